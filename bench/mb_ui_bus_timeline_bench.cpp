@@ -6,6 +6,7 @@
 #include <mb_ui/bus/panel.hpp>
 #include <mb_ui/bus/timing.hpp>
 #include <mb_ui/plugin.hpp>
+#include <mb_ui/view_ctx.hpp>
 
 #include <hvx_test/support.hpp>
 
@@ -55,6 +56,7 @@ void BM_BusTimelinePanelFrame(benchmark::State& bench) {
     options.spawn_scan = [](std::function<void()>) { return true; };
     mb_ui::ModbusPlugin plugin({dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
     const auto connection = line();
+    mb_ui::ViewCtx view(plugin);
     mb_ui::BusViewState state;
     state.adapter = mb_ui::views::SerialAdapter{"ttyBENCH0", std::nullopt, false, 0, false};
     tessel_ui::testing::Harness h({{1600, 1000}});
@@ -63,7 +65,7 @@ void BM_BusTimelinePanelFrame(benchmark::State& bench) {
         const auto line_settings = bus::shared_line(connection.profile);
         state.recent_timeouts = bus::recent_timeouts(connection.frames, now_us);
         state.mean_wait_us = bus::mean_wait_us(connection.frames, line_settings, now_us);
-        bus::BusFrame f{plugin, connection, state, line_settings, now_us};
+        bus::BusFrame f{view, connection, state, line_settings, now_us};
         bus::timeline_panel(ui, f);
     };
     h.frame(frame);

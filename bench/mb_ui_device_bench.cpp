@@ -5,6 +5,7 @@
 #include <mb_ui/device/device_page.hpp>
 #include <mb_ui/device/page_state.hpp>
 #include <mb_ui/plugin.hpp>
+#include <mb_ui/view_ctx.hpp>
 
 #include <hvx_test/support.hpp>
 
@@ -57,7 +58,10 @@ struct Page {
         view.selected = registers / 2;
         view.register_address = std::uint16_t(10000 + registers / 2);  // scrolls the middle into view
     }
-    void draw(tessel_ui::Ui& ui) { mb_ui::device::show_device(ui, *plugin, view, id); }
+    void draw(tessel_ui::Ui& ui) {
+        mb_ui::ViewCtx host(*plugin);
+        mb_ui::device::show_device(ui, host, view, id);
+    }
 };
 
 void BM_DevicePageFrame(benchmark::State& state) {

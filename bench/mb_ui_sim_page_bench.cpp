@@ -4,6 +4,7 @@
 // page takes a fresh copy of the log and refilters it.
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/simulator/sim_page.hpp>
+#include <mb_ui/view_ctx.hpp>
 
 #include <mb_core/frame.hpp>
 
@@ -76,7 +77,10 @@ struct Page {
         plugin->idle_state.connections.push_back(std::move(c));
         view.selected = registers / 2;
     }
-    void draw(tessel_ui::Ui& ui) { mb_ui::simulator::show_simulator(ui, *plugin, view, id); }
+    void draw(tessel_ui::Ui& ui) {
+        mb_ui::ViewCtx host(*plugin);
+        mb_ui::simulator::show_simulator(ui, host, view, id);
+    }
 };
 
 void frame_of(benchmark::State& state, mb_ui::SimPane pane, bool new_record) {

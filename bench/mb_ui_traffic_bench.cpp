@@ -4,6 +4,7 @@
 // filtered list, the error count and the function choices from the engine's counters.
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/traffic/page.hpp>
+#include <mb_ui/view_ctx.hpp>
 
 #include <hvx_test/support.hpp>
 
@@ -57,7 +58,8 @@ struct Page {
         draw();
     }
     void draw() {
-        harness.frame([&](tessel_ui::Ui& ui) { traffic::show_traffic(ui, *plugin, state, "bench"); });
+        mb_ui::ViewCtx view(*plugin);
+        harness.frame([&](tessel_ui::Ui& ui) { traffic::show_traffic(ui, view, state, "bench"); });
     }
     // The engine logs one more transaction: the oldest drops out, both counters move.
     void log_one() {

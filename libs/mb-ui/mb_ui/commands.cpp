@@ -6,6 +6,7 @@
 #include <mb_ui/proto.hpp>
 #include <mb_ui/secret_jobs.hpp>
 #include <mb_ui/utilities.hpp>
+#include <mb_ui/view_ctx.hpp>
 
 #include <mb_core/decoder.hpp>
 #include <mb_core/frame.hpp>
@@ -84,14 +85,6 @@ void address_tool(ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view
         return;
     }
     open_address_view(plugin, ctx.requests, *connection, unit);
-}
-
-void set_notation_text(ModbusPlugin& plugin, std::string_view argument) {
-    if (argument == "0") plugin.notation = mb_core::Notation::ZeroBased;
-    else if (argument == "1") plugin.notation = mb_core::Notation::OneBased;
-    else if (argument == "x") plugin.notation = mb_core::Notation::Modicon;
-    else return;
-    plugin.save_settings();
 }
 
 void new_connection_form(ModbusPlugin& plugin, bool scan_ports) {
@@ -214,13 +207,14 @@ void delete_connection(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>&
     plugin.store.connections = std::move(remaining);
     if (has_ssh_tunnel(deleted.transport)) {
         // The store may not be open yet and may block on D-Bus: the worker waits, never this thread.
-        auto job = [cell = plugin.store.secrets, id, limit = plugin.secret_wait] { remove_ssh_secrets(*cell, id, limit); };
-        if (!plugin.spawn_secrets(std::move(job)))
+        auto job = [cell = plugin.store.secrets, id](std::chrono::milliseconds limit) {
+            remove_ssh_secrets(*cell, id, limit);
+        };
+        if (!plugin.spawn_secrets_job(std::move(job)))
             HVX_WARN("secrets", fmt::format("SSH secrets of {} not removed: no worker thread", id), {"id", id});
     }
     plugin.commands.push_back(Command{Command::Remove{id}});
-    std::erase_if(plugin.view_states, [&](const auto& entry) { return entry.first.first == id; });
-    std::erase_if(plugin.tab_memory, [&](const auto& entry) { return entry.first.first == id; });
+    plugin.forget_views_of(id);
     plugin.statuses.mark_dirty();
     requests.push_back(halvex::request::CloseTabsOf{id});
     push_toast(requests, deleted.name + " deleted", "Maps and recordings stay on disk", std::string(icons::trash_2));
@@ -242,13 +236,15 @@ void run_command(ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view 
     else if (verb == "polling") plugin.actions_queue.push_back({ModbusAction::TogglePolling{}});
     else if (verb == "readnow") read_now(plugin, ctx.active_tab);
     else if (verb == "address") address_tool(plugin, ctx, argument);
-    else if (verb == "notation") set_notation_text(plugin, argument);
+    else if (verb == "notation") plugin.set_notation(argument);
     else if (verb == "sim-start") plugin.commands.push_back(Command{Command::StartSimulator{std::string(argument)}});
     else if (verb == "sim-stop") plugin.commands.push_back(Command{Command::StopSimulator{std::string(argument)}});
     else if (verb == "simulator") open_simulator(plugin, requests);
     else if (verb == "recording") open_recordings(plugin, requests, argument);
-    else if (verb == "write") (void)writes::open_write_command(plugin, argument);
-    else HVX_DEBUG("modbus", fmt::format("unknown action {}", command), {"verb", std::string(verb)});
+    else if (verb == "write") {
+        ViewCtx view(plugin);
+        (void)writes::open_write_command(view, argument);
+    } else HVX_DEBUG("modbus", fmt::format("unknown action {}", command), {"verb", std::string(verb)});
     plugin.apply_actions(requests);
     link_local_simulator(plugin);
 }
@@ -258,9 +254,9 @@ void run_command(ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view 
 namespace mb_ui {
 
 void ModbusPlugin::apply_actions(std::vector<halvex::PluginRequest>& requests) {
-    if (pending_toast) {
-        auto toast = std::move(*pending_toast);
-        pending_toast.reset();
+    if (pending_toast_) {
+        auto toast = std::move(*pending_toast_);
+        pending_toast_.reset();
         ops::push_toast(requests, std::move(toast.title), std::move(toast.body), std::move(toast.icon));
     }
     auto queue = std::move(actions_queue);
@@ -273,7 +269,7 @@ void ModbusPlugin::apply_actions(std::vector<halvex::PluginRequest>& requests) {
                     commands.push_back(mb_engine::engine::Command{mb_engine::engine::Command::StartSimulator{a.id, true}});
                 else if constexpr (std::is_same_v<T, ModbusAction::TogglePolling>) ops::toggle_polling(*this, requests);
                 else if constexpr (std::is_same_v<T, ModbusAction::SetNotation>) {
-                    notation = a.notation;
+                    notation_ = a.notation;
                     save_settings();
                 } else if constexpr (std::is_same_v<T, ModbusAction::OpenConnection>)
                     ops::open_connection_pages(*this, requests, a.id);

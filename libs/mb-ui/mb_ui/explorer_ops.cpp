@@ -99,8 +99,7 @@ void remove_device(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& req
     if (std::erase_if(copy.devices, [&](const auto& d) { return d.unit == a.unit; }) == 0) return;
     save_and_apply(plugin, std::move(copy));
     const ViewStateKey key{a.id, proto::Device{a.unit}};
-    plugin.view_states.erase(key);
-    plugin.tab_memory.erase(key);
+    plugin.forget_view(key);
     push_toast(requests, fmt::format("unit {} removed", a.unit), "The map file stays on disk", std::string(icons::trash_2));
 }
 
@@ -115,10 +114,10 @@ void duplicate(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& request
     std::string body = copy.name;
     if (has_ssh_tunnel(copy.transport)) {
         // The saved SSH password and passphrase belong to the old id: the copy needs its own entries.
-        auto job = [cell = plugin.store.secrets, from = a.id, to = copy.id, limit = plugin.secret_wait] {
+        auto job = [cell = plugin.store.secrets, from = a.id, to = copy.id](std::chrono::milliseconds limit) {
             copy_ssh_secrets(*cell, from, to, limit);
         };
-        if (!plugin.spawn_secrets(std::move(job))) body += " · enter its SSH secrets again";
+        if (!plugin.spawn_secrets_job(std::move(job))) body += " · enter its SSH secrets again";
     }
     plugin.commands.push_back(Command{Command::Add{copy}});
     plugin.statuses.mark_dirty();

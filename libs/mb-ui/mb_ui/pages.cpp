@@ -12,6 +12,7 @@
 #include <mb_ui/scan/page.hpp>
 #include <mb_ui/simulator/sim_page.hpp>
 #include <mb_ui/traffic/page.hpp>
+#include <mb_ui/view_ctx.hpp>
 #include <mb_ui/views/widgets.hpp>
 
 #include <tessel_ui/icons.hpp>
@@ -101,40 +102,41 @@ bool connection_missing(tessel_ui::Ui& ui, const ModbusPlugin& plugin, const Vie
 void show_page(tessel_ui::Ui& ui, ModbusPlugin& plugin, ViewState& state, const halvex::TabKey& tab,
                const proto::ViewTarget& target, const std::optional<std::string>& connection,
                std::vector<halvex::PluginRequest>& requests) {
+    ViewCtx view(plugin);
     if (auto* device = std::get_if<DeviceViewState>(&state); device && connection) {
-        device::show_device(ui, plugin, *device, *connection);
+        device::show_device(ui, view, *device, *connection);
         take_device_requests(*device, *connection, requests);
         return;
     }
     if (connection && connection_missing(ui, plugin, state, *connection)) return;
     if (auto* sim = std::get_if<SimulatorViewState>(&state); sim && connection) {
-        simulator::show_simulator(ui, plugin, *sim, *connection);
+        simulator::show_simulator(ui, view, *sim, *connection);
         return;
     }
     if (auto* address = std::get_if<AddressViewState>(&state); address && connection) {
-        address::show_address(ui, plugin, *address, *connection);
+        address::show_address(ui, view, *address, *connection);
         return;
     }
     if (auto* bus = std::get_if<BusViewState>(&state); bus && connection) {
-        views::bus::show(ui, plugin, *bus, *connection, requests);
+        views::bus::show(ui, view, *bus, *connection, requests);
         return;
     }
     if (auto* traffic = std::get_if<TrafficViewState>(&state); traffic && connection) {
         if (!traffic->traffic) traffic->traffic = std::make_shared<views::traffic::TrafficState>();
-        views::traffic::show_traffic(ui, plugin, *traffic->traffic, *connection);
+        views::traffic::show_traffic(ui, view, *traffic->traffic, *connection);
         return;
     }
     if (auto* scan = std::get_if<ScanViewState>(&state); scan && connection) {
-        scan::show_scan(ui, plugin, *scan, *connection);
-        scan::take_requests(plugin, *scan, *connection, requests);
+        scan::show_scan(ui, view, *scan, *connection);
+        scan::take_requests(view, *scan, *connection, requests);
         return;
     }
     if (auto* recordings = std::get_if<RecordingsState>(&state)) {
-        views::recordings::show(ui, plugin, *recordings);
+        views::recordings::show(ui, view, *recordings);
         return;
     }
     if (auto* map = std::get_if<MapEditorState>(&state)) {
-        views::map::show_map_page(ui, plugin, *map);
+        views::map::show_map_page(ui, view, *map);
         return;
     }
     const auto title = plugin.tab_title(tab);
@@ -155,9 +157,9 @@ void ModbusPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, t
         // Only a sub-page that differs from the one last asked for moves the page, so the user's own
         // choice survives the tab being opened again with the same key.
         const ViewStateKey key{connection, *target};
-        auto remembered = tab_memory.find(key);
-        if (remembered == tab_memory.end() || remembered->second != *tab.hint) {
-            tab_memory[key] = *tab.hint;
+        auto remembered = tab_memory_.find(key);
+        if (remembered == tab_memory_.end() || remembered->second != *tab.hint) {
+            tab_memory_[key] = *tab.hint;
             apply_sub_page(state, *tab.hint);
         }
     }

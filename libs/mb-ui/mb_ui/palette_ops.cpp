@@ -55,7 +55,7 @@ void connection_entries(const ModbusPlugin& plugin, const mb_engine::ConnectionP
         for (const auto& reg : map->registers) {
             // The register command names the register by its address in its table, as links do.
             auto r = halvex::action_entry("Registers", reg.name,
-                           fmt::format("{} · unit {} · {}", mb_core::format_address(reg.address, reg.kind, plugin.notation),
+                           fmt::format("{} · unit {} · {}", mb_core::format_address(reg.address, reg.kind, plugin.notation()),
                                        device.unit, c.name),
                            command(fmt::format("reg:{}:{}:{}", reg.address, device.unit, c.id)),
                            reg.writable ? icons::pencil : icons::hash);

@@ -38,10 +38,11 @@ LinkState link_of(const ConnectionStatus& s) {
 }  // namespace
 
 ModbusPlugin::ModbusPlugin(const Folders& folders, Options options)
-    : store(ConnectionStore::load(folders.data, folders.maps, folders.recordings)), env(std::move(options.env)),
+    : store(ConnectionStore::load(folders.data, folders.maps, folders.recordings)),
       recordings(std::move(options.spawn_scan)),
-      spawn_secrets(options.spawn_secrets ? std::move(options.spawn_secrets) : default_secrets_spawner()),
-      secret_wait(options.secret_wait) {
+      env_(std::move(options.env)),
+      spawn_secrets_(options.spawn_secrets ? std::move(options.spawn_secrets) : default_secrets_spawner()),
+      secret_wait_(options.secret_wait) {
     // The application's store reaches the plug-in with the first frame; until then SSH lookups wait.
     store.secrets = std::make_shared<SecretCell>();
     if (options.start_engine) {
@@ -68,7 +69,7 @@ ModbusPlugin::ModbusPlugin(const Folders& folders, Options options)
         store.load_notice.reset();
     }
     polling = store.settings.polling;
-    notation = store.settings.notation;
+    notation_ = store.settings.notation;
     default_maps_dir_ = store.maps_dir;
     refresh_status();
 }
@@ -95,7 +96,7 @@ void ModbusPlugin::refresh_status() {
 }
 
 void ModbusPlugin::save_settings() {
-    store.settings.notation = notation;
+    store.settings.notation = notation_;
     store.settings.polling = polling;
     (void)mb_ui::save_settings(store.settings_file(), store.settings);
 }
@@ -131,7 +132,22 @@ void ModbusPlugin::tab_closed(const halvex::TabKey& tab) {
         if (const auto* map = std::get_if<MapEditorState>(&it->second); map && map->unsaved) return;
         view_states.erase(it);
     }
-    tab_memory.erase(key);
+    tab_memory_.erase(key);
+}
+
+void ModbusPlugin::forget_view(const ViewStateKey& key) {
+    view_states.erase(key);
+    tab_memory_.erase(key);
+}
+
+void ModbusPlugin::forget_views_of(std::string_view connection) {
+    const auto of_connection = [&](const auto& entry) { return entry.first.first == connection; };
+    std::erase_if(view_states, of_connection);
+    std::erase_if(tab_memory_, of_connection);
+}
+
+bool ModbusPlugin::spawn_secrets_job(std::function<void(std::chrono::milliseconds wait)> job) {
+    return spawn_secrets_([job = std::move(job), wait = secret_wait_] { job(wait); });
 }
 
 std::vector<halvex::ProblemRow> ModbusPlugin::problem_rows() {
@@ -161,14 +177,14 @@ std::vector<halvex::StatusSegment> ModbusPlugin::status_bar(const halvex::Connec
 }
 
 std::optional<halvex::NotationChoice> ModbusPlugin::notation_options() {
-    const std::string current = notation == mb_core::Notation::OneBased ? "1" : notation == mb_core::Notation::Modicon ? "x" : "0";
+    const std::string current = notation_ == mb_core::Notation::OneBased ? "1" : notation_ == mb_core::Notation::Modicon ? "x" : "0";
     return halvex::NotationChoice{{{"0", "Protocol (0-based)"}, {"1", "1-based"}, {"x", "4xxxx"}}, current, "Address notation"};
 }
 
 void ModbusPlugin::set_notation(std::string_view option_id) {
-    if (option_id == "0") notation = mb_core::Notation::ZeroBased;
-    else if (option_id == "1") notation = mb_core::Notation::OneBased;
-    else if (option_id == "x") notation = mb_core::Notation::Modicon;
+    if (option_id == "0") notation_ = mb_core::Notation::ZeroBased;
+    else if (option_id == "1") notation_ = mb_core::Notation::OneBased;
+    else if (option_id == "x") notation_ = mb_core::Notation::Modicon;
     else return;
     save_settings();
 }
@@ -218,7 +234,7 @@ std::optional<std::string> ModbusPlugin::detect_frame(std::span<const std::uint8
 
 void ModbusPlugin::decode_view(halvex::PluginCtx& ctx, std::span<const std::uint8_t> bytes, std::string_view decoder_id,
                                tessel_ui::Ui& ui) {
-    const views::decoder::DecoderInputs inputs{&ui.colours(), &store.maps, notation};
+    const views::decoder::DecoderInputs inputs{&ui.colours(), &store.maps, notation_};
     views::decoder::show(ui, inputs, decoder_state, decoder_id, bytes);
     apply_actions(ctx.requests);
     link_local_simulator(*this);
@@ -232,7 +248,7 @@ hvx_core::Result<halvex::Reading> ModbusPlugin::read_tag(const halvex::project::
     return read_state([&](const mb_engine::shared::EngineState& s) -> hvx_core::Result<halvex::Reading> {
         const auto* connection = s.connection(tag.connection);
         if (!connection) return hvx_core::fail(std::string());
-        return tags::read(*connection, *address, notation, clocks);
+        return tags::read(*connection, *address, notation_, clocks);
     });
 }
 

@@ -5,6 +5,7 @@
 // hands the queue over after each call.
 #pragma once
 
+#include <mb_ui/actions.hpp>
 #include <mb_ui/connection_form.hpp>
 #include <mb_ui/decoder/page.hpp>
 #include <mb_ui/dialogs/new_conn.hpp>
@@ -37,57 +38,6 @@
 
 namespace mb_ui {
 
-// A user action queued by a view, a menu or a confirmation, applied after drawing.
-struct ModbusAction {
-    // Starts a simulator whose bind address is not loopback, once the user agreed to it.
-    struct StartRemoteSimulator {
-        std::string id;
-        friend bool operator==(const StartRemoteSimulator&, const StartRemoteSimulator&) = default;
-    };
-    struct TogglePolling {
-        friend bool operator==(const TogglePolling&, const TogglePolling&) = default;
-    };
-    struct SetNotation {
-        mb_core::Notation notation = mb_core::Notation::ZeroBased;
-        friend bool operator==(const SetNotation&, const SetNotation&) = default;
-    };
-    // Connects the connection and opens its first pages.
-    struct OpenConnection {
-        std::string id;
-        friend bool operator==(const OpenConnection&, const OpenConnection&) = default;
-    };
-    struct DeleteConnection {
-        std::string id;
-        friend bool operator==(const DeleteConnection&, const DeleteConnection&) = default;
-    };
-    // Pasted hex text for the decoder page.
-    struct OpenInDecoder {
-        std::string text;
-        friend bool operator==(const OpenInDecoder&, const OpenInDecoder&) = default;
-    };
-    // Hands a new connection over to another protocol's plug-in (the connection dialog's protocol row).
-    struct NewConnectionOf {
-        halvex::ProtocolKind kind = halvex::ProtocolKind::Modbus;
-        friend bool operator==(const NewConnectionOf&, const NewConnectionOf&) = default;
-    };
-    // A recording was deleted: the recordings list is read again.
-    struct RecordingsChanged {
-        friend bool operator==(const RecordingsChanged&, const RecordingsChanged&) = default;
-    };
-    std::variant<StartRemoteSimulator, TogglePolling, SetNotation, OpenConnection, DeleteConnection, OpenInDecoder,
-                 NewConnectionOf, RecordingsChanged>
-        value;
-    friend bool operator==(const ModbusAction&, const ModbusAction&) = default;
-};
-
-// A question the dialog layer asks before an operation that needs the user's consent.
-struct PendingConfirmation {
-    std::string title;
-    std::string message;
-    std::string confirm;  // the confirm button's caption
-    ModbusAction action;  // queued when confirmed
-};
-
 // The plug-in's modal dialogs, at most one of each kind open; `show_dialogs` draws them in this
 // order and keeps a dialog only while it stays open.
 struct DialogHost {
@@ -96,12 +46,6 @@ struct DialogHost {
     std::optional<dialogs::NewConnDialog> connection;               // the open connection dialog
     std::optional<PendingConfirmation> confirmation;                // the open consent question
     std::optional<writes::WriteConfirm> write;                      // the open register write dialog
-};
-
-struct PendingToast {
-    std::string title;
-    std::string body;
-    std::string icon;
 };
 
 // What tests change; the program uses the defaults.
@@ -206,32 +150,48 @@ public:
     const std::optional<std::string>& recording_connection() const { return recording_connection_; }
     // Starts a recordings scan when the list was never scanned or is stale, and takes its result.
     void follow_recordings_scan();
+    // Drops the kept view state and the remembered sub-page of one tab, or of every tab of a
+    // connection (a removed unit, a deleted connection).
+    void forget_view(const ViewStateKey& key);
+    void forget_views_of(std::string_view connection);
+    // Runs `job` on a secrets worker, handing it how long it may wait for the secret store; false
+    // when no worker could be started.
+    bool spawn_secrets_job(std::function<void(std::chrono::milliseconds wait)> job);
+    // How addresses are written and read back; `set_notation` changes it.
+    mb_core::Notation notation() const { return notation_; }
+    // The toast this frame left so far; the frame's end hands it to the application.
+    const std::optional<PendingToast>& pending_toast() const { return pending_toast_; }
+    // How the plug-in reads the environment (the program's, or a test's).
+    const EnvLookup& env_lookup() const { return env_; }
 
     // --- state (fields in the roles the plug-in's parts give them)
     std::optional<mb_engine::engine::EngineHandle> engine;  // none: the engine thread did not start
     mb_engine::shared::EngineState idle_state;              // read while there is no engine
     ConnectionStore store;
-    std::optional<PendingToast> pending_toast;
     bool polling = true;
-    mb_core::Notation notation = mb_core::Notation::ZeroBased;
     std::vector<mb_engine::engine::Command> commands;
     std::vector<ModbusAction> actions_queue;
     std::vector<std::pair<std::string, std::string>> sites;  // (id, name)
     ViewStates view_states;
-    std::map<ViewStateKey, std::string> tab_memory;
     std::shared_ptr<RepaintCell> repaint_context = std::make_shared<RepaintCell>();
     // What the Open and Save dialogs run: the shell's chooser and the window's repaint handle.
     files::Host file_host() const;
-    EnvLookup env;
     RecordingsScan recordings;
-    std::function<bool(std::function<void()>)> spawn_secrets;
-    std::chrono::milliseconds secret_wait;  // how long a secrets worker waits for the store
     DialogHost modals;
     StatusMirror statuses;
     std::uint64_t write_seq = 0;                        // the last write id handed out (single and block writes)
     views::decoder::DecoderState decoder_state;  // the offline decoder page's map choice and cache
 
 private:
+    // The pages' sink fills the toast slot.
+    friend class ViewSink;
+
+    std::optional<PendingToast> pending_toast_;
+    mb_core::Notation notation_ = mb_core::Notation::ZeroBased;
+    std::map<ViewStateKey, std::string> tab_memory_;  // each tab's last sub-page hint, by its view
+    EnvLookup env_;
+    std::function<bool(std::function<void()>)> spawn_secrets_;
+    std::chrono::milliseconds secret_wait_;  // how long a secrets worker waits for the store
     std::filesystem::path default_maps_dir_;                // the maps folder without a project
     std::optional<std::filesystem::path> project_maps_dir_;  // the open project's, once followed
     std::optional<std::string> recording_connection_;       // the connection the engine records

@@ -272,9 +272,9 @@ std::string label(const ModbusPlugin& plugin, std::string_view connection, const
             if (const auto map = loaded_map(plugin, device->map_file))
                 if (const auto index = find_register(*map, address.reg)) {
                     const auto& reg = map->registers[*index];
-                    return fmt::format("unit {} · {} {}", address.unit, address_text(reg, plugin.notation), reg.name);
+                    return fmt::format("unit {} · {} {}", address.unit, address_text(reg, plugin.notation()), reg.name);
                 }
-    return fmt::format("unit {} · {}", address.unit, mb_core::format_address(address.reg, RegisterKind::Holding, plugin.notation));
+    return fmt::format("unit {} · {}", address.unit, mb_core::format_address(address.reg, RegisterKind::Holding, plugin.notation()));
 }
 
 std::optional<halvex::SourceView> source_view(const ModbusPlugin& plugin, std::string_view connection,
@@ -301,7 +301,7 @@ std::vector<halvex::project::ProjectTag> candidates(const ModbusPlugin& plugin, 
             if (find_register(*map, reg.address) != i) continue;
             halvex::project::ProjectTag tag;
             tag.id = slug.empty() ? reg.name : fmt::format("{}.{}", slug, reg.name);
-            tag.label = fmt::format("unit {} · {} · {} · {}", device.unit, address_text(reg, plugin.notation),
+            tag.label = fmt::format("unit {} · {} · {} · {}", device.unit, address_text(reg, plugin.notation()),
                                     mb_core::kind_text(reg.kind), type_name(reg.type));
             tag.connection = c->id;
             tag.eu = reg.unit;
@@ -331,8 +331,8 @@ hvx_core::Result<halvex::project::ModbusAddress> parse(const ModbusPlugin& plugi
         if (named != map->registers.end()) return halvex::project::ModbusAddress{*unit, named->address};
     }
     RegisterKind table = RegisterKind::Holding;
-    if (plugin.notation == mb_core::Notation::Modicon) table = mb_core::kind_from_modicon_digit(reg_text).value_or(RegisterKind::Holding);
-    const auto address = mb_core::parse_address(reg_text, table, plugin.notation);
+    if (plugin.notation() == mb_core::Notation::Modicon) table = mb_core::kind_from_modicon_digit(reg_text).value_or(RegisterKind::Holding);
+    const auto address = mb_core::parse_address(reg_text, table, plugin.notation());
     if (!address) return hvx_core::fail(address.error().fmt());
     return halvex::project::ModbusAddress{*unit, *address};
 }

@@ -134,9 +134,9 @@ void ModbusPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
                                                std::string(tessel_ui::icons::alert_triangle), halvex::Tone::Warning});
         store.user_notice.reset();
     }
-    if (pending_toast) {
-        ctx.request(halvex::request::ShowToast{pending_toast->title, pending_toast->body, pending_toast->icon});
-        pending_toast.reset();
+    if (pending_toast_) {
+        ctx.request(halvex::request::ShowToast{pending_toast_->title, pending_toast_->body, pending_toast_->icon});
+        pending_toast_.reset();
     }
     link_local_simulator(*this);
     refresh_status();

@@ -65,7 +65,7 @@ ViewState& view_state(ModbusPlugin& plugin, std::optional<std::string_view> conn
     ViewStateKey key{connection ? std::optional<std::string>(std::string(*connection)) : std::nullopt, target};
     if (auto it = plugin.view_states.find(key); it != plugin.view_states.end()) return it->second;
     if (connection) connect_on_open(plugin, *connection);
-    return plugin.view_states.emplace(std::move(key), first_state(target, plugin.env)).first->second;
+    return plugin.view_states.emplace(std::move(key), first_state(target, plugin.env_lookup())).first->second;
 }
 
 void connect_on_open(ModbusPlugin& plugin, std::string_view connection) {

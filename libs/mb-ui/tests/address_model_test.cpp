@@ -3,6 +3,7 @@
 #include <mb_ui/address/address_page.hpp>
 #include <mb_ui/address/model.hpp>
 #include <mb_ui/store.hpp>
+#include <mb_ui/view_ctx.hpp>
 #include "engine_wakes.hpp"
 
 #include <hvx_test/support.hpp>
@@ -183,19 +184,20 @@ TEST(AddressPage, AddToMapWritesTheMapFileOrSaysWhyNot) {
     mb_ui::AddressViewState state;
     state.write_type = 4;
     state.word_order = 1;
+    mb_ui::ViewCtx view(*plugin);
 
-    add_to_map_file(*plugin, "../cold-room-controller.mbmap.json", AddressTarget{500, 1, 10, RegisterKind::Holding}, state);
-    ASSERT_TRUE(plugin->pending_toast);
-    EXPECT_EQ(plugin->pending_toast->title, "No map to add to");
+    add_to_map_file(view, "../cold-room-controller.mbmap.json", AddressTarget{500, 1, 10, RegisterKind::Holding}, state);
+    ASSERT_TRUE(plugin->pending_toast());
+    EXPECT_EQ(plugin->pending_toast()->title, "No map to add to");
     EXPECT_TRUE(plugin->commands.empty());
 
-    add_to_map_file(*plugin, file, AddressTarget{0, 1, 10, RegisterKind::Holding}, state);
-    EXPECT_EQ(plugin->pending_toast->title, "Not added");
-    EXPECT_EQ(plugin->pending_toast->body, file + ": temp_room is already at this address");
+    add_to_map_file(view, file, AddressTarget{0, 1, 10, RegisterKind::Holding}, state);
+    EXPECT_EQ(plugin->pending_toast()->title, "Not added");
+    EXPECT_EQ(plugin->pending_toast()->body, file + ": temp_room is already at this address");
 
-    add_to_map_file(*plugin, file, AddressTarget{500, 1, 10, RegisterKind::Holding}, state);
-    EXPECT_EQ(plugin->pending_toast->title, "reg_500 added to the map");
-    EXPECT_EQ(plugin->pending_toast->body, file + " · read-only until Access is rw");
+    add_to_map_file(view, file, AddressTarget{500, 1, 10, RegisterKind::Holding}, state);
+    EXPECT_EQ(plugin->pending_toast()->title, "reg_500 added to the map");
+    EXPECT_EQ(plugin->pending_toast()->body, file + " · read-only until Access is rw");
     ASSERT_EQ(plugin->commands.size(), 1u);
     const auto* reload = std::get_if<mb_engine::engine::Command::ReloadMap>(&plugin->commands[0].value);
     ASSERT_NE(reload, nullptr) << "the engine rereads the map";

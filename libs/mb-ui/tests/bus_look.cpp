@@ -4,6 +4,7 @@
 #include <mb_ui/bus/page.hpp>
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/recordings_page/page.hpp>
+#include <mb_ui/view_ctx.hpp>
 
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/ui.hpp>
@@ -47,9 +48,11 @@ private:
     void draw(tessel_ui::Ui& ui, int scene, int frame) override {
         if (scene == 0) {
             std::vector<halvex::PluginRequest> requests;
-            mb_ui::views::bus::show(ui, *plugin_, bus_, "line-1", requests);
+            mb_ui::ViewCtx view(*plugin_);
+            mb_ui::views::bus::show(ui, view, bus_, "line-1", requests);
         } else {
-            mb_ui::views::recordings::show(ui, *plugin_, recordings_);
+            mb_ui::ViewCtx view(*plugin_);
+            mb_ui::views::recordings::show(ui, view, recordings_);
             if (frame == 2 && !recordings_.list.entries.empty()) recordings_.pending_delete = recordings_.list.entries.front();
         }
     }

@@ -6,6 +6,7 @@
 #include <mb_ui/bus/page.hpp>
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
+#include <mb_ui/view_ctx.hpp>
 
 #include <hvx_test/support.hpp>
 
@@ -23,6 +24,7 @@ using Status = mb_engine::model::UnitStatus;
 struct Bus {
     hvx_test::TempDir dir;
     std::unique_ptr<mb_ui::ModbusPlugin> plugin = mb_ui_test::offline_plugin(dir);
+    mb_ui::ViewCtx view{*plugin};
     tessel_ui::testing::Harness harness{{{1400, 900}}};
     mb_ui::BusViewState state;
     std::vector<halvex::PluginRequest> requests;
@@ -44,10 +46,10 @@ struct Bus {
         plugin->idle_state.connections.push_back(std::move(c));
     }
     void frame() {
-        harness.frame([&](tessel_ui::Ui& ui) { mb_ui::views::bus::show(ui, *plugin, state, "line-1", requests); });
+        harness.frame([&](tessel_ui::Ui& ui) { mb_ui::views::bus::show(ui, view, state, "line-1", requests); });
     }
     void click_at(ImVec2 at) {
-        harness.click(at, [&](tessel_ui::Ui& ui) { mb_ui::views::bus::show(ui, *plugin, state, "line-1", requests); });
+        harness.click(at, [&](tessel_ui::Ui& ui) { mb_ui::views::bus::show(ui, view, state, "line-1", requests); });
     }
     void click(std::string_view id) {
         frame();

@@ -8,6 +8,7 @@
 #include <mb_ui/bus/timeline_model.hpp>
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
+#include <mb_ui/view_ctx.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 #include <hvx_test/support.hpp>
@@ -72,7 +73,8 @@ TEST(BusPty, TheRtuLineOnTheSimulatorsPtyShowsItsTransactions) {
 
     mb_ui::BusViewState state;
     std::vector<halvex::PluginRequest> requests;
-    harness.frame([&](tessel_ui::Ui& ui) { mb_ui::views::bus::show(ui, plugin, state, "rtu-line", requests); });
+    mb_ui::ViewCtx view(plugin);
+    harness.frame([&](tessel_ui::Ui& ui) { mb_ui::views::bus::show(ui, view, state, "rtu-line", requests); });
     EXPECT_TRUE(harness.item("bus-tl-head")) << "the timeline's header is drawn";
     EXPECT_TRUE(harness.item("Open")) << "the inspector is drawn";
     ASSERT_TRUE(state.adapter);

@@ -5,8 +5,8 @@
 #include <mb_ui/decoder/view_utils.hpp>
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/samples.hpp>
-#include <mb_ui/views/notices.hpp>
 #include <mb_ui/store.hpp>
+#include <mb_ui/views/notices.hpp>
 
 #include <mb_core/frame.hpp>
 

@@ -5,6 +5,7 @@
 #include <mb_ui/device/device_page.hpp>
 #include <mb_ui/dialogs/new_conn_pages.hpp>
 #include <mb_ui/plugin.hpp>
+#include <mb_ui/view_ctx.hpp>
 
 #include <mb_core/examples.hpp>
 
@@ -46,7 +47,10 @@ private:
     void draw(tessel_ui::Ui& ui, int scene, int) override {
         halvex_test::CtxFixture f;
         if (scene == dialog_scene) plugin_->show_dialogs(f.ctx, ui);
-        else mb_ui::device::show_device(ui, *plugin_, view_, plugin_->store.connections.at(1).id);
+        else {
+            mb_ui::ViewCtx host(*plugin_);
+            mb_ui::device::show_device(ui, host, view_, plugin_->store.connections.at(1).id);
+        }
     }
 
     // The cold room on the plug-in's TCP connection, as the engine would publish it for the scene.

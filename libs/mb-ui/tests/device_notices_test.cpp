@@ -7,6 +7,7 @@
 #include "engine_wakes.hpp"
 
 #include <mb_ui/plugin.hpp>
+#include <mb_ui/view_ctx.hpp>
 
 #include <mb_core/examples.hpp>
 
@@ -196,7 +197,8 @@ TEST(DeviceNotices, RetryAndTryNowQueueTheirEngineCommands) {
     mb_ui::DeviceViewState view;
     view.unit = 10;
     tessel_ui::testing::Harness harness;
-    const auto draw = [&](tessel_ui::Ui& ui) { mb_ui::device::show_device(ui, plugin, view, plugin.store.connections.at(1).id); };
+    mb_ui::ViewCtx host(plugin);
+    const auto draw = [&](tessel_ui::Ui& ui) { mb_ui::device::show_device(ui, host, view, plugin.store.connections.at(1).id); };
     harness.frame(draw);
     ASSERT_TRUE(view.device) << "the page draws under the failed link instead of a page-wide banner";
     EXPECT_TRUE(harness.item("device-link-notice"));

@@ -8,6 +8,7 @@
 
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
+#include <mb_ui/view_ctx.hpp>
 
 #include <mb_core/examples.hpp>
 
@@ -23,6 +24,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -128,6 +130,7 @@ TEST(DevicePageEndToEnd, TheRegisterTableShowsWhatTheBenchSimulatorServes) {
 struct Offline {
     hvx_test::TempDir dir;
     std::unique_ptr<mb_ui::ModbusPlugin> plugin;
+    std::optional<mb_ui::ViewCtx> host;  // the view context of `plugin`
     tessel_ui::testing::Harness harness;
     mb_ui::DeviceViewState view;
     Offline() {
@@ -135,6 +138,7 @@ struct Offline {
         o.start_engine = false;
         o.spawn_scan = [](std::function<void()>) { return true; };
         plugin = std::make_unique<mb_ui::ModbusPlugin>(folders_in(dir), o);
+        host.emplace(*plugin);
         view.unit = 10;
         // The engine's state as a connection with the cold-room unit would publish it.
         auto& state = plugin->idle_state;
@@ -148,7 +152,7 @@ struct Offline {
         state.connections.push_back(std::move(c));
     }
     void frame() {
-        harness.frame([&](tessel_ui::Ui& ui) { mb_ui::device::show_device(ui, *plugin, view, plugin->store.connections.at(1).id); });
+        harness.frame([&](tessel_ui::Ui& ui) { mb_ui::device::show_device(ui, *host, view, plugin->store.connections.at(1).id); });
     }
 };
 
@@ -173,7 +177,7 @@ TEST(DevicePage, EnterReadsAtOnceArrowsMoveAndPauseQueuesTheToggle) {
     const auto pause = t.harness.rect("Pause");
     ASSERT_GT(pause.width(), 0) << "the client connection shows its polling button";
     t.harness.click(pause.centre(), [&](tessel_ui::Ui& ui) {
-        mb_ui::device::show_device(ui, *t.plugin, t.view, t.plugin->store.connections.at(1).id);
+        mb_ui::device::show_device(ui, *t.host, t.view, t.plugin->store.connections.at(1).id);
     });
     ASSERT_EQ(t.plugin->actions_queue.size(), 1u);
     EXPECT_TRUE(std::holds_alternative<mb_ui::ModbusAction::TogglePolling>(t.plugin->actions_queue[0].value));
@@ -182,7 +186,7 @@ TEST(DevicePage, EnterReadsAtOnceArrowsMoveAndPauseQueuesTheToggle) {
 TEST(DevicePage, TheMoreMenuDisablesPollingAndEditMapOpensTheMap) {
     Offline t;
     const auto draw = [&](tessel_ui::Ui& ui) {
-        mb_ui::device::show_device(ui, *t.plugin, t.view, t.plugin->store.connections.at(1).id);
+        mb_ui::device::show_device(ui, *t.host, t.view, t.plugin->store.connections.at(1).id);
     };
     t.frame();
     t.harness.click(t.harness.rect(std::string(tessel_ui::icons::more_horizontal) + "More").centre(), draw);
@@ -222,7 +226,7 @@ TEST(DevicePage, TheTabHostOpensTheMapTheEditMapButtonAsksFor) {
 
 TEST(DevicePage, AMissingConnectionOrUnitDrawsANoteAndLeavesTheViewAlone) {
     Offline t;
-    t.harness.frame([&](tessel_ui::Ui& ui) { mb_ui::device::show_device(ui, *t.plugin, t.view, "nobody"); });
+    t.harness.frame([&](tessel_ui::Ui& ui) { mb_ui::device::show_device(ui, *t.host, t.view, "nobody"); });
     EXPECT_TRUE(t.harness.item("centered-note"));
     EXPECT_EQ(t.view.page, std::nullopt);
     t.view.unit = 99;

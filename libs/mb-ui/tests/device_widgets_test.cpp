@@ -3,6 +3,7 @@
 
 #include <mb_ui/device/header.hpp>
 #include <mb_ui/plugin.hpp>
+#include <mb_ui/view_ctx.hpp>
 #include <mb_ui/views/widgets.hpp>
 
 #include <tessel_ui/icons.hpp>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -20,11 +22,13 @@ using mb_engine::engine::Command;
 struct OfflineWidgets {
     hvx_test::TempDir dir;
     std::unique_ptr<mb_ui::ModbusPlugin> plugin;
+    std::optional<mb_ui::ViewCtx> host;  // the view context of `plugin`
     OfflineWidgets() {
         mb_ui::PluginOptions o;
         o.start_engine = false;
         o.spawn_scan = [](std::function<void()>) { return true; };
         plugin = std::make_unique<mb_ui::ModbusPlugin>(mb_ui_test::folders_in(dir), o);
+        host.emplace(*plugin);
     }
     const mb_engine::ConnectionProfile& client() const { return plugin->store.connections.at(1); }
 };
@@ -33,11 +37,11 @@ TEST(DeviceInterval, APickIsSavedForTheUnitAndAppliedToTheRunningConnection) {
     OfflineWidgets t;
     const auto running = t.client();
     const std::uint8_t unit = running.devices.at(0).unit;
-    EXPECT_EQ(mb_ui::device::saved_interval(*t.plugin, running.id, unit, 500), running.interval_ms)
+    EXPECT_EQ(mb_ui::device::saved_interval(*t.host, running.id, unit, 500), running.interval_ms)
         << "a device without its own interval polls at the connection's";
-    mb_ui::device::pick_interval(*t.plugin, running, unit, 2000);
+    mb_ui::device::pick_interval(*t.host, running, unit, 2000);
     EXPECT_EQ(t.client().devices.at(0).interval_ms, 2000u);
-    EXPECT_EQ(mb_ui::device::saved_interval(*t.plugin, running.id, unit, 500), 2000u);
+    EXPECT_EQ(mb_ui::device::saved_interval(*t.host, running.id, unit, 500), 2000u);
     ASSERT_EQ(t.plugin->commands.size(), 1u);
     const auto& applied = std::get<Command::SetUnitInterval>(t.plugin->commands[0].value);
     EXPECT_EQ(applied.unit, unit);
@@ -48,10 +52,10 @@ TEST(DeviceInterval, APickIsSavedForTheUnitAndAppliedToTheRunningConnection) {
                                                     t.plugin->store.recordings_dir);
     EXPECT_EQ(again.connections.at(1).devices.at(0).interval_ms, 2000u);
 
-    mb_ui::device::pick_interval(*t.plugin, running, 99, 250);
+    mb_ui::device::pick_interval(*t.host, running, 99, 250);
     EXPECT_EQ(t.plugin->commands.size(), 1u) << "a unit the connection does not list is left alone";
-    EXPECT_EQ(mb_ui::device::saved_interval(*t.plugin, running.id, 99, 750), 750u);
-    EXPECT_EQ(mb_ui::device::saved_interval(*t.plugin, "nobody", unit, 750), 750u);
+    EXPECT_EQ(mb_ui::device::saved_interval(*t.host, running.id, 99, 750), 750u);
+    EXPECT_EQ(mb_ui::device::saved_interval(*t.host, "nobody", unit, 750), 750u);
 }
 
 TEST(DeviceInterval, AFailedSaveShowsTheToastAndAppliesNothing) {
@@ -59,10 +63,10 @@ TEST(DeviceInterval, AFailedSaveShowsTheToastAndAppliesNothing) {
     const auto file = t.plugin->store.connections_file();
     std::filesystem::remove(file);
     std::filesystem::create_directories(file / "in-the-way");  // the store cannot replace a folder
-    mb_ui::device::pick_interval(*t.plugin, t.client(), t.client().devices.at(0).unit, 5000);
-    ASSERT_TRUE(t.plugin->pending_toast);
-    EXPECT_EQ(t.plugin->pending_toast->title, "Interval not saved");
-    EXPECT_FALSE(t.plugin->pending_toast->body.empty());
+    mb_ui::device::pick_interval(*t.host, t.client(), t.client().devices.at(0).unit, 5000);
+    ASSERT_TRUE(t.plugin->pending_toast());
+    EXPECT_EQ(t.plugin->pending_toast()->title, "Interval not saved");
+    EXPECT_FALSE(t.plugin->pending_toast()->body.empty());
     EXPECT_TRUE(t.plugin->commands.empty());
 }
 

@@ -7,6 +7,7 @@
 #include <mb_ui/map_editor/page_memory.hpp>
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
+#include <mb_ui/view_ctx.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -39,6 +40,7 @@ mb_core::Map small_map() {
 struct MapEditorPage : testing::Test {
     hvx_test::TempDir dir;
     std::unique_ptr<mb_ui::ModbusPlugin> plugin = mb_ui_test::offline_plugin(dir);
+    mb_ui::ViewCtx view{*plugin};
     tessel_ui::testing::Harness harness;
     mb_ui::MapEditorState doc{.file = std::string(file)};
 
@@ -47,10 +49,10 @@ struct MapEditorPage : testing::Test {
         mb_ui::rescan_maps(plugin->store);
     }
     void frame() {
-        harness.frame([&](tessel_ui::Ui& ui) { mb_ui::views::map::show_map_page(ui, *plugin, doc); });
+        harness.frame([&](tessel_ui::Ui& ui) { mb_ui::views::map::show_map_page(ui, view, doc); });
     }
     void click(ImVec2 at) {
-        harness.click(at, [&](tessel_ui::Ui& ui) { mb_ui::views::map::show_map_page(ui, *plugin, doc); });
+        harness.click(at, [&](tessel_ui::Ui& ui) { mb_ui::views::map::show_map_page(ui, view, doc); });
     }
     // The centre of a cell: row `row`, `x` points into the table.
     ImVec2 cell(std::size_t row, float x) const {
@@ -99,17 +101,17 @@ TEST_F(MapEditorPage, OpenEditSaveWritesTheFileAndReloadsConnections) {
     EXPECT_FALSE(doc.unsaved);
     EXPECT_EQ(on_disk().registers[0].label, "Room");
     EXPECT_TRUE(reload_queued()) << "connections using the map must pick up the saved version";
-    ASSERT_TRUE(plugin->pending_toast);
-    EXPECT_EQ(plugin->pending_toast->title, "Map saved");
+    ASSERT_TRUE(plugin->pending_toast());
+    EXPECT_EQ(plugin->pending_toast()->title, "Map saved");
     const auto* held = std::get_if<std::shared_ptr<const mb_core::Map>>(&plugin->store.maps.at(std::string(file)));
     ASSERT_TRUE(held);
     EXPECT_EQ(*held, doc.file_version) << "the saved map is the new base of the page";
 
-    plugin->pending_toast.reset();
+    mb_ui::ViewSink(*plugin).toast_slot().reset();
     plugin->commands.clear();
     harness.press_key(tessel_ui::Key::S, tessel_ui::mods::ctrl);
     frame();
-    EXPECT_FALSE(plugin->pending_toast) << "Ctrl+S without edits does nothing";
+    EXPECT_FALSE(plugin->pending_toast()) << "Ctrl+S without edits does nothing";
     EXPECT_TRUE(plugin->commands.empty());
 }
 
@@ -120,9 +122,9 @@ TEST_F(MapEditorPage, RefusedNameKeepsTheCellOpenAndSaysWhy) {
     type_and_enter("a b");
     EXPECT_EQ(doc.map->registers[1].name, "hum");
     EXPECT_EQ(doc.changes, before);
-    ASSERT_TRUE(plugin->pending_toast);
-    EXPECT_EQ(plugin->pending_toast->title, "Not applied");
-    EXPECT_EQ(plugin->pending_toast->body, "A name is one word, e.g. temp_room");
+    ASSERT_TRUE(plugin->pending_toast());
+    EXPECT_EQ(plugin->pending_toast()->title, "Not applied");
+    EXPECT_EQ(plugin->pending_toast()->body, "A name is one word, e.g. temp_room");
     ASSERT_TRUE(doc.pending_edit);
     EXPECT_TRUE(doc.pending_edit->rejected);
     EXPECT_EQ(doc.pending_edit->row, 1u);
@@ -130,7 +132,7 @@ TEST_F(MapEditorPage, RefusedNameKeepsTheCellOpenAndSaysWhy) {
 
 TEST_F(MapEditorPage, MapFailingItsChecksSavesOnlyAfterConsent) {
     frame();
-    mb_ui::views::map::apply_commit(plugin->pending_toast, doc, 1, mb_ui::views::map::Column::Name, "temp",
+    mb_ui::views::map::apply_commit(mb_ui::ViewSink(*plugin).toast_slot(), doc, 1, mb_ui::views::map::Column::Name, "temp",
                                     mb_core::Notation::ZeroBased);
     ASSERT_TRUE(doc.unsaved);
     frame();
@@ -146,7 +148,7 @@ TEST_F(MapEditorPage, MapFailingItsChecksSavesOnlyAfterConsent) {
 
 TEST_F(MapEditorPage, RevertAndANewerFileOnDisk) {
     frame();
-    mb_ui::views::map::apply_commit(plugin->pending_toast, doc, 0, mb_ui::views::map::Column::Unit, "C",
+    mb_ui::views::map::apply_commit(mb_ui::ViewSink(*plugin).toast_slot(), doc, 0, mb_ui::views::map::Column::Unit, "C",
                                     mb_core::Notation::ZeroBased);
     // The file changes on disk and the folder is read again: unsaved edits are kept.
     auto newer = small_map();
@@ -168,7 +170,7 @@ TEST_F(MapEditorPage, DiffViewComparesWithTheSavedFile) {
     doc.page = mb_ui::MapPage::Differences;
     frame();
     EXPECT_FALSE(harness.item("map-diff-title")) << "no edits and no commit: nothing to list";
-    mb_ui::views::map::apply_commit(plugin->pending_toast, doc, 0, mb_ui::views::map::Column::Offset, "-40",
+    mb_ui::views::map::apply_commit(mb_ui::ViewSink(*plugin).toast_slot(), doc, 0, mb_ui::views::map::Column::Offset, "-40",
                                     mb_core::Notation::ZeroBased);
     frame();
     const auto& memory = mb_ui::views::map::memory_of(doc);
@@ -271,7 +273,7 @@ TEST(MapPageEndToEnd, SavedMapReachesTheConnectionsUsingIt) {
 
     auto& doc = std::get<mb_ui::MapEditorState>(plugin.view_states.at({std::nullopt, mb_ui::proto::Map{cold_room}}));
     ASSERT_TRUE(doc.map);
-    mb_ui::views::map::apply_commit(plugin.pending_toast, doc, 0, mb_ui::views::map::Column::Label, "Room probe",
+    mb_ui::views::map::apply_commit(mb_ui::ViewSink(plugin).toast_slot(), doc, 0, mb_ui::views::map::Column::Label, "Room probe",
                                     mb_core::Notation::ZeroBased);
     harness.press_key(tessel_ui::Key::S, tessel_ui::mods::ctrl);
     frame();
@@ -302,7 +304,7 @@ TEST_F(MapEditorPage, RescanListsEveryJsonEntryInNameOrder) {
 TEST_F(MapEditorPage, NarrowHeaderDropsLabelsThenMovesCsvIntoMore) {
     const auto header_in = [&](float width) {
         tessel_ui::testing::Harness narrow({.display = {width, 600}});
-        narrow.frame([&](tessel_ui::Ui& ui) { mb_ui::views::map::show_map_page(ui, *plugin, doc); });
+        narrow.frame([&](tessel_ui::Ui& ui) { mb_ui::views::map::show_map_page(ui, view, doc); });
         return std::pair{narrow.rect("Save").width(), narrow.item("Import CSV").has_value()};
     };
     const auto [wide_save, wide_import] = header_in(1280);

@@ -4,6 +4,7 @@
 #include <mb_ui/map_editor/editor.hpp>
 #include <mb_ui/map_editor/page.hpp>
 #include <mb_ui/plugin.hpp>
+#include <mb_ui/view_ctx.hpp>
 
 #include <tessel_ui/runner.hpp>
 #include <tessel_ui/theme.hpp>
@@ -31,17 +32,20 @@ public:
     ~Look() override { std::filesystem::remove_all(dir_); }
 
 private:
-    void draw(tessel_ui::Ui& ui, int, int) override { mb_ui::views::map::show_map_page(ui, *plugin_, doc_); }
+    void draw(tessel_ui::Ui& ui, int, int) override {
+        mb_ui::ViewCtx view(*plugin_);
+        mb_ui::views::map::show_map_page(ui, view, doc_);
+    }
 
     void reset(int scene) override {
         doc_ = {.file = "cold-room-controller.mbmap.json"};
         doc_.page = mb_ui::MapPage(scene);
-        if (!mb_ui::views::map::follow_file(*plugin_, doc_)) return;
+        if (!mb_ui::views::map::follow_file(mb_ui::ViewCtx(*plugin_), doc_)) return;
         doc_.selected = 1;
-        mb_ui::views::map::apply_commit(plugin_->pending_toast, doc_, 1, mb_ui::views::map::Column::Unit, "\u00B0F",
-                                        plugin_->notation);
-        mb_ui::views::map::apply_commit(plugin_->pending_toast, doc_, 2, mb_ui::views::map::Column::Max, "12.5",
-                                        plugin_->notation);
+        mb_ui::views::map::apply_commit(mb_ui::ViewSink(*plugin_).toast_slot(), doc_, 1, mb_ui::views::map::Column::Unit, "\u00B0F",
+                                        plugin_->notation());
+        mb_ui::views::map::apply_commit(mb_ui::ViewSink(*plugin_).toast_slot(), doc_, 2, mb_ui::views::map::Column::Max, "12.5",
+                                        plugin_->notation());
     }
 
     std::filesystem::path dir_ = std::filesystem::temp_directory_path() / ("mb-map-look-" + std::to_string(::getpid()));

@@ -9,6 +9,7 @@
 #include "engine_wakes.hpp"
 
 #include <mb_ui/plugin.hpp>
+#include <mb_ui/view_ctx.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -143,13 +144,13 @@ TEST_F(DialogFixture, ACommandInANoticeIsCopiedAsItStands) {
     harness.frame(page);
     for (const char* target : {"nc-command", "Copy"}) {
         ImGui::SetClipboardText("");
-        plugin->pending_toast.reset();
+        mb_ui::ViewSink(*plugin).toast_slot().reset();
         harness.click(harness.rect(target).centre(), page);
         ASSERT_TRUE(ImGui::GetClipboardText()) << target;
         EXPECT_EQ(std::string(ImGui::GetClipboardText()), command) << target;
-        ASSERT_TRUE(plugin->pending_toast) << target;
-        EXPECT_EQ(plugin->pending_toast->title, "Copied");
-        EXPECT_EQ(plugin->pending_toast->body, command);
+        ASSERT_TRUE(plugin->pending_toast()) << target;
+        EXPECT_EQ(plugin->pending_toast()->title, "Copied");
+        EXPECT_EQ(plugin->pending_toast()->body, command);
     }
 }
 

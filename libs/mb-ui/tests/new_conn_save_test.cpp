@@ -10,6 +10,7 @@
 #include "engine_wakes.hpp"
 
 #include <mb_ui/plugin.hpp>
+#include <mb_ui/view_ctx.hpp>
 
 #include <hvx_test/support.hpp>
 
@@ -178,9 +179,9 @@ TEST_F(SaveFixture, SecretsGoToTheStoreAndNeverIntoTheFile) {
     const std::string file = hvx_test::read_text(plugin->store.connections_file());
     EXPECT_NE(file.find("cold-rooms-line-b"), std::string::npos);
     EXPECT_EQ(file.find("s3cret-pw"), std::string::npos);
-    ASSERT_TRUE(plugin->pending_toast);
-    EXPECT_EQ(plugin->pending_toast->title, "Connection saved");
-    EXPECT_EQ(plugin->pending_toast->body, "Cold rooms, line B \u00B7 TCP \u00B7 plc-01:502 via bastion");
+    ASSERT_TRUE(plugin->pending_toast());
+    EXPECT_EQ(plugin->pending_toast()->title, "Connection saved");
+    EXPECT_EQ(plugin->pending_toast()->body, "Cold rooms, line B \u00B7 TCP \u00B7 plc-01:502 via bastion");
 
     // The same name again gets its own id; then the first is edited: key with a passphrase.
     NewConnDialog again = NewConnDialog::open(tunnelled("Cold rooms, line B"));
@@ -195,7 +196,7 @@ TEST_F(SaveFixture, SecretsGoToTheStoreAndNeverIntoTheFile) {
     EXPECT_EQ(plugin->saved("cold-rooms-line-b")->name, "Renamed") << "an edit keeps the id";
     EXPECT_EQ(secret("cold-rooms-line-b", true), "pass-phrase");
     EXPECT_EQ(secret("cold-rooms-line-b", false), std::nullopt);
-    EXPECT_EQ(plugin->pending_toast->title, "Connecting");
+    EXPECT_EQ(plugin->pending_toast()->title, "Connecting");
     EXPECT_EQ(plugin->actions_queue.back(), (mb_ui::ModbusAction{mb_ui::ModbusAction::OpenConnection{"cold-rooms-line-b"}}));
 
     // The tunnel turned off removes what is saved.
@@ -230,7 +231,7 @@ TEST_F(SaveFixture, RefusalsKeepTheDialogOpenAndSaveNothing) {
     EXPECT_EQ(done->outcome.summary, "Permission denied opening /dev/ttyUSB7");
     EXPECT_EQ(plugin->store.connections.size(), before);
     EXPECT_TRUE(mb_ui::dialogs::save(s, *plugin, false));
-    EXPECT_EQ(plugin->pending_toast->body, "Bus \u00B7 fix /dev/ttyUSB7 access before connecting");
+    EXPECT_EQ(plugin->pending_toast()->body, "Bus \u00B7 fix /dev/ttyUSB7 access before connecting");
 
     // An empty serial path never saves.
     serial.name = "No port";

@@ -2,8 +2,10 @@
 #include <mb_ui/hooks.hpp>
 #include "engine_wakes.hpp"
 
+#include <mb_ui/palette_ops.hpp>
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
+#include <mb_ui/view_ctx.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -103,6 +105,19 @@ TEST(ModbusPlugin, WorksWithoutAnEngineAndDropsItsCommands) {
     EXPECT_FALSE(plugin.tab_title(mb_ui::proto::view_key(mb_ui::proto::Bus{}, "nobody")));
 }
 
+// A page's context made while the engine ran reads the plug-in's own state once the engine is
+// stopped ("Stop engine"), never the state of the engine that is gone.
+TEST(ViewContext, ReadsTheIdleStateOnceTheEngineStops) {
+    hvx_test::TempDir dir;
+    mb_ui::ModbusPlugin plugin(folders_in(dir));
+    ASSERT_TRUE(plugin.engine_running());
+    mb_ui::ViewCtx view(plugin);
+    mb_ui::ops::stop_engine(plugin);
+    ASSERT_FALSE(plugin.engine_running());
+    plugin.idle_state.version = 42;
+    EXPECT_EQ(view.read_state([](const EngineState& s) { return s.version; }), 42u);
+}
+
 TEST(ModbusPlugin, TellsTheUserOnceThatItsConnectionsFileWasMovedAside) {
     hvx_test::TempDir dir;
     const auto folders = folders_in(dir);
@@ -133,7 +148,7 @@ TEST(ModbusPlugin, SwitchesNotationAndSavesSettings) {
     EXPECT_FALSE(std::filesystem::exists(settings));
     EXPECT_EQ(plugin.notation_options()->current, "0");
     plugin.set_notation("x");
-    EXPECT_EQ(plugin.notation, mb_core::Notation::Modicon);
+    EXPECT_EQ(plugin.notation(), mb_core::Notation::Modicon);
     EXPECT_EQ(plugin.notation_options()->current, "x");
     EXPECT_EQ(mb_ui::read_settings(settings).notation, mb_core::Notation::Modicon);
 

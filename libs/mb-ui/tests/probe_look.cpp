@@ -4,6 +4,7 @@
 // and light side by side.
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/scan/probe_view.hpp>
+#include <mb_ui/view_ctx.hpp>
 
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/ui.hpp>
@@ -48,12 +49,13 @@ public:
 
 private:
     void draw(tessel_ui::Ui& ui, int scene, int) override {
-        if (scene == 0) return mb_ui::scan::ranges::show_probe(ui, *plugin_, probe_, "line-1");
+        mb_ui::ViewCtx view(*plugin_);
+        if (scene == 0) return mb_ui::scan::ranges::show_probe(ui, view, probe_, "line-1");
         const auto area = ui.max_rect();
         ui.child(tessel_ui::Rect(area.min, {area.min.x + 360, area.max.y}),
-                 [&](tessel_ui::Ui& left) { mb_ui::scan::ranges::show_probe(left, *plugin_, probe_, "line-1"); });
+                 [&](tessel_ui::Ui& left) { mb_ui::scan::ranges::show_probe(left, view, probe_, "line-1"); });
         ui.child(tessel_ui::Rect({area.min.x + 380, area.min.y}, {area.min.x + 380 + 420, area.max.y}),
-                 [&](tessel_ui::Ui& right) { mb_ui::scan::ranges::show_probe(right, *plugin_, other_, "line-1"); });
+                 [&](tessel_ui::Ui& right) { mb_ui::scan::ranges::show_probe(right, view, other_, "line-1"); });
     }
 
     void reset(int) override {

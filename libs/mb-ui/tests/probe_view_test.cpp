@@ -7,6 +7,7 @@
 #include <mb_ui/scan/probe_model.hpp>
 #include <mb_ui/scan/probe_view.hpp>
 #include <mb_ui/store.hpp>
+#include <mb_ui/view_ctx.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -77,7 +78,10 @@ struct ProbeView : ::testing::Test {
         scan.ranges = std::move(found);
         plugin->idle_state.scan = std::move(scan);
     }
-    void draw(tessel_ui::Ui& ui) { ranges::show_probe(ui, *plugin, state, "line-1"); }
+    void draw(tessel_ui::Ui& ui) {
+        mb_ui::ViewCtx view(*plugin);
+        ranges::show_probe(ui, view, state, "line-1");
+    }
     void frame() {
         harness.frame([&](tessel_ui::Ui& ui) { draw(ui); });
     }
@@ -148,9 +152,9 @@ TEST_F(ProbeView, AddToMapWritesTheMissingRegistersIntoTheMapFile) {
     frame();
     ASSERT_TRUE(shows_findings());
     click(add_button(0));
-    ASSERT_TRUE(plugin->pending_toast);
-    EXPECT_EQ(plugin->pending_toast->title, "Added 17 registers to the map");
-    EXPECT_EQ(plugin->pending_toast->body, "meter.mbmap.json · Holding registers 100–119");
+    ASSERT_TRUE(plugin->pending_toast());
+    EXPECT_EQ(plugin->pending_toast()->title, "Added 17 registers to the map");
+    EXPECT_EQ(plugin->pending_toast()->body, "meter.mbmap.json · Holding registers 100–119");
     const auto written = read_map(plugin->store.maps_dir / "meter.mbmap.json");
     ASSERT_TRUE(written);
     EXPECT_EQ(written->title, "Meter") << "the rest of the map is kept";
@@ -165,10 +169,10 @@ TEST_F(ProbeView, AddToMapWritesTheMissingRegistersIntoTheMapFile) {
     EXPECT_TRUE(reloads) << "the engine loads the new map";
 
     // The next frame counts against the new map: the row is in the map and has no button left.
-    plugin->pending_toast.reset();
+    mb_ui::ViewSink(*plugin).toast_slot().reset();
     frame();
     click(add_button(0));
-    EXPECT_FALSE(plugin->pending_toast);
+    EXPECT_FALSE(plugin->pending_toast());
 }
 
 TEST_F(ProbeView, AddToMapOfADeviceWithoutAMap) {
@@ -177,9 +181,9 @@ TEST_F(ProbeView, AddToMapOfADeviceWithoutAMap) {
     frame();
     // Input registers come second in the table, after the holding registers' "nothing answers".
     click(add_button(1));
-    ASSERT_TRUE(plugin->pending_toast);
-    EXPECT_EQ(plugin->pending_toast->title, "No map to add to");
-    EXPECT_EQ(plugin->pending_toast->body, "");
+    ASSERT_TRUE(plugin->pending_toast());
+    EXPECT_EQ(plugin->pending_toast()->title, "No map to add to");
+    EXPECT_EQ(plugin->pending_toast()->body, "");
 }
 
 TEST_F(ProbeView, AMapFileThatCannotBeWrittenLeavesTheMapAsItWas) {
@@ -188,9 +192,9 @@ TEST_F(ProbeView, AMapFileThatCannotBeWrittenLeavesTheMapAsItWas) {
     std::filesystem::remove_all(plugin->store.maps_dir);
     std::filesystem::create_directories(plugin->store.maps_dir / "meter.mbmap.json");  // a folder in its place
     click(add_button(0));
-    ASSERT_TRUE(plugin->pending_toast);
-    EXPECT_EQ(plugin->pending_toast->title, "Could not save the map");
-    EXPECT_TRUE(plugin->pending_toast->body.starts_with("meter.mbmap.json: "));
+    ASSERT_TRUE(plugin->pending_toast());
+    EXPECT_EQ(plugin->pending_toast()->title, "Could not save the map");
+    EXPECT_TRUE(plugin->pending_toast()->body.starts_with("meter.mbmap.json: "));
     const auto& held = std::get<std::shared_ptr<const mb_core::Map>>(plugin->store.maps.at("meter.mbmap.json"));
     EXPECT_EQ(held->registers.size(), 2u);
 }
@@ -249,7 +253,10 @@ struct ProbeBench : ::testing::Test {
             return c && std::holds_alternative<mb_engine::conn::ConnState::Connected>(c->state.value);
         });
     }
-    void draw(tessel_ui::Ui& ui) { ranges::show_probe(ui, *plugin, state, "bench-client"); }
+    void draw(tessel_ui::Ui& ui) {
+        mb_ui::ViewCtx view(*plugin);
+        ranges::show_probe(ui, view, state, "bench-client");
+    }
 };
 
 TEST_F(ProbeBench, TheProbeFindsExactlyTheServedRanges) {

@@ -7,6 +7,7 @@
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/recordings_page/model.hpp>
 #include <mb_ui/recordings_page/page.hpp>
+#include <mb_ui/view_ctx.hpp>
 
 #include <hvx_test/support.hpp>
 
@@ -126,16 +127,17 @@ TEST(RecordingsPage, FolderOfARecording) {
 struct RecordingsPage {
     hvx_test::TempDir dir;
     std::unique_ptr<mb_ui::ModbusPlugin> plugin = offline_plugin(dir);
+    mb_ui::ViewCtx view{*plugin};
     tessel_ui::testing::Harness harness;
     mb_ui::RecordingsState state;
     fs::path folder = plugin->store.recordings_dir;
-    void frame() { harness.frame([&](tessel_ui::Ui& ui) { rec::show(ui, *plugin, state); }); }
+    void frame() { harness.frame([&](tessel_ui::Ui& ui) { rec::show(ui, view, state); }); }
     void click(std::string_view id, bool last = false) {
         tessel_ui::Rect rect;
         for (const auto& item : harness.ctx().items())
             if (item.id == id && (last || rect.width() == 0)) rect = item.response.rect;
         ASSERT_GT(rect.width(), 0) << id;
-        harness.click(rect.centre(), [&](tessel_ui::Ui& ui) { rec::show(ui, *plugin, state); });
+        harness.click(rect.centre(), [&](tessel_ui::Ui& ui) { rec::show(ui, view, state); });
     }
 };
 
@@ -172,9 +174,9 @@ TEST(RecordingsPage, DeleteAsksFirstThenRemovesBothFilesAndRescans) {
     EXPECT_TRUE(fs::exists(t.folder / "aaa-frames.txt"));
     EXPECT_TRUE(fs::exists(t.folder / "keep-frames.txt"));
     ASSERT_EQ(t.state.list.entries.size(), 2u) << "rescanned at once";
-    ASSERT_TRUE(t.plugin->pending_toast);
-    EXPECT_EQ(t.plugin->pending_toast->title, "Recording deleted");
-    EXPECT_EQ(t.plugin->pending_toast->body, "bench-20240101-000000");
+    ASSERT_TRUE(t.plugin->pending_toast());
+    EXPECT_EQ(t.plugin->pending_toast()->title, "Recording deleted");
+    EXPECT_EQ(t.plugin->pending_toast()->body, "bench-20240101-000000");
 }
 
 TEST(RecordingsPage, DeleteOfAFileRemovedByHandStillRemovesTheOther) {
@@ -187,9 +189,9 @@ TEST(RecordingsPage, DeleteOfAFileRemovedByHandStillRemovesTheOther) {
     fs::remove(t.folder / "x-readings.csv");
     t.click("Delete", true);
     EXPECT_FALSE(fs::exists(t.folder / "x-frames.txt"));
-    ASSERT_TRUE(t.plugin->pending_toast);
-    EXPECT_EQ(t.plugin->pending_toast->title, "Could not delete every file");
-    EXPECT_NE(t.plugin->pending_toast->body.find("x-readings.csv"), std::string::npos) << t.plugin->pending_toast->body;
+    ASSERT_TRUE(t.plugin->pending_toast());
+    EXPECT_EQ(t.plugin->pending_toast()->title, "Could not delete every file");
+    EXPECT_NE(t.plugin->pending_toast()->body.find("x-readings.csv"), std::string::npos) << t.plugin->pending_toast()->body;
 }
 
 TEST(RecordingsPage, OpenInDecoderQueuesTheFrameAndStopQueuesTheCommand) {

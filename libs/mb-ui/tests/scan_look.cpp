@@ -4,6 +4,7 @@
 // still running with nothing found yet. Writes "<out>-<scene>.png" with dark and light side by side.
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/scan/page.hpp>
+#include <mb_ui/view_ctx.hpp>
 
 #include <tessel_ui/ui.hpp>
 
@@ -37,7 +38,8 @@ public:
 
 private:
     void draw(tessel_ui::Ui& ui, int scene, int) override {
-        const auto page = [&](tessel_ui::Ui& area) { mb_ui::scan::show_scan(area, *plugin_, scan_, "line-1"); };
+        mb_ui::ViewCtx view(*plugin_);
+        const auto page = [&](tessel_ui::Ui& area) { mb_ui::scan::show_scan(area, view, scan_, "line-1"); };
         if (scene != 1) {
             page(ui);
             return;

@@ -10,6 +10,7 @@
 #include <mb_ui/proto.hpp>
 #include <mb_ui/scan/page.hpp>
 #include <mb_ui/scan/unit_table.hpp>
+#include <mb_ui/view_ctx.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -57,7 +58,10 @@ struct OfflineScan : ::testing::Test {
             c.units.push_back(mb_engine::model::UnitModel::make(d.name, "", true, d.unit, 1000, std::unexpected(std::string("-"))));
         plugin->idle_state.connections.push_back(std::move(c));
     }
-    void page(tessel_ui::Ui& ui) { mb_ui::scan::show_scan(ui, *plugin, state, "line"); }
+    void page(tessel_ui::Ui& ui) {
+        mb_ui::ViewCtx view(*plugin);
+        mb_ui::scan::show_scan(ui, view, state, "line");
+    }
     void frame() {
         harness.frame([&](tessel_ui::Ui& ui) { page(ui); });
     }

@@ -4,6 +4,7 @@
 #include <mb_ui/address/address_page.hpp>
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/simulator/sim_page.hpp>
+#include <mb_ui/view_ctx.hpp>
 
 #include <mb_core/frame.hpp>
 
@@ -108,9 +109,11 @@ private:
         const Scene& scene = scenes[index];
         if (scene.pane) {
             sim_.pane = *scene.pane;
-            mb_ui::simulator::show_simulator(ui, *plugin_, sim_, "simulator");
+            mb_ui::ViewCtx view(*plugin_);
+            mb_ui::simulator::show_simulator(ui, view, sim_, "simulator");
         } else {
-            mb_ui::address::show_address(ui, *plugin_, address_, "simulator-client");
+            mb_ui::ViewCtx view(*plugin_);
+            mb_ui::address::show_address(ui, view, address_, "simulator-client");
         }
         plugin_->commands.clear();
     }

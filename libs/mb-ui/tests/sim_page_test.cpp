@@ -7,6 +7,7 @@
 #include <mb_ui/proto.hpp>
 #include <mb_ui/simulator/request_cells.hpp>
 #include <mb_ui/simulator/sim_page.hpp>
+#include <mb_ui/view_ctx.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -158,6 +159,7 @@ namespace {
 struct OfflineSim {
     hvx_test::TempDir dir;
     std::unique_ptr<mb_ui::ModbusPlugin> plugin = mb_ui_test::offline_plugin(dir);
+    mb_ui::ViewCtx host{*plugin};
     mb_ui::SimulatorViewState view;
     tessel_ui::testing::Harness harness;
 
@@ -175,7 +177,7 @@ struct OfflineSim {
         sim.generators = {{}};
         plugin->idle_state.simulators.push_back(sim);
     }
-    void draw(tessel_ui::Ui& ui) { mb_ui::simulator::show_simulator(ui, *plugin, view, "simulator"); }
+    void draw(tessel_ui::Ui& ui) { mb_ui::simulator::show_simulator(ui, host, view, "simulator"); }
     // Clicks the value cell, types `text` after the value shown and presses Enter; returns the commands that frame queued.
     std::vector<Command> commit(std::string_view text) {
         const auto body = [&](tessel_ui::Ui& ui) { draw(ui); };
@@ -231,11 +233,12 @@ TEST(SimulatorPage, TheHeaderShowsTheWholeConnectionLineInA1440PointWindow) {
     sim.serial_path = "/dev/pts/7";
     sim.tcp_address = "127.0.0.1:5020";
     plugin->idle_state.simulators.push_back(sim);
+    mb_ui::ViewCtx host(*plugin);
     mb_ui::SimulatorViewState view;
     tessel_ui::testing::Harness harness({.display = {1440, 900}});
     const tessel_ui::Rect page({340, 0}, {1440, 900});
     const auto draw = [&](tessel_ui::Ui& ui) {
-        ui.child(page, [&](tessel_ui::Ui& inner) { mb_ui::simulator::show_simulator(inner, *plugin, view, "simulator"); });
+        ui.child(page, [&](tessel_ui::Ui& inner) { mb_ui::simulator::show_simulator(inner, host, view, "simulator"); });
     };
     harness.frame(draw);
     harness.frame(draw);
@@ -247,7 +250,7 @@ TEST(SimulatorPage, TheHeaderShowsTheWholeConnectionLineInA1440PointWindow) {
     // With room to spare the count of TCP clients follows the address.
     const tessel_ui::Rect wide({0, 0}, {1440, 900});
     const auto draw_wide = [&](tessel_ui::Ui& ui) {
-        ui.child(wide, [&](tessel_ui::Ui& inner) { mb_ui::simulator::show_simulator(inner, *plugin, view, "simulator"); });
+        ui.child(wide, [&](tessel_ui::Ui& inner) { mb_ui::simulator::show_simulator(inner, host, view, "simulator"); });
     };
     harness.frame(draw_wide);
     harness.frame(draw_wide);

@@ -186,7 +186,7 @@ struct Seeded {
 
 TEST(TagAddress, TypedAddressTable) {
     Seeded s;
-    s.plugin.notation = mb_core::Notation::Modicon;
+    s.plugin.set_notation("x");
     struct Case {
         const char* typed;
         std::optional<ModbusAddress> address;
@@ -218,13 +218,13 @@ TEST(TagAddress, TypedAddressTable) {
         }
     }
     EXPECT_EQ(mb_ui::tags::parse(s.plugin, "nobody", "10 1").error(), "The connection is not saved");
-    s.plugin.notation = mb_core::Notation::ZeroBased;
+    s.plugin.set_notation("0");
     EXPECT_EQ(mb_ui::tags::parse(s.plugin, s.client(), "10 12"), (ModbusAddress{10, 12}));
 }
 
 TEST(TagAddress, TheContractAnswersATagOfTheConnectionTypedFor) {
     Seeded s;
-    s.plugin.notation = mb_core::Notation::Modicon;
+    s.plugin.set_notation("x");
     std::vector<halvex::PluginRequest> requests;
     hvx_core::MemorySecrets secrets;
     halvex::PluginCtx ctx{{}, {}, {}, requests, nullptr, 0, nullptr, secrets};
@@ -241,7 +241,7 @@ TEST(TagAddress, TheContractAnswersATagOfTheConnectionTypedFor) {
 
 TEST(TagAddress, LabelsAndCandidates) {
     Seeded s;
-    s.plugin.notation = mb_core::Notation::Modicon;
+    s.plugin.set_notation("x");
     EXPECT_EQ(mb_ui::tags::label(s.plugin, s.client(), {10, 12}), "unit 10 · 40013\u201340014 energy_total");
     EXPECT_EQ(mb_ui::tags::label(s.plugin, s.client(), {10, 500}), "unit 10 · 40501");
     EXPECT_EQ(mb_ui::tags::label(s.plugin, s.client(), {99, 0}), "unit 99 · 40001");

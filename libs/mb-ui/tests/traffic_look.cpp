@@ -3,6 +3,7 @@
 // "<out>-<scene>.png" with dark and light side by side.
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/traffic/page.hpp>
+#include <mb_ui/view_ctx.hpp>
 
 #include <mb_core/frame.hpp>
 
@@ -47,7 +48,8 @@ private:
 
     void draw(tessel_ui::Ui& ui, int scene, int) override {
         ui.child(tessel_ui::Rect({0, 0}, {scene_width[scene], float(height)}), [&](tessel_ui::Ui& page) {
-            mb_ui::views::traffic::show_traffic(page, *plugin_, state_, "line-1");
+            mb_ui::ViewCtx view(*plugin_);
+            mb_ui::views::traffic::show_traffic(page, view, state_, "line-1");
         });
     }
 

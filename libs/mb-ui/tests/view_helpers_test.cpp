@@ -3,6 +3,7 @@
 #include "engine_wakes.hpp"
 
 #include <mb_ui/plugin.hpp>
+#include <mb_ui/view_ctx.hpp>
 #include <mb_ui/views/connection_notices.hpp>
 #include <mb_ui/views/decode_panel.hpp>
 #include <mb_ui/views/fields.hpp>
@@ -421,12 +422,17 @@ TEST(ViewToasts, TheLastToastOfAFrameWins) {
     o.start_engine = false;
     o.spawn_scan = [](std::function<void()>) { return true; };
     mb_ui::ModbusPlugin plugin(mb_ui_test::folders_in(dir), o);
-    views::show_toast(plugin, "Could not delete", "permission denied", tessel_ui::icons::x_circle);
-    views::show_toast(plugin, "Recording deleted", "", tessel_ui::icons::trash_2);
-    ASSERT_TRUE(plugin.pending_toast);
-    EXPECT_EQ(plugin.pending_toast->title, "Recording deleted");
-    EXPECT_EQ(plugin.pending_toast->body, "");
-    EXPECT_EQ(plugin.pending_toast->icon, tessel_ui::icons::trash_2);
+    mb_ui::ViewSink sink(plugin);
+    sink.toast("Could not delete", "permission denied", tessel_ui::icons::x_circle);
+    sink.toast("Recording deleted", "", tessel_ui::icons::trash_2);
+    std::vector<halvex::PluginRequest> requests;
+    plugin.apply_actions(requests);
+    ASSERT_EQ(requests.size(), 1u);
+    const auto* toast = std::get_if<halvex::request::ShowToast>(&requests[0]);
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(toast->title, "Recording deleted");
+    EXPECT_EQ(toast->body, "");
+    EXPECT_EQ(toast->icon, tessel_ui::icons::trash_2);
 }
 
 TEST(GridCellEditor, EnterCommitsEscapeCancelsAndOpeningCommitsNothing) {

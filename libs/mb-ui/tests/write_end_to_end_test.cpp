@@ -5,6 +5,7 @@
 #include <mb_ui/conn_io.hpp>
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
+#include <mb_ui/view_ctx.hpp>
 #include <mb_ui/writes/open_write.hpp>
 #include <mb_ui/writes/write_dialog.hpp>
 
@@ -94,7 +95,8 @@ struct BenchPlant : ::testing::Test {
 TEST_F(BenchPlant, AWriteWithReadBackChangesTheSimulatorAndShowsTheVerdict) {
     ASSERT_TRUE(wakes.until([&] { return simulated().has_value(); }));
     ASSERT_NE(*simulated(), 12.0);
-    writes::open_write_dialog(*plugin, "simulator-client", cold_room_unit, defrost_register, "12");
+    mb_ui::ViewSink sink(*plugin);
+    writes::open_write_dialog(sink, "simulator-client", cold_room_unit, defrost_register, "12");
     dialog_frame();
     ASSERT_TRUE(harness.item("Write defrost_interval")) << "the write button is drawn";
     EXPECT_EQ(harness.item("Write defrost_interval")->sense, tessel_ui::Sense::Click);
@@ -125,7 +127,8 @@ TEST_F(BenchPlant, AWriteWithReadBackChangesTheSimulatorAndShowsTheVerdict) {
 TEST_F(BenchPlant, AWriteOutsideTheLimitsIsRefusedAndTheSimulatorKeepsItsValue) {
     ASSERT_TRUE(wakes.until([&] { return simulated().has_value(); }));
     const double before = *simulated();
-    writes::open_write_dialog(*plugin, "simulator-client", cold_room_unit, defrost_register, "30");
+    mb_ui::ViewSink sink(*plugin);
+    writes::open_write_dialog(sink, "simulator-client", cold_room_unit, defrost_register, "30");
     dialog_frame();
     ASSERT_TRUE(harness.item("Write defrost_interval"));
     EXPECT_EQ(harness.item("Write defrost_interval")->sense, tessel_ui::Sense::Hover) << "the dialog refuses before sending";

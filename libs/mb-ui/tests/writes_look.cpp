@@ -6,6 +6,7 @@
 #include <mb_ui/device/device_page.hpp>
 #include <mb_ui/device/page_state.hpp>
 #include <mb_ui/plugin.hpp>
+#include <mb_ui/view_ctx.hpp>
 #include <mb_ui/writes/block_write.hpp>
 #include <mb_ui/writes/inspector_write.hpp>
 #include <mb_ui/writes/write_dialog.hpp>
@@ -77,8 +78,9 @@ private:
             halvex_test::CtxFixture f;
             plugin_->show_dialogs(f.ctx, ui);
         } else if (scene >= 4) {
+            mb_ui::ViewCtx host(*plugin_);
             ui.child(tessel_ui::Rect({0, 0}, {float(width), float(height)}), [&](tessel_ui::Ui& page) {
-                mb_ui::device::show_device(page, *plugin_, device_views_[scene - 4], scene == 5 ? "irrigation" : "plant");
+                mb_ui::device::show_device(page, host, device_views_[scene - 4], scene == 5 ? "irrigation" : "plant");
             });
         } else {
             ui.child(tessel_ui::Rect({20, 20}, {700, height - 20.0f}), [&](tessel_ui::Ui& left) {

@@ -1,7 +1,7 @@
 #include <mb_ui/address/address_page.hpp>
 
-#include <mb_ui/plugin.hpp>
 #include <mb_ui/store.hpp>
+#include <mb_ui/view_ctx.hpp>
 #include <mb_ui/views/widgets.hpp>
 #include <mb_ui/writes/write_dialog.hpp>
 
@@ -58,9 +58,9 @@ void table(tessel_ui::Ui& ui, std::span<const std::string_view> headers, std::sp
 }
 
 // The toolbar: table, unit, address, quantity and Read. Sends the read under a new id.
-std::optional<AddressTarget> toolbar(tessel_ui::Ui& ui, ModbusPlugin& plugin, AddressViewState& state,
+std::optional<AddressTarget> toolbar(tessel_ui::Ui& ui, ViewCtx& view, AddressViewState& state,
                                      const std::string& id, bool in_flight) {
-    auto target = parse_target(state.unit, state.address, state.count, state.table, plugin.notation);
+    auto target = parse_target(state.unit, state.address, state.count, state.table, view.notation());
     ui.horizontal([&](tessel_ui::Ui& row) {
         row.set_spacing({8, 0});
         row.add_space(12);
@@ -74,9 +74,9 @@ std::optional<AddressTarget> toolbar(tessel_ui::Ui& ui, ModbusPlugin& plugin, Ad
         read.kind = tessel_ui::widgets::ButtonKind::Primary;
         read.enabled = target.has_value() && !in_flight;
         if (tessel_ui::widgets::button(row, read).clicked_or_activated() && target) {
-            const std::uint64_t request = ++plugin.write_seq;
+            const std::uint64_t request = view.sink.next_write_id();
             mb_engine::engine::RequestOperation op{mb_engine::engine::RequestRead{target->address, target->quantity, target->table}};
-            plugin.commands.push_back(Command{Command::Request{target->unit, request, std::move(op), id}});
+            view.sink.send(Command{Command::Request{target->unit, request, std::move(op), id}});
             state.request_id = request;
         }
     });
@@ -119,10 +119,6 @@ bool write_form(tessel_ui::Ui& ui, const AddressTarget& target, AddressViewState
     return pressed;
 }
 
-void toast(ModbusPlugin& plugin, std::string title, std::string body, std::string_view glyph) {
-    plugin.pending_toast = PendingToast{std::move(title), std::move(body), std::string(glyph)};
-}
-
 }  // namespace
 
 std::int64_t local_now_secs() {
@@ -152,35 +148,36 @@ std::string read_title(const RequestEntry& read, mb_core::Notation notation, std
     return title;
 }
 
-bool save_map_and_reload(ModbusPlugin& plugin, const std::string& file, const mb_core::Map& map) {
-    if (auto saved = save_map_file(plugin.store, file, map); !saved) {
-        toast(plugin, "Could not save the map", fmt::format("{}: {}", file, saved.error()), icons::x_circle);
+bool save_map_and_reload(ViewSink& sink, const std::string& file, const mb_core::Map& map) {
+    if (auto saved = sink.save_map(file, map); !saved) {
+        sink.toast("Could not save the map", fmt::format("{}: {}", file, saved.error()), icons::x_circle);
         return false;
     }
-    plugin.commands.push_back(Command{Command::ReloadMap{file}});
+    sink.send(Command{Command::ReloadMap{file}});
     return true;
 }
 
-void add_to_map_file(ModbusPlugin& plugin, const std::string& file, const AddressTarget& target, const AddressViewState& state) {
-    const auto entry = plugin.store.maps.find(file);
-    const auto* loaded = entry == plugin.store.maps.end() ? nullptr : std::get_if<std::shared_ptr<const mb_core::Map>>(&entry->second);
-    if (!loaded || !*loaded) return toast(plugin, "No map to add to", file, icons::x_circle);
+void add_to_map_file(ViewCtx& view, const std::string& file, const AddressTarget& target, const AddressViewState& state) {
+    const auto& maps = view.store().maps;
+    const auto entry = maps.find(file);
+    const auto* loaded = entry == maps.end() ? nullptr : std::get_if<std::shared_ptr<const mb_core::Map>>(&entry->second);
+    if (!loaded || !*loaded) return view.sink.toast("No map to add to", file, icons::x_circle);
     mb_core::Map copy = **loaded;
     const auto result = add_to_map(copy, target, state.write_type, state.word_order);
     if (const auto* present = std::get_if<AlreadyPresent>(&result))
-        return toast(plugin, "Not added", fmt::format("{}: {} is already at this address", file, present->name), icons::x_circle);
-    if (!save_map_and_reload(plugin, file, copy)) return;
-    toast(plugin, fmt::format("{} added to the map", std::get<Added>(result).name),
+        return view.sink.toast("Not added", fmt::format("{}: {} is already at this address", file, present->name), icons::x_circle);
+    if (!save_map_and_reload(view.sink, file, copy)) return;
+    view.sink.toast(fmt::format("{} added to the map", std::get<Added>(result).name),
           fmt::format("{} · read-only until Access is rw", file), icons::file_plus);
 }
 
-void show_address(tessel_ui::Ui& ui, ModbusPlugin& plugin, AddressViewState& state, const std::string& id) {
-    const auto* profile = plugin.saved(id);
+void show_address(tessel_ui::Ui& ui, ViewCtx& view, AddressViewState& state, const std::string& id) {
+    const auto* profile = view.saved(id);
     struct Live {
         std::optional<RequestEntry> read;
         std::uint64_t now_us = 0;
     };
-    const auto live = plugin.read_state([&](const mb_engine::shared::EngineState& s) {
+    const auto live = view.read_state([&](const mb_engine::shared::EngineState& s) {
         Live l;
         l.now_us = mb_engine::shared::engine_now_us();
         if (const auto* c = s.connection(id); c && state.request_id)
@@ -191,13 +188,13 @@ void show_address(tessel_ui::Ui& ui, ModbusPlugin& plugin, AddressViewState& sta
     const bool in_flight = state.request_id && (!live.read || std::holds_alternative<RequestResult::Pending>(live.read->result.value));
     const auto& p = ui.colours();
     ui.add_space(8);
-    const auto target = toolbar(ui, plugin, state, id, in_flight && live.read.has_value());
+    const auto target = toolbar(ui, view, state, id, in_flight && live.read.has_value());
     ui.add_space(8);
     tessel_ui::widgets::scroll_area(ui, fmt::format("address-body{}", id).c_str(), [&](tessel_ui::Ui& outer) {
         const tessel_ui::Rect inner({outer.max_rect().min.x + 12, outer.max_rect().min.y}, {outer.max_rect().max.x - 12, outer.max_rect().max.y});
         outer.child(inner, [&](tessel_ui::Ui& body) {
             body.set_spacing({0, 4});
-            const auto notation = plugin.notation;
+            const auto notation = view.notation();
             if (!live.read) {
                 body.add_space(10);
                 tessel_ui::widgets::paint_text(body, in_flight ? "Reading…" : "Type an address and Read. Nothing is written until you confirm a write.",
@@ -257,7 +254,7 @@ void show_address(tessel_ui::Ui& ui, ModbusPlugin& plugin, AddressViewState& sta
                     dialog.own_register = written.reg;
                     if (!written.words.empty()) dialog.was = written.words;
                     dialog.unit = target->unit;
-                    plugin.modals.write = std::move(dialog);
+                    view.sink.open_write(std::move(dialog));
                 }
                 tessel_ui::widgets::paint_text(body, profile->live_plant
                                                          ? fmt::format("{} is a live plant: the write asks you to type the address.", profile->name)
@@ -272,7 +269,7 @@ void show_address(tessel_ui::Ui& ui, ModbusPlugin& plugin, AddressViewState& sta
                 add.label = label;
                 add.kind = tessel_ui::widgets::ButtonKind::Quiet;
                 add.small = true;
-                if (tessel_ui::widgets::button(body, add).clicked_or_activated()) add_to_map_file(plugin, device.map_file, *target, state);
+                if (tessel_ui::widgets::button(body, add).clicked_or_activated()) add_to_map_file(view, device.map_file, *target, state);
                 break;
             }
         });

@@ -4,8 +4,8 @@
 #include <mb_ui/bus/figures.hpp>
 #include <mb_ui/bus/panel.hpp>
 #include <mb_ui/bus/timing.hpp>
-#include <mb_ui/plugin.hpp>
 #include <mb_ui/recordings.hpp>
+#include <mb_ui/view_ctx.hpp>
 #include <mb_ui/views/fields.hpp>
 #include <mb_ui/writes/write_widgets.hpp>
 
@@ -208,7 +208,7 @@ void unit_cards(Ui& ui, BusFrame& f) {
                 },
                 [&](Ui& row) {
                     if (w::button(row, small_badge(std::nullopt, "Enable unit")).clicked_or_activated())
-                        f.plugin.commands.push_back(Command{Command::SetUnitEnabled{unit.unit, true, conn.profile.id}});
+                        f.view.sink.send(Command{Command::SetUnitEnabled{unit.unit, true, conn.profile.id}});
                 });
             continue;
         }
@@ -225,10 +225,10 @@ void unit_cards(Ui& ui, BusFrame& f) {
             [&](Ui& inner, float width) { return notice_block(inner, 2, c.bad, title, body, width); },
             [&](Ui& row) {
                 if (w::button(row, small_badge(icons::ban, "Disable unit")).clicked_or_activated())
-                    f.plugin.commands.push_back(Command{Command::SetUnitEnabled{unit.unit, false, conn.profile.id}});
+                    f.view.sink.send(Command{Command::SetUnitEnabled{unit.unit, false, conn.profile.id}});
                 row.add_space(6);
                 if (w::button(row, small_badge(icons::refresh_cw, "Try now")).clicked_or_activated())
-                    f.plugin.commands.push_back(Command{Command::TryNow{unit.unit, conn.profile.id}});
+                    f.view.sink.send(Command{Command::TryNow{unit.unit, conn.profile.id}});
             });
     }
 }
@@ -277,7 +277,7 @@ void adapter_panel(Ui& ui, BusFrame& f) {
     bottom_rule(ui, Rect(top, {top.x + width, block.min_rect().max.y}));
     if (copy) {
         tessel_ui::copy_text(command);
-        show_toast(f.plugin, "Command copied", "Paste it in a terminal", icons::copy);
+        f.view.sink.toast("Command copied", "Paste it in a terminal", icons::copy);
     }
 }
 

@@ -5,8 +5,8 @@
 #include <mb_ui/bus/panel.hpp>
 #include <mb_ui/bus/timing.hpp>
 #include <mb_ui/decoder/view_utils.hpp>
-#include <mb_ui/plugin.hpp>
 #include <mb_ui/recordings.hpp>
+#include <mb_ui/view_ctx.hpp>
 #include <mb_ui/writes/write_widgets.hpp>
 
 #include <tessel_ui/icons.hpp>
@@ -88,7 +88,7 @@ void scheduler_panel(Ui& ui, const BusFrame& f, const mb_engine::model::UnitMode
         for (const auto& block : plan->second) {
             if (!reads.empty()) reads += '\n';
             reads += fmt::format("FC{:02} ", mb_core::read_function(block.kind));
-            push_address_range(block.start, block.count, block.kind, f.plugin.notation, reads);
+            push_address_range(block.start, block.count, block.kind, f.view.notation(), reads);
             reads += fmt::format(" ({})", block.count);
         }
     row(ui, "reads", reads.empty() ? std::string("\u2014") : reads, c.code_number, "per cycle");

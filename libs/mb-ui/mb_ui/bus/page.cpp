@@ -2,9 +2,8 @@
 #include <mb_ui/bus/page.hpp>
 #include <mb_ui/bus/panel.hpp>
 #include <mb_ui/bus/timing.hpp>
-#include <mb_ui/connection_form.hpp>
-#include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
+#include <mb_ui/view_ctx.hpp>
 #include <mb_ui/views/widgets.hpp>
 
 #include <tessel_ui/icons.hpp>
@@ -63,14 +62,14 @@ void tcp_note(Ui& ui) {
 
 }  // namespace
 
-void show(Ui& ui, ModbusPlugin& plugin, BusViewState& state, std::string_view connection,
+void show(Ui& ui, ViewCtx& view, BusViewState& state, std::string_view connection,
           std::vector<halvex::PluginRequest>& requests) {
     const std::uint64_t now = mb_engine::shared::engine_now_us();
     bool edit = false;
-    plugin.read_state([&](const mb_engine::shared::EngineState& live) {
+    view.read_state([&](const mb_engine::shared::EngineState& live) {
         const auto* c = live.connection(connection);
         if (!c) return;  // the tab host shows the missing connection
-        if (connection_banner(ui, plugin, c->profile, c->state, now, edit)) return;
+        if (connection_banner(ui, view.sink, c->profile, c->state, now, edit)) return;
         const auto line = shared_line(c->profile);
         if (!state.adapter)
             if (const auto* rtu = std::get_if<mb_engine::RtuTransport>(&c->profile.transport.value))
@@ -78,7 +77,7 @@ void show(Ui& ui, ModbusPlugin& plugin, BusViewState& state, std::string_view co
         state.read_plan = read_plans(c->units);
         state.recent_timeouts = recent_timeouts(c->frames, now);
         state.mean_wait_us = mean_wait_us(c->frames, line, now);
-        BusFrame frame{plugin, *c, state, line, now};
+        BusFrame frame{view, *c, state, line, now};
         if (line) top_panel(ui, frame);
         else tcp_note(ui);
 
@@ -107,7 +106,7 @@ void show(Ui& ui, ModbusPlugin& plugin, BusViewState& state, std::string_view co
             else if (open_request && row) state.open_unit = c->units[*row].unit;
         });
     });
-    if (edit) dialogs::open_connection_dialog(plugin, connection, std::nullopt);
+    if (edit) view.sink.edit_connection(connection);
     if (const auto unit = std::exchange(state.open_unit, std::nullopt))
         halvex::open_tab(requests, proto::view_key(proto::Device{*unit}, connection));
 }

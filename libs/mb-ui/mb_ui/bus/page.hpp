@@ -11,14 +11,14 @@
 #include <vector>
 
 namespace mb_ui {
-class ModbusPlugin;
+class ViewCtx;
 struct BusViewState;
 }  // namespace mb_ui
 
 namespace mb_ui::views::bus {
 
 // Draws the page for `connection`; a request to open a unit's device view goes to `requests`.
-void show(tessel_ui::Ui& ui, ModbusPlugin& plugin, BusViewState& state, std::string_view connection,
+void show(tessel_ui::Ui& ui, ViewCtx& view, BusViewState& state, std::string_view connection,
           std::vector<halvex::PluginRequest>& requests);
 
 }  // namespace mb_ui::views::bus

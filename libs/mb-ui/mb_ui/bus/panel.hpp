@@ -1,6 +1,6 @@
 // The drawn parts of the Bus page: the top panel (metrics strip, cards of disabled and silent units,
 // the USB adapter's latency, the timeline), the unit grid and the scheduler inspector. Each takes the
-// frame's inputs; what the user asks for leaves as an engine command, a toast or a flag.
+// frame's inputs; what the user asks for leaves through the view context's sink or as a flag.
 #pragma once
 
 #include <mb_ui/view_states.hpp>
@@ -18,14 +18,14 @@
 #include <string_view>
 
 namespace mb_ui {
-class ModbusPlugin;
+class ViewCtx;
 }
 
 namespace mb_ui::views::bus {
 
 // What every part reads for one frame.
 struct BusFrame {
-    ModbusPlugin& plugin;
+    ViewCtx& view;
     const mb_engine::model::ConnectionModel& connection;
     BusViewState& state;
     std::optional<mb_core::LineSettings> line;  // the shared serial line; none on TCP

@@ -3,7 +3,7 @@
 // transactions with one lane for the bus and one per unit.
 #include <mb_ui/bus/panel.hpp>
 #include <mb_ui/bus/timeline_model.hpp>
-#include <mb_ui/plugin.hpp>
+#include <mb_ui/view_ctx.hpp>
 
 #include <tessel_ui/chrome/tooltip.hpp>
 #include <tessel_ui/theme.hpp>
@@ -118,7 +118,7 @@ void timeline(Ui& ui, BusFrame& f) {
     ui.child(area, [&](Ui& inner) { out = tl::show(inner, t); });
     ui.advance({ui.available_width(), height + 2 + 8});
     if (out.hovered && *out.hovered < f.connection.frames.size())
-        tessel_ui::chrome::tooltip(out.response, transaction_tooltip(f.connection, std::size_t(*out.hovered), f.line, f.plugin.notation),
+        tessel_ui::chrome::tooltip(out.response, transaction_tooltip(f.connection, std::size_t(*out.hovered), f.line, f.view.notation()),
                                    tessel_ui::chrome::TooltipPlacement::below());
 }
 

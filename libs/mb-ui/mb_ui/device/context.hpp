@@ -1,5 +1,5 @@
-// What the device page hands its parts for one frame: the plug-in (queues, store, toast slot,
-// notation, polling flag), the version of the engine's state the page copied from, the palette of
+// What the device page hands its parts for one frame: the view context (the store, the notation,
+// the polling flag, and the sink to the plug-in's queues), the version of the engine's state the page copied from, the palette of
 // the current theme, and the unit on screen as copied out of the engine's state. Nothing here points
 // into the engine's state: the page copies what it draws under the read lock and draws without it.
 #pragma once
@@ -14,7 +14,7 @@
 #include <tessel_ui/theme.hpp>
 
 namespace mb_ui {
-class ModbusPlugin;
+class ViewCtx;
 struct DeviceViewState;
 }
 
@@ -23,7 +23,7 @@ namespace mb_ui::device {
 struct DevicePageState;
 
 struct PageCtx {
-    ModbusPlugin& plugin;
+    ViewCtx& host;
     std::uint64_t version;  // of the engine's state the unit was copied from
     const tessel_ui::theme::Colours& palette;
 };

@@ -6,9 +6,10 @@
 #include <mb_ui/device/page_notices.hpp>
 #include <mb_ui/device/page_state.hpp>
 #include <mb_ui/device/register_table.hpp>
-#include <mb_ui/plugin.hpp>
 #include <mb_ui/traffic/frame_list.hpp>
 #include <mb_ui/utilities.hpp>
+#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/view_states.hpp>
 #include <mb_ui/views/widgets.hpp>
 
 #include <tessel_ui/clipboard.hpp>
@@ -166,8 +167,8 @@ void draw_body(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab,
             draw_chart(ui, tab.page, dev);
             break;
         case Traffic:
-            views::traffic::frame_list(ui, ctx.plugin, dev.profile.id, dev.unit.unit, tab.page.traffic);
-            views::traffic::take_hand_over(ctx.plugin, tab.page.traffic);
+            views::traffic::frame_list(ui, ctx.host, dev.profile.id, dev.unit.unit, tab.page.traffic);
+            views::traffic::take_hand_over(ctx.host.sink, tab.page.traffic);
             break;
         case BlockWrite: show_block_write(ui, ctx, dev, tab); break;
         default: show_registers(ui, ctx, dev, tab, table); break;
@@ -222,7 +223,7 @@ std::uint8_t page_header_mode(float available, const PageHeaderWidths& w) {
     return 2;
 }
 
-void show_device(Ui& ui, ModbusPlugin& plugin, DeviceViewState& view, std::string_view connection) {
+void show_device(Ui& ui, ViewCtx& host, DeviceViewState& view, std::string_view connection) {
     if (!view.device) {
         view.device = std::make_shared<DevicePageState>();
         view.device->scroll_to = view.selected;  // a preset row is brought into view
@@ -230,7 +231,7 @@ void show_device(Ui& ui, ModbusPlugin& plugin, DeviceViewState& view, std::strin
     DevicePageState& page = *view.device;
     auto& snap = page.snapshot;
     // The lock is held for the copy only; the page draws from the copy.
-    plugin.read_state([&](const mb_engine::shared::EngineState& state) {
+    host.read_state([&](const mb_engine::shared::EngineState& state) {
         take_snapshot(snap, state, connection, view.unit);
         take_live_parts(page, state, connection, view.unit, view.page == Chart);
     });
@@ -242,7 +243,7 @@ void show_device(Ui& ui, ModbusPlugin& plugin, DeviceViewState& view, std::strin
         return;
     }
     const mb_core::Map& map = *unit.map;
-    const PageCtx ctx{plugin, snap.version, tessel_ui::theme::colours(ui)};
+    const PageCtx ctx{host, snap.version, tessel_ui::theme::colours(ui)};
     const DeviceRef dev{snap.profile, snap.link, unit, map, snap.writes, snap.stamp.value_or(0)};
     DeviceTab tab{view, page};
 
@@ -260,13 +261,13 @@ void show_device(Ui& ui, ModbusPlugin& plugin, DeviceViewState& view, std::strin
     const HeaderActions act = draw_page_header(ui, ctx, dev, items, sub_tab, page.cache.command);
     if (act.copy && page.cache.command) {
         tessel_ui::copy_text(*page.cache.command);
-        plugin.pending_toast = PendingToast{"Copied as mbpoll", *page.cache.command, std::string(icons::terminal)};
+        host.sink.toast("Copied as mbpoll", *page.cache.command, icons::terminal);
     }
     if (act.edit_map) page.open_map = unit.map_file;
     if (act.scan) page.open_scan = true;
-    if (act.polling) plugin.commands.push_back({Command::SetUnitEnabled{unit.unit, !unit.enabled, snap.profile.id}});
+    if (act.polling) host.sink.send({Command::SetUnitEnabled{unit.unit, !unit.enabled, snap.profile.id}});
     view.page = sub_tab;
-    draw_notices(ui, plugin, page, dev, sub_tab == Registers);
+    draw_notices(ui, host.sink, page, dev, sub_tab == Registers);
     draw_body(ui, ctx, dev, tab, sub_tab, page.table.value_or(table));
     ui.set_spacing(spacing);
 }

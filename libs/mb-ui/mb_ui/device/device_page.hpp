@@ -1,7 +1,8 @@
 // The page of one unit of a Modbus connection: a header with the sub-tab strip (Registers, Chart,
 // Traffic, Block write), "Copy as mbpoll", "Edit map" and the More menu, then the chosen sub-tab.
 // The page reads the engine's state under the read lock for the frame and never talks to the
-// engine: what it wants done is queued on the plug-in or left as a request in the tab's state.
+// engine: what it wants done leaves through the view context's sink or is left as a request in
+// the tab's state.
 #pragma once
 
 #include <mb_ui/device/context.hpp>
@@ -34,6 +35,6 @@ struct PageHeaderWidths {
 std::uint8_t page_header_mode(float available, const PageHeaderWidths& w);
 
 // Draws the device page of `view` (connection id `connection`) for this frame.
-void show_device(tessel_ui::Ui& ui, ModbusPlugin& plugin, DeviceViewState& view, std::string_view connection);
+void show_device(tessel_ui::Ui& ui, ViewCtx& host, DeviceViewState& view, std::string_view connection);
 
 }  // namespace mb_ui::device

@@ -2,7 +2,8 @@
 
 #include <mb_ui/device/export.hpp>
 #include <mb_ui/device/page_state.hpp>
-#include <mb_ui/plugin.hpp>
+#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/view_states.hpp>
 #include <mb_ui/views/fields.hpp>
 
 #include <tessel_ui/icons.hpp>
@@ -112,28 +113,27 @@ IntervalChoices interval_choices(std::uint32_t interval_ms) {
     return c;
 }
 
-std::uint32_t saved_interval(const ModbusPlugin& plugin, std::string_view connection, std::uint8_t unit,
+std::uint32_t saved_interval(const ViewCtx& host, std::string_view connection, std::uint8_t unit,
                              std::uint32_t engine_interval_ms) {
-    const auto* saved = plugin.saved(connection);
+    const auto* saved = host.saved(connection);
     if (!saved) return engine_interval_ms;
     for (const auto& d : saved->devices)
         if (d.unit == unit) return d.interval_ms.value_or(saved->interval_ms);
     return engine_interval_ms;
 }
 
-void pick_interval(ModbusPlugin& plugin, const mb_engine::ConnectionProfile& running, std::uint8_t unit, std::uint32_t ms) {
-    const auto* saved = plugin.saved(running.id);
+void pick_interval(ViewCtx& host, const mb_engine::ConnectionProfile& running, std::uint8_t unit, std::uint32_t ms) {
+    const auto* saved = host.saved(running.id);
     mb_engine::ConnectionProfile copy = saved ? *saved : running;
     auto device = std::find_if(copy.devices.begin(), copy.devices.end(), [&](const auto& d) { return d.unit == unit; });
     if (device == copy.devices.end()) return;
     device->interval_ms = ms;
     const std::string id = copy.id;
-    if (auto stored = plugin.store.upsert(std::move(copy)); !stored) {
-        plugin.pending_toast = PendingToast{"Interval not saved", stored.error(), std::string(icons::x_circle)};
+    if (auto stored = host.sink.store_connection(std::move(copy)); !stored) {
+        host.sink.toast("Interval not saved", stored.error(), icons::x_circle);
         return;
     }
-    plugin.commands.push_back({mb_engine::engine::Command::SetUnitInterval{unit, ms, id}});
-    plugin.statuses.mark_dirty();
+    host.sink.send({mb_engine::engine::Command::SetUnitInterval{unit, ms, id}});
 }
 
 namespace {
@@ -189,7 +189,7 @@ void header_strip(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& t
                   const Strip& strip, HeaderMode mode, bool draw_strip, bool draw_tools, HeaderClicks& out) {
     const bool simulator = dev.profile.transport.is_simulator();
     const bool icon_only = mode != 0;
-    const auto poll = poll_spec(ctx.plugin.polling, icon_only);
+    const auto poll = poll_spec(ctx.host.polling(), icon_only);
     const auto read = read_spec(icon_only);
     const float tools_width =
         simulator ? 0 : select_width + tessel_ui::widgets::button_width(ui, poll) + tessel_ui::widgets::button_width(ui, read) + 16;
@@ -217,12 +217,12 @@ void header_strip(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& t
             out.read = tessel_ui::widgets::button(row, read).clicked || out.read;
             out.poll = tessel_ui::widgets::button(row, poll).clicked || out.poll;
             const std::uint32_t current =
-                saved_interval(ctx.plugin, dev.profile.id, dev.unit.unit, dev.unit.interval_ms);
+                saved_interval(ctx.host, dev.profile.id, dev.unit.unit, dev.unit.interval_ms);
             auto choices = interval_choices(current);
             std::size_t selected = choices.selected;
             if (tessel_ui::widgets::select(row, "every", std::span<const std::string>(choices.texts), selected, select_width) &&
                 selected < choices.ms.size() && choices.ms[selected] != current)
-                pick_interval(ctx.plugin, dev.profile, dev.unit.unit, choices.ms[selected]);
+                pick_interval(ctx.host, dev.profile, dev.unit.unit, choices.ms[selected]);
         });
     });
 }
@@ -251,9 +251,9 @@ HeaderClicks draw_header(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, Devic
     w.middle = sum_middle + 10;
     w.compact = sum_compact + 10;
     w.non_empty = sum_non_empty + 2 * float(non_empty > 0 ? non_empty - 1 : 0) + 4;
-    w.poll_labelled = tessel_ui::widgets::button_width(ui, poll_spec(ctx.plugin.polling, false));
+    w.poll_labelled = tessel_ui::widgets::button_width(ui, poll_spec(ctx.host.polling(), false));
     w.read_labelled = tessel_ui::widgets::button_width(ui, read_spec(false));
-    w.poll_icon = tessel_ui::widgets::button_width(ui, poll_spec(ctx.plugin.polling, true));
+    w.poll_icon = tessel_ui::widgets::button_width(ui, poll_spec(ctx.host.polling(), true));
     w.read_icon = tessel_ui::widgets::button_width(ui, read_spec(true));
     const bool simulator = dev.profile.transport.is_simulator();
     const float page_width = ui.available_width();
@@ -297,7 +297,7 @@ bool draw_status_line(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, const Re
     const std::string reply = reply_text(dev.unit);
     const std::string time =
         rows.newest ? reading_clock(local_now_secs(), mb_engine::shared::engine_now_us(), rows.newest) : std::string();
-    const std::string_view notation = notation_name(ctx.plugin.notation);
+    const std::string_view notation = notation_name(ctx.host.notation());
 
     tessel_ui::widgets::ButtonSpec exp;
     exp.icon = icons::download;
@@ -346,14 +346,14 @@ bool draw_status_line(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, const Re
             p.glyph({chip.rect.max.x - 11, chip.rect.centre().y}, 12, icons::chevron_down, c.text_secondary);
             const ImGuiID popup_id = row.make_id("notation-popup");
             tessel_ui::popup::toggle(row, chip, popup_id);
-            const auto current = std::uint8_t(ctx.plugin.notation);
+            const auto current = std::uint8_t(ctx.host.notation());
             const ImVec2 at{chip.rect.min.x - 1, chip.rect.centre().y - 19 - 28.0f * current};
             tessel_ui::popup::show_at(row, popup_id, at, tessel_ui::popup::frame(c), [&](Ui& menu) {
                 for (std::uint8_t n = 0; n < 3; ++n) {
                     const auto option = mb_core::Notation(n);
                     const auto pick = tessel_ui::widgets::select_option(menu, notation_name(option), n == current);
                     if (tessel_ui::popup::chosen(pick) && n != current)
-                        ctx.plugin.actions_queue.emplace_back().value.emplace<ModbusAction::SetNotation>(ModbusAction::SetNotation{option});
+                        ctx.host.sink.queue({ModbusAction::SetNotation{option}});
                 }
             });
         });

@@ -1,7 +1,7 @@
 #include <mb_ui/device/inspector.hpp>
 
 #include <mb_ui/device/page_state.hpp>
-#include <mb_ui/plugin.hpp>
+#include <mb_ui/view_ctx.hpp>
 #include <mb_ui/views/decode_panel.hpp>
 
 #include <mb_core/value.hpp>
@@ -70,7 +70,7 @@ void decode_section(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, const Regi
     ui.vertical([&](Ui& panel) {
         panel.set_spacing({0, 0});
         panel.add_space(4);
-        views::device::decode_panel(panel, {reg, words, row.status.note(), ctx.plugin.notation, {}});
+        views::device::decode_panel(panel, {reg, words, row.status.note(), ctx.host.notation(), {}});
         panel.add_space(16);
     });
 }

@@ -5,7 +5,7 @@
 #include <mb_ui/device/inspector.hpp>
 
 #include <mb_ui/device/page_state.hpp>
-#include <mb_ui/plugin.hpp>
+#include <mb_ui/view_ctx.hpp>
 #include <mb_ui/view_states.hpp>
 #include <mb_ui/views/value_text.hpp>
 #include <mb_ui/views/write_entry.hpp>
@@ -51,7 +51,7 @@ void bit_side(Ui& body, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab
     writes::BitInspectorInput in;
     in.reg = &reg;
     in.table = table;
-    in.notation = ctx.plugin.notation;
+    in.notation = ctx.host.notation();
     in.profile = &dev.profile;
     in.writes = &dev.writes;
     in.map_name = dev.unit.map_file;
@@ -130,15 +130,15 @@ void take_coil_write(const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab, c
     auto& coil = tab.page.coil;
     if (inspected.coil_state && reg.kind == RegisterKind::Coil &&
         writes::bit_write_section(reg, RegisterKind::Coil, dev.profile) == Section::Write) {
-        auto routed = writes::route_coil_write(dev.profile, dev.unit.unit, row.index, *inspected.coil_state, ctx.plugin.write_seq);
+        const auto out = ctx.host.sink.writes();
+        auto routed = writes::route_coil_write(dev.profile, dev.unit.unit, row.index, *inspected.coil_state, out.write_seq);
         if (auto* dialog = std::get_if<writes::WriteConfirm>(&routed)) {
             // A live plant: the register's name is typed in the write dialog first, which sends it.
-            ctx.plugin.modals.confirmation.reset();
-            ctx.plugin.modals.write = std::move(*dialog);
+            ctx.host.sink.open_write(std::move(*dialog));
             return;
         }
-        ctx.plugin.commands.push_back(std::get<mb_engine::engine::Command>(std::move(routed)));
-        coil = CoilWriteTrack{ctx.plugin.write_seq, row.index, *inspected.coil_state, false};
+        ctx.host.sink.send(std::get<mb_engine::engine::Command>(std::move(routed)));
+        coil = CoilWriteTrack{out.write_seq, row.index, *inspected.coil_state, false};
         return;
     }
     // The outcome is only looked for while its register is selected.
@@ -147,8 +147,7 @@ void take_coil_write(const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab, c
     if (!status.finished) return;
     coil.announced = true;
     const CoilToast toast = coil_toast(reg.name, coil.on, status.failed, dev.unit.unit);
-    ctx.plugin.pending_toast =
-        PendingToast{toast.title, toast.body, std::string(toast.failed ? icons::x_circle : icons::check_circle_2)};
+    ctx.host.sink.toast(toast.title, toast.body, toast.failed ? icons::x_circle : icons::check_circle_2);
 }
 
 std::string register_edit_text(const mb_core::Register& reg, std::span<const std::uint16_t> words) {
@@ -161,12 +160,12 @@ void open_register_write(const PageCtx& ctx, const DeviceRef& dev, DeviceTab& ta
     if (register_index >= dev.map.registers.size()) return;
     const auto& typed = tab.view.write_entry.edit_texts;
     if (const auto text = typed.find(register_index); typed_in_entry && text != typed.end())
-        return writes::open_write_dialog(ctx.plugin, dev.profile.id, dev.unit.unit, register_index, text->second);
+        return writes::open_write_dialog(ctx.host.sink, dev.profile.id, dev.unit.unit, register_index, text->second);
     const auto& reg = dev.map.registers[register_index];
     std::span<const std::uint16_t> words;
     if (register_index < dev.unit.readings.size() && dev.unit.readings[register_index])
         words = dev.unit.readings[register_index]->words;
-    writes::open_write_dialog(ctx.plugin, dev.profile.id, dev.unit.unit, register_index, register_edit_text(reg, words));
+    writes::open_write_dialog(ctx.host.sink, dev.profile.id, dev.unit.unit, register_index, register_edit_text(reg, words));
 }
 
 }  // namespace mb_ui::device

@@ -1,9 +1,7 @@
 #include <mb_ui/device/page_notices.hpp>
 
-#include <mb_ui/connection_form.hpp>
 #include <mb_ui/device/chart_view.hpp>
 #include <mb_ui/device/notice_band.hpp>
-#include <mb_ui/plugin.hpp>
 
 #include <algorithm>
 
@@ -12,14 +10,14 @@ namespace {
 
 using mb_engine::engine::Command;
 
-void press(ModbusPlugin& plugin, DevicePageState& page, const DeviceRef& dev, NoticeButton button) {
+void press(ViewSink& sink, DevicePageState& page, const DeviceRef& dev, NoticeButton button) {
     const std::string& id = dev.profile.id;
     switch (button) {
         case NoticeButton::Connect:
-        case NoticeButton::Retry: plugin.commands.push_back({Command::Start{id}}); break;
-        case NoticeButton::TryNow: plugin.commands.push_back({Command::TryNow{dev.unit.unit, id}}); break;
+        case NoticeButton::Retry: sink.send({Command::Start{id}}); break;
+        case NoticeButton::TryNow: sink.send({Command::TryNow{dev.unit.unit, id}}); break;
         case NoticeButton::Bus: page.open_bus = true; break;
-        case NoticeButton::EditConnection: dialogs::open_connection_dialog(plugin, id, std::nullopt); break;
+        case NoticeButton::EditConnection: sink.edit_connection(id); break;
     }
 }
 
@@ -46,10 +44,10 @@ void take_live_parts(DevicePageState& page, const mb_engine::shared::EngineState
         page.reference = chart::reference_level(map, *u, *page.chart.selection);
 }
 
-void draw_notices(tessel_ui::Ui& ui, ModbusPlugin& plugin, DevicePageState& page, const DeviceRef& dev, bool registers_tab) {
+void draw_notices(tessel_ui::Ui& ui, ViewSink& sink, DevicePageState& page, const DeviceRef& dev, bool registers_tab) {
     const NoticeClocks clocks{mb_engine::shared::engine_now_us(), local_day_seconds_now()};
     if (const auto link = link_notice(dev.profile, dev.link, dev.unit, clocks))
-        if (const auto pressed = notice_band(ui, *link, "device-link-notice")) press(plugin, page, dev, *pressed);
+        if (const auto pressed = notice_band(ui, *link, "device-link-notice")) press(sink, page, dev, *pressed);
     if (page.summary.valid && page.summary.summary) (void)notice_band(ui, *page.summary.summary, "device-unit-summary");
     if (registers_tab && dev.map.note) (void)notice_band(ui, map_note_notice(*dev.map.note), "device-map-note");
 }

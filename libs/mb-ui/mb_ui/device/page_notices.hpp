@@ -5,6 +5,7 @@
 
 #include <mb_ui/device/context.hpp>
 #include <mb_ui/device/page_state.hpp>
+#include <mb_ui/view_ctx.hpp>
 
 #include <tessel_ui/ui.hpp>
 
@@ -19,7 +20,7 @@ void take_live_parts(DevicePageState& page, const mb_engine::shared::EngineState
                      std::uint8_t unit, bool chart);
 
 // The link or unit notice, the unit summary and, on the Registers sub-tab, the map note.
-void draw_notices(tessel_ui::Ui& ui, ModbusPlugin& plugin, DevicePageState& page, const DeviceRef& dev, bool registers_tab);
+void draw_notices(tessel_ui::Ui& ui, ViewSink& sink, DevicePageState& page, const DeviceRef& dev, bool registers_tab);
 
 // The Chart sub-tab from the buffers `take_live_parts` refreshed.
 void draw_chart(tessel_ui::Ui& ui, DevicePageState& page, const DeviceRef& dev);

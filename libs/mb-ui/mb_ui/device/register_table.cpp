@@ -5,7 +5,9 @@
 #include <mb_ui/device/header.hpp>
 #include <mb_ui/device/inspector.hpp>
 #include <mb_ui/device/page_state.hpp>
-#include <mb_ui/plugin.hpp>
+#include <mb_ui/files.hpp>
+#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/view_states.hpp>
 #include <mb_ui/views/widgets.hpp>
 
 #include <tessel_ui/focus.hpp>
@@ -27,10 +29,6 @@ using mb_engine::engine::Command;
 using tessel_ui::Ui;
 
 bool word_table(RegisterKind kind) { return kind == RegisterKind::Input || kind == RegisterKind::Holding; }
-
-bool dialog_open(const ModbusPlugin& plugin) {
-    return plugin.modals.confirmation || plugin.modals.connection || plugin.modals.transfer_request || plugin.modals.transfer;
-}
 
 tessel_ui::Id salted(std::string_view name, const DeviceRef& dev) {
     return tessel_ui::Id::global(name).with(dev.profile.id).with(std::uint64_t(dev.unit.unit));
@@ -54,7 +52,7 @@ std::size_t moved_selection(std::size_t selected, std::size_t rows, bool up, boo
 
 void refresh_rows(const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab, RegisterKind table) {
     auto& snapshot = tab.page.snapshot;
-    tab.page.rows.refresh(dev.stamp, ctx.plugin.notation, table, dev.unit, dev.map, &snapshot.written);
+    tab.page.rows.refresh(dev.stamp, ctx.host.notation(), table, dev.unit, dev.map, &snapshot.written);
     snapshot.written.clear();
 }
 
@@ -81,7 +79,7 @@ void show_registers(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab&
     std::size_t selected = view.selected.value_or(0);
 
     bool read = clicks.read;
-    if (tessel_ui::keyboard_free() && !dialog_open(ctx.plugin)) {
+    if (tessel_ui::keyboard_free() && !ctx.host.dialog_open()) {
         auto& keys = ui.ctx().keys();
         const bool up = keys.consume(tessel_ui::mods::none, tessel_ui::Key::Up);
         const bool down = keys.consume(tessel_ui::mods::none, tessel_ui::Key::Down);
@@ -96,17 +94,17 @@ void show_registers(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab&
             keys.consume(tessel_ui::mods::none, tessel_ui::Key::KeypadEnter))
             read = true;
     }
-    if (read) ctx.plugin.commands.push_back({Command::ReadNow{dev.unit.unit, dev.profile.id}});
-    if (clicks.poll) ctx.plugin.actions_queue.push_back({ModbusAction::TogglePolling{}});
+    if (read) ctx.host.sink.send({Command::ReadNow{dev.unit.unit, dev.profile.id}});
+    if (clicks.poll) ctx.host.sink.queue({ModbusAction::TogglePolling{}});
     if (!rows.empty()) selected = std::min(selected, rows.size() - 1);
     view.selected = selected;
 
     const bool export_clicked = draw_status_line(ui, ctx, dev, page.rows, table);
     if (export_clicked && !page.export_job) {
-        start_export(page, ctx.plugin.file_host(), ctx.plugin.store.recordings_dir,
+        start_export(page, ctx.host.file_host(), ctx.host.store().recordings_dir,
                      dev.profile.id, dev.unit.unit, dev.map, table);
     }
-    if (auto toast = poll_export(page)) ctx.plugin.pending_toast = std::move(*toast);
+    if (const auto toast = poll_export(page)) ctx.host.sink.toast(toast->title, toast->body, toast->icon);
 
     if (rows.empty()) {
         views::centered_note(ui, no_registers_note);
@@ -120,7 +118,7 @@ void show_registers(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab&
         inspected = draw_inspector(panel, ctx, dev, tab, table, row);
     });
     if (inspected.address_copied)
-        ctx.plugin.pending_toast = PendingToast{"Address copied", row.address, std::string(icons::copy)};
+        ctx.host.sink.toast("Address copied", row.address, icons::copy);
     write_request = write_request || inspected.write_requested;
     const bool typed_in_entry = inspected.write_requested;
     take_coil_write(ctx, dev, tab, row, inspected);

@@ -1,11 +1,12 @@
 // The save of the connection dialog. Everything runs on the UI thread, the secret store included
 // (it may wait for the desktop's secret service); the engine hears of the change only through the
 // queued commands.
-#include <mb_ui/dialogs/new_conn_save.hpp>
 #include <mb_ui/dialogs/new_conn_pages.hpp>
+#include <mb_ui/dialogs/new_conn_save.hpp>
 
 #include <mb_ui/hooks.hpp>
 #include <mb_ui/plugin.hpp>
+#include <mb_ui/view_ctx.hpp>
 
 #include <hvx_core/log.hpp>
 #include <hvx_core/overloaded.hpp>
@@ -271,7 +272,7 @@ bool save(NewConnDialog& dialog, ModbusPlugin& plugin, bool connect) {
         plugin.commands.push_back(mb_engine::engine::Command{mb_engine::engine::Command::Add{profile}});
     }
     plugin.statuses.mark_dirty();
-    plugin.pending_toast = PendingToast{connect ? "Connecting" : "Connection saved", std::move(summary), std::move(glyph)};
+    ViewSink(plugin).toast(PendingToast{connect ? "Connecting" : "Connection saved", std::move(summary), std::move(glyph)});
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include <mb_ui/dialogs/new_conn_widgets.hpp>
 
+#include <mb_ui/view_ctx.hpp>
 #include <mb_ui/views/fields.hpp>
 
 #include <hvx_core/unicode_text.hpp>
@@ -217,7 +218,7 @@ void command_line(Ui& ui, ModbusPlugin& plugin, std::string_view command) {
     });
     if (!copy) return;
     tessel_ui::copy_text(command);
-    views::show_toast(plugin, "Copied", command, tessel_ui::icons::copy);
+    ViewSink(plugin).toast("Copied", command, tessel_ui::icons::copy);
 }
 
 float status_pill(Ui& ui, const PillMark& mark, std::string_view text, Colour ink, std::optional<Colour> fill, float right,

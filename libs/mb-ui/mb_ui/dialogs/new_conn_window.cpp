@@ -5,6 +5,7 @@
 #include <mb_ui/dialogs/new_conn_pages.hpp>
 
 #include <mb_ui/plugin.hpp>
+#include <mb_ui/view_ctx.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/keys.hpp>
@@ -89,7 +90,7 @@ float dialog_height(const Rect& screen) { return std::min(screen.height() - 32, 
 
 bool show_new_conn(tessel_ui::Context& ctx, NewConnDialog& dialog, ModbusPlugin& plugin) {
     const WorkerPoll poll = poll_workers(dialog);
-    if (poll.toast) plugin.pending_toast = PendingToast{(*poll.toast)[0], (*poll.toast)[1], (*poll.toast)[2]};
+    if (poll.toast) ViewSink(plugin).toast((*poll.toast)[0], (*poll.toast)[1], (*poll.toast)[2]);
     if (poll.pending) ctx.request_repaint();
     // A section the transport no longer offers shows General.
     const auto tabs = section_tabs(dialog.form);

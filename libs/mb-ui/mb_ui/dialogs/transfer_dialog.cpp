@@ -5,6 +5,7 @@
 #include <mb_ui/dialogs/transfer.hpp>
 
 #include <mb_ui/plugin.hpp>
+#include <mb_ui/view_ctx.hpp>
 
 #include <hvx_core/log.hpp>
 
@@ -101,7 +102,7 @@ void take_file_answer(TransferDialog& d, ModbusPlugin& plugin) {
             const auto path = fallback_export_path();
             write_export(d, plugin, path);
             if (d.last_export)
-                plugin.pending_toast = PendingToast{"Connections exported", path.string(), std::string(icons::check_circle_2)};
+                ViewSink(plugin).toast("Connections exported", path.string(), icons::check_circle_2);
         } else {
             HVX_WARN("files", fmt::format("no file dialog for the import: {}", failed->text), {"module", "mb_ui::dialogs::transfer"});
             const auto folder = files::default_folder();

@@ -283,7 +283,7 @@ void detail_pane(Ui& ui, const std::vector<std::string>& used_by, const mb_core:
     ui.add_space(16);
 }
 
-void empty_registers(Ui& ui, ModbusPlugin& plugin, MapEditorState& doc) {
+void empty_registers(Ui& ui, ViewSink& sink, MapEditorState& doc) {
     const float width = std::min(420.0f, std::max(80.0f, ui.available_width() - 32));
     const float x = ui.cursor().x + (ui.available_width() - width) / 2;
     const float y = ui.cursor().y + std::max(0.0f, (ui.available_height() - 180) / 2);
@@ -307,18 +307,18 @@ void empty_registers(Ui& ui, ModbusPlugin& plugin, MapEditorState& doc) {
         box.horizontal([&](Ui& row) {
             row.add_space((width - bw) / 2);
             if (tessel_ui::widgets::button(row, spec).clicked_or_activated())
-                register_action(plugin.pending_toast, doc, RowAction::Add, std::nullopt);
+                register_action(sink.toast_slot(), doc, RowAction::Add, std::nullopt);
         });
     });
 }
 
-void shortcuts(Ui& ui, ModbusPlugin& plugin, MapEditorState& doc) {
+void shortcuts(Ui& ui, ViewSink& sink, MapEditorState& doc) {
     if (!doc.selected || doc.pending_edit || !tessel_ui::keyboard_free()) return;
     auto& keys = ui.ctx().keys();
     if (keys.consume(tessel_ui::mods::ctrl, tessel_ui::Key::D))
-        register_action(plugin.pending_toast, doc, RowAction::Duplicate, doc.selected);
+        register_action(sink.toast_slot(), doc, RowAction::Duplicate, doc.selected);
     else if (keys.consume(tessel_ui::mods::none, tessel_ui::Key::Delete) || keys.consume(tessel_ui::mods::none, tessel_ui::Key::Backspace))
-        register_action(plugin.pending_toast, doc, RowAction::Delete, doc.selected);
+        register_action(sink.toast_slot(), doc, RowAction::Delete, doc.selected);
 }
 
 }  // namespace
@@ -341,10 +341,10 @@ void apply_commit(std::optional<PendingToast>& toast, MapEditorState& doc, std::
     }
 }
 
-void editor(Ui& ui, ModbusPlugin& plugin, MapEditorState& doc) {
+void editor(Ui& ui, ViewCtx& view, MapEditorState& doc) {
     auto& memory = memory_of(doc);
-    const auto notation = plugin.notation;
-    const std::vector<std::string>& used_by = memory.used_by.of(plugin.store.connections, doc.file);
+    const auto notation = view.notation();
+    const std::vector<std::string>& used_by = memory.used_by.of(view.store().connections, doc.file);
     const mb_core::Register* selected =
         doc.map && doc.selected && *doc.selected < doc.map->registers.size() ? &doc.map->registers[*doc.selected] : nullptr;
     const auto rows = selected ? field_rows(*selected, notation) : std::vector<FieldRow>{};
@@ -356,10 +356,10 @@ void editor(Ui& ui, ModbusPlugin& plugin, MapEditorState& doc) {
     });
     if (!doc.map) return;
     if (doc.map->registers.empty()) {
-        ui.child(rest, ui.make_id("map-empty-area"), [&](Ui& area) { empty_registers(area, plugin, doc); });
+        ui.child(rest, ui.make_id("map-empty-area"), [&](Ui& area) { empty_registers(area, view.sink, doc); });
         return;
     }
-    shortcuts(ui, plugin, doc);
+    shortcuts(ui, view.sink, doc);
     if (!doc.map || doc.map->registers.empty()) return;
 
     std::vector<float> widths;
@@ -388,10 +388,10 @@ void editor(Ui& ui, ModbusPlugin& plugin, MapEditorState& doc) {
     header_cells(ui, Rect(rest.min, {rest.max.x, rest.min.y + header_height}), widths, scroll_x);
 
     if (out.clicked) doc.selected = *out.clicked;
-    if (out.commit_at) apply_commit(plugin.pending_toast, doc, out.commit_at->first, out.commit_at->second, out.commit_text, notation);
+    if (out.commit_at) apply_commit(view.sink.toast_slot(), doc, out.commit_at->first, out.commit_at->second, out.commit_text, notation);
     if (out.row_action) {
         const auto [action, row] = *out.row_action;
-        register_action(plugin.pending_toast, doc, action, row);
+        register_action(view.sink.toast_slot(), doc, action, row);
     }
 }
 

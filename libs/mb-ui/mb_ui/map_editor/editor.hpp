@@ -4,7 +4,7 @@
 #pragma once
 
 #include <mb_ui/map_editor/commit_rules.hpp>
-#include <mb_ui/plugin.hpp>
+#include <mb_ui/view_ctx.hpp>
 #include <mb_ui/view_states.hpp>
 
 #include <tessel_ui/ui.hpp>
@@ -20,6 +20,6 @@ namespace mb_ui::views::map {
 void apply_commit(std::optional<PendingToast>& toast, MapEditorState& doc, std::size_t row, Column column,
                   const std::string& text, mb_core::Notation notation);
 
-void editor(tessel_ui::Ui& ui, ModbusPlugin& plugin, MapEditorState& doc);
+void editor(tessel_ui::Ui& ui, ViewCtx& view, MapEditorState& doc);
 
 }  // namespace mb_ui::views::map

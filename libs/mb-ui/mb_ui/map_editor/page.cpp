@@ -46,12 +46,9 @@ constexpr float header_height = 36;
 constexpr float diff_row_height = 20;
 const files::FileFilter csv_filter{"CSV", {"csv"}};
 
-void toast(ModbusPlugin& plugin, std::string title, std::string body, std::string_view glyph) {
-    plugin.pending_toast = PendingToast{std::move(title), std::move(body), std::string(glyph)};
-}
 
-std::string shown_path(const ModbusPlugin& plugin, const MapEditorState& doc) {
-    return tilde_path(plugin.store.maps_dir / doc.file);
+std::string shown_path(const ViewCtx& view, const MapEditorState& doc) {
+    return tilde_path(view.store().maps_dir / doc.file);
 }
 
 const std::vector<MapCheckLine>& checks_of(MapPageMemory& memory, const MapEditorState& doc, mb_core::Notation notation) {
@@ -65,16 +62,16 @@ const std::vector<MapCheckLine>& checks_of(MapPageMemory& memory, const MapEdito
 }
 
 
-void start_dialog(ModbusPlugin& plugin, MapEditorState& doc, MapDialogKind kind) {
+void start_dialog(const ViewCtx& view, MapEditorState& doc, MapDialogKind kind) {
     auto& memory = memory_of(doc);
     memory.dialog_kind = kind;
     memory.dialog = kind == MapDialogKind::Export
-                        ? files::spawn_save_dialog(plugin.file_host(), "Export map as CSV", files::csv_name_of_map(doc.file),
+                        ? files::spawn_save_dialog(view.file_host(), "Export map as CSV", files::csv_name_of_map(doc.file),
                                                    csv_filter)
-                        : files::spawn_open_dialog(plugin.file_host(), "Import CSV into the map", csv_filter);
+                        : files::spawn_open_dialog(view.file_host(), "Import CSV into the map", csv_filter);
 }
 
-void poll_dialog(ModbusPlugin& plugin, MapEditorState& doc) {
+void poll_dialog(ViewCtx& view, MapEditorState& doc) {
     auto& memory = memory_of(doc);
     if (!memory.dialog) return;
     const auto polled = files::poll_dialog(*memory.dialog);
@@ -84,14 +81,14 @@ void poll_dialog(ModbusPlugin& plugin, MapEditorState& doc) {
     bool fixed = false;
     if (const auto* picked = std::get_if<files::Picked>(&polled)) path = picked->path;
     if (std::holds_alternative<files::Failed>(polled)) {
-        path = plugin.store.maps_dir / files::csv_name_of_map(doc.file);
+        path = view.store().maps_dir / files::csv_name_of_map(doc.file);
         fixed = true;
     }
     if (!path) return;
     if (memory.dialog_kind == MapDialogKind::Import)
-        files::import_map_csv(plugin.store.maps_dir, plugin.pending_toast, doc, *path, fixed);
+        files::import_map_csv(view.store().maps_dir, view.sink.toast_slot(), doc, *path, fixed);
     else
-        files::export_map_csv(plugin.pending_toast, doc, *path, fixed);
+        files::export_map_csv(view.sink.toast_slot(), doc, *path, fixed);
 }
 
 // The header's buttons, in their order from the left.
@@ -120,7 +117,7 @@ bool tool_enabled(Tool tool, const MapEditorState& doc, const MapPageMemory& mem
     }
 }
 
-std::optional<Tool> header_row(Ui& ui, ModbusPlugin& plugin, MapEditorState& doc) {
+std::optional<Tool> header_row(Ui& ui, const ViewCtx& view, MapEditorState& doc) {
     auto& memory = memory_of(doc);
     std::optional<Tool> clicked;
     const tessel_ui::Rect row(ui.cursor(), {ui.cursor().x + ui.available_width(), ui.cursor().y + header_height});
@@ -183,7 +180,7 @@ std::optional<Tool> header_row(Ui& ui, ModbusPlugin& plugin, MapEditorState& doc
             }
             const float room = line.available_width() - buttons - 30;
             if (room >= 40) {
-                const std::string path = shown_path(plugin, doc);
+                const std::string path = shown_path(view, doc);
                 line.add_space(8);
                 tessel_ui::TextJob job = tessel_ui::TextJob::simple(path, FontId::proportional(11), line.colours().text_muted);
                 job.wrap.max_width = room;
@@ -252,7 +249,7 @@ void check_list(Ui& ui, const std::vector<MapCheckLine>& lines) {
 }
 
 // "This map fails its checks": the strip that stands between Save and the file.
-void save_confirmation(Ui& ui, ModbusPlugin& plugin, MapEditorState& doc) {
+void save_confirmation(Ui& ui, ViewCtx& view, MapEditorState& doc) {
     auto& memory = memory_of(doc);
     if (!memory.confirm_save) return;
     if (memory.confirm_revision != doc.changes || !doc.unsaved) {
@@ -263,7 +260,7 @@ void save_confirmation(Ui& ui, ModbusPlugin& plugin, MapEditorState& doc) {
     for (const auto& reason : *memory.confirm_save) detail += (detail.empty() ? "" : " ") + reason;
     static constexpr std::array<NoticeButton, 2> buttons{{{std::nullopt, "Save anyway", true}, {std::nullopt, "Keep editing", false}}};
     const auto clicked = notice_strip(ui, Tone::Warning, "Save this map as it is?", detail, buttons);
-    if (clicked == 0u) save_map(plugin, doc, true);
+    if (clicked == 0u) save_map(view, doc, true);
     if (clicked == 1u) memory.confirm_save.reset();
 }
 
@@ -346,14 +343,14 @@ void diff_rows(Ui& ui, float row_height, const std::vector<DiffLine>& lines) {
 
 namespace {
 
-void diff_view(Ui& ui, ModbusPlugin& plugin, MapEditorState& doc) {
+void diff_view(Ui& ui, const ViewCtx& view, MapEditorState& doc) {
     auto& memory = memory_of(doc);
-    if (!memory.head_text) memory.head_text = git_show_head(plugin.store.maps_dir, doc.file);
+    if (!memory.head_text) memory.head_text = git_show_head(view.store().maps_dir, doc.file);
     const auto& head = *memory.head_text;
     const DiffMode mode = diff_mode(head, doc.unsaved);
     const DiffKey key{doc.changes, mode};
     if (doc.map && !memory.diff.fresh(key)) {
-        memory.diff.value = compare(mode, head, doc.file_version.get(), *doc.map, plugin.notation);
+        memory.diff.value = compare(mode, head, doc.file_version.get(), *doc.map, view.notation());
         memory.diff.key = key;
     }
     if (!doc.map) return;
@@ -402,9 +399,10 @@ MapPageMemory& memory_of(MapEditorState& doc) {
     return *doc.memory;
 }
 
-bool follow_file(ModbusPlugin& plugin, MapEditorState& doc) {
-    const auto entry = plugin.store.maps.find(doc.file);
-    if (entry == plugin.store.maps.end()) return false;
+bool follow_file(const ViewCtx& view, MapEditorState& doc) {
+    const auto& maps = view.store().maps;
+    const auto entry = maps.find(doc.file);
+    if (entry == maps.end()) return false;
     const auto* parsed = std::get_if<std::shared_ptr<const mb_core::Map>>(&entry->second);
     if (!parsed) return doc.map.has_value();
     if (!doc.map || (!doc.unsaved && doc.file_version != *parsed)) {
@@ -415,18 +413,19 @@ bool follow_file(ModbusPlugin& plugin, MapEditorState& doc) {
     return true;
 }
 
-void save_map(ModbusPlugin& plugin, MapEditorState& doc, bool confirmed) {
+void save_map(ViewCtx& view, MapEditorState& doc, bool confirmed) {
+    const auto& maps = view.store().maps;
     if (!doc.unsaved || !doc.map) return;
     auto& memory = memory_of(doc);
     if (!confirmed) {
         std::vector<std::string> reasons;
-        const auto& lines = checks_of(memory, doc, plugin.notation);
+        const auto& lines = checks_of(memory, doc, view.notation());
         const auto errors = std::count_if(lines.begin(), lines.end(), [](const auto& l) { return check_kind(l) == CheckKind::Error; });
         if (errors > 0)
             reasons.push_back(fmt::format("The map fails {} check{}; connections using it would read it as it is.", errors,
                                           errors == 1 ? "" : "s"));
-        const auto entry = plugin.store.maps.find(doc.file);
-        const auto* on_disk = entry == plugin.store.maps.end() ? nullptr : std::get_if<std::shared_ptr<const mb_core::Map>>(&entry->second);
+        const auto entry = maps.find(doc.file);
+        const auto* on_disk = entry == maps.end() ? nullptr : std::get_if<std::shared_ptr<const mb_core::Map>>(&entry->second);
         if (doc.file_version && (!on_disk || *on_disk != doc.file_version))
             reasons.push_back("The file changed on disk since this copy was taken; saving replaces that version.");
         if (!reasons.empty()) {
@@ -436,23 +435,23 @@ void save_map(ModbusPlugin& plugin, MapEditorState& doc, bool confirmed) {
         }
     }
     memory.confirm_save.reset();
-    if (auto saved = save_map_file(plugin.store, doc.file, *doc.map); !saved) {
-        toast(plugin, "Could not save the map", saved.error(), icons::x_circle);
+    if (auto saved = view.sink.save_map(doc.file, *doc.map); !saved) {
+        view.sink.toast("Could not save the map", saved.error(), icons::x_circle);
         return;
     }
-    const auto entry = plugin.store.maps.find(doc.file);
-    const auto* held = entry == plugin.store.maps.end() ? nullptr : std::get_if<std::shared_ptr<const mb_core::Map>>(&entry->second);
+    const auto entry = maps.find(doc.file);
+    const auto* held = entry == maps.end() ? nullptr : std::get_if<std::shared_ptr<const mb_core::Map>>(&entry->second);
     doc.file_version = held ? *held : nullptr;
     doc.unsaved = false;
     memory.head_text.reset();
     ++doc.changes;
     // The engine reloads the file for every connection and simulator that uses it.
-    plugin.commands.push_back(mb_engine::engine::Command{mb_engine::engine::Command::ReloadMap{doc.file}});
-    plugin.statuses.mark_dirty();
-    toast(plugin, "Map saved", fmt::format("{} \u00B7 commit when ready", shown_path(plugin, doc)), icons::save);
+    view.sink.send(mb_engine::engine::Command{mb_engine::engine::Command::ReloadMap{doc.file}});
+    view.sink.mark_status_stale();
+    view.sink.toast("Map saved", fmt::format("{} \u00B7 commit when ready", shown_path(view, doc)), icons::save);
 }
 
-void revert_map(ModbusPlugin& plugin, MapEditorState& doc) {
+void revert_map(ViewSink& sink, MapEditorState& doc) {
     if (!doc.unsaved) return;
     if (doc.file_version) doc.map = *doc.file_version;
     else doc.map.reset();
@@ -460,17 +459,18 @@ void revert_map(ModbusPlugin& plugin, MapEditorState& doc) {
     ++doc.changes;
     doc.pending_edit.reset();
     memory_of(doc).confirm_save.reset();
-    toast(plugin, "Edits reverted", doc.file, icons::undo_2);
+    sink.toast("Edits reverted", doc.file, icons::undo_2);
 }
 
-void show_map_page(Ui& ui, ModbusPlugin& plugin, MapEditorState& doc) {
-    const auto entry = plugin.store.maps.find(doc.file);
-    if (entry == plugin.store.maps.end()) {
+void show_map_page(Ui& ui, ViewCtx& view, MapEditorState& doc) {
+    const auto& maps = view.store().maps;
+    const auto entry = maps.find(doc.file);
+    if (entry == maps.end()) {
         empty_notice(ui, icons::file_json, "Map file not found", fmt::format("{} is not in the maps folder any more.", doc.file));
         return;
     }
-    if (!follow_file(plugin, doc)) {
-        const auto* error = entry == plugin.store.maps.end() ? nullptr : std::get_if<std::string>(&entry->second);
+    if (!follow_file(view, doc)) {
+        const auto* error = entry == maps.end() ? nullptr : std::get_if<std::string>(&entry->second);
         ui.add_space(8);
         icon_note(ui, {Tone::Error, ui.colours().bad, "The file does not parse:", error && !error->empty() ? *error : "unknown error"});
         empty_notice(ui, icons::file_json, "Fix the JSON on disk",
@@ -478,27 +478,27 @@ void show_map_page(Ui& ui, ModbusPlugin& plugin, MapEditorState& doc) {
         return;
     }
     auto& memory = memory_of(doc);
-    checks_of(memory, doc, plugin.notation);
+    checks_of(memory, doc, view.notation());
 
     auto& keys = ui.ctx().keys();
     const bool save_key = keys.consume(tessel_ui::mods::ctrl, tessel_ui::Key::S);
-    const auto clicked = header_row(ui, plugin, doc);
+    const auto clicked = header_row(ui, view, doc);
     check_list(ui, memory.checks.value);
-    save_confirmation(ui, plugin, doc);
+    save_confirmation(ui, view, doc);
 
     if (clicked == Tool::Add) {
         doc.page = MapPage::Table;
-        register_action(plugin.pending_toast, doc, RowAction::Add, std::nullopt);
+        register_action(view.sink.toast_slot(), doc, RowAction::Add, std::nullopt);
     }
-    if (clicked == Tool::Save || save_key) save_map(plugin, doc, false);
-    if (clicked == Tool::Revert) revert_map(plugin, doc);
-    if (clicked == Tool::Export) start_dialog(plugin, doc, MapDialogKind::Export);
-    if (clicked == Tool::Import) start_dialog(plugin, doc, MapDialogKind::Import);
-    poll_dialog(plugin, doc);
+    if (clicked == Tool::Save || save_key) save_map(view, doc, false);
+    if (clicked == Tool::Revert) revert_map(view.sink, doc);
+    if (clicked == Tool::Export) start_dialog(view, doc, MapDialogKind::Export);
+    if (clicked == Tool::Import) start_dialog(view, doc, MapDialogKind::Import);
+    poll_dialog(view, doc);
 
     if (doc.page == MapPage::Json) json_view(ui, doc);
-    else if (doc.page == MapPage::Differences) diff_view(ui, plugin, doc);
-    else editor(ui, plugin, doc);
+    else if (doc.page == MapPage::Differences) diff_view(ui, view, doc);
+    else editor(ui, view, doc);
 }
 
 }  // namespace mb_ui::views::map

@@ -3,7 +3,7 @@
 // the file changes when the page saves.
 #pragma once
 
-#include <mb_ui/plugin.hpp>
+#include <mb_ui/actions.hpp>
 #include <mb_ui/view_states.hpp>
 
 #include <cstdint>

@@ -1,6 +1,7 @@
-#include <mb_ui/plugin.hpp>
 #include <mb_ui/recordings_page/model.hpp>
 #include <mb_ui/recordings_page/page.hpp>
+#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/view_states.hpp>
 #include <mb_ui/views/fields.hpp>
 #include <mb_ui/views/page_metrics.hpp>
 #include <mb_ui/views/widgets.hpp>
@@ -38,21 +39,21 @@ struct Live {
     Names names;
 };
 
-Live read_live(const ModbusPlugin& plugin) {
+Live read_live(const ViewCtx& view) {
     Live live;
-    plugin.read_state([&](const mb_engine::shared::EngineState& s) {
+    view.read_state([&](const mb_engine::shared::EngineState& s) {
         live.recording = s.recording;
-        live.names = connection_names(s.connections, plugin.store.connections);
+        live.names = connection_names(s.connections, view.store().connections);
     });
     live.now_us = mb_engine::shared::engine_now_us();
     return live;
 }
 
-void rescan(ModbusPlugin& plugin, RecordingsState& page, const Names& names) {
+void rescan(const ViewCtx& view, RecordingsState& page, const Names& names) {
     std::vector<std::string> ids;
     ids.reserve(names.size());
     for (const auto& [id, name] : names) ids.push_back(id);
-    mb_ui::recordings::scan(page.list, plugin.store.recordings_dir, ids);
+    mb_ui::recordings::scan(page.list, view.store().recordings_dir, ids);
 }
 
 // A line of text painted at `x`, centred on `y`; returns its right edge.
@@ -67,7 +68,7 @@ float text_width(Ui& ui, std::string_view text, FontId font) {
 }
 
 // The running recording across the page: a red dot, "Recording", its figures and "Stop".
-void banner(Ui& ui, ModbusPlugin& plugin, const Live& live) {
+void banner(Ui& ui, ViewCtx& view, const Live& live) {
     const auto& c = ui.colours();
     const auto& rec = *live.recording;
     const auto band = ui.allocate({ui.available_width(), 40}, tessel_ui::Sense::Hover, "rec-banner");
@@ -98,7 +99,7 @@ void banner(Ui& ui, ModbusPlugin& plugin, const Live& live) {
     }
     ui.child(Rect({band.rect.max.x - 10 - button, band.rect.min.y + 8}, {band.rect.max.x - 10, band.rect.max.y}), [&](Ui& inner) {
         if (w::button(inner, stop).clicked_or_activated())
-            plugin.commands.push_back(mb_engine::engine::Command{mb_engine::engine::Command::StopRecording{}});
+            view.sink.send(mb_engine::engine::Command{mb_engine::engine::Command::StopRecording{}});
     });
 }
 
@@ -182,27 +183,27 @@ void inspector_body(Ui& ui, const RecordingEntry& e, const Names& names) {
     ui.add_space(10 + 16);
 }
 
-void open_folder(ModbusPlugin& plugin, const RecordingEntry& e) {
-    const auto folder = folder_of(e, plugin.store.recordings_dir);
+void open_folder(ViewCtx& view, const RecordingEntry& e) {
+    const auto folder = folder_of(e, view.store().recordings_dir);
     if (auto error = launch_detached(folder_opener, folder.string()))
-        show_toast(plugin, "Could not open the folder", *error, icons::x_circle);
+        view.sink.toast("Could not open the folder", *error, icons::x_circle);
 }
 
-void open_in_decoder(ModbusPlugin& plugin, const RecordingEntry& e) {
+void open_in_decoder(ViewCtx& view, const RecordingEntry& e) {
     std::ifstream in(e.frames->path, std::ios::binary);
     std::ostringstream text;
     if (in) text << in.rdbuf();
     if (!in || in.bad()) {
-        show_toast(plugin, "Could not read the frame log", std::error_code(errno, std::generic_category()).message(),
+        view.sink.toast("Could not read the frame log", std::error_code(errno, std::generic_category()).message(),
                    icons::x_circle);
         return;
     }
-    if (auto hex = frame_hex(text.str())) plugin.actions_queue.push_back({ModbusAction::OpenInDecoder{std::move(*hex)}});
-    else show_toast(plugin, "No frame to decode", "The frame log has no hex frame yet", icons::binary);
+    if (auto hex = frame_hex(text.str())) view.sink.decode(std::move(*hex), std::nullopt);
+    else view.sink.toast("No frame to decode", "The frame log has no hex frame yet", icons::binary);
 }
 
 // The confirmation for `page.pending_delete`; closes when that recording is no longer listed.
-void delete_confirmation(Ui& ui, ModbusPlugin& plugin, RecordingsState& page, const Names& names) {
+void delete_confirmation(Ui& ui, ViewCtx& view, RecordingsState& page, const Names& names) {
     const auto& pending = *page.pending_delete;
     const auto listed = std::find(page.list.entries.begin(), page.list.entries.end(), pending);
     const std::string id = "rec-delete";
@@ -239,17 +240,17 @@ void delete_confirmation(Ui& ui, ModbusPlugin& plugin, RecordingsState& page, co
         page.pending_delete.reset();
         w::forget_modal(ui.ctx(), id);
         const auto error = remove_files(target);
-        rescan(plugin, page, names);
-        plugin.actions_queue.emplace_back().value.emplace<ModbusAction::RecordingsChanged>();
-        if (error) show_toast(plugin, "Could not delete every file", *error, icons::x_circle);
-        else show_toast(plugin, "Recording deleted", target.stem, icons::trash_2);
+        rescan(view, page, names);
+        view.sink.queue({ModbusAction::RecordingsChanged{}});
+        if (error) view.sink.toast("Could not delete every file", *error, icons::x_circle);
+        else view.sink.toast("Recording deleted", target.stem, icons::trash_2);
     } else if (cancelled || closed) {
         page.pending_delete.reset();
         w::forget_modal(ui.ctx(), id);
     }
 }
 
-void listed(Ui& ui, ModbusPlugin& plugin, RecordingsState& page, const Names& names) {
+void listed(Ui& ui, ViewCtx& view, RecordingsState& page, const Names& names) {
     auto& list = page.list;
     const std::size_t shown = std::min(list.selected, list.entries.size() - 1);
     const RecordingEntry& e = list.entries[shown];
@@ -285,22 +286,22 @@ void listed(Ui& ui, ModbusPlugin& plugin, RecordingsState& page, const Names& na
                                  });
     });
     if (out.clicked && *out.clicked < list.entries.size()) list.selected = *out.clicked;
-    if (clicks.open_folder) open_folder(plugin, e);
-    else if (clicks.open_in_decoder && e.frames) open_in_decoder(plugin, e);
+    if (clicks.open_folder) open_folder(view, e);
+    else if (clicks.open_in_decoder && e.frames) open_in_decoder(view, e);
     else if (clicks.remove) page.pending_delete = e;
-    if (page.pending_delete) delete_confirmation(ui, plugin, page, names);
+    if (page.pending_delete) delete_confirmation(ui, view, page, names);
 }
 
 }  // namespace
 
-void show(Ui& ui, ModbusPlugin& plugin, RecordingsState& page) {
-    const Live live = read_live(plugin);
+void show(Ui& ui, ViewCtx& view, RecordingsState& page) {
+    const Live live = read_live(view);
     const bool recording = live.recording.has_value();
-    if (recording) banner(ui, plugin, live);
+    if (recording) banner(ui, view, live);
     bool scan = !page.list.scanned || (!recording && page.was_recording);
     page.was_recording = recording;
     if (header_row(ui, page.list.entries.size())) scan = true;
-    if (scan) rescan(plugin, page, live.names);
+    if (scan) rescan(view, page, live.names);
     if (!page.focus.empty()) {
         const auto& entries = page.list.entries;
         const auto found = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.stem == page.focus; });
@@ -310,14 +311,14 @@ void show(Ui& ui, ModbusPlugin& plugin, RecordingsState& page) {
         } else if (scan) page.focus.clear();
     }
     if (!page.list.entries.empty()) {
-        listed(ui, plugin, page, live.names);
+        listed(ui, view, page, live.names);
         return;
     }
     const std::string body =
         page.list.error ? fmt::format("The recordings folder could not be read: {}", *page.list.error)
                         : fmt::format("Press Record in the toolbar to save a CSV of readings and a frame log per session. "
                                       "They land in {}.",
-                                      plugin.store.recordings_dir.string());
+                                      view.store().recordings_dir.string());
     empty_notice(ui, icons::circle_dot, "No recordings yet", body);
 }
 

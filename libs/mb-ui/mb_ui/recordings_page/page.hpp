@@ -7,7 +7,7 @@
 #include <tessel_ui/ui.hpp>
 
 namespace mb_ui {
-class ModbusPlugin;
+class ViewCtx;
 struct RecordingsState;
 }  // namespace mb_ui
 
@@ -16,6 +16,6 @@ namespace mb_ui::views::recordings {
 // The program the folder is shown with.
 inline constexpr const char* folder_opener = "xdg-open";
 
-void show(tessel_ui::Ui& ui, ModbusPlugin& plugin, RecordingsState& page);
+void show(tessel_ui::Ui& ui, ViewCtx& view, RecordingsState& page);
 
 }  // namespace mb_ui::views::recordings

@@ -1,11 +1,11 @@
 #include <mb_ui/scan/page.hpp>
 
-#include <mb_ui/connection_form.hpp>
-#include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
 #include <mb_ui/scan/probe_view.hpp>
 #include <mb_ui/scan/status.hpp>
 #include <mb_ui/scan/units_view.hpp>
+#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/view_states.hpp>
 #include <mb_ui/views/fields.hpp>
 #include <mb_ui/views/widgets.hpp>
 
@@ -62,8 +62,8 @@ void header(Ui& ui, ScanViewState& state, const std::string& description) {
     ui.painter().hline(strip.rect.min.x, strip.rect.max.x, strip.rect.max.y - 0.5f, {1, c.border});
 }
 
-void add_device(ModbusPlugin& plugin, std::string_view connection, std::uint8_t unit, const std::string& map_file) {
-    const auto* saved = plugin.saved(connection);
+void add_device(ViewCtx& view, std::string_view connection, std::uint8_t unit, const std::string& map_file) {
+    const auto* saved = view.saved(connection);
     if (!saved || std::ranges::any_of(saved->devices, [&](const auto& d) { return d.unit == unit; })) return;
     auto copy = *saved;
     mb_engine::DeviceProfile device;
@@ -72,25 +72,24 @@ void add_device(ModbusPlugin& plugin, std::string_view connection, std::uint8_t 
     device.unit = unit;
     copy.devices.push_back(std::move(device));
     std::ranges::stable_sort(copy.devices, {}, &mb_engine::DeviceProfile::unit);
-    if (auto stored = plugin.store.upsert(copy); !stored) {
-        views::show_toast(plugin, fmt::format("unit {} not added", unit), stored.error(), icons::x_circle);
+    if (auto stored = view.sink.store_connection(copy); !stored) {
+        view.sink.toast(fmt::format("unit {} not added", unit), stored.error(), icons::x_circle);
         return;
     }
-    plugin.commands.push_back(mb_engine::engine::Command{mb_engine::engine::Command::Upsert{std::move(copy)}});
-    plugin.statuses.mark_dirty();
-    views::show_toast(plugin, fmt::format("unit {} added", unit), "Saved with the connection", icons::plus);
+    view.sink.send(mb_engine::engine::Command{mb_engine::engine::Command::Upsert{std::move(copy)}});
+    view.sink.toast(fmt::format("unit {} added", unit), "Saved with the connection", icons::plus);
 }
 
 }  // namespace
 
-void show_scan(Ui& ui, ModbusPlugin& plugin, ScanViewState& state, std::string_view connection) {
+void show_scan(Ui& ui, ViewCtx& view, ScanViewState& state, std::string_view connection) {
     const std::uint64_t now = mb_engine::shared::engine_now_us();
     bool edit = false;
     std::optional<Rect> ranges_area;
-    plugin.read_state([&](const mb_engine::shared::EngineState& live) {
+    view.read_state([&](const mb_engine::shared::EngineState& live) {
         const auto* c = live.connection(connection);
         if (!c) return;  // the tab host shows the missing connection
-        if (views::connection_banner(ui, plugin, c->profile, c->state, now, edit)) return;
+        if (views::connection_banner(ui, view.sink, c->profile, c->state, now, edit)) return;
         if (!state.adapter)
             if (const auto* rtu = std::get_if<mb_engine::RtuTransport>(&c->profile.transport.value))
                 state.adapter = views::serial_adapter_label(rtu->path);
@@ -102,24 +101,24 @@ void show_scan(Ui& ui, ModbusPlugin& plugin, ScanViewState& state, std::string_v
         }
         ui.child(rest, ui.make_id("scan-tool"), [&](Ui& tool) {
             tool.set_spacing({0, 0});
-            show_units(tool, plugin, live, *c, state);
+            show_units(tool, view, live, *c, state);
         });
     });
     // The probe reads the engine's state under the lock itself, so it draws once the lock is let go.
     if (ranges_area)
         ui.child(*ranges_area, ui.make_id("scan-tool"), [&](Ui& tool) {
             tool.set_spacing({0, 0});
-            ranges::show_probe(tool, plugin, state.probe, std::string(connection));
+            ranges::show_probe(tool, view, state.probe, std::string(connection));
         });
-    if (edit) dialogs::open_connection_dialog(plugin, connection, std::nullopt);
+    if (edit) view.sink.edit_connection(connection);
 }
 
-void take_requests(ModbusPlugin& plugin, ScanViewState& state, std::string_view connection,
+void take_requests(ViewCtx& view, ScanViewState& state, std::string_view connection,
                    std::vector<halvex::PluginRequest>& requests) {
     if (const auto unit = std::exchange(state.open_request, std::nullopt))
         halvex::open_tab(requests, proto::view_key(proto::Device{*unit}, connection));
     if (const auto add = std::exchange(state.add_request, std::nullopt)) {
-        add_device(plugin, connection, add->first, add->second);
+        add_device(view, connection, add->first, add->second);
         halvex::open_tab(requests, proto::view_key(proto::Device{add->first}, connection));
     }
 }

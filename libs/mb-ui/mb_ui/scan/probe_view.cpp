@@ -2,9 +2,10 @@
 
 #include <mb_ui/address/address_page.hpp>
 #include <mb_ui/decoder/view_utils.hpp>
-#include <mb_ui/plugin.hpp>
 #include <mb_ui/scan/probe_model.hpp>
 #include <mb_ui/scan/probe_strip.hpp>
+#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/view_states.hpp>
 #include <mb_ui/views/fields.hpp>
 #include <mb_ui/views/widgets.hpp>
 
@@ -48,8 +49,8 @@ struct Live {
     std::uint16_t span = 1;
 };
 
-Live read_live(const ModbusPlugin& plugin, ProbeViewState& state, const std::string& connection) {
-    return plugin.read_state([&](const mb_engine::shared::EngineState& s) {
+Live read_live(const ViewCtx& view, ProbeViewState& state, const std::string& connection) {
+    return view.read_state([&](const mb_engine::shared::EngineState& s) {
         Live live;
         const auto* c = s.connection(connection);
         if (!c) return live;
@@ -219,13 +220,13 @@ void findings_table(Ui& ui, const std::vector<ProbeRow>& rows, const std::string
 }
 
 // Appends the row's uncovered addresses to the device's map file; the outcome is a toast.
-void add_to_map(ModbusPlugin& plugin, const ProbeDevice& device, const ProbeRow& row, mb_core::Notation notation) {
-    const auto base = probe_map(plugin.store, device);
-    if (!base) return views::show_toast(plugin, "No map to add to", device.map_file, icons::x_circle);
+void add_to_map(ViewCtx& view, const ProbeDevice& device, const ProbeRow& row, mb_core::Notation notation) {
+    const auto base = probe_map(view.store(), device);
+    if (!base) return view.sink.toast("No map to add to", device.map_file, icons::x_circle);
     mb_core::Map copy = *base;
     const std::size_t added = add_missing(copy, row.table, row.first, row.last);
-    if (!address::save_map_and_reload(plugin, device.map_file, copy)) return;
-    views::show_toast(plugin, fmt::format("Added {} registers to the map", added),
+    if (!address::save_map_and_reload(view.sink, device.map_file, copy)) return;
+    view.sink.toast(fmt::format("Added {} registers to the map", added),
                       fmt::format("{} · {} {}", device.map_file, table_info(row.table).name,
                                   range_text(row.first, row.last, row.table, notation)),
                       icons::plus);
@@ -233,13 +234,13 @@ void add_to_map(ModbusPlugin& plugin, const ProbeDevice& device, const ProbeRow&
 
 }  // namespace
 
-void show_probe(Ui& ui, ModbusPlugin& plugin, ProbeViewState& state, const std::string& connection) {
-    Live live = read_live(plugin, state, connection);
+void show_probe(Ui& ui, ViewCtx& view, ProbeViewState& state, const std::string& connection) {
+    Live live = read_live(view, state, connection);
     if (!live.known) return;
     if (live.devices.empty())
         return views::empty_notice(ui, icons::radar, "No devices", "Add a device to this connection, or find one with Unit IDs.");
     const ProbePalette p = ProbePalette::of(ui.colours());
-    const mb_core::Notation notation = plugin.notation;
+    const mb_core::Notation notation = view.notation();
     const std::size_t shown = state.device_index;
     const ProbeDevice& device = live.devices[shown];
     std::vector<std::string> labels;
@@ -252,7 +253,7 @@ void show_probe(Ui& ui, ModbusPlugin& plugin, ProbeViewState& state, const std::
     if (clicked && block) {
         mb_engine::scanner::ScanSettings request{
             mb_engine::scanner::RangeScan{live.devices[state.device_index].unit, probe_span, *block}};
-        plugin.commands.push_back(Command{Command::StartScan{std::move(request), connection}});
+        view.sink.send(Command{Command::StartScan{std::move(request), connection}});
     }
     // A device picked this frame shows its own report from the next frame on.
     if (state.device_index != shown) return ui.ctx().request_repaint();
@@ -265,7 +266,7 @@ void show_probe(Ui& ui, ModbusPlugin& plugin, ProbeViewState& state, const std::
         return views::empty_notice(ui, icons::list_ordered, "No probe yet",
                                    "Probe reads each table of this unit in blocks, so you see what the device "
                                    "really answers and what its map is missing.");
-    const auto map = probe_map(plugin.store, device);
+    const auto map = probe_map(view.store(), device);
 
     const auto frame = ui.allocate({ui.available_width(), 10 + strip::height + 4}, Sense::Hover);
     ui.child(Rect({frame.rect.min.x + 12, frame.rect.min.y + 10}, {frame.rect.max.x - 12, frame.rect.max.y - 4}),
@@ -276,7 +277,7 @@ void show_probe(Ui& ui, ModbusPlugin& plugin, ProbeViewState& state, const std::
     const auto rows = probe_rows(*live.findings, map.get());
     std::optional<ProbeRow> add;
     findings_table(ui, rows, connection, device.unit, notation, p, add);
-    if (add) add_to_map(plugin, device, *add, notation);
+    if (add) add_to_map(view, device, *add, notation);
 }
 
 }  // namespace mb_ui::scan::ranges

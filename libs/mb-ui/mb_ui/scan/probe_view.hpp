@@ -11,15 +11,15 @@
 #include <string>
 
 namespace mb_ui {
-class ModbusPlugin;
+class ViewCtx;
 }
 
 namespace mb_ui::scan::ranges {
 
 // Draws the tool into the rest of the scan page's area for `connection`; a probe starts as an
-// engine command in `plugin.commands`, a map file is written through the plug-in's store, and the
-// outcome is the plug-in's pending toast. Draws nothing while the engine does not know the
+// engine command, a map file is written into the store, and the outcome is a toast, all through the
+// view context's sink. Draws nothing while the engine does not know the
 // connection.
-void show_probe(tessel_ui::Ui& ui, ModbusPlugin& plugin, ProbeViewState& state, const std::string& connection);
+void show_probe(tessel_ui::Ui& ui, ViewCtx& view, ProbeViewState& state, const std::string& connection);
 
 }  // namespace mb_ui::scan::ranges

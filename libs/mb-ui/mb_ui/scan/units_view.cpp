@@ -1,9 +1,10 @@
 #include <mb_ui/scan/units_view.hpp>
 
-#include <mb_ui/plugin.hpp>
 #include <mb_ui/scan/form.hpp>
 #include <mb_ui/scan/status.hpp>
 #include <mb_ui/scan/unit_table.hpp>
+#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/view_states.hpp>
 #include <mb_ui/views/notices.hpp>
 #include <mb_ui/views/widgets.hpp>
 
@@ -208,19 +209,19 @@ std::vector<KnownDevice> known_devices(const mb_engine::model::ConnectionModel& 
 }
 
 // Rebuilt only when the engine's state or the report's findings moved: the map guess decodes values.
-void refresh_rows(ScanViewState& state, const ModbusPlugin& plugin, const mb_engine::shared::EngineState& live,
+void refresh_rows(ScanViewState& state, const ViewCtx& view, const mb_engine::shared::EngineState& live,
                   const mb_engine::model::ConnectionModel& connection, const mb_engine::model::ScanState* report) {
     const std::pair key(live.version, report ? report->units.size() : std::size_t{0});
     if (state.rows_key == key) return;
     state.rows_key = key;
     state.rows.clear();
     if (!report) return;
-    state.rows = build_rows(report->units, known_devices(connection), plugin.store.maps);
+    state.rows = build_rows(report->units, known_devices(connection), view.store().maps);
 }
 
 }  // namespace
 
-void show_units(Ui& ui, ModbusPlugin& plugin, const mb_engine::shared::EngineState& live,
+void show_units(Ui& ui, ViewCtx& view, const mb_engine::shared::EngineState& live,
                 const mb_engine::model::ConnectionModel& connection, ScanViewState& state) {
     const std::string& id = connection.profile.id;
     const auto* report = unit_report(live, id);
@@ -229,10 +230,10 @@ void show_units(Ui& ui, ModbusPlugin& plugin, const mb_engine::shared::EngineSta
 
     if (toolbar(ui, state, running, form.estimate)) {
         if (running) {
-            plugin.commands.push_back(Command{Command::StopScan{}});
+            view.sink.send(Command{Command::StopScan{}});
         } else if (form.scan) {
             state.error.reset();
-            plugin.commands.push_back(Command{Command::StartScan{mb_engine::scanner::ScanSettings{*form.scan}, id}});
+            view.sink.send(Command{Command::StartScan{mb_engine::scanner::ScanSettings{*form.scan}, id}});
         } else {
             state.error = form.scan.error();
         }
@@ -247,7 +248,7 @@ void show_units(Ui& ui, ModbusPlugin& plugin, const mb_engine::shared::EngineSta
         notice(ui, "scan-latency-hint", {views::Tone::Info, c.link, "", *hint}, std::nullopt);
     status_block(ui, report, live.changed_at_us, connection, form.estimate);
 
-    refresh_rows(state, plugin, live, connection, report);
+    refresh_rows(state, view, live, connection, report);
     if (state.rows.empty()) {
         views::empty_notice(ui, icons::radar, report ? "No unit answered" : "No scan yet",
                             "Start probes every unit ID in the range with one read; a reply or an exception means a "

@@ -10,13 +10,13 @@
 #include <tessel_ui/ui.hpp>
 
 namespace mb_ui {
-class ModbusPlugin;
+class ViewCtx;
 struct ScanViewState;
 }  // namespace mb_ui
 
 namespace mb_ui::scan {
 
-void show_units(tessel_ui::Ui& ui, ModbusPlugin& plugin, const mb_engine::shared::EngineState& live,
+void show_units(tessel_ui::Ui& ui, ViewCtx& view, const mb_engine::shared::EngineState& live,
                 const mb_engine::model::ConnectionModel& connection, ScanViewState& state);
 
 }  // namespace mb_ui::scan

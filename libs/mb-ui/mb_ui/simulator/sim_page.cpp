@@ -1,11 +1,11 @@
 #include <mb_ui/simulator/sim_page.hpp>
 
-#include <mb_ui/plugin.hpp>
+#include <mb_ui/decoder/serial_adapter.hpp>
 #include <mb_ui/simulator/edit_rules.hpp>
 #include <mb_ui/simulator/faults_pane.hpp>
 #include <mb_ui/simulator/registers_grid.hpp>
 #include <mb_ui/simulator/request_cells.hpp>
-#include <mb_ui/decoder/serial_adapter.hpp>
+#include <mb_ui/view_ctx.hpp>
 #include <mb_ui/views/notices.hpp>
 #include <mb_ui/views/page_metrics.hpp>
 #include <mb_ui/views/widgets.hpp>
@@ -43,8 +43,8 @@ struct SimFrame {
     std::shared_ptr<const std::deque<mb_engine::FrameRecord>> log;  // only when the log moved on
 };
 
-SimFrame take_frame(const ModbusPlugin& plugin, const SimulatorViewState& state, const std::string& id) {
-    return plugin.read_state([&](const mb_engine::shared::EngineState& s) {
+SimFrame take_frame(const ViewCtx& view, const SimulatorViewState& state, const std::string& id) {
+    return view.read_state([&](const mb_engine::shared::EngineState& s) {
         SimFrame f;
         for (const auto& sim : s.simulators)
             if (sim.connection_id == id) f.sim = sim;
@@ -264,8 +264,8 @@ void requests_pane(tessel_ui::Ui& ui, const SimFrame& f, const mb_engine::model:
 
 }  // namespace
 
-void show_simulator(tessel_ui::Ui& ui, ModbusPlugin& plugin, SimulatorViewState& state, const std::string& id) {
-    const SimFrame f = take_frame(plugin, state, id);
+void show_simulator(tessel_ui::Ui& ui, ViewCtx& view, SimulatorViewState& state, const std::string& id) {
+    const SimFrame f = take_frame(view, state, id);
     if (!f.sim) {
         views::empty_notice(ui, icons::flask_conical, "Simulator not available", "This connection has no simulator in the engine.");
         return;
@@ -296,10 +296,10 @@ void show_simulator(tessel_ui::Ui& ui, ModbusPlugin& plugin, SimulatorViewState&
             if (changed) out.push_back(Command{Command::SimSetFaults{state.faults, id}});
             break;
         }
-        case SimPane::Requests: requests_pane(ui, f, sim, state, plugin.notation, id); break;
-        case SimPane::Registers: registers_pane(ui, sim, names, state, plugin.notation, out, id); break;
+        case SimPane::Requests: requests_pane(ui, f, sim, state, view.notation(), id); break;
+        case SimPane::Registers: registers_pane(ui, sim, names, state, view.notation(), out, id); break;
     }
-    for (auto& c : out) plugin.commands.push_back(std::move(c));
+    for (auto& c : out) view.sink.send(std::move(c));
 }
 
 }  // namespace mb_ui::simulator

@@ -11,11 +11,11 @@
 #include <string>
 
 namespace mb_ui {
-class ModbusPlugin;
+class ViewCtx;
 }
 
 namespace mb_ui::simulator {
 
-void show_simulator(tessel_ui::Ui& ui, ModbusPlugin& plugin, SimulatorViewState& state, const std::string& connection);
+void show_simulator(tessel_ui::Ui& ui, ViewCtx& view, SimulatorViewState& state, const std::string& connection);
 
 }  // namespace mb_ui::simulator

@@ -1,8 +1,9 @@
 #include <mb_ui/traffic/frame_list.hpp>
 
+#include <mb_ui/decoder/serial_adapter.hpp>
 #include <mb_ui/decoder/view_utils.hpp>
-#include <mb_ui/plugin.hpp>
 #include <mb_ui/traffic/inspector.hpp>
+#include <mb_ui/view_ctx.hpp>
 #include <mb_ui/views/fields.hpp>
 #include <mb_ui/views/widgets.hpp>
 
@@ -227,12 +228,12 @@ ListPalette ListPalette::of(bool dark) {
             rgb(0x5FB865, 0x3F8F46), rgb(0xE2B45C, 0xA36B00), rgb(0xE5675F, 0xC9372C)};
 }
 
-void frame_list(Ui& ui, ModbusPlugin& plugin, std::string_view connection, std::optional<std::uint8_t> fixed_unit,
+void frame_list(Ui& ui, ViewCtx& view, std::string_view connection, std::optional<std::uint8_t> fixed_unit,
                 TrafficState& state) {
     const ListPalette p = ListPalette::of(ui.colours().dark);
     bool copy = false, decode = false;
     std::optional<mb_engine::FrameRecord> acted;
-    plugin.read_state([&](const mb_engine::shared::EngineState& live) {
+    view.read_state([&](const mb_engine::shared::EngineState& live) {
         const auto* c = live.connection(connection);
         if (!c) return;
         const auto layout = frame_layout(c->profile);
@@ -248,7 +249,7 @@ void frame_list(Ui& ui, ModbusPlugin& plugin, std::string_view connection, std::
         }
         const std::size_t shown = shown_row(state, c->frames);
         const auto& frame = c->frames[std::min<std::size_t>(state.rows[shown], c->frames.size() - 1)];
-        refresh_inspector(state, frame, *c, layout, plugin.notation);
+        refresh_inspector(state, frame, *c, layout, view.notation());
         const auto panel_id = tessel_ui::Id::global("traffic-insp");
         const std::string subtitle = ::fmt::format("#{} \u00b7 unit {} \u00b7 {}", frame.seq, frame.unit,
                                                    fmt::time_of_day(std::int64_t(frame.start_us) + *state.local_offset_us));
@@ -272,7 +273,7 @@ void frame_list(Ui& ui, ModbusPlugin& plugin, std::string_view connection, std::
                                     [&](std::size_t row, std::size_t column, w::grid::GridCell& cell) {
                                         const auto position = state.rows[row];
                                         if (position >= c->frames.size()) return;
-                                        fill_cell(cell, column, c->frames[position], *c, layout, plugin.notation,
+                                        fill_cell(cell, column, c->frames[position], *c, layout, view.notation(),
                                                   *state.local_offset_us, p);
                                     });
             });
@@ -285,19 +286,14 @@ void frame_list(Ui& ui, ModbusPlugin& plugin, std::string_view connection, std::
     if (copy && acted) {
         const std::string text = copy_text(*acted);
         tessel_ui::copy_text(text);
-        show_toast(plugin, "Frames copied", ::fmt::format("#{} \u00b7 unit {}", acted->seq, acted->unit), icons::copy);
+        view.sink.toast("Frames copied", ::fmt::format("#{} \u00b7 unit {}", acted->seq, acted->unit), icons::copy);
     }
 }
 
-void take_hand_over(ModbusPlugin& plugin, TrafficState& state) {
+void take_hand_over(ViewSink& sink, TrafficState& state) {
     auto hand = std::exchange(state.hand_over, std::nullopt);
     if (!hand) return;
-    if (hand->register_read) {
-        plugin.decoder_state.first_register = hand->start;
-        plugin.decoder_state.first_text.clear();
-        plugin.decoder_state.first_text_notation.reset();
-    }
-    plugin.actions_queue.push_back({ModbusAction::OpenInDecoder{std::move(hand->hex)}});
+    sink.decode(std::move(hand->hex), hand->register_read ? std::optional<std::uint16_t>(hand->start) : std::nullopt);
 }
 
 }  // namespace mb_ui::views::traffic

@@ -1,10 +1,10 @@
 #include <mb_ui/traffic/page.hpp>
 
-#include <mb_ui/connection_form.hpp>
 #include <mb_ui/decoder/serial_adapter.hpp>
-#include <mb_ui/plugin.hpp>
+#include <mb_ui/files.hpp>
 #include <mb_ui/traffic/export.hpp>
 #include <mb_ui/traffic/frame_list.hpp>
+#include <mb_ui/view_ctx.hpp>
 #include <mb_ui/views/fields.hpp>
 #include <mb_ui/views/widgets.hpp>
 
@@ -139,26 +139,26 @@ void toolbar(Ui& ui, TrafficState& state, Requests& out) {
 
 std::uint64_t newest_stamp(const mb_engine::model::ConnectionModel& c) { return c.frames.empty() ? 0 : c.frames.back().seq; }
 
-void start_export(ModbusPlugin& plugin, TrafficState& state, const mb_engine::model::ConnectionModel& c, ExportFormat format) {
+void start_export(const ViewCtx& view, TrafficState& state, const mb_engine::model::ConnectionModel& c, ExportFormat format) {
     if (state.export_job) return;
     if (!state.local_offset_us) state.local_offset_us = local_micros_since(std::int64_t(mb_engine::shared::engine_now_us()));
-    auto text = export_frames(c, page_filter(state, std::nullopt), *state.local_offset_us, plugin.notation, format);
+    auto text = export_frames(c, page_filter(state, std::nullopt), *state.local_offset_us, view.notation(), format);
     const auto now_local = std::int64_t(mb_engine::shared::engine_now_us()) + *state.local_offset_us;
-    const auto path = plugin.store.recordings_dir / export_file_name(c.profile.id, now_local, format);
+    const auto path = view.store().recordings_dir / export_file_name(c.profile.id, now_local, format);
     const auto filter = format == ExportFormat::Csv ? files::FileFilter{"CSV", {"csv"}} : files::FileFilter{"Text", {"txt"}};
     state.export_count = text.frames;
-    state.export_job = files::start_save_export(plugin.file_host(), "Export the frame log", path, filter,
+    state.export_job = files::start_save_export(view.file_host(), "Export the frame log", path, filter,
                                                 std::move(text.text));
 }
 
-void poll_export(ModbusPlugin& plugin, TrafficState& state) {
+void poll_export(ViewSink& sink, TrafficState& state) {
     if (!state.export_job) return;
     const auto outcome = files::finish_save_export(*state.export_job);
     if (std::holds_alternative<files::Pending>(outcome)) return;
     state.export_job.reset();
-    if (const auto* failed = std::get_if<files::Failed>(&outcome)) show_toast(plugin, "Export failed", failed->text, icons::x_circle);
+    if (const auto* failed = std::get_if<files::Failed>(&outcome)) sink.toast("Export failed", failed->text, icons::x_circle);
     else if (const auto* saved = std::get_if<files::Saved>(&outcome))
-        show_toast(plugin, ::fmt::format("Exported {} frames", hvx_core::thousands::grouped(state.export_count)), saved->path.string(),
+        sink.toast(::fmt::format("Exported {} frames", hvx_core::thousands::grouped(state.export_count)), saved->path.string(),
                    icons::download);
 }
 
@@ -181,36 +181,36 @@ std::uint8_t toolbar_arrangement(const ToolbarWidths& w) {
     return 3;
 }
 
-void show_traffic(Ui& ui, ModbusPlugin& plugin, TrafficState& state, std::string_view connection) {
+void show_traffic(Ui& ui, ViewCtx& view, TrafficState& state, std::string_view connection) {
     const std::uint64_t now = mb_engine::shared::engine_now_us();
     bool edit = false;
     bool known = false;
     Requests requests;
     std::uint64_t newest = 0;
-    plugin.read_state([&](const mb_engine::shared::EngineState& live) {
+    view.read_state([&](const mb_engine::shared::EngineState& live) {
         const auto* c = live.connection(connection);
         if (!c) return;  // the tab host shows the missing connection
-        if (connection_banner(ui, plugin, c->profile, c->state, now, edit)) return;
+        if (connection_banner(ui, view.sink, c->profile, c->state, now, edit)) return;
         known = true;
         refresh_choices(state, *c, live.version);
         toolbar(ui, state, requests);
         newest = newest_stamp(*c);
-        if (requests.export_format) start_export(plugin, state, *c, *requests.export_format);
+        if (requests.export_format) start_export(view, state, *c, *requests.export_format);
     });
-    if (edit) dialogs::open_connection_dialog(plugin, connection, std::nullopt);
+    if (edit) view.sink.edit_connection(connection);
     if (!known) return;
     if (requests.toggle_pause) {
         state.paused = !state.paused;
         if (state.paused) state.pause_stamp = newest;
     }
     if (requests.clear) {
-        plugin.commands.push_back(mb_engine::engine::Command{mb_engine::engine::Command::ClearFrames{std::string(connection)}});
+        view.sink.send({mb_engine::engine::Command::ClearFrames{std::string(connection)}});
         state.paused = false;
         state.selected.reset();
     }
-    poll_export(plugin, state);
-    frame_list(ui, plugin, connection, std::nullopt, state);
-    take_hand_over(plugin, state);
+    poll_export(view.sink, state);
+    frame_list(ui, view, connection, std::nullopt, state);
+    take_hand_over(view.sink, state);
 }
 
 }  // namespace mb_ui::views::traffic

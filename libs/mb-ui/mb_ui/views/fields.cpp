@@ -1,7 +1,5 @@
 #include <mb_ui/views/fields.hpp>
 
-#include <mb_ui/plugin.hpp>
-
 #include <tessel_ui/painter.hpp>
 #include <tessel_ui/text.hpp>
 #include <tessel_ui/widgets/select.hpp>
@@ -45,10 +43,6 @@ std::string_view notation_name(mb_core::Notation notation) {
 void notation_picker(tessel_ui::Ui& ui, mb_core::Notation& notation) {
     for (const auto n : {mb_core::Notation::ZeroBased, mb_core::Notation::OneBased, mb_core::Notation::Modicon})
         if (tessel_ui::widgets::select_option(ui, notation_name(n), notation == n).clicked_or_activated()) notation = n;
-}
-
-void show_toast(ModbusPlugin& plugin, std::string_view title, std::string_view body, std::string_view glyph) {
-    plugin.pending_toast = PendingToast{std::string(title), std::string(body), std::string(glyph)};
 }
 
 }  // namespace mb_ui::views

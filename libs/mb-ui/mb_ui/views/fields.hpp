@@ -1,6 +1,5 @@
 // Small pieces of the Modbus views: the read-only caption field box (a muted caption and a value
-// side by side, styled like an input field), the address notation picker, and the single pending
-// toast a view leaves for the plug-in to hand to the application after the frame.
+// side by side, styled like an input field) and the address notation picker.
 #pragma once
 
 #include <mb_core/notation.hpp>
@@ -8,10 +7,6 @@
 #include <tessel_ui/ui.hpp>
 
 #include <string_view>
-
-namespace mb_ui {
-class ModbusPlugin;
-}
 
 namespace mb_ui::views {
 
@@ -27,9 +22,5 @@ std::string_view notation_name(mb_core::Notation notation);
 // The three notation rows of a drop-down, in that order, the current one marked; a click stores its
 // notation in `notation` (saving the choice is the owner's).
 void notation_picker(tessel_ui::Ui& ui, mb_core::Notation& notation);
-
-// Leaves (title, body, glyph) as the plug-in's pending toast, replacing one already there: the last
-// toast of a frame is the one shown.
-void show_toast(ModbusPlugin& plugin, std::string_view title, std::string_view body, std::string_view glyph);
 
 }  // namespace mb_ui::views

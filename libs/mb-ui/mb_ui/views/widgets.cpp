@@ -1,6 +1,6 @@
 #include <mb_ui/views/widgets.hpp>
 
-#include <mb_ui/plugin.hpp>
+#include <mb_ui/view_ctx.hpp>
 #include <mb_ui/views/notices.hpp>
 
 #include <tessel_ui/icons.hpp>
@@ -69,7 +69,7 @@ std::string banner_message(const mb_engine::ConnectionProfile& profile, std::str
 
 float banner_width(float area_width) { return std::clamp(area_width - 40, 200.0f, 440.0f); }
 
-bool connection_banner(Ui& ui, ModbusPlugin& plugin, const mb_engine::ConnectionProfile& profile,
+bool connection_banner(Ui& ui, ViewSink& sink, const mb_engine::ConnectionProfile& profile,
                        const mb_engine::conn::ConnState& link, std::uint64_t now_us, bool& edit) {
     const auto* failed = std::get_if<mb_engine::conn::ConnState::Failed>(&link.value);
     if (!failed) return false;
@@ -93,7 +93,7 @@ bool connection_banner(Ui& ui, ModbusPlugin& plugin, const mb_engine::Connection
         const auto b = inner.allocate({w, body->size.y}, tessel_ui::Sense::Hover, "banner-body");
         painter.galley(b.rect.min, *body, c.text_secondary);
         const auto clicks = connection_banner_actions(inner, w);
-        if (clicks.retry) plugin.commands.push_back({mb_engine::engine::Command::Start{profile.id}});
+        if (clicks.retry) sink.send({mb_engine::engine::Command::Start{profile.id}});
         if (clicks.edit) edit = true;
     });
     return true;

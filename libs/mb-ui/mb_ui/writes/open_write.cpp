@@ -1,6 +1,7 @@
 #include <mb_ui/writes/open_write.hpp>
 
 #include <mb_ui/plugin.hpp>
+#include <mb_ui/view_ctx.hpp>
 
 #include <hvx_core/shortest_decimal.hpp>
 
@@ -19,15 +20,14 @@ std::optional<T> number(std::string_view text) {
 
 }  // namespace
 
-void open_write_dialog(ModbusPlugin& plugin, std::string connection, std::uint8_t unit, std::size_t register_index,
+void open_write_dialog(ViewSink& sink, std::string connection, std::uint8_t unit, std::size_t register_index,
                        std::string value_text) {
-    plugin.modals.confirmation.reset();
     WriteConfirm dialog;
     dialog.connection = std::move(connection);
     dialog.unit = unit;
     dialog.register_index = register_index;
     dialog.value_text = std::move(value_text);
-    plugin.modals.write = std::move(dialog);
+    sink.open_write(std::move(dialog));
 }
 
 std::string tag_value_text(const halvex::TagValue& value) {
@@ -38,7 +38,7 @@ std::string tag_value_text(const halvex::TagValue& value) {
     return {};
 }
 
-bool open_write_command(ModbusPlugin& plugin, std::string_view argument) {
+bool open_write_command(ViewCtx& ctx, std::string_view argument) {
     // connection ids never hold ":" (they are slugs), so the fields split cleanly; the value may.
     std::string_view rest = argument;
     auto field = [&]() -> std::optional<std::string_view> {
@@ -56,11 +56,11 @@ bool open_write_command(ModbusPlugin& plugin, std::string_view argument) {
     const auto id = field();
     const auto unit_text = field();
     const auto index_text = field();
-    if (!id || !unit_text || !index_text || !plugin.saved(*id)) return false;
+    if (!id || !unit_text || !index_text || !ctx.saved(*id)) return false;
     const auto unit = number<unsigned>(*unit_text);
     const auto index = number<std::size_t>(*index_text);
     if (!unit || *unit > 255 || !index) return false;
-    open_write_dialog(plugin, std::string(*id), static_cast<std::uint8_t>(*unit), *index, std::string(rest));
+    open_write_dialog(ctx.sink, std::string(*id), static_cast<std::uint8_t>(*unit), *index, std::string(rest));
     return true;
 }
 
@@ -91,7 +91,8 @@ hvx_core::Status ModbusPlugin::write_tag(halvex::PluginCtx&, const halvex::proje
         return std::nullopt;
     });
     if (!index) return hvx_core::fail(std::string("no register of the unit's map sits at that address"));
-    writes::open_write_dialog(*this, tag.connection, address->unit, *index, writes::tag_value_text(value));
+    ViewSink sink(*this);
+    writes::open_write_dialog(sink, tag.connection, address->unit, *index, writes::tag_value_text(value));
     return hvx_core::ok();
 }
 

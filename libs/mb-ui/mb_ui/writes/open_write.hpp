@@ -11,12 +11,13 @@
 
 namespace mb_ui {
 
-class ModbusPlugin;
+class ViewCtx;
+class ViewSink;
 
 namespace writes {
 
-// Puts a fresh write dialog for the unit's map register `register_index` into the plug-in's slot.
-void open_write_dialog(ModbusPlugin& plugin, std::string connection, std::uint8_t unit, std::size_t register_index,
+// Opens a fresh write dialog for the unit's map register `register_index`.
+void open_write_dialog(ViewSink& sink, std::string connection, std::uint8_t unit, std::size_t register_index,
                        std::string value_text);
 
 // The text a tag value is typed as: ON/OFF for a boolean, decimal numbers, text as it is.
@@ -24,7 +25,7 @@ std::string tag_value_text(const halvex::TagValue& value);
 
 // "write:CONNECTION:UNIT:INDEX[:VALUE]" as a command argument after "write:"; false when it does not
 // name a register of a saved connection.
-bool open_write_command(ModbusPlugin& plugin, std::string_view argument);
+bool open_write_command(ViewCtx& ctx, std::string_view argument);
 
 }  // namespace writes
 }  // namespace mb_ui
