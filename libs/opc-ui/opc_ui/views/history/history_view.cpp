@@ -6,6 +6,7 @@
 #include <opc_ui/views/history/request_builder.hpp>
 #include <opc_ui/views/history/request_row.hpp>
 #include <opc_ui/views/history/summary_row.hpp>
+#include <opc_ui/views/history_chart/history_chart.hpp>
 
 #include <opc_core/nodeid/text.hpp>
 
@@ -49,8 +50,12 @@ void values_body(Ui& ui, state::HistoryForm& form, const live::ConnSnapshot& con
     const Rect rest = widgets::inspector::panel(ui, panel_id, [&](Ui& pane) {
         widgets::inspector::frame(pane, panel_id, {"HistoryRead", label, std::nullopt}, [&](Ui&) {});
     });
+    const std::string unit = unit_of(conn, r.node);
     const TableInput table{&r, same_utc_day(r), whole_values(r), r.decimals};
-    ui.child(rest, [&](Ui& area) { history_table(area, Id::global("history-grid").with(conn.id), table, form.selection); });
+    ui.child(rest, [&](Ui& area) {
+        history_chart::show(area, Id::global("history-chart").with(conn.id), {&r, label, unit, processed(r)}, form.selection);
+        history_table(area, Id::global("history-grid").with(conn.id), table, form.selection);
+    });
 }
 
 void read_body(Ui& ui, state::HistoryForm& form, const live::ConnSnapshot& conn) {

@@ -33,8 +33,9 @@ Ticks value_ticks(ValueRange range) {
     t.step = nice_step(raw);
     // A small tolerance keeps 0.1 at one decimal where log10 lands a hair above -1.
     if (t.step < 1) t.decimals = static_cast<std::uint16_t>(std::clamp(std::ceil(-std::log10(t.step) - 1e-9), 0.0, 3.0));
-    const double first = std::ceil(range.min / t.step);
-    const double last = std::floor(range.max / t.step);
+    // The same tolerance keeps a bound that is a multiple of the step (0.3 of 0.1) a tick.
+    const double first = std::ceil(range.min / t.step - 1e-9);
+    const double last = std::floor(range.max / t.step + 1e-9);
     for (double i = first; i <= last && t.values.size() < most_ticks; ++i) t.values.push_back(i * t.step);
     return t;
 }

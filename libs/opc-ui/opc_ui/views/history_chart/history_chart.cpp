@@ -55,7 +55,7 @@ std::optional<ValueRange> read_range(const h::HistoryResult& r) {
 
 const ChartLines& cached_lines(Ui& ui, tessel_ui::Id id, const h::HistoryResult& r, ValueRange range, ImVec2 size) {
     ChartLines& kept = ui.ctx().memory().get_or_insert(id.with("lines"), ChartLines{});
-    if (kept.key != lines_key(r, size) || kept.lines.empty() && kept.dots.empty()) kept = chart_lines(r, range, size);
+    if (kept.key != lines_key(r, size)) kept = chart_lines(r, range, size);
     return kept;
 }
 
