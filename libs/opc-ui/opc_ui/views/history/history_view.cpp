@@ -2,6 +2,7 @@
 
 #include <opc_ui/views/callout.hpp>
 #include <opc_ui/views/history/history_table.hpp>
+#include <opc_ui/views/history/inspector.hpp>
 #include <opc_ui/views/history/read_notices.hpp>
 #include <opc_ui/views/history/request_builder.hpp>
 #include <opc_ui/views/history/request_row.hpp>
@@ -46,11 +47,14 @@ void notices(Ui& ui, const h::HistoryResult& r) {
 void values_body(Ui& ui, state::HistoryForm& form, const live::ConnSnapshot& conn) {
     const h::HistoryResult& r = *form.result;
     const std::string label = series_label(r);
+    const std::string unit = unit_of(conn, r.node);
     const Id panel_id = Id::global("history-inspector").with(conn.id);
     const Rect rest = widgets::inspector::panel(ui, panel_id, [&](Ui& pane) {
-        widgets::inspector::frame(pane, panel_id, {"HistoryRead", label, std::nullopt}, [&](Ui&) {});
+        widgets::inspector::frame(
+            pane, panel_id, {"HistoryRead", label, std::nullopt},
+            [&](Ui& body) { inspector_body(body, form.selection, r, unit, body.colours()); },
+            [&](Ui& foot) { inspector_foot(foot, foot.colours(), r.node_text); });
     });
-    const std::string unit = unit_of(conn, r.node);
     const TableInput table{&r, same_utc_day(r), whole_values(r), r.decimals};
     ui.child(rest, [&](Ui& area) {
         history_chart::show(area, Id::global("history-chart").with(conn.id), {&r, label, unit, processed(r)}, form.selection);
