@@ -36,9 +36,9 @@ void separator_line(Ui& ui) {
     ui.advance({ui.max_rect().width(), 1});
 }
 
-void notices(Ui& ui, const h::HistoryResult& r) {
+void notices(Ui& ui, const h::HistoryResult& r, std::string_view conn) {
     const auto& c = ui.colours();
-    for (const ReadNotice& n : read_notices(r)) {
+    for (const ReadNotice& n : kept_notices(ui, Id::global("history-notices").with(conn), r)) {
         const tessel_ui::Colour accent = n.kind == CalloutKind::Error ? c.bad : n.kind == CalloutKind::Warning ? c.warn : c.link;
         framed_callout(ui, CalloutSpec{ui.available_width(), n.kind, accent, n.title, n.body, nullptr}, true);
     }
@@ -66,7 +66,7 @@ void read_body(Ui& ui, state::HistoryForm& form, const live::ConnSnapshot& conn)
     const h::HistoryResult& r = *form.result;
     separator_line(ui);
     summary_row(ui, form);
-    notices(ui, r);
+    notices(ui, r, conn.id);
     if (r.points.empty()) {
         const EmptyBody empty = empty_body(r);
         widgets::empty_state(ui, empty_icon, empty.title, empty.text);

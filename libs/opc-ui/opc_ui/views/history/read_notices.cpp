@@ -6,6 +6,9 @@
 #include <opc_ui/views/history/span_text.hpp>
 #include <opc_ui/views/history/history_table.hpp>
 #include <opc_ui/views/view_texts.hpp>
+#include <opc_ui/views/history_chart/chart_lines.hpp>
+
+#include <tessel_ui/context.hpp>
 
 #include <opc_core/codec/text/status.hpp>
 
@@ -13,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <variant>
 
 namespace opc_ui::views::history {
@@ -74,7 +78,38 @@ void paging_notices(const h::HistoryResult& r, std::vector<ReadNotice>& out) {
                        "They are left out of the line and drawn as bands; the table lists them with their StatusCode."});
 }
 
+// What the notices depend on besides the points, which change only with a page.
+struct NoticesKey {
+    opc_ui::views::history_chart::LinesKey read;
+    std::size_t status = 0;
+    std::string failure;
+    std::uint32_t page_status = 0;
+    std::size_t cursor = 0;  // the continuation point's length plus one, 0 without
+    friend bool operator==(const NoticesKey&, const NoticesKey&) = default;
+};
+
+struct KeptNotices {
+    std::optional<NoticesKey> key;
+    std::vector<ReadNotice> notices;
+};
+
+NoticesKey notices_key(const h::HistoryResult& r) {
+    const auto* failed = std::get_if<h::Failed>(&r.status);
+    return {opc_ui::views::history_chart::lines_key(r, {0, 0}), r.status.index(), failed ? failed->text : std::string(),
+            r.page_status, r.cursor ? r.cursor->continuation_point.size() + 1 : 0};
+}
+
 }  // namespace
+
+const std::vector<ReadNotice>& kept_notices(tessel_ui::Ui& ui, tessel_ui::Id id, const h::HistoryResult& r) {
+    KeptNotices& kept = ui.ctx().memory().get_or_insert(id, KeptNotices{});
+    NoticesKey key = notices_key(r);
+    if (kept.key != key) {
+        kept.notices = read_notices(r);
+        kept.key = std::move(key);
+    }
+    return kept.notices;
+}
 
 std::string status_title_name(std::uint32_t status) { return opc_core::codec::text::status_code_text(status).str(); }
 

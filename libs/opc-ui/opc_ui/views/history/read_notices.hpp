@@ -6,6 +6,9 @@
 #include <opc_ui/history/history_state.hpp>
 #include <opc_ui/views/callout.hpp>
 
+#include <tessel_ui/memory.hpp>
+#include <tessel_ui/ui.hpp>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,6 +27,10 @@ std::string status_title_name(std::uint32_t status);
 
 // In the order the view shows them.
 std::vector<ReadNotice> read_notices(const opc_ui::history::HistoryResult& result);
+
+// The same, worked out again only when the read changed since the last frame: counting the Bad
+// values of a million points every frame would cost more than drawing them.
+const std::vector<ReadNotice>& kept_notices(tessel_ui::Ui& ui, tessel_ui::Id id, const opc_ui::history::HistoryResult& result);
 
 // The empty state's title and text of a read without values.
 struct EmptyBody {
