@@ -3,6 +3,7 @@
 // empty bodies, and the summary row's buttons setting the history step's flags.
 #include "history_view_screen.hpp"
 
+#include <opc_ui/live/node_index.hpp>
 #include <opc_ui/views/history/history_table.hpp>
 #include <opc_ui/views/history/read_notices.hpp>
 #include <opc_ui/views/history/sample_text.hpp>
@@ -25,6 +26,20 @@ TEST(HistoryViewRows, SampleValueTexts) {
     EXPECT_EQ(hv::sample_value_text(number(0, std::numeric_limits<double>::infinity()), 2, false), "NaN");
     EXPECT_EQ(hv::sample_value_text(text(0, "auto"), 2, false), "auto");
     EXPECT_EQ(hv::sample_value_text(text(0, ""), 2, false), "no data");
+}
+
+TEST(HistoryViewRows, TheSeriesIsNamedByItsDisplayNameElseItsIdentifier) {
+    opc_ui::live::ConnSnapshot conn;
+    h::HistoryResult r = read_of({}, oct13, oct13 + hour);
+    EXPECT_EQ(hv::series_label(r, conn), "Level");
+    auto index = std::make_shared<opc_ui::live::NodeIndex>();
+    index->nodes[r.node].label = "Tank level";
+    conn.node_index = index;
+    EXPECT_EQ(hv::series_label(r, conn), "Tank level");
+    r.details = engine::ProcessedDetails{ticks(oct13), ticks(oct13 + hour), 300'000, engine::Aggregate::Maximum};
+    EXPECT_EQ(hv::series_label(r, conn), "Maximum(Tank level)");
+    r.node = opc_core::NodeId{3, std::uint32_t{6021}};
+    EXPECT_EQ(hv::series_label(r, conn), "Maximum(ns=3;i=6021)");
 }
 
 TEST(HistoryViewRows, ValueAndStatusColours) {

@@ -9,6 +9,8 @@
 #include <opc_ui/views/history/summary_row.hpp>
 #include <opc_ui/views/history_chart/history_chart.hpp>
 
+#include <opc_ui/live/node_index.hpp>
+
 #include <opc_core/nodeid/text.hpp>
 
 #include <tessel_ui/icons.hpp>
@@ -46,7 +48,7 @@ void notices(Ui& ui, const h::HistoryResult& r, std::string_view conn) {
 
 void values_body(Ui& ui, state::HistoryForm& form, const live::ConnSnapshot& conn) {
     const h::HistoryResult& r = *form.result;
-    const std::string label = series_label(r);
+    const std::string label = series_label(r, conn);
     const std::string unit = unit_of(conn, r.node);
     const Id panel_id = Id::global("history-inspector").with(conn.id);
     const Rect rest = widgets::inspector::panel(ui, panel_id, [&](Ui& pane) {
@@ -75,16 +77,26 @@ void read_body(Ui& ui, state::HistoryForm& form, const live::ConnSnapshot& conn)
     values_body(ui, form, conn);
 }
 
+// The display name the connection's node index holds for the node, empty when it holds none.
+std::string display_name(const live::ConnSnapshot& conn, const opc_core::NodeId& node) {
+    if (!conn.node_index) return {};
+    const auto found = conn.node_index->nodes.find(node);
+    return found == conn.node_index->nodes.end() ? std::string() : found->second.label;
+}
+
+// The last dotted part of a string identifier, else the NodeId's text.
+std::string identifier_label(const opc_core::NodeId& node) {
+    const auto* s = std::get_if<std::string>(&node.identifier);
+    if (!s) return opc_core::nodeid::text::node_id_text(node);
+    const auto dot = s->rfind('.');
+    return dot == std::string::npos ? *s : s->substr(dot + 1);
+}
+
 }  // namespace
 
-std::string series_label(const h::HistoryResult& r) {
-    std::string label;
-    if (const auto* s = std::get_if<std::string>(&r.node.identifier)) {
-        const auto dot = s->rfind('.');
-        label = dot == std::string::npos ? *s : s->substr(dot + 1);
-    } else {
-        label = opc_core::nodeid::text::node_id_text(r.node);
-    }
+std::string series_label(const h::HistoryResult& r, const live::ConnSnapshot& conn) {
+    std::string label = display_name(conn, r.node);
+    if (label.empty()) label = identifier_label(r.node);
     if (const auto* p = std::get_if<opc_engine::engine::ProcessedDetails>(&r.details))
         return fmt::format("{}({})", aggregate_choice(static_cast<std::uint8_t>(p->aggregate)).name, label);
     return label;

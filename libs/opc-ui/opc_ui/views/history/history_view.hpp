@@ -15,9 +15,10 @@
 
 namespace opc_ui::views::history {
 
-// The name the chart and the inspector give the series: the string identifier's last dotted part,
-// else the NodeId's text; a processed read names its aggregate first, "Average(Level)".
-std::string series_label(const opc_ui::history::HistoryResult& result);
+// The name the chart and the inspector give the series: the node's display name when the
+// connection knows it, else the string identifier's last dotted part, else the NodeId's text; a
+// processed read names its aggregate first, "Average(Level)".
+std::string series_label(const opc_ui::history::HistoryResult& result, const live::ConnSnapshot& conn);
 
 // The unit of the first monitored item watching the node read, empty without one.
 std::string unit_of(const live::ConnSnapshot& conn, const opc_core::NodeId& node);

@@ -87,7 +87,7 @@ void summary_row(Ui& ui, state::HistoryForm& form) {
             if (widgets::button(row, exporting).clicked_or_activated() && exporting.enabled) form.export_csv = true;
             if (r.cursor) {
                 const tessel_ui::Response pressed = tessel_ui::chrome::tooltip(
-                    widgets::button(row, next), "Reads the next page with the ContinuationPoint the server returned.",
+                    widgets::button(row, next), "continuation point: more data",
                     tessel_ui::chrome::TooltipPlacement::below());
                 if (pressed.clicked_or_activated() && next.enabled) form.next_page = true;
             } else if (reading) {
