@@ -6,6 +6,8 @@
 
 #include <opc_ui/views/history/request_row.hpp>
 
+#include <tessel_ui/keys.hpp>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -79,6 +81,27 @@ TEST(HistoryViewRequest, HistoryReadLeavesARequestAndIsHeldWhileOneWaits) {
     s.form().next_page = true;
     s.click(s.harness.rect("HistoryRead").centre());
     EXPECT_FALSE(s.form().run) << "a next page is asked";
+}
+
+TEST(HistoryViewRequest, EnterInTheNodeFieldStartsAReadUnlessOneIsUnderWay) {
+    HistoryScreen s;
+    s.form().set_up = true;
+    s.draw();
+    s.click(s.harness.rect("node").centre());
+    s.harness.type_text("ns=1;s=Pump.Speed");
+    s.draw();
+    s.harness.press_key(tessel_ui::Key::Enter);
+    s.draw();
+    ASSERT_TRUE(s.form().run);
+    EXPECT_EQ(s.form().run->node_text, "ns=1;s=Pump.Speed");
+
+    s.form().run.reset();
+    s.form().result = read_of({}, s.now - hour, s.now);
+    s.form().result->status = h::Waiting{};
+    s.click(s.harness.rect("node").centre());
+    s.harness.press_key(tessel_ui::Key::Enter);
+    s.draw();
+    EXPECT_FALSE(s.form().run) << "a read is under way";
 }
 
 TEST(HistoryViewRequest, ACustomRangeThatCannotBeReadSaysSoUntilOneCan) {
