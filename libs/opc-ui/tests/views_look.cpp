@@ -10,7 +10,8 @@
 // form dialogs (site, subscription, add items, go to); the node page of a setpoint and of a method,
 // and the connection page while connecting and refused; a setpoint write on a live plant with its
 // name half typed and the same write done and read back, and a backwash call with its inputs; the
-// trust dialog on a certificate, on one with a failed check, and with its outcome lines.
+// trust dialog on a certificate, on one with a failed check, and with its outcome lines; the history
+// view of a read with a gap band and two Bad values.
 #include "alarms_view_fixture.hpp"
 #include "call_view_fixture.hpp"
 #include "dialog_forms_look.hpp"
@@ -28,11 +29,15 @@
 #include <opc_ui/values/prepared_write.hpp>
 #include <opc_ui/views/alarms/alarms_view.hpp>
 #include <opc_ui/views/call/call_view.hpp>
+#include <opc_ui/history/page.hpp>
+#include <opc_ui/views/history/history_view.hpp>
+#include <opc_ui/views/history/request_builder.hpp>
 #include <opc_ui/views/items/write_editor.hpp>
 #include <opc_ui/views/node/node_panes.hpp>
 
 #include <tessel_ui_testing/look_pictures.hpp>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -47,13 +52,13 @@ const std::vector<std::string> scene_names{"trace", "write", "references", "meth
                                             "add-items", "go-to", "node-page-variable", "node-page-method",
                                             "connection-connecting", "connection-rejected", "write-dialog",
                                             "write-dialog-done", "call-dialog", "certificate", "trust-decision",
-                                            "trust-outcome"};
+                                            "trust-outcome", "history"};
 
 enum Scene { trace_scene, write_scene, references_scene, method_scene, attributes_scene, call_scene, call_refused_scene,
              confirm_scene, acknowledge_scene, alarms_scene, dialog_widgets_scene, site_scene, subscription_scene,
              add_items_scene, go_to_scene, node_page_variable_scene, node_page_method_scene, connection_connecting_scene,
              connection_rejected_scene, write_dialog_scene, write_dialog_done_scene, call_dialog_scene,
-             certificate_scene, trust_decision_scene, trust_outcome_scene };
+             certificate_scene, trust_decision_scene, trust_outcome_scene, history_scene };
 
 bool trust_scene(int scene) {
     return scene == certificate_scene || scene == trust_decision_scene || scene == trust_outcome_scene;
@@ -237,6 +242,7 @@ private:
         if (scene == connection_rejected_scene) return pages_.connection_page(opc_ui::live::StateTone::Rejected, "Rejected");
         if (scene == call_scene || scene == call_refused_scene) return fill_call(ops_, scene == call_refused_scene);
         if (scene == alarms_scene) return fill_alarms();
+        if (scene == history_scene) return fill_history();
         if (scene == trace_scene) {
             fill_session(store_);
             view::view_state(store_, std::nullopt).selected = 3;
@@ -282,6 +288,8 @@ private:
         else if (scene == call_dialog_scene) opc_ui::dialogs::show_call_dialog(call_dialog_, ops_, line3, ui.ctx());
         else if (scene == trace_scene) view::show(ui, actions_, "look", store_, std::nullopt);
         else if (scene == alarms_scene) opc_ui::views::alarms::show(ui, snapshot_, actions_, "plc");
+        else if (scene == history_scene)
+            opc_ui::views::history::show_at(ui, opc_ui::proto::Notation::Index, histories_, conn_, 1'767'261'600'000);
         else if (scene == write_scene) items::write_editor(ui, ops_, conn_, record_);
         else if (scene == call_scene || scene == call_refused_scene)
             opc_ui::views::call::show(ui, ops_, call_fixture::backwash_ref(), call_fixture::plant_conn());
@@ -309,6 +317,43 @@ private:
         snapshot_.connections = {conn_};
     }
 
+    // A tank level a minute apart over one morning with a stretch the server stored nothing for and
+    // two Bad values, a point selected.
+    void fill_history() {
+        namespace h = opc_ui::history;
+        conn_ = {};
+        conn_.id = "plc";
+        conn_.is_connected = true;
+        histories_.clear();
+        opc_ui::state::HistoryForm& form = opc_ui::state::history_form(histories_, "plc");
+        form.node = "ns=2;s=Storage.T301.Level";
+        form.set_up = true;
+        constexpr std::int64_t start = 1'767'254'400'000;  // 2026-01-01 08:00 UTC
+        h::HistoryResult r;
+        r.node = opc_core::NodeId{2, std::string("Storage.T301.Level")};
+        r.node_text = form.node;
+        r.details = opc_engine::engine::RawDetails{{opc_ui::views::history::ticks_of_unix_ms(start)},
+                                                   {opc_ui::views::history::ticks_of_unix_ms(start + 2 * 3'600'000)}, 1000, true};
+        for (int i = 0; i < 120; ++i) {
+            if (i >= 50 && i < 68) continue;
+            h::HistoryPoint p;
+            p.time_ms = start + i * 60'000LL;
+            p.numeric = true;
+            p.value = 3.2 + 0.8 * std::sin(i / 14.0) + 0.05 * (i % 3);
+            p.status = i == 90 || i == 91 ? 0x809B0000 : i == 30 ? 0x00000002 : 0;
+            r.points.push_back(p);
+        }
+        r.shape = h::history_shape(r.points, std::nullopt);
+        r.lines = h::table_lines(r.points, r.shape);
+        r.decimals = h::shape_decimals(r.shape);
+        r.status = h::Done{};
+        r.pages = 1;
+        r.elapsed_ms = 84;
+        form.result = std::move(r);
+        form.selection = opc_ui::state::HistorySelection{opc_ui::state::HistorySelection::Kind::Point, 30};
+    }
+
+    opc_ui::state::HistoryForms histories_;
     view::TraceStore store_;
     server_page_look::Pages pages_;
     DialogWidgetsScene dialog_widgets_;

@@ -11,6 +11,8 @@
 
 #include <opc_engine/engine/requests.hpp>
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -20,9 +22,27 @@
 
 namespace opc_ui::state {
 
+// What the history view marks in its table and chart: a point by its index, a gap band by its index.
+struct HistorySelection {
+    enum class Kind : std::uint8_t { Point, Gap };
+    Kind kind = Kind::Point;
+    std::size_t index = 0;
+    friend bool operator==(const HistorySelection&, const HistorySelection&) = default;
+};
+
 struct HistoryForm {
     std::string node;     // the NodeId text the page shows; a result for another node stops paging
     bool set_up = false;  // cleared when an action puts a node in
+
+    // The request row's choices, read when a read is started.
+    std::uint8_t mode = 0;          // 0 raw, 1 processed
+    std::uint8_t range_preset = 0;  // 0 last hour, 1 last 8 hours, 2 today, 3 custom
+    std::uint8_t aggregate = 0;     // into the aggregate table of the request builder
+    std::uint8_t interval = 0;      // into its interval table
+    std::string from_text;          // the custom range, UTC
+    std::string to_text;            // empty: now
+    std::optional<std::string> range_error;  // why the last read could not be started
+    std::optional<HistorySelection> selection;
 
     // Set by the page, taken by the history step.
     std::optional<history::HistoryRequest> run;

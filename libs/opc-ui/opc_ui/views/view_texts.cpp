@@ -43,6 +43,19 @@ std::string format_date_time(std::int64_t unix_ms) {
     return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", f->year, f->month, f->day, f->hour, f->minute, f->second);
 }
 
+std::string format_date_time_ms(std::int64_t unix_ms) {
+    const auto f = fields_of(unix_ms);
+    if (!f) return "-";
+    return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}.{:03}", f->year, f->month, f->day, f->hour, f->minute,
+                       f->second, f->millisecond);
+}
+
+std::string format_hour_minute(std::int64_t unix_ms) {
+    const auto f = fields_of(unix_ms);
+    if (!f) return "-";
+    return fmt::format("{:02}:{:02}", f->hour, f->minute);
+}
+
 std::string hex_pairs(std::span<const std::uint8_t> bytes) { return hvx_core::hex::spaced(bytes); }
 
 std::string count_noun(std::uint64_t count, std::string_view singular, std::string_view plural) {

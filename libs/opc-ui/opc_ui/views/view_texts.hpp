@@ -17,6 +17,10 @@ std::string format_clock_ms(std::int64_t unix_ms);
 std::string format_clock(std::int64_t unix_ms);
 // "2024-03-01 09:05:07".
 std::string format_date_time(std::int64_t unix_ms);
+// "2024-03-01 09:05:07.042".
+std::string format_date_time_ms(std::int64_t unix_ms);
+// "09:05".
+std::string format_hour_minute(std::int64_t unix_ms);
 
 // "0A 1B FF": two upper-case digits a byte, single blanks between; empty for no bytes.
 std::string hex_pairs(std::span<const std::uint8_t> bytes);

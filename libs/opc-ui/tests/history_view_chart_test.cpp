@@ -1,0 +1,139 @@
+// The history chart's arithmetic: the extreme points a crowded pixel column keeps, the thinning of
+// a long run, the value axis and its ticks, the point or gap under the pointer and where the tip
+// goes; and a chart drawn in the harness whose hover and click select a point and a gap.
+#include "history_view_screen.hpp"
+
+#include <opc_ui/views/history_chart/chart_axes.hpp>
+#include <opc_ui/views/history_chart/chart_lines.hpp>
+#include <opc_ui/views/history_chart/extremes.hpp>
+#include <opc_ui/views/history_chart/history_chart.hpp>
+#include <opc_ui/views/history_chart/hover_tip.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using namespace history_screen;
+namespace chart = opc_ui::views::history_chart;
+using chart::ChartPoint;
+
+constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+
+TEST(HistoryViewChart, ExtremeIndexPicksTheFirstHighestAndLowest) {
+    const std::vector<ChartPoint> points{{0, 3}, {1, 7}, {2, 7}, {3, -1}, {4, -1}, {5, 9}};
+    EXPECT_EQ(chart::extreme_index(5, points, chart::higher), 1u) << "equal y: the first; the sixth is past n";
+    EXPECT_EQ(chart::extreme_index(5, points, chart::lower), 3u);
+    EXPECT_EQ(chart::extreme_index(6, points, chart::higher), 5u);
+    EXPECT_EQ(chart::extreme_index(1, points, chart::lower), 0u);
+    const std::vector<ChartPoint> with_nan{{0, 2}, {1, nan}, {2, 1}, {3, nan}};
+    EXPECT_EQ(chart::extreme_index(4, with_nan, chart::higher), 0u) << "NaN never replaces the choice";
+    EXPECT_EQ(chart::extreme_index(4, with_nan, chart::lower), 2u);
+}
+
+TEST(HistoryViewChart, ACrowdedColumnKeepsFirstHighestLowestAndLast) {
+    // Six points in pixel 0, four in pixel 1, one in pixel 2.
+    const std::vector<ChartPoint> points{{0, 5}, {0.1f, 9}, {0.2f, 1}, {0.3f, 4}, {0.4f, 9}, {0.45f, 3},
+                                         {1, 2}, {1.1f, 8}, {1.2f, 0}, {1.3f, 5}, {2, 6}};
+    const std::vector<ChartPoint> kept = chart::thinned(points);
+    const std::vector<ChartPoint> expected{{0, 5}, {0.1f, 9}, {0.2f, 1}, {0.45f, 3}, {1, 2}, {1.1f, 8}, {1.2f, 0}, {1.3f, 5}, {2, 6}};
+    EXPECT_EQ(kept, expected) << "a bucket of four keeps all";
+    const std::vector<ChartPoint> first_is_highest{{0, 9}, {0.1f, 1}, {0.2f, 2}, {0.3f, 3}, {0.4f, 4}};
+    EXPECT_EQ(chart::thinned(first_is_highest), (std::vector<ChartPoint>{{0, 9}, {0.1f, 1}, {0.4f, 4}})) << "each point once";
+}
+
+TEST(HistoryViewChart, TheValueAxis) {
+    EXPECT_EQ(chart::plotted_range(std::nullopt), (chart::ValueRange{0, 1}));
+    EXPECT_EQ(chart::plotted_range(chart::ValueRange{4, 4}), (chart::ValueRange{3, 5})) << "a flat read is widened";
+    EXPECT_EQ(chart::plotted_range(chart::ValueRange{0, std::numeric_limits<double>::infinity()}), (chart::ValueRange{0, 1}));
+    const chart::Ticks tenths = chart::value_ticks({0, 0.3});
+    EXPECT_DOUBLE_EQ(tenths.step, 0.1);
+    EXPECT_EQ(tenths.decimals, 1);
+    EXPECT_EQ(tenths.values.size(), 4u);
+    const chart::Ticks whole = chart::value_ticks({3, 97});
+    EXPECT_EQ(whole.step, 50);
+    EXPECT_EQ(whole.decimals, 0);
+    EXPECT_EQ(whole.values, (std::vector<double>{50}));
+    EXPECT_EQ(chart::value_ticks({0, 7.5}).step, 2.5);
+    const chart::Ticks huge = chart::value_ticks({1e12, 1e12 + 2e-4});
+    EXPECT_LE(huge.values.size(), 20u) << "a step too small to move a huge value stops";
+}
+
+TEST(HistoryViewChart, ThePointAndGapUnderThePointer) {
+    const std::vector<h::HistoryPoint> points{number(1000, 1), number(2000, 2), number(4000, 3)};
+    EXPECT_EQ(chart::nearest_point(points, 1500), 0u) << "halfway: the earlier";
+    EXPECT_EQ(chart::nearest_point(points, 1501), 1u);
+    EXPECT_EQ(chart::nearest_point(points, 0), 0u);
+    EXPECT_EQ(chart::nearest_point(points, 9000), 2u);
+    EXPECT_EQ(chart::nearest_point({}, 9000), std::nullopt);
+    const std::vector<h::HistoryBand> bands{{2000, 4000, false}};
+    EXPECT_EQ(chart::band_at(bands, 3000), 0u);
+    EXPECT_EQ(chart::band_at(bands, 4500), std::nullopt);
+}
+
+TEST(HistoryViewChart, TheTipFlipsNearTheRightEdgeAndKeepsItsLeastWidth) {
+    const tessel_ui::Rect clip{{0, 0}, {800, 230}};
+    const tessel_ui::Rect right = chart::tip_box(50, 60, {100, 40}, clip);
+    EXPECT_EQ(right.min.x, 112);
+    EXPECT_EQ(right.width(), 140) << "124 + 16 at least";
+    EXPECT_EQ(right.height(), 44);
+    const tessel_ui::Rect flipped = chart::tip_box(200, 60, {700, 40}, clip);
+    EXPECT_EQ(flipped.max.x, 688);
+    EXPECT_EQ(flipped.width(), 216);
+}
+
+TEST(HistoryViewChart, LinesStopAtGapsAndDotsGoAbove80Samples) {
+    std::vector<h::HistoryPoint> points;
+    for (int i = 0; i < 80; ++i) points.push_back(number(oct13 + (i < 40 ? i : i + 100) * 1000, i % 7));
+    const h::HistoryResult gappy = read_of(points, oct13, oct13 + hour);
+    ASSERT_EQ(gappy.shape.runs.size(), 2u);
+    const chart::ChartLines lines = chart::chart_lines(gappy, {0, 6}, {400, 200});
+    EXPECT_EQ(lines.lines.size(), 2u) << "nothing joins across the gap";
+    EXPECT_EQ(lines.dots.size(), 80u);
+    points.push_back(number(oct13 + 180'000, 3));  // the second run goes on
+    EXPECT_TRUE(chart::chart_lines(read_of(points, oct13, oct13 + hour), {0, 6}, {400, 200}).dots.empty()) << "81 samples";
+
+    std::vector<h::HistoryPoint> bad_inside{number(oct13, 1), number(oct13 + 1000, 0, 0x80000000), number(oct13 + 2000, 3)};
+    const h::HistoryResult with_bad = read_of(bad_inside, oct13, oct13 + hour);
+    const chart::ChartLines skipped = chart::chart_lines(with_bad, {1, 3}, {400, 200});
+    for (const auto& line : skipped.lines)
+        for (ImVec2 v : line) EXPECT_NE(v.x, 200) << "the Bad point in the middle is left out";
+}
+
+TEST(HistoryViewChart, AMillionPointsBecomeAFewPerPixelColumn) {
+    std::vector<h::HistoryPoint> points;
+    points.reserve(1'000'000);
+    for (int i = 0; i < 1'000'000; ++i) points.push_back(number(oct13 + i * 10LL, std::sin(i / 1000.0)));
+    const h::HistoryResult big = read_of(std::move(points), oct13, oct13 + 10'000'000);
+    const chart::ChartLines lines = chart::chart_lines(big, {-1, 1}, {800, 200});
+    std::size_t kept = 0;
+    for (const auto& line : lines.lines) kept += line.size();
+    EXPECT_LE(kept, 4u * 802) << "at most four a column";
+    EXPECT_GT(kept, 800u);
+}
+
+TEST(HistoryViewChart, HoverAndClickSelectAPointAndAGap) {
+    HistoryScreen s;
+    s.form().node = "ns=2;s=Storage.T301.Level";
+    s.form().set_up = true;
+    std::vector<h::HistoryPoint> points;
+    for (int i = 0; i < 20; ++i) points.push_back(number(oct13 + 10 * hour + (i < 10 ? i : i + 40) * 1000, i));
+    s.form().result = read_of(points, oct13 + 10 * hour, oct13 + 11 * hour);
+    ASSERT_EQ(s.form().result->shape.bands.size(), 1u);
+    s.draw();
+    const tessel_ui::Rect area = s.harness.rect("history-chart");
+    ASSERT_GT(area.width(), 0);
+    // The plot spans the 59 s from the first to the last point; the gap is most of it.
+    s.harness.move_mouse({area.centre().x, area.centre().y});
+    s.draw();
+    s.click({area.centre().x, area.centre().y});
+    ASSERT_TRUE(s.form().selection);
+    EXPECT_EQ(s.form().selection->kind, opc_ui::state::HistorySelection::Kind::Gap);
+    s.click({area.max.x - 13, area.centre().y});
+    ASSERT_TRUE(s.form().selection);
+    EXPECT_EQ(*s.form().selection, (opc_ui::state::HistorySelection{opc_ui::state::HistorySelection::Kind::Point, 19}));
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+// The history view against node-opcua's historizing Double (tests/peers/history_server.js: 120
+// values a second apart from 2024-01-01 00:00 UTC, with a 31 s step after the 60th) through the
+// real plug-in: a raw read over a typed UTC range started with HistoryRead, its first page with a
+// continuation point, the next page through "Next 1,000", the chart and the table drawn in the
+// harness with the gap between the pages, and "Export CSV" writing a real file.
+#include "plugin_run.hpp"
+#include "screen_text.hpp"
+
+#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/proto/view_key.hpp>
+#include <opc_ui/store.hpp>
+#include <opc_ui/views/history/history_view.hpp>
+
+#include "peer_process.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace {
+
+namespace h = opc_ui::history;
+namespace engine = opc_engine::engine;
+
+struct HistoryViewRun : opc_ui_test::PluginRun {
+    std::unique_ptr<ua_test::PeerProcess> server;
+    std::uint16_t ns = 0;
+    halvex::TabKey page = opc_ui::proto::view_key(opc_ui::ViewKey(opc_ui::ViewKey::History{"peer"}));
+
+    void connect_peer() {
+        std::uint16_t port = 0;
+        server = ua_test::start_listening(
+            {"node", std::string(OPC_UI_PEER_SCRIPTS) + "/history_server.js", "0", (dir / "peer").string()}, port);
+        ASSERT_NE(port, 0) << "the server did not start";
+        hvx_test::write_text(dir / "opcua" / "workspace.json",
+                             opc_ui::store::workspace_text({"Lab"}, {opc_ui_test::peer_profile(port)}));
+        build(options());
+        ASSERT_TRUE(plugin->connect("peer"));
+        ASSERT_TRUE(frames_until([&] {
+            const auto* row = plugin->snapshot().connection("peer");
+            if (!row || !row->is_connected || !row->namespaces) return false;
+            const auto found = std::ranges::find(*row->namespaces, "urn:halvex:peer:history");
+            ns = static_cast<std::uint16_t>(found - row->namespaces->begin());
+            return found != row->namespaces->end();
+        })) << "the session and its namespaces";
+        host.ctx.active_tab = &page;
+    }
+    opc_ui::state::HistoryForm& form() { return opc_ui::state::history_form(plugin->history().histories, "peer"); }
+    // The view as the page will draw it, a frame after the plug-in's own.
+    const std::function<void(tessel_ui::Ui&)> view = [this](tessel_ui::Ui& ui) {
+        opc_ui::views::history::show(ui, opc_ui::proto::Notation::Index, plugin->history().histories,
+                                     *plugin->snapshot().connection("peer"));
+    };
+    void draw() {
+        harness.frame(view);
+        harness.frame(view);
+    }
+    bool reads(std::string_view squeezed) const {
+        for (const std::string& line : harness.text_lines_in(tessel_ui::Rect{{0, 0}, {10'000, 10'000}}))
+            if (opc_ui_test::squeezed(line).find(squeezed) != std::string::npos) return true;
+        return false;
+    }
+    std::string all_text() const {
+        std::string out;
+        for (const std::string& line : harness.text_lines_in(tessel_ui::Rect{{0, 0}, {10'000, 10'000}}))
+            out += opc_ui_test::squeezed(line) + "\n";
+        return out;
+    }
+    bool answered() {
+        return frames_until([&] { return form().result && !std::holds_alternative<h::Waiting>(form().result->status); });
+    }
+};
+
+TEST(HistoryViewPeer, ARawReadPagesIsDrawnAndExportedToAFile) {
+    if (ua_test::use_peer_packages().empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
+    HistoryViewRun run;
+    run.env["DISPLAY"] = ":0";  // a desktop is there: the chooser below answers for it
+    const halvex::FileChooser chooser = [chosen = run.dir / "level"](const halvex::FileRequest&) {
+        return halvex::FileAnswer(std::optional<std::filesystem::path>(chosen));
+    };
+    run.host.ctx.file_chooser = &chooser;
+    run.connect_peer();
+    if (testing::Test::HasFatalFailure()) return;
+
+    run.form().node = "ns=" + std::to_string(run.ns) + ";s=History.Level";
+    run.form().set_up = true;
+    run.form().range_preset = 3;
+    run.form().from_text = "2024-01-01 00:00";
+    run.form().to_text = "2024-01-01 00:05";
+    run.draw();
+    run.harness.click(run.harness.rect("HistoryRead").centre(), run.view);
+    ASSERT_TRUE(run.form().run) << "HistoryRead left a request";
+    // The server holds 120 values; pages of 50 show the paging a long history needs with 1,000.
+    std::get<engine::RawDetails>(run.form().run->details).max_values = 50;
+    ASSERT_TRUE(run.answered());
+    const h::HistoryResult* r = &*run.form().result;
+    ASSERT_EQ(r->status, h::HistoryStatus{h::Done{}});
+    ASSERT_EQ(r->points.size(), 50u);
+    ASSERT_TRUE(r->cursor);
+    run.draw();
+    EXPECT_TRUE(run.reads("50values")) << "the count";
+    EXPECT_TRUE(run.reads("TheserverreturnedvaluesandaContinuationPoint") || run.reads("Theserverreturned50valuesandaContinuationPoint"));
+
+    run.harness.click(run.harness.rect("Next 1,000").centre(), run.view);
+    EXPECT_TRUE(run.form().next_page);
+    ASSERT_TRUE(run.frames_until([&] { return run.form().result->pages == 2; }));
+    r = &*run.form().result;
+    ASSERT_EQ(r->points.size(), 100u);
+    run.draw();
+    EXPECT_TRUE(run.reads("100values"));
+    EXPECT_TRUE(run.reads("Theserverreturned100valuesin2pages"));
+    EXPECT_TRUE(run.reads("Thegapat00:00is31swithnodataatall")) << "the step between the pages is a gap";
+    EXPECT_TRUE(run.reads("00:02:09.00099.0Good")) << "the newest value heads the table";
+    // The plot runs from the 48 px value margin to 12 px before the right edge over 129 s; the gap
+    // lies between 59 s and 90 s.
+    const tessel_ui::Rect chart = run.harness.rect("history-chart");
+    ASSERT_GT(chart.height(), 200) << "the chart is drawn";
+    run.harness.move_mouse({chart.min.x + 48 + (chart.width() - 60) * 75 / 129, chart.centre().y});
+    run.draw();
+    EXPECT_TRUE(run.reads("00:00to00:01")) << "the tip names the gap";
+    EXPECT_NE(run.all_text().find("\nnodata\n"), std::string::npos) << run.all_text();
+
+    run.harness.click(run.harness.rect("Export CSV").centre(), run.view);
+    ASSERT_TRUE(run.form().export_csv);
+    std::vector<std::string> toasts;
+    ASSERT_TRUE(run.frames_until([&] {
+        for (const halvex::PluginRequest& request : std::exchange(run.host.requests, {}))
+            if (const auto* t = std::get_if<halvex::request::ShowToast>(&request); t && t->title.starts_with("Export"))
+                toasts.push_back(t->title + " / " + t->body);
+        return !toasts.empty();
+    }));
+    EXPECT_EQ(toasts, std::vector<std::string>{"Exported level.csv / 100 rows"});
+    const std::string csv = hvx_test::read_text(run.dir / "level.csv");
+    EXPECT_TRUE(csv.starts_with("source_timestamp,value,status_code,status\n2024-01-01T00:00:00.000Z,0,0x00000000,Good\n")) << csv;
+    EXPECT_EQ(std::ranges::count(csv, '\n'), 101);
+    run.plugin->shutdown();
+}
+
+}  // namespace
