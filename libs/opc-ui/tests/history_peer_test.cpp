@@ -5,22 +5,17 @@
 // and when the page closes (the server prints every release it gets); an aggregate read gives one
 // value per interval; a text history is exported to a real file through the Save dialog; the
 // bench's tank level comes back a second apart over two pages.
-#include "plugin_run.hpp"
+#include "history_peer_run.hpp"
 
 #include <opc_ui/history/history_state.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
-#include <opc_ui/proto/view_key.hpp>
-#include <opc_ui/store.hpp>
 
 #include <opc_core/codec/text/datetime.hpp>
-
-#include "peer_process.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <memory>
 #include <string>
 
 namespace {
@@ -34,37 +29,7 @@ constexpr std::int64_t jan_2024_ms = 1'704'067'200'000;  // the peer's first val
 
 DateTime at_ms(std::int64_t unix_ms) { return DateTime{(unix_ms + opc_core::codec::text::unix_epoch_ms) * 10'000}; }
 
-struct HistoryRun : opc_ui_test::PluginRun {
-    std::unique_ptr<ua_test::PeerProcess> server;
-    std::uint16_t ns = 0;
-    halvex::TabKey page;
-
-    // The history page of `connection` is the shell's current tab.
-    void show_page(const std::string& connection) {
-        page = opc_ui::proto::view_key(opc_ui::ViewKey(opc_ui::ViewKey::History{connection}));
-        host.ctx.active_tab = &page;
-    }
-    void connect_peer() {
-        std::uint16_t port = 0;
-        server = ua_test::start_listening(
-            {"node", std::string(OPC_UI_PEER_SCRIPTS) + "/history_server.js", "0", (dir / "peer").string()}, port);
-        ASSERT_NE(port, 0) << "the server did not start";
-        hvx_test::write_text(dir / "opcua" / "workspace.json",
-                             opc_ui::store::workspace_text({"Lab"}, {opc_ui_test::peer_profile(port)}));
-        build(options());
-        ASSERT_TRUE(plugin->connect("peer"));
-        ASSERT_TRUE(frames_until([&] {
-            const auto* row = plugin->snapshot().connection("peer");
-            if (!row || !row->is_connected || !row->namespaces) return false;
-            const auto found = std::ranges::find(*row->namespaces, "urn:halvex:peer:history");
-            ns = static_cast<std::uint16_t>(found - row->namespaces->begin());
-            return found != row->namespaces->end();
-        })) << "the session and its namespaces";
-        show_page("peer");
-    }
-    opc_ui::state::HistoryForm& form(const std::string& connection = "peer") {
-        return opc_ui::state::history_form(plugin->history().histories, connection);
-    }
+struct HistoryRun : opc_ui_test::HistoryPeerRun {
     void ask(const std::string& connection, NodeId node, engine::HistoryDetails details) {
         opc_ui::state::HistoryForm& f = form(connection);
         f.node = "ns=" + std::to_string(node.namespace_index) + ";s=" + std::get<std::string>(node.identifier);

@@ -3,20 +3,15 @@
 // real plug-in: a raw read over a typed UTC range started with HistoryRead, its first page with a
 // continuation point, the next page through "Next 1,000", the chart and the table drawn in the
 // harness with the gap between the pages, and "Export CSV" writing a real file.
-#include "plugin_run.hpp"
+#include "history_peer_run.hpp"
 #include "screen_text.hpp"
 
 #include <opc_ui/plugin/opc_plugin.hpp>
-#include <opc_ui/proto/view_key.hpp>
-#include <opc_ui/store.hpp>
 #include <opc_ui/views/history/history_view.hpp>
-
-#include "peer_process.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 
 namespace {
@@ -24,30 +19,7 @@ namespace {
 namespace h = opc_ui::history;
 namespace engine = opc_engine::engine;
 
-struct HistoryViewRun : opc_ui_test::PluginRun {
-    std::unique_ptr<ua_test::PeerProcess> server;
-    std::uint16_t ns = 0;
-    halvex::TabKey page = opc_ui::proto::view_key(opc_ui::ViewKey(opc_ui::ViewKey::History{"peer"}));
-
-    void connect_peer() {
-        std::uint16_t port = 0;
-        server = ua_test::start_listening(
-            {"node", std::string(OPC_UI_PEER_SCRIPTS) + "/history_server.js", "0", (dir / "peer").string()}, port);
-        ASSERT_NE(port, 0) << "the server did not start";
-        hvx_test::write_text(dir / "opcua" / "workspace.json",
-                             opc_ui::store::workspace_text({"Lab"}, {opc_ui_test::peer_profile(port)}));
-        build(options());
-        ASSERT_TRUE(plugin->connect("peer"));
-        ASSERT_TRUE(frames_until([&] {
-            const auto* row = plugin->snapshot().connection("peer");
-            if (!row || !row->is_connected || !row->namespaces) return false;
-            const auto found = std::ranges::find(*row->namespaces, "urn:halvex:peer:history");
-            ns = static_cast<std::uint16_t>(found - row->namespaces->begin());
-            return found != row->namespaces->end();
-        })) << "the session and its namespaces";
-        host.ctx.active_tab = &page;
-    }
-    opc_ui::state::HistoryForm& form() { return opc_ui::state::history_form(plugin->history().histories, "peer"); }
+struct HistoryViewRun : opc_ui_test::HistoryPeerRun {
     // The view as the page will draw it, a frame after the plug-in's own.
     const std::function<void(tessel_ui::Ui&)> view = [this](tessel_ui::Ui& ui) {
         opc_ui::views::history::show(ui, opc_ui::proto::Notation::Index, plugin->history().histories,
