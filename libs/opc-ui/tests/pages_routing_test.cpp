@@ -5,6 +5,7 @@
 #include "screen_text.hpp"
 
 #include <opc_ui/proto/view_key.hpp>
+#include <opc_ui/views/server/connection_header.hpp>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,23 @@ TEST(PagesRouting, AKeyThatIsNotOursDrawsAndAppliesNothing) {
         t.plugin().show_tab(t.run.host.ctx, opc_ui::proto::view_key(ViewKey::Certificates{}), ui);
     });
     EXPECT_FALSE(t.run.host.ctx.requests.empty()) << "an own key applies the queue and flushes its tab request";
+}
+
+TEST(PagesRouting, WithoutASessionTheServerAndHistoryKeysShowTheConnectionPage) {
+    Tab t;
+    ASSERT_TRUE(t.run.bench_connected());
+    t.plugin().disconnect("uasim");
+    ASSERT_TRUE(t.run.frames_until([&] {
+        const auto* row = t.plugin().snapshot().connection("uasim");
+        return row && !row->is_connected;
+    }));
+    const std::string title =
+        opc_ui_test::squeezed(opc_ui::views::server::connection_page(*t.plugin().snapshot().connection("uasim")).title);
+    for (const ViewKey& key : {ViewKey{ViewKey::Server{"uasim"}}, ViewKey{ViewKey::History{"uasim"}}}) {
+        t.draw(opc_ui::proto::view_key(key));
+        EXPECT_TRUE(t.reads(title)) << title << " in " << t.text();
+        EXPECT_FALSE(t.reads("ServiceLevel"));
+    }
 }
 
 // The road: the bench's server page drawn by show_tab reads its Server nodes, shows them, and asks
