@@ -7,6 +7,7 @@
 
 #include <opc_ui/views/items/node_page.hpp>
 #include <opc_ui/views/server/connection_header.hpp>
+#include <opc_ui/views/server/server_page.hpp>
 
 #include <opc_core/nodeid/text.hpp>
 
@@ -76,6 +77,28 @@ struct Pages {
         connection.state_text = std::move(status);
     }
     void draw_connection_page(tessel_ui::Ui& ui) { opc_ui::views::server::connection_header(ui, connection, actions); }
+
+    // The server page of a plant server up for a day and a half, degraded, its clock 2.4 s ahead.
+    static constexpr std::int64_t server_now_ms = 1'767'261'600'000;
+    void server_page() {
+        connection_page(opc_ui::live::StateTone::Connected, "Connected");
+        connection.is_connected = true;
+        connection.mode = 2;
+        connection.policy = "Basic256Sha256";
+        opc_ui::nodes::ServerNodesFacts facts;
+        facts.state_name = "Running";
+        facts.running = true;
+        facts.start_time = server_now_ms - 131'400'000;
+        facts.clock_offset = 2'400;
+        facts.service_level = 200;
+        facts.round_trip_ms = 4.37;
+        auto info = std::make_shared<opc_ui::nodes::ServerInfo>();
+        info->server_nodes = facts;
+        connection.live_share = info;
+    }
+    void draw_server_page(tessel_ui::Ui& ui) {
+        opc_ui::views::server::server_page(ui, connection, actions, {{}, server_now_ms});
+    }
 };
 
 }  // namespace server_page_look

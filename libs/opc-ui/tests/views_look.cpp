@@ -11,7 +11,8 @@
 // and the connection page while connecting and refused; a setpoint write on a live plant with its
 // name half typed and the same write done and read back, and a backwash call with its inputs; the
 // trust dialog on a certificate, on one with a failed check, and with its outcome lines; the history
-// view of a read with a gap band and two Bad values.
+// view of a read with a gap band and two Bad values; the server page of a degraded server with a skewed
+// clock.
 #include "alarms_view_fixture.hpp"
 #include "call_view_fixture.hpp"
 #include "dialog_forms_look.hpp"
@@ -52,13 +53,13 @@ const std::vector<std::string> scene_names{"trace", "write", "references", "meth
                                             "add-items", "go-to", "node-page-variable", "node-page-method",
                                             "connection-connecting", "connection-rejected", "write-dialog",
                                             "write-dialog-done", "call-dialog", "certificate", "trust-decision",
-                                            "trust-outcome", "history"};
+                                            "trust-outcome", "history", "server-page"};
 
 enum Scene { trace_scene, write_scene, references_scene, method_scene, attributes_scene, call_scene, call_refused_scene,
              confirm_scene, acknowledge_scene, alarms_scene, dialog_widgets_scene, site_scene, subscription_scene,
              add_items_scene, go_to_scene, node_page_variable_scene, node_page_method_scene, connection_connecting_scene,
              connection_rejected_scene, write_dialog_scene, write_dialog_done_scene, call_dialog_scene,
-             certificate_scene, trust_decision_scene, trust_outcome_scene, history_scene };
+             certificate_scene, trust_decision_scene, trust_outcome_scene, history_scene, server_page_scene };
 
 bool trust_scene(int scene) {
     return scene == certificate_scene || scene == trust_decision_scene || scene == trust_outcome_scene;
@@ -243,6 +244,7 @@ private:
         if (scene == call_scene || scene == call_refused_scene) return fill_call(ops_, scene == call_refused_scene);
         if (scene == alarms_scene) return fill_alarms();
         if (scene == history_scene) return fill_history();
+        if (scene == server_page_scene) return pages_.server_page();
         if (scene == trace_scene) {
             fill_session(store_);
             view::view_state(store_, std::nullopt).selected = 3;
@@ -280,6 +282,7 @@ private:
         else if (scene >= site_scene && scene <= go_to_scene) forms_.draw(ui, opc_ui_look::FormDialogs::Kind(scene - site_scene));
         else if (scene == node_page_variable_scene || scene == node_page_method_scene) pages_.draw_node_page(ui);
         else if (scene == connection_connecting_scene || scene == connection_rejected_scene) pages_.draw_connection_page(ui);
+        else if (scene == server_page_scene) pages_.draw_server_page(ui);
         else if (scene == dialog_widgets_scene) dialog_widgets_.draw(ui);
         else if (scene == confirm_scene) opc_ui::dialogs::show_confirm_prompt(confirm_, ui.ctx(), actions_);
         else if (scene == acknowledge_scene) opc_ui::dialogs::show_condition_prompt(acknowledge_, ui.ctx(), actions_);

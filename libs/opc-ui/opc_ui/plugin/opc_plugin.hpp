@@ -146,7 +146,8 @@ public:
     std::optional<halvex::TabKey> default_item(std::string_view id) override;
     std::optional<halvex::TabTitle> tab_title(const halvex::TabKey& tab) override;
     void tab_closed(const halvex::TabKey& tab) override;
-    void show_tab(halvex::PluginCtx&, const halvex::TabKey&, tessel_ui::Ui&) override {}
+    // The selected tab's page (plugin/show_tab.cpp); an unknown key draws and applies nothing.
+    void show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tessel_ui::Ui& ui) override;
     void show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) override;
     void run_command(halvex::PluginCtx& ctx, std::string_view command) override;
     std::vector<halvex::ProblemRow> problem_rows() override;

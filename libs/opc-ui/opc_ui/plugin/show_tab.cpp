@@ -1,0 +1,66 @@
+// The central page: the body of the selected OPC UA tab. A recording is drawn here, every other
+// view by the view page. What the page queued is applied before the call returns, so that a click
+// takes effect, and a view it opens becomes a tab, in the frame in which it happened.
+#include <opc_ui/plugin/opc_plugin.hpp>
+
+#include <opc_ui/proto/view_key.hpp>
+#include <opc_ui/views/server/unavailable.hpp>
+#include <opc_ui/views/server/view_page.hpp>
+
+#include <hvx_core/overloaded.hpp>
+
+#include <tessel_ui/icons.hpp>
+#include <tessel_ui/widgets/text_blocks.hpp>
+
+namespace opc_ui {
+
+namespace {
+
+namespace icons = tessel_ui::icons;
+
+void recording_page(tessel_ui::Ui& ui, recordings::RecordingLoads& loads, const ViewKey& key,
+                    const live::Snapshot& snapshot) {
+    const std::string& name = key.as<ViewKey::Recording>()->name;
+    recordings::load(loads, name);
+    const auto found = loads.loads.find(name);
+    if (found == loads.loads.end()) return;
+    std::visit(hvx_core::overloaded{
+                   [&](const recordings::Loading&) {
+                       tessel_ui::widgets::empty_state(ui, icons::circle_dot, name,
+                                                       "Reading the values and the trace from disk.");
+                   },
+                   [&](const recordings::Failed& failed) {
+                       tessel_ui::widgets::empty_state(ui, icons::x_circle, "This recording did not open", failed.text);
+                   },
+                   // The recording's own page is not in this build yet.
+                   [&](const recordings::Loaded&) { views::server::unavailable(ui, key, snapshot); },
+               },
+               found->second);
+}
+
+}  // namespace
+
+void OpcPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tessel_ui::Ui& ui) {
+    const auto key = proto::parse_own_view_key(tab, [this](std::string_view id) { return lists(id); });
+    if (!key) return;
+    std::vector<UiAction> page_actions;
+    if (key->as<ViewKey::Recording>()) {
+        recording_page(ui, pages_.recording_loads, *key, snapshot());
+    } else {
+        const views::server::ViewPageContext context{
+            .page = {&snapshot(), &page_actions, &operations_, &live_.watch_links, pages_.notation, subs_.pause.live,
+                     &live_, &pages_.traces},
+            .items = &pages_.items,
+            .histories = &history_.histories,
+            .decoder_bytes = &pages_.decoder_bytes,
+            .decoder = &pages_.decoder,
+            .clock = {live_.clock.steady(), live_.clock.wall()},
+        };
+        views::server::show(ui, context, *key);
+    }
+    for (auto& action : page_actions) queue(std::move(action));
+    apply();
+    flush_requests(ctx);
+}
+
+}  // namespace opc_ui

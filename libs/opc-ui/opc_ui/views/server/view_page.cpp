@@ -1,0 +1,82 @@
+#include <opc_ui/views/server/view_page.hpp>
+
+#include <opc_ui/views/alarms/alarms_view.hpp>
+#include <opc_ui/views/history/history_view.hpp>
+#include <opc_ui/views/items/node_page.hpp>
+#include <opc_ui/views/server/connection_header.hpp>
+#include <opc_ui/views/server/trace_tab.hpp>
+#include <opc_ui/views/server/unavailable.hpp>
+
+#include <hvx_core/overloaded.hpp>
+
+namespace opc_ui::views::server {
+
+namespace {
+
+bool data_subscription_listed(const live::ConnSnapshot& conn, opc_engine::SubId id) {
+    const live::SubscriptionRow* sub = live::subscription(conn, id);
+    return sub && sub->is_events == 0 && sub->live != 0;
+}
+
+// Draws the view when the snapshot has what it needs; false when it does not.
+bool draw_view(tessel_ui::Ui& ui, const ViewPageContext& context, const ViewKey& key) {
+    const items::ItemsPageContext& page = context.page;
+    const std::string* conn_id = key.connection();
+    const live::ConnSnapshot* conn = conn_id ? page.snapshot->connection(*conn_id) : nullptr;
+    std::vector<UiAction>& queue = *page.queue;
+    return std::visit(
+        hvx_core::overloaded{
+            [&](const ViewKey::Items& k) {
+                if (!conn || !data_subscription_listed(*conn, k.subscription)) return false;
+                items::show(ui, page, k, *context.items);
+                return true;
+            },
+            [&](const ViewKey::Node& k) {
+                if (!conn) return false;
+                items::node_page(ui, {page.snapshot, page.queue, page.ops, page.live, page.notation}, key, k.connection,
+                                 k.node);
+                return true;
+            },
+            [&](const ViewKey::Trace& k) {
+                if (!conn) return false;
+                trace_tab(ui, {page.live, page.traces}, queue, k.connection, std::nullopt);
+                return true;
+            },
+            [&](const ViewKey::Server&) {
+                if (!conn) return false;
+                if (conn->is_connected) server_page(ui, *conn, queue, context.clock);
+                else connection_header(ui, *conn, queue);
+                return true;
+            },
+            [&](const ViewKey::Alarms& k) {
+                if (!conn || !conn->alarms) return false;
+                alarms::show(ui, *page.snapshot, queue, k.connection);
+                return true;
+            },
+            [&](const ViewKey::History&) {
+                if (!conn) return false;
+                if (conn->is_connected) history::show(ui, page.notation, *context.histories, *conn);
+                else connection_header(ui, *conn, queue);
+                return true;
+            },
+            [&](const ViewKey::Decoder&) {
+                // A copy: the page may replace what it kept while it reads the bytes.
+                const KeptBytes& kept = *context.decoder_bytes;
+                const std::vector<std::uint8_t> bytes = kept ? *kept : std::vector<std::uint8_t>{};
+                show_decoder_page(ui, *context.decoder_bytes, *context.decoder, bytes);
+                return true;
+            },
+            // The simulator panel, the certificates section, the watch-list body and the recording
+            // page are not drawn by this page: they show what is missing.
+            [](const auto&) { return false; },
+        },
+        key.kind);
+}
+
+}  // namespace
+
+void show(tessel_ui::Ui& ui, const ViewPageContext& context, const ViewKey& key) {
+    if (!draw_view(ui, context, key)) unavailable(ui, key, *context.page.snapshot);
+}
+
+}  // namespace opc_ui::views::server

@@ -1,0 +1,29 @@
+// The body of every OPC UA tab but a recording's: it checks in the snapshot that what the view
+// needs is there, then hands over to the view's own page, draws the server page, or shows what is
+// missing. It never talks to the engine: every request is queued on the page's action list.
+#pragma once
+
+#include <opc_ui/state/history_form.hpp>
+#include <opc_ui/state/items_view.hpp>
+#include <opc_ui/state/view_key.hpp>
+#include <opc_ui/views/decoder_page.hpp>
+#include <opc_ui/views/items/workspace.hpp>
+#include <opc_ui/views/server/server_page.hpp>
+
+#include <tessel_ui/ui.hpp>
+
+namespace opc_ui::views::server {
+
+// What the plug-in hands the page each frame. Every pointer is never null.
+struct ViewPageContext {
+    items::ItemsPageContext page;  // the snapshot, the action list and what the items pages read
+    state::ItemsViews* items = nullptr;
+    state::HistoryForms* histories = nullptr;
+    KeptBytes* decoder_bytes = nullptr;
+    opc_core::codec::paste::PasteState* decoder = nullptr;
+    PageClock clock;
+};
+
+void show(tessel_ui::Ui& ui, const ViewPageContext& context, const ViewKey& key);
+
+}  // namespace opc_ui::views::server
