@@ -148,6 +148,7 @@ public:
     void tab_closed(const halvex::TabKey& tab) override;
     void show_tab(halvex::PluginCtx&, const halvex::TabKey&, tessel_ui::Ui&) override {}
     void show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) override;
+    void certificates_section(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) override;
     void run_command(halvex::PluginCtx& ctx, std::string_view command) override;
     std::vector<halvex::ProblemRow> problem_rows() override;
     std::vector<halvex::Crumb> breadcrumbs(const halvex::TabKey&) override { return {}; }
