@@ -84,6 +84,10 @@ struct ActionRun : opc_ui_test::PluginRun {
                                          [](const halvex::request::ToggleRecording& t) {
                                              return "record " + t.connection.value_or("(none)");
                                          },
+                                         [](const halvex::request::ShowSide& s) {
+                                             return "side " + std::to_string(static_cast<int>(s.section)) +
+                                                    (s.toggle ? " toggle" : "");
+                                         },
                                          [](const auto&) { return std::string("other"); },
                                      },
                                      r));
@@ -235,6 +239,14 @@ TEST(OpcActions, SimCommandConnectsTheBenchAndOpensItsPanelThenDisconnectCloses)
     ASSERT_TRUE(run.frames_until([&] { return run.engine_state("uasim") == engine::shared::ConnState::Connected; }));
     EXPECT_EQ(run.plugin->live().entry("uasim")->conn, conn) << "connected again under its id";
     EXPECT_TRUE(run.take_requests().empty());
+}
+
+TEST(OpcActions, CertsCommandShowsTheCertificatesSectionAndOpensNoTab) {
+    ActionRun run({});
+    run.tick();
+    run.take_requests();
+    run.plugin->run_command(run.host.ctx, "certs");
+    EXPECT_EQ(run.take_requests(), (std::vector<std::string>{"side 3"})) << "within the same call, never a toggle";
 }
 
 TEST(OpcActions, DisconnectDropsAConnectWaitingForItsSecret) {

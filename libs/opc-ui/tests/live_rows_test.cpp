@@ -40,7 +40,7 @@ TEST(ConnectionRows, BenchRowFromItsUrlBeforeAnyConnect) {
     EXPECT_TRUE(bench.is_bench);
     EXPECT_FALSE(bench.is_saved);
     EXPECT_EQ(bench.guard, Guard::None);
-    EXPECT_EQ(s.certificates, (std::vector<CertRow>{{"CN=Halvex", "urn:halvex:client", std::nullopt, 0, 0}}));
+    EXPECT_EQ(s.certificates, (std::vector<CertRow>{{"CN=Halvex", "urn:halvex:client", std::nullopt, false, CertSection::ApplicationInstance}}));
 }
 
 TEST(ConnectionRows, BenchRowNeedsItsEngineRecordOnceStarted) {
@@ -247,7 +247,8 @@ TEST(CertificateRows, SumsUpTheOwnCertificate) {
         s.own_certificate = own;
     });
     EXPECT_EQ(fx.refresh().certificates,
-              (std::vector<CertRow>{{"CN=Halvex@bench", "to 2031-07-04 · SHA-1 AB:CD:EF:01...", std::nullopt, 0, 0}}));
+              (std::vector<CertRow>{{"CN=Halvex@bench", "to 2031-07-04 · SHA-1 AB:CD:EF:01...", std::nullopt, false,
+                                     CertSection::ApplicationInstance}}));
 }
 
 }  // namespace

@@ -257,15 +257,19 @@ ConnSnapshot connection_snapshot(LiveCache& cache, const LiveEntry* entry, const
     return row;
 }
 
+std::string certificate_detail(const opc_engine::pki::CertSummary& certificate) {
+    const trust_api::CertSummary summary = trust_api::cert_summary(certificate);
+    return "to " + summary.valid_to + " · SHA-1 " + thumbprint_start(summary.sha1) + "...";
+}
+
 std::vector<CertRow> certificate_rows(const shared::State& engine, bool any_rows) {
     if (!any_rows) return {};
     CertRow row;
     if (engine.own_certificate) {
-        const trust_api::CertSummary summary = trust_api::cert_summary(*engine.own_certificate);
-        row.subject = summary.subject;
-        row.detail = "to " + summary.valid_to + " · SHA-1 " + thumbprint_start(summary.sha1) + "...";
+        row.title = trust_api::cert_summary(*engine.own_certificate).subject;
+        row.detail = certificate_detail(*engine.own_certificate);
     } else {
-        row.subject = "CN=Halvex";
+        row.title = "CN=Halvex";
         row.detail = "urn:halvex:client";
     }
     return {row};

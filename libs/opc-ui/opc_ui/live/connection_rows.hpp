@@ -83,6 +83,9 @@ std::uint32_t whole_ms(double ms);
 // The notices of the rows, in row order, then sorted stably by severity.
 std::vector<ConnNotice> row_notices(const std::vector<ConnSnapshot>& rows);
 
+// A certificate's row detail: "to {last valid day} · SHA-1 {its first four bytes}...".
+std::string certificate_detail(const opc_engine::pki::CertSummary& certificate);
+
 // The client's own certificate row; none without any connection row.
 std::vector<CertRow> certificate_rows(const opc_engine::engine::shared::State& engine, bool any_rows);
 

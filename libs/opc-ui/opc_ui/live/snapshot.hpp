@@ -136,12 +136,17 @@ struct ConnNotice {
     friend bool operator==(const ConnNotice&, const ConnNotice&) = default;
 };
 
+// The groups of the certificates section, in the order it draws them.
+enum class CertSection : std::uint8_t { ApplicationInstance = 0, Rejected = 1, TrustedServers = 2, Issuers = 3 };
+
+// One certificate of the certificates section: our own, one waiting for review, a trusted server's
+// or a trusted issuer's.
 struct CertRow {
-    std::string subject;
-    std::string detail;
-    std::optional<std::string> note;
-    std::uint8_t kind = 0;
-    std::uint8_t state = 0;
+    std::string title;   // the subject, such as its common name
+    std::string detail;  // validity or other facts
+    std::optional<std::string> connection;  // the saved connection it belongs to
+    bool attention = false;                 // the icon is drawn in the warning colour
+    CertSection section = CertSection::ApplicationInstance;
     friend bool operator==(const CertRow&, const CertRow&) = default;
 };
 

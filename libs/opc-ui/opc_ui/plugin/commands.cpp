@@ -23,7 +23,9 @@ void OpcPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command) {
         dialog.section = action::DialogSection::Discovery;
         dialog_ = std::move(dialog);
     } else if (command == "certs") {
-        queue(action::OpenView{ViewKey::Certificates{}});
+        // Certificates live in the application's Certificates section, which draws this side's
+        // part with the other protocols'; a tab of our own would show nothing.
+        app_requests_.push_back(halvex::request::ShowSide{false, halvex::SideSection::Certificates});
     } else if (auto action = action::command_action(command)) {
         queue(std::move(*action));
     }

@@ -149,6 +149,7 @@ public:
     // The selected tab's page (plugin/show_tab.cpp); an unknown key draws and applies nothing.
     void show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tessel_ui::Ui& ui) override;
     void show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) override;
+    void certificates_section(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) override;
     void run_command(halvex::PluginCtx& ctx, std::string_view command) override;
     std::vector<halvex::ProblemRow> problem_rows() override;
     std::vector<halvex::Crumb> breadcrumbs(const halvex::TabKey&) override { return {}; }
