@@ -12,7 +12,8 @@
 // name half typed and the same write done and read back, and a backwash call with its inputs; the
 // trust dialog on a certificate, on one with a failed check, and with its outcome lines; the history
 // view of a read with a gap band and two Bad values; the server page of a degraded server with a skewed
-// clock; the certificates section with its groups.
+// clock; the certificates section with its groups; the bench simulator's panel with two faults on, a
+// Bad, an Uncertain and writable variables.
 #include "alarms_view_fixture.hpp"
 #include "call_view_fixture.hpp"
 #include "dialog_forms_look.hpp"
@@ -30,6 +31,7 @@
 #include <opc_ui/trace/list_view.hpp>
 #include <opc_ui/values/prepared_write.hpp>
 #include <opc_ui/views/alarms/alarms_view.hpp>
+#include <opc_ui/views/bench/simulator_panel.hpp>
 #include <opc_ui/views/call/call_view.hpp>
 #include <opc_ui/history/page.hpp>
 #include <opc_ui/views/history/history_view.hpp>
@@ -54,14 +56,14 @@ const std::vector<std::string> scene_names{"trace", "write", "references", "meth
                                             "add-items", "go-to", "node-page-variable", "node-page-method",
                                             "connection-connecting", "connection-rejected", "write-dialog",
                                             "write-dialog-done", "call-dialog", "certificate", "trust-decision",
-                                            "trust-outcome", "history", "server-page", "certificates"};
+                                            "trust-outcome", "history", "server-page", "certificates", "bench"};
 
 enum Scene { trace_scene, write_scene, references_scene, method_scene, attributes_scene, call_scene, call_refused_scene,
              confirm_scene, acknowledge_scene, alarms_scene, dialog_widgets_scene, site_scene, subscription_scene,
              add_items_scene, go_to_scene, node_page_variable_scene, node_page_method_scene, connection_connecting_scene,
              connection_rejected_scene, write_dialog_scene, write_dialog_done_scene, call_dialog_scene,
              certificate_scene, trust_decision_scene, trust_outcome_scene, history_scene, server_page_scene,
-             certificates_scene };
+             certificates_scene, bench_scene };
 
 bool trust_scene(int scene) {
     return scene == certificate_scene || scene == trust_decision_scene || scene == trust_outcome_scene;
@@ -247,6 +249,7 @@ private:
         if (scene == alarms_scene) return fill_alarms();
         if (scene == history_scene) return fill_history();
         if (scene == server_page_scene) return pages_.server_page();
+        if (scene == bench_scene) return fill_bench();
         if (scene == trace_scene) {
             fill_session(store_);
             view::view_state(store_, std::nullopt).selected = 3;
@@ -294,6 +297,7 @@ private:
         else if (scene == call_dialog_scene) opc_ui::dialogs::show_call_dialog(call_dialog_, ops_, line3, ui.ctx());
         else if (scene == trace_scene) view::show(ui, actions_, "look", store_, std::nullopt);
         else if (scene == alarms_scene) opc_ui::views::alarms::show(ui, snapshot_, actions_, "plc");
+        else if (scene == bench_scene) opc_ui::views::bench::simulator_panel(ui, {&snapshot_, &actions_, "op-quartz"}, "uasim");
         else if (scene == history_scene)
             opc_ui::views::history::show_at(ui, opc_ui::proto::Notation::Index, histories_, conn_, 1'767'261'600'000);
         else if (scene == write_scene) items::write_editor(ui, ops_, conn_, record_);
@@ -321,6 +325,24 @@ private:
         conn_.is_connected = true;
         conn_.alarms = std::make_shared<const opc_ui::live::AlarmsSnapshot>(std::move(alarms));
         snapshot_.connections = {conn_};
+    }
+
+    // The bench with the sensor failure and frozen timestamps on, after two restarts.
+    void fill_bench() {
+        using opc_ui::live::BenchSignal;
+        opc_ui::live::BenchSnapshot bench;
+        bench.endpoint_url = "opc.tcp://127.0.0.1:4841/halvex";
+        bench.faults = 0b11;
+        bench.server_starts = 2;
+        bench.signals = std::make_shared<const std::vector<BenchSignal>>(std::vector<BenchSignal>{
+            {"Turbidity", "Filtration", "ns=2;s=Filtration.F201.Turbidity", "Double", "NTU", "0.12", "sine 0.12 \u00b10.02 / 30 s", 0x808D0000, false},
+            {"Level", "Storage", "ns=2;s=Storage.T301.Level", "Double", "m", "3.41", "sine 3.2 \u00b10.8 / 120 s", 0x40000000, false},
+            {"Setpoint", "Dosing", "ns=2;s=Dosing.Setpoint", "Double", "mg/L", "1.50", "static", 0, true},
+            {"Running", "Pumps", "ns=2;s=Pumps.P101.Running", "Boolean", "", "true", "Start and Stop", 0, false},
+            {"a rather long variable name that fills the column", "", "ns=2;s=Long", "UInt32", "", "123456789012345678", "static", 0, true},
+        });
+        snapshot_ = {};
+        snapshot_.bench = std::move(bench);
     }
 
     // A tank level a minute apart over one morning with a stretch the server stored nothing for and

@@ -8,6 +8,7 @@
 
 #include <opc_core/codec/paste.hpp>
 #include <opc_engine/sim/fault_state.hpp>
+#include <opc_engine/sim/server_setup.hpp>
 
 #include <tessel_ui/clipboard.hpp>
 #include <tessel_ui/icons.hpp>
@@ -38,9 +39,19 @@ void OpcPlugin::tool_action(UiAction& action) {
                        if (!live_.engine || a.fault >= opc_engine::sim::all_faults.size()) return;
                        live_.engine->send(opc_engine::engine::SetSimFault{opc_engine::sim::Fault(a.fault), a.on});
                    },
+                   [&](action::CopyBenchPassword&) {
+                       // The toast names what was copied, never the password itself.
+                       if (!bench_setup_) return;
+                       tessel_ui::copy_text(bench_setup_->login.password.reveal());
+                       action::toast(app_requests_, "Bench password copied", "", tessel_ui::icons::copy);
+                   },
                    [](auto&) {},
                },
                action);
+}
+
+std::string_view OpcPlugin::bench_user_name() const {
+    return bench_setup_ ? std::string_view(bench_setup_->login.user_name) : std::string_view{};
 }
 
 void OpcPlugin::record_action(std::optional<std::string> given) {

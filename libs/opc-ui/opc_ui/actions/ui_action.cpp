@@ -19,7 +19,7 @@ constexpr std::array<ActionFamily, std::variant_size_v<UiAction>> families{
     V, T, T, T, W, W, W, S, W, S,  //
     S, S, S, V, V, V, V, S, V, S,  //
     C, C, C, C, C, C, C, C, C, C,  //
-    C, C, C, S, T, C,
+    C, C, C, S, T, C, T,
 };
 
 }  // namespace

@@ -126,6 +126,9 @@ struct AlarmAction {
 };
 struct SetSimFault { std::uint8_t fault = 0; bool on = false; };
 struct ExportOwnCertificate {};
+// Puts the running bench's password on the clipboard. The password never rides in an action or the
+// snapshot: the dispatcher reads it from the bench's own login when the user asks for it.
+struct CopyBenchPassword {};
 
 }  // namespace action
 
@@ -144,9 +147,9 @@ using UiAction = std::variant<
     action::Connect, action::Disconnect, action::DuplicateConnection, action::AskDeleteConnection,
     action::DeleteConnection, action::ReviewCertificate, action::RevealConnection, action::NewSite,
     action::RenameSite, action::DeleteSite, action::OpenImportExport, action::AlarmAction, action::SetSimFault,
-    action::ExportOwnCertificate>;
+    action::ExportOwnCertificate, action::CopyBenchPassword>;
 
-static_assert(std::variant_size_v<UiAction> == 56);
+static_assert(std::variant_size_v<UiAction> == 57);
 
 // The groups of actions that one part of the dispatcher performs each.
 enum class ActionFamily : std::uint8_t {

@@ -83,6 +83,8 @@ public:
 
     // What the views draw from: the last snapshot and the live link it was built from.
     const live::Snapshot& snapshot() const { return snapshot_.snapshot; }
+    // The running bench's user name (its password stays with the plug-in); empty before it runs.
+    std::string_view bench_user_name() const;
     const live::LiveLink& live() const { return live_; }
     // For the operations the actions call, and for tests that play the engine's part.
     live::LiveLink& live() { return live_; }
