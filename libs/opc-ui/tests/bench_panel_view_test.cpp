@@ -26,9 +26,9 @@ namespace bench = opc_ui::views::bench;
 
 std::vector<BenchSignal> sample_signals() {
     return {
-        {"Turbidity", "Filtration", "ns=2;s=Filtration.F201.Turbidity", "Double", "NTU", "0.12", "sine", 0x8000'0000u, false},
-        {"Level", "Storage", "ns=2;s=Storage.T301.Level", "Double", "m", "3.40", "sine", 0x4000'0000u, true},
-        {"Setpoint", "", "ns=2;s=Setpoint", "Double", "", "2.00", "static", 0, true},
+        {"", "Filtration", "ns=2;s=Filtration.F201.Turbidity", "Double", "NTU", "0.12", "sine", 0x8000'0000u, false, "Turbidity"},
+        {"", "Storage", "ns=2;s=Storage.T301.Level", "Double", "m", "3.40", "sine", 0x4000'0000u, true, "Level"},
+        {"", "", "ns=2;s=Setpoint", "Double", "", "2.00", "static", 0, true, "Setpoint"},
     };
 }
 

@@ -50,13 +50,14 @@ TEST(BenchRows, RowOfOneSignal) {
     signal.path = "Intake.P101.Speed";
     signal.node_id = opc_core::NodeId{2, std::string("Intake.P101.Speed")};
     signal.description = "Pump speed";
+    signal.name = "Speed";
     signal.unit = sim::EngineeringUnit{"rpm", "RPM"};
     signal.value_type = sim::SignalType::Double;
     signal.writable = true;
     signal.generator = sim::gen::Sine{1480, 12, 20, 0};
     const BenchSignal row = signal_row(signal, opc_core::Value{opc_core::Variant{1481.25}}, 0x40900000);
     EXPECT_EQ(row, (BenchSignal{"Pump speed", "Intake", "ns=2;s=Intake.P101.Speed", "Double", "rpm", "1481.25",
-                                "sine 1480 ±12 / 20 s", 0x40900000, true}));
+                                "sine 1480 ±12 / 20 s", 0x40900000, true, "Speed"}));
 
     signal.path = "Online";
     signal.node_id = opc_core::NodeId{0, std::uint32_t{2259}};

@@ -74,7 +74,7 @@ TEST(PagesRouting, EveryViewKeyOfTheBenchReachesItsPage) {
         {ViewKey::Server{"uasim"}, "ServiceLevel"},
         {ViewKey::Alarms{"uasim"}, "Eventlog"},
         {ViewKey::History{"uasim"}, "HistoryRead"},
-        {ViewKey::Simulator{"uasim"}, "Thesimulator'sswitchesandvariablesshowonthelivebench."},
+        {ViewKey::Simulator{"uasim"}, "nofaults"},
         {ViewKey::Certificates{}, "Certificatesandtrusthavenopageinthisbuildyet."},
         {ViewKey::Watch{"/nowhere/lines.yaml"}, "Thiswatchlistisnotloaded"},
         {ViewKey::Recording{"no-such-recording"}, "Thisrecordingdidnotopen"},
@@ -88,10 +88,11 @@ TEST(PagesRouting, EveryViewKeyOfTheBenchReachesItsPage) {
 TEST(PagesRouting, APlaceholderNamesTheViewAndTheConnection) {
     Tab t;
     ASSERT_TRUE(t.run.bench_connected());
-    t.draw(opc_ui::proto::view_key(ViewKey::Simulator{"uasim"}));
+    t.draw(opc_ui::proto::view_key(ViewKey::Items{"uasim", opc_engine::SubId{999}}));
     const auto* row = t.plugin().snapshot().connection("uasim");
     ASSERT_NE(row, nullptr);
-    EXPECT_TRUE(t.reads(opc_ui_test::squeezed("Simulator · " + row->name))) << t.text();
+    EXPECT_TRUE(t.reads(opc_ui_test::squeezed(" · " + row->name))) << t.text();
+    EXPECT_TRUE(t.reads("Livevaluesforthissubscriptionarrivewiththeengine.")) << t.text();
 }
 
 TEST(PagesRouting, AKeyThatIsNotOursDrawsAndAppliesNothing) {

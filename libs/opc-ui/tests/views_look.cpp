@@ -335,11 +335,11 @@ private:
         bench.faults = 0b11;
         bench.server_starts = 2;
         bench.signals = std::make_shared<const std::vector<BenchSignal>>(std::vector<BenchSignal>{
-            {"Turbidity", "Filtration", "ns=2;s=Filtration.F201.Turbidity", "Double", "NTU", "0.12", "sine 0.12 \u00b10.02 / 30 s", 0x808D0000, false},
-            {"Level", "Storage", "ns=2;s=Storage.T301.Level", "Double", "m", "3.41", "sine 3.2 \u00b10.8 / 120 s", 0x40000000, false},
-            {"Setpoint", "Dosing", "ns=2;s=Dosing.Setpoint", "Double", "mg/L", "1.50", "static", 0, true},
-            {"Running", "Pumps", "ns=2;s=Pumps.P101.Running", "Boolean", "", "true", "Start and Stop", 0, false},
-            {"a rather long variable name that fills the column", "", "ns=2;s=Long", "UInt32", "", "123456789012345678", "static", 0, true},
+            {"", "Filtration", "ns=2;s=Filtration.F201.Turbidity", "Double", "NTU", "0.12", "sine 0.12 \u00b10.02 / 30 s", 0x808D0000, false, "Turbidity"},
+            {"", "Storage", "ns=2;s=Storage.T301.Level", "Double", "m", "3.41", "sine 3.2 \u00b10.8 / 120 s", 0x40000000, false, "Level"},
+            {"", "Dosing", "ns=2;s=Dosing.Setpoint", "Double", "mg/L", "1.50", "static", 0, true, "Setpoint"},
+            {"", "Pumps", "ns=2;s=Pumps.P101.Running", "Boolean", "", "true", "Start and Stop", 0, false, "Running"},
+            {"", "", "ns=2;s=Long", "UInt32", "", "123456789012345678", "static", 0, true, "a rather long variable name that fills the column"},
         });
         snapshot_ = {};
         snapshot_.bench = std::move(bench);

@@ -78,6 +78,7 @@ std::string signal_value_text(const std::optional<opc_core::Value>& value) {
 BenchSignal signal_row(const sim::Signal& signal, const std::optional<opc_core::Value>& value, std::uint32_t status) {
     BenchSignal row;
     row.description = signal.description;
+    row.name = signal.name;
     const auto dot = signal.path.find('.');
     row.group = dot == std::string::npos ? std::string() : signal.path.substr(0, dot);
     row.node = opc_core::nodeid::text::node_id_text(signal.node_id);

@@ -161,6 +161,7 @@ struct BenchSignal {
     std::string behaviour;
     std::uint32_t status = 0;
     bool writable = false;
+    std::string name;  // the signal's own name, the path's last part
     friend bool operator==(const BenchSignal&, const BenchSignal&) = default;
 };
 using SharedSignals = std::shared_ptr<const std::vector<BenchSignal>>;

@@ -55,6 +55,7 @@ void OpcPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tess
             .decoder_bytes = &pages_.decoder_bytes,
             .decoder = &pages_.decoder,
             .clock = {live_.clock.steady(), live_.clock.wall()},
+            .bench_user = bench_user_name(),
         };
         views::server::show(ui, context, *key);
     }

@@ -29,8 +29,8 @@ void node_cell(tessel_ui::Ui& body, const rich_grid::CellContext& cell, const li
     if (const auto stripe = stripe_colour(value_tone(s.status), c))
         cell.painter.rect_filled({cell.rect.min, {cell.rect.min.x + 2, cell.rect.max.y}}, 0, *stripe);
     const float drawn = s.group.empty()
-                            ? rich_grid::cell_text(cell, body.fonts(), s.description, row_font, c.text)
-                            : rich_grid::two_tone_cell(cell, body.fonts(), s.description, c.text, " " + s.group, c.text_muted, row_font);
+                            ? rich_grid::cell_text(cell, body.fonts(), s.name, row_font, c.text)
+                            : rich_grid::two_tone_cell(cell, body.fonts(), s.name, c.text, " " + s.group, c.text_muted, row_font);
     const float glyph_x = cell.rect.min.x + 20 + drawn;
     if (s.writable && glyph_x < cell.rect.max.x - 12)
         cell.painter.glyph({glyph_x, cell.rect.centre().y}, FontId{12, tessel_ui::FontFamily::Icons}, edit_glyph, c.text_muted);

@@ -1,6 +1,7 @@
 #include <opc_ui/views/server/view_page.hpp>
 
 #include <opc_ui/views/alarms/alarms_view.hpp>
+#include <opc_ui/views/bench/simulator_panel.hpp>
 #include <opc_ui/views/history/history_view.hpp>
 #include <opc_ui/views/items/node_page.hpp>
 #include <opc_ui/views/server/connection_header.hpp>
@@ -66,8 +67,13 @@ bool draw_view(tessel_ui::Ui& ui, const ViewPageContext& context, const ViewKey&
                 show_decoder_page(ui, *context.decoder_bytes, *context.decoder, bytes);
                 return true;
             },
-            // The simulator panel, the certificates section, the watch-list body and the recording
-            // page are not drawn by this page: they show what is missing.
+            [&](const ViewKey::Simulator& k) {
+                if (!conn || !page.snapshot->bench) return false;
+                bench::simulator_panel(ui, {page.snapshot, page.queue, context.bench_user}, k.connection);
+                return true;
+            },
+            // The certificates section, the watch-list body and the recording page are not drawn by
+            // this page: they show what is missing.
             [](const auto&) { return false; },
         },
         key.kind);

@@ -12,6 +12,8 @@
 
 #include <tessel_ui/ui.hpp>
 
+#include <string_view>
+
 namespace opc_ui::views::server {
 
 // What the plug-in hands the page each frame. Every pointer is never null.
@@ -22,6 +24,7 @@ struct ViewPageContext {
     KeptBytes* decoder_bytes = nullptr;
     opc_core::codec::paste::PasteState* decoder = nullptr;
     PageClock clock;
+    std::string_view bench_user;  // the bench login's user name, for the simulator panel
 };
 
 void show(tessel_ui::Ui& ui, const ViewPageContext& context, const ViewKey& key);
