@@ -4,7 +4,7 @@
 // view drawn from them in the headless harness.
 #pragma once
 
-#include "screen_text.hpp"
+#include "screen_lines.hpp"
 
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/views/alarms/alarms_view.hpp>
@@ -119,22 +119,9 @@ struct AlarmsScreen {
                                                     opc_ui::views::alarms::AlarmsViewState{});
     }
     // Every line the user reads on the screen, without blanks and icon glyphs.
-    std::vector<std::string> lines() const {
-        std::vector<std::string> out;
-        for (const std::string& line : harness.text_lines_in(tessel_ui::Rect{{0, 0}, {10'000, 10'000}}))
-            out.push_back(opc_ui_test::squeezed(line));
-        return out;
-    }
-    bool reads(std::string_view squeezed_text) const {
-        for (const std::string& line : lines())
-            if (line.find(squeezed_text) != std::string::npos) return true;
-        return false;
-    }
-    std::string all_text() const {
-        std::string out;
-        for (const std::string& line : lines()) out += line + "\n";
-        return out;
-    }
+    std::vector<std::string> lines() const { return opc_ui_test::screen_lines(harness); }
+    bool reads(std::string_view squeezed_text) const { return opc_ui_test::screen_reads(harness, squeezed_text); }
+    std::string all_text() const { return opc_ui_test::screen_text(harness); }
 };
 
 }  // namespace alarms_fixture

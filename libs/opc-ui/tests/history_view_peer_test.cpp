@@ -4,7 +4,7 @@
 // continuation point, the next page through "Next 1,000", the chart and the table drawn in the
 // harness with the gap between the pages, and "Export CSV" writing a real file.
 #include "history_peer_run.hpp"
-#include "screen_text.hpp"
+#include "screen_lines.hpp"
 
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/views/history/history_view.hpp>
@@ -29,17 +29,8 @@ struct HistoryViewRun : opc_ui_test::HistoryPeerRun {
         harness.frame(view);
         harness.frame(view);
     }
-    bool reads(std::string_view squeezed) const {
-        for (const std::string& line : harness.text_lines_in(tessel_ui::Rect{{0, 0}, {10'000, 10'000}}))
-            if (opc_ui_test::squeezed(line).find(squeezed) != std::string::npos) return true;
-        return false;
-    }
-    std::string all_text() const {
-        std::string out;
-        for (const std::string& line : harness.text_lines_in(tessel_ui::Rect{{0, 0}, {10'000, 10'000}}))
-            out += opc_ui_test::squeezed(line) + "\n";
-        return out;
-    }
+    bool reads(std::string_view squeezed) const { return opc_ui_test::screen_reads(harness, squeezed); }
+    std::string all_text() const { return opc_ui_test::screen_text(harness); }
     bool answered() {
         return frames_until([&] { return form().result && !std::holds_alternative<h::Waiting>(form().result->status); });
     }
