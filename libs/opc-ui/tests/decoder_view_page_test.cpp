@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -56,7 +57,13 @@ struct DecoderView {
         frame();
         frame();
     }
-    std::string band_text() const { return squeezed(harness.text_in(harness.rect("opc-decoder-band"))); }
+    std::string box_text() const { return squeezed(harness.text_in(harness.rect("opc-decoder-input"))); }
+    std::string samples_text() const { return squeezed(harness.text_in(harness.rect("opc-decoder-samples"))); }
+    // Whether a line read anywhere on the screen holds `part`.
+    bool shows(std::string_view part) const {
+        const auto lines = harness.text_lines_in(Rect({0, 0}, {4000, 4000}));
+        return std::ranges::any_of(lines, [&](const std::string& l) { return squeezed(l).find(part) != std::string::npos; });
+    }
     std::string header_text() const { return squeezed(harness.text_in(harness.rect("decoder-header"))); }
     std::string callout_text() const { return squeezed(harness.text_in(harness.rect("callout"))); }
 };
@@ -66,11 +73,9 @@ std::string sample_hex(std::size_t index) { return std::string(opc_ui::proto::de
 TEST(DecoderViewPage, TheStartSampleIsDecodedUnderTheBandOfChips) {
     DecoderView view(opc_ui::live::decoder_start());
     view.frame();
-    EXPECT_TRUE(view.band_text().starts_with("4D534746C1000000")) << "the box holds the sample's hex";
-    EXPECT_NE(view.band_text().find("SamplesPublishResponseReadRequestHELERRBad_SecurityChecksFailedTruncatedchunk"
-                                    "UATCPchunk,securityNone(ordecrypted).Spaces,colonsand0xareignored."),
-              std::string::npos)
-        << view.band_text();
+    EXPECT_TRUE(view.box_text().starts_with("4D534746C1000000")) << "the box holds the sample's hex";
+    EXPECT_EQ(view.samples_text(), "SamplesPublishResponseReadRequestHELERRBad_SecurityChecksFailedTruncatedchunk"
+                                   "UATCPchunk,securityNone(ordecrypted).Spaces,colonsand0xareignored.");
     EXPECT_NE(view.header_text().find("PublishResponse"), std::string::npos) << view.header_text();
     EXPECT_NE(view.header_text().find("MessageSize193matches"), std::string::npos) << view.header_text();
     EXPECT_FALSE(view.harness.item("callout"));
@@ -92,7 +97,7 @@ TEST(DecoderViewPage, AChipLoadsItsSampleAndTypingMakesTheTextTheUsersOwn) {
     view.type("48 45 4C 46 08 00 00 00", true);
     EXPECT_EQ(view.state.sample, paste::own_text_sample) << "no chip stays selected after an edit";
     EXPECT_EQ(view.state.text, "48 45 4C 46 08 00 00 00");
-    EXPECT_TRUE(view.header_text().starts_with("HEL")) << view.header_text();
+    EXPECT_NE(view.header_text().find("MessageSize8matches8bytes"), std::string::npos) << view.header_text();
 }
 
 TEST(DecoderViewPage, EmptyTextPromptsAndBadHexIsReportedAboveThePrompt) {
@@ -110,10 +115,11 @@ TEST(DecoderViewPage, EmptyTextPromptsAndBadHexIsReportedAboveThePrompt) {
         view.frame();
         if (*c.typed) view.type(c.typed);
         EXPECT_EQ(view.state.text, c.typed);
-        const std::string all = squeezed(view.harness.text_in(Rect({0, 0}, {1280, 800})));
-        EXPECT_NE(all.find("Pastehex"), std::string::npos) << c.typed;
+        EXPECT_TRUE(view.shows("Pastehex")) << c.typed;
         ASSERT_EQ(view.harness.item("callout").has_value(), c.callout.has_value()) << c.typed;
-        if (c.callout) EXPECT_EQ(view.callout_text(), *c.callout) << c.typed;
+        if (c.callout) {
+            EXPECT_EQ(view.callout_text(), *c.callout) << c.typed;
+        }
     }
 }
 
@@ -136,7 +142,7 @@ TEST(DecoderViewPage, PublishResponseTakesTheBenchsNewestWithDataElseTheSample) 
     received(node_opcua_chunks::publish_with_data);
     received(node_opcua_chunks::publish_keep_alive);
     view.click_chip("PublishResponse");
-    EXPECT_EQ(view.state.text, opc_ui::views::hex_pairs(with_data)) << "the newest one with data, behind a keep-alive";
+    EXPECT_EQ(view.state.text, opc_ui::hex_pairs(with_data)) << "the newest one with data, behind a keep-alive";
     EXPECT_EQ(view.state.sample, 0);
     EXPECT_NE(view.header_text().find("PublishResponse"), std::string::npos) << view.header_text();
 }
@@ -145,9 +151,9 @@ TEST(DecoderViewPage, TheCaptionGoesWhenItDoesNotFitBesideTheChips) {
     for (const float width : {1280.0f, 900.0f}) {
         DecoderView view(opc_ui::live::decoder_start(), {width, 700});
         view.frame();
-        const bool caption = view.band_text().find("UATCPchunk") != std::string::npos;
+        const bool caption = view.samples_text().find("UATCPchunk") != std::string::npos;
         EXPECT_EQ(caption, width > 1000) << width;
-        EXPECT_NE(view.band_text().find("Truncatedchunk"), std::string::npos) << "the chips stay: " << width;
+        EXPECT_TRUE(view.samples_text().ends_with(caption ? "ignored." : "Truncatedchunk")) << width;
     }
 }
 

@@ -52,7 +52,8 @@ TEST(TagAddressBench, ATypedTagReadsTheBenchValueAndAMissingNodeTheRefusal) {
     EXPECT_EQ(before->quality, halvex::Quality::Idle);
     EXPECT_EQ(before->detail, "Subscribing…") << "no subscription monitors it yet";
 
-    run.host.ctx.tags = {level, missing};
+    const std::vector<project::ProjectTag> tags{level, missing};
+    run.host.ctx.tags = tags;
     ASSERT_TRUE(run.frames_until([&] { return quality_of(run, level) == halvex::Quality::Good; }));
     const auto reading = run.plugin->read_tag(level);
     ASSERT_TRUE(reading);

@@ -89,12 +89,11 @@ struct CandidateList {
     std::span<const std::string> namespaces;
     std::vector<AddressCandidate> list;
 
-    // False when the node's namespace has no URI or its address is listed already.
-    bool add(const opc_core::NodeId& node, std::string name, std::string unit, std::string detail) {
+    // Leaves out a node whose namespace has no URI and an address listed already.
+    void add(const opc_core::NodeId& node, std::string name, std::string unit, std::string detail) {
         std::optional<std::string> address = nsu_text(namespaces, node);
-        if (!address || std::ranges::any_of(list, [&](const auto& c) { return c.address == *address; })) return false;
+        if (!address || std::ranges::any_of(list, [&](const auto& c) { return c.address == *address; })) return;
         list.push_back({std::string(connection), std::move(name), std::move(unit), std::move(detail), std::move(*address)});
-        return true;
     }
 };
 

@@ -82,6 +82,7 @@ std::optional<std::size_t> sample_chips(tessel_ui::Ui& row, std::uint8_t selecte
 
 void samples_row(tessel_ui::Ui& ui, paste::PasteState& state, const server::TracePage& traces, const Rect& row_rect) {
     std::optional<std::size_t> pressed;
+    ui.ctx().record("opc-decoder-samples", ui.interact(row_rect, "opc-decoder-samples", tessel_ui::Sense::Hover));
     ui.child(row_rect, ui.make_id("opc-decoder-samples"), [&](tessel_ui::Ui& area) {
         area.horizontal([&](tessel_ui::Ui& row) {
             row.set_spacing({row_spacing, 0});
