@@ -18,10 +18,7 @@ struct ExplorerState {
 
 ExplorerState explorer_start();
 
-// One final MSG chunk of 193 bytes: a PublishResponse that carries one data change.
-extern const std::string_view decoder_sample;
-
-// The decoder page at start-up: the sample, parsed, selection 0.
+// The decoder page at start-up: the first built-in sample (a PublishResponse), parsed, selection 0.
 opc_core::codec::paste::PasteState decoder_start();
 
 }  // namespace opc_ui::live

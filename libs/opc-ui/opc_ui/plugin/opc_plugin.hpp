@@ -171,14 +171,16 @@ public:
     void open_in_site(halvex::PluginCtx& ctx, std::string_view site) override;
     std::optional<halvex::ProtocolAction> discover_action() override { return std::nullopt; }
     std::vector<halvex::DecoderInfo> decoders() override;
-    std::vector<halvex::DecoderSample> decoder_samples() override { return {}; }
+    std::vector<halvex::DecoderSample> decoder_samples() override;
     std::optional<std::string> detect_frame(std::span<const std::uint8_t> bytes) override;
     // The one decoder: the name is not looked at.
     void decode_view(halvex::PluginCtx& ctx, std::span<const std::uint8_t> bytes, std::string_view, tessel_ui::Ui& ui) override;
-    hvx_core::Result<halvex::Reading> read_tag(const halvex::project::ProjectTag&) override {
-        return hvx_core::fail(std::string());
-    }
-    std::string address_text(const halvex::project::ProjectTag&) override { return {}; }
+    // Project tags on OPC UA nodes (plugin/tag_slots.cpp).
+    hvx_core::Result<halvex::Reading> read_tag(const halvex::project::ProjectTag& tag) override;
+    std::string address_text(const halvex::project::ProjectTag& tag) override;
+    std::vector<halvex::project::ProjectTag> address_candidates(std::string_view id) override;
+    hvx_core::Result<halvex::project::ProjectTag> parse_address(halvex::PluginCtx& ctx, std::string_view connection_id,
+                                                                std::string_view text) override;
     // What writes the saved connections, for tests that wait for it.
     const store::Writer& workspace_writer() const { return workspace_writer_; }
 

@@ -1,7 +1,8 @@
 #include <opc_ui/views/decoder_page.hpp>
 
 #include <opc_ui/trace/decoder_view.hpp>
-#include <opc_ui/views/icon_label_row.hpp>
+#include <opc_ui/views/callout.hpp>
+#include <opc_ui/views/decoder/input_band.hpp>
 
 #include <hvx_core/hex_text.hpp>
 
@@ -22,6 +23,24 @@ void prompt(tessel_ui::Ui& ui) {
                                     "A whole UA TCP chunk: MSG, HEL, ACK or ERR, as copied from Trace, Wireshark or a server log.");
 }
 
+// Below the input: the prompt, the hex error above it, or the decoded messages.
+void result_area(tessel_ui::Ui& ui, paste::PasteState& state) {
+    ui.set_spacing({0, 0});
+    const tessel_ui::theme::Colours& c = ui.colours();
+    if (const auto* error = std::get_if<paste::HexTextError>(&state.result)) {
+        const std::string title = fmt::format("{}.", error->text());
+        framed_callout(ui,
+                       CalloutSpec{ui.available_width(), CalloutKind::Error, c.bad, title,
+                                   "Paste the bytes as hex pairs: spaces, colons, commas and 0x are ignored.", nullptr},
+                       true);
+        prompt(ui);
+    } else if (trace::decoder::pasted_messages(state)) {
+        trace::decoder::show(ui, state, c);
+    } else {
+        prompt(ui);
+    }
+}
+
 }  // namespace
 
 void take_bytes(KeptBytes& kept, paste::PasteState& state, std::span<const std::uint8_t> bytes) {
@@ -32,18 +51,13 @@ void take_bytes(KeptBytes& kept, paste::PasteState& state, std::span<const std::
 
 void show_decoder_page(tessel_ui::Ui& ui, KeptBytes& kept, paste::PasteState& state, std::span<const std::uint8_t> bytes) {
     take_bytes(kept, state, bytes);
+    result_area(ui, state);
+}
+
+void decoder_page(tessel_ui::Ui& ui, const DecoderPageContext& context) {
     ui.set_spacing({0, 0});
-    const tessel_ui::theme::Colours& c = ui.colours();
-    if (const auto* error = std::get_if<paste::HexTextError>(&state.result)) {
-        const std::string title = fmt::format("{}.", error->text());
-        callout(ui, IconLabelRow{icon_error, c.bad, title, &c, "Paste the bytes as hex pairs: spaces, colons, commas and 0x are ignored."},
-                error_callout_fill(c));
-        prompt(ui);
-    } else if (trace::decoder::pasted_messages(state)) {
-        trace::decoder::show(ui, state, c);
-    } else {
-        prompt(ui);
-    }
+    decoder::input_band(ui, *context.state, context.traces);
+    result_area(ui, *context.state);
 }
 
 }  // namespace opc_ui::views

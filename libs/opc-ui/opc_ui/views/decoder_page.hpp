@@ -1,7 +1,10 @@
-// The OPC UA part of the application's offline decoder page: the bytes the application parsed
-// from the user's hex, re-parsed into UA TCP messages only when they change, and shown as a
-// prompt, the parse error, or the decoded messages.
+// The OPC UA decoder pages. The plug-in's own decoder view has a box to paste hex into and five
+// sample chips above the result; the application's decoder page hands in bytes it parsed itself,
+// which are re-parsed here only when they change. Both show the same result: a prompt, the hex
+// error, or the decoded messages.
 #pragma once
+
+#include <opc_ui/views/server/trace_tab.hpp>
 
 #include <opc_core/codec/paste.hpp>
 
@@ -21,7 +24,18 @@ using KeptBytes = std::optional<std::vector<std::uint8_t>>;
 // selection.
 void take_bytes(KeptBytes& kept, opc_core::codec::paste::PasteState& paste, std::span<const std::uint8_t> bytes);
 
+// The application's page for the bytes it hands in.
 void show_decoder_page(tessel_ui::Ui& ui, KeptBytes& kept, opc_core::codec::paste::PasteState& paste,
                        std::span<const std::uint8_t> bytes);
+
+// What the decoder view reads and changes. `state` is never null; the trace page supplies the
+// bench simulator's traffic for the PublishResponse sample and may be empty.
+struct DecoderPageContext {
+    opc_core::codec::paste::PasteState* state = nullptr;
+    server::TracePage traces;
+};
+
+// The decoder view: the input band, then the result of the state's text.
+void decoder_page(tessel_ui::Ui& ui, const DecoderPageContext& context);
 
 }  // namespace opc_ui::views

@@ -61,10 +61,10 @@ bool draw_view(tessel_ui::Ui& ui, const ViewPageContext& context, const ViewKey&
                 return true;
             },
             [&](const ViewKey::Decoder&) {
-                // A copy: the page may replace what it kept while it reads the bytes.
-                const KeptBytes& kept = *context.decoder_bytes;
-                const std::vector<std::uint8_t> bytes = kept ? *kept : std::vector<std::uint8_t>{};
-                show_decoder_page(ui, *context.decoder_bytes, *context.decoder, bytes);
+                const std::uint64_t revision = context.decoder->revision;
+                decoder_page(ui, {context.decoder, {page.live, page.traces}});
+                // The text changed here: the application's page parses its bytes again when shown.
+                if (context.decoder->revision != revision) context.decoder_bytes->reset();
                 return true;
             },
             [&](const ViewKey::Simulator& k) {

@@ -1,0 +1,140 @@
+#include <opc_ui/proto/tag_reading.hpp>
+
+#include <opc_ui/proto/tag_address.hpp>
+#include <opc_ui/texts.hpp>
+#include <opc_ui/values/value_texts.hpp>
+
+#include <hvx_core/hex_text.hpp>
+#include <hvx_core/overloaded.hpp>
+#include <hvx_core/unicode_text.hpp>
+
+#include <opc_core/codec/text/status.hpp>
+
+#include <fmt/format.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace opc_ui::proto {
+namespace {
+
+using halvex::Quality;
+using halvex::Reading;
+using halvex::TagValue;
+
+constexpr std::uint32_t waiting_for_initial_data = 0x8032'0000;
+constexpr std::string_view subscribing = "Subscribing\u2026";
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 7> reasons{{
+    {"Bad_NotReadable", "the node's AccessLevel lacks CurrentRead"},
+    {"Bad_NodeIdUnknown", "the server has no such node"},
+    {"Bad_NodeIdInvalid", "the server does not take this NodeId"},
+    {"Bad_NoCommunication", "the server has lost the device"},
+    {"Bad_CommunicationError", "the server has lost the device"},
+    {"Bad_UserAccessDenied", "this session's user may not read it"},
+    {"Bad_AttributeIdInvalid", "this node has no Value: it is not a Variable"},
+}};
+
+Reading without_value(std::string detail, std::int64_t now_ms) {
+    Reading out;
+    out.detail = std::move(detail);
+    out.value = std::string();
+    out.read_at = std::max<std::int64_t>(now_ms, 0);
+    out.quality = Quality::Idle;
+    return out;
+}
+
+// Integers pass through a double, as the project compares them; NaN cannot occur for an integer
+// but is 0 should it, and the range saturates.
+std::int64_t integer_of(double v) {
+    if (std::isnan(v)) return 0;
+    constexpr double top = 9223372036854775808.0;  // 2^63
+    if (v >= top) return std::numeric_limits<std::int64_t>::max();
+    if (v < -top) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(v);
+}
+
+TagValue scalar_value(const opc_core::Variant& v) {
+    return std::visit(
+        hvx_core::overloaded{
+            [](bool b) -> TagValue { return b; },
+            [](float f) -> TagValue { return double(f); },
+            [](double d) -> TagValue { return d; },
+            [](const opc_core::NullableString& s) -> TagValue { return s.value_or(std::string()); },
+            [](const opc_core::NullableByteString& b) -> TagValue { return b.value_or(std::vector<std::uint8_t>{}); },
+            [&](const auto&) -> TagValue {
+                if (auto number = opc_core::numeric_value(v)) return integer_of(*number);
+                return values::variant_text(v);
+            },
+        },
+        static_cast<const opc_core::VariantData&>(v));
+}
+
+TagValue tag_value(const live::ItemRow& item) {
+    if (const opc_core::Variant* scalar = item.value.scalar()) return scalar_value(*scalar);
+    return item.value_text;  // null and arrays: as the items view shows them
+}
+
+Quality quality_of(std::uint32_t status) {
+    if (opc_core::is_good(status)) return Quality::Good;
+    return opc_core::is_uncertain(status) ? Quality::Uncertain : Quality::Bad;
+}
+
+const live::SnapshotItem* monitoring_item(const live::ConnSnapshot& row, const opc_core::NodeId& node) {
+    for (const live::SubscriptionRow& sub : row.subscriptions) {
+        if (sub.is_events) continue;
+        for (const live::SnapshotItem& item : sub.items)
+            if (item->node == node) return &item;
+    }
+    return nullptr;
+}
+
+// Why the tag's NodeId text means no node of this server.
+std::string parse_explanation(const live::ConnSnapshot& row, std::string_view text) {
+    const std::size_t semicolon = text.find(';');
+    if (text.starts_with("nsu=") && semicolon != std::string_view::npos)
+        return fmt::format("{} has no namespace {}", row.name, text.substr(4, semicolon - 4));
+    return fmt::format("{} is not a NodeId", text);
+}
+
+Reading item_reading(const live::SnapshotItem& item) {
+    Reading out;
+    opc_core::DataValue value;
+    value.value = item->value;
+    const std::vector<std::uint8_t> bytes = value_bytes(value);
+    out.raw = hvx_core::hex::spaced(bytes);
+    if (!opc_core::is_good(item->status)) out.detail = status_explanation(item->status);
+    out.value_text = item->value_text;
+    out.value = tag_value(*item);
+    out.read_at = item->time_ms;
+    out.stale = item.stale;
+    out.quality = quality_of(item->status);
+    return out;
+}
+
+}  // namespace
+
+std::string status_explanation(std::uint32_t status) {
+    const std::string name = opc_core::codec::text::status_code_text(status).str();
+    const auto reason = std::ranges::find(reasons, std::string_view(name), &std::pair<std::string_view, std::string_view>::first);
+    return reason == reasons.end() ? name : fmt::format("{}: {}", name, reason->second);
+}
+
+hvx_core::Result<Reading> read_tag(const live::Snapshot& snapshot, const halvex::project::ProjectTag& tag,
+                                  std::int64_t now_ms) {
+    const auto* address = std::get_if<halvex::project::OpcUaAddress>(&tag.address);
+    const live::ConnSnapshot* row = address ? snapshot.connection(tag.connection) : nullptr;
+    if (!row) return hvx_core::fail(std::string());
+    if (!row->is_connected) return without_value(row->state_text, now_ms);
+    const std::span<const std::string> namespaces =
+        row->namespaces ? std::span<const std::string>(*row->namespaces) : std::span<const std::string>();
+    const auto node = parse_node_id(namespaces, address->node);
+    if (!node) return without_value(parse_explanation(*row, hvx_core::unicode::trim(address->node)), now_ms);
+    const live::SnapshotItem* item = monitoring_item(*row, *node);
+    if (!item || (*item)->status == waiting_for_initial_data) return without_value(std::string(subscribing), now_ms);
+    return item_reading(*item);
+}
+
+}  // namespace opc_ui::proto

@@ -1,0 +1,43 @@
+#include <opc_ui/views/decoder/sample_text.hpp>
+
+#include <opc_ui/plugin/bench_connection.hpp>
+#include <opc_ui/proto/decoder_samples.hpp>
+#include <opc_ui/views/view_texts.hpp>
+
+#include <optional>
+#include <ranges>
+
+namespace opc_ui::views::decoder {
+namespace {
+
+namespace view = opc_ui::trace::view;
+
+// The bench connection's trace copy, brought up to date first when an engine runs.
+view::TraceStore* bench_trace(const server::TracePage& traces) {
+    if (!traces.states) return nullptr;
+    if (traces.live) return &server::follow_trace(*traces.live, *traces.states, plugin::bench_connection_id).store;
+    const auto found = traces.states->find(plugin::bench_connection_id);
+    return found == traces.states->end() ? nullptr : &found->second.store;
+}
+
+std::optional<std::string> newest_publish_with_data(view::TraceStore& store) {
+    for (const view::TraceMessage& message : store.messages.messages() | std::views::reverse) {
+        if (view::service_name(message) != "PublishResponse") continue;
+        const view::MessageSummary* summary = view::summary_of(store, message.index);
+        if (summary && !summary->keep_alive) return hex_pairs(message.bytes);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string sample_text(const server::TracePage& traces, std::size_t index) {
+    const auto samples = proto::decoder_sample_texts();
+    if (index >= samples.size()) return {};
+    if (index == 0)
+        if (view::TraceStore* store = bench_trace(traces))
+            if (auto text = newest_publish_with_data(*store)) return std::move(*text);
+    return std::string(samples[index].hex);
+}
+
+}  // namespace opc_ui::views::decoder

@@ -1,0 +1,87 @@
+// Project tags on the bench simulator through the real plug-in and a real session on loopback: an
+// address typed in the tag editor is stored by namespace URI, the project tags subscription
+// monitors it, and the tag reads the bench's value; a node the server lacks reads as the
+// server's refusal, and a closed session as the connection's state.
+#include "plugin_run.hpp"
+
+#include <opc_ui/plugin/opc_plugin.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <variant>
+
+namespace {
+
+namespace project = halvex::project;
+
+project::ProjectTag typed_tag(opc_ui_test::PluginRun& run, std::string id, std::string_view text) {
+    auto tag = run.plugin->parse_address(run.host.ctx, "uasim", text);
+    EXPECT_TRUE(tag) << text << ": " << (tag ? "" : tag.error());
+    if (!tag) return {};
+    tag->id = tag->label = std::move(id);
+    return *tag;
+}
+
+halvex::Quality quality_of(opc_ui_test::PluginRun& run, const project::ProjectTag& tag) {
+    const auto reading = run.plugin->read_tag(tag);
+    return reading ? reading->quality : halvex::Quality::Idle;
+}
+
+TEST(TagAddressBench, ATypedTagReadsTheBenchValueAndAMissingNodeTheRefusal) {
+    opc_ui_test::PluginRun run;
+    run.build(run.options());
+    ASSERT_TRUE(run.bench_connected());
+    ASSERT_TRUE(run.frames_until([&] {
+        const auto* row = run.plugin->snapshot().connection("uasim");
+        return row->namespaces && row->namespaces->size() > 2;
+    }));
+    const std::vector<std::string> namespaces = *run.plugin->snapshot().connection("uasim")->namespaces;
+
+    const project::ProjectTag level = typed_tag(run, "level", " ns=2;s=Storage.T301.Level ");
+    EXPECT_EQ(std::get<project::OpcUaAddress>(level.address).node, "nsu=" + namespaces[2] + ";s=Storage.T301.Level");
+    EXPECT_EQ(run.plugin->address_text(level), "ns=2;s=Storage.T301.Level") << "shown in the index notation";
+    const project::ProjectTag missing = typed_tag(run, "missing", "ns=2;s=No.Such.Node");
+    const auto refused = run.plugin->parse_address(run.host.ctx, "uasim", "ns=40;s=X");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "OPC UA simulator has not said the URI of namespace 40: write the node as nsu=<URI>;…");
+
+    const auto before = run.plugin->read_tag(level);
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->quality, halvex::Quality::Idle);
+    EXPECT_EQ(before->detail, "Subscribing…") << "no subscription monitors it yet";
+
+    const std::vector<project::ProjectTag> tags{level, missing};
+    run.host.ctx.tags = tags;
+    ASSERT_TRUE(run.frames_until([&] { return quality_of(run, level) == halvex::Quality::Good; }));
+    const auto reading = run.plugin->read_tag(level);
+    ASSERT_TRUE(reading);
+    EXPECT_TRUE(std::holds_alternative<double>(reading->value)) << "the tank level is a Double";
+    EXPECT_FALSE(reading->detail);
+    ASSERT_TRUE(reading->raw);
+    EXPECT_TRUE(reading->raw->starts_with("0B ")) << "a Variant of type Double: " << *reading->raw;
+    EXPECT_EQ(reading->raw->size(), 9u * 3 - 1);
+    EXPECT_TRUE(reading->value_text && !reading->value_text->empty());
+    EXPECT_GT(reading->read_at, 0);
+
+    ASSERT_TRUE(run.frames_until([&] { return quality_of(run, missing) == halvex::Quality::Bad; }));
+    EXPECT_EQ(run.plugin->read_tag(missing)->detail, "Bad_NodeIdUnknown: the server has no such node");
+
+    // The monitored tag is offered among the connection's candidates, by its URI form.
+    const auto candidates = run.plugin->address_candidates("uasim");
+    EXPECT_TRUE(std::ranges::any_of(candidates, [&](const project::ProjectTag& c) { return c.address == level.address; }));
+
+    run.plugin->disconnect("uasim");
+    ASSERT_TRUE(run.frames_until([&] { return !run.plugin->snapshot().connection("uasim")->is_connected; }));
+    const auto offline = run.plugin->read_tag(level);
+    ASSERT_TRUE(offline);
+    EXPECT_EQ(offline->quality, halvex::Quality::Idle);
+    EXPECT_EQ(offline->detail, run.plugin->snapshot().connection("uasim")->state_text);
+
+    const project::ProjectTag modbus{.id = "m", .label = "m", .connection = "uasim", .eu = {}, .address = project::ModbusAddress{1, 1}};
+    EXPECT_FALSE(run.plugin->read_tag(modbus)) << "another protocol's tag has no reading here";
+    EXPECT_EQ(run.plugin->read_tag(modbus).error(), "");
+}
+
+}  // namespace
