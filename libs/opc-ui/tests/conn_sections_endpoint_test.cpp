@@ -128,6 +128,13 @@ TEST(ConnSectionsEndpoint, GetEndpointsAndEnterAskOnlyWhileNoRequestWaits) {
         EXPECT_EQ(enter.dialog.action, waiting ? std::nullopt : std::optional(DialogAction::AskEndpoints))
             << "whatever the address holds";
     }
+    SectionPage elsewhere(endpoint_dialog());
+    elsewhere.type_into(url_hint, "opc.tcp://10.0.0.7");
+    elsewhere.click_at({elsewhere.area.max.x - 10, elsewhere.area.max.y - 10});
+    elsewhere.harness.type_text("x");
+    elsewhere.frame();
+    EXPECT_EQ(elsewhere.dialog.form.url, "opc.tcp://10.0.0.7") << "the click ended the edit";
+    EXPECT_EQ(elsewhere.dialog.action, std::nullopt) << "only Enter asks";
 }
 
 TEST(ConnSectionsEndpoint, APickedCardPutsItsPolicyAndModeIntoTheForm) {
