@@ -19,13 +19,18 @@ ui::FieldSpec spec(const NewConn& dialog, std::string& text, std::string_view pl
     return {text, placeholder, field, ui::problem_of(dialog.problems, field)};
 }
 
+// Laid out as a field row (items 6 points apart), from the parts a field row is made of.
 void locale_field(Ui& ui, NewConn& dialog, ui::EditedFields& edited) {
     const std::optional<std::string_view> problem = ui::problem_of(dialog.problems, FormField::Locales);
-    tessel_ui::form::field_label(ui, "Locale");
-    if (ui::input_with_problem(ui, dialog.form.locales, "en", true, problem).changed) edited.push_back(FormField::Locales);
-    if (!problem)
-        ui::hint(ui, tessel_ui::icons::info,
-                 "LocaleIds for DisplayName and Description, in order of preference, separated by commas");
+    ui.vertical([&](Ui& group) {
+        group.set_spacing({0, 6});
+        tessel_ui::form::field_label(group, "Locale");
+        if (ui::input_with_problem(group, dialog.form.locales, "en", true, problem).changed)
+            edited.push_back(FormField::Locales);
+        if (!problem)
+            ui::hint(group, tessel_ui::icons::info,
+                     "LocaleIds for DisplayName and Description, in order of preference, separated by commas");
+    });
 }
 
 void row(Ui& ui, std::string_view id, const tessel_ui::form::ColumnBody& left, const tessel_ui::form::ColumnBody& right) {

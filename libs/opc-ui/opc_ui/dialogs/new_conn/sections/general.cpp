@@ -65,7 +65,6 @@ void site_field(Ui& ui, std::string& site, std::span<const std::string> site_nam
     tessel_ui::let_later_items_take_pointer();
     const tessel_ui::Rect zone({field.rect.max.x - glyph_zone, field.rect.min.y}, field.rect.max);
     const tessel_ui::Response glyph = ui.interact(zone, "nc-site-list-button", tessel_ui::Sense::Click);
-    ui.ctx().record("nc-site-list-button", glyph);
     const auto& c = ui.colours();
     ui.painter().glyph(zone.centre(), 16, tessel_ui::icons::chevron_down, glyph.hovered ? c.text : c.text_secondary);
     const ImGuiID list = ui.make_id("nc-site-list");
