@@ -188,6 +188,29 @@ TEST_F(ProtocolRow, TheLabelBoxIsAtLeast84WideAndTheNoteFollows) {
     EXPECT_EQ(h().text_in(h().rect("protocol-fixed").expand(1)), "fixedoncesaved");
 }
 
+TEST_F(ProtocolRow, SegmentsWithoutGlyphsAndANarrowLabel) {
+    const std::array<form::ProtocolSegment, 2> s{{{.label = "Modbus", .kind = 0}, {.label = "MQTT", .kind = 2}}};
+    std::uint8_t choice = 2;
+    h().frame([&](Ui& ui) { ui.child(region, [&](Ui& r) { form::protocol_row(r, s, choice, false, {.label_min_width = 0}); }); });
+    const float label = fonts().layout(TextJob::simple("Protocol", FontId::proportional(12), {}))->size.x;
+    EXPECT_NEAR(h().rect("protocol-row").min.x, 20 + label + 10, 0.01f);
+    widgets::seg::Segment<std::uint8_t> plain;
+    plain.label = "Modbus";
+    widgets::seg::Segment<std::uint8_t> with_icon = plain;
+    with_icon.icon = std::string(icons::activity);
+    const float track = h().rect("protocol-row").width();
+    const float expected = 2 + widgets::seg::chip_layout(fonts(), plain, c().text, c().text_muted).width + 2 +
+                           widgets::seg::chip_layout(fonts(), [] {
+                               widgets::seg::Segment<std::uint8_t> m;
+                               m.label = "MQTT";
+                               return m;
+                           }(), c().text, c().text_muted).width + 2;
+    EXPECT_NEAR(track, expected, 0.5f) << "no room taken for a glyph";
+    EXPECT_LT(widgets::seg::chip_layout(fonts(), plain, c().text, c().text_muted).width,
+              widgets::seg::chip_layout(fonts(), with_icon, c().text, c().text_muted).width);
+    EXPECT_FALSE(h().item("protocol-fixed"));
+}
+
 class Swatches : public widget_test::RestingHarness {};
 
 TEST_F(Swatches, RingsOnlyTheCurrentColourAndReportsTheClick) {
@@ -218,6 +241,34 @@ TEST_F(Swatches, RingsOnlyTheCurrentColourAndReportsTheClick) {
         EXPECT_EQ(picked, target) << "the ringed swatch too";
         h().frame(body);
         EXPECT_EQ(picked, std::nullopt) << "only in the frame of the click";
+        h().move_mouse({-100, -100});
+    }
+}
+
+TEST_F(Swatches, DiscsAreRingedInTheRingColourAndSpacedByTheGap) {
+    const Colour ring = Colour::rgb(0x123456);
+    const std::array<std::string_view, 2> names{"Green", "Blue"};
+    const form::SwatchLook look{.shape = form::SwatchShape::Disc, .gap = 8, .ring = ring, .names = names};
+    const std::array<Colour, 2> colours{form::connection_colours[0], form::connection_colours[1]};
+    for (const std::optional<std::size_t> current : {std::optional<std::size_t>(1), std::optional<std::size_t>()}) {
+        std::optional<std::size_t> picked;
+        const auto body = [&](Ui& ui) {
+            ui.child(region, [&](Ui& r) {
+                picked = form::colour_swatches(r, colours, current ? std::optional(colours[*current]) : std::nullopt, look);
+            });
+        };
+        h().frame(body);
+        EXPECT_EQ(h().rect("swatch:1").min.x, h().rect("swatch:0").max.x + 8);
+        const auto ringed = bounds(vertices(h(), ring));
+        EXPECT_EQ(ringed.has_value(), current.has_value());
+        if (ringed) {
+            EXPECT_NEAR(ringed->centre().x, h().rect("swatch:1").centre().x, 0.5f);
+            EXPECT_NEAR(ringed->width(), 24 + 1, 0.5f) << "a circle of radius 11, 2 points wide, its edges smoothed";
+        }
+        EXPECT_TRUE(vertices_in(h(), colours[0], Rect(h().rect("swatch:0").min, {h().rect("swatch:0").min.x + 2, h().rect("swatch:0").max.y})).empty())
+            << "a disc of radius 9 leaves the box's edge free";
+        h().click(h().rect("swatch:0").centre(), body);
+        EXPECT_EQ(picked, 0u);
         h().move_mouse({-100, -100});
     }
 }

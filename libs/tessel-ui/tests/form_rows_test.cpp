@@ -160,6 +160,20 @@ TEST_F(FormLayout, TwoColumnsSplitTheWidthAndTheNextRowStartsUnderTheTallerOne) 
         EXPECT_EQ(right.width(), k.right_width) << k.width;
         EXPECT_EQ(next.min.y, 30 + 30 + 4 + 50 + 4) << "below the taller right column and the page spacing";
     }
+    Rect next;
+    settle(h(), 300, [&](Ui& ui) {
+        ui.set_spacing({0, 4});
+        form::two_columns(ui, "half", [](Ui& col) { col.allocate({10, 20}, Sense::Hover); }, {});
+        next = ui.allocate({10, 10}, Sense::Hover).rect;
+    });
+    EXPECT_EQ(next.min.y, 30 + 20 + 4) << "an empty right column draws nothing";
+    Rect right;
+    settle(h(), 301, [&](Ui& ui) {
+        form::two_columns(ui, "wide-gap", [](Ui&) {}, [&](Ui& col) { right = col.allocate({col.available_width(), 5}, Sense::Hover).rect; },
+                          form::ColumnRule{.gap = 16, .whole_points = false});
+    });
+    EXPECT_EQ(right.width(), 142.5f) << "a gap of 16 and half points kept";
+    EXPECT_EQ(right.min.x, 20 + 142.5f + 16);
     EXPECT_EQ(form::column_width(300), 143);
     EXPECT_EQ(form::column_width(10), 0) << "never negative";
 }

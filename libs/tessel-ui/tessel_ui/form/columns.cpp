@@ -15,20 +15,25 @@ Rect form_column(Ui& parent, std::string_view id, float x, float y, float width,
     parent.child(area, parent.make_id(id), [&](Ui& column) {
         column.set_spacing(parent.spacing());
         column.set_enabled(parent.enabled());
-        body(column);
+        if (body) body(column);  // an empty body leaves the column empty
         used = column.min_rect();
     });
     return used;
 }
 
 void two_columns(Ui& ui, std::string_view id, const ColumnBody& left, const ColumnBody& right, std::optional<float> right_width) {
+    two_columns(ui, id, left, right, ColumnRule{.right_width = right_width});
+}
+
+void two_columns(Ui& ui, std::string_view id, const ColumnBody& left, const ColumnBody& right, const ColumnRule& rule) {
     const float available = ui.available_width();
-    const float second = right_width.value_or(column_width(available));
-    const float first = right_width ? std::max(0.0f, available - column_gap - second) : second;
+    const float half = std::max(0.0f, (available - rule.gap) * 0.5f);
+    const float second = rule.right_width.value_or(rule.whole_points ? std::floor(half) : half);
+    const float first = rule.right_width ? std::max(0.0f, available - rule.gap - second) : second;
     const ImVec2 at = ui.cursor();
     const std::string base(id);
     const Rect a = form_column(ui, base + ":left", at.x, at.y, first, left);
-    const Rect b = form_column(ui, base + ":right", at.x + first + column_gap, at.y, second, right);
+    const Rect b = form_column(ui, base + ":right", at.x + first + rule.gap, at.y, second, right);
     const Rect both = a.union_with(b).union_with(Rect(at, at));
     ui.advance({both.max.x - at.x, both.max.y - at.y});
 }

@@ -21,7 +21,8 @@ using ColumnBody = std::function<void(Ui&)>;
 // A region of `parent` from (x, y), exactly `width` wide and without a bottom limit, in the
 // parent's spacing and enabled state. The items inside take their ids under `id` (not under the
 // region's place, so a field keeps its focus while the page scrolls). Returns the rectangle its
-// items used (empty at (x, y) when the body draws nothing). The parent's cursor does not move.
+// items used (empty at (x, y) when the body draws nothing or is empty). The parent's cursor does
+// not move.
 Rect form_column(Ui& parent, std::string_view id, float x, float y, float width, const ColumnBody& body);
 
 // The left and right columns at the cursor, under `id` + ":left" and ":right": equal, or the right
@@ -29,5 +30,14 @@ Rect form_column(Ui& parent, std::string_view id, float x, float y, float width,
 // what both used.
 void two_columns(Ui& ui, std::string_view id, const ColumnBody& left, const ColumnBody& right,
                  std::optional<float> right_width = std::nullopt);
+
+// The same with another gap; equal columns are (available - gap) / 2 wide, floored to whole points
+// unless `whole_points` is off.
+struct ColumnRule {
+    float gap = column_gap;
+    bool whole_points = true;
+    std::optional<float> right_width{};
+};
+void two_columns(Ui& ui, std::string_view id, const ColumnBody& left, const ColumnBody& right, const ColumnRule& rule);
 
 }  // namespace tessel_ui::form

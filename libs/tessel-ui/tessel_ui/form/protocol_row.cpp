@@ -29,7 +29,7 @@ void protocol_row(Ui& ui, std::span<const ProtocolSegment> segments, std::uint8_
     std::vector<seg::Segment<std::uint8_t>> chips(segments.size());
     for (std::size_t i = 0; i < segments.size(); ++i) {
         chips[i].label = std::string(segments[i].label);
-        chips[i].icon = std::string(segments[i].glyph);
+        if (!segments[i].glyph.empty()) chips[i].icon = std::string(segments[i].glyph);
         chips[i].value = segments[i].kind;
         chips[i].enabled = segments[i].enabled;
     }

@@ -15,7 +15,7 @@ namespace tessel_ui::form {
 // One protocol as the caller offers it; which may be picked is the caller's decision.
 struct ProtocolSegment {
     std::string_view label{};
-    std::string_view glyph{};
+    std::string_view glyph{};  // empty: a label alone
     std::uint8_t kind = 0;
     bool enabled = true;
 };

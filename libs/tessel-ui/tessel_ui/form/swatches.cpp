@@ -1,5 +1,6 @@
 #include <tessel_ui/form/swatches.hpp>
 
+#include <tessel_ui/chrome/tooltip.hpp>
 #include <tessel_ui/desktop.hpp>
 #include <tessel_ui/painter.hpp>
 
@@ -19,25 +20,43 @@ std::optional<Colour> hex_colour(std::string_view text) {
     return Colour::rgb(rgb);
 }
 
+namespace {
+
+void paint_swatch(const Painter& p, const Rect& box, Colour colour, bool current, const SwatchLook& look) {
+    if (look.shape == SwatchShape::Disc) {
+        p.circle_filled(box.centre(), 9, colour);
+        if (current) p.circle_stroke(box.centre(), 11, {2, look.ring});
+        return;
+    }
+    if (current) {
+        p.rect_filled(box.expand(4), 9, colour);
+        p.rect_filled(box.expand(2), 7, look.ring);
+    }
+    p.rect_filled(box, 5, colour);
+}
+
+}  // namespace
+
 std::optional<std::size_t> colour_swatches(Ui& ui, std::span<const Colour> colours, std::optional<Colour> current,
                                            Colour ring_gap) {
+    return colour_swatches(ui, colours, current, SwatchLook{.ring = ring_gap});
+}
+
+std::optional<std::size_t> colour_swatches(Ui& ui, std::span<const Colour> colours, std::optional<Colour> current,
+                                           const SwatchLook& look) {
     std::optional<std::size_t> picked;
-    ui.horizontal([&](Ui& row) {
-        row.set_spacing({6, 0});
-        for (std::size_t i = 0; i < colours.size(); ++i) {
-            const Colour swatch = colours[i];
-            const Response r = row.allocate({22, 22}, Sense::Click, "swatch:" + std::to_string(i));
-            if (r.hovered) show_hand_pointer();
-            if (r.clicked_or_activated()) picked = i;
-            if (!r.visible) continue;
-            const Painter p = row.painter();
-            if (current == swatch) {
-                p.rect_filled(r.rect.expand(4), 9, swatch);
-                p.rect_filled(r.rect.expand(2), 7, ring_gap);
+    ui.horizontal(
+        [&](Ui& row) {
+            row.set_spacing({look.gap, 0});
+            for (std::size_t i = 0; i < colours.size(); ++i) {
+                Response r = row.allocate({22, 22}, Sense::Click, "swatch:" + std::to_string(i));
+                if (i < look.names.size()) r = chrome::tooltip(r, look.names[i], chrome::TooltipPlacement::above());
+                if (look.shape == SwatchShape::Square && r.hovered) show_hand_pointer();
+                if (r.clicked_or_activated()) picked = i;
+                if (r.visible) paint_swatch(row.painter(), r.rect, colours[i], current == colours[i], look);
             }
-            p.rect_filled(r.rect, 5, swatch);
-        }
-    }, CrossAlign::Start);
+        },
+        CrossAlign::Start);
     return picked;
 }
 

@@ -1,7 +1,5 @@
-// The colour swatches of a connection form: 22 x 22 point rounded squares 6 points apart, the one
-// equal to the current colour ringed in its own colour 2 points away (the gap in `ring_gap`, the
-// colour behind the row). The pointer becomes the pointing hand over a swatch. Swatch i is
-// recorded as "swatch:{i}".
+// The colour swatches of a connection form, one 22 x 22 point click box each. Swatch i is recorded
+// as "swatch:{i}".
 #pragma once
 
 #include <tessel_ui/colour.hpp>
@@ -9,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -23,8 +22,22 @@ inline constexpr std::array<Colour, 8> connection_colours{
 // "#RRGGBB" (either case) as an opaque colour; none for any other text.
 std::optional<Colour> hex_colour(std::string_view text);
 
+// Squares: rounded squares 6 points apart, the one equal to the current colour ringed in its own
+// colour 2 points away, the gap in `ring` (the colour behind the row), the pointing hand over them.
+// Discs: discs of radius 9, the current one ringed by a 2 point circle of radius 11 in `ring`, the
+// pointer left as it is.
+enum class SwatchShape : std::uint8_t { Square, Disc };
+struct SwatchLook {
+    SwatchShape shape = SwatchShape::Square;
+    float gap = 6;
+    Colour ring{};
+    std::span<const std::string_view> names{};  // a tooltip per swatch, when given
+};
+
 // The index of the swatch clicked or activated this frame, the ringed one included.
 std::optional<std::size_t> colour_swatches(Ui& ui, std::span<const Colour> colours, std::optional<Colour> current,
                                            Colour ring_gap);
+std::optional<std::size_t> colour_swatches(Ui& ui, std::span<const Colour> colours, std::optional<Colour> current,
+                                           const SwatchLook& look);
 
 }  // namespace tessel_ui::form
