@@ -14,7 +14,7 @@
 // view of a read with a gap band and two Bad values; the server page of a degraded server with a skewed
 // clock; the certificates section with its groups; the bench simulator's panel with two faults on, a
 // Bad, an Uncertain and writable variables; the decoder view with the PublishResponse sample and
-// with the truncated chunk.
+// with the truncated chunk; the connection dialog's five sections.
 #include "alarms_view_fixture.hpp"
 #include "call_view_fixture.hpp"
 #include "dialog_forms_look.hpp"
@@ -22,6 +22,7 @@
 #include "trace_messages.hpp"
 #include "certificates_look_scene.hpp"
 #include "decoder_look_scene.hpp"
+#include "conn_sections_look_scene.hpp"
 #include "trust_look_scene.hpp"
 
 #include <opc_ui/dialogs/acknowledge.hpp>
@@ -59,14 +60,18 @@ const std::vector<std::string> scene_names{"trace", "write", "references", "meth
                                             "connection-connecting", "connection-rejected", "write-dialog",
                                             "write-dialog-done", "call-dialog", "certificate", "trust-decision",
                                             "trust-outcome", "history", "server-page", "certificates", "bench",
-                                            "decoder-sample", "decoder-truncated"};
+                                            "decoder-sample", "decoder-truncated", "conn-general", "conn-endpoint",
+                                            "conn-identity", "conn-safety", "conn-advanced"};
 
 enum Scene { trace_scene, write_scene, references_scene, method_scene, attributes_scene, call_scene, call_refused_scene,
              confirm_scene, acknowledge_scene, alarms_scene, dialog_widgets_scene, site_scene, subscription_scene,
              add_items_scene, go_to_scene, node_page_variable_scene, node_page_method_scene, connection_connecting_scene,
              connection_rejected_scene, write_dialog_scene, write_dialog_done_scene, call_dialog_scene,
              certificate_scene, trust_decision_scene, trust_outcome_scene, history_scene, server_page_scene,
-             certificates_scene, bench_scene, decoder_sample_scene, decoder_truncated_scene };
+             certificates_scene, bench_scene, decoder_sample_scene, decoder_truncated_scene, conn_general_scene,
+             conn_endpoint_scene, conn_identity_scene, conn_safety_scene, conn_advanced_scene };
+
+bool conn_sections_scene(int scene) { return scene >= conn_general_scene && scene <= conn_advanced_scene; }
 
 bool trust_scene(int scene) {
     return scene == certificate_scene || scene == trust_decision_scene || scene == trust_outcome_scene;
@@ -235,6 +240,8 @@ private:
                         .initials = "L3",
                         .color = 0xff5ac8f0,
                         .typed = "Level"};
+        if (conn_sections_scene(scene))
+            return conn_sections_.reset(opc_ui::dialogs::new_conn::Section(scene - conn_general_scene));
         if (trust_scene(scene))
             return trust_.reset(static_cast<opc_ui_test::TrustLookScene::Look>(scene - certificate_scene));
         write_dialog_ = setpoint_dialog(scene == write_dialog_done_scene);
@@ -291,6 +298,7 @@ private:
         if (trust_scene(scene)) trust_.draw(ui.ctx());
         else if (scene == certificates_scene) certificates_.draw(ui);
         else if (scene == decoder_sample_scene || scene == decoder_truncated_scene) decoder_.draw(ui, frame);
+        else if (conn_sections_scene(scene)) conn_sections_.draw(ui);
         else if (scene >= site_scene && scene <= go_to_scene) forms_.draw(ui, opc_ui_look::FormDialogs::Kind(scene - site_scene));
         else if (scene == node_page_variable_scene || scene == node_page_method_scene) pages_.draw_node_page(ui);
         else if (scene == connection_connecting_scene || scene == connection_rejected_scene) pages_.draw_connection_page(ui);
@@ -395,6 +403,7 @@ private:
     opc_ui_test::TrustLookScene trust_;
     opc_ui_test::CertificatesLookScene certificates_;
     opc_ui_test::DecoderLookScene decoder_;
+    opc_ui_test::ConnSectionsLookScene conn_sections_;
     std::vector<opc_ui::UiAction> actions_;
     opc_ui::ops::OperationState ops_;
     opc_ui::live::ConnSnapshot conn_;
