@@ -102,7 +102,10 @@ TEST(BenchPanelRoad, ASwitchReachesTheWireAndTheGridShowsTheFault) {
     p.hand_over();
     ASSERT_TRUE(p.run.frames_until([&] {
         const auto* t = p.turbidity();
-        return (p.run.plugin->snapshot().bench->faults & 1u) != 0 && t && (t->status & 0x8000'0000u) != 0;
+        const auto& bench = *p.run.plugin->snapshot().bench;
+        // The supervisor acknowledges the switch after the server already serves the fault: the
+        // panel reads "restarting" until then.
+        return (bench.faults & 1u) != 0 && !bench.restarting && t && (t->status & 0x8000'0000u) != 0;
     }));
     EXPECT_EQ(node_read_turbidity(url), R"({"status":"BadSensorFailure"})");
 
