@@ -68,7 +68,7 @@ ModbusPlugin::ModbusPlugin(const Folders& folders, Options options)
                  {"folder", store.data_dir.string()});
         store.load_notice.reset();
     }
-    polling = store.settings.polling;
+    polling_ = store.settings.polling;
     notation_ = store.settings.notation;
     default_maps_dir_ = store.maps_dir;
     refresh_status();
@@ -97,7 +97,7 @@ void ModbusPlugin::refresh_status() {
 
 void ModbusPlugin::save_settings() {
     store.settings.notation = notation_;
-    store.settings.polling = polling;
+    store.settings.polling = polling_;
     (void)mb_ui::save_settings(store.settings_file(), store.settings);
 }
 
@@ -173,7 +173,7 @@ std::vector<halvex::ProblemRow> ModbusPlugin::problem_rows() {
 std::vector<halvex::StatusSegment> ModbusPlugin::status_bar(const halvex::ConnectionSummary* active, const halvex::TabKey& tab) {
     refresh_status();  // cheap when the engine's state has not moved
     const auto* connection = active ? explorer::find_status(*this, active->id) : nullptr;
-    return status_segments(connection, proto::parse_view_key(tab), polling);
+    return status_segments(connection, proto::parse_view_key(tab), polling_);
 }
 
 std::optional<halvex::NotationChoice> ModbusPlugin::notation_options() {

@@ -163,12 +163,15 @@ public:
     const std::optional<PendingToast>& pending_toast() const { return pending_toast_; }
     // How the plug-in reads the environment (the program's, or a test's).
     const EnvLookup& env_lookup() const { return env_; }
+    // Whether the engine polls; the engine learns of a change only through the command the
+    // caller queues (the palette's toggle does both and saves the settings).
+    bool polling() const { return polling_; }
+    void set_polling(bool on) { polling_ = on; }
 
     // --- state (fields in the roles the plug-in's parts give them)
     std::optional<mb_engine::engine::EngineHandle> engine;  // none: the engine thread did not start
     mb_engine::shared::EngineState idle_state;              // read while there is no engine
     ConnectionStore store;
-    bool polling = true;
     std::vector<mb_engine::engine::Command> commands;
     std::vector<ModbusAction> actions_queue;
     std::vector<std::pair<std::string, std::string>> sites;  // (id, name)
@@ -187,6 +190,7 @@ private:
     friend class ViewSink;
 
     std::optional<PendingToast> pending_toast_;
+    bool polling_ = true;
     mb_core::Notation notation_ = mb_core::Notation::ZeroBased;
     std::map<ViewStateKey, std::string> tab_memory_;  // each tab's last sub-page hint, by its view
     EnvLookup env_;

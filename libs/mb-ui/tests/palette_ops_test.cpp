@@ -58,7 +58,7 @@ TEST_F(Palette, GroupsInOrderWithTheFixedActionsFirst) {
     EXPECT_EQ(list[2].shortcut, "F5");
     EXPECT_EQ(list[5].title, "Open Modbus recordings");
     EXPECT_EQ(list[5].detail, "0 sessions");
-    plugin->polling = false;
+    plugin->set_polling(false);
     record("091500");
     const auto paused = entries();
     EXPECT_EQ(paused[1].title, "Resume Modbus polling");

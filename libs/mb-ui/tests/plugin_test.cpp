@@ -156,7 +156,7 @@ TEST(ModbusPlugin, SwitchesNotationAndSavesSettings) {
     EXPECT_TRUE(plugin.section_actions(halvex::SideSection::Project, "simulator").empty());
     EXPECT_TRUE(plugin.section_actions(halvex::SideSection::Browse, std::nullopt).empty());
 
-    plugin.polling = false;
+    plugin.set_polling(false);
     plugin.shutdown();
     EXPECT_FALSE(mb_ui::read_settings(settings).polling);
 }

@@ -147,11 +147,11 @@ TEST(LocalSimulatorLink, StartsTheSimulatorBeforeItsLocalTcpClientsOnce) {
     EXPECT_EQ(p.starts(), (std::vector<std::string>{"remote", "tunnel"}));
 
     // While polling is paused an open-or-replace does not bring the simulator up; a connect does.
-    plugin.polling = false;
+    plugin.set_polling(false);
     plugin.commands = {{Command::Upsert{*plugin.saved("simulator-client")}}};
     mb_ui::link_commands(plugin);
     EXPECT_TRUE(p.starts().empty());
-    plugin.polling = true;
+    plugin.set_polling(true);
     mb_ui::link_commands(plugin);
     EXPECT_EQ(p.starts(), (std::vector<std::string>{"simulator"}));
     EXPECT_TRUE(plugin.statuses.dirty());
