@@ -51,7 +51,7 @@ ModbusPlugin::ModbusPlugin(const Folders& folders, Options options)
         links.secret_lookup = ssh_secret_source(store.secrets, options.secret_wait);
         mb_engine::engine::StartInputs inputs;
         inputs.maps_folder = store.maps_dir;
-        inputs.repaint = repaint_waker(repaint_context);
+        inputs.repaint = repaint_waker(repaint_cell_);
         inputs.transport = std::move(links);
         inputs.timing = options.timing;
         auto started = mb_engine::engine::EngineHandle::start(std::move(inputs));
@@ -77,7 +77,7 @@ ModbusPlugin::ModbusPlugin(const Folders& folders, Options options)
 ModbusPlugin::~ModbusPlugin() = default;
 
 files::Host ModbusPlugin::file_host() const {
-    return files::Host{file_chooser_, hvx_core::RepaintHandle(repaint_waker(repaint_context))};
+    return files::Host{file_chooser_, hvx_core::RepaintHandle(repaint_waker(repaint_cell_))};
 }
 
 std::unique_ptr<halvex::Protocol> make_plugin(const halvex::HostFolders& folders) {

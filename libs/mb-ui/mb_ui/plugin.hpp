@@ -167,6 +167,11 @@ public:
     // caller queues (the palette's toggle does both and saves the settings).
     bool polling() const { return polling_; }
     void set_polling(bool on) { polling_ = on; }
+    // The window's repaint handle: the first frame lends the toolkit's; a test drawing without a
+    // window lends its own first. Kept once set.
+    void set_window_repaint(hvx_core::RepaintHandle handle) { repaint_cell_->set(std::move(handle)); }
+    // Whether a window lent its handle (the clipboard needs one).
+    bool has_window_repaint() const { return repaint_cell_->get().has_value(); }
 
     // --- state (fields in the roles the plug-in's parts give them)
     std::optional<mb_engine::engine::EngineHandle> engine;  // none: the engine thread did not start
@@ -176,7 +181,6 @@ public:
     std::vector<ModbusAction> actions_queue;
     std::vector<std::pair<std::string, std::string>> sites;  // (id, name)
     ViewStates view_states;
-    std::shared_ptr<RepaintCell> repaint_context = std::make_shared<RepaintCell>();
     // What the Open and Save dialogs run: the shell's chooser and the window's repaint handle.
     files::Host file_host() const;
     RecordingsScan recordings;
@@ -191,6 +195,8 @@ private:
 
     std::optional<PendingToast> pending_toast_;
     bool polling_ = true;
+    // Filled once the window lends its handle; the engine's and the scans' wake-ups read it.
+    std::shared_ptr<RepaintCell> repaint_cell_ = std::make_shared<RepaintCell>();
     mb_core::Notation notation_ = mb_core::Notation::ZeroBased;
     std::map<ViewStateKey, std::string> tab_memory_;  // each tab's last sub-page hint, by its view
     EnvLookup env_;

@@ -53,7 +53,7 @@ struct DeviceWrites : ::testing::Test {
         }
         plugin.emplace(folders);
         ASSERT_TRUE(plugin->engine_running());
-        plugin->repaint_context->set(wakes.handle());
+        plugin->set_window_repaint(wakes.handle());
         frame();
         ASSERT_TRUE(wakes.until([&] {
             frame();

@@ -37,7 +37,7 @@ TEST(TrafficPageEndToEnd, PolledFramesOfTheSimulatorAppearInTheList) {
     mb_ui::ModbusPlugin plugin(folders);
     ASSERT_TRUE(plugin.engine_running());
     Wakes wakes;
-    plugin.repaint_context->set(wakes.handle());
+    plugin.set_window_repaint(wakes.handle());
     tessel_ui::testing::Harness harness{{{1400, 900}}};
     halvex_test::CtxFixture f;
     const auto tab = mb_ui::proto::view_key(mb_ui::proto::Traffic{}, "simulator-client");
