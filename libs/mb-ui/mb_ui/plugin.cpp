@@ -128,21 +128,21 @@ void ModbusPlugin::tab_closed(const halvex::TabKey& tab) {
     const auto target = proto::parse_view_key(tab);
     if (!target) return;
     const ViewStateKey key{tab.target, *target};
-    if (auto it = view_states.find(key); it != view_states.end()) {
+    if (auto it = view_states_.find(key); it != view_states_.end()) {
         if (const auto* map = std::get_if<MapEditorState>(&it->second); map && map->unsaved) return;
-        view_states.erase(it);
+        view_states_.erase(it);
     }
     tab_memory_.erase(key);
 }
 
 void ModbusPlugin::forget_view(const ViewStateKey& key) {
-    view_states.erase(key);
+    view_states_.erase(key);
     tab_memory_.erase(key);
 }
 
 void ModbusPlugin::forget_views_of(std::string_view connection) {
     const auto of_connection = [&](const auto& entry) { return entry.first.first == connection; };
-    std::erase_if(view_states, of_connection);
+    std::erase_if(view_states_, of_connection);
     std::erase_if(tab_memory_, of_connection);
 }
 

@@ -146,7 +146,7 @@ TEST_F(OfflineScan, RowsFollowTheReportAndAddAsDeviceSavesTheUnit) {
     const auto tab = proto::view_key(proto::Scan{}, "line");
     const auto draw = [&](tessel_ui::Ui& ui) { plugin->show_tab(f.ctx, tab, ui); };
     harness.frame(draw);
-    auto& shown = std::get<mb_ui::ScanViewState>(plugin->view_states.at({"line", proto::Scan{}}));
+    auto& shown = std::get<mb_ui::ScanViewState>(plugin->kept_view({"line", proto::Scan{}}));
     std::vector<std::pair<int, bool>> rows;
     for (const auto& r : shown.rows) rows.emplace_back(r.finding.unit, r.answered);
     EXPECT_EQ(rows, (std::vector<std::pair<int, bool>>{{2, false}, {3, true}, {7, true}}))
@@ -247,7 +247,7 @@ TEST(ScanPageEndToEnd, AScanFromThePageFindsTheSimulatedUnitAndAddsIt) {
         harness.frame(draw);
     };
     frame();
-    auto& state = std::get<mb_ui::ScanViewState>(plugin.view_states.at({"simulator-client", proto::Scan{}}));
+    auto& state = std::get<mb_ui::ScanViewState>(plugin.kept_view({"simulator-client", proto::Scan{}}));
     const auto serving = [&] {
         return plugin.read_state([](const EngineState& s) {
             return std::any_of(s.simulators.begin(), s.simulators.end(), [](const auto& sim) { return sim.running; });

@@ -88,7 +88,7 @@ TEST(SimulatorPageEndToEnd, SilenceSwitchedOnFromThePageTimesTheClientsPollOut) 
     })) << "the client's polls are answered";
     ASSERT_FALSE(client_frames(timed_out));
 
-    auto& view = std::get<mb_ui::SimulatorViewState>(plugin.view_states.at({"simulator", mb_ui::proto::Simulator{}}));
+    auto& view = std::get<mb_ui::SimulatorViewState>(plugin.kept_view({"simulator", mb_ui::proto::Simulator{}}));
     view.pane = mb_ui::SimPane::Faults;
     frame();
     const std::string silence = "Silence 1 in 0 requests";
