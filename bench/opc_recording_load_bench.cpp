@@ -3,7 +3,7 @@
 // written by the real recorder, in a child process so that the figures of this one are the load's
 // alone. Reported: time per load, the process's peak resident size, and what the trace store kept
 // (it must stay within its message and byte bounds whatever the recording holds).
-#include "recorder_fixture.hpp"
+#include <opc_engine_testing/recorder_fixture.hpp>
 
 #include <opc_ui/recordings/recording_view.hpp>
 

@@ -5,10 +5,11 @@
 //
 // Views get the App by reference for the length of their call and keep nothing of it. They read its
 // public state and write only the state of their own view (`PaletteState`'s query, selection and
-// focus, `DecoderState`, `ExplorerState`'s query and reveal target); everything else changes through the
-// action queue they are handed (or `queue`), applied at the end of the frame. The queue itself, the
-// plug-ins' requests, the services lent to the plug-ins, the settings writer, the file dialog and
-// what the first frames do are private; tests reach them through `halvex_test::AppProbe`.
+// focus, `ExplorerState`'s query and reveal target); everything else changes through the action
+// queue they are handed (or `queue`), applied at the end of the frame. The decoder page's state is
+// private and handed to the page as it draws. The queue itself, the plug-ins' requests, the services
+// lent to the plug-ins, the settings writer, the file dialog and what the first frames do are
+// private; tests reach them through `halvex_test::AppProbe`.
 #pragma once
 
 #include "fusion/gateway.hpp"
@@ -24,6 +25,7 @@
 #include "frame/dialogs/tag_dialog.hpp"
 #include "frame/dialogs/transfer_dialog.hpp"
 #include "frame/dialogs/unsaved_prompt.hpp"
+#include "frame/pages/decoder_page.hpp"
 #include "model/palette_row.hpp"
 #include "model/tabs.hpp"
 #include "project/project.hpp"
@@ -163,19 +165,6 @@ struct ExplorerState {
     std::set<std::string, std::less<>> expanded;
 };
 
-// The decoder page's state, the page's own to write: the chosen decoder ("auto" detects), the
-// pasted text, the sample it came from, and whether the first sample was put in yet. The bytes
-// are those of the text at `parsed_revision`: a pasted text of megabytes is read through again
-// only when its revision moved, not at every frame.
-struct DecoderState {
-    std::string id = "auto";
-    tessel_ui::widgets::EditedText input;
-    std::optional<std::string> sample;
-    bool seeded = false;
-    std::uint64_t parsed_revision = 0;  // no text has revision 0: the first draw parses
-    std::vector<std::uint8_t> bytes;
-};
-
 // The application's own dialogs while they are open, drawn by the dialog layer every frame. The
 // actions open them; each dialog writes its own record and closes it.
 struct AppDialogs {
@@ -227,7 +216,6 @@ public:
     void tab_strip(tessel_ui::Ui& ui);
     void central_page(tessel_ui::Ui& ui);
     void home_page(tessel_ui::Ui& ui);
-    void decoder_page(tessel_ui::Ui& ui);
 
     // The plug-in context of one call, from the shell's owned copies.
     PluginCtx shell_ctx();
@@ -262,7 +250,6 @@ public:
     // Registry and project
     Registry registry;
     project::Project project;
-    DecoderState decoder;
 
     // Settings; views change them and call `settings_changed`.
     Settings settings;
@@ -337,6 +324,8 @@ private:
     std::optional<std::filesystem::path> project_dir_;
     bool narrow_ = false;
     float content_width_ = 0;  // W of this frame
+    // The decoder page's own state, handed to the page when it draws; the decode action fills it.
+    DecoderState decoder_;
 
     // What each action does (apply_action.cpp).
     struct Applier;

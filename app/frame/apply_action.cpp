@@ -250,9 +250,9 @@ struct App::Applier {
         return true;
     }
     bool operator()(act::DecodePaste& a) {
-        app.decoder.id = std::move(a.decoder);
-        app.decoder.input = std::move(a.text);
-        app.decoder.sample.reset();
+        app.decoder_.id = std::move(a.decoder);
+        app.decoder_.input = std::move(a.text);
+        app.decoder_.sample.reset();
         app.open_tab(TabKey::make("decoder"), true);
         return true;
     }

@@ -142,7 +142,7 @@ TEST(ShellActions, PluginRequestsBecomeActions) {
     App& app = *shell.app;
     app.shell_ctx().request(halvex::request::OpenDecoder{"auto", {0x01, 0x0a}});
     app.drain_actions();
-    EXPECT_EQ(app.decoder.input, "01 0A");
+    EXPECT_EQ(AppProbe::decoder(app).input, "01 0A");
     ASSERT_TRUE(app.strip().active());
     EXPECT_EQ(app.strip().active()->key.kind, "decoder");
     ASSERT_TRUE(app.shell_ctx().active_tab);

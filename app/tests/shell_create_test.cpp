@@ -88,7 +88,7 @@ TEST(AppCreate, ACrashBeatsABrokenProjectOnceThenTheProjectsNoticeShows) {
     EXPECT_FALSE(first->dark());
     EXPECT_FALSE(harness.ctx().dark()) << "the theme is installed as the settings say";
     EXPECT_EQ(first->explorer.expanded, (std::set<std::string, std::less<>>{"s:bench", "s:hall"}));
-    EXPECT_EQ(first->decoder.id, "auto");
+    EXPECT_EQ(AppProbe::decoder(*first).id, "auto");
     EXPECT_EQ(AppProbe::ready_file(*first), std::nullopt) << "an empty variable counts as unset";
 
     places.ready_variable = (dir / "ready").string();

@@ -127,12 +127,12 @@ TEST(DecoderPage, TheFirstDrawLoadsTheFirstSampleOnceAndEditingSwitchesToPasted)
     App& app = *shell.app;
     app.open_tab(TabKey::make("decoder"));
     shell.frame();
-    EXPECT_EQ(app.decoder.input, "10 0C");
-    EXPECT_EQ(app.decoder.sample, "MQTT: CONNECT");
+    EXPECT_EQ(AppProbe::decoder(app).input, "10 0C");
+    EXPECT_EQ(AppProbe::decoder(app).sample, "MQTT: CONNECT");
 
-    app.decoder.input = "";
+    AppProbe::decoder(app).input = "";
     shell.frame();
-    EXPECT_EQ(app.decoder.input, "");  // an emptied box stays empty
+    EXPECT_EQ(AppProbe::decoder(app).input, "");  // an emptied box stays empty
 }
 
 TEST(HomePage, StartRowsEndWithSearchWithoutSimulators) {
@@ -274,7 +274,7 @@ TEST(SideSections, TheSettingsTextPicksTheSectionAndAnyOtherTextTheExplorer) {
     EXPECT_EQ(app.side.section(), halvex::SideSection::Project);
     EXPECT_FALSE(app.side.visible());
     EXPECT_FALSE(app.dark());  // the start options' theme wins over the settings
-    EXPECT_EQ(app.decoder.id, "auto");
+    EXPECT_EQ(AppProbe::decoder(app).id, "auto");
 }
 
 }  // namespace

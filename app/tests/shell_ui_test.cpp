@@ -189,18 +189,18 @@ TEST(DecoderPageUi, EditingALoadedSampleSwitchesThePickerToPastedAndKeepsTheMode
         .WillByDefault(Return(std::vector<DecoderSample>{{"c", "CONNECT", {0x10, 0x0c}}}));
     ON_CALL(*shell.mocks[0], decoders()).WillByDefault(Return(std::vector<DecoderInfo>{{"mqtt", "MQTT"}}));
     halvex::frame::App& app = *shell.app;
-    app.decoder.id = "mqtt";
+    AppProbe::decoder(app).id = "mqtt";
     app.open_tab(TabKey::make("decoder"));
     Pointer pointer{shell};
     shell.frame();
-    ASSERT_EQ(app.decoder.sample, "MQTT: CONNECT");
+    ASSERT_EQ(AppProbe::decoder(app).sample, "MQTT: CONNECT");
     pointer.click(shell.harness().rect("decoder-input").centre());
     shell.harness().type_text("0");
     shell.frame();
     shell.frame();
-    EXPECT_EQ(app.decoder.sample, std::nullopt);
-    EXPECT_NE(app.decoder.input, "10 0C");
-    EXPECT_EQ(app.decoder.id, "mqtt");
+    EXPECT_EQ(AppProbe::decoder(app).sample, std::nullopt);
+    EXPECT_NE(AppProbe::decoder(app).input, "10 0C");
+    EXPECT_EQ(AppProbe::decoder(app).id, "mqtt");
 }
 
 TEST(DecoderPageUi, TheBreakdownShowsTheTypedBytesInTheFrameOfTheEdit) {
@@ -212,24 +212,24 @@ TEST(DecoderPageUi, TheBreakdownShowsTheTypedBytesInTheFrameOfTheEdit) {
             decoded.emplace_back(bytes.begin(), bytes.end());
         });
     halvex::frame::App& app = *shell.app;
-    app.decoder.id = "mqtt";
-    app.decoder.input = "";
+    AppProbe::decoder(app).id = "mqtt";
+    AppProbe::decoder(app).input = "";
     app.open_tab(TabKey::make("decoder"));
     Pointer pointer{shell};
     shell.frame();
-    app.decoder.input = "0A 0B";  // a text put in from outside the field is parsed at the next draw
+    AppProbe::decoder(app).input = "0A 0B";  // a text put in from outside the field is parsed at the next draw
     decoded.clear();
     shell.frame();
     ASSERT_FALSE(decoded.empty());
     EXPECT_EQ(decoded.front(), (std::vector<std::uint8_t>{0x0a, 0x0b}));
 
-    app.decoder.input = "";
+    AppProbe::decoder(app).input = "";
     shell.frame();
     pointer.click(shell.harness().rect("decoder-input").centre());
     decoded.clear();
     shell.harness().type_text("0C");
     shell.frame();
-    ASSERT_EQ(app.decoder.input, "0C");
+    ASSERT_EQ(AppProbe::decoder(app).input, "0C");
     ASSERT_FALSE(decoded.empty());
     EXPECT_EQ(decoded.front(), (std::vector<std::uint8_t>{0x0c}));  // not the empty text before the edit
 }

@@ -28,7 +28,7 @@ void App::central_page(tessel_ui::Ui& ui) {
         return;
     }
     if (key.kind == "tags") tags_page(*this, ui);
-    else if (key.kind == "decoder") decoder_page(ui);
+    else if (key.kind == "decoder") decoder_page(ui, decoder_, registry, [this] { return shell_ctx(); });
 }
 
 }  // namespace halvex::frame

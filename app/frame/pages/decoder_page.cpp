@@ -88,7 +88,8 @@ const std::vector<std::uint8_t>& pasted_bytes(DecoderState& decoder) {
 }
 }  // namespace
 
-void App::decoder_page(tessel_ui::Ui& ui) {
+void decoder_page(tessel_ui::Ui& ui, DecoderState& decoder, Registry& registry,
+                  const std::function<PluginCtx()>& plugin_ctx) {
     const std::vector<DecoderChoice> modes = decoder_choices(registry.plugins());
     const std::vector<LabelledSample> samples = all_decoder_samples(registry);
 
@@ -183,7 +184,7 @@ void App::decoder_page(tessel_ui::Ui& ui) {
     ui.add_space(1);
 
     if (detected) {
-        PluginCtx ctx = shell_ctx();
+        PluginCtx ctx = plugin_ctx();
         registry.plugin(detected->first)->decode_view(ctx, bytes, detected->second, ui);
     } else if (bytes.empty()) {
         tessel_ui::widgets::empty_state(ui, tessel_ui::icons::binary, "Nothing to decode", "Paste hex above.");

@@ -5,8 +5,13 @@
 
 #include "registry/registry.hpp"
 
+#include <halvex/plugin_ctx.hpp>
+
+#include <tessel_ui/widgets/edited_text.hpp>
+
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -14,7 +19,24 @@
 #include <utility>
 #include <vector>
 
+namespace tessel_ui {
+class Ui;
+}
+
 namespace halvex::frame {
+
+// The decoder page's state, the page's own to write: the chosen decoder ("auto" detects), the
+// pasted text, the sample it came from, and whether the first sample was put in yet. The bytes
+// are those of the text at `parsed_revision`: a pasted text of megabytes is read through again
+// only when its revision moved, not at every frame.
+struct DecoderState {
+    std::string id = "auto";
+    tessel_ui::widgets::EditedText input;
+    std::optional<std::string> sample;
+    bool seeded = false;
+    std::uint64_t parsed_revision = 0;  // no text has revision 0: the first draw parses
+    std::vector<std::uint8_t> bytes;
+};
 
 // One entry of the decoder choice: automatic detection, or one decoder of one plug-in.
 struct DecoderChoice {
@@ -50,5 +72,10 @@ std::string decoder_status(std::size_t byte_count, bool auto_mode, std::optional
 // The protocols for "None of {} recognises these bytes": one name, "A or B", "A, B or C", or "the
 // protocols of this build" without plug-ins.
 std::string protocol_names_or(const Registry& registry);
+
+// Draws the page from its own state: the mode strip and sample choice, the paste box and its status
+// line, then the detected plug-in's decode view in a context `plugin_ctx` makes for that call.
+void decoder_page(tessel_ui::Ui& ui, DecoderState& decoder, Registry& registry,
+                  const std::function<PluginCtx()>& plugin_ctx);
 
 }  // namespace halvex::frame

@@ -101,10 +101,10 @@ void open_recordings(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& r
 }
 
 void toggle_polling(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests) {
-    plugin.polling = !plugin.polling;
-    plugin.commands.push_back(Command{Command::SetPolling{plugin.polling}});
+    plugin.set_polling(!plugin.polling());
+    plugin.commands.push_back(Command{Command::SetPolling{plugin.polling()}});
     plugin.save_settings();
-    if (plugin.polling) push_toast(requests, "Polling resumed", "", std::string(icons::play));
+    if (plugin.polling()) push_toast(requests, "Polling resumed", "", std::string(icons::play));
     else push_toast(requests, "Polling paused", "The bus is left idle; nothing is sent", std::string(icons::pause));
 }
 

@@ -75,7 +75,7 @@ void copy_mbpoll(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& reque
         push_toast(requests, "No mbpoll command", "The device's map has no register to read", std::string(icons::info));
         return;
     }
-    if (plugin.repaint_context->get()) tessel_ui::copy_text(*line);
+    if (plugin.has_window_repaint()) tessel_ui::copy_text(*line);
     push_toast(requests, "mbpoll command copied", *line, std::string(icons::terminal));
 }
 

@@ -24,8 +24,8 @@ halvex::NavTarget open(const proto::ViewTarget& target, std::optional<std::strin
 
 void fixed_actions(const ModbusPlugin& plugin, std::vector<ProtocolAction>& out) {
     out.push_back(halvex::action_entry("Actions", "Scan for serial ports", "Modbus", command("ports"), icons::usb));
-    out.push_back(halvex::action_entry("Actions", plugin.polling ? "Pause Modbus polling" : "Resume Modbus polling", "every Modbus connection",
-                        command("polling"), plugin.polling ? icons::pause : icons::play));
+    out.push_back(halvex::action_entry("Actions", plugin.polling() ? "Pause Modbus polling" : "Resume Modbus polling", "every Modbus connection",
+                        command("polling"), plugin.polling() ? icons::pause : icons::play));
     auto refresh = halvex::action_entry("Actions", "Refresh", "the device in the active tab", command("readnow"), icons::refresh_cw);
     refresh.shortcut = "F5";
     out.push_back(std::move(refresh));

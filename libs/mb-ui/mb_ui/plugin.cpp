@@ -51,7 +51,7 @@ ModbusPlugin::ModbusPlugin(const Folders& folders, Options options)
         links.secret_lookup = ssh_secret_source(store.secrets, options.secret_wait);
         mb_engine::engine::StartInputs inputs;
         inputs.maps_folder = store.maps_dir;
-        inputs.repaint = repaint_waker(repaint_context);
+        inputs.repaint = repaint_waker(repaint_cell_);
         inputs.transport = std::move(links);
         inputs.timing = options.timing;
         auto started = mb_engine::engine::EngineHandle::start(std::move(inputs));
@@ -68,7 +68,7 @@ ModbusPlugin::ModbusPlugin(const Folders& folders, Options options)
                  {"folder", store.data_dir.string()});
         store.load_notice.reset();
     }
-    polling = store.settings.polling;
+    polling_ = store.settings.polling;
     notation_ = store.settings.notation;
     default_maps_dir_ = store.maps_dir;
     refresh_status();
@@ -77,7 +77,7 @@ ModbusPlugin::ModbusPlugin(const Folders& folders, Options options)
 ModbusPlugin::~ModbusPlugin() = default;
 
 files::Host ModbusPlugin::file_host() const {
-    return files::Host{file_chooser_, hvx_core::RepaintHandle(repaint_waker(repaint_context))};
+    return files::Host{file_chooser_, hvx_core::RepaintHandle(repaint_waker(repaint_cell_))};
 }
 
 std::unique_ptr<halvex::Protocol> make_plugin(const halvex::HostFolders& folders) {
@@ -97,7 +97,7 @@ void ModbusPlugin::refresh_status() {
 
 void ModbusPlugin::save_settings() {
     store.settings.notation = notation_;
-    store.settings.polling = polling;
+    store.settings.polling = polling_;
     (void)mb_ui::save_settings(store.settings_file(), store.settings);
 }
 
@@ -128,21 +128,21 @@ void ModbusPlugin::tab_closed(const halvex::TabKey& tab) {
     const auto target = proto::parse_view_key(tab);
     if (!target) return;
     const ViewStateKey key{tab.target, *target};
-    if (auto it = view_states.find(key); it != view_states.end()) {
+    if (auto it = view_states_.find(key); it != view_states_.end()) {
         if (const auto* map = std::get_if<MapEditorState>(&it->second); map && map->unsaved) return;
-        view_states.erase(it);
+        view_states_.erase(it);
     }
     tab_memory_.erase(key);
 }
 
 void ModbusPlugin::forget_view(const ViewStateKey& key) {
-    view_states.erase(key);
+    view_states_.erase(key);
     tab_memory_.erase(key);
 }
 
 void ModbusPlugin::forget_views_of(std::string_view connection) {
     const auto of_connection = [&](const auto& entry) { return entry.first.first == connection; };
-    std::erase_if(view_states, of_connection);
+    std::erase_if(view_states_, of_connection);
     std::erase_if(tab_memory_, of_connection);
 }
 
@@ -173,7 +173,7 @@ std::vector<halvex::ProblemRow> ModbusPlugin::problem_rows() {
 std::vector<halvex::StatusSegment> ModbusPlugin::status_bar(const halvex::ConnectionSummary* active, const halvex::TabKey& tab) {
     refresh_status();  // cheap when the engine's state has not moved
     const auto* connection = active ? explorer::find_status(*this, active->id) : nullptr;
-    return status_segments(connection, proto::parse_view_key(tab), polling);
+    return status_segments(connection, proto::parse_view_key(tab), polling_);
 }
 
 std::optional<halvex::NotationChoice> ModbusPlugin::notation_options() {

@@ -163,17 +163,34 @@ public:
     const std::optional<PendingToast>& pending_toast() const { return pending_toast_; }
     // How the plug-in reads the environment (the program's, or a test's).
     const EnvLookup& env_lookup() const { return env_; }
+    // Whether the engine polls; the engine learns of a change only through the command the
+    // caller queues (the palette's toggle does both and saves the settings).
+    bool polling() const { return polling_; }
+    void set_polling(bool on) { polling_ = on; }
+    // The window's repaint handle: the first frame lends the toolkit's; a test drawing without a
+    // window lends its own first. Kept once set.
+    void set_window_repaint(hvx_core::RepaintHandle handle) { repaint_cell_->set(std::move(handle)); }
+    // Whether a window lent its handle (the clipboard needs one).
+    bool has_window_repaint() const { return repaint_cell_->get().has_value(); }
+    // The view state kept for one tab (std::out_of_range when it has none), and whether it has one.
+    ViewState& kept_view(const ViewStateKey& key) { return view_states_.at(key); }
+    const ViewState& kept_view(const ViewStateKey& key) const { return view_states_.at(key); }
+    bool keeps_view(const ViewStateKey& key) const { return view_states_.contains(key); }
+    std::size_t kept_view_count() const { return view_states_.size(); }
+    // Keeps `first` as the tab's view state unless it has one; the state kept either way.
+    ViewState& keep_view(ViewStateKey key, ViewState first) {
+        return view_states_.try_emplace(std::move(key), std::move(first)).first->second;
+    }
 
-    // --- state (fields in the roles the plug-in's parts give them)
+    // --- state (fields in the roles the plug-in's parts give them). The connection dialog still
+    // reads the store, sites and engine slot and appends to `commands` and `actions_queue` itself,
+    // and tests fill in the open dialogs through `modals`, so these stay open for now.
     std::optional<mb_engine::engine::EngineHandle> engine;  // none: the engine thread did not start
     mb_engine::shared::EngineState idle_state;              // read while there is no engine
     ConnectionStore store;
-    bool polling = true;
     std::vector<mb_engine::engine::Command> commands;
     std::vector<ModbusAction> actions_queue;
     std::vector<std::pair<std::string, std::string>> sites;  // (id, name)
-    ViewStates view_states;
-    std::shared_ptr<RepaintCell> repaint_context = std::make_shared<RepaintCell>();
     // What the Open and Save dialogs run: the shell's chooser and the window's repaint handle.
     files::Host file_host() const;
     RecordingsScan recordings;
@@ -187,7 +204,11 @@ private:
     friend class ViewSink;
 
     std::optional<PendingToast> pending_toast_;
+    bool polling_ = true;
+    // Filled once the window lends its handle; the engine's and the scans' wake-ups read it.
+    std::shared_ptr<RepaintCell> repaint_cell_ = std::make_shared<RepaintCell>();
     mb_core::Notation notation_ = mb_core::Notation::ZeroBased;
+    ViewStates view_states_;                          // each open tab's view state, made on its first draw
     std::map<ViewStateKey, std::string> tab_memory_;  // each tab's last sub-page hint, by its view
     EnvLookup env_;
     std::function<bool(std::function<void()>)> spawn_secrets_;

@@ -102,11 +102,11 @@ void ModbusPlugin::follow_recordings_scan() {
         for (const auto& c : store.connections) out.push_back(c.id);
         return out;
     };
-    recordings.follow(recording_active, store.recordings_dir, ids, repaint_waker(repaint_context));
+    recordings.follow(recording_active, store.recordings_dir, ids, repaint_waker(repaint_cell_));
 }
 
 void ModbusPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
-    if (!repaint_context->get()) repaint_context->set(toolkit.repaint_handle());
+    if (!has_window_repaint()) set_window_repaint(toolkit.repaint_handle());
     const auto site_eq = [](const auto& mine, const auto& theirs) { return mine.first == theirs.id && mine.second == theirs.name; };
     if (!same_list(sites, ctx.sites, site_eq)) {
         sites.clear();

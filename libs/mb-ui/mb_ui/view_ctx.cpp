@@ -60,7 +60,7 @@ const ConnectionStore& ViewCtx::store() const { return plugin_->store; }
 
 mb_core::Notation ViewCtx::notation() const { return plugin_->notation(); }
 
-bool ViewCtx::polling() const { return plugin_->polling; }
+bool ViewCtx::polling() const { return plugin_->polling(); }
 
 const mb_engine::ConnectionProfile* ViewCtx::saved(std::string_view id) const { return plugin_->saved(id); }
 

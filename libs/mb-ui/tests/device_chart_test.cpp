@@ -204,7 +204,7 @@ TEST(DeviceChartEndToEnd, TheChartSubTabPlotsWhatTheBenchSimulatorServes) {
     mb_ui::ModbusPlugin plugin(folders);
     ASSERT_TRUE(plugin.engine_running());
     mb_ui_test::Wakes wakes;
-    plugin.repaint_context->set(wakes.handle());
+    plugin.set_window_repaint(wakes.handle());
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
     auto tab = mb_ui::proto::view_key(mb_ui::proto::Device{10}, "simulator");
@@ -222,7 +222,7 @@ TEST(DeviceChartEndToEnd, TheChartSubTabPlotsWhatTheBenchSimulatorServes) {
     })) << "the simulator publishes values";
     tab.hint = "chart";
     frame();
-    auto& view = std::get<mb_ui::DeviceViewState>(plugin.view_states.at({"simulator", mb_ui::proto::Device{10}}));
+    auto& view = std::get<mb_ui::DeviceViewState>(plugin.kept_view({"simulator", mb_ui::proto::Device{10}}));
     ASSERT_EQ(view.page, mb_ui::DevicePage::Chart) << "the hint opens the Chart sub-tab";
     ASSERT_TRUE(wakes.until([&] {
         frame();

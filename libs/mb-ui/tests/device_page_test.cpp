@@ -64,7 +64,7 @@ TEST(DevicePageEndToEnd, TheRegisterTableShowsWhatTheBenchSimulatorServes) {
     mb_ui::ModbusPlugin plugin(folders);
     ASSERT_TRUE(plugin.engine_running());
     Wakes wakes;
-    plugin.repaint_context->set(wakes.handle());
+    plugin.set_window_repaint(wakes.handle());
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
     plugin.tick(f.ctx, harness.ctx());
@@ -82,7 +82,7 @@ TEST(DevicePageEndToEnd, TheRegisterTableShowsWhatTheBenchSimulatorServes) {
         return c && !c->units.empty() ? c->units[0].map : nullptr;
     });
     ASSERT_TRUE(map);
-    auto& view = std::get<mb_ui::DeviceViewState>(plugin.view_states.at({client, mb_ui::proto::Device{10}}));
+    auto& view = std::get<mb_ui::DeviceViewState>(plugin.kept_view({client, mb_ui::proto::Device{10}}));
     const auto setpoint = std::find_if(map->registers.begin(), map->registers.end(),
                                        [](const auto& r) { return r.name == "setpoint"; });
     ASSERT_NE(setpoint, map->registers.end());
@@ -109,7 +109,7 @@ TEST(DevicePageEndToEnd, TheRegisterTableShowsWhatTheBenchSimulatorServes) {
         harness.frame([&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, sim_tab, ui); });
     };
     sim_frame();
-    auto& sim_view = std::get<mb_ui::DeviceViewState>(plugin.view_states.at({"simulator", mb_ui::proto::Device{10}}));
+    auto& sim_view = std::get<mb_ui::DeviceViewState>(plugin.kept_view({"simulator", mb_ui::proto::Device{10}}));
     ASSERT_TRUE(wakes.until([&] {
         sim_frame();
         return value_cell(sim_view, *map, "setpoint") == "4.5";

@@ -53,7 +53,7 @@ struct DeviceWrites : ::testing::Test {
         }
         plugin.emplace(folders);
         ASSERT_TRUE(plugin->engine_running());
-        plugin->repaint_context->set(wakes.handle());
+        plugin->set_window_repaint(wakes.handle());
         frame();
         ASSERT_TRUE(wakes.until([&] {
             frame();
@@ -78,7 +78,7 @@ struct DeviceWrites : ::testing::Test {
         harness.click(at, [&](tessel_ui::Ui& ui) { draw(ui); });
     }
     mb_ui::DeviceViewState& view() {
-        return std::get<mb_ui::DeviceViewState>(plugin->view_states.at({client, mb_ui::proto::Device{unit_id}}));
+        return std::get<mb_ui::DeviceViewState>(plugin->kept_view({client, mb_ui::proto::Device{unit_id}}));
     }
     const mb_core::Map& map() { return *view().device->snapshot.model.map; }
     std::size_t index_of(std::string_view name) {

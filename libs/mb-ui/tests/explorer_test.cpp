@@ -185,7 +185,7 @@ TEST_F(Shown, APageTabShowsItsStandInAndKeepsTheUsersSubPage) {
     auto key = proto::view_key(proto::Device{10}, "simulator");
     key.hint = "chart";
     h.frame([&](Ui& ui) { plugin->show_tab(f.ctx, key, ui); });
-    auto& state = std::get<mb_ui::DeviceViewState>(plugin->view_states.at({"simulator", proto::Device{10}}));
+    auto& state = std::get<mb_ui::DeviceViewState>(plugin->kept_view({"simulator", proto::Device{10}}));
     EXPECT_EQ(state.page, mb_ui::DevicePage::Chart);
     state.page = mb_ui::DevicePage::Registers;  // the user moves to the register table
     h.frame([&](Ui& ui) { plugin->show_tab(f.ctx, key, ui); });

@@ -247,7 +247,7 @@ TEST(MapPageEndToEnd, SavedMapReachesTheConnectionsUsingIt) {
     mb_ui::ModbusPlugin plugin(mb_ui_test::folders_in(dir));
     ASSERT_TRUE(plugin.engine_running());
     mb_ui_test::Wakes wakes;
-    plugin.repaint_context->set(wakes.handle());
+    plugin.set_window_repaint(wakes.handle());
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
     plugin.tick(f.ctx, harness.ctx());
@@ -271,7 +271,7 @@ TEST(MapPageEndToEnd, SavedMapReachesTheConnectionsUsingIt) {
     })) << "a seeded connection polls the cold-room map";
     ASSERT_NE(unit_label(), "Room probe");
 
-    auto& doc = std::get<mb_ui::MapEditorState>(plugin.view_states.at({std::nullopt, mb_ui::proto::Map{cold_room}}));
+    auto& doc = std::get<mb_ui::MapEditorState>(plugin.kept_view({std::nullopt, mb_ui::proto::Map{cold_room}}));
     ASSERT_TRUE(doc.map);
     mb_ui::views::map::apply_commit(mb_ui::ViewSink(plugin).toast_slot(), doc, 0, mb_ui::views::map::Column::Label, "Room probe",
                                     mb_core::Notation::ZeroBased);

@@ -35,7 +35,7 @@ TEST(ConnectionDialogBench, ANewTcpConnectionIsTestedSavedAndConnected) {
     mb_ui::ModbusPlugin plugin(folders);
     ASSERT_TRUE(plugin.engine_running());
     mb_ui_test::Wakes wakes;
-    plugin.repaint_context->set(wakes.handle());
+    plugin.set_window_repaint(wakes.handle());
     halvex_test::CtxFixture f;
     tessel_ui::testing::Harness harness;
     plugin.commands.push_back(mb_engine::engine::Command{mb_engine::engine::Command::Start{"simulator"}});

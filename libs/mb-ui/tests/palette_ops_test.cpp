@@ -58,7 +58,7 @@ TEST_F(Palette, GroupsInOrderWithTheFixedActionsFirst) {
     EXPECT_EQ(list[2].shortcut, "F5");
     EXPECT_EQ(list[5].title, "Open Modbus recordings");
     EXPECT_EQ(list[5].detail, "0 sessions");
-    plugin->polling = false;
+    plugin->set_polling(false);
     record("091500");
     const auto paused = entries();
     EXPECT_EQ(paused[1].title, "Resume Modbus polling");
@@ -132,7 +132,7 @@ TEST(PluginShutdown, ClosesTheRecordingAndStopsTheEngine) {
     ASSERT_TRUE(plugin.engine_running());
     const auto shared = plugin.engine->shared();
     mb_ui_test::Wakes wakes;
-    plugin.repaint_context->set(wakes.handle());
+    plugin.set_window_repaint(wakes.handle());
     plugin.engine->send({mb_engine::engine::Command::StartRecording{"simulator", dir / "rec"}});
     ASSERT_TRUE(wakes.until([&] { return shared->read([](const auto& s) { return s.recording.has_value(); }); },
                             std::chrono::seconds(10)))

@@ -47,7 +47,7 @@ TEST(ModbusPluginEndToEnd, TheBenchSimulatorServesAndItsReadingsReachTheSharedSt
     mb_ui::ModbusPlugin plugin(folders);
     ASSERT_TRUE(plugin.engine_running());
     Wakes wakes;
-    plugin.repaint_context->set(wakes.handle());
+    plugin.set_window_repaint(wakes.handle());
 
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
@@ -156,7 +156,7 @@ TEST(ModbusPlugin, SwitchesNotationAndSavesSettings) {
     EXPECT_TRUE(plugin.section_actions(halvex::SideSection::Project, "simulator").empty());
     EXPECT_TRUE(plugin.section_actions(halvex::SideSection::Browse, std::nullopt).empty());
 
-    plugin.polling = false;
+    plugin.set_polling(false);
     plugin.shutdown();
     EXPECT_FALSE(mb_ui::read_settings(settings).polling);
 }

@@ -147,11 +147,11 @@ TEST(LocalSimulatorLink, StartsTheSimulatorBeforeItsLocalTcpClientsOnce) {
     EXPECT_EQ(p.starts(), (std::vector<std::string>{"remote", "tunnel"}));
 
     // While polling is paused an open-or-replace does not bring the simulator up; a connect does.
-    plugin.polling = false;
+    plugin.set_polling(false);
     plugin.commands = {{Command::Upsert{*plugin.saved("simulator-client")}}};
     mb_ui::link_commands(plugin);
     EXPECT_TRUE(p.starts().empty());
-    plugin.polling = true;
+    plugin.set_polling(true);
     mb_ui::link_commands(plugin);
     EXPECT_EQ(p.starts(), (std::vector<std::string>{"simulator"}));
     EXPECT_TRUE(plugin.statuses.dirty());
@@ -218,7 +218,7 @@ TEST(ViewStates, TheAddressPageStartsAtTheFirstUnitAndKeepsWhatTheUserTyped) {
     auto& plugin = *p.plugin;
     std::vector<halvex::PluginRequest> requests;
     auto unit_text = [&](std::string id) {
-        return std::get<mb_ui::AddressViewState>(plugin.view_states.at({id, proto::Address{}})).unit;
+        return std::get<mb_ui::AddressViewState>(plugin.kept_view({id, proto::Address{}})).unit;
     };
     mb_ui::ops::open_address_view(plugin, requests, "simulator-client", std::nullopt);
     EXPECT_EQ(unit_text("simulator-client"), "10");
@@ -226,7 +226,7 @@ TEST(ViewStates, TheAddressPageStartsAtTheFirstUnitAndKeepsWhatTheUserTyped) {
     EXPECT_EQ(std::get<halvex::OpenTab>(requests[0]).key, key("address", "simulator-client"));
     EXPECT_EQ(p.starts(), (std::vector<std::string>{"simulator-client"}));
 
-    std::get<mb_ui::AddressViewState>(plugin.view_states.at({"simulator-client", proto::Address{}})).unit = "33";
+    std::get<mb_ui::AddressViewState>(plugin.kept_view({"simulator-client", proto::Address{}})).unit = "33";
     mb_ui::ops::open_address_view(plugin, requests, "simulator-client", std::nullopt);
     EXPECT_EQ(unit_text("simulator-client"), "33");
     mb_ui::ops::open_address_view(plugin, requests, "simulator-client", 5);
@@ -244,8 +244,8 @@ TEST(TabClosed, DropsTheViewStateUnlessAMapHoldsUnsavedEdits) {
     plugin.tab_closed(proto::view_key(proto::Map{"m.json"}, std::nullopt));
     plugin.tab_closed(proto::view_key(proto::Simulator{}, "simulator"));
     plugin.tab_closed(key("nonsense", "x"));
-    ASSERT_EQ(plugin.view_states.size(), 1u);
-    EXPECT_TRUE(std::holds_alternative<proto::Map>(plugin.view_states.begin()->first.second));
+    ASSERT_EQ(plugin.kept_view_count(), 1u);
+    EXPECT_TRUE(plugin.keeps_view({std::nullopt, proto::Map{"m.json"}})) << "an unsaved map keeps its state";
 }
 
 TEST(DefaultItem, SimulatorsOpenTheirSimulatorPageOthersTheBus) {

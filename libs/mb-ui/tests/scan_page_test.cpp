@@ -146,7 +146,7 @@ TEST_F(OfflineScan, RowsFollowTheReportAndAddAsDeviceSavesTheUnit) {
     const auto tab = proto::view_key(proto::Scan{}, "line");
     const auto draw = [&](tessel_ui::Ui& ui) { plugin->show_tab(f.ctx, tab, ui); };
     harness.frame(draw);
-    auto& shown = std::get<mb_ui::ScanViewState>(plugin->view_states.at({"line", proto::Scan{}}));
+    auto& shown = std::get<mb_ui::ScanViewState>(plugin->kept_view({"line", proto::Scan{}}));
     std::vector<std::pair<int, bool>> rows;
     for (const auto& r : shown.rows) rows.emplace_back(r.finding.unit, r.answered);
     EXPECT_EQ(rows, (std::vector<std::pair<int, bool>>{{2, false}, {3, true}, {7, true}}))
@@ -237,7 +237,7 @@ TEST(ScanPageEndToEnd, AScanFromThePageFindsTheSimulatedUnitAndAddsIt) {
     mb_ui::ModbusPlugin plugin(folders);
     ASSERT_TRUE(plugin.engine_running());
     mb_ui_test::Wakes wakes;
-    plugin.repaint_context->set(wakes.handle());
+    plugin.set_window_repaint(wakes.handle());
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
     const auto tab = proto::view_key(proto::Scan{}, "simulator-client");
@@ -247,7 +247,7 @@ TEST(ScanPageEndToEnd, AScanFromThePageFindsTheSimulatedUnitAndAddsIt) {
         harness.frame(draw);
     };
     frame();
-    auto& state = std::get<mb_ui::ScanViewState>(plugin.view_states.at({"simulator-client", proto::Scan{}}));
+    auto& state = std::get<mb_ui::ScanViewState>(plugin.kept_view({"simulator-client", proto::Scan{}}));
     const auto serving = [&] {
         return plugin.read_state([](const EngineState& s) {
             return std::any_of(s.simulators.begin(), s.simulators.end(), [](const auto& sim) { return sim.running; });

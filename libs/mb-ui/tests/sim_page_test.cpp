@@ -41,7 +41,7 @@ TEST(SimulatorPageEndToEnd, SilenceSwitchedOnFromThePageTimesTheClientsPollOut) 
     mb_ui::ModbusPlugin plugin(folders);
     ASSERT_TRUE(plugin.engine_running());
     Wakes wakes;
-    plugin.repaint_context->set(wakes.handle());
+    plugin.set_window_repaint(wakes.handle());
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
     const auto tab = mb_ui::proto::view_key(mb_ui::proto::Simulator{}, "simulator");
@@ -88,7 +88,7 @@ TEST(SimulatorPageEndToEnd, SilenceSwitchedOnFromThePageTimesTheClientsPollOut) 
     })) << "the client's polls are answered";
     ASSERT_FALSE(client_frames(timed_out));
 
-    auto& view = std::get<mb_ui::SimulatorViewState>(plugin.view_states.at({"simulator", mb_ui::proto::Simulator{}}));
+    auto& view = std::get<mb_ui::SimulatorViewState>(plugin.kept_view({"simulator", mb_ui::proto::Simulator{}}));
     view.pane = mb_ui::SimPane::Faults;
     frame();
     const std::string silence = "Silence 1 in 0 requests";

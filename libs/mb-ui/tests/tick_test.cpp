@@ -279,7 +279,7 @@ TEST(ModbusTick, SitesAndTakenIdsFollowTheFrameContext) {
     EXPECT_EQ(t.plugin->sites, (std::vector<std::pair<std::string, std::string>>{{"north", "North plant"}}));
     EXPECT_EQ(t.plugin->store.taken_ids, ids);
     EXPECT_TRUE(t.plugin->store.secrets->get());
-    EXPECT_TRUE(t.plugin->repaint_context->get());
+    EXPECT_TRUE(t.plugin->has_window_repaint());
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ TEST(TrafficPageEndToEnd, PolledFramesOfTheSimulatorAppearInTheList) {
     mb_ui::ModbusPlugin plugin(folders);
     ASSERT_TRUE(plugin.engine_running());
     Wakes wakes;
-    plugin.repaint_context->set(wakes.handle());
+    plugin.set_window_repaint(wakes.handle());
     tessel_ui::testing::Harness harness{{{1400, 900}}};
     halvex_test::CtxFixture f;
     const auto tab = mb_ui::proto::view_key(mb_ui::proto::Traffic{}, "simulator-client");
@@ -48,7 +48,7 @@ TEST(TrafficPageEndToEnd, PolledFramesOfTheSimulatorAppearInTheList) {
     };
     frame();
     const auto state = [&]() -> mb_ui::views::traffic::TrafficState& {
-        auto& view = std::get<mb_ui::TrafficViewState>(plugin.view_states.at({"simulator-client", mb_ui::proto::Traffic{}}));
+        auto& view = std::get<mb_ui::TrafficViewState>(plugin.kept_view({"simulator-client", mb_ui::proto::Traffic{}}));
         return *view.traffic;
     };
     const auto logged = [&] {
@@ -60,7 +60,7 @@ TEST(TrafficPageEndToEnd, PolledFramesOfTheSimulatorAppearInTheList) {
     // Opening the tab connects the client, which starts the bench simulator it polls.
     ASSERT_TRUE(wakes.until([&] {
         frame();
-        return plugin.view_states.contains({"simulator-client", mb_ui::proto::Traffic{}}) && state().rows.size() >= 3;
+        return plugin.keeps_view({"simulator-client", mb_ui::proto::Traffic{}}) && state().rows.size() >= 3;
     })) << "the client's polls are listed";
     EXPECT_TRUE(harness.item("traffic-head"));
     EXPECT_TRUE(harness.item("traffic-toolbar"));
@@ -113,7 +113,7 @@ TEST(TrafficPage, TabsOfAConnectionTheEngineDoesNotListShowTheirNotice) {
     EXPECT_TRUE(harness.item("traffic-toolbar"));
     show(mb_ui::proto::Traffic{}, "plant-1");
     EXPECT_FALSE(harness.item("traffic-toolbar")) << "the missing connection's notice replaces the page";
-    EXPECT_TRUE(plugin->view_states.contains({"plant-1", mb_ui::proto::Traffic{}})) << "its state is kept";
+    EXPECT_TRUE(plugin->keeps_view({"plant-1", mb_ui::proto::Traffic{}})) << "its state is kept";
     show(mb_ui::proto::Address{}, "plant-1");
     EXPECT_TRUE(harness.item("centered-note"));
     show(mb_ui::proto::Address{}, "plant-10");

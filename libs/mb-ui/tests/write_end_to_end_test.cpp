@@ -51,7 +51,7 @@ struct BenchPlant : ::testing::Test {
         }
         plugin.emplace(folders);
         ASSERT_TRUE(plugin->engine_running());
-        plugin->repaint_context->set(wakes.handle());
+        plugin->set_window_repaint(wakes.handle());
         plugin->tick(f.ctx, harness.ctx());
         harness.frame([&](tessel_ui::Ui& ui) {
             plugin->show_tab(f.ctx, mb_ui::proto::view_key(mb_ui::proto::Bus{}, "simulator-client"), ui);

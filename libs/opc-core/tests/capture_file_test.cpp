@@ -1,7 +1,7 @@
 // trace.pcapng: the header blocks and packet blocks byte for byte, a file written and read back,
 // the reader's faults in both byte orders, and tshark decoding the chunks as OPC UA.
-#include "chunk_samples.hpp"
-#include "tshark_opcua.hpp"
+#include <opc_core_testing/chunk_samples.hpp>
+#include <opc_core_testing/tshark_opcua.hpp>
 
 #include <opc_core/recording/pcapng.hpp>
 #include <opc_core/recording/writer.hpp>

@@ -1,6 +1,6 @@
 // The chunk decoder: header sections, service bodies, byte ranges and the error texts, over one
 // chunk of every message type and every truncation of them.
-#include "chunk_samples.hpp"
+#include <opc_core_testing/chunk_samples.hpp>
 
 #include <opc_core/codec/chunk.hpp>
 

@@ -1,6 +1,6 @@
 // Pasted hex text and the messages cut out of it: separators, prefixes, the two hex errors, chunk
 // cutting on declared sizes, grouping and joining of multi-chunk messages, and the size checks.
-#include "chunk_samples.hpp"
+#include <opc_core_testing/chunk_samples.hpp>
 
 #include <opc_core/codec/paste.hpp>
 

@@ -1,7 +1,7 @@
 // Masking the recorded copies: an ActivateSession request's clear-text secret in one chunk or
 // spread over several, tokens that carry none, bodies that do not decode, and the nonces of
 // OpenSecureChannel requests and responses under any policy.
-#include "chunk_samples.hpp"
+#include <opc_core_testing/chunk_samples.hpp>
 
 #include <opc_core/recording/redact.hpp>
 

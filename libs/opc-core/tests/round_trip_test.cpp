@@ -1,6 +1,6 @@
 // Writer -> decoder round trips for every built-in type, every NodeId form and the
 // ExpandedNodeId flags.
-#include "samples.hpp"
+#include <opc_core_testing/samples.hpp>
 
 #include <gtest/gtest.h>
 

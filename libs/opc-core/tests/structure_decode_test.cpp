@@ -1,5 +1,5 @@
 // Schema-driven decoding of service bodies: the field tree, the values and the failures.
-#include "samples.hpp"
+#include <opc_core_testing/samples.hpp>
 
 #include <hvx_test/support.hpp>
 

@@ -2,7 +2,7 @@
 // sessions of our client on it.
 #pragma once
 
-#include "sim_fixture.hpp"
+#include <opc_engine_testing/sim_fixture.hpp>
 
 #include <opc_engine/sim/bench.hpp>
 

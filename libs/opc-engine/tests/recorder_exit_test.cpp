@@ -1,7 +1,7 @@
 // The exit's wait for the recordings: nothing to wait for, recorders that finish in time, and a
 // recorder stuck on a disk that does not take its bytes (a FIFO nobody reads), which the exit
 // leaves after 500 ms on its clock and which says nothing more once it is left.
-#include "recorder_fixture.hpp"
+#include <opc_engine_testing/recorder_fixture.hpp>
 
 #include <opc_engine/recording/sink.hpp>
 

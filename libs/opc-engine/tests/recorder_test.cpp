@@ -1,8 +1,8 @@
 // The recorder: a recording's three files written and read back (by our readers and by tshark),
 // a taken name, names that are not one folder, a folder whose files cannot be made, the size
 // limit, and a recorder killed while it saves.
-#include "recorder_fixture.hpp"
-#include "tshark_opcua.hpp"
+#include <opc_engine_testing/recorder_fixture.hpp>
+#include <opc_core_testing/tshark_opcua.hpp>
 
 #include <opc_engine/recording/values_file.hpp>
 

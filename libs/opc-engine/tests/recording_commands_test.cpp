@@ -1,7 +1,7 @@
 // The recording commands on the engine's shared state: the refusals, and a recording started on
 // a live connection that takes the connection's facts, its items' names, units and last values,
 // the chunks of its traffic with their wire sizes and the values its subscription delivers.
-#include "chunk_samples.hpp"
+#include <opc_core_testing/chunk_samples.hpp>
 
 #include <opc_engine/engine/conn/traffic.hpp>
 #include <opc_engine/engine/recording_commands.hpp>

@@ -1,7 +1,7 @@
 // The recordings folder listed and a recording read back: recordings written by the recorder,
 // then damaged where it matters (a cut capture, a wrong manifest, bad and ill-formed rows, files
 // missing or larger than a recording may be).
-#include "recorder_fixture.hpp"
+#include <opc_engine_testing/recorder_fixture.hpp>
 
 #include <opc_engine/recording/library.hpp>
 #include <opc_engine/recording/load.hpp>

@@ -3,7 +3,7 @@
 // capinfos and tshark open, with the password and the OpenSecureChannel nonces masked.
 #include "bench_fixture.hpp"
 #include "peer_road.hpp"
-#include "tshark_opcua.hpp"
+#include <opc_core_testing/tshark_opcua.hpp>
 
 #include <opc_engine/recording/manifest.hpp>
 #include <opc_engine/recording/values_file.hpp>

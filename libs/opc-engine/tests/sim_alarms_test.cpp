@@ -1,7 +1,7 @@
 // The bench's simulated alarms: the two records as a run starts, the EventIds, the events they
 // produce, the tank alarm following the level with its hysteresis, and the condition methods
 // with their refusals.
-#include "sim_fixture.hpp"
+#include <opc_engine_testing/sim_fixture.hpp>
 
 #include <opc_engine/sim/alarms.hpp>
 

@@ -3,8 +3,8 @@
 // encoder for the cases peers do not send.
 #include "bench_fixture.hpp"
 #include "bench_session.hpp"
-#include "chunk_samples.hpp"
-#include "node_opcua_chunks.hpp"
+#include <opc_core_testing/chunk_samples.hpp>
+#include <opc_engine_testing/node_opcua_chunks.hpp>
 
 #include <opc_engine/recording/activate_session_chunk.hpp>
 #include <opc_engine/sim/chunk_inspection.hpp>

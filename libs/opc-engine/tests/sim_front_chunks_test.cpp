@@ -1,7 +1,7 @@
 // The server-to-client direction of the fault front-end on bytes held in memory: how it frames
 // the server's chunks, decides a channel's mode from its OpenSecureChannel answer, and empties the
 // notifications of every fifth Publish response while LosePublishResponse is on.
-#include "node_opcua_chunks.hpp"
+#include <opc_engine_testing/node_opcua_chunks.hpp>
 
 #include <opc_engine/sim/chunk_inspection.hpp>
 #include <opc_engine/sim/front_chunks.hpp>

@@ -1,7 +1,7 @@
 // The bench plant's signal model: values at given times (against figures worked out apart from
 // the code), the conversions to the signals' types, which values a tick pushes and with which
 // times, the two fault effects, and the hour of history.
-#include "sim_fixture.hpp"
+#include <opc_engine_testing/sim_fixture.hpp>
 
 #include <opc_engine/sim/model.hpp>
 

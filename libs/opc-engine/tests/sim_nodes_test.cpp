@@ -1,6 +1,6 @@
 // The count of the plant's nodes: every insertion counted, a refused one logged once by its NodeId
 // and left out while the build goes on.
-#include "sim_fixture.hpp"
+#include <opc_engine_testing/sim_fixture.hpp>
 
 #include <opc_engine/sim/node_tally.hpp>
 #include <opc_engine/sim/plant_nodes.hpp>

@@ -2,7 +2,7 @@
 // range, a page at a time with a continuation point that continues where the page stopped even
 // after the hour has moved on, and the refusals of a point that is not one of its own and of a
 // node that keeps no history here.
-#include "sim_fixture.hpp"
+#include <opc_engine_testing/sim_fixture.hpp>
 
 #include <opc_engine/sim/model.hpp>
 

@@ -3,7 +3,7 @@
 // that runs the runtime until a condition holds.
 #pragma once
 
-#include "sim_fixture.hpp"
+#include <opc_engine_testing/sim_fixture.hpp>
 
 #include <opc_engine/sim/server_start.hpp>
 #include <opc_engine/sim/sim_config.hpp>

@@ -1,6 +1,6 @@
 // The tap's part in publishing: PublishRequests followed by request id, their answers timed, and
 // requests a server never answered forgotten after 300 s.
-#include "chunk_samples.hpp"
+#include <opc_core_testing/chunk_samples.hpp>
 
 #include <opc_engine/engine/conn/tap_event.hpp>
 

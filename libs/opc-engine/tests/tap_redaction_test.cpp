@@ -1,7 +1,7 @@
 // The tap's copies of chunks: an ActivateSession password masked in one chunk and across held
 // chunks, received traffic passing while they are held and sent traffic kept in order,
 // OpenSecureChannel nonces masked while the channel facts are still read from the real bytes.
-#include "chunk_samples.hpp"
+#include <opc_core_testing/chunk_samples.hpp>
 
 #include <opc_engine/engine/conn/tap_event.hpp>
 

@@ -1,6 +1,6 @@
 // The trace store: chunks joined into messages, services named, responses paired with their
 // requests, and the message, byte and pending-message bounds.
-#include "chunk_samples.hpp"
+#include <opc_core_testing/chunk_samples.hpp>
 
 #include <opc_engine/recording/trace_store.hpp>
 

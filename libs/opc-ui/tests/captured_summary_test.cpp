@@ -1,5 +1,5 @@
 // Summaries of messages a real peer sent: node-opcua's Publish responses and ActivateSession request.
-#include <node_opcua_chunks.hpp>
+#include <opc_engine_testing/node_opcua_chunks.hpp>
 
 #include <opc_ui/trace/message_summary.hpp>
 

@@ -2,7 +2,7 @@
 // plant on the server's address space (no socket).
 #include <opc_ui/live/bench_rows.hpp>
 
-#include "sim_fixture.hpp"
+#include <opc_engine_testing/sim_fixture.hpp>
 
 #include <gtest/gtest.h>
 

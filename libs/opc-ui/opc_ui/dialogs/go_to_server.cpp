@@ -5,13 +5,12 @@
 #include <tessel_ui/chrome/focus_visible.hpp>
 #include <tessel_ui/chrome/mix.hpp>
 #include <tessel_ui/icons.hpp>
+#include <tessel_ui/memory.hpp>
 #include <tessel_ui/painter.hpp>
 #include <tessel_ui/popup.hpp>
+#include <tessel_ui/popup_width.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/widgets/one_line.hpp>
-
-#include <imgui.h>
-#include <imgui_internal.h>
 
 #include <algorithm>
 #include <optional>
@@ -48,7 +47,7 @@ void paint_field(const tessel_ui::Ui& ui, const Rect& rect, std::string_view lab
 bool server_chooser(tessel_ui::Ui& ui, std::span<const std::string> labels, std::size_t& selected) {
     const tessel_ui::Response field =
         ui.allocate({ui.available_width(), field_height}, tessel_ui::Sense::Click, "go-to-server");
-    const ImGuiID popup_id = ImHashStr("opc-go-to-server-list", 0, field.id);
+    const ImGuiID popup_id = tessel_ui::Id(field.id).with("opc-go-to-server-list").value();
     tessel_ui::popup::toggle(ui, field, popup_id);
     const bool open = tessel_ui::popup::is_open(popup_id);
     const bool ring = field.has_focus && !open && tessel_ui::chrome::focus_visible(ui.ctx()).value_or(false);
@@ -65,7 +64,7 @@ bool server_chooser(tessel_ui::Ui& ui, std::span<const std::string> labels, std:
                               : field.rect.centre().y - row_height / 2 - row_height * float(marked) -
                                     frame.inner_margin.top - frame.stroke.width;
     const float width = field.rect.width() - frame.inner_margin.horizontal() - 2 * frame.stroke.width;
-    ImGui::SetNextWindowSizeConstraints({0, 0}, {field.rect.width(), std::min(list_height, tallest_list) + chrome_height});
+    tessel_ui::next_popup_max_size({field.rect.width(), std::min(list_height, tallest_list) + chrome_height});
     std::optional<std::size_t> clicked;
     tessel_ui::popup::show_at(ui, popup_id, {field.rect.min.x, top}, frame, [&](tessel_ui::Ui& body) {
         body.set_spacing({body.spacing().x, 0});

@@ -4,6 +4,7 @@
 #include <tessel_ui/chrome/frame.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/popup.hpp>
+#include <tessel_ui/popup_width.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/widgets/field_frame.hpp>
 #include <tessel_ui/widgets/menu_item.hpp>
@@ -112,7 +113,7 @@ bool select(Ui& ui, std::string_view label, std::span<const std::string_view> op
         ImGui::SetNextWindowScroll({-1.0f, std::clamp(top - wanted_top, 0.0f, max_scroll)});
         --s->frames_left;
     }
-    ImGui::SetNextWindowSizeConstraints({0, 0}, {popup_width, popup_height});
+    next_popup_max_size({popup_width, popup_height});
 
     bool picked = false;
     popup::show_at(ui, popup_id, {left, top}, frame, [&](Ui& body) {

@@ -3,9 +3,8 @@
 #include <opc_ui/views/items/grid_cells.hpp>
 
 #include <tessel_ui/memory.hpp>
+#include <tessel_ui/pointer.hpp>
 #include <tessel_ui/widgets/rich_grid.hpp>
-
-#include <imgui.h>
 
 #include <array>
 #include <unordered_map>
@@ -60,9 +59,9 @@ GridClicks grid(tessel_ui::Ui& ui, std::span<const std::size_t> rows, std::span<
     GridClicks clicks;
     clicks.clicked = out.clicked;
     if (out.double_clicked)
-        if (const auto cell = value_cells.find(*out.double_clicked);
-            cell != value_cells.end() && contains(cell->second, ImGui::GetIO().MousePos))
-            clicks.double_clicked = out.double_clicked;
+        if (const auto cell = value_cells.find(*out.double_clicked); cell != value_cells.end())
+            if (const std::optional<ImVec2> at = tessel_ui::pointer_position(); at && contains(cell->second, *at))
+                clicks.double_clicked = out.double_clicked;
     return clicks;
 }
 

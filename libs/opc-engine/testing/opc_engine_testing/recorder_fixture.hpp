@@ -2,7 +2,7 @@
 // connection would send, and the end of the recording awaited with a bound.
 #pragma once
 
-#include "chunk_samples.hpp"
+#include <opc_core_testing/chunk_samples.hpp>
 
 #include <opc_engine/recording/writer.hpp>
 

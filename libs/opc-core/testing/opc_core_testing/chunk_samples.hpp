@@ -1,8 +1,8 @@
 // UA TCP chunks of every message type, built with the project's writer, shared by the chunk,
-// paste and capture-file tests.
+// paste and capture-file tests and by the engine's recorder and tap tests.
 #pragma once
 
-#include "samples.hpp"
+#include <opc_core_testing/samples.hpp>
 
 #include <opc_core/codec/chunk.hpp>
 

@@ -1,7 +1,7 @@
 // Chunks node-opcua 2.186 sent over a channel without security, captured by
-// tests/peers/capture_chunks.js (run it again to make new ones): its client's ActivateSession
-// request with the user name "operator" and the clear-text password "plain-secret", and its
-// server's Publish responses, one with a data change and one keep-alive.
+// libs/opc-engine/tests/peers/capture_chunks.js (run it again to make new ones): its client's
+// ActivateSession request with the user name "operator" and the clear-text password
+// "plain-secret", and its server's Publish responses, one with a data change and one keep-alive.
 #pragma once
 
 namespace node_opcua_chunks {
