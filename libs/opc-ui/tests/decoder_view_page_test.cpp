@@ -4,7 +4,7 @@
 #include "screen_lines.hpp"
 #include "trace_messages.hpp"
 
-#include <node_opcua_chunks.hpp>
+#include <opc_engine_testing/node_opcua_chunks.hpp>
 
 #include <opc_ui/live/start_state.hpp>
 #include <opc_ui/proto/decoder_samples.hpp>
