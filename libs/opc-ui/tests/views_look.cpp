@@ -14,7 +14,8 @@
 // view of a read with a gap band and two Bad values; the server page of a degraded server with a skewed
 // clock; the certificates section with its groups; the bench simulator's panel with two faults on, a
 // Bad, an Uncertain and writable variables; the decoder view with the PublishResponse sample and
-// with the truncated chunk; the connection dialog's five sections.
+// with the truncated chunk; the connection dialog's five sections; a recording the app did not close,
+// on its chart and on its trace list.
 #include "alarms_view_fixture.hpp"
 #include "call_view_fixture.hpp"
 #include "dialog_forms_look.hpp"
@@ -23,6 +24,7 @@
 #include "certificates_look_scene.hpp"
 #include "decoder_look_scene.hpp"
 #include "conn_sections_look_scene.hpp"
+#include "recording_look_scene.hpp"
 #include "trust_look_scene.hpp"
 
 #include <opc_ui/dialogs/acknowledge.hpp>
@@ -61,7 +63,8 @@ const std::vector<std::string> scene_names{"trace", "write", "references", "meth
                                             "write-dialog-done", "call-dialog", "certificate", "trust-decision",
                                             "trust-outcome", "history", "server-page", "certificates", "bench",
                                             "decoder-sample", "decoder-truncated", "conn-general", "conn-endpoint",
-                                            "conn-identity", "conn-safety", "conn-advanced"};
+                                            "conn-identity", "conn-safety", "conn-advanced", "recording-chart",
+                                            "recording-trace"};
 
 enum Scene { trace_scene, write_scene, references_scene, method_scene, attributes_scene, call_scene, call_refused_scene,
              confirm_scene, acknowledge_scene, alarms_scene, dialog_widgets_scene, site_scene, subscription_scene,
@@ -69,7 +72,8 @@ enum Scene { trace_scene, write_scene, references_scene, method_scene, attribute
              connection_rejected_scene, write_dialog_scene, write_dialog_done_scene, call_dialog_scene,
              certificate_scene, trust_decision_scene, trust_outcome_scene, history_scene, server_page_scene,
              certificates_scene, bench_scene, decoder_sample_scene, decoder_truncated_scene, conn_general_scene,
-             conn_endpoint_scene, conn_identity_scene, conn_safety_scene, conn_advanced_scene };
+             conn_endpoint_scene, conn_identity_scene, conn_safety_scene, conn_advanced_scene, recording_chart_scene,
+             recording_trace_scene };
 
 bool conn_sections_scene(int scene) { return scene >= conn_general_scene && scene <= conn_advanced_scene; }
 
@@ -262,6 +266,9 @@ private:
         if (scene == bench_scene) return fill_bench();
         if (scene == decoder_sample_scene || scene == decoder_truncated_scene)
             return decoder_.reset(scene == decoder_truncated_scene);
+        if (scene == recording_chart_scene || scene == recording_trace_scene)
+            return recording_.reset(scene == recording_chart_scene ? opc_ui::recordings::RecordingTab::Chart
+                                                                   : opc_ui::recordings::RecordingTab::Trace);
         if (scene == trace_scene) {
             fill_session(store_);
             view::view_state(store_, std::nullopt).selected = 3;
@@ -299,6 +306,7 @@ private:
         else if (scene == certificates_scene) certificates_.draw(ui);
         else if (scene == decoder_sample_scene || scene == decoder_truncated_scene) decoder_.draw(ui, frame);
         else if (conn_sections_scene(scene)) conn_sections_.draw(ui);
+        else if (scene == recording_chart_scene || scene == recording_trace_scene) recording_.draw(ui);
         else if (scene >= site_scene && scene <= go_to_scene) forms_.draw(ui, opc_ui_look::FormDialogs::Kind(scene - site_scene));
         else if (scene == node_page_variable_scene || scene == node_page_method_scene) pages_.draw_node_page(ui);
         else if (scene == connection_connecting_scene || scene == connection_rejected_scene) pages_.draw_connection_page(ui);
@@ -404,6 +412,7 @@ private:
     opc_ui_test::CertificatesLookScene certificates_;
     opc_ui_test::DecoderLookScene decoder_;
     opc_ui_test::ConnSectionsLookScene conn_sections_;
+    opc_ui_test::RecordingLookScene recording_;
     std::vector<opc_ui::UiAction> actions_;
     opc_ui::ops::OperationState ops_;
     opc_ui::live::ConnSnapshot conn_;

@@ -20,6 +20,9 @@ OpcPlugin::OpcPlugin(const halvex::HostFolders& folders, Options options)
     start_engine_side(folders, dirs);
     recordings_ = recordings::make_recordings(recordings_folder(folders, options_.env), wake_.handle());
     recordings::start_scan(recordings_, options_.spawn);
+    // A recording tab reads from the folder the list shows, and wakes the window when it is read.
+    pages_.recording_loads.dir = recordings_.folder.value_or(std::filesystem::path());
+    pages_.recording_loads.repaint = wake_.handle();
     load_recent_watch_lists();
     live::refresh_snapshot(live_, snapshot_);
 }

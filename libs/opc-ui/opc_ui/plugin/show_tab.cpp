@@ -4,7 +4,7 @@
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <opc_ui/proto/view_key.hpp>
-#include <opc_ui/views/server/unavailable.hpp>
+#include <opc_ui/views/recording/page.hpp>
 #include <opc_ui/views/server/view_page.hpp>
 
 #include <hvx_core/overloaded.hpp>
@@ -19,7 +19,7 @@ namespace {
 namespace icons = tessel_ui::icons;
 
 void recording_page(tessel_ui::Ui& ui, recordings::RecordingLoads& loads, const ViewKey& key,
-                    const live::Snapshot& snapshot) {
+                    std::vector<UiAction>& actions) {
     const std::string& name = key.as<ViewKey::Recording>()->name;
     recordings::load(loads, name);
     const auto found = loads.loads.find(name);
@@ -32,8 +32,7 @@ void recording_page(tessel_ui::Ui& ui, recordings::RecordingLoads& loads, const 
                    [&](const recordings::Failed& failed) {
                        tessel_ui::widgets::empty_state(ui, icons::x_circle, "This recording did not open", failed.text);
                    },
-                   // The recording's own page is not in this build yet.
-                   [&](const recordings::Loaded&) { views::server::unavailable(ui, key, snapshot); },
+                   [&](recordings::Loaded& loaded) { views::recording::page(ui, name, loaded, actions); },
                },
                found->second);
 }
@@ -45,7 +44,7 @@ void OpcPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tess
     if (!key) return;
     std::vector<UiAction> page_actions;
     if (key->as<ViewKey::Recording>()) {
-        recording_page(ui, pages_.recording_loads, *key, snapshot());
+        recording_page(ui, pages_.recording_loads, *key, page_actions);
     } else {
         const views::server::ViewPageContext context{
             .page = {&snapshot(), &page_actions, &operations_, &live_.watch_links, pages_.notation, subs_.pause.live,

@@ -17,7 +17,8 @@ void load(RecordingLoads& recordings, const std::string& name) {
     if (recordings.loads.contains(name)) return;
     // A name from a tab key may come from anywhere (a restored tab, the palette): joined as it is,
     // "../x" or "a/b" would read outside the recordings folder.
-    if (!is_plain_recording_name(name)) {
+    // Without a recordings folder (refused at start) a name would be read from the working folder.
+    if (!is_plain_recording_name(name) || recordings.dir.empty()) {
         recordings.loads.emplace(name, Failed{std::string(not_a_recording_text)});
         return;
     }
@@ -54,7 +55,7 @@ void collect(RecordingLoads& recordings) {
         if (got.status == hvx_core::RecvStatus::Disconnected)
             load = Failed{std::string(reader_stopped_text)};
         else if (auto* view = std::get_if<std::shared_ptr<const RecordingView>>(&*got.value))
-            load = Loaded{std::move(*view)};
+            load = Loaded{.view = std::move(*view)};
         else
             load = Failed{std::move(std::get<std::string>(*got.value))};
     }

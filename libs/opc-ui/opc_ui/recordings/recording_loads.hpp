@@ -6,12 +6,14 @@
 #pragma once
 
 #include <opc_ui/recordings/recording_view.hpp>
+#include <opc_ui/views/chart/chart_state.hpp>
 
 #include <hvx_core/channel.hpp>
 #include <hvx_core/repaint.hpp>
 
 #include <filesystem>
 #include <functional>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,8 +28,15 @@ inline constexpr std::string_view not_a_recording_text = "This is not a recordin
 struct Loading {
     hvx_core::Receiver<LoadResult> answer;
 };
+// The two views of an opened recording.
+enum class RecordingTab : std::uint8_t { Chart = 0, Trace = 1 };
+
+// An opened recording with what its page keeps between frames; a recording read anew starts on
+// its chart with the default series.
 struct Loaded {
     std::shared_ptr<const RecordingView> view;
+    RecordingTab tab = RecordingTab::Chart;
+    views::chart::ChartState chart{};
 };
 struct Failed {
     std::string text;
@@ -41,7 +50,8 @@ struct RecordingLoads {
 };
 
 // Starts reading the recording `name` of the folder, unless it is already there in any state; a
-// name that is not one plain folder name fails at once and reads nothing.
+// name that is not one plain folder name, or any name while there is no folder, fails at once and
+// reads nothing.
 void load(RecordingLoads& recordings, const std::string& name);
 
 // Takes, without waiting, what every running read has sent.

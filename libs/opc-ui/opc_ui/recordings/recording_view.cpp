@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <unordered_map>
 
 namespace opc_ui::recordings {
@@ -68,6 +69,25 @@ opc_core::NodeId row_node_id(std::string_view node, const std::vector<std::strin
     return opc_core::NodeId{0, std::string(node)};
 }
 
+live::SnapshotItem chart_item(const RecordingRow& row) {
+    auto item = std::make_shared<live::ItemRow>();
+    item->name = row.name;
+    item->owner = row.hint;
+    item->units = row.unit;
+    item->value = row.value;
+    item->value_text = row.display.text;
+    item->node = row.node_id;
+    item->handle = opc_engine::ItemHandle{row.handle};
+    item->status = row.status;
+    item->decimals = row.decimals;
+    std::vector<live::HistorySample> samples;
+    samples.reserve(row.history->size());
+    for (const auto& p : *row.history) samples.push_back({p.time_ms, p.value});
+    if (!samples.empty()) item->time_ms = item->server_time_ms = samples.back().time_ms;
+    item->history = std::make_shared<const std::vector<live::HistorySample>>(std::move(samples));
+    return {std::move(item)};
+}
+
 RecordingView build_view(library::LoadedRecording loaded) {
     RecordingView view;
     const auto& manifest = loaded.summary.manifest;
@@ -90,6 +110,7 @@ RecordingView build_view(library::LoadedRecording loaded) {
         row.decimals = decimals_of(s.points);
         row.history = std::make_shared<const std::vector<library::ChartPoint>>(std::move(s.points));
         row.display = value_text(row.value, std::nullopt, row.decimals);
+        view.chart_items.push_back(chart_item(row));
         view.rows.push_back(std::move(row));
     }
     view.summary = std::move(loaded.summary);
