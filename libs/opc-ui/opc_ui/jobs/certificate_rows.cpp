@@ -7,7 +7,7 @@ hvx_core::Receiver<CertificateRows> read_certificate_rows(const ThreadStarter& s
                                                           std::vector<views::certificates::PresentedCertificate> presented) {
     return spawn<CertificateRows>(start, std::move(wake), [root = std::move(root), presented = std::move(presented)] {
         return views::certificates::folder_rows(root, presented);
-    });
+    }, certificate_rows_thread);
 }
 
 }  // namespace opc_ui::job

@@ -16,7 +16,10 @@ namespace opc_ui::job {
 
 using CertificateRows = std::vector<live::CertRow>;
 
-// Starts one "opc-job" thread that sends the folder rows under `root`, each tied to the
+// The thread's name: the certificate folders are read apart from the files the user opens.
+inline constexpr std::string_view certificate_rows_thread = "opc-cert-rows";
+
+// Starts one "opc-cert-rows" thread that sends the folder rows under `root`, each tied to the
 // connection whose server presented it. When no thread starts, the receiver reports a closed
 // channel.
 hvx_core::Receiver<CertificateRows> read_certificate_rows(const ThreadStarter& start, std::function<void()> wake,

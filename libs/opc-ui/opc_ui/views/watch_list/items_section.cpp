@@ -59,7 +59,8 @@ void draw_line(tessel_ui::Ui& ui, const ItemLine& line) {
     }
     const float identifier_x = x + label->size.x + gap;
     if (line.identifier.empty() || middle_end - identifier_x <= identifier_room) return;
-    const auto identifier = tessel_ui::widgets::one_line(ui.fonts(), line.identifier, identifier_font, c.text_muted, middle_end - identifier_x);
+    const auto identifier = tessel_ui::widgets::one_line(ui.fonts(), line.identifier, identifier_font, c.text_muted,
+                                                         middle_end - identifier_x);
     paint_in_row(ui, *identifier, identifier_x, row);
 }
 

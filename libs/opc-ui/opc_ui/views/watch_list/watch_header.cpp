@@ -61,7 +61,8 @@ void watch_header(tessel_ui::Ui& ui, const ::opc_ui::watch::WatchDoc& doc, const
 
     const float height = tessel_ui::widgets::button_layout(ui, buttons.subscribe).height;
     const float left = strip.max.x - inset_right - right_width;
-    const tessel_ui::Rect area({left, strip.centre().y - height / 2}, {strip.max.x - inset_right, strip.centre().y + height / 2});
+    const tessel_ui::Rect area({left, strip.centre().y - height / 2},
+                               {strip.max.x - inset_right, strip.centre().y + height / 2});
     ui.child(area, [&](tessel_ui::Ui& inner) {
         inner.horizontal([&](tessel_ui::Ui& row) {
             row.set_spacing({spacing, 0});
