@@ -15,7 +15,8 @@
 // clock; the certificates section with its groups; the bench simulator's panel with two faults on, a
 // Bad, an Uncertain and writable variables; the decoder view with the PublishResponse sample and
 // with the truncated chunk; the connection dialog's five sections; a recording the app did not close,
-// on its chart and on its trace list.
+// on its chart and on its trace list; a watch-list page opened on a plant with two items that do not
+// resolve, and one of a file that does not parse.
 #include "alarms_view_fixture.hpp"
 #include "call_view_fixture.hpp"
 #include "dialog_forms_look.hpp"
@@ -26,6 +27,7 @@
 #include "conn_sections_look_scene.hpp"
 #include "recording_look_scene.hpp"
 #include "trust_look_scene.hpp"
+#include "watch_list_look_scene.hpp"
 
 #include <opc_ui/dialogs/acknowledge.hpp>
 #include <opc_ui/dialogs/call_dialog.hpp>
@@ -64,7 +66,7 @@ const std::vector<std::string> scene_names{"trace", "write", "references", "meth
                                             "trust-outcome", "history", "server-page", "certificates", "bench",
                                             "decoder-sample", "decoder-truncated", "conn-general", "conn-endpoint",
                                             "conn-identity", "conn-safety", "conn-advanced", "recording-chart",
-                                            "recording-trace"};
+                                            "recording-trace", "watch-list", "watch-list-invalid"};
 
 enum Scene { trace_scene, write_scene, references_scene, method_scene, attributes_scene, call_scene, call_refused_scene,
              confirm_scene, acknowledge_scene, alarms_scene, dialog_widgets_scene, site_scene, subscription_scene,
@@ -73,7 +75,7 @@ enum Scene { trace_scene, write_scene, references_scene, method_scene, attribute
              certificate_scene, trust_decision_scene, trust_outcome_scene, history_scene, server_page_scene,
              certificates_scene, bench_scene, decoder_sample_scene, decoder_truncated_scene, conn_general_scene,
              conn_endpoint_scene, conn_identity_scene, conn_safety_scene, conn_advanced_scene, recording_chart_scene,
-             recording_trace_scene };
+             recording_trace_scene, watch_list_scene, watch_list_invalid_scene };
 
 bool conn_sections_scene(int scene) { return scene >= conn_general_scene && scene <= conn_advanced_scene; }
 
@@ -246,6 +248,8 @@ private:
                         .typed = "Level"};
         if (conn_sections_scene(scene))
             return conn_sections_.reset(opc_ui::dialogs::new_conn::Section(scene - conn_general_scene));
+        if (scene == watch_list_scene || scene == watch_list_invalid_scene)
+            return watch_list_.reset(scene == watch_list_invalid_scene);
         if (trust_scene(scene))
             return trust_.reset(static_cast<opc_ui_test::TrustLookScene::Look>(scene - certificate_scene));
         write_dialog_ = setpoint_dialog(scene == write_dialog_done_scene);
@@ -307,6 +311,7 @@ private:
         else if (scene == decoder_sample_scene || scene == decoder_truncated_scene) decoder_.draw(ui, frame);
         else if (conn_sections_scene(scene)) conn_sections_.draw(ui);
         else if (scene == recording_chart_scene || scene == recording_trace_scene) recording_.draw(ui);
+        else if (scene == watch_list_scene || scene == watch_list_invalid_scene) watch_list_.draw(ui);
         else if (scene >= site_scene && scene <= go_to_scene) forms_.draw(ui, opc_ui_look::FormDialogs::Kind(scene - site_scene));
         else if (scene == node_page_variable_scene || scene == node_page_method_scene) pages_.draw_node_page(ui);
         else if (scene == connection_connecting_scene || scene == connection_rejected_scene) pages_.draw_connection_page(ui);
@@ -413,6 +418,7 @@ private:
     opc_ui_test::DecoderLookScene decoder_;
     opc_ui_test::ConnSectionsLookScene conn_sections_;
     opc_ui_test::RecordingLookScene recording_;
+    opc_ui_test::WatchListLookScene watch_list_;
     std::vector<opc_ui::UiAction> actions_;
     opc_ui::ops::OperationState ops_;
     opc_ui::live::ConnSnapshot conn_;

@@ -24,6 +24,7 @@ void OpcPlugin::update_frame(tessel_ui::Context& toolkit, const std::optional<Vi
     frame_time_ = toolkit.scheduler().now();
     state::update_view_list(pages_.views, active);
     if (live_.engine) take_engine_reports();
+    frame::certificate_rows_step(cert_rows_, live_, options_.spawn, wake_.callback);
     if (live_.engine) frame::follow_up_connections(live_);
     if (live_.engine) frame::take_alarm_results(live_);
     if (live_.engine) frame::update_server_infos(live_);

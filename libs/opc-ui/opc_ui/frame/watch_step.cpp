@@ -7,6 +7,7 @@
 #include <opc_ui/csv_job.hpp>
 #include <opc_ui/live/text.hpp>
 #include <opc_ui/watch/save_list.hpp>
+#include <opc_ui/watch/watch_doc.hpp>
 
 #include <tessel_ui/icons.hpp>
 
@@ -107,13 +108,7 @@ void OpcPlugin::apply_watch_list() {
 
 // The active page's connection when its session is up, else the first connection with one.
 const live::ConnSnapshot* OpcPlugin::watch_target() const {
-    const auto active = [](const live::ConnSnapshot* row) { return row && row->is_connected; };
-    const ViewKey* shown = state::active_key(pages_.views);
-    const std::string* id = shown ? shown->connection() : nullptr;
-    if (const live::ConnSnapshot* row = id ? snapshot_.snapshot.connection(*id) : nullptr; active(row)) return row;
-    for (const auto& row : snapshot_.snapshot.connections)
-        if (active(&row)) return &row;
-    return nullptr;
+    return watch::watch_target(snapshot_.snapshot, state::active_key(pages_.views));
 }
 
 void OpcPlugin::remember_watch_doc(const std::string& path, opc_core::watchlist::yaml::LoadedWatchList loaded,

@@ -28,18 +28,19 @@ using ThreadStarter = hvx_core::DetachedSpawn;
 // A detached named thread (hvx_core::spawn_detached).
 inline ThreadStarter detached_starter() { return hvx_core::spawn_detached; }
 
-// Runs `work()` on an "opc-job" thread and returns the receiver of its result; `wake` asks the
+// Runs `work()` on an "opc-job" thread (or one named `name`) and returns the receiver of its result; `wake` asks the
 // window for a frame and may be called from any thread. When no thread starts, one warning is
 // logged and the receiver reports a closed channel.
 template <class R, class Work>
-hvx_core::Receiver<R> spawn(const ThreadStarter& start, std::function<void()> wake, Work work) {
+hvx_core::Receiver<R> spawn(const ThreadStarter& start, std::function<void()> wake, Work work,
+                            std::string_view name = job_thread) {
     auto [tx, rx] = hvx_core::channel<R>();
     auto body = [tx = std::move(tx), wake = std::move(wake), work = std::move(work)]() mutable {
         (void)tx.send(work());
         if (wake) wake();
         tx.reset();
     };
-    if (auto started = start(std::string(job_thread), std::move(body)); !started)
+    if (auto started = start(std::string(name), std::move(body)); !started)
         HVX_WARN(log_target, fmt::format("a background job did not start: {}", started.error()));
     return std::move(rx);
 }

@@ -1,5 +1,6 @@
-// The OPC UA part of the application's Certificates page: the rows of the current snapshot, and
-// what the user asked of them performed within the same frame, as the other pages do.
+// The OPC UA part of the application's Certificates page: our own certificate from the current
+// snapshot and the PKI folder's rows from their last read, and what the user asked of them
+// performed within the same frame, as the other pages do.
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <opc_ui/views/certificates/certificates_section.hpp>
@@ -8,7 +9,10 @@ namespace opc_ui {
 
 void OpcPlugin::certificates_section(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
     const live::Snapshot& shown = snapshot_.snapshot;
-    for (UiAction& action : views::certificates::certificates_section(ui, shown.certificates, shown.connections))
+    // Our own certificate comes with the snapshot; the folders' rows from their last read.
+    std::vector<live::CertRow> rows = shown.certificates;
+    rows.insert(rows.end(), cert_rows_.rows.begin(), cert_rows_.rows.end());
+    for (UiAction& action : views::certificates::certificates_section(ui, rows, shown.connections))
         queue(std::move(action));
     apply();
     flush_requests(ctx);

@@ -27,6 +27,7 @@
 #include <opc_ui/views/decoder_page.hpp>
 #include <opc_ui/views/server/trace_tab.hpp>
 #include <opc_ui/watch/watch_state.hpp>
+#include <opc_ui/frame/certificate_rows_step.hpp>
 #include <opc_ui/wake.hpp>
 
 #include <halvex/host_folders.hpp>
@@ -282,6 +283,7 @@ private:
     recordings::Recordings recordings_;
     recordings::RecordingControl recording_control_;  // what the engine records for the application's wish
     watch::WatchState watch_;
+    frame::CertificateRowsState cert_rows_;  // the PKI folder's rows for the certificates section
     std::vector<live::ToastNotice> notices_;
     subs::SubsState subs_;  // reads and interval changes awaiting answers, the publishing pause
     history::HistoryStore history_;

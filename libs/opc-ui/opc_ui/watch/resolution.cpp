@@ -12,11 +12,6 @@ namespace {
 using opc_core::watchlist::NodeRef;
 using opc_core::watchlist::ResolveError;
 
-std::string identifier_of(const NodeRef& node) {
-    return std::visit([](const auto& form) { return opc_core::nodeid::text::identifier_text(form.identifier); },
-                      node.form);
-}
-
 std::string reason_of(const ResolveError& error) {
     if (const auto* uri = std::get_if<ResolveError::UnknownUri>(&error.kind))
         return fmt::format("namespace {} is not in this server's NamespaceArray", uri->uri);
@@ -24,6 +19,11 @@ std::string reason_of(const ResolveError& error) {
 }
 
 }  // namespace
+
+std::string identifier_text(const NodeRef& node) {
+    return std::visit([](const auto& form) { return opc_core::nodeid::text::identifier_text(form.identifier); },
+                      node.form);
+}
 
 std::vector<ItemResolution> resolve_items(const opc_core::watchlist::WatchList& list,
                                           std::span<const std::string> namespace_array) {
@@ -39,7 +39,7 @@ std::vector<UnresolvedRow> unresolved_rows(const opc_core::watchlist::WatchList&
     for (std::size_t i = 0; i < resolved.size() && i < list.items.size(); ++i) {
         if (resolved[i]) continue;
         const auto& item = list.items[i];
-        rows.push_back({item.label.value_or(identifier_of(item.node)), i, reason_of(resolved[i].error())});
+        rows.push_back({item.label.value_or(identifier_text(item.node)), i, reason_of(resolved[i].error())});
     }
     return rows;
 }

@@ -33,6 +33,9 @@ struct Resolution {
     friend bool operator==(const Resolution&, const Resolution&) = default;
 };
 
+// The text of the node's identifier with its kind ("s=T1", "i=7"), whatever its namespace form.
+std::string identifier_text(const opc_core::watchlist::NodeRef& node);
+
 using ItemResolution = std::expected<opc_core::NodeId, opc_core::watchlist::ResolveError>;
 
 // One result per item, in item order, against the server's namespace array.

@@ -6,6 +6,7 @@
 #include <tessel_ui/popup.hpp>
 #include <tessel_ui/text.hpp>
 #include <tessel_ui/widgets/menu_item.hpp>
+#include <tessel_ui/widgets/one_line.hpp>
 #include <tessel_ui/widgets/text_blocks.hpp>
 
 #include <algorithm>
@@ -57,10 +58,7 @@ std::string_view glyph_of(CertSection section) {
 
 // One line cut with "…" where it would pass `width`, its left edge at x and centred on `line_y`.
 void cut_line(Ui& ui, std::string_view text, FontId font, tessel_ui::Colour colour, ImVec2 at, float width) {
-    tessel_ui::TextJob job = tessel_ui::TextJob::simple(text, font, colour, std::max(0.0f, width));
-    job.wrap.max_rows = 1;
-    job.wrap.break_anywhere = true;
-    const auto galley = ui.fonts().layout(job);
+    const auto galley = tessel_ui::widgets::one_line(ui.fonts(), text, font, colour, width);
     ui.painter().galley({at.x, at.y - galley->size.y / 2}, *galley, colour);
 }
 

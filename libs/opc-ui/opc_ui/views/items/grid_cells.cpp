@@ -63,6 +63,8 @@ CellTone good_value_tone(const live::ItemRow& row) {
     return CellTone::Muted;
 }
 
+}  // namespace
+
 ItemCell value_cell(const live::ItemRow& row) {
     ItemCell cell;
     cell.text = row.value_text.empty() ? recordings::value_text(row.value, row.value_label, row.decimals).text
@@ -86,6 +88,8 @@ ItemCell value_cell(const live::ItemRow& row) {
     }
     return cell;
 }
+
+namespace {
 
 ItemCell status_cell(std::uint32_t status) {
     const Severity severity = severity_of(status);

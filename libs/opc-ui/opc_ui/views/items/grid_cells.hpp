@@ -47,6 +47,9 @@ struct CellFacts {
     bool selected = false;
 };
 
+// The value column's cell: the kept text, else the value's text, in the colour of its status and type.
+ItemCell value_cell(const live::ItemRow& row);
+
 ItemCell item_cell(const live::SnapshotItem& item, GridColumnId column, const CellFacts& facts);
 
 // Paints `cell` into the rich grid's cell; `intensity` lights a value cell in the accent colour.

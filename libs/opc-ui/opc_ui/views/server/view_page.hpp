@@ -9,6 +9,7 @@
 #include <opc_ui/views/decoder_page.hpp>
 #include <opc_ui/views/items/workspace.hpp>
 #include <opc_ui/views/server/server_page.hpp>
+#include <opc_ui/watch/watch_doc.hpp>
 
 #include <tessel_ui/ui.hpp>
 
@@ -25,6 +26,11 @@ struct ViewPageContext {
     opc_core::codec::paste::PasteState* decoder = nullptr;
     PageClock clock;
     std::string_view bench_user;  // the bench login's user name, for the simulator panel
+    // The loaded watch lists, their summaries and where opening one subscribes (null: no session).
+    // Without the lists every watch-list key shows what is missing.
+    const RecentWatchLists* watch_lists = nullptr;
+    const ::opc_ui::watch::Summaries* watch_summaries = nullptr;
+    const live::ConnSnapshot* watch_target = nullptr;
 };
 
 void show(tessel_ui::Ui& ui, const ViewPageContext& context, const ViewKey& key);

@@ -1,0 +1,64 @@
+#include <opc_ui/frame/certificate_rows_step.hpp>
+
+#include <opc_ui/live/failure.hpp>
+
+namespace opc_ui::frame {
+namespace {
+
+namespace shared = opc_engine::engine::shared;
+
+TrustMark mark_of(const std::string& id, const shared::ConnRecord& record) {
+    TrustMark mark{id, 0, {}};
+    if (record.certificate_review) {
+        mark.phase = 1;
+        mark.sha1 = record.certificate_review->summary.sha1;
+        return mark;
+    }
+    if (record.server_certificate) mark.sha1 = record.server_certificate->sha1;
+    const auto failure = live::connection_failure(record);
+    if (failure && failure->kind == live::FailureKind::Rejected) mark.phase = 2;
+    return mark;
+}
+
+std::vector<views::certificates::PresentedCertificate> presented_by(const std::vector<TrustMark>& marks) {
+    std::vector<views::certificates::PresentedCertificate> out;
+    for (const TrustMark& mark : marks)
+        if (!mark.sha1.empty()) out.push_back({mark.connection, mark.sha1});
+    return out;
+}
+
+// A read that ended without rows (no thread, or it died) keeps the rows shown.
+bool take_rows(CertificateRowsState& state) {
+    if (!state.pending) return false;
+    auto got = state.pending->try_recv();
+    if (got.status == hvx_core::RecvStatus::Empty) return false;
+    state.pending.reset();
+    if (got.status == hvx_core::RecvStatus::Disconnected) return false;
+    state.rows = std::move(*got.value);
+    return true;
+}
+
+}  // namespace
+
+std::vector<TrustMark> trust_marks(const live::LiveLink& live) {
+    std::vector<TrustMark> marks;
+    if (!live.shared) return marks;
+    live.shared->read([&](const shared::State& s) {
+        for (const live::LiveEntry& entry : live.live_entries)
+            if (const shared::ConnRecord* record = s.connection(entry.conn)) marks.push_back(mark_of(entry.id, *record));
+    });
+    return marks;
+}
+
+bool certificate_rows_step(CertificateRowsState& state, const live::LiveLink& live, const job::ThreadStarter& start,
+                           const std::function<void()>& wake) {
+    const bool arrived = take_rows(state);
+    if (state.root.empty() || state.pending) return arrived;
+    std::vector<TrustMark> marks = trust_marks(live);
+    if (state.read_for == marks) return arrived;
+    state.pending = job::read_certificate_rows(start, wake, state.root, presented_by(marks));
+    state.read_for = std::move(marks);
+    return arrived;
+}
+
+}  // namespace opc_ui::frame

@@ -1,0 +1,41 @@
+// The certificates section's folder rows kept current: they are read again by a job whenever the
+// trust state of a connection moves (a certificate waits for review, is trusted, rejected or its
+// rejection forgotten) and once at start. The engine writes and removes the PKI files before it
+// records the new state, so a read started on the change finds the folders as they now are.
+#pragma once
+
+#include <opc_ui/jobs/certificate_rows.hpp>
+#include <opc_ui/live/live_link.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace opc_ui::frame {
+
+// Where one connection stands with its server's certificate.
+struct TrustMark {
+    std::string connection;
+    std::uint8_t phase = 0;  // 0 nothing to decide, 1 waiting for review, 2 rejected
+    std::string sha1;        // of the certificate its server presented; empty: none yet
+    friend bool operator==(const TrustMark&, const TrustMark&) = default;
+};
+
+struct CertificateRowsState {
+    std::filesystem::path root;  // the PKI folder; empty: none, nothing is read
+    std::optional<hvx_core::Receiver<job::CertificateRows>> pending;
+    std::optional<std::vector<TrustMark>> read_for;  // the marks the last read started on
+    job::CertificateRows rows;                       // the last rows read
+};
+
+// The marks of every connection the engine knows, in live-entry order; none without an engine.
+std::vector<TrustMark> trust_marks(const live::LiveLink& live);
+
+// Takes a finished read and starts the next one when the marks moved since the last start (or
+// none started yet); one read at a time. True when new rows arrived.
+bool certificate_rows_step(CertificateRowsState& state, const live::LiveLink& live, const job::ThreadStarter& start,
+                           const std::function<void()>& wake);
+
+}  // namespace opc_ui::frame

@@ -1,0 +1,88 @@
+// The watch-list page's header strip and the page around the body.
+#include <opc_ui/views/watch_list/watch_page.hpp>
+
+#include <tessel_ui/icons.hpp>
+#include <tessel_ui/painter.hpp>
+#include <tessel_ui/widgets/button.hpp>
+#include <tessel_ui/widgets/one_line.hpp>
+#include <tessel_ui/widgets/scroll_area.hpp>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace opc_ui::views::watch {
+namespace {
+
+namespace icons = tessel_ui::icons;
+using tessel_ui::widgets::ButtonSpec;
+
+constexpr float inset_left = 12;
+constexpr float inset_right = 8;
+constexpr float spacing = 8;
+constexpr float path_room = 16;  // kept between the path and the buttons
+constexpr float path_min_width = 40;
+
+struct HeaderButtons {
+    ButtonSpec subscribe;
+    std::optional<ButtonSpec> open_items;  // only with a subscription made from the file
+};
+
+float buttons_width(tessel_ui::Ui& ui, const HeaderButtons& buttons) {
+    float width = tessel_ui::widgets::button_width(ui, buttons.subscribe);
+    if (buttons.open_items) width += spacing + tessel_ui::widgets::button_width(ui, *buttons.open_items);
+    return width;
+}
+
+}  // namespace
+
+std::string subscribe_label(const live::ConnSnapshot* target) {
+    return target ? fmt::format("Subscribe on {}", target->name) : std::string("Subscribe");
+}
+
+void watch_header(tessel_ui::Ui& ui, const ::opc_ui::watch::WatchDoc& doc, const WatchPageContext& context) {
+    const tessel_ui::theme::Colours& c = ui.colours();
+    const tessel_ui::Rect strip =
+        ui.allocate({ui.available_width(), header_height}, tessel_ui::Sense::Hover, "watch-header").rect;
+    const tessel_ui::Painter& p = ui.painter();
+    p.hline(strip.min.x, strip.max.x, p.round_to_pixel_centre(strip.max.y - 0.5f), tessel_ui::Stroke{1, c.border});
+
+    const auto linked = ::opc_ui::watch::linked_subscription(*context.snapshot, *context.links, doc.path);
+    const std::string label = subscribe_label(context.target);
+    HeaderButtons buttons{ButtonSpec{.icon = icons::play, .label = label, .enabled = context.target != nullptr && doc.list != nullptr}, {}};
+    if (linked) buttons.open_items = ButtonSpec{.icon = icons::panels_top_bottom, .label = "Open items"};
+    const float right_width = buttons_width(ui, buttons);
+
+    const float inner_width = strip.width() - inset_left - inset_right;
+    const float path_width = std::max(inner_width - right_width - path_room, path_min_width);
+    const auto path = tessel_ui::widgets::one_line(ui.fonts(), doc.path, tessel_ui::FontId::monospace(12), c.text_muted,
+                                                   path_width);
+    p.galley({strip.min.x + inset_left, strip.centre().y - path->size.y / 2}, *path, c.text_muted);
+
+    const float height = tessel_ui::widgets::button_layout(ui, buttons.subscribe).height;
+    const float left = strip.max.x - inset_right - right_width;
+    const tessel_ui::Rect area({left, strip.centre().y - height / 2},
+                               {strip.max.x - inset_right, strip.centre().y + height / 2});
+    ui.child(area, [&](tessel_ui::Ui& inner) {
+        inner.horizontal([&](tessel_ui::Ui& row) {
+            row.set_spacing({spacing, 0});
+            if (tessel_ui::widgets::button(row, buttons.subscribe).clicked_or_activated() && buttons.subscribe.enabled)
+                context.queue->push_back(action::OpenWatchListPath{std::string(doc.path)});
+            if (buttons.open_items && tessel_ui::widgets::button(row, *buttons.open_items).clicked_or_activated())
+                context.queue->push_back(action::OpenView{ViewKey{ViewKey::Items{linked->conn->id, linked->sub->sub_id}}});
+        });
+    });
+}
+
+void watch_page(tessel_ui::Ui& ui, const ::opc_ui::watch::WatchDoc& doc, const WatchPageContext& context) {
+    const ImVec2 spacing_before = ui.spacing();
+    ui.set_spacing({0, 0});
+    watch_header(ui, doc, context);
+    const std::string id = fmt::format("watch-body-{}", doc.path);
+    tessel_ui::widgets::scroll_area(ui, id.c_str(), [&](tessel_ui::Ui& body) {
+        open_dialog(body, doc, *context.snapshot, *context.links, doc.path);
+    });
+    ui.set_spacing(spacing_before);
+}
+
+}  // namespace opc_ui::views::watch

@@ -1,0 +1,142 @@
+// The certificates section's folder rows in the running program: the job reads a real PKI folder
+// off the window's thread, and through the plug-in against node-opcua's server with a certificate
+// nobody trusted yet the rows follow the user's decisions: rejected, then (the rejected row
+// clicked, the rejection forgotten and the certificate offered again) trusted.
+#include "peer_process.hpp"
+#include "saved_connections_run.hpp"
+#include "screen_text.hpp"
+
+#include <opc_ui/frame/certificate_rows_step.hpp>
+#include <opc_ui/jobs/certificate_rows.hpp>
+
+#include <opc_engine/pki/cert_store.hpp>
+#include <opc_engine/pki/cert_summary.hpp>
+#include <opc_engine/pki/own_certificate.hpp>
+#include <opc_engine/pki/pki_dirs.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace pki = opc_engine::pki;
+using opc_ui::live::CertSection;
+
+TEST(CertificateRowsJob, ReadsTheFoldersOfARealPkiOnItsOwnThread) {
+    hvx_test::TempDir dir;
+    const auto root = dir / "pki";
+    ASSERT_TRUE(pki::PkiDirs::create(root));
+    auto own = pki::create_own_certificate(dir / "boiler", "urn:boiler:server", "boiler");
+    ASSERT_TRUE(own);
+    auto boiler = pki::summarize_certificate(own->der);
+    ASSERT_TRUE(boiler);
+    ASSERT_TRUE(pki::save_trusted(root, *boiler));
+
+    auto reply = opc_ui::job::read_certificate_rows(opc_ui::job::detached_starter(), {}, root,
+                                                    {{"plant", boiler->summary.sha1}});
+    auto got = reply.recv_for(10s);
+    ASSERT_EQ(got.status, hvx_core::RecvStatus::Value);
+    ASSERT_EQ(got.value->size(), 1u);
+    EXPECT_EQ((*got.value)[0].section, CertSection::TrustedServers);
+    EXPECT_EQ((*got.value)[0].connection, std::optional<std::string>("plant")) << "the server that presented it";
+}
+
+TEST(CertificateRowsJob, AReadThatCannotStartKeepsTheRowsShownAndIsNotRetriedUntilTheTrustMoves) {
+    opc_ui::frame::CertificateRowsState state;
+    state.root = "/nonexistent-pki";
+    state.rows = {opc_ui::live::CertRow{"CN=kept", "", std::nullopt, false, CertSection::Issuers}};
+    int starts = 0;
+    const opc_ui::job::ThreadStarter refusing = [&](std::string, std::function<void()>) -> hvx_core::Status {
+        ++starts;
+        return hvx_core::fail(std::string("no threads left"));
+    };
+    const opc_ui::live::LiveLink live;
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_FALSE(opc_ui::frame::certificate_rows_step(state, live, refusing, {}));
+    EXPECT_EQ(starts, 1) << "once at start, then only on a change";
+    ASSERT_EQ(state.rows.size(), 1u);
+    EXPECT_EQ(state.rows[0].title, "CN=kept");
+}
+
+struct CertificatesRun : opc_ui_test::SavedConnectionsRun {
+    explicit CertificatesRun(const std::string& url) : SavedConnectionsRun({"Lab"}, {secured(url)}) {}
+
+    static opc_ui::Profile secured(const std::string& url) {
+        opc_ui::Profile p = opc_ui_test::lab_profile("peer", "Peer");
+        p.url = url;
+        p.policy = "Basic256Sha256";
+        p.mode = opc_ui::SecurityMode::SignAndEncrypt;
+        return p;
+    }
+    // The application's frame with its Certificates page open: the tick, the dialogs and the section.
+    void frame() {
+        harness.frame([&](tessel_ui::Ui& ui) {
+            plugin->tick(host.ctx, ui.ctx());
+            plugin->certificates_section(host.ctx, ui);
+            plugin->show_dialogs(host.ctx, ui);
+        });
+    }
+    std::string page() const {
+        std::string out;
+        for (const auto& line : harness.text_lines_in({{0, 0}, {4000, 4000}})) out += opc_ui_test::squeezed(line) + "\n";
+        return out;
+    }
+    bool frames_until(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        for (frame(); !done(); frame()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            plugin->live().shared->changed.wait_for(50ms);
+        }
+        return true;
+    }
+    bool shows(std::string_view squeezed) { return page().find(squeezed) != std::string::npos; }
+    void click(std::string_view id) {
+        frame();
+        ASSERT_TRUE(harness.item(id)) << id << " is not drawn\n" << page();
+        harness.move_mouse(harness.rect(id).centre());
+        frame();
+        harness.mouse_down();
+        frame();
+        harness.mouse_up();
+        frame();
+    }
+};
+
+TEST(CertificateRowsPeer, TheRowsFollowARejectionAndALaterTrust) {
+    const std::string peers = ua_test::peers_dir();
+    if (peers.empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
+    const std::uint16_t port = hvx_test::free_tcp_port();
+    CertificatesRun run("opc.tcp://127.0.0.1:" + std::to_string(port) + "/peer");
+    ua_test::PeerProcess server({"node", "--security-revert=CVE-2023-46809", peers + "/opcua_session_server.js",
+                                 std::to_string(port), (run.dir / "peer").string(), "unused-Password1"});
+    ASSERT_EQ(server.wait_line("ready", 90'000), "ready " + std::to_string(port));
+    run.start(false);
+
+    ASSERT_TRUE(run.plugin->connect("peer"));
+    ASSERT_TRUE(run.frames_until([&] { return run.plugin->trust_dialog().has_value(); }));
+    run.frame();
+    EXPECT_TRUE(run.shows("Applicationinstance")) << run.page();
+    EXPECT_FALSE(run.shows("Rejected")) << "asked, nothing filed yet\n" << run.page();
+
+    run.click("trust-reject");
+    ASSERT_TRUE(run.frames_until([&] { return run.shows("Rejectedwaitingforreview"); }))
+        << run.page();
+    EXPECT_FALSE(run.shows("Trustedservers")) << run.page();
+
+    // The rejected row belongs to the connection whose server presented it: its click reviews it.
+    run.click("cert-row-1-0");
+    ASSERT_TRUE(run.frames_until([&] { return run.plugin->trust_dialog().has_value(); })) << run.page();
+    ASSERT_TRUE(run.frames_until([&] { return !run.shows("waitingforreview"); })) << "the rejection is forgotten\n"
+                                                                                  << run.page();
+    run.click("Trust permanently");
+    ASSERT_TRUE(run.frames_until([&] { return run.shows("Trustedservers1"); })) << run.page();
+    EXPECT_FALSE(run.shows("waitingforreview")) << run.page();
+}
+
+}  // namespace
