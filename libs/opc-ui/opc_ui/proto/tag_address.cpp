@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <variant>
 
 namespace opc_ui {
 namespace {
@@ -146,15 +147,22 @@ hvx_core::Result<std::string> check_uri_address(std::string_view text) {
 
 }  // namespace
 
-std::optional<opc_core::NodeId> parse_node_id(std::span<const std::string> namespaces, std::string_view text) {
+std::expected<opc_core::NodeId, opc_core::nodeid::NodeIdTextError> resolve_node_id(
+    std::span<const std::string> namespaces, std::string_view text) {
     text = hvx_core::unicode::trim(text);
-    if (!text.starts_with(uri_prefix)) {
-        auto node = nodeid_text::parse_node_id(text);
-        return node ? std::optional<opc_core::NodeId>(std::move(*node)) : std::nullopt;
-    }
-    const auto expanded = nodeid_text::parse_expanded_node_id(text);
-    if (!expanded) return std::nullopt;
-    auto node = nodeid_text::to_namespace_index_form(namespaces, *expanded);
+    if (auto plain = nodeid_text::parse_node_id(text)) return std::move(*plain);
+    auto expanded = nodeid_text::parse_expanded_node_id(text);
+    if (!expanded) return std::unexpected(std::move(expanded.error()));
+    return nodeid_text::to_namespace_index_form(namespaces, *expanded);
+}
+
+bool names_no_node(const opc_core::nodeid::NodeIdTextError& error) {
+    using Error = opc_core::nodeid::NodeIdTextError;
+    return !std::holds_alternative<Error::Expected>(error.kind) && !std::holds_alternative<Error::Invalid>(error.kind);
+}
+
+std::optional<opc_core::NodeId> parse_node_id(std::span<const std::string> namespaces, std::string_view text) {
+    auto node = resolve_node_id(namespaces, text);
     return node ? std::optional<opc_core::NodeId>(std::move(*node)) : std::nullopt;
 }
 
