@@ -23,8 +23,7 @@ std::vector<std::uint16_t> words_of(std::span<const std::uint8_t> bytes, std::si
 }
 
 std::uint16_t received_crc(std::span<const std::uint8_t> frame) {
-    const std::size_t n = frame.size();
-    return static_cast<std::uint16_t>(frame[n - 2] | frame[n - 1] << 8);
+    return hvx_core::le16(frame, frame.size() - 2);
 }
 
 std::string registers_text(std::size_t count) { return ::fmt::format("{} register{}", count, count == 1 ? "" : "s"); }
