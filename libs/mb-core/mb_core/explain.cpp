@@ -156,7 +156,7 @@ void parse_frame(ExplainContext& ctx, std::size_t p, std::size_t end, const pdu:
         case 5: {
             if (!field_u16(ctx, p + 1, end, "Address")) return;
             if (end - p < 5) return note_length(ctx, p + 3, end);
-            const auto word = static_cast<std::uint16_t>(ctx.frame[p + 3] << 8 | ctx.frame[p + 4]);
+            const std::uint16_t word = hvx_core::be16(ctx.frame, p + 3);
             add(ctx, coil_text(word), "Value", p + 3, p + 5);
             return check_length(ctx, p + 5, end);
         }

@@ -85,7 +85,7 @@ std::expected<RtuFrame, FrameError> check_rtu(std::span<const std::uint8_t> fram
     if (frame.size() < 4) return std::unexpected(FrameError{FrameError::TooShort{}});
     const std::size_t body = frame.size() - 2;
     const std::uint16_t computed = crc16(frame.first(body));
-    const std::uint16_t received = static_cast<std::uint16_t>(frame[body] | frame[body + 1] << 8);
+    const std::uint16_t received = hvx_core::le16(frame, body);
     if (computed != received) return std::unexpected(FrameError{FrameError::Crc{computed, received}});
     return RtuFrame{frame[0], frame.subspan(1, body - 1)};
 }
@@ -109,7 +109,7 @@ std::vector<std::uint8_t> build_mbap_frame(std::uint16_t transaction, std::uint8
 }
 
 std::size_t mbap_announced_size(std::span<const std::uint8_t> header) {
-    return mbap_size_prefix + static_cast<std::size_t>(header[4] << 8 | header[5]);
+    return mbap_size_prefix + hvx_core::be16(header, 4);
 }
 
 std::expected<MbapFrame, FrameError> check_mbap(std::span<const std::uint8_t> frame) {

@@ -122,12 +122,9 @@ void open_connection_pages(ModbusPlugin& plugin, std::vector<halvex::PluginReque
 }  // namespace
 
 std::optional<std::string> detect_framing(std::span<const std::uint8_t> bytes) {
-    const std::size_t n = bytes.size();
-    if (n >= 4) {
-        const std::uint16_t crc = mb_core::frame::crc16(bytes.first(n - 2));
-        if ((crc & 0xff) == bytes[n - 2] && (crc >> 8) == bytes[n - 1]) return "mb-rtu";
-    }
-    if (n >= 8 && bytes[2] == 0 && bytes[3] == 0 && (std::size_t(bytes[4]) << 8 | bytes[5]) == n - 6) return "mb-tcp";
+    namespace frame = mb_core::frame;
+    if (frame::check_rtu(bytes)) return "mb-rtu";
+    if (bytes.size() >= frame::mbap_min_frame && frame::check_mbap(bytes)) return "mb-tcp";
     return std::nullopt;
 }
 

@@ -103,11 +103,33 @@ TEST(TagAddress, NodeIdTextIsReadThroughTheNamespaceArray) {
         {"nsu=http://opcfoundation.org/UA/;i=85", NodeId{0, std::uint32_t{85}}},
         {"nsu=urn:elsewhere;s=T301.Level", std::nullopt},
         {"nsu=urn:plant", std::nullopt},
+        {"svr=0;nsu=urn:plant;s=T301.Level", level},  // this server, written out
         {"svr=1;ns=2;s=X", std::nullopt},
         {"T301.Level", std::nullopt},
         {"", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(proto::parse_node_id(namespaces, c.text), c.node) << c.text;
+}
+
+// An entry field tells text that is no NodeId from a NodeId this server does not have.
+TEST(TagAddress, AFailedNodeIdSaysWhetherTheTextReadAsANodeId) {
+    const struct {
+        const char* text;
+        bool names_no_node;
+    } cases[] = {
+        {"T301.Level", false},
+        {"ns=2;x", false},
+        {"nsu=urn:plant", false},
+        {"nsu=urn:bad%zz;i=1", false},
+        {"nsu=urn:elsewhere;s=T301.Level", true},
+        {"svr=1;ns=2;s=X", true},
+        {"svr=0;ns=40;i=1", true},
+    };
+    for (const auto& c : cases) {
+        const auto node = proto::resolve_node_id(namespaces, c.text);
+        ASSERT_FALSE(node) << c.text;
+        EXPECT_EQ(proto::names_no_node(node.error()), c.names_no_node) << c.text;
+    }
 }
 
 TEST(TagAddress, TheAddressTextInEachNotation) {

@@ -4,6 +4,7 @@
 #include <mb_engine/sim/sides.hpp>
 
 #include <hvx_core/async_wait.hpp>
+#include <hvx_core/byte_order.hpp>
 
 #include <mb_core/frame.hpp>
 
@@ -40,7 +41,7 @@ asio::awaitable<std::error_code> serve_frame(Clock::time_point deadline, SimShar
         co_return std::error_code{};
     }
     const std::uint16_t computed = mb_core::frame::crc16(frame.first(n - 2));
-    const auto received = static_cast<std::uint16_t>(frame[n - 2] | frame[n - 1] << 8);
+    const std::uint16_t received = hvx_core::le16(frame, n - 2);
     if (computed != received) {
         shared.log_bad_frame(frame, {FrameOutcome::CrcMismatch{computed, received}});
         co_return std::error_code{};

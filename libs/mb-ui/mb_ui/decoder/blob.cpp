@@ -23,8 +23,7 @@ std::vector<std::uint16_t> words_of(std::span<const std::uint8_t> bytes, std::si
 }
 
 std::uint16_t received_crc(std::span<const std::uint8_t> frame) {
-    const std::size_t n = frame.size();
-    return static_cast<std::uint16_t>(frame[n - 2] | frame[n - 1] << 8);
+    return hvx_core::le16(frame, frame.size() - 2);
 }
 
 std::string registers_text(std::size_t count) { return ::fmt::format("{} register{}", count, count == 1 ? "" : "s"); }
@@ -63,8 +62,7 @@ RegisterBlob classify(std::span<const std::uint8_t> b) {
     } else if ((b[1] == 3 || b[1] == 4) && b[2] % 2 == 0 && n == std::size_t(b[2]) + 5) {
         return {RegisterBlob::RtuResponse{b[0], b[1], mb_core::frame::crc16(b.first(n - 2)), received_crc(b),
                                           words_of(b.subspan(3), b[2] / 2)}};
-    } else if (n >= 9 && b[2] == 0 && b[3] == 0 && std::size_t(b[4] << 8 | b[5]) == n - 6 && (b[7] == 3 || b[7] == 4) &&
-               n == std::size_t(b[8]) + 9) {
+    } else if (n >= 9 && mb_core::frame::check_mbap(b) && (b[7] == 3 || b[7] == 4) && n == std::size_t(b[8]) + 9) {
         return {RegisterBlob::TcpResponse{hvx_core::be16(b, 0), b[6], b[7],
                                           words_of(b.subspan(9), b[8] / 2)}};
     }

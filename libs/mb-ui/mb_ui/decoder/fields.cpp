@@ -214,7 +214,7 @@ std::vector<FieldRow> breakdown(std::span<const std::uint8_t> frame, bool tcp, c
             row.value = std::move(text);
             row.severity = RowSeverity::Error;
         } else if (f.label == "CRC") {
-            const auto received = static_cast<std::uint16_t>(frame[n - 2] | frame[n - 1] << 8);
+            const std::uint16_t received = hvx_core::le16(frame, n - 2);
             const std::uint16_t computed = mb_core::frame::crc16(frame.first(n - 2));
             row.label = "CRC";
             row.group = RowGroup::Check;

@@ -150,8 +150,7 @@ void map_bar(Ui& ui, const tessel_ui::theme::Colours& p, mb_core::Notation notat
 std::optional<RecognisedFrame> recognise(std::span<const std::uint8_t> b, bool tcp) {
     const std::size_t n = b.size();
     if (!tcp) {
-        if (n < 4 || mb_core::frame::crc16(b.first(n - 2)) != static_cast<std::uint16_t>(b[n - 2] | b[n - 1] << 8))
-            return std::nullopt;
+        if (!mb_core::frame::check_rtu(b)) return std::nullopt;
         const std::uint8_t fc = b[1];
         if ((fc & 0x80) && n == 5)
             return RecognisedFrame{true, ::fmt::format("RTU exception frame · unit {} · FC{:02} → {:02} {} · CRC ok", b[0],
@@ -161,7 +160,7 @@ std::optional<RecognisedFrame> recognise(std::span<const std::uint8_t> b, bool t
                                                         mb_core::frame::function_name(fc))};
         return std::nullopt;
     }
-    if (n < 8 || b[2] != 0 || b[3] != 0 || hvx_core::be16(b, 4) != n - 6) return std::nullopt;
+    if (n < mb_core::frame::mbap_min_frame || !mb_core::frame::check_mbap(b)) return std::nullopt;
     const std::uint8_t fc = b[7];
     if ((fc & 0x80) && n == 9)
         return RecognisedFrame{true, ::fmt::format("Modbus TCP exception · tid {} · unit {} · FC{:02} → {:02} {}", hvx_core::be16(b, 0),

@@ -46,11 +46,10 @@ void push_hex_bytes(std::string& out, std::span<const std::uint8_t> bytes) {
 }
 
 SniffedRequest sniff_request(std::span<const std::uint8_t> r) {
-    if (r.size() >= 4) {
-        const std::uint16_t crc = mb_core::frame::crc16(r.first(r.size() - 2));
-        if (crc == std::uint16_t(r[r.size() - 2] | (r[r.size() - 1] << 8))) return {true, r[0]};
-    }
-    if (r.size() >= 8 && r[2] == 0 && r[3] == 0 && std::size_t((r[4] << 8) | r[5]) == r.size() - 6) return {false, r[6]};
+    namespace frame = mb_core::frame;
+    if (const auto rtu = frame::check_rtu(r)) return {true, rtu->unit};
+    if (r.size() >= frame::mbap_min_frame)
+        if (const auto tcp = frame::check_mbap(r)) return {false, tcp->unit};
     return {false, 0};
 }
 

@@ -1,12 +1,12 @@
 #include <opc_ui/frame/project_tags.hpp>
 
 #include <opc_ui/plugin/bench_connection.hpp>
+#include <opc_ui/proto/tag_address.hpp>
 #include <opc_ui/subs/subscription_ops.hpp>
 
 #include <opc_engine/engine/command.hpp>
 
 #include <opc_core/node_id_hash.hpp>
-#include <opc_core/nodeid/text.hpp>
 
 #include <algorithm>
 #include <unordered_set>
@@ -19,14 +19,6 @@ namespace engine = opc_engine::engine;
 namespace shared = opc_engine::engine::shared;
 using opc_core::NodeId;
 using NodeSet = std::unordered_set<NodeId, opc_core::NodeIdHash>;
-
-std::optional<NodeId> parse_node(std::string_view text, const std::vector<std::string>& namespaces) {
-    const auto expanded = opc_core::nodeid::text::parse_expanded_node_id(text);
-    if (!expanded || expanded->server_index != 0) return std::nullopt;
-    if (!expanded->namespace_uri) return expanded->node_id;
-    const auto node = opc_core::nodeid::text::to_namespace_index_form(namespaces, *expanded);
-    return node ? std::optional<NodeId>(*node) : std::nullopt;
-}
 
 double publishing_ms(const live::LiveLink& live, std::string_view id) {
     if (id == plugin::bench_connection_id) return bench_tags_publishing_ms;
@@ -45,7 +37,7 @@ bool keep_connection(live::LiveLink& live, live::LiveEntry& entry, const shared:
     NodeSet desired;
     for (const auto& [connection, text] : live.tag_pairs)
         if (connection == entry.id)
-            if (auto node = parse_node(text, record.namespace_uris)) desired.insert(std::move(*node));
+            if (auto node = proto::parse_node_id(record.namespace_uris, text)) desired.insert(std::move(*node));
 
     if (entry.project_tags && !own_subscription_lives(entry)) entry.project_tags.reset();
     const std::optional<opc_engine::SubId> own = entry.project_tags;

@@ -1,5 +1,6 @@
 #include <opc_ui/live/tag_proposal.hpp>
 
+#include <opc_ui/live/namespaces.hpp>
 #include <opc_ui/live/text.hpp>
 
 #include <opc_core/nodeid/text.hpp>
@@ -53,8 +54,7 @@ std::optional<TagProposal> propose_tag(std::span<const ConnSnapshot> rows, std::
                                        const opc_core::NodeId& node, std::string_view text) {
     const auto row = std::find_if(rows.begin(), rows.end(), [&](const ConnSnapshot& r) { return r.id == conn; });
     if (row == rows.end()) return std::nullopt;
-    static const std::vector<std::string> none;
-    auto address = node_id_nsu_text(row->namespaces ? *row->namespaces : none, node);
+    auto address = node_id_nsu_text(namespaces_of(*row), node);
     if (!address) return std::nullopt;
     const ItemRow* item = monitored(*row, node);
     return TagProposal{std::string(conn), proposed_id(item, text), item ? item->units : std::string(),

@@ -1,5 +1,6 @@
 #include <opc_ui/proto/tag_address.hpp>
 
+#include <opc_ui/live/namespaces.hpp>
 #include <opc_ui/live/tag_proposal.hpp>
 #include <opc_ui/proto/snapshot_queries.hpp>
 
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <variant>
 
 namespace opc_ui {
 namespace {
@@ -51,10 +53,6 @@ namespace nodeid_text = opc_core::nodeid::text;
 using halvex::project::OpcUaAddress;
 
 constexpr std::string_view uri_prefix = "nsu=";
-
-std::span<const std::string> namespaces_of(const live::ConnSnapshot& row) {
-    return row.namespaces ? std::span<const std::string>(*row.namespaces) : std::span<const std::string>();
-}
 
 const live::SnapshotItem* first_item(const live::ConnSnapshot& row, const opc_core::NodeId& node) {
     for (const live::SubscriptionRow& sub : row.subscriptions)
@@ -149,15 +147,22 @@ hvx_core::Result<std::string> check_uri_address(std::string_view text) {
 
 }  // namespace
 
-std::optional<opc_core::NodeId> parse_node_id(std::span<const std::string> namespaces, std::string_view text) {
+std::expected<opc_core::NodeId, opc_core::nodeid::NodeIdTextError> resolve_node_id(
+    std::span<const std::string> namespaces, std::string_view text) {
     text = hvx_core::unicode::trim(text);
-    if (!text.starts_with(uri_prefix)) {
-        auto node = nodeid_text::parse_node_id(text);
-        return node ? std::optional<opc_core::NodeId>(std::move(*node)) : std::nullopt;
-    }
-    const auto expanded = nodeid_text::parse_expanded_node_id(text);
-    if (!expanded) return std::nullopt;
-    auto node = nodeid_text::to_namespace_index_form(namespaces, *expanded);
+    if (auto plain = nodeid_text::parse_node_id(text)) return std::move(*plain);
+    auto expanded = nodeid_text::parse_expanded_node_id(text);
+    if (!expanded) return std::unexpected(std::move(expanded.error()));
+    return nodeid_text::to_namespace_index_form(namespaces, *expanded);
+}
+
+bool names_no_node(const opc_core::nodeid::NodeIdTextError& error) {
+    using Error = opc_core::nodeid::NodeIdTextError;
+    return !std::holds_alternative<Error::Expected>(error.kind) && !std::holds_alternative<Error::Invalid>(error.kind);
+}
+
+std::optional<opc_core::NodeId> parse_node_id(std::span<const std::string> namespaces, std::string_view text) {
+    auto node = resolve_node_id(namespaces, text);
     return node ? std::optional<opc_core::NodeId>(std::move(*node)) : std::nullopt;
 }
 
@@ -166,15 +171,15 @@ std::string address_text(const live::Snapshot& snapshot, const halvex::project::
     if (!address) return {};
     const live::ConnSnapshot* row = snapshot.connection(tag.connection);
     if (!row) return address->node;
-    const auto node = parse_node_id(namespaces_of(*row), address->node);
+    const auto node = parse_node_id(live::namespaces_of(*row), address->node);
     if (!node) return address->node;
-    return node_id_in_notation(namespaces_of(*row), *node, known_path(*row, *node), notation);
+    return node_id_in_notation(live::namespaces_of(*row), *node, known_path(*row, *node), notation);
 }
 
 std::vector<AddressCandidate> address_candidates(const live::Snapshot& snapshot, std::string_view connection) {
     const live::ConnSnapshot* row = snapshot.connection(connection);
     if (!row) return {};
-    CandidateList out{connection, namespaces_of(*row), {}};
+    CandidateList out{connection, live::namespaces_of(*row), {}};
     add_subscription_items(*row, out);
     add_cached_variables(*row, out);
     return std::move(out.list);
@@ -196,7 +201,7 @@ hvx_core::Result<std::string> parse_address(const live::Snapshot& snapshot, std:
     if (!node) return hvx_core::fail(not_a_node_id(text));
     const live::ConnSnapshot* row = snapshot.connection(connection);
     if (!row) return hvx_core::fail("The server is not saved");
-    if (auto address = nsu_text(namespaces_of(*row), *node)) return std::move(*address);
+    if (auto address = nsu_text(live::namespaces_of(*row), *node)) return std::move(*address);
     return hvx_core::fail(fmt::format("{} has not said the URI of namespace {}: write the node as nsu=<URI>;\u2026",
                                       row->name, node->namespace_index));
 }

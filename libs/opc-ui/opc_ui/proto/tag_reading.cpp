@@ -1,5 +1,6 @@
 #include <opc_ui/proto/tag_reading.hpp>
 
+#include <opc_ui/live/namespaces.hpp>
 #include <opc_ui/proto/tag_address.hpp>
 #include <opc_ui/texts.hpp>
 #include <opc_ui/values/value_texts.hpp>
@@ -128,9 +129,7 @@ hvx_core::Result<Reading> read_tag(const live::Snapshot& snapshot, const halvex:
     const live::ConnSnapshot* row = address ? snapshot.connection(tag.connection) : nullptr;
     if (!row) return hvx_core::fail(std::string());
     if (!row->is_connected) return without_value(row->state_text, now_ms);
-    const std::span<const std::string> namespaces =
-        row->namespaces ? std::span<const std::string>(*row->namespaces) : std::span<const std::string>();
-    const auto node = parse_node_id(namespaces, address->node);
+    const auto node = parse_node_id(live::namespaces_of(*row), address->node);
     if (!node) return without_value(parse_explanation(*row, hvx_core::unicode::trim(address->node)), now_ms);
     const live::SnapshotItem* item = monitoring_item(*row, *node);
     if (!item || (*item)->status == waiting_for_initial_data) return without_value(std::string(subscribing), now_ms);

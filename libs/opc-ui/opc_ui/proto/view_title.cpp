@@ -1,6 +1,8 @@
 #include <opc_ui/proto/view_title.hpp>
 
+#include <opc_ui/live/namespaces.hpp>
 #include <opc_ui/proto/snapshot_queries.hpp>
+#include <opc_ui/proto/tag_address.hpp>
 
 #include <hvx_core/overloaded.hpp>
 #include <hvx_core/utf8.hpp>
@@ -23,25 +25,13 @@ const live::ConnSnapshot* find_connection(std::span<const live::ConnSnapshot> co
     return found == connections.end() ? nullptr : &*found;
 }
 
-// The key's NodeId text in namespace-index form; a namespace URI is looked up in the session's
-// namespaces.
-std::optional<opc_core::NodeId> parse_node_text(const live::ConnSnapshot& row, std::string_view text) {
-    if (auto node = nodeid_text::parse_node_id(text)) return std::move(*node);
-    if (!row.namespaces) return std::nullopt;
-    const auto expanded = nodeid_text::parse_expanded_node_id(text);
-    if (!expanded) return std::nullopt;
-    auto node = nodeid_text::to_namespace_index_form(*row.namespaces, *expanded);
-    if (!node) return std::nullopt;
-    return std::move(*node);
-}
-
 std::string node_title(const ViewKey::Node& key, std::span<const live::ConnSnapshot> connections) {
     const auto* row = find_connection(connections, key.connection);
     if (!row) return key.node;
     for (const auto& sub : row->subscriptions)
         for (const auto& item : sub.items)
             if (!item->name.empty() && nodeid_text::node_id_text(item->node) == key.node) return item->name;
-    const auto node = parse_node_text(*row, key.node);
+    const auto node = parse_node_id(live::namespaces_of(*row), key.node);
     if (!node || !row->node_index) return key.node;
     const auto cached = row->node_index->nodes.find(*node);
     if (cached == row->node_index->nodes.end()) return key.node;

@@ -1,5 +1,6 @@
 #include <opc_ui/views/node_id_text.hpp>
 
+#include <opc_ui/live/namespaces.hpp>
 #include <opc_ui/live/node_index.hpp>
 #include <opc_ui/live/tag_proposal.hpp>
 
@@ -13,9 +14,7 @@ namespace opc_ui::views {
 namespace {
 
 std::string uri_form(const live::ConnSnapshot& conn, const opc_core::NodeId& node) {
-    const std::span<const std::string> namespaces =
-        conn.namespaces ? std::span<const std::string>(*conn.namespaces) : std::span<const std::string>();
-    if (auto text = node_id_nsu_text(namespaces, node)) return std::move(*text);
+    if (auto text = node_id_nsu_text(live::namespaces_of(conn), node)) return std::move(*text);
     return opc_core::nodeid::text::node_id_text(node);
 }
 

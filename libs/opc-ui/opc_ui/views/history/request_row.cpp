@@ -1,5 +1,6 @@
 #include <opc_ui/views/history/request_row.hpp>
 
+#include <opc_ui/live/namespaces.hpp>
 #include <opc_ui/views/callout.hpp>
 #include <opc_ui/views/history/request_builder.hpp>
 #include <opc_ui/views/node_id_text.hpp>
@@ -173,8 +174,7 @@ float node_field_width(float row_width, float segments_width, float button_width
 
 void request_rows(Ui& ui, state::HistoryForm& form, const live::ConnSnapshot& conn, proto::Notation notation,
                   std::int64_t now_ms) {
-    static const std::vector<std::string> no_namespaces;
-    const std::vector<std::string>& namespaces = conn.namespaces ? *conn.namespaces : no_namespaces;
+    const std::span<const std::string> namespaces = live::namespaces_of(conn);
     if (!form.set_up) {
         if (hvx_core::unicode::trim(form.node).empty()) form.node = default_node_text(conn, notation);
         if (!hvx_core::unicode::trim(form.node).empty()) {

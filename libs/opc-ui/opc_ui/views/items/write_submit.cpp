@@ -1,5 +1,6 @@
 #include <opc_ui/views/items/write_submit.hpp>
 
+#include <opc_ui/live/namespaces.hpp>
 #include <opc_ui/values/value_texts.hpp>
 #include <opc_ui/views/items/write_case.hpp>
 #include <opc_ui/views/items/write_lookups.hpp>
@@ -17,9 +18,7 @@ bool write_slot_free(const ops::OperationState& ops) {
 bool submit_write(ops::OperationState& ops, const live::ConnSnapshot& conn, const ValueRecord& record,
                   const values::PreparedWrite& prepared, std::string_view typed) {
     if (prepared.error || !prepared.value || !write_slot_free(ops)) return false;
-    const std::span<const std::string> namespaces =
-        conn.namespaces ? std::span<const std::string>(*conn.namespaces) : std::span<const std::string>();
-    NodeTexts texts = node_texts(record, namespaces);
+    NodeTexts texts = node_texts(record, live::namespaces_of(conn));
     ops::WriteDialogState d;
     d.connection = conn.id;
     d.node = record.node;
