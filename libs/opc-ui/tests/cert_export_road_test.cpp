@@ -35,11 +35,12 @@ struct ExportRun {
         run.build(run.options());
         return run.frames_until([&] { return run.plugin->live().shared && !our_der(run.plugin->live()).empty(); });
     }
+    // The screen's lines read one after the other, so that a wrapped hint reads as one text.
     bool shows(std::string_view text) {
-        const std::string wanted = opc_ui_test::squeezed(text);
+        std::string screen;
         for (const std::string& line : run.harness.text_lines_in(tessel_ui::Rect({0, 0}, {1280, 800})))
-            if (opc_ui_test::squeezed(line).find(wanted) != std::string::npos) return true;
-        return false;
+            screen += opc_ui_test::squeezed(line);
+        return screen.find(opc_ui_test::squeezed(text)) != std::string::npos;
     }
 };
 

@@ -28,9 +28,10 @@ struct FrameRun {
     opc_ui_test::DialogFrames frames{[this](tessel_ui::Context& ctx, std::vector<opc_ui::UiAction>&) {
         return !nc::frame(ctx, {dialog, close, inputs}) && !close;
     }};
+    // A disabled button senses the pointer only.
     bool enabled(std::string_view id) {
         const auto item = frames.harness.item(id);
-        return item && item->enabled;
+        return item && item->sense == tessel_ui::Sense::Click;
     }
 };
 

@@ -5,6 +5,7 @@
 #include "dialog_road.hpp"
 
 #include <opc_ui/dialogs/new_conn/endpoints.hpp>
+#include <opc_ui/dialogs/new_conn/frame.hpp>
 #include <opc_ui/dialogs/new_conn/show_actions.hpp>
 #include <opc_ui/dialogs/new_conn/show_save.hpp>
 #include <opc_ui/live/trust_api.hpp>
@@ -102,8 +103,10 @@ TEST(ConnDialogRoad, ANewBenchConnectionIsTestedSavedListedAndWritten) {
     const opc_engine::ConnId tested = dialog->test.conn;
     EXPECT_TRUE(run.plugin->live().test_connections.contains(tested));
     bool trusted = false;
-    ASSERT_TRUE(test_finished(run, trusted));
+    const bool finished = test_finished(run, trusted);
     dialog = open_dialog(run);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(finished) << nc::status_tooltip(dialog->status) << " phase " << int(dialog->test.phase);
     const auto* result = std::get_if<nc::StatusResult>(&dialog->status);
     ASSERT_NE(result, nullptr);
     EXPECT_TRUE(result->ok) << result->title << " · " << result->detail;
@@ -111,8 +114,17 @@ TEST(ConnDialogRoad, ANewBenchConnectionIsTestedSavedListedAndWritten) {
     EXPECT_TRUE(result->title.ends_with(" ms")) << result->title;
     EXPECT_EQ(result->detail, "Basic256Sha256 · SignAndEncrypt · session closed");
 
+    // The trust dialog follows the test to its end; the user closes it before going on.
+    if (run.plugin->trust_dialog()) {
+        window_frame(run);
+        opc_ui_test::click_in_dialog(run, run.harness.item("Close") ? "Close" : "Hide");
+        ASSERT_FALSE(run.plugin->trust_dialog());
+    }
     opc_ui_test::click_in_dialog(run, "Save");
-    ASSERT_TRUE(window_frames_until(run, [&] { return !run.plugin->dialog(); })) << "the save closes the dialog";
+    const bool closed = window_frames_until(run, [&] { return !run.plugin->dialog(); });
+    dialog = open_dialog(run);
+    ASSERT_TRUE(closed) << "the save closes the dialog: " << (dialog ? nc::status_tooltip(dialog->status) : "") << " "
+                        << (dialog ? dialog->save_error.value_or("") : "");
     EXPECT_FALSE(run.plugin->live().test_connections.contains(tested)) << "the closed dialog's test is forgotten";
 
     const auto& profiles = run.plugin->live().store.profiles;
@@ -123,10 +135,10 @@ TEST(ConnDialogRoad, ANewBenchConnectionIsTestedSavedListedAndWritten) {
     EXPECT_EQ(saved->mode, SecurityMode::SignAndEncrypt);
     ASSERT_TRUE(std::holds_alternative<opc_ui::UserName>(saved->login));
     EXPECT_EQ(std::get<opc_ui::UserName>(saved->login).user, user);
-    if (trusted) {
-        EXPECT_TRUE(saved->last_trusted_thumbprint) << "the trust taken during the test is kept";
-        EXPECT_EQ(saved->last_trusted_on, opc_ui::live::trust_api::date_text(opc_engine::WallTime::now()));
-    }
+    // A fresh configuration has never seen the bench's certificate: the test asks for the decision.
+    ASSERT_TRUE(trusted);
+    EXPECT_TRUE(saved->last_trusted_thumbprint) << "the trust taken during the test is kept";
+    EXPECT_EQ(saved->last_trusted_on, opc_ui::live::trust_api::date_text(opc_engine::WallTime::now()));
     EXPECT_NE(run.summary(saved->id), nullptr) << "the explorer lists the saved connection";
 
     const auto file = run.plugin->live().store.workspace_path;
