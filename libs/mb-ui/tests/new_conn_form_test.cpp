@@ -114,9 +114,9 @@ TEST_F(DialogFixture, ADropDownOverTheDialogTakesTheClick) {
 
 TEST_F(DialogFixture, ANewConnectionSwitchesToAnotherProtocolsDialog) {
     open(mb_ui::ConnectionForm{});
-    EXPECT_FALSE(harness.item("nc-protocol-fixed"));
+    EXPECT_FALSE(harness.item("protocol-fixed"));
     // The last of the three segments is MQTT.
-    const auto row = harness.rect("nc-protocol");
+    const auto row = harness.rect("protocol-row");
     harness.click({row.max.x - 12, row.centre().y}, draw);
     EXPECT_FALSE(plugin->modals.connection) << "the Modbus dialog closes in the frame of the switch";
     EXPECT_EQ(new_connection_requests(), std::vector{halvex::ProtocolKind::Mqtt});
@@ -127,8 +127,8 @@ TEST_F(DialogFixture, ASavedConnectionKeepsItsProtocol) {
     form.id = "line-b";
     form.name = "Line B";
     open(form);
-    EXPECT_TRUE(harness.item("nc-protocol-fixed"));
-    const auto row = harness.rect("nc-protocol");
+    EXPECT_TRUE(harness.item("protocol-fixed"));
+    const auto row = harness.rect("protocol-row");
     for (const float x : {row.max.x - 12, row.centre().x}) harness.click({x, row.centre().y}, draw);
     harness.frame(draw);
     EXPECT_TRUE(plugin->modals.connection);

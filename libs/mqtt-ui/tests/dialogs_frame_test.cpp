@@ -168,9 +168,9 @@ TEST(DialogsFrame, PickingAnotherProtocolHandsTheNewConnectionOver) {
     DialogBench b;
     b.plugin.open_connection(b.f.ctx, std::nullopt);
     b.harness.frame(b.draw);
-    // The Modbus chip is the first of the segmented control right of the "Protocol" caption.
-    const tessel_ui::Rect caption = b.harness.rect("mq-nc-protocol");
-    b.harness.click({caption.max.x + 10 + 24, caption.centre().y}, b.draw);
+    // The Modbus chip is the first of the segmented control.
+    const tessel_ui::Rect track = b.harness.rect("protocol-row");
+    b.harness.click({track.min.x + 24, track.centre().y}, b.draw);
     EXPECT_FALSE(b.plugin.dialog_host().dialog);
     ASSERT_FALSE(b.f.requests.empty());
     const auto* request = std::get_if<halvex::request::NewConnection>(&b.f.requests.back());

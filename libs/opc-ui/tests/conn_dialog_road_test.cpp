@@ -1,7 +1,6 @@
 // The connection dialog through the real plug-in against its bench simulator: a new connection
 // gets the bench's endpoints, takes a secured one and the bench login, tests it, is saved and
-// then listed and written to the workspace file. Fields of sections that are not drawn here are
-// filled in through the dialog's state; the frame's buttons are clicked.
+// then listed and written to the workspace file, every step a click or typing but the password.
 #include "dialog_road.hpp"
 
 #include <opc_ui/dialogs/new_conn/endpoints.hpp>
@@ -81,20 +80,34 @@ TEST(ConnDialogRoad, ANewBenchConnectionIsTestedSavedListedAndWritten) {
     ASSERT_NE(dialog, nullptr);
     window_frame(run);
     ASSERT_TRUE(run.harness.item("nc-title"));
-    dialog = open_dialog(run);
-    dialog->form.name = "Bench press";
-    dialog->form.url = url;
-    dialog->action = nc::DialogAction::AskEndpoints;
+    opc_ui_test::click_in_dialog(run, "Line 3 PLC");
+    opc_ui_test::type_into_dialog(run, "Bench press");
+    opc_ui_test::click_in_dialog(run, "nc-nav1");
+    opc_ui_test::click_in_dialog(run, "opc.tcp://host:4840/path");
+    opc_ui_test::type_into_dialog(run, url);
+    opc_ui_test::click_in_dialog(run, "Get endpoints");
     ASSERT_TRUE(window_frames_until(run, [&] {
         dialog = open_dialog(run);
         return dialog && dialog->form.endpoints && !dialog->endpoints_request;
     }));
+    EXPECT_EQ(dialog->form.name, "Bench press");
+    EXPECT_EQ(dialog->form.endpoints->fetched_url, url);
     EXPECT_NE(title_of(*dialog).find(" endpoints"), std::string::npos) << title_of(*dialog);
     const auto secured = secured_row(dialog->form);
     ASSERT_TRUE(secured) << "the bench offers Basic256Sha256 with Sign & Encrypt";
-    nc::select_endpoint(dialog->form, *secured);
-    dialog->form.login_kind = nc::LoginKind::UserName;
-    dialog->form.user = user;
+    opc_ui_test::click_in_dialog(run, "choice-card:" + std::to_string(*secured));
+    dialog = open_dialog(run);
+    EXPECT_EQ(dialog->form.policy, "Basic256Sha256");
+    EXPECT_EQ(dialog->form.mode, SecurityMode::SignAndEncrypt);
+
+    opc_ui_test::click_in_dialog(run, "nc-nav2");
+    opc_ui_test::click_in_dialog(run, "choice-card:1");
+    opc_ui_test::click_in_dialog(run, "lanterns");
+    opc_ui_test::type_into_dialog(run, user);
+    dialog = open_dialog(run);
+    ASSERT_EQ(dialog->form.login_kind, nc::LoginKind::UserName);
+    EXPECT_EQ(dialog->form.user, user);
+    // The password field of a new connection has no placeholder to find it by: typed through the state.
     dialog->form.password = password;
 
     opc_ui_test::click_in_dialog(run, "Test connection");

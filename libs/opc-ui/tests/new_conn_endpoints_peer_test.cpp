@@ -1,6 +1,7 @@
 // The connection dialog's Get endpoints and Test connection with a real engine: against
 // node-opcua's servers of tests/peers (one with every policy and mode, one with security None
 // only) and against the bench simulator.
+#include "endpoints_answer.hpp"
 #include "plugin_run.hpp"
 
 #include "peer_process.hpp"
@@ -26,32 +27,8 @@ using opc_ui::SecurityMode;
 
 const auto t0 = std::chrono::steady_clock::time_point(std::chrono::hours(5));
 
-// Waits on the engine's own changes, at most 60 s.
-template <class F>
-bool wait_for(const opc_ui::live::LiveLink& live, F&& holds) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < until) {
-        if (live.shared->read(holds)) return true;
-        live.shared->changed.wait_for(std::chrono::milliseconds(100));
-    }
-    return live.shared->read(holds);
-}
-
-// Sends the dialog's Get endpoints for `url` and puts the answer into the form, as the dialog's
-// frame does when it arrives.
-::testing::AssertionResult fetch_endpoints(nc::NewConn& dialog, opc_ui::live::LiveLink& live) {
-    nc::get_endpoints(dialog, live, nc::Resume::Nothing);
-    if (!dialog.endpoints_request) return ::testing::AssertionFailure() << "nothing was sent";
-    const opc_engine::RequestId request = *dialog.endpoints_request;
-    if (!wait_for(live, [&](const shared::State& s) { return s.results.contains(request); }))
-        return ::testing::AssertionFailure() << "no answer";
-    auto entry = live.shared->take_result(request);
-    const auto* reply = std::get_if<shared::EndpointsReply>(&entry->outcome);
-    if (!reply) return ::testing::AssertionFailure() << "the answer is no endpoint list";
-    dialog.endpoints_request.reset();
-    dialog.form.endpoints = nc::endpoints_from_reply(std::string(hvx_core::unicode::trim(dialog.form.url)), *reply);
-    return ::testing::AssertionSuccess();
-}
+using opc_ui_test::fetch_endpoints;
+using opc_ui_test::wait_for;
 
 std::optional<std::size_t> row_with(const nc::Form& form, std::string_view policy, SecurityMode mode) {
     const auto& rows = form.endpoints->rows;

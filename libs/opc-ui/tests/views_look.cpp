@@ -13,9 +13,9 @@
 // trust dialog on a certificate, on one with a failed check, and with its outcome lines; the history
 // view of a read with a gap band and two Bad values; the server page of a degraded server with a skewed
 // clock; the certificates section with its groups; the bench simulator's panel with two faults on, a
-// Bad, an Uncertain and writable variables; the connection dialog's frame while a test waits and
-// after one succeeded, and the certificate export asking before replacing and without a
-// certificate.
+// Bad, an Uncertain and writable variables; the connection dialog's five sections, its frame while a
+// test waits and after one succeeded, and the certificate export asking before replacing and without
+// a certificate.
 #include "alarms_view_fixture.hpp"
 #include "call_view_fixture.hpp"
 #include "dialog_forms_look.hpp"
@@ -23,6 +23,7 @@
 #include "trace_messages.hpp"
 #include "certificates_look_scene.hpp"
 #include "conn_dialog_look_scene.hpp"
+#include "conn_sections_look_scene.hpp"
 #include "trust_look_scene.hpp"
 
 #include <opc_ui/dialogs/acknowledge.hpp>
@@ -60,17 +61,20 @@ const std::vector<std::string> scene_names{"trace", "write", "references", "meth
                                             "connection-connecting", "connection-rejected", "write-dialog",
                                             "write-dialog-done", "call-dialog", "certificate", "trust-decision",
                                             "trust-outcome", "history", "server-page", "certificates", "bench",
-                                            "conn-dialog-testing", "conn-dialog-tested", "cert-export",
-                                            "cert-export-no-certificate"};
+                                            "conn-general", "conn-endpoint", "conn-identity", "conn-safety",
+                                            "conn-advanced", "conn-dialog-testing", "conn-dialog-tested",
+                                            "cert-export", "cert-export-no-certificate"};
 
 enum Scene { trace_scene, write_scene, references_scene, method_scene, attributes_scene, call_scene, call_refused_scene,
              confirm_scene, acknowledge_scene, alarms_scene, dialog_widgets_scene, site_scene, subscription_scene,
              add_items_scene, go_to_scene, node_page_variable_scene, node_page_method_scene, connection_connecting_scene,
              connection_rejected_scene, write_dialog_scene, write_dialog_done_scene, call_dialog_scene,
              certificate_scene, trust_decision_scene, trust_outcome_scene, history_scene, server_page_scene,
-             certificates_scene, bench_scene, conn_testing_scene, conn_tested_scene, cert_export_scene,
+             certificates_scene, bench_scene, conn_general_scene, conn_endpoint_scene, conn_identity_scene,
+             conn_safety_scene, conn_advanced_scene, conn_testing_scene, conn_tested_scene, cert_export_scene,
              cert_export_empty_scene };
 
+bool conn_sections_scene(int scene) { return scene >= conn_general_scene && scene <= conn_advanced_scene; }
 bool conn_dialog_scene(int scene) { return scene >= conn_testing_scene && scene <= cert_export_empty_scene; }
 
 bool trust_scene(int scene) {
@@ -240,6 +244,8 @@ private:
                         .initials = "L3",
                         .color = 0xff5ac8f0,
                         .typed = "Level"};
+        if (conn_sections_scene(scene))
+            return conn_sections_.reset(opc_ui::dialogs::new_conn::Section(scene - conn_general_scene));
         if (conn_dialog_scene(scene))
             return conn_dialog_.reset(static_cast<opc_ui_test::ConnDialogLookScene::Look>(scene - conn_testing_scene));
         if (trust_scene(scene))
@@ -296,6 +302,7 @@ private:
         if (conn_dialog_scene(scene)) conn_dialog_.draw(ui);
         else if (trust_scene(scene)) trust_.draw(ui.ctx());
         else if (scene == certificates_scene) certificates_.draw(ui);
+        else if (conn_sections_scene(scene)) conn_sections_.draw(ui);
         else if (scene >= site_scene && scene <= go_to_scene) forms_.draw(ui, opc_ui_look::FormDialogs::Kind(scene - site_scene));
         else if (scene == node_page_variable_scene || scene == node_page_method_scene) pages_.draw_node_page(ui);
         else if (scene == connection_connecting_scene || scene == connection_rejected_scene) pages_.draw_connection_page(ui);
@@ -399,6 +406,7 @@ private:
     opc_ui_look::FormDialogs forms_;
     opc_ui_test::TrustLookScene trust_;
     opc_ui_test::CertificatesLookScene certificates_;
+    opc_ui_test::ConnSectionsLookScene conn_sections_;
     opc_ui_test::ConnDialogLookScene conn_dialog_;
     std::vector<opc_ui::UiAction> actions_;
     opc_ui::ops::OperationState ops_;

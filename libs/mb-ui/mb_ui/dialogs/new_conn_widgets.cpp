@@ -10,6 +10,11 @@
 #include <tessel_ui/clipboard.hpp>
 #include <tessel_ui/colour.hpp>
 #include <tessel_ui/desktop.hpp>
+#include <tessel_ui/form/callout.hpp>
+#include <tessel_ui/form/heading.hpp>
+#include <tessel_ui/form/hint.hpp>
+#include <tessel_ui/form/protocol_row.hpp>
+#include <tessel_ui/form/swatches.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/id_scope.hpp>
 #include <tessel_ui/pointer.hpp>
@@ -72,79 +77,13 @@ bool text_field(Ui& ui, std::string_view label, std::string& text, std::string_v
     return changed;
 }
 
-TextJob hint_text(std::string_view text, float size, Colour plain, Colour emphasis, float wrap_width) {
-    TextJob job;
-    job.wrap.max_width = wrap_width;
-    bool code = false, bold = false;
-    std::string run;
-    const auto flush = [&] {
-        if (run.empty()) return;
-        const TextFormat format = code   ? TextFormat::simple(FontId::monospace(size + 0.5f), emphasis)
-                                  : bold ? TextFormat::simple(tessel_ui::theme::medium(size), emphasis)
-                                         : TextFormat::simple(FontId::proportional(size), plain);
-        job.append(run, 0, format);
-        run.clear();
-    };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '`') {
-            flush();
-            code = !code;
-        } else if (!code && text[i] == '*' && i + 1 < text.size() && text[i + 1] == '*') {
-            flush();
-            bold = !bold;
-            ++i;
-        } else {
-            run += text[i];
-        }
-    }
-    flush();
-    return job;
-}
-
 void hint_line(Ui& ui, std::string_view glyph, std::string_view text, std::optional<Colour> colour) {
-    const auto& c = ui.colours();
-    const Colour ink = colour.value_or(c.text_muted);
-    const float width = std::max(40.0f, ui.available_width() - 20);
-    const auto g = ui.fonts().layout(hint_text(text, 12, ink, colour ? ink : c.text_secondary, width));
-    const auto r = ui.allocate({ui.available_width(), std::max(16.0f, g->size.y)}, Sense::Hover);
-    if (!r.visible) return;
-    tessel_ui::widgets::paint_icon(ui.painter(), glyph, {r.rect.min.x + 7, r.rect.min.y + 8}, 13, ink);
-    ui.painter().galley({r.rect.min.x + 20, r.rect.min.y}, *g, ink);
+    tessel_ui::form::hint(ui, glyph, text, colour, tessel_ui::form::GlyphPlace::Middle);
 }
 
 void section_heading(Ui& ui, std::string_view title, bool optional_badge) {
-    const auto& c = ui.colours();
-    ui.add_space(4);
-    ui.horizontal([&](Ui& row) {
-        row.set_spacing({8, 0});
-        galley_row(row, TextJob::simple(title, tessel_ui::theme::semibold(13), c.text));
-        if (!optional_badge) return;
-        const auto g = row.fonts().layout(TextJob::simple("optional", FontId::proportional(10.5f), c.text_muted));
-        const auto r = row.allocate({g->size.x + 12, 16}, Sense::Hover);
-        if (!r.visible) return;
-        row.painter().rect_filled(r.rect, 4, c.faint);
-        row.painter().galley({r.rect.min.x + 6, r.rect.centre().y - g->size.y / 2}, *g, c.text_muted);
-    });
-}
-
-void two_columns(Ui& ui, std::string_view id, const std::function<void(Ui&)>& left, const std::function<void(Ui&)>& right,
-                 std::optional<float> right_width) {
-    const float total = ui.available_width() - 14;
-    const float second = right_width.value_or(total * 0.5f);
-    const float first = total - second;
-    const ImVec2 at = ui.cursor();
-    float height = 0;
-    auto column = [&](float x, float width, std::string_view side, const std::function<void(Ui&)>& body) {
-        ui.child(Rect::from_min_size({x, at.y}, {width, 4096}), ui.make_id(std::string(id) + std::string(side)), [&](Ui& inner) {
-            inner.set_spacing(ui.spacing());
-            inner.set_enabled(ui.enabled());
-            body(inner);
-            height = std::max(height, inner.min_rect().max.y - at.y);
-        });
-    };
-    column(at.x, first, ":left", left);
-    if (right) column(at.x + first + 14, second, ":right", right);
-    ui.advance({ui.available_width(), height});
+    tessel_ui::form::subheading(ui, title, optional_badge ? std::optional<std::string_view>("optional") : std::nullopt,
+                                {.before = 4, .after = -6});
 }
 
 std::optional<std::size_t> choice_box(Ui& ui, std::string_view id, std::string_view shown, std::span<const std::string> options) {
@@ -158,39 +97,22 @@ std::optional<std::size_t> choice_box(Ui& ui, std::string_view id, std::string_v
 
 void notice(Ui& ui, bool warning, std::string_view glyph, std::string_view title, std::string_view body, const NoticeExtras& extras) {
     const auto& c = ui.colours();
-    const bool dark = c.dark;
-    const Colour accent = warning ? (dark ? Colour::rgb(0xE5675F) : Colour::rgb(0xC9372C))
-                                  : (dark ? Colour::rgb(0x6B9BFA) : Colour::rgb(0x2A63D6));
-    const float width = ui.available_width();
-    const float text_width = std::max(40.0f, width - 12 - 16 - 9 - 12);
-    const auto head = ui.fonts().layout(TextJob::simple(title, FontId::proportional(13), c.text, text_width));
-    const auto text = ui.fonts().layout(hint_text(body, 12, c.text_secondary, c.text, text_width));
-    const bool command = !extras.command.empty() && extras.plugin;
-    const auto foot = extras.footnote.empty() ? nullptr : ui.fonts().layout(hint_text(extras.footnote, 12, c.text_muted, c.text_secondary, text_width));
-    const float height = 9 + head->size.y + 5 + text->size.y + (command ? 5 + 26 : 0) + (foot ? 5 + foot->size.y : 0) + 9;
-    const auto r = ui.allocate({width, height}, Sense::Hover);
-    // The command line inside takes the pointer from the frame.
-    tessel_ui::let_later_items_take_pointer();
-    if (!r.visible) return;
-    const auto painter = ui.painter();
-    const Colour fill = tessel_ui::chrome::mix(warning ? accent : Colour::rgb(0x3574F0), c.panel, warning ? 0.09f : 0.06f);
-    const Colour border = warning ? tessel_ui::chrome::mix(accent, c.border, 0.35f) : c.border;
-    painter.rect_filled(r.rect, 6, fill);
-    painter.rect_stroke(r.rect, 6, {1, border});
-    tessel_ui::widgets::paint_icon(painter, glyph, {r.rect.min.x + 12 + 8, r.rect.min.y + 9 + 9}, 16, accent);
-    const float x = r.rect.min.x + 12 + 16 + 9;
-    float y = r.rect.min.y + 9;
-    painter.galley({x, y}, *head, c.text);
-    y += head->size.y + 5;
-    painter.galley({x, y}, *text, c.text_secondary);
-    y += text->size.y;
-    if (command) {
-        y += 5;
-        ui.child(Rect::from_min_size({x, y}, {text_width, 26}), ui.make_id("nc-notice-command"),
-                 [&](Ui& line) { command_line(line, *extras.plugin, extras.command); });
-        y += 26;
-    }
-    if (foot) painter.galley({x, y + 5}, *foot, c.text_muted);
+    const Colour accent = warning ? c.bad : c.link;
+    const tessel_ui::form::CardLook look =
+        warning ? tessel_ui::form::tinted_card(c, accent)
+                : tessel_ui::form::CardLook{.fill = tessel_ui::chrome::mix(c.accent, c.panel, 0.06f), .stroke = c.border};
+    const std::string id = "nc-notice:" + std::string(title);
+    tessel_ui::form::callout_card(ui, id, look, [&](Ui& inner) {
+        const float inner_width = inner.available_width();
+        const float width = tessel_ui::form::callout_column_width(inner_width);
+        const auto column = [&](Ui& col) {
+            galley_row(col, TextJob::simple(title, FontId::proportional(13), c.text, width));
+            tessel_ui::form::callout_paragraph(col, body, width, c.text_secondary, c.text);
+            if (!extras.command.empty() && extras.plugin) command_line(col, *extras.plugin, extras.command);
+            if (!extras.footnote.empty()) tessel_ui::form::callout_paragraph(col, extras.footnote, width, c.text_muted, c.text_secondary);
+        };
+        tessel_ui::form::callout_body(inner, id, glyph, accent, inner_width, column, 5);
+    });
 }
 
 void command_line(Ui& ui, ModbusPlugin& plugin, std::string_view command) {
@@ -246,50 +168,20 @@ Colour connection_dot(std::string_view colour_text) {
 }
 
 void protocol_row(Ui& ui, std::uint8_t& protocol, bool editing) {
-    namespace seg = tessel_ui::widgets::seg;
-    const auto& c = ui.colours();
-    ui.horizontal([&](Ui& row) {
-        row.set_spacing({10, 0});
-        const auto g = row.fonts().layout(TextJob::simple("Protocol", tessel_ui::theme::medium(12), c.text_secondary));
-        const auto label = row.allocate({std::max(84.0f, g->size.x), 28}, Sense::Hover);
-        if (label.visible) row.painter().galley({label.rect.min.x, label.rect.centre().y - g->size.y / 2}, *g, c.text_secondary);
-        std::array<seg::Segment<std::uint8_t>, 3> kinds;
-        const std::array<std::string_view, 3> labels = {"Modbus", "OPC UA", "MQTT"};
-        const std::array<std::string_view, 3> glyphs = {tessel_ui::icons::activity, tessel_ui::icons::share_2, tessel_ui::icons::radio_tower};
-        for (std::uint8_t k = 0; k < 3; ++k) {
-            kinds[k].label = std::string(labels[k]);
-            kinds[k].icon = std::string(glyphs[k]);
-            kinds[k].value = k;
-            kinds[k].enabled = k == 0 || !editing;
-        }
-        const Ui track = row.horizontal([&](Ui& chips) { seg::show<std::uint8_t>(chips, kinds, protocol); });
-        (void)row.interact(track.min_rect(), "nc-protocol", Sense::Hover);
-        if (!editing) return;
-        const auto fixed = row.fonts().layout(TextJob::simple("fixed once saved", FontId::proportional(11), c.text_muted));
-        const auto r = row.allocate({fixed->size.x, 28}, Sense::Hover, "nc-protocol-fixed");
-        if (r.visible) row.painter().galley({r.rect.min.x, r.rect.centre().y - fixed->size.y / 2}, *fixed, c.text_muted);
-    });
+    namespace icons = tessel_ui::icons;
+    const std::array<tessel_ui::form::ProtocolSegment, 3> segments{{
+        {.label = "Modbus", .glyph = icons::activity, .kind = 0, .enabled = true},
+        {.label = "OPC UA", .glyph = icons::share_2, .kind = 1, .enabled = !editing},
+        {.label = "MQTT", .glyph = icons::radio_tower, .kind = 2, .enabled = !editing},
+    }};
+    tessel_ui::form::protocol_row(ui, segments, protocol, editing);
 }
 
 void colour_swatches(Ui& ui, std::uint32_t& colour) {
-    const auto& c = ui.colours();
-    ui.horizontal([&](Ui& row) {
-        row.set_spacing({6, 0});
-        for (std::size_t i = 0; i < std::size(swatch_colours); ++i) {
-            const std::uint32_t s = swatch_colours[i];
-            const auto r = row.allocate({26, 26}, Sense::Click, "nc-swatch" + std::to_string(i));
-            if (r.hovered) tessel_ui::show_hand_pointer();
-            if (r.clicked_or_activated()) colour = s;
-            if (!r.visible) continue;
-            const auto painter = row.painter();
-            const Rect swatch = Rect::from_centre_size(r.rect.centre(), {22, 22});
-            if (colour == s) {
-                painter.rect_filled(swatch.expand(4), 9, from_abgr(s));
-                painter.rect_filled(swatch.expand(2), 7, c.panel);
-            }
-            painter.rect_filled(swatch, 5, from_abgr(s));
-        }
-    });
+    const auto& palette = tessel_ui::form::connection_colours;
+    // The packed form is ImGui's byte order.
+    if (const auto picked = tessel_ui::form::colour_swatches(ui, palette, from_abgr(colour), ui.colours().panel))
+        colour = palette[*picked].to_imgui();
 }
 
 }  // namespace mb_ui::dialogs

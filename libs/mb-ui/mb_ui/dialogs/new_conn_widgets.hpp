@@ -7,6 +7,8 @@
 #include <mb_ui/dialogs/new_conn.hpp>
 
 #include <tessel_ui/colour.hpp>
+#include <tessel_ui/form/columns.hpp>
+#include <tessel_ui/form/markup.hpp>
 #include <tessel_ui/text.hpp>
 #include <tessel_ui/ui.hpp>
 
@@ -36,16 +38,19 @@ bool text_field(tessel_ui::Ui& ui, std::string_view label, std::string& text, st
 
 // The text with its markup laid out: `code` in monospace, **bold** in the medium face, both in
 // `emphasis`; a lone asterisk, and asterisks inside code, stay as they are.
-tessel_ui::TextJob hint_text(std::string_view text, float size, tessel_ui::Colour plain, tessel_ui::Colour emphasis,
-                             float wrap_width);
-// A glyph and a wrapped 12-point paragraph with markup, in `colour` (the muted colour by default).
+inline tessel_ui::TextJob hint_text(std::string_view text, float size, tessel_ui::Colour plain, tessel_ui::Colour emphasis,
+                                    float wrap_width) {
+    return tessel_ui::form::markup_job(text, size, plain, emphasis, wrap_width);
+}
+// The form's hint paragraph with its glyph on the paragraph's middle, in `colour` (the muted colour
+// by default); code and bold in the secondary text colour.
 void hint_line(tessel_ui::Ui& ui, std::string_view glyph, std::string_view text, std::optional<tessel_ui::Colour> colour = {});
-// A section title, with the badge "optional" when asked.
+// A section title, with the note "optional" when asked; 4 points above it, and the next item 6
+// points closer than the page's spacing.
 void section_heading(tessel_ui::Ui& ui, std::string_view title, bool optional_badge = false);
 
 // Two columns 14 points apart, as high as the taller one: equal, or the right one `right_width` wide.
-void two_columns(tessel_ui::Ui& ui, std::string_view id, const std::function<void(tessel_ui::Ui&)>& left,
-                 const std::function<void(tessel_ui::Ui&)>& right, std::optional<float> right_width = std::nullopt);
+using tessel_ui::form::two_columns;
 
 // A drop-down; the index picked this frame, if any. `shown` that matches no option marks none.
 std::optional<std::size_t> choice_box(tessel_ui::Ui& ui, std::string_view id, std::string_view shown,
@@ -78,9 +83,8 @@ tessel_ui::Colour connection_dot(std::string_view colour_text);
 // switch; a saved one shows the row fixed. Sets `protocol` when another enabled segment is picked.
 void protocol_row(tessel_ui::Ui& ui, std::uint8_t& protocol, bool editing);
 
-// The eight connection colours (0xAABBGGRR), in the order they are offered.
-inline constexpr std::uint32_t swatch_colours[] = {0xff5aa24f, 0xfff07435, 0xff2c91c9, 0xff3d45d6,
-                                                   0xff8f44b4, 0xffa69a1e, 0xffd1617b, 0xff80736e};
+// The eight connection colours (tessel_ui::form::connection_colours); a click stores the swatch's
+// colour packed as 0xAABBGGRR.
 void colour_swatches(tessel_ui::Ui& ui, std::uint32_t& colour);
 
 }  // namespace mb_ui::dialogs

@@ -4,6 +4,7 @@
 
 #include <mqtt_core/decode.hpp>
 
+#include <tessel_ui/form/columns.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/id_scope.hpp>
 #include <tessel_ui/theme.hpp>
@@ -53,19 +54,7 @@ void hint(Ui& ui, std::string_view text) { hint_line(ui, text, ui.colours().text
 
 // Two equal columns with a 16-point gap, as high as the taller one.
 void pair(Ui& ui, std::string_view id, const std::function<void(Ui&)>& left, const std::function<void(Ui&)>& right) {
-    const float width = (ui.available_width() - 16) * 0.5f;
-    const ImVec2 at = ui.cursor();
-    float height = 0;
-    auto column = [&](float x, std::string_view side, const std::function<void(Ui&)>& body) {
-        ui.child(Rect::from_min_size({x, at.y}, {width, 4096}), ui.make_id(std::string(id) + std::string(side)), [&](Ui& inner) {
-            inner.set_spacing(ui.spacing());
-            body(inner);
-            height = std::max(height, inner.min_rect().max.y - at.y);
-        });
-    };
-    column(at.x, ":left", left);
-    if (right) column(at.x + width + 16, ":right", right);
-    ui.advance({ui.available_width(), height});
+    tessel_ui::form::two_columns(ui, id, left, right, tessel_ui::form::ColumnRule{.gap = 16, .whole_points = false});
 }
 
 void switch_row(Ui& ui, bool& on, std::string_view title, std::string_view description) {

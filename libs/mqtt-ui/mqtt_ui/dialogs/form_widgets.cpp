@@ -4,6 +4,8 @@
 
 #include <tessel_ui/chrome/mix.hpp>
 #include <tessel_ui/chrome/tooltip.hpp>
+#include <tessel_ui/form/protocol_row.hpp>
+#include <tessel_ui/form/swatches.hpp>
 #include <tessel_ui/widgets/hexview.hpp>
 #include <tessel_ui/widgets/seg.hpp>
 
@@ -202,41 +204,29 @@ void hint_line(Ui& ui, std::string_view text, Colour colour) {
 }
 
 void color_palette(Ui& ui, std::string& colour) {
-    const theme::Colours& c = ui.colours();
+    std::array<Colour, swatches.size()> colours;
+    std::array<std::string_view, swatches.size()> names;
+    for (std::size_t i = 0; i < swatches.size(); ++i) {
+        colours[i] = hex_colour(swatches[i].colour);
+        names[i] = swatches[i].name;
+    }
     const Swatch* chosen = chosen_swatch(colour);
-    ui.horizontal([&](Ui& row) {
-        row.set_spacing({8, 0});
-        for (const Swatch& s : swatches) {
-            const tessel_ui::Response r = row.allocate({22, 22}, Sense::Click, "mq-nc-swatch:" + std::string(s.name));
-            tessel_ui::chrome::tooltip(r, s.name, tessel_ui::chrome::TooltipPlacement::above());
-            if (r.clicked_or_activated()) colour = std::string(s.colour);
-            if (!r.visible) continue;
-            const tessel_ui::Painter painter = row.painter();
-            painter.circle_filled(r.rect.centre(), 9, hex_colour(s.colour));
-            if (chosen == &s) painter.circle_stroke(r.rect.centre(), 11, {2, c.text});
-        }
-    });
+    const std::optional<Colour> current = chosen ? std::optional(hex_colour(chosen->colour)) : std::nullopt;
+    const tessel_ui::form::SwatchLook look{
+        .shape = tessel_ui::form::SwatchShape::Disc, .gap = 8, .ring = ui.colours().text, .names = names};
+    if (const auto picked = tessel_ui::form::colour_swatches(ui, colours, current, look))
+        colour = std::string(swatches[*picked].colour);
 }
 
 void protocol_switch(Ui& ui, bool editing, std::uint8_t& request) {
-    namespace seg = tessel_ui::widgets::seg;
-    const theme::Colours& c = ui.colours();
-    ui.horizontal([&](Ui& row) {
-        row.set_spacing({10, 0});
-        const auto label = row.fonts().layout(TextJob::simple("Protocol", FontId::proportional(12), c.text_secondary));
-        const tessel_ui::Response caption = row.allocate(label->size, Sense::Hover, "mq-nc-protocol");
-        if (caption.visible) row.painter().galley(caption.rect.min, *label, c.text_secondary);
-        std::array<seg::Segment<std::uint8_t>, 3> segments;
-        const std::array<std::string_view, 3> labels{"Modbus", "OPC UA", "MQTT"};
-        for (std::uint8_t kind = 0; kind < 3; ++kind) {
-            segments[kind].label = std::string(labels[kind]);
-            segments[kind].value = kind;
-            segments[kind].enabled = !editing;
-        }
-        std::uint8_t current = 2;
-        seg::show<std::uint8_t>(row, segments, current);
-        if (!editing && current != 2) request = current;
-    });
+    const std::array<tessel_ui::form::ProtocolSegment, 3> segments{{
+        {.label = "Modbus", .kind = 0, .enabled = !editing},
+        {.label = "OPC UA", .kind = 1, .enabled = !editing},
+        {.label = "MQTT", .kind = 2, .enabled = !editing},
+    }};
+    std::uint8_t current = 2;
+    tessel_ui::form::protocol_row(ui, segments, current, false, {.label_min_width = 0});
+    if (!editing && current != 2) request = current;
 }
 
 }  // namespace mqtt_ui::dialogs::newconn

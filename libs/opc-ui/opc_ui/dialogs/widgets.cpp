@@ -1,6 +1,7 @@
 #include <opc_ui/dialogs/widgets.hpp>
 
 #include <tessel_ui/chrome/dialog_frame.hpp>
+#include <tessel_ui/form/hint.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/painter.hpp>
 #include <tessel_ui/theme.hpp>
@@ -26,37 +27,6 @@ bool show_shell(tessel_ui::Context& ctx, const DialogShell& shell, const std::fu
 }
 
 void forget_shell(tessel_ui::Context& ctx, const DialogShell& shell) { tessel_ui::chrome::forget_dialog(ctx, shell.id); }
-
-tessel_ui::TextJob code_spans_job(std::string_view text, float size, tessel_ui::Colour normal, tessel_ui::Colour emphasis,
-                                  float wrap_width) {
-    tessel_ui::TextJob job;
-    job.wrap.max_width = wrap_width;
-    bool code = false;
-    bool emphasised = false;
-    std::size_t start = 0;
-    const auto flush = [&](std::size_t end) {
-        if (end == start) return;
-        const tessel_ui::TextFormat format =
-            code         ? tessel_ui::TextFormat::simple(tessel_ui::FontId::monospace(size + 0.5f), emphasis)
-            : emphasised ? tessel_ui::TextFormat::simple(tessel_ui::theme::medium(size), emphasis)
-                         : tessel_ui::TextFormat::simple(tessel_ui::FontId::proportional(size), normal);
-        job.append(text.substr(start, end - start), 0, format);
-    };
-    for (std::size_t i = 0; i < text.size();) {
-        const bool backtick = text[i] == '`';
-        const bool double_star = !code && text.compare(i, 2, "**") == 0;
-        if (!backtick && !double_star) {
-            ++i;
-            continue;
-        }
-        flush(i);
-        i += backtick ? 1 : 2;
-        start = i;
-        (backtick ? code : emphasised) = !(backtick ? code : emphasised);
-    }
-    flush(text.size());
-    return job;
-}
 
 void label_row(tessel_ui::Ui& ui, std::string_view label, const std::function<void(tessel_ui::Ui&)>& value) {
     const tessel_ui::theme::Colours& c = ui.colours();
@@ -98,14 +68,6 @@ void notice_box(tessel_ui::Ui& ui, std::string_view text, tessel_ui::Colour colo
     if (!text.empty()) p.galley({inner.x + text_left, inner.y + offset}, *galley, colour);
 }
 
-tessel_ui::Response line_text(tessel_ui::Ui& ui, std::string_view text, tessel_ui::FontId font, tessel_ui::Colour colour) {
-    const tessel_ui::GalleyRef galley = ui.fonts().layout(tessel_ui::TextJob::simple(text, font, colour));
-    const tessel_ui::Response box = ui.allocate({galley->size.x, 1.45f * font.size}, tessel_ui::Sense::Hover);
-    if (!text.empty())
-        ui.painter().galley({box.rect.min.x, std::round(box.rect.centre().y - galley->size.y / 2)}, *galley, colour);
-    return box;
-}
-
 void choice_list(tessel_ui::Ui& ui, std::span<const std::string> choices, std::optional<std::size_t> current,
                  std::optional<std::size_t>& clicked) {
     for (std::size_t i = 0; i < choices.size(); ++i)
@@ -114,27 +76,7 @@ void choice_list(tessel_ui::Ui& ui, std::span<const std::string> choices, std::o
 
 tessel_ui::Response hint(tessel_ui::Ui& ui, std::string_view icon, std::string_view text,
                          std::optional<tessel_ui::Colour> colour) {
-    constexpr float text_left = 17;
-    const tessel_ui::theme::Colours& c = ui.colours();
-    const tessel_ui::Colour ink = colour.value_or(c.text_muted);
-    const float width = ui.available_width();
-    const auto [galley, offset] = tessel_ui::widgets::layout_with_line_height(
-        ui.fonts(), code_spans_job(text, 11, ink, c.text_secondary, std::max(0.0f, width - text_left)), 15.95f);
-    const tessel_ui::Response box = ui.allocate({width, galley->size.y}, tessel_ui::Sense::Hover, "dialog-hint");
-    if (!ui.is_rect_visible(box.rect)) return box;
-    const tessel_ui::Painter p = ui.painter();
-    p.glyph({box.rect.min.x + 6, box.rect.min.y + 7.5f}, tessel_ui::FontId{12, tessel_ui::FontFamily::Icons}, icon, ink);
-    p.galley({box.rect.min.x + text_left, box.rect.min.y + offset}, *galley, ink);
-    return box;
-}
-
-FieldButtonRow field_button_row(tessel_ui::Ui& ui, float button_width) {
-    constexpr float height = 32;
-    constexpr float gap = 8;
-    const tessel_ui::Rect row = ui.allocate({ui.available_width(), height}, tessel_ui::Sense::Hover).rect;
-    const float button_left = row.max.x - button_width;
-    return {.field = tessel_ui::Rect(row.min, {std::max(row.min.x, button_left - gap), row.max.y}),
-            .button = tessel_ui::Rect({button_left, row.min.y}, row.max)};
+    return tessel_ui::form::hint(ui, icon, text, colour, tessel_ui::form::GlyphPlace::FirstLine);
 }
 
 PathFieldResult path_field(tessel_ui::Ui& ui, std::string& text, std::string_view hint_text,

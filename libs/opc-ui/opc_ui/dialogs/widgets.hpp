@@ -5,6 +5,9 @@
 
 #include <tessel_ui/colour.hpp>
 #include <tessel_ui/context.hpp>
+#include <tessel_ui/form/line_text.hpp>
+#include <tessel_ui/form/markup.hpp>
+#include <tessel_ui/form/trailing_row.hpp>
 #include <tessel_ui/text.hpp>
 #include <tessel_ui/ui.hpp>
 
@@ -36,11 +39,13 @@ bool show_shell(tessel_ui::Context& ctx, const DialogShell& shell, const std::fu
 // Forgets what the frame remembered of a dialog that closed, so it opens fresh next time.
 void forget_shell(tessel_ui::Context& ctx, const DialogShell& shell);
 
-// A paragraph whose `backtick` spans are code (monospace, half a point larger, `emphasis`) and whose
-// **double-star** spans are emphasised ("inter-medium", `emphasis`); the delimiters are dropped and
-// an unclosed span runs to the end. Stars inside code are text. Wrapped at `wrap_width`.
-tessel_ui::TextJob code_spans_job(std::string_view text, float size, tessel_ui::Colour normal, tessel_ui::Colour emphasis,
-                                  float wrap_width);
+// A paragraph whose `backtick` spans are code and whose **double-star** spans are emphasised, both
+// in `emphasis` (tessel_ui/form/markup.hpp), wrapped at `wrap_width`.
+using tessel_ui::form::markup_job;
+inline tessel_ui::TextJob code_spans_job(std::string_view text, float size, tessel_ui::Colour normal,
+                                         tessel_ui::Colour emphasis, float wrap_width) {
+    return markup_job(text, size, normal, emphasis, wrap_width);
+}
 
 // A row of an 84 x 20 point label (12 points, secondary text), 6 points, then the value.
 void label_row(tessel_ui::Ui& ui, std::string_view label, const std::function<void(tessel_ui::Ui&)>& value);
@@ -57,26 +62,25 @@ tessel_ui::Colour notice_fill(tessel_ui::Colour colour, float strength);
 
 // A form's field label: one unwrapped line in a box as wide as the text and 1.45 font sizes high,
 // the text centred in it. Senses hover only.
-tessel_ui::Response line_text(tessel_ui::Ui& ui, std::string_view text, tessel_ui::FontId font, tessel_ui::Colour colour);
+using tessel_ui::form::line_text;
 
 // Option rows one under the other, `current` marked; a click on row i sets `clicked` to i. Nothing is
 // drawn and `clicked` is untouched without choices.
 void choice_list(tessel_ui::Ui& ui, std::span<const std::string> choices, std::optional<std::size_t> current,
                  std::optional<std::size_t>& clicked);
 
-// One hint paragraph: the glyph (12 points) at the left, then 11 point text whose `code` and
-// **emphasis** spans are set in the secondary text colour, wrapped with every line 15.95 points
-// high. Text and glyph in `colour`, else the muted text colour.
+// One hint paragraph: the glyph (12 points) at the left, on the middle of the first line, then 11
+// point text whose `code` and **emphasis** spans are set in the secondary text colour, wrapped with
+// every line 15.95 points high. Text and glyph in `colour`, else the muted text colour.
 tessel_ui::Response hint(tessel_ui::Ui& ui, std::string_view icon, std::string_view text,
                          std::optional<tessel_ui::Colour> colour = std::nullopt);
 
 // A 32 point row over the available width split into a field area and, 8 points after it, a
 // `button_width` area ending at the right edge.
-struct FieldButtonRow {
-    tessel_ui::Rect field;
-    tessel_ui::Rect button;
-};
-FieldButtonRow field_button_row(tessel_ui::Ui& ui, float button_width);
+using FieldButtonRow = tessel_ui::form::TrailingRow;
+inline FieldButtonRow field_button_row(tessel_ui::Ui& ui, float button_width) {
+    return tessel_ui::form::trailing_row(ui, button_width);
+}
 
 struct PathFieldResult {
     tessel_ui::Response field;

@@ -20,11 +20,16 @@ std::uint8_t secret_backend(const live::LiveLink& live) {
     return store && *store ? (*store)->backend_kind() : hvx_core::no_backend;
 }
 
-sections::SectionInputs section_inputs(const live::LiveLink& live) {
+// Read once per frame; the file chooser's opener is used within the frame only.
+sections::SectionInputs section_inputs(const OpcPlugin& plugin) {
+    const live::LiveLink& live = plugin.live();
     sections::SectionInputs inputs;
     inputs.site_names = live.store.sites;
     inputs.secret_backend = secret_backend(live);
     inputs.our_thumbprint = our_thumbprint(live);
+    inputs.open_file = [&plugin](halvex::FileRequest request) {
+        return file_dialog::spawn(plugin.dialog_host(), std::move(request), plugin.environment());
+    };
     return inputs;
 }
 
@@ -48,7 +53,7 @@ bool show(tessel_ui::Ui& ui, OpcPlugin& plugin, NewConn& dialog) {
     if (!closing) {
         if (waiting(dialog)) ctx.request_repaint_after(poll_interval);
         take_file_answer(dialog, plugin.subscriptions().notices);
-        const sections::SectionInputs inputs = section_inputs(plugin.live());
+        const sections::SectionInputs inputs = section_inputs(plugin);
         bool close_request = false;
         if (frame(ctx, {dialog, close_request, inputs}) || close_request) dialog.action = DialogAction::Cancel;
         if (dialog.export_dialog && !save_as(ui, plugin, *dialog.export_dialog)) dialog.export_dialog.reset();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <opc_ui/dialogs/new_conn/dialog_state.hpp>
+#include <opc_ui/dialogs/new_conn/sections/file_chooser.hpp>
 
 #include <tessel_ui/rect.hpp>
 #include <tessel_ui/ui.hpp>
@@ -21,6 +22,7 @@ struct SectionInputs {
     std::vector<std::string> site_names;           // in the store's order
     std::uint8_t secret_backend = 255;             // 0 keychain, 1 encrypted file, 2 memory, 255 none
     std::optional<std::string> our_thumbprint;     // our certificate's SHA-1, hexadecimal
+    FileOpener open_file;                          // the plug-in's file chooser ("Browse…")
 };
 
 // Draws the page into `area`; sets `close` when the dialog should close after this frame.
