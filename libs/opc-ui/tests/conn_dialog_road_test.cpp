@@ -223,4 +223,31 @@ TEST(ConnDialogRoad, FixCredentialsOfATestReturnsToItsDialogOrOpensTheTestedConn
     EXPECT_EQ(dialog->section, nc::Section::Identity);
 }
 
+TEST(ConnDialogRoad, PickingMqttInTheProtocolRowHandsTheNewConnectionToTheApplication) {
+    opc_ui_test::PluginRun run;
+    run.build(run.options());
+    run.plugin->open_connection(run.host.ctx, std::nullopt);
+    nc::NewConn* dialog = open_dialog(run);
+    ASSERT_NE(dialog, nullptr);
+    dialog->started_tests.push_back(opc_engine::ConnId{90});
+    run.plugin->live().test_connections[opc_engine::ConnId{90}] = opc_ui::live::TestConnection{};
+    window_frame(run);
+    ASSERT_TRUE(run.harness.item("protocol-row"));
+    const tessel_ui::Rect row = run.harness.rect("protocol-row");
+    run.host.requests.clear();
+    run.harness.move_mouse({row.max.x - 12, row.centre().y});
+    window_frame(run);
+    run.harness.mouse_down();
+    window_frame(run);
+    run.harness.mouse_up();
+    window_frame(run);
+    EXPECT_FALSE(run.plugin->dialog());
+    EXPECT_FALSE(run.plugin->live().test_connections.contains(opc_engine::ConnId{90}));
+    const auto asked = std::ranges::find_if(run.host.requests, [](const halvex::PluginRequest& r) {
+        const auto* next = std::get_if<halvex::request::NewConnection>(&r);
+        return next && next->kind == halvex::ProtocolKind::Mqtt;
+    });
+    EXPECT_NE(asked, run.host.requests.end()) << "the application opens the MQTT dialog";
+}
+
 }  // namespace
