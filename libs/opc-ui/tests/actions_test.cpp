@@ -313,15 +313,15 @@ TEST(OpcActions, RecordPicksTheServerAndRefusesASecondRecording) {
         << "another protocol's recording is never stopped from here";
 }
 
-const opc_ui::plugin::ConnectionDialog* connection_dialog(const opc_ui::OpcPlugin& plugin) {
-    return plugin.dialog() ? std::get_if<opc_ui::plugin::ConnectionDialog>(&*plugin.dialog()) : nullptr;
+const opc_ui::dialogs::new_conn::NewConn* connection_dialog(const opc_ui::OpcPlugin& plugin) {
+    return plugin.dialog() ? std::get_if<opc_ui::dialogs::new_conn::NewConn>(&*plugin.dialog()) : nullptr;
 }
 
 TEST(OpcActions, TheConnectionDialogOpensNewOrOnASavedConnection) {
     opc_ui::Profile imported = profile("imported", "Imported", opc_ui::UserName{"operator"});
     imported.password_missing = true;
     ActionRun run({profile("plant", "Plant"), imported}, true);
-    using Section = action::DialogSection;
+    using Section = opc_ui::dialogs::new_conn::Section;
 
     run.plugin->run_command(run.host.ctx, "edit:uasim");
     EXPECT_EQ(run.take_requests(),
@@ -335,11 +335,11 @@ TEST(OpcActions, TheConnectionDialogOpensNewOrOnASavedConnection) {
     EXPECT_EQ(dialog->form.name, "Plant");
     ASSERT_TRUE(dialog->form.editing);
     EXPECT_EQ(dialog->form.editing->id, "plant");
-    EXPECT_EQ(dialog->section, Section::Credentials);
-    EXPECT_TRUE(dialog->lookup) << "the saved secrets are looked up";
+    EXPECT_EQ(dialog->section, Section::Identity);
+    EXPECT_TRUE(dialog->secret_states_reply) << "the saved secrets are looked up";
 
     // Queued in one frame, the later dialog is the one left open.
-    run.plugin->queue(action::EditConnection{"plant", Section::AsOpened});
+    run.plugin->queue(action::EditConnection{"plant", action::DialogSection::AsOpened});
     run.plugin->queue(action::NewConnection{"Lab"});
     run.tick();
     dialog = connection_dialog(*run.plugin);
@@ -347,13 +347,13 @@ TEST(OpcActions, TheConnectionDialogOpensNewOrOnASavedConnection) {
     EXPECT_FALSE(dialog->form.editing);
     EXPECT_EQ(dialog->form.name, "");
     EXPECT_EQ(dialog->form.site, "Lab");
-    EXPECT_EQ(dialog->section, Section::AsOpened);
+    EXPECT_EQ(dialog->section, Section::General);
 
     run.plugin->run_command(run.host.ctx, "discover");
     dialog = connection_dialog(*run.plugin);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->form.site, "Unsorted");
-    EXPECT_EQ(dialog->section, Section::Discovery);
+    EXPECT_EQ(dialog->section, Section::Endpoint);
 
     // An imported user-name connection has no password here: it opens on its credentials instead
     // of sending a login.
@@ -362,8 +362,8 @@ TEST(OpcActions, TheConnectionDialogOpensNewOrOnASavedConnection) {
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(dialog->form.editing);
     EXPECT_EQ(dialog->form.editing->id, "imported");
-    EXPECT_EQ(dialog->section, Section::Credentials);
-    EXPECT_EQ(dialog->message, "Enter the password for Imported. It did not come with the imported file: "
+    EXPECT_EQ(dialog->section, Section::Identity);
+    EXPECT_EQ(dialog->note, "Enter the password for Imported. It did not come with the imported file: "
                                "passwords stay on the computer that saved them.");
     EXPECT_EQ(run.plugin->live().entry("imported"), nullptr) << "nothing connects";
     EXPECT_TRUE(run.plugin->live().pending_connects.empty());

@@ -204,9 +204,9 @@ TEST(OpcExportDialogs, OpenWithEveryConnectionChosenAndAPathInTheHomeFolder) {
 
         run.plugin->queue(action::ExportOwnCertificate{});
         run.plugin->apply();
-        const auto* certificate = std::get_if<opc_ui::plugin::CertificateExportDialog>(&*run.plugin->dialog());
+        const auto* certificate = std::get_if<opc_ui::dialogs::CertExportState>(&*run.plugin->dialog());
         ASSERT_NE(certificate, nullptr);
-        EXPECT_EQ(certificate->path, c.certificate_file);
+        EXPECT_EQ(certificate->path_text, c.certificate_file);
     }
 }
 

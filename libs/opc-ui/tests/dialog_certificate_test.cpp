@@ -268,12 +268,14 @@ TEST(CertificateDialog, OffersFixCredentialsOnlyOnceTheLoginWasRefused) {
         bool credentials_failed;
         std::optional<std::string> profile;
         bool offered;
+        bool test_session = false;
     };
     const Case cases[] = {
         {"still following", false, true, "press7", false},
         {"finished another way", true, false, "press7", false},
         {"refused without a saved profile", true, true, std::nullopt, false},
         {"refused", true, true, "press7", true},
+        {"refused in a test of the connection dialog", true, true, std::nullopt, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -282,6 +284,8 @@ TEST(CertificateDialog, OffersFixCredentialsOnlyOnceTheLoginWasRefused) {
         prompt.finished = c.finished;
         prompt.credentials_failed = c.credentials_failed;
         prompt.profile = c.profile;
+        prompt.test_session = c.test_session;
+        const opc_engine::ConnId conn = prompt.connection;
         TrustFrames t(std::move(prompt));
         EXPECT_TRUE(t.d.harness.item(c.finished ? "Close" : "Hide"));
         ASSERT_EQ(t.d.harness.item("Fix credentials").has_value(), c.offered);
@@ -291,8 +295,10 @@ TEST(CertificateDialog, OffersFixCredentialsOnlyOnceTheLoginWasRefused) {
         ASSERT_EQ(t.d.actions.size(), 1u);
         const auto* edit = std::get_if<action::EditConnection>(&t.d.actions[0]);
         ASSERT_NE(edit, nullptr);
-        EXPECT_EQ(edit->conn, "press7");
+        EXPECT_EQ(edit->conn, c.profile.value_or(""));
         EXPECT_EQ(edit->section, action::DialogSection::Credentials);
+        EXPECT_EQ(edit->test, c.test_session ? std::optional(conn) : std::nullopt)
+            << "a test goes back to the dialog that runs it";
     }
 }
 

@@ -14,9 +14,10 @@
 // view of a read with a gap band and two Bad values; the server page of a degraded server with a skewed
 // clock; the certificates section with its groups; the bench simulator's panel with two faults on, a
 // Bad, an Uncertain and writable variables; the decoder view with the PublishResponse sample and
-// with the truncated chunk; the connection dialog's five sections; a recording the app did not close,
-// on its chart and on its trace list; a watch-list page opened on a plant with two items that do not
-// resolve, and one of a file that does not parse.
+// with the truncated chunk; the connection dialog's five sections, its frame while a test waits and
+// after one succeeded, and the certificate export asking before replacing and without a certificate;
+// a recording the app did not close, on its chart and on its trace list; a watch-list page opened on a
+// plant with two items that do not resolve, and one of a file that does not parse.
 #include "alarms_view_fixture.hpp"
 #include "call_view_fixture.hpp"
 #include "dialog_forms_look.hpp"
@@ -24,6 +25,7 @@
 #include "trace_messages.hpp"
 #include "certificates_look_scene.hpp"
 #include "decoder_look_scene.hpp"
+#include "conn_dialog_look_scene.hpp"
 #include "conn_sections_look_scene.hpp"
 #include "recording_look_scene.hpp"
 #include "trust_look_scene.hpp"
@@ -66,7 +68,9 @@ const std::vector<std::string> scene_names{"trace", "write", "references", "meth
                                             "trust-outcome", "history", "server-page", "certificates", "bench",
                                             "decoder-sample", "decoder-truncated", "conn-general", "conn-endpoint",
                                             "conn-identity", "conn-safety", "conn-advanced", "recording-chart",
-                                            "recording-trace", "watch-list", "watch-list-invalid"};
+                                            "recording-trace", "watch-list", "watch-list-invalid",
+                                            "conn-dialog-testing", "conn-dialog-tested", "cert-export",
+                                            "cert-export-no-certificate"};
 
 enum Scene { trace_scene, write_scene, references_scene, method_scene, attributes_scene, call_scene, call_refused_scene,
              confirm_scene, acknowledge_scene, alarms_scene, dialog_widgets_scene, site_scene, subscription_scene,
@@ -75,9 +79,11 @@ enum Scene { trace_scene, write_scene, references_scene, method_scene, attribute
              certificate_scene, trust_decision_scene, trust_outcome_scene, history_scene, server_page_scene,
              certificates_scene, bench_scene, decoder_sample_scene, decoder_truncated_scene, conn_general_scene,
              conn_endpoint_scene, conn_identity_scene, conn_safety_scene, conn_advanced_scene, recording_chart_scene,
-             recording_trace_scene, watch_list_scene, watch_list_invalid_scene };
+             recording_trace_scene, watch_list_scene, watch_list_invalid_scene, conn_testing_scene, conn_tested_scene,
+             cert_export_scene, cert_export_empty_scene };
 
 bool conn_sections_scene(int scene) { return scene >= conn_general_scene && scene <= conn_advanced_scene; }
+bool conn_dialog_scene(int scene) { return scene >= conn_testing_scene && scene <= cert_export_empty_scene; }
 
 bool trust_scene(int scene) {
     return scene == certificate_scene || scene == trust_decision_scene || scene == trust_outcome_scene;
@@ -250,6 +256,8 @@ private:
             return conn_sections_.reset(opc_ui::dialogs::new_conn::Section(scene - conn_general_scene));
         if (scene == watch_list_scene || scene == watch_list_invalid_scene)
             return watch_list_.reset(scene == watch_list_invalid_scene);
+        if (conn_dialog_scene(scene))
+            return conn_dialog_.reset(static_cast<opc_ui_test::ConnDialogLookScene::Look>(scene - conn_testing_scene));
         if (trust_scene(scene))
             return trust_.reset(static_cast<opc_ui_test::TrustLookScene::Look>(scene - certificate_scene));
         write_dialog_ = setpoint_dialog(scene == write_dialog_done_scene);
@@ -306,7 +314,8 @@ private:
         ops_.write_editors[{conn_.id, record_.node}] = {"7.25", "", true};
     }
     void draw(tessel_ui::Ui& ui, int scene, int frame) override {
-        if (trust_scene(scene)) trust_.draw(ui.ctx());
+        if (conn_dialog_scene(scene)) conn_dialog_.draw(ui);
+        else if (trust_scene(scene)) trust_.draw(ui.ctx());
         else if (scene == certificates_scene) certificates_.draw(ui);
         else if (scene == decoder_sample_scene || scene == decoder_truncated_scene) decoder_.draw(ui, frame);
         else if (conn_sections_scene(scene)) conn_sections_.draw(ui);
@@ -419,6 +428,7 @@ private:
     opc_ui_test::ConnSectionsLookScene conn_sections_;
     opc_ui_test::RecordingLookScene recording_;
     opc_ui_test::WatchListLookScene watch_list_;
+    opc_ui_test::ConnDialogLookScene conn_dialog_;
     std::vector<opc_ui::UiAction> actions_;
     opc_ui::ops::OperationState ops_;
     opc_ui::live::ConnSnapshot conn_;

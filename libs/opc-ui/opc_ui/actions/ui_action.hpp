@@ -91,7 +91,13 @@ struct ModifyItemQueueSize {
 struct NewConnection { std::optional<std::string> site; };
 // Which part of the connection dialog opens first.
 enum class DialogSection : std::uint8_t { AsOpened = 0, Discovery = 1, Credentials = 2 };
-struct EditConnection { std::string conn; DialogSection section = DialogSection::AsOpened; };
+// From a test connection's trust dialog: the connection dialog that started the test shows the
+// section when it is still open, else the tested saved connection (`conn`) opens.
+struct EditConnection {
+    std::string conn;
+    DialogSection section = DialogSection::AsOpened;
+    std::optional<opc_engine::ConnId> test{};
+};
 struct Connect { std::string conn; };
 struct Disconnect { std::string conn; };
 struct DuplicateConnection { std::string conn; };

@@ -71,9 +71,10 @@ void following_footer(tessel_ui::Ui& row, const TrustPrompt& prompt, std::option
     if (widgets::button(row, {.label = prompt.finished ? "Close" : "Hide", .kind = widgets::ButtonKind::Primary})
             .clicked_or_activated())
         choice = Dismiss{};
-    if (!prompt.finished || !prompt.credentials_failed || !prompt.profile) return;
+    if (!prompt.finished || !prompt.credentials_failed || (!prompt.profile && !prompt.test_session)) return;
     if (widgets::button(row, {.icon = icons::user_2, .label = "Fix credentials"}).clicked_or_activated())
-        choice = FixCredentials{*prompt.profile};
+        choice = FixCredentials{prompt.profile.value_or(""),
+                                prompt.test_session ? std::optional(prompt.connection) : std::nullopt};
 }
 
 }  // namespace

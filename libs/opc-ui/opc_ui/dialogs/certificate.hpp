@@ -27,9 +27,11 @@ struct Reject {
 struct Dismiss {
     friend bool operator==(const Dismiss&, const Dismiss&) = default;
 };
-// Close and open the saved connection's login settings.
+// Close and open the saved connection's login settings; for a test connection, those of the
+// connection dialog that tests (`profile` then empty for a connection not saved yet).
 struct FixCredentials {
     std::string profile;
+    std::optional<opc_engine::ConnId> test{};
     friend bool operator==(const FixCredentials&, const FixCredentials&) = default;
 };
 using TrustChoice = std::variant<Trust, Reject, Dismiss, FixCredentials>;

@@ -2,6 +2,9 @@
 
 #include <opc_ui/dialogs/acknowledge.hpp>
 #include <opc_ui/dialogs/add_items_dialog.hpp>
+#include <opc_ui/dialogs/cert_export.hpp>
+#include <opc_ui/dialogs/new_conn/show.hpp>
+#include <opc_ui/dialogs/new_conn/test_connection.hpp>
 #include <opc_ui/dialogs/call_dialog.hpp>
 #include <opc_ui/dialogs/confirm.hpp>
 #include <opc_ui/dialogs/go_to_dialog.hpp>
@@ -39,15 +42,34 @@ bool show_slot_dialog(plugin::PendingDialog& dialog, tessel_ui::Context& ctx, st
 
 }  // namespace dialogs
 
-void OpcPlugin::show_open_dialogs(tessel_ui::Context& ctx) {
+// The connection dialog, drawn from its one state. When it closes, the test connections it
+// started are forgotten and a protocol picked in its protocol row goes to the application, which
+// opens that protocol's dialog.
+bool OpcPlugin::show_connection_dialog(tessel_ui::Ui& ui, dialogs::new_conn::NewConn& dialog) {
+    if (dialogs::new_conn::show(ui, *this, dialog)) return true;
+    dialogs::new_conn::forget_tests(dialog, live_);
+    if (dialog.switch_protocol)
+        app_requests_.push_back(halvex::request::NewConnection{static_cast<halvex::ProtocolKind>(*dialog.switch_protocol)});
+    return false;
+}
+
+bool OpcPlugin::show_slot(tessel_ui::Ui& ui, plugin::PendingDialog& shown, std::vector<UiAction>& decided) {
+    if (auto* connection = std::get_if<dialogs::new_conn::NewConn>(&shown)) return show_connection_dialog(ui, *connection);
+    if (auto* export_state = std::get_if<dialogs::CertExportState>(&shown)) return dialogs::save_as(ui, *this, *export_state);
+    dialogs::DialogContext context{live_.store, app_requests_};
+    return dialogs::show_slot_dialog(shown, ui.ctx(), decided, context);
+}
+
+void OpcPlugin::show_open_dialogs(tessel_ui::Ui& ui) {
+    tessel_ui::Context& ctx = ui.ctx();
     open_waiting_trust_prompt();
     if (dialog_) {
         plugin::PendingDialog shown = std::move(*dialog_);
         dialog_.reset();
         std::vector<UiAction> decided;
-        dialogs::DialogContext context{live_.store, app_requests_};
-        const bool open = dialogs::show_slot_dialog(shown, ctx, decided, context);
-        if (open) dialog_ = std::move(shown);
+        const bool open = show_slot(ui, shown, decided);
+        // An action of this frame that opened another dialog keeps it.
+        if (open && !dialog_) dialog_ = std::move(shown);
         for (UiAction& a : decided) queue(std::move(a));
     }
     if (trust_dialog_) {
@@ -63,7 +85,7 @@ void OpcPlugin::show_open_dialogs(tessel_ui::Context& ctx) {
 }
 
 void OpcPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
-    show_open_dialogs(ui.ctx());
+    show_open_dialogs(ui);
     flush_requests(ctx);
 }
 

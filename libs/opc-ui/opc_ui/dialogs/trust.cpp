@@ -107,7 +107,8 @@ bool carry_out(TrustPrompt& prompt, const TrustChoice& choice, DecisionTarget ta
                           [&](const Reject&) { return reject(prompt, target); },
                           [](const Dismiss&) { return false; },
                           [&](const FixCredentials& f) {
-                              target.actions.push_back(action::EditConnection{f.profile, action::DialogSection::Credentials});
+                              target.actions.push_back(
+                                  action::EditConnection{f.profile, action::DialogSection::Credentials, f.test});
                               return false;
                           },
                       },

@@ -19,8 +19,8 @@ void OpcPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command) {
         }
         queue(action::OpenView{ViewKey::Simulator{bench}});
     } else if (command == "discover") {
-        plugin::ConnectionDialog dialog = plugin::new_connection_dialog(std::nullopt);
-        dialog.section = action::DialogSection::Discovery;
+        dialogs::new_conn::NewConn dialog = dialogs::new_conn::NewConn::open_new(std::nullopt);
+        dialog.section = plugin::opening_section(action::DialogSection::Discovery);
         dialog_ = std::move(dialog);
     } else if (command == "certs") {
         // Certificates live in the application's Certificates section, which draws this side's

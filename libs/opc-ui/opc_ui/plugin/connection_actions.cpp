@@ -53,12 +53,6 @@ void close_views_of(state::ViewsState& views, const std::string& id) {
     views.active_view = views.views.empty() ? 0 : std::min(views.active_view, views.views.size() - 1);
 }
 
-std::optional<std::filesystem::path> home_folder(const hvx_core::EnvLookup& env) {
-    std::optional<std::string> home = env("HOME");
-    if (!home || home->empty()) return std::nullopt;
-    return std::filesystem::path(std::move(*home));
-}
-
 }  // namespace
 
 // The store in memory loses the connection even when the workspace cannot be written; the toast
@@ -82,8 +76,11 @@ void OpcPlugin::delete_connection(const std::string& id) {
 
 void OpcPlugin::connection_action(UiAction& action) {
     std::visit(hvx_core::overloaded{
-                   [&](action::NewConnection& a) { dialog_ = plugin::new_connection_dialog(std::move(a.site)); },
-                   [&](action::EditConnection& a) { edit_connection(a.conn, a.section, std::nullopt); },
+                   [&](action::NewConnection& a) { dialog_ = dialogs::new_conn::NewConn::open_new(std::move(a.site)); },
+                   [&](action::EditConnection& a) {
+                       if (a.test) edit_tested_connection(a);
+                       else edit_connection(a.conn, a.section, std::nullopt);
+                   },
                    [&](action::Connect& a) {
                        const Profile* p = saved_profile(live_.store, a.conn);
                        if (p && p->password_missing && std::holds_alternative<UserName>(p->login)) {
@@ -129,12 +126,11 @@ void OpcPlugin::connection_action(UiAction& action) {
                    [&](action::OpenImportExport&) {
                        plugin::ImportExportDialog dialog;
                        for (const Profile& p : live_.store.profiles) dialog.connections.push_back({p.id, p.name, true});
-                       dialog.path = plugin::home_file_path(store::export_file_name, home_folder(options_.env));
+                       dialog.path = plugin::home_file_path(store::export_file_name, plugin::home_folder(options_.env));
                        dialog_ = std::move(dialog);
                    },
                    [&](action::ExportOwnCertificate&) {
-                       dialog_ = plugin::CertificateExportDialog{
-                           plugin::home_file_path("opc-ui-client", home_folder(options_.env))};
+                       dialog_ = dialogs::CertExportState::open(plugin::home_folder(options_.env));
                    },
                    [&](action::RevealConnection& a) {
                        // A connection saved in this frame has no row before the refresh.

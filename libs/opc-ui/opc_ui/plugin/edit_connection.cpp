@@ -1,6 +1,7 @@
 // The connection dialog on a saved connection. The form starts from what the secret cache knows of
 // the saved secrets; when it does not know yet, the secret worker looks them up and the dialog
-// takes the answer when it comes.
+// takes the answer when it comes. A test connection's trust dialog sends the user back to the
+// dialog that started the test, when it is still open, instead of opening a second one.
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <opc_ui/actions/notices.hpp>
@@ -13,12 +14,22 @@ namespace opc_ui {
 
 namespace {
 
-dialogs::new_conn::SecretState form_state(secrets::SecretState state) {
-    return state == secrets::SecretState::Present ? dialogs::new_conn::SecretState::Present
-                                                  : dialogs::new_conn::SecretState::Absent;
+namespace new_conn = dialogs::new_conn;
+
+new_conn::SecretState form_state(secrets::SecretState state) {
+    return state == secrets::SecretState::Present ? new_conn::SecretState::Present : new_conn::SecretState::Absent;
 }
 
 }  // namespace
+
+new_conn::Section plugin::opening_section(action::DialogSection section) {
+    switch (section) {
+        case action::DialogSection::Discovery: return new_conn::Section::Endpoint;
+        case action::DialogSection::Credentials: return new_conn::Section::Identity;
+        case action::DialogSection::AsOpened: break;
+    }
+    return new_conn::Section::General;
+}
 
 void OpcPlugin::edit_connection(std::string_view id, action::DialogSection section,
                                 std::optional<std::string> message) {
@@ -30,17 +41,29 @@ void OpcPlugin::edit_connection(std::string_view id, action::DialogSection secti
         return;
     }
     const secrets::DialogStates states = secrets::dialog_states(*live_.secrets, id);
-    plugin::ConnectionDialog dialog;
-    dialog.form = dialogs::new_conn::Form::from_profile(*p, form_state(states.password),
-                                                        form_state(states.key_passphrase));
-    dialog.section = section;
-    dialog.message = std::move(message);
+    new_conn::NewConn dialog = new_conn::NewConn::open_edit(*p, form_state(states.password),
+                                                            form_state(states.key_passphrase),
+                                                            plugin::opening_section(section), std::move(message));
     if (states.probe) {
         auto [reply, answer] = hvx_core::oneshot<secrets::Probe>();
         secrets::submit(live_.secrets, secrets::probe_job(std::move(reply), std::string(id), wake_.callback));
-        dialog.lookup.emplace(std::move(answer));
+        dialog.secret_states_reply.emplace(std::move(answer));
     }
     dialog_ = std::move(dialog);
+}
+
+void OpcPlugin::edit_tested_connection(const action::EditConnection& edit) {
+    if (dialog_) {
+        auto* open = std::get_if<new_conn::NewConn>(&*dialog_);
+        if (open && std::ranges::find(open->started_tests, *edit.test) != open->started_tests.end()) {
+            open->section = plugin::opening_section(edit.section);
+            return;
+        }
+    }
+    std::string id = edit.conn;
+    if (const auto test = live_.test_connections.find(*edit.test); id.empty() && test != live_.test_connections.end())
+        id = test->second.profile_id.value_or("");
+    if (!id.empty()) edit_connection(id, edit.section, std::nullopt);
 }
 
 }  // namespace opc_ui

@@ -100,6 +100,8 @@ public:
     // How each recent watch list resolved on the server it was opened or saved against, by path.
     const std::map<std::string, watch::Resolution>& watch_summaries() const { return watch_.summaries; }
     const std::optional<plugin::PendingDialog>& dialog() const { return dialog_; }
+    // The same for tests that fill in a dialog's fields where no section draws them.
+    std::optional<plugin::PendingDialog>& dialog_slot() { return dialog_; }
     const std::optional<live::trust_api::TrustPrompt>& trust_dialog() const { return trust_dialog_; }
     // The (connection, SHA-1 thumbprint) pairs whose trust dialog was offered.
     const std::set<std::pair<opc_engine::ConnId, std::string>>& offered_reviews() const { return offered_reviews_; }
@@ -184,6 +186,12 @@ public:
                                                                 std::string_view text) override;
     // What writes the saved connections, for tests that wait for it.
     const store::Writer& workspace_writer() const { return workspace_writer_; }
+    // What the dialogs start their slow steps with: the file chooser, the environment it reads,
+    // the background jobs' thread starter and the call that asks the window for a frame.
+    file_dialog::Host dialog_host() const;
+    const hvx_core::EnvLookup& environment() const { return options_.env; }
+    const job::ThreadStarter& job_starter() const { return options_.spawn; }
+    const std::function<void()>& wake_callback() const { return wake_.callback; }
 
     // Stops the bench simulator, then the engine, then writes a pending settings change and the
     // saved connections' unwritten change.
@@ -215,7 +223,10 @@ private:
     // Hands the latest save to the workspace's writer; a failed write is a toast.
     void workspace_write_step(tessel_ui::Context& toolkit);
     // Draws the pending dialog, queues what it decided and performs the queue (dialogs/host.cpp).
-    void show_open_dialogs(tessel_ui::Context& ctx);
+    void show_open_dialogs(tessel_ui::Ui& ui);
+    // One frame of the pending dialog taken out of its slot; true while it stays open.
+    bool show_slot(tessel_ui::Ui& ui, plugin::PendingDialog& shown, std::vector<UiAction>& decided);
+    bool show_connection_dialog(tessel_ui::Ui& ui, dialogs::new_conn::NewConn& dialog);
     // Opens the trust dialog on the first server certificate waiting for a decision that the user
     // was not asked about in this run, when none is open (dialogs/trust_host.cpp).
     void open_waiting_trust_prompt();
@@ -231,7 +242,6 @@ private:
     void start_watch_read(std::string path);
     // Opening a watch-list view of a file not among the recent lists reads it in the background.
     void read_for_watch_view(const std::string& path);
-    file_dialog::Host dialog_host() const;
     std::optional<std::filesystem::path> recent_watch_folder() const;
     void watch_frame();
     void take_csv_dialog();
@@ -267,6 +277,9 @@ private:
     void record_action(std::optional<std::string> given);
     // Opens the connection dialog on a saved connection; a toast when the id is not saved.
     void edit_connection(std::string_view id, action::DialogSection section, std::optional<std::string> message);
+    // The same asked from a test connection's trust dialog: the open dialog that started the test
+    // shows the section; without it, the tested saved connection opens.
+    void edit_tested_connection(const action::EditConnection& edit);
     bool lists(std::string_view connection) const;
     std::optional<opc_engine::engine::shared::ConnState> engine_state(std::string_view id) const;
 

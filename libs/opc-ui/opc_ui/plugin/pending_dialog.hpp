@@ -4,12 +4,13 @@
 
 #include <opc_ui/actions/explorer_lookups.hpp>
 #include <opc_ui/actions/ui_action.hpp>
-#include <opc_ui/dialogs/new_conn/form.hpp>
-#include <opc_ui/secrets.hpp>
+#include <opc_ui/dialogs/cert_export.hpp>
+#include <opc_ui/dialogs/new_conn/dialog_state.hpp>
 #include <opc_ui/subs/add_items_form.hpp>
 #include <opc_ui/subs/subscription_form.hpp>
 
 #include <hvx_core/channel.hpp>
+#include <hvx_core/session_bus.hpp>
 
 #include <cstdint>
 #include <filesystem>
@@ -20,14 +21,6 @@
 #include <vector>
 
 namespace opc_ui::plugin {
-
-struct ConnectionDialog {
-    dialogs::new_conn::Form form;
-    action::DialogSection section = action::DialogSection::AsOpened;
-    std::optional<std::string> message;
-    // Which secrets the profile has saved, while the secret worker looks it up.
-    std::optional<hvx_core::Receiver<secrets::Probe>> lookup;
-};
 
 // A question with one button; confirming queues `on_confirm`.
 struct Confirmation {
@@ -58,11 +51,6 @@ struct ImportExportDialog {
     std::string path;
 };
 
-// Where the application's own certificate is written.
-struct CertificateExportDialog {
-    std::string path;
-};
-
 // An acknowledge or confirm on a live plant, asked before it is sent; the badge shows the server.
 struct AlarmConfirmation {
     action::AlarmRequest request;
@@ -84,15 +72,19 @@ struct GoToDialog {
     bool node_focused = false;  // the NodeId field held the keyboard in the last frame (Enter leaves it)
 };
 
-using PendingDialog = std::variant<ConnectionDialog, Confirmation, SiteDialog, ImportExportDialog,
-                                   CertificateExportDialog, AlarmConfirmation, subs::SubscriptionForm,
+// The connection dialog and the certificate export dialog keep their own states.
+using PendingDialog = std::variant<dialogs::new_conn::NewConn, Confirmation, SiteDialog, ImportExportDialog,
+                                   dialogs::CertExportState, AlarmConfirmation, subs::SubscriptionForm,
                                    subs::AddItemsForm, GoToDialog>;
 
-// The form of a new profile with its defaults, no name, in `site` ("Unsorted" when none).
-ConnectionDialog new_connection_dialog(std::optional<std::string> site);
+// The section the connection dialog opens on when it is asked for one.
+dialogs::new_conn::Section opening_section(action::DialogSection section);
 
 // Why an imported user-name connection opens on its credentials instead of connecting.
 std::string credentials_message(std::string_view connection_name);
+
+// The HOME folder of `env`; none when it is unset or empty.
+std::optional<std::filesystem::path> home_folder(const hvx_core::EnvLookup& env);
 
 // `name` in the home folder, or in "." without one: the paths that exports propose.
 std::string home_file_path(std::string_view name, const std::optional<std::filesystem::path>& home);

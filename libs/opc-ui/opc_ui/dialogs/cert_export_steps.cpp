@@ -1,0 +1,113 @@
+// The certificate export dialog's steps that draw nothing: taking the answers of the chooser and of
+// the export job, checking the typed path, the button texts and what the chooser is opened with.
+#include <opc_ui/dialogs/cert_export.hpp>
+
+#include <opc_ui/plugin/pending_dialog.hpp>
+
+#include <hvx_core/overloaded.hpp>
+#include <hvx_core/unicode_text.hpp>
+#include <hvx_core/utf8.hpp>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <system_error>
+
+namespace opc_ui::dialogs {
+namespace {
+
+namespace fs = std::filesystem;
+namespace files = halvex::files;
+
+void problem(CertExportState& state, std::string text) { state.status = ExportStatus{false, std::move(text)}; }
+
+bool is_folder(const fs::path& path) {
+    std::error_code ec;
+    return !path.empty() && fs::is_directory(path, ec);
+}
+
+}  // namespace
+
+CertExportState CertExportState::open(const std::optional<std::filesystem::path>& home) {
+    CertExportState state;
+    state.path_text = plugin::home_file_path(export_base_name, home);
+    return state;
+}
+
+void take_chooser_answer(CertExportState& state) {
+    if (!state.file_dialog) return;
+    files::DialogPoll polled = file_dialog::poll(*state.file_dialog);
+    if (std::holds_alternative<files::Pending>(polled)) return;
+    state.file_dialog.reset();
+    std::visit(hvx_core::overloaded{
+                   [&](files::Failed& f) { problem(state, fmt::format("{}. Type the path instead.", f.text)); },
+                   [&](files::Picked& p) {
+                       state.path_text = p.path.string();
+                       state.status.reset();
+                       state.replace = false;
+                   },
+                   [](auto&) {},
+               },
+               polled);
+}
+
+void take_export_message(CertExportState& state) {
+    if (!state.job) return;
+    hvx_core::Received<ExportOutcome> got = state.job->try_recv();
+    if (got.status == hvx_core::RecvStatus::Empty) return;
+    state.job.reset();
+    state.replace = false;
+    if (!got) return problem(state, "The background work failed");
+    std::visit(hvx_core::overloaded{
+                   [&](export_outcome::Written& w) {
+                       state.status = ExportStatus{true, fmt::format("Wrote {} and {}.", w.der_path, w.pem_path)};
+                   },
+                   [&](export_outcome::Failed& f) { problem(state, std::move(f.text)); },
+                   [&](export_outcome::Exists& e) {
+                       problem(state, fmt::format("{} exists already. Press Replace to overwrite it, or type another "
+                                                  "name.",
+                                                  fmt::join(e.paths, " and ")));
+                       state.replace = true;
+                   },
+               },
+               *got.value);
+}
+
+void check_path(CertExportState& state) {
+    if (state.path_check && state.path_check->text == state.path_text) return;
+    state.path_check = PathCheck{state.path_text, file_dialog::check_typed_path(state.path_text)};
+}
+
+std::string_view primary_label(const CertExportState& state) { return state.replace ? "Replace" : "Export"; }
+
+std::string_view secondary_label(const CertExportState& state) {
+    return state.status && state.status->success ? "Close" : "Cancel";
+}
+
+std::string suggested_file_name(std::string_view path_text) {
+    const std::string_view trimmed = hvx_core::unicode::trim(path_text);
+    const std::string name = fs::path(trimmed).filename().string();
+    if (name.empty() || name == "." || name == ".." || !hvx_core::utf8::valid(name))
+        return fmt::format("{}.pem", export_base_name);
+    return name;
+}
+
+std::optional<std::filesystem::path> start_folder(std::string_view path_text) {
+    const fs::path typed(hvx_core::unicode::trim(path_text));
+    if (is_folder(typed)) return typed;
+    if (is_folder(typed.parent_path())) return typed.parent_path();
+    return std::nullopt;
+}
+
+void path_edited(CertExportState& state) {
+    state.status.reset();
+    state.replace = false;
+}
+
+void start_export(CertExportState& state, const job::ThreadStarter& start, std::function<void()> wake,
+                  std::vector<std::uint8_t> der) {
+    if (state.job) return;
+    state.job = start_certificate_export(start, std::move(wake), CertificateExport{state.path_text, std::move(der), state.replace});
+}
+
+}  // namespace opc_ui::dialogs

@@ -1,0 +1,253 @@
+// The connection dialog through the real plug-in against its bench simulator: a new connection
+// gets the bench's endpoints, takes a secured one and the bench login, tests it, is saved and
+// then listed and written to the workspace file, every step a click or typing but the password.
+#include "dialog_road.hpp"
+
+#include <opc_ui/dialogs/new_conn/endpoints.hpp>
+#include <opc_ui/dialogs/new_conn/frame.hpp>
+#include <opc_ui/dialogs/new_conn/show_actions.hpp>
+#include <opc_ui/dialogs/new_conn/show_save.hpp>
+#include <opc_ui/live/trust_api.hpp>
+
+#include <opc_engine/wall_time.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+
+#include <algorithm>
+
+namespace {
+
+namespace nc = opc_ui::dialogs::new_conn;
+namespace action = opc_ui::action;
+using opc_ui::SecurityMode;
+using opc_ui_test::window_frame;
+using opc_ui_test::window_frames_until;
+
+nc::NewConn* open_dialog(opc_ui_test::PluginRun& run) {
+    auto& slot = run.plugin->dialog_slot();
+    return slot ? std::get_if<nc::NewConn>(&*slot) : nullptr;
+}
+
+std::string title_of(const nc::NewConn& dialog) {
+    const auto* result = std::get_if<nc::StatusResult>(&dialog.status);
+    return result ? result->title : std::string();
+}
+
+std::string bench_password(opc_ui_test::PluginRun& run) {
+    ImGui::SetClipboardText("");
+    run.plugin->queue(action::CopyBenchPassword{});
+    run.plugin->apply();
+    return ImGui::GetClipboardText() ? ImGui::GetClipboardText() : "";
+}
+
+std::optional<std::size_t> secured_row(const nc::Form& form) {
+    const auto& rows = form.endpoints->rows;
+    const auto it = std::ranges::find_if(rows, [](const nc::EndpointRow& r) {
+        return r.policy == "Basic256Sha256" && r.mode == SecurityMode::SignAndEncrypt;
+    });
+    if (it == rows.end()) return std::nullopt;
+    return static_cast<std::size_t>(it - rows.begin());
+}
+
+// Frames until the test has ended, trusting the bench's certificate permanently when asked.
+bool test_finished(opc_ui_test::PluginRun& run, bool& trusted) {
+    return window_frames_until(run, [&] {
+        if (run.plugin->trust_dialog() && run.harness.item("Trust permanently")) {
+            opc_ui_test::click_in_dialog(run, "Trust permanently");
+            trusted = true;
+        }
+        const nc::NewConn* dialog = open_dialog(run);
+        return dialog && dialog->test.phase == nc::TestPhase::None && !std::holds_alternative<nc::StatusBusy>(dialog->status);
+    });
+}
+
+TEST(ConnDialogRoad, ANewBenchConnectionIsTestedSavedListedAndWritten) {
+    opc_ui_test::PluginRun run;
+    run.build(run.options());
+    ASSERT_TRUE(run.frames_until([&] { return run.plugin->live().bench_url.has_value(); }));
+    const std::string url = *run.plugin->live().bench_url;
+    const std::string user(run.plugin->bench_user_name());
+    const std::string password = bench_password(run);
+    ASSERT_FALSE(user.empty());
+    ASSERT_FALSE(password.empty());
+
+    run.plugin->open_connection(run.host.ctx, std::nullopt);
+    nc::NewConn* dialog = open_dialog(run);
+    ASSERT_NE(dialog, nullptr);
+    window_frame(run);
+    ASSERT_TRUE(run.harness.item("nc-title"));
+    opc_ui_test::click_in_dialog(run, "Line 3 PLC");
+    opc_ui_test::type_into_dialog(run, "Bench press");
+    opc_ui_test::click_in_dialog(run, "nc-nav1");
+    opc_ui_test::click_in_dialog(run, "opc.tcp://host:4840/path");
+    opc_ui_test::type_into_dialog(run, url);
+    opc_ui_test::click_in_dialog(run, "Get endpoints");
+    ASSERT_TRUE(window_frames_until(run, [&] {
+        dialog = open_dialog(run);
+        return dialog && dialog->form.endpoints && !dialog->endpoints_request;
+    }));
+    EXPECT_EQ(dialog->form.name, "Bench press");
+    EXPECT_EQ(dialog->form.endpoints->fetched_url, url);
+    EXPECT_NE(title_of(*dialog).find(" endpoints"), std::string::npos) << title_of(*dialog);
+    const auto secured = secured_row(dialog->form);
+    ASSERT_TRUE(secured) << "the bench offers Basic256Sha256 with Sign & Encrypt";
+    opc_ui_test::click_in_dialog(run, "choice-card:" + std::to_string(*secured));
+    dialog = open_dialog(run);
+    EXPECT_EQ(dialog->form.policy, "Basic256Sha256");
+    EXPECT_EQ(dialog->form.mode, SecurityMode::SignAndEncrypt);
+
+    opc_ui_test::click_in_dialog(run, "nc-nav2");
+    opc_ui_test::click_in_dialog(run, "choice-card:1");
+    opc_ui_test::click_in_dialog(run, "lanterns");
+    opc_ui_test::type_into_dialog(run, user);
+    dialog = open_dialog(run);
+    ASSERT_EQ(dialog->form.login_kind, nc::LoginKind::UserName);
+    EXPECT_EQ(dialog->form.user, user);
+    // The password field of a new connection has no placeholder to find it by: typed through the state.
+    dialog->form.password = password;
+
+    opc_ui_test::click_in_dialog(run, "Test connection");
+    dialog = open_dialog(run);
+    ASSERT_NE(dialog, nullptr);
+    const opc_engine::ConnId tested = dialog->test.conn;
+    EXPECT_TRUE(run.plugin->live().test_connections.contains(tested));
+    bool trusted = false;
+    const bool finished = test_finished(run, trusted);
+    dialog = open_dialog(run);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(finished) << nc::status_tooltip(dialog->status) << " phase " << int(dialog->test.phase);
+    const auto* result = std::get_if<nc::StatusResult>(&dialog->status);
+    ASSERT_NE(result, nullptr);
+    EXPECT_TRUE(result->ok) << result->title << " · " << result->detail;
+    EXPECT_TRUE(result->title.starts_with("Session activated in ")) << result->title;
+    EXPECT_TRUE(result->title.ends_with(" ms")) << result->title;
+    EXPECT_EQ(result->detail, "Basic256Sha256 · SignAndEncrypt · session closed");
+
+    // The trust dialog follows the test to its end; the user closes it before going on.
+    if (run.plugin->trust_dialog()) {
+        window_frame(run);
+        opc_ui_test::click_in_dialog(run, run.harness.item("Close") ? "Close" : "Hide");
+        ASSERT_FALSE(run.plugin->trust_dialog());
+    }
+    opc_ui_test::click_in_dialog(run, "Save");
+    const bool closed = window_frames_until(run, [&] { return !run.plugin->dialog(); });
+    dialog = open_dialog(run);
+    ASSERT_TRUE(closed) << "the save closes the dialog: " << (dialog ? nc::status_tooltip(dialog->status) : "") << " "
+                        << (dialog ? dialog->save_error.value_or("") : "");
+    EXPECT_FALSE(run.plugin->live().test_connections.contains(tested)) << "the closed dialog's test is forgotten";
+
+    const auto& profiles = run.plugin->live().store.profiles;
+    const auto saved = std::ranges::find_if(profiles, [](const opc_ui::Profile& p) { return p.name == "Bench press"; });
+    ASSERT_NE(saved, profiles.end());
+    EXPECT_EQ(saved->url, url);
+    EXPECT_EQ(saved->policy, "Basic256Sha256");
+    EXPECT_EQ(saved->mode, SecurityMode::SignAndEncrypt);
+    ASSERT_TRUE(std::holds_alternative<opc_ui::UserName>(saved->login));
+    EXPECT_EQ(std::get<opc_ui::UserName>(saved->login).user, user);
+    // A fresh configuration has never seen the bench's certificate: the test asks for the decision.
+    ASSERT_TRUE(trusted);
+    EXPECT_TRUE(saved->last_trusted_thumbprint) << "the trust taken during the test is kept";
+    EXPECT_EQ(saved->last_trusted_on, opc_ui::live::trust_api::date_text(opc_engine::WallTime::now()));
+    EXPECT_NE(run.summary(saved->id), nullptr) << "the explorer lists the saved connection";
+
+    const auto file = run.plugin->live().store.workspace_path;
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(window_frames_until(run, [&] {
+        return std::filesystem::exists(*file) && hvx_test::read_text(*file).find("Bench press") != std::string::npos;
+    })) << "the workspace file on disk holds the connection";
+    EXPECT_EQ(hvx_test::read_text(*file).find(password), std::string::npos) << "the password is not in the file";
+}
+
+TEST(ConnDialogRoad, CancelWaitsForASaveThatWritesAPassword) {
+    opc_ui_test::PluginRun run;
+    run.build(run.options());
+    ASSERT_TRUE(run.frames_until([&] { return run.plugin->live().bench_url.has_value(); }));
+    run.plugin->open_connection(run.host.ctx, std::nullopt);
+    nc::NewConn* dialog = open_dialog(run);
+    ASSERT_NE(dialog, nullptr);
+    dialog->form.name = "Press";
+    dialog->form.url = *run.plugin->live().bench_url;
+    dialog->form.login_kind = nc::LoginKind::UserName;
+    dialog->form.user = "operator";
+    dialog->form.password = "typed";
+    dialog->skip_endpoints_once = true;
+    EXPECT_FALSE(nc::save_action(*dialog, *run.plugin, false));
+    ASSERT_TRUE(dialog->save_job) << "the password goes to the secret worker first";
+    EXPECT_EQ(dialog->status, nc::StatusLine(nc::StatusBusy{"Saving…"}));
+    // Whatever the worker has done meanwhile, its answer is only taken by the next frame.
+    dialog->action = nc::DialogAction::Cancel;
+    EXPECT_FALSE(nc::carry_out_action(*dialog, *run.plugin, std::chrono::steady_clock::now()))
+        << "Cancel does not close the dialog while the save writes";
+    EXPECT_TRUE(dialog->save_job);
+    EXPECT_FALSE(dialog->action);
+    ASSERT_TRUE(window_frames_until(run, [&] { return !run.plugin->dialog(); }));
+    const auto& profiles = run.plugin->live().store.profiles;
+    EXPECT_TRUE(std::ranges::any_of(profiles, [](const opc_ui::Profile& p) { return p.name == "Press"; }))
+        << "the save went on to its end; the Cancel was ignored";
+}
+
+TEST(ConnDialogRoad, FixCredentialsOfATestReturnsToItsDialogOrOpensTheTestedConnection) {
+    opc_ui_test::PluginRun run;
+    run.build(run.options());
+    opc_ui::Profile plant;
+    plant.id = "plant";
+    plant.name = "Plant";
+    plant.url = "opc.tcp://10.0.0.7:4840";
+    ASSERT_TRUE(opc_ui::store::upsert_profile(run.plugin->live().store, plant));
+
+    run.plugin->open_connection(run.host.ctx, std::nullopt);
+    nc::NewConn* dialog = open_dialog(run);
+    ASSERT_NE(dialog, nullptr);
+    dialog->form.name = "Typed so far";
+    dialog->started_tests.push_back(opc_engine::ConnId{77});
+    run.plugin->queue(action::EditConnection{"", action::DialogSection::Credentials, opc_engine::ConnId{77}});
+    run.plugin->apply();
+    dialog = open_dialog(run);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->form.name, "Typed so far") << "the dialog that tests is kept, with what was typed";
+    EXPECT_EQ(dialog->section, nc::Section::Identity);
+
+    // Its dialog gone, the test of a saved connection opens that connection on Identity.
+    run.plugin->dialog_slot().reset();
+    run.plugin->live().test_connections[opc_engine::ConnId{78}] = opc_ui::live::TestConnection{"plant"};
+    run.plugin->queue(action::EditConnection{"", action::DialogSection::Credentials, opc_engine::ConnId{78}});
+    run.plugin->apply();
+    dialog = open_dialog(run);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->form.editing);
+    EXPECT_EQ(dialog->form.editing->id, "plant");
+    EXPECT_EQ(dialog->section, nc::Section::Identity);
+}
+
+TEST(ConnDialogRoad, PickingMqttInTheProtocolRowHandsTheNewConnectionToTheApplication) {
+    opc_ui_test::PluginRun run;
+    run.build(run.options());
+    run.plugin->open_connection(run.host.ctx, std::nullopt);
+    nc::NewConn* dialog = open_dialog(run);
+    ASSERT_NE(dialog, nullptr);
+    dialog->started_tests.push_back(opc_engine::ConnId{90});
+    run.plugin->live().test_connections[opc_engine::ConnId{90}] = opc_ui::live::TestConnection{};
+    window_frame(run);
+    ASSERT_TRUE(run.harness.item("protocol-row"));
+    const tessel_ui::Rect row = run.harness.rect("protocol-row");
+    run.host.requests.clear();
+    run.harness.move_mouse({row.max.x - 12, row.centre().y});
+    window_frame(run);
+    run.harness.mouse_down();
+    window_frame(run);
+    run.harness.mouse_up();
+    window_frame(run);
+    EXPECT_FALSE(run.plugin->dialog());
+    EXPECT_FALSE(run.plugin->live().test_connections.contains(opc_engine::ConnId{90}));
+    const auto asked = std::ranges::find_if(run.host.requests, [](const halvex::PluginRequest& r) {
+        const auto* next = std::get_if<halvex::request::NewConnection>(&r);
+        return next && next->kind == halvex::ProtocolKind::Mqtt;
+    });
+    EXPECT_NE(asked, run.host.requests.end()) << "the application opens the MQTT dialog";
+}
+
+}  // namespace
