@@ -50,6 +50,8 @@ void apply_start_scene(App& app, std::string_view name) {
     else if (name == "palette") app.queue(act::TogglePalette{});
     else if (name == "mqtt-conn") {
         if (const auto mqtt = app.registry.index_of_kind(ProtocolKind::Mqtt)) app.queue(act::NewConnection{*mqtt});
+    } else if (name == "opc-conn") {
+        if (const auto opc = app.registry.index_of_kind(ProtocolKind::OpcUa)) app.queue(act::NewConnection{*opc});
     }
     // "transfer" opens the connections transfer dialog, which comes with the project's dialogs.
     app.drain_actions();
