@@ -1,7 +1,9 @@
-// The connection dialog through the real plug-in against its bench simulator: a new connection
-// gets the bench's endpoints, takes a secured one and the bench login, tests it, is saved and
-// then listed and written to the workspace file, every step a click or typing but the password.
+// The connection dialog through the real plug-in against its bench simulator and node-opcua's
+// server: a new connection gets the server's endpoints, takes a secured one and a user login, tests
+// it, is saved and then listed and written to the workspace file, every step a click or typing but
+// the password.
 #include "dialog_road.hpp"
+#include "peer_process.hpp"
 
 #include <opc_ui/dialogs/new_conn/endpoints.hpp>
 #include <opc_ui/dialogs/new_conn/frame.hpp>
@@ -65,15 +67,20 @@ bool test_finished(opc_ui_test::PluginRun& run, bool& trusted) {
     });
 }
 
-TEST(ConnDialogRoad, ANewBenchConnectionIsTestedSavedListedAndWritten) {
-    opc_ui_test::PluginRun run;
-    run.build(run.options());
-    ASSERT_TRUE(run.frames_until([&] { return run.plugin->live().bench_url.has_value(); }));
-    const std::string url = *run.plugin->live().bench_url;
-    const std::string user(run.plugin->bench_user_name());
-    const std::string password = bench_password(run);
-    ASSERT_FALSE(user.empty());
-    ASSERT_FALSE(password.empty());
+// The server the road talks to and the login it takes.
+struct RoadServer {
+    std::string url;
+    std::string user;
+    std::string password;
+};
+
+// Opens the dialog, gets the server's endpoints, takes Basic256Sha256 with Sign & Encrypt and the
+// user login, tests it (trusting the server's certificate for good when asked), saves it, and checks
+// the saved profile, the explorer row and the workspace file.
+void new_connection_road(opc_ui_test::PluginRun& run, const RoadServer& server) {
+    const std::string& url = server.url;
+    const std::string& user = server.user;
+    const std::string& password = server.password;
 
     run.plugin->open_connection(run.host.ctx, std::nullopt);
     nc::NewConn* dialog = open_dialog(run);
@@ -160,6 +167,30 @@ TEST(ConnDialogRoad, ANewBenchConnectionIsTestedSavedListedAndWritten) {
         return std::filesystem::exists(*file) && hvx_test::read_text(*file).find("Bench press") != std::string::npos;
     })) << "the workspace file on disk holds the connection";
     EXPECT_EQ(hvx_test::read_text(*file).find(password), std::string::npos) << "the password is not in the file";
+}
+
+TEST(ConnDialogRoad, ANewBenchConnectionIsTestedSavedListedAndWritten) {
+    opc_ui_test::PluginRun run;
+    run.build(run.options());
+    ASSERT_TRUE(run.frames_until([&] { return run.plugin->live().bench_url.has_value(); }));
+    const RoadServer bench{*run.plugin->live().bench_url, std::string(run.plugin->bench_user_name()),
+                           bench_password(run)};
+    ASSERT_FALSE(bench.user.empty());
+    ASSERT_FALSE(bench.password.empty());
+    new_connection_road(run, bench);
+}
+
+TEST(ConnDialogRoad, ANewConnectionToNodeOpcuaIsTestedSavedListedAndWritten) {
+    const std::string peers = ua_test::peers_dir();
+    if (peers.empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
+    opc_ui_test::PluginRun run;
+    const std::uint16_t port = hvx_test::free_tcp_port();
+    const RoadServer peer{"opc.tcp://127.0.0.1:" + std::to_string(port) + "/peer", "operator", "gr33n-Lantern"};
+    ua_test::PeerProcess server({"node", "--security-revert=CVE-2023-46809", peers + "/opcua_session_server.js",
+                                 std::to_string(port), (run.dir / "peer").string(), peer.password});
+    ASSERT_EQ(server.wait_line("ready", 90'000), "ready " + std::to_string(port));
+    run.build(run.options());
+    new_connection_road(run, peer);
 }
 
 TEST(ConnDialogRoad, CancelWaitsForASaveThatWritesAPassword) {
