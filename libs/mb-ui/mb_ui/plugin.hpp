@@ -181,6 +181,9 @@ public:
     ViewState& keep_view(ViewStateKey key, ViewState first) {
         return view_states_.try_emplace(std::move(key), std::move(first)).first->second;
     }
+    // The offline decoder page's map choice and decoded cache, as its last draw left them; the
+    // page itself changes them, and the sink's `decode` sets where its registers count from.
+    const views::decoder::DecoderState& decoder_page() const { return decoder_state_; }
 
     // --- state (fields in the roles the plug-in's parts give them). The connection dialog still
     // reads the store, sites and engine slot and appends to `commands` and `actions_queue` itself,
@@ -197,7 +200,6 @@ public:
     DialogHost modals;
     StatusMirror statuses;
     std::uint64_t write_seq = 0;                        // the last write id handed out (single and block writes)
-    views::decoder::DecoderState decoder_state;  // the offline decoder page's map choice and cache
 
 private:
     // The pages' sink fills the toast slot.
@@ -208,6 +210,7 @@ private:
     // Filled once the window lends its handle; the engine's and the scans' wake-ups read it.
     std::shared_ptr<RepaintCell> repaint_cell_ = std::make_shared<RepaintCell>();
     mb_core::Notation notation_ = mb_core::Notation::ZeroBased;
+    views::decoder::DecoderState decoder_state_;  // the offline decoder page's map choice and cache
     ViewStates view_states_;                          // each open tab's view state, made on its first draw
     std::map<ViewStateKey, std::string> tab_memory_;  // each tab's last sub-page hint, by its view
     EnvLookup env_;

@@ -26,7 +26,7 @@ void ViewSink::edit_connection(std::string_view id) { dialogs::open_connection_d
 
 void ViewSink::decode(std::string hex, std::optional<std::uint16_t> first_register) {
     if (first_register) {
-        auto& decoder = plugin_->decoder_state;
+        auto& decoder = plugin_->decoder_state_;
         decoder.first_register = *first_register;
         decoder.first_text.clear();
         decoder.first_text_notation.reset();
