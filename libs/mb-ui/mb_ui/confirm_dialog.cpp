@@ -81,7 +81,7 @@ void ModbusPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
         auto dialog = std::move(*modals.write);
         modals.write.reset();
         const bool open = read_state([&](const mb_engine::shared::EngineState& live) {
-            writes::WriteEnv env{live, commands, write_seq, notation_,
+            writes::WriteEnv env{live, commands, write_seq_, notation_,
                                  [&](std::string title, std::string body, std::string icon) {
                                      pending_toast_ = PendingToast{std::move(title), std::move(body), std::move(icon)};
                                  }};

@@ -184,6 +184,8 @@ public:
     // The offline decoder page's map choice and decoded cache, as its last draw left them; the
     // page itself changes them, and the sink's `decode` sets where its registers count from.
     const views::decoder::DecoderState& decoder_page() const { return decoder_state_; }
+    // The last write id handed out (single and block writes): it moves only when a write is sent.
+    std::uint64_t last_write_id() const { return write_seq_; }
 
     // --- state (fields in the roles the plug-in's parts give them). The connection dialog still
     // reads the store, sites and engine slot and appends to `commands` and `actions_queue` itself,
@@ -199,7 +201,6 @@ public:
     RecordingsScan recordings;
     DialogHost modals;
     StatusMirror statuses;
-    std::uint64_t write_seq = 0;                        // the last write id handed out (single and block writes)
 
 private:
     // The pages' sink fills the toast slot.
@@ -210,6 +211,7 @@ private:
     // Filled once the window lends its handle; the engine's and the scans' wake-ups read it.
     std::shared_ptr<RepaintCell> repaint_cell_ = std::make_shared<RepaintCell>();
     mb_core::Notation notation_ = mb_core::Notation::ZeroBased;
+    std::uint64_t write_seq_ = 0;                 // the last write id handed out (single and block writes)
     views::decoder::DecoderState decoder_state_;  // the offline decoder page's map choice and cache
     ViewStates view_states_;                          // each open tab's view state, made on its first draw
     std::map<ViewStateKey, std::string> tab_memory_;  // each tab's last sub-page hint, by its view

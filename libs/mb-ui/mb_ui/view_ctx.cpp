@@ -46,9 +46,9 @@ hvx_core::Status ViewSink::save_map(const std::string& file, const mb_core::Map&
 
 void ViewSink::mark_status_stale() { plugin_->statuses.mark_dirty(); }
 
-ViewSink::WriteOutlet ViewSink::writes() { return {plugin_->commands, plugin_->write_seq}; }
+ViewSink::WriteOutlet ViewSink::writes() { return {plugin_->commands, plugin_->write_seq_}; }
 
-std::uint64_t ViewSink::next_write_id() { return ++plugin_->write_seq; }
+std::uint64_t ViewSink::next_write_id() { return ++plugin_->write_seq_; }
 
 ViewCtx::ViewCtx(ModbusPlugin& plugin)
     : sink(plugin),
