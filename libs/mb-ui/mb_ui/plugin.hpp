@@ -186,15 +186,16 @@ public:
     const views::decoder::DecoderState& decoder_page() const { return decoder_state_; }
     // The last write id handed out (single and block writes): it moves only when a write is sent.
     std::uint64_t last_write_id() const { return write_seq_; }
+    // The user actions queued this frame and not yet carried out; they leave through `ViewSink::queue`.
+    const std::vector<ModbusAction>& queued_actions() const { return actions_queue_; }
 
     // --- state (fields in the roles the plug-in's parts give them). The connection dialog still
-    // reads the store, sites and engine slot and appends to `commands` and `actions_queue` itself,
+    // reads the store, sites and engine slot and appends to `commands` itself,
     // and tests fill in the open dialogs through `modals`, so these stay open for now.
     std::optional<mb_engine::engine::EngineHandle> engine;  // none: the engine thread did not start
     mb_engine::shared::EngineState idle_state;              // read while there is no engine
     ConnectionStore store;
     std::vector<mb_engine::engine::Command> commands;
-    std::vector<ModbusAction> actions_queue;
     std::vector<std::pair<std::string, std::string>> sites;  // (id, name)
     // What the Open and Save dialogs run: the shell's chooser and the window's repaint handle.
     files::Host file_host() const;
@@ -211,6 +212,7 @@ private:
     // Filled once the window lends its handle; the engine's and the scans' wake-ups read it.
     std::shared_ptr<RepaintCell> repaint_cell_ = std::make_shared<RepaintCell>();
     mb_core::Notation notation_ = mb_core::Notation::ZeroBased;
+    std::vector<ModbusAction> actions_queue_;     // carried out by `apply_actions`, in order
     std::uint64_t write_seq_ = 0;                 // the last write id handed out (single and block writes)
     views::decoder::DecoderState decoder_state_;  // the offline decoder page's map choice and cache
     ViewStates view_states_;                          // each open tab's view state, made on its first draw

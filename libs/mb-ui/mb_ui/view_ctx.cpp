@@ -7,7 +7,7 @@ namespace mb_ui {
 
 void ViewSink::send(mb_engine::engine::Command command) { plugin_->commands.push_back(std::move(command)); }
 
-void ViewSink::queue(ModbusAction action) { plugin_->actions_queue.push_back(std::move(action)); }
+void ViewSink::queue(ModbusAction action) { plugin_->actions_queue_.push_back(std::move(action)); }
 
 void ViewSink::toast(std::string_view title, std::string_view body, std::string_view glyph) {
     toast(PendingToast{std::string(title), std::string(body), std::string(glyph)});

@@ -197,7 +197,7 @@ TEST_F(SaveFixture, SecretsGoToTheStoreAndNeverIntoTheFile) {
     EXPECT_EQ(secret("cold-rooms-line-b", true), "pass-phrase");
     EXPECT_EQ(secret("cold-rooms-line-b", false), std::nullopt);
     EXPECT_EQ(plugin->pending_toast()->title, "Connecting");
-    EXPECT_EQ(plugin->actions_queue.back(), (mb_ui::ModbusAction{mb_ui::ModbusAction::OpenConnection{"cold-rooms-line-b"}}));
+    EXPECT_EQ(plugin->queued_actions().back(), (mb_ui::ModbusAction{mb_ui::ModbusAction::OpenConnection{"cold-rooms-line-b"}}));
 
     // The tunnel turned off removes what is saved.
     NewConnDialog off = NewConnDialog::open(mb_ui::dialogs::form_from_profile(*plugin->saved("cold-rooms-line-b"), plugin->sites));

@@ -4,6 +4,7 @@
 #include <mb_ui/dialogs/new_conn_widgets.hpp>
 
 #include <mb_ui/plugin.hpp>
+#include <mb_ui/view_ctx.hpp>
 
 #include <hvx_core/unicode_text.hpp>
 
@@ -87,7 +88,7 @@ void protocol_frame(Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin, bool& k
     std::uint8_t protocol = 0;
     protocol_row(ui, protocol, dialog.form.id.has_value());
     if (protocol != 0) {
-        plugin.actions_queue.emplace_back().value.emplace<ModbusAction::NewConnectionOf>(halvex::ProtocolKind(protocol));
+        ViewSink(plugin).queue(ModbusAction{ModbusAction::NewConnectionOf{halvex::ProtocolKind(protocol)}});
         keep_open = false;
     }
     ui.add_space(4);

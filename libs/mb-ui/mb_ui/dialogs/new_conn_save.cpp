@@ -267,7 +267,7 @@ bool save(NewConnDialog& dialog, ModbusPlugin& plugin, bool connect) {
     }
     if (connect) {
         plugin.commands.push_back(mb_engine::engine::Command{mb_engine::engine::Command::Upsert{profile}});
-        plugin.actions_queue.push_back(ModbusAction{ModbusAction::OpenConnection{id}});
+        ViewSink(plugin).queue(ModbusAction{ModbusAction::OpenConnection{id}});
     } else {
         plugin.commands.push_back(mb_engine::engine::Command{mb_engine::engine::Command::Add{profile}});
     }
