@@ -109,14 +109,18 @@ hvx_core::Status move_connection(ModbusPlugin& plugin, std::string_view id, std:
     return {};
 }
 
-void stop_engine(ModbusPlugin& plugin) {
-    auto engine = std::move(plugin.engine);
-    plugin.engine.reset();
-    plugin.idle_state = {};
+}  // namespace mb_ui::ops
+
+namespace mb_ui {
+
+void ModbusPlugin::stop_engine() {
+    auto engine = std::move(engine_);
+    engine_.reset();
+    idle_state = {};
     if (!engine) return;
     // The recording's files are closed before the engine ends; a closed channel drops the command.
     (void)engine->send({mb_engine::engine::Command::StopRecording{}});
     engine->stop();
 }
 
-}  // namespace mb_ui::ops
+}  // namespace mb_ui

@@ -58,9 +58,9 @@ ModbusPlugin::ModbusPlugin(const Folders& folders, Options options)
         if (!started) {
             HVX_ERROR("modbus", fmt::format("engine did not start: {}", started.error()), {"folder", store.data_dir.string()});
         } else {
-            engine.emplace(std::move(*started));
-            for (const auto& c : store.connections) engine->send(Command{Command::Add{c}});
-            engine->send(Command{Command::SetPolling{store.settings.polling}});
+            engine_.emplace(std::move(*started));
+            for (const auto& c : store.connections) engine_->send(Command{Command::Add{c}});
+            engine_->send(Command{Command::SetPolling{store.settings.polling}});
         }
     }
     if (store.load_notice) {
@@ -281,7 +281,7 @@ void ModbusPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command)
 
 void ModbusPlugin::shutdown() {
     save_settings();
-    ops::stop_engine(*this);
+    stop_engine();
 }
 
 }  // namespace mb_ui

@@ -131,10 +131,20 @@ public:
     // when the engine did not start.
     template <class F>
     decltype(auto) read_state(F&& look) const {
-        if (engine) return engine->shared()->read(std::forward<F>(look));
+        if (engine_) return engine_->shared()->read(std::forward<F>(look));
         return look(static_cast<const mb_engine::shared::EngineState&>(idle_state));
     }
-    bool engine_running() const { return engine.has_value(); }
+    bool engine_running() const { return engine_.has_value(); }
+    // The running engine's shared state (null when it did not start): whoever holds it may still
+    // look at what the engine left after it stops.
+    std::shared_ptr<mb_engine::shared::Shared> engine_shared() const {
+        return engine_ ? engine_->shared() : nullptr;
+    }
+    // Sends `queue` to the engine in order; drops it when the engine did not start.
+    void send_to_engine(std::vector<mb_engine::engine::Command> queue);
+    // Takes the engine out of the plug-in (its views read an empty state from then on), finishes a
+    // running recording, then stops the engine thread within the engine's stop bound.
+    void stop_engine();
     const mb_engine::ConnectionProfile* saved(std::string_view id) const;
     // Rebuilds the status lists when the engine state moved on or a saved connection or map changed.
     void refresh_status();
@@ -190,9 +200,8 @@ public:
     const std::vector<ModbusAction>& queued_actions() const { return actions_queue_; }
 
     // --- state (fields in the roles the plug-in's parts give them). The connection dialog still
-    // reads the store, sites and engine slot and appends to `commands` itself,
-    // and tests fill in the open dialogs through `modals`, so these stay open for now.
-    std::optional<mb_engine::engine::EngineHandle> engine;  // none: the engine thread did not start
+    // reads the store and sites and appends to `commands` itself, and tests fill in the open
+    // dialogs through `modals`, so these stay open for now.
     mb_engine::shared::EngineState idle_state;              // read while there is no engine
     ConnectionStore store;
     std::vector<mb_engine::engine::Command> commands;
@@ -206,12 +215,15 @@ public:
 private:
     // The pages' sink fills the toast slot.
     friend class ViewSink;
+    // A page's context reads the engine slot on every read: the engine may be stopped meanwhile.
+    friend class ViewCtx;
 
     std::optional<PendingToast> pending_toast_;
     bool polling_ = true;
     // Filled once the window lends its handle; the engine's and the scans' wake-ups read it.
     std::shared_ptr<RepaintCell> repaint_cell_ = std::make_shared<RepaintCell>();
     mb_core::Notation notation_ = mb_core::Notation::ZeroBased;
+    std::optional<mb_engine::engine::EngineHandle> engine_;  // none: the engine thread did not start
     std::vector<ModbusAction> actions_queue_;     // carried out by `apply_actions`, in order
     std::uint64_t write_seq_ = 0;                 // the last write id handed out (single and block writes)
     views::decoder::DecoderState decoder_state_;  // the offline decoder page's map choice and cache

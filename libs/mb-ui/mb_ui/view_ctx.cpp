@@ -53,7 +53,7 @@ std::uint64_t ViewSink::next_write_id() { return ++plugin_->write_seq_; }
 ViewCtx::ViewCtx(ModbusPlugin& plugin)
     : sink(plugin),
       plugin_(&plugin),
-      engine_(&plugin.engine),
+      engine_(&plugin.engine_),
       idle_(&plugin.idle_state) {}
 
 const ConnectionStore& ViewCtx::store() const { return plugin_->store; }
