@@ -274,7 +274,7 @@ void ModbusPlugin::apply_actions(std::vector<halvex::PluginRequest>& requests) {
                     ops::delete_connection(*this, requests, a.id);
                 else if constexpr (std::is_same_v<T, ModbusAction::NewConnectionOf>)
                     requests.emplace_back(halvex::request::NewConnection{a.kind});
-                else if constexpr (std::is_same_v<T, ModbusAction::RecordingsChanged>) recordings.mark_stale();
+                else if constexpr (std::is_same_v<T, ModbusAction::RecordingsChanged>) recordings_.mark_stale();
                 else ops::open_in_decoder(store.connections, requests, std::nullopt, a.text);
             },
             action.value);

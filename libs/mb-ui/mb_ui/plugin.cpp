@@ -39,7 +39,7 @@ LinkState link_of(const ConnectionStatus& s) {
 
 ModbusPlugin::ModbusPlugin(const Folders& folders, Options options)
     : store(ConnectionStore::load(folders.data, folders.maps, folders.recordings)),
-      recordings(std::move(options.spawn_scan)),
+      recordings_(std::move(options.spawn_scan)),
       env_(std::move(options.env)),
       spawn_secrets_(options.spawn_secrets ? std::move(options.spawn_secrets) : default_secrets_spawner()),
       secret_wait_(options.secret_wait) {
@@ -203,7 +203,7 @@ std::vector<halvex::ProblemRow> ModbusPlugin::project_documents() {
 
 std::vector<halvex::ProtocolAction> ModbusPlugin::recording_rows() {
     std::vector<halvex::ProtocolAction> out;
-    for (const auto& r : recordings.entries()) {
+    for (const auto& r : recordings_.entries()) {
         if (!r.connection || !saved(*r.connection)) continue;
         halvex::ProtocolAction row;
         row.section = "Recordings";

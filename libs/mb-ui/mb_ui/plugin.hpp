@@ -160,6 +160,10 @@ public:
     const std::optional<std::string>& recording_connection() const { return recording_connection_; }
     // Starts a recordings scan when the list was never scanned or is stale, and takes its result.
     void follow_recordings_scan();
+    // The recordings list as the last scan left it, and whether a scan runs or is due.
+    const RecordingsScan& recordings_scan() const { return recordings_; }
+    // Has the recordings list read again on the next frame (a recording was written or removed).
+    void mark_recordings_stale() { recordings_.mark_stale(); }
     // Drops the kept view state and the remembered sub-page of one tab, or of every tab of a
     // connection (a removed unit, a deleted connection).
     void forget_view(const ViewStateKey& key);
@@ -208,7 +212,6 @@ public:
     std::vector<std::pair<std::string, std::string>> sites;  // (id, name)
     // What the Open and Save dialogs run: the shell's chooser and the window's repaint handle.
     files::Host file_host() const;
-    RecordingsScan recordings;
     DialogHost modals;
     StatusMirror statuses;
 
@@ -223,6 +226,7 @@ private:
     // Filled once the window lends its handle; the engine's and the scans' wake-ups read it.
     std::shared_ptr<RepaintCell> repaint_cell_ = std::make_shared<RepaintCell>();
     mb_core::Notation notation_ = mb_core::Notation::ZeroBased;
+    RecordingsScan recordings_;
     std::optional<mb_engine::engine::EngineHandle> engine_;  // none: the engine thread did not start
     std::vector<ModbusAction> actions_queue_;     // carried out by `apply_actions`, in order
     std::uint64_t write_seq_ = 0;                 // the last write id handed out (single and block writes)

@@ -84,7 +84,7 @@ void ModbusPlugin::follow_recording(const std::string* requested) {
     if (!target && !recording_connection_) return;
     if (recording_connection_) {
         commands.push_back(Command{Command::StopRecording{}});
-        recordings.mark_stale();
+        recordings_.mark_stale();
         recording_connection_.reset();
     }
     if (target) {
@@ -102,7 +102,7 @@ void ModbusPlugin::follow_recordings_scan() {
         for (const auto& c : store.connections) out.push_back(c.id);
         return out;
     };
-    recordings.follow(recording_active, store.recordings_dir, ids, repaint_waker(repaint_cell_));
+    recordings_.follow(recording_active, store.recordings_dir, ids, repaint_waker(repaint_cell_));
 }
 
 void ModbusPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
