@@ -23,6 +23,7 @@
 
 #include <mb_engine/engine.hpp>
 
+#include <halvex/project_records.hpp>
 #include <halvex/protocol.hpp>
 
 #include <functional>
@@ -30,6 +31,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -160,6 +162,10 @@ public:
     const std::optional<std::string>& recording_connection() const { return recording_connection_; }
     // Starts a recordings scan when the list was never scanned or is stale, and takes its result.
     void follow_recordings_scan();
+    // The open project's sites as (id, name), as the last frame handed them over.
+    const std::vector<std::pair<std::string, std::string>>& known_sites() const { return sites_; }
+    // Takes over the project's sites when they changed (each frame does, from the host context).
+    void follow_sites(std::span<const halvex::project::ProjectSite> sites);
     // The recordings list as the last scan left it, and whether a scan runs or is due.
     const RecordingsScan& recordings_scan() const { return recordings_; }
     // Has the recordings list read again on the next frame (a recording was written or removed).
@@ -204,12 +210,11 @@ public:
     const std::vector<ModbusAction>& queued_actions() const { return actions_queue_; }
 
     // --- state (fields in the roles the plug-in's parts give them). The connection dialog still
-    // reads the store and sites and appends to `commands` itself, and tests fill in the open
+    // reads the store and appends to `commands` itself, and tests fill in the open
     // dialogs through `modals`, so these stay open for now.
     mb_engine::shared::EngineState idle_state;              // read while there is no engine
     ConnectionStore store;
     std::vector<mb_engine::engine::Command> commands;
-    std::vector<std::pair<std::string, std::string>> sites;  // (id, name)
     // What the Open and Save dialogs run: the shell's chooser and the window's repaint handle.
     files::Host file_host() const;
     DialogHost modals;
@@ -227,6 +232,7 @@ private:
     std::shared_ptr<RepaintCell> repaint_cell_ = std::make_shared<RepaintCell>();
     mb_core::Notation notation_ = mb_core::Notation::ZeroBased;
     RecordingsScan recordings_;
+    std::vector<std::pair<std::string, std::string>> sites_;  // (id, name)
     std::optional<mb_engine::engine::EngineHandle> engine_;  // none: the engine thread did not start
     std::vector<ModbusAction> actions_queue_;     // carried out by `apply_actions`, in order
     std::uint64_t write_seq_ = 0;                 // the last write id handed out (single and block writes)

@@ -276,7 +276,7 @@ TEST(ModbusTick, SitesAndTakenIdsFollowTheFrameContext) {
     t.f.ctx.sites = sites;
     t.f.ctx.connection_ids = ids;
     t.tick();
-    EXPECT_EQ(t.plugin->sites, (std::vector<std::pair<std::string, std::string>>{{"north", "North plant"}}));
+    EXPECT_EQ(t.plugin->known_sites(), (std::vector<std::pair<std::string, std::string>>{{"north", "North plant"}}));
     EXPECT_EQ(t.plugin->store.taken_ids, ids);
     EXPECT_TRUE(t.plugin->store.secrets->get());
     EXPECT_TRUE(t.plugin->has_window_repaint());

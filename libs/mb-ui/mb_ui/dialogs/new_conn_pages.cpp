@@ -147,7 +147,7 @@ void general_page(Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin) {
         if (r.changed) drop_messages(dialog, FieldId::Name);
     };
     two_columns(ui, "nc-general", name_field,
-                [&](Ui& col) { site_field(col, f.site, site_choices(plugin.sites, connection_sites(plugin))); });
+                [&](Ui& col) { site_field(col, f.site, site_choices(plugin.known_sites(), connection_sites(plugin))); });
     field_label(ui, "Colour");
     colour_swatches(ui, f.colour);
     ui.add_space(6);
