@@ -230,7 +230,7 @@ void run_command(ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view 
         plugin.modals.connection.reset();
         plugin.modals.transfer_request = verb == "import" ? TransferRequest::Import : TransferRequest::Export;
     } else if (verb == "newmap") new_map(plugin, requests);
-    else if (verb == "polling") plugin.actions_queue.push_back({ModbusAction::TogglePolling{}});
+    else if (verb == "polling") ViewSink(plugin).queue({ModbusAction::TogglePolling{}});
     else if (verb == "readnow") read_now(plugin, ctx.active_tab);
     else if (verb == "address") address_tool(plugin, ctx, argument);
     else if (verb == "notation") plugin.set_notation(argument);
@@ -256,8 +256,8 @@ void ModbusPlugin::apply_actions(std::vector<halvex::PluginRequest>& requests) {
         pending_toast_.reset();
         ops::push_toast(requests, std::move(toast.title), std::move(toast.body), std::move(toast.icon));
     }
-    auto queue = std::move(actions_queue);
-    actions_queue.clear();
+    auto queue = std::move(actions_queue_);
+    actions_queue_.clear();
     for (auto& action : queue) {
         std::visit(
             [&](auto& a) {
@@ -274,7 +274,7 @@ void ModbusPlugin::apply_actions(std::vector<halvex::PluginRequest>& requests) {
                     ops::delete_connection(*this, requests, a.id);
                 else if constexpr (std::is_same_v<T, ModbusAction::NewConnectionOf>)
                     requests.emplace_back(halvex::request::NewConnection{a.kind});
-                else if constexpr (std::is_same_v<T, ModbusAction::RecordingsChanged>) recordings.mark_stale();
+                else if constexpr (std::is_same_v<T, ModbusAction::RecordingsChanged>) recordings_.mark_stale();
                 else ops::open_in_decoder(store.connections, requests, std::nullopt, a.text);
             },
             action.value);

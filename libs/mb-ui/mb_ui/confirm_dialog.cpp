@@ -4,6 +4,7 @@
 #include <mb_ui/connection_form.hpp>
 #include <mb_ui/dialogs/new_conn.hpp>
 #include <mb_ui/plugin.hpp>
+#include <mb_ui/view_ctx.hpp>
 #include <mb_ui/writes/write_dialog.hpp>
 #include <mb_ui/writes/write_widgets.hpp>
 
@@ -49,7 +50,7 @@ bool show_confirmation(tessel_ui::Context& ctx, ModbusPlugin& plugin, const Pend
             row.request_focus(cancel_item);
     };
     const bool close = tessel_ui::widgets::show_modal(ctx, spec, parts);
-    if (confirmed) plugin.actions_queue.push_back(ask.action);
+    if (confirmed) ViewSink(plugin).queue(ask.action);
     const bool open = !confirmed && !cancelled && !close;
     if (!open) tessel_ui::widgets::forget_modal(ctx, spec.id);
     return open;
@@ -81,7 +82,7 @@ void ModbusPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
         auto dialog = std::move(*modals.write);
         modals.write.reset();
         const bool open = read_state([&](const mb_engine::shared::EngineState& live) {
-            writes::WriteEnv env{live, commands, write_seq, notation_,
+            writes::WriteEnv env{live, commands, write_seq_, notation_,
                                  [&](std::string title, std::string body, std::string icon) {
                                      pending_toast_ = PendingToast{std::move(title), std::move(body), std::move(icon)};
                                  }};

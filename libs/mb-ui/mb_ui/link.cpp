@@ -126,8 +126,12 @@ void link_local_simulator(ModbusPlugin& plugin) {
     link_commands(plugin);
     auto queue = std::move(plugin.commands);
     plugin.commands.clear();
-    if (!plugin.engine) return;
-    for (auto& c : queue) plugin.engine->send(std::move(c));
+    plugin.send_to_engine(std::move(queue));
+}
+
+void ModbusPlugin::send_to_engine(std::vector<mb_engine::engine::Command> queue) {
+    if (!engine_) return;
+    for (auto& c : queue) engine_->send(std::move(c));
 }
 
 }  // namespace mb_ui

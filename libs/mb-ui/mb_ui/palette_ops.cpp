@@ -31,7 +31,7 @@ void fixed_actions(const ModbusPlugin& plugin, std::vector<ProtocolAction>& out)
     out.push_back(std::move(refresh));
     out.push_back(halvex::action_entry("Actions", "Import Modbus connections\u2026", "", command("import"), icons::arrow_left_right));
     out.push_back(halvex::action_entry("Actions", "Export Modbus connections\u2026", "", command("export"), icons::arrow_left_right));
-    const std::size_t sessions = plugin.recordings.entries().size();
+    const std::size_t sessions = plugin.recordings_scan().entries().size();
     out.push_back(halvex::action_entry("Actions", "Open Modbus recordings", fmt::format("{} session{}", sessions, sessions == 1 ? "" : "s"),
                         open(proto::Recordings{}, std::nullopt), icons::circle_dot));
     out.push_back(halvex::action_entry("Actions", "New register map", "", command("newmap"), icons::file_plus));
@@ -109,14 +109,18 @@ hvx_core::Status move_connection(ModbusPlugin& plugin, std::string_view id, std:
     return {};
 }
 
-void stop_engine(ModbusPlugin& plugin) {
-    auto engine = std::move(plugin.engine);
-    plugin.engine.reset();
-    plugin.idle_state = {};
+}  // namespace mb_ui::ops
+
+namespace mb_ui {
+
+void ModbusPlugin::stop_engine() {
+    auto engine = std::move(engine_);
+    engine_.reset();
+    idle_state = {};
     if (!engine) return;
     // The recording's files are closed before the engine ends; a closed channel drops the command.
     (void)engine->send({mb_engine::engine::Command::StopRecording{}});
     engine->stop();
 }
 
-}  // namespace mb_ui::ops
+}  // namespace mb_ui

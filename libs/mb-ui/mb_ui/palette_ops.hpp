@@ -30,8 +30,4 @@ int group_rank(std::string_view group);
 // rebuilt on the next frame. "no saved connection has this id", or the store's error.
 hvx_core::Status move_connection(ModbusPlugin& plugin, std::string_view id, std::string_view site);
 
-// Takes the engine out of the plug-in (its views read an empty state from then on), finishes a
-// running recording, then stops the engine thread within the engine's stop bound.
-void stop_engine(ModbusPlugin& plugin);
-
 }  // namespace mb_ui::ops

@@ -39,7 +39,7 @@ LinkState link_of(const ConnectionStatus& s) {
 
 ModbusPlugin::ModbusPlugin(const Folders& folders, Options options)
     : store(ConnectionStore::load(folders.data, folders.maps, folders.recordings)),
-      recordings(std::move(options.spawn_scan)),
+      recordings_(std::move(options.spawn_scan)),
       env_(std::move(options.env)),
       spawn_secrets_(options.spawn_secrets ? std::move(options.spawn_secrets) : default_secrets_spawner()),
       secret_wait_(options.secret_wait) {
@@ -58,9 +58,9 @@ ModbusPlugin::ModbusPlugin(const Folders& folders, Options options)
         if (!started) {
             HVX_ERROR("modbus", fmt::format("engine did not start: {}", started.error()), {"folder", store.data_dir.string()});
         } else {
-            engine.emplace(std::move(*started));
-            for (const auto& c : store.connections) engine->send(Command{Command::Add{c}});
-            engine->send(Command{Command::SetPolling{store.settings.polling}});
+            engine_.emplace(std::move(*started));
+            for (const auto& c : store.connections) engine_->send(Command{Command::Add{c}});
+            engine_->send(Command{Command::SetPolling{store.settings.polling}});
         }
     }
     if (store.load_notice) {
@@ -203,7 +203,7 @@ std::vector<halvex::ProblemRow> ModbusPlugin::project_documents() {
 
 std::vector<halvex::ProtocolAction> ModbusPlugin::recording_rows() {
     std::vector<halvex::ProtocolAction> out;
-    for (const auto& r : recordings.entries()) {
+    for (const auto& r : recordings_.entries()) {
         if (!r.connection || !saved(*r.connection)) continue;
         halvex::ProtocolAction row;
         row.section = "Recordings";
@@ -235,7 +235,7 @@ std::optional<std::string> ModbusPlugin::detect_frame(std::span<const std::uint8
 void ModbusPlugin::decode_view(halvex::PluginCtx& ctx, std::span<const std::uint8_t> bytes, std::string_view decoder_id,
                                tessel_ui::Ui& ui) {
     const views::decoder::DecoderInputs inputs{&ui.colours(), &store.maps, notation_};
-    views::decoder::show(ui, inputs, decoder_state, decoder_id, bytes);
+    views::decoder::show(ui, inputs, decoder_state_, decoder_id, bytes);
     apply_actions(ctx.requests);
     link_local_simulator(*this);
 }
@@ -281,7 +281,7 @@ void ModbusPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command)
 
 void ModbusPlugin::shutdown() {
     save_settings();
-    ops::stop_engine(*this);
+    stop_engine();
 }
 
 }  // namespace mb_ui

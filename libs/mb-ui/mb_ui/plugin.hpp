@@ -23,6 +23,7 @@
 
 #include <mb_engine/engine.hpp>
 
+#include <halvex/project_records.hpp>
 #include <halvex/protocol.hpp>
 
 #include <functional>
@@ -30,6 +31,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -131,10 +133,20 @@ public:
     // when the engine did not start.
     template <class F>
     decltype(auto) read_state(F&& look) const {
-        if (engine) return engine->shared()->read(std::forward<F>(look));
+        if (engine_) return engine_->shared()->read(std::forward<F>(look));
         return look(static_cast<const mb_engine::shared::EngineState&>(idle_state));
     }
-    bool engine_running() const { return engine.has_value(); }
+    bool engine_running() const { return engine_.has_value(); }
+    // The running engine's shared state (null when it did not start): whoever holds it may still
+    // look at what the engine left after it stops.
+    std::shared_ptr<mb_engine::shared::Shared> engine_shared() const {
+        return engine_ ? engine_->shared() : nullptr;
+    }
+    // Sends `queue` to the engine in order; drops it when the engine did not start.
+    void send_to_engine(std::vector<mb_engine::engine::Command> queue);
+    // Takes the engine out of the plug-in (its views read an empty state from then on), finishes a
+    // running recording, then stops the engine thread within the engine's stop bound.
+    void stop_engine();
     const mb_engine::ConnectionProfile* saved(std::string_view id) const;
     // Rebuilds the status lists when the engine state moved on or a saved connection or map changed.
     void refresh_status();
@@ -150,6 +162,14 @@ public:
     const std::optional<std::string>& recording_connection() const { return recording_connection_; }
     // Starts a recordings scan when the list was never scanned or is stale, and takes its result.
     void follow_recordings_scan();
+    // The open project's sites as (id, name), as the last frame handed them over.
+    const std::vector<std::pair<std::string, std::string>>& known_sites() const { return sites_; }
+    // Takes over the project's sites when they changed (each frame does, from the host context).
+    void follow_sites(std::span<const halvex::project::ProjectSite> sites);
+    // The recordings list as the last scan left it, and whether a scan runs or is due.
+    const RecordingsScan& recordings_scan() const { return recordings_; }
+    // Has the recordings list read again on the next frame (a recording was written or removed).
+    void mark_recordings_stale() { recordings_.mark_stale(); }
     // Drops the kept view state and the remembered sub-page of one tab, or of every tab of a
     // connection (a removed unit, a deleted connection).
     void forget_view(const ViewStateKey& key);
@@ -181,33 +201,42 @@ public:
     ViewState& keep_view(ViewStateKey key, ViewState first) {
         return view_states_.try_emplace(std::move(key), std::move(first)).first->second;
     }
+    // The offline decoder page's map choice and decoded cache, as its last draw left them; the
+    // page itself changes them, and the sink's `decode` sets where its registers count from.
+    const views::decoder::DecoderState& decoder_page() const { return decoder_state_; }
+    // The last write id handed out (single and block writes): it moves only when a write is sent.
+    std::uint64_t last_write_id() const { return write_seq_; }
+    // The user actions queued this frame and not yet carried out; they leave through `ViewSink::queue`.
+    const std::vector<ModbusAction>& queued_actions() const { return actions_queue_; }
 
     // --- state (fields in the roles the plug-in's parts give them). The connection dialog still
-    // reads the store, sites and engine slot and appends to `commands` and `actions_queue` itself,
-    // and tests fill in the open dialogs through `modals`, so these stay open for now.
-    std::optional<mb_engine::engine::EngineHandle> engine;  // none: the engine thread did not start
+    // reads the store and appends to `commands` itself, and tests fill in the open
+    // dialogs through `modals`, so these stay open for now.
     mb_engine::shared::EngineState idle_state;              // read while there is no engine
     ConnectionStore store;
     std::vector<mb_engine::engine::Command> commands;
-    std::vector<ModbusAction> actions_queue;
-    std::vector<std::pair<std::string, std::string>> sites;  // (id, name)
     // What the Open and Save dialogs run: the shell's chooser and the window's repaint handle.
     files::Host file_host() const;
-    RecordingsScan recordings;
     DialogHost modals;
     StatusMirror statuses;
-    std::uint64_t write_seq = 0;                        // the last write id handed out (single and block writes)
-    views::decoder::DecoderState decoder_state;  // the offline decoder page's map choice and cache
 
 private:
     // The pages' sink fills the toast slot.
     friend class ViewSink;
+    // A page's context reads the engine slot on every read: the engine may be stopped meanwhile.
+    friend class ViewCtx;
 
     std::optional<PendingToast> pending_toast_;
     bool polling_ = true;
     // Filled once the window lends its handle; the engine's and the scans' wake-ups read it.
     std::shared_ptr<RepaintCell> repaint_cell_ = std::make_shared<RepaintCell>();
     mb_core::Notation notation_ = mb_core::Notation::ZeroBased;
+    RecordingsScan recordings_;
+    std::vector<std::pair<std::string, std::string>> sites_;  // (id, name)
+    std::optional<mb_engine::engine::EngineHandle> engine_;  // none: the engine thread did not start
+    std::vector<ModbusAction> actions_queue_;     // carried out by `apply_actions`, in order
+    std::uint64_t write_seq_ = 0;                 // the last write id handed out (single and block writes)
+    views::decoder::DecoderState decoder_state_;  // the offline decoder page's map choice and cache
     ViewStates view_states_;                          // each open tab's view state, made on its first draw
     std::map<ViewStateKey, std::string> tab_memory_;  // each tab's last sub-page hint, by its view
     EnvLookup env_;

@@ -84,7 +84,7 @@ void ModbusPlugin::follow_recording(const std::string* requested) {
     if (!target && !recording_connection_) return;
     if (recording_connection_) {
         commands.push_back(Command{Command::StopRecording{}});
-        recordings.mark_stale();
+        recordings_.mark_stale();
         recording_connection_.reset();
     }
     if (target) {
@@ -102,16 +102,19 @@ void ModbusPlugin::follow_recordings_scan() {
         for (const auto& c : store.connections) out.push_back(c.id);
         return out;
     };
-    recordings.follow(recording_active, store.recordings_dir, ids, repaint_waker(repaint_cell_));
+    recordings_.follow(recording_active, store.recordings_dir, ids, repaint_waker(repaint_cell_));
+}
+
+void ModbusPlugin::follow_sites(std::span<const halvex::project::ProjectSite> sites) {
+    const auto site_eq = [](const auto& mine, const auto& theirs) { return mine.first == theirs.id && mine.second == theirs.name; };
+    if (same_list(sites_, sites, site_eq)) return;
+    sites_.clear();
+    for (const auto& site : sites) sites_.emplace_back(site.id, site.name);
 }
 
 void ModbusPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     if (!has_window_repaint()) set_window_repaint(toolkit.repaint_handle());
-    const auto site_eq = [](const auto& mine, const auto& theirs) { return mine.first == theirs.id && mine.second == theirs.name; };
-    if (!same_list(sites, ctx.sites, site_eq)) {
-        sites.clear();
-        for (const auto& site : ctx.sites) sites.emplace_back(site.id, site.name);
-    }
+    follow_sites(ctx.sites);
     if (!store.secrets->get()) store.secrets->set(&ctx.secrets);
     if (!file_chooser_ && ctx.file_chooser) file_chooser_ = *ctx.file_chooser;
     follow_maps_folder(ctx.project_dir);

@@ -7,7 +7,7 @@ namespace mb_ui {
 
 void ViewSink::send(mb_engine::engine::Command command) { plugin_->commands.push_back(std::move(command)); }
 
-void ViewSink::queue(ModbusAction action) { plugin_->actions_queue.push_back(std::move(action)); }
+void ViewSink::queue(ModbusAction action) { plugin_->actions_queue_.push_back(std::move(action)); }
 
 void ViewSink::toast(std::string_view title, std::string_view body, std::string_view glyph) {
     toast(PendingToast{std::string(title), std::string(body), std::string(glyph)});
@@ -26,7 +26,7 @@ void ViewSink::edit_connection(std::string_view id) { dialogs::open_connection_d
 
 void ViewSink::decode(std::string hex, std::optional<std::uint16_t> first_register) {
     if (first_register) {
-        auto& decoder = plugin_->decoder_state;
+        auto& decoder = plugin_->decoder_state_;
         decoder.first_register = *first_register;
         decoder.first_text.clear();
         decoder.first_text_notation.reset();
@@ -46,14 +46,14 @@ hvx_core::Status ViewSink::save_map(const std::string& file, const mb_core::Map&
 
 void ViewSink::mark_status_stale() { plugin_->statuses.mark_dirty(); }
 
-ViewSink::WriteOutlet ViewSink::writes() { return {plugin_->commands, plugin_->write_seq}; }
+ViewSink::WriteOutlet ViewSink::writes() { return {plugin_->commands, plugin_->write_seq_}; }
 
-std::uint64_t ViewSink::next_write_id() { return ++plugin_->write_seq; }
+std::uint64_t ViewSink::next_write_id() { return ++plugin_->write_seq_; }
 
 ViewCtx::ViewCtx(ModbusPlugin& plugin)
     : sink(plugin),
       plugin_(&plugin),
-      engine_(&plugin.engine),
+      engine_(&plugin.engine_),
       idle_(&plugin.idle_state) {}
 
 const ConnectionStore& ViewCtx::store() const { return plugin_->store; }

@@ -1,6 +1,7 @@
 #include <mb_ui/commands.hpp>
 #include <mb_ui/explorer.hpp>
 #include <mb_ui/plugin.hpp>
+#include <mb_ui/view_ctx.hpp>
 #include <mb_ui/proto.hpp>
 #include <mb_ui/secret_jobs.hpp>
 
@@ -99,8 +100,8 @@ TEST(ModbusCommands, VerbTable) {
 
     // Polling twice: two switches sent, paused then resumed.
     b.take_commands();
-    plugin.actions_queue.push_back({mb_ui::ModbusAction::TogglePolling{}});
-    plugin.actions_queue.push_back({mb_ui::ModbusAction::TogglePolling{}});
+    mb_ui::ViewSink(plugin).queue({mb_ui::ModbusAction::TogglePolling{}});
+    mb_ui::ViewSink(plugin).queue({mb_ui::ModbusAction::TogglePolling{}});
     std::vector<halvex::PluginRequest> requests;
     plugin.apply_actions(requests);
     ASSERT_EQ(plugin.commands.size(), 2u);
@@ -232,7 +233,7 @@ TEST(ModbusDelete, RemovesTheSecretsOnAWorkerPasswordFirst) {
     ASSERT_TRUE(secrets.write(mb_ui::ssh_secret_name("tunnel", true), hvx_core::Secret("pp")));
     plugin.keep_view(mb_ui::ViewStateKey{"tunnel", proto::Bus{}}, mb_ui::BusViewState{});
 
-    plugin.actions_queue.push_back({mb_ui::ModbusAction::DeleteConnection{"tunnel"}});
+    mb_ui::ViewSink(plugin).queue({mb_ui::ModbusAction::DeleteConnection{"tunnel"}});
     plugin.apply_actions(b.f.requests);
     // The list is written and the engine, the views and the shell let go at once...
     EXPECT_FALSE(plugin.saved("tunnel"));
@@ -271,7 +272,7 @@ TEST(ModbusDelete, AFailedPasswordRemovalKeepsThePassphrase) {
 TEST(ModbusDelete, SerialAndSimulatorConnectionsTouchNoSecretAndAFailedWriteChangesNothing) {
     Bench b;
     auto& plugin = *b.plugin;
-    plugin.actions_queue.push_back({mb_ui::ModbusAction::DeleteConnection{"simulator"}});
+    mb_ui::ViewSink(plugin).queue({mb_ui::ModbusAction::DeleteConnection{"simulator"}});
     plugin.apply_actions(b.f.requests);
     EXPECT_TRUE(b.jobs.empty());
     EXPECT_FALSE(plugin.saved("simulator"));
@@ -282,7 +283,7 @@ TEST(ModbusDelete, SerialAndSimulatorConnectionsTouchNoSecretAndAFailedWriteChan
     std::filesystem::remove(b.folders.data / "connections.json");
     std::filesystem::create_directories(b.folders.data / "connections.json" / "blocker");
     const auto before = plugin.store.connections;
-    plugin.actions_queue.push_back({mb_ui::ModbusAction::DeleteConnection{"simulator-client"}});
+    mb_ui::ViewSink(plugin).queue({mb_ui::ModbusAction::DeleteConnection{"simulator-client"}});
     plugin.apply_actions(b.f.requests);
     EXPECT_EQ(plugin.store.connections, before);
     EXPECT_TRUE(plugin.commands.empty());

@@ -76,7 +76,9 @@ struct DialogFixture : ::testing::Test {
 };
 
 TEST_F(DialogFixture, TheSiteListOffersTheProjectsSitesAndFillsTheField) {
-    plugin->sites = two_sites;
+    std::vector<halvex::project::ProjectSite> project_sites;
+    for (const auto& [id, name] : two_sites) project_sites.push_back({id, name});
+    plugin->follow_sites(project_sites);
     plugin->store.connections = {at_site("a", "bench"), at_site("b", "Annex"), at_site("c", "")};
     mb_ui::ConnectionForm form;
     form.site = "typed by hand";

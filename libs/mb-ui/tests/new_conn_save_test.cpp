@@ -187,7 +187,7 @@ TEST_F(SaveFixture, SecretsGoToTheStoreAndNeverIntoTheFile) {
     NewConnDialog again = NewConnDialog::open(tunnelled("Cold rooms, line B"));
     ASSERT_TRUE(mb_ui::dialogs::save(again, *plugin, false));
     EXPECT_TRUE(plugin->saved("cold-rooms-line-b-2"));
-    NewConnDialog edit = NewConnDialog::open(mb_ui::dialogs::form_from_profile(*plugin->saved("cold-rooms-line-b"), plugin->sites));
+    NewConnDialog edit = NewConnDialog::open(mb_ui::dialogs::form_from_profile(*plugin->saved("cold-rooms-line-b"), plugin->known_sites()));
     edit.form.name = "Renamed";
     edit.form.ssh.key_method = true;
     edit.form.ssh.key_path = "~/.ssh/id";
@@ -197,10 +197,10 @@ TEST_F(SaveFixture, SecretsGoToTheStoreAndNeverIntoTheFile) {
     EXPECT_EQ(secret("cold-rooms-line-b", true), "pass-phrase");
     EXPECT_EQ(secret("cold-rooms-line-b", false), std::nullopt);
     EXPECT_EQ(plugin->pending_toast()->title, "Connecting");
-    EXPECT_EQ(plugin->actions_queue.back(), (mb_ui::ModbusAction{mb_ui::ModbusAction::OpenConnection{"cold-rooms-line-b"}}));
+    EXPECT_EQ(plugin->queued_actions().back(), (mb_ui::ModbusAction{mb_ui::ModbusAction::OpenConnection{"cold-rooms-line-b"}}));
 
     // The tunnel turned off removes what is saved.
-    NewConnDialog off = NewConnDialog::open(mb_ui::dialogs::form_from_profile(*plugin->saved("cold-rooms-line-b"), plugin->sites));
+    NewConnDialog off = NewConnDialog::open(mb_ui::dialogs::form_from_profile(*plugin->saved("cold-rooms-line-b"), plugin->known_sites()));
     off.form.ssh.enabled = false;
     ASSERT_TRUE(mb_ui::dialogs::save(off, *plugin, false));
     EXPECT_EQ(secret("cold-rooms-line-b", true), std::nullopt);

@@ -36,7 +36,7 @@ struct Palette : ::testing::Test {
         std::filesystem::create_directories(folder);
         std::ofstream(folder / (plugin->store.connections.at(0).id + "-20260313-" + hhmmss + "-readings.csv"))
             << "time\n1\n";
-        plugin->recordings.mark_stale();
+        plugin->mark_recordings_stale();
         plugin->follow_recordings_scan();
     }
 };
@@ -130,10 +130,10 @@ TEST(PluginShutdown, ClosesTheRecordingAndStopsTheEngine) {
     hvx_test::TempDir dir;
     mb_ui::ModbusPlugin plugin(mb_ui_test::folders_in(dir));
     ASSERT_TRUE(plugin.engine_running());
-    const auto shared = plugin.engine->shared();
+    const auto shared = plugin.engine_shared();
     mb_ui_test::Wakes wakes;
     plugin.set_window_repaint(wakes.handle());
-    plugin.engine->send({mb_engine::engine::Command::StartRecording{"simulator", dir / "rec"}});
+    plugin.send_to_engine({mb_engine::engine::Command{mb_engine::engine::Command::StartRecording{"simulator", dir / "rec"}}});
     ASSERT_TRUE(wakes.until([&] { return shared->read([](const auto& s) { return s.recording.has_value(); }); },
                             std::chrono::seconds(10)))
         << "the recording runs";

@@ -112,7 +112,7 @@ TEST(ViewContext, ReadsTheIdleStateOnceTheEngineStops) {
     mb_ui::ModbusPlugin plugin(folders_in(dir));
     ASSERT_TRUE(plugin.engine_running());
     mb_ui::ViewCtx view(plugin);
-    mb_ui::ops::stop_engine(plugin);
+    plugin.stop_engine();
     ASSERT_FALSE(plugin.engine_running());
     plugin.idle_state.version = 42;
     EXPECT_EQ(view.read_state([](const EngineState& s) { return s.version; }), 42u);

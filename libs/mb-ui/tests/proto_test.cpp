@@ -1,5 +1,6 @@
 #include <mb_ui/conn_io.hpp>
 #include <mb_ui/plugin.hpp>
+#include <mb_ui/view_ctx.hpp>
 #include <mb_ui/proto.hpp>
 #include <mb_ui/view_states.hpp>
 
@@ -176,7 +177,7 @@ TEST(LocalSimulatorLink, ASimulatorOnTheNetworkWaitsForTheUsersConsent) {
     EXPECT_NE(plugin.modals.confirmation->message.find("Open bench"), std::string::npos);
 
     plugin.commands.clear();
-    plugin.actions_queue.push_back(plugin.modals.confirmation->action);
+    mb_ui::ViewSink(plugin).queue(plugin.modals.confirmation->action);
     std::vector<halvex::PluginRequest> requests;
     plugin.apply_actions(requests);
     ASSERT_EQ(plugin.commands.size(), 1u);

@@ -200,8 +200,8 @@ TEST(RecordingsPage, OpenInDecoderQueuesTheFrameAndStopQueuesTheCommand) {
     t.plugin->idle_state.recording = mb_engine::model::RecordingStatus{"x", "", 0, 1234, 56};
     t.frame();
     t.click("Open in decoder");
-    ASSERT_EQ(t.plugin->actions_queue.size(), 1u);
-    EXPECT_EQ(std::get<mb_ui::ModbusAction::OpenInDecoder>(t.plugin->actions_queue[0].value).text, "01 03 00 00 00 0A C5 CD");
+    ASSERT_EQ(t.plugin->queued_actions().size(), 1u);
+    EXPECT_EQ(std::get<mb_ui::ModbusAction::OpenInDecoder>(t.plugin->queued_actions()[0].value).text, "01 03 00 00 00 0A C5 CD");
     t.click("Stop");
     t.click("Stop");
     std::size_t stops = 0;

@@ -119,12 +119,12 @@ TEST(ModbusTick, TheRecordingFollowsTheApplicationsTarget) {
     t.tick();
     t.run_scans();
     t.tick();
-    ASSERT_FALSE(t.plugin->recordings.running());
+    ASSERT_FALSE(t.plugin->recordings_scan().running());
 
     t.f.ctx.recording = &client;
     t.tick();
     EXPECT_EQ(t.plugin->recording_connection(), client);
-    EXPECT_FALSE(t.plugin->recordings.stale());
+    EXPECT_FALSE(t.plugin->recordings_scan().stale());
 
     t.f.ctx.recording = &simulator;
     t.tick();
@@ -175,13 +175,13 @@ TEST(ModbusTick, RecordingsScanStartsOnceAndItsResultReplacesTheList) {
     std::ofstream(recordings / (client + "-20260313-091500-readings.csv")) << "time\n1\n";
     t.tick();
     ASSERT_EQ(t.scans.size(), 1u) << "the first frame starts a scan";
-    EXPECT_TRUE(t.plugin->recordings.running());
+    EXPECT_TRUE(t.plugin->recordings_scan().running());
     t.tick();
     EXPECT_EQ(t.scans.size(), 1u) << "one at a time";
     t.run_scans();
     t.tick();
-    EXPECT_FALSE(t.plugin->recordings.running());
-    ASSERT_EQ(t.plugin->recordings.entries().size(), 1u);
+    EXPECT_FALSE(t.plugin->recordings_scan().running());
+    ASSERT_EQ(t.plugin->recordings_scan().entries().size(), 1u);
     const auto rows = t.plugin->recording_rows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].title, client + "-20260313-091500");
@@ -200,12 +200,12 @@ TEST(ModbusTick, AScanThreadThatCannotStartIsNotRetriedUntilTheListIsStale) {
     t.refuse_threads = true;
     t.tick();
     t.tick();
-    EXPECT_TRUE(t.plugin->recordings.scanned());
-    EXPECT_FALSE(t.plugin->recordings.running());
+    EXPECT_TRUE(t.plugin->recordings_scan().scanned());
+    EXPECT_FALSE(t.plugin->recordings_scan().running());
     t.refuse_threads = false;
     t.tick();
     EXPECT_TRUE(t.scans.empty());
-    t.plugin->recordings.mark_stale();
+    t.plugin->mark_recordings_stale();
     t.tick();
     EXPECT_EQ(t.scans.size(), 1u);
 }
@@ -223,10 +223,10 @@ TEST(ModbusTick, AScanThatOutlivesItsPluginAnswersNobody) {
     std::ofstream(recordings / "late-frames.txt") << "x\n";
     first();  // the old reply goes nowhere
     t.tick();
-    EXPECT_TRUE(t.plugin->recordings.running());
+    EXPECT_TRUE(t.plugin->recordings_scan().running());
     t.run_scans();
     t.tick();
-    EXPECT_EQ(t.plugin->recordings.entries().size(), 1u);
+    EXPECT_EQ(t.plugin->recordings_scan().entries().size(), 1u);
 }
 
 TEST(ModbusTick, InspectorWidthIsClampedOnTheFirstFrameAndSavedOncePerChange) {
@@ -276,7 +276,7 @@ TEST(ModbusTick, SitesAndTakenIdsFollowTheFrameContext) {
     t.f.ctx.sites = sites;
     t.f.ctx.connection_ids = ids;
     t.tick();
-    EXPECT_EQ(t.plugin->sites, (std::vector<std::pair<std::string, std::string>>{{"north", "North plant"}}));
+    EXPECT_EQ(t.plugin->known_sites(), (std::vector<std::pair<std::string, std::string>>{{"north", "North plant"}}));
     EXPECT_EQ(t.plugin->store.taken_ids, ids);
     EXPECT_TRUE(t.plugin->store.secrets->get());
     EXPECT_TRUE(t.plugin->has_window_repaint());

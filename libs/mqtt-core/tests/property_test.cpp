@@ -192,7 +192,7 @@ TEST(DecodeProperties, BlockOverrunIsMalformedEvenWhenThePacketWasCutShort) {
         ASSERT_FALSE(got) << c.hex;
         EXPECT_EQ(got.error().kind, c.kind) << c.why;
         if (c.message) {
-            EXPECT_EQ(got.error().message, c.message);
+            EXPECT_EQ(got.error().message, c.message) << c.why;
         }
     }
 }
@@ -302,9 +302,9 @@ TEST(EncodeProperties, LengthLimits) {
     for (const auto& c : cases) {
         FieldWriter w(false);
         auto e = encode_properties(std::vector<Property>{c.p}, w, "Properties");
-        ASSERT_FALSE(e);
+        ASSERT_FALSE(e) << c.text;
         EXPECT_EQ(e.error().fmt(), c.text);
-        EXPECT_TRUE(w.bytes().empty());
+        EXPECT_TRUE(w.bytes().empty()) << c.text;
     }
     FieldWriter exact(false);
     EXPECT_TRUE(encode_properties(std::vector<Property>{ContentType{std::string(65535, 'x')}}, exact, "Properties"));

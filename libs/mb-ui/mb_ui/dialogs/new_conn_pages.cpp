@@ -4,6 +4,7 @@
 #include <mb_ui/dialogs/new_conn_widgets.hpp>
 
 #include <mb_ui/plugin.hpp>
+#include <mb_ui/view_ctx.hpp>
 
 #include <hvx_core/unicode_text.hpp>
 
@@ -87,7 +88,7 @@ void protocol_frame(Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin, bool& k
     std::uint8_t protocol = 0;
     protocol_row(ui, protocol, dialog.form.id.has_value());
     if (protocol != 0) {
-        plugin.actions_queue.emplace_back().value.emplace<ModbusAction::NewConnectionOf>(halvex::ProtocolKind(protocol));
+        ViewSink(plugin).queue(ModbusAction{ModbusAction::NewConnectionOf{halvex::ProtocolKind(protocol)}});
         keep_open = false;
     }
     ui.add_space(4);
@@ -146,7 +147,7 @@ void general_page(Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin) {
         if (r.changed) drop_messages(dialog, FieldId::Name);
     };
     two_columns(ui, "nc-general", name_field,
-                [&](Ui& col) { site_field(col, f.site, site_choices(plugin.sites, connection_sites(plugin))); });
+                [&](Ui& col) { site_field(col, f.site, site_choices(plugin.known_sites(), connection_sites(plugin))); });
     field_label(ui, "Colour");
     colour_swatches(ui, f.colour);
     ui.add_space(6);

@@ -223,7 +223,7 @@ bool save(NewConnDialog& dialog, ModbusPlugin& plugin, bool connect) {
     auto& store = plugin.store;
     const bool fresh = !dialog.form.id;
     std::string id = fresh ? slug(store, trim(dialog.form.name)) : *dialog.form.id;
-    auto profile = profile_from_form(dialog.form, id, plugin.sites, store.maps);
+    auto profile = profile_from_form(dialog.form, id, plugin.known_sites(), store.maps);
 
     const auto ops = secret_ops(dialog.form);
     const bool writes = std::any_of(ops.begin(), ops.end(), [](const SecretOp& op) { return op.save; });
@@ -267,7 +267,7 @@ bool save(NewConnDialog& dialog, ModbusPlugin& plugin, bool connect) {
     }
     if (connect) {
         plugin.commands.push_back(mb_engine::engine::Command{mb_engine::engine::Command::Upsert{profile}});
-        plugin.actions_queue.push_back(ModbusAction{ModbusAction::OpenConnection{id}});
+        ViewSink(plugin).queue(ModbusAction{ModbusAction::OpenConnection{id}});
     } else {
         plugin.commands.push_back(mb_engine::engine::Command{mb_engine::engine::Command::Add{profile}});
     }
