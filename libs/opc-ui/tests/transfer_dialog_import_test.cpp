@@ -122,7 +122,7 @@ struct ConflictCase {
 TEST(TransferImport, ASavedIdIsKeptRenamedOrReplacedInPlace) {
     const ConflictCase cases[] = {
         {"left out", false, tr::ConflictChoice::Replace, {"plant", "pump", "boiler"}, "Plant"},
-        {"renamed", true, tr::ConflictChoice::Rename, {"plant", "pump", "boiler", "plant-from-site-b"}, "Plant"},
+        {"renamed", true, tr::ConflictChoice::Rename, {"plant", "pump", "plant-from-site-b", "boiler"}, "Plant"},
         {"replaced", true, tr::ConflictChoice::Replace, {"plant", "pump", "boiler"}, "Plant from site B"},
     };
     for (const ConflictCase& c : cases) {

@@ -59,7 +59,9 @@ TEST(TransferDialogHost, OpensOnExportWithEveryConnectionAndCountsTheChosenOnes)
     EXPECT_TRUE(run.harness.item("Export 3")) << "select all chooses every row again";
     click_in_dialog(run, "Select all");
     ASSERT_TRUE(run.harness.item("Export 0"));
-    EXPECT_FALSE(run.harness.item("Export 0")->enabled) << "nothing to export";
+    click_in_dialog(run, "Export 0");
+    ASSERT_TRUE(pending<ImportExportDialog>(run));
+    EXPECT_FALSE(pending<ImportExportDialog>(run)->job) << "nothing to export, nothing written";
 }
 
 TEST(TransferDialogHost, AnExportWritesTheFileClosesAndSaysNoSecretsWentWithIt) {

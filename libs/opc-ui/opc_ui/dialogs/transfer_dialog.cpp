@@ -38,10 +38,10 @@ ui::DialogShell transfer_shell(const tessel_ui::Context& ctx) {
     return shell;
 }
 
-// A list of `rows` rows `row_height` apart, scrolled past `max_height`.
-void scrolled_list(Ui& ui, const char* id, std::size_t rows, float row_height, float max_height,
+// A list `content_height` high, scrolled past `max_height`.
+void scrolled_list(Ui& ui, const char* id, float content_height, float max_height,
                    const std::function<void(Ui&)>& body) {
-    const float height = std::min(static_cast<float>(rows) * row_height, max_height);
+    const float height = std::min(content_height, max_height);
     const auto area = ui.allocate({ui.available_width(), height}, tessel_ui::Sense::Hover, id);
     ui.child(area.rect, ui.make_id(id), [&](Ui& inner) { widgets::scroll_area(inner, id, body); });
 }
@@ -71,13 +71,17 @@ void export_list(Ui& ui, std::vector<ExportRow>& rows) {
     bool all = std::all_of(rows.begin(), rows.end(), [](const ExportRow& r) { return r.chosen; });
     if (widgets::checkbox(ui, all, "Select all", FontId::proportional(12), 20, false, true).changed)
         for (ExportRow& row : rows) row.chosen = all;
-    scrolled_list(ui, "transfer-export", rows.size(), 26, export_list_max, [&](Ui& list) {
+    scrolled_list(ui, "transfer-export", static_cast<float>(rows.size()) * 26, export_list_max, [&](Ui& list) {
         list.set_spacing({0, 6});
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const tessel_ui::IdScope scope(static_cast<int>(i));
             widgets::checkbox(list, rows[i].chosen, rows[i].name, FontId::proportional(13), 20, false, true);
         }
     });
+}
+
+bool shows_password_note(const PreviewRow& row) {
+    return row.conflict && row.choice == ConflictChoice::Replace && row.replace_drops_password;
 }
 
 void preview_row(Ui& ui, PreviewRow& row, std::size_t index) {
@@ -93,13 +97,15 @@ void preview_row(Ui& ui, PreviewRow& row, std::size_t index) {
         const tessel_ui::IdScope salt(fmt::format("conflict:{}", index));
         widgets::seg::show<ConflictChoice>(line, segments, row.choice, widgets::seg::Density::Compact);
     });
-    if (row.conflict && row.choice == ConflictChoice::Replace && row.replace_drops_password)
+    if (shows_password_note(row))
         ui::hint(ui, icons::alert_circle,
                  "The server or login differs from the saved one: its saved password is removed.", c.warn);
 }
 
 void preview_list(Ui& ui, std::vector<PreviewRow>& rows) {
-    scrolled_list(ui, "transfer-preview", rows.size(), 36, preview_list_max, [&](Ui& list) {
+    float height = 0;
+    for (const PreviewRow& row : rows) height += 36 + (shows_password_note(row) ? 24 : 0);
+    scrolled_list(ui, "transfer-preview", height, preview_list_max, [&](Ui& list) {
         list.set_spacing({0, 8});
         for (std::size_t i = 0; i < rows.size(); ++i) preview_row(list, rows[i], i);
     });
@@ -147,11 +153,12 @@ ActionButton action_button(const TransferDialog& dialog) {
 
 BodyPresses draw_transfer_dialog(Ui& ui, TransferDialog& dialog) {
     BodyPresses presses;
-    const ActionButton button = action_button(dialog);
     tessel_ui::Context& ctx = ui.ctx();
     presses.close = ui::show_shell(
         ctx, transfer_shell(ctx), [&](Ui& inside) { body(inside, dialog, presses); },
         [&](Ui& footer) {
+            // After the body, so that the count follows a check box changed in this frame.
+            const ActionButton button = action_button(dialog);
             const widgets::ButtonSpec spec{
                 .label = button.label, .kind = widgets::ButtonKind::Primary, .enabled = button.enabled};
             if (widgets::button(footer, spec).clicked_or_activated()) presses.action = button.action;
