@@ -28,6 +28,7 @@
 #include "conn_dialog_look_scene.hpp"
 #include "conn_sections_look_scene.hpp"
 #include "recording_look_scene.hpp"
+#include "transfer_look_scene.hpp"
 #include "trust_look_scene.hpp"
 #include "watch_list_look_scene.hpp"
 
@@ -70,7 +71,7 @@ const std::vector<std::string> scene_names{"trace", "write", "references", "meth
                                             "conn-identity", "conn-safety", "conn-advanced", "recording-chart",
                                             "recording-trace", "watch-list", "watch-list-invalid",
                                             "conn-dialog-testing", "conn-dialog-tested", "cert-export",
-                                            "cert-export-no-certificate"};
+                                            "cert-export-no-certificate", "transfer-export", "transfer-import"};
 
 enum Scene { trace_scene, write_scene, references_scene, method_scene, attributes_scene, call_scene, call_refused_scene,
              confirm_scene, acknowledge_scene, alarms_scene, dialog_widgets_scene, site_scene, subscription_scene,
@@ -80,7 +81,7 @@ enum Scene { trace_scene, write_scene, references_scene, method_scene, attribute
              certificates_scene, bench_scene, decoder_sample_scene, decoder_truncated_scene, conn_general_scene,
              conn_endpoint_scene, conn_identity_scene, conn_safety_scene, conn_advanced_scene, recording_chart_scene,
              recording_trace_scene, watch_list_scene, watch_list_invalid_scene, conn_testing_scene, conn_tested_scene,
-             cert_export_scene, cert_export_empty_scene };
+             cert_export_scene, cert_export_empty_scene, transfer_export_scene, transfer_import_scene };
 
 bool conn_sections_scene(int scene) { return scene >= conn_general_scene && scene <= conn_advanced_scene; }
 bool conn_dialog_scene(int scene) { return scene >= conn_testing_scene && scene <= cert_export_empty_scene; }
@@ -256,6 +257,8 @@ private:
             return conn_sections_.reset(opc_ui::dialogs::new_conn::Section(scene - conn_general_scene));
         if (scene == watch_list_scene || scene == watch_list_invalid_scene)
             return watch_list_.reset(scene == watch_list_invalid_scene);
+        if (scene == transfer_export_scene || scene == transfer_import_scene)
+            return transfer_.reset(scene == transfer_import_scene);
         if (conn_dialog_scene(scene))
             return conn_dialog_.reset(static_cast<opc_ui_test::ConnDialogLookScene::Look>(scene - conn_testing_scene));
         if (trust_scene(scene))
@@ -315,6 +318,7 @@ private:
     }
     void draw(tessel_ui::Ui& ui, int scene, int frame) override {
         if (conn_dialog_scene(scene)) conn_dialog_.draw(ui);
+        else if (scene == transfer_export_scene || scene == transfer_import_scene) transfer_.draw(ui);
         else if (trust_scene(scene)) trust_.draw(ui.ctx());
         else if (scene == certificates_scene) certificates_.draw(ui);
         else if (scene == decoder_sample_scene || scene == decoder_truncated_scene) decoder_.draw(ui, frame);
@@ -429,6 +433,7 @@ private:
     opc_ui_test::RecordingLookScene recording_;
     opc_ui_test::WatchListLookScene watch_list_;
     opc_ui_test::ConnDialogLookScene conn_dialog_;
+    opc_ui_test::TransferLookScene transfer_;
     std::vector<opc_ui::UiAction> actions_;
     opc_ui::ops::OperationState ops_;
     opc_ui::live::ConnSnapshot conn_;

@@ -57,6 +57,7 @@ struct CertExportState {
 };
 
 inline constexpr std::string_view export_base_name = "opc-ui-client";
+inline constexpr std::string_view default_export_file = "opc-ui-client.pem";
 
 // The steps of one frame that draw nothing, in their order.
 // The chooser's answer, when it has come: a picked path replaces the text; an error is a problem.
@@ -72,9 +73,9 @@ std::string_view primary_label(const CertExportState& state);
 std::string_view secondary_label(const CertExportState& state);
 
 // What the chooser proposes for the typed text: the text's last component when it is an ordinary
-// name, else "opc-ui-client.pem"; and the folder it starts in: the text when it names a folder,
-// else its parent when that does, else none.
-std::string suggested_file_name(std::string_view path_text);
+// name, else `fallback` ("opc-ui-client.pem" by default); and the folder it starts in: the text when
+// it names a folder, else its parent when that does, else none.
+std::string suggested_file_name(std::string_view path_text, std::string_view fallback = default_export_file);
 std::optional<std::filesystem::path> start_folder(std::string_view path_text);
 
 // The user edited the path: the old outcome and the permission to overwrite no longer hold.

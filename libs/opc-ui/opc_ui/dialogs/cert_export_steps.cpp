@@ -84,11 +84,11 @@ std::string_view secondary_label(const CertExportState& state) {
     return state.status && state.status->success ? "Close" : "Cancel";
 }
 
-std::string suggested_file_name(std::string_view path_text) {
+std::string suggested_file_name(std::string_view path_text, std::string_view fallback) {
     const std::string_view trimmed = hvx_core::unicode::trim(path_text);
     const std::string name = fs::path(trimmed).filename().string();
     if (name.empty() || name == "." || name == ".." || !hvx_core::utf8::valid(name))
-        return fmt::format("{}.pem", export_base_name);
+        return std::string(fallback);
     return name;
 }
 

@@ -10,6 +10,7 @@
 #include <opc_ui/dialogs/go_to_dialog.hpp>
 #include <opc_ui/dialogs/site_dialog.hpp>
 #include <opc_ui/dialogs/subscription_dialog.hpp>
+#include <opc_ui/dialogs/transfer_dialog.hpp>
 #include <opc_ui/dialogs/write_dialog.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 
@@ -56,6 +57,8 @@ bool OpcPlugin::show_connection_dialog(tessel_ui::Ui& ui, dialogs::new_conn::New
 bool OpcPlugin::show_slot(tessel_ui::Ui& ui, plugin::PendingDialog& shown, std::vector<UiAction>& decided) {
     if (auto* connection = std::get_if<dialogs::new_conn::NewConn>(&shown)) return show_connection_dialog(ui, *connection);
     if (auto* export_state = std::get_if<dialogs::CertExportState>(&shown)) return dialogs::save_as(ui, *this, *export_state);
+    if (auto* transfer = std::get_if<plugin::ImportExportDialog>(&shown))
+        return dialogs::transfer::show(ui, *this, *transfer, app_requests_);
     dialogs::DialogContext context{live_.store, app_requests_};
     return dialogs::show_slot_dialog(shown, ui.ctx(), decided, context);
 }

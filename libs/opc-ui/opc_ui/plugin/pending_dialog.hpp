@@ -6,6 +6,7 @@
 #include <opc_ui/actions/ui_action.hpp>
 #include <opc_ui/dialogs/cert_export.hpp>
 #include <opc_ui/dialogs/new_conn/dialog_state.hpp>
+#include <opc_ui/dialogs/transfer_state.hpp>
 #include <opc_ui/subs/add_items_form.hpp>
 #include <opc_ui/subs/subscription_form.hpp>
 
@@ -39,17 +40,9 @@ struct SiteDialog {
     bool name_focused = false;  // the name field held the keyboard in the last frame (Enter leaves it)
 };
 
-struct ExportChoice {
-    std::string id;
-    std::string name;
-    bool chosen = true;
-};
-
 // Saved connections to a file, or from one.
-struct ImportExportDialog {
-    std::vector<ExportChoice> connections;  // in store order
-    std::string path;
-};
+using ExportChoice = dialogs::transfer::ExportRow;
+using ImportExportDialog = dialogs::transfer::TransferDialog;
 
 // An acknowledge or confirm on a live plant, asked before it is sent; the badge shows the server.
 struct AlarmConfirmation {

@@ -1,0 +1,201 @@
+#include <opc_ui/dialogs/transfer_steps.hpp>
+
+#include <opc_ui/actions/notices.hpp>
+#include <opc_ui/dialogs/cert_export.hpp>
+#include <opc_ui/export_file.hpp>
+
+#include <hvx_core/overloaded.hpp>
+#include <hvx_core/unicode_text.hpp>
+
+#include <tessel_ui/icons.hpp>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace opc_ui::dialogs::transfer {
+namespace {
+
+namespace files = halvex::files;
+
+std::string trimmed_path(const TransferDialog& dialog) {
+    return std::string(hvx_core::unicode::trim(dialog.path));
+}
+
+// Takes the message of `rx`: none while the job runs, else the message or the failure text.
+template <class T>
+std::optional<std::variant<T, std::string>> poll_job(hvx_core::Receiver<T>& rx) {
+    hvx_core::Received<T> got = rx.try_recv();
+    if (got.status == hvx_core::RecvStatus::Empty) return std::nullopt;
+    if (!got) return std::string(job_failed);
+    return std::move(*got.value);
+}
+
+bool export_written(TransferDialog& dialog, ImportContext& context, transfer_file::WriteOutcome& outcome) {
+    return std::visit(hvx_core::overloaded{
+                          [&](transfer_file::outcome::Written&) {
+                              action::toast(context.toasts, "Connections exported",
+                                            fmt::format("{} · no secrets", trimmed_path(dialog)),
+                                            tessel_ui::icons::check_circle_2);
+                              return true;
+                          },
+                          [&](transfer_file::outcome::Exists& e) {
+                              dialog.status = fmt::format("{} is there already. Press Export again to replace it.",
+                                                          e.path);
+                              dialog.replace_path = e.path;
+                              return false;
+                          },
+                          [&](transfer_file::outcome::Failed& f) {
+                              dialog.status = fmt::format("Could not export: {}", f.text);
+                              return false;
+                          },
+                      },
+                      outcome);
+}
+
+bool exported(TransferDialog& dialog, ImportContext& context, job::Exporting& running) {
+    auto polled = poll_job(running.rx);
+    if (!polled) {
+        dialog.job = std::move(running);
+        return false;
+    }
+    if (auto* text = std::get_if<std::string>(&*polled)) {
+        dialog.status = fmt::format("Could not export: {}", *text);
+        return false;
+    }
+    return export_written(dialog, context, std::get<transfer_file::WriteOutcome>(*polled));
+}
+
+void file_read(TransferDialog& dialog, ImportContext& context, job::Reading& running) {
+    auto polled = poll_job(running.rx);
+    if (!polled) {
+        dialog.job = std::move(running);
+        return;
+    }
+    store::ConnectionsRead read =
+        std::holds_alternative<std::string>(*polled)
+            ? hvx_core::fail(std::get<std::string>(*polled))
+            : std::move(std::get<store::ConnectionsRead>(*polled));
+    if (!read) {
+        dialog.status = fmt::format("Could not read the file: {}", read.error());
+        return;
+    }
+    dialog.preview = build_preview(std::move(*read), context.store);
+    if (dialog.preview.empty()) dialog.status = "The file holds no connections.";
+    else dialog.status.reset();
+}
+
+bool passwords_checked(TransferDialog& dialog, ImportContext& context, job::CheckingPasswords& running) {
+    if (running.rx.try_recv().status == hvx_core::RecvStatus::Empty) {
+        dialog.job = std::move(running);
+        return false;
+    }
+    return apply_import(dialog, context, std::move(running.profiles), running.choices);
+}
+
+void start_export(TransferDialog& dialog, FrameContext& context) {
+    if (!context.import.store) return;
+    std::vector<std::string> chosen;
+    for (const ExportRow& row : dialog.connections)
+        if (row.chosen) chosen.push_back(row.id);
+    const std::string path = trimmed_path(dialog);
+    transfer_file::ExportWrite write{store::export_text(*context.import.store, chosen), path,
+                                     dialog.replace_path == path};
+    dialog.job = job::Exporting{
+        transfer_file::start_export_write(context.start, context.import.wake, std::move(write))};
+}
+
+void start_read(TransferDialog& dialog, FrameContext& context) {
+    auto work = [path = trimmed_path(dialog)] { return store::read_connections_file(path); };
+    dialog.job = job::Reading{opc_ui::job::spawn<store::ConnectionsRead>(context.start, context.import.wake, work)};
+}
+
+}  // namespace
+
+std::optional<TransferAction> take_chooser_answer(TransferDialog& dialog) {
+    if (!dialog.chooser) return std::nullopt;
+    files::DialogPoll polled = file_dialog::poll(dialog.chooser->handle);
+    if (std::holds_alternative<files::Pending>(polled)) return std::nullopt;
+    const TransferMode opened_for = dialog.chooser->mode;
+    dialog.chooser.reset();
+    if (auto* failed = std::get_if<files::Failed>(&polled)) {
+        dialog.status = fmt::format("{}. Type the path instead.", failed->text);
+        return std::nullopt;
+    }
+    auto* picked = std::get_if<files::Picked>(&polled);
+    if (!picked || opened_for != dialog.mode) return std::nullopt;
+    dialog.path = picked->path.string();
+    dialog.status.reset();
+    if (opened_for == TransferMode::Import) return TransferAction::ReadFile;
+    // The desktop's Save chooser has asked about a file that is there already.
+    dialog.replace_path = trimmed_path(dialog);
+    return std::nullopt;
+}
+
+bool take_job_result(TransferDialog& dialog, ImportContext& context) {
+    if (!dialog.job) return false;
+    TransferJob running = std::move(*dialog.job);
+    dialog.job.reset();
+    return std::visit(hvx_core::overloaded{
+                          [&](job::Exporting& j) { return exported(dialog, context, j); },
+                          [&](job::Reading& j) {
+                              file_read(dialog, context, j);
+                              return false;
+                          },
+                          [&](job::CheckingPasswords& j) { return passwords_checked(dialog, context, j); },
+                      },
+                      running);
+}
+
+void switch_mode(TransferDialog& dialog, TransferMode mode, const std::string& default_path) {
+    if (mode == dialog.mode) return;
+    dialog.mode = mode;
+    dialog.status.reset();
+    dialog.path = mode == TransferMode::Export ? default_path : std::string();
+}
+
+void open_chooser(TransferDialog& dialog, const FrameContext& context) {
+    if (dialog.chooser) return;
+    const std::string path = trimmed_path(dialog);
+    file_dialog::FileRequest request{.title = "Import connections",
+                                     .file_name = std::nullopt,
+                                     .start_folder = start_folder(path),
+                                     .filter = file_dialog::json_filter()};
+    if (dialog.mode == TransferMode::Export) {
+        request.title = "Export connections";
+        request.file_name = suggested_file_name(path, store::export_file_name);
+    }
+    dialog.chooser = PendingChooser{file_dialog::spawn(context.chooser_host, std::move(request), context.env), dialog.mode};
+}
+
+bool run_action(TransferDialog& dialog, TransferAction action, FrameContext& context) {
+    if (dialog.job) return false;
+    switch (action) {
+    case TransferAction::Export: start_export(dialog, context); return false;
+    case TransferAction::ReadFile: start_read(dialog, context); return false;
+    case TransferAction::Import: return import_action(dialog, context.import);
+    }
+    return false;
+}
+
+std::size_t export_count(const TransferDialog& dialog) {
+    return static_cast<std::size_t>(
+        std::count_if(dialog.connections.begin(), dialog.connections.end(), [](const ExportRow& r) { return r.chosen; }));
+}
+
+std::size_t import_count(const TransferDialog& dialog) {
+    return static_cast<std::size_t>(
+        std::count_if(dialog.preview.begin(), dialog.preview.end(), [](const PreviewRow& r) { return r.selected; }));
+}
+
+std::string_view busy_text(const TransferJob& job) {
+    return std::visit(hvx_core::overloaded{
+                          [](const job::Exporting&) { return std::string_view("Writing the file…"); },
+                          [](const job::Reading&) { return std::string_view("Reading the file…"); },
+                          [](const job::CheckingPasswords&) { return std::string_view("Checking the saved passwords…"); },
+                      },
+                      job);
+}
+
+}  // namespace opc_ui::dialogs::transfer

@@ -1,0 +1,75 @@
+// The connections dialog drawn over the real plug-in: its store, secret worker, job starter and
+// file chooser, with a dialog state the test holds, so that a test can set what the user picked
+// where clicking would only repeat what the widgets' own tests show.
+#pragma once
+
+#include "saved_connections_run.hpp"
+#include "screen_text.hpp"
+
+#include <opc_ui/dialogs/transfer_dialog.hpp>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace opc_ui_test {
+
+struct TransferRun : SavedConnectionsRun {
+    opc_ui::dialogs::transfer::TransferDialog dialog;
+    std::vector<halvex::PluginRequest> toasts;
+    bool open = true;
+
+    using SavedConnectionsRun::SavedConnectionsRun;
+
+    void frame() {
+        harness.frame([&](tessel_ui::Ui& ui) {
+            plugin->tick(host.ctx, ui.ctx());
+            if (open) open = opc_ui::dialogs::transfer::show(ui, *plugin, dialog, toasts);
+        });
+    }
+    // Frames until `done`, at most 30 s; the jobs ask for a frame, which the harness does not wait
+    // for, so each round gives them a millisecond.
+    bool frames_until(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (frame(); !done(); frame()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    void click(std::string_view id) {
+        frame();
+        ASSERT_TRUE(harness.item(id)) << id << " is not drawn";
+        harness.move_mouse(harness.rect(id).centre());
+        frame();
+        harness.mouse_down();
+        frame();
+        harness.mouse_up();
+        frame();
+    }
+    bool shows(std::string_view text) {
+        std::string screen;
+        for (const std::string& line : harness.text_lines_in(tessel_ui::Rect({0, 0}, {1280, 800})))
+            screen += squeezed(line);
+        return screen.find(squeezed(text)) != std::string::npos;
+    }
+    // Reads `path` as the user does: Import mode, the path typed, "Read file" pressed.
+    void read(const std::filesystem::path& path) {
+        dialog.mode = opc_ui::dialogs::transfer::TransferMode::Import;
+        dialog.path = path.string();
+        click("Read file");
+        ASSERT_TRUE(frames_until([&] { return !dialog.job; }));
+    }
+    std::vector<std::string> toast_texts() const {
+        std::vector<std::string> out;
+        for (const halvex::PluginRequest& r : toasts)
+            if (const auto* t = std::get_if<halvex::request::ShowToast>(&r)) out.push_back(t->title + ": " + t->body);
+        return out;
+    }
+};
+
+}  // namespace opc_ui_test
