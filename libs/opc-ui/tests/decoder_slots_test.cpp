@@ -31,7 +31,7 @@ TEST(DecoderSlots, OneDecoderThatClaimsUaTcpChunks) {
         {"read", session::read(), true},
         {"open", session::open_request(), true},
         {"error", session::error(0x80130000), true},
-        {"header_only", Bytes(hello.begin(), hello.begin() + 8), true},
+        {"a_longer_message_cut_after_its_header", Bytes(hello.begin(), hello.begin() + 8), false},
         {"seven_bytes", Bytes(hello.begin(), hello.begin() + 7), false},
         {"unknown_type", Bytes{'X', 'Y', 'Z', 'F', 8, 0, 0, 0}, false},
         {"bad_chunk_type", Bytes{'M', 'S', 'G', 'Q', 8, 0, 0, 0}, false},

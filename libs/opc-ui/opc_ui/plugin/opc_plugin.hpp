@@ -146,7 +146,9 @@ public:
     void explorer_rows(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) override;
     void explorer_rows_filtered(halvex::PluginCtx& ctx, std::string_view id, std::string_view query,
                                 tessel_ui::Ui& ui) override;
-    void connection_menu(halvex::PluginCtx&, std::string_view, tessel_ui::Ui&) override {}
+    // The explorer row's menu (plugin/connection_menu.cpp): the chosen entries are queued, then the
+    // queue is performed and its requests handed over, chosen or not.
+    void connection_menu(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) override;
     bool connection_matches(std::string_view id, std::string_view filter) override;
     std::optional<halvex::TabKey> default_item(std::string_view id) override;
     std::optional<halvex::TabTitle> tab_title(const halvex::TabKey& tab) override;
@@ -157,22 +159,25 @@ public:
     void certificates_section(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) override;
     void run_command(halvex::PluginCtx& ctx, std::string_view command) override;
     std::vector<halvex::ProblemRow> problem_rows() override;
-    std::vector<halvex::Crumb> breadcrumbs(const halvex::TabKey&) override { return {}; }
+    // The shell's title path, problems, project documents and paste check (plugin/frame_slots.cpp).
+    std::vector<halvex::Crumb> breadcrumbs(const halvex::TabKey& tab) override;
     std::vector<halvex::StatusSegment> status_bar(const halvex::ConnectionSummary* active,
                                                   const halvex::TabKey& tab) override;
-    std::optional<halvex::NotationChoice> notation_options() override { return std::nullopt; }
+    // The palette's entries (plugin/palette.cpp).
+    std::optional<halvex::NotationChoice> notation_options() override;
     void set_notation(std::string_view option_id) override;
-    std::vector<halvex::ProtocolAction> actions() override { return {}; }
+    std::vector<halvex::ProtocolAction> actions() override;
     bool is_connected(std::string_view id) override;
     std::vector<halvex::SectionAction> section_actions(halvex::SideSection section,
                                                        std::optional<std::string_view> id) override;
-    std::vector<halvex::ProblemRow> project_documents() override { return {}; }
+    std::vector<halvex::ProblemRow> project_documents() override;
     std::vector<halvex::ProtocolAction> recording_rows() override;
     std::optional<halvex::ProtocolAction> address_action() override;
     void open_connection(halvex::PluginCtx& ctx, std::optional<std::string_view> id) override;
     // The new-connection dialog in a site named by its project id or by its name.
     void open_in_site(halvex::PluginCtx& ctx, std::string_view site) override;
-    std::optional<halvex::ProtocolAction> discover_action() override { return std::nullopt; }
+    std::optional<halvex::ProtocolAction> discover_action() override;
+    std::optional<halvex::ProtocolAction> simulator_action() override;
     std::vector<halvex::DecoderInfo> decoders() override;
     std::vector<halvex::DecoderSample> decoder_samples() override;
     std::optional<std::string> detect_frame(std::span<const std::uint8_t> bytes) override;

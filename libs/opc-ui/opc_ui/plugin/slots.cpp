@@ -3,18 +3,16 @@
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <opc_ui/proto/snapshot_queries.hpp>
+#include <opc_ui/proto/view_icon.hpp>
 #include <opc_ui/proto/view_key.hpp>
 #include <opc_ui/proto/view_title.hpp>
 #include <opc_ui/state/view_list.hpp>
 #include <opc_ui/views/decoder_page.hpp>
 
-#include <opc_core/codec/chunk.hpp>
 
 #include <tessel_ui/icons.hpp>
 
-#include <hvx_core/overloaded.hpp>
 
-#include <algorithm>
 
 namespace opc_ui {
 
@@ -34,23 +32,6 @@ NoticeLook notice_look(live::Severity severity) {
     case live::Severity::Information: return {icons::info, halvex::Tone::Muted};
     }
     return {icons::info, halvex::Tone::Muted};
-}
-
-halvex::Glyph view_icon(const ViewKey& key) {
-    return std::visit(hvx_core::overloaded{
-                          [](const ViewKey::Items&) { return icons::list; },
-                          [](const ViewKey::Node&) { return icons::tag; },
-                          [](const ViewKey::Trace&) { return icons::arrow_left_right; },
-                          [](const ViewKey::Server&) { return icons::server; },
-                          [](const ViewKey::Alarms&) { return icons::bell; },
-                          [](const ViewKey::History&) { return icons::rotate_ccw_clock; },
-                          [](const ViewKey::Simulator&) { return icons::flask_conical; },
-                          [](const ViewKey::Decoder&) { return icons::binary; },
-                          [](const ViewKey::Certificates&) { return icons::shield_check; },
-                          [](const ViewKey::Watch&) { return icons::file_json; },
-                          [](const ViewKey::Recording&) { return icons::circle_dot; },
-                      },
-                      key.kind);
 }
 
 }  // namespace
@@ -89,7 +70,7 @@ std::optional<halvex::TabTitle> OpcPlugin::tab_title(const halvex::TabKey& tab) 
     const std::string* conn = key->connection();
     const live::ConnSnapshot* row = conn ? snapshot_.snapshot.connection(*conn) : nullptr;
     if (conn && !row) return std::nullopt;
-    halvex::Glyph icon = view_icon(*key);
+    halvex::Glyph icon = proto::view_icon(*key);
     if (const auto* items = key->as<ViewKey::Items>()) {
         if (live_.deleted_subscriptions.contains({items->connection, items->subscription})) return std::nullopt;
         const live::SubscriptionRow* sub = live::subscription(*row, items->subscription);
@@ -100,8 +81,6 @@ std::optional<halvex::TabTitle> OpcPlugin::tab_title(const halvex::TabKey& tab) 
 }
 
 void OpcPlugin::tab_closed(const halvex::TabKey& tab) { proto::tab_closed(tab, pages_.items, pages_.recording_loads); }
-
-std::vector<halvex::ProblemRow> OpcPlugin::problem_rows() { return {}; }
 
 // The active tab's connection: its state as the explorer labels it.
 std::vector<halvex::StatusSegment> OpcPlugin::status_bar(const halvex::ConnectionSummary* active, const halvex::TabKey&) {
@@ -128,14 +107,6 @@ std::vector<halvex::ProtocolAction> OpcPlugin::recording_rows() { return proto::
 std::optional<halvex::ProtocolAction> OpcPlugin::address_action() { return proto::address_action(); }
 
 std::vector<halvex::DecoderInfo> OpcPlugin::decoders() { return {{"ua", "OPC UA TCP"}}; }
-
-// Bytes that open with a UA TCP message header: a message type and a chunk type.
-std::optional<std::string> OpcPlugin::detect_frame(std::span<const std::uint8_t> bytes) {
-    namespace reassemble = opc_core::codec::reassemble;
-    if (bytes.size() < 8 || reassemble::message_type_of(bytes) == reassemble::MessageType::Unknown) return std::nullopt;
-    if (bytes[3] != 'F' && bytes[3] != 'C' && bytes[3] != 'A') return std::nullopt;
-    return std::string("ua");
-}
 
 void OpcPlugin::decode_view(halvex::PluginCtx& ctx, std::span<const std::uint8_t> bytes, std::string_view, tessel_ui::Ui& ui) {
     views::show_decoder_page(ui, pages_.decoder_bytes, pages_.decoder, bytes);

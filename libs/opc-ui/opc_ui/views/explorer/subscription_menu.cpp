@@ -45,13 +45,17 @@ std::vector<MenuEntry> menu_entries(const live::ConnSnapshot& conn, const live::
     return out;
 }
 
-void subscription_menu(tessel_ui::Ui& ui, const MenuContext& context) {
-    tessel_ui::widgets::caption(ui, menu_caption(context.sub));
-    for (MenuEntry& entry : menu_entries(context.conn, context.sub, context.view)) {
+void show_menu_entries(tessel_ui::Ui& ui, std::vector<MenuEntry> entries, std::vector<UiAction>& chosen) {
+    for (MenuEntry& entry : entries) {
         if (entry.separated) tessel_ui::widgets::separator(ui);
         const auto row = tessel_ui::widgets::menu_item(ui, entry.icon, entry.label, std::nullopt, entry.danger, true, 2);
-        if (tessel_ui::popup::chosen(row)) context.chosen.push_back(std::move(entry.action));
+        if (tessel_ui::popup::chosen(row)) chosen.push_back(std::move(entry.action));
     }
+}
+
+void subscription_menu(tessel_ui::Ui& ui, const MenuContext& context) {
+    tessel_ui::widgets::caption(ui, menu_caption(context.sub));
+    show_menu_entries(ui, menu_entries(context.conn, context.sub, context.view), context.chosen);
 }
 
 }  // namespace opc_ui::explorer

@@ -33,6 +33,10 @@ struct MenuContext {
     std::vector<UiAction>& chosen;
 };
 
+// Draws `entries` as rows of the open menu, a separator before those that ask for one; a chosen
+// entry's action goes to `chosen`.
+void show_menu_entries(tessel_ui::Ui& ui, std::vector<MenuEntry> entries, std::vector<UiAction>& chosen);
+
 // Draws the menu's rows inside an open popup; a chosen entry's action goes to `chosen`.
 void subscription_menu(tessel_ui::Ui& ui, const MenuContext& context);
 
