@@ -2,6 +2,7 @@
 // namespaces, the address in each notation, the candidates a connection offers and the check of a
 // typed address, each as a table of the cases a user meets.
 #include <opc_ui/proto/tag_address.hpp>
+#include <opc_ui/proto/tag_reading.hpp>
 
 #include <gtest/gtest.h>
 
@@ -214,6 +215,35 @@ TEST(TagAddress, ATypedAddressReadsBackAsTheSameNode) {
         const auto address = proto::parse_address(snapshot, "plant", typed);
         ASSERT_TRUE(address) << typed << ": " << address.error();
         EXPECT_EQ(proto::address_text(snapshot, tag("plant", *address), Notation::Index), typed);
+    }
+}
+
+// A null or array value has no scalar to type: the reading carries the text the items view shows,
+// so a gateway check never compares a made-up false.
+TEST(TagReading, ANullOrArrayValueReadsAsItsShownTextNeverAsFalse) {
+    const auto shown_as = [](NodeId node, opc_core::Value value, std::string text) {
+        auto row = std::make_shared<live::ItemRow>();
+        row->node = std::move(node);
+        row->value = std::move(value);
+        row->value_text = std::move(text);
+        return live::SnapshotItem{row};
+    };
+    const live::SnapshotItem null_item = shown_as(level, opc_core::Value{}, "null");
+    const live::SnapshotItem array_item = shown_as(
+        flow, opc_core::Value{opc_core::VariantArray{opc_core::BuiltinType::Int32, std::vector<opc_core::Variant>{}, std::nullopt}},
+        "Int32[0]");
+    live::Snapshot snapshot = plant();
+    live::ConnSnapshot& row = snapshot.connections.front();
+    row.is_connected = true;
+    row.subscriptions = {subscription("Overview", {null_item, array_item})};
+
+    for (const auto& [node, shown] : {std::pair{"ns=2;s=T301.Level", "null"}, std::pair{"ns=2;s=P101.Flow", "Int32[0]"}}) {
+        const auto reading = proto::read_tag(snapshot, tag("plant", node), 0);
+        ASSERT_TRUE(reading) << node;
+        const auto* text = std::get_if<std::string>(&reading->value);
+        ASSERT_NE(text, nullptr) << node << ": the value is typed as its text, not as a boolean";
+        EXPECT_EQ(*text, shown) << node;
+        EXPECT_EQ(reading->quality, halvex::Quality::Good) << node;
     }
 }
 
