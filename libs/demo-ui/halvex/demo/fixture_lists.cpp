@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <utility>
 
 namespace halvex::demo::fixture {
 namespace {
@@ -64,7 +65,21 @@ ProjectDocument document(std::uint8_t kind, std::uint64_t count, std::string fil
 // The kind byte as the lists read it: anything past OPC UA is MQTT.
 std::uint8_t list_kind(std::uint8_t kind) { return kind <= opcua ? kind : 2; }
 
+// Connection names looked up once per list: each lookup builds every kind's connections.
+class NameCache {
+public:
+    std::string operator()(std::string_view id) {
+        for (const auto& [known, name] : names_)
+            if (known == id) return name;
+        return names_.emplace_back(id, connection_name(id)).second;
+    }
+
+private:
+    std::vector<std::pair<std::string_view, std::string>> names_;
+};
+
 void modbus_actions(std::vector<ProtocolAction>& out) {
+    NameCache name_of;
     out.push_back(action("Actions", "Scan unit IDs on Bench RS-485", "Modbus", std::nullopt, run("scan:bench"), icons::radar, false));
     out.push_back(action("Actions", "Scan for serial ports", "Modbus", std::nullopt, run("ports"), icons::usb, false));
     out.push_back(action("Actions", "Pause Modbus polling", "every Modbus connection", std::nullopt, run("pause"), icons::pause, false));
@@ -89,7 +104,7 @@ void modbus_actions(std::vector<ProtocolAction>& out) {
     };
     for (const auto& d : devices)
         out.push_back(action("Devices", ::fmt::format("unit {} · {}", d.unit, d.name),
-                             ::fmt::format("{} · {}", d.model, connection_name(d.connection)), std::string(d.connection),
+                             ::fmt::format("{} · {}", d.model, name_of(d.connection)), std::string(d.connection),
                              tab_target("device", d.connection, d.unit), icons::cpu, false));
     struct Register {
         std::string_view name;
@@ -106,7 +121,7 @@ void modbus_actions(std::vector<ProtocolAction>& out) {
     for (const auto& r : registers)
         for (const auto& [connection, unit] : polled)
             out.push_back(action("Registers", std::string(r.name),
-                                 ::fmt::format("{} · unit {} · {}", r.address, unit, connection_name(connection)),
+                                 ::fmt::format("{} · unit {} · {}", r.address, unit, name_of(connection)),
                                  std::string(connection), tab_target("device", connection, unit), r.icon, true));
 }
 
