@@ -6,8 +6,11 @@
 
 namespace halvex {
 
-// The real plug-ins in construction order (Modbus, OPC UA, MQTT), and the demo that stands in for
-// each protocol whose plug-in is not part of this build (its factory gives none).
+// The real plug-ins of this build in construction order (Modbus, OPC UA, MQTT), and the demo that
+// stands in for each protocol whose plug-in is not part of this build.
 PluginFactories plugin_factories();
+
+// This build links the real plug-in of the kind.
+bool built_with(ProtocolKind kind);
 
 }  // namespace halvex

@@ -82,13 +82,13 @@ TEST_F(DemoBrowse, ItemMenuOpensTheItemsTab) {
     EXPECT_EQ(std::get<halvex::OpenTab>(f.requests[0]).key, key);
 }
 
-TEST_F(DemoBrowse, TheDemoListsItsRowsUnderAConnectionAndMatchesThem) {
+TEST_F(DemoBrowse, TheDemoListsItsRowsUnderAConnectionAndMatchesNone) {
     DemoProtocol demo(ProtocolKind::OpcUa, 0);
     const auto& first = demo.demo_connections().front();
     ASSERT_FALSE(first.rows.empty());
     const std::string label(first.rows.back().label);
-    EXPECT_TRUE(demo.connection_matches(first.id, hvx_core::unicode::fold(label)));
-    EXPECT_FALSE(demo.connection_matches(first.id, "no such item anywhere"));
+    // The explorer's search never opens a demo connection for its canned rows.
+    EXPECT_FALSE(demo.connection_matches(first.id, hvx_core::unicode::fold(label)));
     EXPECT_FALSE(demo.connection_matches("nobody", "a"));
     h.frame([&](Ui& ui) { demo.explorer_rows(f.ctx, first.id, ui); });
     EXPECT_TRUE(h.item(label));

@@ -1,6 +1,9 @@
 #include <halvex/demo/demo_protocol.hpp>
 
+#include <halvex/demo/address_text.hpp>
 #include <halvex/demo/browse.hpp>
+#include <halvex/demo/fixture_lists.hpp>
+#include <halvex/demo/readings.hpp>
 
 #include <hvx_core/ascii.hpp>
 #include <hvx_core/hex_text.hpp>
@@ -14,42 +17,51 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace halvex::demo {
 namespace {
 
 namespace icons = tessel_ui::icons;
 
-std::string_view module_of(ProtocolKind kind) {
-    switch (kind) {
-        case ProtocolKind::Modbus:  // the real Modbus and MQTT plug-ins are always built
-        case ProtocolKind::Mqtt: break;
-        case ProtocolKind::OpcUa: return "crates/opc-ui";
-    }
-    return "";
-}
-
-std::string not_in_build_text(ProtocolKind kind) {
-    return ::fmt::format("Demo protocol: the real one comes with {}", module_of(kind));
-}
-
 NotationChoice notations_of(ProtocolKind kind) {
     switch (kind) {
-        case ProtocolKind::Modbus:
-        case ProtocolKind::Mqtt: break;
+        case ProtocolKind::Modbus: return {{{"0", "Protocol (0-based)"}, {"1", "1-based"}, {"x", "4xxxx"}}, "", "Address notation"};
         case ProtocolKind::OpcUa:
             return {{{"ns", "Namespace index"}, {"nsu", "Namespace URI"}, {"path", "Browse path"}}, "", "NodeId notation"};
+        case ProtocolKind::Mqtt: return {{{"decoded", "Decoded"}, {"text", "Text"}, {"hex", "Hex"}}, "", "Payload view"};
     }
     return {};
 }
 
-std::string_view initial_notation(ProtocolKind kind) {
+// The first choice of the kind.
+std::string initial_notation(ProtocolKind kind) {
+    auto choice = notations_of(kind);
+    return choice.options.empty() ? std::string() : std::move(choice.options.front().id);
+}
+
+// The kind's one discovery entry and the command it hands back.
+std::optional<ProtocolAction> discover_entry(ProtocolKind kind) {
     switch (kind) {
         case ProtocolKind::Modbus:
-        case ProtocolKind::Mqtt: break;
-        case ProtocolKind::OpcUa: return "ns";
+            return action_entry("Discover", "Scan for serial ports", "", nav::Command{"ports"}, icons::usb);
+        case ProtocolKind::OpcUa:
+            return action_entry("Discover", "Discover OPC UA servers", "", nav::Command{"discover"}, icons::radar);
+        case ProtocolKind::Mqtt:
+            return action_entry("Discover", "Find MQTT brokers (mDNS)", "", nav::Command{"discover"}, icons::radar);
     }
-    return "";
+    return std::nullopt;
+}
+
+// Keeps, in their order, the elements that name no connection and those whose connection the demo
+// still holds.
+template <class T, class Holds, class ConnectionOf>
+std::vector<T> held_only(std::vector<T> list, const Holds& holds, const ConnectionOf& connection_of) {
+    std::erase_if(list, [&](const T& element) {
+        const std::optional<std::string_view> id = connection_of(element);
+        return id && !holds(*id);
+    });
+    return list;
 }
 
 }  // namespace
@@ -62,8 +74,7 @@ DemoProtocol::DemoProtocol(ProtocolKind kind, std::int64_t now_ms)
       started_ms_(now_ms) {}
 
 std::unique_ptr<Protocol> make_demo(ProtocolKind kind, std::int64_t now_ms) {
-    // Modbus and MQTT have their real plug-ins in every build: no stand-in for them.
-    if (kind == ProtocolKind::Modbus || kind == ProtocolKind::Mqtt) return nullptr;
+    if (std::to_underlying(kind) >= protocol_kind_count) return nullptr;
     return std::make_unique<DemoProtocol>(kind, now_ms);
 }
 
@@ -86,10 +97,12 @@ std::vector<ConnectionSummary> DemoProtocol::connections() {
     return out;
 }
 
-void DemoProtocol::tick(PluginCtx& ctx, tessel_ui::Context&) {
-    // Nothing the demo shows moves with the clock (its rows and values are canned), so it asks for
-    // no repaint: a window that shows only the demo stays quiet.
+void DemoProtocol::tick(PluginCtx& ctx, tessel_ui::Context& toolkit) {
     now_ms_ = std::int64_t(ctx.now_ms);
+    // The simulated values and clocks of a live connection move once a second: the next frame falls
+    // on the next whole second, without input.
+    if (std::none_of(connections_.begin(), connections_.end(), [](const auto& c) { return c.live(); })) return;
+    toolkit.request_repaint_after(std::chrono::milliseconds(1000 - now_ms_ % 1000));
 }
 
 std::vector<ConnectionNotice> DemoProtocol::connection_notices(std::string_view) { return {}; }
@@ -101,12 +114,6 @@ void DemoProtocol::explorer_rows(PluginCtx& ctx, std::string_view id, tessel_ui:
 void DemoProtocol::explorer_rows_filtered(PluginCtx& ctx, std::string_view id, std::string_view filter,
                                           tessel_ui::Ui& ui) {
     if (const auto* c = find(id)) explorer_item_rows(ui, *c, ctx, filter);
-}
-
-bool DemoProtocol::connection_matches(std::string_view id, std::string_view filter) {
-    const auto* c = find(id);
-    return c && std::any_of(c->rows.begin(), c->rows.end(),
-                            [&](const auto& row) { return hvx_core::unicode::folded_contains(row.label, filter); });
 }
 
 void DemoProtocol::connection_menu(PluginCtx&, std::string_view, tessel_ui::Ui&) {}
@@ -127,18 +134,13 @@ void DemoProtocol::show_tab(PluginCtx&, const TabKey&, tessel_ui::Ui&) {}
 void DemoProtocol::show_dialogs(PluginCtx&, tessel_ui::Ui&) {}
 
 void DemoProtocol::run_command(PluginCtx& ctx, std::string_view command) {
-    std::string title(command);
-    auto offered = actions();
-    if (auto discover = discover_action()) offered.push_back(std::move(*discover));
-    for (const auto& action : offered)
-        if (const auto* run = std::get_if<nav::Command>(&action.command); run && run->command == command) {
-            title = action.title;
-            break;
-        }
-    not_in_build(kind_, ctx.requests, title);
+    run_demo_command(kind_, connections_, ctx, command);
 }
 
-std::vector<ProblemRow> DemoProtocol::problem_rows() { return {}; }
+std::vector<ProblemRow> DemoProtocol::problem_rows() {
+    return held_only(fixture::problems(std::to_underlying(kind_)), [this](std::string_view id) { return holds(id); },
+                     [](const ProblemRow& p) { return std::optional<std::string_view>(p.connection_id); });
+}
 
 std::vector<Crumb> DemoProtocol::breadcrumbs(const TabKey&) { return {}; }
 
@@ -152,9 +154,14 @@ std::optional<NotationChoice> DemoProtocol::notation_options() {
 
 void DemoProtocol::set_notation(std::string_view option_id) { notation_ = std::string(option_id); }
 
-std::vector<ProtocolAction> DemoProtocol::actions() { return {}; }
+std::vector<ProtocolAction> DemoProtocol::actions() {
+    return held_only(fixture::actions(std::to_underlying(kind_)), [this](std::string_view id) { return holds(id); },
+                     [](const ProtocolAction& a) { return a.connection ? std::optional<std::string_view>(*a.connection) : std::nullopt; });
+}
 
 bool DemoProtocol::is_connected(std::string_view id) {
+    // The Modbus demo counts no connection as open: nothing of it can be browsed.
+    if (kind_ == ProtocolKind::Modbus) return false;
     const auto* c = find(id);
     return c && c->live();
 }
@@ -185,27 +192,28 @@ std::vector<ProblemRow> DemoProtocol::project_documents() {
     return out;
 }
 
-std::vector<ProtocolAction> DemoProtocol::recording_rows() { return {}; }
+std::vector<ProtocolAction> DemoProtocol::recording_rows() {
+    auto held = held_only(fixture::recordings(std::to_underlying(kind_)), [this](std::string_view id) { return holds(id); },
+                          [](const fixture::RecordingRow& r) { return std::optional<std::string_view>(r.connection); });
+    std::vector<ProtocolAction> out;
+    out.reserve(held.size());
+    for (auto& r : held) {
+        ProtocolAction row = action_entry("Recordings", std::move(r.name),
+                                          ::fmt::format("{} · {} · {}", r.started, r.duration, r.counts), std::move(r.target),
+                                          icons::file_text);
+        row.connection = std::move(r.connection);
+        row.mono = true;
+        out.push_back(std::move(row));
+    }
+    return out;
+}
 
 void DemoProtocol::open_connection(PluginCtx&, std::optional<std::string_view> id) {
     const auto* c = id ? find(*id) : nullptr;
     dialog_ = c ? DemoDialog{c->name, "", c->id} : DemoDialog{};
 }
 
-std::optional<ProtocolAction> DemoProtocol::discover_action() {
-    ProtocolAction action;
-    action.section = "Discover";
-    switch (kind_) {
-        case ProtocolKind::Modbus:
-        case ProtocolKind::Mqtt: return std::nullopt;
-        case ProtocolKind::OpcUa:
-            action.title = "Discover OPC UA servers";
-            action.command = nav::Command{"discover"};
-            action.icon = icons::radar;
-            break;
-    }
-    return action;
-}
+std::optional<ProtocolAction> DemoProtocol::discover_action() { return discover_entry(kind_); }
 
 std::vector<DecoderInfo> DemoProtocol::decoders() {
     switch (kind_) {
@@ -224,11 +232,12 @@ std::optional<std::string> DemoProtocol::detect_frame(std::span<const std::uint8
 
 void DemoProtocol::decode_view(PluginCtx&, std::span<const std::uint8_t>, std::string_view, tessel_ui::Ui&) {}
 
-hvx_core::Result<halvex::Reading> DemoProtocol::read_tag(const project::ProjectTag&) {
-    return hvx_core::fail(not_in_build_text(kind_));
+hvx_core::Result<halvex::Reading> DemoProtocol::read_tag(const project::ProjectTag& tag) {
+    if (auto reading = simulated_reading(connections_, tag, now_ms_, started_ms_)) return std::move(*reading);
+    return hvx_core::fail(std::string());  // no value: shown as any tag without one
 }
 
-std::string DemoProtocol::address_text(const project::ProjectTag&) { return {}; }
+std::string DemoProtocol::address_text(const project::ProjectTag& tag) { return demo::address_text(notation_, tag); }
 
 std::optional<TabTitle> tab_title(const DemoProtocol& demo, const TabKey& key) {
     if (key.target) {
@@ -260,10 +269,6 @@ std::optional<TabTitle> tab_title(const DemoProtocol& demo, const TabKey& key) {
             if (document.file == *key.item) return TabTitle{icons::file_json, *key.item};
     }
     return std::nullopt;
-}
-
-void not_in_build(ProtocolKind kind, std::vector<PluginRequest>& requests, std::string_view title) {
-    requests.push_back(request::ShowToast{std::string(title), not_in_build_text(kind), std::string(icons::info), Tone::None});
 }
 
 std::vector<DecoderSample> samples_for_kind(std::span<const fixture::SampleFrame> samples, ProtocolKind kind) {
