@@ -172,7 +172,7 @@ TEST(DemoProtocol, AsksForNoRepaintWhileNothingItShowsChanges) {
 TEST(DemoProtocol, OffersTheKindsDecodersSamplesAndDocuments) {
     DemoProtocol opcua(ProtocolKind::OpcUa, 0);
     EXPECT_EQ(opcua.decoders(), (std::vector<DecoderInfo>{{"ua", "OPC UA TCP"}}));
-    EXPECT_EQ(opcua.decoder_samples().size(), 3u);
+    EXPECT_EQ(opcua.decoder_samples().size(), 5u);
 
     auto ua = demo::samples_for_kind(demo::fixture::decoder_samples(), ProtocolKind::OpcUa);
     ASSERT_EQ(ua.size(), 3u);
