@@ -79,6 +79,10 @@ void App::sample_gateway() {
     const std::span<const PairSummary> summaries = fusion.round.summaries();
     if (fusion.pair_results && std::ranges::equal(*fusion.pair_results, summaries)) return;
     fusion.pair_results.emplace(summaries.begin(), summaries.end());
+    // Every plug-in hears about the pairs on its own connections, also when there are none: the
+    // round's share of it is Registry::pairs_for_plugin of the whole round, prepared in its turns with
+    // the owners merged after this frame's ticks (a change of the connections runs the round whole
+    // at once).
     for (std::size_t i = 0; i < registry.plugins().size(); ++i)
         registry.plugin(i)->check_gateway_pairs(fusion.round.rows_of(i));
 }

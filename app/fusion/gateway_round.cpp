@@ -42,9 +42,9 @@ void PairRound::start(std::int64_t now_ms, std::size_t plugins) {
 void PairRound::prepare(const tags::PairCheck& check, const Registry& registry) {
     if (kept_ == next_summaries_.size()) next_summaries_.emplace_back();
     assign_verdict_summary(next_summaries_[kept_], check);
-    const std::optional<std::size_t> source = registry.index_of_connection(check.source.tag.connection);
-    const std::optional<std::size_t> published = registry.index_of_connection(check.published.tag.connection);
-    for (const std::optional<std::size_t> plugin : {source, published == source ? std::nullopt : published}) {
+    // The share of each plug-in that pairs_for_plugin would select from the whole round's rows.
+    const PairOwners owners = registry.pair_owners(check.source.tag.connection, check.published.tag.connection);
+    for (const std::optional<std::size_t> plugin : {owners.source, owners.published}) {
         if (!plugin || *plugin >= next_rows_.size()) continue;
         std::vector<GatewayPairRow>& rows = next_rows_[*plugin];
         const std::size_t slot = next_row_count_[*plugin]++;

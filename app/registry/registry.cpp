@@ -78,6 +78,21 @@ std::optional<std::size_t> Registry::index_of_connection(std::string_view id) co
     return std::nullopt;
 }
 
+PairOwners Registry::pair_owners(std::string_view source_connection, std::string_view published_connection) const {
+    PairOwners owners{index_of_connection(source_connection), index_of_connection(published_connection)};
+    if (owners.published == owners.source) owners.published.reset();
+    return owners;
+}
+
+std::vector<GatewayPairRow> Registry::pairs_for_plugin(std::span<const GatewayPairRow> statuses, std::size_t plugin) const {
+    std::vector<GatewayPairRow> out;
+    for (const GatewayPairRow& status : statuses) {
+        const PairOwners owners = pair_owners(status.source_tag.tag.connection, status.published_tag.tag.connection);
+        if (owners.source == plugin || owners.published == plugin) out.push_back(status);
+    }
+    return out;
+}
+
 Protocol* Registry::by_connection(std::string_view id) const {
     auto index = index_of_connection(id);
     return index ? plugin(*index) : nullptr;

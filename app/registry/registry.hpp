@@ -4,6 +4,7 @@
 // `plugins()` is how the rest of the application names it; the list never changes after building.
 #pragma once
 
+#include <halvex/gateway_pair.hpp>
 #include <halvex/protocol.hpp>
 #include <halvex/records.hpp>
 #include <halvex/tag_reading.hpp>
@@ -53,6 +54,14 @@ struct PluginFactories {
     DemoFactory demo;
 };
 
+// The registry indexes of the plug-ins a gateway pair reaches; `published` is none when it is the
+// source's plug-in.
+struct PairOwners {
+    std::optional<std::size_t> source;
+    std::optional<std::size_t> published;
+    bool operator==(const PairOwners&) const = default;
+};
+
 class Registry {
 public:
     // No plug-ins.
@@ -84,6 +93,14 @@ public:
     // The index of the plug-in that lists the connection.
     std::optional<std::size_t> index_of_connection(std::string_view id) const;
     Protocol* by_connection(std::string_view id) const;
+    // The plug-ins that hear about a gateway pair whose tags lie on these connections: the owner of
+    // the source tag's connection, and the owner of the published tag's connection when that is
+    // another plug-in. An id that no plug-in lists (ids compare exactly) has no owner.
+    PairOwners pair_owners(std::string_view source_connection, std::string_view published_connection) const;
+    // The statuses the plug-in at `plugin` hears about, copied whole in their order: those whose
+    // source or published tag lies on one of its connections, by the owner map of the last merge.
+    // A status on connections of two plug-ins goes to both; none for a position no plug-in holds.
+    std::vector<GatewayPairRow> pairs_for_plugin(std::span<const GatewayPairRow> statuses, std::size_t plugin) const;
     // The first plug-in whose kind is this one (there is at most one).
     std::optional<std::size_t> index_of_kind(ProtocolKind kind) const;
     // The owner of a tab: the plug-in that lists its target; for a key without a target, the plug-in

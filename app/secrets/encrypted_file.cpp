@@ -78,8 +78,14 @@ EncryptedFile::~EncryptedFile() { OPENSSL_cleanse(key_.data(), key_.size()); }
 
 void EncryptedFile::fmt(std::string& out) const {
     out += "EncryptedFile { path: ";
-    out += hvx_core::debug_quoted(path_.string());
+    out += hvx_core::debug_quoted(path_.native());
     out += ", .. }";
+}
+
+void EncryptedFile::fmt_alternate(std::string& out) const {
+    out += "EncryptedFile {\n    path: ";
+    out += hvx_core::debug_quoted(path_.native());
+    out += ",\n    ..\n}";
 }
 
 hvx_core::Result<StoreEntries> EncryptedFile::load() const {

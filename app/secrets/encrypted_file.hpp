@@ -38,7 +38,13 @@ public:
     EncryptedFile(const EncryptedFile&) = delete;
     EncryptedFile& operator=(const EncryptedFile&) = delete;
 
-    void fmt(std::string& out) const override;  // EncryptedFile { path: "<path>", .. }
+    // The debug text names the backend and the path of the store file (quoted as debug_quoted
+    // does, so a path never breaks the line) and stands ".." for everything else: neither the key
+    // nor any entry appears in it. fmt gives the one-line form, EncryptedFile { path: "<path>", .. };
+    // fmt_alternate the four lines "EncryptedFile {", "    path: \"<path>\",", "    ..", "}" (no line
+    // feed after the brace). Both read only the path, which never changes: no lock is taken.
+    void fmt(std::string& out) const override;
+    void fmt_alternate(std::string& out) const;
     hvx_core::Result<std::optional<hvx_core::Secret>> read(std::string_view name) override;
     hvx_core::Status write(std::string_view name, const hvx_core::Secret& value) override;
     hvx_core::Status erase(std::string_view name) override;

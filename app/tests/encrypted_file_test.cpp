@@ -1,6 +1,8 @@
 #include "../secrets/encrypted_file.hpp"
 
+#include <hvx_core/ascii.hpp>
 #include <hvx_core/base64.hpp>
+#include <hvx_core/hex_text.hpp>
 #include <hvx_test/support.hpp>
 
 #include <gtest/gtest.h>
@@ -263,6 +265,95 @@ TEST(EncryptedFile, AnotherProcessWritingAtOnceLosesNothing) {
     auto entries = halvex::secrets::parse_store_file(hvx_test::read_text(dir / "secrets.enc.json"));
     ASSERT_TRUE(entries) << entries.error();
     EXPECT_EQ(entries->size(), std::size_t(2 * per_process));
+}
+
+// ---- the debug text ----
+
+std::string plain_text(const EncryptedFile& store) {
+    std::string out;
+    store.fmt(out);
+    return out;
+}
+
+std::string alternate_text(const EncryptedFile& store) {
+    std::string out;
+    store.fmt_alternate(out);
+    return out;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> out(1);
+    for (const char c : text) {
+        if (c == '\n') out.emplace_back();
+        else out.back() += c;
+    }
+    return out;
+}
+
+TEST(EncryptedFileDebugText, NamesTheBackendAndThePathOnly) {
+    const EncryptedFile store("/cfg", test_key(1));
+    EXPECT_EQ(plain_text(store), R"(EncryptedFile { path: "/cfg/secrets.enc.json", .. })");
+    EXPECT_EQ(store.debug_text(), plain_text(store)) << "the store contract's text is the plain form";
+    EXPECT_EQ(alternate_text(store), "EncryptedFile {\n    path: \"/cfg/secrets.enc.json\",\n    ..\n}");
+}
+
+TEST(EncryptedFileDebugText, QuotesThePathSoThatItNeverBreaksTheText) {
+    const struct {
+        std::string folder;  // a folder of the path's, raw bytes
+        std::string shown;
+    } cases[] = {
+        {"with \"quotes\"", R"(with \"quotes\")"},
+        {"back\\slash", R"(back\\slash)"},
+        {"it's", "it's"},
+        {"line\nfeed", R"(line\nfeed)"},
+        {"tab\tcr\r", R"(tab\tcr\r)"},
+        {std::string("nul\0byte", 8), R"(nul\0byte)"},
+        {"bell\x07" "esc\x1B" "del\x7F", R"(bell\u{7}esc\u{1b}del\u{7f})"},
+        {"C1 \xC2\x85", R"(C1 \u{85})"},
+        {"\xFF", R"(\xFF)"},
+        {"cut \xE2\x82", R"(cut \xE2\x82)"},
+        {"overlong \xC0\xAF", R"(overlong \xC0\xAF)"},
+        {"surrogate \xED\xA0\x80", R"(surrogate \xED\xA0\x80)"},
+        {"Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80", "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80"},
+        {"no-break\xC2\xA0space", R"(no-break\u{a0}space)"},
+        {"line\xE2\x80\xA8separator", R"(line\u{2028}separator)"},
+        {"e\xCC\x81", R"(e\u{301})"},                // a combining mark
+        {"zero\xE2\x80\x8Bwidth", R"(zero\u{200b}width)"},  // a format character
+        {"private \xEE\x80\x80", R"(private \u{e000})"},
+        {"unassigned \xCD\xB8", R"(unassigned \u{378})"},
+    };
+    for (const auto& c : cases) {
+        const EncryptedFile store(fs::path("/cfg") / c.folder, test_key(1));
+        const std::string path = "\"/cfg/" + c.shown + "/secrets.enc.json\"";
+        EXPECT_EQ(plain_text(store), "EncryptedFile { path: " + path + ", .. }") << c.shown;
+        EXPECT_EQ(lines_of(alternate_text(store)),
+                  (std::vector<std::string>{"EncryptedFile {", "    path: " + path + ",", "    ..", "}"}))
+            << c.shown;
+    }
+}
+
+TEST(EncryptedFileDebugText, ShowsNoKeyAndNoEntry) {
+    hvx_test::TempDir dir;
+    const Key key = test_key(40);
+    EncryptedFile store(dir.path(), key);
+    const std::vector<std::pair<std::string, std::string>> entries{
+        {"modbus/plc-1/password", "hunter2"}, {"mqtt/broker/token", "tok-9f3a"}, {"opcua/p1/key", "Gr\xC3\xBC\xC3\x9F" "e"}};
+    for (const auto& [name, value] : entries) {
+        ASSERT_TRUE(store.write(name, Secret(value)));
+        ASSERT_EQ(value_of(store, name), value);  // held in the cache as well as the file
+    }
+    const std::string raw_key(key.begin(), key.end());
+    const std::string hex_key = hvx_core::hex::spaced(key, "");
+    const std::string base64_key = hvx_core::base64::encode(key);
+    for (const std::string& text : {plain_text(store), alternate_text(store)}) {
+        for (const auto& [name, value] : entries) {
+            EXPECT_EQ(text.find(name), std::string::npos) << text;
+            EXPECT_EQ(text.find(value), std::string::npos) << text;
+        }
+        for (const std::string& form : {raw_key, hex_key, hvx_core::ascii::lower(hex_key), base64_key})
+            EXPECT_EQ(text.find(form), std::string::npos) << text;
+        EXPECT_NE(text.find((dir / "secrets.enc.json").string()), std::string::npos) << "the path is all it shows";
+    }
 }
 
 // ---- key file and opening ----

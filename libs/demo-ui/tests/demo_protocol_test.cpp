@@ -203,12 +203,11 @@ TEST(DemoProtocol, WakesTheWindowOnTheNextWholeSecondWhileAConnectionIsLive) {
 TEST(DemoProtocol, OffersTheKindsDecodersSamplesAndDocuments) {
     DemoProtocol opcua(ProtocolKind::OpcUa, 0);
     EXPECT_EQ(opcua.decoders(), (std::vector<DecoderInfo>{{"ua", "OPC UA TCP"}}));
-    EXPECT_EQ(opcua.decoder_samples().size(), 3u);
+    EXPECT_EQ(opcua.decoder_samples().size(), 5u);
 
-    auto ua = demo::samples_for_kind(demo::fixture::decoder_samples(), ProtocolKind::OpcUa);
-    ASSERT_EQ(ua.size(), 3u);
-    ASSERT_EQ(ua[0].bytes.size(), 133u);  // its MessageSize field says 0x85
-    EXPECT_EQ(ua[2].bytes, std::vector<std::uint8_t>(ua[0].bytes.begin(), ua[0].bytes.begin() + 70));
+    auto ua = opcua.decoder_samples();
+    ASSERT_EQ(ua[1].bytes.size(), 133u);  // the ReadRequest: its MessageSize field says 0x85
+    EXPECT_EQ(ua[4].bytes, std::vector<std::uint8_t>(ua[1].bytes.begin(), ua[1].bytes.begin() + 70));
 
     auto documents = opcua.project_documents();
     ASSERT_EQ(documents.size(), 3u);

@@ -4,6 +4,9 @@
 #include <halvex/demo/browse.hpp>
 #include <halvex/demo/fixture_lists.hpp>
 #include <halvex/demo/readings.hpp>
+#include <halvex/demo/decoder/catalogue.hpp>
+#include <halvex/demo/decoder/decode.hpp>
+#include <halvex/demo/decoder/view.hpp>
 
 #include <hvx_core/ascii.hpp>
 #include <hvx_core/hex_text.hpp>
@@ -215,22 +218,18 @@ void DemoProtocol::open_connection(PluginCtx&, std::optional<std::string_view> i
 
 std::optional<ProtocolAction> DemoProtocol::discover_action() { return discover_entry(kind_); }
 
-std::vector<DecoderInfo> DemoProtocol::decoders() {
-    switch (kind_) {
-        case ProtocolKind::Modbus:
-        case ProtocolKind::Mqtt: break;
-        case ProtocolKind::OpcUa: return {{"ua", "OPC UA TCP"}};
-    }
-    return {};
+std::vector<DecoderInfo> DemoProtocol::decoders() { return decode::decoders_of(kind_); }
+
+std::vector<DecoderSample> DemoProtocol::decoder_samples() { return samples_for_kind(decode::sample_frames(), kind_); }
+
+std::optional<std::string> DemoProtocol::detect_frame(std::span<const std::uint8_t> bytes) {
+    return decode::detect(kind_, bytes);
 }
 
-std::vector<DecoderSample> DemoProtocol::decoder_samples() {
-    return samples_for_kind(fixture::decoder_samples(), kind_);
+void DemoProtocol::decode_view(PluginCtx&, std::span<const std::uint8_t> bytes, std::string_view decoder_id,
+                               tessel_ui::Ui& ui) {
+    decode::decode_frame(ui, decoder_id, bytes);
 }
-
-std::optional<std::string> DemoProtocol::detect_frame(std::span<const std::uint8_t>) { return std::nullopt; }
-
-void DemoProtocol::decode_view(PluginCtx&, std::span<const std::uint8_t>, std::string_view, tessel_ui::Ui&) {}
 
 hvx_core::Result<halvex::Reading> DemoProtocol::read_tag(const project::ProjectTag& tag) {
     if (auto reading = simulated_reading(connections_, tag, now_ms_, started_ms_)) return std::move(*reading);

@@ -265,22 +265,4 @@ std::string connection_name(std::string_view id) {
     return std::string(id);
 }
 
-std::span<const SampleFrame> decoder_samples() {
-    // "ua-broken" is the first 70 bytes of "ua-read".
-    static constexpr std::array<SampleFrame, 3> samples{{
-        {"ua-read", ProtocolKind::OpcUa, "ReadRequest",
-         "4D 53 47 46 85 00 00 00 07 00 00 00 01 00 00 00 44 2F 00 00 E8 17 00 00 01 00 77 02 00 01 E0 EF B9 DA DE "
-         "5F DD 01 E8 17 00 00 00 00 00 00 FF FF FF FF 10 27 00 00 00 00 00 00 00 00 00 00 00 00 00 02 00 00 00 02 "
-         "00 00 00 03 02 00 15 00 00 00 44 6F 73 69 6E 67 2E 44 6F 73 69 6E 67 53 65 74 70 6F 69 6E 74 0D 00 00 00 "
-         "FF FF FF FF 00 00 FF FF FF FF 01 00 D2 08 0D 00 00 00 FF FF FF FF 00 00 FF FF FF FF"},
-        {"ua-err", ProtocolKind::OpcUa, "ERR Bad_SecurityChecksFailed",
-         "45 52 52 46 2D 00 00 00 00 00 13 80 1D 00 00 00 43 65 72 74 69 66 69 63 61 74 65 20 76 61 6C 69 64 61 74 "
-         "69 6F 6E 20 66 61 69 6C 65 64"},
-        {"ua-broken", ProtocolKind::OpcUa, "Truncated chunk",
-         "4D 53 47 46 85 00 00 00 07 00 00 00 01 00 00 00 44 2F 00 00 E8 17 00 00 01 00 77 02 00 01 E0 EF B9 DA DE "
-         "5F DD 01 E8 17 00 00 00 00 00 00 FF FF FF FF 10 27 00 00 00 00 00 00 00 00 00 00 00 00 00 02 00 00 00 02"},
-    }};
-    return samples;
-}
-
 }  // namespace halvex::demo::fixture

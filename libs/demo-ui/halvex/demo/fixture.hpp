@@ -142,7 +142,4 @@ struct SampleFrame {
     std::string_view hex;
 };
 
-// Every kind's samples, in display order.
-std::span<const SampleFrame> decoder_samples();
-
 }  // namespace halvex::demo::fixture
