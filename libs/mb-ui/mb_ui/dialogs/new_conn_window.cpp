@@ -4,7 +4,6 @@
 #include <mb_ui/dialogs/new_conn.hpp>
 #include <mb_ui/dialogs/new_conn_pages.hpp>
 
-#include <mb_ui/plugin.hpp>
 #include <mb_ui/view_ctx.hpp>
 
 #include <tessel_ui/icons.hpp>
@@ -88,9 +87,9 @@ void section_column(Ui& ui, NewConnDialog& dialog, const Rect& area) {
 
 float dialog_height(const Rect& screen) { return std::min(screen.height() - 32, 640.0f); }
 
-bool show_new_conn(tessel_ui::Context& ctx, NewConnDialog& dialog, ModbusPlugin& plugin) {
+bool show_new_conn(tessel_ui::Context& ctx, NewConnDialog& dialog, ViewCtx& view) {
     const WorkerPoll poll = poll_workers(dialog);
-    if (poll.toast) ViewSink(plugin).toast((*poll.toast)[0], (*poll.toast)[1], (*poll.toast)[2]);
+    if (poll.toast) view.sink.toast((*poll.toast)[0], (*poll.toast)[1], (*poll.toast)[2]);
     if (poll.pending) ctx.request_repaint();
     // A section the transport no longer offers shows General.
     const auto tabs = section_tabs(dialog.form);
@@ -118,11 +117,11 @@ bool show_new_conn(tessel_ui::Context& ctx, NewConnDialog& dialog, ModbusPlugin&
         const Rect content({column.max.x, area.rect.min.y}, area.rect.max);
         body.child(content, body.make_id("nc-content"), [&](Ui& page) {
             const std::string scroll = fmt::format("nc-scroll-{}", int(dialog.section));
-            tessel_ui::widgets::scroll_area(page, scroll.c_str(), [&](Ui& inner) { section_page(inner, dialog, plugin, keep_open); });
+            tessel_ui::widgets::scroll_area(page, scroll.c_str(), [&](Ui& inner) { section_page(inner, dialog, view, keep_open); });
         });
     };
     parts.footer = [&](Ui& row) {
-        if (!footer(row, dialog, plugin)) keep_open = false;
+        if (!footer(row, dialog, view)) keep_open = false;
     };
     const bool close = tessel_ui::widgets::show_modal(ctx, spec, parts);
     const bool open = keep_open && !close;
