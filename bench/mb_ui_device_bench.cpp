@@ -6,6 +6,7 @@
 #include <mb_ui/device/page_state.hpp>
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/view_ctx.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <hvx_test/support.hpp>
 
@@ -46,14 +47,14 @@ struct Page {
         plugin = std::make_unique<mb_ui::ModbusPlugin>(
             mb_ui::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, o);
         mb_engine::model::ConnectionModel c;
-        c.profile = plugin->store.connections.at(1);
+        c.profile = plugin->store().connections.at(1);
         id = c.profile.id;
         auto unit = mb_engine::model::UnitModel::make("big", "big.mbmap.json", true, 1, 1000, big_map(registers));
         unit.status = {mb_engine::model::UnitStatus::Answering{}};
         for (std::size_t i = 0; i < unit.readings.size(); ++i)
             unit.readings[i] = mb_engine::model::Reading{{std::uint16_t(1000 + i % 1000)}, 1'000'000};
         c.units.push_back(std::move(unit));
-        plugin->idle_state.connections.push_back(std::move(c));
+        mb_ui_test::PluginProbe::idle_state(*plugin).connections.push_back(std::move(c));
         view.unit = 1;
         view.selected = registers / 2;
         view.register_address = std::uint16_t(10000 + registers / 2);  // scrolls the middle into view
@@ -86,7 +87,7 @@ void frame_after_readings(benchmark::State& state, bool words) {
     h.move_mouse({700, 400});
     const auto frame = [&](tessel_ui::Ui& ui) { page.draw(ui); };
     h.frame(frame);
-    auto& unit = page.plugin->idle_state.connections.back().units.back();
+    auto& unit = mb_ui_test::PluginProbe::idle_state(*page.plugin).connections.back().units.back();
     std::vector<std::uint32_t> block(std::min<std::size_t>(125, unit.readings.size()));
     std::iota(block.begin(), block.end(), 0u);
     std::uint16_t value = 0;

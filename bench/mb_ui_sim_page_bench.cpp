@@ -5,6 +5,7 @@
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/simulator/sim_page.hpp>
 #include <mb_ui/view_ctx.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <mb_core/frame.hpp>
 
@@ -69,12 +70,12 @@ struct Page {
             sim.values.push_back(double(i % 500) + 0.25);
             sim.generators.push_back({i % 2 ? mb_engine::sim::device::GeneratorKind::Sine : mb_engine::sim::device::GeneratorKind::Fixed, 300, 0.5});
         }
-        plugin->idle_state.simulators.push_back(std::move(sim));
+        mb_ui_test::PluginProbe::idle_state(*plugin).simulators.push_back(std::move(sim));
         mb_engine::model::ConnectionModel c;
-        c.profile = plugin->store.connections.at(0);
+        c.profile = plugin->store().connections.at(0);
         for (std::uint64_t s = 1; s <= mb_engine::model::max_frames; ++s) c.frames.push_back(served(s));
         c.frame_count = mb_engine::model::max_frames;
-        plugin->idle_state.connections.push_back(std::move(c));
+        mb_ui_test::PluginProbe::idle_state(*plugin).connections.push_back(std::move(c));
         view.selected = registers / 2;
     }
     void draw(tessel_ui::Ui& ui) {
@@ -91,7 +92,7 @@ void frame_of(benchmark::State& state, mb_ui::SimPane pane, bool new_record) {
     const auto frame = [&](tessel_ui::Ui& ui) { page.draw(ui); };
     h.frame(frame);
     h.frame(frame);
-    auto& c = page.plugin->idle_state.connections.back();
+    auto& c = mb_ui_test::PluginProbe::idle_state(*page.plugin).connections.back();
     for (auto _ : state) {
         if (new_record) {
             c.frames.pop_front();

@@ -5,6 +5,7 @@
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/traffic/page.hpp>
 #include <mb_ui/view_ctx.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <hvx_test/support.hpp>
 
@@ -52,8 +53,8 @@ struct Page {
         c.state = {mb_engine::conn::ConnState::Connected{}};
         for (std::uint64_t seq = 1; seq <= mb_engine::model::max_frames; ++seq) c.frames.push_back(transaction(seq));
         c.frame_count = c.frames.size();
-        plugin->idle_state.connections.push_back(std::move(c));
-        plugin->idle_state.version = 1;
+        mb_ui_test::PluginProbe::idle_state(*plugin).connections.push_back(std::move(c));
+        mb_ui_test::PluginProbe::idle_state(*plugin).version = 1;
         harness.move_mouse({300, 400});
         draw();
     }
@@ -63,7 +64,7 @@ struct Page {
     }
     // The engine logs one more transaction: the oldest drops out, both counters move.
     void log_one() {
-        auto& s = plugin->idle_state;
+        auto& s = mb_ui_test::PluginProbe::idle_state(*plugin);
         auto& c = s.connections.front();
         c.frames.pop_front();
         c.frames.push_back(transaction(++c.frame_count));

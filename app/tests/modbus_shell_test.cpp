@@ -4,6 +4,7 @@
 
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <mb_core/examples.hpp>
 
@@ -72,7 +73,7 @@ TEST(ModbusShell, WritingATagOpensThePluginsWriteDialogAndSendsNothing) {
     auto map = std::make_shared<const mb_core::Map>(mb_core::examples::cold_room_map());
     link.units.push_back(mb_engine::model::UnitModel::make("cold room", "cold-room-controller.mbmap.json", true, 10,
                                                            1000, map));
-    shell.modbus->idle_state.connections.push_back(std::move(link));
+    mb_ui_test::PluginProbe::idle_state(*shell.modbus).connections.push_back(std::move(link));
     shell.app->registry.merge_connections();
     project::ProjectTag setpoint;
     setpoint.id = "cr.setpoint";
@@ -80,23 +81,23 @@ TEST(ModbusShell, WritingATagOpensThePluginsWriteDialogAndSendsNothing) {
     setpoint.connection = "simulator-client";
     setpoint.address = project::ModbusAddress{10, 3};
     shell.app->project.tags = {setpoint};
-    shell.modbus->commands.clear();
+    mb_ui_test::PluginProbe::commands(*shell.modbus).clear();
 
     shell.app->queue(frame::act::WriteTag{"cr.setpoint"});
     shell.app->drain_actions();
-    ASSERT_TRUE(shell.modbus->modals.write) << (shell.app->notice() ? shell.app->notice()->body : "no toast");
-    EXPECT_EQ(shell.modbus->modals.write->connection, "simulator-client");
-    EXPECT_EQ(shell.modbus->modals.write->unit, 10);
-    EXPECT_EQ(map->registers[shell.modbus->modals.write->register_index].address, 3u);
+    ASSERT_TRUE(shell.modbus->dialogs().write) << (shell.app->notice() ? shell.app->notice()->body : "no toast");
+    EXPECT_EQ(shell.modbus->dialogs().write->connection, "simulator-client");
+    EXPECT_EQ(shell.modbus->dialogs().write->unit, 10);
+    EXPECT_EQ(map->registers[shell.modbus->dialogs().write->register_index].address, 3u);
     EXPECT_FALSE(shell.app->notice());
-    EXPECT_TRUE(shell.modbus->commands.empty()) << "nothing goes to the engine before the dialog is answered";
+    EXPECT_TRUE(shell.modbus->queued_commands().empty()) << "nothing goes to the engine before the dialog is answered";
 
     // An address no register of the map holds is refused in the plug-in's words.
-    shell.modbus->modals.write.reset();
+    mb_ui_test::PluginProbe::dialogs(*shell.modbus).write.reset();
     shell.app->project.tags[0].address = project::ModbusAddress{10, 60};
     shell.app->queue(frame::act::WriteTag{"cr.setpoint"});
     shell.app->drain_actions();
-    EXPECT_FALSE(shell.modbus->modals.write);
+    EXPECT_FALSE(shell.modbus->dialogs().write);
     ASSERT_TRUE(shell.app->notice());
     EXPECT_EQ(shell.app->notice()->title, "Setpoint cannot be written");
     EXPECT_EQ(shell.app->notice()->body, "no register of the unit's map sits at that address");

@@ -39,7 +39,7 @@ struct ModbusRecordings : ::testing::Test {
         app->side.set_layout(SideSection::Recordings, true);
         app->set_clocks({.wall_ms = [] { return std::uint64_t(1'700'000'000'000); }});
     }
-    const mb_engine::ConnectionProfile& client() const { return modbus->store.connections.at(1); }
+    const mb_engine::ConnectionProfile& client() const { return modbus->store().connections.at(1); }
     void frames(int n = 3) {
         for (int i = 0; i < n; ++i) harness.frame_raw([&](tessel_ui::Context& ctx) { app->update(ctx); });
     }

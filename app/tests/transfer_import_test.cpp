@@ -3,6 +3,7 @@
 #include "frame/dialogs/transfer_read.hpp"
 
 #include <mb_ui/plugin.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -143,11 +144,12 @@ TEST(TransferRead, ModbusConnectionsMoveToAnotherMachine) {
     halvex::Registry source = TwoMachines::registry_of(TwoMachines::plugin_in(m.dir / "a"));
     auto target_plugin = TwoMachines::plugin_in(m.dir / "b");
     mb_ui::ModbusPlugin* target = target_plugin.get();
-    target->store.connections.clear();
-    ASSERT_TRUE(target->store.save());
-    std::filesystem::remove_all(target->store.maps_dir);
-    std::filesystem::create_directories(target->store.maps_dir);
-    mb_ui::rescan_maps(target->store);
+    auto& store = mb_ui_test::PluginProbe::store(*target);
+    store.connections.clear();
+    ASSERT_TRUE(store.save());
+    std::filesystem::remove_all(store.maps_dir);
+    std::filesystem::create_directories(store.maps_dir);
+    mb_ui::rescan_maps(store);
     halvex::Registry destination = TwoMachines::registry_of(std::move(target_plugin));
     destination.merge_connections();
 
@@ -166,9 +168,9 @@ TEST(TransferRead, ModbusConnectionsMoveToAnotherMachine) {
 
     halvex_test::CtxFixture f;
     const auto report = halvex::frame::import_selected(destination, f.ctx, list);
-    ASSERT_EQ(target->store.connections.size(), 2u);
-    EXPECT_EQ(target->store.connections[0].name, list.entries[0].name);
-    EXPECT_NE(target->store.connections[0].id, target->store.connections[1].id);
+    ASSERT_EQ(target->store().connections.size(), 2u);
+    EXPECT_EQ(target->store().connections[0].name, list.entries[0].name);
+    EXPECT_NE(target->store().connections[0].id, target->store().connections[1].id);
     EXPECT_EQ(report.notes.size(), 2u);  // both name a map the second machine lacks
     EXPECT_EQ(report.imported.size(), 2u);
     destination.merge_connections();

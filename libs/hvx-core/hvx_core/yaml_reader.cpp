@@ -63,62 +63,6 @@ const char* unsupported_start(char c) {
     }
 }
 
-// Drops a comment: a `#` that starts the text or follows white space, outside quotes. A quote opens
-// only at the start or after white space, a comma or an opening bracket, so the apostrophe in
-// "it's" opens nothing.
-std::string_view strip_comment(std::string_view s) {
-    enum class State { Plain, Single, Double } state = State::Plain;
-    bool has_prev = false;
-    char32_t prev = 0;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        auto [c, len] = decode(s, i);
-        switch (state) {
-            case State::Plain: {
-                const bool after_gap = !has_prev || is_white_space(prev);
-                const bool opens = after_gap || prev == U',' || prev == U'[' || prev == U'{';
-                if (c == U'"' && opens) {
-                    state = State::Double;
-                } else if (c == U'\'' && opens) {
-                    state = State::Single;
-                } else if (c == U'#' && after_gap) {
-                    return s.substr(0, i);
-                }
-                break;
-            }
-            case State::Single:
-                if (c == U'\'') {
-                    if (i + 1 < s.size() && s[i + 1] == '\'') {
-                        i += 2;
-                        prev = U'\'';
-                        has_prev = true;
-                        continue;
-                    }
-                    state = State::Plain;
-                }
-                break;
-            case State::Double:
-                if (c == U'\\') {
-                    i += len;
-                    prev = c;
-                    has_prev = true;
-                    if (i < s.size()) {
-                        auto escaped = decode(s, i);
-                        i += escaped.len;
-                        prev = escaped.c;
-                    }
-                    continue;
-                }
-                if (c == U'"') state = State::Plain;
-                break;
-        }
-        prev = c;
-        has_prev = true;
-        i += len;
-    }
-    return s;
-}
-
 int hex_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -310,6 +254,61 @@ const YamlEntry* YamlNode::find(std::string_view key) const {
 bool YamlNode::operator==(const YamlNode& other) const = default;
 
 bool is_sequence_item(std::string_view text) { return text == "-" || text.starts_with("- "); }
+
+// A quote opens only at the start or after white space, a comma or an opening bracket, so the
+// apostrophe in "it's" opens nothing.
+std::string_view strip_comment(std::string_view s) {
+    enum class State { Plain, Single, Double } state = State::Plain;
+    bool has_prev = false;
+    char32_t prev = 0;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        auto [c, len] = decode(s, i);
+        switch (state) {
+            case State::Plain: {
+                const bool after_gap = !has_prev || is_white_space(prev);
+                const bool opens = after_gap || prev == U',' || prev == U'[' || prev == U'{';
+                if (c == U'"' && opens) {
+                    state = State::Double;
+                } else if (c == U'\'' && opens) {
+                    state = State::Single;
+                } else if (c == U'#' && after_gap) {
+                    return s.substr(0, i);
+                }
+                break;
+            }
+            case State::Single:
+                if (c == U'\'') {
+                    if (i + 1 < s.size() && s[i + 1] == '\'') {
+                        i += 2;
+                        prev = U'\'';
+                        has_prev = true;
+                        continue;
+                    }
+                    state = State::Plain;
+                }
+                break;
+            case State::Double:
+                if (c == U'\\') {
+                    i += len;
+                    prev = c;
+                    has_prev = true;
+                    if (i < s.size()) {
+                        auto escaped = decode(s, i);
+                        i += escaped.len;
+                        prev = escaped.c;
+                    }
+                    continue;
+                }
+                if (c == U'"') state = State::Plain;
+                break;
+        }
+        prev = c;
+        has_prev = true;
+        i += len;
+    }
+    return s;
+}
 
 ReadResult<std::vector<YamlLine>> read_lines(std::string_view text) {
     std::vector<YamlLine> lines;

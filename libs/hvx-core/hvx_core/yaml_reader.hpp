@@ -148,6 +148,10 @@ ReadResult<YamlNode> parse_flow(FlowCursor& cursor);
 // space, a comma, a closing bracket or the end.
 ReadResult<std::string> read_flow_plain(FlowCursor& cursor, bool as_key);
 
+// The text without its comment: from a `#` that starts the text or follows white space, outside
+// quotes, to the end.
+std::string_view strip_comment(std::string_view s);
+
 // True for a lone dash or a text that begins with a dash and a space.
 bool is_sequence_item(std::string_view text);
 

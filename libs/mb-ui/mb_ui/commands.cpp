@@ -66,7 +66,7 @@ void read_now(ModbusPlugin& plugin, const halvex::TabKey* active) {
     const auto target = proto::parse_view_key(*active);
     const auto* device = target ? std::get_if<proto::Device>(&*target) : nullptr;
     if (!device || !active->target) return;
-    plugin.commands.push_back(Command{Command::ReadNow{device->unit, *active->target}});
+    ViewSink(plugin).send(Command{Command::ReadNow{device->unit, *active->target}});
 }
 
 void address_tool(ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view argument) {
@@ -78,7 +78,7 @@ void address_tool(ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view
         if (named->empty()) named.reset();
         if (colon != std::string_view::npos) unit = unsigned_number<std::uint8_t>(argument.substr(colon + 1));
     }
-    const auto connection = address_tool_connection(named, plugin.store.connections, ctx.active_tab);
+    const auto connection = address_tool_connection(named, plugin.store().connections, ctx.active_tab);
     if (!connection) {
         push_toast(ctx.requests, "No Modbus connection", "Add one first: the address tool reads through a connection",
                    std::string(icons::alert_circle));
@@ -91,7 +91,7 @@ void new_connection_form(ModbusPlugin& plugin, bool scan_ports) {
     // A fresh form in place of whatever Modbus dialog was open.
     ConnectionForm form;
     form.scan_ports = scan_ports;
-    plugin.modals.connection = dialogs::NewConnDialog::open(std::move(form));
+    ViewSink(plugin).show_connection_dialog(dialogs::NewConnDialog::open(std::move(form)));
 }
 
 void open_recordings(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, std::string_view focus) {
@@ -102,14 +102,14 @@ void open_recordings(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& r
 
 void toggle_polling(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests) {
     plugin.set_polling(!plugin.polling());
-    plugin.commands.push_back(Command{Command::SetPolling{plugin.polling()}});
+    ViewSink(plugin).send(Command{Command::SetPolling{plugin.polling()}});
     plugin.save_settings();
     if (plugin.polling()) push_toast(requests, "Polling resumed", "", std::string(icons::play));
     else push_toast(requests, "Polling paused", "The bus is left idle; nothing is sent", std::string(icons::pause));
 }
 
 void open_connection_pages(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const std::string& id) {
-    plugin.statuses.mark_dirty();
+    ViewSink(plugin).mark_status_stale();
     const auto* saved = plugin.saved(id);
     if (!saved) return;
     views::connect_on_open(plugin, id);
@@ -155,22 +155,24 @@ void new_map(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests)
     std::string file;
     for (std::uint64_t n = 1;; ++n) {
         file = fmt::format("new-map-{}.mbmap.json", n);
-        if (!plugin.store.maps.contains(file)) break;
+        if (!plugin.store().maps.contains(file)) break;
     }
     mb_core::Map map;
     map.title = "New map";
     map.address_base = 0;
     map.max_per_read = 64;
-    if (auto saved = save_map_file(plugin.store, file, map); !saved) {
+    ViewSink sink(plugin);
+    if (auto saved = sink.save_map(file, map); !saved) {
         push_toast(requests, "Map not created", saved.error(), std::string(icons::alert_circle));
         return;
     }
-    plugin.statuses.mark_dirty();
+    sink.mark_status_stale();
     open_view(requests, proto::Map{file}, std::nullopt);
 }
 
 void open_simulator(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests) {
-    const auto& list = plugin.store.connections;
+    ViewSink sink(plugin);
+    const auto& list = plugin.store().connections;
     auto it = std::find_if(list.begin(), list.end(), [](const auto& c) { return c.transport.is_simulator(); });
     std::string id;
     if (it != list.end()) {
@@ -179,13 +181,13 @@ void open_simulator(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& re
         const auto examples = example_connections();
         if (examples.empty()) return;
         const auto& example = examples.front();
-        if (auto saved = plugin.store.upsert(example); !saved)
+        if (auto saved = sink.store_connection(example); !saved)
             HVX_WARN("store", fmt::format("simulator not saved: {}", saved.error()), {"id", example.id});
-        plugin.commands.push_back(Command{Command::Add{example}});
-        plugin.statuses.mark_dirty();
+        sink.send(Command{Command::Add{example}});
+        sink.mark_status_stale();
         id = example.id;
     }
-    plugin.commands.push_back(Command{Command::Start{id}});
+    sink.send(Command{Command::Start{id}});
     open_view(requests, proto::Simulator{}, id);
     requests.push_back(halvex::request::RevealConnection{id});
 }
@@ -194,25 +196,23 @@ void delete_connection(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>&
     const auto* found = plugin.saved(id);
     if (!found) return;
     const mb_engine::ConnectionProfile deleted = *found;
-    auto remaining = plugin.store.connections;
-    std::erase_if(remaining, [&](const auto& c) { return c.id == id; });
-    if (auto written = save_connections(plugin.store.connections_file(), remaining); !written) {
+    ViewSink sink(plugin);
+    if (auto written = sink.remove_connection(id); !written) {
         HVX_WARN("store", fmt::format("connection not deleted: {}", written.error()), {"id", id});
         push_toast(requests, "Connection not deleted", written.error(), std::string(icons::x_circle));
         return;
     }
-    plugin.store.connections = std::move(remaining);
     if (has_ssh_tunnel(deleted.transport)) {
         // The store may not be open yet and may block on D-Bus: the worker waits, never this thread.
-        auto job = [cell = plugin.store.secrets, id](std::chrono::milliseconds limit) {
+        auto job = [cell = plugin.store().secrets, id](std::chrono::milliseconds limit) {
             remove_ssh_secrets(*cell, id, limit);
         };
         if (!plugin.spawn_secrets_job(std::move(job)))
             HVX_WARN("secrets", fmt::format("SSH secrets of {} not removed: no worker thread", id), {"id", id});
     }
-    plugin.commands.push_back(Command{Command::Remove{id}});
+    sink.send(Command{Command::Remove{id}});
     plugin.forget_views_of(id);
-    plugin.statuses.mark_dirty();
+    sink.mark_status_stale();
     requests.push_back(halvex::request::CloseTabsOf{id});
     push_toast(requests, deleted.name + " deleted", "Maps and recordings stay on disk", std::string(icons::trash_2));
 }
@@ -224,18 +224,17 @@ void run_command(ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view 
     auto& requests = ctx.requests;
     if (verb == "bus") open_view(requests, proto::Bus{}, argument);
     else if (verb == "reg") select_register(plugin, argument, requests);
-    else if (verb == "retry") plugin.commands.push_back(Command{Command::Start{std::string(argument)}});
+    else if (verb == "retry") ViewSink(plugin).send(Command{Command::Start{std::string(argument)}});
     else if (verb == "ports" || verb == "newconn") new_connection_form(plugin, verb == "ports");
-    else if (verb == "import" || verb == "export") {
-        plugin.modals.connection.reset();
-        plugin.modals.transfer_request = verb == "import" ? TransferRequest::Import : TransferRequest::Export;
-    } else if (verb == "newmap") new_map(plugin, requests);
+    else if (verb == "import" || verb == "export")
+        ViewSink(plugin).open_transfer(verb == "import" ? TransferRequest::Import : TransferRequest::Export);
+    else if (verb == "newmap") new_map(plugin, requests);
     else if (verb == "polling") ViewSink(plugin).queue({ModbusAction::TogglePolling{}});
     else if (verb == "readnow") read_now(plugin, ctx.active_tab);
     else if (verb == "address") address_tool(plugin, ctx, argument);
     else if (verb == "notation") plugin.set_notation(argument);
-    else if (verb == "sim-start") plugin.commands.push_back(Command{Command::StartSimulator{std::string(argument)}});
-    else if (verb == "sim-stop") plugin.commands.push_back(Command{Command::StopSimulator{std::string(argument)}});
+    else if (verb == "sim-start") ViewSink(plugin).send(Command{Command::StartSimulator{std::string(argument)}});
+    else if (verb == "sim-stop") ViewSink(plugin).send(Command{Command::StopSimulator{std::string(argument)}});
     else if (verb == "simulator") open_simulator(plugin, requests);
     else if (verb == "recording") open_recordings(plugin, requests, argument);
     else if (verb == "write") {
@@ -263,7 +262,7 @@ void ModbusPlugin::apply_actions(std::vector<halvex::PluginRequest>& requests) {
             [&](auto& a) {
                 using T = std::decay_t<decltype(a)>;
                 if constexpr (std::is_same_v<T, ModbusAction::StartRemoteSimulator>)
-                    commands.push_back(mb_engine::engine::Command{mb_engine::engine::Command::StartSimulator{a.id, true}});
+                    commands_.push_back(mb_engine::engine::Command{mb_engine::engine::Command::StartSimulator{a.id, true}});
                 else if constexpr (std::is_same_v<T, ModbusAction::TogglePolling>) ops::toggle_polling(*this, requests);
                 else if constexpr (std::is_same_v<T, ModbusAction::SetNotation>) {
                     notation_ = a.notation;
@@ -275,7 +274,7 @@ void ModbusPlugin::apply_actions(std::vector<halvex::PluginRequest>& requests) {
                 else if constexpr (std::is_same_v<T, ModbusAction::NewConnectionOf>)
                     requests.emplace_back(halvex::request::NewConnection{a.kind});
                 else if constexpr (std::is_same_v<T, ModbusAction::RecordingsChanged>) recordings_.mark_stale();
-                else ops::open_in_decoder(store.connections, requests, std::nullopt, a.text);
+                else ops::open_in_decoder(store_.connections, requests, std::nullopt, a.text);
             },
             action.value);
     }

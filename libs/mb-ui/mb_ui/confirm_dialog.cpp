@@ -59,36 +59,37 @@ bool show_confirmation(tessel_ui::Context& ctx, ModbusPlugin& plugin, const Pend
 }  // namespace
 
 void ModbusPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
-    if (const auto request = std::exchange(modals.transfer_request, std::nullopt)) {
+    if (const auto request = std::exchange(dialogs_.transfer_request, std::nullopt)) {
         // A new request replaces the open transfer dialog, and a pending file dialog's answer is lost.
-        modals.transfer = dialogs::transfer::TransferDialog{};
-        modals.transfer->request = *request;
+        dialogs_.transfer = dialogs::transfer::TransferDialog{};
+        dialogs_.transfer->request = *request;
     }
-    if (modals.transfer && tessel_ui::has_toolkit_context() && !dialogs::transfer::show(ui.ctx(), *modals.transfer, *this)) modals.transfer.reset();
-    if (modals.connection && tessel_ui::has_toolkit_context()) {
-        auto dialog = std::move(*modals.connection);
-        modals.connection.reset();
+    if (dialogs_.transfer && tessel_ui::has_toolkit_context() && !dialogs::transfer::show(ui.ctx(), *dialogs_.transfer, *this)) dialogs_.transfer.reset();
+    if (dialogs_.connection && tessel_ui::has_toolkit_context()) {
+        auto dialog = std::move(*dialogs_.connection);
+        dialogs_.connection.reset();
+        ViewCtx view(*this);
         // A dialog opened while this one was drawn replaces it.
-        if (dialogs::show_new_conn(ui.ctx(), dialog, *this) && !modals.connection && !modals.confirmation && !modals.write)
-            modals.connection = std::move(dialog);
+        if (dialogs::show_new_conn(ui.ctx(), dialog, view) && !dialogs_.connection && !dialogs_.confirmation && !dialogs_.write)
+            dialogs_.connection = std::move(dialog);
     }
-    if (modals.confirmation && tessel_ui::has_toolkit_context()) {
-        auto ask = std::move(*modals.confirmation);
-        modals.confirmation.reset();
+    if (dialogs_.confirmation && tessel_ui::has_toolkit_context()) {
+        auto ask = std::move(*dialogs_.confirmation);
+        dialogs_.confirmation.reset();
         // A dialog opened while this one was drawn replaces it.
-        if (show_confirmation(ui.ctx(), *this, ask) && !modals.confirmation && !modals.write) modals.confirmation = std::move(ask);
+        if (show_confirmation(ui.ctx(), *this, ask) && !dialogs_.confirmation && !dialogs_.write) dialogs_.confirmation = std::move(ask);
     }
-    if (modals.write && tessel_ui::has_toolkit_context()) {
-        auto dialog = std::move(*modals.write);
-        modals.write.reset();
+    if (dialogs_.write && tessel_ui::has_toolkit_context()) {
+        auto dialog = std::move(*dialogs_.write);
+        dialogs_.write.reset();
         const bool open = read_state([&](const mb_engine::shared::EngineState& live) {
-            writes::WriteEnv env{live, commands, write_seq_, notation_,
+            writes::WriteEnv env{live, commands_, write_seq_, notation_,
                                  [&](std::string title, std::string body, std::string icon) {
                                      pending_toast_ = PendingToast{std::move(title), std::move(body), std::move(icon)};
                                  }};
             return writes::show_write_dialog(ui.ctx(), env, dialog);
         });
-        if (open && !modals.write && !modals.confirmation) modals.write = std::move(dialog);
+        if (open && !dialogs_.write && !dialogs_.confirmation) dialogs_.write = std::move(dialog);
     }
     apply_actions(ctx.requests);
     link_local_simulator(*this);

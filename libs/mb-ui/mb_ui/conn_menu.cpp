@@ -70,7 +70,7 @@ void ModbusPlugin::explorer_rows_filtered(halvex::PluginCtx& ctx, std::string_vi
 
 bool ModbusPlugin::connection_matches(std::string_view id, std::string_view filter) {
     const auto* status = explorer::find_status(*this, id);
-    return status && explorer::connection_matches(*status, store.maps, filter);
+    return status && explorer::connection_matches(*status, store_.maps, filter);
 }
 
 bool ModbusPlugin::has_connection(std::string_view id) { return saved(id) != nullptr; }
@@ -167,7 +167,7 @@ std::optional<halvex::TabTitle> ModbusPlugin::tab_title(const halvex::TabKey& ta
                 if (!simulator) return std::nullopt;
                 return Title{icons::flask_conical, "Simulator"};
             } else if constexpr (std::is_same_v<T, proto::Map>) {
-                if (!store.maps.contains(t.file)) return std::nullopt;
+                if (!store_.maps.contains(t.file)) return std::nullopt;
                 return Title{icons::file_json, t.file};
             } else if constexpr (std::is_same_v<T, proto::Recordings>) {
                 return Title{icons::circle_dot, "Recordings"};

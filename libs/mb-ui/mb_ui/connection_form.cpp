@@ -1,5 +1,6 @@
 #include <mb_ui/connection_form.hpp>
 #include <mb_ui/plugin.hpp>
+#include <mb_ui/view_ctx.hpp>
 
 #include <algorithm>
 #include <charconv>
@@ -104,7 +105,7 @@ void open_connection_dialog(ModbusPlugin& plugin, std::optional<std::string_view
         form.site = site_name(plugin.known_sites(), std::string(*site));
     }
     // One Modbus dialog at a time: this one replaces whatever was open.
-    plugin.modals.connection = NewConnDialog::open(std::move(form));
+    ViewSink(plugin).show_connection_dialog(NewConnDialog::open(std::move(form)));
 }
 
 }  // namespace mb_ui::dialogs

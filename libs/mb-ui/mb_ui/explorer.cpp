@@ -120,7 +120,7 @@ void link_row(Ui& ui, halvex::PluginCtx& ctx, const std::string& id, const proto
 }  // namespace
 
 const ConnectionStatus* find_status(const ModbusPlugin& plugin, std::string_view id) {
-    return plugin.statuses.find(id);
+    return plugin.statuses().find(id);
 }
 
 bool device_matches_plainly(const UnitStatus& unit, std::string_view query) {
@@ -187,7 +187,7 @@ void rows(ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view id, std
         }
     }
     for (const auto& u : status.units) {
-        if (!whole && !device_matches_plainly(u, query) && !device_map_matches(u, plugin.store.maps, query)) continue;
+        if (!whole && !device_matches_plainly(u, query) && !device_map_matches(u, plugin.store().maps, query)) continue;
         const auto key = proto::view_key(proto::Device{u.unit}, status.id);
         const Badge badge = unit_badge(u);
         const std::array parts{tree::TreePart{badge.kind, {}, badge.text, badge.extra}};

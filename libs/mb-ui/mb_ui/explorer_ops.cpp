@@ -4,6 +4,7 @@
 #include <mb_ui/commands.hpp>
 #include <mb_ui/connection_form.hpp>
 #include <mb_ui/plugin.hpp>
+#include <mb_ui/view_ctx.hpp>
 #include <mb_ui/proto.hpp>
 #include <mb_ui/secret_jobs.hpp>
 #include <mb_ui/utilities.hpp>
@@ -53,8 +54,8 @@ std::optional<std::string> mbpoll_line(const ModbusPlugin& plugin, const A::Copy
     if (!saved) return std::nullopt;
     auto device = std::find_if(saved->devices.begin(), saved->devices.end(), [&](const auto& d) { return d.unit == a.unit; });
     if (device == saved->devices.end()) return std::nullopt;
-    auto entry = plugin.store.maps.find(device->map_file);
-    if (entry == plugin.store.maps.end()) return std::nullopt;
+    auto entry = plugin.store().maps.find(device->map_file);
+    if (entry == plugin.store().maps.end()) return std::nullopt;
     const auto* map = std::get_if<std::shared_ptr<const mb_core::Map>>(&entry->second);
     if (!map || !*map) return std::nullopt;
     using K = mb_core::RegisterKind;
@@ -108,19 +109,20 @@ void duplicate(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& request
     if (!saved) return;
     auto copy = *saved;
     copy.name = fmt::format("{} (copy)", saved->name);
-    copy.id = slug(plugin.store, copy.name);
-    if (auto stored = plugin.store.upsert(copy); !stored)
+    copy.id = slug(plugin.store(), copy.name);
+    ViewSink sink(plugin);
+    if (auto stored = sink.store_connection(copy); !stored)
         HVX_WARN("store", fmt::format("connection not saved: {}", stored.error()), {"id", copy.id});
     std::string body = copy.name;
     if (has_ssh_tunnel(copy.transport)) {
         // The saved SSH password and passphrase belong to the old id: the copy needs its own entries.
-        auto job = [cell = plugin.store.secrets, from = a.id, to = copy.id](std::chrono::milliseconds limit) {
+        auto job = [cell = plugin.store().secrets, from = a.id, to = copy.id](std::chrono::milliseconds limit) {
             copy_ssh_secrets(*cell, from, to, limit);
         };
         if (!plugin.spawn_secrets_job(std::move(job))) body += " · enter its SSH secrets again";
     }
-    plugin.commands.push_back(Command{Command::Add{copy}});
-    plugin.statuses.mark_dirty();
+    sink.send(Command{Command::Add{copy}});
+    sink.mark_status_stale();
     push_toast(requests, "Connection duplicated", std::move(body), std::string(icons::copy));
 }
 
@@ -136,19 +138,18 @@ void disconnect(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& reques
         },
         status->transport.value);
     push_toast(requests, fmt::format("{} disconnected", status->name), detail, std::string(icons::unplug));
-    plugin.commands.push_back(Command{Command::Stop{a.id}});
+    ViewSink(plugin).send(Command{Command::Stop{a.id}});
 }
 
 void confirm_delete(ModbusPlugin& plugin, const A::Delete& a) {
     const auto* saved = plugin.saved(a.id);
     if (!saved) return;
-    plugin.modals.write.reset();  // one dialog at a time
-    plugin.modals.confirmation = PendingConfirmation{
+    ViewSink(plugin).ask(PendingConfirmation{
         "Delete connection",
         fmt::format("Delete the connection \"{}\"? Its register maps and recordings stay on disk. The devices "
                     "themselves are not touched.",
                     saved->name),
-        "Delete", ModbusAction{ModbusAction::DeleteConnection{a.id}}};
+        "Delete", ModbusAction{ModbusAction::DeleteConnection{a.id}}});
 }
 
 }  // namespace

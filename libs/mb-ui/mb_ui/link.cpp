@@ -40,7 +40,7 @@ const mb_engine::ConnectionProfile* local_simulator(const ModbusPlugin& plugin, 
     if (!client) return nullptr;
     const auto* tcp = std::get_if<mb_engine::TcpTransport>(&client->transport.value);
     if (!tcp || tcp->ssh || (tcp->host != "localhost" && tcp->host != "127.0.0.1" && tcp->host != "::1")) return nullptr;
-    for (const auto& c : plugin.store.connections) {
+    for (const auto& c : plugin.store().connections) {
         const auto* sim = std::get_if<mb_engine::SimulatorTransport>(&c.transport.value);
         if (sim && bind_port(sim->tcp_bind) == tcp->port) return &c;
     }
@@ -61,8 +61,7 @@ bool starts(const Command& c, const std::string& id) {
     return start && start->id == id;
 }
 
-void insert_simulator_starts(ModbusPlugin& plugin) {
-    auto& queue = plugin.commands;
+void insert_simulator_starts(const ModbusPlugin& plugin, std::vector<Command>& queue) {
     for (std::size_t i = 0; i < queue.size(); ++i) {
         const std::string* id = linked_id(queue[i], plugin.polling());
         if (!id) continue;
@@ -76,8 +75,8 @@ void insert_simulator_starts(ModbusPlugin& plugin) {
 }
 
 // A start of a simulator whose bind is not loopback leaves the queue and becomes a question.
-void hold_remote_simulator_starts(ModbusPlugin& plugin) {
-    auto& queue = plugin.commands;
+void hold_remote_simulator_starts(const ModbusPlugin& plugin, std::vector<Command>& queue,
+                                  std::optional<PendingConfirmation>& question) {
     std::erase_if(queue, [&](const Command& c) {
         const auto* start = std::get_if<Command::Start>(&c.value);
         const auto* direct = std::get_if<Command::StartSimulator>(&c.value);
@@ -85,7 +84,7 @@ void hold_remote_simulator_starts(ModbusPlugin& plugin) {
         const auto* profile = id ? plugin.saved(*id) : nullptr;
         const auto* sim = profile ? std::get_if<mb_engine::SimulatorTransport>(&profile->transport.value) : nullptr;
         if (!sim || sim->tcp_bind.empty() || loopback_bind(sim->tcp_bind)) return false;
-        plugin.modals.confirmation = PendingConfirmation{
+        question = PendingConfirmation{
             "Serve Modbus on the network?",
             fmt::format("{} would listen on {}, which other computers can reach. Anyone there could read and "
                         "write its registers without logging in.",
@@ -110,22 +109,22 @@ bool loopback_bind(std::string_view bind) {
 }
 
 void link_commands(ModbusPlugin& plugin) {
-    insert_simulator_starts(plugin);
-    hold_remote_simulator_starts(plugin);
+    insert_simulator_starts(plugin, plugin.commands_);
+    hold_remote_simulator_starts(plugin, plugin.commands_, plugin.dialogs_.confirmation);
     // A saved connection or a map that changed changes the status rows.
     const auto changes_status = [](const mb_engine::engine::Command& c) {
         using C = mb_engine::engine::Command;
         return std::holds_alternative<C::Upsert>(c.value) || std::holds_alternative<C::Add>(c.value) ||
                std::holds_alternative<C::Remove>(c.value) || std::holds_alternative<C::ReloadMap>(c.value);
     };
-    if (std::any_of(plugin.commands.begin(), plugin.commands.end(), changes_status)) plugin.statuses.mark_dirty();
+    if (std::any_of(plugin.commands_.begin(), plugin.commands_.end(), changes_status)) plugin.statuses_.mark_dirty();
 }
 
 void link_local_simulator(ModbusPlugin& plugin) {
-    if (plugin.commands.empty()) return;
+    if (plugin.commands_.empty()) return;
     link_commands(plugin);
-    auto queue = std::move(plugin.commands);
-    plugin.commands.clear();
+    auto queue = std::move(plugin.commands_);
+    plugin.commands_.clear();
     plugin.send_to_engine(std::move(queue));
 }
 

@@ -1,6 +1,7 @@
 #include <mb_ui/palette_ops.hpp>
 
 #include <mb_ui/plugin.hpp>
+#include <mb_ui/view_ctx.hpp>
 #include <mb_ui/proto.hpp>
 
 #include <mb_core/notation.hpp>
@@ -38,8 +39,8 @@ void fixed_actions(const ModbusPlugin& plugin, std::vector<ProtocolAction>& out)
 }
 
 const mb_core::Map* loaded_map(const ModbusPlugin& plugin, const std::string& file) {
-    const auto it = plugin.store.maps.find(file);
-    if (it == plugin.store.maps.end()) return nullptr;
+    const auto it = plugin.store().maps.find(file);
+    if (it == plugin.store().maps.end()) return nullptr;
     const auto* map = std::get_if<std::shared_ptr<const mb_core::Map>>(&it->second);
     return map ? map->get() : nullptr;
 }
@@ -84,9 +85,9 @@ int group_rank(std::string_view group) {
 std::vector<ProtocolAction> palette_actions(const ModbusPlugin& plugin) {
     std::vector<ProtocolAction> out;
     fixed_actions(plugin, out);
-    for (const auto& c : plugin.store.connections) connection_entries(plugin, c, out);
+    for (const auto& c : plugin.store().connections) connection_entries(plugin, c, out);
     // std::map keeps the file names in ascending byte order.
-    for (const auto& [file, loaded] : plugin.store.maps) {
+    for (const auto& [file, loaded] : plugin.store().maps) {
         const auto* map = std::get_if<std::shared_ptr<const mb_core::Map>>(&loaded);
         auto m = halvex::action_entry("Maps", file, map && *map ? (*map)->title : std::string(), open(proto::Map{file}, std::nullopt), icons::file_json);
         m.mono = true;
@@ -104,9 +105,7 @@ hvx_core::Status move_connection(ModbusPlugin& plugin, std::string_view id, std:
     if (!saved) return hvx_core::fail(std::string("no saved connection has this id"));
     auto moved = *saved;
     moved.site = std::string(site);
-    if (auto stored = plugin.store.upsert(std::move(moved)); !stored) return stored;
-    plugin.statuses.mark_dirty();
-    return {};
+    return ViewSink(plugin).store_connection(std::move(moved));
 }
 
 }  // namespace mb_ui::ops
@@ -116,7 +115,7 @@ namespace mb_ui {
 void ModbusPlugin::stop_engine() {
     auto engine = std::move(engine_);
     engine_.reset();
-    idle_state = {};
+    idle_state_ = {};
     if (!engine) return;
     // The recording's files are closed before the engine ends; a closed channel drops the command.
     (void)engine->send({mb_engine::engine::Command::StopRecording{}});

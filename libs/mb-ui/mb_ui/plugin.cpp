@@ -38,39 +38,39 @@ LinkState link_of(const ConnectionStatus& s) {
 }  // namespace
 
 ModbusPlugin::ModbusPlugin(const Folders& folders, Options options)
-    : store(ConnectionStore::load(folders.data, folders.maps, folders.recordings)),
+    : store_(ConnectionStore::load(folders.data, folders.maps, folders.recordings)),
       recordings_(std::move(options.spawn_scan)),
       env_(std::move(options.env)),
       spawn_secrets_(options.spawn_secrets ? std::move(options.spawn_secrets) : default_secrets_spawner()),
       secret_wait_(options.secret_wait) {
     // The application's store reaches the plug-in with the first frame; until then SSH lookups wait.
-    store.secrets = std::make_shared<SecretCell>();
+    store_.secrets = std::make_shared<SecretCell>();
     if (options.start_engine) {
         mb_engine::transport::Env links;
-        links.known_hosts = store.known_hosts_file();
-        links.secret_lookup = ssh_secret_source(store.secrets, options.secret_wait);
+        links.known_hosts = store_.known_hosts_file();
+        links.secret_lookup = ssh_secret_source(store_.secrets, options.secret_wait);
         mb_engine::engine::StartInputs inputs;
-        inputs.maps_folder = store.maps_dir;
+        inputs.maps_folder = store_.maps_dir;
         inputs.repaint = repaint_waker(repaint_cell_);
         inputs.transport = std::move(links);
         inputs.timing = options.timing;
         auto started = mb_engine::engine::EngineHandle::start(std::move(inputs));
         if (!started) {
-            HVX_ERROR("modbus", fmt::format("engine did not start: {}", started.error()), {"folder", store.data_dir.string()});
+            HVX_ERROR("modbus", fmt::format("engine did not start: {}", started.error()), {"folder", store_.data_dir.string()});
         } else {
             engine_.emplace(std::move(*started));
-            for (const auto& c : store.connections) engine_->send(Command{Command::Add{c}});
-            engine_->send(Command{Command::SetPolling{store.settings.polling}});
+            for (const auto& c : store_.connections) engine_->send(Command{Command::Add{c}});
+            engine_->send(Command{Command::SetPolling{store_.settings.polling}});
         }
     }
-    if (store.load_notice) {
-        HVX_WARN("store", fmt::format("some saved Modbus data could not be read: {}", *store.load_notice),
-                 {"folder", store.data_dir.string()});
-        store.load_notice.reset();
+    if (store_.load_notice) {
+        HVX_WARN("store", fmt::format("some saved Modbus data could not be read: {}", *store_.load_notice),
+                 {"folder", store_.data_dir.string()});
+        store_.load_notice.reset();
     }
-    polling_ = store.settings.polling;
-    notation_ = store.settings.notation;
-    default_maps_dir_ = store.maps_dir;
+    polling_ = store_.settings.polling;
+    notation_ = store_.settings.notation;
+    default_maps_dir_ = store_.maps_dir;
     refresh_status();
 }
 
@@ -85,20 +85,20 @@ std::unique_ptr<halvex::Protocol> make_plugin(const halvex::HostFolders& folders
 }
 
 const mb_engine::ConnectionProfile* ModbusPlugin::saved(std::string_view id) const {
-    auto it = std::find_if(store.connections.begin(), store.connections.end(), [&](const auto& c) { return c.id == id; });
-    return it == store.connections.end() ? nullptr : &*it;
+    auto it = std::find_if(store_.connections.begin(), store_.connections.end(), [&](const auto& c) { return c.id == id; });
+    return it == store_.connections.end() ? nullptr : &*it;
 }
 
 void ModbusPlugin::refresh_status() {
     read_state([&](const mb_engine::shared::EngineState& s) {
-        statuses.refresh(store.connections, s, mb_engine::shared::engine_now_us());
+        statuses_.refresh(store_.connections, s, mb_engine::shared::engine_now_us());
     });
 }
 
 void ModbusPlugin::save_settings() {
-    store.settings.notation = notation_;
-    store.settings.polling = polling_;
-    (void)mb_ui::save_settings(store.settings_file(), store.settings);
+    store_.settings.notation = notation_;
+    store_.settings.polling = polling_;
+    (void)mb_ui::save_settings(store_.settings_file(), store_.settings);
 }
 
 halvex::Glyph ModbusPlugin::icon() const { return halvex::protocol_icon(halvex::ProtocolKind::Modbus); }
@@ -107,9 +107,9 @@ std::string_view ModbusPlugin::blurb() const { return halvex::protocol_blurb(hal
 
 std::vector<halvex::ConnectionSummary> ModbusPlugin::connections() {
     std::vector<halvex::ConnectionSummary> out;
-    out.reserve(store.connections.size());
-    for (const auto& c : store.connections) {
-        const ConnectionStatus* status = statuses.find(c.id);
+    out.reserve(store_.connections.size());
+    for (const auto& c : store_.connections) {
+        const ConnectionStatus* status = statuses_.find(c.id);
         out.push_back(halvex::ConnectionSummary{c.id, c.name, hvx_core::initials::initials(c.name), c.color, c.site, c.live_plant,
                                                 c.read_only, halvex::ProtocolKind::Modbus,
                                                 status ? link_of(*status) : LinkState::NotConnected});
@@ -152,7 +152,7 @@ bool ModbusPlugin::spawn_secrets_job(std::function<void(std::chrono::millisecond
 
 std::vector<halvex::ProblemRow> ModbusPlugin::problem_rows() {
     std::vector<halvex::ProblemRow> out;
-    for (const auto& p : statuses.problems()) {
+    for (const auto& p : statuses_.problems()) {
         halvex::ProblemRow row;
         row.connection_id = p.connection_id;
         row.subject = p.connection_name;
@@ -198,7 +198,7 @@ std::vector<halvex::SectionAction> ModbusPlugin::section_actions(halvex::SideSec
 }
 
 std::vector<halvex::ProblemRow> ModbusPlugin::project_documents() {
-    return explorer::map_documents(store.maps, store.connections);
+    return explorer::map_documents(store_.maps, store_.connections);
 }
 
 std::vector<halvex::ProtocolAction> ModbusPlugin::recording_rows() {
@@ -228,13 +228,13 @@ hvx_core::Status ModbusPlugin::move_connection(halvex::PluginCtx&, std::string_v
 
 std::vector<halvex::DecoderInfo> ModbusPlugin::decoders() { return proto::decoders(); }
 
-std::vector<halvex::DecoderSample> ModbusPlugin::decoder_samples() { return proto::sample_frames(store); }
+std::vector<halvex::DecoderSample> ModbusPlugin::decoder_samples() { return proto::sample_frames(store_); }
 
 std::optional<std::string> ModbusPlugin::detect_frame(std::span<const std::uint8_t> bytes) { return ops::detect_framing(bytes); }
 
 void ModbusPlugin::decode_view(halvex::PluginCtx& ctx, std::span<const std::uint8_t> bytes, std::string_view decoder_id,
                                tessel_ui::Ui& ui) {
-    const views::decoder::DecoderInputs inputs{&ui.colours(), &store.maps, notation_};
+    const views::decoder::DecoderInputs inputs{&ui.colours(), &store_.maps, notation_};
     views::decoder::show(ui, inputs, decoder_state_, decoder_id, bytes);
     apply_actions(ctx.requests);
     link_local_simulator(*this);

@@ -1,8 +1,8 @@
 // The Modbus plug-in: the object behind the plug-in contract for Modbus. It owns the Modbus
 // engine's handle, the connection store, the queues through which views and commands act, the
 // per-tab view states and the status lists condensed from the engine's shared state. Nothing here
-// sends to the engine while something draws: work appends to `commands`, and `link_local_simulator`
-// hands the queue over after each call.
+// sends to the engine while something draws: work appends to the command queue through a
+// `ViewSink`, and `link_local_simulator` hands the queue over after each call.
 #pragma once
 
 #include <mb_ui/actions.hpp>
@@ -37,6 +37,10 @@
 #include <utility>
 #include <variant>
 #include <vector>
+
+namespace mb_ui_test {
+struct PluginProbe;
+}
 
 namespace mb_ui {
 
@@ -134,7 +138,7 @@ public:
     template <class F>
     decltype(auto) read_state(F&& look) const {
         if (engine_) return engine_->shared()->read(std::forward<F>(look));
-        return look(static_cast<const mb_engine::shared::EngineState&>(idle_state));
+        return look(static_cast<const mb_engine::shared::EngineState&>(idle_state_));
     }
     bool engine_running() const { return engine_.has_value(); }
     // The running engine's shared state (null when it did not start): whoever holds it may still
@@ -209,22 +213,31 @@ public:
     // The user actions queued this frame and not yet carried out; they leave through `ViewSink::queue`.
     const std::vector<ModbusAction>& queued_actions() const { return actions_queue_; }
 
-    // --- state (fields in the roles the plug-in's parts give them). The connection dialog still
-    // reads the store and appends to `commands` itself, and tests fill in the open
-    // dialogs through `modals`, so these stay open for now.
-    mb_engine::shared::EngineState idle_state;              // read while there is no engine
-    ConnectionStore store;
-    std::vector<mb_engine::engine::Command> commands;
     // What the Open and Save dialogs run: the shell's chooser and the window's repaint handle.
     files::Host file_host() const;
-    DialogHost modals;
-    StatusMirror statuses;
+    // What the plug-in holds, to read: the saved data, the engine commands queued and not yet
+    // sent, the open dialogs and the status lists. Writes go through a `ViewSink`.
+    const ConnectionStore& store() const { return store_; }
+    const std::vector<mb_engine::engine::Command>& queued_commands() const { return commands_; }
+    const DialogHost& dialogs() const { return dialogs_; }
+    const StatusMirror& statuses() const { return statuses_; }
 
 private:
-    // The pages' sink fills the toast slot.
+    // Every write of a page, a dialog or a menu lands through the sink.
     friend class ViewSink;
     // A page's context reads the engine slot on every read: the engine may be stopped meanwhile.
     friend class ViewCtx;
+    // The flush before sending rewrites the queue as a whole (see below).
+    friend void link_commands(ModbusPlugin& plugin);
+    friend void link_local_simulator(ModbusPlugin& plugin);
+    // Tests and look programs set up what a user would reach only through many frames.
+    friend struct mb_ui_test::PluginProbe;
+
+    ConnectionStore store_;
+    std::vector<mb_engine::engine::Command> commands_;  // sent after drawing, in order
+    DialogHost dialogs_;
+    StatusMirror statuses_;
+    mb_engine::shared::EngineState idle_state_;  // read while there is no engine
 
     std::optional<PendingToast> pending_toast_;
     bool polling_ = true;

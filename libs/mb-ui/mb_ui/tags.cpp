@@ -124,8 +124,8 @@ bool link_up(const mb_engine::conn::ConnState& s) {
 }
 
 std::shared_ptr<const mb_core::Map> loaded_map(const ModbusPlugin& plugin, const std::string& file) {
-    const auto it = plugin.store.maps.find(file);
-    if (it == plugin.store.maps.end()) return nullptr;
+    const auto it = plugin.store().maps.find(file);
+    if (it == plugin.store().maps.end()) return nullptr;
     const auto* map = std::get_if<std::shared_ptr<const mb_core::Map>>(&it->second);
     return map ? *map : nullptr;
 }

@@ -72,10 +72,10 @@ void ModbusPlugin::follow_maps_folder(const fs::path* project_dir) {
     std::error_code ec;
     fs::create_directories(wanted, ec);
     if (ec) HVX_WARN("store", fmt::format("maps folder {}: {}", wanted.string(), ec.message()), {"folder", wanted.string()});
-    store.maps_dir = wanted;
-    rescan_maps(store);
-    commands.push_back(Command{Command::SetMapsFolder{wanted}});
-    statuses.mark_dirty();
+    store_.maps_dir = wanted;
+    rescan_maps(store_);
+    commands_.push_back(Command{Command::SetMapsFolder{wanted}});
+    statuses_.mark_dirty();
 }
 
 void ModbusPlugin::follow_recording(const std::string* requested) {
@@ -83,13 +83,13 @@ void ModbusPlugin::follow_recording(const std::string* requested) {
     if (target && recording_connection_ == *target) return;
     if (!target && !recording_connection_) return;
     if (recording_connection_) {
-        commands.push_back(Command{Command::StopRecording{}});
+        commands_.push_back(Command{Command::StopRecording{}});
         recordings_.mark_stale();
         recording_connection_.reset();
     }
     if (target) {
         views::connect_on_open(*this, *target);
-        commands.push_back(Command{Command::StartRecording{*target, store.recordings_dir}});
+        commands_.push_back(Command{Command::StartRecording{*target, store_.recordings_dir}});
         recording_connection_ = *target;
     }
 }
@@ -98,11 +98,11 @@ void ModbusPlugin::follow_recordings_scan() {
     const bool recording_active = read_state([](const mb_engine::shared::EngineState& s) { return s.recording.has_value(); });
     const auto ids = [this] {
         std::vector<std::string> out;
-        out.reserve(store.connections.size());
-        for (const auto& c : store.connections) out.push_back(c.id);
+        out.reserve(store_.connections.size());
+        for (const auto& c : store_.connections) out.push_back(c.id);
         return out;
     };
-    recordings_.follow(recording_active, store.recordings_dir, ids, repaint_waker(repaint_cell_));
+    recordings_.follow(recording_active, store_.recordings_dir, ids, repaint_waker(repaint_cell_));
 }
 
 void ModbusPlugin::follow_sites(std::span<const halvex::project::ProjectSite> sites) {
@@ -115,27 +115,27 @@ void ModbusPlugin::follow_sites(std::span<const halvex::project::ProjectSite> si
 void ModbusPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     if (!has_window_repaint()) set_window_repaint(toolkit.repaint_handle());
     follow_sites(ctx.sites);
-    if (!store.secrets->get()) store.secrets->set(&ctx.secrets);
+    if (!store_.secrets->get()) store_.secrets->set(&ctx.secrets);
     if (!file_chooser_ && ctx.file_chooser) file_chooser_ = *ctx.file_chooser;
     follow_maps_folder(ctx.project_dir);
-    if (!same_list(store.taken_ids, ctx.connection_ids, std::equal_to<>{}))
-        store.taken_ids.assign(ctx.connection_ids.begin(), ctx.connection_ids.end());
+    if (!same_list(store_.taken_ids, ctx.connection_ids, std::equal_to<>{}))
+        store_.taken_ids.assign(ctx.connection_ids.begin(), ctx.connection_ids.end());
     if (first_frame_) {
         first_frame_ = false;
-        inspector::width(toolkit, store.settings.inspector_width);
+        inspector::width(toolkit, store_.settings.inspector_width);
     }
     // A width that is not a number would differ from every width and rewrite the settings each frame.
-    if (!std::isfinite(store.settings.inspector_width)) store.settings.inspector_width = inspector::default_width;
+    if (!std::isfinite(store_.settings.inspector_width)) store_.settings.inspector_width = inspector::default_width;
     const float dragged = inspector::stored_width(toolkit).value_or(inspector::default_width);
-    if (std::isfinite(dragged) && dragged != store.settings.inspector_width) {
-        store.settings.inspector_width = dragged;
+    if (std::isfinite(dragged) && dragged != store_.settings.inspector_width) {
+        store_.settings.inspector_width = dragged;
         save_settings();
     }
     follow_recording(ctx.recording);
-    if (store.user_notice) {
-        ctx.request(halvex::request::ShowToast{"Saved Modbus connections could not be read", *store.user_notice,
+    if (store_.user_notice) {
+        ctx.request(halvex::request::ShowToast{"Saved Modbus connections could not be read", *store_.user_notice,
                                                std::string(tessel_ui::icons::alert_triangle), halvex::Tone::Warning});
-        store.user_notice.reset();
+        store_.user_notice.reset();
     }
     if (pending_toast_) {
         ctx.request(halvex::request::ShowToast{pending_toast_->title, pending_toast_->body, pending_toast_->icon});

@@ -9,8 +9,8 @@ namespace mb_ui {
 
 std::vector<halvex::ExportEntry> ModbusPlugin::export_connections() {
     std::vector<halvex::ExportEntry> out;
-    out.reserve(store.connections.size());
-    for (const auto& c : store.connections) {
+    out.reserve(store_.connections.size());
+    for (const auto& c : store_.connections) {
         nlohmann::json entry = conn_io::export_connection(c);
         entry.erase("id");
         out.push_back(halvex::ExportEntry{c.id, c.name, entry.dump()});
@@ -23,20 +23,20 @@ hvx_core::Result<halvex::ImportPreview> ModbusPlugin::check_import(std::string_v
     if (!read) return std::unexpected(std::move(read.error()));
     const auto& profile = read->profile;
     return halvex::ImportPreview{profile.name, conn_io::transport_summary(profile.transport),
-                                 conn_io::missing_maps_note(profile, store.maps)};
+                                 conn_io::missing_maps_note(profile, store_.maps)};
 }
 
 hvx_core::Result<std::string> ModbusPlugin::import_connection(halvex::PluginCtx&, std::string_view entry_json,
                                                               const halvex::ImportOptions& options) {
     auto read = conn_io::parse_entry(entry_json);
     if (!read) return std::unexpected(std::move(read.error()));
-    store.taken_ids = options.taken_ids;
+    store_.taken_ids = options.taken_ids;
     mb_engine::ConnectionProfile profile = std::move(read->profile);
-    profile.id = slug(store, profile.name);
+    profile.id = slug(store_, profile.name);
     const std::string id = profile.id;
-    if (auto saved = store.upsert(profile); !saved) return std::unexpected(std::move(saved.error()));
-    commands.push_back(mb_engine::engine::Command{mb_engine::engine::Command::Add{std::move(profile)}});
-    statuses.mark_dirty();
+    if (auto saved = store_.upsert(profile); !saved) return std::unexpected(std::move(saved.error()));
+    commands_.push_back(mb_engine::engine::Command{mb_engine::engine::Command::Add{std::move(profile)}});
+    statuses_.mark_dirty();
     return id;
 }
 

@@ -1,6 +1,7 @@
 #include <mb_ui/utilities.hpp>
 
 #include <mb_ui/plugin.hpp>
+#include <mb_ui/view_ctx.hpp>
 
 #include <hvx_core/log.hpp>
 
@@ -83,10 +84,11 @@ std::optional<std::string> mbpoll_command(const mb_engine::ConnectionProfile& co
 }
 
 void save_and_apply(ModbusPlugin& plugin, mb_engine::ConnectionProfile edited) {
-    if (auto saved = plugin.store.upsert(edited); !saved)
+    ViewSink sink(plugin);
+    if (auto saved = sink.store_connection(edited); !saved)
         HVX_WARN("store", fmt::format("connection not saved: {}", saved.error()), {"id", edited.id});
-    plugin.commands.push_back(mb_engine::engine::Command{mb_engine::engine::Command::Upsert{std::move(edited)}});
-    plugin.statuses.mark_dirty();
+    sink.send(mb_engine::engine::Command{mb_engine::engine::Command::Upsert{std::move(edited)}});
+    sink.mark_status_stale();
 }
 
 void push_toast(std::vector<halvex::PluginRequest>& requests, std::string title, std::string body, std::string icon) {

@@ -1,11 +1,13 @@
 // The plug-in's side of a page's context: where each wish of the sink lands.
 #include <mb_ui/connection_form.hpp>
+#include <mb_ui/dialogs/new_conn.hpp>
+#include <mb_ui/dialogs/transfer.hpp>
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/view_ctx.hpp>
 
 namespace mb_ui {
 
-void ViewSink::send(mb_engine::engine::Command command) { plugin_->commands.push_back(std::move(command)); }
+void ViewSink::send(mb_engine::engine::Command command) { plugin_->commands_.push_back(std::move(command)); }
 
 void ViewSink::queue(ModbusAction action) { plugin_->actions_queue_.push_back(std::move(action)); }
 
@@ -18,11 +20,23 @@ void ViewSink::toast(PendingToast toast) { plugin_->pending_toast_ = std::move(t
 std::optional<PendingToast>& ViewSink::toast_slot() { return plugin_->pending_toast_; }
 
 void ViewSink::open_write(writes::WriteConfirm dialog) {
-    plugin_->modals.confirmation.reset();
-    plugin_->modals.write = std::move(dialog);
+    plugin_->dialogs_.confirmation.reset();
+    plugin_->dialogs_.write = std::move(dialog);
 }
 
 void ViewSink::edit_connection(std::string_view id) { dialogs::open_connection_dialog(*plugin_, id, std::nullopt); }
+
+void ViewSink::show_connection_dialog(dialogs::NewConnDialog dialog) { plugin_->dialogs_.connection = std::move(dialog); }
+
+void ViewSink::ask(PendingConfirmation question) {
+    plugin_->dialogs_.write.reset();  // one dialog at a time
+    plugin_->dialogs_.confirmation = std::move(question);
+}
+
+void ViewSink::open_transfer(TransferRequest request) {
+    plugin_->dialogs_.connection.reset();
+    plugin_->dialogs_.transfer_request = request;
+}
 
 void ViewSink::decode(std::string hex, std::optional<std::uint16_t> first_register) {
     if (first_register) {
@@ -35,18 +49,37 @@ void ViewSink::decode(std::string hex, std::optional<std::uint16_t> first_regist
 }
 
 hvx_core::Status ViewSink::store_connection(mb_engine::ConnectionProfile profile) {
-    auto stored = plugin_->store.upsert(std::move(profile));
-    if (stored) plugin_->statuses.mark_dirty();
+    auto stored = plugin_->store_.upsert(std::move(profile));
+    if (stored) plugin_->statuses_.mark_dirty();
     return stored;
 }
 
-hvx_core::Status ViewSink::save_map(const std::string& file, const mb_core::Map& map) {
-    return save_map_file(plugin_->store, file, map);
+void ViewSink::forget_unsaved_connection(std::string_view id) {
+    std::erase_if(plugin_->store_.connections, [&](const auto& c) { return c.id == id; });
 }
 
-void ViewSink::mark_status_stale() { plugin_->statuses.mark_dirty(); }
+hvx_core::Status ViewSink::remove_connection(std::string_view id) {
+    auto& store = plugin_->store_;
+    auto remaining = store.connections;
+    std::erase_if(remaining, [&](const auto& c) { return c.id == id; });
+    if (auto written = save_connections(store.connections_file(), remaining); !written) return written;
+    store.connections = std::move(remaining);
+    return hvx_core::ok();
+}
 
-ViewSink::WriteOutlet ViewSink::writes() { return {plugin_->commands, plugin_->write_seq_}; }
+dialogs::transfer::ImportOutcome ViewSink::import_connections(dialogs::transfer::ImportPreview preview) {
+    auto outcome = dialogs::transfer::apply_import(std::move(preview), plugin_->store_, plugin_->commands_);
+    plugin_->statuses_.mark_dirty();
+    return outcome;
+}
+
+hvx_core::Status ViewSink::save_map(const std::string& file, const mb_core::Map& map) {
+    return save_map_file(plugin_->store_, file, map);
+}
+
+void ViewSink::mark_status_stale() { plugin_->statuses_.mark_dirty(); }
+
+ViewSink::WriteOutlet ViewSink::writes() { return {plugin_->commands_, plugin_->write_seq_}; }
 
 std::uint64_t ViewSink::next_write_id() { return ++plugin_->write_seq_; }
 
@@ -54,9 +87,11 @@ ViewCtx::ViewCtx(ModbusPlugin& plugin)
     : sink(plugin),
       plugin_(&plugin),
       engine_(&plugin.engine_),
-      idle_(&plugin.idle_state) {}
+      idle_(&plugin.idle_state_) {}
 
-const ConnectionStore& ViewCtx::store() const { return plugin_->store; }
+const ConnectionStore& ViewCtx::store() const { return plugin_->store_; }
+
+const std::vector<std::pair<std::string, std::string>>& ViewCtx::known_sites() const { return plugin_->known_sites(); }
 
 mb_core::Notation ViewCtx::notation() const { return plugin_->notation(); }
 
@@ -67,7 +102,7 @@ const mb_engine::ConnectionProfile* ViewCtx::saved(std::string_view id) const { 
 files::Host ViewCtx::file_host() const { return plugin_->file_host(); }
 
 bool ViewCtx::dialog_open() const {
-    const auto& modals = plugin_->modals;
+    const auto& modals = plugin_->dialogs_;
     return modals.confirmation || modals.connection || modals.transfer_request || modals.transfer;
 }
 

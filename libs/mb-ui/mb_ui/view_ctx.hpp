@@ -37,6 +37,14 @@ class ModbusPlugin;
 namespace writes {
 struct WriteConfirm;
 }
+namespace dialogs {
+struct NewConnDialog;
+}
+namespace dialogs::transfer {
+struct ImportPreview;
+struct ImportOutcome;
+}
+enum class TransferRequest : std::uint8_t;
 
 // The writing half: appends to the plug-in's queues; nothing is carried out while the page draws.
 class ViewSink {
@@ -57,12 +65,26 @@ public:
     void open_write(writes::WriteConfirm dialog);
     // Opens the connection dialog on the saved connection `id`, in place of any open dialog.
     void edit_connection(std::string_view id);
+    // Shows `dialog` as the connection dialog, in place of one that was open.
+    void show_connection_dialog(dialogs::NewConnDialog dialog);
+    // Asks `question` before its action is queued, closing the register write dialog.
+    void ask(PendingConfirmation question);
+    // Opens the connections transfer dialog for `request`, closing the connection dialog.
+    void open_transfer(TransferRequest request);
     // Opens the offline decoder on `hex`; with `first_register` (a read's start) the decoder
     // counts from it, in the notation of the moment.
     void decode(std::string hex, std::optional<std::uint16_t> first_register);
     // Saves `profile` into the store and marks the status lists stale; the error is the store's.
     // The engine learns of it only through a command the caller sends.
     hvx_core::Status store_connection(mb_engine::ConnectionProfile profile);
+    // Drops a connection that was put into the store but could not be saved, so that it does not
+    // linger in the list; nothing is written.
+    void forget_unsaved_connection(std::string_view id);
+    // Writes the saved list without `id`, then drops it from the store; the list stays as it was
+    // when the write fails. The engine, the views and the secrets learn of it from the caller.
+    hvx_core::Status remove_connection(std::string_view id);
+    // Adds the previewed entries to the store and their commands to the engine queue.
+    dialogs::transfer::ImportOutcome import_connections(dialogs::transfer::ImportPreview preview);
     // Writes a register map into the maps folder and the store; the engine reloads it only on a
     // command the caller sends.
     hvx_core::Status save_map(const std::string& file, const mb_core::Map& map);
@@ -90,6 +112,8 @@ public:
     ViewSink sink;
 
     const ConnectionStore& store() const;
+    // The open project's sites as (id, name).
+    const std::vector<std::pair<std::string, std::string>>& known_sites() const;
     mb_core::Notation notation() const;
     bool polling() const;
     const mb_engine::ConnectionProfile* saved(std::string_view id) const;

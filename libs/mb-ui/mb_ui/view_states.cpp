@@ -1,6 +1,7 @@
 #include <mb_ui/view_states.hpp>
 
 #include <mb_ui/plugin.hpp>
+#include <mb_ui/view_ctx.hpp>
 
 #include <hvx_core/utf8.hpp>
 
@@ -77,7 +78,7 @@ void connect_on_open(ModbusPlugin& plugin, std::string_view connection) {
         return std::holds_alternative<ConnState::Disconnected>(m->state.value) ||
                std::holds_alternative<ConnState::Failed>(m->state.value);
     });
-    if (idle) plugin.commands.push_back({mb_engine::engine::Command::Start{std::string(connection)}});
+    if (idle) ViewSink(plugin).send({mb_engine::engine::Command::Start{std::string(connection)}});
 }
 
 }  // namespace views

@@ -4,11 +4,14 @@
 #include <mb_ui/address/model.hpp>
 #include <mb_ui/store.hpp>
 #include <mb_ui/view_ctx.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 #include "engine_wakes.hpp"
 
 #include <hvx_test/support.hpp>
 
 #include <gtest/gtest.h>
+
+using mb_ui_test::PluginProbe;
 
 namespace {
 
@@ -180,7 +183,7 @@ TEST(AddressPage, AddToMapWritesTheMapFileOrSaysWhyNot) {
     hvx_test::TempDir dir;
     auto plugin = mb_ui_test::offline_plugin(dir);
     const std::string file = "cold-room-controller.mbmap.json";
-    ASSERT_TRUE(plugin->store.maps.contains(file));
+    ASSERT_TRUE(plugin->store().maps.contains(file));
     mb_ui::AddressViewState state;
     state.write_type = 4;
     state.word_order = 1;
@@ -189,7 +192,7 @@ TEST(AddressPage, AddToMapWritesTheMapFileOrSaysWhyNot) {
     add_to_map_file(view, "../cold-room-controller.mbmap.json", AddressTarget{500, 1, 10, RegisterKind::Holding}, state);
     ASSERT_TRUE(plugin->pending_toast());
     EXPECT_EQ(plugin->pending_toast()->title, "No map to add to");
-    EXPECT_TRUE(plugin->commands.empty());
+    EXPECT_TRUE(plugin->queued_commands().empty());
 
     add_to_map_file(view, file, AddressTarget{0, 1, 10, RegisterKind::Holding}, state);
     EXPECT_EQ(plugin->pending_toast()->title, "Not added");
@@ -198,16 +201,16 @@ TEST(AddressPage, AddToMapWritesTheMapFileOrSaysWhyNot) {
     add_to_map_file(view, file, AddressTarget{500, 1, 10, RegisterKind::Holding}, state);
     EXPECT_EQ(plugin->pending_toast()->title, "reg_500 added to the map");
     EXPECT_EQ(plugin->pending_toast()->body, file + " · read-only until Access is rw");
-    ASSERT_EQ(plugin->commands.size(), 1u);
-    const auto* reload = std::get_if<mb_engine::engine::Command::ReloadMap>(&plugin->commands[0].value);
+    ASSERT_EQ(plugin->queued_commands().size(), 1u);
+    const auto* reload = std::get_if<mb_engine::engine::Command::ReloadMap>(&plugin->queued_commands()[0].value);
     ASSERT_NE(reload, nullptr) << "the engine rereads the map";
     EXPECT_EQ(reload->file, file);
-    const auto text = hvx_test::read_text(plugin->store.maps_dir / file);
+    const auto text = hvx_test::read_text(plugin->store().maps_dir / file);
     EXPECT_NE(text.find("\"reg_500\""), std::string::npos) << "the map file on disk holds the new register";
     EXPECT_NE(text.find("CDAB"), std::string::npos) << "a float32 keeps the page's word order";
 
-    const auto& loaded = std::get<std::shared_ptr<const mb_core::Map>>(plugin->store.maps.at(file));
-    EXPECT_FALSE(mb_ui::save_map_file(plugin->store, "../escaped.json", *loaded).has_value());
-    EXPECT_FALSE(mb_ui::save_map_file(plugin->store, "notes.txt", *loaded).has_value());
-    EXPECT_FALSE(std::filesystem::exists(plugin->store.maps_dir.parent_path() / "escaped.json"));
+    const auto& loaded = std::get<std::shared_ptr<const mb_core::Map>>(plugin->store().maps.at(file));
+    EXPECT_FALSE(mb_ui::save_map_file(PluginProbe::store(*plugin), "../escaped.json", *loaded).has_value());
+    EXPECT_FALSE(mb_ui::save_map_file(PluginProbe::store(*plugin), "notes.txt", *loaded).has_value());
+    EXPECT_FALSE(std::filesystem::exists(plugin->store().maps_dir.parent_path() / "escaped.json"));
 }

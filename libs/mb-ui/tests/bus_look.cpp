@@ -5,6 +5,7 @@
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/recordings_page/page.hpp>
 #include <mb_ui/view_ctx.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/ui.hpp>
@@ -23,6 +24,8 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+
+using mb_ui_test::PluginProbe;
 
 namespace {
 
@@ -58,7 +61,7 @@ private:
     }
 
     void recordings() {
-        const auto folder = plugin_->store.recordings_dir;
+        const auto folder = PluginProbe::store(*plugin_).recordings_dir;
         std::filesystem::create_directories(folder);
         std::ofstream(folder / "line-1-20261227-141500-readings.csv") << "time,unit,register,raw_words,value,unit_of_measure\n1,1,a,1,1,\n";
         std::ofstream(folder / "line-1-20261227-141500-frames.txt") << "> 01 03 00 00 00 0A C5 CD\n< 01 03 02 00 07 F9 86\n";
@@ -70,7 +73,7 @@ private:
         recordings_ = {};
         bus_ = {};
         bus_.adapter = mb_ui::views::SerialAdapter{"ttyUSB0", std::string("FTDI FT232R"), true, 16, false};
-        auto& state = plugin_->idle_state;
+        auto& state = PluginProbe::idle_state(*plugin_);
         state = {};
         mb_engine::model::ConnectionModel c;
         c.profile.id = "line-1";

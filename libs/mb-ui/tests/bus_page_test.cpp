@@ -7,6 +7,7 @@
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
 #include <mb_ui/view_ctx.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <hvx_test/support.hpp>
 
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <imgui.h>
+
+using mb_ui_test::PluginProbe;
 
 namespace {
 
@@ -43,7 +46,7 @@ struct Bus {
         add(1, {Status::Answering{}}, true);
         add(2, {Status::NotAnswering{3, mb_engine::shared::engine_now_us() + 2'000'000}}, true);
         add(3, {Status::Disabled{}}, false);
-        plugin->idle_state.connections.push_back(std::move(c));
+        PluginProbe::idle_state(*plugin).connections.push_back(std::move(c));
     }
     void frame() {
         harness.frame([&](tessel_ui::Ui& ui) { mb_ui::views::bus::show(ui, view, state, "line-1", requests); });
@@ -79,14 +82,14 @@ TEST(BusPage, CardButtonsQueueTheirCommands) {
     t.click("Try now");
     t.click("Enable unit");
     t.click("Disable unit");
-    ASSERT_EQ(t.plugin->commands.size(), 3u);
-    const auto& retry = std::get<Command::TryNow>(t.plugin->commands[0].value);
+    ASSERT_EQ(t.plugin->queued_commands().size(), 3u);
+    const auto& retry = std::get<Command::TryNow>(t.plugin->queued_commands()[0].value);
     EXPECT_EQ(retry.unit, 2);
     EXPECT_EQ(retry.id, "line-1");
-    const auto& enable = std::get<Command::SetUnitEnabled>(t.plugin->commands[1].value);
+    const auto& enable = std::get<Command::SetUnitEnabled>(t.plugin->queued_commands()[1].value);
     EXPECT_EQ(enable.unit, 3);
     EXPECT_TRUE(enable.enabled);
-    const auto& disable = std::get<Command::SetUnitEnabled>(t.plugin->commands[2].value);
+    const auto& disable = std::get<Command::SetUnitEnabled>(t.plugin->queued_commands()[2].value);
     EXPECT_EQ(disable.unit, 2);
     EXPECT_FALSE(disable.enabled);
     EXPECT_EQ(t.state.selected_unit, 2) << "the silent unit is selected first";

@@ -9,6 +9,7 @@
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
 #include <mb_ui/view_ctx.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 #include <hvx_test/support.hpp>
@@ -16,6 +17,8 @@
 #include <tessel_ui_testing/harness.hpp>
 
 #include <gtest/gtest.h>
+
+using mb_ui_test::PluginProbe;
 
 namespace {
 
@@ -61,8 +64,8 @@ TEST(BusPty, TheRtuLineOnTheSimulatorsPtyShowsItsTransactions) {
     line.path = *pty;
     line.line = {115200, 8, mb_core::Parity::Even, 1};
     rtu.transport = {line};
-    plugin.commands.push_back(Command{Command::Upsert{rtu}});
-    plugin.commands.push_back(Command{Command::Start{"rtu-line"}});
+    PluginProbe::commands(plugin).push_back(Command{Command::Upsert{rtu}});
+    PluginProbe::commands(plugin).push_back(Command{Command::Start{"rtu-line"}});
     mb_ui::link_local_simulator(plugin);
     ASSERT_TRUE(wakes.until([&] {
         return plugin.read_state([](const EngineState& s) {

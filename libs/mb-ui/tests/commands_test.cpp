@@ -4,6 +4,7 @@
 #include <mb_ui/view_ctx.hpp>
 #include <mb_ui/proto.hpp>
 #include <mb_ui/secret_jobs.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -16,6 +17,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <thread>
+
+using mb_ui_test::PluginProbe;
 
 namespace {
 
@@ -47,7 +50,7 @@ struct Bench {
     }
     std::vector<Command> take_commands() {
         // Without an engine the flush drops the queue; the tests read it before the flush.
-        return std::exchange(plugin->commands, {});
+        return std::exchange(PluginProbe::commands(*plugin), {});
     }
     template <class R>
     std::vector<R> requests_of() const {
@@ -61,7 +64,7 @@ struct Bench {
         for (const auto& t : requests_of<halvex::request::ShowToast>()) out.push_back(t.title);
         return out;
     }
-    void add(mb_engine::ConnectionProfile c) { ASSERT_TRUE(plugin->store.upsert(std::move(c))); }
+    void add(mb_engine::ConnectionProfile c) { ASSERT_TRUE(PluginProbe::store(*plugin).upsert(std::move(c))); }
 };
 
 mb_engine::ConnectionProfile tcp_connection(std::string id, std::optional<mb_engine::SshProfile> ssh = std::nullopt) {
@@ -104,9 +107,9 @@ TEST(ModbusCommands, VerbTable) {
     mb_ui::ViewSink(plugin).queue({mb_ui::ModbusAction::TogglePolling{}});
     std::vector<halvex::PluginRequest> requests;
     plugin.apply_actions(requests);
-    ASSERT_EQ(plugin.commands.size(), 2u);
-    EXPECT_FALSE(std::get<Command::SetPolling>(plugin.commands[0].value).on);
-    EXPECT_TRUE(std::get<Command::SetPolling>(plugin.commands[1].value).on);
+    ASSERT_EQ(plugin.queued_commands().size(), 2u);
+    EXPECT_FALSE(std::get<Command::SetPolling>(plugin.queued_commands()[0].value).on);
+    EXPECT_TRUE(std::get<Command::SetPolling>(plugin.queued_commands()[1].value).on);
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(std::get<halvex::request::ShowToast>(requests[0]).title, "Polling paused");
     EXPECT_EQ(std::get<halvex::request::ShowToast>(requests[1]).title, "Polling resumed");
@@ -121,10 +124,10 @@ TEST(ModbusCommands, NewMapTakesTheFirstFreeNumber) {
     Bench b;
     b.run("newmap");
     b.run("newmap");
-    EXPECT_TRUE(b.plugin->store.maps.contains("new-map-1.mbmap.json"));
-    EXPECT_TRUE(b.plugin->store.maps.contains("new-map-2.mbmap.json"));
+    EXPECT_TRUE(b.plugin->store().maps.contains("new-map-1.mbmap.json"));
+    EXPECT_TRUE(b.plugin->store().maps.contains("new-map-2.mbmap.json"));
     std::filesystem::remove(b.folders.maps / "new-map-1.mbmap.json");
-    b.plugin->store.maps.erase("new-map-1.mbmap.json");
+    PluginProbe::store(*b.plugin).maps.erase("new-map-1.mbmap.json");
     b.run("newmap");
     EXPECT_TRUE(std::filesystem::exists(b.folders.maps / "new-map-1.mbmap.json"));
     b.run("newmap");
@@ -140,15 +143,15 @@ TEST(ModbusCommands, NewMapTakesTheFirstFreeNumber) {
 TEST(ModbusCommands, SimulatorSavesTheExampleOnceAndReusesIt) {
     Bench b;
     auto& plugin = *b.plugin;
-    plugin.store.connections.clear();
-    ASSERT_TRUE(plugin.store.save());
+    PluginProbe::store(plugin).connections.clear();
+    ASSERT_TRUE(plugin.store().save());
     b.run("simulator");
-    ASSERT_EQ(plugin.store.connections.size(), 1u);
-    EXPECT_TRUE(plugin.store.connections[0].transport.is_simulator());
+    ASSERT_EQ(plugin.store().connections.size(), 1u);
+    EXPECT_TRUE(plugin.store().connections[0].transport.is_simulator());
     EXPECT_EQ(b.requests_of<halvex::OpenTab>().at(0).key,
-              proto::view_key(proto::Simulator{}, plugin.store.connections[0].id));
+              proto::view_key(proto::Simulator{}, plugin.store().connections[0].id));
     b.run("simulator");
-    EXPECT_EQ(plugin.store.connections.size(), 1u);
+    EXPECT_EQ(plugin.store().connections.size(), 1u);
     EXPECT_EQ(mb_ui::ConnectionStore::load(b.folders.data, b.folders.maps, b.folders.recordings).connections.size(), 1u);
     EXPECT_EQ(b.requests_of<halvex::OpenTab>().size(), 1u);
 }
@@ -156,7 +159,7 @@ TEST(ModbusCommands, SimulatorSavesTheExampleOnceAndReusesIt) {
 TEST(ModbusCommands, AddressToolNeedsAConnectionThatIsNotTheSimulator) {
     Bench b;
     auto& plugin = *b.plugin;
-    std::erase_if(plugin.store.connections, [](const auto& c) { return !c.transport.is_simulator(); });
+    std::erase_if(PluginProbe::store(plugin).connections, [](const auto& c) { return !c.transport.is_simulator(); });
     b.run("address");
     EXPECT_EQ(b.toast_titles(), std::vector<std::string>{"No Modbus connection"});
     EXPECT_TRUE(b.requests_of<halvex::OpenTab>().empty());
@@ -165,9 +168,9 @@ TEST(ModbusCommands, AddressToolNeedsAConnectionThatIsNotTheSimulator) {
     b.add(tcp_connection("line-b"));
     const auto sim_tab = proto::view_key(proto::Simulator{}, "simulator");
     const auto b_tab = proto::view_key(proto::Bus{}, "line-b");
-    EXPECT_EQ(mb_ui::ops::address_tool_connection(std::nullopt, plugin.store.connections, &sim_tab), "line-a");
-    EXPECT_EQ(mb_ui::ops::address_tool_connection(std::nullopt, plugin.store.connections, &b_tab), "line-b");
-    EXPECT_EQ(mb_ui::ops::address_tool_connection("unsaved", plugin.store.connections, &b_tab), "unsaved");
+    EXPECT_EQ(mb_ui::ops::address_tool_connection(std::nullopt, plugin.store().connections, &sim_tab), "line-a");
+    EXPECT_EQ(mb_ui::ops::address_tool_connection(std::nullopt, plugin.store().connections, &b_tab), "line-b");
+    EXPECT_EQ(mb_ui::ops::address_tool_connection("unsaved", plugin.store().connections, &b_tab), "unsaved");
     b.run("address:line-b:9");
     EXPECT_EQ(b.requests_of<halvex::OpenTab>().at(0).key, proto::view_key(proto::Address{}, "line-b"));
     EXPECT_EQ(std::get<mb_ui::AddressViewState>(plugin.kept_view({"line-b", proto::Address{}})).unit, "9");
@@ -240,8 +243,8 @@ TEST(ModbusDelete, RemovesTheSecretsOnAWorkerPasswordFirst) {
     const auto reloaded = mb_ui::ConnectionStore::load(b.folders.data, b.folders.maps, b.folders.recordings).connections;
     EXPECT_EQ(reloaded.size(), 2u);
     EXPECT_TRUE(std::none_of(reloaded.begin(), reloaded.end(), [](const auto& c) { return c.id == "tunnel"; }));
-    ASSERT_EQ(plugin.commands.size(), 1u);
-    EXPECT_EQ(std::get<Command::Remove>(plugin.commands[0].value).id, "tunnel");
+    ASSERT_EQ(plugin.queued_commands().size(), 1u);
+    EXPECT_EQ(std::get<Command::Remove>(plugin.queued_commands()[0].value).id, "tunnel");
     EXPECT_FALSE(plugin.keeps_view({"tunnel", proto::Bus{}}));
     EXPECT_EQ(b.requests_of<halvex::request::CloseTabsOf>().at(0).connection, "tunnel");
     EXPECT_EQ(b.toast_titles(), std::vector<std::string>{"Line tunnel deleted"});
@@ -249,7 +252,7 @@ TEST(ModbusDelete, RemovesTheSecretsOnAWorkerPasswordFirst) {
     ASSERT_EQ(b.jobs.size(), 1u);
     EXPECT_TRUE(secrets.erased.empty());
     std::thread worker(b.jobs[0]);
-    plugin.store.secrets->set(&secrets);
+    plugin.store().secrets->set(&secrets);
     worker.join();
     EXPECT_EQ(secrets.erased, (std::vector<std::string>{"modbus/tunnel/ssh-password", "modbus/tunnel/ssh-key-passphrase"}));
     EXPECT_FALSE(*secrets.inner.read("modbus/tunnel/ssh-key-passphrase"));
@@ -279,14 +282,14 @@ TEST(ModbusDelete, SerialAndSimulatorConnectionsTouchNoSecretAndAFailedWriteChan
 
     // A directory where the list goes: the rename fails and nothing changes.
     b.f.requests.clear();
-    plugin.commands.clear();
+    PluginProbe::commands(plugin).clear();
     std::filesystem::remove(b.folders.data / "connections.json");
     std::filesystem::create_directories(b.folders.data / "connections.json" / "blocker");
-    const auto before = plugin.store.connections;
+    const auto before = plugin.store().connections;
     mb_ui::ViewSink(plugin).queue({mb_ui::ModbusAction::DeleteConnection{"simulator-client"}});
     plugin.apply_actions(b.f.requests);
-    EXPECT_EQ(plugin.store.connections, before);
-    EXPECT_TRUE(plugin.commands.empty());
+    EXPECT_EQ(plugin.store().connections, before);
+    EXPECT_TRUE(plugin.queued_commands().empty());
     EXPECT_EQ(b.toast_titles(), std::vector<std::string>{"Connection not deleted"});
     EXPECT_TRUE(b.requests_of<halvex::request::CloseTabsOf>().empty());
 }
@@ -297,8 +300,8 @@ TEST(ModbusDuplicate, CopiesTheSshSecretsToTheNewId) {
     b.add(tcp_connection("tunnel", password));
     hvx_core::MemorySecrets secrets;
     ASSERT_TRUE(secrets.write(mb_ui::ssh_secret_name("tunnel", false), hvx_core::Secret("pw")));
-    b.plugin->store.secrets->set(&secrets);
-    b.plugin->statuses.mark_dirty();
+    PluginProbe::store(*b.plugin).secrets->set(&secrets);
+    PluginProbe::statuses(*b.plugin).mark_dirty();
     b.plugin->refresh_status();
     mb_ui::ops::apply(*b.plugin, b.f.requests, {mb_ui::ExplorerAction::Duplicate{"tunnel"}});
     EXPECT_EQ(b.toast_titles(), std::vector<std::string>{"Connection duplicated"});

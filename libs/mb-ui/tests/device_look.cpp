@@ -6,6 +6,7 @@
 #include <mb_ui/dialogs/new_conn_pages.hpp>
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/view_ctx.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <mb_core/examples.hpp>
 
@@ -23,6 +24,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+
+using mb_ui_test::PluginProbe;
 
 namespace {
 
@@ -49,16 +52,16 @@ private:
         if (scene == dialog_scene) plugin_->show_dialogs(f.ctx, ui);
         else {
             mb_ui::ViewCtx host(*plugin_);
-            mb_ui::device::show_device(ui, host, view_, plugin_->store.connections.at(1).id);
+            mb_ui::device::show_device(ui, host, view_, PluginProbe::store(*plugin_).connections.at(1).id);
         }
     }
 
     // The cold room on the plug-in's TCP connection, as the engine would publish it for the scene.
     void reset(int scene) override {
-        auto& state = plugin_->idle_state;
+        auto& state = PluginProbe::idle_state(*plugin_);
         state = {};
         mb_engine::model::ConnectionModel c;
-        c.profile = plugin_->store.connections.at(1);
+        c.profile = PluginProbe::store(*plugin_).connections.at(1);
         auto map = mb_core::examples::cold_room_map();
         map.note = "Probe 2 reads the evaporator; the room probe hangs by the door.";
         auto unit = mb_engine::model::UnitModel::make("Cold room", "cold-room-controller.mbmap.json", true, 10, 1000,
@@ -88,8 +91,8 @@ private:
         view_.page = scene == 0 || scene == 2 ? mb_ui::DevicePage::Chart : mb_ui::DevicePage::Registers;
         if (scene == dialog_scene) {
             halvex_test::CtxFixture f;
-            plugin_->open_connection(f.ctx, plugin_->store.connections.at(1).id);
-            auto& d = *plugin_->modals.connection;
+            plugin_->open_connection(f.ctx, PluginProbe::store(*plugin_).connections.at(1).id);
+            auto& d = *PluginProbe::dialogs(*plugin_).connection;
             d.form.port = "0";
             d.form.ssh.enabled = true;
             d.form.ssh.host = "bastion.example.com";

@@ -8,6 +8,7 @@
 
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/view_ctx.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <mb_core/examples.hpp>
 
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
+
+using mb_ui_test::PluginProbe;
 
 namespace {
 
@@ -189,32 +192,32 @@ TEST(DeviceNotices, RetryAndTryNowQueueTheirEngineCommands) {
     auto owned = mb_ui_test::offline_plugin(dir);
     mb_ui::ModbusPlugin& plugin = *owned;
     mb_engine::model::ConnectionModel c;
-    c.profile = plugin.store.connections.at(1);
+    c.profile = plugin.store().connections.at(1);
     c.state = ConnState{ConnState::Failed{"connection refused", std::nullopt, 0}};
     auto cold = std::make_shared<const mb_core::Map>(mb_core::examples::cold_room_map());
     c.units.push_back(UnitModel::make("cold room", "cold-room-controller.mbmap.json", true, 10, 1000, cold));
-    plugin.idle_state.connections.push_back(std::move(c));
+    PluginProbe::idle_state(plugin).connections.push_back(std::move(c));
     mb_ui::DeviceViewState view;
     view.unit = 10;
     tessel_ui::testing::Harness harness;
     mb_ui::ViewCtx host(plugin);
-    const auto draw = [&](tessel_ui::Ui& ui) { mb_ui::device::show_device(ui, host, view, plugin.store.connections.at(1).id); };
+    const auto draw = [&](tessel_ui::Ui& ui) { mb_ui::device::show_device(ui, host, view, plugin.store().connections.at(1).id); };
     harness.frame(draw);
     ASSERT_TRUE(view.device) << "the page draws under the failed link instead of a page-wide banner";
     EXPECT_TRUE(harness.item("device-link-notice"));
     harness.click(harness.rect("Retry").centre(), draw);
-    ASSERT_EQ(plugin.commands.size(), 1u);
-    EXPECT_EQ(std::get<mb_engine::engine::Command::Start>(plugin.commands[0].value).id, plugin.store.connections.at(1).id);
+    ASSERT_EQ(plugin.queued_commands().size(), 1u);
+    EXPECT_EQ(std::get<mb_engine::engine::Command::Start>(plugin.queued_commands()[0].value).id, plugin.store().connections.at(1).id);
 
     // A unit that stopped answering on an up link offers Try now.
-    plugin.commands.clear();
-    auto& conn = plugin.idle_state.connections.back();
+    PluginProbe::commands(plugin).clear();
+    auto& conn = PluginProbe::idle_state(plugin).connections.back();
     conn.state = ConnState{ConnState::Connected{}};
     conn.units[0].status = {UnitStatus::NotAnswering{2, 0}};
     harness.frame(draw);
     harness.click(harness.rect("Try now").centre(), draw);
-    ASSERT_EQ(plugin.commands.size(), 1u);
-    EXPECT_EQ(std::get<mb_engine::engine::Command::TryNow>(plugin.commands[0].value).unit, 10);
+    ASSERT_EQ(plugin.queued_commands().size(), 1u);
+    EXPECT_EQ(std::get<mb_engine::engine::Command::TryNow>(plugin.queued_commands()[0].value).unit, 10);
 }
 
 }  // namespace

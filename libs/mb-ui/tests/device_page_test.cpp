@@ -9,6 +9,7 @@
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
 #include <mb_ui/view_ctx.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <mb_core/examples.hpp>
 
@@ -25,6 +26,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+
+using mb_ui_test::PluginProbe;
 
 namespace {
 
@@ -94,7 +97,7 @@ TEST(DevicePageEndToEnd, TheRegisterTableShowsWhatTheBenchSimulatorServes) {
     EXPECT_NE(view.device->rows.plan_text.find("FC03 0+20"), std::string::npos) << view.device->rows.plan_text;
 
     // A value put into the simulator comes back through the wire into the cell.
-    plugin.commands.push_back({Command::SimSetValue{std::uint64_t(setpoint - map->registers.begin()), 4.5, "simulator"}});
+    PluginProbe::commands(plugin).push_back({Command::SimSetValue{std::uint64_t(setpoint - map->registers.begin()), 4.5, "simulator"}});
     frame();
     ASSERT_TRUE(wakes.until([&] {
         frame();
@@ -114,7 +117,7 @@ TEST(DevicePageEndToEnd, TheRegisterTableShowsWhatTheBenchSimulatorServes) {
         sim_frame();
         return value_cell(sim_view, *map, "setpoint") == "4.5";
     }));
-    plugin.commands.push_back({Command::SimSetValue{std::uint64_t(setpoint - map->registers.begin()), -2.5, "simulator"}});
+    PluginProbe::commands(plugin).push_back({Command::SimSetValue{std::uint64_t(setpoint - map->registers.begin()), -2.5, "simulator"}});
     ASSERT_TRUE(wakes.until([&] {
         sim_frame();
         return value_cell(sim_view, *map, "setpoint") == "-2.5";
@@ -141,9 +144,9 @@ struct Offline {
         host.emplace(*plugin);
         view.unit = 10;
         // The engine's state as a connection with the cold-room unit would publish it.
-        auto& state = plugin->idle_state;
+        auto& state = PluginProbe::idle_state(*plugin);
         mb_engine::model::ConnectionModel c;
-        c.profile = plugin->store.connections.at(1);
+        c.profile = plugin->store().connections.at(1);
         auto cold_room = std::make_shared<const mb_core::Map>(mb_core::examples::cold_room_map());
         auto unit = mb_engine::model::UnitModel::make("cold room", "cold-room-controller.mbmap.json", true, 10, 1000, cold_room);
         unit.status = {mb_engine::model::UnitStatus::Answering{}};
@@ -152,7 +155,7 @@ struct Offline {
         state.connections.push_back(std::move(c));
     }
     void frame() {
-        harness.frame([&](tessel_ui::Ui& ui) { mb_ui::device::show_device(ui, *host, view, plugin->store.connections.at(1).id); });
+        harness.frame([&](tessel_ui::Ui& ui) { mb_ui::device::show_device(ui, *host, view, plugin->store().connections.at(1).id); });
     }
 };
 
@@ -168,16 +171,16 @@ TEST(DevicePage, EnterReadsAtOnceArrowsMoveAndPauseQueuesTheToggle) {
     EXPECT_EQ(t.view.device->scroll_to, std::nullopt) << "the grid took the scroll request";
     t.harness.press_key(tessel_ui::Key::Enter);
     t.frame();
-    ASSERT_EQ(t.plugin->commands.size(), 1u);
-    const auto& read = std::get<Command::ReadNow>(t.plugin->commands[0].value);
+    ASSERT_EQ(t.plugin->queued_commands().size(), 1u);
+    const auto& read = std::get<Command::ReadNow>(t.plugin->queued_commands()[0].value);
     EXPECT_EQ(read.unit, 10);
-    EXPECT_EQ(read.id, t.plugin->store.connections.at(1).id);
+    EXPECT_EQ(read.id, t.plugin->store().connections.at(1).id);
 
     t.frame();
     const auto pause = t.harness.rect("Pause");
     ASSERT_GT(pause.width(), 0) << "the client connection shows its polling button";
     t.harness.click(pause.centre(), [&](tessel_ui::Ui& ui) {
-        mb_ui::device::show_device(ui, *t.host, t.view, t.plugin->store.connections.at(1).id);
+        mb_ui::device::show_device(ui, *t.host, t.view, t.plugin->store().connections.at(1).id);
     });
     ASSERT_EQ(t.plugin->queued_actions().size(), 1u);
     EXPECT_TRUE(std::holds_alternative<mb_ui::ModbusAction::TogglePolling>(t.plugin->queued_actions()[0].value));
@@ -186,7 +189,7 @@ TEST(DevicePage, EnterReadsAtOnceArrowsMoveAndPauseQueuesTheToggle) {
 TEST(DevicePage, TheMoreMenuDisablesPollingAndEditMapOpensTheMap) {
     Offline t;
     const auto draw = [&](tessel_ui::Ui& ui) {
-        mb_ui::device::show_device(ui, *t.host, t.view, t.plugin->store.connections.at(1).id);
+        mb_ui::device::show_device(ui, *t.host, t.view, t.plugin->store().connections.at(1).id);
     };
     t.frame();
     t.harness.click(t.harness.rect(std::string(tessel_ui::icons::more_horizontal) + "More").centre(), draw);
@@ -197,8 +200,8 @@ TEST(DevicePage, TheMoreMenuDisablesPollingAndEditMapOpensTheMap) {
     const auto row = t.harness.rect("Disable polling");
     ASSERT_GT(row.width(), 0) << "an enabled unit offers to disable its polling";
     t.harness.click(row.centre(), draw);
-    ASSERT_EQ(t.plugin->commands.size(), 1u);
-    const auto& polling = std::get<Command::SetUnitEnabled>(t.plugin->commands[0].value);
+    ASSERT_EQ(t.plugin->queued_commands().size(), 1u);
+    const auto& polling = std::get<Command::SetUnitEnabled>(t.plugin->queued_commands()[0].value);
     EXPECT_EQ(polling.unit, 10);
     EXPECT_FALSE(polling.enabled);
 
@@ -212,7 +215,7 @@ TEST(DevicePage, TheMoreMenuDisablesPollingAndEditMapOpensTheMap) {
 TEST(DevicePage, TheTabHostOpensTheMapTheEditMapButtonAsksFor) {
     Offline t;
     halvex_test::CtxFixture f;
-    const auto tab = mb_ui::proto::view_key(mb_ui::proto::Device{10}, t.plugin->store.connections.at(1).id);
+    const auto tab = mb_ui::proto::view_key(mb_ui::proto::Device{10}, t.plugin->store().connections.at(1).id);
     const auto draw = [&](tessel_ui::Ui& ui) { t.plugin->show_tab(f.ctx, tab, ui); };
     t.harness.frame(draw);
     f.requests.clear();

@@ -5,6 +5,7 @@
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/view_ctx.hpp>
 #include <mb_ui/views/widgets.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/theme.hpp>
@@ -14,6 +15,8 @@
 
 #include <filesystem>
 #include <optional>
+
+using mb_ui_test::PluginProbe;
 
 namespace {
 
@@ -30,7 +33,7 @@ struct OfflineWidgets {
         plugin = std::make_unique<mb_ui::ModbusPlugin>(mb_ui_test::folders_in(dir), o);
         host.emplace(*plugin);
     }
-    const mb_engine::ConnectionProfile& client() const { return plugin->store.connections.at(1); }
+    const mb_engine::ConnectionProfile& client() const { return plugin->store().connections.at(1); }
 };
 
 TEST(DeviceInterval, APickIsSavedForTheUnitAndAppliedToTheRunningConnection) {
@@ -42,32 +45,32 @@ TEST(DeviceInterval, APickIsSavedForTheUnitAndAppliedToTheRunningConnection) {
     mb_ui::device::pick_interval(*t.host, running, unit, 2000);
     EXPECT_EQ(t.client().devices.at(0).interval_ms, 2000u);
     EXPECT_EQ(mb_ui::device::saved_interval(*t.host, running.id, unit, 500), 2000u);
-    ASSERT_EQ(t.plugin->commands.size(), 1u);
-    const auto& applied = std::get<Command::SetUnitInterval>(t.plugin->commands[0].value);
+    ASSERT_EQ(t.plugin->queued_commands().size(), 1u);
+    const auto& applied = std::get<Command::SetUnitInterval>(t.plugin->queued_commands()[0].value);
     EXPECT_EQ(applied.unit, unit);
     EXPECT_EQ(applied.interval_ms, 2000u);
     EXPECT_EQ(applied.id, running.id);
     // Saved for good: a new store reads it back.
-    const auto again = mb_ui::ConnectionStore::load(t.plugin->store.data_dir, t.plugin->store.maps_dir,
-                                                    t.plugin->store.recordings_dir);
+    const auto again = mb_ui::ConnectionStore::load(t.plugin->store().data_dir, t.plugin->store().maps_dir,
+                                                    t.plugin->store().recordings_dir);
     EXPECT_EQ(again.connections.at(1).devices.at(0).interval_ms, 2000u);
 
     mb_ui::device::pick_interval(*t.host, running, 99, 250);
-    EXPECT_EQ(t.plugin->commands.size(), 1u) << "a unit the connection does not list is left alone";
+    EXPECT_EQ(t.plugin->queued_commands().size(), 1u) << "a unit the connection does not list is left alone";
     EXPECT_EQ(mb_ui::device::saved_interval(*t.host, running.id, 99, 750), 750u);
     EXPECT_EQ(mb_ui::device::saved_interval(*t.host, "nobody", unit, 750), 750u);
 }
 
 TEST(DeviceInterval, AFailedSaveShowsTheToastAndAppliesNothing) {
     OfflineWidgets t;
-    const auto file = t.plugin->store.connections_file();
+    const auto file = t.plugin->store().connections_file();
     std::filesystem::remove(file);
     std::filesystem::create_directories(file / "in-the-way");  // the store cannot replace a folder
     mb_ui::device::pick_interval(*t.host, t.client(), t.client().devices.at(0).unit, 5000);
     ASSERT_TRUE(t.plugin->pending_toast());
     EXPECT_EQ(t.plugin->pending_toast()->title, "Interval not saved");
     EXPECT_FALSE(t.plugin->pending_toast()->body.empty());
-    EXPECT_TRUE(t.plugin->commands.empty());
+    EXPECT_TRUE(t.plugin->queued_commands().empty());
 }
 
 TEST(ConnectionBanner, TextsOfAFailedConnect) {

@@ -7,6 +7,7 @@
 #include <mb_ui/device/page_state.hpp>
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -19,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include "engine_wakes.hpp"
+
+using mb_ui_test::PluginProbe;
 
 namespace {
 
@@ -130,13 +133,13 @@ TEST_F(DeviceWrites, ADoubleClickedValueIsWrittenThroughTheDialogAndVerified) {
     const ImVec2 at = cell_point(row_of(defrost), true);
     click(at);
     click(at);
-    ASSERT_TRUE(plugin->modals.write) << "the double-click opened the write dialog";
-    EXPECT_EQ(plugin->modals.write->register_index, defrost);
-    EXPECT_EQ(plugin->modals.write->value_text, shown) << "it starts from the shown value";
+    ASSERT_TRUE(plugin->dialogs().write) << "the double-click opened the write dialog";
+    EXPECT_EQ(plugin->dialogs().write->register_index, defrost);
+    EXPECT_EQ(plugin->dialogs().write->value_text, shown) << "it starts from the shown value";
 
     // The plant moves on while the dialog is open; the write puts the value back.
     const double moved = served == 20 ? 21 : 20;
-    plugin->commands.push_back({mb_engine::engine::Command::SimSetValue{defrost, moved, "simulator"}});
+    PluginProbe::commands(*plugin).push_back({mb_engine::engine::Command::SimSetValue{defrost, moved, "simulator"}});
     ASSERT_TRUE(wakes.until([&] {
         frame();
         return simulated(defrost) == moved;
@@ -145,7 +148,7 @@ TEST_F(DeviceWrites, ADoubleClickedValueIsWrittenThroughTheDialogAndVerified) {
     ASSERT_TRUE(harness.item("Write defrost_interval"));
     ASSERT_EQ(harness.item("Write defrost_interval")->sense, tessel_ui::Sense::Click);
     click(harness.rect("Write defrost_interval").centre());
-    ASSERT_TRUE(plugin->modals.write && plugin->modals.write->pending_write) << "the click sent the write";
+    ASSERT_TRUE(plugin->dialogs().write && plugin->dialogs().write->pending_write) << "the click sent the write";
     ASSERT_TRUE(wakes.until([&] {
         frame();
         return simulated(defrost) == served && !toasts().empty();
@@ -153,7 +156,7 @@ TEST_F(DeviceWrites, ADoubleClickedValueIsWrittenThroughTheDialogAndVerified) {
     EXPECT_EQ(toasts(), std::vector<std::string>{"defrost_interval written and verified"});
     ASSERT_TRUE(harness.item("Done"));
     click(harness.rect("Done").centre());
-    EXPECT_FALSE(plugin->modals.write);
+    EXPECT_FALSE(plugin->dialogs().write);
 
     // The inspector lists the write with its verdict.
     ASSERT_TRUE(wakes.until([&] {
@@ -206,7 +209,7 @@ TEST_F(DeviceWrites, OnALivePlantNothingIsSentBeforeTheNameIsTyped) {
     frame();
     const auto track = harness.rect("coil-value-chooser");
     click({before != 0 ? track.min.x + 12 : track.max.x - 12, track.centre().y});
-    ASSERT_TRUE(plugin->modals.write) << "a live plant's coil goes through the write dialog";
+    ASSERT_TRUE(plugin->dialogs().write) << "a live plant's coil goes through the write dialog";
     EXPECT_FALSE(view().device->coil.id);
 
     frame();

@@ -5,6 +5,7 @@
 #include <mb_ui/dialogs/new_conn.hpp>
 #include <mb_ui/dialogs/transfer.hpp>
 #include <mb_ui/plugin.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <tessel_ui_testing/look_pictures.hpp>
 
@@ -15,6 +16,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+using mb_ui_test::PluginProbe;
 
 namespace {
 
@@ -106,15 +109,15 @@ public:
         mb_engine::RtuTransport rtu;
         rtu.path = "/dev/ttyUSB0";
         boiler.transport.value = rtu;
-        plugin_->store.connections.push_back(boiler);
+        PluginProbe::store(*plugin_).connections.push_back(boiler);
     }
 
 private:
     void reset(int scene) override {
-        if (scene < 4) plugin_->modals.connection = scene_dialog(scene);
+        if (scene < 4) PluginProbe::dialogs(*plugin_).connection = scene_dialog(scene);
         else {
-            plugin_->modals.connection.reset();
-            plugin_->modals.transfer = transfer_scene(plugin_->store);
+            PluginProbe::dialogs(*plugin_).connection.reset();
+            PluginProbe::dialogs(*plugin_).transfer = transfer_scene(PluginProbe::store(*plugin_));
         }
     }
 

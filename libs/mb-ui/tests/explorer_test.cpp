@@ -2,6 +2,7 @@
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
 #include <mb_ui/store.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -11,6 +12,8 @@
 #include <tessel_ui_testing/harness.hpp>
 
 #include <gtest/gtest.h>
+
+using mb_ui_test::PluginProbe;
 
 namespace {
 
@@ -131,7 +134,7 @@ TEST_F(Shown, TheTcpClientShowsDevicesTrafficAndScan) {
 }
 
 TEST_F(Shown, TheDeviceMenuDisablesPollingAndSavesIt) {
-    const auto device = plugin->statuses.connections().at(1).units.at(0).name;
+    const auto device = plugin->statuses().connections().at(1).units.at(0).name;
     auto rows = [&](Ui& ui) { plugin->explorer_rows(f.ctx, "simulator-client", ui); };
     h.frame(rows);
     h.click(h.rect(device).centre(), rows, 1);
@@ -159,16 +162,16 @@ TEST_F(Shown, TheSimulatorMenuOffersItsOwnEntriesAndDeleteAsksFirst) {
     for (const char* hidden : {"Bus", "Devices", "Traffic", "Scan unit IDs", "Read or write an address…", "Retry"})
         EXPECT_FALSE(h.item(hidden)) << hidden;
     h.click(h.rect("Delete connection…").centre(), menu);
-    ASSERT_TRUE(plugin->modals.confirmation);
-    EXPECT_EQ(plugin->modals.confirmation->title, "Delete connection");
-    EXPECT_NE(plugin->modals.confirmation->message.find("the connection \"Simulator\"?"), std::string::npos);
+    ASSERT_TRUE(plugin->dialogs().confirmation);
+    EXPECT_EQ(plugin->dialogs().confirmation->title, "Delete connection");
+    EXPECT_NE(plugin->dialogs().confirmation->message.find("the connection \"Simulator\"?"), std::string::npos);
     EXPECT_TRUE(plugin->saved("simulator")) << "nothing is deleted before the user confirms";
 
     f.requests.clear();
     h.click(h.rect("Duplicate").centre(), menu);
     EXPECT_EQ(toasts(), std::vector<std::string>{"Connection duplicated"});
-    ASSERT_EQ(plugin->store.connections.size(), 3u);
-    EXPECT_EQ(plugin->store.connections[2].name, plugin->store.connections[0].name + " (copy)");
+    ASSERT_EQ(plugin->store().connections.size(), 3u);
+    EXPECT_EQ(plugin->store().connections[2].name, plugin->store().connections[0].name + " (copy)");
 }
 
 TEST_F(Shown, TheClientMenuReadsAnAddressThroughIt) {
@@ -196,7 +199,7 @@ TEST_F(Shown, APageTabShowsItsStandInAndKeepsTheUsersSubPage) {
 }
 
 TEST_F(Shown, AFailedLinkOffersRetryAndAReadOnlyDeviceNoBlockWrite) {
-    auto& client = *plugin->statuses.find(plugin->statuses.connections().at(1).id);
+    auto& client = *PluginProbe::statuses(*plugin).find(PluginProbe::statuses(*plugin).connections().at(1).id);
     client.error_class = "refused";
     client.read_only = true;
     auto menu = [&](Ui& ui) { plugin->connection_menu(f.ctx, "simulator-client", ui); };
@@ -224,8 +227,8 @@ TEST_F(Shown, TheMbpollLineOfACoilOnlyMapReadsCoils) {
     map->registers.push_back(coil);
     auto client = *plugin->saved("simulator-client");
     client.devices.at(0).map_file = "coils.mbmap.json";
-    ASSERT_TRUE(plugin->store.upsert(client));
-    plugin->store.maps["coils.mbmap.json"] = std::shared_ptr<const mb_core::Map>(map);
+    ASSERT_TRUE(PluginProbe::store(*plugin).upsert(client));
+    PluginProbe::store(*plugin).maps["coils.mbmap.json"] = std::shared_ptr<const mb_core::Map>(map);
     mb_ui::ops::apply(*plugin, f.requests, {mb_ui::ExplorerAction::CopyMbpoll{"simulator-client", 10}});
     ASSERT_EQ(f.requests.size(), 1u);
     const auto& toast = std::get<halvex::request::ShowToast>(f.requests[0]);

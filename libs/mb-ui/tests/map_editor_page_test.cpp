@@ -8,6 +8,7 @@
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
 #include <mb_ui/view_ctx.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -17,6 +18,8 @@
 #include <tessel_ui_testing/harness.hpp>
 
 #include <gtest/gtest.h>
+
+using mb_ui_test::PluginProbe;
 
 namespace {
 
@@ -45,8 +48,8 @@ struct MapEditorPage : testing::Test {
     mb_ui::MapEditorState doc{.file = std::string(file)};
 
     void SetUp() override {
-        hvx_test::write_text(plugin->store.maps_dir / file, *small_map().to_json());
-        mb_ui::rescan_maps(plugin->store);
+        hvx_test::write_text(plugin->store().maps_dir / file, *small_map().to_json());
+        mb_ui::rescan_maps(PluginProbe::store(*plugin));
     }
     void frame() {
         harness.frame([&](tessel_ui::Ui& ui) { mb_ui::views::map::show_map_page(ui, view, doc); });
@@ -69,10 +72,10 @@ struct MapEditorPage : testing::Test {
         frame();
     }
     mb_core::Map on_disk() const {
-        return *mb_core::Map::from_json(hvx_test::read_text(plugin->store.maps_dir / file));
+        return *mb_core::Map::from_json(hvx_test::read_text(plugin->store().maps_dir / file));
     }
     bool reload_queued() const {
-        return std::any_of(plugin->commands.begin(), plugin->commands.end(), [](const Command& c) {
+        return std::any_of(plugin->queued_commands().begin(), plugin->queued_commands().end(), [](const Command& c) {
             const auto* reload = std::get_if<Command::ReloadMap>(&c.value);
             return reload && reload->file == file;
         });
@@ -103,16 +106,16 @@ TEST_F(MapEditorPage, OpenEditSaveWritesTheFileAndReloadsConnections) {
     EXPECT_TRUE(reload_queued()) << "connections using the map must pick up the saved version";
     ASSERT_TRUE(plugin->pending_toast());
     EXPECT_EQ(plugin->pending_toast()->title, "Map saved");
-    const auto* held = std::get_if<std::shared_ptr<const mb_core::Map>>(&plugin->store.maps.at(std::string(file)));
+    const auto* held = std::get_if<std::shared_ptr<const mb_core::Map>>(&plugin->store().maps.at(std::string(file)));
     ASSERT_TRUE(held);
     EXPECT_EQ(*held, doc.file_version) << "the saved map is the new base of the page";
 
     mb_ui::ViewSink(*plugin).toast_slot().reset();
-    plugin->commands.clear();
+    PluginProbe::commands(*plugin).clear();
     harness.press_key(tessel_ui::Key::S, tessel_ui::mods::ctrl);
     frame();
     EXPECT_FALSE(plugin->pending_toast()) << "Ctrl+S without edits does nothing";
-    EXPECT_TRUE(plugin->commands.empty());
+    EXPECT_TRUE(plugin->queued_commands().empty());
 }
 
 TEST_F(MapEditorPage, RefusedNameKeepsTheCellOpenAndSaysWhy) {
@@ -153,8 +156,8 @@ TEST_F(MapEditorPage, RevertAndANewerFileOnDisk) {
     // The file changes on disk and the folder is read again: unsaved edits are kept.
     auto newer = small_map();
     newer.title = "Bench 2";
-    hvx_test::write_text(plugin->store.maps_dir / file, *newer.to_json());
-    mb_ui::rescan_maps(plugin->store);
+    hvx_test::write_text(plugin->store().maps_dir / file, *newer.to_json());
+    mb_ui::rescan_maps(PluginProbe::store(*plugin));
     frame();
     EXPECT_EQ(doc.map->title, "Bench");
     EXPECT_EQ(doc.map->registers[0].unit, "C");
@@ -185,7 +188,7 @@ TEST_F(MapEditorPage, UsedByLinesAreMadeOncePerChangeOfTheirConnections) {
     c.id = "bench-line";
     c.name = "Bench line";
     c.devices.push_back(mb_engine::DeviceProfile{"bench", std::string(file), 1000, true, 3});
-    plugin->store.connections.push_back(c);
+    PluginProbe::store(*plugin).connections.push_back(c);
     const auto& used_by = mb_ui::views::map::memory_of(doc).used_by;
     // Whether some line of the panel beside the table reads `line` (spaces left out).
     const auto shown = [&](std::string_view line) {
@@ -199,7 +202,7 @@ TEST_F(MapEditorPage, UsedByLinesAreMadeOncePerChangeOfTheirConnections) {
     EXPECT_EQ(used_by.builds(), 1u) << "not every frame";
     EXPECT_TRUE(shown("Benchline\u00B7unit3"));
 
-    auto& saved = plugin->store.connections.back();
+    auto& saved = PluginProbe::store(*plugin).connections.back();
     saved.site = "Hall 2";  // nothing a line says
     saved.devices.push_back(mb_engine::DeviceProfile{"other", "other.json", 1000, true, 4});
     frame();
@@ -212,7 +215,7 @@ TEST_F(MapEditorPage, UsedByLinesAreMadeOncePerChangeOfTheirConnections) {
     saved.devices[0].unit = 5;
     frame();
     EXPECT_TRUE(shown("Line2\u00B7unit5"));
-    plugin->store.connections.pop_back();
+    PluginProbe::store(*plugin).connections.pop_back();
     frame();
     EXPECT_EQ(used_by.builds(), 4u);
     EXPECT_FALSE(shown("Line2")) << "the connection went";
@@ -225,20 +228,20 @@ TEST_F(MapEditorPage, TheTabShowsThePageAndAMissingFileSaysSo) {
     harness.frame([&](tessel_ui::Ui& ui) { plugin->show_tab(f.ctx, tab, ui); });
     EXPECT_TRUE(harness.item("Save"));
     EXPECT_TRUE(harness.item("map-table"));
-    std::filesystem::remove(plugin->store.maps_dir / file);
-    mb_ui::rescan_maps(plugin->store);
+    std::filesystem::remove(plugin->store().maps_dir / file);
+    mb_ui::rescan_maps(PluginProbe::store(*plugin));
     harness.frame([&](tessel_ui::Ui& ui) { plugin->show_tab(f.ctx, tab, ui); });
     EXPECT_FALSE(harness.item("Save"));
 }
 
 TEST_F(MapEditorPage, SaveWritesOnlyPlainNamesInTheMapsFolder) {
     for (const std::string& name : std::vector<std::string>{"../outside.json", "sub/x.json", "..", "notes.txt", std::string("a\0b.json", 8)}) {
-        const auto saved = mb_ui::save_map_file(plugin->store, name, small_map());
+        const auto saved = mb_ui::save_map_file(PluginProbe::store(*plugin), name, small_map());
         EXPECT_FALSE(saved) << name;
-        EXPECT_FALSE(plugin->store.maps.contains(name)) << name;
+        EXPECT_FALSE(PluginProbe::store(*plugin).maps.contains(name)) << name;
     }
-    EXPECT_FALSE(std::filesystem::exists(plugin->store.maps_dir.parent_path() / "outside.json"));
-    EXPECT_TRUE(mb_ui::save_map_file(plugin->store, "other.mbmap.json", small_map()));
+    EXPECT_FALSE(std::filesystem::exists(PluginProbe::store(*plugin).maps_dir.parent_path() / "outside.json"));
+    EXPECT_TRUE(mb_ui::save_map_file(PluginProbe::store(*plugin), "other.mbmap.json", small_map()));
 }
 
 // With the engine running: a saved map reaches the units that poll it, with no restart.
@@ -286,19 +289,19 @@ TEST(MapPageEndToEnd, SavedMapReachesTheConnectionsUsingIt) {
 }
 
 TEST_F(MapEditorPage, RescanListsEveryJsonEntryInNameOrder) {
-    const auto maps = plugin->store.maps_dir;
+    const auto maps = plugin->store().maps_dir;
     for (const auto& entry : std::filesystem::directory_iterator(maps)) std::filesystem::remove_all(entry.path());
     hvx_test::write_text(maps / "b.mbmap.json", *small_map().to_json());
     hvx_test::write_text(maps / "a.mbmap.json", *small_map().to_json());
     hvx_test::write_text(maps / "readme.txt", "maps");
     hvx_test::write_text(maps / "settings copy.json", "[\"not a map\"]");
     std::filesystem::create_directory(maps / "old.json");
-    mb_ui::rescan_maps(plugin->store);
+    mb_ui::rescan_maps(PluginProbe::store(*plugin));
     std::vector<std::string> names;
-    for (const auto& [name, entry] : plugin->store.maps) names.push_back(name);
+    for (const auto& [name, entry] : plugin->store().maps) names.push_back(name);
     EXPECT_EQ(names, (std::vector<std::string>{"a.mbmap.json", "b.mbmap.json", "old.json", "settings copy.json"}));
-    EXPECT_TRUE(std::holds_alternative<std::string>(plugin->store.maps.at("old.json"))) << "a folder is an error entry";
-    EXPECT_TRUE(std::holds_alternative<std::string>(plugin->store.maps.at("settings copy.json")));
+    EXPECT_TRUE(std::holds_alternative<std::string>(plugin->store().maps.at("old.json"))) << "a folder is an error entry";
+    EXPECT_TRUE(std::holds_alternative<std::string>(plugin->store().maps.at("settings copy.json")));
 }
 
 TEST_F(MapEditorPage, NarrowHeaderDropsLabelsThenMovesCsvIntoMore) {

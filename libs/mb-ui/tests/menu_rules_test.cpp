@@ -1,12 +1,15 @@
 #include <mb_ui/connection_form.hpp>
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
 #include <hvx_test/support.hpp>
 
 #include <gtest/gtest.h>
+
+using mb_ui_test::PluginProbe;
 
 namespace {
 
@@ -30,12 +33,12 @@ struct Rules : ::testing::Test {
         serial.color = "3574f0";
         serial.transport.value = mb_engine::RtuTransport{"/dev/ttyUSB0", {9600, 7, mb_core::Parity::Even, 1}, false};
         serial.devices = {{"Pump", "", std::nullopt, true, 4}};
-        ASSERT_TRUE(plugin->store.upsert(serial));
-        plugin->statuses.mark_dirty();
+        ASSERT_TRUE(PluginProbe::store(*plugin).upsert(serial));
+        PluginProbe::statuses(*plugin).mark_dirty();
         plugin->refresh_status();
     }
     mb_ui::ConnectionStatus& status(std::string_view id) {
-        if (auto* row = plugin->statuses.find(id)) return *row;
+        if (auto* row = PluginProbe::statuses(*plugin).find(id)) return *row;
         throw std::runtime_error("no status");
     }
     std::vector<std::string> notice_texts(std::string_view id) {
@@ -105,7 +108,7 @@ TEST_F(Rules, TitlesAndCrumbs) {
     EXPECT_EQ(plugin->tab_title(proto::view_key(proto::Device{4}, "line"))->title, "unit 4 · Pump");
     const auto map = proto::view_key(proto::Map{"cold-room-controller.mbmap.json"}, std::nullopt);
     ASSERT_TRUE(plugin->tab_title(map));
-    plugin->store.maps.erase("cold-room-controller.mbmap.json");
+    PluginProbe::store(*plugin).maps.erase("cold-room-controller.mbmap.json");
     EXPECT_FALSE(plugin->tab_title(map)) << "the map file is gone";
 
     EXPECT_TRUE(plugin->has_connection("line"));
@@ -117,8 +120,8 @@ TEST_F(Rules, TitlesAndCrumbs) {
 TEST_F(Rules, TheConnectionFormFromASavedConnectionOrBlank) {
     plugin->follow_sites(std::vector<halvex::project::ProjectSite>{{"plant-1", "Plant one"}});
     plugin->open_connection(f.ctx, "line");
-    ASSERT_TRUE(plugin->modals.connection);
-    auto form = plugin->modals.connection->form;
+    ASSERT_TRUE(plugin->dialogs().connection);
+    auto form = plugin->dialogs().connection->form;
     EXPECT_EQ(form.id, "line");
     EXPECT_EQ(form.framing, "7E1") << "a saved line outside the presets keeps its framing";
     EXPECT_EQ(form.baud, 9600u);
@@ -133,13 +136,13 @@ TEST_F(Rules, TheConnectionFormFromASavedConnectionOrBlank) {
     EXPECT_FALSE(tcp.ssh.key_method);
 
     plugin->open_in_site(f.ctx, "plant-1");
-    EXPECT_FALSE(plugin->modals.connection->form.id);
-    EXPECT_EQ(plugin->modals.connection->form.site, "Plant one");
-    EXPECT_EQ(plugin->modals.connection->form.new_units, "10");
-    EXPECT_EQ(plugin->modals.connection->form.retries, 1u);
+    EXPECT_FALSE(plugin->dialogs().connection->form.id);
+    EXPECT_EQ(plugin->dialogs().connection->form.site, "Plant one");
+    EXPECT_EQ(plugin->dialogs().connection->form.new_units, "10");
+    EXPECT_EQ(plugin->dialogs().connection->form.retries, 1u);
     plugin->run_command(f.ctx, "ports");
-    EXPECT_TRUE(plugin->modals.connection->form.scan_ports);
-    EXPECT_EQ(plugin->modals.connection->form.site, "Bench") << "a fresh form replaces the open one";
+    EXPECT_TRUE(plugin->dialogs().connection->form.scan_ports);
+    EXPECT_EQ(plugin->dialogs().connection->form.site, "Bench") << "a fresh form replaces the open one";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "engine_wakes.hpp"
 
 #include <mb_ui/plugin.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -17,6 +18,8 @@
 
 #include <chrono>
 #include <thread>
+
+using mb_ui_test::PluginProbe;
 
 namespace {
 
@@ -38,7 +41,7 @@ TEST(ConnectionDialogBench, ANewTcpConnectionIsTestedSavedAndConnected) {
     plugin.set_window_repaint(wakes.handle());
     halvex_test::CtxFixture f;
     tessel_ui::testing::Harness harness;
-    plugin.commands.push_back(mb_engine::engine::Command{mb_engine::engine::Command::Start{"simulator"}});
+    PluginProbe::commands(plugin).push_back(mb_engine::engine::Command{mb_engine::engine::Command::Start{"simulator"}});
     plugin.tick(f.ctx, harness.ctx());
     ASSERT_TRUE(wakes.until([&] {
         return plugin.read_state([](const auto& s) {
@@ -49,7 +52,7 @@ TEST(ConnectionDialogBench, ANewTcpConnectionIsTestedSavedAndConnected) {
     })) << "the bench simulator serves";
 
     plugin.open_connection(f.ctx, std::nullopt);
-    ASSERT_TRUE(plugin.modals.connection);
+    ASSERT_TRUE(plugin.dialogs().connection);
     const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_dialogs(f.ctx, ui); };
     // Empties the focused field from its end.
     const auto erase = [&](int count) {
@@ -79,9 +82,9 @@ TEST(ConnectionDialogBench, ANewTcpConnectionIsTestedSavedAndConnected) {
     harness.frame(draw);
     harness.click(harness.rect("nc-transport").centre(), draw);  // the middle segment: Modbus TCP
     harness.frame(draw);
-    ASSERT_TRUE(plugin.modals.connection);
-    EXPECT_EQ(plugin.modals.connection->form.name, "Bench client");
-    EXPECT_EQ(plugin.modals.connection->form.transport_choice, mb_ui::TransportKind::ModbusTcp);
+    ASSERT_TRUE(plugin.dialogs().connection);
+    EXPECT_EQ(plugin.dialogs().connection->form.name, "Bench client");
+    EXPECT_EQ(plugin.dialogs().connection->form.transport_choice, mb_ui::TransportKind::ModbusTcp);
 
     harness.click(harness.rect("nc-nav1").centre(), draw);  // Network
     harness.frame(draw);
@@ -96,22 +99,22 @@ TEST(ConnectionDialogBench, ANewTcpConnectionIsTestedSavedAndConnected) {
     erase(1);
     harness.type_text("10");
     harness.frame(draw);
-    const auto& form = plugin.modals.connection->form;
+    const auto& form = PluginProbe::dialogs(plugin).connection->form;
     EXPECT_EQ(form.host, "127.0.0.1");
     EXPECT_EQ(form.port, std::to_string(port));
     EXPECT_EQ(form.new_units, "10");
 
     harness.click(harness.rect("Test connection").centre(), draw);
-    ASSERT_TRUE(plugin.modals.connection);
-    EXPECT_TRUE(std::holds_alternative<mb_ui::dialogs::TestRun::Running>(plugin.modals.connection->test.state));
-    ASSERT_TRUE(frames_until([&] { return std::holds_alternative<mb_ui::dialogs::TestRun::Done>(plugin.modals.connection->test.state); }))
+    ASSERT_TRUE(plugin.dialogs().connection);
+    EXPECT_TRUE(std::holds_alternative<mb_ui::dialogs::TestRun::Running>(plugin.dialogs().connection->test.state));
+    ASSERT_TRUE(frames_until([&] { return std::holds_alternative<mb_ui::dialogs::TestRun::Done>(plugin.dialogs().connection->test.state); }))
         << "the test answers";
-    const auto& outcome = std::get<mb_ui::dialogs::TestRun::Done>(plugin.modals.connection->test.state).outcome;
+    const auto& outcome = std::get<mb_ui::dialogs::TestRun::Done>(plugin.dialogs().connection->test.state).outcome;
     EXPECT_TRUE(outcome.ok) << outcome.summary << " " << outcome.detail;
     EXPECT_EQ(outcome.summary, "Connected");
 
     harness.click(harness.rect("Save and connect").centre(), draw);
-    EXPECT_FALSE(plugin.modals.connection) << "a successful save closes the dialog";
+    EXPECT_FALSE(plugin.dialogs().connection) << "a successful save closes the dialog";
     ASSERT_TRUE(plugin.saved("bench-client"));
     EXPECT_EQ(plugin.saved("bench-client")->devices.size(), 1u);
     plugin.tick(f.ctx, harness.ctx());

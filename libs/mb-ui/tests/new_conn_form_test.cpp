@@ -10,6 +10,7 @@
 
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/view_ctx.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -21,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <imgui.h>
+
+using mb_ui_test::PluginProbe;
 
 namespace {
 
@@ -62,10 +65,10 @@ struct DialogFixture : ::testing::Test {
     std::function<void(tessel_ui::Ui&)> draw = [this](tessel_ui::Ui& ui) { plugin->show_dialogs(f.ctx, ui); };
 
     void open(mb_ui::ConnectionForm form) {
-        plugin->modals.connection = mb_ui::dialogs::NewConnDialog::open(std::move(form));
+        PluginProbe::dialogs(*plugin).connection = mb_ui::dialogs::NewConnDialog::open(std::move(form));
         harness.frame(draw);
         harness.frame(draw);
-        ASSERT_TRUE(plugin->modals.connection);
+        ASSERT_TRUE(plugin->dialogs().connection);
     }
     std::vector<halvex::ProtocolKind> new_connection_requests() const {
         std::vector<halvex::ProtocolKind> kinds;
@@ -79,7 +82,7 @@ TEST_F(DialogFixture, TheSiteListOffersTheProjectsSitesAndFillsTheField) {
     std::vector<halvex::project::ProjectSite> project_sites;
     for (const auto& [id, name] : two_sites) project_sites.push_back({id, name});
     plugin->follow_sites(project_sites);
-    plugin->store.connections = {at_site("a", "bench"), at_site("b", "Annex"), at_site("c", "")};
+    PluginProbe::store(*plugin).connections = {at_site("a", "bench"), at_site("b", "Annex"), at_site("c", "")};
     mb_ui::ConnectionForm form;
     form.site = "typed by hand";
     open(form);
@@ -93,8 +96,8 @@ TEST_F(DialogFixture, TheSiteListOffersTheProjectsSitesAndFillsTheField) {
     EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end())) << "project sites come first, in the project's order";
     harness.click(harness.rect("Cold storage plant").centre(), draw);
     harness.frame(draw);
-    ASSERT_TRUE(plugin->modals.connection);
-    EXPECT_EQ(plugin->modals.connection->form.site, "Cold storage plant");
+    ASSERT_TRUE(plugin->dialogs().connection);
+    EXPECT_EQ(plugin->dialogs().connection->form.site, "Cold storage plant");
     EXPECT_FALSE(harness.item("Annex")) << "choosing a row closes the list";
 }
 
@@ -102,7 +105,7 @@ TEST_F(DialogFixture, ADropDownOverTheDialogTakesTheClick) {
     mb_ui::ConnectionForm form;
     form.interval_ms = 1000;
     open(form);
-    plugin->modals.connection->section = mb_ui::dialogs::Section::Advanced;
+    PluginProbe::dialogs(*plugin).connection->section = mb_ui::dialogs::Section::Advanced;
     harness.frame(draw);
     // The first drop-down of the page is the polling interval.
     harness.click(harness.rect("select").centre(), draw);
@@ -110,8 +113,8 @@ TEST_F(DialogFixture, ADropDownOverTheDialogTakesTheClick) {
     harness.frame(draw);
     ASSERT_TRUE(harness.item("5 s"));
     harness.click(harness.rect("5 s").centre(), draw);
-    ASSERT_TRUE(plugin->modals.connection);
-    EXPECT_EQ(plugin->modals.connection->form.interval_ms, 5000u);
+    ASSERT_TRUE(plugin->dialogs().connection);
+    EXPECT_EQ(plugin->dialogs().connection->form.interval_ms, 5000u);
 }
 
 TEST_F(DialogFixture, ANewConnectionSwitchesToAnotherProtocolsDialog) {
@@ -120,7 +123,7 @@ TEST_F(DialogFixture, ANewConnectionSwitchesToAnotherProtocolsDialog) {
     // The last of the three segments is MQTT.
     const auto row = harness.rect("protocol-row");
     harness.click({row.max.x - 12, row.centre().y}, draw);
-    EXPECT_FALSE(plugin->modals.connection) << "the Modbus dialog closes in the frame of the switch";
+    EXPECT_FALSE(plugin->dialogs().connection) << "the Modbus dialog closes in the frame of the switch";
     EXPECT_EQ(new_connection_requests(), std::vector{halvex::ProtocolKind::Mqtt});
 }
 
@@ -133,15 +136,16 @@ TEST_F(DialogFixture, ASavedConnectionKeepsItsProtocol) {
     const auto row = harness.rect("protocol-row");
     for (const float x : {row.max.x - 12, row.centre().x}) harness.click({x, row.centre().y}, draw);
     harness.frame(draw);
-    EXPECT_TRUE(plugin->modals.connection);
+    EXPECT_TRUE(plugin->dialogs().connection);
     EXPECT_TRUE(new_connection_requests().empty());
 }
 
 TEST_F(DialogFixture, ACommandInANoticeIsCopiedAsItStands) {
     const std::string command = "echo 1 | sudo tee /sys/bus/usb-serial/devices/ttyUSB0/latency_timer";
+    mb_ui::ViewCtx view(*plugin);
     const auto page = [&](tessel_ui::Ui& ui) {
         mb_ui::dialogs::notice(ui, false, tessel_ui::icons::info, "FTDI latency timer is 16 ms on ttyUSB0", "1 ms is safe on FTDI:",
-                               {command, "Resets on replug; a udev rule keeps it.", plugin.get()});
+                               {command, "Resets on replug; a udev rule keeps it.", &view});
     };
     harness.frame(page);
     for (const char* target : {"nc-command", "Copy"}) {
@@ -184,9 +188,9 @@ TEST(TransferDialog, ButtonRowStaysOnAShortWindowAndTheListScrolls) {
     auto read = mb_ui::dialogs::transfer::read_text(text, std::nullopt);
     ASSERT_TRUE(read);
     mb_ui::dialogs::transfer::TransferDialog d;
-    d.preview = mb_ui::dialogs::transfer::build_preview("in.json", std::move(read->entries), plugin->store);
+    d.preview = mb_ui::dialogs::transfer::build_preview("in.json", std::move(read->entries), PluginProbe::store(*plugin));
     d.include_secrets = true;  // the warning line makes the body taller
-    plugin->modals.transfer = std::move(d);
+    PluginProbe::dialogs(*plugin).transfer = std::move(d);
     const auto draw = [&](tessel_ui::Ui& ui) { plugin->show_dialogs(f.ctx, ui); };
     for (int i = 0; i < 4; ++i) harness.frame(draw);
     for (const char* button : {"Import 12 connections", "Close"}) {

@@ -11,10 +11,13 @@
 
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/view_ctx.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <hvx_test/support.hpp>
 
 #include <gtest/gtest.h>
+
+using mb_ui_test::PluginProbe;
 
 namespace {
 
@@ -148,9 +151,10 @@ struct RefusingSecrets final : hvx_core::SecretStore {
 struct SaveFixture : ::testing::Test {
     hvx_test::TempDir dir;
     std::unique_ptr<mb_ui::ModbusPlugin> plugin = mb_ui_test::offline_plugin(dir);
+    mb_ui::ViewCtx view{*plugin};  // what the dialog reads and writes through
     hvx_core::MemorySecrets secrets;
 
-    void SetUp() override { plugin->store.secrets->set(&secrets); }
+    void SetUp() override { plugin->store().secrets->set(&secrets); }
 
     static ConnectionForm tunnelled(std::string name) {
         ConnectionForm f;
@@ -173,10 +177,10 @@ TEST_F(SaveFixture, SecretsGoToTheStoreAndNeverIntoTheFile) {
     // A secret left behind by a deleted connection whose id the new one takes.
     ASSERT_TRUE(secrets.write(mb_ui::ssh_secret_name("cold-rooms-line-b", true), hvx_core::Secret("stale")));
     NewConnDialog d = NewConnDialog::open(tunnelled("Cold rooms, line B"));
-    ASSERT_TRUE(mb_ui::dialogs::save(d, *plugin, false));
+    ASSERT_TRUE(mb_ui::dialogs::save(d, view, false));
     EXPECT_EQ(secret("cold-rooms-line-b", false), "s3cret-pw");
     EXPECT_EQ(secret("cold-rooms-line-b", true), std::nullopt) << "the new connection does not inherit a stale passphrase";
-    const std::string file = hvx_test::read_text(plugin->store.connections_file());
+    const std::string file = hvx_test::read_text(plugin->store().connections_file());
     EXPECT_NE(file.find("cold-rooms-line-b"), std::string::npos);
     EXPECT_EQ(file.find("s3cret-pw"), std::string::npos);
     ASSERT_TRUE(plugin->pending_toast());
@@ -185,14 +189,14 @@ TEST_F(SaveFixture, SecretsGoToTheStoreAndNeverIntoTheFile) {
 
     // The same name again gets its own id; then the first is edited: key with a passphrase.
     NewConnDialog again = NewConnDialog::open(tunnelled("Cold rooms, line B"));
-    ASSERT_TRUE(mb_ui::dialogs::save(again, *plugin, false));
+    ASSERT_TRUE(mb_ui::dialogs::save(again, view, false));
     EXPECT_TRUE(plugin->saved("cold-rooms-line-b-2"));
     NewConnDialog edit = NewConnDialog::open(mb_ui::dialogs::form_from_profile(*plugin->saved("cold-rooms-line-b"), plugin->known_sites()));
     edit.form.name = "Renamed";
     edit.form.ssh.key_method = true;
     edit.form.ssh.key_path = "~/.ssh/id";
     edit.form.ssh.passphrase = "pass-phrase";
-    ASSERT_TRUE(mb_ui::dialogs::save(edit, *plugin, true));
+    ASSERT_TRUE(mb_ui::dialogs::save(edit, view, true));
     EXPECT_EQ(plugin->saved("cold-rooms-line-b")->name, "Renamed") << "an edit keeps the id";
     EXPECT_EQ(secret("cold-rooms-line-b", true), "pass-phrase");
     EXPECT_EQ(secret("cold-rooms-line-b", false), std::nullopt);
@@ -202,22 +206,22 @@ TEST_F(SaveFixture, SecretsGoToTheStoreAndNeverIntoTheFile) {
     // The tunnel turned off removes what is saved.
     NewConnDialog off = NewConnDialog::open(mb_ui::dialogs::form_from_profile(*plugin->saved("cold-rooms-line-b"), plugin->known_sites()));
     off.form.ssh.enabled = false;
-    ASSERT_TRUE(mb_ui::dialogs::save(off, *plugin, false));
+    ASSERT_TRUE(mb_ui::dialogs::save(off, view, false));
     EXPECT_EQ(secret("cold-rooms-line-b", true), std::nullopt);
-    EXPECT_EQ(hvx_test::read_text(plugin->store.connections_file()).find("pass-phrase"), std::string::npos);
+    EXPECT_EQ(hvx_test::read_text(plugin->store().connections_file()).find("pass-phrase"), std::string::npos);
 }
 
 TEST_F(SaveFixture, RefusalsKeepTheDialogOpenAndSaveNothing) {
     RefusingSecrets refusing;
     auto cell = std::make_shared<hvx_core::SecretCell>();
     cell->set(&refusing);
-    plugin->store.secrets = cell;
-    const auto before = plugin->store.connections.size();
+    PluginProbe::store(*plugin).secrets = cell;
+    const auto before = plugin->store().connections.size();
     NewConnDialog d = NewConnDialog::open(tunnelled("Edge"));
-    EXPECT_FALSE(mb_ui::dialogs::save(d, *plugin, false));
+    EXPECT_FALSE(mb_ui::dialogs::save(d, view, false));
     EXPECT_EQ(d.save_error, "Could not save the SSH secret: keyring locked");
     EXPECT_EQ(d.section, mb_ui::dialogs::Section::SshTunnel);
-    EXPECT_EQ(plugin->store.connections.size(), before);
+    EXPECT_EQ(plugin->store().connections.size(), before);
 
     // A serial port the last test could not open for lack of permission: connecting is refused, saving is not.
     ConnectionForm serial;
@@ -225,19 +229,19 @@ TEST_F(SaveFixture, RefusalsKeepTheDialogOpenAndSaveNothing) {
     serial.serial_path = "/dev/ttyUSB7";
     NewConnDialog s = NewConnDialog::open(serial);
     s.test.state = mb_ui::dialogs::TestRun::Done{mb_ui::TestOutcome{"Permission denied opening ttyUSB7", "", false, true}};
-    EXPECT_FALSE(mb_ui::dialogs::save(s, *plugin, true));
+    EXPECT_FALSE(mb_ui::dialogs::save(s, view, true));
     const auto* done = std::get_if<mb_ui::dialogs::TestRun::Done>(&s.test.state);
     ASSERT_TRUE(done);
     EXPECT_EQ(done->outcome.summary, "Permission denied opening /dev/ttyUSB7");
-    EXPECT_EQ(plugin->store.connections.size(), before);
-    EXPECT_TRUE(mb_ui::dialogs::save(s, *plugin, false));
+    EXPECT_EQ(plugin->store().connections.size(), before);
+    EXPECT_TRUE(mb_ui::dialogs::save(s, view, false));
     EXPECT_EQ(plugin->pending_toast()->body, "Bus \u00B7 fix /dev/ttyUSB7 access before connecting");
 
     // An empty serial path never saves.
     serial.name = "No port";
     serial.serial_path = "  ";
     NewConnDialog empty = NewConnDialog::open(serial);
-    EXPECT_FALSE(mb_ui::dialogs::save(empty, *plugin, false));
+    EXPECT_FALSE(mb_ui::dialogs::save(empty, view, false));
     EXPECT_EQ(empty.section, mb_ui::dialogs::Section::Endpoint);
     EXPECT_FALSE(plugin->saved("no-port"));
 }
@@ -302,12 +306,12 @@ struct Spawns {
 TEST_F(SaveFixture, TestsStartTheirWorkerAndABastionKeyIsTrustedOnlyOnRequest) {
     Spawns spawns;
     NewConnDialog d = NewConnDialog::open(tunnelled(""));
-    mb_ui::dialogs::start_test(d, *plugin, spawns.spawner());
+    mb_ui::dialogs::start_test(d, view, spawns.spawner());
     EXPECT_TRUE(spawns.names.empty()) << "a form that fails its checks starts nothing";
     EXPECT_EQ(d.section, mb_ui::dialogs::Section::General);
 
     d.form.name = "Edge";
-    mb_ui::dialogs::start_test(d, *plugin, spawns.spawner());
+    mb_ui::dialogs::start_test(d, view, spawns.spawner());
     ASSERT_EQ(spawns.names, std::vector<std::string>{"mb-test-ssh"});
     const auto* running = std::get_if<mb_ui::dialogs::TestRun::Running>(&d.test.state);
     ASSERT_TRUE(running);
@@ -318,12 +322,12 @@ TEST_F(SaveFixture, TestsStartTheirWorkerAndABastionKeyIsTrustedOnlyOnRequest) {
     seen.new_key = mb_ui::NewHostKey{"bastion:22", "SHA256:abc"};
     d.test.state = mb_ui::dialogs::TestRun::Done{seen};
     EXPECT_FALSE(d.accepted_key);
-    mb_ui::dialogs::accept_shown_key(d, *plugin, spawns.spawner());
+    mb_ui::dialogs::accept_shown_key(d, view, spawns.spawner());
     EXPECT_EQ(d.accepted_key, seen.new_key);
     EXPECT_EQ(spawns.names.size(), 2u) << "accepting runs the test again, which pins the key";
 
     d.form.transport_choice = mb_ui::TransportKind::Simulator;
-    mb_ui::dialogs::start_test(d, *plugin, spawns.spawner());
+    mb_ui::dialogs::start_test(d, view, spawns.spawner());
     const auto* done = std::get_if<mb_ui::dialogs::TestRun::Done>(&d.test.state);
     ASSERT_TRUE(done);
     EXPECT_EQ(done->outcome.summary, "Serving");
@@ -331,7 +335,7 @@ TEST_F(SaveFixture, TestsStartTheirWorkerAndABastionKeyIsTrustedOnlyOnRequest) {
 
     d.form.transport_choice = mb_ui::TransportKind::ModbusTcp;
     spawns.refuse = true;
-    mb_ui::dialogs::start_test(d, *plugin, spawns.spawner());
+    mb_ui::dialogs::start_test(d, view, spawns.spawner());
     done = std::get_if<mb_ui::dialogs::TestRun::Done>(&d.test.state);
     ASSERT_TRUE(done);
     EXPECT_EQ(done->outcome, (mb_ui::TestOutcome{"Could not start the test", "Resource temporarily unavailable", false, false}));

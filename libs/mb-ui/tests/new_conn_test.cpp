@@ -6,6 +6,7 @@
 #include "engine_wakes.hpp"
 
 #include <mb_ui/plugin.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -13,6 +14,8 @@
 #include <tessel_ui_testing/harness.hpp>
 
 #include <gtest/gtest.h>
+
+using mb_ui_test::PluginProbe;
 
 namespace {
 
@@ -269,19 +272,19 @@ TEST(ConnectionDialog, TheWindowShowsItsSectionsDotsAndClosesOnCancel) {
     halvex_test::CtxFixture f;
     tessel_ui::testing::Harness harness;
     plugin.open_connection(f.ctx, "simulator-client");
-    ASSERT_TRUE(plugin.modals.connection);
-    plugin.modals.connection->form.port = "0";
-    (void)mb_ui::dialogs::apply_checks(*plugin.modals.connection);
+    ASSERT_TRUE(PluginProbe::dialogs(plugin).connection);
+    PluginProbe::dialogs(plugin).connection->form.port = "0";
+    (void)mb_ui::dialogs::apply_checks(*PluginProbe::dialogs(plugin).connection);
     const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_dialogs(f.ctx, ui); };
     harness.frame(draw);
     harness.frame(draw);
-    ASSERT_TRUE(plugin.modals.connection) << "the dialog stays open between frames";
+    ASSERT_TRUE(plugin.dialogs().connection) << "the dialog stays open between frames";
     EXPECT_TRUE(harness.item("nc-title"));
     EXPECT_TRUE(harness.item("nc-nav4")) << "a TCP connection has five section rows";
     EXPECT_FALSE(harness.item("nc-nav5"));
-    EXPECT_EQ(plugin.modals.connection->section, Section::Endpoint);
+    EXPECT_EQ(plugin.dialogs().connection->section, Section::Endpoint);
     harness.click(harness.rect("nc-nav3").centre(), draw);
-    EXPECT_EQ(plugin.modals.connection->section, Section::Safety);
+    EXPECT_EQ(plugin.dialogs().connection->section, Section::Safety);
     // The focused row moves the selection with the arrow keys, wrapping over the rows there are.
     for (const auto& [key, section] : {std::pair{tessel_ui::Key::Down, Section::Advanced}, std::pair{tessel_ui::Key::Down, Section::General},
                                        std::pair{tessel_ui::Key::Up, Section::Advanced}, std::pair{tessel_ui::Key::Home, Section::General},
@@ -289,10 +292,10 @@ TEST(ConnectionDialog, TheWindowShowsItsSectionsDotsAndClosesOnCancel) {
         harness.press_key(key);
         harness.frame(draw);
         harness.frame(draw);
-        EXPECT_EQ(plugin.modals.connection->section, section) << int(key);
+        EXPECT_EQ(plugin.dialogs().connection->section, section) << int(key);
     }
     harness.click(harness.rect("Cancel").centre(), draw);
-    EXPECT_FALSE(plugin.modals.connection);
+    EXPECT_FALSE(plugin.dialogs().connection);
 }
 
 }  // namespace

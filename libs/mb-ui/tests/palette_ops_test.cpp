@@ -5,6 +5,7 @@
 
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -13,6 +14,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+
+using mb_ui_test::PluginProbe;
 
 namespace {
 
@@ -34,7 +37,7 @@ struct Palette : ::testing::Test {
     void record(const std::string& hhmmss) {
         const auto folder = dir.path() / "modbus" / "recordings";
         std::filesystem::create_directories(folder);
-        std::ofstream(folder / (plugin->store.connections.at(0).id + "-20260313-" + hhmmss + "-readings.csv"))
+        std::ofstream(folder / (plugin->store().connections.at(0).id + "-20260313-" + hhmmss + "-readings.csv"))
             << "time\n1\n";
         plugin->mark_recordings_stale();
         plugin->follow_recordings_scan();
@@ -95,13 +98,13 @@ TEST_F(Palette, DevicesRegistersPagesAndMapsOfTheSavedConnections) {
     EXPECT_EQ(go_to(" · " + client->name), 3);
 
     const auto maps = std::count_if(list.begin(), list.end(), [](const auto& a) { return a.section == "Maps"; });
-    EXPECT_EQ(std::size_t(maps), plugin->store.maps.size());
+    EXPECT_EQ(std::size_t(maps), PluginProbe::store(*plugin).maps.size());
     const auto first_map = std::find_if(list.begin(), list.end(), [](const auto& a) { return a.section == "Maps"; });
-    EXPECT_EQ(first_map->title, plugin->store.maps.begin()->first) << "maps by file name";
+    EXPECT_EQ(first_map->title, PluginProbe::store(*plugin).maps.begin()->first) << "maps by file name";
 
     // A device whose map is not loaded has its Devices entry and no Registers entries.
     const auto registers_before = std::count_if(list.begin(), list.end(), [](const auto& a) { return a.section == "Registers"; });
-    plugin->store.maps.erase(device.map_file);
+    PluginProbe::store(*plugin).maps.erase(device.map_file);
     const auto fewer = entries();
     EXPECT_LT(std::count_if(fewer.begin(), fewer.end(), [](const auto& a) { return a.section == "Registers"; }), registers_before);
     EXPECT_EQ(std::count_if(fewer.begin(), fewer.end(), [&](const auto& a) { return a.section == "Devices"; }),
@@ -117,7 +120,7 @@ TEST_F(Palette, MovingAConnectionStoresItsNewSite) {
     halvex_test::CtxFixture f;
     ASSERT_TRUE(plugin->move_connection(f.ctx, "simulator-client", "north"));
     EXPECT_EQ(plugin->saved("simulator-client")->site, "north");
-    const auto reread = mb_ui::ConnectionStore::load(plugin->store.data_dir, plugin->store.maps_dir, plugin->store.recordings_dir);
+    const auto reread = mb_ui::ConnectionStore::load(plugin->store().data_dir, plugin->store().maps_dir, plugin->store().recordings_dir);
     const auto it = std::find_if(reread.connections.begin(), reread.connections.end(), [](const auto& c) { return c.id == "simulator-client"; });
     ASSERT_NE(it, reread.connections.end());
     EXPECT_EQ(it->site, "north") << "written to connections.json";

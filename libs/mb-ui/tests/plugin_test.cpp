@@ -6,6 +6,7 @@
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
 #include <mb_ui/view_ctx.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -21,6 +22,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+
+using mb_ui_test::PluginProbe;
 
 namespace {
 
@@ -75,11 +78,11 @@ TEST(ModbusPluginEndToEnd, TheBenchSimulatorServesAndItsReadingsReachTheSharedSt
     const auto listed = plugin.connections();
     EXPECT_EQ(listed[0].state, halvex::LinkState::Serving);
     EXPECT_EQ(listed[1].state, halvex::LinkState::Connected);
-    ASSERT_EQ(plugin.statuses.connections().size(), 2u);
-    EXPECT_TRUE(plugin.statuses.connections()[1].up);
-    ASSERT_EQ(plugin.statuses.connections()[1].units.size(), 1u);
-    EXPECT_EQ(plugin.statuses.connections()[1].units[0].health, mb_ui::UnitHealth::Ok);
-    EXPECT_EQ(plugin.statuses.connections()[1].units[0].registers, 18u);
+    ASSERT_EQ(plugin.statuses().connections().size(), 2u);
+    EXPECT_TRUE(plugin.statuses().connections()[1].up);
+    ASSERT_EQ(plugin.statuses().connections()[1].units.size(), 1u);
+    EXPECT_EQ(plugin.statuses().connections()[1].units[0].health, mb_ui::UnitHealth::Ok);
+    EXPECT_EQ(plugin.statuses().connections()[1].units[0].registers, 18u);
     plugin.shutdown();
 }
 
@@ -95,10 +98,10 @@ TEST(ModbusPlugin, WorksWithoutAnEngineAndDropsItsCommands) {
     harness.frame([&](tessel_ui::Ui& ui) {
         plugin.show_tab(f.ctx, mb_ui::proto::view_key(mb_ui::proto::Simulator{}, "simulator"), ui);
     });
-    EXPECT_TRUE(plugin.commands.empty());
+    EXPECT_TRUE(plugin.queued_commands().empty());
     ASSERT_EQ(plugin.connections().size(), 2u);
     EXPECT_EQ(plugin.connections()[0].state, halvex::LinkState::NotConnected);
-    EXPECT_EQ(plugin.statuses.connections().at(0).units.at(0).health, mb_ui::UnitHealth::Offline);
+    EXPECT_EQ(plugin.statuses().connections().at(0).units.at(0).health, mb_ui::UnitHealth::Offline);
     EXPECT_TRUE(plugin.problem_rows().empty());
     EXPECT_EQ(plugin.tab_title(mb_ui::proto::view_key(mb_ui::proto::Device{10}, "simulator"))->title,
               "unit 10 · Simulated cold room");
@@ -114,7 +117,7 @@ TEST(ViewContext, ReadsTheIdleStateOnceTheEngineStops) {
     mb_ui::ViewCtx view(plugin);
     plugin.stop_engine();
     ASSERT_FALSE(plugin.engine_running());
-    plugin.idle_state.version = 42;
+    PluginProbe::idle_state(plugin).version = 42;
     EXPECT_EQ(view.read_state([](const EngineState& s) { return s.version; }), 42u);
 }
 

@@ -5,6 +5,7 @@
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/scan/probe_view.hpp>
 #include <mb_ui/view_ctx.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/ui.hpp>
@@ -21,6 +22,8 @@
 #include <optional>
 #include <string>
 #include <unistd.h>
+
+using mb_ui_test::PluginProbe;
 
 namespace {
 
@@ -43,7 +46,7 @@ public:
                            map_register(RegisterKind::Holding, 105, mb_core::ValueType::U16, "status")};
         for (std::uint16_t a = 0; a < 10; ++a)
             meter.registers.push_back(map_register(RegisterKind::Input, a, mb_core::ValueType::U16, "in_" + std::to_string(a)));
-        (void)mb_ui::save_map_file(plugin_->store, "meter.mbmap.json", meter);
+        (void)mb_ui::save_map_file(PluginProbe::store(*plugin_), "meter.mbmap.json", meter);
     }
     ~Look() override { std::filesystem::remove_all(dir_); }
 
@@ -62,7 +65,7 @@ private:
         probe_ = {};
         other_ = {};
         other_.device_index = 1;
-        auto& state = plugin_->idle_state;
+        auto& state = PluginProbe::idle_state(*plugin_);
         state = {};
         mb_engine::model::ConnectionModel c;
         c.profile.id = "line-1";

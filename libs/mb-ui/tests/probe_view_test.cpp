@@ -8,6 +8,7 @@
 #include <mb_ui/scan/probe_view.hpp>
 #include <mb_ui/store.hpp>
 #include <mb_ui/view_ctx.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -21,6 +22,8 @@
 
 #include "engine_wakes.hpp"
 #include "probe_support.hpp"
+
+using mb_ui_test::PluginProbe;
 
 namespace {
 
@@ -64,19 +67,19 @@ struct ProbeView : ::testing::Test {
         c.profile.timeout_ms = 250;
         c.units.push_back(mb_engine::model::UnitModel::make("meter", "meter.mbmap.json", true, 3, 1000, std::unexpected(std::string("-"))));
         c.units.push_back(mb_engine::model::UnitModel::make("drive", "", true, 4, 1000, std::unexpected(std::string("-"))));
-        plugin->idle_state.connections.push_back(std::move(c));
+        PluginProbe::idle_state(*plugin).connections.push_back(std::move(c));
         mb_core::Map meter;
         meter.title = "Meter";
         meter.registers = {map_register(RegisterKind::Holding, 100, ValueType::F32, "power"), map_register(RegisterKind::Holding, 105, ValueType::U16, "status")};
-        ASSERT_TRUE(mb_ui::save_map_file(plugin->store, "meter.mbmap.json", meter));
+        ASSERT_TRUE(mb_ui::save_map_file(PluginProbe::store(*plugin), "meter.mbmap.json", meter));
     }
-    mb_engine::model::ConnectionModel& conn() { return plugin->idle_state.connections.front(); }
+    mb_engine::model::ConnectionModel& conn() { return PluginProbe::idle_state(*plugin).connections.front(); }
     void report(std::uint8_t unit, std::vector<RangeHit> found, std::string owner = "line-1") {
         mb_engine::model::ScanState scan;
         scan.owner = std::move(owner);
         scan.settings = ScanSettings{RangeScan{unit, ranges::probe_span, 10}};
         scan.ranges = std::move(found);
-        plugin->idle_state.scan = std::move(scan);
+        PluginProbe::idle_state(*plugin).scan = std::move(scan);
     }
     void draw(tessel_ui::Ui& ui) {
         mb_ui::ViewCtx view(*plugin);
@@ -130,21 +133,21 @@ TEST_F(ProbeView, ProbeSendsTheRangeScanOfTheChosenDevice) {
     ASSERT_TRUE(harness.item("Probe"));
     EXPECT_EQ(harness.item("Probe")->sense, tessel_ui::Sense::Click);
     click(harness.rect("Probe").centre());
-    EXPECT_EQ(range_scans(plugin->commands, "line-1"), (std::vector<RangeScan>{{3, 200, 10}}));
+    EXPECT_EQ(range_scans(plugin->queued_commands(), "line-1"), (std::vector<RangeScan>{{3, 200, 10}}));
 
-    plugin->commands.clear();
+    PluginProbe::commands(*plugin).clear();
     state.device_index = 1;
     state.block_text = " +025 ";
     frame();
     click(harness.rect("Probe").centre());
-    EXPECT_EQ(range_scans(plugin->commands, "line-1"), (std::vector<RangeScan>{{4, 200, 25}}));
+    EXPECT_EQ(range_scans(plugin->queued_commands(), "line-1"), (std::vector<RangeScan>{{4, 200, 25}}));
 
-    plugin->commands.clear();
+    PluginProbe::commands(*plugin).clear();
     state.block_text = "126";
     frame();
     EXPECT_EQ(harness.item("Probe")->sense, tessel_ui::Sense::Hover) << "an invalid block size disables Probe";
     click(harness.rect("Probe").centre());
-    EXPECT_TRUE(plugin->commands.empty());
+    EXPECT_TRUE(plugin->queued_commands().empty());
 }
 
 TEST_F(ProbeView, AddToMapWritesTheMissingRegistersIntoTheMapFile) {
@@ -155,14 +158,14 @@ TEST_F(ProbeView, AddToMapWritesTheMissingRegistersIntoTheMapFile) {
     ASSERT_TRUE(plugin->pending_toast());
     EXPECT_EQ(plugin->pending_toast()->title, "Added 17 registers to the map");
     EXPECT_EQ(plugin->pending_toast()->body, "meter.mbmap.json · Holding registers 100–119");
-    const auto written = read_map(plugin->store.maps_dir / "meter.mbmap.json");
+    const auto written = read_map(plugin->store().maps_dir / "meter.mbmap.json");
     ASSERT_TRUE(written);
     EXPECT_EQ(written->title, "Meter") << "the rest of the map is kept";
     ASSERT_EQ(written->registers.size(), 19u);
     EXPECT_EQ(written->registers[0].name, "power");
     EXPECT_EQ(written->registers[1].name, "reg_102");
     EXPECT_EQ(ranges::missing_count(&*written, RegisterKind::Holding, 100, 119), 0u);
-    const bool reloads = std::any_of(plugin->commands.begin(), plugin->commands.end(), [](const Command& c) {
+    const bool reloads = std::any_of(plugin->queued_commands().begin(), plugin->queued_commands().end(), [](const Command& c) {
         const auto* reload = std::get_if<Command::ReloadMap>(&c.value);
         return reload && reload->file == "meter.mbmap.json";
     });
@@ -189,13 +192,13 @@ TEST_F(ProbeView, AddToMapOfADeviceWithoutAMap) {
 TEST_F(ProbeView, AMapFileThatCannotBeWrittenLeavesTheMapAsItWas) {
     report(3, {{RegisterKind::Holding, std::nullopt, 100, 119}});
     frame();
-    std::filesystem::remove_all(plugin->store.maps_dir);
-    std::filesystem::create_directories(plugin->store.maps_dir / "meter.mbmap.json");  // a folder in its place
+    std::filesystem::remove_all(plugin->store().maps_dir);
+    std::filesystem::create_directories(plugin->store().maps_dir / "meter.mbmap.json");  // a folder in its place
     click(add_button(0));
     ASSERT_TRUE(plugin->pending_toast());
     EXPECT_EQ(plugin->pending_toast()->title, "Could not save the map");
     EXPECT_TRUE(plugin->pending_toast()->body.starts_with("meter.mbmap.json: "));
-    const auto& held = std::get<std::shared_ptr<const mb_core::Map>>(plugin->store.maps.at("meter.mbmap.json"));
+    const auto& held = std::get<std::shared_ptr<const mb_core::Map>>(plugin->store().maps.at("meter.mbmap.json"));
     EXPECT_EQ(held->registers.size(), 2u);
 }
 
@@ -263,7 +266,7 @@ TEST_F(ProbeBench, TheProbeFindsExactlyTheServedRanges) {
     harness.frame([&](tessel_ui::Ui& ui) { draw(ui); });
     ASSERT_TRUE(harness.item("Probe"));
     harness.click(harness.rect("Probe").centre(), [&](tessel_ui::Ui& ui) { draw(ui); });
-    ASSERT_EQ(range_scans(plugin->commands, "bench-client").size(), 1u);
+    ASSERT_EQ(range_scans(plugin->queued_commands(), "bench-client").size(), 1u);
     mb_ui::link_local_simulator(*plugin);
     const auto done = [&] {
         return plugin->read_state([](const EngineState& s) {

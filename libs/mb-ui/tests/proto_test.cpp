@@ -3,12 +3,15 @@
 #include <mb_ui/view_ctx.hpp>
 #include <mb_ui/proto.hpp>
 #include <mb_ui/view_states.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <hvx_test/support.hpp>
 
 #include <gtest/gtest.h>
 
 #include <map>
+
+using mb_ui_test::PluginProbe;
 
 namespace {
 
@@ -119,7 +122,7 @@ struct Plugin {
     }
     std::vector<std::string> starts() const {
         std::vector<std::string> out;
-        for (const auto& c : plugin->commands)
+        for (const auto& c : plugin->queued_commands())
             if (const auto* s = std::get_if<Command::Start>(&c.value)) out.push_back(s->id);
         return out;
     }
@@ -139,27 +142,27 @@ TEST(LocalSimulatorLink, StartsTheSimulatorBeforeItsLocalTcpClientsOnce) {
     Plugin p({tcp_client("second", "localhost", 5020), tcp_client("remote", "10.0.0.9", 5020),
               tcp_client("tunnel", "localhost", 5020, true), tcp_client("v6", "::1", 5020)});
     auto& plugin = *p.plugin;
-    plugin.commands = {{Command::Start{"simulator-client"}}, {Command::Start{"second"}}, {Command::Start{"v6"}}};
+    PluginProbe::commands(plugin) = {{Command::Start{"simulator-client"}}, {Command::Start{"second"}}, {Command::Start{"v6"}}};
     mb_ui::link_commands(plugin);
     EXPECT_EQ(p.starts(), (std::vector<std::string>{"simulator", "simulator-client", "second", "v6"}));
 
-    plugin.commands = {{Command::Start{"remote"}}, {Command::Start{"tunnel"}}};
+    PluginProbe::commands(plugin) = {{Command::Start{"remote"}}, {Command::Start{"tunnel"}}};
     mb_ui::link_commands(plugin);
     EXPECT_EQ(p.starts(), (std::vector<std::string>{"remote", "tunnel"}));
 
     // While polling is paused an open-or-replace does not bring the simulator up; a connect does.
     plugin.set_polling(false);
-    plugin.commands = {{Command::Upsert{*plugin.saved("simulator-client")}}};
+    PluginProbe::commands(plugin) = {{Command::Upsert{*plugin.saved("simulator-client")}}};
     mb_ui::link_commands(plugin);
     EXPECT_TRUE(p.starts().empty());
     plugin.set_polling(true);
     mb_ui::link_commands(plugin);
     EXPECT_EQ(p.starts(), (std::vector<std::string>{"simulator"}));
-    EXPECT_TRUE(plugin.statuses.dirty());
+    EXPECT_TRUE(plugin.statuses().dirty());
 
     // Without an engine the flush drops the queue.
     mb_ui::link_local_simulator(plugin);
-    EXPECT_TRUE(plugin.commands.empty());
+    EXPECT_TRUE(plugin.queued_commands().empty());
 }
 
 TEST(LocalSimulatorLink, ASimulatorOnTheNetworkWaitsForTheUsersConsent) {
@@ -169,19 +172,19 @@ TEST(LocalSimulatorLink, ASimulatorOnTheNetworkWaitsForTheUsersConsent) {
     std::get<mb_engine::SimulatorTransport>(open.transport.value).tcp_bind = "0.0.0.0:5021";
     Plugin p({open});
     auto& plugin = *p.plugin;
-    plugin.commands = {{Command::Start{"open"}}, {Command::Start{"simulator"}}};
+    PluginProbe::commands(plugin) = {{Command::Start{"open"}}, {Command::Start{"simulator"}}};
     mb_ui::link_commands(plugin);
     EXPECT_EQ(p.starts(), (std::vector<std::string>{"simulator"}));
-    ASSERT_TRUE(plugin.modals.confirmation);
-    EXPECT_NE(plugin.modals.confirmation->message.find("0.0.0.0:5021"), std::string::npos);
-    EXPECT_NE(plugin.modals.confirmation->message.find("Open bench"), std::string::npos);
+    ASSERT_TRUE(PluginProbe::dialogs(plugin).confirmation);
+    EXPECT_NE(PluginProbe::dialogs(plugin).confirmation->message.find("0.0.0.0:5021"), std::string::npos);
+    EXPECT_NE(PluginProbe::dialogs(plugin).confirmation->message.find("Open bench"), std::string::npos);
 
-    plugin.commands.clear();
-    mb_ui::ViewSink(plugin).queue(plugin.modals.confirmation->action);
+    PluginProbe::commands(plugin).clear();
+    mb_ui::ViewSink(plugin).queue(plugin.dialogs().confirmation->action);
     std::vector<halvex::PluginRequest> requests;
     plugin.apply_actions(requests);
-    ASSERT_EQ(plugin.commands.size(), 1u);
-    const auto& start = std::get<Command::StartSimulator>(plugin.commands[0].value);
+    ASSERT_EQ(plugin.queued_commands().size(), 1u);
+    const auto& start = std::get<Command::StartSimulator>(plugin.queued_commands()[0].value);
     EXPECT_EQ(start.id, "open");
     EXPECT_TRUE(start.remote_bind_confirmed);
 
@@ -196,17 +199,17 @@ TEST(ViewStates, TheFirstViewOfAnIdleConnectionConnectsIt) {
     auto& plugin = *p.plugin;
     mb_ui::views::view_state(plugin, "simulator-client", proto::Traffic{});
     EXPECT_EQ(p.starts(), (std::vector<std::string>{"simulator-client"}));
-    plugin.commands.clear();
+    PluginProbe::commands(plugin).clear();
     mb_ui::views::view_state(plugin, "simulator-client", proto::Traffic{});
-    EXPECT_TRUE(plugin.commands.empty()) << "the state exists: no second connect";
+    EXPECT_TRUE(plugin.queued_commands().empty()) << "the state exists: no second connect";
     mb_ui::views::view_state(plugin, "nobody", proto::Bus{});
-    EXPECT_TRUE(plugin.commands.empty());
+    EXPECT_TRUE(plugin.queued_commands().empty());
 
     // A failed connection reconnects when a view of it is first opened.
     mb_engine::model::ConnectionModel failed;
     failed.profile = *plugin.saved("simulator");
     failed.state.value = mb_engine::conn::ConnState::Failed{"no", std::nullopt, 0};
-    plugin.idle_state.connections.push_back(failed);
+    PluginProbe::idle_state(plugin).connections.push_back(failed);
     mb_ui::views::view_state(plugin, "simulator", proto::Device{10});
     EXPECT_EQ(p.starts(), (std::vector<std::string>{"simulator"}));
 }

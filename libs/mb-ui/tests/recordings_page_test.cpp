@@ -8,6 +8,7 @@
 #include <mb_ui/recordings_page/model.hpp>
 #include <mb_ui/recordings_page/page.hpp>
 #include <mb_ui/view_ctx.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <hvx_test/support.hpp>
 
@@ -18,6 +19,8 @@
 
 #include <fstream>
 #include <sys/wait.h>
+
+using mb_ui_test::PluginProbe;
 
 namespace {
 
@@ -130,7 +133,7 @@ struct RecordingsPage {
     mb_ui::ViewCtx view{*plugin};
     tessel_ui::testing::Harness harness;
     mb_ui::RecordingsState state;
-    fs::path folder = plugin->store.recordings_dir;
+    fs::path folder = plugin->store().recordings_dir;
     void frame() { harness.frame([&](tessel_ui::Ui& ui) { rec::show(ui, view, state); }); }
     void click(std::string_view id, bool last = false) {
         tessel_ui::Rect rect;
@@ -197,7 +200,7 @@ TEST(RecordingsPage, DeleteOfAFileRemovedByHandStillRemovesTheOther) {
 TEST(RecordingsPage, OpenInDecoderQueuesTheFrameAndStopQueuesTheCommand) {
     RecordingsPage t;
     write(t.folder / "x-frames.txt", "> 01 03 00 00 00 0A C5 CD\n");
-    t.plugin->idle_state.recording = mb_engine::model::RecordingStatus{"x", "", 0, 1234, 56};
+    PluginProbe::idle_state(*t.plugin).recording = mb_engine::model::RecordingStatus{"x", "", 0, 1234, 56};
     t.frame();
     t.click("Open in decoder");
     ASSERT_EQ(t.plugin->queued_actions().size(), 1u);
@@ -205,11 +208,11 @@ TEST(RecordingsPage, OpenInDecoderQueuesTheFrameAndStopQueuesTheCommand) {
     t.click("Stop");
     t.click("Stop");
     std::size_t stops = 0;
-    for (const auto& c : t.plugin->commands) stops += std::holds_alternative<mb_engine::engine::Command::StopRecording>(c.value);
+    for (const auto& c : t.plugin->queued_commands()) stops += std::holds_alternative<mb_engine::engine::Command::StopRecording>(c.value);
     EXPECT_EQ(stops, 2u);
     // The recording ends: the next frame scans again and finds the new file.
     write(t.folder / "y-frames.txt", "> 01 02 03 04\n");
-    t.plugin->idle_state.recording.reset();
+    PluginProbe::idle_state(*t.plugin).recording.reset();
     t.frame();
     EXPECT_EQ(t.state.list.entries.size(), 2u);
 }

@@ -5,6 +5,7 @@
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/scan/page.hpp>
 #include <mb_ui/view_ctx.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <tessel_ui/ui.hpp>
 
@@ -20,6 +21,8 @@
 #include <optional>
 #include <string>
 #include <unistd.h>
+
+using mb_ui_test::PluginProbe;
 
 namespace {
 
@@ -54,7 +57,7 @@ private:
         scan_.adapter = mb_ui::views::SerialAdapter{"ttyUSB0", std::string("FTDI FT232R"), true, 16, false};
         scan_.form[2] = "20";
         if (scene != 2) scan_.error = "to must be a unit ID from 1 to 247";
-        auto& state = plugin_->idle_state;
+        auto& state = PluginProbe::idle_state(*plugin_);
         state = {};
         mb_engine::model::ConnectionModel c;
         c.profile.id = "line-1";

@@ -11,6 +11,7 @@
 #include <mb_ui/scan/page.hpp>
 #include <mb_ui/scan/unit_table.hpp>
 #include <mb_ui/view_ctx.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -21,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+using mb_ui_test::PluginProbe;
 
 namespace {
 
@@ -50,13 +53,13 @@ struct OfflineScan : ::testing::Test {
         line.name = "Line";
         line.transport = {mb_engine::TcpTransport{"127.0.0.1", 1502, std::nullopt}};
         line.devices = {{"Pump", "", std::nullopt, true, 2}, {"Boiler", "", std::nullopt, true, 7}};
-        ASSERT_TRUE(plugin->store.upsert(line));
+        ASSERT_TRUE(PluginProbe::store(*plugin).upsert(line));
         mb_engine::model::ConnectionModel c;
         c.profile = line;
         c.state = {mb_engine::conn::ConnState::Connected{}};
         for (const auto& d : line.devices)
             c.units.push_back(mb_engine::model::UnitModel::make(d.name, "", true, d.unit, 1000, std::unexpected(std::string("-"))));
-        plugin->idle_state.connections.push_back(std::move(c));
+        PluginProbe::idle_state(*plugin).connections.push_back(std::move(c));
     }
     void page(tessel_ui::Ui& ui) {
         mb_ui::ViewCtx view(*plugin);
@@ -68,10 +71,10 @@ struct OfflineScan : ::testing::Test {
     void click(std::string_view id) {
         harness.click(harness.rect(id).centre(), [&](tessel_ui::Ui& ui) { page(ui); });
     }
-    std::vector<Command> take_commands() { return std::exchange(plugin->commands, {}); }
+    std::vector<Command> take_commands() { return std::exchange(PluginProbe::commands(*plugin), {}); }
     void publish(mb_engine::model::ScanState scan) {
-        plugin->idle_state.scan = std::move(scan);
-        ++plugin->idle_state.version;
+        PluginProbe::idle_state(*plugin).scan = std::move(scan);
+        ++PluginProbe::idle_state(*plugin).version;
     }
 };
 
@@ -178,7 +181,7 @@ TEST_F(OfflineScan, RowsFollowTheReportAndAddAsDeviceSavesTheUnit) {
     EXPECT_TRUE(saved->devices[1].enabled);
     EXPECT_EQ(mb_ui_test::toast_titles(f.requests), std::vector<std::string>{"unit 3 added"});
     EXPECT_EQ(opened(f.requests), std::vector<halvex::TabKey>{proto::view_key(proto::Device{3}, "line")});
-    const auto reread = mb_ui::ConnectionStore::load(plugin->store.data_dir, plugin->store.maps_dir, plugin->store.recordings_dir);
+    const auto reread = mb_ui::ConnectionStore::load(plugin->store().data_dir, plugin->store().maps_dir, plugin->store().recordings_dir);
     const auto on_disk = std::find_if(reread.connections.begin(), reread.connections.end(), [](const auto& c) { return c.id == "line"; });
     ASSERT_NE(on_disk, reread.connections.end());
     EXPECT_EQ(on_disk->devices, saved->devices) << "the connection file holds the new device";

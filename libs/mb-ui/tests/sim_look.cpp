@@ -5,6 +5,7 @@
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/simulator/sim_page.hpp>
 #include <mb_ui/view_ctx.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <mb_core/frame.hpp>
 
@@ -18,6 +19,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+using mb_ui_test::PluginProbe;
 
 namespace {
 
@@ -60,7 +63,7 @@ public:
         o.start_engine = false;
         o.spawn_scan = [](std::function<void()>) { return true; };
         plugin_ = std::make_unique<mb_ui::ModbusPlugin>(mb_ui::ModbusPlugin::Folders{dir, dir / "maps", dir / "recordings"}, o);
-        auto& live = plugin_->idle_state;
+        auto& live = PluginProbe::idle_state(*plugin_);
         mb_engine::model::SimStatus sim;
         sim.connection_id = "simulator";
         sim.running = true;
@@ -69,8 +72,8 @@ public:
         sim.tcp_clients = 2;
         sim.faults.silence_on = true;
         sim.faults.silence_n = 5;
-        const auto entry = plugin_->store.maps.find("cold-room-controller.mbmap.json");
-        if (entry != plugin_->store.maps.end())
+        const auto entry = PluginProbe::store(*plugin_).maps.find("cold-room-controller.mbmap.json");
+        if (entry != PluginProbe::store(*plugin_).maps.end())
             if (const auto* map = std::get_if<std::shared_ptr<const mb_core::Map>>(&entry->second)) sim.map = *map;
         const std::size_t n = sim.map ? sim.map->registers.size() : 0;
         for (std::size_t i = 0; i < n; ++i) {
@@ -81,12 +84,12 @@ public:
         }
         live.simulators.push_back(sim);
         mb_engine::model::ConnectionModel sim_conn;
-        sim_conn.profile = plugin_->store.connections.at(0);
+        sim_conn.profile = PluginProbe::store(*plugin_).connections.at(0);
         for (std::uint64_t s = 1; s <= 40; ++s) sim_conn.frames.push_back(served(s, s % 5 != 0));
         sim_conn.frame_count = 40;
         live.connections.push_back(std::move(sim_conn));
         mb_engine::model::ConnectionModel client;
-        client.profile = plugin_->store.connections.at(1);
+        client.profile = PluginProbe::store(*plugin_).connections.at(1);
         mb_engine::model::RequestEntry read;
         read.request_id = 7;
         read.start = 100;
@@ -115,7 +118,7 @@ private:
             mb_ui::ViewCtx view(*plugin_);
             mb_ui::address::show_address(ui, view, address_, "simulator-client");
         }
-        plugin_->commands.clear();
+        PluginProbe::commands(*plugin_).clear();
     }
 
     std::unique_ptr<mb_ui::ModbusPlugin> plugin_;

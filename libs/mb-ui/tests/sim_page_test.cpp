@@ -8,6 +8,7 @@
 #include <mb_ui/simulator/request_cells.hpp>
 #include <mb_ui/simulator/sim_page.hpp>
 #include <mb_ui/view_ctx.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -17,6 +18,8 @@
 #include <tessel_ui_testing/harness.hpp>
 
 #include <gtest/gtest.h>
+
+using mb_ui_test::PluginProbe;
 
 namespace {
 
@@ -71,7 +74,7 @@ TEST(SimulatorPageEndToEnd, SilenceSwitchedOnFromThePageTimesTheClientsPollOut) 
     })) << "Start starts the bench simulator";
 
     // The client polls the simulator; it answers until the page switches silence on.
-    plugin.commands.push_back(Command{Command::Start{"simulator-client"}});
+    PluginProbe::commands(plugin).push_back(Command{Command::Start{"simulator-client"}});
     const auto client_frames = [&](auto pred) {
         return plugin.read_state([&](const EngineState& s) {
             const auto* c = s.connection("simulator-client");
@@ -129,9 +132,9 @@ TEST(SimulatorPageEndToEnd, SilenceSwitchedOnFromThePageTimesTheClientsPollOut) 
 TEST(SimulatorPage, AStartBeyondLoopbackAsksFirstAndAbsentSimulatorsSaySo) {
     hvx_test::TempDir dir;
     auto plugin = mb_ui_test::offline_plugin(dir);
-    auto saved = std::find_if(plugin->store.connections.begin(), plugin->store.connections.end(),
+    auto saved = std::find_if(PluginProbe::store(*plugin).connections.begin(), PluginProbe::store(*plugin).connections.end(),
                               [](const auto& c) { return c.id == "simulator"; });
-    ASSERT_NE(saved, plugin->store.connections.end());
+    ASSERT_NE(saved, PluginProbe::store(*plugin).connections.end());
     std::get<mb_engine::SimulatorTransport>(saved->transport.value).tcp_bind = "0.0.0.0:5020";
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
@@ -143,13 +146,13 @@ TEST(SimulatorPage, AStartBeyondLoopbackAsksFirstAndAbsentSimulatorsSaySo) {
     mb_engine::model::SimStatus sim;
     sim.connection_id = "simulator";
     sim.unit = 10;
-    plugin->idle_state.simulators.push_back(sim);
+    PluginProbe::idle_state(*plugin).simulators.push_back(sim);
     harness.frame(draw);
     ASSERT_TRUE(harness.item("Start"));
     harness.click(harness.rect("Start").centre(), draw);
-    ASSERT_TRUE(plugin->modals.confirmation.has_value()) << "listening on 0.0.0.0 needs the user's consent";
-    EXPECT_EQ(plugin->modals.confirmation->title, "Serve Modbus on the network?");
-    EXPECT_EQ(plugin->modals.confirmation->action,
+    ASSERT_TRUE(plugin->dialogs().confirmation.has_value()) << "listening on 0.0.0.0 needs the user's consent";
+    EXPECT_EQ(plugin->dialogs().confirmation->title, "Serve Modbus on the network?");
+    EXPECT_EQ(plugin->dialogs().confirmation->action,
               mb_ui::ModbusAction{mb_ui::ModbusAction::StartRemoteSimulator{"simulator"}});
 }
 
@@ -175,7 +178,7 @@ struct OfflineSim {
         sim.map = map;
         sim.values = {5};
         sim.generators = {{}};
-        plugin->idle_state.simulators.push_back(sim);
+        PluginProbe::idle_state(*plugin).simulators.push_back(sim);
     }
     void draw(tessel_ui::Ui& ui) { mb_ui::simulator::show_simulator(ui, host, view, "simulator"); }
     // Clicks the value cell, types `text` after the value shown and presses Enter; returns the commands that frame queued.
@@ -192,7 +195,7 @@ struct OfflineSim {
         harness.press_key(tessel_ui::Key::Enter);
         harness.frame(body);
         harness.frame(body);
-        return std::exchange(plugin->commands, {});
+        return std::exchange(PluginProbe::commands(*plugin), {});
     }
 };
 
@@ -232,7 +235,7 @@ TEST(SimulatorPage, TheHeaderShowsTheWholeConnectionLineInA1440PointWindow) {
     sim.map = map;
     sim.serial_path = "/dev/pts/7";
     sim.tcp_address = "127.0.0.1:5020";
-    plugin->idle_state.simulators.push_back(sim);
+    PluginProbe::idle_state(*plugin).simulators.push_back(sim);
     mb_ui::ViewCtx host(*plugin);
     mb_ui::SimulatorViewState view;
     tessel_ui::testing::Harness harness({.display = {1440, 900}});

@@ -9,10 +9,13 @@
 #include <hvx_test/support.hpp>
 
 #include <mb_ui_testing/registers.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+using mb_ui_test::PluginProbe;
 
 namespace {
 
@@ -181,7 +184,7 @@ struct Seeded {
                                    return o;
                                }()};
     // The seeded TCP client of the bench simulator, unit 10 on the cold-room map.
-    std::string client() const { return plugin.store.connections.at(1).id; }
+    std::string client() const { return plugin.store().connections.at(1).id; }
 };
 
 TEST(TagAddress, TypedAddressTable) {
@@ -248,7 +251,7 @@ TEST(TagAddress, LabelsAndCandidates) {
 
     const auto tags = mb_ui::tags::candidates(s.plugin, s.client());
     ASSERT_FALSE(tags.empty());
-    const auto& device = s.plugin.store.connections.at(1).devices.at(0);
+    const auto& device = PluginProbe::store(s.plugin).connections.at(1).devices.at(0);
     EXPECT_EQ(tags[0].id, mb_ui::tags::device_slug(device.name) + ".temp_room");
     EXPECT_EQ(tags[0].label, "unit 10 · 40001 · holding · i16");
     EXPECT_EQ(tags[0].eu, "\u00B0C");
@@ -266,7 +269,7 @@ TEST(TagAddress, LabelsAndCandidates) {
 TEST(TagAddress, TheSourceOfATagIsItsDeviceTabWithTheRegister) {
     Seeded s;
     const std::string client = s.client();
-    const std::string map_file = s.plugin.store.connections.at(1).devices.at(0).map_file;
+    const std::string map_file = s.plugin.store().connections.at(1).devices.at(0).map_file;
     const halvex::TabKey device = mb_ui::proto::view_key(mb_ui::proto::Device{10}, client);
     // A map whose coil at 5 comes before the holding register at 5.
     mb_core::Map both;
@@ -279,7 +282,7 @@ TEST(TagAddress, TheSourceOfATagIsItsDeviceTabWithTheRegister) {
         std::optional<halvex::TabKey> tab;
         std::optional<std::string> part;
     };
-    const auto shipped = s.plugin.store.maps.at(map_file);
+    const auto shipped = s.plugin.store().maps.at(map_file);
     const Case cases[] = {
         {"register in the map", client, {10, 12}, shipped, device, "reg:12"},
         {"no register there", client, {10, 500}, shipped, device, std::nullopt},
@@ -291,8 +294,8 @@ TEST(TagAddress, TheSourceOfATagIsItsDeviceTabWithTheRegister) {
         {"unknown connection", "nobody", {10, 12}, shipped, std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
-        if (c.map) s.plugin.store.maps.insert_or_assign(map_file, *c.map);
-        else s.plugin.store.maps.erase(map_file);
+        if (c.map) PluginProbe::store(s.plugin).maps.insert_or_assign(map_file, *c.map);
+        else PluginProbe::store(s.plugin).maps.erase(map_file);
         const auto view = mb_ui::tags::source_view(s.plugin, c.connection, c.address);
         ASSERT_EQ(view.has_value(), c.tab.has_value()) << c.name;
         if (!view) continue;
@@ -301,7 +304,7 @@ TEST(TagAddress, TheSourceOfATagIsItsDeviceTabWithTheRegister) {
     }
 
     // Through the contract: a tag of another protocol has no source here.
-    s.plugin.store.maps.insert_or_assign(map_file, shipped);
+    PluginProbe::store(s.plugin).maps.insert_or_assign(map_file, shipped);
     halvex::Protocol& protocol = s.plugin;
     halvex::project::ProjectTag tag{"t", "t", client, "", ModbusAddress{10, 12}};
     ASSERT_TRUE(protocol.describe_address(tag));

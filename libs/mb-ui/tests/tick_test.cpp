@@ -1,5 +1,6 @@
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/settings.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -16,6 +17,8 @@
 #include <fstream>
 #include <future>
 #include <limits>
+
+using mb_ui_test::PluginProbe;
 
 namespace {
 
@@ -86,36 +89,36 @@ TEST(ModbusTick, AProjectFolderGetsCopiesOfTheMapsAndTheDefaultFolderKeepsThem) 
     t.tick();
     const std::size_t seeded = json_files(t.maps());
     ASSERT_GT(seeded, 1u);
-    EXPECT_EQ(t.plugin->store.maps_dir, t.maps());
+    EXPECT_EQ(t.plugin->store().maps_dir, t.maps());
 
     const fs::path project = t.dir / "project";
     fs::create_directories(project / "maps");
     std::ofstream(project / "maps" / "cold-room-controller.mbmap.json") << "{ not a map";
     t.f.ctx.project_dir = &project;
     t.tick();
-    EXPECT_EQ(t.plugin->store.maps_dir, project / "maps");
+    EXPECT_EQ(t.plugin->store().maps_dir, project / "maps");
     EXPECT_EQ(json_files(project / "maps"), seeded);
     EXPECT_EQ(json_files(t.maps()), seeded) << "connections used without a project keep their maps";
-    EXPECT_EQ(t.plugin->store.maps.size(), seeded);
+    EXPECT_EQ(t.plugin->store().maps.size(), seeded);
     // The project's own copy of a name stays as it was.
-    EXPECT_TRUE(std::holds_alternative<std::string>(t.plugin->store.maps.at("cold-room-controller.mbmap.json")));
+    EXPECT_TRUE(std::holds_alternative<std::string>(t.plugin->store().maps.at("cold-room-controller.mbmap.json")));
 
     // The same folder again: no rescan (a map dropped in meanwhile is not listed).
     std::ofstream(project / "maps" / "late.mbmap.json") << "{}";
     t.tick();
-    EXPECT_EQ(t.plugin->store.maps.count("late.mbmap.json"), 0u);
+    EXPECT_EQ(t.plugin->store().maps.count("late.mbmap.json"), 0u);
 
     t.f.ctx.project_dir = nullptr;
     t.tick();
-    EXPECT_EQ(t.plugin->store.maps_dir, t.maps());
-    EXPECT_EQ(t.plugin->store.maps.size(), seeded);
+    EXPECT_EQ(t.plugin->store().maps_dir, t.maps());
+    EXPECT_EQ(t.plugin->store().maps.size(), seeded);
     EXPECT_TRUE(fs::exists(project / "maps" / "late.mbmap.json")) << "nothing moves back";
 }
 
 TEST(ModbusTick, TheRecordingFollowsTheApplicationsTarget) {
     TickFixture t;
-    const std::string simulator = t.plugin->store.connections.at(0).id;
-    const std::string client = t.plugin->store.connections.at(1).id;
+    const std::string simulator = t.plugin->store().connections.at(0).id;
+    const std::string client = t.plugin->store().connections.at(1).id;
     t.tick();
     t.run_scans();
     t.tick();
@@ -142,10 +145,10 @@ TEST(ModbusTick, TheRecordingFollowsTheApplicationsTarget) {
 
 // The commands one change of target queues, before the flush hands them over.
 std::vector<std::size_t> queued_kinds(mb_ui::ModbusPlugin& plugin, const std::string* target) {
-    plugin.commands.clear();
+    PluginProbe::commands(plugin).clear();
     plugin.follow_recording(target);
     std::vector<std::size_t> kinds;
-    for (const auto& c : plugin.commands) kinds.push_back(c.value.index());
+    for (const auto& c : plugin.queued_commands()) kinds.push_back(c.value.index());
     return kinds;
 }
 
@@ -155,12 +158,12 @@ TEST(ModbusTick, ATargetChangeQueuesStopThenStartRecording) {
     const std::size_t record = Command{Command::StartRecording{}}.value.index();
     const std::size_t stop = Command{Command::StopRecording{}}.value.index();
     TickFixture t;
-    const std::string simulator = t.plugin->store.connections.at(0).id;
-    const std::string client = t.plugin->store.connections.at(1).id;
+    const std::string simulator = t.plugin->store().connections.at(0).id;
+    const std::string client = t.plugin->store().connections.at(1).id;
     EXPECT_EQ(queued_kinds(*t.plugin, &client), (std::vector<std::size_t>{start, record}));
-    const auto& started = std::get<Command::StartRecording>(t.plugin->commands.back().value);
+    const auto& started = std::get<Command::StartRecording>(t.plugin->queued_commands().back().value);
     EXPECT_EQ(started.id, client);
-    EXPECT_EQ(started.folder, t.plugin->store.recordings_dir);
+    EXPECT_EQ(started.folder, t.plugin->store().recordings_dir);
     EXPECT_TRUE(queued_kinds(*t.plugin, &client).empty()) << "an unchanged target queues nothing";
     EXPECT_EQ(queued_kinds(*t.plugin, &simulator), (std::vector<std::size_t>{stop, start, record}));
     EXPECT_EQ(queued_kinds(*t.plugin, nullptr), (std::vector<std::size_t>{stop}));
@@ -169,7 +172,7 @@ TEST(ModbusTick, ATargetChangeQueuesStopThenStartRecording) {
 
 TEST(ModbusTick, RecordingsScanStartsOnceAndItsResultReplacesTheList) {
     TickFixture t;
-    const std::string client = t.plugin->store.connections.at(1).id;
+    const std::string client = t.plugin->store().connections.at(1).id;
     const fs::path recordings = t.dir / "modbus" / "recordings";
     fs::create_directories(recordings);
     std::ofstream(recordings / (client + "-20260313-091500-readings.csv")) << "time\n1\n";
@@ -191,7 +194,7 @@ TEST(ModbusTick, RecordingsScanStartsOnceAndItsResultReplacesTheList) {
     EXPECT_TRUE(t.scans.empty()) << "no new scan until the list is stale";
 
     // A recording whose connection is gone gives no row.
-    t.plugin->store.connections.erase(t.plugin->store.connections.begin() + 1);
+    PluginProbe::store(*t.plugin).connections.erase(PluginProbe::store(*t.plugin).connections.begin() + 1);
     EXPECT_TRUE(t.plugin->recording_rows().empty());
 }
 
@@ -231,15 +234,15 @@ TEST(ModbusTick, AScanThatOutlivesItsPluginAnswersNobody) {
 
 TEST(ModbusTick, InspectorWidthIsClampedOnTheFirstFrameAndSavedOncePerChange) {
     TickFixture t;
-    t.plugin->store.settings.inspector_width = 900;
+    PluginProbe::store(*t.plugin).settings.inspector_width = 900;
     t.tick();
     EXPECT_EQ(inspector::stored_width(t.harness.ctx()), 640);
-    EXPECT_EQ(t.plugin->store.settings.inspector_width, 640);
+    EXPECT_EQ(t.plugin->store().settings.inspector_width, 640);
     EXPECT_NE(t.settings_text().find("\"inspector_width\": 640.0"), std::string::npos) << t.settings_text();
 
     inspector::width(t.harness.ctx(), 500);
     t.tick();
-    EXPECT_EQ(t.plugin->store.settings.inspector_width, 500);
+    EXPECT_EQ(t.plugin->store().settings.inspector_width, 500);
     fs::remove(t.dir / "modbus" / "settings.json");
     t.tick();
     EXPECT_FALSE(fs::exists(t.dir / "modbus" / "settings.json")) << "an unchanged width writes nothing";
@@ -247,10 +250,10 @@ TEST(ModbusTick, InspectorWidthIsClampedOnTheFirstFrameAndSavedOncePerChange) {
 
 TEST(ModbusTick, ANonFiniteSavedWidthIsTheDefaultAndNeverRewritesTheSettingsEachFrame) {
     TickFixture t;
-    t.plugin->store.settings.inspector_width = std::numeric_limits<float>::quiet_NaN();
+    PluginProbe::store(*t.plugin).settings.inspector_width = std::numeric_limits<float>::quiet_NaN();
     t.tick();
     EXPECT_EQ(inspector::stored_width(t.harness.ctx()).value_or(inspector::default_width), 380);
-    EXPECT_EQ(t.plugin->store.settings.inspector_width, 380);
+    EXPECT_EQ(t.plugin->store().settings.inspector_width, 380);
     fs::remove(t.dir / "modbus" / "settings.json");
     t.tick();
     t.tick();
@@ -277,8 +280,8 @@ TEST(ModbusTick, SitesAndTakenIdsFollowTheFrameContext) {
     t.f.ctx.connection_ids = ids;
     t.tick();
     EXPECT_EQ(t.plugin->known_sites(), (std::vector<std::pair<std::string, std::string>>{{"north", "North plant"}}));
-    EXPECT_EQ(t.plugin->store.taken_ids, ids);
-    EXPECT_TRUE(t.plugin->store.secrets->get());
+    EXPECT_EQ(t.plugin->store().taken_ids, ids);
+    EXPECT_TRUE(t.plugin->store().secrets->get());
     EXPECT_TRUE(t.plugin->has_window_repaint());
 }
 

@@ -4,6 +4,7 @@
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/traffic/page.hpp>
 #include <mb_ui/view_ctx.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <mb_core/frame.hpp>
 
@@ -16,6 +17,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+using mb_ui_test::PluginProbe;
 
 namespace {
 
@@ -55,7 +58,7 @@ private:
 
     // An RTU line at 9600 8N1 with two units, as the engine would publish it.
     void fill() {
-        auto& state = plugin_->idle_state;
+        auto& state = PluginProbe::idle_state(*plugin_);
         mb_engine::model::ConnectionModel c;
         c.profile.id = "line-1";
         c.profile.name = "Line 1";

@@ -6,6 +6,7 @@
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
 #include <mb_ui/traffic/list_model.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -14,6 +15,8 @@
 #include <tessel_ui_testing/harness.hpp>
 
 #include <gtest/gtest.h>
+
+using mb_ui_test::PluginProbe;
 
 namespace {
 
@@ -103,7 +106,7 @@ TEST(TrafficPage, TabsOfAConnectionTheEngineDoesNotListShowTheirNotice) {
     c.profile.id = "plant-10";  // "plant-1" is a prefix of it, never the same connection
     c.profile.transport.value = mb_engine::TcpTransport{"127.0.0.1", 502, std::nullopt};
     c.state = {mb_engine::conn::ConnState::Connected{}};
-    plugin->idle_state.connections.push_back(std::move(c));
+    PluginProbe::idle_state(*plugin).connections.push_back(std::move(c));
     tessel_ui::testing::Harness harness{{{1400, 900}}};
     halvex_test::CtxFixture f;
     const auto show = [&](mb_ui::proto::ViewTarget target, std::string id) {

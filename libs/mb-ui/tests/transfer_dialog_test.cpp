@@ -6,6 +6,7 @@
 #include "engine_wakes.hpp"
 
 #include <mb_ui/plugin.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -18,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+using mb_ui_test::PluginProbe;
 
 namespace {
 
@@ -39,8 +42,8 @@ struct TransferFixture : ::testing::Test {
     std::unique_ptr<mb_ui::ModbusPlugin> plugin = mb_ui_test::offline_plugin(dir);
     hvx_core::MemorySecrets secrets;
     void SetUp() override {
-        plugin->store.secrets->set(&secrets);
-        plugin->store.connections = {tunnelled("boiler", "Boiler")};
+        plugin->store().secrets->set(&secrets);
+        PluginProbe::store(*plugin).connections = {tunnelled("boiler", "Boiler")};
         ASSERT_TRUE(secrets.write(mb_ui::ssh_secret_name("boiler", false), hvx_core::Secret("hunter2-pw")));
     }
     std::optional<std::string> secret(const std::string& id, bool passphrase) {
@@ -52,7 +55,7 @@ struct TransferFixture : ::testing::Test {
 
 TEST_F(TransferFixture, SecretsTravelSealedAndOpenOnlyWithThePassphrase) {
     const auto path = dir.path() / "out.json";
-    ASSERT_EQ(transfer::export_file(plugin->store, path, "correct horse"), std::size_t(1));
+    ASSERT_EQ(transfer::export_file(plugin->store(), path, "correct horse"), std::size_t(1));
     const std::string text = hvx_test::read_text(path);
     EXPECT_TRUE(text.starts_with("{\n  \"type\": \"Pellam Connections\",\n  \"version\": 1,\n  \"connections\": [\n    {")) << text;
     EXPECT_TRUE(text.ends_with("\n  ]\n}"));
@@ -77,7 +80,7 @@ TEST_F(TransferFixture, SecretsTravelSealedAndOpenOnlyWithThePassphrase) {
     EXPECT_TRUE(none->entries[0]->secrets.empty());
 
     // Without a passphrase nothing secret is read or written at all.
-    const auto plain = transfer::export_text(plugin->store, std::nullopt);
+    const auto plain = transfer::export_text(plugin->store(), std::nullopt);
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->find("ssh_secrets_sealed"), std::string::npos);
 }
@@ -135,7 +138,7 @@ TEST_F(TransferFixture, PreviewBadgesSelectionAndTheImportOutcome) {
     file.replace(file.find("ENTRY"), 5, lower.dump());
     auto read = transfer::read_text(file, std::nullopt);
     ASSERT_TRUE(read) << read.error();
-    auto preview = transfer::build_preview("in.json", std::move(read->entries), plugin->store);
+    auto preview = transfer::build_preview("in.json", std::move(read->entries), plugin->store());
     ASSERT_EQ(preview.rows.size(), 5u);
     using Badges = std::vector<std::string_view>;
     EXPECT_EQ(transfer::badges(preview.rows[0]), Badges{"can't import"});
@@ -155,17 +158,17 @@ TEST_F(TransferFixture, PreviewBadgesSelectionAndTheImportOutcome) {
     preview.toggle(1);
     preview.toggle(4);
 
-    const auto before = plugin->store.connections.front();
-    auto outcome = transfer::apply_import(std::move(preview), plugin->store, plugin->commands);
+    const auto before = plugin->store().connections.front();
+    auto outcome = transfer::apply_import(std::move(preview), PluginProbe::store(*plugin), PluginProbe::commands(*plugin));
     EXPECT_EQ(transfer::outcome_line(outcome), "Imported 2 connections. 3 skipped.");
     EXPECT_EQ(outcome.errors.size(), 2u);
-    EXPECT_EQ(plugin->store.connections.front(), before) << "an import never changes a saved connection";
+    EXPECT_EQ(plugin->store().connections.front(), before) << "an import never changes a saved connection";
     ASSERT_TRUE(plugin->saved("boiler-2"));
     ASSERT_TRUE(plugin->saved("boiler-3"));
     EXPECT_EQ(secret("boiler-3", false), "pw-2");
     EXPECT_EQ(secret("boiler", false), "hunter2-pw");
-    EXPECT_EQ(hvx_test::read_text(plugin->store.connections_file()).find("pw-2"), std::string::npos);
-    EXPECT_EQ(plugin->commands.size(), 2u);
+    EXPECT_EQ(hvx_test::read_text(plugin->store().connections_file()).find("pw-2"), std::string::npos);
+    EXPECT_EQ(plugin->queued_commands().size(), 2u);
 
     transfer::ImportOutcome one;
     one.imported = 1;
@@ -181,22 +184,22 @@ TEST_F(TransferFixture, TheDialogOpensOnTheCommandAndImportsTheTickedEntries) {
     plugin->run_command(f.ctx, "import");
     const auto draw = [&](tessel_ui::Ui& ui) { plugin->show_dialogs(f.ctx, ui); };
     harness.frame(draw);
-    ASSERT_TRUE(plugin->modals.transfer);
+    ASSERT_TRUE(PluginProbe::dialogs(*plugin).transfer);
     // The file chooser's answer, as its worker gives it.
     auto [tx, rx] = hvx_core::channel<mb_ui::files::DialogOutcome>();
-    plugin->modals.transfer->file_dialog = std::move(rx);
-    plugin->modals.transfer->saving = false;
+    PluginProbe::dialogs(*plugin).transfer->file_dialog = std::move(rx);
+    PluginProbe::dialogs(*plugin).transfer->saving = false;
     tx.send(mb_ui::files::Picked{path});
     harness.frame(draw);
     harness.frame(draw);
-    ASSERT_TRUE(plugin->modals.transfer->preview);
+    ASSERT_TRUE(plugin->dialogs().transfer->preview);
     harness.click(harness.rect("Import 1 connection").centre(), draw);
-    ASSERT_TRUE(plugin->modals.transfer);
-    ASSERT_TRUE(plugin->modals.transfer->outcome);
-    EXPECT_EQ(transfer::outcome_line(*plugin->modals.transfer->outcome), "Imported 1 connection.");
+    ASSERT_TRUE(plugin->dialogs().transfer);
+    ASSERT_TRUE(plugin->dialogs().transfer->outcome);
+    EXPECT_EQ(transfer::outcome_line(*plugin->dialogs().transfer->outcome), "Imported 1 connection.");
     EXPECT_TRUE(plugin->saved("pump-house"));
     harness.click(harness.rect("Close").centre(), draw);
-    EXPECT_FALSE(plugin->modals.transfer);
+    EXPECT_FALSE(plugin->dialogs().transfer);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <mb_ui/conn_io.hpp>
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/transfer_entry.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+using mb_ui_test::PluginProbe;
 
 namespace {
 
@@ -170,7 +173,7 @@ TEST(ModbusTransfer, ExportCarriesNoIdAndNoSecrets) {
     EXPECT_TRUE(p.plugin->export_connections().empty());
     ConnectionProfile c = tcp_connection();
     c.transport.value = mb_engine::TcpTransport{"10.0.0.7", 502, mb_engine::SshProfile{"bastion", 22, "ops", {}}};
-    ASSERT_TRUE(p.plugin->store.upsert(c));
+    ASSERT_TRUE(PluginProbe::store(*p.plugin).upsert(c));
     ASSERT_TRUE(p.f.secrets.write("modbus/boiler-1/ssh-password", hvx_core::Secret("hunter2")));
     const auto exported = p.plugin->export_connections();
     ASSERT_EQ(exported.size(), 1u);
@@ -195,20 +198,20 @@ TEST(ModbusTransfer, ImportTakesAFreeIdAndQueuesTheConnection) {
     auto second = p.plugin->import_connection(p.f.ctx, entry, {{"boiler-2"}});
     ASSERT_TRUE(second) << second.error();
     EXPECT_EQ(*second, "boiler-3");
-    ASSERT_EQ(p.plugin->store.connections.size(), 2u);
-    EXPECT_EQ(p.plugin->store.connections[1].name, "Boiler");
-    EXPECT_EQ(p.plugin->commands.size(), 2u);
-    EXPECT_TRUE(p.plugin->statuses.dirty());
+    ASSERT_EQ(p.plugin->store().connections.size(), 2u);
+    EXPECT_EQ(p.plugin->store().connections[1].name, "Boiler");
+    EXPECT_EQ(p.plugin->queued_commands().size(), 2u);
+    EXPECT_TRUE(p.plugin->statuses().dirty());
     // Saved on disk, and no secret stored from the entry.
-    auto on_disk = mb_ui::read_connections(hvx_test::read_text(p.plugin->store.connections_file()));
+    auto on_disk = mb_ui::read_connections(hvx_test::read_text(p.plugin->store().connections_file()));
     ASSERT_TRUE(on_disk);
-    EXPECT_EQ(*on_disk, p.plugin->store.connections);
+    EXPECT_EQ(*on_disk, p.plugin->store().connections);
     EXPECT_FALSE(p.f.secrets.read("modbus/boiler/ssh-password").value_or(std::nullopt));
 
     auto refused = p.plugin->import_connection(p.f.ctx, "null", {});
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), "Entry 1 is not a connection");
-    EXPECT_EQ(p.plugin->store.connections.size(), 2u);
+    EXPECT_EQ(p.plugin->store().connections.size(), 2u);
 }
 
 }  // namespace

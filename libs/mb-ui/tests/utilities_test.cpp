@@ -1,6 +1,7 @@
 #include <mb_ui/utilities.hpp>
 
 #include <mb_ui/plugin.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <hvx_test/support.hpp>
 
@@ -9,6 +10,8 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+
+using mb_ui_test::PluginProbe;
 
 namespace {
 
@@ -100,15 +103,15 @@ TEST(SaveAndApply, SavesTheEditAndQueuesItsRebuild) {
     mb_ui::PluginOptions options;
     options.start_engine = false;
     mb_ui::ModbusPlugin plugin(folders, options);
-    auto edited = plugin.store.connections.at(1);
+    auto edited = plugin.store().connections.at(1);
     edited.name = "Renamed";
     plugin.refresh_status();
     mb_ui::ops::save_and_apply(plugin, edited);
-    ASSERT_EQ(plugin.commands.size(), 1u);
-    const auto* upsert = std::get_if<mb_engine::engine::Command::Upsert>(&plugin.commands[0].value);
+    ASSERT_EQ(plugin.queued_commands().size(), 1u);
+    const auto* upsert = std::get_if<mb_engine::engine::Command::Upsert>(&plugin.queued_commands()[0].value);
     ASSERT_TRUE(upsert);
     EXPECT_EQ(upsert->profile, edited);
-    EXPECT_TRUE(plugin.statuses.dirty());
+    EXPECT_TRUE(plugin.statuses().dirty());
     EXPECT_EQ(mb_ui::ConnectionStore::load(folders.data, folders.maps, folders.recordings).connections.at(1).name, "Renamed");
 
     std::vector<halvex::PluginRequest> requests;

@@ -8,6 +8,7 @@
 #include <mb_ui/view_ctx.hpp>
 #include <mb_ui/writes/open_write.hpp>
 #include <mb_ui/writes/write_dialog.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <mb_core/examples.hpp>
 
@@ -21,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include "engine_wakes.hpp"
+
+using mb_ui_test::PluginProbe;
 
 namespace {
 
@@ -103,9 +106,9 @@ TEST_F(BenchPlant, AWriteWithReadBackChangesTheSimulatorAndShowsTheVerdict) {
 
     harness.click(harness.rect("Write defrost_interval").centre(),
                   [&](tessel_ui::Ui& ui) { plugin->show_dialogs(f.ctx, ui); });
-    ASSERT_TRUE(plugin->modals.write);
-    ASSERT_TRUE(plugin->modals.write->pending_write) << "the click sent the write";
-    const std::uint64_t id = *plugin->modals.write->pending_write;
+    ASSERT_TRUE(plugin->dialogs().write);
+    ASSERT_TRUE(plugin->dialogs().write->pending_write) << "the click sent the write";
+    const std::uint64_t id = *plugin->dialogs().write->pending_write;
 
     ASSERT_TRUE(wakes.until([&] { return result_of(id).has_value(); }));
     const auto result = *result_of(id);
@@ -121,7 +124,7 @@ TEST_F(BenchPlant, AWriteWithReadBackChangesTheSimulatorAndShowsTheVerdict) {
     EXPECT_FALSE(harness.item("Write defrost_interval"));
     harness.press_key(tessel_ui::Key::Enter);
     dialog_frame();
-    EXPECT_FALSE(plugin->modals.write) << "Enter closes a finished write";
+    EXPECT_FALSE(plugin->dialogs().write) << "Enter closes a finished write";
 }
 
 TEST_F(BenchPlant, AWriteOutsideTheLimitsIsRefusedAndTheSimulatorKeepsItsValue) {
@@ -134,18 +137,18 @@ TEST_F(BenchPlant, AWriteOutsideTheLimitsIsRefusedAndTheSimulatorKeepsItsValue) 
     EXPECT_EQ(harness.item("Write defrost_interval")->sense, tessel_ui::Sense::Hover) << "the dialog refuses before sending";
     harness.press_key(tessel_ui::Key::Enter);
     dialog_frame();
-    ASSERT_TRUE(plugin->modals.write);
-    EXPECT_FALSE(plugin->modals.write->pending_write);
+    ASSERT_TRUE(PluginProbe::dialogs(*plugin).write);
+    EXPECT_FALSE(PluginProbe::dialogs(*plugin).write->pending_write);
 
     // Whatever a screen sends, the engine checks the same limits.
-    plugin->commands.push_back(Command{Command::Write{cold_room_unit, defrost_register, 900, "simulator-client", {30}}});
+    PluginProbe::commands(*plugin).push_back(Command{Command::Write{cold_room_unit, defrost_register, 900, "simulator-client", {30}}});
     mb_ui::link_local_simulator(*plugin);
     ASSERT_TRUE(wakes.until([&] { return result_of(900).has_value(); }));
     const auto refused = *result_of(900);
     ASSERT_TRUE(std::holds_alternative<WriteResult::Error>(refused.value));
     EXPECT_EQ(std::get<WriteResult::Error>(refused.value).text, "defrost_interval: 30 is outside 1..=24");
     // A read after the refusal still finds the old value on the device.
-    plugin->commands.push_back(Command{Command::ReadNow{cold_room_unit, "simulator-client"}});
+    PluginProbe::commands(*plugin).push_back(Command{Command::ReadNow{cold_room_unit, "simulator-client"}});
     mb_ui::link_local_simulator(*plugin);
     EXPECT_EQ(simulated(), before);
     EXPECT_TRUE(wakes.until([&] { return reading() == std::vector<std::uint16_t>{static_cast<std::uint16_t>(before)}; }));

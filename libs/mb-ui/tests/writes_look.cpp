@@ -10,6 +10,7 @@
 #include <mb_ui/writes/block_write.hpp>
 #include <mb_ui/writes/inspector_write.hpp>
 #include <mb_ui/writes/write_dialog.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 
 #include <mb_core/examples.hpp>
 
@@ -21,6 +22,8 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+
+using mb_ui_test::PluginProbe;
 
 namespace {
 
@@ -112,7 +115,7 @@ private:
         diverged_.was = std::vector<std::uint16_t>{8};
         diverged_.announced = true;
         blocks_ = {};
-        plugin_->modals.confirmation = mb_ui::PendingConfirmation{
+        PluginProbe::dialogs(*plugin_).confirmation = mb_ui::PendingConfirmation{
             "Delete connection",
             "Delete the connection \"North plant\"? Its register maps and recordings stay on disk. The devices themselves are not touched.",
             "Delete", mb_ui::ModbusAction{mb_ui::ModbusAction::DeleteConnection{"plant"}}};
@@ -140,7 +143,7 @@ private:
     // The device pages' connections in the plug-in's state (it has no engine): the cold room on TCP
     // with a write of its setpoint read back, and the irrigation PLC with a coil write under way.
     void device_pages() {
-        auto& state = plugin_->idle_state;
+        auto& state = PluginProbe::idle_state(*plugin_);
         state.connections.clear();
         mb_engine::model::ConnectionModel cold = plant(false).connections[0];
         for (std::size_t i = 0; i < cold.units[0].readings.size(); ++i)

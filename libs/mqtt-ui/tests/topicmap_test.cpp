@@ -32,6 +32,7 @@ TEST(TopicMapFile, AwkwardValuesComeBackAsWritten) {
         json_entry(" padded", "$", "a\\\"b", "line1\r\nline2"),
         Entry{"%", "m: x", std::nullopt, "t #1", ""},
         Entry{"plain/topic", "a:b", std::nullopt, "'quoted'", ""},
+        Entry{"null", "~", std::nullopt, "null", ""},  // written plain, read back as names
     };
     const std::string text = tm::write_map(doc, "plant.mqmap.yaml", "Plant broker");
     EXPECT_EQ(text.find("\nline tag"), std::string::npos) << "a value never spills onto a second line";
@@ -74,7 +75,25 @@ TEST(TopicMapFile, HandWrittenFilesWithCommentsAndAnyFieldOrder) {
     ASSERT_EQ(doc->entries.size(), 1u) << "the entry is closed at the end, after the later broker line";
     EXPECT_EQ(doc->entries[0], json_entry("plant/boiler", "$.t", "boiler.t"));
     EXPECT_EQ(tm::parse_map("sparkplug: {}\n")->group, std::nullopt);
-    EXPECT_EQ(tm::unquote_scalar(" 'it''s' "), "it''s");
+}
+
+// Hand-written values as the YAML subset reads them: quotes, escapes and comments.
+TEST(TopicMapFile, HandWrittenValuesReadAsTheYamlSubsetReadsThem) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"'it''s'", "it's"},
+        {"it's   # the apostrophe opens no quote", "it's"},
+        {"null", "null"},
+        {"~", "~"},
+        {"a:b   # note", "a:b"},
+        {"\"x # y\"   # note", "x # y"},
+        {"\"tab\\there\"", "tab\there"},
+    };
+    for (const auto& [written, tag] : cases) {
+        const auto doc = tm::parse_map("entries:\n  - topic: a\n    path: $\n    tag: " + written + "\n");
+        ASSERT_TRUE(doc) << written << ": " << doc.error();
+        ASSERT_EQ(doc->entries.size(), 1u) << written;
+        EXPECT_EQ(doc->entries[0].tag, tag) << written;
+    }
 }
 
 TEST(TopicMapFile, ParseErrorsNameTheLine) {
@@ -85,6 +104,15 @@ TEST(TopicMapFile, ParseErrorsNameTheLine) {
         {"entries:\n  - topic: a\n    tag: t\n    path: $\nbroker: b\n    unit: x\n", "line 6: indented line outside entries"},
         {"entries:\n    tag: t\n", "line 2: a field before the first entry"},
         {"entries:\n  - topic: a\n    colour: red\n", "line 3: unknown field colour"},
+        {"entries:\n  - topic\n", "line 2: expected key: value"},
+        {"entries:\n  - topic: a\n    tag\n", "line 3: expected key: value"},
+        // What the scalar reader refuses, on the line it stands on.
+        {"entries:\n  - topic: \"a\n", "line 2: a double-quoted scalar is not closed"},
+        {"entries:\n  - topic: \"a\\q\"\n", "line 2: unknown escape `\\q`"},
+        {"entries:\n  - topic: a\n    tag: [a, b]\n", "line 3: expected a single value"},
+        {"version: 1\nbroker: &b x\n", "line 2: an anchor is not supported in a topic map"},
+        {"sparkplug: {\n", "line 1: a flow mapping is not closed"},
+        {"sparkplug: { group: a\n", "line 1: `,` or `}` was expected"},
         {"entries:\n  - topic: a\n    path: $\n", "an entry needs a topic and a tag: Entry { topic: \"a\", metric: None, path: Some(\"$\"), tag: \"\", unit: \"\" }"},
         // The entry's debug form escapes control characters as the other debug texts do.
         {"entries:\n  - topic: \"a\x01\tb\"\n    path: $\n",

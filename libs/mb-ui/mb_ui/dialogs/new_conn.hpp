@@ -22,7 +22,7 @@
 #include <vector>
 
 namespace mb_ui {
-class ModbusPlugin;
+class ViewCtx;
 }
 
 namespace mb_ui::dialogs {
@@ -111,6 +111,6 @@ struct WorkerPoll {
 WorkerPoll poll_workers(NewConnDialog& dialog, const ScanSpawner& spawn = default_scan_spawner());
 
 // One frame of the dialog window; false when it closes.
-bool show_new_conn(tessel_ui::Context& ctx, NewConnDialog& dialog, ModbusPlugin& plugin);
+bool show_new_conn(tessel_ui::Context& ctx, NewConnDialog& dialog, ViewCtx& view);
 
 }  // namespace mb_ui::dialogs

@@ -5,7 +5,7 @@
 #include <mb_ui/dialogs/new_conn_save.hpp>
 #include <mb_ui/dialogs/new_conn_test_run.hpp>
 
-#include <mb_ui/plugin.hpp>
+#include <mb_ui/view_ctx.hpp>
 
 #include <tessel_ui/chrome/tooltip.hpp>
 #include <tessel_ui/icons.hpp>
@@ -66,15 +66,15 @@ void status_line(Ui& row, const NewConnDialog& dialog, float width) {
 
 }  // namespace
 
-bool footer(Ui& row, NewConnDialog& dialog, ModbusPlugin& plugin) {
+bool footer(Ui& row, NewConnDialog& dialog, ViewCtx& view) {
     row.set_spacing({8, 0});
     ButtonSpec connect;
     connect.label = "Save and connect";
     connect.kind = ButtonKind::Primary;
-    if (tessel_ui::widgets::button(row, connect).clicked_or_activated() && save(dialog, plugin, true)) return false;
+    if (tessel_ui::widgets::button(row, connect).clicked_or_activated() && save(dialog, view, true)) return false;
     ButtonSpec save_only;
     save_only.label = "Save";
-    if (tessel_ui::widgets::button(row, save_only).clicked_or_activated() && save(dialog, plugin, false)) return false;
+    if (tessel_ui::widgets::button(row, save_only).clicked_or_activated() && save(dialog, view, false)) return false;
     ButtonSpec cancel;
     cancel.label = "Cancel";
     cancel.kind = ButtonKind::Quiet;
@@ -93,14 +93,14 @@ bool footer(Ui& row, NewConnDialog& dialog, ModbusPlugin& plugin) {
     float left = row.available_width() - tessel_ui::widgets::button_width(row, test) - 8;
     if (new_key) {
         // Pinning waits for this press: the fingerprint is on screen, in the status line's tooltip too.
-        if (tessel_ui::widgets::button(row, trust).clicked_or_activated()) accept_shown_key(dialog, plugin);
+        if (tessel_ui::widgets::button(row, trust).clicked_or_activated()) accept_shown_key(dialog, view);
         left -= tessel_ui::widgets::button_width(row, trust) + 8;
     }
     status_line(row, dialog, left);
     const auto pressed = tessel_ui::widgets::button(row, test);
     tessel_ui::chrome::tooltip(pressed, "Opens the port or socket and closes it again; nothing is sent",
                                tessel_ui::chrome::TooltipPlacement::above());
-    if (pressed.clicked_or_activated()) start_test(dialog, plugin);
+    if (pressed.clicked_or_activated()) start_test(dialog, view);
     return true;
 }
 

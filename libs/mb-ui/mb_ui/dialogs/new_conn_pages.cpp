@@ -3,7 +3,6 @@
 #include <mb_ui/dialogs/new_conn_pages.hpp>
 #include <mb_ui/dialogs/new_conn_widgets.hpp>
 
-#include <mb_ui/plugin.hpp>
 #include <mb_ui/view_ctx.hpp>
 
 #include <hvx_core/unicode_text.hpp>
@@ -46,10 +45,10 @@ std::uint32_t default_timeout(TransportKind kind) {
 }
 
 // The site values of the saved connections and of the connections the engine has loaded.
-std::vector<std::string> connection_sites(const ModbusPlugin& plugin) {
+std::vector<std::string> connection_sites(const ViewCtx& view) {
     std::vector<std::string> values;
-    for (const auto& p : plugin.store.connections) values.push_back(p.site);
-    plugin.read_state([&](const mb_engine::shared::EngineState& live) {
+    for (const auto& p : view.store().connections) values.push_back(p.site);
+    view.read_state([&](const mb_engine::shared::EngineState& live) {
         for (const auto& c : live.connections) values.push_back(c.profile.site);
     });
     return values;
@@ -84,11 +83,11 @@ void site_field(Ui& ui, std::string& site, std::span<const std::string> choices)
 }
 
 // The row on top of every page that hands a new connection to another protocol's dialog.
-void protocol_frame(Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin, bool& keep_open) {
+void protocol_frame(Ui& ui, NewConnDialog& dialog, ViewCtx& view, bool& keep_open) {
     std::uint8_t protocol = 0;
     protocol_row(ui, protocol, dialog.form.id.has_value());
     if (protocol != 0) {
-        ViewSink(plugin).queue(ModbusAction{ModbusAction::NewConnectionOf{halvex::ProtocolKind(protocol)}});
+        view.sink.queue(ModbusAction{ModbusAction::NewConnectionOf{halvex::ProtocolKind(protocol)}});
         keep_open = false;
     }
     ui.add_space(4);
@@ -128,7 +127,7 @@ std::vector<std::string> site_choices(const std::vector<std::pair<std::string, s
     return choices;
 }
 
-void general_page(Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin) {
+void general_page(Ui& ui, NewConnDialog& dialog, ViewCtx& view) {
     auto& f = dialog.form;
     const auto name_field = [&](Ui& col) {
         const tessel_ui::IdScope scope("Name");
@@ -147,7 +146,7 @@ void general_page(Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin) {
         if (r.changed) drop_messages(dialog, FieldId::Name);
     };
     two_columns(ui, "nc-general", name_field,
-                [&](Ui& col) { site_field(col, f.site, site_choices(plugin.known_sites(), connection_sites(plugin))); });
+                [&](Ui& col) { site_field(col, f.site, site_choices(view.known_sites(), connection_sites(view))); });
     field_label(ui, "Colour");
     colour_swatches(ui, f.colour);
     ui.add_space(6);
@@ -170,7 +169,7 @@ void general_page(Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin) {
     hint_line(ui, icons::info, transport_blurbs[std::min<std::size_t>(std::size_t(f.transport_choice), 2)]);
 }
 
-void ssh_page(Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin) {
+void ssh_page(Ui& ui, NewConnDialog& dialog, ViewCtx& view) {
     auto& ssh = dialog.form.ssh;
     if (tessel_ui::widgets::switch_::show(ui, ssh.enabled, "Connect through an SSH tunnel", "For servers only reachable from a bastion host.").changed) {
         dialog.test = {};
@@ -205,7 +204,7 @@ void ssh_page(Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin) {
             }
         });
     const bool keychain = [&] {
-        const auto store = plugin.store.secrets ? plugin.store.secrets->get() : std::nullopt;
+        const auto store = view.store().secrets ? view.store().secrets->get() : std::nullopt;
         return !store || (*store)->backend_kind() != hvx_core::encrypted_file_backend;
     }();
     bool browse = false;
@@ -241,7 +240,7 @@ void ssh_page(Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin) {
     ui.set_enabled(enabled);
     if (browse) {
         // Only the path of the chosen file is taken; the engine reads the key when it connects.
-        dialog.key_file_dialog = files::spawn_open_dialog(plugin.file_host(), "SSH private key", files::FileFilter{"All files", {}});
+        dialog.key_file_dialog = files::spawn_open_dialog(view.file_host(), "SSH private key", files::FileFilter{"All files", {}});
     }
     if (edited.empty()) return;
     for (FieldId id : edited) drop_messages(dialog, id);
@@ -301,21 +300,21 @@ void advanced_page(Ui& ui, NewConnDialog& dialog) {
         });
 }
 
-void section_page(Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin, bool& keep_open) {
+void section_page(Ui& ui, NewConnDialog& dialog, ViewCtx& view, bool& keep_open) {
     const ImVec2 at = ui.cursor();
     float height = 0;
     const float width = std::max(200.0f, ui.available_width() - 44);
     ui.child(tessel_ui::Rect::from_min_size({at.x + 22, at.y + 18}, {width, 8192}), ui.make_id("nc-page"), [&](Ui& page) {
         page.set_spacing({8, 8});
-        protocol_frame(page, dialog, plugin, keep_open);
+        protocol_frame(page, dialog, view, keep_open);
         if (dialog.save_error) notice(page, true, icons::alert_circle, "Not saved", *dialog.save_error);
         switch (dialog.section) {
-            case Section::General: general_page(page, dialog, plugin); break;
-            case Section::Endpoint: transport_section(page, dialog, plugin); break;
+            case Section::General: general_page(page, dialog, view); break;
+            case Section::Endpoint: transport_section(page, dialog, view); break;
             case Section::SshTunnel:
                 // A transport without a tunnel shows its connection page instead.
-                if (dialog.form.transport_choice == TransportKind::ModbusTcp || dialog.form.transport_choice == TransportKind::RtuOverTcp) ssh_page(page, dialog, plugin);
-                else transport_section(page, dialog, plugin);
+                if (dialog.form.transport_choice == TransportKind::ModbusTcp || dialog.form.transport_choice == TransportKind::RtuOverTcp) ssh_page(page, dialog, view);
+                else transport_section(page, dialog, view);
                 break;
             case Section::Safety: safety_page(page, dialog); break;
             default: advanced_page(page, dialog); break;

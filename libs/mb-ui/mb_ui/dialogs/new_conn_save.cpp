@@ -5,7 +5,6 @@
 #include <mb_ui/dialogs/new_conn_save.hpp>
 
 #include <mb_ui/hooks.hpp>
-#include <mb_ui/plugin.hpp>
 #include <mb_ui/view_ctx.hpp>
 
 #include <hvx_core/log.hpp>
@@ -205,7 +204,7 @@ std::string save_summary(const mb_engine::ConnectionProfile& profile) {
     return fmt::format("{} \u00B7 {}", profile.name, transport);
 }
 
-bool save(NewConnDialog& dialog, ModbusPlugin& plugin, bool connect) {
+bool save(NewConnDialog& dialog, ViewCtx& view, bool connect) {
     dialog.save_error.reset();
     if (!apply_checks(dialog)) {
         dialog.test = {};
@@ -220,10 +219,10 @@ bool save(NewConnDialog& dialog, ModbusPlugin& plugin, bool connect) {
                                                       "not saved; fix access or press Save to keep the profile", false, true}};
         return false;
     }
-    auto& store = plugin.store;
+    const ConnectionStore& store = view.store();
     const bool fresh = !dialog.form.id;
     std::string id = fresh ? slug(store, trim(dialog.form.name)) : *dialog.form.id;
-    auto profile = profile_from_form(dialog.form, id, plugin.known_sites(), store.maps);
+    auto profile = profile_from_form(dialog.form, id, view.known_sites(), store.maps);
 
     const auto ops = secret_ops(dialog.form);
     const bool writes = std::any_of(ops.begin(), ops.end(), [](const SecretOp& op) { return op.save; });
@@ -245,7 +244,7 @@ bool save(NewConnDialog& dialog, ModbusPlugin& plugin, bool connect) {
             return false;
         }
     }
-    if (auto saved = store.upsert(profile); !saved) {
+    if (auto saved = view.sink.store_connection(profile); !saved) {
         dialog.save_error = fmt::format("Could not save the connection: {}", saved.error());
         // A connection that was never saved must not leave secrets behind under its id.
         if (fresh && secrets && writes) {
@@ -254,7 +253,7 @@ bool save(NewConnDialog& dialog, ModbusPlugin& plugin, bool connect) {
                 if (op.save) undo.push_back({false, op.passphrase});
             (void)apply_secret_ops(*secrets, id, undo, dialog.form.ssh);
         }
-        if (fresh) std::erase_if(store.connections, [&](const auto& c) { return c.id == id; });
+        if (fresh) view.sink.forget_unsaved_connection(id);
         return false;
     }
     HVX_INFO("store", fmt::format("saved connection {} ({})", profile.name, id), {"id", id});
@@ -266,13 +265,13 @@ bool save(NewConnDialog& dialog, ModbusPlugin& plugin, bool connect) {
         glyph = icons::alert_circle;
     }
     if (connect) {
-        plugin.commands.push_back(mb_engine::engine::Command{mb_engine::engine::Command::Upsert{profile}});
-        ViewSink(plugin).queue(ModbusAction{ModbusAction::OpenConnection{id}});
+        view.sink.send(mb_engine::engine::Command{mb_engine::engine::Command::Upsert{profile}});
+        view.sink.queue(ModbusAction{ModbusAction::OpenConnection{id}});
     } else {
-        plugin.commands.push_back(mb_engine::engine::Command{mb_engine::engine::Command::Add{profile}});
+        view.sink.send(mb_engine::engine::Command{mb_engine::engine::Command::Add{profile}});
     }
-    plugin.statuses.mark_dirty();
-    ViewSink(plugin).toast(PendingToast{connect ? "Connecting" : "Connection saved", std::move(summary), std::move(glyph)});
+    view.sink.mark_status_stale();
+    view.sink.toast(PendingToast{connect ? "Connecting" : "Connection saved", std::move(summary), std::move(glyph)});
     return true;
 }
 

@@ -56,6 +56,6 @@ std::optional<std::string> apply_secret_ops(hvx_core::SecretStore& store, const 
 std::string save_summary(const mb_engine::ConnectionProfile& profile);
 
 // The "Save" and "Save and connect" buttons: true when the connection was saved and the dialog closes.
-bool save(NewConnDialog& dialog, ModbusPlugin& plugin, bool connect);
+bool save(NewConnDialog& dialog, ViewCtx& view, bool connect);
 
 }  // namespace mb_ui::dialogs

@@ -2,7 +2,7 @@
 
 #include <mb_ui/dialogs/new_conn_pages.hpp>
 #include <mb_ui/dialogs/new_conn_save.hpp>
-#include <mb_ui/plugin.hpp>
+#include <mb_ui/view_ctx.hpp>
 
 #include <mb_engine/ssh/tunnel.hpp>
 
@@ -50,7 +50,7 @@ std::string serial_label(const NewConnDialog& dialog) {
     return dialog.form.serial_path;
 }
 
-void launch(NewConnDialog& dialog, ModbusPlugin& plugin, const TestSpawner& spawn) {
+void launch(NewConnDialog& dialog, ViewCtx& view, const TestSpawner& spawn) {
     const auto& form = dialog.form;
     if (form.transport_choice == TransportKind::Simulator) {
         dialog.test.state = TestRun::Done{TestOutcome{"Serving", "the simulator runs inside Halvex", true, false}};
@@ -77,11 +77,11 @@ void launch(NewConnDialog& dialog, ModbusPlugin& plugin, const TestSpawner& spaw
             request.target.profile = ssh_profile(form.ssh);
             request.target.device_host = host;
             request.target.device_port = port;
-            request.target.known_hosts = plugin.store.known_hosts_file();
+            request.target.known_hosts = view.store().known_hosts_file();
             const std::string bastion = mb_engine::ssh::bastion_id(request.target.profile);
             if (dialog.accepted_key && dialog.accepted_key->bastion_id == bastion) request.target.accepted_key = dialog.accepted_key->fingerprint;
             request.secret = ssh_secret(dialog);
-            if (const auto store = plugin.store.secrets ? plugin.store.secrets->get() : std::nullopt)
+            if (const auto store = view.store().secrets ? view.store().secrets->get() : std::nullopt)
                 request.store = *store;
             label = fmt::format("Connecting through {}\u2026", request.target.profile.host);
             thread = "mb-test-ssh";
@@ -111,19 +111,19 @@ TestSpawner default_test_spawner() {
     };
 }
 
-void start_test(NewConnDialog& dialog, ModbusPlugin& plugin, const TestSpawner& spawn) {
+void start_test(NewConnDialog& dialog, ViewCtx& view, const TestSpawner& spawn) {
     if (!apply_checks(dialog)) {
         dialog.test = {};
         return;
     }
-    launch(dialog, plugin, spawn);
+    launch(dialog, view, spawn);
 }
 
-void accept_shown_key(NewConnDialog& dialog, ModbusPlugin& plugin, const TestSpawner& spawn) {
+void accept_shown_key(NewConnDialog& dialog, ViewCtx& view, const TestSpawner& spawn) {
     const auto* done = std::get_if<TestRun::Done>(&dialog.test.state);
     if (!done || !done->outcome.new_key) return;
     dialog.accepted_key = done->outcome.new_key;
-    launch(dialog, plugin, spawn);
+    launch(dialog, view, spawn);
 }
 
 }  // namespace mb_ui::dialogs

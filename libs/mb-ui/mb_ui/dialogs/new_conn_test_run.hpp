@@ -16,11 +16,11 @@ namespace mb_ui::dialogs {
 using TestSpawner = std::function<bool(std::string_view name, std::function<void()> body, std::string& error)>;
 TestSpawner default_test_spawner();
 
-// Runs the checks and, when they pass, the test of the form's transport. `plugin` lends the secret
+// Runs the checks and, when they pass, the test of the form's transport. `view` lends the secret
 // store and the known-hosts file of an SSH test.
-void start_test(NewConnDialog& dialog, ModbusPlugin& plugin, const TestSpawner& spawn = default_test_spawner());
+void start_test(NewConnDialog& dialog, ViewCtx& view, const TestSpawner& spawn = default_test_spawner());
 
 // The user trusts the bastion key the last test showed: the test runs again and pins it.
-void accept_shown_key(NewConnDialog& dialog, ModbusPlugin& plugin, const TestSpawner& spawn = default_test_spawner());
+void accept_shown_key(NewConnDialog& dialog, ViewCtx& view, const TestSpawner& spawn = default_test_spawner());
 
 }  // namespace mb_ui::dialogs

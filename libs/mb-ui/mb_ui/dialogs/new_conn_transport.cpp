@@ -5,7 +5,7 @@
 #include <mb_ui/dialogs/new_conn_transport.hpp>
 #include <mb_ui/dialogs/new_conn_widgets.hpp>
 
-#include <mb_ui/plugin.hpp>
+#include <mb_ui/view_ctx.hpp>
 
 #include <hvx_core/unicode_text.hpp>
 
@@ -80,7 +80,7 @@ void port_row(Ui& ui, NewConnDialog& dialog, const SerialPortEntry& port, std::s
     painter.galley({x, r.rect.min.y + 27}, *ui.fonts().layout(line), c.text_muted);
 }
 
-void port_list(Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin) {
+void port_list(Ui& ui, NewConnDialog& dialog, ViewCtx& view) {
     const auto& c = ui.colours();
     ui.horizontal([&](Ui& row) {
         field_label(row, "Port");
@@ -118,7 +118,7 @@ void port_list(Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin) {
         const auto r = ui.allocate({ui.available_width(), 40}, Sense::Hover, "nc-ports-empty");
         if (r.visible) ui.painter().galley({r.rect.min.x + 12, r.rect.centre().y - g->size.y / 2}, *g, c.text_muted);
     }
-    for (std::size_t i = 0; i < rows.size(); ++i) port_row(ui, dialog, rows[i], i, port_user(plugin.store.connections, rows[i], saved_id));
+    for (std::size_t i = 0; i < rows.size(); ++i) port_row(ui, dialog, rows[i], i, port_user(view.store().connections, rows[i], saved_id));
     const auto m = first_message(dialog, FieldId::SerialPath);
     if (text_field(ui, "Port path", dialog.form.serial_path, "/dev/serial/by-id/\u2026", true, m)) {
         drop_messages(dialog, FieldId::SerialPath);
@@ -134,14 +134,14 @@ void port_list(Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin) {
                   fmt::format("This adapter has no serial number: a second {} would get the same by-id name. Use `/dev/serial/by-path/\u2026` if you plug in two.",
                               chosen->label));
     if (chosen)
-        if (const auto* user = port_user(plugin.store.connections, *chosen, saved_id))
+        if (const auto* user = port_user(view.store().connections, *chosen, saved_id))
             hint_line(ui, icons::plug,
                       fmt::format("Already open by **{}**. This profile shares its bus scheduler, so requests from both never collide on the line.", user->name));
     const auto* done = std::get_if<TestRun::Done>(&dialog.test.state);
     if ((chosen && chosen->no_access) || (done && done->outcome.permission_denied))
         notice(ui, true, icons::x_circle, fmt::format("Permission denied opening {}", chosen ? chosen->device : path),
                "Your user isn't in the group that owns the serial device. Run this once, then log out and back in:",
-               {"sudo usermod -aG dialout $USER", "On Arch the group is `uucp`: `sudo usermod -aG uucp $USER`", &plugin});
+               {"sudo usermod -aG dialout $USER", "On Arch the group is `uucp`: `sudo usermod -aG uucp $USER`", &view});
     if (chosen && chosen->latency_timer_ms && *chosen->latency_timer_ms > 1) {
         const std::string_view name = without_dev(chosen->device);
         const std::uint32_t ms = *chosen->latency_timer_ms;
@@ -152,7 +152,7 @@ void port_list(Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin) {
                         ms, ms - 1, plain ? ":" : ".");
         const std::string command = plain ? fmt::format("echo 1 | sudo tee /sys/bus/usb-serial/devices/{}/latency_timer", name) : std::string();
         notice(ui, false, icons::info, fmt::format("FTDI latency timer is {} ms on {}", ms, name), body,
-               {command, "Resets on replug; a udev rule keeps it.", &plugin});
+               {command, "Resets on replug; a udev rule keeps it.", &view});
     }
 }
 
@@ -173,7 +173,7 @@ void timing_row(Ui& ui, NewConnDialog& dialog, std::span<const std::uint32_t> pr
                  : std::function<void(Ui&)>());
 }
 
-void network_layout(Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin) {
+void network_layout(Ui& ui, NewConnDialog& dialog, ViewCtx& view) {
     auto& f = dialog.form;
     const bool rtu = f.transport_choice == TransportKind::RtuOverTcp;
     if (rtu)
@@ -203,11 +203,11 @@ void network_layout(Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin) {
     timing_row(ui, dialog, network,
                rtu ? "Includes the network hop and the serial reply behind the converter." : "Time to wait for the reply on an open socket.",
                rtu ? std::optional<std::string_view>("Silence the converter keeps between frames on its RS-485 side.") : std::nullopt);
-    devices_section(ui, plugin.store.maps, dialog, false);
+    devices_section(ui, view.store().maps, dialog, false);
 }
 
-void serial_layout(Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin) {
-    port_list(ui, dialog, plugin);
+void serial_layout(Ui& ui, NewConnDialog& dialog, ViewCtx& view) {
+    port_list(ui, dialog, view);
     section_heading(ui, "Line settings");
     line_settings(ui, dialog, false);
     static constexpr std::array<std::uint32_t, 6> serial = {100, 200, 300, 500, 1000, 2000};
@@ -215,7 +215,7 @@ void serial_layout(Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin) {
                "Older controllers sometimes need a longer gap than t3.5.");
     tessel_ui::widgets::switch_::show(ui, dialog.form.echo, "Discard echo",
                                       "For half-duplex adapters that hear their own request: drop the bytes we just sent before reading the reply.");
-    devices_section(ui, plugin.store.maps, dialog, true);
+    devices_section(ui, view.store().maps, dialog, true);
 }
 
 }  // namespace
@@ -350,14 +350,14 @@ void devices_section(Ui& ui, const std::map<std::string, MapEntry>& maps, NewCon
     hint_line(ui, icons::info, hint);
 }
 
-void transport_section(Ui& ui, NewConnDialog& dialog, ModbusPlugin& plugin) {
+void transport_section(Ui& ui, NewConnDialog& dialog, ViewCtx& view) {
     switch (dialog.form.transport_choice) {
-        case TransportKind::SerialRtu: serial_layout(ui, dialog, plugin); break;
+        case TransportKind::SerialRtu: serial_layout(ui, dialog, view); break;
         case TransportKind::Simulator:
             notice(ui, false, icons::flask_conical, "Simulator endpoints",
                    "RTU on `a virtual serial pair` and TCP on `localhost`. Change them in the Simulator tab.");
             break;
-        default: network_layout(ui, dialog, plugin); break;
+        default: network_layout(ui, dialog, view); break;
     }
 }
 

@@ -108,14 +108,14 @@ void notice(Ui& ui, bool warning, std::string_view glyph, std::string_view title
         const auto column = [&](Ui& col) {
             galley_row(col, TextJob::simple(title, FontId::proportional(13), c.text, width));
             tessel_ui::form::callout_paragraph(col, body, width, c.text_secondary, c.text);
-            if (!extras.command.empty() && extras.plugin) command_line(col, *extras.plugin, extras.command);
+            if (!extras.command.empty() && extras.view) command_line(col, *extras.view, extras.command);
             if (!extras.footnote.empty()) tessel_ui::form::callout_paragraph(col, extras.footnote, width, c.text_muted, c.text_secondary);
         };
         tessel_ui::form::callout_body(inner, id, glyph, accent, inner_width, column, 5);
     });
 }
 
-void command_line(Ui& ui, ModbusPlugin& plugin, std::string_view command) {
+void command_line(Ui& ui, ViewCtx& view, std::string_view command) {
     const auto& c = ui.colours();
     const float box_width = std::max(40.0f, ui.available_width() - 74);
     bool copy = false;
@@ -140,7 +140,7 @@ void command_line(Ui& ui, ModbusPlugin& plugin, std::string_view command) {
     });
     if (!copy) return;
     tessel_ui::copy_text(command);
-    ViewSink(plugin).toast("Copied", command, tessel_ui::icons::copy);
+    view.sink.toast("Copied", command, tessel_ui::icons::copy);
 }
 
 float status_pill(Ui& ui, const PillMark& mark, std::string_view text, Colour ink, std::optional<Colour> fill, float right,

@@ -62,7 +62,7 @@ void start_import(TransferDialog& d, ModbusPlugin& plugin) {
 }
 
 void write_export(TransferDialog& d, ModbusPlugin& plugin, const std::filesystem::path& path) {
-    auto n = export_file(plugin.store, path, d.include_secrets ? passphrase_of(d) : std::nullopt);
+    auto n = export_file(plugin.store(), path, d.include_secrets ? passphrase_of(d) : std::nullopt);
     if (!n) d.error = n.error();
     else d.last_export = std::pair{*n, path};
 }
@@ -73,7 +73,7 @@ void read_import(TransferDialog& d, ModbusPlugin& plugin, const std::filesystem:
         d.error = read.error();
         return;
     }
-    d.preview = build_preview(path, std::move(read->entries), plugin.store);
+    d.preview = build_preview(path, std::move(read->entries), plugin.store());
     if (read->sealed_skipped)
         d.error = fmt::format("{} {} sealed SSH secrets; type the file's passphrase and choose it again to bring them along",
                               read->sealed_skipped, read->sealed_skipped == 1 ? "entry has" : "entries have");
@@ -315,8 +315,7 @@ bool show(tessel_ui::Context& ctx, TransferDialog& d, ModbusPlugin& plugin) {
     if (import_pressed && d.preview) {
         auto preview = std::move(*d.preview);
         d.preview.reset();
-        d.outcome = apply_import(std::move(preview), plugin.store, plugin.commands);
-        plugin.statuses.mark_dirty();
+        d.outcome = ViewSink(plugin).import_connections(std::move(preview));
     }
     if (close) tessel_ui::widgets::forget_modal(ctx, spec.id);
     return !close;

@@ -1,0 +1,25 @@
+// What tests and look programs reach inside the Modbus plug-in that a user would reach only through
+// many frames of the window: the saved data to seed, the engine state to show without an engine,
+// the command queue to look at and empty, the open dialogs to fill in and the status lists. The
+// application never includes this; it talks to the plug-in through the contract alone.
+#pragma once
+
+#include <mb_ui/plugin.hpp>
+
+#include <vector>
+
+namespace mb_ui_test {
+
+struct PluginProbe {
+    // The saved connections, maps, folders and settings; a test may fill them by hand.
+    static mb_ui::ConnectionStore& store(mb_ui::ModbusPlugin& plugin) { return plugin.store_; }
+    // The state the views read while no engine runs (a plug-in made with `start_engine = false`).
+    static mb_engine::shared::EngineState& idle_state(mb_ui::ModbusPlugin& plugin) { return plugin.idle_state_; }
+    // The engine commands queued and not yet sent.
+    static std::vector<mb_engine::engine::Command>& commands(mb_ui::ModbusPlugin& plugin) { return plugin.commands_; }
+    // The open dialogs, to fill in as a user would have typed.
+    static mb_ui::DialogHost& dialogs(mb_ui::ModbusPlugin& plugin) { return plugin.dialogs_; }
+    static mb_ui::StatusMirror& statuses(mb_ui::ModbusPlugin& plugin) { return plugin.statuses_; }
+};
+
+}  // namespace mb_ui_test
