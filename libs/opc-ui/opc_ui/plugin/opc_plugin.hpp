@@ -195,6 +195,12 @@ public:
     // the background jobs' thread starter and the call that asks the window for a frame.
     file_dialog::Host dialog_host() const;
     const hvx_core::EnvLookup& environment() const { return options_.env; }
+    // The tag's node page while its session is up, else its server page.
+    std::optional<halvex::SourceView> describe_address(const halvex::project::ProjectTag& tag) override;
+    // Opens the tag's node page with its write editor ready, starting from `value`; the error says
+    // why the tag cannot be written from here.
+    hvx_core::Status write_tag(halvex::PluginCtx& ctx, const halvex::project::ProjectTag& tag,
+                               const halvex::TagValue& value) override;
     const job::ThreadStarter& job_starter() const { return options_.spawn; }
     const std::function<void()>& wake_callback() const { return wake_.callback; }
 
