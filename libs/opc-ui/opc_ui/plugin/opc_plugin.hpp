@@ -179,6 +179,9 @@ public:
     void open_connection(halvex::PluginCtx& ctx, std::optional<std::string_view> id) override;
     // The new-connection dialog in a site named by its project id or by its name.
     void open_in_site(halvex::PluginCtx& ctx, std::string_view site) override;
+    // Files the saved connection under the site (plugin/site_actions.cpp) and saves the workspace;
+    // the bench simulator is not saved and does not move.
+    hvx_core::Status move_connection(halvex::PluginCtx& ctx, std::string_view id, std::string_view site_id) override;
     std::optional<halvex::ProtocolAction> discover_action() override;
     std::optional<halvex::ProtocolAction> simulator_action() override;
     std::vector<halvex::DecoderInfo> decoders() override;
@@ -281,6 +284,9 @@ private:
     // forget a certificate the user rejected and connects again.
     void review_certificate(const std::string& id);
     void site_action(UiAction& action);
+    // The name of a site given by its id or by its name: the project site's name, else the name
+    // of the saved site of that id (the id the connection summaries give), else the text itself.
+    std::string site_name_of(const halvex::PluginCtx& ctx, std::string_view site) const;
     // Subscriptions, their items and the publishing pause; alarm actions go on to `alarm_action`.
     void subscription_action(UiAction& action);
     void alarm_action(action::AlarmAction& action);
