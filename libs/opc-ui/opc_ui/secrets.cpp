@@ -30,14 +30,15 @@ void wake_window(const std::function<void()>& wake) {
 // the service, so a store that never comes keeps no service alive; once every sender is gone (the
 // service went) or the service cannot be taken any more, it ends and whatever is still queued is
 // dropped unrun.
-void run_jobs(hvx_core::Receiver<SecretJob>& jobs, const std::weak_ptr<SecretService>& service,
+void run_jobs(hvx_core::Receiver<QueuedJob>& jobs, const std::weak_ptr<SecretService>& service,
               const std::shared_ptr<hvx_core::SecretCell>& store) {
-    while (auto job = jobs.recv()) {
-        while (!store->wait_for(store_wait_slice))
-            if (service.expired()) return;
+    while (auto queued = jobs.recv()) {
+        if (queued.value->needs_store)
+            while (!store->wait_for(store_wait_slice))
+                if (service.expired()) return;
         const std::shared_ptr<SecretService> held = service.lock();
         if (!held) return;
-        (*job.value)(*held);
+        queued.value->job(*held);
     }
 }
 
@@ -54,9 +55,9 @@ std::string entry_name(std::string_view profile_id, SecretKind kind) {
 SecretService::SecretService(job::ThreadStarter start) : start_(std::move(start)) {}
 
 void SecretService::start_worker(const std::shared_ptr<SecretService>& self) {
-    auto [tx, rx] = hvx_core::channel<SecretJob>();
+    auto [tx, rx] = hvx_core::channel<QueuedJob>();
     // The body is copied into a std::function, so the receiver travels behind a shared pointer.
-    auto jobs = std::make_shared<hvx_core::Receiver<SecretJob>>(std::move(rx));
+    auto jobs = std::make_shared<hvx_core::Receiver<QueuedJob>>(std::move(rx));
     std::weak_ptr<SecretService> weak = self;
     auto body = [jobs = std::move(jobs), weak = std::move(weak), store = store_] { run_jobs(*jobs, weak, store); };
     if (auto started = start_(std::string(secrets_thread), std::move(body)); !started)
@@ -65,10 +66,24 @@ void SecretService::start_worker(const std::shared_ptr<SecretService>& self) {
     jobs_ = std::move(tx);
 }
 
-void submit(const std::shared_ptr<SecretService>& service, SecretJob job) {
+void submit(const std::shared_ptr<SecretService>& service, SecretJob job) { submit_queued(service, {std::move(job)}); }
+
+void submit_queued(const std::shared_ptr<SecretService>& service, QueuedJob job) {
     std::call_once(service->worker_once_, [&] { service->start_worker(service); });
     // A job that cannot be queued is destroyed here, which closes its reply channel.
     (void)service->jobs_->send(std::move(job));
+}
+
+FlushEnd flush(const std::shared_ptr<SecretService>& service, std::chrono::milliseconds limit) {
+    auto [reply, answer] = hvx_core::oneshot<bool>();
+    submit_queued(service, {[reply = std::move(reply)](SecretService&) mutable { (void)std::move(reply).send(true); },
+                            false});
+    switch (answer.recv_for(limit).status) {
+        case hvx_core::RecvStatus::Value: return FlushEnd::Done;
+        case hvx_core::RecvStatus::Disconnected: return FlushEnd::WorkerGone;
+        case hvx_core::RecvStatus::Empty: break;
+    }
+    return FlushEnd::TimedOut;
 }
 
 hvx_core::Result<std::optional<hvx_core::Secret>> read_secret(SecretService& service, std::string_view profile_id,

@@ -14,6 +14,7 @@
 #include <hvx_core/secret.hpp>
 #include <hvx_core/secret_store.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -44,6 +45,8 @@ class SecretService;
 // A job owns everything it needs (its reply sender among it) and runs once on the worker.
 using SecretJob = std::move_only_function<void(SecretService&)>;
 
+struct QueuedJob;
+
 // One per plug-in, shared: the store (set once, when the application offers it with a frame, or at
 // once with an in-memory store when nothing is saved), the cache, and the worker, started by the
 // first submitted job.
@@ -57,6 +60,7 @@ public:
     hvx_core::SecretCell& store() { return *store_; }
 
     friend void submit(const std::shared_ptr<SecretService>& service, SecretJob job);
+    friend void submit_queued(const std::shared_ptr<SecretService>& service, QueuedJob job);
     friend void set_cached_state(SecretService& service, std::string_view profile_id, SecretKind kind,
                                  SecretState state);
     friend SecretState cached_state(SecretService& service, std::string_view profile_id, SecretKind kind);
@@ -69,8 +73,15 @@ private:
     std::mutex cache_mutex_;
     std::map<std::pair<std::string, SecretKind>, SecretState> cache_;
     std::once_flag worker_once_;
-    std::optional<hvx_core::Sender<SecretJob>> jobs_;
+    std::optional<hvx_core::Sender<QueuedJob>> jobs_;
     job::ThreadStarter start_;
+};
+
+// A job as the worker's queue holds it: most jobs wait for the store first; the flush at exit only
+// answers and waits for nothing but the jobs before it.
+struct QueuedJob {
+    SecretJob job;
+    bool needs_store = true;
 };
 
 // Reads the entry, waiting for the store to be set; records Present or Absent on success and
@@ -87,6 +98,18 @@ SecretState cached_state(SecretService& service, std::string_view profile_id, Se
 // Starts the worker once per service and queues the job. A job that cannot be queued (the worker
 // did not start) is dropped unrun, which closes its reply channel.
 void submit(const std::shared_ptr<SecretService>& service, SecretJob job);
+void submit_queued(const std::shared_ptr<SecretService>& service, QueuedJob job);
+
+// How the flush at exit ended: every job queued before it ran, the worker is gone (it never
+// started, or it ended), or the limit passed first (a job stuck in a slow store call).
+enum class FlushEnd : std::uint8_t { Done = 0, WorkerGone = 1, TimedOut = 2 };
+
+inline constexpr std::chrono::milliseconds flush_limit{3000};
+
+// Queues a job that only answers, starting the worker if it never ran, and waits for its answer,
+// for the worker's end or for `limit` of the steady clock, whichever comes first. The worker runs
+// its jobs in order, so the answer means the jobs queued before have finished.
+FlushEnd flush(const std::shared_ptr<SecretService>& service, std::chrono::milliseconds limit = flush_limit);
 
 // The connect of a saved profile with a user-name or certificate login: reads its password or key
 // passphrase and answers with live::connect_with's decision, then asks the window for a frame.

@@ -299,4 +299,45 @@ TEST(SecretWorker, JobsLeftWhenTheServiceGoesAreDroppedUnrun) {
     EXPECT_TRUE(store.calls().empty());
 }
 
+// The flush at exit answers once every job queued before it has run; it waits for the store only
+// through those jobs, so with none queued it answers at once, store or not.
+TEST(SecretFlush, AnswersOnceTheJobsQueuedBeforeHaveRun) {
+    using namespace std::chrono_literals;
+    FailingSecrets store;
+    auto service = std::make_shared<secrets::SecretService>();
+    EXPECT_EQ(secrets::flush(service), secrets::FlushEnd::Done) << "the worker started only to flush";
+
+    auto [tx, rx] = hvx_core::oneshot<secrets::Probe>();
+    secrets::submit(service, secrets::probe_job(std::move(tx), "a", {}));
+    EXPECT_EQ(secrets::flush(service, 20ms), secrets::FlushEnd::TimedOut) << "the probe before it waits for the store";
+    ASSERT_TRUE(service->store().set(&store));
+    EXPECT_EQ(secrets::flush(service), secrets::FlushEnd::Done);
+    EXPECT_EQ(rx.try_recv().status, hvx_core::RecvStatus::Value) << "the probe ran before the flush answered";
+}
+
+TEST(SecretFlush, AStoreStuckInACallIsGivenUpAfterTheLimit) {
+    using namespace std::chrono_literals;
+    auto probe = std::make_shared<hvx_test::StoreProbe>();
+    auto service = std::make_shared<secrets::SecretService>();
+    ASSERT_TRUE(service->store().set(std::make_shared<hvx_test::BlockingSecrets>(probe)));
+    auto [tx, rx] = hvx_core::oneshot<opc_ui::live::ConnectReply>();
+    secrets::submit(service, secrets::connect_job(std::move(tx), login_profile(opc_ui::UserName{"op"}, "x"), {}));
+    ASSERT_TRUE(probe->wait_until_reading());
+    EXPECT_EQ(secrets::flush(service, 20ms), secrets::FlushEnd::TimedOut);
+    probe->release();
+    EXPECT_EQ(secrets::flush(service), secrets::FlushEnd::Done);
+    EXPECT_TRUE(rx.try_recv()) << "the stuck read had finished";
+}
+
+TEST(SecretFlush, AWorkerThatDidNotStartEndsTheWaitAtOnce) {
+    using namespace std::chrono_literals;
+    hvx_test::LogCapture log("warn");
+    auto service = std::make_shared<secrets::SecretService>([](std::string, std::function<void()>) {
+        return hvx_core::Status(hvx_core::fail(std::string("Resource temporarily unavailable")));
+    });
+    // A limit no run of the test reaches: the answer is the closed channel, not the clock.
+    EXPECT_EQ(secrets::flush(service, 1h), secrets::FlushEnd::WorkerGone);
+    EXPECT_EQ(log.matching("the secret worker did not start: Resource temporarily unavailable").size(), 1u) << log.all();
+}
+
 }  // namespace

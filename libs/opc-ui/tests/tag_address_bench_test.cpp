@@ -1,10 +1,13 @@
 // Project tags on the bench simulator through the real plug-in and a real session on loopback: an
 // address typed in the tag editor is stored by namespace URI, the project tags subscription
 // monitors it, and the tag reads the bench's value; a node the server lacks reads as the
-// server's refusal, and a closed session as the connection's state.
+// server's refusal, and a closed session as the connection's state. Writing a tag opens its node
+// page, whose write editor starts from the value the application hands in.
 #include "plugin_run.hpp"
 
 #include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/proto/view_key.hpp>
+#include <opc_ui/state/views.hpp>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +85,61 @@ TEST(TagAddressBench, ATypedTagReadsTheBenchValueAndAMissingNodeTheRefusal) {
     const project::ProjectTag modbus{.id = "m", .label = "m", .connection = "uasim", .eu = {}, .address = project::ModbusAddress{1, 1}};
     EXPECT_FALSE(run.plugin->read_tag(modbus)) << "another protocol's tag has no reading here";
     EXPECT_EQ(run.plugin->read_tag(modbus).error(), "");
+}
+
+// The tags page's "Write…" on a tag of the bench: the node page opens as the application's tab, and
+// once the page shows the node its write editor holds the handed value and takes the focus.
+TEST(TagAddressBench, WritingATagOpensItsNodePageWithTheEditorReady) {
+    opc_ui_test::PluginRun run;
+    run.build(run.options());
+    ASSERT_TRUE(run.bench_connected());
+    ASSERT_TRUE(run.frames_until([&] {
+        const auto* row = run.plugin->snapshot().connection("uasim");
+        return row->namespaces && row->namespaces->size() > 2;
+    }));
+    const project::ProjectTag setpoint = typed_tag(run, "setpoint", "ns=2;s=Dosing.DosingSetpoint");
+    const opc_ui::ViewKey node_page{opc_ui::ViewKey::Node{"uasim", "ns=2;s=Dosing.DosingSetpoint"}};
+    const halvex::TabKey tab = opc_ui::proto::view_key(node_page);
+    const auto source = run.plugin->describe_address(setpoint);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->tab, tab) << "the tag's source is its node page";
+
+    run.host.requests.clear();
+    const auto written = run.plugin->write_tag(run.host.ctx, setpoint, halvex::TagValue{1.5});
+    ASSERT_TRUE(written) << written.error();
+    const auto opened = std::ranges::find_if(run.host.requests, [&](const halvex::PluginRequest& r) {
+        const auto* open = std::get_if<halvex::OpenTab>(&r);
+        return open && open->key == tab;
+    });
+    EXPECT_NE(opened, run.host.requests.end()) << "the application opens the node page's tab";
+    const opc_ui::ViewKey* shown = opc_ui::state::active_key(run.plugin->views());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(*shown, node_page);
+
+    // The page as the application draws its tab, frame after frame, until the editor has taken
+    // what the write asked for.
+    opc_ui::ops::OperationState& ops = run.plugin->operations();
+    const opc_ui::ops::NodeKey key{"uasim", opc_core::NodeId{2, std::string("Dosing.DosingSetpoint")}};
+    const auto draw = [&] { run.harness.frame([&](tessel_ui::Ui& ui) { run.plugin->show_tab(run.host.ctx, tab, ui); }); };
+    ASSERT_TRUE(run.frames_until([&] {
+        draw();
+        return !ops.write_prefill_request && !ops.write_focus_request;
+    })) << "the node page shows the node's write editor";
+    ASSERT_TRUE(ops.write_editors.contains(key));
+    EXPECT_EQ(ops.write_editors.at(key).value_text, "1.5");
+    EXPECT_FALSE(ops.write_dialog) << "nothing is written before the user presses Write";
+
+    // Without a session the tag cannot be written, and nothing opens.
+    run.plugin->disconnect("uasim");
+    ASSERT_TRUE(run.frames_until([&] { return !run.plugin->snapshot().connection("uasim")->is_connected; }));
+    run.host.requests.clear();
+    const auto refused = run.plugin->write_tag(run.host.ctx, setpoint, halvex::TagValue{2.0});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "Connect " + run.plugin->snapshot().connection("uasim")->name + " first");
+    EXPECT_TRUE(run.host.requests.empty());
+    EXPECT_EQ(run.plugin->describe_address(setpoint)->tab, opc_ui::proto::view_key(opc_ui::ViewKey::Server{"uasim"}))
+        << "the server page while the session is down";
+    run.plugin->shutdown();
 }
 
 }  // namespace

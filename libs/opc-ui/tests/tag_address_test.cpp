@@ -1,11 +1,16 @@
 // Project tags on OPC UA nodes against a snapshot made here: NodeId text read through a session's
-// namespaces, the address in each notation, the candidates a connection offers and the check of a
-// typed address, each as a table of the cases a user meets.
+// namespaces, the address in each notation, the candidates a connection offers, the check of a
+// typed address, a tag's reading, the page that shows it and the checks before writing it, each as
+// a table of the cases a user meets.
 #include <opc_ui/proto/tag_address.hpp>
 #include <opc_ui/proto/tag_reading.hpp>
+#include <opc_ui/proto/tag_write.hpp>
+#include <opc_ui/proto/view_key.hpp>
+#include <opc_ui/values/value_texts.hpp>
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -248,3 +253,288 @@ TEST(TagReading, ANullOrArrayValueReadsAsItsShownTextNeverAsFalse) {
 }
 
 }  // namespace
+
+namespace {
+
+const NodeId setpoint{2, std::string("P101.Setpoint")};
+constexpr std::int64_t now_ms = 1'767'000'000'000;
+constexpr std::int64_t item_ms = 1'766'999'990'000;
+
+live::SnapshotItem valued(NodeId node, opc_core::Value value, std::uint32_t status = 0, std::string text = "shown",
+                          bool stale = false) {
+    auto row = std::make_shared<live::ItemRow>();
+    row->node = std::move(node);
+    row->value = std::move(value);
+    row->value_text = std::move(text);
+    row->status = status;
+    row->time_ms = item_ms;
+    return {row, 0, stale};
+}
+
+opc_core::Value scalar(opc_core::Variant v) { return opc_core::Value{std::move(v)}; }
+
+// "Plant A" with a session up and one data subscription whose first item monitors `item`'s node;
+// the alarms row comes first, watching the same node for events.
+live::Snapshot plant_with(live::SnapshotItem item) {
+    live::Snapshot snapshot = plant();
+    live::ConnSnapshot& row = snapshot.connections.front();
+    row.is_connected = true;
+    row.state_text = "Connected";
+    row.subscriptions = {subscription("Alarms", {valued(item->node, scalar(opc_core::Variant{false}), 0, "events")}, 1),
+                         subscription("Overview", {std::move(item)})};
+    return snapshot;
+}
+
+}  // namespace
+
+// The status of an item that is not Good explains itself: the reasons a user can act on are
+// spelled out, an unnamed code is its severity and the code without its info bits; the quality is
+// the code's top two bits.
+TEST(TagReading, TheStatusGivesTheQualityAndTheDetail) {
+    const struct {
+        std::uint32_t status;
+        std::optional<std::string> detail;
+        halvex::Quality quality;
+    } cases[] = {
+        {0x0000'0000, std::nullopt, halvex::Quality::Good},
+        {0x0000'0400, std::nullopt, halvex::Quality::Good},  // Good with info bits
+        {0x803A'0000, "Bad_NotReadable: the node's AccessLevel lacks CurrentRead", halvex::Quality::Bad},
+        {0x8034'0000, "Bad_NodeIdUnknown: the server has no such node", halvex::Quality::Bad},
+        {0x8033'0000, "Bad_NodeIdInvalid: the server does not take this NodeId", halvex::Quality::Bad},
+        {0x8031'0000, "Bad_NoCommunication: the server has lost the device", halvex::Quality::Bad},
+        {0x8005'0000, "Bad_CommunicationError: the server has lost the device", halvex::Quality::Bad},
+        {0x801F'0000, "Bad_UserAccessDenied: this session's user may not read it", halvex::Quality::Bad},
+        {0x8035'0000, "Bad_AttributeIdInvalid: this node has no Value: it is not a Variable", halvex::Quality::Bad},
+        {0x8002'0000, "Bad_InternalError", halvex::Quality::Bad},  // named, without a reason
+        {0x40FF'1234, "Uncertain_0x40FF0000", halvex::Quality::Uncertain},
+        {0xBFFF'00FF, "Bad_0xBFFF0000", halvex::Quality::Bad},
+        {0xC001'0000, "Bad_0xC0010000", halvex::Quality::Bad},  // top bits 11 are Bad too
+    };
+    for (const auto& c : cases) {
+        const auto snapshot = plant_with(valued(setpoint, scalar(opc_core::Variant{2.5}), c.status, "2.5", true));
+        const auto reading = proto::read_tag(snapshot, tag("plant", "nsu=urn:plant;s=P101.Setpoint"), now_ms);
+        ASSERT_TRUE(reading) << std::hex << c.status;
+        EXPECT_EQ(reading->detail, c.detail) << std::hex << c.status;
+        EXPECT_EQ(reading->quality, c.quality) << std::hex << c.status;
+        EXPECT_EQ(reading->value, halvex::TagValue{2.5}) << "a value with any status is still read";
+        EXPECT_EQ(reading->value_text, "2.5");
+        EXPECT_EQ(reading->read_at, item_ms) << "the item's own time, not the clock's";
+        EXPECT_TRUE(reading->stale) << "the item's flag is carried over";
+        EXPECT_EQ(reading->raw, "0B 00 00 00 00 00 00 04 40") << "the Variant's binary encoding";
+    }
+}
+
+// Numbers pass through a double and saturate at the signed 64-bit range; floats stay floats; a
+// null String is an empty text and a null ByteString no bytes; other scalars are their text.
+TEST(TagReading, TheTypedValueOfEachKindOfScalar) {
+    using opc_core::Variant;
+    constexpr auto top = std::numeric_limits<std::int64_t>::max();
+    constexpr auto bottom = std::numeric_limits<std::int64_t>::min();
+    const opc_core::Guid guid{};
+    const struct {
+        const char* what;
+        Variant value;
+        halvex::TagValue typed;
+    } cases[] = {
+        {"Boolean", Variant{true}, true},
+        {"SByte", Variant{std::int8_t{-5}}, std::int64_t{-5}},
+        {"Byte", Variant{std::uint8_t{200}}, std::int64_t{200}},
+        {"Int16", Variant{std::int16_t{-300}}, std::int64_t{-300}},
+        {"UInt16", Variant{std::uint16_t{65535}}, std::int64_t{65535}},
+        {"Int32", Variant{std::int32_t{42}}, std::int64_t{42}},
+        {"UInt32", Variant{std::uint32_t{4'000'000'000}}, std::int64_t{4'000'000'000}},
+        {"Int64 lowest", Variant{bottom}, bottom},
+        {"Int64 2^53 + 1 through a double", Variant{std::int64_t{9'007'199'254'740'993}}, std::int64_t{9'007'199'254'740'992}},
+        {"UInt64 past the signed range", Variant{std::numeric_limits<std::uint64_t>::max()}, top},
+        {"UInt64 2^63", Variant{std::uint64_t{1} << 63}, top},
+        {"Float", Variant{1.5f}, 1.5},
+        {"Double", Variant{42.0}, 42.0},
+        {"String", Variant{opc_core::NullableString{"open"}}, std::string("open")},
+        {"null String", Variant{opc_core::NullableString{}}, std::string()},
+        {"ByteString", Variant{opc_core::NullableByteString{std::vector<std::uint8_t>{1, 2}}}, std::vector<std::uint8_t>{1, 2}},
+        {"null ByteString", Variant{opc_core::NullableByteString{}}, std::vector<std::uint8_t>{}},
+        {"Guid", Variant{guid}, opc_ui::values::variant_text(Variant{guid})},
+    };
+    for (const auto& c : cases) {
+        const auto snapshot = plant_with(valued(setpoint, scalar(c.value)));
+        const auto reading = proto::read_tag(snapshot, tag("plant", "ns=2;s=P101.Setpoint"), now_ms);
+        ASSERT_TRUE(reading) << c.what;
+        EXPECT_EQ(reading->value, c.typed) << c.what;
+    }
+    EXPECT_NE(opc_ui::values::variant_text(Variant{guid}), "false");
+}
+
+// Why a tag has no value: each reading without one is dated by the clock, says why and has the
+// quality "no value"; another protocol's tag and an unknown connection have no reading at all.
+TEST(TagReading, AReadingWithoutAValueSaysWhy) {
+    const live::SnapshotItem level_item = valued(level, scalar(opc_core::Variant{3.0}));
+    const live::SnapshotItem waiting = valued(level, opc_core::Value{}, 0x8032'0000, "");
+    live::Snapshot offline = plant_with(level_item);
+    offline.connections.front().is_connected = false;
+    offline.connections.front().state_text = "Not connected";
+    const live::Snapshot monitored = plant_with(level_item);
+    const live::Snapshot first_value_due = plant_with(waiting);
+    // The alarms row watches the node for events only: no data item monitors it.
+    live::Snapshot events_only = plant_with(level_item);
+    events_only.connections.front().subscriptions.pop_back();
+
+    const struct {
+        const char* what;
+        const live::Snapshot& snapshot;
+        std::string address;
+        std::string detail;
+    } cases[] = {
+        {"offline", offline, "ns=2;s=T301.Level", "Not connected"},
+        {"a namespace the server lacks", monitored, "nsu=urn:x;s=A", "Plant A has no namespace urn:x"},
+        {"no NodeId", monitored, " foo ", "foo is not a NodeId"},
+        {"a node no subscription monitors", monitored, "ns=2;s=Elsewhere", "Subscribing\u2026"},
+        {"watched for events only", events_only, "ns=2;s=T301.Level", "Subscribing\u2026"},
+        {"the first value not come", first_value_due, "ns=2;s=T301.Level", "Subscribing\u2026"},
+    };
+    for (const auto& c : cases) {
+        const auto reading = proto::read_tag(c.snapshot, tag("plant", c.address), now_ms);
+        ASSERT_TRUE(reading) << c.what;
+        EXPECT_EQ(reading->detail, c.detail) << c.what;
+        EXPECT_EQ(reading->quality, halvex::Quality::Idle) << c.what;
+        EXPECT_EQ(reading->read_at, now_ms) << c.what;
+        EXPECT_EQ(reading->value, halvex::TagValue{std::string()}) << c.what;
+        EXPECT_FALSE(reading->raw || reading->value_text || reading->stale) << c.what;
+    }
+    EXPECT_EQ(proto::read_tag(monitored, tag("plant", "ns=2;s=T301.Level"), now_ms)->quality, halvex::Quality::Good);
+    EXPECT_EQ(proto::read_tag(offline, tag("plant", "ns=2;s=Elsewhere"), -5)->read_at, 0) << "a clock before 1970";
+
+    project::ProjectTag modbus = tag("plant", "");
+    modbus.address = project::ModbusAddress{1, 2};
+    EXPECT_FALSE(proto::read_tag(monitored, modbus, now_ms));
+    EXPECT_FALSE(proto::read_tag(monitored, tag("lab", "ns=2;s=T301.Level"), now_ms));
+}
+
+// The tag's node page while a session is up and the address names a node (its NodeId rewritten
+// in the index form), else the server page; nothing for another protocol or connection.
+TEST(TagSource, TheNodePageOrTheServerPage) {
+    live::Snapshot up = plant();
+    up.connections.front().is_connected = true;
+    const live::Snapshot down = plant();
+    const auto node_page = [](const char* node) {
+        return halvex::SourceView{proto::view_key(opc_ui::ViewKey::Node{"plant", node}), std::nullopt};
+    };
+    const halvex::SourceView server_page{proto::view_key(opc_ui::ViewKey::Server{"plant"}), std::nullopt};
+    const struct {
+        const live::Snapshot& snapshot;
+        std::string address;
+        std::optional<halvex::SourceView> view;
+    } cases[] = {
+        {up, "nsu=urn:plant;s=T301.Level", node_page("ns=2;s=T301.Level")},
+        {up, " ns=3;i=7 ", node_page("ns=3;i=7")},
+        {up, "nsu=http://opcfoundation.org/UA/;i=2258", node_page("i=2258")},
+        {up, "nsu=urn:x;s=A", server_page},
+        {up, "foo", server_page},
+        {down, "nsu=urn:plant;s=T301.Level", server_page},
+    };
+    for (const auto& c : cases) {
+        const auto view = proto::source_view(c.snapshot, tag("plant", c.address));
+        ASSERT_EQ(view.has_value(), c.view.has_value()) << c.address;
+        if (!view) continue;
+        EXPECT_EQ(view->tab, c.view->tab) << c.address;
+        EXPECT_FALSE(view->part) << c.address;
+    }
+    project::ProjectTag modbus = tag("plant", "");
+    modbus.address = project::ModbusAddress{1, 2};
+    EXPECT_FALSE(proto::source_view(up, modbus));
+    EXPECT_FALSE(proto::source_view(up, tag("lab", "ns=2;s=T301.Level")));
+}
+
+namespace {
+
+// `node`'s facts as its page last read them.
+void read_access(live::ConnSnapshot& row, const NodeId& node, std::uint8_t access_level) {
+    auto info = std::make_shared<opc_ui::nodes::ServerInfo>();
+    opc_ui::nodes::NodeSummary summary;
+    summary.access_known = true;
+    summary.access_level = access_level;
+    info->nodes[node] = opc_ui::nodes::NodeView{node, 2, opc_ui::nodes::RowsNotYet{}, summary, std::nullopt};
+    row.live_share = info;
+}
+
+}  // namespace
+
+// The checks run in order and the first that fails is the sentence shown: a read-only connection
+// refuses before its address is looked at, and a node refuses only once its AccessLevel is read.
+TEST(TagWrite, TheFirstCheckThatFailsSaysWhy) {
+    live::Snapshot up = plant_with(valued(setpoint, scalar(opc_core::Variant{2.5})));
+    up.connections.front().name = "Plant A";
+    live::Snapshot down = up;
+    down.connections.front().is_connected = false;
+    live::Snapshot read_only = up;
+    read_only.connections.front().guard = live::Guard::ReadOnly;
+    live::Snapshot live_plant = up;
+    live_plant.connections.front().guard = live::Guard::LivePlant;
+    live::Snapshot not_writable = up;
+    read_access(not_writable.connections.front(), setpoint, 0x01);
+    live::Snapshot writable = up;
+    read_access(writable.connections.front(), setpoint, 0x03);
+
+    project::ProjectTag modbus = tag("plant", "");
+    modbus.address = project::ModbusAddress{1, 2};
+    project::ProjectTag far = tag("lab", "ns=2;s=P101.Setpoint");
+    const struct {
+        const char* what;
+        const live::Snapshot& snapshot;
+        project::ProjectTag tag;
+        std::optional<std::string> refusal;
+    } cases[] = {
+        {"another protocol", up, modbus, "Not an OPC UA address"},
+        {"an unknown connection", up, far, "lab is not an OPC UA connection"},
+        {"no session", down, tag("plant", "foo"), "Connect Plant A first"},
+        {"read-only, before the address", read_only, tag("plant", "foo"),
+         "Plant A is read-only: writes are hidden for this connection"},
+        {"no NodeId", up, tag("plant", "foo"), "foo is not a NodeId"},
+        {"a namespace the server lacks", up, tag("plant", "nsu=urn:x;s=A"), "Plant A has no namespace urn:x"},
+        {"AccessLevel without CurrentWrite", not_writable, tag("plant", "ns=2;s=P101.Setpoint"),
+         "t is not writable: its AccessLevel lacks CurrentWrite"},
+        {"AccessLevel with CurrentWrite", writable, tag("plant", "ns=2;s=P101.Setpoint"), std::nullopt},
+        {"AccessLevel not read yet", up, tag("plant", "nsu=urn:plant;s=P101.Setpoint"), std::nullopt},
+        {"a live plant: the editor asks", live_plant, tag("plant", "ns=2;s=P101.Setpoint"), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto target = proto::tag_write_target(c.snapshot, c.tag, halvex::TagValue{2.5});
+        if (c.refusal) {
+            ASSERT_FALSE(target) << c.what;
+            EXPECT_EQ(target.error(), *c.refusal) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(target) << c.what << ": " << target.error();
+        EXPECT_EQ(target->connection, "plant") << c.what;
+        EXPECT_EQ(target->node, setpoint) << c.what;
+        EXPECT_EQ(target->start_text, "2.5") << c.what;
+    }
+}
+
+// The write editor starts from the value the application hands in, in the editor's own text: the
+// item's text while the value is what the item reads (a Float keeps its short form), the value's
+// text otherwise; bytes and the empty text leave the editor its own start.
+TEST(TagWrite, TheEditorStartsFromTheHandedValue) {
+    using opc_core::Variant;
+    const struct {
+        const char* what;
+        Variant item;
+        halvex::TagValue handed;
+        std::optional<std::string> start;
+    } cases[] = {
+        {"a Float as the item reads it", Variant{1.2f}, double(1.2f), "1.2"},
+        {"another double", Variant{1.2f}, 0.5, "0.5"},
+        {"an integer", Variant{std::int32_t{7}}, std::int64_t{-12}, "-12"},
+        {"a boolean", Variant{false}, true, "true"},
+        {"a text", Variant{opc_core::NullableString{"a"}}, std::string("open"), "open"},
+        {"the empty text", Variant{opc_core::NullableString{"a"}}, std::string(), std::nullopt},
+        {"bytes", Variant{opc_core::NullableByteString{}}, std::vector<std::uint8_t>{1}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto snapshot = plant_with(valued(setpoint, scalar(c.item)));
+        EXPECT_EQ(proto::write_start_text(snapshot.connections.front(), setpoint, c.handed), c.start) << c.what;
+    }
+    // A node no subscription monitors: the value's own text.
+    const auto snapshot = plant_with(valued(flow, scalar(Variant{1.0})));
+    EXPECT_EQ(proto::write_start_text(snapshot.connections.front(), setpoint, halvex::TagValue{double(1.2f)}),
+              opc_ui::values::plain_variant_text(Variant{double(1.2f)}));
+}

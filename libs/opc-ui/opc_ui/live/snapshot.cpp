@@ -19,4 +19,14 @@ const SubscriptionRow* subscription(const ConnSnapshot& row, opc_engine::SubId s
     return found == row.subscriptions.end() ? nullptr : &*found;
 }
 
+const SnapshotItem* monitored_item(const ConnSnapshot& row, const opc_core::NodeId& node) {
+    for (const SubscriptionRow& sub : row.subscriptions) {
+        if (sub.is_events) continue;
+        const auto found = std::find_if(sub.items.begin(), sub.items.end(),
+                                        [&](const SnapshotItem& item) { return item->node == node; });
+        if (found != sub.items.end()) return &*found;
+    }
+    return nullptr;
+}
+
 }  // namespace opc_ui::live

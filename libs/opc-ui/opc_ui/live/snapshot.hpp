@@ -220,4 +220,8 @@ struct Snapshot {
 // A subscription's row within a connection row; null when there is none.
 const SubscriptionRow* subscription(const ConnSnapshot& row, opc_engine::SubId sub);
 
+// The first item of the row's data subscriptions, in their order, that monitors `node`; the alarms
+// row watches events, not nodes. Null when none does.
+const SnapshotItem* monitored_item(const ConnSnapshot& row, const opc_core::NodeId& node);
+
 }  // namespace opc_ui::live

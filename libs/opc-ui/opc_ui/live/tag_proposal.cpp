@@ -22,18 +22,6 @@ namespace opc_ui::live {
 
 namespace {
 
-// The first item of the connection's own subscriptions that monitors the node; the alarms row
-// watches events, not nodes.
-const ItemRow* monitored(const ConnSnapshot& row, const opc_core::NodeId& node) {
-    for (const SubscriptionRow& sub : row.subscriptions) {
-        if (sub.is_events) continue;
-        const auto found = std::find_if(sub.items.begin(), sub.items.end(),
-                                        [&](const SnapshotItem& item) { return item->node == node; });
-        if (found != sub.items.end()) return found->row.get();
-    }
-    return nullptr;
-}
-
 std::string proposed_id(const ItemRow* item, std::string_view text) {
     std::string own = tag_slug(text);
     if (!item || !item->owner) return own;
@@ -56,7 +44,8 @@ std::optional<TagProposal> propose_tag(std::span<const ConnSnapshot> rows, std::
     if (row == rows.end()) return std::nullopt;
     auto address = node_id_nsu_text(namespaces_of(*row), node);
     if (!address) return std::nullopt;
-    const ItemRow* item = monitored(*row, node);
+    const SnapshotItem* monitor = monitored_item(*row, node);
+    const ItemRow* item = monitor ? monitor->row.get() : nullptr;
     return TagProposal{std::string(conn), proposed_id(item, text), item ? item->units : std::string(),
                        opc_core::nodeid::text::node_id_text(node), {std::move(*address)}};
 }

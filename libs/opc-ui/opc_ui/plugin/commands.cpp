@@ -41,15 +41,7 @@ void OpcPlugin::open_connection(halvex::PluginCtx& ctx, std::optional<std::strin
 }
 
 void OpcPlugin::open_in_site(halvex::PluginCtx& ctx, std::string_view site) {
-    const auto& sites = snapshot_.snapshot.sites;
-    std::string name(site);
-    if (const auto p = std::find_if(ctx.sites.begin(), ctx.sites.end(), [&](const auto& s) { return s.id == site; });
-        p != ctx.sites.end())
-        name = p->name;
-    else if (const auto own = std::find_if(sites.begin(), sites.end(), [&](const auto& s) { return s.name == site; });
-             own != sites.end())
-        name = own->name;
-    queue(action::NewConnection{std::move(name)});
+    queue(action::NewConnection{site_name_of(ctx, site)});
     apply();
     flush_requests(ctx);
 }

@@ -51,13 +51,17 @@ void OpcPlugin::load_recent_watch_lists() {
 
 OpcPlugin::~OpcPlugin() { shutdown(); }
 
+// What the user changed goes first: the settings, the saved connections and the secret-store
+// writes queued before the exit. The shell calls nothing afterwards, so the bench simulator and the
+// engine stop here too, the bench first.
 void OpcPlugin::shutdown() {
     if (shut_down_) return;
     shut_down_ = true;
-    bench_thread_.reset();
-    live_.engine.reset();
     settings_.finish();
     workspace_writer_.finish(live_.store);
+    if (live_.secrets) secret_flush_ = secrets::flush(live_.secrets, options_.secret_flush_limit);
+    bench_thread_.reset();
+    live_.engine.reset();
 }
 
 std::unique_ptr<halvex::Protocol> make_plugin(const halvex::HostFolders& folders) {

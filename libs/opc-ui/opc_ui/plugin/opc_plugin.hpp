@@ -18,6 +18,7 @@
 #include <opc_ui/recordings/control.hpp>
 #include <opc_ui/recordings/recording_loads.hpp>
 #include <opc_ui/recordings/scan.hpp>
+#include <opc_ui/secrets.hpp>
 #include <opc_ui/settings_recent_watch.hpp>
 #include <opc_ui/settings_saver.hpp>
 #include <opc_ui/state/items_view.hpp>
@@ -59,6 +60,8 @@ public:
         // Starts the recordings scan's worker and the history exports' CSV writers.
         hvx_core::DetachedSpawn spawn = hvx_core::spawn_detached;
         std::function<plugin::NodeName()> node_name = plugin::read_node_name;
+        // How long the exit waits for the secret worker to finish the jobs queued before it.
+        std::chrono::milliseconds secret_flush_limit = secrets::flush_limit;
     };
 
     explicit OpcPlugin(const halvex::HostFolders& folders, Options options);
@@ -176,6 +179,9 @@ public:
     void open_connection(halvex::PluginCtx& ctx, std::optional<std::string_view> id) override;
     // The new-connection dialog in a site named by its project id or by its name.
     void open_in_site(halvex::PluginCtx& ctx, std::string_view site) override;
+    // Files the saved connection under the site (plugin/site_actions.cpp) and saves the workspace;
+    // the bench simulator is not saved and does not move.
+    hvx_core::Status move_connection(halvex::PluginCtx& ctx, std::string_view id, std::string_view site_id) override;
     std::optional<halvex::ProtocolAction> discover_action() override;
     std::optional<halvex::ProtocolAction> simulator_action() override;
     std::vector<halvex::DecoderInfo> decoders() override;
@@ -189,6 +195,12 @@ public:
     std::vector<halvex::project::ProjectTag> address_candidates(std::string_view id) override;
     hvx_core::Result<halvex::project::ProjectTag> parse_address(halvex::PluginCtx& ctx, std::string_view connection_id,
                                                                 std::string_view text) override;
+    // The tag's node page while its session is up, else its server page.
+    std::optional<halvex::SourceView> describe_address(const halvex::project::ProjectTag& tag) override;
+    // Opens the tag's node page with its write editor ready, starting from `value`; the error says
+    // why the tag cannot be written from here.
+    hvx_core::Status write_tag(halvex::PluginCtx& ctx, const halvex::project::ProjectTag& tag,
+                               const halvex::TagValue& value) override;
     // What writes the saved connections, for tests that wait for it.
     const store::Writer& workspace_writer() const { return workspace_writer_; }
     // What the dialogs start their slow steps with: the file chooser, the environment it reads,
@@ -198,9 +210,13 @@ public:
     const job::ThreadStarter& job_starter() const { return options_.spawn; }
     const std::function<void()>& wake_callback() const { return wake_.callback; }
 
-    // Stops the bench simulator, then the engine, then writes a pending settings change and the
-    // saved connections' unwritten change.
+    // Once, at exit: waits for a running settings write and writes a pending change on this thread,
+    // writes the saved connections' unwritten change, waits (within the options' limit) for the
+    // secret worker to finish the jobs queued before, then stops the bench simulator and the engine.
+    // Never fails; a failed write or a stuck secret store does not hold the exit up for longer.
     void shutdown() override;
+    // How the exit's wait for the secret worker ended; none before the exit.
+    std::optional<secrets::FlushEnd> secret_flush() const { return secret_flush_; }
 
 private:
     // What the views start from and keep between frames.
@@ -268,6 +284,9 @@ private:
     // forget a certificate the user rejected and connects again.
     void review_certificate(const std::string& id);
     void site_action(UiAction& action);
+    // The name of a site given by its id or by its name: the project site's name, else the name
+    // of the saved site of that id (the id the connection summaries give), else the text itself.
+    std::string site_name_of(const halvex::PluginCtx& ctx, std::string_view site) const;
     // Subscriptions, their items and the publishing pause; alarm actions go on to `alarm_action`.
     void subscription_action(UiAction& action);
     void alarm_action(action::AlarmAction& action);
@@ -317,6 +336,7 @@ private:
     std::optional<live::trust_api::TrustPrompt> trust_dialog_;  // apart from `dialog_`
     std::set<std::pair<opc_engine::ConnId, std::string>> offered_reviews_;
     bool shut_down_ = false;
+    std::optional<secrets::FlushEnd> secret_flush_;
 };
 
 }  // namespace opc_ui

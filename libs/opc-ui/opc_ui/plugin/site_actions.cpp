@@ -1,5 +1,6 @@
-// The site actions: the site dialog for a new site or a new name, and deleting a site, whose
-// connections move to "Unsorted". A deletion is reported only once the workspace is saved.
+// The site actions: the site dialog for a new site or a new name, deleting a site, whose
+// connections move to "Unsorted", and the application's move of a saved connection to another
+// site. A deletion is reported only once the workspace is saved.
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <opc_ui/actions/notices.hpp>
@@ -41,6 +42,25 @@ std::string moved_text(std::size_t moved) {
 }
 
 }  // namespace
+
+std::string OpcPlugin::site_name_of(const halvex::PluginCtx& ctx, std::string_view site) const {
+    if (const auto p = std::ranges::find(ctx.sites, site, &halvex::project::ProjectSite::id); p != ctx.sites.end())
+        return p->name;
+    const auto& own = snapshot_.snapshot.sites;
+    if (const auto p = std::ranges::find(own, site, &live::SiteRow::id); p != own.end()) return p->name;
+    return std::string(site);
+}
+
+hvx_core::Status OpcPlugin::move_connection(halvex::PluginCtx& ctx, std::string_view id, std::string_view site_id) {
+    const auto saved = std::ranges::find(live_.store.profiles, id, &Profile::id);
+    if (saved == live_.store.profiles.end()) return hvx_core::fail("the bench simulator is not a saved connection");
+    Profile moved = *saved;
+    moved.site = site_name_of(ctx, site_id);
+    if (auto stored = store::upsert_profile(live_.store, std::move(moved)); !stored) return stored;
+    // The shell merges the connection lists right after the move: they read the new site.
+    live::refresh_snapshot(live_, snapshot_);
+    return {};
+}
 
 void OpcPlugin::site_action(UiAction& action) {
     std::visit(hvx_core::overloaded{

@@ -1,10 +1,15 @@
 // The plug-in's answers for project tags on OPC UA connections and its decoder samples; the rules
-// live in opc_ui/proto and read the snapshot of the last frame.
+// live in opc_ui/proto and read the snapshot of the last frame. Writing a tag opens its node page
+// with the write editor ready; the write itself is the editor's, behind its own guards.
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <opc_ui/proto/decoder_samples.hpp>
 #include <opc_ui/proto/tag_address.hpp>
 #include <opc_ui/proto/tag_reading.hpp>
+#include <opc_ui/proto/tag_write.hpp>
+#include <opc_ui/views/items/items_tab.hpp>
+
+#include <opc_core/nodeid/text.hpp>
 
 #include <algorithm>
 #include <iterator>
@@ -35,6 +40,24 @@ hvx_core::Result<halvex::project::ProjectTag> OpcPlugin::parse_address(halvex::P
     tag.connection = std::string(connection_id);
     tag.address = halvex::project::OpcUaAddress{std::move(*address)};
     return tag;
+}
+
+std::optional<halvex::SourceView> OpcPlugin::describe_address(const halvex::project::ProjectTag& tag) {
+    return proto::source_view(snapshot(), tag);
+}
+
+hvx_core::Status OpcPlugin::write_tag(halvex::PluginCtx& ctx, const halvex::project::ProjectTag& tag,
+                                      const halvex::TagValue& value) {
+    auto target = proto::tag_write_target(snapshot(), tag, value);
+    if (!target) return hvx_core::fail(std::move(target.error()));
+    views::items::open_write_dialog(operations_, target->connection, target->node);
+    if (target->start_text)
+        operations_.write_prefill_request =
+            ops::WritePrefill{{target->connection, target->node}, std::move(*target->start_text)};
+    queue(action::OpenView{ViewKey::Node{target->connection, opc_core::nodeid::text::node_id_text(target->node)}});
+    apply();
+    flush_requests(ctx);
+    return {};
 }
 
 }  // namespace opc_ui

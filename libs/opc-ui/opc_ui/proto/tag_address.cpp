@@ -3,6 +3,7 @@
 #include <opc_ui/live/namespaces.hpp>
 #include <opc_ui/live/tag_proposal.hpp>
 #include <opc_ui/proto/snapshot_queries.hpp>
+#include <opc_ui/proto/view_key.hpp>
 
 #include <hvx_core/unicode_text.hpp>
 
@@ -54,13 +55,6 @@ using halvex::project::OpcUaAddress;
 
 constexpr std::string_view uri_prefix = "nsu=";
 
-const live::SnapshotItem* first_item(const live::ConnSnapshot& row, const opc_core::NodeId& node) {
-    for (const live::SubscriptionRow& sub : row.subscriptions)
-        for (const live::SnapshotItem& item : sub.items)
-            if (item->node == node) return &item;
-    return nullptr;
-}
-
 const live::NodeSummary* cached_node(const live::ConnSnapshot& row, const opc_core::NodeId& node) {
     if (!row.node_index) return nullptr;
     const auto found = row.node_index->nodes.find(node);
@@ -69,7 +63,7 @@ const live::NodeSummary* cached_node(const live::ConnSnapshot& row, const opc_co
 
 // The browse path a node's record knows: a monitored item's, else the node cache's.
 const std::vector<live::PathStep>* known_path(const live::ConnSnapshot& row, const opc_core::NodeId& node) {
-    if (const live::SnapshotItem* item = first_item(row, node)) return &(*item)->path;
+    if (const live::SnapshotItem* item = live::monitored_item(row, node)) return &(*item)->path;
     const live::NodeSummary* cached = cached_node(row, node);
     return cached && cached->path ? &*cached->path : nullptr;
 }
@@ -166,6 +160,16 @@ std::optional<opc_core::NodeId> parse_node_id(std::span<const std::string> names
     return node ? std::optional<opc_core::NodeId>(std::move(*node)) : std::nullopt;
 }
 
+std::string unresolved_address(const live::ConnSnapshot& row, std::string_view text) {
+    text = hvx_core::unicode::trim(text);
+    const std::size_t semicolon = text.find(';');
+    if (text.starts_with(uri_prefix) && semicolon != std::string_view::npos) {
+        const std::string_view uri = text.substr(uri_prefix.size(), semicolon - uri_prefix.size());
+        return fmt::format("{} has no namespace {}", row.name, uri);
+    }
+    return fmt::format("{} is not a NodeId", text);
+}
+
 std::string address_text(const live::Snapshot& snapshot, const halvex::project::ProjectTag& tag, Notation notation) {
     const auto* address = std::get_if<OpcUaAddress>(&tag.address);
     if (!address) return {};
@@ -204,6 +208,16 @@ hvx_core::Result<std::string> parse_address(const live::Snapshot& snapshot, std:
     if (auto address = nsu_text(live::namespaces_of(*row), *node)) return std::move(*address);
     return hvx_core::fail(fmt::format("{} has not said the URI of namespace {}: write the node as nsu=<URI>;\u2026",
                                       row->name, node->namespace_index));
+}
+
+std::optional<halvex::SourceView> source_view(const live::Snapshot& snapshot, const halvex::project::ProjectTag& tag) {
+    const auto* address = std::get_if<OpcUaAddress>(&tag.address);
+    const live::ConnSnapshot* row = address ? snapshot.connection(tag.connection) : nullptr;
+    if (!row) return std::nullopt;
+    if (row->is_connected)
+        if (const auto node = parse_node_id(live::namespaces_of(*row), address->node))
+            return halvex::SourceView{view_key(ViewKey::Node{row->id, nodeid_text::node_id_text(*node)}), std::nullopt};
+    return halvex::SourceView{view_key(ViewKey::Server{row->id}), std::nullopt};
 }
 
 }  // namespace opc_ui::proto

@@ -9,6 +9,7 @@
 #include <opc_ui/proto/plugin_queries.hpp>
 
 #include <halvex/project_records.hpp>
+#include <halvex/records.hpp>
 #include <hvx_core/result.hpp>
 
 #include <opc_core/node_id.hpp>
@@ -46,6 +47,10 @@ bool names_no_node(const opc_core::nodeid::NodeIdTextError& error);
 // `resolve_node_id`, none for either failure.
 std::optional<opc_core::NodeId> parse_node_id(std::span<const std::string> namespaces, std::string_view text);
 
+// Why a tag's NodeId text names no node of the row's server, for a reading's detail and a refused
+// write: "{connection} has no namespace {URI}" for "nsu=<URI>;…" text, else "{text} is not a NodeId".
+std::string unresolved_address(const live::ConnSnapshot& row, std::string_view text);
+
 // A node a connection offers as a project tag.
 struct AddressCandidate {
     std::string connection;
@@ -67,6 +72,11 @@ std::vector<AddressCandidate> address_candidates(const live::Snapshot& snapshot,
 
 // The project tag a candidate proposes: its name as id and label, its unit and address.
 halvex::project::ProjectTag candidate_tag(const AddressCandidate& candidate);
+
+// Where the tag's node is shown: its node page (the NodeId in the "ns=" form) while a session is up
+// and the address names a node of it, else the connection's server page. None for an address of
+// another protocol or a connection the snapshot does not list.
+std::optional<halvex::SourceView> source_view(const live::Snapshot& snapshot, const halvex::project::ProjectTag& tag);
 
 // A typed address: "nsu=" text is taken as typed once its identifier reads; other NodeId text is
 // rewritten in the "nsu=" form through the connection's namespace array. The error is the sentence

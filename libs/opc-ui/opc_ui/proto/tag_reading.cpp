@@ -7,7 +7,6 @@
 
 #include <hvx_core/hex_text.hpp>
 #include <hvx_core/overloaded.hpp>
-#include <hvx_core/unicode_text.hpp>
 
 #include <opc_core/codec/text/status.hpp>
 
@@ -73,31 +72,9 @@ TagValue scalar_value(const opc_core::Variant& v) {
         static_cast<const opc_core::VariantData&>(v));
 }
 
-TagValue tag_value(const live::ItemRow& item) {
-    if (const opc_core::Variant* scalar = item.value.scalar()) return scalar_value(*scalar);
-    return item.value_text;  // null and arrays: as the items view shows them
-}
-
 Quality quality_of(std::uint32_t status) {
     if (opc_core::is_good(status)) return Quality::Good;
     return opc_core::is_uncertain(status) ? Quality::Uncertain : Quality::Bad;
-}
-
-const live::SnapshotItem* monitoring_item(const live::ConnSnapshot& row, const opc_core::NodeId& node) {
-    for (const live::SubscriptionRow& sub : row.subscriptions) {
-        if (sub.is_events) continue;
-        for (const live::SnapshotItem& item : sub.items)
-            if (item->node == node) return &item;
-    }
-    return nullptr;
-}
-
-// Why the tag's NodeId text means no node of this server.
-std::string parse_explanation(const live::ConnSnapshot& row, std::string_view text) {
-    const std::size_t semicolon = text.find(';');
-    if (text.starts_with("nsu=") && semicolon != std::string_view::npos)
-        return fmt::format("{} has no namespace {}", row.name, text.substr(4, semicolon - 4));
-    return fmt::format("{} is not a NodeId", text);
 }
 
 Reading item_reading(const live::SnapshotItem& item) {
@@ -108,7 +85,7 @@ Reading item_reading(const live::SnapshotItem& item) {
     out.raw = hvx_core::hex::spaced(bytes);
     if (!opc_core::is_good(item->status)) out.detail = status_explanation(item->status);
     out.value_text = item->value_text;
-    out.value = tag_value(*item);
+    out.value = typed_value(*item);
     out.read_at = item->time_ms;
     out.stale = item.stale;
     out.quality = quality_of(item->status);
@@ -116,6 +93,11 @@ Reading item_reading(const live::SnapshotItem& item) {
 }
 
 }  // namespace
+
+TagValue typed_value(const live::ItemRow& item) {
+    if (const opc_core::Variant* scalar = item.value.scalar()) return scalar_value(*scalar);
+    return item.value_text;  // null and arrays: as the items view shows them
+}
 
 std::string status_explanation(std::uint32_t status) {
     const std::string name = opc_core::codec::text::status_code_text(status).str();
@@ -130,8 +112,8 @@ hvx_core::Result<Reading> read_tag(const live::Snapshot& snapshot, const halvex:
     if (!row) return hvx_core::fail(std::string());
     if (!row->is_connected) return without_value(row->state_text, now_ms);
     const auto node = parse_node_id(live::namespaces_of(*row), address->node);
-    if (!node) return without_value(parse_explanation(*row, hvx_core::unicode::trim(address->node)), now_ms);
-    const live::SnapshotItem* item = monitoring_item(*row, *node);
+    if (!node) return without_value(unresolved_address(*row, address->node), now_ms);
+    const live::SnapshotItem* item = live::monitored_item(*row, *node);
     if (!item || (*item)->status == waiting_for_initial_data) return without_value(std::string(subscribing), now_ms);
     return item_reading(*item);
 }

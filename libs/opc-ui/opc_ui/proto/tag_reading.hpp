@@ -19,6 +19,12 @@ namespace opc_ui::proto {
 // CurrentRead").
 std::string status_explanation(std::uint32_t status);
 
+// The item's value as the project compares it: a Boolean as a boolean, the integer types through a
+// double as a saturated 64-bit integer, Float and Double as a double, a String as its text (null:
+// empty), a ByteString as its bytes, any other scalar as its display text; a null value or an
+// array as the text the items view shows, never a made-up scalar.
+halvex::TagValue typed_value(const live::ItemRow& item);
+
 // The reading of the first data-subscription item that monitors the tag's node; "Subscribing…"
 // while none does or its first value has not come, the connection's state text while it is not
 // connected. The error (always empty) means the plug-in has no reading: another protocol's

@@ -103,10 +103,8 @@ std::string series_label(const h::HistoryResult& r, const live::ConnSnapshot& co
 }
 
 std::string unit_of(const live::ConnSnapshot& conn, const opc_core::NodeId& node) {
-    for (const live::SubscriptionRow& sub : conn.subscriptions)
-        for (const live::SnapshotItem& item : sub.items)
-            if (item->node == node) return item->units;
-    return {};
+    const live::SnapshotItem* item = live::monitored_item(conn, node);
+    return item ? (*item)->units : std::string();
 }
 
 void show_at(Ui& ui, proto::Notation notation, state::HistoryForms& forms, const live::ConnSnapshot& conn,
