@@ -54,7 +54,7 @@ live::Snapshot with_row(StateTone state, const std::function<void(live::ConnSnap
     if (change) change(row);
     live::ConnSnapshot south = row;
     south.id = "south";
-    south.subscriptions = {subscription(9, 2000)};
+    south.subscriptions = {subscription(7, 2000)};  // the same number on another server
     live::Snapshot s;
     s.connections = {row, south};
     return s;
@@ -121,7 +121,7 @@ TEST(StatusSegments, AnActiveSessionByTabAndPublishing) {
         {"the items page of a data subscription", items_tab("north", 7), true, publishing("Publishing · 250 ms")},
         {"the event subscription's page", items_tab("north", 8), true, publishing("Publishing")},
         {"a subscription the row does not hold", items_tab("north", 9), true, publishing("Publishing")},
-        {"another connection's subscription page", items_tab("south", 9), true, publishing("Publishing")},
+        {"another connection's subscription page", items_tab("south", 7), true, publishing("Publishing")},
         {"a server page", proto::view_key(ViewKey::Server{"north"}), true, publishing("Publishing")},
         {"the shell's own tab", halvex::TabKey::make("settings"), true, publishing("Publishing")},
         {"paused, on the subscription's page", items_tab("north", 7), false,
