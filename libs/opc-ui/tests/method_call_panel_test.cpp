@@ -1,6 +1,6 @@
 // The method-call panel: its one request for a method's arguments per (connection, method), the
-// states it hands the call view, the labels of the method and its object, the call view's id, and
-// in the headless harness what it draws for each state.
+// states it hands the call view, the call view's id, and in the headless harness what it draws for
+// each state and how it names the method and its object.
 #include "call_view_fixture.hpp"
 #include "screen_text.hpp"
 
@@ -63,20 +63,6 @@ TEST(MethodCallPanel, OneRecordPerConnectionAndMethod) {
     EXPECT_EQ(o.method_requests, asked);
 }
 
-TEST(MethodCallPanel, LabelsFromTheNamesTheCacheOrTheNodeIds) {
-    opc_ui::live::ConnSnapshot conn = call_fixture::plant_conn();
-    EXPECT_EQ(items::node_label(std::nullopt, conn, start), "ns=2;s=Pump.Start") << "no cache at all";
-    EXPECT_EQ(items::node_label(std::nullopt, conn, NodeId{0, std::uint32_t{2253}}), "i=2253");
-    auto index = std::make_shared<opc_ui::live::NodeIndex>();
-    index->nodes[pump].label = "Pump P-101";
-    index->nodes[start].label = "";
-    conn.node_index = index;
-    EXPECT_EQ(items::node_label(std::nullopt, conn, pump), "Pump P-101");
-    EXPECT_EQ(items::node_label(std::nullopt, conn, start), "ns=2;s=Pump.Start") << "an empty cached name";
-    EXPECT_EQ(items::node_label(std::string("Start"), conn, start), "Start");
-    EXPECT_EQ(items::node_label(std::string("Main pump"), conn, pump), "Main pump") << "the given name first";
-}
-
 TEST(MethodCallPanel, EachConnectionAndMethodHasItsOwnViewId) {
     EXPECT_EQ(items::call_view_id("plc", start), "call-view/plc/ns=2;s=Pump.Start");
     EXPECT_EQ(items::call_view_id("plc", NodeId{0, std::uint32_t{11492}}), "call-view/plc/i=11492");
@@ -119,6 +105,19 @@ TEST(MethodCallPanel, DrawnForEachStateOfTheArguments) {
     EXPECT_TRUE(p.h.item("call-card"));
     EXPECT_FALSE(p.h.item("call-reading"));
     EXPECT_EQ(p.o.method_requests.size(), 1u) << "nothing asked again";
+}
+
+TEST(MethodCallPanel, NamesTheObjectFromTheCacheBesideTheGivenMethodName) {
+    Panel p;
+    auto index = std::make_shared<opc_ui::live::NodeIndex>();
+    index->nodes[pump].label = "Pump P-101";
+    index->nodes[start].label = "Start pump";
+    p.snapshot.connections[0].node_index = index;
+    p.target.method_name = "Start";
+    p.o.method_facts[{"plc", start}] = call_fixture::backwash();
+    p.draw();
+    EXPECT_NE(p.screen().find("PumpP-101.Start"), std::string::npos) << p.screen();
+    EXPECT_EQ(p.screen().find("Startpump"), std::string::npos) << "the given method name goes first\n" << p.screen();
 }
 
 TEST(MethodCallPanel, AnUnknownConnectionDrawsAndAsksNothing) {

@@ -2,57 +2,27 @@
 // the plug-in's queries, the rest from the page and notation state.
 #include <opc_ui/plugin/opc_plugin.hpp>
 
+#include <opc_ui/proto/connection_notices.hpp>
 #include <opc_ui/proto/snapshot_queries.hpp>
+#include <opc_ui/proto/status_segments.hpp>
 #include <opc_ui/proto/view_icon.hpp>
 #include <opc_ui/proto/view_key.hpp>
 #include <opc_ui/proto/view_title.hpp>
 #include <opc_ui/state/view_list.hpp>
 #include <opc_ui/views/decoder_page.hpp>
 
-
 #include <tessel_ui/icons.hpp>
-
-
 
 namespace opc_ui {
 
-namespace {
-
 namespace icons = tessel_ui::icons;
-
-struct NoticeLook {
-    std::string_view icon;
-    halvex::Tone tone;
-};
-
-NoticeLook notice_look(live::Severity severity) {
-    switch (severity) {
-    case live::Severity::Error: return {icons::alert_circle, halvex::Tone::Bad};
-    case live::Severity::Warning: return {icons::alert_triangle, halvex::Tone::Warning};
-    case live::Severity::Information: return {icons::info, halvex::Tone::Muted};
-    }
-    return {icons::info, halvex::Tone::Muted};
-}
-
-}  // namespace
 
 std::vector<halvex::ConnectionSummary> OpcPlugin::connections() {
     return proto::connection_summaries(snapshot_.snapshot, project_sites_);
 }
 
-// The snapshot's attention notices of that connection, most severe first.
 std::vector<halvex::ConnectionNotice> OpcPlugin::connection_notices(std::string_view id) {
-    std::vector<halvex::ConnectionNotice> out;
-    for (const live::ConnNotice& notice : snapshot_.snapshot.notices) {
-        if (notice.conn_id != id) continue;
-        const NoticeLook look = notice_look(notice.severity);
-        halvex::ConnectionNotice n;
-        n.text = notice.detail.empty() ? notice.title : notice.title + ": " + notice.detail;
-        n.icon = std::string(look.icon);
-        n.level = look.tone;
-        out.push_back(std::move(n));
-    }
-    return out;
+    return proto::connection_notices(snapshot_.snapshot, id);
 }
 
 bool OpcPlugin::connection_matches(std::string_view id, std::string_view filter) {
@@ -82,15 +52,9 @@ std::optional<halvex::TabTitle> OpcPlugin::tab_title(const halvex::TabKey& tab) 
 
 void OpcPlugin::tab_closed(const halvex::TabKey& tab) { proto::tab_closed(tab, pages_.items, pages_.recording_loads); }
 
-// The active tab's connection: its state as the explorer labels it.
-std::vector<halvex::StatusSegment> OpcPlugin::status_bar(const halvex::ConnectionSummary* active, const halvex::TabKey&) {
+std::vector<halvex::StatusSegment> OpcPlugin::status_bar(const halvex::ConnectionSummary* active, const halvex::TabKey& tab) {
     if (!active) return {};
-    const live::ConnSnapshot* row = snapshot_.snapshot.connection(active->id);
-    if (!row) return {};
-    halvex::StatusSegment state;
-    state.text = row->state_text;
-    state.tone = row->is_connected ? halvex::Tone::Lit : halvex::Tone::None;
-    return {std::move(state)};
+    return proto::status_segments(snapshot_.snapshot, active->id, tab, subs_.pause.live);
 }
 
 void OpcPlugin::set_notation(std::string_view option_id) { proto::set_notation(pages_.notation, option_id); }

@@ -1,9 +1,8 @@
 #include <opc_ui/views/items/method_call_panel.hpp>
 
+#include <opc_ui/live/node_label.hpp>
 #include <opc_ui/views/call/call_view.hpp>
 #include <opc_ui/views/items/write_lookups.hpp>
-
-#include <opc_core/nodeid/text.hpp>
 
 #include <tessel_ui/widgets/scroll_area.hpp>
 
@@ -24,15 +23,6 @@ ArgsState method_args(ops::OperationState& ops, const ops::NodeKey& method) {
     return ArgsNone{};
 }
 
-std::string node_label(const std::optional<std::string>& name, const live::ConnSnapshot& conn, const opc_core::NodeId& node) {
-    if (name) return *name;
-    if (conn.node_index) {
-        const auto cached = conn.node_index->nodes.find(node);
-        if (cached != conn.node_index->nodes.end() && !cached->second.label.empty()) return cached->second.label;
-    }
-    return opc_core::nodeid::text::node_id_text(node);
-}
-
 std::string call_view_id(std::string_view conn, const opc_core::NodeId& method) {
     return widget_id("call-view", conn, method);
 }
@@ -41,8 +31,10 @@ void method_call_panel(tessel_ui::Ui& ui, const CallPanelContext& context, const
     const live::ConnSnapshot* conn = context.snapshot->connection(target.conn);
     if (!conn) return;
     (void)method_args(*context.ops, {target.conn, target.method});
-    const call::MethodRef ref{target.conn, target.object, target.method, node_label(target.object_name, *conn, target.object),
-                              node_label(target.method_name, *conn, target.method)};
+    const live::NodeIndex* cache = conn->node_index.get();
+    const call::MethodRef ref{target.conn, target.object, target.method,
+                              live::node_label(cache, target.object, target.object_name),
+                              live::node_label(cache, target.method, target.method_name)};
     const std::string id = call_view_id(target.conn, target.method);
     tessel_ui::widgets::scroll_area(ui, id.c_str(), [&](tessel_ui::Ui& area) { call::show(area, *context.ops, ref, *conn); });
 }

@@ -40,10 +40,6 @@ using ArgsState = std::variant<ArgsNone, ArgsAsked, ArgsFailed, const ops::Metho
 // is listed or under way.
 ArgsState method_args(ops::OperationState& ops, const ops::NodeKey& method);
 
-// The name when given, else the display name the connection's node cache knows, else the NodeId's
-// text ("ns=2;s=Pump.Start").
-std::string node_label(const std::optional<std::string>& name, const live::ConnSnapshot& conn, const opc_core::NodeId& node);
-
 // "call-view/{connection}/{NodeId text}": the scroll state and widget memory of one method's view.
 std::string call_view_id(std::string_view conn, const opc_core::NodeId& method);
 

@@ -1,0 +1,15 @@
+#include <opc_ui/live/node_label.hpp>
+
+#include <opc_core/nodeid/text.hpp>
+
+namespace opc_ui::live {
+
+std::string node_label(const NodeIndex* cache, const opc_core::NodeId& node, const std::optional<std::string>& given) {
+    if (given) return *given;
+    if (cache) {
+        if (const auto cached = cache->nodes.find(node); cached != cache->nodes.end()) return cached->second.label;
+    }
+    return opc_core::nodeid::text::node_id_text(node);
+}
+
+}  // namespace opc_ui::live

@@ -1,0 +1,48 @@
+// The text a view names a node by: the name it was given, else the connection's cached label,
+// else the NodeId's text.
+#include <opc_ui/live/node_label.hpp>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace {
+
+namespace live = opc_ui::live;
+using opc_core::NodeId;
+
+const NodeId pump{2, std::string("Pump")};
+const NodeId start{2, std::string("Pump.Start")};
+const NodeId server_status{0, std::uint32_t{2256}};
+
+live::NodeIndex plant_cache() {
+    live::NodeIndex cache;
+    cache.nodes[pump].label = "Pump P-101";
+    cache.nodes[start].label = "";
+    return cache;
+}
+
+TEST(NodeLabel, GivenThenCachedThenTheNodeId) {
+    const live::NodeIndex cache = plant_cache();
+    struct Case {
+        const char* what;
+        const live::NodeIndex* cache;
+        NodeId node;
+        std::optional<std::string> given;
+        std::string label;
+    };
+    const Case cases[] = {
+        {"the given name before the cached one", &cache, pump, "Main pump", "Main pump"},
+        {"a given empty name still wins", &cache, pump, "", ""},
+        {"the cached label", &cache, pump, std::nullopt, "Pump P-101"},
+        {"a cached empty label stays empty", &cache, start, std::nullopt, ""},
+        {"namespace 0 missing from the cache: no ns= part", &cache, server_status, std::nullopt, "i=2256"},
+        {"another namespace missing from the cache", &cache, NodeId{3, std::string("Pump")}, std::nullopt, "ns=3;s=Pump"},
+        {"no cache at all", nullptr, start, std::nullopt, "ns=2;s=Pump.Start"},
+        {"no cache, a given name", nullptr, start, "Start", "Start"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(live::node_label(c.cache, c.node, c.given), c.label) << c.what;
+}
+
+}  // namespace

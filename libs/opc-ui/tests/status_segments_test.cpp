@@ -1,0 +1,182 @@
+// The connection's part of the status bar: the status text, the publishing and identity segments
+// on the left, the endpoint and round trip on the right and the guard's words, by the row's state,
+// the active tab and the publishing choice, over small fixture snapshots.
+#include <opc_ui/proto/status_segments.hpp>
+#include <opc_ui/proto/view_key.hpp>
+
+#include <tessel_ui/icons.hpp>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace live = opc_ui::live;
+namespace proto = opc_ui::proto;
+namespace icons = tessel_ui::icons;
+using halvex::StatusPlace;
+using halvex::StatusSegment;
+using halvex::Tone;
+using live::StateTone;
+using opc_engine::SubId;
+using opc_ui::ViewKey;
+using Segments = std::vector<StatusSegment>;
+
+constexpr std::string_view endpoint = "opc.tcp://plc7.plant.example:4840";
+constexpr std::string_view guard_words = "writes and calls ask for the node name";
+
+live::SubscriptionRow subscription(std::uint32_t id, std::uint32_t revised_ms, bool events = false) {
+    live::SubscriptionRow sub;
+    sub.name = events ? "Alarms" : "Tanks";
+    sub.sub_id = SubId{id};
+    sub.requested_ms = 1000;
+    sub.revised_ms = revised_ms;
+    sub.is_events = events ? 1 : 0;
+    return sub;
+}
+
+live::Snapshot with_row(StateTone state, const std::function<void(live::ConnSnapshot&)>& change = {}) {
+    live::ConnSnapshot row;
+    row.id = "north";
+    row.name = "North Plant";
+    row.endpoint_url = std::string(endpoint);
+    row.policy = "Basic256Sha256";
+    row.mode = 2;
+    row.state_tone = state;
+    row.state_text = "Connecting";
+    row.login = {live::LoginKind::UserName, "operator"};
+    row.connected_for_ms = 125'000;
+    row.last_read_ms = 12;
+    row.subscriptions = {subscription(7, 250), subscription(8, 500, true)};
+    if (change) change(row);
+    live::ConnSnapshot south = row;
+    south.id = "south";
+    south.subscriptions = {subscription(7, 2000)};  // the same number on another server
+    live::Snapshot s;
+    s.connections = {row, south};
+    return s;
+}
+
+StatusSegment seg(std::string text, StatusPlace place, std::optional<float> min_width = std::nullopt,
+                  halvex::Glyph icon = {}, Tone tone = Tone::None, std::optional<std::string> command = std::nullopt,
+                  bool mono = false) {
+    return {std::move(text), std::move(command), min_width, icon, mono, tone, place};
+}
+
+constexpr float narrow = 960.0f;
+const StatusSegment endpoint_seg = seg(std::string(endpoint), StatusPlace::Right, narrow, {}, Tone::None, std::nullopt, true);
+const StatusSegment guard_seg = seg(std::string(guard_words), StatusPlace::LiveLabel);
+
+StatusSegment publishing(std::string text) {
+    return seg(std::move(text), StatusPlace::Left, std::nullopt, {}, Tone::Lit, "publishing");
+}
+StatusSegment identity(std::string text) { return seg(std::move(text), StatusPlace::Left, narrow, icons::user_2); }
+StatusSegment round_trip(std::string text) { return seg(std::move(text), StatusPlace::Right, narrow, icons::timer); }
+StatusSegment summary(std::string text) { return seg(std::move(text), StatusPlace::Text); }
+
+std::string shown(const Segments& segments) {
+    std::string out;
+    for (const auto& s : segments)
+        out += std::to_string(int(s.place)) + " " + s.text + " | " + s.command.value_or("-") + " | " +
+               (s.min_width ? std::to_string(*s.min_width) : std::string("-")) + " | " + (s.mono ? "mono" : "-") +
+               " | " + std::to_string(int(s.tone)) + "\n";
+    return out;
+}
+
+halvex::TabKey items_tab(std::string conn, std::uint32_t sub) { return proto::view_key(ViewKey::Items{conn, SubId{sub}}); }
+
+TEST(StatusSegments, WithoutASessionTheTroubleAndTheEndpoint) {
+    struct Case {
+        const char* what;
+        StateTone state;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"untrusted", StateTone::Untrusted, "certificate not trusted"},
+        {"rejected", StateTone::Rejected, "rejected"},
+        {"login refused", StateTone::LoginRefused, "login refused"},
+        {"opening the session: the status word", StateTone::Connecting, "Connecting"},
+        {"failed: the status word", StateTone::Failed, "Connecting"},
+        {"offline: the status word", StateTone::NotConnected, "Connecting"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The row's age, round trip and subscriptions are there, but without a session none is shown.
+        const Segments got = proto::status_segments(with_row(c.state), "north", items_tab("north", 7), true);
+        EXPECT_EQ(got, (Segments{summary(c.text), endpoint_seg, guard_seg})) << shown(got);
+    }
+}
+
+TEST(StatusSegments, AnActiveSessionByTabAndPublishing) {
+    struct Case {
+        const char* what;
+        halvex::TabKey tab;
+        bool publishing;
+        StatusSegment first;
+    };
+    const Case cases[] = {
+        {"the items page of a data subscription", items_tab("north", 7), true, publishing("Publishing · 250 ms")},
+        {"the event subscription's page", items_tab("north", 8), true, publishing("Publishing")},
+        {"a subscription the row does not hold", items_tab("north", 9), true, publishing("Publishing")},
+        {"another connection's subscription page", items_tab("south", 7), true, publishing("Publishing")},
+        {"a server page", proto::view_key(ViewKey::Server{"north"}), true, publishing("Publishing")},
+        {"the shell's own tab", halvex::TabKey::make("settings"), true, publishing("Publishing")},
+        {"paused, on the subscription's page", items_tab("north", 7), false,
+         seg("Publishing paused", StatusPlace::Left, std::nullopt, icons::pause, Tone::Muted, "publishing")},
+        {"paused elsewhere", halvex::TabKey::make("settings"), false,
+         seg("Publishing paused", StatusPlace::Left, std::nullopt, icons::pause, Tone::Muted, "publishing")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Segments got = proto::status_segments(with_row(StateTone::Connected), "north", c.tab, c.publishing);
+        EXPECT_EQ(got, (Segments{summary("Basic256Sha256 · Sign & Encrypt"), c.first, identity("User operator · 2 min"),
+                                 endpoint_seg, round_trip("12 ms"), guard_seg}))
+            << shown(got);
+    }
+}
+
+TEST(StatusSegments, IdentitySecurityAndRoundTripOfTheRow) {
+    struct Case {
+        const char* what;
+        std::function<void(live::ConnSnapshot&)> change;
+        Segments segments;
+    };
+    const Case cases[] = {
+        {"a certificate login without age or round trip, signed only",
+         [](live::ConnSnapshot& r) {
+             r.login = {live::LoginKind::Certificate, "client.der"};
+             r.connected_for_ms.reset();
+             r.last_read_ms.reset();
+             r.mode = 1;
+         },
+         {summary("Basic256Sha256 · Sign"), publishing("Publishing"), identity("X.509 client.der"), endpoint_seg, guard_seg}},
+        {"anonymous and unsecured, a fresh session, a slow read",
+         [](live::ConnSnapshot& r) {
+             r.login = {};
+             r.connected_for_ms = 5'999;
+             r.last_read_ms = 1500;
+             r.mode = 0;
+             r.policy = "None";
+         },
+         {summary("No security"), publishing("Publishing"), identity("Anonymous · 5 s"), endpoint_seg,
+          round_trip("1500 ms"), guard_seg}},
+        {"a session of two days", [](live::ConnSnapshot& r) { r.connected_for_ms = 2 * 86'400'000ull; },
+         {summary("Basic256Sha256 · Sign & Encrypt"), publishing("Publishing"), identity("User operator · 2 days"),
+          endpoint_seg, round_trip("12 ms"), guard_seg}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Segments got = proto::status_segments(with_row(StateTone::Connected, c.change), "north",
+                                                    proto::view_key(ViewKey::Server{"north"}), true);
+        EXPECT_EQ(got, c.segments) << shown(got);
+    }
+}
+
+TEST(StatusSegments, NothingForAnUnknownConnection) {
+    EXPECT_TRUE(proto::status_segments(with_row(StateTone::Connected), "west", items_tab("west", 7), true).empty());
+}
+
+}  // namespace
