@@ -145,23 +145,11 @@ struct CertificatesRun : opc_ui_test::SavedConnectionsRun {
         return out;
     }
     bool frames_until(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        for (frame(); !done(); frame()) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            plugin->live().shared->changed.wait_for(50ms);
-        }
-        return true;
+        return opc_ui_test::frames_until(*plugin, [this] { frame(); }, done);
     }
     bool shows(std::string_view squeezed) { return page().find(squeezed) != std::string::npos; }
     void click(std::string_view id) {
-        frame();
-        ASSERT_TRUE(harness.item(id)) << id << " is not drawn\n" << page();
-        harness.move_mouse(harness.rect(id).centre());
-        frame();
-        harness.mouse_down();
-        frame();
-        harness.mouse_up();
-        frame();
+        ASSERT_TRUE(harness.click_item(id, [this] { frame(); })) << id << " is not drawn\n" << page();
     }
 };
 

@@ -41,14 +41,9 @@ struct Tab {
         std::erase(all, '\n');
         return all.find(squeezed) != std::string::npos;
     }
-    // Frames of the tab until it reads `squeezed`, each after the engine's next change or 50 ms.
+    // Frames of the tab until it reads `squeezed` (opc_ui_test::frames_until).
     bool draws_until(const halvex::TabKey& tab, std::string_view squeezed) {
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        for (draw(tab); !reads(squeezed); draw(tab)) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            if (plugin().live().shared) plugin().live().shared->changed.wait_for(50ms);
-        }
-        return true;
+        return opc_ui_test::frames_until(plugin(), [&] { draw(tab); }, [&] { return reads(squeezed); });
     }
 };
 

@@ -236,22 +236,10 @@ struct WatchTab {
         return out;
     }
     bool draws_until(const halvex::TabKey& tab, const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        for (draw(tab); !done(); draw(tab)) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            if (run.plugin->live().shared) run.plugin->live().shared->changed.wait_for(std::chrono::milliseconds(50));
-        }
-        return true;
+        return opc_ui_test::frames_until(*run.plugin, [&] { draw(tab); }, done);
     }
     void click(const halvex::TabKey& tab, std::string_view id) {
-        draw(tab);
-        ASSERT_TRUE(run.harness.item(id)) << id << " is not drawn\n" << text();
-        run.harness.move_mouse(run.harness.rect(id).centre());
-        draw(tab);
-        run.harness.mouse_down();
-        draw(tab);
-        run.harness.mouse_up();
-        draw(tab);
+        ASSERT_TRUE(run.harness.click_item(id, [&] { draw(tab); })) << id << " is not drawn\n" << text();
     }
     bool requested_tab(const ViewKey& key) const {
         const halvex::TabKey tab = opc_ui::proto::view_key(key);
