@@ -5,7 +5,7 @@
 #include "live_fixture.hpp"
 #include "peer_process.hpp"
 #include "saved_connections_run.hpp"
-#include "screen_text.hpp"
+#include "screen_lines.hpp"
 
 #include <opc_ui/frame/certificate_rows_step.hpp>
 #include <opc_ui/jobs/certificate_rows.hpp>
@@ -139,11 +139,7 @@ struct CertificatesRun : opc_ui_test::SavedConnectionsRun {
             plugin->show_dialogs(host.ctx, ui);
         });
     }
-    std::string page() const {
-        std::string out;
-        for (const auto& line : harness.text_lines_in({{0, 0}, {4000, 4000}})) out += opc_ui_test::squeezed(line) + "\n";
-        return out;
-    }
+    std::string page() const { return opc_ui_test::screen_text(harness); }
     bool frames_until(const std::function<bool()>& done) {
         return opc_ui_test::frames_until(*plugin, [this] { frame(); }, done);
     }

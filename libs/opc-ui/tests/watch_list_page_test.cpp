@@ -3,7 +3,7 @@
 // real plug-in on the bench simulator (resolved, missing and unresolved items, live values, the
 // namespaces' mapping) with its buttons opening the items and subscribing again.
 #include "plugin_run.hpp"
-#include "screen_text.hpp"
+#include "screen_lines.hpp"
 
 #include <opc_ui/proto/view_key.hpp>
 #include <opc_ui/views/value_cell.hpp>
@@ -230,11 +230,7 @@ struct WatchTab {
             run.plugin->show_tab(run.host.ctx, tab, ui);
         });
     }
-    std::string text() const {
-        std::string out;
-        for (const auto& line : run.harness.text_lines_in({{0, 0}, {4000, 4000}})) out += squeezed(line) + "\n";
-        return out;
-    }
+    std::string text() const { return opc_ui_test::screen_text(run.harness); }
     bool draws_until(const halvex::TabKey& tab, const std::function<bool()>& done) {
         return opc_ui_test::frames_until(*run.plugin, [&] { draw(tab); }, done);
     }
