@@ -122,15 +122,8 @@ TEST(CertificateRowsStep, AFrameWithNoChangeStartsNoRead) {
 }
 
 struct CertificatesRun : opc_ui_test::SavedConnectionsRun {
-    explicit CertificatesRun(const std::string& url) : SavedConnectionsRun({"Lab"}, {secured(url)}) {}
-
-    static opc_ui::Profile secured(const std::string& url) {
-        opc_ui::Profile p = opc_ui_test::lab_profile("peer", "Peer");
-        p.url = url;
-        p.policy = "Basic256Sha256";
-        p.mode = opc_ui::SecurityMode::SignAndEncrypt;
-        return p;
-    }
+    explicit CertificatesRun(const std::string& url)
+        : SavedConnectionsRun({"Lab"}, {opc_ui_test::secured_peer_profile(url)}) {}
     // The application's frame with its Certificates page open: the tick, the dialogs and the section.
     void frame() {
         harness.frame([&](tessel_ui::Ui& ui) {

@@ -23,15 +23,8 @@ using namespace std::chrono_literals;
 using Texts = std::vector<std::string>;
 
 struct PeerTrustRun : opc_ui_test::SavedConnectionsRun {
-    explicit PeerTrustRun(const std::string& url) : SavedConnectionsRun({"Lab"}, {secured(url)}) {}
-
-    static opc_ui::Profile secured(const std::string& url) {
-        opc_ui::Profile p = opc_ui_test::lab_profile("peer", "Peer");
-        p.url = url;
-        p.policy = "Basic256Sha256";
-        p.mode = opc_ui::SecurityMode::SignAndEncrypt;
-        return p;
-    }
+    explicit PeerTrustRun(const std::string& url)
+        : SavedConnectionsRun({"Lab"}, {opc_ui_test::secured_peer_profile(url)}) {}
     // The application's frame: the plug-in's tick, then its dialogs.
     void frame() { opc_ui_test::window_frame(*this); }
     // Frames until `done` (opc_ui_test::frames_until); `each` is looked at after every frame.
