@@ -2,9 +2,10 @@
 // off the window's thread, and through the plug-in against node-opcua's server with a certificate
 // nobody trusted yet the rows follow the user's decisions: rejected, then (the rejected row
 // clicked, the rejection forgotten and the certificate offered again) trusted.
+#include "live_fixture.hpp"
 #include "peer_process.hpp"
 #include "saved_connections_run.hpp"
-#include "screen_text.hpp"
+#include "screen_lines.hpp"
 
 #include <opc_ui/frame/certificate_rows_step.hpp>
 #include <opc_ui/jobs/certificate_rows.hpp>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -57,23 +59,71 @@ TEST(CertificateRowsJob, AReadThatCannotStartKeepsTheRowsShownAndIsNotRetriedUnt
         return hvx_core::fail(std::string("no threads left"));
     };
     const opc_ui::live::LiveLink live;
-    for (int frame = 0; frame < 3; ++frame)
-        EXPECT_FALSE(opc_ui::frame::certificate_rows_step(state, live, refusing, {}));
+    // A stamp that moves every frame: the marks are looked at each time and have not moved.
+    for (std::uint64_t stamp = 0; stamp < 3; ++stamp)
+        EXPECT_FALSE(opc_ui::frame::certificate_rows_step(state, live, stamp, refusing, {}));
     EXPECT_EQ(starts, 1) << "once at start, then only on a change";
     ASSERT_EQ(state.rows.size(), 1u);
     EXPECT_EQ(state.rows[0].title, "CN=kept");
 }
 
-struct CertificatesRun : opc_ui_test::SavedConnectionsRun {
-    explicit CertificatesRun(const std::string& url) : SavedConnectionsRun({"Lab"}, {secured(url)}) {}
+// The step over an engine state filled by hand; reads run where they are started, so their rows
+// are there at the next frame.
+struct StepFrames {
+    hvx_test::TempDir dir;
+    opc_ui_test::LiveFixture fixture;
+    opc_ui::frame::CertificateRowsState state;
+    int reads = 0;
+    const opc_ui::job::ThreadStarter here = [this](std::string, std::function<void()> body) {
+        ++reads;
+        body();
+        return hvx_core::ok();
+    };
 
-    static opc_ui::Profile secured(const std::string& url) {
-        opc_ui::Profile p = opc_ui_test::lab_profile("peer", "Peer");
-        p.url = url;
-        p.policy = "Basic256Sha256";
-        p.mode = opc_ui::SecurityMode::SignAndEncrypt;
-        return p;
+    StepFrames() {
+        state.root = dir / "pki";
+        EXPECT_TRUE(pki::PkiDirs::create(state.root));
+        fixture.start("plant", 1, opc_engine::engine::shared::ConnState::Connected);
     }
+    // One frame as the plug-in runs it: the snapshot, then the step with the snapshot's stamp.
+    bool frame() { return frame_at(fixture.refresh().stamp); }
+    bool frame_at(std::uint64_t stamp) {
+        return opc_ui::frame::certificate_rows_step(state, fixture.live, stamp, here, {});
+    }
+};
+
+TEST(CertificateRowsStep, AFrameWithNoChangeStartsNoRead) {
+    StepFrames run;
+    EXPECT_FALSE(run.frame());
+    EXPECT_EQ(run.reads, 1) << "the first frame reads the folders";
+    EXPECT_TRUE(run.frame()) << "its rows arrive";
+    for (int frame = 0; frame < 3; ++frame) EXPECT_FALSE(run.frame());
+    EXPECT_EQ(run.reads, 1) << "nothing moved";
+
+    run.fixture.record(1, [](auto& r) { r.read_round_trip_ms = 4.0; });
+    EXPECT_FALSE(run.frame());
+    EXPECT_EQ(run.reads, 1) << "the engine moved, the trust did not";
+
+    // The step looks at the engine only when the stamp moved: a trust change under the stamp it
+    // last looked at is not seen, so a frame whose stamp stayed cannot have taken the lock.
+    const std::uint64_t seen = run.fixture.state.snapshot.stamp;
+    run.fixture.record(1, [](auto& r) {
+        r.state = opc_engine::engine::shared::ConnState::AwaitingTrust;
+        r.certificate_review.emplace();
+        r.certificate_review->summary.sha1 = "AB:CD";
+    });
+    EXPECT_FALSE(run.frame_at(seen));
+    EXPECT_EQ(run.reads, 1);
+    EXPECT_FALSE(run.frame());
+    EXPECT_EQ(run.reads, 2) << "a certificate waits for review";
+    EXPECT_TRUE(run.frame());
+    EXPECT_FALSE(run.frame());
+    EXPECT_EQ(run.reads, 2);
+}
+
+struct CertificatesRun : opc_ui_test::SavedConnectionsRun {
+    explicit CertificatesRun(const std::string& url)
+        : SavedConnectionsRun({"Lab"}, {opc_ui_test::secured_peer_profile(url)}) {}
     // The application's frame with its Certificates page open: the tick, the dialogs and the section.
     void frame() {
         harness.frame([&](tessel_ui::Ui& ui) {
@@ -82,29 +132,13 @@ struct CertificatesRun : opc_ui_test::SavedConnectionsRun {
             plugin->show_dialogs(host.ctx, ui);
         });
     }
-    std::string page() const {
-        std::string out;
-        for (const auto& line : harness.text_lines_in({{0, 0}, {4000, 4000}})) out += opc_ui_test::squeezed(line) + "\n";
-        return out;
-    }
+    std::string page() const { return opc_ui_test::screen_text(harness); }
     bool frames_until(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        for (frame(); !done(); frame()) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            plugin->live().shared->changed.wait_for(50ms);
-        }
-        return true;
+        return opc_ui_test::frames_until(*plugin, [this] { frame(); }, done);
     }
     bool shows(std::string_view squeezed) { return page().find(squeezed) != std::string::npos; }
     void click(std::string_view id) {
-        frame();
-        ASSERT_TRUE(harness.item(id)) << id << " is not drawn\n" << page();
-        harness.move_mouse(harness.rect(id).centre());
-        frame();
-        harness.mouse_down();
-        frame();
-        harness.mouse_up();
-        frame();
+        ASSERT_TRUE(harness.click_item(id, [this] { frame(); })) << id << " is not drawn\n" << page();
     }
 };
 

@@ -41,12 +41,7 @@ struct ChartRoad {
         });
     }
     bool frames_until(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        for (frame(); !done(); frame()) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            if (plugin().live().shared) plugin().live().shared->changed.wait_for(50ms);
-        }
-        return true;
+        return opc_ui_test::frames_until(plugin(), [this] { frame(); }, done);
     }
     opc_ui::views::chart::ChartState& chart() { return plugin().subscriptions().items.views[key].chart; }
     const opc_ui::live::SubscriptionRow* sub() {

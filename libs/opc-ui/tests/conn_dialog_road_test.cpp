@@ -266,12 +266,7 @@ TEST(ConnDialogRoad, PickingMqttInTheProtocolRowHandsTheNewConnectionToTheApplic
     ASSERT_TRUE(run.harness.item("protocol-row"));
     const tessel_ui::Rect row = run.harness.rect("protocol-row");
     run.host.requests.clear();
-    run.harness.move_mouse({row.max.x - 12, row.centre().y});
-    window_frame(run);
-    run.harness.mouse_down();
-    window_frame(run);
-    run.harness.mouse_up();
-    window_frame(run);
+    run.harness.click({row.max.x - 12, row.centre().y}, [&] { window_frame(run); });
     EXPECT_FALSE(run.plugin->dialog());
     EXPECT_FALSE(run.plugin->live().test_connections.contains(opc_engine::ConnId{90}));
     const auto asked = std::ranges::find_if(run.host.requests, [](const halvex::PluginRequest& r) {

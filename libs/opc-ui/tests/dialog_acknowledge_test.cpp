@@ -213,12 +213,7 @@ TEST(DialogAcknowledge, TheBenchAlarmIsAckedThroughTheDialog) {
     draw();
     ASSERT_EQ(std::get<AlarmConfirmation>(*run.plugin->dialog()).typed, condition->condition_name);
     ASSERT_TRUE(clickable(run.harness.item("Acknowledge")));
-    run.harness.move_mouse(run.harness.rect("Acknowledge").centre());
-    draw();
-    run.harness.mouse_down();
-    draw();
-    run.harness.mouse_up();
-    draw();
+    run.harness.click(run.harness.rect("Acknowledge").centre(), draw);
     EXPECT_FALSE(run.plugin->dialog());
     EXPECT_EQ(entry->pending_actions.size(), 1u) << "sent in the press's own frame";
 

@@ -67,13 +67,7 @@ TEST(DialogCallRoad, TheBenchRunsTheCallConfirmedInTheDialog) {
     EXPECT_FALSE(state.call_forms[key].busy) << "nothing is called before the press";
 
     // The call dialog is on top: its button takes the click.
-    const auto button = run.harness.rect("Call StartBackwash").centre();
-    run.harness.move_mouse(button);
-    dialogs();
-    run.harness.mouse_down();
-    dialogs();
-    run.harness.mouse_up();
-    dialogs();
+    run.harness.click(run.harness.rect("Call StartBackwash").centre(), dialogs);
     EXPECT_FALSE(state.call_dialog) << "handed on and closed";
     ASSERT_TRUE(state.write_dialog) << "the write dialog stays";
     EXPECT_EQ(state.write_dialog->phase, ops::WritePhase::Editing);

@@ -155,14 +155,7 @@ TEST(DialogCall, CancelEscapeTheCloseButtonAndTheBackdropCallNothing) {
         [](DialogFrames& f) { f.click("Cancel"); },
         [](DialogFrames& f) { f.click(std::string(tessel_ui::icons::x) + "Close"); },
         [](DialogFrames& f) { f.press(tessel_ui::Key::Escape); },
-        [](DialogFrames& f) {
-            f.harness.move_mouse({8, 8});
-            f.frame();
-            f.harness.mouse_down();
-            f.frame();
-            f.harness.mouse_up();
-            f.frame();
-        },
+        [](DialogFrames& f) { f.harness.click({8, 8}, [&] { f.frame(); }); },
     };
     for (std::size_t way = 0; way < ways.size(); ++way) {
         ops::CallDialogState d = backwash_call(true);

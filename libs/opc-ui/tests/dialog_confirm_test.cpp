@@ -61,12 +61,7 @@ TEST(DialogConfirm, EveryOtherWayOutQueuesNothing) {
         {"a click beside the dialog",
          [](DialogFrames& d) {
              d.frame();
-             d.harness.move_mouse({6, 6});
-             d.frame();
-             d.harness.mouse_down();
-             d.frame();
-             d.harness.mouse_up();
-             d.frame();
+             d.harness.click({6, 6}, [&] { d.frame(); });
          }},
     };
     for (const Way& way : ways) {
@@ -120,14 +115,7 @@ TEST(DialogConfirm, DeletingASavedConnectionAsksFirstAndDeletesOnlyOnTheButton) 
 
     run.plugin->queue(action::AskDeleteConnection{"plain"});
     run.plugin->apply();
-    run.draw_frame();
-    ASSERT_TRUE(run.harness.item("Delete connection"));
-    run.harness.move_mouse(run.harness.rect("Delete connection").centre());
-    run.draw_frame();
-    run.harness.mouse_down();
-    run.draw_frame();
-    run.harness.mouse_up();
-    run.draw_frame();
+    ASSERT_TRUE(run.harness.click_item("Delete connection", [&] { run.draw_frame(); }));
     EXPECT_FALSE(run.saved("plain")) << "the press's own frame applies the deletion";
     EXPECT_FALSE(run.plugin->dialog());
 }

@@ -35,17 +35,7 @@ struct DialogFrames {
             if (open) open = show(ctx, actions);
         });
     }
-    void click(std::string_view id) {
-        frame();
-        ASSERT_TRUE(harness.item(id)) << id << " is not drawn";
-        const auto where = harness.rect(id).centre();
-        harness.move_mouse(where);
-        frame();
-        harness.mouse_down();
-        frame();
-        harness.mouse_up();
-        frame();
-    }
+    void click(std::string_view id) { ASSERT_TRUE(harness.click_item(id, [this] { frame(); })) << id << " is not drawn"; }
     void press(tessel_ui::Key key) {
         harness.press_key(key);
         frame();

@@ -20,14 +20,9 @@ inline void window_frame(PluginRun& run) {
     });
 }
 
-// Window frames until `done`, each after the engine's next change or 50 ms, at most 30 s.
+// Window frames until `done` (opc_ui_test::frames_until).
 inline bool window_frames_until(PluginRun& run, const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    for (window_frame(run); !done(); window_frame(run)) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        if (run.plugin->live().shared) run.plugin->live().shared->changed.wait_for(50ms);
-    }
-    return true;
+    return frames_until(*run.plugin, [&] { window_frame(run); }, done);
 }
 
 inline void type_into_dialog(PluginRun& run, std::string_view text) {
@@ -43,14 +38,7 @@ inline void press_in_dialog(PluginRun& run, tessel_ui::Key key) {
 }
 
 inline void click_in_dialog(PluginRun& run, std::string_view id) {
-    window_frame(run);
-    ASSERT_TRUE(run.harness.item(id)) << id << " is not drawn";
-    run.harness.move_mouse(run.harness.rect(id).centre());
-    window_frame(run);
-    run.harness.mouse_down();
-    window_frame(run);
-    run.harness.mouse_up();
-    window_frame(run);
+    ASSERT_TRUE(run.harness.click_item(id, [&] { window_frame(run); })) << id << " is not drawn";
 }
 
 // The pending dialog when it is of kind D; null otherwise.

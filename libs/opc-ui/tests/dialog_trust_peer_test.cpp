@@ -3,6 +3,7 @@
 // still there after the plug-in starts again on the same folders; a trust for the session connects
 // and is asked for again after a restart; a rejection leaves the connection rejected; a test
 // session keeps a permanent trust for its save and is stopped when refused.
+#include "dialog_road.hpp"
 #include "peer_process.hpp"
 #include "saved_connections_run.hpp"
 
@@ -22,42 +23,15 @@ using namespace std::chrono_literals;
 using Texts = std::vector<std::string>;
 
 struct PeerTrustRun : opc_ui_test::SavedConnectionsRun {
-    explicit PeerTrustRun(const std::string& url) : SavedConnectionsRun({"Lab"}, {secured(url)}) {}
-
-    static opc_ui::Profile secured(const std::string& url) {
-        opc_ui::Profile p = opc_ui_test::lab_profile("peer", "Peer");
-        p.url = url;
-        p.policy = "Basic256Sha256";
-        p.mode = opc_ui::SecurityMode::SignAndEncrypt;
-        return p;
-    }
+    explicit PeerTrustRun(const std::string& url)
+        : SavedConnectionsRun({"Lab"}, {opc_ui_test::secured_peer_profile(url)}) {}
     // The application's frame: the plug-in's tick, then its dialogs.
-    void frame() {
-        harness.frame([&](tessel_ui::Ui& ui) {
-            plugin->tick(host.ctx, ui.ctx());
-            plugin->show_dialogs(host.ctx, ui);
-        });
-    }
-    // Frames until `done`, each after the engine's next change or 50 ms, at most 30 s; `each` is
-    // looked at after every frame.
+    void frame() { opc_ui_test::window_frame(*this); }
+    // Frames until `done` (opc_ui_test::frames_until); `each` is looked at after every frame.
     bool frames_until_drawn(const std::function<bool()>& done, const std::function<void()>& each = [] {}) {
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        for (frame(), each(); !done(); frame(), each()) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            plugin->live().shared->changed.wait_for(50ms);
-        }
-        return true;
+        return opc_ui_test::frames_until(*plugin, [&] { frame(), each(); }, done);
     }
-    void click(std::string_view id) {
-        frame();
-        ASSERT_TRUE(harness.item(id)) << id << " is not drawn";
-        harness.move_mouse(harness.rect(id).centre());
-        frame();
-        harness.mouse_down();
-        frame();
-        harness.mouse_up();
-        frame();
-    }
+    void click(std::string_view id) { opc_ui_test::click_in_dialog(*this, id); }
     const opc_ui::live::ConnSnapshot* row() const { return plugin->snapshot().connection("peer"); }
     bool connected() const { return row() && row()->is_connected; }
     // Connects and waits for the prompt to open by itself.

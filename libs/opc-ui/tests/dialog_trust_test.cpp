@@ -62,14 +62,7 @@ struct TrustRun : opc_ui_test::SavedConnectionsRun {
     }
     void draw_frame() { harness.frame([&](tessel_ui::Ui& ui) { plugin->show_dialogs(host.ctx, ui); }); }
     void click(std::string_view id) {
-        draw_frame();
-        ASSERT_TRUE(harness.item(id)) << id << " is not drawn";
-        harness.move_mouse(harness.rect(id).centre());
-        draw_frame();
-        harness.mouse_down();
-        draw_frame();
-        harness.mouse_up();
-        draw_frame();
+        ASSERT_TRUE(harness.click_item(id, [this] { draw_frame(); })) << id << " is not drawn";
     }
     // A click, and the frame after it, from which a decision's lines show.
     void click_and_follow(std::string_view id) {

@@ -46,16 +46,7 @@ struct BenchWrite {
             run.plugin->show_dialogs(run.host.ctx, ui);
         });
     }
-    void click(std::string_view id) {
-        dialogs();
-        ASSERT_TRUE(run.harness.item(id)) << id;
-        run.harness.move_mouse(run.harness.rect(id).centre());
-        dialogs();
-        run.harness.mouse_down();
-        dialogs();
-        run.harness.mouse_up();
-        dialogs();
-    }
+    void click(std::string_view id) { ASSERT_TRUE(run.harness.click_item(id, [this] { dialogs(); })) << id; }
     bool clickable(std::string_view id) const {
         const auto item = run.harness.item(id);
         return item && item->sense == tessel_ui::Sense::Click;

@@ -62,14 +62,7 @@ bool clickable(const DialogFrames& d, std::string_view id) {
     return button && button->sense == tessel_ui::Sense::Click;
 }
 
-void click_backdrop(DialogFrames& d) {
-    d.harness.move_mouse({8, 8});
-    d.frame();
-    d.harness.mouse_down();
-    d.frame();
-    d.harness.mouse_up();
-    d.frame();
-}
+void click_backdrop(DialogFrames& d) { d.harness.click({8, 8}, [&] { d.frame(); }); }
 
 const std::string close_button = std::string(tessel_ui::icons::x) + "Close";
 

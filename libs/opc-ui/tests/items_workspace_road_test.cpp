@@ -55,12 +55,7 @@ struct Road {
     void frame() { run.harness.frame(body()); }
     void click(std::string_view id) { run.harness.click(run.harness.rect(id).centre(), body()); }
     bool frames_until(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        for (frame(); !done(); frame()) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            if (plugin().live().shared) plugin().live().shared->changed.wait_for(50ms);
-        }
-        return true;
+        return opc_ui_test::frames_until(plugin(), [this] { frame(); }, done);
     }
     opc_ui::state::ItemsView& view() { return plugin().subscriptions().items.views[key]; }
     // The grid's lines, one per row, as the harness reads them.

@@ -2,7 +2,7 @@
 // show_tab on the bench simulator reaches its page, what is missing shows its placeholder, and the
 // server page reads the bench's Server nodes and reads them again when they are 5 s old.
 #include "plugin_run.hpp"
-#include "screen_text.hpp"
+#include "screen_lines.hpp"
 
 #include <opc_ui/proto/view_key.hpp>
 #include <opc_ui/views/server/connection_header.hpp>
@@ -30,25 +30,16 @@ struct Tab {
         });
     }
     // Line by line: the strip's cells and the page's blocks stay apart.
-    std::string text() const {
-        std::string out;
-        for (const auto& line : run.harness.text_lines_in({{0, 0}, {4000, 4000}})) out += opc_ui_test::squeezed(line) + "\n";
-        return out;
-    }
+    std::string text() const { return opc_ui_test::screen_text(run.harness); }
     // Across the lines too: a paragraph wraps where the window's width puts it.
     bool reads(std::string_view squeezed) const {
         std::string all = text();
         std::erase(all, '\n');
         return all.find(squeezed) != std::string::npos;
     }
-    // Frames of the tab until it reads `squeezed`, each after the engine's next change or 50 ms.
+    // Frames of the tab until it reads `squeezed` (opc_ui_test::frames_until).
     bool draws_until(const halvex::TabKey& tab, std::string_view squeezed) {
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        for (draw(tab); !reads(squeezed); draw(tab)) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            if (plugin().live().shared) plugin().live().shared->changed.wait_for(50ms);
-        }
-        return true;
+        return opc_ui_test::frames_until(plugin(), [&] { draw(tab); }, [&] { return reads(squeezed); });
     }
 };
 

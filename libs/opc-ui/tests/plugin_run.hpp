@@ -2,6 +2,8 @@
 // simulator on any free port, and the frames of the headless harness that drive it.
 #pragma once
 
+#include "frames_until.hpp"
+
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
@@ -57,14 +59,9 @@ struct PluginRun {
     void tick() {
         harness.frame_raw([&](tessel_ui::Context& ctx) { plugin->tick(host.ctx, ctx); });
     }
-    // Frames until `done`, each after the engine's next change or 50 ms, at most 30 s.
+    // Ticks until `done` (opc_ui_test::frames_until).
     bool frames_until(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        for (tick(); !done(); tick()) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            if (plugin->live().shared) plugin->live().shared->changed.wait_for(50ms);
-        }
-        return true;
+        return opc_ui_test::frames_until(*plugin, [this] { tick(); }, done);
     }
     // Waits for the bench to report its address, connects it and waits until its session is up.
     bool bench_connected() {

@@ -43,12 +43,7 @@ struct Road {
     }
     void frame() { run.harness.frame(body()); }
     bool frames_until(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        for (frame(); !done(); frame()) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            if (plugin().live().shared) plugin().live().shared->changed.wait_for(50ms);
-        }
-        return true;
+        return opc_ui_test::frames_until(plugin(), [this] { frame(); }, done);
     }
     std::string grid_text() {
         std::string out;

@@ -15,7 +15,6 @@
 #include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -41,14 +40,11 @@ struct RecordingTabRun {
             run.plugin->show_tab(run.host.ctx, tab, ui);
         };
     }
-    // Frames until the page reads `text`, at most 30 s; the reader wakes the window when it ends.
+    // Frames until the page reads `text`; the reader, not the engine, wakes the window when it
+    // ends, so each round gives it 5 ms.
     bool draws_until(std::string_view text) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        for (run.harness.frame(body()); !screen_reads(run.harness, text); run.harness.frame(body())) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
+        return opc_ui_test::frames_until(*run.plugin, [this] { run.harness.frame(body()); },
+                                         [&] { return screen_reads(run.harness, text); }, std::chrono::milliseconds(5));
     }
     std::vector<halvex::request::ShowToast> toasts() const {
         std::vector<halvex::request::ShowToast> out;

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 namespace {
 
 using namespace opc_ui::recordings;
@@ -81,10 +84,18 @@ TEST(RecordingView, ValuesOfTypesWithoutPoints) {
 
 TEST(RecordingView, NodeIdsInNamespaceIndexForm) {
     const std::vector<std::string> namespaces = {"http://opcfoundation.org/UA/", "urn:plant"};
-    EXPECT_EQ(row_node_id("nsu=urn:plant;s=Tank", namespaces), (opc_core::NodeId{1, std::string("Tank")}));
-    EXPECT_EQ(row_node_id("ns=3;i=7", namespaces), (opc_core::NodeId{3, std::uint32_t{7}}));
-    EXPECT_EQ(row_node_id("nsu=urn:elsewhere;s=Tank", namespaces),
-              (opc_core::NodeId{0, std::string("nsu=urn:elsewhere;s=Tank")}));
+    const struct {
+        std::string_view text;
+        opc_core::NodeId node;
+    } cases[] = {
+        {"nsu=urn:plant;s=Tank", {1, std::string("Tank")}},
+        {"ns=3;i=7", {3, std::uint32_t{7}}},  // an index past the recorded table stands for itself
+        // The recorder wrote the text: a string identifier keeps its trailing space.
+        {"nsu=urn:plant;s=Tank ", {1, std::string("Tank ")}},
+        {"nsu=urn:elsewhere;s=Tank", {0, std::string("nsu=urn:elsewhere;s=Tank")}},
+        {"svr=1;ns=1;s=Tank", {0, std::string("svr=1;ns=1;s=Tank")}},  // another server's node
+    };
+    for (const auto& c : cases) EXPECT_EQ(row_node_id(c.text, namespaces), c.node) << c.text;
 }
 
 TEST(RecordingView, TheWorkerSendsTheViewOrTheError) {

@@ -33,6 +33,16 @@ inline opc_ui::Profile lab_profile(std::string id, std::string name, std::string
     return p;
 }
 
+// The saved "peer" at `url` (a node-opcua server) over Basic256Sha256 with Sign & Encrypt, so that
+// its certificate has to be trusted first.
+inline opc_ui::Profile secured_peer_profile(const std::string& url) {
+    opc_ui::Profile p = lab_profile("peer", "Peer");
+    p.url = url;
+    p.policy = "Basic256Sha256";
+    p.mode = opc_ui::SecurityMode::SignAndEncrypt;
+    return p;
+}
+
 inline asio::awaitable<void> connection_that_waits(opc_engine::engine::ConnectionStart) {
     asio::steady_timer wait(co_await asio::this_coro::executor, std::chrono::hours(24));
     co_await wait.async_wait(asio::use_awaitable);

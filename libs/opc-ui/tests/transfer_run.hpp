@@ -13,7 +13,6 @@
 #include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace opc_ui_test {
@@ -31,26 +30,12 @@ struct TransferRun : SavedConnectionsRun {
             if (open) open = opc_ui::dialogs::transfer::show(ui, *plugin, dialog, toasts);
         });
     }
-    // Frames until `done`, at most 30 s; the jobs ask for a frame, which the harness does not wait
-    // for, so each round gives them a millisecond.
+    // Frames until `done`; the jobs, not the engine, answer here, so each round gives them a
+    // millisecond.
     bool frames_until(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        for (frame(); !done(); frame()) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return opc_ui_test::frames_until(*plugin, [this] { frame(); }, done, std::chrono::milliseconds(1));
     }
-    void click(std::string_view id) {
-        frame();
-        ASSERT_TRUE(harness.item(id)) << id << " is not drawn";
-        harness.move_mouse(harness.rect(id).centre());
-        frame();
-        harness.mouse_down();
-        frame();
-        harness.mouse_up();
-        frame();
-    }
+    void click(std::string_view id) { ASSERT_TRUE(harness.click_item(id, [this] { frame(); })) << id << " is not drawn"; }
     bool shows(std::string_view text) {
         std::string screen;
         for (const std::string& line : harness.text_lines_in(tessel_ui::Rect({0, 0}, {1280, 800})))

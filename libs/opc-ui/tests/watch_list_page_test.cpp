@@ -3,7 +3,7 @@
 // real plug-in on the bench simulator (resolved, missing and unresolved items, live values, the
 // namespaces' mapping) with its buttons opening the items and subscribing again.
 #include "plugin_run.hpp"
-#include "screen_text.hpp"
+#include "screen_lines.hpp"
 
 #include <opc_ui/proto/view_key.hpp>
 #include <opc_ui/views/value_cell.hpp>
@@ -230,28 +230,12 @@ struct WatchTab {
             run.plugin->show_tab(run.host.ctx, tab, ui);
         });
     }
-    std::string text() const {
-        std::string out;
-        for (const auto& line : run.harness.text_lines_in({{0, 0}, {4000, 4000}})) out += squeezed(line) + "\n";
-        return out;
-    }
+    std::string text() const { return opc_ui_test::screen_text(run.harness); }
     bool draws_until(const halvex::TabKey& tab, const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        for (draw(tab); !done(); draw(tab)) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            if (run.plugin->live().shared) run.plugin->live().shared->changed.wait_for(std::chrono::milliseconds(50));
-        }
-        return true;
+        return opc_ui_test::frames_until(*run.plugin, [&] { draw(tab); }, done);
     }
     void click(const halvex::TabKey& tab, std::string_view id) {
-        draw(tab);
-        ASSERT_TRUE(run.harness.item(id)) << id << " is not drawn\n" << text();
-        run.harness.move_mouse(run.harness.rect(id).centre());
-        draw(tab);
-        run.harness.mouse_down();
-        draw(tab);
-        run.harness.mouse_up();
-        draw(tab);
+        ASSERT_TRUE(run.harness.click_item(id, [&] { draw(tab); })) << id << " is not drawn\n" << text();
     }
     bool requested_tab(const ViewKey& key) const {
         const halvex::TabKey tab = opc_ui::proto::view_key(key);

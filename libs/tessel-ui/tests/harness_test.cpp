@@ -3,6 +3,7 @@
 #include <tessel_ui/painter.hpp>
 #include <tessel_ui/text.hpp>
 #include <tessel_ui/theme.hpp>
+#include <tessel_ui/widgets/button.hpp>
 #include <tessel_ui_testing/harness.hpp>
 
 #include <gtest/gtest.h>
@@ -79,6 +80,32 @@ TEST(HarnessText, ReadsWrappedAndMixedSizeTextLineByLine) {
     EXPECT_EQ(h.text_lines_in(Rect({0, 80}, {300, 120})), (std::vector<std::string>{"Namesaved"}));
     EXPECT_EQ(h.text_in(Rect({0, 80}, {300, 120})), "Namesaved");
     EXPECT_TRUE(h.text_lines_in(Rect({400, 400}, {500, 500})).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A click on an item by its id lands where the frame before the click drew it (it moved since the
+// frame before that), on that item alone; an id that is not drawn clicks nothing.
+TEST(HarnessClick, ClicksTheItemWhereItIsDrawnNow) {
+    Harness h;
+    float gap = 0;
+    int keeps = 0, sends = 0;
+    const auto body = [&](tessel_ui::Ui& ui) {
+        keeps += tessel_ui::widgets::button(ui, {.label = "Keep"}).clicked;
+        ui.add_space(gap);
+        sends += tessel_ui::widgets::button(ui, {.label = "Send"}).clicked;
+    };
+    const auto frame = [&] { h.frame(body); };
+    frame();
+    gap = 300;
+    EXPECT_FALSE(h.click_item("Missing", frame));
+    EXPECT_EQ(keeps + sends, 0);
+    ASSERT_TRUE(h.click_item("Send", frame));
+    EXPECT_EQ(sends, 1);
+    EXPECT_EQ(keeps, 0);
+    EXPECT_GT(h.rect("Send").min.y, 300) << "drawn below the gap";
 }
 
 }  // namespace

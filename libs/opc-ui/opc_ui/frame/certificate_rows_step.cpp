@@ -50,11 +50,12 @@ std::vector<TrustMark> trust_marks(const live::LiveLink& live) {
     return marks;
 }
 
-bool certificate_rows_step(CertificateRowsState& state, const live::LiveLink& live, const job::ThreadStarter& start,
-                           const std::function<void()>& wake) {
+bool certificate_rows_step(CertificateRowsState& state, const live::LiveLink& live, std::uint64_t stamp,
+                           const job::ThreadStarter& start, const std::function<void()>& wake) {
     const bool arrived = take_rows(state);
-    if (state.root.empty() || state.pending) return arrived;
+    if (state.root.empty() || state.pending || state.looked_at == stamp) return arrived;
     std::vector<TrustMark> marks = trust_marks(live);
+    state.looked_at = stamp;
     if (state.read_for == marks) return arrived;
     state.pending = job::read_certificate_rows(start, wake, state.root, presented_by(marks));
     state.read_for = std::move(marks);

@@ -2,6 +2,9 @@
 // trust state of a connection moves (a certificate waits for review, is trusted, rejected or its
 // rejection forgotten) and once at start. The engine writes and removes the PKI files before it
 // records the new state, so a read started on the change finds the folders as they now are.
+// The trust marks are looked at only when the snapshot's change stamp moved: every change of the
+// engine's state or of the live entries moves it, so a frame that changed nothing takes no lock
+// and copies nothing here.
 #pragma once
 
 #include <opc_ui/jobs/certificate_rows.hpp>
@@ -9,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,15 +31,17 @@ struct CertificateRowsState {
     std::filesystem::path root;  // the PKI folder; empty: none, nothing is read
     std::optional<hvx_core::Receiver<job::CertificateRows>> pending;
     std::optional<std::vector<TrustMark>> read_for;  // the marks the last read started on
+    std::optional<std::uint64_t> looked_at;          // the change stamp the marks were last read at
     job::CertificateRows rows;                       // the last rows read
 };
 
 // The marks of every connection the engine knows, in live-entry order; none without an engine.
 std::vector<TrustMark> trust_marks(const live::LiveLink& live);
 
-// Takes a finished read and starts the next one when the marks moved since the last start (or
-// none started yet); one read at a time. True when new rows arrived.
-bool certificate_rows_step(CertificateRowsState& state, const live::LiveLink& live, const job::ThreadStarter& start,
-                           const std::function<void()>& wake);
+// Takes a finished read; then, when `stamp` (the change stamp of this frame's snapshot) is not the
+// one the marks were last read at, reads them and starts the next read when they moved since the
+// last start (or none started yet). One read at a time. True when new rows arrived.
+bool certificate_rows_step(CertificateRowsState& state, const live::LiveLink& live, std::uint64_t stamp,
+                           const job::ThreadStarter& start, const std::function<void()>& wake);
 
 }  // namespace opc_ui::frame

@@ -24,7 +24,6 @@ void OpcPlugin::update_frame(tessel_ui::Context& toolkit, const std::optional<Vi
     frame_time_ = toolkit.scheduler().now();
     state::update_view_list(pages_.views, active);
     if (live_.engine) take_engine_reports();
-    frame::certificate_rows_step(cert_rows_, live_, options_.spawn, wake_.callback);
     if (live_.engine) frame::follow_up_connections(live_);
     if (live_.engine) frame::take_alarm_results(live_);
     if (live_.engine) frame::update_server_infos(live_);
@@ -34,6 +33,8 @@ void OpcPlugin::update_frame(tessel_ui::Context& toolkit, const std::optional<Vi
     live::route_notices(notices_, live_, app_requests_);
     recordings_frame(toolkit);
     live::refresh_snapshot(live_, snapshot_);
+    // After the snapshot: its stamp tells the step whether anything moved since it last looked.
+    frame::certificate_rows_step(cert_rows_, live_, snapshot_.snapshot.stamp, options_.spawn, wake_.callback);
     take_operation_results();
     run_history_step(toolkit);
     frame::follow_view_focus(live_, snapshot_.snapshot, pages_.views, pages_.items);

@@ -2,6 +2,7 @@
 
 #include <opc_ui/live/namespaces.hpp>
 #include <opc_ui/live/tag_proposal.hpp>
+#include <opc_ui/node_id_reader.hpp>
 #include <opc_ui/proto/snapshot_queries.hpp>
 #include <opc_ui/proto/view_key.hpp>
 
@@ -143,11 +144,7 @@ hvx_core::Result<std::string> check_uri_address(std::string_view text) {
 
 std::expected<opc_core::NodeId, opc_core::nodeid::NodeIdTextError> resolve_node_id(
     std::span<const std::string> namespaces, std::string_view text) {
-    text = hvx_core::unicode::trim(text);
-    if (auto plain = nodeid_text::parse_node_id(text)) return std::move(*plain);
-    auto expanded = nodeid_text::parse_expanded_node_id(text);
-    if (!expanded) return std::unexpected(std::move(expanded.error()));
-    return nodeid_text::to_namespace_index_form(namespaces, *expanded);
+    return read_node_id(namespaces, hvx_core::unicode::trim(text));
 }
 
 bool names_no_node(const opc_core::nodeid::NodeIdTextError& error) {

@@ -34,11 +34,11 @@ std::string node_id_in_notation(std::span<const std::string> namespaces, const o
 
 namespace opc_ui::proto {
 
-// NodeId text, trimmed, as a node of this session: the index form ("ns=2;s=Tag", "i=2258") stands
-// for itself whatever the namespace array holds, so it reads the same before a session has said
-// its namespaces; "nsu=<URI>;" (and "svr=0;") is resolved through the session's namespace array
-// (the first entry of exactly that URI). The error is the parse's for text that is no NodeId,
-// otherwise why the text names no node of this server (see `names_no_node`).
+// NodeId text, trimmed, as a node of this session (`read_node_id`): the index form ("ns=2;s=Tag",
+// "i=2258") stands for itself whatever the namespace array holds, so it reads the same before a
+// session has said its namespaces; "nsu=<URI>;" (and "svr=0;") is resolved through the session's
+// namespace array (the first entry of exactly that URI). The error is the parse's for text that is
+// no NodeId, otherwise why the text names no node of this server (see `names_no_node`).
 std::expected<opc_core::NodeId, opc_core::nodeid::NodeIdTextError> resolve_node_id(
     std::span<const std::string> namespaces, std::string_view text);
 // True for a `resolve_node_id` error of text that reads as a NodeId but names no node here (a URI

@@ -1,6 +1,6 @@
 #include <opc_ui/recordings/recording_view.hpp>
 
-#include <opc_core/nodeid/text.hpp>
+#include <opc_ui/node_id_reader.hpp>
 
 #include <algorithm>
 #include <charconv>
@@ -8,11 +8,10 @@
 #include <limits>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 namespace opc_ui::recordings {
 namespace {
-
-namespace text = opc_core::nodeid::text;
 
 opc_core::Value row_value(const library::RecordedSeries& s) {
     using opc_core::Variant;
@@ -63,10 +62,8 @@ std::optional<std::string> name_hint(std::string_view node) {
 }
 
 opc_core::NodeId row_node_id(std::string_view node, const std::vector<std::string>& namespaces) {
-    if (const auto expanded = text::parse_expanded_node_id(node))
-        if (auto local = text::to_namespace_index_form(namespaces, *expanded)) return *local;
-    if (auto plain = text::parse_node_id(node)) return *plain;
-    return opc_core::NodeId{0, std::string(node)};
+    auto read = read_node_id(namespaces, node);
+    return read ? std::move(*read) : opc_core::NodeId{0, std::string(node)};
 }
 
 live::SnapshotItem chart_item(const RecordingRow& row) {

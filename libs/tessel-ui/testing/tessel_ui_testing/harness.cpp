@@ -183,12 +183,23 @@ void Harness::type_text(std::string_view text) {
 }
 
 void Harness::click(ImVec2 position, const std::function<void(Ui&)>& body, int button) {
+    click(position, [&] { frame(body); }, button);
+}
+
+void Harness::click(ImVec2 position, const std::function<void()>& run_frame, int button) {
     move_mouse(position);
-    frame(body);
+    run_frame();
     mouse_down(button);
-    frame(body);
+    run_frame();
     mouse_up(button);
-    frame(body);
+    run_frame();
+}
+
+bool Harness::click_item(std::string_view id, const std::function<void()>& run_frame, int button) {
+    run_frame();
+    if (!item(id)) return false;
+    click(rect(id).centre(), run_frame, button);
+    return true;
 }
 
 std::optional<Response> Harness::item(std::string_view id) const {

@@ -73,6 +73,12 @@ public:
 
     // Runs the three frames of a click on `position`: move there, press, release.
     void click(ImVec2 position, const std::function<void(Ui&)>& body, int button = 0);
+    // The same, each frame run by `run_frame` (a test's own frame: a raw one, or an application's
+    // update before its drawing).
+    void click(ImVec2 position, const std::function<void()>& run_frame, int button = 0);
+    // One frame to find the item drawn under `id`, then the three frames of a click on its centre
+    // as it was drawn in that frame. False, with nothing clicked, when that frame drew no such item.
+    [[nodiscard]] bool click_item(std::string_view id, const std::function<void()>& run_frame, int button = 0);
 
     // The item allocated under `id` in the last frame (the first one, when several share it).
     std::optional<Response> item(std::string_view id) const;
