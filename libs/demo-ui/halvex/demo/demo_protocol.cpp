@@ -1,11 +1,21 @@
 #include <halvex/demo/demo_protocol.hpp>
 
 #include <halvex/demo/browse.hpp>
+#include <halvex/demo/dialog.hpp>
+#include <halvex/demo/views/browse_panel.hpp>
+#include <halvex/demo/views/certificates.hpp>
+#include <halvex/demo/views/connection_menu.hpp>
+#include <halvex/demo/views/crumbs.hpp>
+#include <halvex/demo/views/explorer_rows.hpp>
+#include <halvex/demo/views/notices.hpp>
+#include <halvex/demo/views/status_bar.hpp>
+#include <halvex/demo/views/tab_page.hpp>
 
 #include <hvx_core/ascii.hpp>
 #include <hvx_core/hex_text.hpp>
 #include <hvx_core/unicode_text.hpp>
 
+#include <tessel_ui/chrome/dialog_frame.hpp>
 #include <tessel_ui/context.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/widgets/scroll_area.hpp>
@@ -92,15 +102,20 @@ void DemoProtocol::tick(PluginCtx& ctx, tessel_ui::Context&) {
     now_ms_ = std::int64_t(ctx.now_ms);
 }
 
-std::vector<ConnectionNotice> DemoProtocol::connection_notices(std::string_view) { return {}; }
-
-void DemoProtocol::explorer_rows(PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) {
-    if (const auto* c = find(id)) explorer_item_rows(ui, *c, ctx, {});
+std::vector<ConnectionNotice> DemoProtocol::connection_notices(std::string_view id) {
+    const auto* c = find(id);
+    if (!c) return {};
+    const auto problems = problem_rows();
+    return demo::connection_notices(*c, problems);
 }
 
-void DemoProtocol::explorer_rows_filtered(PluginCtx& ctx, std::string_view id, std::string_view filter,
-                                          tessel_ui::Ui& ui) {
-    if (const auto* c = find(id)) explorer_item_rows(ui, *c, ctx, filter);
+void DemoProtocol::explorer_rows(PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) {
+    if (const auto* c = find(id)) show_explorer_rows(ui, ctx, *c);
+}
+
+// The canned rows are few: a search shows them all.
+void DemoProtocol::explorer_rows_filtered(PluginCtx& ctx, std::string_view id, std::string_view, tessel_ui::Ui& ui) {
+    explorer_rows(ctx, id, ui);
 }
 
 bool DemoProtocol::connection_matches(std::string_view id, std::string_view filter) {
@@ -109,7 +124,26 @@ bool DemoProtocol::connection_matches(std::string_view id, std::string_view filt
                             [&](const auto& row) { return hvx_core::unicode::folded_contains(row.label, filter); });
 }
 
-void DemoProtocol::connection_menu(PluginCtx&, std::string_view, tessel_ui::Ui&) {}
+void DemoProtocol::connection_menu(PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) {
+    const auto* c = find(id);
+    if (!c) return;
+    // The items act on the connection as it was when the menu was drawn.
+    const std::string connection_id = c->id;
+    const auto items = connection_menu_items(*c, kind_, ctx.recording);
+    const auto chosen = show_connection_menu(ui, ctx, items);
+    if (!chosen) return;
+    if (std::holds_alternative<menu::Edit>(*chosen)) {
+        open_connection(ctx, connection_id);
+    } else if (const auto* run = std::get_if<menu::Run>(&*chosen)) {
+        run_command(ctx, run->command);
+    } else if (const auto* set = std::get_if<menu::SetState>(&*chosen)) {
+        for (auto& connection : connections_)
+            if (connection.id == connection_id) {
+                connection.state = set->state;
+                break;
+            }
+    }
+}
 
 std::optional<TabKey> DemoProtocol::default_item(std::string_view id) {
     const auto* c = find(id);
@@ -122,9 +156,18 @@ std::optional<TabKey> DemoProtocol::default_item(std::string_view id) {
 
 std::optional<TabTitle> DemoProtocol::tab_title(const TabKey& tab) { return demo::tab_title(*this, tab); }
 
-void DemoProtocol::show_tab(PluginCtx&, const TabKey&, tessel_ui::Ui&) {}
+void DemoProtocol::show_tab(PluginCtx&, const TabKey& tab, tessel_ui::Ui& ui) {
+    show_tab_page(ui, tab_page(kind_, tab, tab_title(tab), tab.target ? find(*tab.target) : nullptr));
+}
 
-void DemoProtocol::show_dialogs(PluginCtx&, tessel_ui::Ui&) {}
+void DemoProtocol::show_dialogs(PluginCtx& ctx, tessel_ui::Ui& ui) {
+    if (!dialog_) return;
+    DemoDialog open = std::move(*dialog_);
+    dialog_.reset();
+    const DialogPresses presses = draw_connection_dialog(ui, kind_, open);
+    dialog_ = apply_presses(presses, std::move(open), DialogTarget{kind_, connections_, added_}, ctx.requests);
+    if (!dialog_) tessel_ui::chrome::forget_dialog(ui.ctx(), dialog_id(kind_));
+}
 
 void DemoProtocol::run_command(PluginCtx& ctx, std::string_view command) {
     std::string title(command);
@@ -140,9 +183,14 @@ void DemoProtocol::run_command(PluginCtx& ctx, std::string_view command) {
 
 std::vector<ProblemRow> DemoProtocol::problem_rows() { return {}; }
 
-std::vector<Crumb> DemoProtocol::breadcrumbs(const TabKey&) { return {}; }
+std::vector<Crumb> DemoProtocol::breadcrumbs(const TabKey& tab) {
+    return demo::breadcrumbs(tab, tab_title(tab), tab.target ? find(*tab.target) : nullptr);
+}
 
-std::vector<StatusSegment> DemoProtocol::status_bar(const ConnectionSummary*, const TabKey&) { return {}; }
+std::vector<StatusSegment> DemoProtocol::status_bar(const ConnectionSummary* active, const TabKey& tab) {
+    const std::optional<std::string_view> id = active ? std::optional<std::string_view>(active->id) : tab.target;
+    return demo::status_bar(kind_, id ? find(*id) : nullptr);
+}
 
 std::optional<NotationChoice> DemoProtocol::notation_options() {
     auto choice = notations_of(kind_);
@@ -159,15 +207,13 @@ bool DemoProtocol::is_connected(std::string_view id) {
     return c && c->live();
 }
 
-void DemoProtocol::browse_panel(PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) {
-    const auto* c = find(id);
-    if (!c) return;
-    tessel_ui::widgets::search_box(ui, browse_search_, "Search nodes");
-    const std::string lowered = hvx_core::ascii::lower(hvx_core::unicode::trim(browse_search_));
-    const auto items = browse_items(*c);
-    tessel_ui::widgets::scroll_area(ui, "demo-browse", [&](tessel_ui::Ui& body) {
-        browse_rows(body, items, browse_search_, lowered, true, ctx);
-    });
+// The Browse section shows the kind's fixed tree, whichever connection it is for.
+void DemoProtocol::browse_panel(PluginCtx& ctx, std::string_view, tessel_ui::Ui& ui) {
+    show_browse_panel(ui, ctx, kind_, browse_search_);
+}
+
+void DemoProtocol::certificates_section(PluginCtx&, tessel_ui::Ui& ui) {
+    show_certificates(ui, certificate_groups(kind_));
 }
 
 std::vector<ProblemRow> DemoProtocol::project_documents() {
@@ -189,7 +235,8 @@ std::vector<ProtocolAction> DemoProtocol::recording_rows() { return {}; }
 
 void DemoProtocol::open_connection(PluginCtx&, std::optional<std::string_view> id) {
     const auto* c = id ? find(*id) : nullptr;
-    dialog_ = c ? DemoDialog{c->name, "", c->id} : DemoDialog{};
+    const std::string address = c && !c->endpoints.empty() ? c->endpoints.front().text : std::string();
+    dialog_ = c ? DemoDialog{c->name, address, c->id} : DemoDialog{};
 }
 
 std::optional<ProtocolAction> DemoProtocol::discover_action() {

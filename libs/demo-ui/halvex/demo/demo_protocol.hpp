@@ -55,6 +55,7 @@ public:
     std::vector<ProtocolAction> actions() override;
     bool is_connected(std::string_view id) override;
     void browse_panel(PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) override;
+    void certificates_section(PluginCtx& ctx, tessel_ui::Ui& ui) override;
     std::vector<ProblemRow> project_documents() override;
     std::vector<ProtocolAction> recording_rows() override;
     void open_connection(PluginCtx& ctx, std::optional<std::string_view> id) override;
@@ -72,6 +73,7 @@ public:
     const std::optional<DemoDialog>& dialog() const { return dialog_; }
     std::int64_t now_ms() const { return now_ms_; }
     std::int64_t started_ms() const { return started_ms_; }
+    std::uint64_t added() const { return added_; }
 
 private:
     const fixture::DemoConnection* find(std::string_view id) const;
@@ -83,6 +85,7 @@ private:
     std::string browse_search_;  // the Browse panel's search field
     std::int64_t now_ms_;
     std::int64_t started_ms_;
+    std::uint64_t added_ = 0;  // connections the dialog added in this run; numbers their ids
 };
 
 // The registry's demo factory: OPC UA; none for Modbus and MQTT, whose real plug-ins are always built.

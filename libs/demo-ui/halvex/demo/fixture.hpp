@@ -18,9 +18,28 @@
 
 namespace halvex::demo::fixture {
 
+// A small badge at an explorer row's end. Kinds 0, 1 and 4 carry one text in `first`; kinds 2 and 3 an
+// icon glyph in `first` and a text in `second`; kind 5 an icon glyph in `first`, drawn as a mark in the
+// status colour of `index` (2 amber, 3 red).
+struct RowBadge {
+    std::uint8_t kind = 0;
+    std::uint8_t index = 0;
+    std::string_view first;
+    std::string_view second;
+};
+
+// One entry of the location path offered while one of a connection's tabs is active; a set flag
+// marks machine text (an endpoint, a unit, a file name).
+struct PathEntry {
+    std::string label;
+    Glyph icon;
+    std::uint8_t flag = 0;
+};
+
 // One child row of a connection in the explorer tree. Its tab is `key` with the connection id as
 // target and `target` as the item.
 struct ExplorerRow {
+    std::vector<RowBadge> badges;  // in order, at the row's end
     std::string_view key;    // the tab kind the row opens
     Glyph icon;
     std::string_view label;
@@ -36,6 +55,10 @@ struct DemoConnection {
     std::string initials;
     std::string colour;  // "#" and six upper-case hexadecimal digits
     std::string site;    // the site id
+    std::string status;  // one line: security or transport, or why it is not connected
+    std::vector<StatusSegment> status_segments;  // live figures for the status bar
+    std::vector<StatusSegment> endpoints;        // where it goes; the first text is its address
+    std::vector<PathEntry> palette;              // path entries while one of its tabs is active
     std::vector<ExplorerRow> rows;
     std::string_view default_view = "server";  // the tab kind opened for a live connection
     std::optional<std::string_view> default_part;
@@ -45,6 +68,15 @@ struct DemoConnection {
 
     bool live() const { return state == LinkState::Connected || state == LinkState::Serving; }
 };
+
+// The sample plant's host names: each connection that shows a host uses its one name throughout.
+namespace hosts {
+inline constexpr std::string_view scada = "scada01.wtp.plant.example";
+inline constexpr std::string_view historian = "hist01.wtp.plant.example";
+inline constexpr std::string_view broker = "broker.cold.plant.example";
+inline constexpr std::string_view telemetry = "telemetry.wtp.plant.example";
+inline constexpr std::string_view ssh_bastion = "bastion.cold.plant.example";
+}  // namespace hosts
 
 std::vector<DemoConnection> opcua_session();  // 6 connections
 // The list of a kind; none for Modbus and MQTT, whose real plug-ins list the saved connections.
