@@ -141,6 +141,26 @@ TEST(DemoDialogSteps, TheOutcomeOfEachPress) {
     EXPECT_EQ(std::get<request::NewConnection>(t.requests[0]).kind, ProtocolKind::Mqtt);
 }
 
+TEST(DemoDialogSteps, OpensFilledFromTheConnectionOrEmpty) {
+    auto c = connection("bench", LinkState::Connected);
+    StatusSegment port;
+    port.text = "/dev/ttyUSB0";
+    StatusSegment adapter;
+    adapter.text = "FTDI";
+    c.endpoints = {port, adapter};
+    EXPECT_EQ(demo::dialog_for(&c), (DemoDialog{"Name of bench", "/dev/ttyUSB0", "bench"}));
+    c.endpoints.clear();
+    EXPECT_EQ(demo::dialog_for(&c), (DemoDialog{"Name of bench", "", "bench"}));
+    EXPECT_EQ(demo::dialog_for(nullptr), DemoDialog{});
+
+    demo::DemoProtocol opened(ProtocolKind::OpcUa, 0);
+    CtxFixture f;
+    opened.open_connection(f.ctx, std::string_view("nobody"));
+    EXPECT_EQ(opened.dialog(), DemoDialog{}) << "an unknown id opens a new connection";
+    opened.open_connection(f.ctx, std::string_view("hist"));
+    EXPECT_EQ(opened.dialog()->editing, "hist") << "opening again replaces the dialog";
+}
+
 class DemoDialogFrames : public ::testing::Test {
 protected:
     void frame() { h.frame(body); }
@@ -208,6 +228,14 @@ TEST_F(DemoDialogFrames, EditOpensFilledAndSaves) {
     EXPECT_FALSE(demo.dialog());
     ASSERT_EQ(f.requests.size(), 1u);
     EXPECT_EQ(std::get<request::RevealConnection>(f.requests[0]).connection, "lab");
+}
+
+TEST_F(DemoDialogFrames, EditingOffersNoAddressFieldToDrop) {
+    demo.open_connection(f.ctx, std::string_view("wtp"));
+    frame();
+    EXPECT_TRUE(h.item("Cold rooms, line B")) << "the name can be edited";
+    EXPECT_FALSE(h.item("opc.tcp://scada-02.plant:4840")) << "the address cannot";
+    EXPECT_TRUE(shows("Address"));
 }
 
 TEST_F(DemoDialogFrames, AnotherProtocolHandsOverToTheShell) {

@@ -234,9 +234,7 @@ std::vector<ProblemRow> DemoProtocol::project_documents() {
 std::vector<ProtocolAction> DemoProtocol::recording_rows() { return {}; }
 
 void DemoProtocol::open_connection(PluginCtx&, std::optional<std::string_view> id) {
-    const auto* c = id ? find(*id) : nullptr;
-    const std::string address = c && !c->endpoints.empty() ? c->endpoints.front().text : std::string();
-    dialog_ = c ? DemoDialog{c->name, address, c->id} : DemoDialog{};
+    dialog_ = dialog_for(id ? find(*id) : nullptr);
 }
 
 std::optional<ProtocolAction> DemoProtocol::discover_action() {

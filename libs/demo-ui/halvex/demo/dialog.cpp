@@ -9,6 +9,7 @@
 
 #include <tessel_ui/chrome/dialog_frame.hpp>
 #include <tessel_ui/form/field_rows.hpp>
+#include <tessel_ui/form/line_text.hpp>
 #include <tessel_ui/form/protocol_row.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/widgets/button.hpp>
@@ -27,9 +28,11 @@ using tessel_ui::Ui;
 
 constexpr float dialog_width = 560;
 constexpr float note_size = 12;
+constexpr float address_size = 12.5f;  // the monospace size of the text fields
 
 // The colours of added connections, taken in turn by the count of added ones.
-constexpr std::array<std::string_view, 6> added_colours{"#4FA25A", "#3574F0", "#C9912C", "#B4448F", "#1E9AA6", "#7B61D1"};
+constexpr std::array<std::string_view, 6> added_colours{"#4FA25A", "#3574F0", "#C9912C",
+                                                        "#B4448F", "#1E9AA6", "#7B61D1"};
 
 std::string_view address_hint(ProtocolKind kind) {
     switch (kind) {
@@ -78,7 +81,24 @@ void text_row(Ui& ui, std::string_view label, std::string& text, std::string_vie
     });
 }
 
+// Editing changes only the name, so the address is shown as it stands rather than offered for edits
+// that would be dropped.
+void fixed_row(Ui& ui, std::string_view label, std::string_view text) {
+    ui.vertical([&](Ui& column) {
+        column.set_spacing({0, 6});
+        tessel_ui::form::field_label(column, label);
+        tessel_ui::form::line_text(column, text, tessel_ui::FontId::monospace(address_size),
+                                   column.colours().text_secondary);
+    });
+}
+
 }  // namespace
+
+DemoDialog dialog_for(const fixture::DemoConnection* connection) {
+    if (!connection) return {};
+    const std::string address = connection->endpoints.empty() ? std::string() : connection->endpoints.front().text;
+    return DemoDialog{connection->name, address, connection->id};
+}
 
 std::string dialog_id(ProtocolKind kind) { return fmt::format("demo-connection-{}", std::to_underlying(kind)); }
 
@@ -89,8 +109,7 @@ DialogPresses draw_connection_dialog(Ui& ui, ProtocolKind kind, DemoDialog& dial
     DialogPresses presses;
     presses.protocol = kind;
     const std::string id = dialog_id(kind);
-    const std::string title =
-        fmt::format("{} {} connection", dialog.editing ? "Edit" : "New", protocol_name(kind));
+    const std::string title = fmt::format("{} {} connection", dialog.editing ? "Edit" : "New", protocol_name(kind));
     const tessel_ui::chrome::DialogFrame frame{
         .id = id, .title = title, .icon = dialog.editing ? icons::pencil : icons::plus, .width = dialog_width};
     const bool enabled = can_save(dialog);
@@ -99,7 +118,10 @@ DialogPresses draw_connection_dialog(Ui& ui, ProtocolKind kind, DemoDialog& dial
         [&](Ui& body) {
             protocol_choice(body, kind, presses.protocol);
             text_row(body, "Name", dialog.name, "Cold rooms, line B", false);
-            text_row(body, "Address", dialog.address, address_hint(kind), true);
+            if (dialog.editing)
+                fixed_row(body, "Address", dialog.address);
+            else
+                text_row(body, "Address", dialog.address, address_hint(kind), true);
             widgets::paragraph(body,
                                fmt::format("Demo protocol: the full dialog (transport, security, guard) comes with {}.",
                                            plugin_path(kind)),

@@ -1,6 +1,7 @@
 // The demo's connection dialog: a protocol choice, a name, an address and a sentence that the full
 // dialog belongs to the real plug-in. Adding gives a canned connection of the kind that is not up;
-// editing changes only the name. Nothing is saved.
+// editing changes only the name, and shows the address without offering it for edits. Nothing is
+// saved.
 #pragma once
 
 #include <halvex/demo/fixture.hpp>
@@ -34,6 +35,10 @@ struct DialogTarget {
     std::vector<fixture::DemoConnection>& connections;
     std::uint64_t& added;
 };
+
+// The dialog for editing `connection` (its name and the text of its first endpoint), or for a new
+// connection when there is none.
+DemoDialog dialog_for(const fixture::DemoConnection* connection);
 
 // The primary button can be used only for a name with something besides white space.
 bool can_save(const DemoDialog& dialog);

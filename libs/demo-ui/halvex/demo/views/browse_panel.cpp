@@ -56,14 +56,14 @@ constexpr std::array<TreeLine, 12> mqtt_tree{{
 }  // namespace
 
 std::vector<BrowseItem> browse_tree(ProtocolKind kind) {
-    const std::span<const TreeLine> lines = kind == ProtocolKind::OpcUa ? std::span<const TreeLine>(opcua_tree)
-                                                                         : std::span<const TreeLine>(mqtt_tree);
+    const std::span<const TreeLine> lines =
+        kind == ProtocolKind::OpcUa ? std::span<const TreeLine>(opcua_tree) : std::span<const TreeLine>(mqtt_tree);
     std::vector<BrowseItem> out;
     out.reserve(lines.size());
     // Labels repeat across branches ("Speed" under two pumps); the row's place keeps its id apart.
     for (std::size_t i = 0; i < lines.size(); ++i)
-        out.push_back(BrowseItem{std::to_string(i), std::string(lines[i].label), lines[i].state, lines[i].icon,
-                                 lines[i].level});
+        out.push_back(
+            BrowseItem{std::to_string(i), std::string(lines[i].label), lines[i].state, lines[i].icon, lines[i].level});
     return out;
 }
 
@@ -74,9 +74,8 @@ void show_browse_panel(tessel_ui::Ui& ui, PluginCtx& ctx, ProtocolKind kind, std
                                              : "Right-click a topic to subscribe or publish.");
     const std::string lowered = hvx_core::ascii::lower(filter);
     const auto items = browse_tree(kind);
-    tessel_ui::widgets::scroll_area(ui, "demo-browse", [&](tessel_ui::Ui& body) {
-        browse_rows(body, items, filter, lowered, true, ctx);
-    });
+    tessel_ui::widgets::scroll_area(ui, "demo-browse",
+                                    [&](tessel_ui::Ui& body) { browse_rows(body, items, filter, lowered, true, ctx); });
 }
 
 }  // namespace halvex::demo

@@ -25,10 +25,14 @@ std::vector<CertificateGroup> certificate_groups(ProtocolKind kind) {
         case ProtocolKind::Modbus: return {};
         case ProtocolKind::OpcUa:
             return {
-                {"OPC UA \u00b7 Application instance", std::nullopt,
+                {"OPC UA \u00b7 Application instance",
+                 std::nullopt,
                  {{icons::key_round, "CN=Halvex", "urn:ops-laptop-07:halvex", std::nullopt}}},
-                {"Rejected", "waiting for review", {{icons::shield_alert, "CN=edge-gw-l2", "Line 2 edge gateway", "#1E9AA6"}}},
-                {"Trusted servers", "4",
+                {"Rejected",
+                 "waiting for review",
+                 {{icons::shield_alert, "CN=edge-gw-l2", "Line 2 edge gateway", "#1E9AA6"}}},
+                {"Trusted servers",
+                 "4",
                  {{icons::verified, subject(hosts::scada), "23 days left", "#D6453D"},
                   {icons::verified, subject(hosts::historian), "to 2027-01-31", "#C9912C"},
                   {icons::verified, "CN=lab-plc-1", "to 2045-06-05", "#3574F0"},
@@ -38,7 +42,8 @@ std::vector<CertificateGroup> certificate_groups(ProtocolKind kind) {
         case ProtocolKind::Mqtt: break;
     }
     return {
-        {"MQTT brokers", "TLS server certificates",
+        {"MQTT brokers",
+         "TLS server certificates",
          {{icons::verified, subject(hosts::broker), "to 2027-03-02", "#1E9AA6"},
           {icons::verified, subject(hosts::telemetry), "to 2027-09-14", "#3574F0"}}},
         {"MQTT client certificates", "mutual TLS", {{icons::key_round, "CN=halvex-ops07", "12 days left", "#3574F0"}}},

@@ -26,7 +26,8 @@ std::vector<ViewItem> view_items(const fixture::DemoConnection& c, ProtocolKind 
                     {icons::arrow_left_right, "Traffic", "traffic"},
                     {icons::radar, "Scan unit IDs", "scan"}};
         case ProtocolKind::OpcUa:
-            return {{icons::list_tree, "Address space", "space"}, {icons::server, "Server", "server"},
+            return {{icons::list_tree, "Address space", "space"},
+                    {icons::server, "Server", "server"},
                     {icons::activity, "Trace", "trace"}};
         case ProtocolKind::Mqtt: break;
     }
@@ -86,8 +87,8 @@ std::optional<MenuChoice> show_connection_menu(tessel_ui::Ui& ui, PluginCtx& ctx
     for (const auto& entry : items) {
         if (entry.separator_before) tessel_ui::widgets::separator(ui);
         constexpr std::uint8_t icon_column = 2;
-        if (tessel_ui::popup::chosen(
-                tessel_ui::widgets::menu_item(ui, entry.icon, entry.label, std::nullopt, entry.destructive, true, icon_column)))
+        if (tessel_ui::popup::chosen(tessel_ui::widgets::menu_item(ui, entry.icon, entry.label, std::nullopt,
+                                                                   entry.destructive, true, icon_column)))
             chosen = entry.choice;
     }
     if (!chosen) return std::nullopt;

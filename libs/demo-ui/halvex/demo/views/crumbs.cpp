@@ -16,8 +16,10 @@ std::vector<Crumb> breadcrumbs(const TabKey& tab, const std::optional<TabTitle>&
     if (connection) {
         for (const auto& entry : connection->palette) out.push_back(crumb(entry.label, entry.icon, entry.flag));
         if (title && !is_connection_page(tab)) {
-            if (tab.kind == "device" && tab.item) out.push_back(crumb("unit " + *tab.item, title->icon, 1));
-            else out.push_back(crumb(title->title, title->icon, 0));
+            if (tab.kind == "device" && tab.item)
+                out.push_back(crumb("unit " + *tab.item, title->icon, 1));
+            else
+                out.push_back(crumb(title->title, title->icon, 0));
         }
     } else if (title) {
         out.push_back(crumb(title->title, title->icon, 1));

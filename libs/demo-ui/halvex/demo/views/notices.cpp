@@ -33,14 +33,14 @@ std::optional<std::vector<ConnectionNotice>> canned_failure(std::string_view id)
     if (id == "gw2") {
         auto review = button("Review certificate", "Review", "review:gw2");
         review.icon = std::string(icons::eye);
-        return std::vector{marked("Server certificate not trusted yet", "untrusted", icons::shield_alert, Tone::Warning),
-                           std::move(review)};
+        return std::vector{
+            marked("Server certificate not trusted yet", "untrusted", icons::shield_alert, Tone::Warning),
+            std::move(review)};
     }
     if (id == "pal")
-        return std::vector{
-            marked("ERR Bad_SecurityChecksFailed: the server most likely does not trust this client yet", "rejected",
-                   icons::shield_close, Tone::Bad),
-            button("Retry", "Retry", "retry:pal")};
+        return std::vector{marked("ERR Bad_SecurityChecksFailed: the server most likely does not trust this client yet",
+                                  "rejected", icons::shield_close, Tone::Bad),
+                           button("Retry", "Retry", "retry:pal")};
     return std::nullopt;
 }
 
@@ -55,17 +55,20 @@ std::vector<ConnectionNotice> connection_notices(const fixture::DemoConnection& 
     const auto counted = std::count_if(problems.begin(), problems.end(), [&](const ProblemRow& p) {
         return p.connection_id == connection.id && p.level != ProblemLevel::Info;
     });
-    if (counted > 0) out.push_back(line(fmt::format("{} problem{}", counted, counted == 1 ? "" : "s"), icons::alert_triangle, Tone::Warning));
+    if (counted > 0)
+        out.push_back(
+            line(fmt::format("{} problem{}", counted, counted == 1 ? "" : "s"), icons::alert_triangle, Tone::Warning));
     if (connection.id == "linea")
-        out.push_back(line(fmt::format("Through the SSH bastion {}", fixture::hosts::ssh_bastion), icons::network, Tone::Muted));
+        out.push_back(
+            line(fmt::format("Through the SSH bastion {}", fixture::hosts::ssh_bastion), icons::network, Tone::Muted));
     if (connection.read_only)
         out.push_back(line("Read-only: writes are hidden", icons::eye, Tone::Muted));
     else if (connection.live_plant)
         out.push_back(line("Live plant: writes ask for the name", icons::lock, Tone::Muted));
     if (connection.id == "uasim" || connection.id == "mqsim")
         out.push_back(line("No security: traffic is neither signed nor encrypted", icons::unlock, Tone::Muted));
-    out.push_back(line(connection.status, icons::minus,
-                       connection.state == LinkState::Serving ? Tone::LitOther : Tone::Lit));
+    out.push_back(
+        line(connection.status, icons::minus, connection.state == LinkState::Serving ? Tone::LitOther : Tone::Lit));
     return out;
 }
 
