@@ -213,6 +213,9 @@ TEST_F(DemoDialogFrames, AddsAConnectionOnlyOnceANameIsTyped) {
     ASSERT_EQ(demo.demo_connections().size(), before + 1);
     EXPECT_EQ(demo.demo_connections().back().id, "ua-new1");
     EXPECT_EQ(demo.demo_connections().back().name, "Line B");
+    const auto& first = demo.demo_connections().front();
+    EXPECT_EQ(demo.demo_connections().back().rows.size(), first.rows.size()) << "the kind's first connection is the template";
+    EXPECT_EQ(demo.demo_connections().back().default_view, first.default_view);
     EXPECT_EQ(demo.connection_notices("ua-new1").front().text, "Not connected");
     ASSERT_EQ(f.requests.size(), 1u);
     EXPECT_EQ(std::get<request::RevealConnection>(f.requests[0]).connection, "ua-new1");
