@@ -2,16 +2,26 @@
 
 #include <halvex/demo/address_text.hpp>
 #include <halvex/demo/browse.hpp>
-#include <halvex/demo/fixture_lists.hpp>
-#include <halvex/demo/readings.hpp>
 #include <halvex/demo/decoder/catalogue.hpp>
 #include <halvex/demo/decoder/decode.hpp>
 #include <halvex/demo/decoder/view.hpp>
+#include <halvex/demo/dialog.hpp>
+#include <halvex/demo/fixture_lists.hpp>
+#include <halvex/demo/readings.hpp>
+#include <halvex/demo/views/browse_panel.hpp>
+#include <halvex/demo/views/certificates.hpp>
+#include <halvex/demo/views/connection_menu.hpp>
+#include <halvex/demo/views/crumbs.hpp>
+#include <halvex/demo/views/explorer_rows.hpp>
+#include <halvex/demo/views/notices.hpp>
+#include <halvex/demo/views/status_bar.hpp>
+#include <halvex/demo/views/tab_page.hpp>
 
 #include <hvx_core/ascii.hpp>
 #include <hvx_core/hex_text.hpp>
 #include <hvx_core/unicode_text.hpp>
 
+#include <tessel_ui/chrome/dialog_frame.hpp>
 #include <tessel_ui/context.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/widgets/scroll_area.hpp>
@@ -108,18 +118,42 @@ void DemoProtocol::tick(PluginCtx& ctx, tessel_ui::Context& toolkit) {
     toolkit.request_repaint_after(std::chrono::milliseconds(1000 - now_ms_ % 1000));
 }
 
-std::vector<ConnectionNotice> DemoProtocol::connection_notices(std::string_view) { return {}; }
+std::vector<ConnectionNotice> DemoProtocol::connection_notices(std::string_view id) {
+    const auto* c = find(id);
+    if (!c) return {};
+    const auto problems = problem_rows();
+    return demo::connection_notices(*c, problems);
+}
 
 void DemoProtocol::explorer_rows(PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) {
-    if (const auto* c = find(id)) explorer_item_rows(ui, *c, ctx, {});
+    if (const auto* c = find(id)) show_explorer_rows(ui, ctx, *c);
 }
 
-void DemoProtocol::explorer_rows_filtered(PluginCtx& ctx, std::string_view id, std::string_view filter,
-                                          tessel_ui::Ui& ui) {
-    if (const auto* c = find(id)) explorer_item_rows(ui, *c, ctx, filter);
+// The canned rows are few: a search shows them all.
+void DemoProtocol::explorer_rows_filtered(PluginCtx& ctx, std::string_view id, std::string_view, tessel_ui::Ui& ui) {
+    explorer_rows(ctx, id, ui);
 }
 
-void DemoProtocol::connection_menu(PluginCtx&, std::string_view, tessel_ui::Ui&) {}
+void DemoProtocol::connection_menu(PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) {
+    const auto* c = find(id);
+    if (!c) return;
+    // The items act on the connection as it was when the menu was drawn.
+    const std::string connection_id = c->id;
+    const auto items = connection_menu_items(*c, kind_, ctx.recording);
+    const auto chosen = show_connection_menu(ui, ctx, items);
+    if (!chosen) return;
+    if (std::holds_alternative<menu::Edit>(*chosen)) {
+        open_connection(ctx, connection_id);
+    } else if (const auto* run = std::get_if<menu::Run>(&*chosen)) {
+        run_command(ctx, run->command);
+    } else if (const auto* set = std::get_if<menu::SetState>(&*chosen)) {
+        for (auto& connection : connections_)
+            if (connection.id == connection_id) {
+                connection.state = set->state;
+                break;
+            }
+    }
+}
 
 std::optional<TabKey> DemoProtocol::default_item(std::string_view id) {
     const auto* c = find(id);
@@ -132,9 +166,18 @@ std::optional<TabKey> DemoProtocol::default_item(std::string_view id) {
 
 std::optional<TabTitle> DemoProtocol::tab_title(const TabKey& tab) { return demo::tab_title(*this, tab); }
 
-void DemoProtocol::show_tab(PluginCtx&, const TabKey&, tessel_ui::Ui&) {}
+void DemoProtocol::show_tab(PluginCtx&, const TabKey& tab, tessel_ui::Ui& ui) {
+    show_tab_page(ui, tab_page(kind_, tab, tab_title(tab), tab.target ? find(*tab.target) : nullptr));
+}
 
-void DemoProtocol::show_dialogs(PluginCtx&, tessel_ui::Ui&) {}
+void DemoProtocol::show_dialogs(PluginCtx& ctx, tessel_ui::Ui& ui) {
+    if (!dialog_) return;
+    DemoDialog open = std::move(*dialog_);
+    dialog_.reset();
+    const DialogPresses presses = draw_connection_dialog(ui, kind_, open);
+    dialog_ = apply_presses(presses, std::move(open), DialogTarget{kind_, connections_, added_}, ctx.requests);
+    if (!dialog_) tessel_ui::chrome::forget_dialog(ui.ctx(), dialog_id(kind_));
+}
 
 void DemoProtocol::run_command(PluginCtx& ctx, std::string_view command) {
     run_demo_command(kind_, connections_, ctx, command);
@@ -145,9 +188,14 @@ std::vector<ProblemRow> DemoProtocol::problem_rows() {
                      [](const ProblemRow& p) { return std::optional<std::string_view>(p.connection_id); });
 }
 
-std::vector<Crumb> DemoProtocol::breadcrumbs(const TabKey&) { return {}; }
+std::vector<Crumb> DemoProtocol::breadcrumbs(const TabKey& tab) {
+    return demo::breadcrumbs(tab, tab_title(tab), tab.target ? find(*tab.target) : nullptr);
+}
 
-std::vector<StatusSegment> DemoProtocol::status_bar(const ConnectionSummary*, const TabKey&) { return {}; }
+std::vector<StatusSegment> DemoProtocol::status_bar(const ConnectionSummary* active, const TabKey& tab) {
+    const std::optional<std::string_view> id = active ? std::optional<std::string_view>(active->id) : tab.target;
+    return demo::status_bar(kind_, id ? find(*id) : nullptr);
+}
 
 std::optional<NotationChoice> DemoProtocol::notation_options() {
     auto choice = notations_of(kind_);
@@ -169,15 +217,13 @@ bool DemoProtocol::is_connected(std::string_view id) {
     return c && c->live();
 }
 
-void DemoProtocol::browse_panel(PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) {
-    const auto* c = find(id);
-    if (!c) return;
-    tessel_ui::widgets::search_box(ui, browse_search_, "Search nodes");
-    const std::string lowered = hvx_core::ascii::lower(hvx_core::unicode::trim(browse_search_));
-    const auto items = browse_items(*c);
-    tessel_ui::widgets::scroll_area(ui, "demo-browse", [&](tessel_ui::Ui& body) {
-        browse_rows(body, items, browse_search_, lowered, true, ctx);
-    });
+// The Browse section shows the kind's fixed tree, whichever connection it is for.
+void DemoProtocol::browse_panel(PluginCtx& ctx, std::string_view, tessel_ui::Ui& ui) {
+    show_browse_panel(ui, ctx, kind_, browse_search_);
+}
+
+void DemoProtocol::certificates_section(PluginCtx&, tessel_ui::Ui& ui) {
+    show_certificates(ui, certificate_groups(kind_));
 }
 
 std::vector<ProblemRow> DemoProtocol::project_documents() {
@@ -212,8 +258,7 @@ std::vector<ProtocolAction> DemoProtocol::recording_rows() {
 }
 
 void DemoProtocol::open_connection(PluginCtx&, std::optional<std::string_view> id) {
-    const auto* c = id ? find(*id) : nullptr;
-    dialog_ = c ? DemoDialog{c->name, "", c->id} : DemoDialog{};
+    dialog_ = dialog_for(id ? find(*id) : nullptr);
 }
 
 std::optional<ProtocolAction> DemoProtocol::discover_action() { return discover_entry(kind_); }
