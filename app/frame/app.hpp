@@ -224,6 +224,8 @@ public:
     // A settings change now.
     void settings_changed();
     void queue(AppAction action) { actions_.push_back(std::move(action)); }
+    // The command palette; its view writes it as it draws, its actions open and close it.
+    const PaletteState& palette() const { return palette_; }
     // The id of the active tab, if any.
     std::optional<std::uint64_t> active_tab_id() const;
     // The context's active tab and recording id as the strip and the recording are now.
@@ -243,9 +245,6 @@ public:
     SidePanelState side;
     ProtocolPickerState picker;
     ExplorerState explorer;
-
-    // Command palette
-    PaletteState palette;
 
     // Registry and project
     Registry registry;
@@ -326,6 +325,8 @@ private:
     float content_width_ = 0;  // W of this frame
     // The decoder page's own state, handed to the page when it draws; the decode action fills it.
     DecoderState decoder_;
+    // The command palette's, handed to the palette when it draws; the palette actions fill and open it.
+    PaletteState palette_;
 
     // What each action does (apply_action.cpp).
     struct Applier;

@@ -26,11 +26,11 @@ App::App(Registry registry_in, project::Project project_in, Settings settings_in
     set_clocks({});
     now_ms_ = services_.clocks.wall_ms();
     services_.secrets = std::make_shared<hvx_core::MemorySecrets>();
-    palette.widget.hint = "Devices, registers, nodes, topics, tags, actions";
-    palette.widget.idle_sections = {"Actions", "Problems", "Connections"};
-    palette.widget.inline_sections = {"Actions"};
-    palette.widget.empty_text = "Nothing matches \u201c{}\u201d in this project.";
-    palette.widget.per_section = 6;
+    palette_.widget.hint = "Devices, registers, nodes, topics, tags, actions";
+    palette_.widget.idle_sections = {"Actions", "Problems", "Connections"};
+    palette_.widget.inline_sections = {"Actions"};
+    palette_.widget.empty_text = "Nothing matches \u201c{}\u201d in this project.";
+    palette_.widget.per_section = 6;
     // Every site a saved connection is filed under starts expanded.
     for (const ConnectionSummary& c : registry.connections()) explorer.expanded.insert("s:" + c.site);
 }

@@ -70,14 +70,14 @@ struct App::Applier {
         return true;
     }
     void open_palette(std::string query) {
-        refresh_palette(app);
-        app.palette.open = true;
-        app.palette.focus = true;
-        app.palette.query = std::move(query);
-        app.palette.selected = 0;
+        refresh_palette(app.palette_, app);
+        app.palette_.open = true;
+        app.palette_.focus = true;
+        app.palette_.query = std::move(query);
+        app.palette_.selected = 0;
     }
     bool operator()(act::TogglePalette&) {
-        if (app.palette.open) app.palette.open = false;
+        if (app.palette_.open) app.palette_.open = false;
         else open_palette({});
         return true;
     }

@@ -28,9 +28,9 @@ void take_shortcuts(App& app, tessel_ui::Context& ctx) {
     // not count, or one click would turn the shortcuts off for good. The open palette's own search
     // field does not count either: the palette swallows the shortcuts below itself, but the theme
     // still switches while it is open.
-    const bool focus_taken = app.picker.is_open() || (tessel_ui::text_field_holds_keyboard() && !app.palette.open);
+    const bool focus_taken = app.picker.is_open() || (tessel_ui::text_field_holds_keyboard() && !app.palette().open);
 
-    if (ctx.consume_key(mods::ctrl, Key::K) && !(!app.palette.open && focus_taken)) app.queue(act::TogglePalette{});
+    if (ctx.consume_key(mods::ctrl, Key::K) && !(!app.palette().open && focus_taken)) app.queue(act::TogglePalette{});
     if (focus_taken) return;
 
     const bool theme = ctx.consume_key(mods::ctrl | mods::shift, Key::L);
@@ -49,7 +49,7 @@ void take_shortcuts(App& app, tessel_ui::Context& ctx) {
     const bool save = !page_saves && ctx.consume_key(mods::ctrl, Key::S);
 
     if (theme) app.queue(act::ToggleTheme{});
-    if (app.palette.open) return;
+    if (app.palette().open) return;
     if (new_connection) app.queue(act::NewConnection{});
     if (side) {
         if (app.side.visible()) app.queue(act::HideSide{});

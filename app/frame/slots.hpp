@@ -33,9 +33,9 @@ void stripe(const App& app, std::vector<AppAction>& out, tessel_ui::Ui& ui);
 void side_content(App& app, std::vector<AppAction>& out, tessel_ui::Ui& ui);
 // The project tags page, the page of the "tags" tab.
 void tags_page(App& app, tessel_ui::Ui& ui);
-// Fills `palette.rows` and `palette.actions` from the plug-ins and the project when the palette opens.
-void refresh_palette(App& app);
-// The command palette while `palette.open` is set, drawn by the dialog layer: it writes its own
+// Fills the palette's `rows` and `actions` from the plug-ins and the project when it opens.
+void refresh_palette(PaletteState& state, const App& app);
+// The command palette while its `open` is set, drawn by the dialog layer: it writes its own
 // state's query, selection and focus, and queues what the user chose (and its closing) on `out`.
 void palette(PaletteState& state, const Registry& registry, std::vector<AppAction>& out, tessel_ui::Ui& ui);
 

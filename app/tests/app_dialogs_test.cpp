@@ -90,9 +90,9 @@ TEST_F(Chooser, EscapeWithThePaletteOverItClosesOnlyThePalette) {
     open();
     shell.app->queue(frame::act::TogglePalette{});
     frames(3);
-    ASSERT_TRUE(shell.app->palette.open);
+    ASSERT_TRUE(shell.app->palette().open);
     press(tessel_ui::Key::Escape);
-    EXPECT_FALSE(shell.app->palette.open);
+    EXPECT_FALSE(shell.app->palette().open);
     EXPECT_TRUE(shell.app->picker.is_open()) << "the chooser lies under the palette";
     press(tessel_ui::Key::Escape);
     EXPECT_FALSE(shell.app->picker.is_open());

@@ -36,6 +36,7 @@ struct AppProbe {
     static halvex::frame::DecoderState& decoder(halvex::frame::App& app) { return app.decoder_; }
     // The notice waiting for the toast, cleared by tests that look for the next one.
     static std::optional<halvex::frame::Notice>& notice(halvex::frame::App& app) { return app.notice_; }
+    static halvex::frame::PaletteState& palette(halvex::frame::App& app) { return app.palette_; }
 };
 
 }  // namespace halvex_test

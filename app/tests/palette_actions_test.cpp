@@ -27,7 +27,7 @@ struct PaletteActions : ::testing::Test {
     void run(std::string_view query) {
         shell.harness().press_key(tessel_ui::Key::K, tessel_ui::mods::ctrl);
         frames(3);
-        ASSERT_TRUE(shell.app->palette.open);
+        ASSERT_TRUE(shell.app->palette().open);
         shell.harness().type_text(query);
         frames();
         shell.harness().press_key(tessel_ui::Key::Enter);
@@ -55,14 +55,14 @@ TEST_F(PaletteActions, EveryShellEntryDoesWhatItSays) {
         shell.app->dialogs = {};
         frames();
         run(c.query);
-        EXPECT_FALSE(shell.app->palette.open) << c.query;
+        EXPECT_FALSE(shell.app->palette().open) << c.query;
         EXPECT_TRUE(c.done(*shell.app)) << c.query;
     }
 }
 
 TEST_F(PaletteActions, EnterWithNothingMatchingChoosesNothingAndStaysOpen) {
     run("zzz nothing like it");
-    EXPECT_TRUE(shell.app->palette.open);
+    EXPECT_TRUE(shell.app->palette().open);
     EXPECT_FALSE(shell.app->picker.is_open());
     EXPECT_FALSE(shell.app->dialogs.site);
     EXPECT_TRUE(shell.app->strip().tabs.empty());

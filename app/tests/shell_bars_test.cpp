@@ -22,14 +22,14 @@ TEST(ShellBars, TheSearchFieldOpensThePaletteAndAChosenEntryIsCarriedOut) {
     shell.frame();
     pointer.click("top-search");
     pointer.settle();
-    ASSERT_TRUE(shell.app->palette.open);
-    ASSERT_EQ(shell.app->palette.rows.size(), shell.app->palette.actions.size());
-    EXPECT_EQ(shell.app->palette.rows.front().title, "New connection…");
+    ASSERT_TRUE(shell.app->palette().open);
+    ASSERT_EQ(shell.app->palette().rows.size(), shell.app->palette().actions.size());
+    EXPECT_EQ(shell.app->palette().rows.front().title, "New connection…");
     ASSERT_TRUE(shell.harness().item("Open the project's tags"));
 
     pointer.click("Open the project's tags");
     pointer.settle();
-    EXPECT_FALSE(shell.app->palette.open) << "closed by the choice";
+    EXPECT_FALSE(shell.app->palette().open) << "closed by the choice";
     const model::Tab* active = shell.app->strip().active();
     ASSERT_TRUE(active);
     EXPECT_EQ(active->key.kind, "tags");

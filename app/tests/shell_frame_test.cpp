@@ -222,7 +222,7 @@ TEST(ShellFrame, ShortcutsBecomeActionsUnlessThePaletteIsOpen) {
     shell.frame();
     EXPECT_TRUE(shell.app->strip().tabs.empty());
 
-    shell.app->palette.open = true;
+    AppProbe::palette(*shell.app).open = true;
     const bool side = shell.app->side.visible();
     shell.harness().press_key(tessel_ui::Key::B, tessel_ui::mods::ctrl);
     shell.frame();
@@ -232,7 +232,7 @@ TEST(ShellFrame, ShortcutsBecomeActionsUnlessThePaletteIsOpen) {
     EXPECT_FALSE(shell.app->dark());  // still switches the theme
     shell.harness().press_key(tessel_ui::Key::K, tessel_ui::mods::ctrl);
     shell.frame();
-    EXPECT_FALSE(shell.app->palette.open);
+    EXPECT_FALSE(shell.app->palette().open);
 }
 
 }  // namespace

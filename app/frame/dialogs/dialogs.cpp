@@ -31,7 +31,7 @@ void App::show_dialogs(tessel_ui::Context& ctx) {
             PluginCtx shell = shell_ctx();
             plugin->show_dialogs(shell, ui);
         }
-        if (palette.open) frame::palette(palette, registry, actions_, ui);
+        if (palette_.open) frame::palette(palette_, registry, actions_, ui);
     });
 
     if (notice_) {
