@@ -69,6 +69,8 @@ struct PageCache;
 
 namespace halvex::frame {
 
+struct ShellAccess;
+
 // Given to App::create by the program's start-up.
 struct StartOptions {
     std::optional<std::string> scene;  // a start scene applied on the first frame
@@ -224,6 +226,13 @@ public:
     // A settings change now.
     void settings_changed();
     void queue(AppAction action) { actions_.push_back(std::move(action)); }
+    // The side panel's section and whether it shows; the side actions change them.
+    const SidePanelState& side() const { return side_; }
+    // The explorer's search text and browse target, which the side panel writes as it draws, and
+    // the open rows of the tree, which the expand and reveal actions change.
+    const ExplorerState& explorer() const { return explorer_; }
+    // The new-connection chooser: the new-connection actions open it, its dialog closes it.
+    const ProtocolPickerState& picker() const { return picker_; }
     // The command palette; its view writes it as it draws, its actions open and close it.
     const PaletteState& palette() const { return palette_; }
     // The id of the active tab, if any.
@@ -240,11 +249,6 @@ public:
     std::uint64_t now_ms() const { return now_ms_; }
     // Whether this frame's window is narrow (the side panel floats).
     bool narrow() const { return narrow_; }
-
-    // Side panel, protocol picker and explorer
-    SidePanelState side;
-    ProtocolPickerState picker;
-    ExplorerState explorer;
 
     // Registry and project
     Registry registry;
@@ -274,6 +278,7 @@ public:
 
 private:
     friend struct halvex_test::AppProbe;
+    friend struct ShellAccess;
 
     // What the shell lends the plug-ins and reads of its surroundings, set at creation (tests plant
     // their own through the probe).
@@ -295,6 +300,14 @@ private:
 
     // Writes the ready file once, after the first frame that is not laid out again.
     void write_ready(tessel_ui::Context& ctx);
+
+    // The views' own state, each handed to its view as it draws.
+    SidePanelState side_;
+    ProtocolPickerState picker_;
+    ExplorerState explorer_;
+    PaletteState palette_;
+    // The decoder page's; the decode action fills it.
+    DecoderState decoder_;
 
     Services services_;
     StartUp start_up_;
@@ -323,10 +336,6 @@ private:
     std::optional<std::filesystem::path> project_dir_;
     bool narrow_ = false;
     float content_width_ = 0;  // W of this frame
-    // The decoder page's own state, handed to the page when it draws; the decode action fills it.
-    DecoderState decoder_;
-    // The command palette's, handed to the palette when it draws; the palette actions fill and open it.
-    PaletteState palette_;
 
     // What each action does (apply_action.cpp).
     struct Applier;

@@ -15,10 +15,10 @@ namespace halvex::frame {
 
 App::App(Registry registry_in, project::Project project_in, Settings settings_in,
          std::optional<std::filesystem::path> settings_path_in, StartOptions options)
-    : side(settings_in),
-      registry(std::move(registry_in)),
+    : registry(std::move(registry_in)),
       project(std::move(project_in)),
       settings(std::move(settings_in)),
+      side_(settings),
       settings_path_(std::move(settings_path_in)),
       toast_(std::make_unique<ToastSlot>()) {
     dark_ = options.dark.value_or(settings.dark);
@@ -32,7 +32,7 @@ App::App(Registry registry_in, project::Project project_in, Settings settings_in
     palette_.widget.empty_text = "Nothing matches \u201c{}\u201d in this project.";
     palette_.widget.per_section = 6;
     // Every site a saved connection is filed under starts expanded.
-    for (const ConnectionSummary& c : registry.connections()) explorer.expanded.insert("s:" + c.site);
+    for (const ConnectionSummary& c : registry.connections()) explorer_.expanded.insert("s:" + c.site);
 }
 
 App::~App() {

@@ -46,7 +46,7 @@ struct App::Applier {
                 }
             },
             a.target);
-        if (app.narrow_ && app.side.visible()) app.side.set_layout(app.side.section(), false);
+        if (app.narrow_ && app.side_.visible()) app.side_.set_layout(app.side_.section(), false);
         return true;
     }
     bool operator()(act::RunCommand& a) {
@@ -57,16 +57,16 @@ struct App::Applier {
         return true;
     }
     bool operator()(act::ShowSide& a) {
-        app.side.show(a.section, a.toggle, app.settings);
+        app.side_.show(a.section, a.toggle, app.settings);
         return true;
     }
     bool operator()(act::HideSide&) {
-        app.side.hide(app.settings);
+        app.side_.hide(app.settings);
         return true;
     }
     bool operator()(act::BrowseConnection& a) {
-        app.explorer.reveal_target = std::move(a.connection);
-        app.side.show(SideSection::Browse, false, app.settings);
+        app.explorer_.reveal_target = std::move(a.connection);
+        app.side_.show(SideSection::Browse, false, app.settings);
         return true;
     }
     void open_palette(std::string query) {
@@ -91,13 +91,13 @@ struct App::Applier {
             if (count == 1) {
                 app.queue(act::NewConnection{0});
             } else if (count > 1) {
-                app.picker.open();
+                app.picker_.open();
             }
             return true;
         }
         Protocol* plugin = app.registry.plugin(*a.plugin);
         if (!plugin) return false;
-        const std::optional<std::string> site = app.picker.close();
+        const std::optional<std::string> site = app.picker_.close();
         PluginCtx ctx = app.shell_ctx();
         if (site) plugin->open_in_site(ctx, *site);
         else plugin->open_connection(ctx, std::nullopt);
@@ -218,12 +218,12 @@ struct App::Applier {
         return true;
     }
     bool operator()(act::ToggleExpanded& a) {
-        if (auto it = app.explorer.expanded.find(a.node); it != app.explorer.expanded.end()) app.explorer.expanded.erase(it);
-        else app.explorer.expanded.insert(std::move(a.node));
+        if (auto it = app.explorer_.expanded.find(a.node); it != app.explorer_.expanded.end()) app.explorer_.expanded.erase(it);
+        else app.explorer_.expanded.insert(std::move(a.node));
         return true;
     }
     void reveal(std::string_view connection) {
-        for (std::string& row : app.registry.reveal_rows(connection)) app.explorer.expanded.insert(std::move(row));
+        for (std::string& row : app.registry.reveal_rows(connection)) app.explorer_.expanded.insert(std::move(row));
     }
     bool operator()(act::RevealConnection& a) {
         reveal(a.connection);
@@ -261,7 +261,7 @@ struct App::Applier {
             PluginCtx ctx = app.shell_ctx();
             app.registry.plugins().front()->open_in_site(ctx, a.site);
         } else if (!app.registry.plugins().empty()) {
-            app.picker.open(std::move(a.site));  // the picker's choice opens in it
+            app.picker_.open(std::move(a.site));  // the picker's choice opens in it
         }
         return true;
     }

@@ -28,7 +28,7 @@ void take_shortcuts(App& app, tessel_ui::Context& ctx) {
     // not count, or one click would turn the shortcuts off for good. The open palette's own search
     // field does not count either: the palette swallows the shortcuts below itself, but the theme
     // still switches while it is open.
-    const bool focus_taken = app.picker.is_open() || (tessel_ui::text_field_holds_keyboard() && !app.palette().open);
+    const bool focus_taken = app.picker().is_open() || (tessel_ui::text_field_holds_keyboard() && !app.palette().open);
 
     if (ctx.consume_key(mods::ctrl, Key::K) && !(!app.palette().open && focus_taken)) app.queue(act::TogglePalette{});
     if (focus_taken) return;
@@ -52,8 +52,8 @@ void take_shortcuts(App& app, tessel_ui::Context& ctx) {
     if (app.palette().open) return;
     if (new_connection) app.queue(act::NewConnection{});
     if (side) {
-        if (app.side.visible()) app.queue(act::HideSide{});
-        else app.queue(act::ShowSide{false, app.side.section()});
+        if (app.side().visible()) app.queue(act::HideSide{});
+        else app.queue(act::ShowSide{false, app.side().section()});
     }
     if (open) app.queue(act::OpenProject{});
     if (save) app.queue(act::SaveProject{});

@@ -12,16 +12,18 @@
 
 namespace halvex {
 struct AppAction;
+struct PluginCtx;
 class Registry;
 }  // namespace halvex
 
 namespace halvex::frame {
 
 class App;
+struct ExplorerState;
 struct PaletteState;
 
-// Each area reads the application and appends what the user asked for to `out`, the frame's action
-// queue, which the application applies after the frame.
+// Each area reads the application, writes only the state it is handed, and appends what the user
+// asked for to `out`, the frame's action queue, which the application applies after the frame.
 
 // The bar across the top of the window, 40 points high; `content_width` is the frame's W.
 void top_bar(App& app, std::vector<AppAction>& out, tessel_ui::Ui& ui, float content_width);
@@ -29,8 +31,10 @@ void top_bar(App& app, std::vector<AppAction>& out, tessel_ui::Ui& ui, float con
 void status_bar(App& app, std::vector<AppAction>& out, tessel_ui::Ui& ui);
 // The column of section buttons at the left edge, 40 points wide.
 void stripe(const App& app, std::vector<AppAction>& out, tessel_ui::Ui& ui);
-// The section the side panel shows (`App::side`).
-void side_content(App& app, std::vector<AppAction>& out, tessel_ui::Ui& ui);
+// The section the side panel shows (`App::side`). It writes the explorer's search text and browse
+// target; the plug-ins drawing into the panel get `ctx`.
+void side_content(ExplorerState& explorer, const App& app, PluginCtx& ctx, std::vector<AppAction>& out,
+                  tessel_ui::Ui& ui);
 // The project tags page, the page of the "tags" tab.
 void tags_page(App& app, tessel_ui::Ui& ui);
 // Fills the palette's `rows` and `actions` from the plug-ins and the project when it opens.

@@ -43,18 +43,22 @@ void App::update(tessel_ui::Context& ctx) {
     const float w = content_width_;
     const bool floating = narrow_;
     const float width = side_width(side_transient_width(ctx), settings.side_width, w);
-    const Areas areas = layout_areas(ctx.screen_rect(), side.visible(), width, floating);
+    const Areas areas = layout_areas(ctx.screen_rect(), side_.visible(), width, floating);
     const tessel_ui::theme::Colours& colours = ctx.colours();
 
     panel(ctx, "hvx-top-bar", areas.top_bar, colours.surface, [&](tessel_ui::Ui& ui) { top_bar(*this, actions_, ui, w); });
     panel(ctx, "hvx-status-bar", areas.status_bar, colours.surface, [&](tessel_ui::Ui& ui) { status_bar(*this, actions_, ui); });
     panel(ctx, "hvx-stripe", areas.stripe, colours.surface, [&](tessel_ui::Ui& ui) { stripe(*this, actions_, ui); });
+    const auto side_body = [&](tessel_ui::Ui& ui) {
+        PluginCtx plugin_ctx = shell_ctx();
+        side_content(explorer_, *this, plugin_ctx, actions_, ui);
+    };
     // A floating panel lies over the central area, so it comes after it; the edge comes last.
-    if (side.visible() && !floating) side_panel(*this, actions_, ctx, areas);
+    if (side_.visible() && !floating) side_panel(ctx, areas, side_body);
     panel(ctx, "hvx-central", areas.central, colours.panel, [&](tessel_ui::Ui& ui) { tab_strip(ui); });
-    if (side.visible() && floating) side_panel(*this, actions_, ctx, areas);
-    if (side.visible()) {
-        if (const std::optional<float> committed = side_edge(*this, ctx, areas, w)) {
+    if (side_.visible() && floating) side_panel(ctx, areas, side_body);
+    if (side_.visible()) {
+        if (const std::optional<float> committed = side_edge(settings.side_width, ctx, areas, w)) {
             settings.side_width = *committed;
             settings_changed();
         }

@@ -61,8 +61,8 @@ TEST(MqttShell, AnExpiringClientCertificateIsListedCountedAndLeadsToTheCertifica
     EXPECT_EQ(crumbs, (std::vector<std::string>{"127.0.0.1:1", "Topics"}));
 
     shell.click(row);
-    EXPECT_EQ(shell.app->side.section(), SideSection::Certificates);
-    EXPECT_TRUE(shell.app->side.visible());
+    EXPECT_EQ(shell.app->side().section(), SideSection::Certificates);
+    EXPECT_TRUE(shell.app->side().visible());
 }
 
 // The record toggle lives in the shell: a recording that the plug-in cannot start (its folder is a

@@ -40,7 +40,7 @@ TEST_F(PaletteActions, EveryShellEntryDoesWhatItSays) {
         std::string_view query;
         std::function<bool(const frame::App&)> done;
     } cases[] = {
-        {"new connection", [](const frame::App& a) { return a.picker.is_open(); }},
+        {"new connection", [](const frame::App& a) { return a.picker().is_open(); }},
         {"new site", [](const frame::App& a) { return a.dialogs.site && !a.dialogs.site->site; }},
         {"import and export", [](const frame::App& a) { return a.dialogs.transfer.has_value(); }},
         {"add tag", [](const frame::App& a) { return a.dialogs.tag && !a.dialogs.tag->editing; }},
@@ -51,7 +51,7 @@ TEST_F(PaletteActions, EveryShellEntryDoesWhatItSays) {
         {"switch to light theme", [](const frame::App& a) { return !a.dark(); }},
     };
     for (const Case& c : cases) {
-        shell.app->picker.close();
+        AppProbe::picker(*shell.app).close();
         shell.app->dialogs = {};
         frames();
         run(c.query);
@@ -63,7 +63,7 @@ TEST_F(PaletteActions, EveryShellEntryDoesWhatItSays) {
 TEST_F(PaletteActions, EnterWithNothingMatchingChoosesNothingAndStaysOpen) {
     run("zzz nothing like it");
     EXPECT_TRUE(shell.app->palette().open);
-    EXPECT_FALSE(shell.app->picker.is_open());
+    EXPECT_FALSE(shell.app->picker().is_open());
     EXPECT_FALSE(shell.app->dialogs.site);
     EXPECT_TRUE(shell.app->strip().tabs.empty());
 }

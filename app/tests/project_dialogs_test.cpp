@@ -63,7 +63,7 @@ TEST_F(ProjectDialogs, ANewSiteNamedInThePromptJoinsTheProjectAndShowsOpen) {
     EXPECT_FALSE(shell.app->dialogs.site) << "closed";
     ASSERT_EQ(shell.app->project.sites.size(), 3u);
     EXPECT_EQ(shell.app->project.sites[2], (project::ProjectSite{"cold-rooms-line-b", "Cold rooms, line B"}));
-    EXPECT_TRUE(shell.app->explorer.expanded.contains("s:cold-rooms-line-b"));
+    EXPECT_TRUE(shell.app->explorer().expanded.contains("s:cold-rooms-line-b"));
     EXPECT_TRUE(shell.app->project.dirty);
     EXPECT_TRUE(in_explorer("Cold rooms, line B"));
 }
@@ -93,12 +93,12 @@ TEST_F(ProjectDialogs, ARefusedNameShowsTheRuleAndChangesNothing) {
 
     // A click on the backdrop cancels too, and reaches nothing below it.
     type("Hall");
-    const auto open_nodes = shell.app->explorer.expanded;
+    const auto open_nodes = shell.app->explorer().expanded;
     pointer.click(h().rect("Spare site").centre());
     frames();
     EXPECT_FALSE(shell.app->dialogs.site);
     EXPECT_EQ(shell.app->project.sites, before);
-    EXPECT_EQ(shell.app->explorer.expanded, open_nodes) << "the site row under the backdrop did not toggle";
+    EXPECT_EQ(shell.app->explorer().expanded, open_nodes) << "the site row under the backdrop did not toggle";
 }
 
 TEST_F(ProjectDialogs, RenamingFromTheSiteMenuKeepsTheId) {

@@ -45,8 +45,8 @@ TEST(ShellBars, TheProblemCountShowsTheProblemsSectionAndTheSettingsMenuSwitches
     shell.frame();
     ASSERT_TRUE(shell.harness().item("problems"));
     pointer.click("problems");
-    EXPECT_TRUE(shell.app->side.visible());
-    EXPECT_EQ(shell.app->side.section(), SideSection::Problems);
+    EXPECT_TRUE(shell.app->side().visible());
+    EXPECT_EQ(shell.app->side().section(), SideSection::Problems);
 
     ASSERT_TRUE(shell.app->dark());
     pointer.click(std::string(tessel_ui::icons::settings) + "Settings");

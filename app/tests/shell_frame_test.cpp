@@ -206,11 +206,11 @@ TEST(ShellFrame, TheReadyFileIsWrittenOnceAndAnUnwritablePathOnlyWarns) {
 
 TEST(ShellFrame, WithoutAStartSceneTheFirstFrameOnlyMarksTheSceneDone) {
     ShellFixture shell{{{ProtocolKind::Modbus, {summary("bench")}}}};
-    const auto expanded = shell.app->explorer.expanded;
+    const auto expanded = shell.app->explorer().expanded;
     shell.frame();
     EXPECT_TRUE(AppProbe::scene_done(*shell.app));
     EXPECT_TRUE(shell.app->strip().tabs.empty());
-    EXPECT_EQ(shell.app->explorer.expanded, expanded);
+    EXPECT_EQ(shell.app->explorer().expanded, expanded);
 }
 
 TEST(ShellFrame, ShortcutsBecomeActionsUnlessThePaletteIsOpen) {
@@ -223,10 +223,10 @@ TEST(ShellFrame, ShortcutsBecomeActionsUnlessThePaletteIsOpen) {
     EXPECT_TRUE(shell.app->strip().tabs.empty());
 
     AppProbe::palette(*shell.app).open = true;
-    const bool side = shell.app->side.visible();
+    const bool side = shell.app->side().visible();
     shell.harness().press_key(tessel_ui::Key::B, tessel_ui::mods::ctrl);
     shell.frame();
-    EXPECT_EQ(shell.app->side.visible(), side);  // swallowed
+    EXPECT_EQ(shell.app->side().visible(), side);  // swallowed
     shell.harness().press_key(tessel_ui::Key::L, tessel_ui::mods::ctrl | tessel_ui::mods::shift);
     shell.frame();
     EXPECT_FALSE(shell.app->dark());  // still switches the theme
@@ -253,8 +253,8 @@ TEST(StartScene, EveryScenePreparesTheBenchViewsThenAppliesItsName) {
     EXPECT_EQ(shell.app->strip().active()->key.kind, "tags");
     ASSERT_TRUE(shell.app->shell_ctx().active_tab);
     EXPECT_EQ(shell.app->shell_ctx().active_tab->kind, "tags");
-    EXPECT_EQ(shell.app->side.section(), halvex::SideSection::Problems);
-    EXPECT_EQ(shell.app->explorer.expanded, (std::set<std::string, std::less<>>{"s:bench", "s:cold", "c:simulator-client", "c:broker"}));
+    EXPECT_EQ(shell.app->side().section(), halvex::SideSection::Problems);
+    EXPECT_EQ(shell.app->explorer().expanded, (std::set<std::string, std::less<>>{"s:bench", "s:cold", "c:simulator-client", "c:broker"}));
 
     ShellFixture welcome;
     AppProbe::start_scene(*welcome.app) = "welcome";

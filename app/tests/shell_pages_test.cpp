@@ -271,8 +271,8 @@ TEST(SideSections, TheSettingsTextPicksTheSectionAndAnyOtherTextTheExplorer) {
     settings.dark = true;
     halvex::frame::App app(Registry(), project::Project::sample(), settings, std::nullopt,
                            halvex::frame::StartOptions{std::nullopt, false});
-    EXPECT_EQ(app.side.section(), halvex::SideSection::Project);
-    EXPECT_FALSE(app.side.visible());
+    EXPECT_EQ(app.side().section(), halvex::SideSection::Project);
+    EXPECT_FALSE(app.side().visible());
     EXPECT_FALSE(app.dark());  // the start options' theme wins over the settings
     EXPECT_EQ(AppProbe::decoder(app).id, "auto");
 }

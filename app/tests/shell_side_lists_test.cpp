@@ -36,7 +36,7 @@ struct ModbusRecordings : ::testing::Test {
         modbus = plugin.get();
         app = halvex_test::shell_over(std::move(plugin));
         app->settings.side_width = 520;  // room for a whole subtitle
-        app->side.set_layout(SideSection::Recordings, true);
+        halvex_test::AppProbe::side(*app).set_layout(SideSection::Recordings, true);
         app->set_clocks({.wall_ms = [] { return std::uint64_t(1'700'000'000'000); }});
     }
     const mb_engine::ConnectionProfile& client() const { return modbus->store.connections.at(1); }

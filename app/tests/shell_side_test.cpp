@@ -27,21 +27,21 @@ tessel_ui::Rect stripe_area() { return tessel_ui::Rect({0, 40}, {40, 800 - 26});
 TEST(ShellSide, TheStripeSwitchesAndHidesTheSidePanel) {
     ShellFixture f({{ProtocolKind::Modbus, {summary("linea")}}});
     f.frame();
-    ASSERT_TRUE(f.app->side.visible());
-    ASSERT_EQ(f.app->side.section(), SideSection::Explorer);
+    ASSERT_TRUE(f.app->side().visible());
+    ASSERT_EQ(f.app->side().section(), SideSection::Explorer);
     // The harness's click draws its own body; the whole shell is driven frame by frame instead.
     halvex_test::Pointer pointer{f};
     auto press = [&](SideSection section) {
         pointer.click(frame::stripe_button_rect(stripe_area(), std::to_underlying(section)).centre());
     };
     press(SideSection::Problems);
-    EXPECT_EQ(f.app->side.section(), SideSection::Problems);
+    EXPECT_EQ(f.app->side().section(), SideSection::Problems);
     EXPECT_EQ(f.app->settings.side, "problems");
     press(SideSection::Problems);
-    EXPECT_FALSE(f.app->side.visible()) << "a second click on the shown section hides the panel";
+    EXPECT_FALSE(f.app->side().visible()) << "a second click on the shown section hides the panel";
     press(SideSection::Project);
-    EXPECT_TRUE(f.app->side.visible());
-    EXPECT_EQ(f.app->side.section(), SideSection::Project);
+    EXPECT_TRUE(f.app->side().visible());
+    EXPECT_EQ(f.app->side().section(), SideSection::Project);
 }
 
 TEST(ShellSide, TheExplorerSearchOpensTheSitesAndFindsTheConnection) {
@@ -56,10 +56,10 @@ TEST(ShellSide, TheExplorerSearchOpensTheSitesAndFindsTheConnection) {
         return item && item->rect.max.x <= 40 + f.app->settings.side_width + 1;
     };
     f.frame();
-    f.app->explorer.expanded.clear();
+    AppProbe::explorer(*f.app).expanded.clear();
     f.frame();
     EXPECT_FALSE(in_tree("Line A")) << "its site is closed";
-    f.app->explorer.query = "  LINE ";
+    AppProbe::explorer(*f.app).query = "  LINE ";
     f.frame();
     EXPECT_TRUE(in_tree("Line A"));
     EXPECT_FALSE(in_tree("Press"));
@@ -112,7 +112,7 @@ TEST(ShellSide, ASectionPastTheKnownOnesIsRememberedAndShownAsTheProblems) {
     EXPECT_EQ(frame::side_section_text(SideSection(6)), "problems");
 
     ShellFixture f({{ProtocolKind::Modbus, {summary("linea")}}});
-    f.app->side.set_layout(SideSection(9), true);
+    AppProbe::side(*f.app).set_layout(SideSection(9), true);
     f.frame();
     const auto lines = f.harness().text_lines_in({{40, 40}, {40 + f.app->settings.side_width, 300}});
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Noproblems."), lines.end()) << testing::PrintToString(lines);
@@ -131,7 +131,7 @@ TEST(ShellSide, TheTagsTreeOpensTheTagsPageAndATagAtItsSource) {
     const TabKey device = halvex_test::view_of("linea");
     ON_CALL(*f.mocks[0], describe_address(testing::Eq(speed))).WillByDefault(testing::Return(SourceView{device, {}}));
     ON_CALL(*f.mocks[0], tab_title(testing::_)).WillByDefault(testing::Return(TabTitle{tessel_ui::icons::cpu, "Unit 3"}));
-    f.app->side.set_layout(SideSection::Project, true);
+    AppProbe::side(*f.app).set_layout(SideSection::Project, true);
     f.frame();
     halvex_test::Pointer pointer{f};
     ASSERT_TRUE(f.harness().item("tag:line.speed"));

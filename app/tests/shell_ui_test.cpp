@@ -127,7 +127,7 @@ TEST(HomePageUi, AStartRowQueuesItsActionAndAConnectRowOpensTheConnection) {
     ON_CALL(*shell.mocks[0], tab_title(_)).WillByDefault(Return(std::optional<TabTitle>(TabTitle{"x", "B", false})));
     Pointer pointer{shell};
     // The explorer lists the connection under the same name: only the home page's rows are meant.
-    shell.app->side.set_layout(shell.app->side.section(), false);
+    AppProbe::side(*shell.app).set_layout(shell.app->side().section(), false);
     shell.frame();
     pointer.click(shell.harness().rect("Decode a frame, chunk or packet").centre());
     ASSERT_TRUE(shell.app->strip().active());
@@ -139,7 +139,7 @@ TEST(HomePageUi, AStartRowQueuesItsActionAndAConnectRowOpensTheConnection) {
     pointer.click(shell.harness().rect("Name of bench").centre());
     ASSERT_TRUE(shell.app->strip().active());
     EXPECT_EQ(shell.app->strip().active()->key.target, "bench");
-    EXPECT_TRUE(shell.app->explorer.expanded.contains("s:bench"));
+    EXPECT_TRUE(shell.app->explorer().expanded.contains("s:bench"));
 }
 
 }  // namespace
@@ -245,11 +245,11 @@ void cancel_picker(ShellFixture& shell, halvex::AppAction action) {
     shell.app->queue(std::move(action));
     shell.frame();
     shell.frame();
-    ASSERT_TRUE(shell.app->picker.is_open());
+    ASSERT_TRUE(shell.app->picker().is_open());
     shell.harness().press_key(tessel_ui::Key::Escape);
     shell.frame();
     shell.frame();
-    EXPECT_FALSE(shell.app->picker.is_open());
+    EXPECT_FALSE(shell.app->picker().is_open());
 }
 
 TEST(ProtocolPicker, CtrlNWithSeveralPluginsOpensThePickerAndAChoiceStartsThatPluginsDialog) {
@@ -262,10 +262,10 @@ TEST(ProtocolPicker, CtrlNWithSeveralPluginsOpensThePickerAndAChoiceStartsThatPl
     shell.frame();
     shell.harness().press_key(tessel_ui::Key::N, tessel_ui::mods::ctrl);
     shell.frame();
-    ASSERT_TRUE(shell.app->picker.is_open());
+    ASSERT_TRUE(shell.app->picker().is_open());
     shell.frame();
     pointer.click(shell.harness().rect("MQTT").centre());
-    EXPECT_FALSE(shell.app->picker.is_open());
+    EXPECT_FALSE(shell.app->picker().is_open());
 
     // Escape closes it without a choice.
     cancel_picker(shell, halvex::frame::act::NewConnection{});
@@ -281,9 +281,9 @@ TEST(ProtocolPicker, NewConnectionHereWithSeveralPluginsOpensTheChosenPluginInTh
     shell.app->queue(halvex::frame::act::NewConnectionInSite{"cold"});
     shell.frame();
     shell.frame();
-    ASSERT_TRUE(shell.app->picker.is_open());
+    ASSERT_TRUE(shell.app->picker().is_open());
     pointer.click(shell.harness().rect("MQTT").centre());
-    EXPECT_FALSE(shell.app->picker.is_open());
+    EXPECT_FALSE(shell.app->picker().is_open());
     testing::Mock::VerifyAndClearExpectations(&mq);
 
     // Cancelled, the picker forgets the site: a new connection of a protocol then has none.

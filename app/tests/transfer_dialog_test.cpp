@@ -194,7 +194,7 @@ TEST_F(TransferImport, OneRefusedEntryGivesAnAmberReportAWarningToastAndOnlyTheI
     EXPECT_EQ(app->project.sites,
               (std::vector<project::ProjectSite>{{"bench", "Test bench"}, {"hall", "Hall"}}));
     EXPECT_TRUE(app->project.dirty);
-    EXPECT_TRUE(app->explorer.expanded.contains("s:hall"));
+    EXPECT_TRUE(app->explorer().expanded.contains("s:hall"));
     ASSERT_TRUE(app->registry.summary("imported-1"));
     EXPECT_EQ(app->registry.summary("imported-1")->name, "Boiler");
 

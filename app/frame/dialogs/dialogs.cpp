@@ -16,7 +16,7 @@ namespace halvex::frame {
 
 void App::show_dialogs(tessel_ui::Context& ctx) {
     // The application's own dialogs, each a modal of its own, below the plug-ins' dialogs.
-    show_protocol_picker(*this, ctx);
+    show_protocol_picker(picker_, registry, actions_, ctx);
     show_site_prompt(*this, ctx);
     show_tag_dialog(*this, ctx);
     show_pair_dialog(*this, ctx);

@@ -1,6 +1,6 @@
 #include "frame/dialogs/site_prompt.hpp"
 
-#include "frame/app.hpp"
+#include "frame/shell_access.hpp"
 #include "frame/dialogs/app_dialog.hpp"
 
 #include <hvx_core/unicode_text.hpp>
@@ -104,7 +104,7 @@ void show_site_prompt(App& app, tessel_ui::Context& ctx) {
             cancel_button.label = "Cancel";
             if (tessel_ui::widgets::button(footer, cancel_button).clicked_or_activated()) cancel_clicked = true;
         });
-    const bool done = submit && submit_site(app.project, app.explorer.expanded, dialog);
+    const bool done = submit && submit_site(app.project, ShellAccess::explorer(app).expanded, dialog);
     if (done || dismissed || cancel_clicked) {
         forget_dialog(ctx, dialog_id);
         return;

@@ -1,6 +1,6 @@
 #include "frame/dialogs/transfer_dialog.hpp"
 
-#include "frame/app.hpp"
+#include "frame/shell_access.hpp"
 #include "frame/dialogs/app_dialog.hpp"
 #include "frame/dialogs/import_list.hpp"
 #include "frame/jobs.hpp"
@@ -99,7 +99,7 @@ ImportReport run_import(App& app, const ImportList& preview) {
         app.project.sites.insert(app.project.sites.end(), brought.begin(), brought.end());
         app.project.dirty = true;
     }
-    for (const std::string& site : filed) app.explorer.expanded.insert("s:" + site);
+    for (const std::string& site : filed) ShellAccess::explorer(app).expanded.insert("s:" + site);
     const std::size_t count = report.imported.size();
     app.notify(Notice{fmt::format("Imported {} connection{}", count, count == 1 ? "" : "s"),
                       "Nothing is dialled: open one when you need it", std::string(tessel_ui::icons::upload),
