@@ -235,6 +235,10 @@ public:
     const ProtocolPickerState& picker() const { return picker_; }
     // The command palette; its view writes it as it draws, its actions open and close it.
     const PaletteState& palette() const { return palette_; }
+    // The project tags page's state: the page writes its segment, selections and caches as it draws;
+    // the pump runs the gateway round in it; the tag actions and the tag and pair dialogs select what
+    // they touched.
+    const FusionState& fusion() const { return fusion_; }
     // The id of the active tab, if any.
     std::optional<std::uint64_t> active_tab_id() const;
     // The context's active tab and recording id as the strip and the recording are now.
@@ -257,8 +261,7 @@ public:
     // Settings; views change them and call `settings_changed`.
     Settings settings;
 
-    // Dialogs and pages
-    FusionState fusion;
+    // Dialogs
     AppDialogs dialogs;
 
     // Raises `notice`, shown as the toast from the next frame on (a later one this frame replaces it).
@@ -308,6 +311,7 @@ private:
     PaletteState palette_;
     // The decoder page's; the decode action fills it.
     DecoderState decoder_;
+    FusionState fusion_;
 
     Services services_;
     StartUp start_up_;

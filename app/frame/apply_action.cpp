@@ -155,8 +155,8 @@ struct App::Applier {
         fresh.default_file_name = "untitled";
         fresh.default_file_name += project::file_extension;
         app.project = std::move(fresh);
-        app.fusion.selected.reset();
-        app.fusion.view = act::TagsView::Tags;
+        app.fusion_.selected.reset();
+        app.fusion_.view = act::TagsView::Tags;
         app.settings.last_project.reset();
         return true;
     }
@@ -244,8 +244,8 @@ struct App::Applier {
         return true;
     }
     bool operator()(act::OpenTags& a) {
-        if (a.tag) app.fusion.selected = std::move(a.tag);
-        app.fusion.view = a.view;
+        if (a.tag) app.fusion_.selected = std::move(a.tag);
+        app.fusion_.view = a.view;
         app.open_tab(TabKey::make("tags"), true);
         return true;
     }

@@ -1,6 +1,7 @@
 // The file-dialog job and the project's open, save and tags export.
 #include "frame/jobs.hpp"
 
+#include "frame/shell_access.hpp"
 #include "app_helpers/rows.hpp"
 #include "file_dialog/file_dialog.hpp"
 #include "fmt/display.hpp"
@@ -145,8 +146,9 @@ void open_project(App& app, const std::filesystem::path& path) {
     app.project = std::move(*loaded);
     app.project.file_path = path;
     app.project.dirty = false;
-    app.fusion.selected.reset();
-    app.fusion.view = act::TagsView::Tags;
+    FusionState& fusion = ShellAccess::fusion(app);
+    fusion.selected.reset();
+    fusion.view = act::TagsView::Tags;
     remember_project(app);
     app.notify(Notice{"Project opened", app.project.file_name(), std::string(tessel_ui::icons::folder_open),
                       Tone::None});

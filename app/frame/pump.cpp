@@ -72,15 +72,15 @@ void App::remember_connection_ids() { model::remember_connection_ids(ctx_connect
 
 void App::sample_gateway() {
     // The round indexes the pump's copy of the tags, which changes only at the start of a frame.
-    const fusion::gateway::RoundInputs in{project.pairs, ctx_tags_, ctx_tags_version_, registry, fusion.tag_history,
+    const fusion::gateway::RoundInputs in{project.pairs, ctx_tags_, ctx_tags_version_, registry, fusion_.tag_history,
                                           std::int64_t(now_ms_)};
     // The change check and the plug-ins see a round only once it is whole.
-    if (!fusion.round.turn(in, fusion.pair_checks)) return;
-    const std::span<const PairSummary> summaries = fusion.round.summaries();
-    if (fusion.pair_results && std::ranges::equal(*fusion.pair_results, summaries)) return;
-    fusion.pair_results.emplace(summaries.begin(), summaries.end());
+    if (!fusion_.round.turn(in, fusion_.pair_checks)) return;
+    const std::span<const PairSummary> summaries = fusion_.round.summaries();
+    if (fusion_.pair_results && std::ranges::equal(*fusion_.pair_results, summaries)) return;
+    fusion_.pair_results.emplace(summaries.begin(), summaries.end());
     for (std::size_t i = 0; i < registry.plugins().size(); ++i)
-        registry.plugin(i)->check_gateway_pairs(fusion.round.rows_of(i));
+        registry.plugin(i)->check_gateway_pairs(fusion_.round.rows_of(i));
 }
 
 }  // namespace halvex::frame

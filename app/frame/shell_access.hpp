@@ -1,5 +1,5 @@
 // The door through which the shell's own operations that are not views change the state the views
-// only read: the start scene and the dialog layer's commits. Views never include this header: they
+// only read: the start scene, the file jobs' answers and the dialog layer's commits. Views never include this header: they
 // write the state they are handed and ask for everything else through the action queue. Who else
 // writes the shell's state is found by looking for this header's includes.
 #pragma once
@@ -12,6 +12,7 @@ struct ShellAccess {
     static SidePanelState& side(App& app) { return app.side_; }
     static ExplorerState& explorer(App& app) { return app.explorer_; }
     static ProtocolPickerState& picker(App& app) { return app.picker_; }
+    static FusionState& fusion(App& app) { return app.fusion_; }
 };
 
 }  // namespace halvex::frame

@@ -20,6 +20,7 @@ namespace halvex::frame {
 
 class App;
 struct ExplorerState;
+struct FusionState;
 struct PaletteState;
 
 // Each area reads the application, writes only the state it is handed, and appends what the user
@@ -35,8 +36,8 @@ void stripe(const App& app, std::vector<AppAction>& out, tessel_ui::Ui& ui);
 // target; the plug-ins drawing into the panel get `ctx`.
 void side_content(ExplorerState& explorer, const App& app, PluginCtx& ctx, std::vector<AppAction>& out,
                   tessel_ui::Ui& ui);
-// The project tags page, the page of the "tags" tab.
-void tags_page(App& app, tessel_ui::Ui& ui);
+// The project tags page, the page of the "tags" tab, drawn from its own state.
+void tags_page(FusionState& state, const App& app, std::vector<AppAction>& out, tessel_ui::Ui& ui);
 // Fills the palette's `rows` and `actions` from the plug-ins and the project when it opens.
 void refresh_palette(PaletteState& state, const App& app);
 // The command palette while its `open` is set, drawn by the dialog layer: it writes its own

@@ -25,10 +25,10 @@ void apply_start_scene(App& app, std::string_view name) {
     app.open_tab(TabKey::make("tags"), true);
 
     auto section = [&](SideSection s) { side.set_layout(s, true); };
-    if (name == "tags") app.fusion.view = act::TagsView::Tags;
-    else if (name == "file") app.fusion.view = act::TagsView::File;
+    if (name == "tags") ShellAccess::fusion(app).view = act::TagsView::Tags;
+    else if (name == "file") ShellAccess::fusion(app).view = act::TagsView::File;
     else if (name == "addpair") {
-        app.fusion.view = act::TagsView::Pairs;
+        ShellAccess::fusion(app).view = act::TagsView::Pairs;
         app.queue(act::AddPair{std::string("cr2.energy")});
     } else if (name == "site") app.queue(act::SitePrompt{std::string("cold")});
     else if (name == "certs") section(SideSection::Certificates);

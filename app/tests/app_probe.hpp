@@ -37,6 +37,7 @@ struct AppProbe {
     static halvex::frame::ExplorerState& explorer(halvex::frame::App& app) { return app.explorer_; }
     static halvex::frame::ProtocolPickerState& picker(halvex::frame::App& app) { return app.picker_; }
     static halvex::frame::PaletteState& palette(halvex::frame::App& app) { return app.palette_; }
+    static halvex::frame::FusionState& fusion(halvex::frame::App& app) { return app.fusion_; }
     // The decoder page's state: the mode, pasted text and sample a user would pick on the page.
     static halvex::frame::DecoderState& decoder(halvex::frame::App& app) { return app.decoder_; }
     // The notice waiting for the toast, cleared by tests that look for the next one.

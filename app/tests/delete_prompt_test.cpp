@@ -111,11 +111,11 @@ struct DeletePrompt : ::testing::Test, ShellDriver {
 };
 
 TEST_F(DeletePrompt, ConfirmingATagDeletesItWithItsPairsAndKeepsThePageInStep) {
-    app.fusion.selected = "t3";
-    app.fusion.selected_pair = "b";
-    app.fusion.tag_history["t3"] = {SourceSample{{}, 1, 2.0}};
-    app.fusion.tag_history["t2"] = {SourceSample{{}, 1, 3.0}};
-    app.fusion.pair_results.emplace();
+    AppProbe::fusion(app).selected = "t3";
+    AppProbe::fusion(app).selected_pair = "b";
+    AppProbe::fusion(app).tag_history["t3"] = {SourceSample{{}, 1, 2.0}};
+    AppProbe::fusion(app).tag_history["t2"] = {SourceSample{{}, 1, 3.0}};
+    AppProbe::fusion(app).pair_results.emplace();
     act(frame::act::ConfirmDeleteTag{"t3"});
     ASSERT_TRUE(app.dialogs.deleting);
     ASSERT_TRUE(h().item("Delete tag"));
@@ -129,29 +129,29 @@ TEST_F(DeletePrompt, ConfirmingATagDeletesItWithItsPairsAndKeepsThePageInStep) {
     EXPECT_EQ(app.project.pairs[0].id, "a");
     EXPECT_EQ(app.project.pairs[1].id, "d");
     EXPECT_TRUE(app.project.dirty);
-    EXPECT_FALSE(app.fusion.selected) << "the deleted tag was selected";
-    EXPECT_FALSE(app.fusion.selected_pair) << "the selected pair went with it";
-    EXPECT_FALSE(app.fusion.tag_history.contains("t3"));
-    EXPECT_TRUE(app.fusion.tag_history.contains("t2"));
+    EXPECT_FALSE(app.fusion().selected) << "the deleted tag was selected";
+    EXPECT_FALSE(app.fusion().selected_pair) << "the selected pair went with it";
+    EXPECT_FALSE(app.fusion().tag_history.contains("t3"));
+    EXPECT_TRUE(app.fusion().tag_history.contains("t2"));
     // The results were dropped, and the gateway round that the changed pairs start at once has
     // checked what is left.
-    ASSERT_TRUE(app.fusion.pair_results);
+    ASSERT_TRUE(app.fusion().pair_results);
     std::vector<std::string> checked;
-    for (const auto& summary : *app.fusion.pair_results) checked.push_back(summary.pair);
+    for (const auto& summary : *app.fusion().pair_results) checked.push_back(summary.pair);
     EXPECT_EQ(checked, (std::vector<std::string>{"a", "d"}));
 }
 
 TEST_F(DeletePrompt, ASelectionThatSurvivesStays) {
-    app.fusion.selected = "t1";
-    app.fusion.selected_pair = "a";
+    AppProbe::fusion(app).selected = "t1";
+    AppProbe::fusion(app).selected_pair = "a";
     frame::confirm_delete(app, DeleteTag{"t4"});
-    EXPECT_EQ(app.fusion.selected, "t1");
-    EXPECT_EQ(app.fusion.selected_pair, "a");
+    EXPECT_EQ(app.fusion().selected, "t1");
+    EXPECT_EQ(app.fusion().selected_pair, "a");
     frame::confirm_delete(app, DeletePair{"c"});
-    EXPECT_EQ(app.fusion.selected_pair, "a");
+    EXPECT_EQ(app.fusion().selected_pair, "a");
     frame::confirm_delete(app, DeletePair{"a"});
-    EXPECT_FALSE(app.fusion.selected_pair);
-    EXPECT_EQ(app.fusion.selected, "t1") << "deleting a pair leaves the tag selection";
+    EXPECT_FALSE(app.fusion().selected_pair);
+    EXPECT_EQ(app.fusion().selected, "t1") << "deleting a pair leaves the tag selection";
     EXPECT_EQ(app.project.tags.size(), 3u);
 }
 

@@ -222,15 +222,15 @@ TEST_F(PairDialog, AddPairChoosesTheTagsAndAddsThePair) {
     ASSERT_EQ(app.project.pairs.size(), 1u);
     EXPECT_EQ(app.project.pairs[0], (project::ProjectPair{"t1.pair", "t1.pair", "t1", "t3", "edge gateway", 0.5}));
     EXPECT_TRUE(app.project.dirty);
-    EXPECT_EQ(app.fusion.view, frame::act::TagsView::Pairs);
-    EXPECT_EQ(app.fusion.selected_pair, "t1.pair");
+    EXPECT_EQ(app.fusion().view, frame::act::TagsView::Pairs);
+    EXPECT_EQ(app.fusion().selected_pair, "t1.pair");
     ASSERT_TRUE(app.strip().active());
     EXPECT_EQ(app.strip().active()->key, TabKey::make("tags"));
 }
 
 TEST_F(PairDialog, EditPairReplacesItInPlace) {
     app.project.pairs = {project_pair("p1"), project_pair("p2", "t2", "t3")};
-    app.fusion.pair_results.emplace();
+    AppProbe::fusion(app).pair_results.emplace();
     act(frame::act::EditPair{"p1"});
     ASSERT_TRUE(app.dialogs.pair);
     EXPECT_TRUE(h().item("Save pair"));
@@ -244,12 +244,12 @@ TEST_F(PairDialog, EditPairReplacesItInPlace) {
     EXPECT_EQ(app.project.pairs[0], (project::ProjectPair{"p1b", "Boiler out", "t1", "t2", "", std::nullopt}));
     EXPECT_EQ(app.project.pairs[1].id, "p2");
     EXPECT_EQ(app.project.tags.size(), 3u) << "renaming a pair changes no tag";
-    EXPECT_EQ(app.fusion.selected_pair, "p1b");
+    EXPECT_EQ(app.fusion().selected_pair, "p1b");
     // The cached results were dropped, and the round that the changed pairs start at once has
     // checked the edited pair.
-    ASSERT_TRUE(app.fusion.pair_results);
-    ASSERT_EQ(app.fusion.pair_results->size(), 2u);
-    EXPECT_EQ(app.fusion.pair_results->front().pair, "p1b");
+    ASSERT_TRUE(app.fusion().pair_results);
+    ASSERT_EQ(app.fusion().pair_results->size(), 2u);
+    EXPECT_EQ(app.fusion().pair_results->front().pair, "p1b");
 
     act(frame::act::EditPair{"nobody"});
     EXPECT_FALSE(app.dialogs.pair) << "an id that is no pair opens nothing";

@@ -105,16 +105,16 @@ TEST_F(ProjectFiles, ASavedProjectReopensByteForByte) {
     EXPECT_FALSE(std::filesystem::exists(dir / "floor.yaml.hvx.yaml"));
 
     app.project = project::Project{};
-    app.fusion.selected = "cr1.temp";
-    app.fusion.view = frame::act::TagsView::Pairs;
+    AppProbe::fusion(app).selected = "cr1.temp";
+    AppProbe::fusion(app).view = frame::act::TagsView::Pairs;
     answer(JobKind::OpenProject, path);
     EXPECT_EQ(title(), "Project opened");
     EXPECT_EQ(detail(), "floor.yaml");
     EXPECT_EQ(app.notice()->glyph, tessel_ui::icons::folder_open);
     EXPECT_EQ(app.project.name, "Plant floor");
     EXPECT_EQ(app.project.file_path, path);
-    EXPECT_FALSE(app.fusion.selected) << "the tags page starts over";
-    EXPECT_EQ(app.fusion.view, frame::act::TagsView::Tags);
+    EXPECT_FALSE(app.fusion().selected) << "the tags page starts over";
+    EXPECT_EQ(app.fusion().view, frame::act::TagsView::Tags);
 
     answer(JobKind::SaveProject, dir / "again.yaml");
     EXPECT_EQ(*hvx_core::read_file(dir / "again.yaml"), first);

@@ -120,28 +120,28 @@ TEST(ShellFrame, GatewayRoundsRunFourTimesASecondAndTellPluginsOnlyOfChanges) {
     EXPECT_EQ(mb_checks, 1);
     EXPECT_EQ(mq_checks, 1);
     EXPECT_EQ(mq_rows, 0u);  // told although none of its connections is concerned
-    EXPECT_EQ(shell.app->fusion.tag_history["src"].size(), 1u);
+    EXPECT_EQ(AppProbe::fusion(*shell.app).tag_history["src"].size(), 1u);
 
     shell.advance(std::chrono::milliseconds(100));
     value = 5;
     published = 5;
     shell.frame();  // too soon for a round
-    EXPECT_EQ(shell.app->fusion.tag_history["src"].size(), 1u);
+    EXPECT_EQ(AppProbe::fusion(*shell.app).tag_history["src"].size(), 1u);
 
     shell.advance(std::chrono::milliseconds(150));
     shell.frame();  // 250 ms after the first round: the new value, and the pair now agrees
-    EXPECT_EQ(shell.app->fusion.tag_history["src"].size(), 2u);
+    EXPECT_EQ(AppProbe::fusion(*shell.app).tag_history["src"].size(), 2u);
     EXPECT_EQ(mb_checks, 2);
 
     shell.advance(std::chrono::milliseconds(250));
     shell.frame();  // same value, same result: nobody is told
-    EXPECT_EQ(shell.app->fusion.tag_history["src"].size(), 2u);
+    EXPECT_EQ(AppProbe::fusion(*shell.app).tag_history["src"].size(), 2u);
     EXPECT_EQ(mb_checks, 2);
     EXPECT_EQ(reads_of_second, 0);
 
     shell.wall_ms -= 60'000;  // the clock moved back: a round at once
     shell.frame();
-    EXPECT_EQ(shell.app->fusion.round.started(), std::int64_t(shell.wall_ms));
+    EXPECT_EQ(shell.app->fusion().round.started(), std::int64_t(shell.wall_ms));
 }
 
 // A large project's round runs in turns: no frame reads more than a share of the pairs, and the
@@ -183,7 +183,7 @@ TEST(ShellFrame, AGatewayRoundOfManyPairsIsSpreadOverFrames) {
     EXPECT_EQ(told, (std::vector<std::size_t>{pairs, pairs}));
     EXPECT_EQ(frames, 10) << "ten turns of 64 pairs";
     EXPECT_EQ(most_reads, 2 * 64);
-    EXPECT_EQ(shell.app->fusion.pair_checks.size(), pairs);
+    EXPECT_EQ(shell.app->fusion().pair_checks.size(), pairs);
 }
 
 TEST(ShellFrame, TheReadyFileIsWrittenOnceAndAnUnwritablePathOnlyWarns) {

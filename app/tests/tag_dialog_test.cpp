@@ -203,7 +203,7 @@ struct TagDialog : TagForms {
         EXPECT_EQ(first.eu, "°C");
         EXPECT_EQ(first.address, project::TagAddress(project::ModbusAddress{1, 7}));
         EXPECT_TRUE(shell.app->project.dirty);
-        EXPECT_EQ(shell.app->fusion.selected, "supply_temp");
+        EXPECT_EQ(shell.app->fusion().selected, "supply_temp");
 
         project::ProjectTag topic;
         topic.connection = "line";

@@ -92,7 +92,7 @@ TEST(TagsPageRoad, ADoubleClickOnAModbusTagOpensItsDeviceTabAtTheRegister) {
         road.harness->mouse_up(0);
         road.frame();
     }
-    ASSERT_EQ(road.app->fusion.selected, "cr.energy") << "the double click landed on the energy row";
+    ASSERT_EQ(road.app->fusion().selected, "cr.energy") << "the double click landed on the energy row";
 
     const TabKey device = mb_ui::proto::view_key(mb_ui::proto::Device{10}, halvex_test::tags_road::modbus_client);
     const auto selected_register = [&]() -> std::optional<std::uint16_t> {

@@ -116,7 +116,7 @@ TEST_F(TagsPage, ListsTheTagsWithTheirLiveValuesAndCountsTheProtocols) {
 
     pointer.click(row(2));
     frames(1);
-    EXPECT_EQ(shell.app->fusion.selected, "mq.temp");
+    EXPECT_EQ(shell.app->fusion().selected, "mq.temp");
 }
 
 // The side panel's Tags tree opens the page on a tag: a row far down the list comes into view.
@@ -126,7 +126,7 @@ TEST_F(TagsPage, ATagChosenElsewhereIsBroughtIntoView) {
     EXPECT_FALSE(shows(text(), "t150"));
     act(act::OpenTags{"t150", act::TagsView::Tags});
     EXPECT_TRUE(shows(text(), "t150"));
-    EXPECT_EQ(shell.app->fusion.selected, "t150");
+    EXPECT_EQ(shell.app->fusion().selected, "t150");
 }
 
 TEST_F(TagsPage, EmptyStatesSayWhyAndOfferToAddATag) {
@@ -182,7 +182,7 @@ TEST_F(TagsPage, TheGatewayCheckShowsItsCalloutAndInspectsTheFirstDisagreeingPai
     // A click selects the matching pair; the inspector follows it and has no verdict band.
     pointer.click(row(2));
     frames();
-    EXPECT_EQ(shell.app->fusion.selected_pair, "p3");
+    EXPECT_EQ(shell.app->fusion().selected_pair, "p3");
     const std::string matched = text(inspector_area());
     EXPECT_TRUE(shows(matched, "p3 label")) << matched;
     EXPECT_FALSE(shows(matched, "Other decodings of the source"));
@@ -221,7 +221,7 @@ TEST_F(TagsPage, AddPairProposesTheSelectedTagAndARowOpensItsPair) {
     value("src", 1);
     value("pub", 1);
     pair("p1", "src", "pub");
-    shell.app->fusion.selected = "pub";
+    halvex_test::AppProbe::fusion(*shell.app).selected = "pub";
     open(act::TagsView::Pairs);
     click("Add pair");
     ASSERT_TRUE(shell.app->dialogs.pair);
@@ -242,7 +242,7 @@ TEST_F(TagsPage, TheRowMenusReachTheShellsDialogs) {
     tag("pub", "mq");
     pair("p1", "src", "pub");
     open(act::TagsView::Tags);
-    shell.app->fusion.pending_menu = "t:src";
+    halvex_test::AppProbe::fusion(*shell.app).pending_menu = "t:src";
     frames(3);
     click("Delete…");
     ASSERT_TRUE(shell.app->dialogs.deleting);
@@ -250,7 +250,7 @@ TEST_F(TagsPage, TheRowMenusReachTheShellsDialogs) {
     shell.app->dialogs.deleting.reset();
 
     open(act::TagsView::Pairs);
-    shell.app->fusion.pending_menu = "p:p1";
+    halvex_test::AppProbe::fusion(*shell.app).pending_menu = "p:p1";
     frames(3);
     click("Edit…");
     ASSERT_TRUE(shell.app->dialogs.pair);

@@ -1,6 +1,6 @@
 #include "frame/dialogs/delete_prompt.hpp"
 
-#include "frame/app.hpp"
+#include "frame/shell_access.hpp"
 #include "frame/dialogs/app_dialog.hpp"
 
 #include <tessel_ui/icons.hpp>
@@ -31,7 +31,7 @@ std::string tag_deleted_detail(const std::string& id, std::size_t pairs) {
 }  // namespace
 
 void confirm_delete(App& app, const DeleteTarget& target) {
-    FusionState& fusion = app.fusion;
+    FusionState& fusion = ShellAccess::fusion(app);
     const auto& pairs = app.project.pairs;
     auto pair_gone = [&](const std::string& id) {
         return std::none_of(pairs.begin(), pairs.end(), [&](const project::ProjectPair& p) { return p.id == id; });

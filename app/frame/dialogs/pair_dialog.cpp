@@ -1,6 +1,6 @@
 #include "frame/dialogs/pair_dialog.hpp"
 
-#include "frame/app.hpp"
+#include "frame/shell_access.hpp"
 #include "frame/dialogs/app_dialog.hpp"
 #include "frame/dialogs/form_row.hpp"
 
@@ -42,7 +42,7 @@ std::optional<std::string> chosen(const std::vector<std::string>& options, std::
 
 void commit_pair(App& app, const std::optional<std::string>& editing, project::ProjectPair pair) {
     project::Project& project = app.project;
-    FusionState& fusion = app.fusion;
+    FusionState& fusion = ShellAccess::fusion(app);
     const std::string detail = fmt::format("{} → {} · Ctrl S saves the project", pair.source, pair.published);
     fusion.view = act::TagsView::Pairs;
     fusion.selected_pair = pair.id;

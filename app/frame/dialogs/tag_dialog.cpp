@@ -1,6 +1,6 @@
 #include "frame/dialogs/tag_dialog.hpp"
 
-#include "frame/app.hpp"
+#include "frame/shell_access.hpp"
 #include "frame/dialogs/app_dialog.hpp"
 #include "frame/dialogs/form_row.hpp"
 
@@ -78,7 +78,7 @@ const project::ProjectTag* candidate_list(tessel_ui::Ui& ui, const Registry& reg
 
 void commit_tag(App& app, const std::optional<std::string>& editing, project::ProjectTag tag) {
     project::Project& project = app.project;
-    FusionState& fusion = app.fusion;
+    FusionState& fusion = ShellAccess::fusion(app);
     const std::string detail = fmt::format("{} · Ctrl S saves the project", tag.id);
     fusion.view = act::TagsView::Tags;
     fusion.selected = tag.id;

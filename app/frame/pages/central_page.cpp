@@ -27,7 +27,7 @@ void App::central_page(tessel_ui::Ui& ui) {
         }
         return;
     }
-    if (key.kind == "tags") tags_page(*this, ui);
+    if (key.kind == "tags") tags_page(fusion_, *this, actions_, ui);
     else if (key.kind == "decoder") decoder_page(ui, decoder_, registry, [this] { return shell_ctx(); });
 }
 
