@@ -239,6 +239,9 @@ public:
     // the pump runs the gateway round in it; the tag actions and the tag and pair dialogs select what
     // they touched.
     const FusionState& fusion() const { return fusion_; }
+    // The application's own dialogs: the actions open them, the dialog layer draws each from its
+    // record and closes it.
+    const AppDialogs& dialogs() const { return dialogs_; }
     // The id of the active tab, if any.
     std::optional<std::uint64_t> active_tab_id() const;
     // The context's active tab and recording id as the strip and the recording are now.
@@ -260,9 +263,6 @@ public:
 
     // Settings; views change them and call `settings_changed`.
     Settings settings;
-
-    // Dialogs
-    AppDialogs dialogs;
 
     // Raises `notice`, shown as the toast from the next frame on (a later one this frame replaces it).
     void notify(Notice notice) { notice_ = std::move(notice); }
@@ -312,6 +312,7 @@ private:
     // The decoder page's; the decode action fills it.
     DecoderState decoder_;
     FusionState fusion_;
+    AppDialogs dialogs_;
 
     Services services_;
     StartUp start_up_;

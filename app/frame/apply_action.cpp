@@ -132,7 +132,7 @@ struct App::Applier {
     // Unsaved changes are not dropped without a question: the prompt comes first.
     bool ask_before_replacing(bool discard_changes, Replacement then) {
         if (!app.project.dirty || discard_changes) return false;
-        app.dialogs.unsaved = UnsavedPrompt{then};
+        app.dialogs_.unsaved = UnsavedPrompt{then};
         return true;
     }
     bool operator()(act::OpenProject& a) {
@@ -316,43 +316,43 @@ struct App::Applier {
         return (*this)(open);
     }
     bool operator()(act::SitePrompt& a) {
-        app.dialogs.site = open_site_prompt(app.project.sites, std::move(a.site));
+        app.dialogs_.site = open_site_prompt(app.project.sites, std::move(a.site));
         return true;
     }
     bool operator()(act::TransferConnections& a) {
-        if (!app.dialogs.transfer) app.dialogs.transfer.emplace();
+        if (!app.dialogs_.transfer) app.dialogs_.transfer.emplace();
         if (a.step == act::TransferConnections::Step::Import) start_job(app, JobKind::ImportConnections);
         if (a.step == act::TransferConnections::Step::Export) start_job(app, JobKind::ExportConnections);
         return true;
     }
     bool operator()(act::AddTag& a) {
-        app.dialogs.tag = fusion::edit::form_for_new(app.registry, app.project.tags, a.prefill);
+        app.dialogs_.tag = fusion::edit::form_for_new(app.registry, app.project.tags, a.prefill);
         return true;
     }
     bool operator()(act::EditTag& a) {
         const auto& tags = app.project.tags;
         auto tag = std::find_if(tags.begin(), tags.end(), [&](const project::ProjectTag& t) { return t.id == a.tag; });
         if (tag == tags.end()) return false;
-        app.dialogs.tag = fusion::edit::form_for_edit(app.registry, *tag);
+        app.dialogs_.tag = fusion::edit::form_for_edit(app.registry, *tag);
         return true;
     }
     bool operator()(act::AddPair& a) {
-        app.dialogs.pair = fusion::edit::pair_form_for_new(app.project.tags, std::move(a.source));
+        app.dialogs_.pair = fusion::edit::pair_form_for_new(app.project.tags, std::move(a.source));
         return true;
     }
     bool operator()(act::EditPair& a) {
         const auto& pairs = app.project.pairs;
         auto pair = std::find_if(pairs.begin(), pairs.end(), [&](const project::ProjectPair& p) { return p.id == a.pair; });
         if (pair == pairs.end()) return false;
-        app.dialogs.pair = fusion::edit::pair_form_for_edit(*pair);
+        app.dialogs_.pair = fusion::edit::pair_form_for_edit(*pair);
         return true;
     }
     bool operator()(act::ConfirmDeleteTag& a) {
-        app.dialogs.deleting = fusion::edit::DeleteTag{std::move(a.tag)};
+        app.dialogs_.deleting = fusion::edit::DeleteTag{std::move(a.tag)};
         return true;
     }
     bool operator()(act::ConfirmDeletePair& a) {
-        app.dialogs.deleting = fusion::edit::DeletePair{std::move(a.pair)};
+        app.dialogs_.deleting = fusion::edit::DeletePair{std::move(a.pair)};
         return true;
     }
     // The owning plug-in writes through its own guarded path (a dialog that asks before anything

@@ -13,6 +13,7 @@ struct ShellAccess {
     static ExplorerState& explorer(App& app) { return app.explorer_; }
     static ProtocolPickerState& picker(App& app) { return app.picker_; }
     static FusionState& fusion(App& app) { return app.fusion_; }
+    static AppDialogs& dialogs(App& app) { return app.dialogs_; }
 };
 
 }  // namespace halvex::frame

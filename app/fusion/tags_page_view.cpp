@@ -52,7 +52,7 @@ void strip(Ui& ui, std::string_view id, float height, tessel_ui::Colour line, Bo
 // Whether one of the shell's dialogs lies over the page: its buttons are then not offered (the
 // dialog's own buttons share their labels, "Add tag" and "Add pair").
 bool under_dialog(const frame::App& app) {
-    const frame::AppDialogs& d = app.dialogs;
+    const frame::AppDialogs& d = app.dialogs();
     return d.site || d.tag || d.pair || d.deleting || d.transfer || d.unsaved;
 }
 

@@ -150,7 +150,7 @@ TEST(SiteDialogBlank, ANameOfBlanksOfAnyKindCannotBeCreated) {
         shell.frame();
         shell.harness().type_text(c.name);
         pointer.settle(2);
-        ASSERT_EQ(shell.app->dialogs.site->name, c.name);
+        ASSERT_EQ(shell.app->dialogs().site->name, c.name);
         const auto button = shell.harness().item("Create site");
         ASSERT_TRUE(button);
         EXPECT_EQ(button->sense == tessel_ui::Sense::Click, c.enabled) << c.name;

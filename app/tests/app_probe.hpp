@@ -43,5 +43,6 @@ struct AppProbe {
     // The notice waiting for the toast, cleared by tests that look for the next one.
     static std::optional<halvex::frame::Notice>& notice(halvex::frame::App& app) { return app.notice_; }
 };
+    static halvex::frame::AppDialogs& dialogs(halvex::frame::App& app) { return app.dialogs_; }
 
 }  // namespace halvex_test

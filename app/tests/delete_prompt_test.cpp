@@ -117,12 +117,12 @@ TEST_F(DeletePrompt, ConfirmingATagDeletesItWithItsPairsAndKeepsThePageInStep) {
     AppProbe::fusion(app).tag_history["t2"] = {SourceSample{{}, 1, 3.0}};
     AppProbe::fusion(app).pair_results.emplace();
     act(frame::act::ConfirmDeleteTag{"t3"});
-    ASSERT_TRUE(app.dialogs.deleting);
+    ASSERT_TRUE(app.dialogs().deleting);
     ASSERT_TRUE(h().item("Delete tag"));
     EXPECT_FALSE(app.project.dirty) << "asking changes nothing";
     click("Delete tag");
 
-    EXPECT_FALSE(app.dialogs.deleting);
+    EXPECT_FALSE(app.dialogs().deleting);
     ASSERT_EQ(app.project.tags.size(), 3u);
     EXPECT_EQ(app.project.tags[2].id, "t4");
     ASSERT_EQ(app.project.pairs.size(), 2u);
@@ -186,33 +186,33 @@ TEST_F(DeletePrompt, CancelEscapeAndTheCloseButtonDeleteNothing) {
     act(frame::act::ConfirmDeletePair{"c"});
     ASSERT_TRUE(h().item("Delete pair"));
     click("Cancel");
-    EXPECT_FALSE(app.dialogs.deleting);
+    EXPECT_FALSE(app.dialogs().deleting);
 
     act(frame::act::ConfirmDeleteTag{"t1"});
-    ASSERT_TRUE(app.dialogs.deleting);
+    ASSERT_TRUE(app.dialogs().deleting);
     h().press_key(tessel_ui::Key::Escape);
     frames();
-    EXPECT_FALSE(app.dialogs.deleting) << "Escape";
+    EXPECT_FALSE(app.dialogs().deleting) << "Escape";
 
     act(frame::act::ConfirmDeleteTag{"t1"});
-    ASSERT_TRUE(app.dialogs.deleting);
+    ASSERT_TRUE(app.dialogs().deleting);
     h().move_mouse(ImVec2{2, 2});  // the backdrop, far from the centred panel
     frames(1);
     h().mouse_down();
     frames(1);
     h().mouse_up();
     frames();
-    EXPECT_FALSE(app.dialogs.deleting) << "a click on the backdrop";
+    EXPECT_FALSE(app.dialogs().deleting) << "a click on the backdrop";
     EXPECT_EQ(app.project, before) << "unchanged, and still marked changed";
 }
 
 TEST_F(DeletePrompt, AnItemGoneMeanwhileClosesThePromptSilently) {
     act(frame::act::ConfirmDeletePair{"c"});
-    ASSERT_TRUE(app.dialogs.deleting);
+    ASSERT_TRUE(app.dialogs().deleting);
     app.project.pairs.pop_back();
     app.project.pairs.erase(app.project.pairs.begin() + 2);
     frames();
-    EXPECT_FALSE(app.dialogs.deleting);
+    EXPECT_FALSE(app.dialogs().deleting);
     EXPECT_FALSE(h().item("Delete pair"));
     EXPECT_EQ(app.project.pairs.size(), 2u);
     EXPECT_FALSE(app.project.dirty);

@@ -41,9 +41,9 @@ TEST_F(PaletteActions, EveryShellEntryDoesWhatItSays) {
         std::function<bool(const frame::App&)> done;
     } cases[] = {
         {"new connection", [](const frame::App& a) { return a.picker().is_open(); }},
-        {"new site", [](const frame::App& a) { return a.dialogs.site && !a.dialogs.site->site; }},
-        {"import and export", [](const frame::App& a) { return a.dialogs.transfer.has_value(); }},
-        {"add tag", [](const frame::App& a) { return a.dialogs.tag && !a.dialogs.tag->editing; }},
+        {"new site", [](const frame::App& a) { return a.dialogs().site && !a.dialogs().site->site; }},
+        {"import and export", [](const frame::App& a) { return a.dialogs().transfer.has_value(); }},
+        {"add tag", [](const frame::App& a) { return a.dialogs().tag && !a.dialogs().tag->editing; }},
         {"open the project's tags",
          [](const frame::App& a) { return a.strip().active() && a.strip().active()->key.kind == "tags"; }},
         {"decode a frame",
@@ -52,7 +52,7 @@ TEST_F(PaletteActions, EveryShellEntryDoesWhatItSays) {
     };
     for (const Case& c : cases) {
         AppProbe::picker(*shell.app).close();
-        shell.app->dialogs = {};
+        AppProbe::dialogs(*shell.app) = {};
         frames();
         run(c.query);
         EXPECT_FALSE(shell.app->palette().open) << c.query;
@@ -64,7 +64,7 @@ TEST_F(PaletteActions, EnterWithNothingMatchingChoosesNothingAndStaysOpen) {
     run("zzz nothing like it");
     EXPECT_TRUE(shell.app->palette().open);
     EXPECT_FALSE(shell.app->picker().is_open());
-    EXPECT_FALSE(shell.app->dialogs.site);
+    EXPECT_FALSE(shell.app->dialogs().site);
     EXPECT_TRUE(shell.app->strip().tabs.empty());
 }
 

@@ -244,7 +244,7 @@ TEST_F(ProjectFiles, SaveInTheQuestionSavesAndThenGoesOn) {
     EXPECT_EQ(title(), "No file dialog");
     frames();
     EXPECT_EQ(app.project.name, "Plant floor");
-    EXPECT_FALSE(app.dialogs.after_save) << "a later save goes on with nothing";
+    EXPECT_FALSE(app.dialogs().after_save) << "a later save goes on with nothing";
 }
 
 TEST_F(ProjectFiles, TheTagsExportWritesTheTagsPage) {

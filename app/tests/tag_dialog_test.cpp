@@ -193,9 +193,9 @@ struct TagDialog : TagForms {
         reg.eu = "°C";
         reg.address = project::ModbusAddress{1, 7};
         add_from(reg);
-        ASSERT_TRUE(shell.app->dialogs.tag);
+        ASSERT_TRUE(shell.app->dialogs().tag);
         click("Add tag");
-        EXPECT_FALSE(shell.app->dialogs.tag);
+        EXPECT_FALSE(shell.app->dialogs().tag);
         ASSERT_EQ(shell.app->project.tags.size(), 1u);
         const project::ProjectTag& first = shell.app->project.tags[0];
         EXPECT_EQ(first.id, "supply_temp");
@@ -235,7 +235,7 @@ TEST_F(TagDialog, AProjectMadeThroughItsDialogsSavesAndReopensByteForByte) {
     shell.frame();
     shell.app->queue(frame::act::SitePrompt{std::nullopt});
     frames(3);  // the empty field takes the keyboard
-    ASSERT_TRUE(shell.app->dialogs.site);
+    ASSERT_TRUE(shell.app->dialogs().site);
     h().type_text("Boiler house");
     frames();
     click("Create site");
@@ -246,9 +246,9 @@ TEST_F(TagDialog, AProjectMadeThroughItsDialogsSavesAndReopensByteForByte) {
 
     shell.app->queue(frame::act::AddPair{std::nullopt});
     frames();
-    ASSERT_TRUE(shell.app->dialogs.pair);
-    shell.app->dialogs.pair->via = "edge gateway · Modbus → MQTT";
-    shell.app->dialogs.pair->tolerance_text = "0.25";
+    ASSERT_TRUE(shell.app->dialogs().pair);
+    AppProbe::dialogs(*shell.app).pair->via = "edge gateway · Modbus → MQTT";
+    AppProbe::dialogs(*shell.app).pair->tolerance_text = "0.25";
     click("Add pair");
     shell.app->queue(frame::act::AddPair{std::string("supply_temp_2")});
     frames();
@@ -296,16 +296,16 @@ TEST_F(TagDialog, RefusedSaveKeepsTheEditorOpenWithTheReason) {
     project::ProjectTag reg = tag_named("", "boiler");
     reg.label = "t1";
     add_from(reg);
-    EXPECT_EQ(shell.app->dialogs.tag->id, "t1_2");
-    shell.app->dialogs.tag->id = "t1";
-    shell.app->dialogs.tag->id_edited = true;
+    EXPECT_EQ(shell.app->dialogs().tag->id, "t1_2");
+    AppProbe::dialogs(*shell.app).tag->id = "t1";
+    AppProbe::dialogs(*shell.app).tag->id_edited = true;
     click("Add tag");
-    ASSERT_TRUE(shell.app->dialogs.tag);
-    EXPECT_EQ(shell.app->dialogs.tag->error, "The project has a tag t1 already");
+    ASSERT_TRUE(shell.app->dialogs().tag);
+    EXPECT_EQ(shell.app->dialogs().tag->error, "The project has a tag t1 already");
     EXPECT_EQ(shell.app->project.tags.size(), 1u);
     EXPECT_FALSE(shell.app->project.dirty);
     click("Cancel");
-    EXPECT_FALSE(shell.app->dialogs.tag);
+    EXPECT_FALSE(shell.app->dialogs().tag);
     EXPECT_EQ(shell.app->project.tags.size(), 1u);
 }
 
@@ -316,12 +316,12 @@ TEST_F(TagDialog, RenamingATagCarriesTheNewIdIntoItsPairs) {
                                 {"p2", "p2", "other", "t1", "", std::nullopt}};
     shell.app->queue(frame::act::EditTag{"t1"});
     frames();
-    ASSERT_TRUE(shell.app->dialogs.tag);
+    ASSERT_TRUE(shell.app->dialogs().tag);
     EXPECT_TRUE(h().item("Save tag"));
-    shell.app->dialogs.tag->id = "t9";
-    shell.app->dialogs.tag->id_edited = true;
+    AppProbe::dialogs(*shell.app).tag->id = "t9";
+    AppProbe::dialogs(*shell.app).tag->id_edited = true;
     click("Save tag");
-    EXPECT_FALSE(shell.app->dialogs.tag);
+    EXPECT_FALSE(shell.app->dialogs().tag);
     ASSERT_EQ(shell.app->project.tags.size(), 2u);
     EXPECT_EQ(shell.app->project.tags[0].id, "t9") << "replaced in place";
     EXPECT_EQ(shell.app->project.tags[0].address, project::TagAddress(project::ModbusAddress{1, 40}));
@@ -342,21 +342,21 @@ TEST_F(TagDialog, CandidatesAreListedAndAPickFillsTheForm) {
     shell.frame();
     shell.app->queue(frame::act::AddTag{std::nullopt});
     frames(3);
-    ASSERT_TRUE(shell.app->dialogs.tag);
-    EXPECT_EQ(shell.app->dialogs.tag->connection, "boiler") << "the first connection is taken without a click";
+    ASSERT_TRUE(shell.app->dialogs().tag);
+    EXPECT_EQ(shell.app->dialogs().tag->connection, "boiler") << "the first connection is taken without a click";
     EXPECT_TRUE(h().item("Valve · 45"));
     click("Pump speed · 43");
-    const TagForm& form = *shell.app->dialogs.tag;
+    const TagForm& form = *shell.app->dialogs().tag;
     EXPECT_EQ(form.address, "43");
     EXPECT_EQ(form.label, "Pump speed");
     EXPECT_EQ(form.eu, "rpm");
     EXPECT_EQ(form.id, "pump_speed");
-    shell.app->dialogs.tag->address = "VAL";
-    shell.app->dialogs.tag->picked.reset();
+    AppProbe::dialogs(*shell.app).tag->address = "VAL";
+    AppProbe::dialogs(*shell.app).tag->picked.reset();
     frames();
     EXPECT_TRUE(h().item("Valve · 45"));
     EXPECT_FALSE(h().item("Pump speed · 43")) << "the typed text filters in any ASCII case";
-    shell.app->dialogs.tag->address = "nothing like it";
+    AppProbe::dialogs(*shell.app).tag->address = "nothing like it";
     frames();
     EXPECT_FALSE(h().item("Valve · 45"));
 }

@@ -135,9 +135,9 @@ TEST_F(TagsPage, EmptyStatesSayWhyAndOfferToAddATag) {
     EXPECT_FALSE(h().item("page-header")) << "no header strip without rows";
     click("Add tag");
     ASSERT_TRUE(h().item("Add tag"));
-    EXPECT_TRUE(shell.app->dialogs.tag) << "the tag editor opened";
+    EXPECT_TRUE(shell.app->dialogs().tag) << "the tag editor opened";
 
-    shell.app->dialogs.tag.reset();
+    halvex_test::AppProbe::dialogs(*shell.app).tag.reset();
     tag("elsewhere", "no-such-connection");
     frames();
     EXPECT_TRUE(shows(text(), "No tags in this build"));
@@ -224,17 +224,17 @@ TEST_F(TagsPage, AddPairProposesTheSelectedTagAndARowOpensItsPair) {
     halvex_test::AppProbe::fusion(*shell.app).selected = "pub";
     open(act::TagsView::Pairs);
     click("Add pair");
-    ASSERT_TRUE(shell.app->dialogs.pair);
-    EXPECT_EQ(shell.app->dialogs.pair->source, "pub");
-    EXPECT_FALSE(shell.app->dialogs.pair->editing);
+    ASSERT_TRUE(shell.app->dialogs().pair);
+    EXPECT_EQ(shell.app->dialogs().pair->source, "pub");
+    EXPECT_FALSE(shell.app->dialogs().pair->editing);
 
-    shell.app->dialogs.pair.reset();
+    halvex_test::AppProbe::dialogs(*shell.app).pair.reset();
     frames();
     pointer.click(row(0));
     pointer.click(row(0));
     frames();
-    ASSERT_TRUE(shell.app->dialogs.pair) << "a double click opens the pair's editor";
-    EXPECT_EQ(shell.app->dialogs.pair->editing, "p1");
+    ASSERT_TRUE(shell.app->dialogs().pair) << "a double click opens the pair's editor";
+    EXPECT_EQ(shell.app->dialogs().pair->editing, "p1");
 }
 
 TEST_F(TagsPage, TheRowMenusReachTheShellsDialogs) {
@@ -245,16 +245,16 @@ TEST_F(TagsPage, TheRowMenusReachTheShellsDialogs) {
     halvex_test::AppProbe::fusion(*shell.app).pending_menu = "t:src";
     frames(3);
     click("Delete…");
-    ASSERT_TRUE(shell.app->dialogs.deleting);
-    EXPECT_EQ(std::get<fusion::edit::DeleteTag>(*shell.app->dialogs.deleting).id, "src");
-    shell.app->dialogs.deleting.reset();
+    ASSERT_TRUE(shell.app->dialogs().deleting);
+    EXPECT_EQ(std::get<fusion::edit::DeleteTag>(*shell.app->dialogs().deleting).id, "src");
+    halvex_test::AppProbe::dialogs(*shell.app).deleting.reset();
 
     open(act::TagsView::Pairs);
     halvex_test::AppProbe::fusion(*shell.app).pending_menu = "p:p1";
     frames(3);
     click("Edit…");
-    ASSERT_TRUE(shell.app->dialogs.pair);
-    EXPECT_EQ(shell.app->dialogs.pair->editing, "p1");
+    ASSERT_TRUE(shell.app->dialogs().pair);
+    EXPECT_EQ(shell.app->dialogs().pair->editing, "p1");
 }
 
 TEST_F(TagsPage, NoPairsToCheckWithoutBothConnections) {

@@ -55,10 +55,10 @@ void confirm_delete(App& app, const DeleteTarget& target) {
                       std::string(tessel_ui::icons::trash_2), Tone::Good});
 }
 
-void show_delete_prompt(App& app, tessel_ui::Context& ctx) {
-    if (!app.dialogs.deleting) return;
-    DeleteTarget target = std::move(*app.dialogs.deleting);
-    app.dialogs.deleting.reset();
+void show_delete_prompt(std::optional<DeleteTarget>& record, App& app, tessel_ui::Context& ctx) {
+    if (!record) return;
+    DeleteTarget target = std::move(*record);
+    record.reset();
     const std::optional<fusion::edit::DeleteTexts> texts = fusion::edit::delete_texts(app.project, target);
     if (!texts) {
         forget_dialog(ctx, dialog_id);
@@ -93,7 +93,7 @@ void show_delete_prompt(App& app, tessel_ui::Context& ctx) {
         forget_dialog(ctx, dialog_id);
         return;
     }
-    app.dialogs.deleting = std::move(target);
+    record = std::move(target);
 }
 
 }  // namespace halvex::frame

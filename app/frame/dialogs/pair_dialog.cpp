@@ -61,10 +61,10 @@ void commit_pair(App& app, const std::optional<std::string>& editing, project::P
     app.notify(Notice{"Pair updated", detail, std::string(tessel_ui::icons::git_merge), Tone::Good});
 }
 
-void show_pair_dialog(App& app, tessel_ui::Context& ctx) {
-    if (!app.dialogs.pair) return;
-    PairForm form = std::move(*app.dialogs.pair);
-    app.dialogs.pair.reset();
+void show_pair_dialog(std::optional<PairForm>& record, App& app, tessel_ui::Context& ctx) {
+    if (!record) return;
+    PairForm form = std::move(*record);
+    record.reset();
 
     std::vector<std::string> options;
     for (const project::ProjectTag& tag : app.project.tags) options.push_back(tag.id);
@@ -133,7 +133,7 @@ void show_pair_dialog(App& app, tessel_ui::Context& ctx) {
         forget_dialog(ctx, dialog_id);
         return;
     }
-    app.dialogs.pair = std::move(form);
+    record = std::move(form);
 }
 
 }  // namespace halvex::frame

@@ -73,10 +73,10 @@ bool submit_site(project::Project& project, std::set<std::string, std::less<>>& 
     return true;
 }
 
-void show_site_prompt(App& app, tessel_ui::Context& ctx) {
-    if (!app.dialogs.site) return;
-    SiteDialog dialog = std::move(*app.dialogs.site);
-    app.dialogs.site.reset();
+void show_site_prompt(std::optional<SiteDialog>& record, App& app, tessel_ui::Context& ctx) {
+    if (!record) return;
+    SiteDialog dialog = std::move(*record);
+    record.reset();
     const bool renaming = dialog.site.has_value();
     bool submit = false;
     bool cancel_clicked = false;
@@ -109,7 +109,7 @@ void show_site_prompt(App& app, tessel_ui::Context& ctx) {
         forget_dialog(ctx, dialog_id);
         return;
     }
-    app.dialogs.site = std::move(dialog);
+    record = std::move(dialog);
 }
 
 }  // namespace halvex::frame

@@ -109,10 +109,10 @@ void commit_tag(App& app, const std::optional<std::string>& editing, project::Pr
     app.notify(Notice{"Tag updated", detail, std::string(tessel_ui::icons::tag), Tone::Good});
 }
 
-void show_tag_dialog(App& app, tessel_ui::Context& ctx) {
-    if (!app.dialogs.tag) return;
-    TagForm form = std::move(*app.dialogs.tag);
-    app.dialogs.tag.reset();
+void show_tag_dialog(std::optional<TagForm>& record, App& app, tessel_ui::Context& ctx) {
+    if (!record) return;
+    TagForm form = std::move(*record);
+    record.reset();
     fusion::edit::refresh_candidates(app.registry, form);
 
     const auto& connections = app.registry.connections();
@@ -201,7 +201,7 @@ void show_tag_dialog(App& app, tessel_ui::Context& ctx) {
         forget_dialog(ctx, dialog_id);
         return;
     }
-    app.dialogs.tag = std::move(form);
+    record = std::move(form);
 }
 
 }  // namespace halvex::frame

@@ -109,10 +109,10 @@ ImportReport run_import(App& app, const ImportList& preview) {
 
 }  // namespace
 
-void show_transfer_dialog(App& app, tessel_ui::Context& ctx) {
-    if (!app.dialogs.transfer) return;
-    TransferDialog dialog = std::move(*app.dialogs.transfer);
-    app.dialogs.transfer.reset();
+void show_transfer_dialog(std::optional<TransferDialog>& record, App& app, tessel_ui::Context& ctx) {
+    if (!record) return;
+    TransferDialog dialog = std::move(*record);
+    record.reset();
     const bool busy = app.file_dialog_busy();
     bool export_clicked = false;
     bool close_clicked = false;
@@ -169,12 +169,12 @@ void show_transfer_dialog(App& app, tessel_ui::Context& ctx) {
         forget_dialog(ctx, dialog_id);
         return;
     }
-    app.dialogs.transfer = std::move(dialog);
+    record = std::move(dialog);
 }
 
 void finish_export(App& app, const std::filesystem::path& path) {
-    if (!app.dialogs.transfer) app.dialogs.transfer.emplace();
-    TransferDialog& dialog = *app.dialogs.transfer;
+    if (!ShellAccess::dialogs(app).transfer) ShellAccess::dialogs(app).transfer.emplace();
+    TransferDialog& dialog = *ShellAccess::dialogs(app).transfer;
     hvx_core::Result<TransferText> file = write_transfer_file(app.registry, app.project.sites);
     if (!file) {
         dialog.preview_error = file.error();
@@ -194,8 +194,8 @@ void finish_export(App& app, const std::filesystem::path& path) {
 namespace halvex::frame {
 
 void finish_import(App& app, const std::filesystem::path& path) {
-    if (!app.dialogs.transfer) app.dialogs.transfer.emplace();
-    TransferDialog& dialog = *app.dialogs.transfer;
+    if (!ShellAccess::dialogs(app).transfer) ShellAccess::dialogs(app).transfer.emplace();
+    TransferDialog& dialog = *ShellAccess::dialogs(app).transfer;
     hvx_core::Result<std::string> text = hvx_core::read_file(path);
     if (!text) {
         dialog.preview_error = fmt::format("{}: {}", path.string(), text.error());
