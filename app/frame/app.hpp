@@ -16,6 +16,7 @@
 #include "fusion/gateway_round.hpp"
 #include "frame/app_action.hpp"
 #include "file_dialog/dialog_request.hpp"
+#include "frame/settings_edit.hpp"
 #include "frame/settings_writer.hpp"
 #include "frame/side/side_state.hpp"
 #include "frame/dialogs/delete_prompt.hpp"
@@ -223,8 +224,6 @@ public:
     PluginCtx shell_ctx();
     // Opens or selects the tab of `key` (a matching open tab is reused).
     void open_tab(TabKey key, bool activate = true);
-    // A settings change now.
-    void settings_changed();
     void queue(AppAction action) { actions_.push_back(std::move(action)); }
     // The side panel's section and whether it shows; the side actions change them.
     const SidePanelState& side() const { return side_; }
@@ -257,12 +256,17 @@ public:
     // Whether this frame's window is narrow (the side panel floats).
     bool narrow() const { return narrow_; }
 
-    // Registry and project
-    Registry registry;
-    project::Project project;
-
-    // Settings; views change them and call `settings_changed`.
-    Settings settings;
+    // The plug-ins and their merged connection list; the pump and the connection actions merge it
+    // again.
+    const Registry& registry() const { return registry_; }
+    // The open project; the actions, the file jobs and the dialogs' commits change it.
+    const project::Project& project() const { return project_; }
+    // The settings as they stand; the actions and the shell change them, the settings writer saves
+    // them.
+    const Settings& settings() const { return settings_; }
+    // A handle for code outside the shell that changes the settings: it writes them and marks them
+    // changed.
+    SettingsEdit edit_settings();
 
     // Raises `notice`, shown as the toast from the next frame on (a later one this frame replaces it).
     void notify(Notice notice) { notice_ = std::move(notice); }
@@ -304,6 +308,11 @@ private:
     // Writes the ready file once, after the first frame that is not laid out again.
     void write_ready(tessel_ui::Context& ctx);
 
+    // What the views read, handed to them const.
+    Registry registry_;
+    project::Project project_;
+    Settings settings_;
+
     // The views' own state, each handed to its view as it draws.
     SidePanelState side_;
     ProtocolPickerState picker_;
@@ -342,6 +351,9 @@ private:
     bool narrow_ = false;
     float content_width_ = 0;  // W of this frame
 
+    // A settings change now: the writer saves them a moment after the last one.
+    void settings_changed();
+
     // What each action does (apply_action.cpp).
     struct Applier;
 
@@ -352,6 +364,6 @@ private:
 
 // The window's size and maximised state into the settings, as the viewport reports them this frame;
 // a change of either marks the settings changed.
-void keep_window_size(App& app, const tessel_ui::ViewportInfo& viewport);
+void keep_window_size(SettingsEdit settings, const tessel_ui::ViewportInfo& viewport);
 
 }  // namespace halvex::frame

@@ -9,6 +9,8 @@
 namespace halvex::frame {
 
 struct ShellAccess {
+    static Registry& registry(App& app) { return app.registry_; }
+    static project::Project& project(App& app) { return app.project_; }
     static SidePanelState& side(App& app) { return app.side_; }
     static ExplorerState& explorer(App& app) { return app.explorer_; }
     static ProtocolPickerState& picker(App& app) { return app.picker_; }

@@ -41,8 +41,8 @@ void take_shortcuts(App& app, tessel_ui::Context& ctx) {
 
     bool page_saves = false;
     if (const model::Tab* tab = app.strip().active()) {
-        if (const auto owner = app.registry.index_for_tab(tab->key)) {
-            const std::optional<TabTitle> title = app.registry.plugin(*owner)->tab_title(tab->key);
+        if (const auto owner = app.registry().index_for_tab(tab->key)) {
+            const std::optional<TabTitle> title = app.registry().plugin(*owner)->tab_title(tab->key);
             page_saves = title && title->unsaved;
         }
     }

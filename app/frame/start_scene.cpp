@@ -40,7 +40,7 @@ void apply_start_scene(App& app, std::string_view name) {
         if (!app.strip().tabs.empty()) app.open_tab(app.strip().tabs.front().key, true);
     } else if (name == "addtag") {
         std::optional<project::ProjectTag> prefill;
-        if (app.registry.index_of_connection("linea")) {
+        if (app.registry().index_of_connection("linea")) {
             prefill.emplace();
             prefill->connection = "linea";
         }
@@ -50,9 +50,9 @@ void apply_start_scene(App& app, std::string_view name) {
     } else if (name == "newconn") ShellAccess::picker(app).open();
     else if (name == "palette") app.queue(act::TogglePalette{});
     else if (name == "mqtt-conn") {
-        if (const auto mqtt = app.registry.index_of_kind(ProtocolKind::Mqtt)) app.queue(act::NewConnection{*mqtt});
+        if (const auto mqtt = app.registry().index_of_kind(ProtocolKind::Mqtt)) app.queue(act::NewConnection{*mqtt});
     } else if (name == "opc-conn") {
-        if (const auto opc = app.registry.index_of_kind(ProtocolKind::OpcUa)) app.queue(act::NewConnection{*opc});
+        if (const auto opc = app.registry().index_of_kind(ProtocolKind::OpcUa)) app.queue(act::NewConnection{*opc});
     }
     // "transfer" opens the connections transfer dialog, which comes with the project's dialogs.
     app.drain_actions();

@@ -18,17 +18,20 @@
 
 namespace halvex::frame {
 
-void keep_window_size(App& app, const tessel_ui::ViewportInfo& viewport) {
-    const bool maximized_before = app.settings.maximized;
-    const auto window_before = app.settings.window;
-    app.settings.maximized = viewport.maximized;
+void keep_window_size(SettingsEdit settings, const tessel_ui::ViewportInfo& viewport) {
+    const bool maximized = viewport.maximized;
+    auto window = settings.settings().window;
     // A maximised window never overwrites the remembered normal size.
-    if (!app.settings.maximized) {
+    if (!maximized) {
         const float w = std::round(viewport.inner_width);
         const float h = std::round(viewport.inner_height);
-        if (w > 0 && h > 0) app.settings.window = {w, h};
+        if (w > 0 && h > 0) window = {w, h};
     }
-    if (app.settings.maximized != maximized_before || app.settings.window != window_before) app.settings_changed();
+    if (maximized == settings.settings().maximized && window == settings.settings().window) return;
+    settings.change([&](Settings& s) {
+        s.maximized = maximized;
+        s.window = window;
+    });
 }
 
 void App::update(tessel_ui::Context& ctx) {
@@ -42,7 +45,7 @@ void App::update(tessel_ui::Context& ctx) {
     // The pump has measured the window for this frame; a narrow window floats the side panel.
     const float w = content_width_;
     const bool floating = narrow_;
-    const float width = side_width(side_transient_width(ctx), settings.side_width, w);
+    const float width = side_width(side_transient_width(ctx), settings_.side_width, w);
     const Areas areas = layout_areas(ctx.screen_rect(), side_.visible(), width, floating);
     const tessel_ui::theme::Colours& colours = ctx.colours();
 
@@ -58,8 +61,8 @@ void App::update(tessel_ui::Context& ctx) {
     panel(ctx, "hvx-central", areas.central, colours.panel, [&](tessel_ui::Ui& ui) { tab_strip(ui); });
     if (side_.visible() && floating) side_panel(ctx, areas, side_body);
     if (side_.visible()) {
-        if (const std::optional<float> committed = side_edge(settings.side_width, ctx, areas, w)) {
-            settings.side_width = *committed;
+        if (const std::optional<float> committed = side_edge(settings_.side_width, ctx, areas, w)) {
+            settings_.side_width = *committed;
             settings_changed();
         }
     }
@@ -71,8 +74,8 @@ void App::update(tessel_ui::Context& ctx) {
     drain_actions();
     if (ctx.dark() != dark_) ctx.set_dark(dark_);
 
-    keep_window_size(*this, ctx.viewport());
-    if (const auto after = settings_writer_.poll(settings, settings_path_, services_.clocks.monotonic()))
+    keep_window_size(edit_settings(), ctx.viewport());
+    if (const auto after = settings_writer_.poll(settings_, settings_path_, services_.clocks.monotonic()))
         ctx.request_repaint_after(*after);
 
     write_ready(ctx);
@@ -94,8 +97,8 @@ void App::on_exit(tessel_ui::Context& /*ctx*/) { on_exit(); }
 void App::on_exit() {
     if (exited_) return;
     exited_ = true;
-    for (const auto& plugin : registry.plugins()) plugin->shutdown();
-    settings_writer_.finish(settings, settings_path_);
+    for (const auto& plugin : registry_.plugins()) plugin->shutdown();
+    settings_writer_.finish(settings_, settings_path_);
 }
 
 }  // namespace halvex::frame

@@ -123,9 +123,9 @@ std::optional<std::size_t> reveal(std::optional<std::string>& seen, const std::o
 
 void tags_segment(Ui& ui, frame::FusionState& state, const frame::App& app, std::vector<AppAction>& queue,
                   PageCache& cache) {
-    const project::Project& project = app.project;
+    const project::Project& project = app.project();
     TagRowCache& rows = cache.tags;
-    rows.follow(project.tags, app.registry);
+    rows.follow(project.tags, app.registry());
     if (rows.size() == 0) {
         if (project.tags.empty())
             empty(ui, &queue, app, icons::tag, "No tags yet",
@@ -145,7 +145,7 @@ void tags_segment(Ui& ui, frame::FusionState& state, const frame::App& app, std:
     std::vector<AppAction> actions;
     const std::int64_t now = std::int64_t(app.now_ms());
     const widgets::GridOutput out =
-        tag_rows(ui, in, rows.size(), [&](std::size_t i) -> const TagValueRow& { return rows.fresh(i, project.tags, app.registry); },
+        tag_rows(ui, in, rows.size(), [&](std::size_t i) -> const TagValueRow& { return rows.fresh(i, project.tags, app.registry()); },
                  now, actions);
     if (out.clicked && *out.clicked < rows.size()) cache.seen_tag = state.selected = rows.at(*out.clicked).id;
     if (out.double_clicked && *out.double_clicked < rows.size() && rows.at(*out.double_clicked).has_source)
@@ -172,7 +172,7 @@ void pairs_segment(Ui& ui, frame::FusionState& state, const frame::App& app, std
     // The round's copies of the pairs and tags are the project's (the pump compared them this frame),
     // so a result that resolved in the round resolves now.
     const auto fresh = [&](std::size_t i) -> const PairCheck& {
-        gateway::assign_pair_check(checks[i], round.pair_of(i), round.tags(), app.registry, state.tag_history, now);
+        gateway::assign_pair_check(checks[i], round.pair_of(i), round.tags(), app.registry(), state.tag_history, now);
         return checks[i];
     };
     const std::size_t n = checks.size();
@@ -207,9 +207,9 @@ void pairs_segment(Ui& ui, frame::FusionState& state, const frame::App& app, std
 }
 
 void file_segment(Ui& ui, const frame::App& app) {
-    page_header(ui, "", "", app.project.location_text(app.home()),
+    page_header(ui, "", "", app.project().location_text(app.home()),
                 "NodeIds by namespace URI · secrets never in this file");
-    project_file_preview(ui, project::yaml::write(app.project));
+    project_file_preview(ui, project::yaml::write(app.project()));
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ struct Chooser : ::testing::Test {
     Pointer pointer{shell};
 
     Chooser() {
-        shell.app->registry.merge_connections();
+        AppProbe::registry(*shell.app).merge_connections();
         shell.frame();
     }
     tessel_ui::testing::Harness& h() { return shell.harness(); }
@@ -44,7 +44,7 @@ struct Chooser : ::testing::Test {
 };
 
 TEST_F(Chooser, RowsCountTheSavedConnectionsOfEachProtocolInRegistryOrder) {
-    const std::vector<frame::ProtocolChoice> rows = frame::protocol_choices(shell.app->registry);
+    const std::vector<frame::ProtocolChoice> rows = frame::protocol_choices(shell.app->registry());
     ASSERT_EQ(rows.size(), 3u);
     const std::pair<std::string_view, std::string_view> expected[] = {{"Modbus", "2 saved"}, {"OPC UA", "0 saved"},
                                                                       {"MQTT", "1 saved"}};

@@ -105,7 +105,7 @@ struct DeletePrompt : ::testing::Test, ShellDriver {
     frame::App& app = *shell.app;
 
     DeletePrompt() : ShellDriver({{ProtocolKind::Modbus, {summary("boiler")}}}) {
-        app.project = plant();
+        AppProbe::project(app) = plant();
         shell.frame();
     }
 };
@@ -119,16 +119,16 @@ TEST_F(DeletePrompt, ConfirmingATagDeletesItWithItsPairsAndKeepsThePageInStep) {
     act(frame::act::ConfirmDeleteTag{"t3"});
     ASSERT_TRUE(app.dialogs().deleting);
     ASSERT_TRUE(h().item("Delete tag"));
-    EXPECT_FALSE(app.project.dirty) << "asking changes nothing";
+    EXPECT_FALSE(app.project().dirty) << "asking changes nothing";
     click("Delete tag");
 
     EXPECT_FALSE(app.dialogs().deleting);
-    ASSERT_EQ(app.project.tags.size(), 3u);
-    EXPECT_EQ(app.project.tags[2].id, "t4");
-    ASSERT_EQ(app.project.pairs.size(), 2u);
-    EXPECT_EQ(app.project.pairs[0].id, "a");
-    EXPECT_EQ(app.project.pairs[1].id, "d");
-    EXPECT_TRUE(app.project.dirty);
+    ASSERT_EQ(app.project().tags.size(), 3u);
+    EXPECT_EQ(app.project().tags[2].id, "t4");
+    ASSERT_EQ(app.project().pairs.size(), 2u);
+    EXPECT_EQ(app.project().pairs[0].id, "a");
+    EXPECT_EQ(app.project().pairs[1].id, "d");
+    EXPECT_TRUE(app.project().dirty);
     EXPECT_FALSE(app.fusion().selected) << "the deleted tag was selected";
     EXPECT_FALSE(app.fusion().selected_pair) << "the selected pair went with it";
     EXPECT_FALSE(app.fusion().tag_history.contains("t3"));
@@ -152,7 +152,7 @@ TEST_F(DeletePrompt, ASelectionThatSurvivesStays) {
     frame::confirm_delete(app, DeletePair{"a"});
     EXPECT_FALSE(app.fusion().selected_pair);
     EXPECT_EQ(app.fusion().selected, "t1") << "deleting a pair leaves the tag selection";
-    EXPECT_EQ(app.project.tags.size(), 3u);
+    EXPECT_EQ(app.project().tags.size(), 3u);
 }
 
 TEST_F(DeletePrompt, TheToastCountsThePairsThatWentWithTheTag) {
@@ -181,8 +181,8 @@ TEST_F(DeletePrompt, TheToastCountsThePairsThatWentWithTheTag) {
 }
 
 TEST_F(DeletePrompt, CancelEscapeAndTheCloseButtonDeleteNothing) {
-    app.project.dirty = true;
-    const project::Project before = app.project;
+    AppProbe::project(app).dirty = true;
+    const project::Project before = app.project();
     act(frame::act::ConfirmDeletePair{"c"});
     ASSERT_TRUE(h().item("Delete pair"));
     click("Cancel");
@@ -203,19 +203,19 @@ TEST_F(DeletePrompt, CancelEscapeAndTheCloseButtonDeleteNothing) {
     h().mouse_up();
     frames();
     EXPECT_FALSE(app.dialogs().deleting) << "a click on the backdrop";
-    EXPECT_EQ(app.project, before) << "unchanged, and still marked changed";
+    EXPECT_EQ(app.project(), before) << "unchanged, and still marked changed";
 }
 
 TEST_F(DeletePrompt, AnItemGoneMeanwhileClosesThePromptSilently) {
     act(frame::act::ConfirmDeletePair{"c"});
     ASSERT_TRUE(app.dialogs().deleting);
-    app.project.pairs.pop_back();
-    app.project.pairs.erase(app.project.pairs.begin() + 2);
+    AppProbe::project(app).pairs.pop_back();
+    AppProbe::project(app).pairs.erase(AppProbe::project(app).pairs.begin() + 2);
     frames();
     EXPECT_FALSE(app.dialogs().deleting);
     EXPECT_FALSE(h().item("Delete pair"));
-    EXPECT_EQ(app.project.pairs.size(), 2u);
-    EXPECT_FALSE(app.project.dirty);
+    EXPECT_EQ(app.project().pairs.size(), 2u);
+    EXPECT_FALSE(app.project().dirty);
 
     act(frame::act::ConfirmDeleteTag{"t1"});
     act(frame::act::ConfirmDeletePair{"a"});

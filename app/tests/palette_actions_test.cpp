@@ -17,7 +17,7 @@ struct PaletteActions : ::testing::Test {
     ShellFixture shell{{{ProtocolKind::Modbus, {summary("boiler")}}, {ProtocolKind::Mqtt, {}}}};
 
     PaletteActions() {
-        shell.app->registry.merge_connections();
+        AppProbe::registry(*shell.app).merge_connections();
         shell.frame();
     }
     void frames(int n = 2) {

@@ -24,7 +24,7 @@ using namespace halvex;
 
 struct ProjectDialogs : ::testing::Test, ShellDriver {
     ProjectDialogs() : ShellDriver({{ProtocolKind::Modbus, {summary("linea", ProtocolKind::Modbus, LinkState::NotConnected)}}}) {
-        shell.app->project.sites = {{"bench", "Test bench"}, {"empty", "Spare site"}};
+        AppProbe::project(*shell.app).sites = {{"bench", "Test bench"}, {"empty", "Spare site"}};
         shell.frame();
     }
     void press(tessel_ui::Key key, tessel_ui::Mods mods = tessel_ui::mods::none) {
@@ -43,7 +43,7 @@ struct ProjectDialogs : ::testing::Test, ShellDriver {
     // Whether the explorer (not the home page) shows a row with this text.
     bool in_explorer(std::string_view row) {
         const auto item = h().item(row);
-        return item && item->rect.max.x <= 40 + shell.app->settings.side_width + 1;
+        return item && item->rect.max.x <= 40 + shell.app->settings().side_width + 1;
     }
     void open_new_site() {
         click(std::string(tessel_ui::icons::folder_plus) + "New site");
@@ -61,15 +61,15 @@ TEST_F(ProjectDialogs, ANewSiteNamedInThePromptJoinsTheProjectAndShowsOpen) {
     press(tessel_ui::Key::Enter);
 
     EXPECT_FALSE(shell.app->dialogs().site) << "closed";
-    ASSERT_EQ(shell.app->project.sites.size(), 3u);
-    EXPECT_EQ(shell.app->project.sites[2], (project::ProjectSite{"cold-rooms-line-b", "Cold rooms, line B"}));
+    ASSERT_EQ(shell.app->project().sites.size(), 3u);
+    EXPECT_EQ(shell.app->project().sites[2], (project::ProjectSite{"cold-rooms-line-b", "Cold rooms, line B"}));
     EXPECT_TRUE(shell.app->explorer().expanded.contains("s:cold-rooms-line-b"));
-    EXPECT_TRUE(shell.app->project.dirty);
+    EXPECT_TRUE(shell.app->project().dirty);
     EXPECT_TRUE(in_explorer("Cold rooms, line B"));
 }
 
 TEST_F(ProjectDialogs, ARefusedNameShowsTheRuleAndChangesNothing) {
-    const auto before = shell.app->project.sites;
+    const auto before = shell.app->project().sites;
     open_new_site();
     press(tessel_ui::Key::Enter);  // Enter submits even an empty name
     ASSERT_TRUE(shell.app->dialogs().site) << "stays open";
@@ -80,13 +80,13 @@ TEST_F(ProjectDialogs, ARefusedNameShowsTheRuleAndChangesNothing) {
     press(tessel_ui::Key::Enter);
     ASSERT_TRUE(shell.app->dialogs().site);
     EXPECT_EQ(shell.app->dialogs().site->error, "There is a site named spare SITE already");
-    EXPECT_EQ(shell.app->project.sites, before);
-    EXPECT_FALSE(shell.app->project.dirty);
+    EXPECT_EQ(shell.app->project().sites, before);
+    EXPECT_FALSE(shell.app->project().dirty);
 
     // Escape closes without a change and forgets the words.
     press(tessel_ui::Key::Escape);
     EXPECT_FALSE(shell.app->dialogs().site);
-    EXPECT_EQ(shell.app->project.sites, before);
+    EXPECT_EQ(shell.app->project().sites, before);
     open_new_site();
     EXPECT_FALSE(shell.app->dialogs().site->error);
     EXPECT_TRUE(shell.app->dialogs().site->name.empty());
@@ -97,7 +97,7 @@ TEST_F(ProjectDialogs, ARefusedNameShowsTheRuleAndChangesNothing) {
     pointer.click(h().rect("Spare site").centre());
     frames();
     EXPECT_FALSE(shell.app->dialogs().site);
-    EXPECT_EQ(shell.app->project.sites, before);
+    EXPECT_EQ(shell.app->project().sites, before);
     EXPECT_EQ(shell.app->explorer().expanded, open_nodes) << "the site row under the backdrop did not toggle";
 }
 
@@ -114,9 +114,9 @@ TEST_F(ProjectDialogs, RenamingFromTheSiteMenuKeepsTheId) {
     type("TEST BENCH");
     press(tessel_ui::Key::Enter);
     EXPECT_FALSE(shell.app->dialogs().site);
-    EXPECT_EQ(shell.app->project.sites[0], (project::ProjectSite{"bench", "TEST BENCH"}));
-    EXPECT_EQ(shell.app->project.sites.size(), 2u);
-    EXPECT_TRUE(shell.app->project.dirty);
+    EXPECT_EQ(shell.app->project().sites[0], (project::ProjectSite{"bench", "TEST BENCH"}));
+    EXPECT_EQ(shell.app->project().sites.size(), 2u);
+    EXPECT_TRUE(shell.app->project().dirty);
 }
 
 TEST_F(ProjectDialogs, RenamingASiteKnownOnlyToConnectionsAddsIt) {
@@ -126,7 +126,7 @@ TEST_F(ProjectDialogs, RenamingASiteKnownOnlyToConnectionsAddsIt) {
     EXPECT_EQ(shell.app->dialogs().site->name, "hall") << "an id naming no site stands for its name";
     click("Rename");
     EXPECT_FALSE(shell.app->dialogs().site);
-    EXPECT_EQ(shell.app->project.sites.back(), (project::ProjectSite{"hall", "hall"}));
+    EXPECT_EQ(shell.app->project().sites.back(), (project::ProjectSite{"hall", "hall"}));
 }
 
 TEST(NewSiteId, MadeFromTheNameAndUniqueInTheProject) {

@@ -99,15 +99,15 @@ TEST(ShellActions, ShowSideTogglesAndKeepsTheSettingsInStep) {
     app.queue(act::ShowSide{true, halvex::SideSection::Problems});
     app.drain_actions();
     EXPECT_TRUE(app.side().visible());
-    EXPECT_EQ(app.settings.side, "problems");
+    EXPECT_EQ(app.settings().side, "problems");
     app.queue(act::ShowSide{true, halvex::SideSection::Problems});
     app.drain_actions();
     EXPECT_FALSE(app.side().visible());
-    EXPECT_FALSE(app.settings.side_visible);
+    EXPECT_FALSE(app.settings().side_visible);
     EXPECT_EQ(AppProbe::settings_writer(app).dirty_since(), shell.mono);
     app.queue(act::ToggleTheme{});
     app.drain_actions();
-    EXPECT_EQ(app.settings.dark, app.dark());
+    EXPECT_EQ(app.settings().dark, app.dark());
     EXPECT_FALSE(app.dark());
 
     // Browsing shows the browse section as the user's own choice; a narrow window's palette hides
@@ -115,17 +115,17 @@ TEST(ShellActions, ShowSideTogglesAndKeepsTheSettingsInStep) {
     app.queue(act::BrowseConnection{"a"});
     app.drain_actions();
     EXPECT_TRUE(app.side().shows(halvex::SideSection::Browse));
-    EXPECT_EQ(app.settings.side, "browse");
-    EXPECT_TRUE(app.settings.side_visible);
+    EXPECT_EQ(app.settings().side, "browse");
+    EXPECT_TRUE(app.settings().side_visible);
     AppProbe::narrow(app) = true;
     app.queue(act::Navigate{std::nullopt, halvex::nav::Section{halvex::SideSection::Problems}});
     app.drain_actions();
     EXPECT_TRUE(app.side().shows(halvex::SideSection::Problems));
-    EXPECT_EQ(app.settings.side, "problems");
+    EXPECT_EQ(app.settings().side, "problems");
     app.queue(act::Navigate{std::nullopt, halvex::OpenTab{halvex::TabKey::make("tags")}});
     app.drain_actions();
     EXPECT_FALSE(app.side().visible());
-    EXPECT_TRUE(app.settings.side_visible) << "the next start shows the panel again";
+    EXPECT_TRUE(app.settings().side_visible) << "the next start shows the panel again";
 }
 
 TEST(ShellActions, NavigateQueuesItsTargetForTheNextRoundOfTheSameDrain) {
@@ -176,7 +176,7 @@ TEST(ShellActions, ToastsOfTheDispatcher) {
                           summary("b", ProtocolKind::Modbus, LinkState::Connected, "two"),
                           summary("c", ProtocolKind::Modbus, LinkState::Connected, "one")}}}};
     App& app = *shell.app;
-    app.project.sites = {{"one", "Hall one"}, {"two", "Hall two"}, {"spare", "Spare"}};
+    AppProbe::project(app).sites = {{"one", "Hall one"}, {"two", "Hall two"}, {"spare", "Spare"}};
     ON_CALL(*shell.mocks[0], move_connection(testing::_, testing::_, testing::_))
         .WillByDefault([](halvex::PluginCtx&, std::string_view id, std::string_view) -> hvx_core::Status {
             if (id == "b") return hvx_core::fail("the connection is read-only");
@@ -219,7 +219,7 @@ TEST(ShellActions, ToastsOfTheDispatcher) {
         EXPECT_EQ(app.notice()->kind, c.tone) << c.title;
         AppProbe::now_ms(app) += 1500;  // the recording runs 1.5 s
     }
-    EXPECT_EQ(app.project.sites, (std::vector<halvex::project::ProjectSite>{{"one", "Hall one"}, {"two", "Hall two"}}));
+    EXPECT_EQ(app.project().sites, (std::vector<halvex::project::ProjectSite>{{"one", "Hall one"}, {"two", "Hall two"}}));
     EXPECT_TRUE(app.explorer().expanded.contains("s:one")) << "the moved connection is shown";
 }
 

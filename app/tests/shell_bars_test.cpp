@@ -54,7 +54,7 @@ TEST(ShellBars, TheProblemCountShowsTheProblemsSectionAndTheSettingsMenuSwitches
     ASSERT_TRUE(shell.harness().item("Switch to light theme"));
     pointer.click("Switch to light theme");
     EXPECT_FALSE(shell.app->dark());
-    EXPECT_FALSE(shell.app->settings.dark);
+    EXPECT_FALSE(shell.app->settings().dark);
 }
 
 TEST(ShellBars, TheRecordButtonRecordsTheActiveTabsConnection) {
@@ -74,7 +74,7 @@ TEST(ShellBars, TheRecordButtonRecordsTheActiveTabsConnection) {
 
 TEST(ShellBars, TheConnectionSegmentsOpenTheConnectionMenus) {
     ShellFixture shell({{ProtocolKind::Modbus, {summary("pump"), summary("press")}}});
-    shell.app->project.sites = {{"bench", "Bench"}, {"annex", "Annex"}};
+    AppProbe::project(*shell.app).sites = {{"bench", "Bench"}, {"annex", "Annex"}};
     ShellMock& modbus = *shell.mocks[0];
     ON_CALL(modbus, default_item(_)).WillByDefault([](std::string_view id) { return view_of(std::string(id)); });
     ON_CALL(modbus, tab_title(_)).WillByDefault(Return(TabTitle{tessel_ui::icons::table, "Unit 1"}));
@@ -117,7 +117,7 @@ TEST(ShellBars, TheConnectionSegmentsOpenTheConnectionMenus) {
 
 TEST(ShellBars, ABarMenuClosesOnlyWhenAnEntryIsChosen) {
     ShellFixture shell({{ProtocolKind::Modbus, {summary("pump")}}});
-    shell.app->project.sites = {{"bench", "Bench"}, {"annex", "Annex"}};
+    AppProbe::project(*shell.app).sites = {{"bench", "Bench"}, {"annex", "Annex"}};
     ShellMock& modbus = *shell.mocks[0];
     ON_CALL(modbus, tab_title(_)).WillByDefault(Return(TabTitle{tessel_ui::icons::table, "Unit 1"}));
     // The plug-in's own entry, unavailable for now.

@@ -45,7 +45,7 @@ TEST(AppCreate, BuildsFromAFactoryListThatHoldsOnlyAMockPlugIn) {
     // runs the pump: two frames tick the plug-in at least twice.
     EXPECT_CALL(*mock, tick(testing::_, testing::_)).Times(testing::AtLeast(2));
     for (int i = 0; i < 2; ++i) harness.frame_raw([&](tessel_ui::Context& ctx) { app->update(ctx); });
-    EXPECT_EQ(app->registry.connections().size(), 1u);
+    EXPECT_EQ(app->registry().connections().size(), 1u);
     EXPECT_TRUE(app->explorer().expanded.contains("s:hall")) << "the mock's site shows in the explorer";
 
     // The file chooser reaches the plug-ins through their context once the shell has one.
@@ -81,8 +81,8 @@ TEST(AppCreate, ACrashBeatsABrokenProjectOnceThenTheProjectsNoticeShows) {
     EXPECT_EQ(first->notice()->title, "Halvex closed unexpectedly");
     EXPECT_EQ(first->notice()->body, "~/data/crash/crash-250.txt");
     EXPECT_EQ(hvx_test::read_text(crash / "seen"), "250");
-    EXPECT_EQ(first->project.name, project::Project::sample().name) << "the sample stands in";
-    EXPECT_EQ(first->settings.last_project, settings.last_project) << "the broken path stays";
+    EXPECT_EQ(first->project().name, project::Project::sample().name) << "the sample stands in";
+    EXPECT_EQ(first->settings().last_project, settings.last_project) << "the broken path stays";
     EXPECT_EQ(first->side().section(), SideSection::Recordings);
     EXPECT_FALSE(first->side().visible());
     EXPECT_FALSE(first->dark());

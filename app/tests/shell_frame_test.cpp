@@ -94,7 +94,7 @@ TEST(ShellFrame, GatewayRoundsRunFourTimesASecondAndTellPluginsOnlyOfChanges) {
     ShellFixture shell{{{ProtocolKind::Modbus, {summary("plc")}}, {ProtocolKind::Mqtt, {}}}};
     auto& mb = *shell.mocks[0];
     auto& mq = *shell.mocks[1];
-    project::Project& p = shell.app->project;
+    project::Project& p = AppProbe::project(*shell.app);
     p.tags = {{"src", "Source", "plc", "", project::ModbusAddress{1, 0}},
               {"src", "Second with the same id", "plc", "", project::ModbusAddress{1, 1}},
               {"pub", "Published", "plc", "", project::ModbusAddress{1, 2}}};
@@ -149,7 +149,7 @@ TEST(ShellFrame, GatewayRoundsRunFourTimesASecondAndTellPluginsOnlyOfChanges) {
 TEST(ShellFrame, AGatewayRoundOfManyPairsIsSpreadOverFrames) {
     ShellFixture shell{{{ProtocolKind::Modbus, {summary("plc")}}}};
     auto& mb = *shell.mocks[0];
-    project::Project& p = shell.app->project;
+    project::Project& p = AppProbe::project(*shell.app);
     constexpr std::size_t pairs = 640;
     for (std::size_t i = 0; i < pairs; ++i) {
         p.tags.push_back({"s" + std::to_string(i), "Source", "plc", "", project::ModbusAddress{1, std::uint16_t(i)}});

@@ -50,10 +50,10 @@ protected:
         t.connection = std::move(connection);
         t.eu = "°C";
         t.address = project::ModbusAddress{1, 100};
-        shell.app->project.tags.push_back(std::move(t));
+        halvex_test::AppProbe::project(*shell.app).tags.push_back(std::move(t));
     }
     void pair(std::string id, std::string source, std::string published, std::string via = {}) {
-        shell.app->project.pairs.push_back(project::ProjectPair{id, id + " label", std::move(source), std::move(published),
+        halvex_test::AppProbe::project(*shell.app).pairs.push_back(project::ProjectPair{id, id + " label", std::move(source), std::move(published),
                                                                 std::move(via), std::nullopt});
     }
     void value(const std::string& id, double v, std::vector<Decoding> decodings = {}) {

@@ -124,7 +124,7 @@ struct TransferImport : ::testing::Test {
         project.sites = {{"bench", "Test bench"}};
         app = std::make_unique<frame::App>(Registry::from_entries(std::move(entries)), std::move(project), Settings{},
                                            std::nullopt);
-        app->registry.merge_connections();
+        AppProbe::registry(*app).merge_connections();
         frames();
     }
     void frames(int n = 2) {
@@ -191,12 +191,12 @@ TEST_F(TransferImport, OneRefusedEntryGivesAnAmberReportAWarningToastAndOnlyTheI
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Brokennotsaved:theportistaken"), lines.end()) << "its problem";
 
     // Only the site of the connection that was saved joins the project, under the file's name for it.
-    EXPECT_EQ(app->project.sites,
+    EXPECT_EQ(app->project().sites,
               (std::vector<project::ProjectSite>{{"bench", "Test bench"}, {"hall", "Hall"}}));
-    EXPECT_TRUE(app->project.dirty);
+    EXPECT_TRUE(app->project().dirty);
     EXPECT_TRUE(app->explorer().expanded.contains("s:hall"));
-    ASSERT_TRUE(app->registry.summary("imported-1"));
-    EXPECT_EQ(app->registry.summary("imported-1")->name, "Boiler");
+    ASSERT_TRUE(app->registry().summary("imported-1"));
+    EXPECT_EQ(app->registry().summary("imported-1")->name, "Boiler");
 
     // The title, the upload glyph centred beside both lines, then the detail.
     EXPECT_EQ(toast_text(), (std::vector<std::string>{"Imported1connection", std::string(tessel_ui::icons::upload),
@@ -255,8 +255,8 @@ TEST_F(TransferImport, EveryEntrySavedGivesAGreenReportWithTheRemarks) {
     EXPECT_TRUE(dialog.report->problems.empty()) << "a remark is no problem: the summary stays green";
     EXPECT_EQ(dialog.report->notes, (std::vector<std::string>{"C: Map x is not in the maps folder"}));
     EXPECT_EQ(dialog.report->imported.size(), 3u);
-    EXPECT_EQ(app->project.sites.size(), 1u) << "no site listed in the file, none brought";
-    EXPECT_FALSE(app->project.dirty);
+    EXPECT_EQ(app->project().sites.size(), 1u) << "no site listed in the file, none brought";
+    EXPECT_FALSE(app->project().dirty);
     EXPECT_EQ(toast_text().front(), "Imported3connections");
 }
 

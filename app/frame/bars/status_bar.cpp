@@ -8,7 +8,7 @@
 namespace halvex::frame {
 
 void status_bar(App& app, std::vector<AppAction>& out, tessel_ui::Ui& ui) {
-    const StatusBarModel model = status_bar_model(app.registry, app.strip(), app.project.file_name(), app.dark());
+    const StatusBarModel model = status_bar_model(app.registry(), app.strip(), app.project().file_name(), app.dark());
     show_status_bar(ui, model, bar_menus(app, out), out);
 }
 

@@ -9,9 +9,9 @@
 namespace halvex::frame {
 
 void top_bar(App& app, std::vector<AppAction>& out, tessel_ui::Ui& ui, float content_width) {
-    const std::vector<Crumb> crumbs = breadcrumb(app.registry, app.strip(), app.project.file_name());
+    const std::vector<Crumb> crumbs = breadcrumb(app.registry(), app.strip(), app.project().file_name());
     TopBarInputs in;
-    in.active = model::active_connection(app.registry, app.strip());
+    in.active = model::active_connection(app.registry(), app.strip());
     in.breadcrumb = crumbs;
     if (app.recording()) in.recording = app.recording()->second;
     in.now_ms = app.now_ms();

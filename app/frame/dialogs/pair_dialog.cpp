@@ -41,7 +41,7 @@ std::optional<std::string> chosen(const std::vector<std::string>& options, std::
 }  // namespace
 
 void commit_pair(App& app, const std::optional<std::string>& editing, project::ProjectPair pair) {
-    project::Project& project = app.project;
+    project::Project& project = ShellAccess::project(app);
     FusionState& fusion = ShellAccess::fusion(app);
     const std::string detail = fmt::format("{} → {} · Ctrl S saves the project", pair.source, pair.published);
     fusion.view = act::TagsView::Pairs;
@@ -67,7 +67,7 @@ void show_pair_dialog(std::optional<PairForm>& record, App& app, tessel_ui::Cont
     record.reset();
 
     std::vector<std::string> options;
-    for (const project::ProjectTag& tag : app.project.tags) options.push_back(tag.id);
+    for (const project::ProjectTag& tag : app.project().tags) options.push_back(tag.id);
     std::size_t source = option_of(options, form.source);
     std::size_t published = option_of(options, form.published);
 
@@ -110,7 +110,7 @@ void show_pair_dialog(std::optional<PairForm>& record, App& app, tessel_ui::Cont
             tessel_ui::widgets::ButtonSpec confirm;
             confirm.label = adding ? "Add pair" : "Save pair";
             confirm.kind = tessel_ui::widgets::ButtonKind::Primary;
-            confirm.enabled = app.project.tags.size() >= 2;
+            confirm.enabled = app.project().tags.size() >= 2;
             if (tessel_ui::widgets::button(footer, confirm).clicked_or_activated() && confirm.enabled) save = true;
             tessel_ui::widgets::ButtonSpec cancel_button;
             cancel_button.label = "Cancel";
@@ -121,7 +121,7 @@ void show_pair_dialog(std::optional<PairForm>& record, App& app, tessel_ui::Cont
     form.source = chosen(options, source);
     form.published = chosen(options, published);
     if (save) {
-        hvx_core::Result<project::ProjectPair> pair = fusion::edit::save_pair_form(form, app.project);
+        hvx_core::Result<project::ProjectPair> pair = fusion::edit::save_pair_form(form, app.project());
         if (pair) {
             commit_pair(app, form.editing, std::move(*pair));
             forget_dialog(ctx, dialog_id);

@@ -104,7 +104,7 @@ void show_site_prompt(std::optional<SiteDialog>& record, App& app, tessel_ui::Co
             cancel_button.label = "Cancel";
             if (tessel_ui::widgets::button(footer, cancel_button).clicked_or_activated()) cancel_clicked = true;
         });
-    const bool done = submit && submit_site(app.project, ShellAccess::explorer(app).expanded, dialog);
+    const bool done = submit && submit_site(ShellAccess::project(app), ShellAccess::explorer(app).expanded, dialog);
     if (done || dismissed || cancel_clicked) {
         forget_dialog(ctx, dialog_id);
         return;

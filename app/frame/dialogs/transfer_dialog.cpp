@@ -89,15 +89,16 @@ void report_lines(tessel_ui::Ui& ui, const ImportReport& report) {
 // shows them opened in the explorer, then tells the user in the toast.
 ImportReport run_import(App& app, const ImportList& preview) {
     PluginCtx plugin_ctx = app.shell_ctx();
-    ImportReport report = import_selected(app.registry, plugin_ctx, preview);
-    app.registry.merge_connections();
+    ImportReport report = import_selected(app.registry(), plugin_ctx, preview);
+    ShellAccess::registry(app).merge_connections();
     std::set<std::string> filed;
     for (const std::string& id : report.imported)
-        if (const ConnectionSummary* summary = app.registry.summary(id)) filed.insert(summary->site);
-    std::vector<project::ProjectSite> brought = sites_to_bring(preview.sites, app.project.sites, filed);
+        if (const ConnectionSummary* summary = app.registry().summary(id)) filed.insert(summary->site);
+    std::vector<project::ProjectSite> brought = sites_to_bring(preview.sites, app.project().sites, filed);
     if (!brought.empty()) {
-        app.project.sites.insert(app.project.sites.end(), brought.begin(), brought.end());
-        app.project.dirty = true;
+        project::Project& project = ShellAccess::project(app);
+        project.sites.insert(project.sites.end(), brought.begin(), brought.end());
+        project.dirty = true;
     }
     for (const std::string& site : filed) ShellAccess::explorer(app).expanded.insert("s:" + site);
     const std::size_t count = report.imported.size();
@@ -175,7 +176,7 @@ void show_transfer_dialog(std::optional<TransferDialog>& record, App& app, tesse
 void finish_export(App& app, const std::filesystem::path& path) {
     if (!ShellAccess::dialogs(app).transfer) ShellAccess::dialogs(app).transfer.emplace();
     TransferDialog& dialog = *ShellAccess::dialogs(app).transfer;
-    hvx_core::Result<TransferText> file = write_transfer_file(app.registry, app.project.sites);
+    hvx_core::Result<TransferText> file = write_transfer_file(app.registry(), app.project().sites);
     if (!file) {
         dialog.preview_error = file.error();
         return;
@@ -206,7 +207,7 @@ void finish_import(App& app, const std::filesystem::path& path) {
         dialog.preview_error = file.error();
         return;
     }
-    dialog.preview = import_preview(app.registry, *file);
+    dialog.preview = import_preview(app.registry(), *file);
     dialog.preview_error.reset();
     dialog.report.reset();
 }

@@ -37,7 +37,7 @@ void show_unsaved_prompt(std::optional<UnsavedPrompt>& record, std::optional<Rep
     const UnsavedPrompt prompt = *record;
     enum class Answer { None, Save, Discard, Cancel } answer = Answer::None;
     const std::string question =
-        ::fmt::format("{} has changes that were not saved. Save them before {}?", app.project.file_name(),
+        ::fmt::format("{} has changes that were not saved. Save them before {}?", app.project().file_name(),
                       prompt.then == Replacement::OpenedFile ? "opening another project" : "starting a new project");
     const bool dismissed = show_dialog(
         ctx, {dialog_id, "Unsaved changes", tessel_ui::icons::alert_triangle, dialog_width},

@@ -15,9 +15,9 @@ namespace widget = tessel_ui::widgets::palette;
 
 void refresh_palette(PaletteState& state, const App& app) {
     PaletteInputs in;
-    in.registry = &app.registry;
-    in.project = &app.project;
-    in.active = model::active_connection(app.registry, app.strip());
+    in.registry = &app.registry();
+    in.project = &app.project();
+    in.active = model::active_connection(app.registry(), app.strip());
     in.recording = app.recording().has_value();
     in.dark = app.dark();
     PaletteEntries entries = palette_entries(in);

@@ -12,9 +12,9 @@ namespace halvex::frame {
 void side_content(ExplorerState& explorer, const App& app, PluginCtx& ctx, std::vector<AppAction>& out,
                   tessel_ui::Ui& ui) {
     SideInput in;
-    in.registry = &app.registry;
+    in.registry = &app.registry();
     in.ctx = &ctx;
-    in.project = &app.project;
+    in.project = &app.project();
     in.active = app.strip().active() ? &app.strip().active()->key : nullptr;
     in.explorer_query = &explorer.query;
     in.reveal_target = &explorer.reveal_target;
