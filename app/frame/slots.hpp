@@ -8,6 +8,7 @@
 
 #include <tessel_ui/ui.hpp>
 
+#include <functional>
 #include <vector>
 
 namespace halvex {
@@ -26,10 +27,13 @@ struct PaletteState;
 // Each area reads the application, writes only the state it is handed, and appends what the user
 // asked for to `out`, the frame's action queue, which the application applies after the frame.
 
-// The bar across the top of the window, 40 points high; `content_width` is the frame's W.
-void top_bar(App& app, std::vector<AppAction>& out, tessel_ui::Ui& ui, float content_width);
-// The bar across the bottom of the window, 26 points high.
-void status_bar(App& app, std::vector<AppAction>& out, tessel_ui::Ui& ui);
+// The bar across the top of the window, 40 points high; `content_width` is the frame's W. Its
+// connection menu lends the owning plug-in a context `plugin_ctx` makes.
+void top_bar(const App& app, const std::function<PluginCtx()>& plugin_ctx, std::vector<AppAction>& out,
+             tessel_ui::Ui& ui, float content_width);
+// The bar across the bottom of the window, 26 points high; its menus as the top bar's.
+void status_bar(const App& app, const std::function<PluginCtx()>& plugin_ctx, std::vector<AppAction>& out,
+                tessel_ui::Ui& ui);
 // The column of section buttons at the left edge, 40 points wide.
 void stripe(const App& app, std::vector<AppAction>& out, tessel_ui::Ui& ui);
 // The section the side panel shows (`App::side`). It writes the explorer's search text and browse

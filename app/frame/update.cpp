@@ -40,7 +40,7 @@ void App::update(tessel_ui::Context& ctx) {
 
     pump_plugins(ctx);
     update_focus_visible(ctx);
-    take_shortcuts(*this, ctx);
+    take_shortcuts(*this, actions_, ctx);
 
     // The pump has measured the window for this frame; a narrow window floats the side panel.
     const float w = content_width_;
@@ -49,8 +49,11 @@ void App::update(tessel_ui::Context& ctx) {
     const Areas areas = layout_areas(ctx.screen_rect(), side_.visible(), width, floating);
     const tessel_ui::theme::Colours& colours = ctx.colours();
 
-    panel(ctx, "hvx-top-bar", areas.top_bar, colours.surface, [&](tessel_ui::Ui& ui) { top_bar(*this, actions_, ui, w); });
-    panel(ctx, "hvx-status-bar", areas.status_bar, colours.surface, [&](tessel_ui::Ui& ui) { status_bar(*this, actions_, ui); });
+    const auto plugin_ctx = [this] { return shell_ctx(); };
+    panel(ctx, "hvx-top-bar", areas.top_bar, colours.surface,
+          [&](tessel_ui::Ui& ui) { top_bar(*this, plugin_ctx, actions_, ui, w); });
+    panel(ctx, "hvx-status-bar", areas.status_bar, colours.surface,
+          [&](tessel_ui::Ui& ui) { status_bar(*this, plugin_ctx, actions_, ui); });
     panel(ctx, "hvx-stripe", areas.stripe, colours.surface, [&](tessel_ui::Ui& ui) { stripe(*this, actions_, ui); });
     const auto side_body = [&](tessel_ui::Ui& ui) {
         PluginCtx plugin_ctx = shell_ctx();

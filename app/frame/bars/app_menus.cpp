@@ -5,9 +5,8 @@
 
 namespace halvex::frame {
 
-void connection_menu(App& app, std::vector<AppAction>& out, tessel_ui::Ui& menu, std::string_view id,
-                     std::string_view caption) {
-    PluginCtx ctx = app.shell_ctx();
+void connection_menu(const App& app, PluginCtx& ctx, std::vector<AppAction>& out, tessel_ui::Ui& menu,
+                     std::string_view id, std::string_view caption) {
     connection_menu(menu, app.registry(), ctx, app.project().sites, id, caption, out);
 }
 
