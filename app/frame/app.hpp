@@ -3,13 +3,18 @@
 // project. The window runner creates one `App` (`App::create`), calls `update` once per frame and
 // `on_exit` once when the window closes.
 //
-// Views get the App by reference for the length of their call and keep nothing of it. They read its
-// public state and write only the state of their own view (`PaletteState`'s query, selection and
-// focus, `ExplorerState`'s query and reveal target); everything else changes through the action
-// queue they are handed (or `queue`), applied at the end of the frame. The decoder page's state is
-// private and handed to the page as it draws. The queue itself, the plug-ins' requests, the services
-// lent to the plug-ins, the settings writer, the file dialog and what the first frames do are
-// private; tests reach them through `halvex_test::AppProbe`.
+// Where state lives and who writes it. Every field is private. Each view's state is its own record
+// (`SidePanelState`, `ExplorerState`, `ProtocolPickerState`, `PaletteState`, `DecoderState`,
+// `FusionState`, each dialog's record in `AppDialogs`), handed by reference to that view as it draws;
+// the view writes it and keeps nothing of it past the call. Everything else a view reads through
+// the const accessors (`registry()`, `project()`, `settings()`, `strip()`, ...) and asks for through
+// the action queue it is handed (or `queue`), applied by `drain_actions` at the end of the frame;
+// plug-ins drawing inside a view get a `PluginCtx` and ask through its requests. The writers of the
+// rest are the actions (`Applier`), the frame's own steps (pump, drain, update), code outside the
+// App that changes the settings through `edit_settings()`, and the shell's steps that must change
+// the project or a view's state at once (the file jobs, the dialogs' commits, the start scene),
+// which go through `ShellAccess` (frame/shell_access.hpp). Tests reach private state through
+// `halvex_test::AppProbe`.
 #pragma once
 
 #include "fusion/gateway.hpp"

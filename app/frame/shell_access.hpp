@@ -1,7 +1,8 @@
-// The door through which the shell's own operations that are not views change the state the views
-// only read: the start scene, the file jobs' answers and the dialog layer's commits. Views never include this header: they
-// write the state they are handed and ask for everything else through the action queue. Who else
-// writes the shell's state is found by looking for this header's includes.
+// The door through which the shell's own steps that are not views change, at once, state the views
+// only read: the start scene, the file jobs' answers and the dialog layer's commits. Views never
+// include this header: they write the state they are handed and ask for everything else through
+// the action queue. Who else writes the shell's state is found by looking for this header's
+// includes.
 #pragma once
 
 #include "frame/app.hpp"
