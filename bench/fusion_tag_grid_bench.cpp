@@ -3,6 +3,7 @@
 // buttons. Only the rows in view are drawn, so both should cost about the same. Then the whole tags
 // page, alone and in the shell's frame, over 10,000 tags and 5,000 pairs whose values keep changing.
 #include "frame/app.hpp"
+#include "tests/app_probe.hpp"
 #include "fusion/grid_rows.hpp"
 #include "fusion/project_file_preview.hpp"
 #include "fusion/tags_page_view.hpp"
@@ -180,7 +181,9 @@ struct Plant {
 void BM_TagsPageShellFrame(benchmark::State& state) {
     tessel_ui::testing::Harness h(tessel_ui::testing::HarnessOptions{.display = {1600, 1000}});
     Plant plant;
-    plant.app->fusion.view = state.range(0) == 0 ? frame::act::TagsView::Tags : frame::act::TagsView::Pairs;
+    plant.app->queue(frame::act::OpenTags{std::nullopt, state.range(0) == 0 ? frame::act::TagsView::Tags
+                                                                            : frame::act::TagsView::Pairs});
+    plant.app->drain_actions();
     const auto step = std::uint64_t(state.range(1));
     h.move_mouse({600, 400});
     for (int i = 0; i < 3; ++i) h.frame_raw([&](tessel_ui::Context& ctx) { plant.app->update(ctx); });
@@ -210,10 +213,16 @@ BENCHMARK(BM_TagsPageShellFrame)
 void BM_TagsPageFrame(benchmark::State& state) {
     tessel_ui::testing::Harness h(tessel_ui::testing::HarnessOptions{.display = {1600, 1000}});
     Plant plant;
-    plant.app->fusion.view = state.range(0) == 0 ? frame::act::TagsView::Tags : frame::act::TagsView::Pairs;
+    plant.app->queue(frame::act::OpenTags{std::nullopt, state.range(0) == 0 ? frame::act::TagsView::Tags
+                                                                            : frame::act::TagsView::Pairs});
+    plant.app->drain_actions();
     const auto step = std::uint64_t(state.range(1));
     h.move_mouse({600, 400});
-    const auto page = [&](tessel_ui::Ui& ui) { halvex::fusion::tags::page(*plant.app, ui); };
+    std::vector<AppAction> queued;
+    const auto page = [&](tessel_ui::Ui& ui) {
+        halvex::fusion::tags::page(halvex_test::AppProbe::fusion(*plant.app), *plant.app, queued, ui);
+        queued.clear();
+    };
     for (int i = 0; i < 3; ++i) {
         plant.app->pump_plugins(h.ctx());
         h.frame(page);

@@ -3,19 +3,25 @@
 // project. The window runner creates one `App` (`App::create`), calls `update` once per frame and
 // `on_exit` once when the window closes.
 //
-// Views get the App by reference for the length of their call and keep nothing of it. They read its
-// public state and write only the state of their own view (`PaletteState`'s query, selection and
-// focus, `ExplorerState`'s query and reveal target); everything else changes through the action
-// queue they are handed (or `queue`), applied at the end of the frame. The decoder page's state is
-// private and handed to the page as it draws. The queue itself, the plug-ins' requests, the services
-// lent to the plug-ins, the settings writer, the file dialog and what the first frames do are
-// private; tests reach them through `halvex_test::AppProbe`.
+// Where state lives and who writes it. Every field is private. Each view's state is its own record
+// (`SidePanelState`, `ExplorerState`, `ProtocolPickerState`, `PaletteState`, `DecoderState`,
+// `FusionState`, each dialog's record in `AppDialogs`), handed by reference to that view as it draws;
+// the view writes it and keeps nothing of it past the call. Everything else a view reads through
+// the const accessors (`registry()`, `project()`, `settings()`, `strip()`, ...) and asks for through
+// the action queue it is handed (or `queue`), applied by `drain_actions` at the end of the frame;
+// plug-ins drawing inside a view get a `PluginCtx` and ask through its requests. The writers of the
+// rest are the actions (`Applier`), the frame's own steps (pump, drain, update), code outside the
+// App that changes the settings through `edit_settings()`, and the shell's steps that must change
+// the project or a view's state at once (the file jobs, the dialogs' commits, the start scene),
+// which go through `ShellAccess` (frame/shell_access.hpp). Tests reach private state through
+// `halvex_test::AppProbe`.
 #pragma once
 
 #include "fusion/gateway.hpp"
 #include "fusion/gateway_round.hpp"
 #include "frame/app_action.hpp"
 #include "file_dialog/dialog_request.hpp"
+#include "frame/settings_edit.hpp"
 #include "frame/settings_writer.hpp"
 #include "frame/side/side_state.hpp"
 #include "frame/dialogs/delete_prompt.hpp"
@@ -68,6 +74,8 @@ struct PageCache;
 }
 
 namespace halvex::frame {
+
+struct ShellAccess;
 
 // Given to App::create by the program's start-up.
 struct StartOptions {
@@ -221,9 +229,23 @@ public:
     PluginCtx shell_ctx();
     // Opens or selects the tab of `key` (a matching open tab is reused).
     void open_tab(TabKey key, bool activate = true);
-    // A settings change now.
-    void settings_changed();
     void queue(AppAction action) { actions_.push_back(std::move(action)); }
+    // The side panel's section and whether it shows; the side actions change them.
+    const SidePanelState& side() const { return side_; }
+    // The explorer's search text and browse target, which the side panel writes as it draws, and
+    // the open rows of the tree, which the expand and reveal actions change.
+    const ExplorerState& explorer() const { return explorer_; }
+    // The new-connection chooser: the new-connection actions open it, its dialog closes it.
+    const ProtocolPickerState& picker() const { return picker_; }
+    // The command palette; its view writes it as it draws, its actions open and close it.
+    const PaletteState& palette() const { return palette_; }
+    // The project tags page's state: the page writes its segment, selections and caches as it draws;
+    // the pump runs the gateway round in it; the tag actions and the tag and pair dialogs select what
+    // they touched.
+    const FusionState& fusion() const { return fusion_; }
+    // The application's own dialogs: the actions open them, the dialog layer draws each from its
+    // record and closes it.
+    const AppDialogs& dialogs() const { return dialogs_; }
     // The id of the active tab, if any.
     std::optional<std::uint64_t> active_tab_id() const;
     // The context's active tab and recording id as the strip and the recording are now.
@@ -239,24 +261,17 @@ public:
     // Whether this frame's window is narrow (the side panel floats).
     bool narrow() const { return narrow_; }
 
-    // Side panel, protocol picker and explorer
-    SidePanelState side;
-    ProtocolPickerState picker;
-    ExplorerState explorer;
-
-    // Command palette
-    PaletteState palette;
-
-    // Registry and project
-    Registry registry;
-    project::Project project;
-
-    // Settings; views change them and call `settings_changed`.
-    Settings settings;
-
-    // Dialogs and pages
-    FusionState fusion;
-    AppDialogs dialogs;
+    // The plug-ins and their merged connection list; the pump and the connection actions merge it
+    // again.
+    const Registry& registry() const { return registry_; }
+    // The open project; the actions, the file jobs and the dialogs' commits change it.
+    const project::Project& project() const { return project_; }
+    // The settings as they stand; the actions and the shell change them, the settings writer saves
+    // them.
+    const Settings& settings() const { return settings_; }
+    // A handle for code outside the shell that changes the settings: it writes them and marks them
+    // changed.
+    SettingsEdit edit_settings();
 
     // Raises `notice`, shown as the toast from the next frame on (a later one this frame replaces it).
     void notify(Notice notice) { notice_ = std::move(notice); }
@@ -275,6 +290,7 @@ public:
 
 private:
     friend struct halvex_test::AppProbe;
+    friend struct ShellAccess;
 
     // What the shell lends the plug-ins and reads of its surroundings, set at creation (tests plant
     // their own through the probe).
@@ -296,6 +312,21 @@ private:
 
     // Writes the ready file once, after the first frame that is not laid out again.
     void write_ready(tessel_ui::Context& ctx);
+
+    // What the views read, handed to them const.
+    Registry registry_;
+    project::Project project_;
+    Settings settings_;
+
+    // The views' own state, each handed to its view as it draws.
+    SidePanelState side_;
+    ProtocolPickerState picker_;
+    ExplorerState explorer_;
+    PaletteState palette_;
+    // The decoder page's; the decode action fills it.
+    DecoderState decoder_;
+    FusionState fusion_;
+    AppDialogs dialogs_;
 
     Services services_;
     StartUp start_up_;
@@ -324,8 +355,9 @@ private:
     std::optional<std::filesystem::path> project_dir_;
     bool narrow_ = false;
     float content_width_ = 0;  // W of this frame
-    // The decoder page's own state, handed to the page when it draws; the decode action fills it.
-    DecoderState decoder_;
+
+    // A settings change now: the writer saves them a moment after the last one.
+    void settings_changed();
 
     // What each action does (apply_action.cpp).
     struct Applier;
@@ -337,6 +369,6 @@ private:
 
 // The window's size and maximised state into the settings, as the viewport reports them this frame;
 // a change of either marks the settings changed.
-void keep_window_size(App& app, const tessel_ui::ViewportInfo& viewport);
+void keep_window_size(SettingsEdit settings, const tessel_ui::ViewportInfo& viewport);
 
 }  // namespace halvex::frame

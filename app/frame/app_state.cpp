@@ -15,24 +15,24 @@ namespace halvex::frame {
 
 App::App(Registry registry_in, project::Project project_in, Settings settings_in,
          std::optional<std::filesystem::path> settings_path_in, StartOptions options)
-    : side(settings_in),
-      registry(std::move(registry_in)),
-      project(std::move(project_in)),
-      settings(std::move(settings_in)),
+    : registry_(std::move(registry_in)),
+      project_(std::move(project_in)),
+      settings_(std::move(settings_in)),
+      side_(settings_),
       settings_path_(std::move(settings_path_in)),
       toast_(std::make_unique<ToastSlot>()) {
-    dark_ = options.dark.value_or(settings.dark);
+    dark_ = options.dark.value_or(settings_.dark);
     start_up_.scene = std::move(options.scene);
     set_clocks({});
     now_ms_ = services_.clocks.wall_ms();
     services_.secrets = std::make_shared<hvx_core::MemorySecrets>();
-    palette.widget.hint = "Devices, registers, nodes, topics, tags, actions";
-    palette.widget.idle_sections = {"Actions", "Problems", "Connections"};
-    palette.widget.inline_sections = {"Actions"};
-    palette.widget.empty_text = "Nothing matches \u201c{}\u201d in this project.";
-    palette.widget.per_section = 6;
+    palette_.widget.hint = "Devices, registers, nodes, topics, tags, actions";
+    palette_.widget.idle_sections = {"Actions", "Problems", "Connections"};
+    palette_.widget.inline_sections = {"Actions"};
+    palette_.widget.empty_text = "Nothing matches \u201c{}\u201d in this project.";
+    palette_.widget.per_section = 6;
     // Every site a saved connection is filed under starts expanded.
-    for (const ConnectionSummary& c : registry.connections()) explorer.expanded.insert("s:" + c.site);
+    for (const ConnectionSummary& c : registry_.connections()) explorer_.expanded.insert("s:" + c.site);
 }
 
 App::~App() {
@@ -59,6 +59,10 @@ PluginCtx App::shell_ctx() {
 void App::open_tab(TabKey key, bool activate) { strip_.open_tab(std::move(key), activate); }
 
 void App::settings_changed() { settings_writer_.changed(services_.clocks.monotonic()); }
+
+SettingsEdit App::edit_settings() {
+    return SettingsEdit(settings_, [this] { settings_changed(); });
+}
 
 void App::set_clocks(Clocks clocks) {
     if (!clocks.wall_ms) clocks.wall_ms = [] { return std::uint64_t(std::max<std::int64_t>(0, wall_clock_ms())); };

@@ -20,7 +20,7 @@ struct App::Applier {
 
     // The name the merged list gives the connection, or its id.
     std::string connection_name(const std::string& id) const {
-        const ConnectionSummary* summary = app.registry.summary(id);
+        const ConnectionSummary* summary = app.registry_.summary(id);
         return summary ? summary->name : id;
     }
 
@@ -46,38 +46,38 @@ struct App::Applier {
                 }
             },
             a.target);
-        if (app.narrow_ && app.side.visible()) app.side.set_layout(app.side.section(), false);
+        if (app.narrow_ && app.side_.visible()) app.side_.set_layout(app.side_.section(), false);
         return true;
     }
     bool operator()(act::RunCommand& a) {
-        Protocol* plugin = app.registry.plugin(a.plugin);
+        Protocol* plugin = app.registry_.plugin(a.plugin);
         if (!plugin) return false;
         PluginCtx ctx = app.shell_ctx();
         plugin->run_command(ctx, a.command);
         return true;
     }
     bool operator()(act::ShowSide& a) {
-        app.side.show(a.section, a.toggle, app.settings);
+        app.side_.show(a.section, a.toggle, app.settings_);
         return true;
     }
     bool operator()(act::HideSide&) {
-        app.side.hide(app.settings);
+        app.side_.hide(app.settings_);
         return true;
     }
     bool operator()(act::BrowseConnection& a) {
-        app.explorer.reveal_target = std::move(a.connection);
-        app.side.show(SideSection::Browse, false, app.settings);
+        app.explorer_.reveal_target = std::move(a.connection);
+        app.side_.show(SideSection::Browse, false, app.settings_);
         return true;
     }
     void open_palette(std::string query) {
-        refresh_palette(app);
-        app.palette.open = true;
-        app.palette.focus = true;
-        app.palette.query = std::move(query);
-        app.palette.selected = 0;
+        refresh_palette(app.palette_, app);
+        app.palette_.open = true;
+        app.palette_.focus = true;
+        app.palette_.query = std::move(query);
+        app.palette_.selected = 0;
     }
     bool operator()(act::TogglePalette&) {
-        if (app.palette.open) app.palette.open = false;
+        if (app.palette_.open) app.palette_.open = false;
         else open_palette({});
         return true;
     }
@@ -86,18 +86,18 @@ struct App::Applier {
         return true;
     }
     bool operator()(act::NewConnection& a) {
-        const std::size_t count = app.registry.plugins().size();
+        const std::size_t count = app.registry_.plugins().size();
         if (!a.plugin) {
             if (count == 1) {
                 app.queue(act::NewConnection{0});
             } else if (count > 1) {
-                app.picker.open();
+                app.picker_.open();
             }
             return true;
         }
-        Protocol* plugin = app.registry.plugin(*a.plugin);
+        Protocol* plugin = app.registry_.plugin(*a.plugin);
         if (!plugin) return false;
-        const std::optional<std::string> site = app.picker.close();
+        const std::optional<std::string> site = app.picker_.close();
         PluginCtx ctx = app.shell_ctx();
         if (site) plugin->open_in_site(ctx, *site);
         else plugin->open_connection(ctx, std::nullopt);
@@ -114,7 +114,7 @@ struct App::Applier {
         }
         std::optional<std::string> id = std::move(a.connection);
         if (!id && app.strip_.active()) id = app.strip_.active()->key.target;
-        const ConnectionSummary* connection = id ? app.registry.summary(*id) : nullptr;
+        const ConnectionSummary* connection = id ? app.registry_.summary(*id) : nullptr;
         if (!connection) {
             app.notify(Notice{"Nothing to record", "Open a connection first",
                               std::string(tessel_ui::icons::circle_dot), Tone::None});
@@ -131,8 +131,8 @@ struct App::Applier {
     }
     // Unsaved changes are not dropped without a question: the prompt comes first.
     bool ask_before_replacing(bool discard_changes, Replacement then) {
-        if (!app.project.dirty || discard_changes) return false;
-        app.dialogs.unsaved = UnsavedPrompt{then};
+        if (!app.project_.dirty || discard_changes) return false;
+        app.dialogs_.unsaved = UnsavedPrompt{then};
         return true;
     }
     bool operator()(act::OpenProject& a) {
@@ -140,8 +140,8 @@ struct App::Applier {
         return start_job(app, JobKind::OpenProject);
     }
     bool operator()(act::SaveProject&) {
-        if (app.project.file_path) {
-            finish_save(app, save_project(app, *app.project.file_path));
+        if (app.project_.file_path) {
+            finish_save(app, save_project(app, *app.project_.file_path));
             return true;
         }
         if (start_job(app, JobKind::SaveProject)) return true;
@@ -154,21 +154,21 @@ struct App::Applier {
         fresh.name = "Untitled";
         fresh.default_file_name = "untitled";
         fresh.default_file_name += project::file_extension;
-        app.project = std::move(fresh);
-        app.fusion.selected.reset();
-        app.fusion.view = act::TagsView::Tags;
-        app.settings.last_project.reset();
+        app.project_ = std::move(fresh);
+        app.fusion_.selected.reset();
+        app.fusion_.view = act::TagsView::Tags;
+        app.settings_.last_project.reset();
         return true;
     }
     bool operator()(act::ExportTags&) { return start_job(app, JobKind::ExportTags); }
     bool operator()(act::ToggleTheme&) {
         app.dark_ = !app.dark_;
-        app.settings.dark = app.dark_;
+        app.settings_.dark = app.dark_;
         return true;
     }
     bool operator()(act::ShowAbout&) {
         std::string names;
-        for (const auto& plugin : app.registry.plugins()) {
+        for (const auto& plugin : app.registry_.plugins()) {
             if (!names.empty()) names += ", ";
             names += protocol_name(plugin->kind());
         }
@@ -218,19 +218,19 @@ struct App::Applier {
         return true;
     }
     bool operator()(act::ToggleExpanded& a) {
-        if (auto it = app.explorer.expanded.find(a.node); it != app.explorer.expanded.end()) app.explorer.expanded.erase(it);
-        else app.explorer.expanded.insert(std::move(a.node));
+        if (auto it = app.explorer_.expanded.find(a.node); it != app.explorer_.expanded.end()) app.explorer_.expanded.erase(it);
+        else app.explorer_.expanded.insert(std::move(a.node));
         return true;
     }
     void reveal(std::string_view connection) {
-        for (std::string& row : app.registry.reveal_rows(connection)) app.explorer.expanded.insert(std::move(row));
+        for (std::string& row : app.registry_.reveal_rows(connection)) app.explorer_.expanded.insert(std::move(row));
     }
     bool operator()(act::RevealConnection& a) {
         reveal(a.connection);
         return true;
     }
     bool operator()(act::OpenConnection& a) {
-        Protocol* plugin = app.registry.by_connection(a.connection);
+        Protocol* plugin = app.registry_.by_connection(a.connection);
         if (!plugin) return false;
         std::optional<TabKey> key = plugin->default_item(a.connection);
         if (!key) return false;
@@ -238,14 +238,14 @@ struct App::Applier {
         return (*this)(open);
     }
     bool operator()(act::SetNotation& a) {
-        Protocol* plugin = app.registry.plugin(a.plugin);
+        Protocol* plugin = app.registry_.plugin(a.plugin);
         if (!plugin) return false;
         plugin->set_notation(a.notation);
         return true;
     }
     bool operator()(act::OpenTags& a) {
-        if (a.tag) app.fusion.selected = std::move(a.tag);
-        app.fusion.view = a.view;
+        if (a.tag) app.fusion_.selected = std::move(a.tag);
+        app.fusion_.view = a.view;
         app.open_tab(TabKey::make("tags"), true);
         return true;
     }
@@ -257,19 +257,19 @@ struct App::Applier {
         return true;
     }
     bool operator()(act::NewConnectionInSite& a) {
-        if (app.registry.plugins().size() == 1) {
+        if (app.registry_.plugins().size() == 1) {
             PluginCtx ctx = app.shell_ctx();
-            app.registry.plugins().front()->open_in_site(ctx, a.site);
-        } else if (!app.registry.plugins().empty()) {
-            app.picker.open(std::move(a.site));  // the picker's choice opens in it
+            app.registry_.plugins().front()->open_in_site(ctx, a.site);
+        } else if (!app.registry_.plugins().empty()) {
+            app.picker_.open(std::move(a.site));  // the picker's choice opens in it
         }
         return true;
     }
     bool operator()(act::DeleteSite& a) {
-        const auto& connections = app.registry.connections();
+        const auto& connections = app.registry_.connections();
         const auto filed = std::size_t(std::count_if(connections.begin(), connections.end(),
                                                      [&](const ConnectionSummary& c) { return c.site == a.site; }));
-        const std::string name(project::site_name(app.project.sites, a.site));
+        const std::string name(project::site_name(app.project_.sites, a.site));
         auto refuse = [&](std::string detail) {
             app.notify(Notice{fmt::format("{} was not deleted", name), std::move(detail),
                               std::string(tessel_ui::icons::x_circle), Tone::Bad});
@@ -278,16 +278,16 @@ struct App::Applier {
         if (filed > 0)
             return refuse(fmt::format("{} connection{} still in it: move or delete {} first", filed,
                                       filed == 1 ? " is" : "s are", filed == 1 ? "it" : "them"));
-        auto& sites = app.project.sites;
+        auto& sites = app.project_.sites;
         const auto index = project::site_index(sites, a.site);
         if (!index) return refuse("the project has no such site");
         sites.erase(sites.begin() + std::ptrdiff_t(*index));
-        app.project.dirty = true;
+        app.project_.dirty = true;
         app.notify(Notice{"Site deleted", name, std::string(tessel_ui::icons::trash_2), Tone::None});
         return true;
     }
     bool operator()(act::MoveConnection& a) {
-        Protocol* plugin = app.registry.by_connection(a.connection);
+        Protocol* plugin = app.registry_.by_connection(a.connection);
         if (!plugin) return false;
         PluginCtx ctx = app.shell_ctx();
         const std::string name = connection_name(a.connection);
@@ -296,18 +296,18 @@ struct App::Applier {
                               std::string(tessel_ui::icons::x_circle), Tone::Bad});
             return true;
         }
-        app.registry.merge_connections();
+        app.registry_.merge_connections();
         reveal(a.connection);
         app.notify(Notice{fmt::format("{} moved", name),
-                          fmt::format("to {}", project::site_name(app.project.sites, a.site)),
+                          fmt::format("to {}", project::site_name(app.project_.sites, a.site)),
                           std::string(tessel_ui::icons::folder_input), Tone::Good});
         return true;
     }
     bool operator()(act::OpenTagSource& a) {
-        const auto& tags = app.project.tags;
+        const auto& tags = app.project_.tags;
         auto tag = std::find_if(tags.begin(), tags.end(), [&](const project::ProjectTag& t) { return t.id == a.tag; });
         if (tag == tags.end()) return false;
-        Protocol* plugin = app.registry.by_connection(tag->connection);
+        Protocol* plugin = app.registry_.by_connection(tag->connection);
         if (!plugin) return false;
         std::optional<SourceView> source = plugin->describe_address(*tag);
         if (!source) return false;
@@ -316,49 +316,49 @@ struct App::Applier {
         return (*this)(open);
     }
     bool operator()(act::SitePrompt& a) {
-        app.dialogs.site = open_site_prompt(app.project.sites, std::move(a.site));
+        app.dialogs_.site = open_site_prompt(app.project_.sites, std::move(a.site));
         return true;
     }
     bool operator()(act::TransferConnections& a) {
-        if (!app.dialogs.transfer) app.dialogs.transfer.emplace();
+        if (!app.dialogs_.transfer) app.dialogs_.transfer.emplace();
         if (a.step == act::TransferConnections::Step::Import) start_job(app, JobKind::ImportConnections);
         if (a.step == act::TransferConnections::Step::Export) start_job(app, JobKind::ExportConnections);
         return true;
     }
     bool operator()(act::AddTag& a) {
-        app.dialogs.tag = fusion::edit::form_for_new(app.registry, app.project.tags, a.prefill);
+        app.dialogs_.tag = fusion::edit::form_for_new(app.registry_, app.project_.tags, a.prefill);
         return true;
     }
     bool operator()(act::EditTag& a) {
-        const auto& tags = app.project.tags;
+        const auto& tags = app.project_.tags;
         auto tag = std::find_if(tags.begin(), tags.end(), [&](const project::ProjectTag& t) { return t.id == a.tag; });
         if (tag == tags.end()) return false;
-        app.dialogs.tag = fusion::edit::form_for_edit(app.registry, *tag);
+        app.dialogs_.tag = fusion::edit::form_for_edit(app.registry_, *tag);
         return true;
     }
     bool operator()(act::AddPair& a) {
-        app.dialogs.pair = fusion::edit::pair_form_for_new(app.project.tags, std::move(a.source));
+        app.dialogs_.pair = fusion::edit::pair_form_for_new(app.project_.tags, std::move(a.source));
         return true;
     }
     bool operator()(act::EditPair& a) {
-        const auto& pairs = app.project.pairs;
+        const auto& pairs = app.project_.pairs;
         auto pair = std::find_if(pairs.begin(), pairs.end(), [&](const project::ProjectPair& p) { return p.id == a.pair; });
         if (pair == pairs.end()) return false;
-        app.dialogs.pair = fusion::edit::pair_form_for_edit(*pair);
+        app.dialogs_.pair = fusion::edit::pair_form_for_edit(*pair);
         return true;
     }
     bool operator()(act::ConfirmDeleteTag& a) {
-        app.dialogs.deleting = fusion::edit::DeleteTag{std::move(a.tag)};
+        app.dialogs_.deleting = fusion::edit::DeleteTag{std::move(a.tag)};
         return true;
     }
     bool operator()(act::ConfirmDeletePair& a) {
-        app.dialogs.deleting = fusion::edit::DeletePair{std::move(a.pair)};
+        app.dialogs_.deleting = fusion::edit::DeletePair{std::move(a.pair)};
         return true;
     }
     // The owning plug-in writes through its own guarded path (a dialog that asks before anything
     // reaches the device); it starts from the tag's current value, or an empty text without one.
     bool operator()(act::WriteTag& a) {
-        const auto& tags = app.project.tags;
+        const auto& tags = app.project_.tags;
         auto tag = std::find_if(tags.begin(), tags.end(), [&](const project::ProjectTag& t) { return t.id == a.tag; });
         if (tag == tags.end()) return false;
         auto refuse = [&](std::string detail) {
@@ -366,7 +366,7 @@ struct App::Applier {
                               std::string(tessel_ui::icons::alert_triangle), Tone::Warning});
             return true;
         };
-        Protocol* plugin = app.registry.by_connection(tag->connection);
+        Protocol* plugin = app.registry_.by_connection(tag->connection);
         if (!plugin) return refuse(fmt::format("{} is not in this build", tag->connection));
         const hvx_core::Result<Reading> reading = plugin->read_tag(*tag);
         const TagValue value = reading && reading->quality != Quality::Idle ? reading->value : TagValue{std::string()};

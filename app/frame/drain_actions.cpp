@@ -29,7 +29,7 @@ struct Convert {
     // A protocol no plug-in speaks asks for no plug-in in particular: the user picks one.
     void operator()(request::NewConnection& r) {
         std::optional<std::size_t> plugin;
-        if (r.kind) plugin = app.registry.index_of_kind(*r.kind);
+        if (r.kind) plugin = app.registry().index_of_kind(*r.kind);
         app.queue(act::NewConnection{plugin});
     }
     void operator()(request::ToggleRecording& r) { app.queue(act::ToggleRecording{std::move(r.connection)}); }
@@ -52,6 +52,6 @@ void App::drain_actions() {
     route_tab_requests();
 }
 
-void App::route_tab_requests() { model::route_tab_requests(strip_.closed_tabs, registry); }
+void App::route_tab_requests() { model::route_tab_requests(strip_.closed_tabs, registry_); }
 
 }  // namespace halvex::frame

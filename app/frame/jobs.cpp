@@ -1,6 +1,7 @@
 // The file-dialog job and the project's open, save and tags export.
 #include "frame/jobs.hpp"
 
+#include "frame/shell_access.hpp"
 #include "app_helpers/rows.hpp"
 #include "file_dialog/file_dialog.hpp"
 #include "fmt/display.hpp"
@@ -51,14 +52,15 @@ std::string tags_file_name(std::string name) {
 }
 
 void remember_project(App& app) {
-    if (!app.project.file_path) return;
-    const std::string text = remembered_text(*app.project.file_path);
-    auto& recent = app.settings.recent_projects;
-    recent.erase(std::remove(recent.begin(), recent.end(), text), recent.end());
-    recent.insert(recent.begin(), text);
-    if (recent.size() > recent_limit) recent.resize(recent_limit);
-    app.settings.last_project = text;
-    app.settings_changed();
+    if (!app.project().file_path) return;
+    const std::string text = remembered_text(*app.project().file_path);
+    app.edit_settings().change([&](Settings& settings) {
+        auto& recent = settings.recent_projects;
+        recent.erase(std::remove(recent.begin(), recent.end(), text), recent.end());
+        recent.insert(recent.begin(), text);
+        if (recent.size() > recent_limit) recent.resize(recent_limit);
+        settings.last_project = text;
+    });
 }
 
 Notice warning(std::string title, std::string detail) {
@@ -71,7 +73,7 @@ std::string remembered_text(const std::filesystem::path& path) { return hvx_core
 
 file_dialog::DialogRequest request_for(const App& app, JobKind kind) {
     file_dialog::DialogRequest request;
-    request.start_folder = project_folder(app.project);
+    request.start_folder = project_folder(app.project());
     switch (kind) {
         case JobKind::OpenProject:
             request.title = "Open a project";
@@ -79,13 +81,13 @@ file_dialog::DialogRequest request_for(const App& app, JobKind kind) {
             break;
         case JobKind::SaveProject:
             request.title = "Save the project";
-            request.file_name = app.project.file_name();
+            request.file_name = app.project().file_name();
             request.start_folder.reset();
             request.filter = project_filter();
             break;
         case JobKind::ExportTags:
             request.title = "Export the tags";
-            request.file_name = tags_file_name(app.project.file_name());
+            request.file_name = tags_file_name(app.project().file_name());
             request.filter = {"CSV", {"csv"}};
             break;
         case JobKind::ExportConnections:
@@ -116,23 +118,24 @@ std::optional<std::pair<JobKind, JobResult>> FileDialogSlot::poll() {
 }
 
 bool save_project(App& app, const std::filesystem::path& path) {
-    const hvx_core::Status written = hvx_core::write_atomic(path, project::yaml::write(app.project));
+    const hvx_core::Status written = hvx_core::write_atomic(path, project::yaml::write(app.project()));
     if (!written) {
         HVX_WARN("halvex::project", fmt::format("the project was not saved: {}", written.error()),
                  {"path", path.string()});
         app.notify(warning("The project could not be saved", written.error()));
         return false;
     }
-    app.project.file_path = path;
-    app.project.dirty = false;
+    project::Project& project = ShellAccess::project(app);
+    project.file_path = path;
+    project.dirty = false;
     remember_project(app);
-    app.notify(Notice{"Project saved", app.project.location_text(app.home()), std::string(tessel_ui::icons::save),
+    app.notify(Notice{"Project saved", app.project().location_text(app.home()), std::string(tessel_ui::icons::save),
                       Tone::None});
     return true;
 }
 
 void finish_save(App& app, bool saved) {
-    const std::optional<Replacement> then = std::exchange(app.dialogs.after_save, std::nullopt);
+    const std::optional<Replacement> then = std::exchange(ShellAccess::dialogs(app).after_save, std::nullopt);
     if (saved && then) queue_replacement(app, *then);
 }
 
@@ -142,18 +145,20 @@ void open_project(App& app, const std::filesystem::path& path) {
         app.notify(warning("The project could not be opened", loaded.error()));
         return;
     }
-    app.project = std::move(*loaded);
-    app.project.file_path = path;
-    app.project.dirty = false;
-    app.fusion.selected.reset();
-    app.fusion.view = act::TagsView::Tags;
+    project::Project& project = ShellAccess::project(app);
+    project = std::move(*loaded);
+    project.file_path = path;
+    project.dirty = false;
+    FusionState& fusion = ShellAccess::fusion(app);
+    fusion.selected.reset();
+    fusion.view = act::TagsView::Tags;
     remember_project(app);
-    app.notify(Notice{"Project opened", app.project.file_name(), std::string(tessel_ui::icons::folder_open),
+    app.notify(Notice{"Project opened", app.project().file_name(), std::string(tessel_ui::icons::folder_open),
                       Tone::None});
 }
 
 void export_tags(App& app, const std::filesystem::path& path) {
-    const auto rows = fusion::tags::tag_rows(app.registry, tag_plugins(app.registry, app.project.tags));
+    const auto rows = fusion::tags::tag_rows(app.registry(), tag_plugins(app.registry(), app.project().tags));
     const hvx_core::Status written = hvx_core::write_atomic(path, fusion::tags::tags_csv(rows));
     if (!written) {
         app.notify(warning("The tags could not be exported", written.error()));

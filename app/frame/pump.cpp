@@ -36,25 +36,25 @@ void App::pump_plugins(tessel_ui::Context& ctx) {
     content_width_ = content_width_of(ctx);
     narrow_ = is_narrow(content_width_);
     refresh_ctx_selection();
-    if (ctx_sites_ != project.sites) ctx_sites_ = project.sites;
-    if (ctx_tags_ != project.tags) {
-        ctx_tags_ = project.tags;
+    if (ctx_sites_ != project_.sites) ctx_sites_ = project_.sites;
+    if (ctx_tags_ != project_.tags) {
+        ctx_tags_ = project_.tags;
         ++ctx_tags_version_;
     }
     std::optional<std::filesystem::path> dir;
-    if (project.file_path && project.file_path->has_parent_path()) dir = project.file_path->parent_path();
+    if (project_.file_path && project_.file_path->has_parent_path()) dir = project_.file_path->parent_path();
     if (dir != project_dir_) project_dir_ = std::move(dir);
 
-    for (const auto& plugin : registry.plugins()) {
+    for (const auto& plugin : registry_.plugins()) {
         PluginCtx shell = shell_ctx();
         plugin->tick(shell, ctx);
     }
 
-    registry.merge_connections();
+    registry_.merge_connections();
     remember_connection_ids();
 
     for (std::size_t i = 0; i < strip_.tabs.size();) {
-        if (tab_alive(registry, strip_.tabs[i].key)) ++i;
+        if (tab_alive(registry_, strip_.tabs[i].key)) ++i;
         else strip_.close_tab(i);
     }
     route_tab_requests();
@@ -68,23 +68,23 @@ void App::pump_plugins(tessel_ui::Context& ctx) {
     refresh_ctx_selection();
 }
 
-void App::remember_connection_ids() { model::remember_connection_ids(ctx_connection_ids_, registry.connections()); }
+void App::remember_connection_ids() { model::remember_connection_ids(ctx_connection_ids_, registry_.connections()); }
 
 void App::sample_gateway() {
     // The round indexes the pump's copy of the tags, which changes only at the start of a frame.
-    const fusion::gateway::RoundInputs in{project.pairs, ctx_tags_, ctx_tags_version_, registry, fusion.tag_history,
+    const fusion::gateway::RoundInputs in{project_.pairs, ctx_tags_, ctx_tags_version_, registry_, fusion_.tag_history,
                                           std::int64_t(now_ms_)};
     // The change check and the plug-ins see a round only once it is whole.
-    if (!fusion.round.turn(in, fusion.pair_checks)) return;
-    const std::span<const PairSummary> summaries = fusion.round.summaries();
-    if (fusion.pair_results && std::ranges::equal(*fusion.pair_results, summaries)) return;
-    fusion.pair_results.emplace(summaries.begin(), summaries.end());
+    if (!fusion_.round.turn(in, fusion_.pair_checks)) return;
+    const std::span<const PairSummary> summaries = fusion_.round.summaries();
+    if (fusion_.pair_results && std::ranges::equal(*fusion_.pair_results, summaries)) return;
+    fusion_.pair_results.emplace(summaries.begin(), summaries.end());
     // Every plug-in hears about the pairs on its own connections, also when there are none: the
     // round's share of it is Registry::pairs_for_plugin of the whole round, prepared in its turns with
     // the owners merged after this frame's ticks (a change of the connections runs the round whole
     // at once).
-    for (std::size_t i = 0; i < registry.plugins().size(); ++i)
-        registry.plugin(i)->check_gateway_pairs(fusion.round.rows_of(i));
+    for (std::size_t i = 0; i < registry_.plugins().size(); ++i)
+        registry_.plugin(i)->check_gateway_pairs(fusion_.round.rows_of(i));
 }
 
 }  // namespace halvex::frame

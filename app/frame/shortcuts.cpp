@@ -23,14 +23,15 @@ void update_focus_visible(tessel_ui::Context& ctx) {
         ctx.memory().put(tessel_ui::Id::global(tessel_ui::chrome::focus_visible_key), navigation && !pointer);
 }
 
-void take_shortcuts(App& app, tessel_ui::Context& ctx) {
+void take_shortcuts(const App& app, std::vector<AppAction>& out, tessel_ui::Context& ctx) {
     // A text field being edited holds the keyboard; ImGui's navigation focus on a clicked button does
     // not count, or one click would turn the shortcuts off for good. The open palette's own search
     // field does not count either: the palette swallows the shortcuts below itself, but the theme
     // still switches while it is open.
-    const bool focus_taken = app.picker.is_open() || (tessel_ui::text_field_holds_keyboard() && !app.palette.open);
+    const bool focus_taken = app.picker().is_open() || (tessel_ui::text_field_holds_keyboard() && !app.palette().open);
 
-    if (ctx.consume_key(mods::ctrl, Key::K) && !(!app.palette.open && focus_taken)) app.queue(act::TogglePalette{});
+    if (ctx.consume_key(mods::ctrl, Key::K) && !(!app.palette().open && focus_taken))
+        out.push_back(act::TogglePalette{});
     if (focus_taken) return;
 
     const bool theme = ctx.consume_key(mods::ctrl | mods::shift, Key::L);
@@ -41,24 +42,24 @@ void take_shortcuts(App& app, tessel_ui::Context& ctx) {
 
     bool page_saves = false;
     if (const model::Tab* tab = app.strip().active()) {
-        if (const auto owner = app.registry.index_for_tab(tab->key)) {
-            const std::optional<TabTitle> title = app.registry.plugin(*owner)->tab_title(tab->key);
+        if (const auto owner = app.registry().index_for_tab(tab->key)) {
+            const std::optional<TabTitle> title = app.registry().plugin(*owner)->tab_title(tab->key);
             page_saves = title && title->unsaved;
         }
     }
     const bool save = !page_saves && ctx.consume_key(mods::ctrl, Key::S);
 
-    if (theme) app.queue(act::ToggleTheme{});
-    if (app.palette.open) return;
-    if (new_connection) app.queue(act::NewConnection{});
+    if (theme) out.push_back(act::ToggleTheme{});
+    if (app.palette().open) return;
+    if (new_connection) out.push_back(act::NewConnection{});
     if (side) {
-        if (app.side.visible()) app.queue(act::HideSide{});
-        else app.queue(act::ShowSide{false, app.side.section()});
+        if (app.side().visible()) out.push_back(act::HideSide{});
+        else out.push_back(act::ShowSide{false, app.side().section()});
     }
-    if (open) app.queue(act::OpenProject{});
-    if (save) app.queue(act::SaveProject{});
+    if (open) out.push_back(act::OpenProject{});
+    if (save) out.push_back(act::SaveProject{});
     if (close) {
-        if (const auto id = app.active_tab_id()) app.queue(act::CloseTab{*id});
+        if (const auto id = app.active_tab_id()) out.push_back(act::CloseTab{*id});
     }
 }
 

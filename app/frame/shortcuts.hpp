@@ -2,8 +2,14 @@
 // global shortcuts turned into actions.
 #pragma once
 
+#include <vector>
+
 namespace tessel_ui {
 class Context;
+}
+
+namespace halvex {
+struct AppAction;
 }
 
 namespace halvex::frame {
@@ -17,6 +23,7 @@ void update_focus_visible(tessel_ui::Context& ctx);
 // Ctrl+K, Ctrl+Shift+L, Ctrl+N, Ctrl+B, Ctrl+O, Ctrl+S and Ctrl+W. While a text field or the protocol
 // picker holds the focus only Ctrl+K is taken; while the palette is open only Ctrl+K and Ctrl+Shift+L
 // act (the others are swallowed); Ctrl+S is left to the page when the active tab has unsaved edits.
-void take_shortcuts(App& app, tessel_ui::Context& ctx);
+// What they ask for goes to `out`.
+void take_shortcuts(const App& app, std::vector<AppAction>& out, tessel_ui::Context& ctx);
 
 }  // namespace halvex::frame

@@ -1,6 +1,6 @@
 #include "frame/start_scene.hpp"
 
-#include "frame/app.hpp"
+#include "frame/shell_access.hpp"
 
 namespace halvex::frame {
 
@@ -15,19 +15,20 @@ TabKey key(std::string kind, std::string target, std::optional<std::string> item
 }  // namespace
 
 void apply_start_scene(App& app, std::string_view name) {
+    SidePanelState& side = ShellAccess::side(app);
     // The Modbus tab is the bench simulator's TCP client, one of the connections a first start saves.
-    app.explorer.expanded = {"s:bench", "s:cold", "c:simulator-client", "c:broker"};
-    app.side.set_layout(SideSection::Explorer, true);
+    ShellAccess::explorer(app).expanded = {"s:bench", "s:cold", "c:simulator-client", "c:broker"};
+    side.set_layout(SideSection::Explorer, true);
     app.open_tab(key("device", "simulator-client", "10"), false);
     app.open_tab(key("items", "wtp", "1"), false);
     app.open_tab(key("topics", "broker"), false);
     app.open_tab(TabKey::make("tags"), true);
 
-    auto section = [&](SideSection s) { app.side.set_layout(s, true); };
-    if (name == "tags") app.fusion.view = act::TagsView::Tags;
-    else if (name == "file") app.fusion.view = act::TagsView::File;
+    auto section = [&](SideSection s) { side.set_layout(s, true); };
+    if (name == "tags") ShellAccess::fusion(app).view = act::TagsView::Tags;
+    else if (name == "file") ShellAccess::fusion(app).view = act::TagsView::File;
     else if (name == "addpair") {
-        app.fusion.view = act::TagsView::Pairs;
+        ShellAccess::fusion(app).view = act::TagsView::Pairs;
         app.queue(act::AddPair{std::string("cr2.energy")});
     } else if (name == "site") app.queue(act::SitePrompt{std::string("cold")});
     else if (name == "certs") section(SideSection::Certificates);
@@ -39,19 +40,19 @@ void apply_start_scene(App& app, std::string_view name) {
         if (!app.strip().tabs.empty()) app.open_tab(app.strip().tabs.front().key, true);
     } else if (name == "addtag") {
         std::optional<project::ProjectTag> prefill;
-        if (app.registry.index_of_connection("linea")) {
+        if (app.registry().index_of_connection("linea")) {
             prefill.emplace();
             prefill->connection = "linea";
         }
         app.queue(act::AddTag{std::move(prefill)});
     } else if (name == "welcome") {
         app.queue(act::CloseAllTabs{});
-    } else if (name == "newconn") app.picker.open();
+    } else if (name == "newconn") ShellAccess::picker(app).open();
     else if (name == "palette") app.queue(act::TogglePalette{});
     else if (name == "mqtt-conn") {
-        if (const auto mqtt = app.registry.index_of_kind(ProtocolKind::Mqtt)) app.queue(act::NewConnection{*mqtt});
+        if (const auto mqtt = app.registry().index_of_kind(ProtocolKind::Mqtt)) app.queue(act::NewConnection{*mqtt});
     } else if (name == "opc-conn") {
-        if (const auto opc = app.registry.index_of_kind(ProtocolKind::OpcUa)) app.queue(act::NewConnection{*opc});
+        if (const auto opc = app.registry().index_of_kind(ProtocolKind::OpcUa)) app.queue(act::NewConnection{*opc});
     }
     // "transfer" opens the connections transfer dialog, which comes with the project's dialogs.
     app.drain_actions();

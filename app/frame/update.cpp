@@ -18,17 +18,20 @@
 
 namespace halvex::frame {
 
-void keep_window_size(App& app, const tessel_ui::ViewportInfo& viewport) {
-    const bool maximized_before = app.settings.maximized;
-    const auto window_before = app.settings.window;
-    app.settings.maximized = viewport.maximized;
+void keep_window_size(SettingsEdit settings, const tessel_ui::ViewportInfo& viewport) {
+    const bool maximized = viewport.maximized;
+    auto window = settings.settings().window;
     // A maximised window never overwrites the remembered normal size.
-    if (!app.settings.maximized) {
+    if (!maximized) {
         const float w = std::round(viewport.inner_width);
         const float h = std::round(viewport.inner_height);
-        if (w > 0 && h > 0) app.settings.window = {w, h};
+        if (w > 0 && h > 0) window = {w, h};
     }
-    if (app.settings.maximized != maximized_before || app.settings.window != window_before) app.settings_changed();
+    if (maximized == settings.settings().maximized && window == settings.settings().window) return;
+    settings.change([&](Settings& s) {
+        s.maximized = maximized;
+        s.window = window;
+    });
 }
 
 void App::update(tessel_ui::Context& ctx) {
@@ -37,25 +40,32 @@ void App::update(tessel_ui::Context& ctx) {
 
     pump_plugins(ctx);
     update_focus_visible(ctx);
-    take_shortcuts(*this, ctx);
+    take_shortcuts(*this, actions_, ctx);
 
     // The pump has measured the window for this frame; a narrow window floats the side panel.
     const float w = content_width_;
     const bool floating = narrow_;
-    const float width = side_width(side_transient_width(ctx), settings.side_width, w);
-    const Areas areas = layout_areas(ctx.screen_rect(), side.visible(), width, floating);
+    const float width = side_width(side_transient_width(ctx), settings_.side_width, w);
+    const Areas areas = layout_areas(ctx.screen_rect(), side_.visible(), width, floating);
     const tessel_ui::theme::Colours& colours = ctx.colours();
 
-    panel(ctx, "hvx-top-bar", areas.top_bar, colours.surface, [&](tessel_ui::Ui& ui) { top_bar(*this, actions_, ui, w); });
-    panel(ctx, "hvx-status-bar", areas.status_bar, colours.surface, [&](tessel_ui::Ui& ui) { status_bar(*this, actions_, ui); });
+    const auto plugin_ctx = [this] { return shell_ctx(); };
+    panel(ctx, "hvx-top-bar", areas.top_bar, colours.surface,
+          [&](tessel_ui::Ui& ui) { top_bar(*this, plugin_ctx, actions_, ui, w); });
+    panel(ctx, "hvx-status-bar", areas.status_bar, colours.surface,
+          [&](tessel_ui::Ui& ui) { status_bar(*this, plugin_ctx, actions_, ui); });
     panel(ctx, "hvx-stripe", areas.stripe, colours.surface, [&](tessel_ui::Ui& ui) { stripe(*this, actions_, ui); });
+    const auto side_body = [&](tessel_ui::Ui& ui) {
+        PluginCtx plugin_ctx = shell_ctx();
+        side_content(explorer_, *this, plugin_ctx, actions_, ui);
+    };
     // A floating panel lies over the central area, so it comes after it; the edge comes last.
-    if (side.visible() && !floating) side_panel(*this, actions_, ctx, areas);
+    if (side_.visible() && !floating) side_panel(ctx, areas, side_body);
     panel(ctx, "hvx-central", areas.central, colours.panel, [&](tessel_ui::Ui& ui) { tab_strip(ui); });
-    if (side.visible() && floating) side_panel(*this, actions_, ctx, areas);
-    if (side.visible()) {
-        if (const std::optional<float> committed = side_edge(*this, ctx, areas, w)) {
-            settings.side_width = *committed;
+    if (side_.visible() && floating) side_panel(ctx, areas, side_body);
+    if (side_.visible()) {
+        if (const std::optional<float> committed = side_edge(settings_.side_width, ctx, areas, w)) {
+            settings_.side_width = *committed;
             settings_changed();
         }
     }
@@ -67,8 +77,8 @@ void App::update(tessel_ui::Context& ctx) {
     drain_actions();
     if (ctx.dark() != dark_) ctx.set_dark(dark_);
 
-    keep_window_size(*this, ctx.viewport());
-    if (const auto after = settings_writer_.poll(settings, settings_path_, services_.clocks.monotonic()))
+    keep_window_size(edit_settings(), ctx.viewport());
+    if (const auto after = settings_writer_.poll(settings_, settings_path_, services_.clocks.monotonic()))
         ctx.request_repaint_after(*after);
 
     write_ready(ctx);
@@ -90,8 +100,8 @@ void App::on_exit(tessel_ui::Context& /*ctx*/) { on_exit(); }
 void App::on_exit() {
     if (exited_) return;
     exited_ = true;
-    for (const auto& plugin : registry.plugins()) plugin->shutdown();
-    settings_writer_.finish(settings, settings_path_);
+    for (const auto& plugin : registry_.plugins()) plugin->shutdown();
+    settings_writer_.finish(settings_, settings_path_);
 }
 
 }  // namespace halvex::frame

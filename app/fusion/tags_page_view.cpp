@@ -52,11 +52,11 @@ void strip(Ui& ui, std::string_view id, float height, tessel_ui::Colour line, Bo
 // Whether one of the shell's dialogs lies over the page: its buttons are then not offered (the
 // dialog's own buttons share their labels, "Add tag" and "Add pair").
 bool under_dialog(const frame::App& app) {
-    const frame::AppDialogs& d = app.dialogs;
+    const frame::AppDialogs& d = app.dialogs();
     return d.site || d.tag || d.pair || d.deleting || d.transfer || d.unsaved;
 }
 
-void toolbar(Ui& ui, frame::App& app) {
+void toolbar(Ui& ui, frame::FusionState& state, const frame::App& app, std::vector<AppAction>& queue) {
     static const std::vector<widgets::seg::Segment<TagsView>> segments{
         {.label = "Tags", .icon = std::string(icons::tag), .count = {}, .tooltip = {}, .value = TagsView::Tags},
         {.label = "Gateway check", .icon = std::string(icons::git_fork), .count = {}, .tooltip = {}, .value = TagsView::Pairs},
@@ -65,25 +65,26 @@ void toolbar(Ui& ui, frame::App& app) {
     strip(ui, "tags-page-toolbar", toolbar_height, ui.colours().border, [&](Ui& inner) {
         inner.horizontal([&](Ui& row) {
             row.set_spacing({8, 0});
-            TagsView view = app.fusion.view;
+            TagsView view = state.view;
             widgets::seg::show<TagsView>(row, segments, view);
-            if (view != app.fusion.view) app.fusion.view = view;
+            if (view != state.view) state.view = view;
             if (under_dialog(app)) return;
             const bool pairs = view == TagsView::Pairs;
             const widgets::ButtonSpec add{.icon = icons::plus, .label = pairs ? "Add pair" : "Add tag",
                                           .kind = widgets::ButtonKind::Primary};
             if (widgets::button(row, add).clicked_or_activated()) {
-                if (pairs) app.queue(frame::act::AddPair{app.fusion.selected});
-                else app.queue(frame::act::AddTag{});
+                if (pairs) queue.push_back(frame::act::AddPair{state.selected});
+                else queue.push_back(frame::act::AddTag{});
             }
             const widgets::ButtonSpec csv{.icon = icons::download, .label = "Export CSV"};
-            if (widgets::button(row, csv).clicked_or_activated()) app.queue(frame::act::ExportTags{});
+            if (widgets::button(row, csv).clicked_or_activated()) queue.push_back(frame::act::ExportTags{});
         });
     });
 }
 
-// The empty state with, for the tags, an "Add tag" button under it.
-void empty(Ui& ui, frame::App* add_to, tessel_ui::icons::Glyph glyph, std::string_view title, std::string_view text) {
+// The empty state with, for the tags, an "Add tag" button under it that queues on `add_to`.
+void empty(Ui& ui, std::vector<AppAction>* add_to, const frame::App& app, tessel_ui::icons::Glyph glyph,
+           std::string_view title, std::string_view text) {
     if (!add_to) {
         widgets::empty_state(ui, glyph, title, text);
         return;
@@ -92,12 +93,12 @@ void empty(Ui& ui, frame::App* add_to, tessel_ui::icons::Glyph glyph, std::strin
     constexpr float button_room = 80;
     const Rect notice{area.min, {area.max.x, std::max(area.min.y, area.max.y - button_room)}};
     ui.child(notice, [&](Ui& inner) { widgets::empty_state(inner, glyph, title, text); });
-    if (under_dialog(*add_to)) return;
+    if (under_dialog(app)) return;
     const widgets::ButtonSpec add{.icon = icons::plus, .label = "Add tag", .kind = widgets::ButtonKind::Primary};
     const float w = widgets::button_width(ui, add);
     const float top = notice.centre().y + 72;
     ui.child(Rect{{area.centre().x - w / 2, top}, {area.centre().x + w / 2 + 1, top + 32}}, [&](Ui& inner) {
-        if (widgets::button(inner, add).clicked_or_activated()) add_to->queue(frame::act::AddTag{});
+        if (widgets::button(inner, add).clicked_or_activated()) add_to->push_back(frame::act::AddTag{});
     });
 }
 
@@ -120,35 +121,36 @@ std::optional<std::size_t> reveal(std::optional<std::string>& seen, const std::o
     return row;
 }
 
-void tags_segment(Ui& ui, frame::App& app, PageCache& cache) {
-    const project::Project& project = app.project;
+void tags_segment(Ui& ui, frame::FusionState& state, const frame::App& app, std::vector<AppAction>& queue,
+                  PageCache& cache) {
+    const project::Project& project = app.project();
     TagRowCache& rows = cache.tags;
-    rows.follow(project.tags, app.registry);
+    rows.follow(project.tags, app.registry());
     if (rows.size() == 0) {
         if (project.tags.empty())
-            empty(ui, &app, icons::tag, "No tags yet",
+            empty(ui, &queue, app, icons::tag, "No tags yet",
                   "A tag names a register, a node or a topic of a connection, and its value updates live here.");
         else
-            empty(ui, &app, icons::tag, "No tags in this build", "The project's tags name connections this build does not have.");
+            empty(ui, &queue, app, icons::tag, "No tags in this build", "The project's tags name connections this build does not have.");
         return;
     }
     const std::size_t protocols = rows.protocols();
     page_header(ui, std::to_string(rows.size()), fmt::format("tags across {} protocol{} ·", protocols, protocols == 1 ? "" : "s"),
                 project.file_name(), "values update live from each connection");
 
-    const std::optional<std::size_t> selected = app.fusion.selected ? rows.find(*app.fusion.selected) : std::nullopt;
+    const std::optional<std::size_t> selected = state.selected ? rows.find(*state.selected) : std::nullopt;
     static const std::vector<widgets::GridColumn> columns = tag_columns();
-    RowsInput in = rows_input("fusion-tags", columns, selected, app.fusion.pending_menu);
-    in.scroll_to = reveal(cache.seen_tag, app.fusion.selected, selected);
+    RowsInput in = rows_input("fusion-tags", columns, selected, state.pending_menu);
+    in.scroll_to = reveal(cache.seen_tag, state.selected, selected);
     std::vector<AppAction> actions;
     const std::int64_t now = std::int64_t(app.now_ms());
     const widgets::GridOutput out =
-        tag_rows(ui, in, rows.size(), [&](std::size_t i) -> const TagValueRow& { return rows.fresh(i, project.tags, app.registry); },
+        tag_rows(ui, in, rows.size(), [&](std::size_t i) -> const TagValueRow& { return rows.fresh(i, project.tags, app.registry()); },
                  now, actions);
-    if (out.clicked && *out.clicked < rows.size()) cache.seen_tag = app.fusion.selected = rows.at(*out.clicked).id;
+    if (out.clicked && *out.clicked < rows.size()) cache.seen_tag = state.selected = rows.at(*out.clicked).id;
     if (out.double_clicked && *out.double_clicked < rows.size() && rows.at(*out.double_clicked).has_source)
         actions.push_back(frame::act::OpenTagSource{rows.at(*out.double_clicked).id});
-    for (AppAction& a : actions) app.queue(std::move(a));
+    for (AppAction& a : actions) queue.push_back(std::move(a));
 }
 
 void inspector(Ui& ui, const PairCheck& pair, std::int64_t now) {
@@ -162,22 +164,23 @@ void inspector(Ui& ui, const PairCheck& pair, std::int64_t now) {
 }
 
 // The pump's last whole gateway round, with the rows the page shows checked again now.
-void pairs_segment(Ui& ui, frame::App& app, PageCache& cache) {
-    std::vector<PairCheck>& checks = app.fusion.pair_checks;
-    const gateway::PairRound& round = app.fusion.round;
+void pairs_segment(Ui& ui, frame::FusionState& state, const frame::App& app, std::vector<AppAction>& queue,
+                   PageCache& cache) {
+    std::vector<PairCheck>& checks = state.pair_checks;
+    const gateway::PairRound& round = state.round;
     const std::int64_t now = std::int64_t(app.now_ms());
     // The round's copies of the pairs and tags are the project's (the pump compared them this frame),
     // so a result that resolved in the round resolves now.
     const auto fresh = [&](std::size_t i) -> const PairCheck& {
-        gateway::assign_pair_check(checks[i], round.pair_of(i), round.tags(), app.registry, app.fusion.tag_history, now);
+        gateway::assign_pair_check(checks[i], round.pair_of(i), round.tags(), app.registry(), state.tag_history, now);
         return checks[i];
     };
     const std::size_t n = checks.size();
     if (n == 0) {
-        empty(ui, nullptr, icons::git_fork, "No pairs to check", "The project's pairs need both of their connections in this build.");
+        empty(ui, nullptr, app, icons::git_fork, "No pairs to check", "The project's pairs need both of their connections in this build.");
         return;
     }
-    const std::size_t shown = *gateway::inspected_pair(checks, app.fusion.selected_pair);
+    const std::size_t shown = *gateway::inspected_pair(checks, state.selected_pair);
     fresh(shown);
     if (const std::optional<gateway::CalloutText> callout = gateway::pairs_callout(checks)) {
         const tessel_ui::Colour colour = callout->kind == CalloutKind::Error ? ui.colours().bad : ui.colours().warn;
@@ -186,27 +189,27 @@ void pairs_segment(Ui& ui, frame::App& app, PageCache& cache) {
     page_header(ui, std::to_string(n), "source → published pairs", "", "tolerance per pair · lag = published timestamp − source read");
 
     std::optional<std::size_t> selected;
-    if (app.fusion.selected_pair) {
-        const auto it = std::ranges::find(checks, *app.fusion.selected_pair, &PairCheck::id);
+    if (state.selected_pair) {
+        const auto it = std::ranges::find(checks, *state.selected_pair, &PairCheck::id);
         if (it != checks.end()) selected = std::size_t(it - checks.begin());
     }
     const Rect rest = widgets::inspector::panel(ui, tessel_ui::Id::global("fusion-pair-panel"),
                                                 [&](Ui& pane) { inspector(pane, checks[shown], now); });
     static const std::vector<widgets::GridColumn> columns = pair_columns();
-    RowsInput in = rows_input("fusion-pairs", columns, selected, app.fusion.pending_menu);
-    in.scroll_to = reveal(cache.seen_pair, app.fusion.selected_pair, selected);
+    RowsInput in = rows_input("fusion-pairs", columns, selected, state.pending_menu);
+    in.scroll_to = reveal(cache.seen_pair, state.selected_pair, selected);
     std::vector<AppAction> actions;
     widgets::GridOutput out;
     ui.child(rest, [&](Ui& area) { out = pair_rows(area, in, n, fresh, actions); });
-    if (out.clicked && *out.clicked < n) cache.seen_pair = app.fusion.selected_pair = checks[*out.clicked].id;
+    if (out.clicked && *out.clicked < n) cache.seen_pair = state.selected_pair = checks[*out.clicked].id;
     if (out.double_clicked && *out.double_clicked < n) actions.push_back(frame::act::EditPair{checks[*out.double_clicked].id});
-    for (AppAction& a : actions) app.queue(std::move(a));
+    for (AppAction& a : actions) queue.push_back(std::move(a));
 }
 
 void file_segment(Ui& ui, const frame::App& app) {
-    page_header(ui, "", "", app.project.location_text(app.home()),
+    page_header(ui, "", "", app.project().location_text(app.home()),
                 "NodeIds by namespace URI · secrets never in this file");
-    project_file_preview(ui, project::yaml::write(app.project));
+    project_file_preview(ui, project::yaml::write(app.project()));
 }
 
 }  // namespace
@@ -232,14 +235,14 @@ void page_header(Ui& ui, std::string_view title, std::string_view subtitle, std:
     });
 }
 
-void page(frame::App& app, Ui& ui) {
-    if (!app.fusion.page_cache) app.fusion.page_cache = std::make_shared<PageCache>();
-    PageCache& cache = *app.fusion.page_cache;
+void page(frame::FusionState& state, const frame::App& app, std::vector<AppAction>& queue, Ui& ui) {
+    if (!state.page_cache) state.page_cache = std::make_shared<PageCache>();
+    PageCache& cache = *state.page_cache;
     ui.set_spacing({0, 0});
-    toolbar(ui, app);
-    switch (app.fusion.view) {
-        case TagsView::Tags: tags_segment(ui, app, cache); break;
-        case TagsView::Pairs: pairs_segment(ui, app, cache); break;
+    toolbar(ui, state, app, queue);
+    switch (state.view) {
+        case TagsView::Tags: tags_segment(ui, state, app, queue, cache); break;
+        case TagsView::Pairs: pairs_segment(ui, state, app, queue, cache); break;
         case TagsView::File: file_segment(ui, app); break;
     }
     // Ages and values move at least once a second without input.

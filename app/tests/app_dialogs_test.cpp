@@ -25,7 +25,7 @@ struct Chooser : ::testing::Test {
     Pointer pointer{shell};
 
     Chooser() {
-        shell.app->registry.merge_connections();
+        AppProbe::registry(*shell.app).merge_connections();
         shell.frame();
     }
     tessel_ui::testing::Harness& h() { return shell.harness(); }
@@ -35,7 +35,7 @@ struct Chooser : ::testing::Test {
     void open() {
         shell.app->queue(frame::act::NewConnection{});
         frames(3);
-        ASSERT_TRUE(shell.app->picker.is_open());
+        ASSERT_TRUE(shell.app->picker().is_open());
     }
     void press(tessel_ui::Key key, tessel_ui::Mods mods = tessel_ui::mods::none) {
         h().press_key(key, mods);
@@ -44,7 +44,7 @@ struct Chooser : ::testing::Test {
 };
 
 TEST_F(Chooser, RowsCountTheSavedConnectionsOfEachProtocolInRegistryOrder) {
-    const std::vector<frame::ProtocolChoice> rows = frame::protocol_choices(shell.app->registry);
+    const std::vector<frame::ProtocolChoice> rows = frame::protocol_choices(shell.app->registry());
     ASSERT_EQ(rows.size(), 3u);
     const std::pair<std::string_view, std::string_view> expected[] = {{"Modbus", "2 saved"}, {"OPC UA", "0 saved"},
                                                                       {"MQTT", "1 saved"}};
@@ -70,32 +70,32 @@ TEST_F(Chooser, RowsCountTheSavedConnectionsOfEachProtocolInRegistryOrder) {
 TEST_F(Chooser, CancelClosesAndForgetsTheSiteItWasOpenedFor) {
     shell.app->queue(frame::act::NewConnectionInSite{"cold"});
     frames(3);
-    ASSERT_TRUE(shell.app->picker.is_open());
+    ASSERT_TRUE(shell.app->picker().is_open());
     pointer.click("Cancel");
     frames();
-    EXPECT_FALSE(shell.app->picker.is_open());
-    EXPECT_EQ(shell.app->picker.close(), std::nullopt) << "the site is gone with the chooser";
+    EXPECT_FALSE(shell.app->picker().is_open());
+    EXPECT_EQ(AppProbe::picker(*shell.app).close(), std::nullopt) << "the site is gone with the chooser";
 
     // Opened again, Escape closes it as well, and a choice after that starts a fresh connection.
     open();
     press(tessel_ui::Key::Escape);
-    EXPECT_FALSE(shell.app->picker.is_open());
+    EXPECT_FALSE(shell.app->picker().is_open());
     EXPECT_CALL(*shell.mocks[2], open_connection(_, std::optional<std::string_view>())).Times(1);
     open();
     pointer.click("MQTT");
-    EXPECT_FALSE(shell.app->picker.is_open());
+    EXPECT_FALSE(shell.app->picker().is_open());
 }
 
 TEST_F(Chooser, EscapeWithThePaletteOverItClosesOnlyThePalette) {
     open();
     shell.app->queue(frame::act::TogglePalette{});
     frames(3);
-    ASSERT_TRUE(shell.app->palette.open);
+    ASSERT_TRUE(shell.app->palette().open);
     press(tessel_ui::Key::Escape);
-    EXPECT_FALSE(shell.app->palette.open);
-    EXPECT_TRUE(shell.app->picker.is_open()) << "the chooser lies under the palette";
+    EXPECT_FALSE(shell.app->palette().open);
+    EXPECT_TRUE(shell.app->picker().is_open()) << "the chooser lies under the palette";
     press(tessel_ui::Key::Escape);
-    EXPECT_FALSE(shell.app->picker.is_open());
+    EXPECT_FALSE(shell.app->picker().is_open());
 }
 
 TEST_F(Chooser, ADiscoveryChoiceClosesTheChooserAndRunsThePlugInsAction) {
@@ -112,7 +112,7 @@ TEST_F(Chooser, ADiscoveryChoiceClosesTheChooserAndRunsThePlugInsAction) {
     ASSERT_TRUE(h().item("Scan for brokers"));
     pointer.click("Scan for brokers");
     frames();
-    EXPECT_FALSE(shell.app->picker.is_open());
+    EXPECT_FALSE(shell.app->picker().is_open());
 }
 
 TEST(ChooserWidth, ANarrowWindowShrinksItToTheWindowLess32Points) {
@@ -150,7 +150,7 @@ TEST(SiteDialogBlank, ANameOfBlanksOfAnyKindCannotBeCreated) {
         shell.frame();
         shell.harness().type_text(c.name);
         pointer.settle(2);
-        ASSERT_EQ(shell.app->dialogs.site->name, c.name);
+        ASSERT_EQ(shell.app->dialogs().site->name, c.name);
         const auto button = shell.harness().item("Create site");
         ASSERT_TRUE(button);
         EXPECT_EQ(button->sense == tessel_ui::Sense::Click, c.enabled) << c.name;

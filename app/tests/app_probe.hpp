@@ -32,6 +32,18 @@ struct AppProbe {
     static std::optional<std::filesystem::path>& settings_path(halvex::frame::App& app) { return app.settings_path_; }
     static halvex::frame::SettingsWriter& settings_writer(halvex::frame::App& app) { return app.settings_writer_; }
     static halvex::frame::FileDialogSlot& file_dialog(halvex::frame::App& app) { return app.file_dialog_; }
+    // The plug-ins, the project and the settings as a test sets them up (the shell hands views only
+    // const access).
+    static halvex::Registry& registry(halvex::frame::App& app) { return app.registry_; }
+    static halvex::project::Project& project(halvex::frame::App& app) { return app.project_; }
+    static halvex::Settings& settings(halvex::frame::App& app) { return app.settings_; }
+    // The views' own state, laid out as a user would leave it.
+    static halvex::frame::SidePanelState& side(halvex::frame::App& app) { return app.side_; }
+    static halvex::frame::ExplorerState& explorer(halvex::frame::App& app) { return app.explorer_; }
+    static halvex::frame::ProtocolPickerState& picker(halvex::frame::App& app) { return app.picker_; }
+    static halvex::frame::PaletteState& palette(halvex::frame::App& app) { return app.palette_; }
+    static halvex::frame::FusionState& fusion(halvex::frame::App& app) { return app.fusion_; }
+    static halvex::frame::AppDialogs& dialogs(halvex::frame::App& app) { return app.dialogs_; }
     // The decoder page's state: the mode, pasted text and sample a user would pick on the page.
     static halvex::frame::DecoderState& decoder(halvex::frame::App& app) { return app.decoder_; }
     // The notice waiting for the toast, cleared by tests that look for the next one.

@@ -105,54 +105,54 @@ struct DeletePrompt : ::testing::Test, ShellDriver {
     frame::App& app = *shell.app;
 
     DeletePrompt() : ShellDriver({{ProtocolKind::Modbus, {summary("boiler")}}}) {
-        app.project = plant();
+        AppProbe::project(app) = plant();
         shell.frame();
     }
 };
 
 TEST_F(DeletePrompt, ConfirmingATagDeletesItWithItsPairsAndKeepsThePageInStep) {
-    app.fusion.selected = "t3";
-    app.fusion.selected_pair = "b";
-    app.fusion.tag_history["t3"] = {SourceSample{{}, 1, 2.0}};
-    app.fusion.tag_history["t2"] = {SourceSample{{}, 1, 3.0}};
-    app.fusion.pair_results.emplace();
+    AppProbe::fusion(app).selected = "t3";
+    AppProbe::fusion(app).selected_pair = "b";
+    AppProbe::fusion(app).tag_history["t3"] = {SourceSample{{}, 1, 2.0}};
+    AppProbe::fusion(app).tag_history["t2"] = {SourceSample{{}, 1, 3.0}};
+    AppProbe::fusion(app).pair_results.emplace();
     act(frame::act::ConfirmDeleteTag{"t3"});
-    ASSERT_TRUE(app.dialogs.deleting);
+    ASSERT_TRUE(app.dialogs().deleting);
     ASSERT_TRUE(h().item("Delete tag"));
-    EXPECT_FALSE(app.project.dirty) << "asking changes nothing";
+    EXPECT_FALSE(app.project().dirty) << "asking changes nothing";
     click("Delete tag");
 
-    EXPECT_FALSE(app.dialogs.deleting);
-    ASSERT_EQ(app.project.tags.size(), 3u);
-    EXPECT_EQ(app.project.tags[2].id, "t4");
-    ASSERT_EQ(app.project.pairs.size(), 2u);
-    EXPECT_EQ(app.project.pairs[0].id, "a");
-    EXPECT_EQ(app.project.pairs[1].id, "d");
-    EXPECT_TRUE(app.project.dirty);
-    EXPECT_FALSE(app.fusion.selected) << "the deleted tag was selected";
-    EXPECT_FALSE(app.fusion.selected_pair) << "the selected pair went with it";
-    EXPECT_FALSE(app.fusion.tag_history.contains("t3"));
-    EXPECT_TRUE(app.fusion.tag_history.contains("t2"));
+    EXPECT_FALSE(app.dialogs().deleting);
+    ASSERT_EQ(app.project().tags.size(), 3u);
+    EXPECT_EQ(app.project().tags[2].id, "t4");
+    ASSERT_EQ(app.project().pairs.size(), 2u);
+    EXPECT_EQ(app.project().pairs[0].id, "a");
+    EXPECT_EQ(app.project().pairs[1].id, "d");
+    EXPECT_TRUE(app.project().dirty);
+    EXPECT_FALSE(app.fusion().selected) << "the deleted tag was selected";
+    EXPECT_FALSE(app.fusion().selected_pair) << "the selected pair went with it";
+    EXPECT_FALSE(app.fusion().tag_history.contains("t3"));
+    EXPECT_TRUE(app.fusion().tag_history.contains("t2"));
     // The results were dropped, and the gateway round that the changed pairs start at once has
     // checked what is left.
-    ASSERT_TRUE(app.fusion.pair_results);
+    ASSERT_TRUE(app.fusion().pair_results);
     std::vector<std::string> checked;
-    for (const auto& summary : *app.fusion.pair_results) checked.push_back(summary.pair);
+    for (const auto& summary : *app.fusion().pair_results) checked.push_back(summary.pair);
     EXPECT_EQ(checked, (std::vector<std::string>{"a", "d"}));
 }
 
 TEST_F(DeletePrompt, ASelectionThatSurvivesStays) {
-    app.fusion.selected = "t1";
-    app.fusion.selected_pair = "a";
+    AppProbe::fusion(app).selected = "t1";
+    AppProbe::fusion(app).selected_pair = "a";
     frame::confirm_delete(app, DeleteTag{"t4"});
-    EXPECT_EQ(app.fusion.selected, "t1");
-    EXPECT_EQ(app.fusion.selected_pair, "a");
+    EXPECT_EQ(app.fusion().selected, "t1");
+    EXPECT_EQ(app.fusion().selected_pair, "a");
     frame::confirm_delete(app, DeletePair{"c"});
-    EXPECT_EQ(app.fusion.selected_pair, "a");
+    EXPECT_EQ(app.fusion().selected_pair, "a");
     frame::confirm_delete(app, DeletePair{"a"});
-    EXPECT_FALSE(app.fusion.selected_pair);
-    EXPECT_EQ(app.fusion.selected, "t1") << "deleting a pair leaves the tag selection";
-    EXPECT_EQ(app.project.tags.size(), 3u);
+    EXPECT_FALSE(app.fusion().selected_pair);
+    EXPECT_EQ(app.fusion().selected, "t1") << "deleting a pair leaves the tag selection";
+    EXPECT_EQ(app.project().tags.size(), 3u);
 }
 
 TEST_F(DeletePrompt, TheToastCountsThePairsThatWentWithTheTag) {
@@ -181,41 +181,41 @@ TEST_F(DeletePrompt, TheToastCountsThePairsThatWentWithTheTag) {
 }
 
 TEST_F(DeletePrompt, CancelEscapeAndTheCloseButtonDeleteNothing) {
-    app.project.dirty = true;
-    const project::Project before = app.project;
+    AppProbe::project(app).dirty = true;
+    const project::Project before = app.project();
     act(frame::act::ConfirmDeletePair{"c"});
     ASSERT_TRUE(h().item("Delete pair"));
     click("Cancel");
-    EXPECT_FALSE(app.dialogs.deleting);
+    EXPECT_FALSE(app.dialogs().deleting);
 
     act(frame::act::ConfirmDeleteTag{"t1"});
-    ASSERT_TRUE(app.dialogs.deleting);
+    ASSERT_TRUE(app.dialogs().deleting);
     h().press_key(tessel_ui::Key::Escape);
     frames();
-    EXPECT_FALSE(app.dialogs.deleting) << "Escape";
+    EXPECT_FALSE(app.dialogs().deleting) << "Escape";
 
     act(frame::act::ConfirmDeleteTag{"t1"});
-    ASSERT_TRUE(app.dialogs.deleting);
+    ASSERT_TRUE(app.dialogs().deleting);
     h().move_mouse(ImVec2{2, 2});  // the backdrop, far from the centred panel
     frames(1);
     h().mouse_down();
     frames(1);
     h().mouse_up();
     frames();
-    EXPECT_FALSE(app.dialogs.deleting) << "a click on the backdrop";
-    EXPECT_EQ(app.project, before) << "unchanged, and still marked changed";
+    EXPECT_FALSE(app.dialogs().deleting) << "a click on the backdrop";
+    EXPECT_EQ(app.project(), before) << "unchanged, and still marked changed";
 }
 
 TEST_F(DeletePrompt, AnItemGoneMeanwhileClosesThePromptSilently) {
     act(frame::act::ConfirmDeletePair{"c"});
-    ASSERT_TRUE(app.dialogs.deleting);
-    app.project.pairs.pop_back();
-    app.project.pairs.erase(app.project.pairs.begin() + 2);
+    ASSERT_TRUE(app.dialogs().deleting);
+    AppProbe::project(app).pairs.pop_back();
+    AppProbe::project(app).pairs.erase(AppProbe::project(app).pairs.begin() + 2);
     frames();
-    EXPECT_FALSE(app.dialogs.deleting);
+    EXPECT_FALSE(app.dialogs().deleting);
     EXPECT_FALSE(h().item("Delete pair"));
-    EXPECT_EQ(app.project.pairs.size(), 2u);
-    EXPECT_FALSE(app.project.dirty);
+    EXPECT_EQ(app.project().pairs.size(), 2u);
+    EXPECT_FALSE(app.project().dirty);
 
     act(frame::act::ConfirmDeleteTag{"t1"});
     act(frame::act::ConfirmDeletePair{"a"});

@@ -34,11 +34,11 @@ struct StandIn {
                                              project::Project{}, Settings{}, std::nullopt);
         f.app->set_clocks({.monotonic = [this] { return f.mono; }, .wall_ms = [this] { return f.wall_ms; }});
     }
-    const Registry& registry() const { return f.app->registry; }
+    const Registry& registry() const { return f.app->registry(); }
     // The connection's row in the side panel's tree (the home page lists connections too).
     bool in_tree(std::string_view name) {
         const auto item = f.harness().item(name);
-        return item && item->rect.max.x <= 40 + f.app->settings.side_width + 1;
+        return item && item->rect.max.x <= 40 + f.app->settings().side_width + 1;
     }
     ShellFixture f;
 };

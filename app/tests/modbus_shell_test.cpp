@@ -74,13 +74,13 @@ TEST(ModbusShell, WritingATagOpensThePluginsWriteDialogAndSendsNothing) {
     link.units.push_back(mb_engine::model::UnitModel::make("cold room", "cold-room-controller.mbmap.json", true, 10,
                                                            1000, map));
     mb_ui_test::PluginProbe::idle_state(*shell.modbus).connections.push_back(std::move(link));
-    shell.app->registry.merge_connections();
+    halvex_test::AppProbe::registry(*shell.app).merge_connections();
     project::ProjectTag setpoint;
     setpoint.id = "cr.setpoint";
     setpoint.label = "Setpoint";
     setpoint.connection = "simulator-client";
     setpoint.address = project::ModbusAddress{10, 3};
-    shell.app->project.tags = {setpoint};
+    halvex_test::AppProbe::project(*shell.app).tags = {setpoint};
     mb_ui_test::PluginProbe::commands(*shell.modbus).clear();
 
     shell.app->queue(frame::act::WriteTag{"cr.setpoint"});
@@ -94,7 +94,7 @@ TEST(ModbusShell, WritingATagOpensThePluginsWriteDialogAndSendsNothing) {
 
     // An address no register of the map holds is refused in the plug-in's words.
     mb_ui_test::PluginProbe::dialogs(*shell.modbus).write.reset();
-    shell.app->project.tags[0].address = project::ModbusAddress{10, 60};
+    halvex_test::AppProbe::project(*shell.app).tags[0].address = project::ModbusAddress{10, 60};
     shell.app->queue(frame::act::WriteTag{"cr.setpoint"});
     shell.app->drain_actions();
     EXPECT_FALSE(shell.modbus->dialogs().write);

@@ -4,7 +4,7 @@
 // bench broker.
 #pragma once
 
-#include "frame/app.hpp"
+#include "app_probe.hpp"
 
 #include <mqtt_ui/plugin.hpp>
 #include <mqtt_ui/profile.hpp>
@@ -57,7 +57,7 @@ inline std::unique_ptr<halvex::frame::App> mqtt_shell(const std::filesystem::pat
         mqtt_ui::proto::Paths{dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"},
         mqtt_ui::proto::MqttPlugin::Options{.start_engine = false}));
     app->open_tab(mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Topics, "line"));
-    app->side.set_layout(SideSection::Problems, true);
+    AppProbe::side(*app).set_layout(SideSection::Problems, true);
     return app;
 }
 
@@ -69,9 +69,9 @@ inline std::unique_ptr<halvex::frame::App> mqtt_live_shell(const std::filesystem
     plugin = made.get();
     plugin->start_simulator();
     auto app = shell_over(std::move(made));
-    app->explorer.expanded = {"s:bench", "c:mqsim"};
+    AppProbe::explorer(*app).expanded = {"s:bench", "c:mqsim"};
     app->open_tab(mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Topics, "mqsim"));
-    app->side.set_layout(halvex::SideSection::Explorer, true);
+    AppProbe::side(*app).set_layout(halvex::SideSection::Explorer, true);
     return app;
 }
 

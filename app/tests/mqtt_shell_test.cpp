@@ -46,7 +46,7 @@ TEST(MqttShell, AnExpiringClientCertificateIsListedCountedAndLeadsToTheCertifica
     const std::string row = "list-row:Client certificate expires in 5 days";
     ASSERT_TRUE(shell.harness->item(row)) << "the Problems section lists it";
 
-    const auto bar = frame::status_bar_model(shell.app->registry, shell.app->strip(), "test.hvx.yaml", true);
+    const auto bar = frame::status_bar_model(shell.app->registry(), shell.app->strip(), "test.hvx.yaml", true);
     std::vector<std::string> texts;
     for (const auto& s : bar.segments) texts.push_back(s.text);
     EXPECT_NE(std::find(texts.begin(), texts.end(), "1 problem"), texts.end()) << testing::PrintToString(texts);
@@ -57,12 +57,12 @@ TEST(MqttShell, AnExpiringClientCertificateIsListedCountedAndLeadsToTheCertifica
     EXPECT_EQ(identity->label, "MQTT 5 · TLS") << "no session yet: the URL says TLS";
 
     std::vector<std::string> crumbs;
-    for (const auto& c : frame::breadcrumb(shell.app->registry, shell.app->strip(), "test.hvx.yaml")) crumbs.push_back(c.label);
+    for (const auto& c : frame::breadcrumb(shell.app->registry(), shell.app->strip(), "test.hvx.yaml")) crumbs.push_back(c.label);
     EXPECT_EQ(crumbs, (std::vector<std::string>{"127.0.0.1:1", "Topics"}));
 
     shell.click(row);
-    EXPECT_EQ(shell.app->side.section(), SideSection::Certificates);
-    EXPECT_TRUE(shell.app->side.visible());
+    EXPECT_EQ(shell.app->side().section(), SideSection::Certificates);
+    EXPECT_TRUE(shell.app->side().visible());
 }
 
 // The record toggle lives in the shell: a recording that the plug-in cannot start (its folder is a

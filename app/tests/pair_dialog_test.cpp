@@ -193,8 +193,8 @@ struct PairDialog : ::testing::Test, ShellDriver {
     frame::App& app = *shell.app;
 
     PairDialog() : ShellDriver({{ProtocolKind::Modbus, {summary("boiler")}}}) {
-        app.registry.merge_connections();
-        app.project.tags = tags_named({"t1", "t2", "t3"});
+        AppProbe::registry(app).merge_connections();
+        AppProbe::project(app).tags = tags_named({"t1", "t2", "t3"});
         shell.frame();
     }
     // The select of a form row: just right of its caption.
@@ -208,51 +208,51 @@ struct PairDialog : ::testing::Test, ShellDriver {
 
 TEST_F(PairDialog, AddPairChoosesTheTagsAndAddsThePair) {
     act(frame::act::AddPair{std::nullopt});
-    ASSERT_TRUE(app.dialogs.pair);
-    EXPECT_EQ(app.dialogs.pair->source, "t1");
-    EXPECT_EQ(app.dialogs.pair->published, "t2");
+    ASSERT_TRUE(app.dialogs().pair);
+    EXPECT_EQ(app.dialogs().pair->source, "t1");
+    EXPECT_EQ(app.dialogs().pair->published, "t2");
     pick("Published", "t3");
-    ASSERT_TRUE(app.dialogs.pair);
-    EXPECT_EQ(app.dialogs.pair->published, "t3") << "the Published select chose t3";
-    app.dialogs.pair->via = "edge gateway";
-    app.dialogs.pair->tolerance_text = "0.5";
+    ASSERT_TRUE(app.dialogs().pair);
+    EXPECT_EQ(app.dialogs().pair->published, "t3") << "the Published select chose t3";
+    AppProbe::dialogs(app).pair->via = "edge gateway";
+    AppProbe::dialogs(app).pair->tolerance_text = "0.5";
     click("Add pair");
 
-    EXPECT_FALSE(app.dialogs.pair);
-    ASSERT_EQ(app.project.pairs.size(), 1u);
-    EXPECT_EQ(app.project.pairs[0], (project::ProjectPair{"t1.pair", "t1.pair", "t1", "t3", "edge gateway", 0.5}));
-    EXPECT_TRUE(app.project.dirty);
-    EXPECT_EQ(app.fusion.view, frame::act::TagsView::Pairs);
-    EXPECT_EQ(app.fusion.selected_pair, "t1.pair");
+    EXPECT_FALSE(app.dialogs().pair);
+    ASSERT_EQ(app.project().pairs.size(), 1u);
+    EXPECT_EQ(app.project().pairs[0], (project::ProjectPair{"t1.pair", "t1.pair", "t1", "t3", "edge gateway", 0.5}));
+    EXPECT_TRUE(app.project().dirty);
+    EXPECT_EQ(app.fusion().view, frame::act::TagsView::Pairs);
+    EXPECT_EQ(app.fusion().selected_pair, "t1.pair");
     ASSERT_TRUE(app.strip().active());
     EXPECT_EQ(app.strip().active()->key, TabKey::make("tags"));
 }
 
 TEST_F(PairDialog, EditPairReplacesItInPlace) {
-    app.project.pairs = {project_pair("p1"), project_pair("p2", "t2", "t3")};
-    app.fusion.pair_results.emplace();
+    AppProbe::project(app).pairs = {project_pair("p1"), project_pair("p2", "t2", "t3")};
+    AppProbe::fusion(app).pair_results.emplace();
     act(frame::act::EditPair{"p1"});
-    ASSERT_TRUE(app.dialogs.pair);
+    ASSERT_TRUE(app.dialogs().pair);
     EXPECT_TRUE(h().item("Save pair"));
     EXPECT_FALSE(h().item("Add pair"));
-    app.dialogs.pair->id = "p1b";
-    app.dialogs.pair->label = "Boiler out";
+    AppProbe::dialogs(app).pair->id = "p1b";
+    AppProbe::dialogs(app).pair->label = "Boiler out";
     click("Save pair");
 
-    EXPECT_FALSE(app.dialogs.pair);
-    ASSERT_EQ(app.project.pairs.size(), 2u);
-    EXPECT_EQ(app.project.pairs[0], (project::ProjectPair{"p1b", "Boiler out", "t1", "t2", "", std::nullopt}));
-    EXPECT_EQ(app.project.pairs[1].id, "p2");
-    EXPECT_EQ(app.project.tags.size(), 3u) << "renaming a pair changes no tag";
-    EXPECT_EQ(app.fusion.selected_pair, "p1b");
+    EXPECT_FALSE(app.dialogs().pair);
+    ASSERT_EQ(app.project().pairs.size(), 2u);
+    EXPECT_EQ(app.project().pairs[0], (project::ProjectPair{"p1b", "Boiler out", "t1", "t2", "", std::nullopt}));
+    EXPECT_EQ(app.project().pairs[1].id, "p2");
+    EXPECT_EQ(app.project().tags.size(), 3u) << "renaming a pair changes no tag";
+    EXPECT_EQ(app.fusion().selected_pair, "p1b");
     // The cached results were dropped, and the round that the changed pairs start at once has
     // checked the edited pair.
-    ASSERT_TRUE(app.fusion.pair_results);
-    ASSERT_EQ(app.fusion.pair_results->size(), 2u);
-    EXPECT_EQ(app.fusion.pair_results->front().pair, "p1b");
+    ASSERT_TRUE(app.fusion().pair_results);
+    ASSERT_EQ(app.fusion().pair_results->size(), 2u);
+    EXPECT_EQ(app.fusion().pair_results->front().pair, "p1b");
 
     act(frame::act::EditPair{"nobody"});
-    EXPECT_FALSE(app.dialogs.pair) << "an id that is no pair opens nothing";
+    EXPECT_FALSE(app.dialogs().pair) << "an id that is no pair opens nothing";
 }
 
 TEST_F(PairDialog, TheToastSaysWhichTagsThePairJoins) {
@@ -269,56 +269,56 @@ TEST_F(PairDialog, TheToastSaysWhichTagsThePairJoins) {
         EXPECT_EQ(app.notice()->glyph, tessel_ui::icons::git_merge);
         EXPECT_EQ(app.notice()->kind, Tone::Good);
     }
-    EXPECT_EQ(app.project.pairs.size(), 1u) << "added, then replaced in place";
+    EXPECT_EQ(app.project().pairs.size(), 1u) << "added, then replaced in place";
 }
 
 TEST_F(PairDialog, ARefusedSaveKeepsTheFormOpenUntilCancel) {
     act(frame::act::AddPair{std::string("t2")});
-    ASSERT_TRUE(app.dialogs.pair);
-    EXPECT_EQ(app.dialogs.pair->published, "t1");
+    ASSERT_TRUE(app.dialogs().pair);
+    EXPECT_EQ(app.dialogs().pair->published, "t1");
     pick("Published", "t2");
     click("Add pair");
-    ASSERT_TRUE(app.dialogs.pair);
-    EXPECT_EQ(app.dialogs.pair->error, "A pair joins two different tags");
-    EXPECT_TRUE(app.project.pairs.empty());
-    EXPECT_FALSE(app.project.dirty);
-    app.dialogs.pair->tolerance_text = "x";
+    ASSERT_TRUE(app.dialogs().pair);
+    EXPECT_EQ(app.dialogs().pair->error, "A pair joins two different tags");
+    EXPECT_TRUE(app.project().pairs.empty());
+    EXPECT_FALSE(app.project().dirty);
+    AppProbe::dialogs(app).pair->tolerance_text = "x";
     frames();
-    EXPECT_EQ(app.dialogs.pair->error, "A pair joins two different tags") << "typing keeps the words until the next save";
+    EXPECT_EQ(app.dialogs().pair->error, "A pair joins two different tags") << "typing keeps the words until the next save";
     click("Cancel");
-    EXPECT_FALSE(app.dialogs.pair);
-    EXPECT_TRUE(app.project.pairs.empty());
+    EXPECT_FALSE(app.dialogs().pair);
+    EXPECT_TRUE(app.project().pairs.empty());
 
     act(frame::act::AddPair{std::nullopt});
     h().press_key(tessel_ui::Key::Escape);
     frames();
-    EXPECT_FALSE(app.dialogs.pair) << "Escape closes it";
-    EXPECT_FALSE(app.project.dirty);
+    EXPECT_FALSE(app.dialogs().pair) << "Escape closes it";
+    EXPECT_FALSE(app.project().dirty);
 }
 
 TEST_F(PairDialog, WithFewerThanTwoTagsThePrimaryButtonIsDisabled) {
-    app.project.tags = tags_named({"t1"});
+    AppProbe::project(app).tags = tags_named({"t1"});
     act(frame::act::AddPair{std::nullopt});
     ASSERT_TRUE(h().item("Add pair"));
     EXPECT_EQ(h().item("Add pair")->sense, tessel_ui::Sense::Hover) << "a disabled button takes no click";
     click("Add pair");
-    EXPECT_TRUE(app.dialogs.pair) << "a click does nothing";
-    EXPECT_TRUE(app.project.pairs.empty());
+    EXPECT_TRUE(app.dialogs().pair) << "a click does nothing";
+    EXPECT_TRUE(app.project().pairs.empty());
 
-    app.project.tags.clear();
+    AppProbe::project(app).tags.clear();
     frames();
-    ASSERT_TRUE(app.dialogs.pair);
-    EXPECT_FALSE(app.dialogs.pair->source) << "no tags: both selects empty";
-    EXPECT_FALSE(app.dialogs.pair->published);
+    ASSERT_TRUE(app.dialogs().pair);
+    EXPECT_FALSE(app.dialogs().pair->source) << "no tags: both selects empty";
+    EXPECT_FALSE(app.dialogs().pair->published);
 }
 
 TEST_F(PairDialog, ATagDeletedMeanwhileIsReplacedByTheFirstTag) {
     act(frame::act::AddPair{std::string("t3")});
-    ASSERT_TRUE(app.dialogs.pair);
-    EXPECT_EQ(app.dialogs.pair->source, "t3");
-    app.project.tags.pop_back();
+    ASSERT_TRUE(app.dialogs().pair);
+    EXPECT_EQ(app.dialogs().pair->source, "t3");
+    AppProbe::project(app).tags.pop_back();
     frames();
-    EXPECT_EQ(app.dialogs.pair->source, "t1");
+    EXPECT_EQ(app.dialogs().pair->source, "t1");
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ using namespace halvex;
 
 struct ProjectDialogs : ::testing::Test, ShellDriver {
     ProjectDialogs() : ShellDriver({{ProtocolKind::Modbus, {summary("linea", ProtocolKind::Modbus, LinkState::NotConnected)}}}) {
-        shell.app->project.sites = {{"bench", "Test bench"}, {"empty", "Spare site"}};
+        AppProbe::project(*shell.app).sites = {{"bench", "Test bench"}, {"empty", "Spare site"}};
         shell.frame();
     }
     void press(tessel_ui::Key key, tessel_ui::Mods mods = tessel_ui::mods::none) {
@@ -43,11 +43,11 @@ struct ProjectDialogs : ::testing::Test, ShellDriver {
     // Whether the explorer (not the home page) shows a row with this text.
     bool in_explorer(std::string_view row) {
         const auto item = h().item(row);
-        return item && item->rect.max.x <= 40 + shell.app->settings.side_width + 1;
+        return item && item->rect.max.x <= 40 + shell.app->settings().side_width + 1;
     }
     void open_new_site() {
         click(std::string(tessel_ui::icons::folder_plus) + "New site");
-        ASSERT_TRUE(shell.app->dialogs.site);
+        ASSERT_TRUE(shell.app->dialogs().site);
         frames();  // the empty field takes the keyboard
     }
 };
@@ -60,73 +60,73 @@ TEST_F(ProjectDialogs, ANewSiteNamedInThePromptJoinsTheProjectAndShowsOpen) {
     EXPECT_TRUE(clickable("Create site"));
     press(tessel_ui::Key::Enter);
 
-    EXPECT_FALSE(shell.app->dialogs.site) << "closed";
-    ASSERT_EQ(shell.app->project.sites.size(), 3u);
-    EXPECT_EQ(shell.app->project.sites[2], (project::ProjectSite{"cold-rooms-line-b", "Cold rooms, line B"}));
-    EXPECT_TRUE(shell.app->explorer.expanded.contains("s:cold-rooms-line-b"));
-    EXPECT_TRUE(shell.app->project.dirty);
+    EXPECT_FALSE(shell.app->dialogs().site) << "closed";
+    ASSERT_EQ(shell.app->project().sites.size(), 3u);
+    EXPECT_EQ(shell.app->project().sites[2], (project::ProjectSite{"cold-rooms-line-b", "Cold rooms, line B"}));
+    EXPECT_TRUE(shell.app->explorer().expanded.contains("s:cold-rooms-line-b"));
+    EXPECT_TRUE(shell.app->project().dirty);
     EXPECT_TRUE(in_explorer("Cold rooms, line B"));
 }
 
 TEST_F(ProjectDialogs, ARefusedNameShowsTheRuleAndChangesNothing) {
-    const auto before = shell.app->project.sites;
+    const auto before = shell.app->project().sites;
     open_new_site();
     press(tessel_ui::Key::Enter);  // Enter submits even an empty name
-    ASSERT_TRUE(shell.app->dialogs.site) << "stays open";
-    EXPECT_EQ(shell.app->dialogs.site->error, "A site needs a name");
+    ASSERT_TRUE(shell.app->dialogs().site) << "stays open";
+    EXPECT_EQ(shell.app->dialogs().site->error, "A site needs a name");
 
     frames();  // the emptied field takes the keyboard back
     type("spare SITE");
     press(tessel_ui::Key::Enter);
-    ASSERT_TRUE(shell.app->dialogs.site);
-    EXPECT_EQ(shell.app->dialogs.site->error, "There is a site named spare SITE already");
-    EXPECT_EQ(shell.app->project.sites, before);
-    EXPECT_FALSE(shell.app->project.dirty);
+    ASSERT_TRUE(shell.app->dialogs().site);
+    EXPECT_EQ(shell.app->dialogs().site->error, "There is a site named spare SITE already");
+    EXPECT_EQ(shell.app->project().sites, before);
+    EXPECT_FALSE(shell.app->project().dirty);
 
     // Escape closes without a change and forgets the words.
     press(tessel_ui::Key::Escape);
-    EXPECT_FALSE(shell.app->dialogs.site);
-    EXPECT_EQ(shell.app->project.sites, before);
+    EXPECT_FALSE(shell.app->dialogs().site);
+    EXPECT_EQ(shell.app->project().sites, before);
     open_new_site();
-    EXPECT_FALSE(shell.app->dialogs.site->error);
-    EXPECT_TRUE(shell.app->dialogs.site->name.empty());
+    EXPECT_FALSE(shell.app->dialogs().site->error);
+    EXPECT_TRUE(shell.app->dialogs().site->name.empty());
 
     // A click on the backdrop cancels too, and reaches nothing below it.
     type("Hall");
-    const auto open_nodes = shell.app->explorer.expanded;
+    const auto open_nodes = shell.app->explorer().expanded;
     pointer.click(h().rect("Spare site").centre());
     frames();
-    EXPECT_FALSE(shell.app->dialogs.site);
-    EXPECT_EQ(shell.app->project.sites, before);
-    EXPECT_EQ(shell.app->explorer.expanded, open_nodes) << "the site row under the backdrop did not toggle";
+    EXPECT_FALSE(shell.app->dialogs().site);
+    EXPECT_EQ(shell.app->project().sites, before);
+    EXPECT_EQ(shell.app->explorer().expanded, open_nodes) << "the site row under the backdrop did not toggle";
 }
 
 TEST_F(ProjectDialogs, RenamingFromTheSiteMenuKeepsTheId) {
     click("Test bench/more");
     frames();
     click("Rename site…");
-    ASSERT_TRUE(shell.app->dialogs.site);
-    EXPECT_EQ(shell.app->dialogs.site->name, "Test bench");
+    ASSERT_TRUE(shell.app->dialogs().site);
+    EXPECT_EQ(shell.app->dialogs().site->name, "Test bench");
     ASSERT_TRUE(h().item("Rename"));
     // The site itself does not count as another site with that name.
     click("Cold storage plant");
     press(tessel_ui::Key::A, tessel_ui::mods::ctrl);
     type("TEST BENCH");
     press(tessel_ui::Key::Enter);
-    EXPECT_FALSE(shell.app->dialogs.site);
-    EXPECT_EQ(shell.app->project.sites[0], (project::ProjectSite{"bench", "TEST BENCH"}));
-    EXPECT_EQ(shell.app->project.sites.size(), 2u);
-    EXPECT_TRUE(shell.app->project.dirty);
+    EXPECT_FALSE(shell.app->dialogs().site);
+    EXPECT_EQ(shell.app->project().sites[0], (project::ProjectSite{"bench", "TEST BENCH"}));
+    EXPECT_EQ(shell.app->project().sites.size(), 2u);
+    EXPECT_TRUE(shell.app->project().dirty);
 }
 
 TEST_F(ProjectDialogs, RenamingASiteKnownOnlyToConnectionsAddsIt) {
     shell.app->queue(frame::act::SitePrompt{std::string("hall")});
     frames();
-    ASSERT_TRUE(shell.app->dialogs.site);
-    EXPECT_EQ(shell.app->dialogs.site->name, "hall") << "an id naming no site stands for its name";
+    ASSERT_TRUE(shell.app->dialogs().site);
+    EXPECT_EQ(shell.app->dialogs().site->name, "hall") << "an id naming no site stands for its name";
     click("Rename");
-    EXPECT_FALSE(shell.app->dialogs.site);
-    EXPECT_EQ(shell.app->project.sites.back(), (project::ProjectSite{"hall", "hall"}));
+    EXPECT_FALSE(shell.app->dialogs().site);
+    EXPECT_EQ(shell.app->project().sites.back(), (project::ProjectSite{"hall", "hall"}));
 }
 
 TEST(NewSiteId, MadeFromTheNameAndUniqueInTheProject) {
@@ -151,7 +151,7 @@ TEST_F(ProjectDialogs, TheTransferDialogOpensFromTheStripeAndARunningJobBlocksTh
     pointer.click(frame::stripe_transfer_rect(stripe_area).centre());
     frames(3);
     click("Export connections…");
-    ASSERT_TRUE(shell.app->dialogs.transfer) << "opened although the export cannot start";
+    ASSERT_TRUE(shell.app->dialogs().transfer) << "opened although the export cannot start";
     EXPECT_EQ(AppProbe::file_dialog(*shell.app).purpose(), frame::JobKind::OpenProject) << "the running job stays";
     ASSERT_TRUE(h().item("Export to file…"));
     EXPECT_FALSE(clickable("Export to file…"));
@@ -160,14 +160,14 @@ TEST_F(ProjectDialogs, TheTransferDialogOpensFromTheStripeAndARunningJobBlocksTh
     EXPECT_EQ(AppProbe::file_dialog(*shell.app).purpose(), frame::JobKind::OpenProject);
 
     click("Close");
-    EXPECT_FALSE(shell.app->dialogs.transfer);
+    EXPECT_FALSE(shell.app->dialogs().transfer);
     for (const auto step : {frame::act::TransferConnections::Step::OpenDialog, frame::act::TransferConnections::Step::Import}) {
         shell.app->queue(frame::act::TransferConnections{step});
         frames();
-        EXPECT_TRUE(shell.app->dialogs.transfer) << int(step);
+        EXPECT_TRUE(shell.app->dialogs().transfer) << int(step);
         EXPECT_EQ(AppProbe::file_dialog(*shell.app).purpose(), frame::JobKind::OpenProject);
         press(tessel_ui::Key::Escape);
-        EXPECT_FALSE(shell.app->dialogs.transfer);
+        EXPECT_FALSE(shell.app->dialogs().transfer);
     }
 }
 
@@ -176,11 +176,11 @@ TEST_F(ProjectDialogs, TheExportsAnswerWritesTheFileAndTheDialogSaysSo) {
     const auto path = dir.path() / "connections.hvx.json";
     AppProbe::home(*shell.app) = dir.path();
     shell.app->finish_job(h().ctx(), frame::JobKind::ExportConnections, frame::JobResult{path});
-    ASSERT_TRUE(shell.app->dialogs.transfer) << "the answer opens the dialog";
-    ASSERT_TRUE(shell.app->dialogs.transfer->exported);
-    EXPECT_EQ(shell.app->dialogs.transfer->exported->count, 0u);
-    EXPECT_EQ(shell.app->dialogs.transfer->exported->path, path);
-    EXPECT_EQ(shell.app->dialogs.transfer->exported->shown, "~/connections.hvx.json");
+    ASSERT_TRUE(shell.app->dialogs().transfer) << "the answer opens the dialog";
+    ASSERT_TRUE(shell.app->dialogs().transfer->exported);
+    EXPECT_EQ(shell.app->dialogs().transfer->exported->count, 0u);
+    EXPECT_EQ(shell.app->dialogs().transfer->exported->path, path);
+    EXPECT_EQ(shell.app->dialogs().transfer->exported->shown, "~/connections.hvx.json");
     const auto written = nlohmann::json::parse(*hvx_core::read_file(path));
     EXPECT_EQ(written["type"], "Halvex Connections");
     EXPECT_EQ(written["version"], 1);
@@ -190,7 +190,7 @@ TEST_F(ProjectDialogs, TheExportsAnswerWritesTheFileAndTheDialogSaysSo) {
     ASSERT_TRUE(hvx_core::write_file_atomic(dir.path() / "file", "x"));
     shell.app->finish_job(h().ctx(), frame::JobKind::ExportConnections,
                           frame::JobResult{dir.path() / "file" / "c.json"});
-    EXPECT_TRUE(shell.app->dialogs.transfer->preview_error);
+    EXPECT_TRUE(shell.app->dialogs().transfer->preview_error);
     frames();
     EXPECT_TRUE(clickable("Export to file…"));
 }

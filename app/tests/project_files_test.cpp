@@ -32,7 +32,7 @@ struct ProjectFiles : ::testing::Test, ShellDriver {
     ProjectFiles() : ShellDriver({{ProtocolKind::Modbus, {summary("linea", ProtocolKind::Modbus, LinkState::Connected)}}}) {
         AppProbe::dialog_env(app) = no_desktop;
         AppProbe::home(app) = dir.path();
-        app.project = project::Project::sample();
+        AppProbe::project(app) = project::Project::sample();
         shell.frame();
     }
     std::string title() const { return app.notice() ? app.notice()->title : std::string("(no toast)"); }
@@ -43,7 +43,7 @@ struct ProjectFiles : ::testing::Test, ShellDriver {
 };
 
 TEST_F(ProjectFiles, EachDialogAsksWhatItsPurposeNeeds) {
-    app.project.file_path = dir / "plant-floor.hvx.yaml";
+    AppProbe::project(app).file_path = dir / "plant-floor.hvx.yaml";
     struct Case {
         JobKind kind;
         std::string_view title;
@@ -70,19 +70,19 @@ TEST_F(ProjectFiles, EachDialogAsksWhatItsPurposeNeeds) {
     }
 
     // Another ending is suggested unchanged; a bare file name has no folder to start in.
-    app.project.file_path = "plant.yaml";
+    AppProbe::project(app).file_path = "plant.yaml";
     const auto bare = frame::request_for(app, JobKind::ExportTags);
     EXPECT_EQ(bare.file_name, "plant.yaml");
     EXPECT_FALSE(bare.start_folder);
-    app.project.file_path.reset();
+    AppProbe::project(app).file_path.reset();
     EXPECT_FALSE(frame::request_for(app, JobKind::OpenProject).start_folder);
 }
 
 TEST_F(ProjectFiles, CtrlSSavesABoundProjectWithoutADialog) {
     const auto path = dir / "plans" / "plant-floor.hvx.yaml";
-    app.project.file_path = path;
-    app.project.dirty = true;
-    app.settings.recent_projects = {(dir / "other.hvx.yaml").string(), path.string()};
+    AppProbe::project(app).file_path = path;
+    AppProbe::project(app).dirty = true;
+    AppProbe::settings(app).recent_projects = {(dir / "other.hvx.yaml").string(), path.string()};
     shell.harness().press_key(tessel_ui::Key::S, tessel_ui::mods::ctrl);
     shell.frame();
 
@@ -90,10 +90,10 @@ TEST_F(ProjectFiles, CtrlSSavesABoundProjectWithoutADialog) {
     EXPECT_EQ(title(), "Project saved");
     EXPECT_EQ(detail(), "~/plans/plant-floor.hvx.yaml");
     EXPECT_EQ(app.notice()->glyph, tessel_ui::icons::save);
-    EXPECT_EQ(*hvx_core::read_file(path), project::yaml::write(app.project)) << "the missing folder was made";
-    EXPECT_FALSE(app.project.dirty);
-    EXPECT_EQ(app.settings.recent_projects, (std::vector<std::string>{path.string(), (dir / "other.hvx.yaml").string()}));
-    EXPECT_EQ(app.settings.last_project, path.string());
+    EXPECT_EQ(*hvx_core::read_file(path), project::yaml::write(app.project())) << "the missing folder was made";
+    EXPECT_FALSE(app.project().dirty);
+    EXPECT_EQ(app.settings().recent_projects, (std::vector<std::string>{path.string(), (dir / "other.hvx.yaml").string()}));
+    EXPECT_EQ(app.settings().last_project, path.string());
 }
 
 TEST_F(ProjectFiles, ASavedProjectReopensByteForByte) {
@@ -104,17 +104,17 @@ TEST_F(ProjectFiles, ASavedProjectReopensByteForByte) {
     EXPECT_EQ(first, project::sample_text());
     EXPECT_FALSE(std::filesystem::exists(dir / "floor.yaml.hvx.yaml"));
 
-    app.project = project::Project{};
-    app.fusion.selected = "cr1.temp";
-    app.fusion.view = frame::act::TagsView::Pairs;
+    AppProbe::project(app) = project::Project{};
+    AppProbe::fusion(app).selected = "cr1.temp";
+    AppProbe::fusion(app).view = frame::act::TagsView::Pairs;
     answer(JobKind::OpenProject, path);
     EXPECT_EQ(title(), "Project opened");
     EXPECT_EQ(detail(), "floor.yaml");
     EXPECT_EQ(app.notice()->glyph, tessel_ui::icons::folder_open);
-    EXPECT_EQ(app.project.name, "Plant floor");
-    EXPECT_EQ(app.project.file_path, path);
-    EXPECT_FALSE(app.fusion.selected) << "the tags page starts over";
-    EXPECT_EQ(app.fusion.view, frame::act::TagsView::Tags);
+    EXPECT_EQ(app.project().name, "Plant floor");
+    EXPECT_EQ(app.project().file_path, path);
+    EXPECT_FALSE(app.fusion().selected) << "the tags page starts over";
+    EXPECT_EQ(app.fusion().view, frame::act::TagsView::Tags);
 
     answer(JobKind::SaveProject, dir / "again.yaml");
     EXPECT_EQ(*hvx_core::read_file(dir / "again.yaml"), first);
@@ -127,45 +127,45 @@ TEST_F(ProjectFiles, RecentProjectsKeepEightNewestFirst) {
         ASSERT_TRUE(hvx_core::write_atomic(path, project::sample_text()));
         recent.push_back(path.string());
     }
-    app.settings.recent_projects = recent;
+    AppProbe::settings(app).recent_projects = recent;
     answer(JobKind::OpenProject, recent[2]);
-    ASSERT_EQ(app.settings.recent_projects.size(), 8u);
-    EXPECT_EQ(app.settings.recent_projects[0], recent[2]);
-    EXPECT_EQ(app.settings.recent_projects[1], recent[0]);
-    EXPECT_EQ(app.settings.recent_projects[3], recent[3]);
+    ASSERT_EQ(app.settings().recent_projects.size(), 8u);
+    EXPECT_EQ(app.settings().recent_projects[0], recent[2]);
+    EXPECT_EQ(app.settings().recent_projects[1], recent[0]);
+    EXPECT_EQ(app.settings().recent_projects[3], recent[3]);
 
     const auto ninth = dir / "ninth.hvx.yaml";
     ASSERT_TRUE(hvx_core::write_atomic(ninth, project::sample_text()));
     answer(JobKind::OpenProject, ninth);
-    ASSERT_EQ(app.settings.recent_projects.size(), 8u);
-    EXPECT_EQ(app.settings.recent_projects[0], ninth.string());
-    EXPECT_EQ(app.settings.recent_projects.back(), recent[6]) << "the oldest went";
+    ASSERT_EQ(app.settings().recent_projects.size(), 8u);
+    EXPECT_EQ(app.settings().recent_projects[0], ninth.string());
+    EXPECT_EQ(app.settings().recent_projects.back(), recent[6]) << "the oldest went";
 }
 
 TEST_F(ProjectFiles, FailuresChangeNothing) {
     const auto broken = dir / "broken.hvx.yaml";
     ASSERT_TRUE(hvx_core::write_atomic(broken, "# Halvex project\nversion: 1\nname: [\n"));
-    app.project.dirty = true;
-    const project::Project before = app.project;
+    AppProbe::project(app).dirty = true;
+    const project::Project before = app.project();
     app.open_tab(view_of("linea"));
     answer(JobKind::OpenProject, broken);
     EXPECT_EQ(title(), "The project could not be opened");
     EXPECT_FALSE(detail().empty());
     EXPECT_EQ(app.notice()->glyph, tessel_ui::icons::alert_triangle);
-    EXPECT_EQ(app.project, before);
+    EXPECT_EQ(app.project(), before);
     EXPECT_EQ(app.strip().tabs.size(), 1u);
-    EXPECT_TRUE(app.settings.recent_projects.empty());
+    EXPECT_TRUE(app.settings().recent_projects.empty());
 
     ASSERT_TRUE(hvx_core::write_atomic(dir / "file", "x"));
     answer(JobKind::SaveProject, dir / "file" / "p.hvx.yaml");
     EXPECT_EQ(title(), "The project could not be saved");
     EXPECT_FALSE(detail().empty());
-    EXPECT_TRUE(app.project.dirty);
-    EXPECT_FALSE(app.project.file_path) << "still unbound";
+    EXPECT_TRUE(app.project().dirty);
+    EXPECT_FALSE(app.project().file_path) << "still unbound";
 }
 
 TEST_F(ProjectFiles, WithoutADesktopEveryDialogEndsInNoFileDialog) {
-    app.project.dirty = false;
+    AppProbe::project(app).dirty = false;
     app.queue(frame::act::OpenProject{});
     frames();
     EXPECT_EQ(title(), "No file dialog");
@@ -195,15 +195,15 @@ TEST_F(ProjectFiles, ADisplayWithoutAReachablePortalSaysWhyAndIsNoCancel) {
 }
 
 TEST_F(ProjectFiles, ReplacingUnsavedChangesAsksFirst) {
-    app.project.dirty = true;
-    const project::Project before = app.project;
+    AppProbe::project(app).dirty = true;
+    const project::Project before = app.project();
     app.queue(frame::act::NewProject{});
     frames();
     ASSERT_TRUE(shell.harness().item("Discard")) << "the question is up";
-    EXPECT_EQ(app.project, before) << "nothing replaced yet";
+    EXPECT_EQ(app.project(), before) << "nothing replaced yet";
     click("Cancel");
     EXPECT_FALSE(shell.harness().item("Discard"));
-    EXPECT_EQ(app.project, before);
+    EXPECT_EQ(app.project(), before);
 
     app.queue(frame::act::OpenProject{});
     frames();
@@ -212,39 +212,39 @@ TEST_F(ProjectFiles, ReplacingUnsavedChangesAsksFirst) {
     shell.frame();  // the dialog's answer arrives
     EXPECT_EQ(title(), "No file dialog") << "the open dialog was asked for";
     frames();
-    EXPECT_EQ(app.project, before) << "nothing chosen, nothing replaced";
+    EXPECT_EQ(app.project(), before) << "nothing chosen, nothing replaced";
 
-    app.settings.last_project = "somewhere";
+    AppProbe::settings(app).last_project = "somewhere";
     app.queue(frame::act::NewProject{});
     frames();
     click("Discard");
-    EXPECT_EQ(app.project.name, "Untitled");
-    EXPECT_EQ(app.project.file_name(), "untitled.hvx.yaml");
-    EXPECT_FALSE(app.project.dirty);
-    EXPECT_FALSE(app.settings.last_project);
+    EXPECT_EQ(app.project().name, "Untitled");
+    EXPECT_EQ(app.project().file_name(), "untitled.hvx.yaml");
+    EXPECT_FALSE(app.project().dirty);
+    EXPECT_FALSE(app.settings().last_project);
 }
 
 TEST_F(ProjectFiles, SaveInTheQuestionSavesAndThenGoesOn) {
     const auto path = dir / "plant.hvx.yaml";
-    app.project.file_path = path;
-    app.project.dirty = true;
+    AppProbe::project(app).file_path = path;
+    AppProbe::project(app).dirty = true;
     app.queue(frame::act::NewProject{});
     frames();
     click("Save");
     EXPECT_EQ(*hvx_core::read_file(path), project::sample_text());
-    EXPECT_EQ(app.project.name, "Untitled") << "the new project follows the save";
+    EXPECT_EQ(app.project().name, "Untitled") << "the new project follows the save";
 
     // Without a file the save needs a dialog; when none can be shown, the project stays.
-    app.project = project::Project::sample();
-    app.project.dirty = true;
+    AppProbe::project(app) = project::Project::sample();
+    AppProbe::project(app).dirty = true;
     app.queue(frame::act::NewProject{});
     frames();
     pointer.click("Save");
     shell.frame();
     EXPECT_EQ(title(), "No file dialog");
     frames();
-    EXPECT_EQ(app.project.name, "Plant floor");
-    EXPECT_FALSE(app.dialogs.after_save) << "a later save goes on with nothing";
+    EXPECT_EQ(app.project().name, "Plant floor");
+    EXPECT_FALSE(app.dialogs().after_save) << "a later save goes on with nothing";
 }
 
 TEST_F(ProjectFiles, TheTagsExportWritesTheTagsPage) {
@@ -257,13 +257,13 @@ TEST_F(ProjectFiles, TheTagsExportWritesTheTagsPage) {
     ON_CALL(*shell.mocks[0], address_text(::testing::_)).WillByDefault([](const project::ProjectTag& tag) {
         return "unit 1 · " + tag.id;
     });
-    app.project.tags.clear();
+    AppProbe::project(app).tags.clear();
     for (const char* id : {"big", "text"}) {
         project::ProjectTag tag;
         tag.id = id;
         tag.label = std::string("+") + id;
         tag.connection = "linea";
-        app.project.tags.push_back(tag);
+        AppProbe::project(app).tags.push_back(tag);
     }
     const auto path = dir / "out" / "plant-floor.tags.csv";
     answer(JobKind::ExportTags, path);

@@ -31,7 +31,7 @@ protected:
             return std::nullopt;
         };
         AppProbe::home(app()) = dir_.path();
-        app().project = project::Project::sample();
+        AppProbe::project(app()) = project::Project::sample();
         shell_.frame();
     }
     frame::App& app() { return *shell_.app; }
@@ -59,7 +59,7 @@ TEST_F(ProjectPortal, CtrlSAsksWhereThenCtrlOReadsItBack) {
     const auto path = dir_ / "site plans" / "floor.hvx.yaml";
     std::filesystem::create_directories(path.parent_path());
     portal_->set_behaviour({.response = 0, .uris = {"file://" + (dir_ / "site%20plans" / "floor.hvx.yaml").string()}});
-    app().project.dirty = true;
+    AppProbe::project(app()).dirty = true;
     press(tessel_ui::Key::S);
     ASSERT_TRUE(app().file_dialog_busy()) << "a project without a file asks where";
     until_answered();
@@ -73,13 +73,13 @@ TEST_F(ProjectPortal, CtrlSAsksWhereThenCtrlOReadsItBack) {
     ASSERT_EQ(calls[0].filters.size(), 1u);
     EXPECT_EQ(calls[0].filters[0].first, "Halvex project");
     EXPECT_EQ(*hvx_core::read_file(path), project::sample_text());
-    EXPECT_EQ(app().project.file_path, path);
-    EXPECT_FALSE(app().project.dirty);
-    EXPECT_EQ(app().settings.recent_projects, std::vector<std::string>{path.string()});
+    EXPECT_EQ(app().project().file_path, path);
+    EXPECT_FALSE(app().project().dirty);
+    EXPECT_EQ(app().settings().recent_projects, std::vector<std::string>{path.string()});
 
     // Opened again through the portal, in the folder of the project's file.
-    app().project = project::Project{};
-    app().project.file_path = path;
+    AppProbe::project(app()) = project::Project{};
+    AppProbe::project(app()).file_path = path;
     press(tessel_ui::Key::O);
     until_answered();
     calls = portal_->calls();
@@ -87,16 +87,16 @@ TEST_F(ProjectPortal, CtrlSAsksWhereThenCtrlOReadsItBack) {
     EXPECT_EQ(calls[1].method, "OpenFile");
     EXPECT_EQ(calls[1].title, "Open a project");
     EXPECT_EQ(calls[1].current_folder, path.parent_path().string());
-    EXPECT_EQ(app().project.name, "Plant floor");
-    EXPECT_EQ(project::yaml::write(app().project), project::sample_text()) << "byte for byte";
+    EXPECT_EQ(app().project().name, "Plant floor");
+    EXPECT_EQ(project::yaml::write(app().project()), project::sample_text()) << "byte for byte";
 }
 
 TEST_F(ProjectPortal, ACancelledDialogChangesNothingAndAFailedOneSaysWhy) {
     portal_->set_behaviour({.response = 1});
-    const project::Project before = app().project;
+    const project::Project before = app().project();
     press(tessel_ui::Key::O);
     until_answered();
-    EXPECT_EQ(app().project, before);
+    EXPECT_EQ(app().project(), before);
     EXPECT_FALSE(app().notice()) << "a cancel shows nothing";
 
     portal_->set_behaviour({.response = 2});

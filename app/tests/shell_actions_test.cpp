@@ -98,34 +98,34 @@ TEST(ShellActions, ShowSideTogglesAndKeepsTheSettingsInStep) {
     App& app = *shell.app;
     app.queue(act::ShowSide{true, halvex::SideSection::Problems});
     app.drain_actions();
-    EXPECT_TRUE(app.side.visible());
-    EXPECT_EQ(app.settings.side, "problems");
+    EXPECT_TRUE(app.side().visible());
+    EXPECT_EQ(app.settings().side, "problems");
     app.queue(act::ShowSide{true, halvex::SideSection::Problems});
     app.drain_actions();
-    EXPECT_FALSE(app.side.visible());
-    EXPECT_FALSE(app.settings.side_visible);
+    EXPECT_FALSE(app.side().visible());
+    EXPECT_FALSE(app.settings().side_visible);
     EXPECT_EQ(AppProbe::settings_writer(app).dirty_since(), shell.mono);
     app.queue(act::ToggleTheme{});
     app.drain_actions();
-    EXPECT_EQ(app.settings.dark, app.dark());
+    EXPECT_EQ(app.settings().dark, app.dark());
     EXPECT_FALSE(app.dark());
 
     // Browsing shows the browse section as the user's own choice; a narrow window's palette hides
     // the panel for the moment without the settings remembering it.
     app.queue(act::BrowseConnection{"a"});
     app.drain_actions();
-    EXPECT_TRUE(app.side.shows(halvex::SideSection::Browse));
-    EXPECT_EQ(app.settings.side, "browse");
-    EXPECT_TRUE(app.settings.side_visible);
+    EXPECT_TRUE(app.side().shows(halvex::SideSection::Browse));
+    EXPECT_EQ(app.settings().side, "browse");
+    EXPECT_TRUE(app.settings().side_visible);
     AppProbe::narrow(app) = true;
     app.queue(act::Navigate{std::nullopt, halvex::nav::Section{halvex::SideSection::Problems}});
     app.drain_actions();
-    EXPECT_TRUE(app.side.shows(halvex::SideSection::Problems));
-    EXPECT_EQ(app.settings.side, "problems");
+    EXPECT_TRUE(app.side().shows(halvex::SideSection::Problems));
+    EXPECT_EQ(app.settings().side, "problems");
     app.queue(act::Navigate{std::nullopt, halvex::OpenTab{halvex::TabKey::make("tags")}});
     app.drain_actions();
-    EXPECT_FALSE(app.side.visible());
-    EXPECT_TRUE(app.settings.side_visible) << "the next start shows the panel again";
+    EXPECT_FALSE(app.side().visible());
+    EXPECT_TRUE(app.settings().side_visible) << "the next start shows the panel again";
 }
 
 TEST(ShellActions, NavigateQueuesItsTargetForTheNextRoundOfTheSameDrain) {
@@ -133,7 +133,7 @@ TEST(ShellActions, NavigateQueuesItsTargetForTheNextRoundOfTheSameDrain) {
     App& app = *shell.app;
     app.queue(act::Navigate{std::nullopt, halvex::nav::Section{halvex::SideSection::Certificates}});
     app.drain_actions();
-    EXPECT_EQ(app.side.section(), halvex::SideSection::Certificates);
+    EXPECT_EQ(app.side().section(), halvex::SideSection::Certificates);
     EXPECT_TRUE(AppProbe::queued(app).empty());
 }
 
@@ -163,10 +163,10 @@ TEST(ShellActions, ANewConnectionOfAProtocolGoesToItsPlugInElseTheUserPicks) {
     EXPECT_CALL(*shell.mocks[1], open_connection(testing::_, testing::Eq(std::nullopt))).Times(1);
     shell.app->shell_ctx().request(halvex::request::NewConnection{ProtocolKind::Mqtt});
     shell.app->drain_actions();
-    EXPECT_FALSE(shell.app->picker.is_open());
+    EXPECT_FALSE(shell.app->picker().is_open());
     shell.app->shell_ctx().request(halvex::request::NewConnection{ProtocolKind::Modbus});  // nobody speaks it
     shell.app->drain_actions();
-    EXPECT_TRUE(shell.app->picker.is_open());
+    EXPECT_TRUE(shell.app->picker().is_open());
 }
 
 // Each action's feedback: one toast with its title, detail, glyph and tone.
@@ -176,7 +176,7 @@ TEST(ShellActions, ToastsOfTheDispatcher) {
                           summary("b", ProtocolKind::Modbus, LinkState::Connected, "two"),
                           summary("c", ProtocolKind::Modbus, LinkState::Connected, "one")}}}};
     App& app = *shell.app;
-    app.project.sites = {{"one", "Hall one"}, {"two", "Hall two"}, {"spare", "Spare"}};
+    AppProbe::project(app).sites = {{"one", "Hall one"}, {"two", "Hall two"}, {"spare", "Spare"}};
     ON_CALL(*shell.mocks[0], move_connection(testing::_, testing::_, testing::_))
         .WillByDefault([](halvex::PluginCtx&, std::string_view id, std::string_view) -> hvx_core::Status {
             if (id == "b") return hvx_core::fail("the connection is read-only");
@@ -219,8 +219,8 @@ TEST(ShellActions, ToastsOfTheDispatcher) {
         EXPECT_EQ(app.notice()->kind, c.tone) << c.title;
         AppProbe::now_ms(app) += 1500;  // the recording runs 1.5 s
     }
-    EXPECT_EQ(app.project.sites, (std::vector<halvex::project::ProjectSite>{{"one", "Hall one"}, {"two", "Hall two"}}));
-    EXPECT_TRUE(app.explorer.expanded.contains("s:one")) << "the moved connection is shown";
+    EXPECT_EQ(app.project().sites, (std::vector<halvex::project::ProjectSite>{{"one", "Hall one"}, {"two", "Hall two"}}));
+    EXPECT_TRUE(app.explorer().expanded.contains("s:one")) << "the moved connection is shown";
 }
 
 TEST(ShellActions, AboutNamesTheProtocolsOfTheBuild) {

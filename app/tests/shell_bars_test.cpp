@@ -22,14 +22,14 @@ TEST(ShellBars, TheSearchFieldOpensThePaletteAndAChosenEntryIsCarriedOut) {
     shell.frame();
     pointer.click("top-search");
     pointer.settle();
-    ASSERT_TRUE(shell.app->palette.open);
-    ASSERT_EQ(shell.app->palette.rows.size(), shell.app->palette.actions.size());
-    EXPECT_EQ(shell.app->palette.rows.front().title, "New connection…");
+    ASSERT_TRUE(shell.app->palette().open);
+    ASSERT_EQ(shell.app->palette().rows.size(), shell.app->palette().actions.size());
+    EXPECT_EQ(shell.app->palette().rows.front().title, "New connection…");
     ASSERT_TRUE(shell.harness().item("Open the project's tags"));
 
     pointer.click("Open the project's tags");
     pointer.settle();
-    EXPECT_FALSE(shell.app->palette.open) << "closed by the choice";
+    EXPECT_FALSE(shell.app->palette().open) << "closed by the choice";
     const model::Tab* active = shell.app->strip().active();
     ASSERT_TRUE(active);
     EXPECT_EQ(active->key.kind, "tags");
@@ -45,8 +45,8 @@ TEST(ShellBars, TheProblemCountShowsTheProblemsSectionAndTheSettingsMenuSwitches
     shell.frame();
     ASSERT_TRUE(shell.harness().item("problems"));
     pointer.click("problems");
-    EXPECT_TRUE(shell.app->side.visible());
-    EXPECT_EQ(shell.app->side.section(), SideSection::Problems);
+    EXPECT_TRUE(shell.app->side().visible());
+    EXPECT_EQ(shell.app->side().section(), SideSection::Problems);
 
     ASSERT_TRUE(shell.app->dark());
     pointer.click(std::string(tessel_ui::icons::settings) + "Settings");
@@ -54,7 +54,7 @@ TEST(ShellBars, TheProblemCountShowsTheProblemsSectionAndTheSettingsMenuSwitches
     ASSERT_TRUE(shell.harness().item("Switch to light theme"));
     pointer.click("Switch to light theme");
     EXPECT_FALSE(shell.app->dark());
-    EXPECT_FALSE(shell.app->settings.dark);
+    EXPECT_FALSE(shell.app->settings().dark);
 }
 
 TEST(ShellBars, TheRecordButtonRecordsTheActiveTabsConnection) {
@@ -74,7 +74,7 @@ TEST(ShellBars, TheRecordButtonRecordsTheActiveTabsConnection) {
 
 TEST(ShellBars, TheConnectionSegmentsOpenTheConnectionMenus) {
     ShellFixture shell({{ProtocolKind::Modbus, {summary("pump"), summary("press")}}});
-    shell.app->project.sites = {{"bench", "Bench"}, {"annex", "Annex"}};
+    AppProbe::project(*shell.app).sites = {{"bench", "Bench"}, {"annex", "Annex"}};
     ShellMock& modbus = *shell.mocks[0];
     ON_CALL(modbus, default_item(_)).WillByDefault([](std::string_view id) { return view_of(std::string(id)); });
     ON_CALL(modbus, tab_title(_)).WillByDefault(Return(TabTitle{tessel_ui::icons::table, "Unit 1"}));
@@ -117,7 +117,7 @@ TEST(ShellBars, TheConnectionSegmentsOpenTheConnectionMenus) {
 
 TEST(ShellBars, ABarMenuClosesOnlyWhenAnEntryIsChosen) {
     ShellFixture shell({{ProtocolKind::Modbus, {summary("pump")}}});
-    shell.app->project.sites = {{"bench", "Bench"}, {"annex", "Annex"}};
+    AppProbe::project(*shell.app).sites = {{"bench", "Bench"}, {"annex", "Annex"}};
     ShellMock& modbus = *shell.mocks[0];
     ON_CALL(modbus, tab_title(_)).WillByDefault(Return(TabTitle{tessel_ui::icons::table, "Unit 1"}));
     // The plug-in's own entry, unavailable for now.

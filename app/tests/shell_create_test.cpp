@@ -45,8 +45,8 @@ TEST(AppCreate, BuildsFromAFactoryListThatHoldsOnlyAMockPlugIn) {
     // runs the pump: two frames tick the plug-in at least twice.
     EXPECT_CALL(*mock, tick(testing::_, testing::_)).Times(testing::AtLeast(2));
     for (int i = 0; i < 2; ++i) harness.frame_raw([&](tessel_ui::Context& ctx) { app->update(ctx); });
-    EXPECT_EQ(app->registry.connections().size(), 1u);
-    EXPECT_TRUE(app->explorer.expanded.contains("s:hall")) << "the mock's site shows in the explorer";
+    EXPECT_EQ(app->registry().connections().size(), 1u);
+    EXPECT_TRUE(app->explorer().expanded.contains("s:hall")) << "the mock's site shows in the explorer";
 
     // The file chooser reaches the plug-ins through their context once the shell has one.
     EXPECT_EQ(app->shell_ctx().file_chooser, nullptr);
@@ -57,7 +57,7 @@ TEST(AppCreate, BuildsFromAFactoryListThatHoldsOnlyAMockPlugIn) {
     EXPECT_CALL(*mock, open_connection(testing::_, testing::Eq(std::nullopt)));
     app->queue(frame::act::NewConnection{});
     app->drain_actions();
-    EXPECT_FALSE(app->picker.is_open());
+    EXPECT_FALSE(app->picker().is_open());
 }
 
 TEST(AppCreate, ACrashBeatsABrokenProjectOnceThenTheProjectsNoticeShows) {
@@ -81,13 +81,13 @@ TEST(AppCreate, ACrashBeatsABrokenProjectOnceThenTheProjectsNoticeShows) {
     EXPECT_EQ(first->notice()->title, "Halvex closed unexpectedly");
     EXPECT_EQ(first->notice()->body, "~/data/crash/crash-250.txt");
     EXPECT_EQ(hvx_test::read_text(crash / "seen"), "250");
-    EXPECT_EQ(first->project.name, project::Project::sample().name) << "the sample stands in";
-    EXPECT_EQ(first->settings.last_project, settings.last_project) << "the broken path stays";
-    EXPECT_EQ(first->side.section(), SideSection::Recordings);
-    EXPECT_FALSE(first->side.visible());
+    EXPECT_EQ(first->project().name, project::Project::sample().name) << "the sample stands in";
+    EXPECT_EQ(first->settings().last_project, settings.last_project) << "the broken path stays";
+    EXPECT_EQ(first->side().section(), SideSection::Recordings);
+    EXPECT_FALSE(first->side().visible());
     EXPECT_FALSE(first->dark());
     EXPECT_FALSE(harness.ctx().dark()) << "the theme is installed as the settings say";
-    EXPECT_EQ(first->explorer.expanded, (std::set<std::string, std::less<>>{"s:bench", "s:hall"}));
+    EXPECT_EQ(first->explorer().expanded, (std::set<std::string, std::less<>>{"s:bench", "s:hall"}));
     EXPECT_EQ(AppProbe::decoder(*first).id, "auto");
     EXPECT_EQ(AppProbe::ready_file(*first), std::nullopt) << "an empty variable counts as unset";
 

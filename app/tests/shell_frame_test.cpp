@@ -94,7 +94,7 @@ TEST(ShellFrame, GatewayRoundsRunFourTimesASecondAndTellPluginsOnlyOfChanges) {
     ShellFixture shell{{{ProtocolKind::Modbus, {summary("plc")}}, {ProtocolKind::Mqtt, {}}}};
     auto& mb = *shell.mocks[0];
     auto& mq = *shell.mocks[1];
-    project::Project& p = shell.app->project;
+    project::Project& p = AppProbe::project(*shell.app);
     p.tags = {{"src", "Source", "plc", "", project::ModbusAddress{1, 0}},
               {"src", "Second with the same id", "plc", "", project::ModbusAddress{1, 1}},
               {"pub", "Published", "plc", "", project::ModbusAddress{1, 2}}};
@@ -120,28 +120,28 @@ TEST(ShellFrame, GatewayRoundsRunFourTimesASecondAndTellPluginsOnlyOfChanges) {
     EXPECT_EQ(mb_checks, 1);
     EXPECT_EQ(mq_checks, 1);
     EXPECT_EQ(mq_rows, 0u);  // told although none of its connections is concerned
-    EXPECT_EQ(shell.app->fusion.tag_history["src"].size(), 1u);
+    EXPECT_EQ(AppProbe::fusion(*shell.app).tag_history["src"].size(), 1u);
 
     shell.advance(std::chrono::milliseconds(100));
     value = 5;
     published = 5;
     shell.frame();  // too soon for a round
-    EXPECT_EQ(shell.app->fusion.tag_history["src"].size(), 1u);
+    EXPECT_EQ(AppProbe::fusion(*shell.app).tag_history["src"].size(), 1u);
 
     shell.advance(std::chrono::milliseconds(150));
     shell.frame();  // 250 ms after the first round: the new value, and the pair now agrees
-    EXPECT_EQ(shell.app->fusion.tag_history["src"].size(), 2u);
+    EXPECT_EQ(AppProbe::fusion(*shell.app).tag_history["src"].size(), 2u);
     EXPECT_EQ(mb_checks, 2);
 
     shell.advance(std::chrono::milliseconds(250));
     shell.frame();  // same value, same result: nobody is told
-    EXPECT_EQ(shell.app->fusion.tag_history["src"].size(), 2u);
+    EXPECT_EQ(AppProbe::fusion(*shell.app).tag_history["src"].size(), 2u);
     EXPECT_EQ(mb_checks, 2);
     EXPECT_EQ(reads_of_second, 0);
 
     shell.wall_ms -= 60'000;  // the clock moved back: a round at once
     shell.frame();
-    EXPECT_EQ(shell.app->fusion.round.started(), std::int64_t(shell.wall_ms));
+    EXPECT_EQ(shell.app->fusion().round.started(), std::int64_t(shell.wall_ms));
 }
 
 // A large project's round runs in turns: no frame reads more than a share of the pairs, and the
@@ -149,7 +149,7 @@ TEST(ShellFrame, GatewayRoundsRunFourTimesASecondAndTellPluginsOnlyOfChanges) {
 TEST(ShellFrame, AGatewayRoundOfManyPairsIsSpreadOverFrames) {
     ShellFixture shell{{{ProtocolKind::Modbus, {summary("plc")}}}};
     auto& mb = *shell.mocks[0];
-    project::Project& p = shell.app->project;
+    project::Project& p = AppProbe::project(*shell.app);
     constexpr std::size_t pairs = 640;
     for (std::size_t i = 0; i < pairs; ++i) {
         p.tags.push_back({"s" + std::to_string(i), "Source", "plc", "", project::ModbusAddress{1, std::uint16_t(i)}});
@@ -183,7 +183,7 @@ TEST(ShellFrame, AGatewayRoundOfManyPairsIsSpreadOverFrames) {
     EXPECT_EQ(told, (std::vector<std::size_t>{pairs, pairs}));
     EXPECT_EQ(frames, 10) << "ten turns of 64 pairs";
     EXPECT_EQ(most_reads, 2 * 64);
-    EXPECT_EQ(shell.app->fusion.pair_checks.size(), pairs);
+    EXPECT_EQ(shell.app->fusion().pair_checks.size(), pairs);
 }
 
 TEST(ShellFrame, TheReadyFileIsWrittenOnceAndAnUnwritablePathOnlyWarns) {
@@ -206,11 +206,11 @@ TEST(ShellFrame, TheReadyFileIsWrittenOnceAndAnUnwritablePathOnlyWarns) {
 
 TEST(ShellFrame, WithoutAStartSceneTheFirstFrameOnlyMarksTheSceneDone) {
     ShellFixture shell{{{ProtocolKind::Modbus, {summary("bench")}}}};
-    const auto expanded = shell.app->explorer.expanded;
+    const auto expanded = shell.app->explorer().expanded;
     shell.frame();
     EXPECT_TRUE(AppProbe::scene_done(*shell.app));
     EXPECT_TRUE(shell.app->strip().tabs.empty());
-    EXPECT_EQ(shell.app->explorer.expanded, expanded);
+    EXPECT_EQ(shell.app->explorer().expanded, expanded);
 }
 
 TEST(ShellFrame, ShortcutsBecomeActionsUnlessThePaletteIsOpen) {
@@ -222,17 +222,17 @@ TEST(ShellFrame, ShortcutsBecomeActionsUnlessThePaletteIsOpen) {
     shell.frame();
     EXPECT_TRUE(shell.app->strip().tabs.empty());
 
-    shell.app->palette.open = true;
-    const bool side = shell.app->side.visible();
+    AppProbe::palette(*shell.app).open = true;
+    const bool side = shell.app->side().visible();
     shell.harness().press_key(tessel_ui::Key::B, tessel_ui::mods::ctrl);
     shell.frame();
-    EXPECT_EQ(shell.app->side.visible(), side);  // swallowed
+    EXPECT_EQ(shell.app->side().visible(), side);  // swallowed
     shell.harness().press_key(tessel_ui::Key::L, tessel_ui::mods::ctrl | tessel_ui::mods::shift);
     shell.frame();
     EXPECT_FALSE(shell.app->dark());  // still switches the theme
     shell.harness().press_key(tessel_ui::Key::K, tessel_ui::mods::ctrl);
     shell.frame();
-    EXPECT_FALSE(shell.app->palette.open);
+    EXPECT_FALSE(shell.app->palette().open);
 }
 
 }  // namespace
@@ -253,8 +253,8 @@ TEST(StartScene, EveryScenePreparesTheBenchViewsThenAppliesItsName) {
     EXPECT_EQ(shell.app->strip().active()->key.kind, "tags");
     ASSERT_TRUE(shell.app->shell_ctx().active_tab);
     EXPECT_EQ(shell.app->shell_ctx().active_tab->kind, "tags");
-    EXPECT_EQ(shell.app->side.section(), halvex::SideSection::Problems);
-    EXPECT_EQ(shell.app->explorer.expanded, (std::set<std::string, std::less<>>{"s:bench", "s:cold", "c:simulator-client", "c:broker"}));
+    EXPECT_EQ(shell.app->side().section(), halvex::SideSection::Problems);
+    EXPECT_EQ(shell.app->explorer().expanded, (std::set<std::string, std::less<>>{"s:bench", "s:cold", "c:simulator-client", "c:broker"}));
 
     ShellFixture welcome;
     AppProbe::start_scene(*welcome.app) = "welcome";

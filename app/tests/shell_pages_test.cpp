@@ -63,7 +63,7 @@ TEST(DecoderPage, ModesDetectionAndTheNamesOfTheProtocols) {
     ON_CALL(ua, detect_frame(_)).WillByDefault(Return(std::optional<std::string>("ua-chunk")));
     ON_CALL(mq, detect_frame(_)).WillByDefault(Return(std::optional<std::string>("mqtt")));
     ON_CALL(mq, decoder_samples()).WillByDefault(Return(std::vector<DecoderSample>{{"c", "CONNECT", {0x10, 0}}}));
-    const Registry& registry = shell.app->registry;
+    const Registry& registry = shell.app->registry();
 
     const auto modes = decoder_choices(registry.plugins());
     ASSERT_EQ(modes.size(), 3u);
@@ -137,7 +137,7 @@ TEST(DecoderPage, TheFirstDrawLoadsTheFirstSampleOnceAndEditingSwitchesToPasted)
 
 TEST(HomePage, StartRowsEndWithSearchWithoutSimulators) {
     ShellFixture shell{{{ProtocolKind::Modbus, {}}}};
-    const auto rows = start_rows(shell.app->registry);
+    const auto rows = start_rows(shell.app->registry());
     std::vector<std::string> labels;
     for (const auto& r : rows) labels.push_back(r.label);
     EXPECT_EQ(labels, (std::vector<std::string>{"New connection", "Open a project", "Watch tags live",
@@ -150,8 +150,8 @@ TEST(HomePage, ThreeConnectionsPerProtocolThenTheCountOfAll) {
                          {summary("a"), summary("b"), summary("c"), summary("d", ProtocolKind::Modbus,
                                                                             halvex::LinkState::Connected, "nowhere")}},
                         {ProtocolKind::Mqtt, {summary("m", ProtocolKind::Mqtt)}}}};
-    shell.app->project.sites = {{"bench", "Bench"}};
-    const auto rows = connect_rows(shell.app->registry, shell.app->project);
+    AppProbe::project(*shell.app).sites = {{"bench", "Bench"}};
+    const auto rows = connect_rows(shell.app->registry(), shell.app->project());
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0].subtitle, "MB \u00b7 Bench");
     EXPECT_EQ(rows[3].connection, "m");
@@ -160,9 +160,9 @@ TEST(HomePage, ThreeConnectionsPerProtocolThenTheCountOfAll) {
     EXPECT_EQ(rows[4].title, "All 5 connections");
 
     ShellFixture lone{{{ProtocolKind::Modbus, {summary("d", ProtocolKind::Modbus, LinkState::Connected, "nowhere")}}}};
-    const auto one = connect_rows(lone.app->registry, lone.app->project);
+    const auto one = connect_rows(lone.app->registry(), lone.app->project());
     EXPECT_EQ(one[0].subtitle, "MB \u00b7 nowhere");  // a site no project site has shows its id
-    EXPECT_TRUE(connect_rows(Registry(), lone.app->project).empty());
+    EXPECT_TRUE(connect_rows(Registry(), lone.app->project()).empty());
 }
 
 TEST(TabStrip, DescriptionsCarryTheConnectionOrWorkspaceAndTheUnsavedDot) {
@@ -176,7 +176,7 @@ TEST(TabStrip, DescriptionsCarryTheConnectionOrWorkspaceAndTheUnsavedDot) {
     app.open_tab(view_of("bench"));
     app.open_tab(view_of("grey"));
     app.open_tab(TabKey::make("tags"));
-    app.project.dirty = true;
+    AppProbe::project(app).dirty = true;
     const auto d = tab_descriptions(app);
     ASSERT_EQ(d.size(), 3u);
     EXPECT_EQ(d[0].subtitle, "Name of bench");
@@ -271,8 +271,8 @@ TEST(SideSections, TheSettingsTextPicksTheSectionAndAnyOtherTextTheExplorer) {
     settings.dark = true;
     halvex::frame::App app(Registry(), project::Project::sample(), settings, std::nullopt,
                            halvex::frame::StartOptions{std::nullopt, false});
-    EXPECT_EQ(app.side.section(), halvex::SideSection::Project);
-    EXPECT_FALSE(app.side.visible());
+    EXPECT_EQ(app.side().section(), halvex::SideSection::Project);
+    EXPECT_FALSE(app.side().visible());
     EXPECT_FALSE(app.dark());  // the start options' theme wins over the settings
     EXPECT_EQ(AppProbe::decoder(app).id, "auto");
 }

@@ -193,20 +193,20 @@ namespace {
 TEST(WindowSize, MaximisingKeepsTheNormalSizeAndOnlyChangesMarkTheSettings) {
     ShellFixture shell;
     frame::App& app = *shell.app;
-    frame::keep_window_size(app, {1200.4f, 799.6f, false, 1});
-    EXPECT_EQ(app.settings.window, (std::array<float, 2>{1200, 800}));
+    frame::keep_window_size(app.edit_settings(), {1200.4f, 799.6f, false, 1});
+    EXPECT_EQ(app.settings().window, (std::array<float, 2>{1200, 800}));
     ASSERT_TRUE(AppProbe::settings_writer(app).dirty_since());
 
     shell.advance(1s);
-    frame::keep_window_size(app, {1600, 1000, true, 1});
-    EXPECT_TRUE(app.settings.maximized);
-    EXPECT_EQ(app.settings.window, (std::array<float, 2>{1200, 800}));
+    frame::keep_window_size(app.edit_settings(), {1600, 1000, true, 1});
+    EXPECT_TRUE(app.settings().maximized);
+    EXPECT_EQ(app.settings().window, (std::array<float, 2>{1200, 800}));
     EXPECT_EQ(AppProbe::settings_writer(app).dirty_since(), shell.mono);
 
-    frame::keep_window_size(app, {1200, 800, false, 1});
-    EXPECT_FALSE(app.settings.maximized);
+    frame::keep_window_size(app.edit_settings(), {1200, 800, false, 1});
+    EXPECT_FALSE(app.settings().maximized);
     shell.advance(1s);
-    frame::keep_window_size(app, {1200, 800, false, 1});  // no change: no new write time
+    frame::keep_window_size(app.edit_settings(), {1200, 800, false, 1});  // no change: no new write time
     EXPECT_EQ(AppProbe::settings_writer(app).dirty_since(), shell.mono - 1s);
 }
 

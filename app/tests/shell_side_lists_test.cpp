@@ -35,8 +35,8 @@ struct ModbusRecordings : ::testing::Test {
             options);
         modbus = plugin.get();
         app = halvex_test::shell_over(std::move(plugin));
-        app->settings.side_width = 520;  // room for a whole subtitle
-        app->side.set_layout(SideSection::Recordings, true);
+        halvex_test::AppProbe::settings(*app).side_width = 520;  // room for a whole subtitle
+        halvex_test::AppProbe::side(*app).set_layout(SideSection::Recordings, true);
         app->set_clocks({.wall_ms = [] { return std::uint64_t(1'700'000'000'000); }});
     }
     const mb_engine::ConnectionProfile& client() const { return modbus->store().connections.at(1); }
@@ -59,7 +59,7 @@ struct ModbusRecordings : ::testing::Test {
         for (const auto& line : harness.text_lines_in(area)) out += (out.empty() ? "" : "|") + line;
         return out;
     }
-    std::string panel_text() const { return lines_in({{40, 0}, {40 + app->settings.side_width, 800}}); }
+    std::string panel_text() const { return lines_in({{40, 0}, {40 + app->settings().side_width, 800}}); }
 };
 
 TEST_F(ModbusRecordings, ARecordingOnDiskNamesItsConnectionAndOpensTheRecordingsPage) {

@@ -27,21 +27,21 @@ tessel_ui::Rect stripe_area() { return tessel_ui::Rect({0, 40}, {40, 800 - 26});
 TEST(ShellSide, TheStripeSwitchesAndHidesTheSidePanel) {
     ShellFixture f({{ProtocolKind::Modbus, {summary("linea")}}});
     f.frame();
-    ASSERT_TRUE(f.app->side.visible());
-    ASSERT_EQ(f.app->side.section(), SideSection::Explorer);
+    ASSERT_TRUE(f.app->side().visible());
+    ASSERT_EQ(f.app->side().section(), SideSection::Explorer);
     // The harness's click draws its own body; the whole shell is driven frame by frame instead.
     halvex_test::Pointer pointer{f};
     auto press = [&](SideSection section) {
         pointer.click(frame::stripe_button_rect(stripe_area(), std::to_underlying(section)).centre());
     };
     press(SideSection::Problems);
-    EXPECT_EQ(f.app->side.section(), SideSection::Problems);
-    EXPECT_EQ(f.app->settings.side, "problems");
+    EXPECT_EQ(f.app->side().section(), SideSection::Problems);
+    EXPECT_EQ(f.app->settings().side, "problems");
     press(SideSection::Problems);
-    EXPECT_FALSE(f.app->side.visible()) << "a second click on the shown section hides the panel";
+    EXPECT_FALSE(f.app->side().visible()) << "a second click on the shown section hides the panel";
     press(SideSection::Project);
-    EXPECT_TRUE(f.app->side.visible());
-    EXPECT_EQ(f.app->side.section(), SideSection::Project);
+    EXPECT_TRUE(f.app->side().visible());
+    EXPECT_EQ(f.app->side().section(), SideSection::Project);
 }
 
 TEST(ShellSide, TheExplorerSearchOpensTheSitesAndFindsTheConnection) {
@@ -53,13 +53,13 @@ TEST(ShellSide, TheExplorerSearchOpensTheSitesAndFindsTheConnection) {
     // The home page lists the connections too: only rows inside the side panel count.
     auto in_tree = [&](std::string_view row) {
         const auto item = f.harness().item(row);
-        return item && item->rect.max.x <= 40 + f.app->settings.side_width + 1;
+        return item && item->rect.max.x <= 40 + f.app->settings().side_width + 1;
     };
     f.frame();
-    f.app->explorer.expanded.clear();
+    AppProbe::explorer(*f.app).expanded.clear();
     f.frame();
     EXPECT_FALSE(in_tree("Line A")) << "its site is closed";
-    f.app->explorer.query = "  LINE ";
+    AppProbe::explorer(*f.app).query = "  LINE ";
     f.frame();
     EXPECT_TRUE(in_tree("Line A"));
     EXPECT_FALSE(in_tree("Press"));
@@ -98,8 +98,8 @@ TEST(ShellSide, EachStripeChoiceIsRememberedByNameAtTheMomentItIsMade) {
     for (const Case& c : cases) {
         f.advance(1s);
         pointer.click(frame::stripe_button_rect(stripe_area(), std::to_underlying(c.pressed)).centre());
-        EXPECT_EQ(f.app->settings.side, c.side);
-        EXPECT_EQ(f.app->settings.side_visible, c.visible) << c.side;
+        EXPECT_EQ(f.app->settings().side, c.side);
+        EXPECT_EQ(f.app->settings().side_visible, c.visible) << c.side;
         EXPECT_EQ(AppProbe::settings_writer(*f.app).dirty_since(), f.mono) << c.side;
     }
 }
@@ -112,9 +112,9 @@ TEST(ShellSide, ASectionPastTheKnownOnesIsRememberedAndShownAsTheProblems) {
     EXPECT_EQ(frame::side_section_text(SideSection(6)), "problems");
 
     ShellFixture f({{ProtocolKind::Modbus, {summary("linea")}}});
-    f.app->side.set_layout(SideSection(9), true);
+    AppProbe::side(*f.app).set_layout(SideSection(9), true);
     f.frame();
-    const auto lines = f.harness().text_lines_in({{40, 40}, {40 + f.app->settings.side_width, 300}});
+    const auto lines = f.harness().text_lines_in({{40, 40}, {40 + f.app->settings().side_width, 300}});
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Noproblems."), lines.end()) << testing::PrintToString(lines);
 }
 
@@ -127,11 +127,11 @@ TEST(ShellSide, TheTagsTreeOpensTheTagsPageAndATagAtItsSource) {
     speed.label = "Line speed";
     speed.connection = "linea";
     speed.address = project::ModbusAddress{3, 100};
-    f.app->project.tags = {speed};
+    halvex_test::AppProbe::project(*f.app).tags = {speed};
     const TabKey device = halvex_test::view_of("linea");
     ON_CALL(*f.mocks[0], describe_address(testing::Eq(speed))).WillByDefault(testing::Return(SourceView{device, {}}));
     ON_CALL(*f.mocks[0], tab_title(testing::_)).WillByDefault(testing::Return(TabTitle{tessel_ui::icons::cpu, "Unit 3"}));
-    f.app->side.set_layout(SideSection::Project, true);
+    AppProbe::side(*f.app).set_layout(SideSection::Project, true);
     f.frame();
     halvex_test::Pointer pointer{f};
     ASSERT_TRUE(f.harness().item("tag:line.speed"));
@@ -151,22 +151,22 @@ TEST(RecentProjects, AFirstSaveAddsTheProjectOnceItHasAPath) {
     hvx_test::TempDir dir;
     ShellFixture f({{ProtocolKind::Modbus, {summary("linea")}}});
     frame::App& app = *f.app;
-    app.settings.recent_projects = {(dir / "older.hvx.yaml").string()};
+    halvex_test::AppProbe::settings(app).recent_projects = {(dir / "older.hvx.yaml").string()};
     f.frame();
-    ASSERT_FALSE(app.project.file_path);
+    ASSERT_FALSE(app.project().file_path);
     f.advance(1s);
     const auto path = dir / "fresh.hvx.yaml";
     app.finish_job(f.harness().ctx(), frame::JobKind::SaveProject, frame::JobResult{path});
-    EXPECT_EQ(app.settings.recent_projects, (std::vector<std::string>{path.string(), (dir / "older.hvx.yaml").string()}));
-    EXPECT_EQ(app.settings.last_project, path.string());
+    EXPECT_EQ(app.settings().recent_projects, (std::vector<std::string>{path.string(), (dir / "older.hvx.yaml").string()}));
+    EXPECT_EQ(app.settings().last_project, path.string());
     EXPECT_EQ(AppProbe::settings_writer(app).dirty_since(), f.mono);
 
     // Opening one again moves it to the front and keeps one entry for it.
     ASSERT_TRUE(hvx_core::write_atomic(dir / "older.hvx.yaml", project::sample_text()));
     app.finish_job(f.harness().ctx(), frame::JobKind::OpenProject, frame::JobResult{dir / "older.hvx.yaml"});
-    EXPECT_EQ(app.settings.recent_projects, (std::vector<std::string>{(dir / "older.hvx.yaml").string(), path.string()}));
+    EXPECT_EQ(app.settings().recent_projects, (std::vector<std::string>{(dir / "older.hvx.yaml").string(), path.string()}));
     app.finish_job(f.harness().ctx(), frame::JobKind::OpenProject, frame::JobResult{path});
-    EXPECT_EQ(app.settings.recent_projects, (std::vector<std::string>{path.string(), (dir / "older.hvx.yaml").string()}));
+    EXPECT_EQ(app.settings().recent_projects, (std::vector<std::string>{path.string(), (dir / "older.hvx.yaml").string()}));
 }
 
 TEST(RecentProjects, AListEditedByHandIsReadWithoutRepeatsAndAtMostEight) {

@@ -25,34 +25,34 @@ TEST(SideEdge, DraggingStopsAtTheLimitsAndCommitsOnRelease) {
     pointer.down();
     pointer.move({edge + 30, 300});
     pointer.move({edge + 60, 300});
-    EXPECT_EQ(shell.app->settings.side_width, 300);  // nothing stored while dragging
+    EXPECT_EQ(shell.app->settings().side_width, 300);  // nothing stored while dragging
     shell.frame();
     EXPECT_EQ(shell.harness().rect("hvx-side-edge").centre().x, edge + 60);  // the panel follows
     pointer.move({edge + 2000, 300});
     pointer.up();
-    EXPECT_EQ(shell.app->settings.side_width, 720);
+    EXPECT_EQ(shell.app->settings().side_width, 720);
     EXPECT_EQ(AppProbe::settings_writer(*shell.app).dirty_since(), shell.mono);
 }
 
 TEST(SideEdge, DoubleClickResetsAndArrowKeysStepBy16) {
     ShellFixture shell;
-    shell.app->settings.side_width = 500;
+    AppProbe::settings(*shell.app).side_width = 500;
     Pointer pointer{shell};
     shell.frame();
     const float edge = shell.harness().rect("hvx-side-edge").centre().x;
     pointer.click({edge, 300});
     pointer.click({edge, 300});
-    EXPECT_EQ(shell.app->settings.side_width, 300);
+    EXPECT_EQ(shell.app->settings().side_width, 300);
 
     ASSERT_TRUE(shell.harness().item("hvx-side-edge")->has_focus);
     shell.harness().press_key(tessel_ui::Key::Right);
     shell.frame();
-    EXPECT_EQ(shell.app->settings.side_width, 316);
+    EXPECT_EQ(shell.app->settings().side_width, 316);
     shell.harness().press_key(tessel_ui::Key::Left);
     shell.frame();
     shell.harness().press_key(tessel_ui::Key::Left);
     shell.frame();
-    EXPECT_EQ(shell.app->settings.side_width, 284);
+    EXPECT_EQ(shell.app->settings().side_width, 284);
 }
 
 // Whether anything in the accent colour is painted on the 2-point strip centred on `x`.
@@ -80,7 +80,7 @@ TEST(SideEdge, LightsUpOnlyWhileHoveredDraggedOrFocusedFromTheKeyboard) {
     EXPECT_FALSE(shell.harness().item("hvx-side-edge")->has_focus) << "the edge takes no focus by itself";
     shell.harness().press_key(tessel_ui::Key::Right);
     shell.frame();
-    EXPECT_EQ(shell.app->settings.side_width, 300) << "an arrow key at start does not resize the panel";
+    EXPECT_EQ(shell.app->settings().side_width, 300) << "an arrow key at start does not resize the panel";
 
     // The pointer's first known position counts as no movement, which keeps the keyboard's hold.
     pointer.move({edge + 100, 300});
@@ -98,7 +98,7 @@ TEST(SideEdge, LightsUpOnlyWhileHoveredDraggedOrFocusedFromTheKeyboard) {
     shell.harness().press_key(tessel_ui::Key::Right);
     shell.harness().advance(0.2);
     shell.frame();
-    EXPECT_EQ(shell.app->settings.side_width, 316);
+    EXPECT_EQ(shell.app->settings().side_width, 316);
     shell.harness().advance(0.2);
     shell.frame();
     EXPECT_TRUE(accent_at(shell, edge + 16)) << "focused from the keyboard";
@@ -127,7 +127,7 @@ TEST(HomePageUi, AStartRowQueuesItsActionAndAConnectRowOpensTheConnection) {
     ON_CALL(*shell.mocks[0], tab_title(_)).WillByDefault(Return(std::optional<TabTitle>(TabTitle{"x", "B", false})));
     Pointer pointer{shell};
     // The explorer lists the connection under the same name: only the home page's rows are meant.
-    shell.app->side.set_layout(shell.app->side.section(), false);
+    AppProbe::side(*shell.app).set_layout(shell.app->side().section(), false);
     shell.frame();
     pointer.click(shell.harness().rect("Decode a frame, chunk or packet").centre());
     ASSERT_TRUE(shell.app->strip().active());
@@ -139,7 +139,7 @@ TEST(HomePageUi, AStartRowQueuesItsActionAndAConnectRowOpensTheConnection) {
     pointer.click(shell.harness().rect("Name of bench").centre());
     ASSERT_TRUE(shell.app->strip().active());
     EXPECT_EQ(shell.app->strip().active()->key.target, "bench");
-    EXPECT_TRUE(shell.app->explorer.expanded.contains("s:bench"));
+    EXPECT_TRUE(shell.app->explorer().expanded.contains("s:bench"));
 }
 
 }  // namespace
@@ -160,7 +160,7 @@ TEST(ShortcutsUi, CtrlSReachesAPageWithUnsavedEditsAndIsTakenOtherwise) {
         page_saw.push_back(ui.ctx().keys().pressed(tessel_ui::Key::S));
     });
     hvx_test::TempDir dir;
-    shell.app->project.file_path = dir / "plant.hvx.yaml";  // a save then writes it, without a dialog
+    AppProbe::project(*shell.app).file_path = dir / "plant.hvx.yaml";  // a save then writes it, without a dialog
     shell.app->open_tab(view_of("bench"));
     shell.frame();
     shell.harness().press_key(tessel_ui::Key::S, tessel_ui::mods::ctrl);
@@ -245,11 +245,11 @@ void cancel_picker(ShellFixture& shell, halvex::AppAction action) {
     shell.app->queue(std::move(action));
     shell.frame();
     shell.frame();
-    ASSERT_TRUE(shell.app->picker.is_open());
+    ASSERT_TRUE(shell.app->picker().is_open());
     shell.harness().press_key(tessel_ui::Key::Escape);
     shell.frame();
     shell.frame();
-    EXPECT_FALSE(shell.app->picker.is_open());
+    EXPECT_FALSE(shell.app->picker().is_open());
 }
 
 TEST(ProtocolPicker, CtrlNWithSeveralPluginsOpensThePickerAndAChoiceStartsThatPluginsDialog) {
@@ -262,10 +262,10 @@ TEST(ProtocolPicker, CtrlNWithSeveralPluginsOpensThePickerAndAChoiceStartsThatPl
     shell.frame();
     shell.harness().press_key(tessel_ui::Key::N, tessel_ui::mods::ctrl);
     shell.frame();
-    ASSERT_TRUE(shell.app->picker.is_open());
+    ASSERT_TRUE(shell.app->picker().is_open());
     shell.frame();
     pointer.click(shell.harness().rect("MQTT").centre());
-    EXPECT_FALSE(shell.app->picker.is_open());
+    EXPECT_FALSE(shell.app->picker().is_open());
 
     // Escape closes it without a choice.
     cancel_picker(shell, halvex::frame::act::NewConnection{});
@@ -281,9 +281,9 @@ TEST(ProtocolPicker, NewConnectionHereWithSeveralPluginsOpensTheChosenPluginInTh
     shell.app->queue(halvex::frame::act::NewConnectionInSite{"cold"});
     shell.frame();
     shell.frame();
-    ASSERT_TRUE(shell.app->picker.is_open());
+    ASSERT_TRUE(shell.app->picker().is_open());
     pointer.click(shell.harness().rect("MQTT").centre());
-    EXPECT_FALSE(shell.app->picker.is_open());
+    EXPECT_FALSE(shell.app->picker().is_open());
     testing::Mock::VerifyAndClearExpectations(&mq);
 
     // Cancelled, the picker forgets the site: a new connection of a protocol then has none.

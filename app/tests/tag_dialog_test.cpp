@@ -90,7 +90,7 @@ struct TagForms : ::testing::Test, ShellDriver {
     TagForms()
         : ShellDriver({{ProtocolKind::Modbus, {summary("boiler")}},
                        {ProtocolKind::Mqtt, {summary("line", ProtocolKind::Mqtt)}}}) {
-        shell.app->registry.merge_connections();
+        AppProbe::registry(*shell.app).merge_connections();
         ON_CALL(modbus, address_text(_)).WillByDefault([](const project::ProjectTag& t) {
             return "4" + std::to_string(std::get<project::ModbusAddress>(t.address).reg);
         });
@@ -107,12 +107,12 @@ struct TagForms : ::testing::Test, ShellDriver {
     }
     hvx_core::Result<project::ProjectTag> save(const TagForm& form) {
         PluginCtx ctx = shell.app->shell_ctx();
-        return fusion::edit::save_tag_form(shell.app->registry, ctx, form, shell.app->project.tags);
+        return fusion::edit::save_tag_form(shell.app->registry(), ctx, form, shell.app->project().tags);
     }
 };
 
 TEST_F(TagForms, SaveChecksInOrder) {
-    shell.app->project.tags = {tag_named("t1"), tag_named("t2")};
+    AppProbe::project(*shell.app).tags = {tag_named("t1"), tag_named("t2")};
     TagForm base;
     base.connection = "boiler";
     base.address = "40007";
@@ -169,14 +169,14 @@ TEST_F(TagForms, APickedItemFillsTheBlankFields) {
     form.label = "Mine";
     form.label_edited = true;
     form.eu = "K";
-    fusion::edit::fill_from_item(shell.app->registry, {}, form, item);
+    fusion::edit::fill_from_item(shell.app->registry(), {}, form, item);
     EXPECT_EQ(form.address, "440");
     EXPECT_EQ(form.label, "Mine") << "a label typed by hand stays";
     EXPECT_EQ(form.eu, "K");
     EXPECT_EQ(form.id, "mine");
     form.label = "  ";
     form.eu = "";
-    fusion::edit::fill_from_item(shell.app->registry, {}, form, item);
+    fusion::edit::fill_from_item(shell.app->registry(), {}, form, item);
     EXPECT_EQ(form.label, "Supply temp") << "a blank label is replaced";
     EXPECT_EQ(form.eu, "°C");
     EXPECT_EQ(form.id, "supply_temp");
@@ -193,17 +193,17 @@ struct TagDialog : TagForms {
         reg.eu = "°C";
         reg.address = project::ModbusAddress{1, 7};
         add_from(reg);
-        ASSERT_TRUE(shell.app->dialogs.tag);
+        ASSERT_TRUE(shell.app->dialogs().tag);
         click("Add tag");
-        EXPECT_FALSE(shell.app->dialogs.tag);
-        ASSERT_EQ(shell.app->project.tags.size(), 1u);
-        const project::ProjectTag& first = shell.app->project.tags[0];
+        EXPECT_FALSE(shell.app->dialogs().tag);
+        ASSERT_EQ(shell.app->project().tags.size(), 1u);
+        const project::ProjectTag& first = shell.app->project().tags[0];
         EXPECT_EQ(first.id, "supply_temp");
         EXPECT_EQ(first.connection, "boiler");
         EXPECT_EQ(first.eu, "°C");
         EXPECT_EQ(first.address, project::TagAddress(project::ModbusAddress{1, 7}));
-        EXPECT_TRUE(shell.app->project.dirty);
-        EXPECT_EQ(shell.app->fusion.selected, "supply_temp");
+        EXPECT_TRUE(shell.app->project().dirty);
+        EXPECT_EQ(shell.app->fusion().selected, "supply_temp");
 
         project::ProjectTag topic;
         topic.connection = "line";
@@ -211,9 +211,9 @@ struct TagDialog : TagForms {
         topic.address = project::MqttAddress{"plant/boiler/temp", std::nullopt, std::string("$.value")};
         add_from(topic);
         click("Add tag");
-        ASSERT_EQ(shell.app->project.tags.size(), 2u);
-        EXPECT_EQ(shell.app->project.tags[1].id, "supply_temp_2") << "the id another tag has is not proposed";
-        EXPECT_EQ(shell.app->project.tags[1].address, topic.address);
+        ASSERT_EQ(shell.app->project().tags.size(), 2u);
+        EXPECT_EQ(shell.app->project().tags[1].id, "supply_temp_2") << "the id another tag has is not proposed";
+        EXPECT_EQ(shell.app->project().tags[1].address, topic.address);
     }
 };
 
@@ -221,10 +221,10 @@ TEST_F(TagDialog, AddTagOnARegisterAndATopicMakesProjectTags) {
     add_register_and_topic();
 
     // The project written and read back holds the same tags, and writes the same bytes again.
-    const std::string text = project::yaml::write(shell.app->project);
+    const std::string text = project::yaml::write(shell.app->project());
     auto reopened = project::yaml::parse(text);
     ASSERT_TRUE(reopened);
-    EXPECT_EQ(reopened->tags, shell.app->project.tags);
+    EXPECT_EQ(reopened->tags, shell.app->project().tags);
     EXPECT_EQ(project::yaml::write(*reopened), text);
 }
 
@@ -235,53 +235,53 @@ TEST_F(TagDialog, AProjectMadeThroughItsDialogsSavesAndReopensByteForByte) {
     shell.frame();
     shell.app->queue(frame::act::SitePrompt{std::nullopt});
     frames(3);  // the empty field takes the keyboard
-    ASSERT_TRUE(shell.app->dialogs.site);
+    ASSERT_TRUE(shell.app->dialogs().site);
     h().type_text("Boiler house");
     frames();
     click("Create site");
-    ASSERT_EQ(shell.app->project.sites.size(), 1u);
-    EXPECT_EQ(shell.app->project.sites[0].name, "Boiler house");
+    ASSERT_EQ(shell.app->project().sites.size(), 1u);
+    EXPECT_EQ(shell.app->project().sites[0].name, "Boiler house");
 
     add_register_and_topic();
 
     shell.app->queue(frame::act::AddPair{std::nullopt});
     frames();
-    ASSERT_TRUE(shell.app->dialogs.pair);
-    shell.app->dialogs.pair->via = "edge gateway · Modbus → MQTT";
-    shell.app->dialogs.pair->tolerance_text = "0.25";
+    ASSERT_TRUE(shell.app->dialogs().pair);
+    AppProbe::dialogs(*shell.app).pair->via = "edge gateway · Modbus → MQTT";
+    AppProbe::dialogs(*shell.app).pair->tolerance_text = "0.25";
     click("Add pair");
     shell.app->queue(frame::act::AddPair{std::string("supply_temp_2")});
     frames();
     click("Add pair");
-    ASSERT_EQ(shell.app->project.pairs.size(), 2u);
-    EXPECT_EQ(shell.app->project.pairs[0],
+    ASSERT_EQ(shell.app->project().pairs.size(), 2u);
+    EXPECT_EQ(shell.app->project().pairs[0],
               (project::ProjectPair{"supply_temp.pair", "supply_temp.pair", "supply_temp", "supply_temp_2",
                                     "edge gateway · Modbus → MQTT", 0.25}));
-    EXPECT_EQ(shell.app->project.pairs[1].id, "supply_temp_2.pair");
-    EXPECT_EQ(shell.app->project.pairs[1].published, "supply_temp");
+    EXPECT_EQ(shell.app->project().pairs[1].id, "supply_temp_2.pair");
+    EXPECT_EQ(shell.app->project().pairs[1].published, "supply_temp");
 
     shell.app->queue(frame::act::ConfirmDeletePair{"supply_temp_2.pair"});
     frames();
     ASSERT_TRUE(h().item("Delete pair"));
     click("Delete pair");
-    ASSERT_EQ(shell.app->project.pairs.size(), 1u);
-    EXPECT_EQ(shell.app->project.pairs[0].id, "supply_temp.pair");
-    EXPECT_EQ(shell.app->project.tags.size(), 2u) << "the pair's tags stay";
+    ASSERT_EQ(shell.app->project().pairs.size(), 1u);
+    EXPECT_EQ(shell.app->project().pairs[0].id, "supply_temp.pair");
+    EXPECT_EQ(shell.app->project().tags.size(), 2u) << "the pair's tags stay";
 
     const auto path = dir / "boiler.hvx.yaml";
-    shell.app->project.file_path = path;
+    AppProbe::project(*shell.app).file_path = path;
     shell.app->queue(frame::act::SaveProject{});
     frames();
-    EXPECT_FALSE(shell.app->project.dirty);
+    EXPECT_FALSE(shell.app->project().dirty);
     const hvx_core::Result<std::string> saved = hvx_core::read_file(path);
     ASSERT_TRUE(saved) << saved.error();
-    const project::Project made = shell.app->project;
+    const project::Project made = shell.app->project();
 
-    shell.app->project = project::Project{};
+    AppProbe::project(*shell.app) = project::Project{};
     shell.app->finish_job(h().ctx(), frame::JobKind::OpenProject, frame::JobResult{path});
-    EXPECT_EQ(shell.app->project.sites, made.sites);
-    EXPECT_EQ(shell.app->project.tags, made.tags);
-    EXPECT_EQ(shell.app->project.pairs, made.pairs);
+    EXPECT_EQ(shell.app->project().sites, made.sites);
+    EXPECT_EQ(shell.app->project().tags, made.tags);
+    EXPECT_EQ(shell.app->project().pairs, made.pairs);
     shell.app->finish_job(h().ctx(), frame::JobKind::SaveProject, frame::JobResult{dir / "again.hvx.yaml"});
     const hvx_core::Result<std::string> again = hvx_core::read_file(dir / "again.hvx.yaml");
     ASSERT_TRUE(again) << again.error();
@@ -292,42 +292,42 @@ TEST_F(TagDialog, AProjectMadeThroughItsDialogsSavesAndReopensByteForByte) {
 
 TEST_F(TagDialog, RefusedSaveKeepsTheEditorOpenWithTheReason) {
     shell.frame();
-    shell.app->project.tags = {tag_named("t1")};
+    AppProbe::project(*shell.app).tags = {tag_named("t1")};
     project::ProjectTag reg = tag_named("", "boiler");
     reg.label = "t1";
     add_from(reg);
-    EXPECT_EQ(shell.app->dialogs.tag->id, "t1_2");
-    shell.app->dialogs.tag->id = "t1";
-    shell.app->dialogs.tag->id_edited = true;
+    EXPECT_EQ(shell.app->dialogs().tag->id, "t1_2");
+    AppProbe::dialogs(*shell.app).tag->id = "t1";
+    AppProbe::dialogs(*shell.app).tag->id_edited = true;
     click("Add tag");
-    ASSERT_TRUE(shell.app->dialogs.tag);
-    EXPECT_EQ(shell.app->dialogs.tag->error, "The project has a tag t1 already");
-    EXPECT_EQ(shell.app->project.tags.size(), 1u);
-    EXPECT_FALSE(shell.app->project.dirty);
+    ASSERT_TRUE(shell.app->dialogs().tag);
+    EXPECT_EQ(shell.app->dialogs().tag->error, "The project has a tag t1 already");
+    EXPECT_EQ(shell.app->project().tags.size(), 1u);
+    EXPECT_FALSE(shell.app->project().dirty);
     click("Cancel");
-    EXPECT_FALSE(shell.app->dialogs.tag);
-    EXPECT_EQ(shell.app->project.tags.size(), 1u);
+    EXPECT_FALSE(shell.app->dialogs().tag);
+    EXPECT_EQ(shell.app->project().tags.size(), 1u);
 }
 
 TEST_F(TagDialog, RenamingATagCarriesTheNewIdIntoItsPairs) {
     shell.frame();
-    shell.app->project.tags = {tag_named("t1"), tag_named("other")};
-    shell.app->project.pairs = {{"p1", "p1", "t1", "other", "", std::nullopt},
+    AppProbe::project(*shell.app).tags = {tag_named("t1"), tag_named("other")};
+    AppProbe::project(*shell.app).pairs = {{"p1", "p1", "t1", "other", "", std::nullopt},
                                 {"p2", "p2", "other", "t1", "", std::nullopt}};
     shell.app->queue(frame::act::EditTag{"t1"});
     frames();
-    ASSERT_TRUE(shell.app->dialogs.tag);
+    ASSERT_TRUE(shell.app->dialogs().tag);
     EXPECT_TRUE(h().item("Save tag"));
-    shell.app->dialogs.tag->id = "t9";
-    shell.app->dialogs.tag->id_edited = true;
+    AppProbe::dialogs(*shell.app).tag->id = "t9";
+    AppProbe::dialogs(*shell.app).tag->id_edited = true;
     click("Save tag");
-    EXPECT_FALSE(shell.app->dialogs.tag);
-    ASSERT_EQ(shell.app->project.tags.size(), 2u);
-    EXPECT_EQ(shell.app->project.tags[0].id, "t9") << "replaced in place";
-    EXPECT_EQ(shell.app->project.tags[0].address, project::TagAddress(project::ModbusAddress{1, 40}));
-    EXPECT_EQ(shell.app->project.pairs[0].source, "t9");
-    EXPECT_EQ(shell.app->project.pairs[1].published, "t9");
-    EXPECT_EQ(shell.app->project.pairs[0].published, "other");
+    EXPECT_FALSE(shell.app->dialogs().tag);
+    ASSERT_EQ(shell.app->project().tags.size(), 2u);
+    EXPECT_EQ(shell.app->project().tags[0].id, "t9") << "replaced in place";
+    EXPECT_EQ(shell.app->project().tags[0].address, project::TagAddress(project::ModbusAddress{1, 40}));
+    EXPECT_EQ(shell.app->project().pairs[0].source, "t9");
+    EXPECT_EQ(shell.app->project().pairs[1].published, "t9");
+    EXPECT_EQ(shell.app->project().pairs[0].published, "other");
 }
 
 TEST_F(TagDialog, CandidatesAreListedAndAPickFillsTheForm) {
@@ -342,21 +342,21 @@ TEST_F(TagDialog, CandidatesAreListedAndAPickFillsTheForm) {
     shell.frame();
     shell.app->queue(frame::act::AddTag{std::nullopt});
     frames(3);
-    ASSERT_TRUE(shell.app->dialogs.tag);
-    EXPECT_EQ(shell.app->dialogs.tag->connection, "boiler") << "the first connection is taken without a click";
+    ASSERT_TRUE(shell.app->dialogs().tag);
+    EXPECT_EQ(shell.app->dialogs().tag->connection, "boiler") << "the first connection is taken without a click";
     EXPECT_TRUE(h().item("Valve · 45"));
     click("Pump speed · 43");
-    const TagForm& form = *shell.app->dialogs.tag;
+    const TagForm& form = *shell.app->dialogs().tag;
     EXPECT_EQ(form.address, "43");
     EXPECT_EQ(form.label, "Pump speed");
     EXPECT_EQ(form.eu, "rpm");
     EXPECT_EQ(form.id, "pump_speed");
-    shell.app->dialogs.tag->address = "VAL";
-    shell.app->dialogs.tag->picked.reset();
+    AppProbe::dialogs(*shell.app).tag->address = "VAL";
+    AppProbe::dialogs(*shell.app).tag->picked.reset();
     frames();
     EXPECT_TRUE(h().item("Valve · 45"));
     EXPECT_FALSE(h().item("Pump speed · 43")) << "the typed text filters in any ASCII case";
-    shell.app->dialogs.tag->address = "nothing like it";
+    AppProbe::dialogs(*shell.app).tag->address = "nothing like it";
     frames();
     EXPECT_FALSE(h().item("Valve · 45"));
 }

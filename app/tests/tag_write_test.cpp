@@ -30,17 +30,17 @@ struct TagWrites : ::testing::Test {
     frame::App& app = *shell.app;
 
     TagWrites() {
-        app.registry.merge_connections();
+        AppProbe::registry(app).merge_connections();
         project::ProjectTag tag;
         tag.id = "t1";
         tag.label = "Supply temp";
         tag.connection = "boiler";
         tag.address = project::ModbusAddress{1, 7};
-        app.project.tags = {tag};
+        AppProbe::project(app).tags = {tag};
         tag.id = "t2";
         tag.label = "Far away";
         tag.connection = "elsewhere";
-        app.project.tags.push_back(tag);
+        AppProbe::project(app).tags.push_back(tag);
     }
     void write(std::string id) {
         app.queue(frame::act::WriteTag{std::move(id)});

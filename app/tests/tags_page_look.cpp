@@ -41,12 +41,12 @@ public:
         pictures_[theme_] = tessel_ui::look::read_picture();
         if (++theme_ < 2) return;
         theme_ = 0;
-        const bool pairs = road_.app->fusion.view == TagsView::Pairs;
+        const bool pairs = road_.app->fusion().view == TagsView::Pairs;
         const std::string path = stem_ + (pairs ? "-pairs.png" : "-tags.png");
         if (!tessel_ui::look::side_by_side(path, pictures_[0], pictures_[1])) ok_ = false;
         else std::printf("%s\n", path.c_str());
         if (pairs) {
-            road_.app->fusion.view = TagsView::Tags;
+            halvex_test::AppProbe::fusion(*road_.app).view = TagsView::Tags;
             return;
         }
         glfwSetWindowShouldClose(glfwGetCurrentContext(), GLFW_TRUE);

@@ -4,7 +4,7 @@
 // register to each copy. The copies are published by mosquitto_pub, standing in for a gateway.
 #pragma once
 
-#include "frame/app.hpp"
+#include "app_probe.hpp"
 
 #include <mb_ui/conn_io.hpp>
 #include <mb_ui/plugin.hpp>
@@ -86,9 +86,9 @@ struct Plugins {
 
     // The number a tag reads now, if it has a usable one.
     std::optional<double> number(std::string_view id) const {
-        for (const auto& t : app->project.tags) {
+        for (const auto& t : app->project().tags) {
             if (t.id != id) continue;
-            const auto reading = app->registry.tag_reading(t);
+            const auto reading = app->registry().tag_reading(t);
             const Reading* r = reading ? std::get_if<Reading>(&*reading) : nullptr;
             if (!r || r->quality == Quality::Idle) return std::nullopt;
             return number_of(r->value);

@@ -75,7 +75,7 @@ TEST(TagsPageRoad, AModbusRegisterRepublishedOverMqttIsCheckedOnThePage) {
 // selection by the wrong one of the two would miss it.
 TEST(TagsPageRoad, ADoubleClickOnAModbusTagOpensItsDeviceTabAtTheRegister) {
     Road road;
-    road.app->project.tags.push_back(
+    halvex_test::AppProbe::project(*road.app).tags.push_back(
         halvex_test::tags_road::tag("cr.energy", halvex_test::tags_road::modbus_client, project::ModbusAddress{10, 12}));
     ASSERT_TRUE(road.frames_until([&] { return road.ready(); }));
     road.app->queue(frame::act::OpenTags{std::nullopt, frame::act::TagsView::Tags});
@@ -92,7 +92,7 @@ TEST(TagsPageRoad, ADoubleClickOnAModbusTagOpensItsDeviceTabAtTheRegister) {
         road.harness->mouse_up(0);
         road.frame();
     }
-    ASSERT_EQ(road.app->fusion.selected, "cr.energy") << "the double click landed on the energy row";
+    ASSERT_EQ(road.app->fusion().selected, "cr.energy") << "the double click landed on the energy row";
 
     const TabKey device = mb_ui::proto::view_key(mb_ui::proto::Device{10}, halvex_test::tags_road::modbus_client);
     const auto selected_register = [&]() -> std::optional<std::uint16_t> {

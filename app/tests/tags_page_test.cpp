@@ -50,10 +50,10 @@ protected:
         t.connection = std::move(connection);
         t.eu = "°C";
         t.address = project::ModbusAddress{1, 100};
-        shell.app->project.tags.push_back(std::move(t));
+        halvex_test::AppProbe::project(*shell.app).tags.push_back(std::move(t));
     }
     void pair(std::string id, std::string source, std::string published, std::string via = {}) {
-        shell.app->project.pairs.push_back(project::ProjectPair{id, id + " label", std::move(source), std::move(published),
+        halvex_test::AppProbe::project(*shell.app).pairs.push_back(project::ProjectPair{id, id + " label", std::move(source), std::move(published),
                                                                 std::move(via), std::nullopt});
     }
     void value(const std::string& id, double v, std::vector<Decoding> decodings = {}) {
@@ -116,7 +116,7 @@ TEST_F(TagsPage, ListsTheTagsWithTheirLiveValuesAndCountsTheProtocols) {
 
     pointer.click(row(2));
     frames(1);
-    EXPECT_EQ(shell.app->fusion.selected, "mq.temp");
+    EXPECT_EQ(shell.app->fusion().selected, "mq.temp");
 }
 
 // The side panel's Tags tree opens the page on a tag: a row far down the list comes into view.
@@ -126,7 +126,7 @@ TEST_F(TagsPage, ATagChosenElsewhereIsBroughtIntoView) {
     EXPECT_FALSE(shows(text(), "t150"));
     act(act::OpenTags{"t150", act::TagsView::Tags});
     EXPECT_TRUE(shows(text(), "t150"));
-    EXPECT_EQ(shell.app->fusion.selected, "t150");
+    EXPECT_EQ(shell.app->fusion().selected, "t150");
 }
 
 TEST_F(TagsPage, EmptyStatesSayWhyAndOfferToAddATag) {
@@ -135,9 +135,9 @@ TEST_F(TagsPage, EmptyStatesSayWhyAndOfferToAddATag) {
     EXPECT_FALSE(h().item("page-header")) << "no header strip without rows";
     click("Add tag");
     ASSERT_TRUE(h().item("Add tag"));
-    EXPECT_TRUE(shell.app->dialogs.tag) << "the tag editor opened";
+    EXPECT_TRUE(shell.app->dialogs().tag) << "the tag editor opened";
 
-    shell.app->dialogs.tag.reset();
+    halvex_test::AppProbe::dialogs(*shell.app).tag.reset();
     tag("elsewhere", "no-such-connection");
     frames();
     EXPECT_TRUE(shows(text(), "No tags in this build"));
@@ -182,7 +182,7 @@ TEST_F(TagsPage, TheGatewayCheckShowsItsCalloutAndInspectsTheFirstDisagreeingPai
     // A click selects the matching pair; the inspector follows it and has no verdict band.
     pointer.click(row(2));
     frames();
-    EXPECT_EQ(shell.app->fusion.selected_pair, "p3");
+    EXPECT_EQ(shell.app->fusion().selected_pair, "p3");
     const std::string matched = text(inspector_area());
     EXPECT_TRUE(shows(matched, "p3 label")) << matched;
     EXPECT_FALSE(shows(matched, "Other decodings of the source"));
@@ -221,20 +221,20 @@ TEST_F(TagsPage, AddPairProposesTheSelectedTagAndARowOpensItsPair) {
     value("src", 1);
     value("pub", 1);
     pair("p1", "src", "pub");
-    shell.app->fusion.selected = "pub";
+    halvex_test::AppProbe::fusion(*shell.app).selected = "pub";
     open(act::TagsView::Pairs);
     click("Add pair");
-    ASSERT_TRUE(shell.app->dialogs.pair);
-    EXPECT_EQ(shell.app->dialogs.pair->source, "pub");
-    EXPECT_FALSE(shell.app->dialogs.pair->editing);
+    ASSERT_TRUE(shell.app->dialogs().pair);
+    EXPECT_EQ(shell.app->dialogs().pair->source, "pub");
+    EXPECT_FALSE(shell.app->dialogs().pair->editing);
 
-    shell.app->dialogs.pair.reset();
+    halvex_test::AppProbe::dialogs(*shell.app).pair.reset();
     frames();
     pointer.click(row(0));
     pointer.click(row(0));
     frames();
-    ASSERT_TRUE(shell.app->dialogs.pair) << "a double click opens the pair's editor";
-    EXPECT_EQ(shell.app->dialogs.pair->editing, "p1");
+    ASSERT_TRUE(shell.app->dialogs().pair) << "a double click opens the pair's editor";
+    EXPECT_EQ(shell.app->dialogs().pair->editing, "p1");
 }
 
 TEST_F(TagsPage, TheRowMenusReachTheShellsDialogs) {
@@ -242,19 +242,19 @@ TEST_F(TagsPage, TheRowMenusReachTheShellsDialogs) {
     tag("pub", "mq");
     pair("p1", "src", "pub");
     open(act::TagsView::Tags);
-    shell.app->fusion.pending_menu = "t:src";
+    halvex_test::AppProbe::fusion(*shell.app).pending_menu = "t:src";
     frames(3);
     click("Delete…");
-    ASSERT_TRUE(shell.app->dialogs.deleting);
-    EXPECT_EQ(std::get<fusion::edit::DeleteTag>(*shell.app->dialogs.deleting).id, "src");
-    shell.app->dialogs.deleting.reset();
+    ASSERT_TRUE(shell.app->dialogs().deleting);
+    EXPECT_EQ(std::get<fusion::edit::DeleteTag>(*shell.app->dialogs().deleting).id, "src");
+    halvex_test::AppProbe::dialogs(*shell.app).deleting.reset();
 
     open(act::TagsView::Pairs);
-    shell.app->fusion.pending_menu = "p:p1";
+    halvex_test::AppProbe::fusion(*shell.app).pending_menu = "p:p1";
     frames(3);
     click("Edit…");
-    ASSERT_TRUE(shell.app->dialogs.pair);
-    EXPECT_EQ(shell.app->dialogs.pair->editing, "p1");
+    ASSERT_TRUE(shell.app->dialogs().pair);
+    EXPECT_EQ(shell.app->dialogs().pair->editing, "p1");
 }
 
 TEST_F(TagsPage, NoPairsToCheckWithoutBothConnections) {

@@ -124,7 +124,7 @@ struct TransferImport : ::testing::Test {
         project.sites = {{"bench", "Test bench"}};
         app = std::make_unique<frame::App>(Registry::from_entries(std::move(entries)), std::move(project), Settings{},
                                            std::nullopt);
-        app->registry.merge_connections();
+        AppProbe::registry(*app).merge_connections();
         frames();
     }
     void frames(int n = 2) {
@@ -149,8 +149,8 @@ struct TransferImport : ::testing::Test {
         ASSERT_TRUE(hvx_core::write_file_atomic(path, text));
         app->finish_job(harness.ctx(), frame::JobKind::ImportConnections, frame::JobResult{path});
         frames(3);
-        ASSERT_TRUE(app->dialogs.transfer);
-        ASSERT_TRUE(app->dialogs.transfer->preview) << app->dialogs.transfer->preview_error.value_or("");
+        ASSERT_TRUE(app->dialogs().transfer);
+        ASSERT_TRUE(app->dialogs().transfer->preview) << app->dialogs().transfer->preview_error.value_or("");
     }
     // What the toast in the bottom-right corner reads once it has slid in, line by line (blanks
     // paint nothing).
@@ -171,7 +171,7 @@ constexpr std::string_view mixed_file = R"({"type": "Halvex Connections", "versi
 
 TEST_F(TransferImport, OneRefusedEntryGivesAnAmberReportAWarningToastAndOnlyTheImportedConnectionsSite) {
     choose(std::string(mixed_file));
-    const ImportList& preview = *app->dialogs.transfer->preview;
+    const ImportList& preview = *app->dialogs().transfer->preview;
     EXPECT_EQ(preview.selection, (std::set<std::size_t>{0, 1})) << "an entry already saved starts unticked";
     EXPECT_TRUE(harness.item("Choose another file…"));
     EXPECT_TRUE(harness.item("Name of linea · MB"));
@@ -179,7 +179,7 @@ TEST_F(TransferImport, OneRefusedEntryGivesAnAmberReportAWarningToastAndOnlyTheI
     ASSERT_TRUE(clickable("Import 2 connections"));
 
     click("Import 2 connections");
-    const frame::TransferDialog& dialog = *app->dialogs.transfer;
+    const frame::TransferDialog& dialog = *app->dialogs().transfer;
     EXPECT_FALSE(dialog.preview) << "the preview is gone after the import";
     ASSERT_TRUE(dialog.report);
     EXPECT_EQ(frame::imported_text(*dialog.report), "Imported 1 connection, 3 skipped.");
@@ -191,12 +191,12 @@ TEST_F(TransferImport, OneRefusedEntryGivesAnAmberReportAWarningToastAndOnlyTheI
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Brokennotsaved:theportistaken"), lines.end()) << "its problem";
 
     // Only the site of the connection that was saved joins the project, under the file's name for it.
-    EXPECT_EQ(app->project.sites,
+    EXPECT_EQ(app->project().sites,
               (std::vector<project::ProjectSite>{{"bench", "Test bench"}, {"hall", "Hall"}}));
-    EXPECT_TRUE(app->project.dirty);
-    EXPECT_TRUE(app->explorer.expanded.contains("s:hall"));
-    ASSERT_TRUE(app->registry.summary("imported-1"));
-    EXPECT_EQ(app->registry.summary("imported-1")->name, "Boiler");
+    EXPECT_TRUE(app->project().dirty);
+    EXPECT_TRUE(app->explorer().expanded.contains("s:hall"));
+    ASSERT_TRUE(app->registry().summary("imported-1"));
+    EXPECT_EQ(app->registry().summary("imported-1")->name, "Boiler");
 
     // The title, the upload glyph centred beside both lines, then the detail.
     EXPECT_EQ(toast_text(), (std::vector<std::string>{"Imported1connection", std::string(tessel_ui::icons::upload),
@@ -204,28 +204,28 @@ TEST_F(TransferImport, OneRefusedEntryGivesAnAmberReportAWarningToastAndOnlyTheI
 
     // Closing drops the report: the dialog opens empty again.
     click("Close");
-    EXPECT_FALSE(app->dialogs.transfer);
+    EXPECT_FALSE(app->dialogs().transfer);
     app->queue(frame::act::TransferConnections{});
     frames();
-    ASSERT_TRUE(app->dialogs.transfer);
-    EXPECT_FALSE(app->dialogs.transfer->report);
-    EXPECT_FALSE(app->dialogs.transfer->preview);
+    ASSERT_TRUE(app->dialogs().transfer);
+    EXPECT_FALSE(app->dialogs().transfer->report);
+    EXPECT_FALSE(app->dialogs().transfer->preview);
 }
 
 TEST_F(TransferImport, TickingEntriesChangesTheCountAndAnEntryThatCannotBeImportedStaysOut) {
     choose(std::string(mixed_file));
     click("Boiler · MB");
-    EXPECT_EQ(app->dialogs.transfer->preview->selection, (std::set<std::size_t>{1}));
+    EXPECT_EQ(app->dialogs().transfer->preview->selection, (std::set<std::size_t>{1}));
     ASSERT_TRUE(clickable("Import 1 connection"));
     click("Boiler · MB");
     click("Broken · MB");
     click("Name of linea · MB");
-    EXPECT_EQ(app->dialogs.transfer->preview->selection, (std::set<std::size_t>{0, 2}));
+    EXPECT_EQ(app->dialogs().transfer->preview->selection, (std::set<std::size_t>{0, 2}));
     click("Can't import");
-    EXPECT_EQ(app->dialogs.transfer->preview->selection, (std::set<std::size_t>{0, 2})) << "no tick for it";
+    EXPECT_EQ(app->dialogs().transfer->preview->selection, (std::set<std::size_t>{0, 2})) << "no tick for it";
     click("Boiler · MB");
     click("Name of linea · MB");
-    EXPECT_TRUE(app->dialogs.transfer->preview->selection.empty());
+    EXPECT_TRUE(app->dialogs().transfer->preview->selection.empty());
     ASSERT_TRUE(harness.item("Import 0 connections"));
     EXPECT_FALSE(clickable("Import 0 connections"));
 }
@@ -239,7 +239,7 @@ TEST_F(TransferImport, ARunningFileDialogDisablesTheImportAndTheFileChoice) {
     EXPECT_FALSE(clickable("Import 2 connections"));
     EXPECT_FALSE(clickable("Choose another file…"));
     click("Import 2 connections");
-    EXPECT_TRUE(app->dialogs.transfer->preview) << "nothing was imported";
+    EXPECT_TRUE(app->dialogs().transfer->preview) << "nothing was imported";
     EXPECT_EQ(modbus->listed.size(), 1u);
 }
 
@@ -249,14 +249,14 @@ TEST_F(TransferImport, EveryEntrySavedGivesAGreenReportWithTheRemarks) {
                       {"protocol": "modbus", "connection": {"name": "B", "site": "bench"}},
                       {"protocol": "modbus", "connection": {"name": "C", "note": "Map x is not in the maps folder"}}]})");
     click("Import 3 connections");
-    const frame::TransferDialog& dialog = *app->dialogs.transfer;
+    const frame::TransferDialog& dialog = *app->dialogs().transfer;
     ASSERT_TRUE(dialog.report);
     EXPECT_EQ(frame::imported_text(*dialog.report), "Imported 3 connections.");
     EXPECT_TRUE(dialog.report->problems.empty()) << "a remark is no problem: the summary stays green";
     EXPECT_EQ(dialog.report->notes, (std::vector<std::string>{"C: Map x is not in the maps folder"}));
     EXPECT_EQ(dialog.report->imported.size(), 3u);
-    EXPECT_EQ(app->project.sites.size(), 1u) << "no site listed in the file, none brought";
-    EXPECT_FALSE(app->project.dirty);
+    EXPECT_EQ(app->project().sites.size(), 1u) << "no site listed in the file, none brought";
+    EXPECT_FALSE(app->project().dirty);
     EXPECT_EQ(toast_text().front(), "Imported3connections");
 }
 

@@ -9,6 +9,7 @@
 
 namespace halvex {
 struct AppAction;
+struct PluginCtx;
 }
 
 namespace halvex::frame {
@@ -16,9 +17,9 @@ namespace halvex::frame {
 class App;
 
 // The owning plug-in's entries for the connection, then "Move to site"; captioned `caption`. The
-// choice goes to `out`.
-void connection_menu(App& app, std::vector<AppAction>& out, tessel_ui::Ui& menu, std::string_view id,
-                     std::string_view caption);
+// plug-in draws its entries with `ctx`; the choice goes to `out`.
+void connection_menu(const App& app, PluginCtx& ctx, std::vector<AppAction>& out, tessel_ui::Ui& menu,
+                     std::string_view id, std::string_view caption);
 // Every saved connection, then "New connection…".
 void switch_connection_menu(const App& app, std::vector<AppAction>& out, tessel_ui::Ui& menu);
 

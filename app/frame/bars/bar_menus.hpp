@@ -4,6 +4,8 @@
 
 #include "frame/bars/app_menus.hpp"
 
+#include <halvex/plugin_ctx.hpp>
+
 #include <tessel_ui/popup.hpp>
 #include <tessel_ui/response.hpp>
 #include <tessel_ui/ui.hpp>
@@ -21,9 +23,10 @@ struct BarMenus {
 };
 
 // The menus over the application's state; their choices join `out`.
-inline BarMenus bar_menus(App& app, std::vector<AppAction>& out) {
-    return {[&app, &out](tessel_ui::Ui& menu, std::string_view id, std::string_view name) {
-                connection_menu(app, out, menu, id, name);
+inline BarMenus bar_menus(const App& app, const std::function<PluginCtx()>& plugin_ctx, std::vector<AppAction>& out) {
+    return {[&app, &plugin_ctx, &out](tessel_ui::Ui& menu, std::string_view id, std::string_view name) {
+                PluginCtx ctx = plugin_ctx();
+                connection_menu(app, ctx, out, menu, id, name);
             },
             [&app, &out](tessel_ui::Ui& menu) { switch_connection_menu(app, out, menu); }};
 }

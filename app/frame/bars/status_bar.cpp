@@ -7,9 +7,10 @@
 
 namespace halvex::frame {
 
-void status_bar(App& app, std::vector<AppAction>& out, tessel_ui::Ui& ui) {
-    const StatusBarModel model = status_bar_model(app.registry, app.strip(), app.project.file_name(), app.dark());
-    show_status_bar(ui, model, bar_menus(app, out), out);
+void status_bar(const App& app, const std::function<PluginCtx()>& plugin_ctx, std::vector<AppAction>& out,
+                tessel_ui::Ui& ui) {
+    const StatusBarModel model = status_bar_model(app.registry(), app.strip(), app.project().file_name(), app.dark());
+    show_status_bar(ui, model, bar_menus(app, plugin_ctx, out), out);
 }
 
 }  // namespace halvex::frame

@@ -1,6 +1,6 @@
 #include "frame/dialogs/delete_prompt.hpp"
 
-#include "frame/app.hpp"
+#include "frame/shell_access.hpp"
 #include "frame/dialogs/app_dialog.hpp"
 
 #include <tessel_ui/icons.hpp>
@@ -31,13 +31,13 @@ std::string tag_deleted_detail(const std::string& id, std::size_t pairs) {
 }  // namespace
 
 void confirm_delete(App& app, const DeleteTarget& target) {
-    FusionState& fusion = app.fusion;
-    const auto& pairs = app.project.pairs;
+    FusionState& fusion = ShellAccess::fusion(app);
+    const auto& pairs = app.project().pairs;
     auto pair_gone = [&](const std::string& id) {
         return std::none_of(pairs.begin(), pairs.end(), [&](const project::ProjectPair& p) { return p.id == id; });
     };
     if (const auto* tag = std::get_if<DeleteTag>(&target)) {
-        const std::optional<std::size_t> removed = fusion::edit::delete_tag(app.project, tag->id);
+        const std::optional<std::size_t> removed = fusion::edit::delete_tag(ShellAccess::project(app), tag->id);
         if (!removed) return;
         if (fusion.selected == tag->id) fusion.selected.reset();
         if (fusion.selected_pair && pair_gone(*fusion.selected_pair)) fusion.selected_pair.reset();
@@ -48,18 +48,18 @@ void confirm_delete(App& app, const DeleteTarget& target) {
         return;
     }
     const std::string& id = std::get<DeletePair>(target).id;
-    if (!fusion::edit::delete_pair(app.project, id)) return;
+    if (!fusion::edit::delete_pair(ShellAccess::project(app), id)) return;
     if (fusion.selected_pair == id) fusion.selected_pair.reset();
     fusion.pair_results.reset();
     app.notify(Notice{"Pair deleted", fmt::format("{} · Ctrl S saves the project", id),
                       std::string(tessel_ui::icons::trash_2), Tone::Good});
 }
 
-void show_delete_prompt(App& app, tessel_ui::Context& ctx) {
-    if (!app.dialogs.deleting) return;
-    DeleteTarget target = std::move(*app.dialogs.deleting);
-    app.dialogs.deleting.reset();
-    const std::optional<fusion::edit::DeleteTexts> texts = fusion::edit::delete_texts(app.project, target);
+void show_delete_prompt(std::optional<DeleteTarget>& record, App& app, tessel_ui::Context& ctx) {
+    if (!record) return;
+    DeleteTarget target = std::move(*record);
+    record.reset();
+    const std::optional<fusion::edit::DeleteTexts> texts = fusion::edit::delete_texts(app.project(), target);
     if (!texts) {
         forget_dialog(ctx, dialog_id);
         return;  // deleted or renamed meanwhile: nothing left to ask about
@@ -93,7 +93,7 @@ void show_delete_prompt(App& app, tessel_ui::Context& ctx) {
         forget_dialog(ctx, dialog_id);
         return;
     }
-    app.dialogs.deleting = std::move(target);
+    record = std::move(target);
 }
 
 }  // namespace halvex::frame

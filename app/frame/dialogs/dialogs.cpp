@@ -16,22 +16,22 @@ namespace halvex::frame {
 
 void App::show_dialogs(tessel_ui::Context& ctx) {
     // The application's own dialogs, each a modal of its own, below the plug-ins' dialogs.
-    show_protocol_picker(*this, ctx);
-    show_site_prompt(*this, ctx);
-    show_tag_dialog(*this, ctx);
-    show_pair_dialog(*this, ctx);
-    show_delete_prompt(*this, ctx);
-    show_transfer_dialog(*this, ctx);
-    show_unsaved_prompt(*this, ctx);
+    show_protocol_picker(picker_, registry_, actions_, ctx);
+    show_site_prompt(dialogs_.site, *this, ctx);
+    show_tag_dialog(dialogs_.tag, *this, ctx);
+    show_pair_dialog(dialogs_.pair, *this, ctx);
+    show_delete_prompt(dialogs_.deleting, *this, ctx);
+    show_transfer_dialog(dialogs_.transfer, *this, ctx);
+    show_unsaved_prompt(dialogs_.unsaved, dialogs_.after_save, *this, ctx);
 
     // The plug-ins' dialogs see the connection ids of the list as it stands now.
     remember_connection_ids();
     tessel_ui::overlay_window(ctx, "hvx-dialogs", ctx.screen_rect(), [&](tessel_ui::Ui& ui) {
-        for (const auto& plugin : registry.plugins()) {
+        for (const auto& plugin : registry_.plugins()) {
             PluginCtx shell = shell_ctx();
             plugin->show_dialogs(shell, ui);
         }
-        if (palette.open) frame::palette(palette, registry, actions_, ui);
+        if (palette_.open) frame::palette(palette_, registry_, actions_, ui);
     });
 
     if (notice_) {

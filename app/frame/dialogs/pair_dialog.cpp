@@ -1,6 +1,6 @@
 #include "frame/dialogs/pair_dialog.hpp"
 
-#include "frame/app.hpp"
+#include "frame/shell_access.hpp"
 #include "frame/dialogs/app_dialog.hpp"
 #include "frame/dialogs/form_row.hpp"
 
@@ -41,8 +41,8 @@ std::optional<std::string> chosen(const std::vector<std::string>& options, std::
 }  // namespace
 
 void commit_pair(App& app, const std::optional<std::string>& editing, project::ProjectPair pair) {
-    project::Project& project = app.project;
-    FusionState& fusion = app.fusion;
+    project::Project& project = ShellAccess::project(app);
+    FusionState& fusion = ShellAccess::fusion(app);
     const std::string detail = fmt::format("{} → {} · Ctrl S saves the project", pair.source, pair.published);
     fusion.view = act::TagsView::Pairs;
     fusion.selected_pair = pair.id;
@@ -61,13 +61,13 @@ void commit_pair(App& app, const std::optional<std::string>& editing, project::P
     app.notify(Notice{"Pair updated", detail, std::string(tessel_ui::icons::git_merge), Tone::Good});
 }
 
-void show_pair_dialog(App& app, tessel_ui::Context& ctx) {
-    if (!app.dialogs.pair) return;
-    PairForm form = std::move(*app.dialogs.pair);
-    app.dialogs.pair.reset();
+void show_pair_dialog(std::optional<PairForm>& record, App& app, tessel_ui::Context& ctx) {
+    if (!record) return;
+    PairForm form = std::move(*record);
+    record.reset();
 
     std::vector<std::string> options;
-    for (const project::ProjectTag& tag : app.project.tags) options.push_back(tag.id);
+    for (const project::ProjectTag& tag : app.project().tags) options.push_back(tag.id);
     std::size_t source = option_of(options, form.source);
     std::size_t published = option_of(options, form.published);
 
@@ -110,7 +110,7 @@ void show_pair_dialog(App& app, tessel_ui::Context& ctx) {
             tessel_ui::widgets::ButtonSpec confirm;
             confirm.label = adding ? "Add pair" : "Save pair";
             confirm.kind = tessel_ui::widgets::ButtonKind::Primary;
-            confirm.enabled = app.project.tags.size() >= 2;
+            confirm.enabled = app.project().tags.size() >= 2;
             if (tessel_ui::widgets::button(footer, confirm).clicked_or_activated() && confirm.enabled) save = true;
             tessel_ui::widgets::ButtonSpec cancel_button;
             cancel_button.label = "Cancel";
@@ -121,7 +121,7 @@ void show_pair_dialog(App& app, tessel_ui::Context& ctx) {
     form.source = chosen(options, source);
     form.published = chosen(options, published);
     if (save) {
-        hvx_core::Result<project::ProjectPair> pair = fusion::edit::save_pair_form(form, app.project);
+        hvx_core::Result<project::ProjectPair> pair = fusion::edit::save_pair_form(form, app.project());
         if (pair) {
             commit_pair(app, form.editing, std::move(*pair));
             forget_dialog(ctx, dialog_id);
@@ -133,7 +133,7 @@ void show_pair_dialog(App& app, tessel_ui::Context& ctx) {
         forget_dialog(ctx, dialog_id);
         return;
     }
-    app.dialogs.pair = std::move(form);
+    record = std::move(form);
 }
 
 }  // namespace halvex::frame

@@ -1,5 +1,5 @@
 // The pair editor: adds a gateway pair to the project or edits one. Its form lives in
-// `App::dialogs.pair` while it is open; the dialog layer draws it every frame.
+// `AppDialogs::pair` while it is open; the dialog layer draws it every frame.
 #pragma once
 
 #include "fusion/pair_edit.hpp"
@@ -18,7 +18,7 @@ class App;
 // changed and the toast says Ctrl S saves the file.
 void commit_pair(App& app, const std::optional<std::string>& editing, project::ProjectPair pair);
 
-// The editor's turn in the dialog layer.
-void show_pair_dialog(App& app, tessel_ui::Context& ctx);
+// The editor's turn in the dialog layer: draws it while `record` holds it and closes it.
+void show_pair_dialog(std::optional<fusion::edit::PairForm>& record, App& app, tessel_ui::Context& ctx);
 
 }  // namespace halvex::frame

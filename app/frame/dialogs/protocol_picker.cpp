@@ -1,6 +1,6 @@
 #include "frame/dialogs/protocol_picker.hpp"
 
-#include "frame/app.hpp"
+#include "frame/app_action.hpp"
 #include "frame/dialogs/app_dialog.hpp"
 #include "frame/dialogs/dialog_panels.hpp"
 
@@ -96,13 +96,14 @@ std::vector<ProtocolChoice> protocol_choices(const Registry& registry) {
     return rows;
 }
 
-void show_protocol_picker(App& app, tessel_ui::Context& ctx) {
-    if (!app.picker.is_open()) {
+void show_protocol_picker(ProtocolPickerState& picker, const Registry& registry, std::vector<AppAction>& out,
+                          tessel_ui::Context& ctx) {
+    if (!picker.is_open()) {
         // Closed by the applied choice too: the next opening starts afresh.
         forget_dialog(ctx, dialog_id);
         return;
     }
-    const std::vector<ProtocolChoice> choices = protocol_choices(app.registry);
+    const std::vector<ProtocolChoice> choices = protocol_choices(registry);
     std::optional<std::size_t> chosen;
     DiscoveryPick discovery;
     bool cancel = false;
@@ -116,7 +117,7 @@ void show_protocol_picker(App& app, tessel_ui::Context& ctx) {
                 for (const ProtocolChoice& choice : choices)
                     if (choice_row(rows, choice)) chosen = choice.index;
             });
-            discover_hint(body, app.registry, discovery);
+            discover_hint(body, registry, discovery);
         },
         [&](Ui& footer) {
             tessel_ui::widgets::ButtonSpec cancel_button;
@@ -124,14 +125,14 @@ void show_protocol_picker(App& app, tessel_ui::Context& ctx) {
             if (tessel_ui::widgets::button(footer, cancel_button).clicked_or_activated()) cancel = true;
         });
     if (discovery) {
-        app.picker.close();
+        picker.close();
         forget_dialog(ctx, dialog_id);
-        app.queue(act::Navigate{discovery->first, std::move(discovery->second)});
+        out.push_back(act::Navigate{discovery->first, std::move(discovery->second)});
     } else if (chosen) {
         // Applying the choice closes the picker and hands the plug-in the site it was opened for.
-        app.queue(act::NewConnection{*chosen});
+        out.push_back(act::NewConnection{*chosen});
     } else if (cancel || dismissed) {
-        app.picker.close();
+        picker.close();
         forget_dialog(ctx, dialog_id);
     }
 }

@@ -16,9 +16,11 @@
 #include <utility>
 #include <vector>
 
-namespace halvex::frame {
+namespace halvex {
+struct AppAction;
+}
 
-class App;
+namespace halvex::frame {
 
 // Whether the picker is open, and the site its choice goes into when it was opened for one ("New
 // connection here…"). The site is kept until the chosen plug-in has been handed it, so a choice
@@ -56,7 +58,9 @@ struct ProtocolChoice {
 
 std::vector<ProtocolChoice> protocol_choices(const Registry& registry);
 
-// The chooser's turn in the dialog layer.
-void show_protocol_picker(App& app, tessel_ui::Context& ctx);
+// The chooser's turn in the dialog layer: it closes `picker` when the user cancels or picks a
+// discovery action, and queues the choice on `out`.
+void show_protocol_picker(ProtocolPickerState& picker, const Registry& registry, std::vector<AppAction>& out,
+                          tessel_ui::Context& ctx);
 
 }  // namespace halvex::frame

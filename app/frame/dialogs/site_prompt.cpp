@@ -1,6 +1,6 @@
 #include "frame/dialogs/site_prompt.hpp"
 
-#include "frame/app.hpp"
+#include "frame/shell_access.hpp"
 #include "frame/dialogs/app_dialog.hpp"
 
 #include <hvx_core/unicode_text.hpp>
@@ -73,10 +73,10 @@ bool submit_site(project::Project& project, std::set<std::string, std::less<>>& 
     return true;
 }
 
-void show_site_prompt(App& app, tessel_ui::Context& ctx) {
-    if (!app.dialogs.site) return;
-    SiteDialog dialog = std::move(*app.dialogs.site);
-    app.dialogs.site.reset();
+void show_site_prompt(std::optional<SiteDialog>& record, App& app, tessel_ui::Context& ctx) {
+    if (!record) return;
+    SiteDialog dialog = std::move(*record);
+    record.reset();
     const bool renaming = dialog.site.has_value();
     bool submit = false;
     bool cancel_clicked = false;
@@ -104,12 +104,12 @@ void show_site_prompt(App& app, tessel_ui::Context& ctx) {
             cancel_button.label = "Cancel";
             if (tessel_ui::widgets::button(footer, cancel_button).clicked_or_activated()) cancel_clicked = true;
         });
-    const bool done = submit && submit_site(app.project, app.explorer.expanded, dialog);
+    const bool done = submit && submit_site(ShellAccess::project(app), ShellAccess::explorer(app).expanded, dialog);
     if (done || dismissed || cancel_clicked) {
         forget_dialog(ctx, dialog_id);
         return;
     }
-    app.dialogs.site = std::move(dialog);
+    record = std::move(dialog);
 }
 
 }  // namespace halvex::frame

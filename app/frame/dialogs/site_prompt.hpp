@@ -1,5 +1,5 @@
 // The site prompt: creates a site in the project or renames one. Its state lives in
-// `App::dialogs.site` while it is open; the dialog layer draws it every frame.
+// `AppDialogs::site` while it is open; the dialog layer draws it every frame.
 #pragma once
 
 #include "project/project.hpp"
@@ -32,8 +32,8 @@ SiteDialog open_site_prompt(const std::vector<project::ProjectSite>& sites, std:
 // leaves the rule's words in `dialog.error`. True when the prompt may close.
 bool submit_site(project::Project& project, std::set<std::string, std::less<>>& open_nodes, SiteDialog& dialog);
 
-// The prompt's turn in the dialog layer: draws it while `app.dialogs.site` holds it and applies a
-// submit or a cancel.
-void show_site_prompt(App& app, tessel_ui::Context& ctx);
+// The prompt's turn in the dialog layer: draws it while `record` holds it and applies a submit or a
+// cancel.
+void show_site_prompt(std::optional<SiteDialog>& record, App& app, tessel_ui::Context& ctx);
 
 }  // namespace halvex::frame

@@ -1,6 +1,6 @@
 #include "frame/dialogs/tag_dialog.hpp"
 
-#include "frame/app.hpp"
+#include "frame/shell_access.hpp"
 #include "frame/dialogs/app_dialog.hpp"
 #include "frame/dialogs/form_row.hpp"
 
@@ -77,8 +77,8 @@ const project::ProjectTag* candidate_list(tessel_ui::Ui& ui, const Registry& reg
 }  // namespace
 
 void commit_tag(App& app, const std::optional<std::string>& editing, project::ProjectTag tag) {
-    project::Project& project = app.project;
-    FusionState& fusion = app.fusion;
+    project::Project& project = ShellAccess::project(app);
+    FusionState& fusion = ShellAccess::fusion(app);
     const std::string detail = fmt::format("{} · Ctrl S saves the project", tag.id);
     fusion.view = act::TagsView::Tags;
     fusion.selected = tag.id;
@@ -109,13 +109,13 @@ void commit_tag(App& app, const std::optional<std::string>& editing, project::Pr
     app.notify(Notice{"Tag updated", detail, std::string(tessel_ui::icons::tag), Tone::Good});
 }
 
-void show_tag_dialog(App& app, tessel_ui::Context& ctx) {
-    if (!app.dialogs.tag) return;
-    TagForm form = std::move(*app.dialogs.tag);
-    app.dialogs.tag.reset();
-    fusion::edit::refresh_candidates(app.registry, form);
+void show_tag_dialog(std::optional<TagForm>& record, App& app, tessel_ui::Context& ctx) {
+    if (!record) return;
+    TagForm form = std::move(*record);
+    record.reset();
+    fusion::edit::refresh_candidates(app.registry(), form);
 
-    const auto& connections = app.registry.connections();
+    const auto& connections = app.registry().connections();
     std::vector<std::string> options;
     std::size_t selected = 0;
     for (std::size_t i = 0; i < connections.size(); ++i) {
@@ -143,7 +143,7 @@ void show_tag_dialog(App& app, tessel_ui::Context& ctx) {
                         .changed)
                     form.error.reset();
             });
-            if (!form.candidates.empty()) picked = candidate_list(body, app.registry, form);
+            if (!form.candidates.empty()) picked = candidate_list(body, app.registry(), form);
             form_row(body, "Label", [&](tessel_ui::Ui& row) {
                 label_changed =
                     tessel_ui::widgets::text_input(row, form.label, "cold_room_1.temp", true, infinite, false, false)
@@ -180,16 +180,16 @@ void show_tag_dialog(App& app, tessel_ui::Context& ctx) {
     form.just_picked = false;
     if (label_changed) {
         form.label_edited = true;
-        fusion::edit::suggest_tag_id(app.project.tags, form);
+        fusion::edit::suggest_tag_id(app.project().tags, form);
     }
     if (picked) {
         const project::ProjectTag item = *picked;  // the list is the form's own
-        fusion::edit::fill_from_item(app.registry, app.project.tags, form, item);
+        fusion::edit::fill_from_item(app.registry(), app.project().tags, form, item);
     }
     if (save) {
         PluginCtx plugin_ctx = app.shell_ctx();
         hvx_core::Result<project::ProjectTag> tag =
-            fusion::edit::save_tag_form(app.registry, plugin_ctx, form, app.project.tags);
+            fusion::edit::save_tag_form(app.registry(), plugin_ctx, form, app.project().tags);
         if (tag) {
             commit_tag(app, form.editing, std::move(*tag));
             forget_dialog(ctx, dialog_id);
@@ -201,7 +201,7 @@ void show_tag_dialog(App& app, tessel_ui::Context& ctx) {
         forget_dialog(ctx, dialog_id);
         return;
     }
-    app.dialogs.tag = std::move(form);
+    record = std::move(form);
 }
 
 }  // namespace halvex::frame

@@ -1,4 +1,4 @@
-// The tag editor: adds a tag to the project or edits one. Its form lives in `App::dialogs.tag`
+// The tag editor: adds a tag to the project or edits one. Its form lives in `AppDialogs::tag`
 // while it is open; the dialog layer draws it every frame.
 #pragma once
 
@@ -17,7 +17,7 @@ class App;
 // is marked changed; the toast says Ctrl S saves the file.
 void commit_tag(App& app, const std::optional<std::string>& editing, project::ProjectTag tag);
 
-// The editor's turn in the dialog layer.
-void show_tag_dialog(App& app, tessel_ui::Context& ctx);
+// The editor's turn in the dialog layer: draws it while `record` holds it and closes it.
+void show_tag_dialog(std::optional<fusion::edit::TagForm>& record, App& app, tessel_ui::Context& ctx);
 
 }  // namespace halvex::frame

@@ -1,6 +1,6 @@
 #include "frame/dialogs/transfer_dialog.hpp"
 
-#include "frame/app.hpp"
+#include "frame/shell_access.hpp"
 #include "frame/dialogs/app_dialog.hpp"
 #include "frame/dialogs/import_list.hpp"
 #include "frame/jobs.hpp"
@@ -89,17 +89,18 @@ void report_lines(tessel_ui::Ui& ui, const ImportReport& report) {
 // shows them opened in the explorer, then tells the user in the toast.
 ImportReport run_import(App& app, const ImportList& preview) {
     PluginCtx plugin_ctx = app.shell_ctx();
-    ImportReport report = import_selected(app.registry, plugin_ctx, preview);
-    app.registry.merge_connections();
+    ImportReport report = import_selected(app.registry(), plugin_ctx, preview);
+    ShellAccess::registry(app).merge_connections();
     std::set<std::string> filed;
     for (const std::string& id : report.imported)
-        if (const ConnectionSummary* summary = app.registry.summary(id)) filed.insert(summary->site);
-    std::vector<project::ProjectSite> brought = sites_to_bring(preview.sites, app.project.sites, filed);
+        if (const ConnectionSummary* summary = app.registry().summary(id)) filed.insert(summary->site);
+    std::vector<project::ProjectSite> brought = sites_to_bring(preview.sites, app.project().sites, filed);
     if (!brought.empty()) {
-        app.project.sites.insert(app.project.sites.end(), brought.begin(), brought.end());
-        app.project.dirty = true;
+        project::Project& project = ShellAccess::project(app);
+        project.sites.insert(project.sites.end(), brought.begin(), brought.end());
+        project.dirty = true;
     }
-    for (const std::string& site : filed) app.explorer.expanded.insert("s:" + site);
+    for (const std::string& site : filed) ShellAccess::explorer(app).expanded.insert("s:" + site);
     const std::size_t count = report.imported.size();
     app.notify(Notice{fmt::format("Imported {} connection{}", count, count == 1 ? "" : "s"),
                       "Nothing is dialled: open one when you need it", std::string(tessel_ui::icons::upload),
@@ -109,10 +110,10 @@ ImportReport run_import(App& app, const ImportList& preview) {
 
 }  // namespace
 
-void show_transfer_dialog(App& app, tessel_ui::Context& ctx) {
-    if (!app.dialogs.transfer) return;
-    TransferDialog dialog = std::move(*app.dialogs.transfer);
-    app.dialogs.transfer.reset();
+void show_transfer_dialog(std::optional<TransferDialog>& record, App& app, tessel_ui::Context& ctx) {
+    if (!record) return;
+    TransferDialog dialog = std::move(*record);
+    record.reset();
     const bool busy = app.file_dialog_busy();
     bool export_clicked = false;
     bool close_clicked = false;
@@ -169,13 +170,13 @@ void show_transfer_dialog(App& app, tessel_ui::Context& ctx) {
         forget_dialog(ctx, dialog_id);
         return;
     }
-    app.dialogs.transfer = std::move(dialog);
+    record = std::move(dialog);
 }
 
 void finish_export(App& app, const std::filesystem::path& path) {
-    if (!app.dialogs.transfer) app.dialogs.transfer.emplace();
-    TransferDialog& dialog = *app.dialogs.transfer;
-    hvx_core::Result<TransferText> file = write_transfer_file(app.registry, app.project.sites);
+    if (!ShellAccess::dialogs(app).transfer) ShellAccess::dialogs(app).transfer.emplace();
+    TransferDialog& dialog = *ShellAccess::dialogs(app).transfer;
+    hvx_core::Result<TransferText> file = write_transfer_file(app.registry(), app.project().sites);
     if (!file) {
         dialog.preview_error = file.error();
         return;
@@ -194,8 +195,8 @@ void finish_export(App& app, const std::filesystem::path& path) {
 namespace halvex::frame {
 
 void finish_import(App& app, const std::filesystem::path& path) {
-    if (!app.dialogs.transfer) app.dialogs.transfer.emplace();
-    TransferDialog& dialog = *app.dialogs.transfer;
+    if (!ShellAccess::dialogs(app).transfer) ShellAccess::dialogs(app).transfer.emplace();
+    TransferDialog& dialog = *ShellAccess::dialogs(app).transfer;
     hvx_core::Result<std::string> text = hvx_core::read_file(path);
     if (!text) {
         dialog.preview_error = fmt::format("{}: {}", path.string(), text.error());
@@ -206,7 +207,7 @@ void finish_import(App& app, const std::filesystem::path& path) {
         dialog.preview_error = file.error();
         return;
     }
-    dialog.preview = import_preview(app.registry, *file);
+    dialog.preview = import_preview(app.registry(), *file);
     dialog.preview_error.reset();
     dialog.report.reset();
 }

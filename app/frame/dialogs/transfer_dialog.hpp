@@ -1,6 +1,6 @@
 // The connections transfer dialog ("Import and export connections"): exports the saved connections
 // of every protocol to one file through the file-dialog job, and holds what an import read. Its
-// state lives in `App::dialogs.transfer` while it is open; the dialog layer draws it every frame.
+// state lives in `AppDialogs::transfer` while it is open; the dialog layer draws it every frame.
 #pragma once
 
 #include "frame/dialogs/dialog_panels.hpp"
@@ -67,9 +67,9 @@ std::vector<project::ProjectSite> sites_to_bring(const std::vector<project::Proj
                                                  const std::vector<project::ProjectSite>& project_sites,
                                                  const std::set<std::string>& filed);
 
-// The dialog's turn in the dialog layer: draws it while `app.dialogs.transfer` holds it and starts
-// the export's file dialog when asked.
-void show_transfer_dialog(App& app, tessel_ui::Context& ctx);
+// The dialog's turn in the dialog layer: draws it while `record` holds it and starts the export's
+// file dialog when asked.
+void show_transfer_dialog(std::optional<TransferDialog>& record, App& app, tessel_ui::Context& ctx);
 
 // The answer of the export's file dialog: writes the file to `path` and shows the outcome (or why
 // there is none) in the dialog, opening it when it was closed.

@@ -31,12 +31,13 @@ void queue_replacement(App& app, Replacement then) {
     else app.queue(act::NewProject{.discard_changes = true});
 }
 
-void show_unsaved_prompt(App& app, tessel_ui::Context& ctx) {
-    if (!app.dialogs.unsaved) return;
-    const UnsavedPrompt prompt = *app.dialogs.unsaved;
+void show_unsaved_prompt(std::optional<UnsavedPrompt>& record, std::optional<Replacement>& after_save, App& app,
+                         tessel_ui::Context& ctx) {
+    if (!record) return;
+    const UnsavedPrompt prompt = *record;
     enum class Answer { None, Save, Discard, Cancel } answer = Answer::None;
     const std::string question =
-        ::fmt::format("{} has changes that were not saved. Save them before {}?", app.project.file_name(),
+        ::fmt::format("{} has changes that were not saved. Save them before {}?", app.project().file_name(),
                       prompt.then == Replacement::OpenedFile ? "opening another project" : "starting a new project");
     const bool dismissed = show_dialog(
         ctx, {dialog_id, "Unsaved changes", tessel_ui::icons::alert_triangle, dialog_width},
@@ -51,11 +52,11 @@ void show_unsaved_prompt(App& app, tessel_ui::Context& ctx) {
             if (button(footer, "Cancel", ButtonKind::Default)) answer = Answer::Cancel;
         });
     if (answer == Answer::None && !dismissed) return;
-    app.dialogs.unsaved.reset();
+    record.reset();
     forget_dialog(ctx, dialog_id);
     if (answer == Answer::Save) {
         // The save may need a file dialog first; the replacement follows only a save that worked.
-        app.dialogs.after_save = prompt.then;
+        after_save = prompt.then;
         app.queue(act::SaveProject{});
     } else if (answer == Answer::Discard) {
         queue_replacement(app, prompt.then);

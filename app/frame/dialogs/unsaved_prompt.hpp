@@ -1,11 +1,12 @@
 // The question asked before the open project is replaced while it holds changes that were not
 // saved: Save (then go on), Discard (go on without saving) or Cancel (keep the project as it is).
-// Its state lives in `App::dialogs.unsaved` while it is open; the dialog layer draws it every frame.
+// Its state lives in `AppDialogs::unsaved` while it is open; the dialog layer draws it every frame.
 #pragma once
 
 #include <tessel_ui/context.hpp>
 
 #include <cstdint>
+#include <optional>
 
 namespace halvex::frame {
 
@@ -21,8 +22,9 @@ struct UnsavedPrompt {
 // The action that goes on with the replacement without asking again.
 void queue_replacement(App& app, Replacement then);
 
-// The prompt's turn in the dialog layer: draws it while `app.dialogs.unsaved` holds it and queues
-// what the answer asks for.
-void show_unsaved_prompt(App& app, tessel_ui::Context& ctx);
+// The prompt's turn in the dialog layer: draws it while `record` holds it and queues what the answer
+// asks for; a save remembers in `after_save` what waits for it.
+void show_unsaved_prompt(std::optional<UnsavedPrompt>& record, std::optional<Replacement>& after_save, App& app,
+                         tessel_ui::Context& ctx);
 
 }  // namespace halvex::frame

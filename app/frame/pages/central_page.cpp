@@ -14,21 +14,21 @@ void App::central_page(tessel_ui::Ui& ui) {
     const TabKey key = tab->key;
     if (key.target) {
         // The target decides, even when the key also names a protocol.
-        if (Protocol* plugin = registry.by_connection(*key.target)) {
+        if (Protocol* plugin = registry_.by_connection(*key.target)) {
             PluginCtx ctx = shell_ctx();
             plugin->show_tab(ctx, key, ui);
         }
         return;
     }
     if (key.protocol) {
-        if (const auto index = registry.index_of_kind(*key.protocol)) {
+        if (const auto index = registry_.index_of_kind(*key.protocol)) {
             PluginCtx ctx = shell_ctx();
-            registry.plugin(*index)->show_tab(ctx, key, ui);
+            registry_.plugin(*index)->show_tab(ctx, key, ui);
         }
         return;
     }
-    if (key.kind == "tags") tags_page(*this, ui);
-    else if (key.kind == "decoder") decoder_page(ui, decoder_, registry, [this] { return shell_ctx(); });
+    if (key.kind == "tags") tags_page(fusion_, *this, actions_, ui);
+    else if (key.kind == "decoder") decoder_page(ui, decoder_, registry_, [this] { return shell_ctx(); });
 }
 
 }  // namespace halvex::frame

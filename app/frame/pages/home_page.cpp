@@ -68,8 +68,8 @@ std::vector<ConnectRow> connect_rows(const Registry& registry, const project::Pr
 
 void App::home_page(tessel_ui::Ui& ui) {
     namespace welcome = tessel_ui::chrome::welcome;
-    const std::vector<StartRow> starts = start_rows(registry);
-    const std::vector<ConnectRow> connects = connect_rows(registry, project);
+    const std::vector<StartRow> starts = start_rows(registry_);
+    const std::vector<ConnectRow> connects = connect_rows(registry_, project_);
 
     std::vector<welcome::WelcomeItem> start_items;
     for (const StartRow& row : starts) {

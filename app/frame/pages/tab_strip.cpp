@@ -18,24 +18,24 @@ namespace tabs = tessel_ui::chrome::tabs;
 std::vector<tabs::Tab> tab_descriptions(const App& app) {
     std::vector<tabs::Tab> out;
     out.reserve(app.strip().tabs.size());
-    const std::string file_name = app.project.file_name();
+    const std::string file_name = app.project().file_name();
     for (const model::Tab& tab : app.strip().tabs) {
-        const TabTitle title = model::tab_title(app.registry, tab.key, file_name);
+        const TabTitle title = model::tab_title(app.registry(), tab.key, file_name);
         tabs::Tab d;
         d.icon = std::string(title.icon);
         d.title = title.title;
         d.id = tab.id;
         const ConnectionSummary* connection = nullptr;
-        if (tab.key.target && app.registry.index_of_connection(*tab.key.target))
-            connection = app.registry.summary(*tab.key.target);
+        if (tab.key.target && app.registry().index_of_connection(*tab.key.target))
+            connection = app.registry().summary(*tab.key.target);
         d.subtitle = connection ? connection->name : "Workspace";
         d.colour = tessel_ui::Colour::argb(connection ? parse_hex_colour(connection->color) : default_colour);
         bool unsaved = false;
-        if (const auto owner = app.registry.index_for_tab(tab.key)) {
-            const std::optional<TabTitle> label = app.registry.plugin(*owner)->tab_title(tab.key);
+        if (const auto owner = app.registry().index_for_tab(tab.key)) {
+            const std::optional<TabTitle> label = app.registry().plugin(*owner)->tab_title(tab.key);
             unsaved = label && label->unsaved;
         } else {
-            unsaved = tab.key.kind == "tags" && !tab.key.target && !tab.key.protocol && app.project.dirty;
+            unsaved = tab.key.kind == "tags" && !tab.key.target && !tab.key.protocol && app.project().dirty;
         }
         d.dot = unsaved ? tabs::TabDot::Secondary : tabs::TabDot::None;
         out.push_back(std::move(d));

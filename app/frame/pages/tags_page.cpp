@@ -6,6 +6,8 @@
 
 namespace halvex::frame {
 
-void tags_page(App& app, tessel_ui::Ui& ui) { fusion::tags::page(app, ui); }
+void tags_page(FusionState& state, const App& app, std::vector<AppAction>& out, tessel_ui::Ui& ui) {
+    fusion::tags::page(state, app, out, ui);
+}
 
 }  // namespace halvex::frame

@@ -13,16 +13,16 @@ namespace halvex::frame {
 
 namespace widget = tessel_ui::widgets::palette;
 
-void refresh_palette(App& app) {
+void refresh_palette(PaletteState& state, const App& app) {
     PaletteInputs in;
-    in.registry = &app.registry;
-    in.project = &app.project;
-    in.active = model::active_connection(app.registry, app.strip());
+    in.registry = &app.registry();
+    in.project = &app.project();
+    in.active = model::active_connection(app.registry(), app.strip());
     in.recording = app.recording().has_value();
     in.dark = app.dark();
     PaletteEntries entries = palette_entries(in);
-    app.palette.rows = std::move(entries.rows);
-    app.palette.actions = std::move(entries.actions);
+    state.rows = std::move(entries.rows);
+    state.actions = std::move(entries.actions);
 }
 
 namespace {

@@ -1,8 +1,5 @@
 #include "frame/side/side_frame.hpp"
 
-#include "frame/app.hpp"
-#include "frame/slots.hpp"
-
 #include <tessel_ui/chrome/focus_visible.hpp>
 #include <tessel_ui/chrome/tooltip.hpp>
 #include <tessel_ui/pointer.hpp>
@@ -92,7 +89,7 @@ float side_width(std::optional<float> transient, float settings_width, float con
     return side_clamp(transient.value_or(settings_width), content_width);
 }
 
-void side_panel(App& app, std::vector<AppAction>& out, tessel_ui::Context& ctx, const Areas& areas) {
+void side_panel(tessel_ui::Context& ctx, const Areas& areas, const std::function<void(tessel_ui::Ui&)>& content) {
     const tessel_ui::Rect& rect = areas.side;
     const tessel_ui::theme::Colours& colours = ctx.colours();
     if (areas.side_floating) {
@@ -103,15 +100,15 @@ void side_panel(App& app, std::vector<AppAction>& out, tessel_ui::Context& ctx, 
                 const tessel_ui::Painter unclipped = tessel_ui::unclipped_painter(ui);
                 unclipped.shadow(rect, 0, colours.shadow);
                 unclipped.rect_filled(rect, 0, colours.surface);
-                side_content(app, out, ui);
+                content(ui);
             },
             true);
     } else {
-        panel(ctx, "hvx-side", rect, colours.surface, [&](tessel_ui::Ui& ui) { side_content(app, out, ui); });
+        panel(ctx, "hvx-side", rect, colours.surface, content);
     }
 }
 
-std::optional<float> side_edge(App& app, tessel_ui::Context& ctx, const Areas& areas, float content_width) {
+std::optional<float> side_edge(float stored_width, tessel_ui::Context& ctx, const Areas& areas, float content_width) {
     // Its own area, drawn after the panels so that neither clips nor covers it.
     const tessel_ui::Rect& rect = areas.side;
     EdgeResult result;
@@ -119,7 +116,7 @@ std::optional<float> side_edge(App& app, tessel_ui::Context& ctx, const Areas& a
     panel(
         ctx, "hvx-side-edge-area", edge_area, tessel_ui::transparent,
         [&](tessel_ui::Ui& ui) {
-            result = resize_edge(ui, rect.max.x, rect, rect.width(), app.settings.side_width, content_width);
+            result = resize_edge(ui, rect.max.x, rect, rect.width(), stored_width, content_width);
         },
         true);
     if (!result.committed) return std::nullopt;

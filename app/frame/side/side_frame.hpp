@@ -5,16 +5,11 @@
 
 #include "frame/panels.hpp"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
-namespace halvex {
-struct AppAction;
-}
-
 namespace halvex::frame {
-
-class App;
 
 inline constexpr float side_min_width = 180;
 inline constexpr float side_max_width = 720;
@@ -34,13 +29,13 @@ struct EdgeResult {
     float width = 0;
 };
 
-// Draws the panel into the side rectangle of `areas`, its content being `side_content`: docked, or
-// floating with its shadow over the central area; its sections' actions go to `out`.
-void side_panel(App& app, std::vector<AppAction>& out, tessel_ui::Context& ctx, const Areas& areas);
+// Draws the panel into the side rectangle of `areas`, its content being `content` (the shell's
+// `side_content`): docked, or floating with its shadow over the central area.
+void side_panel(tessel_ui::Context& ctx, const Areas& areas, const std::function<void(tessel_ui::Ui&)>& content);
 
-// Draws the resize edge along the panel's right side, above the panels; gives the width to store when
-// the user committed one this frame.
-std::optional<float> side_edge(App& app, tessel_ui::Context& ctx, const Areas& areas, float content_width);
+// Draws the resize edge along the panel's right side, above the panels, from the width the settings
+// hold; gives the width to store when the user committed one this frame.
+std::optional<float> side_edge(float stored_width, tessel_ui::Context& ctx, const Areas& areas, float content_width);
 
 // The width being dragged, kept in the toolkit's memory while a drag of the edge runs.
 std::optional<float> side_transient_width(tessel_ui::Context& ctx);

@@ -9,7 +9,7 @@
 namespace halvex::frame {
 
 void stripe(const App& app, std::vector<AppAction>& out, tessel_ui::Ui& ui) {
-    stripe(ui, ui.max_rect(), app.side.visible(), app.side.section(), model::problem_count(app.registry), out);
+    stripe(ui, ui.max_rect(), app.side().visible(), app.side().section(), model::problem_count(app.registry()), out);
 }
 
 }  // namespace halvex::frame
