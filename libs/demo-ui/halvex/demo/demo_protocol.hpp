@@ -57,6 +57,7 @@ public:
     std::vector<ProtocolAction> actions() override;
     bool is_connected(std::string_view id) override;
     void browse_panel(PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) override;
+    void certificates_section(PluginCtx& ctx, tessel_ui::Ui& ui) override;
     std::vector<ProblemRow> project_documents() override;
     std::vector<ProtocolAction> recording_rows() override;
     void open_connection(PluginCtx& ctx, std::optional<std::string_view> id) override;
