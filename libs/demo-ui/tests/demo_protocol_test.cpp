@@ -170,7 +170,11 @@ TEST(DemoProtocol, KeepsANotationItIsGivenAndOpensItsDialog) {
 
     CtxFixture f;
     opcua.open_connection(f.ctx, "lab");
-    EXPECT_EQ(opcua.dialog(), (demo::DemoDialog{"Lab PLC", "", "lab"}));
+    // Editing starts from the connection's name and its address, the text of its first endpoint.
+    const auto& lab = *std::find_if(opcua.demo_connections().begin(), opcua.demo_connections().end(),
+                                    [](const auto& c) { return c.id == "lab"; });
+    ASSERT_FALSE(lab.endpoints.empty());
+    EXPECT_EQ(opcua.dialog(), (demo::DemoDialog{"Lab PLC", lab.endpoints[0].text, "lab"}));
     opcua.open_in_site(f.ctx, "cold");
     EXPECT_EQ(opcua.dialog(), demo::DemoDialog{});
     opcua.open_connection(f.ctx, "nobody");

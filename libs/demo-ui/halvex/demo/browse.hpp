@@ -29,9 +29,6 @@ struct BrowseItem {
 // An item's key within its connection: the tab kind it opens and, when it has one, its target.
 std::string item_key(const fixture::ExplorerRow& row);
 
-// The connection's items as the Browse panel lists them.
-std::vector<BrowseItem> browse_items(const fixture::DemoConnection& connection);
-
 // The Browse panel's list: the items whose ASCII-lower-cased label contains `lowered` (all of them
 // when it is empty), or the tree's no-match line with `typed`, trimmed. A double click on a leaf
 // item asks for a toast that says browsing needs the real protocol.
@@ -43,10 +40,5 @@ void item_menu(tessel_ui::Ui& menu, std::string_view label, PluginCtx& ctx, cons
 
 // The tab an explorer row opens.
 TabKey row_key(const fixture::DemoConnection& connection, const fixture::ExplorerRow& row);
-
-// The connection's rows under its explorer row, each with the item menu (secondary click or "⋯");
-// with a filter (a search text), only the rows whose label contains it, case-folded.
-void explorer_item_rows(tessel_ui::Ui& ui, const fixture::DemoConnection& connection, PluginCtx& ctx,
-                        std::string_view filter);
 
 }  // namespace halvex::demo

@@ -1,4 +1,5 @@
 #include <halvex/demo/commands.hpp>
+#include <halvex/demo/views/plugin_path.hpp>
 
 #include <halvex/demo/fixture_lists.hpp>
 
@@ -13,15 +14,6 @@ namespace halvex::demo {
 namespace {
 
 namespace icons = tessel_ui::icons;
-
-std::string_view module_of(ProtocolKind kind) {
-    switch (kind) {
-        case ProtocolKind::Modbus: return "crates/mb-ui";
-        case ProtocolKind::OpcUa: return "crates/opc-ui";
-        case ProtocolKind::Mqtt: return "crates/mqtt-ui";
-    }
-    return "";
-}
 
 void toast(PluginCtx& ctx, std::string title, std::string body, Glyph icon) {
     ctx.request(request::ShowToast{std::move(title), std::move(body), std::string(icon), Tone::None});
@@ -56,7 +48,7 @@ void tell_recording(ProtocolKind kind, PluginCtx& ctx, std::string_view id) {
 }  // namespace
 
 std::string not_in_build_text(ProtocolKind kind) {
-    return ::fmt::format("Demo protocol: the real one comes with {}", module_of(kind));
+    return ::fmt::format("Demo protocol: the real one comes with {}", plugin_path(kind));
 }
 
 void not_in_build(ProtocolKind kind, std::vector<PluginRequest>& requests, std::string_view title) {
