@@ -223,9 +223,9 @@ TEST(TagAddress, ATypedAddressReadsBackAsTheSameNode) {
     }
 }
 
-// A null or array value has no scalar to type: the reading carries the text the items view shows,
-// so a gateway check never compares a made-up false.
-TEST(TagReading, ANullOrArrayValueReadsAsItsShownTextNeverAsFalse) {
+// A null or array value has no scalar to type: the reading has no value (so a gateway check never
+// compares a made-up false) and carries the text the items view shows.
+TEST(TagReading, ANullOrArrayValueHasNoTypedValueNeverFalse) {
     const auto shown_as = [](NodeId node, opc_core::Value value, std::string text) {
         auto row = std::make_shared<live::ItemRow>();
         row->node = std::move(node);
@@ -245,10 +245,9 @@ TEST(TagReading, ANullOrArrayValueReadsAsItsShownTextNeverAsFalse) {
     for (const auto& [node, shown] : {std::pair{"ns=2;s=T301.Level", "null"}, std::pair{"ns=2;s=P101.Flow", "Int32[0]"}}) {
         const auto reading = proto::read_tag(snapshot, tag("plant", node), 0);
         ASSERT_TRUE(reading) << node;
-        const auto* text = std::get_if<std::string>(&reading->value);
-        ASSERT_NE(text, nullptr) << node << ": the value is typed as its text, not as a boolean";
-        EXPECT_EQ(*text, shown) << node;
-        EXPECT_EQ(reading->quality, halvex::Quality::Good) << node;
+        EXPECT_EQ(reading->value, halvex::TagValue(std::string())) << node << ": no typed value, not a boolean";
+        EXPECT_EQ(reading->quality, halvex::Quality::Idle) << node;
+        EXPECT_EQ(reading->value_text, std::optional<std::string>(shown)) << node;
     }
 }
 

@@ -89,6 +89,12 @@ Reading item_reading(const live::SnapshotItem& item) {
     out.read_at = item->time_ms;
     out.stale = item.stale;
     out.quality = quality_of(item->status);
+    // A null or an array has no scalar to type: no value to compare (never a made-up false), while
+    // the text still shows what the items view shows.
+    if (!item->value.scalar()) {
+        out.value = std::string();
+        out.quality = Quality::Idle;
+    }
     return out;
 }
 
