@@ -90,10 +90,10 @@ Reading item_reading(const live::SnapshotItem& item) {
     out.stale = item.stale;
     out.quality = quality_of(item->status);
     // A null or an array has no scalar to type: no value to compare (never a made-up false), while
-    // the text still shows what the items view shows.
+    // the text still shows what the items view shows. A Bad status stays the reading's quality.
     if (!item->value.scalar()) {
         out.value = std::string();
-        out.quality = Quality::Idle;
+        if (out.quality != Quality::Bad) out.quality = Quality::Idle;
     }
     return out;
 }
