@@ -7,6 +7,7 @@
 // of the tabs, while an id keeps naming the tab the user meant.
 #pragma once
 
+#include "frame/dialogs/transfer_dialog.hpp"
 #include "project/project.hpp"
 
 #include <halvex/records.hpp>
@@ -148,6 +149,34 @@ struct EditPair {
 struct ConfirmDeletePair {
     std::string pair;
 };
+// The commits of the project's dialogs, queued once the dialog's own checks passed on the project as
+// it was drawn.
+// A tag the tag editor saved: appended when `editing` is none, else in place of the tag `editing`.
+struct CommitTag {
+    std::optional<std::string> editing;
+    project::ProjectTag tag;
+};
+// A pair the pair editor saved, the same way.
+struct CommitPair {
+    std::optional<std::string> editing;
+    project::ProjectPair pair;
+};
+// The confirmed deletion of a tag (with the pairs that use it) or of a pair.
+struct DeleteTag {
+    std::string tag;
+};
+struct DeletePair {
+    std::string pair;
+};
+// The site prompt's name for a new site (`site` none) or for the site `site`.
+struct SaveSite {
+    std::optional<std::string> site;
+    std::string name;
+};
+// The transfer dialog's import of the preview's selected entries.
+struct ImportConnections {
+    ImportList preview;
+};
 
 // In tag order; the index of an alternative is its variant number.
 using Variant =
@@ -156,7 +185,8 @@ using Variant =
                  ShowAbout, SelectTab, CloseTab, CloseOtherTabs, CloseAllTabs, MoveTab, ToggleExpanded,
                  RevealConnection, OpenConnection, SetNotation, OpenTags, DecodePaste, NewConnectionInSite,
                  SitePrompt, DeleteSite, MoveConnection, AddTag, AddPair, TransferConnections, OpenTagSource,
-                 WriteTag, EditTag, ConfirmDeleteTag, EditPair, ConfirmDeletePair>;
+                 WriteTag, EditTag, ConfirmDeleteTag, EditPair, ConfirmDeletePair, CommitTag, CommitPair, DeleteTag,
+                 DeletePair, SaveSite, ImportConnections>;
 
 }  // namespace halvex::frame::act
 

@@ -1,6 +1,8 @@
 // App::apply_action: what each application action does. Every action whose handling does not end
-// early counts as a settings change (the write follows 500 ms after the last one).
+// early counts as a settings change (the write follows 500 ms after the last one), except the commits
+// of the project's dialogs, which change the project alone.
 #include "frame/app.hpp"
+#include "frame/dialog_commits.hpp"
 #include "frame/jobs.hpp"
 #include "frame/slots.hpp"
 
@@ -354,6 +356,41 @@ struct App::Applier {
     bool operator()(act::ConfirmDeletePair& a) {
         app.dialogs_.deleting = fusion::edit::DeletePair{std::move(a.pair)};
         return true;
+    }
+    // The dialogs' commits: the project and the tags page change, the settings do not.
+    bool operator()(act::CommitTag& a) {
+        const bool added = !a.editing;
+        app.notify(commit_tag(app.project_, app.fusion_, a.editing, std::move(a.tag)));
+        if (added) app.open_tab(TabKey::make("tags"), true);
+        return false;
+    }
+    bool operator()(act::CommitPair& a) {
+        const bool added = !a.editing;
+        app.notify(commit_pair(app.project_, app.fusion_, a.editing, std::move(a.pair)));
+        if (added) app.open_tab(TabKey::make("tags"), true);
+        return false;
+    }
+    bool operator()(act::DeleteTag& a) {
+        if (std::optional<Notice> done = delete_project_tag(app.project_, app.fusion_, a.tag)) app.notify(std::move(*done));
+        return false;
+    }
+    bool operator()(act::DeletePair& a) {
+        if (std::optional<Notice> done = delete_project_pair(app.project_, app.fusion_, a.pair))
+            app.notify(std::move(*done));
+        return false;
+    }
+    bool operator()(act::SaveSite& a) {
+        if (const hvx_core::Status saved = save_site(app.project_, app.explorer_.expanded, a.site, a.name); !saved)
+            app.notify(site_not_saved(saved.error()));
+        return false;
+    }
+    // The report goes to the dialog when it is still open; the toast says what came.
+    bool operator()(act::ImportConnections& a) {
+        PluginCtx ctx = app.shell_ctx();
+        ImportReport report = import_connections(app.registry_, ctx, app.project_, app.explorer_.expanded, a.preview);
+        app.notify(imported_notice(report));
+        if (app.dialogs_.transfer) app.dialogs_.transfer->report = std::move(report);
+        return false;
     }
     // The owning plug-in writes through its own guarded path (a dialog that asks before anything
     // reaches the device); it starts from the tag's current value, or an empty text without one.

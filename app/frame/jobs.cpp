@@ -136,7 +136,7 @@ bool save_project(App& app, const std::filesystem::path& path) {
 
 void finish_save(App& app, bool saved) {
     const std::optional<Replacement> then = std::exchange(ShellAccess::dialogs(app).after_save, std::nullopt);
-    if (saved && then) queue_replacement(app, *then);
+    if (saved && then) app.queue(replacement_action(*then));
 }
 
 void open_project(App& app, const std::filesystem::path& path) {

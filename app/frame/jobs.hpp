@@ -32,6 +32,14 @@ void open_project(App& app, const std::filesystem::path& path);
 // exported").
 void export_tags(App& app, const std::filesystem::path& path);
 
+// The answer of the export's file dialog: writes the file to `path` and shows the outcome (or why
+// there is none) in the transfer dialog, opening it when it was closed.
+void finish_export(App& app, const std::filesystem::path& path);
+
+// The answer of the import's file dialog: reads the file and shows its preview (or why there is
+// none) in the transfer dialog, opening it when it was closed.
+void finish_import(App& app, const std::filesystem::path& path);
+
 // The path as the settings remember it: its text, with bytes that are not UTF-8 replaced.
 std::string remembered_text(const std::filesystem::path& path);
 

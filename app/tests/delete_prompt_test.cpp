@@ -144,12 +144,12 @@ TEST_F(DeletePrompt, ConfirmingATagDeletesItWithItsPairsAndKeepsThePageInStep) {
 TEST_F(DeletePrompt, ASelectionThatSurvivesStays) {
     AppProbe::fusion(app).selected = "t1";
     AppProbe::fusion(app).selected_pair = "a";
-    frame::confirm_delete(app, DeleteTag{"t4"});
+    app.apply_action(frame::act::DeleteTag{"t4"});
     EXPECT_EQ(app.fusion().selected, "t1");
     EXPECT_EQ(app.fusion().selected_pair, "a");
-    frame::confirm_delete(app, DeletePair{"c"});
+    app.apply_action(frame::act::DeletePair{"c"});
     EXPECT_EQ(app.fusion().selected_pair, "a");
-    frame::confirm_delete(app, DeletePair{"a"});
+    app.apply_action(frame::act::DeletePair{"a"});
     EXPECT_FALSE(app.fusion().selected_pair);
     EXPECT_EQ(app.fusion().selected, "t1") << "deleting a pair leaves the tag selection";
     EXPECT_EQ(app.project().tags.size(), 3u);
@@ -168,7 +168,7 @@ TEST_F(DeletePrompt, TheToastCountsThePairsThatWentWithTheTag) {
     };
     for (const auto& c : cases) {
         AppProbe::notice(app).reset();
-        frame::confirm_delete(app, c.target);
+        app.apply_action(frame::delete_action(c.target));
         ASSERT_TRUE(app.notice()) << c.detail;
         EXPECT_EQ(app.notice()->title, c.title);
         EXPECT_EQ(app.notice()->body, c.detail);
@@ -176,7 +176,7 @@ TEST_F(DeletePrompt, TheToastCountsThePairsThatWentWithTheTag) {
         EXPECT_EQ(app.notice()->kind, Tone::Good);
     }
     AppProbe::notice(app).reset();
-    frame::confirm_delete(app, DeleteTag{"t4"});
+    app.apply_action(frame::act::DeleteTag{"t4"});
     EXPECT_FALSE(app.notice()) << "gone already: nothing to say";
 }
 

@@ -262,7 +262,7 @@ TEST_F(PairDialog, TheToastSaysWhichTagsThePairJoins) {
     } cases[] = {{std::nullopt, "Pair added"}, {"p", "Pair updated"}};
     for (const Case& c : cases) {
         AppProbe::notice(app).reset();
-        frame::commit_pair(app, c.editing, project_pair("p", "t1", "t3"));
+        app.apply_action(frame::act::CommitPair{c.editing, project_pair("p", "t1", "t3")});
         ASSERT_TRUE(app.notice()) << c.title;
         EXPECT_EQ(app.notice()->title, c.title);
         EXPECT_EQ(app.notice()->body, "t1 → t3 · Ctrl S saves the project");

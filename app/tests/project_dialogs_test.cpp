@@ -129,6 +129,20 @@ TEST_F(ProjectDialogs, RenamingASiteKnownOnlyToConnectionsAddsIt) {
     EXPECT_EQ(shell.app->project().sites.back(), (project::ProjectSite{"hall", "hall"}));
 }
 
+TEST_F(ProjectDialogs, ANameTakenBeforeTheSaveIsAppliedChangesNothingAndTheToastSaysWhy) {
+    // Two saves of one name queued in one frame: the prompt checked each against the sites as they
+    // were, the first takes the name.
+    shell.app->queue(frame::act::SaveSite{std::nullopt, "Hall"});
+    shell.app->queue(frame::act::SaveSite{std::nullopt, "HALL"});
+    shell.app->drain_actions();
+    ASSERT_EQ(shell.app->project().sites.size(), 3u);
+    EXPECT_EQ(shell.app->project().sites[2], (project::ProjectSite{"hall", "Hall"}));
+    ASSERT_TRUE(shell.app->notice());
+    EXPECT_EQ(shell.app->notice()->title, "The site was not saved");
+    EXPECT_EQ(shell.app->notice()->body, "There is a site named HALL already");
+    EXPECT_EQ(shell.app->notice()->kind, Tone::Bad);
+}
+
 TEST(NewSiteId, MadeFromTheNameAndUniqueInTheProject) {
     const std::vector<project::ProjectSite> sites = {{"site", "x"}, {"line-a", "Line A"}, {"line-a-2", "y"}};
     struct Case {

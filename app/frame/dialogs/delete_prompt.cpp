@@ -1,6 +1,6 @@
 #include "frame/dialogs/delete_prompt.hpp"
 
-#include "frame/shell_access.hpp"
+#include "frame/app_action.hpp"
 #include "frame/dialogs/app_dialog.hpp"
 
 #include <tessel_ui/icons.hpp>
@@ -8,9 +8,8 @@
 #include <tessel_ui/widgets/button.hpp>
 #include <tessel_ui/widgets/text_blocks.hpp>
 
-#include <fmt/format.h>
-
-#include <algorithm>
+#include <utility>
+#include <variant>
 
 namespace halvex::frame {
 
@@ -22,44 +21,19 @@ using fusion::edit::DeleteTarget;
 
 constexpr std::string_view dialog_id = "hvx-confirm-delete";
 
-std::string tag_deleted_detail(const std::string& id, std::size_t pairs) {
-    if (pairs == 0) return fmt::format("{} · Ctrl S saves the project", id);
-    if (pairs == 1) return fmt::format("{} and the pair that used it · Ctrl S saves the project", id);
-    return fmt::format("{} and the {} pairs that used it · Ctrl S saves the project", id, pairs);
-}
-
 }  // namespace
 
-void confirm_delete(App& app, const DeleteTarget& target) {
-    FusionState& fusion = ShellAccess::fusion(app);
-    const auto& pairs = app.project().pairs;
-    auto pair_gone = [&](const std::string& id) {
-        return std::none_of(pairs.begin(), pairs.end(), [&](const project::ProjectPair& p) { return p.id == id; });
-    };
-    if (const auto* tag = std::get_if<DeleteTag>(&target)) {
-        const std::optional<std::size_t> removed = fusion::edit::delete_tag(ShellAccess::project(app), tag->id);
-        if (!removed) return;
-        if (fusion.selected == tag->id) fusion.selected.reset();
-        if (fusion.selected_pair && pair_gone(*fusion.selected_pair)) fusion.selected_pair.reset();
-        fusion.tag_history.erase(tag->id);
-        fusion.pair_results.reset();
-        app.notify(Notice{"Tag deleted", tag_deleted_detail(tag->id, *removed), std::string(tessel_ui::icons::trash_2),
-                          Tone::Good});
-        return;
-    }
-    const std::string& id = std::get<DeletePair>(target).id;
-    if (!fusion::edit::delete_pair(ShellAccess::project(app), id)) return;
-    if (fusion.selected_pair == id) fusion.selected_pair.reset();
-    fusion.pair_results.reset();
-    app.notify(Notice{"Pair deleted", fmt::format("{} · Ctrl S saves the project", id),
-                      std::string(tessel_ui::icons::trash_2), Tone::Good});
+AppAction delete_action(DeleteTarget target) {
+    if (auto* tag = std::get_if<DeleteTag>(&target)) return act::DeleteTag{std::move(tag->id)};
+    return act::DeletePair{std::move(std::get<DeletePair>(target).id)};
 }
 
-void show_delete_prompt(std::optional<DeleteTarget>& record, App& app, tessel_ui::Context& ctx) {
+void show_delete_prompt(std::optional<DeleteTarget>& record, const project::Project& project,
+                        std::vector<AppAction>& out, tessel_ui::Context& ctx) {
     if (!record) return;
     DeleteTarget target = std::move(*record);
     record.reset();
-    const std::optional<fusion::edit::DeleteTexts> texts = fusion::edit::delete_texts(app.project(), target);
+    const std::optional<fusion::edit::DeleteTexts> texts = fusion::edit::delete_texts(project, target);
     if (!texts) {
         forget_dialog(ctx, dialog_id);
         return;  // deleted or renamed meanwhile: nothing left to ask about
@@ -85,7 +59,7 @@ void show_delete_prompt(std::optional<DeleteTarget>& record, App& app, tessel_ui
             if (tessel_ui::widgets::button(footer, cancel_button).clicked_or_activated()) cancel = true;
         });
     if (confirmed) {
-        confirm_delete(app, target);
+        out.push_back(delete_action(std::move(target)));
         forget_dialog(ctx, dialog_id);
         return;
     }

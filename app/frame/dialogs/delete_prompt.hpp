@@ -8,16 +8,20 @@
 #include <tessel_ui/context.hpp>
 
 #include <optional>
+#include <vector>
+
+namespace halvex {
+struct AppAction;
+}
 
 namespace halvex::frame {
 
-class App;
+// The action that deletes what the target names (`act::DeleteTag` or `act::DeletePair`).
+AppAction delete_action(fusion::edit::DeleteTarget target);
 
-// Deletes what the target names, with the tags page's selection, history and cached results kept in
-// step, and says so in the toast. Nothing happens when the project has no such tag or pair.
-void confirm_delete(App& app, const fusion::edit::DeleteTarget& target);
-
-// The confirmation's turn in the dialog layer: draws it while `record` holds it and closes it.
-void show_delete_prompt(std::optional<fusion::edit::DeleteTarget>& record, App& app, tessel_ui::Context& ctx);
+// The confirmation's turn in the dialog layer: draws it while `record` holds it and closes it; the
+// confirmed deletion is queued on `out`.
+void show_delete_prompt(std::optional<fusion::edit::DeleteTarget>& record, const project::Project& project,
+                        std::vector<AppAction>& out, tessel_ui::Context& ctx);
 
 }  // namespace halvex::frame

@@ -17,12 +17,12 @@ namespace halvex::frame {
 void App::show_dialogs(tessel_ui::Context& ctx) {
     // The application's own dialogs, each a modal of its own, below the plug-ins' dialogs.
     show_protocol_picker(picker_, registry_, actions_, ctx);
-    show_site_prompt(dialogs_.site, *this, ctx);
-    show_tag_dialog(dialogs_.tag, *this, ctx);
-    show_pair_dialog(dialogs_.pair, *this, ctx);
-    show_delete_prompt(dialogs_.deleting, *this, ctx);
-    show_transfer_dialog(dialogs_.transfer, *this, ctx);
-    show_unsaved_prompt(dialogs_.unsaved, dialogs_.after_save, *this, ctx);
+    show_site_prompt(dialogs_.site, project_, actions_, ctx);
+    show_tag_dialog(dialogs_.tag, registry_, project_, [this] { return shell_ctx(); }, actions_, ctx);
+    show_pair_dialog(dialogs_.pair, project_, actions_, ctx);
+    show_delete_prompt(dialogs_.deleting, project_, actions_, ctx);
+    show_transfer_dialog(dialogs_.transfer, file_dialog_busy(), actions_, ctx);
+    show_unsaved_prompt(dialogs_.unsaved, dialogs_.after_save, project_, actions_, ctx);
 
     // The plug-ins' dialogs see the connection ids of the list as it stands now.
     remember_connection_ids();

@@ -1,6 +1,6 @@
 #include "frame/dialogs/pair_dialog.hpp"
 
-#include "frame/shell_access.hpp"
+#include "frame/app_action.hpp"
 #include "frame/dialogs/app_dialog.hpp"
 #include "frame/dialogs/form_row.hpp"
 
@@ -40,34 +40,14 @@ std::optional<std::string> chosen(const std::vector<std::string>& options, std::
 
 }  // namespace
 
-void commit_pair(App& app, const std::optional<std::string>& editing, project::ProjectPair pair) {
-    project::Project& project = ShellAccess::project(app);
-    FusionState& fusion = ShellAccess::fusion(app);
-    const std::string detail = fmt::format("{} → {} · Ctrl S saves the project", pair.source, pair.published);
-    fusion.view = act::TagsView::Pairs;
-    fusion.selected_pair = pair.id;
-    project.dirty = true;
-    if (!editing) {
-        project.pairs.push_back(std::move(pair));
-        app.open_tab(TabKey::make("tags"), true);
-        app.notify(Notice{"Pair added", detail, std::string(tessel_ui::icons::git_merge), Tone::Good});
-        return;
-    }
-    fusion.pair_results.reset();
-    auto& pairs = project.pairs;
-    auto same = std::find_if(pairs.begin(), pairs.end(), [&](const project::ProjectPair& p) { return p.id == *editing; });
-    if (same != pairs.end()) *same = std::move(pair);
-    else pairs.push_back(std::move(pair));
-    app.notify(Notice{"Pair updated", detail, std::string(tessel_ui::icons::git_merge), Tone::Good});
-}
-
-void show_pair_dialog(std::optional<PairForm>& record, App& app, tessel_ui::Context& ctx) {
+void show_pair_dialog(std::optional<PairForm>& record, const project::Project& project, std::vector<AppAction>& out,
+                      tessel_ui::Context& ctx) {
     if (!record) return;
     PairForm form = std::move(*record);
     record.reset();
 
     std::vector<std::string> options;
-    for (const project::ProjectTag& tag : app.project().tags) options.push_back(tag.id);
+    for (const project::ProjectTag& tag : project.tags) options.push_back(tag.id);
     std::size_t source = option_of(options, form.source);
     std::size_t published = option_of(options, form.published);
 
@@ -110,7 +90,7 @@ void show_pair_dialog(std::optional<PairForm>& record, App& app, tessel_ui::Cont
             tessel_ui::widgets::ButtonSpec confirm;
             confirm.label = adding ? "Add pair" : "Save pair";
             confirm.kind = tessel_ui::widgets::ButtonKind::Primary;
-            confirm.enabled = app.project().tags.size() >= 2;
+            confirm.enabled = project.tags.size() >= 2;
             if (tessel_ui::widgets::button(footer, confirm).clicked_or_activated() && confirm.enabled) save = true;
             tessel_ui::widgets::ButtonSpec cancel_button;
             cancel_button.label = "Cancel";
@@ -121,9 +101,9 @@ void show_pair_dialog(std::optional<PairForm>& record, App& app, tessel_ui::Cont
     form.source = chosen(options, source);
     form.published = chosen(options, published);
     if (save) {
-        hvx_core::Result<project::ProjectPair> pair = fusion::edit::save_pair_form(form, app.project());
+        hvx_core::Result<project::ProjectPair> pair = fusion::edit::save_pair_form(form, project);
         if (pair) {
-            commit_pair(app, form.editing, std::move(*pair));
+            out.push_back(act::CommitPair{form.editing, std::move(*pair)});
             forget_dialog(ctx, dialog_id);
             return;
         }

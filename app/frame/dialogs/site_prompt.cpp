@@ -1,6 +1,6 @@
 #include "frame/dialogs/site_prompt.hpp"
 
-#include "frame/shell_access.hpp"
+#include "frame/app_action.hpp"
 #include "frame/dialogs/app_dialog.hpp"
 
 #include <hvx_core/unicode_text.hpp>
@@ -13,8 +13,8 @@
 #include <tessel_ui/widgets/text_blocks.hpp>
 #include <tessel_ui/widgets/text_input.hpp>
 
-#include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace halvex::frame {
 
@@ -54,26 +54,17 @@ SiteDialog open_site_prompt(const std::vector<project::ProjectSite>& sites, std:
     return dialog;
 }
 
-bool submit_site(project::Project& project, std::set<std::string, std::less<>>& open_nodes, SiteDialog& dialog) {
-    auto& sites = project.sites;
-    hvx_core::Result<std::string> name = project::Project::check_site_name(sites, dialog.name, dialog.site);
+std::optional<AppAction> submit_site(const project::Project& project, SiteDialog& dialog) {
+    hvx_core::Result<std::string> name = project::Project::check_site_name(project.sites, dialog.name, dialog.site);
     if (!name) {
         dialog.error = name.error();
-        return false;
+        return std::nullopt;
     }
-    if (dialog.site) {
-        if (const auto index = project::site_index(sites, *dialog.site)) sites[*index].name = std::move(*name);
-        else sites.push_back({*dialog.site, std::move(*name)});
-    } else {
-        std::string id = project::Project::new_site_id(sites, *name);
-        open_nodes.insert("s:" + id);
-        sites.push_back({std::move(id), std::move(*name)});
-    }
-    project.dirty = true;
-    return true;
+    return act::SaveSite{dialog.site, std::move(*name)};
 }
 
-void show_site_prompt(std::optional<SiteDialog>& record, App& app, tessel_ui::Context& ctx) {
+void show_site_prompt(std::optional<SiteDialog>& record, const project::Project& project,
+                      std::vector<AppAction>& out, tessel_ui::Context& ctx) {
     if (!record) return;
     SiteDialog dialog = std::move(*record);
     record.reset();
@@ -104,8 +95,10 @@ void show_site_prompt(std::optional<SiteDialog>& record, App& app, tessel_ui::Co
             cancel_button.label = "Cancel";
             if (tessel_ui::widgets::button(footer, cancel_button).clicked_or_activated()) cancel_clicked = true;
         });
-    const bool done = submit && submit_site(ShellAccess::project(app), ShellAccess::explorer(app).expanded, dialog);
-    if (done || dismissed || cancel_clicked) {
+    std::optional<AppAction> save;
+    if (submit) save = submit_site(project, dialog);
+    if (save) out.push_back(std::move(*save));
+    if (save || dismissed || cancel_clicked) {
         forget_dialog(ctx, dialog_id);
         return;
     }

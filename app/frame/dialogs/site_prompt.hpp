@@ -6,16 +6,15 @@
 
 #include <tessel_ui/context.hpp>
 
-#include <functional>
 #include <optional>
-#include <set>
 #include <string>
-#include <string_view>
 #include <vector>
 
-namespace halvex::frame {
+namespace halvex {
+struct AppAction;
+}
 
-class App;
+namespace halvex::frame {
 
 struct SiteDialog {
     std::string name;                  // as typed
@@ -26,14 +25,13 @@ struct SiteDialog {
 // The prompt for a new site (no id) or for renaming the site `site`, its name filled in.
 SiteDialog open_site_prompt(const std::vector<project::ProjectSite>& sites, std::optional<std::string> site);
 
-// Applies the prompt to the project: a new site is appended under an id made from its name and its
-// explorer node "s:{id}" opened; a rename changes the site's name (or appends the site when none
-// has the id). The project is marked changed. A name the site rule refuses changes nothing and
-// leaves the rule's words in `dialog.error`. True when the prompt may close.
-bool submit_site(project::Project& project, std::set<std::string, std::less<>>& open_nodes, SiteDialog& dialog);
+// The prompt's submit checked against the project's sites: the site's save (`act::SaveSite`, the
+// name as the site rule keeps it), or none with the rule's words left in `dialog.error`.
+std::optional<AppAction> submit_site(const project::Project& project, SiteDialog& dialog);
 
-// The prompt's turn in the dialog layer: draws it while `record` holds it and applies a submit or a
-// cancel.
-void show_site_prompt(std::optional<SiteDialog>& record, App& app, tessel_ui::Context& ctx);
+// The prompt's turn in the dialog layer: draws it while `record` holds it, queues a submit the site
+// rule lets through on `out` and closes on it or on a cancel.
+void show_site_prompt(std::optional<SiteDialog>& record, const project::Project& project,
+                      std::vector<AppAction>& out, tessel_ui::Context& ctx);
 
 }  // namespace halvex::frame

@@ -1,6 +1,6 @@
 #include "frame/dialogs/tag_dialog.hpp"
 
-#include "frame/shell_access.hpp"
+#include "frame/app_action.hpp"
 #include "frame/dialogs/app_dialog.hpp"
 #include "frame/dialogs/form_row.hpp"
 
@@ -76,46 +76,15 @@ const project::ProjectTag* candidate_list(tessel_ui::Ui& ui, const Registry& reg
 
 }  // namespace
 
-void commit_tag(App& app, const std::optional<std::string>& editing, project::ProjectTag tag) {
-    project::Project& project = ShellAccess::project(app);
-    FusionState& fusion = ShellAccess::fusion(app);
-    const std::string detail = fmt::format("{} · Ctrl S saves the project", tag.id);
-    fusion.view = act::TagsView::Tags;
-    fusion.selected = tag.id;
-    if (!editing) {
-        project.tags.push_back(std::move(tag));
-        project.dirty = true;
-        app.open_tab(TabKey::make("tags"), true);
-        app.notify(Notice{"Tag added", detail, std::string(tessel_ui::icons::tag), Tone::Good});
-        return;
-    }
-    if (tag.id != *editing) {
-        for (project::ProjectPair& pair : project.pairs) {
-            if (pair.source == *editing) pair.source = tag.id;
-            if (pair.published == *editing) pair.published = tag.id;
-        }
-        if (auto old = fusion.tag_history.find(*editing); old != fusion.tag_history.end()) {
-            auto samples = std::move(old->second);
-            fusion.tag_history.erase(old);
-            fusion.tag_history.insert_or_assign(tag.id, std::move(samples));
-        }
-    }
-    fusion.pair_results.reset();
-    auto& tags = project.tags;
-    auto same = std::find_if(tags.begin(), tags.end(), [&](const project::ProjectTag& t) { return t.id == *editing; });
-    if (same != tags.end()) *same = std::move(tag);
-    else tags.push_back(std::move(tag));
-    project.dirty = true;
-    app.notify(Notice{"Tag updated", detail, std::string(tessel_ui::icons::tag), Tone::Good});
-}
-
-void show_tag_dialog(std::optional<TagForm>& record, App& app, tessel_ui::Context& ctx) {
+void show_tag_dialog(std::optional<TagForm>& record, const Registry& registry, const project::Project& project,
+                     const std::function<PluginCtx()>& plugin_ctx, std::vector<AppAction>& out,
+                     tessel_ui::Context& ctx) {
     if (!record) return;
     TagForm form = std::move(*record);
     record.reset();
-    fusion::edit::refresh_candidates(app.registry(), form);
+    fusion::edit::refresh_candidates(registry, form);
 
-    const auto& connections = app.registry().connections();
+    const auto& connections = registry.connections();
     std::vector<std::string> options;
     std::size_t selected = 0;
     for (std::size_t i = 0; i < connections.size(); ++i) {
@@ -143,7 +112,7 @@ void show_tag_dialog(std::optional<TagForm>& record, App& app, tessel_ui::Contex
                         .changed)
                     form.error.reset();
             });
-            if (!form.candidates.empty()) picked = candidate_list(body, app.registry(), form);
+            if (!form.candidates.empty()) picked = candidate_list(body, registry, form);
             form_row(body, "Label", [&](tessel_ui::Ui& row) {
                 label_changed =
                     tessel_ui::widgets::text_input(row, form.label, "cold_room_1.temp", true, infinite, false, false)
@@ -180,18 +149,17 @@ void show_tag_dialog(std::optional<TagForm>& record, App& app, tessel_ui::Contex
     form.just_picked = false;
     if (label_changed) {
         form.label_edited = true;
-        fusion::edit::suggest_tag_id(app.project().tags, form);
+        fusion::edit::suggest_tag_id(project.tags, form);
     }
     if (picked) {
         const project::ProjectTag item = *picked;  // the list is the form's own
-        fusion::edit::fill_from_item(app.registry(), app.project().tags, form, item);
+        fusion::edit::fill_from_item(registry, project.tags, form, item);
     }
     if (save) {
-        PluginCtx plugin_ctx = app.shell_ctx();
-        hvx_core::Result<project::ProjectTag> tag =
-            fusion::edit::save_tag_form(app.registry(), plugin_ctx, form, app.project().tags);
+        PluginCtx shell = plugin_ctx();
+        hvx_core::Result<project::ProjectTag> tag = fusion::edit::save_tag_form(registry, shell, form, project.tags);
         if (tag) {
-            commit_tag(app, form.editing, std::move(*tag));
+            out.push_back(act::CommitTag{form.editing, std::move(*tag)});
             forget_dialog(ctx, dialog_id);
             return;
         }

@@ -3,21 +3,27 @@
 #pragma once
 
 #include "fusion/tag_edit.hpp"
+#include "project/project.hpp"
+
+#include <halvex/plugin_ctx.hpp>
 
 #include <tessel_ui/context.hpp>
 
+#include <functional>
 #include <optional>
+#include <vector>
+
+namespace halvex {
+struct AppAction;
+}
 
 namespace halvex::frame {
 
-class App;
-
-// Puts the saved tag into the project: a new tag is appended, an edited one replaced in place (a new
-// id carried into the pairs and the tag's history). The tags page shows it selected and the project
-// is marked changed; the toast says Ctrl S saves the file.
-void commit_tag(App& app, const std::optional<std::string>& editing, project::ProjectTag tag);
-
-// The editor's turn in the dialog layer: draws it while `record` holds it and closes it.
-void show_tag_dialog(std::optional<fusion::edit::TagForm>& record, App& app, tessel_ui::Context& ctx);
+// The editor's turn in the dialog layer: draws it while `record` holds it and closes it. A save that
+// passes the form's checks on `project` queues the tag's commit (`act::CommitTag`) on `out`; the
+// plug-in that reads the address gets a context `plugin_ctx` makes.
+void show_tag_dialog(std::optional<fusion::edit::TagForm>& record, const Registry& registry,
+                     const project::Project& project, const std::function<PluginCtx()>& plugin_ctx,
+                     std::vector<AppAction>& out, tessel_ui::Context& ctx);
 
 }  // namespace halvex::frame

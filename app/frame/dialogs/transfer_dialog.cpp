@@ -1,15 +1,8 @@
 #include "frame/dialogs/transfer_dialog.hpp"
 
-#include "frame/shell_access.hpp"
+#include "frame/app_action.hpp"
 #include "frame/dialogs/app_dialog.hpp"
 #include "frame/dialogs/import_list.hpp"
-#include "frame/jobs.hpp"
-#include "frame/dialogs/transfer_file.hpp"
-#include "frame/dialogs/transfer_read.hpp"
-
-#include "fmt/display.hpp"
-
-#include <hvx_core/file_write.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/text.hpp>
@@ -85,36 +78,13 @@ void report_lines(tessel_ui::Ui& ui, const ImportReport& report) {
             tessel_ui::widgets::paragraph(ui, line, tessel_ui::FontId::proportional(11), c.text_muted);
 }
 
-// Imports the preview's selected entries, files the connections under the sites the file brings and
-// shows them opened in the explorer, then tells the user in the toast.
-ImportReport run_import(App& app, const ImportList& preview) {
-    PluginCtx plugin_ctx = app.shell_ctx();
-    ImportReport report = import_selected(app.registry(), plugin_ctx, preview);
-    ShellAccess::registry(app).merge_connections();
-    std::set<std::string> filed;
-    for (const std::string& id : report.imported)
-        if (const ConnectionSummary* summary = app.registry().summary(id)) filed.insert(summary->site);
-    std::vector<project::ProjectSite> brought = sites_to_bring(preview.sites, app.project().sites, filed);
-    if (!brought.empty()) {
-        project::Project& project = ShellAccess::project(app);
-        project.sites.insert(project.sites.end(), brought.begin(), brought.end());
-        project.dirty = true;
-    }
-    for (const std::string& site : filed) ShellAccess::explorer(app).expanded.insert("s:" + site);
-    const std::size_t count = report.imported.size();
-    app.notify(Notice{fmt::format("Imported {} connection{}", count, count == 1 ? "" : "s"),
-                      "Nothing is dialled: open one when you need it", std::string(tessel_ui::icons::upload),
-                      report.problems.empty() ? Tone::Good : Tone::Warning});
-    return report;
-}
-
 }  // namespace
 
-void show_transfer_dialog(std::optional<TransferDialog>& record, App& app, tessel_ui::Context& ctx) {
+void show_transfer_dialog(std::optional<TransferDialog>& record, bool busy, std::vector<AppAction>& out,
+                          tessel_ui::Context& ctx) {
     if (!record) return;
     TransferDialog dialog = std::move(*record);
     record.reset();
-    const bool busy = app.file_dialog_busy();
     bool export_clicked = false;
     bool close_clicked = false;
     bool choose_clicked = false;
@@ -159,57 +129,18 @@ void show_transfer_dialog(std::optional<TransferDialog>& record, App& app, tesse
             close_button.label = "Close";
             if (tessel_ui::widgets::button(footer, close_button).clicked_or_activated()) close_clicked = true;
         });
-    if (export_clicked && !busy) start_job(app, JobKind::ExportConnections);
-    if (choose_clicked && !busy) start_job(app, JobKind::ImportConnections);
+    using Step = act::TransferConnections::Step;
+    if (export_clicked && !busy) out.push_back(act::TransferConnections{Step::Export});
+    if (choose_clicked && !busy) out.push_back(act::TransferConnections{Step::Import});
     if (import_clicked && !busy && dialog.preview) {
-        const ImportList preview = std::move(*dialog.preview);
+        out.push_back(act::ImportConnections{std::move(*dialog.preview)});
         dialog.preview.reset();
-        dialog.report = run_import(app, preview);
     }
     if (dismissed || close_clicked) {
         forget_dialog(ctx, dialog_id);
         return;
     }
     record = std::move(dialog);
-}
-
-void finish_export(App& app, const std::filesystem::path& path) {
-    if (!ShellAccess::dialogs(app).transfer) ShellAccess::dialogs(app).transfer.emplace();
-    TransferDialog& dialog = *ShellAccess::dialogs(app).transfer;
-    hvx_core::Result<TransferText> file = write_transfer_file(app.registry(), app.project().sites);
-    if (!file) {
-        dialog.preview_error = file.error();
-        return;
-    }
-    const hvx_core::Status written = hvx_core::write_file_atomic(path, file->text);
-    if (!written) {
-        dialog.preview_error = written.error();
-        return;
-    }
-    dialog.exported = ExportOutcome{file->count, path, display::home_relative(path, app.home())};
-    dialog.preview_error.reset();
-}
-
-}  // namespace halvex::frame
-
-namespace halvex::frame {
-
-void finish_import(App& app, const std::filesystem::path& path) {
-    if (!ShellAccess::dialogs(app).transfer) ShellAccess::dialogs(app).transfer.emplace();
-    TransferDialog& dialog = *ShellAccess::dialogs(app).transfer;
-    hvx_core::Result<std::string> text = hvx_core::read_file(path);
-    if (!text) {
-        dialog.preview_error = fmt::format("{}: {}", path.string(), text.error());
-        return;
-    }
-    hvx_core::Result<TransferFile> file = read_transfer_file(*text);
-    if (!file) {
-        dialog.preview_error = file.error();
-        return;
-    }
-    dialog.preview = import_preview(app.registry(), *file);
-    dialog.preview_error.reset();
-    dialog.report.reset();
 }
 
 }  // namespace halvex::frame

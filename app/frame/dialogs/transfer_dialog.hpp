@@ -9,15 +9,16 @@
 #include <tessel_ui/context.hpp>
 
 #include <cstddef>
-#include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
-namespace halvex::frame {
+namespace halvex {
+struct AppAction;
+}
 
-class App;
+namespace halvex::frame {
 
 // Where one previewed entry goes: the plug-in (registry index) and the entry's text, with what the
 // plug-in's preview said of it.
@@ -67,16 +68,10 @@ std::vector<project::ProjectSite> sites_to_bring(const std::vector<project::Proj
                                                  const std::vector<project::ProjectSite>& project_sites,
                                                  const std::set<std::string>& filed);
 
-// The dialog's turn in the dialog layer: draws it while `record` holds it and starts the export's
-// file dialog when asked.
-void show_transfer_dialog(std::optional<TransferDialog>& record, App& app, tessel_ui::Context& ctx);
-
-// The answer of the export's file dialog: writes the file to `path` and shows the outcome (or why
-// there is none) in the dialog, opening it when it was closed.
-void finish_export(App& app, const std::filesystem::path& path);
-
-// The answer of the import's file dialog: reads the file and shows its preview (or why there is
-// none) in the dialog, opening it when it was closed.
-void finish_import(App& app, const std::filesystem::path& path);
+// The dialog's turn in the dialog layer: draws it while `record` holds it and queues on `out` what
+// its buttons ask for: the export's or the import's file dialog (none while `file_dialog_busy`) and
+// the import of the preview's selection (`act::ImportConnections`, whose report the dialog shows).
+void show_transfer_dialog(std::optional<TransferDialog>& record, bool file_dialog_busy, std::vector<AppAction>& out,
+                          tessel_ui::Context& ctx);
 
 }  // namespace halvex::frame

@@ -1,6 +1,6 @@
 #include "frame/dialogs/unsaved_prompt.hpp"
 
-#include "frame/app.hpp"
+#include "frame/app_action.hpp"
 #include "frame/dialogs/app_dialog.hpp"
 
 #include <tessel_ui/icons.hpp>
@@ -26,18 +26,18 @@ bool button(tessel_ui::Ui& ui, std::string_view label, tessel_ui::widgets::Butto
 
 }  // namespace
 
-void queue_replacement(App& app, Replacement then) {
-    if (then == Replacement::OpenedFile) app.queue(act::OpenProject{.discard_changes = true});
-    else app.queue(act::NewProject{.discard_changes = true});
+AppAction replacement_action(Replacement then) {
+    if (then == Replacement::OpenedFile) return act::OpenProject{.discard_changes = true};
+    return act::NewProject{.discard_changes = true};
 }
 
-void show_unsaved_prompt(std::optional<UnsavedPrompt>& record, std::optional<Replacement>& after_save, App& app,
-                         tessel_ui::Context& ctx) {
+void show_unsaved_prompt(std::optional<UnsavedPrompt>& record, std::optional<Replacement>& after_save,
+                         const project::Project& project, std::vector<AppAction>& out, tessel_ui::Context& ctx) {
     if (!record) return;
     const UnsavedPrompt prompt = *record;
     enum class Answer { None, Save, Discard, Cancel } answer = Answer::None;
     const std::string question =
-        ::fmt::format("{} has changes that were not saved. Save them before {}?", app.project().file_name(),
+        ::fmt::format("{} has changes that were not saved. Save them before {}?", project.file_name(),
                       prompt.then == Replacement::OpenedFile ? "opening another project" : "starting a new project");
     const bool dismissed = show_dialog(
         ctx, {dialog_id, "Unsaved changes", tessel_ui::icons::alert_triangle, dialog_width},
@@ -57,9 +57,9 @@ void show_unsaved_prompt(std::optional<UnsavedPrompt>& record, std::optional<Rep
     if (answer == Answer::Save) {
         // The save may need a file dialog first; the replacement follows only a save that worked.
         after_save = prompt.then;
-        app.queue(act::SaveProject{});
+        out.push_back(act::SaveProject{});
     } else if (answer == Answer::Discard) {
-        queue_replacement(app, prompt.then);
+        out.push_back(replacement_action(prompt.then));
     }
 }
 

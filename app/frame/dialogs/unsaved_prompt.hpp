@@ -3,14 +3,19 @@
 // Its state lives in `AppDialogs::unsaved` while it is open; the dialog layer draws it every frame.
 #pragma once
 
+#include "project/project.hpp"
+
 #include <tessel_ui/context.hpp>
 
 #include <cstdint>
 #include <optional>
+#include <vector>
+
+namespace halvex {
+struct AppAction;
+}
 
 namespace halvex::frame {
-
-class App;
 
 // What replaces the project once the user let it go.
 enum class Replacement : std::uint8_t { OpenedFile, NewProject };
@@ -20,11 +25,12 @@ struct UnsavedPrompt {
 };
 
 // The action that goes on with the replacement without asking again.
-void queue_replacement(App& app, Replacement then);
+AppAction replacement_action(Replacement then);
 
 // The prompt's turn in the dialog layer: draws it while `record` holds it and queues what the answer
-// asks for; a save remembers in `after_save` what waits for it.
-void show_unsaved_prompt(std::optional<UnsavedPrompt>& record, std::optional<Replacement>& after_save, App& app,
-                         tessel_ui::Context& ctx);
+// asks for on `out`; a save remembers in `after_save` what waits for it. The question names the file
+// of `project`.
+void show_unsaved_prompt(std::optional<UnsavedPrompt>& record, std::optional<Replacement>& after_save,
+                         const project::Project& project, std::vector<AppAction>& out, tessel_ui::Context& ctx);
 
 }  // namespace halvex::frame
