@@ -220,11 +220,6 @@ public:
     void show_dialogs(tessel_ui::Context& ctx);
     void finish_job(tessel_ui::Context& ctx, JobKind kind, JobResult result);
 
-    // Views.
-    void tab_strip(tessel_ui::Ui& ui);
-    void central_page(tessel_ui::Ui& ui);
-    void home_page(tessel_ui::Ui& ui);
-
     // The plug-in context of one call, from the shell's owned copies.
     PluginCtx shell_ctx();
     // Opens or selects the tab of `key` (a matching open tab is reused).

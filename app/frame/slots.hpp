@@ -2,8 +2,9 @@
 // shell. The frame calls them in this order every frame: top bar, status bar, stripe, side panel
 // content, then (inside the central area) the tab strip and the page.
 //
-// Each is defined in a file of its own in this folder, named after it (top_bar.cpp, status_bar.cpp,
-// stripe.cpp, side_content.cpp, tags_page.cpp, palette.cpp), so that each area grows in its own file.
+// Each is defined in a file of its own under this folder, named after it (top_bar.cpp, status_bar.cpp,
+// stripe.cpp, side_content.cpp, tab_strip.cpp, central_page.cpp, tags_page.cpp, palette.cpp), so that
+// each area grows in its own file.
 #pragma once
 
 #include <tessel_ui/ui.hpp>
@@ -20,6 +21,7 @@ class Registry;
 namespace halvex::frame {
 
 class App;
+struct DecoderState;
 struct ExplorerState;
 struct FusionState;
 struct PaletteState;
@@ -40,6 +42,13 @@ void stripe(const App& app, std::vector<AppAction>& out, tessel_ui::Ui& ui);
 // target; the plug-ins drawing into the panel get `ctx`.
 void side_content(ExplorerState& explorer, const App& app, PluginCtx& ctx, std::vector<AppAction>& out,
                   tessel_ui::Ui& ui);
+// The row of open tabs across the top of the central area (nothing without tabs); what the user did
+// to the tabs is queued on `out` as tab actions.
+void tab_strip(const App& app, std::vector<AppAction>& out, tessel_ui::Ui& ui);
+// The page under the tab strip: the active tab's (a plug-in's page gets a context `plugin_ctx`
+// makes; the tags and decoder pages their own state), or the home page without an active tab.
+void central_page(FusionState& fusion, DecoderState& decoder, const App& app,
+                  const std::function<PluginCtx()>& plugin_ctx, std::vector<AppAction>& out, tessel_ui::Ui& ui);
 // The project tags page, the page of the "tags" tab, drawn from its own state.
 void tags_page(FusionState& state, const App& app, std::vector<AppAction>& out, tessel_ui::Ui& ui);
 // Fills the palette's `rows` and `actions` from the plug-ins and the project when it opens.

@@ -61,7 +61,10 @@ void App::update(tessel_ui::Context& ctx) {
     };
     // A floating panel lies over the central area, so it comes after it; the edge comes last.
     if (side_.visible() && !floating) side_panel(ctx, areas, side_body);
-    panel(ctx, "hvx-central", areas.central, colours.panel, [&](tessel_ui::Ui& ui) { tab_strip(ui); });
+    panel(ctx, "hvx-central", areas.central, colours.panel, [&](tessel_ui::Ui& ui) {
+        tab_strip(*this, actions_, ui);
+        central_page(fusion_, decoder_, *this, plugin_ctx, actions_, ui);
+    });
     if (side_.visible() && floating) side_panel(ctx, areas, side_body);
     if (side_.visible()) {
         if (const std::optional<float> committed = side_edge(settings_.side_width, ctx, areas, w)) {

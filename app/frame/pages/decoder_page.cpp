@@ -88,7 +88,7 @@ const std::vector<std::uint8_t>& pasted_bytes(DecoderState& decoder) {
 }
 }  // namespace
 
-void decoder_page(tessel_ui::Ui& ui, DecoderState& decoder, Registry& registry,
+void decoder_page(tessel_ui::Ui& ui, DecoderState& decoder, const Registry& registry,
                   const std::function<PluginCtx()>& plugin_ctx) {
     const std::vector<DecoderChoice> modes = decoder_choices(registry.plugins());
     const std::vector<LabelledSample> samples = all_decoder_samples(registry);

@@ -75,7 +75,7 @@ std::string protocol_names_or(const Registry& registry);
 
 // Draws the page from its own state: the mode strip and sample choice, the paste box and its status
 // line, then the detected plug-in's decode view in a context `plugin_ctx` makes for that call.
-void decoder_page(tessel_ui::Ui& ui, DecoderState& decoder, Registry& registry,
+void decoder_page(tessel_ui::Ui& ui, DecoderState& decoder, const Registry& registry,
                   const std::function<PluginCtx()>& plugin_ctx);
 
 }  // namespace halvex::frame

@@ -1,10 +1,8 @@
 #include "frame/pages/home_page.hpp"
 
-#include "frame/app.hpp"
-#include "frame/dialogs/site_prompt.hpp"
-
 #include "app_helpers/colour.hpp"
 #include "app_helpers/rows.hpp"
+#include "model/palette_row.hpp"
 #include "mark.hpp"
 
 #include <tessel_ui/chrome/welcome.hpp>
@@ -66,10 +64,11 @@ std::vector<ConnectRow> connect_rows(const Registry& registry, const project::Pr
     return rows;
 }
 
-void App::home_page(tessel_ui::Ui& ui) {
+void home_page(const Registry& registry, const project::Project& project, std::vector<AppAction>& queue,
+               tessel_ui::Ui& ui) {
     namespace welcome = tessel_ui::chrome::welcome;
-    const std::vector<StartRow> starts = start_rows(registry_);
-    const std::vector<ConnectRow> connects = connect_rows(registry_, project_);
+    const std::vector<StartRow> starts = start_rows(registry);
+    const std::vector<ConnectRow> connects = connect_rows(registry, project);
 
     std::vector<welcome::WelcomeItem> start_items;
     for (const StartRow& row : starts) {
@@ -114,11 +113,11 @@ void App::home_page(tessel_ui::Ui& ui) {
 
     const welcome::WelcomeOutput out = welcome::show(ui, page);
     if (out.start && *out.start < starts.size())
-        for (const AppAction& a : starts[*out.start].actions) queue(a);
+        for (const AppAction& a : starts[*out.start].actions) queue.push_back(a);
     if (out.connect && *out.connect < connects.size()) {
         const ConnectRow& row = connects[*out.connect];
-        if (row.connection) queue(act::OpenConnection{*row.connection});
-        else queue(act::ShowSide{false, SideSection::Explorer});
+        if (row.connection) queue.push_back(act::OpenConnection{*row.connection});
+        else queue.push_back(act::ShowSide{false, SideSection::Explorer});
     }
 }
 

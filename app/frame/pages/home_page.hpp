@@ -13,6 +13,10 @@
 #include <string_view>
 #include <vector>
 
+namespace tessel_ui {
+class Ui;
+}
+
 namespace halvex::frame {
 
 struct StartRow {
@@ -38,5 +42,10 @@ std::vector<StartRow> start_rows(const Registry& registry);
 // For each plug-in's kind in registry order, its first three connections; then, when there is any,
 // the row "All {n} connections".
 std::vector<ConnectRow> connect_rows(const Registry& registry, const project::Project& project);
+
+// The page itself, drawn from the rows of `registry` and `project`; a click on a row queues its
+// actions on `out`.
+void home_page(const Registry& registry, const project::Project& project, std::vector<AppAction>& out,
+               tessel_ui::Ui& ui);
 
 }  // namespace halvex::frame

@@ -1,7 +1,8 @@
-// App::tab_strip: the row of open tabs across the top of the central area, then the page below it.
+// The row of open tabs across the top of the central area.
 #include "frame/pages/tab_strip.hpp"
 
 #include "frame/app.hpp"
+#include "frame/slots.hpp"
 
 #include "app_helpers/colour.hpp"
 #include "model/lookups.hpp"
@@ -65,41 +66,39 @@ void queue_strip_actions(std::vector<AppAction>& out, std::span<const tabs::Tab>
     }
 }
 
-void App::tab_strip(tessel_ui::Ui& ui) {
-    if (!strip_.tabs.empty()) {
-        const std::vector<tabs::Tab> drawn = tab_descriptions(*this);
-        tabs::TabStrip row;
-        row.tabs = drawn;
-        row.active = strip_.active_tab;
-        row.max_tab_width = 300;
-        const tabs::TabsOutput out = tabs::show(ui, row);
+void tab_strip(const App& app, std::vector<AppAction>& queue, tessel_ui::Ui& ui) {
+    if (app.strip().tabs.empty()) return;
+    const std::vector<tabs::Tab> drawn = tab_descriptions(app);
+    tabs::TabStrip row;
+    row.tabs = drawn;
+    row.active = app.strip().active_tab;
+    row.max_tab_width = 300;
+    const tabs::TabsOutput out = tabs::show(ui, row);
 
-        StripGesture gesture;
-        gesture.clicked = out.clicked;
-        gesture.moved = out.moved;
-        if (out.closed) {
-            gesture.close = StripGesture::Close::One;
-            gesture.close_index = *out.closed;
-        }
-        const tessel_ui::chrome::Frame menu = tessel_ui::chrome::menu_frame(ui.colours());
-        for (std::size_t i = 0; i < out.responses.size(); ++i) {
-            tessel_ui::popup::context_menu(ui, out.responses[i], menu, [&](tessel_ui::Ui& body) {
-                using tessel_ui::widgets::menu_item;
-                auto choose = [&](StripGesture::Close close) {
-                    gesture.close = close;
-                    gesture.close_index = i;
-                };
-                if (menu_item(body, tessel_ui::icons::x, "Close", "Ctrl W", false, true, 2).clicked_or_activated())
-                    choose(StripGesture::Close::One);
-                if (menu_item(body, std::nullopt, "Close others", std::nullopt, false, true, 2).clicked_or_activated())
-                    choose(StripGesture::Close::Others);
-                if (menu_item(body, std::nullopt, "Close all", std::nullopt, false, true, 2).clicked_or_activated())
-                    choose(StripGesture::Close::All);
-            });
-        }
-        queue_strip_actions(actions_, drawn, gesture);
+    StripGesture gesture;
+    gesture.clicked = out.clicked;
+    gesture.moved = out.moved;
+    if (out.closed) {
+        gesture.close = StripGesture::Close::One;
+        gesture.close_index = *out.closed;
     }
-    central_page(ui);
+    const tessel_ui::chrome::Frame menu = tessel_ui::chrome::menu_frame(ui.colours());
+    for (std::size_t i = 0; i < out.responses.size(); ++i) {
+        tessel_ui::popup::context_menu(ui, out.responses[i], menu, [&](tessel_ui::Ui& body) {
+            using tessel_ui::widgets::menu_item;
+            auto choose = [&](StripGesture::Close close) {
+                gesture.close = close;
+                gesture.close_index = i;
+            };
+            if (menu_item(body, tessel_ui::icons::x, "Close", "Ctrl W", false, true, 2).clicked_or_activated())
+                choose(StripGesture::Close::One);
+            if (menu_item(body, std::nullopt, "Close others", std::nullopt, false, true, 2).clicked_or_activated())
+                choose(StripGesture::Close::Others);
+            if (menu_item(body, std::nullopt, "Close all", std::nullopt, false, true, 2).clicked_or_activated())
+                choose(StripGesture::Close::All);
+        });
+    }
+    queue_strip_actions(queue, drawn, gesture);
 }
 
 }  // namespace halvex::frame
