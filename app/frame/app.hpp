@@ -10,11 +10,11 @@
 // the const accessors (`registry()`, `project()`, `settings()`, `strip()`, ...) and asks for through
 // the action queue it is handed (or `queue`), applied by `drain_actions` at the end of the frame;
 // plug-ins drawing inside a view get a `PluginCtx` and ask through its requests. The writers of the
-// rest are the actions (`Applier`), the frame's own steps (pump, drain, update), code outside the
-// App that changes the settings through `edit_settings()`, and the shell's steps that must change
-// the project or a view's state at once (the file jobs, the dialogs' commits, the start scene),
-// which go through `ShellAccess` (frame/shell_access.hpp). Tests reach private state through
-// `halvex_test::AppProbe`.
+// rest are the actions (`Applier`, the dialogs' commits among them), the frame's own steps (pump,
+// drain, update), code outside the App that changes the settings through `edit_settings()`, and the
+// shell's steps that must change the project or a view's state at once (the file dialogs' answers,
+// the start scene), which go through `ShellAccess` (frame/shell_access.hpp). Tests reach private
+// state through `halvex_test::AppProbe`.
 #pragma once
 
 #include "fusion/gateway.hpp"
@@ -235,7 +235,7 @@ public:
     // The command palette; its view writes it as it draws, its actions open and close it.
     const PaletteState& palette() const { return palette_; }
     // The project tags page's state: the page writes its segment, selections and caches as it draws;
-    // the pump runs the gateway round in it; the tag actions and the tag and pair dialogs select what
+    // the pump runs the gateway round in it; the tag actions and the tag and pair commits select what
     // they touched.
     const FusionState& fusion() const { return fusion_; }
     // The application's own dialogs: the actions open them, the dialog layer draws each from its
@@ -259,7 +259,7 @@ public:
     // The plug-ins and their merged connection list; the pump and the connection actions merge it
     // again.
     const Registry& registry() const { return registry_; }
-    // The open project; the actions, the file jobs and the dialogs' commits change it.
+    // The open project; the actions (the dialogs' commits among them) and the file jobs change it.
     const project::Project& project() const { return project_; }
     // The settings as they stand; the actions and the shell change them, the settings writer saves
     // them.

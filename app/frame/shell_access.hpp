@@ -1,8 +1,8 @@
 // The door through which the shell's own steps that are not views change, at once, state the views
-// only read: the start scene, the file jobs' answers and the dialog layer's commits. Views never
-// include this header: they write the state they are handed and ask for everything else through
-// the action queue. Who else writes the shell's state is found by looking for this header's
-// includes.
+// only read: the start scene (start_scene.cpp) and the file dialogs' answers (jobs.cpp,
+// transfer_jobs.cpp). Views and dialogs never include this header: they write the record they are
+// handed and ask for everything else, the dialogs' commits too, through the action queue. Who else
+// writes the shell's state is found by looking for this header's includes.
 #pragma once
 
 #include "frame/app.hpp"
@@ -10,7 +10,6 @@
 namespace halvex::frame {
 
 struct ShellAccess {
-    static Registry& registry(App& app) { return app.registry_; }
     static project::Project& project(App& app) { return app.project_; }
     static SidePanelState& side(App& app) { return app.side_; }
     static ExplorerState& explorer(App& app) { return app.explorer_; }
