@@ -25,7 +25,7 @@ void search_rows(tessel_ui::Ui& ui, const RowContext& ctx, std::span<const opc_c
         const live::NodeSummary* browsed = browsed_node(ctx.row, node);
         if (!browsed) continue;
         const HitFace face = hit_face(*browsed);
-        tree::TreePart parent_part{tree::PartKind::Muted, {}, face.parent.value_or(std::string()), {}};
+        tree::TreePart parent_part{tree::PartKind::Muted, {}, face.parent ? std::string_view(*face.parent) : "", {}};
         tree::TreeRow row;
         row.icon = node_icon(browsed);
         row.label = browsed->label;

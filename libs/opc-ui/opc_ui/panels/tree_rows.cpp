@@ -36,7 +36,7 @@ void tree_rows(tessel_ui::Ui& ui, const RowContext& ctx, std::span<const TreeRow
         const live::NodeSummary* browsed = browsed_node(ctx.row, node);
         const bool expanded = ctx.expanded.contains(std::pair(ctx.row.id, node));
         const TreeFace face = tree_face(node, browsed, expanded, ctx.show_properties);
-        tree::TreePart note_part{tree::PartKind::Muted, {}, face.note.value_or(std::string()), {}};
+        tree::TreePart note_part{tree::PartKind::Muted, {}, face.note ? std::string_view(*face.note) : "", {}};
         tree::TreeRow row;
         row.icon = face.icon;
         row.label = face.label;
