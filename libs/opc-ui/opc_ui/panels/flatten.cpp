@@ -6,11 +6,13 @@
 #include <opc_core/nodeid/browse_path.hpp>
 #include <opc_core/nodeid/text.hpp>
 
+#include <hvx_core/overloaded.hpp>
 #include <hvx_core/unicode_text.hpp>
 
 #include <algorithm>
-#include <numeric>
 #include <tuple>
+#include <unordered_map>
+#include <variant>
 
 namespace opc_ui::panels {
 
@@ -19,6 +21,31 @@ namespace {
 bool contains(const std::string& text, std::string_view query) {
     return hvx_core::unicode::lower(text).find(query) != std::string::npos;
 }
+
+std::size_t bytes_hash(const void* data, std::size_t size) {
+    return std::hash<std::string_view>{}(std::string_view(static_cast<const char*>(data), size));
+}
+
+struct NodeIdHash {
+    std::size_t operator()(const opc_core::NodeId* node) const {
+        const std::size_t id = std::visit(
+            hvx_core::overloaded{
+                [](std::uint32_t n) { return std::hash<std::uint32_t>{}(n); },
+                [](const std::string& text) { return std::hash<std::string_view>{}(text); },
+                [](const opc_core::Guid& g) {
+                    return bytes_hash(g.data4.data(), g.data4.size()) ^ (std::size_t(g.data1) << 1) ^
+                           (std::size_t(g.data2) << 7) ^ (std::size_t(g.data3) << 13);
+                },
+                [](const opc_core::ByteString& bytes) { return bytes_hash(bytes.data(), bytes.size()); },
+            },
+            node->identifier);
+        return id ^ (std::size_t(node->namespace_index) * 0x9e3779b97f4a7c15ull);
+    }
+};
+
+struct SameNodeId {
+    bool operator()(const opc_core::NodeId* a, const opc_core::NodeId* b) const { return *a == *b; }
+};
 
 struct SortKey {
     std::string path;
@@ -37,8 +64,16 @@ const opc_core::NodeId& objects_folder() {
 
 std::vector<TreeRow> flatten_tree(const live::NodeIndex* index, const action::BrowseTree& expanded,
                                   std::string_view conn) {
-    const std::vector<opc_core::NodeId> open = action::browse_nodes_of(expanded, conn);  // sorted
-    const auto is_open = [&](const opc_core::NodeId& node) { return std::binary_search(open.begin(), open.end(), node); };
+    // The children of each expanded node the index holds, found by hash: the flattening asks this
+    // of every line, and most lines are not expanded.
+    std::unordered_map<const opc_core::NodeId*, const std::vector<opc_core::NodeId>*, NodeIdHash, SameNodeId> open;
+    if (index) {
+        for (const auto& [id, node] : expanded) {
+            if (id != conn) continue;
+            if (const auto found = index->nodes.find(node); found != index->nodes.end())
+                open.emplace(&found->first, &found->second.children);
+        }
+    }
     std::vector<TreeRow> rows;
     std::vector<TreeRow> stack{{&objects_folder(), 0}};
     std::vector<const opc_core::NodeId*> path;  // the popped row's ancestors, then the row itself
@@ -48,10 +83,10 @@ std::vector<TreeRow> flatten_tree(const live::NodeIndex* index, const action::Br
         rows.push_back(row);
         path.resize(row.depth);
         path.push_back(row.node);
-        if (!index || row.depth + 1 > deepest_tree_row || !is_open(*row.node)) continue;
-        const auto found = index->nodes.find(*row.node);
-        if (found == index->nodes.end()) continue;
-        const std::vector<opc_core::NodeId>& children = found->second.children;
+        if (row.depth + 1 > deepest_tree_row) continue;
+        const auto found = open.find(row.node);
+        if (found == open.end()) continue;
+        const std::vector<opc_core::NodeId>& children = *found->second;
         for (auto child = children.rbegin(); child != children.rend(); ++child) {
             const bool on_path = std::any_of(path.begin(), path.end(), [&](const opc_core::NodeId* p) { return *p == *child; });
             if (!on_path) stack.push_back({&*child, row.depth + 1});
