@@ -156,7 +156,7 @@ TEST(PanelsAddressSpace, MoreThanThreeHundredMatchesSayHowManyAreShown) {
     }
 }
 
-TEST(PanelsAddressSpace, TheFieldAndTheRowsRaiseActions) {
+TEST(PanelsAddressSpace, AnEditOfTheFieldIsQueued) {
     Panel p;
     p.draw();
     ASSERT_TRUE(p.h.click_item(panels::search_hint, [&] { p.draw(); }));
@@ -168,8 +168,11 @@ TEST(PanelsAddressSpace, TheFieldAndTheRowsRaiseActions) {
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(set->text, "p1");
     EXPECT_TRUE(p.shows("space:i=85")) << "the stored text decides the mode";
+}
 
-    p.actions.clear();
+TEST(PanelsAddressSpace, RowClicksExpandOrOpen) {
+    Panel p;
+    p.draw();
     ASSERT_TRUE(p.h.click_item("space:ns=2;s=Station", [&] { p.draw(); }));
     ASSERT_EQ(p.actions.size(), 1u) << "a folder with children toggles";
     const auto* toggle = std::get_if<opc_ui::action::ToggleBrowseNode>(&p.actions[0]);

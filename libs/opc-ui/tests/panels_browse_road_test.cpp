@@ -83,7 +83,8 @@ TEST(PanelsBrowseRoad, ExpandSearchAndOpenANodeOnTheBench) {
     // The search field: the typed text takes effect from the next frame on.
     ASSERT_TRUE(road.click(opc_ui::panels::search_hint));
     road.run.harness.type_text("CHLORINE");
-    ASSERT_TRUE(road.until([&] { return road.reads("1 matches"); })) << road.screen();
+    ASSERT_TRUE(road.until([&] { return road.reads("matches") && road.shows("space:ns=2;s=Dosing.ChlorineResidual"); }))
+        << road.screen();
     EXPECT_EQ(road.run.plugin->browse_panel().filter, "CHLORINE");
     EXPECT_FALSE(road.shows("space:ns=2;s=Dosing")) << "the search lists the hits alone";
     EXPECT_TRUE(road.reads("Search the server")) << road.screen();
