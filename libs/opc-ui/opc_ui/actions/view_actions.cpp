@@ -78,8 +78,10 @@ void OpcPlugin::view_action(UiAction& action) {
                            false, a.shown ? halvex::SideSection::Browse : halvex::SideSection::Explorer});
                    },
                    [&](action::BrowseConnection& a) {
-                       if (!browse.tree.contains(std::pair{a.conn, objects_folder()}))
+                       if (!browse.tree.contains(std::pair{a.conn, objects_folder()})) {
                            action::toggle_browse_node(browse.tree, a.conn, objects_folder());
+                           ++browse.tree_changes;
+                       }
                        action::browse_children(live_, a.conn, objects_folder());
                        app_requests_.push_back(halvex::request::BrowseConnection{a.conn});
                        browse.conn = a.conn;
@@ -90,6 +92,7 @@ void OpcPlugin::view_action(UiAction& action) {
                            action::browse_children(live_, a.conn, node);
                    },
                    [&](action::ToggleBrowseNode& a) {
+                       ++browse.tree_changes;
                        if (action::toggle_browse_node(browse.tree, a.conn, a.node))
                            action::browse_children(live_, a.conn, a.node);
                    },

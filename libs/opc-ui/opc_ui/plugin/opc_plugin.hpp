@@ -12,6 +12,7 @@
 #include <opc_ui/live/start_state.hpp>
 #include <opc_ui/live/trust_api.hpp>
 #include <opc_ui/ops/operation_state.hpp>
+#include <opc_ui/panels/flatten.hpp>
 #include <opc_ui/plugin/pending_dialog.hpp>
 #include <opc_ui/plugin/start_up.hpp>
 #include <opc_ui/proto/plugin_queries.hpp>
@@ -116,6 +117,8 @@ public:
         std::string filter;
         bool shown = false;
         bool changed = false;  // shown or hidden by an action
+        std::uint64_t tree_changes = 0;  // counts the changes of `tree`
+        bool session_seen = false;       // the shown connection's session was up at the last draw
     };
     const BrowsePanel& browse_panel() const { return pages_.browse; }
     bool variable_properties() const { return pages_.show_variable_properties; }
@@ -171,6 +174,9 @@ public:
     void set_notation(std::string_view option_id) override;
     std::vector<halvex::ProtocolAction> actions() override;
     bool is_connected(std::string_view id) override;
+    // The Browse section (plugin/browse_panel.cpp): the address-space panel of `id`, whose actions
+    // are performed and whose requests are handed over before it returns.
+    void browse_panel(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) override;
     std::vector<halvex::SectionAction> section_actions(halvex::SideSection section,
                                                        std::optional<std::string_view> id) override;
     std::vector<halvex::ProblemRow> project_documents() override;
@@ -231,6 +237,7 @@ private:
         proto::Notation notation = proto::Notation::Index;
         bool show_variable_properties = false;  // the Browse section's switch
         BrowsePanel browse;
+        panels::TreeMemo browse_rows;  // the browse panel's last flattening
         views::server::TraceStates traces;  // the trace tabs' copies, by connection id
     };
 

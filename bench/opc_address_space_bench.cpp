@@ -1,0 +1,140 @@
+// The Browse section's address-space panel over a browsed tree of 100,000 nodes with 10,000 of
+// them expanded (about 99,990 lines), drawn through the headless harness in a side panel 320
+// points wide: a steady frame, a frame right after a node was expanded or collapsed (the tree is
+// flattened again), the flattening alone, and a steady frame of the search's results. Target: under
+// 4 ms a frame.
+#include <opc_ui/panels/address_space.hpp>
+
+#include <tessel_ui_testing/harness.hpp>
+
+#include <benchmark/benchmark.h>
+
+#include <fmt/format.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace panels = opc_ui::panels;
+using opc_core::NodeId;
+
+constexpr std::size_t areas = 100;
+constexpr std::size_t units_per_area = 99;
+constexpr std::size_t node_count = 100'000;
+constexpr std::size_t expanded_count = 10'000;
+
+opc_ui::live::NodeSummary& add(opc_ui::live::NodeIndex& index, const NodeId& id, std::string label, std::uint8_t node_class) {
+    opc_ui::live::NodeSummary& s = index.nodes[id];
+    s.browse_name = label;
+    s.label = std::move(label);
+    s.node_class = node_class;
+    s.children_known = 1;
+    return s;
+}
+
+// Objects -> 100 areas -> 99 units each -> 9 or 10 signals each, 100,000 nodes in all.
+struct Plant {
+    std::shared_ptr<opc_ui::live::NodeIndex> index = std::make_shared<opc_ui::live::NodeIndex>();
+    opc_ui::action::BrowseTree expanded;
+    std::vector<NodeId> units;
+
+    Plant() {
+        auto& objects = add(*index, panels::objects_folder(), "Objects", 1);
+        objects.type_name = "FolderType";
+        expanded.insert({"plant", panels::objects_folder()});
+        for (std::size_t a = 0; a < areas; ++a) {
+            const NodeId area{2, fmt::format("Area{}", a)};
+            index->nodes[panels::objects_folder()].children.push_back(area);
+            auto& area_node = add(*index, area, fmt::format("Area {}", a), 1);
+            area_node.type_name = "FolderType";
+            expanded.insert({"plant", area});
+            for (std::size_t u = 0; u < units_per_area; ++u) {
+                const NodeId unit{2, fmt::format("Area{}.Unit{}", a, u)};
+                index->nodes[area].children.push_back(unit);
+                add(*index, unit, fmt::format("Unit {}", u), 1).type_name = "PumpType";
+                units.push_back(unit);
+            }
+        }
+        const std::size_t left = node_count - index->nodes.size();
+        for (std::size_t k = 0; k < left; ++k) {
+            const NodeId& unit = units[k % units.size()];
+            const NodeId signal{2, fmt::format("{}.Signal{}", std::get<std::string>(unit.identifier), k / units.size())};
+            index->nodes[unit].children.push_back(signal);
+            auto& s = add(*index, signal, fmt::format("Signal {}", k), 2);
+            s.path = std::vector<opc_ui::live::PathStep>{{std::string("Area"), 2}, {std::string("Unit"), 2},
+                                                         {fmt::format("Signal{}", k), 2}};
+        }
+        for (std::size_t u = 0; expanded.size() < expanded_count; ++u) expanded.insert({"plant", units[u]});
+        index->generation = 1;
+    }
+};
+
+struct Frame {
+    Plant plant;
+    opc_ui::live::Snapshot snapshot;
+    std::string search;
+    std::uint64_t tree_changes = 1;
+    panels::TreeMemo memo;
+    std::vector<opc_ui::UiAction> actions;
+    tessel_ui::testing::Harness h;
+
+    Frame() {
+        opc_ui::live::ConnSnapshot row;
+        row.id = "plant";
+        row.is_connected = true;
+        row.node_index = plant.index;
+        snapshot.connections.push_back(std::move(row));
+        if (plant.index->nodes.size() != node_count || plant.expanded.size() != expanded_count) std::abort();
+    }
+    void draw() {
+        h.frame([&](tessel_ui::Ui& ui) {
+            ui.child(tessel_ui::Rect({0, 0}, {320, 800}), [&](tessel_ui::Ui& side) {
+                const panels::BrowseInputs in{snapshot, "plant", plant.expanded, tree_changes, search, false, nullptr, true, memo};
+                panels::address_space(side, in, actions);
+            });
+        });
+        actions.clear();
+    }
+};
+
+void BM_AddressSpaceTreeFrame(benchmark::State& state) {
+    Frame f;
+    for (int warm = 0; warm < 3; ++warm) f.draw();
+    for (auto _ : state) f.draw();
+    state.counters["lines"] = double(f.memo.rows.size());
+}
+BENCHMARK(BM_AddressSpaceTreeFrame)->Unit(benchmark::kMillisecond);
+
+// A unit collapses or expands in every frame: the whole tree is flattened again.
+void BM_AddressSpaceTreeFrameAfterToggle(benchmark::State& state) {
+    Frame f;
+    for (int warm = 0; warm < 3; ++warm) f.draw();
+    const NodeId& unit = f.plant.units.back();
+    for (auto _ : state) {
+        opc_ui::action::toggle_browse_node(f.plant.expanded, "plant", unit);
+        ++f.tree_changes;
+        f.draw();
+    }
+}
+BENCHMARK(BM_AddressSpaceTreeFrameAfterToggle)->Unit(benchmark::kMillisecond);
+
+// The flattening alone, what a frame after a change of the tree or of the node index adds.
+void BM_AddressSpaceFlattening(benchmark::State& state) {
+    Plant plant;
+    for (auto _ : state) benchmark::DoNotOptimize(panels::flatten_tree(plant.index.get(), plant.expanded, "plant"));
+}
+BENCHMARK(BM_AddressSpaceFlattening)->Unit(benchmark::kMillisecond);
+
+// The search's results of "signal 1" (11,111 matches) while nothing moves.
+void BM_AddressSpaceSearchFrame(benchmark::State& state) {
+    Frame f;
+    f.search = "signal 1";
+    for (int warm = 0; warm < 3; ++warm) f.draw();
+    for (auto _ : state) f.draw();
+}
+BENCHMARK(BM_AddressSpaceSearchFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace

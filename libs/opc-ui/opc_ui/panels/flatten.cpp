@@ -1,0 +1,168 @@
+#include <opc_ui/panels/flatten.hpp>
+
+#include <opc_ui/live/namespaces.hpp>
+#include <opc_ui/live/tag_proposal.hpp>
+
+#include <opc_core/nodeid/browse_path.hpp>
+#include <opc_core/nodeid/text.hpp>
+
+#include <hvx_core/overloaded.hpp>
+#include <hvx_core/unicode_text.hpp>
+
+#include <algorithm>
+#include <tuple>
+#include <unordered_map>
+#include <variant>
+
+namespace opc_ui::panels {
+
+namespace {
+
+bool contains(const std::string& text, std::string_view query) {
+    return hvx_core::unicode::lower(text).find(query) != std::string::npos;
+}
+
+std::size_t bytes_hash(const void* data, std::size_t size) {
+    return std::hash<std::string_view>{}(std::string_view(static_cast<const char*>(data), size));
+}
+
+struct NodeIdHash {
+    std::size_t operator()(const opc_core::NodeId* node) const {
+        const std::size_t id = std::visit(
+            hvx_core::overloaded{
+                [](std::uint32_t n) { return std::hash<std::uint32_t>{}(n); },
+                [](const std::string& text) { return std::hash<std::string_view>{}(text); },
+                [](const opc_core::Guid& g) {
+                    return bytes_hash(g.data4.data(), g.data4.size()) ^ (std::size_t(g.data1) << 1) ^
+                           (std::size_t(g.data2) << 7) ^ (std::size_t(g.data3) << 13);
+                },
+                [](const opc_core::ByteString& bytes) { return bytes_hash(bytes.data(), bytes.size()); },
+            },
+            node->identifier);
+        return id ^ (std::size_t(node->namespace_index) * 0x9e3779b97f4a7c15ull);
+    }
+};
+
+struct SameNodeId {
+    bool operator()(const opc_core::NodeId* a, const opc_core::NodeId* b) const { return *a == *b; }
+};
+
+struct SortKey {
+    std::string path;
+    std::string_view label;
+    std::string node_text;
+    std::size_t walk = 0;
+    const opc_core::NodeId* node = nullptr;
+};
+
+}  // namespace
+
+const opc_core::NodeId& objects_folder() {
+    static const opc_core::NodeId node{0, std::uint32_t{85}};
+    return node;
+}
+
+std::vector<TreeRow> flatten_tree(const live::NodeIndex* index, const action::BrowseTree& expanded,
+                                  std::string_view conn) {
+    // The children of each expanded node the index holds, found by hash: the flattening asks this
+    // of every line, and most lines are not expanded.
+    std::unordered_map<const opc_core::NodeId*, const std::vector<opc_core::NodeId>*, NodeIdHash, SameNodeId> open;
+    if (index) {
+        for (const auto& [id, node] : expanded) {
+            if (id != conn) continue;
+            if (const auto found = index->nodes.find(node); found != index->nodes.end())
+                open.emplace(&found->first, &found->second.children);
+        }
+    }
+    std::vector<TreeRow> rows;
+    std::vector<TreeRow> stack{{&objects_folder(), 0}};
+    std::vector<const opc_core::NodeId*> path;  // the popped row's ancestors, then the row itself
+    while (!stack.empty() && rows.size() < most_tree_rows) {
+        const TreeRow row = stack.back();
+        stack.pop_back();
+        rows.push_back(row);
+        path.resize(row.depth);
+        path.push_back(row.node);
+        if (row.depth + 1 > deepest_tree_row) continue;
+        const auto found = open.find(row.node);
+        if (found == open.end()) continue;
+        const std::vector<opc_core::NodeId>& children = *found->second;
+        for (auto child = children.rbegin(); child != children.rend(); ++child) {
+            const bool on_path = std::any_of(path.begin(), path.end(), [&](const opc_core::NodeId* p) { return *p == *child; });
+            if (!on_path) stack.push_back({&*child, row.depth + 1});
+        }
+    }
+    return rows;
+}
+
+const std::vector<TreeRow>& tree_rows_of(TreeMemo& memo, const live::ConnSnapshot& row,
+                                         const action::BrowseTree& expanded, std::uint64_t tree_changes) {
+    if (!memo.built || memo.conn != row.id || memo.index != row.node_index || memo.tree_changes != tree_changes) {
+        memo.rows = flatten_tree(row.node_index.get(), expanded, row.id);
+        memo.conn = row.id;
+        memo.index = row.node_index;
+        memo.tree_changes = tree_changes;
+        memo.built = true;
+    }
+    return memo.rows;
+}
+
+std::string browse_path_text(std::span<const live::PathStep> path) {
+    std::vector<opc_core::QualifiedName> segments;
+    segments.reserve(path.size());
+    for (const live::PathStep& step : path) segments.push_back({step.namespace_index, step.name});
+    std::string out;
+    opc_core::nodeid::text::write_browse_path(segments, out);
+    return out;
+}
+
+std::string search_query(std::string_view text) { return hvx_core::unicode::lower(hvx_core::unicode::trim(text)); }
+
+bool node_matches(std::span<const std::string> namespaces, const opc_core::NodeId& id,
+                  const live::NodeSummary& node, std::string_view query) {
+    if (contains(node.browse_name, query) || contains(node.label, query)) return true;
+    if (contains(opc_core::nodeid::text::node_id_text(id), query)) return true;
+    const std::optional<std::string> uri_form = node_id_nsu_text(namespaces, id);
+    return uri_form && contains(*uri_form, query);
+}
+
+SearchHits search_hits(const live::ConnSnapshot& row, std::string_view text) {
+    SearchHits hits;
+    hits.conn = row.id;
+    hits.change_counter = row.node_index ? row.node_index->generation : 0;
+    hits.namespace_count = live::namespaces_of(row).size();
+    hits.query = std::string(text);
+    const std::string query = search_query(text);
+    if (!row.node_index || query.empty()) return hits;
+    const std::span<const std::string> namespaces = live::namespaces_of(row);
+    std::vector<SortKey> keys;
+    for (const auto& [id, node] : row.node_index->nodes) {
+        if (!node_matches(namespaces, id, node, query)) continue;
+        keys.push_back({node.path ? browse_path_text(*node.path) : std::string(), node.label,
+                        opc_core::nodeid::text::node_id_text(id), keys.size(), &id});
+    }
+    std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
+        return std::tie(a.path, a.label, a.node_text, a.walk) < std::tie(b.path, b.label, b.node_text, b.walk);
+    });
+    hits.nodes.reserve(keys.size());
+    for (const SortKey& key : keys) hits.nodes.push_back(*key.node);
+    return hits;
+}
+
+std::shared_ptr<const SearchHits> remembered_hits(tessel_ui::Memory& memory, const live::ConnSnapshot& row,
+                                                  std::string_view text) {
+    const tessel_ui::Id id = tessel_ui::Id::global("space-search").with(row.id);
+    using Shared = std::shared_ptr<const SearchHits>;
+    if (const Shared* kept = memory.get<Shared>(id); kept && *kept) {
+        const SearchHits& hits = **kept;
+        const std::uint64_t generation = row.node_index ? row.node_index->generation : 0;
+        if (hits.conn == row.id && hits.change_counter == generation &&
+            hits.namespace_count == live::namespaces_of(row).size() && hits.query == text)
+            return *kept;
+    }
+    Shared built = std::make_shared<const SearchHits>(search_hits(row, text));
+    memory.put(id, built);
+    return built;
+}
+
+}  // namespace opc_ui::panels

@@ -1,0 +1,93 @@
+// The two lists of the address-space panel as data: the expanded part of a connection's tree laid
+// out line by line from the Objects folder, and the browsed nodes that match a search, sorted. Both
+// are pure functions of the connection's node index; the panel keeps their last results and builds
+// them again only when what they were built from moved.
+#pragma once
+
+#include <opc_ui/actions/explorer_lookups.hpp>
+#include <opc_ui/live/node_index.hpp>
+#include <opc_ui/live/snapshot.hpp>
+
+#include <opc_core/node_id.hpp>
+
+#include <tessel_ui/memory.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace opc_ui::panels {
+
+// ns=0;i=85, where the tree starts.
+const opc_core::NodeId& objects_folder();
+
+// One line of the flattened tree. `node` points into the node index the rows were made from (or at
+// `objects_folder()`), so the rows live as long as that index.
+struct TreeRow {
+    const opc_core::NodeId* node = nullptr;
+    std::uint32_t depth = 0;  // 0 for the Objects folder
+};
+
+// A reference back to a node on the path from the Objects folder is not followed, so a looped
+// address space ends; a node reached by two parents shows under both. The depth and the number of
+// lines are bounded as well, so that no address space can make the window hang.
+inline constexpr std::uint32_t deepest_tree_row = 64;
+inline constexpr std::size_t most_tree_rows = 1'000'000;
+
+// The pre-order of the expanded part of the tree, children in the index's order: a node's
+// children follow it when (conn, node) is expanded and the index holds the node. A null index
+// gives the Objects folder alone.
+std::vector<TreeRow> flatten_tree(const live::NodeIndex* index, const action::BrowseTree& expanded,
+                                  std::string_view conn);
+
+// The last flattening and what it was made from; the panel keeps it between frames.
+struct TreeMemo {
+    std::string conn;
+    live::SharedNodeIndex index;  // keeps the rows' NodeIds alive
+    std::uint64_t tree_changes = 0;
+    bool built = false;
+    std::vector<TreeRow> rows;
+};
+
+// The memo's rows, flattened again when the connection, the index or the expanded set moved
+// (`tree_changes` counts the expanded set's changes).
+const std::vector<TreeRow>& tree_rows_of(TreeMemo& memo, const live::ConnSnapshot& row,
+                                         const action::BrowseTree& expanded, std::uint64_t tree_changes);
+
+// The search's result list holds at most this many nodes.
+inline constexpr std::size_t shown_hits = 300;
+
+// The matches of one query over one state of a connection's node index, in display order.
+struct SearchHits {
+    std::string conn;
+    std::uint64_t change_counter = 0;  // the index's generation
+    std::size_t namespace_count = 0;
+    std::string query;  // the stored search text, untrimmed
+    std::vector<opc_core::NodeId> nodes;
+};
+
+// Whether `query` (trimmed, lower case, not empty) is in the lower-cased browse name, label,
+// NodeId text or namespace-URI NodeId text of the node.
+bool node_matches(std::span<const std::string> namespaces, const opc_core::NodeId& id,
+                  const live::NodeSummary& node, std::string_view query);
+
+// Every matching node of the row's index, sorted by browse path text, label, NodeId text and then
+// the index's order. `text` is the search field's text as stored.
+SearchHits search_hits(const live::ConnSnapshot& row, std::string_view text);
+
+// The hits kept in the toolkit's memory under "space-search" and the connection id, built again
+// when the connection, the index's generation, the namespace count or the text differ.
+std::shared_ptr<const SearchHits> remembered_hits(tessel_ui::Memory& memory, const live::ConnSnapshot& row,
+                                                  std::string_view text);
+
+// "/Objects/2:Plant/2:Pump" for a node's browse path.
+std::string browse_path_text(std::span<const live::PathStep> path);
+
+// The search's query: the text trimmed and lower-cased; empty for blank text (the tree shows).
+std::string search_query(std::string_view text);
+
+}  // namespace opc_ui::panels

@@ -1,0 +1,111 @@
+// The Browse section's road on the bench simulator, through the plug-in's slot as the shell calls
+// it: the first draw expands and browses the Objects folder, a click expands the Plant folder and
+// then Dosing, a search finds the chlorine residual among the browsed nodes, and a click on the hit
+// opens its node page. Before the session is up the panel says so; a connection that has no row
+// gets the note that asks to pick one.
+#include "plugin_run.hpp"
+#include "screen_text.hpp"
+
+#include <opc_ui/panels/address_space.hpp>
+#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/state/views.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+using opc_core::NodeId;
+
+struct BrowseRoad {
+    opc_ui_test::PluginRun run;
+    std::string conn = "uasim";
+
+    // One frame of the application: the plug-in's tick, then the Browse section.
+    void frame() {
+        run.harness.frame([&](tessel_ui::Ui& ui) {
+            run.plugin->tick(run.host.ctx, ui.ctx());
+            run.plugin->browse_panel(run.host.ctx, conn, ui);
+        });
+    }
+    bool until(const std::function<bool()>& done) {
+        return opc_ui_test::frames_until(*run.plugin, [this] { frame(); }, done);
+    }
+    bool shows(std::string_view id) const { return run.harness.item(id).has_value(); }
+    [[nodiscard]] bool click(std::string_view id) { return run.harness.click_item(id, [this] { frame(); }); }
+    std::string screen() const {
+        std::string out;
+        for (const auto& line : run.harness.text_lines_in(tessel_ui::Rect({0, 0}, {1280, 800}))) out += line + "\n";
+        return out;
+    }
+    // Whether a line holds `text` (blanks paint nothing, so they are not compared).
+    bool reads(std::string_view text) const {
+        const std::string wanted = opc_ui_test::squeezed(text);
+        const auto lines = run.harness.text_lines_in(tessel_ui::Rect({0, 0}, {1280, 800}));
+        return std::ranges::any_of(lines, [&](const std::string& l) {
+            return opc_ui_test::squeezed(l).find(wanted) != std::string::npos;
+        });
+    }
+    bool expanded(const NodeId& node) const { return run.plugin->browse_panel().tree.contains(std::pair(conn, node)); }
+    std::size_t browse_requests() const {
+        return std::size_t(std::ranges::count_if(run.host.requests, [](const halvex::PluginRequest& r) {
+            return std::holds_alternative<halvex::request::BrowseConnection>(r);
+        }));
+    }
+};
+
+TEST(PanelsBrowseRoad, ExpandSearchAndOpenANodeOnTheBench) {
+    BrowseRoad road;
+    road.run.build(road.run.options());
+    ASSERT_TRUE(road.until([&] { return road.run.plugin->live().bench_url.has_value(); }));
+
+    // Not connected yet: the browsed connection is set all the same, and the panel says why it is empty.
+    road.frame();
+    EXPECT_EQ(road.run.plugin->browse_panel().conn, "uasim");
+    EXPECT_TRUE(road.expanded(opc_ui::panels::objects_folder()));
+    EXPECT_EQ(road.browse_requests(), 0u) << "the panel drops the request to browse what it already shows";
+    EXPECT_TRUE(road.reads("Browsing needs an active session.")) << road.screen();
+
+    ASSERT_TRUE(road.run.plugin->connect("uasim"));
+    ASSERT_TRUE(road.until([&] { return road.shows("space:ns=2;s=Plant"); })) << road.screen();
+    EXPECT_TRUE(road.shows("space:i=85"));
+    EXPECT_FALSE(road.shows("space:ns=2;s=Dosing")) << "Plant is not expanded yet";
+
+    ASSERT_TRUE(road.click("space:ns=2;s=Plant"));
+    EXPECT_TRUE(road.expanded(NodeId{2, std::string("Plant")}));
+    ASSERT_TRUE(road.until([&] { return road.shows("space:ns=2;s=Dosing"); })) << road.screen();
+    ASSERT_TRUE(road.click("space:ns=2;s=Dosing"));
+    ASSERT_TRUE(road.until([&] { return road.shows("space:ns=2;s=Dosing.ChlorineResidual"); })) << road.screen();
+    EXPECT_FALSE(road.reads("matches")) << "the tree, no search";
+
+    // The search field: the typed text takes effect from the next frame on.
+    ASSERT_TRUE(road.click(opc_ui::panels::search_hint));
+    road.run.harness.type_text("CHLORINE");
+    ASSERT_TRUE(road.until([&] { return road.reads("matches") && road.shows("space:ns=2;s=Dosing.ChlorineResidual"); }))
+        << road.screen();
+    EXPECT_EQ(road.run.plugin->browse_panel().filter, "CHLORINE");
+    EXPECT_FALSE(road.shows("space:ns=2;s=Dosing")) << "the search lists the hits alone";
+    EXPECT_TRUE(road.reads("Search the server")) << road.screen();
+
+    ASSERT_TRUE(road.click("space:ns=2;s=Dosing.ChlorineResidual"));
+    const opc_ui::ViewKey* active = opc_ui::state::active_key(road.run.plugin->views());
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(*active, opc_ui::ViewKey(opc_ui::ViewKey::Node{"uasim", "ns=2;s=Dosing.ChlorineResidual"}));
+    EXPECT_TRUE(std::ranges::any_of(road.run.host.requests, [](const halvex::PluginRequest& r) {
+        return std::holds_alternative<halvex::OpenTab>(r);
+    })) << "the node page's tab opens";
+}
+
+TEST(PanelsBrowseRoad, AConnectionWithoutARowAsksToPickOne) {
+    BrowseRoad road;
+    road.conn = "no-such-server";
+    road.run.build(road.run.options());
+    road.frame();
+    EXPECT_TRUE(road.reads("Pick a server in the explorer")) << road.screen();
+    EXPECT_EQ(road.run.plugin->browse_panel().conn, "no-such-server") << "it becomes the browsed connection all the same";
+    EXPECT_FALSE(road.run.harness.item(opc_ui::panels::search_hint)) << "no search field without a session";
+}
+
+}  // namespace
