@@ -163,7 +163,7 @@ TEST(NodeMenuEntries, EachEntryAsksForThisNodeOnThisConnection) {
               (Texts{"node page: plant ns=2;s=Pump.Speed", "add: 7 plant ns=2;s=Pump.Speed as Speed",
                      "new subscription: plant ns=2;s=Pump.Speed", "tag: ns=2;s=Pump.Speed plant as Speed",
                      "history: plant ns=2;s=Pump.Speed", "copy: NodeId = ns=2;s=Pump.Speed",
-                     "copy: NodeId (Namespace URI) = nsu=urn:plant;s=Pump.Speed",
+                     "copy: NodeId (Namespace URI) = nsu=urn:plant:tags;s=Pump.Speed",
                      "copy: Browse path = /Objects/2:Pump/2:Speed"}));
 
     const NodeId start_id{2, std::string("Pump.Start")};
@@ -192,9 +192,9 @@ TEST(NodeMenuEntries, TheThreeCopiesFallBackToTheIndexForm) {
         {"a namespace the session does not list", {7, std::string("Valve")}, std::vector<live::PathStep>{{"Valve", 7}}, true,
          {"ns=7;s=Valve", "ns=7;s=Valve", "/Objects/7:Valve"}},
         {"a node without a browse path", {2, std::uint32_t{1001}}, std::nullopt, true,
-         {"ns=2;i=1001", "nsu=urn:plant;i=1001", "ns=2;i=1001"}},
-        {"a node without cached facts", {3, std::string("Tag 1")}, std::nullopt, false,
-         {"ns=3;s=Tag 1", "nsu=urn:plant:tags;s=Tag 1", "ns=3;s=Tag 1"}},
+         {"ns=2;i=1001", "nsu=urn:plant:tags;i=1001", "ns=2;i=1001"}},
+        {"a node without cached facts", {1, std::string("Tag 1")}, std::nullopt, false,
+         {"ns=1;s=Tag 1", "nsu=urn:plant;s=Tag 1", "ns=1;s=Tag 1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -40,14 +40,14 @@ void menu_row(tessel_ui::Ui& ui, const live::ConnSnapshot& conn, const NodeId& n
     tree::TreeRow row;
     row.id = row_id;
     row.icon = tessel_ui::icons::tag;
-    row.label = facts ? std::string_view(facts->label) : std::string_view("...");
+    row.label = "the row";
     const tree::TreeRowResponse r = tree::show(ui, row);
     tessel_ui::popup::context_menu(ui, r.row, tessel_ui::popup::frame(ui.colours()), [&](tessel_ui::Ui& menu) {
         opc_ui::panels::node_menu(menu, conn, node, facts, actions);
     });
 }
 
-// The lines the harness reads, icon glyphs and blanks left out, the row's own line first.
+// The lines the harness reads, top to bottom, icon glyphs and blanks left out.
 Texts lines(const tessel_ui::testing::Harness& h) {
     Texts out;
     for (const std::string& l : h.text_lines_in(tessel_ui::Rect({0, 0}, {1280, 800}))) out.push_back(opc_ui_test::squeezed(l));
@@ -95,12 +95,16 @@ TEST(NodeMenuFrame, ASecondaryClickOpensTheMenuAndAnEntryQueuesItsActionAndClose
     s.click(row_id, 1);
     ASSERT_TRUE(s.h.item("Add to Slow")) << "the menu is open";
     EXPECT_TRUE(s.actions.empty()) << "opening it asks for nothing";
-    const Texts shown = lines(s.h);
-    for (const char* line : {"Speed", "Open", "AddtoFast", "AddtoSlow", "Newsubscription\u2026", "Addtag\u2026", "History",
-                             "CopyNodeId", "Copyasnsu=", "Copybrowsepath"})
-        EXPECT_NE(std::ranges::find(shown, std::string(line)), shown.end()) << line;
-    EXPECT_LT(s.h.rect("Add to Fast").min.y, s.h.rect("Add to Slow").min.y);
-    EXPECT_LT(s.h.rect("Add to Slow").min.y, s.h.rect("New subscription\u2026").min.y);
+    // Caption first, then the entries in their order, each one row below the one before.
+    const char* const order[] = {"Speed", "Open", "Add to Fast", "Add to Slow", "New subscription\u2026", "Add tag\u2026",
+                                 "History", "Copy NodeId", "Copy as nsu=", "Copy browse path"};
+    float above = s.h.rect(row_id).min.y;
+    for (const char* entry : order) {
+        ASSERT_TRUE(s.h.item(entry)) << entry;
+        EXPECT_GT(s.h.rect(entry).min.y, above) << entry;
+        above = s.h.rect(entry).min.y;
+    }
+    EXPECT_EQ(lines(s.h).back(), "Copybrowsepath") << "what the user reads at the bottom";
 
     s.click("Add to Slow");
     ASSERT_EQ(s.actions.size(), 1U);
@@ -183,20 +187,23 @@ struct BenchNodeMenu : ::testing::Test {
     }
 };
 
-TEST_F(BenchNodeMenu, AddToAPresetSubscriptionMonitorsTheNode) {
-    const opc_engine::SubId intake = run.subscription_named("uasim", "Intake overview")->sub_id;
+TEST_F(BenchNodeMenu, AddToASubscriptionMonitorsTheNode) {
+    run.plugin->queue(action::CreateSubscription{250, -1, "uasim", "Dosing", {}});
+    ASSERT_TRUE(run.frames_until([&] { return run.subscription_named("uasim", "Dosing"); }));
+    const opc_engine::SubId made = run.subscription_named("uasim", "Dosing")->sub_id;
     const std::string label = facts()->label;
-    choose("Add to Intake overview");
+    run.host.requests.clear();
+    choose("Add to Dosing");
     const auto monitored = [&] {
         return run.plugin->live().shared->read([&](const shared::State& s) {
-            const auto* sub = s.connection(run.plugin->live().entry("uasim")->conn)->subs.subscription(intake);
+            const auto* sub = s.connection(run.plugin->live().entry("uasim")->conn)->subs.subscription(made);
             return sub && std::ranges::find(sub->items, chlorine, &shared::ItemState::node) != sub->items.end();
         });
     };
     EXPECT_TRUE(run.frames_until(monitored)) << "the engine monitors the node in that subscription";
     const auto shown = toasts();
     ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.front().title, label + " added to Intake overview");
+    EXPECT_EQ(shown.front().title, label + " added to Dosing");
 }
 
 TEST_F(BenchNodeMenu, EachCopyPutsItsNotationOnTheClipboardWithItsNotice) {

@@ -7,10 +7,12 @@
 #include <opc_core/nodeid/text.hpp>
 
 #include <tessel_ui/icons.hpp>
+#include <tessel_ui/id_scope.hpp>
 #include <tessel_ui/widgets/caption.hpp>
 
 #include <fmt/format.h>
 
+#include <cstddef>
 #include <utility>
 
 namespace opc_ui::panels {
@@ -85,7 +87,13 @@ std::vector<MenuEntry> node_menu_entries(const live::ConnSnapshot& row, const op
 void node_menu(tessel_ui::Ui& ui, const live::ConnSnapshot& row, const opc_core::NodeId& node,
                const live::NodeSummary* browsed, std::vector<UiAction>& actions) {
     tessel_ui::widgets::caption(ui, node_menu_caption(node, browsed));
-    explorer::show_menu_entries(ui, node_menu_entries(row, node, browsed), actions);
+    // A row's id comes from its label, and two subscriptions may share a name: each entry gets an id
+    // scope of its own, or a click on the second "Add to" of one name would reach neither.
+    std::vector<MenuEntry> entries = node_menu_entries(row, node, browsed);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const tessel_ui::IdScope scope(static_cast<int>(i));
+        explorer::show_menu_entries(ui, {std::move(entries[i])}, actions);
+    }
 }
 
 }  // namespace opc_ui::panels
