@@ -1,8 +1,8 @@
 // The Browse section's address-space panel over a browsed tree of 100,000 nodes with 10,000 of
 // them expanded (about 99,990 lines), drawn through the headless harness in a side panel 320
-// points wide: a steady frame, a frame right after a node was expanded or collapsed (the tree is
-// flattened again), the flattening alone, and a steady frame of the search's results. Target: under
-// 4 ms a frame.
+// points wide: a steady frame, a frame right after a node was expanded or collapsed (its lines are
+// changed in the kept rows), the whole flattening alone, and a steady frame of the search's
+// results. Target: under 4 ms a frame.
 #include <opc_ui/panels/address_space.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
@@ -77,6 +77,7 @@ struct Frame {
     opc_ui::live::Snapshot snapshot;
     std::string search;
     std::uint64_t tree_changes = 1;
+    panels::TreeToggle last_toggle;
     panels::TreeMemo memo;
     std::vector<opc_ui::UiAction> actions;
     tessel_ui::testing::Harness h;
@@ -92,7 +93,7 @@ struct Frame {
     void draw() {
         h.frame([&](tessel_ui::Ui& ui) {
             ui.child(tessel_ui::Rect({0, 0}, {320, 800}), [&](tessel_ui::Ui& side) {
-                const panels::BrowseInputs in{snapshot, "plant", plant.expanded, tree_changes, search, false, nullptr, true, memo};
+                const panels::BrowseInputs in{snapshot, "plant", plant.expanded, tree_changes, search, false, nullptr, true, memo, &last_toggle};
                 panels::address_space(side, in, actions);
             });
         });
@@ -108,7 +109,7 @@ void BM_AddressSpaceTreeFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_AddressSpaceTreeFrame)->Unit(benchmark::kMillisecond);
 
-// A unit collapses or expands in every frame: the whole tree is flattened again.
+// A unit collapses or expands in every frame: its lines are added or dropped in the kept rows.
 void BM_AddressSpaceTreeFrameAfterToggle(benchmark::State& state) {
     Frame f;
     for (int warm = 0; warm < 3; ++warm) f.draw();
@@ -116,6 +117,7 @@ void BM_AddressSpaceTreeFrameAfterToggle(benchmark::State& state) {
     for (auto _ : state) {
         opc_ui::action::toggle_browse_node(f.plant.expanded, "plant", unit);
         ++f.tree_changes;
+        f.last_toggle = {"plant", unit};
         f.draw();
     }
 }

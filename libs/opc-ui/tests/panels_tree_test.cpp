@@ -174,6 +174,54 @@ TEST(PanelsTree, TheMemoFlattensAgainOnlyWhenItsInputsMove) {
         << "another connection, with nothing expanded";
 }
 
+// Every node of a looped, shared address space expanded and collapsed in turn: the kept rows
+// changed by one toggle are always the rows a new flattening gives.
+TEST(PanelsTree, OneToggleChangesTheKeptRowsAsANewFlatteningWould) {
+    const Edges edges{{"Objects", {"A", "B", "Self"}}, {"A", {"B", "C"}},     {"B", {"A", "D"}},
+                      {"C", {"D", "Objects"}},        {"D", {"E", "F"}},      {"Self", {"Self", "E"}},
+                      {"E", {"A"}},                   {"F", {}}};
+    opc_ui::live::ConnSnapshot row;
+    row.id = "plant";
+    row.node_index = index_of(edges);
+    auto tree = expanded_of({"Objects"});
+    tree.insert({"lab", node("A")});
+    panels::TreeMemo memo;
+    std::uint64_t changes = 1;
+    panels::tree_rows_of(memo, row, tree, changes);
+    // Three rounds over the nodes, so that toggles land with many and with few others open.
+    const std::vector<std::string_view> order{"A", "D", "Self", "B", "E", "C", "Objects", "F", "A", "B"};
+    for (int round = 0; round < 3; ++round) {
+        for (std::string_view name : order) {
+            opc_ui::action::toggle_browse_node(tree, "plant", node(name));
+            const panels::TreeToggle toggle{"plant", node(name)};
+            const auto& kept = panels::tree_rows_of(memo, row, tree, ++changes, &toggle);
+            ASSERT_EQ(lines(kept), lines(panels::flatten_tree(row.node_index.get(), tree, "plant")))
+                << "round " << round << ", after toggling " << name;
+        }
+    }
+}
+
+TEST(PanelsTree, AToggleOfAnotherConnectionOrTwoChangesAtOnceFlattenAgain) {
+    opc_ui::live::ConnSnapshot row;
+    row.id = "plant";
+    row.node_index = index_of({{"Objects", {"A", "B"}}, {"A", {"C"}}, {"B", {"D"}}});
+    auto tree = expanded_of({"Objects"});
+    panels::TreeMemo memo;
+    panels::tree_rows_of(memo, row, tree, 1);
+
+    // A stale toggle names A while B was opened as well: the rows must show both.
+    tree.insert({"plant", node("A")});
+    tree.insert({"plant", node("B")});
+    const panels::TreeToggle only_a{"plant", node("A")};
+    EXPECT_EQ(lines(panels::tree_rows_of(memo, row, tree, 3, &only_a)),
+              (std::vector<std::string>{"Objects@0", "A@1", "C@2", "B@1", "D@2"}));
+
+    const panels::TreeToggle elsewhere{"lab", node("B")};
+    tree.erase({"plant", node("B")});
+    EXPECT_EQ(lines(panels::tree_rows_of(memo, row, tree, 4, &elsewhere)),
+              (std::vector<std::string>{"Objects@0", "A@1", "C@2", "B@1"}));
+}
+
 struct FaceCase {
     const char* what;
     opc_ui::live::NodeSummary node;

@@ -81,6 +81,7 @@ void OpcPlugin::view_action(UiAction& action) {
                        if (!browse.tree.contains(std::pair{a.conn, objects_folder()})) {
                            action::toggle_browse_node(browse.tree, a.conn, objects_folder());
                            ++browse.tree_changes;
+                           browse.last_toggle = {a.conn, objects_folder()};
                        }
                        action::browse_children(live_, a.conn, objects_folder());
                        app_requests_.push_back(halvex::request::BrowseConnection{a.conn});
@@ -93,6 +94,7 @@ void OpcPlugin::view_action(UiAction& action) {
                    },
                    [&](action::ToggleBrowseNode& a) {
                        ++browse.tree_changes;
+                       browse.last_toggle = {a.conn, a.node};
                        if (action::toggle_browse_node(browse.tree, a.conn, a.node))
                            action::browse_children(live_, a.conn, a.node);
                    },

@@ -58,7 +58,7 @@ float list_limit(const tessel_ui::Ui& ui, bool with_bar) {
 }
 
 void tree_mode(tessel_ui::Ui& ui, const BrowseInputs& in, const RowContext& ctx) {
-    const std::vector<TreeRow>& rows = tree_rows_of(in.tree, ctx.row, in.expanded, in.tree_changes);
+    const std::vector<TreeRow>& rows = tree_rows_of(in.tree, ctx.row, in.expanded, in.tree_changes, in.last_toggle);
     const bool searching = ctx.row.search_state == live::SearchState::Running;
     row_list(ui, "space-tree", tessel_ui::chrome::tree::row_height, ui.style().item_spacing.y, rows.size(),
              list_limit(ui, searching), [&](tessel_ui::Ui& cells, RowRange range) {

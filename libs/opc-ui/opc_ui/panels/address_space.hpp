@@ -37,6 +37,7 @@ struct BrowseInputs {
     const ViewKey* active = nullptr;  // the active view; null for none
     bool has_engine = true;           // false: the rows are not backed by sessions
     TreeMemo& tree;
+    const TreeToggle* last_toggle = nullptr;  // the expanded set's last change, when known
 };
 
 // The count line over the search results.

@@ -62,6 +62,50 @@ const opc_core::NodeId& objects_folder() {
     return node;
 }
 
+namespace {
+
+bool on_path(const std::vector<const opc_core::NodeId*>& path, const opc_core::NodeId& node) {
+    return std::any_of(path.begin(), path.end(), [&](const opc_core::NodeId* p) { return *p == node; });
+}
+
+// Appends, in pre-order, the lines below `top` (already in `rows`, with `path` its ancestors and
+// itself) whose children `children_of` gives (null: the line shows none, collapsed or not in the
+// index): a child already on the path is not followed.
+template <typename Children>
+void append_below(std::vector<TreeRow>& rows, const TreeRow& top, const std::vector<opc_core::NodeId>* top_children,
+                  std::vector<const opc_core::NodeId*>& path, const Children& children_of) {
+    struct Pending {
+        TreeRow row;
+        const std::vector<opc_core::NodeId>* children;
+    };
+    std::vector<Pending> stack;
+    const auto push_children = [&](const TreeRow& parent, const std::vector<opc_core::NodeId>& children) {
+        if (parent.depth + 1 > deepest_tree_row) return;
+        for (auto child = children.rbegin(); child != children.rend(); ++child) {
+            // Only an expanded node can be on the path (every line above it is expanded), so a
+            // collapsed child is never looked for there.
+            const std::vector<opc_core::NodeId>* grandchildren = children_of(*child);
+            if (grandchildren && on_path(path, *child)) continue;
+            stack.push_back({{&*child, parent.depth + 1}, grandchildren});
+        }
+    };
+    if (top_children) push_children(top, *top_children);
+    while (!stack.empty() && rows.size() < most_tree_rows) {
+        const Pending next = stack.back();
+        stack.pop_back();
+        rows.push_back(next.row);
+        path.resize(next.row.depth);
+        path.push_back(next.row.node);
+        if (next.children) push_children(next.row, *next.children);
+    }
+}
+
+bool is_expanded(const action::BrowseTree& expanded, std::string_view conn, const opc_core::NodeId& node) {
+    return expanded.contains(std::pair{std::string(conn), node});
+}
+
+}  // namespace
+
 std::vector<TreeRow> flatten_tree(const live::NodeIndex* index, const action::BrowseTree& expanded,
                                   std::string_view conn) {
     // The children of each expanded node the index holds, found by hash: the flattening asks this
@@ -74,36 +118,59 @@ std::vector<TreeRow> flatten_tree(const live::NodeIndex* index, const action::Br
                 open.emplace(&found->first, &found->second.children);
         }
     }
-    std::vector<TreeRow> rows;
-    std::vector<TreeRow> stack{{&objects_folder(), 0}};
-    std::vector<const opc_core::NodeId*> path;  // the popped row's ancestors, then the row itself
-    while (!stack.empty() && rows.size() < most_tree_rows) {
-        const TreeRow row = stack.back();
-        stack.pop_back();
-        rows.push_back(row);
-        path.resize(row.depth);
-        path.push_back(row.node);
-        if (row.depth + 1 > deepest_tree_row) continue;
-        const auto found = open.find(row.node);
-        if (found == open.end()) continue;
-        const std::vector<opc_core::NodeId>& children = *found->second;
-        for (auto child = children.rbegin(); child != children.rend(); ++child) {
-            const bool on_path = std::any_of(path.begin(), path.end(), [&](const opc_core::NodeId* p) { return *p == *child; });
-            if (!on_path) stack.push_back({&*child, row.depth + 1});
-        }
-    }
+    const auto children_of = [&](const opc_core::NodeId& node) -> const std::vector<opc_core::NodeId>* {
+        const auto found = open.find(&node);
+        return found == open.end() ? nullptr : found->second;
+    };
+    const TreeRow top{&objects_folder(), 0};
+    std::vector<TreeRow> rows{top};
+    std::vector<const opc_core::NodeId*> path{top.node};
+    append_below(rows, top, children_of(*top.node), path, children_of);
     return rows;
 }
 
-const std::vector<TreeRow>& tree_rows_of(TreeMemo& memo, const live::ConnSnapshot& row,
-                                         const action::BrowseTree& expanded, std::uint64_t tree_changes) {
-    if (!memo.built || memo.conn != row.id || memo.index != row.node_index || memo.tree_changes != tree_changes) {
-        memo.rows = flatten_tree(row.node_index.get(), expanded, row.id);
-        memo.conn = row.id;
-        memo.index = row.node_index;
-        memo.tree_changes = tree_changes;
-        memo.built = true;
+std::vector<TreeRow> toggled_rows(const std::vector<TreeRow>& rows, const live::NodeIndex& index,
+                                  const action::BrowseTree& expanded, std::string_view conn,
+                                  const opc_core::NodeId& node) {
+    // Below the toggled node only: its own expanded descendants are few next to the whole tree.
+    const auto children_of = [&](const opc_core::NodeId& child) -> const std::vector<opc_core::NodeId>* {
+        if (!is_expanded(expanded, conn, child)) return nullptr;
+        const auto found = index.nodes.find(child);
+        return found == index.nodes.end() ? nullptr : &found->second.children;
+    };
+    const std::vector<opc_core::NodeId>* children = children_of(node);
+    std::vector<TreeRow> out;
+    out.reserve(rows.size());
+    std::vector<const opc_core::NodeId*> path;
+    for (std::size_t i = 0; i < rows.size() && out.size() < most_tree_rows; ++i) {
+        const TreeRow& row = rows[i];
+        out.push_back(row);
+        path.resize(row.depth);
+        path.push_back(row.node);
+        if (!(*row.node == node)) continue;
+        // The lines that were below this one go: collapsed, they stay gone; expanded, they are made anew.
+        while (i + 1 < rows.size() && rows[i + 1].depth > row.depth) ++i;
+        if (children) append_below(out, row, children, path, children_of);
     }
+    return out;
+}
+
+const std::vector<TreeRow>& tree_rows_of(TreeMemo& memo, const live::ConnSnapshot& row,
+                                         const action::BrowseTree& expanded, std::uint64_t tree_changes,
+                                         const TreeToggle* last_toggle) {
+    const bool same_source = memo.built && memo.conn == row.id && memo.index == row.node_index;
+    if (same_source && memo.tree_changes == tree_changes) return memo.rows;
+    // A flattening cut at the line limit lacks the lines a change would move up into view.
+    const bool one_toggle = same_source && row.node_index && last_toggle && last_toggle->conn == row.id &&
+                            tree_changes == memo.tree_changes + 1 && memo.rows.size() < most_tree_rows;
+    if (one_toggle)
+        memo.rows = toggled_rows(memo.rows, *row.node_index, expanded, row.id, last_toggle->node);
+    else
+        memo.rows = flatten_tree(row.node_index.get(), expanded, row.id);
+    memo.conn = row.id;
+    memo.index = row.node_index;
+    memo.tree_changes = tree_changes;
+    memo.built = true;
     return memo.rows;
 }
 

@@ -44,6 +44,19 @@ inline constexpr std::size_t most_tree_rows = 1'000'000;
 std::vector<TreeRow> flatten_tree(const live::NodeIndex* index, const action::BrowseTree& expanded,
                                   std::string_view conn);
 
+// One change of an expanded set: `node` of connection `conn` was expanded or collapsed.
+struct TreeToggle {
+    std::string conn;
+    opc_core::NodeId node;
+};
+
+// The rows of `flatten_tree` once `node` of `conn` has been expanded or collapsed, made from the rows
+// before the change: the node's lines below each of its rows are added or dropped, and nothing else
+// is walked again.
+std::vector<TreeRow> toggled_rows(const std::vector<TreeRow>& rows, const live::NodeIndex& index,
+                                  const action::BrowseTree& expanded, std::string_view conn,
+                                  const opc_core::NodeId& node);
+
 // The last flattening and what it was made from; the panel keeps it between frames.
 struct TreeMemo {
     std::string conn;
@@ -54,9 +67,11 @@ struct TreeMemo {
 };
 
 // The memo's rows, flattened again when the connection, the index or the expanded set moved
-// (`tree_changes` counts the expanded set's changes).
+// (`tree_changes` counts the expanded set's changes). When the set moved by one change and
+// `last_toggle` names it, the kept rows are changed in place of a new flattening.
 const std::vector<TreeRow>& tree_rows_of(TreeMemo& memo, const live::ConnSnapshot& row,
-                                         const action::BrowseTree& expanded, std::uint64_t tree_changes);
+                                         const action::BrowseTree& expanded, std::uint64_t tree_changes,
+                                         const TreeToggle* last_toggle = nullptr);
 
 // The search's result list holds at most this many nodes.
 inline constexpr std::size_t shown_hits = 300;

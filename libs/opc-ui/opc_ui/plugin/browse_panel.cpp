@@ -36,6 +36,7 @@ void OpcPlugin::browse_panel(halvex::PluginCtx& ctx, std::string_view id, tessel
         .active = state::active_key(pages_.views),
         .has_engine = live_.shared != nullptr,
         .tree = pages_.browse_rows,
+        .last_toggle = &browse.last_toggle,
     };
     panels::address_space(ui, inputs, panel_actions);
     for (auto& action : panel_actions) queue(std::move(action));

@@ -118,6 +118,7 @@ public:
         bool shown = false;
         bool changed = false;  // shown or hidden by an action
         std::uint64_t tree_changes = 0;  // counts the changes of `tree`
+        panels::TreeToggle last_toggle;  // the last of them
         bool session_seen = false;       // the shown connection's session was up at the last draw
     };
     const BrowsePanel& browse_panel() const { return pages_.browse; }
