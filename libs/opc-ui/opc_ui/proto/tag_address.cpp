@@ -56,16 +56,10 @@ using halvex::project::OpcUaAddress;
 
 constexpr std::string_view uri_prefix = "nsu=";
 
-const live::NodeSummary* cached_node(const live::ConnSnapshot& row, const opc_core::NodeId& node) {
-    if (!row.node_index) return nullptr;
-    const auto found = row.node_index->nodes.find(node);
-    return found == row.node_index->nodes.end() ? nullptr : &found->second;
-}
-
 // The browse path a node's record knows: a monitored item's, else the node cache's.
 const std::vector<live::PathStep>* known_path(const live::ConnSnapshot& row, const opc_core::NodeId& node) {
     if (const live::SnapshotItem* item = live::monitored_item(row, node)) return &(*item)->path;
-    const live::NodeSummary* cached = cached_node(row, node);
+    const live::NodeSummary* cached = live::cached_summary(row.node_index.get(), node);
     return cached && cached->path ? &*cached->path : nullptr;
 }
 

@@ -19,11 +19,10 @@ std::string uri_form(const live::ConnSnapshot& conn, const opc_core::NodeId& nod
 }
 
 std::optional<std::string> path_form(const live::ConnSnapshot& conn, const opc_core::NodeId& node) {
-    if (!conn.node_index) return std::nullopt;
-    const auto found = conn.node_index->nodes.find(node);
-    if (found == conn.node_index->nodes.end() || !found->second.path) return std::nullopt;
+    const live::NodeSummary* cached = live::cached_summary(conn.node_index.get(), node);
+    if (!cached || !cached->path) return std::nullopt;
     std::vector<opc_core::QualifiedName> segments;
-    for (const live::PathStep& step : *found->second.path) segments.push_back({step.namespace_index, step.name});
+    for (const live::PathStep& step : *cached->path) segments.push_back({step.namespace_index, step.name});
     std::string out;
     opc_core::nodeid::text::write_browse_path(segments, out);
     return out;
