@@ -22,6 +22,8 @@ namespace {
 
 namespace nodeid_text = opc_core::nodeid::text;
 
+// The namespace-URI text of a tag address. Unlike nodeid::text::namespace_uri_text it names
+// namespace 0 by its URI too, as the project file stores every address.
 std::optional<std::string> nsu_text(std::span<const std::string> namespaces, const opc_core::NodeId& node) {
     if (node.namespace_index >= namespaces.size()) return std::nullopt;
     return nodeid_text::expanded_node_id_text({{0, node.identifier}, namespaces[node.namespace_index], 0});

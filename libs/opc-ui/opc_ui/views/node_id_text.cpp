@@ -2,7 +2,6 @@
 
 #include <opc_ui/live/namespaces.hpp>
 #include <opc_ui/live/node_index.hpp>
-#include <opc_ui/live/tag_proposal.hpp>
 
 #include <opc_core/nodeid/browse_path.hpp>
 #include <opc_core/nodeid/text.hpp>
@@ -14,8 +13,8 @@ namespace opc_ui::views {
 namespace {
 
 std::string uri_form(const live::ConnSnapshot& conn, const opc_core::NodeId& node) {
-    if (auto text = node_id_nsu_text(live::namespaces_of(conn), node)) return std::move(*text);
-    return opc_core::nodeid::text::node_id_text(node);
+    namespace text = opc_core::nodeid::text;
+    return text::namespace_uri_text(live::namespaces_of(conn), node).value_or(text::node_id_text(node));
 }
 
 std::optional<std::string> path_form(const live::ConnSnapshot& conn, const opc_core::NodeId& node) {
