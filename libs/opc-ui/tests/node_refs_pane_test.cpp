@@ -2,7 +2,7 @@
 // grid row per reference with its direction, class icon, target and NodeId in the chosen notation,
 // a click that selects a row and queues the open of its target, and the browsing, failed and empty
 // states.
-#include "screen_lines.hpp"
+#include "screen_text.hpp"
 
 #include <opc_ui/views/node/references_pane.hpp>
 
@@ -66,7 +66,12 @@ struct Pane {
         return Rect({0, top + 1}, {1280, top + row_height - 1});
     }
     std::string row_text(std::size_t i) const { return opc_ui_test::squeezed(h.text_in(row(i))); }
-    std::string screen() const { return opc_ui_test::screen_text(h); }
+    std::string screen() const {
+        std::string out;
+        for (const auto& l : h.text_lines_in(Rect({0, 0}, {1280, 600})))
+            if (const std::string s = opc_ui_test::squeezed(l); !s.empty()) out += s + "\n";
+        return out;
+    }
 };
 
 TEST(NodeRefsPane, EachReferenceIsOneRowUnderTheCountHeader) {
