@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -54,6 +56,31 @@ TEST(DatetimeFields, TickZeroIsTheEpochOf1601) {
     EXPECT_EQ(datetime_fields(-1), std::nullopt);
     EXPECT_EQ(datetime_fields(last_datetime_tick), (DateFields{9999, 12, 31, 23, 59, 59, 999}));
     EXPECT_EQ(datetime_fields(last_datetime_tick + 1), std::nullopt);
+}
+
+TEST(FormatUnixMs, MillisecondTextOnTheDatetimeScale) {
+    constexpr std::int64_t ms_1601 = -11'644'473'600'000;  // 1601-01-01T00:00:00Z
+    constexpr std::int64_t last_ms = 253'402'300'799'999;  // 9999-12-31T23:59:59.999Z
+    const struct {
+        const char* what;
+        std::int64_t unix_ms;
+        std::optional<std::string> text;
+    } cases[] = {
+        {"the Unix epoch is a time", 0, "1970-01-01T00:00:00.000Z"},
+        {"milliseconds", 1'709'294'400'123, "2024-03-01T12:00:00.123Z"},
+        {"before 1970", -1, "1969-12-31T23:59:59.999Z"},
+        {"the first instant of 1601", ms_1601, "1601-01-01T00:00:00.000Z"},
+        {"before 1601", ms_1601 - 1, std::nullopt},
+        {"the last millisecond of 9999", last_ms, "9999-12-31T23:59:59.999Z"},
+        {"past 9999", last_ms + 1, std::nullopt},
+        {"a sum past the largest number", std::numeric_limits<std::int64_t>::max(), std::nullopt},
+        {"a product past the largest number", std::numeric_limits<std::int64_t>::max() / 2, std::nullopt},
+        {"the most negative", std::numeric_limits<std::int64_t>::min(), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(format_unix_ms(c.unix_ms), c.text) << c.what;
+        EXPECT_EQ(unix_ms_fields(c.unix_ms).has_value(), c.text.has_value()) << c.what;
+    }
 }
 
 TEST(DatetimeFields, LeapDaysOnlyInLeapYears) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -193,6 +194,22 @@ TEST(NamespaceForms, NamespaceZeroNeedsNoArray) {
     ASSERT_TRUE(uri_form);
     EXPECT_FALSE(uri_form->namespace_uri);
     EXPECT_EQ(to_namespace_index_form(empty, *uri_form), objects);
+}
+
+TEST(NamespaceForms, UriText) {
+    const std::vector<std::string> array = {"http://opcfoundation.org/UA/", "urn:a;b", "urn:plant"};
+    const struct {
+        const char* what;
+        NodeId node;
+        std::optional<std::string> text;
+    } cases[] = {
+        {"by URI", NodeId{2, std::string("Tank1.Level")}, "nsu=urn:plant;s=Tank1.Level"},
+        {"a semicolon in the URI escaped", NodeId{1, std::uint32_t{7}}, "nsu=urn:a%3Bb;i=7"},
+        {"namespace 0 as it is", NodeId{0, std::uint32_t{2258}}, "i=2258"},
+        {"an index past the array", NodeId{3, std::uint32_t{1}}, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(namespace_uri_text(array, c.node), c.text) << c.what;
+    EXPECT_EQ(namespace_uri_text({}, NodeId{0, std::uint32_t{85}}), "i=85") << "namespace 0 needs no array";
 }
 
 TEST(NamespaceForms, Refusals) {

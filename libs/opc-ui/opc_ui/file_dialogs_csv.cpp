@@ -2,6 +2,7 @@
 
 #include <tessel_ui/icons.hpp>
 
+#include <hvx_core/job_reply.hpp>
 #include <hvx_core/utf8.hpp>
 
 #include <fmt/format.h>
@@ -30,16 +31,14 @@ std::string exported_title(const std::filesystem::path& path) {
 }
 
 bool poll_csv_write(std::vector<halvex::request::ShowToast>& notices, CsvWriteHandle& pending) {
-    auto got = pending.try_recv();
-    if (got.status == hvx_core::RecvStatus::Empty) return true;
-    constexpr std::string_view not_written = "The CSV file was not written";
-    if (!got) {
-        notices.push_back(notice(std::string(not_written), "The writer stopped.", tessel_ui::icons::alert_triangle));
-    } else if (const CsvWriteResult& result = *got.value; result) {
-        notices.push_back(notice(exported_title(result->path), fmt::format("{} rows", result->rows),
+    const std::optional<CsvWriteResult> result =
+        hvx_core::take_reply(pending, [] { return hvx_core::fail("The writer stopped."); });
+    if (!result) return true;
+    if (*result) {
+        notices.push_back(notice(exported_title((*result)->path), fmt::format("{} rows", (*result)->rows),
                                  tessel_ui::icons::download));
     } else {
-        notices.push_back(notice(std::string(not_written), result.error(), tessel_ui::icons::alert_triangle));
+        notices.push_back(notice("The CSV file was not written", result->error(), tessel_ui::icons::alert_triangle));
     }
     return false;
 }

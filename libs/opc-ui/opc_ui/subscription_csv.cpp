@@ -65,14 +65,8 @@ SubscriptionCsv subscription_csv(const live::ConnSnapshot& conn, const live::Sub
 }
 
 std::string utc_millis_text(std::int64_t ms) {
-    namespace dt = opc_core::codec::text;
-    constexpr std::int64_t ticks_per_ms = 10'000;
-    if (ms == 0 || ms < -dt::unix_epoch_ms || ms > (dt::last_datetime_tick - dt::unix_epoch_ticks) / ticks_per_ms)
-        return {};
-    const auto f = dt::datetime_fields(dt::unix_epoch_ticks + ms * ticks_per_ms);
-    if (!f) return {};
-    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", f->year, f->month, f->day, f->hour, f->minute,
-                       f->second, f->millisecond);
+    if (ms == 0) return {};
+    return opc_core::codec::text::format_unix_ms(ms).value_or(std::string());
 }
 
 }  // namespace opc_ui::csv

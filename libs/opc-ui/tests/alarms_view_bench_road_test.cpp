@@ -4,7 +4,7 @@
 // acknowledge request, and once the plug-in has carried it out the server reports the condition
 // acknowledged and the inspector offers Confirm.
 #include "plugin_run.hpp"
-#include "screen_text.hpp"
+#include "screen_lines.hpp"
 
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/views/alarms/alarms_view.hpp>
@@ -43,12 +43,7 @@ struct BenchAlarms {
             return done();
         });
     }
-    std::string screen() const {
-        std::string out;
-        for (const std::string& line : run.harness.text_lines_in({{0, 0}, {10'000, 10'000}}))
-            out += opc_ui_test::squeezed(line) + "\n";
-        return out;
-    }
+    std::string screen() const { return opc_ui_test::screen_text(run.harness); }
     bool reads(std::string_view text) const { return screen().find(text) != std::string::npos; }
     // Hands what the view queued to the plug-in, as the page that hosts the view does.
     void hand_over() {

@@ -4,7 +4,7 @@
 // is drawn nowhere and reaches the clipboard only when "Copy password" is pressed.
 #include "peer_process.hpp"
 #include "plugin_run.hpp"
-#include "screen_text.hpp"
+#include "screen_lines.hpp"
 
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/proto/view_key.hpp>
@@ -59,11 +59,7 @@ struct BenchPanel {
         run.harness.frame(body);
         run.harness.frame(body);
     }
-    std::string screen() const {
-        std::string out;
-        for (const std::string& line : run.harness.text_lines_in({{0, 0}, {10'000, 10'000}})) out += opc_ui_test::squeezed(line) + "\n";
-        return out;
-    }
+    std::string screen() const { return opc_ui_test::screen_text(run.harness); }
     void hand_over() {
         for (auto& a : actions) run.plugin->queue(std::move(a));
         actions.clear();

@@ -1,7 +1,7 @@
 // The bench simulator panel drawn from a made-up snapshot through the headless harness: its
 // header and foot texts, the seven switches and what a flip queues, where the faults dock, the
 // variable grid's cells, and the login line that names the user but never holds the password.
-#include "screen_text.hpp"
+#include "screen_lines.hpp"
 
 #include <opc_ui/views/bench/fault_rows.hpp>
 #include <opc_ui/views/bench/painted_text.hpp>
@@ -51,11 +51,7 @@ struct PanelScreen {
         harness.frame(body);
         harness.frame(body);
     }
-    std::string screen() const {
-        std::string out;
-        for (const std::string& line : harness.text_lines_in({{0, 0}, {10'000, 10'000}})) out += opc_ui_test::squeezed(line) + "\n";
-        return out;
-    }
+    std::string screen() const { return opc_ui_test::screen_text(harness); }
     bool reads(std::string_view text) const { return screen().find(opc_ui_test::squeezed(std::string(text))) != std::string::npos; }
 };
 

@@ -2,7 +2,7 @@
 // certificate and writes it next to the home folder; nested in the connection dialog it closes on
 // its own.
 #include "dialog_road.hpp"
-#include "screen_text.hpp"
+#include "screen_lines.hpp"
 
 #include <opc_ui/dialogs/new_conn/dialog_state.hpp>
 
@@ -37,10 +37,7 @@ struct ExportRun {
     }
     // The screen's lines read one after the other, so that a wrapped hint reads as one text.
     bool shows(std::string_view text) {
-        std::string screen;
-        for (const std::string& line : run.harness.text_lines_in(tessel_ui::Rect({0, 0}, {1280, 800})))
-            screen += opc_ui_test::squeezed(line);
-        return screen.find(opc_ui_test::squeezed(text)) != std::string::npos;
+        return opc_ui_test::screen_joined(run.harness).find(opc_ui_test::squeezed(text)) != std::string::npos;
     }
 };
 

@@ -2,7 +2,7 @@
 // whether it stays open, what it queued, what a user reads on the screen, and a click on a button.
 #pragma once
 
-#include "screen_text.hpp"
+#include "screen_lines.hpp"
 
 #include <opc_ui/actions/ui_action.hpp>
 
@@ -42,16 +42,8 @@ struct DialogFrames {
         frame();
     }
     // The screen's lines without blanks and icon glyphs.
-    std::vector<std::string> lines() const {
-        std::vector<std::string> out;
-        for (const std::string& l : harness.text_lines_in(tessel_ui::Rect({0, 0}, {1280, 800}))) out.push_back(squeezed(l));
-        return out;
-    }
-    bool shows(std::string_view text) const {
-        const std::string wanted = squeezed(text);
-        const std::vector<std::string> all = lines();
-        return std::ranges::any_of(all, [&](const std::string& l) { return l.find(wanted) != std::string::npos; });
-    }
+    std::vector<std::string> lines() const { return screen_lines(harness); }
+    bool shows(std::string_view text) const { return screen_reads(harness, squeezed(text)); }
 };
 
 }  // namespace opc_ui_test

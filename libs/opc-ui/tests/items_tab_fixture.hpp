@@ -2,7 +2,7 @@
 // one subscription of a few items, the page's store, the action queue and the write state.
 #pragma once
 
-#include "screen_text.hpp"
+#include "screen_lines.hpp"
 
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/views/items/workspace.hpp>
@@ -107,16 +107,8 @@ struct ItemsPage {
     }
     void open_menu() { open("\xee\x82\xb6More subscription actions"); }
     // Every line the last frame painted, blanks and glyphs removed.
-    std::vector<std::string> lines() const {
-        std::vector<std::string> out;
-        for (const auto& line : h.text_lines_in(tessel_ui::Rect{{0, 0}, {100000, 100000}})) out.push_back(squeezed(line));
-        return out;
-    }
-    bool shows(std::string_view text) const {
-        const std::string wanted = squeezed(text);
-        const auto all = lines();
-        return std::ranges::any_of(all, [&](const std::string& line) { return line.find(wanted) != std::string::npos; });
-    }
+    std::vector<std::string> lines() const { return screen_lines(h); }
+    bool shows(std::string_view text) const { return screen_reads(h, squeezed(text)); }
     // Whether the last frame drew a menu row or button under `label` (its text is not read back: an
     // open menu lies over other text).
     bool offers(std::string_view label) const { return h.item(label).has_value() && h.rect(label).width() > 0; }

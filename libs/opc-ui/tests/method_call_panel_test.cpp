@@ -2,7 +2,7 @@
 // states it hands the call view, the call view's id, and in the headless harness what it draws for
 // each state and how it names the method and its object.
 #include "call_view_fixture.hpp"
-#include "screen_text.hpp"
+#include "screen_lines.hpp"
 
 #include <opc_ui/views/items/method_call_panel.hpp>
 
@@ -79,11 +79,7 @@ struct Panel {
     void draw() {
         h.frame([&](tessel_ui::Ui& ui) { items::method_call_panel(ui, {&snapshot, &o}, target); });
     }
-    std::string screen() const {
-        std::string out;
-        for (const std::string& line : h.text_lines_in(tessel_ui::Rect({0, 0}, {1000, 700}))) out += opc_ui_test::squeezed(line);
-        return out;
-    }
+    std::string screen() const { return opc_ui_test::screen_joined(h); }
 };
 
 TEST(MethodCallPanel, DrawnForEachStateOfTheArguments) {

@@ -4,7 +4,7 @@
 // then write the dosing setpoint through the write editor of its pane, read the node again and see
 // the new value.
 #include "plugin_run.hpp"
-#include "screen_text.hpp"
+#include "screen_lines.hpp"
 
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/views/node/node_panes.hpp>
@@ -74,15 +74,8 @@ struct NodeOnPage {
         };
     }
     void draw() { run.harness.frame(body()); }
-    std::vector<std::string> lines() const {
-        std::vector<std::string> out;
-        for (const auto& l : run.harness.text_lines_in(Rect({0, 0}, {1280, 800}))) out.push_back(opc_ui_test::squeezed(l));
-        return out;
-    }
-    bool reads(std::string_view part) const {
-        const auto all = lines();
-        return std::ranges::any_of(all, [&](const std::string& l) { return l.find(part) != std::string::npos; });
-    }
+    std::vector<std::string> lines() const { return opc_ui_test::screen_lines(run.harness); }
+    bool reads(std::string_view part) const { return opc_ui_test::screen_reads(run.harness, part); }
     // The side panel's "Value" row, read under its "DataValue" header (the grid beside it has a
     // Value attribute row of its own).
     std::string data_value_row() const {
@@ -92,11 +85,7 @@ struct NodeOnPage {
             if (const std::string line = opc_ui_test::squeezed(l); line.starts_with("Value")) return line;
         return "";
     }
-    std::string screen() const {
-        std::string out;
-        for (const auto& l : lines()) out += l + "\n";
-        return out;
-    }
+    std::string screen() const { return opc_ui_test::screen_text(run.harness); }
     // Hands what the pane queued to the plug-in, as the page's frame does.
     void hand_on() {
         for (auto& action : queue) run.plugin->queue(std::move(action));

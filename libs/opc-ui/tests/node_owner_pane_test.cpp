@@ -1,7 +1,7 @@
 // The method pane in the headless harness: with an owner it hands the object, the method and the
 // method's name to the call panel and shows nothing else; without one it explains, by how far the
 // browse got, why there is no call to show.
-#include "screen_text.hpp"
+#include "screen_lines.hpp"
 
 #include <opc_ui/views/call/owner_pane.hpp>
 
@@ -62,12 +62,7 @@ struct Pane {
         });
     }
     // Everything read on the pane, the lines joined (the explanation wraps).
-    std::string screen() const {
-        std::string out;
-        for (const auto& l : h.text_lines_in(Rect({0, 0}, {900, 500})))
-            out += opc_ui_test::squeezed(l);
-        return out;
-    }
+    std::string screen() const { return opc_ui_test::screen_joined(h); }
 };
 
 TEST(NodeOwnerPane, AnOwnerFromTheReferencesOpensTheCallPanel) {

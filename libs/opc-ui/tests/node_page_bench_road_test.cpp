@@ -3,7 +3,7 @@
 // variable is read and shown in its Attributes section; F201's StartBackwash opens on Call, finds
 // its filter among its references, and its call panel calls it with the bench answering Good.
 #include "plugin_run.hpp"
-#include "screen_text.hpp"
+#include "screen_lines.hpp"
 
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/views/items/node_page.hpp>
@@ -45,11 +45,7 @@ struct BenchPage {
         });
     }
     items::NodePageState state() const { return items::check_node_page(run.plugin->snapshot(), "uasim", text).state; }
-    std::string screen() const {
-        std::string out;
-        for (const auto& l : run.harness.text_lines_in(tessel_ui::Rect({0, 0}, {1280, 800}))) out += opc_ui_test::squeezed(l) + "\n";
-        return out;
-    }
+    std::string screen() const { return opc_ui_test::screen_text(run.harness); }
 };
 
 TEST(NodePageBenchRoad, AVariableReadThenAMethodCalledFromItsPage) {

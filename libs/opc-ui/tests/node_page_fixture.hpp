@@ -3,7 +3,7 @@
 // actions it queues kept for the test.
 #pragma once
 
-#include "screen_text.hpp"
+#include "screen_lines.hpp"
 
 #include <opc_ui/views/items/node_page.hpp>
 
@@ -107,16 +107,10 @@ struct Page {
         draw();
         draw();
     }
-    std::string screen() const {
-        std::string out;
-        for (const auto& l : h.text_lines_in(tessel_ui::Rect({0, 0}, {2000, 2000}))) out += opc_ui_test::squeezed(l) + "\n";
-        return out;
-    }
+    std::string screen() const { return opc_ui_test::screen_text(h); }
     // Lines joined, so that a wrapped sentence reads whole.
     bool shows(std::string_view squeezed_text) const {
-        std::string joined = screen();
-        std::erase(joined, '\n');
-        return joined.find(squeezed_text) != std::string::npos;
+        return opc_ui_test::screen_joined(h).find(squeezed_text) != std::string::npos;
     }
 };
 

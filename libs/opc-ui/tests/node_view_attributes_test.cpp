@@ -1,7 +1,7 @@
 // The value body's pieces: the sampling interval's text, the access level texts and the rights a
 // session lacks; in the harness, the properties section that only rows open and the type body's
 // counted and uncounted children.
-#include "screen_text.hpp"
+#include "screen_lines.hpp"
 
 #include <opc_ui/views/node/attributes_body.hpp>
 #include <opc_ui/views/node/type_body.hpp>
@@ -67,11 +67,7 @@ struct Body {
         node.min_sampling = 100;
         node.historizing = true;
     }
-    std::string screen() const {
-        std::string out;
-        for (const auto& l : h.text_lines_in(Rect({0, 0}, {500, 900}))) out += opc_ui_test::squeezed(l) + "\n";
-        return out;
-    }
+    std::string screen() const { return opc_ui_test::screen_text(h); }
 };
 
 TEST(NodeViewAttributes, OnlyPropertyRowsOpenThePropertiesSection) {

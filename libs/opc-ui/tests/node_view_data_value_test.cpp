@@ -2,7 +2,7 @@
 // (also for codes the table does not hold), the clock skew note and hint around the limits, and
 // the status hint of a value that is not Good, the value's colour, and the value's encoding as a
 // Variant (none for a value past the encoder's limits).
-#include "screen_text.hpp"
+#include "screen_lines.hpp"
 
 #include <opc_ui/views/node/data_value_view.hpp>
 
@@ -36,11 +36,7 @@ struct Screen {
     void draw() {
         h.frame([&](tessel_ui::Ui& ui) { opc_ui::views::items::data_value_view(ui, record, reading); });
     }
-    std::vector<std::string> lines() const {
-        std::vector<std::string> out;
-        for (const auto& l : h.text_lines_in(Rect({0, 0}, {900, 700}))) out.push_back(opc_ui_test::squeezed(l));
-        return out;
-    }
+    std::vector<std::string> lines() const { return opc_ui_test::screen_lines(h); }
     std::string line_starting(std::string_view start) const {
         for (const auto& l : lines())
             if (l.starts_with(start)) return l;
@@ -51,10 +47,7 @@ struct Screen {
         for (const auto& l : h.text_lines_in(area)) out += opc_ui_test::squeezed(l);
         return out;
     }
-    bool reads(std::string_view part) const {
-        const auto all = lines();
-        return std::any_of(all.begin(), all.end(), [&](const auto& l) { return l.find(part) != std::string::npos; });
-    }
+    bool reads(std::string_view part) const { return opc_ui_test::screen_reads(h, part); }
 };
 
 struct SkewCase {

@@ -1,7 +1,7 @@
 // The attributes pane in the headless harness over fixture nodes: a Variable with a value, status,
 // timestamps and access levels, an Object and a Method; its count header, its side panel's title
 // and body, the "Read again" action and the selection after a re-read with fewer rows.
-#include "screen_text.hpp"
+#include "screen_lines.hpp"
 
 #include <opc_ui/views/node/inspector.hpp>
 
@@ -77,20 +77,9 @@ struct Pane {
         };
     }
     void draw() { h.frame(body()); }
-    std::vector<std::string> lines() const {
-        std::vector<std::string> out;
-        for (const auto& l : h.text_lines_in(Rect({0, 0}, {1280, 800}))) out.push_back(opc_ui_test::squeezed(l));
-        return out;
-    }
-    bool reads(std::string_view part) const {
-        const auto all = lines();
-        return std::any_of(all.begin(), all.end(), [&](const auto& l) { return l.find(part) != std::string::npos; });
-    }
-    std::string screen() const {
-        std::string out;
-        for (const auto& l : lines()) out += l + "\n";
-        return out;
-    }
+    std::vector<std::string> lines() const { return opc_ui_test::screen_lines(h); }
+    bool reads(std::string_view part) const { return opc_ui_test::screen_reads(h, part); }
+    std::string screen() const { return opc_ui_test::screen_text(h); }
 };
 
 TEST(NodeViewInspector, AVariableShowsItsValueAccessAndWriteEditor) {

@@ -1,6 +1,6 @@
 // The server page's figures and its refresh: the status strip's texts and tones for the edge values
 // a server sends, and the re-read asked once the facts are 5 s old, on an injected clock.
-#include "screen_text.hpp"
+#include "screen_lines.hpp"
 
 #include <opc_ui/views/server/server_page.hpp>
 
@@ -100,11 +100,7 @@ struct PageScreen {
         harness.frame([&](tessel_ui::Ui& ui) { server::server_page(ui, conn, queue, clock); });
     }
     // Line by line: the strip's cells and the page's blocks stay apart.
-    std::string text() const {
-        std::string out;
-        for (const auto& line : harness.text_lines_in({{0, 0}, {4000, 4000}})) out += opc_ui_test::squeezed(line) + "\n";
-        return out;
-    }
+    std::string text() const { return opc_ui_test::screen_text(harness); }
     std::vector<opc_ui::action::ReadServerInfo> reads() const {
         std::vector<opc_ui::action::ReadServerInfo> out;
         for (const auto& a : queue)

@@ -1,5 +1,6 @@
 // What a harness frame shows, line by line as the tests compare it: every line without blanks and
-// icon glyphs, a search for a squeezed text among them, and all of them for a failure message.
+// icon glyphs, a search for a squeezed text among them, all of them for a failure message, and all
+// of them run together, so that a wrapped sentence reads whole.
 #pragma once
 
 #include "screen_text.hpp"
@@ -28,6 +29,12 @@ inline bool screen_reads(const tessel_ui::testing::Harness& harness, std::string
 inline std::string screen_text(const tessel_ui::testing::Harness& harness) {
     std::string out;
     for (const std::string& line : screen_lines(harness)) out += line + "\n";
+    return out;
+}
+
+inline std::string screen_joined(const tessel_ui::testing::Harness& harness) {
+    std::string out;
+    for (const std::string& line : screen_lines(harness)) out += line;
     return out;
 }
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "saved_connections_run.hpp"
-#include "screen_text.hpp"
+#include "screen_lines.hpp"
 
 #include <opc_ui/dialogs/transfer_dialog.hpp>
 
@@ -37,10 +37,7 @@ struct TransferRun : SavedConnectionsRun {
     }
     void click(std::string_view id) { ASSERT_TRUE(harness.click_item(id, [this] { frame(); })) << id << " is not drawn"; }
     bool shows(std::string_view text) {
-        std::string screen;
-        for (const std::string& line : harness.text_lines_in(tessel_ui::Rect({0, 0}, {1280, 800})))
-            screen += squeezed(line);
-        return screen.find(squeezed(text)) != std::string::npos;
+        return screen_joined(harness).find(squeezed(text)) != std::string::npos;
     }
     // Reads `path` as the user does: Import mode, the path typed, "Read file" pressed.
     void read(const std::filesystem::path& path) {

@@ -2,7 +2,7 @@
 // write facts, the dialog state and the history, and what the user reads on the screen.
 #pragma once
 
-#include "screen_text.hpp"
+#include "screen_lines.hpp"
 
 #include <opc_ui/ops/operation_state.hpp>
 #include <opc_ui/views/items/write_editor.hpp>
@@ -49,20 +49,9 @@ struct EditorScreen {
                       [&](tessel_ui::Ui& ui) { opc_ui::views::items::write_editor(ui, ops, conn, record); });
     }
 
-    std::vector<std::string> lines() const {
-        std::vector<std::string> out;
-        for (const std::string& l : harness.text_lines_in(tessel_ui::Rect({0, 0}, {1280, 800}))) out.push_back(squeezed(l));
-        return out;
-    }
-    bool reads(std::string_view part) const {
-        const auto all = lines();
-        return std::any_of(all.begin(), all.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
-    }
-    std::string screen() const {
-        std::string out;
-        for (const std::string& l : lines()) out += l + "\n";
-        return out;
-    }
+    std::vector<std::string> lines() const { return opc_ui_test::screen_lines(harness); }
+    bool reads(std::string_view part) const { return opc_ui_test::screen_reads(harness, part); }
+    std::string screen() const { return opc_ui_test::screen_text(harness); }
 };
 
 }  // namespace opc_ui_test

@@ -228,6 +228,12 @@ std::expected<ExpandedNodeId, NodeIdTextError> to_namespace_uri_form(std::span<c
     return ExpandedNodeId{NodeId{0, node_id.identifier}, namespace_array[node_id.namespace_index], 0};
 }
 
+std::optional<std::string> namespace_uri_text(std::span<const std::string> namespace_array, const NodeId& node_id) {
+    const auto expanded = to_namespace_uri_form(namespace_array, node_id);
+    if (!expanded) return std::nullopt;
+    return expanded_node_id_text(*expanded);
+}
+
 std::expected<NodeId, NodeIdTextError> to_namespace_index_form(std::span<const std::string> namespace_array,
                                                                const ExpandedNodeId& expanded) {
     if (expanded.server_index != 0)

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -57,6 +58,9 @@ std::expected<ExpandedNodeId, NodeIdTextError> parse_expanded_node_id(std::strin
 // Namespace 0 stays as it is; any other index is replaced by its URI (index 0, server 0).
 std::expected<ExpandedNodeId, NodeIdTextError> to_namespace_uri_form(std::span<const std::string> namespace_array,
                                                                      const NodeId& node_id);
+// The text of the namespace-URI form: "nsu=urn:plant;s=Pump" (a ";" or "%" in the URI escaped),
+// a namespace-0 node as it is ("i=2258"). None when the array does not reach the node's index.
+std::optional<std::string> namespace_uri_text(std::span<const std::string> namespace_array, const NodeId& node_id);
 // Only for the local server; a URI is found by its first byte-for-byte equal entry.
 std::expected<NodeId, NodeIdTextError> to_namespace_index_form(std::span<const std::string> namespace_array,
                                                                const ExpandedNodeId& expanded);

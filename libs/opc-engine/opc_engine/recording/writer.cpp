@@ -263,9 +263,7 @@ std::optional<std::string> value_type_name(const opc_core::DataValue& value) {
 
 std::string node_text(const opc_core::NodeId& node, std::span<const std::string> namespaces) {
     namespace text = opc_core::nodeid::text;
-    if (node.namespace_index != 0 && node.namespace_index < namespaces.size())
-        if (auto expanded = text::to_namespace_uri_form(namespaces, node)) return text::expanded_node_id_text(*expanded);
-    return text::node_id_text(node);
+    return text::namespace_uri_text(namespaces, node).value_or(text::node_id_text(node));
 }
 
 std::vector<std::uint8_t> chunk_packet(const ChunkRecord& record) {

@@ -4,6 +4,7 @@
 
 #include <opc_ui/plugin/pending_dialog.hpp>
 
+#include <hvx_core/job_reply.hpp>
 #include <hvx_core/overloaded.hpp>
 #include <hvx_core/unicode_text.hpp>
 #include <hvx_core/utf8.hpp>
@@ -52,12 +53,10 @@ void take_chooser_answer(CertExportState& state) {
 }
 
 void take_export_message(CertExportState& state) {
-    if (!state.job) return;
-    hvx_core::Received<ExportOutcome> got = state.job->try_recv();
-    if (got.status == hvx_core::RecvStatus::Empty) return;
-    state.job.reset();
+    std::optional<ExportOutcome> outcome =
+        hvx_core::take_reply(state.job, [] { return export_outcome::Failed{"The background work failed"}; });
+    if (!outcome) return;
     state.replace = false;
-    if (!got) return problem(state, "The background work failed");
     std::visit(hvx_core::overloaded{
                    [&](export_outcome::Written& w) {
                        state.status = ExportStatus{true, fmt::format("Wrote {} and {}.", w.der_path, w.pem_path)};
@@ -70,7 +69,7 @@ void take_export_message(CertExportState& state) {
                        state.replace = true;
                    },
                },
-               *got.value);
+               *outcome);
 }
 
 void check_path(CertExportState& state) {

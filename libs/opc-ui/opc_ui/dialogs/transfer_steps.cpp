@@ -4,6 +4,7 @@
 #include <opc_ui/dialogs/cert_export.hpp>
 #include <opc_ui/export_file.hpp>
 
+#include <hvx_core/job_reply.hpp>
 #include <hvx_core/overloaded.hpp>
 #include <hvx_core/unicode_text.hpp>
 
@@ -21,15 +22,6 @@ namespace files = halvex::files;
 
 std::string trimmed_path(const TransferDialog& dialog) {
     return std::string(hvx_core::unicode::trim(dialog.path));
-}
-
-// Takes the message of `rx`: none while the job runs, else the message or the failure text.
-template <class T>
-std::optional<std::variant<T, std::string>> poll_job(hvx_core::Receiver<T>& rx) {
-    hvx_core::Received<T> got = rx.try_recv();
-    if (got.status == hvx_core::RecvStatus::Empty) return std::nullopt;
-    if (!got) return std::string(job_failed);
-    return std::move(*got.value);
 }
 
 bool export_written(TransferDialog& dialog, ImportContext& context, transfer_file::WriteOutcome& outcome) {
@@ -55,28 +47,21 @@ bool export_written(TransferDialog& dialog, ImportContext& context, transfer_fil
 }
 
 bool exported(TransferDialog& dialog, ImportContext& context, job::Exporting& running) {
-    auto polled = poll_job(running.rx);
-    if (!polled) {
+    auto outcome = hvx_core::take_reply(running.rx, [] { return transfer_file::outcome::Failed{std::string(job_failed)}; });
+    if (!outcome) {
         dialog.job = std::move(running);
         return false;
     }
-    if (auto* text = std::get_if<std::string>(&*polled)) {
-        dialog.status = fmt::format("Could not export: {}", *text);
-        return false;
-    }
-    return export_written(dialog, context, std::get<transfer_file::WriteOutcome>(*polled));
+    return export_written(dialog, context, *outcome);
 }
 
 void file_read(TransferDialog& dialog, ImportContext& context, job::Reading& running) {
-    auto polled = poll_job(running.rx);
-    if (!polled) {
+    auto taken = hvx_core::take_reply(running.rx, [] { return hvx_core::fail(std::string(job_failed)); });
+    if (!taken) {
         dialog.job = std::move(running);
         return;
     }
-    store::ConnectionsRead read =
-        std::holds_alternative<std::string>(*polled)
-            ? hvx_core::fail(std::get<std::string>(*polled))
-            : std::move(std::get<store::ConnectionsRead>(*polled));
+    store::ConnectionsRead read = std::move(*taken);
     if (!read) {
         dialog.status = fmt::format("Could not read the file: {}", read.error());
         return;

@@ -1,5 +1,6 @@
 #include <opc_ui/frame/bench_start.hpp>
 
+#include <hvx_core/job_reply.hpp>
 #include <hvx_core/overloaded.hpp>
 
 #include <fmt/format.h>
@@ -17,11 +18,10 @@ SendCommand engine_sender(const live::LiveLink& live) {
 }
 
 bool take_bench_start(live::LiveLink& live, std::shared_ptr<const sim::SimSetup>& setup, const SendCommand& send) {
-    if (!live.bench_expected || !live.bench_start) return false;
-    auto got = live.bench_start->try_recv();
-    if (got.status == hvx_core::RecvStatus::Empty) return false;
-    sim::BenchStatus report = got.value ? std::move(*got.value) : sim::BenchStatus{sim::BenchFailed{std::string(bench_task_ended)}};
-    live.bench_start.reset();
+    if (!live.bench_expected) return false;
+    std::optional<sim::BenchStatus> report =
+        hvx_core::take_reply(live.bench_start, [] { return sim::BenchFailed{std::string(bench_task_ended)}; });
+    if (!report) return false;
     std::visit(hvx_core::overloaded{
                    [&](sim::BenchFailed& failed) {
                        live.start_error = fmt::format("The bench simulator did not start: {}", failed.error);
@@ -32,7 +32,7 @@ bool take_bench_start(live::LiveLink& live, std::shared_ptr<const sim::SimSetup>
                        live.bench_url = std::move(up.url);
                    },
                },
-               report);
+               *report);
     if (live.bench_control) {
         send(opc_engine::engine::AttachSimulator{live.bench_control});
         live.attached_control = live.bench_control;

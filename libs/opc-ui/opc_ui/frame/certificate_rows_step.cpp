@@ -1,5 +1,7 @@
 #include <opc_ui/frame/certificate_rows_step.hpp>
 
+#include <hvx_core/job_reply.hpp>
+
 #include <opc_ui/live/failure.hpp>
 
 namespace opc_ui::frame {
@@ -29,12 +31,9 @@ std::vector<views::certificates::PresentedCertificate> presented_by(const std::v
 
 // A read that ended without rows (no thread, or it died) keeps the rows shown.
 bool take_rows(CertificateRowsState& state) {
-    if (!state.pending) return false;
-    auto got = state.pending->try_recv();
-    if (got.status == hvx_core::RecvStatus::Empty) return false;
-    state.pending.reset();
-    if (got.status == hvx_core::RecvStatus::Disconnected) return false;
-    state.rows = std::move(*got.value);
+    std::optional<job::CertificateRows> rows = hvx_core::take_reply(state.pending);
+    if (!rows) return false;
+    state.rows = std::move(*rows);
     return true;
 }
 

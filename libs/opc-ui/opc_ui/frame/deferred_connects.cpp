@@ -2,6 +2,7 @@
 
 #include <tessel_ui/icons.hpp>
 
+#include <hvx_core/job_reply.hpp>
 #include <hvx_core/overloaded.hpp>
 
 #include <fmt/format.h>
@@ -36,14 +37,14 @@ std::optional<std::string> refusal(const live::ConnectReply& reply) {
 void take_deferred_connects(live::LiveLink& live, const SendCommand& send) {
     std::vector<live::PendingConnect> waiting;
     for (live::PendingConnect& entry : live.pending_connects) {
-        auto got = entry.reply.try_recv();
-        if (got.status == hvx_core::RecvStatus::Empty) {
+        auto reply = hvx_core::take_reply(entry.reply, [] { return live::Refused{std::string(background_work_failed)}; });
+        if (!reply) {
             waiting.push_back(std::move(entry));
             continue;
         }
-        std::optional<std::string> why = got.value ? refusal(*got.value) : std::string(background_work_failed);
+        std::optional<std::string> why = refusal(*reply);
         if (!why) {
-            send(opc_engine::engine::Connect{entry.conn, std::move(std::get<live::Ready>(*got.value).profile)});
+            send(opc_engine::engine::Connect{entry.conn, std::move(std::get<live::Ready>(*reply).profile)});
             continue;
         }
         std::erase_if(live.live_entries, [&](const live::LiveEntry& e) { return e.conn == entry.conn; });

@@ -11,7 +11,9 @@
 
 #include <tessel_ui/icons.hpp>
 
+#include <hvx_core/job_reply.hpp>
 #include <hvx_core/overloaded.hpp>
+#include <hvx_core/result.hpp>
 #include <hvx_core/utf8.hpp>
 
 #include <fmt/format.h>
@@ -26,21 +28,14 @@ using halvex::files::Cancelled;
 using halvex::files::Failed;
 using halvex::files::Picked;
 
-constexpr std::string_view job_failed = "The background work failed";
+// What a watch-list job that ended without a reply stands for.
+std::unexpected<std::string> job_failed() { return hvx_core::fail("The background work failed"); }
 
 // A CSV file's name without an extension gets ".csv"; a name of dots only counts as having none.
 std::filesystem::path csv_save_path(std::filesystem::path chosen) {
     const std::string name = chosen.filename().string();
     if (name.find('.', 1) == std::string::npos || name.find_first_not_of('.') == std::string::npos) chosen += ".csv";
     return chosen;
-}
-
-template <class R>
-std::optional<R> taken(hvx_core::Receiver<R>& reply, std::string_view failure) {
-    auto got = reply.try_recv();
-    if (got.status == hvx_core::RecvStatus::Empty) return std::nullopt;
-    if (got.status == hvx_core::RecvStatus::Disconnected) return R(hvx_core::fail(std::string(failure)));
-    return std::move(*got.value);
 }
 
 }  // namespace
@@ -86,7 +81,7 @@ void OpcPlugin::apply_watch_list() {
     for (std::size_t i = 0; i < watch_.jobs.size();) {
         bool done = std::visit(hvx_core::overloaded{
                                    [&](job::WatchLoad& load) {
-                                       auto got = taken(load.reply, job_failed);
+                                       auto got = hvx_core::take_reply(load.reply, job_failed);
                                        if (!got) return false;
                                        if (load.purpose == job::LoadPurpose::Open)
                                            opened_watch_list(load.path, std::move(*got));
@@ -95,7 +90,7 @@ void OpcPlugin::apply_watch_list() {
                                        return true;
                                    },
                                    [&](job::WatchSave& save) {
-                                       auto got = taken(save.reply, job_failed);
+                                       auto got = hvx_core::take_reply(save.reply, job_failed);
                                        if (got) saved_watch_list(save, std::move(*got));
                                        return got.has_value();
                                    },

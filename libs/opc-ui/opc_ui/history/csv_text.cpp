@@ -9,14 +9,11 @@
 #include <fmt/format.h>
 
 #include <cmath>
-#include <limits>
 
 namespace opc_ui::history {
 namespace {
 
 namespace text = opc_core::codec::text;
-
-constexpr std::int64_t ticks_per_ms = 10'000;
 
 std::string number_field(const HistoryPoint& point) {
     if (const auto* i = std::get_if<std::int64_t>(&point.wide)) return fmt::format("{}", *i);
@@ -43,16 +40,7 @@ bool kept_in_name(char c) {
 
 }  // namespace
 
-std::string csv_time(std::int64_t time_ms) {
-    std::int64_t since_1601 = 0;
-    if (__builtin_add_overflow(time_ms, text::unix_epoch_ms, &since_1601)) since_1601 = std::numeric_limits<std::int64_t>::max();
-    std::int64_t ticks = 0;
-    if (__builtin_mul_overflow(since_1601, ticks_per_ms, &ticks)) return {};
-    const auto f = text::datetime_fields(ticks);
-    if (!f) return {};
-    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", f->year, f->month, f->day, f->hour, f->minute,
-                       f->second, f->millisecond);
-}
+std::string csv_time(std::int64_t time_ms) { return text::format_unix_ms(time_ms).value_or(std::string()); }
 
 std::string history_csv(std::span<const HistoryPoint> points) {
     std::string out(csv_header);

@@ -10,12 +10,10 @@ constexpr std::uint8_t class_method = 3;
 }  // namespace
 
 std::optional<opc_core::NodeId> owner_in_cache(const ConnSnapshot& conn, const opc_core::NodeId& method) {
-    if (!conn.node_index) return std::nullopt;
-    const auto& cached = conn.node_index->nodes;
-    const auto found = cached.find(method);
+    const NodeSummary* known = cached_summary(conn.node_index.get(), method);
     // A node the cache knows as something else is not called, whoever lists it.
-    if (found == cached.end() || found->second.node_class != class_method) return std::nullopt;
-    for (const auto& [node, summary] : cached)
+    if (!known || known->node_class != class_method) return std::nullopt;
+    for (const auto& [node, summary] : conn.node_index->nodes)
         if (std::ranges::find(summary.children, method) != summary.children.end()) return node;
     return std::nullopt;
 }

@@ -29,6 +29,12 @@ std::optional<std::string> owner_below(const NodeInfo& node, const std::optional
 
 }  // namespace
 
+const NodeSummary* cached_summary(const NodeIndex* index, const opc_core::NodeId& node) {
+    if (!index) return nullptr;
+    const auto found = index->nodes.find(node);
+    return found == index->nodes.end() ? nullptr : &found->second;
+}
+
 std::string node_label(const NodeInfo& node) {
     if (node.display_name.text) return *node.display_name.text;
     if (node.browse_name.name) return *node.browse_name.name;

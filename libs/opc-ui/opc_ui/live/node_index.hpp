@@ -41,6 +41,9 @@ using SharedNodeIndex = std::shared_ptr<const NodeIndex>;
 using NodePlaces = std::map<opc_core::NodeId, NodePlace>;
 using NodeCache = std::map<opc_core::NodeId, opc_engine::engine::shared::NodeInfo>;
 
+// The index's record of `node`; none when the index does not hold it or there is no index.
+const NodeSummary* cached_summary(const NodeIndex* index, const opc_core::NodeId& node);
+
 // Places below the Objects folder are recorded for paths of at most this many steps.
 inline constexpr std::size_t deepest_place = 33;
 

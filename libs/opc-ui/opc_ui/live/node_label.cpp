@@ -6,9 +6,7 @@ namespace opc_ui::live {
 
 std::string node_label(const NodeIndex* cache, const opc_core::NodeId& node, const std::optional<std::string>& given) {
     if (given) return *given;
-    if (cache) {
-        if (const auto cached = cache->nodes.find(node); cached != cache->nodes.end()) return cached->second.label;
-    }
+    if (const NodeSummary* cached = cached_summary(cache, node)) return cached->label;
     return opc_core::nodeid::text::node_id_text(node);
 }
 

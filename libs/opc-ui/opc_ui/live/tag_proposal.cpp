@@ -7,17 +7,6 @@
 
 #include <algorithm>
 
-namespace opc_ui {
-
-std::optional<std::string> node_id_nsu_text(std::span<const std::string> namespaces, const opc_core::NodeId& node) {
-    namespace text = opc_core::nodeid::text;
-    const auto expanded = text::to_namespace_uri_form(namespaces, node);
-    if (!expanded) return std::nullopt;
-    return text::expanded_node_id_text(*expanded);
-}
-
-}  // namespace opc_ui
-
 namespace opc_ui::live {
 
 namespace {
@@ -42,7 +31,7 @@ std::optional<TagProposal> propose_tag(std::span<const ConnSnapshot> rows, std::
                                        const opc_core::NodeId& node, std::string_view text) {
     const auto row = std::find_if(rows.begin(), rows.end(), [&](const ConnSnapshot& r) { return r.id == conn; });
     if (row == rows.end()) return std::nullopt;
-    auto address = node_id_nsu_text(namespaces_of(*row), node);
+    auto address = opc_core::nodeid::text::namespace_uri_text(namespaces_of(*row), node);
     if (!address) return std::nullopt;
     const SnapshotItem* monitor = monitored_item(*row, node);
     const ItemRow* item = monitor ? monitor->row.get() : nullptr;

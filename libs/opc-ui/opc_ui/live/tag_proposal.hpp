@@ -15,15 +15,6 @@
 #include <string>
 #include <string_view>
 
-namespace opc_ui {
-
-// The node's text with its namespace written as the URI ("nsu=urn:plant;s=Pump.Speed", a ";" or
-// "%" in the URI escaped); a namespace-0 node as it is ("i=2258"). None when the node's namespace
-// index is past the end of the connection's namespace list.
-std::optional<std::string> node_id_nsu_text(std::span<const std::string> namespaces, const opc_core::NodeId& node);
-
-}  // namespace opc_ui
-
 namespace opc_ui::live {
 
 struct TagProposal {

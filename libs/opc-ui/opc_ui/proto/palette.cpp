@@ -1,5 +1,6 @@
 #include <opc_ui/proto/palette.hpp>
 
+#include <opc_ui/live/node_label.hpp>
 #include <opc_ui/plugin/bench_connection.hpp>
 #include <opc_ui/proto/view_key.hpp>
 #include <opc_ui/subs/durations.hpp>
@@ -44,11 +45,6 @@ ProtocolAction tab_entry(std::string group, std::string label, std::string hint,
     return entry;
 }
 
-// A node's label in the row's index, else its NodeId text.
-std::string index_label(const live::NodeIndex& index, const opc_core::NodeId& node) {
-    const auto it = index.nodes.find(node);
-    return it == index.nodes.end() ? node_id_text(node) : it->second.label;
-}
 
 }  // namespace
 
@@ -114,8 +110,8 @@ void method_entries(const live::ConnSnapshot& row, std::vector<ProtocolAction>& 
     for (const auto& [parent, method] : ordered) {
         // One entry per method, under the first parent in order, when several list it.
         if (!called.insert(method).second) continue;
-        std::string label = fmt::format("Call method\u2026 {} \u00b7 {}", index_label(index, by_text.at(parent)),
-                                        index_label(index, by_text.at(method)));
+        const auto label_of = [&](const std::string& text) { return live::node_label(&index, by_text.at(text), std::nullopt); };
+        std::string label = fmt::format("Call method\u2026 {} \u00b7 {}", label_of(parent), label_of(method));
         out.push_back(tab_entry("Methods", std::move(label), fmt::format("{} \u00b7 {}", method, row.name), row,
                                 ViewKey::Node{row.id, method}, icons::function_square));
     }

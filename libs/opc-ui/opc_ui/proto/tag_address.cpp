@@ -22,6 +22,8 @@ namespace {
 
 namespace nodeid_text = opc_core::nodeid::text;
 
+// The namespace-URI text of a tag address. Unlike nodeid::text::namespace_uri_text it names
+// namespace 0 by its URI too, as the project file stores every address.
 std::optional<std::string> nsu_text(std::span<const std::string> namespaces, const opc_core::NodeId& node) {
     if (node.namespace_index >= namespaces.size()) return std::nullopt;
     return nodeid_text::expanded_node_id_text({{0, node.identifier}, namespaces[node.namespace_index], 0});
@@ -56,16 +58,10 @@ using halvex::project::OpcUaAddress;
 
 constexpr std::string_view uri_prefix = "nsu=";
 
-const live::NodeSummary* cached_node(const live::ConnSnapshot& row, const opc_core::NodeId& node) {
-    if (!row.node_index) return nullptr;
-    const auto found = row.node_index->nodes.find(node);
-    return found == row.node_index->nodes.end() ? nullptr : &found->second;
-}
-
 // The browse path a node's record knows: a monitored item's, else the node cache's.
 const std::vector<live::PathStep>* known_path(const live::ConnSnapshot& row, const opc_core::NodeId& node) {
     if (const live::SnapshotItem* item = live::monitored_item(row, node)) return &(*item)->path;
-    const live::NodeSummary* cached = cached_node(row, node);
+    const live::NodeSummary* cached = live::cached_summary(row.node_index.get(), node);
     return cached && cached->path ? &*cached->path : nullptr;
 }
 

@@ -32,12 +32,11 @@ std::string node_title(const ViewKey::Node& key, std::span<const live::ConnSnaps
         for (const auto& item : sub.items)
             if (!item->name.empty() && nodeid_text::node_id_text(item->node) == key.node) return item->name;
     const auto node = parse_node_id(live::namespaces_of(*row), key.node);
-    if (!node || !row->node_index) return key.node;
-    const auto cached = row->node_index->nodes.find(*node);
-    if (cached == row->node_index->nodes.end()) return key.node;
+    const live::NodeSummary* cached = node ? live::cached_summary(row->node_index.get(), *node) : nullptr;
+    if (!cached) return key.node;
     // A node the cache knows by neither name is labelled with its NodeId text: the key's own
     // spelling is kept for it.
-    const std::string& label = cached->second.label;
+    const std::string& label = cached->label;
     return label.empty() || label == nodeid_text::node_id_text(*node) ? key.node : label;
 }
 

@@ -2,6 +2,7 @@
 
 #include <opc_ui/recordings/folder_name.hpp>
 
+#include <hvx_core/job_reply.hpp>
 #include <hvx_core/log.hpp>
 #include <hvx_core/thread.hpp>
 
@@ -50,14 +51,12 @@ void collect(RecordingLoads& recordings) {
     for (auto& [name, load] : recordings.loads) {
         auto* loading = std::get_if<Loading>(&load);
         if (!loading) continue;
-        auto got = loading->answer.try_recv();
-        if (got.status == hvx_core::RecvStatus::Empty) continue;
-        if (got.status == hvx_core::RecvStatus::Disconnected)
-            load = Failed{std::string(reader_stopped_text)};
-        else if (auto* view = std::get_if<std::shared_ptr<const RecordingView>>(&*got.value))
+        auto answer = hvx_core::take_reply(loading->answer, [] { return std::string(reader_stopped_text); });
+        if (!answer) continue;
+        if (auto* view = std::get_if<std::shared_ptr<const RecordingView>>(&*answer))
             load = Loaded{.view = std::move(*view)};
         else
-            load = Failed{std::move(std::get<std::string>(*got.value))};
+            load = Failed{std::move(std::get<std::string>(*answer))};
     }
 }
 

@@ -1,5 +1,6 @@
 #include <opc_ui/recordings/scan.hpp>
 
+#include <hvx_core/job_reply.hpp>
 #include <hvx_core/log.hpp>
 
 namespace opc_ui::recordings {
@@ -35,12 +36,9 @@ void start_scan(Recordings& state, const hvx_core::DetachedSpawn& spawn) {
 }
 
 bool take_scan(Recordings& state) {
-    if (!state.scan) return false;
-    auto got = state.scan->try_recv();
-    if (got.status == hvx_core::RecvStatus::Empty) return false;
-    state.scan.reset();
-    if (!got) return false;
-    state.list = std::move(*got.value);
+    std::optional<RecordingList> list = hvx_core::take_reply(state.scan);
+    if (!list) return false;
+    state.list = std::move(*list);
     return true;
 }
 

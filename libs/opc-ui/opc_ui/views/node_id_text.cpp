@@ -2,7 +2,6 @@
 
 #include <opc_ui/live/namespaces.hpp>
 #include <opc_ui/live/node_index.hpp>
-#include <opc_ui/live/tag_proposal.hpp>
 
 #include <opc_core/nodeid/browse_path.hpp>
 #include <opc_core/nodeid/text.hpp>
@@ -14,16 +13,15 @@ namespace opc_ui::views {
 namespace {
 
 std::string uri_form(const live::ConnSnapshot& conn, const opc_core::NodeId& node) {
-    if (auto text = node_id_nsu_text(live::namespaces_of(conn), node)) return std::move(*text);
-    return opc_core::nodeid::text::node_id_text(node);
+    namespace text = opc_core::nodeid::text;
+    return text::namespace_uri_text(live::namespaces_of(conn), node).value_or(text::node_id_text(node));
 }
 
 std::optional<std::string> path_form(const live::ConnSnapshot& conn, const opc_core::NodeId& node) {
-    if (!conn.node_index) return std::nullopt;
-    const auto found = conn.node_index->nodes.find(node);
-    if (found == conn.node_index->nodes.end() || !found->second.path) return std::nullopt;
+    const live::NodeSummary* cached = live::cached_summary(conn.node_index.get(), node);
+    if (!cached || !cached->path) return std::nullopt;
     std::vector<opc_core::QualifiedName> segments;
-    for (const live::PathStep& step : *found->second.path) segments.push_back({step.namespace_index, step.name});
+    for (const live::PathStep& step : *cached->path) segments.push_back({step.namespace_index, step.name});
     std::string out;
     opc_core::nodeid::text::write_browse_path(segments, out);
     return out;

@@ -23,6 +23,12 @@ std::optional<std::uint32_t> digits_at(std::string_view text, std::size_t from, 
     return value;
 }
 
+// "2024-03-01T12:00:00.000", the fields to the millisecond without the zone.
+std::string to_millisecond(const DateFields& f) {
+    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}", f.year, f.month, f.day, f.hour, f.minute, f.second,
+                       f.millisecond);
+}
+
 }  // namespace
 
 std::optional<DateFields> datetime_fields(std::int64_t ticks) {
@@ -43,11 +49,26 @@ std::optional<std::string> format_datetime(std::int64_t ticks) {
     if (ticks == 0) return std::nullopt;
     auto f = datetime_fields(ticks);
     if (!f) return std::nullopt;
-    std::string out = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}", f->year, f->month, f->day, f->hour,
-                                  f->minute, f->second, f->millisecond);
+    std::string out = to_millisecond(*f);
     if (const std::int64_t below_ms = ticks % 10'000; below_ms != 0) out += fmt::format("{:04}", below_ms);
     out += 'Z';
     return out;
+}
+
+std::optional<DateFields> unix_ms_fields(std::int64_t unix_ms) {
+    constexpr std::int64_t ticks_per_ms = ticks_per_second / 1000;
+    // A sum past the largest number is past the year 9999 as well.
+    std::int64_t since_1601 = 0;
+    if (__builtin_add_overflow(unix_ms, unix_epoch_ms, &since_1601)) return std::nullopt;
+    std::int64_t ticks = 0;
+    if (__builtin_mul_overflow(since_1601, ticks_per_ms, &ticks)) return std::nullopt;
+    return datetime_fields(ticks);
+}
+
+std::optional<std::string> format_unix_ms(std::int64_t unix_ms) {
+    const auto f = unix_ms_fields(unix_ms);
+    if (!f) return std::nullopt;
+    return to_millisecond(*f) + 'Z';
 }
 
 void civil_from_days(std::int64_t days, std::int64_t& year, std::uint32_t& month, std::uint32_t& day) {

@@ -36,6 +36,11 @@ std::optional<DateFields> datetime_fields(std::int64_t ticks);
 // zero; none for tick 0 (the "no time" value), negative ticks and ticks past the year 9999.
 std::optional<std::string> format_datetime(std::int64_t ticks);
 
+// A Unix time in milliseconds on the DateTime scale: its calendar fields, and its text to the
+// millisecond ("2024-03-01T12:00:00.000Z"); none before 1601 and past the year 9999.
+std::optional<DateFields> unix_ms_fields(std::int64_t unix_ms);
+std::optional<std::string> format_unix_ms(std::int64_t unix_ms);
+
 // Days from 1970-01-01 to the given date (negative before it). Meant for years a DateTime can
 // hold; any year of magnitude below 10^13 is computed without overflow.
 std::int64_t days_from_civil(std::int64_t year, std::uint32_t month, std::uint32_t day);

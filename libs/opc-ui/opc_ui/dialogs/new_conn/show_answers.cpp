@@ -11,6 +11,7 @@
 #include <tessel_ui/icons.hpp>
 
 #include <hvx_core/ascii.hpp>
+#include <hvx_core/job_reply.hpp>
 #include <hvx_core/overloaded.hpp>
 #include <hvx_core/unicode_text.hpp>
 
@@ -112,42 +113,36 @@ void test_closed(NewConn& dialog, const TestSeen& seen) {
 }  // namespace
 
 bool take_save_answer(NewConn& dialog, OpcPlugin& plugin) {
-    if (!dialog.save_job || !dialog.save_job->reply) return false;
-    hvx_core::Received<hvx_core::Status> got = dialog.save_job->reply->try_recv();
-    if (got.status == hvx_core::RecvStatus::Empty) return false;
+    if (!dialog.save_job) return false;
+    std::optional<hvx_core::Status> saved =
+        hvx_core::take_reply(dialog.save_job->reply, [] { return hvx_core::fail("The background work failed"); });
+    if (!saved) return false;
     SaveRequest request = std::move(*dialog.save_job);
     dialog.save_job.reset();
     dialog.status = StatusNone{};
-    if (!got) {
-        dialog.save_error = "The background work failed";
-        return false;
-    }
-    if (!*got.value) {
-        dialog.save_error = got.value->error();
+    if (!*saved) {
+        dialog.save_error = saved->error();
         return false;
     }
     return finish_save(dialog, plugin, std::move(request));
 }
 
 void take_secret_states(NewConn& dialog) {
-    if (!dialog.secret_states_reply) return;
-    hvx_core::Received<secrets::Probe> got = dialog.secret_states_reply->try_recv();
-    if (got.status == hvx_core::RecvStatus::Empty) return;
-    dialog.secret_states_reply.reset();
-    if (!got) return;
-    dialog.form.password_state = got.value->password ? SecretState::Present : SecretState::Absent;
-    dialog.form.key_passphrase_state = got.value->key_passphrase ? SecretState::Present : SecretState::Absent;
+    const std::optional<secrets::Probe> probe = hvx_core::take_reply(dialog.secret_states_reply);
+    if (!probe) return;
+    dialog.form.password_state = probe->password ? SecretState::Present : SecretState::Absent;
+    dialog.form.key_passphrase_state = probe->key_passphrase ? SecretState::Present : SecretState::Absent;
 }
 
 void take_test_secret(NewConn& dialog, live::LiveLink& live, std::chrono::steady_clock::time_point now) {
     if (!dialog.test_secret_reply) return;
-    hvx_core::Received<SavedSecrets> got = dialog.test_secret_reply->reply.try_recv();
-    if (got.status == hvx_core::RecvStatus::Empty) return;
+    // A worker gone without an answer: the test goes on with what was typed.
+    const std::optional<SavedSecrets> use =
+        hvx_core::take_reply(dialog.test_secret_reply->reply, [&] { return std::move(dialog.test_secret_reply->typed); });
+    if (!use) return;
     TestSecretWait wait = std::move(*dialog.test_secret_reply);
     dialog.test_secret_reply.reset();
-    // A worker gone without an answer: the test goes on with what was typed.
-    const SavedSecrets& use = got ? *got.value : wait.typed;
-    start_test(dialog, live, wait.profile, secret_text(use.password), secret_text(use.key_passphrase),
+    start_test(dialog, live, wait.profile, secret_text(use->password), secret_text(use->key_passphrase),
                editing_id(dialog), now);
 }
 

@@ -79,9 +79,8 @@ void read_body(Ui& ui, state::HistoryForm& form, const live::ConnSnapshot& conn)
 
 // The display name the connection's node index holds for the node, empty when it holds none.
 std::string display_name(const live::ConnSnapshot& conn, const opc_core::NodeId& node) {
-    if (!conn.node_index) return {};
-    const auto found = conn.node_index->nodes.find(node);
-    return found == conn.node_index->nodes.end() ? std::string() : found->second.label;
+    const live::NodeSummary* cached = live::cached_summary(conn.node_index.get(), node);
+    return cached ? cached->label : std::string();
 }
 
 // The last dotted part of a string identifier, else the NodeId's text.

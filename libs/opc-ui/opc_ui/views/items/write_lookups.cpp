@@ -1,6 +1,5 @@
 #include <opc_ui/views/items/write_lookups.hpp>
 
-#include <opc_ui/live/tag_proposal.hpp>
 #include <opc_ui/values/value_texts.hpp>
 
 #include <opc_core/nodeid/browse_path.hpp>
@@ -53,7 +52,7 @@ std::vector<const ops::WriteRecord*> recent_writes(std::span<const ops::WriteRec
 NodeTexts node_texts(const ValueRecord& record, std::span<const std::string> namespaces) {
     NodeTexts texts;
     texts.index_form = opc_core::nodeid::text::node_id_text(record.node);
-    texts.uri_form = node_id_nsu_text(namespaces, record.node).value_or(texts.index_form);
+    texts.uri_form = opc_core::nodeid::text::namespace_uri_text(namespaces, record.node).value_or(texts.index_form);
     opc_core::nodeid::text::write_browse_path(record.browse_path, texts.browse_path);
     return texts;
 }
