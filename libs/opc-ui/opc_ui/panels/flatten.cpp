@@ -1,7 +1,6 @@
 #include <opc_ui/panels/flatten.hpp>
 
 #include <opc_ui/live/namespaces.hpp>
-#include <opc_ui/live/tag_proposal.hpp>
 
 #include <opc_core/nodeid/browse_path.hpp>
 #include <opc_core/nodeid/text.hpp>
@@ -189,7 +188,7 @@ bool node_matches(std::span<const std::string> namespaces, const opc_core::NodeI
                   const live::NodeSummary& node, std::string_view query) {
     if (contains(node.browse_name, query) || contains(node.label, query)) return true;
     if (contains(opc_core::nodeid::text::node_id_text(id), query)) return true;
-    const std::optional<std::string> uri_form = node_id_nsu_text(namespaces, id);
+    const std::optional<std::string> uri_form = opc_core::nodeid::text::namespace_uri_text(namespaces, id);
     return uri_form && contains(*uri_form, query);
 }
 
