@@ -195,7 +195,7 @@ TEST(ServerDiagnostics, CardsInThreeColumnsFrom600Px) {
     const Rect cards = s.harness.rect("diagnostics-cards");
     EXPECT_EQ(s.lines(cards),
               (std::vector<std::string>{"SessionsCumulatedsessionsSecurityrejectedsessions", "212,3450",
-                                        "currentsincestartbadcertificateortoken", "SessionstimeoutsSubscriptionsRejectedrequests",
+                                        "currentsincestartbadcertificateortoken", "SessiontimeoutsSubscriptionsRejectedrequests",
                                         "040", "current"}));
 }
 

@@ -8,6 +8,7 @@
 
 #include <opc_ui/views/items/node_page.hpp>
 #include <opc_ui/views/server/connection_header.hpp>
+#include <opc_ui/views/server/info_panel.hpp>
 #include <opc_ui/views/server/server_page.hpp>
 
 #include <opc_core/nodeid/text.hpp>
@@ -151,11 +152,21 @@ struct Pages {
     void draw_server_page(tessel_ui::Ui& ui) {
         opc_ui::views::server::server_page(ui, connection, actions, {{}, server_now_ms});
     }
+    // The narrow page, and beside it the sections below its fold: the namespace table and the
+    // hint that stands for the diagnostics.
     static constexpr float narrow_width = 700;
+    static constexpr float fold_gap = 20;
     void draw_server_page_narrow(tessel_ui::Ui& ui) {
         const tessel_ui::Rect area = ui.max_rect();
         ui.child(tessel_ui::Rect(area.min, {area.min.x + narrow_width, area.max.y}),
                  [&](tessel_ui::Ui& inner) { draw_server_page(inner); });
+        const auto& facts = std::get<opc_ui::nodes::ServerNodesFacts>(connection.live_share->server_nodes);
+        ui.child(tessel_ui::Rect({area.min.x + narrow_width + fold_gap, area.min.y}, {area.min.x + 2 * narrow_width, area.max.y}),
+                 [&](tessel_ui::Ui& inner) {
+                     inner.set_spacing({0, 0});
+                     opc_ui::views::server::namespace_table(inner, connection, inner.colours());
+                     opc_ui::views::server::diagnostics_facts(inner, facts, inner.colours());
+                 });
     }
 };
 

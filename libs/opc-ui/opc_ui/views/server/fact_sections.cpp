@@ -170,7 +170,11 @@ std::vector<FactRow> limit_rows(const nodes::ServerNodesFacts& facts) {
 
 void fact_grid(tessel_ui::Ui& ui, std::span<const FactRow> rows, const tessel_ui::theme::Colours& colours) {
     const float key_width = std::min(ui.available_width() * key_share, key_widest);
+    // The rows' rules meet: no spacing between them, whatever the caller's.
+    const ImVec2 spacing = ui.spacing();
+    ui.set_spacing({spacing.x, 0});
     for (const FactRow& row : rows) fact_row(ui, row, key_width, colours);
+    ui.set_spacing(spacing);
     ui.add_space(space_after_grid);
 }
 
