@@ -12,7 +12,7 @@
 // name half typed and the same write done and read back, and a backwash call with its inputs; the
 // trust dialog on a certificate, on one with a failed check, and with its outcome lines; the history
 // view of a read with a gap band and two Bad values; the server page of a degraded server with a skewed
-// clock; the certificates section with its groups; the bench simulator's panel with two faults on, a
+// clock and its information panel, and the same page in a narrow tab with its diagnostics off; the certificates section with its groups; the bench simulator's panel with two faults on, a
 // Bad, an Uncertain and writable variables; the decoder view with the PublishResponse sample and
 // with the truncated chunk; the connection dialog's five sections, its frame while a test waits and
 // after one succeeded, and the certificate export asking before replacing and without a certificate;
@@ -71,7 +71,8 @@ const std::vector<std::string> scene_names{"trace", "write", "references", "meth
                                             "conn-identity", "conn-safety", "conn-advanced", "recording-chart",
                                             "recording-trace", "watch-list", "watch-list-invalid",
                                             "conn-dialog-testing", "conn-dialog-tested", "cert-export",
-                                            "cert-export-no-certificate", "transfer-export", "transfer-import"};
+                                            "cert-export-no-certificate", "transfer-export", "transfer-import",
+                                            "server-page-narrow"};
 
 enum Scene { trace_scene, write_scene, references_scene, method_scene, attributes_scene, call_scene, call_refused_scene,
              confirm_scene, acknowledge_scene, alarms_scene, dialog_widgets_scene, site_scene, subscription_scene,
@@ -81,7 +82,8 @@ enum Scene { trace_scene, write_scene, references_scene, method_scene, attribute
              certificates_scene, bench_scene, decoder_sample_scene, decoder_truncated_scene, conn_general_scene,
              conn_endpoint_scene, conn_identity_scene, conn_safety_scene, conn_advanced_scene, recording_chart_scene,
              recording_trace_scene, watch_list_scene, watch_list_invalid_scene, conn_testing_scene, conn_tested_scene,
-             cert_export_scene, cert_export_empty_scene, transfer_export_scene, transfer_import_scene };
+             cert_export_scene, cert_export_empty_scene, transfer_export_scene, transfer_import_scene,
+             server_page_narrow_scene };
 
 bool conn_sections_scene(int scene) { return scene >= conn_general_scene && scene <= conn_advanced_scene; }
 bool conn_dialog_scene(int scene) { return scene >= conn_testing_scene && scene <= cert_export_empty_scene; }
@@ -278,6 +280,7 @@ private:
         if (scene == alarms_scene) return fill_alarms();
         if (scene == history_scene) return fill_history();
         if (scene == server_page_scene) return pages_.server_page();
+        if (scene == server_page_narrow_scene) return pages_.server_page_narrow();
         if (scene == bench_scene) return fill_bench();
         if (scene == decoder_sample_scene || scene == decoder_truncated_scene)
             return decoder_.reset(scene == decoder_truncated_scene);
@@ -329,6 +332,7 @@ private:
         else if (scene == node_page_variable_scene || scene == node_page_method_scene) pages_.draw_node_page(ui);
         else if (scene == connection_connecting_scene || scene == connection_rejected_scene) pages_.draw_connection_page(ui);
         else if (scene == server_page_scene) pages_.draw_server_page(ui);
+        else if (scene == server_page_narrow_scene) pages_.draw_server_page_narrow(ui);
         else if (scene == dialog_widgets_scene) dialog_widgets_.draw(ui);
         else if (scene == confirm_scene) opc_ui::dialogs::show_confirm_prompt(confirm_, ui.ctx(), actions_);
         else if (scene == acknowledge_scene) opc_ui::dialogs::show_condition_prompt(acknowledge_, ui.ctx(), actions_);

@@ -2,6 +2,7 @@
 
 #include <opc_ui/age_text.hpp>
 #include <opc_ui/views/server/clock_note.hpp>
+#include <opc_ui/views/server/info_panel.hpp>
 #include <opc_ui/views/view_texts.hpp>
 
 #include <hvx_core/overloaded.hpp>
@@ -9,6 +10,7 @@
 #include <tessel_ui/context.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/widgets/metrics.hpp>
+#include <tessel_ui/widgets/scroll_area.hpp>
 #include <tessel_ui/widgets/text_blocks.hpp>
 
 #include <fmt/format.h>
@@ -86,8 +88,11 @@ void read_page(tessel_ui::Ui& ui, const live::ConnSnapshot& conn, const nodes::S
     // Asked on every frame until the newer read arrives: the plug-in sends one read at a time.
     if (refresh_due(facts, clock.now)) queue.emplace_back(action::ReadServerInfo{conn.id, true});
     ui.ctx().request_repaint_after(repaint_delay(facts, clock.now));
-    status_strip(ui, status_cells(conn, facts, clock.wall_ms));
-    if (const auto note = clock_note_title(facts.clock_offset)) clock_note(ui, *note);
+    tessel_ui::widgets::scroll_area(ui, "server-page", [&](tessel_ui::Ui& area) {
+        status_strip(area, status_cells(conn, facts, clock.wall_ms));
+        if (const auto note = clock_note_title(facts.clock_offset)) clock_note(area, *note);
+        info_panel(area, conn, facts, area.colours());
+    });
 }
 
 }  // namespace

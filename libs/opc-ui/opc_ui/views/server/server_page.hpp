@@ -1,6 +1,8 @@
 // The server page of a connection with an active session: what the server says about itself in its
-// standard Server nodes, as a strip of six figures over a note on a skewed clock. It asks for the
-// nodes on first sight and again every 5 s while it is drawn, so a hidden page reads nothing.
+// standard Server nodes, as a strip of six figures over a note on a skewed clock, and under them the
+// information panel (session, channel, build, limits, namespaces, diagnostics), all in one scrolling
+// area. It asks for the nodes on first sight and again every 5 s while it is drawn, so a hidden page
+// reads nothing.
 #pragma once
 
 #include <opc_ui/actions/ui_action.hpp>
