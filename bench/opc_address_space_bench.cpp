@@ -42,12 +42,12 @@ struct Plant {
     std::vector<NodeId> units;
 
     Plant() {
-        auto& objects = add(*index, panels::objects_folder(), "Objects", 1);
+        auto& objects = add(*index, opc_ui::live::objects_folder(), "Objects", 1);
         objects.type_name = "FolderType";
-        expanded.insert({"plant", panels::objects_folder()});
+        expanded.insert({"plant", opc_ui::live::objects_folder()});
         for (std::size_t a = 0; a < areas; ++a) {
             const NodeId area{2, fmt::format("Area{}", a)};
-            index->nodes[panels::objects_folder()].children.push_back(area);
+            index->nodes[opc_ui::live::objects_folder()].children.push_back(area);
             auto& area_node = add(*index, area, fmt::format("Area {}", a), 1);
             area_node.type_name = "FolderType";
             expanded.insert({"plant", area});

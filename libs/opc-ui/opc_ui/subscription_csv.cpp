@@ -1,11 +1,11 @@
 #include <opc_ui/subscription_csv.hpp>
 
 #include <opc_ui/csv_cells.hpp>
+#include <opc_ui/live/node_index.hpp>
 #include <opc_ui/recordings/value_text.hpp>
 
 #include <opc_core/codec/text/datetime.hpp>
 #include <opc_core/codec/text/status.hpp>
-#include <opc_core/nodeid/browse_path.hpp>
 #include <opc_core/nodeid/text.hpp>
 
 
@@ -19,13 +19,7 @@ namespace {
 namespace text = opc_core::nodeid::text;
 
 std::string node_cell(const live::ConnSnapshot& conn, const live::ItemRow& item, proto::Notation notation) {
-    if (notation == proto::Notation::Path && !item.path.empty()) {
-        std::vector<opc_core::QualifiedName> segments;
-        for (const auto& step : item.path) segments.push_back({step.namespace_index, step.name});
-        std::string out;
-        text::write_browse_path(segments, out);
-        return out;
-    }
+    if (notation == proto::Notation::Path && !item.path.empty()) return live::browse_path_text(item.path);
     if (notation == proto::Notation::Uri && conn.namespaces) {
         if (auto uri_form = text::to_namespace_uri_form(*conn.namespaces, item.node))
             return text::expanded_node_id_text(*uri_form);

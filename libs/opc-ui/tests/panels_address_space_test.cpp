@@ -24,7 +24,7 @@ using opc_core::NodeId;
 // A connected server whose Objects folder holds a Station folder of `pumps` pumps, each named "Pump {n}".
 opc_ui::live::Snapshot plant(std::size_t pumps) {
     auto index = std::make_shared<opc_ui::live::NodeIndex>();
-    auto& objects = index->nodes[panels::objects_folder()];
+    auto& objects = index->nodes[opc_ui::live::objects_folder()];
     objects.label = "Objects";
     objects.browse_name = "Objects";
     objects.children_known = 1;
@@ -58,7 +58,7 @@ opc_ui::live::Snapshot plant(std::size_t pumps) {
 struct Panel {
     opc_ui::live::Snapshot snapshot = plant(3);
     std::string conn = "plant";
-    opc_ui::action::BrowseTree expanded{{"plant", panels::objects_folder()}};
+    opc_ui::action::BrowseTree expanded{{"plant", opc_ui::live::objects_folder()}};
     std::string search;
     bool has_engine = true;
     panels::TreeMemo memo;

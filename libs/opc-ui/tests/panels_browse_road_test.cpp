@@ -64,7 +64,7 @@ TEST(PanelsBrowseRoad, ExpandSearchAndOpenANodeOnTheBench) {
     // Not connected yet: the browsed connection is set all the same, and the panel says why it is empty.
     road.frame();
     EXPECT_EQ(road.run.plugin->browse_panel().conn, "uasim");
-    EXPECT_TRUE(road.expanded(opc_ui::panels::objects_folder()));
+    EXPECT_TRUE(road.expanded(opc_ui::live::objects_folder()));
     EXPECT_EQ(road.browse_requests(), 0u) << "the panel drops the request to browse what it already shows";
     EXPECT_TRUE(road.reads("Browsing needs an active session.")) << road.screen();
 

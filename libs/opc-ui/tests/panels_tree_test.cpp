@@ -25,10 +25,10 @@ namespace panels = opc_ui::panels;
 using opc_core::NodeId;
 
 // "Objects" is the Objects folder; any other name a string NodeId of namespace 2.
-NodeId node(std::string_view name) { return name == "Objects" ? panels::objects_folder() : NodeId{2, std::string(name)}; }
+NodeId node(std::string_view name) { return name == "Objects" ? opc_ui::live::objects_folder() : NodeId{2, std::string(name)}; }
 
 std::string name_of(const NodeId& id) {
-    if (id == panels::objects_folder()) return "Objects";
+    if (id == opc_ui::live::objects_folder()) return "Objects";
     return std::get<std::string>(id.identifier);
 }
 
@@ -278,7 +278,7 @@ TEST(PanelsTree, IconsByNodeClassAndTheRowsOfNodesWithoutFacts) {
         const auto s = summary("x", "x", node_class, true, 0, type);
         EXPECT_EQ(panels::node_icon(&s), icon) << int(node_class) << " " << type.value_or("");
     }
-    const panels::TreeFace objects = panels::tree_face(panels::objects_folder(), nullptr, true, false);
+    const panels::TreeFace objects = panels::tree_face(opc_ui::live::objects_folder(), nullptr, true, false);
     EXPECT_EQ(objects.label, "Objects");
     EXPECT_EQ(objects.icon, icons::box);
     EXPECT_EQ(objects.expander, tessel_ui::chrome::tree::Expander::Expanded);

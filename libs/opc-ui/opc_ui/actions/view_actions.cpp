@@ -9,6 +9,7 @@
 #include <opc_ui/actions/node_requests.hpp>
 #include <opc_ui/actions/notices.hpp>
 #include <opc_ui/actions/session_lookup.hpp>
+#include <opc_ui/live/node_index.hpp>
 #include <opc_ui/live/search_walk.hpp>
 #include <opc_ui/live/tag_proposal.hpp>
 
@@ -26,11 +27,6 @@ void toggle(std::unordered_set<std::string>& set, const std::string& key) {
     if (!set.erase(key)) set.insert(key);
 }
 
-opc_core::NodeId objects_folder() {
-    opc_core::NodeId node;
-    node.identifier = std::uint32_t{85};
-    return node;
-}
 
 // A node page's NodeId text: its details are read when it parses; one that does not is shown as
 // typed, without a word here.
@@ -78,12 +74,12 @@ void OpcPlugin::view_action(UiAction& action) {
                            false, a.shown ? halvex::SideSection::Browse : halvex::SideSection::Explorer});
                    },
                    [&](action::BrowseConnection& a) {
-                       if (!browse.tree.contains(std::pair{a.conn, objects_folder()})) {
-                           action::toggle_browse_node(browse.tree, a.conn, objects_folder());
+                       if (!browse.tree.contains(std::pair{a.conn, live::objects_folder()})) {
+                           action::toggle_browse_node(browse.tree, a.conn, live::objects_folder());
                            ++browse.tree_changes;
-                           browse.last_toggle = {a.conn, objects_folder()};
+                           browse.last_toggle = {a.conn, live::objects_folder()};
                        }
-                       action::browse_children(live_, a.conn, objects_folder());
+                       action::browse_children(live_, a.conn, live::objects_folder());
                        app_requests_.push_back(halvex::request::BrowseConnection{a.conn});
                        browse.conn = a.conn;
                        show_browse(true);

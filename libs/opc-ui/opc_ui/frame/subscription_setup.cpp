@@ -2,6 +2,7 @@
 
 #include <opc_ui/actions/node_requests.hpp>
 #include <opc_ui/live/item_meta.hpp>
+#include <opc_ui/live/node_index.hpp>
 
 #include <opc_engine/engine/command.hpp>
 
@@ -19,7 +20,6 @@ using live::LiveEntry;
 using live::SetupState;
 using action::browse_once;
 
-const NodeId objects_folder{0, std::uint32_t{85}};
 const NodeId server_object{0, std::uint32_t{2253}};
 constexpr std::uint8_t node_class_object = 1;
 
@@ -61,7 +61,7 @@ bool start(LiveEntry& entry, const engine::EngineHandle& engine, const shared::C
 
 // The next level of object nodes below those browsed so far, within the browse limit.
 void descend(LiveEntry& entry, const engine::EngineHandle& engine, const shared::ConnRecord& record) {
-    if (entry.browse_in_flight.empty()) return browse_once(entry, engine, objects_folder);
+    if (entry.browse_in_flight.empty()) return browse_once(entry, engine, live::objects_folder());
     const std::size_t browsed = entry.browse_in_flight.size();
     if (browsed >= locate_browse_limit) return;
     std::vector<NodeId> candidates;

@@ -1,6 +1,7 @@
 // The node places and the node index of one connection, from the engine's node cache.
 #include <opc_ui/live/node_index.hpp>
 
+#include <opc_core/nodeid/browse_path.hpp>
 #include <opc_core/nodeid/text.hpp>
 
 #include <utility>
@@ -10,7 +11,6 @@ namespace {
 
 using opc_engine::engine::shared::NodeInfo;
 
-const opc_core::NodeId objects_folder{0, std::uint32_t{85}};
 const opc_core::NodeId folder_type{0, std::uint32_t{61}};
 constexpr std::uint8_t object_class = 1;
 
@@ -29,6 +29,20 @@ std::optional<std::string> owner_below(const NodeInfo& node, const std::optional
 
 }  // namespace
 
+const opc_core::NodeId& objects_folder() {
+    static const opc_core::NodeId node{0, std::uint32_t{85}};
+    return node;
+}
+
+std::string browse_path_text(std::span<const PathStep> path) {
+    std::vector<opc_core::QualifiedName> segments;
+    segments.reserve(path.size());
+    for (const PathStep& step : path) segments.push_back({step.namespace_index, step.name});
+    std::string out;
+    opc_core::nodeid::text::write_browse_path(segments, out);
+    return out;
+}
+
 const NodeSummary* cached_summary(const NodeIndex* index, const opc_core::NodeId& node) {
     if (!index) return nullptr;
     const auto found = index->nodes.find(node);
@@ -43,7 +57,7 @@ std::string node_label(const NodeInfo& node) {
 
 NodePlaces node_places(const NodeCache& cache) {
     NodePlaces places;
-    const auto root = cache.find(objects_folder);
+    const auto root = cache.find(objects_folder());
     if (root == cache.end()) return places;
     std::vector<PlaceWork> stack;
     stack.push_back(PlaceWork{&root->second, {}, std::nullopt});
@@ -54,7 +68,7 @@ NodePlaces node_places(const NodeCache& cache) {
         if (work.path.size() >= deepest_place) continue;  // children would go deeper than a place may
         for (const auto& child_id : work.node->children) {
             const auto child = cache.find(child_id);
-            if (child == cache.end() || child_id == objects_folder || places.contains(child_id)) continue;
+            if (child == cache.end() || child_id == objects_folder() || places.contains(child_id)) continue;
             std::vector<PathStep> path = work.path;
             path.push_back(PathStep{child->second.browse_name.name, child->second.browse_name.namespace_index});
             places.emplace(child_id, NodePlace{path, owner});
@@ -81,7 +95,7 @@ std::map<opc_core::NodeId, NodeSummary> node_summaries(const NodeCache& cache, c
                 summary.type_name = node_label(cached->second);
             }
         }
-        if (id == objects_folder) {
+        if (id == objects_folder()) {
             summary.path.emplace();
         } else if (const auto place = places.find(id); place != places.end()) {
             summary.path = place->second.path;

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,12 @@ using NodeCache = std::map<opc_core::NodeId, opc_engine::engine::shared::NodeInf
 
 // The index's record of `node`; none when the index does not hold it or there is no index.
 const NodeSummary* cached_summary(const NodeIndex* index, const opc_core::NodeId& node);
+
+// ns=0;i=85, the Objects folder: where browsing, the search's walk and the address-space tree start.
+const opc_core::NodeId& objects_folder();
+
+// "/Objects/2:Plant/2:Pump" for a node's browse path.
+std::string browse_path_text(std::span<const PathStep> path);
 
 // Places below the Objects folder are recorded for paths of at most this many steps.
 inline constexpr std::size_t deepest_place = 33;

@@ -1,5 +1,7 @@
 #include <opc_ui/live/search_walk.hpp>
 
+#include <opc_ui/live/node_index.hpp>
+
 #include <algorithm>
 #include <utility>
 
@@ -8,7 +10,6 @@ namespace {
 
 namespace shared = opc_engine::engine::shared;
 
-const opc_core::NodeId objects_folder{0, std::uint32_t{85}};
 constexpr std::uint8_t object_class = 1;
 constexpr std::uint8_t view_class = 8;
 
@@ -57,8 +58,8 @@ void expand_node(WalkState& walk, const opc_core::NodeId& node, std::uint64_t de
 
 WalkState new_search_walk() {
     WalkState walk;
-    walk.queue.emplace_back(objects_folder, 0);
-    walk.visited.insert(objects_folder);
+    walk.queue.emplace_back(objects_folder(), 0);
+    walk.visited.insert(objects_folder());
     walk.depth_limit = search_depth_limit;
     walk.node_limit = search_node_limit;
     return walk;

@@ -2,7 +2,6 @@
 
 #include <opc_ui/live/namespaces.hpp>
 
-#include <opc_core/nodeid/browse_path.hpp>
 #include <opc_core/nodeid/text.hpp>
 
 #include <hvx_core/overloaded.hpp>
@@ -55,11 +54,6 @@ struct SortKey {
 };
 
 }  // namespace
-
-const opc_core::NodeId& objects_folder() {
-    static const opc_core::NodeId node{0, std::uint32_t{85}};
-    return node;
-}
 
 namespace {
 
@@ -121,7 +115,7 @@ std::vector<TreeRow> flatten_tree(const live::NodeIndex* index, const action::Br
         const auto found = open.find(&node);
         return found == open.end() ? nullptr : found->second;
     };
-    const TreeRow top{&objects_folder(), 0};
+    const TreeRow top{&live::objects_folder(), 0};
     std::vector<TreeRow> rows{top};
     std::vector<const opc_core::NodeId*> path{top.node};
     append_below(rows, top, children_of(*top.node), path, children_of);
@@ -173,15 +167,6 @@ const std::vector<TreeRow>& tree_rows_of(TreeMemo& memo, const live::ConnSnapsho
     return memo.rows;
 }
 
-std::string browse_path_text(std::span<const live::PathStep> path) {
-    std::vector<opc_core::QualifiedName> segments;
-    segments.reserve(path.size());
-    for (const live::PathStep& step : path) segments.push_back({step.namespace_index, step.name});
-    std::string out;
-    opc_core::nodeid::text::write_browse_path(segments, out);
-    return out;
-}
-
 std::string search_query(std::string_view text) { return hvx_core::unicode::lower(hvx_core::unicode::trim(text)); }
 
 bool node_matches(std::span<const std::string> namespaces, const opc_core::NodeId& id,
@@ -204,7 +189,7 @@ SearchHits search_hits(const live::ConnSnapshot& row, std::string_view text) {
     std::vector<SortKey> keys;
     for (const auto& [id, node] : row.node_index->nodes) {
         if (!node_matches(namespaces, id, node, query)) continue;
-        keys.push_back({node.path ? browse_path_text(*node.path) : std::string(), node.label,
+        keys.push_back({node.path ? live::browse_path_text(*node.path) : std::string(), node.label,
                         opc_core::nodeid::text::node_id_text(id), keys.size(), &id});
     }
     std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {

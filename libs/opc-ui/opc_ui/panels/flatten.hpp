@@ -22,11 +22,8 @@
 
 namespace opc_ui::panels {
 
-// ns=0;i=85, where the tree starts.
-const opc_core::NodeId& objects_folder();
-
 // One line of the flattened tree. `node` points into the node index the rows were made from (or at
-// `objects_folder()`), so the rows live as long as that index.
+// `live::objects_folder()`), so the rows live as long as that index.
 struct TreeRow {
     const opc_core::NodeId* node = nullptr;
     std::uint32_t depth = 0;  // 0 for the Objects folder
@@ -98,9 +95,6 @@ SearchHits search_hits(const live::ConnSnapshot& row, std::string_view text);
 // when the connection, the index's generation, the namespace count or the text differ.
 std::shared_ptr<const SearchHits> remembered_hits(tessel_ui::Memory& memory, const live::ConnSnapshot& row,
                                                   std::string_view text);
-
-// "/Objects/2:Plant/2:Pump" for a node's browse path.
-std::string browse_path_text(std::span<const live::PathStep> path);
 
 // The search's query: the text trimmed and lower-cased; empty for blank text (the tree shows).
 std::string search_query(std::string_view text);

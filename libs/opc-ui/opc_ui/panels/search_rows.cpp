@@ -14,7 +14,7 @@ HitFace hit_face(const live::NodeSummary& browsed) {
     if (browsed.path) {
         const std::vector<live::PathStep>& path = *browsed.path;
         if (path.size() >= 2 && path[path.size() - 2].name) face.parent = *path[path.size() - 2].name;
-        face.path = browse_path_text(path);
+        face.path = live::browse_path_text(path);
     }
     return face;
 }

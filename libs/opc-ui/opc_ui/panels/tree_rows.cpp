@@ -21,7 +21,7 @@ bool can_expand(const live::NodeSummary& node, bool show_properties) {
 
 TreeFace tree_face(const opc_core::NodeId& node, const live::NodeSummary* browsed, bool expanded, bool show_properties) {
     const tree::Expander open = expanded ? tree::Expander::Expanded : tree::Expander::Collapsed;
-    if (!browsed) return {tessel_ui::icons::box, node == objects_folder() ? "Objects" : "...", {}, {}, open};
+    if (!browsed) return {tessel_ui::icons::box, node == live::objects_folder() ? "Objects" : "...", {}, {}, open};
     TreeFace face{node_icon(browsed), browsed->label, {}, {}, tree::Expander::Leaf};
     if (!browsed->browse_name.empty() && browsed->browse_name != browsed->label) face.alternative = browsed->browse_name;
     if (expanded && browsed->children_known == 0) face.note = "loading";

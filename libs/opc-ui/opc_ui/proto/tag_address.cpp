@@ -1,6 +1,7 @@
 #include <opc_ui/proto/tag_address.hpp>
 
 #include <opc_ui/live/namespaces.hpp>
+#include <opc_ui/live/node_index.hpp>
 #include <opc_ui/live/tag_proposal.hpp>
 #include <opc_ui/node_id_reader.hpp>
 #include <opc_ui/proto/snapshot_queries.hpp>
@@ -8,7 +9,6 @@
 
 #include <hvx_core/unicode_text.hpp>
 
-#include <opc_core/nodeid/browse_path.hpp>
 #include <opc_core/nodeid/text.hpp>
 
 #include <fmt/format.h>
@@ -29,22 +29,13 @@ std::optional<std::string> nsu_text(std::span<const std::string> namespaces, con
     return nodeid_text::expanded_node_id_text({{0, node.identifier}, namespaces[node.namespace_index], 0});
 }
 
-std::string browse_path_text(std::span<const live::PathStep> path) {
-    std::vector<opc_core::QualifiedName> segments;
-    segments.reserve(path.size());
-    for (const live::PathStep& step : path) segments.push_back({step.namespace_index, step.name});
-    std::string out;
-    nodeid_text::write_browse_path(segments, out);
-    return out;
-}
-
 }  // namespace
 
 std::string node_id_in_notation(std::span<const std::string> namespaces, const opc_core::NodeId& node,
                                 const std::vector<live::PathStep>* path, proto::Notation notation) {
     if (notation == proto::Notation::Uri)
         if (auto text = nsu_text(namespaces, node)) return std::move(*text);
-    if (notation == proto::Notation::Path && path && !path->empty()) return browse_path_text(*path);
+    if (notation == proto::Notation::Path && path && !path->empty()) return live::browse_path_text(*path);
     return nodeid_text::node_id_text(node);
 }
 
@@ -112,7 +103,7 @@ void add_cached_variables(const live::ConnSnapshot& row, CandidateList& out) {
     std::vector<Entry> variables;
     for (const auto& [node, summary] : row.node_index->nodes)
         if (summary.node_class == variable_class)
-            variables.push_back({summary.path ? browse_path_text(*summary.path) : std::string(),
+            variables.push_back({summary.path ? live::browse_path_text(*summary.path) : std::string(),
                                  nodeid_text::node_id_text(node), &node, &summary});
     // Stable: nodes alike in both keys keep the cache's order.
     std::ranges::stable_sort(variables, {}, [](const Entry& e) { return std::tie(e.path, e.ns_text); });

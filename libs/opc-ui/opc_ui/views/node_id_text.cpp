@@ -3,7 +3,6 @@
 #include <opc_ui/live/namespaces.hpp>
 #include <opc_ui/live/node_index.hpp>
 
-#include <opc_core/nodeid/browse_path.hpp>
 #include <opc_core/nodeid/text.hpp>
 
 #include <span>
@@ -20,11 +19,7 @@ std::string uri_form(const live::ConnSnapshot& conn, const opc_core::NodeId& nod
 std::optional<std::string> path_form(const live::ConnSnapshot& conn, const opc_core::NodeId& node) {
     const live::NodeSummary* cached = live::cached_summary(conn.node_index.get(), node);
     if (!cached || !cached->path) return std::nullopt;
-    std::vector<opc_core::QualifiedName> segments;
-    for (const live::PathStep& step : *cached->path) segments.push_back({step.namespace_index, step.name});
-    std::string out;
-    opc_core::nodeid::text::write_browse_path(segments, out);
-    return out;
+    return live::browse_path_text(*cached->path);
 }
 
 }  // namespace
