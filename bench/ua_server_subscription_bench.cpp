@@ -39,7 +39,7 @@ void receive(benchmark::State& state, const std::string& url, Cpu cpu) {
     for (auto _ : state) {
         const double before = cpu();
         const auto started = std::chrono::steady_clock::now();
-        ua_test::PeerProcess client({"node", std::string(HVX_UA_PEER_SCRIPTS) + "/subscription_bench_client.js", url,
+        ua_test::PeerProcess client({"node", ua_test::ua_peer_script("subscription_bench_client.js"), url,
                                      values_uri, std::to_string(measured_seconds)});
         const std::string line = client.wait_line("{", 120'000);
         client.wait();

@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <hvx_test/source_tree.hpp>
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -121,7 +123,7 @@ void expect_plant_answers(const std::string& line, std::optional<int> exit_statu
 
 // node-opcua's client on `url` with the bench's login: its one answer line and its exit status.
 std::pair<std::string, std::optional<int>> run_plant_client(const std::string& url, const BenchLogin& login) {
-    ua_test::PeerProcess peer({"node", std::string(HVX_SIM_PEER_SCRIPTS) + "/bench_plant_client.js", url, login.user_name,
+    ua_test::PeerProcess peer({"node", hvx_test::source_path("libs/opc-engine/tests/peers/bench_plant_client.js").string(), url, login.user_name,
                                login.password.reveal()});
     const std::string line = peer.wait_line("{", 90'000);
     const auto exit_status = peer.wait(line.empty() ? 0 : ua_test::exit_grace_ms);

@@ -5,6 +5,7 @@
 
 #include "peer_process.hpp"
 
+#include <hvx_test/source_tree.hpp>
 #include <hvx_test/support.hpp>
 
 #include <nlohmann/json.hpp>
@@ -37,7 +38,7 @@ struct StatusInbox {
 // What node-opcua's client saw with each login on `url`, or {"error": ...}.
 json logins_seen(const std::string& url, const SimSetup& setup) {
     hvx_test::TempDir pki;  // the client's own
-    ua_test::PeerProcess peer({"node", std::string(HVX_SIM_PEER_SCRIPTS) + "/bench_logins_client.js", url,
+    ua_test::PeerProcess peer({"node", hvx_test::source_path("libs/opc-engine/tests/peers/bench_logins_client.js").string(), url,
                                setup.login.user_name, setup.login.password.reveal(), pki.path().string()});
     const std::string line = peer.wait_line("{", 60'000);
     const auto exit_status = peer.wait(line.empty() ? 0 : ua_test::exit_grace_ms);

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <hvx_test/source_tree.hpp>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -32,7 +34,7 @@ void write_user(const std::filesystem::path& dir, const std::string& name) {
 }
 
 json tokens_seen(const std::string& url, const SimSetup& setup, const std::filesystem::path& users) {
-    ua_test::PeerProcess peer({"node", std::string(HVX_SIM_PEER_SCRIPTS) + "/bench_user_tokens_client.js", url,
+    ua_test::PeerProcess peer({"node", hvx_test::source_path("libs/opc-engine/tests/peers/bench_user_tokens_client.js").string(), url,
                                setup.login.user_name, setup.login.password.reveal(), (users / "user.der").string(),
                                (users / "user-key.pem").string(), (users / "other.der").string(),
                                (users / "other-key.pem").string()});

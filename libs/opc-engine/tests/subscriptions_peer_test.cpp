@@ -32,7 +32,7 @@ protected:
     }
 
     void start_server() {
-        server_ = ua_test::start_listening({"node", std::string(HVX_UA_PEER_SCRIPTS) + "/subscription_server.js",
+        server_ = ua_test::start_listening({"node", ua_test::ua_peer_script("subscription_server.js"),
                                             std::to_string(port_), work_.path().string()},
                                            port_);
         ASSERT_NE(port_, 0) << "the server did not start";

@@ -29,7 +29,7 @@ TEST(AlarmPeerRoad, AnAlarmOfNodeOpcuaReachesTheAlarmRows) {
     PluginRun run;
     std::uint16_t port = 0;
     const auto server = ua_test::start_listening(
-        {"node", std::string(HVX_UA_PEER_SCRIPTS) + "/subscription_server.js", "0", (run.dir / "peer").string()}, port);
+        {"node", ua_test::ua_peer_script("subscription_server.js"), "0", (run.dir / "peer").string()}, port);
     ASSERT_NE(port, 0) << "the server did not start";
 
     hvx_test::write_text(run.dir / "opcua" / "workspace.json",

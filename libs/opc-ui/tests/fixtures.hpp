@@ -4,6 +4,7 @@
 #include <opc_ui/profile.hpp>
 
 #include <hvx_core/json_tree.hpp>
+#include <hvx_test/source_tree.hpp>
 #include <hvx_test/support.hpp>
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@
 namespace opc_ui_test {
 
 inline std::string fixture(std::string_view name) {
-    return hvx_test::read_text(std::filesystem::path(OPC_UI_FIXTURES) / name);
+    return hvx_test::read_text(hvx_test::source_path("libs/opc-ui/tests/fixtures") / name);
 }
 
 // The profile read straight from `text` (a test's own literal: a parse error fails the test).

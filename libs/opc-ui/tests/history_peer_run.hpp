@@ -11,6 +11,8 @@
 
 #include "peer_process.hpp"
 
+#include <hvx_test/source_tree.hpp>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,7 +34,7 @@ struct HistoryPeerRun : PluginRun {
     void connect_peer() {
         std::uint16_t port = 0;
         server = ua_test::start_listening(
-            {"node", std::string(OPC_UI_PEER_SCRIPTS) + "/history_server.js", "0", (dir / "peer").string()}, port);
+            {"node", hvx_test::source_path("libs/opc-ui/tests/peers/history_server.js").string(), "0", (dir / "peer").string()}, port);
         ASSERT_NE(port, 0) << "the server did not start";
         hvx_test::write_text(dir / "opcua" / "workspace.json",
                              opc_ui::store::workspace_text({"Lab"}, {peer_profile(port)}));

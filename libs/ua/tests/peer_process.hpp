@@ -5,6 +5,7 @@
 #include <hvx_test/child_process.hpp>
 
 #include <string>
+#include <string_view>
 
 namespace ua_test {
 
@@ -18,5 +19,8 @@ std::string peers_dir();
 // peers_dir(), made where node looks for the packages of scripts kept elsewhere (libs/*/tests/peers);
 // empty, and nothing set, when its packages are not installed.
 std::string use_peer_packages();
+
+// The script `name` of libs/ua/tests/peers.
+std::string ua_peer_script(std::string_view name);
 
 }  // namespace ua_test

@@ -39,7 +39,7 @@ protected:
                                                        bool reject_unknown = false, const pki::Identity* own = nullptr) {
         // Node 20 refuses RSA PKCS#1 v1.5 decryption unless told otherwise; Basic128Rsa15 needs it.
         std::vector<std::string> command{
-            "node", "--security-revert=CVE-2023-46809", std::string(HVX_UA_PEER_SCRIPTS) + "/secure_server.js",
+            "node", "--security-revert=CVE-2023-46809", ua_test::ua_peer_script("secure_server.js"),
             std::to_string(port), work_.path().string(), std::to_string(lifetime_ms), reject_unknown ? "reject" : "accept"};
         if (own) {
             const auto certificate = work_.path() / "own-cert.pem";
@@ -53,7 +53,7 @@ protected:
     }
 
     nlohmann::json node_client(const std::string& url, const std::string& mode) {
-        ua_test::PeerProcess client({"node", std::string(HVX_UA_PEER_SCRIPTS) + "/secure_client.js", url, "Basic256Sha256",
+        ua_test::PeerProcess client({"node", ua_test::ua_peer_script("secure_client.js"), url, "Basic256Sha256",
                                      mode, work_.path().string()});
         const std::string line = client.wait_line("{", 60'000);
         client.wait();

@@ -108,7 +108,7 @@ json run_case(const char* which) {
     plant->engine = &set->subscriptions();
     config.services = set;
     ua_test::ServerThread server(std::move(config));
-    ua_test::PeerProcess peer({"node", std::string(HVX_UA_PEER_SCRIPTS) + "/server_monitoring_client.js",
+    ua_test::PeerProcess peer({"node", ua_test::ua_peer_script("server_monitoring_client.js"),
                                server.loop.url(), which, password});
     const std::string line = peer.wait_line("{", 60'000);
     peer.wait(line.empty() ? 0 : ua_test::exit_grace_ms);

@@ -196,7 +196,7 @@ PeerRun run_against(const char* script, ua::server::ServerConfig config, Service
     ua_test::Loopback loop(std::move(config));
     TestTick tick(loop.io, services, alarms, std::move(hold));
     std::thread thread([&] { loop.io.run(); });
-    ua_test::PeerProcess peer({"node", std::string(HVX_UA_PEER_SCRIPTS) + "/" + script, loop.url()});
+    ua_test::PeerProcess peer({"node", ua_test::ua_peer_script(script), loop.url()});
     PeerRun run{peer.wait_line("{", 60'000), std::nullopt};
     // The script ends once it has answered; one that gave no answer is killed at once.
     run.exit_status = peer.wait(run.line.empty() ? 0 : ua_test::exit_grace_ms);

@@ -30,7 +30,7 @@ TEST(NodeOpcuaClientOurServer, ASubscriptionLeftByAClosedSessionGoesOnlyToItsUse
     config.services = std::make_shared<server::ServiceSet>(services, config.application_uri);
     ua_test::ServerThread server(std::move(config));
     hvx_test::TempDir pki;
-    ua_test::PeerProcess peer({"node", std::string(HVX_UA_PEER_SCRIPTS) + "/transfer_after_close_client.js",
+    ua_test::PeerProcess peer({"node", ua_test::ua_peer_script("transfer_after_close_client.js"),
                                server.loop.url(), "operator", password, "visitor", other_password, pki.path().string()});
     const std::string line = peer.wait_line("{", 120'000);
     peer.wait();

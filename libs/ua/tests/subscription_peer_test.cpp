@@ -92,7 +92,7 @@ protected:
     }
 
     std::unique_ptr<ua_test::PeerProcess> start_peer() {
-        return ua_test::start_listening({"node", std::string(HVX_UA_PEER_SCRIPTS) + "/subscription_server.js",
+        return ua_test::start_listening({"node", ua_test::ua_peer_script("subscription_server.js"),
                                          std::to_string(port_), work_.path().string()},
                                         port_);
     }
@@ -308,7 +308,7 @@ TEST_F(SubscriptionPeer, NodeOpcuaDecodesOurFilters) {
     const auto change = data_change_filter(DataChangeTrigger::StatusValueTimestamp, DeadbandType::Absolute, 0.25);
     const auto& change_body = std::get<opc_core::ExtensionObject::Binary>(change.body).bytes;
     ASSERT_TRUE(change_body);
-    ua_test::PeerProcess decoder({"node", std::string(HVX_UA_PEER_SCRIPTS) + "/decode_filter.js",
+    ua_test::PeerProcess decoder({"node", ua_test::ua_peer_script("decode_filter.js"),
                                   hex(wire::encode_body(filter)), hex(*change_body)});
     const auto line = decoder.wait_line("{", 30'000);
     ASSERT_FALSE(line.empty());
