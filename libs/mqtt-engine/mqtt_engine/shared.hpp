@@ -72,8 +72,8 @@ using ShownConns = std::map<std::string, ShownParts, std::less<>>;
 struct TopicChange {
     std::string topic;
     bool wide = false;
-    // The Sparkplug topic of a message the Sparkplug picture took in, valid for the call it is passed
-    // to, and whether the message made its edge node known.
+    // A Sparkplug message's topic, valid for the call the change is passed to, and whether the
+    // message made its edge node known to the Sparkplug picture.
     const mqtt_core::sparkplug::SparkplugTopic* sparkplug = nullptr;
     bool first_of_node = false;
 };
