@@ -99,8 +99,9 @@ TEST(WakeFilter, AMessageWakesTheWindowOnlyWhenAViewShowsWhatItChanged) {
     EXPECT_EQ(state.new_topics.added, 5u);
 }
 
-// A plant of edge nodes e1 (NDATA) and e2 (NDATA, and device d1's DDATA), a host's STATE, and a
-// command to e3 whose payload did not decode, so that e3 is not known yet. With only a topics list
+// A plant of edge nodes e1 (NDATA) and e2 (NDATA, devices d1 and d2), a host's STATE, and a
+// command to e3 and data of its device d7 whose payloads did not decode, so that e3 is not known yet
+// while its topics are. With only a topics list
 // shown, a Sparkplug message wakes the window when a drawn row of its edge node reads what it changed;
 // a view of the whole Sparkplug picture is woken by every one.
 TEST(WakeFilter, ASparkplugMessageWakesTheWindowOnlyForTheDrawnRowsThatReadIt) {
@@ -110,14 +111,14 @@ TEST(WakeFilter, ASparkplugMessageWakesTheWindowOnlyForTheDrawnRowsThatReadIt) {
     auto& shared = *rig.bench->shared;
     std::uint64_t seq = 0;  // one numbering across both nodes: each birth starts its node's again
     for (const char* topic : {"spBv1.0/G/NBIRTH/e1", "spBv1.0/G/NDATA/e1", "spBv1.0/G/NBIRTH/e2", "spBv1.0/G/NDATA/e2",
-                              "spBv1.0/G/DBIRTH/e2/d1", "spBv1.0/G/DDATA/e2/d1"})
+                              "spBv1.0/G/DBIRTH/e2/d1", "spBv1.0/G/DDATA/e2/d1", "spBv1.0/G/DBIRTH/e2/d2"})
         ASSERT_TRUE(wakes(rig, sparkplug(topic, seq++)));
     ASSERT_TRUE(wakes(rig, publish("spBv1.0/STATE/scada", R"({"online": true, "timestamp": 1})")));
-    ASSERT_TRUE(wakes(rig, publish("spBv1.0/G/NCMD/e3", "not protobuf")));
+    for (const char* topic : {"spBv1.0/G/NCMD/e3", "spBv1.0/G/DDATA/e3/d7"}) ASSERT_TRUE(wakes(rig, publish(topic, "not protobuf")));
     ASSERT_TRUE(wakes(rig, publish("plant/a", "1")));
     ASSERT_EQ(rig.state().sparkplug.nodes.size(), 2u);
 
-    shared.set_shown(shown_rows(id, {"plant/a", "spBv1.0/G/NDATA/e2", "spBv1.0/G/NCMD/e3"}));
+    shared.set_shown(shown_rows(id, {"plant/a", "spBv1.0/G/DDATA/e2/d1", "spBv1.0/G/NCMD/e3"}));
     const struct {
         const char* what;
         Publish message;
@@ -125,10 +126,10 @@ TEST(WakeFilter, ASparkplugMessageWakesTheWindowOnlyForTheDrawnRowsThatReadIt) {
     } cases[] = {
         {"NDATA of a node with no row drawn", sparkplug("spBv1.0/G/NDATA/e1", 2), false},
         {"NBIRTH of a node with no row drawn", sparkplug("spBv1.0/G/NBIRTH/e1", 0), false},
-        {"NDATA on the row drawn", sparkplug("spBv1.0/G/NDATA/e2", 6), true},
-        {"DDATA of a device of a drawn node: only the device's rows read it", sparkplug("spBv1.0/G/DDATA/e2/d1", 7), false},
+        {"DDATA on the row drawn", sparkplug("spBv1.0/G/DDATA/e2/d1", 7), true},
+        {"NDATA of the node of a drawn device row: only the node's own rows read it", sparkplug("spBv1.0/G/NDATA/e2", 8), false},
         {"NBIRTH of the edge node of a drawn row: the row's aliases", sparkplug("spBv1.0/G/NBIRTH/e2", 0), true},
-        {"DBIRTH of a device of a drawn node: aliases of the node's rows", sparkplug("spBv1.0/G/DBIRTH/e2/d1", 1), true},
+        {"DBIRTH of another device of a drawn row's node: aliases of the node's rows", sparkplug("spBv1.0/G/DBIRTH/e2/d2", 1), true},
         {"a host's STATE", publish("spBv1.0/STATE/scada", R"({"online": false, "timestamp": 2})"), false},
         {"the first message of e3: its drawn command row learns the node", sparkplug("spBv1.0/G/DDATA/e3/d7", 0), true},
         {"e3 known now, and d7's rows are not drawn", sparkplug("spBv1.0/G/DDATA/e3/d7", 1), false},
