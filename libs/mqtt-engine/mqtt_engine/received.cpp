@@ -93,7 +93,10 @@ Delivered deliver_publish(session::Session& s, Delivery d) {
         row.time_ms = arrival;  // one arrival time for every record of the message
         if (d.duplicate) return;
         if (sparkplug) {
+            const std::size_t nodes_known = c.sparkplug.nodes.size();  // the tracker never forgets a node
             SparkplugObservation seen = c.sparkplug.observe(*sparkplug, p.payload, arrival);
+            change.sparkplug = &*sparkplug;
+            change.first_of_node = c.sparkplug.nodes.size() > nodes_known;
             if (!seen.summary.empty()) row.summary = std::move(seen.summary);
             if (seen.gap) row.seq_gap = SeqGapInfo{seen.gap->expected, seen.gap->got, seen.gap->lost};
             row.sparkplug_type = seen.kind;
@@ -107,7 +110,7 @@ Delivered deliver_publish(session::Session& s, Delivery d) {
             take_message(c, max_topics, samples, Arrival{d.topic, &p, sub_ids, d.arrival_ms, row.seq, retained_command});
         if (taken.entry) {
             change.topic = d.topic;
-            change.wide = taken.fresh || sparkplug.has_value() || (before && *before != kind_marks(*taken.entry));
+            change.wide = taken.fresh || (before && *before != kind_marks(*taken.entry));
         }
         for (auto r = echoed.rbegin(); r != echoed.rend(); ++r) {
             if (!r->request) continue;

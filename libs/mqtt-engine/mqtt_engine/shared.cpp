@@ -22,8 +22,13 @@ void EngineShared::log(std::optional<std::string> conn, std::string text) {
 }
 
 void EngineShared::set_shown(std::optional<ShownConns> shown) {
+    std::map<std::string, DrawnSenders, std::less<>> senders;
+    if (shown)
+        for (const auto& [id, parts] : *shown)
+            if (parts.only_topics) senders.emplace(id, DrawnSenders::of(parts.topics));
     std::lock_guard lock(watched_mutex_);
     watched_ = std::move(shown);
+    drawn_senders_ = std::move(senders);
 }
 
 void EngineShared::set_watched(std::optional<std::set<std::string, std::less<>>> ids) {
@@ -45,7 +50,10 @@ bool EngineShared::shows(std::string_view id, const TopicChange* delivered) cons
     if (found == watched_->end()) return false;
     const ShownParts& parts = found->second;
     if (!parts.only_topics || !delivered) return true;
-    return delivered->wide || (!delivered->topic.empty() && parts.topics.contains(delivered->topic));
+    if (delivered->wide || (!delivered->topic.empty() && parts.topics.contains(delivered->topic))) return true;
+    if (!delivered->sparkplug) return false;
+    const auto senders = drawn_senders_.find(id);
+    return senders != drawn_senders_.end() && sparkplug_reaches(*delivered->sparkplug, delivered->first_of_node, senders->second);
 }
 
 bool EngineShared::shows_only_topics(std::string_view id) const {

@@ -12,6 +12,7 @@
 #include <mqtt_engine/conn_state.hpp>
 #include <mqtt_engine/recording_status.hpp>
 #include <mqtt_engine/sim/sim_status.hpp>
+#include <mqtt_engine/sparkplug_wake.hpp>
 #include <mqtt_engine/wall_clock.hpp>
 
 #include <hvx_core/change_notice.hpp>
@@ -65,11 +66,16 @@ using ShownConns = std::map<std::string, ShownParts, std::less<>>;
 
 // What a delivered message changed, as the wake filter judges it: its topic's entry, and whether
 // the change reaches past that topic's own row (`wide`): a topic new to the table, a change of its
-// kind (retained, a JSON payload), the Sparkplug picture that other rows read, a publish request's
-// echo. A duplicate changes no topic (`topic` empty), only the packet log and the counters.
+// kind (retained, a JSON payload), a publish request's echo. A Sparkplug message also changed the
+// Sparkplug picture that some other rows read (sparkplug_wake.hpp). A duplicate changes no topic
+// (`topic` empty), only the packet log and the counters.
 struct TopicChange {
     std::string topic;
     bool wide = false;
+    // A Sparkplug message's topic, valid for the call the change is passed to, and whether the
+    // message made its edge node known to the Sparkplug picture.
+    const mqtt_core::sparkplug::SparkplugTopic* sparkplug = nullptr;
+    bool first_of_node = false;
 };
 
 // One connection that has been recorded since the engine started; kept after the recording ended so
@@ -144,7 +150,8 @@ public:
     // Whether any view of the connection is shown.
     bool watches(std::string_view id) const;
     // Whether the views show a change of the connection: any change of a connection shown whole, a
-    // delivered message's only when it reaches past its topic's row or changed a row drawn.
+    // delivered message's only when it reaches past its topic's row, changed a row drawn, or is a
+    // Sparkplug message that reaches a drawn row (`sparkplug_reaches`).
     bool shows(std::string_view id, const TopicChange* delivered) const;
     // Whether the connection is shown only in topic rows and counts, so that a delivery must tell
     // whether it changed a topic's kind.
@@ -178,6 +185,9 @@ private:
     State state_;
     mutable std::mutex watched_mutex_;
     std::optional<ShownConns> watched_;  // guarded by `watched_mutex_`
+    // The Sparkplug senders of the rows drawn of each connection shown only as rows; guarded by
+    // `watched_mutex_`.
+    std::map<std::string, DrawnSenders, std::less<>> drawn_senders_;
 };
 
 }  // namespace mqtt_engine::shared

@@ -1,11 +1,14 @@
 // What the topics page and the browse panel tell the engine they drew: only some topics' rows, so
 // that a message on a topic off screen that moves no count wakes nobody, while one on a drawn row,
-// one that reaches further (a new topic, a change of kind) and any other change of the connection
-// do. A page that shows the whole connection lets every message wake the window.
+// one that reaches further (a new topic, a change of kind, a Sparkplug message that a drawn row of
+// its edge node reads) and any other change of the connection do. A page that shows the whole
+// connection lets every message wake the window.
 #include <mqtt_ui/ids.hpp>
 #include <mqtt_ui/plugin.hpp>
 #include <mqtt_ui_testing/arrivals.hpp>
 #include <mqtt_ui_testing/plugin_probe.hpp>
+
+#include <mqtt_core/sparkplug/topic.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -19,6 +22,7 @@
 
 namespace {
 
+using mqtt_core::sparkplug::SparkplugTopic;
 using mqtt_engine::shared::TopicChange;
 using mqtt_ui::proto::MqttPlugin;
 using mqtt_ui_test::PluginProbe;
@@ -88,6 +92,50 @@ TEST(TopicWake, ViewsOfTopicRowsWakeOnlyForTheRowsTheyDrewAndForCounts) {
     EXPECT_TRUE(rig.shows("plant/t-499"));
     rig.frame([](tessel_ui::Ui&) {});
     EXPECT_FALSE(rig.shows("plant/t-000", true)) << "nothing drawn: nothing wakes the window";
+}
+
+// A Sparkplug plant "sp": device d1 of edge node e1, 500 devices of e2, and e3's NDATA. In name
+// order the topics list draws e1's DDATA and the first of e2's; the births and e3 are far off screen.
+TEST(TopicWake, ASparkplugMessageWakesTheTopicsPageOnlyForTheDrawnRowsOfItsNodeThatReadIt) {
+    Rig rig;
+    mqtt_ui::Profile p;
+    p.id = "sp";
+    p.name = "Sparkplug plant";
+    PluginProbe::store(rig.plugin).profiles.push_back(p);
+    mqtt_engine::ConnState s;
+    s.conn_id = "sp";
+    s.generation = 1;
+    s.status.value = mqtt_engine::SessionStatus::Up{};
+    for (const char* topic : {"spBv1.0/G/DDATA/e1/d1", "spBv1.0/G/NBIRTH/e1", "spBv1.0/G/NBIRTH/e2", "spBv1.0/G/NDATA/e3"})
+        mqtt_ui_test::arrive(s, topic);
+    for (int i = 0; i < 500; ++i) mqtt_ui_test::arrive(s, fmt::format("spBv1.0/G/DDATA/e2/d-{:03}", i));
+    rig.plugin.engine()->shared()->write([&](mqtt_engine::shared::State& st) { st.conns.push_back(std::move(s)); });
+    const auto shows = [&](const std::string& topic) {
+        const auto parsed = SparkplugTopic::parse(topic);
+        const TopicChange change{topic, false, &*parsed, false};
+        return rig.plugin.engine()->shared()->shows("sp", &change);
+    };
+    const auto tab = [&](mqtt_ui::WorkspaceTab which) {
+        return [&rig, which](tessel_ui::Ui& ui) { rig.plugin.show_tab(rig.ctx.ctx, mqtt_ui::tab_key(which, "sp"), ui); };
+    };
+
+    rig.frame(tab(mqtt_ui::WorkspaceTab::Topics));
+    const struct {
+        const char* what;
+        std::string topic;
+        bool shown;
+    } cases[] = {
+        {"NDATA of a node with no row drawn", "spBv1.0/G/NDATA/e3", false},
+        {"its NBIRTH", "spBv1.0/G/NBIRTH/e3", false},
+        {"NBIRTH of the node of the drawn DDATA row: the row's aliases", "spBv1.0/G/NBIRTH/e1", true},
+        {"DDATA of a device of e2 far off screen", "spBv1.0/G/DDATA/e2/d-499", false},
+        {"its DBIRTH: aliases of e2's drawn rows", "spBv1.0/G/DBIRTH/e2/d-499", true},
+        {"DDEATH of d1, whose row is drawn", "spBv1.0/G/DDEATH/e1/d1", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shows(c.topic), c.shown) << "topics page: " << c.what;
+
+    rig.frame(tab(mqtt_ui::WorkspaceTab::Sparkplug));
+    for (const auto& c : cases) EXPECT_TRUE(shows(c.topic)) << "the Sparkplug page draws the whole picture: " << c.what;
 }
 
 }  // namespace
