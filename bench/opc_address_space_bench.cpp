@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -135,26 +136,35 @@ void BM_AddressSpaceFlattening(benchmark::State& state) {
 }
 BENCHMARK(BM_AddressSpaceFlattening)->Unit(benchmark::kMillisecond);
 
-// The plant's node index and a copy of it in turn, as each browse answer brings a new index, with
-// the memo's flattening jobs held until the benchmark runs them.
+// A copy of the plant's node index in each turn, as each browse answer brings a new index, with
+// the memo's flattening jobs held until the benchmark runs them. Only the memo holds the index its
+// rows are of, so the frame that takes the new rows in hands the old index to a worker to let go,
+// as in the program; the benchmark runs that worker's body out of the timing.
 struct IndexTurns {
     Frame f;
-    opc_ui::live::SharedNodeIndex other;
+    std::uint64_t generation = 1;
+    opc_ui::live::SharedNodeIndex next;
     std::vector<std::function<void()>> jobs;
+    std::vector<std::function<void()>> releases;  // of the old indexes
 
     IndexTurns() {
-        auto copy = std::make_shared<opc_ui::live::NodeIndex>(*f.plant.index);
-        copy->generation = 2;
-        other = std::move(copy);
-        f.memo.jobs.start = [this](std::string, std::function<void()> body) {
-            jobs.push_back(std::move(body));
+        f.memo.jobs.start = [this](std::string name, std::function<void()> body) {
+            (name == panels::tree_rows_thread ? jobs : releases).push_back(std::move(body));
             return hvx_core::ok();
         };
         for (int warm = 0; warm < 3; ++warm) f.draw();
+        f.plant.index.reset();  // the memo and the snapshot hold it
     }
-    // The frame the other index arrives in: a job is started and the kept rows are drawn.
+    // Out of the timing: the old index let go, as a worker does, and the next index made.
+    void make_index() {
+        for (auto& release : std::exchange(releases, {})) release();
+        auto copy = std::make_shared<opc_ui::live::NodeIndex>(*f.snapshot.connections.front().node_index);
+        copy->generation = ++generation;
+        next = std::move(copy);
+    }
+    // The frame the next index arrives in: a job is started and the kept rows are drawn.
     void new_index_frame() {
-        std::swap(f.snapshot.connections.front().node_index, other);
+        f.snapshot.connections.front().node_index = std::move(next);
         f.draw();
         if (jobs.size() != 1) std::abort();
     }
@@ -174,6 +184,9 @@ constexpr int index_turns = 40;
 void BM_AddressSpaceNewIndexFrame(benchmark::State& state) {
     IndexTurns t;
     for (auto _ : state) {
+        state.PauseTiming();
+        t.make_index();
+        state.ResumeTiming();
         t.new_index_frame();
         state.PauseTiming();
         t.run_job();
@@ -188,6 +201,7 @@ void BM_AddressSpaceNewIndexJob(benchmark::State& state) {
     IndexTurns t;
     for (auto _ : state) {
         state.PauseTiming();
+        t.make_index();
         t.new_index_frame();
         state.ResumeTiming();
         t.run_job();
@@ -202,6 +216,7 @@ void BM_AddressSpaceAdoptFrame(benchmark::State& state) {
     IndexTurns t;
     for (auto _ : state) {
         state.PauseTiming();
+        t.make_index();
         t.new_index_frame();
         t.run_job();
         state.ResumeTiming();

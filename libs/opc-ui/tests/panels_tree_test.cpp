@@ -228,12 +228,13 @@ TEST(PanelsTree, AToggleOfAnotherConnectionOrTwoChangesAtOnceFlattenAgain) {
 
 // The memo's jobs held until the test runs them, every index counted as large.
 struct HeldJobs {
-    std::vector<std::function<void()>> bodies;
+    std::vector<std::function<void()>> bodies;    // the flattenings, in the order started
+    std::vector<std::function<void()>> releases;  // the indexes let go
     int wakes = 0;
 
     panels::TreeJobs jobs() {
-        return {[this](std::string, std::function<void()> body) {
-                    bodies.push_back(std::move(body));
+        return {[this](std::string name, std::function<void()> body) {
+                    (name == panels::tree_rows_thread ? bodies : releases).push_back(std::move(body));
                     return hvx_core::ok();
                 },
                 [this] { ++wakes; }, 0};
@@ -298,8 +299,11 @@ TEST(PanelsTree, ALargeTreesNewIndexIsFlattenedOnAJobWhileTheKeptRowsShow) {
     EXPECT_EQ(t.shown(), (std::vector<std::string>{"Objects@0", "A@1", "B@2", "D@2", "C@1"}));
     EXPECT_EQ(t.shown(), t.whole());
     EXPECT_EQ(t.memo.index, t.row.node_index);
-    EXPECT_TRUE(first.expired()) << "the old index goes with its rows";
     EXPECT_EQ(t.held.bodies.size(), 1u) << "nothing more to flatten";
+    EXPECT_FALSE(first.expired()) << "the old index is let go on a worker";
+    ASSERT_EQ(t.held.releases.size(), 1u);
+    std::exchange(t.held.releases.front(), nullptr)();
+    EXPECT_TRUE(first.expired());
 
     // The same on a real worker, the test waiting for the wake-up the job gives when its rows are in.
     const auto woken = std::make_shared<std::promise<void>>();

@@ -71,7 +71,11 @@ struct Flattening {
 
 // How the memo flattens a large tree off the window's thread: the thread starter, the call that
 // asks the window for a frame once the rows are in, and the bound under which an index is still
-// flattened at once (both its nodes and the kept lines under it: the indexer's own bound).
+// flattened at once (both its nodes and the kept lines under it: the indexer's own bound). The
+// starter runs the flattenings on "opc-tree-rows" threads, and lets a large index the memo no
+// longer needs go on "opc-index-free" ones.
+inline constexpr std::string_view tree_rows_thread = "opc-tree-rows";
+inline constexpr std::string_view index_release_thread = "opc-index-free";
 struct TreeJobs {
     hvx_core::DetachedSpawn start = hvx_core::spawn_detached;
     std::function<void()> wake;

@@ -7,18 +7,29 @@
 
 #include <hvx_core/job_reply.hpp>
 
-#include <string_view>
+#include <string>
 #include <utility>
 
 namespace opc_ui::panels {
 
 namespace {
 
-constexpr std::string_view flatten_thread = "opc-tree-rows";
-
 // Whether the rows of `index` are made on a worker instead of in this frame.
 bool off_thread(const TreeMemo& memo, const live::SharedNodeIndex& index) {
     return index && (index->nodes.size() >= memo.jobs.inline_below || memo.rows.size() >= memo.jobs.inline_below);
+}
+
+// A large index held here last is let go on a worker: freeing its nodes takes a frame's time (here,
+// when no worker starts).
+void let_go(const TreeMemo& memo, live::SharedNodeIndex index) {
+    if (index && index.use_count() == 1 && index->nodes.size() >= memo.jobs.inline_below)
+        (void)memo.jobs.start(std::string(index_release_thread),
+                              [index = std::move(index)]() mutable { index.reset(); });
+}
+
+// The memo's index, once the rows are of `index`.
+void hold_index(TreeMemo& memo, live::SharedNodeIndex index) {
+    let_go(memo, std::exchange(memo.index, std::move(index)));
 }
 
 // A whole flattening in this frame; a job under way is forgotten (its rows would be older).
@@ -27,7 +38,7 @@ void rebuild(TreeMemo& memo, const live::ConnSnapshot& row, const action::Browse
     memo.pending.reset();
     memo.rows = flatten_tree(row.node_index.get(), expanded, row.id);
     memo.conn = row.id;
-    memo.index = row.node_index;
+    hold_index(memo, row.node_index);
     memo.tree_changes = tree_changes;
     memo.built = true;
 }
@@ -57,8 +68,10 @@ JobEnd take_flattening(TreeMemo& memo, std::uint64_t tree_changes) {
     if (!done->index) return JobEnd::Lost;
     if (done->tree_changes == tree_changes) {
         memo.rows = std::move(done->rows);
-        memo.index = std::move(done->index);
+        hold_index(memo, std::move(done->index));
         memo.tree_changes = done->tree_changes;
+    } else {
+        let_go(memo, std::move(done->index));
     }
     return JobEnd::Done;
 }
@@ -69,7 +82,7 @@ void start_flattening(TreeMemo& memo, const live::SharedNodeIndex& index, const 
     auto work = [index, open = action::browse_nodes_of(expanded, memo.conn), tree_changes] {
         return Flattening{index, tree_changes, flatten_tree(index.get(), open)};
     };
-    memo.pending = job::spawn<Flattening>(memo.jobs.start, memo.jobs.wake, std::move(work), flatten_thread);
+    memo.pending = job::spawn<Flattening>(memo.jobs.start, memo.jobs.wake, std::move(work), tree_rows_thread);
 }
 
 }  // namespace
