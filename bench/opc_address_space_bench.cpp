@@ -1,19 +1,25 @@
 // The Browse section's address-space panel over a browsed tree of 100,000 nodes with 10,000 of
 // them expanded (about 99,990 lines), drawn through the headless harness in a side panel 320
 // points wide: a steady frame, a frame right after a node was expanded or collapsed (its lines are
-// changed in the kept rows), the whole flattening alone, and a steady frame of the search's
-// results. Target: under 4 ms a frame.
+// changed in the kept rows), the whole flattening alone, a steady frame of the search's results,
+// and a new node index: the frame it arrives in (its flattening is started on a job, the kept rows
+// drawn), the job itself (off the window's thread), and the frame that takes the job's rows in.
+// Target: under 4 ms a frame.
 #include <opc_ui/panels/address_space.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
+
+#include <hvx_core/result.hpp>
 
 #include <benchmark/benchmark.h>
 
 #include <fmt/format.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -123,12 +129,101 @@ void BM_AddressSpaceTreeFrameAfterToggle(benchmark::State& state) {
 }
 BENCHMARK(BM_AddressSpaceTreeFrameAfterToggle)->Unit(benchmark::kMillisecond);
 
-// The flattening alone, what a frame after a change of the tree or of the node index adds.
+// The flattening alone: what a frame after two changes of the tree at once adds, and the new index's job.
 void BM_AddressSpaceFlattening(benchmark::State& state) {
     Plant plant;
     for (auto _ : state) benchmark::DoNotOptimize(panels::flatten_tree(plant.index.get(), plant.expanded, "plant"));
 }
 BENCHMARK(BM_AddressSpaceFlattening)->Unit(benchmark::kMillisecond);
+
+// A copy of the plant's node index in each turn, as each browse answer brings a new index, with
+// the memo's flattening jobs held until the benchmark runs them. Only the memo holds the index its
+// rows are of, so the frame that takes the new rows in hands the old index to a worker to let go,
+// as in the program; the benchmark runs that worker's body out of the timing.
+struct IndexTurns {
+    Frame f;
+    std::uint64_t generation = 1;
+    opc_ui::live::SharedNodeIndex next;
+    std::vector<std::function<void()>> jobs;
+    std::vector<std::function<void()>> releases;  // of the old indexes
+
+    IndexTurns() {
+        f.memo.jobs.start = [this](std::string name, std::function<void()> body) {
+            (name == panels::tree_rows_thread ? jobs : releases).push_back(std::move(body));
+            return hvx_core::ok();
+        };
+        for (int warm = 0; warm < 3; ++warm) f.draw();
+        f.plant.index.reset();  // the memo and the snapshot hold it
+    }
+    // Out of the timing: the old index let go, as a worker does, and the next index made.
+    void make_index() {
+        for (auto& release : std::exchange(releases, {})) release();
+        auto copy = std::make_shared<opc_ui::live::NodeIndex>(*f.snapshot.connections.front().node_index);
+        copy->generation = ++generation;
+        next = std::move(copy);
+    }
+    // The frame the next index arrives in: a job is started and the kept rows are drawn.
+    void new_index_frame() {
+        f.snapshot.connections.front().node_index = std::move(next);
+        f.draw();
+        if (jobs.size() != 1) std::abort();
+    }
+    void run_job() {
+        const std::function<void()> body = std::move(jobs.back());
+        jobs.clear();
+        body();
+    }
+    void adopt_frame() {
+        f.draw();
+        if (f.memo.index != f.snapshot.connections.front().node_index) std::abort();
+    }
+};
+
+constexpr int index_turns = 40;
+
+void BM_AddressSpaceNewIndexFrame(benchmark::State& state) {
+    IndexTurns t;
+    for (auto _ : state) {
+        state.PauseTiming();
+        t.make_index();
+        state.ResumeTiming();
+        t.new_index_frame();
+        state.PauseTiming();
+        t.run_job();
+        t.adopt_frame();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AddressSpaceNewIndexFrame)->Iterations(index_turns)->Unit(benchmark::kMillisecond);
+
+// The job's flattening of the new index, on the worker in the program.
+void BM_AddressSpaceNewIndexJob(benchmark::State& state) {
+    IndexTurns t;
+    for (auto _ : state) {
+        state.PauseTiming();
+        t.make_index();
+        t.new_index_frame();
+        state.ResumeTiming();
+        t.run_job();
+        state.PauseTiming();
+        t.adopt_frame();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AddressSpaceNewIndexJob)->Iterations(index_turns)->Unit(benchmark::kMillisecond);
+
+void BM_AddressSpaceAdoptFrame(benchmark::State& state) {
+    IndexTurns t;
+    for (auto _ : state) {
+        state.PauseTiming();
+        t.make_index();
+        t.new_index_frame();
+        t.run_job();
+        state.ResumeTiming();
+        t.adopt_frame();
+    }
+}
+BENCHMARK(BM_AddressSpaceAdoptFrame)->Iterations(index_turns)->Unit(benchmark::kMillisecond);
 
 // The search's results of "signal 1" (11,111 matches) while nothing moves.
 void BM_AddressSpaceSearchFrame(benchmark::State& state) {

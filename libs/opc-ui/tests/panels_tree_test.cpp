@@ -1,5 +1,6 @@
 // The address-space tree's flattening over small hand-made address spaces, loops among them, and
-// the memo that keeps the last flattening while nothing it was made from moved.
+// the memo that keeps the last flattening while nothing it was made from moved, or flattens a new
+// index of a large tree on a job while the kept rows show.
 #include <opc_ui/panels/flatten.hpp>
 #include <opc_ui/panels/tree_rows.hpp>
 
@@ -11,6 +12,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <functional>
+#include <future>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -220,6 +224,161 @@ TEST(PanelsTree, AToggleOfAnotherConnectionOrTwoChangesAtOnceFlattenAgain) {
     tree.erase({"plant", node("B")});
     EXPECT_EQ(lines(panels::tree_rows_of(memo, row, tree, 4, &elsewhere)),
               (std::vector<std::string>{"Objects@0", "A@1", "C@2", "B@1"}));
+}
+
+// The memo's jobs held until the test runs them, every index counted as large.
+struct HeldJobs {
+    std::vector<std::function<void()>> bodies;    // the flattenings, in the order started
+    std::vector<std::function<void()>> releases;  // the indexes let go
+    int wakes = 0;
+
+    panels::TreeJobs jobs() {
+        return {[this](std::string name, std::function<void()> body) {
+                    (name == panels::tree_rows_thread ? bodies : releases).push_back(std::move(body));
+                    return hvx_core::ok();
+                },
+                [this] { ++wakes; }, 0};
+    }
+    // Runs a held job and lets go of it, and of what it holds.
+    void run(std::size_t job) { std::exchange(bodies.at(job), nullptr)(); }
+};
+
+// Whether every line points at the Objects folder or into a children list of `index`; no pointer
+// is followed, so a line into a freed index shows as false.
+bool points_into(const std::vector<panels::TreeRow>& rows, const opc_ui::live::NodeIndex& index) {
+    return std::all_of(rows.begin(), rows.end(), [&](const panels::TreeRow& row) {
+        if (row.node == &opc_ui::live::objects_folder()) return true;
+        return std::any_of(index.nodes.begin(), index.nodes.end(), [&](const auto& entry) {
+            const std::vector<NodeId>& children = entry.second.children;
+            const std::less<const NodeId*> before;
+            return !children.empty() && !before(row.node, children.data()) &&
+                   before(row.node, children.data() + children.size());
+        });
+    });
+}
+
+struct LargeTree {
+    HeldJobs held;
+    panels::TreeMemo memo;
+    opc_ui::live::ConnSnapshot row;
+    opc_ui::action::BrowseTree tree = expanded_of({"Objects"});
+    std::uint64_t changes = 1;
+
+    explicit LargeTree(const Edges& first) {
+        memo.jobs = held.jobs();
+        row.id = "plant";
+        row.node_index = index_of(first, 1);
+        EXPECT_EQ(shown(), whole()) << "the first build is made at once";
+        EXPECT_TRUE(held.bodies.empty());
+    }
+    std::vector<std::string> shown(const panels::TreeToggle* toggle = nullptr) {
+        const auto& rows = panels::tree_rows_of(memo, row, tree, changes, toggle);
+        EXPECT_TRUE(memo.index && points_into(rows, *memo.index)) << "the rows are of the index the memo keeps";
+        return lines(rows);
+    }
+    std::vector<std::string> whole(const opc_ui::live::NodeIndex* index = nullptr) const {
+        return lines(panels::flatten_tree(index ? index : row.node_index.get(), tree, "plant"));
+    }
+};
+
+TEST(PanelsTree, ALargeTreesNewIndexIsFlattenedOnAJobWhileTheKeptRowsShow) {
+    LargeTree t(Edges{{"Objects", {"A"}}, {"A", {"B"}}});
+    t.tree.insert({"plant", node("A")});
+    t.changes = 2;
+    const std::vector<std::string> before = t.shown();
+    const std::weak_ptr<const opc_ui::live::NodeIndex> first = t.row.node_index;
+
+    t.row.node_index = index_of({{"Objects", {"A", "C"}}, {"A", {"B", "D"}}}, 2);
+    for (int frame = 0; frame < 2; ++frame) {
+        EXPECT_EQ(t.shown(), before) << "frame " << frame << " while the job runs";
+        EXPECT_EQ(t.memo.index, first.lock()) << "the rows' index is kept";
+    }
+    ASSERT_EQ(t.held.bodies.size(), 1u) << "one job";
+    t.held.run(0);
+    EXPECT_EQ(t.held.wakes, 1);
+    EXPECT_EQ(t.shown(), (std::vector<std::string>{"Objects@0", "A@1", "B@2", "D@2", "C@1"}));
+    EXPECT_EQ(t.shown(), t.whole());
+    EXPECT_EQ(t.memo.index, t.row.node_index);
+    EXPECT_EQ(t.held.bodies.size(), 1u) << "nothing more to flatten";
+    EXPECT_FALSE(first.expired()) << "the old index is let go on a worker";
+    ASSERT_EQ(t.held.releases.size(), 1u);
+    std::exchange(t.held.releases.front(), nullptr)();
+    EXPECT_TRUE(first.expired());
+
+    // The same on a real worker, the test waiting for the wake-up the job gives when its rows are in.
+    const auto woken = std::make_shared<std::promise<void>>();
+    std::future<void> done = woken->get_future();
+    t.memo.jobs = {hvx_core::spawn_detached, [woken] { woken->set_value(); }, 0};
+    t.row.node_index = index_of({{"Objects", {"A"}}, {"A", {"D", "E"}}}, 3);
+    t.shown();
+    done.wait();
+    EXPECT_EQ(t.shown(), (std::vector<std::string>{"Objects@0", "A@1", "D@2", "E@2"}));
+}
+
+TEST(PanelsTree, AToggleWhileTheJobRunsShowsAtOnceAndFlattensTheNewIndexAgain) {
+    LargeTree t(Edges{{"Objects", {"A", "B"}}, {"A", {"C"}}, {"B", {"D"}}});
+    const auto first = t.row.node_index;
+    t.row.node_index = index_of({{"Objects", {"A", "B"}}, {"A", {"C", "E"}}, {"B", {"D", "F"}}}, 2);
+    t.shown();
+    ASSERT_EQ(t.held.bodies.size(), 1u);
+
+    opc_ui::action::toggle_browse_node(t.tree, "plant", node("A"));
+    ++t.changes;
+    const panels::TreeToggle toggle{"plant", node("A")};
+    EXPECT_EQ(t.shown(&toggle), (std::vector<std::string>{"Objects@0", "A@1", "C@2", "B@1"}))
+        << "the kept rows follow the toggle over their own index";
+    EXPECT_EQ(t.shown(&toggle), t.whole(first.get()));
+
+    t.held.run(0);
+    EXPECT_EQ(t.shown(&toggle), t.whole(first.get())) << "rows made before the toggle are dropped";
+    ASSERT_EQ(t.held.bodies.size(), 2u) << "and the new index is flattened again";
+    t.held.run(1);
+    EXPECT_EQ(t.shown(&toggle), (std::vector<std::string>{"Objects@0", "A@1", "C@2", "E@2", "B@1"}));
+    EXPECT_EQ(t.shown(&toggle), t.whole());
+}
+
+TEST(PanelsTree, IndexesArrivingWhileAJobRunsWaitForItAndTheNewestIsFlattenedNext) {
+    LargeTree t(Edges{{"Objects", {"A"}}});
+    const auto second = index_of({{"Objects", {"A", "B"}}}, 2);
+    t.row.node_index = second;
+    t.shown();
+    t.row.node_index = index_of({{"Objects", {"A", "B", "C"}}}, 3);
+    EXPECT_EQ(t.shown(), (std::vector<std::string>{"Objects@0", "A@1"}));
+    EXPECT_EQ(t.held.bodies.size(), 1u) << "no second job while one runs";
+
+    t.held.run(0);
+    EXPECT_EQ(t.shown(), t.whole(second.get())) << "the finished rows are taken though a newer index came";
+    ASSERT_EQ(t.held.bodies.size(), 2u) << "and the newest index is flattened";
+    EXPECT_EQ(t.shown(), t.whole(second.get()));
+    EXPECT_EQ(t.held.bodies.size(), 2u);
+    t.held.run(1);
+    EXPECT_EQ(t.shown(), (std::vector<std::string>{"Objects@0", "A@1", "B@1", "C@1"}));
+    EXPECT_EQ(t.memo.index, t.row.node_index);
+}
+
+TEST(PanelsTree, ANewIndexIsFlattenedAtOnceWhenSmallOrWhenNoJobCanRun) {
+    const auto refused = [](std::string, std::function<void()>) {
+        return hvx_core::Status(hvx_core::fail(std::string("no threads here")));
+    };
+    struct Case {
+        const char* what;
+        std::optional<hvx_core::DetachedSpawn> start;  // none: held
+        std::size_t inline_below;
+    };
+    const Case cases[] = {
+        {"a tree under the bound", std::nullopt, 4096},
+        {"a job that does not start", refused, 0},
+    };
+    for (const Case& c : cases) {
+        LargeTree t(Edges{{"Objects", {"A"}}});
+        t.memo.jobs.inline_below = c.inline_below;
+        if (c.start) t.memo.jobs.start = *c.start;
+        t.row.node_index = index_of({{"Objects", {"A", "B"}}}, 2);
+        EXPECT_EQ(t.shown(), (std::vector<std::string>{"Objects@0", "A@1", "B@1"})) << c.what;
+        EXPECT_EQ(t.memo.index, t.row.node_index) << c.what;
+        EXPECT_EQ(t.shown(), (std::vector<std::string>{"Objects@0", "A@1", "B@1"})) << c.what;
+        EXPECT_TRUE(t.held.bodies.empty()) << c.what;
+    }
 }
 
 struct FaceCase {

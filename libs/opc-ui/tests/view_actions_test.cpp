@@ -56,7 +56,6 @@ TEST(ViewActions, BrowsePanelTreeAndItsBrowses) {
     EXPECT_TRUE(run.expanded(objects));
     EXPECT_EQ(run.plugin->browse_panel().conn, "plant");
     EXPECT_TRUE(run.plugin->browse_panel().shown);
-    EXPECT_TRUE(run.plugin->browse_panel().changed);
 
     struct Case {
         std::string_view what;
@@ -105,7 +104,6 @@ TEST(ViewActions, PanelSwitchFilterPropertiesAndNotation) {
     EXPECT_TRUE(run.plugin->browse_panel().shown);
     EXPECT_EQ(run.panel_requests(action::ShowBrowsePanel{false}), (Texts{"side 0"}));
     EXPECT_FALSE(run.plugin->browse_panel().shown);
-    EXPECT_TRUE(run.plugin->browse_panel().changed);
 
     run.perform({action::SetBrowseFilter{"level"}, action::ToggleVariableProperties{}, action::SetNotation{2}});
     EXPECT_EQ(run.plugin->browse_panel().filter, "level");

@@ -49,10 +49,6 @@ void OpcPlugin::view_action(UiAction& action) {
         reveal_requests_.push_back(*id);
     };
     BrowsePanel& browse = pages_.browse;
-    const auto show_browse = [&](bool shown) {
-        browse.shown = shown;
-        browse.changed = true;
-    };
     std::visit(hvx_core::overloaded{
                    [&](action::OpenView& a) {
                        if (const auto* server = a.view.as<ViewKey::Server>())
@@ -69,7 +65,7 @@ void OpcPlugin::view_action(UiAction& action) {
                    },
                    [&](action::ToggleExplorerNode& a) { toggle(pages_.explorer.expanded, a.key); },
                    [&](action::ShowBrowsePanel& a) {
-                       show_browse(a.shown);
+                       browse.shown = a.shown;
                        app_requests_.push_back(halvex::request::ShowSide{
                            false, a.shown ? halvex::SideSection::Browse : halvex::SideSection::Explorer});
                    },
@@ -82,7 +78,7 @@ void OpcPlugin::view_action(UiAction& action) {
                        action::browse_children(live_, a.conn, live::objects_folder());
                        app_requests_.push_back(halvex::request::BrowseConnection{a.conn});
                        browse.conn = a.conn;
-                       show_browse(true);
+                       browse.shown = true;
                    },
                    [&](action::RefreshAddressSpace& a) {
                        for (const opc_core::NodeId& node : action::browse_nodes_of(browse.tree, a.conn))

@@ -99,18 +99,19 @@ bool is_expanded(const action::BrowseTree& expanded, std::string_view conn, cons
 
 }  // namespace
 
-std::vector<TreeRow> flatten_tree(const live::NodeIndex* index, const action::BrowseTree& expanded,
-                                  std::string_view conn) {
-    // The children of each expanded node the index holds, found by hash: the flattening asks this
-    // of every line, and most lines are not expanded.
-    std::unordered_map<const opc_core::NodeId*, const std::vector<opc_core::NodeId>*, NodeIdHash, SameNodeId> open;
-    if (index) {
-        for (const auto& [id, node] : expanded) {
-            if (id != conn) continue;
-            if (const auto found = index->nodes.find(node); found != index->nodes.end())
-                open.emplace(&found->first, &found->second.children);
-        }
-    }
+namespace {
+
+// The children of each expanded node the index holds, found by hash: the flattening asks this of
+// every line, and most lines are not expanded.
+using OpenNodes =
+    std::unordered_map<const opc_core::NodeId*, const std::vector<opc_core::NodeId>*, NodeIdHash, SameNodeId>;
+
+void open_node(OpenNodes& open, const live::NodeIndex& index, const opc_core::NodeId& node) {
+    if (const auto found = index.nodes.find(node); found != index.nodes.end())
+        open.emplace(&found->first, &found->second.children);
+}
+
+std::vector<TreeRow> flatten_open(const OpenNodes& open) {
     const auto children_of = [&](const opc_core::NodeId& node) -> const std::vector<opc_core::NodeId>* {
         const auto found = open.find(&node);
         return found == open.end() ? nullptr : found->second;
@@ -120,6 +121,24 @@ std::vector<TreeRow> flatten_tree(const live::NodeIndex* index, const action::Br
     std::vector<const opc_core::NodeId*> path{top.node};
     append_below(rows, top, children_of(*top.node), path, children_of);
     return rows;
+}
+
+}  // namespace
+
+std::vector<TreeRow> flatten_tree(const live::NodeIndex* index, const action::BrowseTree& expanded,
+                                  std::string_view conn) {
+    OpenNodes open;
+    if (index)
+        for (const auto& [id, node] : expanded)
+            if (id == conn) open_node(open, *index, node);
+    return flatten_open(open);
+}
+
+std::vector<TreeRow> flatten_tree(const live::NodeIndex* index, std::span<const opc_core::NodeId> expanded) {
+    OpenNodes open;
+    if (index)
+        for (const opc_core::NodeId& node : expanded) open_node(open, *index, node);
+    return flatten_open(open);
 }
 
 std::vector<TreeRow> toggled_rows(const std::vector<TreeRow>& rows, const live::NodeIndex& index,
@@ -146,25 +165,6 @@ std::vector<TreeRow> toggled_rows(const std::vector<TreeRow>& rows, const live::
         if (children) append_below(out, row, children, path, children_of);
     }
     return out;
-}
-
-const std::vector<TreeRow>& tree_rows_of(TreeMemo& memo, const live::ConnSnapshot& row,
-                                         const action::BrowseTree& expanded, std::uint64_t tree_changes,
-                                         const TreeToggle* last_toggle) {
-    const bool same_source = memo.built && memo.conn == row.id && memo.index == row.node_index;
-    if (same_source && memo.tree_changes == tree_changes) return memo.rows;
-    // A flattening cut at the line limit lacks the lines a change would move up into view.
-    const bool one_toggle = same_source && row.node_index && last_toggle && last_toggle->conn == row.id &&
-                            tree_changes == memo.tree_changes + 1 && memo.rows.size() < most_tree_rows;
-    if (one_toggle)
-        memo.rows = toggled_rows(memo.rows, *row.node_index, expanded, row.id, last_toggle->node);
-    else
-        memo.rows = flatten_tree(row.node_index.get(), expanded, row.id);
-    memo.conn = row.id;
-    memo.index = row.node_index;
-    memo.tree_changes = tree_changes;
-    memo.built = true;
-    return memo.rows;
 }
 
 std::string search_query(std::string_view text) { return hvx_core::unicode::lower(hvx_core::unicode::trim(text)); }

@@ -1,7 +1,7 @@
 // The two lists of the address-space panel as data: the expanded part of a connection's tree laid
 // out line by line from the Objects folder, and the browsed nodes that match a search, sorted. Both
 // are pure functions of the connection's node index; the panel keeps their last results and builds
-// them again only when what they were built from moved.
+// them again only when what they were built from moved (a large tree off the window's thread).
 #pragma once
 
 #include <opc_ui/actions/explorer_lookups.hpp>
@@ -10,11 +10,16 @@
 
 #include <opc_core/node_id.hpp>
 
+#include <hvx_core/channel.hpp>
+#include <hvx_core/thread.hpp>
+
 #include <tessel_ui/memory.hpp>
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,6 +45,8 @@ inline constexpr std::size_t most_tree_rows = 1'000'000;
 // gives the Objects folder alone.
 std::vector<TreeRow> flatten_tree(const live::NodeIndex* index, const action::BrowseTree& expanded,
                                   std::string_view conn);
+// The same with the expanded nodes of the one connection given as a list.
+std::vector<TreeRow> flatten_tree(const live::NodeIndex* index, std::span<const opc_core::NodeId> expanded);
 
 // One change of an expanded set: `node` of connection `conn` was expanded or collapsed.
 struct TreeToggle {
@@ -54,6 +61,27 @@ std::vector<TreeRow> toggled_rows(const std::vector<TreeRow>& rows, const live::
                                   const action::BrowseTree& expanded, std::string_view conn,
                                   const opc_core::NodeId& node);
 
+// A flattening made off the window's thread, with the index its rows point into and the count of
+// the expanded set's changes it was made at. A job that ended without one gives a null index.
+struct Flattening {
+    live::SharedNodeIndex index;
+    std::uint64_t tree_changes = 0;
+    std::vector<TreeRow> rows;
+};
+
+// How the memo flattens a large tree off the window's thread: the thread starter, the call that
+// asks the window for a frame once the rows are in, and the bound under which an index is still
+// flattened at once (both its nodes and the kept lines under it: the indexer's own bound). The
+// starter runs the flattenings on "opc-tree-rows" threads, and lets a large index the memo no
+// longer needs go on "opc-index-free" ones.
+inline constexpr std::string_view tree_rows_thread = "opc-tree-rows";
+inline constexpr std::string_view index_release_thread = "opc-index-free";
+struct TreeJobs {
+    hvx_core::DetachedSpawn start = hvx_core::spawn_detached;
+    std::function<void()> wake;
+    std::size_t inline_below = 4096;
+};
+
 // The last flattening and what it was made from; the panel keeps it between frames.
 struct TreeMemo {
     std::string conn;
@@ -61,11 +89,18 @@ struct TreeMemo {
     std::uint64_t tree_changes = 0;
     bool built = false;
     std::vector<TreeRow> rows;
+    TreeJobs jobs;
+    std::optional<hvx_core::Receiver<Flattening>> pending;  // the one flattening under way
 };
 
-// The memo's rows, flattened again when the connection, the index or the expanded set moved
-// (`tree_changes` counts the expanded set's changes). When the set moved by one change and
-// `last_toggle` names it, the kept rows are changed in place of a new flattening.
+// The memo's rows, brought to the connection, its index and its expanded set (`tree_changes`
+// counts the set's changes). When the set moved by one change and `last_toggle` names it, the kept
+// rows are changed in place of a new flattening. Another connection, a first build, a null index
+// and a small tree are flattened at once. A large tree's new index is flattened by one job at a
+// time while the kept rows, over their own index, show and follow the expanded set; its rows are
+// taken in when they were made from the set as it stands, and a job is started again for the
+// newest index while the rows lag behind it. A job that could not start or ended without rows is
+// made up for by a flattening at once.
 const std::vector<TreeRow>& tree_rows_of(TreeMemo& memo, const live::ConnSnapshot& row,
                                          const action::BrowseTree& expanded, std::uint64_t tree_changes,
                                          const TreeToggle* last_toggle = nullptr);

@@ -2,7 +2,8 @@
 // connection the panel did not show before becomes the browsed one first (its Objects folder
 // expanded and browsed); the shell is not asked to browse it again, since it already does. What
 // the panel raised is performed before the call returns, and the requests are handed over. A
-// session that comes up while its panel shows gets its expanded nodes browsed.
+// session that comes up while its panel shows gets its expanded nodes browsed. A large tree is
+// flattened on the background jobs' starter, and wakes the window through the plug-in's wake-up.
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <opc_ui/panels/address_space.hpp>
@@ -26,6 +27,11 @@ void OpcPlugin::browse_panel(halvex::PluginCtx& ctx, std::string_view id, tessel
     pages_.browse.session_seen = session_up;
     std::vector<UiAction> panel_actions;
     const BrowsePanel& browse = pages_.browse;
+    panels::TreeJobs& tree_jobs = pages_.browse_rows.jobs;
+    if (!tree_jobs.wake) {
+        tree_jobs.start = options_.spawn;
+        tree_jobs.wake = wake_.callback;
+    }
     const panels::BrowseInputs inputs{
         .snapshot = snapshot(),
         .conn = id,

@@ -116,7 +116,6 @@ public:
         std::string conn;
         std::string filter;
         bool shown = false;
-        bool changed = false;  // shown or hidden by an action
         std::uint64_t tree_changes = 0;  // counts the changes of `tree`
         panels::TreeToggle last_toggle;  // the last of them
         bool session_seen = false;       // the shown connection's session was up at the last draw
