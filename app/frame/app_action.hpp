@@ -7,7 +7,7 @@
 // of the tabs, while an id keeps naming the tab the user meant.
 #pragma once
 
-#include "frame/dialogs/transfer_dialog.hpp"
+#include "frame/import_preview.hpp"
 #include "project/project.hpp"
 
 #include <halvex/records.hpp>

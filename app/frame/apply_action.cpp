@@ -1,6 +1,8 @@
-// App::apply_action: what each application action does. Every action whose handling does not end
-// early counts as a settings change (the write follows 500 ms after the last one), except the commits
-// of the project's dialogs, which change the project alone.
+// App::apply_action: what each application action does. An action counts as a settings change (the
+// write follows 500 ms after the last one) only when it changed what the settings file keeps: the
+// side panel's section and visibility, the theme, the project opened last. The rest (tabs, dialogs,
+// plug-in commands, the project) leave the file alone; work that ends in a remembered project (open,
+// save) marks the settings itself when it gets there.
 #include "frame/app.hpp"
 #include "frame/dialog_commits.hpp"
 #include "frame/jobs.hpp"
@@ -26,11 +28,11 @@ struct App::Applier {
         return summary ? summary->name : id;
     }
 
-    // Returns false when the action ended early (nothing changed).
+    // Returns true when the action changed a setting the settings file keeps.
     bool operator()(act::OpenTab& a) {
         if (a.key.target) reveal(*a.key.target);
         app.open_tab(std::move(a.key), true);
-        return true;
+        return false;
     }
     bool operator()(act::Navigate& a) {
         std::visit(
@@ -49,14 +51,14 @@ struct App::Applier {
             },
             a.target);
         if (app.narrow_ && app.side_.visible()) app.side_.set_layout(app.side_.section(), false);
-        return true;
+        return false;
     }
     bool operator()(act::RunCommand& a) {
         Protocol* plugin = app.registry_.plugin(a.plugin);
         if (!plugin) return false;
         PluginCtx ctx = app.shell_ctx();
         plugin->run_command(ctx, a.command);
-        return true;
+        return false;
     }
     bool operator()(act::ShowSide& a) {
         app.side_.show(a.section, a.toggle, app.settings_);
@@ -81,11 +83,11 @@ struct App::Applier {
     bool operator()(act::TogglePalette&) {
         if (app.palette_.open) app.palette_.open = false;
         else open_palette({});
-        return true;
+        return false;
     }
     bool operator()(act::OpenPalette& a) {
         open_palette(std::move(a.query));
-        return true;
+        return false;
     }
     bool operator()(act::NewConnection& a) {
         const std::size_t count = app.registry_.plugins().size();
@@ -95,7 +97,7 @@ struct App::Applier {
             } else if (count > 1) {
                 app.picker_.open();
             }
-            return true;
+            return false;
         }
         Protocol* plugin = app.registry_.plugin(*a.plugin);
         if (!plugin) return false;
@@ -103,7 +105,7 @@ struct App::Applier {
         PluginCtx ctx = app.shell_ctx();
         if (site) plugin->open_in_site(ctx, *site);
         else plugin->open_connection(ctx, std::nullopt);
-        return true;
+        return false;
     }
     bool operator()(act::ToggleRecording& a) {
         if (app.recording_) {
@@ -112,7 +114,7 @@ struct App::Applier {
             app.notify(Notice{"Recording stopped",
                               fmt::format("{} \u00b7 {}", connection_name(connection), display::duration_text(elapsed)),
                               std::string(tessel_ui::icons::circle_dot), Tone::None});
-            return true;
+            return false;
         }
         std::optional<std::string> id = std::move(a.connection);
         if (!id && app.strip_.active()) id = app.strip_.active()->key.target;
@@ -120,16 +122,16 @@ struct App::Applier {
         if (!connection) {
             app.notify(Notice{"Nothing to record", "Open a connection first",
                               std::string(tessel_ui::icons::circle_dot), Tone::None});
-            return true;
+            return false;
         }
         app.recording_ = std::pair{connection->id, app.now_ms_};
         app.notify(Notice{"Recording " + connection->name, "Every value and every frame, packet or service call",
                           std::string(tessel_ui::icons::circle_dot), Tone::None});
-        return true;
+        return false;
     }
     bool operator()(act::Toast& a) {
         app.notify(Notice{std::move(a.title), std::move(a.body), std::move(a.glyph), a.kind});
-        return true;
+        return false;
     }
     // Unsaved changes are not dropped without a question: the prompt comes first.
     bool ask_before_replacing(bool discard_changes, Replacement then) {
@@ -139,19 +141,17 @@ struct App::Applier {
     }
     bool operator()(act::OpenProject& a) {
         if (app.file_dialog_busy() || ask_before_replacing(a.discard_changes, Replacement::OpenedFile)) return false;
-        return start_job(app, JobKind::OpenProject);
+        start_job(app, JobKind::OpenProject);
+        return false;
     }
     bool operator()(act::SaveProject&) {
-        if (app.project_.file_path) {
-            finish_save(app, save_project(app, *app.project_.file_path));
-            return true;
-        }
-        if (start_job(app, JobKind::SaveProject)) return true;
-        finish_save(app, false);
+        if (app.project_.file_path) finish_save(app, save_project(app, *app.project_.file_path));
+        else if (!start_job(app, JobKind::SaveProject)) finish_save(app, false);
         return false;
     }
     bool operator()(act::NewProject& a) {
         if (ask_before_replacing(a.discard_changes, Replacement::NewProject)) return false;
+        const bool remembered = app.settings_.last_project.has_value();
         project::Project fresh;
         fresh.name = "Untitled";
         fresh.default_file_name = "untitled";
@@ -160,9 +160,12 @@ struct App::Applier {
         app.fusion_.selected.reset();
         app.fusion_.view = act::TagsView::Tags;
         app.settings_.last_project.reset();
-        return true;
+        return remembered;
     }
-    bool operator()(act::ExportTags&) { return start_job(app, JobKind::ExportTags); }
+    bool operator()(act::ExportTags&) {
+        start_job(app, JobKind::ExportTags);
+        return false;
+    }
     bool operator()(act::ToggleTheme&) {
         app.dark_ = !app.dark_;
         app.settings_.dark = app.dark_;
@@ -176,19 +179,19 @@ struct App::Applier {
         }
         if (names.empty()) names = "no protocol in this build";
         app.notify(Notice{"Halvex", "Version 0.2.0 · " + names, std::string(tessel_ui::icons::info), Tone::None});
-        return true;
+        return false;
     }
     bool operator()(act::SelectTab& a) {
         const auto index = app.strip_.index_of(a.tab);
         if (!index) return false;
         app.strip_.active_tab = *index;
-        return true;
+        return false;
     }
     bool operator()(act::CloseTab& a) {
         const auto index = app.strip_.index_of(a.tab);
         if (!index) return false;
         app.strip_.close_tab(*index);
-        return true;
+        return false;
     }
     bool operator()(act::CloseOtherTabs& a) {
         const auto index = app.strip_.index_of(a.tab);
@@ -200,13 +203,13 @@ struct App::Applier {
         tabs.clear();
         tabs.push_back(std::move(kept));
         app.strip_.active_tab = 0;
-        return true;
+        return false;
     }
     bool operator()(act::CloseAllTabs&) {
         for (model::Tab& tab : app.strip_.tabs) app.strip_.closed_tabs.push_back(std::move(tab.key));
         app.strip_.tabs.clear();
         app.strip_.active_tab.reset();
-        return true;
+        return false;
     }
     bool operator()(act::MoveTab& a) {
         const auto from = app.strip_.index_of(a.tab);
@@ -217,19 +220,19 @@ struct App::Applier {
         tabs.erase(tabs.begin() + std::ptrdiff_t(*from));
         tabs.insert(tabs.begin() + std::ptrdiff_t(*to), std::move(moved));
         app.strip_.active_tab = *to;
-        return true;
+        return false;
     }
     bool operator()(act::ToggleExpanded& a) {
         if (auto it = app.explorer_.expanded.find(a.node); it != app.explorer_.expanded.end()) app.explorer_.expanded.erase(it);
         else app.explorer_.expanded.insert(std::move(a.node));
-        return true;
+        return false;
     }
     void reveal(std::string_view connection) {
         for (std::string& row : app.registry_.reveal_rows(connection)) app.explorer_.expanded.insert(std::move(row));
     }
     bool operator()(act::RevealConnection& a) {
         reveal(a.connection);
-        return true;
+        return false;
     }
     bool operator()(act::OpenConnection& a) {
         Protocol* plugin = app.registry_.by_connection(a.connection);
@@ -243,20 +246,20 @@ struct App::Applier {
         Protocol* plugin = app.registry_.plugin(a.plugin);
         if (!plugin) return false;
         plugin->set_notation(a.notation);
-        return true;
+        return false;
     }
     bool operator()(act::OpenTags& a) {
         if (a.tag) app.fusion_.selected = std::move(a.tag);
         app.fusion_.view = a.view;
         app.open_tab(TabKey::make("tags"), true);
-        return true;
+        return false;
     }
     bool operator()(act::DecodePaste& a) {
         app.decoder_.id = std::move(a.decoder);
         app.decoder_.input = std::move(a.text);
         app.decoder_.sample.reset();
         app.open_tab(TabKey::make("decoder"), true);
-        return true;
+        return false;
     }
     bool operator()(act::NewConnectionInSite& a) {
         if (app.registry_.plugins().size() == 1) {
@@ -265,7 +268,7 @@ struct App::Applier {
         } else if (!app.registry_.plugins().empty()) {
             app.picker_.open(std::move(a.site));  // the picker's choice opens in it
         }
-        return true;
+        return false;
     }
     bool operator()(act::DeleteSite& a) {
         const auto& connections = app.registry_.connections();
@@ -286,7 +289,7 @@ struct App::Applier {
         sites.erase(sites.begin() + std::ptrdiff_t(*index));
         app.project_.dirty = true;
         app.notify(Notice{"Site deleted", name, std::string(tessel_ui::icons::trash_2), Tone::None});
-        return true;
+        return false;
     }
     bool operator()(act::MoveConnection& a) {
         Protocol* plugin = app.registry_.by_connection(a.connection);
@@ -296,14 +299,14 @@ struct App::Applier {
         if (const hvx_core::Status moved = plugin->move_connection(ctx, a.connection, a.site); !moved) {
             app.notify(Notice{fmt::format("{} was not moved", name), moved.error(),
                               std::string(tessel_ui::icons::x_circle), Tone::Bad});
-            return true;
+            return false;
         }
         app.registry_.merge_connections();
         reveal(a.connection);
         app.notify(Notice{fmt::format("{} moved", name),
                           fmt::format("to {}", project::site_name(app.project_.sites, a.site)),
                           std::string(tessel_ui::icons::folder_input), Tone::Good});
-        return true;
+        return false;
     }
     bool operator()(act::OpenTagSource& a) {
         const auto& tags = app.project_.tags;
@@ -319,45 +322,45 @@ struct App::Applier {
     }
     bool operator()(act::SitePrompt& a) {
         app.dialogs_.site = open_site_prompt(app.project_.sites, std::move(a.site));
-        return true;
+        return false;
     }
     bool operator()(act::TransferConnections& a) {
         if (!app.dialogs_.transfer) app.dialogs_.transfer.emplace();
         if (a.step == act::TransferConnections::Step::Import) start_job(app, JobKind::ImportConnections);
         if (a.step == act::TransferConnections::Step::Export) start_job(app, JobKind::ExportConnections);
-        return true;
+        return false;
     }
     bool operator()(act::AddTag& a) {
         app.dialogs_.tag = fusion::edit::form_for_new(app.registry_, app.project_.tags, a.prefill);
-        return true;
+        return false;
     }
     bool operator()(act::EditTag& a) {
         const auto& tags = app.project_.tags;
         auto tag = std::find_if(tags.begin(), tags.end(), [&](const project::ProjectTag& t) { return t.id == a.tag; });
         if (tag == tags.end()) return false;
         app.dialogs_.tag = fusion::edit::form_for_edit(app.registry_, *tag);
-        return true;
+        return false;
     }
     bool operator()(act::AddPair& a) {
         app.dialogs_.pair = fusion::edit::pair_form_for_new(app.project_.tags, std::move(a.source));
-        return true;
+        return false;
     }
     bool operator()(act::EditPair& a) {
         const auto& pairs = app.project_.pairs;
         auto pair = std::find_if(pairs.begin(), pairs.end(), [&](const project::ProjectPair& p) { return p.id == a.pair; });
         if (pair == pairs.end()) return false;
         app.dialogs_.pair = fusion::edit::pair_form_for_edit(*pair);
-        return true;
+        return false;
     }
     bool operator()(act::ConfirmDeleteTag& a) {
         app.dialogs_.deleting = fusion::edit::DeleteTag{std::move(a.tag)};
-        return true;
+        return false;
     }
     bool operator()(act::ConfirmDeletePair& a) {
         app.dialogs_.deleting = fusion::edit::DeletePair{std::move(a.pair)};
-        return true;
+        return false;
     }
-    // The dialogs' commits: the project and the tags page change, the settings do not.
+    // The dialogs' commits: the project and the tags page change.
     bool operator()(act::CommitTag& a) {
         const bool added = !a.editing;
         app.notify(commit_tag(app.project_, app.fusion_, a.editing, std::move(a.tag)));
@@ -401,7 +404,7 @@ struct App::Applier {
         auto refuse = [&](std::string detail) {
             app.notify(Notice{fmt::format("{} cannot be written", tag->label), std::move(detail),
                               std::string(tessel_ui::icons::alert_triangle), Tone::Warning});
-            return true;
+            return false;
         };
         Protocol* plugin = app.registry_.by_connection(tag->connection);
         if (!plugin) return refuse(fmt::format("{} is not in this build", tag->connection));
@@ -409,7 +412,7 @@ struct App::Applier {
         const TagValue value = reading && reading->quality != Quality::Idle ? reading->value : TagValue{std::string()};
         PluginCtx ctx = app.shell_ctx();
         if (const hvx_core::Status written = plugin->write_tag(ctx, *tag, value); !written) return refuse(written.error());
-        return true;
+        return false;
     }
 };
 

@@ -128,6 +128,45 @@ TEST(ShellActions, ShowSideTogglesAndKeepsTheSettingsInStep) {
     EXPECT_TRUE(app.settings().side_visible) << "the next start shows the panel again";
 }
 
+// Only what the settings file keeps marks the settings: tabs, dialogs, file dialogs, the palette and
+// the explorer's open rows leave the writer idle; the theme and forgetting the last project mark it.
+TEST(ShellActions, OnlyActionsThatChangeAStoredSettingMarkTheSettings) {
+    struct Case {
+        const char* name;
+        halvex::AppAction action;
+        bool marks;
+    };
+    const Case cases[] = {
+        {"open a tab", act::OpenTab{halvex::TabKey::make("tags")}, false},
+        {"open the decoder", act::DecodePaste{"auto", "01 0A"}, false},
+        {"export the tags", act::ExportTags{}, false},
+        {"export connections", act::TransferConnections{act::TransferConnections::Step::Export}, false},
+        {"open the palette", act::TogglePalette{}, false},
+        {"expand a row", act::ToggleExpanded{"site:one"}, false},
+        {"close every tab", act::CloseAllTabs{}, false},
+        {"about", act::ShowAbout{}, false},
+        {"a toast", act::Toast{"Title", "Body", "", halvex::Tone::None}, false},
+        {"a new project without a remembered one", act::NewProject{}, false},
+        {"the theme", act::ToggleTheme{}, true},
+        {"hide the side panel", act::HideSide{}, true},
+    };
+    for (const Case& c : cases) {
+        ShellFixture shell;
+        App& app = *shell.app;
+        app.queue(c.action);
+        app.drain_actions();
+        EXPECT_EQ(AppProbe::settings_writer(app).dirty_since().has_value(), c.marks) << c.name;
+    }
+
+    ShellFixture shell;
+    App& app = *shell.app;
+    AppProbe::settings(app).last_project = "/plant/line.hvx.yaml";
+    app.queue(act::NewProject{});
+    app.drain_actions();
+    EXPECT_FALSE(app.settings().last_project);
+    EXPECT_EQ(AppProbe::settings_writer(app).dirty_since(), shell.mono) << "the last project is forgotten";
+}
+
 TEST(ShellActions, NavigateQueuesItsTargetForTheNextRoundOfTheSameDrain) {
     ShellFixture shell;
     App& app = *shell.app;

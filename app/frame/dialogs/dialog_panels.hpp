@@ -4,6 +4,7 @@
 // and writes the user's choice back through the references it is given; none keeps state.
 #pragma once
 
+#include "frame/import_preview.hpp"
 #include "registry/registry.hpp"
 
 #include <halvex/records.hpp>
@@ -41,12 +42,6 @@ std::string exported_text(std::size_t count);
 // The "Export to file…" button (disabled while `busy`; `clicked` says whether it was clicked this
 // frame) and, after an export, the line that says how many connections were written.
 void export_row(tessel_ui::Ui& ui, bool& clicked, bool busy, const std::optional<ExportOutcome>& outcome);
-
-// One entry read from a connections file: importable, or kept back by a problem.
-struct ImportEntry {
-    std::string name;
-    std::optional<std::string> problem;
-};
 
 // Whether every importable entry is selected (never when none is importable).
 bool all_selected(std::span<const ImportEntry> entries, const std::set<std::size_t>& selection);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "frame/dialogs/dialog_panels.hpp"
+#include "frame/import_preview.hpp"
 #include "project/project.hpp"
 
 #include <tessel_ui/context.hpp>
@@ -19,25 +20,6 @@ struct AppAction;
 }
 
 namespace halvex::frame {
-
-// Where one previewed entry goes: the plug-in (registry index) and the entry's text, with what the
-// plug-in's preview said of it.
-struct ImportSource {
-    std::size_t plugin = 0;
-    ProtocolKind kind = ProtocolKind::Modbus;  // the plug-in's protocol
-    std::string text;
-    std::string summary;
-    std::optional<std::string> note;
-    bool already_saved = false;
-};
-
-// What a chosen connections file offers: its entries and the ones selected for the import.
-struct ImportList {
-    std::vector<ImportEntry> entries;
-    std::set<std::size_t> selection;
-    std::vector<std::optional<ImportSource>> sources;  // per entry; none for an entry with a problem
-    std::vector<project::ProjectSite> sites;           // the sites the file brings
-};
 
 // What the last import did: the ids of the connections it saved, the remarks of those connections
 // ("Boiler: Map x is not in the maps folder"), the problems (an entry a plug-in refused, or why an

@@ -52,7 +52,7 @@ TEST(DialogsFrame, ANewConnectionIsSavedWithItsPasswordInTheSecretStoreOnly) {
     ASSERT_TRUE(b.plugin.dialog_host().dialog);
     EXPECT_EQ(b.form().site, "bench") << "no site given and none in the project";
 
-    b.click("mq-nc-section:Identity");
+    b.click("nc-nav2");  // Identity
     EXPECT_EQ(b.form().section, dialogs::newconn::FormSection::Identity);
     b.click("User name and password");
     EXPECT_EQ(b.form().identity, dialogs::newconn::identity_username);
@@ -76,6 +76,40 @@ TEST(DialogsFrame, ANewConnectionIsSavedWithItsPasswordInTheSecretStoreOnly) {
     const auto stored = b.f.secrets.read("mqtt/line-c/password");
     ASSERT_TRUE(stored && *stored);
     EXPECT_EQ((*stored)->reveal(), "pw-never-in-the-file");
+}
+
+// The section list takes the keys on a focused row: Down and Up wrap around, Home and End go to the
+// ends, and the page beside the list is the chosen section's.
+TEST(DialogsFrame, TheSectionListMovesWithTheKeysAndThePageFollows) {
+    using dialogs::newconn::FormSection;
+    DialogBench b;
+    b.plugin.open_connection(b.f.ctx, std::nullopt);
+    b.click("nc-nav2");
+    ASSERT_EQ(b.form().section, FormSection::Identity);
+    b.harness.move_mouse({-100, -100});
+    const auto page = [&] {
+        std::string text;
+        for (const std::string& line : b.harness.text_lines_in(tessel_ui::Rect({0, 0}, {4000, 4000}))) text += line + "\n";
+        return text;
+    };
+    const auto press = [&](tessel_ui::Key key) {
+        b.harness.press_key(key);
+        b.harness.frame(b.draw);
+        b.harness.frame(b.draw);  // the key is released; the focus has moved to the chosen row
+        return b.form().section;
+    };
+    EXPECT_NE(page().find("Usernameandpassword"), std::string::npos);
+    EXPECT_EQ(press(tessel_ui::Key::Down), FormSection::Tls);
+    EXPECT_EQ(page().find("Usernameandpassword"), std::string::npos) << "the Identity page is gone";
+    EXPECT_NE(page().find("TheURLis"), std::string::npos);
+    EXPECT_EQ(press(tessel_ui::Key::End), FormSection::Advanced);
+    EXPECT_NE(page().find("TopicAliasMaximum"), std::string::npos);
+    EXPECT_EQ(press(tessel_ui::Key::Down), FormSection::General) << "Down wraps to the first row";
+    EXPECT_NE(page().find("Tintsthetoolbar"), std::string::npos);
+    EXPECT_EQ(press(tessel_ui::Key::Up), FormSection::Advanced) << "Up wraps to the last row";
+    EXPECT_EQ(press(tessel_ui::Key::Home), FormSection::General);
+    EXPECT_EQ(press(tessel_ui::Key::Up), FormSection::Advanced);
+    EXPECT_EQ(press(tessel_ui::Key::Up), FormSection::Safety);
 }
 
 TEST(DialogsFrame, EditingKeepsTheIdAndPlaceAndEscapeClosesWithoutEffect) {

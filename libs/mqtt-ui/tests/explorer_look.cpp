@@ -2,8 +2,11 @@
 // runner (under Xvfb with Mesa) into PNGs, in both themes, so that their look can be checked by eye:
 //   mqtt_ui_explorer_look <output-stem>   writes <stem>-decoder.png, -decoder-broken.png (bytes that
 //                                         stop decoding), -certs.png, -browse.png (the Browse section's
-//                                         topic tree), -decoder-narrow.png, dark and light side by side
+//                                         topic tree), -decoder-narrow.png, -connection.png (the new
+//                                         connection dialog on its Identity section), dark and light
+//                                         side by side
 #include <mqtt_ui/decoder_samples.hpp>
+#include <mqtt_ui/dialogs/host.hpp>
 #include <mqtt_ui/plugin.hpp>
 #include <mqtt_ui_testing/plugin_probe.hpp>
 
@@ -30,10 +33,10 @@ using mqtt_ui_test::PluginProbe;
 constexpr std::int64_t now_ms = 1'766'830'500'000;
 constexpr std::int64_t day_ms = 86'400'000;
 
-// A decoded packet, bytes that stop decoding, certificates, the topic tree, and the decoded packet on
-// a page too narrow for the list beside the bytes.
-enum Kind { Decoded, Broken, Certificates, Browse, DecodedNarrow };
-const std::vector<std::string> scene_names = {"decoder", "decoder-broken", "certs", "browse", "decoder-narrow"};
+// A decoded packet, bytes that stop decoding, certificates, the topic tree, the decoded packet on a
+// page too narrow for the list beside the bytes, and the connection dialog.
+enum Kind { Decoded, Broken, Certificates, Browse, DecodedNarrow, Connection };
+const std::vector<std::string> scene_names = {"decoder", "decoder-broken", "certs", "browse", "decoder-narrow", "connection"};
 
 void arrive(mqtt_engine::ConnState& s, const std::string& topic, std::string_view payload, bool retain = false, bool command = false) {
     mqtt_core::Publish p;
@@ -112,10 +115,20 @@ public:
     }
 
 private:
-    void reset(int) override {}
+    void reset(int scene) override {
+        if (scene != Connection) return;
+        plugin_.open_connection(f_.ctx, std::nullopt);
+        auto& dialog = std::get<mqtt_ui::dialogs::ConnectionDialog>(*plugin_.dialog_host().dialog);
+        dialog.form.section = mqtt_ui::dialogs::newconn::FormSection::Identity;
+    }
 
     void draw(tessel_ui::Ui& ui, int scene, int) override {
-        const float width = scene == DecodedNarrow ? 720 : scene >= Certificates ? 360 : ui.max_rect().width();
+        if (scene == Connection) {
+            plugin_.show_dialogs(f_.ctx, ui);
+            return;
+        }
+        const bool side = scene == Certificates || scene == Browse;
+        const float width = scene == DecodedNarrow ? 720 : side ? 360 : ui.max_rect().width();
         const tessel_ui::Rect area(ui.max_rect().min, {ui.max_rect().min.x + width, ui.max_rect().max.y});
         ui.child(area, [&](tessel_ui::Ui& page) {
             switch (Kind(scene)) {
@@ -127,6 +140,7 @@ private:
                 case Broken: plugin_.decode_view(f_.ctx, broken_, "mqtt5", page); break;
                 case Certificates: plugin_.certificates_section(f_.ctx, page); break;
                 case Browse: plugin_.browse_panel(f_.ctx, "line-a", page); break;
+                case Connection: break;  // drawn above, over the whole window
             }
         });
     }

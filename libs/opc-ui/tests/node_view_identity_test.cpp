@@ -3,6 +3,7 @@
 // chosen notation's tint, the namespace-index hint and the wrapping of a long identifier.
 #include "screen_text.hpp"
 
+#include <opc_ui/nodes/node_class.hpp>
 #include <opc_ui/views/node/identity.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
@@ -64,8 +65,9 @@ TEST(NodeViewIdentity, TheNotationsAndTheCopyLabelOfANode) {
 
 TEST(NodeViewIdentity, NodeClassTitles) {
     const std::pair<std::uint8_t, const char*> cases[] = {
-        {0, "Unspecified"}, {1, "Object"}, {2, "Variable"}, {3, "Method"}, {8, "View"}, {9, "Unspecified"}};
-    for (const auto& [index, name] : cases) EXPECT_EQ(opc_ui::views::items::node_class_title(index), name) << int(index);
+        {0, "Unspecified"}, {1, "Object"}, {2, "Variable"}, {3, "Method"}, {8, "View"}, {9, "Unspecified"},
+        {opc_ui::nodes::class_unknown, "Unspecified"}};
+    for (const auto& [index, name] : cases) EXPECT_EQ(opc_ui::nodes::class_name(index), name) << int(index);
 }
 
 // The top and bottom of everything painted in `colour` in the last frame.

@@ -1,6 +1,6 @@
 // The section rail of the connection dialogs through harness frames: where the navigation keys
-// move (wrapping at both ends), that the keyboard focus follows the move, clicks, and the problem
-// dot and the current row's fill staying inside their rows.
+// move (wrapping at both ends), that the keyboard focus follows the move, clicks, the problem dot
+// and the current row's fill staying inside their rows, and the bare look without the column.
 #include "widget_support.hpp"
 
 #include <tessel_ui/form/section_rail.hpp>
@@ -56,12 +56,13 @@ protected:
         {"Advanced", icons::sliders_horizontal, "", false},
     }};
     std::size_t current = 0;
+    form::SectionRailLook look;
     std::optional<std::size_t> last_chosen;
 
     // One frame of a dialog that keeps the chosen row as its current one.
     void draw(Ui& ui) {
         ui.child(Rect::from_min_size({0, 0}, {600, 600}), [&](Ui& r) {
-            if (const auto chosen = form::section_rail(r, area, rows, current, "rail-test-focus")) {
+            if (const auto chosen = form::section_rail(r, area, rows, current, "rail-test-focus", look)) {
                 current = *chosen;
                 last_chosen = chosen;
             }
@@ -105,6 +106,20 @@ TEST_F(SectionRail, TheDotAndTheFillStayInTheirRows) {
     EXPECT_TRUE(tessel_ui::testing::painted_in(h(), selection, h().rect("nc-nav2")));
     EXPECT_FALSE(tessel_ui::testing::painted_in(h(), selection, h().rect("nc-nav0")));
     EXPECT_FALSE(h().item("nc-nav3"));
+}
+
+TEST_F(SectionRail, WithoutTheColumnTheRowsFillTheAreaInTheLooksFill) {
+    look = {.current_fill = &theme::Colours::selection_soft, .column = false};
+    current = 1;
+    h().frame(body());
+    const Rect first = h().rect("nc-nav0");
+    EXPECT_EQ(first.min.x, area.min.x);
+    EXPECT_EQ(first.min.y, area.min.y);
+    EXPECT_EQ(first.width(), area.width()) << "no inset without the column";
+    EXPECT_EQ(h().rect("nc-nav1").min.y, first.max.y + 2);
+    const theme::Colours& c = h().ctx().colours();
+    EXPECT_TRUE(tessel_ui::testing::painted_in(h(), c.selection_soft, h().rect("nc-nav1")));
+    EXPECT_FALSE(tessel_ui::testing::painted_in(h(), c.selection, h().rect("nc-nav1")));
 }
 
 }  // namespace

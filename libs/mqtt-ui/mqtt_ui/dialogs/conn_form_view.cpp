@@ -5,6 +5,7 @@
 #include <mqtt_core/decode.hpp>
 
 #include <tessel_ui/form/columns.hpp>
+#include <tessel_ui/form/section_rail.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/id_scope.hpp>
 #include <tessel_ui/theme.hpp>
@@ -263,6 +264,22 @@ void advanced(Ui& ui, NewConnForm& form) {
                    "Repeated topics go by alias, within the broker's Topic Alias Maximum");
 }
 
+// The section list through the toolkit's section rail, as bare rows over the dialog's own surface:
+// the current one in the soft selection fill, glyphs 18 points in, their ink not following the row.
+void section_list(Ui& ui, const std::array<SectionRow, 8>& table, FormSection& section) {
+    std::array<tessel_ui::form::RailRow, 8> rows;
+    std::size_t current = table.size();  // none
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        rows[i] = {table[i].label, table[i].glyph, table[i].caption, false};
+        if (table[i].id == section) current = i;
+    }
+    const tessel_ui::Response area = ui.allocate({nav_width, nav_height}, Sense::Hover, "mq-nc-sections");
+    const tessel_ui::form::SectionRailLook look{
+        .glyph_x = 18, .current_fill = &theme::Colours::selection_soft, .state_ink = false, .column = false};
+    if (const auto chosen = tessel_ui::form::section_rail(ui, area.rect, rows, current, "mq-nc-nav-focus", look))
+        section = table[*chosen].id;
+}
+
 void connack_block(Ui& ui, const TestAnswered& answer) {
     const theme::Colours& c = ui.colours();
     TextJob header;
@@ -290,12 +307,7 @@ void form(Ui& ui, const std::array<SectionRow, 8>& table, NewConnForm& form, std
     ui.horizontal(
         [&](Ui& row) {
             row.set_spacing({20, 0});
-            row.vertical([&](Ui& nav) {
-                nav.set_spacing({0, 0});
-                section_nav(nav, table, form.section);
-                const float used = nav.min_rect().height();
-                if (used < nav_height) nav.allocate({nav_width, nav_height - used}, Sense::Hover);
-            });
+            section_list(row, table, form.section);
             row.vertical([&](Ui& column) {
                 column.set_spacing({8, 10});
                 protocol_switch(column, form.editing.has_value(), protocol_request);

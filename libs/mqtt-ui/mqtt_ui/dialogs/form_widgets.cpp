@@ -156,30 +156,6 @@ const Swatch* chosen_swatch(std::string_view colour) {
     return nullptr;
 }
 
-void section_nav(Ui& ui, const std::array<SectionRow, 8>& table, FormSection& section) {
-    const theme::Colours& c = ui.colours();
-    ui.vertical([&](Ui& column) {
-        column.set_spacing({0, 2});
-        for (const SectionRow& row : table) {
-            const std::string id = "mq-nc-section:" + std::string(row.label);
-            const tessel_ui::Response r = column.allocate({178, 32}, Sense::Click, id);
-            if (r.clicked_or_activated()) section = row.id;
-            if (!r.visible) continue;
-            const tessel_ui::Painter painter = column.painter();
-            if (row.id == section) painter.rect_filled(r.rect, 6, c.selection_soft);
-            else if (r.hovered) painter.rect_filled(r.rect, 6, c.hover);
-            const float mid = r.rect.centre().y;
-            painter.glyph({r.rect.min.x + 18, mid}, 14, row.glyph, c.text_secondary);
-            const auto label = column.fonts().layout(TextJob::simple(row.label, FontId::proportional(13), c.text));
-            painter.galley({r.rect.min.x + 34, mid - label->size.y / 2}, *label, c.text);
-            if (!row.caption.empty()) {
-                const auto caption = column.fonts().layout(TextJob::simple(row.caption, FontId::proportional(11), c.text_muted));
-                painter.galley({r.rect.max.x - 10 - caption->size.x, mid - caption->size.y / 2}, *caption, c.text_muted);
-            }
-        }
-    });
-}
-
 bool option_card(Ui& ui, bool selected, std::string_view title, std::string_view caption) {
     const theme::Colours& c = ui.colours();
     const tessel_ui::Response r = ui.allocate({ui.available_width(), 46}, Sense::Click, title);

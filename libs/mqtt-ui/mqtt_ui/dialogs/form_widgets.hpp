@@ -1,10 +1,8 @@
-// The small widgets of the MQTT dialogs: the connection form's section list, option cards, hint
-// lines, colour swatches and protocol switch; the option picker and the QoS / Retain Handling
-// pickers; the packet hex view; and the form's field, note and label rows. Each draws once per frame
+// The small widgets of the MQTT dialogs: the connection form's option cards, hint lines, colour
+// swatches and protocol switch; the option picker and the QoS / Retain Handling pickers; the packet
+// hex view; and the form's field, note and label rows. Each draws once per frame
 // from the caller's state and writes back only what the user clicked.
 #pragma once
-
-#include <mqtt_ui/dialogs/conn_form.hpp>
 
 #include <mqtt_core/wire_field.hpp>
 
@@ -65,7 +63,6 @@ inline constexpr std::array<Swatch, 8> swatches{{{"Green", "#4FA25A"},
 // The swatch a colour text marks (same length, equal without regard to ASCII case), or none.
 const Swatch* chosen_swatch(std::string_view colour);
 
-void section_nav(tessel_ui::Ui& ui, const std::array<SectionRow, 8>& table, FormSection& section);
 bool option_card(tessel_ui::Ui& ui, bool selected, std::string_view title, std::string_view caption);
 void hint_line(tessel_ui::Ui& ui, std::string_view text, tessel_ui::Colour colour);
 void color_palette(tessel_ui::Ui& ui, std::string& colour);

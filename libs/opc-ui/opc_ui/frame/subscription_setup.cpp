@@ -3,6 +3,7 @@
 #include <opc_ui/actions/node_requests.hpp>
 #include <opc_ui/live/item_meta.hpp>
 #include <opc_ui/live/node_index.hpp>
+#include <opc_ui/nodes/node_class.hpp>
 
 #include <opc_engine/engine/command.hpp>
 
@@ -21,7 +22,6 @@ using live::SetupState;
 using action::browse_once;
 
 const NodeId server_object{0, std::uint32_t{2253}};
-constexpr std::uint8_t node_class_object = 1;
 
 NodeId bench_node(const char* path) { return NodeId{2, std::string(path)}; }
 
@@ -70,7 +70,7 @@ void descend(LiveEntry& entry, const engine::EngineHandle& engine, const shared:
         if (!info || !info->children_loaded) continue;
         for (const NodeId& child : info->children) {
             const shared::NodeInfo* node = cached(record, child);
-            if (!node || node->node_class != node_class_object || child.namespace_index == 0) continue;
+            if (!node || node->node_class != nodes::class_object || child.namespace_index == 0) continue;
             if (entry.browse_in_flight.contains(child) || entry.skip_nodes.contains(child)) continue;
             candidates.push_back(child);
         }

@@ -1,18 +1,19 @@
 #include <opc_ui/live/method_owner.hpp>
 
+#include <opc_ui/nodes/node_class.hpp>
+
 #include <algorithm>
 
 namespace opc_ui::live {
 namespace {
 
-constexpr std::uint8_t class_method = 3;
 
 }  // namespace
 
 std::optional<opc_core::NodeId> owner_in_cache(const ConnSnapshot& conn, const opc_core::NodeId& method) {
     const NodeSummary* known = cached_summary(conn.node_index.get(), method);
     // A node the cache knows as something else is not called, whoever lists it.
-    if (!known || known->node_class != class_method) return std::nullopt;
+    if (!known || known->node_class != nodes::class_method) return std::nullopt;
     for (const auto& [node, summary] : conn.node_index->nodes)
         if (std::ranges::find(summary.children, method) != summary.children.end()) return node;
     return std::nullopt;

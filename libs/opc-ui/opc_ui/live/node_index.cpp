@@ -1,6 +1,8 @@
 // The node places and the node index of one connection, from the engine's node cache.
 #include <opc_ui/live/node_index.hpp>
 
+#include <opc_ui/nodes/node_class.hpp>
+
 #include <opc_core/nodeid/browse_path.hpp>
 #include <opc_core/nodeid/text.hpp>
 
@@ -12,7 +14,6 @@ namespace {
 using opc_engine::engine::shared::NodeInfo;
 
 const opc_core::NodeId folder_type{0, std::uint32_t{61}};
-constexpr std::uint8_t object_class = 1;
 
 struct PlaceWork {
     const NodeInfo* node;
@@ -22,7 +23,7 @@ struct PlaceWork {
 
 // What a node hands its children as owner: itself when it is an object other than a folder.
 std::optional<std::string> owner_below(const NodeInfo& node, const std::optional<std::string>& own) {
-    if (node.node_class == object_class && node.type_definition && *node.type_definition != folder_type)
+    if (node.node_class == nodes::class_object && node.type_definition && *node.type_definition != folder_type)
         return node_label(node);
     return own;
 }

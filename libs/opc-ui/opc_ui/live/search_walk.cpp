@@ -1,6 +1,7 @@
 #include <opc_ui/live/search_walk.hpp>
 
 #include <opc_ui/live/node_index.hpp>
+#include <opc_ui/nodes/node_class.hpp>
 
 #include <algorithm>
 #include <utility>
@@ -9,9 +10,6 @@ namespace opc_ui::live {
 namespace {
 
 namespace shared = opc_engine::engine::shared;
-
-constexpr std::uint8_t object_class = 1;
-constexpr std::uint8_t view_class = 8;
 
 void end_walk(WalkState& walk, SearchState state) {
     walk.state = state;
@@ -29,7 +27,7 @@ std::optional<std::vector<ChildEntry>> cached_children(const NodeCache& cache, c
     for (const auto& child : found->second.children) {
         const auto cached = cache.find(child);
         const bool walkable = cached != cache.end() && child.namespace_index != 0 &&
-                             (cached->second.node_class == object_class || cached->second.node_class == view_class);
+                             (cached->second.node_class == nodes::class_object || cached->second.node_class == nodes::class_view);
         children.push_back(ChildEntry{child, walkable});
     }
     return children;

@@ -64,10 +64,12 @@ std::optional<std::uint8_t> node_class_of(std::int32_t value) {
     return static_cast<std::uint8_t>(std::countr_zero(bits) + 1);
 }
 
-std::string_view node_class_name(std::int32_t node_class) {
-    const auto known = node_class_of(node_class);
-    return known ? class_names[*known - 1] : std::string_view("Unspecified");
+std::string_view class_name(std::uint8_t node_class) {
+    if (node_class == class_unspecified || node_class > class_view) return "Unspecified";
+    return class_names[node_class - 1];
 }
+
+std::string_view node_class_name(std::int32_t node_class) { return class_name(node_class_of(node_class).value_or(class_unspecified)); }
 
 std::string value_rank_name(std::int32_t rank) {
     if (rank >= -3 && rank <= 1) return std::string(rank_names[static_cast<std::size_t>(rank + 3)]);

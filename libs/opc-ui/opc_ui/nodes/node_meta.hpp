@@ -4,6 +4,8 @@
 // creates an entry and appends to `pending`; the answers side (nodes/node_answers) fills the rest.
 #pragma once
 
+#include <opc_ui/nodes/node_class.hpp>
+
 #include <opc_engine/engine/service_results.hpp>
 #include <opc_engine/ids.hpp>
 
@@ -20,8 +22,6 @@
 #include <vector>
 
 namespace opc_ui::nodes {
-
-inline constexpr std::uint8_t class_unknown = 255;  // until read or found in the engine's cache
 
 inline constexpr std::uint8_t attribute_node_class = 2;
 inline constexpr std::uint8_t attribute_display_name = 4;

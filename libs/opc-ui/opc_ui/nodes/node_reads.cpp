@@ -1,5 +1,7 @@
 #include <opc_ui/nodes/node_reads.hpp>
 
+#include <opc_ui/nodes/node_class.hpp>
+
 #include <initializer_list>
 #include <utility>
 
@@ -15,13 +17,13 @@ std::vector<std::uint8_t> node_attributes(std::uint8_t node_class) {
     std::vector<std::uint8_t> ids{1, 2, 3, 4, 5};
     const auto add = [&](std::initializer_list<std::uint8_t> more) { ids.insert(ids.end(), more); };
     switch (node_class) {
-        case 0: break;
-        case 1: add({12}); break;
-        case 2: add({13, 14, 15, 16, 17, 18, 19, 20}); break;
-        case 3: add({21, 22}); break;
-        case 5: add({13, 14, 15, 16, 8}); break;
-        case 6: add({8, 9, 10}); break;
-        case 8: add({11, 12}); break;
+        case class_unspecified: break;
+        case class_object: add({12}); break;
+        case class_variable: add({13, 14, 15, 16, 17, 18, 19, 20}); break;
+        case class_method: add({21, 22}); break;
+        case class_variable_type: add({13, 14, 15, 16, 8}); break;
+        case class_reference_type: add({8, 9, 10}); break;
+        case class_view: add({11, 12}); break;
         default: add({8}); break;  // ObjectType, DataType and any class unknown to us
     }
     return ids;

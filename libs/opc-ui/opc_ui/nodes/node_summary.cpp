@@ -96,7 +96,7 @@ NodeSummary node_summary(const opc_core::NodeId& node, const NodeMeta& meta) {
     NodeSummary summary;
     summary.read_ms = meta.read_ms;
     summary.node_id = node;
-    summary.node_class = meta.node_class == class_unknown ? 0 : meta.node_class;
+    summary.node_class = meta.node_class == class_unknown ? class_unspecified : meta.node_class;
     summary.name = node_name(node, meta);
     summary.description = value_text_of(value_of(meta, 5)).value_or("");
     if (const auto* list = std::get_if<ReferencesList>(&meta.references)) reference_facts(summary, *list);

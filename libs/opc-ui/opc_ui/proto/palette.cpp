@@ -1,6 +1,7 @@
 #include <opc_ui/proto/palette.hpp>
 
 #include <opc_ui/live/node_label.hpp>
+#include <opc_ui/nodes/node_class.hpp>
 #include <opc_ui/plugin/bench_connection.hpp>
 #include <opc_ui/proto/view_key.hpp>
 #include <opc_ui/subs/durations.hpp>
@@ -25,8 +26,6 @@ namespace icons = tessel_ui::icons;
 using halvex::ProtocolAction;
 using opc_core::nodeid::text::node_id_text;
 
-constexpr std::uint8_t class_method = 3;  // by the bit of its NodeClass: 1 Object, 2 Variable, 3 Method
-
 struct NotationName {
     std::string_view id;
     std::string_view label;
@@ -44,7 +43,6 @@ ProtocolAction tab_entry(std::string group, std::string label, std::string hint,
     entry.connection = row.id;
     return entry;
 }
-
 
 }  // namespace
 
@@ -96,7 +94,7 @@ void method_entries(const live::ConnSnapshot& row, std::vector<ProtocolAction>& 
     const live::NodeIndex& index = *row.node_index;
     std::set<opc_core::NodeId> methods;
     for (const auto& [node, summary] : index.nodes)
-        if (summary.node_class == class_method) methods.insert(node);
+        if (summary.node_class == nodes::class_method) methods.insert(node);
     // (parent text, method text) sorts byte by byte; the NodeIds ride along for the labels.
     std::set<std::pair<std::string, std::string>> ordered;
     std::map<std::string, opc_core::NodeId> by_text;

@@ -4,6 +4,7 @@
 #include <opc_ui/live/node_index.hpp>
 #include <opc_ui/live/tag_proposal.hpp>
 #include <opc_ui/node_id_reader.hpp>
+#include <opc_ui/nodes/node_class.hpp>
 #include <opc_ui/proto/snapshot_queries.hpp>
 #include <opc_ui/proto/view_key.hpp>
 
@@ -93,7 +94,6 @@ std::optional<std::string> parent_name(const std::optional<std::vector<live::Pat
 
 void add_cached_variables(const live::ConnSnapshot& row, CandidateList& out) {
     if (!row.node_index) return;
-    constexpr std::uint8_t variable_class = 2;
     struct Entry {
         std::string path;
         std::string ns_text;
@@ -102,7 +102,7 @@ void add_cached_variables(const live::ConnSnapshot& row, CandidateList& out) {
     };
     std::vector<Entry> variables;
     for (const auto& [node, summary] : row.node_index->nodes)
-        if (summary.node_class == variable_class)
+        if (summary.node_class == nodes::class_variable)
             variables.push_back({summary.path ? live::browse_path_text(*summary.path) : std::string(),
                                  nodeid_text::node_id_text(node), &node, &summary});
     // Stable: nodes alike in both keys keep the cache's order.

@@ -19,14 +19,16 @@ void paint_row(Ui& ui, const RailRow& row, const Response& response, bool curren
     const theme::Colours& c = ui.colours();
     const Rect& r = response.rect;
     const Painter painter = ui.painter();
-    if (current) painter.rect_filled(r, 6, c.selection);
+    if (current) painter.rect_filled(r, 6, c.*look.current_fill);
     else if (response.hovered) painter.rect_filled(r, 6, c.hover);
-    const Colour ink = current || response.hovered ? c.text : c.text_secondary;
-    const ImVec2 glyph_centre{r.min.x + 17, r.centre().y};
-    painter.glyph(glyph_centre, 14, row.glyph, ink);
+    const bool lit = look.state_ink && (current || response.hovered);
+    const Colour glyph_ink = lit ? c.text : c.text_secondary;
+    const Colour title_ink = lit || !look.state_ink ? c.text : c.text_secondary;
+    const ImVec2 glyph_centre{r.min.x + look.glyph_x, r.centre().y};
+    painter.glyph(glyph_centre, 14, row.glyph, glyph_ink);
     if (row.marked) painter.circle_filled({glyph_centre.x + look.mark_offset, r.centre().y - 6}, 3, c.bad);
-    const auto title = ui.fonts().layout(TextJob::simple(row.title, FontId::proportional(13), ink));
-    painter.galley({r.min.x + 34, std::round(r.centre().y - title->size.y / 2)}, *title, ink);
+    const auto title = ui.fonts().layout(TextJob::simple(row.title, FontId::proportional(13), title_ink));
+    painter.galley({r.min.x + 34, std::round(r.centre().y - title->size.y / 2)}, *title, title_ink);
     if (!row.subtitle.empty()) {
         const auto sub = ui.fonts().layout(TextJob::simple(row.subtitle, FontId::proportional(11), c.text_muted));
         painter.galley({r.max.x - 10 - sub->size.x, std::round(r.centre().y - sub->size.y / 2)}, *sub, c.text_muted);
@@ -58,11 +60,14 @@ std::optional<std::size_t> section_rail(Ui& ui, const Rect& area, std::span<cons
                                         std::string_view focus_slot, SectionRailLook look) {
     const theme::Colours& c = ui.colours();
     const Painter painter = ui.painter();
-    painter.rect_filled(area, {}, c.panel);
-    painter.vline(area.max.x - 0.5f, area.min.y, area.max.y, {1, c.border});
+    Rect inner = area;
+    if (look.column) {
+        painter.rect_filled(area, {}, c.panel);
+        painter.vline(area.max.x - 0.5f, area.min.y, area.max.y, {1, c.border});
+        inner = Rect({area.min.x + 8, area.min.y + 10}, {area.max.x - 9, area.max.y - 10});
+    }
     const Id slot = Id::global(focus_slot);
     std::optional<std::size_t> chosen;
-    const Rect inner({area.min.x + 8, area.min.y + 10}, {area.max.x - 9, area.max.y - 10});
     ui.child(inner, ui.make_id("nc-nav-column"), [&](Ui& column) {
         column.set_spacing({0, row_gap});
         Memory& memory = column.ctx().memory();

@@ -4,13 +4,15 @@
 // the left), its title (13 points, 34 from the left), a subtitle (11 points, muted, right-aligned
 // 10 from the right) and, when the form has a problem there, a dot in the failure colour above
 // the glyph's right side. The current row is filled with the selection colour, a hovered one
-// with the hover colour; a focused row has the focus ring. Clicking a row chooses it; on a
-// focused row Down and Up move to the next and previous row (wrapping around), Home and End to
-// the ends, and the focus follows in the next frame. Rows are recorded as "nc-nav0", "nc-nav1",
-// ... inside the child "nc-nav-column".
+// with the hover colour; the current and hovered rows draw glyph and title in the text colour, the
+// others in the secondary text colour. A focused row has the focus ring. `SectionRailLook` changes
+// what a dialog draws differently. Clicking a row chooses it; on a focused row Down and Up move to
+// the next and previous row (wrapping around), Home and End to the ends, and the focus follows in
+// the next frame. Rows are recorded as "nc-nav0", "nc-nav1", ... inside the child "nc-nav-column".
 #pragma once
 
 #include <tessel_ui/keys.hpp>
+#include <tessel_ui/theme.hpp>
 #include <tessel_ui/ui.hpp>
 
 #include <cstddef>
@@ -29,6 +31,13 @@ struct RailRow {
 
 struct SectionRailLook {
     float mark_offset = 6;  // how far right of the glyph's centre the problem dot sits
+    float glyph_x = 17;     // the glyph's centre, from the row's left edge
+    Colour theme::Colours::*current_fill = &theme::Colours::selection;
+    // Off: every glyph in the secondary text colour and every title in the text colour, whatever
+    // the row's state.
+    bool state_ink = true;
+    // Off: no column behind the rows, which fill `area` from its top-left corner.
+    bool column = true;
 };
 
 // Where a navigation key moves from row `from` of `count` rows: Down and Up wrap around, Home and

@@ -1,6 +1,7 @@
 #include <opc_ui/views/call/method_owner.hpp>
 
 #include <opc_ui/live/method_owner.hpp>
+#include <opc_ui/nodes/node_class.hpp>
 
 #include <fmt/format.h>
 
@@ -8,15 +9,13 @@ namespace opc_ui::views::items {
 
 namespace {
 
-constexpr std::uint8_t class_object = 1;
-
 }  // namespace
 
 std::optional<opc_core::NodeId> owner_from_references(const nodes::ReferencesState& references) {
     const auto* list = std::get_if<nodes::ReferencesList>(&references);
     if (list == nullptr) return std::nullopt;
     for (const auto& row : list->rows)
-        if (!row.is_forward && row.node_class == class_object) return row.node;
+        if (!row.is_forward && row.node_class == nodes::class_object) return row.node;
     return std::nullopt;
 }
 

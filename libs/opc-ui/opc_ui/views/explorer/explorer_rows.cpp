@@ -1,5 +1,6 @@
 #include <opc_ui/views/explorer/explorer_rows.hpp>
 
+#include <opc_ui/proto/snapshot_queries.hpp>
 #include <opc_ui/subs/durations.hpp>
 
 #include <tessel_ui/icons.hpp>
@@ -32,7 +33,7 @@ Row subscription_row(const live::ConnSnapshot& conn, const live::SubscriptionRow
                      tessel_ui::Colour warn) {
     const bool events = sub.is_events != 0;
     const ViewKey view = events ? ViewKey(ViewKey::Alarms{conn.id}) : ViewKey(ViewKey::Items{conn.id, sub.sub_id});
-    Row row = view_row(events ? icons::bell : icons::list, std::string(subscription_label(sub)), view);
+    Row row = view_row(events ? icons::bell : icons::list, proto::subscription_title(sub), view);
     if (events) {
         row.badges.push_back({Part::Muted, "events", {}});
     } else {
@@ -48,10 +49,6 @@ Row subscription_row(const live::ConnSnapshot& conn, const live::SubscriptionRow
 }
 
 }  // namespace
-
-std::string_view subscription_label(const live::SubscriptionRow& sub) {
-    return sub.display_name ? std::string_view(*sub.display_name) : std::string_view(sub.name);
-}
 
 std::vector<Row> rows(const live::ConnSnapshot& conn, std::string_view query, tessel_ui::Colour warn) {
     const bool whole = query.empty() || hvx_core::ascii::lower(conn.name).find(query) != std::string::npos;
@@ -83,7 +80,7 @@ std::vector<Row> rows(const live::ConnSnapshot& conn, std::string_view query, te
     }
     for (std::size_t i = 0; i < conn.subscriptions.size(); ++i) {
         const live::SubscriptionRow& sub = conn.subscriptions[i];
-        if (!whole && hvx_core::ascii::lower(subscription_label(sub)).find(query) == std::string::npos) continue;
+        if (!whole && hvx_core::ascii::lower(proto::subscription_title(sub)).find(query) == std::string::npos) continue;
         out.push_back(subscription_row(conn, sub, i, warn));
     }
     return out;

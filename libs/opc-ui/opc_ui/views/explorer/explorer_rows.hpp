@@ -45,7 +45,4 @@ struct Row {
 // that is not in the connection's name leaves only the subscriptions whose name has it.
 std::vector<Row> rows(const live::ConnSnapshot& conn, std::string_view query, tessel_ui::Colour warn);
 
-// A subscription's name as the explorer shows it.
-std::string_view subscription_label(const live::SubscriptionRow& sub);
-
 }  // namespace opc_ui::explorer

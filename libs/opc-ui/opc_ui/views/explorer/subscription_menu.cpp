@@ -1,6 +1,6 @@
 #include <opc_ui/views/explorer/subscription_menu.hpp>
 
-#include <opc_ui/views/explorer/explorer_rows.hpp>
+#include <opc_ui/proto/snapshot_queries.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/popup.hpp>
@@ -15,7 +15,7 @@ namespace opc_ui::explorer {
 namespace icons = tessel_ui::icons;
 
 std::string menu_caption(const live::SubscriptionRow& sub) {
-    return fmt::format("subscription {} \u00b7 {}", sub.sub_id.value, subscription_label(sub));
+    return fmt::format("subscription {} \u00b7 {}", sub.sub_id.value, proto::subscription_title(sub));
 }
 
 std::vector<MenuEntry> menu_entries(const live::ConnSnapshot& conn, const live::SubscriptionRow& sub, const ViewKey& view) {
@@ -39,7 +39,7 @@ std::vector<MenuEntry> menu_entries(const live::ConnSnapshot& conn, const live::
         changes.front().separated = true;
         for (auto& e : changes) out.push_back(std::move(e));
     }
-    out.push_back({icons::copy, "Copy name", action::CopyText{"Subscription name", std::string(subscription_label(sub))}, true});
+    out.push_back({icons::copy, "Copy name", action::CopyText{"Subscription name", proto::subscription_title(sub)}, true});
     if (!events && sub.live != 0)
         out.push_back({icons::trash_2, "Delete subscription", action::DeleteSubscription{sub.sub_id, id}, true, true});
     return out;

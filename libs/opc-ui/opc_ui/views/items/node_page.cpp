@@ -1,5 +1,6 @@
 #include <opc_ui/views/items/node_page.hpp>
 
+#include <opc_ui/nodes/node_class.hpp>
 #include <opc_ui/proto/view_key.hpp>
 #include <opc_ui/views/call/owner_pane.hpp>
 #include <opc_ui/views/items/item_inspector.hpp>
@@ -21,9 +22,6 @@ namespace {
 
 using tessel_ui::Ui;
 namespace icons = tessel_ui::icons;
-
-constexpr std::uint8_t class_variable = 2;
-constexpr std::uint8_t class_method = 3;  // by the bit of its NodeClass: 1 Object, 2 Variable, 3 Method
 
 // What the page keeps per node view between frames.
 struct NodePageMemory {
@@ -89,7 +87,7 @@ void sections(Ui& ui, const NodePageContext& context, const live::ConnSnapshot& 
     const std::vector<NodeButton> buttons = node_buttons(facts);
     const NotationTexts texts = notation_texts(conn, node.node_id);
     const NodeHeaderChoice choice =
-        node_page_header(ui, {shown, node.node_class == class_method, texts.path, buttons, active});
+        node_page_header(ui, {shown, node.node_class == nodes::class_method, texts.path, buttons, active});
     for (UiAction& a : node_menu_actions(choice.menu, menu_target(conn, node, node_text)))
         context.queue->push_back(std::move(a));
 
@@ -99,7 +97,7 @@ void sections(Ui& ui, const NodePageContext& context, const live::ConnSnapshot& 
     record.node = node.node_id;
     record.display_name = node.name;
     const ValueReading reading = item_value_reading(node.value_row);
-    const bool has_value = node.node_class == class_variable;
+    const bool has_value = node.node_class == nodes::class_variable;
     const NodePanes panes{
         {&conn, &node, has_value ? NodeValue{&record, &reading} : NodeValue{}, std::string(node_text), context.notation},
         context.snapshot,
@@ -139,7 +137,7 @@ NodePageCheck check_node_page(const live::Snapshot& snapshot, std::string_view c
 }
 
 std::uint8_t node_section(std::optional<std::uint8_t> stored, std::uint8_t node_class) {
-    const bool method = node_class == class_method;
+    const bool method = node_class == nodes::class_method;
     if (!stored || *stored > call_section) return method ? call_section : attributes_section;
     if (*stored == call_section && !method) return attributes_section;
     return *stored;

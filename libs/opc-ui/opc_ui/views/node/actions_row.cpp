@@ -1,5 +1,7 @@
 #include <opc_ui/views/node/actions_row.hpp>
 
+#include <opc_ui/nodes/node_class.hpp>
+
 #include <tessel_ui/icons.hpp>
 
 #include <fmt/format.h>
@@ -10,7 +12,6 @@ namespace {
 
 namespace icons = tessel_ui::icons;
 
-constexpr std::uint8_t class_variable = 2;
 constexpr std::uint8_t access_history_read = 0x04;
 
 bool history_readable(const NodeButtonFacts& facts) {
@@ -25,7 +26,7 @@ std::string subscription_label(std::span<const live::SubscriptionRow> subscripti
 }  // namespace
 
 std::vector<NodeButton> node_buttons(const NodeButtonFacts& facts) {
-    const bool variable = facts.node_class == class_variable;
+    const bool variable = facts.node_class == nodes::class_variable;
     const bool narrow = facts.available_width < node_menu_narrow_below;
     std::vector<NodeButton> shown;
     if (variable) shown.push_back({NodeButtonKind::AddTag, icons::tag, "Add tag", true});

@@ -1,5 +1,6 @@
 #include <opc_ui/views/node/attributes_body.hpp>
 
+#include <opc_ui/nodes/node_class.hpp>
 #include <opc_ui/values/flag_texts.hpp>
 #include <opc_ui/views/items/write_editor.hpp>
 #include <opc_ui/views/rows.hpp>
@@ -21,7 +22,6 @@ namespace {
 using nodes::TextPart;
 using nodes::TextStyle;
 
-constexpr std::uint8_t variable_class = 2;
 constexpr tessel_ui::FontId value_font = tessel_ui::FontId::monospace(12.5f);
 
 tessel_ui::Colour style_colour(TextStyle style, const tessel_ui::theme::Colours& c) {
@@ -101,7 +101,7 @@ void attributes_body(tessel_ui::Ui& ui, const NodeBody& body, ops::OperationStat
     data_value_view(ui, *body.record, *body.reading);
     properties(ui, *body.node);
     access(ui, *body.node);
-    if (body.node->node_class == variable_class) write_editor(ui, ops, conn, *body.record);
+    if (body.node->node_class == nodes::class_variable) write_editor(ui, ops, conn, *body.record);
     ui.add_space(16);
 }
 

@@ -1,6 +1,5 @@
 #include <opc_ui/views/node/identity.hpp>
 
-#include <opc_ui/nodes/node_summary.hpp>
 #include <opc_ui/views/node_id_text.hpp>
 #include <opc_ui/views/rows.hpp>
 
@@ -66,11 +65,6 @@ NotationTexts notation_texts(const live::ConnSnapshot& conn, const opc_core::Nod
 
 std::string_view copy_label(std::uint16_t namespace_index, const NotationTexts& texts) {
     return namespace_index != 0 && texts.nsu == texts.ns ? "NodeId (namespace index)" : "NodeId (Namespace URI)";
-}
-
-std::string_view node_class_title(std::uint8_t node_class) {
-    if (node_class < 1 || node_class > 8) return "Unspecified";
-    return nodes::node_class_name(std::int32_t{1} << (node_class - 1));
 }
 
 void node_identity(tessel_ui::Ui& ui, std::uint16_t namespace_index, const NotationTexts& texts,

@@ -29,9 +29,6 @@ NotationTexts notation_texts(const live::ConnSnapshot& conn, const opc_core::Nod
 // the session knew no URI for a namespace other than 0 and the text is the index form after all.
 std::string_view copy_label(std::uint16_t namespace_index, const NotationTexts& texts);
 
-// "Object", "Variable", ... for the NodeClass index (1 Object to 8 View); "Unspecified" else.
-std::string_view node_class_title(std::uint8_t node_class);
-
 // Section "NodeId", one row per notation (label, tag, wrapped text; the current one tinted),
 // then, outside namespace 0, the hint that the index may change. Rows recorded as
 // "notation-row-0" to "notation-row-2".

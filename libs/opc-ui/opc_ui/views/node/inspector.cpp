@@ -1,5 +1,6 @@
 #include <opc_ui/views/node/inspector.hpp>
 
+#include <opc_ui/nodes/node_class.hpp>
 #include <opc_ui/views/node/attributes_body.hpp>
 #include <opc_ui/views/node/count_header.hpp>
 #include <opc_ui/views/node/identity.hpp>
@@ -58,7 +59,7 @@ void side_panel(tessel_ui::Ui& pane, std::vector<UiAction>& queue, const NodeIns
     const nodes::NodeSummary& node = *in.node;
     const std::uint16_t ns = node.node_id.namespace_index;
     const bool has_value = in.value.record && in.value.reading;
-    const std::string_view title = has_value ? std::string_view("Value") : node_class_title(node.node_class);
+    const std::string_view title = has_value ? std::string_view("Value") : nodes::class_name(node.node_class);
     const tessel_ui::widgets::inspector::Header header{title, node.name, texts.nsu};
     const auto out = tessel_ui::widgets::inspector::frame(
         pane, panel_id, header,

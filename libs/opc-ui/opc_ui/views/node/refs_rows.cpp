@@ -1,6 +1,6 @@
 #include <opc_ui/views/node/refs_rows.hpp>
 
-#include <opc_ui/nodes/node_summary.hpp>
+#include <opc_ui/nodes/node_class.hpp>
 #include <opc_ui/views/node_id_text.hpp>
 
 #include <tessel_ui/icons.hpp>
@@ -9,30 +9,13 @@
 
 namespace opc_ui::views::items {
 
-namespace {
-
-constexpr std::uint8_t class_variable = 2;
-constexpr std::uint8_t class_method = 3;
-constexpr std::uint8_t class_object_type = 4;
-constexpr std::uint8_t class_reference_type = 6;
-constexpr std::uint8_t class_data_type = 7;
-constexpr std::uint8_t class_view = 8;
-
-// The node summary names classes by their NodeClass bit; the browse rows carry the bit's index.
-std::string_view class_name_of_index(std::uint8_t node_class) {
-    if (node_class == 0 || node_class > class_view) return nodes::node_class_name(0);
-    return nodes::node_class_name(std::int32_t{1} << (node_class - 1));
-}
-
-}  // namespace
-
 std::string_view reference_class_glyph(std::uint8_t node_class) {
     namespace icons = tessel_ui::icons;
-    if (node_class == class_variable) return icons::tag;
-    if (node_class == class_method) return icons::function_square;
-    if (node_class >= class_object_type && node_class <= class_reference_type) return icons::layers_3;
-    if (node_class == class_data_type) return icons::curly_braces;
-    if (node_class == class_view) return icons::eye;
+    if (node_class == nodes::class_variable) return icons::tag;
+    if (node_class == nodes::class_method) return icons::function_square;
+    if (node_class >= nodes::class_object_type && node_class <= nodes::class_reference_type) return icons::layers_3;
+    if (node_class == nodes::class_data_type) return icons::curly_braces;
+    if (node_class == nodes::class_view) return icons::eye;
     return icons::box;
 }
 
@@ -43,7 +26,7 @@ ReferenceCells reference_row(const live::ConnSnapshot& conn, const ReferenceRow&
         .class_glyph = reference_class_glyph(row.node_class),
         .target = "      " + row.display_name.text.value_or(""),
         .node = node_id_text(conn, row.node, notation),
-        .node_class = class_name_of_index(row.node_class),
+        .node_class = nodes::class_name(row.node_class),
     };
 }
 
