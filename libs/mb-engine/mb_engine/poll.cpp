@@ -77,6 +77,12 @@ std::span<const std::uint16_t> words_of(const Placement& p, const std::uint16_t*
     return {block + p.offset, p.width};
 }
 
+// True when block `bi`'s last reply holds every register the block places whole: none starts in
+// an earlier block and the reply is as long as the read. Each register is then read where it lies.
+bool whole_reply(const DevicePoll& d, std::size_t bi) {
+    return !d.blocks[bi].spread && d.block_words[bi].size() >= d.blocks[bi].block.count;
+}
+
 // What an answered block brings to the shared state, applied within the block's one publish.
 struct Answer {
     std::uint32_t latency = 0;
@@ -118,7 +124,7 @@ Answer take_answer(Conn& c, std::size_t di, std::size_t bi, const port::Exchange
     charts.resize(count);
     // A block that holds all of its registers whole and brought the words of its last reply has
     // nothing to decode or gather.
-    const bool whole = !d.blocks[bi].spread && block_size >= d.blocks[bi].block.count;
+    const bool whole = whole_reply(d, bi);
     for (std::size_t j = 0; j < count && !(known && whole); ++j) {
         const Placement& p = places[j];
         if (p.reg >= registers) continue;
@@ -189,31 +195,33 @@ void apply_answer(shared::EngineState& s, model::ConnectionModel* m, Conn& c, st
     const std::uint16_t* const words = block.data();
     const std::optional<float>* const chart_values = charts.data();
     const KeptReading* const kept = d.kept_scratch.data();
-    // One pass over the block's placements, the register's words and chart value picked first, so
-    // that the loop body is one piece of code.
-    std::size_t next_spread = 0;
-    for (std::size_t j = 0; j < count; ++j) {
-        const Placement& p = places[j];
-        if (p.reg >= registers) continue;
-        std::uint32_t reg = p.reg;
-        std::span<const std::uint16_t> own;
-        const std::optional<float>* chart = chart_values + j;
-        if (lies_in(p, bi, block_size)) {
-            own = words_of(p, words);
-        } else {
-            const KeptReading& k = kept[next_spread++];
-            reg = k.reg;
-            own = std::span(gathered).subspan(k.first, k.count);
-            chart = &k.chart;
-        }
+    // A register's reading, in place (a reading keeps its storage from one reply to the next), and
+    // its chart value. Inlined into both loops: it runs for every register of every reply.
+    auto update = [&](std::uint32_t reg, std::span<const std::uint16_t> own,
+                      const std::optional<float>& chart) __attribute__((always_inline)) {
         if (reg < reading_count) {
             auto& reading = readings[reg];
             if (!reading) reading.emplace();
-            // In place: a reading keeps its storage from one reply to the next.
             copy_words(reading->words, own);
             reading->time_us = a.now_us;
         }
-        if (*chart && reg < history_count) histories[reg].push(**chart);
+        if (chart && reg < history_count) histories[reg].push(*chart);
+    };
+    if (whole_reply(d, bi)) {
+        // The plan placed only registers of the map, each wholly in this reply.
+        for (std::size_t j = 0; j < count; ++j) update(places[j].reg, words_of(places[j], words), chart_values[j]);
+    } else {
+        std::size_t next_spread = 0;
+        for (std::size_t j = 0; j < count; ++j) {
+            const Placement& p = places[j];
+            if (p.reg >= registers) continue;
+            if (lies_in(p, bi, block_size)) {
+                update(p.reg, words_of(p, words), chart_values[j]);
+            } else {
+                const KeptReading& k = kept[next_spread++];
+                update(k.reg, std::span(gathered).subspan(k.first, k.count), k.chart);
+            }
+        }
     }
     // Views bring these registers up to date alone: the block's registers, as the plan lists them
     // once, unless the unit's readings are fewer than the map's registers.
