@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace hvx_core::async {
 
@@ -49,7 +50,8 @@ inline asio::awaitable<bool> cancelled() {
 // it stays in place while a wait is under way (a source's waker points at it).
 class Waiter {
 public:
-    explicit Waiter(const asio::any_io_executor& ex) : executor_(ex), timer_(ex), mark_(std::make_shared<Mark>()) {
+    explicit Waiter(const asio::any_io_executor& ex)
+        : executor_(ex), timer_(ex), mark_(std::make_shared<Mark>()), home_(std::this_thread::get_id()) {
         mark_->timer = &timer_;
     }
     ~Waiter() { mark_->timer = nullptr; }  // a cancel still queued finds no timer
@@ -69,9 +71,15 @@ private:
 
     // The source's waker: one pointer, so that a std::function holds it without allocating. It runs
     // between the source's arm and disarm, while the waiter waits, so the number it reads is the
-    // wait's own.
+    // wait's own. On the runtime's own thread (a change the engine itself published, a command of
+    // its own loop) the wait is suspended on the timer right now and the timer is cancelled at
+    // once; from another thread the cancel is posted, and checks the number when it runs.
     auto waker() {
         return [waiter = this] {
+            if (std::this_thread::get_id() == waiter->home_) {
+                waiter->timer_.cancel();
+                return;
+            }
             asio::post(waiter->executor_, [mark = std::weak_ptr<Mark>(waiter->mark_), wait = waiter->mark_->wait] {
                 const auto m = mark.lock();
                 if (m && m->timer && m->wait == wait) m->timer->cancel();
@@ -82,6 +90,7 @@ private:
     asio::any_io_executor executor_;
     asio::steady_timer timer_;
     std::shared_ptr<Mark> mark_;
+    std::thread::id home_;  // the runtime's thread
 };
 
 // Waits until `source` is ready, `deadline` passed (none: no deadline) or the coroutine is

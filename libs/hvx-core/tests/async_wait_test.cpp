@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -171,6 +172,27 @@ TEST(ChangeNotice, NoWakeUpIsLostOnARuntime) {
     }
 }
 
+TEST(AsyncWaiter, AWakeOnTheRuntimesOwnThreadEndsTheWait) {
+    asio::io_context context(1);
+    async::Waiter waiter(context.get_executor());  // made on the thread that runs the runtime
+    hvx_core::ChangeNotice notice;
+    std::vector<async::Wake> wakes;
+    asio::co_spawn(
+        context,
+        [&]() -> asio::awaitable<void> {
+            for (int round = 0; round < 3; ++round) wakes.push_back(co_await async::wait_ready(waiter, notice, std::nullopt));
+        },
+        asio::detached);
+    for (int round = 0; round < 3; ++round) {
+        context.poll();
+        ASSERT_EQ(wakes.size(), std::size_t(round)) << "waiting";
+        asio::post(context, [&] { notice.notify(); });  // a change published on the runtime
+        context.poll();
+        ASSERT_EQ(wakes.size(), std::size_t(round + 1));
+        EXPECT_EQ(wakes.back(), async::Wake::Ready);
+    }
+}
+
 // A source that is ready at its `ready_at`-th arm and whose first disarm wakes once more, as a
 // sender that took the source's lock just before the disarm would: that wake reaches the runtime
 // only after the next wait began.
@@ -193,7 +215,11 @@ struct LateWakingSource {
 
 TEST(AsyncWaiter, AWakeOfAnEarlierWaitCutsNoLaterWaitShort) {
     asio::io_context context(1);
-    async::Waiter waiter(context.get_executor());
+    // Made on a thread of its own, so that every wake counts as one from another thread and is
+    // posted, as a sender's on its own thread is.
+    std::optional<async::Waiter> made;
+    std::thread([&] { made.emplace(context.get_executor()); }).join();
+    async::Waiter& waiter = *made;
     LateWakingSource source;
     source.ready_at = 2;
     std::optional<async::Wake> first, second;
