@@ -22,6 +22,8 @@
 #include <sstream>
 #include <thread>
 
+#include <valgrind/callgrind.h>
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -42,6 +44,14 @@ std::optional<double> threads_cpu_seconds(pid_t pid, std::optional<std::string> 
     }
     return sum;
 }
+// Under callgrind the counts cover the measured window alone, and the window's transactions are
+// printed beside them; a plain run does nothing here.
+void profile_window_start() { CALLGRIND_ZERO_STATS; }
+void profile_window_end(std::uint64_t transactions) {
+    CALLGRIND_DUMP_STATS_AT("measured window");
+    if (RUNNING_ON_VALGRIND) fmt::print(stderr, "engine transactions in the profiled window: {}\n", transactions);
+}
+
 std::optional<double> engine_cpu_seconds() { return threads_cpu_seconds(::getpid(), "mb-engine"); }
 
 // The voluntary context switches of this process's engine threads: how often they blocked in a
@@ -165,7 +175,10 @@ std::optional<Measured> engine_run(const ServerProcess& servers, double seconds,
     const auto servers0 = servers.cpu_seconds();
     const std::uint64_t reads0 = total_reads(*engine.shared());
     const auto t0 = Clock::now();
+    profile_window_start();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const std::uint64_t reads_profiled = total_reads(*engine.shared());
+    profile_window_end(reads_profiled - reads0);
     const auto cpu1 = engine_cpu_seconds();
     const long wakes1 = engine_wakes();
     const auto servers1 = servers.cpu_seconds();

@@ -67,6 +67,8 @@ struct PollBlock {
     mb_core::ReadBlock block;
     mb_core::pdu::Request request;  // the read of the block's table
     std::vector<Placement> placements;
+    std::vector<std::uint32_t> registers;  // the placements' registers, in their order
+    bool spread = false;                   // some register of it starts in an earlier block
 };
 
 // The read of a block's table: FC01, FC02, FC03 or FC04 from its start, its count.

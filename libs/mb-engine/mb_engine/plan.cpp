@@ -29,7 +29,7 @@ void DevicePoll::plan(DevicePoll& device, model::MapPtr map, std::uint16_t conne
     capped.registers = map->registers;
     for (mb_core::RegisterKind kind : mb_core::map_kinds(map->registers))
         for (const mb_core::ReadBlock& b : mb_core::plan_read_blocks(capped, kind))
-            device.blocks.push_back(PollBlock{b, read_request(b), {}});
+            device.blocks.push_back(PollBlock{b, read_request(b), {}, {}, false});
 
     for (std::size_t r = 0; r < map->registers.size(); ++r) {
         const auto& reg = map->registers[r];
@@ -44,10 +44,12 @@ void DevicePoll::plan(DevicePoll& device, model::MapPtr map, std::uint16_t conne
             if (!last && start < end && end <= stop) last = b;
         }
         if (!first || !last) continue;  // never read
-        device.blocks[*last].placements.push_back(
-            Placement{static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(*first),
-                      static_cast<std::uint16_t>(address - device.blocks[*first].block.start),
-                      static_cast<std::uint16_t>(reg.word_count())});
+        PollBlock& block = device.blocks[*last];
+        block.placements.push_back(Placement{static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(*first),
+                                             static_cast<std::uint16_t>(address - device.blocks[*first].block.start),
+                                             static_cast<std::uint16_t>(reg.word_count())});
+        block.registers.push_back(static_cast<std::uint32_t>(r));
+        block.spread = block.spread || *first != *last;
     }
     device.block_words.assign(device.blocks.size(), {});
     device.block_charts.assign(device.blocks.size(), {});

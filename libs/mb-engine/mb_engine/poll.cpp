@@ -65,14 +65,22 @@ void gather(const DevicePoll& d, const Placement& p, std::vector<std::uint16_t>&
     }
 }
 
-// True for a register that lies wholly in block `bi`'s reply `block`: its words are read where
-// they lie. One that starts in an earlier block (or reaches past a short reply) is gathered.
-bool lies_in(const Placement& p, std::size_t bi, const std::vector<std::uint16_t>& block) {
-    return p.first_block == bi && std::size_t{p.offset} + p.width <= block.size();
+// True for a register that lies wholly in block `bi`'s reply of `block_size` words: its words are
+// read where they lie. One that starts in an earlier block (or reaches past a short reply) is
+// gathered. The loops over a block's placements hold its size and words in locals, which the
+// stores of the loop body cannot change: the lists' own fields would be read again each time.
+bool lies_in(const Placement& p, std::size_t bi, std::size_t block_size) {
+    return p.first_block == bi && std::size_t{p.offset} + p.width <= block_size;
 }
 
-std::span<const std::uint16_t> words_of(const Placement& p, const std::vector<std::uint16_t>& block) {
-    return {block.data() + p.offset, p.width};
+std::span<const std::uint16_t> words_of(const Placement& p, const std::uint16_t* block) {
+    return {block + p.offset, p.width};
+}
+
+// True when block `bi`'s last reply holds every register the block places whole: none starts in
+// an earlier block and the reply is as long as the read. Each register is then read where it lies.
+bool whole_reply(const DevicePoll& d, std::size_t bi) {
+    return !d.blocks[bi].spread && d.block_words[bi].size() >= d.blocks[bi].block.count;
 }
 
 // What an answered block brings to the shared state, applied within the block's one publish.
@@ -102,6 +110,9 @@ Answer take_answer(Conn& c, std::size_t di, std::size_t bi, const port::Exchange
     const std::vector<std::uint16_t>& block = d.block_words[bi];
     const std::vector<Placement>& placements = d.blocks[bi].placements;
     const std::size_t registers = d.map->registers.size();
+    const Placement* const places = placements.data();
+    const std::size_t count = placements.size(), block_size = block.size();
+    const std::uint16_t* const words = block.data();
     // The registers that reach into an earlier block: their words gathered one after the other.
     std::vector<std::uint16_t>& gathered = d.words_scratch;
     gathered.clear();
@@ -109,13 +120,16 @@ Answer take_answer(Conn& c, std::size_t di, std::size_t bi, const port::Exchange
     spread.clear();
     if (d.block_charts.size() != d.block_words.size()) d.block_charts.resize(d.block_words.size());
     std::vector<std::optional<float>>& charts = d.block_charts[bi];
-    const bool known = !changed && charts.size() == placements.size();
-    charts.resize(placements.size());
-    for (std::size_t j = 0; j < placements.size(); ++j) {
-        const Placement& p = placements[j];
+    const bool known = !changed && charts.size() == count;
+    charts.resize(count);
+    // A block that holds all of its registers whole and brought the words of its last reply has
+    // nothing to decode or gather.
+    const bool whole = whole_reply(d, bi);
+    for (std::size_t j = 0; j < count && !(known && whole); ++j) {
+        const Placement& p = places[j];
         if (p.reg >= registers) continue;
-        if (lies_in(p, bi, block)) {
-            if (!known) charts[j] = d.chart_values.of(d.map, p.reg, words_of(p, block));
+        if (lies_in(p, bi, block_size)) {
+            if (!known) charts[j] = d.chart_values.of(d.map, p.reg, words_of(p, words));
             continue;
         }
         KeptReading k{p.reg, gathered.size(), 0, std::nullopt};
@@ -142,8 +156,8 @@ Answer take_answer(Conn& c, std::size_t di, std::size_t bi, const port::Exchange
         std::size_t next_spread = 0;
         for (const Placement& p : placements) {
             if (p.reg >= registers) continue;
-            if (lies_in(p, bi, block)) {
-                write(p.reg, words_of(p, block));
+            if (lies_in(p, bi, block_size)) {
+                write(p.reg, words_of(p, words));
             } else {
                 const KeptReading& k = spread[next_spread++];
                 write(k.reg, std::span(gathered).subspan(k.first, k.count));
@@ -176,37 +190,51 @@ void apply_answer(shared::EngineState& s, model::ConnectionModel* m, Conn& c, st
     std::optional<model::Reading>* readings = u.readings.data();
     model::ChartHistory* histories = u.histories.data();
     const std::size_t reading_count = u.readings.size(), history_count = u.histories.size();
-    std::vector<std::uint32_t>& written = c.devices[di].written_scratch;
-    written.clear();
-    // One pass over the block's placements, the register's words and chart value picked first, so
-    // that the loop body is one piece of code.
-    std::size_t next_spread = 0;
-    for (std::size_t j = 0; j < placements.size(); ++j) {
-        const Placement& p = placements[j];
-        if (p.reg >= registers) continue;
-        std::uint32_t reg = p.reg;
-        std::span<const std::uint16_t> own;
-        const std::optional<float>* chart = &charts[j];
-        if (lies_in(p, bi, block)) {
-            own = words_of(p, block);
-        } else {
-            const KeptReading& k = d.kept_scratch[next_spread++];
-            reg = k.reg;
-            own = std::span(gathered).subspan(k.first, k.count);
-            chart = &k.chart;
-        }
+    const Placement* const places = placements.data();
+    const std::size_t count = placements.size(), block_size = block.size();
+    const std::uint16_t* const words = block.data();
+    const std::optional<float>* const chart_values = charts.data();
+    const KeptReading* const kept = d.kept_scratch.data();
+    // A register's reading, in place (a reading keeps its storage from one reply to the next), and
+    // its chart value. Inlined into both loops: it runs for every register of every reply.
+    auto update = [&](std::uint32_t reg, std::span<const std::uint16_t> own,
+                      const std::optional<float>& chart) __attribute__((always_inline)) {
         if (reg < reading_count) {
-            written.push_back(reg);
             auto& reading = readings[reg];
             if (!reading) reading.emplace();
-            // In place: a reading keeps its storage from one reply to the next.
             copy_words(reading->words, own);
             reading->time_us = a.now_us;
         }
-        if (*chart && reg < history_count) histories[reg].push(**chart);
+        if (chart && reg < history_count) histories[reg].push(*chart);
+    };
+    if (whole_reply(d, bi)) {
+        // The plan placed only registers of the map, each wholly in this reply.
+        for (std::size_t j = 0; j < count; ++j) update(places[j].reg, words_of(places[j], words), chart_values[j]);
+    } else {
+        std::size_t next_spread = 0;
+        for (std::size_t j = 0; j < count; ++j) {
+            const Placement& p = places[j];
+            if (p.reg >= registers) continue;
+            if (lies_in(p, bi, block_size)) {
+                update(p.reg, words_of(p, words), chart_values[j]);
+            } else {
+                const KeptReading& k = kept[next_spread++];
+                update(k.reg, std::span(gathered).subspan(k.first, k.count), k.chart);
+            }
+        }
     }
-    // Views bring these registers up to date alone.
-    u.changes.note(written);
+    // Views bring these registers up to date alone: the block's registers, as the plan lists them
+    // once, unless the unit's readings are fewer than the map's registers.
+    const std::vector<std::uint32_t>& carried = d.blocks[bi].registers;
+    if (reading_count >= registers) {
+        u.changes.note(carried);
+    } else {
+        std::vector<std::uint32_t>& written = c.devices[di].written_scratch;
+        written.clear();
+        for (const std::uint32_t reg : carried)
+            if (reg < reading_count) written.push_back(reg);
+        u.changes.note(written);
+    }
     ++u.reads;
     u.latency_last = a.latency;
     u.latency_avg = a.figures.mean;

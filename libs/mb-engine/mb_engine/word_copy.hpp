@@ -13,7 +13,12 @@ inline void copy_words(std::vector<std::uint16_t>& into, std::span<const std::ui
     if (into.size() != from.size()) [[unlikely]]
         into.resize(from.size());
     std::uint16_t* to = into.data();
-    for (std::size_t i = 0; i < from.size(); ++i) to[i] = from[i];
+    const std::size_t n = from.size();
+    if (n == 1) {  // most registers: no loop to set up
+        to[0] = from[0];
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
 }
 
 }  // namespace mb_engine
