@@ -1,9 +1,8 @@
 // Waiting on an Asio runtime for a channel, a change notice or a deadline. A source offers
 // `arm(waker)`: true when it is ready now, otherwise it keeps the waker and calls it (from any
-// thread, under the source's lock) when it becomes ready. The waker posts a cancel of the waiter's
-// timer onto the runtime. A task that waits again and again keeps one Waiter, whose timer serves
-// every wait; each wait has a number of its own, and a posted cancel of an earlier wait finds a
-// later number and cuts nothing short.
+// thread) when it becomes ready. The waker posts a cancel of a timer onto the runtime; the timer is
+// fresh for every wait and held weakly, so a late waker can neither touch a finished wait nor cut
+// a later one short.
 //
 // Only the engines' sources include this header: it brings in Asio (standalone, ASIO_STANDALONE).
 #pragma once
@@ -25,7 +24,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 
 namespace hvx_core::async {
 
@@ -46,81 +44,31 @@ inline asio::awaitable<bool> cancelled() {
     co_return state.cancelled() != asio::cancellation_type::none;
 }
 
-// The timer and the wait number a task's waits share. Made once per task, on the runtime's thread;
-// it stays in place while a wait is under way (a source's waker points at it).
-class Waiter {
-public:
-    explicit Waiter(const asio::any_io_executor& ex)
-        : executor_(ex), timer_(ex), mark_(std::make_shared<Mark>()), home_(std::this_thread::get_id()) {
-        mark_->timer = &timer_;
-    }
-    ~Waiter() { mark_->timer = nullptr; }  // a cancel still queued finds no timer
-    Waiter(const Waiter&) = delete;
-    Waiter& operator=(const Waiter&) = delete;
-
-private:
-    template <class Source>
-    friend asio::awaitable<Wake> wait_ready(Waiter& waiter, Source& source, std::optional<Clock::time_point> deadline);
-
-    // What a queued cancel looks at when it runs: the timer, if the waiter still lives, and the
-    // number of the wait under way.
-    struct Mark {
-        asio::steady_timer* timer = nullptr;
-        std::uint64_t wait = 0;
-    };
-
-    // The source's waker: one pointer, so that a std::function holds it without allocating. It runs
-    // between the source's arm and disarm, while the waiter waits, so the number it reads is the
-    // wait's own. On the runtime's own thread (a change the engine itself published, a command of
-    // its own loop) the wait is suspended on the timer right now and the timer is cancelled at
-    // once; from another thread the cancel is posted, and checks the number when it runs.
-    auto waker() {
-        return [waiter = this] {
-            if (std::this_thread::get_id() == waiter->home_) {
-                waiter->timer_.cancel();
-                return;
-            }
-            asio::post(waiter->executor_, [mark = std::weak_ptr<Mark>(waiter->mark_), wait = waiter->mark_->wait] {
-                const auto m = mark.lock();
-                if (m && m->timer && m->wait == wait) m->timer->cancel();
-            });
-        };
-    }
-
-    asio::any_io_executor executor_;
-    asio::steady_timer timer_;
-    std::shared_ptr<Mark> mark_;
-    std::thread::id home_;  // the runtime's thread
-};
-
-// Waits until `source` is ready, `deadline` passed (none: no deadline) or the coroutine is
-// cancelled, on the timer of `waiter`.
+// Waits until `source` is ready, `deadline` passed (none: no deadline) or the coroutine is cancelled.
 template <class Source>
-asio::awaitable<Wake> wait_ready(Waiter& waiter, Source& source, std::optional<Clock::time_point> deadline) {
+asio::awaitable<Wake> wait_ready(Source& source, std::optional<Clock::time_point> deadline) {
+    auto ex = co_await asio::this_coro::executor;
     for (;;) {
-        // Looked at here rather than through cancelled(): one coroutine frame less per wait.
-        const asio::cancellation_state before = co_await asio::this_coro::cancellation_state;
-        if (before.cancelled() != asio::cancellation_type::none) co_return Wake::Cancelled;
-        ++waiter.mark_->wait;
-        waiter.timer_.expires_at(deadline.value_or(Clock::time_point::max()));
-        if (source.arm(waiter.waker())) co_return Wake::Ready;
+        const bool stop = co_await cancelled();
+        if (stop) co_return Wake::Cancelled;
+        auto timer = std::make_shared<asio::steady_timer>(ex, deadline.value_or(Clock::time_point::max()));
+        std::weak_ptr<asio::steady_timer> weak = timer;
+        if (source.arm([ex, weak] {
+                asio::post(ex, [weak] {
+                    if (auto t = weak.lock()) t->cancel();
+                });
+            }))
+            co_return Wake::Ready;
         struct Disarm {
             Source& source;
             ~Disarm() { source.disarm(); }  // also when the frame is destroyed with the runtime
         } disarm{source};
-        auto [ec] = co_await waiter.timer_.async_wait(nothrow);
-        const asio::cancellation_state after = co_await asio::this_coro::cancellation_state;
-        if (after.cancelled() != asio::cancellation_type::none) co_return Wake::Cancelled;
+        auto [ec] = co_await timer->async_wait(nothrow);
+        const bool stopped = co_await cancelled();
+        if (stopped) co_return Wake::Cancelled;
         if (!ec) co_return Wake::Deadline;
         // Woken by the source: look again.
     }
-}
-
-// The same with a timer of its own, for a wait now and then.
-template <class Source>
-asio::awaitable<Wake> wait_ready(Source& source, std::optional<Clock::time_point> deadline) {
-    Waiter waiter(co_await asio::this_coro::executor);
-    co_return co_await wait_ready(waiter, source, deadline);
 }
 
 // The next value of `rx`; Disconnected once every sender is gone (or the receiver is closed);
@@ -150,8 +98,7 @@ struct NoticeFrom {
     Source& notice;
     Clock::time_point due;
 
-    template <class Waker>
-    bool arm(Waker waker) {
+    bool arm(std::function<void()> waker) {
         return notice.arm([waker = std::move(waker), from = due] {
             if (Clock::now() >= from) waker();
         });
@@ -167,10 +114,9 @@ asio::awaitable<void> repaint_loop([[maybe_unused]] std::shared_ptr<const void> 
                                    Clock::duration gap) {
     co_await asio::this_coro::throw_if_cancelled(false);
     RepaintPacer pacer(gap);
-    Waiter waiter(co_await asio::this_coro::executor);
     for (;;) {
         NoticeFrom<Source> source{notice, pacer.due()};
-        const Wake wake = co_await wait_ready(waiter, source, pacer.look_again(Clock::now()));
+        const Wake wake = co_await wait_ready(source, pacer.look_again(Clock::now()));
         if (wake == Wake::Cancelled) co_return;
         const bool now = pacer.repaint_now(Clock::now(), wake == Wake::Ready);
         if (now && repaint) repaint();

@@ -8,10 +8,7 @@
 #include <asio/io_context.hpp>
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <optional>
 #include <thread>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -150,101 +147,20 @@ void expect_every_round_answered(hvx_core::ChangeNotice& notice, hvx_core::Recei
 }
 
 TEST(ChangeNotice, NoWakeUpIsLostOnARuntime) {
-    for (const bool one_waiter : {false, true}) {
-        SCOPED_TRACE(one_waiter ? "one waiter for every round" : "a waiter per round");
-        hvx_core::ChangeNotice notice;
-        auto [answer_tx, answer_rx] = hvx_core::channel<int>();
-        Runtime runtime;
-        asio::co_spawn(
-            runtime.context,
-            [&notice, answer = std::move(answer_tx), one_waiter]() -> asio::awaitable<void> {
-                async::Waiter waiter(co_await asio::this_coro::executor);
-                for (int round = 0; round < rounds; ++round) {
-                    async::Wake wake = async::Wake::Cancelled;
-                    if (one_waiter) wake = co_await async::wait_ready(waiter, notice, std::nullopt);
-                    else wake = co_await async::wait_ready(notice, std::nullopt);
-                    if (wake != async::Wake::Ready) co_return;
-                    answer.send(round);
-                }
-            },
-            asio::detached);
-        expect_every_round_answered(notice, answer_rx);
-    }
-}
-
-TEST(AsyncWaiter, AWakeOnTheRuntimesOwnThreadEndsTheWait) {
-    asio::io_context context(1);
-    async::Waiter waiter(context.get_executor());  // made on the thread that runs the runtime
     hvx_core::ChangeNotice notice;
-    std::vector<async::Wake> wakes;
+    auto [answer_tx, answer_rx] = hvx_core::channel<int>();
+    Runtime runtime;
     asio::co_spawn(
-        context,
-        [&]() -> asio::awaitable<void> {
-            for (int round = 0; round < 3; ++round) wakes.push_back(co_await async::wait_ready(waiter, notice, std::nullopt));
+        runtime.context,
+        [&notice, answer = std::move(answer_tx)]() -> asio::awaitable<void> {
+            for (int round = 0; round < rounds; ++round) {
+                const async::Wake wake = co_await async::wait_ready(notice, std::nullopt);
+                if (wake != async::Wake::Ready) co_return;
+                answer.send(round);
+            }
         },
         asio::detached);
-    for (int round = 0; round < 3; ++round) {
-        context.poll();
-        ASSERT_EQ(wakes.size(), std::size_t(round)) << "waiting";
-        asio::post(context, [&] { notice.notify(); });  // a change published on the runtime
-        context.poll();
-        ASSERT_EQ(wakes.size(), std::size_t(round + 1));
-        EXPECT_EQ(wakes.back(), async::Wake::Ready);
-    }
-}
-
-// A source that is ready at its `ready_at`-th arm and whose first disarm wakes once more, as a
-// sender that took the source's lock just before the disarm would: that wake reaches the runtime
-// only after the next wait began.
-struct LateWakingSource {
-    int arms = 0;
-    int ready_at = 0;
-    bool late_wake = true;
-    std::function<void()> waker;
-
-    bool arm(std::function<void()> w) {
-        if (++arms == ready_at) return true;
-        waker = std::move(w);
-        return false;
-    }
-    void disarm() {
-        if (waker && std::exchange(late_wake, false)) waker();
-        waker = nullptr;
-    }
-};
-
-TEST(AsyncWaiter, AWakeOfAnEarlierWaitCutsNoLaterWaitShort) {
-    asio::io_context context(1);
-    // Made on a thread of its own, so that every wake counts as one from another thread and is
-    // posted, as a sender's on its own thread is.
-    std::optional<async::Waiter> made;
-    std::thread([&] { made.emplace(context.get_executor()); }).join();
-    async::Waiter& waiter = *made;
-    LateWakingSource source;
-    source.ready_at = 2;
-    std::optional<async::Wake> first, second;
-    async::Abort abort;
-    bool ended = false;
-    asio::co_spawn(
-        context,
-        [&]() -> asio::awaitable<void> {
-            first = co_await async::wait_ready(waiter, source, std::nullopt);
-            source.ready_at = 0;  // never again
-            second = co_await async::wait_ready(waiter, source, std::nullopt);
-        },
-        asio::bind_cancellation_slot(abort.signal.slot(), [&](std::exception_ptr) { ended = true; }));
-    context.poll();
-    ASSERT_EQ(source.arms, 1);
-    source.waker();  // the value the wait is for
-    context.poll();
-    EXPECT_EQ(first, async::Wake::Ready);
-    EXPECT_FALSE(second) << "the second wait goes on";
-    EXPECT_EQ(source.arms, 3) << "the first wait's late wake did not make the second one look again";
-
-    abort.abort();
-    context.run();
-    EXPECT_TRUE(ended);
-    EXPECT_EQ(second, async::Wake::Cancelled);
+    expect_every_round_answered(notice, answer_rx);
 }
 
 TEST(ChangeNotice, NoWakeUpIsLostOnAThread) {

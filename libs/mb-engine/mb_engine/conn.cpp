@@ -159,7 +159,6 @@ asio::awaitable<void> run(Conn c) {
             if (c.control) c.control->conn = nullptr;
         }
     } attach{c};
-    hvx_core::async::Waiter waiter(co_await asio::this_coro::executor);  // one timer for every wait
 
     for (;;) {
         drain_commands(c);
@@ -170,7 +169,7 @@ asio::awaitable<void> run(Conn c) {
         if (c.aborted()) break;
         if (worked) continue;
 
-        const hvx_core::async::Wake wake = co_await hvx_core::async::wait_ready(waiter, c.commands, wait_deadline(c));
+        const hvx_core::async::Wake wake = co_await hvx_core::async::wait_ready(c.commands, wait_deadline(c));
         if (wake == hvx_core::async::Wake::Cancelled || c.aborted()) break;
         if (wake == hvx_core::async::Wake::Ready) {
             auto got = c.commands.try_recv();

@@ -347,9 +347,8 @@ asio::awaitable<void> run(hvx_core::Receiver<Command>& commands, RunInputs input
                    }));
     {
         Engine engine(ex, std::move(inputs));
-        hvx_core::async::Waiter waiter(ex);
         for (;;) {
-            const hvx_core::async::Wake wake = co_await hvx_core::async::wait_ready(waiter, commands, std::nullopt);
+            const hvx_core::async::Wake wake = co_await hvx_core::async::wait_ready(commands, std::nullopt);
             if (wake == hvx_core::async::Wake::Cancelled) break;
             auto got = commands.try_recv();
             if (got.status == hvx_core::RecvStatus::Disconnected) break;  // every sender is gone
