@@ -22,7 +22,14 @@
 #include <sstream>
 #include <thread>
 
+// Valgrind's client requests, where its headers are installed (a machine without them profiles nothing).
+#if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(name)
+#define RUNNING_ON_VALGRIND 0
+#endif
 
 namespace {
 
@@ -44,6 +51,7 @@ std::optional<double> threads_cpu_seconds(pid_t pid, std::optional<std::string> 
     }
     return sum;
 }
+
 // Under callgrind the counts cover the measured window alone, and the window's transactions are
 // printed beside them; a plain run does nothing here.
 void profile_window_start() { CALLGRIND_ZERO_STATS; }
