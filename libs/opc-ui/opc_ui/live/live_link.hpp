@@ -198,7 +198,7 @@ struct LiveCache {
     std::uint64_t item_rows_rebuilt = 0;
     std::unordered_map<opc_engine::ConnId, IndexWork> index_builds;
     hvx_core::DetachedSpawn index_spawn;    // none: a thread of its own per build
-    std::size_t inline_index_nodes = 4096;  // smaller node caches are indexed on the spot
+    std::size_t inline_index_nodes = small_index_nodes;  // smaller node caches are indexed on the spot
 
     // Drops every entry of a connection that is not in `seen`.
     void keep_only(const std::set<opc_engine::ConnId>& seen);

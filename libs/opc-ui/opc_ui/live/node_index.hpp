@@ -51,6 +51,10 @@ const opc_core::NodeId& objects_folder();
 // "/Objects/2:Plant/2:Pump" for a node's browse path.
 std::string browse_path_text(std::span<const PathStep> path);
 
+// An address space of fewer nodes is indexed, and its tree flattened, in the frame that needs it;
+// a larger one on a worker.
+inline constexpr std::size_t small_index_nodes = 4096;
+
 // Places below the Objects folder are recorded for paths of at most this many steps.
 inline constexpr std::size_t deepest_place = 33;
 

@@ -79,7 +79,7 @@ inline constexpr std::string_view index_release_thread = "opc-index-free";
 struct TreeJobs {
     hvx_core::DetachedSpawn start = hvx_core::spawn_detached;
     std::function<void()> wake;
-    std::size_t inline_below = 4096;
+    std::size_t inline_below = live::small_index_nodes;
 };
 
 // The last flattening and what it was made from; the panel keeps it between frames.
