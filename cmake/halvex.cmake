@@ -120,6 +120,9 @@ function(hvx_unity_batches target)
   endif()
   if(batches)
     set_property(SOURCE ${batches} APPEND PROPERTY INCLUDE_DIRECTORIES ${PROJECT_SOURCE_DIR})
+    # g++ warns when a type with linkage (a coroutine's frame, say) holds a member of a type from an
+    # anonymous namespace in an included file, taking it for a header; a batch includes its sources.
+    set_property(SOURCE ${batches} APPEND PROPERTY COMPILE_OPTIONS $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
   set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${batches})
 endfunction()
