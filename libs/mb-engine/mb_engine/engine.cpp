@@ -1,16 +1,12 @@
 // Starting and stopping the engine thread "mb-engine" and its single-threaded runtime.
 #include <mb_engine/engine.hpp>
 
+#include <mb_engine/engine_log.hpp>
 #include <mb_engine/engine_loop.hpp>
 
 #include <hvx_core/engine_core.hpp>
 
 namespace mb_engine::engine {
-namespace {
-
-constexpr const char* log_target = "mb_engine::engine";
-
-}  // namespace
 
 struct EngineHandle::Impl final : hvx_core::EngineState, hvx_core::EngineCore<Command, shared::Shared> {
     Timing timing;

@@ -3,6 +3,7 @@
 // engine thread. Tasks run only between commands, so a stopped task never sees a half-built row.
 #include <mb_engine/engine_loop.hpp>
 
+#include <mb_engine/engine_log.hpp>
 #include <mb_engine/line_timing.hpp>
 #include <mb_engine/recorder.hpp>
 #include <mb_engine/repaint_loop.hpp>
@@ -21,8 +22,6 @@
 
 namespace mb_engine::engine {
 namespace {
-
-constexpr const char* log_target = "mb_engine::engine";
 
 void log_task_end(const char* task, const std::string& id, std::exception_ptr error) {
     if (!error) return;

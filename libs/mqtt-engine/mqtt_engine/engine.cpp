@@ -1,6 +1,7 @@
 // Starting and ending the engine thread "mqtt-engine" and its single-threaded runtime.
 #include <mqtt_engine/engine.hpp>
 
+#include <mqtt_engine/engine_log.hpp>
 #include <mqtt_engine/engine_loop.hpp>
 
 #include <hvx_core/engine_core.hpp>
@@ -8,11 +9,6 @@
 #include <fmt/format.h>
 
 namespace mqtt_engine::engine {
-namespace {
-
-constexpr const char* log_target = "mqtt_engine::engine";
-
-}  // namespace
 
 struct EngineHandle::Impl final : hvx_core::EngineState, hvx_core::EngineCore<EngineCommand, shared::EngineShared> {
     Timing timing;

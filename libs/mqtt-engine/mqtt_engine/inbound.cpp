@@ -1,6 +1,7 @@
 #include <mqtt_engine/inbound.hpp>
 
 #include <mqtt_engine/packet_log.hpp>
+#include <mqtt_engine/reason_codes.hpp>
 #include <mqtt_engine/received.hpp>
 #include <mqtt_engine/send_path.hpp>
 #include <mqtt_engine/session_loop.hpp>
@@ -16,16 +17,13 @@
 #include <limits>
 
 namespace mqtt_engine::session {
+
+using namespace reason;
+
 namespace {
 
 using mqtt_core::Packet;
 
-constexpr std::uint8_t failure_threshold = 0x80;
-constexpr std::uint8_t malformed_packet = 0x81;
-constexpr std::uint8_t protocol_error = 0x82;
-constexpr std::uint8_t packet_id_not_found = 0x92;
-constexpr std::uint8_t receive_maximum_exceeded = 0x93;
-constexpr std::uint8_t topic_alias_invalid = 0x94;
 constexpr std::uint8_t disconnect_type = 14;
 constexpr std::uint16_t unannounced_receive_maximum = 65'535;
 constexpr std::size_t round_trips_kept = 40;

@@ -10,7 +10,7 @@ namespace {
 
 using hvx_core::debug_quoted;
 
-std::string text(bool b) { return b ? "true" : "false"; }
+std::string bool_text(bool b) { return b ? "true" : "false"; }
 
 template <class T, class F>
 std::string optional_text(const std::optional<T>& v, F text) {
@@ -29,7 +29,7 @@ std::string command_text(const SubRequest& r) {
 std::string command_text(const Outgoing& o) {
     return fmt::format("Outgoing {{ topic: {}, payload: {}, qos: {}, retain: {}, props: {} }}", debug_quoted(o.topic),
                        mqtt_core::debug_text(std::span<const std::uint8_t>(o.payload)), mqtt_core::debug_text(o.qos),
-                       text(o.retain), mqtt_core::debug_text(o.props));
+                       bool_text(o.retain), mqtt_core::debug_text(o.props));
 }
 
 std::string command_text(const SessionCommand& command) {
@@ -44,9 +44,9 @@ std::string command_text(const SessionCommand& command) {
                 return fmt::format("Rebirth {{ request: {}, group: {}, node: {} }}", optional_text(c.request, number),
                                    debug_quoted(c.group), debug_quoted(c.node));
             },
-            [](const SessionCommand::HoldAcks& c) { return fmt::format("HoldAcks({})", text(c.on)); },
+            [](const SessionCommand::HoldAcks& c) { return fmt::format("HoldAcks({})", bool_text(c.on)); },
             [](const SessionCommand::Disconnect& c) {
-                return fmt::format("Disconnect {{ with_will: {} }}", text(c.with_will));
+                return fmt::format("Disconnect {{ with_will: {} }}", bool_text(c.with_will));
             },
         },
         command.value);

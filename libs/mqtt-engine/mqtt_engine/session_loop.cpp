@@ -2,6 +2,7 @@
 
 #include <mqtt_engine/connect.hpp>
 #include <mqtt_engine/inbound.hpp>
+#include <mqtt_engine/reason_codes.hpp>
 #include <mqtt_engine/send_path.hpp>
 #include <mqtt_engine/session_wait.hpp>
 
@@ -21,14 +22,13 @@
 #include <random>
 
 namespace mqtt_engine::session {
+
+using namespace reason;
+
 namespace {
 
 namespace sp = mqtt_core::sparkplug;
 
-constexpr std::uint8_t normal_disconnection = 0x00;
-constexpr std::uint8_t disconnect_with_will = 0x04;
-constexpr std::uint8_t malformed_packet = 0x81;
-constexpr std::uint8_t packet_too_large = 0x95;
 
 // The read under way, shared with the task that performs it. The stream it reads from is kept alive
 // by that task until the read has ended, however the loop itself ends.

@@ -1,16 +1,13 @@
 #include <mqtt_engine/task_handle.hpp>
 
+#include <mqtt_engine/engine_log.hpp>
+
 #include <hvx_core/spawn.hpp>
 
 #include <asio/bind_cancellation_slot.hpp>
 #include <asio/co_spawn.hpp>
 
 namespace mqtt_engine::engine {
-namespace {
-
-constexpr const char* log_target = "mqtt_engine::engine";
-
-}  // namespace
 
 TaskHandle TaskHandle::spawn(const asio::any_io_executor& executor, asio::awaitable<void> body, std::string what) {
     TaskHandle handle;

@@ -9,7 +9,7 @@
 namespace halvex::demo {
 namespace {
 
-constexpr std::string_view water_plant = "nsu=urn:example:water-plant;";
+constexpr std::string_view water_plant_prefix = "nsu=urn:example:water-plant;";
 
 std::string modbus_text(std::string_view notation, std::string_view connection, const project::ModbusAddress& a) {
     const unsigned base = notation == "x" ? 40001 : notation == "1" ? 1 : 0;
@@ -34,7 +34,7 @@ std::string opcua_text(std::string_view notation, const std::string& node) {
         return path;
     }
     // The water plant's namespace is index 2 on every server of the sample world.
-    if (node.starts_with(water_plant)) return ::fmt::format("ns=2;s={}", identifier(node));
+    if (node.starts_with(water_plant_prefix)) return ::fmt::format("ns=2;s={}", identifier(node));
     return node;
 }
 

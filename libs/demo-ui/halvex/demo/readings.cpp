@@ -20,7 +20,7 @@ using project::ModbusAddress;
 using project::MqttAddress;
 using project::OpcUaAddress;
 
-constexpr std::string_view water_plant = "nsu=urn:example:water-plant;s=";
+constexpr std::string_view water_plant_string_node = "nsu=urn:example:water-plant;s=";
 constexpr std::string_view cold_room_topic = "spBv1.0/ColdStorage/DDATA/gw-line-a/";
 
 // `t` rounded down to a multiple of `period` ms, towards minus infinity.
@@ -121,8 +121,8 @@ std::optional<Reading> modbus_reading(std::string_view connection, const ModbusA
 }
 
 std::optional<Reading> opcua_reading(std::string_view connection, const OpcUaAddress& a, std::int64_t now) {
-    if (connection != "wtp" || !a.node.starts_with(water_plant)) return std::nullopt;
-    const std::string_view node = std::string_view(a.node).substr(water_plant.size());
+    if (connection != "wtp" || !a.node.starts_with(water_plant_string_node)) return std::nullopt;
+    const std::string_view node = std::string_view(a.node).substr(water_plant_string_node.size());
     std::optional<Reading> out;
     if (node == "Storage.T301.Level") {
         const std::int64_t t = floor_to(now, 1000);

@@ -1,5 +1,6 @@
 // The engine's side of a simulator connection: starting and stopping its bench simulator, the
 // page's edits of values, generators and faults, and publishing the simulator's status.
+#include <mb_engine/engine_log.hpp>
 #include <mb_engine/engine_loop.hpp>
 
 #include <hvx_core/async_wait.hpp>
@@ -15,8 +16,6 @@
 
 namespace mb_engine::engine {
 namespace {
-
-constexpr const char* log_target = "mb_engine::engine";
 
 bool blank(const std::string& text) { return text.find_first_not_of(" \t\r\n\f\v") == std::string::npos; }
 

@@ -20,7 +20,7 @@ namespace sp = mqtt_core::sparkplug;
 namespace dt = mqtt_core::sparkplug::datatype;
 using namespace std::chrono_literals;
 
-constexpr std::string_view role_text = "Sparkplug edge node";
+constexpr std::string_view edge_node_role = "Sparkplug edge node";
 constexpr std::string_view rebirth_metric = "Node Control/Rebirth";
 constexpr std::uint64_t drop_every = 7;
 
@@ -180,7 +180,7 @@ bool asks_rebirth(std::span<const std::uint8_t> payload) {
 
 asio::awaitable<void> edge_node(std::shared_ptr<SimShared> shared) {
     const SimConfig& config = shared->core->config;
-    register_role(*shared->core, config.edge_node_id, std::string(role_text));
+    register_role(*shared->core, config.edge_node_id, std::string(edge_node_role));
     NodeState node;
     node.group_id = config.group_id;
     node.edge_node_id = config.edge_node_id;

@@ -14,7 +14,7 @@ namespace {
 namespace async = hvx_core::async;
 using namespace std::chrono_literals;
 
-constexpr std::string_view role_text = "JSON publisher";
+constexpr std::string_view json_publisher_role = "JSON publisher";
 
 const JsonPublisherSettings publishers[2] = {
     {"json-pub-1", "bench/sensors/temp-1", 2000, mqtt_core::Version::V311, true, 101},
@@ -50,7 +50,7 @@ std::string json_payload(int n, std::uint64_t k, double r) {
 
 asio::awaitable<void> json_publisher(std::shared_ptr<SimShared> shared, int n) {
     const JsonPublisherSettings& publisher = json_publisher_settings(n);
-    register_role(*shared->core, std::string(publisher.client_id), std::string(role_text));
+    register_role(*shared->core, std::string(publisher.client_id), std::string(json_publisher_role));
     Prng prng(publisher.seed);
     std::uint64_t k = 0;
     for (;;) {

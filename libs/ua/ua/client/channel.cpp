@@ -6,11 +6,11 @@
 #include <ua/sec/none_channel.hpp>
 #include <ua/wire/url.hpp>
 
+#include <hvx_core/async_wait.hpp>
 #include <hvx_core/spawn.hpp>
 
 #include <asio/co_spawn.hpp>
 #include <asio/connect.hpp>
-#include <asio/experimental/as_tuple.hpp>
 #include <asio/experimental/awaitable_operators.hpp>
 #include <asio/post.hpp>
 #include <asio/ip/tcp.hpp>
@@ -32,9 +32,10 @@ namespace ua::client {
 using namespace ua::wire;
 using namespace std::chrono_literals;
 
+using hvx_core::async::nothrow;
+
 namespace {
 
-constexpr auto use_tuple = asio::experimental::as_tuple(asio::use_awaitable);
 constexpr std::uint32_t min_revised_lifetime_ms = 1'000;
 
 std::int64_t utc_now_ticks() {
@@ -123,7 +124,7 @@ struct Channel::Impl : std::enable_shared_from_this<Impl> {
             std::vector<asio::const_buffer> buffers;
             buffers.reserve(batch.size());
             for (const auto& chunk : batch) buffers.push_back(asio::buffer(chunk));
-            auto [ec, n] = co_await asio::async_write(self->socket, buffers, use_tuple);
+            auto [ec, n] = co_await asio::async_write(self->socket, buffers, nothrow);
             (void)n;
             if (ec) {
                 self->fail_all(error(status::Bad_ConnectionClosed, ec.message()));
@@ -234,7 +235,7 @@ struct Channel::Impl : std::enable_shared_from_this<Impl> {
                 self->on_chunk(**next);
                 continue;
             }
-            auto [ec, n] = co_await self->socket.async_read_some(asio::buffer(buffer), use_tuple);
+            auto [ec, n] = co_await self->socket.async_read_some(asio::buffer(buffer), nothrow);
             if (ec) {
                 self->fail_all(error(self->closing ? status::Bad_SecureChannelClosed : status::Bad_ConnectionClosed,
                                      self->closing ? "" : "the server closed the connection"));
@@ -286,7 +287,7 @@ struct Channel::Impl : std::enable_shared_from_this<Impl> {
             }
         }
         if (!expects_answer) co_return Outcome<Message>(CloseSecureChannelResponse{});
-        co_await wake.async_wait(use_tuple);
+        co_await wake.async_wait(nothrow);
         pending.erase(request_id);
         if (!waiting.result)
             co_return failure(status::Bad_Timeout, fmt::format("no response within {} ms", timeout_ms));
@@ -334,7 +335,7 @@ struct Channel::Impl : std::enable_shared_from_this<Impl> {
     static asio::awaitable<void> renew_when_due(std::weak_ptr<Impl> weak) {
         auto self = weak.lock();
         if (!self) co_return;
-        auto [ec] = co_await self->renew_timer.async_wait(use_tuple);
+        auto [ec] = co_await self->renew_timer.async_wait(nothrow);
         if (ec || self->broken || self->closing) co_return;
         // A failed renewal leaves the channel to fail when the token runs out.
         (void)co_await self->open_token(SecurityTokenRequestType::Renew);
@@ -350,13 +351,13 @@ struct Channel::Impl : std::enable_shared_from_this<Impl> {
         deadline.expires_after(limit);
         auto timed_out = [&] { return failure(status::Bad_Timeout, fmt::format("no connection to {} within {} ms", url, limit.count())); };
 
-        auto resolved = co_await (resolver.async_resolve(endpoint.host, std::to_string(endpoint.port), use_tuple) ||
-                                  deadline.async_wait(use_tuple));
+        auto resolved = co_await (resolver.async_resolve(endpoint.host, std::to_string(endpoint.port), nothrow) ||
+                                  deadline.async_wait(nothrow));
         if (resolved.index() == 1) co_return timed_out();
         auto [resolve_error, results] = std::get<0>(std::move(resolved));
         if (resolve_error) co_return failure(status::Bad_ServerNotConnected, resolve_error.message());
 
-        auto connected = co_await (asio::async_connect(socket, results, use_tuple) || deadline.async_wait(use_tuple));
+        auto connected = co_await (asio::async_connect(socket, results, nothrow) || deadline.async_wait(nothrow));
         if (connected.index() == 1) co_return timed_out();
         if (auto [connect_error, at] = std::get<0>(connected); connect_error)
             co_return failure(status::Bad_ServerNotConnected, connect_error.message());
@@ -370,7 +371,7 @@ struct Channel::Impl : std::enable_shared_from_this<Impl> {
         hello.endpoint_url = url;
         Bytes hel = encode_hello(hello);
         tap(hel, 0);
-        auto wrote = co_await (asio::async_write(socket, asio::buffer(hel), use_tuple) || deadline.async_wait(use_tuple));
+        auto wrote = co_await (asio::async_write(socket, asio::buffer(hel), nothrow) || deadline.async_wait(nothrow));
         if (wrote.index() == 1) co_return timed_out();
         if (auto [write_error, n] = std::get<0>(wrote); write_error)
             co_return failure(status::Bad_ConnectionClosed, write_error.message());
@@ -397,7 +398,7 @@ struct Channel::Impl : std::enable_shared_from_this<Impl> {
                                ack->limits.max_message_size, ack->limits.max_chunk_count};
                 co_return Outcome<void>{};
             }
-            auto got = co_await (socket.async_read_some(asio::buffer(buffer), use_tuple) || deadline.async_wait(use_tuple));
+            auto got = co_await (socket.async_read_some(asio::buffer(buffer), nothrow) || deadline.async_wait(nothrow));
             if (got.index() == 1) co_return timed_out();
             auto [read_error, n] = std::get<0>(got);
             if (read_error) co_return failure(status::Bad_ConnectionClosed, "the server closed the connection");
@@ -472,7 +473,7 @@ asio::awaitable<Outcome<Message>> Channel::request(Message request, std::uint32_
 }
 
 template <class Response>
-static Outcome<Response> as_response(Outcome<Message> answer) {
+static Outcome<Response> as_channel_response(Outcome<Message> answer) {
     if (!answer) return std::unexpected(answer.error());
     if (auto* response = std::get_if<Response>(&*answer)) return std::move(*response);
     return failure(status::Bad_TcpMessageTypeInvalid, fmt::format("the answer is not a {}", Response::type_name));
@@ -481,13 +482,13 @@ static Outcome<Response> as_response(Outcome<Message> answer) {
 asio::awaitable<Outcome<GetEndpointsResponse>> Channel::get_endpoints(std::string endpoint_url) {
     GetEndpointsRequest request;
     request.endpoint_url = std::move(endpoint_url);
-    co_return as_response<GetEndpointsResponse>(co_await this->request(std::move(request)));
+    co_return as_channel_response<GetEndpointsResponse>(co_await this->request(std::move(request)));
 }
 
 asio::awaitable<Outcome<FindServersResponse>> Channel::find_servers(std::string endpoint_url) {
     FindServersRequest request;
     request.endpoint_url = std::move(endpoint_url);
-    co_return as_response<FindServersResponse>(co_await this->request(std::move(request)));
+    co_return as_channel_response<FindServersResponse>(co_await this->request(std::move(request)));
 }
 
 asio::awaitable<Outcome<void>> Channel::renew() {
@@ -503,7 +504,7 @@ asio::awaitable<void> Channel::close() {
     (void)co_await impl->call(CloseSecureChannelRequest{}, 0, MessageType::Close);
     if (impl->writing) {
         impl->drained.expires_after(2s);
-        co_await impl->drained.async_wait(use_tuple);
+        co_await impl->drained.async_wait(nothrow);
     }
     impl->fail_all(error(status::Bad_SecureChannelClosed, "the channel was closed"));
 }

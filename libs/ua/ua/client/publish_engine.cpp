@@ -1,10 +1,10 @@
 // The publish engine of a session's subscriptions, and the republish worker of each subscription.
 #include <ua/client/subscription_core.hpp>
 
+#include <hvx_core/async_wait.hpp>
 #include <hvx_core/spawn.hpp>
 
 #include <asio/co_spawn.hpp>
-#include <asio/experimental/as_tuple.hpp>
 #include <asio/use_awaitable.hpp>
 
 #include <algorithm>
@@ -14,9 +14,10 @@ namespace ua::client {
 
 using namespace ua::wire;
 
+using hvx_core::async::nothrow;
+
 namespace {
 
-constexpr auto use_tuple = asio::experimental::as_tuple(asio::use_awaitable);
 constexpr std::size_t min_outstanding = 2;
 constexpr std::size_t max_outstanding = 10;
 // After a Publish failure that is neither a time-out nor a lost connection, the next one waits.
@@ -78,7 +79,7 @@ asio::awaitable<void> Subscription::Impl::republish_worker(std::shared_ptr<Impl>
     while (self->state == SubscriptionState::Active) {
         if (self->republish_queue.empty()) {
             self->wake.expires_at(asio::steady_timer::time_point::max());
-            co_await self->wake.async_wait(use_tuple);
+            co_await self->wake.async_wait(nothrow);
             continue;
         }
         auto set = self->set.lock();

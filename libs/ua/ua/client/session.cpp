@@ -5,10 +5,10 @@
 #include <ua/wire/frame.hpp>
 #include <ua/wire/identity_tokens.hpp>
 
+#include <hvx_core/async_wait.hpp>
 #include <hvx_core/spawn.hpp>
 
 #include <asio/co_spawn.hpp>
-#include <asio/experimental/as_tuple.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/use_awaitable.hpp>
 
@@ -23,9 +23,10 @@ namespace ua::client {
 
 using namespace ua::wire;
 
+using hvx_core::async::nothrow;
+
 namespace {
 
-constexpr auto use_tuple = asio::experimental::as_tuple(asio::use_awaitable);
 constexpr std::size_t read_batch_limit = 500;
 constexpr std::size_t session_nonce_size = 32;
 // A revised session timeout below this would have keep-alives run almost back to back.
@@ -327,7 +328,7 @@ struct Session::Impl : std::enable_shared_from_this<Impl> {
     asio::awaitable<void> pause(std::uint64_t ms) {
         if (stopping || lost) co_return;
         watch_wake.expires_after(std::chrono::milliseconds(ms));
-        co_await watch_wake.async_wait(use_tuple);
+        co_await watch_wake.async_wait(nothrow);
     }
 
     // Keeps the active session alive by reading the server state every third of the session
@@ -444,7 +445,7 @@ asio::awaitable<std::optional<SessionNotice>> Session::next_notice() {
     while (impl->notices.empty()) {
         if (impl->finished) co_return std::nullopt;
         impl->notice_wake.expires_at(asio::steady_timer::time_point::max());
-        co_await impl->notice_wake.async_wait(use_tuple);
+        co_await impl->notice_wake.async_wait(nothrow);
     }
     SessionNotice notice = std::move(impl->notices.front());
     impl->notices.pop_front();

@@ -4,12 +4,12 @@
 #include <ua/server/exposure.hpp>
 #include <ua/server/service_set.hpp>
 
+#include <hvx_core/async_wait.hpp>
 #include <hvx_core/spawn.hpp>
 
 #include <asio/bind_cancellation_slot.hpp>
 #include <asio/cancellation_signal.hpp>
 #include <asio/co_spawn.hpp>
-#include <asio/experimental/as_tuple.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
@@ -23,8 +23,9 @@
 
 namespace ua::server {
 
+using hvx_core::async::nothrow;
+
 namespace {
-constexpr auto use_tuple = asio::experimental::as_tuple(asio::use_awaitable);
 constexpr std::chrono::milliseconds accept_retry_pause{100};
 
 std::chrono::steady_clock::time_point steady_at(std::optional<std::int64_t> ms) {
@@ -77,13 +78,13 @@ asio::awaitable<void> Server::run(asio::ip::tcp::acceptor& acceptor) {
                        hvx_core::logged("ua::server", "tick subscriptions"));
     asio::steady_timer pause(acceptor.get_executor());
     while (!stopped_) {
-        auto [accept_error, socket] = co_await acceptor.async_accept(use_tuple);
+        auto [accept_error, socket] = co_await acceptor.async_accept(nothrow);
         if (stopped_ || !acceptor.is_open()) break;
         if (accept_error) {
             // Out of descriptors, for example: wait a little for some to come free and go on,
             // without spinning on a lasting error.
             pause.expires_after(accept_retry_pause);
-            co_await pause.async_wait(use_tuple);
+            co_await pause.async_wait(nothrow);
             continue;
         }
         auto link = admit(std::move(socket));
@@ -166,7 +167,7 @@ asio::awaitable<void> Server::tick_subscriptions(std::uint64_t run) {
         const auto now = std::chrono::steady_clock::now();
         if (next < now) next = now;
         timer.expires_at(next);
-        co_await timer.async_wait(use_tuple);
+        co_await timer.async_wait(nothrow);
         if (!current()) break;
         services->tick();
         for (const auto& [channel, wake] : wakers_)
@@ -176,7 +177,7 @@ asio::awaitable<void> Server::tick_subscriptions(std::uint64_t run) {
 
 asio::awaitable<void> Server::watch_deadline(std::shared_ptr<Wake> wake) {
     while (!wake->ended) {
-        auto [error] = co_await wake->deadline.async_wait(use_tuple);
+        auto [error] = co_await wake->deadline.async_wait(nothrow);
         if (wake->ended) break;
         if (error == asio::error::operation_aborted && wake->rearmed) {
             wake->rearmed = false;
@@ -208,7 +209,7 @@ asio::awaitable<void> Server::serve(std::shared_ptr<Link> link, std::uint32_t ch
         } else {
             wake->reading = true;
             auto read = co_await socket->async_read_some(
-                asio::buffer(buffer), asio::bind_cancellation_slot(wake->cancel_read.slot(), use_tuple));
+                asio::buffer(buffer), asio::bind_cancellation_slot(wake->cancel_read.slot(), nothrow));
             wake->reading = false;
             const auto [read_error, n] = read;
             // Cut short for the timed work, which runs next.
@@ -229,7 +230,7 @@ asio::awaitable<void> Server::serve(std::shared_ptr<Link> link, std::uint32_t ch
         }
         bool write_failed = false;
         if (!buffers.empty()) {
-            auto [write_error, written] = co_await asio::async_write(*socket, buffers, use_tuple);
+            auto [write_error, written] = co_await asio::async_write(*socket, buffers, nothrow);
             (void)written;
             write_failed = static_cast<bool>(write_error);
         }
