@@ -26,13 +26,13 @@ const Bytes compressed_answer{
     0x3d, 0x2f, 0x78, 0xc0, 0x49, 0x00, 0x01, 0x80, 0x01, 0x00, 0x00, 0x00, 0x78, 0x00, 0x04, 0xc0,
     0xa8, 0x07, 0x14};
 
-Bytes header(std::uint16_t answers) { return {0, 0, 0x84, 0, 0, 0, 0, std::uint8_t(answers), 0, 0, 0, 0}; }
+Bytes dns_header(std::uint16_t answers) { return {0, 0, 0x84, 0, 0, 0, 0, std::uint8_t(answers), 0, 0, 0, 0}; }
 
 void append(Bytes& out, std::initializer_list<std::uint8_t> bytes) { out.insert(out.end(), bytes); }
 
 // One record of `type` whose owner is "a." and whose data is `data`.
 Bytes one_record(std::uint16_t type, const Bytes& data) {
-    Bytes out = header(1);
+    Bytes out = dns_header(1);
     append(out, {1, 'a', 0, 0, std::uint8_t(type), 0, 1, 0, 0, 0, 120, std::uint8_t(data.size() >> 8),
                  std::uint8_t(data.size())});
     out.insert(out.end(), data.begin(), data.end());
@@ -82,22 +82,22 @@ TEST(DnsMessage, RefusesMalformedNames) {
     std::vector<Case> cases;
     cases.push_back({"shorter than a header", {0, 0, 0x84, 0}});
     {
-        Bytes d = header(1);
+        Bytes d = dns_header(1);
         append(d, {0xC0, 12});  // points at itself
         cases.push_back({"a pointer to itself", d});
     }
     {
-        Bytes d = header(1);
+        Bytes d = dns_header(1);
         append(d, {0xC0, 14, 1, 'a', 0});  // points forward
         cases.push_back({"a pointer forward", d});
     }
     {
-        Bytes d = header(1);
+        Bytes d = dns_header(1);
         append(d, {0xC0, 0xFF});
         cases.push_back({"a pointer past the end", d});
     }
     {
-        Bytes d = header(1);
+        Bytes d = dns_header(1);
         for (int i = 0; i < 5; ++i) {
             d.push_back(63);
             d.insert(d.end(), 63, 'n');
@@ -106,12 +106,12 @@ TEST(DnsMessage, RefusesMalformedNames) {
         cases.push_back({"a name over 255 bytes", d});
     }
     {
-        Bytes d = header(1);
+        Bytes d = dns_header(1);
         append(d, {10, 'a', 'b'});
         cases.push_back({"a label cut short", d});
     }
     {
-        Bytes d = header(1);
+        Bytes d = dns_header(1);
         append(d, {0x40, 1, 0});
         cases.push_back({"an unknown label kind", d});
     }
@@ -121,7 +121,7 @@ TEST(DnsMessage, RefusesMalformedNames) {
         cases.push_back({"record data past the end", d});
     }
     {
-        Bytes d = header(2);  // says two records, holds one
+        Bytes d = dns_header(2);  // says two records, holds one
         append(d, {1, 'a', 0, 0, 1, 0, 1, 0, 0, 0, 120, 0, 4, 1, 2, 3, 4});
         cases.push_back({"fewer records than counted", d});
     }
@@ -131,7 +131,7 @@ TEST(DnsMessage, RefusesMalformedNames) {
 // Two records: the first's data is a chain of `links` pointers, each to the one before, ending in
 // its owner "x."; the second's owner points at the chain's last link.
 Bytes pointer_chain(int links) {
-    Bytes d = header(2);
+    Bytes d = dns_header(2);
     append(d, {1, 'x', 0, 0, 99, 0, 1, 0, 0, 0, 0, 0, std::uint8_t(2 * links)});
     for (int i = 0; i < links; ++i) append(d, {0xC0, std::uint8_t(i == 0 ? 12 : d.size() - 2)});
     append(d, {0xC0, std::uint8_t(d.size() - 2), 0, 1, 0, 1, 0, 0, 0, 120, 0, 4, 1, 2, 3, 4});

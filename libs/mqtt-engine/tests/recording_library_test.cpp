@@ -23,7 +23,7 @@ std::string block(const mqtt_core::Packet& p, std::uint32_t interface, std::stri
     return text_of(rec::pcapng::write_packet(time_us, interface, *mqtt_core::encode_packet(p, Version::V5), comment));
 }
 
-mqtt_core::Publish publish(std::string topic, std::optional<std::uint16_t> alias, std::string_view payload = "1", std::uint16_t pid = 0) {
+mqtt_core::Publish library_publish(std::string topic, std::optional<std::uint16_t> alias, std::string_view payload = "1", std::uint16_t pid = 0) {
     mqtt_core::Publish p;
     p.topic = std::move(topic);
     if (alias) p.props.push_back(mqtt_core::TopicAlias{*alias});
@@ -46,12 +46,12 @@ const std::string header = text_of(rec::pcapng::write_section_header("Halvex 0.2
 
 TEST(RecordingLibrary, TopicsLinksEventsAndGapNotes) {
     std::string pcap = header;
-    pcap += block(publish("plant/a", 3), 1, "#10");
-    pcap += block(publish("", 3), 1, "#11");                      // the alias set before, same direction
-    pcap += block(publish("", 9), 1, "#12 topic=a/b");            // the comment names it
-    pcap += block(publish("", 3), 0, "#13");                      // the other direction never set alias 3
-    pcap += block(publish("spBv1.0/G/NDEATH/n", std::nullopt), 1, "#14");
-    pcap += block(publish("q/1", std::nullopt, "x", 7), 0, "#15");
+    pcap += block(library_publish("plant/a", 3), 1, "#10");
+    pcap += block(library_publish("", 3), 1, "#11");                      // the alias set before, same direction
+    pcap += block(library_publish("", 9), 1, "#12 topic=a/b");            // the comment names it
+    pcap += block(library_publish("", 3), 0, "#13");                      // the other direction never set alias 3
+    pcap += block(library_publish("spBv1.0/G/NDEATH/n", std::nullopt), 1, "#14");
+    pcap += block(library_publish("q/1", std::nullopt, "x", 7), 0, "#15");
     pcap += block(mqtt_core::PubAck{{7, 0, {}}}, 1, "#16");
     const std::string events = "time,event,topic,detail,packet\n"
                                "1970-01-01T00:00:01.000Z,seq gap,spBv1.0/G/DDATA/n/d,\"expected 5, got 9, lost 3\",12\n"
@@ -90,7 +90,7 @@ TEST(RecordingLibrary, TopicsLinksEventsAndGapNotes) {
 // identifier used again later belongs to its new PUBLISH.
 TEST(RecordingLibrary, AcknowledgementsShowTheirPublishTopic) {
     auto qos2 = [](std::string topic, std::uint16_t pid) {
-        mqtt_core::Publish p = publish(std::move(topic), std::nullopt, "2", pid);
+        mqtt_core::Publish p = library_publish(std::move(topic), std::nullopt, "2", pid);
         p.qos = mqtt_core::QoS::ExactlyOnce;
         return p;
     };
@@ -103,7 +103,7 @@ TEST(RecordingLibrary, AcknowledgementsShowTheirPublishTopic) {
     pcap += block(mqtt_core::PubRec{{5, 0, {}}}, 0, "#6");
     pcap += block(mqtt_core::PubRel{{5, 0, {}}}, 1, "#7");
     pcap += block(mqtt_core::PubComp{{5, 0, {}}}, 0, "#8");
-    pcap += block(publish("out/q1", std::nullopt, "1", 5), 0, "#9");  // identifier 5 again, QoS 1
+    pcap += block(library_publish("out/q1", std::nullopt, "1", 5), 0, "#9");  // identifier 5 again, QoS 1
     pcap += block(mqtt_core::PubAck{{5, 0, {}}}, 1, "#10");
     pcap += block(mqtt_core::PubAck{{9, 0, {}}}, 1, "#11");          // no PUBLISH of its own
     const auto loaded = rec::load_recording(summary(), {std::string(rec::events_header), pcap, std::string(rec::values_header)});

@@ -45,7 +45,7 @@ PacketRecord packet(const mqtt_core::Packet& p, std::uint64_t seq, bool outbound
     return r;
 }
 
-mqtt_core::Publish publish(std::string topic, std::string_view payload) {
+mqtt_core::Publish written_publish(std::string topic, std::string_view payload) {
     mqtt_core::Publish p;
     p.topic = std::move(topic);
     p.payload.assign(payload.begin(), payload.end());
@@ -110,7 +110,7 @@ TEST(RecordingWriter, StoppedAtOnceGivesHeadersAndACompleteManifestInANewFolder)
 TEST(RecordingWriter, EveryQueuedPacketIsWrittenAndTsharkReadsThemAsMqtt) {
     hvx_test::TempDir dir;
     std::vector<PacketRecord> packets;
-    packets.push_back(packet(publish("plant/t", R"({"t":21.5})"), 7, false, 50));  // before the start: the start's time
+    packets.push_back(packet(written_publish("plant/t", R"({"t":21.5})"), 7, false, 50));  // before the start: the start's time
     mqtt_core::Subscribe sub{1, {}, {{"plant/#", {}}}};
     packets.push_back(packet(sub, 8, true, 1100));
     packets.push_back(packet(mqtt_core::PingReq{}, 9, true, 2100));
@@ -136,7 +136,7 @@ TEST(RecordingWriter, APacketAboveWiresharksLimitIsCutAndTheRestStillRead) {
     hvx_test::TempDir dir;
     std::vector<PacketRecord> packets;
     packets.push_back(packet(mqtt_core::PingReq{}, 1, true, 100));
-    packets.push_back(packet(publish("fw/image", std::string(300'000, 'F')), 2, false, 200));
+    packets.push_back(packet(written_publish("fw/image", std::string(300'000, 'F')), 2, false, 200));
     packets.push_back(packet(mqtt_core::PingResp{}, 3, false, 300));
     const Recorded run = record(dir.path(), "big", std::move(packets));
     ASSERT_TRUE(run.manifest);

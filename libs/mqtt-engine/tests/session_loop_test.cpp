@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 
 std::size_t pings(const SessionRig& rig) { return rig.peer.all<PingReq>().size(); }
 
-std::string text_of(const Bytes& b) { return std::string(b.begin(), b.end()); }
+std::string payload_text(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
 TEST(KeepAlive, AnIdleSessionPingsAfterItsKeepAliveAndWaitsOneMore) {
     SessionRig rig;
@@ -227,12 +227,12 @@ TEST(SparkplugHost, BirthAndDeathCarryTheWillsTimestamp) {
     rig.run_until([&] { return rig.peer.all<Publish>().size() == 1; }, "the STATE birth");
     const auto connect = rig.peer.all<Connect>().front();
     ASSERT_TRUE(connect.will);
-    const std::string will = text_of(connect.will->payload);
+    const std::string will = payload_text(connect.will->payload);
     const std::string stamp = std::to_string(rig.clock->unix_ms());
     EXPECT_EQ(will, "{\"online\":false,\"timestamp\":" + stamp + "}");
     const auto birth = rig.peer.all<Publish>().front();
     EXPECT_EQ(birth.topic, "spBv1.0/STATE/scada-1");
-    EXPECT_EQ(text_of(birth.payload), "{\"online\":true,\"timestamp\":" + stamp + "}");
+    EXPECT_EQ(payload_text(birth.payload), "{\"online\":true,\"timestamp\":" + stamp + "}");
 
     rig.clock->advance(5s);
     rig.command(SessionCommand{SessionCommand::Disconnect{false}});
@@ -240,7 +240,7 @@ TEST(SparkplugHost, BirthAndDeathCarryTheWillsTimestamp) {
     ASSERT_EQ(rig.peer.all<Publish>().size(), 2u);
     const auto death = rig.peer.all<Publish>().back();
     EXPECT_EQ(death.topic, "spBv1.0/STATE/scada-1");
-    EXPECT_EQ(text_of(death.payload), will) << "the will's own timestamp, not the time of leaving";
+    EXPECT_EQ(payload_text(death.payload), will) << "the will's own timestamp, not the time of leaving";
     EXPECT_EQ(death.qos, QoS::AtLeastOnce);
     EXPECT_TRUE(death.retain);
     EXPECT_TRUE(std::holds_alternative<Disconnect>(rig.peer.received.back())) << "the death goes before the DISCONNECT";

@@ -22,7 +22,7 @@ using mqtt_engine::shared::DrawnSenders;
 using mqtt_engine::shared::sparkplug_reaches;
 namespace sp = mqtt_core::sparkplug;
 
-Publish publish(std::string topic, std::span<const std::uint8_t> payload, bool retain = false) {
+Publish wake_publish(std::string topic, std::span<const std::uint8_t> payload, bool retain = false) {
     Publish p;
     p.topic = std::move(topic);
     p.retain = retain;
@@ -30,9 +30,9 @@ Publish publish(std::string topic, std::span<const std::uint8_t> payload, bool r
     return p;
 }
 
-Publish publish(std::string topic, std::string_view payload, bool retain = false) {
+Publish wake_publish(std::string topic, std::string_view payload, bool retain = false) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(payload.data());
-    return publish(std::move(topic), std::span(bytes, payload.size()), retain);
+    return wake_publish(std::move(topic), std::span(bytes, payload.size()), retain);
 }
 
 // A Sparkplug message on `topic` whose payload the tracker takes in: a seq and no metrics.
@@ -40,7 +40,7 @@ Publish sparkplug(std::string topic, std::uint64_t seq) {
     sp::Payload p;
     p.timestamp = 1'700'000'000'000;
     p.seq = seq;
-    return publish(std::move(topic), sp::pb::encode_payload(p));
+    return wake_publish(std::move(topic), sp::pb::encode_payload(p));
 }
 
 std::uint64_t changes(const SessionRig& rig) { return rig.state().changed_topics.noted; }
@@ -65,7 +65,7 @@ TEST(WakeFilter, AMessageWakesTheWindowOnlyWhenAViewShowsWhatItChanged) {
     rig.bring_up();
     const std::string id = rig.session().settings.conn_id;
     auto& shared = *rig.bench->shared;
-    for (const char* topic : {"plant/a", "plant/b", "plant/c", "spBv1.0/G/NDATA/n"}) ASSERT_TRUE(wakes(rig, publish(topic, "1")));
+    for (const char* topic : {"plant/a", "plant/b", "plant/c", "spBv1.0/G/NDATA/n"}) ASSERT_TRUE(wakes(rig, wake_publish(topic, "1")));
 
     shared.set_shown(shown_rows(id, {"plant/a"}));
     const struct {
@@ -73,25 +73,25 @@ TEST(WakeFilter, AMessageWakesTheWindowOnlyWhenAViewShowsWhatItChanged) {
         Publish message;
         bool wakes;
     } cases[] = {
-        {"a topic whose row is not drawn", publish("plant/b", "2"), false},
-        {"again, the same kind of payload", publish("plant/b", "3"), false},
-        {"the row drawn", publish("plant/a", "2"), true},
-        {"a topic new to the table: the counts move", publish("plant/new", "1"), true},
-        {"a payload that became JSON: the JSON count moves", publish("plant/b", R"({"v": 4})"), true},
-        {"still JSON", publish("plant/b", R"({"v": 5})"), false},
-        {"no longer JSON", publish("plant/b", "6"), true},
-        {"now retained: the retained count and the pin", publish("plant/c", "1", true), true},
-        {"still retained", publish("plant/c", "2", true), false},
-        {"a Sparkplug message that no drawn row reads", publish("spBv1.0/G/NDATA/n", "2"), false},
+        {"a topic whose row is not drawn", wake_publish("plant/b", "2"), false},
+        {"again, the same kind of payload", wake_publish("plant/b", "3"), false},
+        {"the row drawn", wake_publish("plant/a", "2"), true},
+        {"a topic new to the table: the counts move", wake_publish("plant/new", "1"), true},
+        {"a payload that became JSON: the JSON count moves", wake_publish("plant/b", R"({"v": 4})"), true},
+        {"still JSON", wake_publish("plant/b", R"({"v": 5})"), false},
+        {"no longer JSON", wake_publish("plant/b", "6"), true},
+        {"now retained: the retained count and the pin", wake_publish("plant/c", "1", true), true},
+        {"still retained", wake_publish("plant/c", "2", true), false},
+        {"a Sparkplug message that no drawn row reads", wake_publish("spBv1.0/G/NDATA/n", "2"), false},
     };
     for (const auto& c : cases) EXPECT_EQ(wakes(rig, c.message), c.wakes) << c.what;
 
     shared.set_watched(std::set<std::string, std::less<>>{id});
-    EXPECT_TRUE(wakes(rig, publish("plant/b", "7"))) << "a view of the whole connection shows every message";
+    EXPECT_TRUE(wakes(rig, wake_publish("plant/b", "7"))) << "a view of the whole connection shows every message";
     shared.set_shown(shown_rows("another", {"plant/b"}));
-    EXPECT_FALSE(wakes(rig, publish("plant/b", "8"))) << "only another connection is shown";
+    EXPECT_FALSE(wakes(rig, wake_publish("plant/b", "8"))) << "only another connection is shown";
     shared.set_watched(std::nullopt);
-    EXPECT_TRUE(wakes(rig, publish("plant/b", "9"))) << "no filter: everything counts as shown";
+    EXPECT_TRUE(wakes(rig, wake_publish("plant/b", "9"))) << "no filter: everything counts as shown";
 
     const ConnState state = rig.state();
     EXPECT_EQ(state.changed_topics.noted, 4u + std::size(cases) + 3u) << "every change noted, shown or not";
@@ -113,9 +113,9 @@ TEST(WakeFilter, ASparkplugMessageWakesTheWindowOnlyForTheDrawnRowsThatReadIt) {
     for (const char* topic : {"spBv1.0/G/NBIRTH/e1", "spBv1.0/G/NDATA/e1", "spBv1.0/G/NBIRTH/e2", "spBv1.0/G/NDATA/e2",
                               "spBv1.0/G/DBIRTH/e2/d1", "spBv1.0/G/DDATA/e2/d1", "spBv1.0/G/DBIRTH/e2/d2"})
         ASSERT_TRUE(wakes(rig, sparkplug(topic, seq++)));
-    ASSERT_TRUE(wakes(rig, publish("spBv1.0/STATE/scada", R"({"online": true, "timestamp": 1})")));
-    for (const char* topic : {"spBv1.0/G/NCMD/e3", "spBv1.0/G/DDATA/e3/d7"}) ASSERT_TRUE(wakes(rig, publish(topic, "not protobuf")));
-    ASSERT_TRUE(wakes(rig, publish("plant/a", "1")));
+    ASSERT_TRUE(wakes(rig, wake_publish("spBv1.0/STATE/scada", R"({"online": true, "timestamp": 1})")));
+    for (const char* topic : {"spBv1.0/G/NCMD/e3", "spBv1.0/G/DDATA/e3/d7"}) ASSERT_TRUE(wakes(rig, wake_publish(topic, "not protobuf")));
+    ASSERT_TRUE(wakes(rig, wake_publish("plant/a", "1")));
     ASSERT_EQ(rig.state().sparkplug.nodes.size(), 2u);
 
     shared.set_shown(shown_rows(id, {"plant/a", "spBv1.0/G/DDATA/e2/d1", "spBv1.0/G/NCMD/e3"}));
@@ -130,7 +130,7 @@ TEST(WakeFilter, ASparkplugMessageWakesTheWindowOnlyForTheDrawnRowsThatReadIt) {
         {"NDATA of the node of a drawn device row: only the node's own rows read it", sparkplug("spBv1.0/G/NDATA/e2", 8), false},
         {"NBIRTH of the edge node of a drawn row: the row's aliases", sparkplug("spBv1.0/G/NBIRTH/e2", 0), true},
         {"DBIRTH of another device of a drawn row's node: aliases of the node's rows", sparkplug("spBv1.0/G/DBIRTH/e2/d2", 1), true},
-        {"a host's STATE", publish("spBv1.0/STATE/scada", R"({"online": false, "timestamp": 2})"), false},
+        {"a host's STATE", wake_publish("spBv1.0/STATE/scada", R"({"online": false, "timestamp": 2})"), false},
         {"the first message of e3: its drawn command row learns the node", sparkplug("spBv1.0/G/DDATA/e3/d7", 0), true},
         {"e3 known now, and d7's rows are not drawn", sparkplug("spBv1.0/G/DDATA/e3/d7", 1), false},
     };
@@ -138,7 +138,7 @@ TEST(WakeFilter, ASparkplugMessageWakesTheWindowOnlyForTheDrawnRowsThatReadIt) {
 
     shared.set_watched(std::set<std::string, std::less<>>{id});
     EXPECT_TRUE(wakes(rig, sparkplug("spBv1.0/G/NDATA/e1", 1))) << "the Sparkplug page shows the whole picture";
-    EXPECT_TRUE(wakes(rig, publish("spBv1.0/STATE/scada", R"({"online": true, "timestamp": 3})"))) << "and the hosts";
+    EXPECT_TRUE(wakes(rig, wake_publish("spBv1.0/STATE/scada", R"({"online": true, "timestamp": 3})"))) << "and the hosts";
 }
 
 // The rule itself, over the senders of the drawn rows: a data or command message reaches its own

@@ -1,6 +1,7 @@
 // Certificate store files in real folders, and the two certificate-folder commands of the engine.
 #include <opc_engine/engine/cert_commands.hpp>
 #include <opc_engine/pki/cert_store.hpp>
+#include <opc_engine_testing/shared_errors.hpp>
 
 #include "cert_fixtures.hpp"
 
@@ -15,6 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace opc_engine;
+using opc_engine_testing::errors_of;
 
 pki::ParsedCert made(std::string common_name) {
     ua::pki::SelfSignedRequest r;
@@ -36,14 +38,6 @@ void write_der(const fs::path& path, const pki::Bytes& der) {
 void write_pem(const fs::path& path, const pki::Bytes& der) {
     fs::create_directories(path.parent_path());
     hvx_test::write_text(path, ua::pki::pem_armour("CERTIFICATE", der));
-}
-
-std::vector<std::string> errors_of(const engine::shared::Shared& shared) {
-    return shared.read([](const engine::shared::State& s) {
-        std::vector<std::string> out;
-        for (const auto& e : s.errors) out.push_back(e.text);
-        return out;
-    });
 }
 
 TEST(CertStore, FileNamesFromTheCommonName) {

@@ -15,8 +15,8 @@ using opc_core::DataValue;
 using opc_core::Value;
 using opc_core::Variant;
 
-constexpr ConnId conn{1};
-constexpr SubId sub{3};
+constexpr ConnId delivery_conn{1};
+constexpr SubId delivery_sub{3};
 constexpr ItemHandle item_a{10};
 constexpr ItemHandle item_b{11};
 constexpr std::chrono::seconds window{60};
@@ -35,9 +35,9 @@ protected:
     void SetUp() override {
         shared_.write([](State& s, std::uint64_t version) {
             ConnRecord record;
-            record.conn = conn;
+            record.conn = delivery_conn;
             SubState subscription;
-            subscription.sub = sub;
+            subscription.sub = delivery_sub;
             for (auto handle : {item_a, item_b}) {
                 subscription.items.push_back(ItemState::make({handle, opc_core::NodeId{1, handle.value}, {}, 100, 1}, "x", version));
             }
@@ -51,10 +51,10 @@ protected:
         message.values = std::move(values);
         message.sequence_number = ++sequence_;
         message.republished = republished;
-        publish::deliver(shared_, conn, sub, message, window, {start_ + after, 1'700'000'000'000 + after.count() * 1000});
+        publish::deliver(shared_, delivery_conn, delivery_sub, message, window, {start_ + after, 1'700'000'000'000 + after.count() * 1000});
     }
     SubState subscription() const {
-        return shared_.read([](const State& s) { return *s.connection(conn)->subs.subscription(sub); });
+        return shared_.read([](const State& s) { return *s.connection(delivery_conn)->subs.subscription(delivery_sub); });
     }
 
     Shared shared_;

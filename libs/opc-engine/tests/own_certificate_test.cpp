@@ -4,6 +4,7 @@
 #include <opc_engine/engine/renewal.hpp>
 #include <opc_engine/pki/own_certificate.hpp>
 #include <opc_engine/pki/pki_dirs.hpp>
+#include <opc_engine_testing/folder_listing.hpp>
 
 #include <ua/pki/certificate.hpp>
 #include <ua/pki/own_identity.hpp>
@@ -29,18 +30,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace opc_engine;
 using hvx_test::LogCapture;
+using opc_engine_testing::names_in;
 
-unsigned mode_of(const fs::path& path) {
+unsigned checked_mode_of(const fs::path& path) {
     struct stat info {};
     EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
     return info.st_mode & 07777;
-}
-
-std::vector<std::string> names_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 ua::pki::Certificate certificate_at(const fs::path& root) {
@@ -72,8 +67,8 @@ TEST(PkiFolders, FreshRootGetsOwnerOnlyTreeAndANewCertificate) {
     EXPECT_EQ(own->application_uri, "urn:plc-host:halvex");
     for (const char* folder : {"own", "own/private", "trusted/certs", "trusted/crl", "rejected/certs", "issuers/certs",
                                "issuers/crl"})
-        EXPECT_EQ(mode_of(root / folder), 0700u) << folder;
-    EXPECT_EQ(mode_of(pki::own_key_path(root)), 0600u);
+        EXPECT_EQ(checked_mode_of(root / folder), 0700u) << folder;
+    EXPECT_EQ(checked_mode_of(pki::own_key_path(root)), 0600u);
     EXPECT_EQ(names_in(root / "own"), (std::vector<std::string>{"cert.der", "private"}));
     EXPECT_EQ(names_in(root / "own" / "private"), (std::vector<std::string>{"key.pem"}));
     EXPECT_TRUE(log.lines().empty());
@@ -102,8 +97,8 @@ TEST(PkiFolders, ExistingFoldersAreMadeOwnerOnly) {
     fs::create_directories(root / "trusted" / "certs");
     fs::permissions(root / "trusted" / "certs", fs::perms::all);
     ASSERT_TRUE(pki::PkiDirs::create(root));
-    EXPECT_EQ(mode_of(root / "trusted" / "certs"), 0700u);
-    EXPECT_EQ(mode_of(root), 0700u);
+    EXPECT_EQ(checked_mode_of(root / "trusted" / "certs"), 0700u);
+    EXPECT_EQ(checked_mode_of(root), 0700u);
 }
 
 TEST(PkiFolders, ALinkOrFileInPlaceOfAFolderIsRefused) {
@@ -126,7 +121,7 @@ TEST(PkiFolders, TemporaryRootsHaveRandomOwnerOnlyNames) {
     ASSERT_TRUE(first && second);
     EXPECT_NE(*first, *second);
     EXPECT_THAT(first->filename().string(), testing::StartsWith("opc-tessel-pki-"));
-    EXPECT_EQ(mode_of(*first), 0700u);
+    EXPECT_EQ(checked_mode_of(*first), 0700u);
     fs::remove_all(*first);
     fs::remove_all(*second);
 }

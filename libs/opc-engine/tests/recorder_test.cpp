@@ -1,6 +1,7 @@
 // The recorder: a recording's three files written and read back (by our readers and by tshark),
 // a taken name, names that are not one folder, a folder whose files cannot be made, the size
 // limit, and a recorder killed while it saves.
+#include <opc_engine_testing/folder_listing.hpp>
 #include <opc_engine_testing/recorder_fixture.hpp>
 #include <opc_core_testing/tshark_opcua.hpp>
 
@@ -26,6 +27,7 @@ namespace fs = std::filesystem;
 using namespace opc_engine;
 using namespace recorder_fixture;
 using opc_core::NodeId;
+using opc_engine_testing::mode_of;
 
 Manifest manifest_in(const fs::path& folder) {
     auto text = hvx_core::read_file(folder / "recording.json");
@@ -33,19 +35,6 @@ Manifest manifest_in(const fs::path& folder) {
     auto parsed = parse_manifest(text ? *text : "");
     EXPECT_TRUE(parsed) << (parsed ? "" : parsed.error());
     return parsed ? *parsed : Manifest{};
-}
-
-mode_t mode_of(const fs::path& path) {
-    struct stat st {};
-    ::lstat(path.c_str(), &st);
-    return st.st_mode & 07777;
-}
-
-opc_core::DataValue number(double v, std::uint32_t status = 0) {
-    opc_core::DataValue d;
-    d.value = opc_core::Value{opc_core::Variant{v}};
-    d.status = status;
-    return d;
 }
 
 std::vector<ChunkRecord> session_chunks() {

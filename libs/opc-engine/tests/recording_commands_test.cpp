@@ -2,6 +2,7 @@
 // a live connection that takes the connection's facts, its items' names, units and last values,
 // the chunks of its traffic with their wire sizes and the values its subscription delivers.
 #include <opc_core_testing/chunk_samples.hpp>
+#include <opc_engine_testing/shared_errors.hpp>
 
 #include <opc_engine/engine/conn/traffic.hpp>
 #include <opc_engine/engine/recording_commands.hpp>
@@ -25,21 +26,14 @@ namespace fs = std::filesystem;
 using namespace opc_engine;
 using namespace opc_engine::engine;
 using namespace opc_engine::engine::shared;
+using opc_engine_testing::errors_of;
 
 constexpr ConnId live{1}, closed{2}, unknown{3};
-constexpr SubId sub{4};
+constexpr SubId commands_sub{4};
 constexpr ItemHandle speed_item{5};
 const opc_core::NodeId speed{1, std::string("Pump.Speed")};
 
-std::vector<std::string> errors_of(const Shared& shared) {
-    return shared.read([](const State& s) {
-        std::vector<std::string> out;
-        for (const auto& e : s.errors) out.push_back(e.text);
-        return out;
-    });
-}
-
-opc_core::DataValue number(double v) {
+opc_core::DataValue number_without_status(double v) {
     opc_core::DataValue d;
     d.value = opc_core::Value{opc_core::Variant{v}};
     return d;
@@ -58,9 +52,9 @@ protected:
             a.state = ConnState::Connected;
             a.namespace_uris = {"http://opcfoundation.org/UA/", "urn:plant"};
             SubState subscription;
-            subscription.sub = sub;
+            subscription.sub = commands_sub;
             auto item = ItemState::make({speed_item, speed, {}, 100, 1}, "Speed", version);
-            item.value = number(3.0);
+            item.value = number_without_status(3.0);
             subscription.items.push_back(std::move(item));
             subscription.rebuild_index();
             a.subs.subscriptions.push_back(std::move(subscription));
@@ -107,8 +101,8 @@ TEST_F(RecordingCommands, ARecordingTakesTheConnectionsTrafficAndValues) {
     event.request_id = 7;
     conn::record_traffic(shared_, live, {event}, SecurityPolicy::Basic256Sha256, SecurityMode::SignAndEncrypt);
     publish::PublishedMessage published;
-    published.values = {{speed_item, number(4.5)}};
-    publish::deliver(shared_, live, sub, published, std::chrono::seconds(60),
+    published.values = {{speed_item, number_without_status(4.5)}};
+    publish::deliver(shared_, live, commands_sub, published, std::chrono::seconds(60),
                      {std::chrono::steady_clock::now(), 1'700'000'000'250});
     stop_recording(shared_, StopRecording{live});
     ASSERT_TRUE(wait_saved(live));

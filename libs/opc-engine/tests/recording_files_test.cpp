@@ -2,6 +2,7 @@
 // their texts, a values file cut off by a kill, a manifest save killed before its rename.
 #include <opc_engine/recording/manifest.hpp>
 #include <opc_engine/recording/values_file.hpp>
+#include <opc_engine_testing/folder_listing.hpp>
 
 #include <opc_core/recording/writer.hpp>
 
@@ -19,6 +20,7 @@ namespace fs = std::filesystem;
 using namespace opc_engine;
 using namespace opc_engine::recording;
 using opc_core::recording::writer::ValuesRow;
+using opc_engine_testing::names_in;
 
 constexpr std::int64_t tick_2024 = 133'537'680'000'000'000;  // 2024-03-01T12:00:00Z
 
@@ -245,13 +247,6 @@ TEST(Manifest, ReadingRules) {
     failed.state = RecordingState::Failed;
     failed.error = "disk full";
     EXPECT_EQ(parse_manifest(R"({"version": 1, "state": "failed", "error": "disk full"})"), failed);
-}
-
-std::vector<std::string> names_in(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 TEST(Manifest, SavedInOneStepAndWholeThroughAKill) {

@@ -23,13 +23,6 @@ using namespace opc_engine::recording::library;
 using namespace recorder_fixture;
 using opc_core::NodeId;
 
-opc_core::DataValue number(double v, std::uint32_t status = 0) {
-    opc_core::DataValue d;
-    d.value = opc_core::Value{opc_core::Variant{v}};
-    d.status = status;
-    return d;
-}
-
 std::vector<ChunkRecord> sample_chunks() {
     namespace cs = chunk_samples;
     return {chunk(cs::hel(), 0, 1'700'000'001), chunk(cs::ack(), 1, 1'700'000'001), chunk(cs::opn(), 0, 1'700'000'002),

@@ -19,10 +19,10 @@ using opc_core::NodeId;
 using opc_core::Value;
 using opc_core::Variant;
 
-constexpr std::int64_t t0 = 1'700'000'000'000;      // level 6.94 m
-constexpr std::int64_t high = t0 + 145'000;          // level 7.10 m
-constexpr std::int64_t band = t0 + 593'750;          // level 6.997 m, falling
-constexpr std::int64_t below = t0 + 619'500;         // level 6.969 m
+constexpr std::int64_t alarms_t0 = 1'700'000'000'000;      // level 6.94 m
+constexpr std::int64_t high = alarms_t0 + 145'000;          // level 7.10 m
+constexpr std::int64_t band = alarms_t0 + 593'750;          // level 6.997 m, falling
+constexpr std::int64_t below = alarms_t0 + 619'500;         // level 6.969 m
 
 opc_core::ByteString hex(const std::string& text) {
     opc_core::ByteString out;
@@ -38,9 +38,9 @@ TEST(SimAlarms, ARunStartsWithTheStationAlarmAndTheTankByItsLevel) {
         const char* message;
     };
     const std::vector<Case> cases{
-        {2, t0, false, "Tank T-301 level back to normal: 6.94 m"},
+        {2, alarms_t0, false, "Tank T-301 level back to normal: 6.94 m"},
         {2, high, true, "Tank T-301 level high: 7.10 m (limit 7.00 m)"},
-        {1, t0, true, "Tank T-301 level high: 6.94 m (limit 7.00 m)"},
+        {1, alarms_t0, true, "Tank T-301 level high: 6.94 m (limit 7.00 m)"},
         {0, high, false, "Tank T-301 level back to normal: 7.10 m"},
     };
     for (const auto& c : cases) {
@@ -65,12 +65,12 @@ TEST(SimAlarms, ARunStartsWithTheStationAlarmAndTheTankByItsLevel) {
 }
 
 TEST(SimAlarms, EventIdsMixTheCounterWithTheRunsSeed) {
-    auto state = new_alarms(2, t0);
+    auto state = new_alarms(2, alarms_t0);
     // Counter values 1 and 2, figures worked out apart from this code.
     EXPECT_EQ(state->alarms[0].event_id, hex("5f10bc0cc82fe16e62b5f719de771dc5"));
     EXPECT_EQ(state->alarms[1].event_id, hex("db46e2f38526d4392d0cc3c5a0c83fcd"));
     EXPECT_EQ(state->next_event.load(), 3u);
-    EXPECT_NE(new_alarms(2, t0 + 1)->alarms[0].event_id, state->alarms[0].event_id);
+    EXPECT_NE(new_alarms(2, alarms_t0 + 1)->alarms[0].event_id, state->alarms[0].event_id);
     std::set<opc_core::ByteString> seen;
     for (int i = 0; i < 1000; ++i) seen.insert(next_event_id(*state));
     EXPECT_EQ(seen.size(), 1000u);
@@ -110,8 +110,8 @@ TEST(SimAlarms, EventsCarryTheConditionsFields) {
 }
 
 TEST(SimAlarms, TheTankAlarmFollowsTheLevelWithItsHysteresis) {
-    auto state = new_alarms(2, t0);
-    EXPECT_FALSE(follow_tank_level(*state, t0 + 41'250));  // 6.983 m: below the limit, still normal
+    auto state = new_alarms(2, alarms_t0);
+    EXPECT_FALSE(follow_tank_level(*state, alarms_t0 + 41'250));  // 6.983 m: below the limit, still normal
     auto raised = follow_tank_level(*state, high);
     ASSERT_TRUE(raised);
     EXPECT_EQ(raised->fields.at("Message"),
@@ -138,7 +138,7 @@ TEST(SimAlarms, TheTankAlarmFollowsTheLevelWithItsHysteresis) {
 }
 
 TEST(SimAlarms, ConditionMethodsCheckTheirConditionAndState) {
-    sim_test::Plant p(t0);
+    sim_test::Plant p(alarms_t0);
     auto& manager = *p.alarm_methods;
     const ua::server::RequestContext operator_user{NodeId{1, std::string("session-1")}, "bench-user"};
     const NodeId station{2, std::string("Devices.RTU7.CommLoss")};
@@ -195,7 +195,7 @@ TEST(SimAlarms, ConditionMethodsCheckTheirConditionAndState) {
 namespace {
 
 TEST(SimAlarms, TheNodeManagerChecksWhatTheStackLeavesToIt) {
-    sim_test::Plant p(t0);
+    sim_test::Plant p(alarms_t0);
     const ua::server::RequestContext who{NodeId{1, std::string("session-1")}, "bench-user"};
     const NodeId station{2, std::string("Devices.RTU7.CommLoss")};
     auto station_id = [&] {

@@ -25,7 +25,7 @@ using opc_engine::recording::library::is_activate_session_chunk;
 using Bytes = std::vector<std::uint8_t>;
 namespace reassemble = opc_core::codec::reassemble;
 
-Bytes hex(const char* text) { return hvx_core::hex::parse_pasted(text); }
+using node_opcua_chunks::hex;
 
 void set_size(Bytes& chunk) {
     const auto size = static_cast<std::uint32_t>(chunk.size());

@@ -41,7 +41,7 @@ ua::wire::CallMethodRequest call_of(NodeId object, std::uint32_t method, std::ve
 }
 
 // The station alarm's record, copied under its lock.
-alarms::SimAlarm station_alarm(const sim_test::Bench& bench) {
+opc_engine::sim::alarms::SimAlarm station_alarm(const sim_test::Bench& bench) {
     const auto& state = *bench.run->setup().alarm_state;
     std::lock_guard guard(state.lock);
     return state.alarms[1];

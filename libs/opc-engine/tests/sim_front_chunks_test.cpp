@@ -17,7 +17,7 @@ namespace {
 using namespace opc_engine::sim;
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes hex(const char* text) { return hvx_core::hex::parse_pasted(text); }
+using node_opcua_chunks::hex;
 
 void put_le32(Bytes& bytes, std::size_t at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));

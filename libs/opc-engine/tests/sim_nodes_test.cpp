@@ -61,7 +61,7 @@ Built build(std::optional<NodeId> taken) {
         n.node_class = ua::wire::NodeClass::Object;
         space.insert(std::move(n));
     }
-    auto alarms = alarms::new_alarms(2, sim_test::wall_ms);
+    auto alarms = opc_engine::sim::alarms::new_alarms(2, sim_test::wall_ms);
     const auto model = nodes::build_address_space(space, std::make_shared<FaultState>(), *alarms, sim_test::fake_clock);
     EXPECT_NE(space.find(NodeId{2, std::string("Intake.P102")}), nullptr) << "the build went on";
     return {model->tally.nodes, log.lines()};

@@ -51,7 +51,7 @@ inline std::shared_ptr<opc_engine::sim::SimShared> shared_for_test(const std::fi
     shared->url = endpoint_address("127.0.0.1", front_port);
     shared->pki_dir = pki;
     shared->server_link = new_server_link();
-    shared->alarms = alarms::new_alarms(2, wall_ms);
+    shared->alarms = opc_engine::sim::alarms::new_alarms(2, wall_ms);
     shared->port = front_port;
     shared->address = asio::ip::make_address("127.0.0.1");
     auto setup = std::make_shared<SimSetup>();

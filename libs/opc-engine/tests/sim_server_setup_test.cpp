@@ -4,6 +4,7 @@
 #include "bench_fixture.hpp"
 
 #include <opc_engine/sim/expired_certificate.hpp>
+#include <opc_engine_testing/folder_listing.hpp>
 
 #include <ua/pki/own_identity.hpp>
 #include <ua/pki/trust.hpp>
@@ -22,20 +23,16 @@ using opc_core::Value;
 using opc_core::Variant;
 using sim_test::Mode;
 namespace fs = std::filesystem;
+using opc_engine_testing::mode_of;
 
 constexpr const char* basic256sha256 = "http://opcfoundation.org/UA/SecurityPolicy#Basic256Sha256";
-constexpr const char* none_policy = "http://opcfoundation.org/UA/SecurityPolicy#None";
+constexpr const char* setup_none_policy = "http://opcfoundation.org/UA/SecurityPolicy#None";
 
 sim_test::Bench bench_with(SimEndpoints endpoints, Tuning tuning = {}) {
     auto options = sim_test::test_options();
     options.endpoints = endpoints;
     options.tuning = tuning;
     return sim_test::Bench(options);
-}
-
-mode_t mode_of(const fs::path& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
 TEST(SimServerSetup, TheEndpointChoiceComesFromItsExactText) {
@@ -51,8 +48,8 @@ TEST(SimServerSetup, EachChoiceOffersItsEndpointsWithTheirLogins) {
         std::vector<std::pair<std::string, Mode>> endpoints;
     };
     const std::vector<Case> cases{
-        {SimEndpoints::All, {{none_policy, Mode::None}, {basic256sha256, Mode::Sign}, {basic256sha256, Mode::SignAndEncrypt}}},
-        {SimEndpoints::NoneOnly, {{none_policy, Mode::None}}},
+        {SimEndpoints::All, {{setup_none_policy, Mode::None}, {basic256sha256, Mode::Sign}, {basic256sha256, Mode::SignAndEncrypt}}},
+        {SimEndpoints::NoneOnly, {{setup_none_policy, Mode::None}}},
         {SimEndpoints::EncryptedOnly, {{basic256sha256, Mode::SignAndEncrypt}}},
     };
     for (const auto& c : cases) {
@@ -170,7 +167,7 @@ TEST(SimServerSetup, TuningsChangeTheServersLimitsAndTrust) {
     for (const auto& c : cases) {
         auto setup = std::make_shared<SimSetup>();
         setup->pki_dir = pki.path();
-        setup->alarm_state = alarms::new_alarms(2, sim_test::wall_ms);
+        setup->alarm_state = opc_engine::sim::alarms::new_alarms(2, sim_test::wall_ms);
         setup->login = generate_login();
         setup->monitored_items_per_call = 77;
         setup->clock = sim_test::fake_clock;
@@ -211,7 +208,7 @@ TEST(SimServerSetup, TheUserCertificateAndThePasswordsOverNoneReachTheServer) {
     for (const auto& c : cases) {
         auto setup = std::make_shared<SimSetup>();
         setup->pki_dir = dir.path() / "pki";
-        setup->alarm_state = alarms::new_alarms(2, sim_test::wall_ms);
+        setup->alarm_state = opc_engine::sim::alarms::new_alarms(2, sim_test::wall_ms);
         setup->login = generate_login();
         setup->clock = sim_test::fake_clock;
         setup->user_cert = c.user_cert;

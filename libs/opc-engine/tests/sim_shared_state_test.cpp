@@ -33,7 +33,7 @@ TEST(SimSharedState, ADefaultConfigurationIsTheBenchs) {
     EXPECT_EQ(config.endpoints, EndpointSet::All);
     EXPECT_FALSE(config.access.anonymous_read_only) << "anonymous sessions may change the conditions";
     const SimShared shared{config, "127.0.0.1", "opc.tcp://127.0.0.1:4841/halvex", "/tmp/pki", new_server_link(),
-                           alarms::new_alarms(config.tank_alarm, 1'700'000'000'000), config.faults, 4841,
+                           opc_engine::sim::alarms::new_alarms(config.tank_alarm, 1'700'000'000'000), config.faults, 4841,
                            asio::ip::make_address("127.0.0.1"), nullptr, {}};
     EXPECT_EQ(shared.config.port, shared.port);
 }

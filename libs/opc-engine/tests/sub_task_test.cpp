@@ -15,7 +15,7 @@ using namespace opc_engine;
 using namespace opc_engine::engine;
 using namespace opc_engine::engine::shared;
 
-constexpr ConnId conn{1};
+constexpr ConnId task_conn{1};
 
 ItemRequest item(std::uint32_t handle, std::optional<std::string> name = std::nullopt) {
     return {ItemHandle{handle}, opc_core::NodeId{2, "Pump." + std::to_string(handle)}, std::move(name), 250, 1};
@@ -27,7 +27,7 @@ std::shared_ptr<Shared> run_closed(std::vector<Command> commands) {
     auto shared = std::make_shared<Shared>();
     shared->write([](State& s, std::uint64_t) {
         ConnRecord record;
-        record.conn = conn;
+        record.conn = task_conn;
         s.connections.push_back(std::move(record));
     });
     hvx_core::WatchSender<SessionSlot> session(SessionSlot{nullptr, true});  // the connection has closed
@@ -37,7 +37,7 @@ std::shared_ptr<Shared> run_closed(std::vector<Command> commands) {
 
     asio::io_context io;
     bool ended = false;
-    sub::SubTaskStart start{conn, shared, session.subscribe(), std::move(rx), {}};
+    sub::SubTaskStart start{task_conn, shared, session.subscribe(), std::move(rx), {}};
     asio::co_spawn(io, [&]() -> asio::awaitable<void> {
         co_await sub::run(std::move(start));
         ended = true;
@@ -49,15 +49,15 @@ std::shared_ptr<Shared> run_closed(std::vector<Command> commands) {
 TEST(SubscriptionTask, CommandsRunInOrderAndEndWithTheChannel) {
     const SubId seven{7};
     const auto shared = run_closed({
-        CreateSubscription{conn, seven, std::nullopt, {item(1, "Level"), item(2)}, std::nullopt, std::nullopt},
-        CreateSubscription{conn, seven, 100.0, {}, std::nullopt, std::nullopt},
-        AddItems{conn, seven, {item(3)}},
-        ModifySubscription{conn, seven, 500},
-        RemoveItems{conn, SubId{9}, {ItemHandle{1}}},
-        Read{conn, RequestId{1}, {}, {}},
-        CreateSubscription{conn, SubId{8}, 100.0, {item(4)}, std::nullopt, std::nullopt},
-        DeleteSubscription{conn, SubId{8}},
-        RemoveItems{conn, seven, {ItemHandle{1}}},
+        CreateSubscription{task_conn, seven, std::nullopt, {item(1, "Level"), item(2)}, std::nullopt, std::nullopt},
+        CreateSubscription{task_conn, seven, 100.0, {}, std::nullopt, std::nullopt},
+        AddItems{task_conn, seven, {item(3)}},
+        ModifySubscription{task_conn, seven, 500},
+        RemoveItems{task_conn, SubId{9}, {ItemHandle{1}}},
+        Read{task_conn, RequestId{1}, {}, {}},
+        CreateSubscription{task_conn, SubId{8}, 100.0, {item(4)}, std::nullopt, std::nullopt},
+        DeleteSubscription{task_conn, SubId{8}},
+        RemoveItems{task_conn, seven, {ItemHandle{1}}},
     });
     ASSERT_TRUE(shared);
 
@@ -75,7 +75,7 @@ TEST(SubscriptionTask, CommandsRunInOrderAndEndWithTheChannel) {
     EXPECT_EQ(errors[5].rfind("not a subscription command: ", 0), 0u) << errors[5];
     EXPECT_EQ(errors[6], "the connection conn-1 ended before it was ready");
 
-    const auto record = shared->read([](const State& s) { return *s.connection(conn); });
+    const auto record = shared->read([](const State& s) { return *s.connection(task_conn); });
     ASSERT_EQ(record.subs.subscriptions.size(), 1u) << "a failed subscription is deleted without the server";
     const auto& failed = record.subs.subscriptions[0];
     EXPECT_EQ(failed.state, RecordState::Failed);
@@ -92,8 +92,8 @@ TEST(SubscriptionTask, CommandsRunInOrderAndEndWithTheChannel) {
 
 
 TEST(SubscriptionTask, AnIntervalChangeWithARequestIdIsRefusedUnderIt) {
-    const auto shared = run_closed({ModifySubscription{conn, SubId{5}, 500, RequestId{77}},
-                                    ModifySubscription{conn, SubId{5}, 600}});
+    const auto shared = run_closed({ModifySubscription{task_conn, SubId{5}, 500, RequestId{77}},
+                                    ModifySubscription{task_conn, SubId{5}, 600}});
     ASSERT_TRUE(shared);
 
     const auto [errors, results] = shared->read([](const State& s) { return std::pair(s.errors.size(), s.results.size()); });
@@ -104,7 +104,7 @@ TEST(SubscriptionTask, AnIntervalChangeWithARequestIdIsRefusedUnderIt) {
     const auto* failed = std::get_if<Failed>(&answer->outcome);
     ASSERT_NE(failed, nullptr);
     EXPECT_EQ(failed->error.text, "unknown subscription: sub-5");
-    EXPECT_EQ(answer->conn, conn);
+    EXPECT_EQ(answer->conn, task_conn);
 }
 
 }  // namespace

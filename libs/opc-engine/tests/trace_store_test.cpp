@@ -17,7 +17,7 @@ using namespace opc_engine::recording::library;
 namespace cs = chunk_samples;
 using cs::Bytes;
 
-const auto t0 = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+const auto trace_t0 = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
 
 ChunkRecord record(Bytes bytes, std::uint8_t direction, std::uint32_t request, std::uint32_t sequence, int ms = 0) {
     ChunkRecord r;
@@ -28,7 +28,7 @@ ChunkRecord record(Bytes bytes, std::uint8_t direction, std::uint32_t request, s
     r.secure_channel_id = 5;
     r.token_id = 7;
     r.wire_size = r.bytes.size();
-    r.monotonic = t0 + std::chrono::milliseconds(ms);
+    r.monotonic = trace_t0 + std::chrono::milliseconds(ms);
     r.wall = {1'700'000'000 + ms, 0};
     return r;
 }
@@ -68,7 +68,7 @@ TEST(TraceStore, ChunksOfOneMessageJoinAndOthersStayApart) {
     EXPECT_EQ(m.chunks, 3u);
     EXPECT_EQ(m.bytes, cs::msg(10, 3)) << "the first chunk's headers and the three bodies";
     EXPECT_EQ(m.wall, (opc_engine::WallTime{1'700'000'000, 0})) << "the first chunk's wall time";
-    EXPECT_EQ(m.monotonic, t0 + std::chrono::milliseconds(3)) << "the final chunk's monotonic time";
+    EXPECT_EQ(m.monotonic, trace_t0 + std::chrono::milliseconds(3)) << "the final chunk's monotonic time";
     EXPECT_EQ(m.sequence, 10u);
     EXPECT_EQ(service_name(m), "ReadRequest");
     EXPECT_EQ(store.pending(), 1u) << "request 4 is still open";

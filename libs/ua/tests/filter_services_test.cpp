@@ -17,7 +17,7 @@ using opc_core::NodeId;
 using opc_core::Value;
 using opc_core::Variant;
 
-NodeId ns0(std::uint32_t id) { return NodeId{0, id}; }
+NodeId ns0_node(std::uint32_t id) { return NodeId{0, id}; }
 
 std::string_view name_of(const Message& message) {
     return std::visit([](const auto& m) { return std::remove_cvref_t<decltype(m)>::type_name; }, message);
@@ -26,15 +26,15 @@ std::string_view name_of(const Message& message) {
 EventFilter sample_event_filter() {
     EventFilter filter;
     filter.select_clauses = {
-        SimpleAttributeOperand{ns0(2041), {{0, std::string("Message")}}, 13, std::nullopt},
-        SimpleAttributeOperand{ns0(2782), {}, 1, std::string("0:1")},
+        SimpleAttributeOperand{ns0_node(2041), {{0, std::string("Message")}}, 13, std::nullopt},
+        SimpleAttributeOperand{ns0_node(2782), {}, 1, std::string("0:1")},
     };
     filter.where_clause.elements = {
         ContentFilterElement{FilterOperator::Or, {to_extension(ElementOperand{1}), to_extension(ElementOperand{2})}},
-        ContentFilterElement{FilterOperator::OfType, {to_extension(LiteralOperand{Value(Variant(ns0(2782)))})}},
+        ContentFilterElement{FilterOperator::OfType, {to_extension(LiteralOperand{Value(Variant(ns0_node(2782)))})}},
         ContentFilterElement{FilterOperator::GreaterThan,
                              {to_extension(AttributeOperand{NodeId{1, std::string("Tank")}, std::string("t"),
-                                                            RelativePath{{RelativePathElement{ns0(33), false, true,
+                                                            RelativePath{{RelativePathElement{ns0_node(33), false, true,
                                                                                               {1, std::string("Level")}}}},
                                                             13, std::nullopt}),
                               to_extension(LiteralOperand{Value(Variant(std::uint16_t{500}))})}},
@@ -55,7 +55,7 @@ DataChangeNotification sample_data_change() {
 TEST(FilterServices, SimpleAttributeOperandHasTheStandardLayout) {
     // OPC 10000-4 §7.7.4.5: TypeDefinitionId i=2041 (four-byte form), BrowsePath ["Message"],
     // AttributeId 13 (Value), IndexRange null.
-    EXPECT_EQ(encode_body(SimpleAttributeOperand{ns0(2041), {{0, std::string("Message")}}, 13, std::nullopt}),
+    EXPECT_EQ(encode_body(SimpleAttributeOperand{ns0_node(2041), {{0, std::string("Message")}}, 13, std::nullopt}),
               hvx_test::bytes("01 00 F9 07  01 00 00 00  00 00  07 00 00 00 4D 65 73 73 61 67 65  0D 00 00 00"
                               "  FF FF FF FF"));
     // A DataChangeNotification with no items and null diagnostics: two empty arrays.
@@ -75,7 +75,7 @@ TEST(FilterServices, EveryStructureRoundTripsAndRefusesEveryTruncation) {
     TransferSubscriptionsResponse transferred;
     transferred.results = {TransferResult{0, {4, 5}}, TransferResult{0x80280000, {}}};
     ReadProcessedDetails processed{{133'000'000'000'000'000}, {133'000'036'000'000'000}, 3'600'000.0,
-                                   {ns0(2342), ns0(2346)}, AggregateConfiguration{false, true, 80, 90, true}};
+                                   {ns0_node(2342), ns0_node(2346)}, AggregateConfiguration{false, true, 80, 90, true}};
 
     const std::vector<Message> table{
         sample_event_filter(),
@@ -120,14 +120,14 @@ TEST(FilterServices, EveryStructureRoundTripsAndRefusesEveryTruncation) {
 TEST(FilterServices, FiltersNotificationsAndHistoryDetailsDecodeFromTheirExtensionObjects) {
     CreateMonitoredItemsRequest create;
     MonitoredItemCreateRequest item;
-    item.item_to_monitor = ReadValueId{ns0(2253), 12, std::nullopt, {}};
+    item.item_to_monitor = ReadValueId{ns0_node(2253), 12, std::nullopt, {}};
     item.requested_parameters = {0x80000001, 0, to_extension(sample_event_filter()), 1000, true};
     create.items_to_create = {item};
     PublishResponse publish;
     publish.notification_message.notification_data = {to_extension(sample_data_change()),
                                                       to_extension(StatusChangeNotification{0x800A0000, {}})};
     HistoryReadRequest history;
-    history.history_read_details = to_extension(ReadProcessedDetails{{1}, {2}, 1000.0, {ns0(2342)}, {}});
+    history.history_read_details = to_extension(ReadProcessedDetails{{1}, {2}, 1000.0, {ns0_node(2342)}, {}});
 
     auto created = std::get<CreateMonitoredItemsRequest>(*decode_message(encode_message(create)));
     auto filter = from_extension_as<EventFilter>(created.items_to_create[0].requested_parameters.filter);
@@ -142,7 +142,7 @@ TEST(FilterServices, FiltersNotificationsAndHistoryDetailsDecodeFromTheirExtensi
     EXPECT_EQ(element->index, 2u);
     auto literal = from_extension_as<LiteralOperand>(filter->where_clause.elements[1].filter_operands[0]);
     ASSERT_TRUE(literal);
-    EXPECT_EQ(literal->value, Value(Variant(ns0(2782))));
+    EXPECT_EQ(literal->value, Value(Variant(ns0_node(2782))));
     auto attribute = from_extension_as<AttributeOperand>(filter->where_clause.elements[2].filter_operands[0]);
     ASSERT_TRUE(attribute);
     EXPECT_EQ(attribute->browse_path.elements[0].target_name.name, "Level");
@@ -193,12 +193,12 @@ TEST(FilterServices, ExtensionObjectsThatHoldNoKnownStructureFail) {
     const Case cases[] = {
         {"another namespace", {NodeId{1, std::uint32_t{594}}, ExtensionObject::Binary{body}}, ua::status::Bad_DataTypeIdUnknown},
         {"a string id", {NodeId{0, std::string("594")}, ExtensionObject::Binary{body}}, ua::status::Bad_DataTypeIdUnknown},
-        {"an unknown id", {ns0(999), ExtensionObject::Binary{body}}, ua::status::Bad_DataTypeIdUnknown},
-        {"no body", {ns0(594), ExtensionObject::NoBody{}}, ua::status::Bad_DecodingError},
-        {"a null body", {ns0(594), ExtensionObject::Binary{std::nullopt}}, ua::status::Bad_DecodingError},
-        {"an XML body", {ns0(594), ExtensionObject::Xml{std::string("<x/>")}}, ua::status::Bad_DecodingError},
-        {"a short body", {ns0(594), ExtensionObject::Binary{opc_core::ByteString{3, 0}}}, ua::status::Bad_DecodingError},
-        {"trailing bytes", {ns0(594), ExtensionObject::Binary{opc_core::ByteString{3, 0, 0, 0, 0}}}, ua::status::Bad_DecodingError},
+        {"an unknown id", {ns0_node(999), ExtensionObject::Binary{body}}, ua::status::Bad_DataTypeIdUnknown},
+        {"no body", {ns0_node(594), ExtensionObject::NoBody{}}, ua::status::Bad_DecodingError},
+        {"a null body", {ns0_node(594), ExtensionObject::Binary{std::nullopt}}, ua::status::Bad_DecodingError},
+        {"an XML body", {ns0_node(594), ExtensionObject::Xml{std::string("<x/>")}}, ua::status::Bad_DecodingError},
+        {"a short body", {ns0_node(594), ExtensionObject::Binary{opc_core::ByteString{3, 0}}}, ua::status::Bad_DecodingError},
+        {"trailing bytes", {ns0_node(594), ExtensionObject::Binary{opc_core::ByteString{3, 0, 0, 0, 0}}}, ua::status::Bad_DecodingError},
     };
     for (const auto& c : cases) {
         auto got = from_extension(c.object);

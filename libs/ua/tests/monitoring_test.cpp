@@ -14,7 +14,7 @@ using namespace ua_test;
 
 const NodeId other_variable{1, "Tank.Other"};
 const NodeId ranged{1, "Tank.Ranged"};  // a variable with an EURange of 0..200
-const NodeId text{1, "Tank.Text"};
+const NodeId text_variable{1, "Tank.Text"};
 
 // The engine with three more variables: one beside the level, one with an EURange, one String.
 struct Monitoring : Engine {
@@ -22,7 +22,7 @@ struct Monitoring : Engine {
     explicit Monitoring(SubscriptionLimits limits) : Engine(limits) {
         add_variable(other_variable, Variant(0.0), ns0(11));
         add_variable(ranged, Variant(0.0), ns0(11));
-        add_variable(text, Variant(opc_core::NullableString("idle")), ns0(12));
+        add_variable(text_variable, Variant(opc_core::NullableString("idle")), ns0(12));
         Node range;
         range.id = NodeId{1, "Tank.Ranged.EURange"};
         range.node_class = wire::NodeClass::Variable;
@@ -157,7 +157,7 @@ TEST(DataChangeFilters, FiltersThatCannotApplyAreRefusedWithTheirReason) {
          status::Bad_DeadbandFilterInvalid},
         {"an unknown trigger", variable, attribute::Value, data_filter(static_cast<Trigger>(7)),
          status::Bad_MonitoredItemFilterInvalid},
-        {"a band on a String", text, attribute::Value, data_filter(Trigger::StatusValue, absolute, 1),
+        {"a band on a String", text_variable, attribute::Value, data_filter(Trigger::StatusValue, absolute, 1),
          status::Bad_FilterNotAllowed},
         {"a data filter on the DisplayName", variable, attribute::DisplayName, data_filter(Trigger::StatusValue),
          status::Bad_FilterNotAllowed},

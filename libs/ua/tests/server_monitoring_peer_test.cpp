@@ -24,7 +24,7 @@ using namespace ua::server;
 using nlohmann::json;
 using opc_core::Value;
 using opc_core::Variant;
-constexpr const char* password = "gr33n-Lantern";
+constexpr const char* monitoring_password = "gr33n-Lantern";
 
 // Two writable Doubles (Level with an EURange of 0..200), a plant object whose Burst method
 // raises five events at once, and an alarm instance whose Acknowledge this manager answers, as
@@ -101,7 +101,7 @@ json run_case(const char* which) {
     auto config = ua_test::Loopback::make_config();
     config.identity = ua_test::identity("urn:halvex:test:server");
     ServiceConfig services;
-    services.users = {{"operator", password, false}, {"viewer", password, false}};
+    services.users = {{"operator", monitoring_password, false}, {"viewer", monitoring_password, false}};
     services.subscriptions.min_publishing_ms = 50;
     auto set = std::make_shared<ServiceSet>(services, config.application_uri,
                                             std::vector<std::shared_ptr<NodeManager>>{plant});
@@ -109,7 +109,7 @@ json run_case(const char* which) {
     config.services = set;
     ua_test::ServerThread server(std::move(config));
     ua_test::PeerProcess peer({"node", ua_test::ua_peer_script("server_monitoring_client.js"),
-                               server.loop.url(), which, password});
+                               server.loop.url(), which, monitoring_password});
     const std::string line = peer.wait_line("{", 60'000);
     peer.wait(line.empty() ? 0 : ua_test::exit_grace_ms);
     return json::parse(line.empty() ? "{\"error\":\"no answer within 60 s\"}" : line);

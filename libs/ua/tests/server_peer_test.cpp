@@ -16,7 +16,7 @@ namespace {
 
 using namespace ua;
 using nlohmann::json;
-constexpr const char* password = "gr33n-Lantern";
+constexpr const char* operator_password = "gr33n-Lantern";
 
 TEST(NodeOpcuaClientOurServer, BrowsesReadsWritesCallsReadsHistoryAndLogsIn) {
     const std::string dir = ua_test::peers_dir();
@@ -25,11 +25,11 @@ TEST(NodeOpcuaClientOurServer, BrowsesReadsWritesCallsReadsHistoryAndLogsIn) {
     auto config = ua_test::Loopback::make_config();
     config.identity = ua_test::identity("urn:halvex:test:server");
     server::ServiceConfig services;
-    services.users = {{"operator", password, false}};
+    services.users = {{"operator", operator_password, false}};
     config.services = std::make_shared<server::ServiceSet>(services, config.application_uri,
                                                            std::vector<std::shared_ptr<server::NodeManager>>{plant});
     ua_test::ServerThread server(std::move(config));
-    ua_test::PeerProcess peer({"node", dir + "/opcua_client_cases.js", server.loop.url(), password});
+    ua_test::PeerProcess peer({"node", dir + "/opcua_client_cases.js", server.loop.url(), operator_password});
     const std::string line = peer.wait_line("{", 120'000);
     peer.wait();
     const json out = json::parse(line.empty() ? "{\"error\":\"no answer\"}" : line);

@@ -16,7 +16,7 @@ namespace {
 using namespace ua;
 using nlohmann::json;
 using Mode = wire::MessageSecurityMode;
-constexpr const char* password = "gr33n-Lantern";
+constexpr const char* transfer_password = "gr33n-Lantern";
 constexpr const char* other_password = "amber-Kettle7";
 
 TEST(NodeOpcuaClientOurServer, ASubscriptionLeftByAClosedSessionGoesOnlyToItsUser) {
@@ -26,12 +26,12 @@ TEST(NodeOpcuaClientOurServer, ASubscriptionLeftByAClosedSessionGoesOnlyToItsUse
     config.identity = ua_test::identity("urn:halvex:test:server");
     config.security.push_back({sec::PolicyId::Basic256Sha256, Mode::SignAndEncrypt});
     server::ServiceConfig services;
-    services.users = {{"operator", password, false}, {"visitor", other_password, false}};
+    services.users = {{"operator", transfer_password, false}, {"visitor", other_password, false}};
     config.services = std::make_shared<server::ServiceSet>(services, config.application_uri);
     ua_test::ServerThread server(std::move(config));
     hvx_test::TempDir pki;
     ua_test::PeerProcess peer({"node", ua_test::ua_peer_script("transfer_after_close_client.js"),
-                               server.loop.url(), "operator", password, "visitor", other_password, pki.path().string()});
+                               server.loop.url(), "operator", transfer_password, "visitor", other_password, pki.path().string()});
     const std::string line = peer.wait_line("{", 120'000);
     peer.wait();
     const json out = json::parse(line.empty() ? "{\"error\":\"no answer\"}" : line);

@@ -54,8 +54,8 @@ wire::MonitoredItemCreateRequest counter_item(double sampling_ms) {
     return request;
 }
 
-SubscriptionSettings fast_settings() {
-    SubscriptionSettings settings;
+client::SubscriptionSettings fast_settings() {
+    client::SubscriptionSettings settings;
     settings.publishing_interval_ms = 100;
     settings.max_keep_alive_count = 10;
     settings.lifetime_count = 100;
@@ -110,7 +110,7 @@ protected:
     struct Counted {
         std::shared_ptr<Session> session;
         std::shared_ptr<Subscriptions> subs;
-        std::shared_ptr<Subscription> sub;
+        std::shared_ptr<client::Subscription> sub;
         std::vector<wire::MonitoredItemCreateResult> results;
     };
     asio::awaitable<std::optional<Counted>> subscribe_counter(std::shared_ptr<Recorder> recorder, double sampling_ms) {
@@ -196,7 +196,7 @@ TEST_F(SubscriptionPeer, AlarmEventsThroughSelectAndWhereClausesAndConditionRefr
         item.requested_parameters.queue_size = 1000;
         item.requested_parameters.discard_oldest = true;
         std::vector<wire::MonitoredItemCreateRequest> items{item};
-        SubscriptionSettings settings = fast_settings();
+        client::SubscriptionSettings settings = fast_settings();
         auto made = co_await subs->create_with_items(settings, recorder, std::move(items), wire::TimestampsToReturn::Neither);
         UA_CO_ASSERT(made && made->results.size() == 1);
         EXPECT_EQ(made->results[0].status_code, 0u);

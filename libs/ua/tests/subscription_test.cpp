@@ -100,8 +100,8 @@ protected:
         return slot;
     }
 
-    std::shared_ptr<Subscription> make(std::uint32_t id, SubscriptionSettings settings = {}) {
-        auto made = start<Outcome<std::shared_ptr<Subscription>>>(
+    std::shared_ptr<client::Subscription> make(std::uint32_t id, client::SubscriptionSettings settings = {}) {
+        auto made = start<Outcome<std::shared_ptr<client::Subscription>>>(
             [&, settings]() { return subs_->create_subscription(settings, recorder_); });
         EXPECT_TRUE(link_->answer_next<wire::CreateSubscriptionRequest>(created(id)));
         EXPECT_TRUE(made->has_value() && **made);
@@ -125,7 +125,7 @@ protected:
 };
 
 TEST_F(PublishEngine, KeepsTwoPublishRequestsOutAndAcknowledgesWhatArrived) {
-    SubscriptionSettings settings;
+    client::SubscriptionSettings settings;
     settings.publishing_interval_ms = 250.7;
     auto sub = make(5, settings);
     ASSERT_TRUE(sub);

@@ -4,7 +4,15 @@
 // "plain-secret", and its server's Publish responses, one with a data change and one keep-alive.
 #pragma once
 
+#include <hvx_core/hex_text.hpp>
+
+#include <cstdint>
+#include <vector>
+
 namespace node_opcua_chunks {
+
+// The bytes of one of the chunks below.
+inline std::vector<std::uint8_t> hex(const char* chunk) { return hvx_core::hex::parse_pasted(chunk); }
 
 inline constexpr const char* activate_session =
     "4d534746a4000000010000000100000004000000040000000100d30105000010000000af42efb316c47e0a18738e3698"

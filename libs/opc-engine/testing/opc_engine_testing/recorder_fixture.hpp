@@ -6,6 +6,8 @@
 
 #include <opc_engine/recording/writer.hpp>
 
+#include <opc_core/value.hpp>
+
 #include <hvx_core/worker_thread.hpp>
 
 #include <chrono>
@@ -32,6 +34,14 @@ inline RecorderJob job(const std::filesystem::path& root, std::string name) {
     j.manifest.started_ms = 1'700'000'000'000;
     j.status = std::make_shared<RecordingStatus>(j.name, j.manifest.started_ms);
     return j;
+}
+
+// A Double value with a status code, as a subscription would deliver it.
+inline opc_core::DataValue number(double v, std::uint32_t status = 0) {
+    opc_core::DataValue d;
+    d.value = opc_core::Value{opc_core::Variant{v}};
+    d.status = status;
+    return d;
 }
 
 inline ChunkRecord chunk(const chunk_samples::Bytes& bytes, std::uint8_t direction, std::int64_t second) {
