@@ -17,7 +17,7 @@ namespace {
 
 using hvx_core::unicode::trim;
 
-bool has_tag(const std::vector<project::ProjectTag>& tags, const std::optional<std::string>& id) {
+bool has_chosen_tag(const std::vector<project::ProjectTag>& tags, const std::optional<std::string>& id) {
     return id && std::any_of(tags.begin(), tags.end(), [&](const project::ProjectTag& t) { return t.id == *id; });
 }
 
@@ -77,8 +77,8 @@ PairForm pair_form_for_edit(const project::ProjectPair& pair) {
 }
 
 hvx_core::Result<project::ProjectPair> save_pair_form(const PairForm& form, const project::Project& project) {
-    if (!has_tag(project.tags, form.source)) return hvx_core::fail("Choose the source tag");
-    if (!has_tag(project.tags, form.published)) return hvx_core::fail("Choose the published tag");
+    if (!has_chosen_tag(project.tags, form.source)) return hvx_core::fail("Choose the source tag");
+    if (!has_chosen_tag(project.tags, form.published)) return hvx_core::fail("Choose the published tag");
     if (*form.source == *form.published) return hvx_core::fail("A pair joins two different tags");
     project::ProjectPair pair;
     pair.id = std::string(trim(form.id));

@@ -23,7 +23,7 @@ namespace widgets = tessel_ui::widgets;
 using tessel_ui::Ui;
 
 constexpr float via_height = 34;
-constexpr float inset = 12;
+constexpr float inspector_inset = 12;
 
 void via_row(Ui& ui, std::string_view via) {
     const tessel_ui::theme::Colours& c = ui.colours();
@@ -33,10 +33,10 @@ void via_row(Ui& ui, std::string_view via) {
     const float line_y = painter.round_to_pixel_centre(r.rect.max.y - 0.5f);
     painter.hline(r.rect.min.x, r.rect.max.x, line_y, tessel_ui::Stroke{1, c.divider});
     const float middle = (r.rect.min.y + line_y - 1) / 2;
-    const float left = r.rect.min.x + inset;
+    const float left = r.rect.min.x + inspector_inset;
     widgets::paint_icon(painter, tessel_ui::icons::git_fork, {left + 6, middle}, 12, c.text_secondary);
     const tessel_ui::TextJob job = tessel_ui::TextJob::simple(via, tessel_ui::FontId::proportional(12), c.text_secondary,
-                                                              r.rect.width() - 2 * inset - 18);
+                                                              r.rect.width() - 2 * inspector_inset - 18);
     const tessel_ui::GalleyRef text = ui.fonts().layout(job);
     painter.galley({left + 18, middle - text->size.y / 2}, *text, c.text_secondary);
 }
@@ -45,8 +45,8 @@ void via_row(Ui& ui, std::string_view via) {
 void framed_paragraph(Ui& ui, std::string_view text, tessel_ui::Colour colour) {
     const float width = ui.available_width();
     const ImVec2 at = ui.cursor();
-    const tessel_ui::Rect inner({at.x + inset, at.y + 8},
-                                {at.x + width - inset, at.y + 8 + std::numeric_limits<float>::max() / 4});
+    const tessel_ui::Rect inner({at.x + inspector_inset, at.y + 8},
+                                {at.x + width - inspector_inset, at.y + 8 + std::numeric_limits<float>::max() / 4});
     float height = 0;
     ui.child(inner, [&](Ui& body) {
         widgets::paragraph(body, text, tessel_ui::FontId::proportional(12), colour);

@@ -33,7 +33,7 @@ using tessel_ui::Ui;
 
 constexpr float toolbar_height = 40;
 constexpr float header_height = 30;
-constexpr float inset = 12;
+constexpr float strip_inset = 12;
 
 // A strip recorded under `id`; its content area: `height` points from the cursor, inset 12 left and right and 1 above the
 // bottom line, which is drawn in `line`.
@@ -43,7 +43,7 @@ void strip(Ui& ui, std::string_view id, float height, tessel_ui::Colour line, Bo
     tessel_ui::Response recorded;
     recorded.rect = area;
     ui.ctx().record(id, recorded);
-    ui.child(Rect{{area.min.x + inset, area.min.y}, {area.max.x - inset, area.max.y - 1}}, body);
+    ui.child(Rect{{area.min.x + strip_inset, area.min.y}, {area.max.x - strip_inset, area.max.y - 1}}, body);
     const tessel_ui::Painter p = ui.painter();
     p.hline(area.min.x, area.max.x, p.round_to_pixel_centre(area.max.y - 0.5f), tessel_ui::Stroke{1, line});
     ui.advance({area.width(), height});

@@ -1,5 +1,6 @@
 #include "keychain.hpp"
 
+#include "log_target.hpp"
 #include "ready_answer.hpp"
 
 #include <hvx_core/log.hpp>
@@ -14,8 +15,6 @@
 
 namespace halvex::secrets {
 namespace {
-
-constexpr const char* log_target = "halvex::secrets";
 
 // Items carry exactly the two attributes service and user, the way other clients (secret-tool among
 // them) store plain attributes: an item they stored under the same service and user is the same

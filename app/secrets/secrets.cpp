@@ -3,6 +3,7 @@
 #include "../app_dirs.hpp"
 #include "encrypted_file.hpp"
 #include "keychain.hpp"
+#include "log_target.hpp"
 
 #include <hvx_core/log.hpp>
 #include <hvx_core/utf8.hpp>
@@ -18,12 +19,6 @@
 
 namespace halvex::secrets {
 namespace fs = std::filesystem;
-namespace {
-
-constexpr const char* log_target = "halvex::secrets";
-
-}  // namespace
-
 hvx_core::Status check_key(std::string_view name) {
     auto refuse = [&] {
         return hvx_core::fail(fmt::format("not a secret key (<protocol>/<connection>/<what>): {}", name));

@@ -19,7 +19,7 @@ using fusion::edit::DeletePair;
 using fusion::edit::DeleteTag;
 using fusion::edit::DeleteTarget;
 
-constexpr std::string_view dialog_id = "hvx-confirm-delete";
+constexpr std::string_view delete_prompt_id = "hvx-confirm-delete";
 
 }  // namespace
 
@@ -35,13 +35,13 @@ void show_delete_prompt(std::optional<DeleteTarget>& record, const project::Proj
     record.reset();
     const std::optional<fusion::edit::DeleteTexts> texts = fusion::edit::delete_texts(project, target);
     if (!texts) {
-        forget_dialog(ctx, dialog_id);
+        forget_dialog(ctx, delete_prompt_id);
         return;  // deleted or renamed meanwhile: nothing left to ask about
     }
     bool confirmed = false;
     bool cancel = false;
     const bool dismissed = show_dialog(
-        ctx, {dialog_id, texts->title, tessel_ui::icons::alert_triangle, 460, ctx.colours().bad},
+        ctx, {delete_prompt_id, texts->title, tessel_ui::icons::alert_triangle, 460, ctx.colours().bad},
         [&](tessel_ui::Ui& body) {
             const tessel_ui::theme::Colours& c = body.colours();
             tessel_ui::widgets::paragraph(body, texts->question, tessel_ui::FontId::proportional(13), c.text);
@@ -60,11 +60,11 @@ void show_delete_prompt(std::optional<DeleteTarget>& record, const project::Proj
         });
     if (confirmed) {
         out.push_back(delete_action(std::move(target)));
-        forget_dialog(ctx, dialog_id);
+        forget_dialog(ctx, delete_prompt_id);
         return;
     }
     if (cancel || dismissed) {
-        forget_dialog(ctx, dialog_id);
+        forget_dialog(ctx, delete_prompt_id);
         return;
     }
     record = std::move(target);

@@ -5,9 +5,13 @@
 #include <tessel_ui/ui.hpp>
 
 #include <functional>
+#include <limits>
 #include <string_view>
 
 namespace halvex::frame {
+
+// The width a row's editor asks for: all the row leaves it.
+inline constexpr float row_fill_width = std::numeric_limits<float>::infinity();
 
 void form_row(tessel_ui::Ui& ui, std::string_view caption, const std::function<void(tessel_ui::Ui&)>& editor);
 

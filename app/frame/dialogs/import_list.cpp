@@ -21,7 +21,7 @@ using tessel_ui::TextJob;
 using tessel_ui::Ui;
 using Status = ImportRowText::Status;
 
-constexpr float list_max_height = 288;
+constexpr float import_list_max_height = 288;
 constexpr float tick_row = 24;
 constexpr float detail_row = 16;
 constexpr float detail_inset = 24;
@@ -97,7 +97,7 @@ std::string_view status_word(Status status) {
 float import_list_height(const ImportList& list) {
     // Known before the rows are drawn; a longer detail wraps and the area scrolls.
     const float rows = float(list.entries.size()) * (tick_row + detail_row + 2 * row_spacing);
-    return std::min(list_max_height, rows);
+    return std::min(import_list_max_height, rows);
 }
 
 void import_list(Ui& ui, ImportList& list) {

@@ -15,7 +15,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <limits>
 
 namespace halvex::frame {
 
@@ -23,8 +22,7 @@ namespace {
 
 using fusion::edit::PairForm;
 
-constexpr std::string_view dialog_id = "hvx-add-pair";
-constexpr float infinite = std::numeric_limits<float>::infinity();
+constexpr std::string_view pair_dialog_id = "hvx-add-pair";
 
 // The option showing `id`: the first one when the id is none or no tag's.
 std::size_t option_of(const std::vector<std::string>& options, const std::optional<std::string>& id) {
@@ -55,25 +53,25 @@ void show_pair_dialog(std::optional<PairForm>& record, const project::Project& p
     bool save = false;
     bool cancel = false;
     const bool dismissed = show_dialog(
-        ctx, {dialog_id, adding ? "Add pair" : "Edit pair", tessel_ui::icons::git_merge, 560},
+        ctx, {pair_dialog_id, adding ? "Add pair" : "Edit pair", tessel_ui::icons::git_merge, 560},
         [&](tessel_ui::Ui& body) {
             form_row(body, "Source", [&](tessel_ui::Ui& row) {
                 const tessel_ui::IdScope scope("hvx-pair-source");
-                tessel_ui::widgets::select(row, "", options, source, infinite);
+                tessel_ui::widgets::select(row, "", options, source, row_fill_width);
             });
             form_row(body, "Published", [&](tessel_ui::Ui& row) {
                 const tessel_ui::IdScope scope("hvx-pair-published");
-                tessel_ui::widgets::select(row, "", options, published, infinite);
+                tessel_ui::widgets::select(row, "", options, published, row_fill_width);
             });
             form_row(body, "Label", [&](tessel_ui::Ui& row) {
-                tessel_ui::widgets::text_input(row, form.label, "Cold room 1 temperature", false, infinite, false, false);
+                tessel_ui::widgets::text_input(row, form.label, "Cold room 1 temperature", false, row_fill_width, false, false);
             });
             form_row(body, "Id", [&](tessel_ui::Ui& row) {
-                tessel_ui::widgets::text_input(row, form.id, "from the source tag", true, infinite, false, false);
+                tessel_ui::widgets::text_input(row, form.id, "from the source tag", true, row_fill_width, false, false);
             });
             form_row(body, "Via", [&](tessel_ui::Ui& row) {
                 tessel_ui::widgets::text_input(row, form.via, "Line-A edge gateway · Modbus RTU over TCP → Sparkplug B",
-                                               false, infinite, false, false);
+                                               false, row_fill_width, false, false);
             });
             form_row(body, "Tolerance", [&](tessel_ui::Ui& row) {
                 tessel_ui::widgets::text_input(row, form.tolerance_text, "0.05", true, 120, false, false);
@@ -104,13 +102,13 @@ void show_pair_dialog(std::optional<PairForm>& record, const project::Project& p
         hvx_core::Result<project::ProjectPair> pair = fusion::edit::save_pair_form(form, project);
         if (pair) {
             out.push_back(act::CommitPair{form.editing, std::move(*pair)});
-            forget_dialog(ctx, dialog_id);
+            forget_dialog(ctx, pair_dialog_id);
             return;
         }
         form.error = std::move(pair.error());
     }
     if (cancel || dismissed) {
-        forget_dialog(ctx, dialog_id);
+        forget_dialog(ctx, pair_dialog_id);
         return;
     }
     record = std::move(form);

@@ -22,8 +22,8 @@ namespace halvex::frame {
 
 namespace {
 
-constexpr std::string_view dialog_id = "hvx-newconn";
-constexpr float row_height = 52;
+constexpr std::string_view protocol_picker_id = "hvx-newconn";
+constexpr float protocol_row_height = 52;
 
 using tessel_ui::FontId;
 using tessel_ui::TextJob;
@@ -33,7 +33,7 @@ using tessel_ui::Ui;
 bool choice_row(Ui& ui, const ProtocolChoice& choice) {
     const tessel_ui::theme::Colours& c = ui.colours();
     const float width = ui.available_width();
-    const tessel_ui::Response row = ui.allocate({width, row_height}, tessel_ui::Sense::Click, choice.name);
+    const tessel_ui::Response row = ui.allocate({width, protocol_row_height}, tessel_ui::Sense::Click, choice.name);
     const tessel_ui::Rect& r = row.rect;
     const tessel_ui::Painter painter = ui.painter();
     if (row.hovered) {
@@ -100,7 +100,7 @@ void show_protocol_picker(ProtocolPickerState& picker, const Registry& registry,
                           tessel_ui::Context& ctx) {
     if (!picker.is_open()) {
         // Closed by the applied choice too: the next opening starts afresh.
-        forget_dialog(ctx, dialog_id);
+        forget_dialog(ctx, protocol_picker_id);
         return;
     }
     const std::vector<ProtocolChoice> choices = protocol_choices(registry);
@@ -108,7 +108,7 @@ void show_protocol_picker(ProtocolPickerState& picker, const Registry& registry,
     DiscoveryPick discovery;
     bool cancel = false;
     const bool dismissed = show_dialog(
-        ctx, {dialog_id, "New connection", tessel_ui::icons::plus, 460},
+        ctx, {protocol_picker_id, "New connection", tessel_ui::icons::plus, 460},
         [&](Ui& body) {
             tessel_ui::widgets::paragraph(body, "What does it speak? You can switch later in the dialog.",
                                           FontId::proportional(13), body.colours().text_secondary);
@@ -126,14 +126,14 @@ void show_protocol_picker(ProtocolPickerState& picker, const Registry& registry,
         });
     if (discovery) {
         picker.close();
-        forget_dialog(ctx, dialog_id);
+        forget_dialog(ctx, protocol_picker_id);
         out.push_back(act::Navigate{discovery->first, std::move(discovery->second)});
     } else if (chosen) {
         // Applying the choice closes the picker and hands the plug-in the site it was opened for.
         out.push_back(act::NewConnection{*chosen});
     } else if (cancel || dismissed) {
         picker.close();
-        forget_dialog(ctx, dialog_id);
+        forget_dialog(ctx, protocol_picker_id);
     }
 }
 

@@ -20,7 +20,7 @@ namespace halvex::frame {
 
 namespace {
 
-constexpr std::string_view dialog_id = "hvx-site";
+constexpr std::string_view site_prompt_id = "hvx-site";
 constexpr float label_width = 84;
 
 // "Name" and the field. True when Enter took the focus from the field this frame.
@@ -72,7 +72,7 @@ void show_site_prompt(std::optional<SiteDialog>& record, const project::Project&
     bool submit = false;
     bool cancel_clicked = false;
     const bool dismissed = show_dialog(
-        ctx, {dialog_id, renaming ? "Rename site" : "New site", tessel_ui::icons::folder_plus, 420},
+        ctx, {site_prompt_id, renaming ? "Rename site" : "New site", tessel_ui::icons::folder_plus, 420},
         [&](tessel_ui::Ui& body) {
             if (name_row(body, dialog.name)) submit = true;
             const tessel_ui::theme::Colours& c = body.colours();
@@ -99,7 +99,7 @@ void show_site_prompt(std::optional<SiteDialog>& record, const project::Project&
     if (submit) save = submit_site(project, dialog);
     if (save) out.push_back(std::move(*save));
     if (save || dismissed || cancel_clicked) {
-        forget_dialog(ctx, dialog_id);
+        forget_dialog(ctx, site_prompt_id);
         return;
     }
     record = std::move(dialog);

@@ -18,7 +18,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <limits>
 
 namespace halvex::frame {
 
@@ -26,10 +25,9 @@ namespace {
 
 using fusion::edit::TagForm;
 
-constexpr std::string_view dialog_id = "hvx-add-tag";
-constexpr float list_max_height = 168;
-constexpr float row_height = 28;
-constexpr float infinite = std::numeric_limits<float>::infinity();
+constexpr std::string_view tag_dialog_id = "hvx-add-tag";
+constexpr float tag_list_max_height = 168;
+constexpr float tag_row_height = 28;
 
 // The candidates the Address field lets through, in list order: all of them while it shows the pick.
 std::vector<const project::ProjectTag*> listed(const Registry& registry, const TagForm& form) {
@@ -56,7 +54,7 @@ const project::ProjectTag* candidate_list(tessel_ui::Ui& ui, const Registry& reg
                                       ui.colours().text_muted);
         return nullptr;
     }
-    const float height = std::min(list_max_height, float(rows.size()) * row_height);
+    const float height = std::min(tag_list_max_height, float(rows.size()) * tag_row_height);
     const tessel_ui::Response area =
         ui.allocate({ui.available_width(), height + 12}, tessel_ui::Sense::Hover, "hvx-tag-candidates-frame");
     ui.painter().rect_stroke(area.rect, 4, tessel_ui::Stroke{1, ui.colours().border});
@@ -98,28 +96,28 @@ void show_tag_dialog(std::optional<TagForm>& record, const Registry& registry, c
     bool cancel = false;
     const project::ProjectTag* picked = nullptr;
     const bool dismissed = show_dialog(
-        ctx, {dialog_id, adding ? "Add tag" : "Edit tag", tessel_ui::icons::tag, 580},
+        ctx, {tag_dialog_id, adding ? "Add tag" : "Edit tag", tessel_ui::icons::tag, 580},
         [&](tessel_ui::Ui& body) {
             form_row(body, "Connection", [&](tessel_ui::Ui& row) {
-                if (tessel_ui::widgets::select(row, "", options, selected, infinite)) {
+                if (tessel_ui::widgets::select(row, "", options, selected, row_fill_width)) {
                     form.address.clear();
                     form.picked.reset();
                 }
             });
             form_row(body, "Address", [&](tessel_ui::Ui& row) {
                 if (tessel_ui::widgets::text_input(row, form.address, "pick below, or type it as the protocol writes it",
-                                                   true, infinite, false, false)
+                                                   true, row_fill_width, false, false)
                         .changed)
                     form.error.reset();
             });
             if (!form.candidates.empty()) picked = candidate_list(body, registry, form);
             form_row(body, "Label", [&](tessel_ui::Ui& row) {
                 label_changed =
-                    tessel_ui::widgets::text_input(row, form.label, "cold_room_1.temp", true, infinite, false, false)
+                    tessel_ui::widgets::text_input(row, form.label, "cold_room_1.temp", true, row_fill_width, false, false)
                         .changed;
             });
             form_row(body, "Id", [&](tessel_ui::Ui& row) {
-                if (tessel_ui::widgets::text_input(row, form.id, "cr1.temp", true, infinite, false, false).changed)
+                if (tessel_ui::widgets::text_input(row, form.id, "cr1.temp", true, row_fill_width, false, false).changed)
                     form.id_edited = true;
             });
             form_row(body, "Unit", [&](tessel_ui::Ui& row) {
@@ -160,13 +158,13 @@ void show_tag_dialog(std::optional<TagForm>& record, const Registry& registry, c
         hvx_core::Result<project::ProjectTag> tag = fusion::edit::save_tag_form(registry, shell, form, project.tags);
         if (tag) {
             out.push_back(act::CommitTag{form.editing, std::move(*tag)});
-            forget_dialog(ctx, dialog_id);
+            forget_dialog(ctx, tag_dialog_id);
             return;
         }
         form.error = std::move(tag.error());
     }
     if (cancel || dismissed) {
-        forget_dialog(ctx, dialog_id);
+        forget_dialog(ctx, tag_dialog_id);
         return;
     }
     record = std::move(form);

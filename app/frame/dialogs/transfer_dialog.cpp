@@ -17,7 +17,7 @@ namespace halvex::frame {
 
 namespace {
 
-constexpr std::string_view dialog_id = "hvx-transfer";
+constexpr std::string_view transfer_dialog_id = "hvx-transfer";
 
 void section_label(tessel_ui::Ui& ui, std::string_view text) {
     tessel_ui::widgets::paragraph(ui, text, tessel_ui::FontId::proportional(12), ui.colours().text_secondary);
@@ -90,7 +90,7 @@ void show_transfer_dialog(std::optional<TransferDialog>& record, bool busy, std:
     bool choose_clicked = false;
     bool import_clicked = false;
     const bool dismissed = show_dialog(
-        ctx, {dialog_id, "Import and export connections", tessel_ui::icons::arrow_left_right, 640},
+        ctx, {transfer_dialog_id, "Import and export connections", tessel_ui::icons::arrow_left_right, 640},
         [&](tessel_ui::Ui& body) {
             const tessel_ui::theme::Colours& c = body.colours();
             const tessel_ui::FontId font = tessel_ui::FontId::proportional(12);
@@ -137,7 +137,7 @@ void show_transfer_dialog(std::optional<TransferDialog>& record, bool busy, std:
         dialog.preview.reset();
     }
     if (dismissed || close_clicked) {
-        forget_dialog(ctx, dialog_id);
+        forget_dialog(ctx, transfer_dialog_id);
         return;
     }
     record = std::move(dialog);

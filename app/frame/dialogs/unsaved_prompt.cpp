@@ -14,7 +14,7 @@ namespace halvex::frame {
 
 namespace {
 
-constexpr std::string_view dialog_id = "hvx-unsaved";
+constexpr std::string_view unsaved_prompt_id = "hvx-unsaved";
 constexpr float dialog_width = 440;
 
 bool button(tessel_ui::Ui& ui, std::string_view label, tessel_ui::widgets::ButtonKind kind) {
@@ -40,7 +40,7 @@ void show_unsaved_prompt(std::optional<UnsavedPrompt>& record, std::optional<Rep
         ::fmt::format("{} has changes that were not saved. Save them before {}?", project.file_name(),
                       prompt.then == Replacement::OpenedFile ? "opening another project" : "starting a new project");
     const bool dismissed = show_dialog(
-        ctx, {dialog_id, "Unsaved changes", tessel_ui::icons::alert_triangle, dialog_width},
+        ctx, {unsaved_prompt_id, "Unsaved changes", tessel_ui::icons::alert_triangle, dialog_width},
         [&](tessel_ui::Ui& body) {
             tessel_ui::widgets::paragraph(body, question, tessel_ui::FontId::proportional(12),
                                           body.colours().text_secondary);
@@ -53,7 +53,7 @@ void show_unsaved_prompt(std::optional<UnsavedPrompt>& record, std::optional<Rep
         });
     if (answer == Answer::None && !dismissed) return;
     record.reset();
-    forget_dialog(ctx, dialog_id);
+    forget_dialog(ctx, unsaved_prompt_id);
     if (answer == Answer::Save) {
         // The save may need a file dialog first; the replacement follows only a save that worked.
         after_save = prompt.then;

@@ -19,7 +19,7 @@
 namespace halvex::frame {
 
 namespace {
-constexpr float top_bar_height = 44;
+constexpr float decoder_bar_height = 44;
 constexpr float sample_width = 320;
 constexpr float paste_height = 96;
 constexpr std::string_view pasted = "pasted";
@@ -121,7 +121,7 @@ void decoder_page(tessel_ui::Ui& ui, DecoderState& decoder, const Registry& regi
     const tessel_ui::theme::Colours& c = ui.colours();
     // What the tab strip left of the central area.
     const tessel_ui::Rect page{{ui.max_rect().min.x, ui.cursor().y}, ui.max_rect().max};
-    const tessel_ui::Rect bar{page.min, {page.max.x, page.min.y + top_bar_height}};
+    const tessel_ui::Rect bar{page.min, {page.max.x, page.min.y + decoder_bar_height}};
     ui.child(tessel_ui::Rect{{bar.min.x + 12, bar.min.y}, {bar.max.x - 12, bar.max.y - 1}}, [&](tessel_ui::Ui& top) {
         top.horizontal([&](tessel_ui::Ui& row) {
             row.set_spacing({12, 0});
@@ -145,7 +145,7 @@ void decoder_page(tessel_ui::Ui& ui, DecoderState& decoder, const Registry& regi
     });
     ui.painter().hline(bar.min.x, bar.max.x, ui.painter().round_to_pixel_centre(bar.max.y - 0.5f),
                        tessel_ui::Stroke{1, c.border});
-    ui.advance({page.width(), top_bar_height});
+    ui.advance({page.width(), decoder_bar_height});
 
     const std::vector<std::uint8_t>& bytes = pasted_bytes(decoder);
     auto detected = detect_decoder(registry, modes, decoder.id, bytes);

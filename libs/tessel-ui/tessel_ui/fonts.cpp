@@ -19,7 +19,7 @@
 namespace tessel_ui {
 namespace {
 
-constexpr const char* log_target = "tessel_ui::fonts";
+constexpr const char* fonts_log_target = "tessel_ui::fonts";
 
 // The face whose glyphs are icons: it contributes only the icon code points to any family.
 constexpr std::string_view icon_face = "lucide";
@@ -150,7 +150,7 @@ void Fonts::build() {
         for (const std::string& name : faces->second) {
             auto face = definitions_.faces.find(name);
             if (face == definitions_.faces.end() || face->second.empty()) {
-                HVX_WARN(log_target, "a font family names a face that is not installed",
+                HVX_WARN(fonts_log_target, "a font family names a face that is not installed",
                          {"family", family_name(family)}, {"face", name});
                 continue;
             }
@@ -171,7 +171,7 @@ void Fonts::build() {
         if (first) built_[{family, size}] = first;
     }
     if (built_.empty() || !atlas_->Build()) {
-        HVX_ERROR(log_target, "the font atlas could not be built; using the toolkit's built-in font");
+        HVX_ERROR(fonts_log_target, "the font atlas could not be built; using the toolkit's built-in font");
         atlas_->Clear();
         built_.clear();
         atlas_->FontBuilderIO = nullptr;
@@ -185,7 +185,7 @@ void Fonts::build() {
     apply_gamma();
     dirty_ = false;
     ++generation_;
-    HVX_DEBUG(log_target, "font atlas built", {"fonts", built_.size()}, {"width", width}, {"height", height});
+    HVX_DEBUG(fonts_log_target, "font atlas built", {"fonts", built_.size()}, {"width", width}, {"height", height});
 }
 
 void Fonts::apply_gamma() {
@@ -230,7 +230,7 @@ ScaledFont Fonts::resolve(FontId id) {
     } else {
         if (installed_ && sizes_.insert({id.family, key}).second) {
             dirty_ = true;
-            HVX_DEBUG(log_target, "a font size joins the atlas at the next build", {"family", family_name(id.family)},
+            HVX_DEBUG(fonts_log_target, "a font size joins the atlas at the next build", {"family", family_name(id.family)},
                       {"size", double(id.size)});
         }
         // Until then: the nearest size of the family, else of the proportional family, scaled.
@@ -313,7 +313,7 @@ void Fonts::need_glyph(FontId id, char32_t code_point) {
     }
     if (set.add(drawn)) {
         dirty_ = true;
-        HVX_DEBUG(log_target, "a code point joins the atlas at the next build", {"family", family_name(family)},
+        HVX_DEBUG(fonts_log_target, "a code point joins the atlas at the next build", {"family", family_name(family)},
                   {"code_point", unsigned(drawn)});
     }
 }

@@ -23,14 +23,14 @@
 namespace tessel_ui {
 namespace {
 
-constexpr const char* log_target = "tessel_ui::runner";
+constexpr const char* runner_log_target = "tessel_ui::runner";
 
 // The last error GLFW reported; GLFW calls back on the thread that made the failing call.
 std::string last_glfw_error;
 
 void on_glfw_error(int code, const char* description) {
     last_glfw_error = description ? description : "unknown error";
-    HVX_WARN(log_target, "window system error", {"code", code}, {"description", last_glfw_error});
+    HVX_WARN(runner_log_target, "window system error", {"code", code}, {"description", last_glfw_error});
 }
 
 std::string glfw_failure(const char* what) {
@@ -65,7 +65,7 @@ public:
     ImTextureID load(std::string_view name, int width, int height, std::span<const std::uint8_t> rgba,
                      const TextureOptions& options) override {
         if (width <= 0 || height <= 0 || rgba.size() != std::size_t(width) * std::size_t(height) * 4) {
-            HVX_WARN(log_target, "a texture with a wrong pixel count was not loaded", {"name", name});
+            HVX_WARN(runner_log_target, "a texture with a wrong pixel count was not loaded", {"name", name});
             return ImTextureID{};
         }
         GLint previous = 0;
@@ -180,7 +180,7 @@ WindowSize opening_size(const WindowOptions& options) {
     const WindowSize fitted =
         fit_window_size(wanted, {options.min_inner_width, options.min_inner_height}, work_area_points());
     if (!(fitted == wanted))
-        HVX_WARN(log_target, "the stored window size does not fit the screen; the window opens at a size that does",
+        HVX_WARN(runner_log_target, "the stored window size does not fit the screen; the window opens at a size that does",
                  {"stored", fmt::format("{} x {}", wanted.width, wanted.height)},
                  {"opened", fmt::format("{} x {}", fitted.width, fitted.height)});
     return fitted;
@@ -259,7 +259,7 @@ hvx_core::Status run_window(const WindowOptions& options, const CreateApp& creat
     auto draw_frame = [&] {
         const auto started = std::chrono::steady_clock::now();
         viewport = read_viewport(window);
-        if (events.scale_changed) HVX_INFO(log_target, "the window's content scale changed",
+        if (events.scale_changed) HVX_INFO(runner_log_target, "the window's content scale changed",
                                            {"pixels_per_point", double(viewport.pixels_per_point)});
         events.scale_changed = false;
         const auto upload_font_texture = [&io] {

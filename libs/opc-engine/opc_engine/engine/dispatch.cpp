@@ -1,6 +1,7 @@
 #include <opc_engine/engine/dispatch.hpp>
 
 #include <opc_engine/engine/cert_commands.hpp>
+#include <opc_engine/engine/log_target.hpp>
 #include <opc_engine/engine/mirror.hpp>
 #include <opc_engine/engine/recording_commands.hpp>
 #include <opc_engine/engine/model.hpp>
@@ -14,8 +15,6 @@
 
 namespace opc_engine::engine {
 namespace {
-
-constexpr const char* log_target = "opc_engine::engine";
 
 // A connection task body that ends at once, for an engine started without one: its connections
 // count as closed.

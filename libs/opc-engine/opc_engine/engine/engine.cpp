@@ -3,6 +3,7 @@
 
 #include <opc_engine/engine/conn/connection.hpp>
 #include <opc_engine/engine/conn/service_tasks.hpp>
+#include <opc_engine/engine/log_target.hpp>
 #include <opc_engine/engine/renewal.hpp>
 #include <opc_engine/engine/run.hpp>
 #include <opc_engine/stack/discover.hpp>
@@ -17,8 +18,6 @@
 
 namespace opc_engine::engine {
 namespace {
-
-constexpr const char* log_target = "opc_engine::engine";
 
 // What the start moves into the engine thread; the thread owns it until it ends.
 struct StartRecord {

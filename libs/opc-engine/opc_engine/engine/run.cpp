@@ -1,6 +1,7 @@
 #include <opc_engine/engine/run.hpp>
 
 #include <opc_engine/engine/dispatch.hpp>
+#include <opc_engine/engine/log_target.hpp>
 #include <opc_engine/engine/repaint_notifier.hpp>
 
 #include <hvx_core/async_wait.hpp>
@@ -11,7 +12,6 @@
 namespace opc_engine::engine {
 namespace {
 
-constexpr const char* log_target = "opc_engine::engine";
 namespace async = hvx_core::async;
 
 bool all_finished(const std::vector<std::shared_ptr<TaskControl>>& tasks) {

@@ -5,7 +5,7 @@
 namespace opc_engine::recording {
 namespace {
 
-constexpr const char* log_target = "opc_engine::recording::writer";
+constexpr const char* writer_log_target = "opc_engine::recording::writer";
 
 }  // namespace
 
@@ -43,9 +43,9 @@ void RecordingStatus::warn(std::string_view message, std::optional<std::string_v
                            std::optional<std::string_view> root) {
     std::lock_guard lock(voice_mutex_);
     if (abandoned_) return;
-    if (error && root) HVX_WARN(log_target, message, {"error", *error}, {"root", *root});
-    else if (error) HVX_WARN(log_target, message, {"error", *error});
-    else HVX_WARN(log_target, message);
+    if (error && root) HVX_WARN(writer_log_target, message, {"error", *error}, {"root", *root});
+    else if (error) HVX_WARN(writer_log_target, message, {"error", *error});
+    else HVX_WARN(writer_log_target, message);
 }
 
 void RecordingStatus::abandon() {

@@ -7,7 +7,7 @@
 namespace opc_engine::recording {
 namespace {
 
-constexpr const char* log_target = "opc_engine::recording::sink";
+constexpr const char* sink_log_target = "opc_engine::recording::sink";
 
 void close_queue(RecordingEntry& entry) {
     if (entry.queue) entry.queue->close();
@@ -90,7 +90,7 @@ std::size_t wait_for_recordings(Registry& registry, const WaitClock& clock) {
             continue;
         }
         entry.status->abandon();
-        HVX_WARN(log_target, "a recording did not finish saving in time; leaving it to finish alone");
+        HVX_WARN(sink_log_target, "a recording did not finish saving in time; leaving it to finish alone");
         entry.thread.detach();
         ++left;
     }

@@ -2,6 +2,7 @@
 
 #include <opc_engine/sim/plant_nodes.hpp>
 #include <opc_engine/sim/step_clock.hpp>
+#include <opc_engine/sim/timing.hpp>
 
 #include <ua/server/service_set.hpp>
 
@@ -18,9 +19,6 @@ namespace opc_engine::sim {
 namespace async = hvx_core::async;
 
 namespace {
-
-constexpr std::chrono::milliseconds generator_period{50};
-constexpr std::chrono::milliseconds alarm_period{250};
 
 // Completes once the token is cancelled (or its sender gone), or when the waiter is cancelled.
 asio::awaitable<void> until_stopped(hvx_core::WatchReceiver<bool>& stop) {

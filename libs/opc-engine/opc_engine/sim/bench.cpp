@@ -1,7 +1,9 @@
 #include <opc_engine/sim/bench.hpp>
 
+#include <opc_engine/sim/log_target.hpp>
 #include <opc_engine/sim/loopback_forwarder.hpp>
 #include <opc_engine/sim/loopback_listener.hpp>
+#include <opc_engine/sim/timing.hpp>
 
 #include <hvx_core/log.hpp>
 #include <hvx_core/spawn.hpp>
@@ -24,10 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* log_target = "opc_engine::sim";
 constexpr auto use_tuple = asio::experimental::as_tuple(asio::use_awaitable);
-constexpr std::chrono::milliseconds generator_period{50};
-constexpr std::chrono::milliseconds alarm_period{250};
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include <opc_engine/sim/bench_thread.hpp>
 
 #include <opc_engine/sim/bench_settings.hpp>
+#include <opc_engine/sim/log_target.hpp>
 #include <opc_engine/sim/sim_start.hpp>
 
 #include <hvx_core/async_wait.hpp>
@@ -13,7 +14,6 @@ namespace opc_engine::sim {
 
 namespace {
 
-constexpr const char* log_target = "opc_engine::sim";
 // The thread's own bound on top of the simulator's stop, so that an owner's wait never cuts the
 // stop short.
 constexpr std::chrono::milliseconds join_budget = bench_stop_budget + std::chrono::milliseconds(1000);

@@ -2,6 +2,7 @@
 
 #include <opc_engine/sim/front_chunks.hpp>
 #include <opc_engine/sim/front_io.hpp>
+#include <opc_engine/sim/timing.hpp>
 
 #include <ua/server/server.hpp>
 
@@ -21,8 +22,7 @@ namespace async = hvx_core::async;
 
 namespace {
 
-constexpr const char* log_target = "opc_engine::sim::front";
-constexpr std::chrono::milliseconds accept_retry{50};
+constexpr const char* front_log_target = "opc_engine::sim::front";
 constexpr std::size_t read_block = 65'536;
 
 struct Sockets {
@@ -128,14 +128,14 @@ asio::awaitable<void> serve_front(std::shared_ptr<asio::ip::tcp::acceptor> liste
         const bool aborted = co_await async::cancelled();
         if (aborted) break;
         if (error) {
-            HVX_DEBUG(log_target, "simulator front: accept failed", {"error", error.message()});
+            HVX_DEBUG(front_log_target, "simulator front: accept failed", {"error", error.message()});
             const bool slept = co_await async::sleep_for(accept_retry);
             if (!slept) break;
             continue;
         }
         std::error_code ec;
         const auto peer = client.remote_endpoint(ec);
-        HVX_DEBUG(log_target, "simulator front: a client connected", {"peer", fmt::format("{}:{}", peer.address().to_string(), peer.port())});
+        HVX_DEBUG(front_log_target, "simulator front: a client connected", {"peer", fmt::format("{}:{}", peer.address().to_string(), peer.port())});
         auto upstream = link->server_state.subscribe().borrow();
         const bool on_demand = link->start_on_first_client.load();
         if (!upstream && !on_demand) {
@@ -146,7 +146,7 @@ asio::awaitable<void> serve_front(std::shared_ptr<asio::ip::tcp::acceptor> liste
         if (on_demand) link->start_request.notify();
         link->client_count.modify([](std::uint64_t& count) { ++count; });
         relays.push_back(async::TaskHandle::spawn(executor, relay_client(std::move(client), upstream, link, faults, clock),
-                                                  log_target, "simulator front relay"));
+                                                  front_log_target, "simulator front relay"));
     }
     // Aborted: the relays go with the front-end.
     for (const auto& relay : relays) relay.abort();

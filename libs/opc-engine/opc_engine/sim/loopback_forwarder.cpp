@@ -1,5 +1,8 @@
 #include <opc_engine/sim/loopback_forwarder.hpp>
 
+#include <opc_engine/sim/log_target.hpp>
+#include <opc_engine/sim/timing.hpp>
+
 #include <hvx_core/async_wait.hpp>
 #include <hvx_core/log.hpp>
 #include <hvx_core/spawn.hpp>
@@ -16,8 +19,6 @@ namespace opc_engine::sim {
 
 namespace {
 
-constexpr const char* log_target = "opc_engine::sim";
-constexpr std::chrono::milliseconds accept_retry{50};
 constexpr std::size_t copy_buffer_bytes = 8 * 1024;
 using hvx_core::async::nothrow;
 

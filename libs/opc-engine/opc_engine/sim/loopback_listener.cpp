@@ -1,5 +1,6 @@
 #include <opc_engine/sim/loopback_listener.hpp>
 
+#include <opc_engine/sim/log_target.hpp>
 #include <opc_engine/sim/server_setup.hpp>
 
 #include <hvx_core/log.hpp>
@@ -14,8 +15,6 @@
 namespace opc_engine::sim {
 
 namespace {
-
-constexpr const char* log_target = "opc_engine::sim";
 
 std::shared_ptr<asio::ip::tcp::acceptor> try_listen(asio::io_context& io, const asio::ip::tcp::endpoint& endpoint,
                                                     std::error_code& ec) {

@@ -1,5 +1,6 @@
 #include <opc_engine/sim/server_start.hpp>
 
+#include <opc_engine/sim/log_target.hpp>
 #include <opc_engine/sim/plant_nodes.hpp>
 
 #include <ua/server/server.hpp>
@@ -19,7 +20,6 @@ namespace async = hvx_core::async;
 
 namespace {
 
-constexpr const char* log_target = "opc_engine::sim";
 constexpr std::chrono::milliseconds ready_poll{2};
 
 asio::awaitable<std::optional<std::string>> stack_run(std::shared_ptr<ua::server::Server> server,

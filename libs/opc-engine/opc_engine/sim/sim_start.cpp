@@ -2,6 +2,7 @@
 
 #include <opc_engine/sim/bench.hpp>
 #include <opc_engine/sim/front.hpp>
+#include <opc_engine/sim/log_target.hpp>
 #include <opc_engine/sim/loopback_forwarder.hpp>
 #include <opc_engine/sim/loopback_listener.hpp>
 #include <opc_engine/sim/supervisor.hpp>
@@ -19,7 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* log_target = "opc_engine::sim";
 // The bench thread bounds the whole stop; this only keeps the wait finite.
 constexpr std::chrono::hours supervisor_join_horizon{1};
 

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* log_target = "opc_engine::sim::faults";
+constexpr const char* faults_log_target = "opc_engine::sim::faults";
 
 // The pause before a server that ended by itself is started again: doubled after each end that
 // came soon after its start, back to the first once a server has run for a while.
@@ -98,11 +98,11 @@ private:
         const Tuning want = tuning_of(control_->faults.load());
         auto started = co_await start_server(shared_, faults_of(control_), want);
         if (!started) {
-            HVX_WARN(log_target, "simulator server did not start", {"error", started.error()});
+            HVX_WARN(faults_log_target, "simulator server did not start", {"error", started.error()});
             publish_status([&](ServerStatus& s) { s.last_error = started.error(); });
             co_return;
         }
-        HVX_INFO(log_target, "simulator server started for its first client", {"nodes", started->nodes});
+        HVX_INFO(faults_log_target, "simulator server started for its first client", {"nodes", started->nodes});
         keep(std::move(*started));
         publish_status([](ServerStatus& s) { s.last_error.reset(); });
     }
@@ -116,7 +116,7 @@ private:
         if (clock.now() - started_at_ >= steady_run) backoff_ = first_backoff;
         const auto pause = backoff_;
         backoff_ = std::min<std::chrono::seconds>(backoff_ * 2, longest_backoff);
-        HVX_WARN(log_target, "simulator server ended by itself; starting it again", {"error", why},
+        HVX_WARN(faults_log_target, "simulator server ended by itself; starting it again", {"error", why},
                  {"pause_ms", std::chrono::duration_cast<std::chrono::milliseconds>(pause).count()});
         link_.server_state.send(std::nullopt);
         co_await stop_current();
@@ -130,13 +130,13 @@ private:
         const Tuning want = tuning_of(control_->faults.load());
         auto started = co_await start_server(shared_, faults_of(control_), want);
         if (!started) {
-            HVX_WARN(log_target, "simulator server did not start", {"error", started.error()});
+            HVX_WARN(faults_log_target, "simulator server did not start", {"error", started.error()});
             retry_at_ = shared_->hooks.clock->now() + backoff_;
             backoff_ = std::min<std::chrono::seconds>(backoff_ * 2, longest_backoff);
             publish_status([&](ServerStatus& s) { s.last_error = started.error(); });
             co_return;
         }
-        HVX_INFO(log_target, "simulator server started again", {"nodes", started->nodes});
+        HVX_INFO(faults_log_target, "simulator server started again", {"nodes", started->nodes});
         keep(std::move(*started));
         publish_status([](ServerStatus& s) { s.last_error.reset(); });
     }
@@ -166,14 +166,14 @@ private:
         co_await stop_current();
         auto started = co_await start_server(shared_, faults_of(control_), want);
         if (!started) {
-            HVX_WARN(log_target, "simulator did not restart", {"error", started.error()});
+            HVX_WARN(faults_log_target, "simulator did not restart", {"error", started.error()});
             publish_status([&](ServerStatus& s) {
                 applied(s);
                 s.last_error = started.error();
             });
             co_return false;
         }
-        HVX_INFO(log_target, "simulator restarted for a fault switch", {"want", debug_text(want)});
+        HVX_INFO(faults_log_target, "simulator restarted for a fault switch", {"want", debug_text(want)});
         keep(std::move(*started));
         publish_status([&](ServerStatus& s) {
             applied(s);

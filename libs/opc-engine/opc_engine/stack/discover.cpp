@@ -10,8 +10,6 @@ namespace {
 
 constexpr const char* log_target = "opc_engine::stack";
 
-bool has_certificate(const ua::wire::EndpointDescription& e) { return e.server_certificate && !e.server_certificate->empty(); }
-
 }  // namespace
 
 engine::shared::EndpointsReply endpoints_reply(std::string_view url,

@@ -55,6 +55,10 @@ std::optional<SecurityMode> mode_of_wire(ua::wire::MessageSecurityMode mode) {
     return static_cast<SecurityMode>(value - 1);
 }
 
+bool has_certificate(const ua::wire::EndpointDescription& endpoint) {
+    return endpoint.server_certificate && !endpoint.server_certificate->empty();
+}
+
 int url_match_score(const std::optional<url::UrlParts>& typed, const ua::wire::EndpointDescription& endpoint) {
     const auto offered = url::split_url(endpoint.endpoint_url.value_or(""));
     if (!typed || !offered || typed->path != offered->path) return 0;

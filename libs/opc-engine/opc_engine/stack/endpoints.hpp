@@ -28,6 +28,9 @@ ua::wire::MessageSecurityMode wire_mode(SecurityMode mode);
 // None for Invalid.
 std::optional<SecurityMode> mode_of_wire(ua::wire::MessageSecurityMode mode);
 
+// Whether the endpoint carries a server certificate (one that is not empty).
+bool has_certificate(const ua::wire::EndpointDescription& endpoint);
+
 // 0 paths differ or a URL does not split, 1 ports differ, 2 other host, 3 same host.
 int url_match_score(const std::optional<url::UrlParts>& typed, const ua::wire::EndpointDescription& endpoint);
 

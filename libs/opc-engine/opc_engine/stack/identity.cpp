@@ -21,8 +21,6 @@ SetupFailure classified(std::string text, std::uint32_t status, FailureKind kind
     return SetupFailure{std::move(text), status, std::move(failure)};
 }
 
-bool has_certificate(const ua::wire::EndpointDescription& e) { return e.server_certificate && !e.server_certificate->empty(); }
-
 bool secured_uri(const std::optional<std::string>& uri) {
     return uri && !uri->empty() && *uri != policy_uri(SecurityPolicy::None);
 }

@@ -19,6 +19,9 @@ namespace opc_engine::userkey {
 inline constexpr std::uint64_t max_pbkdf2_iterations = 10'000'000;
 inline constexpr std::uint64_t max_scrypt_memory = 256ull * 1024 * 1024;
 
+// The algorithm identifier of an RSA key (rsaEncryption).
+inline constexpr std::string_view rsa_encryption_oid = "1.2.840.113549.1.1.1";
+
 // EVP_BytesToKey with MD5, one round, the first 8 bytes of the IV as salt.
 SecretBytes derive_legacy_key(std::string_view passphrase, std::span<const std::uint8_t> iv, std::size_t key_length);
 

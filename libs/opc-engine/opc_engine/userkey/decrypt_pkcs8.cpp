@@ -20,7 +20,6 @@ namespace {
 constexpr std::string_view pbes2_oid = "1.2.840.113549.1.5.13";
 constexpr std::string_view pbkdf2_oid = "1.2.840.113549.1.5.12";
 constexpr std::string_view scrypt_oid = "1.3.6.1.4.1.11591.4.11";
-constexpr std::string_view rsa_encryption_oid = "1.2.840.113549.1.1.1";
 constexpr std::array<std::string_view, 6> pbes1_oids{"1.2.840.113549.1.5.1", "1.2.840.113549.1.5.3",
                                                      "1.2.840.113549.1.5.4", "1.2.840.113549.1.5.6",
                                                      "1.2.840.113549.1.5.10", "1.2.840.113549.1.5.11"};

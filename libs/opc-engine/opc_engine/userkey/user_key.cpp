@@ -19,8 +19,6 @@ namespace opc_engine::userkey {
 
 namespace {
 
-constexpr std::string_view rsa_encryption_oid = "1.2.840.113549.1.1.1";
-
 // The block that begins first among the three labels.
 std::optional<PemBlock> first_key_block(std::string_view text) {
     std::optional<PemBlock> chosen;

@@ -3,6 +3,7 @@
 #include <tessel_ui/chrome/mix.hpp>
 #include <tessel_ui/chrome/tooltip.hpp>
 #include <tessel_ui/theme.hpp>
+#include <tessel_ui/widgets/detail/white.hpp>
 #include <tessel_ui/widgets/focus_ring.hpp>
 #include <tessel_ui/widgets/key_cap.hpp>
 
@@ -14,7 +15,6 @@
 namespace tessel_ui::widgets {
 namespace {
 
-constexpr Colour white = Colour::rgb(0xffffff);
 constexpr float radius = 6;
 constexpr float shortcut_size = 10.5f;
 constexpr float disabled_opacity = 0.45f;
@@ -23,7 +23,7 @@ struct Metrics {
     float height, padding, gap, label_size;
 };
 
-Metrics metrics(bool small) { return small ? Metrics{24, 8, 4, 12} : Metrics{28, 10, 6, 13}; }
+Metrics button_metrics(bool small) { return small ? Metrics{24, 8, 4, 12} : Metrics{28, 10, 6, 13}; }
 
 bool on_fill(ButtonKind kind) { return kind == ButtonKind::Primary || kind == ButtonKind::Danger; }
 
@@ -62,7 +62,7 @@ int part_count(const ButtonSpec& spec, const ButtonLayout& layout) {
 }  // namespace
 
 ButtonLayout button_layout(Ui& ui, const ButtonSpec& spec) {
-    const Metrics m = metrics(spec.small);
+    const Metrics m = button_metrics(spec.small);
     const Colour colour = label_colour(spec.kind, ui.colours());
     const FontId font = on_fill(spec.kind) ? theme::medium(m.label_size) : FontId::proportional(m.label_size);
     ButtonLayout layout;
@@ -90,7 +90,7 @@ float button_width(Ui& ui, const ButtonSpec& spec) { return button_layout(ui, sp
 Response button(Ui& ui, const ButtonSpec& spec) {
     const theme::Colours& c = ui.colours();
     const ButtonLayout layout = button_layout(ui, spec);
-    const Metrics m = metrics(spec.small);
+    const Metrics m = button_metrics(spec.small);
     const std::string_view id = !spec.label.empty() ? spec.label : spec.icon.value_or("button");
     Response r = ui.allocate({layout.width, layout.height}, spec.enabled ? Sense::Click : Sense::Hover, id);
     if (spec.icon_only) r = chrome::tooltip(r, spec.label, chrome::TooltipPlacement::below());

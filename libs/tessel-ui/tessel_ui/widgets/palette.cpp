@@ -6,6 +6,7 @@
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/ui.hpp>
 #include <tessel_ui/widgets/detail/edit_text.hpp>
+#include <tessel_ui/widgets/detail/palette_sections.hpp>
 #include <tessel_ui/widgets/key_cap.hpp>
 #include <tessel_ui/widgets/letter_tile.hpp>
 
@@ -69,10 +70,6 @@ KeyResult handle_keys(Context& ctx, Palette& p, bool escape_allowed) {
     k.navigated = down || up || home || end;
     k.escape = escape_allowed && take(mods::none, Key::Escape);
     return k;
-}
-
-bool listed(const std::vector<std::string>& list, std::string_view section) {
-    return std::find(list.begin(), list.end(), section) != list.end();
 }
 
 std::string replace_all(std::string_view text, std::string_view what, std::string_view with) {

@@ -1,5 +1,7 @@
 #include <tessel_ui/widgets/palette.hpp>
 
+#include <tessel_ui/widgets/detail/palette_sections.hpp>
+
 #include <hvx_core/unicode_text.hpp>
 
 #include <algorithm>
@@ -36,10 +38,6 @@ std::uint8_t score(const PaletteItem& item, std::string_view needle, const std::
     if (item.title_len >= needle.size() && search.starts_with(needle)) return 3;
     if (search.substr(0, item.title_len).find(needle) != std::string_view::npos) return 2;
     return 1;
-}
-
-bool listed(const std::vector<std::string>& list, std::string_view section) {
-    return std::find(list.begin(), list.end(), section) != list.end();
 }
 
 }  // namespace

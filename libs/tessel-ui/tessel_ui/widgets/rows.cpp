@@ -1,6 +1,7 @@
 #include <tessel_ui/widgets/rows.hpp>
 
 #include <tessel_ui/icons.hpp>
+#include <tessel_ui/widgets/detail/white.hpp>
 #include <tessel_ui/widgets/letter_tile.hpp>
 #include <tessel_ui/widgets/menu_item.hpp>
 
@@ -13,8 +14,6 @@
 
 namespace tessel_ui::widgets {
 namespace {
-
-constexpr Colour white = Colour::rgb(0xffffff);
 
 std::string_view tone_glyph(theme::Tone tone) {
     switch (tone) {

@@ -21,8 +21,8 @@
 namespace tessel_ui::widgets {
 namespace {
 
-constexpr float height = 30;
-constexpr float row_height = 28;
+constexpr float select_height = 30;
+constexpr float option_row_height = 28;
 // Frames after opening during which the popup's scroll position is set: the first one is ImGui's
 // unseen sizing frame, whose window has no size to scroll yet.
 constexpr int scroll_frames = 2;
@@ -59,7 +59,7 @@ bool select(Ui& ui, std::string_view label, std::span<const std::string_view> op
             float width) {
     const theme::Colours& c = ui.colours();
     const float w = std::isfinite(width) ? width : ui.available_width();
-    Response r = ui.allocate({w, height}, Sense::Click, label.empty() ? std::string_view("select") : label);
+    Response r = ui.allocate({w, select_height}, Sense::Click, label.empty() ? std::string_view("select") : label);
     ShapeSlot slot(ui);
     const Rect& rect = r.rect;
     const float cy = rect.centre().y;
@@ -92,8 +92,8 @@ bool select(Ui& ui, std::string_view label, std::span<const std::string_view> op
     // window, so the popup is kept on the screen and scrolls when it is taller than the screen.
     const chrome::Frame frame = chrome::menu_frame(c);
     const float chrome_height = frame.inner_margin.vertical() + 2 * frame.stroke.width;
-    const float list_height = row_height * float(options.size());
-    const float wanted_top = cy - row_height / 2 - frame.inner_margin.top - row_height * float(selected) -
+    const float list_height = option_row_height * float(options.size());
+    const float wanted_top = cy - option_row_height / 2 - frame.inner_margin.top - option_row_height * float(selected) -
                              frame.stroke.width;
     const Rect screen = ui.ctx().screen_rect();
     const float popup_height = std::min(list_height + chrome_height, screen.height());

@@ -1,11 +1,12 @@
 #include <opc_engine/engine/alarms/alarms.hpp>
 
+#include <opc_engine/engine/alarms/condition_type.hpp>
+
 #include <fmt/format.h>
 
 namespace opc_engine::engine::alarms {
 namespace {
 
-constexpr std::uint32_t condition_type = 2782;
 constexpr std::uint32_t server_object = 2253;
 constexpr std::uint32_t refresh_method = 3875;
 constexpr std::uint32_t acknowledge_method = 9111;

@@ -1,12 +1,13 @@
 #include <opc_engine/engine/alarms/event_fields.hpp>
 
+#include <opc_engine/engine/alarms/condition_type.hpp>
+
 #include <ua/client/event_filter.hpp>
 
 namespace opc_engine::engine::alarms {
 namespace {
 
 constexpr std::uint32_t base_event_type = 2041;
-constexpr std::uint32_t condition_type = 2782;
 constexpr std::uint32_t acknowledgeable_condition_type = 2881;
 constexpr std::uint32_t alarm_condition_type = 2915;
 constexpr std::uint32_t limit_alarm_type = 2955;

@@ -1,5 +1,6 @@
 #include <opc_engine/engine/conn/connection.hpp>
 
+#include <opc_engine/engine/conn/log_target.hpp>
 #include <opc_engine/engine/conn/tap_queue.hpp>
 #include <opc_engine/engine/conn/traffic.hpp>
 #include <opc_engine/engine/conn/trust.hpp>
@@ -22,7 +23,6 @@
 namespace opc_engine::engine::conn {
 namespace {
 
-constexpr const char* log_target = "opc_engine::engine::conn";
 constexpr std::size_t batch_size = 256;
 
 void log_finished() { HVX_INFO(log_target, "connection finished"); }

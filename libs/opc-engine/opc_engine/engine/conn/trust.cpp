@@ -1,5 +1,6 @@
 #include <opc_engine/engine/conn/trust.hpp>
 
+#include <opc_engine/engine/conn/log_target.hpp>
 #include <opc_engine/engine/conn/upkeep.hpp>
 
 #include <opc_engine/pki/cert_store.hpp>
@@ -16,7 +17,6 @@
 namespace opc_engine::engine::conn {
 namespace {
 
-constexpr const char* log_target = "opc_engine::engine::conn";
 constexpr const char* not_waiting = "the connection is not waiting for a trust decision";
 
 std::string without_colons(std::string text) {

@@ -1,5 +1,7 @@
 #include <opc_engine/engine/conn/upkeep.hpp>
 
+#include <opc_engine/engine/conn/log_target.hpp>
+
 #include <hvx_core/async_wait.hpp>
 #include <hvx_core/log.hpp>
 
@@ -10,8 +12,6 @@
 
 namespace opc_engine::engine::conn {
 namespace {
-
-constexpr const char* log_target = "opc_engine::engine::conn";
 
 void log_namespace_failure(const std::string& error) {
     HVX_DEBUG(log_target, "reading the NamespaceArray failed", {"error", error});

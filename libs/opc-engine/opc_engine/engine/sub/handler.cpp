@@ -1,6 +1,7 @@
 #include <opc_engine/engine/sub/handler.hpp>
 
 #include <opc_engine/engine/sub/delivery.hpp>
+#include <opc_engine/engine/sub/log_target.hpp>
 #include <opc_engine/stack/services.hpp>
 
 #include <hvx_core/log.hpp>
@@ -8,12 +9,6 @@
 #include <fmt/format.h>
 
 namespace opc_engine::engine::sub {
-namespace {
-
-constexpr const char* log_target = "opc_engine::engine::sub";
-
-}  // namespace
-
 void fail_subscription(shared::Shared& shared, ConnId conn, SubId sub, const shared::EngineError& error) {
     const auto status = error.status.value_or(stack::Bad_UnexpectedError);
     shared.write([&](shared::State& s, std::uint64_t version) {

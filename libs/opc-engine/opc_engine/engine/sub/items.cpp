@@ -1,5 +1,6 @@
 #include <opc_engine/engine/sub/items.hpp>
 
+#include <opc_engine/engine/sub/log_target.hpp>
 #include <opc_engine/stack/services.hpp>
 
 #include <hvx_core/log.hpp>
@@ -9,7 +10,6 @@
 namespace opc_engine::engine::sub {
 namespace {
 
-constexpr const char* log_target = "opc_engine::engine::sub";
 constexpr std::uint32_t max_monitored_items_per_call_node = 11714;
 constexpr std::uint8_t attribute_display_name = 4;
 constexpr std::uint8_t attribute_data_type = 14;
