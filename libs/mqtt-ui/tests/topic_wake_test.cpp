@@ -27,7 +27,7 @@ using mqtt_engine::shared::TopicChange;
 using mqtt_ui::proto::MqttPlugin;
 using mqtt_ui_test::PluginProbe;
 
-struct Rig {
+struct WakeRig {
     hvx_test::TempDir dir;
     MqttPlugin plugin{mqtt_ui::proto::Paths{std::nullopt, dir / "recordings"},
                       MqttPlugin::Options{.spawn = [](std::string_view, std::function<void()>) { return false; }}};
@@ -35,7 +35,7 @@ struct Rig {
     tessel_ui::testing::Harness harness{{.display = {1200, 700}}};
 
     // A live session "plant" of 500 topics plant/t-000 .. plant/t-499.
-    Rig() {
+    WakeRig() {
         mqtt_ui::Profile p;
         p.id = "plant";
         p.name = "Plant";
@@ -59,7 +59,7 @@ struct Rig {
 };
 
 TEST(TopicWake, ViewsOfTopicRowsWakeOnlyForTheRowsTheyDrewAndForCounts) {
-    Rig rig;
+    WakeRig rig;
     const auto tab = [&](mqtt_ui::WorkspaceTab which) {
         return [&rig, which](tessel_ui::Ui& ui) { rig.plugin.show_tab(rig.ctx.ctx, mqtt_ui::tab_key(which, "plant"), ui); };
     };
@@ -97,7 +97,7 @@ TEST(TopicWake, ViewsOfTopicRowsWakeOnlyForTheRowsTheyDrewAndForCounts) {
 // A Sparkplug plant "sp": device d1 of edge node e1, 500 devices of e2, and e3's NDATA. In name
 // order the topics list draws e1's DDATA and the first of e2's; the births and e3 are far off screen.
 TEST(TopicWake, ASparkplugMessageWakesTheTopicsPageOnlyForTheDrawnRowsOfItsNodeThatReadIt) {
-    Rig rig;
+    WakeRig rig;
     mqtt_ui::Profile p;
     p.id = "sp";
     p.name = "Sparkplug plant";
