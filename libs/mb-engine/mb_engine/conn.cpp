@@ -6,6 +6,7 @@
 #include <mb_engine/conn.hpp>
 
 #include <mb_engine/scanner.hpp>
+#include <mb_engine/task_waiter.hpp>
 #include <mb_engine/write_log.hpp>
 
 #include <hvx_core/log.hpp>
@@ -159,6 +160,7 @@ asio::awaitable<void> run(Conn c) {
             if (c.control) c.control->conn = nullptr;
         }
     } attach{c};
+    wait::TaskWaiter waiter(co_await asio::this_coro::executor);
 
     for (;;) {
         drain_commands(c);
@@ -169,7 +171,7 @@ asio::awaitable<void> run(Conn c) {
         if (c.aborted()) break;
         if (worked) continue;
 
-        const hvx_core::async::Wake wake = co_await hvx_core::async::wait_ready(c.commands, wait_deadline(c));
+        const hvx_core::async::Wake wake = co_await waiter.wait(c.commands, wait_deadline(c));
         if (wake == hvx_core::async::Wake::Cancelled || c.aborted()) break;
         if (wake == hvx_core::async::Wake::Ready) {
             auto got = c.commands.try_recv();

@@ -11,6 +11,8 @@
 
 #include <fmt/format.h>
 
+#include <unistd.h>
+
 namespace mb_engine::transport {
 
 std::unique_ptr<Stream> tcp_stream(asio::ip::tcp::socket socket);  // stream.cpp
@@ -18,6 +20,26 @@ std::unique_ptr<Stream> tcp_stream(asio::ip::tcp::socket socket);  // stream.cpp
 namespace {
 
 using Unexpected = std::unexpected<OpenError>;
+
+// Asio watches a socket for write readiness from its connection on and never stops, so every
+// acknowledgement that frees send space is one more event for the reactor to take and look at. A
+// request fits the send buffer and is written at once (a full buffer arms the watch for that
+// write alone), so the connected socket goes to a fresh object that watches for reads only.
+std::error_code watch_reads_only(asio::ip::tcp::socket& socket) {
+    std::error_code error;
+    const asio::ip::tcp protocol = socket.local_endpoint(error).protocol();
+    if (error) return error;
+    const asio::ip::tcp::socket::native_handle_type fd = socket.release(error);
+    if (error) return error;
+    asio::ip::tcp::socket fresh(socket.get_executor());
+    fresh.assign(protocol, fd, error);
+    if (error) {
+        ::close(fd);
+        return error;
+    }
+    socket = std::move(fresh);
+    return {};
+}
 
 // Resolution, then one connection attempt per resolved address in order; the error of the last
 // address is the attempt's error.
@@ -28,6 +50,8 @@ asio::awaitable<OpenResult> resolve_and_connect(std::string host, std::uint16_t 
     std::error_code option_error;
     socket->set_option(asio::ip::tcp::no_delay(true), option_error);
     if (option_error) co_return Unexpected(OpenError{fmt::format("{}: {}", address, option_error.message()), {}});
+    if (const std::error_code error = watch_reads_only(*socket))
+        co_return Unexpected(OpenError{fmt::format("{}: {}", address, error.message()), {}});
     co_return tcp_stream(std::move(*socket));
 }
 

@@ -18,8 +18,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <functional>
+#include <future>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -198,6 +202,59 @@ TEST(Tcp, ConnectsByName) {
     Listener listener;
     auto opened = run_open(context, [&] { return mb_engine::transport::open_tcp("localhost", listener.port, 3000ms); });
     ASSERT_TRUE(opened) << opened.error().message;
+}
+
+TEST(Tcp, AWriteLargerThanTheSendBufferWaitsAndThenBytesComeBack) {
+    // The connected socket watches for reads alone; a write that fills the send buffer must still
+    // wait for room and finish.
+    asio::io_context context(1);
+    Listener listener;
+    // A small receive buffer on the peer's side: the write is far larger than both buffers hold.
+    const int small = 64 << 10;
+    ::setsockopt(listener.fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    auto opened = run_open(context, [&] { return mb_engine::transport::open_tcp("127.0.0.1", listener.port, 3000ms); });
+    ASSERT_TRUE(opened) << opened.error().message;
+    const std::size_t total = 16u << 20;
+    std::size_t received = 0;
+    std::promise<void> waiting;
+    std::thread peer([&, started = waiting.get_future()] {
+        const int fd = ::accept(listener.fd, nullptr, nullptr);
+        started.wait();  // reads only once the write waits for room
+        std::vector<std::uint8_t> chunk(65536);
+        while (received < total) {
+            const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+            if (n <= 0) break;
+            received += std::size_t(n);
+        }
+        const std::uint8_t answer[] = {1, 2, 3};
+        [[maybe_unused]] const ssize_t sent = ::write(fd, answer, sizeof answer);
+        ::close(fd);
+    });
+    std::error_code written;
+    std::vector<std::uint8_t> reply;
+    context.restart();
+    asio::co_spawn(
+        context,
+        [&]() -> asio::awaitable<void> {
+            const std::vector<std::uint8_t> bytes(total, 0x5A);
+            written = co_await (*opened)->write_all(bytes);
+            std::array<std::uint8_t, 16> into{};
+            while (reply.size() < 3) {
+                const auto got = co_await (*opened)->read_some(into);
+                if (got.bytes == 0) break;
+                reply.insert(reply.end(), into.begin(), into.begin() + std::ptrdiff_t(got.bytes));
+            }
+        },
+        asio::detached);
+    context.poll();  // the write fills both buffers and waits
+    EXPECT_EQ(received, 0u);
+    waiting.set_value();
+    context.run_for(20s);
+    (*opened)->close();
+    peer.join();
+    EXPECT_FALSE(written) << written.message();
+    EXPECT_EQ(received, total);
+    EXPECT_EQ(reply, (std::vector<std::uint8_t>{1, 2, 3}));
 }
 
 TEST(Tcp, RefusedAddressGivesTheSystemText) {
