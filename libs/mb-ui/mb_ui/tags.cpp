@@ -2,6 +2,7 @@
 
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
+#include <mb_ui/register_tables.hpp>
 
 #include <mb_core/value.hpp>
 
@@ -21,8 +22,6 @@ namespace value = mb_core::value;
 
 // A reading older than this many poll intervals no longer stands for the present value.
 constexpr std::uint64_t stale_after_intervals = 3;
-
-bool word_table(RegisterKind k) { return k == RegisterKind::Input || k == RegisterKind::Holding; }
 
 bool one_word_type(const ValueType& t) {
     switch (t.tag) {

@@ -41,8 +41,6 @@ bool wide_type(mb_core::ValueType::Tag t) {
 
 }  // namespace
 
-bool bit_table(RegisterKind table) { return table == RegisterKind::Coil || table == RegisterKind::Discrete; }
-
 mb_core::WordOrder word_order_of(std::size_t index) {
     return index <= 3 ? static_cast<mb_core::WordOrder>(index) : mb_core::WordOrder::ABCD;
 }

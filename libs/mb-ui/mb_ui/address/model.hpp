@@ -5,6 +5,8 @@
 
 #include <mb_engine/model.hpp>
 
+#include <mb_ui/register_tables.hpp>
+
 #include <mb_core/map.hpp>
 #include <mb_core/notation.hpp>
 
@@ -41,9 +43,6 @@ inline constexpr std::array<std::string_view, 5> write_type_names{"uint16", "int
 std::expected<AddressTarget, std::string> parse_target(std::string_view unit, std::string_view address,
                                                        std::string_view quantity, std::size_t table,
                                                        mb_core::Notation notation);
-
-// A bit table: coils and discrete inputs.
-bool bit_table(mb_core::RegisterKind table);
 
 // word order index 0..3 (anything else ABCD); write type index 0..4 (anything above float32).
 mb_core::WordOrder word_order_of(std::size_t index);

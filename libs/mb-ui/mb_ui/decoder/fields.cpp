@@ -1,6 +1,7 @@
 #include <mb_ui/decoder/fields.hpp>
 
 #include <mb_ui/decoder/blob.hpp>
+#include <mb_ui/register_tables.hpp>
 
 #include <mb_core/explain.hpp>
 #include <mb_core/frame.hpp>
@@ -32,8 +33,6 @@ RegisterKind table_of(std::uint8_t code) {
         default: return RegisterKind::Holding;
     }
 }
-
-bool bit_table(RegisterKind k) { return k == RegisterKind::Coil || k == RegisterKind::Discrete; }
 
 std::string lower(std::string_view s) {
     std::string out(s);

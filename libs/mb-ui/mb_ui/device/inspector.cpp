@@ -3,6 +3,7 @@
 #include <mb_ui/device/page_state.hpp>
 #include <mb_ui/view_ctx.hpp>
 #include <mb_ui/views/decode_panel.hpp>
+#include <mb_ui/register_tables.hpp>
 
 #include <mb_core/value.hpp>
 
@@ -21,8 +22,6 @@ using mb_core::RegisterKind;
 using tessel_ui::FontId;
 using tessel_ui::TextJob;
 using tessel_ui::Ui;
-
-bool word_table(RegisterKind kind) { return kind == RegisterKind::Input || kind == RegisterKind::Holding; }
 
 std::string_view kind_label(RegisterKind kind) {
     switch (kind) {

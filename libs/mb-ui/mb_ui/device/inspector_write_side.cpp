@@ -13,6 +13,7 @@
 #include <mb_ui/writes/open_write.hpp>
 #include <mb_ui/writes/session_writes.hpp>
 #include <mb_ui/writes/write_value.hpp>
+#include <mb_ui/register_tables.hpp>
 
 #include <mb_core/value.hpp>
 
@@ -32,8 +33,6 @@ namespace writes = mb_ui::writes;
 using mb_core::RegisterKind;
 using tessel_ui::Ui;
 using Section = writes::BitWriteSection;
-
-bool bit_table(RegisterKind kind) { return kind == RegisterKind::Coil || kind == RegisterKind::Discrete; }
 
 std::string read_only_message(const DeviceRef& dev) {
     return fmt::format("Read-only in {}: set Access to rw to write", dev.unit.map_file);

@@ -9,6 +9,7 @@
 #include <mb_ui/view_ctx.hpp>
 #include <mb_ui/view_states.hpp>
 #include <mb_ui/views/widgets.hpp>
+#include <mb_ui/register_tables.hpp>
 
 #include <tessel_ui/focus.hpp>
 #include <tessel_ui/icons.hpp>
@@ -27,8 +28,6 @@ namespace inspector = tessel_ui::widgets::inspector;
 using mb_core::RegisterKind;
 using mb_engine::engine::Command;
 using tessel_ui::Ui;
-
-bool word_table(RegisterKind kind) { return kind == RegisterKind::Input || kind == RegisterKind::Holding; }
 
 tessel_ui::Id salted(std::string_view name, const DeviceRef& dev) {
     return tessel_ui::Id::global(name).with(dev.profile.id).with(std::uint64_t(dev.unit.unit));

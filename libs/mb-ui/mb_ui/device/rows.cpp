@@ -1,4 +1,5 @@
 #include <mb_ui/device/rows.hpp>
+#include <mb_ui/register_tables.hpp>
 
 #include <mb_core/value.hpp>
 
@@ -16,8 +17,6 @@ namespace {
 using mb_core::RegisterKind;
 using mb_core::ValueType;
 using mb_core::value::Value;
-
-bool bit_table(RegisterKind kind) { return kind == RegisterKind::Coil || kind == RegisterKind::Discrete; }
 
 bool wide(const ValueType& type) {
     switch (type.tag) {

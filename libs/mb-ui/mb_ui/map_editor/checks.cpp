@@ -1,4 +1,5 @@
 #include <mb_ui/map_editor/checks.hpp>
+#include <mb_ui/register_tables.hpp>
 
 #include <hvx_core/shortest_decimal.hpp>
 
@@ -15,8 +16,6 @@ namespace {
 
 using mb_core::RegisterKind;
 using Tag = mb_core::ValueType::Tag;
-
-bool word_table(RegisterKind kind) { return kind == RegisterKind::Input || kind == RegisterKind::Holding; }
 
 // "coil", "discrete", "input", "holding": the words the messages use for the tables.
 std::string_view table_word(RegisterKind kind) { return mb_core::kind_text(kind); }
@@ -48,7 +47,7 @@ bool numeric_without_labels(const mb_core::Register& r) {
     return !(r.type.tag == Tag::Enum && !r.enum_labels.empty());
 }
 
-std::string number_text(double value) { return hvx_core::shortest_decimal::plain(value); }
+std::string decimal_text(double value) { return hvx_core::shortest_decimal::plain(value); }
 
 std::string read_plan_line(const mb_core::Map& map, mb_core::Notation notation) {
     const auto blocks = map.read_blocks();
@@ -91,7 +90,7 @@ void register_findings(const mb_core::Map& map, std::vector<MapFinding>& out) {
         if (r.writable && numeric_without_labels(r) && (!r.min || !r.max))
             add(fmt::format("{} is writable without min/max", r.name), 1);
         if (r.min && r.max && *r.min > *r.max)
-            add(fmt::format("{}: min {} > max {}", r.name, number_text(*r.min), number_text(*r.max)), 2);
+            add(fmt::format("{}: min {} > max {}", r.name, decimal_text(*r.min), decimal_text(*r.max)), 2);
         if (r.scale.value == 0 || !std::isfinite(r.scale.value))
             add(fmt::format("{}: scale {} is invalid", r.name, r.scale.fmt()), 2);
         if (const auto range = sentinel_range(r.type.tag))

@@ -16,7 +16,6 @@
 namespace mb_ui::views::map {
 namespace {
 
-constexpr std::string_view em_dash = "\u2014";
 constexpr std::string_view typographic_minus = "\u2212";
 
 std::string plain_minus(std::string_view text) {

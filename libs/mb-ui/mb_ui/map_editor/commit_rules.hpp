@@ -17,6 +17,9 @@
 
 namespace mb_ui::views::map {
 
+// "—": what a cell without a value shows, and reads back as empty.
+inline constexpr std::string_view em_dash = "\u2014";
+
 // The thirteen grid columns, in display order.
 enum class Column : std::uint8_t {
     Address, Name, Label, Kind, Type, Order, Scale, Offset, Unit, Access, Min, Max, Sentinel

@@ -39,7 +39,7 @@ using tessel_ui::Rect;
 using tessel_ui::Ui;
 
 constexpr float row_height = 24;
-constexpr float header_height = 30;
+constexpr float grid_header_height = 30;
 
 struct ColumnSpec {
     std::string_view title;
@@ -376,7 +376,7 @@ void editor(Ui& ui, ViewCtx& view, MapEditorState& doc) {
 
     GridOutcome out;
     float scroll_x = 0;
-    const Rect body({rest.min.x, rest.min.y + header_height}, rest.max);
+    const Rect body({rest.min.x, rest.min.y + grid_header_height}, rest.max);
     {
         const tessel_ui::IdScope scope(fmt::format("map-table{}", doc.file));
         tessel_ui::widgets::wide_scroll_area(ui, "map-table", body, [&](Ui& inner) {
@@ -385,7 +385,7 @@ void editor(Ui& ui, ViewCtx& view, MapEditorState& doc) {
         });
     }
     ui.ctx().record("map-table", tessel_ui::Response{.rect = body});
-    header_cells(ui, Rect(rest.min, {rest.max.x, rest.min.y + header_height}), widths, scroll_x);
+    header_cells(ui, Rect(rest.min, {rest.max.x, rest.min.y + grid_header_height}), widths, scroll_x);
 
     if (out.clicked) doc.selected = *out.clicked;
     if (out.commit_at) apply_commit(view.sink.toast_slot(), doc, out.commit_at->first, out.commit_at->second, out.commit_text, notation);

@@ -1,6 +1,7 @@
 #include <mb_ui/map_editor/row_actions.hpp>
 
 #include <mb_ui/views/placement.hpp>
+#include <mb_ui/register_tables.hpp>
 
 #include <tessel_ui/icons.hpp>
 
@@ -10,8 +11,6 @@ namespace mb_ui::views::map {
 namespace {
 
 using mb_core::RegisterKind;
-
-bool bit_table(RegisterKind kind) { return kind == RegisterKind::Coil || kind == RegisterKind::Discrete; }
 
 void no_free_address(std::optional<PendingToast>& toast) {
     toast = PendingToast{"No free address", "Every address of that table is taken", std::string(tessel_ui::icons::x_circle)};

@@ -1,4 +1,5 @@
 #include <mb_ui/map_editor/texts.hpp>
+#include <mb_ui/register_tables.hpp>
 
 #include <mb_core/value.hpp>
 
@@ -16,9 +17,6 @@ namespace {
 using mb_core::RegisterKind;
 using Tag = mb_core::ValueType::Tag;
 
-constexpr std::string_view em_dash = "\u2014";
-
-bool word_table(RegisterKind kind) { return kind == RegisterKind::Input || kind == RegisterKind::Holding; }
 
 std::string_view order_description(mb_core::WordOrder order) {
     switch (order) {

@@ -3,6 +3,7 @@
 #include <mb_ui/decoder/view_utils.hpp>
 #include <mb_ui/scan/form.hpp>
 #include <mb_ui/views/placement.hpp>
+#include <mb_ui/register_tables.hpp>
 
 #include <mb_core/pdu.hpp>
 
@@ -20,8 +21,6 @@ constexpr std::array<TableInfo, 4> tables{{
     {"Input registers", "ir", "input", 4},
     {"Holding registers", "reg", "holding", 3},
 }};
-
-bool bit_table(RegisterKind table) { return table == RegisterKind::Coil || table == RegisterKind::Discrete; }
 
 }  // namespace
 

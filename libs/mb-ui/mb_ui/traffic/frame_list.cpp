@@ -3,6 +3,7 @@
 #include <mb_ui/decoder/serial_adapter.hpp>
 #include <mb_ui/decoder/view_utils.hpp>
 #include <mb_ui/traffic/inspector.hpp>
+#include <mb_ui/traffic/list_model.hpp>
 #include <mb_ui/view_ctx.hpp>
 #include <mb_ui/views/fields.hpp>
 #include <mb_ui/views/widgets.hpp>
@@ -31,8 +32,6 @@ using tessel_ui::Ui;
 float text_width(Ui& ui, std::string_view text, FontId font) {
     return ui.fonts().layout(tessel_ui::TextJob::simple(text, font, {}))->size.x;
 }
-
-bool is_ok(const mb_engine::FrameRecord& f) { return std::holds_alternative<mb_engine::FrameOutcome::Ok>(f.outcome.value); }
 
 // The header row: the count, the error summary, " · newest first", the pause mark and the legend,
 // the optional parts dropped by width.

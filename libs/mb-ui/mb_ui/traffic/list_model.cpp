@@ -11,8 +11,6 @@ namespace mb_ui::views::traffic {
 
 namespace {
 
-bool is_ok(const mb_engine::FrameRecord& frame) { return std::holds_alternative<mb_engine::FrameOutcome::Ok>(frame.outcome.value); }
-
 bool passes(const mb_engine::FrameRecord& frame, const FrameFilter& filter) {
     if (filter.unit && frame.unit != *filter.unit) return false;
     if (filter.function && (frame.fc & 0x7F) != *filter.function) return false;
@@ -22,6 +20,8 @@ bool passes(const mb_engine::FrameRecord& frame, const FrameFilter& filter) {
 }
 
 }  // namespace
+
+bool is_ok(const mb_engine::FrameRecord& frame) { return std::holds_alternative<mb_engine::FrameOutcome::Ok>(frame.outcome.value); }
 
 void filter_frames(const Ring& ring, const FrameFilter& filter, std::vector<std::uint32_t>& out) {
     out.clear();

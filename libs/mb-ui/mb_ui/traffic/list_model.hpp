@@ -24,6 +24,9 @@
 
 namespace mb_ui::views::traffic {
 
+// Whether the frame was answered without an exception or a fault.
+bool is_ok(const mb_engine::FrameRecord& frame);
+
 using Ring = std::deque<mb_engine::FrameRecord>;
 
 struct FrameFilter {

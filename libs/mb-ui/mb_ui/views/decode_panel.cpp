@@ -2,6 +2,7 @@
 
 #include <mb_ui/views/value_text.hpp>
 #include <mb_ui/writes/inspector_write.hpp>
+#include <mb_ui/register_tables.hpp>
 
 #include <mb_core/value.hpp>
 
@@ -39,7 +40,6 @@ using tessel_ui::Ui;
 
 constexpr std::array<WordOrder, 4> orders{WordOrder::ABCD, WordOrder::CDAB, WordOrder::BADC, WordOrder::DCBA};
 
-bool word_table(RegisterKind kind) { return kind == RegisterKind::Input || kind == RegisterKind::Holding; }
 bool is_float(ValueType::Tag t) { return t == ValueType::F32 || t == ValueType::F64; }
 
 std::string_view order_description(WordOrder order) {

@@ -3,6 +3,7 @@
 #include <mb_ui/views/value_text.hpp>
 #include <mb_ui/writes/frame_bytes.hpp>
 #include <mb_ui/writes/inspector_write.hpp>
+#include <mb_ui/register_tables.hpp>
 
 #include <mb_core/value.hpp>
 
@@ -31,8 +32,6 @@ using tessel_ui::FontFamily;
 using tessel_ui::FontId;
 using tessel_ui::TextJob;
 using tessel_ui::Ui;
-
-bool word_table(RegisterKind kind) { return kind == RegisterKind::Input || kind == RegisterKind::Holding; }
 
 void paint_job(Ui& ui, TextJob job, float inset) {
     job.wrap.max_width = std::max(0.0f, ui.available_width() - 2 * inset);

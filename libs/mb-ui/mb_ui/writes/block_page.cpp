@@ -48,12 +48,6 @@ inline constexpr float value_field = 64;
 inline constexpr float line_room = 6;
 }  // namespace metrics
 
-const mb_core::Register* holding_at(const mb_core::Map& map, unsigned address) {
-    for (const auto& r : map.registers)
-        if (r.kind == mb_core::RegisterKind::Holding && r.address == address) return &r;
-    return nullptr;
-}
-
 void paint_at(Ui& ui, const tessel_ui::Rect& row, float x, bool right, std::string_view text, FontId font, tessel_ui::Colour colour) {
     const auto galley = ui.fonts().layout(tessel_ui::TextJob::simple(text, font, colour));
     const float left = right ? x - galley->size.x : x;

@@ -23,12 +23,6 @@ std::vector<const Register*> sorted_by_address(std::vector<const Register*> regs
     return regs;
 }
 
-const Register* holding_at(const mb_core::Map& map, unsigned address) {
-    for (const auto& r : map.registers)
-        if (r.kind == RegisterKind::Holding && r.address == address) return &r;
-    return nullptr;
-}
-
 bool one_word(const Register& r) {
     if (r.type.tag == ValueType::Ascii) return r.type.len <= 2;
     return r.type.word_count() == 1;
@@ -41,6 +35,12 @@ std::string lower(std::string_view text) {
 }
 
 }  // namespace
+
+const Register* holding_at(const mb_core::Map& map, unsigned address) {
+    for (const auto& r : map.registers)
+        if (r.kind == RegisterKind::Holding && r.address == address) return &r;
+    return nullptr;
+}
 
 std::optional<WriteGroup> group_registers(const mb_core::Map& map) {
     const auto first = std::find_if(map.registers.begin(), map.registers.end(), [](const Register& r) { return r.group.has_value(); });

@@ -19,6 +19,9 @@
 
 namespace mb_ui::writes {
 
+// The holding register of `map` at `address`, or null.
+const mb_core::Register* holding_at(const mb_core::Map& map, unsigned address);
+
 // One FC16 request: register i of the block sits at start + i.
 struct WriteBlock {
     std::string title;

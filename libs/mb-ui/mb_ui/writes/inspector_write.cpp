@@ -24,7 +24,6 @@ using tessel_ui::FontId;
 using tessel_ui::TextFormat;
 using tessel_ui::Ui;
 
-const FontId body_font = FontId::proportional(12);
 
 // The inset card of a Write section: 12 points at the sides, 4 above, 10 below; content 10 and 8
 // points in.

@@ -31,7 +31,6 @@ using tessel_ui::Ui;
 
 constexpr float label_width = 84;
 constexpr float row_height = 20;
-const FontId body_font = FontId::proportional(12);
 const FontId mono_font = FontId::monospace(12);
 
 Colour dot_colour(std::string_view text, const theme::Colours& c) {

@@ -11,6 +11,9 @@
 
 namespace mb_ui::writes {
 
+// The 12 pt text of a write section's body.
+inline constexpr tessel_ui::FontId body_font = tessel_ui::FontId::proportional(12);
+
 // Lays `job` out, allocates its size and paints it; returns the item.
 tessel_ui::Response text_item(tessel_ui::Ui& ui, const tessel_ui::TextJob& job, tessel_ui::Colour fallback);
 // One line of one font and colour.

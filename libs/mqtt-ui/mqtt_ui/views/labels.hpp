@@ -24,6 +24,9 @@ tessel_ui::Response icon_text(tessel_ui::Ui& ui, std::string_view glyph, std::st
 // "1,234" in 12 pt semibold and the caption word in 12 pt secondary, 4 apart.
 void count_caption(tessel_ui::Ui& ui, std::string_view count, std::string_view caption);
 
+// The caption column of the inspectors' and detail panes' field rows.
+inline constexpr float field_caption_width = 150;
+
 // A caption column of `caption_width` and the value job wrapped in what is left (at least 60); at
 // least 23 high, with a separator line along its bottom.
 tessel_ui::Response field_row(tessel_ui::Ui& ui, std::string_view caption, tessel_ui::TextJob value, float caption_width);

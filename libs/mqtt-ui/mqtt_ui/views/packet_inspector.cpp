@@ -28,7 +28,6 @@ using tessel_ui::TextJob;
 using tessel_ui::Ui;
 namespace hexview = tessel_ui::widgets::hexview;
 
-constexpr float caption_width = 150;
 constexpr FontId mono = FontId::monospace(12);
 constexpr FontId prop = FontId::proportional(12);
 
@@ -96,18 +95,18 @@ void inspector(Ui& ui, const InspectorInput& in, std::optional<std::size_t>& sel
         const std::string full = time_value(p, in.matching);
         time.append(std::string_view(full).substr(time.text.size()), 0, TextFormat::simple(mono, c.text_muted));
     }
-    field_row(ui, "Time", std::move(time), caption_width);
+    field_row(ui, "Time", std::move(time), field_caption_width);
 
     TextJob direction = TextJob::single(p.outbound ? "client → broker" : "broker → client", TextFormat::simple(prop, c.text));
     direction.append(fmt::format(" · MQTT {}", p.mqtt5 ? "5.0" : "3.1.1"), 0, TextFormat::simple(prop, c.text_muted));
-    field_row(ui, "Direction", std::move(direction), caption_width);
+    field_row(ui, "Direction", std::move(direction), field_caption_width);
 
-    if (p.topic) field_row(ui, topic_caption(p.packet_type), TextJob::single(*p.topic, TextFormat::simple(mono, c.text)), caption_width);
+    if (p.topic) field_row(ui, topic_caption(p.packet_type), TextJob::single(*p.topic, TextFormat::simple(mono, c.text)), field_caption_width);
 
     TextJob size = TextJob::single(fmt::format("{} B", hvx_core::thousands::grouped(p.bytes.size())), TextFormat::simple(mono, c.text));
     size.append(fmt::format(" · Remaining Length {}", hvx_core::thousands::grouped(remaining_length_shown(p.bytes, in.decoded))), 0,
                 TextFormat::simple(mono, c.text_muted));
-    field_row(ui, "Size", std::move(size), caption_width);
+    field_row(ui, "Size", std::move(size), field_caption_width);
 
     for (InspectorNote& note : inspector_notes(p, in.decoded, *in.session, c))
         icon_note(ui, note.glyph, std::move(note.text), note.emphasis);

@@ -17,7 +17,7 @@ namespace {
 
 using tessel_ui::FontId;
 
-constexpr FontId mono = FontId::monospace(12.5f);
+constexpr FontId row_mono = FontId::monospace(12.5f);
 constexpr FontId mono12 = FontId::monospace(12);
 constexpr FontId prop12 = FontId::proportional(12);
 
@@ -84,15 +84,15 @@ PacketRowCells packet_cells(const mqtt_engine::PacketRecord& p, bool holding_ack
     const bool ping = p.packet_type == 12 || p.packet_type == 13;
     const tessel_ui::Colour name_colour = ping ? c.text_muted : c.text;
     row.marker = p.attention || waiting_for_ack(p, holding_acks);
-    row.cells[0] = plain(format_time_ms(static_cast<std::int64_t>(p.time_ms)), mono, c.text_muted);
-    row.cells[1] = p.outbound ? plain("→", mono, c.link) : plain("←", mono, c.text_secondary);
+    row.cells[0] = plain(format_time_ms(static_cast<std::int64_t>(p.time_ms)), row_mono, c.text_muted);
+    row.cells[1] = p.outbound ? plain("→", row_mono, c.link) : plain("←", row_mono, c.text_secondary);
     row.cells[2] = plain(type_name(p.packet_type), mono12, name_colour);
     if (p.sparkplug_type)
         row.cells[2].spans.push_back(
             {fmt::format(" {}", mqtt_core::sparkplug::message_type_text(*p.sparkplug_type)), mono12, c.text_muted});
-    if (p.packet_id) row.cells[3] = plain(std::to_string(*p.packet_id), mono, c.text_muted);
+    if (p.packet_id) row.cells[3] = plain(std::to_string(*p.packet_id), row_mono, c.text_muted);
     if (!p.topic) {
-        row.cells[4] = plain(p.summary, mono, c.text_muted);
+        row.cells[4] = plain(p.summary, row_mono, c.text_muted);
     } else {
         row.cells[4] = plain(short_topic(*p.topic), mono12, name_colour);
         if (p.alias_topic) {
@@ -102,18 +102,18 @@ PacketRowCells packet_cells(const mqtt_engine::PacketRecord& p, bool holding_ack
     }
     row.cells[5] = qos_cell(p, c);
     row.cells[6] = reason_cell(p, holding_acks, c);
-    row.cells[7] = plain(hvx_core::thousands::grouped(p.bytes.size()), mono, name_colour);
+    row.cells[7] = plain(hvx_core::thousands::grouped(p.bytes.size()), row_mono, name_colour);
     return row;
 }
 
 std::array<RowCell, 5> event_cells(const mqtt_engine::recording::EventRow& e, const tessel_ui::theme::Colours& c) {
     std::array<RowCell, 5> cells;
-    cells[0] = plain(format_time_ms(e.time_ms), mono, c.text_muted);
+    cells[0] = plain(format_time_ms(e.time_ms), row_mono, c.text_muted);
     const bool alarming = e.event == "NDEATH" || e.event == "DDEATH" || e.event == "seq gap" || e.event == "refused";
-    cells[1] = plain(e.event, mono, alarming ? c.warn : c.text);
+    cells[1] = plain(e.event, row_mono, alarming ? c.warn : c.text);
     cells[2] = topic_cell(e.topic, c);
-    cells[3] = plain(e.detail, mono, c.text_secondary);
-    if (e.packet) cells[4] = plain(std::to_string(*e.packet), mono, c.link);
+    cells[3] = plain(e.detail, row_mono, c.text_secondary);
+    if (e.packet) cells[4] = plain(std::to_string(*e.packet), row_mono, c.link);
     return cells;
 }
 

@@ -16,7 +16,6 @@ using tessel_ui::TextFormat;
 using tessel_ui::TextJob;
 using tessel_ui::Ui;
 
-constexpr float caption_width = 150;
 
 }  // namespace
 
@@ -39,9 +38,9 @@ void state_pane(Ui& ui, std::string_view state_topic, const mqtt_engine::HostSta
     ui.add_space(4);
     topic_line(ui, state_topic);
     // A host is online or offline; only edge nodes and devices die.
-    field_row(ui, "State", state_text(host.online, false, c), caption_width);
-    field_row(ui, "Since", TextJob::simple(format_date_time_ms(std::int64_t(host.seen_at)), FontId::monospace(12), c.text), caption_width);
-    field_row(ui, "Delivery", TextJob::simple("QoS 1 \u00b7 retained", FontId::monospace(12), c.text), caption_width);
+    field_row(ui, "State", state_text(host.online, false, c), field_caption_width);
+    field_row(ui, "Since", TextJob::simple(format_date_time_ms(std::int64_t(host.seen_at)), FontId::monospace(12), c.text), field_caption_width);
+    field_row(ui, "Delivery", TextJob::simple("QoS 1 \u00b7 retained", FontId::monospace(12), c.text), field_caption_width);
 
     const auto entry = session.topics.find(state_topic);
     if (entry != session.topics.end() && entry->second.last)

@@ -27,7 +27,7 @@ std::optional<std::string> yes_no(const Properties& props) {
     return *v != 0 ? "1 yes" : "0 no";
 }
 
-std::optional<std::string> quoted(std::optional<std::string> text) {
+std::optional<std::string> quoted_text(std::optional<std::string> text) {
     if (!text) return std::nullopt;
     return "\"" + *text + "\"";
 }
@@ -117,7 +117,7 @@ std::vector<NegotiationRow> negotiation_rows(const NegotiationInput& in) {
     add("Keep Alive", fmt::format("{} s", c.keep_alive), number<ServerKeepAlive>(ack, " s"), "", false);
     add("Clean Start", c.clean_start ? "1" : "0",
         fmt::format("session present {}", in.connack && in.connack->session_present ? 1 : 0), "", false);
-    add("Client Identifier", quoted(c.client_id), quoted(ack.assigned_client_identifier()), "", false);
+    add("Client Identifier", quoted_text(c.client_id), quoted_text(ack.assigned_client_identifier()), "", false);
     add("Session Expiry Interval", number<SessionExpiryInterval>(c.props, " s"), number<SessionExpiryInterval>(ack, " s"), "0 s", false);
     add("Receive Maximum", number<ReceiveMaximum>(c.props), number<ReceiveMaximum>(ack), "65535", true);
     add("Maximum Packet Size", number<MaximumPacketSize>(c.props, " bytes"), number<MaximumPacketSize>(ack, " bytes"), "no limit", true);

@@ -4,6 +4,7 @@
 #include <mqtt_ui/views/labels.hpp>
 #include <mqtt_ui/workspace/sequence_table.hpp>
 #include <mqtt_ui/workspace/sp_pieces.hpp>
+#include <mqtt_ui/workspace/sp_text.hpp>
 
 #include <tessel_ui/widgets/text_blocks.hpp>
 
@@ -18,12 +19,7 @@ using tessel_ui::TextJob;
 using tessel_ui::Ui;
 namespace widgets = tessel_ui::widgets;
 
-constexpr float caption_width = 150;
 constexpr std::string_view skull_glyph = "\uE221";
-
-FontId mono() { return FontId::monospace(12); }
-
-void add(TextJob& job, std::string_view text, FontId font, Colour colour) { job.append(text, 0, tessel_ui::TextFormat::simple(font, colour)); }
 
 TextJob value_job(const ValueText& v, const tessel_ui::theme::Colours& c) { return TextJob::simple(v.text, mono(), value_colour(c, v.cls)); }
 
@@ -39,7 +35,7 @@ void facts(Ui& ui, const DetailInputs& in) {
     for (const FactRow& row : fact_rows(in.sender, in.birth_packet, in.session, in.data_topic)) {
         TextJob job = row.online ? state_text(*row.online, !*row.online, c) : TextJob::simple(row.value, mono(), c.text);
         if (!row.tail.empty()) add(job, row.tail, mono(), c.text_muted);
-        field_row(ui, row.caption, std::move(job), caption_width);
+        field_row(ui, row.caption, std::move(job), field_caption_width);
     }
 }
 
@@ -68,8 +64,8 @@ std::vector<TableRow> template_rows(std::span<const TemplateRow> rows, const tes
 void template_view(Ui& ui, const TemplateSection& t) {
     const auto& c = ui.colours();
     widgets::section_header(ui, t.title, t.kind, false);
-    if (t.version) field_row(ui, "Version", TextJob::simple(*t.version, mono(), c.text), caption_width);
-    if (t.definition) field_row(ui, "Definition", TextJob::simple(*t.definition, mono(), c.text), caption_width);
+    if (t.version) field_row(ui, "Version", TextJob::simple(*t.version, mono(), c.text), field_caption_width);
+    if (t.definition) field_row(ui, "Definition", TextJob::simple(*t.definition, mono(), c.text), field_caption_width);
     if (!t.parameters.empty()) {
         static const std::vector<TableColumn> columns{{"parameter", 0, false}, {"type", 80, false}, {"value", 110, true}};
         compact_table(ui, columns, template_rows(t.parameters, c), nullptr, false);

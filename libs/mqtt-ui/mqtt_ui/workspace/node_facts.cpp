@@ -4,6 +4,7 @@
 #include <mqtt_ui/workspace/formatters.hpp>
 #include <mqtt_ui/workspace/map_check.hpp>
 #include <mqtt_ui/workspace/sequence_table.hpp>
+#include <mqtt_ui/workspace/sp_text.hpp>
 
 #include <mqtt_core/sparkplug/pb_reader.hpp>
 #include <mqtt_core/sparkplug/value_text.hpp>
@@ -18,8 +19,6 @@ namespace mqtt_ui::views::sparkplug {
 namespace {
 
 namespace sp = mqtt_core::sparkplug;
-
-constexpr std::string_view dash = "\u2014";
 
 std::string decimal_or_dash(std::optional<std::uint64_t> n) { return n ? std::to_string(*n) : std::string(dash); }
 

@@ -8,6 +8,7 @@
 #include <mqtt_core/sparkplug/topic.hpp>
 #include <mqtt_core/text.hpp>
 
+#include <tessel_ui/icons.hpp>
 #include <tessel_ui/text.hpp>
 #include <tessel_ui/widgets/hexview.hpp>
 #include <tessel_ui/widgets/text_blocks.hpp>
@@ -25,7 +26,6 @@ using tessel_ui::FontId;
 using tessel_ui::TextJob;
 using tessel_ui::Ui;
 
-constexpr std::string_view info_glyph = "\uE0F9";
 constexpr std::string_view binary_glyph = "\uE1F2";
 constexpr std::string_view error_glyph = "\uE084";
 
@@ -55,7 +55,7 @@ PayloadBody sparkplug_body(std::string_view topic, std::span<const std::uint8_t>
         const sp::MessageType type = parsed->as_message()->message_type;
         const bool death = type == sp::MessageType::NDeath || type == sp::MessageType::DDeath;
         body.kind = BodyKind::NoMetrics;
-        body.glyph = info_glyph;
+        body.glyph = tessel_ui::icons::info;
         body.text = fmt::format("No metrics: {} carries {}.", sp::message_type_text(type),
                                 death ? "only timestamp and seq" : "nothing else");
         return body;
@@ -90,7 +90,7 @@ BodyShape body_shape(std::string_view topic, const mqtt_engine::LastMessage& las
                      std::span<const sp::Metric> birth, std::span<const topicmap::TopicMap> maps, const PayloadFacts& facts) {
     const std::span<const std::uint8_t> bytes = last.payload;
     if (bytes.empty())
-        return {note(info_glyph, last.retain ? "Zero-length payload: a retained empty message clears what the broker kept."
+        return {note(tessel_ui::icons::info, last.retain ? "Zero-length payload: a retained empty message clears what the broker kept."
                                              : "Zero-length payload.")};
     const bool sparkplug = facts.kind == PayloadKind::Sparkplug;
     if (view == PayloadNotation::Hex) {

@@ -5,6 +5,7 @@
 #include <mqtt_ui/workspace/payload_rows.hpp>
 #include <mqtt_ui/workspace/value_texts.hpp>
 
+#include <tessel_ui/icons.hpp>
 #include <tessel_ui/text.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/widgets/switch.hpp>
@@ -29,7 +30,6 @@ constexpr std::string_view eye_glyph = "\uE0BA";
 constexpr std::string_view alert_glyph = "\uE077";
 constexpr std::string_view send_glyph = "\uE152";
 constexpr std::string_view repeat_glyph = "\uE146";
-constexpr std::string_view info_glyph = "\uE0F9";
 
 widgets::ButtonSpec send_button(std::string_view label, Safety safety) {
     return {.icon = send_glyph, .label = label, .icon_size = 14, .kind = send_button_kind(safety), .small = true};
@@ -96,7 +96,7 @@ void command(Ui& ui, const PublishSection& in, const sp::SparkplugTopic::Message
         FontId::proportional(12), c.text_secondary);
     text.append(to, 0, TextFormat::simple(FontId::monospace(12), c.text));
     text.append(", QoS 0, never retained.", 0, TextFormat::simple(FontId::proportional(12), c.text_secondary));
-    icon_note(ui, info_glyph, std::move(text), false);
+    icon_note(ui, tessel_ui::icons::info, std::move(text), false);
     ui.add_space(4);
     bool send = false;
     bool rebirth = false;
@@ -116,7 +116,7 @@ void command(Ui& ui, const PublishSection& in, const sp::SparkplugTopic::Message
 
 void state(Ui& ui) {
     widgets::section_header(ui, "Command", std::nullopt, false);
-    icon_note(ui, info_glyph,
+    icon_note(ui, tessel_ui::icons::info,
               TextJob::simple("STATE belongs to the host application. Only the host publishes it: a message here would "
                               "tell edge nodes the host is online or gone when it is not.",
                               FontId::proportional(12), ui.colours().text_secondary),

@@ -4,6 +4,7 @@
 #include <mqtt_ui/views/text.hpp>
 #include <mqtt_ui/workspace/formatters.hpp>
 #include <mqtt_ui/workspace/sp_pieces.hpp>
+#include <mqtt_ui/workspace/sp_text.hpp>
 
 #include <mqtt_core/decode.hpp>
 #include <mqtt_core/sparkplug/pb_reader.hpp>
@@ -23,18 +24,12 @@ using tessel_ui::Colour;
 using tessel_ui::FontId;
 using tessel_ui::TextJob;
 
-constexpr std::string_view dash = "\u2014";
 constexpr std::string_view aliases_glyph = "\uE542";  // waypoints
 constexpr std::string_view finding_glyph = "\uE1BE";  // equal-not
 constexpr std::string_view rebirth_glyph = "\uE146";  // repeat
 
-void add(TextJob& job, std::string_view text, FontId font, Colour colour) {
-    job.append(text, 0, tessel_ui::TextFormat::simple(font, colour));
-}
-
 FontId semibold() { return FontId{12, tessel_ui::FontFamily::InterSemibold}; }
 FontId prop() { return FontId::proportional(12); }
-FontId mono() { return FontId::monospace(12); }
 
 std::optional<sp::SparkplugTopic::Message> message_topic(const std::optional<std::string>& topic) {
     if (!topic) return std::nullopt;

@@ -1,6 +1,7 @@
 #include <mqtt_ui/workspace/sparkplug_rows.hpp>
 
 #include <mqtt_ui/workspace/formatters.hpp>
+#include <mqtt_ui/workspace/sp_text.hpp>
 
 #include <tessel_ui/widgets/rich_grid.hpp>
 
@@ -19,7 +20,6 @@ constexpr std::string_view online_glyph = "\uE226";   // check-circle-2
 constexpr std::string_view offline_glyph = "\uE076";  // circle
 constexpr std::string_view dead_glyph = "\uE221";     // skull
 constexpr std::string_view gap_glyph = "\uE193";      // alert-triangle
-constexpr std::string_view dash = "\u2014";
 
 RowCell cell(std::string text, Face face, Role role) { return {std::move(text), face, role, {}, Role::Muted, false}; }
 RowCell muted_dash() { return cell(std::string(dash), Face::Mono, Role::Muted); }

@@ -20,7 +20,6 @@ using tessel_ui::TextJob;
 using tessel_ui::Ui;
 namespace widgets = tessel_ui::widgets;
 
-constexpr float caption_width = 150;
 
 void packets_pill(Ui& ui, const PageContext& page, const mqtt_engine::TopicEntry& topic) {
     bool open = false;
@@ -55,7 +54,7 @@ void fact_row(Ui& ui, const PageContext& page, const FactRow& row) {
     const tessel_ui::Colour main = row.style == FactRow::Style::Link ? c.link : row.style == FactRow::Style::Muted ? c.text_muted : c.text;
     TextJob job = TextJob::simple(row.value, FontId::monospace(12), main);
     if (!row.comment.empty()) job.append(row.comment, 0, tessel_ui::TextFormat::simple(FontId::monospace(12), c.text_muted));
-    const tessel_ui::Response r = field_row(ui, row.caption, std::move(job), caption_width);
+    const tessel_ui::Response r = field_row(ui, row.caption, std::move(job), field_caption_width);
     if (row.style != FactRow::Style::Link) return;
     const tessel_ui::Response click = ui.interact(r.rect, "subscription " + row.value, tessel_ui::Sense::Click);
     if (click.clicked_or_activated() && row.subscription)
