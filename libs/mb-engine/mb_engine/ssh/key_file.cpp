@@ -26,8 +26,8 @@ int note_passphrase_asked(const char*, char*, std::size_t, int, int, void* asked
 bool is_encrypted(const std::string& text) {
     bool asked = false;
     ssh_key key = nullptr;
-    const int rc = ssh_pki_import_privkey_base64(text.c_str(), nullptr, note_passphrase_asked, &asked, &key);
-    if (rc == SSH_OK) ssh_key_free(key);
+    const int rc = libssh().pki_import_privkey_base64(text.c_str(), nullptr, note_passphrase_asked, &asked, &key);
+    if (rc == SSH_OK) libssh().key_free(key);
     return asked;
 }
 
@@ -39,7 +39,7 @@ std::expected<Key, SshError> load_private_key(const std::string& path, const std
     if (!text) return std::unexpected(SshError{"failed to load private key: " + text.error(), hint, std::nullopt});
     bool asked = false;
     ssh_key key = nullptr;
-    const int rc = ssh_pki_import_privkey_base64(text->c_str(), passphrase ? passphrase->reveal().c_str() : nullptr,
+    const int rc = libssh().pki_import_privkey_base64(text->c_str(), passphrase ? passphrase->reveal().c_str() : nullptr,
                                                  note_passphrase_asked, &asked, &key);
     if (rc == SSH_OK && key) return Key(key);
     // libssh gives no text for a failed import: what went wrong is told by whether it wanted a

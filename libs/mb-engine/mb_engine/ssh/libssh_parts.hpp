@@ -5,7 +5,7 @@
 #include <asio/awaitable.hpp>
 #include <asio/ip/tcp.hpp>
 
-#include <libssh/libssh.h>
+#include <mb_engine/ssh/libssh_functions.hpp>
 
 #include <memory>
 
@@ -13,22 +13,19 @@ namespace mb_engine::ssh::detail {
 
 struct SessionFree {
     void operator()(ssh_session s) const {
-        ssh_disconnect(s);
-        ssh_free(s);
+        libssh().disconnect(s);
+        libssh().free(s);
     }
 };
 struct ChannelFree {
-    void operator()(ssh_channel c) const { ssh_channel_free(c); }
+    void operator()(ssh_channel c) const { libssh().channel_free(c); }
 };
 struct KeyFree {
-    void operator()(ssh_key k) const { ssh_key_free(k); }
+    void operator()(ssh_key k) const { libssh().key_free(k); }
 };
 using Session = std::unique_ptr<std::remove_pointer_t<ssh_session>, SessionFree>;
 using Channel = std::unique_ptr<std::remove_pointer_t<ssh_channel>, ChannelFree>;
 using Key = std::unique_ptr<std::remove_pointer_t<ssh_key>, KeyFree>;
-
-// Once per process, before the first session.
-void init_libssh();
 
 // Waits until the bastion has sent something, or a short while has passed: libssh keeps its
 // state to itself, and what it could not send at once goes out when it is called again. False

@@ -24,10 +24,10 @@ using Unexpected = std::unexpected<SshError>;
 
 SshError plain(std::string message) { return SshError{std::move(message), std::nullopt, std::nullopt}; }
 
-std::string session_error(ssh_session session) { return ssh_get_error(session); }
+std::string session_error(ssh_session session) { return detail::libssh().get_error(session); }
 
 bool is_certificate(ssh_key key) {
-    switch (ssh_key_type(key)) {
+    switch (detail::libssh().key_type(key)) {
     case SSH_KEYTYPE_DSS_CERT01:
     case SSH_KEYTYPE_RSA_CERT01:
     case SSH_KEYTYPE_ECDSA_P256_CERT01:
@@ -45,9 +45,9 @@ OfferedKey offered_key(ssh_key key) {
     offered.certificate = is_certificate(key);
     // The blob in SSH wire encoding, as libssh hands it out: base64 of it.
     char* text = nullptr;
-    if (ssh_pki_export_pubkey_base64(key, &text) == SSH_OK && text) {
+    if (detail::libssh().pki_export_pubkey_base64(key, &text) == SSH_OK && text) {
         if (auto blob = hvx_core::base64::decode(text)) offered.blob = std::move(*blob);
-        ssh_string_free_char(text);
+        detail::libssh().string_free_char(text);
     }
     return offered;
 }
@@ -55,21 +55,22 @@ OfferedKey offered_key(ssh_key key) {
 // The one client configuration of every tunnel. The user's ssh configuration and known_hosts
 // files are not read: trust comes from this program's own file alone.
 hvx_core::Status configure(ssh_session session, const SshProfile& profile, int fd) {
+    const detail::Libssh& lib = detail::libssh();
     const unsigned int port = profile.port;
     const int no = 0;
     const std::uint64_t rekey_bytes = 1ull << 30;
     const std::uint32_t rekey_seconds = 3600;
-    const bool ok = ssh_options_set(session, SSH_OPTIONS_HOST, profile.host.c_str()) == SSH_OK &&
-                    ssh_options_set(session, SSH_OPTIONS_PORT, &port) == SSH_OK &&
-                    ssh_options_set(session, SSH_OPTIONS_USER, profile.user.c_str()) == SSH_OK &&
-                    ssh_options_set(session, SSH_OPTIONS_PROCESS_CONFIG, &no) == SSH_OK &&
-                    ssh_options_set(session, SSH_OPTIONS_KNOWNHOSTS, "/dev/null") == SSH_OK &&
-                    ssh_options_set(session, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, "/dev/null") == SSH_OK &&
-                    ssh_options_set(session, SSH_OPTIONS_REKEY_DATA, &rekey_bytes) == SSH_OK &&
-                    ssh_options_set(session, SSH_OPTIONS_REKEY_TIME, &rekey_seconds) == SSH_OK &&
-                    ssh_options_set(session, SSH_OPTIONS_FD, &fd) == SSH_OK;
+    const bool ok = lib.options_set(session, SSH_OPTIONS_HOST, profile.host.c_str()) == SSH_OK &&
+                    lib.options_set(session, SSH_OPTIONS_PORT, &port) == SSH_OK &&
+                    lib.options_set(session, SSH_OPTIONS_USER, profile.user.c_str()) == SSH_OK &&
+                    lib.options_set(session, SSH_OPTIONS_PROCESS_CONFIG, &no) == SSH_OK &&
+                    lib.options_set(session, SSH_OPTIONS_KNOWNHOSTS, "/dev/null") == SSH_OK &&
+                    lib.options_set(session, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, "/dev/null") == SSH_OK &&
+                    lib.options_set(session, SSH_OPTIONS_REKEY_DATA, &rekey_bytes) == SSH_OK &&
+                    lib.options_set(session, SSH_OPTIONS_REKEY_TIME, &rekey_seconds) == SSH_OK &&
+                    lib.options_set(session, SSH_OPTIONS_FD, &fd) == SSH_OK;
     if (!ok) return hvx_core::fail(session_error(session));
-    ssh_set_blocking(session, 0);
+    lib.set_blocking(session, 0);
     return hvx_core::ok();
 }
 
@@ -84,8 +85,9 @@ hvx_core::Status accept_host_key(const std::filesystem::path& known_hosts, const
 }
 
 asio::awaitable<TunnelResult> establish(std::optional<hvx_core::Secret> secret, Target target) {
-    detail::init_libssh();
     const std::string id = bastion_id(target.profile);
+    const detail::Libssh& lib = detail::libssh();
+    if (!lib.error.empty()) co_return Unexpected(plain(fmt::format("SSH {}: {}", id, lib.error)));
     const SshProfile& profile = target.profile;
     const bool by_key = std::holds_alternative<SshAuth::Key>(profile.auth.value);
     const std::string account = fmt::format("{}@{}:{}", profile.user, profile.host, profile.port);
@@ -106,7 +108,7 @@ asio::awaitable<TunnelResult> establish(std::optional<hvx_core::Secret> secret, 
     std::error_code option_error;
     socket->set_option(asio::ip::tcp::no_delay(true), option_error);
     if (option_error) HVX_WARN("modbus", fmt::format("SSH {}: TCP_NODELAY: {}", id, option_error.message()));
-    detail::Session session(ssh_new());
+    detail::Session session(lib.new_session());
     if (!session) co_return Unexpected(plain(fmt::format("SSH {}: the SSH library could not make a session", id)));
     const int fd = ::dup(socket->native_handle());
     if (fd < 0) co_return Unexpected(plain(fmt::format("SSH {}: {}", id, std::error_code(errno, std::generic_category()).message())));
@@ -116,7 +118,7 @@ asio::awaitable<TunnelResult> establish(std::optional<hvx_core::Secret> secret, 
     }
     int rc = SSH_AGAIN;
     for (;;) {
-        rc = ssh_connect(session.get());
+        rc = lib.connect(session.get());
         if (rc != SSH_AGAIN) break;
         const bool waited = co_await detail::wait_session(*socket);
         if (!waited) co_return Unexpected(plain(fmt::format("SSH {}: cancelled", id)));
@@ -126,7 +128,7 @@ asio::awaitable<TunnelResult> establish(std::optional<hvx_core::Secret> secret, 
     BastionHandler handler{target.known_hosts, id};
     if (rc == SSH_OK) {
         ssh_key server = nullptr;
-        if (ssh_get_server_publickey(session.get(), &server) == SSH_OK && server) {
+        if (lib.get_server_publickey(session.get(), &server) == SSH_OK && server) {
             detail::Key held(server);
             (void)check_host_key(handler, offered_key(server));
         }
@@ -157,8 +159,8 @@ asio::awaitable<TunnelResult> establish(std::optional<hvx_core::Secret> secret, 
 
     // 4. Authentication.
     for (;;) {
-        rc = by_key ? ssh_userauth_publickey(session.get(), nullptr, key.get())
-                    : ssh_userauth_password(session.get(), nullptr, secret->reveal().c_str());
+        rc = by_key ? lib.userauth_publickey(session.get(), nullptr, key.get())
+                    : lib.userauth_password(session.get(), nullptr, secret->reveal().c_str());
         if (rc != SSH_AUTH_AGAIN) break;
         const bool waited = co_await detail::wait_session(*socket);
         if (!waited) co_return Unexpected(plain(fmt::format("SSH {}: cancelled", id)));
@@ -172,10 +174,10 @@ asio::awaitable<TunnelResult> establish(std::optional<hvx_core::Secret> secret, 
     key.reset();
 
     // 5. The channel to the device, dialled by the bastion.
-    detail::Channel channel(ssh_channel_new(session.get()));
+    detail::Channel channel(lib.channel_new(session.get()));
     if (!channel) co_return Unexpected(plain(fmt::format("SSH {}: {}", id, session_error(session.get()))));
     for (;;) {
-        rc = ssh_channel_open_forward(channel.get(), target.device_host.c_str(), target.device_port, "127.0.0.1", 0);
+        rc = lib.channel_open_forward(channel.get(), target.device_host.c_str(), target.device_port, "127.0.0.1", 0);
         if (rc != SSH_AGAIN) break;
         const bool waited = co_await detail::wait_session(*socket);
         if (!waited) co_return Unexpected(plain(fmt::format("SSH {}: cancelled", id)));

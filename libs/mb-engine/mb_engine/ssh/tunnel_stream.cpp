@@ -6,14 +6,7 @@
 
 #include <asio/experimental/awaitable_operators.hpp>
 
-#include <mutex>
-
 namespace mb_engine::ssh::detail {
-
-void init_libssh() {
-    static std::once_flag once;
-    std::call_once(once, [] { ssh_init(); });
-}
 
 asio::awaitable<bool> wait_session(asio::ip::tcp::socket& socket) {
     using namespace asio::experimental::awaitable_operators;
@@ -48,13 +41,13 @@ public:
             error = asio::error::bad_descriptor;
             return 0;
         }
-        const int n = ssh_channel_read_nonblocking(channel_.get(), into.data(), static_cast<std::uint32_t>(into.size()), 0);
+        const int n = libssh().channel_read_nonblocking(channel_.get(), into.data(), static_cast<std::uint32_t>(into.size()), 0);
         if (n > 0) return std::size_t(n);
         if (n == SSH_ERROR) {
             error = std::make_error_code(std::errc::connection_reset);
             return 0;
         }
-        if (ssh_channel_is_eof(channel_.get()) || ssh_channel_is_closed(channel_.get())) return 0;  // closed
+        if (libssh().channel_is_eof(channel_.get()) || libssh().channel_is_closed(channel_.get())) return 0;  // closed
         error = std::make_error_code(std::errc::operation_would_block);
         return 0;
     }
@@ -64,7 +57,7 @@ public:
         std::size_t sent = 0;
         while (sent < bytes.size()) {
             if (!channel_) co_return asio::error::bad_descriptor;
-            const int n = ssh_channel_write(channel_.get(), bytes.data() + sent, static_cast<std::uint32_t>(bytes.size() - sent));
+            const int n = libssh().channel_write(channel_.get(), bytes.data() + sent, static_cast<std::uint32_t>(bytes.size() - sent));
             if (n == SSH_ERROR) co_return std::make_error_code(std::errc::connection_reset);
             sent += std::size_t(n);
             if (n == 0) {
@@ -79,12 +72,12 @@ public:
     // packet handling (every read does one); this round happens now, without waiting.
     asio::awaitable<std::error_code> flush() override {
         if (!session_) co_return asio::error::bad_descriptor;
-        if (ssh_blocking_flush(session_.get(), 0) == SSH_ERROR) co_return std::make_error_code(std::errc::connection_reset);
+        if (libssh().blocking_flush(session_.get(), 0) == SSH_ERROR) co_return std::make_error_code(std::errc::connection_reset);
         co_return std::error_code{};
     }
 
     void shutdown() override {
-        if (channel_) ssh_channel_send_eof(channel_.get());
+        if (channel_) libssh().channel_send_eof(channel_.get());
     }
 
     void close() override {
