@@ -19,7 +19,7 @@ constexpr float row_gap = 6;
 constexpr float glyph_width = 14;
 constexpr float glyph_height = 18;
 constexpr float glyph_gap = 8;
-constexpr float text_size = 12;
+constexpr float notice_text_size = 12;
 constexpr float code_size = 11.5f;
 constexpr float corner_radius = 6;
 
@@ -43,10 +43,10 @@ tessel_ui::TextFormat span_format(SpanStyle style, const tessel_ui::theme::Colou
     switch (style) {
     case SpanStyle::Value: return tessel_ui::TextFormat::simple(FontId::monospace(code_size), c.text);
     case SpanStyle::Code: return tessel_ui::TextFormat::simple(FontId::monospace(code_size), c.text_muted);
-    case SpanStyle::Verdict: return tessel_ui::TextFormat::simple(FontId{text_size, FontFamily::InterMedium}, c.text);
+    case SpanStyle::Verdict: return tessel_ui::TextFormat::simple(FontId{notice_text_size, FontFamily::InterMedium}, c.text);
     case SpanStyle::Plain: break;
     }
-    return tessel_ui::TextFormat::simple(FontId::proportional(text_size), c.text);
+    return tessel_ui::TextFormat::simple(FontId::proportional(notice_text_size), c.text);
 }
 
 }  // namespace

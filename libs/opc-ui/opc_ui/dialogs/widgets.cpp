@@ -106,4 +106,8 @@ tessel_ui::Response node_list_editor(tessel_ui::Ui& ui, std::string& text, tesse
                                          {.text = colour, .framed = false, .take_focus = take_focus});
 }
 
+void regular_label(tessel_ui::Ui& ui, std::string_view text) {
+    line_text(ui, text, tessel_ui::FontId::proportional(12), ui.colours().text);
+}
+
 }  // namespace opc_ui::dialogs::ui

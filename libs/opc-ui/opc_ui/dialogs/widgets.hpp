@@ -63,6 +63,9 @@ tessel_ui::Colour notice_fill(tessel_ui::Colour colour, float strength);
 // A form's field label: one unwrapped line in a box as wide as the text and 1.45 font sizes high,
 // the text centred in it. Senses hover only.
 using tessel_ui::form::line_text;
+// A field label of the connection form in the regular weight (tessel-ui's `field_label` is medium):
+// `line_text` at 12 points in the text colour.
+void regular_label(tessel_ui::Ui& ui, std::string_view text);
 
 // Option rows one under the other, `current` marked; a click on row i sets `clicked` to i. Nothing is
 // drawn and `clicked` is untouched without choices.

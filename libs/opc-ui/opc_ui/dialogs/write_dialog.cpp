@@ -28,17 +28,17 @@ using tessel_ui::TextFormat;
 using tessel_ui::TextJob;
 using tessel_ui::Ui;
 
-constexpr float dialog_width = 520;
-constexpr float text_size = 12;
+constexpr float write_dialog_width = 520;
+constexpr float write_text_size = 12;
 constexpr float note_size = 11;
-constexpr float label_room = 90;  // the label cell and its gap
-constexpr float least_value_width = 60;
+constexpr float write_label_room = 90;  // the label cell and its gap
+constexpr float write_least_value_width = 60;
 constexpr std::size_t variant_bytes_shown = 24;
 
-TextFormat mono(tessel_ui::Colour colour) { return TextFormat::simple(FontId::monospace(text_size), colour); }
-TextFormat plain(tessel_ui::Colour colour) { return TextFormat::simple(FontId::proportional(text_size), colour); }
+TextFormat mono(tessel_ui::Colour colour) { return TextFormat::simple(FontId::monospace(write_text_size), colour); }
+TextFormat plain(tessel_ui::Colour colour) { return TextFormat::simple(FontId::proportional(write_text_size), colour); }
 
-float value_width(const Ui& ui) { return std::max(ui.available_width() - label_room, least_value_width); }
+float value_width(const Ui& ui) { return std::max(ui.available_width() - write_label_room, write_least_value_width); }
 
 TextJob node_id_job(const ops::WriteDialogState& d, const tessel_ui::theme::Colours& c, float width) {
     TextJob job;
@@ -54,7 +54,7 @@ TextJob value_job(const ops::WriteDialogState& d, const tessel_ui::theme::Colour
     job.wrap.max_width = width;
     job.append(d.current_value_text, 0, mono(c.text_secondary));
     job.append(" \u2192 ", 0, plain(c.text_muted));
-    job.append(hvx_core::unicode::trim(d.input), 0, TextFormat::simple(FontId{text_size, FontFamily::MonoMedium}, c.code_function));
+    job.append(hvx_core::unicode::trim(d.input), 0, TextFormat::simple(FontId{write_text_size, FontFamily::MonoMedium}, c.code_function));
     if (!d.unit.empty()) job.append(" " + d.unit, 0, plain(c.text_secondary));
     return job;
 }
@@ -76,7 +76,7 @@ void summary_rows(Ui& body, const ops::WriteDialogState& d, const ConnectionBadg
     const tessel_ui::theme::Colours& c = body.colours();
     const float width = value_width(body);
     ui::label_row(body, "Server", [&](Ui& row) { server_cell(row, badge); });
-    ui::label_row(body, "Node", [&](Ui& row) { ui::text_value(row, TextJob::simple(d.node_label, FontId::proportional(text_size), c.text, width)); });
+    ui::label_row(body, "Node", [&](Ui& row) { ui::text_value(row, TextJob::simple(d.node_label, FontId::proportional(write_text_size), c.text, width)); });
     ui::label_row(body, "NodeId", [&](Ui& row) { ui::text_value(row, node_id_job(d, c, width)); });
     ui::label_row(body, "Value", [&](Ui& row) { ui::text_value(row, value_job(d, c, width)); });
     ui::label_row(body, "Variant", [&](Ui& row) {
@@ -86,7 +86,7 @@ void summary_rows(Ui& body, const ops::WriteDialogState& d, const ConnectionBadg
         ui::text_value(row, job);
     });
     ui::label_row(body, "WriteValue", [&](Ui& row) { ui::text_value(row, write_value_job(d, c, width)); });
-    ui::label_row(body, "Then", [&](Ui& row) { ui::text_value(row, TextJob::simple(then_text(d), FontId::proportional(text_size), c.text, width)); });
+    ui::label_row(body, "Then", [&](Ui& row) { ui::text_value(row, TextJob::simple(then_text(d), FontId::proportional(write_text_size), c.text, width)); });
 }
 
 void notices(Ui& body, const ops::WriteDialogState& d) {
@@ -143,7 +143,7 @@ bool show_write_dialog(ops::WriteDialogState& d, const ConnectionBadge& badge, t
     const bool live_plant = d.guard == live::Guard::LivePlant;
     ui::DialogShell shell = ui::dialog_shell("write", fmt::format("Write {}?", name), tessel_ui::icons::send);
     shell.icon_colour = live_plant ? ctx.colours().bad : ctx.colours().text_secondary;
-    shell.width = dialog_width;
+    shell.width = write_dialog_width;
     TypedNameAnswer answer;
     Presses presses;
     const bool dismissed = ui::show_shell(

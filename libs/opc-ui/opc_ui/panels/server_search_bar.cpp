@@ -17,7 +17,7 @@ namespace {
 
 constexpr float chip_height = 24;
 constexpr float chip_inset = 8;
-constexpr float text_inset = 12;
+constexpr float search_bar_text_inset = 12;
 constexpr float text_gap = 20;
 constexpr float text_size = 11;
 
@@ -68,7 +68,7 @@ void server_search_bar(tessel_ui::Ui& ui, const live::ConnSnapshot& row, std::ve
     const auto status = tessel_ui::widgets::one_line(ui.fonts(), face.status, tessel_ui::FontId::proportional(text_size),
                                                      c.text_muted, text_width);
     if (!status->rows.empty())
-        ui.painter().galley({strip.min.x + text_inset, strip.centre().y - status->size.y / 2}, *status, c.text_muted);
+        ui.painter().galley({strip.min.x + search_bar_text_inset, strip.centre().y - status->size.y / 2}, *status, c.text_muted);
 
     bool pressed = false;
     ui.child(strip, ui.make_id("space-search-bar"),

@@ -25,9 +25,7 @@ using tessel_ui::Ui;
 
 constexpr float strip_inset = 12;
 constexpr float chip_top = 6;
-constexpr float chip_height = 22;
 constexpr float chip_row_step = 26;
-constexpr float chip_gap = 10;
 constexpr float chip_fill_share = 0.12f;
 constexpr float chip_text_size = 11;
 constexpr float chip_padding_with_icon = 33;  // 8 before the icon, 17 from its start to the text, 8 after

@@ -12,6 +12,11 @@
 
 namespace opc_ui::trace::decoder {
 
+// The header strip's chips: their height and the gap between two of one row (the decoder view
+// sizes the strip from them).
+inline constexpr float chip_height = 22;
+inline constexpr float chip_gap = 10;
+
 void header_strip(tessel_ui::Ui& ui, const opc_core::codec::paste::PastedMessage& message,
                   const tessel_ui::theme::Colours& colours);
 // Only for two or more messages; a click on another message's badge selects it.

@@ -25,11 +25,9 @@ using opc_core::codec::paste::PasteState;
 using tessel_ui::Ui;
 namespace hexview = tessel_ui::widgets::hexview;
 
-constexpr float chip_height = 22;
 constexpr float chip_row_gap = 4;
 constexpr float strip_padding = 13;
 constexpr float chip_inset = 12;
-constexpr float chip_gap = 10;
 constexpr float chip_margin = 24;  // the inset on both sides
 
 constexpr std::size_t hex_row_bytes = 16;

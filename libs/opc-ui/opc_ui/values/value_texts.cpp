@@ -19,7 +19,7 @@ std::string number_or_type_name(const opc_core::Variant& variant) {
     return codec_text::variant_type_name(variant);
 }
 
-std::string quoted(std::string_view text) { return fmt::format("\"{}\"", text); }
+std::string in_quotes(std::string_view text) { return fmt::format("\"{}\"", text); }
 
 }  // namespace
 
@@ -45,12 +45,12 @@ std::string message_value_text(const opc_core::Value& value, std::uint8_t decima
     const auto* scalar = value.scalar();
     if (scalar == nullptr) return plain_value_text(value);
     if (auto number = opc_core::numeric_value(*scalar)) return format_grouped(*number, decimals);
-    if (const auto* text = std::get_if<opc_core::NullableString>(scalar)) return quoted(text->value_or(""));
+    if (const auto* text = std::get_if<opc_core::NullableString>(scalar)) return in_quotes(text->value_or(""));
     return plain_variant_text(*scalar);
 }
 
 std::string variant_text(const opc_core::Variant& variant) {
-    if (const auto* text = std::get_if<opc_core::NullableString>(&variant)) return text->has_value() ? quoted(**text) : "null";
+    if (const auto* text = std::get_if<opc_core::NullableString>(&variant)) return text->has_value() ? in_quotes(**text) : "null";
     return number_or_type_name(variant);
 }
 

@@ -17,7 +17,7 @@ using tessel_ui::Ui;
 constexpr float icon_box = 14;
 constexpr float icon_gap = 8;
 constexpr float title_gap = 4;
-constexpr float text_size = 12;
+constexpr float icon_label_text_size = 12;
 constexpr float interact_height = 24;
 
 constexpr float callout_narrower = 20;
@@ -43,8 +43,8 @@ tessel_ui::TextJob icon_label_text(const IconLabelRow& row, float wrap_width) {
     const tessel_ui::theme::Colours& c = *row.palette;
     tessel_ui::TextJob job;
     if (!row.title.empty())
-        job.append(row.title, 0, tessel_ui::TextFormat::simple(FontId{text_size, tessel_ui::FontFamily::InterMedium}, c.text));
-    job.append(row.detail, row.title.empty() ? 0 : title_gap, tessel_ui::TextFormat::simple(FontId::proportional(text_size), c.text_secondary));
+        job.append(row.title, 0, tessel_ui::TextFormat::simple(FontId{icon_label_text_size, tessel_ui::FontFamily::InterMedium}, c.text));
+    job.append(row.detail, row.title.empty() ? 0 : title_gap, tessel_ui::TextFormat::simple(FontId::proportional(icon_label_text_size), c.text_secondary));
     job.wrap.max_width = wrap_width;
     return job;
 }

@@ -20,4 +20,9 @@ NewConn NewConn::open_edit(const Profile& profile, SecretState password, SecretS
     return state;
 }
 
+std::optional<std::string> NewConn::editing_id() const {
+    if (!form.editing) return std::nullopt;
+    return form.editing->id;
+}
+
 }  // namespace opc_ui::dialogs::new_conn

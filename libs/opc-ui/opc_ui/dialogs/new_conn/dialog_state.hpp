@@ -145,6 +145,8 @@ struct NewConn {
     std::optional<CertExportState> export_dialog;   // the certificate export, drawn on top
 
     bool editing() const { return form.editing.has_value(); }
+    // The saved profile's id while editing one, nothing for a new connection.
+    std::optional<std::string> editing_id() const;
 
     // A new connection: the defaults in `site` ("Unsorted" when none), nothing pending, the name
     // field to be focused.

@@ -15,11 +15,6 @@ namespace {
 
 constexpr std::string_view not_sent_prefix = "Not sent: ";
 
-std::optional<std::string> editing_id(const NewConn& dialog) {
-    if (!dialog.form.editing) return std::nullopt;
-    return dialog.form.editing->id;
-}
-
 // What a test of an edited connection reads from the store because it was not typed.
 SavedSecretsRead secrets_to_read(const Form& form, std::string profile_id) {
     SavedSecretsRead read;
@@ -37,7 +32,7 @@ void test_action(NewConn& dialog, OpcPlugin& plugin, std::chrono::steady_clock::
     if (dialog.test_secret_reply || dialog.test.phase != TestPhase::None) return;
     if (endpoints_first(dialog, live, Resume::Test)) return;
     if (validate_and_show(dialog) || stop_plain_password(dialog)) return;
-    const std::optional<std::string> id = editing_id(dialog);
+    const std::optional<std::string> id = dialog.editing_id();
     Profile profile = dialog.form.to_profile(id.value_or("test"));
     SavedSecretsRead read = secrets_to_read(dialog.form, id.value_or(""));
     if (live.engine && id && (read.read_password || read.read_key_passphrase)) {

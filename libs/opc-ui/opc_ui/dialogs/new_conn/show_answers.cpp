@@ -24,11 +24,6 @@ namespace shared = opc_engine::engine::shared;
 namespace files = halvex::files;
 using shared::ConnState;
 
-std::optional<std::string> editing_id(const NewConn& dialog) {
-    if (!dialog.form.editing) return std::nullopt;
-    return dialog.form.editing->id;
-}
-
 std::string_view secret_text(const std::optional<hvx_core::Secret>& secret) {
     return secret ? std::string_view(secret->reveal()) : std::string_view();
 }
@@ -143,7 +138,7 @@ void take_test_secret(NewConn& dialog, live::LiveLink& live, std::chrono::steady
     TestSecretWait wait = std::move(*dialog.test_secret_reply);
     dialog.test_secret_reply.reset();
     start_test(dialog, live, wait.profile, secret_text(use->password), secret_text(use->key_passphrase),
-               editing_id(dialog), now);
+               dialog.editing_id(), now);
 }
 
 StatusLine endpoints_status(const Form& form) {

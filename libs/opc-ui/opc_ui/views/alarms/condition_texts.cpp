@@ -23,7 +23,7 @@ namespace {
 using live::TriState;
 using tessel_ui::TextFormat;
 
-constexpr tessel_ui::FontId value_font = tessel_ui::FontId::monospace(12.5f);
+constexpr tessel_ui::FontId condition_value_font = tessel_ui::FontId::monospace(12.5f);
 constexpr std::size_t note_digits = 8;
 
 }  // namespace
@@ -35,7 +35,7 @@ AckStep ack_step(const live::ConditionRow& row) {
 
 tessel_ui::TextJob state_text(TriState value, std::string_view true_text, std::string_view false_text,
                               const tessel_ui::theme::Colours& colours) {
-    const TextFormat muted = TextFormat::simple(value_font, colours.text_muted);
+    const TextFormat muted = TextFormat::simple(condition_value_font, colours.text_muted);
     tessel_ui::TextJob job;
     switch (value) {
     case TriState::NotReported: job.append("not reported", 0, muted); break;
@@ -44,7 +44,7 @@ tessel_ui::TextJob state_text(TriState value, std::string_view true_text, std::s
         job.append(" /Id false", 0, muted);
         break;
     case TriState::True:
-        job.append(true_text, 0, TextFormat::simple(value_font, colours.code_keyword));
+        job.append(true_text, 0, TextFormat::simple(condition_value_font, colours.code_keyword));
         job.append(" /Id true", 0, muted);
         break;
     }

@@ -17,7 +17,7 @@ namespace {
 namespace grid = tessel_ui::widgets::rich_grid;
 using tessel_ui::FontId;
 
-constexpr FontId cell_font = FontId::proportional(12);
+constexpr FontId log_cell_font = FontId::proportional(12);
 constexpr FontId mono_font = FontId::monospace(12.5f);
 constexpr FontId chip_font = FontId::monospace(11);
 const ImVec2 chip_padding{6, 3};
@@ -44,12 +44,12 @@ void event_cell(tessel_ui::Ui& body, const grid::CellContext& cell, const live::
     switch (static_cast<EventColumn>(cell.column)) {
     case EventColumn::Time: grid::cell_text(cell, fonts, format_clock(row.time_ms), mono_font, c.text_muted); return;
     case EventColumn::Severity: severity_pill(cell.painter, fonts, cell.rect, row.severity, c); return;
-    case EventColumn::Source: grid::cell_text(cell, fonts, row.source_name, cell_font, c.text); return;
+    case EventColumn::Source: grid::cell_text(cell, fonts, row.source_name, log_cell_font, c.text); return;
     case EventColumn::EventType: grid::cell_text(cell, fonts, row.event_type, mono_font, c.text_muted); return;
     case EventColumn::Message:
-        grid::cell_text(cell, fonts, row.message, cell_font, is_refresh_marker(row) ? c.text_muted : c.text);
+        grid::cell_text(cell, fonts, row.message, log_cell_font, is_refresh_marker(row) ? c.text_muted : c.text);
         return;
-    case EventColumn::State: grid::cell_text(cell, fonts, row.state_text, cell_font, c.text_muted); return;
+    case EventColumn::State: grid::cell_text(cell, fonts, row.state_text, log_cell_font, c.text_muted); return;
     }
 }
 

@@ -34,7 +34,7 @@ using tessel_ui::Ui;
 constexpr float margin = 14;
 constexpr float widest = 760;
 const ImVec2 block_spacing{8, 14};
-constexpr float text_size = 12;
+constexpr float call_view_text_size = 12;
 constexpr float preview_size = 11.5f;
 constexpr std::size_t preview_bytes = 160;
 // How much of the error red goes into the Call card's border while an input is invalid.
@@ -42,7 +42,7 @@ constexpr float invalid_border_share = 0.55f;
 
 void reading_line(Ui& ui) {
     const tessel_ui::Response r = tessel_ui::widgets::paint_text(ui, "Reading the method's arguments\u2026",
-                                                                 FontId::proportional(text_size), ui.colours().text_muted);
+                                                                 FontId::proportional(call_view_text_size), ui.colours().text_muted);
     ui.ctx().record("call-reading", r);
 }
 
@@ -86,7 +86,7 @@ void outcome_block(Ui& ui, const ops::CallForm& form) {
         divider(ui);
         card_block(ui, [](Ui& block) {
             const tessel_ui::Response r =
-                tessel_ui::widgets::paint_text(block, "Calling\u2026", FontId::proportional(text_size), block.colours().link);
+                tessel_ui::widgets::paint_text(block, "Calling\u2026", FontId::proportional(call_view_text_size), block.colours().link);
             block.ctx().record("call-calling", r);
         });
     }
@@ -164,10 +164,10 @@ void header_text(Ui& ui, const MethodRef& ref, std::string_view description) {
     const tessel_ui::theme::Colours& c = ui.colours();
     tessel_ui::TextJob job;
     job.wrap.max_width = std::max(0.0f, ui.available_width());
-    const auto plain = tessel_ui::TextFormat::simple(FontId::proportional(text_size), c.text_secondary);
-    const auto code = tessel_ui::TextFormat::simple(FontId::monospace(text_size), c.text_secondary);
+    const auto plain = tessel_ui::TextFormat::simple(FontId::proportional(call_view_text_size), c.text_secondary);
+    const auto code = tessel_ui::TextFormat::simple(FontId::monospace(call_view_text_size), c.text_secondary);
     job.append(fmt::format("{}.{}", ref.object_label, ref.method_label), 0,
-               tessel_ui::TextFormat::simple(FontId{text_size, FontFamily::InterSemibold}, c.text));
+               tessel_ui::TextFormat::simple(FontId{call_view_text_size, FontFamily::InterSemibold}, c.text));
     job.append(description.empty() ? std::string(". Arguments come from the method's ")
                                    : fmt::format(": {} Arguments come from the method's ", description),
                0, plain);

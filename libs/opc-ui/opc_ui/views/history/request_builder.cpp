@@ -17,7 +17,7 @@ namespace {
 
 namespace engine = opc_engine::engine;
 constexpr std::int64_t hour_ms = 3'600'000;
-constexpr std::int64_t day_ms = 86'400'000;
+constexpr std::int64_t builder_day_ms = 86'400'000;
 
 struct Range {
     std::int64_t start = 0;
@@ -50,7 +50,7 @@ hvx_core::Result<Range> custom_range_of(const state::HistoryForm& form, std::int
 Range preset_range(std::uint8_t preset, std::int64_t now_ms) {
     if (preset == 0) return {now_ms - hour_ms, now_ms};
     if (preset == 1) return {now_ms - 8 * hour_ms, now_ms};
-    return {floor_div(now_ms, day_ms) * day_ms, now_ms};
+    return {floor_div(now_ms, builder_day_ms) * builder_day_ms, now_ms};
 }
 
 // Whole intervals only, unless nothing would be left of the range.

@@ -27,7 +27,7 @@ namespace engine = opc_engine::engine;
 using tessel_ui::FontId;
 using tessel_ui::Ui;
 
-constexpr float row_height = 32;
+constexpr float summary_row_height = 32;
 constexpr float button_height = 28;
 constexpr float description_from = 480;
 
@@ -65,8 +65,8 @@ void summary_row(Ui& ui, state::HistoryForm& form) {
     const opc_ui::history::HistoryResult& r = *form.result;
     const bool reading = std::holds_alternative<opc_ui::history::Waiting>(r.status);
     const bool wide = ui.available_width() > description_from;
-    views::ruled_strip(ui, row_height, 12, 10, [&](Ui& area) {
-        area.add_space(std::floor((row_height - button_height) / 2));
+    views::ruled_strip(ui, summary_row_height, 12, 10, [&](Ui& area) {
+        area.add_space(std::floor((summary_row_height - button_height) / 2));
         area.horizontal([&](Ui& row) {
             row.set_spacing({12, 0});
             summary_count(row, r.points.size(), processed(r) ? "intervals" : "values");

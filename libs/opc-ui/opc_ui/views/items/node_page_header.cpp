@@ -23,7 +23,7 @@ namespace widgets = tessel_ui::widgets;
 
 constexpr float pad_left = 10;
 constexpr float pad_right = 8;
-constexpr float button_gap = 4;
+constexpr float header_button_gap = 4;
 constexpr float toolbar_margin = 12;
 constexpr float path_from = 80;  // less room than this and the browse path is left out
 constexpr float path_size = 11;
@@ -69,7 +69,7 @@ void press(const NodeButton& button, std::span<const live::SubscriptionRow> subs
 
 // Right to left, so the last button sits at the right edge.
 void toolbar(Ui& end, const NodeHeaderInput& in, NodeMenuResult& out) {
-    end.set_spacing({button_gap, 0});
+    end.set_spacing({header_button_gap, 0});
     end.add_space(toolbar_margin - pad_right);
     for (const NodeButton& button : std::views::reverse(in.buttons)) {
         const tessel_ui::Response r = widgets::button(end, spec_of(button));
@@ -85,7 +85,7 @@ void toolbar(Ui& end, const NodeHeaderInput& in, NodeMenuResult& out) {
 
 float toolbar_width(Ui& ui, std::span<const NodeButton> buttons) {
     float width = toolbar_margin - pad_right;
-    for (const NodeButton& button : buttons) width += widgets::button_width(ui, spec_of(button)) + button_gap;
+    for (const NodeButton& button : buttons) width += widgets::button_width(ui, spec_of(button)) + header_button_gap;
     return width;
 }
 

@@ -27,11 +27,11 @@ using tessel_ui::Ui;
 
 constexpr Insets box_insets{12, 12, 4, 10};
 constexpr float row_gap = 6;
-constexpr float field_height = 28;
+constexpr float write_box_field_height = 28;
 constexpr float range_field_width = 64;
 constexpr float least_field_width = 60;
 constexpr float label_room = 16;
-constexpr float label_size = 12;
+constexpr float write_box_label_size = 12;
 constexpr float line_size = 12;
 constexpr float note_size = 11;
 constexpr std::size_t bytes_shown = 24;
@@ -82,19 +82,19 @@ ValueRow value_row(Ui& ui, const live::ConnSnapshot& conn, const ValueRecord& re
     ui.horizontal([&](Ui& row) {
         row.set_spacing({row_gap, 0});
         if (editable.array) {
-            label(row, "IndexRange", label_size, c.text_muted);
+            label(row, "IndexRange", write_box_label_size, c.text_muted);
             value_entry::value_field(row, widget_id("write-range", conn.id, record.node), texts.range,
-                                     {.invalid = range_error(prepared)}, range_field_width, field_height);
+                                     {.invalid = range_error(prepared)}, range_field_width, write_box_field_height);
         }
         const std::string unit = record.unit.empty() ? std::string(values::kind_name(editable.kind)) : record.unit;
         const float unit_width =
-            row.fonts().layout(tessel_ui::TextJob::simple(unit, FontId::proportional(label_size), c.text_muted))->size.x;
+            row.fonts().layout(tessel_ui::TextJob::simple(unit, FontId::proportional(write_box_label_size), c.text_muted))->size.x;
         const float width = std::max(least_field_width, row.available_width() - unit_width - label_room);
         const tessel_ui::Response field = value_entry::value_field(
             row, widget_id("write-box", conn.id, record.node), texts.value,
-            {.invalid = prepared.error && !range_error(prepared), .take_focus = take_focus}, width, field_height);
+            {.invalid = prepared.error && !range_error(prepared), .take_focus = take_focus}, width, write_box_field_height);
         out.focused = field.has_focus;
-        label(row, unit, label_size, c.text_muted);
+        label(row, unit, write_box_label_size, c.text_muted);
     });
     out.enter = tessel_ui::went_down(ui.ctx().keys(), tessel_ui::Key::Enter) ||
                 tessel_ui::went_down(ui.ctx().keys(), tessel_ui::Key::KeypadEnter);

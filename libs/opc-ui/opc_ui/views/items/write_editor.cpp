@@ -17,9 +17,9 @@ namespace opc_ui::views::items {
 namespace {
 
 constexpr float reading_size = 11;
-constexpr float field_height = 28;
+constexpr float editor_field_height = 28;
 constexpr float button_room = 70;
-constexpr float least_field_width = 60;
+constexpr float editor_least_field_width = 60;
 constexpr float button_gap = 8;
 constexpr Insets disabled_insets{12, 12, 0, 10};
 
@@ -38,9 +38,9 @@ void disabled_write_box(tessel_ui::Ui& ui, const live::ConnSnapshot& conn, const
         box.horizontal([&](tessel_ui::Ui& row) {
             row.set_spacing({button_gap, 0});
             std::string shown = values::plain_value_text(record.value);
-            const float width = std::max(least_field_width, row.available_width() - button_room);
+            const float width = std::max(editor_least_field_width, row.available_width() - button_room);
             value_entry::value_field(row, widget_id("write-box-off", conn.id, record.widget_number), shown,
-                                     {.invalid = false, .enabled = false}, width, field_height);
+                                     {.invalid = false, .enabled = false}, width, editor_field_height);
             const tessel_ui::Response button = tessel_ui::widgets::button(
                 row, {.icon = tessel_ui::icons::send, .label = "Write\u2026", .kind = tessel_ui::widgets::ButtonKind::Default,
                       .enabled = false});

@@ -11,14 +11,14 @@
 namespace opc_ui::views::items {
 namespace {
 
-constexpr float line_size = 12;
+constexpr float log_line_size = 12;
 constexpr float space_around = 4;
 
 }  // namespace
 
 tessel_ui::TextJob write_log_line(const ops::WriteRecord& record, const tessel_ui::theme::Colours& palette) {
     const auto in = [](tessel_ui::Colour colour) {
-        return tessel_ui::TextFormat::simple(tessel_ui::FontId::monospace(line_size), colour);
+        return tessel_ui::TextFormat::simple(tessel_ui::FontId::monospace(log_line_size), colour);
     };
     tessel_ui::TextJob job;
     job.append(format_clock(record.time_ms) + "  ", 0, in(palette.text_muted));

@@ -12,19 +12,19 @@
 namespace opc_ui::views::items {
 namespace {
 
-constexpr float row_height = 32;
+constexpr float count_row_height = 32;
 constexpr float left_inset = 12;
 constexpr float right_inset = 10;
 constexpr float bottom_inset = 1;
 constexpr float gap = 12;
 constexpr float count_gap = 4;
-constexpr float text_size = 12;
+constexpr float count_text_size = 12;
 
 tessel_ui::TextJob count_title(std::uint64_t count, std::string_view title, const tessel_ui::theme::Colours& c) {
     tessel_ui::TextJob job;
     job.append(fmt::format("{}", count), 0,
-               tessel_ui::TextFormat::simple({text_size, tessel_ui::FontFamily::InterSemibold}, c.text));
-    job.append(title, count_gap, tessel_ui::TextFormat::simple(tessel_ui::FontId::proportional(text_size), c.text_secondary));
+               tessel_ui::TextFormat::simple({count_text_size, tessel_ui::FontFamily::InterSemibold}, c.text));
+    job.append(title, count_gap, tessel_ui::TextFormat::simple(tessel_ui::FontId::proportional(count_text_size), c.text_secondary));
     job.wrap.max_rows = 1;
     return job;
 }
@@ -63,7 +63,7 @@ std::string read_subtitle(std::uint64_t read_value_ids, std::optional<double> du
 
 void count_header(tessel_ui::Ui& ui, std::uint64_t count, std::string_view title, std::string_view subtitle,
                   std::optional<CountAction> action) {
-    const tessel_ui::Response r = ui.allocate({ui.available_width(), row_height}, tessel_ui::Sense::Hover, "count-header");
+    const tessel_ui::Response r = ui.allocate({ui.available_width(), count_row_height}, tessel_ui::Sense::Hover, "count-header");
     if (!r.visible) return;
     const auto& c = ui.colours();
     const tessel_ui::Rect row = r.rect;
@@ -72,7 +72,7 @@ void count_header(tessel_ui::Ui& ui, std::uint64_t count, std::string_view title
     painter.hline(row.min.x, row.max.x, painter.round_to_pixel_centre(row.max.y - 0.5f), tessel_ui::Stroke{1, c.border});
     const float x = text_at(ui, row, row.min.x + left_inset, count_title(count, title, c));
     tessel_ui::TextJob sub =
-        tessel_ui::TextJob::single(subtitle, tessel_ui::TextFormat::simple(tessel_ui::FontId::proportional(text_size), c.text_secondary));
+        tessel_ui::TextJob::single(subtitle, tessel_ui::TextFormat::simple(tessel_ui::FontId::proportional(count_text_size), c.text_secondary));
     tessel_ui::Rect text_row = row;
     if (action) {
         const float w = tessel_ui::widgets::button_width(ui, {.icon = tessel_ui::icons::refresh_cw, .label = action->label,

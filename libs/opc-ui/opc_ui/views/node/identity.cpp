@@ -19,8 +19,8 @@ constexpr float label_top = 4;
 constexpr float text_top = 20.95f;  // the label's line and the gap under it
 constexpr float bottom_gap = 4;
 constexpr float least_text_height = 17.4f;
-constexpr float label_size = 11;
-constexpr float text_size = 12;
+constexpr float identity_label_size = 11;
+constexpr float identity_text_size = 12;
 
 struct NotationRow {
     std::string_view label;
@@ -35,13 +35,13 @@ constexpr std::array<NotationRow, 3> notation_rows{{
 }};
 
 tessel_ui::GalleyRef small_text(tessel_ui::Ui& ui, std::string_view text, tessel_ui::Colour colour) {
-    return ui.fonts().layout(tessel_ui::TextJob::simple(text, tessel_ui::FontId::proportional(label_size), colour));
+    return ui.fonts().layout(tessel_ui::TextJob::simple(text, tessel_ui::FontId::proportional(identity_label_size), colour));
 }
 
 void notation_row(tessel_ui::Ui& ui, std::size_t index, const NotationRow& row, std::string_view text, bool current) {
     const auto& c = ui.colours();
     const float width = ui.available_width();
-    tessel_ui::TextJob job = tessel_ui::TextJob::simple(text, tessel_ui::FontId::monospace(text_size), c.text);
+    tessel_ui::TextJob job = tessel_ui::TextJob::simple(text, tessel_ui::FontId::monospace(identity_text_size), c.text);
     job.wrap.max_width = std::max(0.f, width - 2 * inset);
     job.wrap.break_anywhere = true;
     const auto galley = ui.fonts().layout(job);

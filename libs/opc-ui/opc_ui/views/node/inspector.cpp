@@ -20,8 +20,8 @@ namespace {
 
 namespace grid = tessel_ui::widgets::rich_grid;
 
-constexpr tessel_ui::FontId grid_font = tessel_ui::FontId::monospace(12.5f);
-constexpr tessel_ui::FontId cell_font = tessel_ui::FontId::proportional(12);
+constexpr tessel_ui::FontId inspector_grid_font = tessel_ui::FontId::monospace(12.5f);
+constexpr tessel_ui::FontId inspector_cell_font = tessel_ui::FontId::proportional(12);
 
 const std::array<tessel_ui::widgets::GridColumn, 4>& attribute_columns() {
     static const std::array<tessel_ui::widgets::GridColumn, 4> columns{{
@@ -37,19 +37,19 @@ void attribute_cell(tessel_ui::Ui& body, const grid::CellContext& cell, const no
                     const NodeInspector& in) {
     const auto& c = body.colours();
     switch (cell.column) {
-    case 0: grid::cell_text(cell, body.fonts(), fmt::format("{}", row.attribute), cell_font, c.text_muted); return;
-    case 1: grid::cell_text(cell, body.fonts(), row.name, cell_font, c.text); return;
+    case 0: grid::cell_text(cell, body.fonts(), fmt::format("{}", row.attribute), inspector_cell_font, c.text_muted); return;
+    case 1: grid::cell_text(cell, body.fonts(), row.name, inspector_cell_font, c.text); return;
     case 2: {
         tessel_ui::TextJob job;
         if (row.link)
-            job.append(views::node_id_text(*in.conn, *row.link, in.notation), 0, tessel_ui::TextFormat::simple(grid_font, c.text));
-        const tessel_ui::TextJob spans = spans_job(row.parts, c, grid_font);
+            job.append(views::node_id_text(*in.conn, *row.link, in.notation), 0, tessel_ui::TextFormat::simple(inspector_grid_font, c.text));
+        const tessel_ui::TextJob spans = spans_job(row.parts, c, inspector_grid_font);
         for (const tessel_ui::TextSection& s : spans.sections)
             job.append(std::string_view(spans.text).substr(s.begin, s.end - s.begin), s.leading_space, s.format);
         grid::cell_job(cell, body.fonts(), std::move(job));
         return;
     }
-    default: grid::cell_text(cell, body.fonts(), row.type_text, cell_font, c.text_muted); return;
+    default: grid::cell_text(cell, body.fonts(), row.type_text, inspector_cell_font, c.text_muted); return;
     }
 }
 

@@ -16,8 +16,8 @@ namespace {
 
 namespace grid = tessel_ui::widgets::rich_grid;
 
-constexpr tessel_ui::FontId grid_font = tessel_ui::FontId::monospace(12.5f);
-constexpr tessel_ui::FontId cell_font = tessel_ui::FontId::proportional(12);
+constexpr tessel_ui::FontId references_grid_font = tessel_ui::FontId::monospace(12.5f);
+constexpr tessel_ui::FontId references_cell_font = tessel_ui::FontId::proportional(12);
 
 const std::array<tessel_ui::widgets::GridColumn, 5>& reference_columns() {
     static const std::array<tessel_ui::widgets::GridColumn, 5> columns{{
@@ -33,15 +33,15 @@ const std::array<tessel_ui::widgets::GridColumn, 5>& reference_columns() {
 void reference_cell(tessel_ui::Ui& body, const grid::CellContext& cell, const ReferenceCells& row) {
     const auto& c = body.colours();
     switch (cell.column) {
-    case 0: grid::cell_text(cell, body.fonts(), row.reference, grid_font, c.text); return;
-    case 1: grid::cell_text(cell, body.fonts(), row.direction, cell_font, c.text_muted); return;
+    case 0: grid::cell_text(cell, body.fonts(), row.reference, references_grid_font, c.text); return;
+    case 1: grid::cell_text(cell, body.fonts(), row.direction, references_cell_font, c.text_muted); return;
     case 2:
         // The target's text starts with blanks that leave the icon its room.
         cell.painter.glyph({cell.rect.min.x + 17, cell.rect.centre().y}, 12, row.class_glyph, c.text_secondary);
-        grid::cell_text(cell, body.fonts(), row.target, cell_font, c.text);
+        grid::cell_text(cell, body.fonts(), row.target, references_cell_font, c.text);
         return;
-    case 3: grid::cell_text(cell, body.fonts(), row.node, grid_font, c.text_muted); return;
-    default: grid::cell_text(cell, body.fonts(), row.node_class, cell_font, c.text_muted); return;
+    case 3: grid::cell_text(cell, body.fonts(), row.node, references_grid_font, c.text_muted); return;
+    default: grid::cell_text(cell, body.fonts(), row.node_class, references_cell_font, c.text_muted); return;
     }
 }
 

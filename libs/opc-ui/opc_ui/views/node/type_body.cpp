@@ -18,7 +18,7 @@ void fact_row(tessel_ui::Ui& ui, std::string_view caption, std::string_view valu
     captioned_rule(ui, caption, tessel_ui::TextJob::simple(value, tessel_ui::FontId::monospace(12.5f), c.text), c);
 }
 
-void description(tessel_ui::Ui& ui, std::string_view text) {
+void type_description(tessel_ui::Ui& ui, std::string_view text) {
     if (text.empty()) return;
     const auto& c = ui.colours();
     const float width = ui.available_width();
@@ -36,7 +36,7 @@ void node_type_body(tessel_ui::Ui& ui, std::uint16_t namespace_index, const Nota
     ui.set_spacing({0, 0});
     ui.add_space(4);
     node_identity(ui, namespace_index, texts, current);
-    description(ui, node.description);
+    type_description(ui, node.description);
     tessel_ui::widgets::section_header(ui, "Type", std::nullopt, false);
     fact_row(ui, "TypeDefinition", node.type_definition ? std::string_view(*node.type_definition) : unknown);
     fact_row(ui, "Children", node.children ? fmt::format("{}", *node.children) : std::string(unknown));

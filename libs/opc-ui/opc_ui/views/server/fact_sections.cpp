@@ -3,6 +3,7 @@
 #include <opc_ui/age_text.hpp>
 #include <opc_ui/subs/durations.hpp>
 #include <opc_ui/texts.hpp>
+#include <opc_ui/views/server/row_centre.hpp>
 
 #include <opc_core/codec/text/number.hpp>
 #include <opc_core/nodeid/text.hpp>
@@ -77,8 +78,6 @@ std::vector<FactSegment> limit_value(const nodes::OperationLimit& limit) {
 tessel_ui::Colour style_colour(FactStyle style, const tessel_ui::theme::Colours& colours) {
     return style == FactStyle::Muted ? colours.text_muted : colours.text;
 }
-
-float centred_top(const tessel_ui::Rect& row, float height) { return row.centre().y - height / 2; }
 
 void fact_row(tessel_ui::Ui& ui, const FactRow& row, float key_width, const tessel_ui::theme::Colours& colours) {
     const float width = ui.available_width();

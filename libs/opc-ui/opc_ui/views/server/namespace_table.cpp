@@ -5,6 +5,7 @@
 
 #include <opc_ui/live/namespaces.hpp>
 #include <opc_ui/proto/snapshot_queries.hpp>
+#include <opc_ui/views/server/row_centre.hpp>
 
 #include <tessel_ui/painter.hpp>
 #include <tessel_ui/widgets/one_line.hpp>
@@ -27,7 +28,7 @@ constexpr float uri_cut_gap = 12;
 constexpr float used_gap = 16;
 constexpr float used_right_gap = 4;
 constexpr float header_height = 28;
-constexpr float row_height = 24;
+constexpr float namespace_row_height = 24;
 constexpr float label_size = 11;
 constexpr float cell_size = 12;
 constexpr std::size_t most_rows = 65'536;  // indexes 0 to 65535
@@ -39,8 +40,6 @@ struct Cell {
     tessel_ui::Painter painter;
     tessel_ui::Rect row;
 };
-
-float centred_top(const tessel_ui::Rect& row, float height) { return row.centre().y - height / 2; }
 
 void text_from(const Cell& cell, float left, const tessel_ui::GalleyRef& galley, tessel_ui::Colour colour) {
     cell.painter.galley({cell.row.min.x + left, centred_top(cell.row, galley->size.y)}, *galley, colour);
@@ -126,17 +125,17 @@ void namespace_table(tessel_ui::Ui& ui, const live::ConnSnapshot& conn, const te
     header_band(ui, columns, colours);
     const std::size_t count = std::min(live::namespaces_of(conn).size(), most_rows);
     if (count == 0) return;
-    const tessel_ui::Response rows = ui.allocate({ui.available_width(), static_cast<float>(count) * row_height},
+    const tessel_ui::Response rows = ui.allocate({ui.available_width(), static_cast<float>(count) * namespace_row_height},
                                                  tessel_ui::Sense::Hover, "namespace-rows");
     if (!rows.visible) return;
     const tessel_ui::Rect shown = rows.rect.intersect(ui.clip_rect());
-    const auto first = static_cast<std::size_t>(std::max(0.0f, std::floor((shown.min.y - rows.rect.min.y) / row_height)));
-    const auto end = std::min(count, static_cast<std::size_t>(std::ceil((shown.max.y - rows.rect.min.y) / row_height)));
+    const auto first = static_cast<std::size_t>(std::max(0.0f, std::floor((shown.min.y - rows.rect.min.y) / namespace_row_height)));
+    const auto end = std::min(count, static_cast<std::size_t>(std::ceil((shown.max.y - rows.rect.min.y) / namespace_row_height)));
     const std::vector<std::uint64_t> nodes = nodes_per_namespace(conn, count);
     const tessel_ui::Painter painter = ui.painter();
     for (std::size_t i = first; i < end; ++i) {
-        const float top = rows.rect.min.y + static_cast<float>(i) * row_height;
-        const Cell cell{painter, tessel_ui::Rect({rows.rect.min.x, top}, {rows.rect.max.x, top + row_height})};
+        const float top = rows.rect.min.y + static_cast<float>(i) * namespace_row_height;
+        const Cell cell{painter, tessel_ui::Rect({rows.rect.min.x, top}, {rows.rect.max.x, top + namespace_row_height})};
         namespace_row(ui, cell, conn, i, nodes[i], columns, colours);
     }
 }

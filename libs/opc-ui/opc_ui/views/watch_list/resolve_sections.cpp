@@ -18,7 +18,7 @@ using tessel_ui::FontId;
 
 // Indexes past this do not fit a NodeId's namespace field.
 constexpr std::size_t namespace_index_end = 65536;
-constexpr float inset = 12;
+constexpr float resolve_inset = 12;
 constexpr float uri_x = 130;
 constexpr float status_gap = 16;
 constexpr float glyph_x = 20;
@@ -47,12 +47,12 @@ void draw_namespace(tessel_ui::Ui& ui, const NamespaceLine& line) {
     const tessel_ui::theme::Colours& c = ui.colours();
     const tessel_ui::Rect row = list_row(ui);
     const float x = row.min.x;
-    paint_in_row(ui, *laid_out(ui, line.alias, FontId::monospace(12), c.code_key), x + inset, row);
+    paint_in_row(ui, *laid_out(ui, line.alias, FontId::monospace(12), c.code_key), x + resolve_inset, row);
     const auto uri = tessel_ui::widgets::one_line(ui.fonts(), line.uri, FontId::monospace(12), c.text, row.width() / 2);
     paint_in_row(ui, *uri, x + uri_x, row);
     const auto status = laid_out(ui, namespace_status(line), FontId::proportional(12),
                                  line.index ? c.text_secondary : c.warn);
-    paint_in_row(ui, *status, std::max(x + uri_x + uri->size.x + status_gap, row.max.x - status->size.x - inset), row);
+    paint_in_row(ui, *status, std::max(x + uri_x + uri->size.x + status_gap, row.max.x - status->size.x - resolve_inset), row);
 }
 
 void draw_unresolved(tessel_ui::Ui& ui, const ::opc_ui::watch::UnresolvedRow& unresolved) {

@@ -11,8 +11,8 @@ namespace {
 
 namespace icons = tessel_ui::icons;
 
-constexpr float margin_x = 12;
-constexpr float margin_y = 8;
+constexpr float chips_margin_x = 12;
+constexpr float chips_margin_y = 8;
 constexpr float glyph_side = 12;
 constexpr float spacing = 14;  // between every two items of the row, a chip's glyph and text too
 
@@ -37,10 +37,10 @@ std::vector<Chip> chips_of(const opc_core::watchlist::WatchList& list, const ::o
 void status_chips(tessel_ui::Ui& ui, const opc_core::watchlist::WatchList& list,
                   const ::opc_ui::watch::Resolution* summary) {
     const ImVec2 spacing_before = ui.spacing();
-    ui.add_space(margin_y);
+    ui.add_space(chips_margin_y);
     ui.horizontal([&](tessel_ui::Ui& row) {
         row.set_spacing({spacing, 0});
-        row.add_space(margin_x - spacing);
+        row.add_space(chips_margin_x - spacing);
         for (const Chip& chip : chips_of(list, summary, row.colours())) {
             const tessel_ui::Response square = row.allocate({glyph_side, glyph_side}, tessel_ui::Sense::Hover);
             row.painter().glyph(square.rect.centre(), tessel_ui::FontId{glyph_side, tessel_ui::FontFamily::Icons},
@@ -48,7 +48,7 @@ void status_chips(tessel_ui::Ui& ui, const opc_core::watchlist::WatchList& list,
             tessel_ui::widgets::paint_text(row, chip.text, tessel_ui::FontId::proportional(12), row.colours().text_secondary);
         }
     });
-    ui.add_space(margin_y);
+    ui.add_space(chips_margin_y);
     ui.set_spacing(spacing_before);
 }
 

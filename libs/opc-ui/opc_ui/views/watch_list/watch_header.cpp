@@ -19,7 +19,7 @@ using tessel_ui::widgets::ButtonSpec;
 
 constexpr float inset_left = 12;
 constexpr float inset_right = 8;
-constexpr float spacing = 8;
+constexpr float header_spacing = 8;
 constexpr float path_room = 16;  // kept between the path and the buttons
 constexpr float path_min_width = 40;
 
@@ -30,7 +30,7 @@ struct HeaderButtons {
 
 float buttons_width(tessel_ui::Ui& ui, const HeaderButtons& buttons) {
     float width = tessel_ui::widgets::button_width(ui, buttons.subscribe);
-    if (buttons.open_items) width += spacing + tessel_ui::widgets::button_width(ui, *buttons.open_items);
+    if (buttons.open_items) width += header_spacing + tessel_ui::widgets::button_width(ui, *buttons.open_items);
     return width;
 }
 
@@ -65,7 +65,7 @@ void watch_header(tessel_ui::Ui& ui, const ::opc_ui::watch::WatchDoc& doc, const
                                {strip.max.x - inset_right, strip.centre().y + height / 2});
     ui.child(area, [&](tessel_ui::Ui& inner) {
         inner.horizontal([&](tessel_ui::Ui& row) {
-            row.set_spacing({spacing, 0});
+            row.set_spacing({header_spacing, 0});
             if (tessel_ui::widgets::button(row, buttons.subscribe).clicked_or_activated() && buttons.subscribe.enabled)
                 context.queue->push_back(action::OpenWatchListPath{std::string(doc.path)});
             if (buttons.open_items && tessel_ui::widgets::button(row, *buttons.open_items).clicked_or_activated())

@@ -27,10 +27,8 @@ using tessel_ui::Ui;
 
 constexpr float glyph_zone = 30;  // the drop-down glyph's end of the site field
 
-void label(Ui& ui, std::string_view text) { ui::line_text(ui, text, tessel_ui::FontId::proportional(12), ui.colours().text); }
-
 void name_field(Ui& ui, NewConn& dialog) {
-    label(ui, "Name");
+    ui::regular_label(ui, "Name");
     const tessel_ui::Response field =
         ui::input_with_problem(ui, dialog.form.name, "Line 3 PLC", false, ui::problem_of(dialog.problems, FormField::Name));
     // A new connection starts with its name: the keyboard goes there once.
@@ -48,7 +46,7 @@ void site_list(Ui& ui, std::string& site, std::span<const std::string> site_name
 }
 
 void colour_row(Ui& ui, Form& form) {
-    label(ui, "Color");
+    ui::regular_label(ui, "Color");
     std::optional<std::string_view> picked;
     ui.horizontal([&](Ui& row) { color_swatches(row, form.color, picked); });
     if (picked) form.color = std::string(*picked);
@@ -76,7 +74,7 @@ void site_field(Ui& ui, std::string& site, std::span<const std::string> site_nam
 void general_section(Ui& ui, NewConn& dialog, const SectionInputs& inputs) {
     tessel_ui::form::two_columns(ui, "nc-general", [&](Ui& left) { name_field(left, dialog); },
                     [&](Ui& right) {
-                        label(right, "Site");
+                        ui::regular_label(right, "Site");
                         site_field(right, dialog.form.site, inputs.site_names);
                         ui::hint(right, tessel_ui::icons::info,
                                  "Type a new name to start a site; the explorer groups connections by site.");

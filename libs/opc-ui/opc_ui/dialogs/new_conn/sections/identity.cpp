@@ -24,8 +24,6 @@ using tessel_ui::Ui;
 
 constexpr std::string_view saved_hint = "•••••••• (saved)";
 
-void label(Ui& ui, std::string_view text) { ui::line_text(ui, text, tessel_ui::FontId::proportional(12), ui.colours().text); }
-
 void secret_field(Ui& ui, std::string& text, std::string_view hint_text, std::string_view kept_where) {
     (void)tessel_ui::widgets::text_input(ui, text, hint_text, false, tessel_ui::widgets::all_width, true, false);
     ui::hint(ui, tessel_ui::icons::lock, kept_where);
@@ -48,12 +46,12 @@ void user_name_fields(Ui& ui, NewConn& dialog, const SectionInputs& inputs) {
     tessel_ui::form::two_columns(
         ui, "nc-user",
         [&](Ui& left) {
-            label(left, "User name");
+            ui::regular_label(left, "User name");
             const auto field = ui::input_with_problem(left, form.user, "lanterns", false, ui::problem_of(dialog.problems, FormField::User));
             if (field.changed) clear_problems(dialog.problems, FormField::User);
         },
         [&](Ui& right) {
-            label(right, "Password");
+            ui::regular_label(right, "Password");
             const std::string_view hint_text = form.password_state == SecretState::Present ? saved_hint : "";
             secret_field(right, form.password, hint_text, password_storage_text(inputs.secret_backend));
         });
@@ -69,7 +67,7 @@ void path_row(Ui& ui, NewConn& dialog, const SectionInputs& inputs, FormField fi
     const bool key = field == FormField::KeyPath;
     std::string& path = key ? dialog.form.key_path : dialog.form.cert_path;
     const tessel_ui::IdScope scope(key ? "nc-key-path" : "nc-cert-path");
-    label(ui, key ? "Private key" : "Certificate");
+    ui::regular_label(ui, key ? "Private key" : "Certificate");
     const ui::PathFieldResult result = ui::path_field(ui, path, key ? "~/certs/ops-user.pem" : "~/certs/ops-user.der",
                                                       ui::problem_of(dialog.problems, field));
     if (result.field.changed) clear_problems(dialog.problems, field);
@@ -81,7 +79,7 @@ void certificate_fields(Ui& ui, NewConn& dialog, const SectionInputs& inputs) {
     tessel_ui::form::two_columns(
         ui, "nc-certificate", [&](Ui& left) { path_row(left, dialog, inputs, FormField::CertPath); },
         [&](Ui& right) { path_row(right, dialog, inputs, FormField::KeyPath); });
-    label(ui, "Key passphrase");
+    ui::regular_label(ui, "Key passphrase");
     const std::string_view hint_text =
         form.key_passphrase_state == SecretState::Present ? saved_hint : "only if the key is encrypted";
     secret_field(ui, form.key_passphrase, hint_text, passphrase_storage_text(inputs.secret_backend));
