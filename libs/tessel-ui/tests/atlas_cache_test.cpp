@@ -20,6 +20,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,8 @@ const InputCase input_cases[] = {
     {"icons_in_a_font_of_their_own", [](Inputs& in) { in.second_font = true; }, false},
 };
 
+void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
+
 class AtlasCacheInputs : public testing::TestWithParam<InputCase> {};
 
 // An atlas with one input changed misses, builds what FreeType builds, and is restored from then on.
@@ -309,6 +312,8 @@ const DamageCase damage_cases[] = {
     {"other_format", [](std::string& f, const std::string&) { ++f[8]; }},
     {"another_atlas_under_its_name", [](std::string& f, const std::string& other) { f = other; }},
 };
+
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 
 class AtlasCacheDamage : public testing::TestWithParam<DamageCase> {};
 
@@ -454,6 +459,8 @@ const HarnessCase harness_cases[] = {
     {"another_display_same_fonts", small_display(), true},
     {"two_pixels_per_point", hidpi(), false},
 };
+
+void PrintTo(const HarnessCase& c, std::ostream* os) { *os << c.name; }
 
 class AtlasCacheHarnessOptions : public testing::TestWithParam<HarnessCase> {};
 

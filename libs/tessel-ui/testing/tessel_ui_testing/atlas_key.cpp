@@ -5,7 +5,6 @@
 #include <tessel_ui_testing/packed_bytes.hpp>
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
