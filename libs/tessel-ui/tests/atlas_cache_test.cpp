@@ -18,6 +18,7 @@
 #include <imgui_freetype.h>
 #include <imgui_internal.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <ostream>
@@ -242,11 +243,11 @@ TEST(AtlasCache, ARestoredAtlasEqualsTheBuiltOne) {
 struct InputCase {
     const char* name;
     void (*change)(Inputs&);
-    bool hits;  // the changed atlas is the stored one
+    bool hits;  // the changed atlas is the stored one: the change decides nothing of the build
 };
 
 const InputCase input_cases[] = {
-    {"same_inputs", [](Inputs&) {}, true},
+    {"entry_name_only", [](Inputs& in) { std::snprintf(in.entry.Name, sizeof in.entry.Name, "another name"); }, true},
     {"size", [](Inputs& in) { in.size = 14; }, false},
     {"face", [](Inputs& in) { in.face = "Inter-Regular"; }, false},
     {"range_contents", [](Inputs& in) { in.text_ranges[3] = 0xFE; }, false},
@@ -270,8 +271,9 @@ void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
 
 class AtlasCacheInputs : public testing::TestWithParam<InputCase> {};
 
-// An atlas with one input changed misses, builds what FreeType builds, and is restored from then on.
-TEST_P(AtlasCacheInputs, AChangedInputMisses) {
+// An atlas with one input changed misses (unless the input decides nothing of the build), builds
+// what FreeType builds, and is restored from then on.
+TEST_P(AtlasCacheInputs, OnlyWhatDecidesTheBuildMisses) {
     const InputCase& c = GetParam();
     CacheFolder cache;
     const SmallAtlas stored = through_cache(Inputs{});
