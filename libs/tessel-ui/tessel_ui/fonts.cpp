@@ -1,6 +1,7 @@
 #include <tessel_ui/fonts.hpp>
 
 #include <tessel_ui/embedded_fonts.hpp>
+#include <tessel_ui/font_builder.hpp>
 #include <tessel_ui/glyph_ranges.hpp>
 #include <tessel_ui/icons.hpp>
 
@@ -132,7 +133,7 @@ void Fonts::build() {
     built_.clear();
     cache_.clear();
     last_id_ = FontId{-1, FontFamily::Proportional};
-    atlas_->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+    atlas_->FontBuilderIO = font_builder();
     atlas_->FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
     // Each family's ranges, made once per build: ImGui reads them while it builds.
     std::map<FontFamily, std::pair<const ImWchar*, const ImWchar*>> family_ranges;

@@ -1,7 +1,9 @@
 #include <tessel_ui_testing/harness.hpp>
 
+#include <tessel_ui/font_builder.hpp>
 #include <tessel_ui/frame_loop.hpp>
 #include <tessel_ui/theme.hpp>
+#include <tessel_ui_testing/atlas_cache.hpp>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -72,6 +74,8 @@ Harness::Harness(HarnessOptions options)
     ctx_ = std::make_unique<Context>(scheduler_, imgui_, *textures_);
     ctx_->record_items(true);
     ctx_->set_viewport({options_.display.x, options_.display.y, false, options_.pixels_per_point});
+    // Every harness builds the same atlases: built once, they come from the build folder's cache.
+    set_font_builder(caching_font_builder());
     if (options_.install_theme) theme::install(*ctx_, options_.dark);
     // ImGui finds the window under the pointer among the windows of the frame before, so a first
     // frame makes the root window exist (and builds the font atlas). It asks for the sizes the
