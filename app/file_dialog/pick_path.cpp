@@ -1,8 +1,9 @@
 #include "pick_path.hpp"
 
+#include "libdbus_functions.hpp"
+
 #include <hvx_core/utf8.hpp>
 
-#include <dbus/dbus.h>
 #include <fmt/format.h>
 
 #include <atomic>
@@ -13,6 +14,8 @@
 
 namespace halvex::file_dialog {
 namespace {
+
+using detail::libdbus;
 
 constexpr const char* portal_name = "org.freedesktop.portal.Desktop";
 constexpr const char* portal_path = "/org/freedesktop/portal/desktop";
@@ -37,8 +40,8 @@ struct Connection {
     DBusConnection* conn = nullptr;
     ~Connection() {
         if (!conn) return;
-        dbus_connection_close(conn);
-        dbus_connection_unref(conn);
+        libdbus().connection_close(conn);
+        libdbus().connection_unref(conn);
     }
 };
 
@@ -46,7 +49,7 @@ struct Message {
     DBusMessage* msg = nullptr;
     explicit Message(DBusMessage* m) : msg(m) {}
     ~Message() {
-        if (msg) dbus_message_unref(msg);
+        if (msg) libdbus().message_unref(msg);
     }
     Message(Message&& other) noexcept : msg(std::exchange(other.msg, nullptr)) {}
     Message(const Message&) = delete;
@@ -55,9 +58,9 @@ struct Message {
 
 struct Error {
     DBusError e;
-    Error() { dbus_error_init(&e); }
-    ~Error() { dbus_error_free(&e); }
-    bool set() const { return dbus_error_is_set(&e); }
+    Error() { libdbus().error_init(&e); }
+    ~Error() { libdbus().error_free(&e); }
+    bool set() const { return libdbus().error_is_set(&e); }
     std::string text() const { return e.message ? e.message : (e.name ? e.name : "unknown D-Bus error"); }
 };
 
@@ -65,59 +68,59 @@ struct Error {
 template <class Fill>
 void add_option(DBusMessageIter* dict, const char* key, const char* signature, Fill fill) {
     DBusMessageIter entry, variant;
-    dbus_message_iter_open_container(dict, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
-    dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &key);
-    dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, signature, &variant);
+    libdbus().message_iter_open_container(dict, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
+    libdbus().message_iter_append_basic(&entry, DBUS_TYPE_STRING, &key);
+    libdbus().message_iter_open_container(&entry, DBUS_TYPE_VARIANT, signature, &variant);
     fill(&variant);
-    dbus_message_iter_close_container(&entry, &variant);
-    dbus_message_iter_close_container(dict, &entry);
+    libdbus().message_iter_close_container(&entry, &variant);
+    libdbus().message_iter_close_container(dict, &entry);
 }
 
 void append_string(DBusMessageIter* it, const std::string& text) {
     const char* p = text.c_str();
-    dbus_message_iter_append_basic(it, DBUS_TYPE_STRING, &p);
+    libdbus().message_iter_append_basic(it, DBUS_TYPE_STRING, &p);
 }
 
 // The portal wants the folder as a NUL-terminated byte string ("ay").
 void append_path_bytes(DBusMessageIter* it, const std::filesystem::path& path) {
     std::string bytes = path.string();
     DBusMessageIter array;
-    dbus_message_iter_open_container(it, DBUS_TYPE_ARRAY, DBUS_TYPE_BYTE_AS_STRING, &array);
+    libdbus().message_iter_open_container(it, DBUS_TYPE_ARRAY, DBUS_TYPE_BYTE_AS_STRING, &array);
     const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.c_str());
-    dbus_message_iter_append_fixed_array(&array, DBUS_TYPE_BYTE, &data, int(bytes.size() + 1));
-    dbus_message_iter_close_container(it, &array);
+    libdbus().message_iter_append_fixed_array(&array, DBUS_TYPE_BYTE, &data, int(bytes.size() + 1));
+    libdbus().message_iter_close_container(it, &array);
 }
 
 // One filter "(sa(us))": its name and glob patterns (kind 0) "*.<extension>".
 void append_filter(DBusMessageIter* it, const Filter& filter) {
     DBusMessageIter entry, patterns;
-    dbus_message_iter_open_container(it, DBUS_TYPE_STRUCT, nullptr, &entry);
+    libdbus().message_iter_open_container(it, DBUS_TYPE_STRUCT, nullptr, &entry);
     append_string(&entry, valid_text(filter.name));
-    dbus_message_iter_open_container(&entry, DBUS_TYPE_ARRAY, "(us)", &patterns);
+    libdbus().message_iter_open_container(&entry, DBUS_TYPE_ARRAY, "(us)", &patterns);
     for (const auto& extension : filter.extensions) {
         std::string_view ext = extension;
         while (ext.starts_with('.')) ext.remove_prefix(1);
         DBusMessageIter pattern;
-        dbus_message_iter_open_container(&patterns, DBUS_TYPE_STRUCT, nullptr, &pattern);
+        libdbus().message_iter_open_container(&patterns, DBUS_TYPE_STRUCT, nullptr, &pattern);
         dbus_uint32_t glob = 0;
-        dbus_message_iter_append_basic(&pattern, DBUS_TYPE_UINT32, &glob);
+        libdbus().message_iter_append_basic(&pattern, DBUS_TYPE_UINT32, &glob);
         append_string(&pattern, valid_text(fmt::format("*.{}", ext)));
-        dbus_message_iter_close_container(&patterns, &pattern);
+        libdbus().message_iter_close_container(&patterns, &pattern);
     }
-    dbus_message_iter_close_container(&entry, &patterns);
-    dbus_message_iter_close_container(it, &entry);
+    libdbus().message_iter_close_container(&entry, &patterns);
+    libdbus().message_iter_close_container(it, &entry);
 }
 
 Message chooser_call(const PathRequest& request, const std::string& token) {
     const auto& dialog = request.dialog;
-    Message call(dbus_message_new_method_call(portal_name, portal_path, chooser_interface,
+    Message call(libdbus().message_new_method_call(portal_name, portal_path, chooser_interface,
                                               request.save ? "SaveFile" : "OpenFile"));
     if (!call.msg) return call;
     DBusMessageIter args, options;
-    dbus_message_iter_init_append(call.msg, &args);
+    libdbus().message_iter_init_append(call.msg, &args);
     append_string(&args, "");  // no parent window identifier
     append_string(&args, valid_text(dialog.title));
-    dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "{sv}", &options);
+    libdbus().message_iter_open_container(&args, DBUS_TYPE_ARRAY, "{sv}", &options);
     add_option(&options, "handle_token", "s", [&](DBusMessageIter* v) { append_string(v, token); });
     if (request.save && dialog.file_name)
         add_option(&options, "current_name", "s",
@@ -128,12 +131,12 @@ Message chooser_call(const PathRequest& request, const std::string& token) {
     if (!dialog.filter.extensions.empty()) {
         add_option(&options, "filters", "a(sa(us))", [&](DBusMessageIter* v) {
             DBusMessageIter list;
-            dbus_message_iter_open_container(v, DBUS_TYPE_ARRAY, "(sa(us))", &list);
+            libdbus().message_iter_open_container(v, DBUS_TYPE_ARRAY, "(sa(us))", &list);
             append_filter(&list, dialog.filter);
-            dbus_message_iter_close_container(v, &list);
+            libdbus().message_iter_close_container(v, &list);
         });
     }
-    dbus_message_iter_close_container(&args, &options);
+    libdbus().message_iter_close_container(&args, &options);
     return call;
 }
 
@@ -159,38 +162,38 @@ std::string new_token() {
 // Reads the Response signal's (u response, a{sv} results).
 Answer read_response(DBusMessage* signal) {
     DBusMessageIter args;
-    if (!dbus_message_iter_init(signal, &args) || dbus_message_iter_get_arg_type(&args) != DBUS_TYPE_UINT32)
+    if (!libdbus().message_iter_init(signal, &args) || libdbus().message_iter_get_arg_type(&args) != DBUS_TYPE_UINT32)
         return hvx_core::fail("The file dialog failed: the desktop portal sent a malformed answer");
     dbus_uint32_t response = 0;
-    dbus_message_iter_get_basic(&args, &response);
+    libdbus().message_iter_get_basic(&args, &response);
     if (response == 1) return Outcome{};  // cancelled by the user
     if (response != 0) return hvx_core::fail("The file dialog failed");
 
     std::optional<std::string> first_uri;
-    if (dbus_message_iter_next(&args) && dbus_message_iter_get_arg_type(&args) == DBUS_TYPE_ARRAY) {
+    if (libdbus().message_iter_next(&args) && libdbus().message_iter_get_arg_type(&args) == DBUS_TYPE_ARRAY) {
         DBusMessageIter results;
-        dbus_message_iter_recurse(&args, &results);
-        while (!first_uri && dbus_message_iter_get_arg_type(&results) == DBUS_TYPE_DICT_ENTRY) {
+        libdbus().message_iter_recurse(&args, &results);
+        while (!first_uri && libdbus().message_iter_get_arg_type(&results) == DBUS_TYPE_DICT_ENTRY) {
             DBusMessageIter entry, value;
-            dbus_message_iter_recurse(&results, &entry);
+            libdbus().message_iter_recurse(&results, &entry);
             const char* key = nullptr;
-            if (dbus_message_iter_get_arg_type(&entry) == DBUS_TYPE_STRING) {
-                dbus_message_iter_get_basic(&entry, &key);
-                if (std::string_view(key) == "uris" && dbus_message_iter_next(&entry) &&
-                    dbus_message_iter_get_arg_type(&entry) == DBUS_TYPE_VARIANT) {
-                    dbus_message_iter_recurse(&entry, &value);
-                    if (dbus_message_iter_get_arg_type(&value) == DBUS_TYPE_ARRAY) {
+            if (libdbus().message_iter_get_arg_type(&entry) == DBUS_TYPE_STRING) {
+                libdbus().message_iter_get_basic(&entry, &key);
+                if (std::string_view(key) == "uris" && libdbus().message_iter_next(&entry) &&
+                    libdbus().message_iter_get_arg_type(&entry) == DBUS_TYPE_VARIANT) {
+                    libdbus().message_iter_recurse(&entry, &value);
+                    if (libdbus().message_iter_get_arg_type(&value) == DBUS_TYPE_ARRAY) {
                         DBusMessageIter uris;
-                        dbus_message_iter_recurse(&value, &uris);
-                        if (dbus_message_iter_get_arg_type(&uris) == DBUS_TYPE_STRING) {
+                        libdbus().message_iter_recurse(&value, &uris);
+                        if (libdbus().message_iter_get_arg_type(&uris) == DBUS_TYPE_STRING) {
                             const char* uri = nullptr;
-                            dbus_message_iter_get_basic(&uris, &uri);
+                            libdbus().message_iter_get_basic(&uris, &uri);
                             first_uri = uri;
                         }
                     }
                 }
             }
-            dbus_message_iter_next(&results);
+            libdbus().message_iter_next(&results);
         }
     }
     if (!first_uri) return Outcome{};  // nothing chosen
@@ -207,11 +210,11 @@ bool is_missing_portal(const char* error_name) {
 }
 
 void close_request(DBusConnection* conn, const std::string& path) {
-    Message close(dbus_message_new_method_call(portal_name, path.c_str(), request_interface, "Close"));
+    Message close(libdbus().message_new_method_call(portal_name, path.c_str(), request_interface, "Close"));
     if (!close.msg) return;
-    dbus_message_set_no_reply(close.msg, TRUE);
-    dbus_connection_send(conn, close.msg, nullptr);
-    dbus_connection_flush(conn);
+    libdbus().message_set_no_reply(close.msg, TRUE);
+    libdbus().connection_send(conn, close.msg, nullptr);
+    libdbus().connection_flush(conn);
 }
 
 }  // namespace
@@ -255,26 +258,29 @@ hvx_core::Result<std::filesystem::path> path_from_file_uri(std::string_view uri)
 Answer pick_path(const PathRequest& request, std::stop_token stop, const hvx_core::EnvLookup& env) {
     auto address = hvx_core::session_bus_address(env);
     if (!address) return hvx_core::fail(no_portal);
-    dbus_threads_init_default();
+    if (const auto& lib = libdbus(); !lib.error.empty())
+        return hvx_core::fail(fmt::format("No desktop portal ({})", lib.error));
+    libdbus().threads_init_default();
 
     Error error;
     Connection bus;
-    bus.conn = dbus_connection_open_private(address->c_str(), &error.e);
+    bus.conn = libdbus().connection_open_private(address->c_str(), &error.e);
     if (!bus.conn) return hvx_core::fail(fmt::format("No desktop portal ({})", error.text()));
     // A lost bus must end this dialog, not the whole program (libdbus would call exit()).
-    dbus_connection_set_exit_on_disconnect(bus.conn, FALSE);
-    if (!dbus_bus_register(bus.conn, &error.e)) return hvx_core::fail(fmt::format("No desktop portal ({})", error.text()));
+    libdbus().connection_set_exit_on_disconnect(bus.conn, FALSE);
+    if (!libdbus().bus_register(bus.conn, &error.e))
+        return hvx_core::fail(fmt::format("No desktop portal ({})", error.text()));
 
     const std::string token = new_token();
-    std::string handle = expected_request_path(dbus_bus_get_unique_name(bus.conn), token);
+    std::string handle = expected_request_path(libdbus().bus_get_unique_name(bus.conn), token);
     // Subscribed before the call, so a quick answer cannot slip past.
-    dbus_bus_add_match(bus.conn, response_rule(handle).c_str(), &error.e);
+    libdbus().bus_add_match(bus.conn, response_rule(handle).c_str(), &error.e);
     if (error.set()) return hvx_core::fail(fmt::format("The file dialog failed: {}", error.text()));
 
     Message call = chooser_call(request, token);
     if (!call.msg) return hvx_core::fail("The file dialog failed: out of memory");
     dbus_uint32_t serial = 0;
-    if (!dbus_connection_send(bus.conn, call.msg, &serial))
+    if (!libdbus().connection_send(bus.conn, call.msg, &serial))
         return hvx_core::fail("The file dialog failed: out of memory");
 
     for (;;) {
@@ -282,29 +288,29 @@ Answer pick_path(const PathRequest& request, std::stop_token stop, const hvx_cor
             close_request(bus.conn, handle);
             return hvx_core::fail("The file dialog was closed");
         }
-        if (!dbus_connection_read_write(bus.conn, poll_ms))
+        if (!libdbus().connection_read_write(bus.conn, poll_ms))
             return hvx_core::fail("The file dialog failed: the session bus connection was lost");
-        while (DBusMessage* raw = dbus_connection_pop_message(bus.conn)) {
+        while (DBusMessage* raw = libdbus().connection_pop_message(bus.conn)) {
             Message msg(raw);
-            const int type = dbus_message_get_type(raw);
-            if (type == DBUS_MESSAGE_TYPE_METHOD_RETURN && dbus_message_get_reply_serial(raw) == serial) {
+            const int type = libdbus().message_get_type(raw);
+            if (type == DBUS_MESSAGE_TYPE_METHOD_RETURN && libdbus().message_get_reply_serial(raw) == serial) {
                 const char* path = nullptr;
-                if (!dbus_message_get_args(raw, nullptr, DBUS_TYPE_OBJECT_PATH, &path, DBUS_TYPE_INVALID))
+                if (!libdbus().message_get_args(raw, nullptr, DBUS_TYPE_OBJECT_PATH, &path, DBUS_TYPE_INVALID))
                     return hvx_core::fail("The file dialog failed: the desktop portal sent a malformed answer");
                 if (handle != path) {
                     // Older portals choose the Request path themselves.
                     handle = path;
-                    dbus_bus_add_match(bus.conn, response_rule(handle).c_str(), nullptr);
+                    libdbus().bus_add_match(bus.conn, response_rule(handle).c_str(), nullptr);
                 }
-            } else if (type == DBUS_MESSAGE_TYPE_ERROR && dbus_message_get_reply_serial(raw) == serial) {
+            } else if (type == DBUS_MESSAGE_TYPE_ERROR && libdbus().message_get_reply_serial(raw) == serial) {
                 Error reply;
-                dbus_set_error_from_message(&reply.e, raw);
-                if (is_missing_portal(dbus_message_get_error_name(raw)))
+                libdbus().set_error_from_message(&reply.e, raw);
+                if (is_missing_portal(libdbus().message_get_error_name(raw)))
                     return hvx_core::fail(fmt::format("No desktop portal ({})", reply.text()));
                 return hvx_core::fail(fmt::format("The file dialog failed: {}", reply.text()));
             } else if (type == DBUS_MESSAGE_TYPE_SIGNAL &&
-                       dbus_message_is_signal(raw, request_interface, "Response") &&
-                       dbus_message_get_path(raw) && handle == dbus_message_get_path(raw)) {
+                       libdbus().message_is_signal(raw, request_interface, "Response") &&
+                       libdbus().message_get_path(raw) && handle == libdbus().message_get_path(raw)) {
                 // Before the reply only the path we predicted is ours; after it, the confirmed one.
                 return read_response(raw);
             }

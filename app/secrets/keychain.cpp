@@ -1,5 +1,6 @@
 #include "keychain.hpp"
 
+#include "libsecret_functions.hpp"
 #include "log_target.hpp"
 #include "ready_answer.hpp"
 
@@ -8,13 +9,14 @@
 #include <hvx_core/utf8.hpp>
 
 #include <fmt/format.h>
-#include <libsecret/secret.h>
 
 #include <memory>
 #include <mutex>
 
 namespace halvex::secrets {
 namespace {
+
+using detail::libsecret;
 
 // Items carry exactly the two attributes service and user, the way other clients (secret-tool among
 // them) store plain attributes: an item they stored under the same service and user is the same
@@ -33,17 +35,18 @@ const SecretSchema* match_schema() {
 
 // One cancellable for every call, so that an exit can end the calls still waiting on the bus.
 GCancellable* cancellable() {
-    static GCancellable* const value = g_cancellable_new();
+    static GCancellable* const value = libsecret().cancellable_new();
     return value;
 }
 
 struct Attributes {
     GHashTable* table;
-    explicit Attributes(const std::string& user) : table(g_hash_table_new(g_str_hash, g_str_equal)) {
-        g_hash_table_insert(table, const_cast<char*>("service"), const_cast<char*>(app_id));
-        g_hash_table_insert(table, const_cast<char*>("user"), const_cast<char*>(user.c_str()));
+    explicit Attributes(const std::string& user)
+        : table(libsecret().hash_table_new(libsecret().str_hash, libsecret().str_equal)) {
+        libsecret().hash_table_insert(table, const_cast<char*>("service"), const_cast<char*>(app_id));
+        libsecret().hash_table_insert(table, const_cast<char*>("user"), const_cast<char*>(user.c_str()));
     }
-    ~Attributes() { g_hash_table_unref(table); }
+    ~Attributes() { libsecret().hash_table_unref(table); }
     Attributes(const Attributes&) = delete;
     Attributes& operator=(const Attributes&) = delete;
 };
@@ -51,25 +54,26 @@ struct Attributes {
 struct ErrorBox {
     GError* error = nullptr;
     ~ErrorBox() {
-        if (error) g_error_free(error);
+        if (error) libsecret().error_free(error);
     }
     std::string text() const { return error && error->message ? error->message : "unknown keyring error"; }
 };
 
 hvx_core::Status set_up() {
+    if (const auto& lib = libsecret(); !lib.error.empty()) return hvx_core::fail(lib.error);
     ErrorBox e;
     // GLib ends the whole process when its session bus connection closes; a keyring that goes away
     // must not take unsaved work with it. The reference is kept so that libsecret, which asks GLib
     // for the same shared connection, gets this one.
     static GDBusConnection* bus = nullptr;
     if (!bus) {
-        bus = g_bus_get_sync(G_BUS_TYPE_SESSION, cancellable(), &e.error);
+        bus = libsecret().bus_get_sync(G_BUS_TYPE_SESSION, cancellable(), &e.error);
         if (!bus) return hvx_core::fail(e.text());
-        g_dbus_connection_set_exit_on_close(bus, FALSE);
+        libsecret().dbus_connection_set_exit_on_close(bus, FALSE);
     }
-    SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, cancellable(), &e.error);
+    SecretService* service = libsecret().service_get_sync(SECRET_SERVICE_OPEN_SESSION, cancellable(), &e.error);
     if (!service) return hvx_core::fail(e.text());
-    g_object_unref(service);  // libsecret keeps its own reference for later calls
+    libsecret().object_unref(service);  // libsecret keeps its own reference for later calls
     return hvx_core::ok();
 }
 
@@ -92,19 +96,35 @@ hvx_core::Status keychain_usable() {
     return outcome;
 }
 
-void cancel_keychain_calls() { g_cancellable_cancel(cancellable()); }
+namespace {
+
+// A keychain made without keychain_usable() may find libsecret missing: its calls fail with the loader's reason.
+hvx_core::Status library_missing(std::string_view operation, std::string_view name) {
+    const auto& why = libsecret().error;
+    if (why.empty()) return hvx_core::ok();
+    return hvx_core::fail(keychain_error(operation, name, why));
+}
+
+}  // namespace
+
+void cancel_keychain_calls() {
+    // Before libsecret is loaded no call can be waiting, and loading it only to cancel would cost the exit.
+    if (detail::libsecret_loaded() && libsecret().error.empty()) libsecret().cancellable_cancel(cancellable());
+}
 
 hvx_core::Result<std::optional<hvx_core::Secret>> Keychain::read(std::string_view name) {
+    if (auto missing = library_missing("read", name); !missing) return hvx_core::fail(std::move(missing.error()));
     const std::string user(name);
     Attributes attributes(user);
     ErrorBox e;
-    SecretValue* value = secret_password_lookupv_binary_sync(match_schema(), attributes.table, cancellable(), &e.error);
+    SecretValue* value =
+        libsecret().password_lookupv_binary_sync(match_schema(), attributes.table, cancellable(), &e.error);
     if (e.error) return hvx_core::fail(keychain_error("read", name, e.text()));
     if (!value) return std::optional<hvx_core::Secret>{};
     gsize length = 0;
-    const gchar* bytes = secret_value_get(value, &length);
+    const gchar* bytes = libsecret().value_get(value, &length);
     std::string text(bytes, length);
-    secret_value_unref(value);  // libsecret wipes its copy
+    libsecret().value_unref(value);  // libsecret wipes its copy
     if (!hvx_core::utf8::valid(text)) {
         hvx_core::Secret discard(std::move(text));
         return hvx_core::fail(keychain_error("read", name, "the stored secret is not UTF-8 text"));
@@ -113,29 +133,32 @@ hvx_core::Result<std::optional<hvx_core::Secret>> Keychain::read(std::string_vie
 }
 
 hvx_core::Status Keychain::write(std::string_view name, const hvx_core::Secret& value) {
+    if (auto missing = library_missing("write", name); !missing) return hvx_core::fail(std::move(missing.error()));
     if (!hvx_core::utf8::valid(name) || !hvx_core::utf8::valid(value.reveal()))
         return hvx_core::fail(keychain_error("write", hvx_core::utf8::valid(name) ? name : "(not UTF-8)",
                                              "names and secrets must be UTF-8 text"));
     const std::string user(name);
     Attributes attributes(user);
     const std::string label = fmt::format("Halvex: {}", user);
-    SecretValue* secret = secret_value_new(value.reveal().data(), gssize(value.reveal().size()), "text/plain");
+    SecretValue* secret =
+        libsecret().value_new(value.reveal().data(), gssize(value.reveal().size()), "text/plain");
     ErrorBox e;
     // No schema: libsecret would add an "xdg:schema" attribute, and the item would no longer be the
     // one other clients address with service and user.
-    gboolean stored = secret_password_storev_binary_sync(nullptr, attributes.table, SECRET_COLLECTION_DEFAULT,
-                                                         label.c_str(), secret, cancellable(), &e.error);
-    secret_value_unref(secret);
+    gboolean stored = libsecret().password_storev_binary_sync(nullptr, attributes.table, SECRET_COLLECTION_DEFAULT,
+                                                              label.c_str(), secret, cancellable(), &e.error);
+    libsecret().value_unref(secret);
     if (!stored) return hvx_core::fail(keychain_error("write", name, e.text()));
     return hvx_core::ok();
 }
 
 hvx_core::Status Keychain::erase(std::string_view name) {
+    if (auto missing = library_missing("delete", name); !missing) return hvx_core::fail(std::move(missing.error()));
     const std::string user(name);
     Attributes attributes(user);
     ErrorBox e;
     // FALSE without an error means there was no such item, which counts as success.
-    secret_password_clearv_sync(match_schema(), attributes.table, cancellable(), &e.error);
+    libsecret().password_clearv_sync(match_schema(), attributes.table, cancellable(), &e.error);
     if (e.error) return hvx_core::fail(keychain_error("delete", name, e.text()));
     return hvx_core::ok();
 }
