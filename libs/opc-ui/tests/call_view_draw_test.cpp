@@ -23,7 +23,13 @@
 
 namespace {
 
-using namespace call_fixture;
+using call_fixture::CallScreen;
+using call_fixture::argument;
+using call_fixture::backwash;
+using call_fixture::input;
+using call_fixture::ns0;
+namespace ops = call_fixture::ops;
+using call_fixture::plant;
 namespace call = opc_ui::views::call;
 using opc_core::StatusCode;
 using opc_core::Value;

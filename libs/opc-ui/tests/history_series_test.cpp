@@ -13,9 +13,12 @@
 
 namespace {
 
-using namespace opc_ui::history;
+using opc_ui::history::HistoryBand;
+using opc_ui::history::HistoryPoint;
+using opc_ui::history::HistoryShape;
+using opc_ui::history::PointRun;
 
-constexpr std::uint32_t bad = 0x808D0000;        // Bad_NoData
+constexpr std::uint32_t series_bad = 0x808D0000;        // Bad_NoData
 constexpr std::uint32_t uncertain = 0x40000000;  // Uncertain
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
@@ -61,12 +64,12 @@ const ShapeCase shape_cases[] = {
      {number(0, 1), number(0, 1), number(0, 1), number(0, 1), number(0, 1), number(1, 1), number(2, 1), number(3, 1)},
      std::nullopt, true, 1, 1, {{0, 8}}, {}},
     {"bad_points_first_make_a_band_up_to_the_first_drawn",
-     {number(0, 1, bad), number(1, 9, bad), number(2, 3), number(3, 4)}, std::nullopt, true, 3, 4, {{2, 4}},
+     {number(0, 1, series_bad), number(1, 9, series_bad), number(2, 3), number(3, 4)}, std::nullopt, true, 3, 4, {{2, 4}},
      {{0, 2000, true}}},
-    {"bad_points_last_end_at_the_last_point", {number(0, 1), number(1, 2), number(2, 7, bad), number(3, 8, bad)},
+    {"bad_points_last_end_at_the_last_point", {number(0, 1), number(1, 2), number(2, 7, series_bad), number(3, 8, series_bad)},
      std::nullopt, true, 1, 2, {{0, 2}}, {{2000, 3000, true}}},
     {"an_aggregate_read_extends_the_last_band_by_one_interval_and_has_no_gaps",
-     {number(0, 1), number(10, 2), number(20, 3), number(100, 4), number(110, 5, bad)}, 10'000, true, 1, 4, {{0, 4}},
+     {number(0, 1), number(10, 2), number(20, 3), number(100, 4), number(110, 5, series_bad)}, 10'000, true, 1, 4, {{0, 4}},
      {{110'000, 120'000, true}}},
     {"text_and_non_finite_values_are_never_drawn_and_leave_the_range",
      {words(0, "true"), number(1, 5), number(2, nan), number(3, std::numeric_limits<double>::infinity()),

@@ -16,11 +16,16 @@
 
 namespace {
 
-using namespace history_screen;
+using history_screen::HistoryScreen;
+namespace h = history_screen::h;
+using history_screen::hour;
+using history_screen::number;
+using history_screen::oct13;
+using history_screen::read_of;
 namespace chart = opc_ui::views::history_chart;
 using chart::ChartPoint;
 
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+constexpr float chart_nan = std::numeric_limits<float>::quiet_NaN();
 
 TEST(HistoryViewChart, ExtremeIndexPicksTheFirstHighestAndLowest) {
     const std::vector<ChartPoint> points{{0, 3}, {1, 7}, {2, 7}, {3, -1}, {4, -1}, {5, 9}};
@@ -28,7 +33,7 @@ TEST(HistoryViewChart, ExtremeIndexPicksTheFirstHighestAndLowest) {
     EXPECT_EQ(chart::extreme_index(5, points, chart::lower), 3u);
     EXPECT_EQ(chart::extreme_index(6, points, chart::higher), 5u);
     EXPECT_EQ(chart::extreme_index(1, points, chart::lower), 0u);
-    const std::vector<ChartPoint> with_nan{{0, 2}, {1, nan}, {2, 1}, {3, nan}};
+    const std::vector<ChartPoint> with_nan{{0, 2}, {1, chart_nan}, {2, 1}, {3, chart_nan}};
     EXPECT_EQ(chart::extreme_index(4, with_nan, chart::higher), 0u) << "NaN never replaces the choice";
     EXPECT_EQ(chart::extreme_index(4, with_nan, chart::lower), 2u);
 }

@@ -11,7 +11,14 @@
 
 namespace {
 
-using namespace history_screen;
+using history_screen::HistoryScreen;
+namespace engine = history_screen::engine;
+namespace h = history_screen::h;
+using history_screen::hour;
+using history_screen::number;
+using history_screen::oct13;
+using history_screen::read_of;
+using history_screen::ticks;
 namespace hv = opc_ui::views::history;
 using hv::ExplainedPiece;
 using Kind = opc_ui::state::HistorySelection::Kind;

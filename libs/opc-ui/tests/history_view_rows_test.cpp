@@ -16,7 +16,16 @@
 
 namespace {
 
-using namespace history_screen;
+using history_screen::HistoryScreen;
+namespace engine = history_screen::engine;
+namespace h = history_screen::h;
+using history_screen::hour;
+using history_screen::minute;
+using history_screen::number;
+using history_screen::oct13;
+using history_screen::read_of;
+using history_screen::text;
+using history_screen::ticks;
 namespace hv = opc_ui::views::history;
 using opc_ui::views::CalloutKind;
 

@@ -11,7 +11,21 @@
 
 namespace {
 
-using namespace opc_ui::live;
+using opc_ui::live::CertRow;
+using opc_ui::live::CertSection;
+using opc_ui::live::ConditionRow;
+using opc_ui::live::ConnSnapshot;
+using opc_ui::live::Guard;
+using opc_ui::live::LiveEntry;
+using opc_ui::live::LoginKind;
+using opc_ui::live::NodeIndex;
+using opc_ui::live::RowLogin;
+using opc_ui::live::SearchState;
+using opc_ui::live::SiteRow;
+using opc_ui::live::Snapshot;
+using opc_ui::live::StateTone;
+using opc_ui::live::SubscriptionRow;
+using opc_ui::live::TriState;
 using opc_ui_test::LiveFixture;
 using opc_ui_test::saved;
 namespace shared = opc_engine::engine::shared;

@@ -10,7 +10,11 @@
 
 namespace {
 
-using namespace node_page_fixture;
+using node_page_fixture::Page;
+namespace items = node_page_fixture::items;
+namespace nodes = node_page_fixture::nodes;
+using node_page_fixture::setpoint;
+using node_page_fixture::variable;
 using items::NodePageState;
 using opc_ui::live::StateTone;
 

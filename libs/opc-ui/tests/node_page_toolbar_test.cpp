@@ -10,7 +10,15 @@
 
 namespace {
 
-using namespace node_page_fixture;
+using node_page_fixture::NodeId;
+using node_page_fixture::Page;
+using node_page_fixture::backwash;
+using node_page_fixture::filter;
+namespace items = node_page_fixture::items;
+using node_page_fixture::setpoint;
+using node_page_fixture::subscription;
+using node_page_fixture::summary_of;
+using node_page_fixture::variable;
 namespace action = opc_ui::action;
 
 // The left end of the header row up to where `word` has been painted in full: a click a little
@@ -29,7 +37,7 @@ void click_section(Page& p, std::string_view word) {
     p.h.click({x - 12, items::node_header_height / 2}, p.body());
 }
 
-std::string header(const Page& p) {
+std::string toolbar_header(const Page& p) {
     return opc_ui_test::squeezed(p.h.text_in(tessel_ui::Rect({0, 0}, {1100, items::node_header_height})));
 }
 
@@ -38,7 +46,7 @@ TEST(NodePageToolbar, AVariablesHeaderAndItsButtons) {
     p.conn().subscriptions = {subscription(1, "Fast trend"), subscription(2, "Alarms", 1, 1), subscription(3, "Demo", 0)};
     p.record(setpoint, variable(0x05));
     p.draw();
-    const std::string row = header(p);
+    const std::string row = toolbar_header(p);
     EXPECT_NE(row.find("AttributesReferences"), std::string::npos) << row;
     EXPECT_EQ(row.find("Call"), std::string::npos) << "a Variable has nothing to call: " << row;
     EXPECT_NE(row.find("CopyNodeId"), std::string::npos) << row;
@@ -103,7 +111,7 @@ TEST(NodePageToolbar, ButtonsByAccessAndSubscriptions) {
         p.conn().subscriptions = c.subscriptions;
         p.record(setpoint, variable(c.access, c.historizing));
         p.draw();
-        const std::string row = header(p);
+        const std::string row = toolbar_header(p);
         for (const std::string& s : c.shown) EXPECT_NE(row.find(s), std::string::npos) << c.name << ": " << row;
         for (const std::string& s : c.absent) EXPECT_EQ(row.find(s), std::string::npos) << c.name << ": " << row;
     }
@@ -114,7 +122,7 @@ TEST(NodePageToolbar, NarrowPagesShowGlyphsOnly) {
     p.conn().subscriptions = {subscription(1, "Fast trend")};
     p.record(setpoint, variable(0x05));
     p.draw();
-    const std::string row = header(p);
+    const std::string row = toolbar_header(p);
     for (const char* gone : {"CopyNodeId", "AddtoFasttrend", "History"})
         EXPECT_EQ(row.find(gone), std::string::npos) << gone << ": " << row;
     EXPECT_TRUE(p.h.item("Copy NodeId")) << "the button is there, its label is its tooltip";
@@ -149,7 +157,7 @@ TEST(NodePageToolbar, AMethodOpensOnCallAndKeepsTheSectionChosen) {
     p.node_text = "ns=2;s=Filtration.F201.StartBackwash";
     p.record(backwash, summary_of(backwash, "StartBackwash", 3));
     p.draw();
-    EXPECT_NE(header(p).find("AttributesReferencesCall"), std::string::npos) << header(p);
+    EXPECT_NE(toolbar_header(p).find("AttributesReferencesCall"), std::string::npos) << toolbar_header(p);
     EXPECT_TRUE(p.shows("Findingtheobjectthismethodbelongsto.")) << "the Call section first\n" << p.screen();
     EXPECT_FALSE(p.h.item("Add tag")) << "a Method is no tag";
 
@@ -175,7 +183,7 @@ TEST(NodePageToolbar, AnObjectNeverShowsCall) {
     p.node_text = "ns=2;s=Filtration.F201";
     p.record(filter, summary_of(filter, "F201", 1));
     p.draw();
-    EXPECT_EQ(header(p).find("Call"), std::string::npos) << header(p);
+    EXPECT_EQ(toolbar_header(p).find("Call"), std::string::npos) << toolbar_header(p);
     EXPECT_FALSE(p.h.item("History"));
     EXPECT_FALSE(p.h.item("Add tag"));
     EXPECT_TRUE(p.h.item("Copy NodeId"));

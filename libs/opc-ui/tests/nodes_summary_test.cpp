@@ -13,7 +13,17 @@
 namespace {
 
 namespace nodes = opc_ui::nodes;
-using namespace opc_ui_test;
+using opc_ui_test::eu_information;
+using opc_ui_test::eu_range;
+using opc_ui_test::good;
+using opc_ui_test::int_array;
+using opc_ui_test::localized;
+using opc_ui_test::meta_of;
+using opc_ui_test::ns0;
+using opc_ui_test::parts_text;
+using opc_ui_test::reference;
+using opc_ui_test::text;
+using opc_ui_test::with_status;
 using opc_core::Variant;
 
 const opc_core::NodeId pump{2, std::string("Pump1")};

@@ -14,7 +14,10 @@
 
 namespace {
 
-using namespace opc_ui_test;
+using opc_ui_test::MethodRun;
+namespace engine = opc_ui_test::engine;
+using opc_ui_test::method;
+namespace shared = opc_ui_test::shared;
 namespace ops = opc_ui::ops;
 using opc_core::NodeId;
 using opc_core::Value;
@@ -42,7 +45,7 @@ shared::Values description_read(const NodeId& node, Value description, Value exe
                            result(node, 22, std::move(user_executable))}};
 }
 
-ops::Argument argument(std::string name, NodeId type, std::int32_t rank = -1) {
+ops::Argument facts_argument(std::string name, NodeId type, std::int32_t rank = -1) {
     return ops::Argument{std::move(name), std::move(type), rank, {}, "the " + name};
 }
 NodeId ns0(std::uint32_t id) { return NodeId{0, id}; }
@@ -158,9 +161,9 @@ TEST(MethodFacts, InputsGetTheirEditorsAndTheFormItsDefaults) {
     run.tick();
     const auto pending = std::get<ops::MethodPending>(run.ops().method_facts.at(key));
     shared::MethodArguments arguments;
-    arguments.inputs = {argument("open", ns0(1)), argument("litres", ns0(11)), argument("note", ns0(12)),
-                        argument("steps", ns0(6), 1), argument("recipe", NodeId{2, std::uint32_t{3002}})};
-    arguments.outputs = {argument("dosed", ns0(11))};
+    arguments.inputs = {facts_argument("open", ns0(1)), facts_argument("litres", ns0(11)), facts_argument("note", ns0(12)),
+                        facts_argument("steps", ns0(6), 1), facts_argument("recipe", NodeId{2, std::uint32_t{3002}})};
+    arguments.outputs = {facts_argument("dosed", ns0(11))};
     run.answer(pending.read, description_read(key.node, localized("Doses"), boolean(true), boolean(true)));
     run.answer(pending.arguments, arguments);
     run.tick();

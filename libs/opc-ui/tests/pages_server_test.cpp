@@ -17,7 +17,7 @@ using opc_ui::views::server::CellTone;
 namespace server = opc_ui::views::server;
 namespace nodes = opc_ui::nodes;
 
-constexpr std::size_t service_level = 2, clock_figure = 3, round_trip = 4;
+constexpr std::size_t service_level = 2, clock_figure = 3, round_trip_cell = 4;
 
 nodes::ServerNodesFacts facts() {
     nodes::ServerNodesFacts f;
@@ -66,7 +66,7 @@ TEST(ServerPageCells, ServiceLevelClockAndRoundTripTexts) {
         EXPECT_EQ(cells[service_level].note, c.level_note);
         EXPECT_EQ(cells[clock_figure].value, c.clock_value);
         EXPECT_EQ(cells[clock_figure].tone, c.clock_tone);
-        EXPECT_EQ(cells[round_trip].value, c.trip_value);
+        EXPECT_EQ(cells[round_trip_cell].value, c.trip_value);
     }
 }
 

@@ -7,14 +7,14 @@
 
 namespace {
 
-namespace publishing = opc_ui::views::publishing;
-using publishing::CellColumn;
-using publishing::CellText;
-using publishing::CellTone;
-using publishing::PublishingRow;
+namespace publishing_views = opc_ui::views::publishing;
+using publishing_views::CellColumn;
+using publishing_views::CellText;
+using publishing_views::CellTone;
+using publishing_views::PublishingRow;
 
-PublishingRow row(double requested, std::optional<double> revised, std::uint32_t queue = 1,
-                  std::optional<std::uint32_t> revised_queue = std::nullopt) {
+PublishingRow cells_row(double requested, std::optional<double> revised, std::uint32_t queue = 1,
+                        std::optional<std::uint32_t> revised_queue = std::nullopt) {
     PublishingRow r;
     r.client_handle = 17;
     r.requested_sampling_ms = requested;
@@ -26,10 +26,10 @@ PublishingRow row(double requested, std::optional<double> revised, std::uint32_t
 }
 
 struct Cells {
-    publishing::ItemsByHandle items;
-    publishing::CellInputs in{1000, std::size_t{0}, &items};
+    publishing_views::ItemsByHandle items;
+    publishing_views::CellInputs in{1000, std::size_t{0}, &items};
     CellText operator()(CellColumn column, const PublishingRow& r, std::size_t position = 0) const {
-        return publishing::cell_text(column, r, position, in);
+        return publishing_views::cell_text(column, r, position, in);
     }
 };
 
@@ -41,17 +41,17 @@ TEST(PublishingCells, SamplingAndQueueShowWhatWasAskedAndWhatTheServerGranted) {
         CellTone tone;
     };
     const Case cases[] = {
-        {row(-1, std::nullopt), CellColumn::Sampling, "1000", CellTone::Muted},
-        {row(-1, std::nullopt), CellColumn::SamplingRevised, "—", CellTone::Muted},
-        {row(-1, std::nullopt), CellColumn::QueueRevised, "—", CellTone::Muted},
-        {row(100, 250), CellColumn::SamplingRevised, "250", CellTone::Warn},
-        {row(250, 250.4), CellColumn::SamplingRevised, "250", CellTone::Text},
-        {row(-1, 0), CellColumn::SamplingRevised, "1000", CellTone::Text},
-        {row(std::numeric_limits<double>::quiet_NaN(), 5), CellColumn::Sampling, "0", CellTone::Muted},
-        {row(100, 100, 4, 4), CellColumn::QueueRevised, "4", CellTone::Text},
-        {row(100, 100, 4, 2), CellColumn::QueueRevised, "2", CellTone::Warn},
-        {row(100, 100, 4, 2), CellColumn::Queue, "4", CellTone::Muted},
-        {row(100, 100), CellColumn::Filter, "StatusValue", CellTone::Muted},
+        {cells_row(-1, std::nullopt), CellColumn::Sampling, "1000", CellTone::Muted},
+        {cells_row(-1, std::nullopt), CellColumn::SamplingRevised, "—", CellTone::Muted},
+        {cells_row(-1, std::nullopt), CellColumn::QueueRevised, "—", CellTone::Muted},
+        {cells_row(100, 250), CellColumn::SamplingRevised, "250", CellTone::Warn},
+        {cells_row(250, 250.4), CellColumn::SamplingRevised, "250", CellTone::Text},
+        {cells_row(-1, 0), CellColumn::SamplingRevised, "1000", CellTone::Text},
+        {cells_row(std::numeric_limits<double>::quiet_NaN(), 5), CellColumn::Sampling, "0", CellTone::Muted},
+        {cells_row(100, 100, 4, 4), CellColumn::QueueRevised, "4", CellTone::Text},
+        {cells_row(100, 100, 4, 2), CellColumn::QueueRevised, "2", CellTone::Warn},
+        {cells_row(100, 100, 4, 2), CellColumn::Queue, "4", CellTone::Muted},
+        {cells_row(100, 100), CellColumn::Filter, "StatusValue", CellTone::Muted},
     };
     const Cells cells;
     for (const Case& c : cases) {
@@ -69,7 +69,7 @@ TEST(PublishingCells, NamesComeFromTheSnapshotByHandle) {
     level.name = "Level";
     Cells cells;
     cells.items = {{4, &flow}, {5, &level}};
-    PublishingRow r = row(100, 100);
+    PublishingRow r = cells_row(100, 100);
     r.client_handle = 4;
     EXPECT_EQ(cells(CellColumn::Item, r), (CellText{"Flow", CellTone::Text, " FT-101", CellTone::Muted}));
     r.client_handle = 5;
@@ -81,7 +81,7 @@ TEST(PublishingCells, NamesComeFromTheSnapshotByHandle) {
 
 TEST(PublishingCells, ValuesOverflowsAndTheFocusedHandle) {
     const Cells cells;
-    PublishingRow r = row(100, 100);
+    PublishingRow r = cells_row(100, 100);
     EXPECT_EQ(cells(CellColumn::Values, r), (CellText{"—", CellTone::Muted, "", CellTone::Muted}));
     r.values_known = 1;
     r.values_last_minute = 12345;
@@ -98,7 +98,7 @@ TEST(PublishingCells, ValuesOverflowsAndTheFocusedHandle) {
 }
 
 TEST(PublishingCells, NineColumnsWithTheItemTakingTheSpareWidth) {
-    const auto columns = publishing::grid_columns();
+    const auto columns = publishing_views::grid_columns();
     ASSERT_EQ(columns.size(), 9u);
     EXPECT_EQ(columns[1].title, "item");
     EXPECT_TRUE(columns[1].flex);
