@@ -18,7 +18,7 @@ using opc_ui::live::StateTone;
 using opc_ui::live::SubscriptionRow;
 using opc_ui::live::row_notices;
 
-constexpr std::uint32_t good = 0;
+constexpr std::uint32_t notices_good = 0;
 constexpr std::uint32_t notices_uncertain = 0x40900000;  // Uncertain_LastUsableValue
 constexpr std::uint32_t notices_bad = 0x808C0000;        // Bad_SensorFailure
 
@@ -149,16 +149,16 @@ struct ClockCase {
 TEST(RowNotices, SourceClockApartFromTheServer) {
     const std::int64_t t = 1'766'000'000'000;
     const ClockCase cases[] = {
-        {"behind", good, t - 2600, t, "Source clock 3 s behind the server"},
-        {"ahead", good, t + 4400, t, "Source clock 4 s ahead of the server"},
-        {"exactly_two_seconds", good, t - 2000, t, nullptr},
-        {"no_server_time", good, t - 9000, 0, nullptr},
+        {"behind", notices_good, t - 2600, t, "Source clock 3 s behind the server"},
+        {"ahead", notices_good, t + 4400, t, "Source clock 4 s ahead of the server"},
+        {"exactly_two_seconds", notices_good, t - 2000, t, nullptr},
+        {"no_server_time", notices_good, t - 9000, 0, nullptr},
         {"not_good", 0x40000000, t - 9000, t, "Uncertain"},
     };
     for (const auto& c : cases) {
         ConnSnapshot r = notices_row("p1", StateTone::Connected);
         r.subscriptions = {notices_subscription({notices_item("Level", c.status, c.source_ms, c.server_ms),
-                                         notices_item("Speed", good, t - 9000, t)})};
+                                         notices_item("Speed", notices_good, t - 9000, t)})};
         const auto got = row_notices({r});
         if (!c.title) {
             ASSERT_EQ(got.size(), 1u) << c.name << ": only the second item";
@@ -168,7 +168,7 @@ TEST(RowNotices, SourceClockApartFromTheServer) {
         ASSERT_FALSE(got.empty()) << c.name;
         EXPECT_EQ(got[0].title, c.title) << c.name;
         EXPECT_EQ(got[0].subject, "Level") << c.name;
-        if (c.status == good) {
+        if (c.status == notices_good) {
             EXPECT_EQ(got.size(), 1u) << c.name << ": one clock notice per subscription";
             EXPECT_EQ(got[0].detail, "SourceTimestamp and ServerTimestamp differ");
         }

@@ -17,7 +17,6 @@ using opc_ui::live::ConditionRow;
 using opc_ui::live::ConnSnapshot;
 using opc_ui::live::Guard;
 using opc_ui::live::LiveEntry;
-using opc_ui::live::LoginKind;
 using opc_ui::live::NodeIndex;
 using opc_ui::live::RowLogin;
 using opc_ui::live::SearchState;
@@ -119,7 +118,7 @@ TEST(ConnectionRows, SavedProfileNeverStarted) {
     EXPECT_EQ(row.port, 4840);
     EXPECT_EQ(row.policy, "Aes256_Sha256_RsaPss");
     EXPECT_EQ(row.mode, 1);
-    EXPECT_EQ(row.login, (RowLogin{LoginKind::Certificate, "client.der"}));
+    EXPECT_EQ(row.login, (RowLogin{opc_ui::live::LoginKind::Certificate, "client.der"}));
     EXPECT_EQ(row.initials, "PP");
     EXPECT_EQ(row.color, 0xff8f44b4u);
     EXPECT_EQ(row.guard, Guard::LivePlant);

@@ -18,11 +18,10 @@ namespace {
 
 namespace items = opc_ui::views::items;
 namespace ops = opc_ui::ops;
-using call_fixture::plant;
 using opc_core::NodeId;
 
-const NodeId panel_start = plant("Pump.Start");
-const NodeId panel_pump = plant("Pump");
+const NodeId panel_start = call_fixture::plant("Pump.Start");
+const NodeId panel_pump = call_fixture::plant("Pump");
 
 std::string state_name(const items::ArgsState& state) {
     if (std::holds_alternative<items::ArgsNone>(state)) return "none";
@@ -58,8 +57,8 @@ TEST(MethodCallPanel, OneRecordPerConnectionAndMethod) {
     (void)items::method_args(o, {"plc", panel_start});
     (void)items::method_args(o, {"plc", panel_start});  // a second panel of the same method
     (void)items::method_args(o, {"bench", panel_start});
-    (void)items::method_args(o, {"plc", plant("Pump.Stop")});
-    const std::vector<ops::NodeKey> asked{{"plc", panel_start}, {"bench", panel_start}, {"plc", plant("Pump.Stop")}};
+    (void)items::method_args(o, {"plc", call_fixture::plant("Pump.Stop")});
+    const std::vector<ops::NodeKey> asked{{"plc", panel_start}, {"bench", panel_start}, {"plc", call_fixture::plant("Pump.Stop")}};
     EXPECT_EQ(o.method_requests, asked);
 }
 

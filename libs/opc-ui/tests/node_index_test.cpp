@@ -40,7 +40,7 @@ std::vector<std::string> names(const std::vector<PathStep>& path) {
 
 // Objects > Plant (folder) > {Pump P-101 > Speed, Valve V-7 > Shared}; Pump also lists Shared, Speed
 // lists Plant and the Objects folder back, and Plant lists itself.
-NodeCache plant_cache() {
+NodeCache index_plant_cache() {
     NodeCache c;
     add(c, cached(objects, "Objects", 1, {ns2("Plant")}, folder_type));
     add(c, cached(ns2("Plant"), "Plant", 1, {ns2("Pump"), ns2("Valve"), ns2("Plant")}, folder_type));
@@ -53,7 +53,7 @@ NodeCache plant_cache() {
 }
 
 TEST(NodePlaces, PathsAndOwnersBelowTheObjectsFolder) {
-    const NodePlaces places = node_places(plant_cache());
+    const NodePlaces places = node_places(index_plant_cache());
     struct Case {
         const char* node;
         std::vector<std::string> path;
@@ -94,7 +94,7 @@ TEST(NodePlaces, ANestedChainIsPlacedDownToThirtyThreeSteps) {
 }
 
 TEST(NodeSummaries, LabelsTypeNamesAndPaths) {
-    NodeCache c = plant_cache();
+    NodeCache c = index_plant_cache();
     add(c, cached(pump_type, "PumpType", 4));
     add(c, cached(ns2("Bare"), "", 2, {}, ns2("UnknownType")));
     add(c, cached(opc_core::NodeId{0, std::uint32_t{2253}}, "", 1, {}, folder_type));
@@ -163,8 +163,8 @@ struct IndexFixture : opc_ui_test::LiveFixture {
 TEST(NodeIndexer, ASmallCacheIsIndexedInTheSameRebuildAndOnlyWhenItChanged) {
     IndexFixture fx;
     EXPECT_EQ(fx.shown().generation, 1u);  // an empty cache is indexed too
-    fx.fill(plant_cache());
-    EXPECT_EQ(fx.shown().nodes.size(), plant_cache().size());
+    fx.fill(index_plant_cache());
+    EXPECT_EQ(fx.shown().nodes.size(), index_plant_cache().size());
     EXPECT_EQ(fx.shown().generation, 2u);
     ++fx.live.ui_revision;  // a rebuild with the same node cache keeps the index
     EXPECT_EQ(fx.shown().generation, 2u);
@@ -178,10 +178,10 @@ TEST(NodeIndexer, ASmallCacheIsIndexedInTheSameRebuildAndOnlyWhenItChanged) {
 
 TEST(NodeIndexer, ALargeCacheIsIndexedOnAWorkerWhileThePreviousIndexShows) {
     IndexFixture fx;
-    fx.fill(plant_cache());
+    fx.fill(index_plant_cache());
     const SharedNodeIndex before = fx.refresh().connection("p1")->node_index;
     fx.live.cache.inline_index_nodes = 8;  // the plant and more now count as large
-    NodeCache more = plant_cache();
+    NodeCache more = index_plant_cache();
     add(more, cached(ns2("Extra"), "Extra", 2));
     fx.fill(more);
     EXPECT_EQ(fx.refresh().connection("p1")->node_index, before);
@@ -191,9 +191,9 @@ TEST(NodeIndexer, ALargeCacheIsIndexedOnAWorkerWhileThePreviousIndexShows) {
     EXPECT_EQ(fx.workers.size(), 1u);
     fx.workers[0]();
     const NodeIndex& after = fx.shown();
-    EXPECT_EQ(after.nodes.size(), plant_cache().size() + 1);
+    EXPECT_EQ(after.nodes.size(), index_plant_cache().size() + 1);
     EXPECT_EQ(after.generation, before->generation + 1);
-    EXPECT_EQ(before->nodes.size(), plant_cache().size());  // the old snapshot's index is untouched
+    EXPECT_EQ(before->nodes.size(), index_plant_cache().size());  // the old snapshot's index is untouched
     EXPECT_EQ(fx.workers.size(), 1u);
 }
 
@@ -205,12 +205,12 @@ TEST(NodeIndexer, AWorkerThatCannotStartLeavesTheIndexUntilTheCacheChanges) {
         ++tries;
         return hvx_core::fail("no threads left");
     };
-    fx.fill(plant_cache());
+    fx.fill(index_plant_cache());
     EXPECT_EQ(fx.shown().generation, 0u);
     ++fx.live.ui_revision;
     EXPECT_EQ(fx.shown().generation, 0u);
     EXPECT_EQ(tries, 1);
-    fx.fill(plant_cache());  // the change counter moves
+    fx.fill(index_plant_cache());  // the change counter moves
     fx.refresh();
     EXPECT_EQ(tries, 2);
 }

@@ -21,7 +21,7 @@ namespace panels = opc_ui::panels;
 using opc_core::NodeId;
 using Texts = std::vector<std::string>;
 
-constexpr std::uint8_t object = 1, variable = 2, method = 3;
+constexpr std::uint8_t object_node_class = 1, variable_node_class = 2, method_node_class = 3;
 
 live::SubscriptionRow menu_subscription(std::string name, std::uint32_t id, bool live_flag = true, bool events = false) {
     live::SubscriptionRow s;
@@ -75,10 +75,10 @@ TEST(NodeMenuEntries, TheNodeAndItsConnectionDecideTheEntries) {
         head.insert(head.end(), copies.begin(), copies.end());
         return head;
     };
-    const live::NodeSummary folder = browsed(object, "Pumps", std::vector<live::PathStep>{{"Pumps", 2}}, "FolderType");
-    const live::NodeSummary pump = browsed(object, "Pump 1", std::nullopt, "PumpType");
-    const live::NodeSummary start = browsed(method, "Start");
-    const live::NodeSummary level = browsed(variable, "Level", speed_path);
+    const live::NodeSummary folder = browsed(object_node_class, "Pumps", std::vector<live::PathStep>{{"Pumps", 2}}, "FolderType");
+    const live::NodeSummary pump = browsed(object_node_class, "Pump 1", std::nullopt, "PumpType");
+    const live::NodeSummary start = browsed(method_node_class, "Start");
+    const live::NodeSummary level = browsed(variable_node_class, "Level", speed_path);
     const std::vector<live::SubscriptionRow> mixed{menu_subscription("Fast", 1), menu_subscription("Alarms", 2, true, true),
                                                    menu_subscription("Slow", 3), menu_subscription("Fixture", 4, false)};
     struct Case {
@@ -118,7 +118,7 @@ TEST(NodeMenuEntries, TheNodeAndItsConnectionDecideTheEntries) {
 TEST(NodeMenuEntries, AUserNameOfASubscriptionNamesItsEntry) {
     live::SubscriptionRow named = menu_subscription("Subscription 1", 5);
     named.display_name = "Boiler loop";
-    const live::NodeSummary level = browsed(variable, "Level");
+    const live::NodeSummary level = browsed(variable_node_class, "Level");
     const Texts shown = menu_labels(menu_conn({named}), menu_speed, &level);
     EXPECT_EQ(shown.at(2), "Add to Boiler loop");
 }
@@ -158,7 +158,7 @@ Texts asks(const live::ConnSnapshot& conn, const NodeId& node, const live::NodeS
 }
 
 TEST(NodeMenuEntries, EachEntryAsksForThisNodeOnThisConnection) {
-    const live::NodeSummary level = browsed(variable, "Speed", speed_path);
+    const live::NodeSummary level = browsed(variable_node_class, "Speed", speed_path);
     EXPECT_EQ(asks(menu_conn({menu_subscription("Fast", 7)}), menu_speed, &level),
               (Texts{"node page: plant ns=2;s=Pump.Speed", "add: 7 plant ns=2;s=Pump.Speed as Speed",
                      "new subscription: plant ns=2;s=Pump.Speed", "tag: ns=2;s=Pump.Speed plant as Speed",
@@ -167,7 +167,7 @@ TEST(NodeMenuEntries, EachEntryAsksForThisNodeOnThisConnection) {
                      "copy: Browse path = /Objects/2:Pump/2:Speed"}));
 
     const NodeId start_id{2, std::string("Pump.Start")};
-    const live::NodeSummary start = browsed(method, "Start");
+    const live::NodeSummary start = browsed(method_node_class, "Start");
     const Texts method_asks = asks(menu_conn(), start_id, &start);
     ASSERT_GE(method_asks.size(), 2U);
     EXPECT_EQ(method_asks[1], method_asks[0]) << "the node page carries the call";
@@ -198,7 +198,7 @@ TEST(NodeMenuEntries, TheThreeCopiesFallBackToTheIndexForm) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const live::NodeSummary facts = browsed(object, "Node", c.path);
+        const live::NodeSummary facts = browsed(object_node_class, "Node", c.path);
         const Texts all = asks(menu_conn(), c.node, c.cached ? &facts : nullptr);
         ASSERT_GE(all.size(), 3U);
         const Texts expected{"copy: NodeId = " + c.copies[0], "copy: NodeId (Namespace URI) = " + c.copies[1],

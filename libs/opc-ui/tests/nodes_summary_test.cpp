@@ -26,10 +26,10 @@ using opc_ui_test::text;
 using opc_ui_test::with_status;
 using opc_core::Variant;
 
-const opc_core::NodeId pump{2, std::string("Pump1")};
+const opc_core::NodeId summary_pump{2, std::string("Pump1")};
 
 nodes::NodeSummary summary_of(std::vector<nodes::AttrValue> attributes) {
-    return nodes::node_summary(pump, meta_of(std::move(attributes), 2));
+    return nodes::node_summary(summary_pump, meta_of(std::move(attributes), 2));
 }
 
 TEST(NodesSummary, EachAttributeRowInItsParts) {
@@ -96,8 +96,8 @@ TEST(NodesSummary, LinksAndFactsTheRowsCarry) {
                                     {20, good(Variant(true))}},
                                    2);
     meta.data_type_name = "PumpState";
-    const nodes::NodeSummary s = nodes::node_summary(pump, meta);
-    EXPECT_EQ(s.rows[0].link, pump) << "the node's own id, not the value read";
+    const nodes::NodeSummary s = nodes::node_summary(summary_pump, meta);
+    EXPECT_EQ(s.rows[0].link, summary_pump) << "the node's own id, not the value read";
     EXPECT_EQ(s.rows[1].link, state_type);
     EXPECT_EQ(parts_text(s.rows[1].parts), "[M] PumpState");
     EXPECT_EQ(s.data_type, "PumpState");
@@ -133,7 +133,7 @@ TEST(NodesSummary, NameAndDataTypeFallBackInTurn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const nodes::NodeSummary s = nodes::node_summary(pump, meta_of(c.attributes));
+        const nodes::NodeSummary s = nodes::node_summary(summary_pump, meta_of(c.attributes));
         EXPECT_EQ(s.name, c.name);
         EXPECT_EQ(s.data_type, c.data_type);
         EXPECT_EQ(s.node_class, 0) << "an unknown class shows as 0";
@@ -160,7 +160,7 @@ TEST(NodesSummary, TheRangeSetsTheValueDecimals) {
         SCOPED_TRACE(c.what);
         nodes::NodeMeta meta = meta_of({{13, good(c.value)}}, 2);
         if (c.range) meta.properties["EURange"] = eu_range(c.range->first, c.range->second);
-        const nodes::NodeSummary s = nodes::node_summary(pump, meta);
+        const nodes::NodeSummary s = nodes::node_summary(summary_pump, meta);
         EXPECT_EQ(s.unit_rows.empty() ? "" : parts_text(s.unit_rows[0].parts), c.range_parts);
         EXPECT_EQ(s.value_row.decimals, c.decimals);
     }
@@ -175,14 +175,14 @@ TEST(NodesSummary, TheValueRowShowsTheValueAsTheItemsGridDoes) {
     meta.attributes[2].value.server_timestamp = 116444736000000000 + 12'345'678;
     meta.properties["EURange"] = eu_range(0, 100);
     meta.properties["EngineeringUnits"] = eu_information("m");
-    const nodes::NodeSummary s = nodes::node_summary(pump, meta);
+    const nodes::NodeSummary s = nodes::node_summary(summary_pump, meta);
     ASSERT_EQ(s.unit_rows.size(), 2u);
     EXPECT_EQ(s.unit_rows[1].label, "EngineeringUnits");
     EXPECT_EQ(parts_text(s.unit_rows[1].parts), "[P]m[M] EUInformation");
     EXPECT_EQ(s.value_row.units, "m");
     EXPECT_EQ(s.value_row.name, "Level");
     EXPECT_EQ(s.value_row.description, "Tank level");
-    EXPECT_EQ(s.value_row.node, pump);
+    EXPECT_EQ(s.value_row.node, summary_pump);
     EXPECT_EQ(s.value_row.status, 0x40930000u);
     EXPECT_EQ(s.value_row.server_time_ms, 1234);
     EXPECT_EQ(s.value_row.time_ms, 1234) << "the server time without a source time";
@@ -207,11 +207,11 @@ TEST(NodesSummary, ReferencesGiveTheTypeDefinitionAndTheChildren) {
         reference(37, ns0(78), "Mandatory"),
         reference(47, opc_core::NodeId{2, std::string("Pumps")}, "Pumps", false),
     }};
-    const nodes::NodeSummary s = nodes::node_summary(pump, meta);
+    const nodes::NodeSummary s = nodes::node_summary(summary_pump, meta);
     EXPECT_EQ(s.type_definition, "AnalogItemType");
     EXPECT_EQ(s.children, 2u) << "forward, neither type definition nor modelling rule";
     meta.references = nodes::ReferencesFailed{"Bad_Timeout"};
-    const nodes::NodeSummary failed = nodes::node_summary(pump, meta);
+    const nodes::NodeSummary failed = nodes::node_summary(summary_pump, meta);
     EXPECT_FALSE(failed.children);
     EXPECT_FALSE(failed.type_definition);
 }

@@ -10,7 +10,6 @@ namespace {
 namespace publishing_views = opc_ui::views::publishing;
 using publishing_views::CellColumn;
 using publishing_views::CellText;
-using publishing_views::CellTone;
 using publishing_views::PublishingRow;
 
 PublishingRow cells_row(double requested, std::optional<double> revised, std::uint32_t queue = 1,
@@ -38,20 +37,20 @@ TEST(PublishingCells, SamplingAndQueueShowWhatWasAskedAndWhatTheServerGranted) {
         PublishingRow row;
         CellColumn column;
         std::string text;
-        CellTone tone;
+        publishing_views::CellTone tone;
     };
     const Case cases[] = {
-        {cells_row(-1, std::nullopt), CellColumn::Sampling, "1000", CellTone::Muted},
-        {cells_row(-1, std::nullopt), CellColumn::SamplingRevised, "—", CellTone::Muted},
-        {cells_row(-1, std::nullopt), CellColumn::QueueRevised, "—", CellTone::Muted},
-        {cells_row(100, 250), CellColumn::SamplingRevised, "250", CellTone::Warn},
-        {cells_row(250, 250.4), CellColumn::SamplingRevised, "250", CellTone::Text},
-        {cells_row(-1, 0), CellColumn::SamplingRevised, "1000", CellTone::Text},
-        {cells_row(std::numeric_limits<double>::quiet_NaN(), 5), CellColumn::Sampling, "0", CellTone::Muted},
-        {cells_row(100, 100, 4, 4), CellColumn::QueueRevised, "4", CellTone::Text},
-        {cells_row(100, 100, 4, 2), CellColumn::QueueRevised, "2", CellTone::Warn},
-        {cells_row(100, 100, 4, 2), CellColumn::Queue, "4", CellTone::Muted},
-        {cells_row(100, 100), CellColumn::Filter, "StatusValue", CellTone::Muted},
+        {cells_row(-1, std::nullopt), CellColumn::Sampling, "1000", publishing_views::CellTone::Muted},
+        {cells_row(-1, std::nullopt), CellColumn::SamplingRevised, "—", publishing_views::CellTone::Muted},
+        {cells_row(-1, std::nullopt), CellColumn::QueueRevised, "—", publishing_views::CellTone::Muted},
+        {cells_row(100, 250), CellColumn::SamplingRevised, "250", publishing_views::CellTone::Warn},
+        {cells_row(250, 250.4), CellColumn::SamplingRevised, "250", publishing_views::CellTone::Text},
+        {cells_row(-1, 0), CellColumn::SamplingRevised, "1000", publishing_views::CellTone::Text},
+        {cells_row(std::numeric_limits<double>::quiet_NaN(), 5), CellColumn::Sampling, "0", publishing_views::CellTone::Muted},
+        {cells_row(100, 100, 4, 4), CellColumn::QueueRevised, "4", publishing_views::CellTone::Text},
+        {cells_row(100, 100, 4, 2), CellColumn::QueueRevised, "2", publishing_views::CellTone::Warn},
+        {cells_row(100, 100, 4, 2), CellColumn::Queue, "4", publishing_views::CellTone::Muted},
+        {cells_row(100, 100), CellColumn::Filter, "StatusValue", publishing_views::CellTone::Muted},
     };
     const Cells cells;
     for (const Case& c : cases) {
@@ -71,7 +70,7 @@ TEST(PublishingCells, NamesComeFromTheSnapshotByHandle) {
     cells.items = {{4, &flow}, {5, &level}};
     PublishingRow r = cells_row(100, 100);
     r.client_handle = 4;
-    EXPECT_EQ(cells(CellColumn::Item, r), (CellText{"Flow", CellTone::Text, " FT-101", CellTone::Muted}));
+    EXPECT_EQ(cells(CellColumn::Item, r), (CellText{"Flow", publishing_views::CellTone::Text, " FT-101", publishing_views::CellTone::Muted}));
     r.client_handle = 5;
     EXPECT_EQ(cells(CellColumn::Item, r).text, "Level");
     EXPECT_TRUE(cells(CellColumn::Item, r).second.empty());
@@ -82,18 +81,18 @@ TEST(PublishingCells, NamesComeFromTheSnapshotByHandle) {
 TEST(PublishingCells, ValuesOverflowsAndTheFocusedHandle) {
     const Cells cells;
     PublishingRow r = cells_row(100, 100);
-    EXPECT_EQ(cells(CellColumn::Values, r), (CellText{"—", CellTone::Muted, "", CellTone::Muted}));
+    EXPECT_EQ(cells(CellColumn::Values, r), (CellText{"—", publishing_views::CellTone::Muted, "", publishing_views::CellTone::Muted}));
     r.values_known = 1;
     r.values_last_minute = 12345;
     EXPECT_EQ(cells(CellColumn::Values, r).text, "12,345");
-    EXPECT_EQ(cells(CellColumn::Values, r).tone, CellTone::Text);
+    EXPECT_EQ(cells(CellColumn::Values, r).tone, publishing_views::CellTone::Text);
     EXPECT_EQ(cells(CellColumn::Overflow, r).text, "0");
-    EXPECT_EQ(cells(CellColumn::Overflow, r).tone, CellTone::Muted);
+    EXPECT_EQ(cells(CellColumn::Overflow, r).tone, publishing_views::CellTone::Muted);
     r.overflow_count = 1500;
     EXPECT_EQ(cells(CellColumn::Overflow, r).text, "1,500");
-    EXPECT_EQ(cells(CellColumn::Overflow, r).tone, CellTone::Warn);
-    EXPECT_EQ(cells(CellColumn::Handle, r, 0).tone, CellTone::Text);
-    EXPECT_EQ(cells(CellColumn::Handle, r, 1).tone, CellTone::Muted);
+    EXPECT_EQ(cells(CellColumn::Overflow, r).tone, publishing_views::CellTone::Warn);
+    EXPECT_EQ(cells(CellColumn::Handle, r, 0).tone, publishing_views::CellTone::Text);
+    EXPECT_EQ(cells(CellColumn::Handle, r, 1).tone, publishing_views::CellTone::Muted);
     EXPECT_EQ(cells(CellColumn::Handle, r, 1).text, "17");
 }
 
