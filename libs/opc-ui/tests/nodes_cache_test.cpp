@@ -42,7 +42,7 @@ shared::Values attributes(std::vector<nodes::AttrValue> results) {
     return out;
 }
 
-shared::Failed failed(std::string text) { return shared::Failed{shared::EngineError{std::move(text), std::nullopt}}; }
+shared::Failed cache_failed(std::string text) { return shared::Failed{shared::EngineError{std::move(text), std::nullopt}}; }
 
 // One connection's cache, the engine's results, and the Reads the pass sends, as text.
 struct CachePass {
@@ -166,13 +166,13 @@ TEST(NodesCache, AnAttributesAnswerFillsTheNodeOrNamesItsFailure) {
 TEST(NodesCache, EngineErrorsLandWhereTheyBelong) {
     CachePass pass;
     pass.open_variable();
-    pass.answer(pass.pending(0), failed("The session is gone"));
+    pass.answer(pass.pending(0), cache_failed("The session is gone"));
     pass.run();
     const auto* references = std::get_if<nodes::ReferencesFailed>(&pass.meta().references);
     ASSERT_TRUE(references);
     EXPECT_EQ(references->text, "The session is gone");
     EXPECT_FALSE(pass.meta().error) << "a failed Browse leaves the attributes to come";
-    pass.answer(pass.pending(0), failed("Request timed out"));
+    pass.answer(pass.pending(0), cache_failed("Request timed out"));
     pass.run();
     EXPECT_EQ(pass.meta().error, "Request timed out");
     EXPECT_TRUE(std::holds_alternative<nodes::RowsFailed>(pass.view().references));
@@ -200,7 +200,7 @@ TEST(NodesCache, FollowUpReadsGoOutOnceBothAnswersAreIn) {
          {"Read ns=2;s=Tank.Level.EURange ns=2;s=Tank.Level.EU @13", "Read ns=3;i=3002 @4"}},
         {"a built-in type", variable_references(), ns0(11), {"Read ns=2;s=Tank.Level.EURange ns=2;s=Tank.Level.EU @13"}},
         {"no unit property", shared::References{cache_level, {reference(47, ns0(1), "EURange")}}, ns0(29), {}},
-        {"a failed Browse", failed("Bad_Timeout"), opc_core::NodeId{3, std::uint32_t{3002}}, {"Read ns=3;i=3002 @4"}},
+        {"a failed Browse", cache_failed("Bad_Timeout"), opc_core::NodeId{3, std::uint32_t{3002}}, {"Read ns=3;i=3002 @4"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -234,7 +234,7 @@ TEST(NodesCache, PropertyAndDataTypeAnswersFeedTheSummary) {
     pass.answer(pass.pending(0), values({{opc_core::NodeId{2, std::string("Tank.Level.EU")}, eu_information("m")},
                                          {opc_core::NodeId{2, std::string("Elsewhere")}, eu_range(0, 1)},
                                          {opc_core::NodeId{2, std::string("Tank.Level.EURange")}, eu_range(0, 100)}}));
-    pass.answer(pass.pending(1), values({{opc_core::NodeId{3, std::uint32_t{3002}}, good(localized(""))}}, 4));
+    pass.answer(pass.pending(1), values({{opc_core::NodeId{3, std::uint32_t{3002}}, good(localized("", std::nullopt))}}, 4));
     EXPECT_TRUE(pass.run());
     EXPECT_EQ(pass.meta().properties.size(), 2u) << "the result of no requested node is skipped";
     EXPECT_EQ(pass.meta().data_type_name, "") << "a present text, even empty";
@@ -260,10 +260,10 @@ TEST(NodesCache, AFailedExtraReadKeepsTheAttributesShownWithANote) {
         SCOPED_TRACE(c.note);
         CachePass pass;
         pass.open_variable();
-        pass.answer(pass.pending(1), attributes({{4, good(localized("Level"))}, {14, good(Variant(opc_core::NodeId{3, std::uint32_t{3002}}))}}));
+        pass.answer(pass.pending(1), attributes({{4, good(localized("Level", std::nullopt))}, {14, good(Variant(opc_core::NodeId{3, std::uint32_t{3002}}))}}));
         pass.answer(pass.pending(0), variable_references());
         pass.run();
-        pass.answer(pass.pending(c.failing), failed("The session is gone"));
+        pass.answer(pass.pending(c.failing), cache_failed("The session is gone"));
         EXPECT_TRUE(pass.run());
         EXPECT_FALSE(pass.meta().error);
         const auto* summary = std::get_if<nodes::NodeSummary>(&pass.view().body);

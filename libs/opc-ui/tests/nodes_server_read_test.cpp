@@ -128,7 +128,7 @@ TEST(NodesServerRead, ClocksTextsAndFlags) {
         {2258, good(Variant(opc_core::DateTime{epoch_ticks + server_ms * 10'000}))},
         {2257, good(Variant(opc_core::DateTime{epoch_ticks + 5 * 10'000 + 9'999}))},
         {2261, good(text(""))},
-        {2262, good(localized("urn:bench"))},
+        {2262, good(localized("urn:bench", std::nullopt))},
         {2264, good(text("1.2.3"))},
         {2254, server_array},
         {2272, good(Variant(50.0f))},

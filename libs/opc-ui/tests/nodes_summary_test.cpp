@@ -44,7 +44,7 @@ TEST(NodesSummary, EachAttributeRowInItsParts) {
         {"two class bits", {2, good(Variant(std::int32_t{3}))}, "[L]Unspecified[M] 3", "Int32"},
         {"a browse name", {3, good(Variant(opc_core::QualifiedName{2, "Pump1"}))}, "[P]2:Pump1", "QualifiedName"},
         {"a display name with its locale", {4, good(localized("Pump 1", "en"))}, "[T]\"Pump 1\"[M] en", "LocalizedText"},
-        {"an empty description", {5, good(localized(""))}, "[M]null", "LocalizedText"},
+        {"an empty description", {5, good(localized("", std::nullopt))}, "[M]null", "LocalizedText"},
         {"a description that is no text", {5, good(Variant(std::int32_t{1}))}, "[M]null", "LocalizedText"},
         {"a display name that is a string", {4, good(text("P"))}, "[P]\"P\"", "String"},
         {"an abstract flag", {8, good(Variant(true))}, "[L]true", "Boolean"},
@@ -119,9 +119,9 @@ TEST(NodesSummary, NameAndDataTypeFallBackInTurn) {
     };
     const std::vector<Case> cases = {
         {"nothing read", {}, "ns=2;s=Pump1", "?"},
-        {"an empty display name", {{3, good(Variant(opc_core::QualifiedName{2, "P1"}))}, {4, good(localized(""))}}, "P1", "?"},
+        {"an empty display name", {{3, good(Variant(opc_core::QualifiedName{2, "P1"}))}, {4, good(localized("", std::nullopt))}}, "P1", "?"},
         {"an empty browse name", {{3, good(Variant(opc_core::QualifiedName{2, ""}))}}, "", "?"},
-        {"a display name", {{3, good(Variant(opc_core::QualifiedName{2, "P1"}))}, {4, good(localized("Pump"))}}, "Pump", "?"},
+        {"a display name", {{3, good(Variant(opc_core::QualifiedName{2, "P1"}))}, {4, good(localized("Pump", std::nullopt))}}, "Pump", "?"},
         {"a built-in data type", {{14, good(Variant(ns0(11)))}}, "ns=2;s=Pump1", "Double"},
         {"an unnamed data type", {{14, good(Variant(opc_core::NodeId{3, std::uint32_t{3002}}))}}, "ns=2;s=Pump1", "ns=3;i=3002"},
         {"an array by its rank", {{14, good(Variant(ns0(6)))}, {15, good(Variant(std::int32_t{1}))}}, "ns=2;s=Pump1", "Int32[]"},
@@ -167,8 +167,8 @@ TEST(NodesSummary, TheRangeSetsTheValueDecimals) {
 }
 
 TEST(NodesSummary, TheValueRowShowsTheValueAsTheItemsGridDoes) {
-    nodes::NodeMeta meta = meta_of({{4, good(localized("Level"))},
-                                    {5, good(localized("Tank level"))},
+    nodes::NodeMeta meta = meta_of({{4, good(localized("Level", std::nullopt))},
+                                    {5, good(localized("Tank level", std::nullopt))},
                                     {13, good(Variant(42.5))}},
                                    2);
     meta.attributes[2].value.status = 0x40930000;  // Uncertain_SensorNotAccurate
