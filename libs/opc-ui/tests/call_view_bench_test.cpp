@@ -26,14 +26,14 @@ namespace call = opc_ui::views::call;
 namespace shared = opc_engine::engine::shared;
 using opc_core::NodeId;
 
-NodeId bench(const char* id) { return NodeId{2, std::string(id)}; }
+NodeId call_bench_id(const char* id) { return NodeId{2, std::string(id)}; }
 
 struct BenchCall {
     opc_ui_test::PluginRun run;
     call::MethodRef ref;
 
     explicit BenchCall(const char* filter)
-        : ref{"uasim", bench(filter), bench((std::string(filter) + ".StartBackwash").c_str()), filter, "StartBackwash"} {}
+        : ref{"uasim", call_bench_id(filter), call_bench_id((std::string(filter) + ".StartBackwash").c_str()), filter, "StartBackwash"} {}
 
     ops::OperationState& state() { return run.plugin->operations(); }
     ops::CallForm& form() { return state().call_forms[{ref.connection, ref.method}]; }
@@ -105,7 +105,7 @@ TEST(CallViewBench, StartBackwashTypedCalledAndAnswered) {
     // The bench confirms its changes; the user switched that off for this session.
     b.run.plugin->live().entry("uasim")->confirm_writes = 0;
 
-    const NodeId active = bench("Filtration.F201.BackwashActive");
+    const NodeId active = call_bench_id("Filtration.F201.BackwashActive");
     b.run.plugin->queue(opc_ui::action::CreateSubscription{250, -1, "uasim", "Backwash", {active}});
     b.run.plugin->apply();
     const auto& entry = *b.run.plugin->live().entry("uasim");

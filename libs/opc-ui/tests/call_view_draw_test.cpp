@@ -23,7 +23,10 @@
 
 namespace {
 
-using namespace call_fixture;
+using call_fixture::CallScreen;
+using call_fixture::argument;
+using call_fixture::input;
+namespace ops = call_fixture::ops;
 namespace call = opc_ui::views::call;
 using opc_core::StatusCode;
 using opc_core::Value;
@@ -37,7 +40,7 @@ std::string preview_of(const call::MethodRef& ref, const std::vector<Value>& inp
 
 TEST(CallViewDraw, OneGridLineAndOneGreenChipPerInputThePreviewAndCall) {
     CallScreen s;
-    s.read(backwash(), {"300", "true"});
+    s.read(call_fixture::backwash(), {"300", "true"});
     s.draw();
     const std::string grid = s.text(opc_ui::views::items::widget_id("call-inputs", "plc", s.ref.method));
     EXPECT_EQ(grid, "inputDataTypevaluedescriptionDurationSecondsUInt16300Waterphase,120-900sAirScourBooleantrue"
@@ -67,15 +70,15 @@ TEST(CallViewDraw, InputsTypedWrongShowTheirSentenceAndDisableCall) {
         bool field_enabled;
     };
     const Case cases[] = {
-        {"an Int32 array with a word in it", argument("steps", ns0(6), 1), "1,2,x",
+        {"an Int32 array with a word in it", argument("steps", call_fixture::ns0(6), 1), "1,2,x",
          "steps: Element 2: Int32 takes a whole number", "Int32[]", true},
-        {"a DateTime input", argument("when", ns0(13)), "", "when: DataType i=13 is not edited here yet", "i=13", false},
-        {"a UInt16 out of range", argument("seconds", ns0(5)), "70000", "seconds: UInt16 is 0 \u2026 65,535", "UInt16", true},
+        {"a DateTime input", argument("when", call_fixture::ns0(13)), "", "when: DataType i=13 is not edited here yet", "i=13", false},
+        {"a UInt16 out of range", argument("seconds", call_fixture::ns0(5)), "70000", "seconds: UInt16 is 0 \u2026 65,535", "UInt16", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CallScreen s;
-        ops::MethodComplete facts = backwash();
+        ops::MethodComplete facts = call_fixture::backwash();
         facts.inputs = {input(c.argument)};
         s.read(facts, {c.text});
         s.draw();
@@ -99,7 +102,7 @@ TEST(CallViewDraw, InputsTypedWrongShowTheirSentenceAndDisableCall) {
 
 TEST(CallViewDraw, AMethodWithoutInputs) {
     CallScreen s;
-    s.ref = {"plc", plant("Intake.P101"), plant("Intake.P101.Start"), "P101", "Start"};
+    s.ref = {"plc", call_fixture::plant("Intake.P101"), call_fixture::plant("Intake.P101.Start"), "P101", "Start"};
     ops::MethodComplete facts;
     facts.executable = facts.user_executable = true;
     s.read(facts, {});

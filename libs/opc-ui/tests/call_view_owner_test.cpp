@@ -16,12 +16,12 @@ namespace items = opc_ui::views::items;
 namespace nodes = opc_ui::nodes;
 using Row = opc_engine::engine::shared::ReferenceRow;
 
-const NodeId start{2, std::string("Pump.Start")};
-const NodeId pump{2, std::string("Pump")};
-const NodeId pump_type{2, std::uint32_t{1001}};
+const NodeId call_owner_start{2, std::string("Pump.Start")};
+const NodeId call_owner_pump{2, std::string("Pump")};
+const NodeId call_owner_pump_type{2, std::uint32_t{1001}};
 const NodeId line{2, std::string("Line")};
 
-Row reference(bool forward, NodeId target, std::uint8_t node_class) {
+Row call_owner_reference(bool forward, NodeId target, std::uint8_t node_class) {
     Row r;
     r.reference_type = "HasComponent";
     r.is_forward = forward;
@@ -33,11 +33,11 @@ Row reference(bool forward, NodeId target, std::uint8_t node_class) {
 nodes::ReferencesState listed(std::vector<Row> rows) { return nodes::ReferencesList{std::move(rows)}; }
 
 // A cache where `parent` lists the start method among its children and knows it as `method_class`.
-opc_ui::live::ConnSnapshot cached(const NodeId& parent, std::uint8_t method_class) {
+opc_ui::live::ConnSnapshot call_owner_cached(const NodeId& parent, std::uint8_t method_class) {
     auto index = std::make_shared<opc_ui::live::NodeIndex>();
-    index->nodes[line].children = {pump};
-    index->nodes[parent].children = {NodeId{2, std::string("Pump.Speed")}, start};
-    index->nodes[start].node_class = method_class;
+    index->nodes[line].children = {call_owner_pump};
+    index->nodes[parent].children = {NodeId{2, std::string("Pump.Speed")}, call_owner_start};
+    index->nodes[call_owner_start].node_class = method_class;
     opc_ui::live::ConnSnapshot conn;
     conn.id = "plant";
     conn.node_index = index;
@@ -45,8 +45,8 @@ opc_ui::live::ConnSnapshot cached(const NodeId& parent, std::uint8_t method_clas
 }
 
 TEST(MethodOwner, FromReferencesThenCache) {
-    const auto with_parent = cached(pump, 3);
-    const auto cached_as_variable = cached(pump, 2);
+    const auto with_parent = call_owner_cached(call_owner_pump, 3);
+    const auto cached_as_variable = call_owner_cached(call_owner_pump, 2);
     struct Case {
         const char* name;
         nodes::ReferencesState references;
@@ -54,17 +54,17 @@ TEST(MethodOwner, FromReferencesThenCache) {
         std::optional<NodeId> owner;
     };
     const Case cases[] = {
-        {"an ObjectType first, then the Object", listed({reference(false, pump_type, 4), reference(false, pump, 1)}),
-         nullptr, pump},
-        {"forward references only, cached parent", listed({reference(true, pump, 1)}), &with_parent, pump},
-        {"still browsing, cached parent", nodes::ReferencesNotYet{}, &with_parent, pump},
-        {"the references win over the cache", listed({reference(false, line, 1)}), &with_parent, line},
+        {"an ObjectType first, then the Object", listed({call_owner_reference(false, call_owner_pump_type, 4), call_owner_reference(false, call_owner_pump, 1)}),
+         nullptr, call_owner_pump},
+        {"forward references only, cached parent", listed({call_owner_reference(true, call_owner_pump, 1)}), &with_parent, call_owner_pump},
+        {"still browsing, cached parent", nodes::ReferencesNotYet{}, &with_parent, call_owner_pump},
+        {"the references win over the cache", listed({call_owner_reference(false, line, 1)}), &with_parent, line},
         {"failed, nothing cached", nodes::ReferencesFailed{"BadNodeIdUnknown"}, nullptr, std::nullopt},
         {"cached, but not as a Method", nodes::ReferencesNotYet{}, &cached_as_variable, std::nullopt},
-        {"never seen in the explorer", listed({reference(true, pump, 1)}), nullptr, std::nullopt},
+        {"never seen in the explorer", listed({call_owner_reference(true, call_owner_pump, 1)}), nullptr, std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(items::method_owner(c.conn, start, c.references), c.owner) << c.name;
+        EXPECT_EQ(items::method_owner(c.conn, call_owner_start, c.references), c.owner) << c.name;
 }
 
 TEST(MethodOwner, ExplanationWithoutAnOwner) {

@@ -21,7 +21,7 @@ using tessel_ui::Rect;
 const std::string long_body =
     "Sampled every 100 ms, published every 1 s: 10 values for a queue of 1. The oldest is discarded.";
 
-struct Screen {
+struct CalloutScreen {
     tessel_ui::testing::Harness h{{.display = {900, 500}}};
     Rect used;
 
@@ -42,14 +42,14 @@ CalloutSpec spec_of(float width, bool with_extra, std::string_view title = "Queu
 }
 
 TEST(CalloutLayout, TheExtraAreaGoesBesideTheTextFrom480Points) {
-    Screen wide;
+    CalloutScreen wide;
     wide.draw(spec_of(480, true));
     const Rect beside = wide.h.rect("extra");
     EXPECT_FLOAT_EQ(beside.max.x, wide.used.max.x) << "at the row's right end";
     EXPECT_FLOAT_EQ(beside.min.y, wide.used.min.y);
     EXPECT_FLOAT_EQ(wide.used.width(), 460);
 
-    Screen narrow;
+    CalloutScreen narrow;
     narrow.draw(spec_of(479.9f, true));
     const Rect below = narrow.h.rect("extra");
     EXPECT_FLOAT_EQ(below.min.x, narrow.used.min.x + 22) << "indented past the glyph";
@@ -61,27 +61,27 @@ TEST(CalloutLayout, TheExtraAreaGoesBesideTheTextFrom480Points) {
 }
 
 TEST(CalloutLayout, AnExtraAreaThatDrawsNothingTakesNoRow) {
-    Screen without;
+    CalloutScreen without;
     without.draw(spec_of(400, false));
-    Screen empty_extra;
+    CalloutScreen empty_extra;
     CalloutSpec spec = spec_of(400, false);
     spec.extra = [](tessel_ui::Ui&) {};
     empty_extra.draw(spec);
     EXPECT_FLOAT_EQ(empty_extra.used.height(), without.used.height());
-    Screen with;
+    CalloutScreen with;
     with.draw(spec_of(400, true));
     EXPECT_FLOAT_EQ(with.used.height(), without.used.height() + 6 + 28);
 }
 
 TEST(CalloutLayout, TheBodyStartsTheParagraphWhenThereIsNoTitle) {
-    Screen s;
+    CalloutScreen s;
     CalloutSpec spec = spec_of(900, false, "");
     spec.body = "Mixed";
     s.draw(spec);
     // The paragraph starts 22 points in, after the glyph's square and its spacing.
     const float left = s.used.min.x + 22;
     EXPECT_EQ(opc_ui_test::squeezed(s.h.text_in(Rect({left - 0.5f, 0}, {left + 4, 500}))), "M");
-    Screen titled;
+    CalloutScreen titled;
     spec.title = "Units";
     titled.draw(spec);
     const std::string line = opc_ui_test::squeezed(titled.h.text_in(Rect({left - 0.5f, 0}, {900, 500})));
@@ -89,7 +89,7 @@ TEST(CalloutLayout, TheBodyStartsTheParagraphWhenThereIsNoTitle) {
 }
 
 TEST(CalloutLayout, AOneLineCalloutIsTwentyEightHighAndWraps) {
-    Screen s;
+    CalloutScreen s;
     CalloutSpec spec = spec_of(900, false);
     spec.body = "Short.";
     s.draw(spec);
@@ -107,7 +107,7 @@ TEST(CalloutLayout, EachKindDrawsItsGlyph) {
         {CalloutKind::Error, tessel_ui::icons::x_circle},  // no use passes it, but it is valid
     };
     for (const auto& [kind, glyph] : kinds) {
-        Screen s;
+        CalloutScreen s;
         CalloutSpec spec = spec_of(900, false);
         spec.kind = kind;
         s.draw(spec);

@@ -23,7 +23,7 @@ hvx_core::Status run_here(std::string, std::function<void()> body) {
     body();
     return hvx_core::ok();
 }
-hvx_core::Status refuse(std::string, std::function<void()>) { return hvx_core::fail(std::string("no threads")); }
+hvx_core::Status export_refuse(std::string, std::function<void()>) { return hvx_core::fail(std::string("no threads")); }
 
 const std::vector<std::uint8_t> der{0x30, 0x03, 0x02, 0x01, 0x05};
 
@@ -183,7 +183,7 @@ TEST(CertExport, ALinkAtATargetIsReportedAndNeverWrittenThrough) {
 TEST(CertExport, AJobThatNeverStartsIsTheBackgroundWorkFailing) {
     hvx_test::TempDir dir;
     CertExportState state = CertExportState::open(dir.path());
-    opc_ui::dialogs::start_export(state, refuse, {}, der);
+    opc_ui::dialogs::start_export(state, export_refuse, {}, der);
     ASSERT_TRUE(state.job);
     opc_ui::dialogs::take_export_message(state);
     EXPECT_EQ(state.status, (ExportStatus{false, "The background work failed"}));

@@ -18,7 +18,7 @@ namespace {
 using opc_ui::live::HistorySample;
 using opc_ui::views::chart::Window;
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double figures_nan = std::numeric_limits<double>::quiet_NaN();
 
 TEST(ChartFigures, PointsHoldTheLastSampleAtEachPointTime) {
     struct Case {
@@ -53,8 +53,8 @@ TEST(ChartFigures, StatisticsCoverTheWindowAndSayWhereThereIsNone) {
         // The window is (2000, 5000]: the sample at 2000 is just outside it.
         {"open_start_closed_end", {{2000, 100}, {3000, 1}, {4000, 2}, {5000, 6}}, {5000, 3, 1000}, "1.0", "3.0", "6.0"},
         {"last_sample_older_than_the_window", {{0, 4.25}, {1000, 7.5}}, {60'000, 3, 1000}, "7.5", "7.5", "7.5"},
-        {"all_nan", {{1000, nan}, {2000, nan}}, {2000, 3, 1000}, "\u2014", "\u2014", "\u2014"},
-        {"one_nan_among_numbers", {{1000, 3}, {2000, nan}, {3000, -1}}, {3000, 3, 1000}, "-1.0", "\u2014", "3.0"},
+        {"all_nan", {{1000, figures_nan}, {2000, figures_nan}}, {2000, 3, 1000}, "\u2014", "\u2014", "\u2014"},
+        {"one_nan_among_numbers", {{1000, 3}, {2000, figures_nan}, {3000, -1}}, {3000, 3, 1000}, "-1.0", "\u2014", "3.0"},
         {"no_samples", {}, {3000, 3, 1000}, "\u2014", "\u2014", "\u2014"},
     };
     for (const Case& c : cases) {

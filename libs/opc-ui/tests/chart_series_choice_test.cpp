@@ -26,7 +26,7 @@ Handles handles(std::initializer_list<std::uint32_t> values) {
 }
 
 // Rows that own their items, and the views of them the chart's rules take.
-struct Rows {
+struct ChoiceRows {
     std::vector<opc_ui::live::SnapshotItem> items;
     void add(opc_ui::live::ItemRow row) { items.push_back(opc_ui_test::chart_item(std::move(row))); }
     opc_ui::views::chart::RowRefs chartable() const { return opc_ui::views::chart::split_rows(items).chartable; }
@@ -92,7 +92,7 @@ TEST(ChartSeriesChoice, TheFirstChoiceComesFromTheNamesElseFromTheFirstItemsUnit
          handles({5, 4, 3, 2})},
     };
     for (const Case& c : cases) {
-        Rows rows;
+        ChoiceRows rows;
         std::uint32_t handle = 0;
         for (const Item& item : c.items) {
             auto row = opc_ui_test::chart_row(++handle, item.name, item.unit);
@@ -109,7 +109,7 @@ TEST(ChartSeriesChoice, TheFirstChoiceComesFromTheNamesElseFromTheFirstItemsUnit
 }
 
 TEST(ChartSeriesChoice, OnceChosenOrClearedLaterNamesChangeNothing) {
-    Rows rows;
+    ChoiceRows rows;
     rows.add(opc_ui_test::chart_row(1, "A"));
     rows.add(opc_ui_test::chart_row(2, "B"));
     for (const Handles& before : {handles({2}), Handles{}}) {
@@ -141,7 +141,7 @@ TEST(ChartSeriesChoice, TogglesTakeOffAppendAndStopAtFour) {
         {"gone_rows_leave_on_any_toggle", handles({9, 1}), 1, Handles{}},
     };
     for (const Case& c : cases) {
-        Rows rows;
+        ChoiceRows rows;
         for (std::uint32_t h = 1; h <= 5; ++h) rows.add(opc_ui_test::chart_row(h, "Item " + std::to_string(h)));
         ChartState state;
         state.chosen = c.chosen;
@@ -151,7 +151,7 @@ TEST(ChartSeriesChoice, TogglesTakeOffAppendAndStopAtFour) {
 }
 
 TEST(ChartSeriesChoice, ChosenItemsWithoutARowWaitForItsReturn) {
-    Rows rows;
+    ChoiceRows rows;
     rows.add(opc_ui_test::chart_row(1, "A"));
     rows.add(opc_ui_test::chart_row(3, "C"));
     ChartState state;

@@ -27,7 +27,7 @@ std::string text_of(const opc_ui_test::ChartPage& page, const Rect& area) {
     return out;
 }
 
-bool shows(const opc_ui_test::ChartPage& page, const Rect& area, std::string_view text) {
+bool chart_shows(const opc_ui_test::ChartPage& page, const Rect& area, std::string_view text) {
     return text_of(page, area).find(opc_ui_test::squeezed(text)) != std::string::npos;
 }
 
@@ -57,14 +57,14 @@ TEST(ChartView, EachStateBeforeTheChartSaysWhatIsMissing) {
             return text;
         }());
         page.draw();
-        EXPECT_TRUE(shows(page, screen, "Nothing to chart")) << text_of(page, screen);
+        EXPECT_TRUE(chart_shows(page, screen, "Nothing to chart")) << text_of(page, screen);
         EXPECT_FALSE(page.state.chosen) << "nothing to resolve against";
     }
     {
         opc_ui_test::ChartPage page;
         page.add(opc_ui_test::chart_row(1, "Flow"));  // a number, no sample yet
         page.draw();
-        EXPECT_TRUE(shows(page, chart_area(page, "Flow"), "Waiting for values")) << text_of(page, screen);
+        EXPECT_TRUE(chart_shows(page, chart_area(page, "Flow"), "Waiting for values")) << text_of(page, screen);
         EXPECT_EQ(page.state.chosen, std::optional(Handles{ItemHandle{1}}));
     }
     {
@@ -73,8 +73,8 @@ TEST(ChartView, EachStateBeforeTheChartSaysWhatIsMissing) {
         page.state.chosen = Handles{};
         page.draw();
         const Rect chart = chart_area(page, "Item 1");
-        EXPECT_TRUE(shows(page, chart, "No series")) << text_of(page, chart);
-        EXPECT_TRUE(shows(page, chart, "Pick items on the right.")) << text_of(page, chart);
+        EXPECT_TRUE(chart_shows(page, chart, "No series")) << text_of(page, chart);
+        EXPECT_TRUE(chart_shows(page, chart, "Pick items on the right.")) << text_of(page, chart);
         EXPECT_EQ(page.state.chosen, std::optional(Handles{})) << "cleared stays cleared";
     }
 }
@@ -98,15 +98,15 @@ TEST(ChartView, TheFullPageNamesItsSeriesAndGivesTheirFigures) {
 
     const Rect picker = picker_area(page, "Pump P-101 MotorCurrent");
     const Rect chart = chart_area(page, "Pump P-101 MotorCurrent");
-    EXPECT_TRUE(shows(page, chart, "MotorCurrent, Ratio")) << "the title: " << text_of(page, chart);
-    EXPECT_TRUE(shows(page, chart, "Pump P-101 MotorCurrent")) << "the legend labels the line with its parent";
-    EXPECT_TRUE(shows(page, chart, "(A, Null) share one axis. Pick items with one unit for a readable scale."))
+    EXPECT_TRUE(chart_shows(page, chart, "MotorCurrent, Ratio")) << "the title: " << text_of(page, chart);
+    EXPECT_TRUE(chart_shows(page, chart, "Pump P-101 MotorCurrent")) << "the legend labels the line with its parent";
+    EXPECT_TRUE(chart_shows(page, chart, "(A, Null) share one axis. Pick items with one unit for a readable scale."))
         << text_of(page, chart);
-    EXPECT_TRUE(shows(page, picker, "Series 2 of 2")) << "chosen and chartable items: " << text_of(page, picker);
-    EXPECT_TRUE(shows(page, picker, "Not charted not numbers Mode Boolean")) << text_of(page, picker);
-    EXPECT_TRUE(shows(page, picker, "1 item is Boolean, enumerations, text or arrays and are not charted."))
+    EXPECT_TRUE(chart_shows(page, picker, "Series 2 of 2")) << "chosen and chartable items: " << text_of(page, picker);
+    EXPECT_TRUE(chart_shows(page, picker, "Not charted not numbers Mode Boolean")) << text_of(page, picker);
+    EXPECT_TRUE(chart_shows(page, picker, "1 item is Boolean, enumerations, text or arrays and are not charted."))
         << text_of(page, picker);
-    EXPECT_TRUE(shows(page, picker, "Up to four series, each one value per second")) << "the footer's note";
+    EXPECT_TRUE(chart_shows(page, picker, "Up to four series, each one value per second")) << "the footer's note";
 
     const std::vector<std::string> lines = page.h.text_lines_in(page.h.rect("chart-stats"));
     ASSERT_EQ(lines.size(), 3u) << "the header and one row per series";
@@ -140,7 +140,7 @@ TEST(ChartView, AChosenItemWhoseRowIsGoneLeavesItsPlaceToAnother) {
     five_items(page);
     page.state.chosen = Handles{ItemHandle{1}, ItemHandle{2}, ItemHandle{3}, ItemHandle{9}};  // item 9 was removed
     page.draw();
-    EXPECT_TRUE(shows(page, picker_area(page, "Item 1"), "3 of 5"));
+    EXPECT_TRUE(chart_shows(page, picker_area(page, "Item 1"), "3 of 5"));
     page.click("Item 5");
     EXPECT_EQ(page.state.chosen, std::optional(Handles{ItemHandle{1}, ItemHandle{2}, ItemHandle{3}, ItemHandle{5}}))
         << "three series shown: the box is enabled and does what it shows";

@@ -21,8 +21,8 @@ using namespace std::chrono_literals;
 
 constexpr const char* bench_url = "opc.tcp://127.0.0.1:4841/halvex";
 
-shared::EndpointSummary endpoint(SecurityPolicy policy, opc_engine::SecurityMode mode,
-                                 std::vector<shared::TokenSummary> tokens = {{0, 255}, {1, 255}}) {
+shared::EndpointSummary steps_endpoint(SecurityPolicy policy, opc_engine::SecurityMode mode,
+                                       std::vector<shared::TokenSummary> tokens = {{0, 255}, {1, 255}}) {
     return shared::EndpointSummary{bench_url, std::move(tokens), mode, policy, 0};
 }
 
@@ -35,9 +35,9 @@ shared::EndpointsReply reply_of(std::vector<shared::EndpointSummary> endpoints) 
 
 // None, Basic256Sha256 Sign, Basic256Sha256 Sign & Encrypt: the last one is the recommendation.
 shared::EndpointsReply three_endpoints() {
-    return reply_of({endpoint(SecurityPolicy::None, opc_engine::SecurityMode::None),
-                     endpoint(SecurityPolicy::Basic256Sha256, opc_engine::SecurityMode::Sign),
-                     endpoint(SecurityPolicy::Basic256Sha256, opc_engine::SecurityMode::SignAndEncrypt)});
+    return reply_of({steps_endpoint(SecurityPolicy::None, opc_engine::SecurityMode::None),
+                     steps_endpoint(SecurityPolicy::Basic256Sha256, opc_engine::SecurityMode::Sign),
+                     steps_endpoint(SecurityPolicy::Basic256Sha256, opc_engine::SecurityMode::SignAndEncrypt)});
 }
 
 nc::NewConn waiting_dialog(bool editing, nc::Resume resume) {
@@ -81,10 +81,10 @@ TEST(ConnDialogEndpointsAnswer, SelectsARowSaysTheCountAndResumesTheWaitingActio
         {"an edit on its way to a test keeps its own choice", true, nc::Resume::Test, three_endpoints(), 1,
          {"3 endpoints", "preselected Basic256Sha256 · Sign", true}, nc::DialogAction::Test},
         {"an edit whose choice is gone keeps it and selects nothing", true, nc::Resume::SaveAndConnect,
-         reply_of({endpoint(SecurityPolicy::Aes256Sha256RsaPss, opc_engine::SecurityMode::SignAndEncrypt)}),
+         reply_of({steps_endpoint(SecurityPolicy::Aes256Sha256RsaPss, opc_engine::SecurityMode::SignAndEncrypt)}),
          std::nullopt, {"1 endpoint", "", true}, nc::DialogAction::SaveAndConnect},
         {"one row is one endpoint", false, nc::Resume::Nothing,
-         reply_of({endpoint(SecurityPolicy::Basic256Sha256, opc_engine::SecurityMode::Sign)}), 0,
+         reply_of({steps_endpoint(SecurityPolicy::Basic256Sha256, opc_engine::SecurityMode::Sign)}), 0,
          {"1 endpoint", "preselected Basic256Sha256 · Sign", true}, std::nullopt},
         {"no rows read 0 endpoints", false, nc::Resume::Nothing, reply_of({}), std::nullopt,
          {"0 endpoints", "", true}, std::nullopt},

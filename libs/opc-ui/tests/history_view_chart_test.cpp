@@ -16,11 +16,15 @@
 
 namespace {
 
-using namespace history_screen;
+using history_screen::HistoryScreen;
+namespace h = history_screen::h;
+using history_screen::hour;
+using history_screen::number;
+using history_screen::read_of;
 namespace chart = opc_ui::views::history_chart;
 using chart::ChartPoint;
 
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+constexpr float chart_nan = std::numeric_limits<float>::quiet_NaN();
 
 TEST(HistoryViewChart, ExtremeIndexPicksTheFirstHighestAndLowest) {
     const std::vector<ChartPoint> points{{0, 3}, {1, 7}, {2, 7}, {3, -1}, {4, -1}, {5, 9}};
@@ -28,7 +32,7 @@ TEST(HistoryViewChart, ExtremeIndexPicksTheFirstHighestAndLowest) {
     EXPECT_EQ(chart::extreme_index(5, points, chart::lower), 3u);
     EXPECT_EQ(chart::extreme_index(6, points, chart::higher), 5u);
     EXPECT_EQ(chart::extreme_index(1, points, chart::lower), 0u);
-    const std::vector<ChartPoint> with_nan{{0, 2}, {1, nan}, {2, 1}, {3, nan}};
+    const std::vector<ChartPoint> with_nan{{0, 2}, {1, chart_nan}, {2, 1}, {3, chart_nan}};
     EXPECT_EQ(chart::extreme_index(4, with_nan, chart::higher), 0u) << "NaN never replaces the choice";
     EXPECT_EQ(chart::extreme_index(4, with_nan, chart::lower), 2u);
 }
@@ -86,17 +90,17 @@ TEST(HistoryViewChart, TheTipFlipsNearTheRightEdgeAndKeepsItsLeastWidth) {
 
 TEST(HistoryViewChart, LinesStopAtGapsAndDotsGoAbove80Samples) {
     std::vector<h::HistoryPoint> points;
-    for (int i = 0; i < 80; ++i) points.push_back(number(oct13 + (i < 40 ? i : i + 100) * 1000, i % 7));
-    const h::HistoryResult gappy = read_of(points, oct13, oct13 + hour);
+    for (int i = 0; i < 80; ++i) points.push_back(number(history_screen::oct13 + (i < 40 ? i : i + 100) * 1000, i % 7));
+    const h::HistoryResult gappy = read_of(points, history_screen::oct13, history_screen::oct13 + hour);
     ASSERT_EQ(gappy.shape.runs.size(), 2u);
     const chart::ChartLines lines = chart::chart_lines(gappy, {0, 6}, {400, 200});
     EXPECT_EQ(lines.lines.size(), 2u) << "nothing joins across the gap";
     EXPECT_EQ(lines.dots.size(), 80u);
-    points.push_back(number(oct13 + 180'000, 3));  // the second run goes on
-    EXPECT_TRUE(chart::chart_lines(read_of(points, oct13, oct13 + hour), {0, 6}, {400, 200}).dots.empty()) << "81 samples";
+    points.push_back(number(history_screen::oct13 + 180'000, 3));  // the second run goes on
+    EXPECT_TRUE(chart::chart_lines(read_of(points, history_screen::oct13, history_screen::oct13 + hour), {0, 6}, {400, 200}).dots.empty()) << "81 samples";
 
-    std::vector<h::HistoryPoint> bad_inside{number(oct13, 1), number(oct13 + 1000, 0, 0x80000000), number(oct13 + 2000, 3)};
-    const h::HistoryResult with_bad = read_of(bad_inside, oct13, oct13 + hour);
+    std::vector<h::HistoryPoint> bad_inside{number(history_screen::oct13, 1), number(history_screen::oct13 + 1000, 0, 0x80000000), number(history_screen::oct13 + 2000, 3)};
+    const h::HistoryResult with_bad = read_of(bad_inside, history_screen::oct13, history_screen::oct13 + hour);
     const chart::ChartLines skipped = chart::chart_lines(with_bad, {1, 3}, {400, 200});
     for (const auto& line : skipped.lines)
         for (ImVec2 v : line) EXPECT_NE(v.x, 200) << "the Bad point in the middle is left out";
@@ -105,8 +109,8 @@ TEST(HistoryViewChart, LinesStopAtGapsAndDotsGoAbove80Samples) {
 TEST(HistoryViewChart, AMillionPointsBecomeAFewPerPixelColumn) {
     std::vector<h::HistoryPoint> points;
     points.reserve(1'000'000);
-    for (int i = 0; i < 1'000'000; ++i) points.push_back(number(oct13 + i * 10LL, std::sin(i / 1000.0)));
-    const h::HistoryResult big = read_of(std::move(points), oct13, oct13 + 10'000'000);
+    for (int i = 0; i < 1'000'000; ++i) points.push_back(number(history_screen::oct13 + i * 10LL, std::sin(i / 1000.0)));
+    const h::HistoryResult big = read_of(std::move(points), history_screen::oct13, history_screen::oct13 + 10'000'000);
     const chart::ChartLines lines = chart::chart_lines(big, {-1, 1}, {800, 200});
     std::size_t kept = 0;
     for (const auto& line : lines.lines) kept += line.size();
@@ -119,8 +123,8 @@ TEST(HistoryViewChart, HoverAndClickSelectAPointAndAGap) {
     s.form().node = "ns=2;s=Storage.T301.Level";
     s.form().set_up = true;
     std::vector<h::HistoryPoint> points;
-    for (int i = 0; i < 20; ++i) points.push_back(number(oct13 + 10 * hour + (i < 10 ? i : i + 40) * 1000, i));
-    s.form().result = read_of(points, oct13 + 10 * hour, oct13 + 11 * hour);
+    for (int i = 0; i < 20; ++i) points.push_back(number(history_screen::oct13 + 10 * hour + (i < 10 ? i : i + 40) * 1000, i));
+    s.form().result = read_of(points, history_screen::oct13 + 10 * hour, history_screen::oct13 + 11 * hour);
     ASSERT_EQ(s.form().result->shape.bands.size(), 1u);
     s.draw();
     const tessel_ui::Rect area = s.harness.rect("history-chart");

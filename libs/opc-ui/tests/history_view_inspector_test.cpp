@@ -11,14 +11,20 @@
 
 namespace {
 
-using namespace history_screen;
+using history_screen::HistoryScreen;
+namespace engine = history_screen::engine;
+namespace h = history_screen::h;
+using history_screen::hour;
+using history_screen::number;
+using history_screen::read_of;
+using history_screen::ticks;
 namespace hv = opc_ui::views::history;
 using hv::ExplainedPiece;
 using Kind = opc_ui::state::HistorySelection::Kind;
 
 h::HistoryResult processed_read(double interval_ms) {
-    return read_of({number(oct13, 1)}, oct13, oct13 + hour,
-                   engine::ProcessedDetails{ticks(oct13), ticks(oct13 + hour), interval_ms, engine::Aggregate::Average});
+    return read_of({number(history_screen::oct13, 1)}, history_screen::oct13, history_screen::oct13 + hour,
+                   engine::ProcessedDetails{ticks(history_screen::oct13), ticks(history_screen::oct13 + hour), interval_ms, engine::Aggregate::Average});
 }
 
 std::string joined(const std::vector<ExplainedPiece>& pieces) {
@@ -29,7 +35,7 @@ std::string joined(const std::vector<ExplainedPiece>& pieces) {
 
 TEST(HistoryViewInspector, HistorianBitsExplainThemselves) {
     const h::HistoryResult five_min = processed_read(300'000);
-    const h::HistoryResult raw = read_of({number(oct13, 1)}, oct13, oct13 + hour);
+    const h::HistoryResult raw = read_of({number(history_screen::oct13, 1)}, history_screen::oct13, history_screen::oct13 + hour);
     EXPECT_EQ(hv::historian_explanation(0x00000001, five_min),
               (std::vector<ExplainedPiece>{{"Calculated", true}, {" (an aggregate)", false}, {".", false}}));
     EXPECT_EQ(joined(hv::historian_explanation(0x00000005, five_min)),
@@ -46,7 +52,7 @@ TEST(HistoryViewInspector, HistorianBitsExplainThemselves) {
 
 TEST(HistoryViewInspector, TheRequestRowsAreTheRequestAsSent) {
     using Rows = std::vector<std::pair<std::string, std::string>>;
-    h::HistoryResult raw = read_of({}, oct13 + 9 * hour, oct13 + 10 * hour + 500);
+    h::HistoryResult raw = read_of({}, history_screen::oct13 + 9 * hour, history_screen::oct13 + 10 * hour + 500);
     std::get<engine::RawDetails>(raw.details).max_values = 0;
     EXPECT_EQ(hv::sent_request_rows(raw), (Rows{{"Details", "ReadRawModifiedDetails"},
                                                 {"StartTime", "2026-10-13 09:00:00"},
@@ -67,10 +73,10 @@ TEST(HistoryViewInspector, TheRequestRowsAreTheRequestAsSent) {
 TEST(HistoryViewInspector, ThePanelShowsTheSelectionTheRequestAndTheResult) {
     HistoryScreen s;
     s.form().set_up = true;
-    s.form().result = read_of({number(oct13 + 14 * hour, 1), number(oct13 + 14 * hour + 1000, 2),
-                               number(oct13 + 14 * hour + 2000, 0, 0x809B0000), number(oct13 + 14 * hour + 3000, 4),
-                               number(oct13 + 14 * hour + 60'000, 5)},
-                              oct13 + 13 * hour, oct13 + 15 * hour);
+    s.form().result = read_of({number(history_screen::oct13 + 14 * hour, 1), number(history_screen::oct13 + 14 * hour + 1000, 2),
+                               number(history_screen::oct13 + 14 * hour + 2000, 0, 0x809B0000), number(history_screen::oct13 + 14 * hour + 3000, 4),
+                               number(history_screen::oct13 + 14 * hour + 60'000, 5)},
+                              history_screen::oct13 + 13 * hour, history_screen::oct13 + 15 * hour);
     s.form().result->elapsed_ms = 84;
     s.draw();
     EXPECT_TRUE(s.reads("Valuenothingreadyet")) << s.all_text();

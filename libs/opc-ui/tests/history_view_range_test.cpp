@@ -21,10 +21,10 @@ using opc_ui::state::HistoryForm;
 using opc_ui::views::history::build_request;
 using opc_ui::views::history::ticks_of_unix_ms;
 
-constexpr std::int64_t minute = 60'000;
-constexpr std::int64_t hour = 60 * minute;
-constexpr std::int64_t day = 24 * hour;
-constexpr std::int64_t oct13 = 20'739 * day;  // 2026-10-13 00:00:00 UTC
+constexpr std::int64_t range_minute = 60'000;
+constexpr std::int64_t range_hour = 60 * range_minute;
+constexpr std::int64_t range_day = 24 * range_hour;
+constexpr std::int64_t range_oct13 = 20'739 * range_day;  // 2026-10-13 00:00:00 UTC
 
 std::int64_t unix_ms_of(opc_core::DateTime t) { return t.ticks / 10'000 - opc_core::codec::text::unix_epoch_ms; }
 
@@ -57,21 +57,21 @@ struct RangeCase {
 };
 
 TEST(HistoryViewRange, PresetsAndCustomRangesBecomeTheRequestedTimes) {
-    const std::int64_t at_1020 = oct13 + 10 * hour + 20 * minute;
+    const std::int64_t at_1020 = range_oct13 + 10 * range_hour + 20 * range_minute;
     const std::vector<RangeCase> cases{
-        {"last 1 h", {0, 0}, at_1020, at_1020 - hour, at_1020},
-        {"last 8 h", {0, 1}, at_1020, at_1020 - 8 * hour, at_1020},
-        {"today", {0, 2}, at_1020, oct13, at_1020},
-        {"today at midnight is empty, not refused", {0, 2}, oct13, oct13, oct13},
-        {"custom with an empty to is up to now", {0, 3, 0, "2026-10-13 08:00"}, at_1020, oct13 + 8 * hour, at_1020},
-        {"custom with a to", {0, 3, 0, "2026-10-13 08:00", " 2026-10-13 09:15 "}, at_1020, oct13 + 8 * hour,
-         oct13 + 9 * hour + 15 * minute},
-        {"processed last hour cut to whole hours", {1, 0, 2}, at_1020, oct13 + 9 * hour, oct13 + 10 * hour},
-        {"processed last hour on the hour", {1, 0, 2}, oct13 + 10 * hour, oct13 + 9 * hour, oct13 + 10 * hour},
-        {"processed today kept when cutting leaves nothing", {1, 2, 2}, oct13 + 30 * minute, oct13, oct13 + 30 * minute},
-        {"processed 15 min", {1, 0, 1}, at_1020, oct13 + 9 * hour + 15 * minute, oct13 + 10 * hour + 15 * minute},
+        {"last 1 h", {0, 0}, at_1020, at_1020 - range_hour, at_1020},
+        {"last 8 h", {0, 1}, at_1020, at_1020 - 8 * range_hour, at_1020},
+        {"today", {0, 2}, at_1020, range_oct13, at_1020},
+        {"today at midnight is empty, not refused", {0, 2}, range_oct13, range_oct13, range_oct13},
+        {"custom with an empty to is up to now", {0, 3, 0, "2026-10-13 08:00"}, at_1020, range_oct13 + 8 * range_hour, at_1020},
+        {"custom with a to", {0, 3, 0, "2026-10-13 08:00", " 2026-10-13 09:15 "}, at_1020, range_oct13 + 8 * range_hour,
+         range_oct13 + 9 * range_hour + 15 * range_minute},
+        {"processed last hour cut to whole hours", {1, 0, 2}, at_1020, range_oct13 + 9 * range_hour, range_oct13 + 10 * range_hour},
+        {"processed last hour on the hour", {1, 0, 2}, range_oct13 + 10 * range_hour, range_oct13 + 9 * range_hour, range_oct13 + 10 * range_hour},
+        {"processed today kept when cutting leaves nothing", {1, 2, 2}, range_oct13 + 30 * range_minute, range_oct13, range_oct13 + 30 * range_minute},
+        {"processed 15 min", {1, 0, 1}, at_1020, range_oct13 + 9 * range_hour + 15 * range_minute, range_oct13 + 10 * range_hour + 15 * range_minute},
         {"processed custom used as typed", {1, 3, 2, "2026-10-13 08:10", "2026-10-13 09:50"}, at_1020,
-         oct13 + 8 * hour + 10 * minute, oct13 + 9 * hour + 50 * minute},
+         range_oct13 + 8 * range_hour + 10 * range_minute, range_oct13 + 9 * range_hour + 50 * range_minute},
     };
     for (const RangeCase& c : cases) {
         const auto built = build_request(form_for(c.choices), {}, c.now);
@@ -88,7 +88,7 @@ TEST(HistoryViewRange, PresetsAndCustomRangesBecomeTheRequestedTimes) {
 }
 
 TEST(HistoryViewRange, RawAndProcessedDetails) {
-    const auto raw = build_request(form_for({}), {}, oct13);
+    const auto raw = build_request(form_for({}), {}, range_oct13);
     ASSERT_TRUE(raw);
     const auto& r = std::get<engine::RawDetails>(raw->details);
     EXPECT_EQ(r.max_values, 1000u);
@@ -96,7 +96,7 @@ TEST(HistoryViewRange, RawAndProcessedDetails) {
 
     HistoryForm count = form_for({1, 1, 1});
     count.aggregate = 4;
-    const auto processed = build_request(count, {}, oct13 + 10 * hour);
+    const auto processed = build_request(count, {}, range_oct13 + 10 * range_hour);
     ASSERT_TRUE(processed);
     const auto& p = std::get<engine::ProcessedDetails>(processed->details);
     EXPECT_EQ(p.interval_ms, 900'000.0);
@@ -113,7 +113,7 @@ struct ErrorCase {
 };
 
 TEST(HistoryViewRange, RequestsThatCannotBeBuiltSayWhy) {
-    const std::int64_t now = oct13 + 10 * hour;
+    const std::int64_t now = range_oct13 + 10 * range_hour;
     const std::vector<ErrorCase> cases{
         {"no node", "  ", "2026-10-13 08:00", "", "Type the NodeId of the variable to read, for example ns=2;s=Storage.T301.Level."},
         {"node before range", "ns=2;x", "junk", "", "\"ns=2;x\" is not a NodeId. Write it as ns=2;s=Tag, i=2258 or nsu=urn:example:plant;s=Tag."},
@@ -151,7 +151,7 @@ struct TextCase {
 
 TEST(HistoryViewRange, TimeTexts) {
     const std::vector<TextCase> cases{
-        {oct13 + 14 * hour + 30 * minute + 5'042, "14:30", "2026-10-13 14:30:05.042"},
+        {range_oct13 + 14 * range_hour + 30 * range_minute + 5'042, "14:30", "2026-10-13 14:30:05.042"},
         {0, "00:00", "1970-01-01 00:00:00.000"},
         {-1, "23:59", "1969-12-31 23:59:59.999"},
         {253'402'300'799'999, "23:59", "9999-12-31 23:59:59.999"},

@@ -12,19 +12,23 @@
 
 namespace {
 
-using namespace history_screen;
+using history_screen::HistoryScreen;
+namespace engine = history_screen::engine;
+namespace h = history_screen::h;
+using history_screen::hour;
+using history_screen::read_of;
 namespace hv = opc_ui::views::history;
 
-std::int64_t unix_ms_of(opc_core::DateTime t) { return hv::unix_ms_of_ticks(t.ticks); }
+std::int64_t request_unix_ms_of(opc_core::DateTime t) { return hv::unix_ms_of_ticks(t.ticks); }
 
-opc_ui::live::SnapshotItem item(opc_core::NodeId node, opc_core::Value value) {
+opc_ui::live::SnapshotItem request_item(opc_core::NodeId node, opc_core::Value value) {
     auto row = std::make_shared<opc_ui::live::ItemRow>();
     row->node = std::move(node);
     row->value = std::move(value);
     return {row, 0, false};
 }
 
-opc_ui::live::SubscriptionRow subscription(std::vector<opc_ui::live::SnapshotItem> items, std::uint8_t is_events = 0) {
+opc_ui::live::SubscriptionRow request_subscription(std::vector<opc_ui::live::SnapshotItem> items, std::uint8_t is_events = 0) {
     opc_ui::live::SubscriptionRow s;
     s.items = std::move(items);
     s.is_events = is_events;
@@ -33,7 +37,7 @@ opc_ui::live::SubscriptionRow subscription(std::vector<opc_ui::live::SnapshotIte
 
 TEST(HistoryViewRequest, WithoutANumericItemTheViewWaitsForANode) {
     HistoryScreen s;
-    s.conn.subscriptions = {subscription({item({2, std::string("Mode")}, opc_core::Variant{std::string("auto")})})};
+    s.conn.subscriptions = {request_subscription({request_item({2, std::string("Mode")}, opc_core::Variant{std::string("auto")})})};
     s.draw();
     EXPECT_EQ(s.form().node, "");
     EXPECT_FALSE(s.form().run);
@@ -43,18 +47,18 @@ TEST(HistoryViewRequest, WithoutANumericItemTheViewWaitsForANode) {
 
 TEST(HistoryViewRequest, TheFirstNumericItemIsReadOverTheLastHourAtOnce) {
     HistoryScreen s;
-    auto events = subscription({item({2, std::string("Alarms")}, opc_core::Variant{1.0})}, 1);
-    auto gone = subscription({item({2, std::string("Gone")}, opc_core::Variant{1.0})});
+    auto events = request_subscription({request_item({2, std::string("Alarms")}, opc_core::Variant{1.0})}, 1);
+    auto gone = request_subscription({request_item({2, std::string("Gone")}, opc_core::Variant{1.0})});
     gone.live = 0;
     s.conn.subscriptions = {events, gone,
-                            subscription({item({2, std::string("Mode")}, opc_core::Variant{std::string("auto")}),
-                                          item({1, std::string("Storage.T301.Level")}, opc_core::Variant{4.2})})};
+                            request_subscription({request_item({2, std::string("Mode")}, opc_core::Variant{std::string("auto")}),
+                                          request_item({1, std::string("Storage.T301.Level")}, opc_core::Variant{4.2})})};
     s.draw();
     EXPECT_EQ(s.form().node, "ns=1;s=Storage.T301.Level");
     ASSERT_TRUE(s.form().run);
     const auto& raw = std::get<engine::RawDetails>(s.form().run->details);
-    EXPECT_EQ(unix_ms_of(raw.end), s.now);
-    EXPECT_EQ(unix_ms_of(raw.end) - unix_ms_of(raw.start), hour);
+    EXPECT_EQ(request_unix_ms_of(raw.end), s.now);
+    EXPECT_EQ(request_unix_ms_of(raw.end) - request_unix_ms_of(raw.start), hour);
     EXPECT_TRUE(s.form().set_up);
 }
 
@@ -121,7 +125,7 @@ TEST(HistoryViewRequest, ACustomRangeThatCannotBeReadSaysSoUntilOneCan) {
     s.click(s.harness.rect("HistoryRead").centre());
     s.draw();
     ASSERT_TRUE(s.form().run);
-    EXPECT_EQ(unix_ms_of(std::get<engine::RawDetails>(s.form().run->details).end), s.now) << "an empty to is now";
+    EXPECT_EQ(request_unix_ms_of(std::get<engine::RawDetails>(s.form().run->details).end), s.now) << "an empty to is now";
     EXPECT_FALSE(s.form().range_error);
     EXPECT_FALSE(s.reads("Cannotreadyet.")) << s.all_text();
 }

@@ -16,7 +16,15 @@
 
 namespace {
 
-using namespace history_screen;
+using history_screen::HistoryScreen;
+namespace engine = history_screen::engine;
+namespace h = history_screen::h;
+using history_screen::hour;
+using history_screen::minute;
+using history_screen::number;
+using history_screen::read_of;
+using history_screen::text;
+using history_screen::ticks;
 namespace hv = opc_ui::views::history;
 using opc_ui::views::CalloutKind;
 
@@ -30,13 +38,13 @@ TEST(HistoryViewRows, SampleValueTexts) {
 
 TEST(HistoryViewRows, TheSeriesIsNamedByItsDisplayNameElseItsIdentifier) {
     opc_ui::live::ConnSnapshot conn;
-    h::HistoryResult r = read_of({}, oct13, oct13 + hour);
+    h::HistoryResult r = read_of({}, history_screen::oct13, history_screen::oct13 + hour);
     EXPECT_EQ(hv::series_label(r, conn), "Level");
     auto index = std::make_shared<opc_ui::live::NodeIndex>();
     index->nodes[r.node].label = "Tank level";
     conn.node_index = index;
     EXPECT_EQ(hv::series_label(r, conn), "Tank level");
-    r.details = engine::ProcessedDetails{ticks(oct13), ticks(oct13 + hour), 300'000, engine::Aggregate::Maximum};
+    r.details = engine::ProcessedDetails{ticks(history_screen::oct13), ticks(history_screen::oct13 + hour), 300'000, engine::Aggregate::Maximum};
     EXPECT_EQ(hv::series_label(r, conn), "Maximum(Tank level)");
     r.node = opc_core::NodeId{3, std::uint32_t{6021}};
     EXPECT_EQ(hv::series_label(r, conn), "Maximum(ns=3;i=6021)");
@@ -58,11 +66,11 @@ TEST(HistoryViewRows, OneDayShowsClockTimesAndTheGapBetweenItsBounds) {
     HistoryScreen s;
     s.form().node = "ns=2;s=Storage.T301.Level";
     s.form().set_up = true;
-    const std::int64_t at = oct13 + 14 * hour;
+    const std::int64_t at = history_screen::oct13 + 14 * hour;
     std::vector<h::HistoryPoint> points;
     for (int i = 0; i < 4; ++i) points.push_back(number(at - 3 * minute + i * minute + 42, 1.5 + i));
     points.push_back(number(at + 15 * minute, 7.25, 0x00000002));
-    s.form().result = read_of(points, oct13 + 13 * hour, oct13 + 15 * hour);
+    s.form().result = read_of(points, history_screen::oct13 + 13 * hour, history_screen::oct13 + 15 * hour);
     s.draw();
     EXPECT_TRUE(s.reads("SourceTimestampvaluestatus")) << s.all_text();
     EXPECT_TRUE(s.reads("14:15:00.0007.25Good,Interpolated")) << s.all_text();
@@ -74,7 +82,7 @@ TEST(HistoryViewRows, OneDayShowsClockTimesAndTheGapBetweenItsBounds) {
 TEST(HistoryViewRows, AcrossMidnightEveryRowHasItsDateAndTheTimeColumnWidens) {
     HistoryScreen s;
     s.form().set_up = true;
-    s.form().result = read_of({number(oct13 - 1000, 1), number(oct13, 2)}, oct13 - hour, oct13 + hour);
+    s.form().result = read_of({number(history_screen::oct13 - 1000, 1), number(history_screen::oct13, 2)}, history_screen::oct13 - hour, history_screen::oct13 + hour);
     s.draw();
     EXPECT_TRUE(s.reads("2026-10-1300:00:00.000")) << s.all_text();
     EXPECT_TRUE(s.reads("2026-10-1223:59:59.000")) << s.all_text();
@@ -86,8 +94,8 @@ TEST(HistoryViewRows, AcrossMidnightEveryRowHasItsDateAndTheTimeColumnWidens) {
 TEST(HistoryViewRows, AClickOnARowSelectsItsPointOrGap) {
     HistoryScreen s;
     s.form().set_up = true;
-    s.form().result = read_of({number(oct13, 1), number(oct13 + 1000, 2), number(oct13 + 2000, 3), number(oct13 + 60'000, 4)},
-                              oct13, oct13 + hour);
+    s.form().result = read_of({number(history_screen::oct13, 1), number(history_screen::oct13 + 1000, 2), number(history_screen::oct13 + 2000, 3), number(history_screen::oct13 + 60'000, 4)},
+                              history_screen::oct13, history_screen::oct13 + hour);
     s.draw();
     const auto& r = *s.form().result;
     ASSERT_EQ(r.lines.size(), 5u) << "four points and the gap under the newest";
@@ -125,7 +133,7 @@ TEST(HistoryViewRows, NoticesSayWhatTheServerAnswered) {
            "The server answered Good for this node between these times. Try a wider range."}}},
     };
     for (const NoticeCase& c : cases) {
-        h::HistoryResult r = read_of({number(oct13, 1)}, oct13, oct13 + hour);
+        h::HistoryResult r = read_of({number(history_screen::oct13, 1)}, history_screen::oct13, history_screen::oct13 + hour);
         c.change(r);
         EXPECT_EQ(hv::read_notices(r), c.notices) << c.name;
     }
@@ -134,8 +142,8 @@ TEST(HistoryViewRows, NoticesSayWhatTheServerAnswered) {
 TEST(HistoryViewRows, PagesGapsAndBadValuesEachHaveTheirNotice) {
     std::vector<h::HistoryPoint> points;
     // Points a second apart with three stretches of nothing, and two Bad values.
-    for (int i = 0; i < 40; ++i) points.push_back(number(oct13 + 14 * hour + (i + (i / 10) * 60) * 1000, i, i == 5 || i == 6 ? 0x809B0000 : 0));
-    h::HistoryResult r = read_of(points, oct13, oct13 + 15 * hour);
+    for (int i = 0; i < 40; ++i) points.push_back(number(history_screen::oct13 + 14 * hour + (i + (i / 10) * 60) * 1000, i, i == 5 || i == 6 ? 0x809B0000 : 0));
+    h::HistoryResult r = read_of(points, history_screen::oct13, history_screen::oct13 + 15 * hour);
     r.cursor = engine::HistoryCursor{r.node, r.details, opc_core::ByteString(12, 0xab)};
     r.pages = 2;
     const auto notices = hv::read_notices(r);
@@ -150,7 +158,7 @@ TEST(HistoryViewRows, PagesGapsAndBadValuesEachHaveTheirNotice) {
 TEST(HistoryViewRows, TheSummaryRowSetsTheExportAndNextPageFlags) {
     HistoryScreen s;
     s.form().set_up = true;
-    s.form().result = read_of({number(oct13, 1), number(oct13 + 1000, 2)}, oct13, oct13 + hour);
+    s.form().result = read_of({number(history_screen::oct13, 1), number(history_screen::oct13 + 1000, 2)}, history_screen::oct13, history_screen::oct13 + hour);
     s.form().result->cursor = engine::HistoryCursor{s.form().result->node, s.form().result->details, opc_core::ByteString(4, 1)};
     s.draw();
     EXPECT_TRUE(s.reads("ReadRawModifiedDetails·NumValuesPerNode1000·ReturnBoundstrue")) << s.all_text();
@@ -168,7 +176,7 @@ TEST(HistoryViewRows, TheSummaryRowSetsTheExportAndNextPageFlags) {
 TEST(HistoryViewRows, AReadWithoutValuesShowsWhy) {
     HistoryScreen s;
     s.form().set_up = true;
-    s.form().result = read_of({}, oct13, oct13 + hour);
+    s.form().result = read_of({}, history_screen::oct13, history_screen::oct13 + hour);
     s.form().result->page_status = 0x80720000;
     s.draw();
     EXPECT_TRUE(s.reads("Bad_HistoryOperationUnsupported.")) << s.all_text();

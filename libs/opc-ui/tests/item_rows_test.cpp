@@ -22,11 +22,11 @@ using namespace std::chrono_literals;
 constexpr std::uint32_t conn = 7;
 constexpr SubId sub1{11};
 constexpr SubId sub2{12};
-constexpr std::uint32_t uncertain = 0x40000000;
+constexpr std::uint32_t item_rows_uncertain = 0x40000000;
 
 std::int64_t ticks_of_ms(std::int64_t ms) { return (ms + 11'644'473'600'000) * 10'000; }
 
-shared::ItemState item(std::uint32_t handle, std::string label, double sampling_ms = 250) {
+shared::ItemState item_state(std::uint32_t handle, std::string label, double sampling_ms = 250) {
     shared::ItemState i;
     i.handle = ItemHandle{handle};
     i.node = opc_core::NodeId{2, label};
@@ -37,7 +37,7 @@ shared::ItemState item(std::uint32_t handle, std::string label, double sampling_
     return i;
 }
 
-shared::SubState subscription(SubId id, std::vector<shared::ItemState> items, double publishing_ms = 500) {
+shared::SubState sub_state(SubId id, std::vector<shared::ItemState> items, double publishing_ms = 500) {
     shared::SubState s;
     s.sub = id;
     s.publishing_ms = publishing_ms;
@@ -82,7 +82,7 @@ struct RowsFixture : LiveFixture {
 };
 
 TEST(ItemRows, AnUnreportedSubscriptionIsLeftOutAndTheOthersKeepTheirOrder) {
-    RowsFixture f({subscription(sub2, {item(1, "B")}), subscription(sub1, {item(1, "A")})}, {sub1, SubId{99}, sub2});
+    RowsFixture f({sub_state(sub2, {item_state(1, "B")}), sub_state(sub1, {item_state(1, "A")})}, {sub1, SubId{99}, sub2});
     const auto& subs = f.row().subscriptions;
     ASSERT_EQ(subs.size(), 2u);
     EXPECT_EQ(subs[0].sub_id, sub1);
@@ -94,9 +94,9 @@ TEST(ItemRows, AnUnreportedSubscriptionIsLeftOutAndTheOthersKeepTheirOrder) {
 }
 
 TEST(ItemRows, IntervalsFollowThePublishingIntervalUntilRevised) {
-    auto fast = item(2, "Fast", 99.5);
+    auto fast = item_state(2, "Fast", 99.5);
     fast.revised_sampling_ms = 100.4;
-    auto s = subscription(sub1, {item(1, "Slow", -1), fast}, 500);
+    auto s = sub_state(sub1, {item_state(1, "Slow", -1), fast}, 500);
     s.revised_publishing_ms = 1000;
     RowsFixture f({s});
     const auto& row = f.row().subscriptions.at(0);
@@ -109,10 +109,10 @@ TEST(ItemRows, IntervalsFollowThePublishingIntervalUntilRevised) {
 }
 
 TEST(ItemRows, StatusWaitsForTheFirstValueThenTakesItsStatus) {
-    auto failed = item(2, "Gone");
+    auto failed = item_state(2, "Gone");
     failed.state = shared::RecordState::Failed;
     failed.status = 0x80340000;
-    RowsFixture f({subscription(sub1, {item(1, "Level"), failed})});
+    RowsFixture f({sub_state(sub1, {item_state(1, "Level"), failed})});
     EXPECT_EQ(f.item_row(0, 0).status, 0x80320000u);
     EXPECT_EQ(f.item_row(0, 1).status, 0x80340000u);
     f.change_item(sub1, 1, [](shared::ItemState& i) {
@@ -153,11 +153,11 @@ TEST(ItemRows, DecimalsFromTheValueTypeAndTheRange) {
 }
 
 TEST(ItemRows, MetadataGivesUnitsDescriptionWritableAndTheValueText) {
-    auto level = item(1, "Level");
+    auto level = item_state(1, "Level");
     level.value.value = opc_core::Value(opc_core::Variant(1234.567));
     level.value.status = 0;
     level.update_count = 1;
-    RowsFixture f({subscription(sub1, {level, item(2, "Plain")})});
+    RowsFixture f({sub_state(sub1, {level, item_state(2, "Plain")})});
     live::ItemMeta meta;
     meta.range = std::pair(0.0, 100.0);
     meta.description = "Tank level";
@@ -177,7 +177,7 @@ TEST(ItemRows, MetadataGivesUnitsDescriptionWritableAndTheValueText) {
 }
 
 TEST(ItemRows, TimestampsAndAgeFromTheWallClock) {
-    RowsFixture f({subscription(sub1, {item(1, "Level"), item(2, "NoSource")})});
+    RowsFixture f({sub_state(sub1, {item_state(1, "Level"), item_state(2, "NoSource")})});
     const std::int64_t server_ms = f.wall_ms - 1500;
     f.change_item(sub1, 1, [&](shared::ItemState& i) {
         i.value.server_timestamp = ticks_of_ms(server_ms);
@@ -198,11 +198,11 @@ TEST(ItemRows, StaleOnlyForAnOldUncertainValueWithAServerTimestamp) {
         std::int64_t server_age_ms;  // none: no server timestamp
         bool stale;
     } cases[] = {
-        {uncertain, 6000, true}, {uncertain | 0x00a80000, 6000, true}, {0, 6000, false},
-        {0x80000000, 6000, false}, {uncertain, 5000, false}, {uncertain, -1, false},
+        {item_rows_uncertain, 6000, true}, {item_rows_uncertain | 0x00a80000, 6000, true}, {0, 6000, false},
+        {0x80000000, 6000, false}, {item_rows_uncertain, 5000, false}, {item_rows_uncertain, -1, false},
     };
     for (const auto& c : cases) {
-        RowsFixture f({subscription(sub1, {item(1, "Level")})});
+        RowsFixture f({sub_state(sub1, {item_state(1, "Level")})});
         f.change_item(sub1, 1, [&](shared::ItemState& i) {
             i.value.status = c.status;
             if (c.server_age_ms >= 0) i.value.server_timestamp = ticks_of_ms(f.wall_ms - c.server_age_ms);
@@ -212,9 +212,9 @@ TEST(ItemRows, StaleOnlyForAnOldUncertainValueWithAServerTimestamp) {
 }
 
 TEST(ItemRows, AReusedRowTurnsStaleAsTheClockMoves) {
-    RowsFixture f({subscription(sub1, {item(1, "Level")})});
+    RowsFixture f({sub_state(sub1, {item_state(1, "Level")})});
     f.change_item(sub1, 1, [&](shared::ItemState& i) {
-        i.value.status = uncertain;
+        i.value.status = item_rows_uncertain;
         i.value.server_timestamp = ticks_of_ms(f.wall_ms - 1000);
     });
     EXPECT_FALSE(f.item_entry(0, 0).stale);
@@ -227,7 +227,7 @@ TEST(ItemRows, AReusedRowTurnsStaleAsTheClockMoves) {
 }
 
 TEST(ItemRows, AnUnchangedItemsRowIsSharedNotRebuilt) {
-    RowsFixture f({subscription(sub1, {item(1, "A"), item(2, "B"), item(3, "C")})});
+    RowsFixture f({sub_state(sub1, {item_state(1, "A"), item_state(2, "B"), item_state(3, "C")})});
     EXPECT_EQ(f.row().subscriptions[0].items.size(), 3u);
     EXPECT_EQ(f.live.cache.item_rows_rebuilt, 3u);
     const live::SharedItemRow a = f.item_entry(0, 0).row;
@@ -251,7 +251,7 @@ TEST(ItemRows, AnUnchangedItemsRowIsSharedNotRebuilt) {
 // The engine may drop items and list the others in another order: each row stays with its own
 // item, and the rows of what is gone leave the cache.
 TEST(ItemRows, RowsFollowTheEnginesOrderAndLeaveWithTheirItems) {
-    RowsFixture f({subscription(sub1, {item(1, "A"), item(2, "B"), item(3, "C")}), subscription(sub2, {item(4, "D")})});
+    RowsFixture f({sub_state(sub1, {item_state(1, "A"), item_state(2, "B"), item_state(3, "C")}), sub_state(sub2, {item_state(4, "D")})});
     const live::SharedItemRow a = f.item_entry(0, 0).row;
     const live::SharedItemRow c = f.item_entry(0, 2).row;
     const auto rebuilt = f.live.cache.item_rows_rebuilt;
@@ -271,9 +271,9 @@ TEST(ItemRows, RowsFollowTheEnginesOrderAndLeaveWithTheirItems) {
 }
 
 TEST(ItemRows, HistoryOnlyForChartedSubscriptions) {
-    auto level = item(1, "Level");
+    auto level = item_state(1, "Level");
     level.history = {{1000, 1.5}, {2000, 2.5}};
-    RowsFixture f({subscription(sub1, {level}), subscription(sub2, {item(1, "Flow")})});
+    RowsFixture f({sub_state(sub1, {level}), sub_state(sub2, {item_state(1, "Flow")})});
     EXPECT_TRUE(f.item_row(0, 0).history->empty());
     EXPECT_EQ(f.item_row(0, 0).history, f.item_row(1, 0).history) << "one shared empty list";
     const auto rebuilt = f.live.cache.item_rows_rebuilt;
@@ -313,7 +313,7 @@ TEST(ItemRows, NotificationRateOverTheLastFiveSeconds) {
 }
 
 TEST(ItemRows, LastSequenceNumberSkipsKeepAlivesAndRepublishedIsCounted) {
-    auto s = subscription(sub1, {});
+    auto s = sub_state(sub1, {});
     s.message_log.push_back({{}, 41, 2, 0, std::nullopt, false});
     s.message_log.push_back({{}, 42, 0, 0, std::nullopt, false});
     s.republished_count = 3;

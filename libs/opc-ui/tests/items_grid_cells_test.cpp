@@ -15,7 +15,7 @@
 namespace {
 
 using opc_ui::live::ItemRow;
-using opc_ui::views::items::CellTone;
+namespace items = opc_ui::views::items;
 using opc_ui::views::items::GridColumnId;
 using opc_ui::views::items::ItemCell;
 using opc_ui_test::grid_conn;
@@ -34,7 +34,7 @@ struct ValueCase {
     const char* name;
     std::function<void(ItemRow&)> make;
     std::string text;
-    CellTone tone;
+    items::CellTone tone;
     std::string trailer;
     bool italic = false;
     bool struck = false;
@@ -43,39 +43,39 @@ struct ValueCase {
 TEST(ItemsGridCells, TheValueCellByTypeAndQuality) {
     const ValueCase cases[] = {
         {"Good Double, formatted by the live state", [](ItemRow& r) { r.value_text = "21.50"; }, "21.50",
-         CellTone::Number, ""},
+         items::CellTone::Number, ""},
         {"Good Int32 without a label, formatted here with the item's decimals",
-         [](ItemRow& r) { r.value = opc_core::Value{opc_core::Variant{std::int32_t{2}}}; }, "2.00", CellTone::Number, ""},
+         [](ItemRow& r) { r.value = opc_core::Value{opc_core::Variant{std::int32_t{2}}}; }, "2.00", items::CellTone::Number, ""},
         {"Good Int32 with a label shows the number after it",
          [](ItemRow& r) {
              r.value = opc_core::Value{opc_core::Variant{std::int32_t{2}}};
              r.value_label = "Running";
          },
-         "Running", CellTone::Keyword, "2"},
+         "Running", items::CellTone::Keyword, "2"},
         {"labelled Double keeps its shortest digits",
          [](ItemRow& r) {
              r.value = opc_core::Value{opc_core::Variant{0.1}};
              r.value_label = "Low";
              r.value_text = "Low";
          },
-         "Low", CellTone::Keyword, "0.1"},
-        {"Boolean", [](ItemRow& r) { r.value = opc_core::Value{opc_core::Variant{true}}; }, "true", CellTone::Keyword, ""},
+         "Low", items::CellTone::Keyword, "0.1"},
+        {"Boolean", [](ItemRow& r) { r.value = opc_core::Value{opc_core::Variant{true}}; }, "true", items::CellTone::Keyword, ""},
         {"String", [](ItemRow& r) { r.value = opc_core::Value{opc_core::Variant{opc_core::NullableString{"ok"}}}; },
-         "\"ok\"", CellTone::String, ""},
-        {"null", [](ItemRow& r) { r.value = opc_core::Value{}; }, "null", CellTone::Muted, ""},
+         "\"ok\"", items::CellTone::String, ""},
+        {"null", [](ItemRow& r) { r.value = opc_core::Value{}; }, "null", items::CellTone::Muted, ""},
         {"array",
          [](ItemRow& r) {
              r.value = opc_core::Value{opc_core::VariantArray{opc_core::BuiltinType::Double, std::vector<opc_core::Variant>{{1.0}}, {}}};
          },
-         "...", CellTone::Muted, ""},
+         "...", items::CellTone::Muted, ""},
         {"Uncertain is amber and italic, a label without its number",
          [](ItemRow& r) {
              r.status = 0x408F0000;
              r.value = opc_core::Value{opc_core::Variant{std::int32_t{2}}};
              r.value_label = "Running";
          },
-         "Running", CellTone::Warn, "", true, false},
-        {"Bad is red and struck through", [](ItemRow& r) { r.status = 0x80340000; }, "21.50", CellTone::Bad, "", false, true},
+         "Running", items::CellTone::Warn, "", true, false},
+        {"Bad is red and struck through", [](ItemRow& r) { r.status = 0x80340000; }, "21.50", items::CellTone::Bad, "", false, true},
     };
     for (const ValueCase& c : cases) {
         ItemRow row = grid_row(1);
@@ -92,24 +92,24 @@ TEST(ItemsGridCells, TheValueCellByTypeAndQuality) {
 
 struct SeverityCase {
     std::uint32_t status;
-    std::optional<CellTone> stripe;
+    std::optional<items::CellTone> stripe;
     std::string_view glyph;
-    CellTone glyph_tone;
+    items::CellTone glyph_tone;
     std::string status_text;
-    CellTone status_tone;
+    items::CellTone status_tone;
 };
 
 TEST(ItemsGridCells, StripeGlyphAndStatusFollowTheSeverity) {
     const SeverityCase cases[] = {
-        {0x00000000, std::nullopt, tessel_ui::icons::check_circle_2, CellTone::Good, "Good", CellTone::Muted},
+        {0x00000000, std::nullopt, tessel_ui::icons::check_circle_2, items::CellTone::Good, "Good", items::CellTone::Muted},
         // Info bits do not change a Good code's word.
-        {0x000004A0, std::nullopt, tessel_ui::icons::check_circle_2, CellTone::Good, "Good", CellTone::Muted},
-        {0x408F0000, CellTone::Warn, tessel_ui::icons::alert_triangle, CellTone::Warn,
-         "Uncertain_NoCommunicationLastUsableValue", CellTone::Warn},
-        {0x80340000, CellTone::Bad, tessel_ui::icons::x_circle, CellTone::Bad, "Bad_NodeIdUnknown", CellTone::Bad},
+        {0x000004A0, std::nullopt, tessel_ui::icons::check_circle_2, items::CellTone::Good, "Good", items::CellTone::Muted},
+        {0x408F0000, items::CellTone::Warn, tessel_ui::icons::alert_triangle, items::CellTone::Warn,
+         "Uncertain_NoCommunicationLastUsableValue", items::CellTone::Warn},
+        {0x80340000, items::CellTone::Bad, tessel_ui::icons::x_circle, items::CellTone::Bad, "Bad_NodeIdUnknown", items::CellTone::Bad},
         // Codes the table lacks: the severity word and the code without its low 16 bits.
-        {0x40AB1234, CellTone::Warn, tessel_ui::icons::alert_triangle, CellTone::Warn, "Uncertain_0x40AB0000", CellTone::Warn},
-        {0xC0DE00FF, CellTone::Bad, tessel_ui::icons::x_circle, CellTone::Bad, "Bad_0xC0DE0000", CellTone::Bad},
+        {0x40AB1234, items::CellTone::Warn, tessel_ui::icons::alert_triangle, items::CellTone::Warn, "Uncertain_0x40AB0000", items::CellTone::Warn},
+        {0xC0DE00FF, items::CellTone::Bad, tessel_ui::icons::x_circle, items::CellTone::Bad, "Bad_0xC0DE0000", items::CellTone::Bad},
     };
     for (const SeverityCase& c : cases) {
         ItemRow row = grid_row(7);
@@ -129,8 +129,8 @@ TEST(ItemsGridCells, StripeGlyphAndStatusFollowTheSeverity) {
 
 TEST(ItemsGridCells, TheHandleIsStrongOnlyOnTheSelectedRow) {
     const auto item = grid_item(grid_row(42));
-    EXPECT_EQ(cell_of(item, GridColumnId::Handle, opc_ui::live::Guard::None, true).tone, CellTone::Text);
-    EXPECT_EQ(cell_of(item, GridColumnId::Handle, opc_ui::live::Guard::None, false).tone, CellTone::Muted);
+    EXPECT_EQ(cell_of(item, GridColumnId::Handle, opc_ui::live::Guard::None, true).tone, items::CellTone::Text);
+    EXPECT_EQ(cell_of(item, GridColumnId::Handle, opc_ui::live::Guard::None, false).tone, items::CellTone::Muted);
 }
 
 struct SourceTimeCase {
@@ -140,21 +140,21 @@ struct SourceTimeCase {
     std::int64_t age_ms;
     bool stale;
     std::string text;
-    CellTone tone;
+    items::CellTone tone;
 };
 
 TEST(ItemsGridCells, TheSourceTimeWarnsOfSkewAndOfHeldValues) {
     const std::int64_t server = opc_ui_test::grid_server_ms;
     const SourceTimeCase cases[] = {
-        {"same clock", 0, server, 0, false, "09:23:07.042", CellTone::Muted},
-        {"2000 ms ahead is fine", 2'000, server, 0, false, "09:23:09.042", CellTone::Muted},
-        {"2000 ms behind is fine", -2'000, server, 0, false, "09:23:05.042", CellTone::Muted},
-        {"2001 ms ahead warns", 2'001, server, 0, false, "09:23:09.043", CellTone::Warn},
-        {"2001 ms behind warns", -2'001, server, 0, false, "09:23:05.041", CellTone::Warn},
+        {"same clock", 0, server, 0, false, "09:23:07.042", items::CellTone::Muted},
+        {"2000 ms ahead is fine", 2'000, server, 0, false, "09:23:09.042", items::CellTone::Muted},
+        {"2000 ms behind is fine", -2'000, server, 0, false, "09:23:05.042", items::CellTone::Muted},
+        {"2001 ms ahead warns", 2'001, server, 0, false, "09:23:09.043", items::CellTone::Warn},
+        {"2001 ms behind warns", -2'001, server, 0, false, "09:23:05.041", items::CellTone::Warn},
         // The age is the snapshot's, not worked out again from the clock.
-        {"held five minutes", 0, server, 300'000, true, "09:23:07 · 5 min ago", CellTone::Warn},
-        {"held a little under two days", -1'000, server, 172'799'999, true, "09:23:06 · 47 h 59 min ago", CellTone::Warn},
-        {"an old value that is not held", 0, server, 300'000, false, "09:23:07.042", CellTone::Muted},
+        {"held five minutes", 0, server, 300'000, true, "09:23:07 · 5 min ago", items::CellTone::Warn},
+        {"held a little under two days", -1'000, server, 172'799'999, true, "09:23:06 · 47 h 59 min ago", items::CellTone::Warn},
+        {"an old value that is not held", 0, server, 300'000, false, "09:23:07.042", items::CellTone::Muted},
     };
     for (const SourceTimeCase& c : cases) {
         ItemRow row = grid_row(1);
@@ -170,13 +170,13 @@ TEST(ItemsGridCells, TheSamplingCellMarksARevisedInterval) {
     struct Case {
         std::uint32_t requested, revised;
         std::string text;
-        CellTone tone;
+        items::CellTone tone;
     };
     const Case cases[] = {
-        {250, 250, "250 ms", CellTone::Muted},  // the server kept the request, or has not answered yet
-        {250, 500, "500 ms*", CellTone::Warn},
-        {1000, 1500, "1.5 s*", CellTone::Warn},
-        {60'000, 60'000, "1 min", CellTone::Muted},
+        {250, 250, "250 ms", items::CellTone::Muted},  // the server kept the request, or has not answered yet
+        {250, 500, "500 ms*", items::CellTone::Warn},
+        {1000, 1500, "1.5 s*", items::CellTone::Warn},
+        {60'000, 60'000, "1 min", items::CellTone::Muted},
     };
     for (const Case& c : cases) {
         ItemRow row = grid_row(1);
@@ -195,7 +195,7 @@ TEST(ItemsGridCells, TheNameShowsItsParentAndThePencilOnlyWhereWritesGo) {
     const auto item = grid_item(row);
     const ItemCell cell = cell_of(item, GridColumnId::Name);
     EXPECT_EQ(cell.text, "Setpoint");
-    EXPECT_EQ(cell.tone, CellTone::Text);
+    EXPECT_EQ(cell.tone, items::CellTone::Text);
     EXPECT_EQ(cell.trailer, "Boiler 2");
     EXPECT_TRUE(cell.pencil);
     EXPECT_TRUE(cell_of(item, GridColumnId::Name, opc_ui::live::Guard::LivePlant).pencil);
@@ -209,10 +209,10 @@ TEST(ItemsGridCells, UnitTypeAndNodeAreMuted) {
     row.value = opc_core::Value{opc_core::VariantArray{opc_core::BuiltinType::Int16, std::vector<opc_core::Variant>{}, {}}};
     const auto item = grid_item(row);
     EXPECT_EQ(cell_of(item, GridColumnId::Unit).text, "\u00b0C");
-    EXPECT_EQ(cell_of(item, GridColumnId::Unit).tone, CellTone::Muted);
+    EXPECT_EQ(cell_of(item, GridColumnId::Unit).tone, items::CellTone::Muted);
     EXPECT_EQ(cell_of(item, GridColumnId::Type).text, "Int16[]");
     EXPECT_EQ(cell_of(item, GridColumnId::Node).text, "ns=2;s=Plant.Temperature");
-    EXPECT_EQ(cell_of(item, GridColumnId::Node).tone, CellTone::Muted);
+    EXPECT_EQ(cell_of(item, GridColumnId::Node).tone, items::CellTone::Muted);
     const auto conn = grid_conn();
     const ItemCell by_uri =
         opc_ui::views::items::item_cell(item, GridColumnId::Node, {conn, opc_ui::proto::Notation::Uri, false});

@@ -34,7 +34,7 @@ float row_top(std::size_t row) { return header_h + row_h * float(row); }
 Rect row_band(std::size_t row, float width = 1600) { return Rect({0, row_top(row)}, {width, row_top(row) + row_h}); }
 ImVec2 in_row(std::size_t row, float x) { return {x, row_top(row) + row_h / 2}; }
 
-struct Screen {
+struct GridViewScreen {
     tessel_ui::testing::Harness h;
     std::vector<opc_ui::live::SnapshotItem> items;
     std::vector<std::size_t> rows;
@@ -43,7 +43,7 @@ struct Screen {
     opc_ui::live::ConnSnapshot conn = opc_ui_test::grid_conn();
     GridClicks clicks;
 
-    explicit Screen(float width = 1600) : h({.display = {width, 400}}) {
+    explicit GridViewScreen(float width = 1600) : h({.display = {width, 400}}) {
         for (std::uint32_t handle : {1u, 2u, 3u}) {
             auto row = opc_ui_test::grid_row(handle, "Temperature");
             row.value_text = "21.50";
@@ -77,7 +77,7 @@ struct Screen {
 };
 
 TEST(ItemsGridView, ARowReadsEveryColumnInOrder) {
-    Screen s;
+    GridViewScreen s;
     s.draw();
     s.draw();
     EXPECT_EQ(s.reads(row_band(1)), "2TemperatureBoiler221.50\u00b0CGood09:23:07.042250msDoublens=2;s=Plant.Temperature");
@@ -86,7 +86,7 @@ TEST(ItemsGridView, ARowReadsEveryColumnInOrder) {
 }
 
 TEST(ItemsGridView, ABadRowHasItsStripeAndAStruckValue) {
-    Screen s;
+    GridViewScreen s;
     auto bad = *s.items[1];
     bad.status = 0x80340000;
     s.items[1] = opc_ui_test::grid_item(bad);
@@ -116,7 +116,7 @@ std::optional<Rect> painted_box(const tessel_ui::testing::Harness& h, tessel_ui:
 }
 
 TEST(ItemsGridView, ALitValueCellIsTintedByItsIntensity) {
-    Screen s;
+    GridViewScreen s;
     s.intensities = {0, 1, 2.0f / 3};
     s.draw();
     s.draw();
@@ -133,7 +133,7 @@ TEST(ItemsGridView, ALitValueCellIsTintedByItsIntensity) {
 }
 
 TEST(ItemsGridView, ADoubleClickCountsOnlyInsideTheValueCell) {
-    Screen s;
+    GridViewScreen s;
     s.draw();
     s.click(in_row(2, name_x + 20));
     EXPECT_EQ(s.clicks.clicked, 2u);
@@ -156,7 +156,7 @@ TEST(ItemsGridView, ADoubleClickCountsOnlyInsideTheValueCell) {
 }
 
 TEST(ItemsGridView, TheSelectionFillFollowsTheRowListNotTheItem) {
-    Screen s;
+    GridViewScreen s;
     s.selected = 1;
     s.draw();
     s.draw();
@@ -173,7 +173,7 @@ TEST(ItemsGridView, TheSelectionFillFollowsTheRowListNotTheItem) {
 }
 
 TEST(ItemsGridView, AnEmptyRowListShowsTheHeaderAndTakesNoClick) {
-    Screen s;
+    GridViewScreen s;
     s.rows.clear();
     s.draw();
     s.click(in_row(0, name_x + 20));
@@ -183,7 +183,7 @@ TEST(ItemsGridView, AnEmptyRowListShowsTheHeaderAndTakesNoClick) {
 }
 
 TEST(ItemsGridView, ARowPastTheItemListPaintsNoCells) {
-    Screen s;
+    GridViewScreen s;
     s.rows = {0, 7};
     s.draw();
     s.draw();
@@ -192,7 +192,7 @@ TEST(ItemsGridView, ARowPastTheItemListPaintsNoCells) {
 }
 
 TEST(ItemsGridView, ThePencilShowsWhenTheNameLeavesRoom) {
-    Screen s;
+    GridViewScreen s;
     s.conn = opc_ui_test::grid_conn();
     auto writable = *s.items[0];
     writable.writable = 1;
@@ -224,7 +224,7 @@ TEST(ItemsGridView, OnlyNodeTakesTheSpareWidth) {
 }
 
 TEST(ItemsGridView, ANarrowGridScrollsSidewaysWithItsHeader) {
-    Screen s(1000);
+    GridViewScreen s(1000);
     s.draw();
     s.draw();
     // "type" is the last title that fits the window before scrolling.

@@ -10,7 +10,11 @@
 
 namespace {
 
-using namespace opc_ui::live;
+using opc_ui::live::BenchSignal;
+using opc_ui::live::behaviour_text;
+using opc_ui::live::bench_signal_rows;
+using opc_ui::live::signal_row;
+using opc_ui::live::signal_value_text;
 namespace sim = opc_engine::sim;
 
 TEST(BenchRows, BehaviourOfEachKind) {

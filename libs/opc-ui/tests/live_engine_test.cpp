@@ -15,7 +15,12 @@
 
 namespace {
 
-using namespace opc_ui::live;
+using opc_ui::live::ConnSnapshot;
+using opc_ui::live::LiveLink;
+using opc_ui::live::SnapshotState;
+using opc_ui::live::attach_engine;
+using opc_ui::live::change_stamp;
+using opc_ui::live::refresh_snapshot;
 namespace engine = opc_engine::engine;
 namespace shared = opc_engine::engine::shared;
 

@@ -10,13 +10,17 @@
 
 namespace {
 
-using namespace opc_ui::live;
+using opc_ui::live::FailureKind;
+using opc_ui::live::StateLabel;
+using opc_ui::live::StateTone;
+using opc_ui::live::connection_failure;
+using opc_ui::live::state_label;
 namespace shared = opc_engine::engine::shared;
 using Reason = opc_engine::stack::FailureKind;
 
 constexpr std::uint32_t bad_timeout = 0x800A0000;
 
-shared::ConnRecord failed(std::optional<Reason> reason, std::uint32_t status = bad_timeout) {
+shared::ConnRecord failed_record(std::optional<Reason> reason, std::uint32_t status = bad_timeout) {
     shared::ConnRecord record;
     record.state = shared::ConnState::Failed;
     record.status = status;
@@ -56,7 +60,7 @@ TEST(ConnectionFailure, MapsEveryReasonToItsKindAndLabel) {
         {static_cast<Reason>(40), FailureKind::Other, "Failed: Bad_Timeout", StateTone::Failed},
     };
     for (const auto& c : cases) {
-        const auto record = failed(c.reason);
+        const auto record = failed_record(c.reason);
         const auto got = connection_failure(record);
         ASSERT_TRUE(got) << static_cast<int>(c.reason);
         EXPECT_EQ(got->kind, c.kind) << static_cast<int>(c.reason);
@@ -67,7 +71,7 @@ TEST(ConnectionFailure, MapsEveryReasonToItsKindAndLabel) {
 }
 
 TEST(ConnectionFailure, WithoutAReasonUsesTheLastErrorOrTheStatus) {
-    auto bare = failed(std::nullopt);
+    auto bare = failed_record(std::nullopt);
     EXPECT_EQ(connection_failure(bare)->text, "The connection failed with Bad_Timeout.");
     EXPECT_EQ(connection_failure(bare)->kind, FailureKind::Other);
 
@@ -75,7 +79,7 @@ TEST(ConnectionFailure, WithoutAReasonUsesTheLastErrorOrTheStatus) {
     EXPECT_EQ(connection_failure(bare)->text, "The connection failed with Bad_0x8FFF0000.");
     EXPECT_EQ(state_label(&bare).text, "Failed: Bad_0x8FFF0000");
 
-    auto with_error = failed(std::nullopt);
+    auto with_error = failed_record(std::nullopt);
     with_error.error = shared::EngineError{"the socket closed", std::nullopt};
     EXPECT_EQ(connection_failure(with_error)->text, "the socket closed");
     with_error.error->status = bad_timeout;
@@ -92,7 +96,7 @@ TEST(ConnectionFailure, OnlyAFailedRecordIsClassified) {
         {S::Closed, {"Disconnected", StateTone::NotConnected}},
     };
     for (const auto& [state, label] : cases) {
-        auto record = failed(Reason::LoginRefused);  // left over from an earlier attempt
+        auto record = failed_record(Reason::LoginRefused);  // left over from an earlier attempt
         record.state = state;
         EXPECT_FALSE(connection_failure(record)) << static_cast<int>(state);
         EXPECT_EQ(state_label(&record), label);

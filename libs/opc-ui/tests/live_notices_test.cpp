@@ -7,13 +7,22 @@
 
 namespace {
 
-using namespace opc_ui::live;
+using opc_ui::live::ConnNotice;
+using opc_ui::live::ConnSnapshot;
+using opc_ui::live::ItemRow;
+using opc_ui::live::NoticeTarget;
+using opc_ui::live::ServerFacts;
+using opc_ui::live::Severity;
+using opc_ui::live::SnapshotItem;
+using opc_ui::live::StateTone;
+using opc_ui::live::SubscriptionRow;
+using opc_ui::live::row_notices;
 
-constexpr std::uint32_t good = 0;
-constexpr std::uint32_t uncertain = 0x40900000;  // Uncertain_LastUsableValue
-constexpr std::uint32_t bad = 0x808C0000;        // Bad_SensorFailure
+constexpr std::uint32_t notices_good = 0;
+constexpr std::uint32_t notices_uncertain = 0x40900000;  // Uncertain_LastUsableValue
+constexpr std::uint32_t notices_bad = 0x808C0000;        // Bad_SensorFailure
 
-ConnSnapshot row(std::string id, StateTone tone, std::string state_text = "Connected") {
+ConnSnapshot notices_row(std::string id, StateTone tone, std::string state_text = "Connected") {
     ConnSnapshot r;
     r.id = std::move(id);
     r.host = "plc7";
@@ -24,7 +33,7 @@ ConnSnapshot row(std::string id, StateTone tone, std::string state_text = "Conne
     return r;
 }
 
-ItemRow item(std::string name, std::uint32_t status, std::int64_t time_ms = 0, std::int64_t server_ms = 0) {
+ItemRow notices_item(std::string name, std::uint32_t status, std::int64_t time_ms = 0, std::int64_t server_ms = 0) {
     ItemRow i;
     i.name = std::move(name);
     i.status = status;
@@ -39,7 +48,7 @@ std::shared_ptr<const ServerFacts> adjusted(std::vector<std::string> settings) {
     return std::make_shared<const ServerFacts>(std::move(facts));
 }
 
-SubscriptionRow subscription(std::vector<ItemRow> items, std::uint32_t requested = 500, std::uint32_t revised = 500) {
+SubscriptionRow notices_subscription(std::vector<ItemRow> items, std::uint32_t requested = 500, std::uint32_t revised = 500) {
     SubscriptionRow s;
     s.name = "Intake overview";
     for (ItemRow& i : items) s.items.push_back({std::make_shared<const ItemRow>(std::move(i))});
@@ -73,7 +82,7 @@ TEST(RowNotices, OneNoticePerTroubledState) {
         {StateTone::NotConnected, std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
-        ConnSnapshot r = row("p1", c.tone, "State");
+        ConnSnapshot r = notices_row("p1", c.tone, "State");
         r.failure = c.failure;
         const auto got = row_notices({r});
         if (!c.notice) {
@@ -86,9 +95,9 @@ TEST(RowNotices, OneNoticePerTroubledState) {
 }
 
 TEST(RowNotices, AdjustedSettingsAndRevisedIntervals) {
-    ConnSnapshot r = row("p1", StateTone::Connected);
+    ConnSnapshot r = notices_row("p1", StateTone::Connected);
     r.server_facts = adjusted({"one", "two"});
-    r.subscriptions = {subscription({}, 100, 250)};
+    r.subscriptions = {notices_subscription({}, 100, 250)};
     const auto got = row_notices({r});
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0].title, "Connection setting adjusted");
@@ -103,11 +112,11 @@ TEST(RowNotices, AdjustedSettingsAndRevisedIntervals) {
 }
 
 TEST(RowNotices, FirstUncertainAndEveryBadItem) {
-    ConnSnapshot r = row("p1", StateTone::Connected);
-    ItemRow owned = item("Turbidity", uncertain);
+    ConnSnapshot r = notices_row("p1", StateTone::Connected);
+    ItemRow owned = notices_item("Turbidity", notices_uncertain);
     owned.owner = "F201";
-    r.subscriptions = {subscription({owned, item("Level", uncertain), item("Flow", bad), item("Speed", bad)})};
-    ConnSnapshot failed = row("p2", StateTone::Failed, "Unreachable");
+    r.subscriptions = {notices_subscription({owned, notices_item("Level", notices_uncertain), notices_item("Flow", notices_bad), notices_item("Speed", notices_bad)})};
+    ConnSnapshot failed = notices_row("p2", StateTone::Failed, "Unreachable");
     const auto got = row_notices({r, failed});
     ASSERT_EQ(got.size(), 4u);
     EXPECT_EQ(got[0].conn_id, "p2") << "errors first, whatever row they come from";
@@ -121,8 +130,8 @@ TEST(RowNotices, FirstUncertainAndEveryBadItem) {
 }
 
 TEST(RowNotices, StaleUncertainItemSaysHowLong) {
-    ConnSnapshot r = row("p1", StateTone::Connected);
-    r.subscriptions = {subscription({item("Level", uncertain)})};
+    ConnSnapshot r = notices_row("p1", StateTone::Connected);
+    r.subscriptions = {notices_subscription({notices_item("Level", notices_uncertain)})};
     SnapshotItem& stale = r.subscriptions[0].items[0];
     stale.stale = true;
     stale.age_ms = 90'000;
@@ -140,16 +149,16 @@ struct ClockCase {
 TEST(RowNotices, SourceClockApartFromTheServer) {
     const std::int64_t t = 1'766'000'000'000;
     const ClockCase cases[] = {
-        {"behind", good, t - 2600, t, "Source clock 3 s behind the server"},
-        {"ahead", good, t + 4400, t, "Source clock 4 s ahead of the server"},
-        {"exactly_two_seconds", good, t - 2000, t, nullptr},
-        {"no_server_time", good, t - 9000, 0, nullptr},
+        {"behind", notices_good, t - 2600, t, "Source clock 3 s behind the server"},
+        {"ahead", notices_good, t + 4400, t, "Source clock 4 s ahead of the server"},
+        {"exactly_two_seconds", notices_good, t - 2000, t, nullptr},
+        {"no_server_time", notices_good, t - 9000, 0, nullptr},
         {"not_good", 0x40000000, t - 9000, t, "Uncertain"},
     };
     for (const auto& c : cases) {
-        ConnSnapshot r = row("p1", StateTone::Connected);
-        r.subscriptions = {subscription({item("Level", c.status, c.source_ms, c.server_ms),
-                                         item("Speed", good, t - 9000, t)})};
+        ConnSnapshot r = notices_row("p1", StateTone::Connected);
+        r.subscriptions = {notices_subscription({notices_item("Level", c.status, c.source_ms, c.server_ms),
+                                         notices_item("Speed", notices_good, t - 9000, t)})};
         const auto got = row_notices({r});
         if (!c.title) {
             ASSERT_EQ(got.size(), 1u) << c.name << ": only the second item";
@@ -159,7 +168,7 @@ TEST(RowNotices, SourceClockApartFromTheServer) {
         ASSERT_FALSE(got.empty()) << c.name;
         EXPECT_EQ(got[0].title, c.title) << c.name;
         EXPECT_EQ(got[0].subject, "Level") << c.name;
-        if (c.status == good) {
+        if (c.status == notices_good) {
             EXPECT_EQ(got.size(), 1u) << c.name << ": one clock notice per subscription";
             EXPECT_EQ(got[0].detail, "SourceTimestamp and ServerTimestamp differ");
         }
@@ -167,13 +176,13 @@ TEST(RowNotices, SourceClockApartFromTheServer) {
 }
 
 TEST(RowNotices, ManyNoticesKeepTheirOrderWithinASeverity) {
-    ConnSnapshot r = row("p1", StateTone::Connected);
+    ConnSnapshot r = notices_row("p1", StateTone::Connected);
     std::vector<ItemRow> items;
-    for (int i = 0; i < 30; ++i) items.push_back(item("bad-" + std::to_string(i), bad));
+    for (int i = 0; i < 30; ++i) items.push_back(notices_item("bad-" + std::to_string(i), notices_bad));
     std::vector<std::string> settings;
     for (int i = 0; i < 5; ++i) settings.push_back("s" + std::to_string(i));
     r.server_facts = adjusted(settings);
-    r.subscriptions = {subscription(items)};
+    r.subscriptions = {notices_subscription(items)};
     const auto got = row_notices({r});
     ASSERT_EQ(got.size(), 35u);
     for (int i = 0; i < 30; ++i) EXPECT_EQ(got[i].subject, "bad-" + std::to_string(i));

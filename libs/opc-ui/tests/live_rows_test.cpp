@@ -11,7 +11,20 @@
 
 namespace {
 
-using namespace opc_ui::live;
+using opc_ui::live::CertRow;
+using opc_ui::live::CertSection;
+using opc_ui::live::ConditionRow;
+using opc_ui::live::ConnSnapshot;
+using opc_ui::live::Guard;
+using opc_ui::live::LiveEntry;
+using opc_ui::live::NodeIndex;
+using opc_ui::live::RowLogin;
+using opc_ui::live::SearchState;
+using opc_ui::live::SiteRow;
+using opc_ui::live::Snapshot;
+using opc_ui::live::StateTone;
+using opc_ui::live::SubscriptionRow;
+using opc_ui::live::TriState;
 using opc_ui_test::LiveFixture;
 using opc_ui_test::saved;
 namespace shared = opc_engine::engine::shared;
@@ -105,7 +118,7 @@ TEST(ConnectionRows, SavedProfileNeverStarted) {
     EXPECT_EQ(row.port, 4840);
     EXPECT_EQ(row.policy, "Aes256_Sha256_RsaPss");
     EXPECT_EQ(row.mode, 1);
-    EXPECT_EQ(row.login, (RowLogin{LoginKind::Certificate, "client.der"}));
+    EXPECT_EQ(row.login, (RowLogin{opc_ui::live::LoginKind::Certificate, "client.der"}));
     EXPECT_EQ(row.initials, "PP");
     EXPECT_EQ(row.color, 0xff8f44b4u);
     EXPECT_EQ(row.guard, Guard::LivePlant);

@@ -8,7 +8,12 @@
 
 namespace {
 
-using namespace opc_ui::live;
+using opc_ui::live::RecordingRow;
+using opc_ui::live::Requests;
+using opc_ui::live::Snapshot;
+using opc_ui::live::ToastNotice;
+using opc_ui::live::ToastTone;
+using opc_ui::live::warning_notice;
 using opc_ui_test::LiveFixture;
 using opc_ui_test::saved;
 namespace shared = opc_engine::engine::shared;

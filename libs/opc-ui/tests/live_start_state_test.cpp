@@ -9,7 +9,9 @@
 
 namespace {
 
-using namespace opc_ui::live;
+using opc_ui::live::ExplorerState;
+using opc_ui::live::decoder_start;
+using opc_ui::live::explorer_start;
 
 TEST(StartState, ExplorerOpensOnTheBench) {
     const ExplorerState state = explorer_start();

@@ -13,7 +13,12 @@
 
 namespace {
 
-using namespace opc_ui::live;
+using opc_ui::live::HostPort;
+using opc_ui::live::event_type_name;
+using opc_ui::live::host_and_port;
+using opc_ui::live::path_file_name;
+using opc_ui::live::slug;
+using opc_ui::live::whole_ms;
 
 TEST(Slug, MakesSiteNamesIntoIds) {
     const std::pair<std::string, std::string> cases[] = {

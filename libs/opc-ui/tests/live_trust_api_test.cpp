@@ -5,7 +5,9 @@
 
 namespace {
 
-using namespace opc_ui::live::trust_api;
+using opc_ui::live::trust_api::CertSummary;
+using opc_ui::live::trust_api::cert_summary;
+using opc_ui::live::trust_api::date_text;
 
 TEST(CertDate, WritesTheUtcDay) {
     const std::pair<std::int64_t, const char*> cases[] = {

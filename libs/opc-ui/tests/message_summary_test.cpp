@@ -23,13 +23,35 @@ inline void PrintTo(const MessageSummary& s, std::ostream* os) {
 
 namespace {
 
-using namespace ua_messages;
+using ua_messages::BuiltinType;
+using ua_messages::ByteString;
+using ua_messages::Bytes;
+using ua_messages::NodeId;
+using ua_messages::NullableByteString;
+using ua_messages::Structure;
+using ua_messages::StructureField;
+using ua_messages::Value;
+using ua_messages::Variant;
+using ua_messages::VariantArray;
+using ua_messages::at;
+using ua_messages::blank;
+using ua_messages::boxed;
+using ua_messages::connection;
+using ua_messages::data_value;
+using ua_messages::list;
+using ua_messages::make;
+using ua_messages::msg;
+using ua_messages::object;
+using ua_messages::opn;
+using ua_messages::request;
+using ua_messages::response;
+using ua_messages::status;
 using opc_ui::trace::view::MessageSummary;
 using opc_ui::trace::view::message_summary;
 
 constexpr std::uint32_t bad_node_id_unknown = 0x8034'0000;
-constexpr std::uint32_t bad_timeout = 0x800A'0000;
-constexpr std::uint32_t uncertain = 0x4000'0000;
+constexpr std::uint32_t summary_bad_timeout = 0x800A'0000;
+constexpr std::uint32_t summary_uncertain = 0x4000'0000;
 constexpr std::uint32_t good_overflow = 0x0000'0480;
 
 struct Expected {
@@ -46,7 +68,7 @@ struct Expected {
     }
 };
 
-struct Case {
+struct SummaryCase {
     const char* what;
     Bytes bytes;
     bool is_request;
@@ -105,14 +127,14 @@ Variant item_result(std::string_view schema, std::uint32_t code, std::optional<s
     return Variant{std::move(s)};
 }
 
-std::vector<Variant> nodes(std::size_t n) { return std::vector<Variant>(n, read_value_id(NodeId{0, 2258u}, 13)); }
+std::vector<Variant> read_ids(std::size_t n) { return std::vector<Variant>(n, read_value_id(NodeId{0, 2258u}, 13)); }
 
 TEST(MessageSummary, ServicesTable) {
     const std::string pump = "Pump.Speed";
-    const Case cases[] = {
+    const SummaryCase cases[] = {
         {"read one node", read_request({read_value_id(NodeId{2, pump}, 13)}), true, {"ns=2;s=Pump.Speed · Value", {}, 11}},
         {"read a node of ns 0", read_request({read_value_id(NodeId{0, 2258u}, 13)}), true, {"i=2258 · Value", {}, 11}},
-        {"read many", read_request(nodes(1234)), true, {"1,234 nodes · Value", {}, 11}},
+        {"read many", read_request(read_ids(1234)), true, {"1,234 nodes · Value", {}, 11}},
         {"read unknown attribute", read_request({read_value_id(NodeId{0, 2258u}, 99)}), true, {"i=2258 · ?", {}, 11}},
         {"read nothing", read_request({}), true, {"0 nodes · ?", {}, 11}},
         {"read double", read_response({double_value(12.5)}), false, {"12.5", {}, 12, 0}},
@@ -132,14 +154,14 @@ TEST(MessageSummary, ServicesTable) {
         {"write two", msg(request("WriteRequest", 3, {{"NodesToWrite", list({node_entry("WriteValue", NodeId{2, pump}),
                                                                                node_entry("WriteValue", NodeId{2, pump})})}})),
          true, {"2 nodes", {}, 3}},
-        {"write second result bad", msg(response("WriteResponse", 3, 0, {{"Results", list({status(0), status(bad_timeout)})}})),
-         false, {"2 results", {}, 3, bad_timeout, {}, true}},
+        {"write second result bad", msg(response("WriteResponse", 3, 0, {{"Results", list({status(0), status(summary_bad_timeout)})}})),
+         false, {"2 results", {}, 3, summary_bad_timeout, {}, true}},
         {"write all good", msg(response("WriteResponse", 3, 0, {{"Results", list({status(0), status(0)})}})), false,
          {"2 results", {}, 3, 0}},
-        {"uncertain then bad", msg(response("WriteResponse", 3, 0, {{"Results", list({status(uncertain), status(bad_timeout)})}})),
-         false, {"2 results", {}, 3, bad_timeout, {}, true}},
-        {"two uncertain", msg(response("WriteResponse", 3, 0, {{"Results", list({status(uncertain + 1), status(uncertain + 2)})}})),
-         false, {"2 results", {}, 3, uncertain + 1, {}, true}},
+        {"uncertain then bad", msg(response("WriteResponse", 3, 0, {{"Results", list({status(summary_uncertain), status(summary_bad_timeout)})}})),
+         false, {"2 results", {}, 3, summary_bad_timeout, {}, true}},
+        {"two uncertain", msg(response("WriteResponse", 3, 0, {{"Results", list({status(summary_uncertain + 1), status(summary_uncertain + 2)})}})),
+         false, {"2 results", {}, 3, summary_uncertain + 1, {}, true}},
         {"browse one", msg(request("BrowseRequest", 4, {{"NodesToBrowse", list({node_entry("BrowseDescription", NodeId{0, 85u})})}})),
          true, {"i=85", {}, 4}},
         {"browse more", msg(response("BrowseResponse", 4, 0, {{"Results", list({browse_result(3, ByteString{1, 2}), browse_result(0, std::nullopt)})}})),
@@ -171,9 +193,9 @@ TEST(MessageSummary, ServicesTable) {
         {"modify items", msg(request("ModifyMonitoredItemsRequest", 8, {{"SubscriptionId", Variant{7u}}, {"ItemsToModify", list({})}})),
          true, {"sub 7 · 0 items", {}, 8}},
         {"created one failed", msg(response("CreateMonitoredItemsResponse", 8, 0, {{"Results", list({
-            item_result("MonitoredItemCreateResult", 0, 1), item_result("MonitoredItemCreateResult", uncertain, 1),
+            item_result("MonitoredItemCreateResult", 0, 1), item_result("MonitoredItemCreateResult", summary_uncertain, 1),
             item_result("MonitoredItemCreateResult", 0, 1)})}})),
-         false, {"3 items · 1 failed", {}, 8, uncertain, {}, true}},
+         false, {"3 items · 1 failed", {}, 8, summary_uncertain, {}, true}},
         {"modified queue", msg(response("ModifyMonitoredItemsResponse", 8, 0, {{"Results", list({item_result("MonitoredItemModifyResult", 0, 10)})}})),
          false, {"1 item · queue 10", {}, 8, 0}},
         {"modified two queues", msg(response("ModifyMonitoredItemsResponse", 8, 0, {{"Results", list({
@@ -193,8 +215,8 @@ TEST(MessageSummary, ServicesTable) {
         {"publish events", publish_response(5, 19, {object(make("EventNotificationList", {{"Events", list({
             Variant{blank("EventFieldList")}, Variant{blank("EventFieldList")}})}}))}),
          false, {"sub 5 · seq 19 · 2 events", {5}, 21, 0, 19}},
-        {"service fault", msg(response("ServiceFault", 30, bad_timeout, {})), false,
-         {"the request failed", {}, 30, bad_timeout, {}, true}},
+        {"service fault", msg(response("ServiceFault", 30, summary_bad_timeout, {})), false,
+         {"the request failed", {}, 30, summary_bad_timeout, {}, true}},
         {"open issue", opn(request("OpenSecureChannelRequest", 1, {{"RequestType", Variant{std::int32_t{0}}}}),
                            "http://opcfoundation.org/UA/SecurityPolicy#None"),
          true, {"issue", {}, 1}},
@@ -213,7 +235,7 @@ TEST(MessageSummary, ServicesTable) {
         {"acknowledge", connection("ACK", blank("Acknowledge")), false, {"no body"}},
         {"not in the table", msg(request("DeleteSubscriptionsRequest", 44, {})), true, {"", {}, 44}},
     };
-    for (const Case& c : cases) EXPECT_EQ(message_summary(c.bytes, c.is_request), c.expected.summary()) << c.what;
+    for (const SummaryCase& c : cases) EXPECT_EQ(message_summary(c.bytes, c.is_request), c.expected.summary()) << c.what;
 }
 
 TEST(MessageSummary, UndecodableBytesSayWhy) {

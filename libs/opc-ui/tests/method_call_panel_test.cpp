@@ -18,11 +18,10 @@ namespace {
 
 namespace items = opc_ui::views::items;
 namespace ops = opc_ui::ops;
-using call_fixture::plant;
 using opc_core::NodeId;
 
-const NodeId start = plant("Pump.Start");
-const NodeId pump = plant("Pump");
+const NodeId panel_start = call_fixture::plant("Pump.Start");
+const NodeId panel_pump = call_fixture::plant("Pump");
 
 std::string state_name(const items::ArgsState& state) {
     if (std::holds_alternative<items::ArgsNone>(state)) return "none";
@@ -33,7 +32,7 @@ std::string state_name(const items::ArgsState& state) {
 
 TEST(MethodCallPanel, ArgumentsAskedOnceThenFailedOrKnown) {
     ops::OperationState o;
-    const ops::NodeKey key{"plc", start};
+    const ops::NodeKey key{"plc", panel_start};
     EXPECT_EQ(state_name(items::method_args(o, key)), "asked");
     EXPECT_EQ(state_name(items::method_args(o, key)), "asked");
     EXPECT_EQ(o.method_requests, std::vector<ops::NodeKey>{key}) << "one pending read, no duplicate";
@@ -55,27 +54,27 @@ TEST(MethodCallPanel, ArgumentsAskedOnceThenFailedOrKnown) {
 
 TEST(MethodCallPanel, OneRecordPerConnectionAndMethod) {
     ops::OperationState o;
-    (void)items::method_args(o, {"plc", start});
-    (void)items::method_args(o, {"plc", start});  // a second panel of the same method
-    (void)items::method_args(o, {"bench", start});
-    (void)items::method_args(o, {"plc", plant("Pump.Stop")});
-    const std::vector<ops::NodeKey> asked{{"plc", start}, {"bench", start}, {"plc", plant("Pump.Stop")}};
+    (void)items::method_args(o, {"plc", panel_start});
+    (void)items::method_args(o, {"plc", panel_start});  // a second panel of the same method
+    (void)items::method_args(o, {"bench", panel_start});
+    (void)items::method_args(o, {"plc", call_fixture::plant("Pump.Stop")});
+    const std::vector<ops::NodeKey> asked{{"plc", panel_start}, {"bench", panel_start}, {"plc", call_fixture::plant("Pump.Stop")}};
     EXPECT_EQ(o.method_requests, asked);
 }
 
 TEST(MethodCallPanel, EachConnectionAndMethodHasItsOwnViewId) {
-    EXPECT_EQ(items::call_view_id("plc", start), "call-view/plc/ns=2;s=Pump.Start");
+    EXPECT_EQ(items::call_view_id("plc", panel_start), "call-view/plc/ns=2;s=Pump.Start");
     EXPECT_EQ(items::call_view_id("plc", NodeId{0, std::uint32_t{11492}}), "call-view/plc/i=11492");
-    EXPECT_NE(items::call_view_id("plc", start), items::call_view_id("bench", start));
+    EXPECT_NE(items::call_view_id("plc", panel_start), items::call_view_id("bench", panel_start));
 }
 
-struct Panel {
+struct CallPanel {
     tessel_ui::testing::Harness h{{.display = {1000, 700}}};
     opc_ui::live::Snapshot snapshot;
     ops::OperationState o;
-    items::CallTarget target{"plc", pump, start, std::nullopt, std::nullopt};
+    items::CallTarget target{"plc", panel_pump, panel_start, std::nullopt, std::nullopt};
 
-    Panel() { snapshot.connections.push_back(call_fixture::plant_conn()); }
+    CallPanel() { snapshot.connections.push_back(call_fixture::plant_conn()); }
     void draw() {
         h.frame([&](tessel_ui::Ui& ui) { items::method_call_panel(ui, {&snapshot, &o}, target); });
     }
@@ -83,19 +82,19 @@ struct Panel {
 };
 
 TEST(MethodCallPanel, DrawnForEachStateOfTheArguments) {
-    Panel p;
+    CallPanel p;
     p.draw();
     EXPECT_NE(p.screen().find("Pump.Start"), std::string::npos) << "NodeId texts without names\n" << p.screen();
     EXPECT_TRUE(p.h.item("call-reading"));
     EXPECT_EQ(p.o.method_requests.size(), 1u);
 
-    p.o.method_facts[{"plc", start}] = ops::MethodFailed{"BadUserAccessDenied"};
+    p.o.method_facts[{"plc", panel_start}] = ops::MethodFailed{"BadUserAccessDenied"};
     p.draw();
     EXPECT_NE(p.screen().find("Cannotreadthemethod.BadUserAccessDenied"), std::string::npos) << p.screen();
 
     p.target.object_name = "P-101";
     p.target.method_name = "Start";
-    p.o.method_facts[{"plc", start}] = call_fixture::backwash();
+    p.o.method_facts[{"plc", panel_start}] = call_fixture::backwash();
     p.draw();
     EXPECT_NE(p.screen().find("P-101.Start"), std::string::npos) << p.screen();
     EXPECT_TRUE(p.h.item("call-card"));
@@ -104,20 +103,20 @@ TEST(MethodCallPanel, DrawnForEachStateOfTheArguments) {
 }
 
 TEST(MethodCallPanel, NamesTheObjectFromTheCacheBesideTheGivenMethodName) {
-    Panel p;
+    CallPanel p;
     auto index = std::make_shared<opc_ui::live::NodeIndex>();
-    index->nodes[pump].label = "Pump P-101";
-    index->nodes[start].label = "Start pump";
+    index->nodes[panel_pump].label = "Pump P-101";
+    index->nodes[panel_start].label = "Start pump";
     p.snapshot.connections[0].node_index = index;
     p.target.method_name = "Start";
-    p.o.method_facts[{"plc", start}] = call_fixture::backwash();
+    p.o.method_facts[{"plc", panel_start}] = call_fixture::backwash();
     p.draw();
     EXPECT_NE(p.screen().find("PumpP-101.Start"), std::string::npos) << p.screen();
     EXPECT_EQ(p.screen().find("Startpump"), std::string::npos) << "the given method name goes first\n" << p.screen();
 }
 
 TEST(MethodCallPanel, AnUnknownConnectionDrawsAndAsksNothing) {
-    Panel p;
+    CallPanel p;
     p.target.conn = "gone";
     p.draw();
     EXPECT_EQ(p.screen(), "");

@@ -30,7 +30,7 @@ struct Cached {
     std::vector<NodeId> children;
 };
 
-live::ConnSnapshot connection(std::string id, const std::vector<Cached>& cache) {
+live::ConnSnapshot cache_connection(std::string id, const std::vector<Cached>& cache) {
     live::ConnSnapshot conn;
     conn.id = std::move(id);
     if (cache.empty()) return conn;
@@ -67,7 +67,7 @@ TEST(MethodOwnerCache, MissesAndTheFirstOwnerInCacheOrder) {
          std::nullopt},
     };
     for (const Case& c : cases) {
-        const std::vector<live::ConnSnapshot> conns{connection("bench", {}), connection("plant", c.cache)};
+        const std::vector<live::ConnSnapshot> conns{cache_connection("bench", {}), cache_connection("plant", c.cache)};
         EXPECT_EQ(live::method_owner(conns, c.asked_on, start), c.owner) << c.name;
     }
 }
@@ -91,7 +91,7 @@ TEST(MethodOwnerCache, NodeIdsMatchOnlyWithTheirNamespaceKindAndIdentifier) {
     };
     const NodeId pump = text(1, "Pump");
     for (const Case& c : cases) {
-        const std::vector<live::ConnSnapshot> conns{connection("plant", {{pump, object_class, {c.listed}}, {c.method, method_class, {}}})};
+        const std::vector<live::ConnSnapshot> conns{cache_connection("plant", {{pump, object_class, {c.listed}}, {c.method, method_class, {}}})};
         EXPECT_EQ(live::method_owner(conns, "plant", c.method), c.owned ? std::optional(pump) : std::nullopt) << c.name;
     }
 }

@@ -8,7 +8,16 @@
 
 namespace {
 
-using namespace opc_ui::dialogs::new_conn;
+using opc_ui::dialogs::new_conn::EndpointRow;
+using opc_ui::dialogs::new_conn::Endpoints;
+using opc_ui::dialogs::new_conn::Form;
+using opc_ui::dialogs::new_conn::LoginKind;
+using opc_ui::dialogs::new_conn::TokenPolicy;
+using opc_ui::dialogs::new_conn::authority;
+using opc_ui::dialogs::new_conn::password_in_clear;
+using opc_ui::dialogs::new_conn::password_policy;
+using opc_ui::dialogs::new_conn::split_list;
+using opc_ui::dialogs::new_conn::whole_number;
 using Texts = std::vector<std::string>;
 
 TEST(ConnectionFormTexts, CommaLists) {

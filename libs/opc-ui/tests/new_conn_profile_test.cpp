@@ -18,7 +18,13 @@
 
 namespace {
 
-using namespace opc_ui::dialogs::new_conn;
+using opc_ui::dialogs::new_conn::Form;
+using opc_ui::dialogs::new_conn::LoginKind;
+using opc_ui::dialogs::new_conn::NewConn;
+using opc_ui::dialogs::new_conn::SaveRequest;
+using opc_ui::dialogs::new_conn::SecretState;
+using opc_ui::dialogs::new_conn::Section;
+using opc_ui::dialogs::new_conn::finish_save;
 using opc_ui::Profile;
 
 // A saved profile where every field differs from the defaults, each value as a save writes it.
@@ -194,7 +200,7 @@ TEST(ConnectionFormProfile, NewAndEditedFormsTakeTheirOtherFieldsFromTheirBase) 
 }
 
 // A connection that stays in its first state: connecting.
-asio::awaitable<void> waiting_connection(opc_engine::engine::ConnectionStart) {
+asio::awaitable<void> profile_waiting_connection(opc_engine::engine::ConnectionStart) {
     asio::steady_timer wait(co_await asio::this_coro::executor, std::chrono::hours(24));
     co_await wait.async_wait(asio::use_awaitable);
 }
@@ -208,7 +214,7 @@ struct SaveRun : opc_ui_test::PluginRun {
         opc_ui::OpcPlugin::Options o = options();
         if (engine)
             o.starters.engine = [](engine_ns::StartInputs inputs) {
-                inputs.tasks.connection = waiting_connection;
+                inputs.tasks.connection = profile_waiting_connection;
                 return engine_ns::EngineHandle::start(std::move(inputs));
             };
         else

@@ -8,7 +8,15 @@
 
 namespace {
 
-using namespace opc_ui::dialogs::new_conn;
+using opc_ui::dialogs::new_conn::EndpointRow;
+using opc_ui::dialogs::new_conn::Endpoints;
+using opc_ui::dialogs::new_conn::Form;
+using opc_ui::dialogs::new_conn::FormField;
+using opc_ui::dialogs::new_conn::FormProblem;
+using opc_ui::dialogs::new_conn::LoginKind;
+using opc_ui::dialogs::new_conn::Section;
+using opc_ui::dialogs::new_conn::validate;
+using opc_ui::dialogs::new_conn::validate_url;
 using opc_ui::SecurityMode;
 
 // A form that passes: the defaults of a new connection with a name and an address.

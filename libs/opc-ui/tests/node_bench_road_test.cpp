@@ -22,7 +22,7 @@ namespace nodes = opc_ui::nodes;
 using opc_core::NodeId;
 using tessel_ui::Rect;
 
-NodeId bench(const char* id) { return NodeId{2, std::string(id)}; }
+NodeId node_bench_id(const char* id) { return NodeId{2, std::string(id)}; }
 
 // What the page hands the panes for one node: its published facts, its value and its browse.
 struct NodeOnPage {
@@ -106,7 +106,7 @@ TEST(NodeBenchRoad, ValueReferenceToItsFolderAndAWriteReadBack) {
     run.build(run.options());
     ASSERT_TRUE(run.bench_connected());
 
-    NodeOnPage chlorine{run, bench("Dosing.ChlorineResidual"), "ns=2;s=Dosing.ChlorineResidual"};
+    NodeOnPage chlorine{run, node_bench_id("Dosing.ChlorineResidual"), "ns=2;s=Dosing.ChlorineResidual"};
     ASSERT_TRUE(open_node(run, chlorine));
     chlorine.draw();
     EXPECT_TRUE(chlorine.reads("StatusCodeGood0x00000000")) << chlorine.screen();
@@ -120,7 +120,7 @@ TEST(NodeBenchRoad, ValueReferenceToItsFolderAndAWriteReadBack) {
     const auto& rows = std::get<nodes::ReferencesList>(*chlorine.references()).rows;
     const auto parent = std::ranges::find_if(rows, [](const auto& r) { return !r.is_forward; });
     ASSERT_NE(parent, rows.end());
-    EXPECT_EQ(parent->node, bench("Dosing"));
+    EXPECT_EQ(parent->node, node_bench_id("Dosing"));
     const std::size_t at = static_cast<std::size_t>(parent - rows.begin());
     const float top = run.harness.rect("count-header").max.y + 30 + 24 * static_cast<float>(at);
     const Rect row({0, top + 1}, {1280, top + 23});
@@ -133,7 +133,7 @@ TEST(NodeBenchRoad, ValueReferenceToItsFolderAndAWriteReadBack) {
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(*shown, (opc_ui::ViewKey{opc_ui::ViewKey::Node{"uasim", "ns=2;s=Dosing"}})) << "the target's page is shown";
 
-    NodeOnPage dosing{run, bench("Dosing"), "ns=2;s=Dosing"};
+    NodeOnPage dosing{run, node_bench_id("Dosing"), "ns=2;s=Dosing"};
     ASSERT_TRUE(run.frames_until([&] { return dosing.summary() && dosing.listed(); })) << "and read";
     dosing.draw();
     EXPECT_TRUE(dosing.reads("attributesoneRead")) << dosing.screen();
@@ -142,7 +142,7 @@ TEST(NodeBenchRoad, ValueReferenceToItsFolderAndAWriteReadBack) {
     EXPECT_FALSE(dosing.reads("DataValue")) << "a folder has no value";
 
     // The setpoint written through its pane's editor, then read again.
-    NodeOnPage setpoint{run, bench("Dosing.DosingSetpoint"), "ns=2;s=Dosing.DosingSetpoint"};
+    NodeOnPage setpoint{run, node_bench_id("Dosing.DosingSetpoint"), "ns=2;s=Dosing.DosingSetpoint"};
     ASSERT_TRUE(open_node(run, setpoint));
     opc_ui::ops::OperationState& ops = run.plugin->operations();
     const auto button_enabled = [&] {

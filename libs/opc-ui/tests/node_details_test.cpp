@@ -17,12 +17,11 @@ namespace shared = opc_engine::engine::shared;
 namespace action = opc_ui::action;
 using opc_ui::ViewKey;
 using opc_ui::nodes::NodeRequestKind;
-using opc_ui_test::profile;
 using opc_ui_test::SubActionRun;
 using opc_ui_test::Texts;
 
 struct PlantRun : SubActionRun {
-    PlantRun() : SubActionRun({profile("plant", "Plant")}) {
+    PlantRun() : SubActionRun({opc_ui_test::profile("plant", "Plant")}) {
         tick();
         connect("plant");
     }

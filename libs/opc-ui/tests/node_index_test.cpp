@@ -12,7 +12,17 @@
 
 namespace {
 
-using namespace opc_ui::live;
+using opc_ui::live::BuiltIndex;
+using opc_ui::live::NodeCache;
+using opc_ui::live::NodeIndex;
+using opc_ui::live::NodePlaces;
+using opc_ui::live::NodeSummary;
+using opc_ui::live::PathStep;
+using opc_ui::live::SharedNodeIndex;
+using opc_ui::live::build_index;
+using opc_ui::live::deepest_place;
+using opc_ui::live::node_places;
+using opc_ui::live::node_summaries;
 using opc_ui_test::add;
 using opc_ui_test::cached;
 using opc_ui_test::folder_type;
@@ -30,7 +40,7 @@ std::vector<std::string> names(const std::vector<PathStep>& path) {
 
 // Objects > Plant (folder) > {Pump P-101 > Speed, Valve V-7 > Shared}; Pump also lists Shared, Speed
 // lists Plant and the Objects folder back, and Plant lists itself.
-NodeCache plant() {
+NodeCache index_plant_cache() {
     NodeCache c;
     add(c, cached(objects, "Objects", 1, {ns2("Plant")}, folder_type));
     add(c, cached(ns2("Plant"), "Plant", 1, {ns2("Pump"), ns2("Valve"), ns2("Plant")}, folder_type));
@@ -43,7 +53,7 @@ NodeCache plant() {
 }
 
 TEST(NodePlaces, PathsAndOwnersBelowTheObjectsFolder) {
-    const NodePlaces places = node_places(plant());
+    const NodePlaces places = node_places(index_plant_cache());
     struct Case {
         const char* node;
         std::vector<std::string> path;
@@ -84,7 +94,7 @@ TEST(NodePlaces, ANestedChainIsPlacedDownToThirtyThreeSteps) {
 }
 
 TEST(NodeSummaries, LabelsTypeNamesAndPaths) {
-    NodeCache c = plant();
+    NodeCache c = index_plant_cache();
     add(c, cached(pump_type, "PumpType", 4));
     add(c, cached(ns2("Bare"), "", 2, {}, ns2("UnknownType")));
     add(c, cached(opc_core::NodeId{0, std::uint32_t{2253}}, "", 1, {}, folder_type));
@@ -153,8 +163,8 @@ struct IndexFixture : opc_ui_test::LiveFixture {
 TEST(NodeIndexer, ASmallCacheIsIndexedInTheSameRebuildAndOnlyWhenItChanged) {
     IndexFixture fx;
     EXPECT_EQ(fx.shown().generation, 1u);  // an empty cache is indexed too
-    fx.fill(plant());
-    EXPECT_EQ(fx.shown().nodes.size(), plant().size());
+    fx.fill(index_plant_cache());
+    EXPECT_EQ(fx.shown().nodes.size(), index_plant_cache().size());
     EXPECT_EQ(fx.shown().generation, 2u);
     ++fx.live.ui_revision;  // a rebuild with the same node cache keeps the index
     EXPECT_EQ(fx.shown().generation, 2u);
@@ -168,10 +178,10 @@ TEST(NodeIndexer, ASmallCacheIsIndexedInTheSameRebuildAndOnlyWhenItChanged) {
 
 TEST(NodeIndexer, ALargeCacheIsIndexedOnAWorkerWhileThePreviousIndexShows) {
     IndexFixture fx;
-    fx.fill(plant());
+    fx.fill(index_plant_cache());
     const SharedNodeIndex before = fx.refresh().connection("p1")->node_index;
     fx.live.cache.inline_index_nodes = 8;  // the plant and more now count as large
-    NodeCache more = plant();
+    NodeCache more = index_plant_cache();
     add(more, cached(ns2("Extra"), "Extra", 2));
     fx.fill(more);
     EXPECT_EQ(fx.refresh().connection("p1")->node_index, before);
@@ -181,9 +191,9 @@ TEST(NodeIndexer, ALargeCacheIsIndexedOnAWorkerWhileThePreviousIndexShows) {
     EXPECT_EQ(fx.workers.size(), 1u);
     fx.workers[0]();
     const NodeIndex& after = fx.shown();
-    EXPECT_EQ(after.nodes.size(), plant().size() + 1);
+    EXPECT_EQ(after.nodes.size(), index_plant_cache().size() + 1);
     EXPECT_EQ(after.generation, before->generation + 1);
-    EXPECT_EQ(before->nodes.size(), plant().size());  // the old snapshot's index is untouched
+    EXPECT_EQ(before->nodes.size(), index_plant_cache().size());  // the old snapshot's index is untouched
     EXPECT_EQ(fx.workers.size(), 1u);
 }
 
@@ -195,12 +205,12 @@ TEST(NodeIndexer, AWorkerThatCannotStartLeavesTheIndexUntilTheCacheChanges) {
         ++tries;
         return hvx_core::fail("no threads left");
     };
-    fx.fill(plant());
+    fx.fill(index_plant_cache());
     EXPECT_EQ(fx.shown().generation, 0u);
     ++fx.live.ui_revision;
     EXPECT_EQ(fx.shown().generation, 0u);
     EXPECT_EQ(tries, 1);
-    fx.fill(plant());  // the change counter moves
+    fx.fill(index_plant_cache());  // the change counter moves
     fx.refresh();
     EXPECT_EQ(tries, 2);
 }

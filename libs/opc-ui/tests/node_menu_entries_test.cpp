@@ -21,9 +21,9 @@ namespace panels = opc_ui::panels;
 using opc_core::NodeId;
 using Texts = std::vector<std::string>;
 
-constexpr std::uint8_t object = 1, variable = 2, method = 3;
+constexpr std::uint8_t object_node_class = 1, variable_node_class = 2, method_node_class = 3;
 
-live::SubscriptionRow subscription(std::string name, std::uint32_t id, bool live_flag = true, bool events = false) {
+live::SubscriptionRow menu_subscription(std::string name, std::uint32_t id, bool live_flag = true, bool events = false) {
     live::SubscriptionRow s;
     s.name = std::move(name);
     s.sub_id = opc_engine::SubId{id};
@@ -32,8 +32,8 @@ live::SubscriptionRow subscription(std::string name, std::uint32_t id, bool live
     return s;
 }
 
-live::ConnSnapshot plant(std::vector<live::SubscriptionRow> subs = {}, live::Guard guard = live::Guard::None,
-                         bool connected = true) {
+live::ConnSnapshot menu_conn(std::vector<live::SubscriptionRow> subs = {}, live::Guard guard = live::Guard::None,
+                             bool connected = true) {
     live::ConnSnapshot c;
     c.id = "plant";
     c.name = "North Plant";
@@ -58,11 +58,11 @@ live::NodeSummary browsed(std::uint8_t node_class, std::string label,
     return s;
 }
 
-const NodeId speed{2, std::string("Pump.Speed")};
+const NodeId menu_speed{2, std::string("Pump.Speed")};
 const std::vector<live::PathStep> speed_path{{"Pump", 2}, {"Speed", 2}};
 
 // "| " marks the separator before an entry.
-Texts labels(const live::ConnSnapshot& conn, const NodeId& node, const live::NodeSummary* facts) {
+Texts menu_labels(const live::ConnSnapshot& conn, const NodeId& node, const live::NodeSummary* facts) {
     Texts out{panels::node_menu_caption(node, facts)};
     for (const auto& e : panels::node_menu_entries(conn, node, facts))
         out.push_back(std::string(e.separated ? "| " : "") + e.label);
@@ -75,12 +75,12 @@ TEST(NodeMenuEntries, TheNodeAndItsConnectionDecideTheEntries) {
         head.insert(head.end(), copies.begin(), copies.end());
         return head;
     };
-    const live::NodeSummary folder = browsed(object, "Pumps", std::vector<live::PathStep>{{"Pumps", 2}}, "FolderType");
-    const live::NodeSummary pump = browsed(object, "Pump 1", std::nullopt, "PumpType");
-    const live::NodeSummary start = browsed(method, "Start");
-    const live::NodeSummary level = browsed(variable, "Level", speed_path);
-    const std::vector<live::SubscriptionRow> mixed{subscription("Fast", 1), subscription("Alarms", 2, true, true),
-                                                   subscription("Slow", 3), subscription("Fixture", 4, false)};
+    const live::NodeSummary folder = browsed(object_node_class, "Pumps", std::vector<live::PathStep>{{"Pumps", 2}}, "FolderType");
+    const live::NodeSummary pump = browsed(object_node_class, "Pump 1", std::nullopt, "PumpType");
+    const live::NodeSummary start = browsed(method_node_class, "Start");
+    const live::NodeSummary level = browsed(variable_node_class, "Level", speed_path);
+    const std::vector<live::SubscriptionRow> mixed{menu_subscription("Fast", 1), menu_subscription("Alarms", 2, true, true),
+                                                   menu_subscription("Slow", 3), menu_subscription("Fixture", 4, false)};
     struct Case {
         const char* what;
         live::ConnSnapshot conn;
@@ -89,42 +89,42 @@ TEST(NodeMenuEntries, TheNodeAndItsConnectionDecideTheEntries) {
         Texts entries;
     };
     const Case cases[] = {
-        {"a folder", plant(mixed), {2, std::string("Pumps")}, &folder, with_copies({"Pumps", "Open"})},
-        {"an object of its own type", plant(mixed), {2, std::string("Pump1")}, &pump, with_copies({"Pump 1", "Open"})},
-        {"a method", plant(), {2, std::string("Start")}, &start, with_copies({"Start", "Open", "Call\u2026"})},
-        {"a method on a live plant", plant({}, live::Guard::LivePlant), {2, std::string("Start")}, &start,
+        {"a folder", menu_conn(mixed), {2, std::string("Pumps")}, &folder, with_copies({"Pumps", "Open"})},
+        {"an object of its own type", menu_conn(mixed), {2, std::string("Pump1")}, &pump, with_copies({"Pump 1", "Open"})},
+        {"a method", menu_conn(), {2, std::string("Start")}, &start, with_copies({"Start", "Open", "Call\u2026"})},
+        {"a method on a live plant", menu_conn({}, live::Guard::LivePlant), {2, std::string("Start")}, &start,
          with_copies({"Start", "Open", "Call\u2026"})},
-        {"a method on a read-only connection", plant({}, live::Guard::ReadOnly), {2, std::string("Start")}, &start,
+        {"a method on a read-only connection", menu_conn({}, live::Guard::ReadOnly), {2, std::string("Start")}, &start,
          with_copies({"Start", "Open"})},
         {"a variable: the live data subscriptions in their order, not the events one nor one that is not live",
-         plant(mixed), speed, &level,
+         menu_conn(mixed), menu_speed, &level,
          with_copies({"Level", "Open", "Add to Fast", "Add to Slow", "New subscription\u2026", "Add tag\u2026", "History"})},
-        {"a variable on a read-only connection still subscribes and tags", plant({subscription("Fast", 1)}, live::Guard::ReadOnly),
-         speed, &level, with_copies({"Level", "Open", "Add to Fast", "New subscription\u2026", "Add tag\u2026", "History"})},
-        {"a variable without history", plant(mixed, live::Guard::None, false), speed, &level,
+        {"a variable on a read-only connection still subscribes and tags", menu_conn({menu_subscription("Fast", 1)}, live::Guard::ReadOnly),
+         menu_speed, &level, with_copies({"Level", "Open", "Add to Fast", "New subscription\u2026", "Add tag\u2026", "History"})},
+        {"a variable without history", menu_conn(mixed, live::Guard::None, false), menu_speed, &level,
          with_copies({"Level", "Open", "Add to Fast", "Add to Slow", "New subscription\u2026", "Add tag\u2026"})},
-        {"a variable without subscriptions", plant(), speed, &level,
+        {"a variable without subscriptions", menu_conn(), menu_speed, &level,
          with_copies({"Level", "Open", "New subscription\u2026", "Add tag\u2026", "History"})},
-        {"nothing cached: captioned by its NodeId text", plant(mixed), speed, nullptr,
+        {"nothing cached: captioned by its NodeId text", menu_conn(mixed), menu_speed, nullptr,
          with_copies({"ns=2;s=Pump.Speed", "Open"})},
-        {"the Objects folder, not cached yet", plant(), {0, std::uint32_t{85}}, nullptr, with_copies({"i=85", "Open"})},
+        {"the Objects folder, not cached yet", menu_conn(), {0, std::uint32_t{85}}, nullptr, with_copies({"i=85", "Open"})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(labels(c.conn, c.node, c.facts), c.entries);
+        EXPECT_EQ(menu_labels(c.conn, c.node, c.facts), c.entries);
     }
 }
 
 TEST(NodeMenuEntries, AUserNameOfASubscriptionNamesItsEntry) {
-    live::SubscriptionRow named = subscription("Subscription 1", 5);
+    live::SubscriptionRow named = menu_subscription("Subscription 1", 5);
     named.display_name = "Boiler loop";
-    const live::NodeSummary level = browsed(variable, "Level");
-    const Texts shown = labels(plant({named}), speed, &level);
+    const live::NodeSummary level = browsed(variable_node_class, "Level");
+    const Texts shown = menu_labels(menu_conn({named}), menu_speed, &level);
     EXPECT_EQ(shown.at(2), "Add to Boiler loop");
 }
 
 // What each entry asks, written as "kind: parts".
-std::string asked(const opc_ui::UiAction& a) {
+std::string menu_asked(const opc_ui::UiAction& a) {
     const auto node_list = [](const action::NodeIds& nodes) {
         std::string out;
         for (const NodeId& n : nodes) out += " " + opc_core::nodeid::text::node_id_text(n);
@@ -153,13 +153,13 @@ std::string asked(const opc_ui::UiAction& a) {
 
 Texts asks(const live::ConnSnapshot& conn, const NodeId& node, const live::NodeSummary* facts) {
     Texts out;
-    for (const auto& e : panels::node_menu_entries(conn, node, facts)) out.push_back(asked(e.action));
+    for (const auto& e : panels::node_menu_entries(conn, node, facts)) out.push_back(menu_asked(e.action));
     return out;
 }
 
 TEST(NodeMenuEntries, EachEntryAsksForThisNodeOnThisConnection) {
-    const live::NodeSummary level = browsed(variable, "Speed", speed_path);
-    EXPECT_EQ(asks(plant({subscription("Fast", 7)}), speed, &level),
+    const live::NodeSummary level = browsed(variable_node_class, "Speed", speed_path);
+    EXPECT_EQ(asks(menu_conn({menu_subscription("Fast", 7)}), menu_speed, &level),
               (Texts{"node page: plant ns=2;s=Pump.Speed", "add: 7 plant ns=2;s=Pump.Speed as Speed",
                      "new subscription: plant ns=2;s=Pump.Speed", "tag: ns=2;s=Pump.Speed plant as Speed",
                      "history: plant ns=2;s=Pump.Speed", "copy: NodeId = ns=2;s=Pump.Speed",
@@ -167,14 +167,14 @@ TEST(NodeMenuEntries, EachEntryAsksForThisNodeOnThisConnection) {
                      "copy: Browse path = /Objects/2:Pump/2:Speed"}));
 
     const NodeId start_id{2, std::string("Pump.Start")};
-    const live::NodeSummary start = browsed(method, "Start");
-    const Texts method_asks = asks(plant(), start_id, &start);
+    const live::NodeSummary start = browsed(method_node_class, "Start");
+    const Texts method_asks = asks(menu_conn(), start_id, &start);
     ASSERT_GE(method_asks.size(), 2U);
     EXPECT_EQ(method_asks[1], method_asks[0]) << "the node page carries the call";
     EXPECT_EQ(method_asks[0], "node page: plant ns=2;s=Pump.Start");
 
     // A node the cache does not know yet opens the same page.
-    const Texts bare = asks(plant(), speed, nullptr);
+    const Texts bare = asks(menu_conn(), menu_speed, nullptr);
     EXPECT_EQ(bare.front(), "node page: plant ns=2;s=Pump.Speed");
 }
 
@@ -198,8 +198,8 @@ TEST(NodeMenuEntries, TheThreeCopiesFallBackToTheIndexForm) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const live::NodeSummary facts = browsed(object, "Node", c.path);
-        const Texts all = asks(plant(), c.node, c.cached ? &facts : nullptr);
+        const live::NodeSummary facts = browsed(object_node_class, "Node", c.path);
+        const Texts all = asks(menu_conn(), c.node, c.cached ? &facts : nullptr);
         ASSERT_GE(all.size(), 3U);
         const Texts expected{"copy: NodeId = " + c.copies[0], "copy: NodeId (Namespace URI) = " + c.copies[1],
                              "copy: Browse path = " + c.copies[2]};
@@ -208,9 +208,9 @@ TEST(NodeMenuEntries, TheThreeCopiesFallBackToTheIndexForm) {
 }
 
 TEST(NodeMenuEntries, ASessionThatHasNotSaidItsNamespacesCopiesTheIndexForm) {
-    live::ConnSnapshot conn = plant();
+    live::ConnSnapshot conn = menu_conn();
     conn.namespaces.reset();
-    const Texts all = asks(conn, speed, nullptr);
+    const Texts all = asks(conn, menu_speed, nullptr);
     EXPECT_EQ(all.at(all.size() - 2), "copy: NodeId (Namespace URI) = ns=2;s=Pump.Speed");
 }
 

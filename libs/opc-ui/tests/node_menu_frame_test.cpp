@@ -48,7 +48,7 @@ void menu_row(tessel_ui::Ui& ui, const live::ConnSnapshot& conn, const NodeId& n
 }
 
 // The lines the harness reads, top to bottom, icon glyphs and blanks left out.
-Texts lines(const tessel_ui::testing::Harness& h) {
+Texts frame_lines(const tessel_ui::testing::Harness& h) {
     Texts out;
     for (const std::string& l : h.text_lines_in(tessel_ui::Rect({0, 0}, {1280, 800}))) out.push_back(opc_ui_test::squeezed(l));
     return out;
@@ -104,7 +104,7 @@ TEST(NodeMenuFrame, ASecondaryClickOpensTheMenuAndAnEntryQueuesItsActionAndClose
         EXPECT_GT(s.h.rect(entry).min.y, above) << entry;
         above = s.h.rect(entry).min.y;
     }
-    EXPECT_EQ(lines(s.h).back(), "Copybrowsepath") << "what the user reads at the bottom";
+    EXPECT_EQ(frame_lines(s.h).back(), "Copybrowsepath") << "what the user reads at the bottom";
 
     s.click("Add to Slow");
     ASSERT_EQ(s.actions.size(), 1U);

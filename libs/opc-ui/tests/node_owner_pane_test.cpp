@@ -22,9 +22,9 @@ namespace items = opc_ui::views::items;
 namespace nodes = opc_ui::nodes;
 using Row = opc_engine::engine::shared::ReferenceRow;
 
-const NodeId start{2, std::string("Pump.Start")};
-const NodeId pump{2, std::string("Pump")};
-const NodeId pump_type{2, std::uint32_t{1001}};
+const NodeId owner_start{2, std::string("Pump.Start")};
+const NodeId owner_pump{2, std::string("Pump")};
+const NodeId owner_pump_type{2, std::uint32_t{1001}};
 
 Row reference(bool forward, NodeId target, std::uint8_t node_class) {
     Row r;
@@ -48,13 +48,13 @@ struct Pane {
     // The explorer has seen the pump with its Start method.
     void cache_parent() {
         auto index = std::make_shared<opc_ui::live::NodeIndex>();
-        index->nodes[pump].children = {start};
-        index->nodes[start].node_class = 3;
+        index->nodes[owner_pump].children = {owner_start};
+        index->nodes[owner_start].node_class = 3;
         snapshot.connections[0].node_index = index;
     }
     void draw() {
         h.frame([&](tessel_ui::Ui& ui) {
-            items::method_owner_pane(ui, {&snapshot, "plant", &start, "Start", &references},
+            items::method_owner_pane(ui, {&snapshot, "plant", &owner_start, "Start", &references},
                                      [&](tessel_ui::Ui& panel, const items::MethodTarget& target) {
                                          called.push_back(target);
                                          panel.allocate({200, 40}, tessel_ui::Sense::Hover, "call-panel");
@@ -67,12 +67,12 @@ struct Pane {
 
 TEST(NodeOwnerPane, AnOwnerFromTheReferencesOpensTheCallPanel) {
     Pane p;
-    p.references = nodes::ReferencesList{{reference(false, pump_type, 4), reference(false, pump, 1)}};
+    p.references = nodes::ReferencesList{{reference(false, owner_pump_type, 4), reference(false, owner_pump, 1)}};
     p.draw();
     ASSERT_EQ(p.called.size(), 1u);
     EXPECT_EQ(p.called[0].conn, "plant");
-    EXPECT_EQ(p.called[0].owner, pump) << "the Object, not the ObjectType before it";
-    EXPECT_EQ(p.called[0].method, start);
+    EXPECT_EQ(p.called[0].owner, owner_pump) << "the Object, not the ObjectType before it";
+    EXPECT_EQ(p.called[0].method, owner_start);
     EXPECT_EQ(p.called[0].method_name, "Start");
     EXPECT_TRUE(p.h.item("call-panel").has_value());
     EXPECT_EQ(p.screen(), "") << "no explanation beside the panel";
@@ -83,7 +83,7 @@ TEST(NodeOwnerPane, ACachedParentOpensTheCallPanelBeforeTheBrowseEnds) {
     p.cache_parent();
     p.draw();
     ASSERT_EQ(p.called.size(), 1u);
-    EXPECT_EQ(p.called[0].owner, pump);
+    EXPECT_EQ(p.called[0].owner, owner_pump);
 }
 
 TEST(NodeOwnerPane, WithoutAnOwnerItSaysWhy) {
@@ -96,7 +96,7 @@ TEST(NodeOwnerPane, WithoutAnOwnerItSaysWhy) {
         {"browsing", nodes::ReferencesNotYet{}, "CallStartFindingtheobjectthismethodbelongsto."},
         {"failed", nodes::ReferencesFailed{"Bad_NodeIdUnknown"},
          "CallStartTheobjectthismethodbelongstoisnotamongitsreferences."},
-        {"forward references only", nodes::ReferencesList{{reference(true, pump, 1)}},
+        {"forward references only", nodes::ReferencesList{{reference(true, owner_pump, 1)}},
          "CallStartTheobjectthismethodbelongstoisnotamongitsreferences."},
     };
     for (const Case& c : cases) {

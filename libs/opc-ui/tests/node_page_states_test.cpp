@@ -10,7 +10,9 @@
 
 namespace {
 
-using namespace node_page_fixture;
+namespace items = node_page_fixture::items;
+namespace nodes = node_page_fixture::nodes;
+using node_page_fixture::variable;
 using items::NodePageState;
 using opc_ui::live::StateTone;
 
@@ -39,9 +41,9 @@ TEST(NodePageStates, ChecksInTheirOrder) {
         {"another node's record", "plc", "ns=3;s=Dosing.Setpoint", StateTone::Connected, variable(1), NodePageState::Reading},
     };
     for (const Case& c : cases) {
-        Page p;
+        node_page_fixture::Page p;
         p.conn().state_tone = c.tone;
-        if (c.record) p.record(setpoint, *c.record);
+        if (c.record) p.record(node_page_fixture::setpoint, *c.record);
         EXPECT_EQ(items::check_node_page(p.snapshot, c.conn, c.text).state, c.state) << c.name;
     }
 }
@@ -70,7 +72,7 @@ TEST(NodePageStates, TheSectionEachNodeOpensOn) {
 }
 
 TEST(NodePageStates, ABadNodeIdNamesTheText) {
-    Page p;
+    node_page_fixture::Page p;
     p.node_text = "ns=2;x=1";
     p.draw();
     EXPECT_TRUE(p.shows("BadNodeId")) << p.screen();
@@ -79,7 +81,7 @@ TEST(NodePageStates, ABadNodeIdNamesTheText) {
 }
 
 TEST(NodePageStates, WhileReconnectingNothingIsSent) {
-    Page p;
+    node_page_fixture::Page p;
     p.conn().state_tone = StateTone::Connecting;
     p.conn().state_text = "Reconnecting";
     p.draw();
@@ -89,7 +91,7 @@ TEST(NodePageStates, WhileReconnectingNothingIsSent) {
 }
 
 TEST(NodePageStates, ANewNodeIsAskedForOnce) {
-    Page p;
+    node_page_fixture::Page p;
     p.draw();
     EXPECT_TRUE(p.shows("Readingthenode")) << p.screen();
     EXPECT_TRUE(p.shows("ns=2;s=Dosing.Setpoint")) << p.screen();
@@ -101,7 +103,7 @@ TEST(NodePageStates, ANewNodeIsAskedForOnce) {
     EXPECT_FALSE(read->refresh);
     p.draw();
     EXPECT_EQ(p.queue.size(), 1u) << "the record is not published yet: no second request";
-    p.record(setpoint, nodes::BodyLoading{});
+    p.record(node_page_fixture::setpoint, nodes::BodyLoading{});
     p.draw();
     EXPECT_EQ(p.queue.size(), 1u) << "the record reads";
     EXPECT_TRUE(p.shows("Readingthenode")) << p.screen();
@@ -114,8 +116,8 @@ TEST(NodePageStates, ANewNodeIsAskedForOnce) {
 }
 
 TEST(NodePageStates, AFailedReadIsTitledWithItsMessage) {
-    Page p;
-    p.record(setpoint, nodes::BodyFailed{"BadNodeIdUnknown (0x80340000)"});
+    node_page_fixture::Page p;
+    p.record(node_page_fixture::setpoint, nodes::BodyFailed{"BadNodeIdUnknown (0x80340000)"});
     p.draw();
     EXPECT_TRUE(p.shows("BadNodeIdUnknown(0x80340000)")) << p.screen();
     EXPECT_TRUE(p.shows("ns=2;s=Dosing.Setpointcouldnotbereadinthisserver'saddressspace.")) << p.screen();
@@ -123,7 +125,7 @@ TEST(NodePageStates, AFailedReadIsTitledWithItsMessage) {
 }
 
 TEST(NodePageStates, AnUnknownConnectionDrawsNothing) {
-    Page p;
+    node_page_fixture::Page p;
     p.snapshot.connections[0].id = "elsewhere";
     p.draw();
     EXPECT_EQ(p.screen(), "");

@@ -10,7 +10,13 @@
 
 namespace {
 
-using namespace node_page_fixture;
+using node_page_fixture::NodeId;
+using node_page_fixture::backwash;
+using node_page_fixture::filter;
+namespace items = node_page_fixture::items;
+using node_page_fixture::subscription;
+using node_page_fixture::summary_of;
+using node_page_fixture::variable;
 namespace action = opc_ui::action;
 
 // The left end of the header row up to where `word` has been painted in full: a click a little
@@ -23,22 +29,22 @@ float word_end(const tessel_ui::testing::Harness& h, std::string_view word) {
     return -1;
 }
 
-void click_section(Page& p, std::string_view word) {
+void click_section(node_page_fixture::Page& p, std::string_view word) {
     const float x = word_end(p.h, word);
     ASSERT_GT(x, 0) << word << "\n" << p.screen();
     p.h.click({x - 12, items::node_header_height / 2}, p.body());
 }
 
-std::string header(const Page& p) {
+std::string toolbar_header(const node_page_fixture::Page& p) {
     return opc_ui_test::squeezed(p.h.text_in(tessel_ui::Rect({0, 0}, {1100, items::node_header_height})));
 }
 
 TEST(NodePageToolbar, AVariablesHeaderAndItsButtons) {
-    Page p;
+    node_page_fixture::Page p;
     p.conn().subscriptions = {subscription(1, "Fast trend"), subscription(2, "Alarms", 1, 1), subscription(3, "Demo", 0)};
-    p.record(setpoint, variable(0x05));
+    p.record(node_page_fixture::setpoint, variable(0x05));
     p.draw();
-    const std::string row = header(p);
+    const std::string row = toolbar_header(p);
     EXPECT_NE(row.find("AttributesReferences"), std::string::npos) << row;
     EXPECT_EQ(row.find("Call"), std::string::npos) << "a Variable has nothing to call: " << row;
     EXPECT_NE(row.find("CopyNodeId"), std::string::npos) << row;
@@ -78,7 +84,7 @@ TEST(NodePageToolbar, AVariablesHeaderAndItsButtons) {
     ASSERT_EQ(p.queue.size(), 1u);
     const auto* tag = std::get_if<action::AddProjectTag>(&p.queue[0]);
     ASSERT_NE(tag, nullptr);
-    EXPECT_EQ(tag->node, setpoint);
+    EXPECT_EQ(tag->node, node_page_fixture::setpoint);
     EXPECT_EQ(tag->text, "Setpoint");
 }
 
@@ -99,31 +105,31 @@ TEST(NodePageToolbar, ButtonsByAccessAndSubscriptions) {
         {"only the alarms subscription", 0x05, false, {subscription(2, "Alarms", 1, 1)}, {"History"}, {"Addto"}},
     };
     for (const Case& c : cases) {
-        Page p;
+        node_page_fixture::Page p;
         p.conn().subscriptions = c.subscriptions;
-        p.record(setpoint, variable(c.access, c.historizing));
+        p.record(node_page_fixture::setpoint, variable(c.access, c.historizing));
         p.draw();
-        const std::string row = header(p);
+        const std::string row = toolbar_header(p);
         for (const std::string& s : c.shown) EXPECT_NE(row.find(s), std::string::npos) << c.name << ": " << row;
         for (const std::string& s : c.absent) EXPECT_EQ(row.find(s), std::string::npos) << c.name << ": " << row;
     }
 }
 
 TEST(NodePageToolbar, NarrowPagesShowGlyphsOnly) {
-    Page p(759);
+    node_page_fixture::Page p(759);
     p.conn().subscriptions = {subscription(1, "Fast trend")};
-    p.record(setpoint, variable(0x05));
+    p.record(node_page_fixture::setpoint, variable(0x05));
     p.draw();
-    const std::string row = header(p);
+    const std::string row = toolbar_header(p);
     for (const char* gone : {"CopyNodeId", "AddtoFasttrend", "History"})
         EXPECT_EQ(row.find(gone), std::string::npos) << gone << ": " << row;
     EXPECT_TRUE(p.h.item("Copy NodeId")) << "the button is there, its label is its tooltip";
 }
 
 TEST(NodePageToolbar, TwoSubscriptionsOpenAMenu) {
-    Page p;
+    node_page_fixture::Page p;
     p.conn().subscriptions = {subscription(1, "Fast trend"), subscription(4, "Slow")};
-    p.record(setpoint, variable(0x01));
+    p.record(node_page_fixture::setpoint, variable(0x01));
     p.draw();
     p.open("Add to subscription");
     EXPECT_TRUE(p.queue.empty()) << "the button only opens the menu";
@@ -141,15 +147,15 @@ TEST(NodePageToolbar, TwoSubscriptionsOpenAMenu) {
     const auto* created = std::get_if<action::OpenNewSubscriptionDialog>(&p.queue[0]);
     ASSERT_NE(created, nullptr);
     EXPECT_EQ(created->conn, "plc");
-    EXPECT_EQ(created->nodes, std::vector<NodeId>{setpoint});
+    EXPECT_EQ(created->nodes, std::vector<NodeId>{node_page_fixture::setpoint});
 }
 
 TEST(NodePageToolbar, AMethodOpensOnCallAndKeepsTheSectionChosen) {
-    Page p;
+    node_page_fixture::Page p;
     p.node_text = "ns=2;s=Filtration.F201.StartBackwash";
     p.record(backwash, summary_of(backwash, "StartBackwash", 3));
     p.draw();
-    EXPECT_NE(header(p).find("AttributesReferencesCall"), std::string::npos) << header(p);
+    EXPECT_NE(toolbar_header(p).find("AttributesReferencesCall"), std::string::npos) << toolbar_header(p);
     EXPECT_TRUE(p.shows("Findingtheobjectthismethodbelongsto.")) << "the Call section first\n" << p.screen();
     EXPECT_FALSE(p.h.item("Add tag")) << "a Method is no tag";
 
@@ -160,7 +166,7 @@ TEST(NodePageToolbar, AMethodOpensOnCallAndKeepsTheSectionChosen) {
     // Another node's page in between, then this one again: still References.
     const std::string kept = p.node_text;
     p.node_text = "ns=2;s=Dosing.Setpoint";
-    p.record(setpoint, variable(0x01));
+    p.record(node_page_fixture::setpoint, variable(0x01));
     p.draw();
     p.node_text = kept;
     p.draw();
@@ -171,11 +177,11 @@ TEST(NodePageToolbar, AMethodOpensOnCallAndKeepsTheSectionChosen) {
 }
 
 TEST(NodePageToolbar, AnObjectNeverShowsCall) {
-    Page p;
+    node_page_fixture::Page p;
     p.node_text = "ns=2;s=Filtration.F201";
     p.record(filter, summary_of(filter, "F201", 1));
     p.draw();
-    EXPECT_EQ(header(p).find("Call"), std::string::npos) << header(p);
+    EXPECT_EQ(toolbar_header(p).find("Call"), std::string::npos) << toolbar_header(p);
     EXPECT_FALSE(p.h.item("History"));
     EXPECT_FALSE(p.h.item("Add tag"));
     EXPECT_TRUE(p.h.item("Copy NodeId"));

@@ -11,9 +11,9 @@ namespace {
 
 namespace items = opc_ui::views::items;
 namespace action = opc_ui::action;
-using Kind = items::NodeButtonKind;
+using ButtonKind = items::NodeButtonKind;
 
-opc_ui::live::SubscriptionRow sub(std::string name, std::uint32_t id) {
+opc_ui::live::SubscriptionRow refs_sub(std::string name, std::uint32_t id) {
     opc_ui::live::SubscriptionRow s;
     s.name = std::move(name);
     s.sub_id = opc_engine::SubId{id};
@@ -21,7 +21,7 @@ opc_ui::live::SubscriptionRow sub(std::string name, std::uint32_t id) {
 }
 
 // "label" for a drawn label, "[label]" for an icon-only button.
-std::vector<std::string> shown(const std::vector<items::NodeButton>& buttons) {
+std::vector<std::string> refs_shown(const std::vector<items::NodeButton>& buttons) {
     std::vector<std::string> out;
     for (const auto& b : buttons) out.push_back(b.icon_only ? "[" + b.label + "]" : b.label);
     return out;
@@ -29,8 +29,8 @@ std::vector<std::string> shown(const std::vector<items::NodeButton>& buttons) {
 
 TEST(NodeActionRow, ButtonsByClassHistoryAndSubscriptions) {
     const std::vector<opc_ui::live::SubscriptionRow> none;
-    const std::vector<opc_ui::live::SubscriptionRow> one{sub("Fast", 1)};
-    const std::vector<opc_ui::live::SubscriptionRow> two{sub("Fast", 1), sub("Slow", 2)};
+    const std::vector<opc_ui::live::SubscriptionRow> one{refs_sub("Fast", 1)};
+    const std::vector<opc_ui::live::SubscriptionRow> two{refs_sub("Fast", 1), refs_sub("Slow", 2)};
     struct Case {
         const char* name;
         items::NodeButtonFacts facts;
@@ -47,11 +47,11 @@ TEST(NodeActionRow, ButtonsByClassHistoryAndSubscriptions) {
         {"just wide enough", {2, false, 0x01, one, 760}, {"[Add tag]", "Copy NodeId", "Add to Fast"}},
         {"a narrow Method", {3, true, 0x05, two, 300}, {"[Copy NodeId]"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(shown(items::node_buttons(c.facts)), c.buttons) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(refs_shown(items::node_buttons(c.facts)), c.buttons) << c.name;
 }
 
 TEST(NodeActionRow, HoverTextsOfIconOnlyButtons) {
-    const std::vector<opc_ui::live::SubscriptionRow> one{sub("Fast", 1)};
+    const std::vector<opc_ui::live::SubscriptionRow> one{refs_sub("Fast", 1)};
     const auto wide = items::node_buttons({2, true, std::nullopt, one, 900});
     const auto narrow = items::node_buttons({2, true, std::nullopt, one, 500});
     ASSERT_EQ(wide.size(), 4U);

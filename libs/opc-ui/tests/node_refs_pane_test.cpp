@@ -24,10 +24,10 @@ namespace items = opc_ui::views::items;
 namespace icons = tessel_ui::icons;
 namespace nodes = opc_ui::nodes;
 
-constexpr float row_height = 24;
+constexpr float refs_row_height = 24;
 constexpr float grid_header = 30;
 
-opc_engine::engine::shared::ReferenceRow reference(std::string type, bool forward, NodeId target, std::string name, std::uint8_t node_class) {
+opc_engine::engine::shared::ReferenceRow refs_pane_reference(std::string type, bool forward, NodeId target, std::string name, std::uint8_t node_class) {
     opc_engine::engine::shared::ReferenceRow r;
     r.reference_type = std::move(type);
     r.is_forward = forward;
@@ -37,21 +37,21 @@ opc_engine::engine::shared::ReferenceRow reference(std::string type, bool forwar
     return r;
 }
 
-struct Pane {
+struct RefsPane {
     tessel_ui::testing::Harness h{{.display = {1280, 600}}};
     opc_ui::live::ConnSnapshot conn;
     nodes::ReferencesState references = nodes::ReferencesList{{
-        reference("Organizes", false, NodeId{0, std::uint32_t{85}}, "Objects", 1),
-        reference("HasComponent", true, NodeId{2, std::string("Pump.Speed")}, "Speed", 2),
-        reference("HasComponent", true, NodeId{2, std::string("Pump.Start")}, "Start", 3),
-        reference("HasTypeDefinition", true, NodeId{2, std::uint32_t{1001}}, "PumpType", 4),
+        refs_pane_reference("Organizes", false, NodeId{0, std::uint32_t{85}}, "Objects", 1),
+        refs_pane_reference("HasComponent", true, NodeId{2, std::string("Pump.Speed")}, "Speed", 2),
+        refs_pane_reference("HasComponent", true, NodeId{2, std::string("Pump.Start")}, "Start", 3),
+        refs_pane_reference("HasTypeDefinition", true, NodeId{2, std::uint32_t{1001}}, "PumpType", 4),
     }};
     NodeId pump{2, std::string("Pump")};
     Notation notation = Notation::Index;
     items::NodeViewState state;
     std::vector<opc_ui::UiAction> queue;
 
-    Pane() {
+    RefsPane() {
         conn.id = "plant";
         conn.namespaces = std::make_shared<const std::vector<std::string>>(
             std::vector<std::string>{"http://opcfoundation.org/UA/", "urn:local", "urn:plant"});
@@ -62,8 +62,8 @@ struct Pane {
     void draw() { h.frame(body()); }
     // The band of grid row `i`, under the count header and the grid's header strip.
     Rect row(std::size_t i) const {
-        const float top = h.rect("count-header").max.y + grid_header + row_height * static_cast<float>(i);
-        return Rect({0, top + 1}, {1280, top + row_height - 1});
+        const float top = h.rect("count-header").max.y + grid_header + refs_row_height * static_cast<float>(i);
+        return Rect({0, top + 1}, {1280, top + refs_row_height - 1});
     }
     std::string row_text(std::size_t i) const { return opc_ui_test::squeezed(h.text_in(row(i))); }
     std::string screen() const {
@@ -75,7 +75,7 @@ struct Pane {
 };
 
 TEST(NodeRefsPane, EachReferenceIsOneRowUnderTheCountHeader) {
-    Pane p;
+    RefsPane p;
     p.draw();
     EXPECT_EQ(opc_ui_test::squeezed(p.h.text_in(p.h.rect("count-header"))),
               "4referencesBrowse\u00b7BrowseDirectionBoth\u00b7ResultMask63")
@@ -96,7 +96,7 @@ TEST(NodeRefsPane, EachReferenceIsOneRowUnderTheCountHeader) {
 }
 
 TEST(NodeRefsPane, TheNotationChangesOnlyTheNodeColumn) {
-    Pane p;
+    RefsPane p;
     p.notation = Notation::Uri;
     p.draw();
     EXPECT_EQ(p.row_text(0), "OrganizesinverseObjectsi=85Object");
@@ -109,7 +109,7 @@ TEST(NodeRefsPane, AClickSelectsTheRowAndQueuesTheOpenOfItsTargetByIndexForm) {
         const char* node;
     };
     for (const Case c : {Case{1, "ns=2;s=Pump.Speed"}, Case{0, "i=85"}}) {
-        Pane p;
+        RefsPane p;
         p.notation = Notation::Uri;
         p.draw();
         p.h.click(p.row(c.row).centre(), p.body());
@@ -122,14 +122,14 @@ TEST(NodeRefsPane, AClickSelectsTheRowAndQueuesTheOpenOfItsTargetByIndexForm) {
 }
 
 TEST(NodeRefsPane, ASelectionPastAShorterListFallsBackToItsLastRow) {
-    Pane p;
+    RefsPane p;
     p.state.selected_reference = 9;
     p.draw();
     EXPECT_EQ(p.state.selected_reference, 3u);
 }
 
 TEST(NodeRefsPane, AnEmptyListShowsCountZeroAndAClickOpensNothing) {
-    Pane p;
+    RefsPane p;
     p.references = nodes::ReferencesList{};
     p.state.selected_reference = 2;
     p.draw();
@@ -150,7 +150,7 @@ TEST(NodeRefsPane, WhileBrowsingAndAfterAFailureOnlyTheEmptyStateShows) {
         {nodes::ReferencesFailed{"Bad_NodeIdUnknown"}, "Bad_NodeIdUnknown\nThereferencescouldnotbebrowsed.\n"},
     };
     for (const Case& c : cases) {
-        Pane p;
+        RefsPane p;
         p.references = c.state;
         p.draw();
         EXPECT_EQ(p.screen(), c.text);

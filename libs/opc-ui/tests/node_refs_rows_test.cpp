@@ -17,7 +17,7 @@ using opc_ui::proto::Notation;
 namespace items = opc_ui::views::items;
 namespace icons = tessel_ui::icons;
 
-opc_ui::live::ConnSnapshot plant() {
+opc_ui::live::ConnSnapshot refs_rows_conn() {
     opc_ui::live::ConnSnapshot conn;
     conn.id = "plant";
     conn.namespaces = std::make_shared<const std::vector<std::string>>(
@@ -25,8 +25,8 @@ opc_ui::live::ConnSnapshot plant() {
     return conn;
 }
 
-items::ReferenceRow reference(std::string type, bool forward, NodeId target, std::string name,
-                              std::uint8_t node_class) {
+items::ReferenceRow refs_row_reference(std::string type, bool forward, NodeId target, std::string name,
+                                       std::uint8_t node_class) {
     items::ReferenceRow r;
     r.reference_type = std::move(type);
     r.is_forward = forward;
@@ -39,13 +39,13 @@ items::ReferenceRow reference(std::string type, bool forward, NodeId target, std
 // A pump's references in browse order: its parent folder (inverse, namespace 0), a speed variable,
 // a start method, its type and a data type, a view and a target of unknown class.
 const std::vector<items::ReferenceRow> pump_refs{
-    reference("Organizes", false, NodeId{0, std::uint32_t{85}}, "Objects", 1),
-    reference("HasComponent", true, NodeId{2, std::string("Pump.Speed")}, "Speed", 2),
-    reference("HasComponent", true, NodeId{2, std::string("Pump.Start")}, "Start", 3),
-    reference("HasTypeDefinition", true, NodeId{2, std::uint32_t{1001}}, "PumpType", 4),
-    reference("HasEncoding", true, NodeId{1, std::uint32_t{5}}, "Flow", 7),
-    reference("Organizes", false, NodeId{2, std::string("Ops")}, "Operations", 8),
-    reference("HasNotifier", true, NodeId{2, std::uint32_t{9}}, "Odd", 0),
+    refs_row_reference("Organizes", false, NodeId{0, std::uint32_t{85}}, "Objects", 1),
+    refs_row_reference("HasComponent", true, NodeId{2, std::string("Pump.Speed")}, "Speed", 2),
+    refs_row_reference("HasComponent", true, NodeId{2, std::string("Pump.Start")}, "Start", 3),
+    refs_row_reference("HasTypeDefinition", true, NodeId{2, std::uint32_t{1001}}, "PumpType", 4),
+    refs_row_reference("HasEncoding", true, NodeId{1, std::uint32_t{5}}, "Flow", 7),
+    refs_row_reference("Organizes", false, NodeId{2, std::string("Ops")}, "Operations", 8),
+    refs_row_reference("HasNotifier", true, NodeId{2, std::uint32_t{9}}, "Odd", 0),
 };
 
 TEST(ReferencesPaneRows, ColumnsOfEachReference) {
@@ -66,7 +66,7 @@ TEST(ReferencesPaneRows, ColumnsOfEachReference) {
         {5, "inverse", icons::eye, "      Operations", "ns=2;s=Ops", "View"},
         {6, "forward", icons::box, "      Odd", "ns=2;i=9", "Unspecified"},
     };
-    const auto conn = plant();
+    const auto conn = refs_rows_conn();
     for (const Case& c : cases) {
         const auto cells = items::reference_row(conn, pump_refs[c.row], Notation::Index);
         SCOPED_TRACE(c.target);
@@ -82,7 +82,7 @@ TEST(ReferencesPaneRows, ColumnsOfEachReference) {
 }
 
 TEST(ReferencesPaneRows, NotationChangesOnlyTheNodeColumn) {
-    const auto conn = plant();
+    const auto conn = refs_rows_conn();
     const auto by_index = items::reference_row(conn, pump_refs[1], Notation::Index);
     const auto by_uri = items::reference_row(conn, pump_refs[1], Notation::Uri);
     EXPECT_EQ(by_uri.node, "nsu=urn:plant;s=Pump.Speed");
@@ -101,7 +101,7 @@ TEST(ReferencesPaneRows, SelectionStaysInsideTheList) {
 }
 
 TEST(ReferencesPaneRows, AClickOpensTheTargetByItsIndexForm) {
-    const auto conn = plant();
+    const auto conn = refs_rows_conn();
     struct Case {
         std::size_t clicked;
         const char* node;

@@ -17,12 +17,18 @@ namespace {
 
 namespace nodes = opc_ui::nodes;
 namespace shared = opc_engine::engine::shared;
-using namespace opc_ui_test;
+using opc_ui_test::eu_information;
+using opc_ui_test::eu_range;
+using opc_ui_test::good;
+using opc_ui_test::localized;
+using opc_ui_test::ns0;
+using opc_ui_test::reference;
+using opc_ui_test::with_status;
 using opc_core::Variant;
 using opc_engine::RequestId;
 using Texts = std::vector<std::string>;
 
-const opc_core::NodeId level{2, std::string("Tank.Level")};
+const opc_core::NodeId cache_level{2, std::string("Tank.Level")};
 
 shared::Values values(std::vector<std::pair<opc_core::NodeId, opc_core::DataValue>> results, std::uint8_t attribute = 13) {
     shared::Values out;
@@ -32,11 +38,11 @@ shared::Values values(std::vector<std::pair<opc_core::NodeId, opc_core::DataValu
 
 shared::Values attributes(std::vector<nodes::AttrValue> results) {
     shared::Values out;
-    for (auto& a : results) out.values.push_back({level, a.attribute, std::move(a.value)});
+    for (auto& a : results) out.values.push_back({cache_level, a.attribute, std::move(a.value)});
     return out;
 }
 
-shared::Failed failed(std::string text) { return shared::Failed{shared::EngineError{std::move(text), std::nullopt}}; }
+shared::Failed cache_failed(std::string text) { return shared::Failed{shared::EngineError{std::move(text), std::nullopt}}; }
 
 // One connection's cache, the engine's results, and the Reads the pass sends, as text.
 struct CachePass {
@@ -57,7 +63,7 @@ struct CachePass {
     bool run() { return nodes::update_server_info(cache, {read, state, now, answered}); }
     // The request `n`-th from the oldest of the node, which must be pending.
     RequestId pending(std::size_t n = 0) { return meta().pending.at(n).request; }
-    nodes::NodeMeta& meta() { return cache.nodes[level]; }
+    nodes::NodeMeta& meta() { return cache.nodes[cache_level]; }
     void answer(RequestId id, shared::Outcome outcome, std::chrono::milliseconds after = {}) {
         state.results.emplace(id, shared::ResultEntry{std::move(outcome), opc_engine::ConnId{1}, now + after, {}, false});
     }
@@ -70,10 +76,10 @@ struct CachePass {
     void open_variable() {
         meta().node_class = 2;
         meta().pending.push_back({RequestId{1}, nodes::NodeRequestKind::References, std::nullopt, {}});
-        nodes::read_class_attributes(read, meta(), level, 2, now);
+        nodes::read_class_attributes(read, meta(), cache_level, 2, now);
         sent.clear();
     }
-    const nodes::NodeView& view() { return cache.published->nodes.at(level); }
+    const nodes::NodeView& view() { return cache.published->nodes.at(cache_level); }
 };
 
 TEST(NodesCache, ANodeClassAnswerDecidesTheAttributesRead) {
@@ -97,7 +103,7 @@ TEST(NodesCache, ANodeClassAnswerDecidesTheAttributesRead) {
         SCOPED_TRACE(c.what);
         CachePass pass;
         pass.open_unknown();
-        pass.answer(RequestId{2}, values({{level, c.value}}, 2));
+        pass.answer(RequestId{2}, values({{cache_level, c.value}}, 2));
         EXPECT_TRUE(pass.run());
         EXPECT_EQ(pass.meta().node_class, c.node_class);
         EXPECT_EQ(pass.meta().error, c.error);
@@ -116,7 +122,7 @@ TEST(NodesCache, OnlyAnsweredRequestsLeavePending) {
     EXPECT_EQ(pass.run(), false);
     EXPECT_EQ(pass.cache.published, before);
 
-    pass.answer(RequestId{2}, values({{level, good(Variant(std::int32_t{2}))}}, 2));
+    pass.answer(RequestId{2}, values({{cache_level, good(Variant(std::int32_t{2}))}}, 2));
     EXPECT_TRUE(pass.run());
     ASSERT_EQ(pass.meta().pending.size(), 2u);
     EXPECT_EQ(pass.meta().pending[0].kind, nodes::NodeRequestKind::References) << "unanswered, kept first";
@@ -139,7 +145,7 @@ TEST(NodesCache, AnAttributesAnswerFillsTheNodeOrNamesItsFailure) {
     EXPECT_TRUE(std::holds_alternative<nodes::NodeSummary>(pass.view().body));
 
     // An answer without results empties the attributes again and keeps its round trip.
-    nodes::read_class_attributes(pass.read, pass.meta(), level, 2, pass.now);
+    nodes::read_class_attributes(pass.read, pass.meta(), cache_level, 2, pass.now);
     pass.answer(pass.pending(1), attributes({}), std::chrono::milliseconds(7));
     pass.run();
     EXPECT_TRUE(pass.meta().attributes.empty());
@@ -147,7 +153,7 @@ TEST(NodesCache, AnAttributesAnswerFillsTheNodeOrNamesItsFailure) {
     EXPECT_TRUE(std::holds_alternative<nodes::BodyLoading>(pass.view().body));
 
     // A first result that is Bad names the node's failure and leaves the rest as it was.
-    nodes::read_class_attributes(pass.read, pass.meta(), level, 2, pass.now);
+    nodes::read_class_attributes(pass.read, pass.meta(), cache_level, 2, pass.now);
     pass.answer(pass.pending(1), attributes({{1, with_status(0x80340000)}, {2, good(Variant(std::int32_t{1}))}}));
     pass.run();
     EXPECT_EQ(pass.meta().error, "Bad_NodeIdUnknown");
@@ -160,13 +166,13 @@ TEST(NodesCache, AnAttributesAnswerFillsTheNodeOrNamesItsFailure) {
 TEST(NodesCache, EngineErrorsLandWhereTheyBelong) {
     CachePass pass;
     pass.open_variable();
-    pass.answer(pass.pending(0), failed("The session is gone"));
+    pass.answer(pass.pending(0), cache_failed("The session is gone"));
     pass.run();
     const auto* references = std::get_if<nodes::ReferencesFailed>(&pass.meta().references);
     ASSERT_TRUE(references);
     EXPECT_EQ(references->text, "The session is gone");
     EXPECT_FALSE(pass.meta().error) << "a failed Browse leaves the attributes to come";
-    pass.answer(pass.pending(0), failed("Request timed out"));
+    pass.answer(pass.pending(0), cache_failed("Request timed out"));
     pass.run();
     EXPECT_EQ(pass.meta().error, "Request timed out");
     EXPECT_TRUE(std::holds_alternative<nodes::RowsFailed>(pass.view().references));
@@ -174,7 +180,7 @@ TEST(NodesCache, EngineErrorsLandWhereTheyBelong) {
 
 // A variable with the two unit properties, one other property and one of another type.
 shared::References variable_references() {
-    return shared::References{level,
+    return shared::References{cache_level,
                               {reference(46, opc_core::NodeId{2, std::string("Tank.Level.EURange")}, "EURange"),
                                reference(46, opc_core::NodeId{2, std::string("Tank.Level.Definition")}, "Definition"),
                                reference(47, opc_core::NodeId{2, std::string("Tank.Level.Alt")}, "EURange"),
@@ -193,8 +199,8 @@ TEST(NodesCache, FollowUpReadsGoOutOnceBothAnswersAreIn) {
         {"unit properties and a server type", variable_references(), opc_core::NodeId{3, std::uint32_t{3002}},
          {"Read ns=2;s=Tank.Level.EURange ns=2;s=Tank.Level.EU @13", "Read ns=3;i=3002 @4"}},
         {"a built-in type", variable_references(), ns0(11), {"Read ns=2;s=Tank.Level.EURange ns=2;s=Tank.Level.EU @13"}},
-        {"no unit property", shared::References{level, {reference(47, ns0(1), "EURange")}}, ns0(29), {}},
-        {"a failed Browse", failed("Bad_Timeout"), opc_core::NodeId{3, std::uint32_t{3002}}, {"Read ns=3;i=3002 @4"}},
+        {"no unit property", shared::References{cache_level, {reference(47, ns0(1), "EURange")}}, ns0(29), {}},
+        {"a failed Browse", cache_failed("Bad_Timeout"), opc_core::NodeId{3, std::uint32_t{3002}}, {"Read ns=3;i=3002 @4"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -207,7 +213,7 @@ TEST(NodesCache, FollowUpReadsGoOutOnceBothAnswersAreIn) {
         pass.run();
         EXPECT_EQ(pass.sent, c.sent);
         EXPECT_TRUE(pass.meta().extras_requested);
-        nodes::read_class_attributes(pass.read, pass.meta(), level, 2, pass.now);
+        nodes::read_class_attributes(pass.read, pass.meta(), cache_level, 2, pass.now);
         pass.sent.clear();
         pass.answer(pass.meta().pending.back().request, attributes({{14, good(Variant(c.data_type))}}));
         pass.run();
@@ -228,7 +234,7 @@ TEST(NodesCache, PropertyAndDataTypeAnswersFeedTheSummary) {
     pass.answer(pass.pending(0), values({{opc_core::NodeId{2, std::string("Tank.Level.EU")}, eu_information("m")},
                                          {opc_core::NodeId{2, std::string("Elsewhere")}, eu_range(0, 1)},
                                          {opc_core::NodeId{2, std::string("Tank.Level.EURange")}, eu_range(0, 100)}}));
-    pass.answer(pass.pending(1), values({{opc_core::NodeId{3, std::uint32_t{3002}}, good(localized(""))}}, 4));
+    pass.answer(pass.pending(1), values({{opc_core::NodeId{3, std::uint32_t{3002}}, good(localized("", std::nullopt))}}, 4));
     EXPECT_TRUE(pass.run());
     EXPECT_EQ(pass.meta().properties.size(), 2u) << "the result of no requested node is skipped";
     EXPECT_EQ(pass.meta().data_type_name, "") << "a present text, even empty";
@@ -254,10 +260,10 @@ TEST(NodesCache, AFailedExtraReadKeepsTheAttributesShownWithANote) {
         SCOPED_TRACE(c.note);
         CachePass pass;
         pass.open_variable();
-        pass.answer(pass.pending(1), attributes({{4, good(localized("Level"))}, {14, good(Variant(opc_core::NodeId{3, std::uint32_t{3002}}))}}));
+        pass.answer(pass.pending(1), attributes({{4, good(localized("Level", std::nullopt))}, {14, good(Variant(opc_core::NodeId{3, std::uint32_t{3002}}))}}));
         pass.answer(pass.pending(0), variable_references());
         pass.run();
-        pass.answer(pass.pending(c.failing), failed("The session is gone"));
+        pass.answer(pass.pending(c.failing), cache_failed("The session is gone"));
         EXPECT_TRUE(pass.run());
         EXPECT_FALSE(pass.meta().error);
         const auto* summary = std::get_if<nodes::NodeSummary>(&pass.view().body);
@@ -275,7 +281,7 @@ TEST(NodesCache, PublishedReferenceRowsAreLabelledForTheList) {
     browse_only.browse_name.name = "";
     shared::ReferenceRow empty_display = reference(47, ns0(3), "Motor");
     empty_display.display_name.text = "";
-    pass.answer(pass.pending(0), shared::References{level, {reference(40, ns0(63), "BaseDataVariableType"), unnamed, browse_only, empty_display}});
+    pass.answer(pass.pending(0), shared::References{cache_level, {reference(40, ns0(63), "BaseDataVariableType"), unnamed, browse_only, empty_display}});
     pass.run();
     const auto* rows = std::get_if<nodes::RefRows>(&pass.view().references);
     ASSERT_TRUE(rows);

@@ -16,7 +16,12 @@ namespace {
 
 namespace nodes = opc_ui::nodes;
 namespace shared = opc_engine::engine::shared;
-using namespace opc_ui_test;
+using opc_ui_test::PluginRun;
+using opc_ui_test::good;
+using opc_ui_test::localized;
+using opc_ui_test::ns0;
+using opc_ui_test::text;
+using opc_ui_test::with_status;
 using opc_core::Variant;
 
 constexpr std::int64_t epoch_ticks = 116444736000000000;  // 1970-01-01 in 100 ns ticks since 1601
@@ -123,7 +128,7 @@ TEST(NodesServerRead, ClocksTextsAndFlags) {
         {2258, good(Variant(opc_core::DateTime{epoch_ticks + server_ms * 10'000}))},
         {2257, good(Variant(opc_core::DateTime{epoch_ticks + 5 * 10'000 + 9'999}))},
         {2261, good(text(""))},
-        {2262, good(localized("urn:bench"))},
+        {2262, good(localized("urn:bench", std::nullopt))},
         {2264, good(text("1.2.3"))},
         {2254, server_array},
         {2272, good(Variant(50.0f))},

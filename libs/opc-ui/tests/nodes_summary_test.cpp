@@ -13,13 +13,23 @@
 namespace {
 
 namespace nodes = opc_ui::nodes;
-using namespace opc_ui_test;
+using opc_ui_test::eu_information;
+using opc_ui_test::eu_range;
+using opc_ui_test::good;
+using opc_ui_test::int_array;
+using opc_ui_test::localized;
+using opc_ui_test::meta_of;
+using opc_ui_test::ns0;
+using opc_ui_test::parts_text;
+using opc_ui_test::reference;
+using opc_ui_test::text;
+using opc_ui_test::with_status;
 using opc_core::Variant;
 
-const opc_core::NodeId pump{2, std::string("Pump1")};
+const opc_core::NodeId summary_pump{2, std::string("Pump1")};
 
 nodes::NodeSummary summary_of(std::vector<nodes::AttrValue> attributes) {
-    return nodes::node_summary(pump, meta_of(std::move(attributes), 2));
+    return nodes::node_summary(summary_pump, meta_of(std::move(attributes), 2));
 }
 
 TEST(NodesSummary, EachAttributeRowInItsParts) {
@@ -34,7 +44,7 @@ TEST(NodesSummary, EachAttributeRowInItsParts) {
         {"two class bits", {2, good(Variant(std::int32_t{3}))}, "[L]Unspecified[M] 3", "Int32"},
         {"a browse name", {3, good(Variant(opc_core::QualifiedName{2, "Pump1"}))}, "[P]2:Pump1", "QualifiedName"},
         {"a display name with its locale", {4, good(localized("Pump 1", "en"))}, "[T]\"Pump 1\"[M] en", "LocalizedText"},
-        {"an empty description", {5, good(localized(""))}, "[M]null", "LocalizedText"},
+        {"an empty description", {5, good(localized("", std::nullopt))}, "[M]null", "LocalizedText"},
         {"a description that is no text", {5, good(Variant(std::int32_t{1}))}, "[M]null", "LocalizedText"},
         {"a display name that is a string", {4, good(text("P"))}, "[P]\"P\"", "String"},
         {"an abstract flag", {8, good(Variant(true))}, "[L]true", "Boolean"},
@@ -86,8 +96,8 @@ TEST(NodesSummary, LinksAndFactsTheRowsCarry) {
                                     {20, good(Variant(true))}},
                                    2);
     meta.data_type_name = "PumpState";
-    const nodes::NodeSummary s = nodes::node_summary(pump, meta);
-    EXPECT_EQ(s.rows[0].link, pump) << "the node's own id, not the value read";
+    const nodes::NodeSummary s = nodes::node_summary(summary_pump, meta);
+    EXPECT_EQ(s.rows[0].link, summary_pump) << "the node's own id, not the value read";
     EXPECT_EQ(s.rows[1].link, state_type);
     EXPECT_EQ(parts_text(s.rows[1].parts), "[M] PumpState");
     EXPECT_EQ(s.data_type, "PumpState");
@@ -109,9 +119,9 @@ TEST(NodesSummary, NameAndDataTypeFallBackInTurn) {
     };
     const std::vector<Case> cases = {
         {"nothing read", {}, "ns=2;s=Pump1", "?"},
-        {"an empty display name", {{3, good(Variant(opc_core::QualifiedName{2, "P1"}))}, {4, good(localized(""))}}, "P1", "?"},
+        {"an empty display name", {{3, good(Variant(opc_core::QualifiedName{2, "P1"}))}, {4, good(localized("", std::nullopt))}}, "P1", "?"},
         {"an empty browse name", {{3, good(Variant(opc_core::QualifiedName{2, ""}))}}, "", "?"},
-        {"a display name", {{3, good(Variant(opc_core::QualifiedName{2, "P1"}))}, {4, good(localized("Pump"))}}, "Pump", "?"},
+        {"a display name", {{3, good(Variant(opc_core::QualifiedName{2, "P1"}))}, {4, good(localized("Pump", std::nullopt))}}, "Pump", "?"},
         {"a built-in data type", {{14, good(Variant(ns0(11)))}}, "ns=2;s=Pump1", "Double"},
         {"an unnamed data type", {{14, good(Variant(opc_core::NodeId{3, std::uint32_t{3002}}))}}, "ns=2;s=Pump1", "ns=3;i=3002"},
         {"an array by its rank", {{14, good(Variant(ns0(6)))}, {15, good(Variant(std::int32_t{1}))}}, "ns=2;s=Pump1", "Int32[]"},
@@ -123,7 +133,7 @@ TEST(NodesSummary, NameAndDataTypeFallBackInTurn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const nodes::NodeSummary s = nodes::node_summary(pump, meta_of(c.attributes));
+        const nodes::NodeSummary s = nodes::node_summary(summary_pump, meta_of(c.attributes));
         EXPECT_EQ(s.name, c.name);
         EXPECT_EQ(s.data_type, c.data_type);
         EXPECT_EQ(s.node_class, 0) << "an unknown class shows as 0";
@@ -150,29 +160,29 @@ TEST(NodesSummary, TheRangeSetsTheValueDecimals) {
         SCOPED_TRACE(c.what);
         nodes::NodeMeta meta = meta_of({{13, good(c.value)}}, 2);
         if (c.range) meta.properties["EURange"] = eu_range(c.range->first, c.range->second);
-        const nodes::NodeSummary s = nodes::node_summary(pump, meta);
+        const nodes::NodeSummary s = nodes::node_summary(summary_pump, meta);
         EXPECT_EQ(s.unit_rows.empty() ? "" : parts_text(s.unit_rows[0].parts), c.range_parts);
         EXPECT_EQ(s.value_row.decimals, c.decimals);
     }
 }
 
 TEST(NodesSummary, TheValueRowShowsTheValueAsTheItemsGridDoes) {
-    nodes::NodeMeta meta = meta_of({{4, good(localized("Level"))},
-                                    {5, good(localized("Tank level"))},
+    nodes::NodeMeta meta = meta_of({{4, good(localized("Level", std::nullopt))},
+                                    {5, good(localized("Tank level", std::nullopt))},
                                     {13, good(Variant(42.5))}},
                                    2);
     meta.attributes[2].value.status = 0x40930000;  // Uncertain_SensorNotAccurate
     meta.attributes[2].value.server_timestamp = 116444736000000000 + 12'345'678;
     meta.properties["EURange"] = eu_range(0, 100);
     meta.properties["EngineeringUnits"] = eu_information("m");
-    const nodes::NodeSummary s = nodes::node_summary(pump, meta);
+    const nodes::NodeSummary s = nodes::node_summary(summary_pump, meta);
     ASSERT_EQ(s.unit_rows.size(), 2u);
     EXPECT_EQ(s.unit_rows[1].label, "EngineeringUnits");
     EXPECT_EQ(parts_text(s.unit_rows[1].parts), "[P]m[M] EUInformation");
     EXPECT_EQ(s.value_row.units, "m");
     EXPECT_EQ(s.value_row.name, "Level");
     EXPECT_EQ(s.value_row.description, "Tank level");
-    EXPECT_EQ(s.value_row.node, pump);
+    EXPECT_EQ(s.value_row.node, summary_pump);
     EXPECT_EQ(s.value_row.status, 0x40930000u);
     EXPECT_EQ(s.value_row.server_time_ms, 1234);
     EXPECT_EQ(s.value_row.time_ms, 1234) << "the server time without a source time";
@@ -197,11 +207,11 @@ TEST(NodesSummary, ReferencesGiveTheTypeDefinitionAndTheChildren) {
         reference(37, ns0(78), "Mandatory"),
         reference(47, opc_core::NodeId{2, std::string("Pumps")}, "Pumps", false),
     }};
-    const nodes::NodeSummary s = nodes::node_summary(pump, meta);
+    const nodes::NodeSummary s = nodes::node_summary(summary_pump, meta);
     EXPECT_EQ(s.type_definition, "AnalogItemType");
     EXPECT_EQ(s.children, 2u) << "forward, neither type definition nor modelling rule";
     meta.references = nodes::ReferencesFailed{"Bad_Timeout"};
-    const nodes::NodeSummary failed = nodes::node_summary(pump, meta);
+    const nodes::NodeSummary failed = nodes::node_summary(summary_pump, meta);
     EXPECT_FALSE(failed.children);
     EXPECT_FALSE(failed.type_definition);
 }

@@ -16,7 +16,7 @@
 
 namespace {
 
-using namespace opc_ui_test;
+using opc_ui_test::SessionPeerRun;
 namespace ops = opc_ui::ops;
 using opc_core::NodeId;
 using opc_core::Value;

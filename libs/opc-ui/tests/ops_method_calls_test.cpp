@@ -14,7 +14,11 @@
 
 namespace {
 
-using namespace opc_ui_test;
+using opc_ui_test::MethodRun;
+using opc_ui_test::Texts;
+namespace engine = opc_ui_test::engine;
+using opc_ui_test::method;
+namespace shared = opc_ui_test::shared;
 using namespace std::chrono_literals;
 namespace ops = opc_ui::ops;
 using opc_core::NodeId;
@@ -23,7 +27,7 @@ using opc_core::Value;
 using opc_core::Variant;
 using opc_ui::live::Consent;
 
-const NodeId pump{2, std::string("Pump")};
+const NodeId calls_pump{2, std::string("Pump")};
 
 // A form of `key` that asks to call with these inputs, as the call view leaves it.
 ops::CallForm& ask_call(MethodRun& run, const ops::NodeKey& key, std::vector<Value> inputs,
@@ -31,19 +35,19 @@ ops::CallForm& ask_call(MethodRun& run, const ops::NodeKey& key, std::vector<Val
     ops::CallForm& form = run.ops().call_forms[key];
     form.label = "Start";
     form.connection_name = "Plant PLC";
-    form.pending_call = ops::PendingCall{pump, std::move(inputs), consent};
+    form.pending_call = ops::PendingCall{calls_pump, std::move(inputs), consent};
     form.busy = true;
     return form;
 }
 
-struct AnswerCase {
+struct CallAnswerCase {
     const char* name;
     shared::Outcome answer;
     ops::CallOutcome outcome;  // elapsed left 0: every case is answered 250 ms after the send
     std::string toast;
 };
 
-std::vector<AnswerCase> answer_cases() {
+std::vector<CallAnswerCase> call_answer_cases() {
     const Value sum{Variant{3.75}};
     return {
         {"good_with_outputs", shared::Called{0, {0, 0}, {sum}},
@@ -66,7 +70,7 @@ std::vector<AnswerCase> answer_cases() {
 
 TEST(MethodCalls, EveryAnswerBecomesTheFormsOutcomeAndOneNotice) {
     MethodRun run;
-    for (const AnswerCase& c : answer_cases()) {
+    for (const CallAnswerCase& c : call_answer_cases()) {
         SCOPED_TRACE(c.name);
         const ops::NodeKey key{"plant", method(c.name)};
         ask_call(run, key, {Value{Variant{1.5}}, Value{Variant{2.25}}});
@@ -101,7 +105,7 @@ TEST(MethodCalls, TheCallCarriesTheObjectTheMethodAndTheInputs) {
     const auto& call = std::get<engine::Call>(sent[0]);
     EXPECT_EQ(call.conn, run.conn("plant"));
     EXPECT_EQ(call.request, run.ops().call_forms.at(key).in_flight->request);
-    EXPECT_EQ(call.object, pump);
+    EXPECT_EQ(call.object, calls_pump);
     EXPECT_EQ(call.method, key.node);
     EXPECT_EQ(call.inputs, inputs);
 }

@@ -14,7 +14,10 @@
 
 namespace {
 
-using namespace opc_ui_test;
+using opc_ui_test::MethodRun;
+namespace engine = opc_ui_test::engine;
+using opc_ui_test::method;
+namespace shared = opc_ui_test::shared;
 namespace ops = opc_ui::ops;
 using opc_core::NodeId;
 using opc_core::Value;
@@ -31,7 +34,7 @@ shared::ReadValue result(const NodeId& node, std::uint8_t attribute, Value v, st
     return out;
 }
 
-Value localized(std::optional<std::string> text) {
+Value facts_localized(std::optional<std::string> text) {
     return Value{Variant{opc_core::LocalizedText{std::string("en"), std::move(text)}}};
 }
 Value boolean(bool b) { return Value{Variant{b}}; }
@@ -42,10 +45,10 @@ shared::Values description_read(const NodeId& node, Value description, Value exe
                            result(node, 22, std::move(user_executable))}};
 }
 
-ops::Argument argument(std::string name, NodeId type, std::int32_t rank = -1) {
+ops::Argument facts_argument(std::string name, NodeId type, std::int32_t rank = -1) {
     return ops::Argument{std::move(name), std::move(type), rank, {}, "the " + name};
 }
-NodeId ns0(std::uint32_t id) { return NodeId{0, id}; }
+NodeId facts_ns0(std::uint32_t id) { return NodeId{0, id}; }
 
 struct FactsCase {
     const char* name;
@@ -63,15 +66,15 @@ const shared::MethodArguments no_arguments{};
 
 std::vector<FactsCase> facts_cases() {
     return {
-        {"localized_description_and_flags", description_read(any, localized("Starts the pump"), boolean(true), boolean(false)),
+        {"localized_description_and_flags", description_read(any, facts_localized("Starts the pump"), boolean(true), boolean(false)),
          no_arguments, "Starts the pump", true, false},
-        {"empty_text_is_a_description", description_read(any, localized(""), boolean(true), boolean(true)), no_arguments,
+        {"empty_text_is_a_description", description_read(any, facts_localized(""), boolean(true), boolean(true)), no_arguments,
          "", true, true},
-        {"no_text_is_none", description_read(any, localized(std::nullopt), boolean(false), boolean(true)), no_arguments,
+        {"no_text_is_none", description_read(any, facts_localized(std::nullopt), boolean(false), boolean(true)), no_arguments,
          std::nullopt, false, true},
         {"string_description", description_read(any, Value{Variant{opc_core::NullableString("Stops")}}, boolean(true), boolean(true)),
          no_arguments, "Stops", true, true},
-        {"bad_status_keeps_the_boolean", description_read(any, localized("x"), boolean(true), boolean(true), 0x80340000u),
+        {"bad_status_keeps_the_boolean", description_read(any, facts_localized("x"), boolean(true), boolean(true), 0x80340000u),
          no_arguments, "x", true, true},
         {"wrong_kinds_are_false_and_none",
          description_read(any, Value{Variant{std::int32_t{5}}}, Value{Variant{std::int32_t{1}}},
@@ -83,9 +86,9 @@ std::vector<FactsCase> facts_cases() {
         {"read_failed_without_status", shared::Failed{{"The request timed out", std::nullopt}}, no_arguments, std::nullopt,
          false, false, "The request timed out"},
         {"read_answered_other_kind", shared::Browsed{any}, no_arguments, std::nullopt, false, false, "unexpected answer"},
-        {"arguments_failed", description_read(any, localized("x"), boolean(true), boolean(true)),
+        {"arguments_failed", description_read(any, facts_localized("x"), boolean(true), boolean(true)),
          shared::Failed{{"no InputArguments", std::nullopt}}, std::nullopt, false, false, "no InputArguments"},
-        {"arguments_answered_other_kind", description_read(any, localized("x"), boolean(true), boolean(true)),
+        {"arguments_answered_other_kind", description_read(any, facts_localized("x"), boolean(true), boolean(true)),
          shared::Values{}, std::nullopt, false, false, "unexpected answer"},
         {"both_fail_the_read_is_shown", shared::Failed{{"read failed", std::nullopt}},
          shared::Failed{{"arguments failed", std::nullopt}}, std::nullopt, false, false, "read failed"},
@@ -142,7 +145,7 @@ TEST(MethodFacts, ItSendsOneAttributeReadAndOneArgumentsRequest) {
     EXPECT_NE(pending.read, pending.arguments);
 
     // The read alone is not enough: the entry waits for both answers, and then completes.
-    run.answer(pending.read, description_read(key.node, localized("Starts"), boolean(true), boolean(true)));
+    run.answer(pending.read, description_read(key.node, facts_localized("Starts"), boolean(true), boolean(true)));
     run.tick();
     ASSERT_TRUE(std::holds_alternative<ops::MethodPending>(run.ops().method_facts.at(key)));
     EXPECT_TRUE(std::get<ops::MethodPending>(run.ops().method_facts.at(key)).description_part);
@@ -158,10 +161,10 @@ TEST(MethodFacts, InputsGetTheirEditorsAndTheFormItsDefaults) {
     run.tick();
     const auto pending = std::get<ops::MethodPending>(run.ops().method_facts.at(key));
     shared::MethodArguments arguments;
-    arguments.inputs = {argument("open", ns0(1)), argument("litres", ns0(11)), argument("note", ns0(12)),
-                        argument("steps", ns0(6), 1), argument("recipe", NodeId{2, std::uint32_t{3002}})};
-    arguments.outputs = {argument("dosed", ns0(11))};
-    run.answer(pending.read, description_read(key.node, localized("Doses"), boolean(true), boolean(true)));
+    arguments.inputs = {facts_argument("open", facts_ns0(1)), facts_argument("litres", facts_ns0(11)), facts_argument("note", facts_ns0(12)),
+                        facts_argument("steps", facts_ns0(6), 1), facts_argument("recipe", NodeId{2, std::uint32_t{3002}})};
+    arguments.outputs = {facts_argument("dosed", facts_ns0(11))};
+    run.answer(pending.read, description_read(key.node, facts_localized("Doses"), boolean(true), boolean(true)));
     run.answer(pending.arguments, arguments);
     run.tick();
 
@@ -187,7 +190,7 @@ TEST(MethodFacts, InputsGetTheirEditorsAndTheFormItsDefaults) {
         run.ops().method_requests.push_back(key);
         run.tick();
         const auto p = std::get<ops::MethodPending>(run.ops().method_facts.at(key));
-        run.answer(p.read, description_read(key.node, localized("Doses"), boolean(true), boolean(true)));
+        run.answer(p.read, description_read(key.node, facts_localized("Doses"), boolean(true), boolean(true)));
         run.answer(p.arguments, answer);
         run.tick();
         return run.ops().call_forms.at(key).input_texts;

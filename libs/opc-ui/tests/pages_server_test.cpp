@@ -13,11 +13,10 @@
 namespace {
 
 using namespace std::chrono_literals;
-using opc_ui::views::server::CellTone;
 namespace server = opc_ui::views::server;
 namespace nodes = opc_ui::nodes;
 
-constexpr std::size_t service_level = 2, clock_figure = 3, round_trip = 4;
+constexpr std::size_t service_level = 2, clock_figure = 3, round_trip_cell = 4;
 
 nodes::ServerNodesFacts facts() {
     nodes::ServerNodesFacts f;
@@ -46,14 +45,14 @@ TEST(ServerPageCells, ServiceLevelClockAndRoundTripTexts) {
         std::optional<std::int64_t> offset;
         double trip;
         std::string level_value, level_note, clock_value, trip_value;
-        CellTone clock_tone;
+        server::CellTone clock_tone;
     };
     const Case cases[] = {
-        {255, 0, 9.96, "255", "healthy, full data · i=2267", "+0.00 s", "10.0 ms", CellTone::Plain},
-        {254, 1000, 10.0, "254", "degraded · i=2267", "+1.00 s", "10 ms", CellTone::Plain},
-        {0, 1001, 123.4, "0", "degraded · i=2267", "+1.00 s", "123 ms", CellTone::Warn},
-        {std::nullopt, -1500, 0.5, "-", "i=2267", "-1.50 s", "0.5 ms", CellTone::Warn},
-        {std::nullopt, std::nullopt, 2, "-", "i=2267", "-", "2.0 ms", CellTone::Plain},
+        {255, 0, 9.96, "255", "healthy, full data · i=2267", "+0.00 s", "10.0 ms", server::CellTone::Plain},
+        {254, 1000, 10.0, "254", "degraded · i=2267", "+1.00 s", "10 ms", server::CellTone::Plain},
+        {0, 1001, 123.4, "0", "degraded · i=2267", "+1.00 s", "123 ms", server::CellTone::Warn},
+        {std::nullopt, -1500, 0.5, "-", "i=2267", "-1.50 s", "0.5 ms", server::CellTone::Warn},
+        {std::nullopt, std::nullopt, 2, "-", "i=2267", "-", "2.0 ms", server::CellTone::Plain},
     };
     for (const Case& c : cases) {
         auto f = facts();
@@ -66,7 +65,7 @@ TEST(ServerPageCells, ServiceLevelClockAndRoundTripTexts) {
         EXPECT_EQ(cells[service_level].note, c.level_note);
         EXPECT_EQ(cells[clock_figure].value, c.clock_value);
         EXPECT_EQ(cells[clock_figure].tone, c.clock_tone);
-        EXPECT_EQ(cells[round_trip].value, c.trip_value);
+        EXPECT_EQ(cells[round_trip_cell].value, c.trip_value);
     }
 }
 
@@ -76,7 +75,7 @@ TEST(ServerPageCells, StateUpAndChannel) {
     const auto conn = conn_with(f);
     auto cells = server::status_cells(conn, f, *f.start_time + 90'000);
     EXPECT_EQ(cells[0].value, "Running");
-    EXPECT_EQ(cells[0].tone, CellTone::Good);
+    EXPECT_EQ(cells[0].tone, server::CellTone::Good);
     EXPECT_EQ(cells[1].value, "1 min");
     EXPECT_EQ(cells[1].note, "since 2023-11-14 22:13:20");
     EXPECT_EQ(cells[5].value, "Encrypted");
@@ -86,7 +85,7 @@ TEST(ServerPageCells, StateUpAndChannel) {
     f.state_name = "Suspended";
     f.start_time.reset();
     cells = server::status_cells(conn, f, 0);
-    EXPECT_EQ(cells[0].tone, CellTone::Bad);
+    EXPECT_EQ(cells[0].tone, server::CellTone::Bad);
     EXPECT_EQ(cells[1].value, "-");
     EXPECT_EQ(cells[1].note, "");
 }

@@ -7,14 +7,13 @@
 
 namespace {
 
-namespace publishing = opc_ui::views::publishing;
-using publishing::CellColumn;
-using publishing::CellText;
-using publishing::CellTone;
-using publishing::PublishingRow;
+namespace publishing_views = opc_ui::views::publishing;
+using publishing_views::CellColumn;
+using publishing_views::CellText;
+using publishing_views::PublishingRow;
 
-PublishingRow row(double requested, std::optional<double> revised, std::uint32_t queue = 1,
-                  std::optional<std::uint32_t> revised_queue = std::nullopt) {
+PublishingRow cells_row(double requested, std::optional<double> revised, std::uint32_t queue = 1,
+                        std::optional<std::uint32_t> revised_queue = std::nullopt) {
     PublishingRow r;
     r.client_handle = 17;
     r.requested_sampling_ms = requested;
@@ -26,10 +25,10 @@ PublishingRow row(double requested, std::optional<double> revised, std::uint32_t
 }
 
 struct Cells {
-    publishing::ItemsByHandle items;
-    publishing::CellInputs in{1000, std::size_t{0}, &items};
+    publishing_views::ItemsByHandle items;
+    publishing_views::CellInputs in{1000, std::size_t{0}, &items};
     CellText operator()(CellColumn column, const PublishingRow& r, std::size_t position = 0) const {
-        return publishing::cell_text(column, r, position, in);
+        return publishing_views::cell_text(column, r, position, in);
     }
 };
 
@@ -38,20 +37,20 @@ TEST(PublishingCells, SamplingAndQueueShowWhatWasAskedAndWhatTheServerGranted) {
         PublishingRow row;
         CellColumn column;
         std::string text;
-        CellTone tone;
+        publishing_views::CellTone tone;
     };
     const Case cases[] = {
-        {row(-1, std::nullopt), CellColumn::Sampling, "1000", CellTone::Muted},
-        {row(-1, std::nullopt), CellColumn::SamplingRevised, "—", CellTone::Muted},
-        {row(-1, std::nullopt), CellColumn::QueueRevised, "—", CellTone::Muted},
-        {row(100, 250), CellColumn::SamplingRevised, "250", CellTone::Warn},
-        {row(250, 250.4), CellColumn::SamplingRevised, "250", CellTone::Text},
-        {row(-1, 0), CellColumn::SamplingRevised, "1000", CellTone::Text},
-        {row(std::numeric_limits<double>::quiet_NaN(), 5), CellColumn::Sampling, "0", CellTone::Muted},
-        {row(100, 100, 4, 4), CellColumn::QueueRevised, "4", CellTone::Text},
-        {row(100, 100, 4, 2), CellColumn::QueueRevised, "2", CellTone::Warn},
-        {row(100, 100, 4, 2), CellColumn::Queue, "4", CellTone::Muted},
-        {row(100, 100), CellColumn::Filter, "StatusValue", CellTone::Muted},
+        {cells_row(-1, std::nullopt), CellColumn::Sampling, "1000", publishing_views::CellTone::Muted},
+        {cells_row(-1, std::nullopt), CellColumn::SamplingRevised, "—", publishing_views::CellTone::Muted},
+        {cells_row(-1, std::nullopt), CellColumn::QueueRevised, "—", publishing_views::CellTone::Muted},
+        {cells_row(100, 250), CellColumn::SamplingRevised, "250", publishing_views::CellTone::Warn},
+        {cells_row(250, 250.4), CellColumn::SamplingRevised, "250", publishing_views::CellTone::Text},
+        {cells_row(-1, 0), CellColumn::SamplingRevised, "1000", publishing_views::CellTone::Text},
+        {cells_row(std::numeric_limits<double>::quiet_NaN(), 5), CellColumn::Sampling, "0", publishing_views::CellTone::Muted},
+        {cells_row(100, 100, 4, 4), CellColumn::QueueRevised, "4", publishing_views::CellTone::Text},
+        {cells_row(100, 100, 4, 2), CellColumn::QueueRevised, "2", publishing_views::CellTone::Warn},
+        {cells_row(100, 100, 4, 2), CellColumn::Queue, "4", publishing_views::CellTone::Muted},
+        {cells_row(100, 100), CellColumn::Filter, "StatusValue", publishing_views::CellTone::Muted},
     };
     const Cells cells;
     for (const Case& c : cases) {
@@ -69,9 +68,9 @@ TEST(PublishingCells, NamesComeFromTheSnapshotByHandle) {
     level.name = "Level";
     Cells cells;
     cells.items = {{4, &flow}, {5, &level}};
-    PublishingRow r = row(100, 100);
+    PublishingRow r = cells_row(100, 100);
     r.client_handle = 4;
-    EXPECT_EQ(cells(CellColumn::Item, r), (CellText{"Flow", CellTone::Text, " FT-101", CellTone::Muted}));
+    EXPECT_EQ(cells(CellColumn::Item, r), (CellText{"Flow", publishing_views::CellTone::Text, " FT-101", publishing_views::CellTone::Muted}));
     r.client_handle = 5;
     EXPECT_EQ(cells(CellColumn::Item, r).text, "Level");
     EXPECT_TRUE(cells(CellColumn::Item, r).second.empty());
@@ -81,24 +80,24 @@ TEST(PublishingCells, NamesComeFromTheSnapshotByHandle) {
 
 TEST(PublishingCells, ValuesOverflowsAndTheFocusedHandle) {
     const Cells cells;
-    PublishingRow r = row(100, 100);
-    EXPECT_EQ(cells(CellColumn::Values, r), (CellText{"—", CellTone::Muted, "", CellTone::Muted}));
+    PublishingRow r = cells_row(100, 100);
+    EXPECT_EQ(cells(CellColumn::Values, r), (CellText{"—", publishing_views::CellTone::Muted, "", publishing_views::CellTone::Muted}));
     r.values_known = 1;
     r.values_last_minute = 12345;
     EXPECT_EQ(cells(CellColumn::Values, r).text, "12,345");
-    EXPECT_EQ(cells(CellColumn::Values, r).tone, CellTone::Text);
+    EXPECT_EQ(cells(CellColumn::Values, r).tone, publishing_views::CellTone::Text);
     EXPECT_EQ(cells(CellColumn::Overflow, r).text, "0");
-    EXPECT_EQ(cells(CellColumn::Overflow, r).tone, CellTone::Muted);
+    EXPECT_EQ(cells(CellColumn::Overflow, r).tone, publishing_views::CellTone::Muted);
     r.overflow_count = 1500;
     EXPECT_EQ(cells(CellColumn::Overflow, r).text, "1,500");
-    EXPECT_EQ(cells(CellColumn::Overflow, r).tone, CellTone::Warn);
-    EXPECT_EQ(cells(CellColumn::Handle, r, 0).tone, CellTone::Text);
-    EXPECT_EQ(cells(CellColumn::Handle, r, 1).tone, CellTone::Muted);
+    EXPECT_EQ(cells(CellColumn::Overflow, r).tone, publishing_views::CellTone::Warn);
+    EXPECT_EQ(cells(CellColumn::Handle, r, 0).tone, publishing_views::CellTone::Text);
+    EXPECT_EQ(cells(CellColumn::Handle, r, 1).tone, publishing_views::CellTone::Muted);
     EXPECT_EQ(cells(CellColumn::Handle, r, 1).text, "17");
 }
 
 TEST(PublishingCells, NineColumnsWithTheItemTakingTheSpareWidth) {
-    const auto columns = publishing::grid_columns();
+    const auto columns = publishing_views::grid_columns();
     ASSERT_EQ(columns.size(), 9u);
     EXPECT_EQ(columns[1].title, "item");
     EXPECT_TRUE(columns[1].flex);

@@ -11,9 +11,9 @@
 
 namespace {
 
-namespace publishing = opc_ui::views::publishing;
-using publishing::PublishingModel;
-using publishing::PublishingRow;
+namespace publishing_views = opc_ui::views::publishing;
+using publishing_views::PublishingModel;
+using publishing_views::PublishingRow;
 
 PublishingModel intervals(double requested, std::optional<double> revised) {
     PublishingModel m;
@@ -25,30 +25,30 @@ PublishingModel intervals(double requested, std::optional<double> revised) {
 
 TEST(PublishingFigures, ARevisedIntervalIsHighlightedAndExplained) {
     const auto m = intervals(250, 1000);
-    const auto figures = publishing::publishing_figures(m);
+    const auto figures = publishing_views::publishing_figures(m);
     EXPECT_EQ(figures[0].label, "Publishing");
     EXPECT_EQ(figures[0].value, "1 s");
     EXPECT_EQ(figures[0].note, "requested 250 ms · revised");
     EXPECT_TRUE(figures[0].highlight);
-    const auto callout = publishing::revision_texts(m);
+    const auto callout = publishing_views::revision_texts(m);
     ASSERT_TRUE(callout);
     EXPECT_EQ(callout->title, "Publishing interval revised: 250 ms → 1 s.");
     EXPECT_EQ(callout->body, "The server will not publish faster than 1 s here; sample faster and queue (each notification "
                              "then carries several values per item).");
 
-    const auto slower = publishing::revision_texts(intervals(2000, 1000));
+    const auto slower = publishing_views::revision_texts(intervals(2000, 1000));
     ASSERT_TRUE(slower);
     EXPECT_EQ(slower->body, "The server will not publish slower than 1 s here; ask for the rate you need, or take the server's.");
 }
 
 TEST(PublishingFigures, HalfAMillisecondIsNoRevisionAndNoAnswerIsSaid) {
     const auto close = intervals(250, 250.4);
-    EXPECT_EQ(publishing::publishing_figures(close)[0].note, "as requested");
-    EXPECT_FALSE(publishing::publishing_figures(close)[0].highlight);
-    EXPECT_FALSE(publishing::revision_texts(close));
+    EXPECT_EQ(publishing_views::publishing_figures(close)[0].note, "as requested");
+    EXPECT_FALSE(publishing_views::publishing_figures(close)[0].highlight);
+    EXPECT_FALSE(publishing_views::revision_texts(close));
 
     const auto waiting = intervals(250, std::nullopt);
-    const auto figures = publishing::publishing_figures(waiting);
+    const auto figures = publishing_views::publishing_figures(waiting);
     EXPECT_EQ(figures[0].value, "250 ms");
     EXPECT_EQ(figures[0].note, "requested, not answered yet");
     EXPECT_EQ(figures[1].value, "-");
@@ -56,14 +56,14 @@ TEST(PublishingFigures, HalfAMillisecondIsNoRevisionAndNoAnswerIsSaid) {
     EXPECT_EQ(figures[2].value, "-");
     EXPECT_EQ(figures[2].note, "not answered yet · ≥ 3 × keep-alive");
     EXPECT_EQ(figures[4].value, "-") << "no message yet";
-    EXPECT_FALSE(publishing::revision_texts(waiting));
+    EXPECT_FALSE(publishing_views::revision_texts(waiting));
 }
 
 TEST(PublishingFigures, CountsReadAsTheTimeTheySpan) {
     auto m = intervals(500, 500);
     m.revised_keep_alive = 10;
     m.revised_lifetime = 30;
-    const auto figures = publishing::publishing_figures(m);
+    const auto figures = publishing_views::publishing_figures(m);
     EXPECT_EQ(figures[1].value, "5 s");
     EXPECT_EQ(figures[1].note, "10 × 500 ms · MaxKeepAliveCount");
     EXPECT_EQ(figures[2].value, "15 s");
@@ -75,7 +75,7 @@ TEST(PublishingFigures, CountsReadAsTheTimeTheySpan) {
     };
     for (const Case c : {Case{0, 500, "0 ms"}, Case{3, -1, "0 ms"}, Case{3, std::numeric_limits<double>::quiet_NaN(), "0 ms"},
                          Case{4'000'000'000u, 1e9, "71582.8 min"}, Case{std::nullopt, 500, "-"}})
-        EXPECT_EQ(publishing::count_figure(c.count, "x", c.interval).value, c.value);
+        EXPECT_EQ(publishing_views::count_figure(c.count, "x", c.interval).value, c.value);
 }
 
 TEST(PublishingFigures, NotificationsSequenceAndOverflow) {
@@ -85,7 +85,7 @@ TEST(PublishingFigures, NotificationsSequenceAndOverflow) {
     m.keep_alive_messages = 2;
     m.last_message_known = 1;
     m.sequence_figure = 42;
-    auto figures = publishing::publishing_figures(m);
+    auto figures = publishing_views::publishing_figures(m);
     EXPECT_EQ(figures[3].value, "6.0/s");
     EXPECT_EQ(figures[3].note, "10 data · 2 keep-alive · last 60 s");
     EXPECT_EQ(figures[4].value, "42");
@@ -93,7 +93,7 @@ TEST(PublishingFigures, NotificationsSequenceAndOverflow) {
     EXPECT_FALSE(figures[5].highlight);
     m.republished_messages = 1;
     m.overflow_values = 3;
-    figures = publishing::publishing_figures(m);
+    figures = publishing_views::publishing_figures(m);
     EXPECT_EQ(figures[3].note, "10 data · 2 keep-alive · 1 republished · last 60 s");
     EXPECT_EQ(figures[5].value, "3");
     EXPECT_TRUE(figures[5].highlight);
@@ -125,15 +125,15 @@ TEST(PublishingFigures, TheOverflowExampleCountsSamplesPerPublishAndOffersAQueue
     for (const Case& c : cases) {
         PublishingModel m = intervals(250, 250);
         m.rows = {overflowing(c.sampling, c.queue)};
-        const auto example = publishing::overflow_example(m, [](std::uint32_t) { return std::string("FT-101 Flow"); });
+        const auto example = publishing_views::overflow_example(m, [](std::uint32_t) { return std::string("FT-101 Flow"); });
         ASSERT_TRUE(example);
         EXPECT_EQ(example->texts.title, "FT-101 Flow overflows its queue.");
         EXPECT_TRUE(example->texts.body.starts_with(c.body_start)) << example->texts.body;
         EXPECT_TRUE(example->texts.body.ends_with("The oldest is discarded and the next value carries the Overflow bit (0x0080)."));
         EXPECT_EQ(example->queue_size, c.offered) << c.sampling << " / " << c.queue;
     }
-    EXPECT_EQ(publishing::suggested_queue_size(std::numeric_limits<std::uint32_t>::max(), 4), 1000u) << "saturates";
-    EXPECT_EQ(publishing::samples_per_publish(0, 50), 1u);
+    EXPECT_EQ(publishing_views::suggested_queue_size(std::numeric_limits<std::uint32_t>::max(), 4), 1000u) << "saturates";
+    EXPECT_EQ(publishing_views::samples_per_publish(0, 50), 1u);
 }
 
 TEST(PublishingFigures, TheExampleTakesTheFirstRecentRowAndTheServersValues) {
@@ -145,7 +145,7 @@ TEST(PublishingFigures, TheExampleTakesTheFirstRecentRowAndTheServersValues) {
     revised.revised_sampling_ms = 100;
     revised.revised_queue_size = 2;
     m.rows = {quiet, revised, overflowing(10, 1, 30)};
-    const auto example = publishing::overflow_example(m, [](std::uint32_t) { return std::nullopt; });
+    const auto example = publishing_views::overflow_example(m, [](std::uint32_t) { return std::nullopt; });
     ASSERT_TRUE(example);
     EXPECT_EQ(example->row, 1u);
     EXPECT_EQ(example->client_handle, 17u);
@@ -155,7 +155,7 @@ TEST(PublishingFigures, TheExampleTakesTheFirstRecentRowAndTheServersValues) {
     EXPECT_EQ(example->queue_size, 11u);
 
     m.rows = {quiet};
-    EXPECT_FALSE(publishing::overflow_example(m, [](std::uint32_t) { return std::nullopt; }));
+    EXPECT_FALSE(publishing_views::overflow_example(m, [](std::uint32_t) { return std::nullopt; }));
 }
 
 }  // namespace

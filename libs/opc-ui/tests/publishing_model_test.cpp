@@ -7,10 +7,10 @@
 
 namespace {
 
-namespace publishing = opc_ui::views::publishing;
+namespace publishing_views = opc_ui::views::publishing;
 using namespace std::chrono_literals;
 using opc_ui_test::PublishRecord;
-using publishing::MessageKind;
+using publishing_views::MessageKind;
 
 TEST(PublishingModel, NotificationsPerSecondDivideByTheOldestAgeBetweenOneAndSixtySeconds) {
     PublishRecord ten;
@@ -64,7 +64,7 @@ TEST(PublishingModel, AKeepAliveCarriesTheNextSequenceNumber) {
     none.add_sub(1, 500);
     const auto m = none.model();
     EXPECT_EQ(m.last_message_known, 0u);
-    EXPECT_EQ(m.last_republished, publishing::no_message);
+    EXPECT_EQ(m.last_republished, publishing_views::no_message);
 }
 
 TEST(PublishingModel, TheLastMessageTellsItsWallClockTime) {
@@ -134,9 +134,9 @@ TEST(PublishingModel, AnOverflowIsRecentWithinThreeIntervalsAndNeverLessThanTenS
         EXPECT_EQ(m.rows[0].overflowed_recently, c.recent ? 1u : 0u) << c.interval_ms << " ms, " << c.age.count() << " ms ago";
         EXPECT_EQ(m.rows[0].overflow_count, 3u);
     }
-    EXPECT_EQ(publishing::recent_window(2500), std::chrono::steady_clock::duration(10s));
-    EXPECT_EQ(publishing::recent_window(3500), std::chrono::steady_clock::duration(10500ms));
-    EXPECT_EQ(publishing::recent_window(1e12), std::chrono::steady_clock::duration(3600s));
+    EXPECT_EQ(publishing_views::recent_window(2500), std::chrono::steady_clock::duration(10s));
+    EXPECT_EQ(publishing_views::recent_window(3500), std::chrono::steady_clock::duration(10500ms));
+    EXPECT_EQ(publishing_views::recent_window(1e12), std::chrono::steady_clock::duration(3600s));
 }
 
 TEST(PublishingModel, TheTimelineCopiesElevenSecondsOfEverySubscriptionWithTheirWaits) {
@@ -167,12 +167,12 @@ TEST(PublishingModel, StatesFollowTheSubscriptionThenTheConnection) {
     r.add_sub(1, 500, 500);
     EXPECT_EQ(r.model().state, 1u);
     r.record.state = opc_engine::engine::shared::ConnState::Closed;
-    EXPECT_EQ(r.model().state, publishing::state_ended);
+    EXPECT_EQ(r.model().state, publishing_views::state_ended);
     r.record.state = opc_engine::engine::shared::ConnState::Failed;
-    EXPECT_EQ(r.model().state, publishing::state_ended);
+    EXPECT_EQ(r.model().state, publishing_views::state_ended);
     r.sub().state = opc_engine::engine::shared::RecordState::Failed;
     r.sub().status = 0x80700000u;
-    EXPECT_EQ(r.model().state, publishing::state_refused);
+    EXPECT_EQ(r.model().state, publishing_views::state_refused);
     EXPECT_EQ(r.model().refusal_status, 0x80700000u);
 }
 
@@ -181,11 +181,11 @@ TEST(PublishingModel, TheCopyUnderTheLockFindsOnlyAKnownConnectionAndSubscriptio
     r.add_sub(4, 250, 1000);
     opc_engine::engine::shared::Shared engine;
     engine.write([&](opc_engine::engine::shared::State& s, std::uint64_t) { s.connections.push_back(r.record); });
-    const auto copy = publishing::copy_model(engine, opc_engine::ConnId{3}, opc_engine::SubId{4}, r.clock());
+    const auto copy = publishing_views::copy_model(engine, opc_engine::ConnId{3}, opc_engine::SubId{4}, r.clock());
     ASSERT_TRUE(copy);
-    EXPECT_DOUBLE_EQ(publishing::effective_interval_ms(*copy), 1000);
-    EXPECT_FALSE(publishing::copy_model(engine, opc_engine::ConnId{9}, opc_engine::SubId{4}, r.clock()));
-    EXPECT_FALSE(publishing::copy_model(engine, opc_engine::ConnId{3}, opc_engine::SubId{5}, r.clock()));
+    EXPECT_DOUBLE_EQ(publishing_views::effective_interval_ms(*copy), 1000);
+    EXPECT_FALSE(publishing_views::copy_model(engine, opc_engine::ConnId{9}, opc_engine::SubId{4}, r.clock()));
+    EXPECT_FALSE(publishing_views::copy_model(engine, opc_engine::ConnId{3}, opc_engine::SubId{5}, r.clock()));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 namespace {
 
-namespace publishing = opc_ui::views::publishing;
+namespace publishing_views = opc_ui::views::publishing;
 using namespace std::chrono_literals;
 using opc_ui::action::ModifyItemQueueSize;
 using opc_ui_test::shared::ConnState;
@@ -46,7 +46,7 @@ struct PublishingPage {
     }
     void draw() { page.h.frame(body()); }
     bool shows(std::string_view text) const { return page.shows(text); }
-    tessel_ui::Rect grid() const { return page.h.rect(publishing::grid_area_id); }
+    tessel_ui::Rect grid() const { return page.h.rect(publishing_views::grid_area_id); }
     void click_row(std::size_t row) {
         const tessel_ui::Rect g = grid();
         page.h.click({g.min.x + 20, g.min.y + 30 + 24 * float(row) + 12}, body());
@@ -146,7 +146,7 @@ TEST(PublishingPane, AClickedRowStaysSelected) {
     p.publish();
     p.draw();
     EXPECT_FALSE(p.page.view().publishing_selection);
-    EXPECT_EQ(publishing::focus_row(*publishing::pane_model(p.fixture.live, p.page.conn(), opc_engine::SubId{7}), std::nullopt), 1u)
+    EXPECT_EQ(publishing_views::focus_row(*publishing_views::pane_model(p.fixture.live, p.page.conn(), opc_engine::SubId{7}), std::nullopt), 1u)
         << "the overflowing row has the focus";
     p.click_row(2);
     ASSERT_TRUE(p.page.view().publishing_selection);
@@ -167,17 +167,17 @@ TEST(PublishingPane, AnEndedConnectionKeepsItsLastNumbersUnderACallout) {
 }
 
 TEST(PublishingPane, TheFocusFallsBackWhenTheSelectionIsGone) {
-    publishing::PublishingModel m;
+    publishing_views::PublishingModel m;
     m.rows.resize(3);
     m.rows[0].client_handle = 1;
     m.rows[1].client_handle = 2;
     m.rows[2].client_handle = 3;
-    EXPECT_EQ(publishing::focus_row(m, opc_engine::ItemHandle{3}), 2u);
-    EXPECT_EQ(publishing::focus_row(m, opc_engine::ItemHandle{99}), 0u);
+    EXPECT_EQ(publishing_views::focus_row(m, opc_engine::ItemHandle{3}), 2u);
+    EXPECT_EQ(publishing_views::focus_row(m, opc_engine::ItemHandle{99}), 0u);
     m.rows[2].overflowed_recently = 1;
-    EXPECT_EQ(publishing::focus_row(m, opc_engine::ItemHandle{99}), 2u);
+    EXPECT_EQ(publishing_views::focus_row(m, opc_engine::ItemHandle{99}), 2u);
     m.rows.clear();
-    EXPECT_FALSE(publishing::focus_row(m, std::nullopt));
+    EXPECT_FALSE(publishing_views::focus_row(m, std::nullopt));
 }
 
 }  // namespace

@@ -17,15 +17,15 @@
 
 namespace {
 
-namespace publishing = opc_ui::views::publishing;
+namespace publishing_views = opc_ui::views::publishing;
 using opc_core::NodeId;
 using namespace std::chrono_literals;
 
-struct Road {
+struct PublishingRoad {
     opc_ui_test::PluginRun run;
     opc_ui::ViewKey::Items key{"uasim", {}};
 
-    Road() { run.build(run.options()); }
+    PublishingRoad() { run.build(run.options()); }
     opc_ui::OpcPlugin& plugin() { return *run.plugin; }
     // One frame of the plug-in, then the page drawn from its state, as the page's caller does.
     std::function<void(tessel_ui::Ui&)> body() {
@@ -47,17 +47,17 @@ struct Road {
     }
     std::string grid_text() {
         std::string out;
-        for (const auto& line : run.harness.text_lines_in(run.harness.rect(publishing::grid_area_id))) out += line + "\n";
+        for (const auto& line : run.harness.text_lines_in(run.harness.rect(publishing_views::grid_area_id))) out += line + "\n";
         return out;
     }
-    std::optional<publishing::PublishingModel> model() {
+    std::optional<publishing_views::PublishingModel> model() {
         const auto* conn = plugin().snapshot().connection("uasim");
-        return conn ? publishing::pane_model(plugin().live(), *conn, key.subscription) : std::nullopt;
+        return conn ? publishing_views::pane_model(plugin().live(), *conn, key.subscription) : std::nullopt;
     }
 };
 
 TEST(PublishingRoad, ASubscriptionOnTheBenchShowsItsRowsAndLaneMarks) {
-    Road road;
+    PublishingRoad road;
     ASSERT_TRUE(road.run.bench_connected());
     const auto& entry = *road.plugin().live().entry("uasim");
     ASSERT_TRUE(road.run.frames_until([&] { return entry.subscriptions.size() >= 2; }));
@@ -73,7 +73,7 @@ TEST(PublishingRoad, ASubscriptionOnTheBenchShowsItsRowsAndLaneMarks) {
     ASSERT_TRUE(road.frames_until([&] {
         const auto m = road.model();
         if (!m || m->revised_known != 1 || m->rows.size() != 2 || m->sends.empty()) return false;
-        const auto lane = std::ranges::find(m->lanes, road.key.subscription, &publishing::TimelineLane::sub);
+        const auto lane = std::ranges::find(m->lanes, road.key.subscription, &publishing_views::TimelineLane::sub);
         return lane != m->lanes.end() && lane->events.size() >= 2 && m->last_message_known == 1;
     }));
     road.frame();
@@ -87,9 +87,9 @@ TEST(PublishingRoad, ASubscriptionOnTheBenchShowsItsRowsAndLaneMarks) {
 
     const auto m = road.model();
     ASSERT_TRUE(m);
-    const auto marks = publishing::timeline_marks(*m, 1200).events;
+    const auto marks = publishing_views::timeline_marks(*m, 1200).events;
     const std::size_t own_lane = 1 + static_cast<std::size_t>(
-        std::ranges::find(m->lanes, road.key.subscription, &publishing::TimelineLane::sub) - m->lanes.begin());
+        std::ranges::find(m->lanes, road.key.subscription, &publishing_views::TimelineLane::sub) - m->lanes.begin());
     EXPECT_TRUE(std::ranges::any_of(marks, [](const auto& e) { return e.lane == 0; })) << "PublishRequests";
     EXPECT_TRUE(std::ranges::any_of(marks, [&](const auto& e) { return e.lane == own_lane; })) << "this subscription's messages";
     EXPECT_EQ(m->lanes.size(), m->session_subscriptions) << "one lane per subscription of the session";

@@ -17,14 +17,24 @@
 
 namespace {
 
-using namespace opc_ui::live;
+using opc_ui::live::LiveEntry;
+using opc_ui::live::NodeCache;
+using opc_ui::live::SearchState;
+using opc_ui::live::SendBrowse;
+using opc_ui::live::WalkState;
+using opc_ui::live::cached_children;
+using opc_ui::live::expand_node;
+using opc_ui::live::new_search_walk;
+using opc_ui::live::search_nodes_per_frame;
+using opc_ui::live::step_search;
+using opc_ui::live::walk_browses_at_once;
 using opc_ui_test::add;
 using opc_ui_test::cached;
 using opc_ui_test::ns2;
 using opc_ui_test::objects;
 namespace shared = opc_engine::engine::shared;
 
-constexpr opc_engine::ConnId conn{7};
+constexpr opc_engine::ConnId walk_conn{7};
 
 // A connected engine record with `cache`, and the Browse requests a walk sends.
 struct WalkFixture {
@@ -32,19 +42,19 @@ struct WalkFixture {
     std::vector<opc_core::NodeId> browsed;
     std::uint64_t next_request = 100;
     SendBrowse browse = [this](opc_engine::ConnId on, const opc_core::NodeId& node) {
-        EXPECT_EQ(on, conn);
+        EXPECT_EQ(on, walk_conn);
         browsed.push_back(node);
         return opc_engine::RequestId{next_request++};
     };
 
     explicit WalkFixture(NodeCache cache) {
         shared::ConnRecord r;
-        r.conn = conn;
+        r.conn = walk_conn;
         r.state = shared::ConnState::Connected;
         r.node_info.nodes = std::move(cache);
         engine.connections.push_back(std::move(r));
     }
-    shared::ConnRecord& record() { return *engine.connection(conn); }
+    shared::ConnRecord& record() { return *engine.connection(walk_conn); }
     bool step(WalkState& walk, std::size_t budget = search_nodes_per_frame) {
         return step_search(walk, &record(), engine, browse, budget);
     }
@@ -266,8 +276,8 @@ TEST(SearchWalk, UncachedNodesAreBrowsedFourAtATime) {
     f0.children = {ns2("f0.v")};
     f0.children_loaded = true;
     add(fx.record().node_info.nodes, cached(ns2("f0.v"), "v", 2));
-    fx.engine.results[opc_engine::RequestId{100}] = shared::ResultEntry{shared::Browsed{folders[0]}, conn, {}, {}};
-    fx.engine.results[opc_engine::RequestId{101}] = shared::ResultEntry{shared::Failed{}, conn, {}, {}};
+    fx.engine.results[opc_engine::RequestId{100}] = shared::ResultEntry{shared::Browsed{folders[0]}, walk_conn, {}, {}};
+    fx.engine.results[opc_engine::RequestId{101}] = shared::ResultEntry{shared::Failed{}, walk_conn, {}, {}};
     EXPECT_TRUE(fx.step(walk));
     EXPECT_TRUE(walk.visited.contains(ns2("f0.v")));
     EXPECT_EQ(fx.browsed, folders);

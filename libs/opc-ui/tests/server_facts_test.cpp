@@ -23,7 +23,7 @@ namespace nodes = opc_ui::nodes;
 using Texts = std::vector<std::string>;
 
 // "key: value", muted segments in brackets: "Timeout: 1.2 s[ as the server granted it]".
-Texts shown(const std::vector<server::FactRow>& rows) {
+Texts shown_facts(const std::vector<server::FactRow>& rows) {
     Texts out;
     for (const server::FactRow& row : rows) {
         std::string line = std::string(row.key) + ":";
@@ -82,7 +82,7 @@ TEST(ServerFactSections, SessionRowsWithAndWithoutFacts) {
         {"no facts record", no_record,
          {"SessionId:[-]", "SessionName:[-]", "Timeout:[-]", "Identity: AnonymousIdentityToken", "Active for:[-]"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(shown(server::session_rows(c.conn)), c.rows) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(shown_facts(server::session_rows(c.conn)), c.rows) << c.what;
 }
 
 TEST(ServerFactSections, TheIdentityOfEachLogin) {
@@ -98,7 +98,7 @@ TEST(ServerFactSections, TheIdentityOfEachLogin) {
     for (const Case& c : cases) {
         live::ConnSnapshot conn = plant_conn();
         conn.login = c.login;
-        EXPECT_EQ(shown(server::session_rows(conn)).at(3), c.identity);
+        EXPECT_EQ(shown_facts(server::session_rows(conn)).at(3), c.identity);
     }
 }
 
@@ -128,7 +128,7 @@ TEST(ServerFactSections, ChannelRowsOfEachModeWithAndWithoutAToken) {
         live::ConnSnapshot conn = c.conn;
         conn.mode = c.mode;
         conn.policy = c.policy;
-        EXPECT_EQ(shown(server::channel_rows(conn)), c.rows) << c.what;
+        EXPECT_EQ(shown_facts(server::channel_rows(conn)), c.rows) << c.what;
     }
 }
 
@@ -167,7 +167,7 @@ TEST(ServerFactSections, BuildInfoRows) {
         {"nothing read", nodes::ServerNodesFacts{},
          {"ProductName:[-]", "ManufacturerName:[-]", "ProductUri:[-]", "SoftwareVersion:[-]", "ApplicationUri:[-]"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(shown(server::build_info_rows(c.facts)), c.rows) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(shown_facts(server::build_info_rows(c.facts)), c.rows) << c.what;
 }
 
 TEST(ServerFactSections, LimitRowsTreatZeroAndUnreadAlike) {
@@ -177,16 +177,16 @@ TEST(ServerFactSections, LimitRowsTreatZeroAndUnreadAlike) {
                           {"MaxNodesPerBrowse", 11710, std::nullopt},
                           {"MaxMonitoredItemsPerCall", 11714, 4'294'967'295u}};
     f.min_sample_rate = 12.5;
-    EXPECT_EQ(shown(server::limit_rows(f)),
+    EXPECT_EQ(shown_facts(server::limit_rows(f)),
               (Texts{"MaxNodesPerRead: 1,000", "MaxNodesPerWrite: 0 [no limit / not supported]",
                      "MaxNodesPerBrowse: 0 [no limit / not supported]", "MaxMonitoredItemsPerCall: 4,294,967,295",
                      "MinSupportedSampleRate: 12.5 ms"}));
 
     f.operation_limits.clear();
     f.min_sample_rate = 0;
-    EXPECT_EQ(shown(server::limit_rows(f)), (Texts{"MinSupportedSampleRate: 0 ms"})) << "a rate of 0 was read";
+    EXPECT_EQ(shown_facts(server::limit_rows(f)), (Texts{"MinSupportedSampleRate: 0 ms"})) << "a rate of 0 was read";
     f.min_sample_rate.reset();
-    EXPECT_EQ(shown(server::limit_rows(f)), (Texts{"MinSupportedSampleRate:[-]"}));
+    EXPECT_EQ(shown_facts(server::limit_rows(f)), (Texts{"MinSupportedSampleRate:[-]"}));
 }
 
 // The grid as drawn in a 400 px column: the values' colours by style, and a value too long for its

@@ -37,7 +37,7 @@ live::SubscriptionRow monitoring(std::string name, std::vector<opc_core::NodeId>
     return sub;
 }
 
-live::ConnSnapshot plant_conn(std::vector<live::SubscriptionRow> subs = {}) {
+live::ConnSnapshot info_panel_conn(std::vector<live::SubscriptionRow> subs = {}) {
     live::ConnSnapshot conn;
     conn.id = "plant";
     conn.policy = "None";
@@ -59,7 +59,7 @@ nodes::ServerNodesFacts counted(std::optional<bool> enabled, std::uint32_t secur
     return f;
 }
 
-struct PanelScreen {
+struct InfoPanelScreen {
     tessel_ui::testing::Harness harness{{.display = {1400, 2000}}};
 
     void draw(float width, const live::ConnSnapshot& conn, const nodes::ServerNodesFacts& facts) {
@@ -80,8 +80,8 @@ struct PanelScreen {
 };
 
 TEST(ServerInfoPanel, TwoColumnsFrom760Px) {
-    PanelScreen s;
-    const live::ConnSnapshot conn = plant_conn();
+    InfoPanelScreen s;
+    const live::ConnSnapshot conn = info_panel_conn();
     s.draw(760, conn, {});
     const Rect session = s.harness.rect("Session"), channel = s.harness.rect("Secure channel");
     const Rect build = s.harness.rect("BuildInfo"), limits = s.harness.rect("OperationLimits");
@@ -126,7 +126,7 @@ TEST(ServerNamespaceTable, UsedByCells) {
          {"OPC UA base model", "server-local nodes", "Slow", "Fast trend, Slow", "—"}},
     };
     for (const Case& c : cases) {
-        const live::ConnSnapshot conn = plant_conn(c.subs);
+        const live::ConnSnapshot conn = info_panel_conn(c.subs);
         std::vector<std::string> used_by;
         for (std::size_t i = 0; i < plant_namespaces.size(); ++i) used_by.push_back(server::namespace_user(conn, i));
         EXPECT_EQ(used_by, c.used_by) << c.what;
@@ -134,7 +134,7 @@ TEST(ServerNamespaceTable, UsedByCells) {
 }
 
 TEST(ServerNamespaceTable, NodesBrowsedCountEveryCachedNodeOfTheNamespace) {
-    live::ConnSnapshot conn = plant_conn();
+    live::ConnSnapshot conn = info_panel_conn();
     EXPECT_EQ(server::nodes_per_namespace(conn, 5), (std::vector<std::uint64_t>{0, 0, 0, 0, 0})) << "no index yet";
     auto index = std::make_shared<live::NodeIndex>();
     for (const opc_core::NodeId& id : {opc_core::NodeId{0, std::uint32_t{85}}, opc_core::NodeId{2, std::uint32_t{1}},
@@ -152,8 +152,8 @@ TEST(ServerNamespaceTable, ColumnsAndRowsAsDrawn) {
     EXPECT_FLOAT_EQ(columns.nodes_right, 44 + uri + 110);
     EXPECT_FLOAT_EQ(columns.used_left, 44 + uri + 126);
 
-    PanelScreen s;
-    live::ConnSnapshot conn = plant_conn({monitoring("Line 3 pumps", {opc_core::NodeId{3, std::uint32_t{7}}})});
+    InfoPanelScreen s;
+    live::ConnSnapshot conn = info_panel_conn({monitoring("Line 3 pumps", {opc_core::NodeId{3, std::uint32_t{7}}})});
     auto index = std::make_shared<live::NodeIndex>();
     index->nodes[opc_core::NodeId{3, std::uint32_t{7}}];
     conn.node_index = index;
@@ -183,15 +183,15 @@ TEST(ServerDiagnostics, CardsInThreeColumnsFrom600Px) {
     const Case cases[] = {{600, 3, 92}, {599, 1, 276}};
     for (const Case& c : cases) {
         EXPECT_EQ(server::card_grid(c.width, 6).columns, c.columns) << c.width;
-        PanelScreen s;
-        s.draw(c.width, plant_conn(), counted(true, 0));
+        InfoPanelScreen s;
+        s.draw(c.width, info_panel_conn(), counted(true, 0));
         EXPECT_EQ(s.harness.rect("diagnostics-cards").height(), c.height) << c.width;
     }
     EXPECT_EQ(server::card_grid(600, 0).height, 0) << "no cards take no room";
     EXPECT_EQ(server::card_grid(600, 4).height, 92) << "a row begun is a row";
 
-    PanelScreen s;
-    s.draw(900, plant_conn(), counted(true, 0));
+    InfoPanelScreen s;
+    s.draw(900, info_panel_conn(), counted(true, 0));
     const Rect cards = s.harness.rect("diagnostics-cards");
     EXPECT_EQ(s.lines(cards),
               (std::vector<std::string>{"SessionsCumulatedsessionsSecurityrejectedsessions", "212,3450",
@@ -205,8 +205,8 @@ TEST(ServerDiagnostics, OnlyARejectedSecurityCountIsAmber) {
         bool amber;
     };
     for (const Case c : {Case{0, false}, Case{3, true}}) {
-        PanelScreen s;
-        s.draw(900, plant_conn(), counted(true, c.rejected));
+        InfoPanelScreen s;
+        s.draw(900, info_panel_conn(), counted(true, c.rejected));
         const Rect cards = s.harness.rect("diagnostics-cards");
         const Rect security_card({cards.min.x + 600, cards.min.y}, {cards.max.x, cards.min.y + 46});
         EXPECT_EQ(tessel_ui::testing::painted_in(s.harness, DARK.warn, security_card), c.amber) << c.rejected;
@@ -221,8 +221,8 @@ TEST(ServerDiagnostics, AHintWhileTheCountersAreOff) {
         std::string state;
     };
     for (const Case& c : {Case{false, "false"}, Case{std::nullopt, "notreadable"}}) {
-        PanelScreen s;
-        s.draw(1400, plant_conn(), counted(c.enabled, 3));
+        InfoPanelScreen s;
+        s.draw(1400, info_panel_conn(), counted(c.enabled, 3));
         EXPECT_FALSE(s.harness.item("diagnostics-cards").has_value());
         const std::string text = s.text();
         EXPECT_NE(text.find("ServerDiagnostics/EnabledFlagis" + c.state +

@@ -24,8 +24,8 @@ namespace icons = tessel_ui::icons;
 using opc_ui::live::StateTone;
 using opc_ui::UiAction;
 
-opc_ui::live::ConnSnapshot connection(StateTone tone, std::string status, bool saved,
-                                      std::optional<std::string> detail = std::nullopt) {
+opc_ui::live::ConnSnapshot page_connection(StateTone tone, std::string status, bool saved,
+                                           std::optional<std::string> detail = std::nullopt) {
     opc_ui::live::ConnSnapshot conn;
     conn.id = saved ? "filter-plc" : "uasim";
     conn.name = saved ? "Filter PLC" : "Bench simulator";
@@ -83,7 +83,7 @@ TEST(ServerPageConnection, TextsGlyphAndChipsPerState) {
         {StateTone::Connecting, "Connecting", false, icons::loader_2, "Opening the session.", {}},
     };
     for (const Case& c : cases) {
-        const auto conn = connection(c.tone, c.status, c.saved);
+        const auto conn = page_connection(c.tone, c.status, c.saved);
         const server::ConnectionPage page = server::connection_page(conn);
         const std::string name = fmt::format("{} · {}", conn.name, c.status);
         EXPECT_EQ(page.title, name);
@@ -95,25 +95,25 @@ TEST(ServerPageConnection, TextsGlyphAndChipsPerState) {
 
 TEST(ServerPageConnection, TheFailureDetailIsTheBodyInEveryState) {
     for (const StateTone tone : {StateTone::Untrusted, StateTone::Connecting, StateTone::Failed, StateTone::NotConnected}) {
-        const auto page = server::connection_page(connection(tone, "Failed: BadTimeout", true, "No answer within 5 s."));
+        const auto page = server::connection_page(page_connection(tone, "Failed: BadTimeout", true, "No answer within 5 s."));
         EXPECT_EQ(page.body, "No answer within 5 s.") << static_cast<int>(tone);
     }
 }
 
 TEST(ServerPageConnection, ChipsQueueTheirConnectionsActions) {
-    const auto login = server::connection_page(connection(StateTone::LoginRefused, "Login refused", true));
+    const auto login = server::connection_page(page_connection(StateTone::LoginRefused, "Login refused", true));
     ASSERT_EQ(login.chips.size(), 2u);
     EXPECT_EQ(described(login.chips[0].action), "Connect filter-plc");
     EXPECT_EQ(described(login.chips[1].action), "Edit filter-plc 2") << "the credentials section";
-    const auto failed = server::connection_page(connection(StateTone::Failed, "Unreachable", true));
+    const auto failed = server::connection_page(page_connection(StateTone::Failed, "Unreachable", true));
     EXPECT_EQ(described(failed.chips.back().action), "Edit filter-plc 0") << "as the dialog opens";
-    const auto untrusted = server::connection_page(connection(StateTone::Untrusted, "Untrusted", true));
+    const auto untrusted = server::connection_page(page_connection(StateTone::Untrusted, "Untrusted", true));
     EXPECT_EQ(described(untrusted.chips[0].action), "Review filter-plc");
 }
 
 TEST(ServerPageConnection, DrawnRejectedPageAndAPressedChip) {
     tessel_ui::testing::Harness h{{.display = {900, 600}}};
-    const auto conn = connection(StateTone::Rejected, "Rejected", true);
+    const auto conn = page_connection(StateTone::Rejected, "Rejected", true);
     std::vector<UiAction> queue;
     const auto draw = [&](tessel_ui::Ui& ui) { server::connection_header(ui, conn, queue); };
     h.frame(draw);
