@@ -32,13 +32,13 @@ std::vector<BenchSignal> sample_signals() {
     };
 }
 
-struct PanelScreen {
+struct BenchPanelScreen {
     tessel_ui::testing::Harness harness;
     opc_ui::live::Snapshot snapshot;
     std::vector<opc_ui::UiAction> actions;
     std::string user = "bench-op";
 
-    explicit PanelScreen(ImVec2 display = {1280, 800}) : harness({.display = display}) {
+    explicit BenchPanelScreen(ImVec2 display = {1280, 800}) : harness({.display = display}) {
         BenchSnapshot b;
         b.endpoint_url = "opc.tcp://127.0.0.1:4841/halvex";
         b.signals = std::make_shared<const std::vector<BenchSignal>>(sample_signals());
@@ -81,14 +81,14 @@ TEST(BenchPanelTexts, SummaryAndFootFollowTheRecord) {
 }
 
 TEST(BenchPanelDraw, NothingWithoutABenchRecord) {
-    PanelScreen s;
+    BenchPanelScreen s;
     s.snapshot.bench.reset();
     s.draw();
     EXPECT_EQ(s.screen(), "");
 }
 
 TEST(BenchPanelDraw, HeaderNamesTheUrlTheUserAndTheSummary) {
-    PanelScreen s;
+    BenchPanelScreen s;
     s.snapshot.bench->faults = 0b101;
     s.snapshot.bench->server_starts = 2;
     s.draw();
@@ -100,7 +100,7 @@ TEST(BenchPanelDraw, HeaderNamesTheUrlTheUserAndTheSummary) {
 }
 
 TEST(BenchPanelDraw, RestartErrorWinsOverRestarting) {
-    PanelScreen s;
+    BenchPanelScreen s;
     s.snapshot.bench->restarting = true;
     s.draw();
     EXPECT_TRUE(s.reads("Restarting the server for a fault switch.")) << s.screen();
@@ -112,7 +112,7 @@ TEST(BenchPanelDraw, RestartErrorWinsOverRestarting) {
 }
 
 TEST(BenchPanelDraw, EverySwitchQueuesItsKindAndTheFlippedState) {
-    PanelScreen s;
+    BenchPanelScreen s;
     s.snapshot.bench->faults = 0b0100100;  // revise-sampling and expired-certificate on
     for (std::size_t kind = 0; kind < bench::fault_rows.size(); ++kind) {
         s.draw();
@@ -131,7 +131,7 @@ TEST(BenchPanelDraw, EverySwitchQueuesItsKindAndTheFlippedState) {
 
 TEST(BenchPanelDraw, FaultsDockAtTheBottomUpTo960AndAtTheRightAbove) {
     for (const float width : {960.0f, 961.0f}) {
-        PanelScreen s({width, 800});
+        BenchPanelScreen s({width, 800});
         s.draw();
         const tessel_ui::Rect first = s.harness.rect(bench::fault_rows[0].title);
         ASSERT_GT(first.width(), 0) << width;
@@ -143,7 +143,7 @@ TEST(BenchPanelDraw, FaultsDockAtTheBottomUpTo960AndAtTheRightAbove) {
 }
 
 TEST(BenchPanelDraw, TheLoginLineNeverHoldsThePassword) {
-    PanelScreen s;
+    BenchPanelScreen s;
     s.draw();
     ASSERT_TRUE(s.reads("Anonymous and bench-op"));
     EXPECT_TRUE(s.actions.empty()) << "drawing asks for nothing";
@@ -185,7 +185,7 @@ TEST(BenchGrid, StatusGivesStripeAndValueStyle) {
 }
 
 TEST(BenchGrid, RowsReadAsATableWithStripesOnlyOnFaultedValues) {
-    PanelScreen s;
+    BenchPanelScreen s;
     s.draw();
     for (const char* line : {"TurbidityFiltration", "0.12NTU", "LevelStoragens=2;s=Storage.T301.LevelDouble3.40msine",
                              "Setpointns=2;s=SetpointDouble2.00static"})
