@@ -26,7 +26,7 @@ live::SubscriptionRow menu_subscription(std::uint32_t id, bool events) {
     return s;
 }
 
-live::ConnSnapshot menu_row(StateTone state, bool saved = true, std::vector<live::SubscriptionRow> subs = {}) {
+live::ConnSnapshot menu_conn_row(StateTone state, bool saved = true, std::vector<live::SubscriptionRow> subs = {}) {
     live::ConnSnapshot c;
     c.id = "plant";
     c.name = "North Plant";
@@ -54,22 +54,22 @@ TEST(RowMenuEntries, TheStatesThatChangeTheMenu) {
         Texts entries;
     };
     const Case cases[] = {
-        {"offline and saved", menu_row(StateTone::NotConnected),
+        {"offline and saved", menu_conn_row(StateTone::NotConnected),
          {"Connect", "Edit connection\u2026", "Duplicate", "| Server", "| Copy endpoint URL", "| Delete connection\u2026 !"}},
-        {"certificate waiting for review", menu_row(StateTone::Untrusted),
+        {"certificate waiting for review", menu_conn_row(StateTone::Untrusted),
          {"Review certificate\u2026", "Disconnect", "Edit connection\u2026", "Duplicate", "| Server", "| Copy endpoint URL",
           "| Delete connection\u2026 !"}},
-        {"certificate rejected", menu_row(StateTone::Rejected),
+        {"certificate rejected", menu_conn_row(StateTone::Rejected),
          {"Review certificate\u2026", "Connect again", "Edit connection\u2026", "Duplicate", "| Server",
           "| Copy endpoint URL", "| Delete connection\u2026 !"}},
-        {"login refused, not saved", menu_row(StateTone::LoginRefused, false), {"Connect again", "| Server", "| Copy endpoint URL"}},
-        {"failed", menu_row(StateTone::Failed, false), {"Connect again", "| Server", "| Copy endpoint URL"}},
-        {"opening the session", menu_row(StateTone::Connecting, false), {"Disconnect", "| Server", "| Copy endpoint URL"}},
+        {"login refused, not saved", menu_conn_row(StateTone::LoginRefused, false), {"Connect again", "| Server", "| Copy endpoint URL"}},
+        {"failed", menu_conn_row(StateTone::Failed, false), {"Connect again", "| Server", "| Copy endpoint URL"}},
+        {"opening the session", menu_conn_row(StateTone::Connecting, false), {"Disconnect", "| Server", "| Copy endpoint URL"}},
         {"the bench, connected, two event subscriptions",
-         menu_row(StateTone::Connected, false, {menu_subscription(1, true), menu_subscription(2, false), menu_subscription(3, true)}),
+         menu_conn_row(StateTone::Connected, false, {menu_subscription(1, true), menu_subscription(2, false), menu_subscription(3, true)}),
          {"Disconnect", "| Server", "Trace", "Address space", "New subscription\u2026", "Alarms & events", "History",
           "| Record this server", "| Copy endpoint URL"}},
-        {"connected and saved, data only", menu_row(StateTone::Connected, true, {menu_subscription(2, false)}),
+        {"connected and saved, data only", menu_conn_row(StateTone::Connected, true, {menu_subscription(2, false)}),
          {"Disconnect", "Edit connection\u2026", "Duplicate", "| Server", "Trace", "Address space", "New subscription\u2026",
           "History", "| Record this server", "| Copy endpoint URL", "| Delete connection\u2026 !"}},
     };
@@ -81,7 +81,7 @@ TEST(RowMenuEntries, TheStatesThatChangeTheMenu) {
 
 TEST(RowMenuEntries, RecordingFollowsTheRecordedConnection) {
     const auto record_label = [](const std::optional<std::string>& recording) {
-        const Texts all = menu_labels(menu_row(StateTone::Connected), recording);
+        const Texts all = menu_labels(menu_conn_row(StateTone::Connected), recording);
         return all.at(all.size() - 3);
     };
     EXPECT_EQ(record_label("plant"), "| Stop recording");
@@ -112,14 +112,14 @@ std::string menu_asked(const opc_ui::UiAction& a) {
 
 TEST(RowMenuEntries, EachEntryAsksForItsConnection) {
     Texts actions;
-    const live::ConnSnapshot conn = menu_row(StateTone::Connected, true, {menu_subscription(1, true)});
+    const live::ConnSnapshot conn = menu_conn_row(StateTone::Connected, true, {menu_subscription(1, true)});
     for (const auto& e : opc_ui::proto::connection_menu_entries(conn, std::nullopt)) actions.push_back(menu_asked(e.action));
     const Texts expected{"disconnect plant", "edit plant", "duplicate plant", "view Server plant", "view Trace plant",
                          "browse plant", "new subscription plant", "view Alarms & events plant", "view History plant",
                          "record plant", "copy Endpoint URL: opc.tcp://plant:4840", "ask delete plant"};
     EXPECT_EQ(actions, expected);
     Texts waiting;
-    for (const auto& e : opc_ui::proto::connection_menu_entries(menu_row(StateTone::Rejected), std::nullopt))
+    for (const auto& e : opc_ui::proto::connection_menu_entries(menu_conn_row(StateTone::Rejected), std::nullopt))
         waiting.push_back(menu_asked(e.action));
     EXPECT_EQ(waiting.front(), "review plant");
     EXPECT_EQ(waiting.at(1), "connect plant");
