@@ -22,7 +22,7 @@ namespace {
 
 using opc_ui::live::BenchSignal;
 using opc_ui::live::BenchSnapshot;
-namespace bench = opc_ui::views::bench;
+namespace bench_view = opc_ui::views::bench;
 
 std::vector<BenchSignal> sample_signals() {
     return {
@@ -45,7 +45,7 @@ struct BenchPanelScreen {
         snapshot.bench = b;
     }
     const std::function<void(tessel_ui::Ui&)> body = [this](tessel_ui::Ui& ui) {
-        bench::simulator_panel(ui, {&snapshot, &actions, user}, "uasim");
+        bench_view::simulator_panel(ui, {&snapshot, &actions, user}, "uasim");
     };
     void draw() {
         harness.frame(body);
@@ -73,11 +73,11 @@ TEST(BenchPanelTexts, SummaryAndFootFollowTheRecord) {
         BenchSnapshot b;
         b.faults = c.faults;
         b.restarting = c.restarting;
-        EXPECT_EQ(bench::fault_summary(b), c.summary) << c.faults << " " << c.restarting;
+        EXPECT_EQ(bench_view::fault_summary(b), c.summary) << c.faults << " " << c.restarting;
     }
-    EXPECT_EQ(bench::restart_foot(0), "Values and messages change at once; the rest restart the server");
-    EXPECT_EQ(bench::restart_foot(1), "The server restarted 1 time for a switch");
-    EXPECT_EQ(bench::restart_foot(2), "The server restarted 2 times for a switch");
+    EXPECT_EQ(bench_view::restart_foot(0), "Values and messages change at once; the rest restart the server");
+    EXPECT_EQ(bench_view::restart_foot(1), "The server restarted 1 time for a switch");
+    EXPECT_EQ(bench_view::restart_foot(2), "The server restarted 2 times for a switch");
 }
 
 TEST(BenchPanelDraw, NothingWithoutABenchRecord) {
@@ -114,10 +114,10 @@ TEST(BenchPanelDraw, RestartErrorWinsOverRestarting) {
 TEST(BenchPanelDraw, EverySwitchQueuesItsKindAndTheFlippedState) {
     BenchPanelScreen s;
     s.snapshot.bench->faults = 0b0100100;  // revise-sampling and expired-certificate on
-    for (std::size_t kind = 0; kind < bench::fault_rows.size(); ++kind) {
+    for (std::size_t kind = 0; kind < bench_view::fault_rows.size(); ++kind) {
         s.draw();
         s.actions.clear();
-        const tessel_ui::Rect r = s.harness.rect(bench::fault_rows[kind].title);
+        const tessel_ui::Rect r = s.harness.rect(bench_view::fault_rows[kind].title);
         ASSERT_GT(r.width(), 0) << kind;
         s.harness.click(r.centre(), s.body);
         ASSERT_EQ(s.actions.size(), 1u) << kind;
@@ -133,7 +133,7 @@ TEST(BenchPanelDraw, FaultsDockAtTheBottomUpTo960AndAtTheRightAbove) {
     for (const float width : {960.0f, 961.0f}) {
         BenchPanelScreen s({width, 800});
         s.draw();
-        const tessel_ui::Rect first = s.harness.rect(bench::fault_rows[0].title);
+        const tessel_ui::Rect first = s.harness.rect(bench_view::fault_rows[0].title);
         ASSERT_GT(first.width(), 0) << width;
         if (width <= 960)
             EXPECT_LT(first.min.x, 200) << "docked at the bottom, the rows start at the left";
@@ -157,29 +157,29 @@ TEST(BenchGrid, StatusGivesStripeAndValueStyle) {
     const auto& c = tessel_ui::theme::DARK;
     struct Case {
         std::uint32_t status;
-        bench::ValueTone tone;
+        bench_view::ValueTone tone;
         std::optional<tessel_ui::Colour> stripe;
         tessel_ui::Colour text;
         bool italic;
         bool struck;
     };
     const Case cases[] = {
-        {0, bench::ValueTone::Good, std::nullopt, c.code_number, false, false},
-        {0x0000'0100u, bench::ValueTone::Good, std::nullopt, c.code_number, false, false},
-        {0x4000'0000u, bench::ValueTone::Uncertain, c.warn, c.warn, true, false},
-        {0x8000'0000u, bench::ValueTone::Bad, c.bad, c.bad, false, true},
-        {0xC000'0000u, bench::ValueTone::Bad, c.bad, c.bad, false, true},
+        {0, bench_view::ValueTone::Good, std::nullopt, c.code_number, false, false},
+        {0x0000'0100u, bench_view::ValueTone::Good, std::nullopt, c.code_number, false, false},
+        {0x4000'0000u, bench_view::ValueTone::Uncertain, c.warn, c.warn, true, false},
+        {0x8000'0000u, bench_view::ValueTone::Bad, c.bad, c.bad, false, true},
+        {0xC000'0000u, bench_view::ValueTone::Bad, c.bad, c.bad, false, true},
     };
     for (const Case& k : cases) {
-        const auto tone = bench::value_tone(k.status);
+        const auto tone = bench_view::value_tone(k.status);
         EXPECT_EQ(tone, k.tone) << k.status;
-        EXPECT_EQ(bench::stripe_colour(tone, c), k.stripe) << k.status;
-        const auto f = bench::value_format(tone, c);
+        EXPECT_EQ(bench_view::stripe_colour(tone, c), k.stripe) << k.status;
+        const auto f = bench_view::value_format(tone, c);
         EXPECT_EQ(f.colour, k.text) << k.status;
         EXPECT_EQ(f.italics, k.italic) << k.status;
         EXPECT_EQ(f.strikethrough.visible(), k.struck) << k.status;
     }
-    const auto bad = bench::value_format(bench::ValueTone::Bad, c);
+    const auto bad = bench_view::value_format(bench_view::ValueTone::Bad, c);
     EXPECT_EQ(bad.strikethrough.colour.r, std::uint8_t(std::lround(c.bad.r * 0.6f)));
     EXPECT_EQ(bad.strikethrough.colour.a, std::uint8_t(std::lround(c.bad.a * 0.6f)));
 }
