@@ -36,12 +36,12 @@ namespace action = opc_ui::action;
 using namespace std::chrono_literals;
 using opc_ui::ViewKey;
 
-asio::awaitable<void> waiting_connection(engine::ConnectionStart) {
+asio::awaitable<void> actions_waiting_connection(engine::ConnectionStart) {
     asio::steady_timer wait(co_await asio::this_coro::executor, std::chrono::hours(24));
     co_await wait.async_wait(asio::use_awaitable);
 }
 
-opc_ui::Profile profile(std::string id, std::string name, opc_ui::Login login = opc_ui::Anonymous{}) {
+opc_ui::Profile action_profile(std::string id, std::string name, opc_ui::Login login = opc_ui::Anonymous{}) {
     opc_ui::Profile p;
     p.id = std::move(id);
     p.name = std::move(name);
@@ -61,7 +61,7 @@ struct ActionRun : opc_ui_test::PluginRun {
         opc_ui::OpcPlugin::Options o = options();
         if (waiting)
             o.starters.engine = [](engine::StartInputs inputs) {
-                inputs.tasks.connection = waiting_connection;
+                inputs.tasks.connection = actions_waiting_connection;
                 return engine::EngineHandle::start(std::move(inputs));
             };
         build(std::move(o));
@@ -104,9 +104,9 @@ struct ActionRun : opc_ui_test::PluginRun {
 };
 
 TEST(OpcActions, FailuresBecomeToastsInQueueOrderAndTheLoopGoesOn) {
-    opc_ui::Profile typo = profile("typo", "Typo");
+    opc_ui::Profile typo = action_profile("typo", "Typo");
     typo.policy = "basic256sha256";
-    ActionRun run({profile("plant", "Plant"), typo}, true);
+    ActionRun run({action_profile("plant", "Plant"), typo}, true);
     run.plugin->queue(action::Connect{"nowhere"});
     run.plugin->queue(action::Connect{"typo"});
     run.plugin->queue(action::Connect{"plant"});
@@ -121,7 +121,7 @@ TEST(OpcActions, FailuresBecomeToastsInQueueOrderAndTheLoopGoesOn) {
 }
 
 TEST(OpcActions, WhatAnActionQueuesWaitsForTheNextDispatch) {
-    ActionRun run({profile("pump", "Pump house", opc_ui::UserName{"operator"})}, true);
+    ActionRun run({action_profile("pump", "Pump house", opc_ui::UserName{"operator"})}, true);
     run.plugin->queue(action::DuplicateConnection{"pump"});
     run.tick();
     const auto& profiles = run.plugin->live().store.profiles;
@@ -137,7 +137,7 @@ TEST(OpcActions, WhatAnActionQueuesWaitsForTheNextDispatch) {
 }
 
 TEST(OpcActions, TheFlushHandsTabsThenRevealsThenNoticesAndNeverTheDecoder) {
-    ActionRun run({profile("plant", "Plant")}, true);
+    ActionRun run({action_profile("plant", "Plant")}, true);
     run.plugin->queue(action::Connect{"nowhere"});
     run.plugin->queue(action::OpenView{ViewKey::Decoder{}});
     run.plugin->queue(action::OpenView{ViewKey::Recording{"plant-20261228-2000"}});
@@ -250,8 +250,8 @@ TEST(OpcActions, CertsCommandShowsTheCertificatesSectionAndOpensNoTab) {
 }
 
 TEST(OpcActions, DisconnectDropsAConnectWaitingForItsSecret) {
-    ActionRun run({profile("op", "Operator", opc_ui::UserName{"operator"}),
-                   profile("op2", "Second operator", opc_ui::UserName{"operator"})},
+    ActionRun run({action_profile("op", "Operator", opc_ui::UserName{"operator"}),
+                   action_profile("op2", "Second operator", opc_ui::UserName{"operator"})},
                   true);
     for (std::string id : {"op", "op2"})
         ASSERT_TRUE(run.host.secrets.write("opcua/" + id + "/password", hvx_core::Secret("s3cret-Word")));
@@ -270,7 +270,7 @@ TEST(OpcActions, DisconnectDropsAConnectWaitingForItsSecret) {
 
 // Recording is the application's: the plug-in picks the server and refuses a second recording.
 TEST(OpcActions, RecordPicksTheServerAndRefusesASecondRecording) {
-    ActionRun run({profile("plant", "Plant"), profile("lab", "Lab bench"), profile("pond", "Pond")}, true);
+    ActionRun run({action_profile("plant", "Plant"), action_profile("lab", "Lab bench"), action_profile("pond", "Pond")}, true);
     const auto record = [&](std::optional<std::string> conn) {
         if (conn) run.plugin->queue(action::RecordServer{*conn});
         else run.plugin->queue(action::StopRecording{});
@@ -318,9 +318,9 @@ const opc_ui::dialogs::new_conn::NewConn* connection_dialog(const opc_ui::OpcPlu
 }
 
 TEST(OpcActions, TheConnectionDialogOpensNewOrOnASavedConnection) {
-    opc_ui::Profile imported = profile("imported", "Imported", opc_ui::UserName{"operator"});
+    opc_ui::Profile imported = action_profile("imported", "Imported", opc_ui::UserName{"operator"});
     imported.password_missing = true;
-    ActionRun run({profile("plant", "Plant"), imported}, true);
+    ActionRun run({action_profile("plant", "Plant"), imported}, true);
     using Section = opc_ui::dialogs::new_conn::Section;
 
     run.plugin->run_command(run.host.ctx, "edit:uasim");
@@ -371,7 +371,7 @@ TEST(OpcActions, TheConnectionDialogOpensNewOrOnASavedConnection) {
 }
 
 TEST(OpcActions, ANewConnectionInASiteNamedByProjectIdOrByName) {
-    ActionRun run({profile("plant", "Plant")}, true);
+    ActionRun run({action_profile("plant", "Plant")}, true);
     const std::vector<halvex::project::ProjectSite> sites{{"north-hall", "North hall"}};
     run.host.ctx.sites = sites;
     for (auto [given, site] : {std::pair{"north-hall", "North hall"}, {"Lab", "Lab"}, {"Nowhere", "Nowhere"}}) {

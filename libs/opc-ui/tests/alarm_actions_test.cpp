@@ -61,7 +61,7 @@ asio::awaitable<void> recording_connection(engine::ConnectionStart start, std::s
     }
 }
 
-opc_ui::Profile profile(std::string id, std::string name, bool live_plant = false, bool read_only = false) {
+opc_ui::Profile alarm_profile(std::string id, std::string name, bool live_plant = false, bool read_only = false) {
     opc_ui::Profile p = opc_ui_test::saved(std::move(id), "Lab", "opc.tcp://127.0.0.1:4/alarms");
     p.name = std::move(name);
     p.policy = "None";
@@ -90,10 +90,10 @@ struct AlarmRun : opc_ui_test::PluginRun {
 
     explicit AlarmRun(bool engine = true) {
         hvx_test::write_text(dir / "opcua" / "workspace.json",
-                             opc_ui::store::workspace_text({"Lab"}, {profile("plain", "Plain"),
-                                                                     profile("plant", "Plant", true),
-                                                                     profile("locked", "Locked", true, true),
-                                                                     profile("idle", "Idle")}));
+                             opc_ui::store::workspace_text({"Lab"}, {alarm_profile("plain", "Plain"),
+                                                                     alarm_profile("plant", "Plant", true),
+                                                                     alarm_profile("locked", "Locked", true, true),
+                                                                     alarm_profile("idle", "Idle")}));
         opc_ui::OpcPlugin::Options o = options();
         if (engine)
             o.starters.engine = [sent = sent](engine::StartInputs inputs) {

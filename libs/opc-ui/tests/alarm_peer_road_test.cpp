@@ -19,7 +19,7 @@ namespace {
 
 using opc_ui_test::PluginRun;
 
-const opc_ui::live::AlarmsSnapshot* alarms(const PluginRun& run) {
+const opc_ui::live::AlarmsSnapshot* peer_alarms(const PluginRun& run) {
     const auto* row = run.plugin->snapshot().connection("peer");
     return row && row->alarms ? row->alarms.get() : nullptr;
 }
@@ -38,25 +38,25 @@ TEST(AlarmPeerRoad, AnAlarmOfNodeOpcuaReachesTheAlarmRows) {
     ASSERT_TRUE(run.plugin->connect("peer"));
 
     ASSERT_TRUE(run.frames_until([&] {
-        const auto* a = alarms(run);
+        const auto* a = peer_alarms(run);
         return a && a->subscription && run.plugin->live().entry("peer")->event_subscription;
     })) << "the session's setup made the event subscription";
-    EXPECT_EQ(alarms(run)->subscription->notifier_label, "Server");
-    EXPECT_TRUE(alarms(run)->conditions.empty()) << "the tank is within its limits";
+    EXPECT_EQ(peer_alarms(run)->subscription->notifier_label, "Server");
+    EXPECT_TRUE(peer_alarms(run)->conditions.empty()) << "the tank is within its limits";
 
     server->signal(SIGUSR1);
     ASSERT_EQ(server->wait_line("alarm", 30'000), "alarm 1");
     ASSERT_TRUE(run.frames_until([&] {
-        const auto* a = alarms(run);
+        const auto* a = peer_alarms(run);
         return a && !a->conditions.empty();
     })) << "the active alarm arrives as a condition row";
-    const auto& condition = alarms(run)->conditions.front();
+    const auto& condition = peer_alarms(run)->conditions.front();
     // node-opcua names the source by its browse name with the namespace, and leaves the condition's name unset.
     EXPECT_EQ(condition.source_name, "1:Tank");
     EXPECT_EQ(condition.source_node, "ns=1;s=Tank");
     EXPECT_GE(run.plugin->snapshot().connection("peer")->unacked_conditions, 1u);
 
-    const auto& events = alarms(run)->events;
+    const auto& events = peer_alarms(run)->events;
     EXPECT_TRUE(std::ranges::any_of(events, [](const auto& e) { return e->source_name == "1:Tank"; }))
         << "the plain event and the alarm's own event are in the log";
     run.plugin->shutdown();

@@ -26,7 +26,7 @@ shared::Outcome called(std::uint32_t status) {
     return c;
 }
 
-shared::Outcome failed(std::string text) { return shared::Failed{{std::move(text), std::nullopt}}; }
+shared::Outcome failed_outcome(std::string text) { return shared::Failed{{std::move(text), std::nullopt}}; }
 
 TEST(AlarmResults, EachAnswerGivesItsNotice) {
     struct Case {
@@ -58,9 +58,9 @@ TEST(AlarmResults, EachAnswerGivesItsNotice) {
         {"Acknowledge", "", called(0x40FF'0000), {"Acknowledge refused", "Uncertain_0x40FF0000 0x40FF0000.", warning}},
         {"Acknowledge", "", called(0xC0FF'0000), {"Acknowledge refused", "Bad_0xC0FF0000 0xC0FF0000.", warning}},
         {"Acknowledge", "", called(0x4000'0000), {"Acknowledge refused", "Uncertain 0x40000000.", warning}},
-        {"Acknowledge", "Tank T-301", failed("the connection is closed"),
+        {"Acknowledge", "Tank T-301", failed_outcome("the connection is closed"),
          {"Acknowledge failed", "Tank T-301 · the connection is closed", warning}},
-        {"ConditionRefresh", "", failed("the event subscription 3 is not active"),
+        {"ConditionRefresh", "", failed_outcome("the event subscription 3 is not active"),
          {"ConditionRefresh failed", "the event subscription 3 is not active", warning}},
         {"Confirm", "Tank T-301", shared::Written{}, {"Confirm", "Done", info}},
     };
@@ -86,7 +86,7 @@ TEST(AlarmResults, AFrameSettlesTheAnsweredInOrderAndLeavesTheAnswers) {
     f.live.entry("lab")->pending_actions = {{"", "Acknowledge", opc_engine::RequestId{15}}};
     f.live.shared->put_result(opc_engine::RequestId{13}, conn, called(0x80D0'0000));
     f.live.shared->put_result(opc_engine::RequestId{11}, conn, called(0));
-    f.live.shared->put_result(opc_engine::RequestId{15}, opc_engine::ConnId{2}, failed("unknown connection"));
+    f.live.shared->put_result(opc_engine::RequestId{15}, opc_engine::ConnId{2}, failed_outcome("unknown connection"));
 
     opc_ui::frame::take_alarm_results(f.live);
 

@@ -17,7 +17,7 @@ using opc_ui_test::saved;
 
 constexpr SubId alarm_sub{5};
 
-shared::EventRecord event(std::uint16_t severity, std::string message) {
+shared::EventRecord event_record(std::uint16_t severity, std::string message) {
     shared::EventRecord e;
     e.kind = shared::EventKind::Condition;
     e.event_type = opc_core::NodeId{0, std::uint32_t{2915}};
@@ -43,7 +43,7 @@ struct AlarmState {
     void receive(std::uint16_t severity, std::string message) {
         auto& alarms = subs.alarms;
         if (alarms.event_log.size() >= alarms.event_log_limit) alarms.event_log.pop_front();
-        alarms.event_log.push_back(event(severity, std::move(message)));
+        alarms.event_log.push_back(event_record(severity, std::move(message)));
         ++alarms.event_total;
         ++subs.event_subs[0].event_count;
         ++alarms.alarm_stamp;
@@ -120,7 +120,7 @@ TEST(AlarmRows, StateTextOfAnEvent) {
         {true, false, std::nullopt, "", shared::EventKind::RefreshEnd, ""},
     };
     for (const auto& c : cases) {
-        auto e = event(1, "m");
+        auto e = event_record(1, "m");
         e.active = c.active;
         e.acked = c.acked;
         e.confirmed = c.confirmed;
@@ -136,11 +136,11 @@ TEST(AlarmRows, EventMarkersAndTimes) {
     auto& log = state.subs.alarms.event_log;
     log[0].time = opc_core::DateTime{(1'766'000'000'123 + 11'644'473'600'000) * 10'000 + 5};
     log[0].kind = shared::EventKind::Plain;
-    auto start = event(0, "start");
+    auto start = event_record(0, "start");
     start.kind = shared::EventKind::RefreshStart;
     start.received_at = {1'766'000'001, 250'000'000};
     log.push_back(start);
-    auto untyped = event(0, "untyped");
+    auto untyped = event_record(0, "untyped");
     untyped.event_type.reset();
     untyped.time = opc_core::DateTime{0};
     untyped.received_at = {-5, 0};

@@ -52,7 +52,7 @@ struct BenchAlarms {
     }
 };
 
-const opc_ui::live::ConditionRow* station(const opc_ui::live::AlarmsSnapshot* alarms) {
+const opc_ui::live::ConditionRow* station_condition(const opc_ui::live::AlarmsSnapshot* alarms) {
     if (!alarms) return nullptr;
     const auto found = std::ranges::find(alarms->conditions, "Remote RTU-7", &opc_ui::live::ConditionRow::source_name);
     return found == alarms->conditions.end() ? nullptr : &*found;
@@ -73,7 +73,7 @@ TEST(AlarmsViewBenchRoad, RefreshListInspectAndAcknowledgeTheStationAlarm) {
     const auto* refresh = std::get_if<AlarmAction>(&b.actions.front());
     ASSERT_TRUE(refresh && std::holds_alternative<AlarmAction::Refresh>(refresh->step)) << "the press queued ConditionRefresh";
     b.hand_over();
-    ASSERT_TRUE(b.frames_until([&] { return b.alarms()->subscription->refresh == 3 && station(b.alarms()); }))
+    ASSERT_TRUE(b.frames_until([&] { return b.alarms()->subscription->refresh == 3 && station_condition(b.alarms()); }))
         << "the refresh ran and reported the retained station alarm";
 
     b.draw();
@@ -81,7 +81,7 @@ TEST(AlarmsViewBenchRoad, RefreshListInspectAndAcknowledgeTheStationAlarm) {
     EXPECT_TRUE(b.reads("600RemoteRTU-7RemoteRTU-7communicationlost(radio)Active")) << b.screen();
     const auto& c = b.run.harness.ctx().colours();
     EXPECT_TRUE(tessel_ui::testing::painted_in(b.run.harness, c.series_2, {{0, 0}, {70, 800}})) << "600 is in the orange band";
-    const opc_ui::live::ConditionRow row = *station(b.alarms());
+    const opc_ui::live::ConditionRow row = *station_condition(b.alarms());
     // A click on the station's row: below the toolbar, the count strip and the grid's header.
     const auto index = std::ranges::find(b.alarms()->conditions, row.condition_id, &opc_ui::live::ConditionRow::condition_id) -
                        b.alarms()->conditions.begin();
@@ -103,7 +103,7 @@ TEST(AlarmsViewBenchRoad, RefreshListInspectAndAcknowledgeTheStationAlarm) {
 
     b.hand_over();
     ASSERT_TRUE(b.frames_until([&] {
-        const auto* now = station(b.alarms());
+        const auto* now = station_condition(b.alarms());
         return now && now->acked == opc_ui::live::TriState::True;
     })) << "the bench acknowledged the condition";
     b.draw();

@@ -15,7 +15,9 @@
 
 namespace {
 
-using namespace alarms_fixture;
+using alarms_fixture::AlarmsScreen;
+using opc_ui::live::ConditionRow;
+using opc_ui::live::TriState;
 namespace alarms = opc_ui::views::alarms;
 using opc_ui::action::AlarmAction;
 using opc_ui::action::AlarmRequest;
@@ -44,13 +46,13 @@ TEST(AlarmsViewInspector, ShowsTheSelectedConditionsFields) {
 
 TEST(AlarmsViewInspector, TheCommentRowAndTheStatesAServerDoesNotReport) {
     AlarmsScreen s;
-    only(s, station());
+    only(s, alarms_fixture::station());
     s.draw();
     EXPECT_TRUE(s.reads("Comment\"radiomastchecked\"·op1")) << s.all_text();
     EXPECT_FALSE(s.reads("InputNode")) << "no Limit section without a HighLimit";
 
     AlarmsScreen quiet;
-    only(quiet, quiet_server());
+    only(quiet, alarms_fixture::quiet_server());
     quiet.alarms.conditions[0].time_ms = 0;
     quiet.alarms.conditions[0].event_id.clear();
     quiet.draw();
@@ -61,7 +63,7 @@ TEST(AlarmsViewInspector, TheCommentRowAndTheStatesAServerDoesNotReport) {
 
 TEST(AlarmsViewInspector, ATimeOutsideWhatADateTimeHoldsShowsADash) {
     AlarmsScreen s;
-    only(s, pump());
+    only(s, alarms_fixture::pump());
     s.alarms.conditions[0].time_ms = -11'644'473'600'001;  // a millisecond before 1601
     s.draw();
     EXPECT_TRUE(s.reads("Time-")) << s.all_text();
@@ -77,25 +79,25 @@ TEST(AlarmsViewInspector, TheStepFollowsTheStateAndTheGuard) {
         const char* text;  // the step's hint or button note
         bool button;
     };
-    ConditionRow unreported = tank();
+    ConditionRow unreported = alarms_fixture::tank();
     unreported.acked = TriState::NotReported;
-    ConditionRow done_active = station();
+    ConditionRow done_active = alarms_fixture::station();
     done_active.confirmed = TriState::True;
-    ConditionRow done_cleared = station();
+    ConditionRow done_cleared = alarms_fixture::station();
     done_cleared.confirmed = TriState::NotReported;
     done_cleared.active = TriState::False;
     done_cleared.client_user_id.clear();
     const std::array cases{
-        Case{"unacknowledged", tank(), opc_ui::live::Guard::None, true, "Acknowledge", "Acknowledgei=9111·EventId0a1b2c3d…", true},
+        Case{"unacknowledged", alarms_fixture::tank(), opc_ui::live::Guard::None, true, "Acknowledge", "Acknowledgei=9111·EventId0a1b2c3d…", true},
         Case{"AckedState not reported", unreported, opc_ui::live::Guard::None, true, "Acknowledge",
              "Acknowledgei=9111·EventId0a1b2c3d…", true},
-        Case{"waits for a confirm", station(), opc_ui::live::Guard::None, true, "Confirm", "Acknowledgedbyop1.Confirmtoclearit.", true},
+        Case{"waits for a confirm", alarms_fixture::station(), opc_ui::live::Guard::None, true, "Confirm", "Acknowledgedbyop1.Confirmtoclearit.", true},
         Case{"done, still active", done_active, opc_ui::live::Guard::None, true, "Acknowledge",
              "Acknowledgedbyop1.Staysretainedwhileactive.", false},
         Case{"done and inactive", done_cleared, opc_ui::live::Guard::None, true, "Acknowledge",
              "Acknowledged.Confirmed:itleavesthetable.", false},
-        Case{"read-only", tank(), opc_ui::live::Guard::ReadOnly, true, "Acknowledge", "Read-onlyconnection.", false},
-        Case{"not connected", tank(), opc_ui::live::Guard::None, false, "Acknowledge", "Notconnected:nothingcanbesent.", false},
+        Case{"read-only", alarms_fixture::tank(), opc_ui::live::Guard::ReadOnly, true, "Acknowledge", "Read-onlyconnection.", false},
+        Case{"not connected", alarms_fixture::tank(), opc_ui::live::Guard::None, false, "Acknowledge", "Notconnected:nothingcanbesent.", false},
     };
     for (const Case& k : cases) {
         AlarmsScreen s;
@@ -109,13 +111,13 @@ TEST(AlarmsViewInspector, TheStepFollowsTheStateAndTheGuard) {
         EXPECT_EQ(s.reads("Comment(optional)"), k.button) << k.name << ": the comment field comes with the button";
     }
     AlarmsScreen confirm;
-    only(confirm, station());
+    only(confirm, alarms_fixture::station());
     confirm.draw();
     EXPECT_TRUE(confirm.reads("Confirmi=9113·EventId0a1b2c3d…")) << confirm.all_text();
 }
 
 TEST(AlarmsViewInspector, ALongEventIdIsCutInTheNoteOnly) {
-    ConditionRow row = tank();
+    ConditionRow row = alarms_fixture::tank();
     row.event_id.assign(16, 0xab);
     AlarmsScreen s;
     only(s, row);
@@ -134,19 +136,19 @@ ImVec2 button_of(const AlarmsScreen& s) {
 TEST(AlarmsViewInspector, APressQueuesTheRequestWithTheTrimmedCommentAndEmptiesIt) {
     AlarmsScreen s;
     s.state().comment = "  level gauge checked \t";
-    s.state().inspected = tank().condition_id;
+    s.state().inspected = alarms_fixture::tank().condition_id;
     s.draw();
     s.click(button_of(s));
     const AlarmRequest* request = queued(s);
     ASSERT_TRUE(request) << "one acknowledge request";
     EXPECT_EQ(request->conn, "plc");
-    EXPECT_EQ(request->condition, tank().condition_id);
-    EXPECT_EQ(request->event_id, tank().event_id);
+    EXPECT_EQ(request->condition, alarms_fixture::tank().condition_id);
+    EXPECT_EQ(request->event_id, alarms_fixture::tank().event_id);
     EXPECT_EQ(request->comment, "level gauge checked");
     EXPECT_EQ(request->method, AlarmRequest::Method::Acknowledge);
     EXPECT_EQ(request->subject, "Tank T-301") << "a condition without a name is named by its source";
-    EXPECT_EQ(request->display_name, tank().condition_name);
-    EXPECT_EQ(request->message, tank().message) << "the acknowledge dialog shows it";
+    EXPECT_EQ(request->display_name, alarms_fixture::tank().condition_name);
+    EXPECT_EQ(request->message, alarms_fixture::tank().message) << "the acknowledge dialog shows it";
     EXPECT_EQ(s.state().comment, "");
 }
 
@@ -167,7 +169,7 @@ TEST(AlarmsViewInspector, ACommentTypedIntoTheFieldTravelsWithThePress) {
 
 TEST(AlarmsViewInspector, ConfirmSendsTheConditionsName) {
     AlarmsScreen s;
-    only(s, station());
+    only(s, alarms_fixture::station());
     s.draw();
     s.click(button_of(s));
     const AlarmRequest* request = queued(s);
@@ -185,7 +187,7 @@ TEST(AlarmsViewInspector, ChoosingAnotherConditionEmptiesTheComment) {
     EXPECT_EQ(s.state().comment, "half typed") << "the same condition keeps it";
     s.harness.press_key(tessel_ui::Key::Down);
     s.draw();
-    EXPECT_EQ(s.state().selected, station().condition_id);
+    EXPECT_EQ(s.state().selected, alarms_fixture::station().condition_id);
     EXPECT_EQ(s.state().comment, "");
     EXPECT_TRUE(s.reads("Acknowledgedbyop1.Confirmtoclearit.")) << "the inspector follows the selection";
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace alarms_fixture;
+using alarms_fixture::AlarmsScreen;
 namespace alarms = opc_ui::views::alarms;
 using opc_ui::action::AlarmAction;
 
@@ -27,7 +27,7 @@ bool queued_refresh(const AlarmsScreen& s) {
 
 TEST(AlarmsViewToolbar, TheTabsCountTheConditionsAndEventsAndSwitch) {
     AlarmsScreen s;
-    s.alarms.events = {event("Tank T-301", 850, 0, "Tank T-301 level high")};
+    s.alarms.events = {alarms_fixture::event("Tank T-301", 850, 0, "Tank T-301 level high")};
     s.draw();
     EXPECT_TRUE(s.reads("Conditions4Eventlog1EventfilterConditionRefresh")) << s.all_text();
     EXPECT_TRUE(s.reads("4retainedconditions1unacknowledged·2active")) << "the quiet server's states count in neither";
@@ -106,7 +106,7 @@ TEST(AlarmsViewToolbar, TheRefreshStatusLine) {
     };
     for (const Case& k : {Case{0, ""}, Case{1, "ConditionRefresh asked"}, Case{2, "ConditionRefresh running"},
                           Case{3, "ConditionRefresh done · 2 retained"}}) {
-        opc_ui::live::AlarmSubscription sub = subscription();
+        opc_ui::live::AlarmSubscription sub = alarms_fixture::subscription();
         sub.refresh = k.refresh;
         sub.refresh_count = 2;
         EXPECT_EQ(alarms::refresh_status(sub), k.text);
@@ -142,23 +142,23 @@ TEST(AlarmsViewToolbar, ANarrowViewShowsTheTogglesAsGlyphs) {
 TEST(AlarmsViewToolbar, ClicksAndArrowKeysMoveTheSelectionWithinTheList) {
     AlarmsScreen s;
     s.draw();
-    EXPECT_FALSE(s.state().selected.has_value() && *s.state().selected != tank().condition_id) << "the first row by default";
+    EXPECT_FALSE(s.state().selected.has_value() && *s.state().selected != alarms_fixture::tank().condition_id) << "the first row by default";
     s.harness.press_key(tessel_ui::Key::Up);
     s.draw();
-    EXPECT_EQ(s.state().selected, tank().condition_id) << "ArrowUp on the first keeps the first";
+    EXPECT_EQ(s.state().selected, alarms_fixture::tank().condition_id) << "ArrowUp on the first keeps the first";
     s.click({300, 32 + 38 + 30 + 24 * 3 + 12});  // the toolbar, the count strip, the grid's header, then the fourth row
-    EXPECT_EQ(s.state().selected, quiet_server().condition_id);
+    EXPECT_EQ(s.state().selected, alarms_fixture::quiet_server().condition_id);
     s.harness.press_key(tessel_ui::Key::Down);
     s.draw();
-    EXPECT_EQ(s.state().selected, quiet_server().condition_id) << "ArrowDown on the last keeps the last";
+    EXPECT_EQ(s.state().selected, alarms_fixture::quiet_server().condition_id) << "ArrowDown on the last keeps the last";
     s.harness.press_key(tessel_ui::Key::Up);
     s.draw();
-    EXPECT_EQ(s.state().selected, pump().condition_id);
+    EXPECT_EQ(s.state().selected, alarms_fixture::pump().condition_id);
 
     // The condition leaves the list: the selection falls back to the first.
     s.alarms.conditions.erase(s.alarms.conditions.begin() + 2);
     s.draw();
-    EXPECT_EQ(s.state().selected, tank().condition_id);
+    EXPECT_EQ(s.state().selected, alarms_fixture::tank().condition_id);
 }
 
 TEST(AlarmsViewToolbar, AnUnknownConnectionDrawsNothing) {

@@ -22,7 +22,7 @@
 
 namespace {
 
-namespace bench = opc_ui::views::bench;
+namespace bench_view = opc_ui::views::bench;
 
 // node-opcua's client reads F-201's turbidity anonymously and prints its status code's name.
 constexpr const char* read_turbidity = R"js(
@@ -53,7 +53,7 @@ struct BenchPanel {
     halvex::TabKey tab;
 
     const std::function<void(tessel_ui::Ui&)> body = [this](tessel_ui::Ui& ui) {
-        bench::simulator_panel(ui, {&run.plugin->snapshot(), &actions, user}, "uasim");
+        bench_view::simulator_panel(ui, {&run.plugin->snapshot(), &actions, user}, "uasim");
     };
     void draw() {
         run.harness.frame(body);
@@ -91,7 +91,7 @@ TEST(BenchPanelRoad, ASwitchReachesTheWireAndTheGridShowsTheFault) {
     EXPECT_EQ(node_read_turbidity(url), R"({"status":"Good"})");
 
     p.draw();
-    p.run.harness.click(p.run.harness.rect(bench::fault_rows[0].title).centre(), p.body);
+    p.run.harness.click(p.run.harness.rect(bench_view::fault_rows[0].title).centre(), p.body);
     ASSERT_EQ(p.actions.size(), 1u);
     const auto* set = std::get_if<opc_ui::action::SetSimFault>(&p.actions[0]);
     ASSERT_TRUE(set && set->fault == 0 && set->on) << "sensor-failure switched on";

@@ -22,7 +22,7 @@ namespace {
 
 using opc_ui::live::BenchSignal;
 using opc_ui::live::BenchSnapshot;
-namespace bench = opc_ui::views::bench;
+namespace bench_view = opc_ui::views::bench;
 
 std::vector<BenchSignal> sample_signals() {
     return {
@@ -32,20 +32,20 @@ std::vector<BenchSignal> sample_signals() {
     };
 }
 
-struct PanelScreen {
+struct BenchPanelScreen {
     tessel_ui::testing::Harness harness;
     opc_ui::live::Snapshot snapshot;
     std::vector<opc_ui::UiAction> actions;
     std::string user = "bench-op";
 
-    explicit PanelScreen(ImVec2 display = {1280, 800}) : harness({.display = display}) {
+    explicit BenchPanelScreen(ImVec2 display = {1280, 800}) : harness({.display = display}) {
         BenchSnapshot b;
         b.endpoint_url = "opc.tcp://127.0.0.1:4841/halvex";
         b.signals = std::make_shared<const std::vector<BenchSignal>>(sample_signals());
         snapshot.bench = b;
     }
     const std::function<void(tessel_ui::Ui&)> body = [this](tessel_ui::Ui& ui) {
-        bench::simulator_panel(ui, {&snapshot, &actions, user}, "uasim");
+        bench_view::simulator_panel(ui, {&snapshot, &actions, user}, "uasim");
     };
     void draw() {
         harness.frame(body);
@@ -73,22 +73,22 @@ TEST(BenchPanelTexts, SummaryAndFootFollowTheRecord) {
         BenchSnapshot b;
         b.faults = c.faults;
         b.restarting = c.restarting;
-        EXPECT_EQ(bench::fault_summary(b), c.summary) << c.faults << " " << c.restarting;
+        EXPECT_EQ(bench_view::fault_summary(b), c.summary) << c.faults << " " << c.restarting;
     }
-    EXPECT_EQ(bench::restart_foot(0), "Values and messages change at once; the rest restart the server");
-    EXPECT_EQ(bench::restart_foot(1), "The server restarted 1 time for a switch");
-    EXPECT_EQ(bench::restart_foot(2), "The server restarted 2 times for a switch");
+    EXPECT_EQ(bench_view::restart_foot(0), "Values and messages change at once; the rest restart the server");
+    EXPECT_EQ(bench_view::restart_foot(1), "The server restarted 1 time for a switch");
+    EXPECT_EQ(bench_view::restart_foot(2), "The server restarted 2 times for a switch");
 }
 
 TEST(BenchPanelDraw, NothingWithoutABenchRecord) {
-    PanelScreen s;
+    BenchPanelScreen s;
     s.snapshot.bench.reset();
     s.draw();
     EXPECT_EQ(s.screen(), "");
 }
 
 TEST(BenchPanelDraw, HeaderNamesTheUrlTheUserAndTheSummary) {
-    PanelScreen s;
+    BenchPanelScreen s;
     s.snapshot.bench->faults = 0b101;
     s.snapshot.bench->server_starts = 2;
     s.draw();
@@ -100,7 +100,7 @@ TEST(BenchPanelDraw, HeaderNamesTheUrlTheUserAndTheSummary) {
 }
 
 TEST(BenchPanelDraw, RestartErrorWinsOverRestarting) {
-    PanelScreen s;
+    BenchPanelScreen s;
     s.snapshot.bench->restarting = true;
     s.draw();
     EXPECT_TRUE(s.reads("Restarting the server for a fault switch.")) << s.screen();
@@ -112,12 +112,12 @@ TEST(BenchPanelDraw, RestartErrorWinsOverRestarting) {
 }
 
 TEST(BenchPanelDraw, EverySwitchQueuesItsKindAndTheFlippedState) {
-    PanelScreen s;
+    BenchPanelScreen s;
     s.snapshot.bench->faults = 0b0100100;  // revise-sampling and expired-certificate on
-    for (std::size_t kind = 0; kind < bench::fault_rows.size(); ++kind) {
+    for (std::size_t kind = 0; kind < bench_view::fault_rows.size(); ++kind) {
         s.draw();
         s.actions.clear();
-        const tessel_ui::Rect r = s.harness.rect(bench::fault_rows[kind].title);
+        const tessel_ui::Rect r = s.harness.rect(bench_view::fault_rows[kind].title);
         ASSERT_GT(r.width(), 0) << kind;
         s.harness.click(r.centre(), s.body);
         ASSERT_EQ(s.actions.size(), 1u) << kind;
@@ -131,9 +131,9 @@ TEST(BenchPanelDraw, EverySwitchQueuesItsKindAndTheFlippedState) {
 
 TEST(BenchPanelDraw, FaultsDockAtTheBottomUpTo960AndAtTheRightAbove) {
     for (const float width : {960.0f, 961.0f}) {
-        PanelScreen s({width, 800});
+        BenchPanelScreen s({width, 800});
         s.draw();
-        const tessel_ui::Rect first = s.harness.rect(bench::fault_rows[0].title);
+        const tessel_ui::Rect first = s.harness.rect(bench_view::fault_rows[0].title);
         ASSERT_GT(first.width(), 0) << width;
         if (width <= 960)
             EXPECT_LT(first.min.x, 200) << "docked at the bottom, the rows start at the left";
@@ -143,7 +143,7 @@ TEST(BenchPanelDraw, FaultsDockAtTheBottomUpTo960AndAtTheRightAbove) {
 }
 
 TEST(BenchPanelDraw, TheLoginLineNeverHoldsThePassword) {
-    PanelScreen s;
+    BenchPanelScreen s;
     s.draw();
     ASSERT_TRUE(s.reads("Anonymous and bench-op"));
     EXPECT_TRUE(s.actions.empty()) << "drawing asks for nothing";
@@ -157,35 +157,35 @@ TEST(BenchGrid, StatusGivesStripeAndValueStyle) {
     const auto& c = tessel_ui::theme::DARK;
     struct Case {
         std::uint32_t status;
-        bench::ValueTone tone;
+        bench_view::ValueTone tone;
         std::optional<tessel_ui::Colour> stripe;
         tessel_ui::Colour text;
         bool italic;
         bool struck;
     };
     const Case cases[] = {
-        {0, bench::ValueTone::Good, std::nullopt, c.code_number, false, false},
-        {0x0000'0100u, bench::ValueTone::Good, std::nullopt, c.code_number, false, false},
-        {0x4000'0000u, bench::ValueTone::Uncertain, c.warn, c.warn, true, false},
-        {0x8000'0000u, bench::ValueTone::Bad, c.bad, c.bad, false, true},
-        {0xC000'0000u, bench::ValueTone::Bad, c.bad, c.bad, false, true},
+        {0, bench_view::ValueTone::Good, std::nullopt, c.code_number, false, false},
+        {0x0000'0100u, bench_view::ValueTone::Good, std::nullopt, c.code_number, false, false},
+        {0x4000'0000u, bench_view::ValueTone::Uncertain, c.warn, c.warn, true, false},
+        {0x8000'0000u, bench_view::ValueTone::Bad, c.bad, c.bad, false, true},
+        {0xC000'0000u, bench_view::ValueTone::Bad, c.bad, c.bad, false, true},
     };
     for (const Case& k : cases) {
-        const auto tone = bench::value_tone(k.status);
+        const auto tone = bench_view::value_tone(k.status);
         EXPECT_EQ(tone, k.tone) << k.status;
-        EXPECT_EQ(bench::stripe_colour(tone, c), k.stripe) << k.status;
-        const auto f = bench::value_format(tone, c);
+        EXPECT_EQ(bench_view::stripe_colour(tone, c), k.stripe) << k.status;
+        const auto f = bench_view::value_format(tone, c);
         EXPECT_EQ(f.colour, k.text) << k.status;
         EXPECT_EQ(f.italics, k.italic) << k.status;
         EXPECT_EQ(f.strikethrough.visible(), k.struck) << k.status;
     }
-    const auto bad = bench::value_format(bench::ValueTone::Bad, c);
+    const auto bad = bench_view::value_format(bench_view::ValueTone::Bad, c);
     EXPECT_EQ(bad.strikethrough.colour.r, std::uint8_t(std::lround(c.bad.r * 0.6f)));
     EXPECT_EQ(bad.strikethrough.colour.a, std::uint8_t(std::lround(c.bad.a * 0.6f)));
 }
 
 TEST(BenchGrid, RowsReadAsATableWithStripesOnlyOnFaultedValues) {
-    PanelScreen s;
+    BenchPanelScreen s;
     s.draw();
     for (const char* line : {"TurbidityFiltration", "0.12NTU", "LevelStoragens=2;s=Storage.T301.LevelDouble3.40msine",
                              "Setpointns=2;s=SetpointDouble2.00static"})

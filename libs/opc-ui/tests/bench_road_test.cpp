@@ -16,7 +16,7 @@ namespace {
 namespace shared = opc_engine::engine::shared;
 using opc_core::NodeId;
 
-NodeId bench(const char* id) { return NodeId{2, std::string(id)}; }
+NodeId bench_node(const char* id) { return NodeId{2, std::string(id)}; }
 
 TEST(BenchRoad, PresetsValuesMetadataAndAnAlarm) {
     opc_ui_test::PluginRun run;
@@ -31,7 +31,7 @@ TEST(BenchRoad, PresetsValuesMetadataAndAnAlarm) {
     ASSERT_EQ(entry.subscriptions.size(), 2u);
 
     // Items added in a subscription of the user's own.
-    const NodeId chlorine = bench("Dosing.ChlorineResidual");
+    const NodeId chlorine = bench_node("Dosing.ChlorineResidual");
     run.plugin->queue(opc_ui::action::CreateSubscription{250, -1, "uasim", "Dosing", {chlorine}});
     ASSERT_TRUE(run.frames_until([&] { return entry.subscriptions.size() == 3; }));
     const opc_engine::SubId dosing = entry.subscriptions[2].sub;
@@ -53,7 +53,7 @@ TEST(BenchRoad, PresetsValuesMetadataAndAnAlarm) {
     ASSERT_TRUE(run.frames_until([&] { return item(chlorine)->value.value != first.value; }))
         << "the value moves on from frame to frame";
 
-    const NodeId level = bench("Storage.T301.Level");
+    const NodeId level = bench_node("Storage.T301.Level");
     ASSERT_TRUE(run.frames_until([&] {
         return entry.setup == opc_ui::live::SetupState::Done && entry.item_meta.contains(level);
     })) << "the metadata round of the presets ends";
@@ -63,7 +63,7 @@ TEST(BenchRoad, PresetsValuesMetadataAndAnAlarm) {
     EXPECT_FALSE(meta.description.empty());
 
     ASSERT_TRUE(entry.event_subscription);
-    const NodeId station = bench("Devices.RTU7.CommLoss");
+    const NodeId station = bench_node("Devices.RTU7.CommLoss");
     ASSERT_TRUE(run.frames_until([&] {
         return run.plugin->live().shared->read([&](const shared::State& s) {
             const auto& all = s.connection(entry.conn)->subs.alarms.conditions;

@@ -42,9 +42,9 @@ using opc_ui_test::lab_profile;
 using opc_ui_test::SavedConnectionsRun;
 using Texts = std::vector<std::string>;
 
-constexpr CheckLevel pass = CheckLevel::Pass;
-constexpr CheckLevel warn = CheckLevel::Warning;
-constexpr CheckLevel block = CheckLevel::Blocking;
+constexpr CheckLevel pass_level = CheckLevel::Pass;
+constexpr CheckLevel warn_level = CheckLevel::Warning;
+constexpr CheckLevel block_level = CheckLevel::Blocking;
 
 // A review whose every check has a detail naming it, at the levels given in the engine's order:
 // validity, host, application URI, key, issuer, key usage.
@@ -73,9 +73,9 @@ shared::ConnRecord record(shared::ConnState state, std::optional<engine::conn::C
     return r;
 }
 
-constexpr CheckStatus ok = CheckStatus::Passed;
-constexpr CheckStatus warned = CheckStatus::Warning;
-constexpr CheckStatus failed = CheckStatus::Failed;
+constexpr CheckStatus passed_status = CheckStatus::Passed;
+constexpr CheckStatus warned_status = CheckStatus::Warning;
+constexpr CheckStatus failed_status = CheckStatus::Failed;
 
 // The rows as shown, in order, with the details `review` gives each check.
 std::vector<CertCheck> rows(std::string issuer_label, std::array<CheckStatus, 6> status) {
@@ -91,24 +91,24 @@ struct ChecksCase {
 };
 
 TEST(CertificateChecks, ListTheSixChecksIssuerFirstOfACertificateWaitingForADecision) {
-    const auto all_pass = review({pass, pass, pass, pass, pass, pass});
+    const auto all_pass = review({pass_level, pass_level, pass_level, pass_level, pass_level, pass_level});
     const ChecksCase cases[] = {
         {"self-signed, all passing", record(shared::ConnState::AwaitingTrust, all_pass),
-         rows("Self-signed", {ok, ok, ok, ok, ok, ok})},
+         rows("Self-signed", {passed_status, passed_status, passed_status, passed_status, passed_status, passed_status})},
         // Only a blocking check makes the engine refuse the certificate; a warning leaves the
         // decision to the user.
         {"warnings warn and a blocking key fails",
-         record(shared::ConnState::AwaitingTrust, review({warn, pass, warn, block, pass, warn})),
-         rows("Self-signed", {ok, warned, ok, warned, failed, warned})},
+         record(shared::ConnState::AwaitingTrust, review({warn_level, pass_level, warn_level, block_level, pass_level, warn_level})),
+         rows("Self-signed", {passed_status, warned_status, passed_status, warned_status, failed_status, warned_status})},
         {"a CA-issued certificate whose CA is not known passes its issuer row",
          record(shared::ConnState::AwaitingTrust,
-                review({pass, pass, pass, pass, warn, pass}, "CN=plc7", "CN=Plant CA", false)),
-         rows("Issued by a CA", {ok, ok, ok, ok, ok, ok})},
+                review({pass_level, pass_level, pass_level, pass_level, warn_level, pass_level}, "CN=plc7", "CN=Plant CA", false)),
+         rows("Issued by a CA", {passed_status, passed_status, passed_status, passed_status, passed_status, passed_status})},
         // The engine calls a certificate self-signed only when its signature verifies; one naming
         // itself as issuer whose signature does not verify must not pass as CA-issued.
         {"a self-signed certificate whose signature does not verify fails its issuer row",
-         record(shared::ConnState::AwaitingTrust, review({pass, pass, pass, pass, block, pass}, "CN=plc7", "CN=plc7", false)),
-         rows("Self-signed", {failed, ok, ok, ok, ok, ok})},
+         record(shared::ConnState::AwaitingTrust, review({pass_level, pass_level, pass_level, pass_level, block_level, pass_level}, "CN=plc7", "CN=plc7", false)),
+         rows("Self-signed", {failed_status, passed_status, passed_status, passed_status, passed_status, passed_status})},
         {"connected with an old review", record(shared::ConnState::Connected, all_pass), std::nullopt},
         {"failed with an old review", record(shared::ConnState::Failed, all_pass), std::nullopt},
         {"reconnecting with an old review", record(shared::ConnState::Reconnecting, all_pass), std::nullopt},
@@ -227,7 +227,7 @@ TEST(OpcReviewCertificate, OpensTheWaitingCertificateOrForgetsARejectedOneAndCon
     set_record([](shared::ConnRecord& r) {
         r.name = "Plant";
         r.state = shared::ConnState::AwaitingTrust;
-        r.certificate_review = review({pass, warn, pass, pass, pass, pass});
+        r.certificate_review = review({pass_level, warn_level, pass_level, pass_level, pass_level, pass_level});
     });
     run.plugin->queue(action::ReviewCertificate{"plant"});
     EXPECT_EQ(run.perform(), Texts{});

@@ -35,14 +35,14 @@ void file_rejected(const std::filesystem::path& root, const pki::ParsedCert& cer
     ASSERT_TRUE(pki::write_file_atomic(root / "rejected" / "certs" / pki::certificate_file_name(cert), cert.summary.der));
 }
 
-struct Folder {
+struct CertFolder {
     hvx_test::TempDir dir;
     std::filesystem::path root = dir / "pki";
-    Folder() { EXPECT_TRUE(pki::PkiDirs::create(root)); }
+    CertFolder() { EXPECT_TRUE(pki::PkiDirs::create(root)); }
 };
 
 TEST(CertificatesFolderRows, RejectedAndTrustedServersBecomeRowsOfTheirSections) {
-    Folder f;
+    CertFolder f;
     const pki::ParsedCert boiler = server_certificate(f.dir.path(), "boiler");
     const pki::ParsedCert press = server_certificate(f.dir.path(), "press");
     file_rejected(f.root, boiler);
@@ -68,7 +68,7 @@ TEST(CertificatesFolderRows, RejectedAndTrustedServersBecomeRowsOfTheirSections)
 }
 
 TEST(CertificatesFolderRows, ACertificateNoConnectionPresentedHasNoConnectionAndIssuersNever) {
-    Folder f;
+    CertFolder f;
     const pki::ParsedCert stray = server_certificate(f.dir.path(), "stray");
     const pki::ParsedCert ca = server_certificate(f.dir.path(), "ca");
     file_rejected(f.root, stray);

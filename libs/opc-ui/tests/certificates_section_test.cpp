@@ -26,7 +26,7 @@ using opc_ui::live::ConnSnapshot;
 using tessel_ui::Rect;
 namespace action = opc_ui::action;
 
-CertRow row(CertSection section, std::string title, std::optional<std::string> connection = std::nullopt,
+CertRow cert_row(CertSection section, std::string title, std::optional<std::string> connection = std::nullopt,
             bool attention = false) {
     return {std::move(title), "to 2028-03-01 · SHA-1 AB:CD:EF:01...", std::move(connection), attention, section};
 }
@@ -45,14 +45,14 @@ std::string asked_text(const UiAction& a) {
                       a);
 }
 
-ConnSnapshot connection(std::string id, std::uint32_t rgba) {
+ConnSnapshot cert_connection(std::string id, std::uint32_t rgba) {
     ConnSnapshot c;
     c.id = std::move(id);
     c.color = rgba;
     return c;
 }
 
-struct Screen {
+struct CertScreen {
     tessel_ui::testing::Harness h{{.display = {700, 500}}};
     std::vector<CertRow> rows;
     std::vector<ConnSnapshot> connections;
@@ -75,17 +75,17 @@ struct Screen {
 };
 
 TEST(CertificatesSection, NoRowsDrawNothing) {
-    Screen s;
+    CertScreen s;
     s.draw();
     EXPECT_TRUE(s.lines().empty());
     EXPECT_FALSE(s.h.item("cert-row-0-0").has_value());
 }
 
 TEST(CertificatesSection, GroupsComeInTheirFixedOrderWithTheirNotesAndKeepTheRowsOrder) {
-    Screen s;
-    s.rows = {row(CertSection::Issuers, "CN=Plant CA"), row(CertSection::TrustedServers, "CN=boiler"),
-              row(CertSection::Rejected, "CN=press", "line2", true), row(CertSection::TrustedServers, "CN=dryer"),
-              row(CertSection::ApplicationInstance, "CN=Halvex")};
+    CertScreen s;
+    s.rows = {cert_row(CertSection::Issuers, "CN=Plant CA"), cert_row(CertSection::TrustedServers, "CN=boiler"),
+              cert_row(CertSection::Rejected, "CN=press", "line2", true), cert_row(CertSection::TrustedServers, "CN=dryer"),
+              cert_row(CertSection::ApplicationInstance, "CN=Halvex")};
     s.draw();
     std::vector<std::string> headers;
     for (const std::string& l : s.lines()) {
@@ -115,19 +115,19 @@ TEST(CertificatesSection, AClickAsksForWhatTheRowLeadsTo) {
         std::vector<std::string> asked;
     };
     const std::vector<Case> cases{
-        {"our own certificate", row(CertSection::ApplicationInstance, "CN=Halvex"), {"export"}},
-        {"a rejected one of a connection no longer listed", row(CertSection::Rejected, "CN=press", "gone", true),
+        {"our own certificate", cert_row(CertSection::ApplicationInstance, "CN=Halvex"), {"export"}},
+        {"a rejected one of a connection no longer listed", cert_row(CertSection::Rejected, "CN=press", "gone", true),
          {"review gone"}},
-        {"a rejected one without connection", row(CertSection::Rejected, "CN=press"), {}},
-        {"a trusted server", row(CertSection::TrustedServers, "CN=boiler", "plant"),
+        {"a rejected one without connection", cert_row(CertSection::Rejected, "CN=press"), {}},
+        {"a trusted server", cert_row(CertSection::TrustedServers, "CN=boiler", "plant"),
          {"server plant"}},
-        {"a trusted server without connection", row(CertSection::TrustedServers, "CN=boiler"), {}},
-        {"an issuer", row(CertSection::Issuers, "CN=Plant CA", "plant"), {}},
+        {"a trusted server without connection", cert_row(CertSection::TrustedServers, "CN=boiler"), {}},
+        {"an issuer", cert_row(CertSection::Issuers, "CN=Plant CA", "plant"), {}},
     };
     for (const Case& c : cases) {
-        Screen s;
+        CertScreen s;
         s.rows = {c.row};
-        s.connections = {connection("plant", 0xff3366cc)};
+        s.connections = {cert_connection("plant", 0xff3366cc)};
         s.draw();
         s.click("cert-row-" + std::to_string(static_cast<int>(c.row.section)) + "-0");
         EXPECT_EQ(s.asked, c.asked) << c.name;
@@ -136,13 +136,13 @@ TEST(CertificatesSection, AClickAsksForWhatTheRowLeadsTo) {
 
 TEST(CertificatesSection, TooltipsOnOwnAndRejectedRowsOnly) {
     const std::vector<std::pair<CertRow, std::string>> cases{
-        {row(CertSection::ApplicationInstance, "CN=Halvex"), "Export our certificate (DER and PEM)"},
-        {row(CertSection::Rejected, "CN=press", "unknown"), "Review the certificate"},
-        {row(CertSection::TrustedServers, "CN=boiler", "plant"), ""},
-        {row(CertSection::Issuers, "CN=Plant CA"), ""},
+        {cert_row(CertSection::ApplicationInstance, "CN=Halvex"), "Export our certificate (DER and PEM)"},
+        {cert_row(CertSection::Rejected, "CN=press", "unknown"), "Review the certificate"},
+        {cert_row(CertSection::TrustedServers, "CN=boiler", "plant"), ""},
+        {cert_row(CertSection::Issuers, "CN=Plant CA"), ""},
     };
     for (const auto& [r, tooltip] : cases) {
-        Screen s;
+        CertScreen s;
         s.rows = {r};
         s.draw();
         s.h.move_mouse(s.h.rect("cert-row-" + std::to_string(static_cast<int>(r.section)) + "-0").centre());
@@ -153,8 +153,8 @@ TEST(CertificatesSection, TooltipsOnOwnAndRejectedRowsOnly) {
 }
 
 TEST(CertificatesSection, OurCertificatesMenuExportsIt) {
-    Screen s;
-    s.rows = {row(CertSection::ApplicationInstance, "CN=Halvex")};
+    CertScreen s;
+    s.rows = {cert_row(CertSection::ApplicationInstance, "CN=Halvex")};
     s.draw();
     s.click("cert-row-0-0", 1);
     s.draw();
@@ -169,9 +169,9 @@ TEST(CertificatesSection, OurCertificatesMenuExportsIt) {
 TEST(CertificatesSection, TheSwatchShowsOnlyForAListedConnectionAndAttentionTurnsTheIconWarm) {
     const tessel_ui::theme::Colours& c = tessel_ui::theme::DARK;
     const tessel_ui::Colour plant = tessel_ui::Colour::from_unmultiplied(0xcc, 0x66, 0x33, 0xff);
-    Screen s;
-    s.rows = {row(CertSection::Rejected, "CN=press", "plant", true), row(CertSection::Rejected, "CN=dryer", "gone")};
-    s.connections = {connection("plant", 0xff3366cc)};
+    CertScreen s;
+    s.rows = {cert_row(CertSection::Rejected, "CN=press", "plant", true), cert_row(CertSection::Rejected, "CN=dryer", "gone")};
+    s.connections = {cert_connection("plant", 0xff3366cc)};
     s.draw();
     const Rect listed = s.h.rect("cert-row-1-0");
     const Rect unlisted = s.h.rect("cert-row-1-1");
@@ -185,8 +185,8 @@ TEST(CertificatesSection, TheSwatchShowsOnlyForAListedConnectionAndAttentionTurn
 }
 
 TEST(CertificatesSection, ALongDetailEndsInAnEllipsisBeforeTheRightEdge) {
-    Screen s;
-    CertRow r = row(CertSection::TrustedServers, "CN=boiler");
+    CertScreen s;
+    CertRow r = cert_row(CertSection::TrustedServers, "CN=boiler");
     r.detail = std::string(300, 'x');
     s.rows = {r};
     s.draw();

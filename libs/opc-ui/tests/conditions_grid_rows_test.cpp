@@ -17,15 +17,16 @@
 
 namespace {
 
-using namespace alarms_fixture;
+using alarms_fixture::AlarmsScreen;
+using opc_ui::live::ConditionRow;
 namespace alarms = opc_ui::views::alarms;
 using tessel_ui::Rect;
 using tessel_ui::testing::painted_in;
 
-constexpr float header = 30;
-constexpr float row_height = 24;
+constexpr float conditions_header = 30;
+constexpr float conditions_row_height = 24;
 constexpr float severity_right = 70;
-constexpr float message_left = 200;  // severity 70 + source 130
+constexpr float conditions_message_left = 200;  // severity 70 + source 130
 
 struct GridScreen {
     tessel_ui::testing::Harness harness;
@@ -35,7 +36,7 @@ struct GridScreen {
     void draw() {
         harness.frame([&](tessel_ui::Ui& ui) { alarms::conditions_grid(ui, tessel_ui::Id::global("alarms-grid"), rows, selected); });
     }
-    Rect row(std::size_t i) const { return Rect{{0, header + row_height * float(i)}, {1280, header + row_height * float(i + 1)}}; }
+    Rect row(std::size_t i) const { return Rect{{0, conditions_header + conditions_row_height * float(i)}, {1280, conditions_header + conditions_row_height * float(i + 1)}}; }
     Rect cells(std::size_t i, float left, float right) const {
         const Rect r = row(i);
         return Rect{{left, r.min.y}, {right, r.max.y}};
@@ -46,7 +47,7 @@ struct GridScreen {
 
 TEST(ConditionsGrid, RowsKeepTheSnapshotsOrderWithTheirStateTexts) {
     GridScreen s;
-    s.rows = {pump(), tank(), quiet_server(), station()};  // not by severity: the grid sorts nothing
+    s.rows = {alarms_fixture::pump(), alarms_fixture::tank(), alarms_fixture::quiet_server(), alarms_fixture::station()};  // not by severity: the grid sorts nothing
     s.draw();
     EXPECT_EQ(s.text(0), "450PumpP-101PumpP-101trippedInactiveAckedConfirmed09:05:07");
     EXPECT_EQ(s.text(1), "850TankT-301TankT-301levelhigh:4.62m(limit4.50m)ActiveUnackedUnconfirmed09:05:07");
@@ -66,7 +67,7 @@ TEST(ConditionsGrid, SeverityPillsTakeTheirBandsColourAtEveryEdge) {
                            Case{800, &C::bad},          Case{65535, &C::bad}};
     GridScreen s;
     for (const Case& k : cases) {
-        ConditionRow row = pump();  // acknowledged: no amber bar beside the pill
+        ConditionRow row = alarms_fixture::pump();  // acknowledged: no amber bar beside the pill
         row.severity = k.severity;
         s.rows.push_back(row);
     }
@@ -100,7 +101,7 @@ TEST(ConditionsGrid, APillIsAtLeast34WideAndGrowsWithItsText) {
 
 TEST(ConditionsGrid, AnUnacknowledgedConditionHasTheBarAndTheStrongMessage) {
     GridScreen s;
-    s.rows = {tank(), station(), quiet_server()};
+    s.rows = {alarms_fixture::tank(), alarms_fixture::station(), alarms_fixture::quiet_server()};
     s.selected = 2;
     s.draw();
     // The bar's lower corners on the row's bottom edge; the row below has no bar to put corners there.
@@ -108,7 +109,7 @@ TEST(ConditionsGrid, AnUnacknowledgedConditionHasTheBarAndTheStrongMessage) {
         const Rect r = s.cells(i, 0, 2);
         return Rect{{r.min.x, r.max.y - 0.5f}, {r.max.x, r.max.y + 0.5f}};
     };
-    const auto message = [&](std::size_t i) { return s.cells(i, message_left + 10, message_left + 330); };
+    const auto message = [&](std::size_t i) { return s.cells(i, conditions_message_left + 10, conditions_message_left + 330); };
     EXPECT_TRUE(painted_in(s.harness, s.c().warn, bar(0))) << "the amber bar of the unacknowledged tank";
     EXPECT_TRUE(painted_in(s.harness, s.c().text, message(0)));
     EXPECT_FALSE(painted_in(s.harness, s.c().text_secondary, message(0)));
@@ -124,7 +125,7 @@ TEST(ConditionsGrid, AnUnacknowledgedConditionHasTheBarAndTheStrongMessage) {
 
 TEST(ConditionsGrid, ActiveIsRedAndTheOtherStatesMuted) {
     GridScreen s;
-    s.rows = {station(), pump()};
+    s.rows = {alarms_fixture::station(), alarms_fixture::pump()};
     s.draw();
     const Rect active = s.cells(0, 1280 - 362, 1280 - 290);  // the columns right of "message": 72, 80, 100, 90
     const Rect inactive = s.cells(1, 1280 - 362, 1280 - 290);
@@ -137,9 +138,9 @@ TEST(ConditionsGrid, ActiveIsRedAndTheOtherStatesMuted) {
 
 TEST(ConditionsGrid, ALongMessageEndsInAnEllipsisOnOneRow) {
     GridScreen s;
-    ConditionRow row = station();
+    ConditionRow row = alarms_fixture::station();
     row.message = std::string(400, 'x');
-    s.rows = {row, pump()};
+    s.rows = {row, alarms_fixture::pump()};
     s.draw();
     EXPECT_NE(s.harness.text_in(s.row(0)).find("\u2026"), std::string::npos);
     EXPECT_EQ(s.text(1).substr(0, 3), "450") << "the next row starts 24 px lower, untouched";

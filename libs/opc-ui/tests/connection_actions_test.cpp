@@ -19,7 +19,7 @@ using opc_ui_test::lab_profile;
 using opc_ui_test::SavedConnectionsRun;
 using Texts = std::vector<std::string>;
 
-std::vector<std::string> ids_of(const std::vector<opc_ui::Profile>& profiles) {
+std::vector<std::string> connection_ids(const std::vector<opc_ui::Profile>& profiles) {
     std::vector<std::string> out;
     for (const auto& p : profiles) out.push_back(p.id);
     return out;
@@ -42,7 +42,7 @@ TEST(OpcDeleteConnection, AskingShowsTheConfirmationThatQueuesTheDeletion) {
         ASSERT_NE(confirmed, nullptr);
         EXPECT_EQ(confirmed->conn, conn);
     }
-    EXPECT_EQ(ids_of(run.on_disk().profiles), Texts{"plant"}) << "asking deletes nothing";
+    EXPECT_EQ(connection_ids(run.on_disk().profiles), Texts{"plant"}) << "asking deletes nothing";
 }
 
 TEST(OpcDeleteConnection, ADuplicateDeletedLeavesTheOriginalAndItsPassword) {
@@ -52,12 +52,12 @@ TEST(OpcDeleteConnection, ADuplicateDeletedLeavesTheOriginalAndItsPassword) {
     run.tick();
     run.plugin->queue(action::DuplicateConnection{"pump"});
     EXPECT_EQ(run.perform(), Texts{"Connection duplicated: Pump house copy"});
-    EXPECT_EQ(ids_of(run.on_disk().profiles), (Texts{"pump", "pump-house-copy"}));
+    EXPECT_EQ(connection_ids(run.on_disk().profiles), (Texts{"pump", "pump-house-copy"}));
 
     run.plugin->queue(action::DeleteConnection{"pump-house-copy"});
     EXPECT_EQ(run.perform(), Texts{"Connection deleted: pump-house-copy"});
-    EXPECT_EQ(ids_of(run.on_disk().profiles), Texts{"pump"});
-    EXPECT_EQ(ids_of(run.plugin->live().store.profiles), Texts{"pump"});
+    EXPECT_EQ(connection_ids(run.on_disk().profiles), Texts{"pump"});
+    EXPECT_EQ(connection_ids(run.plugin->live().store.profiles), Texts{"pump"});
     // The secret worker answers in order: a connect queued after the removal has its answer once
     // the removal has run, and the original's password is still there to be read.
     ASSERT_TRUE(run.plugin->connect("pump"));
@@ -82,7 +82,7 @@ TEST(OpcDeleteConnection, RemovesTheLiveEntryThePasswordAndTheSavedProfile) {
     EXPECT_EQ(run.perform(), Texts{"Connection deleted: pump"});
     EXPECT_EQ(run.plugin->live().entry("pump"), nullptr);
     EXPECT_GT(run.plugin->live().ui_revision, revision);
-    EXPECT_EQ(ids_of(run.on_disk().profiles), Texts{"plant"});
+    EXPECT_EQ(connection_ids(run.on_disk().profiles), Texts{"plant"});
     ASSERT_TRUE(run.frames_until([&] {
         const auto password = run.host.secrets.read("opcua/pump/password");
         return password && !password->has_value();
@@ -157,7 +157,7 @@ TEST(OpcDeleteConnection, AWriteThatFailsLaterIsToldOnceAndTheNextSaveWritesAgai
     run.plugin->queue(action::DeleteConnection{"pump"});
     run.tick();
     EXPECT_FALSE(run.plugin->live().store.unwritten) << "the frame that deleted it started its write";
-    EXPECT_EQ(ids_of(run.on_disk().profiles), Texts{"fan"}) << "both deletions are saved";
+    EXPECT_EQ(connection_ids(run.on_disk().profiles), Texts{"fan"}) << "both deletions are saved";
     EXPECT_EQ(run.take_toasts(), Texts{"Connection deleted: pump"}) << "and nothing more";
 }
 
@@ -170,7 +170,7 @@ TEST(OpcDeleteConnection, TheShutdownWritesADeletionNoFrameHasWritten) {
     run.plugin->shutdown();
     const auto file = opc_ui::store::load_workspace(run.workspace());
     ASSERT_TRUE(file && *file);
-    EXPECT_EQ(ids_of((*file)->profiles), Texts{"pump"});
+    EXPECT_EQ(connection_ids((*file)->profiles), Texts{"pump"});
 }
 
 struct ExportPathCase {

@@ -20,7 +20,7 @@ using halvex::Tone;
 using live::StateTone;
 using Notices = std::vector<ConnectionNotice>;
 
-live::ConnSnapshot plant_row() {
+live::ConnSnapshot notices_plant_row() {
     live::ConnSnapshot row;
     row.id = "north";
     row.name = "North Plant";
@@ -31,7 +31,7 @@ live::ConnSnapshot plant_row() {
 }
 
 live::Snapshot with_row(StateTone state, const std::function<void(live::ConnSnapshot&)>& change = {}) {
-    live::ConnSnapshot row = plant_row();
+    live::ConnSnapshot row = notices_plant_row();
     row.state_tone = state;
     if (change) change(row);
     live::Snapshot s;
@@ -44,7 +44,7 @@ ConnectionNotice n(std::string text, std::optional<std::string> label, std::opti
     return {std::move(text), std::move(label), std::move(command), std::string(icon), level};
 }
 
-std::string shown(const Notices& notices) {
+std::string notices_text(const Notices& notices) {
     std::string out;
     for (const auto& x : notices)
         out += x.text + " | " + x.label.value_or("-") + " | " + x.command.value_or("-") + " | " +
@@ -52,7 +52,7 @@ std::string shown(const Notices& notices) {
     return out;
 }
 
-const ConnectionNotice review = n("Review certificate", "Review", "review:north", icons::eye, Tone::Muted);
+const ConnectionNotice review_notice = n("Review certificate", "Review", "review:north", icons::eye, Tone::Muted);
 const ConnectionNotice no_security =
     n("No security: traffic is neither signed nor encrypted", std::nullopt, std::nullopt, icons::unlock, Tone::Muted);
 
@@ -65,11 +65,11 @@ TEST(ConnectionNotices, ByTheStateOfTheConnection) {
     const auto no_mode = [](live::ConnSnapshot& r) { r.mode = 0; };
     const Case cases[] = {
         {"untrusted: the state, then the review button", with_row(StateTone::Untrusted),
-         {n("Server certificate not trusted yet", "untrusted", std::nullopt, icons::shield_alert, Tone::Warning), review}},
+         {n("Server certificate not trusted yet", "untrusted", std::nullopt, icons::shield_alert, Tone::Warning), review_notice}},
         {"rejected: the same review button", with_row(StateTone::Rejected),
          {n("Bad_SecurityChecksFailed: the server most likely does not trust this client yet", "rejected", std::nullopt,
             icons::shield_close, Tone::Bad),
-          review}},
+          review_notice}},
         {"login refused", with_row(StateTone::LoginRefused),
          {n("ActivateSession refused the user token", "login refused", std::nullopt, icons::user_2, Tone::Bad)}},
         {"opening the session", with_row(StateTone::Connecting),
@@ -115,7 +115,7 @@ TEST(ConnectionNotices, ByTheStateOfTheConnection) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Notices got = proto::connection_notices(c.snapshot, "north");
-        EXPECT_EQ(got, c.notices) << shown(got);
+        EXPECT_EQ(got, c.notices) << notices_text(got);
     }
 }
 
@@ -124,7 +124,7 @@ TEST(ConnectionNotices, NoneForAnUnknownConnection) {
     EXPECT_TRUE(proto::connection_notices(live::Snapshot{}, "north").empty());
 }
 
-live::ConnNotice item(std::string conn, live::Severity severity) {
+live::ConnNotice conn_notice(std::string conn, live::Severity severity) {
     return {"Items bad", "Tank", "2 of 5 items", conn, {conn, std::nullopt}, severity};
 }
 
@@ -137,13 +137,13 @@ TEST(ConnectionNotices, ProblemsCountWhatAsksForAction) {
     };
     const Case cases[] = {
         {"an error, a warning, an information and another connection's error",
-         {item("north", Severity::Error), item("north", Severity::Warning), item("north", Severity::Information),
-          item("south", Severity::Error)},
+         {conn_notice("north", Severity::Error), conn_notice("north", Severity::Warning), conn_notice("north", Severity::Information),
+          conn_notice("south", Severity::Error)},
          std::pair<std::string, Tone>{"2 problems", Tone::Bad}},
-        {"a single warning keeps the plural", {item("north", Severity::Warning)},
+        {"a single warning keeps the plural", {conn_notice("north", Severity::Warning)},
          std::pair<std::string, Tone>{"1 problems", Tone::Warning}},
-        {"information alone", {item("north", Severity::Information)}, std::nullopt},
-        {"only another connection's", {item("south", Severity::Error)}, std::nullopt},
+        {"information alone", {conn_notice("north", Severity::Information)}, std::nullopt},
+        {"only another connection's", {conn_notice("south", Severity::Error)}, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -151,17 +151,17 @@ TEST(ConnectionNotices, ProblemsCountWhatAsksForAction) {
         s.notices = c.items;
         const Notices got = proto::connection_notices(s, "north");
         ASSERT_FALSE(got.empty());
-        EXPECT_EQ(got.back().text, "Session active · Basic256Sha256 · Sign & Encrypt") << shown(got);
+        EXPECT_EQ(got.back().text, "Session active · Basic256Sha256 · Sign & Encrypt") << notices_text(got);
         if (!c.problems) {
-            EXPECT_EQ(got.size(), 1u) << shown(got);
+            EXPECT_EQ(got.size(), 1u) << notices_text(got);
             continue;
         }
-        ASSERT_EQ(got.size(), 2u) << shown(got);
+        ASSERT_EQ(got.size(), 2u) << notices_text(got);
         EXPECT_EQ(got.front(), n(c.problems->first, std::nullopt, std::nullopt, icons::alert_triangle, c.problems->second));
     }
     // Problems of a connection that is not up are not counted here: its state says it all.
     live::Snapshot offline = with_row(StateTone::Failed);
-    offline.notices = {item("north", Severity::Error)};
+    offline.notices = {conn_notice("north", Severity::Error)};
     EXPECT_EQ(proto::connection_notices(offline, "north").size(), 1u);
 }
 

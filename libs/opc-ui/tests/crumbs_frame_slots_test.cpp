@@ -110,7 +110,7 @@ TEST(WatchDocuments, UnderTheirConnectionOrItsId) {
     EXPECT_EQ(std::get<halvex::OpenTab>(docs[0].target).key, proto::view_key(ViewKey::Watch{"/lists/pumps.uawatch.yaml"}));
 }
 
-std::vector<std::uint8_t> header(std::string_view type, std::uint32_t size, std::size_t length) {
+std::vector<std::uint8_t> chunk_header(std::string_view type, std::uint32_t size, std::size_t length) {
     std::vector<std::uint8_t> out(type.begin(), type.end());
     for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(size >> shift));
     out.resize(length, 0);
@@ -124,17 +124,17 @@ TEST(FrameDetection, TypeChunkAndSizeMustAllFit) {
         bool ua;
     };
     const Case cases[] = {
-        {"seven bytes of a hello", header("HELF", 32, 7), false},
-        {"a size past the paste", header("MSGF", 100, 60), false},
-        {"a size that is the paste", header("HELF", 32, 32), true},
-        {"a size below a header", header("MSGF", 7, 32), false},
-        {"a reverse hello, bytes beyond the size", header("RHEF", 8, 20), true},
-        {"an unknown message type", header("XYZF", 8, 8), false},
-        {"an unknown chunk type", header("OPNZ", 8, 8), false},
+        {"seven bytes of a hello", chunk_header("HELF", 32, 7), false},
+        {"a size past the paste", chunk_header("MSGF", 100, 60), false},
+        {"a size that is the paste", chunk_header("HELF", 32, 32), true},
+        {"a size below a header", chunk_header("MSGF", 7, 32), false},
+        {"a reverse hello, bytes beyond the size", chunk_header("RHEF", 8, 20), true},
+        {"an unknown message type", chunk_header("XYZF", 8, 8), false},
+        {"an unknown chunk type", chunk_header("OPNZ", 8, 8), false},
     };
     for (const Case& c : cases) EXPECT_EQ(proto::looks_like_ua_message(c.bytes), c.ua) << c.what;
     for (const char* type : {"HELF", "ACKF", "ERRF", "RHEF", "OPNF", "MSGC", "CLOF"})
-        EXPECT_TRUE(proto::looks_like_ua_message(header(type, 8, 8))) << type;
+        EXPECT_TRUE(proto::looks_like_ua_message(chunk_header(type, 8, 8))) << type;
 }
 
 }  // namespace

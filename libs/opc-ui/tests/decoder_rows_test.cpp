@@ -21,10 +21,10 @@
 
 namespace {
 
-namespace inspector = opc_ui::trace::inspector;
+namespace trace_inspector = opc_ui::trace::inspector;
 namespace paste = opc_core::codec::paste;
 namespace session = opc_ui_test::session;
-using inspector::ByteKind;
+using trace_inspector::ByteKind;
 using tessel_ui::Rect;
 using tessel_ui::Ui;
 
@@ -34,7 +34,7 @@ TEST(ByteKinds, FollowTheFieldUnderEachByte) {
     paste::PasteState state;
     paste::parse_chunks(state, hvx_core::hex::spaced(session::read_response()), paste::own_text_sample);
     const auto& m = std::get<std::vector<paste::PastedMessage>>(state.result).front();
-    const auto kinds = inspector::byte_kinds(m.bytes.size(), m.decoded.fields);
+    const auto kinds = trace_inspector::byte_kinds(m.bytes.size(), m.decoded.fields);
     ASSERT_EQ(kinds.size(), m.bytes.size());
     // Offsets of the response as the project's encoder lays it out: headers, type id, then the
     // ResponseHeader's Timestamp, RequestHandle and ServiceResult, and the DataValue's parts.
@@ -48,20 +48,20 @@ TEST(ByteKinds, FollowTheFieldUnderEachByte) {
                          Case{66, ByteKind::Status}, Case{70, ByteKind::Time}, Case{81, ByteKind::Plain}})
         EXPECT_EQ(kinds[c.offset], c.kind) << "byte " << c.offset;
     // Ranges are cut at the byte count; containers add nothing.
-    EXPECT_EQ(inspector::byte_kinds(30, m.decoded.fields).size(), 30u);
-    EXPECT_EQ(inspector::byte_kinds(30, m.decoded.fields)[29], ByteKind::Time);
+    EXPECT_EQ(trace_inspector::byte_kinds(30, m.decoded.fields).size(), 30u);
+    EXPECT_EQ(trace_inspector::byte_kinds(30, m.decoded.fields)[29], ByteKind::Time);
 }
 
 TEST(ByteKinds, MapOntoTheLegendClasses) {
     const std::vector<ByteKind> kinds{ByteKind::Plain, ByteKind::Header, ByteKind::Sequence, ByteKind::TypeId, ByteKind::Time, ByteKind::Status};
-    EXPECT_EQ(inspector::byte_classes(kinds), (std::vector<std::uint8_t>{0, 1, 3, 4, 5, 6}));
+    EXPECT_EQ(trace_inspector::byte_classes(kinds), (std::vector<std::uint8_t>{0, 1, 3, 4, 5, 6}));
 }
 
 TEST(ByteLegend, EachLabelInItsClassColourInBothThemes) {
     for (const bool is_dark : {true, false}) {
         tessel_ui::testing::Harness h({.dark = is_dark});
         const auto& c = is_dark ? tessel_ui::theme::DARK : tessel_ui::theme::LIGHT;
-        h.frame([&](Ui& ui) { inspector::byte_legend(ui, c); });
+        h.frame([&](Ui& ui) { trace_inspector::byte_legend(ui, c); });
         const Rect line({0, 0}, {1280, 30});
         EXPECT_EQ(h.text_in(line), "headersequenceTypeIdtimestatus");
         // The legend's colours are the ones the colour table names (ARGB).
@@ -77,10 +77,10 @@ TEST(DetailRow, ALongValueWrapsAndTheRowGrows) {
     float one = 0, many = 0, narrow = 0;
     h.frame([&](Ui& ui) {
         ui.child(Rect({0, 0}, {300, 400}), [&](Ui& panel) {
-            inspector::detail_row(panel, "Type", "Double", true, dark);
-            inspector::detail_row(panel, "Value", long_value, true, dark);
+            trace_inspector::detail_row(panel, "Type", "Double", true, dark);
+            trace_inspector::detail_row(panel, "Value", long_value, true, dark);
         });
-        ui.child(Rect({400, 0}, {440, 800}), [&](Ui& panel) { inspector::detail_row(panel, "Narrow", "ABCDEFGH", true, dark); });
+        ui.child(Rect({400, 0}, {440, 800}), [&](Ui& panel) { trace_inspector::detail_row(panel, "Narrow", "ABCDEFGH", true, dark); });
     });
     one = h.rect("Type").height();
     many = h.rect("Value").height();

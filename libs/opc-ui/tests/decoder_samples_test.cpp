@@ -24,7 +24,7 @@ const std::vector<paste::PastedMessage>& messages_of(const paste::PasteState& st
     return messages ? *messages : none;
 }
 
-bool shows(const paste::PastedMessage& message, std::string_view text) {
+bool pasted_shows(const paste::PastedMessage& message, std::string_view text) {
     return std::ranges::any_of(message.decoded.fields,
                                [&](const auto& f) { return f.value_text.find(text) != std::string::npos; });
 }
@@ -82,7 +82,7 @@ TEST(DecoderSamples, EachWholeSampleDecodesToItsEndWithWhatItClaims) {
         EXPECT_FALSE(m.decoded.error) << c.name;
         EXPECT_EQ(m.decoded.trailing_bytes, 0u) << c.name;
         EXPECT_EQ(m.decoded.service, c.service) << c.name;
-        for (const char* text : c.shown) EXPECT_TRUE(shows(m, text)) << c.name << " shows " << text;
+        for (const char* text : c.shown) EXPECT_TRUE(pasted_shows(m, text)) << c.name << " shows " << text;
     }
 }
 

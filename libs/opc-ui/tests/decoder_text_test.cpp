@@ -22,7 +22,12 @@ void PrintTo(const Note& note, std::ostream* out) {
 
 namespace {
 
-using namespace opc_ui::trace::decoder;
+using opc_ui::trace::decoder::Note;
+using opc_ui::trace::decoder::NoteKind;
+using opc_ui::trace::decoder::decode_error_text;
+using opc_ui::trace::decoder::decoded_up_to;
+using opc_ui::trace::decoder::message_label;
+using opc_ui::trace::decoder::message_notes;
 using opc_core::codec::paste::PastedMessage;
 using opc_core::codec::paste::PasteState;
 using opc_ui_test::session::Bytes;
@@ -51,9 +56,9 @@ Bytes read_in_chunks(std::size_t count) {
     return out;
 }
 
-Note ok(std::string text, std::optional<std::string_view> icon) { return {std::move(text), icon, NoteKind::Ok}; }
-Note warn(std::string text, std::optional<std::string_view> icon) { return {std::move(text), icon, NoteKind::Warn}; }
-Note bad(std::string text, std::optional<std::string_view> icon) { return {std::move(text), icon, NoteKind::Error}; }
+Note ok_note(std::string text, std::optional<std::string_view> icon) { return {std::move(text), icon, NoteKind::Ok}; }
+Note warn_note(std::string text, std::optional<std::string_view> icon) { return {std::move(text), icon, NoteKind::Warn}; }
+Note bad_note(std::string text, std::optional<std::string_view> icon) { return {std::move(text), icon, NoteKind::Error}; }
 
 struct NotesCase {
     const char* name;
@@ -72,42 +77,42 @@ TEST_P(PastedNotes, LabelAndNotes) {
     EXPECT_EQ(message_notes(messages.front()), c.notes);
 }
 
-const Bytes read_bytes = session::read();
+const Bytes read_message_bytes = session::read();
 const Bytes hello_bytes = session::hello();
 
 INSTANTIATE_TEST_SUITE_P(
     Pastes, PastedNotes,
     testing::Values(
-        NotesCase{"clean_read", read_bytes, "MSG \u00b7 ReadRequest",
-                  {ok("MSG \u00b7 ReadRequest", icons::check_circle_2), ok(fmt::format("MessageSize {} matches", read_bytes.size()), icons::check)}},
+        NotesCase{"clean_read", read_message_bytes, "MSG \u00b7 ReadRequest",
+                  {ok_note("MSG \u00b7 ReadRequest", icons::check_circle_2), ok_note(fmt::format("MessageSize {} matches", read_message_bytes.size()), icons::check)}},
         NotesCase{"hello_has_no_service_name", hello_bytes, "HEL",
-                  {ok("HEL", icons::check_circle_2), ok(fmt::format("MessageSize {} matches", hello_bytes.size()), icons::check)}},
+                  {ok_note("HEL", icons::check_circle_2), ok_note(fmt::format("MessageSize {} matches", hello_bytes.size()), icons::check)}},
         NotesCase{"three_joined_chunks", read_in_chunks(99), "MSG \u00b7 ReadRequest",
-                  {ok("MSG \u00b7 ReadRequest", icons::check_circle_2), ok("3 chunks joined, sizes match", icons::check)}},
+                  {ok_note("MSG \u00b7 ReadRequest", icons::check_circle_2), ok_note("3 chunks joined, sizes match", icons::check)}},
         NotesCase{"final_chunk_missing", read_in_chunks(2), "MSG",
-                  {ok("MSG", icons::check_circle_2), warn("the final chunk of this message is not pasted", icons::alert_triangle)}},
-        NotesCase{"one_byte_left_over", session::join({read_bytes, {0x00}}), "MSG \u00b7 ReadRequest",
-                  {ok("MSG \u00b7 ReadRequest", icons::check_circle_2),
-                   warn(fmt::format("header says {} bytes, pasted {}", read_bytes.size(), read_bytes.size() + 1), icons::alert_triangle),
-                   warn("1 byte left over", std::nullopt)}},
-        NotesCase{"two_bytes_left_over", session::join({read_bytes, {0x00, 0x00}}), "MSG \u00b7 ReadRequest",
-                  {ok("MSG \u00b7 ReadRequest", icons::check_circle_2),
-                   warn(fmt::format("header says {} bytes, pasted {}", read_bytes.size(), read_bytes.size() + 2), icons::alert_triangle),
-                   warn("2 bytes left over", std::nullopt)}},
+                  {ok_note("MSG", icons::check_circle_2), warn_note("the final chunk of this message is not pasted", icons::alert_triangle)}},
+        NotesCase{"one_byte_left_over", session::join({read_message_bytes, {0x00}}), "MSG \u00b7 ReadRequest",
+                  {ok_note("MSG \u00b7 ReadRequest", icons::check_circle_2),
+                   warn_note(fmt::format("header says {} bytes, pasted {}", read_message_bytes.size(), read_message_bytes.size() + 1), icons::alert_triangle),
+                   warn_note("1 byte left over", std::nullopt)}},
+        NotesCase{"two_bytes_left_over", session::join({read_message_bytes, {0x00, 0x00}}), "MSG \u00b7 ReadRequest",
+                  {ok_note("MSG \u00b7 ReadRequest", icons::check_circle_2),
+                   warn_note(fmt::format("header says {} bytes, pasted {}", read_message_bytes.size(), read_message_bytes.size() + 2), icons::alert_triangle),
+                   warn_note("2 bytes left over", std::nullopt)}},
         NotesCase{"known_error_status", session::error(0x80130000), "ERR",
-                  {ok("ERR", icons::check_circle_2), ok(fmt::format("MessageSize {} matches", session::error(0x80130000).size()), icons::check),
-                   bad("Bad_SecurityChecksFailed", std::nullopt)}},
+                  {ok_note("ERR", icons::check_circle_2), ok_note(fmt::format("MessageSize {} matches", session::error(0x80130000).size()), icons::check),
+                   bad_note("Bad_SecurityChecksFailed", std::nullopt)}},
         NotesCase{"unknown_bad_status", session::error(0x8FFF1234), "ERR",
-                  {ok("ERR", icons::check_circle_2), ok(fmt::format("MessageSize {} matches", session::error(0x8FFF1234).size()), icons::check),
-                   bad("Bad_0x8FFF0000", std::nullopt)}},
+                  {ok_note("ERR", icons::check_circle_2), ok_note(fmt::format("MessageSize {} matches", session::error(0x8FFF1234).size()), icons::check),
+                   bad_note("Bad_0x8FFF0000", std::nullopt)}},
         NotesCase{"unknown_uncertain_status", session::error(0x40120000), "ERR",
-                  {ok("ERR", icons::check_circle_2), ok(fmt::format("MessageSize {} matches", session::error(0x40120000).size()), icons::check),
-                   bad("Uncertain_0x40120000", std::nullopt)}},
+                  {ok_note("ERR", icons::check_circle_2), ok_note(fmt::format("MessageSize {} matches", session::error(0x40120000).size()), icons::check),
+                   bad_note("Uncertain_0x40120000", std::nullopt)}},
         NotesCase{"not_a_chunk", Bytes{0x01, 0x02, 0x03, 0x04, 0x05}, "Not a UA TCP chunk",
-                  {bad("Stopped at byte 0", icons::x_circle)}},
+                  {bad_note("Stopped at byte 0", icons::x_circle)}},
         // Nine bytes that are no chunk have no header whose size could disagree with them.
         NotesCase{"not_a_chunk_of_header_length", Bytes{0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09}, "Not a UA TCP chunk",
-                  {bad("Stopped at byte 0", icons::x_circle)}}),
+                  {bad_note("Stopped at byte 0", icons::x_circle)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PastedDecodeError, TruncationCountsTheMissingBytes) {
@@ -130,10 +135,10 @@ TEST(PastedDecodeError, TruncationCountsTheMissingBytes) {
 }
 
 TEST(PastedNotesSize, HeaderLargerThanThePaste) {
-    const Bytes bytes = with_u32(Bytes(read_bytes.begin(), read_bytes.begin() + 100), 4, 8192);
+    const Bytes bytes = with_u32(Bytes(read_message_bytes.begin(), read_message_bytes.begin() + 100), 4, 8192);
     const auto notes = message_notes(pasted(bytes).front());
     ASSERT_GE(notes.size(), 2u);
-    EXPECT_EQ(notes[1], warn("header says 8192 bytes, pasted 100", icons::alert_triangle));
+    EXPECT_EQ(notes[1], warn_note("header says 8192 bytes, pasted 100", icons::alert_triangle));
 }
 
 TEST(PastedDecodeError, OtherFailuresNameFieldAndByte) {
@@ -154,8 +159,8 @@ TEST(PastedDecodeError, OtherFailuresNameFieldAndByte) {
 }
 
 TEST(PastedDecodeError, NoneForAWholeMessage) {
-    EXPECT_FALSE(decode_error_text(pasted(read_bytes).front()));
-    EXPECT_EQ(decoded_up_to(pasted(read_bytes).front()), read_bytes.size());
+    EXPECT_FALSE(decode_error_text(pasted(read_message_bytes).front()));
+    EXPECT_EQ(decoded_up_to(pasted(read_message_bytes).front()), read_message_bytes.size());
 }
 
 }  // namespace

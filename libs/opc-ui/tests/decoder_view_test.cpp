@@ -33,7 +33,7 @@ constexpr float list_header = 30;
 constexpr float list_row = 24;
 
 // What a user reads in an area, without the blanks the harness cannot see.
-std::string seen(const tessel_ui::testing::Harness& h, const Rect& area) { return h.text_in(area); }
+std::string text_seen(const tessel_ui::testing::Harness& h, const Rect& area) { return h.text_in(area); }
 
 using opc_ui_test::squeezed;
 
@@ -43,13 +43,13 @@ bool reads(const tessel_ui::testing::Harness& h, const Rect& area, std::string_v
     return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return squeezed(l).find(part) != std::string::npos; });
 }
 
-struct Page {
+struct DecoderPage {
     tessel_ui::testing::Harness harness;
     opc_ui::views::KeptBytes kept;
     paste::PasteState state;
     Bytes bytes;
 
-    explicit Page(Bytes b, tessel_ui::testing::HarnessOptions options = {}) : harness(options), bytes(std::move(b)) {}
+    explicit DecoderPage(Bytes b, tessel_ui::testing::HarnessOptions options = {}) : harness(options), bytes(std::move(b)) {}
     std::function<void(Ui&)> draw() {
         return [this](Ui& ui) { opc_ui::views::show_decoder_page(ui, kept, state, bytes); };
     }
@@ -76,19 +76,19 @@ struct Page {
 };
 
 TEST(DecoderPage, APastedSessionShowsItsMessagesNotesAndTheBytesOfAField) {
-    Page page(session::whole_session());
+    DecoderPage page(session::whole_session());
     page.frame();
     ASSERT_EQ(page.messages().size(), 5u);
-    const std::string strip = squeezed(seen(page.harness, page.harness.rect("decoder-messages")));
+    const std::string strip = squeezed(text_seen(page.harness, page.harness.rect("decoder-messages")));
     EXPECT_EQ(strip, "5messages1HEL2ACK3OPN·OpenSecureChannelRequest4MSG·ReadRequest5MSG·ReadResponse");
-    const std::string header = squeezed(seen(page.harness, page.harness.rect("decoder-header")));
+    const std::string header = squeezed(text_seen(page.harness, page.harness.rect("decoder-header")));
     EXPECT_EQ(header, fmt::format("HELMessageSize{}matches{}bytes", session::hello().size(), session::hello().size()));
 
     // The response: its notes, then a click on its first timestamp shows where it lies.
     page.click(page.harness.rect("5 MSG \u00b7 ReadResponse").centre());
     ASSERT_EQ(decoder::selected_message(page.state), 4u);
     page.frame();
-    EXPECT_EQ(squeezed(seen(page.harness, page.harness.rect("decoder-header"))),
+    EXPECT_EQ(squeezed(text_seen(page.harness, page.harness.rect("decoder-header"))),
               fmt::format("MSG·ReadResponseMessageSize{}matches{}bytes", session::read_response().size(), session::read_response().size()));
     const tessel_ui::Colour shade = tessel_ui::theme::DARK.accent.multiply(0.28f);
     EXPECT_FALSE(tessel_ui::testing::painted_in(page.harness, shade, page.inspector())) << "no field is selected yet";
@@ -105,7 +105,7 @@ TEST(DecoderPage, APastedSessionShowsItsMessagesNotesAndTheBytesOfAField) {
 }
 
 TEST(DecoderPage, TheSameBytesKeepTheSelectionAndAChangedByteStartsAfresh) {
-    Page page(session::read());
+    DecoderPage page(session::read());
     page.frame();
     decoder::select_field(page.state, 3);
     const auto revision = page.state.revision;
@@ -120,7 +120,7 @@ TEST(DecoderPage, TheSameBytesKeepTheSelectionAndAChangedByteStartsAfresh) {
 }
 
 TEST(DecoderPage, EmptyBytesShowTheOnlyPromptAndTextThatIsNotHexItsBanner) {
-    Page page({});
+    DecoderPage page({});
     page.frame();
     const Rect all({0, 0}, {1280, 800});
     EXPECT_TRUE(reads(page.harness, all, "Pastehex"));
@@ -130,24 +130,24 @@ TEST(DecoderPage, EmptyBytesShowTheOnlyPromptAndTextThatIsNotHexItsBanner) {
     paste::parse_chunks(page.state, "48 zz", paste::own_text_sample);
     page.frame();
     ASSERT_TRUE(page.harness.item("callout"));
-    EXPECT_EQ(squeezed(seen(page.harness, page.harness.rect("callout"))),
+    EXPECT_EQ(squeezed(text_seen(page.harness, page.harness.rect("callout"))),
               "character4isnotahexdigit:'z'.Pastethebytesashexpairs:spaces,colons,commasand0xareignored.");
     EXPECT_TRUE(reads(page.harness, all, "Pastehex"));
 }
 
 TEST(DecoderPage, ATruncatedMessageShowsItsStopChipAndBanner) {
     const Bytes read = session::read();
-    Page page(Bytes(read.begin(), read.begin() + 70));
+    DecoderPage page(Bytes(read.begin(), read.begin() + 70));
     page.frame();
-    const std::string header = squeezed(seen(page.harness, page.harness.rect("decoder-header")));
+    const std::string header = squeezed(text_seen(page.harness, page.harness.rect("decoder-header")));
     EXPECT_NE(header.find(fmt::format("headersays{}bytes,pasted70", read.size())), std::string::npos) << header;
-    const std::string banner = squeezed(seen(page.harness, page.harness.rect("callout")));
+    const std::string banner = squeezed(text_seen(page.harness, page.harness.rect("callout")));
     EXPECT_EQ(banner, "messageendsatbyte70,ReadRequest.NodesToRead.lengthneeds3morebytes.Everythinguptobyte69isdecodedbelow.");
     EXPECT_TRUE(header.starts_with("Stoppedatbyte69")) << header;
 }
 
 TEST(DecoderPage, ArrowKeysMoveTheFieldSelectionWithinTheFields) {
-    Page page(session::hello());
+    DecoderPage page(session::hello());
     page.frame();
     const std::size_t count = page.messages().front().decoded.fields.size();
     page.key(tessel_ui::Key::Down);
@@ -163,9 +163,9 @@ TEST(DecoderPage, ArrowKeysMoveTheFieldSelectionWithinTheFields) {
 TEST(DecoderPage, ThirteenMessagesShowTwelveBadgesAndTheRest) {
     Bytes thirteen;
     for (int i = 0; i < 13; ++i) thirteen = session::join({thirteen, session::hello()});
-    Page page(thirteen);
+    DecoderPage page(thirteen);
     page.frame();
-    const std::string strip = squeezed(seen(page.harness, page.harness.rect("decoder-messages")));
+    const std::string strip = squeezed(text_seen(page.harness, page.harness.rect("decoder-messages")));
     EXPECT_TRUE(strip.starts_with("13messages1HEL")) << strip;
     EXPECT_TRUE(strip.ends_with("12HELand1more")) << strip;
     EXPECT_FALSE(page.harness.item("13 HEL"));

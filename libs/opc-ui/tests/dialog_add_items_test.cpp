@@ -23,7 +23,7 @@ using opc_core::NodeId;
 using opc_ui::subs::AddItemsForm;
 using opc_ui_test::DialogFrames;
 
-NodeId plant(const char* id) { return NodeId{2, std::string(id)}; }
+NodeId plant_node(const char* id) { return NodeId{2, std::string(id)}; }
 
 AddItemsForm pumps_form(std::string nodes) {
     AddItemsForm form;
@@ -32,7 +32,7 @@ AddItemsForm pumps_form(std::string nodes) {
     form.namespaces = {"http://opcfoundation.org/UA/", "urn:server", "urn:example:plant"};
     form.nodes = std::move(nodes);
     form.sampling = "-1";
-    form.existing = {plant("P101.Speed"), plant("P102.Speed")};
+    form.existing = {plant_node("P101.Speed"), plant_node("P102.Speed")};
     form.sub = opc_engine::SubId{4};
     return form;
 }
@@ -57,21 +57,21 @@ TEST(DialogAddItems, ReadsTheLinesThenTheIntervalThenTheQueueSize) {
         {"the first bad line is named, before a bad interval", "ns=2;x=Tag\nzzz", "fast", "0",
          std::string("Line 1: ") + not_a_node_id},
         {"a repeat goes once, in text order", "ns=2;s=Tank\ni=2258\nns=2;s=Tank", "-1", "1", std::nullopt,
-         {plant("Tank"), NodeId{0, 2258u}}},
+         {plant_node("Tank"), NodeId{0, 2258u}}},
         {"everything monitored already", "ns=2;s=P101.Speed\nns=2;s=P102.Speed", "-1", "1",
          "Pumps is monitoring these already."},
         {"two monitored already and a new one", "ns=2;s=P101.Speed\nns=2;s=P102.Speed\nns=2;s=P103.Speed", "-1", "1",
-         std::nullopt, {plant("P103.Speed")}, 2},
+         std::nullopt, {plant_node("P103.Speed")}, 2},
         {"only blanks and comments, before a bad queue size", "\n  \n# none yet\n", "-1", "0", nothing_typed},
         {"nothing at all", "", "-1", "1", nothing_typed},
-        {"a namespace URI", "nsu=urn:example:plant;s=Tank", "-1", "1", std::nullopt, {plant("Tank")}},
+        {"a namespace URI", "nsu=urn:example:plant;s=Tank", "-1", "1", std::nullopt, {plant_node("Tank")}},
         {"an unknown namespace URI", "nsu=urn:elsewhere;s=Tank", "-1", "1",
          "Line 1: nsu=urn:elsewhere;s=Tank does not resolve on this server: "},
-        {"lines ending in CR LF", "ns=2;s=Tank\r\ni=2258\r\n", "-1", "1", std::nullopt, {plant("Tank"), NodeId{0, 2258u}}},
-        {"sampling 0", "ns=2;s=Tank", "0", "1", std::nullopt, {plant("Tank")}},
+        {"lines ending in CR LF", "ns=2;s=Tank\r\ni=2258\r\n", "-1", "1", std::nullopt, {plant_node("Tank"), NodeId{0, 2258u}}},
+        {"sampling 0", "ns=2;s=Tank", "0", "1", std::nullopt, {plant_node("Tank")}},
         {"sampling -2", "ns=2;s=Tank", "-2", "1", "Sampling interval is -1 (the publishing interval), 0 (as fast as the "
                                                 "server can) or a number of milliseconds."},
-        {"queue 100,000", "ns=2;s=Tank", "-1", "100000", std::nullopt, {plant("Tank")}},
+        {"queue 100,000", "ns=2;s=Tank", "-1", "100000", std::nullopt, {plant_node("Tank")}},
         {"queue 100,001", "ns=2;s=Tank", "-1", "100001", "Queue size is a whole number, 1 or more."},
         {"queue 0", "ns=2;s=Tank", "-1", "0", "Queue size is a whole number, 1 or more."},
         {"queue -1", "ns=2;s=Tank", "-1", "-1", "Queue size is a whole number, 1 or more."},
@@ -117,7 +117,7 @@ TEST(DialogAddItems, TheEditorHasTheKeyboardAndLinesLeftOutAreToldInAToast) {
     EXPECT_FALSE(d.open);
     ASSERT_EQ(d.actions.size(), 1u);
     const auto& added = std::get<action::AddItems>(d.actions[0]);
-    EXPECT_EQ(added.nodes, action::NodeIds{plant("P103.Speed")});
+    EXPECT_EQ(added.nodes, action::NodeIds{plant_node("P103.Speed")});
     EXPECT_EQ(added.queue_size, 5u);
     EXPECT_EQ(added.sampling_ms, -1.0f);
     ASSERT_EQ(toasts.size(), 1u);
@@ -173,7 +173,7 @@ TEST(DialogAddItems, OnTheBenchItemsAddedThroughTheDialogAreMonitored) {
         });
     };
     EXPECT_TRUE(opc_ui_test::window_frames_until(run, [&] {
-        return monitored(plant("Dosing.ChlorineResidual")) && monitored(plant("Storage.T301.Level"));
+        return monitored(plant_node("Dosing.ChlorineResidual")) && monitored(plant_node("Storage.T301.Level"));
     })) << "both items report values";
     run.plugin->shutdown();
 }

@@ -24,7 +24,7 @@ using opc_ui::dialogs::ConnectionBadge;
 using opc_ui_test::DialogFrames;
 using ops::WritePhase;
 
-const ConnectionBadge plant{.color = 0xff3080e0, .initials = "PL", .name = "Plant PLC", .endpoint = "opc.tcp://plc7:4841/ua"};
+const ConnectionBadge call_badge{.color = 0xff3080e0, .initials = "PL", .name = "Plant PLC", .endpoint = "opc.tcp://plc7:4841/ua"};
 
 ops::CallDialogState backwash_call(bool live_plant) {
     return ops::CallDialogState{.open = true,
@@ -47,7 +47,7 @@ struct CallFrames {
 
     explicit CallFrames(ops::CallDialogState d)
         : dialog(std::move(d)), frames([this](tessel_ui::Context& ctx, std::vector<opc_ui::UiAction>&) {
-              return opc_ui::dialogs::show_call_dialog(dialog, state, plant, ctx);
+              return opc_ui::dialogs::show_call_dialog(dialog, state, call_badge, ctx);
           }) {}
     const ops::CallForm* form() const {
         const auto found = state.call_forms.find({"plc", dialog.method});

@@ -26,7 +26,7 @@ opc_ui::plugin::Confirmation delete_plain() {
             "Delete connection", action::DeleteConnection{"plain"}};
 }
 
-DialogFrames prompt_frames(opc_ui::plugin::Confirmation& prompt) {
+DialogFrames confirm_frames(opc_ui::plugin::Confirmation& prompt) {
     return DialogFrames([&prompt](tessel_ui::Context& ctx, std::vector<opc_ui::UiAction>& actions) {
         return opc_ui::dialogs::show_confirm_prompt(prompt, ctx, actions);
     });
@@ -34,7 +34,7 @@ DialogFrames prompt_frames(opc_ui::plugin::Confirmation& prompt) {
 
 TEST(DialogConfirm, ShowsItsTextsAndQueuesTheStoredActionOnceOnConfirm) {
     opc_ui::plugin::Confirmation prompt = delete_plain();
-    DialogFrames d = prompt_frames(prompt);
+    DialogFrames d = confirm_frames(prompt);
     d.frame();
     EXPECT_TRUE(d.shows("Delete Plain?"));
     EXPECT_TRUE(d.shows("The connection and its saved password are removed"));
@@ -66,7 +66,7 @@ TEST(DialogConfirm, EveryOtherWayOutQueuesNothing) {
     };
     for (const Way& way : ways) {
         opc_ui::plugin::Confirmation prompt = delete_plain();
-        DialogFrames d = prompt_frames(prompt);
+        DialogFrames d = confirm_frames(prompt);
         d.frame();
         ASSERT_TRUE(d.open) << way.name;
         way.leave(d);

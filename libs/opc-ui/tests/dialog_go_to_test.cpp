@@ -24,15 +24,15 @@ using opc_ui_test::DialogFrames;
 
 constexpr const char* no_server = "No OPC UA server is connected: connect one first.";
 
-action::ConnectedChoice server(std::string id, std::string name, std::vector<std::string> namespaces) {
+action::ConnectedChoice connected_server(std::string id, std::string name, std::vector<std::string> namespaces) {
     return {std::move(id), std::move(name), std::make_shared<const std::vector<std::string>>(std::move(namespaces))};
 }
 
 GoToDialog three_servers(std::size_t selected) {
     GoToDialog dialog;
-    dialog.choices = {server("mill", "Mill", {"http://opcfoundation.org/UA/", "urn:mill"}),
-                      server("plant", "Plant", {"http://opcfoundation.org/UA/", "urn:server", "urn:example:plant"}),
-                      server("dock", "Dock", {"http://opcfoundation.org/UA/"})};
+    dialog.choices = {connected_server("mill", "Mill", {"http://opcfoundation.org/UA/", "urn:mill"}),
+                      connected_server("plant", "Plant", {"http://opcfoundation.org/UA/", "urn:server", "urn:example:plant"}),
+                      connected_server("dock", "Dock", {"http://opcfoundation.org/UA/"})};
     dialog.selected = selected;
     return dialog;
 }
@@ -82,7 +82,7 @@ DialogFrames go_to_frames(GoToDialog& dialog) {
 
 TEST(DialogGoTo, OneServerIsNamedInTheHintWithoutAChooserAndEnterOpensTheNode) {
     GoToDialog dialog;
-    dialog.choices = {server("plant", "Plant", {"http://opcfoundation.org/UA/"})};
+    dialog.choices = {connected_server("plant", "Plant", {"http://opcfoundation.org/UA/"})};
     DialogFrames d = go_to_frames(dialog);
     d.frame();
     d.frame();
@@ -111,7 +111,7 @@ TEST(DialogGoTo, TheChooserShowsTheServerTheDialogOpenedOn) {
 }
 
 // A disabled button senses the pointer only.
-bool clickable(const std::optional<tessel_ui::Response>& button) {
+bool go_to_clickable(const std::optional<tessel_ui::Response>& button) {
     return button && button->sense == tessel_ui::Sense::Click;
 }
 
@@ -121,7 +121,7 @@ TEST(DialogGoTo, WithNoServerTheButtonIsOffAndEnterTellsWhy) {
     d.frame();
     d.frame();
     EXPECT_TRUE(d.shows(no_server));
-    EXPECT_FALSE(clickable(d.harness.item("Open node")));
+    EXPECT_FALSE(go_to_clickable(d.harness.item("Open node")));
     d.harness.type_text("i=2258");
     d.frame();
     d.press(tessel_ui::Key::Enter);

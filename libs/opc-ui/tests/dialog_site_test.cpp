@@ -34,7 +34,7 @@ opc_ui::store::Store lab_store() {
     return store;
 }
 
-struct NameCase {
+struct SiteNameCase {
     const char* name;
     std::optional<std::string> renaming;
     std::string typed;
@@ -44,7 +44,7 @@ struct NameCase {
 };
 
 TEST(DialogSite, RefusesAnEmptyOrTakenNameAndMovesTheConnectionsOfARenamedSite) {
-    const NameCase cases[] = {
+    const SiteNameCase cases[] = {
         {"empty", std::nullopt, "", "Give the site a name."},
         {"blanks", std::nullopt, "   ", "Give the site a name."},
         {"another case of a site", std::nullopt, "lab", exists},
@@ -57,7 +57,7 @@ TEST(DialogSite, RefusesAnEmptyOrTakenNameAndMovesTheConnectionsOfARenamedSite) 
         {"renamed to nothing", "Hall 3", " ", "Give the site a name."},
         {"renamed", "Hall 3", "Hall 4", std::nullopt, {"Lab", "Hall 4"}, {"Lab", "Hall 4", "Hall 4"}},
     };
-    for (const NameCase& c : cases) {
+    for (const SiteNameCase& c : cases) {
         SCOPED_TRACE(c.name);
         opc_ui::store::Store store = lab_store();
         const auto saved = opc_ui::dialogs::save_site_name(store, c.renaming, c.typed);

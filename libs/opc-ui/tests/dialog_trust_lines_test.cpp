@@ -53,7 +53,7 @@ TrustPrompt decided(TrustDecision decision, bool test_session = false) {
     return p;
 }
 
-shared::ConnRecord record(shared::ConnState state) {
+shared::ConnRecord trust_record(shared::ConnState state) {
     shared::ConnRecord r;
     r.conn = opc_engine::ConnId{4};
     r.state = state;
@@ -61,22 +61,22 @@ shared::ConnRecord record(shared::ConnState state) {
 }
 
 shared::ConnRecord open_session(std::optional<double> timeout_ms) {
-    shared::ConnRecord r = record(shared::ConnState::Connected);
+    shared::ConnRecord r = trust_record(shared::ConnState::Connected);
     r.policy = opc_engine::SecurityPolicy::Basic256Sha256;
     r.mode = opc_engine::SecurityMode::SignAndEncrypt;
     r.traffic.revised_session_timeout_ms = timeout_ms;
     return r;
 }
 
-shared::ConnRecord failed(std::uint32_t status, std::optional<opc_engine::stack::FailureKind> reason) {
-    shared::ConnRecord r = record(shared::ConnState::Failed);
+shared::ConnRecord failed_record(std::uint32_t status, std::optional<opc_engine::stack::FailureKind> reason) {
+    shared::ConnRecord r = trust_record(shared::ConnState::Failed);
     r.status = status;
     if (reason) r.failure = opc_engine::stack::ConnectFailure{*reason, status, {}};
     return r;
 }
 
 constexpr const char* for_session = "Trusted until Halvex quits; nothing written to disk";
-constexpr const char* saved = "Saved to `pki/trusted/certs/plc7 [AB01].der`";
+constexpr const char* saved_line = "Saved to `pki/trusted/certs/plc7 [AB01].der`";
 constexpr const char* session_60 = "Session open · `Basic256Sha256` · `SignAndEncrypt` · revised timeout 60 min";
 
 TEST(TrustOutcome, FollowsTheEngineRecordOfTheConnection) {
@@ -90,22 +90,22 @@ TEST(TrustOutcome, FollowsTheEngineRecordOfTheConnection) {
     const Case cases[] = {
         {"no record yet", decided(TrustDecision::ForSession), std::nullopt,
          {{for_session, State::Done}, {"Connecting…", State::Pending}}, false},
-        {"still waiting in the engine", decided(TrustDecision::Permanent), record(shared::ConnState::AwaitingTrust),
-         {{saved, State::Done}, {"Connecting…", State::Pending}}, false},
-        {"reconnecting", decided(TrustDecision::Permanent), record(shared::ConnState::Reconnecting),
-         {{saved, State::Done}, {"Connecting…", State::Pending}}, false},
+        {"still waiting in the engine", decided(TrustDecision::Permanent), trust_record(shared::ConnState::AwaitingTrust),
+         {{saved_line, State::Done}, {"Connecting…", State::Pending}}, false},
+        {"reconnecting", decided(TrustDecision::Permanent), trust_record(shared::ConnState::Reconnecting),
+         {{saved_line, State::Done}, {"Connecting…", State::Pending}}, false},
         {"a saved connection's session is the end", decided(TrustDecision::ForSession), open_session(3'600'000),
          {{for_session, State::Done}, {session_60, State::Done}}, true},
         {"a session without a revised timeout", decided(TrustDecision::ForSession), open_session(std::nullopt),
          {{for_session, State::Done}, {"Session open · `Basic256Sha256` · `SignAndEncrypt`", State::Done}}, true},
         {"a test session is still to be closed", decided(TrustDecision::Permanent, true), open_session(3'600'000),
-         {{saved, State::Done}, {session_60, State::Done}, {"Closing the test session…", State::Pending}}, false},
-        {"a closed test session is the end", decided(TrustDecision::Permanent, true), record(shared::ConnState::Closed),
-         {{saved, State::Done}, {"Test session closed", State::Done}}, true},
-        {"a saved connection closed", decided(TrustDecision::ForSession), record(shared::ConnState::Closed),
+         {{saved_line, State::Done}, {session_60, State::Done}, {"Closing the test session…", State::Pending}}, false},
+        {"a closed test session is the end", decided(TrustDecision::Permanent, true), trust_record(shared::ConnState::Closed),
+         {{saved_line, State::Done}, {"Test session closed", State::Done}}, true},
+        {"a saved connection closed", decided(TrustDecision::ForSession), trust_record(shared::ConnState::Closed),
          {{for_session, State::Done}, {"Disconnected", State::Done}}, true},
         {"a failure without an explanation names its code", decided(TrustDecision::ForSession),
-         failed(0x80AE0000, std::nullopt),
+         failed_record(0x80AE0000, std::nullopt),
          {{for_session, State::Done},
           {"`Bad_ConnectionClosed` `0x80AE0000`. The connection failed with Bad_ConnectionClosed.", State::Failed}},
          true},
@@ -122,10 +122,10 @@ TEST(TrustOutcome, FollowsTheEngineRecordOfTheConnection) {
 
 TEST(TrustOutcome, ALoginRefusedAfterTheTrustPointsAtTheCredentials) {
     TrustPrompt prompt = decided(TrustDecision::Permanent);
-    const shared::ConnRecord refused = failed(0x80210000, opc_engine::stack::FailureKind::LoginRefused);
+    const shared::ConnRecord refused = failed_record(0x80210000, opc_engine::stack::FailureKind::LoginRefused);
     trust::follow_outcome(prompt, &refused);
     ASSERT_EQ(prompt.lines.size(), 2u);
-    EXPECT_EQ(prompt.lines[0], (TrustLine{saved, State::Done}));
+    EXPECT_EQ(prompt.lines[0], (TrustLine{saved_line, State::Done}));
     EXPECT_EQ(prompt.lines[1].state, State::Failed);
     EXPECT_TRUE(prompt.lines[1].text.starts_with("ActivateSession → `Bad_IdentityTokenRejected` `0x80210000`. "))
         << prompt.lines[1].text;
@@ -134,7 +134,7 @@ TEST(TrustOutcome, ALoginRefusedAfterTheTrustPointsAtTheCredentials) {
     EXPECT_TRUE(prompt.credentials_failed);
 
     // Another failure is not the login's: the flag follows the record.
-    const shared::ConnRecord unreachable = failed(0x80AE0000, opc_engine::stack::FailureKind::Unreachable);
+    const shared::ConnRecord unreachable = failed_record(0x80AE0000, opc_engine::stack::FailureKind::Unreachable);
     trust::follow_outcome(prompt, &unreachable);
     EXPECT_FALSE(prompt.credentials_failed);
     EXPECT_FALSE(prompt.lines[1].text.ends_with(" The certificate is fine now."));
@@ -142,9 +142,9 @@ TEST(TrustOutcome, ALoginRefusedAfterTheTrustPointsAtTheCredentials) {
 
 TEST(TrustOutcome, KeepsTheEndWhileTheConnectionIsOnItsWayAgainAndNothingBeforeADecision) {
     TrustPrompt prompt = decided(TrustDecision::ForSession);
-    const shared::ConnRecord refused = failed(0x80210000, opc_engine::stack::FailureKind::LoginRefused);
+    const shared::ConnRecord refused = failed_record(0x80210000, opc_engine::stack::FailureKind::LoginRefused);
     trust::follow_outcome(prompt, &refused);
-    const shared::ConnRecord connecting = record(shared::ConnState::Connecting);
+    const shared::ConnRecord connecting = trust_record(shared::ConnState::Connecting);
     trust::follow_outcome(prompt, &connecting);
     EXPECT_TRUE(prompt.finished);
     EXPECT_TRUE(prompt.credentials_failed);

@@ -25,7 +25,7 @@ namespace trust_api = opc_ui::live::trust_api;
 using opc_ui_test::lab_profile;
 using Texts = std::vector<std::string>;
 
-opc_engine::engine::conn::CertificateReview review(std::string sha1) {
+opc_engine::engine::conn::CertificateReview trust_review(std::string sha1) {
     opc_engine::engine::conn::CertificateReview r;
     r.summary.subject = "CN=plc7, O=Acme";
     r.summary.issuer = r.summary.subject;
@@ -57,7 +57,7 @@ struct TrustRun : opc_ui_test::SavedConnectionsRun {
     void waiting(opc_engine::ConnId conn, std::string sha1) {
         set_record(conn, [&](shared::ConnRecord& r) {
             r.state = shared::ConnState::AwaitingTrust;
-            r.certificate_review = review(sha1);
+            r.certificate_review = trust_review(sha1);
         });
     }
     void draw_frame() { harness.frame([&](tessel_ui::Ui& ui) { plugin->show_dialogs(host.ctx, ui); }); }

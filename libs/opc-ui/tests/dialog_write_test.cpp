@@ -28,7 +28,7 @@ using ops::LineTone;
 using ops::SpanStyle;
 using ops::WritePhase;
 
-const ConnectionBadge plant{.color = 0xff3080e0, .initials = "PL", .name = "Plant PLC", .endpoint = "opc.tcp://plc7:4841/ua"};
+const ConnectionBadge write_badge{.color = 0xff3080e0, .initials = "PL", .name = "Plant PLC", .endpoint = "opc.tcp://plc7:4841/ua"};
 
 ops::WriteDialogState setpoint_write(Guard guard, std::string input = " 1.25 ") {
     ops::WriteDialogState d;
@@ -52,12 +52,12 @@ ops::WriteDialogState setpoint_write(Guard guard, std::string input = " 1.25 ") 
 
 DialogFrames write_frames(ops::WriteDialogState& d) {
     return DialogFrames([&d](tessel_ui::Context& ctx, std::vector<opc_ui::UiAction>&) {
-        return opc_ui::dialogs::show_write_dialog(d, plant, ctx);
+        return opc_ui::dialogs::show_write_dialog(d, write_badge, ctx);
     });
 }
 
 // A disabled button senses the pointer only.
-bool clickable(const DialogFrames& d, std::string_view id) {
+bool write_clickable(const DialogFrames& d, std::string_view id) {
     const auto button = d.harness.item(id);
     return button && button->sense == tessel_ui::Sense::Click;
 }
@@ -121,7 +121,7 @@ TEST(DialogWrite, TheWriteButtonWaitsForAValueAndOnALivePlantForItsName) {
         DialogFrames f = write_frames(d);
         f.frame();
         EXPECT_EQ(f.shows("is a live plant"), c.guard == Guard::LivePlant) << c.what;
-        EXPECT_EQ(clickable(f, "Write DosingSetpoint"), c.enabled) << c.what;
+        EXPECT_EQ(write_clickable(f, "Write DosingSetpoint"), c.enabled) << c.what;
         f.click("Write DosingSetpoint");
         f.press(tessel_ui::Key::Enter);
         EXPECT_TRUE(f.open) << c.what;
@@ -183,8 +183,8 @@ TEST(DialogWrite, ABusyWriteCannotBeClosedAndShowsWhereItStands) {
         d.result_lines = {{{{SpanStyle::Plain, "Write to DosingSetpoint…"}}, LineTone::Neutral}};
         DialogFrames f = write_frames(d);
         f.frame();
-        EXPECT_FALSE(clickable(f, "Write DosingSetpoint"));
-        EXPECT_FALSE(clickable(f, "Cancel"));
+        EXPECT_FALSE(write_clickable(f, "Write DosingSetpoint"));
+        EXPECT_FALSE(write_clickable(f, "Cancel"));
         EXPECT_FALSE(f.shows("is a live plant")) << "the question is answered";
         EXPECT_TRUE(f.shows("Write to DosingSetpoint…"));
         f.click("Cancel");
@@ -221,7 +221,7 @@ TEST(DialogWrite, AnOutOfRangeValueWarnsAndStillWrites) {
     f.frame();
     EXPECT_TRUE(f.harness.item("write-warning"));
     EXPECT_TRUE(f.shows("Outside EURange 0…10 mg/L."));
-    EXPECT_TRUE(clickable(f, "Write DosingSetpoint"));
+    EXPECT_TRUE(write_clickable(f, "Write DosingSetpoint"));
 }
 
 // A write the editor sends at once has no dialog: the host's step leaves its state alone.
@@ -280,7 +280,7 @@ TEST(DialogWrite, TheSendAsksTheGuardsWithTheDialogsAnswer) {
         EXPECT_EQ(engine.peek_next_request(), next) << row.what << ": nothing sent";
         f.frame();
         EXPECT_TRUE(f.shows(*row.refusal)) << row.what;
-        EXPECT_TRUE(clickable(f, "Done")) << row.what;
+        EXPECT_TRUE(write_clickable(f, "Done")) << row.what;
     }
 }
 

@@ -14,14 +14,14 @@
 
 namespace {
 
-using namespace alarms_fixture;
+using alarms_fixture::AlarmsScreen;
 namespace alarms = opc_ui::views::alarms;
 using tessel_ui::Rect;
 using tessel_ui::testing::painted_in;
 
-constexpr float header = 30;
-constexpr float row_height = 24;
-constexpr float message_left = 500;  // time 90 + severity 70 + source 130 + event type 210
+constexpr float log_header = 30;
+constexpr float log_row_height = 24;
+constexpr float log_message_left = 500;  // time 90 + severity 70 + source 130 + event type 210
 
 struct LogScreen {
     tessel_ui::testing::Harness harness;
@@ -30,7 +30,7 @@ struct LogScreen {
         harness.frame([&](tessel_ui::Ui& ui) { alarms::event_log_grid(ui, tessel_ui::Id::global("events-grid"), rows); });
     }
     Rect cells(std::size_t i, float left, float right) const {
-        return Rect{{left, header + row_height * float(i) + 1}, {right, header + row_height * float(i + 1) - 1}};
+        return Rect{{left, log_header + log_row_height * float(i) + 1}, {right, log_header + log_row_height * float(i + 1) - 1}};
     }
     std::string text(std::size_t i) const { return opc_ui_test::squeezed(harness.text_in(cells(i, 0, 1280))); }
     const tessel_ui::theme::Colours& c() { return harness.ctx().colours(); }
@@ -38,13 +38,13 @@ struct LogScreen {
 
 TEST(EventLog, RowsInSnapshotOrderWithRefreshMarkersMuted) {
     LogScreen s;
-    s.rows = {event("Server", 1, 2, "ConditionRefresh finished: 1 retained conditions"),
-              event("Tank T-301", 900, 0, "Tank T-301 level high", "Active · Unacked"),
-              event("Server", 1, 1, "ConditionRefresh started"), event("Pump P-101", 100, 0, "Pump P-101 running")};
+    s.rows = {alarms_fixture::event("Server", 1, 2, "ConditionRefresh finished: 1 retained conditions"),
+              alarms_fixture::event("Tank T-301", 900, 0, "Tank T-301 level high", "Active · Unacked"),
+              alarms_fixture::event("Server", 1, 1, "ConditionRefresh started"), alarms_fixture::event("Pump P-101", 100, 0, "Pump P-101 running")};
     s.draw();
     EXPECT_EQ(s.text(1), "09:05:07900TankT-301ExclusiveLevelAlarmTypeTankT-301levelhighActive·Unacked");
     EXPECT_EQ(s.text(3), "09:05:07100PumpP-101ExclusiveLevelAlarmTypePumpP-101running") << "an empty state leaves its cell blank";
-    const auto message = [&](std::size_t i) { return s.cells(i, message_left + 10, message_left + 330); };
+    const auto message = [&](std::size_t i) { return s.cells(i, log_message_left + 10, log_message_left + 330); };
     for (const std::size_t marker : {0u, 2u}) {
         EXPECT_TRUE(painted_in(s.harness, s.c().text_muted, message(marker))) << "row " << marker;
         EXPECT_FALSE(painted_in(s.harness, s.c().text, message(marker))) << "row " << marker;
@@ -109,7 +109,7 @@ TEST(EventLog, TheWhereClauseText) {
 TEST(EventLog, TheHeaderTellsWhenOlderEventsWereDropped) {
     AlarmsScreen s;
     s.state().tab = opc_ui::views::alarms::AlarmsTab::EventLog;
-    for (int i = 0; i < 200; ++i) s.alarms.events.push_back(event("Tank T-301", 700, 0, "Tank T-301 level high"));
+    for (int i = 0; i < 200; ++i) s.alarms.events.push_back(alarms_fixture::event("Tank T-301", 700, 0, "Tank T-301 level high"));
     s.alarms.events_received = 500;
     s.draw();
     EXPECT_TRUE(s.reads("200eventssubscription7·EventNotifieroni=2253(Server)·newestreceivedfirst·thelast200of500"))

@@ -6,7 +6,7 @@ namespace {
 
 namespace action = opc_ui::action;
 
-opc_core::NodeId numeric(std::uint32_t id) {
+opc_core::NodeId numeric_node(std::uint32_t id) {
     opc_core::NodeId node;
     node.identifier = id;
     return node;
@@ -20,14 +20,14 @@ TEST(ExplorerLookups, SiteKeys) {
 
 TEST(ExplorerLookups, BrowseNodesArePerConnectionAndASecondToggleCollapses) {
     action::BrowseTree tree;
-    EXPECT_TRUE(action::toggle_browse_node(tree, "plant", numeric(85)));
-    EXPECT_TRUE(action::toggle_browse_node(tree, "lab", numeric(85)));
-    EXPECT_TRUE(action::toggle_browse_node(tree, "plant", numeric(2253)));
-    EXPECT_EQ(action::browse_nodes_of(tree, "plant"), (std::vector{numeric(85), numeric(2253)}));
-    EXPECT_EQ(action::browse_nodes_of(tree, "lab"), std::vector{numeric(85)});
-    EXPECT_FALSE(action::toggle_browse_node(tree, "plant", numeric(85)));
-    EXPECT_EQ(action::browse_nodes_of(tree, "plant"), std::vector{numeric(2253)});
-    EXPECT_EQ(action::browse_nodes_of(tree, "lab"), std::vector{numeric(85)}) << "the other connection keeps it";
+    EXPECT_TRUE(action::toggle_browse_node(tree, "plant", numeric_node(85)));
+    EXPECT_TRUE(action::toggle_browse_node(tree, "lab", numeric_node(85)));
+    EXPECT_TRUE(action::toggle_browse_node(tree, "plant", numeric_node(2253)));
+    EXPECT_EQ(action::browse_nodes_of(tree, "plant"), (std::vector{numeric_node(85), numeric_node(2253)}));
+    EXPECT_EQ(action::browse_nodes_of(tree, "lab"), std::vector{numeric_node(85)});
+    EXPECT_FALSE(action::toggle_browse_node(tree, "plant", numeric_node(85)));
+    EXPECT_EQ(action::browse_nodes_of(tree, "plant"), std::vector{numeric_node(2253)});
+    EXPECT_EQ(action::browse_nodes_of(tree, "lab"), std::vector{numeric_node(85)}) << "the other connection keeps it";
     EXPECT_TRUE(action::browse_nodes_of(tree, "pla").empty());
 }
 

@@ -23,9 +23,9 @@ namespace action = opc_ui::action;
 using opc_ui::ViewKey;
 using Texts = std::vector<std::string>;
 
-const tessel_ui::Colour warn = tessel_ui::Colour::rgb(0xe2b45c);
+const tessel_ui::Colour warn_colour = tessel_ui::Colour::rgb(0xe2b45c);
 
-live::SubscriptionRow sub(std::string name, std::uint32_t id, bool events = false, std::uint32_t requested = 1000,
+live::SubscriptionRow subscription_row(std::string name, std::uint32_t id, bool events = false, std::uint32_t requested = 1000,
                           std::uint32_t revised = 1000) {
     live::SubscriptionRow s;
     s.name = std::move(name);
@@ -36,7 +36,7 @@ live::SubscriptionRow sub(std::string name, std::uint32_t id, bool events = fals
     return s;
 }
 
-live::ConnSnapshot plant(std::vector<live::SubscriptionRow> subs) {
+live::ConnSnapshot explorer_plant(std::vector<live::SubscriptionRow> subs) {
     live::ConnSnapshot c;
     c.id = "plant";
     c.name = "North Plant";
@@ -49,7 +49,7 @@ live::ConnSnapshot plant(std::vector<live::SubscriptionRow> subs) {
 }
 
 // Each row as "label [badges] #tag", badges as their text (a glyph badge as "!").
-Texts shown(const std::vector<explorer::Row>& rows) {
+Texts explorer_lines(const std::vector<explorer::Row>& rows) {
     Texts out;
     for (const auto& r : rows) {
         std::string line = r.label;
@@ -61,16 +61,16 @@ Texts shown(const std::vector<explorer::Row>& rows) {
 }
 
 TEST(ExplorerRows, WhatEachConnectionShows) {
-    live::ConnSnapshot events_only = plant({sub("Alarms", 7, true)});
+    live::ConnSnapshot events_only = explorer_plant({subscription_row("Alarms", 7, true)});
     events_only.unacked_conditions = 2;
-    live::ConnSnapshot bench = plant({});
+    live::ConnSnapshot bench = explorer_plant({});
     bench.id = "uasim";
     bench.is_bench = true;
     bench.namespaces = nullptr;
-    live::ConnSnapshot offline = plant({});
+    live::ConnSnapshot offline = explorer_plant({});
     offline.is_connected = false;
     offline.state_text = "offline";
-    live::ConnSnapshot data = plant({sub("Tank", 12, false, 500, 1000), sub("Big", 300)});
+    live::ConnSnapshot data = explorer_plant({subscription_row("Tank", 12, false, 500, 1000), subscription_row("Big", 300)});
     const auto with_status = [](std::uint32_t status) {
         auto row = std::make_shared<live::ItemRow>();
         row->status = status;
@@ -95,23 +95,23 @@ TEST(ExplorerRows, WhatEachConnectionShows) {
         {"not connected", offline, "", {"Address space [3 ns]", "Server [offline]", "Trace"}},
         {"data subscriptions", data, "",
          {"Address space [3 ns]", "Server [connected]", "Trace", "History", "Tank [!] [1 s*] #12", "Big [1 s]"}},
-        {"the connection's name matches", data, "north", shown(explorer::rows(data, "", warn))},
+        {"the connection's name matches", data, "north", explorer_lines(explorer::rows(data, "", warn_colour))},
         {"one subscription's name matches", data, "tan", {"Tank [!] [1 s*] #12"}},
         {"nothing matches", data, "pump", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(shown(explorer::rows(c.conn, c.query, warn)), c.rows);
+        EXPECT_EQ(explorer_lines(explorer::rows(c.conn, c.query, warn_colour)), c.rows);
     }
 
-    const auto rows = explorer::rows(data, "", warn);
-    EXPECT_EQ(rows[4].badges[0].colour, warn);
+    const auto rows = explorer::rows(data, "", warn_colour);
+    EXPECT_EQ(rows[4].badges[0].colour, warn_colour);
     EXPECT_EQ(rows[4].view, ViewKey(ViewKey::Items{"plant", opc_engine::SubId{12}}));
     EXPECT_EQ(rows[0].address_space, true);
     const auto* browse = std::get_if<action::BrowseConnection>(&rows[0].action);
     ASSERT_NE(browse, nullptr);
     EXPECT_EQ(browse->conn, "plant");
-    EXPECT_EQ(explorer::rows(events_only, "", warn).back().view, ViewKey(ViewKey::Alarms{"plant"}));
+    EXPECT_EQ(explorer::rows(events_only, "", warn_colour).back().view, ViewKey(ViewKey::Alarms{"plant"}));
 }
 
 std::string action_text(const opc_ui::UiAction& a) {
@@ -136,10 +136,10 @@ Texts menu(const live::ConnSnapshot& conn, const live::SubscriptionRow& s) {
 }
 
 TEST(ExplorerRows, SubscriptionMenuEntries) {
-    live::ConnSnapshot conn = plant({});
-    live::ConnSnapshot read_only = plant({});
+    live::ConnSnapshot conn = explorer_plant({});
+    live::ConnSnapshot read_only = explorer_plant({});
     read_only.guard = live::Guard::ReadOnly;
-    live::SubscriptionRow gone = sub("Gone", 4);
+    live::SubscriptionRow gone = subscription_row("Gone", 4);
     gone.live = 0;
     struct Case {
         std::string_view what;
@@ -148,16 +148,16 @@ TEST(ExplorerRows, SubscriptionMenuEntries) {
         Texts entries;
     };
     const Case cases[] = {
-        {"a live data subscription", conn, sub("Tank", 12),
+        {"a live data subscription", conn, subscription_row("Tank", 12),
          {"subscription 12 \u00b7 Tank", "Items -> page items", "Chart -> page chart", "Publishing -> page publishing",
           "Trace -> page trace", "| Add items\u2026 -> add items", "Modify subscription\u2026 -> modify",
           "Save as watch list\u2026 -> save", "| Copy name -> copy Subscription name: Tank",
           "| Delete subscription -> delete 12 !"}},
-        {"read-only", read_only, sub("Tank", 12),
+        {"read-only", read_only, subscription_row("Tank", 12),
          {"subscription 12 \u00b7 Tank", "Items -> page items", "Chart -> page chart", "Publishing -> page publishing",
           "Trace -> page trace", "| Modify subscription\u2026 -> modify", "Save as watch list\u2026 -> save",
           "| Copy name -> copy Subscription name: Tank", "| Delete subscription -> delete 12 !"}},
-        {"events", conn, sub("Alarms", 7, true),
+        {"events", conn, subscription_row("Alarms", 7, true),
          {"subscription 7 \u00b7 Alarms", "Alarms & events -> open view", "| Add items\u2026 -> add items",
           "Modify subscription\u2026 -> modify", "Save as watch list\u2026 -> save",
           "| Copy name -> copy Subscription name: Alarms"}},

@@ -11,7 +11,7 @@ namespace {
 namespace store = opc_ui::store;
 using opc_ui_test::fixture;
 
-store::Store fixture_store() {
+store::Store export_store() {
     auto file = store::read_workspace_text(fixture("workspace.json"));
     EXPECT_TRUE(file) << file.error();
     store::Store s;
@@ -21,13 +21,13 @@ store::Store fixture_store() {
 }
 
 TEST(ExportFile, WritesTheChosenProfilesInStoreOrderWithTheirSites) {
-    const auto s = fixture_store();
+    const auto s = export_store();
     EXPECT_EQ(store::export_text(s, {"cert", "plant-a"}), fixture("export.json"));
     EXPECT_EQ(store::export_text(s, {}), fixture("empty_export.json"));
 }
 
 TEST(ExportFile, PasswordMissingIsWrittenFalse) {
-    const auto s = fixture_store();
+    const auto s = export_store();
     ASSERT_TRUE(s.profiles[1].password_missing);
     auto back = store::read_export_text(store::export_text(s, {"line-2"}));
     ASSERT_TRUE(back) << back.error();
@@ -39,7 +39,7 @@ TEST(ExportFile, PasswordMissingIsWrittenFalse) {
 }
 
 TEST(ExportFile, TheFixtureReadsBackToTheSameProfiles) {
-    const auto s = fixture_store();
+    const auto s = export_store();
     auto read = store::read_export_text(fixture("export.json"));
     ASSERT_TRUE(read) << read.error();
     EXPECT_EQ(*read, (std::vector<opc_ui::Profile>{s.profiles[0], s.profiles[2]}));

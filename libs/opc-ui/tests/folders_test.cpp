@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 using opc_ui::ConfigDirs;
 using opc_ui::Profile;
 
-hvx_core::EnvLookup env_of(std::map<std::string, std::string> vars) {
+hvx_core::EnvLookup folders_env(std::map<std::string, std::string> vars) {
     return [vars = std::move(vars)](const char* name) -> std::optional<std::string> {
         auto it = vars.find(name);
         if (it == vars.end()) return std::nullopt;
@@ -66,7 +66,7 @@ TEST(OpcFolders, TheFolderRules) {
             << c.name;
         EXPECT_EQ(opc_ui::workspace_path(dirs), c.dirs ? std::optional(c.dirs->plugin / "workspace.json") : std::nullopt)
             << c.name;
-        const auto recordings = opc_ui::recordings_folder(host, env_of(c.env));
+        const auto recordings = opc_ui::recordings_folder(host, folders_env(c.env));
         ASSERT_TRUE(recordings) << c.name << ": " << recordings.error();
         EXPECT_EQ(*recordings, c.recordings) << c.name;
         EXPECT_EQ(fs::exists(shared), c.recordings == shared) << c.name << ": only the shared fallback is made";
@@ -100,7 +100,7 @@ TEST(OpcFolders, TheSharedFallbackIsOnlyUsedWhenItIsThisUsersOwnFolder) {
         hvx_test::TempDir tmp;
         const fs::path shared = tmp / "opc-ui-recordings";
         c.plant(shared);
-        const auto got = opc_ui::recordings_folder(halvex::HostFolders{std::nullopt, "/work", tmp.path()}, env_of({}));
+        const auto got = opc_ui::recordings_folder(halvex::HostFolders{std::nullopt, "/work", tmp.path()}, folders_env({}));
         if (!c.refusal) {
             ASSERT_TRUE(got) << c.name << ": " << got.error();
             EXPECT_EQ(mode_of(shared), 0700u) << c.name;
@@ -111,7 +111,7 @@ TEST(OpcFolders, TheSharedFallbackIsOnlyUsedWhenItIsThisUsersOwnFolder) {
     }
 }
 
-Profile profile(std::string id, std::string site) {
+Profile site_profile(std::string id, std::string site) {
     Profile p;
     p.id = std::move(id);
     p.name = p.id.empty() ? "nameless" : p.id;
@@ -135,9 +135,9 @@ struct LoadTest : ::testing::Test {
 };
 
 TEST_F(LoadTest, ProfilesWithoutAnIdOrWithAnEarlierOnesIdAreDropped) {
-    Profile first = profile("a", "North");
+    Profile first = site_profile("a", "North");
     first.url = "opc.tcp://first:4840";
-    saved({"North"}, {first, profile("", "North"), profile("a", "North"), profile("b", "North")});
+    saved({"North"}, {first, site_profile("", "North"), site_profile("a", "North"), site_profile("b", "North")});
     const auto s = opc_ui::load_store(dirs);
     EXPECT_EQ(ids(s), (std::vector<std::string>{"a@North", "b@North"}));
     EXPECT_EQ(s.profiles[0].url, "opc.tcp://first:4840");
@@ -154,13 +154,13 @@ TEST_F(LoadTest, ProfileSitesAreAddedToTheSitesListIgnoringOnlyAsciiCase) {
         std::vector<std::string> want_sites;
     };
     const Case cases[] = {
-        {"a blank site", {}, {profile("a", "   ")}, {"a@Unsorted"}, {"Unsorted"}},
-        {"a blank site with unsorted listed", {"UNSORTED"}, {profile("a", "")}, {"a@Unsorted"}, {"UNSORTED"}},
-        {"Hall and HALL", {"North"}, {profile("a", "Hall"), profile("b", "HALL")}, {"a@Hall", "b@HALL"},
+        {"a blank site", {}, {site_profile("a", "   ")}, {"a@Unsorted"}, {"Unsorted"}},
+        {"a blank site with unsorted listed", {"UNSORTED"}, {site_profile("a", "")}, {"a@Unsorted"}, {"UNSORTED"}},
+        {"Hall and HALL", {"North"}, {site_profile("a", "Hall"), site_profile("b", "HALL")}, {"a@Hall", "b@HALL"},
          {"North", "Hall"}},
-        {"a non-ASCII letter's case", {"\xC3\x84ußen"}, {profile("a", "\xC3\xA4ußen")}, {"a@\xC3\xA4ußen"},
+        {"a non-ASCII letter's case", {"\xC3\x84ußen"}, {site_profile("a", "\xC3\xA4ußen")}, {"a@\xC3\xA4ußen"},
          {"\xC3\x84ußen", "\xC3\xA4ußen"}},
-        {"the file's sites keep their order and repeats", {"B", "A", "B"}, {profile("a", "A")}, {"a@A"},
+        {"the file's sites keep their order and repeats", {"B", "A", "B"}, {site_profile("a", "A")}, {"a@A"},
          {"B", "A", "B"}},
     };
     for (const auto& c : cases) {
@@ -172,7 +172,7 @@ TEST_F(LoadTest, ProfileSitesAreAddedToTheSitesListIgnoringOnlyAsciiCase) {
 }
 
 TEST_F(LoadTest, TheCleanUpIsNotWrittenBack) {
-    saved({}, {profile("a", " "), profile("a", "North")});
+    saved({}, {site_profile("a", " "), site_profile("a", "North")});
     const std::string before = hvx_test::read_text(dirs.plugin / "workspace.json");
     (void)opc_ui::load_store(dirs);
     EXPECT_EQ(hvx_test::read_text(dirs.plugin / "workspace.json"), before);
@@ -182,7 +182,7 @@ TEST_F(LoadTest, WithoutAConfigurationFolderTheStoreSavesNothingAndSaysSo) {
     auto s = opc_ui::load_store(std::nullopt);
     EXPECT_EQ(s.warning, std::string(opc_ui::no_config_folder_notice));
     EXPECT_FALSE(s.workspace_path);
-    EXPECT_TRUE(opc_ui::store::upsert_profile(s, profile("a", "North")));
+    EXPECT_TRUE(opc_ui::store::upsert_profile(s, site_profile("a", "North")));
     EXPECT_EQ(s.profiles.size(), 1u) << "kept for the run";
     EXPECT_EQ(opc_ui::load_settings(std::nullopt), opc_ui::Settings{});
 }

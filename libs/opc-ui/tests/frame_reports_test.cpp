@@ -12,9 +12,11 @@ namespace {
 
 namespace engine = opc_engine::engine;
 namespace sim = opc_engine::sim;
-using namespace opc_ui::frame;
+using opc_ui::frame::SendCommand;
+using opc_ui::frame::take_bench_start;
+using opc_ui::frame::take_deferred_connects;
 
-struct Sent {
+struct ReportSent {
     std::vector<engine::Command> commands;
     SendCommand sink() {
         return [this](engine::Command c) { commands.push_back(std::move(c)); };
@@ -24,7 +26,7 @@ struct Sent {
 struct BenchFixture : ::testing::Test {
     opc_ui::live::LiveLink live;
     std::shared_ptr<const sim::SimSetup> setup;
-    Sent sent;
+    ReportSent sent;
     hvx_core::Sender<sim::BenchStatus> report;
     void SetUp() override {
         auto [tx, rx] = hvx_core::channel<sim::BenchStatus>();
@@ -89,7 +91,7 @@ TEST_F(BenchFixture, ARunThatDidNotStartTheBenchPollsNothing) {
 struct ConnectFixture : ::testing::Test {
     opc_ui::live::LiveLink live;
     std::vector<opc_ui::live::PendingConnect>& pending = live.pending_connects;
-    Sent sent;
+    ReportSent sent;
     hvx_core::OneshotSender<opc_ui::live::ConnectReply> add(std::string id, std::uint32_t conn) {
         auto [tx, rx] = hvx_core::oneshot<opc_ui::live::ConnectReply>();
         opc_ui::live::LiveEntry entry;

@@ -13,7 +13,11 @@
 
 namespace {
 
-using namespace opc_ui::history;
+using opc_ui::history::csv_header;
+using opc_ui::history::csv_time;
+using opc_ui::history::history_csv;
+using opc_ui::history::HistoryPoint;
+using opc_ui::history::suggested_csv_name;
 
 constexpr std::int64_t jan_2024_ms = 1'704'067'200'000;  // 2024-01-01T00:00:00Z
 
@@ -134,13 +138,13 @@ TEST(HistoryCsv, APointPastTheYear9999KeepsItsFourFields) {
     EXPECT_EQ(history_csv(std::vector{p}), std::string(csv_header) + ",1,0x00000000,Good\n");
 }
 
-struct NameCase {
+struct CsvNameCase {
     const char* name;
     const char* node_text;
     const char* file_name;
 };
 
-const NameCase name_cases[] = {
+const CsvNameCase csv_name_cases[] = {
     {"string_id", "ns=2;s=Storage.T301.Level", "history-2-s-Storage.T301.Level.csv"},
     {"numeric_id_in_namespace_zero", "i=2258", "history-i-2258.csv"},
     {"empty", "", "history-node.csv"},
@@ -151,13 +155,13 @@ const NameCase name_cases[] = {
     {"path_separators_never_reach_the_name", "s=../../etc/passwd", "history-s-..-..-etc-passwd.csv"},
 };
 
-class SuggestedName : public testing::TestWithParam<NameCase> {};
+class SuggestedName : public testing::TestWithParam<CsvNameCase> {};
 
 TEST_P(SuggestedName, FromTheNodeText) {
     EXPECT_EQ(suggested_csv_name(GetParam().node_text), GetParam().file_name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Nodes, SuggestedName, testing::ValuesIn(name_cases),
+INSTANTIATE_TEST_SUITE_P(Nodes, SuggestedName, testing::ValuesIn(csv_name_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CsvExtension, AddedOnlyWhenTheFileNameHasNone) {

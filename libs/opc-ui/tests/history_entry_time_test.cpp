@@ -12,36 +12,36 @@ namespace {
 
 using opc_ui::views::history::parse_utc;
 
-constexpr std::int64_t day_ms = 86'400'000;
+constexpr std::int64_t entry_day_ms = 86'400'000;
 // 2026-10-13 00:00:00 UTC.
-constexpr std::int64_t oct13 = 20'739 * day_ms;
+constexpr std::int64_t entry_oct13 = 20'739 * entry_day_ms;
 
-struct Case {
+struct EntryTimeCase {
     const char* typed;
     std::optional<std::int64_t> ms;
 };
 
 TEST(HistoryEntryTime, ValidTextsAndTheirInstant) {
-    const std::int64_t half_past_two = oct13 + (14 * 3600 + 30 * 60) * 1000;
-    const std::vector<Case> cases{
+    const std::int64_t half_past_two = entry_oct13 + (14 * 3600 + 30 * 60) * 1000;
+    const std::vector<EntryTimeCase> cases{
         {"1970-01-01", 0},
-        {"2026-10-13", oct13},
-        {"  2026-10-13  ", oct13},
+        {"2026-10-13", entry_oct13},
+        {"  2026-10-13  ", entry_oct13},
         {"2026-10-13 14:30", half_past_two},
         {"2026-10-13T14:30:00Z", half_past_two},
         {"2026-10-13T14:30:00zZ ", half_past_two},
         {"2026-10-13T14:30:00.", half_past_two},
         {"2026-10-13 14:30:00.5", half_past_two + 500},
         {"2026-10-13 14:30:00.05", half_past_two + 50},
-        {"2026-10-13 23:59:59.999", oct13 + day_ms - 1},
-        {"2026-10-13 00:00", oct13},
-        {"2026-10-13T", oct13},  // an empty time of day is none
-        {"+2026-+10-13", oct13},
-        {"2024-02-29", 19'782 * day_ms},
-        {"1601-01-01", -134'774 * day_ms},
-        {"9999-12-31 23:59:59", 2'932'896 * day_ms + day_ms - 1000},
+        {"2026-10-13 23:59:59.999", entry_oct13 + entry_day_ms - 1},
+        {"2026-10-13 00:00", entry_oct13},
+        {"2026-10-13T", entry_oct13},  // an empty time of day is none
+        {"+2026-+10-13", entry_oct13},
+        {"2024-02-29", 19'782 * entry_day_ms},
+        {"1601-01-01", -134'774 * entry_day_ms},
+        {"9999-12-31 23:59:59", 2'932'896 * entry_day_ms + entry_day_ms - 1000},
     };
-    for (const Case& c : cases) EXPECT_EQ(parse_utc(c.typed), c.ms) << c.typed;
+    for (const EntryTimeCase& c : cases) EXPECT_EQ(parse_utc(c.typed), c.ms) << c.typed;
 }
 
 TEST(HistoryEntryTime, TextsThatAreNoTime) {

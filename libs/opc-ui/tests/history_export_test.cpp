@@ -18,7 +18,12 @@
 
 namespace {
 
-using namespace opc_ui::history;
+using opc_ui::history::Done;
+using opc_ui::history::ExportHost;
+using opc_ui::history::HistoryPoint;
+using opc_ui::history::HistoryResult;
+using opc_ui::history::HistoryStore;
+using opc_ui::history::csv_header;
 namespace files = halvex::files;
 
 struct ExportFixture : testing::Test {

@@ -14,7 +14,21 @@
 
 namespace {
 
-using namespace opc_ui::history;
+using opc_ui::history::Done;
+using opc_ui::history::GapLine;
+using opc_ui::history::HistoryBand;
+using opc_ui::history::HistoryLine;
+using opc_ui::history::HistoryPoint;
+using opc_ui::history::HistoryResult;
+using opc_ui::history::HistoryShape;
+using opc_ui::history::HistoryStatus;
+using opc_ui::history::PointRun;
+using opc_ui::history::RowLine;
+using opc_ui::history::apply_page;
+using opc_ui::history::point_of;
+using opc_ui::history::shape_decimals;
+using opc_ui::history::shape_interval;
+using opc_ui::history::table_lines;
 using opc_core::DataValue;
 using opc_core::Value;
 using opc_core::Variant;
@@ -22,8 +36,8 @@ namespace engine = opc_engine::engine;
 
 constexpr std::int64_t ticks_per_ms = 10'000;
 // 2024-01-01T00:00:00Z as DateTime ticks and as Unix milliseconds.
-constexpr std::int64_t jan_2024_ms = 1'704'067'200'000;
-constexpr std::int64_t jan_2024 = (jan_2024_ms + opc_core::codec::text::unix_epoch_ms) * ticks_per_ms;
+constexpr std::int64_t page_jan_2024_ms = 1'704'067'200'000;
+constexpr std::int64_t jan_2024 = (page_jan_2024_ms + opc_core::codec::text::unix_epoch_ms) * ticks_per_ms;
 
 DataValue at(std::optional<Value> value, std::optional<std::int64_t> source, std::optional<std::int64_t> server = {},
              std::optional<std::uint32_t> status = {}) {
@@ -58,32 +72,32 @@ HistoryPoint wide(HistoryPoint p, std::variant<std::monostate, std::int64_t, std
 
 const PointCase point_cases[] = {
     {"double_at_its_source_time", at(Value{Variant{21.5}}, jan_2024 + 2'500 * ticks_per_ms, jan_2024),
-     point(jan_2024_ms + 2'500, true, 21.5, "")},
+     point(page_jan_2024_ms + 2'500, true, 21.5, "")},
     {"server_time_without_a_source_time", at(Value{Variant{std::int16_t{-3}}}, std::nullopt, jan_2024),
-     point(jan_2024_ms, true, -3, "")},
+     point(page_jan_2024_ms, true, -3, "")},
     {"no_time_at_all_is_skipped", at(Value{Variant{1.0}}, std::nullopt), std::nullopt},
     {"a_tick_below_the_millisecond_rounds_down_before_1970",
      at(Value{Variant{1.0}}, opc_core::codec::text::unix_epoch_ticks - 1), point(-1, true, 1, "")},
-    {"status_kept", at(Value{Variant{1.0}}, jan_2024, {}, 0x808D0000u), point(jan_2024_ms, true, 1, "", 0x808D0000u)},
-    {"absent_value", at(std::nullopt, jan_2024), point(jan_2024_ms, false, 0, "")},
-    {"null_value", at(Value{}, jan_2024), point(jan_2024_ms, false, 0, "")},
-    {"boolean_is_text", at(Value{Variant{true}}, jan_2024), point(jan_2024_ms, false, 0, "true")},
-    {"string", at(Value{Variant{opc_core::NullableString{"=cmd"}}}, jan_2024), point(jan_2024_ms, false, 0, "=cmd")},
-    {"null_string", at(Value{Variant{opc_core::NullableString{}}}, jan_2024), point(jan_2024_ms, false, 0, "String")},
+    {"status_kept", at(Value{Variant{1.0}}, jan_2024, {}, 0x808D0000u), point(page_jan_2024_ms, true, 1, "", 0x808D0000u)},
+    {"absent_value", at(std::nullopt, jan_2024), point(page_jan_2024_ms, false, 0, "")},
+    {"null_value", at(Value{}, jan_2024), point(page_jan_2024_ms, false, 0, "")},
+    {"boolean_is_text", at(Value{Variant{true}}, jan_2024), point(page_jan_2024_ms, false, 0, "true")},
+    {"string", at(Value{Variant{opc_core::NullableString{"=cmd"}}}, jan_2024), point(page_jan_2024_ms, false, 0, "=cmd")},
+    {"null_string", at(Value{Variant{opc_core::NullableString{}}}, jan_2024), point(page_jan_2024_ms, false, 0, "String")},
     {"other_type_by_its_name", at(Value{Variant{opc_core::StatusCode{0}}}, jan_2024),
-     point(jan_2024_ms, false, 0, "StatusCode")},
+     point(page_jan_2024_ms, false, 0, "StatusCode")},
     {"array_by_its_debug_text",
      at(Value{opc_core::VariantArray{opc_core::BuiltinType::Int32, std::vector<Variant>{Variant{std::int32_t{1}}}, {}}},
         jan_2024),
-     point(jan_2024_ms, false, 0,
+     point(page_jan_2024_ms, false, 0,
            opc_core::debug_text(Value{opc_core::VariantArray{opc_core::BuiltinType::Int32,
                                                               std::vector<Variant>{Variant{std::int32_t{1}}}, {}}}))},
     {"int64_kept_exactly_beside_its_double",
      at(Value{Variant{std::numeric_limits<std::int64_t>::max()}}, jan_2024),
-     wide(point(jan_2024_ms, true, 9.223372036854775807e18, ""), std::numeric_limits<std::int64_t>::max())},
+     wide(point(page_jan_2024_ms, true, 9.223372036854775807e18, ""), std::numeric_limits<std::int64_t>::max())},
     {"uint64_kept_exactly_beside_its_double",
      at(Value{Variant{std::numeric_limits<std::uint64_t>::max()}}, jan_2024),
-     wide(point(jan_2024_ms, true, 1.8446744073709551615e19, ""), std::numeric_limits<std::uint64_t>::max())},
+     wide(point(page_jan_2024_ms, true, 1.8446744073709551615e19, ""), std::numeric_limits<std::uint64_t>::max())},
 };
 
 class PointOf : public testing::TestWithParam<PointCase> {};

@@ -20,14 +20,24 @@
 
 namespace {
 
-using namespace opc_ui::history;
+using opc_ui::history::Done;
+using opc_ui::history::Failed;
+using opc_ui::history::GapLine;
+using opc_ui::history::HistoryBand;
+using opc_ui::history::HistoryLine;
+using opc_ui::history::HistoryRequest;
+using opc_ui::history::HistoryResult;
+using opc_ui::history::HistoryStatus;
+using opc_ui::history::PointRun;
+using opc_ui::history::RowLine;
+using opc_ui::history::Waiting;
 namespace engine = opc_engine::engine;
 using opc_core::DateTime;
 using opc_core::NodeId;
 
-constexpr std::int64_t jan_2024_ms = 1'704'067'200'000;  // the peer's first value
+constexpr std::int64_t peer_first_ms = 1'704'067'200'000;  // the peer's first value
 
-DateTime at_ms(std::int64_t unix_ms) { return DateTime{(unix_ms + opc_core::codec::text::unix_epoch_ms) * 10'000}; }
+DateTime date_time_at(std::int64_t unix_ms) { return DateTime{(unix_ms + opc_core::codec::text::unix_epoch_ms) * 10'000}; }
 
 struct HistoryRun : opc_ui_test::HistoryPeerRun {
     void ask(const std::string& connection, NodeId node, engine::HistoryDetails details) {
@@ -55,13 +65,13 @@ TEST(HistoryPeer, RawPagesFollowTheirContinuationPointWhichGoesBackWhenPagingSto
     run.connect_peer();
     if (testing::Test::HasFatalFailure()) return;
     const NodeId level{run.ns, std::string("History.Level")};
-    const engine::RawDetails fifty_at_a_time{at_ms(jan_2024_ms), at_ms(jan_2024_ms + 200'000), 50, false};
+    const engine::RawDetails fifty_at_a_time{date_time_at(peer_first_ms), date_time_at(peer_first_ms + 200'000), 50, false};
 
     run.ask("peer", level, fifty_at_a_time);
     const HistoryResult& first = run.answered();
     ASSERT_EQ(first.status, HistoryStatus{Done{}}) << run.failure_of(first);
     ASSERT_EQ(first.points.size(), 50u);
-    EXPECT_EQ(first.points.front().time_ms, jan_2024_ms);
+    EXPECT_EQ(first.points.front().time_ms, peer_first_ms);
     EXPECT_EQ(first.points.back().value, 49);
     EXPECT_TRUE(first.cursor) << "70 values are left";
     EXPECT_EQ(first.pages, 1u);
@@ -71,8 +81,8 @@ TEST(HistoryPeer, RawPagesFollowTheirContinuationPointWhichGoesBackWhenPagingSto
     const HistoryResult& second = *run.form().result;
     ASSERT_EQ(second.status, HistoryStatus{Done{}}) << run.failure_of(second);
     ASSERT_EQ(second.points.size(), 100u);
-    EXPECT_EQ(second.points[60].time_ms, jan_2024_ms + 90'000);
-    EXPECT_EQ(second.shape.bands, (std::vector<HistoryBand>{{jan_2024_ms + 59'000, jan_2024_ms + 90'000, false}}))
+    EXPECT_EQ(second.points[60].time_ms, peer_first_ms + 90'000);
+    EXPECT_EQ(second.shape.bands, (std::vector<HistoryBand>{{peer_first_ms + 59'000, peer_first_ms + 90'000, false}}))
         << "the 31 s step across the pages is a gap";
     EXPECT_EQ(second.shape.runs, (std::vector<PointRun>{{0, 60}, {60, 100}}));
     const auto row_60 = std::ranges::find(second.lines, HistoryLine{RowLine{60}});
@@ -87,7 +97,7 @@ TEST(HistoryPeer, RawPagesFollowTheirContinuationPointWhichGoesBackWhenPagingSto
     EXPECT_EQ(run.server->wait_line("release", 30'000), "release 1") << "the server was told";
     EXPECT_EQ(run.form().result->points.size(), 100u) << "the pages read stay";
 
-    run.ask("peer", level, engine::RawDetails{at_ms(jan_2024_ms), at_ms(jan_2024_ms + 200'000), 10, false});
+    run.ask("peer", level, engine::RawDetails{date_time_at(peer_first_ms), date_time_at(peer_first_ms + 200'000), 10, false});
     ASSERT_TRUE(run.answered().cursor);
     run.host.ctx.active_tab = nullptr;  // the user closes the page
     run.tick();
@@ -102,13 +112,13 @@ TEST(HistoryPeer, AnAverageGivesOneValuePerIntervalAndNoGaps) {
     run.connect_peer();
     if (testing::Test::HasFatalFailure()) return;
     run.ask("peer", NodeId{run.ns, std::string("History.Level")},
-            engine::ProcessedDetails{at_ms(jan_2024_ms), at_ms(jan_2024_ms + 120'000), 20'000, engine::Aggregate::Average});
+            engine::ProcessedDetails{date_time_at(peer_first_ms), date_time_at(peer_first_ms + 120'000), 20'000, engine::Aggregate::Average});
     const HistoryResult& r = run.answered();
     ASSERT_EQ(r.status, HistoryStatus{Done{}}) << run.failure_of(r);
     ASSERT_EQ(r.points.size(), 6u);
     EXPECT_EQ(r.points[0].value, 9.5) << "the mean of 0 to 19";
-    EXPECT_EQ(r.points[0].time_ms, jan_2024_ms);
-    EXPECT_EQ(r.points[1].time_ms, jan_2024_ms + 20'000);
+    EXPECT_EQ(r.points[0].time_ms, peer_first_ms);
+    EXPECT_EQ(r.points[1].time_ms, peer_first_ms + 20'000);
     EXPECT_FALSE(r.cursor);
     for (const HistoryBand& band : r.shape.bands) EXPECT_TRUE(band.bad) << "an aggregate read has no gaps";
     run.plugin->shutdown();
@@ -127,7 +137,7 @@ TEST(HistoryPeer, ATextHistoryIsExportedToTheChosenFileWithItsFormulasDisarmed) 
     run.connect_peer();
     if (testing::Test::HasFatalFailure()) return;
     run.ask("peer", NodeId{run.ns, std::string("History.Note")},
-            engine::RawDetails{at_ms(jan_2024_ms), at_ms(jan_2024_ms + 10'000), 0, false});
+            engine::RawDetails{date_time_at(peer_first_ms), date_time_at(peer_first_ms + 10'000), 0, false});
     const HistoryResult& r = run.answered();
     ASSERT_EQ(r.status, HistoryStatus{Done{}}) << run.failure_of(r);
     ASSERT_EQ(r.points.size(), 3u);
@@ -161,7 +171,7 @@ TEST(HistoryBench, TheTankLevelsLastMinutesComeInPagesOfOneValueASecond) {
                             .count();
     // Ten minutes that ended a minute ago lie wholly in the hour the bench keeps.
     const std::int64_t from = now_ms - 660'000, to = now_ms - 60'000;
-    run.ask("uasim", NodeId{2, std::string("Storage.T301.Level")}, engine::RawDetails{at_ms(from), at_ms(to), 400, false});
+    run.ask("uasim", NodeId{2, std::string("Storage.T301.Level")}, engine::RawDetails{date_time_at(from), date_time_at(to), 400, false});
     const HistoryResult& first = run.answered("uasim");
     ASSERT_EQ(first.status, HistoryStatus{Done{}}) << run.failure_of(first);
     ASSERT_EQ(first.points.size(), 400u);

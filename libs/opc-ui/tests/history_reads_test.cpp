@@ -21,12 +21,20 @@
 namespace {
 
 using namespace std::chrono_literals;
-using namespace opc_ui::history;
+using opc_ui::history::Done;
+using opc_ui::history::ExportHost;
+using opc_ui::history::Failed;
+using opc_ui::history::HistoryRequest;
+using opc_ui::history::HistoryResult;
+using opc_ui::history::HistoryStatus;
+using opc_ui::history::HistoryStore;
+using opc_ui::history::Waiting;
+using opc_ui::history::session_gone;
 namespace engine = opc_engine::engine;
 using opc_engine::RequestId;
 using opc_ui_test::shared::HistoryPage;
 
-const opc_core::NodeId level{2, std::string("Storage.T301.Level")};
+const opc_core::NodeId storage_level{2, std::string("Storage.T301.Level")};
 constexpr const char* level_text = "ns=2;s=Storage.T301.Level";
 
 struct HistoryFixture : testing::Test {
@@ -48,10 +56,10 @@ struct HistoryFixture : testing::Test {
 
     void ask(engine::HistoryDetails details = engine::RawDetails{{}, {}, 10, false}) {
         form().node = level_text;
-        form().run = HistoryRequest{level_text, level, std::move(details)};
+        form().run = HistoryRequest{level_text, storage_level, std::move(details)};
     }
     static engine::HistoryCursor cursor(std::uint8_t mark) {
-        return engine::HistoryCursor{level, engine::RawDetails{}, opc_core::ByteString{mark}};
+        return engine::HistoryCursor{storage_level, engine::RawDetails{}, opc_core::ByteString{mark}};
     }
     static HistoryPage page(std::optional<engine::HistoryCursor> next, double value = 1.5) {
         HistoryPage p;
@@ -85,14 +93,14 @@ TEST_F(HistoryFixture, AQueryWithoutASessionFailsAtOnceAndSendsNothing) {
     EXPECT_FALSE(form().run) << "taken";
 }
 
-struct AnswerCase {
+struct ReadAnswerCase {
     const char* name;
     opc_engine::engine::shared::Outcome outcome;
     HistoryStatus status;
     std::uint64_t pages;
 };
 
-const AnswerCase answer_cases[] = {
+const ReadAnswerCase read_answer_cases[] = {
     {"a_page", HistoryFixture::page(std::nullopt), Done{}, 1},
     {"an_engine_error_with_a_status",
      opc_ui_test::shared::Failed{{"The server did not answer in time", 0x800A0000u}},
@@ -102,11 +110,11 @@ const AnswerCase answer_cases[] = {
     {"another_kind_of_answer", opc_ui_test::shared::Written{}, Failed{"The engine answered something else."}, 0},
 };
 
-class HistoryAnswer : public HistoryFixture, public testing::WithParamInterface<AnswerCase> {
+class HistoryAnswer : public HistoryFixture, public testing::WithParamInterface<ReadAnswerCase> {
 };
 
 TEST_P(HistoryAnswer, EndsTheWait) {
-    const AnswerCase& c = GetParam();
+    const ReadAnswerCase& c = GetParam();
     e.connect("plant");
     ask();
     step();
@@ -124,7 +132,7 @@ TEST_P(HistoryAnswer, EndsTheWait) {
     EXPECT_EQ(result().pages, c.pages);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, HistoryAnswer, testing::ValuesIn(answer_cases),
+INSTANTIATE_TEST_SUITE_P(Answers, HistoryAnswer, testing::ValuesIn(read_answer_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HistoryFixture, NoAnswerWithinTheTimeLimitEndsTheReadAndGivesItsCursorBack) {

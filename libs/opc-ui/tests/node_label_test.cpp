@@ -12,14 +12,14 @@ namespace {
 namespace live = opc_ui::live;
 using opc_core::NodeId;
 
-const NodeId pump{2, std::string("Pump")};
-const NodeId start{2, std::string("Pump.Start")};
+const NodeId pump_node{2, std::string("Pump")};
+const NodeId start_node{2, std::string("Pump.Start")};
 const NodeId server_status{0, std::uint32_t{2256}};
 
 live::NodeIndex plant_cache() {
     live::NodeIndex cache;
-    cache.nodes[pump].label = "Pump P-101";
-    cache.nodes[start].label = "";
+    cache.nodes[pump_node].label = "Pump P-101";
+    cache.nodes[start_node].label = "";
     return cache;
 }
 
@@ -33,14 +33,14 @@ TEST(NodeLabel, GivenThenCachedThenTheNodeId) {
         std::string label;
     };
     const Case cases[] = {
-        {"the given name before the cached one", &cache, pump, "Main pump", "Main pump"},
-        {"a given empty name still wins", &cache, pump, "", ""},
-        {"the cached label", &cache, pump, std::nullopt, "Pump P-101"},
-        {"a cached empty label stays empty", &cache, start, std::nullopt, ""},
+        {"the given name before the cached one", &cache, pump_node, "Main pump", "Main pump"},
+        {"a given empty name still wins", &cache, pump_node, "", ""},
+        {"the cached label", &cache, pump_node, std::nullopt, "Pump P-101"},
+        {"a cached empty label stays empty", &cache, start_node, std::nullopt, ""},
         {"namespace 0 missing from the cache: no ns= part", &cache, server_status, std::nullopt, "i=2256"},
         {"another namespace missing from the cache", &cache, NodeId{3, std::string("Pump")}, std::nullopt, "ns=3;s=Pump"},
-        {"no cache at all", nullptr, start, std::nullopt, "ns=2;s=Pump.Start"},
-        {"no cache, a given name", nullptr, start, "Start", "Start"},
+        {"no cache at all", nullptr, start_node, std::nullopt, "ns=2;s=Pump.Start"},
+        {"no cache, a given name", nullptr, start_node, "Start", "Start"},
     };
     for (const Case& c : cases) EXPECT_EQ(live::node_label(c.cache, c.node, c.given), c.label) << c.what;
 }

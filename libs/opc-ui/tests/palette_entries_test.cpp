@@ -37,20 +37,20 @@ std::string entry_text(const halvex::ProtocolAction& a) {
     return a.section + " | " + a.title + " | " + a.detail + " | " + a.connection.value_or("-") + " | " + target_text(a.command);
 }
 
-Texts texts(const std::vector<halvex::ProtocolAction>& entries, std::size_t from = 12) {
+Texts palette_texts(const std::vector<halvex::ProtocolAction>& entries, std::size_t from = 12) {
     Texts out;
     for (std::size_t i = from; i < entries.size(); ++i) out.push_back(entry_text(entries[i]));
     return out;
 }
 
-live::SnapshotItem item(std::string name, NodeId node) {
+live::SnapshotItem palette_item(std::string name, NodeId node) {
     auto row = std::make_shared<live::ItemRow>();
     row->name = std::move(name);
     row->node = std::move(node);
     return live::SnapshotItem{row};
 }
 
-live::SubscriptionRow subscription(std::string name, std::uint32_t id, std::uint32_t revised_ms,
+live::SubscriptionRow palette_subscription(std::string name, std::uint32_t id, std::uint32_t revised_ms,
                                    std::vector<live::SnapshotItem> items, bool events = false) {
     live::SubscriptionRow s;
     s.name = std::move(name);
@@ -61,10 +61,10 @@ live::SubscriptionRow subscription(std::string name, std::uint32_t id, std::uint
     return s;
 }
 
-const NodeId speed{2, std::string("Pump.Speed")};
-const NodeId level{2, std::string("Tank.Level")};
+const NodeId pump_speed{2, std::string("Pump.Speed")};
+const NodeId tank_level{2, std::string("Tank.Level")};
 
-live::ConnSnapshot row(std::string id, StateTone state, std::vector<live::SubscriptionRow> subs) {
+live::ConnSnapshot palette_row(std::string id, StateTone state, std::vector<live::SubscriptionRow> subs) {
     live::ConnSnapshot c;
     c.id = id;
     c.name = id == "north" ? "North Plant" : "South Plant";
@@ -90,7 +90,7 @@ TEST(PaletteEntries, TheFixedEntriesComeFirstAndFollowThePause) {
         "Actions | Show NodeIds as Namespace URI |  | - | run notation:nsu",
         "Actions | Show NodeIds as Browse path |  | - | run notation:path",
     };
-    EXPECT_EQ(texts(on, 0), expected);
+    EXPECT_EQ(palette_texts(on, 0), expected);
     EXPECT_EQ(on[8].icon, icons::pause);
 
     const auto paused = proto::palette_entries({}, false);
@@ -101,7 +101,7 @@ TEST(PaletteEntries, TheFixedEntriesComeFirstAndFollowThePause) {
 
 TEST(PaletteEntries, SubscriptionsAndNodesPerConnection) {
     const auto pumps = [](std::string sub_name, std::uint32_t id, std::uint32_t ms) {
-        return subscription(std::move(sub_name), id, ms, {item("Speed", speed), item("Level", level)});
+        return palette_subscription(std::move(sub_name), id, ms, {palette_item("Speed", pump_speed), palette_item("Level", tank_level)});
     };
     struct Case {
         const char* what;
@@ -110,21 +110,21 @@ TEST(PaletteEntries, SubscriptionsAndNodesPerConnection) {
     };
     const Case cases[] = {
         {"the same node in two subscriptions is one entry, from the first",
-         {row("north", StateTone::Connected,
-              {pumps("Fast", 3, 250), subscription("Slow", 4, 1500, {item("Speed again", speed)})})},
+         {palette_row("north", StateTone::Connected,
+              {pumps("Fast", 3, 250), palette_subscription("Slow", 4, 1500, {palette_item("Speed again", pump_speed)})})},
          {"Subscriptions | Fast | 2 items \u00b7 250 ms \u00b7 North Plant | north | tab items/north/3",
           "Subscriptions | Slow | 1 items \u00b7 1.5 s \u00b7 North Plant | north | tab items/north/4",
           "Nodes | Speed | ns=2;s=Pump.Speed \u00b7 North Plant | north | tab node/north/ns=2;s=Pump.Speed",
           "Nodes | Level | ns=2;s=Tank.Level \u00b7 North Plant | north | tab node/north/ns=2;s=Tank.Level"}},
         {"a session not active lists its subscriptions only",
-         {row("north", StateTone::Connecting, {pumps("Fast", 3, 2000)})},
+         {palette_row("north", StateTone::Connecting, {pumps("Fast", 3, 2000)})},
          {"Subscriptions | Fast | 2 items \u00b7 2 s \u00b7 North Plant | north | tab items/north/3"}},
         {"an event subscription opens the alarms page and lists no nodes",
-         {row("north", StateTone::Connected, {subscription("Alarms", 9, 90000, {item("Server", NodeId{0, 2253u})}, true)})},
+         {palette_row("north", StateTone::Connected, {palette_subscription("Alarms", 9, 90000, {palette_item("Server", NodeId{0, 2253u})}, true)})},
          {"Subscriptions | Alarms | 1 items \u00b7 1.5 min \u00b7 North Plant | north | tab alarms/north/-"}},
         {"one node on two connections is one entry each, in row order",
-         {row("north", StateTone::Connected, {pumps("A", 1, 120000)}),
-          row("south", StateTone::Connected, {subscription("B", 1, 1000, {item("Speed", speed)})})},
+         {palette_row("north", StateTone::Connected, {pumps("A", 1, 120000)}),
+          palette_row("south", StateTone::Connected, {palette_subscription("B", 1, 1000, {palette_item("Speed", pump_speed)})})},
          {"Subscriptions | A | 2 items \u00b7 2 min \u00b7 North Plant | north | tab items/north/1",
           "Nodes | Speed | ns=2;s=Pump.Speed \u00b7 North Plant | north | tab node/north/ns=2;s=Pump.Speed",
           "Nodes | Level | ns=2;s=Tank.Level \u00b7 North Plant | north | tab node/north/ns=2;s=Tank.Level",
@@ -133,7 +133,7 @@ TEST(PaletteEntries, SubscriptionsAndNodesPerConnection) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(texts(proto::palette_entries(c.rows, true)), c.entries);
+        EXPECT_EQ(palette_texts(proto::palette_entries(c.rows, true)), c.entries);
     }
     const auto alarms = proto::palette_entries(cases[2].rows, true);
     EXPECT_EQ(alarms.at(12).icon, icons::bell);
@@ -142,7 +142,7 @@ TEST(PaletteEntries, SubscriptionsAndNodesPerConnection) {
     EXPECT_EQ(data.at(14).icon, icons::tag);
 }
 
-live::NodeSummary node(std::string label, std::uint8_t node_class, std::vector<NodeId> children = {}) {
+live::NodeSummary palette_node(std::string label, std::uint8_t node_class, std::vector<NodeId> children = {}) {
     live::NodeSummary s;
     s.label = std::move(label);
     s.node_class = node_class;
@@ -159,14 +159,14 @@ TEST(PaletteEntries, MethodsWithAKnownParentSortedByNodeIdText) {
     const NodeId orphan{2, std::string("Orphan.Run")};
     auto index = std::make_shared<live::NodeIndex>();
     index->nodes = {
-        {pump1, node("Pump 1", 1, {reset})},
-        {pump, node("Pump", 1, {stop, start})},
-        {start, node("Start", 3)},
-        {stop, node("Stop", 3)},
-        {reset, node("Reset", 3)},
-        {orphan, node("Run", 3)},
+        {pump1, palette_node("Pump 1", 1, {reset})},
+        {pump, palette_node("Pump", 1, {stop, start})},
+        {start, palette_node("Start", 3)},
+        {stop, palette_node("Stop", 3)},
+        {reset, palette_node("Reset", 3)},
+        {orphan, palette_node("Run", 3)},
     };
-    live::ConnSnapshot north = row("north", StateTone::Connected, {});
+    live::ConnSnapshot north = palette_row("north", StateTone::Connected, {});
     north.node_index = index;
     const Texts expected{
         "Methods | Call method\u2026 Pump \u00b7 Start | ns=2;s=Pump.Start \u00b7 North Plant | north | tab node/north/ns=2;s=Pump.Start",
@@ -174,14 +174,14 @@ TEST(PaletteEntries, MethodsWithAKnownParentSortedByNodeIdText) {
         "Methods | Call method\u2026 Pump 1 \u00b7 Reset | ns=2;s=Pump1.Reset \u00b7 North Plant | north | tab node/north/ns=2;s=Pump1.Reset",
     };
     const auto entries = proto::palette_entries(std::vector{north}, true);
-    EXPECT_EQ(texts(entries), expected) << "the orphan method has no entry; \"ns=2;s=Pump\" sorts before its longer text";
+    EXPECT_EQ(palette_texts(entries), expected) << "the orphan method has no entry; \"ns=2;s=Pump\" sorts before its longer text";
     EXPECT_EQ(entries.at(12).icon, icons::function_square);
 
     live::ConnSnapshot read_only = north;
     read_only.guard = live::Guard::ReadOnly;
     live::ConnSnapshot offline = north;
     offline.state_tone = StateTone::NotConnected;
-    EXPECT_EQ(texts(proto::palette_entries(std::vector{read_only, offline}, true)), Texts{});
+    EXPECT_EQ(palette_texts(proto::palette_entries(std::vector{read_only, offline}, true)), Texts{});
 }
 
 TEST(PaletteEntries, DiscoverySimulatorAndNotation) {

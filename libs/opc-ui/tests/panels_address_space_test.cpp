@@ -22,7 +22,7 @@ namespace panels = opc_ui::panels;
 using opc_core::NodeId;
 
 // A connected server whose Objects folder holds a Station folder of `pumps` pumps, each named "Pump {n}".
-opc_ui::live::Snapshot plant(std::size_t pumps) {
+opc_ui::live::Snapshot plant_with_pumps(std::size_t pumps) {
     auto index = std::make_shared<opc_ui::live::NodeIndex>();
     auto& objects = index->nodes[opc_ui::live::objects_folder()];
     objects.label = "Objects";
@@ -55,8 +55,8 @@ opc_ui::live::Snapshot plant(std::size_t pumps) {
     return snapshot;
 }
 
-struct Panel {
-    opc_ui::live::Snapshot snapshot = plant(3);
+struct AddressSpacePanel {
+    opc_ui::live::Snapshot snapshot = plant_with_pumps(3);
     std::string conn = "plant";
     opc_ui::action::BrowseTree expanded{{"plant", opc_ui::live::objects_folder()}};
     std::string search;
@@ -95,7 +95,7 @@ TEST(PanelsAddressSpace, NotesInPlaceOfTheTree) {
         {"plant", true, false, panels::no_engine_note.substr(0, 40)},
     };
     for (const Case& c : cases) {
-        Panel p;
+        AddressSpacePanel p;
         p.conn = c.conn;
         p.snapshot.connections[0].is_connected = c.connected;
         p.has_engine = c.engine;
@@ -108,7 +108,7 @@ TEST(PanelsAddressSpace, NotesInPlaceOfTheTree) {
 }
 
 TEST(PanelsAddressSpace, BlankTextKeepsTheTreeAndTextSearches) {
-    Panel p;
+    AddressSpacePanel p;
     p.search = "  \t";
     p.draw();
     EXPECT_TRUE(p.shows("space:i=85"));
@@ -126,7 +126,7 @@ TEST(PanelsAddressSpace, BlankTextKeepsTheTreeAndTextSearches) {
 }
 
 TEST(PanelsAddressSpace, TheBarShowsUnderTheTreeWhileAWalkRuns) {
-    Panel p;
+    AddressSpacePanel p;
     p.snapshot.connections[0].search_state = opc_ui::live::SearchState::Running;
     p.snapshot.connections[0].search_visited = 1000;
     p.snapshot.connections[0].search_depth = 2;
@@ -147,8 +147,8 @@ TEST(PanelsAddressSpace, TheBarShowsUnderTheTreeWhileAWalkRuns) {
 TEST(PanelsAddressSpace, MoreThanThreeHundredMatchesSayHowManyAreShown) {
     const std::pair<std::size_t, const char*> cases[] = {{300, "300 matches"}, {301, "301 matches, the first 300 shown"}};
     for (const auto& [pumps, line] : cases) {
-        Panel p;
-        p.snapshot = plant(pumps);
+        AddressSpacePanel p;
+        p.snapshot = plant_with_pumps(pumps);
         p.search = "pump ";
         p.draw();
         EXPECT_TRUE(p.reads(line)) << line;
@@ -157,7 +157,7 @@ TEST(PanelsAddressSpace, MoreThanThreeHundredMatchesSayHowManyAreShown) {
 }
 
 TEST(PanelsAddressSpace, AnEditOfTheFieldIsQueued) {
-    Panel p;
+    AddressSpacePanel p;
     p.draw();
     ASSERT_TRUE(p.h.click_item(panels::search_hint, [&] { p.draw(); }));
     p.actions.clear();
@@ -171,7 +171,7 @@ TEST(PanelsAddressSpace, AnEditOfTheFieldIsQueued) {
 }
 
 TEST(PanelsAddressSpace, RowClicksExpandOrOpen) {
-    Panel p;
+    AddressSpacePanel p;
     p.draw();
     ASSERT_TRUE(p.h.click_item("space:ns=2;s=Station", [&] { p.draw(); }));
     ASSERT_EQ(p.actions.size(), 1u) << "a folder with children toggles";

@@ -15,7 +15,7 @@ namespace {
 namespace panels = opc_ui::panels;
 using opc_ui::live::SearchState;
 
-opc_ui::live::ConnSnapshot row_with(std::size_t cached, SearchState state, std::int64_t visited = 0, std::int64_t depth = 0) {
+opc_ui::live::ConnSnapshot search_row_with(std::size_t cached, SearchState state, std::int64_t visited = 0, std::int64_t depth = 0) {
     opc_ui::live::ConnSnapshot row;
     row.id = "plant";
     if (cached > 0) {
@@ -46,15 +46,15 @@ TEST(PanelsSearchBar, TextChipAndActionPerState) {
         bool stop;
     };
     const Case cases[] = {
-        {row_with(0, SearchState::None), "Searches the 0 nodes browsed so far", "Search the server", false},
-        {row_with(12345, SearchState::None), "Searches the 12,345 nodes browsed so far", "Search the server", false},
-        {row_with(3, SearchState::Running, 1000, 12), "Searched 1,000 nodes \u00b7 depth 12", "Stop", true},
-        {row_with(12345, SearchState::Done), "Searches the 12,345 nodes browsed", "Search again", false},
-        {row_with(7, SearchState::Truncated), "Searches the 7 nodes browsed (the server search stopped at its limit)",
+        {search_row_with(0, SearchState::None), "Searches the 0 nodes browsed so far", "Search the server", false},
+        {search_row_with(12345, SearchState::None), "Searches the 12,345 nodes browsed so far", "Search the server", false},
+        {search_row_with(3, SearchState::Running, 1000, 12), "Searched 1,000 nodes \u00b7 depth 12", "Stop", true},
+        {search_row_with(12345, SearchState::Done), "Searches the 12,345 nodes browsed", "Search again", false},
+        {search_row_with(7, SearchState::Truncated), "Searches the 7 nodes browsed (the server search stopped at its limit)",
          "Search again", false},
-        {row_with(7, SearchState::StoppedByUser), "Searches the 7 nodes browsed (the server search was stopped)",
+        {search_row_with(7, SearchState::StoppedByUser), "Searches the 7 nodes browsed (the server search was stopped)",
          "Search again", false},
-        {row_with(7, SearchState::SessionLost), "Searches the 7 nodes browsed (the session ended the server search)",
+        {search_row_with(7, SearchState::SessionLost), "Searches the 7 nodes browsed (the session ended the server search)",
          "Search again", false},
     };
     for (const Case& c : cases) {
@@ -71,7 +71,7 @@ TEST(PanelsSearchBar, TextChipAndActionPerState) {
 // a click on the chip raises the start.
 TEST(PanelsSearchBar, NarrowStripCutsTheTextBeforeTheChipAndTheChipStarts) {
     tessel_ui::testing::Harness h;
-    const auto row = row_with(12345, SearchState::None);
+    const auto row = search_row_with(12345, SearchState::None);
     std::vector<opc_ui::UiAction> actions;
     const tessel_ui::Rect strip({0, 0}, {220, 30});
     const auto body = [&](tessel_ui::Ui& ui) {

@@ -66,7 +66,7 @@ opc_ui::live::ConnSnapshot plant_row(std::uint64_t generation = 5) {
     return row;
 }
 
-std::vector<std::string> texts(const std::vector<NodeId>& nodes) {
+std::vector<std::string> node_texts(const std::vector<NodeId>& nodes) {
     std::vector<std::string> out;
     for (const NodeId& n : nodes) out.push_back(opc_core::nodeid::text::node_id_text(n));
     return out;
@@ -91,14 +91,14 @@ TEST(PanelsSearch, MatchesAndTheirOrder) {
         {"i=2253", {"i=2253"}},                         // namespace 0 has no nsu= form of its own
         {"nothing like it", {}},
     };
-    for (const auto& [query, expected] : cases) EXPECT_EQ(texts(panels::search_hits(row, query).nodes), expected) << query;
+    for (const auto& [query, expected] : cases) EXPECT_EQ(node_texts(panels::search_hits(row, query).nodes), expected) << query;
 }
 
 TEST(PanelsSearch, ANamespaceWithoutUriIsFoundByItsOtherTexts) {
     auto row = plant_row();
     row.namespaces = std::make_shared<const std::vector<std::string>>(std::vector<std::string>{"http://opcfoundation.org/UA/"});
     EXPECT_TRUE(panels::search_hits(row, "bench-pl").nodes.empty());
-    EXPECT_EQ(texts(panels::search_hits(row, "speed").nodes), Texts{"ns=2;s=Pump.Speed"});
+    EXPECT_EQ(node_texts(panels::search_hits(row, "speed").nodes), Texts{"ns=2;s=Pump.Speed"});
 }
 
 TEST(PanelsSearch, BlankTextIsTheTreeAndCountLines) {

@@ -57,7 +57,7 @@ opc_ui::action::BrowseTree expanded_of(std::initializer_list<std::string_view> n
 }
 
 // "name@depth" per line.
-std::vector<std::string> lines(const std::vector<panels::TreeRow>& rows) {
+std::vector<std::string> tree_lines(const std::vector<panels::TreeRow>& rows) {
     std::vector<std::string> out;
     for (const panels::TreeRow& row : rows) out.push_back(fmt::format("{}@{}", name_of(*row.node), row.depth));
     return out;
@@ -106,9 +106,9 @@ TEST(PanelsTree, FlatteningIsThePreOrderOfTheExpandedPartAndCutsLoops) {
     };
     for (const FlattenCase& c : cases) {
         const auto index = index_of(c.edges);
-        EXPECT_EQ(lines(panels::flatten_tree(index.get(), expanded_of(c.expanded), "plant")), c.rows) << c.what;
+        EXPECT_EQ(tree_lines(panels::flatten_tree(index.get(), expanded_of(c.expanded), "plant")), c.rows) << c.what;
     }
-    EXPECT_EQ(lines(panels::flatten_tree(nullptr, expanded_of({"Objects"}), "plant")), std::vector<std::string>{"Objects@0"})
+    EXPECT_EQ(tree_lines(panels::flatten_tree(nullptr, expanded_of({"Objects"}), "plant")), std::vector<std::string>{"Objects@0"})
         << "no node index at all";
 }
 
@@ -116,11 +116,11 @@ TEST(PanelsTree, ExpansionCountsPerConnectionAndPerNode) {
     const auto index = index_of({{"Objects", {"A", "B"}}, {"A", {"C"}}, {"B", {"C"}}, {"C", {"D"}}});
     auto tree = expanded_of({"Objects", "A"}, "lab");
     tree.insert({"plant", node("Objects")});
-    EXPECT_EQ(lines(panels::flatten_tree(index.get(), tree, "plant")), (std::vector<std::string>{"Objects@0", "A@1", "B@1"}))
+    EXPECT_EQ(tree_lines(panels::flatten_tree(index.get(), tree, "plant")), (std::vector<std::string>{"Objects@0", "A@1", "B@1"}))
         << "A is expanded on the other connection only";
     tree.insert({"plant", node("C")});
     tree.insert({"plant", node("B")});
-    EXPECT_EQ(lines(panels::flatten_tree(index.get(), tree, "plant")),
+    EXPECT_EQ(tree_lines(panels::flatten_tree(index.get(), tree, "plant")),
               (std::vector<std::string>{"Objects@0", "A@1", "B@1", "C@2", "D@3"}))
         << "C, expanded once, is expanded wherever it shows";
 }
@@ -161,20 +161,20 @@ TEST(PanelsTree, TheMemoFlattensAgainOnlyWhenItsInputsMove) {
     row.node_index = index_of({{"Objects", {"A"}}, {"A", {"B"}}});
     auto tree = expanded_of({"Objects"});
     panels::TreeMemo memo;
-    EXPECT_EQ(lines(panels::tree_rows_of(memo, row, tree, 1)), (std::vector<std::string>{"Objects@0", "A@1"}));
+    EXPECT_EQ(tree_lines(panels::tree_rows_of(memo, row, tree, 1)), (std::vector<std::string>{"Objects@0", "A@1"}));
 
     tree.insert({"plant", node("A")});
-    EXPECT_EQ(lines(panels::tree_rows_of(memo, row, tree, 1)), (std::vector<std::string>{"Objects@0", "A@1"}))
+    EXPECT_EQ(tree_lines(panels::tree_rows_of(memo, row, tree, 1)), (std::vector<std::string>{"Objects@0", "A@1"}))
         << "the same count of changes: the kept rows";
-    EXPECT_EQ(lines(panels::tree_rows_of(memo, row, tree, 2)), (std::vector<std::string>{"Objects@0", "A@1", "B@2"}));
+    EXPECT_EQ(tree_lines(panels::tree_rows_of(memo, row, tree, 2)), (std::vector<std::string>{"Objects@0", "A@1", "B@2"}));
 
     row.node_index = index_of({{"Objects", {"A"}}, {"A", {"B", "C"}}}, 2);
-    EXPECT_EQ(lines(panels::tree_rows_of(memo, row, tree, 2)),
+    EXPECT_EQ(tree_lines(panels::tree_rows_of(memo, row, tree, 2)),
               (std::vector<std::string>{"Objects@0", "A@1", "B@2", "C@2"}))
         << "a new node index";
 
     row.id = "lab";
-    EXPECT_EQ(lines(panels::tree_rows_of(memo, row, tree, 2)), std::vector<std::string>{"Objects@0"})
+    EXPECT_EQ(tree_lines(panels::tree_rows_of(memo, row, tree, 2)), std::vector<std::string>{"Objects@0"})
         << "another connection, with nothing expanded";
 }
 
@@ -199,7 +199,7 @@ TEST(PanelsTree, OneToggleChangesTheKeptRowsAsANewFlatteningWould) {
             opc_ui::action::toggle_browse_node(tree, "plant", node(name));
             const panels::TreeToggle toggle{"plant", node(name)};
             const auto& kept = panels::tree_rows_of(memo, row, tree, ++changes, &toggle);
-            ASSERT_EQ(lines(kept), lines(panels::flatten_tree(row.node_index.get(), tree, "plant")))
+            ASSERT_EQ(tree_lines(kept), tree_lines(panels::flatten_tree(row.node_index.get(), tree, "plant")))
                 << "round " << round << ", after toggling " << name;
         }
     }
@@ -217,12 +217,12 @@ TEST(PanelsTree, AToggleOfAnotherConnectionOrTwoChangesAtOnceFlattenAgain) {
     tree.insert({"plant", node("A")});
     tree.insert({"plant", node("B")});
     const panels::TreeToggle only_a{"plant", node("A")};
-    EXPECT_EQ(lines(panels::tree_rows_of(memo, row, tree, 3, &only_a)),
+    EXPECT_EQ(tree_lines(panels::tree_rows_of(memo, row, tree, 3, &only_a)),
               (std::vector<std::string>{"Objects@0", "A@1", "C@2", "B@1", "D@2"}));
 
     const panels::TreeToggle elsewhere{"lab", node("B")};
     tree.erase({"plant", node("B")});
-    EXPECT_EQ(lines(panels::tree_rows_of(memo, row, tree, 4, &elsewhere)),
+    EXPECT_EQ(tree_lines(panels::tree_rows_of(memo, row, tree, 4, &elsewhere)),
               (std::vector<std::string>{"Objects@0", "A@1", "C@2", "B@1"}));
 }
 
@@ -274,10 +274,10 @@ struct LargeTree {
     std::vector<std::string> shown(const panels::TreeToggle* toggle = nullptr) {
         const auto& rows = panels::tree_rows_of(memo, row, tree, changes, toggle);
         EXPECT_TRUE(memo.index && points_into(rows, *memo.index)) << "the rows are of the index the memo keeps";
-        return lines(rows);
+        return tree_lines(rows);
     }
     std::vector<std::string> whole(const opc_ui::live::NodeIndex* index = nullptr) const {
-        return lines(panels::flatten_tree(index ? index : row.node_index.get(), tree, "plant"));
+        return tree_lines(panels::flatten_tree(index ? index : row.node_index.get(), tree, "plant"));
     }
 };
 

@@ -18,7 +18,7 @@ using opc_ui::ViewKey;
 using live::StateTone;
 using Texts = std::vector<std::string>;
 
-live::SubscriptionRow subscription(std::uint32_t id, bool events) {
+live::SubscriptionRow menu_subscription(std::uint32_t id, bool events) {
     live::SubscriptionRow s;
     s.name = "Sub " + std::to_string(id);
     s.sub_id = opc_engine::SubId{id};
@@ -26,7 +26,7 @@ live::SubscriptionRow subscription(std::uint32_t id, bool events) {
     return s;
 }
 
-live::ConnSnapshot row(StateTone state, bool saved = true, std::vector<live::SubscriptionRow> subs = {}) {
+live::ConnSnapshot menu_conn_row(StateTone state, bool saved = true, std::vector<live::SubscriptionRow> subs = {}) {
     live::ConnSnapshot c;
     c.id = "plant";
     c.name = "North Plant";
@@ -39,7 +39,7 @@ live::ConnSnapshot row(StateTone state, bool saved = true, std::vector<live::Sub
 }
 
 // "| " marks a separator before the entry, " !" the destructive look.
-Texts labels(const live::ConnSnapshot& conn, const std::optional<std::string>& recording = std::nullopt) {
+Texts menu_labels(const live::ConnSnapshot& conn, const std::optional<std::string>& recording = std::nullopt) {
     Texts out;
     for (const auto& e : opc_ui::proto::connection_menu_entries(conn, recording))
         out.push_back(std::string(e.separated ? "| " : "") + e.label + (e.danger ? " !" : ""));
@@ -54,34 +54,34 @@ TEST(RowMenuEntries, TheStatesThatChangeTheMenu) {
         Texts entries;
     };
     const Case cases[] = {
-        {"offline and saved", row(StateTone::NotConnected),
+        {"offline and saved", menu_conn_row(StateTone::NotConnected),
          {"Connect", "Edit connection\u2026", "Duplicate", "| Server", "| Copy endpoint URL", "| Delete connection\u2026 !"}},
-        {"certificate waiting for review", row(StateTone::Untrusted),
+        {"certificate waiting for review", menu_conn_row(StateTone::Untrusted),
          {"Review certificate\u2026", "Disconnect", "Edit connection\u2026", "Duplicate", "| Server", "| Copy endpoint URL",
           "| Delete connection\u2026 !"}},
-        {"certificate rejected", row(StateTone::Rejected),
+        {"certificate rejected", menu_conn_row(StateTone::Rejected),
          {"Review certificate\u2026", "Connect again", "Edit connection\u2026", "Duplicate", "| Server",
           "| Copy endpoint URL", "| Delete connection\u2026 !"}},
-        {"login refused, not saved", row(StateTone::LoginRefused, false), {"Connect again", "| Server", "| Copy endpoint URL"}},
-        {"failed", row(StateTone::Failed, false), {"Connect again", "| Server", "| Copy endpoint URL"}},
-        {"opening the session", row(StateTone::Connecting, false), {"Disconnect", "| Server", "| Copy endpoint URL"}},
+        {"login refused, not saved", menu_conn_row(StateTone::LoginRefused, false), {"Connect again", "| Server", "| Copy endpoint URL"}},
+        {"failed", menu_conn_row(StateTone::Failed, false), {"Connect again", "| Server", "| Copy endpoint URL"}},
+        {"opening the session", menu_conn_row(StateTone::Connecting, false), {"Disconnect", "| Server", "| Copy endpoint URL"}},
         {"the bench, connected, two event subscriptions",
-         row(StateTone::Connected, false, {subscription(1, true), subscription(2, false), subscription(3, true)}),
+         menu_conn_row(StateTone::Connected, false, {menu_subscription(1, true), menu_subscription(2, false), menu_subscription(3, true)}),
          {"Disconnect", "| Server", "Trace", "Address space", "New subscription\u2026", "Alarms & events", "History",
           "| Record this server", "| Copy endpoint URL"}},
-        {"connected and saved, data only", row(StateTone::Connected, true, {subscription(2, false)}),
+        {"connected and saved, data only", menu_conn_row(StateTone::Connected, true, {menu_subscription(2, false)}),
          {"Disconnect", "Edit connection\u2026", "Duplicate", "| Server", "Trace", "Address space", "New subscription\u2026",
           "History", "| Record this server", "| Copy endpoint URL", "| Delete connection\u2026 !"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(labels(c.conn), c.entries);
+        EXPECT_EQ(menu_labels(c.conn), c.entries);
     }
 }
 
 TEST(RowMenuEntries, RecordingFollowsTheRecordedConnection) {
     const auto record_label = [](const std::optional<std::string>& recording) {
-        const Texts all = labels(row(StateTone::Connected), recording);
+        const Texts all = menu_labels(menu_conn_row(StateTone::Connected), recording);
         return all.at(all.size() - 3);
     };
     EXPECT_EQ(record_label("plant"), "| Stop recording");
@@ -90,7 +90,7 @@ TEST(RowMenuEntries, RecordingFollowsTheRecordedConnection) {
 }
 
 // What each entry asks, written as "kind target".
-std::string asked(const opc_ui::UiAction& a) {
+std::string menu_asked(const opc_ui::UiAction& a) {
     return std::visit(hvx_core::overloaded{
                           [](const action::OpenView& o) { return "view " + opc_ui::proto::view_title(o.view, {}) + " " + *o.view.connection(); },
                           [](const action::ReviewCertificate& r) { return "review " + r.conn; },
@@ -112,15 +112,15 @@ std::string asked(const opc_ui::UiAction& a) {
 
 TEST(RowMenuEntries, EachEntryAsksForItsConnection) {
     Texts actions;
-    const live::ConnSnapshot conn = row(StateTone::Connected, true, {subscription(1, true)});
-    for (const auto& e : opc_ui::proto::connection_menu_entries(conn, std::nullopt)) actions.push_back(asked(e.action));
+    const live::ConnSnapshot conn = menu_conn_row(StateTone::Connected, true, {menu_subscription(1, true)});
+    for (const auto& e : opc_ui::proto::connection_menu_entries(conn, std::nullopt)) actions.push_back(menu_asked(e.action));
     const Texts expected{"disconnect plant", "edit plant", "duplicate plant", "view Server plant", "view Trace plant",
                          "browse plant", "new subscription plant", "view Alarms & events plant", "view History plant",
                          "record plant", "copy Endpoint URL: opc.tcp://plant:4840", "ask delete plant"};
     EXPECT_EQ(actions, expected);
     Texts waiting;
-    for (const auto& e : opc_ui::proto::connection_menu_entries(row(StateTone::Rejected), std::nullopt))
-        waiting.push_back(asked(e.action));
+    for (const auto& e : opc_ui::proto::connection_menu_entries(menu_conn_row(StateTone::Rejected), std::nullopt))
+        waiting.push_back(menu_asked(e.action));
     EXPECT_EQ(waiting.front(), "review plant");
     EXPECT_EQ(waiting.at(1), "connect plant");
 }

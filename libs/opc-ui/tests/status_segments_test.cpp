@@ -25,10 +25,10 @@ using opc_engine::SubId;
 using opc_ui::ViewKey;
 using Segments = std::vector<StatusSegment>;
 
-constexpr std::string_view endpoint = "opc.tcp://plc7.plant.example:4840";
+constexpr std::string_view endpoint_url = "opc.tcp://plc7.plant.example:4840";
 constexpr std::string_view guard_words = "writes and calls ask for the node name";
 
-live::SubscriptionRow subscription(std::uint32_t id, std::uint32_t revised_ms, bool events = false) {
+live::SubscriptionRow segments_subscription(std::uint32_t id, std::uint32_t revised_ms, bool events = false) {
     live::SubscriptionRow sub;
     sub.name = events ? "Alarms" : "Tanks";
     sub.sub_id = SubId{id};
@@ -38,11 +38,11 @@ live::SubscriptionRow subscription(std::uint32_t id, std::uint32_t revised_ms, b
     return sub;
 }
 
-live::Snapshot with_row(StateTone state, const std::function<void(live::ConnSnapshot&)>& change = {}) {
+live::Snapshot segments_with_row(StateTone state, const std::function<void(live::ConnSnapshot&)>& change = {}) {
     live::ConnSnapshot row;
     row.id = "north";
     row.name = "North Plant";
-    row.endpoint_url = std::string(endpoint);
+    row.endpoint_url = std::string(endpoint_url);
     row.policy = "Basic256Sha256";
     row.mode = 2;
     row.state_tone = state;
@@ -50,11 +50,11 @@ live::Snapshot with_row(StateTone state, const std::function<void(live::ConnSnap
     row.login = {live::LoginKind::UserName, "operator"};
     row.connected_for_ms = 125'000;
     row.last_read_ms = 12;
-    row.subscriptions = {subscription(7, 250), subscription(8, 500, true)};
+    row.subscriptions = {segments_subscription(7, 250), segments_subscription(8, 500, true)};
     if (change) change(row);
     live::ConnSnapshot south = row;
     south.id = "south";
-    south.subscriptions = {subscription(7, 2000)};  // the same number on another server
+    south.subscriptions = {segments_subscription(7, 2000)};  // the same number on another server
     live::Snapshot s;
     s.connections = {row, south};
     return s;
@@ -67,17 +67,17 @@ StatusSegment seg(std::string text, StatusPlace place, std::optional<float> min_
 }
 
 constexpr float narrow = 960.0f;
-const StatusSegment endpoint_seg = seg(std::string(endpoint), StatusPlace::Right, narrow, {}, Tone::None, std::nullopt, true);
+const StatusSegment endpoint_seg = seg(std::string(endpoint_url), StatusPlace::Right, narrow, {}, Tone::None, std::nullopt, true);
 const StatusSegment guard_seg = seg(std::string(guard_words), StatusPlace::LiveLabel);
 
-StatusSegment publishing(std::string text) {
+StatusSegment publishing_segment(std::string text) {
     return seg(std::move(text), StatusPlace::Left, std::nullopt, {}, Tone::Lit, "publishing");
 }
-StatusSegment identity(std::string text) { return seg(std::move(text), StatusPlace::Left, narrow, icons::user_2); }
-StatusSegment round_trip(std::string text) { return seg(std::move(text), StatusPlace::Right, narrow, icons::timer); }
-StatusSegment summary(std::string text) { return seg(std::move(text), StatusPlace::Text); }
+StatusSegment identity_segment(std::string text) { return seg(std::move(text), StatusPlace::Left, narrow, icons::user_2); }
+StatusSegment round_trip_segment(std::string text) { return seg(std::move(text), StatusPlace::Right, narrow, icons::timer); }
+StatusSegment summary_segment(std::string text) { return seg(std::move(text), StatusPlace::Text); }
 
-std::string shown(const Segments& segments) {
+std::string segments_text(const Segments& segments) {
     std::string out;
     for (const auto& s : segments)
         out += std::to_string(int(s.place)) + " " + s.text + " | " + s.command.value_or("-") + " | " +
@@ -86,7 +86,7 @@ std::string shown(const Segments& segments) {
     return out;
 }
 
-halvex::TabKey items_tab(std::string conn, std::uint32_t sub) { return proto::view_key(ViewKey::Items{conn, SubId{sub}}); }
+halvex::TabKey segments_items_tab(std::string conn, std::uint32_t sub) { return proto::view_key(ViewKey::Items{conn, SubId{sub}}); }
 
 TEST(StatusSegments, WithoutASessionTheTroubleAndTheEndpoint) {
     struct Case {
@@ -105,8 +105,8 @@ TEST(StatusSegments, WithoutASessionTheTroubleAndTheEndpoint) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // The row's age, round trip and subscriptions are there, but without a session none is shown.
-        const Segments got = proto::status_segments(with_row(c.state), "north", items_tab("north", 7), true);
-        EXPECT_EQ(got, (Segments{summary(c.text), endpoint_seg, guard_seg})) << shown(got);
+        const Segments got = proto::status_segments(segments_with_row(c.state), "north", segments_items_tab("north", 7), true);
+        EXPECT_EQ(got, (Segments{summary_segment(c.text), endpoint_seg, guard_seg})) << segments_text(got);
     }
 }
 
@@ -118,23 +118,23 @@ TEST(StatusSegments, AnActiveSessionByTabAndPublishing) {
         StatusSegment first;
     };
     const Case cases[] = {
-        {"the items page of a data subscription", items_tab("north", 7), true, publishing("Publishing · 250 ms")},
-        {"the event subscription's page", items_tab("north", 8), true, publishing("Publishing")},
-        {"a subscription the row does not hold", items_tab("north", 9), true, publishing("Publishing")},
-        {"another connection's subscription page", items_tab("south", 7), true, publishing("Publishing")},
-        {"a server page", proto::view_key(ViewKey::Server{"north"}), true, publishing("Publishing")},
-        {"the shell's own tab", halvex::TabKey::make("settings"), true, publishing("Publishing")},
-        {"paused, on the subscription's page", items_tab("north", 7), false,
+        {"the items page of a data subscription", segments_items_tab("north", 7), true, publishing_segment("Publishing · 250 ms")},
+        {"the event subscription's page", segments_items_tab("north", 8), true, publishing_segment("Publishing")},
+        {"a subscription the row does not hold", segments_items_tab("north", 9), true, publishing_segment("Publishing")},
+        {"another connection's subscription page", segments_items_tab("south", 7), true, publishing_segment("Publishing")},
+        {"a server page", proto::view_key(ViewKey::Server{"north"}), true, publishing_segment("Publishing")},
+        {"the shell's own tab", halvex::TabKey::make("settings"), true, publishing_segment("Publishing")},
+        {"paused, on the subscription's page", segments_items_tab("north", 7), false,
          seg("Publishing paused", StatusPlace::Left, std::nullopt, icons::pause, Tone::Muted, "publishing")},
         {"paused elsewhere", halvex::TabKey::make("settings"), false,
          seg("Publishing paused", StatusPlace::Left, std::nullopt, icons::pause, Tone::Muted, "publishing")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Segments got = proto::status_segments(with_row(StateTone::Connected), "north", c.tab, c.publishing);
-        EXPECT_EQ(got, (Segments{summary("Basic256Sha256 · Sign & Encrypt"), c.first, identity("User operator · 2 min"),
-                                 endpoint_seg, round_trip("12 ms"), guard_seg}))
-            << shown(got);
+        const Segments got = proto::status_segments(segments_with_row(StateTone::Connected), "north", c.tab, c.publishing);
+        EXPECT_EQ(got, (Segments{summary_segment("Basic256Sha256 · Sign & Encrypt"), c.first, identity_segment("User operator · 2 min"),
+                                 endpoint_seg, round_trip_segment("12 ms"), guard_seg}))
+            << segments_text(got);
     }
 }
 
@@ -152,7 +152,7 @@ TEST(StatusSegments, IdentitySecurityAndRoundTripOfTheRow) {
              r.last_read_ms.reset();
              r.mode = 1;
          },
-         {summary("Basic256Sha256 · Sign"), publishing("Publishing"), identity("X.509 client.der"), endpoint_seg, guard_seg}},
+         {summary_segment("Basic256Sha256 · Sign"), publishing_segment("Publishing"), identity_segment("X.509 client.der"), endpoint_seg, guard_seg}},
         {"anonymous and unsecured, a fresh session, a slow read",
          [](live::ConnSnapshot& r) {
              r.login = {};
@@ -161,22 +161,22 @@ TEST(StatusSegments, IdentitySecurityAndRoundTripOfTheRow) {
              r.mode = 0;
              r.policy = "None";
          },
-         {summary("No security"), publishing("Publishing"), identity("Anonymous · 5 s"), endpoint_seg,
-          round_trip("1500 ms"), guard_seg}},
+         {summary_segment("No security"), publishing_segment("Publishing"), identity_segment("Anonymous · 5 s"), endpoint_seg,
+          round_trip_segment("1500 ms"), guard_seg}},
         {"a session of two days", [](live::ConnSnapshot& r) { r.connected_for_ms = 2 * 86'400'000ull; },
-         {summary("Basic256Sha256 · Sign & Encrypt"), publishing("Publishing"), identity("User operator · 2 days"),
-          endpoint_seg, round_trip("12 ms"), guard_seg}},
+         {summary_segment("Basic256Sha256 · Sign & Encrypt"), publishing_segment("Publishing"), identity_segment("User operator · 2 days"),
+          endpoint_seg, round_trip_segment("12 ms"), guard_seg}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Segments got = proto::status_segments(with_row(StateTone::Connected, c.change), "north",
+        const Segments got = proto::status_segments(segments_with_row(StateTone::Connected, c.change), "north",
                                                     proto::view_key(ViewKey::Server{"north"}), true);
-        EXPECT_EQ(got, c.segments) << shown(got);
+        EXPECT_EQ(got, c.segments) << segments_text(got);
     }
 }
 
 TEST(StatusSegments, NothingForAnUnknownConnection) {
-    EXPECT_TRUE(proto::status_segments(with_row(StateTone::Connected), "west", items_tab("west", 7), true).empty());
+    EXPECT_TRUE(proto::status_segments(segments_with_row(StateTone::Connected), "west", segments_items_tab("west", 7), true).empty());
 }
 
 }  // namespace

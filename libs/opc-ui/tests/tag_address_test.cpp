@@ -27,13 +27,13 @@ using proto::Notation;
 const std::vector<std::string> namespaces{"http://opcfoundation.org/UA/", "urn:local", "urn:plant", "urn:odd;name%",
                                           "urn:spare"};
 
-std::vector<live::PathStep> path(std::initializer_list<const char*> names) {
+std::vector<live::PathStep> tag_path(std::initializer_list<const char*> names) {
     std::vector<live::PathStep> out;
     for (const char* name : names) out.push_back({std::string(name), 2});
     return out;
 }
 
-live::SnapshotItem item(NodeId node, std::string name, std::optional<std::string> owner = std::nullopt,
+live::SnapshotItem tag_item(NodeId node, std::string name, std::optional<std::string> owner = std::nullopt,
                         std::string units = {}, std::vector<live::PathStep> steps = {}) {
     auto row = std::make_shared<live::ItemRow>();
     row->node = std::move(node);
@@ -44,7 +44,7 @@ live::SnapshotItem item(NodeId node, std::string name, std::optional<std::string
     return {row};
 }
 
-live::SubscriptionRow subscription(std::string name, std::vector<live::SnapshotItem> items, std::uint8_t is_events = 0) {
+live::SubscriptionRow tag_subscription(std::string name, std::vector<live::SnapshotItem> items, std::uint8_t is_events = 0) {
     live::SubscriptionRow sub;
     sub.name = std::move(name);
     sub.items = std::move(items);
@@ -52,7 +52,7 @@ live::SubscriptionRow subscription(std::string name, std::vector<live::SnapshotI
     return sub;
 }
 
-live::NodeSummary cached(std::string label, std::uint8_t node_class, std::optional<std::vector<live::PathStep>> steps) {
+live::NodeSummary cached_summary(std::string label, std::uint8_t node_class, std::optional<std::vector<live::PathStep>> steps) {
     live::NodeSummary s;
     s.label = std::move(label);
     s.node_class = node_class;
@@ -60,40 +60,40 @@ live::NodeSummary cached(std::string label, std::uint8_t node_class, std::option
     return s;
 }
 
-const NodeId level{2, std::string("T301.Level")};
+const NodeId t301_level{2, std::string("T301.Level")};
 const NodeId flow{2, std::string("P101.Flow")};
 const NodeId odd{3, std::uint32_t{7}};
 const NodeId unnamed_ns{9, std::string("Lost")};
 
 // "Plant A": two data subscriptions and the alarms row, and a node cache with Variables, an Object
 // and nodes already monitored.
-live::Snapshot plant() {
+live::Snapshot tag_plant() {
     live::ConnSnapshot row;
     row.id = "plant";
     row.name = "Plant A";
     row.namespaces = std::make_shared<const std::vector<std::string>>(namespaces);
     row.subscriptions = {
-        subscription("Overview", {item(flow, "Flow", "Pump P-101", "m³/h", path({"Pump P-101", "Flow"})),
-                                  item(unnamed_ns, "Lost"), item(odd, "Odd one")}),
-        subscription("Alarms", {item(NodeId{2, std::string("Events")}, "Events")}, 1),
-        subscription("Second", {item(flow, "Flow again"), item(NodeId{0, std::uint32_t{2258}}, "CurrentTime")}),
+        tag_subscription("Overview", {tag_item(flow, "Flow", "Pump P-101", "m³/h", tag_path({"Pump P-101", "Flow"})),
+                                  tag_item(unnamed_ns, "Lost"), tag_item(odd, "Odd one")}),
+        tag_subscription("Alarms", {tag_item(NodeId{2, std::string("Events")}, "Events")}, 1),
+        tag_subscription("Second", {tag_item(flow, "Flow again"), tag_item(NodeId{0, std::uint32_t{2258}}, "CurrentTime")}),
     };
     auto index = std::make_shared<live::NodeIndex>();
-    index->nodes.emplace(level, cached("Level", 2, path({"Tank T-301", "Level"})));
-    index->nodes.emplace(NodeId{2, std::string("T301")}, cached("Tank T-301", 1, path({"Tank T-301"})));
-    index->nodes.emplace(NodeId{2, std::string("A.Setpoint")}, cached("Setpoint", 2, path({"A", "Setpoint"})));
-    index->nodes.emplace(NodeId{2, std::string("Loose")}, cached("Loose  Value", 2, std::nullopt));
-    index->nodes.emplace(NodeId{2, std::string("Top")}, cached("Top", 2, path({"Top"})));
-    index->nodes.emplace(flow, cached("Flow", 2, path({"Pump P-101", "Flow"})));
-    index->nodes.emplace(NodeId{4, std::string("Far")}, cached("Far", 2, path({"Far"})));
-    index->nodes.emplace(NodeId{9, std::string("Lost.Cached")}, cached("Lost", 2, std::nullopt));
+    index->nodes.emplace(t301_level, cached_summary("Level", 2, tag_path({"Tank T-301", "Level"})));
+    index->nodes.emplace(NodeId{2, std::string("T301")}, cached_summary("Tank T-301", 1, tag_path({"Tank T-301"})));
+    index->nodes.emplace(NodeId{2, std::string("A.Setpoint")}, cached_summary("Setpoint", 2, tag_path({"A", "Setpoint"})));
+    index->nodes.emplace(NodeId{2, std::string("Loose")}, cached_summary("Loose  Value", 2, std::nullopt));
+    index->nodes.emplace(NodeId{2, std::string("Top")}, cached_summary("Top", 2, tag_path({"Top"})));
+    index->nodes.emplace(flow, cached_summary("Flow", 2, tag_path({"Pump P-101", "Flow"})));
+    index->nodes.emplace(NodeId{4, std::string("Far")}, cached_summary("Far", 2, tag_path({"Far"})));
+    index->nodes.emplace(NodeId{9, std::string("Lost.Cached")}, cached_summary("Lost", 2, std::nullopt));
     row.node_index = index;
     live::Snapshot snapshot;
     snapshot.connections.push_back(std::move(row));
     return snapshot;
 }
 
-project::ProjectTag tag(std::string connection, std::string node) {
+project::ProjectTag opc_tag(std::string connection, std::string node) {
     return {.id = "t", .label = "t", .connection = std::move(connection), .eu = {}, .address = project::OpcUaAddress{std::move(node)}};
 }
 
@@ -103,13 +103,13 @@ TEST(TagAddress, NodeIdTextIsReadThroughTheNamespaceArray) {
         std::optional<NodeId> node;
     } cases[] = {
         {"i=2258", NodeId{0, std::uint32_t{2258}}},
-        {"  ns=2;s=T301.Level\t", level},
-        {"nsu=urn:plant;s=T301.Level", level},
+        {"  ns=2;s=T301.Level\t", t301_level},
+        {"nsu=urn:plant;s=T301.Level", t301_level},
         {" nsu=urn:odd%3Bname%25;i=7 ", odd},  // the escaped URI as the nsu notation writes it
         {"nsu=http://opcfoundation.org/UA/;i=85", NodeId{0, std::uint32_t{85}}},
         {"nsu=urn:elsewhere;s=T301.Level", std::nullopt},
         {"nsu=urn:plant", std::nullopt},
-        {"svr=0;nsu=urn:plant;s=T301.Level", level},  // this server, written out
+        {"svr=0;nsu=urn:plant;s=T301.Level", t301_level},  // this server, written out
         {"svr=1;ns=2;s=X", std::nullopt},
         {"T301.Level", std::nullopt},
         {"", std::nullopt},
@@ -139,27 +139,27 @@ TEST(TagAddress, AFailedNodeIdSaysWhetherTheTextReadAsANodeId) {
 }
 
 TEST(TagAddress, TheAddressTextInEachNotation) {
-    const live::Snapshot snapshot = plant();
+    const live::Snapshot snapshot = tag_plant();
     const struct {
         const char* what;
         project::ProjectTag tag;
         Notation notation;
         const char* text;
     } cases[] = {
-        {"index", tag("plant", "nsu=urn:plant;s=T301.Level"), Notation::Index, "ns=2;s=T301.Level"},
-        {"uri from the index form", tag("plant", "ns=2;s=T301.Level"), Notation::Uri, "nsu=urn:plant;s=T301.Level"},
-        {"uri of namespace 0", tag("plant", "i=2258"), Notation::Uri, "nsu=http://opcfoundation.org/UA/;i=2258"},
-        {"uri escaped", tag("plant", "ns=3;i=7"), Notation::Uri, "nsu=urn:odd%3Bname%25;i=7"},
-        {"uri without one for the index", tag("plant", "ns=9;s=Lost"), Notation::Uri, "ns=9;s=Lost"},
-        {"path of the monitored item", tag("plant", "nsu=urn:plant;s=P101.Flow"), Notation::Path, "/Objects/2:Pump P-101/2:Flow"},
-        {"path of the cached node", tag("plant", "ns=2;s=T301.Level"), Notation::Path, "/Objects/2:Tank T-301/2:Level"},
-        {"an item without a path is the record", tag("plant", "ns=3;i=7"), Notation::Path, "ns=3;i=7"},
-        {"path unknown", tag("plant", "ns=2;s=Loose"), Notation::Path, "ns=2;s=Loose"},
-        {"node of no record", tag("plant", "ns=2;s=Nowhere"), Notation::Path, "ns=2;s=Nowhere"},
-        {"unknown connection keeps the text", tag("elsewhere", "nsu=urn:plant;s=T301.Level"), Notation::Index,
+        {"index", opc_tag("plant", "nsu=urn:plant;s=T301.Level"), Notation::Index, "ns=2;s=T301.Level"},
+        {"uri from the index form", opc_tag("plant", "ns=2;s=T301.Level"), Notation::Uri, "nsu=urn:plant;s=T301.Level"},
+        {"uri of namespace 0", opc_tag("plant", "i=2258"), Notation::Uri, "nsu=http://opcfoundation.org/UA/;i=2258"},
+        {"uri escaped", opc_tag("plant", "ns=3;i=7"), Notation::Uri, "nsu=urn:odd%3Bname%25;i=7"},
+        {"uri without one for the index", opc_tag("plant", "ns=9;s=Lost"), Notation::Uri, "ns=9;s=Lost"},
+        {"path of the monitored item", opc_tag("plant", "nsu=urn:plant;s=P101.Flow"), Notation::Path, "/Objects/2:Pump P-101/2:Flow"},
+        {"path of the cached node", opc_tag("plant", "ns=2;s=T301.Level"), Notation::Path, "/Objects/2:Tank T-301/2:Level"},
+        {"an item without a path is the record", opc_tag("plant", "ns=3;i=7"), Notation::Path, "ns=3;i=7"},
+        {"path unknown", opc_tag("plant", "ns=2;s=Loose"), Notation::Path, "ns=2;s=Loose"},
+        {"node of no record", opc_tag("plant", "ns=2;s=Nowhere"), Notation::Path, "ns=2;s=Nowhere"},
+        {"unknown connection keeps the text", opc_tag("elsewhere", "nsu=urn:plant;s=T301.Level"), Notation::Index,
          "nsu=urn:plant;s=T301.Level"},
-        {"unknown URI keeps the text", tag("plant", "nsu=urn:gone;s=X"), Notation::Index, "nsu=urn:gone;s=X"},
-        {"not a NodeId keeps the text", tag("plant", "Tank level"), Notation::Uri, "Tank level"},
+        {"unknown URI keeps the text", opc_tag("plant", "nsu=urn:gone;s=X"), Notation::Index, "nsu=urn:gone;s=X"},
+        {"not a NodeId keeps the text", opc_tag("plant", "Tank level"), Notation::Uri, "Tank level"},
     };
     for (const auto& c : cases) EXPECT_EQ(proto::address_text(snapshot, c.tag, c.notation), c.text) << c.what;
 
@@ -168,7 +168,7 @@ TEST(TagAddress, TheAddressTextInEachNotation) {
 }
 
 TEST(TagAddress, CandidatesAreTheItemsThenTheCachedVariablesEachAddressOnce) {
-    const auto got = proto::address_candidates(plant(), "plant");
+    const auto got = proto::address_candidates(tag_plant(), "plant");
     const std::vector<proto::AddressCandidate> expected{
         {"plant", "pump_p_101.flow", "m³/h", "Overview · ns=2;s=P101.Flow", "nsu=urn:plant;s=P101.Flow"},
         {"plant", "odd_one", "", "Overview · ns=3;i=7", "nsu=urn:odd%3Bname%25;i=7"},
@@ -181,7 +181,7 @@ TEST(TagAddress, CandidatesAreTheItemsThenTheCachedVariablesEachAddressOnce) {
         {"plant", "top", "", "Address space · ns=2;s=Top", "nsu=urn:plant;s=Top"},
     };
     EXPECT_EQ(got, expected);
-    EXPECT_TRUE(proto::address_candidates(plant(), "elsewhere").empty());
+    EXPECT_TRUE(proto::address_candidates(tag_plant(), "elsewhere").empty());
 
     const halvex::project::ProjectTag first = proto::candidate_tag(got.front());
     EXPECT_EQ(first.id, "pump_p_101.flow");
@@ -191,7 +191,7 @@ TEST(TagAddress, CandidatesAreTheItemsThenTheCachedVariablesEachAddressOnce) {
 }
 
 TEST(TagAddress, ATypedAddressOrTheSentenceThatSaysWhatIsWrong) {
-    const live::Snapshot snapshot = plant();
+    const live::Snapshot snapshot = tag_plant();
     const struct {
         const char* text;
         const char* connection;
@@ -215,11 +215,11 @@ TEST(TagAddress, ATypedAddressOrTheSentenceThatSaysWhatIsWrong) {
 }
 
 TEST(TagAddress, ATypedAddressReadsBackAsTheSameNode) {
-    const live::Snapshot snapshot = plant();
+    const live::Snapshot snapshot = tag_plant();
     for (const char* typed : {"ns=2;s=T301.Level", "ns=3;i=7", "i=2258", "ns=4;g=72962B91-FA75-4AE6-8D28-B404DC7DAF63"}) {
         const auto address = proto::parse_address(snapshot, "plant", typed);
         ASSERT_TRUE(address) << typed << ": " << address.error();
-        EXPECT_EQ(proto::address_text(snapshot, tag("plant", *address), Notation::Index), typed);
+        EXPECT_EQ(proto::address_text(snapshot, opc_tag("plant", *address), Notation::Index), typed);
     }
 }
 
@@ -233,17 +233,17 @@ TEST(TagReading, ANullOrArrayValueHasNoTypedValueNeverFalse) {
         row->value_text = std::move(text);
         return live::SnapshotItem{row};
     };
-    const live::SnapshotItem null_item = shown_as(level, opc_core::Value{}, "null");
+    const live::SnapshotItem null_item = shown_as(t301_level, opc_core::Value{}, "null");
     const live::SnapshotItem array_item = shown_as(
         flow, opc_core::Value{opc_core::VariantArray{opc_core::BuiltinType::Int32, std::vector<opc_core::Variant>{}, std::nullopt}},
         "Int32[0]");
-    live::Snapshot snapshot = plant();
+    live::Snapshot snapshot = tag_plant();
     live::ConnSnapshot& row = snapshot.connections.front();
     row.is_connected = true;
-    row.subscriptions = {subscription("Overview", {null_item, array_item})};
+    row.subscriptions = {tag_subscription("Overview", {null_item, array_item})};
 
     for (const auto& [node, shown] : {std::pair{"ns=2;s=T301.Level", "null"}, std::pair{"ns=2;s=P101.Flow", "Int32[0]"}}) {
-        const auto reading = proto::read_tag(snapshot, tag("plant", node), 0);
+        const auto reading = proto::read_tag(snapshot, opc_tag("plant", node), 0);
         ASSERT_TRUE(reading) << node;
         EXPECT_EQ(reading->value, halvex::TagValue(std::string())) << node << ": no typed value, not a boolean";
         EXPECT_EQ(reading->quality, halvex::Quality::Idle) << node;
@@ -270,17 +270,17 @@ live::SnapshotItem valued(NodeId node, opc_core::Value value, std::uint32_t stat
     return {row, 0, stale};
 }
 
-opc_core::Value scalar(opc_core::Variant v) { return opc_core::Value{std::move(v)}; }
+opc_core::Value scalar_value(opc_core::Variant v) { return opc_core::Value{std::move(v)}; }
 
 // "Plant A" with a session up and one data subscription whose first item monitors `item`'s node;
 // the alarms row comes first, watching the same node for events.
 live::Snapshot plant_with(live::SnapshotItem item) {
-    live::Snapshot snapshot = plant();
+    live::Snapshot snapshot = tag_plant();
     live::ConnSnapshot& row = snapshot.connections.front();
     row.is_connected = true;
     row.state_text = "Connected";
-    row.subscriptions = {subscription("Alarms", {valued(item->node, scalar(opc_core::Variant{false}), 0, "events")}, 1),
-                         subscription("Overview", {std::move(item)})};
+    row.subscriptions = {tag_subscription("Alarms", {valued(item->node, scalar_value(opc_core::Variant{false}), 0, "events")}, 1),
+                         tag_subscription("Overview", {std::move(item)})};
     return snapshot;
 }
 
@@ -310,8 +310,8 @@ TEST(TagReading, TheStatusGivesTheQualityAndTheDetail) {
         {0xC001'0000, "Bad_0xC0010000", halvex::Quality::Bad},  // top bits 11 are Bad too
     };
     for (const auto& c : cases) {
-        const auto snapshot = plant_with(valued(setpoint, scalar(opc_core::Variant{2.5}), c.status, "2.5", true));
-        const auto reading = proto::read_tag(snapshot, tag("plant", "nsu=urn:plant;s=P101.Setpoint"), now_ms);
+        const auto snapshot = plant_with(valued(setpoint, scalar_value(opc_core::Variant{2.5}), c.status, "2.5", true));
+        const auto reading = proto::read_tag(snapshot, opc_tag("plant", "nsu=urn:plant;s=P101.Setpoint"), now_ms);
         ASSERT_TRUE(reading) << std::hex << c.status;
         EXPECT_EQ(reading->detail, c.detail) << std::hex << c.status;
         EXPECT_EQ(reading->quality, c.quality) << std::hex << c.status;
@@ -355,8 +355,8 @@ TEST(TagReading, TheTypedValueOfEachKindOfScalar) {
         {"Guid", Variant{guid}, opc_ui::values::variant_text(Variant{guid})},
     };
     for (const auto& c : cases) {
-        const auto snapshot = plant_with(valued(setpoint, scalar(c.value)));
-        const auto reading = proto::read_tag(snapshot, tag("plant", "ns=2;s=P101.Setpoint"), now_ms);
+        const auto snapshot = plant_with(valued(setpoint, scalar_value(c.value)));
+        const auto reading = proto::read_tag(snapshot, opc_tag("plant", "ns=2;s=P101.Setpoint"), now_ms);
         ASSERT_TRUE(reading) << c.what;
         EXPECT_EQ(reading->value, c.typed) << c.what;
     }
@@ -366,8 +366,8 @@ TEST(TagReading, TheTypedValueOfEachKindOfScalar) {
 // Why a tag has no value: each reading without one is dated by the clock, says why and has the
 // quality "no value"; another protocol's tag and an unknown connection have no reading at all.
 TEST(TagReading, AReadingWithoutAValueSaysWhy) {
-    const live::SnapshotItem level_item = valued(level, scalar(opc_core::Variant{3.0}));
-    const live::SnapshotItem waiting = valued(level, opc_core::Value{}, 0x8032'0000, "");
+    const live::SnapshotItem level_item = valued(t301_level, scalar_value(opc_core::Variant{3.0}));
+    const live::SnapshotItem waiting = valued(t301_level, opc_core::Value{}, 0x8032'0000, "");
     live::Snapshot offline = plant_with(level_item);
     offline.connections.front().is_connected = false;
     offline.connections.front().state_text = "Not connected";
@@ -391,7 +391,7 @@ TEST(TagReading, AReadingWithoutAValueSaysWhy) {
         {"the first value not come", first_value_due, "ns=2;s=T301.Level", "Subscribing\u2026"},
     };
     for (const auto& c : cases) {
-        const auto reading = proto::read_tag(c.snapshot, tag("plant", c.address), now_ms);
+        const auto reading = proto::read_tag(c.snapshot, opc_tag("plant", c.address), now_ms);
         ASSERT_TRUE(reading) << c.what;
         EXPECT_EQ(reading->detail, c.detail) << c.what;
         EXPECT_EQ(reading->quality, halvex::Quality::Idle) << c.what;
@@ -399,21 +399,21 @@ TEST(TagReading, AReadingWithoutAValueSaysWhy) {
         EXPECT_EQ(reading->value, halvex::TagValue{std::string()}) << c.what;
         EXPECT_FALSE(reading->raw || reading->value_text || reading->stale) << c.what;
     }
-    EXPECT_EQ(proto::read_tag(monitored, tag("plant", "ns=2;s=T301.Level"), now_ms)->quality, halvex::Quality::Good);
-    EXPECT_EQ(proto::read_tag(offline, tag("plant", "ns=2;s=Elsewhere"), -5)->read_at, 0) << "a clock before 1970";
+    EXPECT_EQ(proto::read_tag(monitored, opc_tag("plant", "ns=2;s=T301.Level"), now_ms)->quality, halvex::Quality::Good);
+    EXPECT_EQ(proto::read_tag(offline, opc_tag("plant", "ns=2;s=Elsewhere"), -5)->read_at, 0) << "a clock before 1970";
 
-    project::ProjectTag modbus = tag("plant", "");
+    project::ProjectTag modbus = opc_tag("plant", "");
     modbus.address = project::ModbusAddress{1, 2};
     EXPECT_FALSE(proto::read_tag(monitored, modbus, now_ms));
-    EXPECT_FALSE(proto::read_tag(monitored, tag("lab", "ns=2;s=T301.Level"), now_ms));
+    EXPECT_FALSE(proto::read_tag(monitored, opc_tag("lab", "ns=2;s=T301.Level"), now_ms));
 }
 
 // The tag's node page while a session is up and the address names a node (its NodeId rewritten
 // in the index form), else the server page; nothing for another protocol or connection.
 TEST(TagSource, TheNodePageOrTheServerPage) {
-    live::Snapshot up = plant();
+    live::Snapshot up = tag_plant();
     up.connections.front().is_connected = true;
-    const live::Snapshot down = plant();
+    const live::Snapshot down = tag_plant();
     const auto node_page = [](const char* node) {
         return halvex::SourceView{proto::view_key(opc_ui::ViewKey::Node{"plant", node}), std::nullopt};
     };
@@ -431,16 +431,16 @@ TEST(TagSource, TheNodePageOrTheServerPage) {
         {down, "nsu=urn:plant;s=T301.Level", server_page},
     };
     for (const auto& c : cases) {
-        const auto view = proto::source_view(c.snapshot, tag("plant", c.address));
+        const auto view = proto::source_view(c.snapshot, opc_tag("plant", c.address));
         ASSERT_EQ(view.has_value(), c.view.has_value()) << c.address;
         if (!view) continue;
         EXPECT_EQ(view->tab, c.view->tab) << c.address;
         EXPECT_FALSE(view->part) << c.address;
     }
-    project::ProjectTag modbus = tag("plant", "");
+    project::ProjectTag modbus = opc_tag("plant", "");
     modbus.address = project::ModbusAddress{1, 2};
     EXPECT_FALSE(proto::source_view(up, modbus));
-    EXPECT_FALSE(proto::source_view(up, tag("lab", "ns=2;s=T301.Level")));
+    EXPECT_FALSE(proto::source_view(up, opc_tag("lab", "ns=2;s=T301.Level")));
 }
 
 namespace {
@@ -460,7 +460,7 @@ void read_access(live::ConnSnapshot& row, const NodeId& node, std::uint8_t acces
 // The checks run in order and the first that fails is the sentence shown: a read-only connection
 // refuses before its address is looked at, and a node refuses only once its AccessLevel is read.
 TEST(TagWrite, TheFirstCheckThatFailsSaysWhy) {
-    live::Snapshot up = plant_with(valued(setpoint, scalar(opc_core::Variant{2.5})));
+    live::Snapshot up = plant_with(valued(setpoint, scalar_value(opc_core::Variant{2.5})));
     up.connections.front().name = "Plant A";
     live::Snapshot down = up;
     down.connections.front().is_connected = false;
@@ -473,9 +473,9 @@ TEST(TagWrite, TheFirstCheckThatFailsSaysWhy) {
     live::Snapshot writable = up;
     read_access(writable.connections.front(), setpoint, 0x03);
 
-    project::ProjectTag modbus = tag("plant", "");
+    project::ProjectTag modbus = opc_tag("plant", "");
     modbus.address = project::ModbusAddress{1, 2};
-    project::ProjectTag far = tag("lab", "ns=2;s=P101.Setpoint");
+    project::ProjectTag far = opc_tag("lab", "ns=2;s=P101.Setpoint");
     const struct {
         const char* what;
         const live::Snapshot& snapshot;
@@ -484,16 +484,16 @@ TEST(TagWrite, TheFirstCheckThatFailsSaysWhy) {
     } cases[] = {
         {"another protocol", up, modbus, "Not an OPC UA address"},
         {"an unknown connection", up, far, "lab is not an OPC UA connection"},
-        {"no session", down, tag("plant", "foo"), "Connect Plant A first"},
-        {"read-only, before the address", read_only, tag("plant", "foo"),
+        {"no session", down, opc_tag("plant", "foo"), "Connect Plant A first"},
+        {"read-only, before the address", read_only, opc_tag("plant", "foo"),
          "Plant A is read-only: writes are hidden for this connection"},
-        {"no NodeId", up, tag("plant", "foo"), "foo is not a NodeId"},
-        {"a namespace the server lacks", up, tag("plant", "nsu=urn:x;s=A"), "Plant A has no namespace urn:x"},
-        {"AccessLevel without CurrentWrite", not_writable, tag("plant", "ns=2;s=P101.Setpoint"),
+        {"no NodeId", up, opc_tag("plant", "foo"), "foo is not a NodeId"},
+        {"a namespace the server lacks", up, opc_tag("plant", "nsu=urn:x;s=A"), "Plant A has no namespace urn:x"},
+        {"AccessLevel without CurrentWrite", not_writable, opc_tag("plant", "ns=2;s=P101.Setpoint"),
          "t is not writable: its AccessLevel lacks CurrentWrite"},
-        {"AccessLevel with CurrentWrite", writable, tag("plant", "ns=2;s=P101.Setpoint"), std::nullopt},
-        {"AccessLevel not read yet", up, tag("plant", "nsu=urn:plant;s=P101.Setpoint"), std::nullopt},
-        {"a live plant: the editor asks", live_plant, tag("plant", "ns=2;s=P101.Setpoint"), std::nullopt},
+        {"AccessLevel with CurrentWrite", writable, opc_tag("plant", "ns=2;s=P101.Setpoint"), std::nullopt},
+        {"AccessLevel not read yet", up, opc_tag("plant", "nsu=urn:plant;s=P101.Setpoint"), std::nullopt},
+        {"a live plant: the editor asks", live_plant, opc_tag("plant", "ns=2;s=P101.Setpoint"), std::nullopt},
     };
     for (const auto& c : cases) {
         const auto target = proto::tag_write_target(c.snapshot, c.tag, halvex::TagValue{2.5});
@@ -529,11 +529,11 @@ TEST(TagWrite, TheEditorStartsFromTheHandedValue) {
         {"bytes", Variant{opc_core::NullableByteString{}}, std::vector<std::uint8_t>{1}, std::nullopt},
     };
     for (const auto& c : cases) {
-        const auto snapshot = plant_with(valued(setpoint, scalar(c.item)));
+        const auto snapshot = plant_with(valued(setpoint, scalar_value(c.item)));
         EXPECT_EQ(proto::write_start_text(snapshot.connections.front(), setpoint, c.handed), c.start) << c.what;
     }
     // A node no subscription monitors: the value's own text.
-    const auto snapshot = plant_with(valued(flow, scalar(Variant{1.0})));
+    const auto snapshot = plant_with(valued(flow, scalar_value(Variant{1.0})));
     EXPECT_EQ(proto::write_start_text(snapshot.connections.front(), setpoint, halvex::TagValue{double(1.2f)}),
               opc_ui::values::plain_variant_text(Variant{double(1.2f)}));
 }

@@ -20,7 +20,7 @@ namespace {
 using opc_ui::views::watch::file_lines;
 using opc_ui::views::watch::YamlSpan;
 using opc_ui::views::watch::yaml_line_spans;
-using Tone = opc_ui::views::watch::YamlTone;
+using YamlTone = opc_ui::views::watch::YamlTone;
 
 TEST(WatchListPageFile, LinesAreColouredAsYaml) {
     struct Case {
@@ -29,15 +29,15 @@ TEST(WatchListPageFile, LinesAreColouredAsYaml) {
     };
     const std::vector<Case> cases{
         {"  - node: Boiler.T1",
-         {{"  ", Tone::Plain}, {"- ", Tone::Punctuation}, {"node", Tone::Key}, {":", Tone::Punctuation},
-          {" Boiler.T1", Tone::String}}},
-        {"    samplingInterval: 250", {{"    ", Tone::Plain}, {"samplingInterval", Tone::Key}, {":", Tone::Punctuation},
-                                        {" 250", Tone::Number}}},
-        {"  deadband: {type: absolute}", {{"  ", Tone::Plain}, {"deadband", Tone::Key}, {":", Tone::Punctuation},
-                                           {" {type: absolute}", Tone::Punctuation}}},
-        {"   # a note: not a key", {{"   ", Tone::Plain}, {"# a note: not a key", Tone::Comment}}},
-        {"server:", {{"server", Tone::Key}, {":", Tone::Punctuation}}},
-        {"just words", {{"just words", Tone::Plain}}},
+         {{"  ", YamlTone::Plain}, {"- ", YamlTone::Punctuation}, {"node", YamlTone::Key}, {":", YamlTone::Punctuation},
+          {" Boiler.T1", YamlTone::String}}},
+        {"    samplingInterval: 250", {{"    ", YamlTone::Plain}, {"samplingInterval", YamlTone::Key}, {":", YamlTone::Punctuation},
+                                        {" 250", YamlTone::Number}}},
+        {"  deadband: {type: absolute}", {{"  ", YamlTone::Plain}, {"deadband", YamlTone::Key}, {":", YamlTone::Punctuation},
+                                           {" {type: absolute}", YamlTone::Punctuation}}},
+        {"   # a note: not a key", {{"   ", YamlTone::Plain}, {"# a note: not a key", YamlTone::Comment}}},
+        {"server:", {{"server", YamlTone::Key}, {":", YamlTone::Punctuation}}},
+        {"just words", {{"just words", YamlTone::Plain}}},
         {"", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(yaml_line_spans(c.line), c.spans) << c.line;

@@ -251,7 +251,7 @@ struct WatchTab {
     }
 };
 
-constexpr const char* tanks_file =
+constexpr const char* page_tanks_file =
     "version: 1\n"
     "server:\n"
     "  applicationUri: urn:other:server\n"
@@ -272,7 +272,7 @@ TEST(WatchListPageBench, TheOpenedFileShowsItsResolutionAndLiveValuesAndItsButto
     WatchTab t;
     hvx_test::TempDir dir;
     const fs::path file = dir / "tanks.uawatch.yaml";
-    hvx_test::write_text(file, tanks_file);
+    hvx_test::write_text(file, page_tanks_file);
     ASSERT_TRUE(t.run.bench_connected());
     const std::string bench = t.run.plugin->snapshot().connection("uasim")->name;
     const halvex::TabKey tab = opc_ui::proto::view_key(ViewKey{ViewKey::Watch{file.native()}});
