@@ -40,6 +40,9 @@ const OpenCase open_cases[] = {
     {"certificates_twice", {ViewKey::Certificates{}}, ViewKey::Certificates{}, {ViewKey::Certificates{}}, 0},
 };
 
+// A scope of its own: other sources of the program declare the action of the same name.
+namespace view_list_open {
+
 class OpenView : public testing::TestWithParam<OpenCase> {};
 
 TEST_P(OpenView, SelectsOrAppends) {
@@ -60,6 +63,8 @@ TEST_P(OpenView, SelectsOrAppends) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, OpenView, testing::ValuesIn(open_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace view_list_open
 
 TEST(ActiveKey, NoneWhenTheActiveTabIsNotOurs) {
     ViewsState state;
