@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace opc_ui_test;
+using opc_ui_test::SessionPeerRun;
 namespace ops = opc_ui::ops;
 namespace call = opc_ui::views::call;
 using opc_core::NodeId;

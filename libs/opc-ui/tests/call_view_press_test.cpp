@@ -13,7 +13,8 @@
 
 namespace {
 
-using namespace opc_ui_test;
+using opc_ui_test::MethodRun;
+namespace engine = opc_engine::engine;
 namespace ops = opc_ui::ops;
 namespace call = opc_ui::views::call;
 using Pressed = call::Pressed;
@@ -21,7 +22,7 @@ using opc_core::NodeId;
 using opc_core::Value;
 using opc_core::Variant;
 
-const NodeId pump{2, std::string("Pump")};
+const NodeId press_pump{2, std::string("Pump")};
 const NodeId int32_type{0, std::uint32_t{6}};
 const NodeId date_time_type{0, std::uint32_t{13}};
 
@@ -56,19 +57,19 @@ void read_method(MethodRun& run, const ops::NodeKey& key, std::vector<ops::Input
 
 TEST(CallViewPress, TypedInputsBecomeTheCallThatGoes) {
     MethodRun run;
-    const ops::NodeKey key{"plant", method("Pump.Start")};
+    const ops::NodeKey key{"plant", opc_ui_test::method("Pump.Start")};
     read_method(run, key, {input("speed", int32_type), input("steps", int32_type, 1)}, {"1200", "1, 2"});
-    EXPECT_EQ(call::press_call(run.ops(), key, pump, seen_as_open("plant"), "Start"), Pressed::Recorded);
+    EXPECT_EQ(call::press_call(run.ops(), key, press_pump, seen_as_open("plant"), "Start"), Pressed::Recorded);
     const ops::CallForm& form = run.ops().call_forms.at(key);
     EXPECT_TRUE(form.busy);
     EXPECT_EQ(form.label, "Start");
-    EXPECT_EQ(call::press_call(run.ops(), key, pump, seen_as_open("plant"), "Start"), Pressed::Ignored)
+    EXPECT_EQ(call::press_call(run.ops(), key, press_pump, seen_as_open("plant"), "Start"), Pressed::Ignored)
         << "a second press while the first call runs";
     run.tick();
     const auto sent = run.commands_of<engine::Call>(1);
     ASSERT_EQ(sent.size(), 1U);
     const auto& command = std::get<engine::Call>(sent[0]);
-    EXPECT_EQ(command.object, pump);
+    EXPECT_EQ(command.object, press_pump);
     EXPECT_EQ(command.method, key.node);
     const std::vector<Value> expected{
         Value{Variant{std::int32_t{1200}}},
@@ -95,13 +96,13 @@ TEST(CallViewPress, PressesThatCannotCall) {
     MethodRun run;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ops::NodeKey key{"plant", method(c.name)};
+        const ops::NodeKey key{"plant", opc_ui_test::method(c.name)};
         read_method(run, key, c.inputs, c.texts, c.user_executable);
         const auto& facts = std::get<ops::MethodComplete>(run.ops().method_facts.at(key));
         const auto parsed = call::parse_inputs(facts, run.ops().call_forms.at(key));
         ASSERT_EQ(parsed.size(), c.inputs.size());
         EXPECT_EQ(parsed[0].has_value() ? std::string() : parsed[0].error(), c.first_error);
-        EXPECT_EQ(call::press_call(run.ops(), key, pump, seen_as_open("plant"), "Start"), Pressed::Ignored);
+        EXPECT_EQ(call::press_call(run.ops(), key, press_pump, seen_as_open("plant"), "Start"), Pressed::Ignored);
         EXPECT_FALSE(run.ops().call_forms.at(key).busy);
         EXPECT_FALSE(run.ops().call_forms.at(key).pending_call);
     }
@@ -109,22 +110,22 @@ TEST(CallViewPress, PressesThatCannotCall) {
 
 TEST(CallViewPress, AGuardedConnectionAsksFirst) {
     MethodRun run;
-    const ops::NodeKey key{"line", method("Pump.Start")};
+    const ops::NodeKey key{"line", opc_ui_test::method("Pump.Start")};
     read_method(run, key, {}, {});
     auto line = seen_as_open("line");
     line.guard = opc_ui::live::Guard::LivePlant;
-    EXPECT_EQ(call::press_call(run.ops(), key, pump, line, "Start"), Pressed::AskedToConfirm);
+    EXPECT_EQ(call::press_call(run.ops(), key, press_pump, line, "Start"), Pressed::AskedToConfirm);
     ASSERT_TRUE(run.ops().call_dialog);
     EXPECT_TRUE(run.ops().call_dialog->open);
     EXPECT_EQ(run.ops().call_dialog->connection, "line");
     EXPECT_EQ(run.ops().call_dialog->method, key.node);
     EXPECT_FALSE(run.ops().call_forms.at(key).pending_call) << "nothing is left to send before the answer";
 
-    const ops::NodeKey plain{"plant", method("Confirming")};
+    const ops::NodeKey plain{"plant", opc_ui_test::method("Confirming")};
     read_method(run, plain, {}, {});
     auto confirming = seen_as_open("plant");
     confirming.confirm_writes = true;
-    EXPECT_EQ(call::press_call(run.ops(), plain, pump, confirming, "Start"), Pressed::AskedToConfirm);
+    EXPECT_EQ(call::press_call(run.ops(), plain, press_pump, confirming, "Start"), Pressed::AskedToConfirm);
 }
 
 TEST(CallViewPress, AStaleViewCannotCallPastTheConnectionsGuard) {
@@ -139,9 +140,9 @@ TEST(CallViewPress, AStaleViewCannotCallPastTheConnectionsGuard) {
     MethodRun run;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.connection);
-        const ops::NodeKey key{c.connection, method("Pump.Start")};
+        const ops::NodeKey key{c.connection, opc_ui_test::method("Pump.Start")};
         read_method(run, key, {input("speed", int32_type)}, {"5"});
-        ASSERT_EQ(call::press_call(run.ops(), key, pump, seen_as_open(c.connection), "Start"), Pressed::Recorded);
+        ASSERT_EQ(call::press_call(run.ops(), key, press_pump, seen_as_open(c.connection), "Start"), Pressed::Recorded);
         const std::size_t mark = run.recorder->count();
         (void)run.frames();
         const ops::CallForm& form = run.ops().call_forms.at(key);

@@ -15,8 +15,8 @@ using opc_core::NodeId;
 using opc_core::Value;
 using opc_core::Variant;
 
-const NodeId objects{0, std::uint32_t{85}};  // two-byte NodeId: 00 55
-const NodeId start{2, std::uint32_t{7}};     // four-byte NodeId: 01 02 07 00
+const NodeId request_objects{0, std::uint32_t{85}};  // two-byte NodeId: 00 55
+const NodeId request_start{2, std::uint32_t{7}};     // four-byte NodeId: 01 02 07 00
 
 TEST(CallRequestPreview, EncodesTheRequestAfterItsArrayLength) {
     struct Case {
@@ -36,7 +36,7 @@ TEST(CallRequestPreview, EncodesTheRequestAfterItsArrayLength) {
          {0x01, 0, 0, 0, 0x00, 0x55, 0x01, 0x02, 0x07, 0x00, 0x01, 0, 0, 0, 0x86, 0x02, 0, 0, 0, 0x01, 0, 0, 0, 0x02, 0,
           0, 0}},
     };
-    for (const Case& c : cases) EXPECT_EQ(opc_ui::views::call::request_bytes(objects, start, c.inputs), c.bytes) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(opc_ui::views::call::request_bytes(request_objects, request_start, c.inputs), c.bytes) << c.name;
 }
 
 TEST(CallRequestPreview, AnInputThatCannotBeEncodedLeavesTheLengthAlone) {
@@ -44,7 +44,7 @@ TEST(CallRequestPreview, AnInputThatCannotBeEncodedLeavesTheLengthAlone) {
     const std::vector<Value> inputs{Value(opc_core::VariantArray{
         opc_core::BuiltinType::Int32, std::vector<Variant>{Variant(std::int32_t{1}), Variant(std::int32_t{2})},
         std::vector<std::int32_t>{3, 1}})};
-    EXPECT_EQ(opc_ui::views::call::request_bytes(objects, start, inputs), (Bytes{0x01, 0, 0, 0}));
+    EXPECT_EQ(opc_ui::views::call::request_bytes(request_objects, request_start, inputs), (Bytes{0x01, 0, 0, 0}));
 }
 
 }  // namespace

@@ -21,7 +21,9 @@
 
 namespace {
 
-using namespace call_fixture;
+using call_fixture::backwash_ref;
+namespace ops = opc_ui::ops;
+using call_fixture::key_of;
 namespace call = opc_ui::views::call;
 using opc_core::StatusCode;
 using opc_core::Value;
@@ -35,12 +37,12 @@ struct ResultScreen {
     call::MethodRef ref = backwash_ref();
 
     explicit ResultScreen(std::optional<ops::CallOutcome> outcome, bool busy = false) {
-        ops.method_facts[key_of(ref)] = backwash();
+        ops.method_facts[key_of(ref)] = call_fixture::backwash();
         ops::CallForm& form = ops.call_forms[key_of(ref)];
         form.input_texts = {"300", "true"};
         form.outcome = std::move(outcome);
         form.busy = busy;
-        harness.frame([&](tessel_ui::Ui& ui) { call::show(ui, ops, ref, plant_conn()); });
+        harness.frame([&](tessel_ui::Ui& ui) { call::show(ui, ops, ref, call_fixture::plant_conn()); });
     }
     const tessel_ui::theme::Colours& colours() { return harness.ctx().colours(); }
     tessel_ui::Rect rect(std::string_view id) const { return harness.rect(id); }
@@ -51,7 +53,7 @@ struct ResultScreen {
     }
 };
 
-ops::CallOutcome with_status(std::uint32_t code, std::uint64_t ms = 12) {
+ops::CallOutcome outcome_with_status(std::uint32_t code, std::uint64_t ms = 12) {
     return {{}, {}, std::nullopt, StatusCode{code}, ms};
 }
 
@@ -63,9 +65,9 @@ TEST(CallViewResult, StatusLinesTheirColoursAndTheGoodTint) {
         bool good;
     };
     const Case cases[] = {
-        {"Good", with_status(0), {"Good0x00000000", "12ms"}, true},
-        {"a Bad code not in the table", with_status(0x81FF'0001), {"Bad_0x81FF00000x81FF0001", "12ms"}, false},
-        {"an Uncertain code not in the table", with_status(0x40FF'0000), {"Uncertain_0x40FF00000x40FF0000", "12ms"}, false},
+        {"Good", outcome_with_status(0), {"Good0x00000000", "12ms"}, true},
+        {"a Bad code not in the table", outcome_with_status(0x81FF'0001), {"Bad_0x81FF00000x81FF0001", "12ms"}, false},
+        {"an Uncertain code not in the table", outcome_with_status(0x40FF'0000), {"Uncertain_0x40FF00000x40FF0000", "12ms"}, false},
         {"no live session", {{}, {}, "There is no live session to call on.", std::nullopt, 0},
          {"Thereisnolivesessiontocallon.", "0ms"}, false},
         {"no status and no text", {{}, {}, std::nullopt, std::nullopt, 0}, {"notcalled", "0ms"}, false},
@@ -104,7 +106,7 @@ TEST(CallViewResult, EachInputsVerdictInItsOwnColour) {
 
 TEST(CallViewResult, OutputValuesBeforeAndAfterACall) {
     EXPECT_EQ(call::output_value_text(nullptr, 0), std::nullopt);
-    ops::CallOutcome outcome = with_status(0);
+    ops::CallOutcome outcome = outcome_with_status(0);
     outcome.outputs = {Value{},
                        Value{Variant{std::uint32_t{7}}},
                        Value{Variant{true}},
@@ -118,7 +120,7 @@ TEST(CallViewResult, OutputValuesBeforeAndAfterACall) {
     ResultScreen before(std::nullopt);
     EXPECT_EQ(before.lines(grid), (std::vector<std::string>{"outputDataTypevaluedescription",
                                                             "BackwashIdUInt32\u2014Identifierofthestartedbackwash"}));
-    ops::CallOutcome answered = with_status(0);
+    ops::CallOutcome answered = outcome_with_status(0);
     answered.outputs = {Value{Variant{std::uint32_t{41}}}};
     ResultScreen after(answered);
     EXPECT_EQ(after.lines(grid)[1], "BackwashIdUInt3241Identifierofthestartedbackwash");
@@ -132,7 +134,7 @@ TEST(CallViewResult, ARunningCallKeepsThePreviousResultAndDisablesCall) {
     EXPECT_FALSE(first.harness.item("call-result"));
     EXPECT_NE(first.harness.item("call-button")->sense, tessel_ui::Sense::Click);
 
-    ResultScreen again(with_status(0), true);
+    ResultScreen again(outcome_with_status(0), true);
     EXPECT_FALSE(again.harness.item("call-calling")) << "only shown while there is no result at all";
     EXPECT_TRUE(again.harness.item("call-result"));
     EXPECT_NE(again.harness.item("call-button")->sense, tessel_ui::Sense::Click);

@@ -18,7 +18,8 @@
 
 namespace {
 
-using namespace call_fixture;
+using call_fixture::CallScreen;
+namespace ops = opc_ui::ops;
 namespace call = opc_ui::views::call;
 using opc_core::Value;
 using opc_core::Variant;
@@ -52,7 +53,7 @@ TEST(CallViewStates, NoticesInsteadOfTheCards) {
     };
     const Case cases[] = {
         {"the read failed", ops::MethodFailed{"Bad_NodeIdUnknown"}, Guard::None, "Cannot read the method. Bad_NodeIdUnknown"},
-        {"a read-only connection", backwash(), Guard::ReadOnly,
+        {"a read-only connection", call_fixture::backwash(), Guard::ReadOnly,
          "Line 3 PLC is read-only. Writes and method calls are hidden for this connection. Change it under Edit "
          "connection \u203a Safety."},
     };
@@ -91,7 +92,7 @@ TEST(CallViewStates, TheCallBarsNoteAndWhenCallIsEnabled) {
         CallScreen s;
         s.conn.guard = c.guard;
         s.conn.login = {opc_ui::live::LoginKind::UserName, "operator"};
-        ops::MethodComplete facts = backwash();
+        ops::MethodComplete facts = call_fixture::backwash();
         facts.executable = c.executable;
         facts.user_executable = c.user_executable;
         s.read(facts, {"300", "true"});
@@ -124,7 +125,7 @@ TEST(CallViewStates, APressAsksFirstOnGuardedConnectionsAndRecordsOtherwise) {
         CallScreen s;
         s.conn.guard = c.guard;
         s.conn.confirm_writes = c.confirm_writes;
-        s.read(backwash(), {"300", "true"});
+        s.read(call_fixture::backwash(), {"300", "true"});
         s.draw();
         s.click("call-button");
         EXPECT_EQ(s.ops.call_dialog.has_value(), c.asks);
@@ -159,7 +160,7 @@ TEST(CallViewStates, ACallRequestForThisMethodIsAPressAndIsUsedUpEitherWay) {
         CallScreen s;
         s.conn.guard = Guard::None;
         s.conn.confirm_writes = false;
-        s.read(backwash(), {c.duration, "true"});
+        s.read(call_fixture::backwash(), {c.duration, "true"});
         ops::NodeKey other = s.key();
         other.node = opc_core::NodeId{2, std::string("Filtration.F202.StartBackwash")};
         s.ops.call_request = c.for_this_method ? s.key() : other;
@@ -171,7 +172,7 @@ TEST(CallViewStates, ACallRequestForThisMethodIsAPressAndIsUsedUpEitherWay) {
 
 TEST(CallViewStates, TypingReachesTheFormAndTheTextsStartAgainWhenTheInputsChange) {
     CallScreen s;
-    s.read(backwash(), {"300", "true"});
+    s.read(call_fixture::backwash(), {"300", "true"});
     s.draw();
     s.click(call::input_field_id(s.ref, 0));
     for (int i = 0; i < 3; ++i) {
@@ -186,7 +187,7 @@ TEST(CallViewStates, TypingReachesTheFormAndTheTextsStartAgainWhenTheInputsChang
     EXPECT_EQ(s.text(call::input_field_id(s.ref, 0)), "450");
 
     CallScreen changed;
-    changed.read(backwash(), {"1"});
+    changed.read(call_fixture::backwash(), {"1"});
     changed.draw();
     EXPECT_EQ(changed.form().input_texts, (std::vector<std::string>{"0", "false"})) << "one default per input";
 }

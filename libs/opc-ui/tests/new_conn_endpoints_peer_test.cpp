@@ -25,12 +25,12 @@ namespace engine = opc_engine::engine;
 namespace shared = opc_engine::engine::shared;
 using opc_ui::SecurityMode;
 
-const auto t0 = std::chrono::steady_clock::time_point(std::chrono::hours(5));
+const auto endpoints_t0 = std::chrono::steady_clock::time_point(std::chrono::hours(5));
 
 using opc_ui_test::fetch_endpoints;
 using opc_ui_test::wait_for;
 
-std::optional<std::size_t> row_with(const nc::Form& form, std::string_view policy, SecurityMode mode) {
+std::optional<std::size_t> endpoint_row_with(const nc::Form& form, std::string_view policy, SecurityMode mode) {
     const auto& rows = form.endpoints->rows;
     const auto it = std::find_if(rows.begin(), rows.end(), [&](const nc::EndpointRow& r) {
         return r.policy == policy && r.mode == mode;
@@ -41,7 +41,7 @@ std::optional<std::size_t> row_with(const nc::Form& form, std::string_view polic
 
 // Tests the form as it stands and follows the test connection until its session is up.
 ::testing::AssertionResult test_until_connected(nc::NewConn& dialog, opc_ui::live::LiveLink& live) {
-    nc::start_test(dialog, live, dialog.form.to_profile("test"), "", "", std::nullopt, t0);
+    nc::start_test(dialog, live, dialog.form.to_profile("test"), "", "", std::nullopt, endpoints_t0);
     if (dialog.test.phase != nc::TestPhase::Running) return ::testing::AssertionFailure() << "the test did not start";
     const opc_engine::ConnId conn = dialog.test.conn;
     std::optional<shared::ConnState> state;
@@ -88,7 +88,7 @@ TEST(EndpointDiscovery, NodeOpcuaWithEveryPolicyPreselectsASecureEndpoint) {
     EXPECT_TRUE(nc::endpoints_current(dialog.form));
 
     const auto& rows = dialog.form.endpoints->rows;
-    ASSERT_TRUE(row_with(dialog.form, "None", SecurityMode::None)) << "the server offers an open endpoint too";
+    ASSERT_TRUE(endpoint_row_with(dialog.form, "None", SecurityMode::None)) << "the server offers an open endpoint too";
     const auto recommended = nc::recommended_endpoint(rows);
     ASSERT_TRUE(recommended);
     const nc::EndpointRow& best = rows[*recommended];
@@ -115,7 +115,7 @@ TEST(EndpointDiscovery, NodeOpcuaWithEveryPolicyPreselectsASecureEndpoint) {
     // A test over the open endpoint, picked by hand: the session comes up and is closed again.
     dialog.form.url = "opc.tcp://127.0.0.1:" + std::to_string(port) + "/peer";
     dialog.endpoints_request.reset();
-    nc::select_endpoint(dialog.form, *row_with(dialog.form, "None", SecurityMode::None));
+    nc::select_endpoint(dialog.form, *endpoint_row_with(dialog.form, "None", SecurityMode::None));
     EXPECT_TRUE(test_until_connected(dialog, peer.live));
 }
 
@@ -140,7 +140,7 @@ TEST(EndpointDiscovery, NodeOpcuaWithSecurityNoneOnlyIsNeverPreselected) {
 
     // The default choice is refused by the server; the advice names what it offers.
     ASSERT_TRUE(nc::validate(dialog.form).empty());
-    nc::start_test(dialog, peer.live, dialog.form.to_profile("test"), "", "", std::nullopt, t0);
+    nc::start_test(dialog, peer.live, dialog.form.to_profile("test"), "", "", std::nullopt, endpoints_t0);
     const opc_engine::ConnId conn = dialog.test.conn;
     ASSERT_TRUE(wait_for(peer.live, [&](const shared::State& s) {
         const auto* r = s.connection(conn);
@@ -198,7 +198,7 @@ TEST(EndpointDiscovery, TheBenchSimulatorThroughThePluginsEngine) {
     nc::select_endpoint(dialog.form, *recommended);
     EXPECT_EQ(dialog.form.mode, rows[*recommended].mode);
 
-    const auto open = row_with(dialog.form, "None", SecurityMode::None);
+    const auto open = endpoint_row_with(dialog.form, "None", SecurityMode::None);
     ASSERT_TRUE(open) << "the bench offers its open endpoint beside the secure ones";
     nc::select_endpoint(dialog.form, *open);
     dialog.form.login_kind = nc::LoginKind::Anonymous;

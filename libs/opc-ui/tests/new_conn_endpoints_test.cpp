@@ -18,7 +18,7 @@ constexpr auto None = SecurityMode::None;
 constexpr auto Sign = SecurityMode::Sign;
 constexpr auto Encrypt = SecurityMode::SignAndEncrypt;
 
-EndpointRow row(std::string policy, SecurityMode mode, std::vector<TokenPolicy> tokens = {}) {
+EndpointRow endpoint_row(std::string policy, SecurityMode mode, std::vector<TokenPolicy> tokens = {}) {
     return EndpointRow{"opc.tcp://plc-7:4840/" + policy, std::move(policy), mode, 0, std::move(tokens)};
 }
 
@@ -38,22 +38,22 @@ TEST(EndpointChoice, TheRecommendationForEveryMixOfPoliciesAndModes) {
     };
     const Case cases[] = {
         {"the strongest policy wins by rank",
-         {row("Basic256Sha256", Sign), row("Aes256_Sha256_RsaPss", Encrypt), row("Aes128_Sha256_RsaOaep", Encrypt)}, 1, 1},
-        {"equal scores: the first", {row("Basic256Sha256", Encrypt), row("Aes128_Sha256_RsaOaep", Encrypt)}, 0, 0},
-        {"Sign & Encrypt scores one more", {row("Basic256Sha256", Sign), row("Basic256Sha256", Encrypt)}, 1, 1},
-        {"a higher rank beats encryption", {row("Aes256_Sha256_RsaPss", Sign), row("Basic256Sha256", Encrypt)}, 0, 0},
-        {"a ranked row after None rows", {row("None", None), row("Basic256Sha256", Sign)}, 1, 1},
+         {endpoint_row("Basic256Sha256", Sign), endpoint_row("Aes256_Sha256_RsaPss", Encrypt), endpoint_row("Aes128_Sha256_RsaOaep", Encrypt)}, 1, 1},
+        {"equal scores: the first", {endpoint_row("Basic256Sha256", Encrypt), endpoint_row("Aes128_Sha256_RsaOaep", Encrypt)}, 0, 0},
+        {"Sign & Encrypt scores one more", {endpoint_row("Basic256Sha256", Sign), endpoint_row("Basic256Sha256", Encrypt)}, 1, 1},
+        {"a higher rank beats encryption", {endpoint_row("Aes256_Sha256_RsaPss", Sign), endpoint_row("Basic256Sha256", Encrypt)}, 0, 0},
+        {"a ranked row after None rows", {endpoint_row("None", None), endpoint_row("Basic256Sha256", Sign)}, 1, 1},
         // No row ranks: never the open one when a signing one exists.
-        {"None and a deprecated encrypting row", {row("None", None), row("Basic128Rsa15", Encrypt)}, 1, 1},
+        {"None and a deprecated encrypting row", {endpoint_row("None", None), endpoint_row("Basic128Rsa15", Encrypt)}, 1, 1},
         {"deprecated only: Sign & Encrypt before Sign",
-         {row("Basic256", Sign), row("Basic128Rsa15", Encrypt), row("Basic256", Encrypt)}, 1, 1},
-        {"deprecated Sign only, after None", {row("None", None), row("Basic256", Sign)}, 1, 1},
-        {"a policy name nobody ranks", {row("None", None), row("Aes512_Future", Encrypt)}, 1, 1},
-        {"names are compared exactly", {row("basic256sha256", Encrypt), row("Basic256Sha256", Sign)}, 1, 1},
-        {"a ranked policy over None mode is no recommendation", {row("Basic256Sha256", None)}, std::nullopt, 0},
+         {endpoint_row("Basic256", Sign), endpoint_row("Basic128Rsa15", Encrypt), endpoint_row("Basic256", Encrypt)}, 1, 1},
+        {"deprecated Sign only, after None", {endpoint_row("None", None), endpoint_row("Basic256", Sign)}, 1, 1},
+        {"a policy name nobody ranks", {endpoint_row("None", None), endpoint_row("Aes512_Future", Encrypt)}, 1, 1},
+        {"names are compared exactly", {endpoint_row("basic256sha256", Encrypt), endpoint_row("Basic256Sha256", Sign)}, 1, 1},
+        {"a ranked policy over None mode is no recommendation", {endpoint_row("Basic256Sha256", None)}, std::nullopt, 0},
         // Nothing but None: nothing preselected; only the user's own press takes it.
-        {"None only", {row("None", None)}, std::nullopt, 0},
-        {"several None rows", {row("None", None), row("None", None)}, std::nullopt, 0},
+        {"None only", {endpoint_row("None", None)}, std::nullopt, 0},
+        {"several None rows", {endpoint_row("None", None), endpoint_row("None", None)}, std::nullopt, 0},
         {"no endpoints at all", {}, std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -72,11 +72,11 @@ TEST(EndpointChoice, SummariesAndTheInsecureMark) {
         const char* label;
     };
     const Case cases[] = {
-        {row("Basic256Sha256", Encrypt), "Basic256Sha256 · Sign & Encrypt", "Basic256Sha256 · Sign & Encrypt"},
-        {row("Aes128_Sha256_RsaOaep", Sign), "Aes128_Sha256_RsaOaep · Sign", "Aes128_Sha256_RsaOaep · Sign"},
-        {row("None", None), "None", "None · insecure"},
-        {row("None", Encrypt), "None", "None"},
-        {row("Basic256", None), "Basic256 · None", "Basic256 · None · insecure"},
+        {endpoint_row("Basic256Sha256", Encrypt), "Basic256Sha256 · Sign & Encrypt", "Basic256Sha256 · Sign & Encrypt"},
+        {endpoint_row("Aes128_Sha256_RsaOaep", Sign), "Aes128_Sha256_RsaOaep · Sign", "Aes128_Sha256_RsaOaep · Sign"},
+        {endpoint_row("None", None), "None", "None · insecure"},
+        {endpoint_row("None", Encrypt), "None", "None"},
+        {endpoint_row("Basic256", None), "Basic256 · None", "Basic256 · None · insecure"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(nc::endpoint_summary(c.row), c.summary);
@@ -104,7 +104,7 @@ TEST(EndpointChoice, SelectingARowPutsItIntoTheForm) {
          LoginKind::UserName},
     };
     for (const Case& c : cases) {
-        nc::Form form = form_with({row("None", None), row("Aes256_Sha256_RsaPss", Sign, c.tokens)});
+        nc::Form form = form_with({endpoint_row("None", None), endpoint_row("Aes256_Sha256_RsaPss", Sign, c.tokens)});
         form.login_kind = c.before;
         nc::select_endpoint(form, 1);
         EXPECT_EQ(form.selected_endpoint, 1u) << c.name;
@@ -114,12 +114,12 @@ TEST(EndpointChoice, SelectingARowPutsItIntoTheForm) {
         EXPECT_EQ(form.advertised_endpoint_url, std::nullopt) << c.name << ": the answer names no advertised host";
     }
 
-    nc::Form advertised = form_with({row("Basic256Sha256", Encrypt)});
+    nc::Form advertised = form_with({endpoint_row("Basic256Sha256", Encrypt)});
     advertised.endpoints->advertised_host = "plc-7.plant.local";
     nc::select_endpoint(advertised, 0);
     EXPECT_EQ(advertised.advertised_endpoint_url, "opc.tcp://plc-7:4840/Basic256Sha256");
 
-    nc::Form past = form_with({row("Basic256Sha256", Encrypt)});
+    nc::Form past = form_with({endpoint_row("Basic256Sha256", Encrypt)});
     const nc::Form before = past;
     nc::select_endpoint(past, 1);
     EXPECT_EQ(past, before) << "an index past the rows changes nothing";
@@ -129,7 +129,7 @@ TEST(EndpointChoice, SelectingARowPutsItIntoTheForm) {
 }
 
 TEST(EndpointChoice, TheAnswerIsCurrentOnlyForTheAddressAsItStands) {
-    nc::Form form = form_with({row("Basic256Sha256", Encrypt)});
+    nc::Form form = form_with({endpoint_row("Basic256Sha256", Encrypt)});
     struct Case {
         const char* url;
         bool current;
@@ -188,11 +188,11 @@ TEST(EndpointChoice, TheAdviceWhenTheServerRefusedTheSecurity) {
          {"The server does not offer Basic256Sha256 · Sign & Encrypt.", "Use what the server offers"}},
         {"an empty list", std::vector<EndpointRow>{}, "Aes256_Sha256_RsaPss", Sign,
          {"The server does not offer Aes256_Sha256_RsaPss · Sign, and lists no endpoint.", "Use what the server offers"}},
-        {"None only", std::vector{row("None", None)}, "Basic256Sha256", Encrypt,
+        {"None only", std::vector{endpoint_row("None", None)}, "Basic256Sha256", Encrypt,
          {"The server only offers None (no security).", "Use None"}},
-        {"one other row", std::vector{row("Basic256", Sign)}, "None", None,
+        {"one other row", std::vector{endpoint_row("Basic256", Sign)}, "None", None,
          {"The server only offers Basic256 · Sign.", "Use Basic256 · Sign"}},
-        {"several rows", std::vector{row("None", None), row("Basic256Sha256", Encrypt)}, "Basic256Sha256", Sign,
+        {"several rows", std::vector{endpoint_row("None", None), endpoint_row("Basic256Sha256", Encrypt)}, "Basic256Sha256", Sign,
          {"The server does not offer Basic256Sha256 · Sign. It offers None, Basic256Sha256 · Sign & Encrypt.",
           "Use Basic256Sha256 · Sign & Encrypt"}},
     };
@@ -226,7 +226,7 @@ TEST(EndpointChoice, APasswordThatWouldTravelReadableIsStopped) {
         {"an anonymous login sends no password", LoginKind::Anonymous, {{1, std::nullopt}}, "None", None, false},
     };
     for (const Case& c : cases) {
-        nc::Form form = form_with({row(c.row_policy, c.mode, c.tokens)});
+        nc::Form form = form_with({endpoint_row(c.row_policy, c.mode, c.tokens)});
         form.login_kind = c.login;
         nc::select_endpoint(form, 0);
         form.login_kind = c.login;

@@ -18,8 +18,6 @@ namespace {
 namespace secrets = opc_ui::secrets;
 namespace store = opc_ui::store;
 namespace nc = opc_ui::dialogs::new_conn;
-using secrets::SecretState;
-using store::SecretKind;
 using store::SecretUpdate;
 
 constexpr auto answer_wait = std::chrono::seconds(10);
@@ -96,8 +94,8 @@ private:
     int inside_ = 0;
 };
 
-SecretUpdate write(SecretKind kind, std::string value) { return {kind, hvx_core::Secret(std::move(value))}; }
-SecretUpdate remove(SecretKind kind) { return {kind, std::nullopt}; }
+SecretUpdate write(store::SecretKind kind, std::string value) { return {kind, hvx_core::Secret(std::move(value))}; }
+SecretUpdate remove(store::SecretKind kind) { return {kind, std::nullopt}; }
 
 struct Worker {
     std::shared_ptr<TestSecrets> store = std::make_shared<TestSecrets>();
@@ -111,7 +109,7 @@ struct Worker {
 };
 
 template <class T>
-std::optional<T> answer(hvx_core::Receiver<T>& reply) {
+std::optional<T> secret_job_answer(hvx_core::Receiver<T>& reply) {
     auto got = reply.recv_for(answer_wait);
     EXPECT_EQ(got.status, hvx_core::RecvStatus::Value);
     return std::move(got.value);
@@ -124,31 +122,31 @@ TEST(SecretOps, EachOperationInOrderAndWhatAFailureStops) {
         std::vector<SecretUpdate> ops;
         std::optional<std::string> error;
         std::vector<std::string> calls;
-        SecretState password;
-        SecretState passphrase;
+        secrets::SecretState password;
+        secrets::SecretState passphrase;
     };
     const Case cases[] = {
         {"a typed password is written, the unused passphrase removed",
          {},
-         {write(SecretKind::Password, "pw"), remove(SecretKind::KeyPassphrase)},
+         {write(store::SecretKind::Password, "pw"), remove(store::SecretKind::KeyPassphrase)},
          std::nullopt,
          {"write opcua/pump-3/password", "erase opcua/pump-3/key-passphrase"},
-         SecretState::Present,
-         SecretState::Absent},
+         secrets::SecretState::Present,
+         secrets::SecretState::Absent},
         {"a refused write ends the job before the removal after it",
          {"write opcua/pump-3/password"},
-         {write(SecretKind::Password, "pw"), remove(SecretKind::KeyPassphrase)},
+         {write(store::SecretKind::Password, "pw"), remove(store::SecretKind::KeyPassphrase)},
          "Could not save the secret: the keyring is locked",
          {"write opcua/pump-3/password"},
-         SecretState::Unchecked,
-         SecretState::Unchecked},
+         secrets::SecretState::Unchecked,
+         secrets::SecretState::Unchecked},
         {"a refused removal is only a warning",
          {"erase opcua/pump-3/password"},
-         {remove(SecretKind::Password), write(SecretKind::KeyPassphrase, "kp")},
+         {remove(store::SecretKind::Password), write(store::SecretKind::KeyPassphrase, "kp")},
          std::nullopt,
          {"erase opcua/pump-3/password", "write opcua/pump-3/key-passphrase"},
-         SecretState::Unchecked,
-         SecretState::Present},
+         secrets::SecretState::Unchecked,
+         secrets::SecretState::Present},
     };
     for (const Case& c : cases) {
         Worker w;
@@ -168,7 +166,7 @@ TEST(SecretOps, EachOperationInOrderAndWhatAFailureStops) {
 TEST(SecretOps, AnIdThatIsNoPlainSlugNamesNoEntry) {
     for (const char* id : {"../other/password", "a/b", "", "Pump"}) {
         Worker w;
-        const auto applied = store::apply_secret_ops(*w.service, id, std::vector{write(SecretKind::Password, "pw")});
+        const auto applied = store::apply_secret_ops(*w.service, id, std::vector{write(store::SecretKind::Password, "pw")});
         ASSERT_FALSE(applied) << id;
         EXPECT_EQ(applied.error(), fmt::format("Could not save the secret: \"{}\" is not a connection id", id));
         EXPECT_TRUE(w.store->calls().empty()) << id;
@@ -178,8 +176,8 @@ TEST(SecretOps, AnIdThatIsNoPlainSlugNamesNoEntry) {
 TEST(SecretSave, TheWorkerWritesAnswersThenAsksForAFrame) {
     Worker w;
     auto reply = nc::save_secrets(w.service, "pump-3",
-                                  {write(SecretKind::Password, "pw"), remove(SecretKind::KeyPassphrase)}, w.wake());
-    const auto saved = answer(reply);
+                                  {write(store::SecretKind::Password, "pw"), remove(store::SecretKind::KeyPassphrase)}, w.wake());
+    const auto saved = secret_job_answer(reply);
     ASSERT_TRUE(saved);
     EXPECT_TRUE(*saved);
     EXPECT_TRUE(w.frames.wait_for(1));
@@ -187,8 +185,8 @@ TEST(SecretSave, TheWorkerWritesAnswersThenAsksForAFrame) {
     EXPECT_EQ(reply.try_recv().status, hvx_core::RecvStatus::Disconnected) << "one answer, then the job is gone";
 
     w.store->refuse("write opcua/pump-3/password");
-    auto refused = nc::save_secrets(w.service, "pump-3", {write(SecretKind::Password, "other")}, w.wake());
-    const auto second = answer(refused);
+    auto refused = nc::save_secrets(w.service, "pump-3", {write(store::SecretKind::Password, "other")}, w.wake());
+    const auto second = secret_job_answer(refused);
     ASSERT_TRUE(second);
     ASSERT_FALSE(*second);
     EXPECT_EQ(second->error(), "Could not save the secret: the keyring is locked");
@@ -197,18 +195,18 @@ TEST(SecretSave, TheWorkerWritesAnswersThenAsksForAFrame) {
 
     // Removals alone are not waited for, and still run.
     w.store->save("opcua/pump-3/key-passphrase", "old");
-    nc::remove_secrets(w.service, "pump-3", {remove(SecretKind::KeyPassphrase)});
-    auto after = nc::save_secrets(w.service, "pump-4", {write(SecretKind::Password, "x")}, w.wake());
-    ASSERT_TRUE(answer(after));
+    nc::remove_secrets(w.service, "pump-3", {remove(store::SecretKind::KeyPassphrase)});
+    auto after = nc::save_secrets(w.service, "pump-4", {write(store::SecretKind::Password, "x")}, w.wake());
+    ASSERT_TRUE(secret_job_answer(after));
     EXPECT_EQ(w.store->value("opcua/pump-3/key-passphrase"), std::nullopt) << "jobs run in their order";
 }
 
 TEST(SecretSave, ASaveWhoseStoreHangsIsCancelledAndTheJobFinishesAlone) {
     Worker w;
     w.store->hold();
-    auto first = nc::save_secrets(w.service, "pump-3", {write(SecretKind::Password, "one")}, w.wake());
+    auto first = nc::save_secrets(w.service, "pump-3", {write(store::SecretKind::Password, "one")}, w.wake());
     ASSERT_TRUE(w.store->wait_until_inside()) << "the worker is stuck inside the store";
-    auto second = nc::save_secrets(w.service, "pump-4", {write(SecretKind::Password, "two")}, w.wake());
+    auto second = nc::save_secrets(w.service, "pump-4", {write(store::SecretKind::Password, "two")}, w.wake());
 
     // The window never waits: both look empty, then the user cancels and the receivers go.
     const auto polled_at = std::chrono::steady_clock::now();
@@ -221,8 +219,8 @@ TEST(SecretSave, ASaveWhoseStoreHangsIsCancelledAndTheJobFinishesAlone) {
     w.store->let_go();
     // A later job proves the worker got past both: the stuck one finished, the queued one wrote
     // nothing because its save was given up before it ran.
-    auto later = nc::save_secrets(w.service, "pump-5", {write(SecretKind::Password, "three")}, w.wake());
-    const auto saved = answer(later);
+    auto later = nc::save_secrets(w.service, "pump-5", {write(store::SecretKind::Password, "three")}, w.wake());
+    const auto saved = secret_job_answer(later);
     ASSERT_TRUE(saved);
     EXPECT_TRUE(*saved);
     EXPECT_EQ(w.store->value("opcua/pump-3/password"), "one") << "the job that was inside the store finished";
@@ -233,15 +231,15 @@ TEST(SecretSave, ASaveWhoseStoreHangsIsCancelledAndTheJobFinishesAlone) {
 TEST(SecretSave, ASaveGivenUpBeforeTheStoreCameWritesNothing) {
     auto service = std::make_shared<secrets::SecretService>();
     halvex_test::Frames frames;
-    auto reply = nc::save_secrets(service, "pump-3", {write(SecretKind::Password, "pw")},
+    auto reply = nc::save_secrets(service, "pump-3", {write(store::SecretKind::Password, "pw")},
                                   [handle = frames.handle()] { handle.request(); });
     EXPECT_EQ(reply.try_recv().status, hvx_core::RecvStatus::Empty) << "no store yet: nothing answers";
     reply = {};
 
     auto store = std::make_shared<TestSecrets>();
     ASSERT_TRUE(service->store().set(store));
-    auto later = nc::save_secrets(service, "pump-4", {write(SecretKind::Password, "x")}, nullptr);
-    ASSERT_TRUE(answer(later));
+    auto later = nc::save_secrets(service, "pump-4", {write(store::SecretKind::Password, "x")}, nullptr);
+    ASSERT_TRUE(secret_job_answer(later));
     EXPECT_EQ(store->calls(), (std::vector<std::string>{"write opcua/pump-4/password"}));
 }
 
@@ -284,7 +282,7 @@ TEST(SecretRead, TheFlaggedSecretsComeFromTheStoreTheOthersAsTyped) {
         nc::SavedSecretsRead read{c.read.profile_id, c.read.typed_password, c.read.typed_key_passphrase,
                                   c.read.read_password, c.read.read_key_passphrase};
         auto reply = nc::read_saved_secrets(w.service, w.wake(), std::move(read));
-        const auto use = answer(reply);
+        const auto use = secret_job_answer(reply);
         ASSERT_TRUE(use) << c.name;
         const auto text = [](const std::optional<hvx_core::Secret>& s) {
             return s ? std::optional(s->reveal()) : std::nullopt;

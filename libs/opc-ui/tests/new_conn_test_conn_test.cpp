@@ -19,7 +19,7 @@ namespace engine = opc_engine::engine;
 namespace shared = opc_engine::engine::shared;
 using Reason = opc_engine::stack::FailureKind;
 
-const auto t0 = std::chrono::steady_clock::time_point(std::chrono::hours(5));
+const auto test_conn_t0 = std::chrono::steady_clock::time_point(std::chrono::hours(5));
 
 opc_ui::Profile tested_profile(std::string url) {
     opc_ui::Profile p;
@@ -101,7 +101,7 @@ TEST(TestConnection, AFailedGetEndpointsReadsAsItsKind) {
 TEST(TestConnection, WithoutAnEngineNothingStartsAndNothingWaits) {
     opc_ui_test::LiveFixture fixture(false);
     nc::NewConn dialog = nc::NewConn::open_new(std::nullopt);
-    nc::start_test(dialog, fixture.live, tested_profile("opc.tcp://plc-7:4840"), "", "", std::nullopt, t0);
+    nc::start_test(dialog, fixture.live, tested_profile("opc.tcp://plc-7:4840"), "", "", std::nullopt, test_conn_t0);
     EXPECT_EQ(dialog.status, nc::StatusLine(nc::StatusResult{"Could not start the test", "The engine is not running.", false}));
     EXPECT_EQ(dialog.test.phase, nc::TestPhase::None);
     EXPECT_TRUE(fixture.live.test_connections.empty());
@@ -145,10 +145,10 @@ TEST(TestConnection, TwoTestsGetTheirOwnIdsAndTheSavedProfileTheyEdit) {
     // for a server that is down.
     hvx_test::RefusingPort down;
     const std::string url = "opc.tcp://127.0.0.1:" + std::to_string(down.port()) + "/ua";
-    nc::start_test(dialog, f.live, tested_profile(url), "", "", std::nullopt, t0);
+    nc::start_test(dialog, f.live, tested_profile(url), "", "", std::nullopt, test_conn_t0);
     EXPECT_EQ(dialog.status, nc::StatusLine(nc::StatusBusy{"Connecting…"}));
     EXPECT_EQ(dialog.test.phase, nc::TestPhase::Running);
-    EXPECT_EQ(dialog.test.started, t0);
+    EXPECT_EQ(dialog.test.started, test_conn_t0);
     EXPECT_FALSE(dialog.untrusted_hint);
     EXPECT_FALSE(dialog.security_advice);
     const opc_engine::ConnId first = dialog.test.conn;
@@ -171,7 +171,7 @@ TEST(TestConnection, TwoTestsGetTheirOwnIdsAndTheSavedProfileTheyEdit) {
               nc::StatusLine(nc::StatusResult{"Unreachable", failure->text, false}));
 
     dialog.test.phase = nc::TestPhase::None;
-    nc::start_test(dialog, f.live, tested_profile(url), "", "", std::string("pump-house"), t0);
+    nc::start_test(dialog, f.live, tested_profile(url), "", "", std::string("pump-house"), test_conn_t0);
     const opc_engine::ConnId second = dialog.test.conn;
     EXPECT_NE(second, first);
     EXPECT_EQ(f.live.test_connections.at(second).profile_id, "pump-house");
@@ -192,7 +192,7 @@ TEST(TestConnection, AProfileTheEngineCannotUseDoesNotStart) {
     nc::NewConn dialog = nc::NewConn::open_new(std::nullopt);
     opc_ui::Profile p = tested_profile("opc.tcp://plc-7:4840");
     p.policy = "Basic512";
-    nc::start_test(dialog, f.live, p, "", "", std::nullopt, t0);
+    nc::start_test(dialog, f.live, p, "", "", std::nullopt, test_conn_t0);
     const auto* status = std::get_if<nc::StatusResult>(&dialog.status);
     ASSERT_TRUE(status);
     EXPECT_EQ(status->title, "Could not start the test");

@@ -16,14 +16,14 @@ using opc_core::Variant;
 using opc_ui::values::coloured_value_text;
 using opc_ui::values::ValueTone;
 
-constexpr std::uint32_t good = 0;
-constexpr std::uint32_t uncertain = 0x408F0000;
-constexpr std::uint32_t bad = 0x80340000;
+constexpr std::uint32_t colours_good = 0;
+constexpr std::uint32_t colours_uncertain = 0x408F0000;
+constexpr std::uint32_t colours_bad = 0x80340000;
 constexpr std::uint32_t bad_high_bits = 0xC0000000;
 
 Value text_value(std::string text) { return Value{Variant{opc_core::NullableString{std::move(text)}}}; }
 
-struct ToneCase {
+struct ColourToneCase {
     const char* what;
     Value value;
     std::uint32_t status;
@@ -39,40 +39,40 @@ TEST(NodeValueColours, ToneByStatusThenType) {
         Value{Variant{2.5}},
     };
     for (const Value& number : numbers) {
-        EXPECT_EQ(coloured_value_text(number, "", good, false).tone, ValueTone::Number);
-        EXPECT_EQ(coloured_value_text(number, "", good, true).tone, ValueTone::Keyword) << "named by its annotation";
+        EXPECT_EQ(coloured_value_text(number, "", colours_good, false).tone, ValueTone::Number);
+        EXPECT_EQ(coloured_value_text(number, "", colours_good, true).tone, ValueTone::Keyword) << "named by its annotation";
     }
-    const ToneCase cases[] = {
-        {"boolean", Value{Variant{true}}, good, false, ValueTone::Keyword},
-        {"annotated boolean", Value{Variant{false}}, good, true, ValueTone::Keyword},
-        {"string", text_value("run"), good, false, ValueTone::String},
-        {"annotated string", text_value("run"), good, true, ValueTone::String},
-        {"null", Value{}, good, false, ValueTone::Muted},
-        {"annotated null", Value{}, good, true, ValueTone::Muted},
-        {"array", Value{opc_core::VariantArray{opc_core::BuiltinType::Double, std::vector<Variant>{Variant{1.0}}, std::nullopt}}, good,
+    const ColourToneCase cases[] = {
+        {"boolean", Value{Variant{true}}, colours_good, false, ValueTone::Keyword},
+        {"annotated boolean", Value{Variant{false}}, colours_good, true, ValueTone::Keyword},
+        {"string", text_value("run"), colours_good, false, ValueTone::String},
+        {"annotated string", text_value("run"), colours_good, true, ValueTone::String},
+        {"null", Value{}, colours_good, false, ValueTone::Muted},
+        {"annotated null", Value{}, colours_good, true, ValueTone::Muted},
+        {"array", Value{opc_core::VariantArray{opc_core::BuiltinType::Double, std::vector<Variant>{Variant{1.0}}, std::nullopt}}, colours_good,
          false, ValueTone::Muted},
-        {"date", Value{Variant{opc_core::DateTime{}}}, good, false, ValueTone::Muted},
-        {"node id", Value{Variant{opc_core::NodeId{2, std::uint32_t{7}}}}, good, false, ValueTone::Muted},
-        {"uncertain number", Value{Variant{2.5}}, uncertain, false, ValueTone::Warning},
-        {"uncertain string", text_value("run"), uncertain, false, ValueTone::Warning},
-        {"uncertain null", Value{}, uncertain, false, ValueTone::Warning},
-        {"bad number", Value{Variant{2.5}}, bad, true, ValueTone::Bad},
-        {"bad boolean", Value{Variant{true}}, bad, false, ValueTone::Bad},
-        {"bad null", Value{}, bad, false, ValueTone::Bad},
+        {"date", Value{Variant{opc_core::DateTime{}}}, colours_good, false, ValueTone::Muted},
+        {"node id", Value{Variant{opc_core::NodeId{2, std::uint32_t{7}}}}, colours_good, false, ValueTone::Muted},
+        {"uncertain number", Value{Variant{2.5}}, colours_uncertain, false, ValueTone::Warning},
+        {"uncertain string", text_value("run"), colours_uncertain, false, ValueTone::Warning},
+        {"uncertain null", Value{}, colours_uncertain, false, ValueTone::Warning},
+        {"bad number", Value{Variant{2.5}}, colours_bad, true, ValueTone::Bad},
+        {"bad boolean", Value{Variant{true}}, colours_bad, false, ValueTone::Bad},
+        {"bad null", Value{}, colours_bad, false, ValueTone::Bad},
         {"both top bits", Value{Variant{2.5}}, bad_high_bits, false, ValueTone::Bad},
         {"good with low bits", Value{Variant{2.5}}, 0x00000400, false, ValueTone::Number},
     };
-    for (const ToneCase& c : cases) EXPECT_EQ(coloured_value_text(c.value, "", c.status, c.annotated).tone, c.tone) << c.what;
+    for (const ColourToneCase& c : cases) EXPECT_EQ(coloured_value_text(c.value, "", c.status, c.annotated).tone, c.tone) << c.what;
 }
 
-struct TextCase {
+struct ColourTextCase {
     Value value;
     const char* display;
     const char* text;
 };
 
 TEST(NodeValueColours, ThePreparedTextElseTheValuesOwn) {
-    const TextCase cases[] = {
+    const ColourTextCase cases[] = {
         {Value{Variant{21.5}}, "21.50", "21.50"},
         {Value{Variant{21.5}}, "", "21.5"},
         {Value{Variant{true}}, "", "true"},
@@ -83,9 +83,9 @@ TEST(NodeValueColours, ThePreparedTextElseTheValuesOwn) {
                                       std::vector<Variant>{Variant{std::int32_t{1}}, Variant{std::int32_t{2}}}, std::nullopt}},
          "", "1, 2"},
     };
-    for (const TextCase& c : cases) {
-        EXPECT_EQ(coloured_value_text(c.value, c.display, good, false).text, c.text) << c.text;
-        EXPECT_EQ(coloured_value_text(c.value, c.display, bad, false).text, c.text) << "the status changes only the tone";
+    for (const ColourTextCase& c : cases) {
+        EXPECT_EQ(coloured_value_text(c.value, c.display, colours_good, false).text, c.text) << c.text;
+        EXPECT_EQ(coloured_value_text(c.value, c.display, colours_bad, false).text, c.text) << "the status changes only the tone";
     }
 }
 

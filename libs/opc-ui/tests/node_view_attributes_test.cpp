@@ -22,7 +22,7 @@ using opc_ui::nodes::TextPart;
 using opc_ui::nodes::TextStyle;
 using tessel_ui::Rect;
 
-std::string joined(const std::vector<TextPart>& parts) {
+std::string joined_parts(const std::vector<TextPart>& parts) {
     std::string out;
     for (const TextPart& p : parts) out += p.text;
     return out;
@@ -45,7 +45,7 @@ TEST(NodeViewAttributes, AccessLevelsAndTheRightsTheSessionLacks) {
         "CurrentWrite, HistoryRead, HistoryWrite, SemanticChange, StatusWrite, TimestampWrite"}};
     for (const auto& [level, text] : levels) {
         const auto parts = opc_ui::views::items::access_parts(level);
-        EXPECT_EQ(joined(parts), text);
+        EXPECT_EQ(joined_parts(parts), text);
         EXPECT_EQ(parts.back().style, TextStyle::Muted) << "the names";
     }
     EXPECT_EQ(opc_ui::views::items::withheld_access(0x03, 0x01), "CurrentWrite");

@@ -20,18 +20,18 @@ namespace {
 using opc_ui::views::items::ValueReading;
 using tessel_ui::Rect;
 
-constexpr std::int64_t server_ms = 1'767'000'000'000;  // 2025-12-29 09:20:00 UTC
+constexpr std::int64_t data_value_server_ms = 1'767'000'000'000;  // 2025-12-29 09:20:00 UTC
 
-struct Screen {
+struct DataValueScreen {
     tessel_ui::testing::Harness h{{.display = {900, 700}}};
     opc_ui::views::items::ValueRecord record;
     ValueReading reading;
 
-    Screen() {
+    DataValueScreen() {
         record.value = opc_core::Value{opc_core::Variant{21.5}};
         record.unit = "\u00b0C";
-        reading.server_ms = server_ms;
-        reading.source_ms = server_ms;
+        reading.server_ms = data_value_server_ms;
+        reading.source_ms = data_value_server_ms;
     }
     void draw() {
         h.frame([&](tessel_ui::Ui& ui) { opc_ui::views::items::data_value_view(ui, record, reading); });
@@ -74,8 +74,8 @@ TEST(NodeViewDataValue, TheSourceClockNoteAndHintAroundTheirLimits) {
             EXPECT_EQ(opc_ui_test::squeezed(note->text), c.note) << c.skew_ms;
             EXPECT_EQ(note->warning, c.warning) << c.skew_ms;
         }
-        Screen s;
-        s.reading.source_ms = server_ms + c.skew_ms;
+        DataValueScreen s;
+        s.reading.source_ms = data_value_server_ms + c.skew_ms;
         s.draw();
         EXPECT_EQ(s.line_starting("SourceTimestamp").ends_with(c.note), true) << s.line_starting("SourceTimestamp");
         EXPECT_EQ(s.reads("Thedeviceclockis"), *c.clock_hint != 0) << c.skew_ms;
@@ -86,9 +86,9 @@ TEST(NodeViewDataValue, TheSourceClockNoteAndHintAroundTheirLimits) {
 }
 
 TEST(NodeViewDataValue, ALastChangeAgeExplainsTheStatusAndSilencesTheClockHint) {
-    Screen s;
+    DataValueScreen s;
     s.reading.status = 0x408F0000;
-    s.reading.source_ms = server_ms - 10'000;
+    s.reading.source_ms = data_value_server_ms - 10'000;
     s.reading.last_change_age_ms = 119'999;  // truncated: an age never reads older than it is
     s.draw();
     EXPECT_FALSE(s.reads("Thedeviceclockis"));
@@ -112,7 +112,7 @@ TEST(NodeViewDataValue, TheStatusRowAndHintFollowTheSeverity) {
         {0x80340000, "StatusCodeBad_NodeIdUnknown0x80340000", "Bad_NodeIdUnknown:", 2},
     };
     for (const StatusCase& c : cases) {
-        Screen s;
+        DataValueScreen s;
         s.reading.status = c.code;
         s.draw();
         EXPECT_EQ(s.line_starting("StatusCode"), c.row);
@@ -132,10 +132,10 @@ TEST(NodeViewDataValue, TheStatusRowAndHintFollowTheSeverity) {
 }
 
 TEST(NodeViewDataValue, TheValueRowShowsTheDisplayTextElseTheValueThenTheUnit) {
-    Screen plain;
+    DataValueScreen plain;
     plain.draw();
     EXPECT_EQ(plain.line_starting("Value"), "Value21.5\u00b0C");
-    Screen shown;
+    DataValueScreen shown;
     shown.record.display_text = "21.50";
     shown.reading.annotation = "(high)";
     shown.draw();
@@ -164,7 +164,7 @@ TEST(NodeViewDataValue, TheEncodedLineShowsTheVariantBytesAndWhatTheyMean) {
          "Variant84010000000700=Int16[]"},
     };
     for (const EncodedCase& c : cases) {
-        Screen s;
+        DataValueScreen s;
         s.record.value = c.value;
         s.draw();
         ASSERT_TRUE(s.h.item("encoded-value").has_value()) << c.line;
@@ -173,11 +173,11 @@ TEST(NodeViewDataValue, TheEncodedLineShowsTheVariantBytesAndWhatTheyMean) {
 }
 
 TEST(NodeViewDataValue, AValuePastTheEncoderLimitsHasNoEncodedLineAndNothingElseChanges) {
-    Screen within;
+    DataValueScreen within;
     within.record.display_text = "deep";
     within.record.value = opc_core::Value{opc_core::Variant{true}};
     within.draw();
-    Screen past;
+    DataValueScreen past;
     past.record.display_text = "deep";
     past.record.value = nested_deeper_than_the_limit();
     past.draw();
@@ -188,7 +188,7 @@ TEST(NodeViewDataValue, AValuePastTheEncoderLimitsHasNoEncodedLineAndNothingElse
 }
 
 TEST(NodeViewDataValue, ALongValueShowsItsFirstBytesAndTheCountOfTheRest) {
-    Screen s;
+    DataValueScreen s;
     s.record.value = opc_core::Value{opc_core::Variant{opc_core::NullableByteString{std::vector<std::uint8_t>(300, 0xAB)}}};
     s.draw();
     const std::string line = s.joined(s.h.rect("encoded-value"));
@@ -200,7 +200,7 @@ TEST(NodeViewDataValue, ALongValueShowsItsFirstBytesAndTheCountOfTheRest) {
 
 TEST(NodeViewDataValue, TheEncodedLineBreaksUnderItsBytesWhenTheRowIsNarrow) {
     // Only the encoded line would pass 240 px unwrapped; the other rows cut their values.
-    Screen wide;
+    DataValueScreen wide;
     wide.draw();
     tessel_ui::testing::Harness narrow_h{{.display = {240, 700}}};
     narrow_h.frame([&](tessel_ui::Ui& ui) { opc_ui::views::items::data_value_view(ui, wide.record, wide.reading); });
@@ -234,7 +234,7 @@ TEST(NodeViewDataValue, TheValueIsDrawnInTheColourOfItsStatusAndType) {
         {Value{Variant{21.5}}, 0x80340000, false, 5},
     };
     for (const ToneCase& c : cases) {
-        Screen s;
+        DataValueScreen s;
         s.record.value = c.value;
         s.record.unit.clear();
         s.reading.status = c.status;

@@ -23,7 +23,7 @@ using opc_ui::proto::Notation;
 using opc_ui::views::items::NotationTexts;
 using tessel_ui::Rect;
 
-opc_ui::live::ConnSnapshot plant() {
+opc_ui::live::ConnSnapshot identity_plant() {
     opc_ui::live::ConnSnapshot conn;
     conn.id = "plc";
     conn.namespaces = std::make_shared<const std::vector<std::string>>(
@@ -51,7 +51,7 @@ TEST(NodeViewIdentity, TheNotationsAndTheCopyLabelOfANode) {
         {"known URI", {2, std::string("Pump")}, "ns=2;s=Pump", "nsu=urn:plant;s=Pump", "NodeId (Namespace URI)"},
         {"index past the array", {7, std::string("Pump")}, "ns=7;s=Pump", "ns=7;s=Pump", "NodeId (namespace index)"},
     };
-    const auto conn = plant();
+    const auto conn = identity_plant();
     for (const NotationCase& c : cases) {
         const NotationTexts texts = opc_ui::views::items::notation_texts(conn, c.node);
         EXPECT_EQ(texts.ns, c.ns) << c.name;
@@ -83,7 +83,7 @@ std::pair<float, float> painted_span(const tessel_ui::testing::Harness& h, tesse
     return {top, bottom};
 }
 
-struct Screen {
+struct IdentityScreen {
     tessel_ui::testing::Harness h{{.display = {420, 600}}};
     NotationTexts texts{"ns=2;s=Pump", "nsu=urn:plant;s=Pump", "/2:Plant/2:Pump"};
 
@@ -100,7 +100,7 @@ struct Screen {
 
 TEST(NodeViewIdentity, EachNotationHasItsRowAndOnlyTheCurrentOneIsTinted) {
     for (const Notation current : {Notation::Index, Notation::Uri, Notation::Path}) {
-        Screen s;
+        IdentityScreen s;
         s.draw(2, current);
         EXPECT_EQ(s.row(0), "Namespaceindexthissessionns=2;s=Pump");
         EXPECT_EQ(s.row(1), "NamespaceURIportablensu=urn:plant;s=Pump");
@@ -113,18 +113,18 @@ TEST(NodeViewIdentity, EachNotationHasItsRowAndOnlyTheCurrentOneIsTinted) {
 }
 
 TEST(NodeViewIdentity, OnlyANamespaceOtherThan0GetsTheSessionHint) {
-    Screen other;
+    IdentityScreen other;
     other.draw(3, Notation::Uri);
     ASSERT_TRUE(other.h.item("hint-line").has_value());
     EXPECT_EQ(other.joined(other.h.rect("hint-line")).substr(0, 6), "Index3");
-    Screen zero;
+    IdentityScreen zero;
     zero.texts = {"i=85", "i=85", "/Objects"};
     zero.draw(0, Notation::Index);
     EXPECT_FALSE(zero.h.item("hint-line").has_value());
 }
 
 TEST(NodeViewIdentity, ALongIdentifierWrapsAtAnyCharacterInsideThePanel) {
-    Screen s;
+    IdentityScreen s;
     s.texts.ns = "ns=2;s=" + std::string(200, 'x');
     s.draw(2, Notation::Index);
     const Rect r = s.h.rect("notation-row-0");

@@ -23,11 +23,11 @@ using tessel_ui::Rect;
 
 constexpr std::int64_t server_ms = 1'767'000'000'000;
 
-AttrRow row(std::uint8_t id, std::string name, std::string value, TextStyle style = TextStyle::Plain) {
+AttrRow attr_row(std::uint8_t id, std::string name, std::string value, TextStyle style = TextStyle::Plain) {
     return AttrRow{std::move(name), {{std::move(value), style}}, "", std::nullopt, id};
 }
 
-struct Pane {
+struct InspectorPane {
     tessel_ui::testing::Harness h;
     opc_ui::live::ConnSnapshot conn;
     opc_ui::nodes::NodeSummary node;
@@ -38,7 +38,7 @@ struct Pane {
     NodeViewState state;
     bool with_value = true;
 
-    Pane() {
+    InspectorPane() {
         conn.id = "plc";
         conn.namespaces = std::make_shared<const std::vector<std::string>>(
             std::vector<std::string>{"http://opcfoundation.org/UA/", "urn:local", "urn:plant"});
@@ -47,8 +47,8 @@ struct Pane {
         node.node_class = 2;
         node.attribute_count = 4;
         node.read_ms = 3.5;
-        node.rows = {row(1, "NodeId", "ns=2;s=Dosing.Setpoint"), row(2, "NodeClass", "Variable", TextStyle::Literal),
-                     row(13, "Value", "1.5", TextStyle::Number), row(17, "AccessLevel", "0x03")};
+        node.rows = {attr_row(1, "NodeId", "ns=2;s=Dosing.Setpoint"), attr_row(2, "NodeClass", "Variable", TextStyle::Literal),
+                     attr_row(13, "Value", "1.5", TextStyle::Number), attr_row(17, "AccessLevel", "0x03")};
         node.access_known = true;
         node.access_level = 0x03;
         node.user_access_level = 0x01;
@@ -83,7 +83,7 @@ struct Pane {
 };
 
 TEST(NodeViewInspector, AVariableShowsItsValueAccessAndWriteEditor) {
-    Pane p;
+    InspectorPane p;
     p.draw();
     const std::string header = opc_ui_test::squeezed(p.h.text_in(p.h.rect("count-header")));
     EXPECT_TRUE(header.starts_with("4attributesoneRead,4ReadValueIds\u00b73.5msReadagain")) << header;
@@ -104,7 +104,7 @@ struct ClassCase {
 
 TEST(NodeViewInspector, ANodeWithoutAValueShowsItsClassAndTypeFacts) {
     for (const ClassCase c : {ClassCase{1, "Object"}, ClassCase{3, "Method"}}) {
-        Pane p;
+        InspectorPane p;
         p.as_object(c.node_class);
         p.draw();
         const auto all = p.lines();
@@ -118,7 +118,7 @@ TEST(NodeViewInspector, ANodeWithoutAValueShowsItsClassAndTypeFacts) {
 }
 
 TEST(NodeViewInspector, EachClickOnReadAgainQueuesOneForcedRead) {
-    Pane p;
+    InspectorPane p;
     p.draw();
     const Rect button = p.h.rect("Read again");
     for (int click = 1; click <= 2; ++click) {
@@ -133,7 +133,7 @@ TEST(NodeViewInspector, EachClickOnReadAgainQueuesOneForcedRead) {
 }
 
 TEST(NodeViewInspector, ASelectionBeyondTheRowsFallsBackToTheLastRow) {
-    Pane p;
+    InspectorPane p;
     p.state.selected_attribute = 3;
     p.as_object(1);
     p.draw();

@@ -13,7 +13,15 @@
 
 namespace {
 
-using namespace opc_ui::ops;
+using opc_ui::ops::Answer;
+using opc_ui::ops::available_conn;
+using opc_ui::ops::EngineFailed;
+using opc_ui::ops::has_answer;
+using opc_ui::ops::look_up_answer;
+using opc_ui::ops::mark_taken;
+using opc_ui::ops::NotYet;
+using opc_ui::ops::OtherKind;
+using opc_ui::ops::send_change;
 namespace shared = opc_engine::engine::shared;
 namespace engine = opc_engine::engine;
 using opc_engine::RequestId;

@@ -15,14 +15,21 @@
 
 namespace {
 
-using namespace opc_ui::ops;
 using opc_core::NodeId;
 using opc_core::Value;
 using opc_core::Variant;
+using opc_ui::ops::EngineeringRange;
+using opc_ui::ops::NodeKey;
+using opc_ui::ops::OperationState;
+using opc_ui::ops::ResultLine;
+using opc_ui::ops::ResultSpan;
+using opc_ui::ops::WriteDialogState;
+using opc_ui::ops::WritePhase;
+using opc_ui::ops::WriteTargetFacts;
 
-NodeId bench(const char* id) { return NodeId{2, std::string(id)}; }
+NodeId write_bench(const char* id) { return NodeId{2, std::string(id)}; }
 
-std::string text(const ResultLine& line) {
+std::string road_line_text(const ResultLine& line) {
     std::string out;
     for (const ResultSpan& span : line.spans) out += span.text;
     return out;
@@ -48,7 +55,7 @@ std::vector<std::string> write_lines(opc_ui_test::PluginRun& run, const std::str
     if (!run.frames_until([&] { return ops.write_dialog && ops.write_dialog->phase == WritePhase::Finished; }))
         return {"did not finish"};
     std::vector<std::string> out;
-    for (const ResultLine& line : ops.write_dialog->result_lines) out.push_back(text(line));
+    for (const ResultLine& line : ops.write_dialog->result_lines) out.push_back(road_line_text(line));
     return out;
 }
 
@@ -64,7 +71,7 @@ TEST(OpsWriteRoad, FactsThenWritesTheBenchConfirmsClampsAndRefuses) {
     run.build(run.options());
     ASSERT_TRUE(run.bench_connected());
 
-    const NodeId setpoint = bench("Dosing.DosingSetpoint");
+    const NodeId setpoint = write_bench("Dosing.DosingSetpoint");
     const NodeKey key{"uasim", setpoint};
     run.ops().write_target_requests.push_back(key);
     ASSERT_TRUE(run.frames_until([&] {
@@ -92,7 +99,7 @@ TEST(OpsWriteRoad, FactsThenWritesTheBenchConfirmsClampsAndRefuses) {
     EXPECT_EQ(clamped[1], "Read back 2.00 mg/L · diverges: the server did not keep the value that was written (3).");
 
     // The measured residual is no setpoint: its node refuses, whatever value it holds.
-    const auto refused = run.write(bench("Dosing.ChlorineResidual"), 0.8, "0.8");
+    const auto refused = run.write(write_bench("Dosing.ChlorineResidual"), 0.8, "0.8");
     ASSERT_EQ(refused.size(), 2u) << refused[0];
     EXPECT_TRUE(refused[0].starts_with("WriteResponse Bad_NotWritable 0x803B0000 · ")) << refused[0];
     EXPECT_TRUE(refused[1].ends_with(" mg/L · the write was refused, the node is as it was.")) << refused[1];

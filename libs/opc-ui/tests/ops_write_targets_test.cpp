@@ -17,7 +17,12 @@
 
 namespace {
 
-using namespace opc_ui::ops;
+using opc_ui::ops::EngineeringRange;
+using opc_ui::ops::node_facts;
+using opc_ui::ops::NodeFacts;
+using opc_ui::ops::NodeKey;
+using opc_ui::ops::write_target_attributes;
+using opc_ui::ops::WriteTargetFacts;
 namespace shared = opc_engine::engine::shared;
 using opc_core::NodeId;
 using opc_core::Value;
@@ -25,14 +30,14 @@ using opc_core::Variant;
 using opc_engine::RequestId;
 using Facts = WriteTargetFacts;
 
-shared::ReadValue result(std::uint8_t attribute, std::optional<Value> value, std::optional<std::uint32_t> status = {}) {
+shared::ReadValue write_result(std::uint8_t attribute, std::optional<Value> value, std::optional<std::uint32_t> status = {}) {
     opc_core::DataValue read;
     read.value = std::move(value);
     read.status = status;
     return shared::ReadValue{NodeId{2, std::uint32_t{7}}, attribute, std::move(read)};
 }
 
-Value scalar(Variant v) { return Value{std::move(v)}; }
+Value write_scalar(Variant v) { return Value{std::move(v)}; }
 
 TEST(OpsWriteTargets, TheFactsTakeOnlyUsableAttributesOfTheirTypes) {
     const NodeId dbl{0, std::uint32_t{11}};
@@ -44,28 +49,28 @@ TEST(OpsWriteTargets, TheFactsTakeOnlyUsableAttributesOfTheirTypes) {
     const std::vector<std::uint8_t> ids = write_target_attributes();
     ASSERT_EQ(ids, (std::vector<std::uint8_t>{14, 15, 17, 18}));
     const Case cases[] = {
-        {"all four usable", {result(14, scalar(dbl)), result(15, scalar(std::int32_t{-2})), result(17, scalar(std::uint8_t{3})),
-                             result(18, scalar(std::uint8_t{1}))},
+        {"all four usable", {write_result(14, write_scalar(dbl)), write_result(15, write_scalar(std::int32_t{-2})), write_result(17, write_scalar(std::uint8_t{3})),
+                             write_result(18, write_scalar(std::uint8_t{1}))},
          {dbl, -2, 3, 1}},
         {"nothing answered", {}, {std::nullopt, -1, 0, 0}},
-        {"a rank as a UInt32 past Int32", {result(15, scalar(std::uint32_t{4294967295u}))}, {std::nullopt, -1, 0, 0}},
+        {"a rank as a UInt32 past Int32", {write_result(15, write_scalar(std::uint32_t{4294967295u}))}, {std::nullopt, -1, 0, 0}},
         {"a rank as a small UInt32 and levels as Int32 and UInt32",
-         {result(15, scalar(std::uint32_t{1})), result(17, scalar(std::int32_t{3})), result(18, scalar(std::uint32_t{255}))},
+         {write_result(15, write_scalar(std::uint32_t{1})), write_result(17, write_scalar(std::int32_t{3})), write_result(18, write_scalar(std::uint32_t{255}))},
          {std::nullopt, 1, 3, 255}},
-        {"a rank as a Byte", {result(15, scalar(std::uint8_t{2}))}, {std::nullopt, 2, 0, 0}},
-        {"a rank as a String", {result(15, scalar(opc_core::NullableString{"-1"}))}, {std::nullopt, -1, 0, 0}},
-        {"levels out of a byte", {result(17, scalar(std::int32_t{300})), result(18, scalar(std::int32_t{-1}))},
+        {"a rank as a Byte", {write_result(15, write_scalar(std::uint8_t{2}))}, {std::nullopt, 2, 0, 0}},
+        {"a rank as a String", {write_result(15, write_scalar(opc_core::NullableString{"-1"}))}, {std::nullopt, -1, 0, 0}},
+        {"levels out of a byte", {write_result(17, write_scalar(std::int32_t{300})), write_result(18, write_scalar(std::int32_t{-1}))},
          {std::nullopt, -1, 0, 0}},
-        {"an Uncertain data type", {result(14, scalar(dbl), 0x40000000u)}, {std::nullopt, -1, 0, 0}},
-        {"a Good status with info bits", {result(14, scalar(dbl), 0x00000400u)}, {dbl, -1, 0, 0}},
-        {"a Bad access level", {result(17, scalar(std::uint8_t{3}), 0x803B0000u)}, {std::nullopt, -1, 0, 0}},
-        {"a data type that is no NodeId", {result(14, scalar(std::uint32_t{11}))}, {std::nullopt, -1, 0, 0}},
+        {"an Uncertain data type", {write_result(14, write_scalar(dbl), 0x40000000u)}, {std::nullopt, -1, 0, 0}},
+        {"a Good status with info bits", {write_result(14, write_scalar(dbl), 0x00000400u)}, {dbl, -1, 0, 0}},
+        {"a Bad access level", {write_result(17, write_scalar(std::uint8_t{3}), 0x803B0000u)}, {std::nullopt, -1, 0, 0}},
+        {"a data type that is no NodeId", {write_result(14, write_scalar(std::uint32_t{11}))}, {std::nullopt, -1, 0, 0}},
         {"an array is no scalar",
-         {result(17, Value{opc_core::VariantArray{opc_core::BuiltinType::Byte, std::vector<Variant>{Variant{std::uint8_t{3}}},
+         {write_result(17, Value{opc_core::VariantArray{opc_core::BuiltinType::Byte, std::vector<Variant>{Variant{std::uint8_t{3}}},
                                                   std::nullopt}})},
          {std::nullopt, -1, 0, 0}},
-        {"no value", {result(14, std::nullopt)}, {std::nullopt, -1, 0, 0}},
-        {"the first result of an attribute counts", {result(15, scalar(std::int32_t{1})), result(15, scalar(std::int32_t{2}))},
+        {"no value", {write_result(14, std::nullopt)}, {std::nullopt, -1, 0, 0}},
+        {"the first result of an attribute counts", {write_result(15, write_scalar(std::int32_t{1})), write_result(15, write_scalar(std::int32_t{2}))},
          {std::nullopt, 1, 0, 0}},
     };
     for (const Case& c : cases) EXPECT_EQ(node_facts(c.results), c.facts) << c.what;
@@ -114,7 +119,7 @@ struct TargetRun : opc_ui_test::StoppedEngine {
         return std::get<Facts::Pending>(ops.write_targets.at(key).state);
     }
     const Facts& facts() const { return ops.write_targets.at(key); }
-    void answer_read(RequestId id) { answer(id, shared::Values{{result(17, scalar(std::uint8_t{3}))}}); }
+    void answer_read(RequestId id) { answer(id, shared::Values{{write_result(17, write_scalar(std::uint8_t{3}))}}); }
 };
 
 TEST(OpsWriteTargets, ARequestReadsAndBrowsesOnlyWhatTheEngineDoesNotKnow) {
@@ -188,16 +193,16 @@ TEST(OpsWriteTargets, TheEURangeIsReadWhenTheCacheShowsOne) {
         std::optional<EngineeringRange> range;
     };
     const Case cases[] = {
-        {"a Range", shared::Values{{result(13, range_value(0.2, 2.0))}}, EngineeringRange{0.2, 2.0}},
-        {"low above high, and bytes after the two", shared::Values{{result(13, range_value(5, -5, 24))}},
+        {"a Range", shared::Values{{write_result(13, range_value(0.2, 2.0))}}, EngineeringRange{0.2, 2.0}},
+        {"low above high, and bytes after the two", shared::Values{{write_result(13, range_value(5, -5, 24))}},
          EngineeringRange{5, -5}},
-        {"a body of 15 bytes", shared::Values{{result(13, range_value(0, 1, 15))}}, std::nullopt},
-        {"a NaN low", shared::Values{{result(13, range_value(nan, 1))}}, std::nullopt},
-        {"an infinite high", shared::Values{{result(13, range_value(0, std::numeric_limits<double>::infinity()))}},
+        {"a body of 15 bytes", shared::Values{{write_result(13, range_value(0, 1, 15))}}, std::nullopt},
+        {"a NaN low", shared::Values{{write_result(13, range_value(nan, 1))}}, std::nullopt},
+        {"an infinite high", shared::Values{{write_result(13, range_value(0, std::numeric_limits<double>::infinity()))}},
          std::nullopt},
-        {"no value", shared::Values{{result(13, std::nullopt)}}, std::nullopt},
+        {"no value", shared::Values{{write_result(13, std::nullopt)}}, std::nullopt},
         {"no results", shared::Values{}, std::nullopt},
-        {"a Double", shared::Values{{result(13, scalar(1.0))}}, std::nullopt},
+        {"a Double", shared::Values{{write_result(13, write_scalar(1.0))}}, std::nullopt},
         {"an engine error", shared::Failed{{"refused", 0x801F0000u}}, std::nullopt},
     };
     for (const Case& c : cases) {

@@ -14,7 +14,17 @@
 
 namespace {
 
-using namespace opc_ui::ops;
+using opc_ui::ops::engine_error_outcome;
+using opc_ui::ops::LineTone;
+using opc_ui::ops::OperationNotice;
+using opc_ui::ops::other_answer_outcome;
+using opc_ui::ops::ResultLine;
+using opc_ui::ops::ResultSpan;
+using opc_ui::ops::SpanStyle;
+using opc_ui::ops::WriteDialogState;
+using opc_ui::ops::WriteOutcome;
+using opc_ui::ops::WritePhase;
+using opc_ui::ops::WriteRecord;
 namespace shared = opc_engine::engine::shared;
 namespace icons = tessel_ui::icons;
 using opc_core::Value;
@@ -22,15 +32,15 @@ using opc_core::Variant;
 using Texts = std::vector<std::string>;
 using namespace std::chrono_literals;
 
-std::string text(const ResultLine& line) {
+std::string line_text(const ResultLine& line) {
     std::string out;
     for (const ResultSpan& span : line.spans) out += span.text;
     return out;
 }
 
-Texts texts(const std::vector<ResultLine>& lines) {
+Texts line_texts(const std::vector<ResultLine>& lines) {
     Texts out;
-    for (const ResultLine& line : lines) out.push_back(text(line));
+    for (const ResultLine& line : lines) out.push_back(line_text(line));
     return out;
 }
 
@@ -119,7 +129,7 @@ TEST(OpsWriteOutcome, TheStatusIsJudgedBeforeTheValueReadBack) {
     };
     for (const Case& c : cases) {
         const WriteOutcome out = written_outcome(dialog(c.value, c.input), c.answer, 40);
-        EXPECT_EQ(texts(out.lines), c.lines) << c.what;
+        EXPECT_EQ(line_texts(out.lines), c.lines) << c.what;
         EXPECT_EQ(tones(out.lines), c.tones) << c.what;
         EXPECT_EQ(out.notice.title, c.title) << c.what;
         EXPECT_EQ(out.notice.icon, c.icon) << c.what;
@@ -184,7 +194,7 @@ TEST(OpsWriteOutcome, AnswersThatAreNoWriteResult) {
          {"Setpoint was not written", "Plant PLC", refused, true}, "unexpected answer", std::nullopt},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(texts(c.out.lines), c.lines) << c.what;
+        EXPECT_EQ(line_texts(c.out.lines), c.lines) << c.what;
         EXPECT_EQ(tones(c.out.lines), std::vector<LineTone>{LineTone::Failure}) << c.what;
         EXPECT_EQ(c.out.notice, c.notice) << c.what;
         EXPECT_EQ(c.out.record.error, c.error) << c.what;
@@ -243,7 +253,7 @@ TEST(OpsWriteDialog, ARequestNotSentEndsAtOnceOrGoesBackToEditing) {
         r.pass();
         ASSERT_TRUE(r.ops.write_dialog) << c.what;
         EXPECT_EQ(r.d().phase, c.phase) << c.what;
-        EXPECT_EQ(texts(r.d().result_lines), c.lines) << c.what;
+        EXPECT_EQ(line_texts(r.d().result_lines), c.lines) << c.what;
         if (!c.lines.empty()) {
             EXPECT_EQ(r.d().result_lines[0].tone, LineTone::Failure) << c.what;
         }
@@ -257,7 +267,7 @@ TEST(OpsWriteDialog, ARequestNotSentEndsAtOnceOrGoesBackToEditing) {
 TEST(OpsWriteDialog, ASentWriteWaitsForItsAnswerAndFilesIt) {
     WriteRun r;
     const auto request = r.sent();
-    EXPECT_EQ(texts(r.d().result_lines), Texts{"Write to Setpoint…"});
+    EXPECT_EQ(line_texts(r.d().result_lines), Texts{"Write to Setpoint…"});
     EXPECT_EQ(r.d().sent_at, r.steady);
 
     r.steady += 1500us;
@@ -271,7 +281,7 @@ TEST(OpsWriteDialog, ASentWriteWaitsForItsAnswerAndFilesIt) {
     r.pass();
     EXPECT_EQ(r.d().phase, WritePhase::Finished);
     EXPECT_FALSE(r.d().sent_at);
-    EXPECT_EQ(texts(r.d().result_lines), (Texts{"WriteResponse Good 0x00000000 · 1 ms", "Read back 1.50 mg/L · matches"}));
+    EXPECT_EQ(line_texts(r.d().result_lines), (Texts{"WriteResponse Good 0x00000000 · 1 ms", "Read back 1.50 mg/L · matches"}));
     ASSERT_EQ(r.ops.notices.size(), 1u);
     EXPECT_EQ(r.ops.notices[0].title, "Setpoint written and verified");
     ASSERT_EQ(r.ops.write_history.at("plc|Setpoint").size(), 1u);
@@ -314,7 +324,7 @@ TEST(OpsWriteDialog, AWriteInFlightEndsWhenItsSessionGoesOrNoAnswerComes) {
             continue;
         }
         EXPECT_EQ(r.d().phase, WritePhase::Finished) << c.what;
-        EXPECT_EQ(texts(r.d().result_lines), c.lines) << c.what;
+        EXPECT_EQ(line_texts(r.d().result_lines), c.lines) << c.what;
         ASSERT_EQ(r.ops.notices.size(), 1u) << c.what;
         EXPECT_EQ(r.ops.notices[0],
                   (OperationNotice{"Setpoint was not confirmed", "Plant PLC · " + c.lines[0], std::string(icons::alert_triangle), true}))

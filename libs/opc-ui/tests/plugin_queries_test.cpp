@@ -110,13 +110,13 @@ TEST(SectionActions, GlyphsAreTheFontsCodePoints) {
     EXPECT_EQ(icons::download, "\xee\x82\xb2");
 }
 
-opc_ui::recordings::RecordingLoads loads_of(std::vector<std::string> names) {
+opc_ui::recordings::RecordingLoads loads_of(std::vector<std::string> load_names) {
     opc_ui::recordings::RecordingLoads loads;
-    for (auto& name : names) loads.loads.emplace(std::move(name), opc_ui::recordings::Failed{"unreadable"});
+    for (auto& name : load_names) loads.loads.emplace(std::move(name), opc_ui::recordings::Failed{"unreadable"});
     return loads;
 }
 
-std::vector<std::string> names(const opc_ui::recordings::RecordingLoads& loads) {
+std::vector<std::string> load_names(const opc_ui::recordings::RecordingLoads& loads) {
     std::vector<std::string> out;
     for (const auto& [name, load] : loads.loads) out.push_back(name);
     return out;
@@ -127,16 +127,16 @@ TEST(TabClosed, ReleasesTheRecordingOfThatTabOnly) {
     auto loads = loads_of({"plant-a-2512191530", "plant-b-2512191531"});
     const auto tab = opc_ui::proto::view_key(ViewKey::Recording{"plant-a-2512191530"});
     opc_ui::proto::tab_closed(tab, items, loads);
-    EXPECT_EQ(names(loads), std::vector<std::string>{"plant-b-2512191531"});
+    EXPECT_EQ(load_names(loads), std::vector<std::string>{"plant-b-2512191531"});
     opc_ui::proto::tab_closed(tab, items, loads);
-    EXPECT_EQ(names(loads), std::vector<std::string>{"plant-b-2512191531"}) << "closing it again does nothing";
+    EXPECT_EQ(load_names(loads), std::vector<std::string>{"plant-b-2512191531"}) << "closing it again does nothing";
 
     // Another protocol's recordings tab with the same name is not ours.
     auto other = halvex::TabKey::make("recording");
     other.item = "plant-b-2512191531";
     other.protocol = halvex::ProtocolKind::Mqtt;
     opc_ui::proto::tab_closed(other, items, loads);
-    EXPECT_EQ(names(loads), std::vector<std::string>{"plant-b-2512191531"});
+    EXPECT_EQ(load_names(loads), std::vector<std::string>{"plant-b-2512191531"});
 }
 
 TEST(TabClosed, ForgetsTheAppliedPaneSoAReopenedTabAppliesItAgain) {

@@ -22,7 +22,21 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace opc_ui::plugin;
+using opc_ui::plugin::application_urn;
+using opc_ui::plugin::bench_port;
+using opc_ui::plugin::bench_security;
+using opc_ui::plugin::bench_security_env;
+using opc_ui::plugin::certificate_host;
+using opc_ui::plugin::engine_inputs;
+using opc_ui::plugin::NodeName;
+using opc_ui::plugin::parse_bench_port;
+using opc_ui::plugin::parse_bench_security;
+using opc_ui::plugin::pki_folder;
+using opc_ui::plugin::PkiFolder;
+using opc_ui::plugin::read_node_name;
+using opc_ui::plugin::sim_port_env;
+using opc_ui::plugin::Started;
+using opc_ui::plugin::Starters;
 
 TEST(BenchEnvironment, ThePortIsADecimalSixteenBitNumberElse4841) {
     struct Case {

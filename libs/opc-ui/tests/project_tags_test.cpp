@@ -6,10 +6,13 @@
 
 namespace {
 
-using namespace opc_ui_test;
+using opc_core::NodeId;
+using opc_ui_test::Texts;
+namespace shared = opc_engine::engine::shared;
+using opc_ui_test::SetupRun;
 namespace project = halvex::project;
 
-project::ProjectTag tag(std::string id, std::string connection, std::string node) {
+project::ProjectTag project_tag(std::string id, std::string connection, std::string node) {
     project::ProjectTag t;
     t.id = id;
     t.label = std::move(id);
@@ -53,17 +56,17 @@ struct TagsRun : SetupRun {
 // A user's subscription that happens to carry the name is neither filled, emptied nor deleted.
 TEST(ProjectTags, AUserSubscriptionOfTheSameNameIsLeftAlone) {
     TagsRun run;
-    run.perform({opc_ui::action::CreateSubscription{1000, -1, "plant", "Project tags", {plant("X")}}});
+    run.perform({opc_ui::action::CreateSubscription{1000, -1, "plant", "Project tags", {opc_ui_test::plant("X")}}});
     const opc_engine::SubId users = run.entry().subscriptions.back().sub;
-    run.engine_has("plant", users, 1000, {plant("X")});
+    run.engine_has("plant", users, 1000, {opc_ui_test::plant("X")});
     run.new_commands();
 
-    run.set({tag("x", "plant", "nsu=urn:plant;s=X"), tag("y", "plant", "nsu=urn:plant;s=Y")});
+    run.set({project_tag("x", "plant", "nsu=urn:plant;s=X"), project_tag("y", "plant", "nsu=urn:plant;s=Y")});
     ASSERT_TRUE(run.own());
     EXPECT_NE(*run.own(), users);
     EXPECT_EQ(run.new_commands(), (Texts{"CreateSubscription " + run.own_text() + " every 750 with 1"}));
     const opc_engine::SubId own = *run.own();
-    run.engine_has("plant", own, 750, {plant("Y")});
+    run.engine_has("plant", own, 750, {opc_ui_test::plant("Y")});
 
     run.set({});
     EXPECT_EQ(run.new_commands(), (Texts{"DeleteSubscription " + std::to_string(own.value)}));
@@ -74,22 +77,22 @@ TEST(ProjectTags, AUserSubscriptionOfTheSameNameIsLeftAlone) {
 
 TEST(ProjectTags, FollowsTheProjectsNodes) {
     TagsRun run;
-    const opc_engine::SubId tank = run.create("Tank", {plant("Level")});
-    run.engine_has("plant", tank, 1000, {plant("Level")});
+    const opc_engine::SubId tank = run.create("Tank", {opc_ui_test::plant("Level")});
+    run.engine_has("plant", tank, 1000, {opc_ui_test::plant("Level")});
     run.new_commands();
 
     // Monitored elsewhere, on another server, not a node, a namespace the server lacks: nothing.
-    run.set({tag("level", "plant", "nsu=urn:plant;s=Level"), tag("far", "lab", "nsu=urn:plant;s=A"),
-             tag("bad", "plant", "Level"), tag("lost", "plant", "nsu=urn:gone;s=A")});
+    run.set({project_tag("level", "plant", "nsu=urn:plant;s=Level"), project_tag("far", "lab", "nsu=urn:plant;s=A"),
+             project_tag("bad", "plant", "Level"), project_tag("lost", "plant", "nsu=urn:gone;s=A")});
     EXPECT_EQ(run.new_commands(), Texts{});
     EXPECT_FALSE(run.own());
     EXPECT_EQ(run.frames(), Texts{});
 
-    run.set({tag("a", "plant", "nsu=urn:plant;s=A"), tag("b", "plant", "nsu=urn:other;i=7")});
+    run.set({project_tag("a", "plant", "nsu=urn:plant;s=A"), project_tag("b", "plant", "nsu=urn:other;i=7")});
     ASSERT_TRUE(run.own());
     const std::string own = run.own_text();
     EXPECT_EQ(run.new_commands(), (Texts{"CreateSubscription " + own + " every 750 with 2"}));
-    run.engine_has("plant", *run.own(), 750, {plant("A"), NodeId{3, std::uint32_t{7}}});
+    run.engine_has("plant", *run.own(), 750, {opc_ui_test::plant("A"), NodeId{3, std::uint32_t{7}}});
     const auto handles = run.handles("plant", *run.own());
 
     // Asked for already and still wanted: not asked for again while the subscription lives.
@@ -98,24 +101,24 @@ TEST(ProjectTags, FollowsTheProjectsNodes) {
     EXPECT_EQ(run.new_commands(), Texts{});
 
     // One tag more and one less in the same run: the addition first.
-    run.set({tag("a", "plant", "nsu=urn:plant;s=A"), tag("c", "plant", "nsu=urn:plant;s=C")});
+    run.set({project_tag("a", "plant", "nsu=urn:plant;s=A"), project_tag("c", "plant", "nsu=urn:plant;s=C")});
     EXPECT_EQ(run.new_commands(), (Texts{"AddItems " + own + ": ns=2;s=C sampling -1 queue 2",
                                          "RemoveItems " + own + ": " + std::to_string(handles[1].value)}));
 
     // The last project node gone: the subscription goes, its items with it.
-    run.set({tag("level", "plant", "nsu=urn:plant;s=Level")});
+    run.set({project_tag("level", "plant", "nsu=urn:plant;s=Level")});
     EXPECT_EQ(run.new_commands(), (Texts{"DeleteSubscription " + own}));
     EXPECT_FALSE(run.own());
 }
 
 TEST(ProjectTags, RunsTwiceASecondUnlessTheTagsChange) {
     TagsRun run;
-    run.set({tag("a", "plant", "nsu=urn:plant;s=A")});
+    run.set({project_tag("a", "plant", "nsu=urn:plant;s=A")});
     const double first = run.plugin->live().tags_checked_at;
     run.harness.advance(0.3);
     run.tick();
     EXPECT_EQ(run.plugin->live().tags_checked_at, first);
-    run.set({tag("a", "plant", "nsu=urn:plant;s=A"), tag("b", "plant", "nsu=urn:plant;s=B")});
+    run.set({project_tag("a", "plant", "nsu=urn:plant;s=A"), project_tag("b", "plant", "nsu=urn:plant;s=B")});
     EXPECT_GT(run.plugin->live().tags_checked_at, first);
     EXPECT_LT(run.plugin->live().tags_checked_at - first, 0.5);
     const double second = run.plugin->live().tags_checked_at;
@@ -128,7 +131,7 @@ TEST(ProjectTags, RunsTwiceASecondUnlessTheTagsChange) {
 // view of ours shown.
 TEST(ProjectTags, TheirSubscriptionIsAlwaysInTheFocus) {
     TagsRun run;
-    run.set({tag("a", "plant", "nsu=urn:plant;s=A")});
+    run.set({project_tag("a", "plant", "nsu=urn:plant;s=A")});
     ASSERT_TRUE(run.own());
     run.tick();
     ASSERT_TRUE(run.plugin->live().last_focus);

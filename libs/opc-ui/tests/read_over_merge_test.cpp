@@ -13,12 +13,12 @@ using opc_ui::state::ReadOverEntry;
 using opc_ui::views::read_over::Entries;
 using opc_ui::views::read_over::merge;
 
-opc_core::Value number(double v) { return opc_core::Value{opc_core::Variant{v}}; }
+opc_core::Value merge_number(double v) { return opc_core::Value{opc_core::Variant{v}}; }
 
 // A read answer for handle 4 (Flow) that arrived at t = 10 s.
 Entries read_of_flow(double value = 7.25) {
     Entries entries;
-    entries.emplace(ItemHandle{4}, ReadOverEntry{number(value), 0x00000000u, 1'767'000'005'000, 1'767'000'006'000,
+    entries.emplace(ItemHandle{4}, ReadOverEntry{merge_number(value), 0x00000000u, 1'767'000'005'000, 1'767'000'006'000,
                                                  opc_ui::state::unseen_stamp, 10.0});
     return entries;
 }
@@ -51,14 +51,14 @@ TEST(ReadOver, TheReadValueIsLaidOverItsRowOnlyAndItsTextFollows) {
     ASSERT_TRUE(merged.row.has_value());
     EXPECT_TRUE(merged.recheck);
     const auto& laid = row_of(*merged.row, 4);
-    EXPECT_EQ(laid.value, number(7.25));
+    EXPECT_EQ(laid.value, merge_number(7.25));
     EXPECT_EQ(laid.status, 0u);
     EXPECT_EQ(laid.time_ms, 1'767'000'005'000);
     EXPECT_EQ(laid.server_time_ms, 1'767'000'006'000);
     EXPECT_FALSE(laid.value_label.has_value()) << "a read value that differs is shown as itself";
     EXPECT_EQ(laid.value_text, "7.25");
     EXPECT_EQ(merged.row->items[1].age_ms, -3'000) << "the age counts from the read's own server time";
-    EXPECT_EQ(row_of(sub, 4).value, number(0)) << "the snapshot's own row is untouched";
+    EXPECT_EQ(row_of(sub, 4).value, merge_number(0)) << "the snapshot's own row is untouched";
     EXPECT_EQ(&row_of(*merged.row, 12), &row_of(sub, 12)) << "rows without a read are shared, not copied";
     EXPECT_EQ(entries.at(ItemHandle{4}).seen_stamp, 1u) << "the first frame takes the row's stamp";
 }
@@ -85,7 +85,7 @@ TEST(ReadOver, ShownForFourSecondsAfterArrivalThenGone) {
         (void)merge(entries, sub, 10.0);  // the first frame after the answer
         const auto merged = merge(entries, sub, c.now);
         ASSERT_TRUE(merged.row.has_value()) << c.now;
-        EXPECT_EQ(row_of(*merged.row, 4).value == number(7.25), c.shown) << c.now;
+        EXPECT_EQ(row_of(*merged.row, 4).value == merge_number(7.25), c.shown) << c.now;
         EXPECT_EQ(entries.contains(ItemHandle{4}), c.shown) << c.now;
         EXPECT_EQ(merged.recheck, c.shown) << c.now;
     }
@@ -94,15 +94,15 @@ TEST(ReadOver, ShownForFourSecondsAfterArrivalThenGone) {
 TEST(ReadOver, APublishedValueAfterTheReadReplacesItAtOnce) {
     auto sub = opc_ui_test::subscription_row(7, "Line", opc_ui_test::plant_items());
     Entries entries = read_of_flow();
-    ASSERT_EQ(row_of(*merge(entries, sub, 10.0).row, 4).value, number(7.25));
+    ASSERT_EQ(row_of(*merge(entries, sub, 10.0).row, 4).value, merge_number(7.25));
 
     auto published = std::make_shared<opc_ui::live::ItemRow>(*sub.items[1]);
     published->version = 2;
-    published->value = number(8.5);
+    published->value = merge_number(8.5);
     sub.items[1].row = published;
     const auto merged = merge(entries, sub, 11.0);
     ASSERT_TRUE(merged.row.has_value());
-    EXPECT_EQ(row_of(*merged.row, 4).value, number(8.5));
+    EXPECT_EQ(row_of(*merged.row, 4).value, merge_number(8.5));
     EXPECT_TRUE(entries.empty());
     EXPECT_FALSE(merged.recheck);
     EXPECT_FALSE(merge(entries, sub, 11.1).row.has_value()) << "no copy once the entries are gone";
@@ -116,7 +116,7 @@ TEST(ReadOver, AValuePublishedBeforeTheFirstFrameCountsAsOlderThanTheRead) {
     sub.items[1].row = published;
     const auto merged = merge(entries, sub, 10.2);
     ASSERT_TRUE(merged.row.has_value());
-    EXPECT_EQ(row_of(*merged.row, 4).value, number(7.25));
+    EXPECT_EQ(row_of(*merged.row, 4).value, merge_number(7.25));
     EXPECT_EQ(entries.at(ItemHandle{4}).seen_stamp, 5u);
 }
 
@@ -131,7 +131,7 @@ TEST(ReadOver, AnEntryOfAnItemThatLeftStaysAndKeepsTheRecheck) {
 
 TEST(ReadOver, AnAnsweredReadArrivesUnseenWithItsTime) {
     opc_ui::state::ItemsViews items;
-    std::vector<opc_ui::state::ReadResult> results{{"plc", {{number(1.5), 1, 2, ItemHandle{4}, 0x40000000u}}, opc_engine::SubId{7}}};
+    std::vector<opc_ui::state::ReadResult> results{{"plc", {{merge_number(1.5), 1, 2, ItemHandle{4}, 0x40000000u}}, opc_engine::SubId{7}}};
     opc_ui::state::apply_read_results(items, results, 12.5);
     const auto& entry = items.views.at({"plc", opc_engine::SubId{7}}).read_over.at(ItemHandle{4});
     EXPECT_EQ(entry.seen_stamp, opc_ui::state::unseen_stamp);

@@ -34,7 +34,7 @@ std::string watch_text(const std::string& name, int items) {
     return text;
 }
 
-opc_core::watchlist::yaml::LoadedWatchList list(std::string name) {
+opc_core::watchlist::yaml::LoadedWatchList loaded_list(std::string name) {
     opc_core::watchlist::yaml::LoadedWatchList loaded;
     loaded.list.subscription_name = std::move(name);
     return loaded;
@@ -42,7 +42,7 @@ opc_core::watchlist::yaml::LoadedWatchList list(std::string name) {
 
 RecentWatchLists full(int n) {
     RecentWatchLists lists;
-    for (int i = n; i >= 1; --i) remember_recent_watch(lists, "/w/" + std::to_string(i), list(std::to_string(i)));
+    for (int i = n; i >= 1; --i) remember_recent_watch(lists, "/w/" + std::to_string(i), loaded_list(std::to_string(i)));
     return lists;
 }
 
@@ -69,7 +69,7 @@ TEST(RememberRecentWatch, PutsThePathFirstOnceAndKeepsEight) {
     };
     for (const auto& c : cases) {
         RecentWatchLists lists = full(c.before);
-        remember_recent_watch(lists, c.path, list("new"));
+        remember_recent_watch(lists, c.path, loaded_list("new"));
         EXPECT_EQ(lists.list, c.want) << c.name;
         EXPECT_EQ(lists.loaded.size(), lists.list.size()) << c.name << ": the map holds exactly the list";
         for (const auto& p : lists.list) EXPECT_TRUE(lists.loaded.contains(p)) << c.name << " " << p;
@@ -79,7 +79,7 @@ TEST(RememberRecentWatch, PutsThePathFirstOnceAndKeepsEight) {
 
 TEST(RememberRecentWatch, KeysAreUtf8WithReplacements) {
     RecentWatchLists lists;
-    remember_recent_watch(lists, std::filesystem::path(std::string("/w/b\xff.yaml")), list("x"));
+    remember_recent_watch(lists, std::filesystem::path(std::string("/w/b\xff.yaml")), loaded_list("x"));
     EXPECT_EQ(lists.list, (std::vector<std::string>{"/w/b\xef\xbf\xbd.yaml"}));
 }
 

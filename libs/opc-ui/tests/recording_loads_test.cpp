@@ -16,7 +16,13 @@
 
 namespace {
 
-using namespace opc_ui::recordings;
+using opc_ui::recordings::collect;
+using opc_ui::recordings::load;
+using opc_ui::recordings::Loaded;
+using opc_ui::recordings::Loading;
+using opc_ui::recordings::LoadResult;
+using opc_ui::recordings::RecordingLoads;
+using opc_ui::recordings::release;
 namespace fs = std::filesystem;
 
 // Counts the readers' wake-ups and lets the test wait for the next one (a read's end).
@@ -96,16 +102,16 @@ TEST(RecordingLoads, FailuresAndReadersThatStopWithoutAnAnswer) {
     recordings.loads.emplace("busy", Loading{std::move(busy)});
 
     collect(recordings);
-    const auto* gone = std::get_if<Failed>(&recordings.loads.at("gone"));
+    const auto* gone = std::get_if<opc_ui::recordings::Failed>(&recordings.loads.at("gone"));
     ASSERT_TRUE(gone);
     EXPECT_EQ(gone->text, (dir / "gone" / "recording.json").string() + ": No such file or directory");
-    const auto* ended = std::get_if<Failed>(&recordings.loads.at("stopped"));
+    const auto* ended = std::get_if<opc_ui::recordings::Failed>(&recordings.loads.at("stopped"));
     ASSERT_TRUE(ended);
     EXPECT_EQ(ended->text, "the reader stopped before it finished");
     EXPECT_TRUE(std::holds_alternative<Loading>(recordings.loads.at("busy"))) << "a read under way is not waited for";
 
     load(recordings, "gone");
-    EXPECT_TRUE(std::holds_alternative<Failed>(recordings.loads.at("gone"))) << "tried again only after its view closed";
+    EXPECT_TRUE(std::holds_alternative<opc_ui::recordings::Failed>(recordings.loads.at("gone"))) << "tried again only after its view closed";
 }
 
 }  // namespace

@@ -11,9 +11,16 @@
 
 namespace {
 
-using namespace opc_ui::views::recording;
 using opc_engine::RecordingState;
 using opc_ui::views::CalloutKind;
+using opc_ui::views::recording::chart_texts;
+using opc_ui::views::recording::ChartTexts;
+using opc_ui::views::recording::header_mode;
+using opc_ui::views::recording::HeaderMode;
+using opc_ui::views::recording::page_notices;
+using opc_ui::views::recording::PageNotice;
+using opc_ui::views::recording::run_time_text;
+using opc_ui::views::recording::summary_text;
 
 opc_ui::recordings::RecordingView clean_view() {
     opc_ui::recordings::RecordingView view;

@@ -13,7 +13,7 @@ namespace {
 
 using opc_ui_test::PluginRun;
 
-std::vector<halvex::request::ShowToast> toasts(const PluginRun& run) {
+std::vector<halvex::request::ShowToast> tool_toasts(const PluginRun& run) {
     std::vector<halvex::request::ShowToast> out;
     for (const auto& r : run.host.requests)
         if (const auto* t = std::get_if<halvex::request::ShowToast>(&r)) out.push_back(*t);
@@ -39,7 +39,7 @@ TEST_P(CopyTextAction, ToastsTheLabelAndTheText) {
     run.build(run.options());
     run.plugin->queue(opc_ui::UiAction{opc_ui::action::CopyText{GetParam().label, GetParam().text}});
     run.tick();
-    const auto shown = toasts(run);
+    const auto shown = tool_toasts(run);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, GetParam().title);
     EXPECT_EQ(shown[0].body, GetParam().text);
@@ -61,7 +61,7 @@ TEST(DecodePastedChunksAction, HexOpensTheDecoderAndOtherTextNothing) {
     ASSERT_EQ(opened.size(), 1u) << "only the hexadecimal text is decoded";
     EXPECT_EQ(opened[0].decoder, "ua");
     EXPECT_EQ(opened[0].bytes, (std::vector<std::uint8_t>{0x48, 0x45, 0x4c, 0x46}));
-    EXPECT_TRUE(toasts(run).empty());
+    EXPECT_TRUE(tool_toasts(run).empty());
 }
 
 TEST(SetSimFaultAction, TheBenchTakesTheFault) {

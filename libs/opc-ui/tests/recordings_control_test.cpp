@@ -17,7 +17,11 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace opc_ui::recordings;
+using opc_ui::recordings::is_plain_recording_name;
+using opc_ui::recordings::max_recording_name_bytes;
+using opc_ui::recordings::not_a_recording_text;
+using opc_ui::recordings::recording_folder_name;
+using opc_ui::recordings::start_text;
 using opc_ui_test::PluginRun;
 
 // 2025-12-19 15:30:45 UTC.
@@ -89,16 +93,16 @@ struct StartCase {
     const char* text;
 };
 
-constexpr std::int64_t day_ms = 86'400'000;
+constexpr std::int64_t recording_day_ms = 86'400'000;
 constexpr std::int64_t dec19_midnight = dec19_153045 - (15 * 3600 + 30 * 60 + 45) * 1000;
 // "now" is 2025-12-19 (a Friday) 15:30:45 UTC.
 const StartCase start_cases[] = {
     {"today", dec19_153045 - 3'600'000, "Today, 14:30"},
     {"yesterday_late", dec19_midnight - 60'000, "Thu, 23:59"},
     {"midnight", dec19_midnight, "Today, 00:00"},
-    {"six_days_back", dec19_153045 - 6 * day_ms, "Sat, 15:30"},
-    {"seven_days_back", dec19_153045 - 7 * day_ms, "2025-12-12 15:30"},
-    {"tomorrow", dec19_153045 + day_ms, "2025-12-20 15:30"},
+    {"six_days_back", dec19_153045 - 6 * recording_day_ms, "Sat, 15:30"},
+    {"seven_days_back", dec19_153045 - 7 * recording_day_ms, "2025-12-12 15:30"},
+    {"tomorrow", dec19_153045 + recording_day_ms, "2025-12-20 15:30"},
     {"out_of_range", INT64_MAX, ""},
 };
 
@@ -215,7 +219,7 @@ TEST(RecordingsBench, AHostileTabNameReadsNothingOutsideTheRecordingsFolder) {
         const auto& loads = bench.run.plugin->recording_loads().loads;
         const auto it = loads.find(name);
         ASSERT_NE(it, loads.end()) << name;
-        const auto* failed = std::get_if<Failed>(&it->second);
+        const auto* failed = std::get_if<opc_ui::recordings::Failed>(&it->second);
         ASSERT_NE(failed, nullptr) << name << " was read";
         EXPECT_EQ(failed->text, not_a_recording_text);
     }

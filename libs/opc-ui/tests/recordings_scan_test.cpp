@@ -15,7 +15,13 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace opc_ui::recordings;
+using opc_ui::recordings::make_recordings;
+using opc_ui::recordings::RecordingList;
+using opc_ui::recordings::scan_thread;
+using opc_ui::recordings::scan_thread_name;
+using opc_ui::recordings::ScanJob;
+using opc_ui::recordings::start_scan;
+using opc_ui::recordings::take_scan;
 
 void recording(const fs::path& folder, std::int64_t started_ms) {
     fs::create_directories(folder);
@@ -26,7 +32,7 @@ void recording(const fs::path& folder, std::int64_t started_ms) {
     ASSERT_TRUE(opc_engine::recording::write_manifest(folder, m));
 }
 
-std::vector<std::string> names(const RecordingList& list) {
+std::vector<std::string> recording_names(const RecordingList& list) {
     std::vector<std::string> out;
     for (const auto& r : list) out.push_back(r.folder.filename().string());
     return out;
@@ -52,7 +58,7 @@ TEST(RecordingsScan, NewestFirstAndTheSameMillisecondByFolderPath) {
     recording(dir / "a-same", 2000);
     recording(dir / "new", 3000);
     Repaints repaints;
-    EXPECT_EQ(names(scanned(dir.path(), repaints)), (std::vector<std::string>{"new", "a-same", "b-same", "old"}));
+    EXPECT_EQ(recording_names(scanned(dir.path(), repaints)), (std::vector<std::string>{"new", "a-same", "b-same", "old"}));
     EXPECT_EQ(repaints.requests(), 1);
 }
 
@@ -83,7 +89,7 @@ TEST(RecordingsScan, OnlyTheNewestScansListIsShown) {
     workers.bodies[1]();
     workers.bodies[0]();  // the older scan ends last, into a closed channel
     EXPECT_TRUE(take_scan(state));
-    EXPECT_EQ(names(state.list), (std::vector<std::string>{"second", "first"}));
+    EXPECT_EQ(recording_names(state.list), (std::vector<std::string>{"second", "first"}));
     EXPECT_FALSE(state.scan) << "the receiver goes with its list";
     EXPECT_FALSE(take_scan(state));
 }
@@ -102,7 +108,7 @@ TEST(RecordingsScan, AScanThatCannotStartIsLoggedAndKeepsTheListAndTheRunningSca
     EXPECT_FALSE(take_scan(state)) << "still running";
     workers.bodies[0]();
     EXPECT_TRUE(take_scan(state));
-    EXPECT_EQ(names(state.list), std::vector<std::string>{"kept"});
+    EXPECT_EQ(recording_names(state.list), std::vector<std::string>{"kept"});
 }
 
 TEST(RecordingsScan, AScanEndingWithoutAListLeavesTheListAsItWas) {
@@ -135,7 +141,7 @@ TEST(RecordingsScan, TheRealWorkerSendsTheList) {
     ASSERT_TRUE(state.scan);
     auto got = state.scan->recv();
     ASSERT_TRUE(got);
-    EXPECT_EQ(names(*got.value), std::vector<std::string>{"one"});
+    EXPECT_EQ(recording_names(*got.value), std::vector<std::string>{"one"});
 }
 
 }  // namespace

@@ -18,7 +18,6 @@ namespace {
 
 namespace secrets = opc_ui::secrets;
 using secrets::SecretKind;
-using secrets::SecretState;
 using opc_engine::UserIdentity;
 
 // A store in memory that refuses the reads and removals it is told to, and keeps what it was asked,
@@ -63,7 +62,7 @@ private:
 
 using opc_ui_test::login_profile;
 
-std::function<void()> waker(halvex_test::Frames& frames) {
+std::function<void()> secrets_waker(halvex_test::Frames& frames) {
     return [handle = frames.handle()] { handle.request(); };
 }
 
@@ -71,7 +70,7 @@ std::function<void()> waker(halvex_test::Frames& frames) {
 opc_ui::live::ConnectReply connect(const std::shared_ptr<secrets::SecretService>& service, opc_ui::Profile p,
                                    halvex_test::Frames& frames) {
     auto [tx, rx] = hvx_core::oneshot<opc_ui::live::ConnectReply>();
-    secrets::submit(service, secrets::connect_job(std::move(tx), std::move(p), waker(frames)));
+    secrets::submit(service, secrets::connect_job(std::move(tx), std::move(p), secrets_waker(frames)));
     auto got = rx.recv();
     EXPECT_TRUE(got) << "the worker answers";
     return got ? std::move(*got.value) : opc_ui::live::Refused{"no answer"};
@@ -95,21 +94,21 @@ TEST(SecretWorker, ConnectReadsTheLoginsSecretAndRecordsWhatItFound) {
         const char* id;
         opc_ui::Login login;
         SecretKind kind;
-        SecretState cached;
+        secrets::SecretState cached;
     };
     const Case cases[] = {
-        {"u-saved", opc_ui::UserName{"op"}, SecretKind::Password, SecretState::Present},
-        {"u-none", opc_ui::UserName{"op"}, SecretKind::Password, SecretState::Absent},
-        {"c-saved", opc_ui::Certificate{"/c.der", "/k.pem"}, SecretKind::KeyPassphrase, SecretState::Present},
-        {"c-none", opc_ui::Certificate{"/c.der", "/k.pem"}, SecretKind::KeyPassphrase, SecretState::Absent},
-        {"u-locked", opc_ui::UserName{"op"}, SecretKind::Password, SecretState::Unchecked},
+        {"u-saved", opc_ui::UserName{"op"}, SecretKind::Password, secrets::SecretState::Present},
+        {"u-none", opc_ui::UserName{"op"}, SecretKind::Password, secrets::SecretState::Absent},
+        {"c-saved", opc_ui::Certificate{"/c.der", "/k.pem"}, SecretKind::KeyPassphrase, secrets::SecretState::Present},
+        {"c-none", opc_ui::Certificate{"/c.der", "/k.pem"}, SecretKind::KeyPassphrase, secrets::SecretState::Absent},
+        {"u-locked", opc_ui::UserName{"op"}, SecretKind::Password, secrets::SecretState::Unchecked},
     };
     std::vector<opc_ui::live::ConnectReply> replies;
     for (const auto& c : cases) {
         replies.push_back(connect(service, login_profile(c.login, c.id), frames));
         EXPECT_EQ(secrets::cached_state(*service, c.id, c.kind), c.cached) << c.id;
         const SecretKind other = c.kind == SecretKind::Password ? SecretKind::KeyPassphrase : SecretKind::Password;
-        EXPECT_EQ(secrets::cached_state(*service, c.id, other), SecretState::Unchecked) << c.id << ": only one read";
+        EXPECT_EQ(secrets::cached_state(*service, c.id, other), secrets::SecretState::Unchecked) << c.id << ": only one read";
     }
     EXPECT_TRUE(frames.wait_for(5)) << "each answer asks for a frame";
 
@@ -151,8 +150,8 @@ TEST(SecretWorker, JobsWaitForTheStoreAndRunInTheirOrder) {
     halvex_test::Frames frames;
     auto [first_tx, first] = hvx_core::oneshot<secrets::Probe>();
     auto [second_tx, second] = hvx_core::oneshot<secrets::Probe>();
-    secrets::submit(service, secrets::probe_job(std::move(first_tx), "a", waker(frames)));
-    secrets::submit(service, secrets::probe_job(std::move(second_tx), "b", waker(frames)));
+    secrets::submit(service, secrets::probe_job(std::move(first_tx), "a", secrets_waker(frames)));
+    secrets::submit(service, secrets::probe_job(std::move(second_tx), "b", secrets_waker(frames)));
     // Nothing can answer before the store is there, and this thread was not held up.
     EXPECT_EQ(first.try_recv().status, hvx_core::RecvStatus::Empty);
     EXPECT_TRUE(store.calls().empty());
@@ -163,8 +162,8 @@ TEST(SecretWorker, JobsWaitForTheStoreAndRunInTheirOrder) {
     EXPECT_EQ(second.recv().value, (secrets::Probe{false, true}));
     EXPECT_EQ(store.calls(), (std::vector<std::string>{"read opcua/a/password", "read opcua/a/key-passphrase",
                                                         "read opcua/b/password", "read opcua/b/key-passphrase"}));
-    EXPECT_EQ(secrets::cached_state(*service, "b", SecretKind::KeyPassphrase), SecretState::Present);
-    EXPECT_EQ(secrets::cached_state(*service, "b", SecretKind::Password), SecretState::Absent);
+    EXPECT_EQ(secrets::cached_state(*service, "b", SecretKind::KeyPassphrase), secrets::SecretState::Present);
+    EXPECT_EQ(secrets::cached_state(*service, "b", SecretKind::Password), secrets::SecretState::Absent);
 }
 
 TEST(SecretWorker, AProbeCountsAFailedReadAsAbsentAndKeepsItUnchecked) {
@@ -177,8 +176,8 @@ TEST(SecretWorker, AProbeCountsAFailedReadAsAbsentAndKeepsItUnchecked) {
     auto [tx, rx] = hvx_core::oneshot<secrets::Probe>();
     secrets::probe_job(std::move(tx), "p", {})(service);
     EXPECT_EQ(rx.try_recv().value, (secrets::Probe{true, false}));
-    EXPECT_EQ(secrets::cached_state(service, "p", SecretKind::Password), SecretState::Present);
-    EXPECT_EQ(secrets::cached_state(service, "p", SecretKind::KeyPassphrase), SecretState::Unchecked);
+    EXPECT_EQ(secrets::cached_state(service, "p", SecretKind::Password), secrets::SecretState::Present);
+    EXPECT_EQ(secrets::cached_state(service, "p", SecretKind::KeyPassphrase), secrets::SecretState::Unchecked);
 }
 
 TEST(SecretWorker, TheEditDialogProbesOnceThenReadsTheCache) {
@@ -186,14 +185,14 @@ TEST(SecretWorker, TheEditDialogProbesOnceThenReadsTheCache) {
     store.save("opcua/e/password", "pw");
     auto service = std::make_shared<secrets::SecretService>();
     ASSERT_TRUE(service->store().set(&store));
-    EXPECT_EQ(secrets::dialog_states(*service, "e"), (secrets::DialogStates{SecretState::Absent, SecretState::Absent, true}));
+    EXPECT_EQ(secrets::dialog_states(*service, "e"), (secrets::DialogStates{secrets::SecretState::Absent, secrets::SecretState::Absent, true}));
     auto [tx, rx] = hvx_core::oneshot<secrets::Probe>();
     secrets::submit(service, secrets::probe_job(std::move(tx), "e", {}));
     EXPECT_EQ(rx.recv().value, (secrets::Probe{true, false}));
     EXPECT_EQ(secrets::dialog_states(*service, "e"),
-              (secrets::DialogStates{SecretState::Present, SecretState::Absent, false}));
+              (secrets::DialogStates{secrets::SecretState::Present, secrets::SecretState::Absent, false}));
     // One kind known is not enough.
-    secrets::set_cached_state(*service, "half", SecretKind::Password, SecretState::Present);
+    secrets::set_cached_state(*service, "half", SecretKind::Password, secrets::SecretState::Present);
     EXPECT_TRUE(secrets::dialog_states(*service, "half").probe);
 }
 
@@ -201,15 +200,15 @@ TEST(SecretWorker, AHangingStoreNeverHoldsUpTheCache) {
     auto probe = std::make_shared<hvx_test::StoreProbe>();
     auto service = std::make_shared<secrets::SecretService>();
     ASSERT_TRUE(service->store().set(std::make_shared<hvx_test::BlockingSecrets>(probe)));
-    secrets::set_cached_state(*service, "x", SecretKind::Password, SecretState::Absent);
+    secrets::set_cached_state(*service, "x", SecretKind::Password, secrets::SecretState::Absent);
     auto [tx, rx] = hvx_core::oneshot<opc_ui::live::ConnectReply>();
     secrets::submit(service, secrets::connect_job(std::move(tx), login_profile(opc_ui::UserName{"op"}, "x"), {}));
     ASSERT_TRUE(probe->wait_until_reading());
-    EXPECT_EQ(secrets::cached_state(*service, "x", SecretKind::Password), SecretState::Absent)
+    EXPECT_EQ(secrets::cached_state(*service, "x", SecretKind::Password), secrets::SecretState::Absent)
         << "answered while the read waits in the store";
     probe->release();
     EXPECT_TRUE(std::holds_alternative<opc_ui::live::Ready>(*rx.recv().value));
-    EXPECT_EQ(secrets::cached_state(*service, "x", SecretKind::Password), SecretState::Present);
+    EXPECT_EQ(secrets::cached_state(*service, "x", SecretKind::Password), secrets::SecretState::Present);
 }
 
 TEST(RemoveProfileSecrets, EachEntryIsTriedOnItsOwnAndEachFailureLogged) {
@@ -239,7 +238,7 @@ TEST(RemoveProfileSecrets, EachEntryIsTriedOnItsOwnAndEachFailureLogged) {
             const auto name = secrets::entry_name("gone", kind);
             const bool refused = std::find(c.refused.begin(), c.refused.end(), "erase " + name) != c.refused.end();
             EXPECT_EQ(store.has(name), refused) << c.what << ": " << name;
-            EXPECT_EQ(secrets::cached_state(service, "gone", kind), refused ? SecretState::Unchecked : SecretState::Absent)
+            EXPECT_EQ(secrets::cached_state(service, "gone", kind), refused ? secrets::SecretState::Unchecked : secrets::SecretState::Absent)
                 << c.what << ": " << name;
         }
         const auto warnings = log.matching("could not remove the secrets of a deleted profile: cannot erase opcua/gone/");
@@ -258,8 +257,8 @@ TEST(RemoveProfileSecrets, EntriesThatWereNeverSavedCountAsRemoved) {
     ASSERT_TRUE(service.store().set(&store));
     opc_ui::store::remove_profile_secrets("never")(service);
     EXPECT_TRUE(log.lines().empty()) << log.all();
-    EXPECT_EQ(secrets::cached_state(service, "never", SecretKind::Password), SecretState::Absent);
-    EXPECT_EQ(secrets::cached_state(service, "never", SecretKind::KeyPassphrase), SecretState::Absent);
+    EXPECT_EQ(secrets::cached_state(service, "never", SecretKind::Password), secrets::SecretState::Absent);
+    EXPECT_EQ(secrets::cached_state(service, "never", SecretKind::KeyPassphrase), secrets::SecretState::Absent);
 }
 
 TEST(SecretWorker, AWorkerThatDidNotStartDropsEveryJobUnrun) {

@@ -18,7 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace settings = opc_ui::settings;
-namespace inspector = tessel_ui::widgets::inspector;
+namespace widget_inspector = tessel_ui::widgets::inspector;
 using opc_ui::Settings;
 using Clock = settings::Saver::Clock;
 
@@ -36,7 +36,7 @@ struct SaverTest : ::testing::Test {
     void frame(settings::Saver& saver, double seconds, std::optional<float> width = std::nullopt) {
         harness.advance(seconds);
         harness.frame_raw([&](tessel_ui::Context& c) {
-            if (width) inspector::width(c, *width);
+            if (width) widget_inspector::width(c, *width);
             saver.check(c);
         });
     }
@@ -104,7 +104,7 @@ TEST_F(SaverTest, TheSavedWidthIsRestoredWithoutCountingAsAChange) {
     saved.inspector_width = 420.0f;
     auto saver = saver_at(path, saved);
     frame(saver, 0);
-    EXPECT_EQ(inspector::stored_width(harness.ctx()), 420.0f);
+    EXPECT_EQ(widget_inspector::stored_width(harness.ctx()), 420.0f);
     frame(saver, 0.0);
     frame(saver, 1.0);
     EXPECT_FALSE(saver.writer().dirty_since());
@@ -118,10 +118,10 @@ TEST_F(SaverTest, ASavedWidthThePanelRefusesIsSavedAsThePanelKeepsIt) {
     saved.inspector_width = 1000.0f;
     auto saver = saver_at(path, saved);
     frame(saver, 0);
-    EXPECT_EQ(saver.settings().inspector_width, inspector::max_width);
+    EXPECT_EQ(saver.settings().inspector_width, widget_inspector::max_width);
     frame(saver, 0.5);
     threads.run_next();
-    EXPECT_EQ(on_disk().inspector_width, inspector::max_width);
+    EXPECT_EQ(on_disk().inspector_width, widget_inspector::max_width);
 }
 
 TEST_F(SaverTest, WithoutAConfigurationFolderTheSettingsWorkAndNothingIsWritten) {

@@ -21,7 +21,7 @@ using opc_ui::live::Snapshot;
 using opc_ui::live::StateTone;
 using opc_ui::live::SubscriptionRow;
 
-ConnSnapshot row(std::string id, StateTone tone = StateTone::NotConnected) {
+ConnSnapshot conn_row(std::string id, StateTone tone = StateTone::NotConnected) {
     ConnSnapshot r;
     r.id = std::move(id);
     r.name = "Plant " + r.id;
@@ -30,7 +30,7 @@ ConnSnapshot row(std::string id, StateTone tone = StateTone::NotConnected) {
     return r;
 }
 
-SubscriptionRow subscription(std::string name, std::uint32_t id, bool events = false) {
+SubscriptionRow summary_subscription(std::string name, std::uint32_t id, bool events = false) {
     SubscriptionRow s;
     s.name = std::move(name);
     s.sub_id = SubId{id};
@@ -38,14 +38,14 @@ SubscriptionRow subscription(std::string name, std::uint32_t id, bool events = f
     return s;
 }
 
-struct StateCase {
+struct SummaryStateCase {
     const char* name;
     StateTone tone;
     bool bench;
     LinkState state;
 };
 
-const StateCase state_cases[] = {
+const SummaryStateCase state_cases[] = {
     {"connected", StateTone::Connected, false, LinkState::Connected},
     {"connected_bench", StateTone::Connected, true, LinkState::Serving},
     {"untrusted", StateTone::Untrusted, false, LinkState::Failed},
@@ -56,12 +56,12 @@ const StateCase state_cases[] = {
     {"not_connected", StateTone::NotConnected, true, LinkState::NotConnected},
 };
 
-class SummaryState : public testing::TestWithParam<StateCase> {};
+class SummaryState : public testing::TestWithParam<SummaryStateCase> {};
 
 TEST_P(SummaryState, BySessionState) {
     const auto& c = GetParam();
     Snapshot snapshot;
-    snapshot.connections.push_back(row("a", c.tone));
+    snapshot.connections.push_back(conn_row("a", c.tone));
     snapshot.connections.back().is_bench = c.bench;
     const auto summaries = opc_ui::proto::connection_summaries(snapshot, {});
     ASSERT_EQ(summaries.size(), 1u);
@@ -74,10 +74,10 @@ INSTANTIATE_TEST_SUITE_P(States, SummaryState, testing::ValuesIn(state_cases),
 
 TEST(ConnectionSummaries, FactsInSnapshotOrder) {
     Snapshot snapshot;
-    snapshot.connections.push_back(row("uasim", StateTone::Connected));
+    snapshot.connections.push_back(conn_row("uasim", StateTone::Connected));
     snapshot.connections.back().color = 0xffd1617bu;  // #7B61D1, red in the low byte
     snapshot.connections.back().guard = opc_ui::live::Guard::LivePlant;
-    snapshot.connections.push_back(row("plant-a"));
+    snapshot.connections.push_back(conn_row("plant-a"));
     snapshot.connections.back().color = 0xff5aa24fu;  // #4FA25A
     snapshot.connections.back().guard = opc_ui::live::Guard::ReadOnly;
     const auto summaries = opc_ui::proto::connection_summaries(snapshot, {});
@@ -120,7 +120,7 @@ TEST_P(SummarySite, MatchedToTheProjectSites) {
     const auto& c = GetParam();
     Snapshot snapshot;
     snapshot.sites = c.sites;
-    snapshot.connections.push_back(row("a"));
+    snapshot.connections.push_back(conn_row("a"));
     snapshot.connections.back().site = c.index;
     EXPECT_EQ(opc_ui::proto::connection_summaries(snapshot, c.project).at(0).site, c.site);
 }
@@ -130,13 +130,13 @@ INSTANTIATE_TEST_SUITE_P(Sites, SummarySite, testing::ValuesIn(site_cases),
 
 Snapshot with_subscriptions() {
     Snapshot snapshot;
-    snapshot.connections.push_back(row("a", StateTone::Connected));
+    snapshot.connections.push_back(conn_row("a", StateTone::Connected));
     auto& subs = snapshot.connections.back().subscriptions;
-    subs.push_back(subscription("Alarms", 1, true));
-    subs.push_back(subscription("Pump Station", 2));
-    subs.push_back(subscription("Tank levels", 3));
+    subs.push_back(summary_subscription("Alarms", 1, true));
+    subs.push_back(summary_subscription("Pump Station", 2));
+    subs.push_back(summary_subscription("Tank levels", 3));
     subs.back().display_name = "Reservoir";
-    snapshot.connections.push_back(row("b", StateTone::Connected));
+    snapshot.connections.push_back(conn_row("b", StateTone::Connected));
     return snapshot;
 }
 
@@ -169,12 +169,12 @@ TEST(DefaultItem, ItemsWhileActiveElseServer) {
         << "no active session";
 
     Snapshot events_only;
-    events_only.connections.push_back(row("a", StateTone::Connected));
-    events_only.connections.back().subscriptions.push_back(subscription("Alarms", 1, true));
+    events_only.connections.push_back(conn_row("a", StateTone::Connected));
+    events_only.connections.back().subscriptions.push_back(summary_subscription("Alarms", 1, true));
     EXPECT_EQ(opc_ui::proto::default_item(events_only, "a"), opc_ui::proto::view_key(ViewKey::Server{"a"}));
 }
 
-opc_ui::live::RecordingRow recording(std::string title, std::uint64_t values, std::uint64_t messages,
+opc_ui::live::RecordingRow recording_row(std::string title, std::uint64_t values, std::uint64_t messages,
                                      std::uint64_t lost) {
     opc_ui::live::RecordingRow r;
     r.title = std::move(title);
@@ -190,9 +190,9 @@ opc_ui::live::RecordingRow recording(std::string title, std::uint64_t values, st
 
 TEST(RecordingRows, CountsAndTheRecordingsPage) {
     Snapshot snapshot;
-    snapshot.recordings.push_back(recording("plant-a-2512191402", 12345, 678, 0));
-    snapshot.recordings.push_back(recording("plant-a-2512191530", 12345, 678, 3));
-    snapshot.recordings.push_back(recording("server-2512191600", 0, 1000000, 0));
+    snapshot.recordings.push_back(recording_row("plant-a-2512191402", 12345, 678, 0));
+    snapshot.recordings.push_back(recording_row("plant-a-2512191530", 12345, 678, 3));
+    snapshot.recordings.push_back(recording_row("server-2512191600", 0, 1000000, 0));
     snapshot.recordings.back().server.clear();
     snapshot.recordings.back().when.clear();
     const auto rows = opc_ui::proto::recording_rows(snapshot);

@@ -19,7 +19,7 @@ using opc_ui::Profile;
 // 2026-12-27 11:00:00 UTC
 const auto now = store::Clock::time_point(std::chrono::seconds(1798369200));
 
-struct Folder {
+struct StoreFolder {
     hvx_test::TempDir root;
     fs::path file = root / "opcua" / "workspace.json";
     fs::path aside = fs::path(file.string() + ".broken-1798369200");
@@ -38,7 +38,7 @@ Profile named(std::string id, std::string site = "North") {
 }
 
 TEST(WorkspaceStore, AMissingFileIsAnEmptyStoreAndWritesNothing) {
-    Folder f;
+    StoreFolder f;
     auto s = f.open();
     EXPECT_FALSE(s.warning);
     EXPECT_TRUE(s.profiles.empty());
@@ -46,7 +46,7 @@ TEST(WorkspaceStore, AMissingFileIsAnEmptyStoreAndWritesNothing) {
 }
 
 TEST(WorkspaceStore, AFixtureLoadsAndSavesBackUnchanged) {
-    Folder f;
+    StoreFolder f;
     hvx_test::write_text(f.file, opc_ui_test::fixture("workspace.json"));
     auto s = f.open();
     ASSERT_FALSE(s.warning) << *s.warning;
@@ -61,7 +61,7 @@ TEST(WorkspaceStore, AFixtureLoadsAndSavesBackUnchanged) {
 }
 
 TEST(WorkspaceStore, AnUnreadableFileIsMovedAsideWithTheNotice) {
-    Folder f;
+    StoreFolder f;
     hvx_test::write_text(f.file, "{\"version\": 2}");
     auto s = f.open();
     ASSERT_TRUE(s.warning);
@@ -74,7 +74,7 @@ TEST(WorkspaceStore, AnUnreadableFileIsMovedAsideWithTheNotice) {
 }
 
 TEST(WorkspaceStore, AFileThatCannotMoveAsideIsNeverOverwrittenByAChange) {
-    Folder f;
+    StoreFolder f;
     const std::string broken = "{\"profiles\": [{\"login\": 1}]}";
     hvx_test::write_text(f.file, broken);
     hvx_test::write_text(f.aside, "an older file kept aside");  // the name is taken
@@ -104,7 +104,7 @@ TEST(WorkspaceStore, AFileThatCannotMoveAsideIsNeverOverwrittenByAChange) {
 }
 
 TEST(WorkspaceStore, UpsertKeepsPositionsAndInternsSitesIgnoringCase) {
-    Folder f;
+    StoreFolder f;
     auto s = f.open();
     ASSERT_TRUE(store::upsert_profile(s, named("a"), {}, now));
     ASSERT_TRUE(store::upsert_profile(s, named("b", "north"), {}, now));
@@ -120,7 +120,7 @@ TEST(WorkspaceStore, UpsertKeepsPositionsAndInternsSitesIgnoringCase) {
 }
 
 TEST(WorkspaceStore, BlankSitesBecomeUnsortedOnEveryWrite) {
-    Folder f;
+    StoreFolder f;
     auto s = f.open();
     ASSERT_TRUE(store::upsert_profile(s, named("a", ""), {}, now));
     ASSERT_TRUE(store::upsert_profile(s, named("b", "  \t"), {}, now));
@@ -138,7 +138,7 @@ TEST(WorkspaceStore, BlankSitesBecomeUnsortedOnEveryWrite) {
 }
 
 TEST(WorkspaceStore, ATypedPasswordClearsPasswordMissingButIsNeverWritten) {
-    Folder f;
+    StoreFolder f;
     auto s = f.open();
     auto p = named("a");
     p.login = opc_ui::UserName{"op"};
@@ -162,7 +162,7 @@ TEST(WorkspaceStore, NoConfigFolderSavesNothingButCountsTheAttempt) {
 }
 
 TEST(WorkspaceStore, AFailedWriteKeepsThePreviousFile) {
-    Folder f;
+    StoreFolder f;
     auto s = f.open();
     ASSERT_TRUE(store::upsert_profile(s, named("a"), {}, now));
     write_out(s);

@@ -17,9 +17,9 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 namespace store = opc_ui::store;
 using opc_ui::Profile;
-using Clock = store::Writer::Clock;
+using WriterClock = store::Writer::Clock;
 
-Profile named(std::string id) {
+Profile writer_profile(std::string id) {
     Profile p;
     p.id = std::move(id);
     p.name = p.id;
@@ -35,14 +35,14 @@ struct WriterTest : ::testing::Test {
     hvx_test::HeldThreads threads;
     store::Writer writer{threads.spawn()};
     store::Store s = store::open_workspace(file);
-    Clock::time_point now{};
+    WriterClock::time_point now{};
 
     WriterTest() { fs::create_directories(file.parent_path()); }
     store::Writer::Turn frame() {
         now += 16ms;
         return writer.poll(s, now);
     }
-    void save(std::string id) { ASSERT_TRUE(store::upsert_profile(s, named(std::move(id)))); }
+    void save(std::string id) { ASSERT_TRUE(store::upsert_profile(s, writer_profile(std::move(id)))); }
     std::string on_disk() const { return hvx_test::read_text(file); }
     // The write started last runs, and the next frame sees it end.
     store::Writer::Turn written() {
@@ -56,7 +56,7 @@ TEST_F(WriterTest, ASaveReturnsAtOnceAndTheFileAppearsOnceTheWriterRan) {
     EXPECT_FALSE(fs::exists(file)) << "the save itself writes nothing";
     const store::Writer::Turn started = frame();
     ASSERT_EQ(threads.bodies.size(), 1u) << "the write starts at the next frame, without a settle delay";
-    EXPECT_EQ(started.again, Clock::duration(20ms)) << "the frame is asked for again while it runs";
+    EXPECT_EQ(started.again, WriterClock::duration(20ms)) << "the frame is asked for again while it runs";
     EXPECT_FALSE(fs::exists(file)) << "the window's thread wrote nothing itself";
     EXPECT_FALSE(writer.idle(s));
     const store::Writer::Turn ended = written();
@@ -73,7 +73,7 @@ TEST_F(WriterTest, SavesDuringAWriteAreWrittenAfterItWithTheNewestText) {
     frame();
     save("b");
     save("c");
-    EXPECT_EQ(frame().again, Clock::duration(20ms));
+    EXPECT_EQ(frame().again, WriterClock::duration(20ms));
     ASSERT_EQ(threads.bodies.size(), 1u) << "one writer at a time";
     threads.run_next();
     EXPECT_NE(on_disk().find("\"a\""), std::string::npos);
@@ -135,12 +135,12 @@ TEST_F(WriterTest, AChangeAWriteDidNotStoreIsWrittenAtTheExit) {
         store::Writer w(held.spawn());
         store::Store st = store::open_workspace(folder / "workspace.json");
         if (!c.no_thread) hvx_test::write_text(folder, "x");
-        ASSERT_TRUE(store::upsert_profile(st, named("a")));
-        (void)w.poll(st, Clock::time_point(1s));
+        ASSERT_TRUE(store::upsert_profile(st, writer_profile("a")));
+        (void)w.poll(st, WriterClock::time_point(1s));
         if (!c.no_thread) {
             ASSERT_EQ(held.bodies.size(), 1u);
             held.run_next();
-            ASSERT_TRUE(w.poll(st, Clock::time_point(2s)).failure);
+            ASSERT_TRUE(w.poll(st, WriterClock::time_point(2s)).failure);
             fs::remove(folder);
         }
         EXPECT_TRUE(held.bodies.empty());
@@ -163,7 +163,7 @@ TEST_F(WriterTest, TheExitWritesASaveNoFrameTookOnTheCallingThreadOnce) {
 
 TEST_F(WriterTest, WithoutAConfigurationFolderNothingIsEverWritten) {
     store::Store none = store::open_workspace(std::nullopt);
-    ASSERT_TRUE(store::upsert_profile(none, named("a")));
+    ASSERT_TRUE(store::upsert_profile(none, writer_profile("a")));
     EXPECT_FALSE(none.unwritten);
     const store::Writer::Turn turn = writer.poll(none, now);
     EXPECT_FALSE(turn.again);

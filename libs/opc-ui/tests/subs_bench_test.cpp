@@ -15,7 +15,7 @@ namespace {
 namespace shared = opc_engine::engine::shared;
 using opc_ui_test::PluginRun;
 
-std::vector<halvex::request::ShowToast> toasts(std::vector<halvex::PluginRequest>& requests) {
+std::vector<halvex::request::ShowToast> bench_toasts(std::vector<halvex::PluginRequest>& requests) {
     std::vector<halvex::request::ShowToast> out;
     for (auto& request : std::exchange(requests, {}))
         if (auto* toast = std::get_if<halvex::request::ShowToast>(&request)) out.push_back(std::move(*toast));
@@ -26,7 +26,7 @@ TEST(SubscriptionsOnTheBench, CreateRetimePauseAndDeleteReachTheServer) {
     PluginRun run;
     run.build(run.options());
     ASSERT_TRUE(run.bench_connected());
-    (void)toasts(run.host.requests);
+    (void)bench_toasts(run.host.requests);
 
     auto ops = run.plugin->subscriptions();
     const opc_core::NodeId level{2, std::string("Storage.T301.Level")};
@@ -72,7 +72,7 @@ TEST(SubscriptionsOnTheBench, CreateRetimePauseAndDeleteReachTheServer) {
     opc_ui::subs::set_publishing_interval(ops.live, ops.subs, ops.notices, "uasim", *first, 2000);
     ASSERT_EQ(ops.subs.pending_interval_changes.size(), 1u);
     ASSERT_TRUE(run.frames_until([&] { return ops.subs.pending_interval_changes.empty(); }));
-    const auto told = toasts(run.host.requests);
+    const auto told = bench_toasts(run.host.requests);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].title, "Publishing interval 2 s");
     EXPECT_EQ(told[0].body, "ModifySubscription");

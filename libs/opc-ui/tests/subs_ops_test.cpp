@@ -13,17 +13,22 @@
 
 namespace {
 
-using namespace opc_ui::subs;
 using opc_ui::live::ToastNotice;
+using opc_ui::subs::create_subscription;
+using opc_ui::subs::delete_subscription;
+using opc_ui::subs::FormMode;
+using opc_ui::subs::set_publishing_interval;
+using opc_ui::subs::subscription_form;
+using opc_ui::subs::SubsState;
 namespace engine = opc_engine::engine;
 
-struct EngineLink {
+struct SubsOpsLink {
     hvx_test::TempDir dir;
     opc_ui::live::LiveLink live;
     SubsState subs;
     std::vector<ToastNotice> notices;
 
-    EngineLink() {
+    SubsOpsLink() {
         engine::StartInputs inputs;
         inputs.pki_root = dir / "pki";
         inputs.prepare_certificate = false;
@@ -36,7 +41,7 @@ struct EngineLink {
 };
 
 TEST(SubsOps, ACreationListsTheSubscriptionAndDefinesOnlyOneWithItems) {
-    EngineLink link;
+    SubsOpsLink link;
     const auto revision = link.live.ui_revision;
     const auto empty = create_subscription(link.live, "p1", "Empty", {}, 500, -1);
     const opc_core::NodeId node{2, std::string("Pump.Speed")};
@@ -69,7 +74,7 @@ TEST(SubsOps, AnIntervalChangeThatCannotGoOutIsToldOrDropped) {
         set_publishing_interval(f.live, subs, notices, "p1", opc_engine::SubId{1}, 500);
         EXPECT_EQ(notices, (std::vector<ToastNotice>{{"Cannot change the interval", "The engine is not running.", warning}}));
     }
-    EngineLink link;
+    SubsOpsLink link;
     set_publishing_interval(link.live, link.subs, link.notices, "p2", opc_engine::SubId{1}, 500);
     EXPECT_EQ(link.notices,
               (std::vector<ToastNotice>{{"Cannot change the interval", "That server has no connection.", warning}}));

@@ -13,12 +13,22 @@
 
 namespace {
 
-using namespace opc_ui::subs;
 using opc_engine::ConnId;
 using opc_engine::ItemHandle;
 using opc_engine::RequestId;
 using opc_engine::SubId;
 using opc_ui::live::ToastNotice;
+using opc_ui::subs::format_ms;
+using opc_ui::subs::interval_text;
+using opc_ui::subs::PendingIntervalChange;
+using opc_ui::subs::PendingRead;
+using opc_ui::subs::poll_interval_change;
+using opc_ui::subs::poll_read_now;
+using opc_ui::subs::publishing_pause_commands;
+using opc_ui::subs::PublishingPause;
+using opc_ui::subs::subscriptions_frame;
+using opc_ui::subs::SubsState;
+using opc_ui::subs::unix_ms;
 namespace shared = opc_engine::engine::shared;
 
 constexpr std::int64_t ticks_1970 = 116'444'736'000'000'000;  // 1970-01-01 as an OPC UA DateTime
@@ -34,7 +44,7 @@ shared::ReadValue value(std::optional<std::uint32_t> status, std::optional<std::
     return v;
 }
 
-void answer(shared::State& s, RequestId request, shared::Outcome outcome, shared::Clock::time_point at) {
+void answer_request(shared::State& s, RequestId request, shared::Outcome outcome, shared::Clock::time_point at) {
     s.results.insert_or_assign(request, shared::ResultEntry{std::move(outcome), ConnId{1}, at, {}, false});
     s.results_order.push_back(request);
 }
@@ -62,7 +72,7 @@ TEST(SubsReadNow, TellsTheValuesReadAndHowManyAreBad) {
     values[3].value.status = 0x80340000u;  // Bad_NodeIdUnknown
     values[7].value.status = 0x80000000u;
     values[9].value.status = 0x40000000u;  // Uncertain: not Bad
-    answer(s, RequestId{40}, shared::Values{values}, sent + std::chrono::microseconds(35'900));
+    answer_request(s, RequestId{40}, shared::Values{values}, sent + std::chrono::microseconds(35'900));
     std::vector<opc_ui::state::ReadResult> results;
     std::vector<ToastNotice> notices;
     EXPECT_FALSE(poll_read_now(s, results, notices, pending_read(12)));
@@ -81,7 +91,7 @@ TEST(SubsReadNow, PairsValuesWithHandlesAndTakesTheTimesItHas) {
     shared::State s;
     const std::int64_t t1 = ticks_1970 + 12'345'678;  // 1234.5678 ms after 1970
     const std::int64_t t2 = ticks_1970 + 50'000;
-    answer(s, RequestId{40},
+    answer_request(s, RequestId{40},
            shared::Values{{value(std::nullopt, t1, t2), value(0, std::nullopt, t2), value(0), value(0)}},
            sent - std::chrono::milliseconds(5));  // stored before the send was noted
     std::vector<opc_ui::state::ReadResult> results;
@@ -106,11 +116,11 @@ TEST(SubsReadNow, AFailureIsToldAndAnUnansweredReadStays) {
     std::vector<opc_ui::state::ReadResult> results;
     std::vector<ToastNotice> notices;
     EXPECT_TRUE(poll_read_now(s, results, notices, pending_read(2)));
-    answer(s, RequestId{40}, shared::Failed{{"the session is gone", std::nullopt}}, sent);
+    answer_request(s, RequestId{40}, shared::Failed{{"the session is gone", std::nullopt}}, sent);
     EXPECT_FALSE(poll_read_now(s, results, notices, pending_read(2)));
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0], (ToastNotice{"Read now failed", "the session is gone", "\xee\x86\x93"}));
-    answer(s, RequestId{40}, shared::Written{}, sent);
+    answer_request(s, RequestId{40}, shared::Written{}, sent);
     EXPECT_FALSE(poll_read_now(s, results, notices, pending_read(2))) << "another kind of answer ends it";
     EXPECT_EQ(notices.size(), 1u);
     EXPECT_TRUE(results.empty());
@@ -121,7 +131,7 @@ TEST(SubsFrame, AnAnsweredReadReachesItsItemsPageAndItsAnswerIsTaken) {
     SubsState subs;
     subs.pending_reads.push_back(pending_read(1));
     subs.pending_reads.push_back(PendingRead{"p1", {ItemHandle{7}}, sent, RequestId{41}, SubId{4}});
-    f.engine([&](shared::State& s) { answer(s, RequestId{40}, shared::Values{{value(0x80000000u)}}, sent); });
+    f.engine([&](shared::State& s) { answer_request(s, RequestId{40}, shared::Values{{value(0x80000000u)}}, sent); });
     opc_ui::state::ItemsViews items;
     std::vector<ToastNotice> notices;
     subscriptions_frame(f.live, subs, opc_ui::state::ViewsState{}, items, notices, 12.0);
@@ -185,7 +195,7 @@ TEST(SubsIntervalChange, OnlyItsOwnAnswerIsTheRefusal) {
 
     // The error list full, as it stays once 200 errors came: the refusal is still found.
     s.errors.assign(shared::error_bound, shared::ErrorEntry{"unrelated", std::nullopt, ConnId{1}, {}, {}});
-    answer(s, RequestId{9}, shared::Failed{{"BadInvalidArgument", 0x80AB0000u}}, sent);
+    answer_request(s, RequestId{9}, shared::Failed{{"BadInvalidArgument", 0x80AB0000u}}, sent);
     EXPECT_FALSE(poll_interval_change(s, notices, change_of(250)));
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0], (ToastNotice{"Subscription 3 keeps its interval",

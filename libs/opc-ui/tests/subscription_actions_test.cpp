@@ -18,15 +18,14 @@ namespace shared = opc_engine::engine::shared;
 namespace action = opc_ui::action;
 using opc_engine::SubId;
 using opc_ui::ViewKey;
-using opc_ui_test::profile;
 using opc_ui_test::SubActionRun;
 using opc_ui_test::Texts;
 
-const opc_core::NodeId pump{2, std::string("Pump")};
+const opc_core::NodeId actions_pump{2, std::string("Pump")};
 const opc_core::NodeId five_numeric{2, std::uint32_t{5}};
 const opc_core::NodeId five_text{2, std::string("5")};
 
-struct Case {
+struct SubActionCase {
     std::string_view what;
     std::vector<opc_ui::UiAction> actions;
     Texts told;
@@ -34,8 +33,8 @@ struct Case {
 };
 
 TEST(SubscriptionActions, RefusalsAndToastsOfTheItemActions) {
-    SubActionRun run({profile("plant", "Plant"), profile("idle", "Idle")});
-    const SubId tank = run.plant_with_tank({pump, five_numeric});
+    SubActionRun run({opc_ui_test::profile("plant", "Plant"), opc_ui_test::profile("idle", "Idle")});
+    const SubId tank = run.plant_with_tank({actions_pump, five_numeric});
     const SubId empty = run.create("Empty", {});
     run.engine_has("plant", empty, 1000, {});
     const auto items = run.handles("plant", tank);
@@ -43,16 +42,16 @@ TEST(SubscriptionActions, RefusalsAndToastsOfTheItemActions) {
     const std::string first = std::to_string(items[0].value);
     const SubId gone{99};
 
-    Case cases[] = {
+    SubActionCase cases[] = {
         {"items added", {action::AddItems{tank, 1, 250, "plant", {five_text}}},
          {"1 item added to Tank: CreateMonitoredItems · sampling 250 ms · queue 1"},
          {"AddItems " + t + ": ns=2;s=5 sampling 250 queue 1"}},
-        {"two items", {action::AddItems{tank, 3, -1, "plant", {five_text, pump}}},
+        {"two items", {action::AddItems{tank, 3, -1, "plant", {five_text, actions_pump}}},
          {"2 items added to Tank: CreateMonitoredItems · sampling -1 ms · queue 3"},
          {"AddItems " + t + ": ns=2;s=5 sampling -1 queue 3 ns=2;s=Pump sampling -1 queue 3"}},
         {"no nodes", {action::AddItems{tank, 1, 250, "plant", {}}}, {"Cannot add items: There are no nodes to add."}, {}},
-        {"unknown subscription", {action::AddItems{gone, 1, 250, "plant", {pump}}}, {}, {}},
-        {"never connected", {action::AddItems{tank, 1, 250, "idle", {pump}}}, {}, {}},
+        {"unknown subscription", {action::AddItems{gone, 1, 250, "plant", {actions_pump}}}, {}, {}},
+        {"never connected", {action::AddItems{tank, 1, 250, "idle", {actions_pump}}}, {}, {}},
         {"node already in", {action::AddNodeToSubscription{tank, "plant", "ns=2;s=Pump", "Pump"}},
          {"Pump is already in Tank: ns=2;s=Pump"}, {}},
         {"same number, other kind", {action::AddNodeToSubscription{tank, "plant", "ns=2;s=5", "Five"}},
@@ -76,7 +75,7 @@ TEST(SubscriptionActions, RefusalsAndToastsOfTheItemActions) {
         {"read of no items", {action::ReadSubscriptionItems{empty, "plant"}},
          {"Nothing to read: The subscription has no items."}, {}},
     };
-    for (Case& c : cases) {
+    for (SubActionCase& c : cases) {
         SCOPED_TRACE(c.what);
         const auto [told, sent] = run.perform(std::move(c.actions));
         EXPECT_EQ(told, c.told);
@@ -89,12 +88,12 @@ TEST(SubscriptionActions, RefusalsAndToastsOfTheItemActions) {
 }
 
 TEST(SubscriptionActions, WithTheEngineStoppedNothingIsToldAsSent) {
-    SubActionRun run({profile("plant", "Plant")});
-    const SubId tank = run.plant_with_tank({pump});
+    SubActionRun run({opc_ui_test::profile("plant", "Plant")});
+    const SubId tank = run.plant_with_tank({actions_pump});
     const auto item = run.handles("plant", tank)[0];
     run.plugin->shutdown();
 
-    Case cases[] = {
+    SubActionCase cases[] = {
         {"queue size", {action::ModifyItemQueueSize{tank, item, 4, "plant"}},
          {"Queue size 4 not sent: The engine is not running."}, {}},
         {"one node", {action::AddNodeToSubscription{tank, "plant", "ns=2;s=5", "Five"}},
@@ -102,10 +101,10 @@ TEST(SubscriptionActions, WithTheEngineStoppedNothingIsToldAsSent) {
         {"items", {action::AddItems{tank, 1, 250, "plant", {five_text}}},
          {"Cannot add items: The engine is not running."}, {}},
         {"read", {action::ReadSubscriptionItems{tank, "plant"}}, {"Cannot read: The engine is not running."}, {}},
-        {"create", {action::CreateSubscription{1000, -1, "plant", "More", {pump}}},
+        {"create", {action::CreateSubscription{1000, -1, "plant", "More", {actions_pump}}},
          {"Cannot create the subscription: The engine is not running."}, {}},
     };
-    for (Case& c : cases) {
+    for (SubActionCase& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(run.perform(std::move(c.actions)).first, c.told);
     }
@@ -116,7 +115,7 @@ const opc_ui::subs::SubscriptionForm* subscription_form(const opc_ui::OpcPlugin&
 }
 
 TEST(SubscriptionActions, TheNewSubscriptionFormChoosesItsConnectionAndName) {
-    SubActionRun run({profile("plant", "Plant", 250), profile("lab", "Lab bench"), profile("pond", "Pond")});
+    SubActionRun run({opc_ui_test::profile("plant", "Plant", 250), opc_ui_test::profile("lab", "Lab bench"), opc_ui_test::profile("pond", "Pond")});
     run.tick();
     EXPECT_EQ(run.perform({action::OpenNewSubscriptionDialog{"plant", {}}}).first,
               Texts{"No session to subscribe on: Connect to an OPC UA server first."});
@@ -126,7 +125,7 @@ TEST(SubscriptionActions, TheNewSubscriptionFormChoosesItsConnectionAndName) {
     run.connect("lab", shared::ConnState::Connecting);
     run.connect("pond");
     const auto chosen = [&](std::optional<std::string> conn) {
-        run.plugin->queue(action::OpenNewSubscriptionDialog{std::move(conn), {pump}});
+        run.plugin->queue(action::OpenNewSubscriptionDialog{std::move(conn), {actions_pump}});
         run.frames();
         const auto* form = subscription_form(*run.plugin);
         return form ? form->conn_id : std::string("(none)");
@@ -148,12 +147,12 @@ TEST(SubscriptionActions, TheNewSubscriptionFormChoosesItsConnectionAndName) {
     EXPECT_EQ(form->name, "Subscription 1");
     EXPECT_EQ(form->mode, opc_ui::subs::FormMode::New);
     ASSERT_EQ(form->items.size(), 1u);
-    EXPECT_EQ(form->items[0].node, pump);
+    EXPECT_EQ(form->items[0].node, actions_pump);
 
     EXPECT_EQ(chosen("pond"), "pond");
     EXPECT_EQ(subscription_form(*run.plugin)->interval, "500");
 
-    const auto [told, sent] = run.perform({action::CreateSubscription{250, -1, "plant", "Subscription 1", {pump}},
+    const auto [told, sent] = run.perform({action::CreateSubscription{250, -1, "plant", "Subscription 1", {actions_pump}},
                                            action::CreateSubscription{250, -1, "plant", "Subscription 3", {}}});
     EXPECT_EQ(told, (Texts{"Subscription 1 created: CreateSubscription · 250 ms requested",
                            "Subscription 3 created: CreateSubscription · 250 ms requested"}));
@@ -168,8 +167,8 @@ TEST(SubscriptionActions, TheNewSubscriptionFormChoosesItsConnectionAndName) {
 }
 
 TEST(SubscriptionActions, EditUpdateAndDeleteASubscription) {
-    SubActionRun run({profile("plant", "Plant")});
-    const SubId tank = run.plant_with_tank({pump});
+    SubActionRun run({opc_ui_test::profile("plant", "Plant")});
+    const SubId tank = run.plant_with_tank({actions_pump});
     const std::string t = std::to_string(tank.value);
 
     run.plugin->queue(action::OpenEditSubscriptionDialog{tank, "plant"});
@@ -218,8 +217,8 @@ TEST(SubscriptionActions, EditUpdateAndDeleteASubscription) {
 }
 
 TEST(SubscriptionActions, TheAddItemsFormReplacesThePendingDialog) {
-    SubActionRun run({profile("plant", "Plant")});
-    const SubId tank = run.plant_with_tank({pump});
+    SubActionRun run({opc_ui_test::profile("plant", "Plant")});
+    const SubId tank = run.plant_with_tank({actions_pump});
     run.plugin->queue(action::AskDeleteSubscription{tank, "plant"});
     run.plugin->queue(action::OpenAddItemsDialogForNode{tank, "plant", "ns=2;s=Valve"});
     run.frames();
@@ -230,7 +229,7 @@ TEST(SubscriptionActions, TheAddItemsFormReplacesThePendingDialog) {
     EXPECT_EQ(form->nodes, "ns=2;s=Valve\n");
     EXPECT_EQ(form->sampling, "250");
     EXPECT_EQ(form->queue_size, "1");
-    EXPECT_EQ(form->existing, std::set<opc_core::NodeId>{pump});
+    EXPECT_EQ(form->existing, std::set<opc_core::NodeId>{actions_pump});
     EXPECT_FALSE(form->error);
     EXPECT_TRUE(form->fresh);
     EXPECT_EQ(form->sub, tank);

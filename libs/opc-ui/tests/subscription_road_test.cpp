@@ -15,7 +15,7 @@ namespace action = opc_ui::action;
 using opc_ui::ViewKey;
 using opc_ui_test::PluginRun;
 
-std::vector<std::string> toast_titles(std::vector<halvex::PluginRequest>& requests) {
+std::vector<std::string> road_toast_titles(std::vector<halvex::PluginRequest>& requests) {
     std::vector<std::string> out;
     for (auto& request : std::exchange(requests, {}))
         if (auto* toast = std::get_if<halvex::request::ShowToast>(&request)) out.push_back(toast->title);
@@ -32,7 +32,7 @@ TEST(SubscriptionRoad, CreatePauseAddReadAndDeleteOnTheBench) {
         const auto* row = run.plugin->snapshot().connection("uasim");
         return row && row->is_connected;
     }));
-    (void)toast_titles(run.host.requests);
+    (void)road_toast_titles(run.host.requests);
 
     const opc_core::NodeId level{2, std::string("Storage.T301.Level")};
     const opc_core::NodeId flow{2, std::string("Devices.RTU7.OutletFlow")};
@@ -48,7 +48,7 @@ TEST(SubscriptionRoad, CreatePauseAddReadAndDeleteOnTheBench) {
     for (const auto& item : form.items) nodes.push_back(item.node);
     run.plugin->queue(action::CreateSubscription{500, -1, form.conn_id, form.name, nodes});
     run.tick();
-    EXPECT_EQ(toast_titles(run.host.requests), std::vector<std::string>{"Subscription 1 created"});
+    EXPECT_EQ(road_toast_titles(run.host.requests), std::vector<std::string>{"Subscription 1 created"});
     const auto* entry = run.plugin->live().entry("uasim");
     ASSERT_EQ(entry->subscriptions.size(), 3u) << "the bench's two presets and the new one";
     const opc_engine::SubId sub = entry->subscriptions[2].sub;
@@ -71,15 +71,15 @@ TEST(SubscriptionRoad, CreatePauseAddReadAndDeleteOnTheBench) {
     const auto publishing = [&] { return engine_sub([](const shared::SubState* s) { return s && s->publishing_enabled; }); };
     run.plugin->queue(action::TogglePublishing{});
     ASSERT_TRUE(run.frames_until([&] { return !publishing(); })) << "the server stops publishing";
-    EXPECT_EQ(toast_titles(run.host.requests), std::vector<std::string>{"Publishing paused"});
+    EXPECT_EQ(road_toast_titles(run.host.requests), std::vector<std::string>{"Publishing paused"});
     run.plugin->queue(action::TogglePublishing{});
     ASSERT_TRUE(run.frames_until([&] { return publishing(); })) << "and starts again";
-    EXPECT_EQ(toast_titles(run.host.requests), std::vector<std::string>{"Publishing resumed"});
+    EXPECT_EQ(road_toast_titles(run.host.requests), std::vector<std::string>{"Publishing resumed"});
 
     const opc_core::NodeId turbidity{2, std::string("Filtration.F201.Turbidity")};
     run.plugin->queue(action::AddItems{sub, 1, 250, "uasim", {turbidity}});
     run.tick();
-    EXPECT_EQ(toast_titles(run.host.requests), std::vector<std::string>{"1 item added to Subscription 1"});
+    EXPECT_EQ(road_toast_titles(run.host.requests), std::vector<std::string>{"1 item added to Subscription 1"});
     ASSERT_TRUE(run.frames_until([&] {
         return engine_sub([](const shared::SubState* s) {
             return s && s->items.size() == 3 && s->items[2].state == shared::RecordState::Active;
@@ -96,7 +96,7 @@ TEST(SubscriptionRoad, CreatePauseAddReadAndDeleteOnTheBench) {
     ASSERT_EQ(run.plugin->subscriptions().subs.pending_reads.size(), 1u);
     ASSERT_TRUE(run.frames_until([&] { return run.plugin->subscriptions().subs.pending_reads.empty(); }));
     run.tick();
-    const auto told = toast_titles(run.host.requests);
+    const auto told = road_toast_titles(run.host.requests);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_TRUE(told[0].starts_with("Read 3 values in ")) << told[0];
 
@@ -106,7 +106,7 @@ TEST(SubscriptionRoad, CreatePauseAddReadAndDeleteOnTheBench) {
     EXPECT_EQ(confirm.button, "Delete subscription");
     run.plugin->queue(confirm.on_confirm);
     run.tick();
-    EXPECT_EQ(toast_titles(run.host.requests),
+    EXPECT_EQ(road_toast_titles(run.host.requests),
               std::vector<std::string>{form.name + " deleted"});
     ASSERT_TRUE(run.frames_until([&] { return engine_sub([](const shared::SubState* s) { return s == nullptr; }); }))
         << "the engine drops it";

@@ -10,7 +10,17 @@
 
 namespace {
 
-using namespace opc_ui_test;
+using opc_core::NodeId;
+using opc_ui_test::binary;
+using opc_ui_test::SetupRun;
+using opc_ui_test::SetupState;
+using opc_ui_test::Texts;
+namespace engine = opc_engine::engine;
+using opc_ui_test::put_double;
+using opc_ui_test::put_string;
+using opc_ui_test::range;
+namespace shared = opc_engine::engine::shared;
+using opc_ui_test::units;
 
 TEST(SubscriptionSetup, NoDefinitionsStillSubscribesToAlarmsAndFinishes) {
     SetupRun run;
@@ -38,12 +48,12 @@ TEST(SubscriptionSetup, WaitsForTheSession) {
 // from the Objects folder, the items browsed for their properties, both Reads answered.
 TEST(SubscriptionSetup, FindsTheItemsAndReadsTheirMetadata) {
     SetupRun run;
-    const NodeId speed = plant("P101.Speed");
-    const NodeId running = plant("P101.Running");
-    const NodeId analog = ns0(2368);
-    run.tree[ns0(85)] = {node(ns0(2253), 1, "Server"), node(plant("P101"), 1, "P101", ns0(58))};
-    run.tree[plant("P101")] = {node(speed, 2, "Speed", analog), node(running, 2, "Running", ns0(63))};
-    run.tree[speed] = {node(plant("P101.Speed.EURange"), 2, "EURange"), node(plant("P101.Speed.EU"), 2, "EngineeringUnits")};
+    const NodeId speed = opc_ui_test::plant("P101.Speed");
+    const NodeId running = opc_ui_test::plant("P101.Running");
+    const NodeId analog = opc_ui_test::ns0(2368);
+    run.tree[opc_ui_test::ns0(85)] = {opc_ui_test::node(opc_ui_test::ns0(2253), 1, "Server"), opc_ui_test::node(opc_ui_test::plant("P101"), 1, "P101", opc_ui_test::ns0(58))};
+    run.tree[opc_ui_test::plant("P101")] = {opc_ui_test::node(speed, 2, "Speed", analog), opc_ui_test::node(running, 2, "Running", opc_ui_test::ns0(63))};
+    run.tree[speed] = {opc_ui_test::node(opc_ui_test::plant("P101.Speed.EURange"), 2, "EURange"), opc_ui_test::node(opc_ui_test::plant("P101.Speed.EU"), 2, "EngineeringUnits")};
     run.tree[running] = {};
     run.connect_with({{"Pump", {{"Speed", speed, -1, 2}, {"Running", running, 250, 1}}, 1000},
                       {"Again", {{"Speed", speed, -1, 2}}, 500}});
@@ -57,13 +67,13 @@ TEST(SubscriptionSetup, FindsTheItemsAndReadsTheirMetadata) {
     ASSERT_EQ(run.entry().setup, SetupState::ReadMetadata);
     ASSERT_TRUE(run.entry().attribute_read && run.entry().property_read);
     run.answer(*run.entry().attribute_read,
-               shared::Values{{value(speed, 5, localized("Pump speed")), value(speed, 18, opc_core::Value{opc_core::Variant{std::uint8_t{3}}}),
-                               value(running, 5, localized(std::nullopt)),
-                               value(running, 18, opc_core::Value{opc_core::Variant{std::uint8_t{1}}})}});
+               shared::Values{{opc_ui_test::value(speed, 5, opc_ui_test::localized("Pump speed")), opc_ui_test::value(speed, 18, opc_core::Value{opc_core::Variant{std::uint8_t{3}}}),
+                               opc_ui_test::value(running, 5, opc_ui_test::localized(std::nullopt)),
+                               opc_ui_test::value(running, 18, opc_core::Value{opc_core::Variant{std::uint8_t{1}}})}});
     run.tick();
     EXPECT_EQ(run.entry().setup, SetupState::ReadMetadata);  // the property read is not answered yet
-    run.answer(*run.entry().property_read, shared::Values{{value(plant("P101.Speed.EURange"), 13, range(0, 1500)),
-                                                           value(plant("P101.Speed.EU"), 13, units("rpm"))}});
+    run.answer(*run.entry().property_read, shared::Values{{opc_ui_test::value(opc_ui_test::plant("P101.Speed.EURange"), 13, range(0, 1500)),
+                                                           opc_ui_test::value(opc_ui_test::plant("P101.Speed.EU"), 13, units("rpm"))}});
     run.tick();
     EXPECT_EQ(run.entry().setup, SetupState::Done);
 
@@ -104,7 +114,7 @@ TEST(SubscriptionSetup, ADefinitionAppendedDuringTheRoundStartsItOver) {
     run.connect_with({});
     run.tick();  // LocateItems passes: nothing to find
     ASSERT_EQ(run.entry().setup, SetupState::BrowseItems);
-    run.plugin->queue(opc_ui::action::CreateSubscription{1000, -1, "plant", "Tank", {plant("T1.Level")}});
+    run.plugin->queue(opc_ui::action::CreateSubscription{1000, -1, "plant", "Tank", {opc_ui_test::plant("T1.Level")}});
     run.tick();  // the reads (none) are sent, then the action appends its definition
     EXPECT_EQ(run.entry().setup, SetupState::ReadMetadata);
     EXPECT_TRUE(run.entry().setup_redo);
@@ -113,14 +123,14 @@ TEST(SubscriptionSetup, ADefinitionAppendedDuringTheRoundStartsItOver) {
     EXPECT_FALSE(run.entry().setup_redo);
     run.tick();  // the new item is looked for from the Objects folder
     ASSERT_EQ(run.entry().browse_requests.size(), 1u);
-    EXPECT_EQ(run.entry().browse_requests.begin()->second, ns0(85));
+    EXPECT_EQ(run.entry().browse_requests.begin()->second, opc_ui_test::ns0(85));
 }
 
 // What one answered value makes of an item's metadata that an earlier round filled.
 TEST(ItemMeta, AnsweredValues) {
-    const NodeId item = plant("P101.Speed");
-    const NodeId eu_range = plant("P101.Speed.EURange");
-    const NodeId eu = plant("P101.Speed.EU");
+    const NodeId item = opc_ui_test::plant("P101.Speed");
+    const NodeId eu_range = opc_ui_test::plant("P101.Speed.EURange");
+    const NodeId eu = opc_ui_test::plant("P101.Speed.EU");
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     std::vector<std::uint8_t> eight;
@@ -138,23 +148,23 @@ TEST(ItemMeta, AnsweredValues) {
         opc_ui::live::ItemMeta expected;
     };
     const std::vector<Case> cases{
-        {"range", value(eu_range, 13, range(-5, 5)), meta(std::pair{-5.0, 5.0}, "old", "old", true)},
-        {"range of 8 bytes", value(eu_range, 13, binary(eight)), meta({}, "old", "old", true)},
-        {"range with a NaN high", value(eu_range, 13, range(0, nan)), meta({}, "old", "old", true)},
-        {"range with an infinite low", value(eu_range, 13, range(-inf, 0)), meta({}, "old", "old", true)},
-        {"range that is a number", value(eu_range, 13, opc_core::Value{opc_core::Variant{2.0}}), meta({}, "old", "old", true)},
-        {"units", value(eu, 13, units("°C")), meta(old, "old", "°C", true)},
-        {"units cut short", value(eu, 13, binary(cut_units)), meta(old, "old", "", true)},
-        {"units of a node that is no property", value(item, 13, units("bar")), meta(old, "old", "old", true)},
-        {"access level 3", value(item, 18, byte(3)), meta(old, "old", "old", true)},
-        {"access level 1", value(item, 18, byte(1)), meta(old, "old", "old", false)},
-        {"access level not a byte", value(item, 18, opc_core::Value{opc_core::Variant{std::uint32_t{2}}}),
+        {"range", opc_ui_test::value(eu_range, 13, range(-5, 5)), meta(std::pair{-5.0, 5.0}, "old", "old", true)},
+        {"range of 8 bytes", opc_ui_test::value(eu_range, 13, binary(eight)), meta({}, "old", "old", true)},
+        {"range with a NaN high", opc_ui_test::value(eu_range, 13, range(0, nan)), meta({}, "old", "old", true)},
+        {"range with an infinite low", opc_ui_test::value(eu_range, 13, range(-inf, 0)), meta({}, "old", "old", true)},
+        {"range that is a number", opc_ui_test::value(eu_range, 13, opc_core::Value{opc_core::Variant{2.0}}), meta({}, "old", "old", true)},
+        {"units", opc_ui_test::value(eu, 13, units("°C")), meta(old, "old", "°C", true)},
+        {"units cut short", opc_ui_test::value(eu, 13, binary(cut_units)), meta(old, "old", "", true)},
+        {"units of a node that is no property", opc_ui_test::value(item, 13, units("bar")), meta(old, "old", "old", true)},
+        {"access level 3", opc_ui_test::value(item, 18, byte(3)), meta(old, "old", "old", true)},
+        {"access level 1", opc_ui_test::value(item, 18, byte(1)), meta(old, "old", "old", false)},
+        {"access level not a byte", opc_ui_test::value(item, 18, opc_core::Value{opc_core::Variant{std::uint32_t{2}}}),
          meta(old, "old", "old", false)},
-        {"description as a string", value(item, 5, opc_core::Value{opc_core::Variant{opc_core::NullableString{"raw"}}}),
+        {"description as a string", opc_ui_test::value(item, 5, opc_core::Value{opc_core::Variant{opc_core::NullableString{"raw"}}}),
          meta(old, "raw", "old", true)},
-        {"description as text", value(item, 5, localized("Pump speed")), meta(old, "Pump speed", "old", true)},
-        {"description without its text", value(item, 5, localized(std::nullopt)), meta(old, "", "old", true)},
-        {"display name", value(item, 4, localized("Speed")), meta(old, "old", "old", true)},
+        {"description as text", opc_ui_test::value(item, 5, opc_ui_test::localized("Pump speed")), meta(old, "Pump speed", "old", true)},
+        {"description without its text", opc_ui_test::value(item, 5, opc_ui_test::localized(std::nullopt)), meta(old, "", "old", true)},
+        {"display name", opc_ui_test::value(item, 4, opc_ui_test::localized("Speed")), meta(old, "old", "old", true)},
     };
     for (const auto& c : cases) {
         opc_ui::live::LiveEntry entry;
@@ -172,9 +182,9 @@ TEST(ItemMeta, AnsweredValues) {
 
 TEST(ItemMeta, DefinitionsListEachNodeOnce) {
     using opc_ui::live::SubscriptionDefinition;
-    const std::vector<SubscriptionDefinition> definitions{{"A", {{"x", plant("X")}, {"y", plant("Y")}}, 500},
-                                                          {"B", {{"y", plant("Y")}, {"z", plant("Z")}, {"x", plant("X")}}, 100}};
-    EXPECT_EQ(opc_ui::live::definition_item_nodes(definitions), (std::vector<NodeId>{plant("X"), plant("Y"), plant("Z")}));
+    const std::vector<SubscriptionDefinition> definitions{{"A", {{"x", opc_ui_test::plant("X")}, {"y", opc_ui_test::plant("Y")}}, 500},
+                                                          {"B", {{"y", opc_ui_test::plant("Y")}, {"z", opc_ui_test::plant("Z")}, {"x", opc_ui_test::plant("X")}}, 100}};
+    EXPECT_EQ(opc_ui::live::definition_item_nodes(definitions), (std::vector<NodeId>{opc_ui_test::plant("X"), opc_ui_test::plant("Y"), opc_ui_test::plant("Z")}));
 }
 
 }  // namespace

@@ -16,13 +16,17 @@
 
 namespace {
 
-using namespace opc_ui_test;
+using opc_core::NodeId;
+namespace shared = opc_engine::engine::shared;
+using opc_ui_test::units;
+namespace engine = opc_engine::engine;
+using opc_ui_test::SetupRun;
 namespace live = opc_ui::live;
 namespace project = halvex::project;
 
-const NodeId speed{2, std::string("Intake.P101.Speed")};
+const NodeId proposal_speed{2, std::string("Intake.P101.Speed")};
 
-live::SnapshotItem item(NodeId node, std::optional<std::string> owner, std::string units) {
+live::SnapshotItem proposal_item(NodeId node, std::optional<std::string> owner, std::string units) {
     auto row = std::make_shared<live::ItemRow>();
     row->node = std::move(node);
     row->owner = std::move(owner);
@@ -30,14 +34,14 @@ live::SnapshotItem item(NodeId node, std::optional<std::string> owner, std::stri
     return {row};
 }
 
-live::SubscriptionRow subscription(std::vector<live::SnapshotItem> items, std::uint8_t is_events = 0) {
+live::SubscriptionRow proposal_subscription(std::vector<live::SnapshotItem> items, std::uint8_t is_events = 0) {
     live::SubscriptionRow sub;
     sub.items = std::move(items);
     sub.is_events = is_events;
     return sub;
 }
 
-live::ConnSnapshot connection(std::string id, std::vector<std::string> namespaces,
+live::ConnSnapshot proposal_connection(std::string id, std::vector<std::string> namespaces,
                               std::vector<live::SubscriptionRow> subscriptions = {}) {
     live::ConnSnapshot row;
     row.id = std::move(id);
@@ -46,7 +50,7 @@ live::ConnSnapshot connection(std::string id, std::vector<std::string> namespace
     return row;
 }
 
-const std::vector<std::string> plant_namespaces{"http://opcfoundation.org/UA/", "urn:local", "urn:example:water-plant"};
+const std::vector<std::string> proposal_namespaces{"http://opcfoundation.org/UA/", "urn:local", "urn:example:water-plant"};
 
 TEST(TagSlug, KeepsAsciiLettersAndDigitsJoinedBySingleUnderscores) {
     const struct {
@@ -66,7 +70,7 @@ TEST(TagSlug, KeepsAsciiLettersAndDigitsJoinedBySingleUnderscores) {
 
 TEST(TagProposal, FromTheSnapshotRows) {
     const auto monitored = [](std::optional<std::string> owner, std::string units) {
-        return connection("plant", plant_namespaces, {subscription({item(speed, std::move(owner), std::move(units))})});
+        return proposal_connection("plant", proposal_namespaces, {proposal_subscription({proposal_item(proposal_speed, std::move(owner), std::move(units))})});
     };
     live::ConnSnapshot without_namespaces;
     without_namespaces.id = "plant";
@@ -80,35 +84,35 @@ TEST(TagProposal, FromTheSnapshotRows) {
         const char* node_text;
         const char* address;
     } cases[] = {
-        {"monitored with an owner", monitored("Intake.P101", "rpm"), speed, "Speed", "intake_p101.speed", "rpm",
+        {"monitored with an owner", monitored("Intake.P101", "rpm"), proposal_speed, "Speed", "intake_p101.speed", "rpm",
          "ns=2;s=Intake.P101.Speed", "nsu=urn:example:water-plant;s=Intake.P101.Speed"},
-        {"not monitored", connection("plant", plant_namespaces), speed, "Speed", "speed", "",
+        {"not monitored", proposal_connection("plant", proposal_namespaces), proposal_speed, "Speed", "speed", "",
          "ns=2;s=Intake.P101.Speed", "nsu=urn:example:water-plant;s=Intake.P101.Speed"},
-        {"a text of separators only", monitored("Intake.P101", ""), speed, " / ", "intake_p101.", "",
+        {"a text of separators only", monitored("Intake.P101", ""), proposal_speed, " / ", "intake_p101.", "",
          "ns=2;s=Intake.P101.Speed", "nsu=urn:example:water-plant;s=Intake.P101.Speed"},
-        {"monitored without an owner", monitored(std::nullopt, "rpm"), speed, "Pump speed", "pump_speed", "rpm",
+        {"monitored without an owner", monitored(std::nullopt, "rpm"), proposal_speed, "Pump speed", "pump_speed", "rpm",
          "ns=2;s=Intake.P101.Speed", "nsu=urn:example:water-plant;s=Intake.P101.Speed"},
-        {"an owner without a slug", monitored("· ·", "rpm"), speed, "Speed", "speed", "rpm", "ns=2;s=Intake.P101.Speed",
+        {"an owner without a slug", monitored("· ·", "rpm"), proposal_speed, "Speed", "speed", "rpm", "ns=2;s=Intake.P101.Speed",
          "nsu=urn:example:water-plant;s=Intake.P101.Speed"},
         {"the same identifier of another kind", monitored("Intake.P101", "rpm"), NodeId{2, std::uint32_t{7}}, "Speed",
          "speed", "", "ns=2;i=7", "nsu=urn:example:water-plant;i=7"},
         {"only the alarms row has the node",
-         connection("plant", plant_namespaces, {subscription({item(speed, "Intake.P101", "rpm")}, 1)}), speed, "Speed",
+         proposal_connection("plant", proposal_namespaces, {proposal_subscription({proposal_item(proposal_speed, "Intake.P101", "rpm")}, 1)}), proposal_speed, "Speed",
          "speed", "", "ns=2;s=Intake.P101.Speed", "nsu=urn:example:water-plant;s=Intake.P101.Speed"},
         {"the first subscription's item wins",
-         connection("plant", plant_namespaces,
-                    {subscription({item(NodeId{2, std::uint32_t{1}}, "Other", "bar")}),
-                     subscription({item(speed, "Intake.P101", "rpm")}), subscription({item(speed, "Pump", "Hz")})}),
-         speed, "Speed", "intake_p101.speed", "rpm", "ns=2;s=Intake.P101.Speed",
+         proposal_connection("plant", proposal_namespaces,
+                    {proposal_subscription({proposal_item(NodeId{2, std::uint32_t{1}}, "Other", "bar")}),
+                     proposal_subscription({proposal_item(proposal_speed, "Intake.P101", "rpm")}), proposal_subscription({proposal_item(proposal_speed, "Pump", "Hz")})}),
+         proposal_speed, "Speed", "intake_p101.speed", "rpm", "ns=2;s=Intake.P101.Speed",
          "nsu=urn:example:water-plant;s=Intake.P101.Speed"},
-        {"namespace 0 has no URI part", connection("plant", {}), NodeId{0, std::uint32_t{2258}}, "CurrentTime",
+        {"namespace 0 has no URI part", proposal_connection("plant", {}), NodeId{0, std::uint32_t{2258}}, "CurrentTime",
          "currenttime", "", "i=2258", "i=2258"},
-        {"a URI with ; and % in it", connection("plant", {"http://opcfoundation.org/UA/", "urn:a;b%c"}),
+        {"a URI with ; and % in it", proposal_connection("plant", {"http://opcfoundation.org/UA/", "urn:a;b%c"}),
          NodeId{1, std::uint32_t{7}}, "Seven", "seven", "", "ns=1;i=7", "nsu=urn:a%3Bb%25c;i=7"},
-        {"a namespace past the list", connection("plant", plant_namespaces), NodeId{3, std::uint32_t{1}}, "Speed",
+        {"a namespace past the list", proposal_connection("plant", proposal_namespaces), NodeId{3, std::uint32_t{1}}, "Speed",
          std::nullopt, "", "", ""},
-        {"no namespace list at all", without_namespaces, speed, "Speed", std::nullopt, "", "", ""},
-        {"another connection", connection("line", plant_namespaces), speed, "Speed", std::nullopt, "", "", ""},
+        {"no namespace list at all", without_namespaces, proposal_speed, "Speed", std::nullopt, "", "", ""},
+        {"another connection", proposal_connection("line", proposal_namespaces), proposal_speed, "Speed", std::nullopt, "", "", ""},
     };
     for (const auto& c : cases) {
         const std::vector<live::ConnSnapshot> rows{c.row};
@@ -128,7 +132,7 @@ struct ProposeRun : SetupRun {
     ProposeRun() : SetupRun(750) {
         connect_with({});
         plugin->live().shared->write([&](shared::State& s, std::uint64_t) {
-            s.connection(conn("plant"))->namespace_uris = plant_namespaces;
+            s.connection(conn("plant"))->namespace_uris = proposal_namespaces;
         });
         for (int i = 0; i < 4; ++i) tick();  // the setup is done and the snapshot has the list
     }
@@ -174,7 +178,7 @@ TEST(TagProposal, ANamespaceTheServerDidNotNameIsAWarning) {
 TEST(TagProposal, AProposedTagIsReadThroughTheProjectTags) {
     ProposeRun run;
     run.asked_nodes();
-    const auto requests = run.answer({speed, "plant", "Speed"});
+    const auto requests = run.answer({proposal_speed, "plant", "Speed"});
     ASSERT_EQ(requests.size(), 1u);
     const auto* add = std::get_if<halvex::request::AddTag>(&requests[0]);
     ASSERT_NE(add, nullptr);
@@ -185,7 +189,7 @@ TEST(TagProposal, AProposedTagIsReadThroughTheProjectTags) {
     run.tags = {add->prefill};
     run.host.ctx.tags = run.tags;
     run.tick();
-    EXPECT_EQ(run.asked_nodes(), std::vector<NodeId>{speed});
+    EXPECT_EQ(run.asked_nodes(), std::vector<NodeId>{proposal_speed});
     EXPECT_TRUE(run.entry().project_tags.has_value());
 }
 

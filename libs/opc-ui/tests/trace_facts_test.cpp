@@ -11,11 +11,34 @@
 
 namespace {
 
-using namespace ua_messages;
-using namespace opc_ui::trace::view;
-using namespace trace_messages;
+using opc_core::ByteString;
+using opc_core::NullableByteString;
+using opc_core::NullableString;
+using opc_core::Structure;
+using opc_core::Variant;
+using opc_ui::trace::view::add_message;
+using opc_ui::trace::view::apply_inspector_answers;
+using opc_ui::trace::view::ByteRange;
+using opc_ui::trace::view::decoded_message;
+using opc_ui::trace::view::message_facts;
+using opc_ui::trace::view::MessageFacts;
+using opc_ui::trace::view::security_note;
+using opc_ui::trace::view::set_subscriptions;
+using opc_ui::trace::view::TraceMessage;
+using opc_ui::trace::view::TraceStore;
+using opc_ui::trace::view::TraceSubscription;
+using opc_ui::trace::view::TraceViewState;
+using trace_messages::limited;
+using trace_messages::message_with;
+using ua_messages::at;
+using ua_messages::Bytes;
+using ua_messages::list;
+using ua_messages::make;
+using ua_messages::msg;
+using ua_messages::request;
+using ua_messages::response;
 
-TraceMessage row_with(std::optional<std::string_view> service, Bytes bytes, bool is_response, std::uint32_t request = 17) {
+TraceMessage trace_row_with(std::optional<std::string_view> service, Bytes bytes, bool is_response, std::uint32_t request = 17) {
     TraceMessage row = message_with(service, std::move(bytes), is_response, request);
     row.secure_channel_id = 5;
     row.sequence = 51;
@@ -23,7 +46,7 @@ TraceMessage row_with(std::optional<std::string_view> service, Bytes bytes, bool
     return row;
 }
 
-MessageFacts facts_of(TraceStore& store, std::uint64_t seq) {
+MessageFacts trace_facts_of(TraceStore& store, std::uint64_t seq) {
     TraceViewState view;
     view.selected = seq;
     auto facts = message_facts(store, view);
@@ -31,23 +54,23 @@ MessageFacts facts_of(TraceStore& store, std::uint64_t seq) {
     return facts.value_or(MessageFacts{});
 }
 
-const Bytes read_bytes = msg(request("ReadRequest", 3, {{"NodesToRead", list({})}}));
+const Bytes facts_read_bytes = msg(request("ReadRequest", 3, {{"NodesToRead", list({})}}));
 
 TEST(TraceFacts, TitleTimeAndChannel) {
     TraceStore store;
-    const auto plain = add_message(store, row_with("ReadRequest", read_bytes, false));
-    TraceMessage tokened = row_with(std::nullopt, read_bytes, true);
+    const auto plain = add_message(store, trace_row_with("ReadRequest", facts_read_bytes, false));
+    TraceMessage tokened = trace_row_with(std::nullopt, facts_read_bytes, true);
     tokened.token_id = 9;
     const auto unknown = add_message(store, std::move(tokened));
 
-    const MessageFacts a = facts_of(store, plain);
+    const MessageFacts a = trace_facts_of(store, plain);
     EXPECT_EQ(a.title, "ReadRequest");
     EXPECT_EQ(a.subtitle, "req 17 · seq 51");
     EXPECT_EQ(a.time, "09:05:07.042");
     EXPECT_EQ(a.channel, "SecureChannelId 5 · None");
     EXPECT_EQ(a.security_note, std::nullopt);
     store.messages.set_security(2, 0);
-    const MessageFacts b = facts_of(store, unknown);
+    const MessageFacts b = trace_facts_of(store, unknown);
     EXPECT_EQ(b.title, "UnknownResponse");
     EXPECT_EQ(b.channel, "SecureChannelId 5 · TokenId 9 · Basic128Rsa15");
     TraceViewState none;
@@ -80,50 +103,50 @@ TEST(TraceFacts, SizeTexts) {
         store.messages.set_security(c.mode == 0 ? 0 : 1, c.mode);
         Bytes bytes(c.bytes, 0);
         if (c.opn) bytes[0] = 'O', bytes[1] = 'P', bytes[2] = 'N';
-        TraceMessage row = row_with(std::nullopt, std::move(bytes), false);
+        TraceMessage row = trace_row_with(std::nullopt, std::move(bytes), false);
         row.wire_size = c.wire;
         row.chunks = c.chunks;
-        EXPECT_EQ(facts_of(store, add_message(store, std::move(row))).size, c.text) << c.what;
+        EXPECT_EQ(trace_facts_of(store, add_message(store, std::move(row))).size, c.text) << c.what;
     }
 }
 
 TEST(TraceFacts, TimingAndPairs) {
     TraceStore store = limited(4);
-    add_message(store, row_with("ReadRequest", read_bytes, false));
-    TraceMessage answer = row_with("ReadResponse", read_bytes, true);
-    answer.monotonic = t0 + std::chrono::microseconds(420);  // paired by its request id
+    add_message(store, trace_row_with("ReadRequest", facts_read_bytes, false));
+    TraceMessage answer = trace_row_with("ReadResponse", facts_read_bytes, true);
+    answer.monotonic = trace_messages::t0 + std::chrono::microseconds(420);  // paired by its request id
     add_message(store, std::move(answer));
-    add_message(store, row_with("ReadRequest", read_bytes, false, 18));  // no response yet
+    add_message(store, trace_row_with("ReadRequest", facts_read_bytes, false, 18));  // no response yet
 
-    const MessageFacts request_facts = facts_of(store, 0);
+    const MessageFacts request_facts = trace_facts_of(store, 0);
     EXPECT_EQ(request_facts.answered, "answered in 0.4 ms");
     ASSERT_TRUE(request_facts.pair.has_value());
     EXPECT_EQ(request_facts.pair->label, "Response");
     EXPECT_EQ(request_facts.pair->seq, 1u);
-    const MessageFacts response_facts = facts_of(store, 1);
+    const MessageFacts response_facts = trace_facts_of(store, 1);
     EXPECT_EQ(response_facts.answered, "0.4 ms after the request");
     EXPECT_EQ(response_facts.pair->label, "Request");
-    EXPECT_EQ(facts_of(store, 2).answered, std::nullopt);
-    EXPECT_FALSE(facts_of(store, 2).pair.has_value());
+    EXPECT_EQ(trace_facts_of(store, 2).answered, std::nullopt);
+    EXPECT_FALSE(trace_facts_of(store, 2).pair.has_value());
 
     // The response comes after its request was dropped: nothing to pair with or jump to.
-    add_message(store, row_with("ReadRequest", read_bytes, false, 19));
-    add_message(store, row_with("ReadRequest", read_bytes, false, 20));  // drops 0
-    TraceMessage late = row_with("ReadResponse", read_bytes, true, 18);
-    late.monotonic = t0 + std::chrono::milliseconds(3);
+    add_message(store, trace_row_with("ReadRequest", facts_read_bytes, false, 19));
+    add_message(store, trace_row_with("ReadRequest", facts_read_bytes, false, 20));  // drops 0
+    TraceMessage late = trace_row_with("ReadResponse", facts_read_bytes, true, 18);
+    late.monotonic = trace_messages::t0 + std::chrono::milliseconds(3);
     const auto late_seq = add_message(store, std::move(late));  // drops 1
-    const MessageFacts late_facts = facts_of(store, late_seq);
+    const MessageFacts late_facts = trace_facts_of(store, late_seq);
     EXPECT_EQ(late_facts.answered, "3.0 ms after the request");
     ASSERT_TRUE(late_facts.pair.has_value());
     EXPECT_EQ(late_facts.pair->seq, 2u);
-    EXPECT_EQ(facts_of(store, 2).answered, "answered in 3.0 ms");
-    TraceMessage orphan = row_with("ReadResponse", read_bytes, true, 19);
+    EXPECT_EQ(trace_facts_of(store, 2).answered, "answered in 3.0 ms");
+    TraceMessage orphan = trace_row_with("ReadResponse", facts_read_bytes, true, 19);
     const auto orphan_seq = add_message(store, std::move(orphan));  // drops 2, request 19 stays
-    EXPECT_EQ(facts_of(store, orphan_seq).pair->label, "Request");
-    add_message(store, row_with("ReadRequest", read_bytes, false, 21));  // drops 19's request
-    add_message(store, row_with("ReadRequest", read_bytes, false, 22));
-    EXPECT_FALSE(facts_of(store, late_seq).pair.has_value()) << "its request is gone";
-    EXPECT_FALSE(facts_of(store, orphan_seq).pair.has_value()) << "its request is gone";
+    EXPECT_EQ(trace_facts_of(store, orphan_seq).pair->label, "Request");
+    add_message(store, trace_row_with("ReadRequest", facts_read_bytes, false, 21));  // drops 19's request
+    add_message(store, trace_row_with("ReadRequest", facts_read_bytes, false, 22));
+    EXPECT_FALSE(trace_facts_of(store, late_seq).pair.has_value()) << "its request is gone";
+    EXPECT_FALSE(trace_facts_of(store, orphan_seq).pair.has_value()) << "its request is gone";
 }
 
 Bytes keep_alive(std::uint32_t sub, std::optional<std::uint32_t> seq) {
@@ -153,11 +176,11 @@ TEST(TraceFacts, KeepAliveNotes) {
     for (const Case& c : cases) {
         TraceStore store;
         set_subscriptions(store, {c.subscription});
-        const auto seq = add_message(store, row_with("PublishResponse", keep_alive(c.sub, 42), true));
-        EXPECT_EQ(facts_of(store, seq).keep_alive_note, c.note) << c.what;
+        const auto seq = add_message(store, trace_row_with("PublishResponse", keep_alive(c.sub, 42), true));
+        EXPECT_EQ(trace_facts_of(store, seq).keep_alive_note, c.note) << c.what;
     }
     TraceStore store;
-    EXPECT_EQ(facts_of(store, add_message(store, row_with("ReadRequest", read_bytes, false))).keep_alive_note, std::nullopt);
+    EXPECT_EQ(trace_facts_of(store, add_message(store, trace_row_with("ReadRequest", facts_read_bytes, false))).keep_alive_note, std::nullopt);
 }
 
 TEST(TraceFacts, SecurityNotes) {
@@ -205,9 +228,9 @@ TEST(TraceFacts, SecurityNotes) {
 TEST(TraceFacts, DecodeCacheRedactionAndHighlight) {
     Structure identity = make("UserNameIdentityToken", {{"UserName", Variant{NullableString{"operator"}}},
                                                         {"Password", Variant{NullableByteString{ByteString{'*', '*', '*'}}}}});
-    const Bytes activate = msg(request("ActivateSessionRequest", 8, {{"UserIdentityToken", object(identity)}}));
+    const Bytes activate = msg(request("ActivateSessionRequest", 8, {{"UserIdentityToken", ua_messages::object(identity)}}));
     TraceStore store;
-    TraceMessage row = row_with("ActivateSessionRequest", activate, false);
+    TraceMessage row = trace_row_with("ActivateSessionRequest", activate, false);
     row.redacted = true;
     const auto seq = add_message(store, std::move(row));
 
@@ -245,10 +268,10 @@ TEST(TraceFacts, DecodeCacheRedactionAndHighlight) {
 
 TEST(TraceFacts, DecodeCacheFollowsTheSelection) {
     TraceStore store = limited(2);
-    Bytes cut = read_bytes;
+    Bytes cut = facts_read_bytes;
     cut.resize(cut.size() - 2);
-    add_message(store, row_with("ReadRequest", read_bytes, false));
-    add_message(store, row_with("ReadRequest", cut, false));
+    add_message(store, trace_row_with("ReadRequest", facts_read_bytes, false));
+    add_message(store, trace_row_with("ReadRequest", cut, false));
     const auto& whole = decoded_message(store, 0);
     EXPECT_EQ(whole.seq, 0u);
     ASSERT_TRUE(whole.message.has_value());
@@ -266,7 +289,7 @@ TEST(TraceFacts, DecodeCacheFollowsTheSelection) {
     ASSERT_TRUE(facts && facts->highlight);
     EXPECT_LE(facts->highlight->end, broken.message->covered);  // clamped to what was decoded
 
-    add_message(store, row_with("ReadRequest", read_bytes, false));  // drops seq 0
+    add_message(store, trace_row_with("ReadRequest", facts_read_bytes, false));  // drops seq 0
     const auto& gone = decoded_message(store, 0);
     EXPECT_EQ(gone.seq, 0u);
     EXPECT_FALSE(gone.message.has_value());
@@ -280,8 +303,8 @@ TEST(TraceFacts, InspectorAnswers) {
     using opc_ui::UiAction;
     namespace action = opc_ui::action;
     TraceStore store;
-    add_message(store, row_with("ReadRequest", {0x0A, 0x1B, 0xFF}, false));
-    add_message(store, row_with("ReadResponse", {0x00}, true));  // its response
+    add_message(store, trace_row_with("ReadRequest", {0x0A, 0x1B, 0xFF}, false));
+    add_message(store, trace_row_with("ReadResponse", {0x00}, true));  // its response
 
     TraceViewState view;
     view.selected = 0;

@@ -12,19 +12,36 @@
 
 namespace {
 
-using namespace ua_messages;
-using namespace opc_ui::trace::view;
-using namespace trace_messages;
+using opc_core::Structure;
+using opc_core::Variant;
+using opc_ui::trace::view::add_message;
+using opc_ui::trace::view::cell_text;
+using opc_ui::trace::view::duration_number;
+using opc_ui::trace::view::service_stem;
+using opc_ui::trace::view::trace_columns;
+using opc_ui::trace::view::TraceColumn;
+using opc_ui::trace::view::TraceMessage;
+using opc_ui::trace::view::TraceStore;
+using opc_ui::trace::view::unix_ms;
 using tessel_ui::Colour;
 using tessel_ui::theme::DARK;
 using tessel_ui::theme::LIGHT;
+using trace_messages::limited;
+using trace_messages::message_with;
+using ua_messages::Bytes;
+using ua_messages::list;
+using ua_messages::make;
+using ua_messages::msg;
+using ua_messages::request;
+using ua_messages::response;
+using ua_messages::status;
 namespace icons = tessel_ui::icons;
 
-constexpr std::int64_t at_ms = 1'709'283'907'512;  // 2024-03-01 09:05:07.512
+constexpr std::int64_t grid_at_ms = 1'709'283'907'512;  // 2024-03-01 09:05:07.512
 
 TraceMessage row_of_bytes(std::optional<std::string_view> service, Bytes bytes, bool is_response) {
     TraceMessage row = message_with(service, std::move(bytes), is_response);
-    row.wall = {at_ms / 1000, std::uint32_t(at_ms % 1000) * 1'000'000};
+    row.wall = {grid_at_ms / 1000, std::uint32_t(grid_at_ms % 1000) * 1'000'000};
     return row;
 }
 
@@ -93,7 +110,7 @@ TEST(TraceGrid, CellsOfARequestAndItsResponse) {
     asked.wire_size = 1300;
     g.add(std::move(asked));
     TraceMessage answer = row_of_bytes("WriteResponse", msg(response("WriteResponse", 42, 0, {{"Results", list({status(0)})}})), true);
-    answer.monotonic = t0 + std::chrono::microseconds(9960);
+    answer.monotonic = trace_messages::t0 + std::chrono::microseconds(9960);
     g.add(std::move(answer));
 
     struct Case {
@@ -168,7 +185,7 @@ TEST(TraceGrid, KeepAliveIsDimmerAndGoneRowsAreEmpty) {
 
 TEST(TraceGrid, TimesBeforeTheEpochCountAsZero) {
     EXPECT_EQ(unix_ms(opc_engine::WallTime{-1, 995'000'000}), 0);
-    EXPECT_EQ(unix_ms(opc_engine::WallTime{at_ms / 1000, 512'999'000}), at_ms);
+    EXPECT_EQ(unix_ms(opc_engine::WallTime{grid_at_ms / 1000, 512'999'000}), grid_at_ms);
     EXPECT_EQ(unix_ms(opc_engine::WallTime{std::numeric_limits<std::int64_t>::max() / 100, 0}),
               std::numeric_limits<std::int64_t>::max()) << "saturates far after it";
 }

@@ -22,11 +22,30 @@
 
 namespace {
 
-using namespace ua_messages;
-using namespace opc_ui::trace::view;
-using namespace trace_messages;
+using opc_core::ByteString;
+using opc_core::NodeId;
+using opc_core::Structure;
+using opc_core::Variant;
+using opc_ui::trace::view::add_chunk;
+using opc_ui::trace::view::add_message;
+using opc_ui::trace::view::DecodedMessage;
+using opc_ui::trace::view::message_facts;
+using opc_ui::trace::view::message_of;
+using opc_ui::trace::view::show;
+using opc_ui::trace::view::TraceStore;
+using opc_ui::trace::view::TraceViewState;
 using tessel_ui::Rect;
 using tessel_ui::Ui;
+using trace_messages::message_with;
+using ua_messages::at;
+using ua_messages::Bytes;
+using ua_messages::list;
+using ua_messages::make;
+using ua_messages::msg;
+using ua_messages::put_u32;
+using ua_messages::request;
+using ua_messages::response;
+using ua_messages::sub;
 
 const Bytes token_id = {0xC0, 0xFF, 0xEE, 0x11, 0x22};
 
@@ -56,7 +75,7 @@ Bytes abort_chunk() {
     return b;
 }
 
-struct Page {
+struct TracePage {
     tessel_ui::testing::Harness harness;
     TraceStore store;
     std::vector<opc_ui::UiAction> actions;
@@ -94,7 +113,7 @@ struct Page {
 };
 
 TEST(TraceInspector, TheSessionTokenIsMaskedInFieldsBytesAndCopies) {
-    Page p;
+    TracePage p;
     const Bytes wire = read_with_token();
     const auto seq = add_message(p.store, message_with("ReadRequest", wire, false, 9));
     p.select(seq);
@@ -130,7 +149,7 @@ TEST(TraceInspector, TheSessionTokenIsMaskedInFieldsBytesAndCopies) {
 }
 
 TEST(TraceInspector, AClickedFieldHighlightsItsBytes) {
-    Page p;
+    TracePage p;
     const auto seq = add_message(p.store, message_with("ReadRequest", read_with_token(), false, 9));
     p.select(seq);
     const std::size_t handle = p.field_named("MessageSize");  // within the rows the list shows at once
@@ -151,7 +170,7 @@ TEST(TraceInspector, AClickedFieldHighlightsItsBytes) {
 }
 
 TEST(TraceInspector, PairingStripAndItsJump) {
-    Page p;
+    TracePage p;
     const auto asked = add_message(p.store, message_with("PublishRequest", msg(request("PublishRequest", 4, {}), 11), false, 11));
     const auto lone = add_message(p.store, message_with("ReadRequest", read_with_token(), false, 40));
     const auto answer = add_message(p.store, message_with("PublishResponse", publish_answer(), true, 11));
@@ -171,7 +190,7 @@ TEST(TraceInspector, PairingStripAndItsJump) {
 }
 
 TEST(TraceInspector, AnAbortedMessageSaysSo) {
-    Page p;
+    TracePage p;
     opc_engine::recording::ChunkRecord chunk;
     chunk.bytes = abort_chunk();
     chunk.request_id = 12;

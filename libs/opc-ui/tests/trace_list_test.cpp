@@ -21,17 +21,34 @@
 
 namespace {
 
-using namespace ua_messages;
-using namespace opc_ui::trace::view;
-using namespace trace_messages;
+using opc_ui::trace::view::add_message;
+using opc_ui::trace::view::filtered_list;
+using opc_ui::trace::view::group_counts;
+using opc_ui::trace::view::list_key;
+using opc_ui::trace::view::message_of;
+using opc_ui::trace::view::show;
+using opc_ui::trace::view::toolbar_fit;
+using opc_ui::trace::view::ToolbarFit;
+using opc_ui::trace::view::ToolbarWidths;
+using opc_ui::trace::view::TraceStore;
+using opc_ui::trace::view::TraceViewState;
+using opc_ui::trace::view::view_state;
 using tessel_ui::Rect;
 using tessel_ui::Ui;
+using trace_messages::limited;
+using trace_messages::message_with;
+using ua_messages::Bytes;
+using ua_messages::list;
+using ua_messages::msg;
+using ua_messages::request;
+using ua_messages::response;
+using ua_messages::status;
 using Seqs = std::vector<std::uint64_t>;
 
 constexpr float toolbar_height = 38;
 constexpr float status_height = 32;
 
-Bytes read_request(std::uint32_t handle) { return msg(request("ReadRequest", handle, {{"NodesToRead", list({})}})); }
+Bytes list_read_request(std::uint32_t handle) { return msg(request("ReadRequest", handle, {{"NodesToRead", list({})}})); }
 Bytes write_failure() { return msg(response("WriteResponse", 2, 0, {{"Results", list({status(0x8034'0000)})}})); }
 Bytes publish_request() { return msg(request("PublishRequest", 3, {})); }
 
@@ -88,11 +105,11 @@ struct List {
 
 // 0 read, 1 publish, 2 write failure, 3 publish, 4 read.
 void fill(TraceStore& store) {
-    add_message(store, message_with("ReadRequest", read_request(1), false, 1));
+    add_message(store, message_with("ReadRequest", list_read_request(1), false, 1));
     add_message(store, message_with("PublishRequest", publish_request(), false, 2));
     add_message(store, message_with("WriteResponse", write_failure(), true, 3));
     add_message(store, message_with("PublishRequest", publish_request(), false, 4));
-    add_message(store, message_with("ReadRequest", read_request(5), false, 5));
+    add_message(store, message_with("ReadRequest", list_read_request(5), false, 5));
 }
 
 TEST(TraceList, NewestFirstFiltersAndProblems) {
@@ -137,7 +154,7 @@ TEST(TraceList, PauseFreezesTheListAndFollowShowsEverything) {
     EXPECT_TRUE(l.state().paused);
     EXPECT_EQ(l.state().cutoff, 5u);
     const auto counts = group_counts(l.store, true, 5);
-    for (std::uint32_t i = 0; i < 10; ++i) add_message(l.store, message_with("ReadRequest", read_request(10 + i), false, 10 + i));
+    for (std::uint32_t i = 0; i < 10; ++i) add_message(l.store, message_with("ReadRequest", list_read_request(10 + i), false, 10 + i));
     l.frame();
     EXPECT_EQ(l.listed(), (Seqs{4, 3, 2, 1, 0})) << "the list stays frozen";
     EXPECT_EQ(group_counts(l.store, true, 5), counts) << "and so do the counts";
@@ -168,7 +185,7 @@ TEST(TraceList, SelectionMovesWithKeysAndFollowsDrops) {
     EXPECT_EQ(l.state().selected, 0u) << "Down on the oldest does nothing";
     EXPECT_EQ(l.state().selected_field, 2u);
 
-    add_message(l.store, message_with("ReadRequest", read_request(6), false, 6));  // drops 0
+    add_message(l.store, message_with("ReadRequest", list_read_request(6), false, 6));  // drops 0
     l.frame();
     EXPECT_EQ(l.state().selected, 5u) << "the newest listed message, once the selected one went";
     EXPECT_EQ(l.state().selected_field, std::nullopt);

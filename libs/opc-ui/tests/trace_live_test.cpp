@@ -19,7 +19,20 @@
 namespace {
 
 namespace shared = opc_engine::engine::shared;
-using namespace opc_ui::trace::view;
+using opc_ui::trace::view::all_groups;
+using opc_ui::trace::view::feed_from_record;
+using opc_ui::trace::view::feed_live;
+using opc_ui::trace::view::filtered_list;
+using opc_ui::trace::view::group_counts;
+using opc_ui::trace::view::is_response;
+using opc_ui::trace::view::list_key;
+using opc_ui::trace::view::message_of;
+using opc_ui::trace::view::service_name;
+using opc_ui::trace::view::show;
+using opc_ui::trace::view::summary_of;
+using opc_ui::trace::view::TraceStore;
+using opc_ui::trace::view::TraceSubscription;
+using opc_ui::trace::view::TraceViewState;
 using Seqs = std::vector<std::uint64_t>;
 
 struct LiveList {

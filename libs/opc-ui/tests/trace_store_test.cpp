@@ -10,9 +10,31 @@
 
 namespace {
 
-using namespace ua_messages;
-using namespace opc_ui::trace::view;
-using namespace trace_messages;
+using opc_core::Variant;
+using opc_ui::trace::view::add_message;
+using opc_ui::trace::view::all_groups;
+using opc_ui::trace::view::filtered_list;
+using opc_ui::trace::view::filtered_rows;
+using opc_ui::trace::view::group_counts;
+using opc_ui::trace::view::ListKey;
+using opc_ui::trace::view::message_of;
+using opc_ui::trace::view::MessageSummary;
+using opc_ui::trace::view::restart;
+using opc_ui::trace::view::SeqList;
+using opc_ui::trace::view::set_subscriptions;
+using opc_ui::trace::view::summary_of;
+using opc_ui::trace::view::TraceMessage;
+using opc_ui::trace::view::TraceStore;
+using trace_messages::limited;
+using trace_messages::message_with;
+using trace_messages::skip_to;
+using ua_messages::Bytes;
+using ua_messages::list;
+using ua_messages::make;
+using ua_messages::msg;
+using ua_messages::request;
+using ua_messages::response;
+using ua_messages::status;
 using Seqs = std::vector<std::uint64_t>;
 
 TraceMessage sized(std::size_t n) { return message_with("ReadRequest", Bytes(n, 0x4D), false); }

@@ -24,7 +24,7 @@ using opc_ui_test::lab_profile;
 using opc_ui_test::TransferRun;
 using Texts = std::vector<std::string>;
 
-Texts ids_of(const std::vector<Profile>& profiles) {
+Texts import_ids_of(const std::vector<Profile>& profiles) {
     Texts out;
     for (const Profile& p : profiles) out.push_back(p.id);
     return out;
@@ -44,7 +44,7 @@ fs::path export_file(const fs::path& dir, const std::vector<Profile>& profiles, 
     return path;
 }
 
-const Profile* saved(const TransferRun& run, std::string_view id) {
+const Profile* saved_profile(const TransferRun& run, std::string_view id) {
     const auto& all = run.plugin->live().store.profiles;
     const auto found = std::find_if(all.begin(), all.end(), [&](const Profile& p) { return p.id == id; });
     return found == all.end() ? nullptr : &*found;
@@ -83,7 +83,7 @@ TEST(TransferImport, AHostileFileChangesNothingAndSaysWhy) {
         run.frame();
         EXPECT_TRUE(run.shows(*run.dialog.status));
         EXPECT_TRUE(run.harness.item("Read file")) << "the user may try another file";
-        EXPECT_EQ(ids_of(run.plugin->live().store.profiles), Texts{"plant"});
+        EXPECT_EQ(import_ids_of(run.plugin->live().store.profiles), Texts{"plant"});
         EXPECT_TRUE(run.open);
     }
 }
@@ -108,7 +108,7 @@ TEST(TransferImport, IdsThatAreNotSlugsAndHugeNamesComeInAsPlainIds) {
     const auto& sites = run.plugin->live().store.sites;
     EXPECT_NE(std::find(sites.begin(), sites.end(), "Unsorted"), sites.end());
     EXPECT_EQ(run.toast_texts(), Texts{"Connections imported: 3 added · each asks for its password on first connect"});
-    EXPECT_EQ(ids_of(run.on_disk().profiles), ids_of(profiles)) << "saved as shown";
+    EXPECT_EQ(import_ids_of(run.on_disk().profiles), import_ids_of(profiles)) << "saved as shown";
 }
 
 struct ConflictCase {
@@ -142,10 +142,10 @@ TEST(TransferImport, ASavedIdIsKeptRenamedOrReplacedInPlace) {
         if (!c.selected) run.click("Plant from site B");
         run.click(c.selected ? "Import 2" : "Import 1");
         ASSERT_TRUE(run.frames_until([&] { return !run.open; })) << run.dialog.status.value_or("");
-        EXPECT_EQ(ids_of(run.plugin->live().store.profiles), c.ids);
-        ASSERT_NE(saved(run, "plant"), nullptr);
-        EXPECT_EQ(saved(run, "plant")->name, c.plant);
-        EXPECT_EQ(ids_of(run.on_disk().profiles), c.ids);
+        EXPECT_EQ(import_ids_of(run.plugin->live().store.profiles), c.ids);
+        ASSERT_NE(saved_profile(run, "plant"), nullptr);
+        EXPECT_EQ(saved_profile(run, "plant")->name, c.plant);
+        EXPECT_EQ(import_ids_of(run.on_disk().profiles), c.ids);
     }
 }
 
@@ -161,9 +161,9 @@ TEST(TransferImport, AReplaceOfTheSameServerKeepsTheSavedPassword) {
     run.click("Import 1");
     // The secret worker looks the password up first; the apply follows its answer.
     ASSERT_TRUE(run.frames_until([&] { return !run.open; })) << run.dialog.status.value_or("");
-    ASSERT_NE(saved(run, "plant"), nullptr);
-    EXPECT_EQ(saved(run, "plant")->name, "Plant renamed");
-    EXPECT_FALSE(saved(run, "plant")->password_missing);
+    ASSERT_NE(saved_profile(run, "plant"), nullptr);
+    EXPECT_EQ(saved_profile(run, "plant")->name, "Plant renamed");
+    EXPECT_FALSE(saved_profile(run, "plant")->password_missing);
     const auto password = run.host.secrets.read("opcua/plant/password");
     ASSERT_TRUE(password);
     EXPECT_TRUE(password->has_value());
@@ -196,9 +196,9 @@ TEST(TransferImport, AReplaceThatPointsTheIdElsewhereDropsItsPassword) {
 
         run.click("Import 1");
         ASSERT_TRUE(run.frames_until([&] { return !run.open; })) << run.dialog.status.value_or("");
-        ASSERT_NE(saved(run, "plant"), nullptr);
-        EXPECT_EQ(saved(run, "plant")->url, incoming.url);
-        EXPECT_TRUE(saved(run, "plant")->password_missing);
+        ASSERT_NE(saved_profile(run, "plant"), nullptr);
+        EXPECT_EQ(saved_profile(run, "plant")->url, incoming.url);
+        EXPECT_TRUE(saved_profile(run, "plant")->password_missing);
         EXPECT_TRUE(run.frames_until([&] {
             const auto password = run.host.secrets.read("opcua/plant/password");
             return password && !password->has_value();

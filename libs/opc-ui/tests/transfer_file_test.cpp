@@ -18,10 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 namespace store = opc_ui::store;
 namespace tf = opc_ui::dialogs::transfer_file;
-namespace outcome = tf::outcome;
+namespace transfer_outcome = tf::outcome;
 using opc_ui::Profile;
 
-store::Store fixture_store() {
+store::Store transfer_fixture_store() {
     auto file = store::read_workspace_text(opc_ui_test::fixture("workspace.json"));
     EXPECT_TRUE(file) << file.error();
     store::Store s;
@@ -31,7 +31,7 @@ store::Store fixture_store() {
     return s;
 }
 
-std::vector<std::string> names_in(const fs::path& dir) {
+std::vector<std::string> transfer_names_in(const fs::path& dir) {
     std::vector<std::string> out;
     for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
     std::sort(out.begin(), out.end());
@@ -44,20 +44,20 @@ tf::WriteOutcome write_on_job(tf::ExportWrite input, halvex_test::Frames& frames
                                         [handle = frames.handle()] { handle.request(); }, std::move(input));
     auto got = reply.recv();
     EXPECT_TRUE(got) << "the job answers";
-    return got ? *got.value : tf::WriteOutcome{outcome::Failed{"no answer"}};
+    return got ? *got.value : tf::WriteOutcome{transfer_outcome::Failed{"no answer"}};
 }
 
 TEST(TransferFile, AnExportReadsBackAsTheSameProfilesInStoreOrder) {
     hvx_test::TempDir dir;
-    const auto s = fixture_store();
+    const auto s = transfer_fixture_store();
     ASSERT_TRUE(s.profiles[1].password_missing);
     const std::string path = (dir / "opc-ui-connections.json").string();
     halvex_test::Frames frames;
     // Chosen in another order than the store's: the file keeps the store's.
     EXPECT_EQ(write_on_job({store::export_text(s, {"line-2", "plant-a"}), path, false}, frames),
-              tf::WriteOutcome(outcome::Written{}));
+              tf::WriteOutcome(transfer_outcome::Written{}));
     EXPECT_TRUE(frames.wait_for(1)) << "the answer asks for a frame";
-    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"opc-ui-connections.json"})) << "no temporary file left";
+    EXPECT_EQ(transfer_names_in(dir.path()), (std::vector<std::string>{"opc-ui-connections.json"})) << "no temporary file left";
     EXPECT_FALSE(hvx_test::read_text(path).ends_with("\n"));
 
     auto read = store::read_connections_file(path);
@@ -69,14 +69,14 @@ TEST(TransferFile, AnExportReadsBackAsTheSameProfilesInStoreOrder) {
 
 TEST(TransferFile, ATypedPathThatHoldsAFileIsReplacedOnlyWhenTheUserAgreed) {
     hvx_test::TempDir dir;
-    const auto s = fixture_store();
+    const auto s = transfer_fixture_store();
     const std::string path = (dir / "plant.json").string();
     hvx_test::write_text(path, "the user's own notes");
     const std::string bytes = store::export_text(s, {"cert"});
 
-    EXPECT_EQ(tf::write_export({bytes, path, false}), tf::WriteOutcome(outcome::Exists{path}));
+    EXPECT_EQ(tf::write_export({bytes, path, false}), tf::WriteOutcome(transfer_outcome::Exists{path}));
     EXPECT_EQ(hvx_test::read_text(path), "the user's own notes") << "asked first, nothing written";
-    EXPECT_EQ(tf::write_export({bytes, path, true}), tf::WriteOutcome(outcome::Written{}));
+    EXPECT_EQ(tf::write_export({bytes, path, true}), tf::WriteOutcome(transfer_outcome::Written{}));
     EXPECT_EQ(hvx_test::read_text(path), bytes);
 
     // A link at the path counts as something there; replacing it replaces the link, never the file
@@ -85,8 +85,8 @@ TEST(TransferFile, ATypedPathThatHoldsAFileIsReplacedOnlyWhenTheUserAgreed) {
     hvx_test::write_text(elsewhere, "not ours");
     fs::create_symlink(elsewhere, dir / "link.json");
     const std::string link = (dir / "link.json").string();
-    EXPECT_EQ(tf::write_export({bytes, link, false}), tf::WriteOutcome(outcome::Exists{link}));
-    EXPECT_EQ(tf::write_export({bytes, link, true}), tf::WriteOutcome(outcome::Written{}));
+    EXPECT_EQ(tf::write_export({bytes, link, false}), tf::WriteOutcome(transfer_outcome::Exists{link}));
+    EXPECT_EQ(tf::write_export({bytes, link, true}), tf::WriteOutcome(transfer_outcome::Written{}));
     EXPECT_EQ(hvx_test::read_text(elsewhere), "not ours");
     EXPECT_FALSE(fs::is_symlink(link));
     EXPECT_EQ(hvx_test::read_text(link), bytes);
@@ -94,7 +94,7 @@ TEST(TransferFile, ATypedPathThatHoldsAFileIsReplacedOnlyWhenTheUserAgreed) {
 
 TEST(TransferFile, AFailedWriteLeavesNothingBehind) {
     hvx_test::TempDir dir;
-    const std::string bytes = store::export_text(fixture_store(), {"plant-a"});
+    const std::string bytes = store::export_text(transfer_fixture_store(), {"plant-a"});
     struct Case {
         fs::path path;
         const char* words;  // part of the system's text
@@ -107,11 +107,11 @@ TEST(TransferFile, AFailedWriteLeavesNothingBehind) {
     };
     for (const Case& c : cases) {
         const auto got = tf::write_export({bytes, c.path.string(), false});
-        const auto* failed = std::get_if<outcome::Failed>(&got);
+        const auto* failed = std::get_if<transfer_outcome::Failed>(&got);
         ASSERT_TRUE(failed) << c.path;
         EXPECT_NE(failed->text.find(c.words), std::string::npos) << c.path << ": " << failed->text;
     }
-    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"folder"})) << "no folder made, no temporary file";
+    EXPECT_EQ(transfer_names_in(dir.path()), (std::vector<std::string>{"folder"})) << "no folder made, no temporary file";
     EXPECT_TRUE(fs::is_empty(dir / "folder"));
 }
 

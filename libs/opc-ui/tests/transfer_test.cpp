@@ -18,7 +18,7 @@ namespace store = opc_ui::store;
 namespace transfer = opc_ui::transfer;
 using opc_ui::Profile;
 
-const auto now = store::Clock::time_point(std::chrono::seconds(1798369200));
+const auto transfer_now = store::Clock::time_point(std::chrono::seconds(1798369200));
 
 // The fixture's profiles; the third, nameless and without a URL in the file, gets both, as an
 // entry must have them.
@@ -50,12 +50,12 @@ TEST(TransferEntry, IsTheWorkspaceObjectWithoutIdInByteOrder) {
 
 TEST(TransferEntry, ImportGivesAFreshIdAndTakesOverNoTrustNorLocalPaths) {
     hvx_test::TempDir dir;
-    auto s = store::open_workspace(dir / "workspace.json", now);
+    auto s = store::open_workspace(dir / "workspace.json", transfer_now);
     s.sites = {"Zeta", "north"};
     s.connection_ids = {"plant-a"};
     const auto profiles = fixture_profiles();
     for (const Profile& p : profiles) {
-        auto id = transfer::import_entry(s, transfer::entry_text(p), now);
+        auto id = transfer::import_entry(s, transfer::entry_text(p), transfer_now);
         ASSERT_TRUE(id) << id.error();
     }
     ASSERT_EQ(s.profiles.size(), 3u);
@@ -147,14 +147,14 @@ TEST(TransferEntry, HostileFilesBringNoIdsPathsOrTrust) {
             EXPECT_TRUE(c->cert_path.empty());
             EXPECT_TRUE(c->key_path.empty());
         }
-        ASSERT_TRUE(store::upsert_profile(s, p, {}, now));
+        ASSERT_TRUE(store::upsert_profile(s, p, {}, transfer_now));
     }
     EXPECT_EQ(ids, (std::vector<std::string>{"evil", "slash", "uasim-2"}));
     // The same through the transfer entries.
     auto id = transfer::import_entry(
         s, R"({"id": "../x", "name": "Evil", "url": "opc.tcp://e", "last_trusted_thumbprint": "AA", "password": "hunter2",
                "login": {"kind": "Certificate", "cert_path": "/etc/shadow", "key_path": "/root/key"}})",
-        now);
+        transfer_now);
     ASSERT_TRUE(id) << id.error();
     EXPECT_EQ(*id, "evil-2");
     EXPECT_EQ(s.profiles.back().login, opc_ui::Login(opc_ui::Certificate{}));

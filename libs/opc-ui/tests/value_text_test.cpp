@@ -5,9 +5,11 @@
 
 namespace {
 
-using namespace opc_ui::recordings;
 using opc_core::Value;
 using opc_core::Variant;
+using opc_ui::recordings::value_text;
+using opc_ui::recordings::ValueText;
+using opc_ui::recordings::ValueTextKind;
 using K = ValueTextKind;
 
 TEST(ValueText, EveryKindOfValue) {

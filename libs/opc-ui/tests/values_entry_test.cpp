@@ -21,9 +21,8 @@ using opc_core::Variant;
 using opc_core::VariantArray;
 using opc_ui::values::EditKind;
 using opc_ui::values::Editable;
-namespace values = opc_ui::values;
 
-Variant text(const char* s) { return Variant{opc_core::NullableString(s)}; }
+Variant text_variant(const char* s) { return Variant{opc_core::NullableString(s)}; }
 template <class T>
 Variant of(T v) {
     return Variant{std::in_place_type<T>, v};
@@ -102,8 +101,8 @@ const ScalarCase scalar_cases[] = {
     {"int32_lowest", EditKind::Int32, "-2147483648", of(std::numeric_limits<std::int32_t>::min()), nullptr},
     {"uint16_above", EditKind::UInt16, "65536", std::nullopt, "UInt16 is 0 \u2026 65,535"},
     {"int16_low", EditKind::Int16, "-32768", of(std::int16_t{-32768}), nullptr},
-    {"string_as_typed", EditKind::String, "42 ", text("42 "), nullptr},
-    {"string_empty", EditKind::String, "", text(""), nullptr},
+    {"string_as_typed", EditKind::String, "42 ", text_variant("42 "), nullptr},
+    {"string_empty", EditKind::String, "", text_variant(""), nullptr},
 };
 
 class Scalars : public testing::TestWithParam<ScalarCase> {};
@@ -122,14 +121,14 @@ void expect_outcome(const Parsed& got, const Case& c) {
 
 TEST_P(Scalars, ParseOrExplain) {
     const ScalarCase& c = GetParam();
-    expect_outcome(values::parse_scalar(c.kind, c.typed), c);
+    expect_outcome(opc_ui::values::parse_scalar(c.kind, c.typed), c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Scalars, testing::ValuesIn(scalar_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CallInputs, AnUnderflowKeepsItsSign) {
-    const auto got = values::parse_scalar(EditKind::Double, "-1e-400");
+    const auto got = opc_ui::values::parse_scalar(EditKind::Double, "-1e-400");
     ASSERT_TRUE(got);
     ASSERT_TRUE(std::holds_alternative<double>(*got));
     EXPECT_TRUE(std::signbit(std::get<double>(*got)));
@@ -156,10 +155,10 @@ const InputCase input_cases[] = {
     {"array_blank", Editable{EditKind::Double, true}, "   ", std::nullopt, "Enter at least one value, separated by commas"},
     {"array_out_of_range", Editable{EditKind::Byte, true}, "1,300", std::nullopt, "Element 1: Byte is 0 \u2026 255"},
     {"string_array_keeps_blanks", Editable{EditKind::String, true}, "a, b",
-     array(opc_core::BuiltinType::String, {text("a"), text(" b")}), nullptr},
+     array(opc_core::BuiltinType::String, {text_variant("a"), text_variant(" b")}), nullptr},
     {"string_array_trailing_comma", Editable{EditKind::String, true}, "a,",
-     array(opc_core::BuiltinType::String, {text("a"), text("")}), nullptr},
-    {"string_array_one", Editable{EditKind::String, true}, "x", array(opc_core::BuiltinType::String, {text("x")}), nullptr},
+     array(opc_core::BuiltinType::String, {text_variant("a"), text_variant("")}), nullptr},
+    {"string_array_one", Editable{EditKind::String, true}, "x", array(opc_core::BuiltinType::String, {text_variant("x")}), nullptr},
     {"boolean_array", Editable{EditKind::Boolean, true}, "on,0",
      array(opc_core::BuiltinType::Boolean, {of(true), of(false)}), nullptr},
     {"not_edited_here", std::string("DataType i=13 is not edited here yet"), "2024-01-01", std::nullopt,
@@ -170,7 +169,7 @@ class Inputs : public testing::TestWithParam<InputCase> {};
 
 TEST_P(Inputs, BecomeTheValuesACallSends) {
     const InputCase& c = GetParam();
-    expect_outcome(values::parse_input(c.kind, c.typed), c);
+    expect_outcome(opc_ui::values::parse_input(c.kind, c.typed), c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, Inputs, testing::ValuesIn(input_cases),
@@ -178,20 +177,20 @@ INSTANTIATE_TEST_SUITE_P(Arguments, Inputs, testing::ValuesIn(input_cases),
 
 TEST(CallInputs, KindTextNamesTheTypeOrItsNodeId) {
     const opc_core::NodeId int32_type{0, std::uint32_t{6}};
-    EXPECT_EQ(values::kind_text(Editable{EditKind::Int32, false}, int32_type), "Int32");
-    EXPECT_EQ(values::kind_text(Editable{EditKind::Int32, true}, int32_type), "Int32[]");
+    EXPECT_EQ(opc_ui::values::kind_text(Editable{EditKind::Int32, false}, int32_type), "Int32");
+    EXPECT_EQ(opc_ui::values::kind_text(Editable{EditKind::Int32, true}, int32_type), "Int32[]");
     const opc_core::NodeId date_time{0, std::uint32_t{13}};
-    EXPECT_EQ(values::kind_text(opc_ui::values::node_type_text(date_time, -1), date_time), "i=13");
+    EXPECT_EQ(opc_ui::values::kind_text(opc_ui::values::node_type_text(date_time, -1), date_time), "i=13");
     const opc_core::NodeId own_type{2, std::uint32_t{3001}};
-    EXPECT_EQ(values::kind_text(opc_ui::values::node_type_text(own_type, -1), own_type), "ns=2;i=3001");
+    EXPECT_EQ(opc_ui::values::kind_text(opc_ui::values::node_type_text(own_type, -1), own_type), "ns=2;i=3001");
 }
 
 TEST(CallInputs, BoundTextsGroupThousands) {
-    EXPECT_EQ(values::bound_text(0), "0");
-    EXPECT_EQ(values::bound_text(999), "999");
-    EXPECT_EQ(values::bound_text(-1000), "-1,000");
-    const values::Int128 lowest = -(((values::Int128{1} << 126) - 1) * 2 + 1) - 1;  // -2^127
-    EXPECT_EQ(values::bound_text(lowest), "-170,141,183,460,469,231,731,687,303,715,884,105,728");
+    EXPECT_EQ(opc_ui::values::bound_text(0), "0");
+    EXPECT_EQ(opc_ui::values::bound_text(999), "999");
+    EXPECT_EQ(opc_ui::values::bound_text(-1000), "-1,000");
+    const opc_ui::values::Int128 lowest = -(((opc_ui::values::Int128{1} << 126) - 1) * 2 + 1) - 1;  // -2^127
+    EXPECT_EQ(opc_ui::values::bound_text(lowest), "-170,141,183,460,469,231,731,687,303,715,884,105,728");
 }
 
 }  // namespace

@@ -7,9 +7,13 @@
 
 namespace {
 
-using namespace opc_ui::values;
+using opc_ui::values::access_level_flags;
+using opc_ui::values::access_level_names;
+using opc_ui::values::bit_names;
+using opc_ui::values::event_notifier_flags;
+using opc_ui::values::FlagName;
 
-struct FlagCase {
+struct BitFlagCase {
     const char* name;
     std::uint8_t flags;
     std::span<const FlagName> table;
@@ -19,7 +23,7 @@ struct FlagCase {
 // Listed out of bit order, one bit number past 7: the table's order rules, the bit wraps.
 constexpr FlagName unordered_flags[] = {{9, "Nine"}, {0, "Zero"}, {3, "Three"}};
 
-const FlagCase flag_cases[] = {
+const BitFlagCase flag_cases[] = {
     {"access_none", 0x00, access_level_flags, "none"},
     {"access_only_the_unnamed_bit", 0x80, access_level_flags, "none"},
     {"access_read_write", 0x03, access_level_flags, "CurrentRead, CurrentWrite"},
@@ -35,7 +39,7 @@ const FlagCase flag_cases[] = {
     {"bit_modulo_8_alone", 0x02, unordered_flags, "Nine"},
 };
 
-class BitNames : public testing::TestWithParam<FlagCase> {};
+class BitNames : public testing::TestWithParam<BitFlagCase> {};
 
 TEST_P(BitNames, NamesTheSetBitsInTableOrder) {
     EXPECT_EQ(bit_names(GetParam().flags, GetParam().table), GetParam().names);

@@ -26,8 +26,8 @@ struct PrepareCase {
     bool warns = false;
 };
 
-WriteInput scalar(ScalarKind kind, const char* text) { return {kind, false, text, "", std::nullopt, ""}; }
-WriteInput array(ScalarKind kind, const char* text, const char* range) { return {kind, true, text, range, std::nullopt, ""}; }
+WriteInput scalar_input(ScalarKind kind, const char* text) { return {kind, false, text, "", std::nullopt, ""}; }
+WriteInput array_input(ScalarKind kind, const char* text, const char* range) { return {kind, true, text, range, std::nullopt, ""}; }
 WriteInput ranged(ScalarKind kind, const char* text, double low, double high) {
     return {kind, false, text, "", EngineeringRange{low, high}, "%"};
 }
@@ -36,31 +36,31 @@ const char* const one_dimension = "IndexRange is n or n:m, with n lower than m";
 const char* const per_dimension = "IndexRange is n or n:m for each dimension";
 
 const PrepareCase prepare_cases[] = {
-    {"int32_scalar", scalar(ScalarKind::Int32, "12"), "Int32", std::nullopt, std::nullopt},
+    {"int32_scalar", scalar_input(ScalarKind::Int32, "12"), "Int32", std::nullopt, std::nullopt},
     {"scalar_ignores_the_range", {ScalarKind::Int32, false, "12", "x", std::nullopt, ""}, "Int32", std::nullopt, std::nullopt},
-    {"scalar_text_refused", scalar(ScalarKind::Byte, "256"), "Byte", "Byte is 0 \u2026 255", std::nullopt},
-    {"double_array_range", array(ScalarKind::Double, "1,2,3", "2:4"), "Double[3]", std::nullopt, "2:4"},
-    {"range_trimmed", array(ScalarKind::Double, "1", "  2 "), "Double[1]", std::nullopt, "2"},
-    {"range_sides_trimmed", array(ScalarKind::Double, "1,2,3", "2 : 4"), "Double[3]", std::nullopt, "2 : 4"},
-    {"covers_more", array(ScalarKind::Double, "1,2,3", "2:5"), "Double[3]", "IndexRange 2:5 covers 4 elements, 3 given",
+    {"scalar_text_refused", scalar_input(ScalarKind::Byte, "256"), "Byte", "Byte is 0 \u2026 255", std::nullopt},
+    {"double_array_range", array_input(ScalarKind::Double, "1,2,3", "2:4"), "Double[3]", std::nullopt, "2:4"},
+    {"range_trimmed", array_input(ScalarKind::Double, "1", "  2 "), "Double[1]", std::nullopt, "2"},
+    {"range_sides_trimmed", array_input(ScalarKind::Double, "1,2,3", "2 : 4"), "Double[3]", std::nullopt, "2 : 4"},
+    {"covers_more", array_input(ScalarKind::Double, "1,2,3", "2:5"), "Double[3]", "IndexRange 2:5 covers 4 elements, 3 given",
      std::nullopt},
-    {"one_index_one_value", array(ScalarKind::Double, "1", "3"), "Double[1]", std::nullopt, "3"},
-    {"one_index_two_values", array(ScalarKind::Double, "1,2", "3"), "Double[2]", "IndexRange 3 covers 1 element, 2 given",
+    {"one_index_one_value", array_input(ScalarKind::Double, "1", "3"), "Double[1]", std::nullopt, "3"},
+    {"one_index_two_values", array_input(ScalarKind::Double, "1,2", "3"), "Double[2]", "IndexRange 3 covers 1 element, 2 given",
      std::nullopt},
-    {"range_backwards", array(ScalarKind::Double, "1", "4:2"), "Double[]", one_dimension, std::nullopt},
-    {"range_empty_span", array(ScalarKind::Double, "1", "2:2"), "Double[]", one_dimension, std::nullopt},
-    {"range_negative", array(ScalarKind::Double, "1", "-1"), "Double[]", one_dimension, std::nullopt},
-    {"range_plus", array(ScalarKind::Double, "1", "+1"), "Double[]", one_dimension, std::nullopt},
-    {"range_open_start", array(ScalarKind::Double, "1", ":3"), "Double[]", one_dimension, std::nullopt},
-    {"range_word", array(ScalarKind::Double, "1", "a"), "Double[]", one_dimension, std::nullopt},
-    {"range_past_64_bits", array(ScalarKind::Double, "1", "18446744073709551616"), "Double[]", one_dimension, std::nullopt},
-    {"two_dimensions_not_counted", array(ScalarKind::Int32, "1,2,3", "0:1,2:3"), "Int32[3]", std::nullopt, "0:1,2:3"},
-    {"trailing_comma", array(ScalarKind::Int32, "1", "0:1,"), "Int32[]", per_dimension, std::nullopt},
-    {"bad_second_dimension", array(ScalarKind::Int32, "1", "0:1,x"), "Int32[]", per_dimension, std::nullopt},
-    {"whole_array", array(ScalarKind::Int32, "1,2", "   "), "Int32[2]", std::nullopt, std::nullopt},
-    {"array_text_refused", array(ScalarKind::Int16, "1,,3", "0:2"), "Int16[]", "Element 1: Int16 takes a whole number",
+    {"range_backwards", array_input(ScalarKind::Double, "1", "4:2"), "Double[]", one_dimension, std::nullopt},
+    {"range_empty_span", array_input(ScalarKind::Double, "1", "2:2"), "Double[]", one_dimension, std::nullopt},
+    {"range_negative", array_input(ScalarKind::Double, "1", "-1"), "Double[]", one_dimension, std::nullopt},
+    {"range_plus", array_input(ScalarKind::Double, "1", "+1"), "Double[]", one_dimension, std::nullopt},
+    {"range_open_start", array_input(ScalarKind::Double, "1", ":3"), "Double[]", one_dimension, std::nullopt},
+    {"range_word", array_input(ScalarKind::Double, "1", "a"), "Double[]", one_dimension, std::nullopt},
+    {"range_past_64_bits", array_input(ScalarKind::Double, "1", "18446744073709551616"), "Double[]", one_dimension, std::nullopt},
+    {"two_dimensions_not_counted", array_input(ScalarKind::Int32, "1,2,3", "0:1,2:3"), "Int32[3]", std::nullopt, "0:1,2:3"},
+    {"trailing_comma", array_input(ScalarKind::Int32, "1", "0:1,"), "Int32[]", per_dimension, std::nullopt},
+    {"bad_second_dimension", array_input(ScalarKind::Int32, "1", "0:1,x"), "Int32[]", per_dimension, std::nullopt},
+    {"whole_array", array_input(ScalarKind::Int32, "1,2", "   "), "Int32[2]", std::nullopt, std::nullopt},
+    {"array_text_refused", array_input(ScalarKind::Int16, "1,,3", "0:2"), "Int16[]", "Element 1: Int16 takes a whole number",
      std::nullopt},
-    {"array_blank", array(ScalarKind::Int16, " ", ""), "Int16[]", "Enter at least one value, separated by commas",
+    {"array_blank", array_input(ScalarKind::Int16, " ", ""), "Int16[]", "Enter at least one value, separated by commas",
      std::nullopt},
     {"above_eu_range", ranged(ScalarKind::Float, "150", 0, 100), "Float", std::nullopt, std::nullopt, true},
     {"eu_range_bound_inside", ranged(ScalarKind::Float, "100", 0, 100), "Float", std::nullopt, std::nullopt, false},
@@ -89,13 +89,13 @@ INSTANTIATE_TEST_SUITE_P(Writes, Prepare, testing::ValuesIn(prepare_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PreparedWrite, AnInt32IsItsVariantBytes) {
-    const PreparedWrite got = opc_ui::values::prepare_write(scalar(ScalarKind::Int32, "12"));
+    const PreparedWrite got = opc_ui::values::prepare_write(scalar_input(ScalarKind::Int32, "12"));
     EXPECT_EQ(got.bytes, (std::vector<std::uint8_t>{0x06, 0x0C, 0x00, 0x00, 0x00}));
     EXPECT_EQ(got.value, opc_core::Value{opc_core::Variant{std::int32_t{12}}});
 }
 
 TEST(PreparedWrite, AnArrayIsSentWithoutDimensions) {
-    const PreparedWrite got = opc_ui::values::prepare_write(array(ScalarKind::Byte, "1,2", ""));
+    const PreparedWrite got = opc_ui::values::prepare_write(array_input(ScalarKind::Byte, "1,2", ""));
     // Encoding byte 0x03 (Byte) with the array bit 0x80, the Int32 count 2, then the two bytes.
     EXPECT_EQ(got.bytes, (std::vector<std::uint8_t>{0x83, 0x02, 0x00, 0x00, 0x00, 0x01, 0x02}));
 }

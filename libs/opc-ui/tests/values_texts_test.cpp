@@ -12,7 +12,6 @@
 
 namespace {
 
-using namespace opc_ui::values;
 using opc_core::Box;
 using opc_core::BuiltinType;
 using opc_core::NodeId;
@@ -20,8 +19,17 @@ using opc_core::NullableString;
 using opc_core::Value;
 using opc_core::Variant;
 using opc_core::VariantArray;
+using opc_ui::values::Editable;
+using opc_ui::values::EditKind;
+using opc_ui::values::EditorKind;
+using opc_ui::values::message_value_text;
+using opc_ui::values::node_type_text;
+using opc_ui::values::plain_value_text;
+using opc_ui::values::plain_variant_text;
+using opc_ui::values::status_suffix;
+using opc_ui::values::variant_text;
 
-Value array(BuiltinType type, std::optional<std::vector<Variant>> values,
+Value array_value(BuiltinType type, std::optional<std::vector<Variant>> values,
             std::optional<std::vector<std::int32_t>> dimensions = std::nullopt) {
     return Value{VariantArray{type, std::move(values), std::move(dimensions)}};
 }
@@ -30,7 +38,7 @@ std::vector<Variant> int16s(std::initializer_list<std::int16_t> values) {
     for (auto v : values) out.emplace_back(v);
     return out;
 }
-NodeId ns0(std::uint32_t id) { return NodeId{0, id}; }
+NodeId texts_ns0(std::uint32_t id) { return NodeId{0, id}; }
 
 struct EditorCase {
     const char* name;
@@ -40,16 +48,16 @@ struct EditorCase {
 };
 
 const EditorCase editor_cases[] = {
-    {"boolean_scalar", ns0(1), -1, Editable{EditKind::Boolean, false}},
-    {"int32_array", ns0(6), 1, Editable{EditKind::Int32, true}},
-    {"string_array", ns0(12), 1, Editable{EditKind::String, true}},
-    {"double_scalar", ns0(11), -1, Editable{EditKind::Double, false}},
-    {"rank_scalar_or_one_dimension", ns0(11), 0, std::string("ValueRank 0 is not edited here yet")},
-    {"rank_two_dimensions", ns0(3), 2, std::string("ValueRank 2 is not edited here yet")},
-    {"rank_any", ns0(12), -2, std::string("ValueRank -2 is not edited here yet")},
-    {"type_past_string", ns0(13), -1, std::string("DataType i=13 is not edited here yet")},
-    {"abstract_number", ns0(26), -1, std::string("DataType i=26 is not edited here yet")},
-    {"type_zero", ns0(0), -1, std::string("DataType i=0 is not edited here yet")},
+    {"boolean_scalar", texts_ns0(1), -1, Editable{EditKind::Boolean, false}},
+    {"int32_array", texts_ns0(6), 1, Editable{EditKind::Int32, true}},
+    {"string_array", texts_ns0(12), 1, Editable{EditKind::String, true}},
+    {"double_scalar", texts_ns0(11), -1, Editable{EditKind::Double, false}},
+    {"rank_scalar_or_one_dimension", texts_ns0(11), 0, std::string("ValueRank 0 is not edited here yet")},
+    {"rank_two_dimensions", texts_ns0(3), 2, std::string("ValueRank 2 is not edited here yet")},
+    {"rank_any", texts_ns0(12), -2, std::string("ValueRank -2 is not edited here yet")},
+    {"type_past_string", texts_ns0(13), -1, std::string("DataType i=13 is not edited here yet")},
+    {"abstract_number", texts_ns0(26), -1, std::string("DataType i=26 is not edited here yet")},
+    {"type_zero", texts_ns0(0), -1, std::string("DataType i=0 is not edited here yet")},
     {"other_namespace_numeric", NodeId{1, std::uint32_t{5}}, -1, std::string("DataType ns=1;i=5 is not edited here yet")},
     {"other_namespace_ignores_the_rank", NodeId{2, std::string("Pump")}, 7,
      std::string("DataType ns=2;s=Pump is not edited here yet")},
@@ -67,14 +75,14 @@ INSTANTIATE_TEST_SUITE_P(Types, EditorKinds, testing::ValuesIn(editor_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // One scalar of each kind with its plain text and its display text.
-struct ScalarCase {
+struct ScalarTextCase {
     const char* name;
     Variant variant;
     std::string plain;
     std::string display;
 };
 
-std::vector<ScalarCase> scalar_cases() {
+std::vector<ScalarTextCase> scalar_text_cases() {
     using namespace opc_core;
     return {
         {"boolean", Variant{false}, "false", "false"},
@@ -111,7 +119,7 @@ std::vector<ScalarCase> scalar_cases() {
     };
 }
 
-class ScalarTexts : public testing::TestWithParam<ScalarCase> {};
+class ScalarTexts : public testing::TestWithParam<ScalarTextCase> {};
 
 TEST_P(ScalarTexts, PlainAndDisplayForms) {
     EXPECT_EQ(plain_variant_text(GetParam().variant), GetParam().plain);
@@ -119,7 +127,7 @@ TEST_P(ScalarTexts, PlainAndDisplayForms) {
     EXPECT_EQ(plain_value_text(Value{GetParam().variant}), GetParam().plain);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ScalarTexts, testing::ValuesIn(scalar_cases()),
+INSTANTIATE_TEST_SUITE_P(Kinds, ScalarTexts, testing::ValuesIn(scalar_text_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct MessageCase {
@@ -146,14 +154,14 @@ std::vector<MessageCase> message_cases() {
         {"string_quoted", Value{Variant{NullableString{"abc"}}}, 2, "abc", "\"abc\""},
         {"string_null_as_two_quotes", Value{Variant{NullableString{}}}, 2, "", "\"\""},
         {"date_time_by_type", Value{Variant{opc_core::DateTime{0}}}, 2, "DateTime", "DateTime"},
-        {"int16_array", array(BuiltinType::Int16, int16s({1, -2, 3})), 2, "1, -2, 3", "1, -2, 3"},
-        {"matrix_flat", array(BuiltinType::Int16, int16s({1, 2, 3, 4}), std::vector<std::int32_t>{2, 2}), 0,
+        {"int16_array", array_value(BuiltinType::Int16, int16s({1, -2, 3})), 2, "1, -2, 3", "1, -2, 3"},
+        {"matrix_flat", array_value(BuiltinType::Int16, int16s({1, 2, 3, 4}), std::vector<std::int32_t>{2, 2}), 0,
          "1, 2, 3, 4", "1, 2, 3, 4"},
-        {"null_array", array(BuiltinType::Int16, std::nullopt), 2, "", ""},
-        {"empty_array", array(BuiltinType::Int16, std::vector<Variant>{}), 2, "", ""},
-        {"string_array_with_a_null", array(BuiltinType::String, std::vector<Variant>{Variant{NullableString{"a"}}, Variant{NullableString{}}}), 2,
+        {"null_array", array_value(BuiltinType::Int16, std::nullopt), 2, "", ""},
+        {"empty_array", array_value(BuiltinType::Int16, std::vector<Variant>{}), 2, "", ""},
+        {"string_array_with_a_null", array_value(BuiltinType::String, std::vector<Variant>{Variant{NullableString{"a"}}, Variant{NullableString{}}}), 2,
          "a, ", "a, "},
-        {"array_of_structures", array(BuiltinType::ExtensionObject, std::vector<Variant>{Variant{Box<opc_core::ExtensionObject>{}}}), 2,
+        {"array_of_structures", array_value(BuiltinType::ExtensionObject, std::vector<Variant>{Variant{Box<opc_core::ExtensionObject>{}}}), 2,
          "ExtensionObject", "ExtensionObject"},
     };
 }

@@ -17,15 +17,14 @@ namespace {
 namespace shared = opc_engine::engine::shared;
 namespace action = opc_ui::action;
 using opc_ui::ViewKey;
-using opc_ui_test::profile;
 using opc_ui_test::SubActionRun;
 using opc_ui_test::Texts;
 
-const opc_core::NodeId objects{0, std::uint32_t{85}};
+const opc_core::NodeId actions_objects{0, std::uint32_t{85}};
 const opc_core::NodeId pumps{2, std::string("Pumps")};
 
-struct PlantRun : SubActionRun {
-    PlantRun() : SubActionRun({profile("plant", "Plant"), profile("line", "Line"), profile("idle", "Idle")}) {
+struct ViewActionsRun : SubActionRun {
+    ViewActionsRun() : SubActionRun({opc_ui_test::profile("plant", "Plant"), opc_ui_test::profile("line", "Line"), opc_ui_test::profile("idle", "Idle")}) {
         tick();
         connect("plant");
     }
@@ -49,11 +48,11 @@ struct PlantRun : SubActionRun {
 };
 
 TEST(ViewActions, BrowsePanelTreeAndItsBrowses) {
-    PlantRun run;
+    ViewActionsRun run;
     // The session's set-up has the Objects folder's Browse out already: the panel sends no second one.
     EXPECT_EQ(run.perform({action::BrowseConnection{"plant"}}).second, Texts{});
-    EXPECT_TRUE(run.plugin->live().entry("plant")->browse_in_flight.contains(objects));
-    EXPECT_TRUE(run.expanded(objects));
+    EXPECT_TRUE(run.plugin->live().entry("plant")->browse_in_flight.contains(actions_objects));
+    EXPECT_TRUE(run.expanded(actions_objects));
     EXPECT_EQ(run.plugin->browse_panel().conn, "plant");
     EXPECT_TRUE(run.plugin->browse_panel().shown);
 
@@ -76,13 +75,13 @@ TEST(ViewActions, BrowsePanelTreeAndItsBrowses) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(run.perform({c.action}).second, c.sent);
-        EXPECT_EQ(run.expanded(objects), c.objects_open);
+        EXPECT_EQ(run.expanded(actions_objects), c.objects_open);
         EXPECT_EQ(run.expanded(pumps), c.pumps_open);
     }
 }
 
 TEST(ViewActions, ExpandingANodeTheEngineHasBrowsedAsksNothing) {
-    PlantRun run;
+    ViewActionsRun run;
     const auto c = run.conn("plant");
     run.plugin->live().shared->write([&](shared::State& s, std::uint64_t) {
         shared::NodeInfo info;
@@ -97,7 +96,7 @@ TEST(ViewActions, ExpandingANodeTheEngineHasBrowsedAsksNothing) {
 }
 
 TEST(ViewActions, PanelSwitchFilterPropertiesAndNotation) {
-    PlantRun run;
+    ViewActionsRun run;
     EXPECT_EQ(run.panel_requests(action::BrowseConnection{"line"}), (Texts{"browse line"}));
     EXPECT_EQ(run.plugin->browse_panel().conn, "line");
     EXPECT_EQ(run.panel_requests(action::ShowBrowsePanel{true}), (Texts{"side 1"}));
@@ -115,7 +114,7 @@ TEST(ViewActions, PanelSwitchFilterPropertiesAndNotation) {
 }
 
 TEST(ViewActions, ExplorerNodesOpenCloseAndReveal) {
-    PlantRun run;
+    ViewActionsRun run;
     run.perform({action::ToggleExplorerNode{"s:lab"}});
     EXPECT_TRUE(run.plugin->explorer().expanded.contains("s:lab"));
     run.perform({action::ToggleExplorerNode{"s:lab"}});
@@ -131,7 +130,7 @@ TEST(ViewActions, ExplorerNodesOpenCloseAndReveal) {
 }
 
 TEST(ViewActions, ServerSearchStartsStopsAndStartsOver) {
-    PlantRun run;
+    ViewActionsRun run;
     struct Case {
         std::string_view what;
         opc_ui::UiAction action;
@@ -151,7 +150,7 @@ TEST(ViewActions, ServerSearchStartsStopsAndStartsOver) {
     run.perform({action::SearchServer{"plant"}});
     ASSERT_NE(run.walk(), nullptr);
     EXPECT_EQ(run.walk()->state, opc_ui::live::SearchState::Running);
-    EXPECT_TRUE(run.walk()->visited.contains(objects));
+    EXPECT_TRUE(run.walk()->visited.contains(actions_objects));
     EXPECT_EQ(run.walk()->depth_limit, 8u);
     EXPECT_EQ(run.walk()->node_limit, 5000u);
     const auto started = run.walk()->visited;
@@ -182,7 +181,7 @@ TEST(ViewActions, ServerSearchStartsStopsAndStartsOver) {
 }
 
 TEST(ViewActions, GoToDialogOffersConnectedServers) {
-    PlantRun run;
+    ViewActionsRun run;
     run.connect("line");
     run.connect("idle", shared::ConnState::Failed);
     struct Case {

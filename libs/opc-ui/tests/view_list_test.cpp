@@ -18,7 +18,7 @@ using opc_ui::state::update_view_list;
 using opc_ui::state::ViewsState;
 using Keys = std::vector<ViewKey>;
 
-ViewKey items(std::string connection, std::uint32_t sub) { return ViewKey::Items{std::move(connection), SubId{sub}}; }
+ViewKey items_key(std::string connection, std::uint32_t sub) { return ViewKey::Items{std::move(connection), SubId{sub}}; }
 
 struct OpenCase {
     const char* name;
@@ -30,7 +30,7 @@ struct OpenCase {
 
 const OpenCase open_cases[] = {
     {"first_view", {}, ViewKey::Server{"a"}, {ViewKey::Server{"a"}}, 0},
-    {"other_subscription_is_another_view", {items("a", 4)}, items("a", 3), {items("a", 4), items("a", 3)}, 1},
+    {"other_subscription_is_another_view", {items_key("a", 4)}, items_key("a", 3), {items_key("a", 4), items_key("a", 3)}, 1},
     {"same_node_written_twice", {ViewKey::Node{"a", "i=2258"}}, ViewKey::Node{"a", "i=02258"},
      {ViewKey::Node{"a", "i=2258"}, ViewKey::Node{"a", "i=02258"}}, 1},
     {"reopening_the_first_selects_it", {ViewKey::Trace{"a"}, ViewKey::Server{"a"}}, ViewKey::Trace{"a"},
@@ -39,6 +39,9 @@ const OpenCase open_cases[] = {
      ViewKey::Server{"a"}, {ViewKey::Trace{"a"}, ViewKey::Server{"a"}, ViewKey::Alarms{"a"}}, 1},
     {"certificates_twice", {ViewKey::Certificates{}}, ViewKey::Certificates{}, {ViewKey::Certificates{}}, 0},
 };
+
+// A scope of its own: other sources of the program declare the action of the same name.
+namespace view_list_open {
 
 class OpenView : public testing::TestWithParam<OpenCase> {};
 
@@ -61,6 +64,8 @@ TEST_P(OpenView, SelectsOrAppends) {
 INSTANTIATE_TEST_SUITE_P(Keys, OpenView, testing::ValuesIn(open_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+}  // namespace view_list_open
+
 TEST(ActiveKey, NoneWhenTheActiveTabIsNotOurs) {
     ViewsState state;
     EXPECT_EQ(opc_ui::state::active_key(state), nullptr);
@@ -80,8 +85,8 @@ struct UpkeepCase {
 };
 
 const UpkeepCase upkeep_cases[] = {
-    {"equal_neighbours_once", {}, {items("a", 1), items("a", 1), ViewKey::Trace{"a"}}, {}, ViewKey::Trace{"a"},
-     {items("a", 1), ViewKey::Trace{"a"}}, 1},
+    {"equal_neighbours_once", {}, {items_key("a", 1), items_key("a", 1), ViewKey::Trace{"a"}}, {}, ViewKey::Trace{"a"},
+     {items_key("a", 1), ViewKey::Trace{"a"}}, 1},
     {"only_neighbours_fold", {}, {ViewKey::Trace{"a"}, ViewKey::Server{"a"}, ViewKey::Trace{"a"}}, {}, std::nullopt,
      {ViewKey::Trace{"a"}, ViewKey::Server{"a"}, ViewKey::Trace{"a"}}, 3},
     {"closed_tab_is_dropped", {ViewKey::Trace{"a"}, ViewKey::Server{"a"}}, {ViewKey::Server{"a"}}, {},

@@ -20,7 +20,7 @@ using tessel_ui::TextJob;
 using tessel_ui::Ui;
 using tessel_ui::testing::painted_in;
 
-const Rect screen({0, 0}, {1280, 800});
+const Rect rows_screen({0, 0}, {1280, 800});
 
 TextJob value_job(std::string_view text, tessel_ui::Colour colour) {
     return TextJob::single(text, tessel_ui::TextFormat::simple(tessel_ui::FontId::proportional(12), colour));

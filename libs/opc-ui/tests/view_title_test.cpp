@@ -15,7 +15,7 @@ using opc_engine::SubId;
 using opc_ui::ViewKey;
 using opc_ui::live::ConnSnapshot;
 
-NodeId numeric(std::uint16_t ns, std::uint32_t id) { return NodeId{ns, id}; }
+NodeId title_numeric(std::uint16_t ns, std::uint32_t id) { return NodeId{ns, id}; }
 
 std::vector<ConnSnapshot> connections() {
     ConnSnapshot a;
@@ -25,7 +25,7 @@ std::vector<ConnSnapshot> connections() {
     clock.sub_id = SubId{3};
     opc_ui::live::ItemRow current_time;
     current_time.name = "CurrentTime";
-    current_time.node = numeric(0, 2258);
+    current_time.node = title_numeric(0, 2258);
     clock.items.push_back({std::make_shared<const opc_ui::live::ItemRow>(current_time)});
     opc_ui::live::ItemRow speed;
     speed.name = "Speed";
@@ -39,9 +39,9 @@ std::vector<ConnSnapshot> connections() {
     a.subscriptions.push_back(renamed);
 
     auto index = std::make_shared<opc_ui::live::NodeIndex>();
-    index->nodes[numeric(0, 2256)].label = "ServerStatus";
-    index->nodes[numeric(2, 1001)].label = "ns=2;i=1001";  // known by neither name
-    index->nodes[numeric(3, 7)].label = "Outlet valve";
+    index->nodes[title_numeric(0, 2256)].label = "ServerStatus";
+    index->nodes[title_numeric(2, 1001)].label = "ns=2;i=1001";  // known by neither name
+    index->nodes[title_numeric(3, 7)].label = "Outlet valve";
     index->generation = 1;
     a.node_index = index;
     a.namespaces = std::make_shared<const std::vector<std::string>>(

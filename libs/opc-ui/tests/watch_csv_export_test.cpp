@@ -18,13 +18,13 @@ namespace {
 
 using opc_core::Variant;
 
-struct TextCase {
+struct CsvTextCase {
     const char* name;
     std::string text;
     std::string cell;
 };
 
-const TextCase text_cases[] = {
+const CsvTextCase text_cases[] = {
     {"plain", "Pump 1", "Pump 1"},
     {"formula", "=HYPERLINK(\"http://x\")", "\"'=HYPERLINK(\"\"http://x\"\")\""},
     {"plus", "+1+1", "'+1+1"},
@@ -38,7 +38,7 @@ const TextCase text_cases[] = {
     {"empty", "", ""},
 };
 
-class CsvTextCell : public testing::TestWithParam<TextCase> {};
+class CsvTextCell : public testing::TestWithParam<CsvTextCase> {};
 
 TEST_P(CsvTextCell, NeutralisedThenQuoted) { EXPECT_EQ(opc_ui::csv::text_cell(GetParam().text), GetParam().cell); }
 
@@ -76,31 +76,31 @@ TEST_P(CsvNumber, ExactIntegersAndShortestDoublesWithoutExponent) {
 INSTANTIATE_TEST_SUITE_P(Numbers, CsvNumber, testing::ValuesIn(number_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct NameCase {
+struct SubscriptionNameCase {
     const char* name;
     const char* subscription;
     const char* csv;
     const char* watch;
 };
 
-const NameCase name_cases[] = {
+const SubscriptionNameCase subscription_name_cases[] = {
     {"separators", "Pumps / Line 2", "pumps-line-2.csv", "pumps-line-2.uawatch.yaml"},
     {"nothing_left", "---", "items.csv", "watch-list.uawatch.yaml"},
     {"other_scripts", "\xc3\x9c" "berdruck / \xc3\x96lstand", "\xc3\x9c" "berdruck-\xc3\x96lstand.csv",
      "\xc3\xbc" "berdruck-\xc3\xb6lstand.uawatch.yaml"},
 };
 
-class SubscriptionFileName : public testing::TestWithParam<NameCase> {};
+class SubscriptionFileName : public testing::TestWithParam<SubscriptionNameCase> {};
 
 TEST_P(SubscriptionFileName, LettersAndDigitsJoinedByDashes) {
     EXPECT_EQ(opc_ui::csv_file_name(GetParam().subscription), GetParam().csv);
     EXPECT_EQ(opc_ui::watch_file_name(GetParam().subscription), GetParam().watch);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, SubscriptionFileName, testing::ValuesIn(name_cases),
+INSTANTIATE_TEST_SUITE_P(Names, SubscriptionFileName, testing::ValuesIn(subscription_name_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-opc_ui::live::SnapshotItem item(std::string name, opc_core::Value value, std::string units, std::uint32_t handle,
+opc_ui::live::SnapshotItem csv_item(std::string name, opc_core::Value value, std::string units, std::uint32_t handle,
                                 std::int64_t time_ms = 0) {
     auto row = std::make_shared<opc_ui::live::ItemRow>();
     row->name = std::move(name);
@@ -121,12 +121,12 @@ TEST(SubscriptionCsvExport, HostileTextsAndWideIntegersReachTheFileIntact) {
     opc_ui::live::SubscriptionRow sub;
     sub.name = "Hostile";
     sub.items = {
-        item("=cmd|' /C calc'!A0", opc_core::Value{Variant{std::numeric_limits<std::int64_t>::max()}}, "@unit", 1,
+        csv_item("=cmd|' /C calc'!A0", opc_core::Value{Variant{std::numeric_limits<std::int64_t>::max()}}, "@unit", 1,
              1'714'552'200'250),
-        item("Total, \"all\"", opc_core::Value{Variant{std::numeric_limits<std::uint64_t>::max()}}, "", 2),
-        item("Note", opc_core::Value{Variant{opc_core::NullableString("-1+1")}}, "+x", 3),
-        item("Left out", opc_core::Value{Variant{false}}, "", 4),
-        item("Empty", opc_core::Value{}, "", 5),
+        csv_item("Total, \"all\"", opc_core::Value{Variant{std::numeric_limits<std::uint64_t>::max()}}, "", 2),
+        csv_item("Note", opc_core::Value{Variant{opc_core::NullableString("-1+1")}}, "+x", 3),
+        csv_item("Left out", opc_core::Value{Variant{false}}, "", 4),
+        csv_item("Empty", opc_core::Value{}, "", 5),
     };
     const std::vector<opc_engine::ItemHandle> chosen{opc_engine::ItemHandle{5}, opc_engine::ItemHandle{1},
                                                      opc_engine::ItemHandle{2}, opc_engine::ItemHandle{3}};

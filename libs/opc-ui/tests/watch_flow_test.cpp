@@ -27,7 +27,7 @@ using opc_ui_test::PluginRun;
 
 // Two items the bench serves, one in a namespace it does not have, one under an alias the file
 // never declares; made on another server, with only a lifetime count.
-constexpr const char* tanks_file =
+constexpr const char* flow_tanks_file =
     "version: 1\n"
     "server:\n"
     "  applicationUri: urn:other:server\n"
@@ -94,7 +94,7 @@ TEST(WatchListBench, OpenResolveSubscribeExportAndSaveBack) {
     WatchBench bench;
     PluginRun& run = bench.run;
     const fs::path file = run.dir / "tanks.uawatch.yaml";
-    hvx_test::write_text(file, tanks_file);
+    hvx_test::write_text(file, flow_tanks_file);
     ASSERT_TRUE(run.bench_connected());
     const std::string bench_name = run.plugin->snapshot().connection("uasim")->name;
 
@@ -181,7 +181,7 @@ TEST(WatchListBench, UnusableFilesAndNoSessionAreToldAndTheDocumentKept) {
     WatchBench bench;
     PluginRun& run = bench.run;
     const fs::path file = run.dir / "tanks.uawatch.yaml";
-    hvx_test::write_text(file, tanks_file);
+    hvx_test::write_text(file, flow_tanks_file);
     const fs::path broken = run.dir / "broken.uawatch.yaml";
     hvx_test::write_text(broken, "version: 1\nitems: [\n");
     run.plugin->queue(opc_ui::UiAction{opc_ui::action::OpenWatchListPath{(run.dir / "missing.uawatch.yaml").string()}});
@@ -214,7 +214,7 @@ TEST(WatchListView, OpeningItsViewReadsTheFileOffTheWindowsThreadAndOnlyOnce) {
     options.spawn = workers.spawn();
     run.build(std::move(options));
     const fs::path good = run.dir / "tanks.uawatch.yaml";
-    hvx_test::write_text(good, tanks_file);
+    hvx_test::write_text(good, flow_tanks_file);
     const fs::path broken = run.dir / "broken.uawatch.yaml";
     hvx_test::write_text(broken, "version: 1\nitems: [\n");
     const auto jobs = [&] { return std::count(workers.names.begin(), workers.names.end(), "opc-job"); };

@@ -12,7 +12,7 @@ namespace {
 namespace wl = opc_core::watchlist;
 using opc_ui::watch::UnresolvedRow;
 
-wl::WatchItem item(wl::NodeRef node, std::optional<std::string> label = std::nullopt) {
+wl::WatchItem watch_item(wl::NodeRef node, std::optional<std::string> label = std::nullopt) {
     return {std::move(node), std::move(label), std::nullopt, std::nullopt, std::nullopt};
 }
 
@@ -21,10 +21,10 @@ wl::WatchList plant_list(std::string application_uri) {
     list.application_uri = std::move(application_uri);
     list.namespaces = {{"plant", "urn:plant"}};
     list.items = {
-        item({wl::NodeRef::Alias{"plant", std::string("Tank1.Level")}}, "Tank level"),
-        item({wl::NodeRef::Uri{"urn:gone", std::uint32_t{12}}}),
-        item({wl::NodeRef::Alias{"pump", std::string("P1")}}, "Pump"),
-        item({wl::NodeRef::Plain{std::uint32_t{2258}}}),
+        watch_item({wl::NodeRef::Alias{"plant", std::string("Tank1.Level")}}, "Tank level"),
+        watch_item({wl::NodeRef::Uri{"urn:gone", std::uint32_t{12}}}),
+        watch_item({wl::NodeRef::Alias{"pump", std::string("P1")}}, "Pump"),
+        watch_item({wl::NodeRef::Plain{std::uint32_t{2258}}}),
     };
     return list;
 }

@@ -16,7 +16,7 @@ namespace {
 
 using opc_ui::ops::WritePhase;
 
-std::string text(const opc_ui::ops::ResultLine& line) {
+std::string editor_line_text(const opc_ui::ops::ResultLine& line) {
     std::string out;
     for (const auto& span : line.spans) out += span.text;
     return out;
@@ -56,9 +56,9 @@ TEST(WriteEditorRoad, TheBenchTakesATypedSetpointAndReadsItBack) {
     // The bench confirms its writes: the dialog's approval is what moves the write on.
     if (ops.write_dialog->phase == WritePhase::Editing) ops.write_dialog->phase = WritePhase::Requested;
     ASSERT_TRUE(run.frames_until([&] { return ops.write_dialog && ops.write_dialog->phase == WritePhase::Finished; }));
-    ASSERT_EQ(ops.write_dialog->result_lines.size(), 2u) << text(ops.write_dialog->result_lines[0]);
-    EXPECT_TRUE(text(ops.write_dialog->result_lines[0]).starts_with("WriteResponse Good 0x00000000 · "));
-    EXPECT_EQ(text(ops.write_dialog->result_lines[1]), "Read back 1.25 mg/L · matches");
+    ASSERT_EQ(ops.write_dialog->result_lines.size(), 2u) << editor_line_text(ops.write_dialog->result_lines[0]);
+    EXPECT_TRUE(editor_line_text(ops.write_dialog->result_lines[0]).starts_with("WriteResponse Good 0x00000000 · "));
+    EXPECT_EQ(editor_line_text(ops.write_dialog->result_lines[1]), "Read back 1.25 mg/L · matches");
 
     draw();
     bool listed = false;

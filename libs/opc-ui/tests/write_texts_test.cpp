@@ -21,43 +21,43 @@ using opc_core::NodeId;
 using opc_ui::proto::Notation;
 namespace items = opc_ui::views::items;
 
-const NodeId pump{2, std::string("Pump")};
+const NodeId write_texts_pump{2, std::string("Pump")};
 const NodeId unplaced{3, std::uint32_t{7}};
 
-opc_ui::live::ConnSnapshot plant() {
+opc_ui::live::ConnSnapshot write_texts_plant() {
     opc_ui::live::ConnSnapshot conn;
     conn.namespaces = std::make_shared<const std::vector<std::string>>(
         std::vector<std::string>{"http://opcfoundation.org/UA/", "urn:local", "urn:plant"});
     auto index = std::make_shared<opc_ui::live::NodeIndex>();
-    index->nodes[pump].path = std::vector<opc_ui::live::PathStep>{{"Plant", 2}, {"Pump", 2}};
+    index->nodes[write_texts_pump].path = std::vector<opc_ui::live::PathStep>{{"Plant", 2}, {"Pump", 2}};
     conn.node_index = index;
     return conn;
 }
 
 TEST(WriteTexts, NodeIdInEachNotationAndItsFallbacks) {
-    const auto conn = plant();
+    const auto conn = write_texts_plant();
     struct Row {
         NodeId node;
         Notation notation;
         const char* text;
     };
     const Row rows[] = {
-        {pump, Notation::Index, "ns=2;s=Pump"},
+        {write_texts_pump, Notation::Index, "ns=2;s=Pump"},
         {NodeId{0, std::uint32_t{2258}}, Notation::Index, "i=2258"},
-        {pump, Notation::Uri, "nsu=urn:plant;s=Pump"},
+        {write_texts_pump, Notation::Uri, "nsu=urn:plant;s=Pump"},
         {unplaced, Notation::Uri, "ns=3;i=7"},  // no URI for index 3
-        {pump, Notation::Path, "/Objects/2:Plant/2:Pump"},
+        {write_texts_pump, Notation::Path, "/Objects/2:Plant/2:Pump"},
         {NodeId{1, std::uint32_t{5}}, Notation::Path, "nsu=urn:local;i=5"},  // not in the index
     };
     for (const Row& r : rows)
         EXPECT_EQ(opc_ui::views::node_id_text(conn, r.node, r.notation), r.text) << r.text;
-    EXPECT_EQ(opc_ui::views::node_id_text(opc_ui::live::ConnSnapshot{}, pump, Notation::Uri), "ns=2;s=Pump")
+    EXPECT_EQ(opc_ui::views::node_id_text(opc_ui::live::ConnSnapshot{}, write_texts_pump, Notation::Uri), "ns=2;s=Pump")
         << "a connection without a namespace array";
 }
 
 TEST(WriteTexts, TheNodeTextsAWriteCarries) {
     items::ValueRecord record;
-    record.node = pump;
+    record.node = write_texts_pump;
     record.browse_path = {{2, "Plant"}, {2, "Pump"}};
     const std::vector<std::string> namespaces{"http://opcfoundation.org/UA/", "urn:local", "urn:plant"};
     const items::NodeTexts texts = items::node_texts(record, namespaces);
@@ -73,7 +73,7 @@ TEST(WriteTexts, TheNodeTextsAWriteCarries) {
 
 TEST(WriteTexts, WhereTheEditorFindsTheFacts) {
     using Facts = opc_ui::ops::WriteTargetFacts;
-    const opc_ui::ops::NodeKey key{"plc", pump};
+    const opc_ui::ops::NodeKey key{"plc", write_texts_pump};
     opc_ui::ops::OperationState ops;
     EXPECT_EQ(items::write_meta_lookup(ops, key), items::MetaLookup{items::MetaNotKnown{}});
     ops.write_target_requests.push_back(key);
@@ -88,7 +88,7 @@ TEST(WriteTexts, WhereTheEditorFindsTheFacts) {
     EXPECT_EQ(items::write_meta_lookup(ops, key), read);
     ops.write_targets[key] = Facts{Facts::Failed{"The session is gone."}};
     EXPECT_EQ(items::write_meta_lookup(ops, key), items::MetaLookup{std::string("The session is gone.")});
-    EXPECT_EQ(items::write_meta_lookup(ops, {"plc2", pump}), items::MetaLookup{items::MetaNotKnown{}})
+    EXPECT_EQ(items::write_meta_lookup(ops, {"plc2", write_texts_pump}), items::MetaLookup{items::MetaNotKnown{}})
         << "another connection's node";
 }
 
