@@ -113,6 +113,7 @@ TEST(OpcDeleteConnection, ClosesItsPagesAndKeepsThePageShownInTheList) {
         SCOPED_TRACE(c.name);
         SavedConnectionsRun run({"Lab"}, {lab_profile("plant", "Plant"), lab_profile("pump", "Pump house")});
         run.start();
+        run.tick();  // as the program does before any action: the host hands the plug-in its secret store
         for (const ViewKey& key : c.opened) run.plugin->queue(action::OpenView{key});
         run.plugin->apply();
         ASSERT_EQ(run.plugin->views().active_view, c.opened.size() - 1);

@@ -50,7 +50,7 @@ TEST(ConnectionFollowUp, AConnectionTheEngineDoesNotListKeepsItsRequests) {
     f.entry.type_name_reads = {RequestId{2}};
     f.entry.setup = SetupState::Start;
     f.answer(1, unknown_node_failure());
-    f.answer(2, shared::Values{{opc_ui_test::value(opc_ui_test::ns0(58), 4, opc_ui_test::localized("BaseObjectType"))}});
+    f.answer(2, shared::Values{{opc_ui_test::value(opc_ui_test::ns0(58), 4, opc_ui_test::localized_en("BaseObjectType"))}});
     EXPECT_FALSE(f.step());
     EXPECT_EQ(f.entry.browse_requests.size(), 1u);
     EXPECT_EQ(f.entry.type_name_reads, (std::vector<RequestId>{RequestId{2}}));
@@ -80,9 +80,9 @@ TEST(ConnectionFollowUp, TypeNameAnswers) {
     };
     const auto read = [](opc_core::Value v) { return shared::Outcome{shared::Values{{opc_ui_test::value(opc_ui_test::ns0(58), 4, std::move(v))}}}; };
     const std::vector<Case> cases{
-        {"localized text", read(opc_ui_test::localized("BaseObjectType")), {{opc_ui_test::ns0(58), "BaseObjectType"}}, false},
+        {"localized text", read(opc_ui_test::localized_en("BaseObjectType")), {{opc_ui_test::ns0(58), "BaseObjectType"}}, false},
         {"string", read(opc_core::Value{opc_core::Variant{opc_core::NullableString{"Base"}}}), {{opc_ui_test::ns0(58), "Base"}}, false},
-        {"localized text without its text", read(opc_ui_test::localized(std::nullopt)), {}, false},
+        {"localized text without its text", read(opc_ui_test::localized_en(std::nullopt)), {}, false},
         {"null string", read(opc_core::Value{opc_core::Variant{opc_core::NullableString{}}}), {}, false},
         {"a number", read(opc_core::Value{opc_core::Variant{std::uint32_t{4}}}), {}, false},
         {"failure", shared::Outcome{unknown_node_failure()}, {}, false},

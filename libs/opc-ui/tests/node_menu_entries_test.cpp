@@ -124,7 +124,7 @@ TEST(NodeMenuEntries, AUserNameOfASubscriptionNamesItsEntry) {
 }
 
 // What each entry asks, written as "kind: parts".
-std::string menu_asked(const opc_ui::UiAction& a) {
+std::string node_menu_asked(const opc_ui::UiAction& a) {
     const auto node_list = [](const action::NodeIds& nodes) {
         std::string out;
         for (const NodeId& n : nodes) out += " " + opc_core::nodeid::text::node_id_text(n);
@@ -153,7 +153,7 @@ std::string menu_asked(const opc_ui::UiAction& a) {
 
 Texts asks(const live::ConnSnapshot& conn, const NodeId& node, const live::NodeSummary* facts) {
     Texts out;
-    for (const auto& e : panels::node_menu_entries(conn, node, facts)) out.push_back(menu_asked(e.action));
+    for (const auto& e : panels::node_menu_entries(conn, node, facts)) out.push_back(node_menu_asked(e.action));
     return out;
 }
 

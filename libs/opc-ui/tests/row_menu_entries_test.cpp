@@ -90,7 +90,7 @@ TEST(RowMenuEntries, RecordingFollowsTheRecordedConnection) {
 }
 
 // What each entry asks, written as "kind target".
-std::string menu_asked(const opc_ui::UiAction& a) {
+std::string row_menu_asked(const opc_ui::UiAction& a) {
     return std::visit(hvx_core::overloaded{
                           [](const action::OpenView& o) { return "view " + opc_ui::proto::view_title(o.view, {}) + " " + *o.view.connection(); },
                           [](const action::ReviewCertificate& r) { return "review " + r.conn; },
@@ -113,14 +113,14 @@ std::string menu_asked(const opc_ui::UiAction& a) {
 TEST(RowMenuEntries, EachEntryAsksForItsConnection) {
     Texts actions;
     const live::ConnSnapshot conn = menu_conn_row(StateTone::Connected, true, {menu_subscription(1, true)});
-    for (const auto& e : opc_ui::proto::connection_menu_entries(conn, std::nullopt)) actions.push_back(menu_asked(e.action));
+    for (const auto& e : opc_ui::proto::connection_menu_entries(conn, std::nullopt)) actions.push_back(row_menu_asked(e.action));
     const Texts expected{"disconnect plant", "edit plant", "duplicate plant", "view Server plant", "view Trace plant",
                          "browse plant", "new subscription plant", "view Alarms & events plant", "view History plant",
                          "record plant", "copy Endpoint URL: opc.tcp://plant:4840", "ask delete plant"};
     EXPECT_EQ(actions, expected);
     Texts waiting;
     for (const auto& e : opc_ui::proto::connection_menu_entries(menu_conn_row(StateTone::Rejected), std::nullopt))
-        waiting.push_back(menu_asked(e.action));
+        waiting.push_back(row_menu_asked(e.action));
     EXPECT_EQ(waiting.front(), "review plant");
     EXPECT_EQ(waiting.at(1), "connect plant");
 }

@@ -2,6 +2,7 @@
 // and Reads are answered by filling the engine's state by hand, from a tree of nodes.
 #pragma once
 
+#include "nodes_meta_fixture.hpp"
 #include "recorded_run.hpp"
 
 #include <opc_ui/live/live_link.hpp>
@@ -17,7 +18,6 @@ namespace opc_ui_test {
 using opc_core::NodeId;
 using opc_ui::live::SetupState;
 
-inline NodeId ns0(std::uint32_t id) { return NodeId{0, id}; }
 inline NodeId plant(const char* id) { return NodeId{2, std::string(id)}; }
 
 inline std::string line(const engine::Command& command) {
@@ -55,11 +55,6 @@ inline void put_double(std::vector<std::uint8_t>& out, double v) {
     const auto bits = std::bit_cast<std::uint64_t>(v);
     for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
 }
-inline void put_string(std::vector<std::uint8_t>& out, const std::string& s) {
-    const auto n = static_cast<std::uint32_t>(s.size());
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(n >> (8 * i)));
-    out.insert(out.end(), s.begin(), s.end());
-}
 
 inline opc_core::Value range(double low, double high) {
     std::vector<std::uint8_t> body;
@@ -87,7 +82,7 @@ inline shared::ReadValue value(NodeId id, std::uint8_t attribute, opc_core::Valu
     return out;
 }
 
-inline opc_core::Value localized(std::optional<std::string> text) {
+inline opc_core::Value localized_en(std::optional<std::string> text) {
     return opc_core::Value{opc_core::Variant{opc_core::LocalizedText{std::string("en"), std::move(text)}}};
 }
 

@@ -67,8 +67,8 @@ TEST(SubscriptionSetup, FindsTheItemsAndReadsTheirMetadata) {
     ASSERT_EQ(run.entry().setup, SetupState::ReadMetadata);
     ASSERT_TRUE(run.entry().attribute_read && run.entry().property_read);
     run.answer(*run.entry().attribute_read,
-               shared::Values{{opc_ui_test::value(speed, 5, opc_ui_test::localized("Pump speed")), opc_ui_test::value(speed, 18, opc_core::Value{opc_core::Variant{std::uint8_t{3}}}),
-                               opc_ui_test::value(running, 5, opc_ui_test::localized(std::nullopt)),
+               shared::Values{{opc_ui_test::value(speed, 5, opc_ui_test::localized_en("Pump speed")), opc_ui_test::value(speed, 18, opc_core::Value{opc_core::Variant{std::uint8_t{3}}}),
+                               opc_ui_test::value(running, 5, opc_ui_test::localized_en(std::nullopt)),
                                opc_ui_test::value(running, 18, opc_core::Value{opc_core::Variant{std::uint8_t{1}}})}});
     run.tick();
     EXPECT_EQ(run.entry().setup, SetupState::ReadMetadata);  // the property read is not answered yet
@@ -162,9 +162,9 @@ TEST(ItemMeta, AnsweredValues) {
          meta(old, "old", "old", false)},
         {"description as a string", opc_ui_test::value(item, 5, opc_core::Value{opc_core::Variant{opc_core::NullableString{"raw"}}}),
          meta(old, "raw", "old", true)},
-        {"description as text", opc_ui_test::value(item, 5, opc_ui_test::localized("Pump speed")), meta(old, "Pump speed", "old", true)},
-        {"description without its text", opc_ui_test::value(item, 5, opc_ui_test::localized(std::nullopt)), meta(old, "", "old", true)},
-        {"display name", opc_ui_test::value(item, 4, opc_ui_test::localized("Speed")), meta(old, "old", "old", true)},
+        {"description as text", opc_ui_test::value(item, 5, opc_ui_test::localized_en("Pump speed")), meta(old, "Pump speed", "old", true)},
+        {"description without its text", opc_ui_test::value(item, 5, opc_ui_test::localized_en(std::nullopt)), meta(old, "", "old", true)},
+        {"display name", opc_ui_test::value(item, 4, opc_ui_test::localized_en("Speed")), meta(old, "old", "old", true)},
     };
     for (const auto& c : cases) {
         opc_ui::live::LiveEntry entry;
