@@ -1,24 +1,20 @@
-// Waiting on an Asio runtime for a channel, a change notice or a deadline. A source offers
-// `arm(waker)`: true when it is ready now, otherwise it keeps the waker and calls it (from any
-// thread) when it becomes ready. The waker posts a cancel of a timer onto the runtime; the timer is
-// fresh for every wait and held weakly, so a late waker can neither touch a finished wait nor cut
-// a later one short.
+// Waiting on an Asio runtime for a channel, a change notice or a deadline, through
+// task_waiter.hpp's waiter and its rules for a source's arm and disarm: wait_ready uses a waiter
+// once; a long-lived task keeps one for all its waits.
 //
 // Only the engines' sources include this header: it brings in Asio (standalone, ASIO_STANDALONE).
 #pragma once
 
 #include <hvx_core/channel.hpp>
 #include <hvx_core/repaint_pacer.hpp>
+#include <hvx_core/task_waiter.hpp>
 
 #include <asio/awaitable.hpp>
 #include <asio/bind_cancellation_slot.hpp>
 #include <asio/cancellation_signal.hpp>
 #include <asio/co_spawn.hpp>
-#include <asio/experimental/as_tuple.hpp>
-#include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
-#include <asio/use_awaitable.hpp>
 
 #include <chrono>
 #include <functional>
@@ -26,17 +22,6 @@
 #include <optional>
 
 namespace hvx_core::async {
-
-using Clock = std::chrono::steady_clock;
-
-// Expected failures come back as values; only bugs throw.
-//
-// g++ 12 miscompiles a co_await inside the condition of an if or while statement and inside ?:,
-// && and || (a by-value parameter of the coroutine is then read from the caller's temporary, long
-// gone): await into a local first, then test the local.
-inline constexpr auto nothrow = asio::experimental::as_tuple(asio::use_awaitable);
-
-enum class Wake { Ready, Deadline, Cancelled };
 
 // True once the coroutine's cancellation slot has been emitted on.
 inline asio::awaitable<bool> cancelled() {
@@ -47,28 +32,9 @@ inline asio::awaitable<bool> cancelled() {
 // Waits until `source` is ready, `deadline` passed (none: no deadline) or the coroutine is cancelled.
 template <class Source>
 asio::awaitable<Wake> wait_ready(Source& source, std::optional<Clock::time_point> deadline) {
-    auto ex = co_await asio::this_coro::executor;
-    for (;;) {
-        const bool stop = co_await cancelled();
-        if (stop) co_return Wake::Cancelled;
-        auto timer = std::make_shared<asio::steady_timer>(ex, deadline.value_or(Clock::time_point::max()));
-        std::weak_ptr<asio::steady_timer> weak = timer;
-        if (source.arm([ex, weak] {
-                asio::post(ex, [weak] {
-                    if (auto t = weak.lock()) t->cancel();
-                });
-            }))
-            co_return Wake::Ready;
-        struct Disarm {
-            Source& source;
-            ~Disarm() { source.disarm(); }  // also when the frame is destroyed with the runtime
-        } disarm{source};
-        auto [ec] = co_await timer->async_wait(nothrow);
-        const bool stopped = co_await cancelled();
-        if (stopped) co_return Wake::Cancelled;
-        if (!ec) co_return Wake::Deadline;
-        // Woken by the source: look again.
-    }
+    TaskWaiter waiter(co_await asio::this_coro::executor);
+    const Wake wake = co_await waiter.wait(source, deadline);
+    co_return wake;
 }
 
 // The next value of `rx`; Disconnected once every sender is gone (or the receiver is closed);
@@ -91,32 +57,19 @@ inline asio::awaitable<bool> sleep_for(Clock::duration duration) {
     co_return !ec && !stopped;
 }
 
-// A change notice whose waker wakes the task only from `due` on: a change before then is stored in
-// the notice and costs the publisher a clock reading, not a handler.
-template <class Source>
-struct NoticeFrom {
-    Source& notice;
-    Clock::time_point due;
-
-    bool arm(std::function<void()> waker) {
-        return notice.arm([waker = std::move(waker), from = due] {
-            if (Clock::now() >= from) waker();
-        });
-    }
-    void disarm() { notice.disarm(); }
-};
-
 // An engine's repaint task: forever wait for `notice` and call `repaint` as RepaintPacer says.
 // Changes not yet repainted fold into the notice's one permit, so none is lost and the window is
-// asked at most once per gap. `keep` holds whatever owns `notice`. Ends when cancelled.
+// asked at most once per gap. `keep` holds whatever owns `notice`. Ends when cancelled. The task
+// keeps one waiter: an engine publishes often, and each wake would otherwise make a timer.
 template <class Source>
 asio::awaitable<void> repaint_loop([[maybe_unused]] std::shared_ptr<const void> keep, Source& notice, std::function<void()> repaint,
                                    Clock::duration gap) {
     co_await asio::this_coro::throw_if_cancelled(false);
+    TaskWaiter waiter(co_await asio::this_coro::executor);
     RepaintPacer pacer(gap);
     for (;;) {
-        NoticeFrom<Source> source{notice, pacer.due()};
-        const Wake wake = co_await wait_ready(source, pacer.look_again(Clock::now()));
+        // A change before the pacer's due instant is kept by the notice and wakes nothing.
+        const Wake wake = co_await waiter.wait(notice, pacer.look_again(Clock::now()), pacer.due());
         if (wake == Wake::Cancelled) co_return;
         const bool now = pacer.repaint_now(Clock::now(), wake == Wake::Ready);
         if (now && repaint) repaint();

@@ -105,6 +105,8 @@ public:
     }
 
     // A source for hvx_core::async::wait_ready: ready when something is queued or it is closed.
+    // Otherwise keeps `waker`, which an offer or the close calls under the queue's lock (it must
+    // only post); once disarm returned, the waker is never called again.
     bool arm(std::function<void()> waker) {
         std::lock_guard lock(mutex_);
         if (closed_ || !empty_locked()) return true;

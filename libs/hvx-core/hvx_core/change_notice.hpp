@@ -23,7 +23,7 @@ public:
 
     // Consumes the permit when one is stored; otherwise keeps `waker`, which every later notify
     // calls (under the notice's lock: it must only post, never call back into the notice) until
-    // disarm.
+    // disarm; once disarm returned, the waker is never called again.
     bool arm(std::function<void()> waker);
     void disarm();
 

@@ -116,9 +116,15 @@ template <class T>
 class Receiver {
 public:
     Receiver() = default;
-    Receiver(Receiver&&) noexcept = default;
+    // A move takes back the waker armed on `other`: the wait that armed it disarms `other`, which
+    // then reaches no channel.
+    Receiver(Receiver&& other) noexcept {
+        other.disarm();
+        state_ = std::move(other.state_);
+    }
     Receiver& operator=(Receiver&& other) noexcept {
         close();
+        other.disarm();
         state_ = std::move(other.state_);
         return *this;
     }
@@ -153,7 +159,8 @@ public:
 
     // True when try_recv would not answer Empty. Otherwise keeps `waker`, which the next send or
     // the last sender's leaving calls (from that thread, under the channel's lock: it must only
-    // post, never call back into the channel).
+    // post, never call back into the channel). Once disarm, close, a move or the receiver's end
+    // returned, the waker is never called again.
     bool arm(std::function<void()> waker) {
         if (!state_) return true;
         std::lock_guard lock(state_->mutex);

@@ -107,10 +107,16 @@ public:
         }
         return *this;
     }
-    WatchReceiver(WatchReceiver&& other) noexcept = default;
+    // A move takes back the waker armed on `other`: the wait that armed it disarms `other`, which
+    // then reaches no watch.
+    WatchReceiver(WatchReceiver&& other) noexcept : seen_(other.seen_), waker_id_(other.waker_id_) {
+        other.disarm();
+        state_ = std::move(other.state_);
+    }
     WatchReceiver& operator=(WatchReceiver&& other) noexcept {
         if (this != &other) {
             disarm();  // a waker left behind could post to a runtime that is gone
+            other.disarm();
             state_ = std::move(other.state_);
             seen_ = other.seen_;
             waker_id_ = other.waker_id_;
@@ -175,7 +181,8 @@ public:
     }
 
     // True when there is something to look at (a new version, or the watch closed); otherwise
-    // keeps `waker` until disarm.
+    // keeps `waker`, which a change or the close calls (under the watch's lock: it must only post).
+    // Once disarm, a move or the receiver's end returned, the waker is never called again.
     bool arm(std::function<void()> waker) {
         if (!state_) return true;
         std::lock_guard lock(state_->mutex);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -103,6 +104,27 @@ TEST(Channel, WakerHearsSendsAndTheLastSenderLeaving) {
     copy.reset();
     EXPECT_EQ(woken, 2);
     EXPECT_TRUE(rx.arm([] {})) << "disconnected";
+}
+
+TEST(Channel, AMovedReceiverCallsNoWakerArmedBeforeTheMove) {
+    // The wait that armed the receiver disarms the moved-from one, which reaches no channel: a
+    // waker left in the channel would call into a wait that has ended.
+    for (const bool assign : {false, true}) {
+        SCOPED_TRACE(assign ? "move assignment" : "move construction");
+        auto [tx, rx] = hvx_core::channel<int>();
+        int woken = 0;
+        ASSERT_FALSE(rx.arm([&] { ++woken; }));
+        std::optional<hvx_core::Receiver<int>> moved;
+        if (assign) moved.emplace() = std::move(rx);
+        else moved.emplace(std::move(rx));
+        rx.disarm();
+        tx.send(1);
+        EXPECT_EQ(woken, 0);
+        EXPECT_EQ(moved->try_recv().value, 1) << "the moved receiver still receives";
+        EXPECT_FALSE(moved->arm([&] { ++woken; }));
+        tx.send(2);
+        EXPECT_EQ(woken, 1) << "and takes a new waker";
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <asio/io_context.hpp>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -71,6 +72,28 @@ TEST(Watch, AWaitOnARuntimeWakesForChangesAndForTheClose) {
     ASSERT_TRUE(seen);
     ASSERT_FALSE(seen.value->empty());
     EXPECT_EQ(seen.value->back(), 7);
+}
+
+TEST(Watch, AMovedReceiverCallsNoWakerArmedBeforeTheMove) {
+    // As with the channel: the wait that armed the receiver disarms the moved-from one.
+    for (const bool assign : {false, true}) {
+        SCOPED_TRACE(assign ? "move assignment" : "move construction");
+        hvx_core::WatchSender<int> tx(0);
+        auto rx = tx.subscribe();
+        int woken = 0;
+        ASSERT_FALSE(rx.arm([&] { ++woken; }));
+        std::optional<hvx_core::WatchReceiver<int>> moved;
+        if (assign) moved.emplace() = std::move(rx);
+        else moved.emplace(std::move(rx));
+        rx.disarm();
+        tx.send(1);
+        EXPECT_EQ(woken, 0);
+        EXPECT_TRUE(moved->has_changed()) << "the moved receiver still sees the change";
+        EXPECT_EQ(moved->borrow(), 1);
+        EXPECT_FALSE(moved->arm([&] { ++woken; }));
+        tx.send(2);
+        EXPECT_EQ(woken, 1) << "and takes a new waker";
+    }
 }
 
 }  // namespace

@@ -6,11 +6,11 @@
 #include <mb_engine/conn.hpp>
 
 #include <mb_engine/scanner.hpp>
-#include <mb_engine/task_waiter.hpp>
 #include <mb_engine/write_log.hpp>
 
 #include <hvx_core/log.hpp>
 #include <hvx_core/panic.hpp>
+#include <hvx_core/task_waiter.hpp>
 
 #include <algorithm>
 
@@ -160,7 +160,7 @@ asio::awaitable<void> run(Conn c) {
             if (c.control) c.control->conn = nullptr;
         }
     } attach{c};
-    wait::TaskWaiter waiter(co_await asio::this_coro::executor);
+    hvx_core::async::TaskWaiter waiter(co_await asio::this_coro::executor);
 
     for (;;) {
         drain_commands(c);

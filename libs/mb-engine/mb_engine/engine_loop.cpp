@@ -6,7 +6,6 @@
 #include <mb_engine/engine_log.hpp>
 #include <mb_engine/line_timing.hpp>
 #include <mb_engine/recorder.hpp>
-#include <mb_engine/repaint_loop.hpp>
 
 #include <hvx_core/async_wait.hpp>
 #include <hvx_core/file_write.hpp>
@@ -335,7 +334,8 @@ asio::awaitable<void> run(hvx_core::Receiver<Command>& commands, RunInputs input
     auto ex = co_await asio::this_coro::executor;
 
     auto repaint_abort = std::make_shared<hvx_core::async::Abort>();
-    asio::co_spawn(ex, shared::repaint_loop(inputs.shared, inputs.repaint, inputs.timing.repaint_gap),
+    hvx_core::ChangeNotice& changed = inputs.shared->changed;
+    asio::co_spawn(ex, hvx_core::async::repaint_loop(inputs.shared, changed, inputs.repaint, inputs.timing.repaint_gap),
                    asio::bind_cancellation_slot(repaint_abort->signal.slot(), [repaint_abort](std::exception_ptr e) {
                        log_task_end("wake-up", "", e);
                    }));

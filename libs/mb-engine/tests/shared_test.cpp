@@ -1,6 +1,5 @@
 // The shared state's write rule, the wake-up task and the end of a recording.
 #include <mb_engine/recorder.hpp>
-#include <mb_engine/repaint_loop.hpp>
 #include <mb_engine/shared.hpp>
 
 #include <hvx_core/async_wait.hpp>
@@ -63,7 +62,7 @@ TEST(RepaintLoop, AtMostOneRepaintPerGapAndNoneLost) {
         }
     };
     hvx_core::async::Abort abort;
-    asio::co_spawn(context, mb_engine::shared::repaint_loop(shared, repaint, 16ms),
+    asio::co_spawn(context, hvx_core::async::repaint_loop(shared, shared->changed, repaint, 16ms),
                    asio::bind_cancellation_slot(abort.signal.slot(), [](std::exception_ptr) {}));
     shared->publish([](EngineState&) {});
     shared->publish([](EngineState&) {});  // two changes before the task looked: one repaint

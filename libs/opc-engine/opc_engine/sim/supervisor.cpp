@@ -26,7 +26,7 @@ constexpr std::chrono::seconds longest_backoff{30};
 constexpr std::chrono::seconds steady_run{60};
 
 // A queued command, a start asked for by the front-end, or the end of the running server; nothing
-// is taken until one is ready.
+// is taken until one is ready. A ready answer leaves no waker armed in any of them.
 struct SupervisorWake {
     hvx_core::Receiver<SupervisorCommand>& commands;
     hvx_core::ChangeNotice* start;                // null: no start is to be taken now

@@ -50,7 +50,9 @@ bool is_subscription(const Command& c) {
            std::holds_alternative<SetPublishing>(c);
 }
 
-// Every source the loop waits on at once; a source of null is not waited on this pass.
+// Every source the loop waits on at once; a source of null is not waited on this pass. Every one
+// is armed even when an earlier one is ready; the waiter disarms after every arm, which takes
+// back the wakers left in the others.
 struct Sources {
     hvx_core::Receiver<Command>* commands = nullptr;
     hvx_core::WatchReceiver<bool>* shutdown = nullptr;

@@ -35,7 +35,8 @@ public:
     void close() { queue_.close(); }
     bool drained() const { return queue_.drained(); }  // closed and empty
 
-    // A source for hvx_core::async::wait_ready: ready when something is queued or it is closed.
+    // A source for hvx_core::async::wait_ready: ready when something is queued or it is closed;
+    // the queue's rule for its waker holds (never called once disarm returned).
     bool arm(std::function<void()> waker) { return queue_.arm(std::move(waker)); }
     void disarm() { queue_.disarm(); }
 

@@ -1,8 +1,9 @@
 // A task's waits on its one timer: what ends a wait, and the wakes that must not end one (a cancel
 // posted by an earlier wait, a change before the wait's first instant, a wake after the task).
 // Each step is driven by hand on a runtime that only runs what is ready, so no test waits on time.
-#include <mb_engine/task_waiter.hpp>
+#include <hvx_core/task_waiter.hpp>
 
+#include <hvx_core/async_wait.hpp>
 #include <hvx_core/channel.hpp>
 
 #include <asio/bind_cancellation_slot.hpp>
@@ -18,22 +19,41 @@
 namespace {
 
 using namespace std::chrono_literals;
-using mb_engine::wait::Clock;
-using mb_engine::wait::TaskWaiter;
-using mb_engine::wait::Wake;
+using hvx_core::async::Clock;
+using hvx_core::async::TaskWaiter;
+using hvx_core::async::Wake;
 
 // A source whose wakers the test calls itself; ready once `ready` is set.
 struct HandSource {
     bool ready = false;
     std::vector<std::function<void()>> wakers;  // every waker armed, oldest first
+    int arms = 0;
     int disarms = 0;
 
     bool arm(std::function<void()> waker) {
+        ++arms;
         if (ready) return true;
         wakers.push_back(std::move(waker));
         return false;
     }
     void disarm() { ++disarms; }
+};
+
+// Several sources waited on at once, as a connection's loop does: every one is armed even when an
+// earlier one is ready, so a ready answer can leave wakers behind in the others.
+struct BothSources {
+    HandSource& first;
+    HandSource& second;
+
+    bool arm(const std::function<void()>& waker) {
+        bool ready = first.arm(waker);
+        ready |= second.arm(waker);
+        return ready;
+    }
+    void disarm() {
+        first.disarm();
+        second.disarm();
+    }
 };
 
 // Runs `body` on `io` as a task that `abort` cancels.
@@ -78,7 +98,7 @@ TEST(TaskWaiter, EndsOnItsSourceItsDeadlineOrTheTasksCancellation) {
         }
         ASSERT_TRUE(woke);
         EXPECT_EQ(*woke, c.expected);
-        EXPECT_EQ(source.disarms, int(source.wakers.size())) << "every armed waker is taken back";
+        EXPECT_EQ(source.disarms, source.arms) << "every arm is taken back, ready or not";
     }
 }
 
@@ -161,6 +181,58 @@ TEST(TaskWaiter, AWakeBeforeTheFirstInstantOrAfterTheTaskWakesNothing) {
     EXPECT_TRUE(later_io.stopped());
     io.poll();
     EXPECT_EQ(woke, Wake::Cancelled);
+}
+
+TEST(TaskWaiter, ASourceThatAnswersReadyIsDisarmedToo) {
+    // The waker left in the source that was not ready must not outlive the wait: it points at the
+    // waiter, which a later call would find gone.
+    for (const bool kept_waiter : {true, false}) {
+        SCOPED_TRACE(kept_waiter ? "a kept waiter" : "a one-off wait");
+        asio::io_context io;
+        asio::cancellation_signal abort;
+        HandSource idle;
+        HandSource ready;
+        ready.ready = true;
+        BothSources both{idle, ready};
+        std::optional<Wake> woke;
+        spawn(io, abort, [&]() -> asio::awaitable<void> {
+            if (kept_waiter) {
+                TaskWaiter waiter(co_await asio::this_coro::executor);
+                woke = co_await waiter.wait(both, std::nullopt);
+            } else {
+                woke = co_await hvx_core::async::wait_ready(both, std::nullopt);
+            }
+        });
+        io.poll();
+        ASSERT_EQ(woke, Wake::Ready);
+        ASSERT_EQ(idle.wakers.size(), 1u) << "the idle source kept a waker";
+        EXPECT_EQ(idle.disarms, 1) << "and it was taken back when the wait ended";
+        EXPECT_EQ(ready.disarms, 1);
+    }
+}
+
+TEST(TaskWaiter, AOneOffWaitKeepsTheRules) {
+    // wait_ready is the same waiter used once: woken by its source it looks again, and every arm
+    // is taken back.
+    asio::io_context io;
+    asio::cancellation_signal abort;
+    HandSource source;
+    std::vector<Wake> woke;
+    spawn(io, abort, [&]() -> asio::awaitable<void> {
+        woke.push_back(co_await hvx_core::async::wait_ready(source, std::nullopt));
+        woke.push_back(co_await hvx_core::async::wait_ready(source, Clock::now() - 1ms));
+    });
+    io.poll();
+    ASSERT_EQ(source.wakers.size(), 1u);
+    source.wakers[0]();  // woken, but not ready: it arms again
+    io.poll();
+    ASSERT_TRUE(woke.empty());
+    ASSERT_EQ(source.wakers.size(), 2u);
+    source.ready = true;
+    source.wakers[1]();
+    io.poll();
+    EXPECT_EQ(woke, (std::vector<Wake>{Wake::Ready, Wake::Ready})) << "the second found the source ready";
+    EXPECT_EQ(source.disarms, source.arms);
 }
 
 }  // namespace
