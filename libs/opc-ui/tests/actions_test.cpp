@@ -2,6 +2,7 @@
 // connections only wait): queue order, what an action queues waits for the next dispatch, the
 // requests' order across the flush, the command ids, and connect and disconnect.
 #include "plugin_run.hpp"
+#include "saved_connections_run.hpp"
 
 #include <opc_ui/actions/command_actions.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
@@ -18,10 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <asio/steady_timer.hpp>
-#include <asio/this_coro.hpp>
-#include <asio/use_awaitable.hpp>
-
 #include <chrono>
 #include <functional>
 #include <map>
@@ -35,11 +32,6 @@ namespace engine = opc_engine::engine;
 namespace action = opc_ui::action;
 using namespace std::chrono_literals;
 using opc_ui::ViewKey;
-
-asio::awaitable<void> actions_waiting_connection(engine::ConnectionStart) {
-    asio::steady_timer wait(co_await asio::this_coro::executor, std::chrono::hours(24));
-    co_await wait.async_wait(asio::use_awaitable);
-}
 
 opc_ui::Profile action_profile(std::string id, std::string name, opc_ui::Login login = opc_ui::Anonymous{}) {
     opc_ui::Profile p;
@@ -61,7 +53,7 @@ struct ActionRun : opc_ui_test::PluginRun {
         opc_ui::OpcPlugin::Options o = options();
         if (waiting)
             o.starters.engine = [](engine::StartInputs inputs) {
-                inputs.tasks.connection = actions_waiting_connection;
+                inputs.tasks.connection = opc_ui_test::connection_that_waits;
                 return engine::EngineHandle::start(std::move(inputs));
             };
         build(std::move(o));

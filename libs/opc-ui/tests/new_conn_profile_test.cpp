@@ -2,16 +2,13 @@
 #include <opc_ui/dialogs/new_conn/form.hpp>
 
 #include "plugin_run.hpp"
+#include "saved_connections_run.hpp"
 
 #include <opc_ui/store.hpp>
 
 #include <hvx_test/support.hpp>
 
 #include <gtest/gtest.h>
-
-#include <asio/steady_timer.hpp>
-#include <asio/this_coro.hpp>
-#include <asio/use_awaitable.hpp>
 
 #include <string>
 #include <vector>
@@ -199,12 +196,6 @@ TEST(ConnectionFormProfile, NewAndEditedFormsTakeTheirOtherFieldsFromTheirBase) 
     EXPECT_EQ(fresh.site, "Lab");
 }
 
-// A connection that stays in its first state: connecting.
-asio::awaitable<void> profile_waiting_connection(opc_engine::engine::ConnectionStart) {
-    asio::steady_timer wait(co_await asio::this_coro::executor, std::chrono::hours(24));
-    co_await wait.async_wait(asio::use_awaitable);
-}
-
 // The save's last step on the real plug-in and its workspace file; its engine's connections stay
 // connecting, or there is no engine.
 struct SaveRun : opc_ui_test::PluginRun {
@@ -214,7 +205,7 @@ struct SaveRun : opc_ui_test::PluginRun {
         opc_ui::OpcPlugin::Options o = options();
         if (engine)
             o.starters.engine = [](engine_ns::StartInputs inputs) {
-                inputs.tasks.connection = profile_waiting_connection;
+                inputs.tasks.connection = opc_ui_test::connection_that_waits;
                 return engine_ns::EngineHandle::start(std::move(inputs));
             };
         else

@@ -13,12 +13,9 @@
 
 #include "peer_process.hpp"
 #include "plugin_run.hpp"
+#include "saved_connections_run.hpp"
 
 #include <gtest/gtest.h>
-
-#include <asio/steady_timer.hpp>
-#include <asio/this_coro.hpp>
-#include <asio/use_awaitable.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -85,12 +82,6 @@ TEST(OpcPlugin, WithoutAnEngineTheFramesStillRunAndConnectsAreRefused) {
     run.plugin->shutdown();
 }
 
-// An engine whose connection tasks only wait: the records stay as the test writes them.
-asio::awaitable<void> idle_connection(engine::ConnectionStart) {
-    asio::steady_timer idle(co_await asio::this_coro::executor, std::chrono::hours(24));
-    co_await idle.async_wait(asio::use_awaitable);
-}
-
 TEST(OpcPlugin, ConnectAgainKeepsTheEngineIdOfAFailedConnectionAndLeavesALiveOneAlone) {
     PluginRun run;
     opc_ui::Profile plant;
@@ -105,7 +96,7 @@ TEST(OpcPlugin, ConnectAgainKeepsTheEngineIdOfAFailedConnectionAndLeavesALiveOne
     hvx_test::write_text(run.dir / "opcua" / "workspace.json", opc_ui::store::workspace_text({}, {plant, typo}));
     auto o = run.options();
     o.starters.engine = [](engine::StartInputs inputs) {
-        inputs.tasks.connection = idle_connection;
+        inputs.tasks.connection = opc_ui_test::connection_that_waits;
         return engine::EngineHandle::start(std::move(inputs));
     };
     run.build(std::move(o));

@@ -8,11 +8,10 @@
 #include <opc_ui/store.hpp>
 #include <opc_ui/store_writer.hpp>
 
+#include <hvx_core/async_wait.hpp>
 #include <hvx_test/support.hpp>
 
-#include <asio/steady_timer.hpp>
-#include <asio/this_coro.hpp>
-#include <asio/use_awaitable.hpp>
+#include <asio/awaitable.hpp>
 
 #include <filesystem>
 #include <string>
@@ -43,9 +42,14 @@ inline opc_ui::Profile secured_peer_profile(const std::string& url) {
     return p;
 }
 
-inline asio::awaitable<void> connection_that_waits(opc_engine::engine::ConnectionStart) {
-    asio::steady_timer wait(co_await asio::this_coro::executor, std::chrono::hours(24));
-    co_await wait.async_wait(asio::use_awaitable);
+// A connection that stays in its first state (connecting) and ends as a real one does once the
+// engine lets it go: its command channel closes with the engine's sender (at the engine's shutdown,
+// or when the connection is deleted). Its commands are read and left unanswered.
+inline asio::awaitable<void> connection_that_waits(opc_engine::engine::ConnectionStart start) {
+    for (;;) {
+        const auto received = co_await hvx_core::async::receive(start.commands);
+        if (received.status == hvx_core::RecvStatus::Disconnected) co_return;
+    }
 }
 
 struct SavedConnectionsRun : PluginRun {
