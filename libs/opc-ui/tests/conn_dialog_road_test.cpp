@@ -224,6 +224,7 @@ TEST(ConnDialogRoad, CancelWaitsForASaveThatWritesAPassword) {
 TEST(ConnDialogRoad, FixCredentialsOfATestReturnsToItsDialogOrOpensTheTestedConnection) {
     opc_ui_test::PluginRun run;
     run.build(run.options());
+    run.tick();  // as the program does before any action: the host hands the plug-in its secret store
     opc_ui::Profile plant;
     plant.id = "plant";
     plant.name = "Plant";

@@ -83,6 +83,7 @@ struct SavedRun : opc_ui_test::PluginRun {
         plain.name = "Plain";
         hvx_test::write_text(dir / "opcua" / "workspace.json", opc_ui::store::workspace_text({"Lab"}, {plain}));
         build(options());
+        tick();  // as the program does before any action: the host hands the plug-in its secret store
     }
     ~SavedRun() { plugin->shutdown(); }
     void draw_frame() { harness.frame([&](tessel_ui::Ui& ui) { plugin->show_dialogs(host.ctx, ui); }); }
