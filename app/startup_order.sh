@@ -8,6 +8,7 @@
 # Needs valgrind and Xvfb; the program starts with a fresh configuration folder under Mesa's software
 # OpenGL, as in bench/startup_idle.sh, and takes about half a minute per start under callgrind.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib/xvfb.sh"
 
 build="$1"
 runs="${2:-3}"
@@ -23,12 +24,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
-export DISPLAY=":$(tr -d '\n' < "$work/display")"
-export LIBGL_ALWAYS_SOFTWARE=1
+start_xvfb "$work"
 # The OPC UA bench simulator takes any free port, so that a running program does not stop this one.
 export OPC_UI_SIM_PORT=0
 

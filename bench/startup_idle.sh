@@ -9,6 +9,7 @@
 #   bench/startup_idle.sh <build folder> [runs] [other halvex binary]
 # The floor is built with -DHVX_BENCH=ON (target startup_floor); without it those rows are left out.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib/xvfb.sh"
 
 build="$1"
 runs="${2:-10}"
@@ -25,12 +26,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
-export DISPLAY=":$(tr -d '\n' < "$work/display")"
-export LIBGL_ALWAYS_SOFTWARE=1
+start_xvfb "$work"
 
 # Starts a program and waits for its ready file; `elapsed` holds the milliseconds from exec to it.
 # (Run in this shell, not in $(...), so that app_pid names the program for stop.)

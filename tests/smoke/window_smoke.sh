@@ -4,6 +4,7 @@
 # checks the exit status.
 #   window_smoke.sh <build folder> [screenshot path]
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/xvfb.sh"
 
 build="$1"
 shot="${2:-$build/smoke/halvex-window.png}"
@@ -38,17 +39,7 @@ env -u DISPLAY -u WAYLAND_DISPLAY HALVEX_CONFIG_DIR="$work/nodisplay" "$halvex" 
 [[ $nodisplay_status -eq 1 ]] || fail "without a display the exit status was $nodisplay_status, not 1"
 grep -q '^Error: ' "$work/nodisplay.err" || fail "without a display stderr lacked 'Error: ': $(cat "$work/nodisplay.err")"
 
-# A free display number; Xvfb writes it to the given descriptor once it accepts connections.
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 100); do
-  [[ -s "$work/display" ]] && break
-  sleep 0.1
-done
-[[ -s "$work/display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(tr -d '\n' < "$work/display")"
-export LIBGL_ALWAYS_SOFTWARE=1
+start_xvfb "$work" || fail "no display"
 
 # Starts halvex with the configuration folder $1 and waits for its ready file.
 start_halvex() {
