@@ -80,6 +80,15 @@ std::uint64_t hash_job(const TextJob& job) {
     return h;
 }
 
+// Moves an icon-family font's glyphs to their compact code points and indexes it again. ImGui's
+// fallback stays the glyph it chose (the last icon: the family holds no U+FFFD, '?' or space).
+void index_icons_compactly(ImFont& font) {
+    for (ImFontGlyph& g : font.Glyphs) g.Codepoint = compact_icon_code_point(g.Codepoint);
+    font.FallbackChar = compact_icon_code_point(font.FallbackChar);
+    font.FallbackGlyph = nullptr;
+    font.BuildLookupTable();
+}
+
 }  // namespace
 
 FontDefinitions FontDefinitions::toolkit_default() {
@@ -179,6 +188,8 @@ void Fonts::build() {
         atlas_->AddFontDefault();
         atlas_->Build();
     }
+    for (const auto& [key, font] : built_)
+        if (key.first == FontFamily::Icons) index_icons_compactly(*font);
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;
     atlas_->GetTexDataAsAlpha8(&pixels, &width, &height);
@@ -203,10 +214,18 @@ void Fonts::apply_gamma() {
     texture_changed_ = true;
 }
 
+ImWchar ScaledFont::atlas_code_point(char32_t code_point) const {
+    if (compact_icons) return compact_icon_code_point(code_point);
+    return code_point <= 0xFFFF ? ImWchar(code_point) : ImWchar(0xFFFD);
+}
+
+const ImFontGlyph* ScaledFont::glyph(char32_t code_point) const {
+    return font && code_point <= 0xFFFF ? font->FindGlyphNoFallback(atlas_code_point(code_point)) : nullptr;
+}
+
 float ScaledFont::advance(char32_t code_point) const {
     if (!font) return 0;
-    const ImWchar c = code_point <= 0xFFFF ? ImWchar(code_point) : ImWchar(0xFFFD);
-    return font->GetCharAdvance(c) * scale;
+    return font->GetCharAdvance(atlas_code_point(code_point)) * scale;
 }
 
 FontMetrics ScaledFont::metrics(float size) const {
@@ -227,7 +246,7 @@ ScaledFont Fonts::resolve(FontId id) {
     const int key = hundredths(id.size);
     auto it = built_.find({id.family, key});
     if (it != built_.end()) {
-        found = {it->second, id.size / (float(key) / 100 * pixels_per_point_)};
+        found = {it->second, id.size / (float(key) / 100 * pixels_per_point_), id.family == FontFamily::Icons};
     } else {
         if (installed_ && sizes_.insert({id.family, key}).second) {
             dirty_ = true;
@@ -246,7 +265,8 @@ ScaledFont Fonts::resolve(FontId id) {
                 }
             }
             if (best) {
-                found = {best_font, id.size / (float(best->second) / 100 * pixels_per_point_)};
+                found = {best_font, id.size / (float(best->second) / 100 * pixels_per_point_),
+                         family == FontFamily::Icons};
                 break;
             }
         }
@@ -269,8 +289,13 @@ float Fonts::advance(FontId id, char32_t code_point) { return resolve(id).advanc
 
 bool Fonts::has_glyph(FontId id, char32_t code_point) {
     need_glyph(id, code_point);
-    ImFont* f = font(id);
-    return f && code_point <= 0xFFFF && f->FindGlyphNoFallback(ImWchar(code_point)) != nullptr;
+    return resolve(id).glyph(code_point) != nullptr;
+}
+
+char32_t Fonts::code_point_of(const ImFont& font, const ImFontGlyph& glyph) const {
+    for (const auto& [key, built] : built_)
+        if (built == &font) return key.first == FontFamily::Icons ? icon_at_compact_code_point(glyph.Codepoint) : glyph.Codepoint;
+    return glyph.Codepoint;
 }
 
 GlyphSet& Fonts::glyphs_of(FontFamily family) {

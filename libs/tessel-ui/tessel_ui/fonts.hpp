@@ -49,7 +49,12 @@ struct FontMetrics {
 struct ScaledFont {
     ImFont* font = nullptr;
     float scale = 1;  // points per pixel of the rasterised font
+    bool compact_icons = false;  // an icon-family font: its glyphs sit under `compact_icon_code_point`
 
+    // The code point the font keeps `code_point`'s glyph under; ImGui calls take this one.
+    ImWchar atlas_code_point(char32_t code_point) const;
+    // The font's own glyph for `code_point`, or nullptr (no fallback).
+    const ImFontGlyph* glyph(char32_t code_point) const;
     float advance(char32_t code_point) const;
     FontMetrics metrics(float size) const;
     float draw_size() const;  // the size to give ImGui's text calls
@@ -92,6 +97,8 @@ public:
     float advance(FontId id, char32_t code_point);
     // True when the family itself (not the fallback glyph) has the code point.
     bool has_glyph(FontId id, char32_t code_point);
+    // The code point a glyph of one of the atlas's fonts draws (what reads a frame back wants).
+    char32_t code_point_of(const ImFont& font, const ImFontGlyph& glyph) const;
 
     // A code point (every code point of a text) about to be drawn in a family: one its fonts lack
     // joins them at the next build. Text laid out here and the painter's glyphs ask on their own;

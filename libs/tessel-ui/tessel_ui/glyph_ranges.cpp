@@ -2,6 +2,7 @@
 
 #include <tessel_ui/icons.hpp>
 
+#include <algorithm>
 #include <vector>
 
 namespace tessel_ui {
@@ -119,6 +120,23 @@ void ranges_within(const CodePoints& set, const ImWchar* ranges, std::vector<ImW
 bool in_text_glyph_ranges(char32_t code_point) { return code_point <= 0xFFFF && text_code_points().test(code_point); }
 
 bool in_icon_glyph_ranges(char32_t code_point) { return code_point <= 0xFFFF && icon_code_points().test(code_point); }
+
+namespace {
+constexpr char32_t first_compact_icon = 0x100;
+}
+
+ImWchar compact_icon_code_point(char32_t code_point) {
+    static_assert(std::ranges::is_sorted(icons::used_code_points));
+    const auto* at = std::ranges::lower_bound(icons::used_code_points, code_point);
+    if (at == icons::used_code_points.end() || *at != code_point) return ImWchar(0xFFFF);
+    return ImWchar(first_compact_icon + char32_t(at - icons::used_code_points.begin()));
+}
+
+char32_t icon_at_compact_code_point(char32_t compact) {
+    const char32_t place = compact - first_compact_icon;
+    return compact >= first_compact_icon && place < icons::used_code_points.size() ? icons::used_code_points[place]
+                                                                                   : compact;
+}
 
 GlyphSet::GlyphSet() {
     for (char32_t c = 0x20; c < 0x7F; ++c) add(c);

@@ -17,6 +17,15 @@ const ImWchar* icon_glyph_ranges();
 bool in_text_glyph_ranges(char32_t code_point);
 bool in_icon_glyph_ranges(char32_t code_point);
 
+// ImGui indexes a font by every code point up to its highest, and Lucide's sit in the private use
+// area (U+E000 on): each icon-family font would hold tables for some 58,000 code points. Those fonts
+// hold icons only, so each icon sits there under a small code point of its own: 0x100 + its place
+// in `icons::used_code_points` (clear of the characters ImGui looks for itself: space, '?', '.',
+// U+2026). Any other code point gets 0xFFFF, which no font holds: ImGui draws its fallback glyph.
+ImWchar compact_icon_code_point(char32_t code_point);
+// The icon a compact code point stands for; any other code point as it is.
+char32_t icon_at_compact_code_point(char32_t compact);
+
 // The code points of the ranges above that one family's fonts are to hold. Rasterising every code
 // point of the ranges in every family and size takes most of a start-up and most of the atlas,
 // while a screen's texts use a few dozen; a code point joins when a text in the family first asks

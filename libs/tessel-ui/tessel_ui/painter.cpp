@@ -321,7 +321,7 @@ void Painter::paint_galley(ImVec2 pos, const Galley& galley, const Colour* fallb
             const std::string_view text = galley.run_text(run);
             if ((col >> 24) && !text.empty()) {
                 const ImVec2 at(x, baseline - font->Ascent * scale);
-                if (format.extra_letter_spacing == 0) {
+                if (format.extra_letter_spacing == 0 && !scaled.compact_icons) {
                     list_->AddText(font, draw_size, at, col, text.data(), text.data() + text.size(), 0, &clip_rect);
                 } else {
                     float cx = at.x;
@@ -331,9 +331,9 @@ void Painter::paint_galley(ImVec2 pos, const Galley& galley, const Colour* fallb
                         unsigned int c = 0;
                         s += ImTextCharFromUtf8(&c, s, end);
                         if (c == 0) break;
-                        font->RenderChar(list_, draw_size, ImVec2(cx, at.y), col, ImWchar(c <= 0xFFFF ? c : 0xFFFD));
-                        cx += font->GetCharAdvance(ImWchar(c <= 0xFFFF ? c : 0xFFFD)) * scale +
-                              format.extra_letter_spacing;
+                        const ImWchar glyph = scaled.atlas_code_point(c);
+                        font->RenderChar(list_, draw_size, ImVec2(cx, at.y), col, glyph);
+                        cx += font->GetCharAdvance(glyph) * scale + format.extra_letter_spacing;
                     }
                 }
             }
@@ -376,7 +376,7 @@ void Painter::glyph(ImVec2 centre, FontId font_id, std::string_view glyph_text, 
     unsigned int c = 0;
     ImTextCharFromUtf8(&c, glyph_text.data(), glyph_text.data() + glyph_text.size());
     fonts().need_glyph(font_id, c);
-    const ImFontGlyph* g = font->FindGlyph(ImWchar(c <= 0xFFFF ? c : 0xFFFD));
+    const ImFontGlyph* g = font->FindGlyph(scaled.atlas_code_point(c));
     const ImU32 col = imgui_colour(colour);
     if (!g || !(col >> 24)) return;
     const float scale = scaled.scale;

@@ -252,7 +252,7 @@ TEST_P(IconButton, GlyphSizeAndCornerFollowTheSide) {
     h().frame(body);
     // The glyph quad is the glyph's own box at the requested size.
     const ScaledFont font = fonts().scaled(theme::icons(k.glyph));
-    const ImFontGlyph* g = font.font->FindGlyph(0xE1B2);
+    const ImFontGlyph* g = font.glyph(0xE1B2);
     ASSERT_TRUE(g);
     const auto glyph = bounds(vertices_in(h(), c().text, rect));
     ASSERT_TRUE(glyph);

@@ -80,15 +80,18 @@ TEST(FontFamilies, EveryIconTheProgramDrawsHasAGlyph) {
         EXPECT_FALSE(fonts.has_glyph(theme::mono_medium(12.5f), c)) << std::hex << unsigned(c);
     }
     // The icon glyph inside text is the icon face's glyph, not a fallback box.
-    ImFont* icons = fonts.font(theme::icons(13));
-    ImFont* text = fonts.font(FontId::proportional(13));
-    const ImFontGlyph* a = icons->FindGlyphNoFallback(0xE06C);
-    const ImFontGlyph* b = text->FindGlyphNoFallback(0xE06C);
+    const tessel_ui::ScaledFont icons_font = fonts.scaled(theme::icons(13));
+    const ImFontGlyph* a = icons_font.glyph(0xE06C);
+    const ImFontGlyph* b = fonts.scaled(FontId::proportional(13)).glyph(0xE06C);
     ASSERT_TRUE(a && b);
     EXPECT_FLOAT_EQ(a->AdvanceX, b->AdvanceX);
     EXPECT_FLOAT_EQ(a->X1 - a->X0, b->X1 - b->X0);
     // "icons" has no text fallback.
     EXPECT_FALSE(fonts.has_glyph(theme::icons(13), U'A'));
+    // Its fonts index their icons compactly, not every code point below the private use area.
+    EXPECT_LT(icons_font.font->IndexLookup.Size, 0x200);
+    EXPECT_EQ(icons_font.font->FallbackGlyph, icons_font.glyph(tessel_ui::icons::used_code_points.back()))
+        << "the last icon stands in for what the family lacks";
 }
 
 TEST(FontFamilies, FallbackFaceFillsWhatInterLacks) {
@@ -180,7 +183,7 @@ TEST(FontGlyphs, ACodePointFirstAskedForJoinsTheAtlasBeforeItsFrameIsShown) {
     body = fonts.font(FontId::proportional(13));
     for (char32_t c : {U'µ', U'→', U'ß', char32_t(0xE038), char32_t(0xFFFD)})
         EXPECT_TRUE(body->FindGlyphNoFallback(ImWchar(c))) << std::hex << unsigned(c);
-    EXPECT_TRUE(fonts.font(theme::icons(14))->FindGlyphNoFallback(ImWchar(0xE042)));
+    EXPECT_TRUE(fonts.scaled(theme::icons(14)).glyph(0xE042));
     EXPECT_FALSE(body->FindGlyphNoFallback(U'Σ')) << "nothing asked for it";
     ImFont* mono = fonts.font(FontId::monospace(12));
     EXPECT_FALSE(mono->FindGlyphNoFallback(U'µ')) << "only the family that drew it";

@@ -28,8 +28,7 @@ float text_width(Fonts& fonts, std::string_view text, FontId font) {
 constexpr unsigned icon_code_point = 0xE061;  // icons::box, every test tab's icon
 
 bool glyph_painted(const Harness& h, unsigned code_point, const Rect& area) {
-    const ImFontGlyph* g = const_cast<Harness&>(h).ctx().fonts().scaled(theme::icons(14)).font->FindGlyphNoFallback(
-        ImWchar(code_point));
+    const ImFontGlyph* g = const_cast<Harness&>(h).ctx().fonts().scaled(theme::icons(14)).glyph(code_point);
     if (!g) return false;
     const ImDrawData* data = h.draw_data();
     for (int i = 0; data && i < data->CmdListsCount; ++i)

@@ -234,7 +234,7 @@ struct PaintedGlyph {
 };
 
 // The glyphs of the last frame whose top-left corner lies inside `area`, in draw order.
-std::vector<PaintedGlyph> glyphs_in(const Rect& area) {
+std::vector<PaintedGlyph> glyphs_in(const Fonts& fonts, const Rect& area) {
     // A glyph's quad starts at its top-left corner with the glyph's first texture corner, and lies
     // the glyph's own offset below the top of its line.
     struct Known {
@@ -245,7 +245,9 @@ std::vector<PaintedGlyph> glyphs_in(const Rect& area) {
     const float global_scale = ImGui::GetIO().FontGlobalScale;
     for (const ImFont* font : ImGui::GetIO().Fonts->Fonts)
         for (const ImFontGlyph& g : font->Glyphs)
-            if (g.Visible) by_corner.emplace(std::pair{g.U0, g.V0}, Known{g.Codepoint, g.Y0 * font->Scale * global_scale});
+            if (g.Visible)
+                by_corner.emplace(std::pair{g.U0, g.V0},
+                                  Known{unsigned(fonts.code_point_of(*font, g)), g.Y0 * font->Scale * global_scale});
     std::vector<PaintedGlyph> glyphs;
     const ImDrawData* data = ImGui::GetDrawData();
     for (int i = 0; data && i < data->CmdListsCount; ++i)
@@ -269,7 +271,7 @@ std::string left_to_right(std::vector<PaintedGlyph> glyphs) {
 
 std::string Harness::text_in(const Rect& area) const {
     ImGui::SetCurrentContext(imgui_);
-    return left_to_right(glyphs_in(area));
+    return left_to_right(glyphs_in(ctx_->fonts(), area));
 }
 
 std::vector<std::string> Harness::text_lines_in(const Rect& area) const {
@@ -277,7 +279,7 @@ std::vector<std::string> Harness::text_lines_in(const Rect& area) const {
     // Texts centred on one row in different sizes start their line boxes a few points apart; the
     // lines of a paragraph lie a line height (11 points or more) apart.
     constexpr float same_line = 5;
-    std::vector<PaintedGlyph> glyphs = glyphs_in(area);
+    std::vector<PaintedGlyph> glyphs = glyphs_in(ctx_->fonts(), area);
     std::stable_sort(glyphs.begin(), glyphs.end(), [](const auto& a, const auto& b) { return a.line_top < b.line_top; });
     std::vector<std::string> lines;
     std::size_t first = 0;
