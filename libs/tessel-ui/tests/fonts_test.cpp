@@ -94,6 +94,19 @@ TEST(FontFamilies, EveryIconTheProgramDrawsHasAGlyph) {
         << "the last icon stands in for what the family lacks";
 }
 
+// The icon face built in keeps the outlines of the icons in use only: each of them must still draw ink.
+TEST(FontFamilies, EveryIconTheProgramDrawsHasAnOutline) {
+    tessel_ui::Fonts& fonts = built().ctx().fonts();
+    for (char32_t c : tessel_ui::icons::used_code_points) {
+        ASSERT_TRUE(fonts.has_glyph(theme::icons(14), c)) << std::hex << unsigned(c);
+        const ImFontGlyph* g = fonts.font(theme::icons(14))->FindGlyphNoFallback(ImWchar(c));
+        ASSERT_TRUE(g) << std::hex << unsigned(c);
+        EXPECT_TRUE(g->Visible) << std::hex << unsigned(c);
+        EXPECT_GT(g->X1 - g->X0, 0.0f) << std::hex << unsigned(c);
+        EXPECT_GT(g->Y1 - g->Y0, 0.0f) << std::hex << unsigned(c);
+    }
+}
+
 TEST(FontFamilies, FallbackFaceFillsWhatInterLacks) {
     tessel_ui::Fonts& fonts = built().ctx().fonts();
     for (char32_t c : {U'…', U'µ', U'≤', U'→', U'Σ', U'ß', U'€'}) EXPECT_TRUE(fonts.has_glyph(FontId::proportional(12), c));
