@@ -1,5 +1,6 @@
 #include <tessel_ui/runner.hpp>
 
+#include <tessel_ui/font_texture.hpp>
 #include <tessel_ui/frame_loop.hpp>
 #include <tessel_ui/window_fit.hpp>
 
@@ -151,9 +152,11 @@ struct WindowSession {
     bool glfw_backend_up = false;
     bool gl_backend_up = false;
     std::unique_ptr<GlTextures> textures;
+    std::unique_ptr<FontTexture> font_texture;
 
     ~WindowSession() {
         textures.reset();  // while the GL context is current
+        font_texture.reset();
         if (gl_backend_up) ImGui_ImplOpenGL3_Shutdown();
         if (glfw_backend_up) ImGui_ImplGlfw_Shutdown();
         if (imgui) ImGui::DestroyContext(imgui);
@@ -235,7 +238,11 @@ hvx_core::Status run_window(const WindowOptions& options, const CreateApp& creat
     if (!ImGui_ImplOpenGL3_Init("#version 330 core"))
         return hvx_core::fail("the OpenGL renderer could not be started (OpenGL 3.3 is needed)");
     session.gl_backend_up = true;
+    // The atlas goes up at one byte a pixel (FontTexture), so the back end must not make its RGBA one.
+    if (!create_renderer_objects_without_font_texture())
+        return hvx_core::fail("the OpenGL renderer's shaders could not be made");
     session.textures = std::make_unique<GlTextures>();
+    session.font_texture = std::make_unique<FontTexture>();
 
     RepaintScheduler scheduler([] { glfwPostEmptyEvent(); });
     Context ctx(scheduler, session.imgui, *session.textures);
@@ -262,14 +269,7 @@ hvx_core::Status run_window(const WindowOptions& options, const CreateApp& creat
         if (events.scale_changed) HVX_INFO(runner_log_target, "the window's content scale changed",
                                            {"pixels_per_point", double(viewport.pixels_per_point)});
         events.scale_changed = false;
-        const auto upload_font_texture = [&io] {
-            ImGui_ImplOpenGL3_DestroyFontsTexture();
-            ImGui_ImplOpenGL3_CreateFontsTexture();
-            // OpenGL holds the texture now; ImGui makes its RGBA copy again from the alpha pixels
-            // when it is asked for one, so it need not stay (four bytes a pixel of the atlas).
-            ImGui::MemFree(io.Fonts->TexPixelsRGBA32);
-            io.Fonts->TexPixelsRGBA32 = nullptr;
-        };
+        const auto upload_font_texture = [&] { session.font_texture->upload(*io.Fonts); };
         if (ctx.prepare_frame(viewport)) upload_font_texture();
         ctx.keys().set(std::move(events.keys));
         events.keys.clear();

@@ -99,7 +99,7 @@ TEST(FontFamilies, EveryIconTheProgramDrawsHasAnOutline) {
     tessel_ui::Fonts& fonts = built().ctx().fonts();
     for (char32_t c : tessel_ui::icons::used_code_points) {
         ASSERT_TRUE(fonts.has_glyph(theme::icons(14), c)) << std::hex << unsigned(c);
-        const ImFontGlyph* g = fonts.font(theme::icons(14))->FindGlyphNoFallback(ImWchar(c));
+        const ImFontGlyph* g = fonts.scaled(theme::icons(14)).glyph(c);
         ASSERT_TRUE(g) << std::hex << unsigned(c);
         EXPECT_TRUE(g->Visible) << std::hex << unsigned(c);
         EXPECT_GT(g->X1 - g->X0, 0.0f) << std::hex << unsigned(c);
