@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Writes libs/mb-engine/poll_order.txt: the functions the engine's thread runs while it polls (the
-# exchanges, the publishes, the runtime between them), by their linker names, in the order callgrind
-# first lists them. A Release link under lld lays these functions out side by side
-# (libs/mb-engine/CMakeLists.txt): a poll woken after its interval finds its code on a few pages
-# instead of spread over a hundred, and the caches and TLB it refills after every sleep are fewer.
-# The list only guides the layout: a function missing from it, or a name no longer in the program,
-# costs some processor time and nothing else. Run it on a Release build after large changes to the
-# poll path:
+# exchanges, the publishes, the runtime between them), by their linker names, sorted. A Release link
+# under lld lays these functions out side by side (libs/mb-engine/CMakeLists.txt): a poll woken after
+# its interval finds its code on a few pages instead of spread over a hundred, and the caches and TLB
+# it refills after every sleep are fewer. The list only guides the layout: a function missing from
+# it, or a name no longer in the program, costs some processor time and nothing else; sorted, a new
+# profile changes only the names that came or went. Run it on a Release build after large changes
+# to the poll path:
 #   libs/mb-engine/poll_order.sh <release build folder>
 # Needs valgrind; profiles the measured window of bench/mb_engine_fleet_bench (one connection, a
-# poll every 10 ms, 3 s), about a minute under callgrind.
+# poll every 10 ms, 3 s), a few seconds under callgrind.
 set -euo pipefail
 
 build="$1"
@@ -38,10 +38,12 @@ awk -v program="$bench" '
   /^cfn=/ { named($0, functions); next }
   /^fn=/ {
     name = named($0, functions)
-    # Only linker names: callgrind also lists places such as "(below main)".
-    if (object == program && name !~ /[ ()]/ && !(name in listed)) { listed[name] = 1; print name }
+    # Only linker names (callgrind also lists places such as "(below main)"), and none of the functions
+    # of the bench itself (its main and its file-local ones), which run on the measuring thread.
+    own = (name == "main" || name ~ /ZN12_GLOBAL__N_1/ || name ~ /^_ZZ4main/)
+    if (object == program && name !~ /[ ()]/ && !own && !(name in listed)) { listed[name] = 1; print name }
   }
-' "$window" > "$work/order"
+' "$window" | LC_ALL=C sort > "$work/order"
 [[ -s "$work/order" ]] || { echo "the profile named none of the program's functions" >&2; exit 1; }
 mv "$work/order" "$out"
 echo "wrote $(wc -l < "$out") functions to $out"
