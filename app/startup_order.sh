@@ -8,7 +8,8 @@
 # Needs valgrind and Xvfb; the program starts with a fresh configuration folder under Mesa's software
 # OpenGL, as in bench/startup_idle.sh, and takes about half a minute per start under callgrind.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib/xvfb.sh"
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$root/scripts/lib/xvfb.sh"
 
 build="$1"
 runs="${2:-3}"
@@ -49,19 +50,7 @@ profile() {
   wait "$app_pid" 2>/dev/null || true
   app_pid=""
 
-  # Callgrind names an object or function in full the first time ("ob=(3) /path", "fn=(12) name") and
-  # by its number after that; "fn=" lines under the program's own object are the functions that ran.
-  awk -v program="$halvex" '
-    function named(line, table,    id, rest) {
-      id = line; sub(/^[a-z]+=\(/, "", id); sub(/\).*$/, "", id)
-      rest = line; if (sub(/^[a-z]+=\([0-9]+\) /, "", rest)) table[id] = rest
-      return table[id]
-    }
-    /^ob=/ { object = named($0, objects); next }
-    /^cob=/ { named($0, objects); next }
-    /^cfn=/ { named($0, functions); next }
-    /^fn=/ { name = named($0, functions); if (object == program && !(name in listed)) { listed[name] = 1; print name } }
-  ' "$work/callgrind.out.1" > "$work/order.$1"
+  awk -v program="$halvex" -f "$root/scripts/lib/callgrind_functions.awk" "$work/callgrind.out.1" > "$work/order.$1"
 }
 
 # A start's threads interleave differently each time, and so do the functions they reach first: the

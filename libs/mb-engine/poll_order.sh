@@ -15,6 +15,7 @@ set -euo pipefail
 build="$1"
 bench="$(realpath "$build/bench/mb_engine_fleet_bench")"
 out="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/poll_order.txt"
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
@@ -25,25 +26,10 @@ valgrind --tool=callgrind --demangle=no --dump-line=no --callgrind-out-file="$wo
 window="$(ls "$work"/callgrind.out.*.1 2>/dev/null | head -1)"
 [[ -n "$window" ]] || { echo "the bench wrote no profile of its measured window" >&2; exit 1; }
 
-# Callgrind names an object or function in full the first time ("ob=(3) /path", "fn=(12) name") and
-# by its number after that; "fn=" lines under the program's own object are the functions that ran.
-awk -v program="$bench" '
-  function named(line, table,    id, rest) {
-    id = line; sub(/^[a-z]+=\(/, "", id); sub(/\).*$/, "", id)
-    rest = line; if (sub(/^[a-z]+=\([0-9]+\) /, "", rest)) table[id] = rest
-    return table[id]
-  }
-  /^ob=/ { object = named($0, objects); next }
-  /^cob=/ { named($0, objects); next }
-  /^cfn=/ { named($0, functions); next }
-  /^fn=/ {
-    name = named($0, functions)
-    # Only linker names (callgrind also lists places such as "(below main)"), and none of the functions
-    # of the bench itself (its main and its file-local ones), which run on the measuring thread.
-    own = (name == "main" || name ~ /ZN12_GLOBAL__N_1/ || name ~ /^_ZZ4main/)
-    if (object == program && name !~ /[ ()]/ && !own && !(name in listed)) { listed[name] = 1; print name }
-  }
-' "$window" | LC_ALL=C sort > "$work/order"
+# Only linker names (callgrind also lists places such as "(below main)"), and none of the bench's own
+# functions (its main and its file-local ones), which run on the measuring thread.
+awk -v program="$bench" -f "$root/scripts/lib/callgrind_functions.awk" "$window" |
+  grep -v -e '[ ()]' -e '^main$' -e 'ZN12_GLOBAL__N_1' -e '^_ZZ4main' | LC_ALL=C sort > "$work/order" || true
 [[ -s "$work/order" ]] || { echo "the profile named none of the program's functions" >&2; exit 1; }
 mv "$work/order" "$out"
 echo "wrote $(wc -l < "$out") functions to $out"
