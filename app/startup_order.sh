@@ -15,15 +15,7 @@ build="$1"
 runs="${2:-3}"
 halvex="$(realpath "$build/app/halvex")"
 out="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/startup_order.txt"
-work="$(mktemp -d)"
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null || true
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+make_work_folder
 
 start_xvfb "$work"
 # The OPC UA bench simulator takes any free port, so that a running program does not stop this one.

@@ -16,15 +16,7 @@ runs="${2:-10}"
 other="${3:-}"
 halvex="$build/app/halvex"
 floor="$build/bench/startup_floor"
-work="$(mktemp -d)"
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null || true
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+make_work_folder
 
 start_xvfb "$work"
 

@@ -1,9 +1,25 @@
 # Sourced by the scripts that start the program under Xvfb (the window smoke test, the start-up
 # benchmark and the start-up order): a display of its own on a free number, drawn by Mesa's
 # software OpenGL as on a machine without a GPU.
+#   make_work_folder
+# Sets `work` to a new temporary folder and, on exit, kills the program (`app_pid`, which the caller
+# sets while one runs) and Xvfb, and removes the folder.
 #   start_xvfb <work folder>
-# Sets `xvfb_pid` (the caller's clean-up kills it) and exports DISPLAY; returns 1 with Xvfb's log on
-# stderr when it did not start within 10 s.
+# Sets `xvfb_pid` and exports DISPLAY; returns 1 with Xvfb's log on stderr when it did not start
+# within 10 s.
+make_work_folder() {
+  work="$(mktemp -d)"
+  xvfb_pid=""
+  app_pid=""
+  trap remove_work_folder EXIT
+}
+
+remove_work_folder() {
+  [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null || true
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+
 start_xvfb() {
   local work="$1"
   # Xvfb writes the display number to the given descriptor once it accepts connections.

@@ -10,18 +10,9 @@ build="$1"
 shot="${2:-$build/smoke/halvex-window.png}"
 halvex="$build/app/halvex"
 closer="$build/tests/smoke/x11_close"
-work="$(mktemp -d)"
-xvfb_pid=""
-app_pid=""
+make_work_folder
 # The OPC UA bench simulator takes any free port: a test never holds the bench's own port 4841.
 export OPC_UI_SIM_PORT=0
-
-cleanup() {
-  [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null || true
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 fail() {
   echo "smoke: FAIL: $*" >&2
