@@ -179,3 +179,26 @@ function(hvx_tests name)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 PROPERTIES ${properties})
 endfunction()
+
+# hvx_link_order(<target> <symbol list>...): a Release link under lld lays out the functions the lists
+# name side by side at the front of the text, in the lists' order (a name keeps its first place; lld
+# takes one list per link, so they are joined here). A stale list costs memory or processor time,
+# never behaviour: names no longer in the program are skipped.
+function(hvx_link_order target)
+  if(NOT HVX_HAS_LLD)
+    return()
+  endif()
+  set(names)
+  foreach(list IN LISTS ARGN)
+    file(STRINGS ${list} lines)
+    list(APPEND names ${lines})
+  endforeach()
+  list(REMOVE_DUPLICATES names)
+  list(JOIN names "\n" order)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARGN})
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_symbol_order.txt)
+  file(GENERATE OUTPUT ${file} CONTENT "${order}\n")
+  target_link_options(${target} PRIVATE $<$<CONFIG:Release>:LINKER:--symbol-ordering-file=${file}>
+                                        $<$<CONFIG:Release>:LINKER:--no-warn-symbol-ordering>)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${file})
+endfunction()
