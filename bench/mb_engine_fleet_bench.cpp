@@ -1,11 +1,14 @@
 // The engine as the application runs it (its own thread, one task per connection, the poll
 // schedule, the shared state and its repaint requests) polling many Modbus TCP servers on a fixed
-// interval, beside libmodbus's own client polling the same servers on the same interval (one
-// thread per connection). The servers are libmodbus's, one per connection on threads of a process
-// of their own, with 100 holding registers read in one request. Prints each client's transactions per
-// second, its processor time as a share of one core (the engine's thread, or libmodbus's whole
-// process), and the ratio of the processor time per transaction; then the processor time the
-// servers spend per request answering each client.
+// interval, beside libmodbus's own client polling servers of its own on the same interval (one
+// thread per connection). The servers are libmodbus's, one per connection of either client (a
+// server answers one client), on threads of a process of their own, with 100 holding registers
+// read in one request. The two clients take turns in
+// windows of about a second (the engine's polling switched off, the libmodbus client stopped, while
+// the other runs), so that both meet the same machine: a neighbour's load on a shared host moves
+// both figures alike. Prints each client's transactions per second, its processor time as a share
+// of one core (the engine's thread, or libmodbus's whole process), and the ratio of the processor
+// time per transaction; then the processor time the servers spend per request answering each client.
 //
 //   mb_engine_fleet_bench [seconds [connections [interval_ms]]]
 #include "mb_poll_peer.hpp"
@@ -16,11 +19,16 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <thread>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
 
 // Valgrind's client requests, where its headers are installed (a machine without them profiles nothing).
 #if __has_include(<valgrind/callgrind.h>)
@@ -35,10 +43,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The processor time of the threads of process `pid` (nanoseconds from /proc), all of them or
-// only those named `name`.
-std::optional<double> threads_cpu_seconds(pid_t pid, std::optional<std::string> name = std::nullopt) {
-    std::optional<double> sum;
+// The processor time and the voluntary context switches (the waits that blocked and were woken)
+// of the threads of process `pid`, all of them or only those named `name`; from /proc.
+struct ThreadFigures {
+    double cpu_seconds = 0;
+    long wakes = 0;
+};
+
+std::optional<ThreadFigures> thread_figures(pid_t pid, std::optional<std::string> name = std::nullopt) {
+    std::optional<ThreadFigures> sum;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(fmt::format("/proc/{}/task", pid), error)) {
         std::ifstream comm(entry.path() / "comm");
@@ -47,35 +60,21 @@ std::optional<double> threads_cpu_seconds(pid_t pid, std::optional<std::string> 
         std::ifstream stat(entry.path() / "schedstat");
         double ns = 0;
         if (!(stat >> ns)) continue;
-        sum = sum.value_or(0) + ns / 1e9;
+        if (!sum) sum.emplace();
+        sum->cpu_seconds += ns / 1e9;
+        std::ifstream status(entry.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with("voluntary_ctxt_switches:")) sum->wakes += std::atol(line.c_str() + 24);
     }
     return sum;
 }
 
-// Under callgrind the counts cover the measured window alone, and the window's transactions are
-// printed beside them; a plain run does nothing here.
+// Under callgrind the counts cover the engine's windows (and the idle stretches between them), and
+// their transactions are printed beside them; a plain run does nothing here.
 void profile_window_start() { CALLGRIND_ZERO_STATS; }
 void profile_window_end(std::uint64_t transactions) {
     CALLGRIND_DUMP_STATS_AT("measured window");
     if (RUNNING_ON_VALGRIND) fmt::print(stderr, "engine transactions in the profiled window: {}\n", transactions);
-}
-
-std::optional<double> engine_cpu_seconds() { return threads_cpu_seconds(::getpid(), "mb-engine"); }
-
-// The voluntary context switches of this process's engine threads: how often they blocked in a
-// wait and were woken again.
-long engine_wakes() {
-    long sum = 0;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error)) {
-        std::ifstream comm(entry.path() / "comm");
-        std::string text;
-        if (!std::getline(comm, text) || text != "mb-engine") continue;
-        std::ifstream status(entry.path() / "status");
-        for (std::string line; std::getline(status, line);)
-            if (line.starts_with("voluntary_ctxt_switches:")) sum += std::atol(line.c_str() + 24);
-    }
-    return sum;
 }
 
 // The libmodbus servers in a process of their own, so that the processor time they spend
@@ -117,7 +116,11 @@ public:
 
     bool listening(std::size_t count) const { return ports_.size() == count; }
     const std::vector<std::uint16_t>& ports() const { return ports_; }
-    std::optional<double> cpu_seconds() const { return threads_cpu_seconds(pid_); }
+    std::optional<double> cpu_seconds() const {
+        const auto figures = thread_figures(pid_);
+        if (!figures) return std::nullopt;
+        return figures->cpu_seconds;
+    }
 
 private:
     pid_t pid_ = -1;
@@ -125,81 +128,186 @@ private:
     std::vector<std::uint16_t> ports_;
 };
 
-std::uint64_t total_reads(const mb_engine::shared::Shared& shared) {
-    return shared.read([](const mb_engine::shared::EngineState& s) {
-        std::uint64_t reads = 0;
-        for (const auto& c : s.connections)
-            for (const auto& u : c.units) reads += u.reads;
-        return reads;
-    });
-}
-
-struct Measured {
-    double tps = 0;
-    double cpu_share = 0;  // of one core
-    double cpu_us = 0;     // per transaction
-    double server_us = 0;  // the servers' processor time per transaction
-    double wakes = 0;      // the engine threads' wakes per transaction
+// One of the two clients, which the measurement lets run in its windows and holds between them.
+class Client {
+public:
+    virtual ~Client() = default;
+    virtual void resume() = 0;
+    virtual void pause() = 0;
+    virtual std::uint64_t transactions() const = 0;
+    virtual std::optional<ThreadFigures> figures() const = 0;
 };
 
-std::optional<Measured> engine_run(const ServerProcess& servers, double seconds, std::uint32_t interval_ms,
-                                   const std::filesystem::path& maps) {
-    const std::vector<std::uint16_t>& ports = servers.ports();
-    using namespace mb_engine;
-    engine::StartInputs inputs;
-    inputs.maps_folder = maps;
-    inputs.repaint = [] {};
-    auto started = engine::EngineHandle::start(std::move(inputs));
-    if (!started) {
-        fmt::print(stderr, "engine: {}\n", started.error());
-        return std::nullopt;
+// The engine with one connection per server, every one answering before it is measured.
+class EngineClient final : public Client {
+public:
+    static std::unique_ptr<EngineClient> start(const std::vector<std::uint16_t>& ports, std::uint32_t interval_ms,
+                                               const std::filesystem::path& maps) {
+        using namespace mb_engine;
+        engine::StartInputs inputs;
+        inputs.maps_folder = maps;
+        inputs.repaint = [] {};
+        auto started = engine::EngineHandle::start(std::move(inputs));
+        if (!started) {
+            fmt::print(stderr, "engine: {}\n", started.error());
+            return nullptr;
+        }
+        auto client = std::unique_ptr<EngineClient>(new EngineClient(std::move(*started)));
+        for (std::size_t k = 0; k < ports.size(); ++k) {
+            ConnectionProfile p;
+            p.id = fmt::format("bench{}", k);
+            p.name = p.id;
+            p.transport = TransportProfile{TcpTransport{"127.0.0.1", ports[k], std::nullopt}};
+            p.timeout_ms = 1000;
+            p.interval_ms = interval_ms;
+            p.max_per_read = 125;
+            p.devices.push_back(DeviceProfile{"bench", "bench.mbmap.json", interval_ms, true, 1});
+            client->engine_.send(engine::Command{engine::Command::Upsert{std::move(p)}});
+        }
+        const auto give_up = Clock::now() + std::chrono::seconds(20);
+        while (!client->all_answering(ports.size())) {
+            if (Clock::now() > give_up) {
+                fmt::print(stderr, "engine: not every connection answered\n");
+                return nullptr;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return client;
     }
-    engine::EngineHandle engine = std::move(*started);
-    for (std::size_t k = 0; k < ports.size(); ++k) {
-        ConnectionProfile p;
-        p.id = fmt::format("bench{}", k);
-        p.name = p.id;
-        p.transport = TransportProfile{TcpTransport{"127.0.0.1", ports[k], std::nullopt}};
-        p.timeout_ms = 1000;
-        p.interval_ms = interval_ms;
-        p.max_per_read = 125;
-        p.devices.push_back(DeviceProfile{"bench", "bench.mbmap.json", interval_ms, true, 1});
-        engine.send(engine::Command{engine::Command::Upsert{std::move(p)}});
+    ~EngineClient() override { engine_.stop(); }
+
+    void resume() override { set_polling(true); }
+    void pause() override { set_polling(false); }
+    std::uint64_t transactions() const override {
+        return engine_.shared()->read([](const mb_engine::shared::EngineState& s) {
+            std::uint64_t reads = 0;
+            for (const auto& c : s.connections)
+                for (const auto& u : c.units) reads += u.reads;
+            return reads;
+        });
     }
-    // Measured once every connection answers.
-    const auto give_up = Clock::now() + std::chrono::seconds(20);
-    while (Clock::now() < give_up) {
-        const bool all = engine.shared()->read([&](const shared::EngineState& s) {
+    std::optional<ThreadFigures> figures() const override { return thread_figures(::getpid(), "mb-engine"); }
+
+private:
+    explicit EngineClient(mb_engine::engine::EngineHandle engine) : engine_(std::move(engine)) {}
+
+    void set_polling(bool on) {
+        using mb_engine::engine::Command;
+        engine_.send(Command{Command::SetPolling{on}});
+    }
+    bool all_answering(std::size_t count) const {
+        return engine_.shared()->read([&](const mb_engine::shared::EngineState& s) {
             std::size_t answering = 0;
             for (const auto& c : s.connections)
                 if (!c.units.empty() && c.units[0].reads > 0) ++answering;
-            return answering == ports.size();
+            return answering == count;
         });
-        if (all) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    const long wakes0 = engine_wakes();
-    const auto cpu0 = engine_cpu_seconds();
+
+    mb_engine::engine::EngineHandle engine_;
+};
+
+// libmodbus's client program, stopped and continued by signals, counting its transactions in a
+// file mapped by both processes.
+class LibmodbusClient final : public Client {
+public:
+    static std::unique_ptr<LibmodbusClient> start(const std::filesystem::path& program,
+                                                  const std::vector<std::uint16_t>& ports, std::uint32_t interval_ms,
+                                                  double run_limit, const std::filesystem::path& counter_file) {
+        auto client = std::unique_ptr<LibmodbusClient>(new LibmodbusClient);
+        std::ofstream(counter_file, std::ios::binary).write("\0\0\0\0\0\0\0\0", 8);
+        const int fd = ::open(counter_file.c_str(), O_RDWR);
+        if (fd < 0) return nullptr;
+        void* mapped = ::mmap(nullptr, sizeof(std::uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        ::close(fd);
+        if (mapped == MAP_FAILED) return nullptr;
+        client->count_ = static_cast<std::uint64_t*>(mapped);
+
+        std::string list;
+        for (std::uint16_t p : ports) list += fmt::format("{}{}", list.empty() ? "" : ",", p);
+        std::vector<std::string> args{program.string(), list, "100", fmt::format("{}", run_limit),
+                                      fmt::format("{}", interval_ms), counter_file.string()};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        const int spawned = ::posix_spawn(&client->pid_, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            client->pid_ = -1;
+            return nullptr;
+        }
+        // Held once every connection has answered.
+        const auto give_up = Clock::now() + std::chrono::seconds(20);
+        while (client->transactions() < ports.size()) {
+            if (Clock::now() > give_up || ::waitpid(client->pid_, nullptr, WNOHANG) != 0) {
+                fmt::print(stderr, "libmodbus client: not every connection answered\n");
+                return nullptr;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        client->pause();
+        return client;
+    }
+    ~LibmodbusClient() override {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (count_) ::munmap(count_, sizeof *count_);
+    }
+
+    void resume() override { ::kill(pid_, SIGCONT); }
+    void pause() override { ::kill(pid_, SIGSTOP); }
+    std::uint64_t transactions() const override { return __atomic_load_n(count_, __ATOMIC_RELAXED); }
+    std::optional<ThreadFigures> figures() const override { return thread_figures(pid_); }
+
+private:
+    LibmodbusClient() = default;
+
+    pid_t pid_ = -1;
+    std::uint64_t* count_ = nullptr;
+};
+
+// What a client did in its windows, summed.
+struct Tally {
+    std::uint64_t transactions = 0;
+    double seconds = 0;
+    double cpu_seconds = 0;
+    double server_seconds = 0;
+    long wakes = 0;
+
+    double tps() const { return double(transactions) / seconds; }
+    double cpu_share() const { return cpu_seconds / seconds; }
+    double cpu_us() const { return cpu_seconds * 1e6 / double(transactions); }
+    double server_us() const { return server_seconds * 1e6 / double(transactions); }
+    double wakes_each() const { return double(wakes) / double(transactions); }
+};
+
+// One window of `client`: let it run, wait for its schedule to settle, count `seconds`, hold it.
+// False when a figure could not be read.
+bool measure_window(Client& client, const ServerProcess& servers, double seconds, Tally& tally) {
+    client.resume();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto figures0 = client.figures();
     const auto servers0 = servers.cpu_seconds();
-    const std::uint64_t reads0 = total_reads(*engine.shared());
+    const std::uint64_t transactions0 = client.transactions();
     const auto t0 = Clock::now();
-    profile_window_start();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    const std::uint64_t reads_profiled = total_reads(*engine.shared());
-    profile_window_end(reads_profiled - reads0);
-    const auto cpu1 = engine_cpu_seconds();
-    const long wakes1 = engine_wakes();
+    const auto figures1 = client.figures();
     const auto servers1 = servers.cpu_seconds();
-    const std::uint64_t reads1 = total_reads(*engine.shared());
+    const std::uint64_t transactions1 = client.transactions();
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-    engine.stop();
-    if (!cpu0 || !cpu1 || !servers0 || !servers1 || reads1 <= reads0) {
-        fmt::print(stderr, "engine: no reads measured ({} -> {})\n", reads0, reads1);
-        return std::nullopt;
-    }
-    const double n = double(reads1 - reads0);
-    return Measured{n / wall, (*cpu1 - *cpu0) / wall, (*cpu1 - *cpu0) * 1e6 / n, (*servers1 - *servers0) * 1e6 / n,
-                    double(wakes1 - wakes0) / n};
+    client.pause();
+    if (!figures0 || !figures1 || !servers0 || !servers1) return false;
+    tally.transactions += transactions1 - transactions0;
+    tally.seconds += wall;
+    tally.cpu_seconds += figures1->cpu_seconds - figures0->cpu_seconds;
+    tally.server_seconds += *servers1 - *servers0;
+    tally.wakes += figures1->wakes - figures0->wakes;
+    return true;
 }
 
 }  // namespace
@@ -218,10 +326,14 @@ int main(int argc, char** argv) {
         fmt::print(stderr, "usage: {} [seconds [connections [interval_ms]]]\n", argv[0]);
         return 2;
     }
+    // Each client's `seconds` in windows of about one second, taken in turns: engine, libmodbus,
+    // libmodbus, engine, ..., so that a drift of the machine's speed favours neither.
+    const int windows = std::max(1, int(std::lround(seconds)));
+    const double window = seconds / windows;
 
     char scratch[] = "/tmp/mb_fleet_bench.XXXXXX";
     if (!::mkdtemp(scratch)) return 1;
-    const std::filesystem::path maps(scratch);
+    const std::filesystem::path folder(scratch);
     mb_core::Map map;
     map.title = "bench";
     map.max_per_read = 125;
@@ -232,41 +344,57 @@ int main(int argc, char** argv) {
         r.kind = mb_core::RegisterKind::Holding;
         map.registers.push_back(std::move(r));
     }
-    std::ofstream(maps / "bench.mbmap.json") << map.to_json().value();
+    std::ofstream(folder / "bench.mbmap.json") << map.to_json().value();
 
-    ServerProcess servers(connections);
     int status = 1;
-    if (servers.listening(connections)) {
-        const auto engine = engine_run(servers, seconds, interval_ms, maps);
-        const auto lib_servers0 = servers.cpu_seconds();
-        const mb_bench::Run lib =
-            mb_bench::libmodbus_run(mb_bench::libmodbus_program(argv[0]), servers.ports(), seconds, interval_ms);
-        const auto lib_servers1 = servers.cpu_seconds();
-        if (engine && lib.transactions > 0 && lib.seconds > 0 && lib_servers0 && lib_servers1) {
-            const double lib_server_us = (*lib_servers1 - *lib_servers0) * 1e6 / double(lib.transactions);
-            const double lib_tps = double(lib.transactions) / lib.seconds;
-            const double lib_share = lib.cpu_seconds / lib.seconds;
-            const double lib_us = lib.cpu_seconds * 1e6 / double(lib.transactions);
-            fmt::print("{} connections, a poll every {} ms each, 100 holding registers, Modbus TCP on loopback, "
-                       "libmodbus {} servers\n",
-                       connections, interval_ms, LIBMODBUS_VERSION_STRING);
-            fmt::print("  engine            {:>9.0f} transactions/s, {:5.1f} % of a core, {:.1f} us CPU each\n",
-                       engine->tps, engine->cpu_share * 100, engine->cpu_us);
-            fmt::print("  libmodbus clients {:>9.0f} transactions/s, {:5.1f} % of a core, {:.1f} us CPU each\n",
-                       lib_tps, lib_share * 100, lib_us);
-            fmt::print("  ratio engine/libmodbus rate {:.2f} (CPU {:.2f}, CPU per transaction {:.2f})\n",
-                       engine->tps / lib_tps, engine->cpu_share / lib_share, engine->cpu_us / lib_us);
-            fmt::print("  servers' CPU per request: engine's {:.1f} us, libmodbus clients' {:.1f} us, ratio {:.2f}\n",
-                       engine->server_us, lib_server_us, engine->server_us / lib_server_us);
-            fmt::print("  wakes per transaction: engine {:.2f}, libmodbus clients {:.2f}\n", engine->wakes,
-                       double(lib.wakes) / double(lib.transactions));
-            status = 0;
-        } else {
-            fmt::print(stderr, "a client did not run\n");
+    {
+        // The first half of the servers answers the engine, the second half libmodbus's client; only
+        // the client of the window under way makes them work.
+        ServerProcess servers(2 * connections);
+        const std::vector<std::uint16_t>& ports = servers.ports();
+        const std::vector<std::uint16_t> engine_ports(ports.begin(), ports.begin() + std::ptrdiff_t(connections));
+        const std::vector<std::uint16_t> lib_ports(ports.begin() + std::ptrdiff_t(connections), ports.end());
+        if (!servers.listening(2 * connections)) {
+            fmt::print(stderr, "a libmodbus server did not listen\n");
+        } else if (auto engine = EngineClient::start(engine_ports, interval_ms, folder)) {
+            engine->pause();
+            const double run_limit = 2 * seconds + 0.1 * windows + 60;
+            auto lib = LibmodbusClient::start(mb_bench::libmodbus_program(argv[0]), lib_ports, interval_ms,
+                                              run_limit, folder / "libmodbus.count");
+            Tally engine_tally, lib_tally;
+            bool measured = lib != nullptr;
+            profile_window_start();
+            for (int w = 0; measured && w < windows; ++w) {
+                Client& first = w % 2 == 0 ? static_cast<Client&>(*engine) : *lib;
+                Client& second = w % 2 == 0 ? static_cast<Client&>(*lib) : *engine;
+                Tally& first_tally = w % 2 == 0 ? engine_tally : lib_tally;
+                Tally& second_tally = w % 2 == 0 ? lib_tally : engine_tally;
+                measured = measure_window(first, servers, window, first_tally) &&
+                           measure_window(second, servers, window, second_tally);
+            }
+            profile_window_end(engine_tally.transactions);
+            if (measured && engine_tally.transactions > 0 && lib_tally.transactions > 0) {
+                const Tally& e = engine_tally;
+                const Tally& l = lib_tally;
+                fmt::print("{} connections, a poll every {} ms each, 100 holding registers, Modbus TCP on loopback, "
+                           "libmodbus {} servers, {} windows of {:.1f} s each in turns\n",
+                           connections, interval_ms, LIBMODBUS_VERSION_STRING, windows, window);
+                fmt::print("  engine            {:>9.0f} transactions/s, {:5.1f} % of a core, {:.1f} us CPU each\n",
+                           e.tps(), e.cpu_share() * 100, e.cpu_us());
+                fmt::print("  libmodbus clients {:>9.0f} transactions/s, {:5.1f} % of a core, {:.1f} us CPU each\n",
+                           l.tps(), l.cpu_share() * 100, l.cpu_us());
+                fmt::print("  ratio engine/libmodbus rate {:.2f} (CPU {:.2f}, CPU per transaction {:.2f})\n",
+                           e.tps() / l.tps(), e.cpu_share() / l.cpu_share(), e.cpu_us() / l.cpu_us());
+                fmt::print("  servers' CPU per request: engine's {:.1f} us, libmodbus clients' {:.1f} us, ratio {:.2f}\n",
+                           e.server_us(), l.server_us(), e.server_us() / l.server_us());
+                fmt::print("  wakes per transaction: engine {:.2f}, libmodbus clients {:.2f}\n", e.wakes_each(),
+                           l.wakes_each());
+                status = 0;
+            } else {
+                fmt::print(stderr, "a client did not run\n");
+            }
         }
-    } else {
-        fmt::print(stderr, "a libmodbus server did not listen\n");
     }
-    std::filesystem::remove_all(maps);
+    std::filesystem::remove_all(folder);
     return status;
 }

@@ -4,18 +4,24 @@
  * <elapsed seconds>" summed over the connections. With `interval_ms` each connection starts a read
  * every interval_ms (the next one at once when a read took longer), as a poll schedule does;
  * without it they read back to back. The reference the engine's poll cycle is measured against.
+ * With `counter_file` (8 bytes or more) the connections also add each transaction, as it ends, to
+ * the 64-bit counter at the file's start, so that a benchmark can read the count of any stretch of
+ * the run (while it stops and continues the process, say).
  *
- *   mb_libmodbus_poll <ports> <count> <seconds> [interval_ms]
+ *   mb_libmodbus_poll <ports> <count> <seconds> [interval_ms [counter_file]]
  */
 #include <modbus.h>
 
 #include <errno.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <time.h>
+#include <unistd.h>
 
 #define MAX_CONNECTIONS 1000
 
@@ -27,6 +33,8 @@ struct client {
     long transactions;
     int failed;
 };
+
+static uint64_t* live_count; /* the counter file's, or NULL */
 
 static double now_s(void) {
     struct timespec t;
@@ -62,6 +70,7 @@ static void* poll_server(void* arg) {
             break;
         }
         ++c->transactions;
+        if (live_count) __atomic_fetch_add(live_count, 1, __ATOMIC_RELAXED);
         if (c->interval_s > 0) {
             next += c->interval_s;
             const double now = now_s();
@@ -78,16 +87,26 @@ static void* poll_server(void* arg) {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 4 && argc != 5) {
-        fprintf(stderr, "usage: %s <ports> <count> <seconds> [interval_ms]\n", argv[0]);
+    if (argc < 4 || argc > 6) {
+        fprintf(stderr, "usage: %s <ports> <count> <seconds> [interval_ms [counter_file]]\n", argv[0]);
         return 2;
+    }
+    if (argc == 6) {
+        const int fd = open(argv[5], O_RDWR);
+        void* mapped = fd < 0 ? MAP_FAILED : mmap(NULL, sizeof *live_count, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (fd >= 0) close(fd);
+        if (mapped == MAP_FAILED) {
+            fprintf(stderr, "cannot map %s: %s\n", argv[5], strerror(errno));
+            return 2;
+        }
+        live_count = mapped;
     }
     static struct client clients[MAX_CONNECTIONS];
     int n = 0;
     for (char* p = strtok(argv[1], ","); p && n < MAX_CONNECTIONS; p = strtok(NULL, ",")) clients[n++].port = atoi(p);
     const int count = atoi(argv[2]);
     const double seconds = atof(argv[3]);
-    const double interval_ms = argc == 5 ? atof(argv[4]) : 0;
+    const double interval_ms = argc >= 5 ? atof(argv[4]) : 0;
     if (n == 0 || count < 1 || count > MODBUS_MAX_READ_REGISTERS || seconds <= 0 || interval_ms < 0) {
         fprintf(stderr, "bad arguments\n");
         return 2;
