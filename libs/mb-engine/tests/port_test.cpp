@@ -1,12 +1,24 @@
 // Exchanges on scripted streams: the RTU framing and line timing, the MBAP transaction ids and
-// resynchronisation, link loss, and the frame log.
+// resynchronisation, link loss, and the frame log; and MBAP replies as a TCP socket on loopback
+// delivers them.
 #include "exchange_fixture.hpp"
 
 #include <mb_engine/stats.hpp>
+#include <mb_engine/transport.hpp>
+
+#include <mb_core/frame.hpp>
 
 #include <hvx_test/support.hpp>
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -373,6 +385,201 @@ TEST(FrameLog, RecordsAreNumberedAndBounded) {
     EXPECT_EQ(model.frames.size(), mb_engine::model::max_frames);
     EXPECT_EQ(model.frames.front().seq, 2u);
     EXPECT_EQ(model.frames.back().seq, 5001u);
+}
+
+// The MBAP frame of `body` (unit and PDU) under transaction `id`.
+Bytes mbap_of(std::uint16_t id, const Bytes& body) {
+    return mb_core::frame::mbap_frame(id, body[0], std::span(body).subspan(1));
+}
+
+std::uint16_t transaction_of(std::span<const std::uint8_t> frame) { return std::uint16_t((frame[0] << 8) | frame[1]); }
+
+// What the peer on loopback does with one request, and what the exchange must come to.
+struct LoopbackStep {
+    Request request;
+    std::chrono::milliseconds timeout = far_deadline;
+    Bytes answer{};                        // unit and PDU; empty: no answer
+    std::size_t first_write = 0;           // the frame's bytes in a first write, the rest after a pause; 0: one write
+    bool close = false;                    // the peer closes the connection instead of answering
+    std::optional<std::size_t> reply_of{}; // a reply to this earlier step is in the buffer when this one goes out
+    std::string outcome{};                 // "lost" for a link that ends
+    std::optional<std::vector<std::uint16_t>> values{};
+};
+
+// A Modbus TCP peer on loopback that answers request k as step k says, on a thread of its own.
+class LoopbackPeer {
+public:
+    explicit LoopbackPeer(const std::vector<LoopbackStep>& steps) : steps_(steps) {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::listen(listener_, 1);
+        socklen_t len = sizeof addr;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~LoopbackPeer() {
+        ::shutdown(listener_, SHUT_RDWR);  // an accept still waiting ends
+        thread_.join();
+        ::close(listener_);
+        if (connection_ >= 0) ::close(connection_);
+    }
+
+    std::uint16_t port() const { return port_; }
+
+    // Writes `bytes` at once, from the test's thread between exchanges.
+    void send(const Bytes& bytes) { write_all(bytes); }
+
+private:
+    void write_all(std::span<const std::uint8_t> bytes) {
+        while (!bytes.empty()) {
+            const ssize_t n = ::write(connection_, bytes.data(), bytes.size());
+            if (n <= 0) return;
+            bytes = bytes.subspan(std::size_t(n));
+        }
+    }
+    bool read_exactly(std::uint8_t* into, std::size_t n) {
+        while (n > 0) {
+            const ssize_t got = ::read(connection_, into, n);
+            if (got <= 0) return false;
+            into += got;
+            n -= std::size_t(got);
+        }
+        return true;
+    }
+    void serve() {
+        connection_ = ::accept(listener_, nullptr, nullptr);
+        if (connection_ < 0) return;
+        for (const LoopbackStep& step : steps_) {
+            std::uint8_t request[mb_core::frame::mbap_max_frame];
+            if (!read_exactly(request, mb_core::frame::mbap_size_prefix)) return;
+            const std::size_t size = mb_core::frame::mbap_announced_size(std::span(request, mb_core::frame::mbap_size_prefix));
+            if (!read_exactly(request + mb_core::frame::mbap_size_prefix, size - mb_core::frame::mbap_size_prefix)) return;
+            if (step.close) {
+                std::this_thread::sleep_for(pause);  // while the reply is awaited
+                ::close(std::exchange(connection_, -1));
+                return;
+            }
+            if (step.answer.empty()) continue;
+            const Bytes reply = mbap_of(transaction_of(request), step.answer);
+            const std::span<const std::uint8_t> bytes(reply);
+            if (step.first_write == 0) {
+                write_all(bytes);
+                continue;
+            }
+            write_all(bytes.first(step.first_write));
+            std::this_thread::sleep_for(pause);
+            write_all(bytes.subspan(step.first_write));
+        }
+    }
+
+    static constexpr auto pause = 20ms;
+
+    const std::vector<LoopbackStep>& steps_;
+    int listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int connection_ = -1;
+    std::uint16_t port_ = 0;
+    std::thread thread_;
+};
+
+// `count` holding-register values whose two bytes differ, and the reply of unit 1 that carries them.
+std::vector<std::uint16_t> counting(std::uint16_t count) {
+    std::vector<std::uint16_t> values(count);
+    for (std::uint16_t i = 0; i < count; ++i) values[i] = std::uint16_t(0x0100 + i);
+    return values;
+}
+Bytes holding_reply(const std::vector<std::uint16_t>& values) {
+    Bytes body{1, 3, std::uint8_t(values.size() * 2)};
+    for (std::uint16_t v : values) {
+        body.push_back(std::uint8_t(v >> 8));
+        body.push_back(std::uint8_t(v));
+    }
+    return body;
+}
+
+// A read answered with `values`, written in one piece or cut after `first_write` bytes. Its time-out
+// is out of reach, so that only the whole reply ends it: a read that waits on bytes already in the
+// buffer shows as a time-out.
+LoopbackStep answered(const Request& request, const std::vector<std::uint16_t>& values, std::size_t first_write = 0) {
+    return {.request = request, .answer = holding_reply(values), .first_write = first_write, .outcome = "ok", .values = values};
+}
+
+LoopbackStep after_reply_of(std::size_t earlier, LoopbackStep step) {
+    step.reply_of = earlier;
+    return step;
+}
+
+TEST(MbapOverLoopback, EveryReplyIsReadWholeAsTheSocketDeliversIt) {
+    const Request read125{Request::ReadHoldingRegisters{0, 125}};
+    const auto three = counting(3), many = counting(125);
+    const LoopbackStep unanswered{.request = read3, .timeout = 30ms, .outcome = "timeout"};
+    const LoopbackStep peer_closes{.request = read3, .close = true, .outcome = "lost"};
+    struct Case {
+        const char* name;
+        std::vector<LoopbackStep> steps;
+        std::size_t stray;
+    };
+    const std::vector<Case> cases{
+        {"one piece, then again", {answered(read3, three), answered(read3, three)}, 0},
+        {"header and body apart", {answered(read3, three, 5)}, 0},
+        {"cut after the function code", {answered(read3, three, 8)}, 0},
+        // 259 bytes: the first read takes 256 and the rest is already there.
+        {"longer than one read, then a short one", {answered(read125, many), answered(read3, three)}, 0},
+        {"longer than one read, in two pieces", {answered(read125, many, 257)}, 0},
+        // Bytes that arrive after the last read of an exchange, while no read waits.
+        {"a repeated reply in the buffer before the next request",
+         {answered(read3, three), after_reply_of(0, answered(read3, three))}, 15},
+        {"late reply of a timed-out request in the buffer",
+         {unanswered, answered(read3, three), after_reply_of(0, answered(read3, three))}, 15},
+        {"peer closes while the reply is awaited", {answered(read3, three), peer_closes}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackPeer peer(c.steps);
+        Rig rig;
+        rig.run([&]() -> asio::awaitable<void> {
+            auto opened = co_await mb_engine::transport::open_tcp("127.0.0.1", peer.port(), 3000ms);
+            if (opened) rig.conn.link.emplace(rig.conn.params, std::move(*opened), Clock::now());
+            else ADD_FAILURE() << opened.error().message;
+        });
+        ASSERT_TRUE(rig.conn.link);
+        std::vector<std::uint16_t> ids;  // of the steps' requests
+        for (std::size_t k = 0; k < c.steps.size(); ++k) {
+            SCOPED_TRACE(k);
+            const LoopbackStep& step = c.steps[k];
+            if (step.reply_of) {
+                // Written before the request, and the runtime has seen it arrive with no read waiting.
+                peer.send(mbap_of(ids.at(*step.reply_of), holding_reply(three)));
+                rig.run([&]() -> asio::awaitable<void> {
+                    asio::steady_timer t(co_await asio::this_coro::executor, 20ms);
+                    co_await t.async_wait(hvx_core::async::nothrow);
+                });
+            }
+            const auto ex = rig.exchange(step.request, 1, step.timeout);
+            if (step.outcome == "lost") {
+                EXPECT_FALSE(ex);
+                EXPECT_FALSE(rig.conn.link);
+                const auto model = rig.model();
+                const auto* failed = std::get_if<mb_engine::conn::ConnState::Failed>(&model.state.value);
+                ASSERT_TRUE(failed);
+                EXPECT_EQ(failed->message, "connection lost: connection closed by the other side");
+                continue;
+            }
+            ASSERT_TRUE(ex);
+            ids.push_back(transaction_of(ex->request));
+            EXPECT_EQ(outcome_name(ex->outcome), step.outcome);
+            if (step.values) {
+                EXPECT_EQ(ex->reply, (mb_core::pdu::Response{mb_core::pdu::Response::Registers{*step.values}}));
+                EXPECT_EQ(ex->response, mbap_of(transaction_of(ex->request), step.answer)) << "the whole frame";
+            }
+        }
+        if (rig.conn.link) {
+            EXPECT_EQ(rig.conn.link->stray_bytes, c.stray);
+            EXPECT_TRUE(rig.conn.link->rx.empty()) << "bytes left behind";
+        }
+    }
 }
 
 }  // namespace
