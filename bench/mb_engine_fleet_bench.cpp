@@ -69,8 +69,8 @@ std::optional<ThreadFigures> thread_figures(pid_t pid, std::optional<std::string
     return sum;
 }
 
-// Under callgrind the counts cover the engine's windows (and the idle stretches between them), and
-// their transactions are printed beside them; a plain run does nothing here.
+// Under callgrind the counts cover the engine's first window alone (its thread polling, nothing
+// else), and its transactions are printed beside them; a plain run does nothing here.
 void profile_window_start() { CALLGRIND_ZERO_STATS; }
 void profile_window_end(std::uint64_t transactions) {
     CALLGRIND_DUMP_STATS_AT("measured window");
@@ -286,19 +286,21 @@ struct Tally {
     double wakes_each() const { return double(wakes) / double(transactions); }
 };
 
-// One window of `client`: let it run, wait for its schedule to settle, count `seconds`, hold it.
-// False when a figure could not be read.
-bool measure_window(Client& client, const ServerProcess& servers, double seconds, Tally& tally) {
+// One window of `client`: let it run, wait for its schedule to settle, count `seconds`, hold it;
+// `profiled` for the window callgrind counts. False when a figure could not be read.
+bool measure_window(Client& client, const ServerProcess& servers, double seconds, Tally& tally, bool profiled = false) {
     client.resume();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const auto figures0 = client.figures();
     const auto servers0 = servers.cpu_seconds();
     const std::uint64_t transactions0 = client.transactions();
     const auto t0 = Clock::now();
+    if (profiled) profile_window_start();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const std::uint64_t transactions1 = client.transactions();
+    if (profiled) profile_window_end(transactions1 - transactions0);
     const auto figures1 = client.figures();
     const auto servers1 = servers.cpu_seconds();
-    const std::uint64_t transactions1 = client.transactions();
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     client.pause();
     if (!figures0 || !figures1 || !servers0 || !servers1) return false;
@@ -363,16 +365,14 @@ int main(int argc, char** argv) {
                                               run_limit, folder / "libmodbus.count");
             Tally engine_tally, lib_tally;
             bool measured = lib != nullptr;
-            profile_window_start();
             for (int w = 0; measured && w < windows; ++w) {
                 Client& first = w % 2 == 0 ? static_cast<Client&>(*engine) : *lib;
                 Client& second = w % 2 == 0 ? static_cast<Client&>(*lib) : *engine;
                 Tally& first_tally = w % 2 == 0 ? engine_tally : lib_tally;
                 Tally& second_tally = w % 2 == 0 ? lib_tally : engine_tally;
-                measured = measure_window(first, servers, window, first_tally) &&
+                measured = measure_window(first, servers, window, first_tally, w == 0) &&
                            measure_window(second, servers, window, second_tally);
             }
-            profile_window_end(engine_tally.transactions);
             if (measured && engine_tally.transactions > 0 && lib_tally.transactions > 0) {
                 const Tally& e = engine_tally;
                 const Tally& l = lib_tally;

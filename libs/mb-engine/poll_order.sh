@@ -8,8 +8,8 @@
 # profile changes only the names that came or went. Run it on a Release build after large changes
 # to the poll path:
 #   libs/mb-engine/poll_order.sh <release build folder>
-# Needs valgrind; profiles the measured window of bench/mb_engine_fleet_bench (one connection, a
-# poll every 10 ms, 3 s), a few seconds under callgrind.
+# Needs valgrind; profiles the engine's first measured window of bench/mb_engine_fleet_bench (one
+# connection, a poll every 10 ms, 1 s), a few seconds under callgrind.
 set -euo pipefail
 
 build="$1"
@@ -29,7 +29,7 @@ window="$(ls "$work"/callgrind.out.*.1 2>/dev/null | head -1)"
 # Only linker names (callgrind also lists places such as "(below main)"), and none of the bench's own
 # functions (its main and its file-local ones), which run on the measuring thread.
 awk -v program="$bench" -f "$root/scripts/lib/callgrind_functions.awk" "$window" |
-  grep -v -e '[ ()]' -e '^main$' -e 'ZN12_GLOBAL__N_1' -e '^_ZZ4main' | LC_ALL=C sort > "$work/order" || true
+  grep -v -e '[ ()]' -e '^main$' -e '^_ZNK\{0,1\}12_GLOBAL__N_1' -e '^_ZZ4main' | LC_ALL=C sort > "$work/order" || true
 [[ -s "$work/order" ]] || { echo "the profile named none of the program's functions" >&2; exit 1; }
 mv "$work/order" "$out"
 echo "wrote $(wc -l < "$out") functions to $out"
