@@ -223,22 +223,13 @@ public:
         if (mapped == MAP_FAILED) return nullptr;
         client->count_ = static_cast<std::uint64_t*>(mapped);
 
-        std::string list;
-        for (std::uint16_t p : ports) list += fmt::format("{}{}", list.empty() ? "" : ",", p);
-        std::vector<std::string> args{program.string(), list, "100", fmt::format("{}", run_limit),
-                                      fmt::format("{}", interval_ms), counter_file.string()};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        const int spawned = ::posix_spawn(&client->pid_, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
-            client->pid_ = -1;
-            return nullptr;
-        }
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null < 0) return nullptr;
+        client->pid_ = mb_bench::spawn_libmodbus_client(
+            program, ports, {"100", fmt::format("{}", run_limit), fmt::format("{}", interval_ms), counter_file.string()},
+            null);
+        ::close(null);
+        if (client->pid_ < 0) return nullptr;
         // Held once every connection has answered.
         const auto give_up = Clock::now() + std::chrono::seconds(20);
         while (client->transactions() < ports.size()) {

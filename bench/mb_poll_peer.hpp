@@ -60,32 +60,42 @@ private:
     std::vector<std::unique_ptr<mb_engine_test::LibmodbusServer>> servers_;
 };
 
+// Starts libmodbus's client program (mb_libmodbus_poll) on `ports` with `arguments` after the port
+// list, its standard output on `out`; `close_in_child` (if not -1) is closed in the child. The
+// process id, or -1 when it did not start.
+inline pid_t spawn_libmodbus_client(const std::filesystem::path& program, const std::vector<std::uint16_t>& ports,
+                                    std::vector<std::string> arguments, int out, int close_in_child = -1) {
+    std::string list;
+    for (std::uint16_t p : ports) list += fmt::format("{}{}", list.empty() ? "" : ",", p);
+    arguments.insert(arguments.begin(), {program.string(), list});
+    std::vector<char*> argv;
+    for (auto& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+    if (close_in_child >= 0) posix_spawn_file_actions_addclose(&actions, close_in_child);
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
+
 // libmodbus's client program polling every port for `seconds` (every `interval_ms` when above 0,
 // else back to back); its CPU time is that of the whole process, all connections.
 inline Run libmodbus_run(const std::filesystem::path& program, const std::vector<std::uint16_t>& ports, double seconds,
                          double interval_ms = 0) {
     int out[2];
     if (::pipe(out) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::string list;
-    for (std::uint16_t p : ports) list += fmt::format("{}{}", list.empty() ? "" : ",", p);
-    std::vector<std::string> args{program.string(), list, "100", fmt::format("{}", seconds)};
+    std::vector<std::string> args{"100", fmt::format("{}", seconds)};
     if (interval_ms > 0) args.push_back(fmt::format("{}", interval_ms));
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = spawn_libmodbus_client(program, ports, std::move(args), out[1], out[0]);
     ::close(out[1]);
     std::string text;
     char buffer[256];
     for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, std::size_t(n));
     ::close(out[0]);
-    if (spawned != 0) return {};
+    if (pid < 0) return {};
     rusage usage{};
     ::wait4(pid, nullptr, 0, &usage);
     long transactions = 0;
