@@ -12,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -410,14 +408,6 @@ struct LoopbackStep {
 class LoopbackPeer {
 public:
     explicit LoopbackPeer(const std::vector<LoopbackStep>& steps) : steps_(steps) {
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        ::listen(listener_, 1);
-        socklen_t len = sizeof addr;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
         thread_ = std::thread([this] { serve(); });
     }
     ~LoopbackPeer() {
@@ -478,9 +468,9 @@ private:
     static constexpr auto pause = 20ms;
 
     const std::vector<LoopbackStep>& steps_;
-    int listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int listener_ = hvx_test::listen_on_loopback(1);
     int connection_ = -1;
-    std::uint16_t port_ = 0;
+    std::uint16_t port_ = hvx_test::local_port(listener_);
     std::thread thread_;
 };
 

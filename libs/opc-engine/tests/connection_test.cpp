@@ -4,8 +4,6 @@
 
 #include <hvx_core/async_wait.hpp>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace opc_engine_test {
@@ -18,17 +16,7 @@ using namespace opc_engine::engine;
 struct SilentServer {
     int fd = -1;
     std::uint16_t port = 0;
-    SilentServer() {
-        fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(fd, 8);
-        socklen_t length = sizeof address;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
-    }
+    SilentServer() : fd(hvx_test::listen_on_loopback(8)), port(hvx_test::local_port(fd)) {}
     ~SilentServer() { ::close(fd); }
     std::string url() const { return "opc.tcp://127.0.0.1:" + std::to_string(port) + "/silent"; }
 };

@@ -82,6 +82,15 @@ int loopback_socket_bound_to_any_port(bool reusable) {
 
 }  // namespace
 
+int listen_on_loopback(int backlog) {
+    const int fd = loopback_socket_bound_to_any_port(false);
+    if (::listen(fd, backlog) != 0) {
+        ::close(fd);
+        throw std::runtime_error("listen failed");
+    }
+    return fd;
+}
+
 std::uint16_t local_port(int fd) {
     sockaddr_storage addr{};
     socklen_t len = sizeof addr;

@@ -66,6 +66,10 @@ private:
     std::uint16_t port_ = 0;
 };
 
+// A socket listening on 127.0.0.1 on a port the kernel chose (read it with local_port), with room
+// for `backlog` connections not yet accepted; the caller closes it. Throws when it cannot be made.
+int listen_on_loopback(int backlog);
+
 // The port a socket is bound to (0 when it is not a bound IPv4 or IPv6 socket).
 std::uint16_t local_port(int fd);
 

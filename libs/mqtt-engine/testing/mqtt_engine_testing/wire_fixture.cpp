@@ -6,8 +6,6 @@
 #include <asio/detached.hpp>
 #include <asio/io_context.hpp>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
@@ -191,15 +189,8 @@ Mosquitto::Mosquitto(std::string extra)
     : broker_([extra = std::move(extra)](std::uint16_t port) { return mosquitto_config(port, extra); }) {}
 
 ScriptedBroker::ScriptedBroker(std::vector<std::uint8_t> answer, int hold_ms) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::listen(listener_, 1);
-    socklen_t len = sizeof addr;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
+    listener_ = hvx_test::listen_on_loopback(1);
+    port_ = hvx_test::local_port(listener_);
     thread_ = std::thread([this, answer = std::move(answer), hold_ms] {
         pollfd pfd{listener_, POLLIN, 0};
         if (::poll(&pfd, 1, 10000) != 1) return;
