@@ -9,8 +9,10 @@
 // both figures alike. Prints each client's transactions per second, its processor time as a share
 // of one core (the engine's thread, or libmodbus's whole process), and the ratio of the processor
 // time per transaction; then the processor time the servers spend per request answering each client.
+// With `server_cpus` ("6-7", "6,7") the servers run on those processors and both clients on the rest
+// of the benchmark's own: a server then shares no processor with the client it answers.
 //
-//   mb_engine_fleet_bench [seconds [connections [interval_ms]]]
+//   mb_engine_fleet_bench [seconds [connections [interval_ms [server_cpus]]]]
 #include "mb_poll_peer.hpp"
 
 #include <mb_engine/engine.hpp>
@@ -27,6 +29,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
 
@@ -81,12 +84,13 @@ void profile_window_end(std::uint64_t transactions) {
 // answering is theirs alone and not mixed with the engine's. Made before any thread starts.
 class ServerProcess {
 public:
-    explicit ServerProcess(std::size_t count) {
+    ServerProcess(std::size_t count, const std::optional<cpu_set_t>& cpus) {
         int ports[2], control[2];
         if (::pipe(ports) != 0) return;
         if (::pipe(control) != 0) return;
         pid_ = ::fork();
         if (pid_ == 0) {
+            if (cpus) ::sched_setaffinity(0, sizeof *cpus, &*cpus);
             ::close(ports[0]);
             ::close(control[1]);
             mb_bench::Servers servers(count);
@@ -116,17 +120,45 @@ public:
 
     bool listening(std::size_t count) const { return ports_.size() == count; }
     const std::vector<std::uint16_t>& ports() const { return ports_; }
-    std::optional<double> cpu_seconds() const {
-        const auto figures = thread_figures(pid_);
-        if (!figures) return std::nullopt;
-        return figures->cpu_seconds;
-    }
+    std::optional<ThreadFigures> figures() const { return thread_figures(pid_); }
 
 private:
     pid_t pid_ = -1;
     int control_ = -1;
     std::vector<std::uint16_t> ports_;
 };
+
+// "6-7,9": the processors listed, each a number or a range; nullopt when the text is not such a list.
+std::optional<cpu_set_t> parse_cpus(std::string_view text) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    while (!text.empty()) {
+        const std::string_view item = text.substr(0, text.find(','));
+        text.remove_prefix(std::min(text.size(), item.size() + 1));
+        unsigned first = 0, last = 0;
+        char dash = 0;
+        const std::string copy(item);
+        const int n = std::sscanf(copy.c_str(), "%u%c%u", &first, &dash, &last);
+        if (n == 1) last = first;
+        else if (n != 3 || dash != '-') return std::nullopt;
+        if (first > last || last >= CPU_SETSIZE) return std::nullopt;
+        for (unsigned cpu = first; cpu <= last; ++cpu) CPU_SET(cpu, &set);
+    }
+    if (CPU_COUNT(&set) == 0) return std::nullopt;
+    return set;
+}
+
+// This process's processors less `taken`; nullopt when none would be left.
+std::optional<cpu_set_t> cpus_besides(const cpu_set_t& taken) {
+    cpu_set_t own;
+    if (::sched_getaffinity(0, sizeof own, &own) != 0) return std::nullopt;
+    cpu_set_t rest;
+    CPU_ZERO(&rest);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &own) && !CPU_ISSET(cpu, &taken)) CPU_SET(cpu, &rest);
+    if (CPU_COUNT(&rest) == 0) return std::nullopt;
+    return rest;
+}
 
 // One of the two clients, which the measurement lets run in its windows and holds between them.
 class Client {
@@ -269,12 +301,14 @@ struct Tally {
     double cpu_seconds = 0;
     double server_seconds = 0;
     long wakes = 0;
+    long server_wakes = 0;
 
     double tps() const { return double(transactions) / seconds; }
     double cpu_share() const { return cpu_seconds / seconds; }
     double cpu_us() const { return cpu_seconds * 1e6 / double(transactions); }
     double server_us() const { return server_seconds * 1e6 / double(transactions); }
     double wakes_each() const { return double(wakes) / double(transactions); }
+    double server_wakes_each() const { return double(server_wakes) / double(transactions); }
 };
 
 // One window of `client`: let it run, wait for its schedule to settle, count `seconds`, hold it;
@@ -283,7 +317,7 @@ bool measure_window(Client& client, const ServerProcess& servers, double seconds
     client.resume();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const auto figures0 = client.figures();
-    const auto servers0 = servers.cpu_seconds();
+    const auto servers0 = servers.figures();
     const std::uint64_t transactions0 = client.transactions();
     const auto t0 = Clock::now();
     if (profiled) profile_window_start();
@@ -291,14 +325,15 @@ bool measure_window(Client& client, const ServerProcess& servers, double seconds
     const std::uint64_t transactions1 = client.transactions();
     if (profiled) profile_window_end(transactions1 - transactions0);
     const auto figures1 = client.figures();
-    const auto servers1 = servers.cpu_seconds();
+    const auto servers1 = servers.figures();
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     client.pause();
     if (!figures0 || !figures1 || !servers0 || !servers1) return false;
     tally.transactions += transactions1 - transactions0;
     tally.seconds += wall;
     tally.cpu_seconds += figures1->cpu_seconds - figures0->cpu_seconds;
-    tally.server_seconds += *servers1 - *servers0;
+    tally.server_seconds += servers1->cpu_seconds - servers0->cpu_seconds;
+    tally.server_wakes += servers1->wakes - servers0->wakes;
     tally.wakes += figures1->wakes - figures0->wakes;
     return true;
 }
@@ -315,8 +350,14 @@ int main(int argc, char** argv) {
     if (args.size() > 0) seconds = std::atof(args[0].data());
     if (args.size() > 1) connections = std::size_t(std::atol(args[1].data()));
     if (args.size() > 2) interval_ms = std::uint32_t(std::atol(args[2].data()));
-    if (seconds <= 0 || connections == 0 || interval_ms == 0) {
-        fmt::print(stderr, "usage: {} [seconds [connections [interval_ms]]]\n", argv[0]);
+    std::optional<cpu_set_t> server_cpus, client_cpus;
+    if (args.size() > 3) {
+        server_cpus = parse_cpus(args[3]);
+        if (server_cpus) client_cpus = cpus_besides(*server_cpus);
+    }
+    if (seconds <= 0 || connections == 0 || interval_ms == 0 || (args.size() > 3 && !client_cpus)) {
+        fmt::print(stderr, "usage: {} [seconds [connections [interval_ms [server_cpus]]]]\n", argv[0]);
+        fmt::print(stderr, "server_cpus lists processors (6-7,9) and leaves the benchmark some of its own\n");
         return 2;
     }
     // Each client's `seconds` in windows of about one second, taken in turns: engine, libmodbus,
@@ -343,7 +384,9 @@ int main(int argc, char** argv) {
     {
         // The first half of the servers answers the engine, the second half libmodbus's client; only
         // the client of the window under way makes them work.
-        ServerProcess servers(2 * connections);
+        ServerProcess servers(2 * connections, server_cpus);
+        // The clients from here on: the engine's threads and libmodbus's client inherit it.
+        if (client_cpus) ::sched_setaffinity(0, sizeof *client_cpus, &*client_cpus);
         const std::vector<std::uint16_t>& ports = servers.ports();
         const std::vector<std::uint16_t> engine_ports(ports.begin(), ports.begin() + std::ptrdiff_t(connections));
         const std::vector<std::uint16_t> lib_ports(ports.begin() + std::ptrdiff_t(connections), ports.end());
@@ -368,8 +411,9 @@ int main(int argc, char** argv) {
                 const Tally& e = engine_tally;
                 const Tally& l = lib_tally;
                 fmt::print("{} connections, a poll every {} ms each, 100 holding registers, Modbus TCP on loopback, "
-                           "libmodbus {} servers, {} windows of {:.1f} s each in turns\n",
-                           connections, interval_ms, LIBMODBUS_VERSION_STRING, windows, window);
+                           "libmodbus {} servers{}, {} windows of {:.1f} s each in turns\n",
+                           connections, interval_ms, LIBMODBUS_VERSION_STRING,
+                           server_cpus ? fmt::format(" on processors {} of their own", args[3]) : "", windows, window);
                 fmt::print("  engine            {:>9.0f} transactions/s, {:5.1f} % of a core, {:.1f} us CPU each\n",
                            e.tps(), e.cpu_share() * 100, e.cpu_us());
                 fmt::print("  libmodbus clients {:>9.0f} transactions/s, {:5.1f} % of a core, {:.1f} us CPU each\n",
@@ -378,8 +422,8 @@ int main(int argc, char** argv) {
                            e.tps() / l.tps(), e.cpu_share() / l.cpu_share(), e.cpu_us() / l.cpu_us());
                 fmt::print("  servers' CPU per request: engine's {:.1f} us, libmodbus clients' {:.1f} us, ratio {:.2f}\n",
                            e.server_us(), l.server_us(), e.server_us() / l.server_us());
-                fmt::print("  wakes per transaction: engine {:.2f}, libmodbus clients {:.2f}\n", e.wakes_each(),
-                           l.wakes_each());
+                fmt::print("  wakes per transaction: engine {:.2f}, libmodbus clients {:.2f}; their servers {:.2f} and {:.2f}\n",
+                           e.wakes_each(), l.wakes_each(), e.server_wakes_each(), l.server_wakes_each());
                 status = 0;
             } else {
                 fmt::print(stderr, "a client did not run\n");
