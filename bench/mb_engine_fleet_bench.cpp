@@ -22,6 +22,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -128,6 +129,14 @@ private:
     std::vector<std::uint16_t> ports_;
 };
 
+// The whole of `text` as a number; nullopt for anything else.
+std::optional<unsigned> number(std::string_view text) {
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
 // "6-7,9": the processors listed, each a number or a range; nullopt when the text is not such a list.
 std::optional<cpu_set_t> parse_cpus(std::string_view text) {
     cpu_set_t set;
@@ -135,14 +144,11 @@ std::optional<cpu_set_t> parse_cpus(std::string_view text) {
     while (!text.empty()) {
         const std::string_view item = text.substr(0, text.find(','));
         text.remove_prefix(std::min(text.size(), item.size() + 1));
-        unsigned first = 0, last = 0;
-        char dash = 0;
-        const std::string copy(item);
-        const int n = std::sscanf(copy.c_str(), "%u%c%u", &first, &dash, &last);
-        if (n == 1) last = first;
-        else if (n != 3 || dash != '-') return std::nullopt;
-        if (first > last || last >= CPU_SETSIZE) return std::nullopt;
-        for (unsigned cpu = first; cpu <= last; ++cpu) CPU_SET(cpu, &set);
+        const std::size_t dash = item.find('-');
+        const auto first = number(item.substr(0, dash));
+        const auto last = dash == std::string_view::npos ? first : number(item.substr(dash + 1));
+        if (!first || !last || *first > *last || *last >= CPU_SETSIZE) return std::nullopt;
+        for (unsigned cpu = *first; cpu <= *last; ++cpu) CPU_SET(cpu, &set);
     }
     if (CPU_COUNT(&set) == 0) return std::nullopt;
     return set;
