@@ -28,6 +28,7 @@
 #include <fstream>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <sched.h>
@@ -202,13 +203,9 @@ public:
             p.devices.push_back(DeviceProfile{"bench", "bench.mbmap.json", interval_ms, true, 1});
             client->engine_.send(engine::Command{engine::Command::Upsert{std::move(p)}});
         }
-        const auto give_up = Clock::now() + std::chrono::seconds(20);
-        while (!client->all_answering(ports.size())) {
-            if (Clock::now() > give_up) {
-                fmt::print(stderr, "engine: not every connection answered\n");
-                return nullptr;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!mb_engine_test::eventually([&] { return client->all_answering(ports.size()); }, std::chrono::seconds(20))) {
+            fmt::print(stderr, "engine: not every connection answered\n");
+            return nullptr;
         }
         return client;
     }
@@ -269,13 +266,16 @@ public:
         ::close(null);
         if (client->pid_ < 0) return nullptr;
         // Held once every connection has answered.
-        const auto give_up = Clock::now() + std::chrono::seconds(20);
-        while (client->transactions() < ports.size()) {
-            if (Clock::now() > give_up || ::waitpid(client->pid_, nullptr, WNOHANG) != 0) {
-                fmt::print(stderr, "libmodbus client: not every connection answered\n");
-                return nullptr;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        bool ended = false;
+        const bool answered = mb_engine_test::eventually(
+            [&] {
+                ended = ::waitpid(client->pid_, nullptr, WNOHANG) != 0;
+                return ended || client->transactions() >= ports.size();
+            },
+            std::chrono::seconds(20));
+        if (!answered || ended) {
+            fmt::print(stderr, "libmodbus client: not every connection answered\n");
+            return nullptr;
         }
         client->pause();
         return client;
@@ -406,12 +406,10 @@ int main(int argc, char** argv) {
             Tally engine_tally, lib_tally;
             bool measured = lib != nullptr;
             for (int w = 0; measured && w < windows; ++w) {
-                Client& first = w % 2 == 0 ? static_cast<Client&>(*engine) : *lib;
-                Client& second = w % 2 == 0 ? static_cast<Client&>(*lib) : *engine;
-                Tally& first_tally = w % 2 == 0 ? engine_tally : lib_tally;
-                Tally& second_tally = w % 2 == 0 ? lib_tally : engine_tally;
-                measured = measure_window(first, servers, window, first_tally, w == 0) &&
-                           measure_window(second, servers, window, second_tally);
+                std::pair<Client*, Tally*> first{engine.get(), &engine_tally}, second{lib.get(), &lib_tally};
+                if (w % 2 != 0) std::swap(first, second);
+                measured = measure_window(*first.first, servers, window, *first.second, w == 0) &&
+                           measure_window(*second.first, servers, window, *second.second);
             }
             if (measured && engine_tally.transactions > 0 && lib_tally.transactions > 0) {
                 const Tally& e = engine_tally;
