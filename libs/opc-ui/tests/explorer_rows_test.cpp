@@ -177,6 +177,12 @@ struct BenchExplorerRows : ::testing::Test {
     void SetUp() override {
         run.build(run.options());
         ASSERT_TRUE(run.bench_connected());
+        // The setup adds the bench's preset subscriptions and the alarm subscription a frame at a
+        // time, as the engine creates them: the rows are looked at once all are listed.
+        ASSERT_TRUE(run.frames_until([&] {
+            return run.subscription_named("uasim", "Intake overview") && run.subscription_named("uasim", "Fast trend") &&
+                   run.subscription_named("uasim", "Alarms");
+        }));
         run.host.requests.clear();
     }
     void rows(std::string_view query = {}) {
@@ -203,11 +209,15 @@ struct BenchExplorerRows : ::testing::Test {
 TEST_F(BenchExplorerRows, TheRowsAndWhatAClickOpens) {
     rows();
     const Texts drawn = lines();
+    const auto drawn_anywhere = [&](std::string_view label) {
+        return std::any_of(drawn.begin(), drawn.end(), [&](const std::string& l) { return l.find(label) != std::string::npos; });
+    };
     // The harness reads glyphs: spaces paint nothing.
-    for (const char* label : {"Simulator", "serving", "Addressspace", "Server", "Trace", "History", "Newsubscription\u2026"}) {
-        const bool found = std::any_of(drawn.begin(), drawn.end(), [&](const std::string& l) { return l.find(label) != std::string::npos; });
-        EXPECT_TRUE(found) << label;
-    }
+    for (const char* label : {"Simulator", "serving", "Addressspace", "Server", "Trace", "Alarms&events", "History",
+                              "Intakeoverview", "Fasttrend"})
+        EXPECT_TRUE(drawn_anywhere(label)) << label;
+    // With data subscriptions listed, new ones are made from their menus.
+    EXPECT_FALSE(drawn_anywhere("Newsubscription"));
     click("Server");
     EXPECT_EQ(opened(), (std::vector{opc_ui::proto::view_key(ViewKey::Server{"uasim"})}));
     run.host.requests.clear();
