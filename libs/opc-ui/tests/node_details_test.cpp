@@ -4,10 +4,12 @@
 #include "recorded_run.hpp"
 
 #include <opc_ui/actions/node_requests.hpp>
+#include <opc_ui/nodes/node_meta.hpp>
 #include <opc_ui/proto/view_key.hpp>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -128,16 +130,20 @@ TEST(NodeDetails, TheBenchAnswersTheRequestsOfANode) {
     opc_ui_test::PluginRun run;
     run.build(run.options());
     ASSERT_TRUE(run.bench_connected());
+    const auto* entry = run.plugin->live().entry("uasim");
+    // The session's setup browses from the Objects folder down to the presets' items as the engine
+    // answers: the node is opened once that is over, with the folder and the level in the cache.
+    ASSERT_TRUE(run.frames_until([&] { return entry->setup == opc_ui::live::SetupState::Done; }));
     const opc_core::NodeId level{2, std::string("Storage.T301.Level")};
     run.plugin->queue(action::ReadNodeDetails{false, "uasim", "ns=2;s=Storage.T301.Level"});
     run.plugin->queue(action::BrowseConnection{"uasim"});
     run.tick();
-    const auto* entry = run.plugin->live().entry("uasim");
     const opc_ui::nodes::NodeMeta& record = entry->info.nodes.at(level);
     ASSERT_EQ(record.pending.size(), 2u);
-    ASSERT_EQ(entry->browse_requests.size(), 1u);
-    std::vector<opc_engine::RequestId> asked{record.pending[0].request, record.pending[1].request,
-                                            entry->browse_requests.begin()->first};
+    EXPECT_EQ(record.pending[0].kind, NodeRequestKind::References);
+    EXPECT_EQ(record.pending[1].kind, NodeRequestKind::Attributes) << "the cache knows the level is a variable";
+    EXPECT_TRUE(entry->browse_requests.empty()) << "the Objects folder's children are known: no Browse again";
+    std::vector<opc_engine::RequestId> asked{record.pending[0].request, record.pending[1].request};
     const auto answered = [&] {
         return run.plugin->live().shared->read([&](const shared::State& s) {
             for (const auto& r : asked)
@@ -151,10 +157,14 @@ TEST(NodeDetails, TheBenchAnswersTheRequestsOfANode) {
         EXPECT_EQ(references.node, level);
         EXPECT_FALSE(references.rows.empty());
         const auto& values = std::get<shared::Values>(s.results.at(asked[1]).outcome);
-        ASSERT_EQ(values.values.size(), 1u);
-        EXPECT_EQ(values.values[0].attribute, 2);
-        EXPECT_EQ(values.values[0].value.status.value_or(0), 0u);
-        EXPECT_EQ(std::get<shared::Browsed>(s.results.at(asked[2]).outcome).node, (opc_core::NodeId{0, std::uint32_t{85}}));
+        const auto attribute = [&](std::uint8_t id) {
+            return std::find_if(values.values.begin(), values.values.end(), [&](const auto& v) { return v.attribute == id; });
+        };
+        EXPECT_EQ(values.values.size(), 13u) << "a variable's attributes";
+        EXPECT_NE(attribute(opc_ui::nodes::attribute_node_class), values.values.end());
+        const auto value = attribute(opc_ui::nodes::attribute_value);
+        ASSERT_NE(value, values.values.end());
+        EXPECT_EQ(value->value.status.value_or(0), 0u) << "the Value reads Good";
         const auto& nodes = s.connection(entry->conn)->node_info.nodes;
         const auto browsed = nodes.find(opc_core::NodeId{0, std::uint32_t{85}});
         EXPECT_TRUE(browsed != nodes.end() && browsed->second.children_loaded);
