@@ -42,25 +42,27 @@ TEST(TagAddressBench, ATypedTagReadsTheBenchValueAndAMissingNodeTheRefusal) {
     }));
     const std::vector<std::string> namespaces = *run.plugin->snapshot().connection("uasim")->namespaces;
 
-    const project::ProjectTag level = typed_tag(run, "level", " ns=2;s=Storage.T301.Level ");
-    EXPECT_EQ(std::get<project::OpcUaAddress>(level.address).node, "nsu=" + namespaces[2] + ";s=Storage.T301.Level");
-    EXPECT_EQ(run.plugin->address_text(level), "ns=2;s=Storage.T301.Level") << "shown in the index notation";
+    // The tank's volume: none of the bench's preset subscriptions monitors it, so it reads
+    // "Subscribing…" until the tags' own subscription does, however far the session's setup got.
+    const project::ProjectTag volume = typed_tag(run, "volume", " ns=2;s=Storage.T301.Volume ");
+    EXPECT_EQ(std::get<project::OpcUaAddress>(volume.address).node, "nsu=" + namespaces[2] + ";s=Storage.T301.Volume");
+    EXPECT_EQ(run.plugin->address_text(volume), "ns=2;s=Storage.T301.Volume") << "shown in the index notation";
     const project::ProjectTag missing = typed_tag(run, "missing", "ns=2;s=No.Such.Node");
     const auto refused = run.plugin->parse_address(run.host.ctx, "uasim", "ns=40;s=X");
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), "OPC UA simulator has not said the URI of namespace 40: write the node as nsu=<URI>;…");
 
-    const auto before = run.plugin->read_tag(level);
+    const auto before = run.plugin->read_tag(volume);
     ASSERT_TRUE(before);
     EXPECT_EQ(before->quality, halvex::Quality::Idle);
     EXPECT_EQ(before->detail, "Subscribing…") << "no subscription monitors it yet";
 
-    const std::vector<project::ProjectTag> tags{level, missing};
+    const std::vector<project::ProjectTag> tags{volume, missing};
     run.host.ctx.tags = tags;
-    ASSERT_TRUE(run.frames_until([&] { return quality_of(run, level) == halvex::Quality::Good; }));
-    const auto reading = run.plugin->read_tag(level);
+    ASSERT_TRUE(run.frames_until([&] { return quality_of(run, volume) == halvex::Quality::Good; }));
+    const auto reading = run.plugin->read_tag(volume);
     ASSERT_TRUE(reading);
-    EXPECT_TRUE(std::holds_alternative<double>(reading->value)) << "the tank level is a Double";
+    EXPECT_TRUE(std::holds_alternative<double>(reading->value)) << "the tank volume is a Double";
     EXPECT_FALSE(reading->detail);
     ASSERT_TRUE(reading->raw);
     EXPECT_TRUE(reading->raw->starts_with("0B ")) << "a Variant of type Double: " << *reading->raw;
@@ -73,11 +75,11 @@ TEST(TagAddressBench, ATypedTagReadsTheBenchValueAndAMissingNodeTheRefusal) {
 
     // The monitored tag is offered among the connection's candidates, by its URI form.
     const auto candidates = run.plugin->address_candidates("uasim");
-    EXPECT_TRUE(std::ranges::any_of(candidates, [&](const project::ProjectTag& c) { return c.address == level.address; }));
+    EXPECT_TRUE(std::ranges::any_of(candidates, [&](const project::ProjectTag& c) { return c.address == volume.address; }));
 
     run.plugin->disconnect("uasim");
     ASSERT_TRUE(run.frames_until([&] { return !run.plugin->snapshot().connection("uasim")->is_connected; }));
-    const auto offline = run.plugin->read_tag(level);
+    const auto offline = run.plugin->read_tag(volume);
     ASSERT_TRUE(offline);
     EXPECT_EQ(offline->quality, halvex::Quality::Idle);
     EXPECT_EQ(offline->detail, run.plugin->snapshot().connection("uasim")->state_text);
