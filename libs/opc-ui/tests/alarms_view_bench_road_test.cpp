@@ -72,9 +72,19 @@ TEST(AlarmsViewBenchRoad, RefreshListInspectAndAcknowledgeTheStationAlarm) {
     ASSERT_EQ(b.actions.size(), 1u);
     const auto* refresh = std::get_if<AlarmAction>(&b.actions.front());
     ASSERT_TRUE(refresh && std::holds_alternative<AlarmAction::Refresh>(refresh->step)) << "the press queued ConditionRefresh";
+    b.run.host.requests.clear();
     b.hand_over();
-    ASSERT_TRUE(b.frames_until([&] { return b.alarms()->subscription->refresh == 3 && station_condition(b.alarms()); }))
-        << "the refresh ran and reported the retained station alarm";
+    // The engine also refreshes a new event subscription by itself: the press's own call is the
+    // one whose answer comes back as a toast.
+    const auto refresh_answered = [&] {
+        return std::ranges::any_of(b.run.host.requests, [](const auto& r) {
+            const auto* t = std::get_if<halvex::request::ShowToast>(&r);
+            return t && t->title == "ConditionRefresh" && t->body == "RefreshStart, the retained conditions, RefreshEnd";
+        });
+    };
+    ASSERT_TRUE(b.frames_until([&] {
+        return refresh_answered() && b.alarms()->subscription->refresh == 3 && station_condition(b.alarms());
+    })) << "the refresh ran and reported the retained station alarm";
 
     b.draw();
     EXPECT_TRUE(b.reads("ConditionRefreshdone·")) << b.screen();
