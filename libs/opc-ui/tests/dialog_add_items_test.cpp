@@ -153,6 +153,8 @@ TEST(DialogAddItems, OnTheBenchItemsAddedThroughTheDialogAreMonitored) {
     ASSERT_TRUE(run.frames_until([&] { return run.subscription_named("uasim", "Dosing"); }));
     const opc_engine::SubId dosing = run.subscription_named("uasim", "Dosing")->sub_id;
 
+    // The dialog takes the server's namespace table as it stands when it opens.
+    ASSERT_TRUE(run.bench_namespaces_known());
     run.plugin->queue(action::OpenAddItemsDialog{dosing, "uasim"});
     opc_ui_test::window_frame(run);
     ASSERT_NE(opc_ui_test::pending<AddItemsForm>(run), nullptr);

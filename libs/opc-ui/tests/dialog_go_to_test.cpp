@@ -155,7 +155,7 @@ TEST(DialogGoTo, OnTheBenchATypedNodeIdOpensItsPage) {
     run.build(run.options());
     ASSERT_TRUE(run.bench_connected());
     // The dialog takes the server's namespace table as it stands when it opens.
-    ASSERT_TRUE(run.frames_until([&] { return run.plugin->snapshot().connection("uasim")->namespaces->size() > 2; }));
+    ASSERT_TRUE(run.bench_namespaces_known());
     run.plugin->queue(action::OpenGoToDialog{std::nullopt});
     opc_ui_test::window_frame(run);
     const GoToDialog* dialog = opc_ui_test::pending<GoToDialog>(run);

@@ -73,6 +73,14 @@ struct PluginRun {
             return row && row->is_connected;
         });
     }
+    // Waits until the bench's namespace table, read after the session comes up, names the
+    // simulator's own namespace: what parses an nsu= or ns=2 address.
+    bool bench_namespaces_known() {
+        return frames_until([&] {
+            const auto* row = plugin->snapshot().connection("uasim");
+            return row && row->namespaces && row->namespaces->size() > 2;
+        });
+    }
     const halvex::ConnectionSummary* summary(std::string_view id) {
         summaries = plugin->connections();
         const auto it = std::find_if(summaries.begin(), summaries.end(), [&](const auto& s) { return s.id == id; });

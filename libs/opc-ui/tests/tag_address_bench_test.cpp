@@ -36,10 +36,7 @@ TEST(TagAddressBench, ATypedTagReadsTheBenchValueAndAMissingNodeTheRefusal) {
     opc_ui_test::PluginRun run;
     run.build(run.options());
     ASSERT_TRUE(run.bench_connected());
-    ASSERT_TRUE(run.frames_until([&] {
-        const auto* row = run.plugin->snapshot().connection("uasim");
-        return row->namespaces && row->namespaces->size() > 2;
-    }));
+    ASSERT_TRUE(run.bench_namespaces_known());
     const std::vector<std::string> namespaces = *run.plugin->snapshot().connection("uasim")->namespaces;
 
     // The tank's volume: none of the bench's preset subscriptions monitors it, so it reads
@@ -95,10 +92,7 @@ TEST(TagAddressBench, WritingATagOpensItsNodePageWithTheEditorReady) {
     opc_ui_test::PluginRun run;
     run.build(run.options());
     ASSERT_TRUE(run.bench_connected());
-    ASSERT_TRUE(run.frames_until([&] {
-        const auto* row = run.plugin->snapshot().connection("uasim");
-        return row->namespaces && row->namespaces->size() > 2;
-    }));
+    ASSERT_TRUE(run.bench_namespaces_known());
     const project::ProjectTag setpoint = typed_tag(run, "setpoint", "ns=2;s=Dosing.DosingSetpoint");
     const opc_ui::ViewKey node_page{opc_ui::ViewKey::Node{"uasim", "ns=2;s=Dosing.DosingSetpoint"}};
     const halvex::TabKey tab = opc_ui::proto::view_key(node_page);
