@@ -2,6 +2,7 @@
 // snapshot gives, the subscription menu's entries, and frames of the headless harness drawing
 // them for the connected bench simulator, where a click opens the row's tab.
 #include "plugin_run.hpp"
+#include "screen_lines.hpp"
 
 #include <opc_ui/proto/view_key.hpp>
 #include <opc_ui/views/explorer/explorer_rows.hpp>
@@ -194,9 +195,6 @@ struct BenchExplorerRows : ::testing::Test {
             if (const auto* o = std::get_if<halvex::OpenTab>(&r)) out.push_back(o->key);
         return out;
     }
-    Texts lines() {
-        return run.harness.text_lines_in(tessel_ui::Rect{{0, 0}, {4000, 4000}});
-    }
     // A fixed row by its label.
     static std::string row(std::string_view label) { return "ua:uasim/row/fixed/" + std::string(label); }
     void click(std::string_view label) {
@@ -208,16 +206,12 @@ struct BenchExplorerRows : ::testing::Test {
 
 TEST_F(BenchExplorerRows, TheRowsAndWhatAClickOpens) {
     rows();
-    const Texts drawn = lines();
-    const auto drawn_anywhere = [&](std::string_view label) {
-        return std::any_of(drawn.begin(), drawn.end(), [&](const std::string& l) { return l.find(label) != std::string::npos; });
-    };
     // The harness reads glyphs: spaces paint nothing.
     for (const char* label : {"Simulator", "serving", "Addressspace", "Server", "Trace", "Alarms&events", "History",
                               "Intakeoverview", "Fasttrend"})
-        EXPECT_TRUE(drawn_anywhere(label)) << label;
+        EXPECT_TRUE(opc_ui_test::screen_reads(run.harness, label)) << label << "\n" << opc_ui_test::screen_text(run.harness);
     // With data subscriptions listed, new ones are made from their menus.
-    EXPECT_FALSE(drawn_anywhere("Newsubscription"));
+    EXPECT_FALSE(opc_ui_test::screen_reads(run.harness, "Newsubscription"));
     click("Server");
     EXPECT_EQ(opened(), (std::vector{opc_ui::proto::view_key(ViewKey::Server{"uasim"})}));
     run.host.requests.clear();
