@@ -5,6 +5,7 @@
 // Last, a road on the bench simulator: a condition acknowledged through the action.
 #include "live_fixture.hpp"
 #include "plugin_run.hpp"
+#include "toast_texts.hpp"
 
 #include <opc_ui/live/condition_method.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
@@ -121,12 +122,7 @@ struct AlarmRun : opc_ui_test::PluginRun {
         tick();
         return toasts();
     }
-    Texts toasts() {
-        Texts out;
-        for (const halvex::PluginRequest& r : std::exchange(host.requests, {}))
-            if (const auto* t = std::get_if<halvex::request::ShowToast>(&r)) out.push_back(t->title + ": " + t->body);
-        return out;
-    }
+    Texts toasts() { return opc_ui_test::toast_texts(std::exchange(host.requests, {})); }
     // The condition methods and refreshes the connections got, once there are `count` (30 s at most).
     std::vector<engine::Command> alarm_commands(std::size_t count) {
         std::unique_lock guard(sent->lock);

@@ -4,6 +4,7 @@
 // and the server's answer comes back as the form's outcome and a notice; a call with inputs
 // missing comes back refused by the server.
 #include "session_peer_run.hpp"
+#include "toast_texts.hpp"
 
 #include <opc_ui/values/value_entry.hpp>
 #include <opc_ui/ops/operation_state.hpp>
@@ -24,11 +25,7 @@ using opc_core::Variant;
 
 // The toasts about the method (the session's own may come in between), as "title: detail".
 std::vector<std::string> toasts(halvex_test::CtxFixture& host) {
-    std::vector<std::string> out;
-    for (const halvex::PluginRequest& r : std::exchange(host.requests, {}))
-        if (const auto* t = std::get_if<halvex::request::ShowToast>(&r); t && t->title.starts_with("Add "))
-            out.push_back(t->title + ": " + t->body);
-    return out;
+    return opc_ui_test::toast_texts(std::exchange(host.requests, {}), "Add ");
 }
 
 TEST(MethodCallRoad, CalculatorAddIsCalledWithTypedArgumentsOnNodeOpcua) {

@@ -6,6 +6,7 @@
 
 #include "live_fixture.hpp"
 #include "plugin_run.hpp"
+#include "toast_texts.hpp"
 
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/store.hpp>
@@ -186,7 +187,7 @@ struct SubActionRun : opc_ui_test::PluginRun {
         tick();
         Texts out;
         for (const halvex::PluginRequest& r : std::exchange(host.requests, {})) {
-            if (const auto* t = std::get_if<halvex::request::ShowToast>(&r)) out.push_back(t->title + ": " + t->body);
+            if (const auto* t = std::get_if<halvex::request::ShowToast>(&r)) out.push_back(toast_text(*t));
             if (const auto* t = std::get_if<halvex::OpenTab>(&r)) tabs.push_back(t->key);
         }
         return out;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "plugin_run.hpp"
+#include "toast_texts.hpp"
 
 #include <opc_ui/store.hpp>
 #include <opc_ui/store_writer.hpp>
@@ -107,12 +108,7 @@ struct SavedConnectionsRun : PluginRun {
     }
 
     // The toasts asked for so far as "title: detail", and then none.
-    std::vector<std::string> take_toasts() {
-        std::vector<std::string> out;
-        for (const halvex::PluginRequest& r : std::exchange(host.requests, {}))
-            if (const auto* t = std::get_if<halvex::request::ShowToast>(&r)) out.push_back(t->title + ": " + t->body);
-        return out;
-    }
+    std::vector<std::string> take_toasts() { return toast_texts(std::exchange(host.requests, {})); }
     // Performs the queue, hands the requests over and returns the toasts among them.
     std::vector<std::string> perform() {
         plugin->apply();

@@ -46,12 +46,7 @@ struct TransferRun : SavedConnectionsRun {
         click("Read file");
         ASSERT_TRUE(frames_until([&] { return !dialog.job; }));
     }
-    std::vector<std::string> toast_texts() const {
-        std::vector<std::string> out;
-        for (const halvex::PluginRequest& r : toasts)
-            if (const auto* t = std::get_if<halvex::request::ShowToast>(&r)) out.push_back(t->title + ": " + t->body);
-        return out;
-    }
+    std::vector<std::string> toast_texts() const { return opc_ui_test::toast_texts(toasts); }
 };
 
 }  // namespace opc_ui_test
