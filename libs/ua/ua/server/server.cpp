@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -73,9 +74,9 @@ asio::awaitable<void> Server::run(asio::ip::tcp::acceptor& acceptor) {
     refusal_ = check_exposure(config_, acceptor.local_endpoint(ec).address());
     if (!refusal_) co_return;
     port_.store(acceptor.local_endpoint(ec).port());
+    const std::uint64_t run = ++runs_;
     if (config_.services)
-        asio::co_spawn(acceptor.get_executor(), tick_subscriptions(++runs_),
-                       hvx_core::logged("ua::server", "tick subscriptions"));
+        start_task(acceptor.get_executor(), tick_subscriptions(run), "tick subscriptions");
     asio::steady_timer pause(acceptor.get_executor());
     while (!stopped_) {
         auto [accept_error, socket] = co_await acceptor.async_accept(nothrow);
@@ -89,10 +90,38 @@ asio::awaitable<void> Server::run(asio::ip::tcp::acceptor& acceptor) {
         }
         auto link = admit(std::move(socket));
         if (!link) continue;
-        asio::co_spawn(acceptor.get_executor(), serve(link, next_channel_id_++, {}),
-                       hvx_core::logged("ua::server", "serve channel"));
+        start_task(acceptor.get_executor(), serve(link, next_channel_id_++, {}), "serve channel");
+    }
+    // The run's ticker and connections use the server: they end now, and the run returns once
+    // they have, so that its owner may let the server go then.
+    if (run == runs_) ++runs_;
+    if (ticker_) ticker_->cancel();
+    close_links();
+    if (tasks_ > 0) {
+        asio::steady_timer ended(acceptor.get_executor(), std::chrono::steady_clock::time_point::max());
+        tasks_ended_ = &ended;
+        while (tasks_ > 0) co_await ended.async_wait(nothrow);
+        tasks_ended_ = nullptr;
     }
     acceptor_ = nullptr;
+}
+
+void Server::start_task(const asio::any_io_executor& executor, asio::awaitable<void> task, const char* what) {
+    ++tasks_;
+    asio::co_spawn(executor, counted(std::move(task)), hvx_core::logged("ua::server", what));
+}
+
+asio::awaitable<void> Server::counted(asio::awaitable<void> task) {
+    // Counted down only when the task finishes: a frame destroyed with its runtime, the server
+    // perhaps already gone, must not touch it.
+    std::exception_ptr failure;
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (--tasks_ == 0 && tasks_ended_) tasks_ended_->cancel();
+    if (failure) std::rethrow_exception(failure);
 }
 
 std::shared_ptr<Server::Link> Server::admit(asio::ip::tcp::socket socket) {
@@ -149,6 +178,11 @@ void Server::stop() {
     stopped_ = true;
     std::error_code ec;
     if (acceptor_) acceptor_->close(ec);
+    close_links();
+}
+
+void Server::close_links() {
+    std::error_code ec;
     for (auto& weak : links_)
         if (auto link = weak.lock()) link->socket.close(ec);
     links_.clear();
@@ -157,6 +191,7 @@ void Server::stop() {
 asio::awaitable<void> Server::tick_subscriptions(std::uint64_t run) {
     const std::shared_ptr<ServiceSet> services = config_.services;
     asio::steady_timer timer(co_await asio::this_coro::executor);
+    ticker_ = &timer;
     const auto tick = std::chrono::milliseconds(services->config().subscriptions.tick_ms);
     auto next = std::chrono::steady_clock::now();
     // A later `run` has its own ticker: this one ends with the run that started it.
@@ -173,6 +208,7 @@ asio::awaitable<void> Server::tick_subscriptions(std::uint64_t run) {
         for (const auto& [channel, wake] : wakers_)
             if (services->has_outgoing(channel)) wake->raise();
     }
+    if (ticker_ == &timer) ticker_ = nullptr;
 }
 
 asio::awaitable<void> Server::watch_deadline(std::shared_ptr<Wake> wake) {

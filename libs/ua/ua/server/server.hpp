@@ -70,6 +70,10 @@ private:
     // Examines the subscriptions every tick and wakes the connections that have answers to send.
     asio::awaitable<void> tick_subscriptions(std::uint64_t run);
     static void refuse_busy(asio::ip::tcp::socket& socket);
+    void close_links();
+    // Starts `task` as one of the run's tasks, which the run waits for before it returns.
+    void start_task(const asio::any_io_executor& executor, asio::awaitable<void> task, const char* what);
+    asio::awaitable<void> counted(asio::awaitable<void> task);
 
     ServerConfig config_;
     std::atomic<std::uint16_t> port_{0};
@@ -81,6 +85,9 @@ private:
     std::uint32_t next_channel_id_ = 1;
     bool stopped_ = false;
     std::uint64_t runs_ = 0;
+    std::size_t tasks_ = 0;                      // the run's tasks under way
+    asio::steady_timer* tasks_ended_ = nullptr;  // cancelled when the last of them ends
+    asio::steady_timer* ticker_ = nullptr;       // the ticker's wait, cut short when its run ends
     Outcome<void> refusal_;
 };
 
