@@ -50,6 +50,15 @@ struct Channel::Impl : std::enable_shared_from_this<Impl> {
         asio::steady_timer* wake;
         std::optional<Outcome<Message>> result;
     };
+    // A call's entry among the pending ones, taken out when the call ends: also when its frame is
+    // destroyed unfinished (the runtime torn down under it), so that nothing reaches its wait then.
+    struct Listed {
+        std::unordered_map<std::uint32_t, Pending*>* pending = nullptr;
+        std::uint32_t request_id = 0;
+        ~Listed() {
+            if (pending) pending->erase(request_id);
+        }
+    };
 
     Impl(asio::any_io_executor executor, ChannelOptions opts, std::string endpoint)
         : socket(executor),
@@ -279,6 +288,7 @@ struct Channel::Impl : std::enable_shared_from_this<Impl> {
         wake.expires_after(std::chrono::milliseconds(timeout_ms));
         Pending waiting{&wake, std::nullopt};
         if (expects_answer) pending.emplace(request_id, &waiting);
+        const Listed listed{expects_answer ? &pending : nullptr, request_id};
         for (auto& chunk : *chunks) {
             if (auto sent = send(std::move(chunk), type, token_id); !sent) {
                 pending.erase(request_id);
