@@ -89,4 +89,21 @@ struct Abort {
     }
 };
 
+// Carried by a spawned task's completion handler, it spends the task's abort switch when the
+// handler goes. A handler destroyed without being called means the runtime was torn down with
+// the task suspended: the waits the signal would cut are gone with the task's frames, and an
+// owner destroyed later in the same teardown must not reach them with its abort.
+class AbortSpender {
+public:
+    explicit AbortSpender(std::shared_ptr<Abort> abort) : abort_(std::move(abort)) {}
+    AbortSpender(AbortSpender&&) noexcept = default;
+    AbortSpender& operator=(AbortSpender&&) noexcept = default;
+    ~AbortSpender() {
+        if (abort_) abort_->aborted = true;
+    }
+
+private:
+    std::shared_ptr<Abort> abort_;
+};
+
 }  // namespace hvx_core::async

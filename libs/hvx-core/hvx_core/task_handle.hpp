@@ -31,7 +31,9 @@ public:
         handle.state_ = std::make_shared<State>();
         asio::co_spawn(executor, std::move(body),
                        asio::bind_cancellation_slot(handle.state_->abort.signal.slot(),
-                                                    [state = handle.state_, end = logged(target, name)](
+                                                    [state = handle.state_, end = logged(target, name),
+                                                     spender = AbortSpender(std::shared_ptr<Abort>(
+                                                         handle.state_, &handle.state_->abort))](
                                                         std::exception_ptr error) {
                                                         end(error);
                                                         state->ended.send(true);

@@ -8,6 +8,7 @@
 #include <asio/io_context.hpp>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -75,6 +76,21 @@ TEST(TaskHandle, AnAbortFromACopyEndsTheTaskAndEveryJoinSeesIt) {
     EXPECT_EQ(second, true);
     abort_only.abort();  // twice is harmless
     io.poll();
+}
+
+TEST(TaskHandle, AnAbortAfterItsRuntimeWasTornDownReachesNothing) {
+    // The runtime goes first with the task suspended, as at an engine's end: the task's frames and
+    // the wait its abort would cut are gone, and its owner, destroyed later, still aborts. Under
+    // AddressSanitizer that abort reaching the freed wait fails the test.
+    auto io = std::make_unique<asio::io_context>();
+    auto notice = std::make_shared<hvx_core::ChangeNotice>();
+    int steps = 0;
+    const async::TaskHandle task = async::TaskHandle::spawn(io->get_executor(), waiter(notice, steps), "test", "waiter");
+    io->poll();
+    ASSERT_FALSE(task.finished());
+    io.reset();
+    task.abort();
+    EXPECT_EQ(steps, 0);
 }
 
 TEST(TaskHandle, AHandleOfNoTaskCountsAsEnded) {

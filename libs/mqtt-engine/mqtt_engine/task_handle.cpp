@@ -14,7 +14,9 @@ TaskHandle TaskHandle::spawn(const asio::any_io_executor& executor, asio::awaita
     handle.state_ = std::make_shared<State>();
     asio::co_spawn(executor, std::move(body),
                    asio::bind_cancellation_slot(handle.state_->abort.signal.slot(),
-                                                [state = handle.state_, what = std::move(what)](std::exception_ptr e) {
+                                                [state = handle.state_, what = std::move(what),
+                                                 spender = hvx_core::async::AbortSpender(std::shared_ptr<hvx_core::async::Abort>(
+                                                     handle.state_, &handle.state_->abort))](std::exception_ptr e) {
                                                     hvx_core::log_task_end(log_target, what, e);
                                                     state->done = true;
                                                     state->ended.notify();
