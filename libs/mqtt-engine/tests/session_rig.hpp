@@ -96,10 +96,12 @@ public:
     session::Session& session() { return *bench->session; }
     bool up() const;
 
+    // Declared first and so destroyed last: the session task still suspended when a test ends is
+    // destroyed with the runtime, and its frames refer to the bench's session.
+    std::optional<wire_test::SessionBench> bench;
     asio::io_context context{1};
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     ScriptedPeer peer;
-    std::optional<wire_test::SessionBench> bench;
     bool ended = false;
 };
 

@@ -69,7 +69,8 @@ TEST(SimModel, ValuesAtGivenTimes) {
 }
 
 TEST(SimModel, NoiseStaysWithinHalfItsAmplitudeAndRepeats) {
-    const auto& level = find(build_signals(2), "Storage.T301.Level");
+    const auto table = build_signals(2);
+    const auto& level = find(table, "Storage.T301.Level");
     const PlantState state{t0, {1, 0}, {0, 0}};
     for (std::int64_t t = t0; t < t0 + 2000; t += 7) {
         const double clean = 7.05 + 0.17 * std::sin(static_cast<double>(t) / 1000.0 / 900 * 6.283185307179586);
