@@ -94,7 +94,8 @@ TEST(CalloutLayout, AOneLineCalloutIsTwentyEightHighAndWraps) {
     spec.body = "Short.";
     s.draw(spec);
     EXPECT_FLOAT_EQ(s.used.height(), 28);
-    spec.body = long_body + " " + long_body + " " + long_body;
+    const std::string longer = long_body + " " + long_body + " " + long_body;  // the spec only views its texts
+    spec.body = longer;
     s.draw(spec);
     EXPECT_GT(s.used.height(), 28) << "a long body wraps to more rows";
     EXPECT_EQ(s.h.text_lines_in(Rect({0, 0}, {900, 500})).size() > 1, true);

@@ -102,14 +102,15 @@ TEST(TraceStore, SummaryIsMadeOnceAndKept) {
     TraceStore store;
     const Bytes read = msg(request("ReadRequest", 4, {{"NodesToRead", list({})}}));
     const std::uint64_t seq = add_message(store, message_with("ReadRequest", read, false));
-    const MessageSummary* first = summary_of(store, seq);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->text, "0 nodes · ?");
-    EXPECT_EQ(first->request_handle, 4u);
-    store.summaries.erase(seq);  // made again from the row when missing
+    const MessageSummary* made = summary_of(store, seq);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->text, "0 nodes · ?");
+    EXPECT_EQ(made->request_handle, 4u);
+    const MessageSummary first = *made;  // the erase below frees what `made` points at
+    store.summaries.erase(seq);          // made again from the row when missing
     const MessageSummary* again = summary_of(store, seq);
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(*again, *first);
+    EXPECT_EQ(*again, first);
 }
 
 struct FilterFixture {
