@@ -39,6 +39,8 @@ TEST(FormatEpochMs, CivilDates) {
     EXPECT_EQ(format_epoch_ms(951782400000), "2000-02-29T00:00:00.000Z");
     EXPECT_EQ(format_epoch_ms(static_cast<std::uint64_t>(-1)), "1969-12-31T23:59:59.999Z") << "signed, floor division";
     EXPECT_EQ(format_epoch_ms(253402300800000), "10000-01-01T00:00:00.000Z");
+    EXPECT_EQ(format_epoch_ms(std::uint64_t{1} << 63), "-292275055-05-16T16:47:04.192Z") << "the earliest instant";
+    EXPECT_EQ(format_epoch_ms((std::uint64_t{1} << 63) - 1), "292278994-08-17T07:12:55.807Z") << "the latest";
 }
 
 TEST(Summaries, DataSetTemplateMetric) {

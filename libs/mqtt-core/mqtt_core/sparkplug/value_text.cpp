@@ -39,8 +39,10 @@ static_assert(civil_from_days(-1).year == 1969 && civil_from_days(-1).month == 1
 std::string format_epoch_ms(std::uint64_t raw) {
     // Sparkplug timestamps are taken as signed so that values before 1970 read as such.
     const auto ms = static_cast<std::int64_t>(raw);
-    const std::int64_t days = floor_div(ms, 86'400'000);
-    const std::int64_t in_day = ms - days * 86'400'000;
+    constexpr std::int64_t day_ms = 86'400'000;
+    const std::int64_t days = floor_div(ms, day_ms);
+    // From the remainder: days * day_ms overflows for the earliest days an int64 reaches.
+    const std::int64_t in_day = ms % day_ms < 0 ? ms % day_ms + day_ms : ms % day_ms;
     const Civil c = civil_from_days(days);
     const std::int64_t secs = in_day / 1000;
     const std::string year = c.year < 0 ? fmt::format("-{:04}", -c.year) : fmt::format("{:04}", c.year);
