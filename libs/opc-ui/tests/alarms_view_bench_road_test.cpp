@@ -5,6 +5,7 @@
 // acknowledged and the inspector offers Confirm.
 #include "plugin_run.hpp"
 #include "screen_lines.hpp"
+#include "toast_texts.hpp"
 
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/views/alarms/alarms_view.hpp>
@@ -77,10 +78,9 @@ TEST(AlarmsViewBenchRoad, RefreshListInspectAndAcknowledgeTheStationAlarm) {
     // The engine also refreshes a new event subscription by itself: the press's own call is the
     // one whose answer comes back as a toast.
     const auto refresh_answered = [&] {
-        return std::ranges::any_of(b.run.host.requests, [](const auto& r) {
-            const auto* t = std::get_if<halvex::request::ShowToast>(&r);
-            return t && t->title == "ConditionRefresh" && t->body == "RefreshStart, the retained conditions, RefreshEnd";
-        });
+        const auto toasts = opc_ui_test::toast_texts(b.run.host.requests);
+        return std::ranges::find(toasts, "ConditionRefresh: RefreshStart, the retained conditions, RefreshEnd") !=
+               toasts.end();
     };
     ASSERT_TRUE(b.frames_until([&] {
         return refresh_answered() && b.alarms()->subscription->refresh == 3 && station_condition(b.alarms());

@@ -42,7 +42,8 @@ std::string format_epoch_ms(std::uint64_t raw) {
     constexpr std::int64_t day_ms = 86'400'000;
     const std::int64_t days = floor_div(ms, day_ms);
     // From the remainder: days * day_ms overflows for the earliest days an int64 reaches.
-    const std::int64_t in_day = ms % day_ms < 0 ? ms % day_ms + day_ms : ms % day_ms;
+    const std::int64_t rest = ms % day_ms;
+    const std::int64_t in_day = rest < 0 ? rest + day_ms : rest;
     const Civil c = civil_from_days(days);
     const std::int64_t secs = in_day / 1000;
     const std::string year = c.year < 0 ? fmt::format("-{:04}", -c.year) : fmt::format("{:04}", c.year);
