@@ -15,6 +15,7 @@
 #include <asio/any_io_executor.hpp>
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace hvx_core::async {
@@ -23,19 +24,20 @@ class TaskHandle {
 public:
     TaskHandle() = default;
 
-    // Spawns `body` on `executor`. An exception that ends it is logged under `target` with
-    // `name` (fixed texts, see spawn.hpp) and goes no further.
+    // Spawns `body` on `executor`. An exception that ends it is logged under `target` (a fixed
+    // text, see spawn.hpp) with `name`, which the task keeps, and goes no further.
     static TaskHandle spawn(const asio::any_io_executor& executor, asio::awaitable<void> body,
-                            std::string_view target, std::string_view name) {
+                            std::string_view target, std::string name) {
         TaskHandle handle;
         handle.state_ = std::make_shared<State>();
+        handle.state_->name = std::move(name);
         asio::co_spawn(executor, std::move(body),
                        asio::bind_cancellation_slot(handle.state_->abort.signal.slot(),
-                                                    [state = handle.state_, end = logged(target, name),
+                                                    [state = handle.state_, target,
                                                      spender = AbortSpender(std::shared_ptr<Abort>(
                                                          handle.state_, &handle.state_->abort))](
                                                         std::exception_ptr error) {
-                                                        end(error);
+                                                        log_task_end(target, state->name, error);
                                                         state->ended.send(true);
                                                     }));
         return handle;
@@ -55,9 +57,11 @@ public:
 
     // True once the task has ended; false when `limit` passed first or the waiter itself was
     // cancelled. The task goes on either way.
-    asio::awaitable<bool> join_for(Clock::duration limit) const {
+    asio::awaitable<bool> join_for(Clock::duration limit) const { return join_until(Clock::now() + limit); }
+
+    // As join_for, with a deadline that several joins can share.
+    asio::awaitable<bool> join_until(Clock::time_point deadline) const {
         if (!state_) co_return true;
-        const auto deadline = Clock::now() + limit;
         auto seen = state_->ended.subscribe();
         for (;;) {
             const bool ended = seen.borrow();
@@ -71,6 +75,7 @@ private:
     struct State {
         WatchSender<bool> ended{false};
         Abort abort;
+        std::string name;
     };
     std::shared_ptr<State> state_;
 };

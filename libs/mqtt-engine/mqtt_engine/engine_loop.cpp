@@ -99,7 +99,7 @@ asio::awaitable<void> Engine::start_session(SessionSettings settings) {
     if (auto old = sessions_.extract(id)) {
         SessionHandle handle = std::move(old.mapped());
         handle.commands.reset();  // asks the old session to end
-        const bool ended = co_await handle.task.wait_until(async::Clock::now() + timing_.replace_wait);
+        const bool ended = co_await handle.task.join_until(async::Clock::now() + timing_.replace_wait);
         if (!ended) handle.task.abort();
     }
 
@@ -127,7 +127,7 @@ asio::awaitable<void> Engine::start_session(SessionSettings settings) {
     session::Session record(std::move(settings), generation, shared_, limits_, std::move(rx));
     // Queued before the task first looks at its channel, so it is the session's first command.
     if (hold_acks) handle.commands.send(SessionCommand{SessionCommand::HoldAcks{true}});
-    handle.task = TaskHandle::spawn(executor_, session_task_(std::move(record)), "session " + id);
+    handle.task = spawn_task(executor_, session_task_(std::move(record)), "session " + id);
     sessions_.insert_or_assign(id, std::move(handle));
 }
 
@@ -137,7 +137,7 @@ asio::awaitable<void> Engine::close_session(const std::string& id) {
         handle.commands.reset();
         // Not aborted when it does not end in time: it goes on until it sees the closed channel, and
         // its writes find no entry of its generation.
-        co_await handle.task.wait_until(async::Clock::now() + timing_.close_wait);
+        co_await handle.task.join_until(async::Clock::now() + timing_.close_wait);
     } else {
         log(id, fmt::format("no connection {}", id));
     }
@@ -213,7 +213,7 @@ void Engine::start_sim(const std::shared_ptr<const SimConfig>& config) {
     sim::SimStatus first = sim_->status();
     shared_->write([&](shared::State& s) { s.sim_status = first; });
     sim_watched_ = std::make_shared<bool>(true);
-    sim_watcher_ = TaskHandle::spawn(executor_, watch_sim_status(sim_watched_, std::move(first)), "simulator status");
+    sim_watcher_ = spawn_task(executor_, watch_sim_status(sim_watched_, std::move(first)), "simulator status");
 }
 
 // Looks at the simulator's status every period and writes it only when it changed, so an idle
@@ -268,7 +268,7 @@ asio::awaitable<void> Engine::shutdown() {
     sessions_.clear();
     const auto sessions_deadline = async::Clock::now() + timing_.session_shutdown;
     for (const auto& task : tasks) {
-        const bool ended = co_await task.wait_until(sessions_deadline);
+        const bool ended = co_await task.join_until(sessions_deadline);
         if (!ended) break;  // the rest are released, not aborted
     }
 
@@ -303,7 +303,7 @@ asio::awaitable<void> Engine::shutdown() {
 asio::awaitable<void> run(hvx_core::Receiver<EngineCommand>& commands, RunInputs inputs) {
     co_await asio::this_coro::throw_if_cancelled(false);
     auto executor = co_await asio::this_coro::executor;
-    TaskHandle repaint = TaskHandle::spawn(executor, repaint_task(inputs.shared, inputs.repaint, inputs.timing.repaint_gap),
+    TaskHandle repaint = spawn_task(executor, repaint_task(inputs.shared, inputs.repaint, inputs.timing.repaint_gap),
                                            "repaint");
     {
         Engine engine(executor, std::move(inputs));

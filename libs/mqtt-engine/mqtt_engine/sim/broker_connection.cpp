@@ -379,7 +379,7 @@ void Connection::finish(const asio::any_io_executor& executor) {
     }
     for (auto due : timers) {
         if (stopped) break;
-        auto task = engine::TaskHandle::spawn(executor, session_timer(core_, client_id_, connection_number_, due),
+        auto task = engine::spawn_task(executor, session_timer(core_, client_id_, connection_number_, due),
                                               "bench broker session timer");
         core_->add_task(std::move(task));
     }

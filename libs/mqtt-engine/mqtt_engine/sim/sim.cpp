@@ -98,15 +98,15 @@ hvx_core::Result<std::unique_ptr<engine::BenchSim>> start(const std::shared_ptr<
     const auto listen_address = main->local_endpoint();
     const auto clients_address = plain ? plain->local_endpoint() : listen_address;
     auto core = std::make_shared<BrokerCore>(*config, listen_address, clients_address);
-    core->add_task(engine::TaskHandle::spawn(executor, broker::accept_loop(*runtime, std::move(*main), core, config->tls),
+    core->add_task(engine::spawn_task(executor, broker::accept_loop(*runtime, std::move(*main), core, config->tls),
                                              "bench broker listener"));
-    core->add_task(engine::TaskHandle::spawn(executor, broker::deadline_sweep(core), "bench broker deadlines"));
+    core->add_task(engine::spawn_task(executor, broker::deadline_sweep(core), "bench broker deadlines"));
     if (plain)
-        core->add_task(engine::TaskHandle::spawn(executor, broker::accept_loop(*runtime, std::move(*plain), core, nullptr),
+        core->add_task(engine::spawn_task(executor, broker::accept_loop(*runtime, std::move(*plain), core, nullptr),
                                                  "bench broker plain listener"));
     if (config->sys_interval_ms != 0) {
         core->handle(broker::own_message("$SYS/broker/version", broker_version, true));
-        core->add_task(engine::TaskHandle::spawn(executor, broker::sys_publisher(core), "bench broker $SYS"));
+        core->add_task(engine::spawn_task(executor, broker::sys_publisher(core), "bench broker $SYS"));
     }
     auto shared = std::make_shared<SimShared>(core);
     return std::unique_ptr<engine::BenchSim>(std::make_unique<Simulator>(executor, std::move(shared)));
@@ -115,9 +115,9 @@ hvx_core::Result<std::unique_ptr<engine::BenchSim>> start(const std::shared_ptr<
 Simulator::Simulator(asio::any_io_executor executor, std::shared_ptr<SimShared> shared)
     : executor_(std::move(executor)), shared_(std::move(shared)) {
     if (!shared_->core->config.simulated_clients) return;
-    clients_.push_back(engine::TaskHandle::spawn(executor_, edge_node(shared_), "simulated edge node"));
-    clients_.push_back(engine::TaskHandle::spawn(executor_, json_publisher(shared_, 1), "simulated JSON publisher 1"));
-    clients_.push_back(engine::TaskHandle::spawn(executor_, json_publisher(shared_, 2), "simulated JSON publisher 2"));
+    clients_.push_back(engine::spawn_task(executor_, edge_node(shared_), "simulated edge node"));
+    clients_.push_back(engine::spawn_task(executor_, json_publisher(shared_, 1), "simulated JSON publisher 1"));
+    clients_.push_back(engine::spawn_task(executor_, json_publisher(shared_, 2), "simulated JSON publisher 2"));
 }
 
 Simulator::~Simulator() {
@@ -162,7 +162,7 @@ void control(const asio::any_io_executor& executor, const std::shared_ptr<SimSha
         case SimFault::BrokerRestart:
             if (!on) break;
             restart_broker(core);
-            core.add_task(engine::TaskHandle::spawn(
+            core.add_task(engine::spawn_task(
                 executor, end_restart(shared, std::chrono::milliseconds(core.config.restart_delay_ms)), "bench broker restart"));
             break;
         default:
