@@ -17,6 +17,13 @@ std::string read_string(DBusMessageIter* it) {
     return s;
 }
 
+std::string signature_of(DBusMessageIter* it) {
+    char* signature = dbus_message_iter_get_signature(it);  // ours to free
+    std::string text = signature ? signature : "";
+    dbus_free(signature);
+    return text;
+}
+
 void read_options(DBusMessageIter* array, TestPortal::Call& call) {
     DBusMessageIter dict;
     dbus_message_iter_recurse(array, &dict);
@@ -26,7 +33,7 @@ void read_options(DBusMessageIter* array, TestPortal::Call& call) {
         const std::string key = read_string(&entry);
         dbus_message_iter_next(&entry);
         dbus_message_iter_recurse(&entry, &value);
-        const std::string signature = dbus_message_iter_get_signature(&value);
+        const std::string signature = signature_of(&value);
         if (key == "handle_token" && signature == "s") call.handle_token = read_string(&value);
         if (key == "current_name" && signature == "s") call.current_name = read_string(&value);
         if (key == "current_folder" && signature == "ay") {
