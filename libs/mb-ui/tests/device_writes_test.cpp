@@ -43,17 +43,11 @@ struct DeviceWrites : ::testing::Test {
     // The simulator and its client on a free port, both with `map_file`.
     void start(const std::string& map_file, bool live_plant) {
         const auto folders = mb_ui_test::folders_in(dir);
-        {
-            auto seeded = mb_ui::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
-            const std::uint16_t port = hvx_test::reserved_tcp_port();
-            auto& sim = std::get<mb_engine::SimulatorTransport>(seeded.connections[0].transport.value);
-            sim.tcp_bind = "127.0.0.1:" + std::to_string(port);
-            sim.map_file = map_file;
-            std::get<mb_engine::TcpTransport>(seeded.connections[1].transport.value).port = port;
+        ASSERT_TRUE(mb_ui_test::seed_bench_pair(folders, [&](mb_ui::ConnectionStore& seeded) {
+            std::get<mb_engine::SimulatorTransport>(seeded.connections[0].transport.value).map_file = map_file;
             seeded.connections[1].devices.at(0).map_file = map_file;
             seeded.connections[1].live_plant = live_plant;
-            ASSERT_TRUE(seeded.save());
-        }
+        }));
         plugin.emplace(folders);
         ASSERT_TRUE(plugin->engine_running());
         plugin->set_window_repaint(wakes.handle());

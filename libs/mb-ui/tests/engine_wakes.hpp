@@ -1,8 +1,10 @@
 // The engine's wake-ups counted for a test, so that it draws a frame or looks again on each instead
-// of sleeping; the plug-in's folders in a scratch folder; the toasts a frame asked for.
+// of sleeping; the plug-in's folders in a scratch folder, seeded with the bench pair on loopback; the
+// toasts a frame asked for.
 #pragma once
 
 #include <mb_ui/plugin.hpp>
+#include <mb_ui/store.hpp>
 
 #include <hvx_core/repaint.hpp>
 #include <hvx_test/support.hpp>
@@ -20,6 +22,19 @@ namespace mb_ui_test {
 
 inline mb_ui::ModbusPlugin::Folders folders_in(const hvx_test::TempDir& dir) {
     return {dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
+}
+
+// Saves the example connections under `folders`, the bench simulator serving on a free loopback
+// port and the example TCP connection polling it; `edit` changes the store before it is saved.
+inline hvx_core::Status seed_bench_pair(const mb_ui::ModbusPlugin::Folders& folders,
+                            const std::function<void(mb_ui::ConnectionStore&)>& edit = {}) {
+    auto seeded = mb_ui::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
+    const std::uint16_t port = hvx_test::reserved_tcp_port();
+    std::get<mb_engine::SimulatorTransport>(seeded.connections[0].transport.value).tcp_bind =
+        "127.0.0.1:" + std::to_string(port);
+    std::get<mb_engine::TcpTransport>(seeded.connections[1].transport.value).port = port;
+    if (edit) edit(seeded);
+    return seeded.save();
 }
 
 // The titles of the toasts among a frame's requests, in order.

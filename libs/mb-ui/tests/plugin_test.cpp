@@ -39,13 +39,9 @@ TEST(ModbusPluginEndToEnd, TheBenchSimulatorServesAndItsReadingsReachTheSharedSt
     const auto folders = folders_in(dir);
     // A first start seeds the examples; they are moved to a reserved port so that parallel runs never meet.
     {
-        auto seeded = mb_ui::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
+        const auto seeded = mb_ui::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
         ASSERT_EQ(seeded.connections, mb_ui::example_connections());
-        const std::uint16_t port = hvx_test::reserved_tcp_port();
-        std::get<mb_engine::SimulatorTransport>(seeded.connections[0].transport.value).tcp_bind =
-            "127.0.0.1:" + std::to_string(port);
-        std::get<mb_engine::TcpTransport>(seeded.connections[1].transport.value).port = port;
-        ASSERT_TRUE(seeded.save());
+        ASSERT_TRUE(mb_ui_test::seed_bench_pair(folders));
     }
     mb_ui::ModbusPlugin plugin(folders);
     ASSERT_TRUE(plugin.engine_running());

@@ -229,14 +229,7 @@ TEST_F(OfflineScan, AnExceptionThatDoesNotCountIsListedWithoutAddAsDevice) {
 TEST(ScanPageEndToEnd, AScanFromThePageFindsTheSimulatedUnitAndAddsIt) {
     hvx_test::TempDir dir;
     const auto folders = mb_ui_test::folders_in(dir);
-    {
-        auto seeded = mb_ui::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
-        const std::uint16_t port = hvx_test::reserved_tcp_port();
-        std::get<mb_engine::SimulatorTransport>(seeded.connections[0].transport.value).tcp_bind = "127.0.0.1:" + std::to_string(port);
-        std::get<mb_engine::TcpTransport>(seeded.connections[1].transport.value).port = port;
-        seeded.connections[1].devices.clear();
-        ASSERT_TRUE(seeded.save());
-    }
+    ASSERT_TRUE(mb_ui_test::seed_bench_pair(folders, [](mb_ui::ConnectionStore& s) { s.connections[1].devices.clear(); }));
     mb_ui::ModbusPlugin plugin(folders);
     ASSERT_TRUE(plugin.engine_running());
     mb_ui_test::Wakes wakes;

@@ -45,13 +45,7 @@ struct BenchPlant : ::testing::Test {
 
     void SetUp() override {
         const mb_ui::ModbusPlugin::Folders folders = mb_ui_test::folders_in(dir);
-        {
-            auto seeded = mb_ui::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
-            const std::uint16_t port = hvx_test::reserved_tcp_port();
-            std::get<mb_engine::SimulatorTransport>(seeded.connections[0].transport.value).tcp_bind = "127.0.0.1:" + std::to_string(port);
-            std::get<mb_engine::TcpTransport>(seeded.connections[1].transport.value).port = port;
-            ASSERT_TRUE(seeded.save());
-        }
+        ASSERT_TRUE(mb_ui_test::seed_bench_pair(folders));
         plugin.emplace(folders);
         ASSERT_TRUE(plugin->engine_running());
         plugin->set_window_repaint(wakes.handle());
