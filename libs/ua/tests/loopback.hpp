@@ -71,7 +71,10 @@ struct ServerThread {
     std::thread thread;
     explicit ServerThread(ua::server::ServerConfig config) : loop(std::move(config)) { start(); }
     ServerThread(ua::server::ServerConfig config, Deferred) : loop(std::move(config)) {}
-    ~ServerThread() {
+    ~ServerThread() { stop(); }
+
+    // Stops the server and waits for its thread: what the server did is then safe to read.
+    void stop() {
         if (!thread.joinable()) return;
         asio::post(loop.io, [this] { loop.server.stop(); });
         thread.join();

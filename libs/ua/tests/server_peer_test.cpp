@@ -60,6 +60,7 @@ TEST(NodeOpcuaClientOurServer, BrowsesReadsWritesCallsReadsHistoryAndLogsIn) {
     EXPECT_EQ(out["unsupported"]["handle"], out["unsupported"]["sent"]);
     EXPECT_EQ(out["logins"][0], "accepted");
     EXPECT_NE(out["logins"][1], "accepted");
+    server.stop();
     EXPECT_EQ(plant->writes.size(), 2u);  // the read-only variable never reached the plant
 }
 
