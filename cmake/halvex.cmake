@@ -15,6 +15,12 @@ function(hvx_target_defaults target)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
+  if(HVX_SANITIZE_THREADS)
+    # Asio's handler calls are fenced with std::atomic_thread_fence, which the sanitizer does not model
+    # (their order comes from the scheduler's mutex); g++ would say so at each one.
+    target_compile_options(${target} PRIVATE -fsanitize=thread $<$<CXX_COMPILER_ID:GNU>:-Wno-tsan>)
+    target_link_options(${target} PRIVATE -fsanitize=thread)
+  endif()
   if(HVX_FUZZ)
     # libFuzzer's coverage instrumentation on our own code; any sanitizer finding ends the run.
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link -fno-sanitize-recover=all)

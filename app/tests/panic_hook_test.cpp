@@ -69,8 +69,8 @@ TEST(PanicHook, UncaughtExceptionLeavesAReportAndChainsToAbort) {
 }
 
 TEST(PanicHook, SegmentationFaultLeavesAReportAndEndsBySignal) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer's own SEGV handler ends the process after ours";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's own SEGV handler ends the process after ours";
 #endif
     hvx_test::TempDir dir;
     auto r = run_crash_child(dir, "segv");
@@ -83,8 +83,8 @@ TEST(PanicHook, SegmentationFaultLeavesAReportAndEndsBySignal) {
 }
 
 TEST(PanicHook, ASignalFromAnotherProcessNamesTheSender) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer's own SEGV handler ends the process after ours";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's own SEGV handler ends the process after ours";
 #endif
     hvx_test::TempDir dir;
     auto r = run_crash_child(dir, "sent-segv");
