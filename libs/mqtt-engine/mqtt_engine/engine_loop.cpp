@@ -304,7 +304,7 @@ asio::awaitable<void> run(hvx_core::Receiver<EngineCommand>& commands, RunInputs
     co_await asio::this_coro::throw_if_cancelled(false);
     auto executor = co_await asio::this_coro::executor;
     TaskHandle repaint = spawn_task(executor, repaint_task(inputs.shared, inputs.repaint, inputs.timing.repaint_gap),
-                                           "repaint");
+                                    "repaint");
     {
         Engine engine(executor, std::move(inputs));
         for (;;) {

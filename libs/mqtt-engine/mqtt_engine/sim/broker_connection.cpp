@@ -380,7 +380,7 @@ void Connection::finish(const asio::any_io_executor& executor) {
     for (auto due : timers) {
         if (stopped) break;
         auto task = engine::spawn_task(executor, session_timer(core_, client_id_, connection_number_, due),
-                                              "bench broker session timer");
+                                       "bench broker session timer");
         core_->add_task(std::move(task));
     }
     if (will) core_->handle(std::move(*will));

@@ -169,7 +169,7 @@ asio::awaitable<hvx_core::Result<std::unique_ptr<SimClient>>> SimClient::connect
     client->incoming_ = std::move(in_rx);
     client->tasks_.push_back(engine::spawn_task(ex, writer(socket, std::move(out_rx)), "simulated client writer"));
     client->tasks_.push_back(engine::spawn_task(ex, reader(socket, std::move(buffer), version, out_tx, std::move(in_tx)),
-                                                       "simulated client reader"));
+                                                "simulated client reader"));
     client->tasks_.push_back(engine::spawn_task(ex, pinger(std::move(out_tx), keep_alive, version), "simulated client pinger"));
     co_return client;
 }

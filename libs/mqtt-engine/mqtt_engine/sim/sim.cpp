@@ -99,11 +99,11 @@ hvx_core::Result<std::unique_ptr<engine::BenchSim>> start(const std::shared_ptr<
     const auto clients_address = plain ? plain->local_endpoint() : listen_address;
     auto core = std::make_shared<BrokerCore>(*config, listen_address, clients_address);
     core->add_task(engine::spawn_task(executor, broker::accept_loop(*runtime, std::move(*main), core, config->tls),
-                                             "bench broker listener"));
+                                      "bench broker listener"));
     core->add_task(engine::spawn_task(executor, broker::deadline_sweep(core), "bench broker deadlines"));
     if (plain)
         core->add_task(engine::spawn_task(executor, broker::accept_loop(*runtime, std::move(*plain), core, nullptr),
-                                                 "bench broker plain listener"));
+                                          "bench broker plain listener"));
     if (config->sys_interval_ms != 0) {
         core->handle(broker::own_message("$SYS/broker/version", broker_version, true));
         core->add_task(engine::spawn_task(executor, broker::sys_publisher(core), "bench broker $SYS"));
