@@ -99,7 +99,7 @@ asio::awaitable<void> Engine::start_session(SessionSettings settings) {
     if (auto old = sessions_.extract(id)) {
         SessionHandle handle = std::move(old.mapped());
         handle.commands.reset();  // asks the old session to end
-        const bool ended = co_await handle.task.join_until(async::Clock::now() + timing_.replace_wait);
+        const bool ended = co_await handle.task.join_for(timing_.replace_wait);
         if (!ended) handle.task.abort();
     }
 
@@ -137,7 +137,7 @@ asio::awaitable<void> Engine::close_session(const std::string& id) {
         handle.commands.reset();
         // Not aborted when it does not end in time: it goes on until it sees the closed channel, and
         // its writes find no entry of its generation.
-        co_await handle.task.join_until(async::Clock::now() + timing_.close_wait);
+        co_await handle.task.join_for(timing_.close_wait);
     } else {
         log(id, fmt::format("no connection {}", id));
     }

@@ -50,14 +50,24 @@ struct Channel::Impl : std::enable_shared_from_this<Impl> {
         asio::steady_timer* wake;
         std::optional<Outcome<Message>> result;
     };
-    // A call's entry among the pending ones, taken out when the call ends: also when its frame is
-    // destroyed unfinished (the runtime torn down under it), so that nothing reaches its wait then.
-    struct Listed {
-        std::unordered_map<std::uint32_t, Pending*>* pending = nullptr;
-        std::uint32_t request_id = 0;
-        ~Listed() {
-            if (pending) pending->erase(request_id);
+    // A call's entry among the pending ones, listed for the call's life and taken out when it ends:
+    // also when its frame is destroyed unfinished (the runtime torn down under it), so that nothing
+    // reaches its wait then. No entry when `pending` is null (a call that expects no answer).
+    class Listed {
+    public:
+        Listed(std::unordered_map<std::uint32_t, Pending*>* pending, std::uint32_t request_id, Pending* waiting)
+            : pending_(pending), request_id_(request_id) {
+            if (pending_) pending_->emplace(request_id_, waiting);
         }
+        Listed(const Listed&) = delete;
+        Listed& operator=(const Listed&) = delete;
+        ~Listed() {
+            if (pending_) pending_->erase(request_id_);
+        }
+
+    private:
+        std::unordered_map<std::uint32_t, Pending*>* pending_;
+        std::uint32_t request_id_;
     };
 
     Impl(asio::any_io_executor executor, ChannelOptions opts, std::string endpoint)
@@ -287,18 +297,15 @@ struct Channel::Impl : std::enable_shared_from_this<Impl> {
         asio::steady_timer wake(socket.get_executor());
         wake.expires_after(std::chrono::milliseconds(timeout_ms));
         Pending waiting{&wake, std::nullopt};
-        if (expects_answer) pending.emplace(request_id, &waiting);
-        const Listed listed{expects_answer ? &pending : nullptr, request_id};
+        const Listed listed(expects_answer ? &pending : nullptr, request_id, &waiting);
         for (auto& chunk : *chunks) {
             if (auto sent = send(std::move(chunk), type, token_id); !sent) {
-                pending.erase(request_id);
                 fail_all(sent.error());
                 co_return std::unexpected(sent.error());
             }
         }
         if (!expects_answer) co_return Outcome<Message>(CloseSecureChannelResponse{});
         co_await wake.async_wait(nothrow);
-        pending.erase(request_id);
         if (!waiting.result)
             co_return failure(status::Bad_Timeout, fmt::format("no response within {} ms", timeout_ms));
         co_return std::move(*waiting.result);
