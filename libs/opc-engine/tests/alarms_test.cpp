@@ -2,6 +2,7 @@
 // bound, the field lists a server's answer lines up with, and the event filter's verdict.
 #include <opc_engine/engine/alarms/apply_events.hpp>
 #include <opc_engine/engine/alarms/event_fields.hpp>
+#include <opc_engine/engine/alarms/event_sink.hpp>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,51 @@ TEST_F(AlarmState, OnlyASummaryChangeWakesAnUnwatchedWindow) {
     shared_.focus.hand_over({}, {}, shown);
     apply(sub_a, {Event{.condition = 10, .message = "d", .active = false}});
     EXPECT_TRUE(shared_.dirty.load()) << "a watched connection wakes the window for every batch";
+}
+
+// What the subscription layer reports after a new session: made again with its event item the
+// record follows the new ids; made again without it (the server refused the item) it can deliver
+// nothing more and says so.
+TEST(EventSinkChanges, ASubscriptionMadeAgainWithoutItsEventItemFails) {
+    using Kind = ua::client::SubscriptionChange::Kind;
+    auto shared = std::make_shared<Shared>();
+    shared->write([](State& s, std::uint64_t) {
+        ConnRecord record;
+        record.conn = conn;
+        EventSubState event_sub;
+        event_sub.sub = sub_a;
+        event_sub.state = RecordState::Active;
+        event_sub.server_id = 3;
+        event_sub.server_item_id = 4;
+        record.subs.event_subs.push_back(event_sub);
+        s.connections.push_back(std::move(record));
+    });
+    alarms::EventSink sink(shared, conn, sub_a);
+    auto event_sub = [&] { return shared->read([](const State& s) { return *s.connection(conn)->subs.event_sub(sub_a); }); };
+    auto made_again = [](std::uint32_t subscription_id, std::uint32_t item_id) {
+        ua::client::SubscriptionChange change;
+        change.kind = Kind::Recreated;
+        change.subscription_id = subscription_id;
+        ua::client::MonitoredItem item;
+        item.monitored_item_id = item_id;
+        change.items.push_back(item);
+        return change;
+    };
+
+    sink.on_change(made_again(8, 9));
+    EXPECT_EQ(event_sub().state, RecordState::Active);
+    EXPECT_EQ(event_sub().server_id, 8u);
+    EXPECT_EQ(event_sub().server_item_id, 9u);
+
+    sink.on_change(made_again(10, 0));
+    const auto failed = event_sub();
+    EXPECT_EQ(failed.state, RecordState::Failed);
+    EXPECT_FALSE(failed.server_id);
+    EXPECT_FALSE(failed.server_item_id);
+    const auto errors = shared->read([](const State& s) { return s.errors; });
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text, "the event subscription " + opc_engine::text(sub_a) +
+                                  " ended: the server refused its event item when it was made again");
 }
 
 TEST(EventFilter, SelectClausesAndTheServersVerdict) {

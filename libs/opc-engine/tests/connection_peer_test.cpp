@@ -129,6 +129,39 @@ TEST_F(ConnectionPeer, AServerBackWithAnotherCertificateIsAskedAboutAgain) {
     EXPECT_FALSE(record(ConnId{1}).error);
 }
 
+TEST_F(ConnectionPeer, TheSubscriptionsOfASessionEndedByACertificateChangeSaySo) {
+    hvx_test::TempDir replaced;
+    auto server = start_server();
+    engine_->send(Connect{ConnId{1}, profile(SecurityPolicy::Basic256Sha256, SecurityMode::Sign)});
+    ASSERT_TRUE(wait_state(ConnId{1}, ConnState::AwaitingTrust)) << failure_text(ConnId{1});
+    engine_->send(TrustCertificate{ConnId{1}, false});
+    ASSERT_TRUE(wait_state(ConnId{1}, ConnState::Connected)) << failure_text(ConnId{1});
+    const SubId sub{1};
+    const opc_core::NodeId current_time{0, std::uint32_t{2258}};  // Server_ServerStatus_CurrentTime
+    engine_->send(CreateSubscription{ConnId{1}, sub, 100.0, {{ItemHandle{1}, current_time, std::nullopt, 100, 1}},
+                                     std::nullopt, std::nullopt});
+    ASSERT_TRUE(wait_for([&](const State& s) {
+        const auto* r = s.connection(ConnId{1})->subs.subscription(sub);
+        return r && r->state == shared::RecordState::Active && r->items.size() == 1 && r->items[0].update_count > 0;
+    }));
+
+    server = restart_server(std::move(server), replaced.path());
+    ASSERT_TRUE(wait_state(ConnId{1}, ConnState::AwaitingTrust)) << failure_text(ConnId{1});
+    engine_->send(TrustCertificate{ConnId{1}, false});
+    ASSERT_TRUE(wait_state(ConnId{1}, ConnState::Connected)) << failure_text(ConnId{1});
+    // The new session holds no subscription: the old one's must not look live.
+    const auto ended = *record(ConnId{1}).subs.subscription(sub);
+    EXPECT_EQ(ended.state, shared::RecordState::Failed);
+    EXPECT_FALSE(ended.server_id);
+    EXPECT_EQ(ended.items[0].state, shared::RecordState::Failed);
+    EXPECT_TRUE(wait_for([&](const State& s) {
+        return std::ranges::any_of(s.errors, [&](const auto& e) {
+            return e.text == "the subscription " + opc_engine::text(sub) +
+                                 " ended with its session: the server changed its certificate";
+        });
+    }));
+}
+
 TEST_F(ConnectionPeer, GetEndpointsListsTheServersEndpoints) {
     auto server = start_server();
     const RequestId request = engine_->next_request_id();

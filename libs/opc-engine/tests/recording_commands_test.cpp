@@ -99,7 +99,8 @@ TEST_F(RecordingCommands, ARecordingTakesTheConnectionsTrafficAndValues) {
     event.token_id = 1;
     event.sequence_number = 7;
     event.request_id = 7;
-    conn::record_traffic(shared_, live, {event}, SecurityPolicy::Basic256Sha256, SecurityMode::SignAndEncrypt);
+    // With the chunk, two that the tap had to drop: the recording counts them as missing.
+    conn::record_traffic(shared_, live, {event}, 2, SecurityPolicy::Basic256Sha256, SecurityMode::SignAndEncrypt);
     publish::PublishedMessage published;
     published.values = {{speed_item, number_without_status(4.5)}};
     publish::deliver(shared_, live, commands_sub, published, std::chrono::seconds(60),
@@ -117,6 +118,8 @@ TEST_F(RecordingCommands, ARecordingTakesTheConnectionsTrafficAndValues) {
     EXPECT_EQ(manifest->policy, "Basic256Sha256");
     EXPECT_EQ(manifest->mode, "SignAndEncrypt");
     EXPECT_EQ(manifest->started_ms, 1'700'000'000'000);
+    EXPECT_EQ(manifest->chunks, 1u);
+    EXPECT_EQ(manifest->dropped_chunks, 2u);
     ASSERT_EQ(manifest->items.size(), 1u);
     EXPECT_EQ(manifest->items[0],
               (ManifestItem{"nsu=urn:plant;s=Pump.Speed", "Speed", "Double", Initial{"3", "Good"}, "rpm"}));

@@ -21,6 +21,18 @@ void fail_event_subscription(shared::Shared& shared, ConnId conn, SubId sub, con
     shared.put_error(conn, error.text, error.status);
 }
 
+void end_event_subscription(shared::Shared& shared, ConnId conn, SubId sub, const shared::EngineError& error) {
+    fail_event_subscription(shared, conn, sub, error);
+    shared.write([&](shared::State& s, std::uint64_t version) {
+        auto* record = s.connection(conn);
+        auto* event_sub = record ? record->subs.event_sub(sub) : nullptr;
+        if (!event_sub) return;
+        event_sub->server_id.reset();  // never a dead server id on a failed record
+        event_sub->server_item_id.reset();
+        record->stamp = version;
+    });
+}
+
 void EventSink::on_notification(const ua::client::Notification& notification) {
     if (notification.events.empty()) return;
     EventBatch batch;
@@ -62,18 +74,19 @@ void EventSink::on_change(const ua::client::SubscriptionChange& change) {
     using Kind = ua::client::SubscriptionChange::Kind;
     if (change.kind == Kind::RepublishFailed) return;
     if (change.kind == Kind::Failed || change.kind == Kind::Closed) {
-        fail_event_subscription(*shared_, conn_, sub_,
-                                {fmt::format("the event subscription {} ended: {}", opc_engine::text(sub_),
-                                             change.text.empty() ? "the server ended it" : change.text),
-                                 change.status ? std::optional(change.status) : std::nullopt});
-        shared_->write([&](shared::State& s, std::uint64_t version) {
-            auto* record = s.connection(conn_);
-            auto* event_sub = record ? record->subs.event_sub(sub_) : nullptr;
-            if (!event_sub) return;
-            event_sub->server_id.reset();  // never a dead server id on a failed record
-            event_sub->server_item_id.reset();
-            record->stamp = version;
-        });
+        end_event_subscription(*shared_, conn_, sub_,
+                               {fmt::format("the event subscription {} ended: {}", opc_engine::text(sub_),
+                                            change.text.empty() ? "the server ended it" : change.text),
+                                change.status ? std::optional(change.status) : std::nullopt});
+        return;
+    }
+    // Made again without its event item (the server refused it): no event can come any more.
+    if (change.kind == Kind::Recreated && !change.items.empty() && change.items.front().monitored_item_id == 0) {
+        end_event_subscription(
+            *shared_, conn_, sub_,
+            {fmt::format("the event subscription {} ended: the server refused its event item when it was made again",
+                         opc_engine::text(sub_)),
+             stack::Bad_UnexpectedError});
         return;
     }
     shared_->write([&](shared::State& s, std::uint64_t version) {

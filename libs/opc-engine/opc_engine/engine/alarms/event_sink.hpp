@@ -44,5 +44,7 @@ private:
 // Marks the event subscription failed with the error's status (Bad_UnexpectedError without
 // one), then reports the error.
 void fail_event_subscription(shared::Shared& shared, ConnId conn, SubId sub, const shared::EngineError& error);
+// ... and clears its server ids: a subscription that can deliver no event names none.
+void end_event_subscription(shared::Shared& shared, ConnId conn, SubId sub, const shared::EngineError& error);
 
 }  // namespace opc_engine::engine::alarms

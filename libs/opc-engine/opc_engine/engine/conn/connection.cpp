@@ -1,11 +1,14 @@
 #include <opc_engine/engine/conn/connection.hpp>
 
+#include <opc_engine/engine/alarms/event_sink.hpp>
+
 #include <opc_engine/engine/conn/log_target.hpp>
 #include <opc_engine/engine/conn/tap_queue.hpp>
 #include <opc_engine/engine/conn/traffic.hpp>
 #include <opc_engine/engine/conn/trust.hpp>
 #include <opc_engine/engine/conn/upkeep.hpp>
 #include <opc_engine/engine/debug_text.hpp>
+#include <opc_engine/engine/sub/handler.hpp>
 #include <opc_engine/engine/sub/task.hpp>
 #include <opc_engine/stack/session_stream.hpp>
 
@@ -241,8 +244,9 @@ private:
     }
 
     // The connect road again from GetEndpoints, so the new certificate gets its review; the old
-    // session stops trying.
+    // session stops trying, and the subscriptions it held end with it.
     void restart_road() {
+        end_subscriptions("the server changed its certificate");
         if (session_) {
             auto retire = [](std::shared_ptr<stack::ClientSession> old) -> asio::awaitable<void> {
                 co_await old->session->disconnect();
@@ -254,6 +258,36 @@ private:
         session_watch_.send(SessionSlot{});
         stream_ = make_stream();
         events_open_ = true;
+    }
+
+    // Every subscription not failed yet is marked failed: a new session starts without them, and
+    // their records must not stay active while nothing comes.
+    void end_subscriptions(const std::string& why) {
+        std::vector<SubId> data, events;
+        start_.shared->read([&](const shared::State& s) {
+            const auto* r = s.connection(start_.conn);
+            if (!r) return;
+            for (const auto& sub : r->subs.subscriptions)
+                if (sub.state != shared::RecordState::Failed) data.push_back(sub.sub);
+            for (const auto& sub : r->subs.event_subs)
+                if (sub.state != shared::RecordState::Failed) events.push_back(sub.sub);
+        });
+        for (const SubId sub : data)
+            sub::fail_subscription(*start_.shared, start_.conn, sub,
+                                   {fmt::format("the subscription {} ended with its session: {}", opc_engine::text(sub), why),
+                                    stack::Bad_CertificateInvalid});
+        for (const SubId sub : events)
+            alarms::end_event_subscription(
+                *start_.shared, start_.conn, sub,
+                {fmt::format("the event subscription {} ended with its session: {}", opc_engine::text(sub), why),
+                 stack::Bad_CertificateInvalid});
+    }
+
+    // The batch to the running recording, then into the record; the chunks the tap dropped count in both.
+    void pass_on_batch() {
+        const std::uint64_t dropped = tap_->take_dropped();
+        record_traffic(*start_.shared, start_.conn, batch_, dropped, start_.profile.policy, start_.profile.mode);
+        absorb_traffic(*start_.shared, start_.conn, batch_, start_.settings->limits, dropped);
     }
 
     // A session event stream whose traffic feeds the connection's tap.
@@ -291,8 +325,7 @@ private:
             }
             if (trusted_ && !changed) changed = certificate_change(event, *trusted_);
         }
-        record_traffic(*start_.shared, start_.conn, batch_, start_.profile.policy, start_.profile.mode);
-        absorb_traffic(*start_.shared, start_.conn, batch_, start_.settings->limits, tap_->take_dropped());
+        pass_on_batch();
         if (changed) {
             mark_failed(*start_.shared, start_.conn,
                         {fmt::format("the server changed its certificate: {}", *changed), stack::Bad_CertificateInvalid},
@@ -394,8 +427,7 @@ private:
         stream_.reset();
         tap_->close();
         tap_->take(batch_, std::numeric_limits<std::size_t>::max());
-        record_traffic(*start_.shared, start_.conn, batch_, start_.profile.policy, start_.profile.mode);
-        absorb_traffic(*start_.shared, start_.conn, batch_, start_.settings->limits, tap_->take_dropped());
+        pass_on_batch();
         // No request waits forever for a connection that has ended.
         for (const auto& task : tasks_)
             if (task.request && !task.control->finished)

@@ -126,11 +126,12 @@ std::optional<std::uint64_t> wire_size(SecurityPolicy policy, SecurityMode mode,
     return (length | 15u) + 1 + signature;  // padded to the block after the padding-size byte
 }
 
-void record_traffic(shared::Shared& shared, ConnId conn, const std::vector<TapEvent>& batch, SecurityPolicy policy,
-                    SecurityMode mode) {
-    if (batch.empty()) return;
+void record_traffic(shared::Shared& shared, ConnId conn, const std::vector<TapEvent>& batch, std::uint64_t dropped,
+                    SecurityPolicy policy, SecurityMode mode) {
+    if (batch.empty() && dropped == 0) return;
     const auto feed = shared.recordings.feed(conn);
     if (!feed) return;
+    feed->status->dropped_chunks.fetch_add(dropped);
     for (const auto& e : batch)
         recording::offer_chunk(*feed->queue, *feed->status, chunk_record(e, wire_size(policy, mode, e.bytes)));
 }

@@ -19,9 +19,10 @@ namespace opc_engine::engine::conn {
 std::optional<std::uint64_t> wire_size(SecurityPolicy policy, SecurityMode mode, std::span<const std::uint8_t> chunk);
 
 // Offers a copy of every chunk of `batch` to the connection's running recording, if it has one,
-// without waiting: a full queue drops the chunk and counts it.
-void record_traffic(shared::Shared& shared, ConnId conn, const std::vector<TapEvent>& batch, SecurityPolicy policy,
-                    SecurityMode mode);
+// without waiting: a full queue drops the chunk and counts it, as it counts the `dropped` chunks
+// the tap could not keep.
+void record_traffic(shared::Shared& shared, ConnId conn, const std::vector<TapEvent>& batch, std::uint64_t dropped,
+                    SecurityPolicy policy, SecurityMode mode);
 
 // Empties `batch` (its capacity stays for the next one).
 void absorb_traffic(shared::Shared& shared, ConnId conn, std::vector<TapEvent>& batch, const Limits& limits,
