@@ -107,9 +107,10 @@ TEST(TransferRead, TheThreeProtocolsAndTheSitesComeBackAsWritten) {
     EXPECT_EQ(preview.selection, (std::set<std::size_t>{0, 2}));
     EXPECT_EQ(preview.sites, read->sites);
 
-    // Sites that are not objects of two texts are passed over; sibling files bring none.
+    // Sites that are not objects of two texts are passed over, as are those with an empty id or
+    // name, which a project file cannot hold; sibling files bring none.
     auto odd = read_transfer_file(R"({"type":"Halvex Connections","version":1,"sites":[{"id":"a","name":"A"},
-        {"id":"b"}, {"id":1,"name":"C"}, "d"],"connections":[]})");
+        {"id":"b"}, {"id":1,"name":"C"}, "d", {"id":"","name":"E"}, {"id":"f","name":""}],"connections":[]})");
     ASSERT_TRUE(odd) << odd.error();
     EXPECT_EQ(odd->sites, (std::vector<halvex::project::ProjectSite>{{"a", "A"}}));
     auto tamsel = read_transfer_file(R"({"format":"opc-ui-connections","sites":[{"id":"a","name":"A"}],"profiles":[{"name":"S"}]})");

@@ -53,7 +53,8 @@ std::vector<TransferEntry> entries_of(const Json* list, std::optional<ProtocolKi
     return out;
 }
 
-// Every element that is an object with a text `id` and a text `name`; others are skipped.
+// Every element that is an object with a text `id` and a text `name`, neither empty (a project
+// file cannot hold an empty one); others are skipped.
 std::vector<project::ProjectSite> sites_of(const Json* list) {
     std::vector<project::ProjectSite> out;
     if (!list) return out;
@@ -62,6 +63,7 @@ std::vector<project::ProjectSite> sites_of(const Json* list) {
         auto id = element.find("id");
         auto name = element.find("name");
         if (id == element.end() || name == element.end() || !id->is_string() || !name->is_string()) continue;
+        if (id->get_ref<const std::string&>().empty() || name->get_ref<const std::string&>().empty()) continue;
         out.push_back({id->get<std::string>(), name->get<std::string>()});
     }
     return out;
