@@ -62,20 +62,22 @@ Comparison compare_values(std::optional<double> tolerance, const Reading* source
     // A looser bound to name a likely cause, such as a word order the gateway reads differently.
     const double relative = 1e-4 * std::fabs(*p);
     const double loose = std::isnan(relative) ? bound : std::max(bound, relative);
-    auto matching = [&](std::span<const Decoding> decodings) -> const Decoding* {
+    // A decoding that gives the value it came with (the source's own word order among them) reads
+    // the words as the source does, so it names no cause.
+    auto matching = [&](std::span<const Decoding> decodings, double own) -> const Decoding* {
         for (const auto& d : decodings)
-            if (within(*p, d.value, loose)) return &d;
+            if (within(*p, d.value, loose) && !within(d.value, own, loose)) return &d;
         return nullptr;
     };
     outcome::Disagree disagree;
     for (const auto& sample : history) {
-        if (const Decoding* d = matching(sample.decodings)) {
+        if (const Decoding* d = matching(sample.decodings, sample.value)) {
             disagree.decoded_as = d->label;
             break;
         }
     }
     if (!disagree.decoded_as) {
-        if (const Decoding* d = matching(source->decodings)) disagree.decoded_as = d->label;
+        if (const Decoding* d = matching(source->decodings, *s)) disagree.decoded_as = d->label;
     }
     result.outcome = std::move(disagree);
     return result;

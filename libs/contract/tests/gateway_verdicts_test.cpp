@@ -120,6 +120,11 @@ const VerdictCase verdict_cases[] = {
     {"history_decodings_come_first", std::nullopt, decoded(21.5, {{"CDAB", 1000.05}}), end(1000.05),
      {{{{"BADC", 1000.1}}, 8'000, 3.0}}, mismatch_as("BADC"), 978.55},
     {"nan_never_matches", std::nullopt, decoded(nan, {{"any", nan}}), end(nan), {}, mismatch, nan},
+    // A large value a little off: the source's own order is near it but names no cause.
+    {"the_sources_own_order_names_nothing", std::nullopt, decoded(50'000.0, {{"ABCD", 50'000.0}, {"CDAB", 1.5}}),
+     end(50'000.3), {}, mismatch, 0.3},
+    {"a_samples_own_order_names_nothing", std::nullopt, decoded(60'000.0, {}), end(40'000.3),
+     {{{{"ABCD", 40'000.0}}, 8'000, 40'000.0}}, mismatch, -19'999.7},
     // The published end is judged first: nothing, a stale value or quality 3.
     {"nothing_published", std::nullopt, end(1.0), std::nullopt, {}, stale_with(std::nullopt), std::nullopt},
     {"published_stale_keeps_its_note", std::nullopt, end(1.0), stale(1.0, "no update for 30 s"), {},
