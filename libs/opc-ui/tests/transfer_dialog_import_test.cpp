@@ -111,6 +111,19 @@ TEST(TransferImport, IdsThatAreNotSlugsAndHugeNamesComeInAsPlainIds) {
     EXPECT_EQ(import_ids_of(run.on_disk().profiles), import_ids_of(profiles)) << "saved as shown";
 }
 
+TEST(TransferImport, AnIdOfTheBenchOrOfAnotherProtocolComesInUnderANewOne) {
+    TransferRun run({"Lab"}, {lab_profile("plant", "Plant")});
+    const std::vector<std::string> explorer{"plant", "line-1"};  // "line-1" is a Modbus connection here
+    run.host.ctx.connection_ids = explorer;
+    run.start();
+    run.read(export_file(run.dir.path(), {lab_profile("line-1", "Line 1"), lab_profile("uasim", "Old bench")}));
+    ASSERT_EQ(run.dialog.preview.size(), 2u) << run.dialog.status.value_or("");
+    run.click("Import 2");
+    ASSERT_TRUE(run.frames_until([&] { return !run.open; })) << run.dialog.status.value_or("");
+    EXPECT_EQ(import_ids_of(run.plugin->live().store.profiles), (Texts{"plant", "line-1-2", "old-bench"}));
+    EXPECT_EQ(import_ids_of(run.on_disk().profiles), (Texts{"plant", "line-1-2", "old-bench"}));
+}
+
 struct ConflictCase {
     const char* name;
     bool selected;

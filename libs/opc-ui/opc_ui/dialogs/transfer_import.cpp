@@ -25,6 +25,12 @@ const Profile* saved_with_id(const store::Store& store, std::string_view id) {
 
 bool uses_user_name(const Profile& profile) { return std::holds_alternative<UserName>(profile.login); }
 
+// The bench simulator's id, or a connection of another protocol in the explorer: an import that
+// took it would hide one of the two.
+bool held_elsewhere(const store::Store& store, std::string_view id) {
+    return id == bench_id || std::find(store.connection_ids.begin(), store.connection_ids.end(), id) != store.connection_ids.end();
+}
+
 ConflictChoice choice_for(const Choices& choices, const std::string& id) {
     const auto found = choices.find(id);
     return found == choices.end() ? ConflictChoice::Rename : found->second;
@@ -48,6 +54,8 @@ std::optional<std::string> place(store::Store& store, secrets::SecretService& se
         } else if (profile.password_missing) {
             profile.password_missing = !password_known_saved(secrets, profile.id);
         }
+    } else if (held_elsewhere(store, profile.id)) {
+        profile.id = store::unique_profile_id(store, profile.name);
     }
     profile.site = store::site_or_unsorted(profile.site);
     store::intern_site(store, profile.site);
