@@ -204,6 +204,8 @@ public:
 
     // tessel_ui::App
     void update(tessel_ui::Context& ctx) override;
+    // Unsaved changes of the project keep the window open until the user saved or let them go.
+    bool may_close(tessel_ui::Context& ctx) override;
     void on_exit(tessel_ui::Context& ctx) override;
     void on_exit();
 
@@ -360,6 +362,7 @@ private:
     struct ToastSlot;
     std::unique_ptr<ToastSlot> toast_;
     bool exited_ = false;
+    bool close_agreed_ = false;  // the question before closing was answered: the window closes
 };
 
 // The window's size and maximised state into the settings, as the viewport reports them this frame;

@@ -177,6 +177,8 @@ struct SaveSite {
 struct ImportConnections {
     ImportList preview;
 };
+// The window closes: the unsaved changes were saved or let go.
+struct CloseWindow {};
 
 // In tag order; the index of an alternative is its variant number.
 using Variant =
@@ -186,7 +188,7 @@ using Variant =
                  RevealConnection, OpenConnection, SetNotation, OpenTags, DecodePaste, NewConnectionInSite,
                  SitePrompt, DeleteSite, MoveConnection, AddTag, AddPair, TransferConnections, OpenTagSource,
                  WriteTag, EditTag, ConfirmDeleteTag, EditPair, ConfirmDeletePair, CommitTag, CommitPair, DeleteTag,
-                 DeletePair, SaveSite, ImportConnections>;
+                 DeletePair, SaveSite, ImportConnections, CloseWindow>;
 
 }  // namespace halvex::frame::act
 

@@ -414,6 +414,10 @@ struct App::Applier {
         if (const hvx_core::Status written = plugin->write_tag(ctx, *tag, value); !written) return refuse(written.error());
         return false;
     }
+    bool operator()(act::CloseWindow&) {
+        app.close_agreed_ = true;
+        return false;
+    }
 };
 
 void App::apply_action(AppAction action) {

@@ -78,6 +78,7 @@ void App::update(tessel_ui::Context& ctx) {
     if (auto answered = file_dialog_.poll()) finish_job(ctx, answered->first, std::move(answered->second));
 
     drain_actions();
+    if (close_agreed_) ctx.close_window();
     if (ctx.dark() != dark_) ctx.set_dark(dark_);
 
     keep_window_size(edit_settings(), ctx.viewport());
@@ -96,6 +97,13 @@ void App::write_ready(tessel_ui::Context& ctx) {
     if (hvx_core::Status written = write_ready_file(*path); !written)
         HVX_WARN("halvex::ready", fmt::format("the ready file was not written: {}", written.error()),
                  {"path", path->string()});
+}
+
+bool App::may_close(tessel_ui::Context& ctx) {
+    if (!project_.dirty || close_agreed_) return true;
+    if (!dialogs_.unsaved) dialogs_.unsaved = UnsavedPrompt{Replacement::CloseWindow};
+    ctx.request_repaint();
+    return false;
 }
 
 void App::on_exit(tessel_ui::Context& /*ctx*/) { on_exit(); }

@@ -247,6 +247,45 @@ TEST_F(ProjectFiles, SaveInTheQuestionSavesAndThenGoesOn) {
     EXPECT_FALSE(app.dialogs().after_save) << "a later save goes on with nothing";
 }
 
+TEST_F(ProjectFiles, ClosingTheWindowWithUnsavedChangesAsksFirst) {
+    tessel_ui::Context& ctx = shell.harness().ctx();
+    EXPECT_TRUE(app.may_close(ctx)) << "nothing unsaved: the window closes at once";
+
+    AppProbe::project(app).dirty = true;
+    EXPECT_FALSE(app.may_close(ctx));
+    frames();
+    ASSERT_TRUE(shell.harness().item("Discard")) << "the question is up";
+    // The screen's lines of glyphs (spaces draw none); the question wraps after "Save them".
+    std::string shown;
+    for (const std::string& line : shell.harness().text_lines_in({{0, 0}, {1280, 800}})) shown += line + "\n";
+    EXPECT_NE(shown.find("\nbeforeclosingHalvex?\n"), std::string::npos) << shown;
+    click("Cancel");
+    EXPECT_FALSE(ctx.take_close_request()) << "the window stays";
+
+    // Save writes the file first; then the window closes and asks nothing more.
+    const auto path = dir / "plant.hvx.yaml";
+    AppProbe::project(app).file_path = path;
+    EXPECT_FALSE(app.may_close(ctx));
+    frames();
+    click("Save");
+    EXPECT_EQ(*hvx_core::read_file(path), project::sample_text());
+    EXPECT_TRUE(ctx.take_close_request());
+    EXPECT_TRUE(app.may_close(ctx));
+}
+
+TEST_F(ProjectFiles, DiscardInTheQuestionClosesTheWindowWithoutSaving) {
+    tessel_ui::Context& ctx = shell.harness().ctx();
+    const auto path = dir / "plant.hvx.yaml";
+    AppProbe::project(app).file_path = path;
+    AppProbe::project(app).dirty = true;
+    EXPECT_FALSE(app.may_close(ctx));
+    frames();
+    click("Discard");
+    EXPECT_TRUE(ctx.take_close_request());
+    EXPECT_TRUE(app.may_close(ctx));
+    EXPECT_FALSE(std::filesystem::exists(path)) << "nothing saved";
+}
+
 TEST_F(ProjectFiles, TheTagsExportWritesTheTagsPage) {
     ON_CALL(*shell.mocks[0], read_tag(::testing::_)).WillByDefault([](const project::ProjectTag& tag) {
         Reading r;

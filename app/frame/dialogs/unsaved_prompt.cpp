@@ -24,11 +24,25 @@ bool button(tessel_ui::Ui& ui, std::string_view label, tessel_ui::widgets::Butto
     return tessel_ui::widgets::button(ui, spec).clicked_or_activated();
 }
 
+// The step the question holds back, as the question names it.
+std::string_view going_on(Replacement then) {
+    switch (then) {
+    case Replacement::OpenedFile: return "opening another project";
+    case Replacement::NewProject: return "starting a new project";
+    case Replacement::CloseWindow: break;
+    }
+    return "closing Halvex";
+}
+
 }  // namespace
 
 AppAction replacement_action(Replacement then) {
-    if (then == Replacement::OpenedFile) return act::OpenProject{.discard_changes = true};
-    return act::NewProject{.discard_changes = true};
+    switch (then) {
+    case Replacement::OpenedFile: return act::OpenProject{.discard_changes = true};
+    case Replacement::NewProject: return act::NewProject{.discard_changes = true};
+    case Replacement::CloseWindow: break;
+    }
+    return act::CloseWindow{};
 }
 
 void show_unsaved_prompt(std::optional<UnsavedPrompt>& record, std::optional<Replacement>& after_save,
@@ -36,9 +50,8 @@ void show_unsaved_prompt(std::optional<UnsavedPrompt>& record, std::optional<Rep
     if (!record) return;
     const UnsavedPrompt prompt = *record;
     enum class Answer { None, Save, Discard, Cancel } answer = Answer::None;
-    const std::string question =
-        ::fmt::format("{} has changes that were not saved. Save them before {}?", project.file_name(),
-                      prompt.then == Replacement::OpenedFile ? "opening another project" : "starting a new project");
+    const std::string question = ::fmt::format("{} has changes that were not saved. Save them before {}?",
+                                               project.file_name(), going_on(prompt.then));
     const bool dismissed = show_dialog(
         ctx, {unsaved_prompt_id, "Unsaved changes", tessel_ui::icons::alert_triangle, dialog_width},
         [&](tessel_ui::Ui& body) {

@@ -1,5 +1,6 @@
-// The question asked before the open project is replaced while it holds changes that were not
-// saved: Save (then go on), Discard (go on without saving) or Cancel (keep the project as it is).
+// The question asked before the open project is replaced, or the window closed, while it holds
+// changes that were not saved: Save (then go on), Discard (go on without saving) or Cancel (keep
+// the project as it is).
 // Its state lives in `AppDialogs::unsaved` while it is open; the dialog layer draws it every frame.
 #pragma once
 
@@ -17,8 +18,8 @@ struct AppAction;
 
 namespace halvex::frame {
 
-// What replaces the project once the user let it go.
-enum class Replacement : std::uint8_t { OpenedFile, NewProject };
+// What replaces the project once the user let it go (closing the window leaves no project).
+enum class Replacement : std::uint8_t { OpenedFile, NewProject, CloseWindow };
 
 struct UnsavedPrompt {
     Replacement then = Replacement::OpenedFile;

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct ImGuiContext;
@@ -58,6 +59,11 @@ public:
     void request_discard(std::string_view reason);
     bool discard_requested() const { return discard_requested_; }
     const std::string& discard_reason() const { return discard_reason_; }
+
+    // Closes the window after this frame, as the window's close button would, without asking the
+    // application again (it has asked its own question already).
+    void close_window() { close_requested_ = true; }
+    bool take_close_request() { return std::exchange(close_requested_, false); }
 
     const ViewportInfo& viewport() const { return viewport_; }
     Rect screen_rect() const { return {{0, 0}, {viewport_.inner_width, viewport_.inner_height}}; }
@@ -125,6 +131,7 @@ private:
     std::chrono::nanoseconds predicted_frame_time_{0};
     bool discard_requested_ = false;
     std::string discard_reason_;
+    bool close_requested_ = false;
     bool dark_ = true;
     theme::Style dark_style_;
     theme::Style light_style_;

@@ -126,8 +126,16 @@ void install_callbacks(GLFWwindow* window) {
 
 class GlfwEvents final : public EventSource {
 public:
-    GlfwEvents(GLFWwindow* window, WindowEvents& events) : window_(window), events_(events) {}
-    bool closing() override { return glfwWindowShouldClose(window_); }
+    GlfwEvents(GLFWwindow* window, WindowEvents& events, std::function<bool()> may_close)
+        : window_(window), events_(events), may_close_(std::move(may_close)) {}
+    // A close the application holds back keeps the window open and draws its answer.
+    bool closing() override {
+        if (!glfwWindowShouldClose(window_)) return false;
+        if (may_close_()) return true;
+        glfwSetWindowShouldClose(window_, GLFW_FALSE);
+        events_.input = true;
+        return false;
+    }
     void poll() override { glfwPollEvents(); }
     void wait() override { glfwWaitEvents(); }
     void wait_for(std::chrono::nanoseconds limit) override {
@@ -142,6 +150,7 @@ public:
 private:
     GLFWwindow* window_;
     WindowEvents& events_;
+    std::function<bool()> may_close_;
 };
 
 // Owns GLFW, the window and the ImGui context, torn down in reverse order.
@@ -263,6 +272,7 @@ hvx_core::Status run_window(const WindowOptions& options, const CreateApp& creat
             io.MousePos = ImVec2(io.MousePos.x * to_points, io.MousePos.y * to_points);
         }
     };
+    bool closing_decided = false;  // the application closed the window itself
     auto draw_frame = [&] {
         const auto started = std::chrono::steady_clock::now();
         viewport = read_viewport(window);
@@ -284,8 +294,12 @@ hvx_core::Status run_window(const WindowOptions& options, const CreateApp& creat
         app->painted(ctx);
         ctx.set_predicted_frame_time(std::chrono::steady_clock::now() - started);
         glfwSwapBuffers(window);
+        if (ctx.take_close_request()) {
+            closing_decided = true;
+            glfwSetWindowShouldClose(window, GLFW_TRUE);
+        }
     };
-    GlfwEvents source(window, events);
+    GlfwEvents source(window, events, [&] { return closing_decided || app->may_close(ctx); });
     run_frame_loop(source, scheduler, draw_frame);
 
     app->on_exit(ctx);

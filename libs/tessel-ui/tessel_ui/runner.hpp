@@ -41,6 +41,9 @@ public:
     virtual void update(Context& ctx) = 0;
     // The frame was drawn into the back buffer and is about to be shown.
     virtual void painted(Context&) {}
+    // The user asked to close the window: true lets it close; false keeps it open, and the
+    // application closes it later with Context::close_window (once its question is answered).
+    virtual bool may_close(Context&) { return true; }
     // The window is closing; the last chance to save.
     virtual void on_exit(Context&) {}
 };
