@@ -4,6 +4,7 @@
 #include <mb_ui/address/model.hpp>
 #include <mb_ui/store.hpp>
 #include <mb_ui/view_ctx.hpp>
+#include <mb_ui/views/write_parse.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 #include "engine_wakes.hpp"
 
@@ -114,6 +115,15 @@ TEST(AddressModel, WriteRegisterTakesTheShownWords) {
     EXPECT_EQ(w.words, (std::vector<std::uint16_t>{0x4049, 0x0FDB}));
     EXPECT_EQ(write_register(hr, 7, 0, mb_core::Notation::ZeroBased, nullptr).reg.type, mb_core::ValueType(mb_core::ValueType::F32))
         << "above float32 counts as float32";
+
+    // A one-word value keeps ABCD whatever order the 32-bit views use: the device gets what was typed.
+    for (const std::size_t type : {0u, 1u}) {
+        const auto one_word = write_register(hr, type, 3, mb_core::Notation::ZeroBased, &regs);
+        EXPECT_EQ(one_word.reg.order, mb_core::WordOrder::ABCD);
+        const auto parsed = mb_ui::views::parse_write_value(one_word.reg, 1, "1");
+        ASSERT_TRUE(parsed) << parsed.error();
+        EXPECT_EQ(parsed->words, (std::vector<std::uint16_t>{1}));
+    }
 }
 
 TEST(AddressModel, AddToMapNamesPlacesAndRefusesDuplicates) {

@@ -39,6 +39,12 @@ bool wide_type(mb_core::ValueType::Tag t) {
     return t == T::I32 || t == T::U32 || t == T::F32 || t == T::I64 || t == T::U64 || t == T::F64;
 }
 
+// The word order chosen for 32-bit views orders the words of a wide value; a one-word value keeps
+// ABCD, which under BADC or DCBA would swap its bytes.
+mb_core::WordOrder order_for(mb_core::ValueType::Tag t, std::size_t word_order) {
+    return wide_type(t) ? word_order_of(word_order) : mb_core::WordOrder::ABCD;
+}
+
 }  // namespace
 
 mb_core::WordOrder word_order_of(std::size_t index) {
@@ -138,7 +144,7 @@ WriteTarget write_register(const AddressTarget& target, std::size_t write_type, 
     r.kind = target.table;
     r.address = target.address;
     r.type = target.table == RegisterKind::Coil ? mb_core::ValueType(mb_core::ValueType::Bool) : write_type_of(write_type);
-    r.order = word_order_of(word_order);
+    r.order = order_for(r.type.tag, word_order);
     r.writable = true;
     const auto* words = read ? done_words(*read) : nullptr;
     if (words && read->table == target.table && read->start == target.address) {
@@ -157,7 +163,7 @@ AddResult add_to_map(mb_core::Map& map, const AddressTarget& target, std::size_t
     reg.kind = target.table;
     reg.address = target.address;
     reg.type = bit_table(target.table) ? mb_core::ValueType(mb_core::ValueType::Bool) : write_type_of(write_type);
-    reg.order = wide_type(reg.type.tag) ? word_order_of(word_order) : mb_core::WordOrder::ABCD;
+    reg.order = order_for(reg.type.tag, word_order);
     reg.writable = false;
     auto at = regs.end();
     for (auto it = regs.rbegin(); it != regs.rend(); ++it)
