@@ -334,6 +334,43 @@ TEST(EventQueueOverflow, AFullQueueHoldsOneOverflowEventBesideItsEvents) {
     }
 }
 
+// The number of alarms an event item on the Server object delivers through `where`.
+std::size_t alarms_through(const std::vector<wire::ContentFilterElement>& where) {
+    Monitoring e;
+    const std::uint32_t sub = e.subscribe(250);
+    wire::EventFilter filter;
+    filter.select_clauses = {field(2041, {"Message"})};
+    filter.where_clause.elements = where;
+    EXPECT_EQ(e.monitor(sub, event_item(ns0(id::Server), filter)).status_code, status::Good);
+    e.engine.notify_event(tank, numbered_alarm(1));
+    e.publish();
+    e.run_to(250);
+    return events_of(e.responses()).size();
+}
+
+opc_core::ExtensionObject element_at(std::size_t index) {
+    return extension(wire::ElementOperand{static_cast<std::uint32_t>(index)});
+}
+
+// Where clauses a client may send, however long or however shared, end in bounded time: a chain
+// of 50,000 Not elements and 40 levels of Or whose operands both name the next level.
+TEST(EventWhereClauses, LongChainsAndSharedElementsAreEvaluatedOncePerElement) {
+    using wire::FilterOperator;
+    const auto alarm = literal(Variant(ns0(2915))), not_an_alarm = literal(Variant(ns0(2130)));
+    for (const bool matching : {true, false}) {
+        SCOPED_TRACE(matching);
+        std::vector<wire::ContentFilterElement> chain;
+        for (std::size_t i = 0; i < 50'000; ++i) chain.push_back({FilterOperator::Not, {element_at(i + 1)}});
+        chain.push_back({FilterOperator::OfType, {matching ? alarm : not_an_alarm}});
+        EXPECT_EQ(alarms_through(chain), matching ? 1u : 0u) << "an even number of Not";
+
+        std::vector<wire::ContentFilterElement> shared;
+        for (std::size_t i = 0; i < 40; ++i) shared.push_back({FilterOperator::Or, {element_at(i + 1), element_at(i + 1)}});
+        shared.push_back({FilterOperator::OfType, {matching ? alarm : not_an_alarm}});
+        EXPECT_EQ(alarms_through(shared), matching ? 1u : 0u);
+    }
+}
+
 wire::TransferSubscriptionsRequest transfer_of(std::vector<std::uint32_t> ids, bool initial_values) {
     wire::TransferSubscriptionsRequest r;
     r.subscription_ids = std::move(ids);

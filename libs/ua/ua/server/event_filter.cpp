@@ -5,6 +5,7 @@
 #include <ua/wire/subscription_status.hpp>
 
 #include <optional>
+#include <vector>
 
 namespace ua::server {
 
@@ -200,15 +201,26 @@ bool equal_values(const Value& a, const Value& b) {
     return a == b;
 }
 
+// A checked where clause names only later elements, so the elements are evaluated from the last to
+// the first: each finds the results of those it names made already. A clause of any length or
+// sharing costs one evaluation per element and no recursion.
 struct WhereEvaluator {
     const AddressSpace& space;
     const wire::ContentFilter& where;
     const Event& event;
+    std::vector<char> results;  // per element, once evaluated
+
+    bool passes() {
+        results.assign(where.elements.size(), 0);
+        for (std::size_t i = where.elements.size(); i-- > 0;) results[i] = element(i);
+        return results[0] != 0;
+    }
 
     Value operand(const opc_core::ExtensionObject& object) const {
         auto message = wire::from_extension(object);
         if (!message) return {};
-        if (const auto* e = std::get_if<wire::ElementOperand>(&*message)) return Variant(element(e->index));
+        if (const auto* e = std::get_if<wire::ElementOperand>(&*message))
+            return Variant(e->index < results.size() && results[e->index] != 0);
         if (const auto* literal = std::get_if<wire::LiteralOperand>(&*message)) return literal->value;
         if (const auto* a = std::get_if<wire::SimpleAttributeOperand>(&*message)) return select_one(space, *a, event);
         return {};
@@ -259,7 +271,7 @@ struct WhereEvaluator {
 bool event_passes(const AddressSpace& space, const CheckedEventFilter& filter, const Event& event) {
     const auto& where = filter.filter.where_clause;
     if (where.elements.empty()) return true;
-    return WhereEvaluator{space, where, event}.element(0);
+    return WhereEvaluator{space, where, event, {}}.passes();
 }
 
 std::vector<Value> select_fields(const AddressSpace& space, const CheckedEventFilter& filter, const Event& event) {
