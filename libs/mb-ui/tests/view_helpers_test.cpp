@@ -13,6 +13,7 @@
 #include <mb_ui/views/value_text.hpp>
 #include <mb_ui/views/write_entry.hpp>
 #include <mb_ui/views/write_parse.hpp>
+#include <mb_ui/writes/write_value.hpp>
 
 #include <mb_core/frame.hpp>
 #include <mb_core/pdu.hpp>
@@ -168,6 +169,11 @@ TEST(ValueText, ClassesDecimalsAndGroups) {
     EXPECT_EQ(std::get<0>(text(nine, {5})), "0000 0000 0000 0101");
     EXPECT_EQ(std::get<0>(text(reg(ValueType::Bits), {0x0105})), "0000 0001 0000 0101");
     EXPECT_EQ(text(reg(ValueType::U32), {0x0012, 0xD687}), std::tuple(std::string("1,234,567"), std::string(), C::Number));
+    // 64-bit integers stay exact past 2^53, where a double would round 2^53 + 1 down.
+    EXPECT_EQ(std::get<0>(text(reg(ValueType::I64), {0x0020, 0x0000, 0x0000, 0x0001})), "9,007,199,254,740,993");
+    EXPECT_EQ(std::get<0>(text(reg(ValueType::I64), {0xFFDF, 0xFFFF, 0xFFFF, 0xFFFF})), "-9,007,199,254,740,993");
+    EXPECT_EQ(mb_ui::writes::words_value_text(reg(ValueType::U64), std::vector<std::uint16_t>{0x0020, 0x0000, 0x0000, 0x0001}),
+              "9,007,199,254,740,993") << "the write dialog's current value";
     const float f = 21.46f;
     const auto fw = std::bit_cast<std::uint32_t>(f);
     const std::vector<std::uint16_t> fwords{static_cast<std::uint16_t>(fw >> 16), static_cast<std::uint16_t>(fw)};

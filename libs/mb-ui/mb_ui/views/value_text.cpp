@@ -1,5 +1,6 @@
 #include <mb_ui/views/value_text.hpp>
 
+#include <hvx_core/thousands.hpp>
 #include <hvx_core/unicode_text.hpp>
 #include <hvx_core/utf8.hpp>
 
@@ -49,6 +50,11 @@ std::string grouped_number(double number, unsigned decimals) {
 
 std::string number_text(const mb_core::Register& reg, double number) { return grouped_number(number, value_decimals(reg)); }
 
+std::string grouped_integer(std::int64_t value) {
+    const std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    return (value < 0 ? "-" : "") + hvx_core::thousands::grouped(magnitude);
+}
+
 ValueClass push_value_text(const mb_core::Register& reg, const mb_core::value::Formatted& value, std::string& text,
                            std::string& suffix) {
     return std::visit(
@@ -58,7 +64,7 @@ ValueClass push_value_text(const mb_core::Register& reg, const mb_core::value::F
                 text += eng.value ? "ON" : "OFF";
                 return ValueClass::Word;
             } else if constexpr (std::is_same_v<T, Eng::Int>) {
-                text += grouped_number(static_cast<double>(eng.value), 0);
+                text += grouped_integer(eng.value);
                 return ValueClass::Number;
             } else if constexpr (std::is_same_v<T, Eng::Number>) {
                 text += number_text(reg, eng.value);

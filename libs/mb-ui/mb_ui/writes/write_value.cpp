@@ -41,6 +41,8 @@ std::string words_value_text(const mb_core::Register& reg, std::span<const std::
     default: break;
     }
     if (reg.kind == RegisterKind::Coil || reg.kind == RegisterKind::Discrete) return formatted.text;
+    if (const auto* whole = std::get_if<mb_core::value::Eng::Int>(&formatted.eng.value))
+        return views::grouped_integer(whole->value);
     const auto number = formatted.eng.numeric();
     if (!number || std::holds_alternative<mb_core::value::Eng::Text>(formatted.eng.value)) return formatted.text;
     return number_text(reg, *number);
