@@ -39,9 +39,15 @@ std::optional<mqtt_core::Publish> with_outbound_alias(Session& s, const mqtt_cor
     }
     if (s.outbound_aliases.size() >= s.negotiated->topic_alias_maximum) return std::nullopt;
     const auto alias = static_cast<std::uint16_t>(s.outbound_aliases.size() + 1);
+    copy.props.push_back(mqtt_core::TopicAlias{alias});
+    // A new alias goes out beside the full topic: a PUBLISH that fits the broker's Maximum Packet
+    // Size only without it goes out without one (the size check before sending measured it so).
+    if (const auto limit = s.negotiated->maximum_packet_size) {
+        const auto bytes = mqtt_core::encode_packet(copy, s.settings.version);
+        if (!bytes || bytes->size() > *limit) return std::nullopt;
+    }
     s.outbound_aliases.emplace(p.topic, alias);
     s.change_entry([&](ConnState& c) { c.aliases_in_use = alias; });
-    copy.props.push_back(mqtt_core::TopicAlias{alias});
     return copy;
 }
 

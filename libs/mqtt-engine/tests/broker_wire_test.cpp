@@ -313,6 +313,41 @@ TEST(BrokerWire, MinimumTlsVersionIsEnforced) {
     EXPECT_TRUE(result.failure->text.starts_with("TLS handshake: ")) << result.failure->text;
 }
 
+// A first use of a topic would carry its new alias beside the full topic: a PUBLISH that fits the
+// Maximum Packet Size only without one goes out without one, and the next use takes the alias.
+TEST(BrokerWire, AnAliasIsLeftOffAPublishItWouldTakePastTheMaximumPacketSize) {
+    REQUIRE_MOSQUITTO();
+    Mosquitto broker("allow_anonymous true\n");
+    ASSERT_TRUE(broker.running());
+    static constexpr std::uint32_t limit = 100;
+    auto result = run_attempt(plain_settings(broker.port()), [](session::Session& s, Connection& link)
+                                  -> asio::awaitable<std::optional<Failure>> {
+        s.negotiated->topic_alias_maximum = 2;
+        s.negotiated->maximum_packet_size = limit;
+        // QoS 0 on "t": 2 + 2 + 1 + 1 + payload bytes.
+        for (const std::size_t payload : {std::size_t{limit - 6}, std::size_t{1}}) {
+            Outgoing out;
+            out.topic = "t";
+            out.payload = mqtt_core::Bytes(payload, 'x');
+            auto failed = co_await session::publish(s, link, std::move(out), std::nullopt);
+            if (failed) co_return failed;
+        }
+        co_return std::nullopt;
+    });
+    ASSERT_FALSE(result.failure) << result.failure->text;
+    const ConnState& c = result.state;
+    ASSERT_GE(c.packets.size(), 4u);
+    const std::optional<std::uint16_t> want[] = {std::nullopt, 1};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const auto& row = c.packets[2 + i];
+        EXPECT_LE(row.bytes.size(), limit) << i;
+        auto decoded = mqtt_core::decode_packet(row.bytes, {std::nullopt, Version::V5, false});
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(std::get<mqtt_core::Publish>(decoded->packet).props.first<mqtt_core::TopicAlias>(), want[i]) << i;
+    }
+    EXPECT_EQ(c.aliases_in_use, 1);
+}
+
 // While up on a real broker: outbound topic aliases under a Topic Alias Maximum of 2, and the
 // Receive Maximum window of 2 with five QoS 1 publishes.
 TEST(BrokerWire, AliasesAndTheReceiveMaximumWindow) {
