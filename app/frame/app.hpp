@@ -330,6 +330,7 @@ private:
     std::optional<std::filesystem::path> settings_path_;
     SettingsWriter settings_writer_;
     FileDialogSlot file_dialog_;
+    std::optional<project::Project> open_replaces_;  // the project an Open dialog's answer may replace
     std::optional<Notice> notice_;
 
     // The actions queued this frame and the plug-ins' requests, both applied by `drain_actions`.

@@ -141,7 +141,8 @@ struct App::Applier {
     }
     bool operator()(act::OpenProject& a) {
         if (app.file_dialog_busy() || ask_before_replacing(a.discard_changes, Replacement::OpenedFile)) return false;
-        start_job(app, JobKind::OpenProject);
+        // The window stays usable while the dialog is up: what the answer may replace is this project.
+        if (start_job(app, JobKind::OpenProject)) app.open_replaces_ = app.project_;
         return false;
     }
     bool operator()(act::SaveProject&) {
@@ -150,7 +151,8 @@ struct App::Applier {
         return false;
     }
     bool operator()(act::NewProject& a) {
-        if (ask_before_replacing(a.discard_changes, Replacement::NewProject)) return false;
+        // A file dialog's answer still to come belongs to the project it was asked for.
+        if (app.file_dialog_busy() || ask_before_replacing(a.discard_changes, Replacement::NewProject)) return false;
         const bool remembered = app.settings_.last_project.has_value();
         project::Project fresh;
         fresh.name = "Untitled";

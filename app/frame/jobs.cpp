@@ -168,7 +168,24 @@ void export_tags(App& app, const std::filesystem::path& path) {
                       std::string(tessel_ui::icons::download), Tone::None});
 }
 
+namespace {
+
+// The chosen project replaces the open one unless that was changed while the dialog was up: those
+// changes were never part of the question about unsaved changes.
+void finish_open(App& app, const std::filesystem::path& path, const std::optional<project::Project>& replaces) {
+    if (replaces && !(app.project() == *replaces)) {
+        app.notify(warning("The project was not opened",
+                           "It changed while the file dialog was open. Save or discard those changes, then open the "
+                           "file again."));
+        return;
+    }
+    open_project(app, path);
+}
+
+}  // namespace
+
 void App::finish_job(tessel_ui::Context& /*ctx*/, JobKind kind, JobResult result) {
+    const std::optional<project::Project> replaces = std::exchange(open_replaces_, std::nullopt);
     if (!result) {
         if (kind == JobKind::SaveProject) finish_save(*this, false);
         notify(warning("No file dialog", result.error()));
@@ -180,7 +197,7 @@ void App::finish_job(tessel_ui::Context& /*ctx*/, JobKind kind, JobResult result
     }
     const std::filesystem::path& path = **result;
     switch (kind) {
-        case JobKind::OpenProject: open_project(*this, path); break;
+        case JobKind::OpenProject: finish_open(*this, path, replaces); break;
         case JobKind::SaveProject: finish_save(*this, save_project(*this, path)); break;
         case JobKind::ExportTags: export_tags(*this, path); break;
         case JobKind::ExportConnections: finish_export(*this, path); break;

@@ -247,6 +247,41 @@ TEST_F(ProjectFiles, SaveInTheQuestionSavesAndThenGoesOn) {
     EXPECT_FALSE(app.dialogs().after_save) << "a later save goes on with nothing";
 }
 
+TEST_F(ProjectFiles, AProjectChangedWhileTheOpenDialogIsUpStays) {
+    const auto other = dir / "other.hvx.yaml";
+    ASSERT_TRUE(hvx_core::write_atomic(other, "version: 1\nname: Other plant\n"));
+    for (const bool changed : {true, false}) {
+        SCOPED_TRACE(changed);
+        AppProbe::project(app) = project::Project::sample();
+        app.queue(frame::act::OpenProject{});
+        app.drain_actions();  // the dialog is up; its answer has not come
+        if (changed) {
+            AppProbe::project(app).tags.pop_back();
+            AppProbe::project(app).dirty = true;
+        }
+        const project::Project before = app.project();
+        answer(JobKind::OpenProject, other);
+        if (changed) {
+            EXPECT_EQ(app.project(), before) << "the change made meanwhile stays";
+            EXPECT_EQ(title(), "The project was not opened");
+        } else {
+            EXPECT_EQ(app.project().name, "Other plant");
+        }
+        frames();  // the file dialog's own answer (no desktop here) comes and goes
+    }
+
+    // Nor does a new project take the place of one whose save dialog is up.
+    AppProbe::project(app) = project::Project::sample();
+    AppProbe::project(app).dirty = true;
+    app.queue(frame::act::SaveProject{});
+    app.drain_actions();
+    ASSERT_TRUE(app.file_dialog_busy());
+    app.queue(frame::act::NewProject{.discard_changes = true});
+    app.drain_actions();
+    EXPECT_EQ(app.project().name, "Plant floor");
+    frames();
+}
+
 TEST_F(ProjectFiles, ClosingTheWindowWithUnsavedChangesAsksFirst) {
     tessel_ui::Context& ctx = shell.harness().ctx();
     EXPECT_TRUE(app.may_close(ctx)) << "nothing unsaved: the window closes at once";
