@@ -467,6 +467,83 @@ TEST_F(PublishEngine, AReactivatedSessionKeepsItsSubscriptions) {
     EXPECT_EQ(sub->id(), 5u);
 }
 
+// Numbers waiting for Republish when the connection breaks wait for the subscription to be back:
+// the server still holds its messages when the old session is reactivated or the subscription is
+// transferred, so they are asked for again; one made again on a new session has lost them, and
+// each is counted and reported.
+TEST_F(PublishEngine, NumbersWaitingForRepublishAreAskedForAgainAfterAReconnect) {
+    struct Case {
+        const char* name;
+        bool reactivated;
+        std::uint32_t transfer_result;
+        bool fetched;
+    };
+    const std::vector<Case> cases{
+        {"reactivated", true, 0, true},
+        {"transferred", false, 0, true},
+        {"made again", false, Bad_SubscriptionIdInvalid, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        io_.restart();
+        link_ = std::make_shared<ScriptedLink>(io_);
+        subs_ = Subscriptions::create(io_.get_executor(), link_);
+        recorder_ = std::make_shared<Recorder>();
+        auto sub = make(5);
+        ASSERT_TRUE(sub);
+        link_->answer_next<wire::PublishRequest>(publish(5, 7, {1}));
+        link_->answer_next<wire::PublishRequest>(publish(5, 10, {2}));  // 8 and 9 queued
+        auto eight = link_->take<wire::RepublishRequest>();
+        ASSERT_TRUE(eight);
+        link_->up = false;  // the Republish for 8 is out when the connection breaks
+        link_->answer(eight, failure(status::Bad_ConnectionClosed));
+        drop_connection();
+
+        link_->reconnected(c.reactivated);
+        if (!c.reactivated) {
+            auto transfer = link_->take<wire::TransferSubscriptionsRequest>();
+            ASSERT_TRUE(transfer);
+            EXPECT_FALSE(link_->take<wire::RepublishRequest>());  // not before the subscription is back
+            wire::TransferSubscriptionsResponse answered;
+            answered.results = {{c.transfer_result, {}}};
+            link_->answer(transfer, answered);
+            if (c.transfer_result != 0) {
+                ASSERT_TRUE(link_->answer_next<wire::CreateSubscriptionRequest>(created(16)));
+            }
+        }
+
+        if (c.fetched) {
+            for (const std::uint32_t number : {8u, 9u}) {
+                auto call = link_->take<wire::RepublishRequest>();
+                ASSERT_TRUE(call) << number;
+                EXPECT_EQ(std::get<wire::RepublishRequest>(call->request).retransmit_sequence_number, number);
+                wire::RepublishResponse again;
+                again.notification_message = publish(5, number, {double(number)}).notification_message;
+                link_->answer(call, again);
+                ASSERT_FALSE(recorder_->notifications.empty());
+                EXPECT_TRUE(recorder_->notifications.back().republished);
+                EXPECT_EQ(recorder_->notifications.back().sequence_number, number);
+            }
+            EXPECT_EQ(sub->stats().republished, 2u);
+            EXPECT_EQ(sub->stats().lost, 0u);
+        } else {
+            EXPECT_EQ(sub->stats().lost, 2u);
+        }
+        EXPECT_FALSE(link_->take<wire::RepublishRequest>());
+        std::vector<std::uint32_t> failed;
+        for (const auto& change : recorder_->changes)
+            if (change.kind == SubscriptionChange::Kind::RepublishFailed) {
+                EXPECT_EQ(change.previous_id, 5u);
+                failed.push_back(change.sequence_number);
+            }
+        const auto reported = c.fetched ? std::vector<std::uint32_t>{} : std::vector<std::uint32_t>{8, 9};
+        EXPECT_EQ(failed, reported);
+        EXPECT_EQ(sub->pending_republish(), 0u);
+        EXPECT_EQ(sub->state(), SubscriptionState::Active);
+        subs_->stop();
+    }
+}
+
 TEST(SequenceWatch, FindsTheLostNumbers) {
     struct Step {
         std::uint32_t number;

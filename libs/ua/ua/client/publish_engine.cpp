@@ -75,29 +75,54 @@ void Subscription::Impl::close(SubscriptionState final_state, std::optional<Subs
         if (auto keep = handler) keep->on_change(*change);
 }
 
+void Subscription::Impl::drop_queued(std::uint32_t status, const std::string& text) {
+    const auto numbers = std::exchange(republish_queue, {});
+    for (const auto number : numbers) {
+        pending.erase(number);
+        ++stats.lost;
+        SubscriptionChange change;
+        change.kind = SubscriptionChange::Kind::RepublishFailed;
+        change.subscription_id = change.previous_id = id;
+        change.status = status;
+        change.text = text;
+        change.sequence_number = number;
+        if (auto keep = handler) keep->on_change(change);
+    }
+}
+
+asio::awaitable<void> Subscription::Impl::until_woken() {
+    wake.expires_at(asio::steady_timer::time_point::max());
+    co_await wake.async_wait(nothrow);
+}
+
 asio::awaitable<void> Subscription::Impl::republish_worker(std::shared_ptr<Impl> self) {
     while (self->state == SubscriptionState::Active) {
         if (self->republish_queue.empty()) {
-            self->wake.expires_at(asio::steady_timer::time_point::max());
-            co_await self->wake.async_wait(nothrow);
+            co_await self->until_woken();
             continue;
         }
         auto set = self->set.lock();
         if (!set || set->stopped) co_return;
-        const std::uint32_t number = self->republish_queue.front();
-        self->republish_queue.pop_front();
-        if (!set->link->connected()) {
-            // Nothing can be fetched now; what the server still holds comes with the next session.
-            self->republish_queue.clear();
-            self->pending.clear();
+        if (!set->link->connected() || self->needs_recovery) {
+            // Nothing can be fetched now: the numbers wait until the reconnect has the subscription
+            // back on the server, and it wakes this worker.
+            set.reset();
+            co_await self->until_woken();
             continue;
         }
+        const std::uint32_t number = self->republish_queue.front();
+        self->republish_queue.pop_front();
         RepublishRequest request;
         request.subscription_id = self->id;
         request.retransmit_sequence_number = number;
         auto response = response_as<RepublishResponse>(co_await set->link->request(std::move(request), 0));
-        self->pending.erase(number);
         if (self->state != SubscriptionState::Active) co_return;
+        if (!response && !set->link->connected()) {
+            // A broken connection is no answer: the number is asked for again after the reconnect.
+            self->republish_queue.push_front(number);
+            continue;
+        }
+        self->pending.erase(number);
         if (!response) {
             ++self->stats.republish_failed;
             SubscriptionChange change;

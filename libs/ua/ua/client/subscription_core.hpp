@@ -59,6 +59,9 @@ struct Subscription::Impl {
     // The record ends here: out of the set, the worker woken to end, the handler told.
     void close(SubscriptionState final_state, std::optional<SubscriptionChange> change);
     void queue_lost(const SequenceGap& gap);
+    // The numbers waiting for Republish given up: each counted as lost and reported.
+    void drop_queued(std::uint32_t status, const std::string& text);
+    asio::awaitable<void> until_woken();
     static asio::awaitable<void> republish_worker(std::shared_ptr<Impl> self);
 };
 
@@ -97,6 +100,8 @@ struct Subscriptions::Impl : std::enable_shared_from_this<Subscriptions::Impl> {
     void rekey(std::uint32_t old_id, std::uint32_t new_id);
     void on_reconnect(bool reactivated);
     bool recovery_due() const;
+    // The republish workers ask for their waiting numbers again.
+    void wake_workers();
     static asio::awaitable<void> recover(std::shared_ptr<Impl> self);
     // True once the subscription is made again or marked failed; false when the connection broke
     // meanwhile and the next reconnect must try again.

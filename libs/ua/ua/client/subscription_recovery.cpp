@@ -24,6 +24,7 @@ void Subscriptions::Impl::on_reconnect(bool reactivated) {
     if (!reactivated)
         for (auto& [id, subscription] : subscriptions) subscription->needs_recovery = true;
     if (!recovery_due()) {
+        wake_workers();
         pump();
         return;
     }
@@ -36,6 +37,10 @@ bool Subscriptions::Impl::recovery_due() const {
     for (const auto& [id, subscription] : subscriptions)
         if (subscription->needs_recovery) return true;
     return false;
+}
+
+void Subscriptions::Impl::wake_workers() {
+    for (const auto& [id, subscription] : subscriptions) subscription->wake.cancel();
 }
 
 namespace {
@@ -77,6 +82,7 @@ asio::awaitable<void> Subscriptions::Impl::recover(std::shared_ptr<Impl> self) {
         asio::co_spawn(self->executor, recover(self), hvx_core::logged("ua::client", "subscription recovery"));
         co_return;
     }
+    self->wake_workers();  // a transferred subscription's server still holds its messages
     self->pump();
 }
 
@@ -131,10 +137,11 @@ asio::awaitable<bool> Subscriptions::Impl::recreate(std::shared_ptr<Subscription
         (void)co_await delete_on_server(new_id);  // deleted by its owner meanwhile
         co_return true;
     }
+    // The messages of the old subscription went with it.
+    subscription->drop_queued(status::Bad_MessageNotAvailable, "the subscription was made again on a new session");
     rekey(old_id, new_id);
     subscription->granted = *granted;
     subscription->watch.reset();  // a new subscription numbers its messages from 1
-    subscription->republish_queue.clear();
     subscription->pending.clear();
     subscription->items = items;
     std::erase_if(subscription->items, [](const MonitoredItem& item) { return item.monitored_item_id == 0; });
