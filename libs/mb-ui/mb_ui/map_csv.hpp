@@ -27,7 +27,9 @@ inline constexpr std::string_view map_csv_header = "address,name,label,kind,type
 // \"address\"", "line 4: unterminated quote", "line 7, column kind: unknown kind ...".
 hvx_core::Result<std::vector<mb_core::Register>> read_map_csv(std::string_view text);
 
-// The export's text: the header and one row per register, every line ended by CR LF.
+// The export's text: the header and one row per register, every line ended by CR LF. A name, label
+// or unit that a spreadsheet would run as a formula gets an apostrophe in front (hvx_core's
+// `needs_formula_guard`); `read_map_csv` takes it off.
 std::string map_csv_text(std::span<const mb_core::Register> registers);
 
 // Replaces the registers of the map open in `doc` by the rows of the file at `path` and shows the

@@ -1,11 +1,14 @@
 // The CSV writer of register maps: the thirteen columns the reader knows, numbers in their shortest
-// plain decimal form (no exponent, so a spreadsheet shows them as typed), CR LF line ends.
+// plain decimal form (no exponent, so a spreadsheet shows them as typed), CR LF line ends. Names,
+// labels and units come from whoever wrote the map: an apostrophe goes before one a spreadsheet
+// would run as a formula, and the reader takes it off again.
 #include <mb_ui/map_csv.hpp>
 
 #include <mb_ui/file_paths.hpp>
 
 #include <mb_core/map_csv.hpp>
 
+#include <hvx_core/csv_field.hpp>
 #include <hvx_core/file_write.hpp>
 #include <hvx_core/shortest_decimal.hpp>
 
@@ -20,19 +23,21 @@ std::string number(double v) { return hvx_core::shortest_decimal::plain(v); }
 
 std::string optional_number(const std::optional<double>& v) { return v ? number(*v) : std::string(); }
 
+std::string guarded(const std::string& text) { return hvx_core::needs_formula_guard(text) ? "'" + text : text; }
+
 void append_row(const mb_core::Register& r, std::string& out) {
     std::string sentinel;
     for (std::int64_t v : r.sentinel) sentinel += fmt::format("{}{}", sentinel.empty() ? "" : ";", v);
     const std::string cells[] = {
         std::to_string(r.address),
-        r.name,
-        r.label,
+        guarded(r.name),
+        guarded(r.label),
         std::string(mb_core::kind_text(r.kind)),
         r.type.fmt(),
         r.order == mb_core::WordOrder::ABCD ? std::string() : std::string(mb_core::order_text(r.order)),
         r.scale.factor() == 1.0 ? std::string() : r.scale.fmt(),
         r.offset == 0.0 ? std::string() : number(r.offset),
-        r.unit,
+        guarded(r.unit),
         r.writable ? "true" : "",
         optional_number(r.min),
         optional_number(r.max),

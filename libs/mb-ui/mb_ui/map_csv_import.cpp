@@ -7,6 +7,7 @@
 #include <mb_core/map_csv.hpp>
 
 #include <hvx_core/ascii.hpp>
+#include <hvx_core/csv_field.hpp>
 #include <hvx_core/file_write.hpp>
 #include <hvx_core/unicode_text.hpp>
 #include <hvx_core/utf8.hpp>
@@ -202,12 +203,12 @@ std::expected<mb_core::Register, CsvRowError> read_register(const CsvRow& row) {
     auto sentinel = mb_core::sentinel_items(cell_of(row, "sentinel"), row.line);
     if (!sentinel) return std::unexpected(sentinel.error());
     r.sentinel = std::move(*sentinel);
-    r.name = cell_of(row, "name");
-    r.label = cell_of(row, "label");
+    r.name = hvx_core::unguard_text_field(cell_of(row, "name"));
+    r.label = hvx_core::unguard_text_field(cell_of(row, "label"));
     auto offset = mb_core::number_cell(row, "offset");
     if (!offset) return std::unexpected(offset.error());
     r.offset = offset->value_or(0.0);
-    r.unit = cell_of(row, "unit");
+    r.unit = hvx_core::unguard_text_field(cell_of(row, "unit"));
     auto min = mb_core::number_cell(row, "min");
     if (!min) return std::unexpected(min.error());
     r.min = *min;

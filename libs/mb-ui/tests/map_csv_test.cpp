@@ -4,6 +4,7 @@
 
 #include <tessel_ui/icons.hpp>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -76,6 +77,34 @@ TEST(MapCsv, ExportReadsBackToTheSameColumns) {
     auto back = mb_ui::files::read_map_csv(text);
     ASSERT_TRUE(back) << back.error();
     EXPECT_EQ(*back, registers);
+
+    // Names, labels and units a spreadsheet would run as formulas leave with an apostrophe in front,
+    // quoted as any other cell, and come back as they were.
+    struct Formula {
+        std::string_view text;
+        std::string_view cell;
+    };
+    const Formula formulas[] = {
+        {"=HYPERLINK(\"http://x.example\",\"open\")", "\"'=HYPERLINK(\"\"http://x.example\"\",\"\"open\"\")\""},
+        {"+1", "'+1"},
+        {"-", "'-"},
+        {"-5 V; trim", "\"'-5 V; trim\""},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"'=kept", "''=kept"},
+        {"'plain", "'plain"},
+    };
+    for (const Formula& f : formulas) {
+        Register r;
+        r.address = 7;
+        r.name = f.text;
+        r.label = f.text;
+        r.unit = f.text;
+        const std::string row = mb_ui::files::map_csv_text(std::span(&r, 1)).substr(mb_ui::files::map_csv_header.size() + 2);
+        EXPECT_EQ(row, fmt::format("7,{0},{0},holding,uint16,,,,{0},,,,\r\n", f.cell)) << f.text;
+        auto read = mb_ui::files::read_map_csv(std::string(mb_ui::files::map_csv_header) + "\r\n" + row);
+        ASSERT_TRUE(read) << f.text << ": " << read.error();
+        EXPECT_EQ(*read, std::vector<Register>{r}) << f.text;
+    }
 }
 
 TEST(MapCsv, ExportCellForms) {
