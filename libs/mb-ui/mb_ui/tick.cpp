@@ -1,6 +1,7 @@
 // The plug-in's per-frame update: it follows the application (sites, handed-out ids, the secret
 // store, the project's maps folder, the recording target), the inspector width the user dragged,
-// sends the queued engine commands, refreshes the status lists and runs the recordings scan.
+// sends the queued engine commands, refreshes the status lists and runs the recordings scan. A
+// recording the engine could not start or had to end on a write error is told in a toast.
 #include <mb_ui/plugin.hpp>
 
 #include <hvx_core/log.hpp>
@@ -94,6 +95,18 @@ void ModbusPlugin::follow_recording(const std::string* requested) {
     }
 }
 
+void ModbusPlugin::follow_recording_note(halvex::PluginCtx& ctx) {
+    // Compared under the read lock: most frames find the note they saw last and copy nothing.
+    const bool changed = read_state([this](const mb_engine::shared::EngineState& s) {
+        if (s.recording_note == recording_note_seen_) return false;
+        recording_note_seen_ = s.recording_note;
+        return true;
+    });
+    if (!changed || !recording_note_seen_) return;
+    ctx.request(halvex::request::ShowToast{"Modbus recording failed", *recording_note_seen_,
+                                           std::string(tessel_ui::icons::alert_triangle), halvex::Tone::Warning});
+}
+
 void ModbusPlugin::follow_recordings_scan() {
     const bool recording_active = read_state([](const mb_engine::shared::EngineState& s) { return s.recording.has_value(); });
     const auto ids = [this] {
@@ -132,6 +145,7 @@ void ModbusPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
         save_settings();
     }
     follow_recording(ctx.recording);
+    follow_recording_note(ctx);
     if (store_.user_notice) {
         ctx.request(halvex::request::ShowToast{"Saved Modbus connections could not be read", *store_.user_notice,
                                                std::string(tessel_ui::icons::alert_triangle), halvex::Tone::Warning});

@@ -1,3 +1,5 @@
+#include "engine_wakes.hpp"
+
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/settings.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
@@ -7,6 +9,7 @@
 #include <hvx_test/support.hpp>
 
 #include <tessel_ui/context.hpp>
+#include <tessel_ui/icons.hpp>
 #include <tessel_ui/widgets/inspector.hpp>
 #include <tessel_ui_testing/harness.hpp>
 
@@ -17,6 +20,8 @@
 #include <fstream>
 #include <future>
 #include <limits>
+#include <optional>
+#include <string>
 
 using mb_ui_test::PluginProbe;
 
@@ -141,6 +146,79 @@ TEST(ModbusTick, TheRecordingFollowsTheApplicationsTarget) {
     t.f.ctx.recording = nullptr;
     t.tick();
     EXPECT_EQ(t.plugin->recording_connection(), std::nullopt);
+}
+
+// The toasts of the plug-in's recording failures among a frame's requests.
+std::vector<halvex::request::ShowToast> recording_toasts(const std::vector<halvex::PluginRequest>& requests) {
+    std::vector<halvex::request::ShowToast> out;
+    for (const auto& r : requests)
+        if (const auto* t = std::get_if<halvex::request::ShowToast>(&r); t && t->title == "Modbus recording failed")
+            out.push_back(*t);
+    return out;
+}
+
+TEST(ModbusTick, ARecordingTheEngineCannotStartIsToldOnce) {
+    hvx_test::TempDir dir;
+    const auto folders = mb_ui_test::folders_in(dir);
+    ASSERT_TRUE(mb_ui_test::seed_bench_pair(folders));
+    fs::remove_all(folders.recordings);
+    hvx_test::write_text(folders.recordings, "a file where the recordings folder should be\n");
+    mb_ui::ModbusPlugin plugin(folders);
+    ASSERT_TRUE(plugin.engine_running());
+    mb_ui_test::Wakes wakes;
+    plugin.set_window_repaint(wakes.handle());
+    tessel_ui::testing::Harness harness;
+    halvex_test::CtxFixture f;
+    plugin.tick(f.ctx, harness.ctx());
+
+    // The user asks to record the client: the shell hands the plug-in its target.
+    const std::string client = plugin.store().connections.at(1).id;
+    f.ctx.recording = &client;
+    plugin.tick(f.ctx, harness.ctx());
+    EXPECT_EQ(plugin.recording_connection(), client);
+    const auto noted = [&] {
+        return plugin.read_state([](const mb_engine::shared::EngineState& s) { return s.recording_note.has_value(); });
+    };
+    ASSERT_TRUE(wakes.until(noted)) << "the engine publishes why it cannot record";
+    f.requests.clear();
+    plugin.tick(f.ctx, harness.ctx());
+    const auto toasts = recording_toasts(f.requests);
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_TRUE(toasts[0].body.starts_with("cannot record in " + folders.recordings.string() + ": ")) << toasts[0].body;
+    EXPECT_EQ(toasts[0].kind, halvex::Tone::Warning);
+    EXPECT_EQ(toasts[0].icon, std::string(tessel_ui::icons::alert_triangle));
+
+    f.requests.clear();
+    plugin.tick(f.ctx, harness.ctx());
+    EXPECT_TRUE(recording_toasts(f.requests).empty()) << "one failure, one toast";
+    plugin.shutdown();
+}
+
+TEST(ModbusTick, EachNewRecordingNoteGivesOneToast) {
+    struct Step {
+        std::optional<std::string> note;  // the engine's note in this frame
+        bool toast;
+    };
+    const std::string full = "recording: No space left on device";
+    const Step steps[] = {
+        {std::nullopt, false},
+        {full, true},  // a recording that ended on a write error
+        {full, false},
+        {std::nullopt, false},  // a recording started fine
+        {full, true},
+        {"cannot record in /media/usb: Permission denied", true},
+    };
+    TickFixture t;
+    for (const Step& step : steps) {
+        PluginProbe::idle_state(*t.plugin).recording_note = step.note;
+        t.f.requests.clear();
+        t.tick();
+        const auto toasts = recording_toasts(t.f.requests);
+        ASSERT_EQ(toasts.size(), step.toast ? 1u : 0u) << step.note.value_or("no note");
+        if (step.toast) {
+            EXPECT_EQ(toasts[0].body, *step.note);
+        }
+    }
 }
 
 // The commands one change of target queues, before the flush hands them over.
