@@ -129,6 +129,27 @@ TEST_F(ConnectionPeer, AServerBackWithAnotherCertificateIsAskedAboutAgain) {
     EXPECT_FALSE(record(ConnId{1}).error);
 }
 
+TEST_F(ConnectionPeer, APermanentTrustTheTrustedFolderRefusesLeavesTheReviewWaiting) {
+    auto server = start_server();
+    // The trusted folder cannot be made: a file has its name.
+    std::filesystem::remove_all(pki_root() / "trusted");
+    hvx_test::write_text(pki_root() / "trusted", "not a folder");
+    engine_->send(Connect{ConnId{1}, profile(SecurityPolicy::Basic256Sha256, SecurityMode::Sign)});
+    ASSERT_TRUE(wait_state(ConnId{1}, ConnState::AwaitingTrust)) << failure_text(ConnId{1});
+    engine_->send(TrustCertificate{ConnId{1}, true});
+    ASSERT_TRUE(wait_for([](const State& s) {
+        const auto* r = s.connection(ConnId{1});
+        return r->certificate_review && r->certificate_review->refused;
+    }));
+    const auto refused = record(ConnId{1});
+    EXPECT_EQ(refused.state, ConnState::AwaitingTrust) << "the review still waits for a decision";
+    EXPECT_TRUE(refused.certificate_review->refused->starts_with("the certificate was not saved to the trusted folder: "))
+        << *refused.certificate_review->refused;
+
+    engine_->send(TrustCertificate{ConnId{1}, false});
+    ASSERT_TRUE(wait_state(ConnId{1}, ConnState::Connected)) << failure_text(ConnId{1});
+}
+
 TEST_F(ConnectionPeer, TheSubscriptionsOfASessionEndedByACertificateChangeSaySo) {
     hvx_test::TempDir replaced;
     auto server = start_server();

@@ -53,10 +53,24 @@ TrustPrompt decided(TrustDecision decision, bool test_session = false) {
     return p;
 }
 
+// The engine's record: waiting for the decision, or past it with the certificate it carried out as
+// the session's.
 shared::ConnRecord trust_record(shared::ConnState state) {
     shared::ConnRecord r;
     r.conn = opc_engine::ConnId{4};
     r.state = state;
+    if (state == shared::ConnState::AwaitingTrust) {
+        r.certificate_review.emplace();
+    } else {
+        r.server_certificate.emplace();
+        r.server_certificate->sha1 = "AB:01";
+    }
+    return r;
+}
+
+shared::ConnRecord refused_record(std::string why) {
+    shared::ConnRecord r = trust_record(shared::ConnState::AwaitingTrust);
+    r.certificate_review->refused = std::move(why);
     return r;
 }
 
@@ -88,10 +102,14 @@ TEST(TrustOutcome, FollowsTheEngineRecordOfTheConnection) {
         bool finished;
     };
     const Case cases[] = {
+        // Until the engine carried the decision out, where it is kept is still to come.
         {"no record yet", decided(TrustDecision::ForSession), std::nullopt,
-         {{for_session, State::Done}, {"Connecting…", State::Pending}}, false},
+         {{for_session, State::Pending}, {"Connecting…", State::Pending}}, false},
         {"still waiting in the engine", decided(TrustDecision::Permanent), trust_record(shared::ConnState::AwaitingTrust),
-         {{saved_line, State::Done}, {"Connecting…", State::Pending}}, false},
+         {{saved_line, State::Pending}, {"Connecting…", State::Pending}}, false},
+        {"refused by the engine", decided(TrustDecision::Permanent),
+         refused_record("the certificate was not saved to the trusted folder: cannot create pki/trusted"),
+         {{"the certificate was not saved to the trusted folder: cannot create pki/trusted", State::Failed}}, true},
         {"reconnecting", decided(TrustDecision::Permanent), trust_record(shared::ConnState::Reconnecting),
          {{saved_line, State::Done}, {"Connecting…", State::Pending}}, false},
         {"a saved connection's session is the end", decided(TrustDecision::ForSession), open_session(3'600'000),

@@ -181,8 +181,8 @@ TEST(TrustPeer, ATestSessionKeepsItsTrustForTheSaveAndARefusalStopsIt) {
     ASSERT_TRUE(run.frames_until_drawn([&] { return run.plugin->trust_dialog().has_value(); }));
     const std::string sha1 = run.plugin->trust_dialog()->certificate.sha1;
     run.click("Trust permanently");
-    EXPECT_EQ(run.plugin->live().test_connections.at(*trusted).thumbprint_sha1, sha1);
     ASSERT_TRUE(run.frames_until_drawn([&] { return run.lines().size() == 3; }));
+    EXPECT_EQ(run.plugin->live().test_connections.at(*trusted).thumbprint_sha1, sha1) << "kept once carried out";
     EXPECT_TRUE(run.lines()[1].starts_with(session_line)) << run.lines()[1];
     EXPECT_EQ(run.lines()[2], "Closing the test session…");
     EXPECT_FALSE(run.plugin->trust_dialog()->finished);

@@ -60,6 +60,15 @@ struct TrustRun : opc_ui_test::SavedConnectionsRun {
             r.certificate_review = trust_review(sha1);
         });
     }
+    // The engine carried the trust out: the certificate is the session's, which opens.
+    void accepted(opc_engine::ConnId conn, std::string sha1) {
+        set_record(conn, [&](shared::ConnRecord& r) {
+            r.state = shared::ConnState::Connected;
+            r.certificate_review.reset();
+            r.server_certificate = trust_review(sha1).summary;
+        });
+        draw_frame();
+    }
     void draw_frame() { harness.frame([&](tessel_ui::Ui& ui) { plugin->show_dialogs(host.ctx, ui); }); }
     void click(std::string_view id) {
         ASSERT_TRUE(harness.click_item(id, [this] { draw_frame(); })) << id << " is not drawn";
@@ -139,8 +148,14 @@ TEST(TrustDecision, APermanentTrustIsSavedWithTheConnectionAndFollowsIt) {
     ASSERT_TRUE(run.prompted()) << "stays open to follow the connection";
     EXPECT_EQ(run.plugin->trust_dialog()->decision, trust_api::TrustDecision::Permanent);
     EXPECT_EQ(run.lines(), (Texts{"Saved to `pki/trusted/certs/plc7 [ABCDEF].der`", "Connecting…"}));
+    EXPECT_EQ(run.plugin->trust_dialog()->lines[0].state, trust_api::TrustLineState::Pending) << "not carried out yet";
     EXPECT_TRUE(run.harness.item("Hide"));
+    EXPECT_FALSE(run.plugin->live().store.profiles[0].last_trusted_thumbprint) << "remembered once carried out";
 
+    run.accepted(plant, "AB:CD:EF");
+    EXPECT_EQ(run.lines(),
+              (Texts{"Saved to `pki/trusted/certs/plc7 [ABCDEF].der`", "Session open · `None` · `None`"}));
+    EXPECT_EQ(run.plugin->trust_dialog()->lines[0].state, trust_api::TrustLineState::Done);
     const opc_ui::store::File disk = run.on_disk();
     const auto saved = std::ranges::find(disk.profiles, std::string("plant"), &opc_ui::Profile::id);
     ASSERT_NE(saved, disk.profiles.end());
@@ -149,14 +164,6 @@ TEST(TrustDecision, APermanentTrustIsSavedWithTheConnectionAndFollowsIt) {
     EXPECT_TRUE(*saved->last_trusted_on == before || *saved->last_trusted_on == after) << *saved->last_trusted_on;
     const auto other = std::ranges::find(disk.profiles, std::string("press"), &opc_ui::Profile::id);
     EXPECT_FALSE(other->last_trusted_thumbprint);
-
-    run.set_record(plant, [](shared::ConnRecord& r) {
-        r.state = shared::ConnState::Connected;
-        r.certificate_review.reset();
-    });
-    run.draw_frame();
-    EXPECT_EQ(run.lines(),
-              (Texts{"Saved to `pki/trusted/certs/plc7 [ABCDEF].der`", "Session open · `None` · `None`"}));
     EXPECT_TRUE(run.plugin->trust_dialog()->finished);
     run.click("Close");
     EXPECT_FALSE(run.prompted());
@@ -170,12 +177,34 @@ TEST(TrustDecision, APermanentTrustWhoseSaveIsRefusedSaysSo) {
     run.take_toasts();
     run.refuse_saves();
     run.click("Trust permanently");
+    run.accepted(run.conn("plant"), "AB:CD:EF");
     const Texts toasts = run.take_toasts();
     ASSERT_EQ(toasts.size(), 1u);
     EXPECT_TRUE(toasts[0].starts_with(std::string(opc_ui::store::not_saved_title) + ": " + run.workspace().string()))
         << toasts[0];
     EXPECT_TRUE(run.prompted()) << "the engine was still told to trust";
     run.mend_workspace_folder();
+}
+
+// The engine could not carry a permanent trust out (the trusted folder refused the certificate):
+// the prompt says so and nothing is remembered.
+TEST(TrustDecision, APermanentTrustTheEngineCouldNotKeepIsSaidAndRememberedNowhere) {
+    TrustRun run;
+    const opc_engine::ConnId plant = run.conn("plant");
+    run.waiting(plant, "AB:CD:EF");
+    run.click_and_follow("Trust permanently");
+    const std::string refusal = "the certificate was not saved to the trusted folder: cannot create pki/trusted/certs";
+    run.set_record(plant, [&](shared::ConnRecord& r) { r.certificate_review->refused = refusal; });
+    run.draw_frame();
+    EXPECT_EQ(run.lines(), Texts{refusal});
+    EXPECT_EQ(run.plugin->trust_dialog()->lines[0].state, trust_api::TrustLineState::Failed);
+    EXPECT_TRUE(run.plugin->trust_dialog()->finished);
+    ASSERT_TRUE(run.writes_done());
+    EXPECT_FALSE(run.plugin->live().store.profiles[0].last_trusted_thumbprint);
+    const opc_ui::store::File disk = run.on_disk();
+    const auto saved = std::ranges::find(disk.profiles, std::string("plant"), &opc_ui::Profile::id);
+    ASSERT_NE(saved, disk.profiles.end());
+    EXPECT_FALSE(saved->last_trusted_thumbprint);
 }
 
 TEST(TrustDecision, ATrustForTheSessionIsWrittenNowhere) {
@@ -220,14 +249,13 @@ TEST(TrustDecision, APermanentTrustDuringATestIsKeptForItsSaveOnly) {
     run.waiting(test, "12:34:56");
     run.click("Trust permanently");
     ASSERT_EQ(run.prompted(), test);
+
+    // Open, a test session waits for the dialog that started it to close it.
+    run.accepted(test, "12:34:56");
     EXPECT_EQ(run.plugin->live().test_connections[test].thumbprint_sha1, "12:34:56");
     ASSERT_TRUE(run.writes_done());
     EXPECT_EQ(hvx_test::read_text(run.workspace()), before);
     EXPECT_FALSE(run.plugin->live().store.profiles[0].last_trusted_thumbprint);
-
-    // Open, a test session waits for the dialog that started it to close it.
-    run.set_record(test, [](shared::ConnRecord& r) { r.state = shared::ConnState::Connected; });
-    run.draw_frame();
     EXPECT_EQ(run.lines(), (Texts{"Saved to `pki/trusted/certs/plc7 [123456].der`", "Session open · `None` · `None`",
                                   "Closing the test session…"}));
     EXPECT_FALSE(run.plugin->trust_dialog()->finished);

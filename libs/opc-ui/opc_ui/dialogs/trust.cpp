@@ -56,9 +56,8 @@ void remember(const TrustPrompt& prompt, DecisionTarget target, std::string_view
         action::toast(target.requests, std::string(store::not_saved_title), done.error(), icons::x_circle);
 }
 
-bool trust(TrustPrompt& prompt, bool permanent, DecisionTarget target, std::string_view today) {
+bool trust(TrustPrompt& prompt, bool permanent, DecisionTarget target) {
     send(target.live, engine::TrustCertificate{prompt.connection, permanent});
-    if (permanent) remember(prompt, target, today);
     prompt.decision = permanent ? TrustDecision::Permanent : TrustDecision::ForSession;
     prompt.finished = false;
     return true;
@@ -101,9 +100,9 @@ std::optional<TrustPrompt> next_prompt(const live::LiveLink& live, AskedCertific
                                          std::move(found->review));
 }
 
-bool carry_out(TrustPrompt& prompt, const TrustChoice& choice, DecisionTarget target, std::string_view today) {
+bool carry_out(TrustPrompt& prompt, const TrustChoice& choice, DecisionTarget target) {
     return std::visit(hvx_core::overloaded{
-                          [&](const Trust& t) { return trust(prompt, t.permanent, target, today); },
+                          [&](const Trust& t) { return trust(prompt, t.permanent, target); },
                           [&](const Reject&) { return reject(prompt, target); },
                           [](const Dismiss&) { return false; },
                           [&](const FixCredentials& f) {
@@ -137,10 +136,16 @@ std::optional<TrustChoice> draw_trust_dialog(const TrustPrompt& prompt, tessel_u
 
 bool show_trust_dialog(TrustPrompt& prompt, tessel_ui::Context& ctx, DecisionTarget target) {
     follow(prompt, target.live);
+    const std::string today = live::trust_api::date_text(opc_engine::WallTime::now());
+    // A permanent trust is remembered once the engine has carried it out, not on the press: a
+    // certificate the trusted folder did not take is remembered nowhere.
+    if (prompt.decision == TrustDecision::Permanent && prompt.accepted && !prompt.remembered) {
+        remember(prompt, target, today);
+        prompt.remembered = true;
+    }
     if (prompt.decision != TrustDecision::None && !prompt.finished) ctx.request_repaint_after(std::chrono::milliseconds(250));
     const std::optional<TrustChoice> choice = draw_trust_dialog(prompt, ctx);
-    const bool open =
-        !choice || carry_out(prompt, *choice, target, live::trust_api::date_text(opc_engine::WallTime::now()));
+    const bool open = !choice || carry_out(prompt, *choice, target);
     if (!open) ui::forget_shell(ctx, trust_shell(prompt, ctx));
     return open;
 }

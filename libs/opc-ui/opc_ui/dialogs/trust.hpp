@@ -39,16 +39,16 @@ struct DecisionTarget {
 };
 
 // Carries the choice out; true while the dialog stays open (after a trust, to follow the
-// connection). `today` is the UTC date a permanent trust is recorded with.
-bool carry_out(live::trust_api::TrustPrompt& prompt, const TrustChoice& choice, DecisionTarget target,
-               std::string_view today);
+// connection). A permanent trust is remembered once the engine carried it out (show_trust_dialog).
+bool carry_out(live::trust_api::TrustPrompt& prompt, const TrustChoice& choice, DecisionTarget target);
 
 // Draws one frame of the dialog as the prompt stands; the user's choice in that frame, `Dismiss`
 // for the close button, Escape or a click on the backdrop.
 std::optional<TrustChoice> draw_trust_dialog(const live::trust_api::TrustPrompt& prompt, tessel_ui::Context& ctx);
 
-// One frame of the open dialog: its outcome lines brought up to date, the dialog drawn and the
-// user's choice carried out. True while it stays open.
+// One frame of the open dialog: its outcome lines brought up to date, a permanent trust the engine
+// carried out recorded (with the UTC date of today), the dialog drawn and the user's choice carried
+// out. True while it stays open.
 bool show_trust_dialog(live::trust_api::TrustPrompt& prompt, tessel_ui::Context& ctx, DecisionTarget target);
 
 }  // namespace opc_ui::dialogs::trust

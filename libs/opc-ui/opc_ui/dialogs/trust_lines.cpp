@@ -95,7 +95,16 @@ std::string trusted_file(std::string_view subject, std::string_view sha1) {
 
 void follow_outcome(TrustPrompt& prompt, const shared::ConnRecord* record) {
     if (prompt.decision == TrustDecision::None) return;
-    prompt.lines = {{kept_line(prompt), TrustLineState::Done}};
+    const bool waiting = record && record->state == shared::ConnState::AwaitingTrust;
+    if (waiting && record->certificate_review && record->certificate_review->refused) {
+        // The engine could not carry the decision out: nothing was kept, and the review still waits.
+        prompt.lines = {{*record->certificate_review->refused, TrustLineState::Failed}};
+        prompt.finished = true;
+        return;
+    }
+    prompt.accepted = prompt.accepted || (record && !waiting && record->server_certificate &&
+                                          record->server_certificate->sha1 == prompt.certificate.sha1);
+    prompt.lines = {{kept_line(prompt), prompt.accepted ? TrustLineState::Done : TrustLineState::Pending}};
     if (!record) {
         prompt.lines.push_back({"Connecting…", TrustLineState::Pending});
         return;

@@ -99,6 +99,8 @@ struct TrustPrompt {
     bool finished = false;
     bool credentials_failed = false;
     TrustDecision decision = TrustDecision::None;
+    bool accepted = false;    // the engine carried the decision out: the certificate is the session's
+    bool remembered = false;  // a permanent trust recorded with the profile or the test
     friend bool operator==(const TrustPrompt&, const TrustPrompt&) = default;
 };
 

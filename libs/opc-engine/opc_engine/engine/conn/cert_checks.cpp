@@ -201,7 +201,8 @@ CertificateReview assess_certificate(const AssessInputs& in) {
                              check_application_uri(c, in.server_application_uri),
                              check_key(c, in.policy),
                              check_issuer(c, in.issuers),
-                             check_key_usage(c)};
+                             check_key_usage(c),
+                             std::nullopt};
 }
 
 CertificateReview assess_certificate(const pki::ParsedCert& certificate, std::string host,

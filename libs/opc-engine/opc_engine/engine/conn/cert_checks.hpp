@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ struct CertificateReview {
     CheckResult key;
     CheckResult issuer;
     CheckResult key_usage;
+    // Why the user's last decision on it could not be carried out (the certificate could not be
+    // saved to the trusted folder, or a check forbids the trust); the review still waits.
+    std::optional<std::string> refused;
 };
 
 struct AssessInputs {

@@ -46,6 +46,18 @@ const CheckResult* first_blocking(const CertificateReview& review) {
 
 bool same_bytes(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) { return a == b; }
 
+// A decision that cannot be carried out: the error queue hears of it, and the review that still
+// waits says why, for the prompt that asked.
+void refuse_decision(TrustContext& ctx, std::string text) {
+    ctx.shared.write([&](shared::State& s, std::uint64_t version) {
+        auto* r = s.connection(ctx.conn);
+        if (!r || !r->certificate_review) return;
+        r->certificate_review->refused = text;
+        r->stamp = version;
+    });
+    ctx.shared.put_error(ctx.conn, std::move(text));
+}
+
 }  // namespace
 
 void mark_trust_failed(shared::Shared& shared, ConnId conn, std::uint32_t status, stack::ConnectFailure failure,
@@ -107,7 +119,7 @@ bool trust_certificate(TrustContext& ctx, bool permanent) {
     }
     PendingTrust& pending = *ctx.pending;
     if (const CheckResult* blocking = first_blocking(pending.review)) {
-        ctx.shared.put_error(ctx.conn, fmt::format("this certificate cannot be trusted for this connection: {}", blocking->detail));
+        refuse_decision(ctx, fmt::format("this certificate cannot be trusted for this connection: {}", blocking->detail));
         return false;
     }
     const auto& cert = pending.certificate;
@@ -115,7 +127,7 @@ bool trust_certificate(TrustContext& ctx, bool permanent) {
     if (ctx.persist && permanent) {
         auto saved = pki::save_trusted(root, cert);
         if (!saved) {
-            ctx.shared.put_error(ctx.conn, fmt::format("the certificate was not saved to the trusted folder: {}", saved.error()));
+            refuse_decision(ctx, fmt::format("the certificate was not saved to the trusted folder: {}", saved.error()));
             return false;
         }
     } else if (ctx.persist) {
