@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <map>
+#include <mutex>
+
 #include "seed_samples.hpp"
 
 namespace {
@@ -158,6 +162,63 @@ TEST(DialogsFrame, EditingReadsTheSavedPasswordForTheTest) {
     ASSERT_TRUE(cache.contains("broker"));
     EXPECT_EQ(cache.at("broker").reveal(), "saved-pw");
     EXPECT_TRUE(host.dialog) << "the dialog stays open";
+}
+
+// A store whose first write waits in it (a keyring slow to answer) until released.
+class SlowFirstWrite final : public hvx_core::SecretStore {
+public:
+    void fmt(std::string& out) const override { out += "SlowFirstWrite"; }
+    hvx_core::Result<std::optional<hvx_core::Secret>> read(std::string_view) override { return std::nullopt; }
+    hvx_core::Status write(std::string_view name, const hvx_core::Secret& value) override {
+        std::unique_lock lock(mutex_);
+        if (writes_++ == 0) {
+            changed_.notify_all();
+            changed_.wait(lock, [&] { return released_; });
+        }
+        values_[std::string(name)] = value.reveal();
+        ++written_;
+        changed_.notify_all();
+        return hvx_core::ok();
+    }
+    hvx_core::Status erase(std::string_view) override { return hvx_core::ok(); }
+    std::uint8_t backend_kind() const override { return hvx_core::memory_backend; }
+
+    bool wait_until_writing(int count, std::chrono::milliseconds limit) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, limit, [&] { return writes_ >= count; });
+    }
+    void release() {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        changed_.notify_all();
+    }
+    std::string value(const std::string& name) {
+        std::lock_guard lock(mutex_);
+        return values_[name];
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int writes_ = 0, written_ = 0;
+    bool released_ = false;
+    std::map<std::string, std::string> values_;
+};
+
+// Two saves of one password in a row: the later one is what the store keeps, however long the
+// first waits in the keyring.
+TEST(DialogSecretJobs, ALaterSaveOfAPasswordIsTheOneKept) {
+    auto store = std::make_shared<SlowFirstWrite>();
+    dialogs::SecretJobs jobs;
+    jobs.write(*store, "mqtt/broker/password", hvx_core::Secret("first"));
+    ASSERT_TRUE(store->wait_until_writing(1, 10s));
+    jobs.write(*store, "mqtt/broker/password", hvx_core::Secret("second"));
+    EXPECT_FALSE(store->wait_until_writing(2, 100ms)) << "the second save waits for the first";
+    store->release();
+    ASSERT_TRUE(jobs.join_for(5s));
+    EXPECT_EQ(store->value("mqtt/broker/password"), "second");
 }
 
 TEST(DialogSecretJobs, AReadStillRunningWhenItsOwnersAreGoneKeepsTheStoreAlive) {

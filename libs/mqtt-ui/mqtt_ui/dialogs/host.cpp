@@ -44,7 +44,24 @@ void dialog_notice(halvex::PluginCtx& ctx, std::string title, std::string detail
 
 void SecretJobs::start(std::function<void(Answers&)> job) {
     std::erase_if(workers_, [](const hvx_core::WorkerThread& t) { return t.finished(); });
-    workers_.emplace_back("mqtt-secrets", [job = std::move(job), answers = answers_] { job(*answers); });
+    workers_.emplace_back("mqtt-secrets", [job = std::move(job), answers = answers_, number = started_++] {
+        {
+            std::unique_lock lock(answers->mutex);
+            answers->turn_ended.wait(lock, [&] { return answers->turn == number; });
+        }
+        // The next job's turn comes however this one ends.
+        struct PassTurn {
+            Answers& answers;
+            ~PassTurn() {
+                {
+                    std::lock_guard lock(answers.mutex);
+                    ++answers.turn;
+                }
+                answers.turn_ended.notify_all();
+            }
+        } pass{*answers};
+        job(*answers);
+    });
 }
 
 void SecretJobs::write(hvx_core::SecretStore& secrets, std::string name, hvx_core::Secret password) {

@@ -21,6 +21,7 @@
 
 #include <tessel_ui/context.hpp>
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -52,8 +53,10 @@ struct HostEnv {
 
 // The dialogs' secret-store jobs, each on its own "mqtt-secrets" thread: writing a saved password, and
 // reading the saved password of a connection opened for editing (so that its test can log in).
-// Their answers are taken at a later frame. A job may outlive the plug-in (it is left running at
-// exit past a bound), so it holds the store it was given by shared ownership.
+// They run one after another in the order they were started, so a later save of a password is the
+// one the store keeps however long an earlier one waits in the keyring. Their answers are taken at
+// a later frame. A job may outlive the plug-in (it is left running at exit past a bound), so it
+// holds the store it was given by shared ownership.
 class SecretJobs {
 public:
     struct ReadAnswer {
@@ -74,9 +77,12 @@ private:
         std::mutex mutex;
         std::deque<std::string> write_failures;
         std::deque<ReadAnswer> reads;
+        std::condition_variable turn_ended;
+        std::uint64_t turn = 0;  // the start number of the job whose turn it is; under `mutex`
     };
     void start(std::function<void(Answers&)> job);
     std::shared_ptr<Answers> answers_ = std::make_shared<Answers>();
+    std::uint64_t started_ = 0;  // jobs started so far
     std::vector<hvx_core::WorkerThread> workers_;
 };
 
