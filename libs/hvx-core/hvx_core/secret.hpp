@@ -12,35 +12,42 @@ namespace hvx_core {
 class Secret {
 public:
     Secret() = default;
-    explicit Secret(std::string text) : text_(std::move(text)) {}
+    // A text taken over leaves nothing behind in `text`: a short one lives inside the string
+    // object itself, and a move copies it out of there.
+    explicit Secret(std::string&& text) : text_(std::move(text)) { wipe(text); }
+    explicit Secret(const std::string& text) : text_(text) {}
+    explicit Secret(const char* text) : text_(text) {}
     Secret(const Secret&) = default;
-    Secret(Secret&& other) noexcept : text_(std::move(other.text_)) { other.wipe(); }
+    Secret(Secret&& other) noexcept : text_(std::move(other.text_)) { wipe(other.text_); }
     Secret& operator=(const Secret& other) {
         if (this != &other) {
-            wipe();
+            wipe(text_);
             text_ = other.text_;
         }
         return *this;
     }
     Secret& operator=(Secret&& other) noexcept {
         if (this != &other) {
-            wipe();
+            wipe(text_);
             text_ = std::move(other.text_);
-            other.wipe();
+            wipe(other.text_);
         }
         return *this;
     }
-    ~Secret() { wipe(); }
+    ~Secret() { wipe(text_); }
 
     const std::string& reveal() const { return text_; }
     bool empty() const { return text_.empty(); }
     bool operator==(const Secret& other) const { return text_ == other.text_; }
 
 private:
-    void wipe() noexcept {
-        volatile char* p = text_.data();
-        for (std::size_t i = 0; i < text_.size(); ++i) p[i] = 0;
-        text_.clear();
+    // Zeroes every byte the string holds, up to its capacity: a moved-from or shortened string
+    // keeps old bytes past its size. Growing to the capacity never reallocates.
+    static void wipe(std::string& text) noexcept {
+        text.resize(text.capacity());
+        volatile char* p = text.data();
+        for (std::size_t i = 0; i < text.size(); ++i) p[i] = 0;
+        text.clear();
     }
     std::string text_;
 };

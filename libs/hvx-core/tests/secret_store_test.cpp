@@ -2,10 +2,40 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <new>
+#include <string>
+#include <string_view>
+
 namespace {
 
 using hvx_core::MemorySecrets;
 using hvx_core::Secret;
+
+// A short text lives inside the string object itself, so a move copies it out and leaves its
+// bytes there: no copy of a password may stay behind in a string handed over, in a Secret moved
+// from, or in one that went away.
+TEST(SecretMemory, NoCopyOfTheTextStaysBehind) {
+    const auto holds = [](const void* at, std::size_t size) {
+        return std::string_view(static_cast<const char*>(at), size).find("unter2") != std::string_view::npos;
+    };
+    std::string handed = "hunter2";
+    const hvx_core::Secret taken(std::move(handed));
+    EXPECT_FALSE(holds(handed.data(), handed.capacity())) << "in the string handed over";
+    EXPECT_EQ(taken.reveal(), "hunter2");
+
+    alignas(hvx_core::Secret) std::byte first_storage[sizeof(hvx_core::Secret)];
+    auto* first = new (first_storage) hvx_core::Secret(std::string("hunter2"));
+    hvx_core::Secret moved(std::move(*first));
+    first->~Secret();
+    EXPECT_FALSE(holds(first_storage, sizeof first_storage)) << "in the Secret moved from";
+
+    alignas(hvx_core::Secret) std::byte last_storage[sizeof(hvx_core::Secret)];
+    auto* last = new (last_storage) hvx_core::Secret(std::move(moved));
+    EXPECT_EQ(last->reveal(), "hunter2");
+    last->~Secret();
+    EXPECT_FALSE(holds(last_storage, sizeof last_storage)) << "in a Secret that went away";
+}
 
 TEST(MemorySecrets, ReadsWritesAndErases) {
     MemorySecrets store;
