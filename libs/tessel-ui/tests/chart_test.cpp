@@ -64,6 +64,9 @@ TEST(ChartAxis, StepTable) {
         {{0.01f, 0.04f}, 0, 0.04, 0.01, 4, 2},
         {{-3, 12}, -5, 15, 5, 4, 0},
         {{0, 0.00025f}, 0, 0.0003, 0.0001, 3, 3},
+        // A step of 2.5: the ticks at 2.5 and 7.5 need a decimal to read as the lines they label.
+        {{0, 7}, 0, 7.5, 2.5, 3, 1},
+        {{0, 0.7f}, 0, 0.75, 0.25, 3, 2},
     };
     for (const Case& c : cases) {
         chart::Series s;

@@ -86,6 +86,20 @@ void format_tick(std::string& out, std::uint16_t digits, double value) {
     }
 }
 
+namespace {
+
+// The fewest decimals, at most three, that show every tick of `step` as it is: the ticks are whole
+// multiples of the step, so a step of 2.5 needs one and 0.25 two.
+std::uint16_t tick_decimals(double step) {
+    for (std::uint16_t d = 0; d < 3; ++d) {
+        const double scaled = step * std::pow(10.0, d);
+        if (std::fabs(scaled - std::round(scaled)) <= 1e-9 * std::max(1.0, scaled)) return d;
+    }
+    return 3;
+}
+
+}  // namespace
+
 ValueAxis value_axis(std::span<const Series> series, std::optional<std::uint16_t> decimals) {
     double lo = std::numeric_limits<double>::infinity();
     double hi = -lo;
@@ -124,9 +138,7 @@ ValueAxis value_axis(std::span<const Series> series, std::optional<std::uint16_t
     axis.bottom = std::floor(lo / axis.step) * axis.step;
     axis.top = std::ceil(hi / axis.step) * axis.step;
     axis.ticks = int(std::lround((axis.top - axis.bottom) / axis.step));
-    if (decimals) axis.decimals = *decimals;
-    else if (axis.step >= 1) axis.decimals = 0;
-    else axis.decimals = std::uint16_t(std::min(3.0, std::ceil(-std::log10(axis.step))));
+    axis.decimals = decimals ? *decimals : tick_decimals(axis.step);
     return axis;
 }
 
