@@ -234,6 +234,54 @@ TEST_F(Grids, PinnedColumnTakesMutedTextExceptOnTheSelectedRow) {
     for (const auto& [row, colour] : unpinned.pinned_defaults) EXPECT_EQ(colour, theme::DARK.text) << row;
 }
 
+// Scrolled sideways, every title stays over its own column, the pinned one over the first: the
+// title of the second column starts where its cells do, as it does unscrolled.
+TEST_F(Grids, APinnedGridScrolledSidewaysKeepsEachTitleOverItsColumn) {
+    const std::vector<GridColumn> cols = {
+        {"Name", {}, 100, false, false}, {"Raw", {}, 150, false, false}, {"Value", {}, 150, false, false},
+        {"Unit", {}, 150, false, false}};
+    const auto draw = [&](bool pinned) {
+        return [&cols, pinned](Ui& ui) {
+            ui.child(Rect({0, 0}, {300, 400}), [&](Ui& u) {
+                const Id id = Id::global(pinned ? "test-pinned-wide" : "test-plain-wide");
+                grid::show(u, id, id.with("scroll"), cols, 20, std::nullopt, std::nullopt, pinned,
+                           [](std::size_t, std::size_t col, grid::GridCell& cell) { cell.text = col == 1 ? "raw" : "-"; },
+                           nullptr);
+            });
+        };
+    };
+    // The left edge, to the point, of the first glyph `glyph` drawn between y0 and y1.
+    const auto left_of = [&](std::string_view glyph, float y0, float y1) -> std::optional<float> {
+        for (float strip = 0; strip < 300; strip += 10) {
+            if (h().text_in(Rect({strip, y0}, {strip + 10, y1})).find(glyph) == std::string::npos) continue;
+            for (float x = strip; x < strip + 10; x += 1)
+                if (h().text_in(Rect({x, y0}, {x + 1, y1})) == glyph) return x;
+        }
+        return std::nullopt;
+    };
+    const auto title_and_cell = [&] {
+        const auto title = left_of("R", 0, header - 1), cell = left_of("r", header, header + row_h);
+        EXPECT_TRUE(title && cell) << "the second column is out of view";
+        return title && cell ? *title - *cell : 1e9f;
+    };
+    h().frame(draw(false));
+    const float unscrolled = title_and_cell();
+    const auto name_title = left_of("N", 0, header - 1);
+    ASSERT_TRUE(name_title);
+
+    h().move_mouse({150, 200});
+    h().frame(draw(true));
+    const auto before = left_of("r", header, header + row_h);
+    ImGui::GetIO().MouseWheelH = -1;
+    h().frame(draw(true));
+    h().frame(draw(true));
+    const auto cell = left_of("r", header, header + row_h);
+    ASSERT_TRUE(before && cell);
+    ASSERT_LT(*cell, *before) << "the grid did not scroll sideways";
+    EXPECT_NEAR(title_and_cell(), unscrolled, 1.0f);
+    EXPECT_EQ(left_of("N", 0, header - 1), name_title) << "the pinned title stays where it was";
+}
+
 TEST_F(Grids, SecondaryClickOpensTheRowsContextMenu) {
     PlainRun run;
     h().advance(1);

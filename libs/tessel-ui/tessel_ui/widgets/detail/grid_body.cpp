@@ -161,14 +161,21 @@ GridOutput grid_frame(Ui& ui, const GridSpec& spec,
     }
 
     // The header moves sideways with the body, so each title stays over its column; the plain
-    // grid's pinned first column keeps its header put as it does its body.
+    // grid's pinned first column keeps its header put as it does its body, over the titles that
+    // scrolled under it.
     const Painter painter = ui.painter().with_clip(area);
     const Rect header(area.min, {area.max.x, area.min.y + header_h});
     painter.rect_filled(header, 0, c.surface);
-    float x = area.min.x - (spec.pinned_first ? 0 : scroll_x);
-    for (std::size_t j = 0; j < widths.size(); ++j) {
+    const std::size_t pinned = spec.pinned_first && !widths.empty() ? 1 : 0;
+    float x = area.min.x - scroll_x + (pinned ? widths[0] : 0);
+    for (std::size_t j = pinned; j < widths.size(); ++j) {
         rich_grid::header_cell(ui, painter, spec.columns[j], Rect({x, header.min.y}, {x + widths[j], header.max.y}));
         x += widths[j];
+    }
+    if (pinned) {
+        const Rect first({area.min.x, header.min.y}, {area.min.x + widths[0], header.max.y});
+        painter.rect_filled(first, 0, c.surface);
+        rich_grid::header_cell(ui, painter, spec.columns[0], first);
     }
     painter.hline(header.min.x, header.max.x, header.max.y - 0.5f, Stroke{1, c.border});
     return out;
