@@ -79,4 +79,24 @@ TEST_F(PointerFocusTest, TextFieldHoldsTheKeyboardUntilEnterEndsTheEdit) {
     EXPECT_EQ(text, "ab");
 }
 
+// A single-line field holding characters the editor cannot keep (an emoji, bytes that are not
+// UTF-8) gives them back untouched after a click and typing: it is read-only.
+TEST_F(PointerFocusTest, ATextFieldKeepsCharactersTheEditorCannotHold) {
+    for (const std::string& kept : {std::string("hot \xF0\x9F\x94\xA5"), std::string("raw \xFF bytes")}) {
+        std::string text = kept;
+        bool changed = false;
+        const auto field = [&](Ui& ui) {
+            changed = tessel_ui::widgets::text_input(ui, text, "name", false, 200, false, false).changed || changed;
+        };
+        h().frame(field);
+        h().click({20, 16}, field);
+        h().type_text("x");
+        h().frame(field);
+        h().press_key(tessel_ui::Key::Enter);
+        h().frame(field);
+        EXPECT_EQ(text, kept);
+        EXPECT_FALSE(changed);
+    }
+}
+
 }  // namespace

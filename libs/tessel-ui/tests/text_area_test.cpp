@@ -209,6 +209,21 @@ TEST_F(TextArea, AtRestItLooksAsWhileEditing) {
     }
 }
 
+// The editor holds 16-bit characters: a text with characters past U+FFFF (an emoji) or bytes that
+// are not UTF-8 would come back from it with U+FFFD in their place. A click into such a text and
+// out again must leave it as it was.
+TEST_F(TextArea, AClickLeavesCharactersTheEditorCannotHoldAsTheyWere) {
+    for (const std::string& kept : {std::string("temp \xF0\x9F\x94\xA5 21\n"), std::string("raw \xFF\xFE bytes\n")}) {
+        text = kept;
+        frame();
+        click(at(0, 0));
+        frame();
+        leave();
+        EXPECT_EQ(text, kept);
+        EXPECT_FALSE(last.changed);
+    }
+}
+
 TEST_F(TextArea, TheWheelScrollsAFieldAtRest) {
     text = numbered_lines(20'000);
     frame();

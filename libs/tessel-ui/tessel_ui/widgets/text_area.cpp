@@ -3,6 +3,7 @@
 #include <tessel_ui/memory.hpp>
 #include <tessel_ui/text.hpp>
 #include <tessel_ui/theme.hpp>
+#include <tessel_ui/widgets/detail/edit_text.hpp>
 #include <tessel_ui/widgets/detail/imgui_item.hpp>
 #include <tessel_ui/widgets/field_frame.hpp>
 #include <tessel_ui/widgets/text_lines.hpp>
@@ -157,8 +158,10 @@ Response field(Ui& ui, std::string_view id, std::string& text, std::optional<std
         if (look.take_focus || may_edit(field, outer.rect, kept)) {
             // A focus asked for reaches only the real field, so it is drawn until it has the keyboard.
             if (look.take_focus) ImGui::SetKeyboardFocusHere(0);
-            // A disabled field is read, selected and copied from, not changed.
-            const ImGuiInputTextFlags flags = ui.enabled() ? ImGuiInputTextFlags_None : ImGuiInputTextFlags_ReadOnly;
+            // A disabled field is read, selected and copied from, not changed; so is a text the
+            // editor would not give back as it was.
+            const ImGuiInputTextFlags flags = ui.enabled() && detail::editor_keeps(text) ? ImGuiInputTextFlags_None
+                                                                                         : ImGuiInputTextFlags_ReadOnly;
             r.changed = ImGui::InputTextMultiline(field_label, &text, outer.rect.size(), flags);
             ui.fonts().need_glyphs(font, text);  // ImGui draws it, what was typed in this frame too
             r.has_focus = ImGui::IsItemActive();

@@ -6,6 +6,8 @@
 #include <tessel_ui/widgets/detail/imgui_item.hpp>
 #include <tessel_ui/widgets/field_frame.hpp>
 
+#include <hvx_core/utf8.hpp>
+
 #include <imgui_stdlib.h>
 
 #include <algorithm>
@@ -31,6 +33,11 @@ void record(Ui& ui, std::string_view name, const Response& r) {
 }  // namespace
 
 namespace detail {
+
+bool editor_keeps(std::string_view text) {
+    // In UTF-8, 0xF0 to 0xF4 lead the four-byte sequences of the characters past U+FFFF.
+    return hvx_core::utf8::valid(text) && text.find_first_of(std::string_view("\0\xF0\xF1\xF2\xF3\xF4", 6)) == std::string_view::npos;
+}
 
 Response edit_text(Ui& ui, ImGuiID id, const Rect& area, std::string& text, std::string_view hint,
                    const EditStyle& style) {
@@ -66,7 +73,7 @@ Response edit_text(Ui& ui, ImGuiID id, const Rect& area, std::string& text, std:
     }
     ImGuiInputTextFlags flags = ImGuiInputTextFlags_None;
     if (style.password) flags |= ImGuiInputTextFlags_Password;
-    if (!ui.enabled()) flags |= ImGuiInputTextFlags_ReadOnly;
+    if (!ui.enabled() || !editor_keeps(text)) flags |= ImGuiInputTextFlags_ReadOnly;
     const std::string hint_text(hint);
     r.changed = ImGui::InputTextWithHint(label, hint_text.c_str(), &text, flags);
     // ImGui draws the field's text itself: what was typed in this frame is asked for too.
