@@ -82,9 +82,15 @@ std::string fault_location(void* context) {
     return names.empty() || names[0].location == "<unknown>" ? "(unknown)" : names[0].location;
 }
 
+// A report normally takes well under a second; a handler still busy after this is stuck.
+constexpr unsigned report_limit_s = 5;
+
 void on_fatal_signal(int sig, siginfo_t* info, void* context) {
-    // Best effort: formatting and file writes are not async-signal-safe, but the process is
-    // ending either way, and a report is worth the risk.
+    // Best effort: formatting and file writes are not async-signal-safe, and a report is worth the
+    // risk. They can wait forever, though: an abort for a damaged heap comes with the allocator's
+    // lock held, and the report's first allocation would wait on it. The alarm's default action
+    // ends the process then, without a report rather than never.
+    ::alarm(report_limit_s);
     if (!reported) {
         std::string message = fmt::format("fatal signal {} ({})", sigabbrev_np(sig) ? sigabbrev_np(sig) : "?",
                                           sigdescr_np(sig) ? sigdescr_np(sig) : "unknown");

@@ -1,5 +1,5 @@
 // Test helper: installs the crash handler, then crashes the way its arguments say.
-//   crash_child <data folder> <throw|segv|sent-segv|panic|thread-throw|opaque> [home text]
+//   crash_child <data folder> <throw|segv|sent-segv|panic|heap|thread-throw|opaque> [home text]
 #include "../crash/panic_hook.hpp"
 #include "../log_file.hpp"
 
@@ -8,6 +8,7 @@
 #include <hvx_core/thread.hpp>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -45,6 +46,20 @@ int main(int argc, char** argv) {
         for (;;) ::pause();
     }
     if (mode == "panic") hvx_core::panic("broken invariant");
+    if (mode == "heap") {
+        // With a second thread the allocator locks its arena; freeing a large block twice is found
+        // while the lock is held, and the abort comes with it still taken.
+        auto other = hvx_core::spawn_named("idle", [] { ::pause(); });
+        other.detach();
+        // Through pointers the compiler cannot see into, so that it keeps every call.
+        void* (*volatile allocate)(std::size_t) = std::malloc;
+        void (*volatile release)(void*) = std::free;
+        void* block = allocate(5'000);
+        void* guard = allocate(64);  // keeps the block from merging with the top
+        release(block);
+        release(block);
+        release(guard);
+    }
     if (mode == "opaque") throw 42;
     if (mode == "thread-throw") {
         auto t = hvx_core::spawn_named("opc-recordings-scan", [] { throw std::logic_error("worker failed"); });

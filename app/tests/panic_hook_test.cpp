@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 
 extern char** environ;
 
@@ -66,6 +68,34 @@ TEST(PanicHook, UncaughtExceptionLeavesAReportAndChainsToAbort) {
     EXPECT_EQ(line_starting(r.report, "os: "), "os: linux x86_64");
     EXPECT_NE(r.report.find("\n\nbacktrace:\n   0: "), std::string::npos) << r.report;
     EXPECT_NE(r.log.find(" ERROR halvex::crash: panic at (unknown): boom in "), std::string::npos) << r.log;
+}
+
+// An abort for a damaged heap comes with the allocator's lock held, so the report's allocations
+// cannot go on: the process still ends, in bounded time, instead of hanging with its window.
+TEST(PanicHook, AHandlerStuckInTheAllocatorStillEndsTheProcess) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer finds the double free itself";
+#endif
+    hvx_test::TempDir dir;
+    std::string data = dir.path().string(), mode = "heap";
+    char* argv[] = {const_cast<char*>(CRASH_CHILD_PATH), data.data(), mode.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            FAIL() << "the crash handler hung";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(WIFSIGNALED(status)) << "ended by a signal, not a hang";
 }
 
 TEST(PanicHook, SegmentationFaultLeavesAReportAndEndsBySignal) {
