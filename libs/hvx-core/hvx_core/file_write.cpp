@@ -293,6 +293,19 @@ Result<std::string> read_file(const std::filesystem::path& path) {
     return std::move(read->bytes);
 }
 
+Status sync_to_disk(const std::filesystem::path& path) {
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return fail(os_error(errno));
+    const int err = fsync_retry(fd);
+    ::close(fd);
+    if (err != 0) return fail(os_error(err));
+    if (const int folder_err = sync_folder_of(path); folder_err != 0) return fail(os_error(folder_err));
+    return ok();
+}
+
 namespace file_write_testing {
 void set_before_rename_hook(void (*hook)(const std::filesystem::path& temp)) { before_rename_hook = hook; }
 }  // namespace file_write_testing

@@ -77,6 +77,10 @@ Result<FilePrefix> read_file_prefix(const std::filesystem::path& path, std::size
 Result<bool> read_file_blocks(const std::filesystem::path& path, std::size_t max_bytes,
                               const std::function<void(std::string_view)>& take);
 
+// Flushes the file at `path`, then the folder that holds it, to the disk: a copy made there
+// survives a power cut once this returned, so its original may go.
+Status sync_to_disk(const std::filesystem::path& path);
+
 namespace file_write_testing {
 // Called with the temporary file's path once it is complete, synced and closed, just before the
 // rename. Tests use it to stop a writer at the worst moment; nullptr (the default) calls nothing.

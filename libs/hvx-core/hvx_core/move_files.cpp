@@ -1,5 +1,6 @@
 #include <hvx_core/move_files.hpp>
 
+#include <hvx_core/file_write.hpp>
 #include <hvx_core/utf8.hpp>
 
 #include <fmt/format.h>
@@ -29,7 +30,8 @@ Result<Moved> move_by_rename(const fs::path& source, const fs::path& target) {
     return fail(failure(source, std::error_code(err, std::generic_category())));
 }
 
-// Across file systems: copy (never over an existing file), then remove the source.
+// Across file systems: copy (never over an existing file), flush the copy to the disk, then
+// remove the source, so that a power cut in between leaves at least one whole file.
 Result<Moved> copy_then_remove(const fs::path& source, const fs::path& target) {
     std::error_code ec;
     if (!fs::copy_file(source, target, fs::copy_options::none, ec)) {
@@ -37,6 +39,11 @@ Result<Moved> copy_then_remove(const fs::path& source, const fs::path& target) {
         std::error_code ignored;
         fs::remove(target, ignored);  // no half-copied file left behind
         return fail(failure(target, ec));
+    }
+    if (auto synced = sync_to_disk(target); !synced) {
+        std::error_code ignored;
+        fs::remove(target, ignored);  // the source stays, whole
+        return fail(fmt::format("{}: {}", target.string(), synced.error()));
     }
     if (!fs::remove(source, ec) && ec) return fail(failure(source, ec));
     return Moved::Yes;

@@ -36,6 +36,27 @@ TEST(MoveFiles, MovesOnlyRegularFilesWithTheExtension) {
     EXPECT_FALSE(fs::exists(to / "folder.json"));
 }
 
+// A rename cannot cross file systems: the file is copied, flushed to the disk, and only then is
+// the source removed. Memory-backed /dev/shm is another file system than the temporary folder.
+TEST(MoveFiles, AcrossFileSystemsTheFileIsCopiedWholeBeforeTheSourceGoes) {
+    hvx_test::TempDir dir;
+    struct stat shm{}, tmp{};
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(dir.path().c_str(), &tmp) != 0 || shm.st_dev == tmp.st_dev)
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    const fs::path from = fs::path("/dev/shm") / dir.path().filename();
+    struct Gone {
+        fs::path path;
+        ~Gone() { fs::remove_all(path); }
+    } gone{from};
+    const std::string big(300'000, 'm');
+    hvx_test::write_text(from / "plant.json", big);
+    auto moved = hvx_core::move_files(from, dir / "maps", ".json");
+    ASSERT_TRUE(moved) << moved.error();
+    EXPECT_EQ(*moved, 1u);
+    EXPECT_EQ(hvx_test::read_text(dir / "maps" / "plant.json"), big);
+    EXPECT_FALSE(fs::exists(from / "plant.json"));
+}
+
 TEST(MoveFiles, KeepsAFileWhoseNameIsTaken) {
     hvx_test::TempDir dir;
     hvx_test::write_text(dir / "old" / "plant.mqmap.yaml", "old");
