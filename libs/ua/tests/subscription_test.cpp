@@ -108,6 +108,14 @@ protected:
         return made->has_value() && **made ? ***made : nullptr;
     }
 
+    // A fresh link and subscription set, for each case of a table.
+    void start_over() {
+        io_.restart();
+        link_ = std::make_shared<ScriptedLink>(io_);
+        subs_ = Subscriptions::create(io_.get_executor(), link_);
+        recorder_ = std::make_shared<Recorder>();
+    }
+
     // The connection breaks: every Publish out fails, then the link is up again.
     void drop_connection() {
         link_->up = false;
@@ -423,10 +431,7 @@ TEST_F(PublishEngine, ANoSubscriptionAnswerFromBeforeTheRecoveryLeavesTheRecover
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        io_.restart();
-        link_ = std::make_shared<ScriptedLink>(io_);
-        subs_ = Subscriptions::create(io_.get_executor(), link_);
-        recorder_ = std::make_shared<Recorder>();
+        start_over();
         auto sub = make(5);
         ASSERT_TRUE(sub);
         std::vector<std::shared_ptr<ScriptedLink::Call>> early;  // already on the new session
@@ -485,10 +490,7 @@ TEST_F(PublishEngine, NumbersWaitingForRepublishAreAskedForAgainAfterAReconnect)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        io_.restart();
-        link_ = std::make_shared<ScriptedLink>(io_);
-        subs_ = Subscriptions::create(io_.get_executor(), link_);
-        recorder_ = std::make_shared<Recorder>();
+        start_over();
         auto sub = make(5);
         ASSERT_TRUE(sub);
         link_->answer_next<wire::PublishRequest>(publish(5, 7, {1}));
