@@ -37,6 +37,15 @@ int write_all(int fd, const std::byte* data, std::size_t size) {
     return 0;
 }
 
+// open(2) again while a signal interrupts it; -1 with errno set when it fails.
+int open_retry(const char* path, int flags, mode_t mode = 0) {
+    int fd = -1;
+    do {
+        fd = ::open(path, flags, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
 int fsync_retry(int fd) {
     while (::fsync(fd) != 0) {
         if (errno != EINTR) return errno;
@@ -56,10 +65,7 @@ int fchmod_retry(int fd, mode_t mode) {
 // the file itself is already on the disk.
 int sync_folder_of(const std::filesystem::path& file) {
     const std::filesystem::path folder = file.parent_path();
-    int fd = -1;
-    do {
-        fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = open_retry(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return 0;
     int err = fsync_retry(fd);
     ::close(fd);
@@ -147,11 +153,8 @@ Result<TempFile> create_temp(const std::filesystem::path& target, const WriteOpt
         if (!part) return std::unexpected(std::move(part.error()));
         std::filesystem::path temp = target;
         temp += "." + *part + std::string(options.temp_suffix);
-        int fd = -1;
         std::lock_guard lock(temp_names_mutex);
-        do {
-            fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, options.mode);
-        } while (fd < 0 && errno == EINTR);
+        const int fd = open_retry(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, options.mode);
         if (fd < 0) {
             err = errno;
             continue;
@@ -172,10 +175,7 @@ Result<TempFile> create_temp(const std::filesystem::path& target, const WriteOpt
 void remove_stale_temporaries(const std::filesystem::path& target, const WriteOptions& options) {
     const std::filesystem::path folder = target.parent_path();
     const std::string base = target.filename().string();
-    int dir = -1;
-    do {
-        dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    } while (dir < 0 && errno == EINTR);
+    const int dir = open_retry(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return;
     std::vector<std::string> names;
     const int listing_fd = ::dup(dir);
@@ -247,10 +247,7 @@ Status write_private(const std::filesystem::path& path, std::string_view text) {
 
 Result<bool> read_file_blocks(const std::filesystem::path& path, std::size_t max_bytes,
                               const std::function<void(std::string_view)>& take) {
-    int fd = -1;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = open_retry(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return fail(os_error(errno));
     std::size_t read_so_far = 0;
     bool cut = false;
@@ -294,10 +291,7 @@ Result<std::string> read_file(const std::filesystem::path& path) {
 }
 
 Status sync_to_disk(const std::filesystem::path& path) {
-    int fd = -1;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = open_retry(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return fail(os_error(errno));
     const int err = fsync_retry(fd);
     ::close(fd);
