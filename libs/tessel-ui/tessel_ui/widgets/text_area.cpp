@@ -31,6 +31,7 @@ struct KeptField {
     TextLines lines;
     std::optional<std::uint64_t> revision;
     ImGuiID child = 0;
+    bool editor_keeps = true;  // whether the editor gives the text back as it was; decided as an edit starts
 };
 
 // Whether ImGui's own field draws this frame: while it is edited, and in a frame whose press,
@@ -159,9 +160,11 @@ Response field(Ui& ui, std::string_view id, std::string& text, std::optional<std
             // A focus asked for reaches only the real field, so it is drawn until it has the keyboard.
             if (look.take_focus) ImGui::SetKeyboardFocusHere(0);
             // A disabled field is read, selected and copied from, not changed; so is a text the
-            // editor would not give back as it was.
-            const ImGuiInputTextFlags flags = ui.enabled() && detail::editor_keeps(text) ? ImGuiInputTextFlags_None
-                                                                                         : ImGuiInputTextFlags_ReadOnly;
+            // editor would not give back as it was. That is decided before the edit starts and holds
+            // through it: what the editor writes it can give back, and a long text is read once.
+            if (GImGui->ActiveId != field) kept.editor_keeps = detail::editor_keeps(text);
+            const ImGuiInputTextFlags flags =
+                ui.enabled() && kept.editor_keeps ? ImGuiInputTextFlags_None : ImGuiInputTextFlags_ReadOnly;
             r.changed = ImGui::InputTextMultiline(field_label, &text, outer.rect.size(), flags);
             ui.fonts().need_glyphs(font, text);  // ImGui draws it, what was typed in this frame too
             r.has_focus = ImGui::IsItemActive();
