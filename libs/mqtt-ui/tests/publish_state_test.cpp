@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -252,6 +253,22 @@ TEST(PublishGuard, ALivePlantWaitsForTheTopicsLastLevelExactly) {
     mqtt_ui::Profile read_only;
     read_only.safety = mqtt_ui::Safety::ReadOnly;
     EXPECT_FALSE(dialogs::can_publish(plain("plant/a", "1"), p, read_only, &session));
+}
+
+// A topic whose last level is empty still asks for a word: the last level that is not, or the
+// whole topic when it has none.
+TEST(PublishGuard, ALivePlantNeverAsksForAnEmptyWord) {
+    mqtt_ui::Profile live;
+    live.safety = mqtt_ui::Safety::Live;
+    const auto session = up_session();
+    const std::pair<const char*, const char*> cases[] = {{"plant/line/cmd/", "cmd"}, {"a//", "a"}, {"/", "/"}, {"//", "//"}};
+    for (const auto& [topic, word] : cases) {
+        PublishDialog d = plain(topic, "1");
+        const auto p = dialogs::preview_publish(d, live, &session, 0);
+        EXPECT_FALSE(dialogs::can_publish(d, p, live, &session)) << topic;
+        d.confirm = word;
+        EXPECT_TRUE(dialogs::can_publish(d, p, live, &session)) << topic;
+    }
 }
 
 // The outcome lines of one request record at a given time after the click.

@@ -37,7 +37,7 @@ PublishFrame publish_dialog(tessel_ui::Context& ctx, PublishDialog& d, const Pro
     const bool live = profile.safety == Safety::Live;
 
     const std::string id = "mq-publish:" + d.conn;
-    const std::string title = fmt::format("{}{}?", d.clear ? "Clear the retained message on " : "Publish to ", last_level(d.topic));
+    const std::string title = fmt::format("{}{}?", d.clear ? "Clear the retained message on " : "Publish to ", confirmation_word(d.topic));
     const tessel_ui::chrome::DialogFrame frame{.id = id,
                                                .title = title,
                                                .icon = d.clear ? icons::eraser : icons::send,

@@ -302,7 +302,7 @@ void publish_form(Ui& ui, PublishDialog& d, const PublishView& view) {
     if (view.guard_shown && !p.has_problem()) {
         const tessel_ui::IdScope scope("mq-pub-confirm");
         widgets::confirm_field(ui, hex_colour(view.profile.color), view.profile.initials, view.profile.name, "is a live plant",
-                               last_level(d.topic), d.confirm);
+                               confirmation_word(d.topic), d.confirm);
     }
 }
 

@@ -171,6 +171,12 @@ std::string_view last_level(std::string_view topic) {
     return slash == std::string_view::npos ? topic : topic.substr(slash + 1);
 }
 
+std::string_view confirmation_word(std::string_view topic) {
+    const auto end = topic.find_last_not_of('/');
+    if (end == std::string_view::npos) return topic;
+    return last_level(topic.substr(0, end + 1));
+}
+
 PublishDialog open_publish(const PublishOpening& opening, const std::vector<std::uint8_t>* stored_payload) {
     PublishDialog d;
     d.conn = opening.conn;
@@ -296,7 +302,7 @@ const PublishPreview& KeptPreview::get(const PublishDialog& d, const Profile& pr
 
 bool can_publish(const PublishDialog& d, const PublishPreview& p, const Profile& profile, const mqtt_engine::ConnState* session) {
     if (d.sent || p.has_problem() || !is_connected(session) || profile.safety == Safety::ReadOnly) return false;
-    if (profile.safety == Safety::Live) return d.confirm == last_level(d.topic);
+    if (profile.safety == Safety::Live) return d.confirm == confirmation_word(d.topic);
     return true;
 }
 
