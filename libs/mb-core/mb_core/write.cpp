@@ -105,8 +105,10 @@ std::vector<BlockPlan> plan_writes(std::span<const BlockInput> blocks, std::span
             if (!v) continue;  // text has no limits
             const double lo = r->min.value_or(-std::numeric_limits<double>::infinity());
             const double hi = r->max.value_or(std::numeric_limits<double>::infinity());
-            // Limits are engineering values while the words are raw: 0.1-steps seldom land exactly.
-            const double tol = (std::fabs(*v) + 1) * 1e-9;
+            // Limits are engineering values while the words are raw: 0.1-steps seldom land exactly,
+            // and a float32 holds a typed limit such as 12.3 only to within half a step of its 24 bits.
+            const double float_step = r->type.tag == ValueType::F32 ? std::fabs(*v) * 0x1p-23 : 0.0;
+            const double tol = (std::fabs(*v) + 1) * 1e-9 + float_step;
             if (std::isnan(*v) || *v < lo - tol || *v > hi + tol)
                 add(WriteError::OutOfLimits{*v, lo, hi, r->name, value::number_rule(*r)});
         }

@@ -44,6 +44,10 @@ std::vector<Register> device_map() {
     ratio.min = 0;
     ratio.max = 50;
     m.push_back(ratio);
+    Register gain = holding(410, "gain", ValueType::F32);
+    gain.min = 0.7;  // neither limit is a float32: 0.7f is a little below, 12.3f a little above
+    gain.max = 12.3;
+    m.push_back(gain);
     m.push_back(holding(500, "serial", ValueType::ascii(4)));
     Register input = holding(10, "shadow", ValueType::U16);
     input.kind = RegisterKind::Input;  // other tables never cover a holding address
@@ -90,6 +94,9 @@ std::vector<PlanCase> plan_cases() {
         {"nan_is_out_of_limits", {400, {0x7FC0, 0x0000}, 1}, false, {"ratio: NaN is outside 0..=50"}},
         {"below_min", {400, {0xBF80, 0x0000}, 1}, false, {"ratio: -1 is outside 0..=50"}},
         {"float_keeps_its_own_digits", {400, {0x4248, 0x6666}, 1}, false, {"ratio: 50.1 is outside 0..=50"}},
+        {"float_limits_are_writable", {410, {0x4144, 0xCCCD}, 1}, false, {}},
+        {"float_min_is_writable", {410, {0x3F33, 0x3333}, 1}, false, {}},
+        {"float_past_its_limit", {410, {0x4144, 0xF5C3}, 1}, false, {"gain: 12.31 is outside 0.7..=12.3"}},
         {"text_has_no_limits", {500, {0x4142, 0x4344}, 1}, false, {}},
         {"group_split", {10, {1}, 1}, false, {"group \"g\" must be written together; the block covers only part of it"}},
         {"group_whole", {10, {1, 2}, 1}, false, {}},
