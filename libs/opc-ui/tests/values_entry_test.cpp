@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,24 @@ TEST_P(Inputs, BecomeTheValuesACallSends) {
 
 INSTANTIATE_TEST_SUITE_P(Arguments, Inputs, testing::ValuesIn(input_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An editor opened on a node's value writes that value back when nothing is changed: blanks and
+// empty elements of a String array stay as they were.
+TEST(WriteEditor, StartsFromATextThatReadsBackAsTheCurrentValue) {
+    const std::pair<Editable, Value> cases[] = {
+        {Editable{EditKind::String, true}, array(opc_core::BuiltinType::String, {text_variant("alpha"), text_variant("beta")})},
+        {Editable{EditKind::String, true}, array(opc_core::BuiltinType::String, {text_variant(" a "), text_variant(""), text_variant("b")})},
+        {Editable{EditKind::Int16, true}, array(opc_core::BuiltinType::Int16, {of(std::int16_t{1}), of(std::int16_t{-2})})},
+        {Editable{EditKind::String, false}, Value{text_variant(" padded ")}},
+    };
+    for (const auto& [kind, value] : cases) {
+        const std::string text = opc_ui::values::editor_text(value);
+        const auto parsed = opc_ui::values::parse_input(kind, text);
+        ASSERT_TRUE(parsed) << text << ": " << parsed.error();
+        EXPECT_EQ(*parsed, value) << text;
+    }
+    EXPECT_EQ(opc_ui::values::editor_text(array(opc_core::BuiltinType::Int16, {of(std::int16_t{1}), of(std::int16_t{2})})), "1, 2");
+}
 
 TEST(CallInputs, KindTextNamesTheTypeOrItsNodeId) {
     const opc_core::NodeId int32_type{0, std::uint32_t{6}};

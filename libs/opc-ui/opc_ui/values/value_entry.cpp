@@ -1,5 +1,7 @@
 #include <opc_ui/values/value_entry.hpp>
 
+#include <opc_ui/values/value_texts.hpp>
+
 #include <opc_core/codec/text/value.hpp>
 #include <opc_core/nodeid/text.hpp>
 
@@ -206,6 +208,18 @@ std::expected<std::vector<Variant>, std::string> parse_array(EditKind kind, std:
         if (comma == text.size()) return elements;
         start = comma + 1;
     }
+}
+
+std::string editor_text(const opc_core::Value& value) {
+    const auto* array = value.array();
+    if (array == nullptr || array->element_type != opc_core::BuiltinType::String || !array->values)
+        return plain_value_text(value);
+    std::string out;
+    for (std::size_t i = 0; i < array->values->size(); ++i) {
+        if (i > 0) out += ',';
+        out += plain_variant_text((*array->values)[i]);
+    }
+    return out;
 }
 
 std::expected<opc_core::Value, std::string> parse_input(const EditorKind& kind, std::string_view text) {

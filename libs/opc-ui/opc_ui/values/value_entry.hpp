@@ -41,6 +41,11 @@ std::expected<opc_core::Variant, std::string> parse_scalar(EditKind kind, std::s
 // "Element {}: {}" for the first piece that fails, numbered from 0.
 std::expected<std::vector<opc_core::Variant>, std::string> parse_array(EditKind kind, std::string_view text);
 
+// The text an editor starts with for a node's current value, such that `parse_input` reads it back
+// as that value: a String array's elements joined by "," alone (its elements keep their blanks),
+// every other value as `plain_value_text` shows it.
+std::string editor_text(const opc_core::Value& value);
+
 // One input as a method call sends it: a scalar, or an array of the kind's built-in type without
 // dimensions; an argument that is not edited here gives its editor kind's explanation.
 std::expected<opc_core::Value, std::string> parse_input(const EditorKind& kind, std::string_view text);

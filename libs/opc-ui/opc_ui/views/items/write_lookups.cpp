@@ -1,6 +1,6 @@
 #include <opc_ui/views/items/write_lookups.hpp>
 
-#include <opc_ui/values/value_texts.hpp>
+#include <opc_ui/values/value_entry.hpp>
 
 #include <opc_core/nodeid/browse_path.hpp>
 #include <opc_core/nodeid/text.hpp>
@@ -35,7 +35,7 @@ MetaLookup write_meta_lookup(const ops::OperationState& ops, const ops::NodeKey&
 ops::WriteEditorState& editor_state(ops::OperationState& ops, const ops::NodeKey& key, const opc_core::Value& current) {
     ops::WriteEditorState& state = ops.write_editors[key];
     if (!state.initialized) {
-        state.value_text = values::plain_value_text(current);
+        state.value_text = values::editor_text(current);
         state.initialized = true;
     }
     return state;
