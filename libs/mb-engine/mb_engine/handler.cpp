@@ -17,9 +17,13 @@ struct Handler {
     Conn& c;
 
     void operator()(ConnCommand::Connect) const {
+        // A link that opened and is still wanted is held, or redialled with the back-off after a
+        // loss: the connect only hurries the next attempt. Any other connect starts afresh, and
+        // its first attempt is not repeated when it fails.
+        const bool reconnecting = c.want_connected && c.retry_enabled;
+        if (!reconnecting) c.retry_enabled = false;
         c.want_connected = true;
         c.connect_now = true;
-        c.retry_enabled = false;
         c.retry_at.reset();
     }
 

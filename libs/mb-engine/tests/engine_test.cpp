@@ -142,6 +142,30 @@ TEST_F(EngineTest, LostLinkIsRetriedWithGrowingBackOff) {
         EXPECT_GE(times[i + 2] - times[i + 1], expected[i] - 1ms) << "retry " << i + 2;
 }
 
+TEST_F(EngineTest, StartDuringAnOutageKeepsTheReconnect) {
+    // Connects and loses the link on the first poll. The user starts the connection (as opening
+    // a view of a failed connection does) while the first retry is under way; the task takes the
+    // start after that retry is refused, and the attempt it makes at once is refused as well.
+    // Then the device accepts again.
+    dialer_->script({std::nullopt, OpenError{"down", {}}, OpenError{"down", {}}});
+    dialer_->hold(2);
+    std::atomic<bool> lost{false};
+    work_.on_poll = [&](mb_engine::conn::Conn& c) -> asio::awaitable<void> {
+        if (!lost.exchange(true)) dialer_->close_peer();
+        co_await read_or_lose(c);
+    };
+    send(Command::Upsert{tcp_profile("a")});
+    ASSERT_TRUE(wait_for(shared(), [&](const EngineState&) { return dialer_->attempts() == 2; }));
+    send(Command::Start{"a"});
+    fence();  // the start waits in the connection's queue
+    dialer_->release();
+
+    ASSERT_TRUE(wait_state("a", is_connected)) << "the back-off redials after the refused start";
+    EXPECT_EQ(dialer_->attempts(), 4u);
+    EXPECT_TRUE(wait_for(shared(), [&](const EngineState&) { return work_.taken().size() >= 2; }))
+        << "polling resumes";
+}
+
 TEST_F(EngineTest, LossIsReportedAndPollingOffDoesNotRedial) {
     engine_.reset();
     start(10s);

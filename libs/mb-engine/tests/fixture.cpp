@@ -35,13 +35,23 @@ bool is_failed(const ConnState& s) { return std::holds_alternative<ConnState::Fa
 
 asio::awaitable<mb_engine::transport::OpenResult> PairDialer::dial(std::string_view, const mb_engine::TransportProfile&) {
     std::optional<mb_engine::transport::OpenError> answer;
+    std::size_t number = 0;
     {
         std::lock_guard lock(mutex_);
         times_.push_back(Clock::now());
+        number = times_.size();
         if (!script_.empty()) {
             answer = std::move(script_.front());
             script_.pop_front();
         }
+    }
+    const auto held = [&] {
+        std::lock_guard lock(mutex_);
+        return held_ == number;
+    };
+    while (held()) {
+        asio::steady_timer t(co_await asio::this_coro::executor, 1ms);
+        co_await t.async_wait(hvx_core::async::nothrow);
     }
     if (answer) co_return std::unexpected(std::move(*answer));
     int fds[2];
@@ -67,6 +77,16 @@ std::size_t PairDialer::attempts() const {
 std::vector<Clock::time_point> PairDialer::attempt_times() const {
     std::lock_guard lock(mutex_);
     return times_;
+}
+
+void PairDialer::hold(std::size_t number) {
+    std::lock_guard lock(mutex_);
+    held_ = number;
+}
+
+void PairDialer::release() {
+    std::lock_guard lock(mutex_);
+    held_.reset();
 }
 
 void PairDialer::close_peer() {

@@ -44,6 +44,10 @@ public:
     void script(std::vector<std::optional<mb_engine::transport::OpenError>> answers);
     std::size_t attempts() const;
     std::vector<Clock::time_point> attempt_times() const;
+    // Holds attempt `number` (the first is 1) before it answers, until `release`. The engine's
+    // thread runs on meanwhile, so commands sent then reach the connection before the answer.
+    void hold(std::size_t number);
+    void release();
     // Closes the test's end of the newest pair: the engine's end reads the end of the stream.
     void close_peer();
     // True when the engine's end of the newest pair was closed (the test's end reads end of stream).
@@ -53,6 +57,7 @@ private:
     mutable std::mutex mutex_;
     std::deque<std::optional<mb_engine::transport::OpenError>> script_;
     std::vector<Clock::time_point> times_;
+    std::optional<std::size_t> held_;
     std::vector<int> peers_;  // the test's ends, newest last
 };
 
