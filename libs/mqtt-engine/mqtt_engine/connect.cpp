@@ -204,18 +204,25 @@ asio::awaitable<std::optional<Failure>> connect_session(session::Session& s, Con
             auto sent = co_await session::send_packet(s, link, std::move(packet));
             if (!sent) co_return std::move(sent.error());
         }
+        if (auto failed = co_await session::resend_unsubscribes(s, link)) co_return failed;
     } else {
         s.qos2_received.clear();
         const auto lost = session::inflight_requests(s);
         session::clear_inflight(s);
         session::fail_session_lost(s, lost);
+        session::forget_unconfirmed_unsubscribes(s);
     }
 
+    // A filter being unsubscribed from stays listed until its UNSUBACK but is not subscribed again.
+    const auto unsubscribing = [&](const SubscriptionItem& item) {
+        return std::ranges::find(s.unconfirmed_unsubscribes, item.filter) != s.unconfirmed_unsubscribes.end();
+    };
     std::vector<std::size_t> unsent;
     s.shared->read([&](const shared::State& state) {
         if (const ConnState* c = state.find(cfg.conn_id); c && c->generation == s.generation)
             for (std::size_t i = 0; i < c->subscriptions.size(); ++i)
-                if (c->subscriptions[i].state == SubscriptionItem::not_sent) unsent.push_back(i);
+                if (c->subscriptions[i].state == SubscriptionItem::not_sent && !unsubscribing(c->subscriptions[i]))
+                    unsent.push_back(i);
         return 0;
     });
     for (std::size_t index : unsent)

@@ -1,7 +1,7 @@
 // The CONNECT of a connection attempt, built from the session's settings, and the wait for the
 // broker's CONNACK: a refusal ends the attempt with the broker's reason; an acceptance fixes the
-// limits in effect and brings the session up (in-flight publishes sent again or forgotten,
-// subscriptions sent, the Sparkplug host's birth published, queued publishes released).
+// limits in effect and brings the session up (in-flight publishes and unconfirmed unsubscribes sent
+// again or forgotten, subscriptions sent, the Sparkplug host's birth published, queued publishes released).
 #pragma once
 
 #include <mqtt_engine/failure.hpp>

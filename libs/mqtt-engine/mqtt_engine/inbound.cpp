@@ -232,7 +232,9 @@ void handle_unsuback(Session& s, const Packet& packet, std::uint16_t pid, std::s
         s.pending_unsubacks.erase(found);
     }
     log_packet(s, inbound_row(packet, bytes, summary_of(s, packet), filter, answers));
-    if (filter) s.remove_subscription(*filter);
+    if (!filter) return;
+    std::erase(s.unconfirmed_unsubscribes, *filter);
+    s.remove_subscription(*filter);
 }
 
 void handle_pingresp(Session& s, const Packet& packet, std::span<const std::uint8_t> bytes) {

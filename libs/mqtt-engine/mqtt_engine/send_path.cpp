@@ -229,6 +229,18 @@ asio::awaitable<std::optional<Failure>> send_subscribe(Session& s, Connection& l
     co_return std::nullopt;
 }
 
+asio::awaitable<std::optional<Failure>> send_unsubscribe(Session& s, Connection& link, const std::string& filter) {
+    const auto pid = next_packet_id(s);
+    if (!pid) co_return std::nullopt;
+    s.pending_unsubacks[*pid] = filter;
+    s.note_unconfirmed_unsubscribe(filter);
+    mqtt_core::Unsubscribe packet;
+    packet.pid = *pid;
+    packet.filters.push_back(filter);
+    auto sent = co_await send_packet(s, link, std::move(packet));
+    co_return sent ? std::nullopt : std::optional<Failure>(std::move(sent.error()));
+}
+
 std::vector<std::optional<std::uint64_t>> inflight_requests(const Session& s) {
     std::vector<std::optional<std::uint64_t>> out;
     for (const auto& [pid, entry] : s.inflight) out.push_back(entry.request);
@@ -245,6 +257,18 @@ void fail_session_lost(Session& s, const std::vector<std::optional<std::uint64_t
         c.in_flight = 0;
         for (auto& item : c.subscriptions) item.state = SubscriptionItem::not_sent;
     });
+}
+
+asio::awaitable<std::optional<Failure>> resend_unsubscribes(Session& s, Connection& link) {
+    const std::vector<std::string> filters = s.unconfirmed_unsubscribes;
+    for (const auto& filter : filters)
+        if (auto failed = co_await send_unsubscribe(s, link, filter)) co_return failed;
+    co_return std::nullopt;
+}
+
+void forget_unconfirmed_unsubscribes(Session& s) {
+    for (const auto& filter : s.unconfirmed_unsubscribes) s.remove_subscription(filter);
+    s.unconfirmed_unsubscribes.clear();
 }
 
 std::vector<Resend> resend_list(const Session& s) {

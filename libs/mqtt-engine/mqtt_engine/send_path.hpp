@@ -1,7 +1,8 @@
 // Everything a session writes to its broker: one send operation (outbound topic alias, encode, write,
 // keep-alive time, packet log) and on top of it the user's publish with the checks against the limits
-// the broker announced, the Receive Maximum window, packet identifiers, SUBSCRIBE, and what becomes of
-// the publishes in flight when a new connection finds the broker's session kept or gone.
+// the broker announced, the Receive Maximum window, packet identifiers, SUBSCRIBE and UNSUBSCRIBE, and
+// what becomes of the publishes in flight and of unconfirmed unsubscribes when a new connection finds
+// the broker's session kept or gone.
 #pragma once
 
 #include <mqtt_engine/failure.hpp>
@@ -38,6 +39,9 @@ asio::awaitable<std::optional<Failure>> pump_queue(Session& s, Connection& link)
 asio::awaitable<std::optional<Failure>> send_publish(Session& s, Connection& link, mqtt_core::Publish publish,
                                                      std::optional<std::uint64_t> request);
 asio::awaitable<std::optional<Failure>> send_subscribe(Session& s, Connection& link, std::size_t index);
+// Sends UNSUBSCRIBE for one filter, which stays unconfirmed until its UNSUBACK; nothing when every
+// identifier is in use (the user can ask again).
+asio::awaitable<std::optional<Failure>> send_unsubscribe(Session& s, Connection& link, const std::string& filter);
 
 // The next free identifier, never 0; none when every one is in use.
 std::optional<std::uint16_t> next_packet_id(Session& s);
@@ -45,6 +49,10 @@ std::optional<std::uint16_t> next_packet_id(Session& s);
 std::vector<std::optional<std::uint64_t>> inflight_requests(const Session& s);
 void clear_inflight(Session& s);
 void fail_session_lost(Session& s, const std::vector<std::optional<std::uint64_t>>& requests);
+// A kept broker session still holds the subscriptions of the unconfirmed unsubscribes: UNSUBSCRIBE
+// goes out for each again. A new one never had them: they are only forgotten.
+asio::awaitable<std::optional<Failure>> resend_unsubscribes(Session& s, Connection& link);
+void forget_unconfirmed_unsubscribes(Session& s);
 
 struct Resend {
     std::uint16_t pid = 0;

@@ -28,6 +28,11 @@ void Session::remove_subscription(std::string_view filter) {
         if (sub > index) --sub;
 }
 
+void Session::note_unconfirmed_unsubscribe(const std::string& filter) {
+    if (std::ranges::find(unconfirmed_unsubscribes, filter) == unconfirmed_unsubscribes.end())
+        unconfirmed_unsubscribes.push_back(filter);
+}
+
 void Session::note_refused(std::optional<std::uint64_t> request, const Outgoing& outgoing, std::string text) {
     if (request) add_request(*request, outgoing, std::move(text));
 }
@@ -69,6 +74,7 @@ void Session::mark_up(Negotiated values, bool again) {
 }
 
 void Session::add_subscription(SubRequest request) {
+    std::erase(unconfirmed_unsubscribes, request.filter);
     auto found = std::ranges::find(subs, request.filter, &SubRequest::filter);
     if (found != subs.end()) {
         const auto index = static_cast<std::size_t>(found - subs.begin());

@@ -132,6 +132,9 @@ struct Session {
     std::uint32_t next_sub_id = 1;
     std::map<std::uint16_t, std::size_t> pending_subacks;    // packet identifier -> index in `subs`
     std::map<std::uint16_t, std::string> pending_unsubacks;  // packet identifier -> filter
+    // The filters unsubscribed from that no UNSUBACK has confirmed, kept across connections: a broker
+    // session resumed by the next connection still holds them, a new one never had them.
+    std::vector<std::string> unconfirmed_unsubscribes;
     std::uint16_t next_packet_id = 0;                        // the last one handed out
     std::deque<QueuedPublish> queue;
     std::map<std::uint16_t, InflightPublish> inflight;
@@ -156,6 +159,8 @@ struct Session {
 
     // Forgets a subscription (after its UNSUBACK, or while the connection is down).
     void remove_subscription(std::string_view filter);
+    // Notes an unsubscribe that waits for its UNSUBACK, or for a connection to send it on.
+    void note_unconfirmed_unsubscribe(const std::string& filter);
     // Records that a publish request was not sent; nothing without a request id.
     void note_refused(std::optional<std::uint64_t> request, const Outgoing& outgoing, std::string text);
     // Adds a publish request's record, dropping the oldest when the list is full.
@@ -166,7 +171,7 @@ struct Session {
     void set_status(SessionStatus status, std::optional<Failure> failure);
     // The broker accepted the CONNACK; `again` counts a reconnect.
     void mark_up(Negotiated values, bool again);
-    // Records a wanted subscription (sends nothing).
+    // Records a wanted subscription (sends nothing); an unconfirmed unsubscribe of its filter is dropped.
     void add_subscription(SubRequest request);
     // Ends every queued and in-flight publish without an acknowledgement: their requests read
     // "{reason} before the broker acknowledged it".

@@ -136,15 +136,8 @@ asio::awaitable<CommandResult> carry_out(Session& s, Connection& link, SessionCo
         co_return fail(co_await send_subscribe(s, link, static_cast<std::size_t>(found - s.subs.begin())));
     }
     if (auto* c = std::get_if<SessionCommand::Unsubscribe>(&command.value)) {
-        // None: the filter was only forgotten, or every identifier is in use (the user can ask again).
-        const auto pid = forget_unsent_filter(s, c->filter) ? std::nullopt : next_packet_id(s);
-        if (!pid) co_return CommandResult{};
-        s.pending_unsubacks[*pid] = c->filter;
-        mqtt_core::Unsubscribe packet;
-        packet.pid = *pid;
-        packet.filters.push_back(c->filter);
-        auto sent = co_await send_packet(s, link, std::move(packet));
-        co_return fail(sent ? std::nullopt : std::optional<Failure>(std::move(sent.error())));
+        if (forget_unsent_filter(s, c->filter)) co_return CommandResult{};
+        co_return fail(co_await send_unsubscribe(s, link, c->filter));
     }
     if (auto* c = std::get_if<SessionCommand::Publish>(&command.value))
         co_return fail(co_await publish(s, link, std::move(c->outgoing), c->request));

@@ -5,6 +5,8 @@
 
 #include <hvx_core/async_wait.hpp>
 
+#include <mqtt_core/topic.hpp>
+
 #include <limits>
 
 namespace mqtt_engine::session {
@@ -38,6 +40,9 @@ std::optional<PauseEnd> take_while_down(Session& s, SessionCommand command) {
         s.add_subscription(std::move(c->request));
     } else if (auto* c = std::get_if<SessionCommand::Unsubscribe>(&command.value)) {
         s.remove_subscription(c->filter);
+        // A broker session the next connection resumes still holds it; a filter that does not parse
+        // is never sent (a broker closes the connection on it).
+        if (mqtt_core::topic::parse_filter(c->filter)) s.note_unconfirmed_unsubscribe(c->filter);
     } else if (auto* c = std::get_if<SessionCommand::Publish>(&command.value)) {
         s.note_refused(c->request, c->outgoing, std::string(not_connected));
     } else if (auto* c = std::get_if<SessionCommand::Rebirth>(&command.value)) {

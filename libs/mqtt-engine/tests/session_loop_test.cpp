@@ -182,6 +182,110 @@ TEST(Reconnect, CommandsDuringAPauseAreTakenAtOnce) {
               (std::variant<RequestStage, std::string>(std::string("disconnected before the broker acknowledged it"))));
 }
 
+// An unsubscribe that no UNSUBACK had confirmed when the connection dropped, asked while the session
+// was up or while it waited to reconnect. A broker that resumes the session still holds the
+// subscription and is asked again, before any SUBSCRIBE; one that starts a new session is never
+// sent the filter again. Each case subscribes "plant/#" and "other/#" first, unsubscribes from
+// "plant/#" and subscribes to one more filter during the pause.
+struct UnsubscribeCase {
+    const char* name;
+    bool while_down;       // asked during the pause, not before the connection dropped
+    bool granted;          // the SUBACKs came before the unsubscribe
+    bool session_present;  // the reconnect's CONNACK
+    const char* subscribed_in_pause;
+    std::vector<std::string> sent;    // the new connection's SUBSCRIBEs and UNSUBSCRIBEs, in order
+    std::vector<std::string> listed;  // the subscriptions once every UNSUBSCRIBE is answered
+};
+
+const UnsubscribeCase unsubscribe_cases[] = {
+    {"sent_then_new_session", false, true, false, "late/#", {"SUBSCRIBE other/#", "SUBSCRIBE late/#"}, {"other/#", "late/#"}},
+    {"sent_then_resumed", false, true, true, "late/#", {"UNSUBSCRIBE plant/#", "SUBSCRIBE late/#"}, {"other/#", "late/#"}},
+    {"sent_before_its_suback_then_resumed", false, false, true, "late/#",
+     {"UNSUBSCRIBE plant/#", "SUBSCRIBE other/#", "SUBSCRIBE late/#"}, {"other/#", "late/#"}},
+    {"asked_while_down_then_new_session", true, true, false, "late/#", {"SUBSCRIBE other/#", "SUBSCRIBE late/#"},
+     {"other/#", "late/#"}},
+    {"asked_while_down_then_resumed", true, true, true, "late/#", {"UNSUBSCRIBE plant/#", "SUBSCRIBE late/#"},
+     {"other/#", "late/#"}},
+    {"sent_then_subscribed_again_then_new_session", false, true, false, "plant/#",
+     {"SUBSCRIBE plant/#", "SUBSCRIBE other/#"}, {"plant/#", "other/#"}},
+};
+
+void PrintTo(const UnsubscribeCase& c, std::ostream* out) { *out << c.name; }
+
+// The client's SUBSCRIBEs and UNSUBSCRIBEs from the `from`th packet on, as "SUBSCRIBE a/#".
+std::vector<std::string> subscription_packets(const ScriptedPeer& peer, std::size_t from) {
+    std::vector<std::string> out;
+    for (std::size_t i = from; i < peer.received.size(); ++i) {
+        if (const auto* s = std::get_if<Subscribe>(&peer.received[i])) out.push_back("SUBSCRIBE " + s->filters.front().filter);
+        if (const auto* u = std::get_if<Unsubscribe>(&peer.received[i])) out.push_back("UNSUBSCRIBE " + u->filters.front());
+    }
+    return out;
+}
+
+std::vector<std::string> listed_filters(const ConnState& c) {
+    std::vector<std::string> out;
+    for (const auto& item : c.subscriptions) out.push_back(item.filter);
+    return out;
+}
+
+bool awaits_subscribe(const ConnState& c, std::string_view filter) {
+    return std::ranges::any_of(c.subscriptions, [&](const SubscriptionItem& item) {
+        return item.filter == filter && item.state == SubscriptionItem::not_sent;
+    });
+}
+
+class UnconfirmedUnsubscribe : public testing::TestWithParam<UnsubscribeCase> {};
+
+TEST_P(UnconfirmedUnsubscribe, OutlivesTheReconnect) {
+    const auto& c = GetParam();
+    SessionRig rig(Version::V5, [&](SessionSettings& s) {
+        s.clean_start = !c.session_present;
+        if (c.session_present) s.session_expiry_s = 600;
+    });
+    rig.session().settings.initial_subs = {SubRequest{std::nullopt, "plant/#", {}}, SubRequest{std::nullopt, "other/#", {}}};
+    rig.bring_up();
+    rig.run_until([&] { return rig.peer.all<Subscribe>().size() == 2; }, "the SUBSCRIBEs");
+    if (c.granted) {
+        for (const auto& sub : rig.peer.all<Subscribe>()) rig.peer.send(SubAck{sub.pid, {}, {0}});
+        rig.run_until([&] { return rig.state().subscriptions.back().state == SubscriptionItem::granted; }, "the SUBACKs");
+    }
+    const SessionCommand unsubscribe{SessionCommand::Unsubscribe{"plant/#"}};
+    if (!c.while_down) {
+        rig.command(unsubscribe);
+        rig.run_until([&] { return rig.peer.all<Unsubscribe>().size() == 1; }, "the UNSUBSCRIBE");
+    }
+    rig.peer.drop();
+    rig.run_until([&] { return std::holds_alternative<SessionStatus::Reconnecting>(rig.state().status.value); }, "the pause");
+    if (c.while_down) rig.command(unsubscribe);
+    rig.command(SessionCommand{SessionCommand::Subscribe{SubRequest{std::nullopt, c.subscribed_in_pause, {}}}});
+    rig.run_until([&] { return awaits_subscribe(rig.state(), c.subscribed_in_pause); }, "the commands of the pause");
+
+    rig.peer.connack = encode(ConnAck{c.session_present, 0, {}});
+    const std::size_t second = rig.peer.received.size();
+    rig.clock->advance(1s);
+    rig.run_until([&] { return subscription_packets(rig.peer, second).size() >= c.sent.size(); }, "the new connection's packets");
+    ASSERT_EQ(subscription_packets(rig.peer, second), c.sent);
+    if (c.sent.front().starts_with("UNSUBSCRIBE")) {
+        if (!c.while_down) {
+            EXPECT_EQ(listed_filters(rig.state()).front(), "plant/#") << "listed until its UNSUBACK";
+        }
+        rig.peer.send(UnsubAck{rig.peer.all<Unsubscribe>().back().pid, {}, {0}});
+        rig.run_until([&] { return rig.rows().back().packet_type == mqtt_core::packet_type(UnsubAck{}); }, "the UNSUBACK");
+    }
+    EXPECT_EQ(listed_filters(rig.state()), c.listed);
+
+    // Once confirmed, the unsubscribe is not asked again.
+    const std::size_t third = rig.peer.received.size();
+    rig.peer.drop();
+    rig.run_until([&] { return std::holds_alternative<SessionStatus::Reconnecting>(rig.state().status.value); }, "the second pause");
+    rig.clock->advance(30s);
+    rig.run_until([&] { return rig.peer.connections == 3 && rig.up(); }, "the third connection");
+    for (const auto& packet : subscription_packets(rig.peer, third)) EXPECT_FALSE(packet.starts_with("UNSUBSCRIBE")) << packet;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reconnect, UnconfirmedUnsubscribe, testing::ValuesIn(unsubscribe_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct LeaveCase {
     const char* name;
     Version version;
