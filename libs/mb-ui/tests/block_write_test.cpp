@@ -56,6 +56,14 @@ TEST(BlockWrite, TheGroupSeedsTheFirstBlockAndTheClockFollowsTheComputer) {
     EXPECT_EQ(block.unit, 10);
     EXPECT_EQ(block.values, (std::vector<std::string>{"0", "7", "0", "0", "0", "0"}));
     EXPECT_EQ(writes::expected_confirmation(state, map), "clock");
+    for (const char* blank : {"", " "}) {
+        auto unnamed = map;
+        for (auto& r : unnamed.registers)
+            if (r.group) r.group = blank;
+        writes::BlockWriteState unnamed_state;
+        writes::create_blocks(unnamed_state, unnamed, unit_of(unnamed));
+        EXPECT_EQ(writes::expected_confirmation(unnamed_state, unnamed), "write") << "group \"" << blank << "\"";
+    }
 
     std::tm t{};
     t.tm_mday = 9;

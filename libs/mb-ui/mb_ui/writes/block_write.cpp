@@ -168,7 +168,10 @@ std::string expected_confirmation(const BlockWriteState& state, const mb_core::M
     if (state.blocks.empty()) return {};
     if (state.blocks.front().clock) return "clock";
     const auto group = group_registers(map);
-    return group ? group->name : state.blocks.front().title;
+    std::string word = group ? group->name : state.blocks.front().title;
+    // A map may name its group "" or " ": a live plant still asks for a word to be typed.
+    if (word.find_first_not_of(' ') == std::string::npos) word = "write";
+    return word;
 }
 
 std::optional<std::vector<mb_engine::engine::WriteBlock>> engine_blocks(const std::vector<WriteBlock>& blocks) {

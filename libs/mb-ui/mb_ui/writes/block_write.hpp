@@ -87,7 +87,8 @@ std::vector<BlockCheck> check_blocks(const std::vector<WriteBlock>& blocks, cons
 // At least one block, and every check of every block passed.
 bool all_pass(const std::vector<BlockCheck>& checks);
 
-// What a live plant asks to be typed: the first block's group name ("clock" for the clock block).
+// What a live plant asks to be typed: the first block's group name ("clock" for the clock block,
+// "write" when the name is blank).
 std::string expected_confirmation(const BlockWriteState& state, const mb_core::Map& map);
 
 // The blocks as the engine takes them; none when a value does not parse.
