@@ -69,12 +69,13 @@ TEST(PayloadRows, JsonNestingAtTheLimitWalksAndPastItFallsBackToText) {
 }
 
 TEST(PayloadRows, SparkplugMetricsTakeBirthNamesByAlias) {
-    sp::Payload birth;
-    sp::Metric temperature;
+    mqtt_engine::EdgeNodeState node;
+    mqtt_engine::MetricState temperature;
     temperature.name = "Temperature";
     temperature.alias = 7;
     temperature.datatype = sp::datatype::Int16;
-    birth.metrics.push_back(temperature);
+    node.metrics.push_back(temperature);
+    const mqtt_ui::views::sparkplug::MessageBirth birth{&node, &node.metrics};
 
     sp::Payload data;
     data.timestamp = 1'700'000'000'123;
@@ -107,7 +108,7 @@ TEST(PayloadRows, SparkplugMetricsTakeBirthNamesByAlias) {
         {"Mode", false, "\u2014", "?", {"\"auto\"", ValueClass::Text}, ""},
         {"Setpoint", false, "\u2014", "Double", {"null", ValueClass::Null}, ""},
     };
-    EXPECT_EQ(topics::metric_rows(*decoded, birth.metrics), expected);
+    EXPECT_EQ(topics::metric_rows(*decoded, birth), expected);
     // Without the birth the alias alone names nothing and the datatype is unknown.
     const auto unborn = topics::metric_rows(*decoded, {});
     EXPECT_EQ(unborn[0].metric, "unknown");

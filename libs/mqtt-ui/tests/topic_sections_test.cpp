@@ -1,8 +1,9 @@
 // The sections at the end of a topic's detail: the payload body in each view (notes, text box, hex,
-// JSON tree, the Sparkplug metrics table named from the engine's birth state), the view switch in
-// harness frames, the chart's series and chips, and the publish form's and command section's
-// actions and refusals.
+// JSON tree, the Sparkplug metrics table named and typed from the engine's birth state, as the topic
+// list's preview is), the view switch in harness frames, the chart's series and chips, and the
+// publish form's and command section's actions and refusals.
 #include <mqtt_ui/workspace/chart_section.hpp>
+#include <mqtt_ui/workspace/payload_preview.hpp>
 #include <mqtt_ui/workspace/payload_view.hpp>
 #include <mqtt_ui/workspace/publish_section.hpp>
 
@@ -22,6 +23,7 @@
 namespace {
 
 namespace topics = mqtt_ui::views::topics;
+namespace sparkplug = mqtt_ui::views::sparkplug;
 namespace sp = mqtt_core::sparkplug;
 namespace action = mqtt_ui::proto::action;
 using topics::BodyKind;
@@ -121,16 +123,16 @@ TEST(PayloadBody, ViewsAndNotes) {
 
 TEST(PayloadBody, AliasOnlyMetricsTakeTheirNamesFromTheEnginesBirthState) {
     const auto node = born_node();
-    const auto birth = topics::birth_metrics(node);
-    ASSERT_EQ(birth.size(), 2u) << "the node's metric, then the device's";
-    EXPECT_EQ(birth[0].name, "uptime");
-    EXPECT_EQ(birth[1].alias, 7u);
+    ASSERT_TRUE(sparkplug::metric_by_alias(node, 1));
+    EXPECT_EQ(sparkplug::metric_by_alias(node, 1)->name, "uptime") << "the node's own metric";
+    ASSERT_TRUE(sparkplug::metric_by_alias(node, 7));
+    EXPECT_EQ(sparkplug::metric_by_alias(node, 7)->name, "Temperature") << "the device's";
 
     mqtt_ui::topicmap::TopicMap map;
     map.doc.entries = {{"spBv1.0/g/DDATA/n/d", "Temperature", std::nullopt, "t", "\u00b0C"}};
     const std::vector maps{map};
     const auto payload = message(alias_only_ddata());
-    const auto named = topics::payload_body("spBv1.0/g/DDATA/n/d", payload, mqtt_ui::PayloadNotation::Decoded, birth, maps);
+    const auto named = topics::payload_body("spBv1.0/g/DDATA/n/d", payload, mqtt_ui::PayloadNotation::Decoded, &node, maps);
     ASSERT_EQ(named.kind, BodyKind::Metrics);
     ASSERT_EQ(named.metrics.size(), 1u);
     EXPECT_EQ(named.metrics[0].row.metric, "Temperature");
@@ -144,6 +146,62 @@ TEST(PayloadBody, AliasOnlyMetricsTakeTheirNamesFromTheEnginesBirthState) {
     EXPECT_EQ(unborn.metrics[0].row.metric, "unknown");
     EXPECT_TRUE(unborn.metrics[0].row.name_unknown);
     EXPECT_EQ(unborn.metrics[0].unit, "") << "an unknown metric has no name to find a unit by";
+}
+
+// An edge node whose own birth and its devices d and e each declare a "Temperature", without an
+// alias, of three datatypes.
+mqtt_engine::EdgeNodeState temperatures_node() {
+    const auto temperature = [](sp::DataType type) {
+        mqtt_engine::MetricState m;
+        m.name = "Temperature";
+        m.datatype = type;
+        return m;
+    };
+    mqtt_engine::EdgeNodeState node;
+    node.group_id = "g";
+    node.edge_node_id = "n";
+    node.born = true;
+    node.metrics.push_back(temperature(sp::datatype::UInt8));
+    for (const auto& [id, type] : {std::pair{"d", sp::datatype::Int16}, {"e", sp::datatype::UInt16}}) {
+        node.devices[id].device_id = id;
+        node.devices[id].born = true;
+        node.devices[id].metrics.push_back(temperature(type));
+    }
+    return node;
+}
+
+// Data messages usually leave the datatype out: a metric sent by name reads its value by the datatype
+// its sender's birth gives that name (the device's for DDATA, the node's for NDATA, as the same name
+// may have another datatype elsewhere), in the metrics table and in the topic list's preview alike.
+TEST(PayloadBody, NamedMetricsTakeTheDatatypeOfTheirSendersBirth) {
+    mqtt_engine::SparkplugTracker tracker;
+    const mqtt_engine::EdgeNodeState& node = tracker.nodes[{"g", "n"}] = temperatures_node();
+    sp::Payload data;
+    sp::Metric temperature;
+    temperature.name = "Temperature";
+    temperature.value = sp::MetricValue{sp::IntValue{0xfffffffe}};  // -2 in 32 bits
+    data.metrics.push_back(temperature);
+    const auto last = message(sp::pb::encode_payload(data));
+    struct Case {
+        std::string_view topic;
+        std::string_view datatype;
+        std::string_view value;
+    };
+    const Case cases[] = {
+        {"spBv1.0/g/DDATA/n/d", "Int16", "-2"},
+        {"spBv1.0/g/DDATA/n/e", "UInt16", "65534"},
+        {"spBv1.0/g/NDATA/n", "UInt8", "254"},
+        {"spBv1.0/g/DDATA/n/x", "?", "4294967294"},  // no birth of this device: no other's applies
+    };
+    for (const Case& c : cases) {
+        const auto body = topics::payload_body(c.topic, last, mqtt_ui::PayloadNotation::Decoded, &node, {});
+        ASSERT_EQ(body.metrics.size(), 1u) << c.topic;
+        EXPECT_EQ(body.metrics[0].row.datatype, c.datatype) << c.topic;
+        EXPECT_EQ(body.metrics[0].row.value.text, c.value) << c.topic;
+        EXPECT_EQ(mqtt_ui::views::payload_preview(&tracker, c.topic, last.payload, tessel_ui::theme::DARK).text,
+                  fmt::format("Temperature {}", c.value))
+            << c.topic;
+    }
 }
 
 TEST(PayloadBody, OwnerLookupMatchesTheTopicsGroupNodeAndDevice) {

@@ -1,6 +1,7 @@
 #include <mqtt_ui/workspace/payload_preview.hpp>
 
 #include <mqtt_ui/workspace/map_check.hpp>
+#include <mqtt_ui/workspace/payload_rows.hpp>
 #include <mqtt_ui/workspace/value_texts.hpp>
 
 #include <mqtt_core/sparkplug/pb_reader.hpp>
@@ -50,11 +51,11 @@ void sparkplug_preview(TextJob& job, const mqtt_engine::SparkplugTracker* nodes,
         else piece(job, fmt::format("seq {}", decoded->seq.value_or(0)), c.text_muted);
         return;
     }
-    const mqtt_engine::EdgeNodeState* node = node_of(nodes, m);
+    const sparkplug::MessageBirth birth = sparkplug::message_birth(node_of(nodes, m), m);
     const std::size_t shown = std::min(decoded->metrics.size(), preview_metrics);
     for (std::size_t i = 0; i < shown; ++i) {
         const sp::Metric& metric = decoded->metrics[i];
-        const mqtt_engine::MetricState* born = node && metric.alias ? sparkplug::metric_by_alias(*node, *metric.alias) : nullptr;
+        const mqtt_engine::MetricState* born = sparkplug::birth_metric(birth, metric);
         std::string name;
         if (metric.name) name = *metric.name;
         else if (born) name = born->name;
@@ -93,19 +94,6 @@ void text_preview(TextJob& job, std::span<const std::uint8_t> payload, const std
 }
 
 }  // namespace
-
-namespace sparkplug {
-const mqtt_engine::MetricState* metric_by_alias(const mqtt_engine::EdgeNodeState& node, std::uint64_t alias) {
-    const auto in = [&](const std::vector<mqtt_engine::MetricState>& metrics) -> const mqtt_engine::MetricState* {
-        const auto found = std::find_if(metrics.begin(), metrics.end(), [&](const auto& m) { return m.alias == alias; });
-        return found == metrics.end() ? nullptr : &*found;
-    };
-    if (const auto* own = in(node.metrics)) return own;
-    for (const auto& [name, device] : node.devices)
-        if (const auto* found = in(device.metrics)) return found;
-    return nullptr;
-}
-}  // namespace sparkplug
 
 TextJob payload_preview(const mqtt_engine::SparkplugTracker* nodes, std::string_view topic, std::span<const std::uint8_t> payload,
                         const tessel_ui::theme::Colours& c) {

@@ -1,5 +1,5 @@
 // A payload as one coloured line for the topic lists: a Sparkplug B message as its first metrics
-// (named from the edge node's birth when the message carries aliases only), a death as its bdSeq,
+// (named and typed from the birth when the message leaves that out), a death as its bdSeq,
 // JSON as its first members, other text as its start and bytes that are not UTF-8 as hex.
 #pragma once
 
@@ -15,11 +15,6 @@
 #include <string_view>
 
 namespace mqtt_ui::views {
-
-namespace sparkplug {
-// The birth metric carrying `alias`: the node's own first, then each device's in name order.
-const mqtt_engine::MetricState* metric_by_alias(const mqtt_engine::EdgeNodeState& node, std::uint64_t alias);
-}  // namespace sparkplug
 
 // Every piece in 12 pt monospace. `nodes` may be null (no session): aliases then stay unnamed.
 tessel_ui::TextJob payload_preview(const mqtt_engine::SparkplugTracker* nodes, std::string_view topic,

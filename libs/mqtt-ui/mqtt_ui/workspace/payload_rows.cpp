@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <type_traits>
 #include <variant>
 
@@ -38,13 +39,6 @@ void add_json_rows(std::vector<JsonRow>& rows, const JsonValue& value, std::size
             add_json_rows(rows, array->items[i], depth + 1);
         }
     }
-}
-
-const sp::Metric* birth_metric(std::span<const sp::Metric> birth, const sp::Metric& metric) {
-    if (!metric.alias) return nullptr;
-    for (const auto& candidate : birth)
-        if (candidate.alias == metric.alias) return &candidate;
-    return nullptr;
 }
 
 std::optional<sp::DataType> known(std::optional<sp::DataType> code) {
@@ -100,30 +94,14 @@ const mqtt_engine::DeviceState* topic_device(const mqtt_engine::ConnState& sessi
     return found == node->devices.end() ? nullptr : &found->second;
 }
 
-std::vector<sp::Metric> birth_metrics(const mqtt_engine::EdgeNodeState& node) {
-    std::vector<sp::Metric> out;
-    const auto add = [&](const std::vector<mqtt_engine::MetricState>& metrics) {
-        for (const mqtt_engine::MetricState& m : metrics) {
-            sp::Metric metric;
-            metric.name = m.name;
-            metric.alias = m.alias;
-            metric.datatype = m.datatype;
-            out.push_back(std::move(metric));
-        }
-    };
-    add(node.metrics);
-    for (const auto& [id, device] : node.devices) add(device.metrics);
-    return out;
-}
-
-std::vector<MetricRow> metric_rows(const sp::Payload& payload, std::span<const sp::Metric> birth) {
+std::vector<MetricRow> metric_rows(const sp::Payload& payload, const sparkplug::MessageBirth& birth) {
     std::vector<MetricRow> rows;
     rows.reserve(payload.metrics.size());
     for (const auto& metric : payload.metrics) {
-        const sp::Metric* born = birth_metric(birth, metric);
+        const mqtt_engine::MetricState* born = sparkplug::birth_metric(birth, metric);
         MetricRow row;
         if (metric.name) row.metric = *metric.name;
-        else if (born && born->name) row.metric = *born->name;
+        else if (born) row.metric = born->name;
         else {
             row.metric = "unknown";
             row.name_unknown = true;
@@ -170,3 +148,37 @@ std::vector<HexRow> hex_rows(std::span<const std::uint8_t> payload) {
 }
 
 }  // namespace mqtt_ui::views::topics
+
+namespace mqtt_ui::views::sparkplug {
+
+namespace sp = mqtt_core::sparkplug;
+
+const mqtt_engine::MetricState* metric_by_alias(const mqtt_engine::EdgeNodeState& node, std::uint64_t alias) {
+    const auto in = [&](const std::vector<mqtt_engine::MetricState>& metrics) -> const mqtt_engine::MetricState* {
+        const auto found = std::find_if(metrics.begin(), metrics.end(), [&](const auto& m) { return m.alias == alias; });
+        return found == metrics.end() ? nullptr : &*found;
+    };
+    if (const auto* own = in(node.metrics)) return own;
+    for (const auto& [name, device] : node.devices)
+        if (const auto* found = in(device.metrics)) return found;
+    return nullptr;
+}
+
+MessageBirth message_birth(const mqtt_engine::EdgeNodeState* node, const sp::SparkplugTopic::Message& message) {
+    if (!node) return {};
+    if (!message.device_id) return {node, &node->metrics};
+    const auto device = node->devices.find(*message.device_id);
+    return {node, device == node->devices.end() ? nullptr : &device->second.metrics};
+}
+
+const mqtt_engine::MetricState* birth_metric(const MessageBirth& birth, const sp::Metric& metric) {
+    if (metric.name && birth.owner) {
+        const auto& born = *birth.owner;
+        const auto named = std::find_if(born.begin(), born.end(), [&](const auto& m) { return m.name == *metric.name; });
+        if (named != born.end()) return &*named;
+    }
+    if (metric.alias && birth.node) return metric_by_alias(*birth.node, *metric.alias);
+    return nullptr;
+}
+
+}  // namespace mqtt_ui::views::sparkplug

@@ -10,6 +10,7 @@
 
 #include <mqtt_core/sparkplug/payload.hpp>
 #include <mqtt_core/sparkplug/pb_reader.hpp>
+#include <mqtt_core/sparkplug/topic.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -52,10 +53,31 @@ std::vector<JsonRow> json_rows(const JsonValue& document);
 const mqtt_engine::EdgeNodeState* topic_node(const mqtt_engine::ConnState& session, std::string_view topic);
 const mqtt_engine::DeviceState* topic_device(const mqtt_engine::ConnState& session, std::string_view topic);
 
-// The engine keeps a node's births as its own metric records (name, alias, datatype, values over
-// time); the metrics table looks aliases up among codec metrics. These are the node's birth metrics
-// in that form, the node's own first, then each device's: name, alias and datatype only.
-std::vector<mqtt_core::sparkplug::Metric> birth_metrics(const mqtt_engine::EdgeNodeState& node);
+}  // namespace mqtt_ui::views::topics
+
+namespace mqtt_ui::views::sparkplug {
+
+// The birth metric carrying `alias`: the node's own first, then each device's in name order.
+const mqtt_engine::MetricState* metric_by_alias(const mqtt_engine::EdgeNodeState& node, std::uint64_t alias);
+
+// The births one Sparkplug message's metrics come from: its edge node's, whose own metrics and
+// devices' metrics share one alias space, and its owner's (the device's for a device message, the
+// node's for a node message), where names are looked up, as a name may repeat across devices.
+// Either is none when the session has not seen that node or device.
+struct MessageBirth {
+    const mqtt_engine::EdgeNodeState* node = nullptr;
+    const std::vector<mqtt_engine::MetricState>* owner = nullptr;
+};
+MessageBirth message_birth(const mqtt_engine::EdgeNodeState* node, const mqtt_core::sparkplug::SparkplugTopic::Message& message);
+
+// The birth metric `metric` stands for: the owner's birth metric of its name, else the node's birth
+// metric of its alias; none when neither is known. Data messages usually leave the datatype out (and
+// may leave the name out too), so the birth's applies.
+const mqtt_engine::MetricState* birth_metric(const MessageBirth& birth, const mqtt_core::sparkplug::Metric& metric);
+
+}  // namespace mqtt_ui::views::sparkplug
+
+namespace mqtt_ui::views::topics {
 
 // One row of the Sparkplug metrics table.
 struct MetricRow {
@@ -68,10 +90,9 @@ struct MetricRow {
     friend bool operator==(const MetricRow&, const MetricRow&) = default;
 };
 
-// The metrics of `payload` in payload order; `birth` holds the metrics of the edge node's birth
-// (node first, then each device), searched by alias for metrics that carry no name or datatype.
-std::vector<MetricRow> metric_rows(const mqtt_core::sparkplug::Payload& payload,
-                                   std::span<const mqtt_core::sparkplug::Metric> birth);
+// The metrics of `payload` in payload order; `birth` names and types the metrics that carry no
+// name or datatype of their own (see `sparkplug::birth_metric`).
+std::vector<MetricRow> metric_rows(const mqtt_core::sparkplug::Payload& payload, const sparkplug::MessageBirth& birth);
 
 // "timestamp {} · seq {} · {} bytes protobuf"
 std::string sparkplug_footer(const mqtt_core::sparkplug::Payload& payload, std::size_t length);

@@ -44,15 +44,16 @@ PayloadBody text_box(std::string text) {
     return body;
 }
 
-PayloadBody sparkplug_body(std::string_view topic, std::span<const std::uint8_t> bytes, std::span<const sp::Metric> birth,
+PayloadBody sparkplug_body(std::string_view topic, std::span<const std::uint8_t> bytes, const mqtt_engine::EdgeNodeState* node,
                            std::span<const topicmap::TopicMap> maps) {
     const auto decoded = sp::pb::decode_payload(bytes);
     if (!decoded) return note(error_glyph, fmt::format("Not a Sparkplug B payload: {}.", sparkplug_error_text(decoded.error())), true);
     PayloadBody body;
     body.footer = sparkplug_footer(*decoded, bytes.size());
+    const auto parsed = sp::SparkplugTopic::parse(topic);
+    const sp::SparkplugTopic::Message& message = *parsed->as_message();
     if (decoded->metrics.empty()) {
-        const auto parsed = sp::SparkplugTopic::parse(topic);
-        const sp::MessageType type = parsed->as_message()->message_type;
+        const sp::MessageType type = message.message_type;
         const bool death = type == sp::MessageType::NDeath || type == sp::MessageType::DDeath;
         body.kind = BodyKind::NoMetrics;
         body.glyph = tessel_ui::icons::info;
@@ -61,7 +62,7 @@ PayloadBody sparkplug_body(std::string_view topic, std::span<const std::uint8_t>
         return body;
     }
     body.kind = BodyKind::Metrics;
-    for (MetricRow& row : metric_rows(*decoded, birth)) {
+    for (MetricRow& row : metric_rows(*decoded, sparkplug::message_birth(node, message))) {
         std::string unit = row.name_unknown ? std::string() : map_unit(maps, topic, row.metric).value_or(std::string());
         body.metrics.push_back({std::move(row), std::move(unit)});
     }
@@ -87,7 +88,7 @@ struct BodyShape {
 };
 
 BodyShape body_shape(std::string_view topic, const mqtt_engine::LastMessage& last, PayloadNotation view,
-                     std::span<const sp::Metric> birth, std::span<const topicmap::TopicMap> maps, const PayloadFacts& facts) {
+                     const mqtt_engine::EdgeNodeState* node, std::span<const topicmap::TopicMap> maps, const PayloadFacts& facts) {
     const std::span<const std::uint8_t> bytes = last.payload;
     if (bytes.empty())
         return {note(tessel_ui::icons::info, last.retain ? "Zero-length payload: a retained empty message clears what the broker kept."
@@ -103,7 +104,7 @@ BodyShape body_shape(std::string_view topic, const mqtt_engine::LastMessage& las
         return {note(binary_glyph, fmt::format("Not UTF-8: {} bytes of {}. Pick Decoded or Hex.", bytes.size(),
                                                sparkplug ? "protobuf" : "binary"))};
     }
-    if (sparkplug) return {sparkplug_body(topic, bytes, birth, maps)};
+    if (sparkplug) return {sparkplug_body(topic, bytes, node, maps)};
     if (facts.json) {
         PayloadBody body;
         body.kind = BodyKind::JsonTree;
@@ -115,9 +116,9 @@ BodyShape body_shape(std::string_view topic, const mqtt_engine::LastMessage& las
 }  // namespace
 
 PayloadBody payload_body(std::string_view topic, const mqtt_engine::LastMessage& last, PayloadNotation view,
-                         std::span<const sp::Metric> birth, std::span<const topicmap::TopicMap> maps) {
+                         const mqtt_engine::EdgeNodeState* node, std::span<const topicmap::TopicMap> maps) {
     PayloadFacts facts = payload_facts(topic, last.payload);
-    BodyShape shape = body_shape(topic, last, view, birth, maps, facts);
+    BodyShape shape = body_shape(topic, last, view, node, maps, facts);
     if (shape.payload_text) shape.body.text = std::string(as_chars(last.payload));
     if (shape.body.kind == BodyKind::JsonTree) shape.body.json = std::move(facts.json);
     return std::move(shape.body);
@@ -244,8 +245,7 @@ void payload_section(Ui& ui, const PayloadSection& in) {
         if (option_picker(row, view, views)) in.actions.push_back(proto::action::SetNotation{PayloadNotation(view)});
     });
     ui.add_space(6);
-    const std::vector<mqtt_core::sparkplug::Metric> birth = in.node ? birth_metrics(*in.node) : std::vector<mqtt_core::sparkplug::Metric>{};
-    body(ui, in, body_shape(in.topic, in.last, PayloadNotation(view), birth, in.maps, facts), facts);
+    body(ui, in, body_shape(in.topic, in.last, PayloadNotation(view), in.node, in.maps, facts), facts);
 }
 
 }  // namespace mqtt_ui::views::topics

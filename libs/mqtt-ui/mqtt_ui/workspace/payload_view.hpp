@@ -48,10 +48,11 @@ struct PayloadBody {
     std::string footer;  // "timestamp … · seq … · … bytes protobuf"
 };
 
-// The body of the payload section for the last message on `topic` in `view`. `birth` holds the
-// edge node's birth metrics (see `birth_metrics`), empty when the node is unknown.
+// The body of the payload section for the last message on `topic` in `view`. `node` is the topic's
+// edge node, whose births name and type the metrics (see `sparkplug::birth_metric`); none when the
+// session does not know it.
 PayloadBody payload_body(std::string_view topic, const mqtt_engine::LastMessage& last, PayloadNotation view,
-                         std::span<const mqtt_core::sparkplug::Metric> birth, std::span<const topicmap::TopicMap> maps);
+                         const mqtt_engine::EdgeNodeState* node, std::span<const topicmap::TopicMap> maps);
 
 // The unit of `name` on `topic` from the first loaded map that gives one.
 std::optional<std::string> map_unit(std::span<const topicmap::TopicMap> maps, std::string_view topic, std::string_view name);
