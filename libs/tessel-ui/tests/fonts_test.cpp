@@ -205,6 +205,24 @@ TEST(FontGlyphs, ACodePointFirstAskedForJoinsTheAtlasBeforeItsFrameIsShown) {
     EXPECT_EQ(h.last_passes(), 1) << "a code point once added costs no further pass";
 }
 
+// A password field shows "*" for every character: what is typed there is never asked of the atlas,
+// which would log each new code point of it.
+TEST(FontGlyphs, APasswordsCharactersNeverJoinTheAtlas) {
+    Harness h({.warm_fonts = false});
+    std::string password = "pa\u00DF\u03A3";
+    std::string plain = "\u00B5";
+    const auto fields = [&](tessel_ui::Ui& ui) {
+        tessel_ui::widgets::text_input(ui, password, "", false, 200, true, false);
+        tessel_ui::widgets::text_input(ui, plain, "", false, 200, false, false);
+    };
+    h.frame(fields);
+    h.frame(fields);
+    ImFont* body = h.ctx().fonts().font(FontId::proportional(13));
+    EXPECT_TRUE(body->FindGlyphNoFallback(U'\u00B5')) << "a plain field's text joins";
+    EXPECT_TRUE(body->FindGlyphNoFallback(U'*'));
+    for (char32_t c : {U'\u00DF', U'\u03A3'}) EXPECT_FALSE(body->FindGlyphNoFallback(ImWchar(c))) << std::hex << unsigned(c);
+}
+
 // The atlas reads the program's embedded faces where they are: ImGui copies a face it does not own
 // for every size it is added at, which at start-up was most of the program's memory.
 TEST(FontGlyphs, TheAtlasBorrowsTheEmbeddedFaces) {

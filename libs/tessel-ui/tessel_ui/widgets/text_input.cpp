@@ -76,8 +76,9 @@ Response edit_text(Ui& ui, ImGuiID id, const Rect& area, std::string& text, std:
     if (!ui.enabled() || !editor_keeps(text)) flags |= ImGuiInputTextFlags_ReadOnly;
     const std::string hint_text(hint);
     r.changed = ImGui::InputTextWithHint(label, hint_text.c_str(), &text, flags);
-    // ImGui draws the field's text itself: what was typed in this frame is asked for too.
-    ui.fonts().need_glyphs(style.font, text);
+    // ImGui draws the field's text itself: what was typed in this frame is asked for too. A password
+    // shows only "*": its characters are never asked for, so none of them reaches the font's log.
+    ui.fonts().need_glyphs(style.font, style.password ? std::string_view("*") : std::string_view(text));
     ui.fonts().need_glyphs(style.font, hint_text);
     ImGui::PopStyleColor(5);
     ImGui::PopStyleVar(2);
