@@ -34,7 +34,12 @@ hvx_core::Result<std::string> ModbusPlugin::import_connection(halvex::PluginCtx&
     mb_engine::ConnectionProfile profile = std::move(read->profile);
     profile.id = slug(store_, profile.name);
     const std::string id = profile.id;
-    if (auto saved = store_.upsert(profile); !saved) return std::unexpected(std::move(saved.error()));
+    if (auto saved = store_.upsert(profile); !saved) {
+        // The import is reported as not done: the connection must not linger in the list, nor reach
+        // the file with the next save.
+        std::erase_if(store_.connections, [&](const mb_engine::ConnectionProfile& c) { return c.id == id; });
+        return std::unexpected(std::move(saved.error()));
+    }
     commands_.push_back(mb_engine::engine::Command{mb_engine::engine::Command::Add{std::move(profile)}});
     statuses_.mark_dirty();
     return id;

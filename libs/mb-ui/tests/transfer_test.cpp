@@ -208,6 +208,14 @@ TEST(ModbusTransfer, ImportTakesAFreeIdAndQueuesTheConnection) {
     EXPECT_EQ(*on_disk, p.plugin->store().connections);
     EXPECT_FALSE(p.f.secrets.read("modbus/boiler/ssh-password").value_or(std::nullopt));
 
+    PluginProbe::store(*p.plugin).save_blocked = "connections.json cannot be read";
+    auto unsaved = p.plugin->import_connection(p.f.ctx, entry, {});
+    ASSERT_FALSE(unsaved);
+    EXPECT_EQ(unsaved.error(), "connections.json cannot be read");
+    EXPECT_EQ(p.plugin->store().connections.size(), 2u) << "a connection that was not saved is not listed";
+    EXPECT_EQ(p.plugin->queued_commands().size(), 2u);
+    PluginProbe::store(*p.plugin).save_blocked.reset();
+
     auto refused = p.plugin->import_connection(p.f.ctx, "null", {});
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), "Entry 1 is not a connection");

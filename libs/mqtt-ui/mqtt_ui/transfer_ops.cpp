@@ -32,7 +32,12 @@ hvx_core::Result<std::string> MqttPlugin::import_connection(halvex::PluginCtx& c
     profile.id = unique_profile_id(profile.name, store_.profiles, taken);
     const std::string id = profile.id;
     store_.profiles.push_back(std::move(profile));
-    if (auto saved = store_.save(); !saved) return std::unexpected(std::move(saved.error()));
+    if (auto saved = store_.save(); !saved) {
+        // The import is reported as not done: the connection must not linger in the list, nor reach
+        // the file with the next save.
+        store_.profiles.pop_back();
+        return std::unexpected(std::move(saved.error()));
+    }
     return id;
 }
 

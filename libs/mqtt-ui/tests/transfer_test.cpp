@@ -78,6 +78,24 @@ TEST(Transfer, ExportThenImportAddsASecondConnection) {
     EXPECT_EQ(reread->back(), expected) << "the same settings under a fresh id";
 }
 
+TEST(Transfer, AnImportThatIsNotSavedLeavesNoConnection) {
+    TransferBench b;
+    PluginProbe::store(b.plugin).profiles = {line_profile()};
+    ASSERT_TRUE(PluginProbe::store(b.plugin).save());
+    const std::string entry = b.plugin.export_connections()[0].settings_json;
+    PluginProbe::store(b.plugin).save_blocked = "connections.json cannot be read";
+    auto id = b.plugin.import_connection(b.f.ctx, entry, {});
+    ASSERT_FALSE(id);
+    EXPECT_EQ(id.error(), "connections.json cannot be read");
+    ASSERT_EQ(PluginProbe::store(b.plugin).profiles.size(), 1u);
+
+    PluginProbe::store(b.plugin).save_blocked.reset();
+    ASSERT_TRUE(PluginProbe::store(b.plugin).save());
+    auto reread = mqtt_ui::read_store_text(hvx_test::read_text(b.dir / "mqtt" / "connections.json"));
+    ASSERT_TRUE(reread) << reread.error();
+    EXPECT_EQ(*reread, std::vector<Profile>{line_profile()}) << "the next save does not bring it in";
+}
+
 TEST(Transfer, PreviewNotesWhatTheUserMustKnow) {
     TransferBench b;
     struct Case {
