@@ -1,7 +1,7 @@
 // The packets view and the recording view: row texts, filters and counts as tables, the
 // inspector's notes for fixture packets, the export file, the hold-last resampling, the recording
-// page on a folder written by the engine's recording writer, and a frame of a connection's Packets
-// tab against the bench broker.
+// page on a folder written by the engine's recording writer, frames of a connection's Packets tab
+// against the bench broker, and what the view keeps when a reconnect numbers the packets anew.
 #include <mqtt_ui/connection_states.hpp>
 #include <mqtt_ui/ids.hpp>
 #include <mqtt_ui/plugin.hpp>
@@ -13,7 +13,10 @@
 #include <mqtt_ui/views/recording_view.hpp>
 #include <mqtt_ui/views/text.hpp>
 
+#include <mqtt_ui_testing/plugin_probe.hpp>
+
 #include <mqtt_engine/recording/writer.hpp>
+#include <mqtt_engine_testing/broker_fixture.hpp>
 
 #include <mqtt_core/encode.hpp>
 
@@ -27,6 +30,8 @@
 #include "engine_wait.hpp"
 
 #include <gtest/gtest.h>
+
+#include <fmt/format.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -389,6 +394,80 @@ TEST(PacketsView, SelectionPauseJumpAndTheLogMovingOn) {
     EXPECT_EQ(st.selected, 7u);
 }
 
+// One session's log: PUBLISHes numbered 1 to `count`, to "{prefix}/1" on.
+views::PacketSession numbered_log(std::uint64_t generation, std::string_view prefix, std::uint64_t count) {
+    std::vector<PacketRecord> log;
+    for (std::uint64_t i = 1; i <= count; ++i) log.push_back(record(publish(fmt::format("{}/{}", prefix, i)), i, false));
+    views::PacketSession s = session_of(std::move(log));
+    s.generation = generation;
+    return s;
+}
+
+// Every line of text the last frame drew.
+std::string screen_text(const tessel_ui::testing::Harness& h) {
+    std::string text;
+    for (const std::string& line : h.text_lines_in(tessel_ui::Rect({0, 0}, {4000, 4000}))) text += line + "\n";
+    return text;
+}
+
+// A row of the packets page's grid, under the toolbar, the caption line and the grid's header.
+tessel_ui::Rect packet_row(std::size_t row) {
+    const float top = 44 + 30 + 30 + 24 * float(row);
+    return {{0, top}, {800, top + 24}};
+}
+
+TEST(PacketsView, ASessionAfterAReconnectKeepsNothingChosenInTheEarlierOne) {
+    struct Case {
+        const char* what;
+        bool pause;                           // Pause clicked in the first session
+        std::optional<std::uint64_t> handed;  // a packet another view hands over before the next frame
+        std::uint64_t next_generation;        // 1: the first session goes on
+        std::uint64_t selected;               // after the next frames
+        bool kept;                            // the inspector's field and the pause point stay
+    };
+    const std::vector<Case> cases{
+        {"reconnected", false, std::nullopt, 2, 8, false},
+        {"reconnected while paused", true, std::nullopt, 2, 8, false},
+        {"reconnected, then a packet handed over", false, 3, 2, 3, false},
+        {"the same session logging on", true, std::nullopt, 1, 2, true},
+    };
+    for (const Case& k : cases) {
+        tessel_ui::testing::Harness h;
+        pk::PacketsViewState st;
+        std::vector<views::ViewAction> actions;
+        const views::PacketSession first = numbered_log(1, "gone", 6);
+        views::PacketSession next = numbered_log(k.next_generation, k.next_generation == 1 ? "gone" : "here", 8);
+        next.revision = 2;  // the log moved
+        const auto draw = [&](const views::PacketSession& s) {
+            return [&](tessel_ui::Ui& ui) { pk::show(ui, {"plant", "Plant", &s, &actions, 0}, st); };
+        };
+        h.frame(draw(first));
+        ASSERT_NE(h.text_in(packet_row(4)).find("gone/2"), std::string::npos) << screen_text(h);
+        h.click(packet_row(4).centre(), draw(first));
+        ASSERT_EQ(st.selected, 2u) << k.what;
+        if (k.pause) {
+            ASSERT_TRUE(h.item("Pause"));
+            h.click(h.rect("Pause").centre(), draw(first));
+            ASSERT_EQ(st.paused_at, 6u);
+        }
+        st.inspector_state = 1;  // a field of packet 2 chosen in the inspector
+        if (k.handed) st.selected = k.handed;  // as the tab's focus from the Sparkplug view does
+
+        h.frame(draw(next));
+        h.frame(draw(next));
+        EXPECT_EQ(st.selected, k.selected) << k.what;
+        ASSERT_TRUE(st.decoded && st.decoded->packet) << k.what;
+        EXPECT_EQ(st.decoded->seq, k.selected) << k.what;
+        EXPECT_EQ(std::get<mqtt_core::Publish>(st.decoded->packet->packet).topic, views::find_packet(next, k.selected)->topic)
+            << k.what << ": the fields explain the packet the inspector heads";
+        EXPECT_EQ(st.inspector_state.has_value(), k.kept) << k.what;
+        EXPECT_EQ(st.paused_at.has_value(), k.pause && k.kept) << k.what;
+        if (k.next_generation != 1) {
+            EXPECT_EQ(screen_text(h).find("gone/"), std::string::npos) << k.what << "\n" << screen_text(h);
+        }
+    }
+}
+
 TEST(PacketsView, ExportOffersTheVisiblePacketsOldestFirstUnderTheSuggestedName) {
     hvx_test::TempDir dir;
     auto a = record(publish("t"), 1, false);
@@ -589,6 +668,94 @@ TEST(PacketsTabEndToEnd, AFrameOfTheBenchBrokersPacketsOpensThePacketInTheDecode
     EXPECT_TRUE(open->decoder == "mqtt5" || open->decoder == "mqtt311") << open->decoder;
     EXPECT_FALSE(open->bytes.empty());
     plugin.tab_closed(tab);
+    plugin.shutdown();
+}
+
+// The user selects a packet, reconnects while another tab is drawn and comes back once the new
+// session logged a packet of the same number.
+TEST(PacketsTabEndToEnd, AfterAReconnectTheInspectorExplainsTheNewSessionsPacket) {
+    broker_test::RunningBroker broker;
+    hvx_test::TempDir dir;
+    mqtt_ui::proto::MqttPlugin plugin({dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"});
+    mqtt_ui::Profile profile;
+    profile.id = "plant";
+    profile.name = "Plant";
+    profile.url = fmt::format("mqtt://127.0.0.1:{}", broker.port());
+    profile.subs = {{1, "#", 0, false, false, 0, ""}};
+    ASSERT_TRUE(mqtt_ui_test::PluginProbe::store(plugin).upsert(profile));
+    broker_test::TestClient publisher(broker.port(), mqtt_core::Version::V5);
+    ASSERT_TRUE(publisher.connect(broker_test::make_connect("publisher", mqtt_core::Version::V5)));
+    tessel_ui::testing::Harness h;
+    halvex_test::CtxFixture f;
+    plugin.tick(f.ctx, h.ctx());
+
+    const auto read_plant = [&](const auto& look) {
+        return plugin.engine()->shared()->read([&](const mqtt_engine::shared::State& s) {
+            const auto* c = s.find("plant");
+            return c ? look(*c) : decltype(look(*c))();
+        });
+    };
+    const auto topic_logged = [](const mqtt_engine::ConnState& c, std::string_view topic) {
+        return std::any_of(c.packets.begin(), c.packets.end(), [&](const PacketRecord& p) { return p.topic == topic; });
+    };
+    // The session after `earlier`: subscribed, then a PUBLISH to {prefix}/a and one to {prefix}/b logged.
+    const auto session_logs = [&](std::uint64_t earlier, std::string_view prefix) {
+        const bool subscribed = until(plugin, [&] {
+            return read_plant([&](const mqtt_engine::ConnState& c) {
+                return c.generation != earlier && !c.subscriptions.empty() &&
+                       c.subscriptions[0].state == mqtt_engine::SubscriptionItem::granted;
+            });
+        });
+        if (!subscribed) return false;
+        for (const char* level : {"a", "b"}) {
+            const std::string topic = fmt::format("{}/{}", prefix, level);
+            if (!publisher.publish(broker_test::message(topic, "1"))) return false;
+            if (!until(plugin, [&] { return read_plant([&](const mqtt_engine::ConnState& c) { return topic_logged(c, topic); }); }))
+                return false;
+        }
+        return true;
+    };
+    const auto generation = [&] { return read_plant([](const mqtt_engine::ConnState& c) { return c.generation; }); };
+
+    ASSERT_TRUE(plugin.connect("plant"));
+    ASSERT_TRUE(session_logs(0, "gone"));
+    const auto packets = mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Packets, "plant");
+    const auto topics = mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Topics, "plant");
+    const auto draw_packets = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, packets, ui); };
+    const auto draw_topics = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, topics, ui); };
+    h.frame(draw_packets);
+    h.frame(draw_packets);
+    ASSERT_NE(h.text_in(packet_row(1)).find("gone/a"), std::string::npos) << screen_text(h);
+    h.click(packet_row(1).centre(), draw_packets);
+    h.frame(draw_packets);
+    const pk::PacketsViewState* state = plugin.packets_state("plant");
+    ASSERT_TRUE(state && state->selected && state->decoded);
+    const std::uint64_t chosen = *state->selected;
+    ASSERT_EQ(state->decoded->seq, chosen) << "the inspector explains the packet clicked";
+
+    const std::uint64_t first = generation();
+    h.frame(draw_topics);
+    ASSERT_TRUE(plugin.connect("plant"));
+    ASSERT_TRUE(session_logs(first, "here"));
+    h.frame(draw_topics);
+    const auto topic_of = [&](std::uint64_t seq) {
+        return read_plant([&](const mqtt_engine::ConnState& c) {
+            const auto p = std::find_if(c.packets.begin(), c.packets.end(), [&](const PacketRecord& r) { return r.seq == seq; });
+            return p != c.packets.end() ? p->topic : std::nullopt;
+        });
+    };
+    ASSERT_EQ(topic_of(chosen), "here/a") << "the new session numbered its packets from 1 again";
+
+    h.frame(draw_packets);
+    h.frame(draw_packets);
+    EXPECT_EQ(screen_text(h).find("gone/"), std::string::npos) << "nothing of the earlier session\n" << screen_text(h);
+    if (state->selected) {
+        ASSERT_TRUE(state->decoded && state->decoded->packet);
+        EXPECT_EQ(state->decoded->seq, *state->selected);
+        EXPECT_EQ(std::get<mqtt_core::Publish>(state->decoded->packet->packet).topic, topic_of(*state->selected))
+            << "the fields explain the packet the inspector heads";
+    }
+    plugin.tab_closed(packets);
     plugin.shutdown();
 }
 

@@ -136,6 +136,19 @@ void inspector_pane(Ui& pane, const PacketsPage& page, PacketsViewState& state, 
         page.actions->push_back(OpenInDecoderAction{p.mqtt5 ? "mqtt5" : "mqtt311", p.bytes});
 }
 
+// A reconnect gives the view a session whose packets are numbered from 1 again, so the selection,
+// its decode and field and the pause point of the earlier session would name other packets. A
+// selection another view handed over since the last frame is already one of the new session's.
+void follow_session(const PacketSession& s, PacketsViewState& state) {
+    if (state.generation && *state.generation != s.generation) {
+        if (state.selected == state.last_frame_selected) state.selected.reset();
+        state.decoded.reset();
+        state.inspector_state.reset();
+        state.paused_at.reset();
+    }
+    state.generation = s.generation;
+}
+
 }  // namespace
 
 void settle_selection(const PacketSession& session, PacketsViewState& state) {
@@ -173,11 +186,10 @@ void jump_to(PacketsViewState& state, std::uint64_t seq) {
     state.topic_filter.reset();
 }
 
-void show(Ui& ui, const PacketsPage& page, PacketsViewState& state) {
-    if (!page.session) {
-        connection_banner(ui, page.name, {}, nullptr);
-        return;
-    }
+namespace {
+
+// The toolbar and the caption line, then the grid and the inspector or the empty state.
+void log_page(Ui& ui, const PacketsPage& page, PacketsViewState& state) {
     const PacketSession& s = *page.session;
     ui.set_spacing({0, 0});
     state.visible.refresh(s, state.filter());
@@ -218,6 +230,18 @@ void show(Ui& ui, const PacketsPage& page, PacketsViewState& state) {
         state.selected = state.visible.at(s, *out.clicked).seq;
         state.inspector_state.reset();
     }
+}
+
+}  // namespace
+
+void show(Ui& ui, const PacketsPage& page, PacketsViewState& state) {
+    if (!page.session) {
+        connection_banner(ui, page.name, {}, nullptr);
+        return;
+    }
+    follow_session(*page.session, state);
+    log_page(ui, page, state);
+    state.last_frame_selected = state.selected;
 }
 
 }  // namespace mqtt_ui::views::packets

@@ -36,6 +36,10 @@ struct PacketsViewState {
     bool is_recording = false;
     PacketClass kind_filter = PacketClass::All;
     VisibleList visible;  // rebuilt when the log or the filters change
+    // The session the numbers above name packets of (a reconnect's session numbers them from 1
+    // again), and the selection as the view's last frame left it.
+    std::optional<std::uint64_t> generation;
+    std::optional<std::uint64_t> last_frame_selected;
 
     PacketFilter filter() const { return {kind_filter, problems_only, paused_at, topic_filter}; }
 };
