@@ -79,7 +79,7 @@ void fill_from_item(const Registry& registry, const std::vector<project::Project
     form.picked = std::pair{item.address, form.address};
     form.just_picked = true;
     if (trim(form.label).empty() || !form.label_edited) form.label = item.label;
-    if (trim(form.eu).empty()) form.eu = item.eu;
+    if (trim(form.eu).empty() || !form.eu_edited) form.eu = item.eu;
     suggest_tag_id(tags, form);
 }
 

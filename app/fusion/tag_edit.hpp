@@ -30,6 +30,7 @@ struct TagForm {
     std::optional<std::pair<project::TagAddress, std::string>> picked;
     bool id_edited = false;     // typed by hand: no longer proposed
     bool label_edited = false;  // typed by hand: a pick keeps a label that is not blank
+    bool eu_edited = false;     // typed by hand: a pick keeps a unit that is not blank
     bool just_picked = false;   // the list brings the picked row into view once
 };
 

@@ -169,10 +169,11 @@ TEST_F(TagForms, APickedItemFillsTheBlankFields) {
     form.label = "Mine";
     form.label_edited = true;
     form.eu = "K";
+    form.eu_edited = true;
     fusion::edit::fill_from_item(shell.app->registry(), {}, form, item);
     EXPECT_EQ(form.address, "440");
     EXPECT_EQ(form.label, "Mine") << "a label typed by hand stays";
-    EXPECT_EQ(form.eu, "K");
+    EXPECT_EQ(form.eu, "K") << "a unit typed by hand stays";
     EXPECT_EQ(form.id, "mine");
     form.label = "  ";
     form.eu = "";
@@ -351,6 +352,9 @@ TEST_F(TagDialog, CandidatesAreListedAndAPickFillsTheForm) {
     EXPECT_EQ(form.label, "Pump speed");
     EXPECT_EQ(form.eu, "rpm");
     EXPECT_EQ(form.id, "pump_speed");
+    click("Valve · 45");
+    EXPECT_EQ(form.label, "Valve") << "a second pick replaces what the first one filled";
+    EXPECT_EQ(form.eu, "") << "the valve has no unit: the pump's rpm does not stay";
     AppProbe::dialogs(*shell.app).tag->address = "VAL";
     AppProbe::dialogs(*shell.app).tag->picked.reset();
     frames();

@@ -121,7 +121,8 @@ void show_tag_dialog(std::optional<TagForm>& record, const Registry& registry, c
                     form.id_edited = true;
             });
             form_row(body, "Unit", [&](tessel_ui::Ui& row) {
-                tessel_ui::widgets::text_input(row, form.eu, "°C, kWh, %", false, 160, false, false);
+                if (tessel_ui::widgets::text_input(row, form.eu, "°C, kWh, %", false, 160, false, false).changed)
+                    form.eu_edited = true;
             });
             const tessel_ui::theme::Colours& c = body.colours();
             const tessel_ui::FontId font = tessel_ui::FontId::proportional(12);
