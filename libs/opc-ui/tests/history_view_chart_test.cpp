@@ -1,7 +1,11 @@
 // The history chart's arithmetic: the extreme points a crowded pixel column keeps, the thinning of
 // a long run, the value axis and its ticks, the point or gap under the pointer and where the tip
-// goes; and a chart drawn in the harness whose hover and click select a point and a gap.
+// goes; a chart drawn in the harness whose hover and click select a point and a gap, and one that
+// draws each read of the history step with its own line when two reads cover the same range.
 #include "history_view_screen.hpp"
+#include "ops_fixture.hpp"
+
+#include <opc_ui/history/reads.hpp>
 
 #include <opc_ui/views/history_chart/chart_axes.hpp>
 #include <opc_ui/views/history_chart/chart_lines.hpp>
@@ -9,8 +13,11 @@
 #include <opc_ui/views/history_chart/history_chart.hpp>
 #include <opc_ui/views/history_chart/hover_tip.hpp>
 
+#include <tessel_ui_testing/painted.hpp>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -138,6 +145,76 @@ TEST(HistoryViewChart, HoverAndClickSelectAPointAndAGap) {
     s.click({area.max.x - 13, area.centre().y});
     ASSERT_TRUE(s.form().selection);
     EXPECT_EQ(*s.form().selection, (opc_ui::state::HistorySelection{opc_ui::state::HistorySelection::Kind::Point, 19}));
+}
+
+// The request row's index of an aggregate.
+std::uint8_t aggregate_index(std::string_view name) {
+    const auto& all = opc_ui::views::history::aggregates;
+    return static_cast<std::uint8_t>(std::ranges::find(all, name, &opc_ui::views::history::AggregateChoice::name) - all.begin());
+}
+
+// A server's answer to a processed read: one Good value per 5 min interval from `first_ms`.
+opc_ui_test::shared::HistoryPage intervals_from(std::int64_t first_ms, const std::vector<double>& values) {
+    opc_ui_test::shared::HistoryPage page;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        opc_core::DataValue v;
+        v.value = opc_core::Value{opc_core::Variant{values[i]}};
+        v.source_timestamp = opc_ui::views::history::ticks_of_unix_ms(first_ms + static_cast<std::int64_t>(i) * 5 * history_screen::minute);
+        page.values.push_back(std::move(v));
+    }
+    return page;
+}
+
+TEST(HistoryViewChart, EachReadOfTheSameRangeIsDrawnWithItsOwnLine) {
+    HistoryScreen s;
+    opc_ui_test::StoppedEngine e;
+    e.connect("plc");
+    std::vector<opc_ui::history::SentRelease> releases;
+    const std::int64_t ten = history_screen::oct13 + 10 * hour;
+    s.form().node = "ns=2;s=Storage.T301.Level";
+    s.form().set_up = true;
+    s.form().mode = 1;
+    s.form().interval = 0;  // 5 min
+    s.form().range_preset = opc_ui::views::history::custom_range;  // never cut to whole intervals
+    s.form().from_text = "2026-10-13 10:00";
+    s.form().to_text = "2026-10-13 10:15";
+    // HistoryRead with `aggregate`, the server's answer of `values` through the history step, the view drawn.
+    const auto read = [&](std::string_view aggregate, const std::vector<double>& values) {
+        s.form().aggregate = aggregate_index(aggregate);
+        s.draw();
+        s.click(s.harness.rect("HistoryRead").centre());
+        ASSERT_TRUE(s.form().run) << aggregate;
+        opc_ui::history::step_reads(s.form(), "plc", e.live, e.steady, releases);
+        ASSERT_TRUE(s.form().result && s.form().result->in_flight);
+        e.answer(s.form().result->in_flight->request, intervals_from(ten, values));
+        opc_ui::history::step_reads(s.form(), "plc", e.live, e.steady, releases);
+        ASSERT_EQ(s.form().result->status, h::HistoryStatus{h::Done{}});
+        ASSERT_EQ(s.form().result->points.size(), values.size());
+        s.draw();
+    };
+    // Whether the line or a dot is drawn near a place of the plot given as fractions of its width
+    // from the left and of its height from the top. The plot runs from the 48 px value margin to
+    // 12 px before the right edge, under the 22 px header and over the 18 px of times, and spans
+    // the 10 min from the first interval to the last.
+    const auto drawn_at = [&](float across, float down) {
+        const tessel_ui::Rect area = s.harness.rect("history-chart");
+        const tessel_ui::Rect plot{{area.min.x + 48, area.min.y + 22}, {area.max.x - 12, area.max.y - 18}};
+        const ImVec2 at{plot.min.x + plot.width() * across, plot.min.y + plot.height() * down};
+        return tessel_ui::testing::painted_in(s.harness, s.harness.ctx().colours().series_1, {{at.x - 4, at.y - 4}, {at.x + 4, at.y + 4}});
+    };
+
+    read("Average", {1, 2, 3});
+    if (testing::Test::HasFatalFailure()) return;
+    EXPECT_TRUE(drawn_at(0.5f, 0.5f)) << "2 of 1 to 3 is halfway up";
+    EXPECT_FALSE(drawn_at(0.5f, 0));
+
+    read("Maximum", {10, 30, 20});
+    if (testing::Test::HasFatalFailure()) return;
+    EXPECT_TRUE(s.reads("Maximum(Level)")) << s.all_text();
+    EXPECT_TRUE(drawn_at(0.5f, 0)) << "30 of 10 to 30 is at the top";
+    EXPECT_FALSE(drawn_at(0.5f, 0.5f)) << "the Average line is gone";
+    EXPECT_TRUE(drawn_at(1, 0.5f)) << "20 is halfway up";
+    EXPECT_FALSE(drawn_at(1, 0));
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ struct InFlight {
 };
 
 struct HistoryResult {
+    std::uint64_t serial = 0;  // given when its query starts, each query a new one
     HistoryShape shape;
     std::string node_text;
     opc_core::NodeId node;

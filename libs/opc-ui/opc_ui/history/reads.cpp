@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 namespace opc_ui::history {
@@ -53,6 +54,13 @@ void release(state::HistoryForm& form, std::string_view profile, const live::Liv
     }
 }
 
+// Two queries of one node over one range (an Average, then a Maximum) can bring as many points:
+// the serial is what tells their results apart, for what a view keeps between frames for a result.
+std::uint64_t next_serial() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
 opc_engine::RequestId send_query(const live::LiveLink& live, opc_engine::ConnId conn, const HistoryRequest& run) {
     return ops::send_request(*live.engine, [&](opc_engine::RequestId id) -> engine::Command {
         if (const auto* p = std::get_if<engine::ProcessedDetails>(&run.details))
@@ -69,6 +77,7 @@ void start_query(state::HistoryForm& form, std::string_view profile, const live:
     give_back(form);
     release(form, profile, live, now, releases);  // before the new query, so the server has room for it
     HistoryResult result;
+    result.serial = next_serial();
     if (const auto conn = ops::available_conn(live, profile)) {
         result.in_flight = InFlight{send_query(live, *conn, run), now};
         result.status = Waiting{};

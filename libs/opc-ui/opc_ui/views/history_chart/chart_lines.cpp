@@ -39,7 +39,7 @@ TimeSpan time_span(const h::HistoryResult& r) {
 
 LinesKey lines_key(const h::HistoryResult& r, ImVec2 plot_size) {
     const auto [start, end] = std::visit([](const auto& d) { return std::pair{d.start.ticks, d.end.ticks}; }, r.details);
-    return {r.node_text, start, end, r.pages, r.points.size(), plot_size.x, plot_size.y};
+    return {r.serial, r.node_text, start, end, r.pages, r.points.size(), plot_size.x, plot_size.y};
 }
 
 ChartLines chart_lines(const h::HistoryResult& r, ValueRange range, ImVec2 plot_size) {

@@ -16,6 +16,7 @@ namespace opc_ui::views::history_chart {
 
 // What the lines were made from; equal keys give equal lines.
 struct LinesKey {
+    std::uint64_t serial = 0;  // the read's: another read can bring as many points over the same range
     std::string node_text;
     std::int64_t start = 0;
     std::int64_t end = 0;
