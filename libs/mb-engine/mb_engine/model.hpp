@@ -216,6 +216,7 @@ struct ConnectionModel {
 struct SimStatus {
     std::string connection_id;
     std::vector<double> values;
+    std::vector<double> base_values;  // the centre of each register's Noise or Sine
     std::vector<sim::device::Generator> generators;
     std::optional<std::string> serial_path;
     std::optional<std::string> tcp_address;

@@ -1,6 +1,7 @@
 // The simulator page through the headless harness: a fault switched on from the page reaches the
-// bench simulator, and the client polling it over TCP sees its poll time out; a simulator that
-// would listen beyond this computer is started only after the user agreed.
+// bench simulator, and the client polling it over TCP sees its poll time out; a sine edited in its
+// params cell goes on around its centre; a simulator that would listen beyond this computer is
+// started only after the user agreed.
 #include "engine_wakes.hpp"
 
 #include <mb_ui/plugin.hpp>
@@ -17,6 +18,8 @@
 #include <tessel_ui/keys.hpp>
 #include <tessel_ui_testing/harness.hpp>
 
+#include <fmt/format.h>
+
 #include <gtest/gtest.h>
 
 using mb_ui_test::PluginProbe;
@@ -24,47 +27,71 @@ using mb_ui_test::PluginProbe;
 namespace {
 
 using mb_engine::engine::Command;
+using mb_engine::sim::device::Generator;
+using mb_engine::sim::device::GeneratorKind;
 using mb_engine::shared::EngineState;
 using mb_ui_test::folders_in;
 using mb_ui_test::Wakes;
 
+// The plug-in of the bench pair with its engine, drawing the simulator's page in the harness.
+struct BenchPage {
+    hvx_test::TempDir dir;
+    mb_ui::ModbusPlugin::Folders folders = folders_in(dir);
+    bool seeded = mb_ui_test::seed_bench_pair(folders).has_value();
+    mb_ui::ModbusPlugin plugin{folders};
+    Wakes wakes;
+    tessel_ui::testing::Harness harness;
+    halvex_test::CtxFixture f;
+    halvex::TabKey tab = mb_ui::proto::view_key(mb_ui::proto::Simulator{}, "simulator");
+
+    BenchPage() { plugin.set_window_repaint(wakes.handle()); }
+    void draw(tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); }
+    void frame() {
+        plugin.tick(f.ctx, harness.ctx());
+        harness.frame([&](tessel_ui::Ui& ui) { draw(ui); });
+    }
+    std::optional<mb_engine::model::SimStatus> status() const {
+        return plugin.read_state([](const EngineState& s) -> std::optional<mb_engine::model::SimStatus> {
+            for (const auto& sim : s.simulators)
+                if (sim.connection_id == "simulator") return sim;
+            return std::nullopt;
+        });
+    }
+    // Shows the page and starts the simulator with its Start button unless it runs already.
+    void start() {
+        ASSERT_TRUE(seeded);
+        ASSERT_TRUE(plugin.engine_running());
+        frame();
+        auto running = [&] {
+            const auto s = status();
+            return s && s->running;
+        };
+        ASSERT_TRUE(wakes.until([&] {
+            frame();
+            return harness.item("Start") || harness.item("Stop");
+        })) << "the page shows its Start or Stop button";
+        if (!running()) {
+            harness.click(harness.rect("Start").centre(), [&](tessel_ui::Ui& ui) { draw(ui); });
+            plugin.tick(f.ctx, harness.ctx());
+        }
+        ASSERT_TRUE(wakes.until([&] {
+            frame();
+            return running();
+        })) << "Start starts the bench simulator";
+    }
+};
+
 }  // namespace
 
 TEST(SimulatorPageEndToEnd, SilenceSwitchedOnFromThePageTimesTheClientsPollOut) {
-    hvx_test::TempDir dir;
-    const auto folders = folders_in(dir);
-    ASSERT_TRUE(mb_ui_test::seed_bench_pair(folders));
-    mb_ui::ModbusPlugin plugin(folders);
-    ASSERT_TRUE(plugin.engine_running());
-    Wakes wakes;
-    plugin.set_window_repaint(wakes.handle());
-    tessel_ui::testing::Harness harness;
-    halvex_test::CtxFixture f;
-    const auto tab = mb_ui::proto::view_key(mb_ui::proto::Simulator{}, "simulator");
-    const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); };
-    const auto frame = [&] {
-        plugin.tick(f.ctx, harness.ctx());
-        harness.frame(draw);
-    };
-    frame();
-    auto running = [&] {
-        return plugin.read_state([](const EngineState& s) {
-            return std::any_of(s.simulators.begin(), s.simulators.end(),
-                               [](const auto& sim) { return sim.connection_id == "simulator" && sim.running; });
-        });
-    };
-    ASSERT_TRUE(wakes.until([&] {
-        frame();
-        return harness.item("Start") || harness.item("Stop");
-    })) << "the page shows its Start or Stop button";
-    if (!running()) {
-        harness.click(harness.rect("Start").centre(), draw);
-        plugin.tick(f.ctx, harness.ctx());
-    }
-    ASSERT_TRUE(wakes.until([&] {
-        frame();
-        return running();
-    })) << "Start starts the bench simulator";
+    BenchPage t;
+    ASSERT_NO_FATAL_FAILURE(t.start());
+    auto& plugin = t.plugin;
+    auto& harness = t.harness;
+    auto& wakes = t.wakes;
+    const auto draw = [&](tessel_ui::Ui& ui) { t.draw(ui); };
+    const auto frame = [&] { t.frame(); };
+    auto& f = t.f;
 
     // The client polls the simulator; it answers until the page switches silence on.
     PluginProbe::commands(plugin).push_back(Command{Command::Start{"simulator-client"}});
@@ -120,6 +147,73 @@ TEST(SimulatorPageEndToEnd, SilenceSwitchedOnFromThePageTimesTheClientsPollOut) 
         return 0u;
     }), 0u) << "the client counts among the simulator's TCP clients";
     plugin.shutdown();
+}
+
+TEST(SimulatorPageEndToEnd, ASineEditedInItsParamsCellGoesOnAroundItsCentre) {
+    BenchPage t;
+    ASSERT_NO_FATAL_FAILURE(t.start());
+    const auto started = t.status();
+    ASSERT_TRUE(started && started->map);
+    const auto& registers = started->map->registers;
+    const auto found = std::find_if(registers.begin(), registers.end(), [](const auto& r) { return r.name == "temp_room"; });
+    ASSERT_NE(found, registers.end());
+    const auto row = static_cast<std::size_t>(found - registers.begin());
+    ASSERT_EQ(started->generators.at(row), (Generator{GeneratorKind::Sine, 600, 0.3})) << "the cold room's sine";
+    const std::string cell = fmt::format("sim-regssimulator-cell-{}-", row);
+    // The glyphs of a cell, without blanks.
+    const auto cell_text = [&](std::size_t column) { return t.harness.text_in(t.harness.rect(cell + std::to_string(column))); };
+    auto& view = std::get<mb_ui::SimulatorViewState>(t.plugin.kept_view({"simulator", mb_ui::proto::Simulator{}}));
+
+    // After each edit the simulator ticks on with the new sine.
+    struct Edit {
+        std::string opened;   // the text the cell opens with
+        std::size_t erased;   // characters erased from its end; 0: the whole text is typed over
+        std::string typed;
+        std::uint32_t period;
+    } edits[] = {
+        {"\u221218.4 ± 0.30 · 600 s", 0, "-10 ± 0.30 · 600 s", 600},  // a new centre
+        {"\u221210 ± 0.30 · 600 s", 5, "60 s", 60},                     // the period alone
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.opened + " to " + e.typed);
+        // The cell is opened once the register has left its centre, so that the centre and the value
+        // it shows differ.
+        ASSERT_TRUE(t.wakes.until([&] {
+            t.frame();
+            const auto s = t.status();
+            return s && s->values.at(row) != s->base_values.at(row);
+        }));
+        t.harness.click(t.harness.rect(cell + "6").centre(), [&](tessel_ui::Ui& ui) { t.draw(ui); });
+        t.frame();
+        t.frame();
+        ASSERT_TRUE(view.cell_edit.has_value()) << "a click opens the params cell";
+        EXPECT_EQ(view.cell_edit->text, e.opened);
+        if (e.erased == 0) t.harness.press_key(tessel_ui::Key::A, tessel_ui::mods::ctrl);
+        t.frame();
+        for (std::size_t i = 0; i < e.erased; ++i) {
+            t.harness.press_key(tessel_ui::Key::Backspace);
+            t.frame();
+            t.frame();  // with the key up, so that the next press is a new one
+        }
+        t.harness.type_text(e.typed);
+        t.frame();
+        t.harness.press_key(tessel_ui::Key::Enter);
+        t.frame();
+        EXPECT_FALSE(view.cell_edit.has_value()) << "the text is accepted";
+        const Generator wanted{GeneratorKind::Sine, e.period, 0.3};
+        ASSERT_TRUE(t.wakes.until([&] {
+            t.frame();
+            const auto s = t.status();
+            return s && s->generators.at(row) == wanted && s->values.at(row) != -10;
+        })) << "the register goes on as the edited sine";
+        t.frame();  // drawn from a state at least as new as the one just seen
+        const auto now = t.status();
+        EXPECT_EQ(now->base_values.at(row), -10) << "around the typed centre";
+        EXPECT_NEAR(now->values.at(row), -10, 0.3 + 1e-9) << "within the amplitude";
+        EXPECT_TRUE(cell_text(5).starts_with("sine")) << cell_text(5);
+        EXPECT_EQ(cell_text(6), fmt::format("\u221210±0.30·{}s", e.period));
+    }
+    t.plugin.shutdown();
 }
 
 TEST(SimulatorPage, AStartBeyondLoopbackAsksFirstAndAbsentSimulatorsSaySo) {

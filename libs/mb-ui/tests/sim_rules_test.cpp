@@ -27,9 +27,8 @@ mb_core::Register reg_of(mb_core::ValueType type, mb_core::Scale scale = {}) {
 
 std::string fmt_number(double v) { return hvx_core::shortest_decimal::plain(v); }
 
-// The commands of an edit as text, "value 20; gen sine 30 1.5", or "refused".
-std::string run(const mb_core::Register& reg, double value, Generator g, GridEdit edit, bool has_value = true) {
-    RowEdit e{3, &reg, value, has_value, g, std::move(edit)};
+// The commands of an edit of row 3 as text, "value 20; gen sine 30 1.5", or "refused".
+std::string commands_text(const RowEdit& e) {
     const auto out = edit_commands(e, "sim");
     if (!out) return "refused";
     std::string text;
@@ -46,6 +45,11 @@ std::string run(const mb_core::Register& reg, double value, Generator g, GridEdi
         }
     }
     return text;
+}
+
+// The edit of a row whose generator is centred on its value.
+std::string run(const mb_core::Register& reg, double value, Generator g, GridEdit edit, bool has_value = true) {
+    return commands_text(RowEdit{3, &reg, value, has_value, g, value, std::move(edit)});
 }
 
 }  // namespace
@@ -104,20 +108,45 @@ TEST(SimEditRules, ParamsCellsByGeneratorKind) {
     };
     EXPECT_EQ(params(4, sine, "20 ± 1.5 · 30 s"), "value 20; gen sine 30 1.5");
     EXPECT_EQ(params(4, sine, "20, 1.5, 0.4"), "refused") << "the period rounds to 0";
-    EXPECT_EQ(params(4, sine, "4 -2"), "gen sine 300 2") << "amplitudes are made absolute";
+    EXPECT_EQ(params(4, sine, "4 -2"), "value 4; gen sine 300 2") << "amplitudes are made absolute";
     EXPECT_EQ(params(4, step, "+2 every 0.5 s"), "gen step 1 2") << "halves go away from zero";
     EXPECT_EQ(params(4, step, "1"), "") << "nothing changed";
     EXPECT_EQ(params(4, Generator{GeneratorKind::Step, 0, 1}, "3"), "refused") << "a period below 1";
-    EXPECT_EQ(params(4, noise, "21.5"), "value 21.5") << "the amplitude stays";
-    EXPECT_EQ(params(4, noise, "4 ± 0.25"), "gen noise 0 0.25");
+    EXPECT_EQ(params(4, noise, "21.5"), "value 21.5; gen noise 0 0.5") << "the amplitude stays, the noise goes on";
+    EXPECT_EQ(params(4, noise, "4 ± 0.25"), "value 4; gen noise 0 0.25");
     EXPECT_EQ(params(4, ramp, "-3/min"), "gen ramp 0 -3");
     EXPECT_EQ(params(4, ramp, "°C/min"), "refused") << "no number";
     EXPECT_EQ(params(4, Generator{}, "5"), "refused") << "a fixed row has no params";
     EXPECT_EQ(params(4, step, "1 9999999999"), "gen step 4294967295 1") << "periods are capped";
     EXPECT_EQ(run(reg, 4, ramp, CommittedText{3, "5"}), "") << "other columns give nothing";
-    RowEdit past{99, nullptr, 0, false, ramp, CommittedText{params_column, "5"}};
+    RowEdit past{99, nullptr, 0, false, ramp, 0, CommittedText{params_column, "5"}};
     ASSERT_TRUE(edit_commands(past, "sim").has_value());
     EXPECT_TRUE(edit_commands(past, "sim")->empty()) << "a row past the register list is ignored";
+}
+
+TEST(SimEditRules, ParamsOfASwingingRowKeepTheirCentre) {
+    // A sine and a noise centred on 4, their registers at 4.13 in the swing.
+    const auto reg = reg_of(Tag::F32);
+    const Generator sine{GeneratorKind::Sine, 300, 0.1};
+    const Generator noise{GeneratorKind::Noise, 0, 0.5};
+    struct Case {
+        Generator generator;
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {sine, "4 ± 0.10 · 300 s", ""},
+        {sine, "4 ± 0.10 · 60 s", "value 4; gen sine 60 0.1"},
+        {sine, "4 ± 0.25 · 300 s", "value 4; gen sine 300 0.25"},
+        {sine, "30 ± 0.10 · 300 s", "value 30; gen sine 300 0.1"},
+        {sine, "4.13 ± 0.10 · 300 s", "value 4.13; gen sine 300 0.1"},
+        {noise, "4 ± 0.50", ""},
+        {noise, "4 ± 0.75", "value 4; gen noise 0 0.75"},
+        {noise, "-2", "value -2; gen noise 0 0.5"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(commands_text(RowEdit{3, &reg, 4.13, true, c.generator, 4, CommittedText{params_column, c.text}}),
+                  c.expected)
+            << c.text;
 }
 
 TEST(SimFaultFields, TextsAndRanges) {

@@ -157,6 +157,7 @@ void simulator_status(const sim::SimHandle& handle, model::SimStatus& status) {
     status.connection_id = s.connection_id;
     std::lock_guard lock(s.mutex);
     status.values = s.device.values;
+    status.base_values = s.device.base_values;
     status.generators = s.device.generators;
     status.serial_path = s.rtu_path;
     status.tcp_address = s.tcp_address;

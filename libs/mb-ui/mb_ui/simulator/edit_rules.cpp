@@ -78,8 +78,14 @@ std::expected<std::vector<Command>, Refused> params_commands(const RowEdit& e, s
                 if (numbers.size() > 2) next.period = period_of(numbers[2]);
                 if (next.period < 1) return std::unexpected(Refused{});
             }
-            if (numbers[0] != e.value) out.push_back(set_value(e.row, numbers[0], id));
-            break;
+            // The simulator centres a generator on the register's value when the generator is set,
+            // and a value set stops the generator: so any change sends the centre as the value, then
+            // the generator again. Unchanged, the centre is the one the generator had, not wherever
+            // the register is in its swing.
+            if (numbers[0] == e.centre && next == g) return out;
+            out.push_back(set_value(e.row, numbers[0], id));
+            out.push_back(set_generator(e.row, next, id));
+            return out;
         }
     }
     if (next != g) out.push_back(set_generator(e.row, next, id));

@@ -41,13 +41,15 @@ struct CommittedText {
 using GridEdit = std::variant<GeneratorChoice, CommittedText>;
 
 // The edit of one row. `value` and `generator` are the row's current ones (0 and fixed for a row the
-// simulator lists none for; `has_value` false then).
+// simulator lists none for; `has_value` false then); `centre` is the value a Noise or Sine varies
+// around (the simulator's base value), which a params text names first.
 struct RowEdit {
     std::uint64_t row = 0;
     const mb_core::Register* reg = nullptr;  // null: a row past the register list
     double value = 0;
     bool has_value = true;
     Generator generator;
+    double centre = 0;
     GridEdit edit;
 };
 

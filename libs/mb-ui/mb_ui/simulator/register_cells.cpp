@@ -83,7 +83,7 @@ bool invalid_when_value(const mb_core::Register& reg, double value) {
     return false;
 }
 
-std::string params_text(const Generator& g, double value, const mb_core::Register& reg) {
+std::string params_text(const Generator& g, double centre, const mb_core::Register& reg) {
     std::string out;
     auto signed_amount = [&] {
         if (g.parameter >= 0) out += '+';
@@ -97,7 +97,7 @@ std::string params_text(const Generator& g, double value, const mb_core::Registe
             break;
         case GeneratorKind::Noise:
         case GeneratorKind::Sine:
-            views::sim::push_number(out, value);
+            views::sim::push_number(out, centre);
             out += " ± ";
             views::sim::push_number(out, g.parameter);
             if (g.kind == GeneratorKind::Sine) fmt::format_to(std::back_inserter(out), " · {} s", g.period);

@@ -28,6 +28,7 @@ std::string raw_text(const mb_core::Register& reg, double value);
 bool invalid_when_value(const mb_core::Register& reg, double value);
 
 // "+0.10 °C/min", "21.5 ± 0.10", "+1 every 60 s", "4.20 ± 0.10 · 300 s"; "—" for a fixed generator.
-std::string params_text(const mb_engine::sim::device::Generator& generator, double value, const mb_core::Register& reg);
+// `centre` is the value a Noise or Sine varies around.
+std::string params_text(const mb_engine::sim::device::Generator& generator, double centre, const mb_core::Register& reg);
 
 }  // namespace mb_ui::simulator

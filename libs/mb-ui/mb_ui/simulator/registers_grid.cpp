@@ -75,7 +75,7 @@ views::GridCell describe(const GridInputs& in, std::size_t row, std::size_t colu
             }
             break;
         case params_column:
-            cell.text = clock ? std::string("—") : params_text(generator, value, reg);
+            cell.text = clock ? std::string("—") : params_text(generator, centre_of(in, row), reg);
             if (clock || generator.kind == GeneratorKind::Fixed) {
                 cell.text_colour = p.text_muted;
             } else {
@@ -89,6 +89,11 @@ views::GridCell describe(const GridInputs& in, std::size_t row, std::size_t colu
 }
 
 }  // namespace
+
+double centre_of(const GridInputs& in, std::size_t row) {
+    if (row < in.base_values.size()) return in.base_values[row];
+    return row < in.values.size() ? in.values[row] : 0.0;
+}
 
 std::vector<tessel_ui::widgets::GridColumn> register_columns() {
     return {{"address", std::nullopt, 80, false, false}, {"name", std::nullopt, 230, false, false},

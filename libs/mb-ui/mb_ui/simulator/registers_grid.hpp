@@ -27,11 +27,16 @@ std::vector<tessel_ui::widgets::GridColumn> register_columns();
 struct GridInputs {
     std::span<const mb_core::Register> registers;
     std::span<const double> values;
+    std::span<const double> base_values;  // the centre of each Noise or Sine
     std::span<const Generator> generators;
     mb_core::Notation notation = mb_core::Notation::ZeroBased;
     std::optional<std::size_t> selected;
     std::string id;  // "sim-regs" and the connection
 };
+
+// The centre the row's Noise or Sine varies around: its base value, else (a status without base
+// values) its value.
+double centre_of(const GridInputs& in, std::size_t row);
 
 struct GridReport {
     std::optional<std::size_t> clicked;

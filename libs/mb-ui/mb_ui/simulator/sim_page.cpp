@@ -211,7 +211,7 @@ void registers_pane(tessel_ui::Ui& ui, const mb_engine::model::SimStatus& sim, c
     const auto columns = register_columns();
     const auto widths = tessel_ui::widgets::grid_column_widths(columns, ui.available_width());
     registers_header(ui, columns, widths);
-    GridInputs in{registers, sim.values, sim.generators, notation, state.selected, "sim-regs" + id};
+    GridInputs in{registers, sim.values, sim.base_values, sim.generators, notation, state.selected, "sim-regs" + id};
     GridReport report;
     tessel_ui::widgets::scroll_area(ui, in.id.c_str(), [&](tessel_ui::Ui& body) { report = registers_grid(body, in, widths, state.cell_edit); });
     if (report.clicked) state.selected = report.clicked;
@@ -223,6 +223,7 @@ void registers_pane(tessel_ui::Ui& ui, const mb_engine::model::SimStatus& sim, c
     edit.has_value = row < sim.values.size();
     edit.value = edit.has_value ? sim.values[row] : 0.0;
     edit.generator = row < sim.generators.size() ? sim.generators[row] : Generator{};
+    edit.centre = centre_of(in, row);
     edit.edit = *report.edit;
     auto commands = edit_commands(edit, id);
     if (commands) {
