@@ -1,11 +1,13 @@
 // The Traffic tab through the headless harness against the bench simulator: the client's polls
 // show up in the list as they arrive, a click selects a frame that stays selected while newer frames
-// push it down, and Pause holds the list at the frame it was paused on.
+// push it down, Pause holds the list at the frame it was paused on, and an edit that makes the engine
+// number the frames afresh starts the selection afresh.
 #include "engine_wakes.hpp"
 
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
 #include <mb_ui/traffic/list_model.hpp>
+#include <mb_ui/utilities.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
@@ -23,6 +25,30 @@ namespace {
 using mb_engine::shared::EngineState;
 using mb_ui_test::folders_in;
 using mb_ui_test::Wakes;
+
+// What the user reads in the frame inspector, line by line, from its outcome chip down.
+std::string inspector_text(const tessel_ui::testing::Harness& harness) {
+    const auto chip = harness.rect("traffic-outcome");
+    std::string text;
+    for (const auto& line : harness.text_lines_in({chip.min, {100'000, 100'000}})) text += line + "\n";
+    return text;
+}
+
+// The pty the bench simulator serves RTU on, once it runs.
+std::optional<std::string> simulator_pty(mb_ui::ModbusPlugin& plugin, Wakes& wakes, halvex_test::CtxFixture& f,
+                                         tessel_ui::testing::Harness& harness) {
+    std::optional<std::string> pty;
+    wakes.until([&] {
+        plugin.tick(f.ctx, harness.ctx());
+        pty = plugin.read_state([](const EngineState& s) -> std::optional<std::string> {
+            for (const auto& sim : s.simulators)
+                if (sim.connection_id == "simulator" && sim.running && sim.serial_path) return sim.serial_path;
+            return std::nullopt;
+        });
+        return pty.has_value();
+    });
+    return pty;
+}
 
 }  // namespace
 
@@ -97,6 +123,69 @@ TEST(TrafficPageEndToEnd, PolledFramesOfTheSimulatorAppearInTheList) {
         const auto* c = s.connection("simulator-client");
         for (const auto r : state().rows) EXPECT_LE(c->frames[r].seq, pause_stamp);
     });
+}
+
+TEST(TrafficPageEndToEnd, AnEditThatRenumbersTheFramesStartsTheSelectionAfresh) {
+    hvx_test::TempDir dir;
+    const auto folders = folders_in(dir);
+    ASSERT_TRUE(mb_ui_test::seed_bench_pair(folders, [](mb_ui::ConnectionStore& s) { s.connections[1].interval_ms = 100; }));
+    mb_ui::ModbusPlugin plugin(folders);
+    ASSERT_TRUE(plugin.engine_running());
+    Wakes wakes;
+    plugin.set_window_repaint(wakes.handle());
+    tessel_ui::testing::Harness harness{{{1400, 900}}};
+    halvex_test::CtxFixture f;
+    const auto tab = mb_ui::proto::view_key(mb_ui::proto::Traffic{}, "simulator-client");
+    const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); };
+    const auto frame = [&] {
+        plugin.tick(f.ctx, harness.ctx());
+        harness.frame(draw);
+    };
+    frame();
+    const auto state = [&]() -> mb_ui::views::traffic::TrafficState& {
+        auto& view = std::get<mb_ui::TrafficViewState>(plugin.kept_view({"simulator-client", mb_ui::proto::Traffic{}}));
+        return *view.traffic;
+    };
+    const auto logged = [&] {
+        return plugin.read_state([](const EngineState& s) {
+            const auto* c = s.connection("simulator-client");
+            return c ? c->frame_count : 0;
+        });
+    };
+    ASSERT_TRUE(wakes.until([&] {
+        frame();
+        return plugin.keeps_view({"simulator-client", mb_ui::proto::Traffic{}}) && state().rows.size() >= 3;
+    })) << "the client's polls are listed";
+    const auto head = harness.rect("traffic-head");
+    harness.click({head.min.x + 60, head.max.y + 30 + 12}, draw);
+    ASSERT_TRUE(state().selected);
+    const auto tcp_text = inspector_text(harness);
+    ASSERT_NE(tcp_text.find("transactionid"), std::string::npos) << "the chosen TCP frame's MBAP header:\n" << tcp_text;
+
+    // Away from the tab the user edits the client to poll the simulator's RTU pty: the engine
+    // replaces the connection, whose frames count from 1 again, past the number the tab chose.
+    const auto pty = simulator_pty(plugin, wakes, f, harness);
+    ASSERT_TRUE(pty) << "the simulator serves RTU on a pty";
+    auto edited = *plugin.saved("simulator-client");
+    edited.transport = {mb_engine::RtuTransport{*pty, {57600, 8, mb_core::Parity::None, 1}, false}};
+    const auto before = logged();
+    mb_ui::ops::save_and_apply(plugin, edited);
+    const auto polls_rtu = [&] {
+        return plugin.read_state([](const EngineState& s) {
+            const auto* c = s.connection("simulator-client");
+            return c && std::holds_alternative<mb_engine::RtuTransport>(c->profile.transport.value);
+        });
+    };
+    ASSERT_TRUE(wakes.until([&] {
+        plugin.tick(f.ctx, harness.ctx());
+        return polls_rtu() && logged() > before;
+    })) << "the replaced client counts its RTU frames from 1 past the number the tab saw";
+
+    frame();
+    EXPECT_FALSE(state().selected) << "the chosen number now names another frame";
+    const auto rtu_text = inspector_text(harness);
+    EXPECT_NE(rtu_text.find("slaveaddress"), std::string::npos) << "the newest RTU frame is explained:\n" << rtu_text;
+    EXPECT_EQ(rtu_text.find("transactionid"), std::string::npos) << "no row of the old TCP frame:\n" << rtu_text;
 }
 
 TEST(TrafficPage, TabsOfAConnectionTheEngineDoesNotListShowTheirNotice) {

@@ -1,6 +1,6 @@
 // The traffic list's model and texts on fixture frames: the filter and its rebuild by the engine's
-// counters, the toolbar's choices, the header and toolbar fitting, the hex cells, the timing
-// breakdown and both export formats byte for byte.
+// counters, a log numbered afresh, the toolbar's choices, the header and toolbar fitting, the hex
+// cells, the timing breakdown and both export formats byte for byte.
 #include <mb_ui/traffic/export.hpp>
 #include <mb_ui/traffic/list_model.hpp>
 #include <mb_ui/traffic/page.hpp>
@@ -100,6 +100,49 @@ TEST(TrafficList, FiltersNewestFirstAndRebuildsOnlyWhenACounterMoves) {
     traffic::refresh_rows(device, c, 8, traffic::page_filter(device, std::uint8_t(3)), std::uint8_t(3));
     EXPECT_EQ(stamps(c.frames, device.rows), (std::vector<std::uint64_t>{4, 2}));
     EXPECT_EQ(device.errors, 2u);
+}
+
+TEST(TrafficList, ALogNumberedAfreshStartsTheSelectionAndTheInspectorAfresh) {
+    // Stamps `first` to `last` (none when `last` is smaller) of a log whose counter stands at
+    // `count`; an edit's new log starts a minute after the first one.
+    const auto log = [](std::uint64_t first, std::uint64_t last, std::uint64_t count, bool after_edit) {
+        std::vector<FrameRecord> frames;
+        for (auto seq = first; seq <= last; ++seq) {
+            frames.push_back(frame_record(seq, 1, 3));
+            if (after_edit) frames.back().start_us += 60'000'000;
+        }
+        auto c = connection(std::move(frames));
+        c.frame_count = count;
+        return c;
+    };
+    struct Case {
+        std::string_view name;
+        std::vector<mb_engine::model::ConnectionModel> logs;  // drawn in turn after stamps 1 to 5
+        bool afresh;
+    };
+    const Case cases[] = {
+        {"newer frames", {log(1, 7, 7, false)}, false},
+        {"the oldest frames dropped", {log(4, 9, 9, false)}, false},
+        {"the log cleared", {log(1, 0, 5, false)}, false},
+        {"the log cleared, then newer frames", {log(1, 0, 5, false), log(6, 8, 8, false)}, false},
+        {"numbered afresh, below the count seen", {log(1, 3, 3, true)}, true},
+        {"numbered afresh, past the count seen", {log(1, 8, 8, true)}, true},
+        {"the log cleared, then numbered afresh past it", {log(1, 0, 5, false), log(1, 8, 8, true)}, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        traffic::TrafficState state;
+        std::uint64_t version = 1;
+        traffic::refresh_rows(state, log(1, 5, 5, false), version, {}, std::nullopt);
+        state.selected = 3;
+        state.inspector = traffic::InspectorCache{{}, std::nullopt, 3, mb_core::Notation::ZeroBased};
+        for (const auto& c : k.logs) {
+            traffic::forget_renumbered(state, c);
+            traffic::refresh_rows(state, c, ++version, {}, std::nullopt);
+        }
+        EXPECT_EQ(state.selected.has_value(), !k.afresh);
+        EXPECT_EQ(state.inspector.has_value(), !k.afresh);
+    }
 }
 
 TEST(TrafficList, FunctionAndUnitChoicesFollowTheLog) {

@@ -238,6 +238,7 @@ void frame_list(Ui& ui, ViewCtx& view, std::string_view connection, std::optiona
         const auto layout = frame_layout(c->profile);
         if (!state.local_offset_us)
             state.local_offset_us = local_micros_since(std::int64_t(mb_engine::shared::engine_now_us()));
+        forget_renumbered(state, *c);
         refresh_rows(state, *c, live.version, page_filter(state, fixed_unit), fixed_unit);
         header_row(ui, state, c->frames.size(), fixed_unit, layout, p);
         if (state.rows.empty()) {

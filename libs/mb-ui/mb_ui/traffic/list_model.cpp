@@ -53,8 +53,27 @@ bool refresh_rows(TrafficState& state, const mb_engine::model::ConnectionModel& 
     state.errors = std::size_t(std::count_if(connection.frames.begin(), connection.frames.end(), [&](const auto& f) {
         return (!fixed_unit || f.unit == *fixed_unit) && !is_ok(f);
     }));
-    memory = {filter, engine_version, connection.frame_count, true};
+    std::optional<FrameMark> newest = memory.newest;
+    if (!connection.frames.empty()) newest = FrameMark{connection.frames.back().seq, connection.frames.back().start_us};
+    memory = {filter, engine_version, connection.frame_count, true, newest};
     return true;
+}
+
+bool renumbered(const ListMemory& memory, const mb_engine::model::ConnectionModel& connection) {
+    if (!memory.built) return false;
+    if (connection.frame_count < memory.frame_count) return true;
+    if (!memory.newest) return false;
+    const auto& ring = connection.frames;
+    const auto at = std::lower_bound(ring.begin(), ring.end(), memory.newest->seq,
+                                     [](const mb_engine::FrameRecord& f, std::uint64_t seq) { return f.seq < seq; });
+    return at != ring.end() && at->seq == memory.newest->seq && at->start_us != memory.newest->start_us;
+}
+
+void forget_renumbered(TrafficState& state, const mb_engine::model::ConnectionModel& connection) {
+    if (!renumbered(state.memory, connection)) return;
+    state.selected.reset();
+    state.inspector.reset();
+    state.memory = {};
 }
 
 void refresh_choices(TrafficState& state, const mb_engine::model::ConnectionModel& connection, std::uint64_t engine_version) {

@@ -1,8 +1,8 @@
 // What the traffic list keeps and derives from one connection's frame log: the filter, the list of
 // ring positions that pass it (rebuilt only when the filter or one of the engine's counters moved),
-// the function and unit choices of the toolbar, the header's optional parts by width, the coloured
-// runs of a hex cell, and the texts of the copy and decoder hand-over. Pure functions of their
-// inputs, so they can be checked without drawing.
+// whether the log was numbered afresh, the function and unit choices of the toolbar, the header's
+// optional parts by width, the coloured runs of a hex cell, and the texts of the copy and decoder
+// hand-over. Pure functions of their inputs, so they can be checked without drawing.
 #pragma once
 
 #include <mb_ui/decoder/fields.hpp>
@@ -37,12 +37,20 @@ struct FrameFilter {
     friend bool operator==(const FrameFilter&, const FrameFilter&) = default;
 };
 
-// What the list was last built from; `built` false means never.
+// A frame as the list saw it: its stamp and when it started.
+struct FrameMark {
+    std::uint64_t seq = 0;
+    std::uint64_t start_us = 0;
+};
+
+// What the list was last built from; `built` false means never. `newest` is the newest frame seen,
+// kept while the log is cleared, so that a log numbered afresh is told from a longer one.
 struct ListMemory {
     FrameFilter filter;
     std::uint64_t engine_version = 0;
     std::uint64_t frame_count = 0;
     bool built = false;
+    std::optional<FrameMark> newest;
 };
 
 struct InspectorCache {
@@ -98,6 +106,15 @@ FrameFilter page_filter(const TrafficState& state, std::optional<std::uint8_t> f
 // unit only in a device view), whatever the filter.
 bool refresh_rows(TrafficState& state, const mb_engine::model::ConnectionModel& connection, std::uint64_t engine_version,
                   const FrameFilter& filter, std::optional<std::uint8_t> fixed_unit);
+
+// Whether the engine numbered the connection's frames afresh since the list was last built: an edit
+// replaces the connection, whose log counts from 1 again. Either the log's counter fell, or the
+// stamp of the newest frame seen now names a frame that started at another time.
+bool renumbered(const ListMemory& memory, const mb_engine::model::ConnectionModel& connection);
+
+// Forgets the selection, the inspector's rows and the list's memory when the frames were numbered
+// afresh, so that no stamp of the old log is taken for a frame of the new one.
+void forget_renumbered(TrafficState& state, const mb_engine::model::ConnectionModel& connection);
 
 // Rebuilds the function and unit choices when `engine_version` moved; a chosen code keeps its
 // place, a vanished one or a vanished unit clears its filter.
