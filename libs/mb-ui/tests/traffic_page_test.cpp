@@ -1,13 +1,17 @@
 // The Traffic tab through the headless harness against the bench simulator: the client's polls
 // show up in the list as they arrive, a click selects a frame that stays selected while newer frames
 // push it down, Pause holds the list at the frame it was paused on, and an edit that makes the engine
-// number the frames afresh starts the selection afresh.
+// number the frames afresh starts the selection afresh. The simulator's own unit lists the requests
+// it served over TCP and over its RTU pty, each read in its own framing.
 #include "engine_wakes.hpp"
 
+#include <mb_ui/device/page_state.hpp>
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
+#include <mb_ui/traffic/export.hpp>
 #include <mb_ui/traffic/list_model.hpp>
 #include <mb_ui/utilities.hpp>
+#include <mb_ui/view_states.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
@@ -18,10 +22,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 using mb_ui_test::PluginProbe;
 
 namespace {
 
+using mb_engine::engine::Command;
 using mb_engine::shared::EngineState;
 using mb_ui_test::folders_in;
 using mb_ui_test::Wakes;
@@ -48,6 +55,19 @@ std::optional<std::string> simulator_pty(mb_ui::ModbusPlugin& plugin, Wakes& wak
         return pty.has_value();
     });
     return pty;
+}
+
+// The stamp of the newest frame the simulator served for a request that `client` sent.
+std::optional<std::uint64_t> served_for(const mb_ui::ModbusPlugin& plugin, std::string_view client) {
+    return plugin.read_state([&](const EngineState& s) -> std::optional<std::uint64_t> {
+        const auto* sim = s.connection("simulator");
+        const auto* sender = s.connection(client);
+        if (!sim || !sender) return std::nullopt;
+        for (auto it = sim->frames.rbegin(); it != sim->frames.rend(); ++it)
+            for (const auto& sent : sender->frames)
+                if (sent.request == it->request) return it->seq;
+        return std::nullopt;
+    });
 }
 
 }  // namespace
@@ -186,6 +206,81 @@ TEST(TrafficPageEndToEnd, AnEditThatRenumbersTheFramesStartsTheSelectionAfresh) 
     const auto rtu_text = inspector_text(harness);
     EXPECT_NE(rtu_text.find("slaveaddress"), std::string::npos) << "the newest RTU frame is explained:\n" << rtu_text;
     EXPECT_EQ(rtu_text.find("transactionid"), std::string::npos) << "no row of the old TCP frame:\n" << rtu_text;
+}
+
+// The bench simulator serves Modbus TCP and RTU at once, and its log holds the requests of both
+// sides: the Traffic page of its unit reads each frame in the framing it came in, whether or not the
+// simulator has serial line settings.
+TEST(TrafficPageEndToEnd, TheSimulatorsUnitReadsEachServedFrameInItsOwnFraming) {
+    struct Case {
+        std::string_view name;
+        bool line_settings;
+    };
+    for (const Case k : {Case{"with serial line settings", true}, Case{"without serial line settings", false}}) {
+        SCOPED_TRACE(k.name);
+        hvx_test::TempDir dir;
+        const auto folders = folders_in(dir);
+        ASSERT_TRUE(mb_ui_test::seed_bench_pair(folders, [&](mb_ui::ConnectionStore& s) {
+            auto& sim = std::get<mb_engine::SimulatorTransport>(s.connections[0].transport.value);
+            ASSERT_TRUE(sim.rtu && sim.line) << "the example simulator serves both sides";
+            if (!k.line_settings) sim.line.reset();
+            s.connections[1].interval_ms = 100;
+        }));
+        mb_ui::ModbusPlugin plugin(folders);
+        ASSERT_TRUE(plugin.engine_running());
+        Wakes wakes;
+        plugin.set_window_repaint(wakes.handle());
+        tessel_ui::testing::Harness harness{{{1400, 900}}};
+        halvex_test::CtxFixture f;
+
+        // The TCP client starts the simulator it points at; a second client polls its RTU pty.
+        PluginProbe::commands(plugin).push_back(Command{Command::Start{"simulator-client"}});
+        const auto pty = simulator_pty(plugin, wakes, f, harness);
+        ASSERT_TRUE(pty) << "the simulator serves RTU on a pty";
+        mb_engine::ConnectionProfile rtu = *plugin.saved("simulator-client");
+        rtu.id = "rtu-line";
+        rtu.name = "RTU line";
+        rtu.transport = {mb_engine::RtuTransport{*pty, {19200, 8, mb_core::Parity::Even, 1}, false}};
+        PluginProbe::commands(plugin).push_back(Command{Command::Upsert{rtu}});
+        PluginProbe::commands(plugin).push_back(Command{Command::Start{"rtu-line"}});
+        std::optional<std::uint64_t> over_tcp, over_rtu;
+        ASSERT_TRUE(wakes.until([&] {
+            plugin.tick(f.ctx, harness.ctx());
+            over_tcp = served_for(plugin, "simulator-client");
+            over_rtu = served_for(plugin, "rtu-line");
+            return over_tcp && over_rtu;
+        })) << "the simulator served both clients";
+
+        const mb_ui::proto::Device unit{10};
+        const auto tab = mb_ui::proto::view_key(unit, "simulator");
+        const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); };
+        harness.frame(draw);
+        auto& view = std::get<mb_ui::DeviceViewState>(plugin.kept_view({"simulator", unit}));
+        view.page = mb_ui::DevicePage::Traffic;
+        struct Side {
+            std::uint64_t stamp;
+            std::string_view shown, absent;
+        };
+        // The inspector shows the MBAP header's rows for the TCP frame and the RTU rows (slave
+        // address to CRC) for the RTU one.
+        for (const Side side : {Side{*over_tcp, "transactionid", "slaveaddress"}, Side{*over_rtu, "slaveaddress", "transactionid"}}) {
+            view.device->traffic.selected = side.stamp;
+            harness.frame(draw);
+            const auto text = inspector_text(harness);
+            EXPECT_NE(text.find(side.shown), std::string::npos) << "frame #" << side.stamp << ":\n" << text;
+            EXPECT_EQ(text.find(side.absent), std::string::npos) << "frame #" << side.stamp << ":\n" << text;
+        }
+
+        // The frame log's export summarises every served request as the read it is: both clients
+        // read the example map's holding registers 0 to 19.
+        const auto exported = plugin.read_state([](const EngineState& s) {
+            return mb_ui::views::traffic::export_frames(*s.connection("simulator"), {}, 0, mb_core::Notation::ZeroBased,
+                                                        mb_ui::views::traffic::ExportFormat::Text).text;
+        });
+        std::istringstream lines(exported);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_NE(line.find("  Read HR 0\u201319 (20) "), std::string::npos) << line;
+    }
 }
 
 TEST(TrafficPage, TabsOfAConnectionTheEngineDoesNotListShowTheirNotice) {

@@ -1,10 +1,12 @@
 // The traffic list's model and texts on fixture frames: the filter and its rebuild by the engine's
-// counters, a log numbered afresh, the toolbar's choices, the header and toolbar fitting, the hex
-// cells, the timing breakdown and both export formats byte for byte.
+// counters, a log numbered afresh, the layout of each frame, the toolbar's choices, the header and
+// toolbar fitting, the hex cells, the timing breakdown and both export formats byte for byte.
 #include <mb_ui/traffic/export.hpp>
 #include <mb_ui/traffic/list_model.hpp>
 #include <mb_ui/traffic/page.hpp>
 #include <mb_ui/traffic/timing_rows.hpp>
+
+#include <mb_core/frame.hpp>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +144,39 @@ TEST(TrafficList, ALogNumberedAfreshStartsTheSelectionAndTheInspectorAfresh) {
         }
         EXPECT_EQ(state.selected.has_value(), !k.afresh);
         EXPECT_EQ(state.inspector.has_value(), !k.afresh);
+    }
+}
+
+TEST(TrafficList, OnlyASimulatorsFramesAreReadInTheLayoutOfTheirOwnBytes) {
+    using mb_ui::views::traffic::fmt::Layout;
+    Bytes rtu{0x0A, 0x03, 0x00, 0x00, 0x00, 0x14};
+    const auto crc = mb_core::frame::crc16(rtu);
+    rtu.push_back(std::uint8_t(crc & 0xFF));
+    rtu.push_back(std::uint8_t(crc >> 8));
+    FrameRecord over_rtu = frame_record(1, 10, 3), over_tcp = frame_record(2, 10, 3);
+    over_rtu.request = rtu;
+    const mb_core::LineSettings line{19200, 8, mb_core::Parity::Even, 1};
+    mb_engine::SimulatorTransport sim;
+    auto sim_on_line = sim;
+    sim_on_line.line = line;
+    struct Case {
+        std::string_view name;
+        mb_engine::TransportProfile transport;
+        Layout rtu_frame, tcp_frame;
+    };
+    const Case cases[] = {
+        {"Modbus TCP", {mb_engine::TcpTransport{"10.0.0.5", 502, std::nullopt}}, Layout::Mbap, Layout::Mbap},
+        {"serial RTU", {mb_engine::RtuTransport{"/dev/ttyUSB0", line, false}}, Layout::Rtu, Layout::Rtu},
+        {"RTU over TCP", {mb_engine::RtuOverTcpTransport{"10.0.0.5", 502, std::nullopt, line}}, Layout::Rtu, Layout::Rtu},
+        {"simulator", {sim}, Layout::Rtu, Layout::Mbap},
+        {"simulator with line settings", {sim_on_line}, Layout::Rtu, Layout::Mbap},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        mb_engine::ConnectionProfile profile;
+        profile.transport = k.transport;
+        EXPECT_EQ(traffic::frame_layout(profile, over_rtu), k.rtu_frame);
+        EXPECT_EQ(traffic::frame_layout(profile, over_tcp), k.tcp_frame);
     }
 }
 

@@ -12,7 +12,6 @@ ExportText export_frames(const mb_engine::model::ConnectionModel& connection, co
                          std::int64_t local_offset_us, mb_core::Notation notation, ExportFormat format) {
     std::vector<std::uint32_t> rows;
     filter_frames(connection.frames, filter, rows);
-    const auto layout = frame_layout(connection.profile);
     ExportText out;
     out.text.reserve(rows.size() * 120 + 100);
     if (format == ExportFormat::Csv) out.text += "time,unit,fc,summary,request,response,request_bytes,response_bytes,ms,result\n";
@@ -25,6 +24,7 @@ ExportText export_frames(const mb_engine::model::ConnectionModel& connection, co
         result.clear();
         request.clear();
         response.clear();
+        const auto layout = frame_layout(connection.profile, f);
         fmt::request_summary(f.request, reply_expected, layout, notation, unit_map(connection, f.unit), summary);
         fmt::result_text(f.outcome, reply_expected, result);
         fmt::hex_bytes(f.request, request);

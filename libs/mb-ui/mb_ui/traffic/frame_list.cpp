@@ -235,12 +235,11 @@ void frame_list(Ui& ui, ViewCtx& view, std::string_view connection, std::optiona
     view.read_state([&](const mb_engine::shared::EngineState& live) {
         const auto* c = live.connection(connection);
         if (!c) return;
-        const auto layout = frame_layout(c->profile);
         if (!state.local_offset_us)
             state.local_offset_us = local_micros_since(std::int64_t(mb_engine::shared::engine_now_us()));
         forget_renumbered(state, *c);
         refresh_rows(state, *c, live.version, page_filter(state, fixed_unit), fixed_unit);
-        header_row(ui, state, c->frames.size(), fixed_unit, layout, p);
+        header_row(ui, state, c->frames.size(), fixed_unit, frame_layout(c->profile), p);
         if (state.rows.empty()) {
             if (c->frames.empty())
                 empty_notice(ui, icons::arrow_left_right, "No frames yet", "Frames appear here as the scheduler polls.");
@@ -249,6 +248,7 @@ void frame_list(Ui& ui, ViewCtx& view, std::string_view connection, std::optiona
         }
         const std::size_t shown = shown_row(state, c->frames);
         const auto& frame = c->frames[std::min<std::size_t>(state.rows[shown], c->frames.size() - 1)];
+        const auto layout = frame_layout(c->profile, frame);
         refresh_inspector(state, frame, *c, layout, view.notation());
         const auto panel_id = tessel_ui::Id::global("traffic-insp");
         const std::string subtitle = ::fmt::format("#{} \u00b7 unit {} \u00b7 {}", frame.seq, frame.unit,
@@ -257,7 +257,8 @@ void frame_list(Ui& ui, ViewCtx& view, std::string_view connection, std::optiona
         ui.child(area, [&](Ui& below) {
             const auto rest = w::inspector::panel(below, panel_id, [&](Ui& pane) {
                 InspectorInput in{frame, state.inspector->request_rows, state.inspector->reply_rows ? &*state.inspector->reply_rows : nullptr,
-                                  layout, LinkTiming{frame_line(c->profile), c->profile.inter_frame_us, c->profile.timeout_ms}};
+                                  layout, LinkTiming{layout == fmt::Layout::Rtu ? frame_line(c->profile) : std::nullopt,
+                                                     c->profile.inter_frame_us, c->profile.timeout_ms}};
                 w::inspector::frame(pane, panel_id, {"Frame", std::string_view(subtitle), std::nullopt},
                                     [&](Ui& body) { inspector_body(body, in); },
                                     [&](Ui& foot) {
@@ -273,7 +274,8 @@ void frame_list(Ui& ui, ViewCtx& view, std::string_view connection, std::optiona
                                     [&](std::size_t row, std::size_t column, w::grid::GridCell& cell) {
                                         const auto position = state.rows[row];
                                         if (position >= c->frames.size()) return;
-                                        fill_cell(cell, column, c->frames[position], *c, layout, view.notation(),
+                                        const auto& f = c->frames[position];
+                                        fill_cell(cell, column, f, *c, frame_layout(c->profile, f), view.notation(),
                                                   *state.local_offset_us, p);
                                     });
             });

@@ -1,5 +1,7 @@
 #include <mb_ui/traffic/list_model.hpp>
 
+#include <mb_ui/simulator/request_cells.hpp>
+
 #include <mb_core/explain.hpp>
 #include <mb_core/pdu.hpp>
 
@@ -107,6 +109,11 @@ fmt::Layout frame_layout(const mb_engine::ConnectionProfile& profile) {
     if (std::holds_alternative<mb_engine::TcpTransport>(t)) return fmt::Layout::Mbap;
     if (const auto* sim = std::get_if<mb_engine::SimulatorTransport>(&t)) return sim->line ? fmt::Layout::Rtu : fmt::Layout::Mbap;
     return fmt::Layout::Rtu;
+}
+
+fmt::Layout frame_layout(const mb_engine::ConnectionProfile& profile, const mb_engine::FrameRecord& frame) {
+    if (!profile.transport.is_simulator()) return frame_layout(profile);
+    return simulator::sniff_request(frame.request).rtu ? fmt::Layout::Rtu : fmt::Layout::Mbap;
 }
 
 std::optional<mb_core::LineSettings> frame_line(const mb_engine::ConnectionProfile& profile) {

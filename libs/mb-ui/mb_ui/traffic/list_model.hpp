@@ -1,8 +1,9 @@
 // What the traffic list keeps and derives from one connection's frame log: the filter, the list of
 // ring positions that pass it (rebuilt only when the filter or one of the engine's counters moved),
-// whether the log was numbered afresh, the function and unit choices of the toolbar, the header's
-// optional parts by width, the coloured runs of a hex cell, and the texts of the copy and decoder
-// hand-over. Pure functions of their inputs, so they can be checked without drawing.
+// whether the log was numbered afresh, the function and unit choices of the toolbar, the layout of
+// each frame, the header's optional parts by width, the coloured runs of a hex cell, and the texts of
+// the copy and decoder hand-over. Pure functions of their inputs, so they can be checked without
+// drawing.
 #pragma once
 
 #include <mb_ui/decoder/fields.hpp>
@@ -120,9 +121,13 @@ void forget_renumbered(TrafficState& state, const mb_engine::model::ConnectionMo
 // place, a vanished one or a vanished unit clears its filter.
 void refresh_choices(TrafficState& state, const mb_engine::model::ConnectionModel& connection, std::uint64_t engine_version);
 
-// How the connection's frames are laid out: MBAP for Modbus TCP and a simulator without serial line
-// settings, RTU otherwise.
+// How the connection's frames are laid out, as the header's legend explains them: MBAP for Modbus TCP
+// and a simulator without serial line settings, RTU otherwise.
 fmt::Layout frame_layout(const mb_engine::ConnectionProfile& profile);
+// How one frame of the connection is laid out. A simulator serves Modbus TCP and RTU at once into
+// one log, so each of its frames is read from its request's bytes as its request list reads them
+// (`simulator::sniff_request`); the frames of every other transport share its layout.
+fmt::Layout frame_layout(const mb_engine::ConnectionProfile& profile, const mb_engine::FrameRecord& frame);
 // The serial line whose timing the inspector shows; none for Modbus TCP and a TCP-only simulator.
 std::optional<mb_core::LineSettings> frame_line(const mb_engine::ConnectionProfile& profile);
 
