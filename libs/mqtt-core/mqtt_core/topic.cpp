@@ -114,4 +114,9 @@ bool filter_matches(std::string_view filter, std::string_view topic) {
     }
 }
 
+std::string_view last_level(std::string_view topic) {
+    const auto slash = topic.rfind('/');
+    return slash == std::string_view::npos ? topic : topic.substr(slash + 1);
+}
+
 }  // namespace mqtt_core::topic

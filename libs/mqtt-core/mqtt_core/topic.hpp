@@ -43,4 +43,7 @@ std::expected<ParsedFilter, TopicError> parse_filter(std::string_view text);
 // never matches a topic starting with "$" (MQTT 5.0 §4.7.2).
 bool filter_matches(std::string_view filter, std::string_view topic);
 
+// The text after the topic's last "/", all of it without one.
+std::string_view last_level(std::string_view topic);
+
 }  // namespace mqtt_core::topic

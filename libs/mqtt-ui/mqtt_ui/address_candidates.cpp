@@ -1,8 +1,7 @@
 #include <mqtt_ui/address_candidates.hpp>
 
-#include <mqtt_ui/dialogs/publish_state.hpp>
-
 #include <mqtt_core/sparkplug/topic.hpp>
+#include <mqtt_core/topic.hpp>
 
 #include <hvx_core/json_strict.hpp>
 
@@ -24,7 +23,7 @@ void json_candidates(std::string_view connection, const mqtt_engine::TopicEntry&
     for (auto it = parsed->begin(); it != parsed->end(); ++it)
         if (it->is_boolean() || it->is_number()) members.push_back(it.key());
     std::sort(members.begin(), members.end());
-    const std::string stem = proto::tag_name(dialogs::last_level(entry.topic));
+    const std::string stem = proto::tag_name(mqtt_core::topic::last_level(entry.topic));
     for (const std::string& member : members)
         out.push_back({std::string(connection), fmt::format("{}.{}", stem, proto::tag_name(member)), {},
                        fmt::format("JSON · {}", entry.topic), entry.topic, std::nullopt, fmt::format("$.{}", member)});
@@ -66,7 +65,7 @@ std::vector<AddressCandidate> address_candidates(std::string_view connection, co
 }
 
 AddressCandidate plain_candidate(std::string_view connection, std::string_view topic) {
-    return {std::string(connection), proto::tag_name(dialogs::last_level(topic)), {}, "payload", std::string(topic), std::nullopt, std::nullopt};
+    return {std::string(connection), proto::tag_name(mqtt_core::topic::last_level(topic)), {}, "payload", std::string(topic), std::nullopt, std::nullopt};
 }
 
 halvex::project::ProjectTag project_tag(const AddressCandidate& candidate) {

@@ -4,6 +4,8 @@
 #include <mqtt_ui/session_config.hpp>
 #include <mqtt_ui/topic_maps.hpp>
 
+#include <mqtt_core/topic.hpp>
+
 #include <tessel_ui/icons.hpp>
 
 #include <fmt/format.h>
@@ -28,11 +30,6 @@ std::string broker_text(std::string_view url) {
 // above the current level.
 halvex::Crumb crumb(std::string text, halvex::Glyph icon, bool names_thing) {
     return halvex::Crumb{std::move(text), icon, true, names_thing};
-}
-
-std::string_view last_level(std::string_view topic) {
-    const auto slash = topic.rfind('/');
-    return slash == std::string_view::npos ? topic : topic.substr(slash + 1);
 }
 
 }  // namespace
@@ -63,7 +60,7 @@ std::vector<halvex::Crumb> breadcrumbs(const halvex::TabKey& tab, std::span<cons
         const PageTitle k = page_title(kind);
         out.push_back(crumb(std::string(k.text), k.icon, false));
         if (kind == WorkspaceTab::Topics && selected_topic)
-            out.push_back(crumb(std::string(last_level(*selected_topic)), icons::rss, true));
+            out.push_back(crumb(std::string(mqtt_core::topic::last_level(*selected_topic)), icons::rss, true));
     }
     out.back().is_parent = false;
     return out;

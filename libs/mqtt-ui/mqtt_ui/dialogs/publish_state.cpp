@@ -166,15 +166,10 @@ bool is_sparkplug_command(std::string_view topic) {
     return type == sp::MessageType::NCmd || type == sp::MessageType::DCmd;
 }
 
-std::string_view last_level(std::string_view topic) {
-    const auto slash = topic.rfind('/');
-    return slash == std::string_view::npos ? topic : topic.substr(slash + 1);
-}
-
 std::string_view confirmation_word(std::string_view topic) {
     const auto end = topic.find_last_not_of('/');
     if (end == std::string_view::npos) return topic;
-    return last_level(topic.substr(0, end + 1));
+    return mqtt_core::topic::last_level(topic.substr(0, end + 1));
 }
 
 PublishDialog open_publish(const PublishOpening& opening, const std::vector<std::uint8_t>* stored_payload) {
@@ -317,7 +312,7 @@ mqtt_engine::EngineCommand publish_command(const PublishDialog& d, const Publish
 }
 
 std::pair<std::string, std::string> publish_notice(const PublishDialog& d, const Profile& profile) {
-    std::string title = d.clear ? std::string("Retained message cleared") : fmt::format("Published to {}", last_level(d.topic));
+    std::string title = d.clear ? std::string("Retained message cleared") : fmt::format("Published to {}", mqtt_core::topic::last_level(d.topic));
     return {std::move(title), fmt::format("{} · QoS {}{}", profile.name, d.qos, d.retain ? " · retained" : "")};
 }
 

@@ -121,9 +121,6 @@ PublishDialog open_publish(const PublishOpening& opening, const std::vector<std:
 // A Sparkplug NCMD or DCMD topic.
 bool is_sparkplug_command(std::string_view topic);
 
-// The text after the topic's last "/", all of it without one.
-std::string_view last_level(std::string_view topic);
-
 // What a live plant asks the user to type before a publish: the topic's last level that is not
 // empty ("cmd" for "plant/cmd/"), or the whole topic when every level is empty ("/"), so that the
 // word asked for is never empty.

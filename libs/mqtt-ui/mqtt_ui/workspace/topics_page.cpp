@@ -12,6 +12,7 @@
 
 #include <mqtt_core/sparkplug/explain.hpp>
 #include <mqtt_core/sparkplug/topic.hpp>
+#include <mqtt_core/topic.hpp>
 #include <mqtt_engine/topic_table.hpp>
 
 #include <hvx_core/thousands.hpp>
@@ -100,11 +101,6 @@ std::string kind_line(const mqtt_engine::TopicEntry& e) {
         return fmt::format("{} · {}", sp::message_type_text(m->message_type), m->device_id ? "device" : "edge node");
     }
     return parsed ? std::string("STATE · host") : fmt::format("QoS {}", e.last ? e.last->qos : 0);
-}
-
-std::string_view last_level(std::string_view topic) {
-    const auto slash = topic.rfind('/');
-    return slash == std::string_view::npos ? topic : topic.substr(slash + 1);
 }
 
 // This frame's visible list and chip counts: the last frame's while nothing changed, brought up to
@@ -225,7 +221,7 @@ void show(Ui& ui, const PageContext& page, TopicsViewState& state, const PageEnv
     const Id panel_id = Id::global("mq-topic-insp").with(page.profile.id);
     const Rect rest = widgets::inspector::panel(ui, panel_id, [&](Ui& pane) {
         const std::string subtitle = kind_line(chosen);
-        widgets::inspector::Header header{last_level(chosen.topic), subtitle, chosen.topic};
+        widgets::inspector::Header header{mqtt_core::topic::last_level(chosen.topic), subtitle, chosen.topic};
         widgets::inspector::frame(pane, panel_id, header, [&](Ui& body) {
             inspector_caption(body, payload_format_text(chosen), chosen.retained);
             topic_detail(body, page, state, *s, chosen, env.maps);
