@@ -6,10 +6,12 @@
 #include <opc_ui/recordings/folder_name.hpp>
 #include <opc_ui/recordings/rows.hpp>
 
+#include <opc_engine/engine/engine.hpp>
 #include <opc_engine/recording/manifest.hpp>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -129,16 +131,29 @@ bool toasted(PluginRun& run, std::string_view title) {
     return std::find(titles.begin(), titles.end(), title) != titles.end();
 }
 
+// The requests that ask the application to drop its wish to record `id`.
+std::ptrdiff_t toggles_of(PluginRun& run, const std::string& id) {
+    return std::count_if(run.host.requests.begin(), run.host.requests.end(), [&](const auto& r) {
+        const auto* t = std::get_if<halvex::request::ToggleRecording>(&r);
+        return t && t->connection == std::optional<std::string>(id);
+    });
+}
+
+// What a test changes before the plug-in is built: the recordings folder's path, the options.
+using Prepare = void (*)(const fs::path& folder, opc_ui::OpcPlugin::Options& options);
+
 struct RecordingBench {
     PluginRun run;
     fs::path folder;
     std::string wanted = "uasim";
     std::shared_ptr<opc_engine::recording::RecordingStatus> last;  // the previous recording's status
 
-    RecordingBench() {
+    explicit RecordingBench(Prepare prepare = nullptr) {
         folder = run.dir / "recs";
         run.env["OPC_UI_RECORDINGS_DIR"] = folder.string();
-        run.build(run.options());
+        auto options = run.options();
+        if (prepare) prepare(folder, options);
+        run.build(std::move(options));
     }
     // The application wants the bench recorded until the engine has written a little, then wants
     // nothing; true once the recording was saved.
@@ -202,6 +217,61 @@ TEST(RecordingsBench, AStartWithoutASessionIsToldOnceAndTheWishDropped) {
     EXPECT_NE(drop, bench.run.host.requests.end()) << "the application is asked to drop the wish";
     EXPECT_FALSE(fs::exists(bench.folder) && !fs::is_empty(bench.folder));
 }
+
+// The path of the recordings folder holds a file: the recorder cannot make the recording's folder.
+void folder_is_a_file(const fs::path& folder, opc_ui::OpcPlugin::Options&) { hvx_test::write_text(folder, "not a folder"); }
+
+// The engine's clock runs an hour behind: every status it reports is older than the run asked for.
+void engine_clock_behind(const fs::path&, opc_ui::OpcPlugin::Options& options) {
+    options.starters.engine = [](opc_engine::engine::StartInputs inputs) {
+        inputs.wall_ms = [] {
+            const auto now = std::chrono::system_clock::now().time_since_epoch();
+            return std::chrono::duration_cast<std::chrono::milliseconds>(now - std::chrono::hours(1)).count();
+        };
+        return opc_engine::engine::EngineHandle::start(std::move(inputs));
+    };
+}
+
+struct EndCase {
+    const char* name;
+    Prepare prepare;
+    double frame_s;    // UI time per frame
+    const char* told;  // the toast that says how the run ended
+};
+
+const EndCase end_cases[] = {
+    {"write_failed", folder_is_a_file, 1.0 / 60, "The recording failed"},
+    {"did_not_start", engine_clock_behind, 1.0, "The recording did not start"},
+};
+
+class RecordingEndsOnItsOwn : public testing::TestWithParam<EndCase> {};
+
+// The application's wish still names the bench after the run ended (the shell acts on the request
+// later): the run is not started again meanwhile.
+TEST_P(RecordingEndsOnItsOwn, TheWishIsDroppedOnceAndNothingStartsAgain) {
+    const auto& c = GetParam();
+    RecordingBench bench(c.prepare);
+    ASSERT_TRUE(bench.run.bench_connected());
+    bench.run.host.requests.clear();
+    bench.run.host.ctx.recording = &bench.wanted;
+    const auto frame = [&] {
+        bench.run.harness.advance(c.frame_s);
+        bench.run.tick();
+    };
+    ASSERT_TRUE(opc_ui_test::frames_until(*bench.run.plugin, frame, [&] { return toasted(bench.run, c.told); }))
+        << testing::PrintToString(toast_titles(bench.run));
+    for (int i = 0; i < 20; ++i) {
+        frame();
+        bench.run.plugin->live().shared->changed.wait_for(std::chrono::milliseconds(50));
+    }
+    const auto titles = toast_titles(bench.run);
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), "Recording " + bench.bench_name()), 1) << testing::PrintToString(titles);
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), c.told), 1) << testing::PrintToString(titles);
+    EXPECT_EQ(toggles_of(bench.run, "uasim"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, RecordingEndsOnItsOwn, testing::ValuesIn(end_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RecordingsBench, AHostileTabNameReadsNothingOutsideTheRecordingsFolder) {
     RecordingBench bench;

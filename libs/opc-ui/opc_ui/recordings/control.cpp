@@ -56,7 +56,7 @@ hvx_core::Status start_check(const ControlInputs& in, const std::string& id) {
     return hvx_core::ok();
 }
 
-// Asks the application to drop a wish whose start failed.
+// Asks the application to drop a wish whose start failed, or whose run ended on its own.
 void refuse(RecordingControl& control, const ControlInputs& in, const std::string& id) {
     if (in.wanted != id) return;
     control.refused = id;
@@ -107,23 +107,31 @@ void tell_end(const ControlInputs& in, const RecordingStatus& status) {
         toast(in, "Recording saved", "Values to CSV, service calls to .pcapng", icons::circle_dot, halvex::Tone::Good);
 }
 
+// Drops the run. One that ended without a stop asked for it (its size limit, a write error, an
+// engine that did not take it) ends the wish as well, so it is not started again at once.
+void end_run(RecordingControl& control, const ControlInputs& in) {
+    const RecordingRun run = std::move(*control.run);
+    control.run.reset();
+    if (!run.stop_sent) refuse(control, in, run.server);
+}
+
 // Follows the running recording; true when it ended.
 bool follow(RecordingControl& control, const ControlInputs& in) {
     RecordingRun& run = *control.run;
     const auto status = status_of(in, run);
     if (!status) {
         if (in.ui_time - run.started_ui <= start_grace_s) return false;
-        control.run.reset();
         toast(in, "The recording did not start", "The engine did not take it: the session may have ended.",
               icons::alert_triangle);
+        end_run(control, in);
         return false;
     }
     run.progress = {status->values.load(), status->messages.load(),
                     status->dropped_values.load() + status->dropped_chunks.load()};
     const RecordingPhase phase = status->phase.load();
     if (phase == RecordingPhase::Saved || phase == RecordingPhase::Failed) {
-        control.run.reset();
         tell_end(in, *status);
+        end_run(control, in);
         return true;
     }
     if (!run.stop_sent && cannot_carry_on(in, run)) {

@@ -1,8 +1,9 @@
 // The recording control: the application keeps one wish for every protocol (the connection it wants
 // recorded); once per frame the plug-in closes the gap between that wish and what its engine
 // records. It starts the wanted server's recording, stops one no longer wanted (once), follows the
-// running one's status and says how it ended. A start that fails is told once and remembered, so it
-// is not retried every frame, and the application is asked to drop the wish.
+// running one's status and says how it ended. A start that fails, or a run that ends without being
+// stopped, is told once and remembered, so it is not retried every frame, and the application is
+// asked to drop the wish.
 #pragma once
 
 #include <opc_ui/live/live_link.hpp>
@@ -39,7 +40,7 @@ struct RecordingRun {
 };
 
 struct RecordingControl {
-    std::optional<std::string> refused;  // whose start failed while it stayed wanted
+    std::optional<std::string> refused;  // whose start failed, or whose run ended, while it stayed wanted
     std::optional<RecordingRun> run;
     bool losing_data_shown = false;
 };
