@@ -56,16 +56,22 @@ hvx_core::Result<std::unique_ptr<Recorder>> start(const std::string& id, const s
                                                   std::chrono::system_clock::time_point wall = std::chrono::system_clock::now());
 
 // Runs `write` on the running recorder under the slot's mutex when it records connection `id`
-// (compared byte for byte); false when none does.
+// (compared byte for byte); false when none does. A write that fails ends the recording.
 template <class Write>
 bool with_recorder(shared::Shared& state, std::string_view id, Write&& write) {
-    std::lock_guard lock(state.recorder_mutex);
-    if (!state.recorder || state.recorder->connection_id() != id) return false;
-    write(*state.recorder);
+    bool failed = false;
+    {
+        std::lock_guard lock(state.recorder_mutex);
+        if (!state.recorder || state.recorder->connection_id() != id) return false;
+        write(*state.recorder);
+        failed = state.recorder->write_error().has_value();
+    }
+    if (failed) state.end_failed_recording();
     return true;
 }
 
-// Forever, every `every`: writes out the running recorder's buffers. Ends when cancelled.
+// Forever, every `every`: writes out the running recorder's buffers; a failed write-out ends the
+// recording. Ends when cancelled.
 asio::awaitable<void> flush_loop(std::shared_ptr<shared::Shared> state, std::chrono::milliseconds every);
 
 }  // namespace mb_engine::recorder

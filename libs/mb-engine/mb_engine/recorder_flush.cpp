@@ -11,8 +11,11 @@ asio::awaitable<void> flush_loop(std::shared_ptr<shared::Shared> state, std::chr
     for (;;) {
         const bool slept = co_await hvx_core::async::sleep_for(every);
         if (!slept) co_return;
-        std::lock_guard lock(state->recorder_mutex);
-        if (state->recorder) state->recorder->flush();
+        {
+            std::lock_guard lock(state->recorder_mutex);
+            if (state->recorder) state->recorder->flush();
+        }
+        state->end_failed_recording();
     }
 }
 

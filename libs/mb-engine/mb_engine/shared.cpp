@@ -44,7 +44,19 @@ void Shared::stop_recording() {
         std::lock_guard lock(recorder_mutex);
         taken = std::move(recorder);
     }
-    if (!taken) return;
+    if (taken) finish_recording(std::move(taken));
+}
+
+void Shared::end_failed_recording() {
+    std::unique_ptr<recorder::Recorder> taken;
+    {
+        std::lock_guard lock(recorder_mutex);
+        if (recorder && recorder->write_error()) taken = std::move(recorder);
+    }
+    if (taken) finish_recording(std::move(taken));
+}
+
+void Shared::finish_recording(std::unique_ptr<recorder::Recorder> taken) {
     const hvx_core::Status flushed = taken->finish();
     std::optional<std::string> note;
     if (auto error = taken->write_error()) note = "recording: " + *error;

@@ -97,8 +97,14 @@ public:
     // absent and `recording_note` "recording: {}" with the recorder's write error, else with the
     // error of the final flush, else absent. Nothing happens (no publish) when no recorder runs.
     void stop_recording();
+    // The same end for a recorder that met a write error, as soon as it met it, so that the
+    // failure is told while the user still waits for the recording; nothing when the running
+    // recorder (if any) writes fine. Called without the slot's mutex.
+    void end_failed_recording();
 
 private:
+    void finish_recording(std::unique_ptr<recorder::Recorder> taken);
+
     mutable std::shared_mutex lock_;
     EngineState state_;
 };

@@ -1,5 +1,7 @@
 // Recordings: the text forms as tables, and the files on a real disk (new names on a clash, the
 // header, flushing, the first write error).
+#include "file_size_limit.hpp"
+
 #include <mb_engine/recorder.hpp>
 #include <mb_engine/recorder_lines.hpp>
 
@@ -9,16 +11,14 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <regex>
-
-#include <sys/resource.h>
 
 namespace {
 
 using namespace mb_engine::recorder;
 using mb_engine::FrameOutcome;
 using mb_engine::FrameRecord;
+using mb_engine_test::FileSizeLimit;
 
 TEST(RecorderText, FileSlugs) {
     const struct {
@@ -227,26 +227,6 @@ TEST(RecorderFiles, FolderThatCannotBeMadeIsAnError) {
     ASSERT_FALSE(started);
     EXPECT_FALSE(started.error().empty());
 }
-
-// A file size limit makes the first write-out fail with EFBIG, as a full disk would.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*previous_)(int) = nullptr;
-};
 
 TEST(RecorderFiles, TheFirstWriteErrorStopsBothFilesAndIsKept) {
     hvx_test::TempDir dir;

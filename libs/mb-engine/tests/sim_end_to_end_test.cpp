@@ -1,11 +1,16 @@
 // The engine polling its own bench simulator, as the two example connections do: a simulator
 // connection serving the cold-room map, and a Modbus TCP connection (then a Modbus RTU connection
 // on the simulator's pseudo-terminal) reading and writing it.
+#include "file_size_limit.hpp"
 #include "sim_engine_fixture.hpp"
+
+#include <cerrno>
+#include <system_error>
 
 namespace {
 
 using namespace sim_test;
+using mb_engine_test::FileSizeLimit;
 
 mb_engine::ConnectionProfile client(std::string id, mb_engine::TransportProfile transport) {
     mb_engine::ConnectionProfile p;
@@ -143,6 +148,44 @@ TEST_F(SimEndToEnd, ServedAndPolledConnectionsBothRecord) {
     EXPECT_NE(csv.find(",7FFF,"), std::string::npos) << "temp_aux's sentinel word: " << csv;
     const std::string polled_log = recorded("-frames.txt");
     EXPECT_NE(polled_log.find(" TX unit=10 fc=03 "), std::string::npos) << polled_log;
+}
+
+// A disk that refuses a write ends the recording there and then, without a stop from the user, and
+// the note says why: a polling connection's row that fills a buffer meets the refusal, and so does
+// the write-out on the interval of a connection that reads nothing more.
+TEST_F(SimEndToEnd, ARecordingTheDiskRefusesEndsAtOnce) {
+    const struct {
+        const char* refused_by;
+        std::chrono::milliseconds flush;
+        bool polling;
+    } cases[] = {
+        {"the row that fills a buffer", std::chrono::hours(1), true},
+        {"the write-out on the interval", 20ms, false},
+    };
+    const std::string refused = "recording: " + std::error_code(EFBIG, std::generic_category()).message();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refused_by);
+        mb_engine::engine::Timing timing;
+        timing.recorder_flush = c.flush;
+        start_engine(timing);
+        ASSERT_TRUE(serve_and_poll());
+        if (c.polling) {
+            send(Command::SetUnitInterval{10, 10, "tcp"});  // a 64 KiB buffer of rows fills in about a second
+        } else {
+            send(Command::Stop{"tcp"});
+            ASSERT_TRUE(until([](const EngineState& st) {
+                const auto* tcp = st.connection("tcp");
+                return tcp && std::holds_alternative<ConnState::Disconnected>(tcp->state.value);
+            }));
+        }
+
+        hvx_test::TempDir recordings;
+        FileSizeLimit limit(16);  // less than the readings file's header
+        send(Command::StartRecording{"tcp", recordings.path().string()});
+        EXPECT_TRUE(until([&](const EngineState& st) {
+            return !st.recording && st.recording_note == refused;
+        }));
+    }
 }
 
 }  // namespace

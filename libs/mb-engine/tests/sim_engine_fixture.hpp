@@ -46,8 +46,15 @@ protected:
         auto json = mb_core::examples::cold_room_map().to_json();
         ASSERT_TRUE(json);
         hvx_test::write_text(maps_ / cold_room_file, *json);
+        start_engine({});
+    }
+
+    // A new engine with these timings in place of the running one, which stops.
+    void start_engine(mb_engine::engine::Timing timing) {
+        engine_.reset();
         mb_engine::engine::StartInputs inputs;
         inputs.maps_folder = maps_.path();
+        inputs.timing = timing;
         auto started = mb_engine::engine::EngineHandle::start(std::move(inputs));
         ASSERT_TRUE(started) << started.error();
         engine_.emplace(std::move(*started));
