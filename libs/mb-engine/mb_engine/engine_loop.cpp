@@ -230,7 +230,7 @@ void Engine::start_recording(const std::string& id, const std::filesystem::path&
     if (!started) {
         shared_->publish([&](shared::EngineState& s) {
             s.recording.reset();
-            s.recording_note = fmt::format("cannot record in {}: {}", folder.string(), started.error());
+            shared::note_recording_failure(s, id, fmt::format("cannot record in {}: {}", folder.string(), started.error()));
         });
         return;
     }

@@ -61,11 +61,19 @@ void Shared::finish_recording(std::unique_ptr<recorder::Recorder> taken) {
     std::optional<std::string> note;
     if (auto error = taken->write_error()) note = "recording: " + *error;
     else if (!flushed) note = "recording: " + flushed.error();
+    const std::string id = taken->connection_id();
     taken.reset();
     publish([&](EngineState& s) {
         s.recording.reset();
-        s.recording_note = std::move(note);
+        if (note) note_recording_failure(s, id, std::move(*note));
+        else s.recording_note.reset();
     });
+}
+
+void note_recording_failure(EngineState& s, std::string_view id, std::string text) {
+    s.recording_note = std::move(text);
+    s.recording_note_connection = id;
+    ++s.recording_notes;
 }
 
 void set_connection_state(Shared& shared, std::string_view id, conn::ConnState state) {

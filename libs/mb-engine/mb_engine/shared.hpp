@@ -42,6 +42,9 @@ struct EngineState {
     std::optional<model::ScanState> scan;
     std::optional<model::RecordingStatus> recording;
     std::optional<std::string> recording_note;  // the last recording failure
+    std::string recording_note_connection;      // the connection that failure was about
+    // Counts the failures noted: a failure whose text is the last one's is told again all the same.
+    std::uint64_t recording_notes = 0;
     std::uint64_t version = 0;
     std::uint64_t changed_at_us = 0;
 
@@ -108,6 +111,9 @@ private:
     mutable std::shared_mutex lock_;
     EngineState state_;
 };
+
+// Sets the recording note to `text`, a failure of recording connection `id`, and counts it.
+void note_recording_failure(EngineState& s, std::string_view id, std::string text);
 
 // Publishes connection `id`'s new state; a missing id drops the state but still counts a change.
 void set_connection_state(Shared& shared, std::string_view id, conn::ConnState state);

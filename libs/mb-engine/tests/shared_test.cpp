@@ -116,6 +116,10 @@ TEST(StopRecording, NotesTheWriteErrorBeforeTheFlushError) {
         const auto s = shared.snapshot();
         EXPECT_FALSE(s.recording);
         EXPECT_EQ(s.recording_note, c.note);
+        EXPECT_EQ(s.recording_notes, c.note ? 1u : 0u) << "a failure is counted, a clean end is none";
+        if (c.note) {
+            EXPECT_EQ(s.recording_note_connection, "a") << "the note names the recorded connection";
+        }
         EXPECT_EQ(shared.recorder, nullptr);
     }
 }

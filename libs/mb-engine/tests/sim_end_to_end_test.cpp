@@ -183,7 +183,7 @@ TEST_F(SimEndToEnd, ARecordingTheDiskRefusesEndsAtOnce) {
         FileSizeLimit limit(16);  // less than the readings file's header
         send(Command::StartRecording{"tcp", recordings.path().string()});
         EXPECT_TRUE(until([&](const EngineState& st) {
-            return !st.recording && st.recording_note == refused;
+            return !st.recording && st.recording_note == refused && st.recording_notes == 1;
         }));
     }
 }

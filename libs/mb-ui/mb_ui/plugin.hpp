@@ -165,7 +165,8 @@ public:
     // The connection the engine records now, as `follow_recording` last set it.
     const std::optional<std::string>& recording_connection() const { return recording_connection_; }
     // Shows a warning toast once for each recording failure the engine publishes: a recording that
-    // could not start, or one that ended on a write error.
+    // could not start, or one that ended on a write error. A failure of the recording the shell
+    // wants turns the shell's recording off with it.
     void follow_recording_note(halvex::PluginCtx& ctx);
     // Starts a recordings scan when the list was never scanned or is stale, and takes its result.
     void follow_recordings_scan();
@@ -261,7 +262,7 @@ private:
     std::filesystem::path default_maps_dir_;                // the maps folder without a project
     std::optional<std::filesystem::path> project_maps_dir_;  // the open project's, once followed
     std::optional<std::string> recording_connection_;       // the connection the engine records
-    std::optional<std::string> recording_note_seen_;        // the engine's last recording failure, as shown
+    std::uint64_t recording_notes_seen_ = 0;                // the engine's count of recording failures, as shown
     halvex::FileChooser file_chooser_;  // the shell's, taken from the host context on the first frame
     bool first_frame_ = true;
 };

@@ -1,7 +1,8 @@
 // The plug-in's per-frame update: it follows the application (sites, handed-out ids, the secret
 // store, the project's maps folder, the recording target), the inspector width the user dragged,
 // sends the queued engine commands, refreshes the status lists and runs the recordings scan. A
-// recording the engine could not start or had to end on a write error is told in a toast.
+// recording the engine could not start or had to end on a write error is told in a toast, and the
+// shell's recording of it is turned off.
 #include <mb_ui/plugin.hpp>
 
 #include <hvx_core/log.hpp>
@@ -96,15 +97,22 @@ void ModbusPlugin::follow_recording(const std::string* requested) {
 }
 
 void ModbusPlugin::follow_recording_note(halvex::PluginCtx& ctx) {
-    // Compared under the read lock: most frames find the note they saw last and copy nothing.
-    const bool changed = read_state([this](const mb_engine::shared::EngineState& s) {
-        if (s.recording_note == recording_note_seen_) return false;
-        recording_note_seen_ = s.recording_note;
-        return true;
+    // Compared under the read lock: most frames find the count they saw last and copy nothing.
+    struct Failure {
+        std::string connection;
+        std::string note;
+    };
+    std::optional<Failure> failure;
+    read_state([&](const mb_engine::shared::EngineState& s) {
+        if (s.recording_notes == recording_notes_seen_) return;
+        recording_notes_seen_ = s.recording_notes;
+        if (s.recording_note) failure = Failure{s.recording_note_connection, *s.recording_note};
     });
-    if (!changed || !recording_note_seen_) return;
-    ctx.request(halvex::request::ShowToast{"Modbus recording failed", *recording_note_seen_,
+    if (!failure) return;
+    ctx.request(halvex::request::ShowToast{"Modbus recording failed", failure->note,
                                            std::string(tessel_ui::icons::alert_triangle), halvex::Tone::Warning});
+    // The engine records nothing now: the shell's recording and its timer stop with it.
+    if (recording_connection_ == failure->connection) ctx.request(halvex::request::ToggleRecording{failure->connection});
 }
 
 void ModbusPlugin::follow_recordings_scan() {

@@ -157,6 +157,14 @@ std::vector<halvex::request::ShowToast> recording_toasts(const std::vector<halve
     return out;
 }
 
+// The connections of the recording toggles among a frame's requests.
+std::vector<std::optional<std::string>> recording_toggles(const std::vector<halvex::PluginRequest>& requests) {
+    std::vector<std::optional<std::string>> out;
+    for (const auto& r : requests)
+        if (const auto* t = std::get_if<halvex::request::ToggleRecording>(&r)) out.push_back(t->connection);
+    return out;
+}
+
 TEST(ModbusTick, ARecordingTheEngineCannotStartIsToldOnce) {
     hvx_test::TempDir dir;
     const auto folders = mb_ui_test::folders_in(dir);
@@ -187,37 +195,61 @@ TEST(ModbusTick, ARecordingTheEngineCannotStartIsToldOnce) {
     EXPECT_TRUE(toasts[0].body.starts_with("cannot record in " + folders.recordings.string() + ": ")) << toasts[0].body;
     EXPECT_EQ(toasts[0].kind, halvex::Tone::Warning);
     EXPECT_EQ(toasts[0].icon, std::string(tessel_ui::icons::alert_triangle));
+    const std::vector<std::optional<std::string>> toggled_off{client};
+    EXPECT_EQ(recording_toggles(f.requests), toggled_off) << "the shell's recording of the client goes off";
 
     f.requests.clear();
     plugin.tick(f.ctx, harness.ctx());
     EXPECT_TRUE(recording_toasts(f.requests).empty()) << "one failure, one toast";
+    EXPECT_TRUE(recording_toggles(f.requests).empty());
+
+    // The shell has dropped the target; the user asks again and the engine fails the same way.
+    f.ctx.recording = nullptr;
+    plugin.tick(f.ctx, harness.ctx());
+    f.ctx.recording = &client;
+    std::vector<halvex::PluginRequest> asked;
+    ASSERT_TRUE(wakes.until([&] {
+        f.requests.clear();
+        plugin.tick(f.ctx, harness.ctx());
+        asked.insert(asked.end(), f.requests.begin(), f.requests.end());
+        return !recording_toasts(asked).empty();
+    })) << "the second failure is told as well";
+    EXPECT_EQ(recording_toasts(asked).size(), 1u);
+    EXPECT_EQ(recording_toggles(asked), toggled_off);
     plugin.shutdown();
 }
 
 TEST(ModbusTick, EachNewRecordingNoteGivesOneToast) {
     struct Step {
         std::optional<std::string> note;  // the engine's note in this frame
-        bool toast;
+        bool noted;                       // the engine noted a new failure since the last frame: a toast
     };
     const std::string full = "recording: No space left on device";
+    const std::string refused = "cannot record in /media/usb: Permission denied";
     const Step steps[] = {
         {std::nullopt, false},
         {full, true},  // a recording that ended on a write error
-        {full, false},
+        {full, false},  // the same failure, seen again
         {std::nullopt, false},  // a recording started fine
         {full, true},
-        {"cannot record in /media/usb: Permission denied", true},
+        {refused, true},
+        {refused, true},  // the next attempt fails the same way
     };
     TickFixture t;
+    const std::string client = t.plugin->store().connections.at(1).id;
+    t.f.ctx.recording = &client;
     for (const Step& step : steps) {
-        PluginProbe::idle_state(*t.plugin).recording_note = step.note;
+        auto& state = PluginProbe::idle_state(*t.plugin);
+        if (step.noted) mb_engine::shared::note_recording_failure(state, "another-connection", *step.note);
+        else state.recording_note = step.note;
         t.f.requests.clear();
         t.tick();
         const auto toasts = recording_toasts(t.f.requests);
-        ASSERT_EQ(toasts.size(), step.toast ? 1u : 0u) << step.note.value_or("no note");
-        if (step.toast) {
+        ASSERT_EQ(toasts.size(), step.noted ? 1u : 0u) << step.note.value_or("no note");
+        if (step.noted) {
             EXPECT_EQ(toasts[0].body, *step.note);
         }
+        EXPECT_TRUE(recording_toggles(t.f.requests).empty()) << "the client's recording is not the one that failed";
     }
 }
 
