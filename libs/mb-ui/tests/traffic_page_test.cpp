@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
 using mb_ui_test::PluginProbe;
@@ -70,140 +71,122 @@ std::optional<std::uint64_t> served_for(const mb_ui::ModbusPlugin& plugin, std::
     });
 }
 
+// The bench pair's client on its Traffic tab: the plug-in on seeded folders, waking the test when
+// its engine publishes, and a harness that draws the tab after each tick.
+struct ClientTrafficTab {
+    // The bench pair seeded into `dir`, its client polling every 100 ms.
+    explicit ClientTrafficTab(const hvx_test::TempDir& dir) : plugin(seeded(dir)) { plugin.set_window_repaint(wakes.handle()); }
+    static mb_ui::ModbusPlugin::Folders seeded(const hvx_test::TempDir& dir) {
+        const auto folders = folders_in(dir);
+        EXPECT_TRUE(mb_ui_test::seed_bench_pair(folders, [](mb_ui::ConnectionStore& s) { s.connections[1].interval_ms = 100; }));
+        return folders;
+    }
+    // Opening the tab connects the client, which starts the bench simulator it polls: true once the
+    // list shows a few of its polls.
+    bool lists_polls() {
+        return wakes.until([&] {
+            frame();
+            return plugin.keeps_view({"simulator-client", mb_ui::proto::Traffic{}}) && state().rows.size() >= 3;
+        });
+    }
+    void frame() {
+        plugin.tick(f.ctx, harness.ctx());
+        harness.frame(draw);
+    }
+    // The frames the engine has logged for the client so far.
+    std::uint64_t logged() const {
+        return plugin.read_state([](const EngineState& s) {
+            const auto* c = s.connection("simulator-client");
+            return c ? std::uint64_t(c->frame_count) : 0;
+        });
+    }
+    mb_ui::views::traffic::TrafficState& state() {
+        auto& view = std::get<mb_ui::TrafficViewState>(plugin.kept_view({"simulator-client", mb_ui::proto::Traffic{}}));
+        return *view.traffic;
+    }
+
+    mb_ui::ModbusPlugin plugin;
+    Wakes wakes;
+    tessel_ui::testing::Harness harness{{{1400, 900}}};
+    halvex_test::CtxFixture f;
+    const halvex::TabKey tab = mb_ui::proto::view_key(mb_ui::proto::Traffic{}, "simulator-client");
+    const std::function<void(tessel_ui::Ui&)> draw = [this](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); };
+};
+
 }  // namespace
 
 TEST(TrafficPageEndToEnd, PolledFramesOfTheSimulatorAppearInTheList) {
     hvx_test::TempDir dir;
-    const auto folders = folders_in(dir);
-    {
-        auto seeded = mb_ui::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
-        const std::uint16_t port = hvx_test::reserved_tcp_port();
-        std::get<mb_engine::SimulatorTransport>(seeded.connections[0].transport.value).tcp_bind = "127.0.0.1:" + std::to_string(port);
-        std::get<mb_engine::TcpTransport>(seeded.connections[1].transport.value).port = port;
-        seeded.connections[1].interval_ms = 100;
-        ASSERT_TRUE(seeded.save());
-    }
-    mb_ui::ModbusPlugin plugin(folders);
-    ASSERT_TRUE(plugin.engine_running());
-    Wakes wakes;
-    plugin.set_window_repaint(wakes.handle());
-    tessel_ui::testing::Harness harness{{{1400, 900}}};
-    halvex_test::CtxFixture f;
-    const auto tab = mb_ui::proto::view_key(mb_ui::proto::Traffic{}, "simulator-client");
-    const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); };
-    const auto frame = [&] {
-        plugin.tick(f.ctx, harness.ctx());
-        harness.frame(draw);
-    };
-    frame();
-    const auto state = [&]() -> mb_ui::views::traffic::TrafficState& {
-        auto& view = std::get<mb_ui::TrafficViewState>(plugin.kept_view({"simulator-client", mb_ui::proto::Traffic{}}));
-        return *view.traffic;
-    };
-    const auto logged = [&] {
-        return plugin.read_state([](const EngineState& s) {
-            const auto* c = s.connection("simulator-client");
-            return c ? c->frames.size() : std::size_t(0);
-        });
-    };
-    // Opening the tab connects the client, which starts the bench simulator it polls.
-    ASSERT_TRUE(wakes.until([&] {
-        frame();
-        return plugin.keeps_view({"simulator-client", mb_ui::proto::Traffic{}}) && state().rows.size() >= 3;
-    })) << "the client's polls are listed";
-    EXPECT_TRUE(harness.item("traffic-head"));
-    EXPECT_TRUE(harness.item("traffic-toolbar"));
-    EXPECT_FALSE(state().errors) << "the simulator answers every poll";
+    ClientTrafficTab t(dir);
+    ASSERT_TRUE(t.plugin.engine_running());
+    ASSERT_TRUE(t.lists_polls()) << "the client's polls are listed";
+    EXPECT_TRUE(t.harness.item("traffic-head"));
+    EXPECT_TRUE(t.harness.item("traffic-toolbar"));
+    EXPECT_FALSE(t.state().errors) << "the simulator answers every poll";
 
     // A click on the first row selects its frame; it stays selected as newer frames arrive.
-    const auto head = harness.rect("traffic-head");
-    harness.click({head.min.x + 60, head.max.y + 30 + 12}, draw);
-    ASSERT_TRUE(state().selected);
-    const auto chosen = *state().selected;
-    const auto seen = logged();
-    ASSERT_TRUE(wakes.until([&] {
-        frame();
-        return logged() > seen + 1;
+    const auto head = t.harness.rect("traffic-head");
+    t.harness.click({head.min.x + 60, head.max.y + 30 + 12}, t.draw);
+    ASSERT_TRUE(t.state().selected);
+    const auto chosen = *t.state().selected;
+    const auto seen = t.logged();
+    ASSERT_TRUE(t.wakes.until([&] {
+        t.frame();
+        return t.logged() > seen + 1;
     }));
-    EXPECT_EQ(state().selected, chosen);
+    EXPECT_EQ(t.state().selected, chosen);
 
     // Pause holds the list at the newest frame of that moment.
-    harness.click(harness.rect("Pause").centre(), draw);
-    ASSERT_TRUE(state().paused);
-    const auto pause_stamp = state().pause_stamp;
-    const auto listed = state().rows.size();
-    const auto at_pause = logged();
-    ASSERT_TRUE(wakes.until([&] {
-        frame();
-        return logged() > at_pause + 1;
+    t.harness.click(t.harness.rect("Pause").centre(), t.draw);
+    ASSERT_TRUE(t.state().paused);
+    const auto pause_stamp = t.state().pause_stamp;
+    const auto listed = t.state().rows.size();
+    const auto at_pause = t.logged();
+    ASSERT_TRUE(t.wakes.until([&] {
+        t.frame();
+        return t.logged() > at_pause + 1;
     }));
     EXPECT_GT(pause_stamp, 0u);
-    EXPECT_EQ(state().rows.size(), listed) << "frames newer than the pause stay out of the list";
-    plugin.read_state([&](const EngineState& s) {
+    EXPECT_EQ(t.state().rows.size(), listed) << "frames newer than the pause stay out of the list";
+    t.plugin.read_state([&](const EngineState& s) {
         const auto* c = s.connection("simulator-client");
-        for (const auto r : state().rows) EXPECT_LE(c->frames[r].seq, pause_stamp);
+        for (const auto r : t.state().rows) EXPECT_LE(c->frames[r].seq, pause_stamp);
     });
 }
 
 TEST(TrafficPageEndToEnd, AnEditThatRenumbersTheFramesStartsTheSelectionAfresh) {
     hvx_test::TempDir dir;
-    const auto folders = folders_in(dir);
-    ASSERT_TRUE(mb_ui_test::seed_bench_pair(folders, [](mb_ui::ConnectionStore& s) { s.connections[1].interval_ms = 100; }));
-    mb_ui::ModbusPlugin plugin(folders);
-    ASSERT_TRUE(plugin.engine_running());
-    Wakes wakes;
-    plugin.set_window_repaint(wakes.handle());
-    tessel_ui::testing::Harness harness{{{1400, 900}}};
-    halvex_test::CtxFixture f;
-    const auto tab = mb_ui::proto::view_key(mb_ui::proto::Traffic{}, "simulator-client");
-    const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); };
-    const auto frame = [&] {
-        plugin.tick(f.ctx, harness.ctx());
-        harness.frame(draw);
-    };
-    frame();
-    const auto state = [&]() -> mb_ui::views::traffic::TrafficState& {
-        auto& view = std::get<mb_ui::TrafficViewState>(plugin.kept_view({"simulator-client", mb_ui::proto::Traffic{}}));
-        return *view.traffic;
-    };
-    const auto logged = [&] {
-        return plugin.read_state([](const EngineState& s) {
-            const auto* c = s.connection("simulator-client");
-            return c ? c->frame_count : 0;
-        });
-    };
-    ASSERT_TRUE(wakes.until([&] {
-        frame();
-        return plugin.keeps_view({"simulator-client", mb_ui::proto::Traffic{}}) && state().rows.size() >= 3;
-    })) << "the client's polls are listed";
-    const auto head = harness.rect("traffic-head");
-    harness.click({head.min.x + 60, head.max.y + 30 + 12}, draw);
-    ASSERT_TRUE(state().selected);
-    const auto tcp_text = inspector_text(harness);
+    ClientTrafficTab t(dir);
+    ASSERT_TRUE(t.plugin.engine_running());
+    ASSERT_TRUE(t.lists_polls()) << "the client's polls are listed";
+    const auto head = t.harness.rect("traffic-head");
+    t.harness.click({head.min.x + 60, head.max.y + 30 + 12}, t.draw);
+    ASSERT_TRUE(t.state().selected);
+    const auto tcp_text = inspector_text(t.harness);
     ASSERT_NE(tcp_text.find("transactionid"), std::string::npos) << "the chosen TCP frame's MBAP header:\n" << tcp_text;
 
     // Away from the tab the user edits the client to poll the simulator's RTU pty: the engine
     // replaces the connection, whose frames count from 1 again, past the number the tab chose.
-    const auto pty = simulator_pty(plugin, wakes, f, harness);
+    const auto pty = simulator_pty(t.plugin, t.wakes, t.f, t.harness);
     ASSERT_TRUE(pty) << "the simulator serves RTU on a pty";
-    auto edited = *plugin.saved("simulator-client");
+    auto edited = *t.plugin.saved("simulator-client");
     edited.transport = {mb_engine::RtuTransport{*pty, {57600, 8, mb_core::Parity::None, 1}, false}};
-    const auto before = logged();
-    mb_ui::ops::save_and_apply(plugin, edited);
+    const auto before = t.logged();
+    mb_ui::ops::save_and_apply(t.plugin, edited);
     const auto polls_rtu = [&] {
-        return plugin.read_state([](const EngineState& s) {
+        return t.plugin.read_state([](const EngineState& s) {
             const auto* c = s.connection("simulator-client");
             return c && std::holds_alternative<mb_engine::RtuTransport>(c->profile.transport.value);
         });
     };
-    ASSERT_TRUE(wakes.until([&] {
-        plugin.tick(f.ctx, harness.ctx());
-        return polls_rtu() && logged() > before;
+    ASSERT_TRUE(t.wakes.until([&] {
+        t.plugin.tick(t.f.ctx, t.harness.ctx());
+        return polls_rtu() && t.logged() > before;
     })) << "the replaced client counts its RTU frames from 1 past the number the tab saw";
 
-    frame();
-    EXPECT_FALSE(state().selected) << "the chosen number now names another frame";
-    const auto rtu_text = inspector_text(harness);
+    t.frame();
+    EXPECT_FALSE(t.state().selected) << "the chosen number now names another frame";
+    const auto rtu_text = inspector_text(t.harness);
     EXPECT_NE(rtu_text.find("slaveaddress"), std::string::npos) << "the newest RTU frame is explained:\n" << rtu_text;
     EXPECT_EQ(rtu_text.find("transactionid"), std::string::npos) << "no row of the old TCP frame:\n" << rtu_text;
 }
