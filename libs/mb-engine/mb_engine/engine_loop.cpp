@@ -144,6 +144,8 @@ void Engine::open_connection(ConnectionProfile profile, bool start) {
         if (auto* existing = s.connection(profile.id)) *existing = std::move(model);
         else s.connections.push_back(std::move(model));
         std::erase_if(s.simulators, [&](const model::SimStatus& sim) { return sim.connection_id == profile.id; });
+        // The old task is gone and its scan with it: the scan ends as a stopped one does, findings kept.
+        if (s.scan && s.scan->owner == profile.id) s.scan->running = false;
     });
 
     auto [tx, rx] = hvx_core::channel<ConnCommand>();

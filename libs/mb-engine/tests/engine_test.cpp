@@ -393,6 +393,18 @@ TEST_F(EngineTest, RemoveDropsTheConnectionAndItsScan) {
     EXPECT_TRUE(s.connection("a"));
 }
 
+TEST_F(EngineTest, SavingAConnectionAgainEndsItsScan) {
+    send(Command::Upsert{tcp_profile("a")});
+    send(Command::StartScan{mb_engine::scanner::ScanSettings{mb_engine::scanner::UnitScan{1, 3, false, 10}}, "a"});
+    ASSERT_TRUE(wait_for(shared(), [&](const EngineState& s) { return work_.scan_steps > 2 && s.scan && s.scan->running; }));
+    send(Command::Upsert{tcp_profile("a", {1, 2})});
+    fence();
+    const auto s = shared().snapshot();
+    ASSERT_TRUE(s.scan) << "the scan's findings stay on show";
+    EXPECT_EQ(s.scan->owner, "a");
+    EXPECT_FALSE(s.scan->running) << "the new task never runs the old task's scan";
+}
+
 TEST_F(EngineTest, RecordingThatCannotStartLeavesANote) {
     send(Command::Add{tcp_profile("a")});
     // The folder would have to be made inside a plain file.

@@ -3,7 +3,7 @@
 // runs, the rows follow the report (configured units and the units that answered), an exception
 // that does not count is listed without "Add as device", and "Add as device" saves the unit with the
 // connection. Against the bench simulator on loopback: a scan started from the page finds exactly
-// the unit it serves, and "Add as device" adds it.
+// the unit it serves, "Add as device" adds it, and adding a unit while the scan runs ends the scan.
 #include "engine_wakes.hpp"
 
 #include <mb_ui/plugin.hpp>
@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 using mb_ui_test::PluginProbe;
 
@@ -225,39 +226,53 @@ TEST_F(OfflineScan, AnExceptionThatDoesNotCountIsListedWithoutAddAsDevice) {
 }
 
 // The seeded bench simulator serves unit 10 behind TCP on loopback; its client connection keeps no
-// device, so the unit the scan finds is a new one.
-TEST(ScanPageEndToEnd, AScanFromThePageFindsTheSimulatedUnitAndAddsIt) {
+// device, so the unit a scan finds is a new one. Each test starts with the client's Scan tab open
+// and the simulator serving.
+struct ScanPageEndToEnd : ::testing::Test {
     hvx_test::TempDir dir;
-    const auto folders = mb_ui_test::folders_in(dir);
-    ASSERT_TRUE(mb_ui_test::seed_bench_pair(folders, [](mb_ui::ConnectionStore& s) { s.connections[1].devices.clear(); }));
-    mb_ui::ModbusPlugin plugin(folders);
-    ASSERT_TRUE(plugin.engine_running());
+    std::optional<mb_ui::ModbusPlugin> plugin;
     mb_ui_test::Wakes wakes;
-    plugin.set_window_repaint(wakes.handle());
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
-    const auto tab = proto::view_key(proto::Scan{}, "simulator-client");
-    const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); };
-    const auto frame = [&] {
-        plugin.tick(f.ctx, harness.ctx());
-        harness.frame(draw);
-    };
-    frame();
-    auto& state = std::get<mb_ui::ScanViewState>(plugin.kept_view({"simulator-client", proto::Scan{}}));
-    const auto serving = [&] {
-        return plugin.read_state([](const EngineState& s) {
-            return std::any_of(s.simulators.begin(), s.simulators.end(), [](const auto& sim) { return sim.running; });
-        });
-    };
-    ASSERT_TRUE(wakes.until([&] {
-        frame();
-        return serving() && harness.item("Start");
-    })) << "opening the tab connects the client and starts the simulator it points at";
+    const halvex::TabKey tab = proto::view_key(proto::Scan{}, "simulator-client");
+    mb_ui::ScanViewState* state = nullptr;
 
-    state.form = {"1", "12", "50", state.form[3]};
-    harness.click(harness.rect("Start").centre(), draw);
+    void SetUp() override {
+        const auto folders = mb_ui_test::folders_in(dir);
+        ASSERT_TRUE(mb_ui_test::seed_bench_pair(folders, [](mb_ui::ConnectionStore& s) { s.connections[1].devices.clear(); }));
+        plugin.emplace(folders);
+        ASSERT_TRUE(plugin->engine_running());
+        plugin->set_window_repaint(wakes.handle());
+        frame();
+        state = &std::get<mb_ui::ScanViewState>(plugin->kept_view({"simulator-client", proto::Scan{}}));
+        const auto serving = [&] {
+            return plugin->read_state([](const EngineState& s) {
+                return std::any_of(s.simulators.begin(), s.simulators.end(), [](const auto& sim) { return sim.running; });
+            });
+        };
+        ASSERT_TRUE(wakes.until([&] {
+            frame();
+            return serving() && harness.item("Start");
+        })) << "opening the tab connects the client and starts the simulator it points at";
+    }
+    void TearDown() override {
+        if (plugin) plugin->shutdown();
+    }
+    void draw(tessel_ui::Ui& ui) { plugin->show_tab(f.ctx, tab, ui); }
+    void frame() {
+        plugin->tick(f.ctx, harness.ctx());
+        harness.frame([&](tessel_ui::Ui& ui) { draw(ui); });
+    }
+    void click(std::string_view id) {
+        harness.click(harness.rect(id).centre(), [&](tessel_ui::Ui& ui) { draw(ui); });
+    }
+};
+
+TEST_F(ScanPageEndToEnd, AScanFromThePageFindsTheSimulatedUnitAndAddsIt) {
+    state->form = {"1", "12", "50", state->form[3]};
+    click("Start");
     const auto finished = [&] {
-        return plugin.read_state([](const EngineState& s) {
+        return plugin->read_state([](const EngineState& s) {
             return s.scan && s.scan->owner == "simulator-client" && !s.scan->running && s.scan->progress == 12;
         });
     };
@@ -267,16 +282,16 @@ TEST(ScanPageEndToEnd, AScanFromThePageFindsTheSimulatedUnitAndAddsIt) {
     })) << "the scan runs to its end";
     frame();
     std::vector<int> found;
-    for (const auto& r : state.rows) found.push_back(r.finding.unit);
+    for (const auto& r : state->rows) found.push_back(r.finding.unit);
     EXPECT_EQ(found, std::vector<int>{10}) << "exactly the served unit";
-    ASSERT_EQ(state.rows.size(), 1u);
-    EXPECT_TRUE(state.rows[0].answered);
-    EXPECT_FALSE(state.rows[0].device);
-    const std::string guess = state.rows[0].guess ? state.rows[0].guess->file : std::string();
+    ASSERT_EQ(state->rows.size(), 1u);
+    EXPECT_TRUE(state->rows[0].answered);
+    EXPECT_FALSE(state->rows[0].device);
+    const std::string guess = state->rows[0].guess ? state->rows[0].guess->file : std::string();
 
     f.requests.clear();
-    harness.click(harness.rect("Add as device").centre(), draw);
-    const auto* saved = plugin.saved("simulator-client");
+    click("Add as device");
+    const auto* saved = plugin->saved("simulator-client");
     ASSERT_TRUE(saved);
     ASSERT_EQ(saved->devices.size(), 1u);
     EXPECT_EQ(saved->devices[0].unit, 10);
@@ -286,12 +301,29 @@ TEST(ScanPageEndToEnd, AScanFromThePageFindsTheSimulatedUnitAndAddsIt) {
     EXPECT_EQ(opened(f.requests), std::vector<halvex::TabKey>{proto::view_key(proto::Device{10}, "simulator-client")});
     ASSERT_TRUE(wakes.until([&] {
         frame();
-        return plugin.read_state([](const EngineState& s) {
+        return plugin->read_state([](const EngineState& s) {
             const auto* c = s.connection("simulator-client");
             return c && c->units.size() == 1 && c->units[0].unit == 10;
         });
     })) << "the engine polls the added unit";
-    plugin.shutdown();
+}
+
+// Adding a unit saves the connection again, which restarts its task in the engine: the scan that
+// was running ends with the old task, and the page offers Start again.
+TEST_F(ScanPageEndToEnd, AddingAUnitWhileTheScanRunsEndsTheScan) {
+    state->form = {"1", "247", "50", state->form[3]};
+    click("Start");
+    ASSERT_TRUE(wakes.until([&] {
+        frame();
+        return harness.item("Add as device").has_value();
+    })) << "unit 10 answers";
+    ASSERT_TRUE(harness.item("Stop")) << "the scan goes on past unit 10";
+    click("Add as device");
+    ASSERT_TRUE(wakes.until([&] {
+        frame();
+        return harness.item("Start").has_value();
+    })) << "the page still shows the scan running";
+    EXPECT_FALSE(plugin->read_state([](const EngineState& s) { return s.scan && s.scan->running; }));
 }
 
 }  // namespace
