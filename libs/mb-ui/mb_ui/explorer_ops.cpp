@@ -43,8 +43,7 @@ void scan_ranges(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& reque
         if (it != saved->devices.end()) position = std::size_t(it - saved->devices.begin());
     }
     if (auto* scan = std::get_if<ScanViewState>(&views::view_state(plugin, a.id, proto::Scan{}))) {
-        scan->device = position;
-        scan->device_chosen = true;
+        scan->probe.device_index = position;
         scan->tool = ScanTool::AddressRanges;
     }
 }

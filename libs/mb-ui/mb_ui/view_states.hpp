@@ -77,8 +77,6 @@ struct ProbeViewState {
 enum class ScanTool : std::uint8_t { UnitIds, AddressRanges };
 struct ScanViewState {
     std::array<std::string, 4> form{"1", "247", "50", "10"};  // from, to, timeout in ms, fourth field
-    std::optional<std::size_t> device;
-    bool device_chosen = false;
     ScanTool tool = ScanTool::UnitIds;
     std::optional<views::SerialAdapter> adapter;  // a serial port's adapter, looked up once per tab
     // The unit-ID scan. Exceptions count by default here, although a bare scan command leaves

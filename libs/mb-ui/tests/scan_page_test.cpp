@@ -1,11 +1,13 @@
 // The Scan tab's unit-ID scan through the headless harness. Without an engine: Start refuses a wrong
 // form with its message and otherwise queues the scan, Stop queues the stop while this tab's scan
 // runs, the rows follow the report (configured units and the units that answered), an exception
-// that does not count is listed without "Add as device", and "Add as device" saves the unit with the
-// connection. Against the bench simulator on loopback: a scan started from the page finds exactly
-// the unit it serves, "Add as device" adds it, and adding a unit while the scan runs ends the scan.
+// that does not count is listed without "Add as device", "Add as device" saves the unit with the
+// connection, and a device menu's "Scan address ranges" makes Probe probe that device. Against the
+// bench simulator on loopback: a scan started from the page finds exactly the unit it serves, "Add
+// as device" adds it, and adding a unit while the scan runs ends the scan.
 #include "engine_wakes.hpp"
 
+#include <mb_ui/explorer.hpp>
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
 #include <mb_ui/scan/page.hpp>
@@ -223,6 +225,26 @@ TEST_F(OfflineScan, AnExceptionThatDoesNotCountIsListedWithoutAddAsDevice) {
         EXPECT_TRUE(harness.item("Open")) << "the configured unit";
         EXPECT_EQ(harness.item("Add as device").has_value(), counts);
     }
+}
+
+// "Scan address ranges" from a device's explorer menu opens the Scan tab on the address-range tool
+// with that device chosen: Probe probes it, not the connection's first device.
+TEST_F(OfflineScan, ScanAddressRangesFromADevicesMenuProbesThatDevice) {
+    std::vector<halvex::PluginRequest> requests;
+    mb_ui::ops::apply(*plugin, requests, {mb_ui::ExplorerAction::ScanRanges{"line", 7}});
+    EXPECT_EQ(opened(requests), std::vector<halvex::TabKey>{proto::view_key(proto::Scan{}, "line")});
+    state = std::get<mb_ui::ScanViewState>(plugin->kept_view({"line", proto::Scan{}}));  // the tab's state as left
+    EXPECT_EQ(state.tool, mb_ui::ScanTool::AddressRanges);
+    frame();
+    click("Probe");
+    const auto sent = take_commands();
+    ASSERT_EQ(sent.size(), 1u);
+    const auto* start = std::get_if<Command::StartScan>(&sent[0].value);
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->id, "line");
+    const auto* ranges = std::get_if<mb_engine::scanner::RangeScan>(&start->request.value);
+    ASSERT_TRUE(ranges);
+    EXPECT_EQ(int(ranges->unit), 7) << "the Boiler, second of the connection's devices";
 }
 
 // The seeded bench simulator serves unit 10 behind TCP on loopback; its client connection keeps no
