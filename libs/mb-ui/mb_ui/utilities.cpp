@@ -69,8 +69,8 @@ std::optional<std::string> mbpoll_command(const mb_engine::ConnectionProfile& co
     std::string transport;
     std::string target;
     if (const auto* rtu = std::get_if<mb_engine::TransportProfile::Rtu>(&connection.transport.value)) {
-        transport = fmt::format("-m rtu -b {} -P {} -s {} ", rtu->line.baud, parity_word(rtu->line.parity),
-                                rtu->line.stop_bits);
+        transport = fmt::format("-m rtu -b {} -d {} -P {} -s {} ", rtu->line.baud, rtu->line.data_bits,
+                                parity_word(rtu->line.parity), rtu->line.stop_bits);
         target = rtu->path;
     } else if (const auto* tcp = std::get_if<mb_engine::TransportProfile::Tcp>(&connection.transport.value);
                tcp && !tcp->ssh) {

@@ -35,10 +35,16 @@ TEST(MbpollCommand, SerialAndPlainTcpGiveTheLineOtherTransportsNone) {
     rtu.path = "/dev/ttyUSB0";
     rtu.line = {19200, 8, mb_core::Parity::Even, 1};
     EXPECT_EQ(mb_ui::ops::mbpoll_command(with({rtu}), 10, ReadBlock{0, 16, RegisterKind::Holding}),
-              "mbpoll -m rtu -b 19200 -P even -s 1 -a 10 -t 4:hex -0 -r 0 -c 16 -1 /dev/ttyUSB0");
+              "mbpoll -m rtu -b 19200 -d 8 -P even -s 1 -a 10 -t 4:hex -0 -r 0 -c 16 -1 /dev/ttyUSB0");
     rtu.line = {9600, 8, mb_core::Parity::None, 2};
     EXPECT_EQ(mb_ui::ops::mbpoll_command(with({rtu}), 1, ReadBlock{100, 8, RegisterKind::Coil}),
-              "mbpoll -m rtu -b 9600 -P none -s 2 -a 1 -t 0 -0 -r 100 -c 8 -1 /dev/ttyUSB0");
+              "mbpoll -m rtu -b 9600 -d 8 -P none -s 2 -a 1 -t 0 -0 -r 100 -c 8 -1 /dev/ttyUSB0");
+    rtu.line = {4800, 7, mb_core::Parity::Even, 1};  // a 7E1 line
+    EXPECT_EQ(mb_ui::ops::mbpoll_command(with({rtu}), 2, ReadBlock{3, 1, RegisterKind::Input}),
+              "mbpoll -m rtu -b 4800 -d 7 -P even -s 1 -a 2 -t 3:hex -0 -r 3 -c 1 -1 /dev/ttyUSB0");
+    rtu.line = {38400, 7, mb_core::Parity::Odd, 2};
+    EXPECT_EQ(mb_ui::ops::mbpoll_command(with({rtu}), 247, ReadBlock{0, 125, RegisterKind::Discrete}),
+              "mbpoll -m rtu -b 38400 -d 7 -P odd -s 2 -a 247 -t 1 -0 -r 0 -c 125 -1 /dev/ttyUSB0");
     EXPECT_EQ(mb_ui::ops::mbpoll_command(tcp("10.0.0.5", 1502), 3, ReadBlock{7, 2, RegisterKind::Discrete}),
               "mbpoll -m tcp -p 1502 -a 3 -t 1 -0 -r 7 -c 2 -1 10.0.0.5");
     EXPECT_EQ(mb_ui::ops::mbpoll_command(tcp("plc.local"), 3, ReadBlock{7, 2, RegisterKind::Input}),
