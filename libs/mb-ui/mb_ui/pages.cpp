@@ -5,6 +5,7 @@
 #include <mb_ui/connection_form.hpp>
 #include <mb_ui/device/device_page.hpp>
 #include <mb_ui/device/page_state.hpp>
+#include <mb_ui/explorer.hpp>
 #include <mb_ui/map_editor/page.hpp>
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
@@ -67,15 +68,16 @@ Placeholder placeholder(const proto::ViewTarget& target, const ModbusPlugin& plu
         target);
 }
 
-// What the device page asked the tab host for: its map in the map editor, the connection's scan or
-// simulator page.
-void take_device_requests(DeviceViewState& device, const std::string& connection,
+// What the device page asked the tab host for: its map in the map editor, the connection's scan
+// (its address-range tool, on this device) or simulator page.
+void take_device_requests(ModbusPlugin& plugin, DeviceViewState& device, const std::string& connection,
                           std::vector<halvex::PluginRequest>& requests) {
     if (!device.device) return;
     auto& page = *device.device;
     if (auto file = std::exchange(page.open_map, std::nullopt))
         halvex::open_tab(requests, proto::view_key(proto::Map{*file}, std::nullopt));
-    if (std::exchange(page.open_scan, false)) halvex::open_tab(requests, proto::view_key(proto::Scan{}, connection));
+    if (std::exchange(page.open_scan, false))
+        ops::apply(plugin, requests, ExplorerAction{ExplorerAction::ScanRanges{connection, device.unit}});
     if (std::exchange(page.open_simulator, false))
         halvex::open_tab(requests, proto::view_key(proto::Simulator{}, connection));
     if (std::exchange(page.open_bus, false)) halvex::open_tab(requests, proto::view_key(proto::Bus{}, connection));
@@ -105,7 +107,7 @@ void show_page(tessel_ui::Ui& ui, ModbusPlugin& plugin, ViewState& state, const 
     ViewCtx view(plugin);
     if (auto* device = std::get_if<DeviceViewState>(&state); device && connection) {
         device::show_device(ui, view, *device, *connection);
-        take_device_requests(*device, *connection, requests);
+        take_device_requests(plugin, *device, *connection, requests);
         return;
     }
     if (connection && connection_missing(ui, plugin, state, *connection)) return;

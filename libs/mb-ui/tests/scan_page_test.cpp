@@ -7,6 +7,7 @@
 // as device" adds it, and adding a unit while the scan runs ends the scan.
 #include "engine_wakes.hpp"
 
+#include <mb_ui/device/page_state.hpp>
 #include <mb_ui/explorer.hpp>
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
@@ -245,6 +246,22 @@ TEST_F(OfflineScan, ScanAddressRangesFromADevicesMenuProbesThatDevice) {
     const auto* ranges = std::get_if<mb_engine::scanner::RangeScan>(&start->request.value);
     ASSERT_TRUE(ranges);
     EXPECT_EQ(int(ranges->unit), 7) << "the Boiler, second of the connection's devices";
+}
+
+// The device page's own "Scan address ranges" does the same for its device.
+TEST_F(OfflineScan, ScanAddressRangesFromADevicePageProbesThatDevice) {
+    const proto::Device unit{7};
+    const auto tab = proto::view_key(unit, "line");
+    const auto draw = [&](tessel_ui::Ui& ui) { plugin->show_tab(f.ctx, tab, ui); };
+    harness.frame(draw);
+    auto& device = std::get<mb_ui::DeviceViewState>(plugin->kept_view({"line", unit}));
+    ASSERT_TRUE(device.device);
+    device.device->open_scan = true;  // what the page's "Scan address ranges" row asks for
+    harness.frame(draw);
+    ASSERT_TRUE(plugin->keeps_view({"line", proto::Scan{}}));
+    const auto& scan = std::get<mb_ui::ScanViewState>(plugin->kept_view({"line", proto::Scan{}}));
+    EXPECT_EQ(scan.tool, mb_ui::ScanTool::AddressRanges);
+    EXPECT_EQ(scan.probe.device_index, 1u) << "the Boiler, unit 7";
 }
 
 // The seeded bench simulator serves unit 10 behind TCP on loopback; its client connection keeps no
