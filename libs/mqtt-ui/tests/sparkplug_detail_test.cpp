@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 namespace {
 
 namespace sp = mqtt_core::sparkplug;
@@ -289,6 +291,39 @@ TEST(SparkplugValueSections, DataSetSizesAndSuffixes) {
 
     sp::Metric broken = raw_metric("broken", sp::datatype::DataSet, sp::DatasetValue{{0x00}});
     EXPECT_TRUE(spv::value_sections(born_with({broken})).empty()) << "a DataSet that does not decode stays bytes: no section";
+}
+
+TEST(SparkplugValueSections, DeclaredColumnsPastTheFilledOnesAreCounted) {
+    Pb named;  // a hundred declared, one named, one typed, a row of three cells
+    named.u(1, 100).str(2, "a").ld(3, {sp::datatype::Int8}).msg(4, Pb{}.msg(1, element_int(1)).msg(1, element_int(2)).msg(1, element_int(3)));
+    Pb eleven;  // just past the few declared columns drawn
+    eleven.u(1, 11).str(2, "a").str(2, "b").str(2, "c");
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::string summary;
+        std::size_t headers;
+        std::optional<std::string> more_columns;
+    } cases[] = {
+        {"the largest count a varint holds, nothing else",
+         {0x08, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01},
+         "DataSet 18446744073709551615 columns \u00d7 0 rows",
+         8,
+         "18,446,744,073,709,551,607 more columns"},
+        {"a hundred declared, three filled by the row", named.bytes, "DataSet 100 columns \u00d7 1 row", 11, "89 more columns"},
+        {"eleven declared, three named", eleven.bytes, "DataSet 11 columns \u00d7 0 rows", 11, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto sections = spv::value_sections(born_with({raw_metric("wide", sp::datatype::DataSet, sp::DatasetValue{c.bytes})}));
+        ASSERT_EQ(sections.size(), 1u);
+        const auto& t = std::get<spv::DataSetSection>(sections[0]);
+        EXPECT_EQ(t.summary, c.summary) << "the summary keeps the declared count";
+        ASSERT_EQ(t.headers.size(), c.headers);
+        EXPECT_EQ(t.headers.back(), fmt::format("column {}", c.headers - 1));
+        for (const auto& row : t.rows) EXPECT_EQ(row.size(), c.headers) << "one cell per header";
+        EXPECT_EQ(t.more_columns, c.more_columns);
+    }
 }
 
 TEST(SparkplugInspectorTexts, NodeAndDeviceSelections) {

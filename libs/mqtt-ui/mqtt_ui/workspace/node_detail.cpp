@@ -88,7 +88,8 @@ void dataset_view(Ui& ui, const DataSetSection& d) {
         }
         compact_table(ui, columns, rows, nullptr, false);
     }
-    if (d.more) paragraph(ui, TextJob::simple(*d.more, FontId::proportional(12), c.text_muted));
+    for (const auto& note : {d.more_columns, d.more})
+        if (note) paragraph(ui, TextJob::simple(*note, FontId::proportional(12), c.text_muted));
 }
 
 }  // namespace

@@ -44,6 +44,13 @@ ValueText typed_text(const std::optional<sp::TypedValue>& value, bool float_type
     return value_text_or_null(value);
 }
 
+// The columns the DataSet gives something for: a name, a type or a cell in one of its rows.
+std::size_t filled_columns(const sp::DataSet& d) {
+    std::size_t n = std::max(d.columns.size(), d.types.size());
+    for (const auto& row : d.rows) n = std::max(n, row.size());
+    return n;
+}
+
 }  // namespace
 
 bool sender_online(const Sender& s) { return s.node.born && (!s.device || s.device->born); }
@@ -114,8 +121,10 @@ TemplateSection template_section(std::string title, const sp::Template& t) {
 }
 
 DataSetSection dataset_section(std::string title, const sp::DataSet& d) {
-    DataSetSection out{std::move(title), sp::dataset_summary(d), {}, {}, std::nullopt};
-    const std::size_t columns = std::max<std::size_t>(d.columns.size(), std::size_t(d.num_of_columns.value_or(0)));
+    DataSetSection out{std::move(title), sp::dataset_summary(d), {}, {}, std::nullopt, std::nullopt};
+    const std::uint64_t declared = std::max<std::uint64_t>(d.columns.size(), d.num_of_columns.value_or(0));
+    const std::uint64_t drawn = std::min<std::uint64_t>(declared, filled_columns(d) + dataset_declared_columns_shown);
+    const auto columns = static_cast<std::size_t>(drawn);
     for (std::size_t i = 0; i < columns; ++i) {
         std::string header = i < d.columns.size() ? d.columns[i] : fmt::format("column {}", i);
         if (i < d.types.size() && d.types[i] <= sp::datatype::last_known) header = fmt::format("{} \u00b7 {}", header, sp::datatype_name(d.types[i]));
@@ -132,6 +141,7 @@ DataSetSection dataset_section(std::string title, const sp::DataSet& d) {
         }
     if (d.rows.size() > dataset_rows_shown)
         out.more = fmt::format("{} more rows", hvx_core::thousands::grouped(d.rows.size() - dataset_rows_shown));
+    if (declared > drawn) out.more_columns = fmt::format("{} more columns", hvx_core::thousands::grouped(declared - drawn));
     return out;
 }
 

@@ -92,13 +92,17 @@ struct TemplateSection {
 };
 
 inline constexpr std::size_t dataset_rows_shown = 50;
+// Columns a DataSet only declares (no name, type or cell of its own) drawn past the ones it fills; the
+// declared count comes from the peer and can be anything up to 2^64 - 1.
+inline constexpr std::size_t dataset_declared_columns_shown = 8;
 
 struct DataSetSection {
     std::string title;    // the metric's name
     std::string summary;  // "DataSet 3 columns × 1 row"
-    std::vector<std::string> headers;  // one per column; none when the DataSet has no columns
+    std::vector<std::string> headers;  // one per column drawn; none when the DataSet has no columns
     std::vector<std::vector<ValueText>> rows;  // the first `dataset_rows_shown`, one cell per header
     std::optional<std::string> more;           // "1,184 more rows"
+    std::optional<std::string> more_columns;   // "92 more columns": declared ones past those drawn
     friend bool operator==(const DataSetSection&, const DataSetSection&) = default;
 };
 
