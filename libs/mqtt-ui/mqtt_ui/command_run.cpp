@@ -48,7 +48,7 @@ void MqttPlugin::run_parsed(halvex::PluginCtx& ctx, const commands::Command& com
                            dialogs::dialog_notice(ctx, "Not connected", done.error(), icons::x_circle);
                    },
                    [&](const commands::Publish& c) { open_publish(ctx, c.id); },
-                   [&](const commands::Rebirth& c) { open_rebirth(ctx, c.id, c.node); },
+                   [&](const commands::Rebirth& c) { open_rebirth(ctx, c.id, c.node, c.group); },
                    [&](const commands::Discover&) { open_discover(); },
                    [&](const commands::Disconnect& c) {
                        // Only a session that was up is told goodbye; otherwise there is nothing to report.

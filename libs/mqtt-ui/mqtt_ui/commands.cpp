@@ -62,7 +62,8 @@ std::optional<Command> parse(std::string_view text) {
     }
     if (name == "topic") return OpenTab{conn, WorkspaceTab::Topics, rest};
     if (name == "sparkplug") return OpenTab{conn, WorkspaceTab::Sparkplug, rest};
-    return Rebirth{conn, rest};
+    if (const auto slash = rest.find('/'); slash != std::string::npos) return Rebirth{conn, rest.substr(slash + 1), rest.substr(0, slash)};
+    return Rebirth{conn, rest, std::nullopt};
 }
 
 }  // namespace mqtt_ui::proto::commands

@@ -40,9 +40,13 @@ struct Connect {
 struct Publish {
     std::string id;
 };
+// "rebirth:{id}:{group}/{node}", or "rebirth:{id}:{node}" for the first group with such a node
+// (Sparkplug ids hold no "/").
 struct Rebirth {
     std::string id;
     std::string node;
+    std::optional<std::string> group;
+    friend bool operator==(const Rebirth&, const Rebirth&) = default;
 };
 struct Discover {};
 struct Disconnect {

@@ -39,7 +39,7 @@ std::vector<MenuItem> menu_items(const Profile& p, const MenuFacts& facts) {
     std::vector<MenuItem> commands;
     if (!read_only) commands.push_back(MenuItem{icons::send, "Publish\u2026", Command{Publish{p.id}}, false});
     if (!read_only && facts.first_node)
-        commands.push_back(MenuItem{icons::repeat, fmt::format("Rebirth {}\u2026", *facts.first_node), Command{Rebirth{p.id, *facts.first_node}}, false});
+        commands.push_back(MenuItem{icons::repeat, fmt::format("Rebirth {}\u2026", *facts.first_node), Command{Rebirth{p.id, *facts.first_node, std::nullopt}}, false});
     commands.push_back(MenuItem{facts.recording ? icons::square : icons::circle_dot, facts.recording ? "Stop recording" : "Record",
                                 Command{Record{p.id}}, false});
     commands.push_back(MenuItem{icons::pencil, "Edit connection\u2026", Command{Edit{p.id}}, false});

@@ -32,14 +32,14 @@ void session_entries(std::vector<halvex::ProtocolAction>& out, const Profile& p,
     }
     for (const auto& [key, node] : s.sparkplug.nodes) {
         out.push_back(entry("Sparkplug", fmt::format("{}/{}", node.group_id, node.edge_node_id), fmt::format("{} · edge node", p.name), p,
-                            fmt::format("sparkplug:{}:{}", p.id, node.edge_node_id), halvex::Glyph("\uE3BF"), true));
+                            fmt::format("sparkplug:{}:{}/{}", p.id, node.group_id, node.edge_node_id), halvex::Glyph("\uE3BF"), true));
         for (const auto& [name, device] : node.devices)
             out.push_back(entry("Sparkplug", fmt::format("{}/{}", node.edge_node_id, name),
                                 fmt::format("{} · {}", p.name, device.born ? "device" : "dead device"), p,
-                                fmt::format("sparkplug:{}:{}", p.id, name), halvex::Glyph("\uE142"), true));
+                                fmt::format("sparkplug:{}:{}/{}/{}", p.id, node.group_id, node.edge_node_id, name), halvex::Glyph("\uE142"), true));
         if (writable)
             out.push_back(entry("Actions", fmt::format("Rebirth {}…", node.edge_node_id), fmt::format("{} · NCMD", p.name), p,
-                                fmt::format("rebirth:{}:{}", p.id, node.edge_node_id), halvex::Glyph("\uE146"), false));
+                                fmt::format("rebirth:{}:{}/{}", p.id, node.group_id, node.edge_node_id), halvex::Glyph("\uE146"), false));
     }
     if (writable && std::holds_alternative<mqtt_engine::SessionStatus::Up>(s.status.value))
         out.push_back(entry("Actions", fmt::format("Publish to {}…", p.name), "MQTT", p, fmt::format("publish:{}", p.id),

@@ -33,7 +33,9 @@ struct RowBadge {
 struct ExplorerRow {
     std::string label;
     std::vector<RowBadge> badges;
-    std::optional<std::string> focus;  // the node or device a Sparkplug row's tab selects
+    // The node or device a Sparkplug row's tab selects, by its key ("group/node", "group/node/device").
+    std::optional<std::string> focus;
+    std::string group;  // a Sparkplug row's group
     std::string_view icon{};
     int depth = 2;
     bool entity = false;  // a Sparkplug node or device

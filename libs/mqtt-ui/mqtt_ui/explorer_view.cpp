@@ -74,7 +74,8 @@ void MqttPlugin::explorer_rows_filtered(halvex::PluginCtx& ctx, std::string_view
         row.query = lowered;
         row.depth = std::uint64_t(r.depth);
         row.selected = !r.focus && ctx.active_tab && *ctx.active_tab == tab_key(r.tab, id);
-        const std::string row_id = fmt::format("mq:{}/row/{}/{}", id, r.depth, r.label);
+        // A Sparkplug row by its key: two groups may each have a node of one name.
+        const std::string row_id = fmt::format("mq:{}/row/{}/{}", id, r.depth, r.focus ? *r.focus : r.label);
         row.id = row_id;
         const auto response = tree::show(ui, row);
         if (response.row.clicked_or_activated()) chosen.push_back(commands::OpenTab{std::string(id), r.tab, r.focus});
@@ -83,7 +84,7 @@ void MqttPlugin::explorer_rows_filtered(halvex::PluginCtx& ctx, std::string_view
                 if (entry(menu, tessel_ui::icons::radio_tower, "Open in Sparkplug"))
                     chosen.push_back(commands::OpenTab{std::string(id), r.tab, r.focus});
                 if (!read_only && entry(menu, tessel_ui::icons::repeat, "Rebirth\u2026"))
-                    chosen.push_back(commands::Rebirth{std::string(id), r.label});
+                    chosen.push_back(commands::Rebirth{std::string(id), r.label, r.group});
             };
             tessel_ui::popup::context_menu(ui, response.row, tessel_ui::popup::frame(ui.colours()), body);
         }

@@ -20,8 +20,8 @@ void MqttPlugin::open_publish(halvex::PluginCtx& ctx, std::string_view id) {
     apply_one(*this, ctx, action::PrepareCommand{.conn = std::string(id)});
 }
 
-void MqttPlugin::open_rebirth(halvex::PluginCtx& ctx, std::string_view id, std::string_view node) {
-    apply_one(*this, ctx, action::Rebirth{std::string(id), std::string(node), std::nullopt});
+void MqttPlugin::open_rebirth(halvex::PluginCtx& ctx, std::string_view id, std::string_view node, std::optional<std::string> group) {
+    apply_one(*this, ctx, action::Rebirth{std::string(id), std::string(node), std::move(group)});
 }
 
 void MqttPlugin::open_map(halvex::PluginCtx& ctx, std::string_view name) {

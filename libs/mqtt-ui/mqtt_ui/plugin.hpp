@@ -116,10 +116,10 @@ public:
     // Deletes a saved connection, closes its tabs and removes its saved secrets (kept until the
     // secrets worker runs).
     void delete_connection(halvex::PluginCtx& ctx, const std::string& id);
-    // The publish dialog for a connection, the rebirth dialog for one of its edge nodes, and a topic
-    // map's page.
+    // The publish dialog for a connection, the rebirth dialog for one of its edge nodes (of `group`;
+    // without one, of the first group with a node of that id), and a topic map's page.
     void open_publish(halvex::PluginCtx& ctx, std::string_view id);
-    void open_rebirth(halvex::PluginCtx& ctx, std::string_view id, std::string_view node);
+    void open_rebirth(halvex::PluginCtx& ctx, std::string_view id, std::string_view node, std::optional<std::string> group);
     void open_map(halvex::PluginCtx& ctx, std::string_view name);
     // Opens a recording folder for the recording view: starts its loader unless it is already open.
     // The load shows up in the shelf's `loads()` under `recordings::folder_key(folder)`.

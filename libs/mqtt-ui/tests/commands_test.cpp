@@ -44,7 +44,9 @@ TEST(Commands, TextsAndWhatTheyMean) {
         {"topic:line-a:plant/a:b/c", OpenTab{"line-a", WorkspaceTab::Topics, "plant/a:b/c"}},
         {"sparkplug:line-a:Plant:Edge1", OpenTab{"line-a", WorkspaceTab::Sparkplug, "Plant:Edge1"}},
         {"session:line-a", OpenTab{"line-a", WorkspaceTab::Session, std::nullopt}},
-        {"rebirth:line-a:Edge1", Rebirth{"line-a", "Edge1"}},
+        {"rebirth:line-a:Edge1", Rebirth{"line-a", "Edge1", std::nullopt}},
+        {"rebirth:line-a:Plant/Edge1", Rebirth{"line-a", "Edge1", "Plant"}},
+        {"rebirth:line-a:Plant:2/Edge:1", Rebirth{"line-a", "Edge:1", "Plant:2"}},
         {"rebirth:line-a", std::nullopt},
         {"discover", Discover{}},
         {"Connect:line-a", std::nullopt},
@@ -63,8 +65,7 @@ TEST(Commands, TextsAndWhatTheyMean) {
             EXPECT_EQ(map->name, std::get<OpenMap>(*c.command).name) << c.text;
         }
         if (const auto* r = std::get_if<Rebirth>(&*got)) {
-            EXPECT_EQ(r->id, "line-a");
-            EXPECT_EQ(r->node, "Edge1");
+            EXPECT_EQ(*r, std::get<Rebirth>(*c.command)) << c.text;
         }
     }
     for (const char* id : {"edit", "delete", "record", "connect", "publish", "disconnect"}) {

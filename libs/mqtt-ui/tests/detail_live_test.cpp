@@ -2,7 +2,8 @@
 // a real mosquitto hands the plug-in's session: a retained Sparkplug command gets its banner and
 // "Clear retained…" opens the publish dialog ready to clear it; a retained STATE document gets the
 // host pane's Payload section; of two groups with an edge node of one id, the inspector shows the
-// second's birth and its Rebirth pill opens the dialog for that group's node.
+// second's birth and its Rebirth pill opens the dialog for that group's node, as do the second's
+// explorer row and palette entries.
 #include <mqtt_ui/dialogs/host.hpp>
 #include <mqtt_ui/ids.hpp>
 #include <mqtt_ui/plugin.hpp>
@@ -116,13 +117,9 @@ void publish_retained(const std::string& port, const hvx_test::TempDir& dir, con
     ASSERT_EQ(wire_test::run_program({"mosquitto_pub", "-h", "127.0.0.1", "-p", port, "-q", "1", "-r", "-t", topic, "-f", file.string()}), 0);
 }
 
-TEST(DetailPanesLive, InspectorOfTheSecondGroupsNodeAsksItsOwnRebirth) {
-    if (!wire_test::have_mosquitto()) GTEST_SKIP() << "mosquitto is not installed";
-    wire_test::Mosquitto broker("allow_anonymous true\n");
-    ASSERT_TRUE(broker.running());
-    hvx_test::TempDir dir;
-    const std::string port = std::to_string(broker.port());
-    // Group "0" sorts first: the page header's own Rebirth button names its node, "cell".
+// Retained births of three edge nodes: "cell" of group "0" (it sorts first: the Sparkplug page
+// header's own Rebirth button names it), and "edge" of both "A" and "B".
+void publish_three_births(const std::string& port, const hvx_test::TempDir& dir) {
     for (const auto& [group, node] : std::vector<std::pair<std::string, std::string>>{{"0", "cell"}, {"A", "edge"}, {"B", "edge"}}) {
         sp::Payload birth;
         birth.seq = 0;
@@ -130,15 +127,35 @@ TEST(DetailPanesLive, InspectorOfTheSecondGroupsNodeAsksItsOwnRebirth) {
         birth.metrics.push_back(sp::Metric::make(group == "B" ? "speed" : "level", sp::datatype::Float, {sp::TypedValue::Float{2.5f}}));
         publish_retained(port, dir, fmt::format("spBv1.0/{}/NBIRTH/{}", group, node), birth);
     }
+}
 
-    auto plugin = plant_plugin(dir);
-    ASSERT_TRUE(connect_plant(plugin, port));
-    ASSERT_TRUE(mqtt_ui_test::until(plugin, [&] {
+bool sees_three_nodes(mqtt_ui::proto::MqttPlugin& plugin) {
+    return mqtt_ui_test::until(plugin, [&] {
         return plugin.engine()->shared()->read([](const mqtt_engine::shared::State& st) {
             const auto* c = st.find("plant");
             return c && c->sparkplug.nodes.size() == 3;
         });
-    }));
+    });
+}
+
+// The group of the rebirth dialog that is open, "" for none.
+std::string rebirth_group(mqtt_ui::proto::MqttPlugin& plugin) {
+    const auto& open = plugin.dialog_host().dialog;
+    const auto* dialog = open ? std::get_if<mqtt_ui::dialogs::RebirthDialog>(&*open) : nullptr;
+    return dialog && dialog->node == "edge" ? dialog->group : std::string();
+}
+
+TEST(DetailPanesLive, InspectorOfTheSecondGroupsNodeAsksItsOwnRebirth) {
+    if (!wire_test::have_mosquitto()) GTEST_SKIP() << "mosquitto is not installed";
+    wire_test::Mosquitto broker("allow_anonymous true\n");
+    ASSERT_TRUE(broker.running());
+    hvx_test::TempDir dir;
+    const std::string port = std::to_string(broker.port());
+    publish_three_births(port, dir);
+
+    auto plugin = plant_plugin(dir);
+    ASSERT_TRUE(connect_plant(plugin, port));
+    ASSERT_TRUE(sees_three_nodes(plugin));
 
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
@@ -158,6 +175,56 @@ TEST(DetailPanesLive, InspectorOfTheSecondGroupsNodeAsksItsOwnRebirth) {
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->node, "edge");
     EXPECT_EQ(dialog->group, "B") << "the node shown, not the first group with a node of that id";
+    plugin.shutdown();
+}
+
+TEST(DetailPanesLive, ExplorerAndPaletteAskTheRebirthOfTheSecondGroupsNode) {
+    if (!wire_test::have_mosquitto()) GTEST_SKIP() << "mosquitto is not installed";
+    wire_test::Mosquitto broker("allow_anonymous true\n");
+    ASSERT_TRUE(broker.running());
+    hvx_test::TempDir dir;
+    const std::string port = std::to_string(broker.port());
+    publish_three_births(port, dir);
+
+    auto plugin = plant_plugin(dir);
+    ASSERT_TRUE(connect_plant(plugin, port));
+    ASSERT_TRUE(sees_three_nodes(plugin));
+
+    tessel_ui::testing::Harness harness;
+    halvex_test::CtxFixture f;
+    plugin.tick(f.ctx, harness.ctx());
+
+    // The explorer: B's node row, its menu's Rebirth.
+    const auto rows = [&](tessel_ui::Ui& ui) { plugin.explorer_rows(f.ctx, "plant", ui); };
+    harness.frame(rows);
+    ASSERT_TRUE(harness.item("mq:plant/row/3/B/edge")) << "each group's node row has an id of its own";
+    harness.click(harness.rect("mq:plant/row/3/B/edge").centre(), rows, 1);
+    harness.frame(rows);
+    ASSERT_TRUE(harness.item("Rebirth\u2026"));
+    harness.click(harness.rect("Rebirth\u2026").centre(), rows);
+    EXPECT_EQ(rebirth_group(plugin), "B") << "the explorer row's node";
+
+    // The palette: the second "Rebirth edge…" entry, and the "B/edge" entry that opens the Sparkplug
+    // page on that node, whose inspector's pill asks the rebirth.
+    const auto palette = plugin.actions();
+    const auto command_of = [&](std::string_view title, std::size_t nth) {
+        for (const halvex::ProtocolAction& a : palette)
+            if (a.title == title && nth-- == 0) return std::get<halvex::nav::Command>(a.command).command;
+        return std::string();
+    };
+    plugin.dialog_host().dialog.reset();
+    plugin.run_command(f.ctx, command_of("Rebirth edge\u2026", 1));
+    EXPECT_EQ(rebirth_group(plugin), "B") << "the palette's entries follow the (group, node) order";
+
+    plugin.dialog_host().dialog.reset();
+    plugin.run_command(f.ctx, command_of("B/edge", 0));
+    const auto sparkplug = mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Sparkplug, "plant");
+    const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, sparkplug, ui); };
+    harness.frame(draw);
+    harness.frame(draw);
+    ASSERT_TRUE(harness.item("Rebirth edge\u2026"));
+    harness.click(harness.rect("Rebirth edge\u2026").centre(), draw);
+    EXPECT_EQ(rebirth_group(plugin), "B") << "the palette's B/edge selects B's node";
     plugin.shutdown();
 }
 

@@ -66,7 +66,9 @@ TEST(ExplorerRows, RowsOfASession) {
     EXPECT_EQ(rows[5].badges[0].text, "seq 7");
     EXPECT_TRUE(rows[5].node && rows[5].entity);
     EXPECT_EQ(rows[5].depth, 3);
-    EXPECT_EQ(rows[5].focus, "Edge1");
+    EXPECT_EQ(rows[5].focus, "Plant/Edge1") << "by its key: another group may have a node of this name";
+    EXPECT_EQ(rows[5].group, "Plant");
+    EXPECT_EQ(rows[8].focus, "Plant/Edge1/Pump");
     EXPECT_EQ(rows[8].badges[0].text, "DDEATH");
     EXPECT_FALSE(rows[8].node);
     EXPECT_EQ(rows[8].depth, 4);

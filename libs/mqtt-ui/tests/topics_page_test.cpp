@@ -96,7 +96,7 @@ TEST(TopicsPageEndToEnd, TheSimulatorsTopicsExportAndItsSparkplugNode) {
     const auto sparkplug = mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Sparkplug, "mqsim");
     harness.frame([&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, sparkplug, ui); });
     EXPECT_TRUE(harness.item("Packets"));
-    EXPECT_TRUE(has("rebirth:mqsim:bench-edge")) << "the simulator's edge node";
+    EXPECT_TRUE(has("rebirth:mqsim:Bench/bench-edge")) << "the simulator's edge node, with its group";
     plugin.shutdown();
 }
 
