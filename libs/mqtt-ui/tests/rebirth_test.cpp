@@ -1,10 +1,13 @@
-// The rebirth dialog's rules: when "Send NCMD" is allowed, what the preview encodes, and how the
-// progress list reads the node's answer against the time of the command (times are set by hand).
+// The rebirth dialog's rules: when "Send NCMD" is allowed, what the preview encodes, how the
+// progress list reads the node's answer against the time of the command (times are set by hand),
+// and for which nodes the drawn dialog warns that nobody will answer.
 #include <mqtt_ui/address_candidates.hpp>
 #include <mqtt_ui/dialogs/rebirth.hpp>
 
 #include <mqtt_core/decode.hpp>
 #include <mqtt_core/sparkplug/pb_reader.hpp>
+
+#include <tessel_ui_testing/harness.hpp>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +168,39 @@ TEST(RebirthDialog, ThePreviewIsTheNcmdInTheProfilesVersion) {
     EXPECT_EQ(payload->metrics[0].value, mqtt_core::sparkplug::MetricValue(mqtt_core::sparkplug::BooleanValue{true}));
     EXPECT_EQ(dialogs::rebirth_expectation(d, nullptr),
               "edge-1 publishes NBIRTH with seq 0 and the same bdSeq ?, then a DBIRTH per device it can reach");
+}
+
+TEST(RebirthDialogFrame, TheDeadNoteNeedsABirthOrADeathSeen) {
+    const struct {
+        const char* name;
+        std::optional<std::int64_t> birth, death;
+        bool born;
+        bool note;
+    } cases[] = {
+        {"born", S - 5'000, std::nullopt, true, false},
+        {"born again after a death", S - 5'000, S - 9'000, true, false},
+        {"dead after its birth", S - 9'000, S - 5'000, false, true},
+        {"a death seen, no birth", std::nullopt, S - 5'000, false, true},
+        {"never born: only its data was seen", std::nullopt, std::nullopt, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RebirthRig r;
+        r.dialog.sent = false;
+        auto& node = r.node();
+        node.born = c.born;
+        if (c.birth) node.birth = static_cast<mqtt_engine::Time>(*c.birth);
+        if (c.death) node.death = static_cast<mqtt_engine::Time>(*c.death);
+        tessel_ui::testing::Harness h;
+        const mqtt_ui::Profile bench;
+        const auto draw = [&](tessel_ui::Ui& ui) { dialogs::show_rebirth(ui.ctx(), r.dialog, bench, &r.session, S, 1); };
+        h.frame(draw);
+        h.frame(draw);
+        std::string text;
+        for (const std::string& line : h.text_lines_in(tessel_ui::Rect({0, 0}, {4000, 4000}))) text += line;
+        ASSERT_NE(text.find("NCMD"), std::string::npos) << "the dialog is drawn: " << text;
+        EXPECT_EQ(text.find("edge-1isdead:") != std::string::npos, c.note) << text;
+    }
 }
 
 TEST(AddressCandidates, SparkplugMetricsThenJsonMembersWithTheirTagNames) {

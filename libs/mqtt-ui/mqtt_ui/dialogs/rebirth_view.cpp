@@ -49,7 +49,9 @@ void rebirth_body(Ui& body, RebirthDialog& d, const Profile& profile, const Rebi
     text_label(body, header);
     packet_hex(body, "mq-rebirth-hex", preview.packet, preview.fields, c.panel);
 
-    if (node && !node->born) {
+    // Dead only after a birth or a death was seen: a node known from its data alone has said neither,
+    // and is just the one a rebirth is for.
+    if (node && !node->born && (node->birth || node->death)) {
         // Stacked below 480 points, on one line above.
         const bool narrow = body.available_width() < 480;
         note_box(body, 1, c.warn, fmt::format("{} is dead:", d.node), narrow ? "\nnobody will answer the NCMD." : "nobody will answer the NCMD.");
