@@ -90,6 +90,12 @@ SparkplugObservation observe_state(SparkplugTracker& t, const std::string& host,
         return o;
     }
     o.summary = fmt::format("STATE {} · {}", host, state->online ? "online" : "offline");
+    // A STATE older than the one held is a late copy, such as the will of a session the host has
+    // since replaced: it says nothing about the host now, and Sparkplug 3.0 readers keep the newer one.
+    if (const auto held = t.hosts.find(host); held != t.hosts.end() && state->timestamp < held->second.timestamp) {
+        o.summary += fmt::format(" · older than the STATE held ({}), ignored", held->second.timestamp);
+        return o;
+    }
     o.problem = !state->online;
     t.hosts[host] = *state;
     return o;

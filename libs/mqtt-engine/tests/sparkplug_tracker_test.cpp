@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 namespace {
 
 using namespace mqtt_engine;
@@ -322,6 +324,38 @@ TEST_F(Tracker, HostState) {
     EXPECT_EQ(cleared.summary, "STATE h · cleared");
     EXPECT_FALSE(cleared.problem);
     EXPECT_TRUE(t.hosts.empty());
+}
+
+TEST_F(Tracker, AnOlderHostStateLeavesTheNewerOne) {
+    const auto host = SparkplugTopic::state("h");
+    const auto state = [](bool online, int timestamp) {
+        return text(fmt::format(R"({{"online": {}, "timestamp": {}}})", online, timestamp));
+    };
+    const struct {
+        const char* name;
+        bool first_online;
+        int first, second;
+        bool online;  // after the second, of the opposite state
+        std::uint64_t timestamp;
+        std::string summary;
+        bool problem;
+    } cases[] = {
+        {"a late will", true, 2, 1, true, 2, "STATE h · offline · older than the STATE held (2), ignored", false},
+        {"a late birth", false, 5, 4, false, 5, "STATE h · online · older than the STATE held (5), ignored", false},
+        {"the same timestamp", true, 2, 2, false, 2, "STATE h · offline", true},
+        {"a newer one", true, 2, 3, false, 3, "STATE h · offline", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.hosts.clear();
+        feed(host, state(c.first_online, c.first));
+        const auto second = feed(host, state(!c.first_online, c.second));
+        EXPECT_EQ(second.summary, c.summary);
+        EXPECT_EQ(second.problem, c.problem) << "an ignored STATE says nothing of the host";
+        ASSERT_TRUE(t.hosts.contains("h"));
+        EXPECT_EQ(t.hosts.at("h").online, c.online);
+        EXPECT_EQ(t.hosts.at("h").timestamp, c.timestamp);
+    }
 }
 
 TEST(PushBounded, DropsTheOldestFirst) {
