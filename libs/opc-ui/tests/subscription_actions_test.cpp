@@ -5,6 +5,7 @@
 #include "recorded_run.hpp"
 
 #include <opc_ui/proto/view_key.hpp>
+#include <opc_ui/views/explorer/explorer_rows.hpp>
 
 #include <gtest/gtest.h>
 
@@ -214,6 +215,25 @@ TEST(SubscriptionActions, EditUpdateAndDeleteASubscription) {
         << "the second finds nothing to delete and says nothing";
     EXPECT_EQ(sent, Texts{"DeleteSubscription " + t});
     EXPECT_TRUE(run.plugin->live().deleted_subscriptions.contains({"plant", tank}));
+}
+
+TEST(SubscriptionActions, ARenameReachesTheTabAndTheExplorer) {
+    SubActionRun run({opc_ui_test::profile("plant", "Plant")});
+    const SubId tank = run.plant_with_tank({actions_pump});
+    const ViewKey page = ViewKey::Items{"plant", tank};
+    const auto shown = [&] {
+        const auto title = run.plugin->tab_title(opc_ui::proto::view_key(page));
+        std::vector<std::string> out{title ? title->title : "(no tab)"};
+        const auto* row = run.plugin->snapshot().connection("plant");
+        if (!row) return out;
+        for (const auto& r : opc_ui::explorer::rows(*row, "", tessel_ui::Colour{}))
+            if (r.view == page) out.push_back(r.label);
+        return out;
+    };
+    ASSERT_EQ(shown(), (Texts{"Tank", "Tank"}));
+
+    run.perform({action::UpdateSubscription{tank, 1000, 250, "plant", "Level"}});
+    EXPECT_EQ(shown(), (Texts{"Level", "Level"})) << "the tab title, then the explorer row";
 }
 
 TEST(SubscriptionActions, TheAddItemsFormReplacesThePendingDialog) {

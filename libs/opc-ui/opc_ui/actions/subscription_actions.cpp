@@ -111,6 +111,8 @@ void OpcPlugin::subscription_action(UiAction& action) {
                     if (record != entry->subscriptions.end()) {
                         record->name = a.name;
                         record->sampling_ms = a.sampling_ms;
+                        // The explorer, the tab and the menus show the display name before the record's.
+                        live_.subscription_names.insert_or_assign({entry->id, a.sub}, a.name);
                         ++live_.ui_revision;
                     }
                 }
