@@ -32,9 +32,12 @@ std::vector<MenuEntry> menu_entries(const live::ConnSnapshot& conn, const live::
     }
     if (sub.live != 0) {
         std::vector<MenuEntry> changes;
-        if (conn.guard != live::Guard::ReadOnly)
-            changes.push_back({icons::plus, "Add items\u2026", action::OpenAddItemsDialog{sub.sub_id, id}});
-        changes.push_back({icons::sliders_horizontal, "Modify subscription\u2026", action::OpenEditSubscriptionDialog{sub.sub_id, id}});
+        // The alarm subscription is the session's own: it takes no items and has no form to edit.
+        if (!events) {
+            if (conn.guard != live::Guard::ReadOnly)
+                changes.push_back({icons::plus, "Add items\u2026", action::OpenAddItemsDialog{sub.sub_id, id}});
+            changes.push_back({icons::sliders_horizontal, "Modify subscription\u2026", action::OpenEditSubscriptionDialog{sub.sub_id, id}});
+        }
         changes.push_back({icons::save, "Save as watch list\u2026", action::SaveSubscriptionAsWatchList{sub.sub_id, id}});
         changes.front().separated = true;
         for (auto& e : changes) out.push_back(std::move(e));
