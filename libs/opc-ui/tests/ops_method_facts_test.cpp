@@ -5,9 +5,12 @@
 #include "ops_method_run.hpp"
 
 #include <opc_ui/ops/failure_texts.hpp>
+#include <opc_ui/views/items/method_call_panel.hpp>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -230,6 +233,56 @@ TEST(MethodFacts, WithoutASessionOrOnceItIsGoneTheFactsFail) {
     run.tick();
     ASSERT_TRUE(std::holds_alternative<ops::MethodFailed>(run.ops().method_facts.at(plant)));
     EXPECT_EQ(std::get<ops::MethodFailed>(run.ops().method_facts.at(plant)).text, ops::failure::session_gone);
+}
+
+// Facts that ended, failed or complete, are read again once the connection has a new session or
+// its page reads the node again: the method's page asks, and the read goes out.
+TEST(MethodFacts, ANewSessionOrAReadOfTheNodeAgainAsksAgain) {
+    const auto reconnect = [](MethodRun& run) {
+        const opc_engine::ConnId c = run.conn("plant");
+        run.plugin->live().shared->write([&](shared::State& s, std::uint64_t) { s.connection(c)->state = shared::ConnState::Failed; });
+        run.connect("plant");
+    };
+    const auto read_again = [](MethodRun& run) {
+        run.plugin->queue(opc_ui::action::ReadNodeDetails{true, "plant", "ns=2;s=Pump.Start"});
+        run.tick();
+    };
+    const shared::Failed lost{{"the connection to the server was lost", std::nullopt}};
+    struct Case {
+        const char* name;
+        shared::Outcome read;
+        std::function<void(MethodRun&)> again;
+    };
+    const Case cases[] = {
+        {"failed_then_reconnected", lost, reconnect},
+        {"complete_then_reconnected", description_read(method("Pump.Start"), facts_localized("Starts"), boolean(true), boolean(false)),
+         reconnect},
+        {"failed_then_read_again", lost, read_again},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MethodRun run;
+        const ops::NodeKey key{"plant", method("Pump.Start")};
+        // One frame of the method's page: how many times it had the method's attributes read.
+        const auto asks = [&] {
+            const std::size_t mark = run.recorder->count();
+            (void)opc_ui::views::items::method_args(run.ops(), key);
+            run.tick();
+            const opc_ui_test::Texts sent = run.sent_since(mark, "plant");
+            return std::count(sent.begin(), sent.end(), "Read ns=2;s=Pump.Start @5 @21 @22");
+        };
+        ASSERT_EQ(asks(), 1);
+        const auto first = std::get<ops::MethodPending>(run.ops().method_facts.at(key));
+        run.answer(first.read, c.read);
+        run.answer(first.arguments, no_arguments);
+        run.tick();
+        ASSERT_FALSE(std::holds_alternative<ops::MethodPending>(run.ops().method_facts.at(key)));
+        EXPECT_EQ(asks(), 0) << "facts that ended are not asked again by themselves";
+
+        c.again(run);
+        EXPECT_EQ(asks(), 1) << "asked again";
+        EXPECT_TRUE(std::holds_alternative<ops::MethodPending>(run.ops().method_facts.at(key)));
+    }
 }
 
 }  // namespace

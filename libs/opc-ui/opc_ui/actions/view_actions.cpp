@@ -117,7 +117,12 @@ void OpcPlugin::view_action(UiAction& action) {
                    [&](action::SetNotation& a) {
                        if (a.notation <= std::uint8_t(proto::Notation::Path)) pages_.notation = proto::Notation(a.notation);
                    },
-                   [&](action::ReadNodeDetails& a) { load_node_text(live_, a.conn, a.node, a.refresh); },
+                   [&](action::ReadNodeDetails& a) {
+                       // Reading a node again reads its method facts again too, a failed read among them.
+                       const auto node = opc_core::nodeid::text::parse_node_id(a.node);
+                       if (a.refresh && node) operations_.method_facts.erase({a.conn, *node});
+                       load_node_text(live_, a.conn, a.node, a.refresh);
+                   },
                    [&](action::ReadServerInfo& a) { action::read_server_nodes(live_, a.conn, a.refresh); },
                    [&](action::SetBrowseFilter& a) { browse.filter = std::move(a.text); },
                    [&](action::OpenHistory& a) {

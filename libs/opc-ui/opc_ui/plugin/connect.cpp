@@ -84,6 +84,9 @@ hvx_core::Status OpcPlugin::connect(std::string_view id) {
     if (id == plugin::bench_connection_id) fresh.definitions = frame::bench_definitions();
     if (live::LiveEntry* old = live_.entry(id)) *old = std::move(fresh);
     else live_.live_entries.push_back(std::move(fresh));
+    // So do its methods' facts: another login may run other methods, and a read the earlier session
+    // failed is asked again.
+    std::erase_if(operations_.method_facts, [&](const auto& facts) { return facts.first.profile == id; });
     ++live_.ui_revision;
     return hvx_core::ok();
 }
