@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <imgui.h>
+
 #include <string>
 #include <vector>
 
@@ -148,6 +150,25 @@ TEST(NodePageToolbar, TwoSubscriptionsOpenAMenu) {
     ASSERT_NE(created, nullptr);
     EXPECT_EQ(created->conn, "plc");
     EXPECT_EQ(created->nodes, std::vector<NodeId>{node_page_fixture::setpoint});
+}
+
+TEST(NodePageToolbar, TwoSubscriptionsOfOneNameEachTakeTheirOwnRow) {
+    node_page_fixture::Page p;
+    p.conn().subscriptions = {subscription(1, "Trend"), subscription(2, "Trend"), subscription(4, "Slow")};
+    p.record(node_page_fixture::setpoint, variable(0x01));
+    p.draw();
+    p.open("Add to subscription");
+    // The harness finds the first row of a label; the second sits halfway to the row after it.
+    const tessel_ui::Rect first = p.h.rect("Trend");
+    const tessel_ui::Rect after = p.h.rect("Slow");
+    const ImVec2 second{first.centre().x, (first.centre().y + after.centre().y) / 2};
+    ASSERT_GT(second.y, first.max.y);
+    ASSERT_LT(second.y, after.min.y);
+    p.h.click(second, p.body());
+    ASSERT_EQ(p.queue.size(), 1u) << p.screen();
+    const auto* added = std::get_if<action::AddNodeToSubscription>(&p.queue[0]);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->sub, opc_engine::SubId{2});
 }
 
 TEST(NodePageToolbar, AMethodOpensOnCallAndKeepsTheSectionChosen) {

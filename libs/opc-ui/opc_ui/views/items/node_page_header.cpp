@@ -4,6 +4,7 @@
 #include <opc_ui/views/ruled_strip.hpp>
 
 #include <tessel_ui/icons.hpp>
+#include <tessel_ui/id_scope.hpp>
 #include <tessel_ui/popup.hpp>
 #include <tessel_ui/widgets/button.hpp>
 #include <tessel_ui/widgets/menu_item.hpp>
@@ -47,10 +48,14 @@ widgets::ButtonSpec spec_of(const NodeButton& button) {
     return spec;
 }
 
+// A row's id comes from its label, and two subscriptions may share a name: each row is drawn in an
+// id scope of its subscription, or a click on the second of one name would reach neither.
 void subscription_menu(Ui& menu, std::span<const live::SubscriptionRow> subscriptions, NodeMenuResult& out) {
-    for (const live::SubscriptionRow& sub : subscriptions)
+    for (const live::SubscriptionRow& sub : subscriptions) {
+        const tessel_ui::IdScope scope(static_cast<int>(sub.sub_id.value));
         if (tessel_ui::popup::chosen(widgets::menu_item(menu, icons::list, proto::subscription_title(sub), std::nullopt, false, true, 2)))
             out.chosen_subscription = sub.sub_id;
+    }
     widgets::separator(menu);
     if (tessel_ui::popup::chosen(widgets::menu_item(menu, icons::plus, "New subscription\u2026", std::nullopt, false, true, 2)))
         out.new_subscription = true;
