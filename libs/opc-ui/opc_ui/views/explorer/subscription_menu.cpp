@@ -44,7 +44,7 @@ std::vector<MenuEntry> menu_entries(const live::ConnSnapshot& conn, const live::
     }
     out.push_back({icons::copy, "Copy name", action::CopyText{"Subscription name", proto::subscription_title(sub)}, true});
     if (!events && sub.live != 0)
-        out.push_back({icons::trash_2, "Delete subscription", action::DeleteSubscription{sub.sub_id, id}, true, true});
+        out.push_back({icons::trash_2, "Delete subscription", action::AskDeleteSubscription{sub.sub_id, id}, true, true});
     return out;
 }
 
