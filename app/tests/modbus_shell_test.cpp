@@ -8,6 +8,8 @@
 
 #include <mb_core/examples.hpp>
 
+#include <hvx_test/support.hpp>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -47,7 +49,51 @@ struct ModbusShell {
         harness->mouse_up();
         frame();
     }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) frame();
+    }
 };
+
+constexpr std::string_view cold_room = "cold-room-controller.mbmap.json";
+
+// The shell with a saved project (a project save writes it without a dialog) and the cold-room map's
+// tab open.
+struct MapShell : ModbusShell {
+    std::filesystem::path project_file = dir / "plant.hvx.yaml";
+    TabKey tab = mb_ui::proto::view_key(mb_ui::proto::Map{std::string(cold_room)}, std::nullopt);
+    std::string saved_map;
+
+    MapShell() {
+        halvex_test::AppProbe::project(*app).file_path = project_file;
+        app->open_tab(tab);
+        frames(3);
+        saved_map = hvx_test::read_text(map_file());
+    }
+    std::filesystem::path map_file() const { return modbus->store().maps_dir / cold_room; }
+    // One register added on the page: the map holds edits that are not saved.
+    void add_register() {
+        ASSERT_TRUE(harness->item("Add register"));
+        click(harness->rect("Add register").centre());
+        frames(2);
+    }
+};
+
+TEST(ModbusShell, CtrlSOnAnEditedMapSavesTheMapAndNotTheProject) {
+    MapShell shell;
+    ASSERT_NO_FATAL_FAILURE(shell.add_register());
+    ASSERT_EQ(hvx_test::read_text(shell.map_file()), shell.saved_map) << "the edit is not saved yet";
+
+    shell.harness->press_key(tessel_ui::Key::S, tessel_ui::mods::ctrl);
+    shell.frames(2);
+    EXPECT_TRUE(hvx_test::read_text(shell.map_file()) != shell.saved_map) << "the page saved the map";
+    EXPECT_FALSE(shell.modbus->tab_title(shell.tab)->unsaved);
+    EXPECT_FALSE(std::filesystem::exists(shell.project_file)) << "the project was not saved";
+
+    // Without unsaved edits the shell takes Ctrl+S again and saves the project.
+    shell.harness->press_key(tessel_ui::Key::S, tessel_ui::mods::ctrl);
+    shell.frames(2);
+    EXPECT_TRUE(std::filesystem::exists(shell.project_file));
+}
 
 TEST(ModbusShell, DoubleClickingTheSimulatorConnectionOpensItsTab) {
     ModbusShell shell;
