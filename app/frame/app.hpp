@@ -204,7 +204,8 @@ public:
 
     // tessel_ui::App
     void update(tessel_ui::Context& ctx) override;
-    // Unsaved changes of the project keep the window open until the user saved or let them go.
+    // Unsaved changes of the project, or edits a plug-in holds unsaved, keep the window open until the
+    // user saved or let them go.
     bool may_close(tessel_ui::Context& ctx) override;
     void on_exit(tessel_ui::Context& ctx) override;
     void on_exit();

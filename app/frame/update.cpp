@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -100,7 +101,10 @@ void App::write_ready(tessel_ui::Context& ctx) {
 }
 
 bool App::may_close(tessel_ui::Context& ctx) {
-    if (!project_.dirty || close_agreed_) return true;
+    const auto& plugins = registry_.plugins();
+    const bool plugin_edits =
+        std::any_of(plugins.begin(), plugins.end(), [](const auto& plugin) { return plugin->has_unsaved_edits(); });
+    if ((!project_.dirty && !plugin_edits) || close_agreed_) return true;
     if (!dialogs_.unsaved) dialogs_.unsaved = UnsavedPrompt{Replacement::CloseWindow};
     ctx.request_repaint();
     return false;

@@ -95,6 +95,30 @@ TEST(ModbusShell, CtrlSOnAnEditedMapSavesTheMapAndNotTheProject) {
     EXPECT_TRUE(std::filesystem::exists(shell.project_file));
 }
 
+// The map's edits are kept with its tab open and after it closed; either way closing the window asks
+// first, and Discard closes it without writing the map.
+TEST(ModbusShell, ClosingTheWindowWithAnEditedMapAsksFirst) {
+    for (const bool tab_open : {true, false}) {
+        SCOPED_TRACE(tab_open ? "tab open" : "tab closed");
+        MapShell shell;
+        tessel_ui::Context& ctx = shell.harness->ctx();
+        EXPECT_TRUE(shell.app->may_close(ctx)) << "nothing unsaved: the window closes at once";
+        ASSERT_NO_FATAL_FAILURE(shell.add_register());
+        if (!tab_open) {
+            shell.harness->press_key(tessel_ui::Key::W, tessel_ui::mods::ctrl);
+            shell.frames(2);
+            ASSERT_FALSE(shell.app->strip().active());
+        }
+        EXPECT_FALSE(shell.app->may_close(ctx));
+        shell.frames(2);
+        ASSERT_TRUE(shell.harness->item("Discard")) << "the question is up";
+        shell.click(shell.harness->rect("Discard").centre());
+        shell.frames(1);
+        EXPECT_TRUE(ctx.take_close_request());
+        EXPECT_EQ(hvx_test::read_text(shell.map_file()), shell.saved_map) << "nothing saved";
+    }
+}
+
 TEST(ModbusShell, DoubleClickingTheSimulatorConnectionOpensItsTab) {
     ModbusShell shell;
     // A page of the TCP client first, so that the home page's own "Simulator" row is not drawn.

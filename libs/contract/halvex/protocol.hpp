@@ -178,6 +178,9 @@ public:
     // 49. Once at exit, in registry order: save what is pending and stop the engine. Nothing is called
     // afterwards.
     virtual void shutdown() {}
+    // 50. Whether the plug-in holds edits the user has not saved, in an open tab or kept after its tab
+    // closed; the shell asks before closing the window while one does.
+    virtual bool has_unsaved_edits() { return false; }
 };
 
 }  // namespace halvex

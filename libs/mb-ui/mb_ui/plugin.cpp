@@ -135,6 +135,14 @@ void ModbusPlugin::tab_closed(const halvex::TabKey& tab) {
     tab_memory_.erase(key);
 }
 
+// Map editors are the only views with edits to save; one outlives its tab while it has them.
+bool ModbusPlugin::has_unsaved_edits() {
+    return std::any_of(view_states_.begin(), view_states_.end(), [](const auto& entry) {
+        const auto* map = std::get_if<MapEditorState>(&entry.second);
+        return map && map->unsaved;
+    });
+}
+
 void ModbusPlugin::forget_view(const ViewStateKey& key) {
     view_states_.erase(key);
     tab_memory_.erase(key);

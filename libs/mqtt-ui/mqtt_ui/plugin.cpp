@@ -222,6 +222,11 @@ void MqttPlugin::tab_closed(const halvex::TabKey& tab) {
     }
 }
 
+// An edited topic map stays in the list, with or without its tab, until it is saved or reverted.
+bool MqttPlugin::has_unsaved_edits() {
+    return std::any_of(topic_maps_.begin(), topic_maps_.end(), [](const topicmap::TopicMap& m) { return m.dirty; });
+}
+
 void MqttPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command) {
     if (auto parsed = commands::parse(command)) run_parsed(ctx, *parsed);
 }

@@ -151,6 +151,7 @@ public:
     std::optional<halvex::TabTitle> tab_title(const halvex::TabKey& tab) override;
     void show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tessel_ui::Ui& ui) override;
     void tab_closed(const halvex::TabKey& tab) override;
+    bool has_unsaved_edits() override;
     void show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) override;
     void run_command(halvex::PluginCtx& ctx, std::string_view command) override;
     // Every saved connection's attention items, in profile order, then sorted by severity.

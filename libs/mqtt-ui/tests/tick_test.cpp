@@ -155,6 +155,7 @@ TEST(MqttTick, TopicMapsFollowTheProjectFolder) {
         return out;
     };
     EXPECT_EQ(names(), (std::vector<std::string>{"boiler", "line a"}));
+    EXPECT_FALSE(plugin.has_unsaved_edits());
     PluginProbe::topic_maps(plugin).push_back({.id = "draft", .name = "draft", .dirty = true});  // edited, never saved
     PluginProbe::topic_maps(plugin).push_back({.id = "scratch", .name = "scratch"});
 
@@ -171,6 +172,7 @@ TEST(MqttTick, TopicMapsFollowTheProjectFolder) {
     frames.tick(plugin);
     EXPECT_EQ(names(), (std::vector<std::string>{"boiler", "draft"}));
     EXPECT_EQ(PluginProbe::topic_maps(plugin)[0].path, defaults / "boiler.mqmap.yaml");
+    EXPECT_TRUE(plugin.has_unsaved_edits()) << "the draft's edits came along: closing the window asks first";
 }
 
 }  // namespace
