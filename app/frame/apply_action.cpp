@@ -107,8 +107,12 @@ struct App::Applier {
         else plugin->open_connection(ctx, std::nullopt);
         return false;
     }
+    // A toggle naming another connection than the recorded one switches the recording to it (the
+    // plug-ins follow the recorded id, so the old recording stops as the new one starts); one naming
+    // the recorded connection, or none, stops it.
     bool operator()(act::ToggleRecording& a) {
-        if (app.recording_) {
+        const bool switching = app.recording_ && a.connection && *a.connection != app.recording_->first;
+        if (app.recording_ && !switching) {
             const auto [connection, started] = *std::exchange(app.recording_, std::nullopt);
             const std::int64_t elapsed = std::int64_t(app.now_ms_) - std::int64_t(started);
             app.notify(Notice{"Recording stopped",

@@ -119,6 +119,39 @@ TEST(ModbusShell, ClosingTheWindowWithAnEditedMapAsksFirst) {
     }
 }
 
+// "Record this connection" in the top bar's menu of one connection while another records switches
+// the recording over: the plug-in stops the old one and starts this one. "Stop recording" then stops it.
+TEST(ModbusShell, RecordingAnotherConnectionSwitchesTheRecordingToIt) {
+    ModbusShell shell;
+    const std::string client = "simulator-client";
+    const std::string client_name = shell.modbus->saved(client)->name;
+    shell.app->queue(frame::act::ToggleRecording{std::string("simulator")});
+    shell.app->open_tab(mb_ui::proto::view_key(mb_ui::proto::Bus{}, client));
+    shell.frames(2);
+    ASSERT_TRUE(shell.app->recording());
+    ASSERT_EQ(shell.app->recording()->first, "simulator");
+    ASSERT_EQ(shell.modbus->recording_connection(), "simulator");
+
+    // The entry's click is applied at the end of its frame; the toast takes the notice in the next.
+    const auto choose = [&](std::string_view entry, std::string_view toast) {
+        shell.click(shell.harness->rect("workspace-chip").centre());
+        shell.frame();
+        ASSERT_TRUE(shell.harness->item(entry)) << entry;
+        shell.click(shell.harness->rect(entry).centre());
+        ASSERT_TRUE(shell.app->notice()) << entry;
+        EXPECT_EQ(shell.app->notice()->title, toast);
+        shell.frames(2);
+    };
+    ASSERT_NO_FATAL_FAILURE(choose("Record this connection", "Recording " + client_name));
+    ASSERT_TRUE(shell.app->recording());
+    EXPECT_EQ(shell.app->recording()->first, client);
+    EXPECT_EQ(shell.modbus->recording_connection(), client) << "the engine records this connection now";
+
+    ASSERT_NO_FATAL_FAILURE(choose("Stop recording", "Recording stopped"));
+    EXPECT_FALSE(shell.app->recording());
+    EXPECT_FALSE(shell.modbus->recording_connection());
+}
+
 TEST(ModbusShell, DoubleClickingTheSimulatorConnectionOpensItsTab) {
     ModbusShell shell;
     // A page of the TCP client first, so that the home page's own "Simulator" row is not drawn.
