@@ -23,12 +23,23 @@ void update_focus_visible(tessel_ui::Context& ctx) {
         ctx.memory().put(tessel_ui::Id::global(tessel_ui::chrome::focus_visible_key), navigation && !pointer);
 }
 
+namespace {
+
+// The shell's own dialogs, the question about unsaved changes among them. Each works on the project
+// and the tab it was opened over: a project opened, saved or closed under it would take its answer.
+bool shell_dialog_open(const AppDialogs& d) {
+    return d.site || d.tag || d.pair || d.deleting || d.transfer || d.unsaved;
+}
+
+}  // namespace
+
 void take_shortcuts(const App& app, std::vector<AppAction>& out, tessel_ui::Context& ctx) {
     // A text field being edited holds the keyboard; ImGui's navigation focus on a clicked button does
     // not count, or one click would turn the shortcuts off for good. The open palette's own search
     // field does not count either: the palette swallows the shortcuts below itself, but the theme
     // still switches while it is open.
-    const bool focus_taken = app.picker().is_open() || (tessel_ui::text_field_holds_keyboard() && !app.palette().open);
+    const bool focus_taken = app.picker().is_open() || shell_dialog_open(app.dialogs()) ||
+                             (tessel_ui::text_field_holds_keyboard() && !app.palette().open);
 
     if (ctx.consume_key(mods::ctrl, Key::K) && !(!app.palette().open && focus_taken))
         out.push_back(act::TogglePalette{});

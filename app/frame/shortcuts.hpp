@@ -20,8 +20,9 @@ class App;
 // false after a pointer press; leaves it alone in a frame with neither.
 void update_focus_visible(tessel_ui::Context& ctx);
 
-// Ctrl+K, Ctrl+Shift+L, Ctrl+N, Ctrl+B, Ctrl+O, Ctrl+S and Ctrl+W. While a text field or the protocol
-// picker holds the focus only Ctrl+K is taken; while the palette is open only Ctrl+K and Ctrl+Shift+L
+// Ctrl+K, Ctrl+Shift+L, Ctrl+N, Ctrl+B, Ctrl+O, Ctrl+S and Ctrl+W. While a text field, the protocol
+// picker or one of the shell's dialogs holds the focus only Ctrl+K is taken (and does nothing unless
+// the palette is open); while the palette is open only Ctrl+K and Ctrl+Shift+L
 // act (the others are swallowed); Ctrl+S is left to the page when the active tab has unsaved edits.
 // What they ask for goes to `out`.
 void take_shortcuts(const App& app, std::vector<AppAction>& out, tessel_ui::Context& ctx);

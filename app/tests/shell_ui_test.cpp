@@ -172,6 +172,64 @@ TEST(ShortcutsUi, CtrlSReachesAPageWithUnsavedEditsAndIsTakenOtherwise) {
     EXPECT_TRUE(std::filesystem::exists(dir / "plant.hvx.yaml"));  // the shell saved the project instead
 }
 
+// The shell's dialogs and the question about unsaved changes keep the global shortcuts off: opening
+// another project, saving or closing the tab under them would leave the dialog on what is gone.
+TEST(ShortcutsUi, NoneActsWhileAShellDialogIsOpen) {
+    using frame::AppDialogs;
+    struct Case {
+        std::string_view name;
+        AppAction opens;
+        bool (*is_open)(const AppDialogs&);
+    };
+    const Case cases[] = {
+        {"site", frame::act::SitePrompt{}, [](const AppDialogs& d) { return d.site.has_value(); }},
+        {"tag", frame::act::AddTag{}, [](const AppDialogs& d) { return d.tag.has_value(); }},
+        {"pair", frame::act::AddPair{}, [](const AppDialogs& d) { return d.pair.has_value(); }},
+        {"delete", frame::act::ConfirmDeleteTag{"t1"}, [](const AppDialogs& d) { return d.deleting.has_value(); }},
+        {"transfer", frame::act::TransferConnections{}, [](const AppDialogs& d) { return d.transfer.has_value(); }},
+        {"unsaved", frame::act::NewProject{}, [](const AppDialogs& d) { return d.unsaved.has_value(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShellFixture shell{{{ProtocolKind::Modbus, {summary("bench")}}}};
+        EXPECT_CALL(*shell.mocks[0], open_connection(_, _)).Times(0);
+        ON_CALL(*shell.mocks[0], tab_title(_)).WillByDefault(Return(TabTitle{"x", "Bus"}));
+        hvx_test::TempDir dir;
+        frame::App& app = *shell.app;
+        AppProbe::dialog_env(app) = [](const char*) { return std::optional<std::string>(); };
+        AppProbe::project(app).file_path = dir / "plant.hvx.yaml";
+        AppProbe::project(app).dirty = true;
+        project::ProjectTag tag;
+        tag.id = "t1";
+        tag.label = "Flow";
+        tag.connection = "bench";
+        AppProbe::project(app).tags = {tag};
+        app.open_tab(view_of("bench"));
+        shell.frame();
+        app.queue(c.opens);
+        shell.frame();
+        shell.frame();
+        ASSERT_TRUE(c.is_open(app.dialogs()));
+        ASSERT_EQ(app.strip().tabs.size(), 1u);
+        const bool side = app.side().visible();
+        for (const tessel_ui::Key key : {tessel_ui::Key::O, tessel_ui::Key::S, tessel_ui::Key::W, tessel_ui::Key::B,
+                                         tessel_ui::Key::N}) {
+            shell.harness().press_key(key, tessel_ui::mods::ctrl);
+            shell.frame();
+            EXPECT_FALSE(app.notice()) << "no save, no file dialog: " << app.notice()->title;
+        }
+        EXPECT_TRUE(c.is_open(app.dialogs()));
+        if (app.dialogs().unsaved) {
+            EXPECT_EQ(app.dialogs().unsaved->then, frame::Replacement::NewProject) << "the question is the one asked";
+        }
+        EXPECT_FALSE(app.file_dialog_busy());
+        EXPECT_FALSE(std::filesystem::exists(dir / "plant.hvx.yaml"));
+        EXPECT_EQ(app.strip().tabs.size(), 1u) << "the tab stays";
+        EXPECT_EQ(app.side().visible(), side);
+        EXPECT_FALSE(app.picker().is_open());
+    }
+}
+
 TEST(SideEdge, ANarrowWindowFloatsThePanelOverTheCentralArea) {
     ShellFixture wide;
     wide.frame();
