@@ -207,6 +207,8 @@ public:
     // Unsaved changes of the project, or edits a plug-in holds unsaved, keep the window open until the
     // user saved or let them go.
     bool may_close(tessel_ui::Context& ctx) override;
+    // Whether a plug-in holds edits made in its own tabs that were not saved.
+    bool holds_plugin_edits() const;
     void on_exit(tessel_ui::Context& ctx) override;
     void on_exit();
 

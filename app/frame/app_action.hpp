@@ -177,8 +177,11 @@ struct SaveSite {
 struct ImportConnections {
     ImportList preview;
 };
-// The window closes: the unsaved changes were saved or let go.
-struct CloseWindow {};
+// The window closes: the unsaved changes of the project were saved or let go, and so were the edits
+// the plug-ins hold (`edits_let_go`); edits still held are asked about first.
+struct CloseWindow {
+    bool edits_let_go = false;
+};
 
 // In tag order; the index of an alternative is its variant number.
 using Variant =

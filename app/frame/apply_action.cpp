@@ -420,8 +420,9 @@ struct App::Applier {
         if (const hvx_core::Status written = plugin->write_tag(ctx, *tag, value); !written) return refuse(written.error());
         return false;
     }
-    bool operator()(act::CloseWindow&) {
-        app.close_agreed_ = true;
+    bool operator()(act::CloseWindow& a) {
+        if (!a.edits_let_go && app.holds_plugin_edits()) app.dialogs_.unsaved = UnsavedPrompt{Replacement::CloseWindow};
+        else app.close_agreed_ = true;
         return false;
     }
 };

@@ -100,11 +100,13 @@ void App::write_ready(tessel_ui::Context& ctx) {
                  {"path", path->string()});
 }
 
-bool App::may_close(tessel_ui::Context& ctx) {
+bool App::holds_plugin_edits() const {
     const auto& plugins = registry_.plugins();
-    const bool plugin_edits =
-        std::any_of(plugins.begin(), plugins.end(), [](const auto& plugin) { return plugin->has_unsaved_edits(); });
-    if ((!project_.dirty && !plugin_edits) || close_agreed_) return true;
+    return std::any_of(plugins.begin(), plugins.end(), [](const auto& plugin) { return plugin->has_unsaved_edits(); });
+}
+
+bool App::may_close(tessel_ui::Context& ctx) {
+    if ((!project_.dirty && !holds_plugin_edits()) || close_agreed_) return true;
     if (!dialogs_.unsaved) dialogs_.unsaved = UnsavedPrompt{Replacement::CloseWindow};
     ctx.request_repaint();
     return false;

@@ -50,8 +50,11 @@ void show_unsaved_prompt(std::optional<UnsavedPrompt>& record, std::optional<Rep
     if (!record) return;
     const UnsavedPrompt prompt = *record;
     enum class Answer { None, Save, Discard, Cancel } answer = Answer::None;
-    const std::string question = ::fmt::format("{} has changes that were not saved. Save them before {}?",
-                                               project.file_name(), going_on(prompt.then));
+    const bool edits_only = prompt.then == Replacement::CloseWindow && !project.dirty;
+    const std::string question =
+        edits_only ? std::string("Maps have edits that were not saved in their tabs. Close Halvex without them?")
+                   : ::fmt::format("{} has changes that were not saved. Save them before {}?", project.file_name(),
+                                   going_on(prompt.then));
     const bool dismissed = show_dialog(
         ctx, {unsaved_prompt_id, "Unsaved changes", tessel_ui::icons::alert_triangle, dialog_width},
         [&](tessel_ui::Ui& body) {
@@ -60,7 +63,7 @@ void show_unsaved_prompt(std::optional<UnsavedPrompt>& record, std::optional<Rep
         },
         [&](tessel_ui::Ui& footer) {
             using tessel_ui::widgets::ButtonKind;
-            if (button(footer, "Save", ButtonKind::Primary)) answer = Answer::Save;
+            if (!edits_only && button(footer, "Save", ButtonKind::Primary)) answer = Answer::Save;
             if (button(footer, "Discard", ButtonKind::Danger)) answer = Answer::Discard;
             if (button(footer, "Cancel", ButtonKind::Default)) answer = Answer::Cancel;
         });
@@ -72,7 +75,7 @@ void show_unsaved_prompt(std::optional<UnsavedPrompt>& record, std::optional<Rep
         after_save = prompt.then;
         out.push_back(act::SaveProject{});
     } else if (answer == Answer::Discard) {
-        out.push_back(replacement_action(prompt.then));
+        out.push_back(edits_only ? AppAction{act::CloseWindow{.edits_let_go = true}} : replacement_action(prompt.then));
     }
 }
 

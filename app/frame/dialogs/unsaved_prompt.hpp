@@ -1,6 +1,8 @@
 // The question asked before the open project is replaced, or the window closed, while it holds
 // changes that were not saved: Save (then go on), Discard (go on without saving) or Cancel (keep
-// the project as it is).
+// the project as it is). Before the window closes with a saved project while a plug-in holds edits
+// made in its own tabs (a register or topic map), the question is about those: they are saved in
+// their tabs, so it offers only Discard (close without them) and Cancel.
 // Its state lives in `AppDialogs::unsaved` while it is open; the dialog layer draws it every frame.
 #pragma once
 
