@@ -25,6 +25,7 @@
 
 #include <fmt/format.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -145,21 +146,29 @@ std::string rebirth_group(mqtt_ui::proto::MqttPlugin& plugin) {
     return dialog && dialog->node == "edge" ? dialog->group : std::string();
 }
 
-TEST(DetailPanesLive, InspectorOfTheSecondGroupsNodeAsksItsOwnRebirth) {
-    if (!wire_test::have_mosquitto()) GTEST_SKIP() << "mosquitto is not installed";
-    wire_test::Mosquitto broker("allow_anonymous true\n");
-    ASSERT_TRUE(broker.running());
+// A broker holding the retained births of three edge nodes, and the plug-in's connection "plant" to
+// it, which has seen all three.
+struct ThreeEdgeNodes : ::testing::Test {
+    void SetUp() override {
+        if (!wire_test::have_mosquitto()) GTEST_SKIP() << "mosquitto is not installed";
+        broker.emplace("allow_anonymous true\n");
+        ASSERT_TRUE(broker->running());
+        const std::string port = std::to_string(broker->port());
+        publish_three_births(port, dir);
+        ASSERT_TRUE(connect_plant(plugin, port));
+        ASSERT_TRUE(sees_three_nodes(plugin));
+        plugin.tick(f.ctx, harness.ctx());
+    }
+    void TearDown() override { plugin.shutdown(); }
+
+    std::optional<wire_test::Mosquitto> broker;
     hvx_test::TempDir dir;
-    const std::string port = std::to_string(broker.port());
-    publish_three_births(port, dir);
-
-    auto plugin = plant_plugin(dir);
-    ASSERT_TRUE(connect_plant(plugin, port));
-    ASSERT_TRUE(sees_three_nodes(plugin));
-
+    mqtt_ui::proto::MqttPlugin plugin = plant_plugin(dir);
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
-    plugin.tick(f.ctx, harness.ctx());
+};
+
+TEST_F(ThreeEdgeNodes, InspectorOfTheSecondGroupsNodeAsksItsOwnRebirth) {
     plugin.run_command(f.ctx, "sparkplug:plant:B/edge");
     const auto sparkplug = mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Sparkplug, "plant");
     const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, sparkplug, ui); };
@@ -175,24 +184,9 @@ TEST(DetailPanesLive, InspectorOfTheSecondGroupsNodeAsksItsOwnRebirth) {
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->node, "edge");
     EXPECT_EQ(dialog->group, "B") << "the node shown, not the first group with a node of that id";
-    plugin.shutdown();
 }
 
-TEST(DetailPanesLive, ExplorerAndPaletteAskTheRebirthOfTheSecondGroupsNode) {
-    if (!wire_test::have_mosquitto()) GTEST_SKIP() << "mosquitto is not installed";
-    wire_test::Mosquitto broker("allow_anonymous true\n");
-    ASSERT_TRUE(broker.running());
-    hvx_test::TempDir dir;
-    const std::string port = std::to_string(broker.port());
-    publish_three_births(port, dir);
-
-    auto plugin = plant_plugin(dir);
-    ASSERT_TRUE(connect_plant(plugin, port));
-    ASSERT_TRUE(sees_three_nodes(plugin));
-
-    tessel_ui::testing::Harness harness;
-    halvex_test::CtxFixture f;
-    plugin.tick(f.ctx, harness.ctx());
+TEST_F(ThreeEdgeNodes, ExplorerAndPaletteAskTheRebirthOfTheSecondGroupsNode) {
 
     // The explorer: B's node row, its menu's Rebirth.
     const auto rows = [&](tessel_ui::Ui& ui) { plugin.explorer_rows(f.ctx, "plant", ui); };
@@ -225,7 +219,6 @@ TEST(DetailPanesLive, ExplorerAndPaletteAskTheRebirthOfTheSecondGroupsNode) {
     ASSERT_TRUE(harness.item("Rebirth edge\u2026"));
     harness.click(harness.rect("Rebirth edge\u2026").centre(), draw);
     EXPECT_EQ(rebirth_group(plugin), "B") << "the palette's B/edge selects B's node";
-    plugin.shutdown();
 }
 
 }  // namespace
