@@ -1,6 +1,7 @@
 // The plug-in's answers to the shell that draw nothing: the payload-view choice, the command
 // palette's entries and moving a saved connection to another site.
 #include <mqtt_ui/plugin.hpp>
+#include <mqtt_ui/workspace/sparkplug_rows.hpp>
 
 #include <mqtt_core/sparkplug/topic.hpp>
 
@@ -30,16 +31,17 @@ void session_entries(std::vector<halvex::ProtocolAction>& out, const Profile& p,
         out.push_back(entry("Topics", topic, p.name, p, fmt::format("topic:{}:{}", p.id, topic),
                             parsed && parsed->as_message() ? halvex::Glyph("\uE142") : halvex::Glyph("\uE14A"), true));
     }
-    for (const auto& [key, node] : s.sparkplug.nodes) {
-        out.push_back(entry("Sparkplug", fmt::format("{}/{}", node.group_id, node.edge_node_id), fmt::format("{} · edge node", p.name), p,
-                            fmt::format("sparkplug:{}:{}/{}", p.id, node.group_id, node.edge_node_id), halvex::Glyph("\uE3BF"), true));
+    for (const auto& [ids, node] : s.sparkplug.nodes) {
+        const std::string key = views::sparkplug::node_key(node);
+        out.push_back(entry("Sparkplug", key, fmt::format("{} · edge node", p.name), p, fmt::format("sparkplug:{}:{}", p.id, key),
+                            halvex::Glyph("\uE3BF"), true));
         for (const auto& [name, device] : node.devices)
             out.push_back(entry("Sparkplug", fmt::format("{}/{}", node.edge_node_id, name),
                                 fmt::format("{} · {}", p.name, device.born ? "device" : "dead device"), p,
-                                fmt::format("sparkplug:{}:{}/{}/{}", p.id, node.group_id, node.edge_node_id, name), halvex::Glyph("\uE142"), true));
+                                fmt::format("sparkplug:{}:{}", p.id, views::sparkplug::device_key(node, name)), halvex::Glyph("\uE142"), true));
         if (writable)
             out.push_back(entry("Actions", fmt::format("Rebirth {}…", node.edge_node_id), fmt::format("{} · NCMD", p.name), p,
-                                fmt::format("rebirth:{}:{}/{}", p.id, node.group_id, node.edge_node_id), halvex::Glyph("\uE146"), false));
+                                fmt::format("rebirth:{}:{}", p.id, key), halvex::Glyph("\uE146"), false));
     }
     if (writable && std::holds_alternative<mqtt_engine::SessionStatus::Up>(s.status.value))
         out.push_back(entry("Actions", fmt::format("Publish to {}…", p.name), "MQTT", p, fmt::format("publish:{}", p.id),

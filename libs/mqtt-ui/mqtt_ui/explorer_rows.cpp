@@ -1,6 +1,8 @@
 // Building and searching the explorer rows of an MQTT connection. See explorer_rows.hpp.
 #include <mqtt_ui/explorer_rows.hpp>
 
+#include <mqtt_ui/workspace/sparkplug_rows.hpp>
+
 #include <mqtt_engine/topic_table.hpp>
 
 #include <mqtt_core/sparkplug/topic.hpp>
@@ -80,7 +82,7 @@ std::vector<ExplorerRow> connection_rows(const Profile& profile, const mqtt_engi
         ExplorerRow n = section(node.edge_node_id, icons::router, WorkspaceTab::Sparkplug, {});
         if (!node.born) n.badges.push_back({BadgeKind::Alert, "NDEATH"});
         else n.badges.push_back({BadgeKind::Count, node.last_seq ? fmt::format("seq {}", *node.last_seq) : std::string()});
-        n.focus = fmt::format("{}/{}", node.group_id, node.edge_node_id);
+        n.focus = views::sparkplug::node_key(node);
         n.group = node.group_id;
         n.depth = 3;
         n.entity = n.node = true;
@@ -88,7 +90,7 @@ std::vector<ExplorerRow> connection_rows(const Profile& profile, const mqtt_engi
         for (const auto* d : sorted_devices(node)) {
             ExplorerRow r = section(d->device_id, icons::radio, WorkspaceTab::Sparkplug, {});
             if (!d->born) r.badges.push_back({BadgeKind::Dead, "DDEATH", icons::skull});
-            r.focus = fmt::format("{}/{}/{}", node.group_id, node.edge_node_id, d->device_id);
+            r.focus = views::sparkplug::device_key(node, d->device_id);
             r.group = node.group_id;
             r.depth = 4;
             r.entity = true;

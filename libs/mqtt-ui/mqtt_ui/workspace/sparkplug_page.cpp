@@ -81,8 +81,8 @@ std::vector<Row> rows(const mqtt_engine::SparkplugTracker& tracker) {
 
 std::string row_key(const Row& row) {
     if (row.kind == Row::Kind::Host) return std::string(row.name);
-    if (row.kind == Row::Kind::Node) return fmt::format("{}/{}", row.node->group_id, row.node->edge_node_id);
-    return fmt::format("{}/{}/{}", row.node->group_id, row.node->edge_node_id, row.device->device_id);
+    if (row.kind == Row::Kind::Node) return node_key(*row.node);
+    return device_key(*row.node, row.device->device_id);
 }
 
 std::optional<std::size_t> settle_selection(const std::vector<Row>& list, std::optional<std::string>& selected) {

@@ -117,6 +117,12 @@ void paint(const widgets::rich_grid::CellContext& cx, tessel_ui::Fonts& fonts, c
 
 }  // namespace
 
+std::string node_key(const mqtt_engine::EdgeNodeState& node) { return fmt::format("{}/{}", node.group_id, node.edge_node_id); }
+
+std::string device_key(const mqtt_engine::EdgeNodeState& node, std::string_view device_id) {
+    return fmt::format("{}/{}", node_key(node), device_id);
+}
+
 std::uint64_t messages_per_minute(const mqtt_engine::TopicTable& topics, std::string_view prefix, std::int64_t now_ms) {
     std::uint64_t total = 0;
     for (auto it = topics.lower_bound(prefix); it != topics.end() && it->first.starts_with(prefix); ++it) {

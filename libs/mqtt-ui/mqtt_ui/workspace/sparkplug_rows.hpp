@@ -27,6 +27,11 @@ struct Row {
     const mqtt_engine::DeviceState* device = nullptr;
 };
 
+// What an edge node or one of its devices is selected by: "group/node", "group/node/device".
+// Sparkplug ids hold no "/", so a key names one node even where two groups have a node of one name.
+std::string node_key(const mqtt_engine::EdgeNodeState& node);
+std::string device_key(const mqtt_engine::EdgeNodeState& node, std::string_view device_id);
+
 // The arrivals of the last minute on the topic `prefix` names and on the topics below it. A name that
 // merely begins with the prefix is another topic: node "P1" does not count node "P10"'s NDATA.
 std::uint64_t messages_per_minute(const mqtt_engine::TopicTable& topics, std::string_view prefix, std::int64_t now_ms);
