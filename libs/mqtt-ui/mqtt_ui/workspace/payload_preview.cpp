@@ -1,7 +1,7 @@
 #include <mqtt_ui/workspace/payload_preview.hpp>
 
 #include <mqtt_ui/workspace/map_check.hpp>
-#include <mqtt_ui/workspace/payload_rows.hpp>
+#include <mqtt_ui/workspace/birth_lookup.hpp>
 #include <mqtt_ui/workspace/value_texts.hpp>
 
 #include <mqtt_core/sparkplug/pb_reader.hpp>
