@@ -212,14 +212,7 @@ std::expected<std::vector<Variant>, std::string> parse_array(EditKind kind, std:
 
 std::string editor_text(const opc_core::Value& value) {
     const auto* array = value.array();
-    if (array == nullptr || array->element_type != opc_core::BuiltinType::String || !array->values)
-        return plain_value_text(value);
-    std::string out;
-    for (std::size_t i = 0; i < array->values->size(); ++i) {
-        if (i > 0) out += ',';
-        out += plain_variant_text((*array->values)[i]);
-    }
-    return out;
+    return plain_value_text(value, array && array->element_type == opc_core::BuiltinType::String ? "," : ", ");
 }
 
 std::expected<opc_core::Value, std::string> parse_input(const EditorKind& kind, std::string_view text) {

@@ -28,14 +28,14 @@ std::string plain_variant_text(const opc_core::Variant& variant) {
     return number_or_type_name(variant);
 }
 
-std::string plain_value_text(const opc_core::Value& value) {
+std::string plain_value_text(const opc_core::Value& value, std::string_view separator) {
     if (const auto* scalar = value.scalar()) return plain_variant_text(*scalar);
     const auto* array = value.array();
     if (array == nullptr || !array->values) return "";
     const std::vector<opc_core::Variant>& elements = *array->values;
     std::string out;
     for (std::size_t i = 0; i < elements.size(); ++i) {
-        if (i > 0) out += ", ";
+        if (i > 0) out += separator;
         out += plain_variant_text(elements[i]);
     }
     return out;

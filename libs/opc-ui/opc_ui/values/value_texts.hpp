@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace opc_ui::values {
 
@@ -15,9 +16,9 @@ namespace opc_ui::values {
 // a structure's own name, "array" for a nested array).
 std::string plain_variant_text(const opc_core::Variant& variant);
 
-// Null as empty, a scalar's plain text, an array's element texts joined with ", " (a null or empty
-// element list gives the empty text).
-std::string plain_value_text(const opc_core::Value& value);
+// Null as empty, a scalar's plain text, an array's element texts joined with `separator` (a null or
+// empty element list gives the empty text).
+std::string plain_value_text(const opc_core::Value& value, std::string_view separator = ", ");
 
 // As a result line or notice shows a value: a scalar number grouped with `decimals` digits after
 // the point (1,234,567.00; 64-bit integers past 2^53 show the nearest double), a scalar string
