@@ -11,11 +11,15 @@ asio::awaitable<void> flush_loop(std::shared_ptr<shared::Shared> state, std::chr
     for (;;) {
         const bool slept = co_await hvx_core::async::sleep_for(every);
         if (!slept) co_return;
+        bool failed = false;
         {
             std::lock_guard lock(state->recorder_mutex);
-            if (state->recorder) state->recorder->flush();
+            if (state->recorder) {
+                state->recorder->flush();
+                failed = state->recorder->write_error().has_value();
+            }
         }
-        state->end_failed_recording();
+        if (failed) state->end_failed_recording();
     }
 }
 
