@@ -224,6 +224,20 @@ TEST_F(SecureLoopback, ServerCertificateChecks) {
     ASSERT_TRUE(future);
     put_certificate(pki_.path() / "trusted", future->certificate);
     auto future_identity = std::make_shared<const pki::Identity>(std::move(*future));
+    // A device whose clock runs two minutes ahead of ours, and one whose certificate ran out two minutes ago by
+    // our clock: both lie within the clock difference the trust review promises to tolerate.
+    auto ahead_request = expired_request;
+    ahead_request.common_name = "clock ahead";
+    ahead_request.not_before = pki::unix_now() + 120;
+    auto ahead = pki::create_self_signed(ahead_request);
+    ASSERT_TRUE(ahead);
+    put_certificate(pki_.path() / "trusted", ahead->certificate);
+    auto just_ended_request = expired_request;
+    just_ended_request.common_name = "just ended";
+    just_ended_request.not_before = pki::unix_now() - 86'400 - 120;
+    auto just_ended = pki::create_self_signed(just_ended_request);
+    ASSERT_TRUE(just_ended);
+    put_certificate(pki_.path() / "trusted", just_ended->certificate);
 
     struct Case {
         std::string what;
@@ -234,6 +248,8 @@ TEST_F(SecureLoopback, ServerCertificateChecks) {
     const std::vector<Case> cases{
         {"expired", expired_identity, "", status::Bad_CertificateTimeInvalid},
         {"not valid yet", future_identity, "", status::Bad_CertificateTimeInvalid},
+        {"valid in two minutes", std::make_shared<const pki::Identity>(std::move(*ahead)), "", status::Good},
+        {"ended two minutes ago", std::make_shared<const pki::Identity>(std::move(*just_ended)), "", status::Good},
         {"another application", server_, "urn:test:other", status::Bad_CertificateUriInvalid},
         {"its application", server_, "urn:test:server", status::Good},
     };

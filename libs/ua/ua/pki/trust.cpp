@@ -50,9 +50,9 @@ std::int64_t unix_now() {
 Outcome<void> check_signature_and_time(const Certificate& certificate, std::int64_t now, std::uint32_t signature_status) {
     if (certificate.claims_self_signed() && !certificate.self_signed())
         return failure(signature_status, "the certificate's self-signature does not verify");
-    if (now < certificate.not_before())
+    if (now + clock_difference_tolerated_s < certificate.not_before())
         return failure(status::Bad_CertificateTimeInvalid, "the certificate is not valid yet");
-    if (now > certificate.not_after())
+    if (now - clock_difference_tolerated_s > certificate.not_after())
         return failure(status::Bad_CertificateTimeInvalid, "the certificate has expired");
     return {};
 }

@@ -26,7 +26,12 @@ bool folder_holds(const std::filesystem::path& folder, const Certificate& certif
 
 std::int64_t unix_now();
 
-// The validity period and, for a certificate that names itself as its issuer, the signature.
+// How far two clocks may disagree before a certificate counts as not valid yet or expired: a
+// device that has just made its certificate is often a few minutes ahead of the engineer's laptop.
+inline constexpr std::int64_t clock_difference_tolerated_s = 300;
+
+// The validity period, widened by the tolerated clock difference at both ends, and, for a
+// certificate that names itself as its issuer, the signature.
 Outcome<void> check_signature_and_time(const Certificate& certificate, std::int64_t now,
                                        std::uint32_t signature_status);
 

@@ -3,6 +3,7 @@
 #include <opc_engine/pki/cert_store.hpp>
 
 #include <ua/pki/certificate.hpp>
+#include <ua/pki/trust.hpp>
 #include <ua/sec/crypto.hpp>
 
 #include <fmt/format.h>
@@ -90,9 +91,9 @@ std::string certificate_names(const pki::ParsedCert& c) {
 CheckResult check_validity(const pki::ParsedCert& c, std::int64_t now) {
     const std::int64_t not_before = c.summary.not_before.seconds;
     const std::int64_t not_after = c.summary.not_after.seconds;
-    if (now + 300 < not_before)
+    if (now + ua::pki::clock_difference_tolerated_s < not_before)
         return warning("Not valid yet: its validity period starts in the future (check both clocks).");
-    if (not_after < now - 300)
+    if (not_after < now - ua::pki::clock_difference_tolerated_s)
         return warning("Expired: its validity period has ended (or this machine's clock is wrong).");
     if (not_after >= now && not_after - now < 2'592'000)
         return warning(fmt::format("Valid now, but expires in {} days.", (not_after - now) / 86'400));
