@@ -78,12 +78,14 @@ mb_core::pdu::Request read_request(const mb_core::ReadBlock& block);
 std::uint16_t block_cap(std::uint16_t connection_max, std::uint16_t map_max);
 
 // A reading to publish of a register that reaches into an earlier block: its words are `count`
-// words from `first` in the device's words scratch.
+// words from `first` in the device's words scratch. Not `complete` while a block it spans holds no
+// reply: it has no words then, and its reading, chart and recording are left as they were.
 struct KeptReading {
     std::uint32_t reg = 0;
     std::size_t first = 0;
     std::size_t count = 0;
     std::optional<float> chart;
+    bool complete = false;
 };
 
 // The task's record of one polled device.

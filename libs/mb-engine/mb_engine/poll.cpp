@@ -46,23 +46,23 @@ bool take_reply_words(const std::optional<Response>& reply, std::vector<std::uin
 }
 
 // Appends a register's words from the last good replies to `out`, starting in its first block: as
-// many as the register is wide, continuing into the following blocks; fewer when the replies run
-// out.
-void gather(const DevicePoll& d, const Placement& p, std::vector<std::uint16_t>& out) {
-    const std::size_t end = out.size() + p.width;
-    std::size_t block = p.first_block, offset = p.offset;
-    while (out.size() < end && block < d.block_words.size()) {
-        const auto& source = d.block_words[block];
-        if (offset >= source.size()) {
-            ++block;
-            offset = 0;
-            continue;
+// many as the register is wide, continuing into the following blocks. False, with `out` as it was,
+// when a block it spans holds no whole reply (none came since the plan was made): the words that
+// would take the place of the missing ones are another register's.
+bool gather(const DevicePoll& d, const Placement& p, std::vector<std::uint16_t>& out) {
+    const std::size_t start = out.size(), end = start + p.width;
+    std::size_t offset = p.offset;
+    for (std::size_t block = p.first_block; out.size() < end; ++block, offset = 0) {
+        if (block >= d.blocks.size() || d.block_words[block].size() < d.blocks[block].block.count) {
+            out.resize(start);
+            return false;
         }
-        const std::size_t n = std::min(end - out.size(), source.size() - offset);
+        const std::uint16_t* const source = d.block_words[block].data();
+        const std::size_t n = std::min<std::size_t>(end - out.size(), d.blocks[block].block.count - offset);
         // Word by word: registers are a few words wide, too few for a call to copy them.
         for (std::size_t k = 0; k < n; ++k) out.push_back(source[offset + k]);
-        offset += n;
     }
+    return true;
 }
 
 // True for a register that lies wholly in block `bi`'s reply of `block_size` words: its words are
@@ -132,10 +132,10 @@ Answer take_answer(Conn& c, std::size_t di, std::size_t bi, const port::Exchange
             if (!known) charts[j] = d.chart_values.of(d.map, p.reg, words_of(p, words));
             continue;
         }
-        KeptReading k{p.reg, gathered.size(), 0, std::nullopt};
-        gather(d, p, gathered);
+        KeptReading k{p.reg, gathered.size(), 0, std::nullopt, false};
+        k.complete = gather(d, p, gathered);
         k.count = gathered.size() - k.first;
-        k.chart = d.chart_values.of(d.map, p.reg, std::span(gathered).subspan(k.first, k.count));
+        if (k.complete) k.chart = d.chart_values.of(d.map, p.reg, std::span(gathered).subspan(k.first, k.count));
         spread.push_back(k);
     }
     // Chart values come from the per-register cache above; a recording formats what it writes.
@@ -160,7 +160,7 @@ Answer take_answer(Conn& c, std::size_t di, std::size_t bi, const port::Exchange
                 write(p.reg, words_of(p, words));
             } else {
                 const KeptReading& k = spread[next_spread++];
-                write(k.reg, std::span(gathered).subspan(k.first, k.count));
+                if (k.complete) write(k.reg, std::span(gathered).subspan(k.first, k.count));
             }
         }
         recorder::with_recorder(*c.shared, c.id, [&](recorder::Recorder& r) { a.counted = r.status(); });
@@ -219,7 +219,7 @@ void apply_answer(shared::EngineState& s, model::ConnectionModel* m, Conn& c, st
                 update(p.reg, words_of(p, words), chart_values[j]);
             } else {
                 const KeptReading& k = kept[next_spread++];
-                update(k.reg, std::span(gathered).subspan(k.first, k.count), k.chart);
+                if (k.complete) update(k.reg, std::span(gathered).subspan(k.first, k.count), k.chart);
             }
         }
     }

@@ -5,9 +5,16 @@
 #include <mb_engine/chart_values.hpp>
 #include <mb_engine/commands.hpp>
 #include <mb_engine/poll.hpp>
+#include <mb_engine/recorder.hpp>
 #include <mb_engine/stats.hpp>
 
+#include <hvx_test/support.hpp>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <mutex>
+#include <sstream>
 
 namespace {
 
@@ -239,6 +246,64 @@ TEST(PollCycle, ReadingsAreAsWideAsTheirRegisterAcrossBlocks) {
     EXPECT_EQ(unit.readings[1]->words.front(), 0x4101);
     EXPECT_EQ(unit.readings[1]->words.back(), 0x4100 + 125);
     EXPECT_TRUE(unit.histories[1].values.empty()) << "text has no chart";
+}
+
+TEST(PollCycle, AValueIsNotMadeOfTheNextRegistersWhileItsFirstBlockHasNotAnswered) {
+    // A uint16 at 0, a uint32 at 1..2 and a uint16 at 3, read one register at a time: the uint32
+    // starts in the block of address 1, which the device refuses, and ends in that of address 2.
+    auto map = std::make_shared<mb_core::Map>(*holding_map(3, 0, 1));
+    map->registers[1].type = mb_core::ValueType::U32;
+    map->registers[2].address = 3;
+    map->registers[2].name = "r3";
+    FakeDevice device;
+    device.units[1] = {};
+    device.holding[0] = 0x0007;
+    device.holding[1] = 0x0AAA;
+    device.holding[2] = 0x1234;
+    device.holding[3] = 0x5678;
+    device.hole = [](std::uint16_t a) { return a == 1; };
+    Rig rig({}, device.responder());
+    rig.add_devices({1}, map);
+    ASSERT_EQ(rig.conn.devices[0].blocks.size(), 4u);
+    hvx_test::TempDir dir;
+    auto started = mb_engine::recorder::start(rig.conn.id, dir.path(), mb_engine::shared::engine_now_us());
+    ASSERT_TRUE(started) << started.error();
+    {
+        std::lock_guard lock(rig.conn.shared->recorder_mutex);
+        rig.conn.shared->recorder = std::move(*started);
+    }
+
+    for (int k = 1; k <= 2; ++k) {
+        rig.run([&]() -> asio::awaitable<void> { co_await cycle(rig); });
+        const auto unit = rig.unit_model(0);
+        EXPECT_FALSE(unit.readings[1]) << "cycle " << k << ": words " << std::hex << unit.readings[1]->words.front();
+        EXPECT_TRUE(unit.histories[1].values.empty()) << "cycle " << k;
+        ASSERT_TRUE(unit.readings[2]) << "cycle " << k;
+        EXPECT_EQ(unit.readings[2]->words, (std::vector<std::uint16_t>{0x5678})) << "cycle " << k;
+    }
+
+    // Once address 1 answers, the uint32 is its own two words.
+    device.hole = nullptr;
+    rig.run([&]() -> asio::awaitable<void> { co_await cycle(rig); });
+    const auto unit = rig.unit_model(0);
+    ASSERT_TRUE(unit.readings[1]);
+    EXPECT_EQ(unit.readings[1]->words, (std::vector<std::uint16_t>{0x0AAA, 0x1234}));
+    EXPECT_EQ(unit.histories[1].values, (std::deque<float>{float(0x0AAA1234)}));
+
+    // The recording holds the uint32 of the third cycle alone, and the uint16 at 3 of all three.
+    mb_engine::recorder::with_recorder(*rig.conn.shared, rig.conn.id, [](auto& r) { r.flush(); });
+    std::vector<std::string> rows_of_r1;
+    int rows_of_r3 = 0;
+    for (const auto& file : std::filesystem::directory_iterator(dir.path())) {
+        if (!file.path().string().ends_with("-readings.csv")) continue;
+        std::istringstream csv(hvx_test::read_text(file.path()));
+        for (std::string line; std::getline(csv, line);) {
+            if (line.find(",1,r1,") != std::string::npos) rows_of_r1.push_back(line.substr(line.find(",1,r1,")));
+            if (line.find(",1,r3,5678,") != std::string::npos) ++rows_of_r3;
+        }
+    }
+    EXPECT_EQ(rows_of_r1, (std::vector<std::string>{",1,r1,0AAA 1234,178917940,"}));
+    EXPECT_EQ(rows_of_r3, 3);
 }
 
 TEST(PollCycle, TimeoutsBackOffOnTheInjectedClockAndACompleteCycleResets) {
