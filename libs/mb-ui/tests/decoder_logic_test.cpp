@@ -16,10 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -388,6 +391,74 @@ TEST(BlobDecoding, RowsValuesAndTheirChecks) {
     last_float.registers = {reg(0, "a", mb_core::ValueType::U16), reg(1, "b", mb_core::ValueType::F32)};
     d = dec::decode_blob(Bytes{0, 1, 0, 2}, last_float, 0, Notation::ZeroBased, "f.json");
     EXPECT_EQ(d.rows[1].status, (dec::DecodedRow::Status{dec::DecodedRow::Missing{"not in blob"}}));
+}
+
+// Input registers 0..9 (in0..in9) and holding registers 0..11 (hr0..hr11), uint16 each.
+mb_core::Map two_table_map() {
+    mb_core::Map map;
+    for (std::uint16_t a = 0; a < 10; ++a)
+        map.registers.push_back(reg(a, "in" + std::to_string(a), mb_core::ValueType::U16, RegisterKind::Input));
+    for (std::uint16_t a = 0; a < 12; ++a) map.registers.push_back(reg(a, "hr" + std::to_string(a), mb_core::ValueType::U16));
+    return map;
+}
+
+// `count` words counting up from `value`, high byte first, after a read reply's function code and byte count
+// (or alone when `function` is 0).
+Bytes counting_words(std::uint8_t function, std::uint16_t value, std::size_t count) {
+    Bytes out;
+    if (function) out = {function, static_cast<std::uint8_t>(2 * count)};
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto w = static_cast<std::uint16_t>(value + i);
+        out.push_back(static_cast<std::uint8_t>(w >> 8));
+        out.push_back(static_cast<std::uint8_t>(w & 0xFF));
+    }
+    return out;
+}
+
+// "name=value" for `count` registers named prefix0.. whose values count up from `value`.
+std::vector<std::string> counting_rows(const std::string& prefix, std::size_t count, std::uint16_t value) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < count; ++i) out.push_back(fmt::format("{}{}={}", prefix, i, value + i));
+    return out;
+}
+
+TEST(BlobDecoding, AReadReplyLinesUpOnlyTheTableItsFunctionCodeReads) {
+    const auto map = two_table_map();
+    const std::string trailing = "Length mismatch: 12 registers pasted, the map covers 10 from 0. 2 trailing registers are "
+                                 "not in the map.";
+    auto both = counting_rows("in", 10, 200);
+    std::ranges::copy(counting_rows("hr", 12, 200), std::back_inserter(both));
+    const struct {
+        const char* what;
+        Bytes bytes;
+        std::vector<std::string> rows;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {"RTU FC04", rtu(1, counting_words(4, 100, 10)), counting_rows("in", 10, 100), {}},
+        {"TCP FC04", mb_core::frame::mbap_frame(7, 1, counting_words(4, 100, 10)), counting_rows("in", 10, 100), {}},
+        {"RTU FC04 past the input table", rtu(1, counting_words(4, 100, 12)), counting_rows("in", 10, 100), {trailing}},
+        {"RTU FC03", rtu(1, counting_words(3, 200, 12)), counting_rows("hr", 12, 200), {}},
+        {"TCP FC03", mb_core::frame::mbap_frame(7, 1, counting_words(3, 200, 12)), counting_rows("hr", 12, 200), {}},
+        {"positional", counting_words(0, 200, 12), both, {}},
+    };
+    for (const auto& c : cases) {
+        const auto d = dec::decode_blob(c.bytes, map, 0, Notation::ZeroBased, "two.json");
+        std::vector<std::string> rows, notes;
+        for (const auto& row : d.rows) {
+            rows.push_back(row.name + "=" + row.value);
+            EXPECT_EQ(row.status, (dec::DecodedRow::Status{dec::DecodedRow::Fine{}})) << c.what << " " << row.name;
+        }
+        for (const auto& note : d.notes) notes.push_back(note.text);
+        EXPECT_EQ(rows, c.rows) << c.what;
+        EXPECT_EQ(notes, c.notes) << c.what;
+    }
+
+    // A reply of a table the map does not have lines up nothing; the map is not called coils only.
+    const auto d = dec::decode_blob(rtu(1, counting_words(4, 1, 2)), blob_map(), 0, Notation::ZeroBased, "t.json");
+    EXPECT_TRUE(d.rows.empty());
+    ASSERT_EQ(d.notes.size(), 1u);
+    EXPECT_EQ(d.notes[0].text,
+              "Length mismatch: 2 registers pasted, the map covers 0 from 0. 2 trailing registers are not in the map.");
 }
 
 void write_file(const std::filesystem::path& path, std::string_view text) {

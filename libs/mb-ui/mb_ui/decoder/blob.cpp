@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace mb_ui::views::decoder {
@@ -34,8 +35,14 @@ std::string hex_words(std::span<const std::uint16_t> words) {
     return out;
 }
 
-bool takes_part(const mb_core::Register& r) {
+bool word_register(const mb_core::Register& r) {
     return r.kind == mb_core::RegisterKind::Input || r.kind == mb_core::RegisterKind::Holding;
+}
+
+// A read reply carries the one table its function code reads; a bare block of words may come from
+// either register table.
+bool takes_part(const mb_core::Register& r, std::optional<std::uint8_t> function) {
+    return word_register(r) && (!function || mb_core::read_function(r.kind) == *function);
 }
 
 // The first problem of a register's value, if any.
@@ -109,6 +116,7 @@ BlobDecoding decode_blob(std::span<const std::uint8_t> bytes, const mb_core::Map
     BlobDecoding out;
     const RegisterBlob blob = classify(bytes);
     std::span<const std::uint16_t> words;
+    std::optional<std::uint8_t> function;
     if (const auto* p = std::get_if<RegisterBlob::Positional>(&blob.value)) {
         words = p->words;
         out.header = DecodeHeader{BannerKind::Plain, ::fmt::format("positional blob · {} hex chars = {}",
@@ -117,6 +125,7 @@ BlobDecoding decode_blob(std::span<const std::uint8_t> bytes, const mb_core::Map
         if (p->odd_byte) out.notes.push_back({NoteKind::Warning, "Odd byte count: the last byte has no partner and is ignored."});
     } else if (const auto* r = std::get_if<RegisterBlob::RtuResponse>(&blob.value)) {
         words = r->words;
+        function = r->function;
         const std::string crc = r->crc_ok() ? std::string("CRC ok")
                                             : ::fmt::format("CRC mismatch: expected 0x{:04X}, got 0x{:04X}", r->computed_crc,
                                                             r->received_crc);
@@ -128,6 +137,7 @@ BlobDecoding decode_blob(std::span<const std::uint8_t> bytes, const mb_core::Map
                                                     "arrived, not what the device sent."});
     } else if (const auto* t = std::get_if<RegisterBlob::TcpResponse>(&blob.value)) {
         words = t->words;
+        function = t->function;
         out.header = DecodeHeader{BannerKind::Plain, ::fmt::format("Modbus TCP response · tid {} · unit {} · FC{:02} · {}",
                                                                    t->transaction, t->unit, t->function,
                                                                    registers_text(words.size()))};
@@ -141,13 +151,13 @@ BlobDecoding decode_blob(std::span<const std::uint8_t> bytes, const mb_core::Map
         return out;
     }
 
-    std::vector<const mb_core::Register*> part;
-    for (const auto& r : map.registers)
-        if (takes_part(r)) part.push_back(&r);
-    if (part.empty()) {
+    if (std::ranges::none_of(map.registers, word_register)) {
         out.notes.push_back({NoteKind::Warning, ::fmt::format("{} has no registers (coils only); pick another map.", map_name)});
         return out;
     }
+    std::vector<const mb_core::Register*> part;
+    for (const auto& r : map.registers)
+        if (takes_part(r, function)) part.push_back(&r);
 
     std::size_t end = 0;
     for (const auto* r : part)

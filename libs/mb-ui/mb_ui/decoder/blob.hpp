@@ -1,6 +1,7 @@
 // Register data pasted on the offline decoder: a read response (RTU or TCP), an RTU exception, or a
 // bare block of register words as gateways publish them. The words are lined up with a register
-// map from a first register and give a header, notes and one row per register of the map.
+// map from a first register (a read response only with the table its function code reads) and
+// give a header, notes and one row per register of the map.
 #pragma once
 
 #include <mb_core/map.hpp>
