@@ -99,6 +99,13 @@ std::string bit_names(const Register& reg, std::uint16_t word) {
     return out.empty() ? "none" : out;
 }
 
+// The enum code of a word: the word itself, unless it is above 32767 and only the negative code
+// it also encodes has a label (a code of -1 is written as 0xFFFF).
+std::int64_t enum_code(const Register& reg, std::int64_t word) {
+    if (word > 32767 && !reg.enum_labels.contains(word) && reg.enum_labels.contains(word - 65536)) return word - 65536;
+    return word;
+}
+
 struct Range {
     double min, max;
 };
@@ -266,7 +273,7 @@ Formatted format_value(const Register& reg, std::span<const std::uint16_t> words
         out.text = bit_names(reg, w);
         out.eng = {Eng::Flags{w}};
     } else if (tag == ValueType::Enum) {
-        const std::int64_t v = std::get<Value::Int>(raw).value;
+        const std::int64_t v = enum_code(reg, std::get<Value::Int>(raw).value);
         const auto label = reg.enum_labels.find(v);
         out.text = label != reg.enum_labels.end() ? label->second : fmt::format("unknown ({})", v);
         out.eng = {Eng::Enum{v}};

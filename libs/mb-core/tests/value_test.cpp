@@ -5,6 +5,8 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -94,9 +96,11 @@ Register with_bits(std::vector<std::string> names) {
     return r;
 }
 
-Register with_labels() {
-    Register r = reg(ValueType::Enum);
+// "none" and "high temperature" for 0 and 1, with `more` labels beside them.
+Register with_labels(std::map<std::int64_t, std::string> more = {}, WordOrder order = WordOrder::ABCD) {
+    Register r = reg(ValueType::Enum, order);
     r.enum_labels = {{0, "none"}, {1, "high temperature"}};
+    r.enum_labels.merge(more);
     return r;
 }
 
@@ -141,6 +145,15 @@ const FormatCase format_cases[] = {
     {"bits_without_names", with_bits({}), {0x0005}, "0000000000000101", {Eng::Flags{5}}},
     {"enum_label", with_labels(), {1}, "high temperature", {Eng::Enum{1}}},
     {"enum_unknown", with_labels(), {7}, "unknown (7)", {Eng::Enum{7}}},
+    // A word above 32767 stands for the negative code only where that code has a label.
+    {"enum_negative_label", with_labels({{-1, "sensor fault"}}), {0xFFFF}, "sensor fault", {Eng::Enum{-1}}},
+    {"enum_negative_label_swapped", with_labels({{-2, "open circuit"}}, WordOrder::BADC), {0xFEFF}, "open circuit",
+     {Eng::Enum{-2}}},
+    {"enum_own_label_first", with_labels({{-1, "sensor fault"}, {65535, "not ready"}}), {0xFFFF}, "not ready",
+     {Eng::Enum{65535}}},
+    {"enum_unsigned_without_negative_label", with_labels(), {0xFFFF}, "unknown (65535)", {Eng::Enum{65535}}},
+    {"enum_negative_label_not_for_its_word", with_labels({{-1, "sensor fault"}}), {0xFFFE}, "unknown (65534)",
+     {Eng::Enum{65534}}},
     {"ascii", reg(ValueType::ascii(5), WordOrder::ABCD, Scale::mul(3)), {0x4142, 0x4344, 0x4500}, "ABCDE",
      {Eng::Text{"ABCDE"}}},
 };
@@ -157,6 +170,22 @@ TEST_P(Format, ShowsTextAndEngineeringValue) {
 
 INSTANTIATE_TEST_SUITE_P(Values, Format, testing::ValuesIn(format_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A negative code of a map file's enum reads back from the word its write sends.
+TEST(Format, ANegativeEnumCodeReadsBackAsWritten) {
+    const auto map = mb_core::Map::from_json(
+        R"({"registers": [{"address": 0, "name": "probe", "type": "enum", "enum": {"-1": "sensor fault", "0": "ok"}}]})");
+    ASSERT_TRUE(map);
+    const Register& probe = map->registers.at(0);
+    const auto words = mb_core::value::encode_value(probe, -1);
+    ASSERT_TRUE(words);
+    EXPECT_EQ(*words, Words{0xFFFF});
+    const auto back = mb_core::value::format_value(probe, *words);
+    EXPECT_EQ(back.text, "sensor fault");
+    EXPECT_EQ(back.eng, (Eng{Eng::Enum{-1}}));
+    EXPECT_EQ(back.eng.numeric(), -1.0);
+    EXPECT_EQ(back.raw, (Value{Value::Int{65535}}));  // the word itself stays unsigned
+}
 
 TEST(Format, FloatsThatAreNotFinite) {
     EXPECT_EQ(mb_core::value::format_value(reg(ValueType::F32), Words{0x7FC0, 0}).text, "NaN");

@@ -393,6 +393,20 @@ TEST(BlobDecoding, RowsValuesAndTheirChecks) {
     EXPECT_EQ(d.rows[1].status, (dec::DecodedRow::Status{dec::DecodedRow::Missing{"not in blob"}}));
 }
 
+// The values table shows an enum's label and code; a word for a negative code shows that code.
+TEST(BlobDecoding, EnumLabelsOfNegativeCodes) {
+    mb_core::Map map;
+    auto probe = reg(0, "probe", mb_core::ValueType::Enum);
+    probe.enum_labels = {{-1, "sensor fault"}, {0, "ok"}};
+    auto mode = reg(1, "mode", mb_core::ValueType::Enum);
+    mode.enum_labels = {{0, "off"}};
+    map.registers = {probe, mode};
+    const auto d = dec::decode_blob(Bytes{0xFF, 0xFF, 0xFF, 0xFF}, map, 0, Notation::ZeroBased, "e.json");
+    ASSERT_EQ(d.rows.size(), 2u);
+    EXPECT_EQ(d.rows[0].value, "sensor fault \u22121");
+    EXPECT_EQ(d.rows[1].value, "unknown 65535");
+}
+
 // Input registers 0..9 (in0..in9) and holding registers 0..11 (hr0..hr11), uint16 each.
 mb_core::Map two_table_map() {
     mb_core::Map map;
