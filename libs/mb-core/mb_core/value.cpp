@@ -99,13 +99,6 @@ std::string bit_names(const Register& reg, std::uint16_t word) {
     return out.empty() ? "none" : out;
 }
 
-// The enum code of a word: the word itself, unless it is above 32767 and only the negative code
-// it also encodes has a label (a code of -1 is written as 0xFFFF).
-std::int64_t enum_code(const Register& reg, std::int64_t word) {
-    if (word > 32767 && !reg.enum_labels.contains(word) && reg.enum_labels.contains(word - 65536)) return word - 65536;
-    return word;
-}
-
 struct Range {
     double min, max;
 };
@@ -128,6 +121,11 @@ Range range_of(ValueType::Tag t) {
 }
 
 }  // namespace
+
+std::int64_t enum_code(const Register& reg, std::int64_t word) {
+    if (word > 32767 && !reg.enum_labels.contains(word) && reg.enum_labels.contains(word - 65536)) return word - 65536;
+    return word;
+}
 
 std::string Value::fmt() const {
     struct {

@@ -99,6 +99,10 @@ struct Formatted {
 // blanks are cut and a NUL inside the text shows as ".", like every other unprintable byte.
 Value decode_words(std::span<const std::uint16_t> words, ValueType type, WordOrder order);
 
+// The enum code of an enum register's word: the word itself, unless it is above 32767 and only the
+// negative code it also encodes has a label (a code of -1 is written as 0xFFFF).
+std::int64_t enum_code(const Register& reg, std::int64_t word);
+
 // The register's words decoded with its type and order, scaled and shifted by its offset, and
 // shown with its bit names or enum labels and the decimals its scale calls for.
 Formatted format_value(const Register& reg, std::span<const std::uint16_t> words);

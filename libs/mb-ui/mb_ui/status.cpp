@@ -193,7 +193,8 @@ void register_problems(const UnitModel& u, const Problem& base, std::vector<Prob
         const auto& reading = u.readings[i];
         if (!reading || reading->words.empty()) continue;
         const auto& reg = regs[i];
-        const auto whole = whole_number(mb_core::value::decode_words(reading->words, reg.type, reg.order));
+        auto whole = whole_number(mb_core::value::decode_words(reading->words, reg.type, reg.order));
+        if (whole && reg.type.tag == mb_core::ValueType::Enum) whole = mb_core::value::enum_code(reg, *whole);
         Problem p = base;
         p.register_index = i;
         p.unit = u.unit;

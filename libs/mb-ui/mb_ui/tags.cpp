@@ -79,9 +79,10 @@ std::optional<std::string> alarm_note(const mb_core::Map& map, const UnitModel& 
         const auto& r = unit.readings[i];
         if (reg.name.find("alarm") == std::string::npos || reg.enum_labels.empty()) continue;
         if (!r || r->words.empty() || r->words[0] == 0) continue;
-        const auto label = reg.enum_labels.find(r->words[0]);
-        if (label == reg.enum_labels.end()) return fmt::format("{} {}", reg.name, r->words[0]);
-        return fmt::format("{} {}: {}", reg.name, r->words[0], label->second);
+        const std::int64_t code = value::enum_code(reg, r->words[0]);
+        const auto label = reg.enum_labels.find(code);
+        if (label == reg.enum_labels.end()) return fmt::format("{} {}", reg.name, code);
+        return fmt::format("{} {}: {}", reg.name, code, label->second);
     }
     return std::nullopt;
 }

@@ -37,7 +37,7 @@ std::shared_ptr<const mb_core::Map> alarm_map() {
     mb_core::Register code;
     code.name = "alarm_code";
     code.type = mb_core::ValueType::Enum;
-    code.enum_labels = {{4, "door open"}, {5, ""}};
+    code.enum_labels = {{-1, "sensor fault"}, {4, "door open"}, {5, ""}};
     mb_core::Register temp;
     temp.address = 1;
     temp.name = "temp_room";
@@ -159,7 +159,7 @@ TEST(StatusModel, ReadingsGiveAlarmAndSentinelProblemsSortedBySeverity) {
 }
 
 TEST(StatusModel, AlarmCodeTitlesFollowTheLabels) {
-    for (auto [word, title] : {std::pair<std::uint16_t, const char*>{4, "Door open"}, {9, "Alarm 9"}, {5, ""}, {0, nullptr}}) {
+    for (auto [word, title] : {std::pair<std::uint16_t, const char*>{4, "Door open"}, {9, "Alarm 9"}, {5, ""}, {0, nullptr}, {0xFFFF, "Sensor fault"}, {0xFFFE, "Alarm 65534"}}) {
         mb_engine::shared::EngineState state;
         auto m = model(tcp_profile("a"), ConnState{ConnState::Serving{}});
         read(m.units[0], 0, word);

@@ -103,7 +103,7 @@ TEST(TagReading, GradingTable) {
 
 TEST(TagReading, NotAnsweringThenAlarmsThenGood) {
     auto alarm = reg(1, "door_alarm", ValueType::Enum);
-    alarm.enum_labels = {{0, "closed"}, {3, "open"}};
+    alarm.enum_labels = {{-1, "sensor fault"}, {0, "closed"}, {3, "open"}};
     auto temp = reg(0, "temp", ValueType::I16);
     temp.sentinel = {5};
     auto m = model({temp, alarm}, {{1}, {3}});
@@ -111,6 +111,9 @@ TEST(TagReading, NotAnsweringThenAlarmsThenGood) {
     EXPECT_EQ(read(m, 0)->detail, "door_alarm 3: open");
     m.units[0].readings[1]->words = {4};
     EXPECT_EQ(read(m, 0)->detail, "door_alarm 4");
+    m.units[0].readings[1]->words = {0xFFFF};
+    EXPECT_EQ(read(m, 0)->detail, "door_alarm -1: sensor fault") << "the word of a negative code";
+    m.units[0].readings[1]->words = {4};
     m.units[0].readings[0]->words = {5};
     EXPECT_EQ(read(m, 0)->detail, "sentinel 5") << "a bad rule comes first";
     m.units[0].readings[0]->words = {1};
