@@ -38,7 +38,8 @@ void MqttPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
 
 // A project gets the topic maps of the default folder moved into its own "maps" folder (a map of the
 // same name already there wins); closing the project goes back to the default folder. Maps edited
-// and not saved survive the change when the new folder has none of that name.
+// and not saved survive the change when the new folder has none of that name, or has their own
+// file, moved there.
 void MqttPlugin::follow_maps_folder(const std::filesystem::path* project_dir) {
     std::optional<std::filesystem::path> wanted;
     if (project_dir) wanted = *project_dir / "maps";

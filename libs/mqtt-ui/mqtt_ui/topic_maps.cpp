@@ -58,8 +58,15 @@ std::vector<TopicMap> load_maps(const fs::path& folder) {
 std::vector<TopicMap> merge_unsaved(std::vector<TopicMap> loaded, std::vector<TopicMap> old) {
     for (TopicMap& map : old) {
         if (!map.dirty) continue;
-        const bool taken = std::any_of(loaded.begin(), loaded.end(), [&](const TopicMap& m) { return m.name == map.name; });
-        if (!taken) loaded.push_back(std::move(map));
+        const auto taken = std::find_if(loaded.begin(), loaded.end(), [&](const TopicMap& m) { return m.name == map.name; });
+        if (taken == loaded.end()) {
+            loaded.push_back(std::move(map));
+        } else if (map.path && !taken->load_error && taken->id == map.id && taken->saved == map.saved) {
+            // The file the edits started from, moved into the new folder: the edits go on, on the moved file.
+            map.path = std::move(taken->path);
+            map.location = std::move(taken->location);
+            *taken = std::move(map);
+        }
     }
     sort_by_name(loaded);
     return loaded;

@@ -38,7 +38,8 @@ std::vector<TopicMap> read_maps(const std::filesystem::path& folder);
 // `read_maps`, sorted by name byte by byte; equal names keep the folder's order.
 std::vector<TopicMap> load_maps(const std::filesystem::path& folder);
 // The list after a change of folder: the loaded maps, plus every edited, unsaved map of `old` whose
-// name the new folder does not have, sorted by name.
+// name the new folder does not have, sorted by name. An edited map whose file the new folder holds
+// unchanged (the file moved there) keeps its edits and takes the new file's path.
 std::vector<TopicMap> merge_unsaved(std::vector<TopicMap> loaded, std::vector<TopicMap> old);
 
 }  // namespace mqtt_ui::topicmap

@@ -175,4 +175,44 @@ TEST(MqttTick, TopicMapsFollowTheProjectFolder) {
     EXPECT_TRUE(plugin.has_unsaved_edits()) << "the draft's edits came along: closing the window asks first";
 }
 
+// A map edited and not saved whose file moves into the project's folder keeps its edits there; one
+// whose name the project already holds with other content gives way to the project's file.
+TEST(MqttTick, EditedMapsFollowTheirFileIntoTheProjectFolder) {
+    using mqtt_ui::topicmap::Entry;
+    using mqtt_ui::topicmap::MapDoc;
+    const MapDoc on_disk{.broker = "broker", .entries = {Entry{"plant/a", std::nullopt, "$.v", "a", ""}}, .group = std::nullopt};
+    const MapDoc in_project{.broker = "broker", .entries = {Entry{"plant/p", std::nullopt, "$.v", "p", ""}}, .group = std::nullopt};
+    struct Case {
+        const char* what;
+        bool project_has_own;
+    };
+    for (const Case c : {Case{"the file moves", false}, Case{"the project has its own", true}}) {
+        SCOPED_TRACE(c.what);
+        hvx_test::TempDir dir;
+        const fs::path defaults = dir / "mqtt" / "maps";
+        const fs::path project = dir / "project";
+        hvx_test::write_text(defaults / "plant.mqmap.yaml", mqtt_ui::topicmap::write_map(on_disk, "plant.mqmap.yaml", ""));
+        if (c.project_has_own)
+            hvx_test::write_text(project / "maps" / "plant.mqmap.yaml", mqtt_ui::topicmap::write_map(in_project, "plant.mqmap.yaml", ""));
+        MqttPlugin plugin(tick_paths(dir), MqttPlugin::Options{.start_engine = false});
+        auto& maps = PluginProbe::topic_maps(plugin);
+        ASSERT_EQ(maps.size(), 1u);
+        ASSERT_EQ(maps[0].saved, on_disk);
+        MapDoc edited = on_disk;
+        edited.entries.push_back(Entry{"plant/b", std::nullopt, "$.v", "b", ""});  // as the map page's import does
+        maps[0].doc = edited;
+        maps[0].dirty = true;
+
+        Frames frames;
+        frames.f.ctx.project_dir = &project;
+        frames.tick(plugin);
+        ASSERT_EQ(maps.size(), 1u);
+        EXPECT_EQ(maps[0].path, project / "maps" / "plant.mqmap.yaml");
+        EXPECT_EQ(maps[0].dirty, !c.project_has_own);
+        EXPECT_EQ(maps[0].doc, c.project_has_own ? in_project : edited);
+        EXPECT_EQ(maps[0].saved, c.project_has_own ? in_project : on_disk);
+        EXPECT_EQ(plugin.has_unsaved_edits(), !c.project_has_own);
+    }
+}
+
 }  // namespace
