@@ -136,11 +136,15 @@ hvx_core::Result<mqtt_engine::SessionSettings> validate_profile(const Profile& p
     for (const Sub& sub : p.subs) {
         mqtt_engine::SubRequest r;
         r.filter = sub.filter;
-        if (s.mqtt5()) r.id = sub.id;
         r.opts.qos = static_cast<mqtt_core::QoS>(sub.qos <= 2 ? sub.qos : 0);
-        r.opts.no_local = sub.nl;
-        r.opts.retain_as_published = sub.rap;
-        r.opts.retain_handling = sub.rh <= 1 ? sub.rh : 2;
+        // MQTT 3.1.1 sends the QoS alone: options saved under MQTT 5 stay in the profile for a
+        // switch back, but the session neither asks for them nor shows them.
+        if (s.mqtt5()) {
+            r.id = sub.id;
+            r.opts.no_local = sub.nl;
+            r.opts.retain_as_published = sub.rap;
+            r.opts.retain_handling = sub.rh <= 1 ? sub.rh : 2;
+        }
         s.initial_subs.push_back(std::move(r));
     }
     if (p.sparkplug.on && p.sparkplug.primary_host && !p.sparkplug.primary_host->empty())

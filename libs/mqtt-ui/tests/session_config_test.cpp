@@ -89,6 +89,7 @@ TEST(ValidateProfile, Version4DropsMqtt5ItemsAndOutOfRangeValuesAreClamped) {
     p.version = 4;
     p.subs[0].qos = 7;
     p.subs[0].rh = 5;
+    p.subs[0].nl = true;  // kept from the profile's MQTT 5 days, with the sample's RH 1 and RAP
     p.will->qos = 7;
     p.identity = mqtt_ui::Anonymous{};
     auto s = mqtt_ui::validate_profile(p, hvx_core::Secret("pw"));
@@ -99,11 +100,17 @@ TEST(ValidateProfile, Version4DropsMqtt5ItemsAndOutOfRangeValuesAreClamped) {
     EXPECT_FALSE(s->request_problem_info);
     EXPECT_FALSE(s->initial_subs[0].id);
     EXPECT_EQ(s->initial_subs[0].opts.qos, mqtt_core::QoS::AtMostOnce);
-    EXPECT_EQ(s->initial_subs[0].opts.retain_handling, 2);
+    for (const mqtt_engine::SubRequest& r : s->initial_subs)
+        EXPECT_EQ(r.opts, mqtt_core::SubOptions{.qos = r.opts.qos}) << r.filter << ": MQTT 3.1.1 sends the QoS alone";
     EXPECT_EQ(s->will->qos, 1);
     EXPECT_FALSE(s->password) << "a password goes out only with a user name";
     p.version = 3;
-    EXPECT_TRUE(mqtt_ui::validate_profile(p)->mqtt5());
+    const auto v5 = mqtt_ui::validate_profile(p);
+    EXPECT_TRUE(v5->mqtt5());
+    EXPECT_EQ(v5->initial_subs[0].opts.retain_handling, 2);
+    EXPECT_TRUE(v5->initial_subs[0].opts.no_local);
+    EXPECT_EQ(v5->initial_subs[3].opts.retain_handling, 1);
+    EXPECT_TRUE(v5->initial_subs[5].opts.retain_as_published);
 }
 
 TEST(ValidateProfile, SimulatorAddressRedirectsButSniKeepsTheUrlHost) {

@@ -74,12 +74,15 @@ TEST(Subscribe, MqttThreeCarriesNoIdentifierAndNoVersionFiveOptions) {
     SubscribeDialog d = typed("a/b");
     d.no_local = true;
     d.retain_as_published = true;
+    d.retain_handling = 2;  // the picker is drawn for MQTT 3.1.1 too
     const Subscription made = subscribe(d, profile_with({3}, 4));
     const auto& request = std::get<EngineCommand::Subscribe>(made.command.value).request;
     EXPECT_FALSE(request.id);
     EXPECT_FALSE(request.opts.no_local);
+    EXPECT_EQ(request.opts, mqtt_core::SubOptions{.qos = mqtt_core::QoS::AtLeastOnce}) << "the QoS alone";
     EXPECT_FALSE(made.profile.subs.back().nl);
     EXPECT_FALSE(made.profile.subs.back().rap);
+    EXPECT_EQ(made.profile.subs.back().rh, 0);
     EXPECT_EQ(made.profile.subs.back().id, 4u);
 }
 

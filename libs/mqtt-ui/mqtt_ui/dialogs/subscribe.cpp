@@ -27,9 +27,11 @@ Subscription subscribe(const SubscribeDialog& dialog, const Profile& profile) {
     for (const Sub& s : profile.subs) id = std::max(id, s.id + 1);
     const std::string filter(hvx_core::unicode::trim(dialog.filter));
     const bool mqtt5 = profile.version != 4;
-    // MQTT 3.1.1 has neither option; the dialog hides them.
+    // MQTT 3.1.1 has none of these options (the dialog hides the two switches): its SUBSCRIBE
+    // carries the QoS alone, so nothing else is sent or kept.
     const bool no_local = mqtt5 && dialog.no_local;
     const bool retain_as_published = mqtt5 && dialog.retain_as_published;
+    const std::uint8_t retain_handling = mqtt5 ? dialog.retain_handling : 0;
 
     mqtt_engine::SubRequest request;
     if (mqtt5) request.id = id;
@@ -37,7 +39,7 @@ Subscription subscribe(const SubscribeDialog& dialog, const Profile& profile) {
     request.opts.qos = static_cast<mqtt_core::QoS>(dialog.qos <= 2 ? dialog.qos : 0);
     request.opts.no_local = no_local;
     request.opts.retain_as_published = retain_as_published;
-    request.opts.retain_handling = std::min<std::uint8_t>(dialog.retain_handling, 2);
+    request.opts.retain_handling = std::min<std::uint8_t>(retain_handling, 2);
 
     Subscription out{profile, mqtt_engine::EngineCommand{mqtt_engine::EngineCommand::Subscribe{dialog.conn, std::move(request)}}};
     out.profile.subs.push_back(Sub{.id = id,
@@ -45,7 +47,7 @@ Subscription subscribe(const SubscribeDialog& dialog, const Profile& profile) {
                                    .qos = dialog.qos,
                                    .nl = no_local,
                                    .rap = retain_as_published,
-                                   .rh = dialog.retain_handling,
+                                   .rh = retain_handling,
                                    .note = std::string(hvx_core::unicode::trim(dialog.note))});
     return out;
 }
