@@ -50,6 +50,35 @@ TEST(Subscribe, FilterChecksAndTheLineUnderTheField) {
     }
 }
 
+// MQTT 5 makes No Local on a shared subscription a Protocol Error; MQTT 3.1.1 never sends it.
+TEST(Subscribe, NoLocalIsRefusedOnASharedSubscription) {
+    struct Case {
+        const char* filter;
+        bool no_local;
+        std::uint8_t version;
+        bool can;
+        const char* line;
+    };
+    const char* hint = "+ one level, # the rest; $share/<group>/<filter> shares it";
+    const Case cases[] = {
+        {"$share/g/plant/#", true, 5, false, "No Local cannot be set on a shared subscription."},
+        {" $share/g/plant/# ", true, 5, false, "No Local cannot be set on a shared subscription."},
+        {"$share/g/plant/#", false, 5, true, hint},
+        {"plant/#", true, 5, true, hint},
+        {"$share/g/plant/#", true, 4, true, hint},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.filter << " no_local " << c.no_local << " version " << int(c.version));
+        SubscribeDialog d = typed(c.filter);
+        d.no_local = c.no_local;
+        const SubscribeCheck check = check_subscription(d, profile_with({1}, c.version));
+        EXPECT_EQ(check.can_subscribe(), c.can);
+        const MessageLine line = message_line(d, check);
+        EXPECT_EQ(line.text, c.line);
+        EXPECT_EQ(line.error, !c.can);
+    }
+}
+
 TEST(Subscribe, SavesTheTrimmedFilterUnderTheNextIdAndAsksTheSession) {
     SubscribeDialog d = typed("  cold/+/compressor/#  ");
     d.note = "  compressors ";

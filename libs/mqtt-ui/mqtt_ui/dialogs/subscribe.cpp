@@ -11,7 +11,12 @@ namespace mqtt_ui::dialogs {
 SubscribeCheck check_subscription(const SubscribeDialog& dialog, const Profile& profile) {
     SubscribeCheck check;
     check.filter = std::string(hvx_core::unicode::trim(dialog.filter));
-    if (auto parsed = mqtt_core::topic::parse_filter(check.filter); !parsed) check.error = parsed.error().fmt();
+    if (auto parsed = mqtt_core::topic::parse_filter(check.filter); !parsed) {
+        check.error = parsed.error().fmt();
+    } else if (parsed->share_group && dialog.no_local && profile.version != 4) {
+        // A Protocol Error in MQTT 5: the broker would drop the connection at every (re)subscribe.
+        check.error = "No Local cannot be set on a shared subscription.";
+    }
     check.duplicate = std::any_of(profile.subs.begin(), profile.subs.end(), [&](const Sub& s) { return s.filter == check.filter; });
     return check;
 }

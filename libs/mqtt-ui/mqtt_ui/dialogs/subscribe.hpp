@@ -1,7 +1,7 @@
 // The subscribe dialog: one subscription added to a saved connection. "Subscribe" keeps it in the
 // connection's profile (every later session subscribes to it) and asks the running session to
-// subscribe now. The filter is checked by the codec's rules and against the filters the profile
-// already holds.
+// subscribe now. The filter is checked by the codec's rules, with the options it is asked with, and
+// against the filters the profile already holds.
 #pragma once
 
 #include <mqtt_ui/profile.hpp>
@@ -30,7 +30,7 @@ struct SubscribeDialog {
 // What the dialog derives from the typed filter every frame.
 struct SubscribeCheck {
     std::string filter;                // trimmed
-    std::optional<std::string> error;  // the codec's refusal of the trimmed filter
+    std::optional<std::string> error;  // the codec's refusal of the trimmed filter, or of No Local on a shared one
     bool duplicate = false;            // the profile already holds exactly this filter
     bool can_subscribe() const { return !error && !duplicate; }
 };
