@@ -148,6 +148,36 @@ TEST_F(Sparkplug, MapChecksOfMetricEntries) {
     EXPECT_EQ(map::entry_check(nullptr, Entry{"a", std::nullopt, "$", "t", ""}, now).detail, "the broker is not connected");
 }
 
+TEST_F(Sparkplug, MapChecksAfterTheEdgeNodeDied) {
+    node_birth("line-a", 1, clock);
+    device_birth("line-a", "pump-1", 1, clock);
+    device_birth("line-a", "pump-2", 2, clock);
+    device_death("line-a", "pump-2", 3, clock);  // dead before its node: its own time of death counts
+    feed(SparkplugTopic::node("plant", MessageType::NDeath, "line-a"), payload({Metric::make("bdSeq", dt::Int64, {TV::Int{1}})}, std::nullopt),
+         clock + 60'000);
+    namespace map = mqtt_ui::views::map;
+    using Entry = mqtt_ui::topicmap::Entry;
+    const std::int64_t now = std::int64_t(clock) + 150'000;
+    struct Case {
+        const char* topic;
+        const char* metric;
+        const char* detail;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"spBv1.0/plant/NDATA/line-a", "temp", "NDEATH 1 min ago: last value is stale", "21.5"},
+        {"spBv1.0/plant/DDATA/line-a/pump-1", "pressure", "NDEATH 1 min ago: last value is stale", "2.5"},
+        {"spBv1.0/plant/DDATA/line-a/pump-2", "pressure", "NDEATH 2 min ago: last value is stale", "2.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.topic);
+        const auto check = map::entry_check(&session, Entry{c.topic, c.metric, std::nullopt, "t", ""}, now);
+        EXPECT_EQ(check.state, map::CheckState::Warning);
+        EXPECT_EQ(check.detail, c.detail);
+        EXPECT_EQ(check.value_text, c.value) << "the last value stays";
+    }
+}
+
 TEST_F(Sparkplug, TagReadsOfMetricsWithLivenessAndTheInjectedClock) {
     using halvex::Quality;
     node_birth("line-a", 1, clock);

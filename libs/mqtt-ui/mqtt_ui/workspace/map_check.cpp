@@ -81,10 +81,15 @@ EntryCheck metric_check(const mqtt_engine::ConnState& session, const topicmap::E
         out.value_text = std::move(text.text);
         out.value_class = text.cls;
     }
-    if (message->device_id && (!device || !device->born)) {
-        const std::int64_t died = device && device->death ? std::int64_t(*device->death) : now_ms;
+    // A metric is live only while its edge node is born, and for a device topic its device too.
+    const bool node_alive = node->second.born;
+    if (!node_alive || (message->device_id && (!device || !device->born))) {
+        // The device's own death when it has one, else the node's.
+        auto death = node_alive ? std::nullopt : node->second.death;
+        if (device && device->death) death = device->death;
+        const std::int64_t died = death ? std::int64_t(*death) : now_ms;
         out.state = CheckState::Warning;
-        out.detail = fmt::format("DDEATH {} ago: last value is stale", format_duration_ms(now_ms - died));
+        out.detail = fmt::format("{} {} ago: last value is stale", node_alive ? "DDEATH" : "NDEATH", format_duration_ms(now_ms - died));
         return out;
     }
     out.state = CheckState::Ok;
