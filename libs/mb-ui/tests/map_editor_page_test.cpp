@@ -118,6 +118,63 @@ TEST_F(MapEditorPage, OpenEditSaveWritesTheFileAndReloadsConnections) {
     EXPECT_TRUE(plugin->queued_commands().empty());
 }
 
+// A byte swap on a one-word register reaches the values the device page decodes: the order cell
+// and the detail pane show it, and the order menu sets it back.
+TEST_F(MapEditorPage, AByteSwapOnOneWordShowsAndCanBeSetBack) {
+    constexpr float type_x = 72 + 150 + 140 + 104 + 40;
+    constexpr float order_x = 72 + 150 + 140 + 104 + 124 + 30;
+    const auto order_cell = [&] {
+        const auto at = cell(0, order_x);
+        return harness.text_in(tessel_ui::Rect({at.x - 29, at.y - 12}, {at.x + 44, at.y + 12}));
+    };
+    const auto detail_pane = [&] {
+        const float left = harness.rect("map-table").max.x;
+        std::string text;
+        for (const auto& line : harness.text_lines_in(tessel_ui::Rect({left, 0}, {10000, 800}))) text += line + "\n";
+        return text;
+    };
+    struct Case {
+        const char* name;
+        mb_core::ValueType type;  // in the file
+        mb_core::WordOrder order;
+        const char* picked_type;  // chosen in the type column first, or nullptr
+        const char* shown;
+    };
+    for (const Case& c : {Case{"uint16 BADC in the file", mb_core::ValueType::U16, mb_core::WordOrder::BADC, nullptr, "BADC"},
+                          Case{"float32 DCBA turned into int16", mb_core::ValueType::F32, mb_core::WordOrder::DCBA, "int16", "DCBA"}}) {
+        SCOPED_TRACE(c.name);
+        auto map = small_map();
+        map.registers[0].type = c.type;
+        map.registers[0].order = c.order;
+        hvx_test::write_text(plugin->store().maps_dir / file, *map.to_json());
+        mb_ui::rescan_maps(PluginProbe::store(*plugin));
+        doc = mb_ui::MapEditorState{.file = std::string(file)};
+        frame();
+        if (c.picked_type) {
+            click(cell(0, type_x));
+            frame();
+            ASSERT_TRUE(harness.item(c.picked_type));
+            click(harness.rect(c.picked_type).centre());
+            frame();
+            ASSERT_EQ(doc.map->registers[0].type, mb_core::ValueType::I16);
+            ASSERT_EQ(doc.map->registers[0].order, c.order);
+        }
+        EXPECT_NE(order_cell().find(c.shown), std::string::npos) << order_cell();
+
+        click(cell(0, order_x));
+        frame();
+        EXPECT_EQ(doc.selected, 0u);
+        EXPECT_NE(detail_pane().find(std::string("order:") + c.shown), std::string::npos) << detail_pane();
+        ASSERT_TRUE(harness.item("ABCD")) << "the order cell opens its menu";
+        click(harness.rect("ABCD").centre());
+        frame();
+        EXPECT_EQ(doc.map->registers[0].order, mb_core::WordOrder::ABCD);
+        EXPECT_TRUE(doc.unsaved);
+        EXPECT_EQ(order_cell(), "\u2014") << "ABCD on one word is the plain order again";
+        EXPECT_EQ(detail_pane().find("order:"), std::string::npos) << detail_pane();
+    }
+}
+
 TEST_F(MapEditorPage, RefusedNameKeepsTheCellOpenAndSaysWhy) {
     frame();
     const auto before = doc.changes;

@@ -60,6 +60,9 @@ std::string register_address_text(const mb_core::Register& reg, mb_core::Notatio
 
 bool order_applies(const mb_core::Register& reg) {
     if (!word_table(reg.kind)) return false;
+    // BADC and DCBA swap the two bytes of a one-word value too: any order other than ABCD is shown,
+    // so that a swap in effect can be seen and set back.
+    if (reg.order != mb_core::WordOrder::ABCD) return true;
     switch (reg.type.tag) {
         case Tag::I32: case Tag::U32: case Tag::F32: case Tag::I64: case Tag::U64: case Tag::F64: return true;
         case Tag::Ascii: return reg.type.len >= 3;
@@ -109,8 +112,7 @@ std::vector<FieldRow> field_rows(const mb_core::Register& reg, mb_core::Notation
     if (!reg.label.empty()) rows.push_back({"label", reg.label});
     rows.push_back({"kind", std::string(mb_core::kind_text(reg.kind))});
     rows.push_back({"type", reg.type.fmt()});
-    const bool order_row = word_table(reg.kind) && (reg.type.word_count() >= 2);
-    if (order_row)
+    if (order_applies(reg))
         rows.push_back({"order", fmt::format("{} \u00B7 {}", mb_core::order_text(reg.order), order_description(reg.order))});
     rows.push_back({"scale", reg.scale.fmt()});
     if (reg.offset != 0) rows.push_back({"offset", number_text(reg.offset)});

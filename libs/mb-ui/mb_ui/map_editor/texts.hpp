@@ -21,8 +21,9 @@ namespace mb_ui::views::map {
 void register_address_text(const mb_core::Register& reg, mb_core::Notation notation, std::string& out);
 std::string register_address_text(const mb_core::Register& reg, mb_core::Notation notation);
 
-// Whether the register's word order means anything: an input or holding register of a 32- or
-// 64-bit type, or ascii of 3 characters or more.
+// Whether the register's word order is shown and can be set: an input or holding register of a
+// 32- or 64-bit type, or ascii of 3 characters or more, or any input or holding register whose
+// order is not ABCD (a one-word value has its bytes swapped by BADC and DCBA).
 bool order_applies(const mb_core::Register& reg);
 
 // "temp · 40001–40002 · float32 ABCD ÷10 °C · rw": name, address, type, then the order where it
