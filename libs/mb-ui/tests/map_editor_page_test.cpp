@@ -175,6 +175,49 @@ TEST_F(MapEditorPage, AByteSwapOnOneWordShowsAndCanBeSetBack) {
     }
 }
 
+// Ctrl+S reaches the page while the cell's field holds the keyboard: the typed text is committed
+// as Enter commits it, and saved with the map; a text the cell refuses stops the save.
+TEST_F(MapEditorPage, CtrlSWhileEditingACellSavesTheTypedText) {
+    const auto type_then_save = [&](std::size_t row, float x, std::string_view text) {
+        click(cell(row, x));
+        frame();  // the field asks for the focus
+        frame();  // and holds it
+        harness.type_text(text);
+        frame();
+        harness.press_key(tessel_ui::Key::S, tessel_ui::mods::ctrl);
+        frame();
+        frame();
+    };
+    const auto edit_unit = [&](std::string_view unit) {
+        mb_ui::views::map::apply_commit(mb_ui::ViewSink(*plugin).toast_slot(), doc, 0, mb_ui::views::map::Column::Unit,
+                                        std::string(unit), mb_core::Notation::ZeroBased);
+    };
+    frame();
+    for (const bool earlier_edit : {true, false}) {
+        SCOPED_TRACE(earlier_edit ? "with an earlier edit" : "no earlier edit");
+        mb_ui::ViewSink(*plugin).toast_slot().reset();
+        if (earlier_edit) edit_unit("C");
+        const std::size_t row = earlier_edit ? 1 : 0;
+        type_then_save(row, label_x, "Room");
+        EXPECT_EQ(on_disk().registers[row].label, "Room");
+        EXPECT_EQ(on_disk().registers[0].unit, "C");
+        EXPECT_FALSE(doc.unsaved);
+        EXPECT_FALSE(doc.pending_edit);
+        ASSERT_TRUE(plugin->pending_toast());
+        EXPECT_EQ(plugin->pending_toast()->title, "Map saved");
+    }
+
+    edit_unit("F");
+    type_then_save(1, name_x, "a b");
+    EXPECT_EQ(on_disk().registers[0].unit, "C") << "saved past a refused cell";
+    EXPECT_TRUE(doc.unsaved);
+    ASSERT_TRUE(plugin->pending_toast());
+    EXPECT_EQ(plugin->pending_toast()->title, "Not applied");
+    ASSERT_TRUE(doc.pending_edit);
+    EXPECT_TRUE(doc.pending_edit->rejected);
+    EXPECT_EQ(doc.pending_edit->text, "huma b") << "the typed text stays in the cell";
+}
+
 TEST_F(MapEditorPage, RefusedNameKeepsTheCellOpenAndSaysWhy) {
     frame();
     const auto before = doc.changes;

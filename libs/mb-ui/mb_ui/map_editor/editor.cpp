@@ -29,6 +29,7 @@
 #include <array>
 #include <cmath>
 #include <numeric>
+#include <utility>
 
 namespace mb_ui::views::map {
 namespace {
@@ -339,6 +340,13 @@ void apply_commit(std::optional<PendingToast>& toast, MapEditorState& doc, std::
         ++doc.changes;
         doc.unsaved = true;
     }
+}
+
+bool commit_open_edit(std::optional<PendingToast>& toast, MapEditorState& doc, mb_core::Notation notation) {
+    if (!doc.pending_edit) return true;
+    const MapCellEdit edit = *std::exchange(doc.pending_edit, std::nullopt);
+    apply_commit(toast, doc, edit.row, Column(edit.column), edit.text, notation);
+    return !doc.pending_edit;
 }
 
 void editor(Ui& ui, ViewCtx& view, MapEditorState& doc) {

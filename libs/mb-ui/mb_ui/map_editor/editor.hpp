@@ -19,6 +19,9 @@ namespace mb_ui::views::map {
 // marks the map unsaved; a commit that changes nothing is no edit.
 void apply_commit(std::optional<PendingToast>& toast, MapEditorState& doc, std::size_t row, Column column,
                   const std::string& text, mb_core::Notation notation);
+// Commits the text of the cell being edited as Enter does (`apply_commit`), so that a save right
+// after holds it. False when the commit was refused and the cell stays open; true with no cell open.
+bool commit_open_edit(std::optional<PendingToast>& toast, MapEditorState& doc, mb_core::Notation notation);
 
 void editor(tessel_ui::Ui& ui, ViewCtx& view, MapEditorState& doc);
 

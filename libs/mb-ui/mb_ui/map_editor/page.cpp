@@ -490,7 +490,9 @@ void show_map_page(Ui& ui, ViewCtx& view, MapEditorState& doc) {
         doc.page = MapPage::Table;
         register_action(view.sink.toast_slot(), doc, RowAction::Add, std::nullopt);
     }
-    if (clicked == Tool::Save || save_key) save_map(view, doc, false);
+    // Ctrl+S reaches the page while a cell's field holds the keyboard: its text is committed first.
+    if (clicked == Tool::Save || (save_key && commit_open_edit(view.sink.toast_slot(), doc, view.notation())))
+        save_map(view, doc, false);
     if (clicked == Tool::Revert) revert_map(view.sink, doc);
     if (clicked == Tool::Export) start_dialog(view, doc, MapDialogKind::Export);
     if (clicked == Tool::Import) start_dialog(view, doc, MapDialogKind::Import);
