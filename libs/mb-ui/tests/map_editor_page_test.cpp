@@ -268,6 +268,37 @@ TEST_F(MapEditorPage, RevertAndANewerFileOnDisk) {
     EXPECT_TRUE(doc.map->registers[0].unit.empty());
 }
 
+// A newer file replaces a map without unsaved edits: a cell left open and the selection name rows
+// of the old map, so neither carries over to the registers now in those rows.
+TEST_F(MapEditorPage, ANewerFileClosesTheOpenCellAndTheSelection) {
+    frame();
+    click(cell(1, label_x));
+    frame();
+    frame();
+    harness.type_text("Outside");
+    frame();
+    ASSERT_TRUE(doc.pending_edit);
+    ASSERT_EQ(doc.selected, 1u);
+    ASSERT_FALSE(doc.unsaved) << "the typed text is not committed yet";
+
+    auto newer = small_map();
+    mb_core::Register flow;
+    flow.address = 5;
+    flow.name = "flow";
+    newer.registers.insert(newer.registers.begin(), flow);  // "temp" is row 1 now
+    hvx_test::write_text(plugin->store().maps_dir / file, *newer.to_json());
+    mb_ui::rescan_maps(PluginProbe::store(*plugin));
+    frame();
+    ASSERT_TRUE(doc.map == newer) << "a map without unsaved edits follows the file";
+    EXPECT_FALSE(doc.pending_edit);
+    EXPECT_FALSE(doc.selected);
+    harness.press_key(tessel_ui::Key::Enter);
+    frame();
+    frame();
+    EXPECT_EQ(doc.map->registers[1].label, "") << "the old row's text landed on another register";
+    EXPECT_FALSE(doc.unsaved);
+}
+
 TEST_F(MapEditorPage, DiffViewComparesWithTheSavedFile) {
     frame();
     doc.page = mb_ui::MapPage::Differences;

@@ -409,6 +409,9 @@ bool follow_file(const ViewCtx& view, MapEditorState& doc) {
         doc.map = **parsed;
         doc.file_version = *parsed;
         ++doc.changes;
+        // Row numbers of the map that was there: they may name other registers in this one.
+        doc.pending_edit.reset();
+        doc.selected.reset();
     }
     return true;
 }

@@ -20,8 +20,8 @@ MapPageMemory& memory_of(MapEditorState& doc);
 void show_map_page(tessel_ui::Ui& ui, ViewCtx& view, MapEditorState& doc);
 
 // Takes the working copy from the maps table when the page has none, or has no unsaved edits and
-// the table holds a newer file. False when there is nothing to show (no entry, or a file that does
-// not parse and no working copy).
+// the table holds a newer file; the open cell and the selection close then. False when there is
+// nothing to show (no entry, or a file that does not parse and no working copy).
 bool follow_file(const ViewCtx& view, MapEditorState& doc);
 
 // Save as the button does: asks first when the map fails its checks or the file changed on disk
