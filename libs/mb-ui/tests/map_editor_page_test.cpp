@@ -249,6 +249,53 @@ TEST_F(MapEditorPage, MapFailingItsChecksSavesOnlyAfterConsent) {
     EXPECT_EQ(on_disk().registers[1].name, "temp");
 }
 
+// Save looks at the file itself: a version changed or removed outside since the working copy was
+// taken (a git pull) is replaced only after the user agrees, though no rescan has seen the change.
+TEST_F(MapEditorPage, SaveAsksWhenTheFileOnDiskIsNoLongerTheOneOpened) {
+    const auto path = plugin->store().maps_dir / file;
+    auto newer = small_map();
+    newer.title = "Bench 2";
+    const auto edit = [&](mb_ui::views::map::Column column, std::string_view text) {
+        mb_ui::views::map::apply_commit(mb_ui::ViewSink(*plugin).toast_slot(), doc, 0, column, std::string(text),
+                                        mb_core::Notation::ZeroBased);
+        frame();
+        click(harness.rect("Save").centre());
+        frame();
+    };
+    struct Case {
+        const char* name;
+        bool saved_before;  // the page saved once already, so its base is the map it wrote
+        std::function<void()> outside;
+        bool asks;
+    };
+    for (const Case& c : {Case{"changed outside", false, [&] { hvx_test::write_text(path, *newer.to_json()); }, true},
+                          Case{"removed outside", false, [&] { std::filesystem::remove(path); }, true},
+                          Case{"untouched after a save", true, [] {}, false}}) {
+        SCOPED_TRACE(c.name);
+        hvx_test::write_text(path, *small_map().to_json());
+        mb_ui::rescan_maps(PluginProbe::store(*plugin));
+        doc = mb_ui::MapEditorState{.file = std::string(file)};
+        frame();
+        if (c.saved_before) {
+            edit(mb_ui::views::map::Column::Scale, "\u00F71");  // written as no scale, read back as ×1
+            ASSERT_FALSE(doc.unsaved);
+        }
+        c.outside();
+        edit(mb_ui::views::map::Column::Unit, "C");
+        EXPECT_EQ(harness.item("Save anyway").has_value(), c.asks);
+        EXPECT_EQ(doc.unsaved, c.asks);
+        if (c.asks) {
+            if (std::filesystem::exists(path)) {
+                EXPECT_EQ(on_disk().title, "Bench 2") << "replaced before the answer";
+            }
+            click(harness.rect("Save anyway").centre());
+            EXPECT_FALSE(doc.unsaved);
+        }
+        EXPECT_EQ(on_disk().registers[0].unit, "C");
+        EXPECT_EQ(on_disk().title, "Bench") << "the working copy is what gets saved";
+    }
+}
+
 TEST_F(MapEditorPage, RevertAndANewerFileOnDisk) {
     frame();
     mb_ui::views::map::apply_commit(mb_ui::ViewSink(*plugin).toast_slot(), doc, 0, mb_ui::views::map::Column::Unit, "C",

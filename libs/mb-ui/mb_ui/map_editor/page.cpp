@@ -12,6 +12,7 @@
 
 #include <mb_engine/commands.hpp>
 
+#include <hvx_core/file_write.hpp>
 #include <hvx_core/overloaded.hpp>
 
 #include <tessel_ui/icons.hpp>
@@ -61,6 +62,20 @@ const std::vector<MapCheckLine>& checks_of(MapPageMemory& memory, const MapEdito
     return memory.checks.value;
 }
 
+
+// Whether the map file on disk still holds `version`: false once something outside (a git pull,
+// another editor) has changed or removed it, which the maps table learns only on a rescan. The two
+// are compared in their written form, as a saved map does not always read back field for field
+// (a divisor of 1 reads back as a factor of 1).
+bool file_holds(const std::filesystem::path& path, const mb_core::Map& version) {
+    const auto text = hvx_core::read_file(path);
+    if (!text) return false;
+    const auto on_disk = mb_core::Map::from_json(*text);
+    if (!on_disk) return false;
+    const auto disk_form = on_disk->to_json();
+    const auto version_form = version.to_json();
+    return disk_form && version_form && *disk_form == *version_form;
+}
 
 void start_dialog(const ViewCtx& view, MapEditorState& doc, MapDialogKind kind) {
     auto& memory = memory_of(doc);
@@ -427,9 +442,7 @@ void save_map(ViewCtx& view, MapEditorState& doc, bool confirmed) {
         if (errors > 0)
             reasons.push_back(fmt::format("The map fails {} check{}; connections using it would read it as it is.", errors,
                                           errors == 1 ? "" : "s"));
-        const auto entry = maps.find(doc.file);
-        const auto* on_disk = entry == maps.end() ? nullptr : std::get_if<std::shared_ptr<const mb_core::Map>>(&entry->second);
-        if (doc.file_version && (!on_disk || *on_disk != doc.file_version))
+        if (doc.file_version && !file_holds(view.store().maps_dir / doc.file, *doc.file_version))
             reasons.push_back("The file changed on disk since this copy was taken; saving replaces that version.");
         if (!reasons.empty()) {
             memory.confirm_save = std::move(reasons);
