@@ -243,6 +243,21 @@ TEST_F(PaletteFrames, EnterChoosesTheSelectedItemAndCloses) {
     EXPECT_FALSE(GImGui->OpenPopupStack.Size > 0) << "the modal layer is gone";
 }
 
+// Fast typing on a slow frame, or a paste and Enter: the last characters and the key reach the
+// same frame. The choice is made from the query with them, its first row.
+TEST_F(PaletteFrames, EnterWithTheLastCharactersChoosesTheFirstRowOfTheWholeQuery) {
+    h.press_key(Key::Down);
+    run();
+    ASSERT_EQ(selected_title(), "Reconnect all");
+    h.type_text("boiler");
+    h.press_key(Key::Enter);
+    const auto chosen = run();
+    EXPECT_EQ(p.query, "boiler");
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(p.items.at(*chosen).title, "Boiler pump") << "the first row for \"boiler\"";
+    EXPECT_FALSE(p.open);
+}
+
 TEST_F(PaletteFrames, EscapeAndABackdropClickClose) {
     h.press_key(Key::Escape);
     EXPECT_FALSE(run());

@@ -35,7 +35,7 @@ struct Layer {
 };
 
 struct KeyResult {
-    std::optional<std::size_t> chosen;
+    bool enter = false;  // the choice is made once the query field has taken this frame's characters
     bool navigated = false;
     bool escape = false;
 };
@@ -57,7 +57,7 @@ KeyResult handle_keys(Context& ctx, Palette& p, bool escape_allowed) {
     const bool end = take(mods::none, Key::End);
     const bool return_key = take(mods::none, Key::Enter);
     const bool keypad_enter = take(mods::none, Key::KeypadEnter);
-    const bool enter = return_key || keypad_enter;
+    k.enter = return_key || keypad_enter;
     const std::size_t n = p.results.size();
     if (n > 0) {
         if (down) p.selected = (p.selected + 1) % n;
@@ -66,7 +66,6 @@ KeyResult handle_keys(Context& ctx, Palette& p, bool escape_allowed) {
         if (end) p.selected = n - 1;
     }
     p.selected = std::min(p.selected, std::max<std::size_t>(n, 1) - 1);
-    if (enter && p.selected < n) k.chosen = p.results[p.selected].item;
     k.navigated = down || up || home || end;
     k.escape = escape_allowed && take(mods::none, Key::Escape);
     return k;
@@ -234,7 +233,8 @@ void begin_panel(Context& ctx, const Rect& outer, bool on_top) {
     frame.paint(Painter(ImGui::GetWindowDrawList(), ctx, ctx.screen_rect()), outer);
 }
 
-// The query row: search glyph, the query field and the Esc key cap.
+// The query row: search glyph, the query field and the Esc key cap. Characters typed this frame
+// rank the items again, the selection on the first row: the list and Enter follow the query shown.
 Response show_query_row(Ui& ui, Palette& p, float width, bool focus_now) {
     const theme::Colours& c = ui.colours();
     const Response row = ui.allocate({width, query_height}, Sense::Hover, "tessel-ui-palette-query-row");
@@ -251,7 +251,10 @@ Response show_query_row(Ui& ui, Palette& p, float width, bool focus_now) {
                                              Rect({field_left, inset.min.y}, {field_left + field_width, inset.max.y}),
                                              p.query, p.hint, style);
     ui.ctx().record("tessel-ui-palette-query", field);
-    if (field.changed) p.selected = 0;
+    if (field.changed) {
+        p.selected = 0;
+        rank(p);
+    }
     const GalleyRef esc = ui.fonts().layout(TextJob::simple("Esc", theme::medium(10.5f), c.text_secondary));
     const ImVec2 cap = key_cap_size(*esc);
     paint_key_cap(painter, {inset.max.x - cap.x, std::round(cy - 9)}, *esc, c.text_secondary, false, c);
@@ -347,7 +350,8 @@ std::optional<std::size_t> show(Context& ctx, Palette& p) {
     if (focus_now && GImGui->ActiveId != 0) ImGui::ClearActiveID();
     const Response row = show_query_row(ui, p, panel.width, focus_now);
     const std::optional<std::size_t> clicked = show_list(ctx, p, panel, row.rect.max.y, focus_now, keys.navigated);
-    const std::optional<std::size_t> chosen = clicked ? clicked : keys.chosen;
+    std::optional<std::size_t> chosen = clicked;
+    if (!chosen && keys.enter && p.selected < p.results.size()) chosen = p.results[p.selected].item;
 
     // Closing: a click on the backdrop, Escape, or a choice.
     if (backdrop || keys.escape || chosen) p.open = false;
