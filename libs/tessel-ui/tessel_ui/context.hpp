@@ -5,6 +5,7 @@
 
 #include <tessel_ui/fonts.hpp>
 #include <tessel_ui/keys.hpp>
+#include <tessel_ui/masked_text_wipe.hpp>
 #include <tessel_ui/memory.hpp>
 #include <tessel_ui/rect.hpp>
 #include <tessel_ui/repaint_scheduler.hpp>
@@ -104,6 +105,9 @@ public:
     ImGuiID dragged_item() const { return dragged_item_; }
     void set_dragged_item(ImGuiID id) { dragged_item_ = id; }
 
+    // A masked field's text in ImGui's shared edit state, wiped at the frame's end once it is left.
+    MaskedTextWipe& masked_text() { return masked_text_; }
+
     // Test support: when on, every item a ui allocates under a text id is kept for the frame.
     void record_items(bool on) { record_items_ = on; }
     void record(std::string_view id, const Response& response);
@@ -143,6 +147,7 @@ private:
     std::optional<Rect> tooltip_rect_;
     std::string tooltip_text_;
     ImGuiID dragged_item_ = 0;
+    MaskedTextWipe masked_text_;
     bool record_items_ = false;
     std::vector<RecordedItem> items_;
 };

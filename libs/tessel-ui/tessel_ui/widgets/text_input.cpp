@@ -89,6 +89,7 @@ Response edit_text(Ui& ui, ImGuiID id, const Rect& area, std::string& text, std:
     r.pressed = ImGui::IsItemActive() && ImGui::IsMouseDown(0);
     r.clicked = ImGui::IsItemClicked(0);
     r.has_focus = ImGui::IsItemActive();
+    if (style.password && r.has_focus) ui.ctx().masked_text().edited(field);
     // ImGui selects all the text of a field focused from code; asked-for focus rather continues
     // the text, the cursor at its end.
     if (r.has_focus && ui.ctx().memory().contains(placing_cursor)) {
