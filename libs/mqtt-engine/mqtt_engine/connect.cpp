@@ -105,10 +105,10 @@ BuiltConnect build_connect(const SessionSettings& cfg, std::int64_t now_ms) {
     return out;
 }
 
-Negotiated negotiated_from(const mqtt_core::ConnAck& connack, const SessionSettings& cfg) {
+Negotiated negotiated_from(const mqtt_core::ConnAck& connack, const SessionSettings& cfg, std::string_view requested_client_id) {
     const auto& p = connack.props;
     Negotiated n;
-    n.client_id = p.assigned_client_identifier().value_or(cfg.client_id);
+    n.client_id = p.assigned_client_identifier().value_or(std::string(requested_client_id));
     n.keep_alive_s = p.first<mqtt_core::ServerKeepAlive>().value_or(cfg.keep_alive_s);
     n.session_expiry_s = p.first<mqtt_core::SessionExpiryInterval>().value_or(cfg.session_expiry_s.value_or(0));
     n.receive_maximum = std::max<std::uint16_t>(p.first<mqtt_core::ReceiveMaximum>().value_or(65'535), 1);
@@ -154,6 +154,7 @@ asio::awaitable<std::optional<Failure>> connect_session(session::Session& s, Con
 
     const std::int64_t state_timestamp = s.clock->unix_ms();
     BuiltConnect built = build_connect(cfg, state_timestamp);
+    if (s.assigned_client_id) built.connect.client_id = built.masked.client_id = *s.assigned_client_id;
     s.state_timestamp_ms = state_timestamp;
     auto real = mqtt_core::encode_packet(mqtt_core::Packet{built.connect}, cfg.version);
     if (!real) co_return failures::connect_unencodable();
@@ -188,7 +189,9 @@ asio::awaitable<std::optional<Failure>> connect_session(session::Session& s, Con
                                std::nullopt, s.connect_seq, false});
     if (connack->code != 0) co_return failures::connack_refused(connack->code, cfg.version, connack->props.reason_string());
 
-    s.negotiated = negotiated_from(*connack, cfg);
+    s.negotiated = negotiated_from(*connack, cfg, built.connect.client_id);
+    if (auto assigned = connack->props.assigned_client_identifier(); assigned && cfg.client_id.empty())
+        s.assigned_client_id = std::move(assigned);
     const bool again = was_up;
     was_up = true;
     s.mark_up(*s.negotiated, again);

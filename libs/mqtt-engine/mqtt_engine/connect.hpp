@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mqtt_engine {
@@ -30,7 +31,9 @@ BuiltConnect build_connect(const SessionSettings& settings, std::int64_t now_ms)
 std::string sparkplug_state_payload(bool online, std::int64_t time_ms);
 
 // The limits in effect after an accepted CONNACK (MQTT 5.0 §3.2.2.3); a 3.1.1 CONNACK gives the defaults.
-Negotiated negotiated_from(const mqtt_core::ConnAck& connack, const SessionSettings& settings);
+// `requested_client_id` is the client id the CONNECT carried.
+Negotiated negotiated_from(const mqtt_core::ConnAck& connack, const SessionSettings& settings,
+                           std::string_view requested_client_id);
 
 // Sends the CONNECT, waits for the CONNACK and applies it. `was_up` says whether a session of this
 // task had been up before (a reconnect is counted) and is set. None on success: the session is up.

@@ -126,6 +126,10 @@ struct Session {
     // The timestamp of the Sparkplug host's STATE death in the last CONNECT's will: its STATE birth
     // and an explicit death on disconnect carry the same one (Sparkplug 3.0 §5.5.2).
     std::optional<std::int64_t> state_timestamp_ms;
+    // The Assigned Client Identifier the broker gave a CONNECT with an empty client id. Later
+    // attempts of this task send it, so that a broker that kept the session resumes it instead of
+    // starting another one under a new identifier.
+    std::optional<std::string> assigned_client_id;
 
     // Subscriptions and pairing tables.
     std::vector<SubRequest> subs;  // same order as the entry's `subscriptions`

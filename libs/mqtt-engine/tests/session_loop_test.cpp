@@ -142,6 +142,31 @@ TEST(Reconnect, AFirstConnectionThatFailsIsNotTriedAgain) {
     EXPECT_EQ(rig.peer.connections, 1);
 }
 
+TEST(Reconnect, AnEmptyClientIdResumesWithTheIdTheBrokerAssigned) {
+    SessionRig rig(Version::V5, [](SessionSettings& s) {
+        s.client_id.clear();
+        s.clean_start = false;
+        s.session_expiry_s = 600;
+    });
+    ConnAck assigning;
+    assigning.props.push_back(AssignedClientIdentifier{"auto-1"});
+    rig.peer.connack = encode(assigning);
+    rig.bring_up();
+    EXPECT_EQ(rig.peer.all<Connect>().front().client_id, "") << "the first CONNECT asks the broker for an id";
+
+    rig.peer.connack = encode(ConnAck{true, 0, {}});
+    rig.peer.drop();
+    rig.run_until([&] { return std::holds_alternative<SessionStatus::Reconnecting>(rig.state().status.value); }, "the pause");
+    rig.clock->advance(1s);
+    rig.run_until([&] { return rig.peer.connections == 2 && rig.up(); }, "the second connection");
+    const auto connects = rig.peer.all<Connect>();
+    ASSERT_EQ(connects.size(), 2u);
+    EXPECT_EQ(connects.back().client_id, "auto-1");
+    EXPECT_FALSE(connects.back().clean_start);
+    ASSERT_TRUE(rig.state().negotiated);
+    EXPECT_EQ(rig.state().negotiated->client_id, "auto-1");
+}
+
 TEST(Reconnect, CommandsDuringAPauseAreTakenAtOnce) {
     SessionRig rig;
     rig.bring_up();

@@ -151,7 +151,7 @@ TEST(ConnectPacket, NegotiatedTakesBrokerLimitsAndDefaults) {
     ack.props.push_back(mqtt_core::ReceiveMaximum{7});  // a second one does not count
     ack.props.push_back(mqtt_core::AssignedClientIdentifier{"auto-1"});
     ack.props.push_back(mqtt_core::RetainAvailable{0});
-    const auto n = negotiated_from(ack, settings);
+    const auto n = negotiated_from(ack, settings, settings.client_id);
     EXPECT_EQ(n.receive_maximum, 1);
     EXPECT_EQ(n.maximum_qos, 2);
     EXPECT_EQ(n.client_id, "auto-1");
