@@ -224,17 +224,21 @@ void handle_suback(Session& s, const Packet& packet, const mqtt_core::SubAck& ac
     });
 }
 
-void handle_unsuback(Session& s, const Packet& packet, std::uint16_t pid, std::span<const std::uint8_t> bytes) {
-    const auto answers = link_to(s, true, pid);
+void handle_unsuback(Session& s, const Packet& packet, const mqtt_core::UnsubAck& ack, std::span<const std::uint8_t> bytes) {
+    const auto answers = link_to(s, true, ack.pid);
     std::optional<std::string> filter;
-    if (auto found = s.pending_unsubacks.find(pid); found != s.pending_unsubacks.end()) {
+    if (auto found = s.pending_unsubacks.find(ack.pid); found != s.pending_unsubacks.end()) {
         filter = std::move(found->second);
         s.pending_unsubacks.erase(found);
     }
     log_packet(s, inbound_row(packet, bytes, summary_of(s, packet), filter, answers));
     if (!filter) return;
     std::erase(s.unconfirmed_unsubscribes, *filter);
-    s.remove_subscription(*filter);
+    // A refusal (MQTT 5.0 §3.11.3, 0x80 or more) leaves the subscription with the broker, which goes
+    // on delivering on it: it stays listed, and its row in the packet log tells why. A 3.1.1
+    // UNSUBACK carries no code.
+    const bool refused = !ack.codes.empty() && ack.codes.front() >= failure_threshold;
+    if (!refused) s.remove_subscription(*filter);
 }
 
 void handle_pingresp(Session& s, const Packet& packet, std::span<const std::uint8_t> bytes) {
@@ -314,7 +318,7 @@ asio::awaitable<std::optional<Failure>> handle_inbound(Session& s, Connection& l
         co_return std::nullopt;
     }
     if (const auto* a = std::get_if<UnsubAck>(&packet)) {
-        handle_unsuback(s, packet, a->pid, bytes);
+        handle_unsuback(s, packet, *a, bytes);
         co_return std::nullopt;
     }
     if (std::holds_alternative<PingResp>(packet)) {

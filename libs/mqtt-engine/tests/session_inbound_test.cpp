@@ -249,6 +249,61 @@ TEST(Subscriptions, AGrantBelowTheAskedQosSaysSo) {
     rig.run_until([&] { return rig.state().subscriptions.empty(); }, "the UNSUBACK");
 }
 
+// The UNSUBACK's code for a granted "s/#"; a refusal leaves the subscription with the broker.
+struct UnsubackCase {
+    const char* name;
+    std::uint8_t code;
+    bool still_listed;
+};
+
+const UnsubackCase unsuback_cases[] = {
+    {"success", 0x00, false},
+    {"no_subscription_existed", 0x11, false},
+    {"unspecified_error", 0x80, true},
+    {"implementation_specific_error", 0x83, true},
+    {"not_authorized", 0x87, true},
+    {"topic_filter_invalid", 0x8F, true},
+};
+
+void PrintTo(const UnsubackCase& c, std::ostream* out) { *out << c.name; }
+
+class Unsubacks : public testing::TestWithParam<UnsubackCase> {};
+
+TEST_P(Unsubacks, ARefusalKeepsTheSubscriptionAndIsNotAskedAgain) {
+    const auto& c = GetParam();
+    SessionRig rig(Version::V5, [](SessionSettings& s) {
+        s.clean_start = false;
+        s.session_expiry_s = 600;
+    });
+    rig.bring_up();
+    rig.command(SessionCommand{SessionCommand::Subscribe{SubRequest{std::nullopt, "s/#", {}}}});
+    rig.run_until([&] { return rig.peer.all<Subscribe>().size() == 1; }, "the SUBSCRIBE");
+    rig.peer.send(SubAck{rig.peer.all<Subscribe>().front().pid, {}, {0}});
+    rig.run_until([&] { return rig.state().subscriptions.front().state == SubscriptionItem::granted; }, "the SUBACK");
+
+    rig.command(SessionCommand{SessionCommand::Unsubscribe{"s/#"}});
+    rig.run_until([&] { return rig.peer.all<Unsubscribe>().size() == 1; }, "the UNSUBSCRIBE");
+    rig.peer.send(UnsubAck{rig.peer.all<Unsubscribe>().front().pid, {}, {c.code}});
+    rig.run_until([&] { return rig.rows().back().packet_type == mqtt_core::packet_type(UnsubAck{}); }, "the UNSUBACK");
+    const auto listed = rig.state().subscriptions;
+    ASSERT_EQ(listed.size(), c.still_listed ? 1u : 0u);
+    if (c.still_listed) {
+        EXPECT_EQ(listed.front().filter, "s/#");
+        EXPECT_EQ(listed.front().state, SubscriptionItem::granted) << "the broker still delivers on it";
+    }
+
+    rig.peer.connack = encode(ConnAck{true, 0, {}});
+    rig.peer.drop();
+    rig.run_until([&] { return reconnecting(rig.state()); }, "the pause");
+    rig.clock->advance(std::chrono::seconds(1));
+    rig.run_until([&] { return rig.peer.connections == 2 && rig.up(); }, "the resumed session");
+    EXPECT_EQ(rig.peer.all<Unsubscribe>().size(), 1u) << "an answered UNSUBSCRIBE is not sent again";
+    EXPECT_EQ(rig.state().subscriptions.size(), listed.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Subscriptions, Unsubacks, testing::ValuesIn(unsuback_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct BrokerEndCase {
     const char* name;
     std::vector<std::uint8_t> bytes;  // what the broker sends
