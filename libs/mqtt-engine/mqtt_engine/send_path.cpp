@@ -51,6 +51,18 @@ std::optional<mqtt_core::Publish> with_outbound_alias(Session& s, const mqtt_cor
     return copy;
 }
 
+// Why a subscription is kept back instead of sent, if it is. A broker closes the connection on a
+// filter it cannot parse, and on No Local for a shared subscription (MQTT 5.0 §3.8.3.1, a Protocol
+// Error); such a SUBSCRIBE would go out again on every reconnect, so the connection would never
+// stay up.
+std::optional<std::string> held_back_reason(const Session& s, const SubRequest& sub) {
+    const auto parsed = mqtt_core::topic::parse_filter(sub.filter);
+    if (!parsed) return parsed.error().fmt();
+    if (s.settings.mqtt5() && sub.opts.no_local && parsed->share_group)
+        return std::string("No Local is not allowed on a shared subscription");
+    return std::nullopt;
+}
+
 std::uint16_t keep_alive_in_effect(const Session& s) {
     return s.negotiated ? s.negotiated->keep_alive_s : s.settings.keep_alive_s;
 }
@@ -194,16 +206,14 @@ std::optional<std::uint16_t> next_packet_id(Session& s) {
 asio::awaitable<std::optional<Failure>> send_subscribe(Session& s, Connection& link, std::size_t index) {
     if (index >= s.subs.size()) co_return std::nullopt;
     const SubRequest sub = s.subs[index];
-    if (const auto parsed = mqtt_core::topic::parse_filter(sub.filter); !parsed) {
-        // A broker closes the connection on a filter it cannot parse, and it would be sent again on
-        // every reconnect: the connection would never stay up. It is refused here, and no SUBACK
-        // code is made up for it: the item says why it was kept back.
+    if (auto reason = held_back_reason(s, sub)) {
+        // Refused here, and no SUBACK code is made up for it: the item says why it was kept back.
         s.change_entry([&](ConnState& c) {
             if (index >= c.subscriptions.size()) return;
             auto& item = c.subscriptions[index];
             item.state = SubscriptionItem::refused;
             item.code.reset();
-            item.unsent_reason = parsed.error().fmt();
+            item.unsent_reason = std::move(*reason);
         });
         co_return std::nullopt;
     }
@@ -224,6 +234,7 @@ asio::awaitable<std::optional<Failure>> send_subscribe(Session& s, Connection& l
         item.state = SubscriptionItem::sent;
         item.sent_at_ms = now;
         item.subscribe_seq = *sent;
+        item.unsent_reason.reset();  // kept back before with other options
         if (!id_sent) item.id.reset();
     });
     co_return std::nullopt;

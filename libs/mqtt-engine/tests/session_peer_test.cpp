@@ -235,6 +235,44 @@ TEST(MosquittoSession, AFilterThatDoesNotParseIsRefusedAndTheSessionStaysUp) {
     }
 }
 
+TEST(MosquittoSession, NoLocalOnASharedSubscriptionIsKeptBackAndTheSessionStaysUp) {
+    if (!have_mosquitto()) GTEST_SKIP() << "mosquitto is not installed";
+    Mosquitto broker("allow_anonymous true\n");
+    ASSERT_TRUE(broker.running());
+    const std::string shared = "$share/line/plant/#";
+    const auto only_the_plain_filter = [](const ConnState& c) {
+        return is_up(c) && c.subscriptions.size() == 2 && c.subscriptions[0].state == SubscriptionItem::refused &&
+               c.subscriptions[1].state == SubscriptionItem::granted;
+    };
+    Engine engine;
+    SessionSettings s = settings(broker, "no-local", {shared, "plant/#"});
+    s.initial_subs[0].opts.no_local = true;
+    engine.send(E{E::StartSession{s}});
+    ASSERT_TRUE(engine.wait("no-local", only_the_plain_filter))
+        << "mosquitto closes a connection that asks for No Local on a shared subscription";
+    auto c = *engine.conn("no-local");
+    EXPECT_EQ(c.subscriptions[0].code, std::nullopt);
+    EXPECT_EQ(c.subscriptions[0].unsent_reason, "No Local is not allowed on a shared subscription");
+    EXPECT_EQ(rows_of(c, 8, true), 1u) << "only the plain filter went out";
+    ASSERT_TRUE(publish_with_mosquitto_pub(broker, "plant/line-a", 1));
+    ASSERT_TRUE(engine.wait("no-local", [](const ConnState& c) { return count_of(c, "plant/line-a") == 1; }));
+
+    // Without No Local the shared subscription goes out and is granted.
+    engine.send(E{E::Subscribe{"no-local", SubRequest{std::nullopt, shared, {QoS::AtLeastOnce, false, false, 0}}}});
+    ASSERT_TRUE(engine.wait("no-local", [](const ConnState& c) { return granted(c) && c.subscriptions.size() == 2; }));
+    c = *engine.conn("no-local");
+    EXPECT_EQ(c.subscriptions[0].unsent_reason, std::nullopt);
+    EXPECT_TRUE(is_up(c));
+    EXPECT_EQ(c.reconnects, 0u);
+
+    // MQTT 3.1.1 has no No Local: the option never reaches the wire, and the filter is sent.
+    Engine v311;
+    s.conn_id = s.client_id = "no-local-311";
+    s.version = mqtt_core::Version::V311;
+    v311.send(E{E::StartSession{s}});
+    ASSERT_TRUE(v311.wait("no-local-311", [](const ConnState& c) { return is_up(c) && granted(c) && c.subscriptions.size() == 2; }));
+}
+
 TEST(MosquittoSession, ASparkplugHostThatLeavesLeavesItsDeathRetained) {
     if (!have_mosquitto()) GTEST_SKIP() << "mosquitto is not installed";
     Mosquitto broker("allow_anonymous true\n");
