@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <span>
 
 namespace mqtt_engine {
 namespace {
@@ -146,6 +147,19 @@ asio::awaitable<std::expected<std::vector<std::uint8_t>, Failure>> read_connack_
     }
 }
 
+// A broker that speaks only MQTT 3.1.1 refuses an MQTT 5 CONNECT with a CONNACK of its own version
+// (return code 0x01, MQTT 3.1.1 §3.1.2.2): four bytes without the Property Length of MQTT 5. The
+// refusal read that way, if the bytes are one.
+std::optional<mqtt_core::DecodedPacket> v311_refusal(const SessionSettings& cfg, std::span<const std::uint8_t> bytes) {
+    constexpr std::size_t v311_connack_size = 4;
+    if (!cfg.mqtt5() || bytes.size() != v311_connack_size) return std::nullopt;
+    auto decoded = mqtt_core::decode_packet(bytes, mqtt_core::DecodeOptions{std::nullopt, mqtt_core::Version::V311, false});
+    if (!decoded) return std::nullopt;
+    const auto* connack = std::get_if<mqtt_core::ConnAck>(&decoded->packet);
+    if (!connack || connack->code == 0) return std::nullopt;
+    return std::move(*decoded);
+}
+
 }  // namespace
 
 asio::awaitable<std::optional<Failure>> connect_session(session::Session& s, Connection& link, bool& was_up) {
@@ -180,13 +194,22 @@ asio::awaitable<std::optional<Failure>> connect_session(session::Session& s, Con
     auto bytes = co_await read_connack_bytes(link, deadline, timeout_ms);
     if (!bytes) co_return std::move(bytes.error());
 
+    const auto log_connack = [&](const mqtt_core::Packet& packet, mqtt_core::Version version) {
+        log_packet(s, LoggedPacket{&packet, 0, std::move(*bytes),
+                                   mqtt_core::packet_summary(packet, std::nullopt, version, cfg.keep_alive_s), std::nullopt,
+                                   s.connect_seq, false});
+    };
     auto decoded = mqtt_core::decode_packet(*bytes, mqtt_core::DecodeOptions{std::nullopt, cfg.version, false});
-    if (!decoded) co_return failures::connack_undecodable(decoded.error().fmt());
+    if (!decoded) {
+        if (auto refusal = v311_refusal(cfg, *bytes)) {
+            log_connack(refusal->packet, mqtt_core::Version::V311);
+            co_return failures::connack_refused_by_v311_broker(std::get<mqtt_core::ConnAck>(refusal->packet).code);
+        }
+        co_return failures::connack_undecodable(decoded.error().fmt());
+    }
     const auto* connack = std::get_if<mqtt_core::ConnAck>(&decoded->packet);
     if (!connack) co_return failures::before_connack(mqtt_core::packet_type(decoded->packet));
-    log_packet(s, LoggedPacket{&decoded->packet, 0, std::move(*bytes),
-                               mqtt_core::packet_summary(decoded->packet, std::nullopt, cfg.version, cfg.keep_alive_s),
-                               std::nullopt, s.connect_seq, false});
+    log_connack(decoded->packet, cfg.version);
     if (connack->code != 0) co_return failures::connack_refused(connack->code, cfg.version, connack->props.reason_string());
 
     s.negotiated = negotiated_from(*connack, cfg, built.connect.client_id);

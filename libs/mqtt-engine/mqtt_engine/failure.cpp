@@ -126,6 +126,12 @@ Failure connack_refused(std::uint8_t code, mqtt_core::Version version, const std
         connack_code_is_final(code, version));
 }
 
+Failure connack_refused_by_v311_broker(std::uint8_t code) {
+    Failure refused = connack_refused(code, mqtt_core::Version::V311, std::nullopt);
+    refused.text += ": the broker speaks MQTT 3.1.1; choose MQTT 3.1.1 under Protocol";
+    return refused;
+}
+
 Failure keep_alive_timeout(std::uint16_t keep_alive_s) {
     return Failure::make(FailureKind::Timeout, fmt::format("Keep Alive timeout: no PINGRESP in {} s", keep_alive_s),
                          false);

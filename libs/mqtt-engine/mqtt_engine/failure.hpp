@@ -81,6 +81,9 @@ Failure connack_undecodable(std::string_view decoder_error);
 Failure before_connack(std::uint8_t packet_type);
 // "CONNACK 0x86 Bad User Name or Password · \"reason\"", final by the code and the version.
 Failure connack_refused(std::uint8_t code, mqtt_core::Version version, const std::optional<std::string>& reason_string);
+// An MQTT 5 CONNECT refused by a CONNACK in MQTT 3.1.1 form: the refusal, then that the broker
+// speaks MQTT 3.1.1 and where to choose it; final by the 3.1.1 code.
+Failure connack_refused_by_v311_broker(std::uint8_t code);
 
 // While the session runs.
 Failure keep_alive_timeout(std::uint16_t keep_alive_s);
