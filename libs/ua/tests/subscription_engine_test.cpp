@@ -499,4 +499,38 @@ TEST(ConditionRefresh, QueuesTheEventsOnEveryEventItemOfTheCallersSubscription) 
     EXPECT_EQ(queued, 4u);
 }
 
+TEST(ConditionRefresh, TheStartAndEndPassAWhereClauseThatAsksForAlarmsOnly) {
+    Engine e;
+    const std::uint32_t sub = e.subscribe(250);
+    wire::EventFilter filter;
+    filter.select_clauses = {field(2041, {"Message"}), field(2782, {}, attribute::NodeId)};
+    filter.where_clause.elements = {{wire::FilterOperator::OfType, {literal(Variant(ns0(2915)))}}};  // AlarmConditionType
+    ASSERT_EQ(e.monitor(sub, event_item(ns0(id::Server), filter)).status_code, status::Good);
+    const auto marker = [](std::uint32_t type, const char* message) {
+        Event event;
+        event.event_type = ns0(type);
+        event.source_node = ns0(id::Server);
+        event.fields["Message"] = Value(Variant(opc_core::LocalizedText{std::nullopt, std::string(message)}));
+        return event;
+    };
+    Event not_an_alarm = alarm_event(NodeId{1, "Plant.Tank.Dialog"}, true, "a condition of another type");
+    not_an_alarm.event_type = ns0(id::ConditionType);
+    const std::vector<Event> events{marker(2787, "start"), alarm_event(NodeId{1, "Plant.Tank.LevelHigh"}, true, "high"),
+                                    not_an_alarm, marker(2788, "end")};
+    EXPECT_EQ(e.engine.condition_refresh(session, sub, events), status::Good);
+
+    e.publish();
+    e.run_to(250);
+    // Each event as its Message and its ConditionId's string ("" when it is no condition's).
+    std::vector<std::pair<std::string, std::string>> got;
+    for (const auto& fields : events_of(e.responses())) {
+        ASSERT_EQ(fields.size(), 2u) << "the select clauses still apply";
+        got.emplace_back(*std::get<opc_core::LocalizedText>(*fields[0].scalar()).text,
+                         fields[1].is_null() ? "" : std::get<std::string>(std::get<NodeId>(*fields[1].scalar()).identifier));
+    }
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{
+                       {"start", ""}, {"high", "Plant.Tank.LevelHigh"}, {"end", ""}}))
+        << "the condition of another type stays out";
+}
+
 }  // namespace

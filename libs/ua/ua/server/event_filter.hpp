@@ -16,7 +16,8 @@ namespace ua::server {
 
 namespace id {
 inline constexpr std::uint32_t BaseEventType = 2041, ConditionType = 2782, Server = 2253, HasEventSource = 36,
-                               HasNotifier = 48, EventQueueOverflowEventType = 3035;
+                               HasNotifier = 48, EventQueueOverflowEventType = 3035, RefreshStartEventType = 2787,
+                               RefreshEndEventType = 2788;
 }  // namespace id
 
 // One event: its type, its source, for a condition the condition's id, and its fields by browse

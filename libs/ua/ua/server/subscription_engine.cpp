@@ -493,6 +493,11 @@ std::vector<std::uint32_t> SubscriptionEngine::event_items(std::uint32_t subscri
 }
 
 bool SubscriptionEngine::queue_event(std::uint32_t subscription_id, std::uint32_t item_id, const Event& event) {
+    return queue_event(subscription_id, item_id, event, Where::Applied);
+}
+
+bool SubscriptionEngine::queue_event(std::uint32_t subscription_id, std::uint32_t item_id, const Event& event,
+                                     Where where) {
     Subscription* sub = find(subscription_id);
     if (!sub) return false;
     const auto it = sub->items().find(item_id);
@@ -500,7 +505,7 @@ bool SubscriptionEngine::queue_event(std::uint32_t subscription_id, std::uint32_
         it->second.mode == MonitoringMode::Disabled)
         return false;
     MonitoredItem& item = it->second;
-    if (!event_passes(space_, *item.filter, event)) return false;
+    if (where == Where::Applied && !event_passes(space_, *item.filter, event)) return false;
     item.queue_event(select_fields(space_, *item.filter, event), [&] { return overflow_fields(item); });
     if (!item.links.empty()) trigger(*sub, item);
     return true;
@@ -530,6 +535,16 @@ void SubscriptionEngine::notify_event(const NodeId& emitter, const Event& event)
     }
 }
 
+namespace {
+
+// The start and the end of a refresh reach every event item whatever its where clause: a client
+// that asks for alarms only still has to learn when the refresh begins and when it is over.
+bool refresh_marker(const Event& event) {
+    return event.event_type == ns0(id::RefreshStartEventType) || event.event_type == ns0(id::RefreshEndEventType);
+}
+
+}  // namespace
+
 std::uint32_t SubscriptionEngine::condition_refresh(const NodeId& session, std::uint32_t subscription_id,
                                                     std::span<const Event> events) {
     if (subscriptions_of(session).empty()) return status::Bad_SessionIdInvalid;
@@ -537,7 +552,8 @@ std::uint32_t SubscriptionEngine::condition_refresh(const NodeId& session, std::
     const auto items = event_items(subscription_id);
     if (items.empty()) return status::Bad_NothingToDo;
     for (std::uint32_t item : items)
-        for (const auto& event : events) queue_event(subscription_id, item, event);
+        for (const auto& event : events)
+            queue_event(subscription_id, item, event, refresh_marker(event) ? Where::Skipped : Where::Applied);
     return status::Good;
 }
 

@@ -94,7 +94,8 @@ public:
     // notifier above it (inverse HasEventSource and its subtypes), or the Server object.
     void notify_event(const NodeId& emitter, const Event& event);
     // A ConditionRefresh: queues `events` (the refresh start event, the retained conditions,
-    // the end event) on every event item of the session's subscription. Good, or
+    // the end event) on every event item of the session's subscription; the start and end
+    // events pass by the items' where clauses, their select clauses still apply. Good, or
     // Bad_SessionIdInvalid (no subscriptions), Bad_SubscriptionIdInvalid (not the session's),
     // Bad_NothingToDo (no event item).
     std::uint32_t condition_refresh(const NodeId& session, std::uint32_t subscription_id,
@@ -157,6 +158,9 @@ private:
     void fault(const Waiting& w, std::uint32_t status);
     wire::ResponseHeader header(std::uint32_t request_handle, std::uint32_t result = 0) const;
     std::set<NodeId> notifiers_of(const NodeId& emitter) const;
+    // Whether an event goes through the item's where clause or passes it by.
+    enum class Where { Applied, Skipped };
+    bool queue_event(std::uint32_t subscription_id, std::uint32_t item_id, const Event& event, Where where);
 
     SubscriptionLimits limits_;
     AddressSpace& space_;
