@@ -25,14 +25,14 @@ inline asio::awaitable<std::uint32_t> create_subscription(ua::client::Session& s
 }
 
 // One monitored item: the Value of a variable, or the events of an object (attribute EventNotifier,
-// with a filter selecting EventId, Message and Severity). Its status, 0 when the request itself
-// failed.
+// with a filter selecting EventId, Message and Severity), under the client handle `handle`. Its
+// status, 0 when the request itself failed.
 inline asio::awaitable<std::uint32_t> monitor(ua::client::Session& session, std::uint32_t subscription,
-                                              opc_core::NodeId node, bool events = false) {
+                                              opc_core::NodeId node, bool events = false, std::uint32_t handle = 7) {
     ua::wire::MonitoredItemCreateRequest item;
     item.item_to_monitor.node_id = std::move(node);
     item.item_to_monitor.attribute_id = events ? 12 : 13;
-    item.requested_parameters.client_handle = 7;
+    item.requested_parameters.client_handle = handle;
     item.requested_parameters.queue_size = events ? 100 : 1;
     if (events) {
         ua::wire::EventFilter filter;

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 namespace {
 
 using namespace opc_engine::sim;
@@ -260,6 +264,44 @@ TEST(SimConditionMethods, ARefreshSendsTheRetainedConditionsBetweenItsFramingEve
             EXPECT_EQ(events[0][2], Value(Variant(std::uint16_t{1})));
             EXPECT_EQ(events[2][2], Value(Variant(std::uint16_t{1})));
         }
+        co_await session->disconnect();
+    });
+}
+
+TEST(SimConditionMethods, ARefreshSendsAConditionOnlyToTheItemsItsEventsReach) {
+    sim_test::Bench bench;
+    const std::string station_message = station_alarm(bench).message;
+    bench.client([&]() -> asio::awaitable<void> {
+        auto session = co_await bench.connect();
+        EXPECT_TRUE(session);
+        if (!session) co_return;
+        // The station's events reach the Plant folder (and the Server object), never a pump.
+        constexpr std::uint32_t pump = 1, plant = 2;
+        const auto sub = co_await sim_test::create_subscription(*session, 100);
+        EXPECT_EQ(co_await sim_test::monitor(*session, sub, sim_test::plant("Intake.P101"), true, pump), 0u);
+        EXPECT_EQ(co_await sim_test::monitor(*session, sub, sim_test::plant("Plant"), true, plant), 0u);
+        const auto refreshed = co_await call_one(
+            *session, call_of(ua::server::ns0(ua::server::id::Server), condition_refresh, args(Variant(sub))));
+        EXPECT_EQ(refreshed.status_code, ua::status::Good);
+
+        const std::string start = "ConditionRefresh started for subscription " + std::to_string(sub),
+                          end = "ConditionRefresh finished: 1 retained conditions";
+        std::map<std::uint32_t, std::vector<std::string>> messages;  // by client handle
+        std::size_t ends = 0;
+        for (int i = 0; i < 20 && ends < 2; ++i) {
+            const auto published = co_await sim_test::publish(*session);
+            EXPECT_TRUE(published);
+            if (!published) break;
+            for (const auto& data : published->notification_message.notification_data)
+                if (auto list = ua::wire::from_extension_as<ua::wire::EventNotificationList>(data))
+                    for (const auto& event : list->events) {
+                        const auto& text = std::get<LocalizedText>(*event.event_fields.at(1).scalar()).text;
+                        messages[event.client_handle].push_back(text.value_or(""));
+                        if (text == end) ++ends;
+                    }
+        }
+        EXPECT_EQ(messages[pump], (std::vector<std::string>{start, end}));
+        EXPECT_EQ(messages[plant], (std::vector<std::string>{start, station_message, end}));
         co_await session->disconnect();
     });
 }

@@ -548,12 +548,24 @@ bool refresh_marker(const Event& event) {
 std::uint32_t SubscriptionEngine::condition_refresh(const NodeId& session, std::uint32_t subscription_id,
                                                     std::span<const Event> events) {
     if (subscriptions_of(session).empty()) return status::Bad_SessionIdInvalid;
-    if (!owned(session, subscription_id)) return status::Bad_SubscriptionIdInvalid;
+    Subscription* sub = owned(session, subscription_id);
+    if (!sub) return status::Bad_SubscriptionIdInvalid;
     const auto items = event_items(subscription_id);
     if (items.empty()) return status::Bad_NothingToDo;
-    for (std::uint32_t item : items)
-        for (const auto& event : events)
-            queue_event(subscription_id, item, event, refresh_marker(event) ? Where::Skipped : Where::Applied);
+    // A retained condition goes, as its live events do, only to the items that watch its source
+    // or a notifier above it.
+    std::vector<std::set<NodeId>> reached;
+    for (const auto& event : events)
+        reached.push_back(refresh_marker(event) ? std::set<NodeId>{} : notifiers_of(event.source_node));
+    for (std::uint32_t item : items) {
+        const NodeId& watched = sub->items().at(item).target.node_id;
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            if (refresh_marker(events[i]))
+                queue_event(subscription_id, item, events[i], Where::Skipped);
+            else if (reached[i].contains(watched))
+                queue_event(subscription_id, item, events[i]);
+        }
+    }
     return status::Good;
 }
 

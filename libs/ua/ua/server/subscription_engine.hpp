@@ -94,8 +94,9 @@ public:
     // notifier above it (inverse HasEventSource and its subtypes), or the Server object.
     void notify_event(const NodeId& emitter, const Event& event);
     // A ConditionRefresh: queues `events` (the refresh start event, the retained conditions,
-    // the end event) on every event item of the session's subscription; the start and end
-    // events pass by the items' where clauses, their select clauses still apply. Good, or
+    // the end event) on the event items of the session's subscription. The start and end events
+    // go to every event item and pass by its where clause (its select clauses still apply); a
+    // condition goes to the items that watch its source or a notifier above it. Good, or
     // Bad_SessionIdInvalid (no subscriptions), Bad_SubscriptionIdInvalid (not the session's),
     // Bad_NothingToDo (no event item).
     std::uint32_t condition_refresh(const NodeId& session, std::uint32_t subscription_id,
