@@ -178,6 +178,49 @@ TEST(BrokerSessions, AssignedIdsAndConnectRefusals) {
     EXPECT_FALSE(a2->props.first<SessionExpiryInterval>());  // granted as asked
 }
 
+// A will whose topic is no topic name is refused with the CONNECT (MQTT 5: 0x90, MQTT 3.1.1: the
+// connection closes), so it is never published nor retained.
+TEST(BrokerSessions, AWillTopicThatIsNoTopicNameIsRefused) {
+    RunningBroker broker;
+    TestClient watcher(broker.port(), Version::V5);
+    ASSERT_TRUE(watcher.connect(make_connect("watcher", Version::V5)));
+    ASSERT_TRUE(watcher.subscribe(1, {filter("#", 0)}));
+    struct Case {
+        std::string topic;
+        std::string reason;
+    };
+    const std::vector<Case> cases{
+        {"x/#", "will topic: a topic name cannot contain the wildcards + or #"},
+        {"a/+/b", "will topic: a topic name cannot contain the wildcards + or #"},
+        {"", "will topic: a topic is at least one character"},
+    };
+    for (const auto& c : cases) {
+        for (Version version : {Version::V5, Version::V311}) {
+            TestClient client(broker.port(), version);
+            Connect connect = make_connect("willing", version);
+            connect.will = Will{c.topic, {'w'}, QoS::AtLeastOnce, /*retain=*/true, {}};
+            auto ack = client.connect(connect);
+            if (version == Version::V5) {
+                ASSERT_TRUE(ack) << c.topic;
+                EXPECT_EQ(ack->code, 0x90) << c.topic;
+                EXPECT_EQ(ack->props.reason_string(), c.reason) << c.topic;
+            } else {
+                EXPECT_FALSE(ack) << c.topic;
+            }
+            EXPECT_TRUE(client.closed_within(3000)) << c.topic;
+        }
+    }
+    EXPECT_FALSE(watcher.receive(300)) << "a refused will was published";
+    EXPECT_TRUE(broker.core().stats().retained_topics.empty());
+    // A plain will topic is still taken.
+    TestClient fine(broker.port(), Version::V5);
+    Connect connect = make_connect("fine", Version::V5);
+    connect.will = Will{"will/fine", {'w'}, QoS::AtMostOnce, false, {}};
+    auto ack = fine.connect(connect);
+    ASSERT_TRUE(ack);
+    EXPECT_EQ(ack->code, 0x00);
+}
+
 TEST(BrokerSessions, RefusedQos2NeverEntersTheInboundTable) {
     auto config = RunningBroker::quiet_config();
     config.maximum_qos = 1;

@@ -29,6 +29,15 @@ void Connection::send_direct(const mqtt_core::Packet& packet, Version version, C
 
 bool Connection::check_connect(const mqtt_core::Connect& connect, ConnectionIo& io) {
     const auto& cfg = core_->config;
+    // A will is published to its topic as it stands: one that is no topic name ("", "x/#") would
+    // reach subscribers as a PUBLISH they must reject, and a retained one would come back on every
+    // matching subscription. MQTT 3.1.1 has no return code for it: the connection just closes.
+    if (connect.will) {
+        if (auto valid = mqtt_core::topic::check_topic_name(connect.will->topic); !valid) {
+            if (connect.version == Version::V5) refuse(connect, 0x90, 0, "will topic: " + valid.error().fmt(), io);
+            return false;
+        }
+    }
     if (cfg.credentials) {
         const bool ok = connect.username && connect.password &&
                         same_secret(*connect.username, cfg.credentials->first) &&
