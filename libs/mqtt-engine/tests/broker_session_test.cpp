@@ -112,6 +112,33 @@ TEST(BrokerSessions, MessagesAboveTheClientsMaximumPacketSizeAreDroppedAsIfDeliv
     EXPECT_FALSE(sub.receive(300));
 }
 
+// The first copy on a topic would carry its new alias beside the full topic: one that fits the
+// client's Maximum Packet Size only without it goes without one, and a later copy takes the alias.
+TEST(BrokerSessions, ACopyThatFitsOnlyWithoutANewAliasGoesWithoutOne) {
+    RunningBroker broker;
+    TestClient sub(broker.port(), Version::V5);
+    Connect c = make_connect("small", Version::V5);
+    c.props.push_back(MaximumPacketSize{64});
+    c.props.push_back(TopicAliasMaximum{4});
+    ASSERT_TRUE(sub.connect(c));
+    ASSERT_TRUE(sub.subscribe(1, {filter("m/#", 1)}));
+    TestClient pub(broker.port(), Version::V5);
+    ASSERT_TRUE(pub.connect(make_connect("pub", Version::V5)));
+    // QoS 1 on "m/big": 2 + 7 + 2 + 1 + 52 = 64 bytes without an alias, 67 with one.
+    const std::string fits_exactly(52, 'x');
+    std::uint16_t pid = 0;
+    for (const std::string& payload : {fits_exactly, std::string("small"), std::string("again")})
+        ASSERT_TRUE(pub.publish(message("m/big", payload, 1, ++pid)));
+    using Row = std::tuple<std::string, std::optional<std::uint16_t>, std::string>;
+    std::vector<Row> seen;
+    for (int i = 0; i < 3; ++i) {
+        auto p = sub.receive_publish();
+        ASSERT_TRUE(p) << "copy " << i << " was lost";
+        seen.emplace_back(p->topic, p->props.first<TopicAlias>(), text(p->payload));
+    }
+    EXPECT_EQ(seen, (std::vector<Row>{{"m/big", std::nullopt, fits_exactly}, {"m/big", 1, "small"}, {"", 1, "again"}}));
+}
+
 TEST(BrokerSessions, TakeoverDisconnectsTheOldConnectionWithoutItsWill) {
     RunningBroker broker;
     TestClient watcher(broker.port(), Version::V5);

@@ -159,10 +159,17 @@ SendOutcome BrokerSession::send_publish(const BrokerMessage& copy, std::optional
             on_wire.props.push_back(mqtt_core::TopicAlias{static_cast<std::uint16_t>(assigned + 1)});
         }
     }
+    auto bytes = encode_publish(on_wire);
+    if (!bytes && new_alias) {
+        // A new alias goes out beside the full topic: a copy that fits only without it goes without
+        // one, and the topic takes its alias on a later copy.
+        new_alias = false;
+        on_wire = publish;
+        bytes = encode_publish(on_wire);
+    }
     // A client never sees a packet above its Maximum Packet Size: the message is dropped as if it had
     // been delivered, so it neither holds a place in the in-flight window nor takes an alias the client
     // would not know.
-    auto bytes = encode_publish(on_wire);
     if (!bytes) return SendOutcome::Skipped;
     if (link && !link->can_take(bytes->size())) return SendOutcome::Full;
     if (new_alias) {
