@@ -322,6 +322,58 @@ TEST(BrokerSessions, WillOnLostConnectionAndNotOnNormalDisconnect) {
     EXPECT_FALSE(watcher.receive(300));
 }
 
+// A DISCONNECT may change a session's expiry only when the CONNECT gave it one: setting one on a
+// session that began without is a protocol error, answered with DISCONNECT 0x82, and the connection
+// ends as a lost one (its will published, its session not kept).
+TEST(BrokerSessions, ADisconnectCannotGiveAnExpiryToASessionThatHadNone) {
+    RunningBroker broker;
+    TestClient watcher(broker.port(), Version::V5);
+    ASSERT_TRUE(watcher.connect(make_connect("watcher", Version::V5)));
+    ASSERT_TRUE(watcher.subscribe(1, {filter("will/#", 0)}));
+    struct Case {
+        std::string id;
+        std::uint32_t connect_expiry;
+        std::uint32_t disconnect_expiry;
+        bool refused;  // DISCONNECT 0x82, will published, no session kept
+    };
+    const std::vector<Case> cases{
+        {"none-then-some", 0, 300, true},
+        {"some-then-more", 300, 600, false},
+    };
+    for (const auto& c : cases) {
+        TestClient client(broker.port(), Version::V5);
+        Connect connect = make_connect(c.id, Version::V5);
+        if (c.connect_expiry) connect.props.push_back(SessionExpiryInterval{c.connect_expiry});
+        connect.will = Will{"will/" + c.id, {'w'}, QoS::AtMostOnce, false, {}};
+        ASSERT_TRUE(client.connect(connect));
+        Disconnect bye{0x00, {}};
+        bye.props.push_back(SessionExpiryInterval{c.disconnect_expiry});
+        ASSERT_TRUE(client.send(bye));
+        auto answer = client.receive(c.refused ? 3000 : 300);
+        if (c.refused) {
+            ASSERT_TRUE(answer && std::holds_alternative<Disconnect>(*answer)) << c.id;
+            EXPECT_EQ(std::get<Disconnect>(*answer).reason, 0x82) << c.id;
+            auto will = watcher.receive_publish();
+            ASSERT_TRUE(will) << c.id;
+            EXPECT_EQ(will->topic, "will/" + c.id);
+        } else {
+            EXPECT_FALSE(answer) << c.id;
+            EXPECT_FALSE(watcher.receive(300)) << c.id << ": a normal disconnection published the will";
+        }
+        EXPECT_TRUE(client.closed_within(3000)) << c.id;
+        ASSERT_TRUE(eventually([&] {
+            for (const auto& row : broker.core().stats().clients)
+                if (row.client_id == c.id) return false;
+            return true;
+        }));
+        TestClient back(broker.port(), Version::V5);
+        Connect resume = make_connect(c.id, Version::V5, /*clean=*/false);
+        auto ack = back.connect(resume);
+        ASSERT_TRUE(ack) << c.id;
+        EXPECT_EQ(ack->session_present, !c.refused) << c.id;
+    }
+}
+
 TEST(BrokerSessions, OutboundAliasesWithinTheClientsMaximum) {
     RunningBroker broker;
     TestClient sub(broker.port(), Version::V5);

@@ -97,6 +97,7 @@ void Connection::accept(mqtt_core::Connect& connect, ConnectionIo& io) {
             link.kick();
         }
         const std::uint32_t requested = connect.props.first<mqtt_core::SessionExpiryInterval>().value_or(0);
+        expiry_requested_ = requested != 0;
         const std::uint32_t granted = cfg.max_session_expiry ? std::min(requested, *cfg.max_session_expiry) : requested;
         const bool persistent = version_ == Version::V5 ? granted != 0 : !connect.clean_start;
         bool present = false;
@@ -334,9 +335,17 @@ void Connection::on_unsubscribe(const mqtt_core::Unsubscribe& unsubscribe) {
 }
 
 void Connection::on_disconnect(const mqtt_core::Disconnect& disconnect) {
+    const auto expiry = disconnect.props.first<mqtt_core::SessionExpiryInterval>();
+    // A session that began without an expiry cannot be given one on the way out (MQTT 5.0
+    // §3.14.2.2.2): such a DISCONNECT is a protocol error, and the connection ends as a lost one,
+    // its will armed and its session not kept.
+    if (expiry && *expiry != 0 && !expiry_requested_) {
+        send_to_session(mqtt_core::Disconnect{0x82, {}});
+        return;
+    }
     with_session([&](BrokerSession& s) {
         if (!s.link || s.connection_number != connection_number_) return;
-        if (auto expiry = disconnect.props.first<mqtt_core::SessionExpiryInterval>()) {
+        if (expiry) {
             s.session_expiry = *expiry;
             s.persistent = *expiry != 0;
         }

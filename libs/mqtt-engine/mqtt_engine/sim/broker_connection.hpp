@@ -71,6 +71,7 @@ private:
     Version version_ = Version::V5;
     std::uint16_t keep_alive_ = 0;
     bool will_armed_ = false;
+    bool expiry_requested_ = false;  // the CONNECT asked for a Session Expiry Interval above 0
     bool accepted_ = false;
 };
 
