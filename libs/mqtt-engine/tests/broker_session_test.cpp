@@ -248,6 +248,47 @@ TEST(BrokerSessions, AWillTopicThatIsNoTopicNameIsRefused) {
     EXPECT_EQ(ack->code, 0x00);
 }
 
+// A CONNECT that does not decode: only an unsupported protocol version is answered (CONNACK 0x01 in
+// MQTT 3.1.1 form), any other fault closes the connection without an answer, also when its text
+// names a version.
+TEST(BrokerSessions, OnlyAnUnsupportedVersionIsAnsweredWithReturnCode1) {
+    // CONNECT with keep alive 60 and client id "a"; `flags` and `rest` (what follows the client id).
+    auto connect_bytes = [](std::string_view name, std::uint8_t level, std::uint8_t flags, std::vector<std::uint8_t> rest) {
+        std::vector<std::uint8_t> body{0, static_cast<std::uint8_t>(name.size())};
+        body.insert(body.end(), name.begin(), name.end());
+        body.insert(body.end(), {level, flags, 0, 60, 0, 1, 'a'});
+        body.insert(body.end(), rest.begin(), rest.end());
+        std::vector<std::uint8_t> packet{0x10, static_cast<std::uint8_t>(body.size())};
+        packet.insert(packet.end(), body.begin(), body.end());
+        return packet;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        bool answered;
+    };
+    const std::vector<Case> cases{
+        {"MQTT 3.1", connect_bytes("MQIsdp", 3, 0x02, {}), true},
+        {"level 6", connect_bytes("MQTT", 6, 0x02, {}), true},
+        {"3.1.1 password without user name", connect_bytes("MQTT", 4, 0x42, {0, 1, 'p'}), false},
+        {"protocol name \"MQTT 3.1\"", connect_bytes("MQTT 3.1", 4, 0x02, {}), false},
+    };
+    RunningBroker broker;
+    for (const auto& c : cases) {
+        TestClient client(broker.port(), Version::V311);
+        ASSERT_TRUE(client.send_bytes(c.bytes)) << c.what;
+        auto answer = client.receive();
+        if (c.answered) {
+            ASSERT_TRUE(answer && std::holds_alternative<ConnAck>(*answer)) << c.what;
+            EXPECT_EQ(std::get<ConnAck>(*answer).code, 0x01) << c.what;
+            EXPECT_FALSE(std::get<ConnAck>(*answer).session_present) << c.what;
+        } else {
+            EXPECT_FALSE(answer) << c.what;
+        }
+        EXPECT_TRUE(client.closed_within(3000)) << c.what;
+    }
+}
+
 TEST(BrokerSessions, RefusedQos2NeverEntersTheInboundTable) {
     auto config = RunningBroker::quiet_config();
     config.maximum_qos = 1;
