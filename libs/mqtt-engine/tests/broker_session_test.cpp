@@ -3,6 +3,11 @@
 // wills, keep alive and the QoS 2 table.
 #include <mqtt_engine_testing/broker_fixture.hpp>
 
+#include <mqtt_engine/sim/broker_connection.hpp>
+
+#include <mqtt_core/decode.hpp>
+#include <mqtt_core/encode.hpp>
+
 #include <gtest/gtest.h>
 
 
@@ -159,6 +164,70 @@ TEST(BrokerSessions, TakeoverDisconnectsTheOldConnectionWithoutItsWill) {
     EXPECT_EQ(std::get<Disconnect>(*bye).reason, 0x8E);
     EXPECT_TRUE(first.closed_within(3000));
     EXPECT_FALSE(watcher.receive(300)) << "the taken-over connection published its will";
+}
+
+namespace broker = mqtt_engine::sim::broker;
+
+// The sending side of a connection in memory: every packet the broker sent it, and the kick.
+class RecordedIo final : public broker::ConnectionIo {
+public:
+    void send(std::span<const std::uint8_t> bytes) override {
+        auto decoded = decode_packet(bytes, {std::nullopt, Version::V5, false});
+        ASSERT_TRUE(decoded);
+        sent.push_back(packet_type(decoded->packet));
+    }
+    void kick() override { kicked = true; }
+    void stop() override {}
+    void expire() override {}
+    void stall() override {}
+    bool can_take(std::size_t) const override { return true; }
+
+    std::vector<std::uint8_t> sent;  // packet types, in order
+    bool kicked = false;
+};
+
+std::vector<std::uint8_t> wire(const Packet& packet) { return *encode_packet(packet, Version::V5); }
+
+// Between a takeover and the moment the old connection sees its kick, what it still reads belongs
+// to a session that is no longer its own: it changes nothing there and answers nothing to the
+// newcomer. (Driven by hand, as the interleaving is up to the runtime.)
+TEST(BrokerSessions, TheOldConnectionsLastPacketsLeaveTheTakenOverSessionAlone) {
+    auto core = std::make_shared<broker::BrokerCore>(RunningBroker::quiet_config(), asio::ip::tcp::endpoint{},
+                                                     asio::ip::tcp::endpoint{});
+    auto old_io = std::make_shared<RecordedIo>();
+    auto new_io = std::make_shared<RecordedIo>();
+    broker::Connection old_connection(core);
+    ASSERT_TRUE(old_connection.open(wire(persistent_connect("keeper", 300, true)), *old_io));
+    old_connection.on_frame(wire(Subscribe{1, {}, {filter("t", 1)}}));
+    core->handle(broker::BrokerMessage{"t", {'x'}, {}, std::nullopt, std::nullopt, false, 1});
+    EXPECT_EQ(old_io->sent, (std::vector<std::uint8_t>{2, 9, 3}));  // CONNACK, SUBACK, PUBLISH 1
+
+    broker::Connection new_connection(core);
+    ASSERT_TRUE(new_connection.open(wire(persistent_connect("keeper")), *new_io));
+    EXPECT_TRUE(old_io->kicked);
+    EXPECT_EQ(new_io->sent, (std::vector<std::uint8_t>{2, 3}));  // CONNACK, PUBLISH 1 again
+    new_io->sent.clear();
+
+    const std::vector<Packet> late{
+        PubAck{{1, 0, {}}},
+        PingReq{},
+        message("u", "from the old socket", 1, 5),
+        Subscribe{2, {}, {filter("other", 0)}},
+        Unsubscribe{3, {}, {"t"}},
+    };
+    for (const auto& p : late) old_connection.on_frame(wire(p));
+    EXPECT_TRUE(new_io->sent.empty()) << "the newcomer got answers to the old connection's packets";
+    {
+        std::lock_guard lock(core->mutex);
+        const broker::BrokerSession* s = core->state.find("keeper");
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->in_flight_count(), 1u) << "the old connection's PUBACK took the newcomer's message";
+        EXPECT_EQ(s->subscriptions.size(), 1u);
+        EXPECT_TRUE(s->subscriptions.contains("t"));
+    }
+    new_connection.on_frame(wire(PubAck{{1, 0, {}}}));
+    std::lock_guard lock(core->mutex);
+    EXPECT_EQ(core->state.find("keeper")->in_flight_count(), 0u);
 }
 
 TEST(BrokerSessions, AssignedIdsAndConnectRefusals) {

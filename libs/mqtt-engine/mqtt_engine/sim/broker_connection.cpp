@@ -76,6 +76,11 @@ void Connection::refuse(const mqtt_core::Connect& connect, std::uint8_t v5_code,
     send_direct(ack, connect.version, io);
 }
 
+BrokerSession* Connection::attached_session() {
+    BrokerSession* s = core_->state.find(client_id_);
+    return s && s->link && s->connection_number == connection_number_ ? s : nullptr;
+}
+
 void Connection::send_to_session(const mqtt_core::Packet& packet) {
     with_session([&](BrokerSession& s) { s.send(packet); });
 }
@@ -232,7 +237,7 @@ Connection::Step Connection::on_publish(mqtt_core::Publish& publish) {
     bool invalid = false;
     {
         std::lock_guard lock(core_->mutex);
-        BrokerSession* s = core_->state.find(client_id_);
+        BrokerSession* s = attached_session();
         if (!s) return Step::EndWithoutWill;
         if (auto alias = publish.props.first<mqtt_core::TopicAlias>()) {
             if (*alias > cfg.topic_alias_maximum || *alias == 0) {
@@ -264,7 +269,7 @@ Connection::Step Connection::on_publish(mqtt_core::Publish& publish) {
         std::lock_guard lock(core_->mutex);
         std::uint8_t code = 0;
         if (version_ == Version::V5) code = refusal ? refusal : core_->has_subscriber_locked(publish.topic) ? 0x00 : 0x10;
-        BrokerSession* s = core_->state.find(client_id_);
+        BrokerSession* s = attached_session();
         if (!s) return Step::EndWithoutWill;
         if (qos == 1) {
             s->send(mqtt_core::PubAck{{publish.pid, code, {}}});
@@ -288,7 +293,7 @@ Connection::Step Connection::on_subscribe(const mqtt_core::Subscribe& subscribe)
     auto& state = core_->state;
     const auto now = Clock::now();
     std::erase_if(state.retained, [&](const auto& kv) { return kv.second.expires_at && now >= *kv.second.expires_at; });
-    BrokerSession* s = state.find(client_id_);
+    BrokerSession* s = attached_session();
     if (!s) return Step::EndWithoutWill;
     mqtt_core::SubAck ack;
     ack.pid = subscribe.pid;
@@ -351,7 +356,6 @@ void Connection::on_disconnect(const mqtt_core::Disconnect& disconnect) {
         return;
     }
     with_session([&](BrokerSession& s) {
-        if (!s.link || s.connection_number != connection_number_) return;
         if (expiry) {
             s.session_expiry = *expiry;
             s.persistent = *expiry != 0;
@@ -362,9 +366,7 @@ void Connection::on_disconnect(const mqtt_core::Disconnect& disconnect) {
 
 void Connection::resume_queue() {
     if (!accepted_) return;
-    with_session([&](BrokerSession& s) {
-        if (s.link && s.connection_number == connection_number_) s.pump(core_->config.outbound_aliases);
-    });
+    with_session([&](BrokerSession& s) { s.pump(core_->config.outbound_aliases); });
 }
 
 void Connection::finish(const asio::any_io_executor& executor) {

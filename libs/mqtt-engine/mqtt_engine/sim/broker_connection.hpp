@@ -59,10 +59,14 @@ private:
     Step on_subscribe(const mqtt_core::Subscribe& subscribe);
     void on_unsubscribe(const mqtt_core::Unsubscribe& unsubscribe);
     void on_disconnect(const mqtt_core::Disconnect& disconnect);
+    // The client's session while this connection is the one attached to it: after a takeover, what
+    // the old connection still reads before it ends must not touch the newcomer's session. With the
+    // broker's mutex held.
+    BrokerSession* attached_session();
     template <class F>
     void with_session(F&& f) {
         std::lock_guard lock(core_->mutex);
-        if (BrokerSession* s = core_->state.find(client_id_)) f(*s);
+        if (BrokerSession* s = attached_session()) f(*s);
     }
 
     std::shared_ptr<BrokerCore> core_;
