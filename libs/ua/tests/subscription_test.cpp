@@ -2,7 +2,8 @@
 // acknowledgements, keep-alives, the server's limits), sequence gaps and Republish, the
 // subscription services' faults, and what a reconnect with a new session does.
 #include "recording_handler.hpp"
-#include "scripted_link.hpp"
+
+#include <ua_testing/scripted_link.hpp>
 
 #include <ua/client/event_filter.hpp>
 

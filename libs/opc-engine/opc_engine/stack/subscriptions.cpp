@@ -39,7 +39,8 @@ asio::awaitable<Adapted<Created>> create_subscription(std::shared_ptr<ClientSess
                                                       std::shared_ptr<ua::client::SubscriptionHandler> handler,
                                                       double publishing_ms, std::uint32_t keep_alive_count,
                                                       std::uint32_t lifetime_count,
-                                                      std::uint32_t max_notifications_per_publish) {
+                                                      std::uint32_t max_notifications_per_publish,
+                                                      bool republish_lost) {
     auto& set = subscriptions_of(*session, co_await asio::this_coro::executor);
     ua::client::SubscriptionSettings settings;
     settings.publishing_interval_ms = whole_ms(publishing_duration(publishing_ms));
@@ -47,6 +48,7 @@ asio::awaitable<Adapted<Created>> create_subscription(std::shared_ptr<ClientSess
     settings.lifetime_count = lifetime_count;
     settings.max_notifications_per_publish = max_notifications_per_publish;
     settings.priority = 0;
+    settings.republish_lost = republish_lost;
     auto made = co_await set.create_subscription(settings, std::move(handler));
     if (!made) co_return std::unexpected(stack_failure(made.error()));
     const auto granted = (*made)->granted();

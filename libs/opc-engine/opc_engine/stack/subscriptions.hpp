@@ -34,12 +34,14 @@ struct Created {
     std::uint32_t revised_lifetime_count = 0;
 };
 
-// CreateSubscription with publishing enabled and priority 0; `handler` gets its messages.
+// CreateSubscription with publishing enabled and priority 0; `handler` gets its messages. With
+// `republish_lost` the layer fetches lost messages again with Republish.
 asio::awaitable<Adapted<Created>> create_subscription(std::shared_ptr<ClientSession> session,
                                                       std::shared_ptr<ua::client::SubscriptionHandler> handler,
                                                       double publishing_ms, std::uint32_t keep_alive_count,
                                                       std::uint32_t lifetime_count,
-                                                      std::uint32_t max_notifications_per_publish);
+                                                      std::uint32_t max_notifications_per_publish,
+                                                      bool republish_lost);
 
 struct Granted {
     double publishing_ms = 0;

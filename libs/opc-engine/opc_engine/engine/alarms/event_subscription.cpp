@@ -78,7 +78,9 @@ asio::awaitable<void> create_event_subscription(std::shared_ptr<shared::Shared> 
     auto live = co_await conn::wait_for_session(*shared, session, conn);
     if (!live) co_return fail_event_subscription(*shared, conn, sub, live.error());
     auto sink = std::make_shared<EventSink>(shared, conn, sub);
-    auto created = co_await stack::create_subscription(*live, sink, command.publishing_ms, 10, 100, 0);
+    // A lost event fetched again would land after newer events of its condition and bring back a
+    // state that has passed: what is lost stays lost.
+    auto created = co_await stack::create_subscription(*live, sink, command.publishing_ms, 10, 100, 0, false);
     if (!created) co_return fail_event_subscription(*shared, conn, sub, created.error());
     change_record(*shared, conn, sub, [&](shared::EventSubState& r) {
         r.revised_publishing_ms = created->revised_publishing_ms;

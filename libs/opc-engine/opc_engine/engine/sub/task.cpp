@@ -77,7 +77,7 @@ asio::awaitable<void> create_subscription(SubTask& task, CreateSubscription comm
     }
     auto handler = std::make_shared<NotificationHandler>(start.shared, start.conn, command.sub, start.stats_window);
     auto created = co_await stack::create_subscription(*session, handler, publishing_ms, keep_alive, lifetime,
-                                                       max_notifications);
+                                                       max_notifications, true);
     if (!created) {
         fail_subscription(*start.shared, start.conn, command.sub, created.error());
         co_return;
