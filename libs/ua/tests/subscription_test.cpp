@@ -175,8 +175,68 @@ TEST_F(PublishEngine, HoldsBackOnTooManyPublishRequestsAndStopsOnNoSubscription)
 
     link_->answer_next<wire::PublishRequest>(failure(Bad_NoSubscription));
     EXPECT_EQ(link_->count_waiting<wire::PublishRequest>(), 0u);
-    make(6);  // a new subscription starts publishing again
+    // The server no longer has subscription 5: made again, it starts publishing again.
+    wire::TransferSubscriptionsResponse unknown;
+    unknown.results = {{Bad_SubscriptionIdInvalid, {}}};
+    ASSERT_TRUE(link_->answer_next<wire::TransferSubscriptionsRequest>(unknown));
+    EXPECT_EQ(link_->count_waiting<wire::PublishRequest>(), 0u);
+    ASSERT_TRUE(link_->answer_next<wire::CreateSubscriptionRequest>(created(6)));
     EXPECT_EQ(link_->count_waiting<wire::PublishRequest>(), 1u);
+}
+
+// A reactivated session whose subscriptions' lifetime ran out while the connection was down
+// answers Publish with Bad_NoSubscription. The subscriptions kept here are made again with their
+// items and deliver again; one that cannot be made again is marked failed with the reason.
+TEST_F(PublishEngine, SubscriptionsTheServerNoLongerHasAreMadeAgainOrFail) {
+    constexpr std::uint32_t Bad_TooManySubscriptions = 0x80770000;
+    struct Case {
+        const char* name;
+        Outcome<wire::Message> created_again;
+        SubscriptionState after;
+    };
+    const std::vector<Case> cases{
+        {"made again", created(16), SubscriptionState::Active},
+        {"refused", failure(Bad_TooManySubscriptions), SubscriptionState::Failed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_over();
+        auto sub = make(5);
+        ASSERT_TRUE(sub);
+        auto made_items = start<Outcome<std::vector<wire::MonitoredItemCreateResult>>>(
+            [&]() { return sub->create_items({item(1, "A")}); });
+        ASSERT_TRUE(link_->answer_next<wire::CreateMonitoredItemsRequest>(items_made({51})));
+        drop_connection();
+        link_->reconnected(true);
+        while (auto call = link_->take<wire::PublishRequest>()) link_->answer(call, failure(Bad_NoSubscription));
+
+        wire::TransferSubscriptionsResponse unknown;
+        unknown.results = {{Bad_SubscriptionIdInvalid, {}}};
+        ASSERT_TRUE(link_->answer_next<wire::TransferSubscriptionsRequest>(unknown));
+        ASSERT_TRUE(link_->answer_next<wire::CreateSubscriptionRequest>(c.created_again));
+        if (auto remade = link_->take<wire::CreateMonitoredItemsRequest>()) {
+            EXPECT_EQ(std::get<wire::CreateMonitoredItemsRequest>(remade->request).subscription_id, 16u);
+            link_->answer(remade, items_made({61}));
+        }
+        EXPECT_EQ(sub->state(), c.after);
+        ASSERT_EQ(recorder_->changes.size(), 1u);
+        const auto& change = recorder_->changes[0];
+        if (c.after == SubscriptionState::Failed) {
+            EXPECT_EQ(change.kind, SubscriptionChange::Kind::Failed);
+            EXPECT_EQ(change.status, Bad_TooManySubscriptions);
+            EXPECT_EQ(subs_->size(), 0u);
+            EXPECT_EQ(link_->count_waiting<wire::PublishRequest>(), 0u);
+            continue;
+        }
+        EXPECT_EQ(change.kind, SubscriptionChange::Kind::Recreated);
+        EXPECT_EQ(sub->id(), 16u);
+        ASSERT_EQ(sub->items().size(), 1u);
+        EXPECT_EQ(sub->items()[0].monitored_item_id, 61u);
+        EXPECT_EQ(link_->count_waiting<wire::PublishRequest>(), 2u) << "publishing goes on";
+        link_->answer_next<wire::PublishRequest>(publish(16, 1, {2.5}));
+        ASSERT_EQ(recorder_->notifications.size(), 1u);
+        EXPECT_EQ(recorder_->notifications[0].subscription_id, 16u);
+    }
 }
 
 TEST_F(PublishEngine, PublishesAnsweredAtOnceByABrokenChannelAreNotSentAgainAtOnce) {
@@ -184,6 +244,7 @@ TEST_F(PublishEngine, PublishesAnsweredAtOnceByABrokenChannelAreNotSentAgainAtOn
     std::uint32_t id = 5;
     for (const std::uint32_t why : {status::Bad_ConnectionClosed, status::Bad_Timeout}) {
         SCOPED_TRACE(why);
+        start_over();
         auto sub = make(++id);
         const std::size_t before = link_->sent.size();
         link_->at_once = failure(why);
@@ -191,7 +252,6 @@ TEST_F(PublishEngine, PublishesAnsweredAtOnceByABrokenChannelAreNotSentAgainAtOn
         link_->answer_next<wire::PublishRequest>(publish(id, 1, {1}));
         EXPECT_EQ(link_->sent.size() - before, 1u) << "only the one that replaces the answered Publish";
         link_->answers_at_once = 0;
-        while (auto call = link_->take<wire::PublishRequest>()) link_->answer(call, failure(Bad_NoSubscription));
     }
 }
 

@@ -214,8 +214,14 @@ asio::awaitable<void> Subscriptions::Impl::publish_one(std::shared_ptr<Impl> sel
         self->server_limit = std::max<std::size_t>(self->outstanding, 1);  // hold this one back
         self->pump();
     } else if (why == status::Bad_NoSubscription) {
-        if (sent_in == self->epoch) self->halted = true;
-        else self->pump();
+        if (sent_in == self->epoch) {
+            self->halted = true;
+            // The session has none of the subscriptions kept here (their lifetime ran out while
+            // the connection was down): they are made again, or marked failed.
+            if (!self->subscriptions.empty()) self->recover_lost();
+        } else {
+            self->pump();
+        }
     } else if (why == status::Bad_Timeout) {
         self->pump();
     } else if (self->link->connected()) {

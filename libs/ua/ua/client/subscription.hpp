@@ -177,7 +177,8 @@ struct CreatedSubscription {
 // The subscriptions of one session and its publish engine: at least two Publish requests
 // outstanding while there is a subscription (one more per subscription, at most ten, fewer once
 // the server answers Bad_TooManyPublishRequests), each carrying the acknowledgements of what came
-// since the last one; Bad_NoSubscription pauses publishing until a subscription is made.
+// since the last one; Bad_NoSubscription pauses publishing until a subscription is made, and the
+// subscriptions kept here, which the server no longer has, are made again (or marked failed).
 class Subscriptions {
 public:
     static std::shared_ptr<Subscriptions> create(asio::any_io_executor executor, std::shared_ptr<ServiceLink> link);

@@ -75,7 +75,7 @@ struct Subscriptions::Impl : std::enable_shared_from_this<Subscriptions::Impl> {
     std::vector<wire::SubscriptionAcknowledgement> acknowledgements;               // for the next Publish
     std::size_t outstanding = 0;
     std::size_t server_limit = 0;  // Publish requests the server takes at once; 0 unknown
-    bool halted = false;           // Bad_NoSubscription: no Publish until a subscription is made
+    bool halted = false;           // Bad_NoSubscription: no Publish until a subscription is made or back
     // Moves on with every subscription made and every reconnect. A session counts as connected a
     // moment before its reconnect listeners run, so a Publish can reach a new session before its
     // subscriptions are back on it; its Bad_NoSubscription, sent in an earlier epoch, says nothing
@@ -99,6 +99,9 @@ struct Subscriptions::Impl : std::enable_shared_from_this<Subscriptions::Impl> {
     void add(const std::shared_ptr<Subscription::Impl>& subscription);
     void rekey(std::uint32_t old_id, std::uint32_t new_id);
     void on_reconnect(bool reactivated);
+    // The server answered that the session has no subscription while some are kept here.
+    void recover_lost();
+    void start_recovery();
     bool recovery_due() const;
     // The republish workers ask for their waiting numbers again.
     void wake_workers();

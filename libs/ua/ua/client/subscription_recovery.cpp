@@ -2,7 +2,8 @@
 // on. A new session does not: they are transferred to it (TransferSubscriptions), and those the
 // server cannot transfer (it lost them, say after a restart) are made again with their items and
 // take their new ids. One that can be neither is marked failed and its handler told, so that
-// data never stops without a word.
+// data never stops without a word. The same happens when the server answers a Publish with
+// Bad_NoSubscription while subscriptions are kept here: it no longer has them.
 #include <ua/client/subscription_core.hpp>
 
 #include <hvx_core/spawn.hpp>
@@ -28,6 +29,17 @@ void Subscriptions::Impl::on_reconnect(bool reactivated) {
         pump();
         return;
     }
+    start_recovery();
+}
+
+void Subscriptions::Impl::recover_lost() {
+    if (stopped) return;
+    ++epoch;  // the answers still out speak of the subscriptions that are gone
+    for (auto& [id, subscription] : subscriptions) subscription->needs_recovery = true;
+    start_recovery();
+}
+
+void Subscriptions::Impl::start_recovery() {
     if (recovering) return;  // the recovery under way sees that it must go round again
     recovering = true;
     asio::co_spawn(executor, recover(shared_from_this()), hvx_core::logged("ua::client", "subscription recovery"));
@@ -82,6 +94,7 @@ asio::awaitable<void> Subscriptions::Impl::recover(std::shared_ptr<Impl> self) {
         asio::co_spawn(self->executor, recover(self), hvx_core::logged("ua::client", "subscription recovery"));
         co_return;
     }
+    self->halted = false;  // what is kept here is on the server again
     self->wake_workers();  // a transferred subscription's server still holds its messages
     self->pump();
 }
