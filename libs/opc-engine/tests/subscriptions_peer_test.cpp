@@ -1,7 +1,8 @@
 // Subscriptions and alarms against node-opcua's subscription server (libs/ua/tests/peers):
 // live values of a timer-driven counter, a withheld notification fetched again, interval and
 // publishing mode changes, deletion; an event subscription with all its fields on the Server
-// object, the tank's alarm in the condition table, Acknowledge, Confirm and ConditionRefresh.
+// object, the tank's alarm in the condition table, Acknowledge, Confirm and ConditionRefresh, and
+// the table resynchronised after a server restart.
 #include "peer_road.hpp"
 
 #include <csignal>
@@ -137,6 +138,43 @@ TEST_F(SubscriptionsPeer, AServerRestartMakesTheSubscriptionAgain) {
     ASSERT_TRUE(after.server_id);
     EXPECT_EQ(after.items[0].state, shared::RecordState::Active);
     EXPECT_TRUE(after.items[0].server_item_id);
+}
+
+// The restarted server has the alarm normal again. Its clearance went with the old subscription,
+// so the one made again asks for the conditions, and the alarm leaves the table.
+TEST_F(SubscriptionsPeer, AnEventSubscriptionMadeAgainAfterARestartResyncsItsAlarms) {
+    const SubId sub{6};
+    EventFilter filter;
+    for (int f = 0; f <= 18; ++f) filter.fields.push_back(static_cast<EventField>(f));
+    engine_->send(CreateEventSubscription{conn_, sub, NodeId{0, 2253u}, 100.0, filter});
+    ASSERT_TRUE(wait_for([&](const State& s) {
+        const auto* e = event_sub(s, sub);
+        return e && e->state == shared::RecordState::Active && e->refresh.kind == shared::RefreshKind::Done;
+    })) << ::testing::PrintToString(errors());
+    server_->signal(SIGUSR1);
+    ASSERT_EQ(server_->wait_line("alarm", 30'000), "alarm 1");
+    const NodeId alarm{ns_, "Tank.LevelAlarm"};
+    const auto alarm_active = [&](const State& s) {
+        return std::ranges::any_of(s.connection(conn_)->subs.alarms.conditions,
+                                   [&](const auto& c) { return c.condition_id == alarm && c.active == true; });
+    };
+    ASSERT_TRUE(wait_for(alarm_active)) << ::testing::PrintToString(errors());
+
+    server_.reset();
+    ASSERT_TRUE(wait_state(conn_, ConnState::Reconnecting));
+    start_server();
+    ASSERT_TRUE(wait_state(conn_, ConnState::Connected, 60));
+    ASSERT_TRUE(wait_for(
+        [&](const State& s) {
+            const auto ends = std::ranges::count(s.connection(conn_)->subs.alarms.event_log,
+                                                 shared::EventKind::RefreshEnd, &shared::EventRecord::kind);
+            return ends >= 2 && event_sub(s, sub)->refresh.kind == shared::RefreshKind::Done;
+        },
+        60))
+        << "a second refresh, on the subscription made again; " << ::testing::PrintToString(errors());
+    const auto after = engine_->shared()->read([&](const State& s) { return *event_sub(s, sub); });
+    EXPECT_EQ(after.state, shared::RecordState::Active);
+    EXPECT_FALSE(engine_->shared()->read(alarm_active)) << "the alarm the restarted server no longer has is gone";
 }
 
 TEST_F(SubscriptionsPeer, AlarmEventsAcknowledgeConfirmAndRefresh) {

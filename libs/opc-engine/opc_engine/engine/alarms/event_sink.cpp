@@ -1,7 +1,13 @@
 #include <opc_engine/engine/alarms/event_sink.hpp>
 
+#include <opc_engine/engine/alarms/alarms.hpp>
+#include <opc_engine/engine/log_target.hpp>
 #include <opc_engine/stack/services.hpp>
 #include <opc_engine/stack/values.hpp>
+
+#include <hvx_core/spawn.hpp>
+
+#include <asio/co_spawn.hpp>
 
 #include <fmt/format.h>
 
@@ -70,6 +76,24 @@ void EventSink::set_fields(FieldInfo fields) {
     for (const auto& batch : waiting) apply_events(*shared_, conn_, sub_, fields.requested, fields.accepted, batch);
 }
 
+void EventSink::set_session(std::weak_ptr<ua::client::Session> session, asio::any_io_executor executor) {
+    session_ = std::move(session);
+    executor_ = std::move(executor);
+}
+
+void EventSink::refresh_conditions_again() {
+    auto session = session_.lock();
+    if (!session || !executor_) return;
+    // The refresh records its own outcome in the record.
+    asio::co_spawn(
+        *executor_,
+        [](std::shared_ptr<shared::Shared> shared, ConnId conn, SubId sub,
+           std::shared_ptr<ua::client::Session> session) -> asio::awaitable<void> {
+            (void)co_await refresh_conditions(*shared, conn, sub, *session);
+        }(shared_, conn_, sub_, std::move(session)),
+        hvx_core::logged(log_target, "condition refresh"));
+}
+
 void EventSink::on_change(const ua::client::SubscriptionChange& change) {
     using Kind = ua::client::SubscriptionChange::Kind;
     if (change.kind == Kind::RepublishFailed) return;
@@ -99,6 +123,8 @@ void EventSink::on_change(const ua::client::SubscriptionChange& change) {
         record->subs.alarms.alarm_stamp = version;
         record->stamp = version;
     });
+    // The events of the meantime went with the old subscription: the table is resynchronised.
+    if (change.kind == Kind::Recreated && !change.items.empty()) refresh_conditions_again();
 }
 
 }  // namespace opc_engine::engine::alarms

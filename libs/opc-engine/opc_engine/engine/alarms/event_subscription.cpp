@@ -9,6 +9,8 @@
 
 #include <ua/client/event_filter.hpp>
 
+#include <asio/this_coro.hpp>
+
 #include <fmt/format.h>
 
 namespace opc_engine::engine::alarms {
@@ -78,6 +80,7 @@ asio::awaitable<void> create_event_subscription(std::shared_ptr<shared::Shared> 
     auto live = co_await conn::wait_for_session(*shared, session, conn);
     if (!live) co_return fail_event_subscription(*shared, conn, sub, live.error());
     auto sink = std::make_shared<EventSink>(shared, conn, sub);
+    sink->set_session((*live)->session, co_await asio::this_coro::executor);
     // A lost event fetched again would land after newer events of its condition and bring back a
     // state that has passed: what is lost stays lost.
     auto created = co_await stack::create_subscription(*live, sink, command.publishing_ms, 10, 100, 0, false);
