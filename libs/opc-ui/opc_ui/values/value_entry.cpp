@@ -28,7 +28,9 @@ __extension__ typedef unsigned __int128 UInt128;
 constexpr std::string_view not_a_number = "Not a number";
 // The largest Float, written out in full as its shortest decimal display gives it (3.4028235e38).
 constexpr std::string_view largest_float_text = "340282350000000000000000000000000000000";
-constexpr double largest_float = 3.4028234663852886e38;
+// Numbers up to half a Float step past the largest Float round to it: its own display, 3.4028235e38,
+// is a little larger than the Float itself and must be writable again.
+constexpr double float_overflow = 3.4028234663852886e38 + 0x1p103;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -106,7 +108,7 @@ std::expected<Variant, std::string> parse_double(std::string_view text) {
 std::expected<Variant, std::string> parse_float(std::string_view text) {
     auto wide = read_floating<double>(text);
     if (!wide) return std::unexpected(std::move(wide.error()));
-    if (std::fabs(*wide) > largest_float) return std::unexpected(fmt::format("Float tops out at {}", largest_float_text));
+    if (std::fabs(*wide) >= float_overflow) return std::unexpected(fmt::format("Float tops out at {}", largest_float_text));
     // Read again at Float width, so that the value is the Float nearest to the text itself.
     auto narrow = read_floating<float>(text);
     if (!narrow) return std::unexpected(std::move(narrow.error()));
