@@ -51,6 +51,21 @@ protected:
             return out;
         });
     }
+    // An event subscription on the Server object with every field, Active and its first refresh done.
+    void create_alarm_subscription(SubId sub) {
+        EventFilter filter;
+        for (int f = 0; f <= 18; ++f) filter.fields.push_back(static_cast<EventField>(f));
+        engine_->send(CreateEventSubscription{conn_, sub, NodeId{0, 2253u}, 100.0, filter});
+        ASSERT_TRUE(wait_for([&](const State& s) {
+            const auto* e = event_sub(s, sub);
+            return e && e->state == shared::RecordState::Active && e->refresh.kind == shared::RefreshKind::Done;
+        })) << ::testing::PrintToString(errors());
+    }
+    // The server raises its tank alarm.
+    void raise_alarm() {
+        server_->signal(SIGUSR1);
+        ASSERT_EQ(server_->wait_line("alarm", 30'000), "alarm 1");
+    }
     shared::Outcome ask(Command command, RequestId request) {
         engine_->send(std::move(command));
         EXPECT_TRUE(wait_for([&](const State& s) { return s.results.contains(request); }, 60));
@@ -144,15 +159,8 @@ TEST_F(SubscriptionsPeer, AServerRestartMakesTheSubscriptionAgain) {
 // so the one made again asks for the conditions, and the alarm leaves the table.
 TEST_F(SubscriptionsPeer, AnEventSubscriptionMadeAgainAfterARestartResyncsItsAlarms) {
     const SubId sub{6};
-    EventFilter filter;
-    for (int f = 0; f <= 18; ++f) filter.fields.push_back(static_cast<EventField>(f));
-    engine_->send(CreateEventSubscription{conn_, sub, NodeId{0, 2253u}, 100.0, filter});
-    ASSERT_TRUE(wait_for([&](const State& s) {
-        const auto* e = event_sub(s, sub);
-        return e && e->state == shared::RecordState::Active && e->refresh.kind == shared::RefreshKind::Done;
-    })) << ::testing::PrintToString(errors());
-    server_->signal(SIGUSR1);
-    ASSERT_EQ(server_->wait_line("alarm", 30'000), "alarm 1");
+    ASSERT_NO_FATAL_FAILURE(create_alarm_subscription(sub));
+    ASSERT_NO_FATAL_FAILURE(raise_alarm());
     const NodeId alarm{ns_, "Tank.LevelAlarm"};
     const auto alarm_active = [&](const State& s) {
         return std::ranges::any_of(s.connection(conn_)->subs.alarms.conditions,
@@ -179,19 +187,12 @@ TEST_F(SubscriptionsPeer, AnEventSubscriptionMadeAgainAfterARestartResyncsItsAla
 
 TEST_F(SubscriptionsPeer, AlarmEventsAcknowledgeConfirmAndRefresh) {
     const SubId sub{5};
-    EventFilter filter;
-    for (int f = 0; f <= 18; ++f) filter.fields.push_back(static_cast<EventField>(f));
-    engine_->send(CreateEventSubscription{conn_, sub, NodeId{0, 2253u}, 100.0, filter});
-    ASSERT_TRUE(wait_for([&](const State& s) {
-        const auto* e = event_sub(s, sub);
-        return e && e->state == shared::RecordState::Active && e->refresh.kind == shared::RefreshKind::Done;
-    })) << ::testing::PrintToString(errors());
+    ASSERT_NO_FATAL_FAILURE(create_alarm_subscription(sub));
     const auto created = engine_->shared()->read([&](const State& s) { return *event_sub(s, sub); });
     EXPECT_TRUE(created.server_item_id);
     EXPECT_FALSE(created.accepted_fields.empty());
 
-    server_->signal(SIGUSR1);
-    ASSERT_EQ(server_->wait_line("alarm", 30'000), "alarm 1");
+    ASSERT_NO_FATAL_FAILURE(raise_alarm());
     const NodeId alarm{ns_, "Tank.LevelAlarm"};
     ASSERT_TRUE(wait_for([&](const State& s) {
         const auto& alarms = s.connection(conn_)->subs.alarms;
