@@ -45,8 +45,12 @@ std::optional<std::string> check(const mb_engine::ConnectionProfile& c) {
     if (c.max_per_read == 0 || c.max_per_read > 125)
         return fmt::format("{} registers per read (the protocol allows 1 to 125)", c.max_per_read);
     std::set<unsigned> seen;
+    // The connection dialog saves unit 255 on Modbus TCP (a device on its own IP address expects it):
+    // such a connection's own export comes back in.
+    const bool tcp = std::holds_alternative<mb_engine::TcpTransport>(c.transport.value);
     for (const auto& d : c.devices) {
-        if (d.unit == 0 || d.unit > 247) return fmt::format("unit ID {} (devices use 1 to 247)", d.unit);
+        if (d.unit == 0 || (d.unit > 247 && !(tcp && d.unit == 255)))
+            return fmt::format("unit ID {} (devices use 1 to 247)", d.unit);
         if (!seen.insert(d.unit).second) return fmt::format("unit ID {} appears twice", d.unit);
     }
     return std::nullopt;

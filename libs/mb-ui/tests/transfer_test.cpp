@@ -115,6 +115,21 @@ TEST(TransferEntry, Refusals) {
                             base + "}"));
 }
 
+// The connection dialog saves unit 255 on Modbus TCP: that connection's export comes back in.
+TEST(TransferEntry, ATcpDeviceAtUnit255ComesBackIn) {
+    ConnectionProfile c = tcp_connection();
+    c.devices[0].unit = 255;
+    auto read = parse_entry(entry_text(c));
+    ASSERT_TRUE(read) << read.error();
+    ASSERT_EQ(read->profile.devices.size(), 1u);
+    EXPECT_EQ(read->profile.devices[0].unit, 255);
+
+    c.transport.value = mb_engine::RtuTransport{"/dev/ttyUSB0", {19200, 8, mb_core::Parity::Even, 1}, false};
+    auto serial = parse_entry(entry_text(c));
+    ASSERT_FALSE(serial) << "a serial line's 255 is reserved";
+    EXPECT_EQ(serial.error(), "\"Boiler\": unit ID 255 (devices use 1 to 247)");
+}
+
 TEST(TransferEntry, SecretKeysBecomePairsAndNeverReachTheRecord) {
     auto read = parse_entry(R"({"name":"B","site":"s","color":"c","ssh_key_passphrase":"pp","ssh_password":"pw",
         "transport":{"type":"tcp","host":"h","port":502}})");
