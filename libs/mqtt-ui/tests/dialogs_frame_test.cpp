@@ -10,7 +10,6 @@
 
 #include <tessel_ui_testing/harness.hpp>
 
-#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -81,51 +80,6 @@ TEST(DialogsFrame, ANewConnectionIsSavedWithItsPasswordInTheSecretStoreOnly) {
     const auto stored = b.f.secrets.read("mqtt/line-c/password");
     ASSERT_TRUE(stored && *stored);
     EXPECT_EQ((*stored)->reveal(), "pw-never-in-the-file");
-}
-
-// A save that cannot write the store: the password of a new connection goes again from the secret
-// store and the cache, as no saved connection owns its id; a saved connection keeps the password
-// just typed, as its id stays its own.
-TEST(DialogsFrame, ANewConnectionThatIsNotSavedLeavesNoPassword) {
-    struct Case {
-        std::optional<std::string> editing;
-        std::string id;
-        bool password_kept;
-    };
-    for (const Case& c : {Case{std::nullopt, "line-c", false}, Case{"broker", "broker", true}}) {
-        SCOPED_TRACE(c.id);
-        DialogBench b;
-        ASSERT_TRUE(dialogs::find_profile(PluginProbe::store(b.plugin).profiles, "broker"));
-        dialogs::DialogHost host;
-        dialogs::SecretCache cache;
-        host.open_connection(PluginProbe::store(b.plugin).profiles, c.editing, std::nullopt, b.f.ctx, cache);
-        ASSERT_TRUE(host.secret_jobs.join_for(5s));
-        dialogs::HostEnv env{.ctx = b.f.ctx, .store = PluginProbe::store(b.plugin), .engine = nullptr, .secret_cache = cache,
-                             .secrets = &b.f.secrets, .connect = {}, .note_connect_requested = [](std::string) {}};
-        b.draw = [&](tessel_ui::Ui& ui) { host.show(ui.ctx(), env); };
-        auto& form = std::get<dialogs::ConnectionDialog>(*host.dialog).form;
-        EXPECT_EQ(form.editing, c.editing);
-        if (!c.editing) {
-            form.name = "Line C";
-            form.url = "mqtts://broker.example:8883";
-        }
-        form.identity = dialogs::newconn::identity_username;
-        form.user = "ops";
-        form.password = "typed-pw";
-        PluginProbe::store(b.plugin).save_blocked = "connections.json cannot be read";
-
-        b.click("Save");
-        EXPECT_TRUE(host.dialog) << "a failed save keeps the dialog open";
-        EXPECT_TRUE(b.has_toast("Not saved"));
-        ASSERT_TRUE(host.secret_jobs.join_for(5s));
-        const auto stored = b.f.secrets.read(fmt::format("mqtt/{}/password", c.id));
-        ASSERT_TRUE(stored);
-        EXPECT_EQ(stored->has_value(), c.password_kept);
-        EXPECT_EQ(cache.contains(c.id), c.password_kept);
-        if (c.password_kept && *stored) {
-            EXPECT_EQ((*stored)->reveal(), "typed-pw");
-        }
-    }
 }
 
 // The section list takes the keys on a focused row: Down and Up wrap around, Home and End go to the

@@ -72,24 +72,16 @@ bool save_connection(NewConnForm& form, bool and_connect, HostEnv& env, DialogHo
     const std::string id = form.editing ? *form.editing : unique_profile_id(form.name, env.store.profiles, taken);
     const Profile* edited = form.editing ? find_profile(env.store.profiles, id) : nullptr;
     Profile profile = newconn::build_profile(form, id, edited);
-    const bool fresh = edited == nullptr;  // no profile holds the id yet
 
-    const std::string secret_name = fmt::format("mqtt/{}/password", id);
     if (!form.password.empty()) {
         hvx_core::Secret password(form.password);
         env.secret_cache.insert_or_assign(id, password);
-        if (env.secrets) host.secret_jobs.write(*env.secrets, secret_name, std::move(password));
+        if (env.secrets) host.secret_jobs.write(*env.secrets, fmt::format("mqtt/{}/password", id), std::move(password));
     }
 
     const std::string name = profile.name;
     const std::string url = profile.url;
     if (auto saved = env.store.upsert(std::move(profile)); !saved) {
-        // A connection that was never saved must not leave its password behind under its id; the
-        // removal runs after the write, as the jobs keep their order.
-        if (fresh && !form.password.empty()) {
-            env.secret_cache.erase(id);
-            if (env.secrets) host.secret_jobs.erase(*env.secrets, secret_name);
-        }
         dialog_notice(env.ctx, "Not saved", saved.error(), icons::x_circle);
         return false;
     }

@@ -73,10 +73,6 @@ void SecretJobs::write(hvx_core::SecretStore& secrets, std::string name, hvx_cor
     });
 }
 
-void SecretJobs::erase(hvx_core::SecretStore& secrets, std::string name) {
-    start([store = hvx_core::share_store(secrets), name = std::move(name)](Answers&) { (void)store->erase(name); });
-}
-
 void SecretJobs::read(hvx_core::SecretStore& secrets, std::string id, std::string name) {
     start([store = hvx_core::share_store(secrets), id = std::move(id), name = std::move(name)](Answers& answers) {
         ReadAnswer answer{id, store->read(name)};

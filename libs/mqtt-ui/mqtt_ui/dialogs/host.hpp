@@ -51,9 +51,8 @@ struct HostEnv {
     std::function<void(std::string id)> note_connect_requested;
 };
 
-// The dialogs' secret-store jobs, each on its own "mqtt-secrets" thread: writing a saved password,
-// taking back the password of a connection whose save failed, and reading the saved password of a
-// connection opened for editing (so that its test can log in).
+// The dialogs' secret-store jobs, each on its own "mqtt-secrets" thread: writing a saved password, and
+// reading the saved password of a connection opened for editing (so that its test can log in).
 // They run one after another in the order they were started, so a later save of a password is the
 // one the store keeps however long an earlier one waits in the keyring. Their answers are taken at
 // a later frame. A job may outlive the plug-in (it is left running at exit past a bound), so it
@@ -66,7 +65,6 @@ public:
     };
 
     void write(hvx_core::SecretStore& secrets, std::string name, hvx_core::Secret password);
-    void erase(hvx_core::SecretStore& secrets, std::string name);
     void read(hvx_core::SecretStore& secrets, std::string id, std::string name);
     // The failed writes' texts and the reads' answers that arrived since the last call.
     std::vector<std::string> take_write_failures();
