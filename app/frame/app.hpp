@@ -352,6 +352,7 @@ private:
     std::uint64_t ctx_tags_version_ = 0;  // counts the replacements of ctx_tags_
     std::optional<TabKey> active_key_;
     std::uint64_t now_ms_ = 0;
+    std::int64_t mono_ms_ = 0;  // the monotonic clock as the pump read it this frame, ms, for durations
     std::optional<std::string> recording_id_;
     std::optional<std::filesystem::path> project_dir_;
     bool narrow_ = false;

@@ -7,6 +7,7 @@
 #include "model/tab_requests.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace halvex::frame {
@@ -33,6 +34,8 @@ float content_width_of(const tessel_ui::Context& ctx) {
 
 void App::pump_plugins(tessel_ui::Context& ctx) {
     now_ms_ = services_.clocks.wall_ms();
+    using std::chrono::milliseconds;
+    mono_ms_ = std::chrono::duration_cast<milliseconds>(services_.clocks.monotonic().time_since_epoch()).count();
     content_width_ = content_width_of(ctx);
     narrow_ = is_narrow(content_width_);
     refresh_ctx_selection();
@@ -73,7 +76,7 @@ void App::remember_connection_ids() { model::remember_connection_ids(ctx_connect
 void App::sample_gateway() {
     // The round indexes the pump's copy of the tags, which changes only at the start of a frame.
     const fusion::gateway::RoundInputs in{project_.pairs, ctx_tags_, ctx_tags_version_, registry_, fusion_.tag_history,
-                                          std::int64_t(now_ms_)};
+                                          std::int64_t(now_ms_), mono_ms_};
     // The change check and the plug-ins see a round only once it is whole.
     if (!fusion_.round.turn(in, fusion_.pair_checks)) return;
     const std::span<const PairSummary> summaries = fusion_.round.summaries();

@@ -14,9 +14,10 @@ const Reading* usable_reading(const TagReading& reading) {
     return r && r->quality != halvex::Quality::Idle && !r->stale ? r : nullptr;
 }
 
-// Appends a usable, numeric source reading to the tag's history and lets the samples older than the
-// window leave.
-void sample_reading(const std::string& tag_id, const TagReading& result, SourceHistory& history, std::int64_t now_ms) {
+// Appends a usable, numeric source reading to the tag's history, timed `sampled_ms`, and lets the
+// samples older than the window leave.
+void sample_reading(const std::string& tag_id, const TagReading& result, SourceHistory& history,
+                    std::int64_t sampled_ms) {
     // A stale value is not what the source holds now: stamped with this round's time it would
     // pass for a recent value for the whole window.
     const Reading* reading = usable_reading(result);
@@ -27,10 +28,10 @@ void sample_reading(const std::string& tag_id, const TagReading& result, SourceH
     if (const std::optional<double> value = halvex::number_of(reading->value)) {
         // NaN never equals itself, so a NaN always counts as a new value.
         if (queue.empty() || !(queue.back().value == *value))
-            queue.push_back(halvex::SourceSample{reading->decodings, now_ms, *value});
+            queue.push_back(halvex::SourceSample{reading->decodings, sampled_ms, *value});
     }
     const auto kept = std::find_if(queue.begin(), queue.end(), [&](const halvex::SourceSample& s) {
-        return now_ms - s.at <= history_window_ms;
+        return sampled_ms - s.at <= history_window_ms;
     });
     queue.erase(queue.begin(), kept);
 }
@@ -57,12 +58,14 @@ const project::ProjectTag* TagIndex::find(std::string_view id) const {
 
 namespace {
 
-// assign_pair_check, with the source's reading sampled into `sampled` first when it is given.
+// assign_pair_check, with the source's reading sampled into `sampled` at `sampled_ms` first when it
+// is given.
 bool check_into(tags::PairCheck& check, const project::ProjectPair& pair, const TagIndex& tags,
-                const Registry& registry, const SourceHistory& history, SourceHistory* sampled, std::int64_t now_ms) {
+                const Registry& registry, const SourceHistory& history, SourceHistory* sampled,
+                std::int64_t sampled_ms, std::int64_t now_ms) {
     const project::ProjectTag* source_tag = tags.find(pair.source);
     if (!source_tag || !registry::assign_tag_detail(check.source, *source_tag, registry)) return false;
-    if (sampled) sample_reading(source_tag->id, check.source.reading, *sampled, now_ms);
+    if (sampled) sample_reading(source_tag->id, check.source.reading, *sampled, sampled_ms);
     const project::ProjectTag* published_tag = tags.find(pair.published);
     if (!published_tag || !registry::assign_tag_detail(check.published, *published_tag, registry)) return false;
 
@@ -96,12 +99,13 @@ bool check_into(tags::PairCheck& check, const project::ProjectPair& pair, const 
 
 bool assign_pair_check(tags::PairCheck& check, const project::ProjectPair& pair, const TagIndex& tags,
                        const Registry& registry, const SourceHistory& history, std::int64_t now_ms) {
-    return check_into(check, pair, tags, registry, history, nullptr, now_ms);
+    return check_into(check, pair, tags, registry, history, nullptr, 0, now_ms);
 }
 
 bool sample_and_check(tags::PairCheck& check, const project::ProjectPair& pair, const TagIndex& tags,
-                      const Registry& registry, SourceHistory& history, std::int64_t now_ms) {
-    return check_into(check, pair, tags, registry, history, &history, now_ms);
+                      const Registry& registry, SourceHistory& history, std::int64_t now_ms,
+                      std::int64_t sampled_ms) {
+    return check_into(check, pair, tags, registry, history, &history, sampled_ms, now_ms);
 }
 
 std::optional<tags::PairCheck> check_pair(const project::ProjectPair& pair, const TagIndex& tags,
@@ -196,16 +200,16 @@ std::vector<VerdictSummary> verdict_summaries(std::span<const tags::PairCheck> c
 }
 
 void sample_source(const project::ProjectPair& pair, const TagIndex& tags, const Registry& registry,
-                   SourceHistory& history, std::int64_t now_ms) {
+                   SourceHistory& history, std::int64_t sampled_ms) {
     const project::ProjectTag* tag = tags.find(pair.source);
     if (!tag) return;
     if (const std::optional<TagReading> result = registry.tag_reading(*tag))
-        sample_reading(tag->id, *result, history, now_ms);
+        sample_reading(tag->id, *result, history, sampled_ms);
 }
 
 void sample_sources(std::span<const project::ProjectPair> pairs, const TagIndex& tags, const Registry& registry,
-                    SourceHistory& history, std::int64_t now_ms) {
-    for (const auto& pair : pairs) sample_source(pair, tags, registry, history, now_ms);
+                    SourceHistory& history, std::int64_t sampled_ms) {
+    for (const auto& pair : pairs) sample_source(pair, tags, registry, history, sampled_ms);
 }
 
 }  // namespace halvex::fusion::gateway

@@ -20,7 +20,8 @@
 
 namespace halvex::fusion::gateway {
 
-// Earlier values of each pair's source, keyed by the source tag's id, oldest first.
+// Earlier values of each pair's source, keyed by the source tag's id, oldest first, each timed on
+// the monotonic clock (ms): a step of the wall clock neither keeps them nor drops them early.
 using SourceHistory = std::unordered_map<std::string, std::vector<halvex::SourceSample>, TextHash, std::equal_to<>>;
 
 // How long a source value counts as one the source held lately, and how often the pump samples.
@@ -50,11 +51,12 @@ std::optional<tags::PairCheck> check_pair(const project::ProjectPair& pair, cons
 bool assign_pair_check(tags::PairCheck& check, const project::ProjectPair& pair, const TagIndex& tags,
                        const Registry& registry, const SourceHistory& history, std::int64_t now_ms);
 
-// A round's step for one pair: the source is read once, sampled (as sample_source does) and compared
-// with its history so sampled; false as assign_pair_check gives it, after the sample when the source
-// resolved.
+// A round's step for one pair at `now_ms` (wall clock), `sampled_ms` being the same moment on the
+// monotonic clock: the source is read once, sampled (as sample_source does) and compared with its
+// history so sampled; false as assign_pair_check gives it, after the sample when the source resolved.
 bool sample_and_check(tags::PairCheck& check, const project::ProjectPair& pair, const TagIndex& tags,
-                      const Registry& registry, SourceHistory& history, std::int64_t now_ms);
+                      const Registry& registry, SourceHistory& history, std::int64_t now_ms,
+                      std::int64_t sampled_ms);
 
 // check_pairs into the results of an earlier run: each result is rewritten in place, so that a run
 // over an unchanged project allocates only what the plug-ins' readings do.
@@ -97,14 +99,14 @@ struct VerdictSummary {
 void assign_verdict_summary(VerdictSummary& summary, const tags::PairCheck& check);
 std::vector<VerdictSummary> verdict_summaries(std::span<const tags::PairCheck> checks);
 
-// One pair's sample at `now_ms`: the first tag with its source id is read, and a usable reading (not
-// quality 3, not stale) with a numeric value is appended to that tag's history unless it equals the
-// newest sample; then samples older than the window leave. A source without a usable reading keeps
-// what it had.
+// One pair's sample at `sampled_ms` (monotonic clock): the first tag with its source id is read, and a
+// usable reading (not quality 3, not stale) with a numeric value is appended to that tag's history
+// unless it equals the newest sample; then samples older than the window leave. A source without a
+// usable reading keeps what it had.
 void sample_source(const project::ProjectPair& pair, const TagIndex& tags, const Registry& registry,
-                   SourceHistory& history, std::int64_t now_ms);
-// One sampling round at `now_ms`: sample_source for each pair.
+                   SourceHistory& history, std::int64_t sampled_ms);
+// One sampling round at `sampled_ms`: sample_source for each pair.
 void sample_sources(std::span<const project::ProjectPair> pairs, const TagIndex& tags, const Registry& registry,
-                    SourceHistory& history, std::int64_t now_ms);
+                    SourceHistory& history, std::int64_t sampled_ms);
 
 }  // namespace halvex::fusion::gateway

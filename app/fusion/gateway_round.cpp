@@ -76,7 +76,7 @@ bool PairRound::turn(const RoundInputs& in, std::vector<tags::PairCheck>& result
             next_pairs_.emplace_back();
         }
         // A pair that does not resolve leaves its slot to the next pair.
-        if (!sample_and_check(next_[kept_], pair, index_, in.registry, in.history, in.now_ms)) continue;
+        if (!sample_and_check(next_[kept_], pair, index_, in.registry, in.history, in.now_ms, in.sampled_ms)) continue;
         prepare(next_[kept_], in.registry);
         next_pairs_[kept_++] = cursor_;
     }

@@ -22,6 +22,7 @@ struct RoundInputs {
     const Registry& registry;
     SourceHistory& history;
     std::int64_t now_ms = 0;
+    std::int64_t sampled_ms = 0;  // the same moment on the monotonic clock, which times the history
 };
 
 // Besides the results, a round prepares in its turns what the pump hands on when it is whole: the

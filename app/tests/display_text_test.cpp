@@ -276,7 +276,7 @@ TEST(PairRows, EachPlugInGetsThePairsOnItsConnections) {
     fusion::gateway::SourceHistory history;
     fusion::gateway::PairRound round;
     std::vector<fusion::tags::PairCheck> checks;
-    ASSERT_TRUE(round.turn(fusion::gateway::RoundInputs{pairs, p.tags, 1, p.registry, history, 0}, checks));
+    ASSERT_TRUE(round.turn(fusion::gateway::RoundInputs{pairs, p.tags, 1, p.registry, history, 0, 0}, checks));
     ASSERT_EQ(checks.size(), 2u);
     EXPECT_EQ(round.rows_of(0).size(), 2u);
     const auto mqtt = round.rows_of(1);

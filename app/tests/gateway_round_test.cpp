@@ -70,7 +70,7 @@ struct Plant {
     bool turn(std::int64_t step_ms) {
         now += step_ms;
         reads = 0;
-        return round.turn(gateway::RoundInputs{pairs, tags, tags_version, registry, history, now}, results);
+        return round.turn(gateway::RoundInputs{pairs, tags, tags_version, registry, history, now, now}, results);
     }
 
     Registry registry;

@@ -132,7 +132,7 @@ TEST(PairsForPlugin, TheRoundsSharesAreTheSelectionOfItsWholeResults) {
     fusion::gateway::SourceHistory history;
     fusion::gateway::PairRound round;
     std::vector<fusion::tags::PairCheck> results;
-    ASSERT_TRUE(round.turn(fusion::gateway::RoundInputs{pairs, tags, 1, registry, history, 1'000'000}, results));
+    ASSERT_TRUE(round.turn(fusion::gateway::RoundInputs{pairs, tags, 1, registry, history, 1'000'000, 1'000'000}, results));
     ASSERT_EQ(results.size(), 9u);
     const std::vector<GatewayPairRow> statuses = fusion::gateway::pair_outcomes(results, registry);
     for (std::size_t plugin = 0; plugin <= registry.plugins().size(); ++plugin) {

@@ -144,6 +144,43 @@ TEST(ShellFrame, GatewayRoundsRunFourTimesASecondAndTellPluginsOnlyOfChanges) {
     EXPECT_EQ(shell.app->fusion().round.started(), std::int64_t(shell.wall_ms));
 }
 
+// The source's recent values are kept for their time on the monotonic clock: a step of the wall clock
+// either way neither ends the gateway's grace early nor lets a frozen gateway match for the length of
+// the step.
+TEST(ShellFrame, AStepOfTheWallClockLeavesTheSourceHistoryItsFourSeconds) {
+    for (const std::int64_t step : {-3'600'000, 3'600'000}) {
+        ShellFixture shell{{{ProtocolKind::Modbus, {summary("plc")}}}};
+        project::Project& p = AppProbe::project(*shell.app);
+        p.tags = {{"src", "Source", "plc", "", project::ModbusAddress{1, 0}},
+                  {"pub", "Published", "plc", "", project::ModbusAddress{1, 1}}};
+        p.pairs = {{"p1", "Pair", "src", "pub", "", std::nullopt}};
+        double source = 10;
+        ON_CALL(*shell.mocks[0], read_tag(_)).WillByDefault(Invoke([&](const project::ProjectTag& t) {
+            halvex::Reading r;
+            r.value = t.id == "src" ? source : 10.0;
+            return hvx_core::Result<halvex::Reading>(r);
+        }));
+        const auto status = [&] { return shell.app->fusion().pair_checks.at(0).status; };
+        shell.frame();
+        ASSERT_EQ(status(), fusion::tags::PairStatus::Match) << step;
+
+        source = 12;  // the gateway froze on 10
+        shell.advance(std::chrono::milliseconds(250));
+        shell.wall_ms = std::uint64_t(std::int64_t(shell.wall_ms) + step);
+        shell.frame();
+        EXPECT_EQ(status(), fusion::tags::PairStatus::Match) << step << ": the source held 10 a quarter second ago";
+        for (int i = 0; i < 15; ++i) {
+            shell.advance(std::chrono::milliseconds(250));
+            shell.frame();
+        }
+        EXPECT_EQ(status(), fusion::tags::PairStatus::Match) << step << ": 4 s after the 10 was read";
+        shell.advance(std::chrono::milliseconds(250));
+        shell.frame();
+        EXPECT_EQ(status(), fusion::tags::PairStatus::Mismatch) << step;
+        EXPECT_EQ(AppProbe::fusion(*shell.app).tag_history["src"].size(), 1u) << step;
+    }
+}
+
 // A large project's round runs in turns: no frame reads more than a share of the pairs, and the
 // plug-ins hear of a round only once it is whole, about all of its pairs.
 TEST(ShellFrame, AGatewayRoundOfManyPairsIsSpreadOverFrames) {
