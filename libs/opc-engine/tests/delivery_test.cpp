@@ -46,12 +46,15 @@ protected:
             s.connections.push_back(std::move(record));
         });
     }
-    void deliver(std::vector<publish::ItemValue> values, bool republished = false, std::chrono::seconds after = {}) {
+    // `after` the start, the wall clock `wall_step` off the time it keeps with the monotonic one.
+    void deliver(std::vector<publish::ItemValue> values, bool republished = false, std::chrono::seconds after = {},
+                 std::chrono::seconds wall_step = {}) {
         PublishedMessage message;
         message.values = std::move(values);
         message.sequence_number = ++sequence_;
         message.republished = republished;
-        publish::deliver(shared_, delivery_conn, delivery_sub, message, window, {start_ + after, 1'700'000'000'000 + after.count() * 1000});
+        const std::int64_t wall_ms = 1'700'000'000'000 + (after + wall_step).count() * 1000;
+        publish::deliver(shared_, delivery_conn, delivery_sub, message, window, {start_ + after, wall_ms});
     }
     SubState subscription() const {
         return shared_.read([](const State& s) { return *s.connection(delivery_conn)->subs.subscription(delivery_sub); });
@@ -104,5 +107,23 @@ TEST_F(Delivery, TheLogKeepsTheStatisticsWindowAndTheRateForgetsSilence) {
     for (auto bucket : s.items[0].rate_buckets) counted += bucket;
     EXPECT_EQ(counted, 1u) << "five minutes of silence clear every bucket";
 }
+
+// After the wall clock went back, the seconds counted before it are the future: the minute starts
+// afresh instead of counting every value in the newest of them for as long as the step.
+class DeliveryAfterAStepBack : public Delivery, public ::testing::WithParamInterface<std::chrono::seconds> {};
+
+TEST_P(DeliveryAfterAStepBack, TheRateCountsTheLastMinute) {
+    const std::chrono::seconds step = GetParam();
+    for (int t = 0; t < 30; ++t) deliver({{item_a, value(Variant{1.0})}}, false, std::chrono::seconds(t));
+    for (int t = 30; t < 150; ++t) deliver({{item_a, value(Variant{1.0})}}, false, std::chrono::seconds(t), step);
+    const auto s = subscription();
+    std::uint32_t counted = 0;
+    for (auto bucket : s.items[0].rate_buckets) counted += bucket;
+    EXPECT_EQ(counted, 60u) << "one value a second";
+    EXPECT_EQ(s.items[0].rate_second, 1'700'000'000 + 149 + step.count());
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, DeliveryAfterAStepBack,
+                         ::testing::Values(std::chrono::seconds(-3600), std::chrono::seconds(-5)));
 
 }  // namespace

@@ -45,9 +45,13 @@ std::int64_t chart_time(const opc_core::DataValue& value, std::int64_t now_ms) {
     return whole - opc_core::codec::text::unix_epoch_ms;
 }
 
+// One value in the bucket of its wall-clock second. A second before the newest one counted means the
+// clock went back: the seconds counted since are ahead of it now, and the values would pile into the
+// newest of them until the clock caught up, so the minute starts afresh.
 void count_rate(shared::ItemState& item, std::int64_t second) {
-    if (item.rate_second < second) {
-        if (item.rate_second == std::numeric_limits<std::int64_t>::min() || second - item.rate_second >= 60) {
+    if (item.rate_second != second) {
+        if (item.rate_second == std::numeric_limits<std::int64_t>::min() || item.rate_second > second ||
+            second - item.rate_second >= 60) {
             item.rate_buckets.fill(0);
         } else {
             for (std::int64_t s = item.rate_second + 1; s <= second; ++s) item.rate_buckets[static_cast<std::size_t>(s % 60)] = 0;
