@@ -213,6 +213,8 @@ public:
     void on_exit();
 
     // Frame steps.
+    // Reads this frame's `now_ms_` and `mono_ms_` (part of the pump).
+    void read_clocks();
     void pump_plugins(tessel_ui::Context& ctx);
     // This frame's turn of the gateway's round of sampling and checking (part of the pump).
     void sample_gateway();
@@ -254,10 +256,14 @@ public:
     const model::TabStrip& strip() const { return strip_; }
     // The theme; it changes through the theme action.
     bool dark() const { return dark_; }
-    // The recording under way (connection id, start in ms); it changes through the recording action.
+    // The recording under way (connection id, start in ms on the monotonic clock, as `mono_ms`); it
+    // changes through the recording action.
     const std::optional<std::pair<std::string, std::uint64_t>>& recording() const { return recording_; }
     // The wall clock as the pump read it this frame (ms since the Unix epoch).
     std::uint64_t now_ms() const { return now_ms_; }
+    // The monotonic clock as the pump read it this frame (ms), for durations: a step of the wall
+    // clock does not move it.
+    std::uint64_t mono_ms() const { return std::uint64_t(mono_ms_); }
     // Whether this frame's window is narrow (the side panel floats).
     bool narrow() const { return narrow_; }
 

@@ -24,7 +24,7 @@ App::App(Registry registry_in, project::Project project_in, Settings settings_in
     dark_ = options.dark.value_or(settings_.dark);
     start_up_.scene = std::move(options.scene);
     set_clocks({});
-    now_ms_ = services_.clocks.wall_ms();
+    read_clocks();
     services_.secrets = std::make_shared<hvx_core::MemorySecrets>();
     palette_.widget.hint = "Devices, registers, nodes, topics, tags, actions";
     palette_.widget.idle_sections = {"Actions", "Problems", "Connections"};

@@ -114,7 +114,7 @@ struct App::Applier {
         const bool switching = app.recording_ && a.connection && *a.connection != app.recording_->first;
         if (app.recording_ && !switching) {
             const auto [connection, started] = *std::exchange(app.recording_, std::nullopt);
-            const std::int64_t elapsed = std::int64_t(app.now_ms_) - std::int64_t(started);
+            const std::int64_t elapsed = std::int64_t(app.mono_ms()) - std::int64_t(started);
             app.notify(Notice{"Recording stopped",
                               fmt::format("{} \u00b7 {}", connection_name(connection), display::duration_text(elapsed)),
                               std::string(tessel_ui::icons::circle_dot), Tone::None});
@@ -128,7 +128,7 @@ struct App::Applier {
                               std::string(tessel_ui::icons::circle_dot), Tone::None});
             return false;
         }
-        app.recording_ = std::pair{connection->id, app.now_ms_};
+        app.recording_ = std::pair{connection->id, app.mono_ms()};
         app.notify(Notice{"Recording " + connection->name, "Every value and every frame, packet or service call",
                           std::string(tessel_ui::icons::circle_dot), Tone::None});
         return false;

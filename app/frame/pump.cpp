@@ -33,9 +33,7 @@ float content_width_of(const tessel_ui::Context& ctx) {
 }  // namespace
 
 void App::pump_plugins(tessel_ui::Context& ctx) {
-    now_ms_ = services_.clocks.wall_ms();
-    using std::chrono::milliseconds;
-    mono_ms_ = std::chrono::duration_cast<milliseconds>(services_.clocks.monotonic().time_since_epoch()).count();
+    read_clocks();
     content_width_ = content_width_of(ctx);
     narrow_ = is_narrow(content_width_);
     refresh_ctx_selection();
@@ -69,6 +67,12 @@ void App::pump_plugins(tessel_ui::Context& ctx) {
         if (start_up_.scene) apply_start_scene(*this, *start_up_.scene);
     }
     refresh_ctx_selection();
+}
+
+void App::read_clocks() {
+    now_ms_ = services_.clocks.wall_ms();
+    using std::chrono::milliseconds;
+    mono_ms_ = std::chrono::duration_cast<milliseconds>(services_.clocks.monotonic().time_since_epoch()).count();
 }
 
 void App::remember_connection_ids() { model::remember_connection_ids(ctx_connection_ids_, registry_.connections()); }

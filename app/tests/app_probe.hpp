@@ -16,7 +16,7 @@ struct AppProbe {
     static std::vector<halvex::AppAction>& queued(halvex::frame::App& app) { return app.actions_; }
     // The theme and the frame's clock and width as the pump would set them.
     static bool& dark(halvex::frame::App& app) { return app.dark_; }
-    static std::uint64_t& now_ms(halvex::frame::App& app) { return app.now_ms_; }
+    static std::int64_t& mono_ms(halvex::frame::App& app) { return app.mono_ms_; }
     static bool& narrow(halvex::frame::App& app) { return app.narrow_; }
     // The surroundings and services the shell reads, planted by the tests.
     static std::optional<std::filesystem::path>& home(halvex::frame::App& app) { return app.services_.home; }

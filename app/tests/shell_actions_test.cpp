@@ -256,7 +256,7 @@ TEST(ShellActions, ToastsOfTheDispatcher) {
         EXPECT_EQ(app.notice()->body, c.detail) << c.title;
         EXPECT_EQ(app.notice()->glyph, c.glyph) << c.title;
         EXPECT_EQ(app.notice()->kind, c.tone) << c.title;
-        AppProbe::now_ms(app) += 1500;  // the recording runs 1.5 s
+        AppProbe::mono_ms(app) += 1500;  // the recording runs 1.5 s
     }
     EXPECT_EQ(app.project().sites, (std::vector<halvex::project::ProjectSite>{{"one", "Hall one"}, {"two", "Hall two"}}));
     EXPECT_TRUE(app.explorer().expanded.contains("s:one")) << "the moved connection is shown";

@@ -72,6 +72,37 @@ TEST(ShellBars, TheRecordButtonRecordsTheActiveTabsConnection) {
     EXPECT_TRUE(shell.harness().item("record"));
 }
 
+// The recording's time runs on the monotonic clock: the top bar, the side list and the stop toast tell
+// how long it ran whichever way the wall clock was set meanwhile.
+TEST(ShellBars, TheRecordingTimeIsNotMovedByAStepOfTheWallClock) {
+    for (const std::int64_t step : {-3'600'000, 3'600'000}) {
+        ShellFixture shell({{ProtocolKind::Modbus, {summary("pump")}}});
+        AppProbe::side(*shell.app).set_layout(halvex::SideSection::Recordings, true);
+        shell.frame();
+        shell.app->queue(frame::act::ToggleRecording{std::string("pump")});
+        shell.frame();
+        ASSERT_TRUE(shell.app->recording());
+        shell.advance(std::chrono::milliseconds(65'000));
+        shell.wall_ms = std::uint64_t(std::int64_t(shell.wall_ms) + step);
+        shell.frame();
+        shell.frame();
+        EXPECT_EQ(shell.harness().text_in(shell.harness().rect("record")),
+                  std::string(tessel_ui::icons::square) + "REC01:05")
+            << step;
+        const std::string row = "list-row:Recording Name of pump";
+        ASSERT_TRUE(shell.harness().item(row)) << step;
+        const std::vector<std::string> lines = shell.harness().text_lines_in(shell.harness().rect(row));
+        ASSERT_EQ(lines.size(), 2u) << step;
+        EXPECT_EQ(lines[1], "REC01:05\u00b7stoptosave") << step;
+
+        shell.app->queue(frame::act::ToggleRecording{});
+        shell.frame();
+        ASSERT_TRUE(shell.app->notice()) << step;
+        EXPECT_EQ(shell.app->notice()->title, "Recording stopped");
+        EXPECT_EQ(shell.app->notice()->body, "Name of pump \u00b7 1.1 min") << step;
+    }
+}
+
 TEST(ShellBars, TheConnectionSegmentsOpenTheConnectionMenus) {
     ShellFixture shell({{ProtocolKind::Modbus, {summary("pump"), summary("press")}}});
     AppProbe::project(*shell.app).sites = {{"bench", "Bench"}, {"annex", "Annex"}};

@@ -15,7 +15,7 @@ void top_bar(const App& app, const std::function<PluginCtx()>& plugin_ctx, std::
     in.active = model::active_connection(app.registry(), app.strip());
     in.breadcrumb = crumbs;
     if (app.recording()) in.recording = app.recording()->second;
-    in.now_ms = app.now_ms();
+    in.now_ms = app.mono_ms();
     in.dark = app.dark();
     in.width = content_width;
     show_top_bar(ui, in, bar_menus(app, plugin_ctx, out), out);

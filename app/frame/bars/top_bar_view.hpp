@@ -23,8 +23,8 @@ namespace halvex::frame {
 struct TopBarInputs {
     std::optional<ConnectionSummary> active;    // the active tab's connection
     std::span<const Crumb> breadcrumb;          // the active tab's path
-    std::optional<std::uint64_t> recording;     // start of the running recording, ms since the epoch
-    std::uint64_t now_ms = 0;
+    std::optional<std::uint64_t> recording;     // start of the running recording, ms
+    std::uint64_t now_ms = 0;                   // now on the recording's clock
     bool dark = true;
     float width = 0;  // W, the window's content width
 };

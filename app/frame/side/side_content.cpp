@@ -20,7 +20,7 @@ void side_content(ExplorerState& explorer, const App& app, PluginCtx& ctx, std::
     in.reveal_target = &explorer.reveal_target;
     in.expanded = [&explorer](std::string_view node) { return explorer.expanded.contains(node); };
     in.recording = app.recording();
-    in.now_ms = app.now_ms();
+    in.now_ms = app.mono_ms();
     if (auto home = home_folder()) in.home = std::filesystem::path(*home);
     in.config_dir = config_dir();
     side_content(ui, app.side().section(), in, out);

@@ -38,7 +38,7 @@ struct SideInput {
     std::optional<std::string>* reveal_target = nullptr;  // written by the browse section's switch menu
     std::function<bool(std::string_view node)> expanded;  // the explorer's open nodes
     std::optional<std::pair<std::string, std::uint64_t>> recording;  // connection id, start in ms
-    std::uint64_t now_ms = 0;
+    std::uint64_t now_ms = 0;                                        // now on the recording's clock
     std::optional<std::filesystem::path> home;        // the user's home folder
     std::optional<std::filesystem::path> config_dir;  // the application's configuration folder
 };
