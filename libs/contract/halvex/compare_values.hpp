@@ -43,7 +43,7 @@ struct Reading {
 // One earlier value of a pair's source, as the shell keeps it in its history.
 struct SourceSample {
     std::vector<Decoding> decodings;
-    std::int64_t at = 0;
+    std::int64_t at = 0;  // when the shell sampled it, in ms on its monotonic clock
     double value = 0;
 };
 
