@@ -1,10 +1,19 @@
 // The connection task's end: a Disconnect while the set-up still waits for the server ends it at
-// once, closed; requests still running then are answered, never left waiting.
+// once, closed; requests still running then are answered, never left waiting. A session stream
+// outliving the runtime, as an abandoned connection does at the engine's end, reaches none of the
+// waits the teardown freed.
 #include "engine_road.hpp"
+#include "sim_simulator_fixture.hpp"
+
+#include <opc_engine/stack/session_stream.hpp>
 
 #include <hvx_core/async_wait.hpp>
 
+#include <asio/io_context.hpp>
+
 #include <unistd.h>
+
+#include <memory>
 
 namespace opc_engine_test {
 namespace {
@@ -84,6 +93,34 @@ TEST_F(ConnectionEnd, ATrustAnswerWithoutAPendingDecisionIsReported) {
     }, 5));
     engine_->send(Disconnect{conn});
     EXPECT_TRUE(wait_state(conn, ConnState::Closed, 5));
+}
+
+TEST(SessionStreamEnd, AStreamDestroyedAfterItsRuntimeReachesNoFreedWait) {
+    // At the engine's end a connection abandoned with its session still following the server is
+    // destroyed after the runtime's teardown freed the stream's waits; the stream's abort must not
+    // reach them then (under AddressSanitizer, an abort that does fails the test).
+    hvx_test::TempDir tmp;
+    const TmpdirFor tmpdir(tmp.path());
+    sim_test::Simulator simulator;
+    ConnectionProfile profile;
+    profile.endpoint_url = simulator.url;
+    const pki::ClientIdentity identity{"test", "urn:test", tmp.path() / "cert.der", tmp.path() / "key.pem"};
+    auto io = std::make_unique<asio::io_context>();
+    auto stream = std::make_unique<stack::SessionStream>(io->get_executor(), profile, identity, nullptr);
+    bool connected = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!connected && std::chrono::steady_clock::now() < deadline) {
+        simulator.io.poll();
+        io->poll();
+        auto got = stream->events().try_recv();
+        ASSERT_NE(got.status, hvx_core::RecvStatus::Disconnected) << "the stream ended";
+        if (got) connected = std::holds_alternative<stack::event::Connected>(*got.value);
+    }
+    ASSERT_TRUE(connected);
+    while (io->poll() > 0) {
+    }
+    io.reset();
+    stream.reset();
 }
 
 }  // namespace

@@ -108,7 +108,8 @@ SessionStream::SessionStream(asio::any_io_executor executor, ConnectionProfile p
     auto [tx, rx] = hvx_core::channel<SessionEvent>();
     events_ = std::move(rx);
     asio::co_spawn(executor, run(std::move(tx), std::move(profile), std::move(identity), std::move(tap)),
-                   asio::bind_cancellation_slot(abort_->signal.slot(), [abort = abort_](std::exception_ptr) {}));
+                   asio::bind_cancellation_slot(abort_->signal.slot(),
+                                                [spender = hvx_core::async::AbortSpender(abort_)](std::exception_ptr) {}));
 }
 
 SessionStream::~SessionStream() {
