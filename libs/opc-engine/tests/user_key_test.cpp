@@ -1,6 +1,7 @@
 // User private keys as the openssl command line writes them, loaded through the whole pipeline,
 // and the failures a user meets: wrong or missing passphrases, unsupported and damaged files,
-// and key files that demand more of the key derivation than the caps allow.
+// key files that demand more of the key derivation than the caps allow, and paths that are no
+// regular file.
 #include <opc_engine/userkey/decrypt.hpp>
 #include <opc_engine/userkey/pem_block.hpp>
 #include <opc_engine/userkey/user_key.hpp>
@@ -19,6 +20,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -187,6 +197,37 @@ TEST_F(UserKeys, ChoosesTheFirstBlockAndKeepsUnencryptedBlocksAsTheyStand) {
     write("no-comma.pem", no_comma);
     EXPECT_EQ(load_user_key(keys->path("no-comma.pem"), "secret").error(),
               KeyError::unsupported("it is not an RSA key"));
+}
+
+TEST_F(UserKeys, APathThatIsNoRegularFileIsRefusedAtOnce) {
+    // A FIFO would block an open for reading until a writer came, and with it the load and the exit.
+    const auto fifo = keys->path("key.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+    const auto folder = keys->path("key-folder.pem");
+    std::filesystem::create_directory(folder);
+    struct Case {
+        std::filesystem::path path;
+        KeyError error;
+    };
+    const std::vector<Case> cases{
+        {fifo, KeyError::unreadable("it is not a regular file")},
+        {"/dev/null", KeyError::unreadable("it is not a regular file")},
+        {folder, KeyError::unreadable("Is a directory")},
+    };
+    for (const auto& c : cases) {
+        auto loading = std::async(std::launch::async, [&] { return load_user_key(c.path, std::nullopt); });
+        if (loading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Let a load stuck in the open go, so that the test ends.
+            const int writer = ::open(c.path.c_str(), O_WRONLY | O_NONBLOCK);
+            loading.wait();
+            if (writer >= 0) ::close(writer);
+            ADD_FAILURE() << c.path << ": the load waited";
+            continue;
+        }
+        auto key = loading.get();
+        ASSERT_FALSE(key) << c.path;
+        EXPECT_EQ(key.error(), c.error) << c.path << ": " << key.error().text();
+    }
 }
 
 TEST(LegacyKeyDerivation, MatchesEvpBytesToKeyWithMd5) {

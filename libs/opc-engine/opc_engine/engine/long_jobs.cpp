@@ -1,10 +1,12 @@
 #include <opc_engine/engine/long_jobs.hpp>
 
+#include <hvx_core/thread.hpp>
+
 namespace opc_engine::engine {
 
-asio::thread_pool& long_job_pool() {
-    static asio::thread_pool pool(2);
-    return pool;
+void start_long_job(std::function<void()> body) {
+    auto started = hvx_core::spawn_detached("opc-long-job", std::move(body));
+    if (!started) throw std::runtime_error("cannot start a thread for the job: " + started.error());
 }
 
 }  // namespace opc_engine::engine

@@ -60,18 +60,25 @@ std::optional<ua::pki::PrivateKey> rsa_key_of(std::string_view pem, std::string_
 }
 
 // The whole file into one buffer sized up front, so that no copy of the key is left behind by a
-// growing string.
+// growing string. Opened without waiting, so that a FIFO or a device at the path is refused at
+// once instead of holding the load (and the exit) until something writes to it; the flag changes
+// nothing for the regular file that is read.
 std::expected<std::string, KeyError> read_key_file(const std::filesystem::path& path) {
     int fd = -1;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return std::unexpected(KeyError::unreadable(std::strerror(errno)));
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
         ::close(fd);
         return std::unexpected(KeyError::unreadable(std::strerror(error)));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return std::unexpected(
+            KeyError::unreadable(S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "it is not a regular file"));
     }
     std::string out(static_cast<std::size_t>(info.st_size), '\0');
     std::size_t filled = 0;

@@ -27,7 +27,7 @@ std::expected<std::string, KeyError> to_plain_pem(std::string_view text, const s
 std::expected<ua::pki::PrivateKey, KeyError> load_user_key(const std::filesystem::path& path,
                                                            const std::optional<std::string>& passphrase);
 
-// The same on the pool for long jobs; the caller resumes on its own executor.
+// The same on a thread for long jobs; the caller resumes on its own executor.
 asio::awaitable<std::expected<ua::pki::PrivateKey, KeyError>> load_user_key_off_thread(
     std::filesystem::path path, std::optional<std::string> passphrase);
 
