@@ -61,6 +61,13 @@ protected:
             return e && e->state == shared::RecordState::Active && e->refresh.kind == shared::RefreshKind::Done;
         })) << ::testing::PrintToString(errors());
     }
+    // The server stops and starts again; the engine reconnects to it.
+    void restart_server() {
+        server_.reset();
+        ASSERT_TRUE(wait_state(conn_, ConnState::Reconnecting));
+        start_server();
+        ASSERT_TRUE(wait_state(conn_, ConnState::Connected, 60));
+    }
     // The server raises its tank alarm.
     void raise_alarm() {
         server_->signal(SIGUSR1);
@@ -137,10 +144,7 @@ TEST_F(SubscriptionsPeer, AServerRestartMakesTheSubscriptionAgain) {
     const auto before = engine_->shared()->read([&](const State& s) { return *subscription(s, sub); });
     // A restarted server knows neither the session nor the subscription: the client opens a new
     // session and the subscription is made again there, with its item.
-    server_.reset();
-    ASSERT_TRUE(wait_state(conn_, ConnState::Reconnecting));
-    start_server();
-    ASSERT_TRUE(wait_state(conn_, ConnState::Connected, 60));
+    ASSERT_NO_FATAL_FAILURE(restart_server());
     ASSERT_TRUE(wait_for(
         [&](const State& s) {
             const auto* r = subscription(s, sub);
@@ -168,10 +172,7 @@ TEST_F(SubscriptionsPeer, AnEventSubscriptionMadeAgainAfterARestartResyncsItsAla
     };
     ASSERT_TRUE(wait_for(alarm_active)) << ::testing::PrintToString(errors());
 
-    server_.reset();
-    ASSERT_TRUE(wait_state(conn_, ConnState::Reconnecting));
-    start_server();
-    ASSERT_TRUE(wait_state(conn_, ConnState::Connected, 60));
+    ASSERT_NO_FATAL_FAILURE(restart_server());
     ASSERT_TRUE(wait_for(
         [&](const State& s) {
             const auto ends = std::ranges::count(s.connection(conn_)->subs.alarms.event_log,
