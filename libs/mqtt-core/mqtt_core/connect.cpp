@@ -16,6 +16,10 @@ namespace {
 
 std::string quoted(std::string_view s) { return fmt::format("\"{}\"", s); }
 
+constexpr std::string_view mqisdp_refused = "MQTT 3.1 (\"MQIsdp\", level 3) is not supported";
+constexpr std::string_view level_refused_prefix = "Protocol Level ";
+constexpr std::string_view level_refused_suffix = ": Unsupported Protocol Version (0x84)";
+
 }  // namespace
 
 std::string protocol_level_text(std::uint8_t level) {
@@ -34,6 +38,11 @@ std::string connect_flags_text(std::uint8_t f, Version version) {
                        f & 1 ? " · reserved bit set (Malformed)" : "");
 }
 
+bool unsupported_version(const DecodeError& error) {
+    const std::string_view text = error.message;
+    return text == mqisdp_refused || (text.starts_with(level_refused_prefix) && text.ends_with(level_refused_suffix));
+}
+
 Decoded<Connect> decode_connect_body(PacketReader& r) {
     using enum DecodeErrorKind;
     Connect c;
@@ -43,7 +52,7 @@ Decoded<Connect> decode_connect_body(PacketReader& r) {
     auto name = r.read_utf8_string("Protocol Name");
     if (!name) return std::unexpected(std::move(name.error()));
     if (r.annotate) r.push_field(name_at, "Protocol Name", "UTF-8 String", quoted(*name), FieldKind::VariableHeader);
-    if (*name == "MQIsdp") return r.fail("MQTT 3.1 (\"MQIsdp\", level 3) is not supported", name_at, ProtocolError);
+    if (*name == "MQIsdp") return r.fail(std::string(mqisdp_refused), name_at, ProtocolError);
     if (*name != "MQTT")
         return r.fail(fmt::format("Protocol Name \"{}\" is not \"MQTT\"", *name), name_at, ProtocolError);
 
@@ -52,8 +61,7 @@ Decoded<Connect> decode_connect_body(PacketReader& r) {
     if (!level) return std::unexpected(std::move(level.error()));
     if (r.annotate) r.push_field(level_at, "Protocol Level", "Byte", protocol_level_text(*level), FieldKind::VariableHeader);
     if (*level != 4 && *level != 5)
-        return r.fail(fmt::format("Protocol Level {}: Unsupported Protocol Version (0x84)", *level), level_at,
-                      ProtocolError);
+        return r.fail(fmt::format("{}{}{}", level_refused_prefix, *level, level_refused_suffix), level_at, ProtocolError);
     c.version = *level == 5 ? Version::V5 : Version::V311;
     const bool v5 = c.version == Version::V5;
 

@@ -53,4 +53,8 @@ std::string connect_flags_text(std::uint8_t flags, Version version);
 // The body of a CONNECT (everything after the fixed header) at the reader's position.
 Decoded<Connect> decode_connect_body(PacketReader& reader);
 
+// Whether a CONNECT failed to decode because of the protocol version it asks for (a level other
+// than 4 and 5, or MQTT 3.1's "MQIsdp"): the one failure a server answers with its version code.
+bool unsupported_version(const DecodeError& error);
+
 }  // namespace mqtt_core

@@ -18,14 +18,6 @@ namespace {
 
 constexpr std::uint32_t assigned_id_offset = 0x6C1F0A93;
 
-// Whether a CONNECT failed to decode because of the protocol version it asks for (a level other
-// than 4 and 5, or MQTT 3.1's "MQIsdp"), by the codec's whole texts for these two: other errors
-// name the version too ("MQTT 3.1.1: a password needs a user name") or echo the client's text.
-bool unsupported_version(std::string_view error) {
-    return error == R"(MQTT 3.1 ("MQIsdp", level 3) is not supported)" ||
-           (error.starts_with("Protocol Level ") && error.ends_with(": Unsupported Protocol Version (0x84)"));
-}
-
 }  // namespace
 
 void Connection::send_direct(const mqtt_core::Packet& packet, Version version, ConnectionIo& io) {
@@ -173,7 +165,7 @@ void Connection::accept(mqtt_core::Connect& connect, ConnectionIo& io) {
 bool Connection::open(std::span<const std::uint8_t> bytes, ConnectionIo& io) {
     auto decoded = mqtt_core::decode_packet(bytes, {std::nullopt, Version::V5, false});
     if (!decoded) {
-        if (unsupported_version(decoded.error().message))
+        if (mqtt_core::unsupported_version(decoded.error()))
             send_direct(mqtt_core::ConnAck{false, 0x01, {}}, Version::V311, io);
         return false;
     }
