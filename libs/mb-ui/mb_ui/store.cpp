@@ -160,6 +160,14 @@ hvx_core::Status save_map_file(ConnectionStore& store, const std::string& file_n
     return hvx_core::ok();
 }
 
+hvx_core::Result<mb_core::Map> read_map_file(const fs::path& path) {
+    auto text = hvx_core::read_file(path);
+    if (!text) return hvx_core::fail(std::move(text.error()));
+    auto map = mb_core::Map::from_json(*text);
+    if (!map) return hvx_core::fail(map.error().message());
+    return std::move(*map);
+}
+
 void rescan_maps(ConnectionStore& store) {
     store.maps.clear();
     std::error_code error;
@@ -168,14 +176,9 @@ void rescan_maps(ConnectionStore& store) {
         // file shows its error rather than vanishing. Names that are not UTF-8 cannot be shown.
         const std::string name = it->path().filename().string();
         if (!name.ends_with(".json") || !hvx_core::utf8::valid(name)) continue;
-        auto text = hvx_core::read_file(it->path());
-        if (!text) {
-            store.maps.emplace(name, text.error());
-            continue;
-        }
-        auto map = mb_core::Map::from_json(*text);
+        auto map = read_map_file(it->path());
         if (map) store.maps.emplace(name, std::make_shared<const mb_core::Map>(std::move(*map)));
-        else store.maps.emplace(name, map.error().message());
+        else store.maps.emplace(name, std::move(map.error()));
     }
 }
 

@@ -68,6 +68,9 @@ hvx_core::Status save_connections(const std::filesystem::path& file,
 // Writes a register map into the maps folder and puts it into `maps`.
 hvx_core::Status save_map_file(ConnectionStore& store, const std::string& file_name, const mb_core::Map& map);
 
+// The map a file holds, or why it holds none (it cannot be read, or does not parse as a map).
+hvx_core::Result<mb_core::Map> read_map_file(const std::filesystem::path& path);
+
 // Refills `maps` from the ".json" files of the maps folder, in name order.
 void rescan_maps(ConnectionStore& store);
 

@@ -12,7 +12,6 @@
 
 #include <mb_engine/commands.hpp>
 
-#include <hvx_core/file_write.hpp>
 #include <hvx_core/overloaded.hpp>
 
 #include <tessel_ui/icons.hpp>
@@ -68,9 +67,7 @@ const std::vector<MapCheckLine>& checks_of(MapPageMemory& memory, const MapEdito
 // are compared in their written form, as a saved map does not always read back field for field
 // (a divisor of 1 reads back as a factor of 1).
 bool file_holds(const std::filesystem::path& path, const mb_core::Map& version) {
-    const auto text = hvx_core::read_file(path);
-    if (!text) return false;
-    const auto on_disk = mb_core::Map::from_json(*text);
+    const auto on_disk = read_map_file(path);
     if (!on_disk) return false;
     const auto disk_form = on_disk->to_json();
     const auto version_form = version.to_json();
