@@ -82,6 +82,32 @@ TEST(DialogsFrame, ANewConnectionIsSavedWithItsPasswordInTheSecretStoreOnly) {
     EXPECT_EQ((*stored)->reveal(), "pw-never-in-the-file");
 }
 
+// A new connection whose save failed stays in memory; saving it again from the open dialog
+// replaces that copy rather than adding a second connection beside it.
+TEST(DialogsFrame, ASaveAfterAFailedSaveKeepsOneConnection) {
+    DialogBench b;
+    auto& store = PluginProbe::store(b.plugin);
+    const std::size_t before = store.profiles.size();
+    b.plugin.open_connection(b.f.ctx, std::nullopt);
+    b.form().name = "Line C";
+    b.form().url = "mqtt://broker.example:1883";
+    store.save_blocked = "the disk is full";
+
+    b.click("Save");
+    ASSERT_TRUE(b.plugin.dialog_host().dialog) << "a failed save keeps the dialog open";
+    EXPECT_TRUE(b.has_toast("Not saved"));
+
+    store.save_blocked.reset();
+    b.form().url = "mqtt://broker.example:1884";
+    b.click("Save");
+    EXPECT_FALSE(b.plugin.dialog_host().dialog);
+    ASSERT_EQ(store.profiles.size(), before + 1);
+    EXPECT_EQ(store.profiles.back().url, "mqtt://broker.example:1884");
+    const std::string file = hvx_test::read_text(b.dir / "mqtt" / "connections.json");
+    EXPECT_EQ(file.find("line-c-2"), std::string::npos) << file;
+    EXPECT_NE(file.find("\"line-c\""), std::string::npos);
+}
+
 // The section list takes the keys on a focused row: Down and Up wrap around, Home and End go to the
 // ends, and the page beside the list is the chosen section's.
 TEST(DialogsFrame, TheSectionListMovesWithTheKeysAndThePageFollows) {

@@ -69,8 +69,9 @@ std::optional<ConnectionTest> judge_in_engine(const mqtt_engine::engine::EngineH
 
 bool save_connection(NewConnForm& form, bool and_connect, HostEnv& env, DialogHost& host) {
     std::vector<std::string> taken(env.ctx.connection_ids.begin(), env.ctx.connection_ids.end());
-    const std::string id = form.editing ? *form.editing : unique_profile_id(form.name, env.store.profiles, taken);
-    const Profile* edited = form.editing ? find_profile(env.store.profiles, id) : nullptr;
+    const std::optional<std::string>& known = form.editing ? form.editing : form.kept_as;
+    const std::string id = known ? *known : unique_profile_id(form.name, env.store.profiles, taken);
+    const Profile* edited = known ? find_profile(env.store.profiles, id) : nullptr;
     Profile profile = newconn::build_profile(form, id, edited);
 
     if (!form.password.empty()) {
@@ -82,6 +83,7 @@ bool save_connection(NewConnForm& form, bool and_connect, HostEnv& env, DialogHo
     const std::string name = profile.name;
     const std::string url = profile.url;
     if (auto saved = env.store.upsert(std::move(profile)); !saved) {
+        if (!form.editing) form.kept_as = id;
         dialog_notice(env.ctx, "Not saved", saved.error(), icons::x_circle);
         return false;
     }

@@ -76,6 +76,9 @@ struct NewConnForm {
     std::string topic_alias_maximum = "10";
     std::vector<Sub> subs;
     std::optional<std::string> editing;  // the saved profile being edited; none for a new connection
+    // A new connection whose save failed is held in memory under this id; the next save replaces it
+    // there instead of adding a second copy.
+    std::optional<std::string> kept_as;
     ConnectionTest test;
     bool clean = true;
     bool tls_verify = true;
