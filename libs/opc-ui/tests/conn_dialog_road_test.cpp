@@ -221,6 +221,34 @@ TEST(ConnDialogRoad, CancelWaitsForASaveThatWritesAPassword) {
         << "the save went on to its end; the Cancel was ignored";
 }
 
+// A new connection whose save failed stays in memory; saving it again from the open dialog
+// replaces that copy rather than adding a second connection beside it.
+TEST(ConnDialogRoad, ASaveAfterAFailedSaveKeepsOneConnection) {
+    opc_ui_test::PluginRun run;
+    run.build(run.options());
+    ASSERT_TRUE(run.frames_until([&] { return run.plugin->live().bench_url.has_value(); }));
+    run.plugin->open_connection(run.host.ctx, std::nullopt);
+    nc::NewConn* dialog = open_dialog(run);
+    ASSERT_NE(dialog, nullptr);
+    dialog->form.name = "Press";
+    dialog->form.url = *run.plugin->live().bench_url;
+
+    auto& store = run.plugin->live().store;
+    const auto path = store.workspace_path;
+    hvx_test::write_text(run.dir / "not-a-folder", "");
+    store.workspace_path = run.dir / "not-a-folder" / "workspace.json";
+    store.unread_in_place = store.workspace_path;
+    dialog->skip_endpoints_once = true;
+    EXPECT_FALSE(nc::save_action(*dialog, *run.plugin, false));
+    ASSERT_TRUE(dialog->save_error) << "the store could not be written";
+
+    store.workspace_path = path;
+    store.unread_in_place.reset();
+    dialog->skip_endpoints_once = true;
+    EXPECT_TRUE(nc::save_action(*dialog, *run.plugin, false));
+    EXPECT_EQ(std::ranges::count_if(store.profiles, [](const opc_ui::Profile& p) { return p.name == "Press"; }), 1);
+}
+
 TEST(ConnDialogRoad, FixCredentialsOfATestReturnsToItsDialogOrOpensTheTestedConnection) {
     opc_ui_test::PluginRun run;
     run.build(run.options());

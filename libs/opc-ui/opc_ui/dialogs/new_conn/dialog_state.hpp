@@ -132,6 +132,9 @@ struct NewConn {
     std::optional<SecurityAdvice> security_advice;
     std::vector<FormProblem> problems;
     std::optional<std::string> save_error;
+    // A new connection whose save failed is held in memory under this id; the next save replaces it
+    // there instead of adding a second copy.
+    std::optional<std::string> kept_as;
     std::optional<std::string> note;  // given by the opener
     StatusLine status;
     Section section = Section::General;

@@ -32,6 +32,7 @@ bool finish_save(NewConn& state, OpcPlugin& plugin, SaveRequest request) {
     live::LiveLink& live = plugin.live();
     Profile& profile = request.profile;
     if (auto stored = store::upsert_profile(live.store, profile, request.ops); !stored) {
+        if (!state.editing()) state.kept_as = profile.id;
         state.save_error = fmt::format("Could not save the connection: {}", stored.error());
         return false;
     }

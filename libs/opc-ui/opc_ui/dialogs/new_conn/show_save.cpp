@@ -33,6 +33,7 @@ secrets::SecretKind worker_kind(SecretKind kind) {
 // The profile the form saves: its id, and the trust a test of the same address took, dated today.
 Profile saved_profile(const NewConn& dialog, const live::LiveLink& live, const std::optional<std::string>& thumbprint) {
     const std::string id = dialog.form.editing ? dialog.form.editing->id
+                           : dialog.kept_as    ? *dialog.kept_as
                                                : store::unique_profile_id(live.store, dialog.form.name);
     Profile profile = dialog.form.to_profile(id);
     if (thumbprint) {
