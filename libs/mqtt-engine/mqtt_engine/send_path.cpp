@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace mqtt_engine::session {
 namespace {
 
@@ -155,7 +157,7 @@ asio::awaitable<std::optional<Failure>> pump_queue(Session& s, Connection& link)
         next.publish.pid = *id;
         const std::uint8_t stage = next.publish.qos == mqtt_core::QoS::AtLeastOnce ? InflightPublish::awaiting_puback
                                                                                      : InflightPublish::awaiting_pubrec;
-        s.inflight.insert_or_assign(*id, InflightPublish{next.request, next.publish, s.clock->now(), stage});
+        s.inflight.insert_or_assign(*id, InflightPublish{next.request, next.publish, s.clock->now(), stage, ++s.publishes_sent});
         failed = co_await send_publish(s, link, std::move(next.publish), next.request);
     }
     s.change_entry([&](ConnState& c) {
@@ -284,7 +286,10 @@ void forget_unconfirmed_unsubscribes(Session& s) {
 
 std::vector<Resend> resend_list(const Session& s) {
     std::vector<Resend> out;
-    for (const auto& [pid, entry] : s.inflight) out.push_back(Resend{pid, entry.stage, entry.publish});
+    std::vector<const std::pair<const std::uint16_t, InflightPublish>*> sent;
+    for (const auto& entry : s.inflight) sent.push_back(&entry);
+    std::ranges::stable_sort(sent, {}, [](const auto* entry) { return entry->second.send_order; });
+    for (const auto* entry : sent) out.push_back(Resend{entry->first, entry->second.stage, entry->second.publish});
     return out;
 }
 

@@ -59,6 +59,7 @@ struct Resend {
     std::uint8_t stage = 0;
     mqtt_core::Publish publish;
 };
+// What a resumed session sends again, in the order the publishes were first sent.
 std::vector<Resend> resend_list(const Session& s);
 
 }  // namespace mqtt_engine::session

@@ -91,6 +91,9 @@ struct InflightPublish {
     mqtt_core::Publish publish;  // as sent, with its identifier
     MonoClock::time_point sent_at;
     std::uint8_t stage = awaiting_puback;
+    // When it was first sent among the session's publishes: a resumed session resends in this order,
+    // which after the identifiers wrap around is not theirs.
+    std::uint64_t send_order = 0;
 };
 
 // An acknowledgement held back while `hold_acks` is on, with the packet-log row it answers.
@@ -142,6 +145,7 @@ struct Session {
     std::uint16_t next_packet_id = 0;                        // the last one handed out
     std::deque<QueuedPublish> queue;
     std::map<std::uint16_t, InflightPublish> inflight;
+    std::uint64_t publishes_sent = 0;  // QoS 1 and 2 publishes handed an identifier, for `send_order`
     std::set<std::uint16_t> qos2_received;
     bool hold_acks = false;
     std::vector<HeldAck> held_acks;

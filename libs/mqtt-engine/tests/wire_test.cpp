@@ -301,6 +301,24 @@ TEST(Connack, SessionPresentResendsInIdentifierOrderBeforeSubscribing) {
     EXPECT_EQ(result.state.in_flight, 2u);
 }
 
+// After the identifiers wrap around, the publish sent first holds the higher one; the resumed
+// session still resends in the order they were sent.
+TEST(Connack, SessionPresentResendsInSendOrderAcrossTheIdentifierWrap) {
+    ScriptedBroker broker(hvx_test::bytes("20 03 01 00 00"));
+    auto result = run_attempt(plain_settings(broker.port()), {}, [](session::Session& s) {
+        mqtt_core::Publish older{false, mqtt_core::QoS::AtLeastOnce, false, "a", 65535, {}, {'1'}};
+        mqtt_core::Publish newer{false, mqtt_core::QoS::AtLeastOnce, false, "a", 1, {}, {'2'}};
+        const auto now = MonoClock::now();
+        s.inflight[65535] = session::InflightPublish{11, older, now, session::InflightPublish::awaiting_puback, 7};
+        s.inflight[1] = session::InflightPublish{12, newer, now, session::InflightPublish::awaiting_puback, 8};
+    });
+    ASSERT_FALSE(result.failure) << result.failure->text;
+    const auto& rows = result.state.packets;
+    ASSERT_GE(rows.size(), 4u);  // CONNECT, CONNACK, PUBLISH 65535, PUBLISH 1, ...
+    EXPECT_EQ(rows[2].packet_id, 65535);
+    EXPECT_EQ(rows[3].packet_id, 1);
+}
+
 TEST(Connack, NoSessionPresentLosesWhatWasInFlight) {
     ScriptedBroker broker(hvx_test::bytes("20 03 00 00 00"));
     auto result = run_attempt(plain_settings(broker.port()), {}, earlier_connection);
