@@ -27,6 +27,7 @@ TransferDialog& transfer_dialog(App& app) {
 
 void finish_export(App& app, const std::filesystem::path& path) {
     TransferDialog& dialog = transfer_dialog(app);
+    dialog.exported.reset();  // an earlier export's success line must not stand beside this one's failure
     hvx_core::Result<TransferText> file = write_transfer_file(app.registry(), app.project().sites);
     if (!file) {
         dialog.preview_error = file.error();

@@ -205,6 +205,7 @@ TEST_F(ProjectDialogs, TheExportsAnswerWritesTheFileAndTheDialogSaysSo) {
     shell.app->finish_job(h().ctx(), frame::JobKind::ExportConnections,
                           frame::JobResult{dir.path() / "file" / "c.json"});
     EXPECT_TRUE(shell.app->dialogs().transfer->preview_error);
+    EXPECT_FALSE(shell.app->dialogs().transfer->exported) << "the earlier export's success line goes";
     frames();
     EXPECT_TRUE(clickable("Export to file…"));
 }
