@@ -53,6 +53,9 @@ void App::pump_plugins(tessel_ui::Context& ctx) {
 
     registry_.merge_connections();
     remember_connection_ids();
+    // A recorded connection that was deleted records no more: one made later under its id must not
+    // start recording by itself.
+    if (recording_ && !registry_.summary(recording_->first)) apply_action(act::ToggleRecording{});
 
     for (std::size_t i = 0; i < strip_.tabs.size();) {
         if (tab_alive(registry_, strip_.tabs[i].key)) ++i;

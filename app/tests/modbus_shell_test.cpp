@@ -2,6 +2,7 @@
 // explorer, drawn frame by frame in the headless harness.
 #include "shell_fixture.hpp"
 
+#include <mb_ui/commands.hpp>
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
@@ -149,6 +150,29 @@ TEST(ModbusShell, RecordingAnotherConnectionSwitchesTheRecordingToIt) {
 
     ASSERT_NO_FATAL_FAILURE(choose("Stop recording", "Recording stopped"));
     EXPECT_FALSE(shell.app->recording());
+    EXPECT_FALSE(shell.modbus->recording_connection());
+}
+
+// Deleting the recorded connection ends the recording in the shell too: a connection made later
+// under the same id must not start recording by itself.
+TEST(ModbusShell, DeletingTheRecordedConnectionStopsTheRecording) {
+    ModbusShell shell;
+    const std::string client = "simulator-client";
+    shell.app->queue(frame::act::ToggleRecording{client});
+    shell.frames(2);
+    ASSERT_TRUE(shell.app->recording());
+    ASSERT_EQ(shell.modbus->recording_connection(), client);
+
+    std::vector<PluginRequest> requests;
+    mb_ui::ops::delete_connection(*shell.modbus, requests, client);
+    shell.frame();
+    EXPECT_FALSE(shell.app->recording()) << "the top bar no longer says it records";
+    shell.harness->advance(0.5);  // the toast has entered
+    shell.frame();
+    std::string shown;
+    for (const auto& line : shell.harness->text_lines_in({{0, 0}, {100'000, 100'000}})) shown += line;
+    EXPECT_NE(shown.find("Recordingstopped"), std::string::npos) << shown;  // the harness reads no spaces
+    shell.frame();
     EXPECT_FALSE(shell.modbus->recording_connection());
 }
 
