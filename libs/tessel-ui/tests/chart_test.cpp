@@ -80,6 +80,24 @@ TEST(ChartAxis, StepTable) {
     }
     const chart::ValueAxis given = chart::value_axis({}, 4);
     EXPECT_EQ(given.decimals, 4);
+
+    // With decimals given, the step is one whose ticks read as they are with them.
+    const Case with_decimals[] = {
+        {{20, 21}, 20, 21, 1, 1, 0},
+        {{0, 7}, 0, 10, 5, 2, 0},
+        {{0, 0.7f}, 0, 1, 0.5, 2, 1},
+        {{0.01f, 0.04f}, 0, 0.04, 0.01, 4, 2},
+    };
+    for (const Case& c : with_decimals) {
+        chart::Series s;
+        s.values = c.values;
+        const chart::ValueAxis a = chart::value_axis(std::span(&s, 1), c.decimals);
+        EXPECT_NEAR(a.bottom, c.bottom, 1e-9) << c.values.back();
+        EXPECT_NEAR(a.top, c.top, 1e-6) << c.values.back();
+        EXPECT_NEAR(a.step, c.step, 1e-9) << c.values.back();
+        EXPECT_EQ(a.ticks, c.ticks) << c.values.back();
+        EXPECT_EQ(a.decimals, c.decimals);
+    }
 }
 
 TEST(ChartDecimate, KeepsEveryPointWhileThereIsRoom) {

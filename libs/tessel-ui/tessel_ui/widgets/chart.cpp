@@ -8,6 +8,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -130,11 +131,21 @@ ValueAxis value_axis(std::span<const Series> series, std::optional<std::uint16_t
         hi += pad;
     }
     const double raw = (hi - lo) / 3;
-    const double e = std::pow(10.0, std::floor(std::log10(raw)));
-    const double g = raw / e;
-    const double factor = g <= 1 ? 1 : g <= 2 ? 2 : g <= 2.5 ? 2.5 : g <= 5 ? 5 : 10;
+    double e = std::pow(10.0, std::floor(std::log10(raw)));
+    constexpr std::array<double, 4> factors = {1, 2, 2.5, 5};
+    std::size_t k = 0;
+    while (k < factors.size() && raw / e > factors[k]) ++k;
     ValueAxis axis;
-    axis.step = factor * e;
+    axis.step = k < factors.size() ? factors[k] * e : 10 * e;
+    // With the decimals given, every tick must read as it is with them: the next larger step that
+    // does (a 0.5 step labelled without decimals would read "20", "20", "21").
+    while (decimals && tick_decimals(axis.step) > *decimals) {
+        if (++k >= factors.size()) {
+            k = 0;
+            e *= 10;
+        }
+        axis.step = factors[k] * e;
+    }
     axis.bottom = std::floor(lo / axis.step) * axis.step;
     axis.top = std::ceil(hi / axis.step) * axis.step;
     axis.ticks = int(std::lround((axis.top - axis.bottom) / axis.step));
