@@ -218,6 +218,24 @@ TEST(RecordingsBench, AStartWithoutASessionIsToldOnceAndTheWishDropped) {
     EXPECT_FALSE(fs::exists(bench.folder) && !fs::is_empty(bench.folder));
 }
 
+// A connection deleted while it records: its recording is stopped and saved, and said so.
+TEST(RecordingsBench, DeletingTheRecordedConnectionSavesItsRecording) {
+    RecordingBench bench;
+    ASSERT_TRUE(bench.run.bench_connected());
+    bench.run.host.ctx.recording = &bench.wanted;
+    ASSERT_TRUE(bench.run.frames_until([&] { return bench.status() && bench.status()->values.load() > 0; }));
+    bench.run.plugin->queue(opc_ui::UiAction{opc_ui::action::DeleteConnection{"uasim"}});
+    const auto frame = [&] {
+        bench.run.harness.advance(1.0);
+        bench.run.tick();
+    };
+    ASSERT_TRUE(opc_ui_test::frames_until(*bench.run.plugin, frame, [&] {
+        return toasted(bench.run, "Recording saved") || toasted(bench.run, "The recording did not start");
+    }));
+    EXPECT_TRUE(toasted(bench.run, "Recording saved")) << testing::PrintToString(toast_titles(bench.run));
+    EXPECT_FALSE(toasted(bench.run, "The recording did not start"));
+}
+
 // The path of the recordings folder holds a file: the recorder cannot make the recording's folder.
 void folder_is_a_file(const fs::path& folder, opc_ui::OpcPlugin::Options&) { hvx_test::write_text(folder, "not a folder"); }
 

@@ -30,9 +30,8 @@ std::optional<ConnState> engine_state(const live::LiveLink& live, opc_engine::Co
     });
 }
 
-void send_stop(const live::LiveLink& live, const std::string& server) {
-    const live::LiveEntry* entry = live.entry(server);
-    if (live.engine && entry) live.engine->stop_recording(entry->conn);
+void send_stop(const live::LiveLink& live, const RecordingRun& run) {
+    if (live.engine) live.engine->stop_recording(run.conn);
 }
 
 // Each item with a unit text, in subscription and item order: the recorder writes the unit beside
@@ -70,28 +69,27 @@ void start(RecordingControl& control, const ControlInputs& in, const live::ConnS
         return;
     }
     RecordingRun run{row.id, row.name.empty() ? row.id : row.name, recording_folder_name(row.id, in.wall_ms),
-                     in.wall_ms, in.ui_time, {}, false};
-    in.live.engine->send(opc_engine::engine::StartRecording{in.live.entry(row.id)->conn, *in.folder, run.folder_name,
-                                                            row.id, units_of(row)});
+                     in.wall_ms, in.ui_time, {}, false, in.live.entry(row.id)->conn, nullptr};
+    in.live.engine->send(opc_engine::engine::StartRecording{run.conn, *in.folder, run.folder_name, row.id, units_of(row)});
     toast(in, fmt::format("Recording {}", run.display_name), "Every notification and every service call",
           icons::circle_dot);
     control.run = std::move(run);
     control.losing_data_shown = false;
 }
 
-std::shared_ptr<RecordingStatus> status_of(const ControlInputs& in, const RecordingRun& run) {
-    const live::LiveEntry* entry = in.live.entry(run.server);
-    if (!entry || !in.live.shared) return nullptr;
-    auto status = in.live.shared->recordings.status(entry->conn);
+// The run's status once the engine reported it, followed to its end also after the connection was
+// deleted.
+std::shared_ptr<RecordingStatus> status_of(const ControlInputs& in, RecordingRun& run) {
+    if (run.status || !in.live.shared) return run.status;
+    auto status = in.live.shared->recordings.status(run.conn);
     // A status of an earlier recording of the same connection is not this run's.
-    if (!status || status->name != run.folder_name || status->started_ms < run.started_wall_ms) return nullptr;
-    return status;
+    if (status && status->name == run.folder_name && status->started_ms >= run.started_wall_ms) run.status = status;
+    return run.status;
 }
 
 bool cannot_carry_on(const ControlInputs& in, const RecordingRun& run) {
-    const live::LiveEntry* entry = in.live.entry(run.server);
-    if (!in.live.engine || !entry) return true;
-    const auto state = engine_state(in.live, entry->conn);
+    if (!in.live.engine || !in.live.entry(run.server)) return true;
+    const auto state = engine_state(in.live, run.conn);
     return !state || *state == ConnState::Failed || *state == ConnState::Closed;
 }
 
@@ -136,7 +134,7 @@ bool follow(RecordingControl& control, const ControlInputs& in) {
     }
     if (!run.stop_sent && cannot_carry_on(in, run)) {
         run.stop_sent = true;
-        send_stop(in.live, run.server);
+        send_stop(in.live, run);
     }
     if (run.progress.lost > 0 && !control.losing_data_shown) {
         control.losing_data_shown = true;
@@ -153,7 +151,7 @@ bool control_recording(RecordingControl& control, const ControlInputs& in) {
     if (control.run) {
         if (in.wanted != control.run->server && !control.run->stop_sent) {
             control.run->stop_sent = true;
-            send_stop(in.live, control.run->server);
+            send_stop(in.live, *control.run);
         }
         return follow(control, in);
     }

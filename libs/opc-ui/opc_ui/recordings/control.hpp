@@ -9,10 +9,13 @@
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/snapshot.hpp>
 
+#include <opc_engine/recording/recorder_feed.hpp>
+
 #include <halvex/plugin_ctx.hpp>
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +40,8 @@ struct RecordingRun {
     double started_ui = 0;  // the toolkit's clock, seconds
     RecordingProgress progress;
     bool stop_sent = false;
+    opc_engine::ConnId conn{};  // the engine connection it records, kept when the connection is deleted
+    std::shared_ptr<opc_engine::recording::RecordingStatus> status;  // the engine's, once it reported
 };
 
 struct RecordingControl {
