@@ -1,6 +1,7 @@
 // One frame of the topics page and of the Sparkplug page in the headless harness, over hand-built
-// session state: the topics grid lists the visible topics, and a click on a message of an edge
-// node's sequence table asks for the packet log on that packet.
+// session state: the topics grid lists the visible topics, a click on a message of an edge node's
+// sequence table asks for the packet log on that packet, and a dead device's banner shows that
+// device, not another node's device of the same name.
 #include <mqtt_ui/workspace/sparkplug_page.hpp>
 #include <mqtt_ui/workspace/topics_page.hpp>
 
@@ -9,6 +10,8 @@
 #include "sparkplug_log.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -91,6 +94,34 @@ TEST(PagesFrame, TopicsGridFollowsTheChipAndSearch) {
     f.harness.frame(draw);
     ASSERT_EQ(state.listing.visible.size(), 1u);
     EXPECT_EQ(state.listing.visible[0]->topic, "bench/sensors/temp-1");
+}
+
+TEST(PagesFrame, ShowOnADeadDeviceSelectsThatNodesDevice) {
+    Pages f;
+    f.session.sparkplug.nodes.clear();
+    // Two edge nodes of one group each have a device "plc"; only the second node's plc died.
+    for (const char* edge : {"edge-a", "edge-b"}) {
+        auto& node = f.session.sparkplug.nodes[{"plant", edge}];
+        node.group_id = "plant";
+        node.edge_node_id = edge;
+        node.born = true;
+        auto& plc = node.devices["plc"];
+        plc.device_id = "plc";
+        plc.birth = std::uint64_t(frame_now - 60'000);
+        plc.born = std::string_view(edge) == "edge-a";
+        if (!plc.born) plc.death = std::uint64_t(frame_now - 30'000);
+    }
+    mqtt_ui::views::SparkplugViewState state;
+    const auto draw = [&](tessel_ui::Ui& ui) { mqtt_ui::views::sparkplug::show(ui, f.page(), state); };
+    f.harness.frame(draw);
+    f.harness.frame(draw);
+    ASSERT_TRUE(f.harness.item("Show")) << "the banner of edge-b's plc";
+    f.harness.click(f.harness.rect("Show").centre(), draw);
+    f.harness.frame(draw);
+    const auto lines = f.harness.text_lines_in({{0, 0}, {1280, 800}});
+    const auto shows = [&](std::string_view text) { return std::find(lines.begin(), lines.end(), text) != lines.end(); };
+    EXPECT_TRUE(shows("deviceofedge-b")) << testing::PrintToString(lines);
+    EXPECT_FALSE(shows("deviceofedge-a")) << "edge-a's live plc is another device";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <mqtt_ui/workspace/sparkplug_banners.hpp>
 
 #include <mqtt_ui/workspace/formatters.hpp>
+#include <mqtt_ui/workspace/sparkplug_rows.hpp>
 
 #include <mqtt_core/sparkplug/topic.hpp>
 
@@ -36,7 +37,7 @@ std::vector<Banner> banners(const mqtt_engine::ConnState& session, std::int64_t 
                 out.push_back({banner_warning, fmt::format("{}: DDEATH {} ago.", name, ago(now_ms, device.death)),
                                "The edge node stopped reaching the device; its metrics keep their last published values and are "
                                "marked stale.",
-                               Banner::Action::ShowDevice, name});
+                               Banner::Action::ShowDevice, device_key(node, name)});
             }
         }
         if (!node.seq_gaps.empty()) {

@@ -24,7 +24,9 @@ struct Banner {
     std::string title;
     std::string text;
     Action action = Action::None;
-    std::string target;  // the device to select, or the topic to show
+    // The device to select by its row key ("group/node/device": another node may have a device of
+    // that name), or the topic to show.
+    std::string target;
     friend bool operator==(const Banner&, const Banner&) = default;
 };
 
