@@ -17,6 +17,8 @@
 #include <hvx_core/initials.hpp>
 #include <hvx_core/overloaded.hpp>
 
+#include <tessel_ui/icons.hpp>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -26,6 +28,7 @@ namespace mqtt_ui::proto {
 namespace {
 
 namespace engine = mqtt_engine::engine;
+namespace icons = tessel_ui::icons;
 using mqtt_engine::EngineCommand;
 
 }  // namespace
@@ -113,7 +116,10 @@ void MqttPlugin::notice(halvex::PluginCtx& ctx, std::string title, std::string d
     ctx.request(halvex::request::ShowToast{std::move(title), std::move(detail), std::string(icon()), halvex::Tone::Muted});
 }
 
-// A password read came back: keep it and finish the connect it was read for.
+// A password read came back: keep it and finish the connect it was read for. The read may have
+// waited long on the keyring, so the connection is taken as it is now: one deleted meanwhile takes
+// nothing (a new one of the same id must not inherit its password), and one edited meanwhile goes
+// through the password guard again, as `connect` does.
 void MqttPlugin::drain_replies(halvex::PluginCtx& ctx) {
     std::vector<WorkerReply> replies;
     while (auto got = reply_rx_.try_recv()) replies.push_back(std::move(*got.value));
@@ -122,12 +128,17 @@ void MqttPlugin::drain_replies(halvex::PluginCtx& ctx) {
             notice(ctx, "The saved password was not removed", std::move(*reply.removal_failure));
             continue;
         }
+        const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == reply.id; });
+        if (p == store_.profiles.end()) continue;
         std::optional<hvx_core::Secret> password;
         if (!reply.password) notice(ctx, "The saved password could not be read", reply.password.error());
         else password = std::move(*reply.password);
         if (password && !secret_cache_.contains(reply.id)) secret_cache_.emplace(reply.id, *password);
-        const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == reply.id; });
-        if (p == store_.profiles.end() || !engine_) continue;
+        if (auto refused = password_guard(*p)) {
+            dialogs::dialog_notice(ctx, "Not connected", std::move(*refused), icons::x_circle);
+            continue;
+        }
+        if (!engine_) continue;
         auto settings = validate_profile(*p, std::move(password));
         if (settings) engine_->send(EngineCommand{EngineCommand::StartSession{std::move(*settings)}});
     }

@@ -1,7 +1,7 @@
 // The frame update against the real engine: the wake filter it hands over, a user-name login that
 // takes its password from the secret store through the secrets worker (and a wrong one the broker
-// refuses), the repaint at the next whole second while connected, and the topic maps following the
-// project's folder.
+// refuses), a password that comes back after its connection changed or went, the repaint at the
+// next whole second while connected, and the topic maps following the project's folder.
 #include <mqtt_ui/ids.hpp>
 #include <mqtt_ui/plugin.hpp>
 #include <mqtt_ui/dialogs/host.hpp>
@@ -24,6 +24,10 @@
 #include "seed_samples.hpp"
 
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
 
 namespace {
 
@@ -138,6 +142,181 @@ TEST(MqttTick, AUserNameLoginTakesItsSavedPasswordAndAWrongOneIsRefused) {
     frames.f.ctx.now_ms = 1'766'830'501'000;
     EXPECT_EQ(frames.tick(plugin), hvx_core::repaint_delay(1.0, 0));
     plugin.shutdown();
+}
+
+// The desktop's keyring as a user meets it: reads wait on its unlock prompt until the test answers
+// it, and entries are written and removed as asked.
+class PromptingKeyring final : public hvx_core::SecretStore {
+public:
+    void fmt(std::string& out) const override { out += "PromptingKeyring"; }
+    hvx_core::Result<std::optional<hvx_core::Secret>> read(std::string_view name) override {
+        std::unique_lock lock(mutex_);
+        ++reads_;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return unlocked_; });
+        const auto found = entries_.find(name);
+        if (found == entries_.end()) return std::optional<hvx_core::Secret>{};
+        return std::optional<hvx_core::Secret>(found->second);
+    }
+    hvx_core::Status write(std::string_view name, const hvx_core::Secret& value) override {
+        std::lock_guard lock(mutex_);
+        entries_.insert_or_assign(std::string(name), value);
+        return hvx_core::ok();
+    }
+    hvx_core::Status erase(std::string_view name) override {
+        {
+            std::lock_guard lock(mutex_);
+            if (const auto found = entries_.find(name); found != entries_.end()) entries_.erase(found);
+            ++erases_;
+        }
+        changed_.notify_all();
+        return hvx_core::ok();
+    }
+    std::uint8_t backend_kind() const override { return hvx_core::memory_backend; }
+
+    // The user unlocks the keyring: waiting reads go on, later ones do not wait.
+    void unlock() {
+        {
+            std::lock_guard lock(mutex_);
+            unlocked_ = true;
+        }
+        changed_.notify_all();
+    }
+    // Whether a read waits on the prompt within 10 s.
+    bool wait_until_prompting() { return wait_until([&] { return reads_ > 0; }); }
+    // Whether an entry was removed within 10 s.
+    bool wait_until_erased() { return wait_until([&] { return erases_ > 0; }); }
+
+private:
+    template <class Pred>
+    bool wait_until(Pred pred) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 10s, pred);
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::map<std::string, hvx_core::Secret, std::less<>> entries_;
+    int reads_ = 0;
+    int erases_ = 0;
+    bool unlocked_ = false;
+};
+
+// The plug-in with the real engine and the bench broker, which takes the user "ops" with the
+// password "pump-station-7", in frames whose secret store is a prompting keyring.
+struct KeyringBench {
+    hvx_test::TempDir dir;
+    std::shared_ptr<PromptingKeyring> keyring = std::make_shared<PromptingKeyring>();
+    MqttPlugin plugin{tick_paths(dir), quiet()};
+    tessel_ui::testing::Harness harness;
+    std::vector<halvex::PluginRequest> requests;
+    halvex::PluginCtx ctx{{}, {}, {}, requests, nullptr, 0, nullptr, *keyring, nullptr, false};
+
+    KeyringBench() {
+        auto config = std::make_shared<mqtt_engine::SimConfig>();
+        config->credentials = std::pair<std::string, std::string>{"ops", "pump-station-7"};
+        config->simulated_clients = false;
+        plugin.engine()->send(EngineCommand{EngineCommand::StartSim{config}});
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (!plugin.sim_port() && std::chrono::steady_clock::now() < deadline) plugin.engine()->shared()->changed.wait_for(100ms);
+    }
+    // A prompt left waiting would hold the secrets worker past the test.
+    ~KeyringBench() { keyring->unlock(); }
+
+    void tick() {
+        harness.advance(2.0);
+        harness.frame_raw([&](tessel_ui::Context& c) { plugin.tick(ctx, c); });
+    }
+    // A user-name login of "ops" to the bench broker, saved.
+    mqtt_ui::Profile save_login(std::string id, std::string url) {
+        mqtt_ui::Profile p;
+        p.id = std::move(id);
+        p.name = p.id;
+        p.site = "bench";
+        p.url = std::move(url);
+        p.identity = mqtt_ui::Username{"ops"};
+        p.sparkplug.on = false;
+        if (p.url.starts_with("mqtts://")) p.tls = mqtt_ui::Tls{};
+        EXPECT_TRUE(PluginProbe::store(plugin).upsert(p));
+        return p;
+    }
+    bool has_session(std::string_view id) const {
+        return plugin.engine()->shared()->read([&](const mqtt_engine::shared::State& s) { return s.find(id) != nullptr; });
+    }
+    std::optional<std::string> failure_of(std::string_view id) const {
+        return plugin.engine()->shared()->read([&](const mqtt_engine::shared::State& s) -> std::optional<std::string> {
+            const auto* c = s.find(id);
+            if (!c || !c->last_failure) return std::nullopt;
+            return c->last_failure->text;
+        });
+    }
+    const halvex::request::ShowToast* toast(std::string_view title) const {
+        for (const auto& r : requests)
+            if (const auto* t = std::get_if<halvex::request::ShowToast>(&r); t && t->title == title) return t;
+        return nullptr;
+    }
+    // Frames until `done`, for at most 20 s.
+    bool tick_until(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            tick();
+            plugin.engine()->shared()->changed.wait_for(50ms);
+        }
+        return done();
+    }
+};
+
+// Connect waits on the keyring's prompt; meanwhile the user turns certificate verification off
+// and saves. The password that comes back then is not sent over the unverified channel.
+TEST(MqttTick, APasswordReadAfterTheConnectionChangedPassesThePasswordGuardAgain) {
+    KeyringBench b;
+    ASSERT_TRUE(b.plugin.sim_port()) << "the bench broker listens";
+    mqtt_ui::Profile line = b.save_login("line", fmt::format("mqtts://127.0.0.1:{}", *b.plugin.sim_port()));
+    ASSERT_TRUE(b.keyring->write("mqtt/line/password", hvx_core::Secret("pump-station-7")));
+    b.tick();  // the secrets worker starts with the keyring
+    b.plugin.run_command(b.ctx, "connect:line");
+    ASSERT_TRUE(b.keyring->wait_until_prompting());
+    line.tls->verify = false;
+    ASSERT_TRUE(PluginProbe::store(b.plugin).upsert(line));
+    b.keyring->unlock();
+
+    EXPECT_TRUE(b.tick_until([&] { return b.toast("Not connected") || b.has_session("line"); }));
+    const auto* refused = b.toast("Not connected");
+    ASSERT_TRUE(refused) << "the refusal is shown";
+    EXPECT_EQ(refused->body, "Not sent: the broker certificate is not verified");
+    // The engine takes its commands in order: once a later connection has its session, a session
+    // started for "line" would be there too.
+    b.save_login("after", "mqtt://127.0.0.1:1");
+    ASSERT_TRUE(b.plugin.connect("after"));
+    ASSERT_TRUE(b.tick_until([&] { return b.has_session("after"); }));
+    EXPECT_FALSE(b.has_session("line")) << "the password went out unverified";
+}
+
+// Connect waits on the keyring's prompt; meanwhile the user deletes the connection, which removes
+// its saved password. A new connection of the same id that has no password of its own does not
+// log in with the deleted one's.
+TEST(MqttTick, APasswordReadAfterItsConnectionWasDeletedIsNotKept) {
+    KeyringBench b;
+    ASSERT_TRUE(b.plugin.sim_port()) << "the bench broker listens";
+    const std::string url = fmt::format("mqtt://127.0.0.1:{}", *b.plugin.sim_port());
+    b.save_login("line", url);
+    ASSERT_TRUE(b.keyring->write("mqtt/line/password", hvx_core::Secret("pump-station-7")));
+    b.tick();  // the secrets worker starts with the keyring
+    b.plugin.run_command(b.ctx, "connect:line");
+    ASSERT_TRUE(b.keyring->wait_until_prompting());
+    b.plugin.run_command(b.ctx, "delete:line");
+    b.keyring->unlock();
+    // The worker answers the read before it removes the deleted connection's entries.
+    ASSERT_TRUE(b.keyring->wait_until_erased());
+    b.tick();
+
+    b.save_login("line", url);
+    b.plugin.run_command(b.ctx, "connect:line");
+    EXPECT_TRUE(b.tick_until([&] {
+        return b.plugin.connection_state("line") == halvex::LinkState::Connected || b.failure_of("line");
+    }));
+    EXPECT_NE(b.plugin.connection_state("line"), halvex::LinkState::Connected) << "logged in with the deleted connection's password";
+    EXPECT_EQ(b.failure_of("line"), "CONNACK 0x86 Bad User Name or Password · \"bad user name or password\"");
 }
 
 TEST(MqttTick, TopicMapsFollowTheProjectFolder) {
