@@ -34,6 +34,19 @@ nc::NewConn* open_dialog(opc_ui_test::PluginRun& run) {
     return slot ? std::get_if<nc::NewConn>(&*slot) : nullptr;
 }
 
+// The plug-in built and the new-connection dialog open on a connection "Press" to the bench server;
+// none when the bench does not come up.
+nc::NewConn* new_press_dialog(opc_ui_test::PluginRun& run) {
+    run.build(run.options());
+    if (!run.frames_until([&] { return run.plugin->live().bench_url.has_value(); })) return nullptr;
+    run.plugin->open_connection(run.host.ctx, std::nullopt);
+    nc::NewConn* dialog = open_dialog(run);
+    if (!dialog) return nullptr;
+    dialog->form.name = "Press";
+    dialog->form.url = *run.plugin->live().bench_url;
+    return dialog;
+}
+
 std::string title_of(const nc::NewConn& dialog) {
     const auto* result = std::get_if<nc::StatusResult>(&dialog.status);
     return result ? result->title : std::string();
@@ -195,13 +208,8 @@ TEST(ConnDialogRoad, ANewConnectionToNodeOpcuaIsTestedSavedListedAndWritten) {
 
 TEST(ConnDialogRoad, CancelWaitsForASaveThatWritesAPassword) {
     opc_ui_test::PluginRun run;
-    run.build(run.options());
-    ASSERT_TRUE(run.frames_until([&] { return run.plugin->live().bench_url.has_value(); }));
-    run.plugin->open_connection(run.host.ctx, std::nullopt);
-    nc::NewConn* dialog = open_dialog(run);
+    nc::NewConn* dialog = new_press_dialog(run);
     ASSERT_NE(dialog, nullptr);
-    dialog->form.name = "Press";
-    dialog->form.url = *run.plugin->live().bench_url;
     dialog->form.login_kind = nc::LoginKind::UserName;
     dialog->form.user = "operator";
     dialog->form.password = "typed";
@@ -225,13 +233,8 @@ TEST(ConnDialogRoad, CancelWaitsForASaveThatWritesAPassword) {
 // replaces that copy rather than adding a second connection beside it.
 TEST(ConnDialogRoad, ASaveAfterAFailedSaveKeepsOneConnection) {
     opc_ui_test::PluginRun run;
-    run.build(run.options());
-    ASSERT_TRUE(run.frames_until([&] { return run.plugin->live().bench_url.has_value(); }));
-    run.plugin->open_connection(run.host.ctx, std::nullopt);
-    nc::NewConn* dialog = open_dialog(run);
+    nc::NewConn* dialog = new_press_dialog(run);
     ASSERT_NE(dialog, nullptr);
-    dialog->form.name = "Press";
-    dialog->form.url = *run.plugin->live().bench_url;
 
     auto& store = run.plugin->live().store;
     const auto path = store.workspace_path;
