@@ -6,6 +6,8 @@
 
 #include <tessel_ui_testing/harness.hpp>
 
+#include <fmt/format.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -81,6 +83,59 @@ TEST(BlockWrite, TheGroupSeedsTheFirstBlockAndTheClockFollowsTheComputer) {
     writes::create_blocks(other, short_names, unit_of(short_names));
     writes::fill_clock(other.blocks[0], short_names, t);
     EXPECT_EQ(other.blocks[0].values[0], "0") << "a name under three characters keeps its value";
+}
+
+TEST(BlockWrite, TheGroupsBlockCoversEveryWordOfItsRegisters) {
+    using Reading = mb_engine::model::Reading;
+    auto wide = [](Register r, ValueType::Tag type) {
+        r.type = type;
+        return r;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Register> registers;
+        std::vector<std::optional<Reading>> readings;  // by map index
+        std::vector<std::string> values;
+        std::string values_text;
+    };
+    const std::string passed = "every register writable and in range";
+    const Case cases[] = {
+        {"a float32 and a uint16",
+         {wide(holding(100, "setpoint", "sp"), ValueType::F32), holding(102, "mode", "sp")},
+         {Reading{{0x4148, 0x0000}, 1}, Reading{{3}, 1}},
+         {"16712", "0", "3"},
+         passed},
+        {"a uint16 before a uint64, in map order the other way round",
+         {wide(holding(201, "total", "sp"), ValueType::U64), holding(200, "mode", "sp")},
+         {Reading{{1, 2, 3, 4}, 1}, std::nullopt},
+         {"0", "1", "2", "3", "4"},
+         passed},
+        {"a register outside the group between two of it keeps its word",
+         {holding(100, "a", "sp"), holding(101, "spare"), holding(102, "b", "sp")},
+         {Reading{{5}, 1}, Reading{{9}, 1}, Reading{{6}, 1}},
+         {"5", "9", "6"},
+         passed},
+        {"an address outside the map between two of the group",
+         {holding(100, "a", "sp"), holding(102, "b", "sp")},
+         {Reading{{5}, 1}, Reading{{6}, 1}},
+         {"5", "0", "6"},
+         "address 101 is not in the map"},
+    };
+    for (const auto& c : cases) {
+        mb_core::Map map;
+        map.registers = c.registers;
+        auto unit = unit_of(map);
+        for (std::size_t i = 0; i < c.readings.size(); ++i) unit.readings[i] = c.readings[i];
+        writes::BlockWriteState state;
+        writes::create_blocks(state, map, unit);
+        ASSERT_EQ(state.blocks.size(), 1u) << c.what;
+        const auto& block = state.blocks[0];
+        EXPECT_EQ(block.title, "sp") << c.what;
+        EXPECT_EQ(block.values, c.values) << c.what;
+        const auto checks = writes::check_blocks(state.blocks, map, false);
+        EXPECT_EQ(checks[0].values_text, c.values_text) << c.what;
+        EXPECT_EQ(checks[0].range_text, fmt::format("{} values (1\u2013123)", c.values.size())) << c.what;
+    }
 }
 
 TEST(BlockWrite, TheExampleBlockTakesThreeConsecutiveRegistersAtUnitZero) {

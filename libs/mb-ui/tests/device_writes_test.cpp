@@ -1,8 +1,8 @@
 // Writes from the device page against the bench simulator on loopback, through the headless
 // harness: the plug-in on a scratch folder, the client connection polling the simulator, a holding
 // register's value double-clicked, the write dialog confirmed, the simulator's register changed and
-// the verdict shown; a coil switched from the inspector; on a live plant nothing is sent before the
-// register's name is typed.
+// the verdict shown; a write group holding a float32 sent from the Block write tab; a coil switched
+// from the inspector; on a live plant nothing is sent before the register's name is typed.
 #include <mb_ui/device/cells.hpp>
 #include <mb_ui/device/page_state.hpp>
 #include <mb_ui/plugin.hpp>
@@ -18,6 +18,10 @@
 #include <tessel_ui_testing/harness.hpp>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <tuple>
 
 #include "engine_wakes.hpp"
 
@@ -160,6 +164,44 @@ TEST_F(DeviceWrites, ADoubleClickedValueIsWrittenThroughTheDialogAndVerified) {
     const auto& log = view().device->snapshot.writes;
     ASSERT_FALSE(log.empty());
     EXPECT_TRUE(std::holds_alternative<WriteResult::ReadBack>(log.back().result.value));
+}
+
+TEST_F(DeviceWrites, AWriteGroupWithAFloatGoesOutAsOneBlock) {
+    // A float32 set point at 100-101 and a mode at 102 that must change together.
+    mb_core::Map map;
+    map.title = "Set point and mode";
+    using Type = mb_core::ValueType;
+    for (const auto& [name, address, type] : {std::tuple{"setpoint", 100, Type::F32}, {"mode", 102, Type::U16}}) {
+        mb_core::Register r;
+        r.name = name;
+        r.address = std::uint16_t(address);
+        r.type = type;
+        r.writable = true;
+        r.group = "sp";
+        map.registers.push_back(r);
+    }
+    const auto folders = mb_ui_test::folders_in(dir);
+    std::filesystem::create_directories(folders.maps);
+    std::ofstream(folders.maps / "set-point.mbmap.json") << map.to_json().value();
+    start("set-point.mbmap.json", false);
+    ASSERT_TRUE(wakes.until([&] { return simulated(0).has_value() && simulated(1).has_value(); }));
+    ASSERT_NE(simulated(0), 12.5);
+
+    view().page = mb_ui::DevicePage::BlockWrite;
+    frame();
+    auto& blocks = view().device->block.blocks;
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].start, 100);
+    ASSERT_EQ(blocks[0].values.size(), 3u) << "both words of the set point and the mode";
+    blocks[0].values = {"16712", "0", "5"};  // 0x4148 0x0000 is 12.5
+    frame();
+    ASSERT_TRUE(harness.item("Write 1 block"));
+    ASSERT_EQ(harness.item("Write 1 block")->sense, tessel_ui::Sense::Click) << "the block passes its checks";
+    click(harness.rect("Write 1 block").centre());
+    EXPECT_TRUE(wakes.until([&] {
+        frame();
+        return simulated(0) == 12.5 && simulated(1) == 5.0;
+    })) << "the simulator takes both registers";
 }
 
 TEST_F(DeviceWrites, ACoilIsSwitchedFromTheInspector) {

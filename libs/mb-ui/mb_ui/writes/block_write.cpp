@@ -28,6 +28,13 @@ bool one_word(const Register& r) {
     return r.type.word_count() == 1;
 }
 
+// The first holding register of `map` whose words include `address`, or null.
+const Register* holding_covering(const mb_core::Map& map, std::uint32_t address) {
+    for (const auto& r : map.registers)
+        if (r.kind == RegisterKind::Holding && r.address <= address && address < std::uint32_t{r.address} + r.word_count()) return &r;
+    return nullptr;
+}
+
 std::string lower(std::string_view text) {
     std::string out(text);
     for (char& ch : out) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
@@ -52,10 +59,10 @@ std::optional<WriteGroup> group_registers(const mb_core::Map& map) {
     return out;
 }
 
-std::string seed_text(const mb_engine::model::UnitModel& unit, const mb_core::Map& map, const Register& reg) {
+std::string seed_text(const mb_engine::model::UnitModel& unit, const mb_core::Map& map, const Register& reg, std::size_t word) {
     const auto index = static_cast<std::size_t>(&reg - map.registers.data());
-    if (index < unit.readings.size() && unit.readings[index] && !unit.readings[index]->words.empty())
-        return std::to_string(unit.readings[index]->words.front());
+    if (index < unit.readings.size() && unit.readings[index] && word < unit.readings[index]->words.size())
+        return std::to_string(unit.readings[index]->words[word]);
     return "0";
 }
 
@@ -66,8 +73,16 @@ void create_blocks(BlockWriteState& state, const mb_core::Map& map, const mb_eng
     WriteBlock block;
     block.clock = group->name == "clock";
     block.title = block.clock ? "Controller clock" : group->name;
-    for (const Register* r : group->registers) block.values.push_back(seed_text(unit, map, *r));
+    // One value per address from the group's first to the end of its last register: a 32- or
+    // 64-bit register takes as many values as it has words, so the block covers the whole group.
+    // An address between the group's registers keeps the word of the map's register there.
     block.start = group->registers.front()->address;
+    std::uint32_t end = block.start;
+    for (const Register* r : group->registers) end = std::max(end, std::uint32_t{r->address} + r->word_count());
+    for (std::uint32_t address = block.start; address < end; ++address) {
+        const Register* covering = holding_covering(map, address);
+        block.values.push_back(covering ? seed_text(unit, map, *covering, address - covering->address) : "0");
+    }
     block.unit = unit.unit;
     state.blocks.push_back(std::move(block));
 }

@@ -22,10 +22,10 @@ namespace mb_ui::writes {
 // The holding register of `map` at `address`, or null.
 const mb_core::Register* holding_at(const mb_core::Map& map, unsigned address);
 
-// One FC16 request: register i of the block sits at start + i.
+// One FC16 request: word i of the block sits at start + i.
 struct WriteBlock {
     std::string title;
-    std::vector<std::string> values;  // as typed, one per register
+    std::vector<std::string> values;  // as typed, one per word
     std::uint16_t start = 0;
     bool clock = false;    // made from the write group named "clock"
     bool example = false;  // the example block, addressed to unit 0
@@ -68,10 +68,12 @@ struct WriteGroup {
 };
 std::optional<WriteGroup> group_registers(const mb_core::Map& map);
 
-// The value text a block starts with: the first word of the register's reading, "0" without one.
-std::string seed_text(const mb_engine::model::UnitModel& unit, const mb_core::Map& map, const mb_core::Register& reg);
+// The value text a block starts with: word `word` of the register's reading, "0" without one.
+std::string seed_text(const mb_engine::model::UnitModel& unit, const mb_core::Map& map, const mb_core::Register& reg,
+                      std::size_t word = 0);
 
-// The state's first frame: the block of the write group, when the map has one.
+// The state's first frame: the block of the write group, when the map has one, with one value per
+// word from the group's first address to the end of its last register.
 void create_blocks(BlockWriteState& state, const mb_core::Map& map, const mb_engine::model::UnitModel& unit);
 
 // The example block: three writable one-word holding registers outside any group at consecutive
