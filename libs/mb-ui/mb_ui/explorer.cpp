@@ -90,7 +90,8 @@ void device_menu(Ui& menu, const ConnectionStatus& status, const UnitStatus& u, 
     }
     widgets::separator(menu);
     if (!simulator && entry(menu, icons::radar, "Scan address ranges")) queue.push(ExplorerAction::ScanRanges{status.id, u.unit});
-    if (entry(menu, icons::binary, "Read or write an address…"))
+    // A simulator has no master link to read or write through.
+    if (!simulator && entry(menu, icons::binary, "Read or write an address…"))
         queue.push(ExplorerAction::AddressTool{status.id, u.unit});
     if (!u.map_file.empty() && entry(menu, icons::file_json, fmt::format("Edit {}", u.map_file)))
         queue.push(ExplorerAction::OpenTab{proto::view_key(proto::Map{u.map_file}, std::nullopt)});

@@ -1,12 +1,17 @@
 // The address page's model: rows of a read in each reading, 32-bit pairs per word order, number
-// texts, the register a write edits and the register added to a map.
+// texts, the register a write edits and the register added to a map; the page of a simulator,
+// which only says that it has no master link.
 #include <mb_ui/address/address_page.hpp>
 #include <mb_ui/address/model.hpp>
 #include <mb_ui/store.hpp>
 #include <mb_ui/view_ctx.hpp>
 #include <mb_ui/views/write_parse.hpp>
+#include <mb_ui/proto.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 #include "engine_wakes.hpp"
+
+#include <halvex_testing/mock_protocol.hpp>
+#include <tessel_ui_testing/harness.hpp>
 
 #include <hvx_test/support.hpp>
 
@@ -223,4 +228,48 @@ TEST(AddressPage, AddToMapWritesTheMapFileOrSaysWhyNot) {
     EXPECT_FALSE(mb_ui::save_map_file(PluginProbe::store(*plugin), "../escaped.json", *loaded).has_value());
     EXPECT_FALSE(mb_ui::save_map_file(PluginProbe::store(*plugin), "notes.txt", *loaded).has_value());
     EXPECT_FALSE(std::filesystem::exists(plugin->store().maps_dir.parent_path() / "escaped.json"));
+}
+
+TEST(AddressPage, ASimulatorsPageShowsItsNoteAndReadsNothing) {
+    hvx_test::TempDir dir;
+    auto plugin = mb_ui_test::offline_plugin(dir);
+    const std::string note = "The simulator has no master link.";
+    const std::string body = "Read or write its addresses from a connection to it, or edit its values in the Simulator tab.";
+    struct Case {
+        std::string id;
+        mb_engine::TransportProfile transport;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"bench", {mb_engine::SimulatorTransport{}}, false},
+        {"plant", {mb_engine::TcpTransport{"127.0.0.1", 502, std::nullopt}}, true},
+    };
+    for (const auto& c : cases) {
+        mb_engine::model::ConnectionModel live;
+        live.profile.id = c.id;
+        live.profile.transport = c.transport;
+        live.state = {mb_engine::conn::ConnState::Connected{}};
+        PluginProbe::idle_state(*plugin).connections.push_back(std::move(live));
+    }
+    tessel_ui::testing::Harness harness{{{1000, 700}}};
+    halvex_test::CtxFixture f;
+    // Spaces are not in the painted text.
+    const auto unspaced = [](std::string text) {
+        std::erase(text, ' ');
+        return text;
+    };
+    for (const auto& c : cases) {
+        const std::uint64_t ids = plugin->last_write_id();  // a read sent takes the next id
+        const auto tab = mb_ui::proto::view_key(mb_ui::proto::Address{}, c.id);
+        const auto draw = [&](tessel_ui::Ui& ui) { plugin->show_tab(f.ctx, tab, ui); };
+        harness.frame(draw);
+        const std::string shown = harness.text_in(tessel_ui::Rect({0, 0}, {1000, 700}));
+        EXPECT_EQ(shown.find(unspaced(note)) != std::string::npos, !c.reads) << c.id << ": " << shown;
+        EXPECT_EQ(shown.find(unspaced(body)) != std::string::npos, !c.reads) << c.id << ": " << shown;
+        EXPECT_EQ(harness.item("Read").has_value(), c.reads) << c.id;
+        if (harness.item("Read")) harness.click(harness.rect("Read").centre(), draw);
+        const auto& state = std::get<mb_ui::AddressViewState>(plugin->kept_view({c.id, mb_ui::proto::Address{}}));
+        EXPECT_EQ(state.request_id.has_value(), c.reads) << c.id;
+        EXPECT_EQ(plugin->last_write_id() != ids, c.reads) << c.id;
+    }
 }

@@ -153,6 +153,23 @@ TEST_F(Shown, TheDeviceMenuDisablesPollingAndSavesIt) {
                      .enabled);
 }
 
+TEST_F(Shown, OnlyAClientsDeviceMenuReadsOrWritesAnAddress) {
+    // A simulator serves its registers and has no master link that could read them.
+    for (const auto& [connection, through_link] : {std::pair{"simulator", false}, {"simulator-client", true}}) {
+        const auto* status = PluginProbe::statuses(*plugin).find(connection);
+        ASSERT_TRUE(status);
+        auto rows = [&](Ui& ui) { plugin->explorer_rows(f.ctx, connection, ui); };
+        h.frame(rows);
+        h.click(h.rect(status->units.at(0).name).centre(), rows, 1);
+        h.frame(rows);
+        ASSERT_TRUE(h.item("Registers")) << connection;
+        EXPECT_EQ(h.item("Read or write an address…").has_value(), through_link) << connection;
+        EXPECT_EQ(h.item("Scan address ranges").has_value(), through_link) << connection;
+        h.press_key(tessel_ui::Key::Escape);
+        h.frame(rows);
+    }
+}
+
 TEST_F(Shown, TheSimulatorMenuOffersItsOwnEntriesAndDeleteAsksFirst) {
     auto menu = [&](Ui& ui) { plugin->connection_menu(f.ctx, "simulator", ui); };
     h.frame(menu);

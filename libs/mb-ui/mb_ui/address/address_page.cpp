@@ -2,6 +2,7 @@
 
 #include <mb_ui/store.hpp>
 #include <mb_ui/view_ctx.hpp>
+#include <mb_ui/views/notices.hpp>
 #include <mb_ui/views/widgets.hpp>
 #include <mb_ui/writes/write_dialog.hpp>
 
@@ -119,6 +120,17 @@ bool write_form(tessel_ui::Ui& ui, const AddressTarget& target, AddressViewState
     return pressed;
 }
 
+// A simulator serves its registers and has no master link, so nothing here would ever be answered:
+// the page is only this note.
+void simulator_note(tessel_ui::Ui& ui) {
+    const tessel_ui::Rect page = ui.max_rect();
+    const tessel_ui::Rect inset({page.min.x + 10, ui.cursor().y + 10}, {page.max.x - 10, page.max.y});
+    ui.child(inset, [](tessel_ui::Ui& area) {
+        views::notice_strip(area, views::Tone::Info, "The simulator has no master link.",
+                            "Read or write its addresses from a connection to it, or edit its values in the Simulator tab.");
+    });
+}
+
 }  // namespace
 
 std::int64_t local_now_secs() {
@@ -176,15 +188,19 @@ void show_address(tessel_ui::Ui& ui, ViewCtx& view, AddressViewState& state, con
     struct Live {
         std::optional<RequestEntry> read;
         std::uint64_t now_us = 0;
+        bool simulator = false;
     };
     const auto live = view.read_state([&](const mb_engine::shared::EngineState& s) {
         Live l;
         l.now_us = mb_engine::shared::engine_now_us();
-        if (const auto* c = s.connection(id); c && state.request_id)
+        const auto* c = s.connection(id);
+        l.simulator = c && c->profile.transport.is_simulator();
+        if (c && state.request_id)
             for (const auto& r : c->requests)
                 if (r.request_id == *state.request_id) l.read = r;
         return l;
     });
+    if (live.simulator) return simulator_note(ui);
     const bool in_flight = state.request_id && (!live.read || std::holds_alternative<RequestResult::Pending>(live.read->result.value));
     const auto& p = ui.colours();
     ui.add_space(8);
