@@ -1,6 +1,6 @@
 // The address page's model: rows of a read in each reading, 32-bit pairs per word order, number
-// texts, the register a write edits and the register added to a map; the page of a simulator,
-// which only says that it has no master link.
+// texts, the register a write edits and the register added to a map; on the page, the words a
+// write starts from, and the page of a simulator, which only says that it has no master link.
 #include <mb_ui/address/address_page.hpp>
 #include <mb_ui/address/model.hpp>
 #include <mb_ui/store.hpp>
@@ -271,5 +271,47 @@ TEST(AddressPage, ASimulatorsPageShowsItsNoteAndReadsNothing) {
         const auto& state = std::get<mb_ui::AddressViewState>(plugin->kept_view({c.id, mb_ui::proto::Address{}}));
         EXPECT_EQ(state.request_id.has_value(), c.reads) << c.id;
         EXPECT_EQ(plugin->last_write_id() != ids, c.reads) << c.id;
+    }
+}
+
+TEST(AddressPage, AWriteShowsTheCurrentWordsOfTheUnitRead) {
+    hvx_test::TempDir dir;
+    auto plugin = mb_ui_test::offline_plugin(dir);
+    const std::string id = "simulator-client";
+    ASSERT_TRUE(plugin->saved(id));
+    mb_engine::model::ConnectionModel live;
+    live.profile = *plugin->saved(id);
+    live.state = {mb_engine::conn::ConnState::Connected{}};
+    auto read = done(RegisterKind::Holding, 100, {0x1234});  // unit 1
+    read.request_id = 7;
+    live.requests.push_back(read);
+    PluginProbe::idle_state(*plugin).connections.push_back(std::move(live));
+
+    tessel_ui::testing::Harness harness{{{1000, 700}}};
+    halvex_test::CtxFixture f;
+    const auto tab = mb_ui::proto::view_key(mb_ui::proto::Address{}, id);
+    const auto draw = [&](tessel_ui::Ui& ui) { plugin->show_tab(f.ctx, tab, ui); };
+    harness.frame(draw);
+    auto& state = std::get<mb_ui::AddressViewState>(plugin->kept_view({id, mb_ui::proto::Address{}}));
+    struct Case {
+        std::string unit;
+        std::optional<std::vector<std::uint16_t>> was;
+    };
+    // Unit 1 was read at HR 100; unit 2 is only typed, and nothing is known of its register.
+    for (const auto& c : {Case{"1", std::vector<std::uint16_t>{0x1234}}, Case{"2", std::nullopt}}) {
+        PluginProbe::dialogs(*plugin).write.reset();
+        state.request_id = 7;
+        state.unit = c.unit;
+        state.address = "100";
+        state.table = 3;
+        state.value_text = "5";
+        harness.frame(draw);
+        const std::string write = fmt::format("Write {}…", mb_core::format_address(100, RegisterKind::Holding, plugin->notation()));
+        ASSERT_TRUE(harness.item(write)) << write;
+        harness.click(harness.rect(write).centre(), draw);
+        const auto& dialog = PluginProbe::dialogs(*plugin).write;
+        ASSERT_TRUE(dialog) << "unit " << c.unit;
+        EXPECT_EQ(dialog->unit, std::stoi(c.unit));
+        EXPECT_EQ(dialog->was, c.was) << "unit " << c.unit;
     }
 }

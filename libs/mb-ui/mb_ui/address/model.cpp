@@ -147,7 +147,7 @@ WriteTarget write_register(const AddressTarget& target, std::size_t write_type, 
     r.order = order_for(r.type.tag, word_order);
     r.writable = true;
     const auto* words = read ? done_words(*read) : nullptr;
-    if (words && read->table == target.table && read->start == target.address) {
+    if (words && read->unit == target.unit && read->table == target.table && read->start == target.address) {
         const std::size_t n = std::min<std::size_t>(r.type.word_count(), words->size());
         out.words.assign(words->begin(), words->begin() + std::ptrdiff_t(n));
     }

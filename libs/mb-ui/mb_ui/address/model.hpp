@@ -61,7 +61,7 @@ std::vector<Row> value_rows(const mb_engine::model::RequestEntry& read, mb_core:
 std::vector<Row> pair_rows(const mb_engine::model::RequestEntry& read, std::size_t word_order, mb_core::Notation notation);
 
 // The register a write of the target's first address edits, and its words from the read shown
-// when that read is of the same table and start.
+// when that read is of the same unit, table and start.
 struct WriteTarget {
     mb_core::Register reg;
     std::vector<std::uint16_t> words;
