@@ -407,6 +407,74 @@ TEST(WriteEntry, FilledOnceLiveCheckedAndWriteSetsTheFlag) {
     EXPECT_EQ(memory.edit_texts[4], "") << "a field the user cleared stays empty";
 }
 
+TEST(WriteEntry, AMapLoadedAgainWithAnotherRegisterAtTheIndexStartsItsFieldAfresh) {
+    tessel_ui::testing::Harness harness;
+    mb_engine::ConnectionProfile tcp;
+    tcp.transport.value = mb_engine::TcpTransport{};
+    const Register setpoint = with(reg(ValueType::U16), [](Register& x) {
+        x.name = "setpoint";
+        x.address = 7;
+    });
+    dev::WriteEntryMemory memory;
+    bool write = false;
+    const dev::WriteEntryInput in{&tcp, 1, 4, "cold-room.json", &memory, &write};
+    Register shown = setpoint;
+    std::vector<std::uint16_t> words{20};
+    const tessel_ui::Rect panel({0, 0}, {380, 600});
+    const auto draw = [&](tessel_ui::Ui& ui) {
+        ui.child(panel, [&](tessel_ui::Ui& area) {
+            dev::decode_panel(area, {shown, words, nullptr, mb_core::Notation::ZeroBased, in});
+        });
+    };
+    // The raw preview line under the field, as painted (spaces paint nothing).
+    const auto preview = [&] {
+        for (const auto& line : harness.text_lines_in(panel))
+            if (line.starts_with("raw")) return line;
+        return std::string();
+    };
+
+    struct Case {
+        const char* what;
+        Register now;  // at index 4 after the map was loaded again
+        std::uint16_t word;
+        std::string text;
+        std::string preview;
+    };
+    const Case cases[] = {
+        {"another register",
+         with(setpoint,
+              [](Register& x) {
+                  x.name = "mode";
+                  x.address = 9;
+              }),
+         3, "3", "raw3→0x0003"},
+        {"the same register as int16", with(setpoint, [](Register& x) { x.type = ValueType::I16; }), 0xFFFE, "-2",
+         "raw-2two'scomplement→0xFFFE(65534)"},
+    };
+    for (const auto& c : cases) {
+        shown = setpoint;
+        words = {20};
+        harness.frame(draw);
+        memory.edit_texts[4] = "12";
+        memory.edited.insert(4);
+        harness.frame(draw);
+        ASSERT_EQ(preview(), "raw12→0x000C") << c.what;
+        shown = c.now;
+        words = {c.word};
+        harness.frame(draw);
+        EXPECT_EQ(memory.edit_texts[4], c.text) << c.what << ": filled from its own reading";
+        EXPECT_EQ(preview(), c.preview) << c.what;
+        ASSERT_TRUE(memory.parse_cache && memory.parse_cache->result) << c.what;
+        EXPECT_EQ(memory.parse_cache->result->words, std::vector<std::uint16_t>{c.word}) << c.what;
+    }
+    harness.frame(draw);
+    memory.edit_texts[4] = "-5";
+    memory.edited.insert(4);
+    harness.frame(draw);
+    harness.frame(draw);
+    EXPECT_EQ(memory.edit_texts[4], "-5") << "a text typed for the register that is there stays";
+}
+
 TEST(CaptionField, TakesTheGivenOrTheAvailableWidthAndSensesHoverOnly) {
     tessel_ui::testing::Harness harness;
     tessel_ui::Response fixed, full;

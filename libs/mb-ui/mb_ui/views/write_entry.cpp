@@ -72,6 +72,12 @@ std::string write_caption(const mb_core::Register& reg, const std::expected<Pars
 const std::expected<ParsedWrite, std::string>& entry_parse(const mb_core::Register& reg, const WriteEntryInput& in,
                                                             std::span<const std::uint16_t> words) {
     auto& memory = *in.memory;
+    if (const auto kept = memory.kept_for.find(in.register_index); kept == memory.kept_for.end() || kept->second != reg) {
+        memory.kept_for.insert_or_assign(in.register_index, reg);
+        memory.edit_texts.erase(in.register_index);
+        memory.edited.erase(in.register_index);
+        if (memory.parse_cache && memory.parse_cache->index == in.register_index) memory.parse_cache.reset();
+    }
     auto& text = memory.edit_texts[in.register_index];
     // Filled once, with the value current when a reading is first there; the user's text then stays.
     if (!words.empty() && words.size() <= 16 && !memory.edited.contains(in.register_index) && text.empty())

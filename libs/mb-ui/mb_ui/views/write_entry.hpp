@@ -25,10 +25,13 @@
 
 namespace mb_ui::views::device {
 
-// What the write entry keeps in the device view's state between frames.
+// What the write entry keeps in the device view's state between frames. A map loaded again may put
+// another register at an index: its field then starts afresh, so no text typed for one register
+// (nor its parse) is shown or written for another.
 struct WriteEntryMemory {
     std::map<std::size_t, std::string> edit_texts;  // register index -> the field's text
     std::set<std::size_t> edited;                   // indices whose text the user changed
+    std::map<std::size_t, mb_core::Register> kept_for;  // register index -> the register its text is for
     struct ParseCache {
         std::size_t index = 0;
         std::string text;
@@ -57,7 +60,8 @@ WriteSection write_section(const mb_core::Register& reg, const mb_engine::Connec
 std::string write_caption(const mb_core::Register& reg, const std::expected<ParsedWrite, std::string>& parsed);
 
 // The field's text this frame (filled once from the reading, then the user's) and the parse result,
-// from the cache when register and text are unchanged.
+// from the cache when register and text are unchanged. A text kept at this index for another
+// register is dropped first.
 const std::expected<ParsedWrite, std::string>& entry_parse(const mb_core::Register& reg, const WriteEntryInput& in,
                                                             std::span<const std::uint16_t> words);
 
