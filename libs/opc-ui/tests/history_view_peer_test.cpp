@@ -2,7 +2,8 @@
 // values a second apart from 2024-01-01 00:00 UTC, with a 31 s step after the 60th) through the
 // real plug-in: a raw read over a typed UTC range started with HistoryRead, its first page with a
 // continuation point, the next page through "Next 1,000", the chart and the table drawn in the
-// harness with the gap between the pages, and "Export CSV" writing a real file.
+// harness with the gap between the pages, and "Export CSV" writing a real file; a NodeId pasted
+// with a blank after it pages the same way.
 #include "history_peer_run.hpp"
 #include "screen_lines.hpp"
 
@@ -34,6 +35,23 @@ struct HistoryViewRun : opc_ui_test::HistoryPeerRun {
     bool answered() {
         return frames_until([&] { return form().result && !std::holds_alternative<h::Waiting>(form().result->status); });
     }
+    // The first page of History.Level over the first five minutes, `node` typed in the field and
+    // HistoryRead pressed, in pages of 50 (the server holds 120 values).
+    void read_first_page(const std::string& node) {
+        form().node = node;
+        form().set_up = true;
+        form().range_preset = 3;
+        form().from_text = "2024-01-01 00:00";
+        form().to_text = "2024-01-01 00:05";
+        draw();
+        harness.click(harness.rect("HistoryRead").centre(), view);
+        ASSERT_TRUE(form().run) << "HistoryRead left a request";
+        std::get<engine::RawDetails>(form().run->details).max_values = 50;
+        ASSERT_TRUE(answered());
+        ASSERT_EQ(form().result->status, h::HistoryStatus{h::Done{}});
+        ASSERT_EQ(form().result->points.size(), 50u);
+        ASSERT_TRUE(form().result->cursor);
+    }
 };
 
 TEST(HistoryViewPeer, ARawReadPagesIsDrawnAndExportedToAFile) {
@@ -47,21 +65,10 @@ TEST(HistoryViewPeer, ARawReadPagesIsDrawnAndExportedToAFile) {
     run.connect_peer();
     if (testing::Test::HasFatalFailure()) return;
 
-    run.form().node = "ns=" + std::to_string(run.ns) + ";s=History.Level";
-    run.form().set_up = true;
-    run.form().range_preset = 3;
-    run.form().from_text = "2024-01-01 00:00";
-    run.form().to_text = "2024-01-01 00:05";
-    run.draw();
-    run.harness.click(run.harness.rect("HistoryRead").centre(), run.view);
-    ASSERT_TRUE(run.form().run) << "HistoryRead left a request";
-    // The server holds 120 values; pages of 50 show the paging a long history needs with 1,000.
-    std::get<engine::RawDetails>(run.form().run->details).max_values = 50;
-    ASSERT_TRUE(run.answered());
+    // Pages of 50 show the paging a long history needs with 1,000.
+    run.read_first_page("ns=" + std::to_string(run.ns) + ";s=History.Level");
+    if (testing::Test::HasFatalFailure()) return;
     const h::HistoryResult* r = &*run.form().result;
-    ASSERT_EQ(r->status, h::HistoryStatus{h::Done{}});
-    ASSERT_EQ(r->points.size(), 50u);
-    ASSERT_TRUE(r->cursor);
     run.draw();
     EXPECT_TRUE(run.reads("50values")) << "the count";
     EXPECT_TRUE(run.reads("TheserverreturnedvaluesandaContinuationPoint") || run.reads("Theserverreturned50valuesandaContinuationPoint"));
@@ -98,6 +105,28 @@ TEST(HistoryViewPeer, ARawReadPagesIsDrawnAndExportedToAFile) {
     const std::string csv = hvx_test::read_text(run.dir / "level.csv");
     EXPECT_TRUE(csv.starts_with("source_timestamp,value,status_code,status\n2024-01-01T00:00:00.000Z,0,0x00000000,Good\n")) << csv;
     EXPECT_EQ(std::ranges::count(csv, '\n'), 101);
+    run.plugin->shutdown();
+}
+
+TEST(HistoryViewPeer, ANodeIdPastedWithABlankAfterItKeepsItsContinuationPointAndPagesOn) {
+    if (ua_test::use_peer_packages().empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
+    HistoryViewRun run;
+    run.connect_peer();
+    if (testing::Test::HasFatalFailure()) return;
+    run.read_first_page("ns=" + std::to_string(run.ns) + ";s=History.Level ");
+    if (testing::Test::HasFatalFailure()) return;
+    for (int i = 0; i < 3; ++i) {
+        run.tick();
+        run.draw();
+    }
+    EXPECT_TRUE(run.form().result->cursor) << "the field still shows the node that was read";
+    EXPECT_TRUE(run.reads("Theserverreturned50valuesandaContinuationPoint")) << run.all_text();
+    ASSERT_TRUE(run.reads("Next1,000")) << run.all_text();
+
+    run.harness.click(run.harness.rect("Next 1,000").centre(), run.view);
+    ASSERT_TRUE(run.frames_until([&] { return run.form().result->pages == 2; }));
+    EXPECT_EQ(run.form().result->status, h::HistoryStatus{h::Done{}});
+    EXPECT_EQ(run.form().result->points.size(), 100u) << "the second page follows the first";
     run.plugin->shutdown();
 }
 

@@ -10,18 +10,25 @@
 
 #include <opc_core/node_id.hpp>
 
+#include <hvx_core/unicode_text.hpp>
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 namespace opc_ui::history {
 
+// The node text of a query made from what the page's field holds: the blanks around it are no part
+// of the NodeId, so a field that differs from the query's text only in them still shows its node.
+inline std::string_view query_node_text(std::string_view typed) { return hvx_core::unicode::trim(typed); }
+
 // A query the page asks to start; the step takes it.
 struct HistoryRequest {
-    std::string node_text;  // as the user typed it
+    std::string node_text;  // what the user typed, through `query_node_text`
     opc_core::NodeId node;
     opc_engine::engine::HistoryDetails details;
 };

@@ -95,7 +95,7 @@ void start_query(state::HistoryForm& form, std::string_view profile, const live:
 void stop_paging(state::HistoryForm& form) {
     if (!form.result) form.stop_paging = false;
     if (!form.result || form.result->in_flight) return;
-    if (form.stop_paging || form.node != form.result->node_text) give_back(form);
+    if (form.stop_paging || query_node_text(form.node) != form.result->node_text) give_back(form);
     form.stop_paging = false;
 }
 

@@ -101,7 +101,7 @@ hvx_core::Result<opc_ui::history::HistoryRequest> build_request(const state::His
     if (processed)
         details = engine::ProcessedDetails{start, end, static_cast<double>(interval_ms),
                                            aggregate_choice(form.aggregate).aggregate};
-    return opc_ui::history::HistoryRequest{std::string(hvx_core::unicode::trim(form.node)), std::move(*node),
+    return opc_ui::history::HistoryRequest{std::string(opc_ui::history::query_node_text(form.node)), std::move(*node),
                                            std::move(details)};
 }
 
