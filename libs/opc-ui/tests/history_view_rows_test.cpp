@@ -36,6 +36,42 @@ TEST(HistoryViewRows, SampleValueTexts) {
     EXPECT_EQ(hv::sample_value_text(text(0, ""), 2, false), "no data");
 }
 
+template <typename Integer>
+h::HistoryPoint integer(std::int64_t at, Integer exact) {
+    h::HistoryPoint p = number(at, static_cast<double>(exact));
+    p.wide = exact;
+    return p;
+}
+
+TEST(HistoryViewRows, SixtyFourBitIntegersShowAllTheirDigitsAsInTheCsv) {
+    constexpr std::int64_t past_2_to_53 = (std::int64_t{1} << 53) + 1;
+    const struct {
+        const char* name;
+        std::vector<h::HistoryPoint> points;
+        const char* value;  // of the first point, selected
+    } cases[] = {
+        {"UInt64 max", {integer(history_screen::oct13 + hour, std::numeric_limits<std::uint64_t>::max())},
+         "Value18,446,744,073,709,551,615"},
+        {"Int64 counter past 2^53",
+         {integer(history_screen::oct13 + hour, past_2_to_53), integer(history_screen::oct13 + hour + 1000, past_2_to_53 + 2)},
+         "Value9,007,199,254,740,993.00"},
+        {"Int64 min", {integer(history_screen::oct13 + hour, std::numeric_limits<std::int64_t>::min())},
+         "Value-9,223,372,036,854,775,808"},
+    };
+    for (const auto& c : cases) {
+        HistoryScreen s;
+        s.form().set_up = true;
+        s.form().result = read_of(c.points, history_screen::oct13, history_screen::oct13 + 2 * hour);
+        s.form().selection = opc_ui::state::HistorySelection{opc_ui::state::HistorySelection::Kind::Point, 0};
+        s.draw();
+        EXPECT_TRUE(s.reads(c.value)) << c.name << "\n" << s.all_text();
+    }
+    EXPECT_EQ(hv::sample_value_text(integer(0, std::numeric_limits<std::uint64_t>::max()), 0, false), "18,446,744,073,709,551,615")
+        << "the table's text";
+    EXPECT_EQ(hv::sample_value_text(integer(0, std::int64_t{-1234}), 2, false), "-1,234.00");
+    EXPECT_EQ(hv::sample_value_text(integer(0, std::uint64_t{5}), 2, true), "5") << "a Count read is whole";
+}
+
 TEST(HistoryViewRows, TheSeriesIsNamedByItsDisplayNameElseItsIdentifier) {
     opc_ui::live::ConnSnapshot conn;
     h::HistoryResult r = read_of({}, history_screen::oct13, history_screen::oct13 + hour);

@@ -4,9 +4,33 @@
 
 #include <opc_core/codec/text/status.hpp>
 
+#include <hvx_core/thousands.hpp>
+
 #include <cmath>
+#include <optional>
+#include <string>
+#include <variant>
 
 namespace opc_ui::views::history {
+namespace {
+
+// An Int64 or UInt64 in all its digits, which the double beside it may not hold, written as
+// `format_grouped` writes a number.
+std::optional<std::string> exact_integer_text(const opc_ui::history::HistoryPoint& point, std::uint8_t decimals) {
+    std::string text;
+    if (const auto* u = std::get_if<std::uint64_t>(&point.wide)) {
+        text = hvx_core::thousands::grouped(*u);
+    } else if (const auto* i = std::get_if<std::int64_t>(&point.wide)) {
+        const std::uint64_t size = *i < 0 ? 0 - static_cast<std::uint64_t>(*i) : static_cast<std::uint64_t>(*i);
+        text = (*i < 0 ? "-" : "") + hvx_core::thousands::grouped(size);
+    } else {
+        return std::nullopt;
+    }
+    if (decimals > 0) text += "." + std::string(decimals, '0');
+    return text;
+}
+
+}  // namespace
 
 bool status_bad(std::uint32_t status) { return (status & 0x8000'0000u) != 0; }
 
@@ -15,6 +39,7 @@ bool status_uncertain(std::uint32_t status) { return (status & 0xC000'0000u) == 
 std::string sample_value_text(const opc_ui::history::HistoryPoint& point, std::uint8_t decimals, bool whole) {
     if (point.numeric) {
         if (!std::isfinite(point.value)) return "NaN";
+        if (auto exact = exact_integer_text(point, whole ? 0 : decimals)) return std::move(*exact);
         return format_grouped(point.value, whole ? 0 : decimals);
     }
     return point.text.empty() ? std::string("no data") : point.text;

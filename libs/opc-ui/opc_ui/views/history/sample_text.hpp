@@ -12,8 +12,9 @@
 
 namespace opc_ui::views::history {
 
-// A finite number grouped with `decimals` (none for `whole`: a Count read), "NaN" for a number
-// that is not finite, a text as it is and "no data" for an empty one.
+// A finite number grouped with `decimals` (none for `whole`: a Count read), an Int64 or UInt64 with
+// all its digits, "NaN" for a number that is not finite, a text as it is and "no data" for an
+// empty one.
 std::string sample_value_text(const opc_ui::history::HistoryPoint& point, std::uint8_t decimals, bool whole);
 
 // Bad red, Uncertain amber, else a number in the number colour, a text in the keyword colour and
