@@ -140,4 +140,37 @@ TEST(RecordingView, TheWorkerSendsTheViewOrTheError) {
     EXPECT_EQ(repaints, 2);
 }
 
+TEST(RecordingView, ALastValueThatIsNotANumberIsTheRowsValue) {
+    const struct {
+        const char* last;  // the value and status of values.csv's last row
+        const char* shown;
+        std::size_t points;
+    } cases[] = {
+        {"NaN,Good", "NaN", 1},
+        {"-Infinity,Good", "inf", 1},
+        {"7.5,Good", "7.50", 2},
+        {"NaN,Bad_SensorFailure", "4.25", 1},  // a Bad value is no current value: the last good one stays
+    };
+    for (const auto& c : cases) {
+        hvx_test::TempDir dir;
+        opc_engine::Manifest m;
+        m.version = opc_engine::recording::manifest_version;
+        m.items = {{"ns=1;s=Tank", "Tank", "Double", std::nullopt, "m"}};
+        ASSERT_TRUE(opc_engine::recording::write_manifest(dir.path(), m));
+        hvx_test::write_text(dir / "values.csv", opc_engine::recording::values_file_start() +
+                                                     "2023-11-14T22:13:20.000Z,ns=1;s=Tank,4.25,Good,,\n"
+                                                     "2023-11-14T22:13:21.000Z,ns=1;s=Tank," + c.last + ",,\n");
+        auto [send, receive] = hvx_core::channel<LoadResult>();
+        load_thread(dir.path(), send, hvx_core::RepaintHandle{});
+        auto opened = receive.try_recv();
+        ASSERT_EQ(opened.status, hvx_core::RecvStatus::Value) << c.last;
+        const auto* view = std::get_if<std::shared_ptr<const RecordingView>>(&*opened.value);
+        ASSERT_TRUE(view) << c.last;
+        ASSERT_EQ((*view)->rows.size(), 1u);
+        EXPECT_EQ((*view)->rows[0].display.text, c.shown) << c.last;
+        ASSERT_TRUE((*view)->rows[0].history);
+        EXPECT_EQ((*view)->rows[0].history->size(), c.points) << c.last;
+    }
+}
+
 }  // namespace

@@ -7,20 +7,29 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
 namespace opc_ui::recordings {
 namespace {
 
+std::optional<double> number_of(std::string_view text) {
+    double v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return v;
+}
+
 opc_core::Value row_value(const library::RecordedSeries& s) {
     using opc_core::Variant;
     if (s.numeric) {
-        if (!s.points.empty()) return Variant{s.points.back().value};
-        double v = 0;
-        const auto& t = s.last_text;
-        const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-        return Variant{ec == std::errc{} && end == t.data() + t.size() ? v : 0.0};
+        const std::optional<double> last = number_of(s.last_text);
+        // A last value that is not finite makes no chart point: it is newer than the last point.
+        const bool last_not_charted = last && !std::isfinite(*last) && (s.last_status & 0x8000'0000u) == 0;
+        if (!s.points.empty() && !last_not_charted) return Variant{s.points.back().value};
+        return Variant{last.value_or(0.0)};
     }
     if (s.data_type == "Boolean") return Variant{s.last_text == "true"};
     return Variant{opc_core::NullableString{s.last_text}};
