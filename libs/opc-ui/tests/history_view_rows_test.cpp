@@ -127,6 +127,21 @@ TEST(HistoryViewRows, AcrossMidnightEveryRowHasItsDateAndTheTimeColumnWidens) {
     EXPECT_EQ(hv::table_columns(true, true)[0].title, "interval start");
 }
 
+TEST(HistoryViewRows, ABoundingValueFromTheDayBeforeGivesEveryRowItsDate) {
+    HistoryScreen s;
+    s.form().set_up = true;
+    // The last hour of a morning; the server's bound is the value stored the evening before.
+    const std::int64_t start = history_screen::oct13 + 9 * hour, end = history_screen::oct13 + 10 * hour;
+    s.form().result = read_of({number(history_screen::oct13 - 3 * hour, 1), number(start + 5 * minute, 2)}, start, end);
+    EXPECT_FALSE(hv::same_utc_day(*s.form().result));
+    s.draw();
+    EXPECT_TRUE(s.reads("2026-10-1221:00:00.000")) << s.all_text();
+    EXPECT_TRUE(s.reads("2026-10-1309:05:00.000")) << s.all_text();
+
+    s.form().result = read_of({number(start, 1), number(start + 5 * minute, 2)}, start, end);
+    EXPECT_TRUE(hv::same_utc_day(*s.form().result)) << "points inside the day's range keep clock times";
+}
+
 TEST(HistoryViewRows, AClickOnARowSelectsItsPointOrGap) {
     HistoryScreen s;
     s.form().set_up = true;

@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include <utility>
 #include <variant>
 
 namespace opc_ui::views::history {
@@ -63,8 +64,12 @@ bool processed(const h::HistoryResult& result) {
 }
 
 bool same_utc_day(const h::HistoryResult& result) {
-    return std::visit([](const auto& d) { return day_of(unix_ms_of(d.start)) == day_of(unix_ms_of(d.end)); },
-                      result.details);
+    const auto [start, end] =
+        std::visit([](const auto& d) { return std::pair{unix_ms_of(d.start), unix_ms_of(d.end)}; }, result.details);
+    const auto in_day = [day = day_of(start)](std::int64_t ms) { return day_of(ms) == day; };
+    // Bounding values keep their own times, from before the range's start or after its end.
+    const auto& points = result.points;
+    return in_day(end) && (points.empty() || (in_day(points.front().time_ms) && in_day(points.back().time_ms)));
 }
 
 bool whole_values(const h::HistoryResult& result) {

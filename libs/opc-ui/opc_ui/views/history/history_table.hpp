@@ -18,13 +18,14 @@ namespace opc_ui::views::history {
 // What the rows need besides the read.
 struct TableInput {
     const opc_ui::history::HistoryResult* result = nullptr;
-    bool same_day = false;  // the read's range starts and ends on one UTC day: times without dates
+    bool same_day = false;  // the read's range and points lie in one UTC day: times without dates
     bool whole = false;     // a processed Count read: values without decimals
     std::uint8_t decimals = 2;
 };
 
 bool processed(const opc_ui::history::HistoryResult& result);
-// The read's range starts and ends on one UTC day.
+// The read's range starts and ends on one UTC day, and its first and last points (which may be
+// bounding values from outside the range) lie in that day too.
 bool same_utc_day(const opc_ui::history::HistoryResult& result);
 // A processed read with the Count aggregate: its values are whole.
 bool whole_values(const opc_ui::history::HistoryResult& result);
