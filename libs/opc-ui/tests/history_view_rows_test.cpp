@@ -182,6 +182,17 @@ TEST(HistoryViewRows, NoticesSayWhatTheServerAnswered) {
         {"empty", [](h::HistoryResult& r) { r.points.clear(); r.lines.clear(); r.shape = {}; },
          {{CalloutKind::Info, "No values in this range.",
            "The server answered Good for this node between these times. Try a wider range."}}},
+        {"empty page with a continuation point",
+         [](h::HistoryResult& r) {
+             r.points.clear();
+             r.lines.clear();
+             r.shape = {};
+             r.cursor = engine::HistoryCursor{r.node, r.details, opc_core::ByteString(12, 0xab)};
+         },
+         {{CalloutKind::Info, "The server returned 0 values and a ContinuationPoint (12 bytes).",
+           "Next 1,000 reads the following page; the chart and the table hold what was read so far. Release unused "
+           "continuation points: a server keeps only a few per session, so reading again or closing this tab gives this "
+           "one up."}}},
     };
     for (const NoticeCase& c : cases) {
         h::HistoryResult r = read_of({number(history_screen::oct13, 1)}, history_screen::oct13, history_screen::oct13 + hour);

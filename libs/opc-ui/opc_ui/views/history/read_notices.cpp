@@ -119,7 +119,7 @@ std::vector<ReadNotice> read_notices(const h::HistoryResult& r) {
     const bool done = std::holds_alternative<h::Done>(r.status);
     if (r.pages > 0 && status_bad(r.page_status))
         out.push_back({CalloutKind::Warning, status_title_name(r.page_status) + ".", bad_status_body(r.page_status)});
-    else if (r.pages > 0 && done && r.points.empty())
+    else if (r.pages > 0 && done && r.points.empty() && !r.cursor)  // with one, the server has more to give
         out.push_back({CalloutKind::Info, "No values in this range.",
                        fmt::format("The server answered {} for this node between these times. Try a wider range.",
                                    status_title_name(r.page_status))});
