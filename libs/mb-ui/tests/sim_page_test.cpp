@@ -245,7 +245,8 @@ TEST(SimulatorPage, AStartBeyondLoopbackAsksFirstAndAbsentSimulatorsSaySo) {
 
 namespace {
 
-// An offline plug-in whose idle state holds a simulator of an int16 and a bits register.
+// An offline plug-in whose idle state holds a simulator of an int16, a uint16, a uint16 in tenths
+// and a bool register.
 struct OfflineSim {
     hvx_test::TempDir dir;
     std::unique_ptr<mb_ui::ModbusPlugin> plugin = mb_ui_test::offline_plugin(dir);
@@ -255,28 +256,43 @@ struct OfflineSim {
 
     OfflineSim() {
         auto map = std::make_shared<mb_core::Map>();
-        mb_core::Register level;
-        level.name = "level";
-        level.type = mb_core::ValueType::I16;
-        map->registers.push_back(level);
+        const auto add = [&](std::string name, mb_core::ValueType type, mb_core::Scale scale = {}) {
+            mb_core::Register r;
+            r.name = std::move(name);
+            r.type = type;
+            r.scale = scale;
+            r.address = static_cast<std::uint16_t>(map->registers.size());
+            map->registers.push_back(r);
+        };
+        add("level", mb_core::ValueType::I16);
+        add("flow", mb_core::ValueType::U16);
+        add("flow_tenths", mb_core::ValueType::U16, mb_core::Scale::div(10));
+        add("pump_on", mb_core::ValueType::Bool);
         mb_engine::model::SimStatus sim;
         sim.connection_id = "simulator";
         sim.unit = 10;
         sim.map = map;
-        sim.values = {5};
-        sim.generators = {{}};
+        sim.values = {5, 7, 7, 0};
+        sim.generators = {{}, {}, {}, {}};
         PluginProbe::idle_state(*plugin).simulators.push_back(sim);
     }
     void draw(tessel_ui::Ui& ui) { mb_ui::simulator::show_simulator(ui, host, view, "simulator"); }
-    // Clicks the value cell, types `text` after the value shown and presses Enter; returns the commands that frame queued.
-    std::vector<Command> commit(std::string_view text) {
+    // Clicks the value cell of `row`, types `text` after the value shown (or over it, with
+    // `over`) and presses Enter; returns the commands that frame queued.
+    std::vector<Command> commit(std::string_view text, std::size_t row = 0, bool over = false) {
         const auto body = [&](tessel_ui::Ui& ui) { draw(ui); };
         harness.frame(body);
-        harness.click(harness.rect("sim-regssimulator-cell-0-2").centre(), body);
+        const auto cell = harness.rect(fmt::format("sim-regssimulator-cell-{}-2", row));
+        const std::string shown = harness.text_in(cell);
+        harness.click(cell.centre(), body);
         harness.frame(body);  // the editor asks for the focus
         harness.frame(body);  // and holds it
         EXPECT_TRUE(view.cell_edit.has_value()) << "a click opens the value cell";
-        EXPECT_EQ(view.cell_edit ? view.cell_edit->text : "", "5") << "with the value as shown";
+        EXPECT_EQ(view.cell_edit ? view.cell_edit->text : "", shown) << "with the value as shown";
+        if (over) {
+            harness.press_key(tessel_ui::Key::A, tessel_ui::mods::ctrl);
+            harness.frame(body);
+        }
         harness.type_text(text);
         harness.frame(body);
         harness.press_key(tessel_ui::Key::Enter);
@@ -306,6 +322,61 @@ TEST(SimulatorPage, ARefusedValueReopensTheCellAndAnAcceptedOneIsSent) {
     EXPECT_EQ(value->register_index, 0u);
     EXPECT_EQ(value->id, "simulator");
     EXPECT_FALSE(t.view.cell_edit.has_value());
+
+    // A number the register cannot carry is refused the same way, and one it can is sent.
+    struct Case {
+        std::size_t row;
+        std::string typed;
+        std::optional<double> sent;
+    } cases[] = {
+        {1, "70000", std::nullopt},  // past 65535
+        {1, "-1", std::nullopt},     // below 0
+        {1, "65535", 65535},
+        {2, "7000", std::nullopt},   // 70000 tenths
+        {2, "6553.5", 6553.5},
+        {3, "1", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        t.view.cell_edit.reset();
+        sent = t.commit(c.typed, c.row, true);
+        if (!c.sent) {
+            EXPECT_TRUE(sent.empty());
+            ASSERT_TRUE(t.view.cell_edit.has_value()) << "the cell opens again";
+            EXPECT_EQ(t.view.cell_edit->text, c.typed);
+            EXPECT_TRUE(t.view.cell_edit->rejected);
+            EXPECT_EQ(t.view.cell_edit->row, c.row);
+            continue;
+        }
+        ASSERT_EQ(sent.size(), 1u);
+        const auto* v = std::get_if<Command::SimSetValue>(&sent[0].value);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->value, *c.sent);
+        EXPECT_EQ(v->register_index, c.row);
+        EXPECT_FALSE(t.view.cell_edit.has_value());
+    }
+}
+
+TEST(SimulatorPage, TheGeneratorMenuOfARowWithoutGeneratorsOffersOnlyFixed) {
+    OfflineSim t;
+    const auto body = [&](tessel_ui::Ui& ui) { t.draw(ui); };
+    // Opens the generator menu of `row` and clicks its "ramp"; returns the commands queued.
+    const auto pick_ramp = [&](std::size_t row) {
+        t.harness.frame(body);
+        t.harness.click(t.harness.rect(fmt::format("sim-regssimulator-cell-{}-5", row)).centre(), body);
+        t.harness.frame(body);
+        EXPECT_TRUE(t.harness.item("ramp")) << "the menu is open";
+        if (t.harness.item("ramp")) t.harness.click(t.harness.rect("ramp").centre(), body);
+        t.harness.frame(body);
+        return std::exchange(PluginProbe::commands(*t.plugin), {});
+    };
+    const auto sent = pick_ramp(1);
+    ASSERT_EQ(sent.size(), 1u) << "a uint16 register runs a ramp";
+    const auto* g = std::get_if<Command::SimSetGenerator>(&sent[0].value);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->generator.kind, GeneratorKind::Ramp);
+    EXPECT_EQ(g->register_index, 1u);
+    EXPECT_TRUE(pick_ramp(3).empty()) << "a bool register runs none";
 }
 
 TEST(SimulatorPage, TheHeaderShowsTheWholeConnectionLineInA1440PointWindow) {

@@ -70,6 +70,10 @@ TEST(SimEditRules, GeneratorChoicesStartFromTheirDefaults) {
 TEST(SimEditRules, ValueCells) {
     const auto i16 = reg_of(Tag::I16);
     const auto bits = reg_of(Tag::Bits);
+    const auto u16 = reg_of(Tag::U16);
+    const auto tenths = reg_of(Tag::U16, mb_core::Scale::div(10));
+    auto coil = reg_of(Tag::Bool);
+    coil.kind = mb_core::RegisterKind::Coil;
     const Generator fixed;
     struct Case {
         const mb_core::Register* reg;
@@ -91,6 +95,13 @@ TEST(SimEditRules, ValueCells) {
         {&bits, "1010_0000 1111", "value 2575"},
         {&bits, "11111111111111111", "refused"},
         {&bits, "01111111111111111", "value 65535"},
+        {&i16, "40000", "refused"},
+        {&u16, "70000", "refused"},
+        {&u16, "-1", "refused"},
+        {&u16, "65535", "value 65535"},
+        {&tenths, "7000", "refused"},
+        {&tenths, "6553.5", "value 6553.5"},
+        {&coil, "5", "value 5"},
     };
     for (const auto& c : cases) EXPECT_EQ(run(*c.reg, 0, fixed, CommittedText{value_column, c.text}), c.expected) << c.text;
     EXPECT_EQ(run(i16, 0, Generator{GeneratorKind::Noise, 0, 1}, CommittedText{value_column, "4"}), "value 4; gen fixed 0 0")

@@ -1,5 +1,9 @@
 #include <mb_ui/simulator/edit_rules.hpp>
 
+#include <mb_ui/simulator/register_cells.hpp>
+
+#include <mb_core/value.hpp>
+
 #include <hvx_core/unicode_text.hpp>
 
 #include <algorithm>
@@ -41,6 +45,16 @@ std::optional<double> whole_number(std::string_view text) {
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool bit_kind(mb_core::RegisterKind kind) {
+    return kind == mb_core::RegisterKind::Coil || kind == mb_core::RegisterKind::Discrete;
+}
+
+// The simulator takes the value: a coil or discrete input any number (it keeps 0 or 1), a register
+// only a value its type and scale can carry.
+bool holds(const mb_core::Register& reg, double value) {
+    return bit_kind(reg.kind) || mb_core::value::encode_value(reg, value).has_value();
+}
 
 // Nearest whole number, halves away from zero, held to 0..4294967295.
 std::uint32_t period_of(double seconds) {
@@ -111,6 +125,19 @@ Generator default_generator(GeneratorKind kind, double value, bool has_value) {
     return {};
 }
 
+bool takes_generators(const mb_core::Register& reg) {
+    using Tag = mb_core::ValueType::Tag;
+    if (bit_kind(reg.kind) || clock_register(reg)) return false;
+    switch (reg.type.tag) {
+        case Tag::Bool:
+        case Tag::Bits:
+        case Tag::Enum:
+        case Tag::TimeOfDay:
+        case Tag::Ascii: return false;
+        default: return true;
+    }
+}
+
 std::vector<double> params_numbers(std::string_view text) {
     std::vector<double> out;
     std::size_t i = 0;
@@ -169,6 +196,7 @@ std::expected<std::vector<Command>, Refused> edit_commands(const RowEdit& e, con
     if (committed.column != value_column) return std::vector<Command>{};
     const auto value = parse_value_text(*e.reg, text);
     if (!value) return std::unexpected(value.error());
+    if (!holds(*e.reg, *value)) return std::unexpected(Refused{});
     std::vector<Command> out{set_value(e.row, *value, id)};
     if (e.generator.kind != GeneratorKind::Fixed) out.push_back(set_generator(e.row, Generator{}, id));
     return out;

@@ -67,6 +67,11 @@ Generator default_generator(GeneratorKind kind, double value, bool has_value);
 // one, and runs over digits and points; pieces that do not read as numbers are skipped.
 std::vector<double> params_numbers(std::string_view text);
 
+// The register runs a generator other than fixed: an input or holding register of a numeric type
+// (not bool, bits, enum, time of day or ascii) that does not follow the host clock. The simulator
+// refuses the others, so the drop-down offers them only "fixed".
+bool takes_generators(const mb_core::Register& reg);
+
 // A value cell's text as a number: for a bits register a base-2 text of at most 16 significant
 // digits ("0b" allowed, spaces and underscores ignored), else a finite decimal number. The text
 // comes trimmed, typographic minus signs already replaced.

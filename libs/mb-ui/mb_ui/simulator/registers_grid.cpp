@@ -172,11 +172,13 @@ GridReport registers_grid(tessel_ui::Ui& ui, const GridInputs& in, std::span<con
             tessel_ui::popup::show_at(ui, menu_id, {cell_rect.min.x, cell_rect.max.y}, tessel_ui::popup::frame(p),
                                       [&](tessel_ui::Ui& menu) {
                                           menu.allocate({std::max(120.0f, cell_rect.width()) - 16, 0}, Sense::Hover);
+                                          // Only "fixed" can be picked for a row the simulator runs no generator on.
+                                          const bool any = takes_generators(in.registers[row]);
                                           for (std::size_t k = 0; k < generator_names.size(); ++k) {
                                               const bool current = generator_names[k] == cell.text;
                                               const auto item = tessel_ui::widgets::menu_item(
-                                                  menu, std::nullopt, generator_names[k], std::nullopt, false, true,
-                                                  current ? 1 : 0);
+                                                  menu, std::nullopt, generator_names[k], std::nullopt, false,
+                                                  any || k == 0, current ? 1 : 0);
                                               if (tessel_ui::popup::chosen(item)) {
                                                   report.edit_row = row;
                                                   report.edit = GeneratorChoice{k};
