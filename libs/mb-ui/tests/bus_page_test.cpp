@@ -1,6 +1,6 @@
 // The Bus page in the headless harness on a plug-in without an engine: the cards' buttons queue
-// their engine commands, the window toggle and the inspector's Open act, and Modbus TCP has no top
-// panel.
+// their engine commands, the window toggle and the inspector's Open act, Modbus TCP has no top
+// panel, and the read plan shown is the one the engine polls under the connection's cap.
 #include "engine_wakes.hpp"
 
 #include <mb_ui/bus/page.hpp>
@@ -12,6 +12,8 @@
 #include <hvx_test/support.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
+
+#include <fmt/format.h>
 
 #include <gtest/gtest.h>
 
@@ -117,6 +119,52 @@ TEST(BusPage, TcpHasNoTopPanel) {
     EXPECT_FALSE(t.harness.item("Try now"));
     EXPECT_FALSE(t.harness.item("bus-tl-head"));
     EXPECT_TRUE(t.harness.item("Open")) << "the inspector is still there";
+}
+
+TEST(BusPage, TheReadPlanIsTheOneTheEngineSendsUnderTheConnectionsCap) {
+    // Fifty holding registers in a map that allows 64 per read.
+    auto map = std::make_shared<mb_core::Map>();
+    for (std::uint16_t a = 0; a < 50; ++a) {
+        mb_core::Register r;
+        r.name = "hr" + std::to_string(a);
+        r.address = a;
+        map->registers.push_back(r);
+    }
+    map->max_per_read = 64;
+    struct Case {
+        std::uint16_t connection_max;
+        std::vector<std::uint16_t> counts;  // of the blocks, one after the other from 0
+        std::string grid_row;               // the unit's row, with its reads per cycle
+        std::string inspector;              // the limit in force and the reads, line by line
+    } cases[] = {
+        {16, {16, 16, 16, 2}, "boilerplant.mbmap.json1000ms4",
+         "max_registers_per_read:16connection\n"
+         "reads:FC030\u201315(16)percycle\nFC0316\u201331(16)\nFC0332\u201347(16)\nFC0348\u201349(2)\nLive"},
+        {125, {50}, "boilerplant.mbmap.json1000ms1",
+         "max_registers_per_read:64plant.mbmap.json\nreads:FC030\u201349(50)percycle\nLive"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.connection_max);
+        Bus t(rtu());
+        auto& live = PluginProbe::idle_state(*t.plugin).connections.back();
+        live.profile.max_per_read = c.connection_max;
+        live.units = {mb_engine::model::UnitModel::make("boiler", "plant.mbmap.json", true, 1, 1000, map)};
+        t.frame();
+        t.frame();
+        ASSERT_TRUE(t.state.read_plan.contains(1));
+        std::vector<std::uint16_t> counts;
+        std::uint32_t next = 0;
+        for (const auto& b : t.state.read_plan.at(1)) {
+            EXPECT_EQ(b.start, next);
+            next = b.start + b.count;
+            counts.push_back(b.count);
+        }
+        EXPECT_EQ(counts, c.counts);
+        std::string page;
+        for (const auto& line : t.harness.text_lines_in(tessel_ui::Rect({0, 0}, {1400, 900}))) page += line + "\n";
+        EXPECT_NE(page.find(c.grid_row + "\u2014\u2014"), std::string::npos) << page;
+        EXPECT_NE(page.find(c.inspector), std::string::npos) << page;
+    }
 }
 
 }  // namespace

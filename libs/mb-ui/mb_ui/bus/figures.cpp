@@ -2,6 +2,8 @@
 #include <mb_ui/bus/timing.hpp>
 #include <mb_ui/recordings.hpp>
 
+#include <mb_engine/conn.hpp>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -56,10 +58,26 @@ std::optional<double> mean_wait_us(const std::deque<mb_engine::FrameRecord>& fra
     return sum / double(count);
 }
 
-ReadPlans read_plans(const std::vector<UnitModel>& units) {
+std::uint16_t read_cap(std::uint16_t connection_max, const UnitModel& unit) {
+    return unit.map ? mb_engine::conn::block_cap(connection_max, unit.map->max_per_read) : connection_max;
+}
+
+ReadPlans read_plans(const std::vector<UnitModel>& units, std::uint16_t connection_max) {
     ReadPlans out;
-    for (const auto& unit : units)
-        if (unit.map) out[unit.unit] = unit.map->read_blocks();
+    for (const auto& unit : units) {
+        if (!unit.map) continue;
+        const std::uint16_t cap = read_cap(connection_max, unit);
+        if (cap == unit.map->max_per_read) {
+            out[unit.unit] = unit.map->read_blocks();
+            continue;
+        }
+        // The planner takes its cap from the map; as the engine does, give it a copy that carries
+        // the cap in force.
+        mb_core::Map capped;
+        capped.max_per_read = cap;
+        capped.registers = unit.map->registers;
+        out[unit.unit] = capped.read_blocks();
+    }
     return out;
 }
 

@@ -39,8 +39,12 @@ TimeoutTable recent_timeouts(const std::deque<mb_engine::FrameRecord>& frames, s
 // The mean wait of the answered transactions that ended in the 10 s before `now_us`; none without one.
 std::optional<double> mean_wait_us(const std::deque<mb_engine::FrameRecord>& frames,
                                    const std::optional<mb_core::LineSettings>& line, std::uint64_t now_us);
-// Each unit's read blocks from its loaded map (units without a map have no entry).
-ReadPlans read_plans(const std::vector<mb_engine::model::UnitModel>& units);
+// The largest read the engine sends `unit`: with a map loaded the smaller of the connection's and
+// the map's, held to 1..125; without one the connection's.
+std::uint16_t read_cap(std::uint16_t connection_max, const mb_engine::model::UnitModel& unit);
+// Each unit's read blocks as the engine polls them: its loaded map planned under `read_cap`
+// (units without a map have no entry).
+ReadPlans read_plans(const std::vector<mb_engine::model::UnitModel>& units, std::uint16_t connection_max);
 
 // The backoff step in seconds (1, 2, 4 or 8): from the gap between the newest timeout and the next
 // try when that is known, else from the run of missed replies.

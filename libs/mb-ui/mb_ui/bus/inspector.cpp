@@ -81,8 +81,10 @@ void scheduler_panel(Ui& ui, const BusFrame& f, const mb_engine::model::UnitMode
     row(ui, "retries", std::to_string(profile.retries), c.code_number, profile.retries == 0 ? "backoff instead" : "then backoff");
     if (const auto* rtu = std::get_if<mb_engine::RtuTransport>(&profile.transport.value))
         row(ui, "discard_echo", rtu->echo ? "true" : "false", c.code_keyword, rtu->echo ? "2-wire adapter echoes" : "no local echo");
-    const auto max_per_read = unit.map ? unit.map->max_per_read : profile.max_per_read;
-    row(ui, "max_registers_per_read", std::to_string(max_per_read), c.code_number, unit.map_file);
+    // The limit in force, hinted with the map's file unless the connection's smaller one is it.
+    const bool connection_limit = unit.map && profile.max_per_read < unit.map->max_per_read;
+    row(ui, "max_registers_per_read", std::to_string(read_cap(profile.max_per_read, unit)), c.code_number,
+        connection_limit ? std::string_view("connection") : std::string_view(unit.map_file));
     std::string reads;
     if (const auto plan = f.state.read_plan.find(unit.unit); plan != f.state.read_plan.end())
         for (const auto& block : plan->second) {

@@ -74,7 +74,7 @@ void show(Ui& ui, ViewCtx& view, BusViewState& state, std::string_view connectio
         if (!state.adapter)
             if (const auto* rtu = std::get_if<mb_engine::RtuTransport>(&c->profile.transport.value))
                 state.adapter = serial_adapter_label(rtu->path);
-        state.read_plan = read_plans(c->units);
+        state.read_plan = read_plans(c->units, c->profile.max_per_read);
         state.recent_timeouts = recent_timeouts(c->frames, now);
         state.mean_wait_us = mean_wait_us(c->frames, line, now);
         BusFrame frame{view, *c, state, line, now};
