@@ -56,7 +56,8 @@ struct DeviceViewState {
     views::device::WriteEntryMemory write_entry;       // the inspector's "new value" fields
 };
 struct BusViewState {
-    std::optional<views::SerialAdapter> adapter;  // a serial port's adapter, looked up once per tab
+    std::optional<views::SerialAdapter> adapter;  // a serial port's adapter, looked up once per port
+    std::string adapter_path;                     // the port `adapter` was looked up for
     bool timeline_last_cycle = false;             // the timeline shows the newest cycle, not the last 2 s
     std::optional<std::uint8_t> selected_unit;    // the unit in the inspector
     std::optional<std::uint8_t> open_unit;        // open this unit's device view after the frame

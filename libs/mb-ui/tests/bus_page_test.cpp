@@ -1,6 +1,7 @@
 // The Bus page in the headless harness on a plug-in without an engine: the cards' buttons queue
 // their engine commands, the window toggle and the inspector's Open act, Modbus TCP has no top
-// panel, and the read plan shown is the one the engine polls under the connection's cap.
+// panel, a port changed while the tab is open is looked up again, and the read plan shown is the
+// one the engine polls under the connection's cap.
 #include "engine_wakes.hpp"
 
 #include <mb_ui/bus/page.hpp>
@@ -18,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <imgui.h>
+
+#include <array>
 
 using mb_ui_test::PluginProbe;
 
@@ -119,6 +122,30 @@ TEST(BusPage, TcpHasNoTopPanel) {
     EXPECT_FALSE(t.harness.item("Try now"));
     EXPECT_FALSE(t.harness.item("bus-tl-head"));
     EXPECT_TRUE(t.harness.item("Open")) << "the inspector is still there";
+}
+
+TEST(BusPage, AChangedPortIsLookedUpAgainWithItsTabOpen) {
+    Bus t(rtu());
+    const auto page = [&] {
+        t.frame();
+        std::string text;
+        for (const auto& line : t.harness.text_lines_in(tessel_ui::Rect({0, 0}, {1400, 900}))) text += line + "\n";
+        return text;
+    };
+    // The Port figure (before the cycle's "0 ms") and the timeline's caption.
+    const auto texts = [](std::string_view tty) {
+        return std::array{fmt::format("{}0ms", tty), fmt::format("last2s\u00B7{}\u00B7", tty)};
+    };
+    const std::string before = page();
+    for (const auto& text : texts("ttyHVXTEST0")) EXPECT_NE(before.find(text), std::string::npos) << text << "\n" << before;
+
+    // The connection is saved with another port while its Bus tab stays open.
+    auto& transport = PluginProbe::idle_state(*t.plugin).connections.back().profile.transport;
+    std::get<mb_engine::RtuTransport>(transport.value).path = "/dev/ttyHVXTEST1";
+    page();
+    const std::string after = page();
+    for (const auto& text : texts("ttyHVXTEST1")) EXPECT_NE(after.find(text), std::string::npos) << text << "\n" << after;
+    EXPECT_EQ(after.find("ttyHVXTEST0"), std::string::npos) << after;
 }
 
 TEST(BusPage, TheReadPlanIsTheOneTheEngineSendsUnderTheConnectionsCap) {
