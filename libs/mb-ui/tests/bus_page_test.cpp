@@ -1,7 +1,8 @@
 // The Bus page in the headless harness on a plug-in without an engine: the cards' buttons queue
 // their engine commands, the window toggle and the inspector's Open act, Modbus TCP has no top
-// panel, a port changed while the tab is open is looked up again, and the read plan shown is the
-// one the engine polls under the connection's cap.
+// panel, a port changed while the tab is open is looked up again, occupancy reads as part of the
+// window and share of the bus, and the read plan shown is the one the engine polls under the
+// connection's cap.
 #include "engine_wakes.hpp"
 
 #include <mb_ui/bus/page.hpp>
@@ -33,11 +34,11 @@ struct Bus {
     hvx_test::TempDir dir;
     std::unique_ptr<mb_ui::ModbusPlugin> plugin = mb_ui_test::offline_plugin(dir);
     mb_ui::ViewCtx view{*plugin};
-    tessel_ui::testing::Harness harness{{{1400, 900}}};
+    tessel_ui::testing::Harness harness;
     mb_ui::BusViewState state;
     std::vector<halvex::PluginRequest> requests;
 
-    explicit Bus(mb_engine::TransportProfile transport) {
+    explicit Bus(mb_engine::TransportProfile transport, ImVec2 display = {1400, 900}) : harness({.display = display}) {
         mb_engine::model::ConnectionModel c;
         c.profile.id = "line-1";
         c.profile.name = "Line 1";
@@ -146,6 +147,17 @@ TEST(BusPage, AChangedPortIsLookedUpAgainWithItsTabOpen) {
     const std::string after = page();
     for (const auto& text : texts("ttyHVXTEST1")) EXPECT_NE(after.find(text), std::string::npos) << text << "\n" << after;
     EXPECT_EQ(after.find("ttyHVXTEST0"), std::string::npos) << after;
+}
+
+TEST(BusPage, OccupancyIsTheUnitsPartOfTheWindowThenItsShareOfTheBus) {
+    Bus t(rtu(), {2000, 900});  // wide enough for the occupancy column
+    // Unit 1 kept the line busy 300 ms and unit 2 100 ms of the last 10 s, as the engine reports it.
+    PluginProbe::idle_state(*t.plugin).connections.back().stats.unit_shares = {{300, 75, 1}, {100, 25, 2}};
+    t.frame();
+    std::string page;
+    for (const auto& line : t.harness.text_lines_in(tessel_ui::Rect({0, 0}, {2000, 900}))) page += line + "\n";
+    for (const auto* cell : {"3.0%\u00B775%ofbus", "1.0%\u00B725%ofbus", "0.0%\u00B70%ofbus"})
+        EXPECT_NE(page.find(cell), std::string::npos) << cell << "\n" << page;
 }
 
 TEST(BusPage, TheReadPlanIsTheOneTheEngineSendsUnderTheConnectionsCap) {

@@ -87,7 +87,10 @@ void occupancy_cell(const w::rich_grid::CellContext& cell, tessel_ui::Fonts& fon
     tessel_ui::TextJob job;
     job.wrap.max_width = std::max(cell.rect.max.x - 10 - (track.max.x + 8), 1.0f);
     job.wrap.max_rows = 1;
-    job.append(fmt::format("{:.1f}%", mine ? mine->share_pct : 0.0f), 0, tessel_ui::TextFormat::simple(mono, c.code_number));
+    // First the unit's busy time over the engine's whole window, then its share of all units' time.
+    constexpr float window_ms = float(mb_engine::stats::busy_window_us) / 1000.0f;
+    const float of_window = mine ? mine->busy_ms * 100.0f / window_ms : 0.0f;
+    job.append(fmt::format("{:.1f}%", of_window), 0, tessel_ui::TextFormat::simple(mono, c.code_number));
     job.append(fmt::format(" · {:.0f}% of bus", share), 0, tessel_ui::TextFormat::simple(FontId::proportional(12), c.text_muted));
     const auto g = fonts.layout(job);
     p.galley_in({track.max.x + 8, cy - g->size.y / 2}, *g, c.text_muted);
