@@ -87,7 +87,10 @@ void set_polling(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& reque
     if (device == copy.devices.end()) return;
     device->enabled = a.enable;
     const std::string name = copy.name;
-    save_and_apply(plugin, std::move(copy));
+    if (auto saved = save_and_apply(plugin, std::move(copy)); !saved) {
+        push_toast(requests, "Polling not saved", saved.error(), std::string(icons::x_circle));
+        return;
+    }
     push_toast(requests, a.enable ? fmt::format("unit {} polled again", a.unit) : fmt::format("unit {} skipped by the scheduler", a.unit),
                name, std::string(icons::info));
 }
@@ -97,7 +100,10 @@ void remove_device(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& req
     if (!saved) return;
     auto copy = *saved;
     if (std::erase_if(copy.devices, [&](const auto& d) { return d.unit == a.unit; }) == 0) return;
-    save_and_apply(plugin, std::move(copy));
+    if (auto saved = save_and_apply(plugin, std::move(copy)); !saved) {
+        push_toast(requests, fmt::format("unit {} not removed", a.unit), saved.error(), std::string(icons::x_circle));
+        return;
+    }
     const ViewStateKey key{a.id, proto::Device{a.unit}};
     plugin.forget_view(key);
     push_toast(requests, fmt::format("unit {} removed", a.unit), "The map file stays on disk", std::string(icons::trash_2));
@@ -110,8 +116,13 @@ void duplicate(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& request
     copy.name = fmt::format("{} (copy)", saved->name);
     copy.id = slug(plugin.store(), copy.name);
     ViewSink sink(plugin);
-    if (auto stored = sink.store_connection(copy); !stored)
+    if (auto stored = sink.store_connection(copy); !stored) {
         HVX_WARN("store", fmt::format("connection not saved: {}", stored.error()), {"id", copy.id});
+        // A copy that was never saved leaves nothing behind: no list entry, no engine task, no secrets.
+        sink.forget_unsaved_connection(copy.id);
+        push_toast(requests, "Connection not duplicated", stored.error(), std::string(icons::x_circle));
+        return;
+    }
     std::string body = copy.name;
     if (has_ssh_tunnel(copy.transport)) {
         // The saved SSH password and passphrase belong to the old id: the copy needs its own entries.

@@ -83,12 +83,15 @@ std::optional<std::string> mbpoll_command(const mb_engine::ConnectionProfile& co
                        block.start, block.count, shell_quote(target));
 }
 
-void save_and_apply(ModbusPlugin& plugin, mb_engine::ConnectionProfile edited) {
+hvx_core::Status save_and_apply(ModbusPlugin& plugin, mb_engine::ConnectionProfile edited) {
     ViewSink sink(plugin);
-    if (auto saved = sink.store_connection(edited); !saved)
+    if (auto saved = sink.store_connection(edited); !saved) {
         HVX_WARN("store", fmt::format("connection not saved: {}", saved.error()), {"id", edited.id});
+        return saved;
+    }
     sink.send(mb_engine::engine::Command{mb_engine::engine::Command::Upsert{std::move(edited)}});
     sink.mark_status_stale();
+    return hvx_core::ok();
 }
 
 void push_toast(std::vector<halvex::PluginRequest>& requests, std::string title, std::string body, std::string icon) {

@@ -11,6 +11,8 @@
 
 #include <halvex/plugin_ctx.hpp>
 
+#include <hvx_core/result.hpp>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,9 +38,9 @@ namespace ops {
 std::optional<std::string> mbpoll_command(const mb_engine::ConnectionProfile& connection, std::uint8_t unit,
                                           const mb_core::ReadBlock& block);
 
-// Saves the edited connection (a failure is only logged), queues its rebuild in the engine and
-// marks the status lists stale.
-void save_and_apply(ModbusPlugin& plugin, mb_engine::ConnectionProfile edited);
+// Saves the edited connection, then queues its rebuild in the engine and marks the status lists
+// stale. A failed save is logged and returned, and the engine is left as it was.
+hvx_core::Status save_and_apply(ModbusPlugin& plugin, mb_engine::ConnectionProfile edited);
 
 void push_toast(std::vector<halvex::PluginRequest>& requests, std::string title, std::string body, std::string icon);
 

@@ -315,4 +315,43 @@ TEST(ModbusDuplicate, CopiesTheSshSecretsToTheNewId) {
     EXPECT_FALSE(*secrets.read(mb_ui::ssh_secret_name("line-tunnel-copy", true))) << "no passphrase was saved";
 }
 
+TEST(ModbusExplorerSaves, ARefusedSaveIsToldAndNeitherTheEngineNorTheSecretsFollow) {
+    using A = mb_ui::ExplorerAction;
+    struct Case {
+        A action;
+        std::string title;
+    } cases[] = {
+        {{A::Duplicate{"tunnel"}}, "Connection not duplicated"},
+        {{A::RemoveDevice{"tunnel", 7}}, "unit 7 not removed"},
+        {{A::SetPolling{"tunnel", false, 7}}, "Polling not saved"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        Bench b;
+        b.add(tcp_connection("tunnel", mb_engine::SshProfile{"bastion", 22, "ops", {mb_engine::SshAuth::Password{}}}));
+        hvx_core::MemorySecrets secrets;
+        ASSERT_TRUE(secrets.write(mb_ui::ssh_secret_name("tunnel", false), hvx_core::Secret("pw")));
+        PluginProbe::store(*b.plugin).secrets->set(&secrets);
+        PluginProbe::statuses(*b.plugin).mark_dirty();
+        b.plugin->refresh_status();
+        PluginProbe::store(*b.plugin).save_blocked = "connections.json cannot be read";
+        b.take_commands();
+        const auto ids = [&] {
+            std::vector<std::string> out;
+            for (const auto& saved : b.plugin->store().connections) out.push_back(saved.id);
+            return out;
+        };
+        const auto before = ids();
+
+        mb_ui::ops::apply(*b.plugin, b.f.requests, c.action);
+        EXPECT_EQ(b.toast_titles(), std::vector<std::string>{c.title});
+        const auto toasts = b.requests_of<halvex::request::ShowToast>();
+        ASSERT_EQ(toasts.size(), 1u);
+        EXPECT_EQ(toasts[0].body, "connections.json cannot be read") << "the store's own words";
+        EXPECT_TRUE(b.take_commands().empty()) << "the engine keeps what is saved";
+        EXPECT_TRUE(b.jobs.empty()) << "no secret is copied";
+        EXPECT_EQ(ids(), before) << "no copy is listed";
+    }
+}
+
 }  // namespace
