@@ -1,6 +1,7 @@
 // Tunnels through a real OpenSSH bastion on loopback: first contact and acceptance, a wrong
 // password, a changed host key, PermitOpen refusing the target, a bastion that never answers,
-// key files with and without their passphrase, and Modbus polled through the tunnel by the engine.
+// key files with and without their passphrase, Modbus polled through the tunnel by the engine, and
+// the engine's connect to a bastion whose key is not trusted yet.
 #include "bastion.hpp"
 #include "sim_engine_fixture.hpp"
 
@@ -291,6 +292,32 @@ TEST_F(EngineTunnel, PollsTheSimulatorThroughTheBastion) {
         return !s.simulators.empty() && s.simulators[0].values[3] == -20.0;
     }));
     EXPECT_GE(lookups.load(), 1);
+}
+
+TEST_F(EngineTunnel, AnUnknownBastionKeyFailsTheConnectAndNamesTheStepThatTrustsIt) {
+    start([](std::string_view, bool) -> std::expected<std::optional<std::string>, std::string> {
+        return std::string(Bastion::passphrase);
+    });
+    Bastion bastion(502);
+    ASSERT_TRUE(bastion.running()) << bastion.why_not_running();
+    send(mb_engine::engine::Command::Upsert{tunnelled(502, bastion)});
+    send(mb_engine::engine::Command::Start{"through-bastion"});
+    std::string message;
+    std::optional<std::string> hint;
+    EXPECT_TRUE(until([&](const mb_engine::shared::EngineState& s) {
+        const auto* c = s.connection("through-bastion");
+        const auto* f = c ? std::get_if<mb_engine::conn::ConnState::Failed>(&c->state.value) : nullptr;
+        if (f) {
+            message = f->message;
+            hint = f->hint;
+        }
+        return f != nullptr;
+    })) << state_text("through-bastion");
+    EXPECT_EQ(message, "SSH " + bastion.id() + ": the bastion's host key is not known yet: " + bastion.fingerprint());
+    // Only the connection dialog's test pins a new key: the hint sends the user there.
+    EXPECT_EQ(hint, "Compare the fingerprint with the one the bastion's administrator gives you, then trust it in the "
+                    "connection's dialog: Test connection, then Trust this key.");
+    EXPECT_FALSE(std::filesystem::exists(maps_ / "ssh_known_hosts.json")) << "nothing is pinned by a connect";
 }
 
 TEST_F(EngineTunnel, ASecretStoreThatNeverAnswersFailsTheAttemptInTime) {

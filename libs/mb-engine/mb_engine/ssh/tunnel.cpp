@@ -151,7 +151,8 @@ asio::awaitable<TunnelResult> establish(std::optional<hvx_core::Secret> secret, 
         if (target.accepted_key != accepted->fingerprint)
             co_return Unexpected(SshError{
                 fmt::format("SSH {}: the bastion's host key is not known yet: {}", id, accepted->fingerprint),
-                "Compare the fingerprint with the one the bastion's administrator gives you, then accept it.",
+                "Compare the fingerprint with the one the bastion's administrator gives you, then trust it in the "
+                "connection's dialog: Test connection, then Trust this key.",
                 UnknownHostKey{id, accepted->fingerprint}});
         if (auto pinned = pin_host_key(target.known_hosts, id, accepted->fingerprint); !pinned)
             co_return Unexpected(plain(fmt::format("SSH {}: could not pin the host key: {}", id, pinned.error())));
