@@ -194,8 +194,7 @@ bool SimDevice::encode_register(std::size_t i) {
     return true;
 }
 
-bool SimDevice::numeric(std::size_t i) const {
-    const auto& r = reg(i);
+bool numeric_register(const mb_core::Register& r) {
     if (is_bit(r.kind)) return false;
     switch (r.type.tag) {
         case ValueType::Bool:
@@ -206,6 +205,8 @@ bool SimDevice::numeric(std::size_t i) const {
         default: return true;
     }
 }
+
+bool SimDevice::numeric(std::size_t i) const { return numeric_register(reg(i)); }
 
 bool SimDevice::set_value(std::uint64_t index, double v) {
     if (index >= size()) return false;

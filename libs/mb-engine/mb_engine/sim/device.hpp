@@ -149,4 +149,8 @@ struct SimDevice {
 // clock offset. Called by `build` after the clock roles were set; other titles change nothing.
 void apply_device_kind(SimDevice& device);
 
+// The register takes part in generators: an input or holding register of a numeric type (not
+// bool, bits, enum, time of day or ascii).
+bool numeric_register(const mb_core::Register& reg);
+
 }  // namespace mb_engine::sim::device

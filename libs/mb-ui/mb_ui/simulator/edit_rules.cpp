@@ -2,6 +2,8 @@
 
 #include <mb_ui/simulator/register_cells.hpp>
 
+#include <mb_engine/sim/device.hpp>
+
 #include <mb_core/value.hpp>
 
 #include <hvx_core/unicode_text.hpp>
@@ -126,16 +128,7 @@ Generator default_generator(GeneratorKind kind, double value, bool has_value) {
 }
 
 bool takes_generators(const mb_core::Register& reg) {
-    using Tag = mb_core::ValueType::Tag;
-    if (bit_kind(reg.kind) || clock_register(reg)) return false;
-    switch (reg.type.tag) {
-        case Tag::Bool:
-        case Tag::Bits:
-        case Tag::Enum:
-        case Tag::TimeOfDay:
-        case Tag::Ascii: return false;
-        default: return true;
-    }
+    return mb_engine::sim::device::numeric_register(reg) && !clock_register(reg);
 }
 
 std::vector<double> params_numbers(std::string_view text) {
