@@ -223,6 +223,8 @@ std::vector<const Register*> registers_of_kind(std::span<const Register> registe
 // share a block (up to 8 unused addresses are read along) up to the map's largest read, which is
 // taken as 1..125 whatever the map says.
 std::vector<ReadBlock> plan_read_blocks(const Map& map, RegisterKind kind);
+// The same under another largest read than the map's (also taken as 1..125).
+std::vector<ReadBlock> plan_read_blocks(std::span<const Register> registers, RegisterKind kind, std::uint16_t max_per_read);
 
 // The tables present, ordered by read function code: coil, discrete, holding, input.
 std::vector<RegisterKind> map_kinds(std::span<const Register> registers);

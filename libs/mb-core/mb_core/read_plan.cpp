@@ -36,8 +36,12 @@ std::vector<const Register*> registers_of_kind(std::span<const Register> registe
 }
 
 std::vector<ReadBlock> plan_read_blocks(const Map& map, RegisterKind kind) {
-    const std::uint32_t cap = read_cap(map.max_per_read);
-    const std::vector<const Register*> regs = registers_of_kind(map.registers, kind);
+    return plan_read_blocks(map.registers, kind, map.max_per_read);
+}
+
+std::vector<ReadBlock> plan_read_blocks(std::span<const Register> registers, RegisterKind kind, std::uint16_t max_per_read) {
+    const std::uint32_t cap = read_cap(max_per_read);
+    const std::vector<const Register*> regs = registers_of_kind(registers, kind);
     std::vector<ReadBlock> out;
     if (regs.empty()) return out;
     // A register at the top of the table is cut short at 65535.

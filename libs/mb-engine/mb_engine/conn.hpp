@@ -77,6 +77,13 @@ mb_core::pdu::Request read_request(const mb_core::ReadBlock& block);
 // The block cap of a device: the smaller of the connection's and the map's largest read, 1..125.
 std::uint16_t block_cap(std::uint16_t connection_max, std::uint16_t map_max);
 
+// The blocks the engine reads of table `kind` of `map` on a connection whose largest read is
+// `connection_max`: the map's plan under `block_cap`. What the views show of the poll plan (and
+// the commands they offer to copy) comes from here too.
+std::vector<mb_core::ReadBlock> polled_blocks(const mb_core::Map& map, mb_core::RegisterKind kind, std::uint16_t connection_max);
+// Every table's, coils first, as `mb_core::map_kinds` orders them.
+std::vector<mb_core::ReadBlock> polled_blocks(const mb_core::Map& map, std::uint16_t connection_max);
+
 // A reading to publish of a register that reaches into an earlier block: its words are `count`
 // words from `first` in the device's words scratch. Not `complete` while a block it spans holds no
 // reply: it has no words then, and its reading, chart and recording are left as they were.

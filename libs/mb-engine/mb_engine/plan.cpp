@@ -16,6 +16,19 @@ mb_core::pdu::Request read_request(const mb_core::ReadBlock& b) {
     return Request{Request::ReadHoldingRegisters{b.start, b.count}};
 }
 
+std::vector<mb_core::ReadBlock> polled_blocks(const mb_core::Map& map, mb_core::RegisterKind kind, std::uint16_t connection_max) {
+    return mb_core::plan_read_blocks(map.registers, kind, block_cap(connection_max, map.max_per_read));
+}
+
+std::vector<mb_core::ReadBlock> polled_blocks(const mb_core::Map& map, std::uint16_t connection_max) {
+    std::vector<mb_core::ReadBlock> plan;
+    for (mb_core::RegisterKind kind : mb_core::map_kinds(map.registers)) {
+        const auto blocks = polled_blocks(map, kind, connection_max);
+        plan.insert(plan.end(), blocks.begin(), blocks.end());
+    }
+    return plan;
+}
+
 void DevicePoll::plan(DevicePoll& device, model::MapPtr map, std::uint16_t connection_max_per_read) {
     device.blocks.clear();
     device.block_words.clear();
@@ -23,13 +36,8 @@ void DevicePoll::plan(DevicePoll& device, model::MapPtr map, std::uint16_t conne
     device.map = map;
     if (!map) return;
 
-    // The planner takes its cap from the map; give it a copy that carries the combined cap.
-    mb_core::Map capped;
-    capped.max_per_read = block_cap(connection_max_per_read, map->max_per_read);
-    capped.registers = map->registers;
-    for (mb_core::RegisterKind kind : mb_core::map_kinds(map->registers))
-        for (const mb_core::ReadBlock& b : mb_core::plan_read_blocks(capped, kind))
-            device.blocks.push_back(PollBlock{b, read_request(b), {}, {}, false});
+    for (const mb_core::ReadBlock& b : polled_blocks(*map, connection_max_per_read))
+        device.blocks.push_back(PollBlock{b, read_request(b), {}, {}, false});
 
     for (std::size_t r = 0; r < map->registers.size(); ++r) {
         const auto& reg = map->registers[r];

@@ -9,6 +9,8 @@
 #include <mb_ui/secret_jobs.hpp>
 #include <mb_ui/utilities.hpp>
 
+#include <mb_engine/conn.hpp>
+
 #include <hvx_core/log.hpp>
 
 #include <tessel_ui/clipboard.hpp>
@@ -62,7 +64,7 @@ std::optional<std::string> mbpoll_line(const ModbusPlugin& plugin, const A::Copy
         const bool present = std::any_of((*map)->registers.begin(), (*map)->registers.end(),
                                          [&](const mb_core::Register& r) { return r.kind == kind; });
         if (!present) continue;
-        const auto blocks = mb_core::plan_read_blocks(**map, kind);
+        const auto blocks = mb_engine::conn::polled_blocks(**map, kind, saved->max_per_read);
         if (blocks.empty()) return std::nullopt;
         return mbpoll_command(*saved, a.unit, blocks.front());
     }

@@ -234,6 +234,28 @@ TEST_F(Shown, AFailedLinkOffersRetryAndAReadOnlyDeviceNoBlockWrite) {
     EXPECT_FALSE(h.item("Block write"));
 }
 
+// The copied line reads what the engine reads: no more at once than the connection allows, even
+// when the map would read more.
+TEST_F(Shown, TheMbpollLineReadsNoMoreThanTheConnectionAllows) {
+    auto map = std::make_shared<mb_core::Map>();
+    map->max_per_read = 64;
+    for (std::uint16_t a = 0; a < 50; ++a) {
+        mb_core::Register r;
+        r.address = a;
+        r.name = "r" + std::to_string(a);
+        map->registers.push_back(r);
+    }
+    auto client = *plugin->saved("simulator-client");
+    client.max_per_read = 16;
+    client.devices.at(0).map_file = "wide.mbmap.json";
+    ASSERT_TRUE(PluginProbe::store(*plugin).upsert(client));
+    PluginProbe::store(*plugin).maps["wide.mbmap.json"] = std::shared_ptr<const mb_core::Map>(map);
+    mb_ui::ops::apply(*plugin, f.requests, {mb_ui::ExplorerAction::CopyMbpoll{"simulator-client", client.devices.at(0).unit}});
+    ASSERT_EQ(f.requests.size(), 1u);
+    const auto& toast = std::get<halvex::request::ShowToast>(f.requests[0]);
+    EXPECT_NE(toast.body.find("-r 0 -c 16 "), std::string::npos) << toast.body;
+}
+
 TEST_F(Shown, TheMbpollLineOfACoilOnlyMapReadsCoils) {
     auto map = std::make_shared<mb_core::Map>();
     mb_core::Register coil;

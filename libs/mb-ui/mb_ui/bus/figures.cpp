@@ -64,20 +64,8 @@ std::uint16_t read_cap(std::uint16_t connection_max, const UnitModel& unit) {
 
 ReadPlans read_plans(const std::vector<UnitModel>& units, std::uint16_t connection_max) {
     ReadPlans out;
-    for (const auto& unit : units) {
-        if (!unit.map) continue;
-        const std::uint16_t cap = read_cap(connection_max, unit);
-        if (cap == unit.map->max_per_read) {
-            out[unit.unit] = unit.map->read_blocks();
-            continue;
-        }
-        // The planner takes its cap from the map; as the engine does, give it a copy that carries
-        // the cap in force.
-        mb_core::Map capped;
-        capped.max_per_read = cap;
-        capped.registers = unit.map->registers;
-        out[unit.unit] = capped.read_blocks();
-    }
+    for (const auto& unit : units)
+        if (unit.map) out[unit.unit] = mb_engine::conn::polled_blocks(*unit.map, connection_max);
     return out;
 }
 

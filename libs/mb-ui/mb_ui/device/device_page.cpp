@@ -12,6 +12,8 @@
 #include <mb_ui/view_states.hpp>
 #include <mb_ui/views/widgets.hpp>
 
+#include <mb_engine/conn.hpp>
+
 #include <tessel_ui/clipboard.hpp>
 #include <tessel_ui/chrome/tooltip.hpp>
 #include <tessel_ui/icons.hpp>
@@ -60,7 +62,7 @@ void refresh_command(CommandCache& cache, const PageCtx& ctx, const DeviceRef& d
     cache.command.reset();
     const auto& transport = dev.profile.transport.value;
     if (std::holds_alternative<mb_engine::RtuTransport>(transport) || std::holds_alternative<mb_engine::TcpTransport>(transport)) {
-        const auto blocks = mb_core::plan_read_blocks(dev.map, table);
+        const auto blocks = mb_engine::conn::polled_blocks(dev.map, table, dev.profile.max_per_read);
         if (!blocks.empty()) cache.command = ops::mbpoll_command(dev.profile, dev.unit.unit, blocks.front());
     }
     cache.version = ctx.version;

@@ -51,7 +51,8 @@ std::size_t moved_selection(std::size_t selected, std::size_t rows, bool up, boo
 
 void refresh_rows(const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab, RegisterKind table) {
     auto& snapshot = tab.page.snapshot;
-    tab.page.rows.refresh(dev.stamp, ctx.host.notation(), table, dev.unit, dev.map, &snapshot.written);
+    tab.page.rows.refresh(dev.stamp, ctx.host.notation(), table, dev.unit, dev.map, &snapshot.written,
+                          dev.profile.max_per_read);
     snapshot.written.clear();
 }
 

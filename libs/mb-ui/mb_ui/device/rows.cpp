@@ -1,6 +1,8 @@
 #include <mb_ui/device/rows.hpp>
 #include <mb_ui/register_tables.hpp>
 
+#include <mb_engine/conn.hpp>
+
 #include <mb_core/value.hpp>
 
 #include <fmt/format.h>
@@ -343,13 +345,13 @@ void RegisterRows::compare_written(Pass& pass, std::span<const std::uint32_t> wr
 
 void RegisterRows::refresh(std::uint64_t stamp, mb_core::Notation notation, RegisterKind kind,
                            const mb_engine::model::UnitModel& unit, const mb_core::Map& map,
-                           const WrittenReadings* written) {
-    const RowKeys keys{stamp, notation, kind, &map};
+                           const WrittenReadings* written, std::uint16_t max_per_read) {
+    const RowKeys keys{stamp, notation, kind, &map, max_per_read};
     if (built_ && keys == keys_) return;
     const auto& registers = map.registers;
     // The plan and the order depend on the map and the table only; new readings reuse them.
-    if (!built_ || keys.map != keys_.map || keys.kind != keys_.kind) {
-        blocks = mb_core::plan_read_blocks(map, kind);
+    if (!built_ || keys.map != keys_.map || keys.kind != keys_.kind || keys.max_per_read != keys_.max_per_read) {
+        blocks = mb_engine::conn::polled_blocks(map, kind, max_per_read);
         plan_text = device::plan_text(blocks);
         order_ = sorted_indices(registers, kind);
         row_of_.assign(registers.size(), npos);

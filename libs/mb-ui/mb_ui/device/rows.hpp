@@ -69,6 +69,7 @@ struct RowKeys {
     mb_core::Notation notation = mb_core::Notation::ZeroBased;
     mb_core::RegisterKind kind = mb_core::RegisterKind::Holding;
     const mb_core::Map* map = nullptr;
+    std::uint16_t max_per_read = 125;  // the connection's largest read, which the plan is made under
     friend bool operator==(const RowKeys&, const RowKeys&) = default;
 };
 
@@ -116,10 +117,11 @@ public:
     // words changed and compare the others' staleness. With `written` (the readings written since
     // the last build) only those rows are compared, unless it says all or the unit's status or
     // interval moved; the others are looked at again only once the newest reading may have made
-    // one of them stale.
+    // one of them stale. The read plan is the engine's on a connection whose largest read is
+    // `max_per_read` (the map's own cap with the default).
     void refresh(std::uint64_t stamp, mb_core::Notation notation, mb_core::RegisterKind kind,
                  const mb_engine::model::UnitModel& unit, const mb_core::Map& map,
-                 const WrittenReadings* written = nullptr);
+                 const WrittenReadings* written = nullptr, std::uint16_t max_per_read = 125);
     bool built() const { return built_; }
 
 private:
