@@ -177,6 +177,52 @@ TEST(WatchListBench, OpenResolveSubscribeExportAndSaveBack) {
     EXPECT_TRUE(run.plugin->watch_summaries().contains(saved.string()));
 }
 
+// The chooser asked about the name typed, not about the one with the extension added: a file of
+// that name is kept, and the save or export goes to the first free name of the series.
+TEST(WatchListBench, ANameCompletedWithItsExtensionNeverReplacesAFile) {
+    WatchBench bench;
+    PluginRun& run = bench.run;
+    const fs::path file = run.dir / "tanks.uawatch.yaml";
+    hvx_test::write_text(file, flow_tanks_file);
+    ASSERT_TRUE(run.bench_connected());
+    run.plugin->queue(opc_ui::UiAction{opc_ui::action::OpenWatchListPath{file.string()}});
+    ASSERT_TRUE(run.frames_until([&] { return !run.plugin->live().watch_links.empty(); })) << bench.titles();
+    const opc_engine::SubId sub = run.plugin->live().watch_links.begin()->first.second;
+    ASSERT_TRUE(run.frames_until([&] {
+        const auto* row = run.plugin->snapshot().connection("uasim");
+        const auto* listed = row ? opc_ui::live::subscription(*row, sub) : nullptr;
+        return listed && listed->items.size() == 2;
+    }));
+
+    struct Case {
+        const char* typed;
+        std::vector<const char*> there;  // files that exist, each with its own text
+        opc_ui::UiAction action;
+        const char* written;
+        const char* toast;
+    };
+    const Case cases[] = {
+        {"saved", {"saved.uawatch.yaml"}, opc_ui::action::SaveSubscriptionAsWatchList{sub, "uasim"},
+         "saved-2.uawatch.yaml", "Saved saved-2.uawatch.yaml"},
+        {"list", {"list.uawatch.yaml", "list-2.uawatch.yaml"}, opc_ui::action::SaveSubscriptionAsWatchList{sub, "uasim"},
+         "list-3.uawatch.yaml", "Saved list-3.uawatch.yaml"},
+        {"values", {"values.csv"}, opc_ui::action::ExportSubscriptionCsv{sub, "uasim", {}}, "values-2.csv",
+         "Exported values-2.csv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        for (const char* name : c.there) hvx_test::write_text(run.dir / name, std::string("kept ") + name + "\n");
+        bench.chosen = run.dir / c.typed;
+        run.plugin->queue(c.action);
+        ASSERT_TRUE(run.frames_until([&] { return bench.toast(c.toast) != nullptr; })) << bench.titles();
+        for (const char* name : c.there)
+            EXPECT_EQ(hvx_test::read_text(run.dir / name), std::string("kept ") + name + "\n") << name << " is kept";
+        EXPECT_TRUE(fs::exists(run.dir / c.written));
+    }
+    EXPECT_EQ(run.plugin->live().watch_links.at({"uasim", sub}), (run.dir / "list-3.uawatch.yaml").string())
+        << "the subscription is tied to the file written";
+}
+
 TEST(WatchListBench, UnusableFilesAndNoSessionAreToldAndTheDocumentKept) {
     WatchBench bench;
     PluginRun& run = bench.run;

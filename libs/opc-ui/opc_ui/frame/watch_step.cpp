@@ -31,10 +31,12 @@ using halvex::files::Picked;
 // What a watch-list job that ended without a reply stands for.
 std::unexpected<std::string> job_failed() { return hvx_core::fail("The background work failed"); }
 
-// A CSV file's name without an extension gets ".csv"; a name of dots only counts as having none.
+// A CSV file's name without an extension gets ".csv", made free with `completed_path`; a name of
+// dots only counts as having none.
 std::filesystem::path csv_save_path(std::filesystem::path chosen) {
     const std::string name = chosen.filename().string();
-    if (name.find('.', 1) == std::string::npos || name.find_first_not_of('.') == std::string::npos) chosen += ".csv";
+    if (name.find('.', 1) == std::string::npos || name.find_first_not_of('.') == std::string::npos)
+        return watch::completed_path(chosen.parent_path(), name, ".csv");
     return chosen;
 }
 

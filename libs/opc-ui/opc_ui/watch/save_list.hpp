@@ -24,7 +24,13 @@ hvx_core::Result<opc_core::watchlist::WatchList> watch_list_of(const live::LiveL
                                                                const std::map<opc_core::NodeId, std::string>& row_labels);
 
 // The chosen path when its extension is yaml or yml (any case); else its stem with ".uawatch.yaml"
-// ("plant.txt" and "plant" both become "plant.uawatch.yaml").
+// ("plant.txt" and "plant" both become "plant.uawatch.yaml"), made free with `completed_path`.
 std::filesystem::path watch_save_path(std::filesystem::path chosen);
+
+// `base` and `extension` in `folder`; when something is there already, the first free name of
+// base-2, base-3 ... with the extension. The desktop's chooser asked about the name the user typed,
+// not about the one completed here, so a completed name never replaces a file.
+std::filesystem::path completed_path(const std::filesystem::path& folder, const std::string& base,
+                                     std::string_view extension);
 
 }  // namespace opc_ui::watch
