@@ -53,6 +53,17 @@ void close_views_of(state::ViewsState& views, const std::string& id) {
     views.active_view = views.views.empty() ? 0 : std::min(views.active_view, views.views.size() - 1);
 }
 
+// What the operations kept of the connection's nodes goes with it: a connection saved later under
+// the same id may be another server, and starts with none of it.
+void forget_operations_of(ops::OperationState& ops, const std::string& id) {
+    const auto of_id = [&](const auto& entry) { return entry.first.profile == id; };
+    std::erase_if(ops.write_targets, of_id);
+    std::erase_if(ops.method_facts, of_id);
+    std::erase_if(ops.call_forms, of_id);
+    std::erase_if(ops.write_editors, of_id);
+    ops.write_history.erase(id);
+}
+
 }  // namespace
 
 // The store in memory loses the connection even when the workspace cannot be written; the toast
@@ -61,6 +72,7 @@ void OpcPlugin::delete_connection(const std::string& id) {
     disconnect(id);
     std::erase_if(live_.live_entries, [&](const live::LiveEntry& e) { return e.id == id; });
     views::server::forget_trace(pages_.traces, id);
+    forget_operations_of(operations_, id);
     ++live_.ui_revision;
     secrets::submit(live_.secrets, store::remove_profile_secrets(id));
     std::erase_if(live_.store.profiles, [&](const Profile& p) { return p.id == id; });
