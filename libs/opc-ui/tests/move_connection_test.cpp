@@ -53,6 +53,32 @@ TEST(OpcMoveConnection, ToANewSiteThenToTheSiteItIsIn) {
     EXPECT_TRUE(std::ranges::find(file.sites, "Annex") != file.sites.end());
 }
 
+// A project site keeps its id when it is renamed: a connection moved into it stays in it, filed
+// under the new name. Another project's sites are no rename of these.
+TEST(OpcMoveConnection, ARenamedProjectSiteKeepsItsConnections) {
+    SavedConnectionsRun run({"Lab"}, {lab_profile("plant", "Plant"), lab_profile("pump", "Pump")});
+    run.start();
+    std::vector<halvex::project::ProjectSite> sites{{"lab", "Lab"}, {"plant-a", "Plant A north"}};
+    run.host.ctx.sites = sites;
+    run.tick();
+    ASSERT_TRUE(run.plugin->move_connection(run.host.ctx, "plant", "plant-a"));
+    ASSERT_EQ(run.summary("plant")->site, "plant-a");
+
+    sites[1].name = "Plant A south";
+    run.tick();
+    ASSERT_NE(run.summary("plant"), nullptr);
+    EXPECT_EQ(run.summary("plant")->site, "plant-a") << "still in the renamed site";
+    EXPECT_EQ(run.summary("pump")->site, "lab");
+    opc_ui::store::File file = run.on_disk();
+    EXPECT_EQ(site_of(file, "plant"), "Plant A south");
+    EXPECT_EQ(file.sites, (Texts{"Lab", "Plant A south"})) << "no site left under the old name";
+
+    const std::vector<halvex::project::ProjectSite> other{{"lab", "Lab"}, {"hall", "Plant A east"}};
+    run.host.ctx.sites = other;
+    run.tick();
+    EXPECT_EQ(site_of(run.on_disk(), "plant"), "Plant A south") << "another project renames nothing";
+}
+
 TEST(OpcMoveConnection, TheBenchDoesNotMoveAndARefusedSaveIsTheAnswer) {
     SavedConnectionsRun run({"Lab"}, {lab_profile("plant", "Plant")});
     run.start();

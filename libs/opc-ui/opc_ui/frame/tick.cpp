@@ -30,8 +30,10 @@ void OpcPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
 
 // Copies only what changed: most frames copy nothing.
 void OpcPlugin::follow_application(const halvex::PluginCtx& ctx) {
-    if (!std::equal(ctx.sites.begin(), ctx.sites.end(), project_sites_.begin(), project_sites_.end()))
+    if (!std::equal(ctx.sites.begin(), ctx.sites.end(), project_sites_.begin(), project_sites_.end())) {
+        follow_site_renames(ctx.sites);
         project_sites_.assign(ctx.sites.begin(), ctx.sites.end());
+    }
     auto& ids = live_.store.connection_ids;
     if (!std::equal(ctx.connection_ids.begin(), ctx.connection_ids.end(), ids.begin(), ids.end()))
         ids.assign(ctx.connection_ids.begin(), ctx.connection_ids.end());

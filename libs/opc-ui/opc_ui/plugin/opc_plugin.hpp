@@ -294,6 +294,8 @@ private:
     // The name of a site given by its id or by its name: the project site's name, else the name
     // of the saved site of that id (the id the connection summaries give), else the text itself.
     std::string site_name_of(const halvex::PluginCtx& ctx, std::string_view site) const;
+    // Files the saved connections of a project site renamed since the last tick under its new name.
+    void follow_site_renames(std::span<const halvex::project::ProjectSite> now);
     // Subscriptions, their items and the publishing pause; alarm actions go on to `alarm_action`.
     void subscription_action(UiAction& action);
     void alarm_action(action::AlarmAction& action);

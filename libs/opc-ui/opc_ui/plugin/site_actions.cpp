@@ -36,6 +36,23 @@ std::size_t remove_site(store::Store& store, const std::string& site) {
     return moved;
 }
 
+// Files the saved connections of the site `from` under `to` and renames the saved site (a site `to`
+// there already is merged with it when the workspace is saved); whether anything changed. Names
+// compare ignoring ASCII case, as the connection lists match them.
+bool rename_site(store::Store& store, std::string_view from, const std::string& to) {
+    bool changed = false;
+    for (Profile& p : store.profiles) {
+        if (!hvx_core::ascii::iequal(p.site, from)) continue;
+        p.site = to;
+        changed = true;
+    }
+    const auto old =
+        std::ranges::find_if(store.sites, [&](const std::string& site) { return hvx_core::ascii::iequal(site, from); });
+    if (old == store.sites.end()) return changed;
+    *old = to;
+    return true;
+}
+
 std::string moved_text(std::size_t moved) {
     if (moved == 0) return "It was empty";
     return fmt::format("{} {} moved to Unsorted", moved, moved == 1 ? "connection" : "connections");
@@ -60,6 +77,22 @@ hvx_core::Status OpcPlugin::move_connection(halvex::PluginCtx& ctx, std::string_
     // The shell merges the connection lists right after the move: they read the new site.
     live::refresh_snapshot(live_, snapshot_);
     return {};
+}
+
+// A project site keeps its id when it is renamed, and its connections stay in it. The saved
+// connections name their site, so they take the new name, and the workspace is saved. Only the
+// same sites in the same order count as a rename: another project's list is no rename.
+void OpcPlugin::follow_site_renames(std::span<const halvex::project::ProjectSite> now) {
+    const auto& before = project_sites_;
+    if (!std::ranges::equal(before, now, {}, &halvex::project::ProjectSite::id, &halvex::project::ProjectSite::id))
+        return;
+    bool changed = false;
+    for (std::size_t i = 0; i < now.size(); ++i)
+        if (before[i].name != now[i].name) changed = rename_site(live_.store, before[i].name, now[i].name) || changed;
+    if (!changed) return;
+    if (const auto saved = store::save_workspace(live_.store); !saved)
+        action::toast(app_requests_, "Could not rename", fmt::format("Could not save the workspace: {}", saved.error()),
+                      icons::x_circle);
 }
 
 void OpcPlugin::site_action(UiAction& action) {
