@@ -268,13 +268,28 @@ TEST(ConnectionFormSave, ConnectingAfterTheSave) {
     EXPECT_EQ(run.notices()[0].detail, "Kiln \u00b7 Unsorted");
     EXPECT_TRUE(run.plugin->live().entry("kiln")) << "the connect went to the engine";
 
+    // The shell shows one notice at a time: a connect that fails is the one, and it tells the save.
     SaveRun no_engine(false);
     EXPECT_TRUE(finish_save(state, *no_engine.plugin, save_of(state.form, "kiln", true)));
-    ASSERT_EQ(no_engine.notices().size(), 2u);
+    ASSERT_EQ(no_engine.notices().size(), 1u);
     EXPECT_EQ(no_engine.notices()[0].title, "Could not connect");
-    EXPECT_EQ(no_engine.notices()[0].detail, "The engine is not running.");
-    EXPECT_EQ(no_engine.notices()[1].title, "Connecting");
+    EXPECT_EQ(no_engine.notices()[0].detail, "The engine is not running. Kiln is saved.");
     EXPECT_EQ(no_engine.saved_file().profiles.size(), 1u) << "saved all the same";
+}
+
+// An imported user-name connection still without its password, saved with "Save and connect" and
+// no password typed: the shell is handed one toast, the one that asks for the password.
+TEST(ConnectionFormSave, ConnectingWithoutTheMissingPasswordAsksForIt) {
+    SaveRun run;
+    const Profile imported = edited_profile(opc_ui::UserName{"operator"});
+    NewConn state = NewConn::open_edit(imported, SecretState::Absent, SecretState::Absent, Section::General, {});
+    run.host.requests.clear();
+    EXPECT_TRUE(finish_save(state, *run.plugin, save_of(state.form, imported.id, true)));
+    EXPECT_TRUE(run.saved_file().profiles.at(0).password_missing);
+    EXPECT_EQ(opc_ui_test::toast_texts(run.host.requests),
+              std::vector<std::string>{"Could not connect: Enter the password for Press 4. It did not come with the "
+                                       "imported file: passwords stay on the computer that saved them. Press 4 is "
+                                       "saved."});
 }
 
 TEST(ConnectionFormSave, EditingAnOpenConnectionAsksForAReconnect) {

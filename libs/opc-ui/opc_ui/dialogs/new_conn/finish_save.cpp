@@ -42,17 +42,23 @@ bool finish_save(NewConn& state, OpcPlugin& plugin, SaveRequest request) {
     auto& notices = plugin.subscriptions().notices;
     std::string detail = saved_detail(state, profile);
     std::string title;
+    std::string_view icon = tessel_ui::icons::check_circle_2;
     if (request.connect) {
-        if (auto connected = plugin.connect(profile.id); !connected)
-            notices.push_back({"Could not connect", connected.error(), std::string(tessel_ui::icons::x_circle)});
         title = "Connecting";
+        // The shell shows one notice at a time, so a connect that failed is the notice, and it
+        // says that the connection is saved all the same.
+        if (auto connected = plugin.connect(profile.id); !connected) {
+            title = "Could not connect";
+            detail = fmt::format("{} {} is saved.", connected.error(), profile.name);
+            icon = tessel_ui::icons::x_circle;
+        }
     } else {
         if (state.editing() && session_open(plugin, profile.id))
             detail = fmt::format("{} \u00b7 reconnect to apply the changes", profile.name);
         title = "Connection saved";
     }
     plugin.queue(action::RevealConnection{profile.id});
-    notices.push_back({std::move(title), std::move(detail), std::string(tessel_ui::icons::check_circle_2)});
+    notices.push_back({std::move(title), std::move(detail), std::string(icon)});
     return true;
 }
 
