@@ -1,5 +1,7 @@
 #include <opc_ui/file_dialogs_csv.hpp>
 
+#include <opc_ui/file_names.hpp>
+
 #include <tessel_ui/icons.hpp>
 
 #include <hvx_core/job_reply.hpp>
@@ -19,9 +21,9 @@ halvex::request::ShowToast notice(std::string title, std::string detail, std::st
 std::filesystem::path with_csv_extension(std::filesystem::path chosen) {
     const std::string name = chosen.filename().string();
     if (name.empty()) return chosen;
-    const bool has_extension = name != ".." && name.find('.', 1) != std::string::npos;
-    if (!has_extension) chosen += ".csv";
-    return chosen;
+    const bool has_extension = name.find('.', 1) != std::string::npos && name.find_first_not_of('.') != std::string::npos;
+    if (has_extension) return chosen;
+    return completed_path(chosen.parent_path(), name, ".csv");
 }
 
 std::string exported_title(const std::filesystem::path& path) {

@@ -25,8 +25,9 @@ using CsvWriteResult = hvx_core::Result<CsvWritten>;
 using CsvWriteHandle = hvx_core::Receiver<CsvWriteResult>;
 
 // The path a CSV export writes to: the chosen one when its file name has an extension (a dot after
-// its first character: "report.txt" stays), else with ".csv" added ("report", ".hidden"). A path
-// that ends in a folder separator is left as it is.
+// its first character: "report.txt" stays), else with ".csv" added ("report", ".hidden", a name of
+// dots only), as the first free name of `completed_path`. A path that ends in a folder separator is
+// left as it is.
 std::filesystem::path with_csv_extension(std::filesystem::path chosen);
 
 // "Exported <name>": the path's last component when it is an ordinary name, else the whole path,

@@ -4,7 +4,10 @@
 #include <hvx_core/unicode_text.hpp>
 #include <hvx_core/utf8.hpp>
 
+#include <fmt/format.h>
+
 #include <functional>
+#include <system_error>
 
 namespace opc_ui {
 namespace {
@@ -40,6 +43,17 @@ std::string csv_file_name(std::string_view subscription_name) {
 std::string watch_file_name(std::string_view subscription_name) {
     const std::string runs = letter_runs(subscription_name, [](std::string_view c) { return hvx_core::unicode::lower(c); });
     return (runs.empty() ? std::string("watch-list") : runs) + ".uawatch.yaml";
+}
+
+std::filesystem::path completed_path(const std::filesystem::path& folder, const std::string& base,
+                                     std::string_view extension) {
+    const auto taken = [](const std::filesystem::path& p) {
+        std::error_code ec;
+        return std::filesystem::exists(std::filesystem::symlink_status(p, ec));
+    };
+    std::filesystem::path candidate = folder / (base + std::string(extension));
+    for (unsigned n = 2; taken(candidate); ++n) candidate = folder / fmt::format("{}-{}{}", base, n, extension);
+    return candidate;
 }
 
 }  // namespace opc_ui

@@ -5,6 +5,9 @@
 #include <opc_ui/file_dialogs_csv.hpp>
 #include <opc_ui/history/csv_text.hpp>
 
+#include <hvx_test/support.hpp>
+
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -171,6 +174,12 @@ TEST(CsvExtension, AddedOnlyWhenTheFileNameHasNone) {
     EXPECT_EQ(with_csv_extension("/home/u/.hidden"), "/home/u/.hidden.csv");
     EXPECT_EQ(with_csv_extension("/home/u.v/report"), "/home/u.v/report.csv") << "a dot in a folder is no extension";
     EXPECT_EQ(with_csv_extension("/home/u/"), "/home/u/");
+
+    // The chooser asked about "report", not "report.csv": a file of that name stays.
+    const hvx_test::TempDir dir;
+    hvx_test::write_text(dir / "report.csv", "kept");
+    EXPECT_EQ(with_csv_extension(dir / "report"), dir / "report-2.csv");
+    EXPECT_EQ(with_csv_extension(dir / "report.csv"), dir / "report.csv") << "a name the chooser asked about";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <opc_ui/csv_job.hpp>
+#include <opc_ui/file_dialogs_csv.hpp>
 #include <opc_ui/live/text.hpp>
 #include <opc_ui/watch/save_list.hpp>
 #include <opc_ui/watch/watch_doc.hpp>
@@ -31,14 +32,6 @@ using halvex::files::Picked;
 // What a watch-list job that ended without a reply stands for.
 std::unexpected<std::string> job_failed() { return hvx_core::fail("The background work failed"); }
 
-// A CSV file's name without an extension gets ".csv", made free with `completed_path`; a name of
-// dots only counts as having none.
-std::filesystem::path csv_save_path(std::filesystem::path chosen) {
-    const std::string name = chosen.filename().string();
-    if (name.find('.', 1) == std::string::npos || name.find_first_not_of('.') == std::string::npos)
-        return watch::completed_path(chosen.parent_path(), name, ".csv");
-    return chosen;
-}
 
 }  // namespace
 
@@ -58,7 +51,7 @@ void OpcPlugin::take_csv_dialog() {
     if (const auto* failed = std::get_if<Failed>(&outcome))
         notices_.push_back({"No file dialog", failed->text, std::string(icons::alert_triangle)});
     if (const auto* picked = std::get_if<Picked>(&outcome))
-        watch_.csv_writes.push_back(csv::start_export(csv_save_path(picked->path), std::move(csv.text), csv.rows,
+        watch_.csv_writes.push_back(csv::start_export(app::with_csv_extension(picked->path), std::move(csv.text), csv.rows,
                                                       wake_.handle(), options_.spawn));
 }
 

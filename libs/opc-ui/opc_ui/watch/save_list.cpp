@@ -1,5 +1,7 @@
 #include <opc_ui/watch/save_list.hpp>
 
+#include <opc_ui/file_names.hpp>
+
 #include <opc_core/nodeid/text.hpp>
 
 
@@ -8,7 +10,6 @@
 #include <fmt/format.h>
 
 #include <cmath>
-#include <system_error>
 
 namespace opc_ui::watch {
 namespace {
@@ -70,18 +71,8 @@ hvx_core::Result<WatchList> watch_list_of(const live::LiveLink& live, std::strin
 std::filesystem::path watch_save_path(std::filesystem::path chosen) {
     const std::string ext = hvx_core::ascii::lower(chosen.extension().string());
     if (ext == ".yaml" || ext == ".yml") return chosen;
-    return completed_path(chosen.parent_path(), chosen.stem().string(), ".uawatch.yaml");
+    return opc_ui::completed_path(chosen.parent_path(), chosen.stem().string(), ".uawatch.yaml");
 }
 
-std::filesystem::path completed_path(const std::filesystem::path& folder, const std::string& base,
-                                     std::string_view extension) {
-    const auto taken = [](const std::filesystem::path& p) {
-        std::error_code ec;
-        return std::filesystem::exists(std::filesystem::symlink_status(p, ec));
-    };
-    std::filesystem::path candidate = folder / (base + std::string(extension));
-    for (unsigned n = 2; taken(candidate); ++n) candidate = folder / fmt::format("{}-{}{}", base, n, extension);
-    return candidate;
-}
 
 }  // namespace opc_ui::watch

@@ -27,10 +27,5 @@ hvx_core::Result<opc_core::watchlist::WatchList> watch_list_of(const live::LiveL
 // ("plant.txt" and "plant" both become "plant.uawatch.yaml"), made free with `completed_path`.
 std::filesystem::path watch_save_path(std::filesystem::path chosen);
 
-// `base` and `extension` in `folder`; when something is there already, the first free name of
-// base-2, base-3 ... with the extension. The desktop's chooser asked about the name the user typed,
-// not about the one completed here, so a completed name never replaces a file.
-std::filesystem::path completed_path(const std::filesystem::path& folder, const std::string& base,
-                                     std::string_view extension);
 
 }  // namespace opc_ui::watch
