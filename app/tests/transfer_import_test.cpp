@@ -1,9 +1,13 @@
-// The connections transfer file read back, previewed and imported through the real Modbus plug-in.
+// The connections transfer file read back, previewed and imported through the real Modbus and OPC UA
+// plug-ins.
 #include "frame/dialogs/transfer_file.hpp"
 #include "frame/dialogs/transfer_read.hpp"
 
 #include <mb_ui/plugin.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
+
+#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/store.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -132,7 +136,7 @@ struct TwoMachines {
             mb_ui::ModbusPlugin::Folders{root / "modbus", root / "modbus" / "maps", root / "modbus" / "recordings"},
             options);
     }
-    static halvex::Registry registry_of(std::unique_ptr<mb_ui::ModbusPlugin> plugin) {
+    static halvex::Registry registry_of(std::unique_ptr<halvex::Protocol> plugin) {
         std::vector<halvex::PluginEntry> entries;
         entries.push_back({std::move(plugin), false});
         return halvex::Registry::from_entries(std::move(entries));
@@ -188,6 +192,87 @@ TEST(TransferRead, ModbusConnectionsMoveToAnotherMachine) {
     auto rows = halvex::frame::import_preview(destination, *mqtt);
     EXPECT_EQ(rows.entries[0].problem, "MQTT is not in this build");
     EXPECT_EQ(rows.entries[1].problem, "Modbus: \"x\" can't be read: missing field `site`");
+    EXPECT_TRUE(rows.selection.empty());
+}
+
+// The OPC UA plug-in of a computer whose configuration lives under `root`; its bench simulator
+// listens on a port the system picks.
+std::unique_ptr<opc_ui::OpcPlugin> opc_plugin_in(const std::filesystem::path& root) {
+    opc_ui::OpcPlugin::Options options;
+    options.env = [](const char* name) -> std::optional<std::string> {
+        if (std::string_view(name) == "OPC_UI_SIM_PORT") return "0";
+        return std::nullopt;
+    };
+    return std::make_unique<opc_ui::OpcPlugin>(halvex::HostFolders{halvex::HostFolders::App{root, root}, root, root},
+                                               std::move(options));
+}
+
+TEST(TransferRead, OpcUaConnectionsMoveToAnotherMachine) {
+    hvx_test::TempDir dir;
+    // The first computer trusts the server and logs in with a user name; the second has nothing saved.
+    opc_ui::Profile saved;
+    saved.id = "line-server";
+    saved.name = "Line server";
+    saved.site = "Hall";
+    saved.url = "opc.tcp://plc.local:4840";
+    saved.login = opc_ui::UserName{"operator"};
+    saved.last_trusted_thumbprint = "AA:BB:CC";
+    saved.last_trusted_on = "2026-01-01";
+    hvx_test::write_text(dir / "a" / "opcua" / "workspace.json", opc_ui::store::workspace_text({"Hall"}, {saved}));
+    halvex::Registry source = TwoMachines::registry_of(opc_plugin_in(dir / "a"));
+    auto target_plugin = opc_plugin_in(dir / "b");
+    opc_ui::OpcPlugin* target = target_plugin.get();
+    halvex::Registry destination = TwoMachines::registry_of(std::move(target_plugin));
+    destination.merge_connections();
+
+    auto file = halvex::frame::write_transfer_file(source, {});
+    ASSERT_TRUE(file) << file.error();
+    EXPECT_EQ(file->count, 1u);
+    const auto written = nlohmann::json::parse(file->text);
+    ASSERT_EQ(written["connections"].size(), 1u);
+    EXPECT_EQ(written["connections"][0]["protocol"], "opcua");
+    EXPECT_EQ(written["connections"][0]["connection"]["url"], saved.url);
+    EXPECT_FALSE(written["connections"][0]["connection"].contains("id"));
+
+    auto entries = read_transfer_file(file->text);
+    ASSERT_TRUE(entries) << entries.error();
+    const halvex::frame::ImportList list = halvex::frame::import_preview(destination, *entries);
+    ASSERT_EQ(list.entries.size(), 1u);
+    EXPECT_FALSE(list.entries[0].problem) << *list.entries[0].problem;
+    EXPECT_EQ(list.entries[0].name, "Line server");
+    EXPECT_EQ(list.selection, (std::set<std::size_t>{0}));
+    ASSERT_TRUE(list.sources[0]);
+    EXPECT_EQ(list.sources[0]->summary, saved.url);
+
+    halvex_test::CtxFixture f;
+    const auto report = halvex::frame::import_selected(destination, f.ctx, list);
+    EXPECT_TRUE(report.problems.empty()) << report.problems.front();
+    ASSERT_EQ(report.imported, (std::vector<std::string>{"line-server"}));
+    ASSERT_EQ(report.notes.size(), 1u);
+    EXPECT_TRUE(report.notes[0].starts_with("Line server: its password is not in the file: Connect asks for it"))
+        << report.notes[0];
+    destination.merge_connections();
+    const halvex::ConnectionSummary* listed = destination.summary("line-server");
+    ASSERT_NE(listed, nullptr) << "the explorer lists the new connection at once";
+    EXPECT_EQ(listed->kind, halvex::ProtocolKind::OpcUa);
+    EXPECT_EQ(listed->name, "Line server");
+
+    target->shutdown();  // writes what the import left, as the exit does
+    auto on_disk = opc_ui::store::load_workspace(dir / "b" / "opcua" / "workspace.json");
+    ASSERT_TRUE(on_disk && *on_disk) << "workspace.json of the second computer";
+    opc_ui::Profile want = saved;
+    want.password_missing = true;  // asked for on the first connect
+    want.last_trusted_thumbprint.reset();
+    want.last_trusted_on.reset();
+    EXPECT_EQ((*on_disk)->profiles, std::vector<opc_ui::Profile>{want});
+
+    // An entry the plug-in refuses is a row that says why.
+    auto refused = read_transfer_file(R"({"type":"Halvex Connections","version":1,"connections":[
+        {"protocol":"opcua","connection":{"name":"Web","url":"http://plc:80"}}]})");
+    ASSERT_TRUE(refused) << refused.error();
+    const auto rows = halvex::frame::import_preview(destination, *refused);
+    ASSERT_EQ(rows.entries.size(), 1u);
+    EXPECT_EQ(rows.entries[0].problem, "OPC UA: http://plc:80 is not an opc.tcp:// URL");
     EXPECT_TRUE(rows.selection.empty());
 }
 

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <variant>
+#include <vector>
 
 namespace opc_ui::transfer {
 namespace {
@@ -72,10 +73,16 @@ Profile imported(const store::Store& store, Profile p) {
 hvx_core::Result<std::string> import_entry(store::Store& store, std::string_view text, store::Clock::time_point now) {
     auto read = read_entry(text);
     if (!read) return hvx_core::fail(std::move(read.error()));
+    const std::vector<std::string> sites_before = store.sites;
     Profile p = imported(store, std::move(*read));
     std::string id = p.id;
-    auto saved = store::upsert_profile(store, std::move(p), {}, now);
-    if (!saved) return hvx_core::fail(std::move(saved.error()));
+    if (auto saved = store::upsert_profile(store, std::move(p), {}, now); !saved) {
+        // The import is reported as not done: the connection must not linger in the list, nor reach
+        // the file with the next save.
+        std::erase_if(store.profiles, [&](const Profile& kept) { return kept.id == id; });
+        store.sites = sites_before;
+        return hvx_core::fail(std::move(saved.error()));
+    }
     return id;
 }
 

@@ -36,7 +36,8 @@ hvx_core::Result<Preview> preview_entry(std::string_view text);
 // a fresh id from its name, the password asked for again, no trust data, no local file paths.
 Profile imported(const store::Store& store, Profile profile);
 
-// Saves the entry as a new connection; its new id, or the reading or saving error.
+// Saves the entry as a new connection; its new id, or the reading or saving error. A refused save
+// leaves the store's connections and sites as they were.
 hvx_core::Result<std::string> import_entry(store::Store& store, std::string_view text,
                                            store::Clock::time_point now = store::Clock::now());
 

@@ -188,6 +188,12 @@ public:
     // Files the saved connection under the site (plugin/site_actions.cpp) and saves the workspace;
     // the bench simulator is not saved and does not move.
     hvx_core::Status move_connection(halvex::PluginCtx& ctx, std::string_view id, std::string_view site_id) override;
+    // The connections transfer (plugin/transfer_ops.cpp): every saved connection as an entry, an
+    // entry's preview, and its import as a new saved connection.
+    std::vector<halvex::ExportEntry> export_connections() override;
+    hvx_core::Result<halvex::ImportPreview> check_import(std::string_view entry_json) override;
+    hvx_core::Result<std::string> import_connection(halvex::PluginCtx& ctx, std::string_view entry_json,
+                                                    const halvex::ImportOptions& options) override;
     std::optional<halvex::ProtocolAction> discover_action() override;
     std::optional<halvex::ProtocolAction> simulator_action() override;
     std::vector<halvex::DecoderInfo> decoders() override;
