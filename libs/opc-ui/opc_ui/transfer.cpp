@@ -61,12 +61,16 @@ hvx_core::Result<Preview> preview_entry(std::string_view text) {
     return Preview{read->name, read->url, review_note(*read)};
 }
 
-Profile imported(const store::Store& store, Profile p) {
-    p.id = store::unique_profile_id(store, p.name);
-    if (std::holds_alternative<UserName>(p.login)) p.password_missing = true;
+void clear_local_state(Profile& p) {
     if (auto* c = std::get_if<Certificate>(&p.login)) *c = Certificate{};
     p.last_trusted_thumbprint.reset();
     p.last_trusted_on.reset();
+}
+
+Profile imported(const store::Store& store, Profile p) {
+    p.id = store::unique_profile_id(store, p.name);
+    if (std::holds_alternative<UserName>(p.login)) p.password_missing = true;
+    clear_local_state(p);
     return p;
 }
 

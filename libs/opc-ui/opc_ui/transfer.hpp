@@ -32,6 +32,10 @@ std::optional<std::string> review_note(const Profile& profile);
 
 hvx_core::Result<Preview> preview_entry(std::string_view text);
 
+// Clears what only the computer the profile comes from may decide: a certificate login's file
+// paths (which local files are read and sent) and the trusted server certificate.
+void clear_local_state(Profile& profile);
+
 // `profile` as it comes into `store` from another computer (a transfer entry or the export file):
 // a fresh id from its name, the password asked for again, no trust data, no local file paths.
 Profile imported(const store::Store& store, Profile profile);

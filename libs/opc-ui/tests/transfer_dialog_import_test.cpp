@@ -1,6 +1,7 @@
 // The import half of the connections dialog over the real plug-in and real files: what a hostile
 // file leaves (nothing), how a connection whose id is saved already is kept out, renamed or
-// replaces the saved one, what a replace does with the saved password, and a refused save.
+// replaces the saved one, the key files and trust a file cannot bring, what a replace does with the
+// saved password, and a refused save.
 #include "transfer_run.hpp"
 
 #include <opc_ui/export_file.hpp>
@@ -159,6 +160,46 @@ TEST(TransferImport, ASavedIdIsKeptRenamedOrReplacedInPlace) {
         ASSERT_NE(saved_profile(run, "plant"), nullptr);
         EXPECT_EQ(saved_profile(run, "plant")->name, c.plant);
         EXPECT_EQ(import_ids_of(run.on_disk().profiles), c.ids);
+    }
+}
+
+// A file from another computer chooses neither the local key files that a connect reads and sends
+// nor a server certificate that the trust prompt shows as trusted before, whether it adds a
+// connection or replaces a saved one.
+TEST(TransferImport, AFileFromElsewhereBringsNoKeyFilesNorTrust) {
+    struct Case {
+        const char* name;
+        std::string id;
+        tr::ConflictChoice choice;
+    };
+    const Case cases[] = {
+        {"added", "press", tr::ConflictChoice::Rename},
+        {"replacing", "plant", tr::ConflictChoice::Replace},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TransferRun run({"Lab"}, {lab_profile("plant", "Plant")});
+        run.start();
+        Profile incoming = lab_profile(c.id, "Press", "Lab",
+                                       opc_ui::Certificate{"/etc/ssl/private/host.pem", "/home/op/.ssh/id_rsa"});
+        incoming.last_trusted_thumbprint = "AA:BB:CC:DD";
+        incoming.last_trusted_on = "2026-01-01";
+        run.read(export_file(run.dir.path(), {incoming}));
+        ASSERT_EQ(run.dialog.preview.size(), 1u) << run.dialog.status.value_or("");
+        run.dialog.preview[0].choice = c.choice;
+        run.click("Import 1");
+        ASSERT_TRUE(run.frames_until([&] { return !run.open; })) << run.dialog.status.value_or("");
+        const Profile* saved = saved_profile(run, c.id);
+        ASSERT_NE(saved, nullptr);
+        const std::vector<Profile> on_disk = run.on_disk().profiles;
+        const auto written = std::find_if(on_disk.begin(), on_disk.end(), [&](const Profile& p) { return p.id == c.id; });
+        ASSERT_NE(written, on_disk.end());
+        for (const Profile* p : {saved, &*written}) {
+            EXPECT_EQ(p->name, "Press");
+            EXPECT_EQ(p->login, opc_ui::Login(opc_ui::Certificate{}));
+            EXPECT_FALSE(p->last_trusted_thumbprint);
+            EXPECT_FALSE(p->last_trusted_on);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include <opc_ui/dialogs/transfer_import.hpp>
 
 #include <opc_ui/actions/notices.hpp>
+#include <opc_ui/transfer.hpp>
 
 #include <hvx_core/log.hpp>
 
@@ -40,10 +41,11 @@ bool password_known_saved(secrets::SecretService& secrets, std::string_view id) 
     return secrets::cached_state(secrets, id, SecretKind::Password) == SecretState::Present;
 }
 
-// Puts one profile into the store as the user chose; the id whose saved password must go when
-// the replace points it elsewhere.
+// Puts one profile into the store as the user chose, without the local file paths and trust of the
+// computer it comes from; the id whose saved password must go when the replace points it elsewhere.
 std::optional<std::string> place(store::Store& store, secrets::SecretService& secrets, Profile profile,
                                  const Choices& choices) {
+    opc_ui::transfer::clear_local_state(profile);
     std::optional<std::string> dropped;
     profile.password_missing = uses_user_name(profile);
     if (const Profile* saved = saved_with_id(store, profile.id)) {
