@@ -192,6 +192,8 @@ struct ConnState {
     bool hold_acks = false;
 
     std::optional<mqtt_core::Connect> last_connect;  // masked: the password replaced
+    // The broker's answer to it, kept whole: the packet log lets its row go after a while.
+    std::optional<mqtt_core::ConnAck> last_connack;
     std::vector<SubscriptionItem> subscriptions;
     std::deque<PublishRequest> requests;  // oldest first, at most `max_requests`
     std::size_t max_requests = 1;

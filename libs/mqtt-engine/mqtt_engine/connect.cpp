@@ -194,10 +194,16 @@ asio::awaitable<std::optional<Failure>> connect_session(session::Session& s, Con
     auto bytes = co_await read_connack_bytes(link, deadline, timeout_ms);
     if (!bytes) co_return std::move(bytes.error());
 
+    // A CONNACK of the session's own version is also kept as the connection's CONNACK, in the same
+    // change as its row.
     const auto log_connack = [&](const mqtt_core::Packet& packet, mqtt_core::Version version) {
-        log_packet(s, LoggedPacket{&packet, 0, std::move(*bytes),
-                                   mqtt_core::packet_summary(packet, std::nullopt, version, cfg.keep_alive_s), std::nullopt,
-                                   s.connect_seq, false});
+        log_packet(s,
+                   LoggedPacket{&packet, 0, std::move(*bytes),
+                                mqtt_core::packet_summary(packet, std::nullopt, version, cfg.keep_alive_s), std::nullopt,
+                                s.connect_seq, false},
+                   [&](ConnState& c, PacketRecord&) {
+                       if (version == cfg.version) c.last_connack = std::get<mqtt_core::ConnAck>(packet);
+                   });
     };
     auto decoded = mqtt_core::decode_packet(*bytes, mqtt_core::DecodeOptions{std::nullopt, cfg.version, false});
     if (!decoded) {

@@ -85,6 +85,7 @@ struct WorkspaceFixture {
         n.maximum_qos = 1;
         n.topic_alias_maximum = 10;
         session.negotiated = n;
+        session.last_connack = ack;
         session.aliases_in_use = 3;
         std::uint64_t seq = 0;
         session.packets.push_back(record(connect, ++seq, now - 58'000, true, "clean start · keep alive 60"));

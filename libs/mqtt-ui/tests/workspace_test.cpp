@@ -9,6 +9,10 @@
 #include <mqtt_ui/workspace/value_texts.hpp>
 #include <mqtt_ui_testing/plugin_probe.hpp>
 
+#include <mqtt_engine/engine.hpp>
+#include <mqtt_engine/session_task.hpp>
+#include <mqtt_engine_testing/wire_fixture.hpp>
+
 #include <halvex_testing/mock_protocol.hpp>
 
 #include <hvx_test/support.hpp>
@@ -327,6 +331,90 @@ TEST(SessionPageEndToEnd, TheSimulatorsSessionShowsItsFiguresAndNegotiation) {
         EXPECT_EQ(rows[1].in_effect, c.negotiated->client_id);
     });
     plugin.shutdown();
+}
+
+// An engine of the test's own against mosquitto on loopback, keeping only `packets_kept` rows of each
+// packet log.
+class SessionPageEngine {
+public:
+    explicit SessionPageEngine(std::size_t packets_kept) {
+        mqtt_engine::engine::StartInputs inputs;
+        inputs.session_task = mqtt_engine::session::run_session;
+        inputs.limits.packets_kept = packets_kept;
+        auto started = mqtt_engine::engine::EngineHandle::start(std::move(inputs));
+        EXPECT_TRUE(started) << started.error();
+        handle.emplace(std::move(*started));
+    }
+    void send(mqtt_engine::EngineCommand command) { EXPECT_TRUE(handle->send(std::move(command))); }
+    // Waits on the change notice until the connection's entry (or its absence) satisfies `done`.
+    bool until(const std::string& id, const std::function<bool(const mqtt_engine::ConnState*)>& done) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto holds = [&] { return handle->shared()->read([&](const mqtt_engine::shared::State& st) { return done(st.find(id)); }); };
+        while (!holds()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            handle->shared()->changed.wait_for(std::chrono::milliseconds(100));
+        }
+        return true;
+    }
+    std::optional<mqtt_engine::engine::EngineHandle> handle;
+};
+
+bool session_is_up(const mqtt_engine::ConnState* c) { return c && std::holds_alternative<mqtt_engine::SessionStatus::Up>(c->status.value); }
+
+// Every line of text the last frame drew.
+std::string drawn_text(const tessel_ui::testing::Harness& h) {
+    std::string text;
+    for (const std::string& line : h.text_lines_in(tessel_ui::Rect({0, 0}, {4000, 4000}))) text += line + "\n";
+    return text;
+}
+
+// A resumed session with mosquitto, whose CONNACK left the packet log long ago: the CONNECT → CONNACK
+// table still shows what the broker answered.
+TEST(SessionPageEndToEnd, TheNegotiationStaysOnceTheConnackLeftThePacketLog) {
+    if (!wire_test::have_mosquitto()) GTEST_SKIP() << "mosquitto is not installed";
+    wire_test::Mosquitto broker("allow_anonymous true\nmax_inflight_messages 20\nretain_available false\n");
+    ASSERT_TRUE(broker.running());
+    SessionPageEngine engine(8);
+    auto settings = wire_test::plain_settings(broker.port());
+    settings.conn_id = "line";
+    settings.clean_start = false;
+    settings.session_expiry_s = 600;
+    // The first session leaves the broker a session to resume.
+    engine.send({mqtt_engine::EngineCommand::StartSession{settings}});
+    ASSERT_TRUE(engine.until("line", session_is_up));
+    engine.send({mqtt_engine::EngineCommand::CloseSession{"line"}});
+    ASSERT_TRUE(engine.until("line", [](const mqtt_engine::ConnState* c) { return c == nullptr; }));
+    engine.send({mqtt_engine::EngineCommand::StartSession{settings}});
+    ASSERT_TRUE(engine.until("line", session_is_up));
+    for (int i = 0; i < 12; ++i) {
+        mqtt_engine::Outgoing o;
+        o.topic = fmt::format("line/{}", i);
+        o.payload = {'1'};
+        engine.send({mqtt_engine::EngineCommand::Publish{"line", o, 0}});
+    }
+    ASSERT_TRUE(engine.until("line", [](const mqtt_engine::ConnState* c) { return c && c->publishes_out == 12; }));
+
+    mqtt_ui::Profile profile;
+    profile.id = "line";
+    profile.name = "Line";
+    profile.url = fmt::format("mqtt://127.0.0.1:{}", broker.port());
+    tessel_ui::testing::Harness harness({{1600, 3000}});
+    std::vector<mqtt_ui::proto::MqttAction> actions;
+    engine.handle->shared()->read([&](const mqtt_engine::shared::State& st) {
+        const mqtt_engine::ConnState& c = *st.find("line");
+        EXPECT_TRUE(std::none_of(c.packets.begin(), c.packets.end(), [](const auto& p) { return p.packet_type == 2; }))
+            << "the CONNACK is no longer logged";
+        const mqtt_ui::views::PageContext page{st, profile, {}, actions, &c, std::int64_t(*c.up_since_ms) + 1'000};
+        harness.frame([&](tessel_ui::Ui& ui) { mqtt_ui::views::show_session(ui, page); });
+        harness.frame([&](tessel_ui::Ui& ui) { mqtt_ui::views::show_session(ui, page); });
+        return 0;
+    });
+    // The harness reads the glyphs drawn, without the spaces between words.
+    const std::string text = drawn_text(harness);
+    EXPECT_NE(text.find("CONNECT→CONNACK"), std::string::npos) << text;
+    EXPECT_NE(text.find("ReceiveMaximum—2020out·—in"), std::string::npos) << "mosquitto's Receive Maximum\n" << text;
+    EXPECT_NE(text.find("CleanStartfalseSessionPresent1resumed"), std::string::npos) << text;
+    EXPECT_NE(text.find("RetainAvailable—0no0no"), std::string::npos) << text;
 }
 
 // The simulator tab draws the engine's shared simulator status: Stop there stops the bench broker and

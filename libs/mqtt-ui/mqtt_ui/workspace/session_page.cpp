@@ -8,7 +8,6 @@
 
 #include <halvex/records.hpp>
 
-#include <mqtt_core/decode.hpp>
 #include <mqtt_core/reason_codes.hpp>
 #include <mqtt_engine/topic_table.hpp>
 
@@ -162,28 +161,7 @@ void session_timeline(Ui& ui, const mqtt_engine::ConnState& s, const KeepAlive& 
 
 }  // namespace
 
-std::optional<mqtt_core::ConnAck> session_connack(const mqtt_engine::ConnState& s) {
-    for (auto it = s.packets.rbegin(); it != s.packets.rend(); ++it) {
-        if (it->outbound || it->packet_type != 2) continue;
-        mqtt_core::DecodeOptions options;
-        options.version = s.mqtt5 ? mqtt_core::Version::V5 : mqtt_core::Version::V311;
-        if (auto decoded = mqtt_core::decode_packet(it->bytes, options))
-            if (const auto* ack = std::get_if<mqtt_core::ConnAck>(&decoded->packet)) return *ack;
-        break;
-    }
-    if (!s.negotiated) return std::nullopt;
-    // The log has moved past the CONNACK: what the engine took from it stands in for its properties.
-    mqtt_core::ConnAck ack;
-    if (s.mqtt5 && s.last_connect) {
-        const mqtt_engine::Negotiated& n = *s.negotiated;
-        if (n.keep_alive_s != s.last_connect->keep_alive) ack.props.push_back(mqtt_core::ServerKeepAlive{n.keep_alive_s});
-        if (n.client_id != s.last_connect->client_id) ack.props.push_back(mqtt_core::AssignedClientIdentifier{n.client_id});
-        if (n.maximum_qos < 2) ack.props.push_back(mqtt_core::MaximumQos{n.maximum_qos});
-        if (n.topic_alias_maximum) ack.props.push_back(mqtt_core::TopicAliasMaximum{n.topic_alias_maximum});
-        if (n.maximum_packet_size) ack.props.push_back(mqtt_core::MaximumPacketSize{*n.maximum_packet_size});
-    }
-    return ack;
-}
+std::optional<mqtt_core::ConnAck> session_connack(const mqtt_engine::ConnState& s) { return s.last_connack; }
 
 std::int64_t days_left(std::int64_t end_ms, std::int64_t now_ms) {
     const std::int64_t span = end_ms - now_ms + 86'399'999;  // floor division, also below zero

@@ -15,8 +15,7 @@
 
 namespace mqtt_ui::views {
 
-// The CONNACK that started the session: decoded from the packet log, or rebuilt from what the
-// engine keeps as negotiated once the log has dropped it; none before an accepted CONNACK.
+// The broker's CONNACK to the last CONNECT, as the engine keeps it; none before one arrived.
 std::optional<mqtt_core::ConnAck> session_connack(const mqtt_engine::ConnState& session);
 
 // One figure of the strip, with the colour role of its value.
