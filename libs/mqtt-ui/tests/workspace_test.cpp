@@ -11,6 +11,7 @@
 
 #include <mqtt_engine/engine.hpp>
 #include <mqtt_engine/session_task.hpp>
+#include <mqtt_engine_testing/broker_fixture.hpp>
 #include <mqtt_engine_testing/wire_fixture.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
@@ -415,6 +416,33 @@ TEST(SessionPageEndToEnd, TheNegotiationStaysOnceTheConnackLeftThePacketLog) {
     EXPECT_NE(text.find("ReceiveMaximum—2020out·—in"), std::string::npos) << "mosquitto's Receive Maximum\n" << text;
     EXPECT_NE(text.find("CleanStartfalseSessionPresent1resumed"), std::string::npos) << text;
     EXPECT_NE(text.find("RetainAvailable—0no0no"), std::string::npos) << text;
+}
+
+// The bench broker goes away under an open session: while the session waits to reconnect, the page
+// opened a quarter of an hour later counts no time up.
+TEST(SessionPageEndToEnd, ALinkThatIsDownShowsNoUpTime) {
+    std::optional<broker_test::RunningBroker> broker(std::in_place);
+    SessionPageEngine engine(5'000);
+    auto settings = wire_test::plain_settings(broker->port());
+    settings.conn_id = "line";
+    engine.send({mqtt_engine::EngineCommand::StartSession{settings}});
+    ASSERT_TRUE(engine.until("line", session_is_up));
+    broker.reset();
+    ASSERT_TRUE(engine.until("line", [](const mqtt_engine::ConnState* c) {
+        return c && std::holds_alternative<mqtt_engine::SessionStatus::Reconnecting>(c->status.value);
+    }));
+    mqtt_ui::Profile profile;
+    profile.id = "line";
+    engine.handle->shared()->read([&](const mqtt_engine::shared::State& st) {
+        const mqtt_engine::ConnState& c = *st.find("line");
+        ASSERT_FALSE(std::holds_alternative<mqtt_engine::SessionStatus::Up>(c.status.value));
+        ASSERT_TRUE(c.up_since_ms) << "the session was up before";
+        const auto figures = mqtt_ui::views::session_figures(c, *mqtt_ui::views::session_connack(c), profile,
+                                                             std::int64_t(*c.up_since_ms) + 15 * 60'000);
+        EXPECT_EQ(figures[1].value, "—");
+        EXPECT_EQ(figures[1].note, "") << "no time it came up";
+        EXPECT_EQ(figures[0].tone, mqtt_ui::views::Figure::Tone::Warn);
+    });
 }
 
 // The simulator tab draws the engine's shared simulator status: Stop there stops the bench broker and

@@ -38,9 +38,16 @@ std::uint16_t receive_maximum(const mqtt_engine::ConnState& s) {
     return 65'535;
 }
 
-std::string up_text(const mqtt_engine::ConnState& s, std::int64_t now_ms) {
-    if (!s.up_since_ms) return "—";
-    const std::int64_t d = std::max<std::int64_t>(now_ms - std::int64_t(*s.up_since_ms), 0);
+// When the session that is up now came up; none while the link is down, where the engine still
+// holds the time of the last session.
+std::optional<std::int64_t> connected_since(const mqtt_engine::ConnState& s) {
+    if (!s.up_since_ms || !std::holds_alternative<mqtt_engine::SessionStatus::Up>(s.status.value)) return std::nullopt;
+    return std::int64_t(*s.up_since_ms);
+}
+
+std::string up_text(std::optional<std::int64_t> since, std::int64_t now_ms) {
+    if (!since) return "—";
+    const std::int64_t d = std::max<std::int64_t>(now_ms - *since, 0);
     if (d < 3'600'000) return fmt::format("{} min", d / 60'000);
     return fmt::format("{} h {} min", d / 3'600'000, (d / 60'000) % 60);
 }
@@ -185,7 +192,8 @@ std::array<Figure, 6> session_figures(const mqtt_engine::ConnState& s, const mqt
     f[0] = {"State", std::string(state_names[state]),
             fmt::format("CONNACK 0x{:02X} {}", connack.code, mqtt_core::reason_code_name(connack.code, 2, s.mqtt5)),
             state == 1 ? Tone::Good : Tone::Warn};
-    f[1] = {"Up", up_text(s, now_ms), s.up_since_ms ? "since " + format_date_time_ms(std::int64_t(*s.up_since_ms)) : "", Tone::Plain};
+    const auto since = connected_since(s);
+    f[1] = {"Up", up_text(since, now_ms), since ? "since " + format_date_time_ms(*since) : "", Tone::Plain};
     f[2] = {"Keep-alive", fmt::format("{} s", k.effective),
             k.revised() ? fmt::format("requested {} s · revised", k.requested) : "as requested", k.revised() ? Tone::Warn : Tone::Plain};
     if (s.round_trips.empty()) {
