@@ -315,6 +315,31 @@ TEST(PacketInspector, NotesForFixturePackets) {
     ASSERT_EQ(ids(notes), (std::vector<N>{N::Alias}));
     EXPECT_EQ(notes[0].plain(), "Topic Name is empty: Topic Alias 4 stands for plant/line1/temp, set earlier in this session. "
                                 "The client allowed 10 aliases (CONNECT Topic Alias Maximum).");
+
+    // The client's own PUBLISH by alias, as the live view copies it from the engine and as a
+    // recording gives it: the broker's CONNACK set the limit.
+    mqtt_core::ConnAck connack;
+    connack.props.push_back(mqtt_core::TopicAliasMaximum{3});
+    PacketRecord sent = aliased;
+    sent.outbound = true;
+    mqtt_engine::ConnState entry;
+    entry.conn_id = "plant";
+    entry.last_connect = connect;
+    entry.last_connack = connack;
+    entry.packets.push_back(sent);
+    views::PacketSession live;
+    views::sync(live, entry);
+    mqtt_engine::recording::LoadedRecording loaded;
+    loaded.packets = {record(connect, 1, true), record(connack, 2, false), sent};
+    const rv::RecordingView recorded = rv::make_view(std::move(loaded));
+    for (const views::PacketSession* from : std::array<const views::PacketSession*, 2>{&live, &recorded.session}) {
+        const PacketRecord& p = from->packets.back();
+        const auto sent_decoded = decode(p);
+        notes = views::inspector_notes(p, &sent_decoded, *from, C);
+        ASSERT_EQ(ids(notes), (std::vector<N>{N::Alias}));
+        EXPECT_EQ(notes[0].plain(), "Topic Name is empty: Topic Alias 4 stands for plant/line1/temp, set earlier in this session. "
+                                    "The broker allows 3 aliases (CONNACK Topic Alias Maximum).");
+    }
 }
 
 TEST(PacketInspector, SpansSizesTimesAndHighlights) {

@@ -26,6 +26,16 @@ std::optional<std::uint16_t> connect_property(const PacketSession& session) {
     return session.connect->props.first<Property>();
 }
 
+// Who limits the aliases of a PUBLISH: the client's CONNECT those the broker sends, the broker's
+// CONNACK those the client sends.
+std::string alias_limit_text(const mqtt_engine::PacketRecord& p, const PacketSession& session) {
+    if (!p.outbound)
+        return fmt::format("The client allowed {} aliases (CONNECT Topic Alias Maximum).",
+                           connect_property<mqtt_core::TopicAliasMaximum>(session).value_or(0));
+    const auto broker = session.connack ? session.connack->props.first<mqtt_core::TopicAliasMaximum>() : std::nullopt;
+    return fmt::format("The broker allows {} aliases (CONNACK Topic Alias Maximum).", broker.value_or(0));
+}
+
 }  // namespace
 
 std::uint8_t colour_class(mqtt_core::FieldKind kind) {
@@ -97,9 +107,7 @@ std::vector<InspectorNote> inspector_notes(const mqtt_engine::PacketRecord& p, c
             job.append(fmt::format("Topic Alias {}", *alias), 0, lead);
             job.append(" stands for ", 0, secondary);
             job.append(p.topic.value_or(""), 0, TextFormat::simple(mono, c.text));
-            job.append(fmt::format(", set earlier in this session. The client allowed {} aliases (CONNECT Topic Alias Maximum).",
-                                   connect_property<mqtt_core::TopicAliasMaximum>(session).value_or(0)),
-                       0, secondary);
+            job.append(", set earlier in this session. " + alias_limit_text(p, session), 0, secondary);
             note(NoteId::Alias, tessel_ui::icons::waypoints, std::move(job));
         }
     }

@@ -32,6 +32,7 @@ void sync(PacketSession& mirror, const mqtt_engine::ConnState& entry) {
         mirror.conn_id = entry.conn_id;
         mirror.generation = entry.generation;
         mirror.connect = entry.last_connect;
+        mirror.connack = entry.last_connack;
         mirror.packets.assign(entry.packets.begin(), entry.packets.end());
         mirror.last_seq = entry.packets.empty() ? 0 : entry.packets.back().seq;
         ++mirror.revision;
@@ -40,6 +41,7 @@ void sync(PacketSession& mirror, const mqtt_engine::ConnState& entry) {
     const std::uint64_t newest = entry.packets.empty() ? 0 : entry.packets.back().seq;
     if (newest == mirror.last_seq && mirror.packets.size() == entry.packets.size()) return;
     if (mirror.connect != entry.last_connect) mirror.connect = entry.last_connect;
+    if (mirror.connack != entry.last_connack) mirror.connack = entry.last_connack;
     if (entry.packets.empty()) {
         mirror.packets.clear();
     } else {

@@ -27,6 +27,7 @@ struct PacketSession {
     bool holding_acks = false;
     std::uint64_t inbound_in_flight = 0;
     std::optional<mqtt_core::Connect> connect;  // the CONNECT the session sent (password masked)
+    std::optional<mqtt_core::ConnAck> connack;  // the broker's answer to it
     std::deque<mqtt_engine::PacketRecord> packets;  // oldest first, consecutive sequence numbers
     std::uint64_t last_seq = 0;
     std::uint64_t revision = 0;  // moves whenever `packets` changed

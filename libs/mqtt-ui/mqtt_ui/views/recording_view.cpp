@@ -227,6 +227,20 @@ void events_tab(Ui& ui, RecordingView& view, const std::string& salt) {
     if (out.clicked && *out.clicked < r.events.size()) select_event(view, *out.clicked);
 }
 
+// The first packet of this type and direction, when it decodes as a T.
+template <class T>
+std::optional<T> first_decoded(const std::vector<mqtt_engine::PacketRecord>& packets, std::uint8_t type, bool outbound) {
+    for (const auto& p : packets) {
+        if (p.packet_type != type || p.outbound != outbound) continue;
+        mqtt_core::DecodeOptions options;
+        options.version = p.mqtt5 ? mqtt_core::Version::V5 : mqtt_core::Version::V311;
+        if (auto decoded = mqtt_core::decode_packet(p.bytes, options))
+            if (auto* packet = std::get_if<T>(&decoded->packet)) return std::move(*packet);
+        break;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 RecordingView make_view(mqtt_engine::recording::LoadedRecording recording) {
@@ -236,15 +250,10 @@ RecordingView make_view(mqtt_engine::recording::LoadedRecording recording) {
     view.session.packets.assign(recording.packets.begin(), recording.packets.end());
     view.session.last_seq = recording.packets.empty() ? 0 : recording.packets.back().seq;
     view.session.revision = 1;
-    // The CONNECT the session sent tells the notes its alias and Receive Maximum limits.
-    for (const auto& p : recording.packets) {
-        if (p.packet_type != 1 || !p.outbound) continue;
-        mqtt_core::DecodeOptions options;
-        options.version = p.mqtt5 ? mqtt_core::Version::V5 : mqtt_core::Version::V311;
-        if (auto decoded = mqtt_core::decode_packet(p.bytes, options))
-            if (auto* connect = std::get_if<mqtt_core::Connect>(&decoded->packet)) view.session.connect = std::move(*connect);
-        break;
-    }
+    // The CONNECT the session sent tells the notes the client's alias and Receive Maximum limits, the
+    // broker's CONNACK the broker's alias limit.
+    view.session.connect = first_decoded<mqtt_core::Connect>(recording.packets, 1, true);
+    view.session.connack = first_decoded<mqtt_core::ConnAck>(recording.packets, 2, false);
     view.packets.is_recording = true;
     view.recording = std::move(recording);
     return view;
