@@ -19,7 +19,8 @@ void fill_from(PacketRecord& r, const mqtt_core::Packet& packet) {
     using namespace mqtt_core;
     std::visit(hvx_core::overloaded{
                    [&](const Connect&) {},
-                   [&](const ConnAck& c) { set_code(r, c.code, c.code >= failure_threshold); },
+                   // Every code but 0 refuses the connection: MQTT 3.1.1 refuses with return codes 1 to 5.
+                   [&](const ConnAck& c) { set_code(r, c.code, c.code != 0); },
                    [&](const Publish& p) {
                        if (p.qos != QoS::AtMostOnce) r.packet_id = p.pid;
                        r.qos = static_cast<std::uint8_t>(p.qos);

@@ -203,7 +203,7 @@ TEST_P(Connack, RefusalsAndProtocolErrorsEndTheAttempt) {
         EXPECT_EQ(result.failure->code, hvx_test::bytes(c.answer)[3]);
         ASSERT_EQ(result.state.packets.size(), 2u) << "the refusing CONNACK is logged";
         EXPECT_EQ(result.state.packets[1].link, 1u);
-        EXPECT_EQ(result.state.packets[1].attention, result.failure->code >= 0x80);
+        EXPECT_TRUE(result.state.packets[1].attention) << "a refusal stands out, whatever its version";
     }
 }
 

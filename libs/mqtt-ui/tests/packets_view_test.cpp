@@ -17,6 +17,7 @@
 
 #include <mqtt_engine/recording/writer.hpp>
 #include <mqtt_engine_testing/broker_fixture.hpp>
+#include <mqtt_engine_testing/wire_fixture.hpp>
 
 #include <mqtt_core/encode.hpp>
 
@@ -196,6 +197,7 @@ TEST(PacketRows, CellTextsAndMarkersAsATable) {
     ack.code = 0x05;
     PacketRecord connack = record(ack, 4, false, mqtt_core::Version::V311);
     connack.code = 0x05;
+    connack.attention = true;  // as the engine marks every refusal
     // Bytes of a PINGRESP stand in; the row reads the recorded type and code.
     PacketRecord suback = record(mqtt_core::PingResp{}, 5, false);
     suback.packet_type = 9;
@@ -224,7 +226,7 @@ TEST(PacketRows, CellTextsAndMarkersAsATable) {
         {&out_pub, false, "PUBLISH", "…/c/d/e", "1 R D", "", false, false},
         {&held, true, "PUBLISH", "x", "1", "not acked", true, true},
         {&held, false, "PUBLISH", "x", "1", "", false, false},
-        {&connack, false, "CONNACK", "", "20", "0x05 not authorized", false, false},
+        {&connack, false, "CONNACK", "", "20", "0x05 not authorized", true, true},
         {&suback, false, "SUBACK", "", "D0", "", true, false},
         {&disconnect, false, "DISCONNECT", "", "D0", "", true, false},
         {&gap, true, "PUBLISH", "x", "1", "seq gap 3", true, true},
@@ -692,6 +694,57 @@ TEST(PacketsTabEndToEnd, AFrameOfTheBenchBrokersPacketsOpensThePacketInTheDecode
     ASSERT_TRUE(open);
     EXPECT_TRUE(open->decoder == "mqtt5" || open->decoder == "mqtt311") << open->decoder;
     EXPECT_FALSE(open->bytes.empty());
+    plugin.tab_closed(tab);
+    plugin.shutdown();
+}
+
+// mosquitto with a password file refuses an MQTT 3.1.1 client that gives no user name: with Problems
+// only on, the Packets tab still lists the refusing CONNACK, with its error icon.
+TEST(PacketsTabEndToEnd, AnMqtt311RefusalIsAProblem) {
+    if (!wire_test::have_mosquitto()) GTEST_SKIP() << "mosquitto is not installed";
+    hvx_test::TempDir dir;
+    const auto passwords = dir / "passwords";
+    ASSERT_EQ(wire_test::run_program({"mosquitto_passwd", "-b", "-c", passwords.string(), "alice", "s3cret"}), 0);
+    wire_test::Mosquitto broker("allow_anonymous false\npassword_file " + passwords.string() + "\n");
+    ASSERT_TRUE(broker.running());
+    mqtt_ui::proto::MqttPlugin plugin({dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"});
+    mqtt_ui::Profile profile;
+    profile.id = "plant";
+    profile.name = "Plant";
+    profile.url = fmt::format("mqtt://127.0.0.1:{}", broker.port());
+    profile.version = 4;
+    ASSERT_TRUE(mqtt_ui_test::PluginProbe::store(plugin).upsert(profile));
+    tessel_ui::testing::Harness h;
+    halvex_test::CtxFixture f;
+    plugin.tick(f.ctx, h.ctx());
+    ASSERT_TRUE(plugin.connect("plant"));
+    ASSERT_TRUE(until(plugin, [&] {
+        return plugin.engine()->shared()->read([](const mqtt_engine::shared::State& s) {
+            const auto* c = s.find("plant");
+            return c && std::holds_alternative<mqtt_engine::SessionStatus::Failed>(c->status.value);
+        });
+    })) << "the refusal is final";
+
+    const auto tab = mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Packets, "plant");
+    const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); };
+    h.frame(draw);
+    h.frame(draw);
+    ASSERT_TRUE(h.click_item("Problems only", [&] { h.frame(draw); }));
+    h.frame(draw);
+    ASSERT_TRUE(plugin.packets_state("plant")->problems_only);
+    EXPECT_EQ(plugin.packets_state("plant")->visible.rows.size(), 1u) << "the CONNECT is no problem\n" << screen_text(h);
+    const std::string row = h.text_in(packet_row(0));
+    EXPECT_NE(row.find("CONNACK"), std::string::npos) << screen_text(h);
+    EXPECT_NE(row.find("0x05"), std::string::npos) << screen_text(h);
+    plugin.engine()->shared()->read([&](const mqtt_engine::shared::State& s) {
+        const auto& log = s.find("plant")->packets;
+        const auto connack = std::find_if(log.begin(), log.end(), [](const PacketRecord& p) { return p.packet_type == 2; });
+        EXPECT_NE(connack, log.end());
+        if (connack != log.end()) {
+            EXPECT_TRUE(views::packet_cells(*connack, false, C).cells[6].icon) << "the refusal's error icon";
+        }
+        return 0;
+    });
     plugin.tab_closed(tab);
     plugin.shutdown();
 }

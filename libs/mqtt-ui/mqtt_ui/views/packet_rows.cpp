@@ -51,7 +51,10 @@ RowCell reason_cell(const mqtt_engine::PacketRecord& p, bool holding_acks, const
     if (p.code) {
         const std::uint8_t code = *p.code;
         std::string text = fmt::format("0x{:02X} {}", code, mqtt_core::reason_code_name(code, p.packet_type, p.mqtt5));
-        if (code >= 0x80 || (p.packet_type == 14 && code != 0)) return icon_cell(tessel_ui::icons::x_circle, c.bad, std::move(text), c.text);
+        // Any code but 0 refuses the connection (a CONNACK: MQTT 3.1.1 refuses with 1 to 5) or says why
+        // the broker ended it (a DISCONNECT).
+        const bool refusal = (p.packet_type == 2 || p.packet_type == 14) && code != 0;
+        if (code >= 0x80 || refusal) return icon_cell(tessel_ui::icons::x_circle, c.bad, std::move(text), c.text);
         return plain(std::move(text), prop12, c.text_muted);
     }
     return {};
