@@ -73,7 +73,7 @@ std::uint16_t keep_alive_in_effect(const Session& s) {
 
 asio::awaitable<std::expected<std::uint64_t, Failure>> send_packet(Session& s, Connection& link, mqtt_core::Packet packet,
                                                                    std::optional<std::string> topic,
-                                                                   std::optional<std::uint64_t> answers) {
+                                                                   std::optional<std::uint64_t> answers, bool attention) {
     if (auto* p = std::get_if<mqtt_core::Publish>(&packet))
         if (auto aliased = with_outbound_alias(s, *p)) packet = std::move(*aliased);
     auto bytes = mqtt_core::encode_packet(packet, s.settings.version);
@@ -95,6 +95,7 @@ asio::awaitable<std::expected<std::uint64_t, Failure>> send_packet(Session& s, C
     LoggedPacket logged{&packet, 0, std::move(*bytes), std::move(summary), std::move(row_topic), answers, true};
     auto seq = log_packet(s, std::move(logged), [&](ConnState&, PacketRecord& row) {
         row.sparkplug_type = type;
+        if (attention) row.attention = true;
     });
     co_return seq.value_or(0);
 }
@@ -175,17 +176,13 @@ asio::awaitable<std::optional<Failure>> send_publish(Session& s, Connection& lin
     const std::optional<std::uint16_t> pid =
         publish.qos == mqtt_core::QoS::AtMostOnce ? std::nullopt : std::optional<std::uint16_t>(publish.pid);
     std::string topic = publish.topic;
-    auto sent = co_await send_packet(s, link, std::move(publish), std::move(topic));
+    // The command's row is marked as it is logged: a reader between two changes never sees it plain.
+    auto sent = co_await send_packet(s, link, std::move(publish), std::move(topic), std::nullopt, command);
     if (!sent) co_return std::move(sent.error());
     const std::uint64_t seq = *sent;
     const auto now = static_cast<std::uint64_t>(now_unix_ms());
-    if (command || request)
+    if (request)
         s.change_entry([&](ConnState& c) {
-            if (command && !c.packets.empty()) {
-                const std::uint64_t oldest = c.packet_seq - c.packets.size() + 1;
-                if (seq >= oldest && seq <= c.packet_seq) c.packets[seq - oldest].attention = true;
-            }
-            if (!request) return;
             if (auto* record = c.find_request(*request)) {
                 record->packet_id = pid;
                 record->sent_at_ms = now;

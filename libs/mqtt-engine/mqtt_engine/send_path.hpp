@@ -20,10 +20,12 @@
 namespace mqtt_engine::session {
 
 // Writes one packet and logs it; the row's sequence number. `topic` is the topic to show (and to
-// read as Sparkplug) instead of the packet's own; `answers` the row this packet answers.
+// read as Sparkplug) instead of the packet's own; `answers` the row this packet answers; `attention`
+// marks the row in the same change that logs it.
 asio::awaitable<std::expected<std::uint64_t, Failure>> send_packet(Session& s, Connection& link, mqtt_core::Packet packet,
                                                                    std::optional<std::string> topic = std::nullopt,
-                                                                   std::optional<std::uint64_t> answers = std::nullopt);
+                                                                   std::optional<std::uint64_t> answers = std::nullopt,
+                                                                   bool attention = false);
 
 // Checks a user's publish, then sends it (QoS 0) or queues it for the window. A refusal is recorded in
 // the request and is no failure of the connection.

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 using namespace session_test;
@@ -389,6 +391,61 @@ TEST(Rebirth, AskTheEdgeNodeOnItsCommandTopic) {
     EXPECT_EQ(payload->metrics[0].name, "Node Control/Rebirth");
     EXPECT_FALSE(payload->seq);
     EXPECT_EQ(payload->timestamp, static_cast<std::uint64_t>(rig.clock->unix_ms()));
+}
+
+// What a running recording is handed: each row as the change that logged it left it.
+class HandedRows : public RecordingFeed {
+public:
+    void offer(const PacketRecord& record) override { rows.push_back(record); }
+    std::vector<PacketRecord> rows;
+};
+
+// A retained NCMD or DCMD the client sends carries its attention mark from the change that logs it,
+// so that no reader of the log (a recording, a view's copy between two changes) sees it unmarked.
+TEST(SendPath, ARetainedCommandIsMarkedInTheChangeThatLogsIt) {
+    SessionRig rig;
+    rig.bring_up();
+    const auto feed = std::make_shared<HandedRows>();
+    {
+        std::lock_guard lock(rig.bench->shared->recordings_mutex);
+        rig.bench->shared->recordings[rig.session().settings.conn_id] =
+            shared::RecordingEntry{feed, std::make_shared<RecordingStatus>(rig.session().settings.conn_id, 0, "run"), std::nullopt};
+        ++rig.bench->shared->active_recordings;
+    }
+    struct Case {
+        const char* topic;
+        bool retain;
+        const char* payload;
+        QoS qos;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"spBv1.0/Plant/NCMD/edge-1", true, "\x08\x01", QoS::AtMostOnce, true},
+        {"spBv1.0/Plant/DCMD/edge-1/pump", true, "\x08\x01", QoS::AtLeastOnce, true},
+        {"spBv1.0/Plant/NCMD/edge-2", false, "\x08\x01", QoS::AtMostOnce, false},
+        {"spBv1.0/Plant/NCMD/edge-3", true, "", QoS::AtMostOnce, false},
+        {"plant/line-1/cmd", true, "1", QoS::AtMostOnce, false},
+    };
+    for (const Case& c : cases) {
+        Outgoing o;
+        o.topic = c.topic;
+        o.retain = c.retain;
+        o.payload.assign(c.payload, c.payload + std::strlen(c.payload));
+        o.qos = c.qos;
+        const std::size_t before = rig.peer.all<Publish>().size();
+        rig.command(SessionCommand{SessionCommand::Publish{std::nullopt, o}});
+        rig.run_until([&] { return rig.peer.all<Publish>().size() == before + 1; }, c.topic);
+        rig.settle();
+        const auto handed = std::find_if(feed->rows.rbegin(), feed->rows.rend(),
+                                         [](const PacketRecord& r) { return r.outbound && r.packet_type == 3; });
+        ASSERT_NE(handed, feed->rows.rend()) << c.topic;
+        EXPECT_EQ(handed->topic, c.topic);
+        EXPECT_EQ(handed->attention, c.marked) << c.topic << ": the row as logged";
+        const auto rows = rig.rows();
+        const auto kept = std::find_if(rows.begin(), rows.end(), [&](const PacketRecord& r) { return r.seq == handed->seq; });
+        ASSERT_NE(kept, rows.end()) << c.topic;
+        EXPECT_EQ(kept->attention, c.marked) << c.topic << ": the row in the log";
+    }
 }
 
 TEST(ReconnectDelay, DoublesFromTheBaseAndStopsAtTheCap) {
