@@ -235,6 +235,8 @@ std::optional<Failure> check_will_topic(const SessionSettings& settings) {
 asio::awaitable<std::expected<Connection, Failure>> connect_transport(session::Session& s) {
     using namespace asio::experimental::awaitable_operators;
     const SessionSettings& cfg = s.settings;
+    // The TLS details of an earlier stream go now: an attempt that fails must not show them as its own.
+    record_tls(s, std::nullopt);
     if (auto refused = check_broker_host(cfg.host)) co_return std::unexpected(std::move(*refused));
     if (auto refused = check_will_topic(cfg)) co_return std::unexpected(std::move(*refused));
 
@@ -279,7 +281,6 @@ asio::awaitable<std::expected<Connection, Failure>> connect_transport(session::S
     socket.set_option(tcp::no_delay(true), ignored);  // small packets leave at once
 
     if (!cfg.tls) {
-        record_tls(s, std::nullopt);
         Connection out{Transport(std::move(socket)), {}, read_limit_of(cfg)};
         out.buffer.reserve(read_buffer_start);
         co_return out;

@@ -284,6 +284,39 @@ TEST(BrokerWire, EmptySystemStoreFailsTheCertificateCheck) {
     EXPECT_FALSE(connected.failure) << connected.failure->text;
 }
 
+// The broker comes back with a certificate of another CA: the attempt that fails its check leaves no
+// TLS details of the session before, which the TLS card, the certificates page and the problems read.
+TEST(BrokerWire, AFailedHandshakeLeavesNoTlsDetailsOfTheSessionBefore) {
+    REQUIRE_MOSQUITTO();
+    TestPki pki;
+    ASSERT_TRUE(pki.ok());
+    Mosquitto broker(tls_listener(pki, false));
+    ASSERT_TRUE(broker.running());
+    auto settings = plain_settings(broker.port());
+    auto tls = std::make_shared<TlsSettings>();
+    tls->ca = PemSource{pki.file("ca.crt")};
+    settings.tls = tls;
+    SessionBench bench(settings);
+    const auto first = run_attempt(bench);
+    ASSERT_FALSE(first) << first->text;
+    ASSERT_TRUE(bench.state().tls_info) << "the first session's stream";
+
+    broker.kill();
+    const auto p = [&](std::string_view name) { return pki.file(name).string(); };
+    ASSERT_EQ(run_program({"openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-keyout",
+                           p("server.key"), "-out", p("renewed.csr"), "-subj", "/CN=localhost"}),
+              0);
+    ASSERT_EQ(run_program({"openssl", "x509", "-req", "-in", p("renewed.csr"), "-CA", p("other-ca.crt"), "-CAkey",
+                           p("other-ca.key"), "-CAcreateserial", "-out", p("server.crt"), "-days", "2", "-extfile",
+                           p("server.ext")}),
+              0);
+    ASSERT_TRUE(broker.start()) << broker.log();
+    const auto second = run_attempt(bench);
+    ASSERT_TRUE(second) << "connected to a broker this client cannot verify";
+    EXPECT_NE(second->text.find("certificate verify failed"), std::string::npos) << second->text;
+    EXPECT_FALSE(bench.state().tls_info) << "no TLS details of the stream before";
+}
+
 // A TLS 1.2-only server on loopback: a profile that asks for TLS 1.3 at least must not connect.
 TEST(BrokerWire, MinimumTlsVersionIsEnforced) {
     TestPki pki;

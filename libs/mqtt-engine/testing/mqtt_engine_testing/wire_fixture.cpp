@@ -121,12 +121,18 @@ ConnState SessionBench::state() const {
 AttemptResult run_attempt(SessionSettings settings, WhileUp while_up, const std::function<void(session::Session&)>& prepare) {
     SessionBench bench(std::move(settings));
     if (prepare) prepare(*bench.session);
-    asio::io_context context(1);
     AttemptResult result;
-    asio::co_spawn(context, attempt(*bench.session, while_up, result.failure), asio::detached);
-    context.run_for(std::chrono::seconds(30));
+    result.failure = run_attempt(bench, std::move(while_up));
     result.state = bench.state();
     return result;
+}
+
+std::optional<Failure> run_attempt(SessionBench& bench, WhileUp while_up) {
+    asio::io_context context(1);
+    std::optional<Failure> failure;
+    asio::co_spawn(context, attempt(*bench.session, while_up, failure), asio::detached);
+    context.run_for(std::chrono::seconds(30));
+    return failure;
 }
 
 SessionSettings plain_settings(std::uint16_t port, mqtt_core::Version version) {

@@ -48,6 +48,9 @@ using WhileUp = std::function<asio::awaitable<std::optional<Failure>>(session::S
 // `prepare` changes the fresh session record first (publishes in flight from an earlier connection).
 AttemptResult run_attempt(SessionSettings settings, WhileUp while_up = {},
                           const std::function<void(session::Session&)>& prepare = {});
+// One more attempt of the bench's session, into the same shared entry, as a reconnect makes it; its
+// failure, none when it connected.
+std::optional<Failure> run_attempt(SessionBench& bench, WhileUp while_up = {});
 
 SessionSettings plain_settings(std::uint16_t port, mqtt_core::Version version = mqtt_core::Version::V5);
 
