@@ -204,7 +204,8 @@ TEST(SimulatorPageEndToEnd, ASineEditedInItsParamsCellGoesOnAroundItsCentre) {
         ASSERT_TRUE(t.wakes.until([&] {
             t.frame();
             const auto s = t.status();
-            return s && s->generators.at(row) == wanted && s->values.at(row) != -10;
+            // The first edit keeps the sine as it was: only the centre tells the edit has landed.
+            return s && s->generators.at(row) == wanted && s->base_values.at(row) == -10 && s->values.at(row) != -10;
         })) << "the register goes on as the edited sine";
         t.frame();  // drawn from a state at least as new as the one just seen
         const auto now = t.status();
