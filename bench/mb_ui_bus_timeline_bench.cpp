@@ -58,7 +58,7 @@ void BM_BusTimelinePanelFrame(benchmark::State& bench) {
     const auto connection = line();
     mb_ui::ViewCtx view(plugin);
     mb_ui::BusViewState state;
-    state.adapter = mb_ui::views::SerialAdapter{"ttyBENCH0", std::nullopt, false, 0, false};
+    state.adapter = {mb_ui::views::SerialAdapter{"ttyBENCH0", std::nullopt, false, 0, false}, "/dev/ttyBENCH0"};
     tessel_ui::testing::Harness h({{1600, 1000}});
     h.move_mouse({800, 400});
     const auto frame = [&](tessel_ui::Ui& ui) {

@@ -56,8 +56,7 @@ struct DeviceViewState {
     views::device::WriteEntryMemory write_entry;       // the inspector's "new value" fields
 };
 struct BusViewState {
-    std::optional<views::SerialAdapter> adapter;  // a serial port's adapter, looked up once per port
-    std::string adapter_path;                     // the port `adapter` was looked up for
+    views::PortAdapter adapter;  // a serial port's adapter
     bool timeline_last_cycle = false;             // the timeline shows the newest cycle, not the last 2 s
     std::optional<std::uint8_t> selected_unit;    // the unit in the inspector
     std::optional<std::uint8_t> open_unit;        // open this unit's device view after the frame
@@ -79,7 +78,7 @@ enum class ScanTool : std::uint8_t { UnitIds, AddressRanges };
 struct ScanViewState {
     std::array<std::string, 4> form{"1", "247", "50", "10"};  // from, to, timeout in ms, fourth field
     ScanTool tool = ScanTool::UnitIds;
-    std::optional<views::SerialAdapter> adapter;  // a serial port's adapter, looked up once per tab
+    views::PortAdapter adapter;  // a serial port's adapter
     // The unit-ID scan. Exceptions count by default here, although a bare scan command leaves
     // them out: a unit that answers with an exception is there, and the user wants to see it.
     std::size_t probe_choice = 0;

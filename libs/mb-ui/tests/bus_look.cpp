@@ -72,7 +72,7 @@ private:
     void reset(int) override {
         recordings_ = {};
         bus_ = {};
-        bus_.adapter = mb_ui::views::SerialAdapter{"ttyUSB0", std::string("FTDI FT232R"), true, 16, false};
+        bus_.adapter = {mb_ui::views::SerialAdapter{"ttyUSB0", std::string("FTDI FT232R"), true, 16, false}, "/dev/ttyUSB0"};
         auto& state = PluginProbe::idle_state(*plugin_);
         state = {};
         mb_engine::model::ConnectionModel c;

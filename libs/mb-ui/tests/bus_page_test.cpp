@@ -99,8 +99,8 @@ TEST(BusPage, CardButtonsQueueTheirCommands) {
     EXPECT_EQ(disable.unit, 2);
     EXPECT_FALSE(disable.enabled);
     EXPECT_EQ(t.state.selected_unit, 2) << "the silent unit is selected first";
-    ASSERT_TRUE(t.state.adapter);
-    EXPECT_EQ(t.state.adapter->device, "ttyHVXTEST0");
+    ASSERT_TRUE(t.state.adapter.adapter);
+    EXPECT_EQ(t.state.adapter.adapter->device, "ttyHVXTEST0");
 }
 
 TEST(BusPage, WindowToggleAndOpenRequest) {

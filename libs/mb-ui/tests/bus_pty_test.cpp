@@ -74,8 +74,8 @@ TEST(BusPty, TheRtuLineOnTheSimulatorsPtyShowsItsTransactions) {
     harness.frame([&](tessel_ui::Ui& ui) { mb_ui::views::bus::show(ui, view, state, "rtu-line", requests); });
     EXPECT_TRUE(harness.item("bus-tl-head")) << "the timeline's header is drawn";
     EXPECT_TRUE(harness.item("Open")) << "the inspector is drawn";
-    ASSERT_TRUE(state.adapter);
-    EXPECT_EQ("/dev/pts/" + state.adapter->device, *pty);
+    ASSERT_TRUE(state.adapter.adapter);
+    EXPECT_EQ("/dev/pts/" + state.adapter.adapter->device, *pty);
     const auto unit = rtu.devices.front().unit;
     ASSERT_TRUE(state.read_plan.contains(unit));
     EXPECT_FALSE(state.read_plan.at(unit).empty());

@@ -54,7 +54,7 @@ private:
 
     void reset(int scene) override {
         scan_ = {};
-        scan_.adapter = mb_ui::views::SerialAdapter{"ttyUSB0", std::string("FTDI FT232R"), true, 16, false};
+        scan_.adapter = {mb_ui::views::SerialAdapter{"ttyUSB0", std::string("FTDI FT232R"), true, 16, false}, "/dev/ttyUSB0"};
         scan_.form[2] = "20";
         if (scene != 2) scan_.error = "to must be a unit ID from 1 to 247";
         auto& state = PluginProbe::idle_state(*plugin_);

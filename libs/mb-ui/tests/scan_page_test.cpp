@@ -102,6 +102,20 @@ std::vector<UnitFinding> findings(std::uint8_t first, std::uint8_t last, const s
     return out;
 }
 
+// The connection saved with another serial port while its Scan tab stays open: the page names the
+// new port's adapter.
+TEST_F(OfflineScan, AChangedPortIsLookedUpAgainWithItsTabOpen) {
+    auto& transport = PluginProbe::idle_state(*plugin).connections.back().profile.transport;
+    transport = {mb_engine::RtuTransport{"/dev/ttyHVXTEST0", {}}};
+    frame();
+    ASSERT_TRUE(state.adapter.adapter);
+    EXPECT_EQ(state.adapter.adapter->device, "ttyHVXTEST0");
+    std::get<mb_engine::RtuTransport>(transport.value).path = "/dev/ttyHVXTEST1";
+    frame();
+    ASSERT_TRUE(state.adapter.adapter);
+    EXPECT_EQ(state.adapter.adapter->device, "ttyHVXTEST1");
+}
+
 TEST_F(OfflineScan, StartRefusesAWrongFormAndOtherwiseQueuesTheScan) {
     frame();
     frame();

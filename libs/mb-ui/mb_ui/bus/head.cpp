@@ -141,8 +141,8 @@ void metrics_strip(Ui& ui, BusFrame& f) {
         [&](const auto& t) {
             using T = std::decay_t<decltype(t)>;
             if constexpr (std::is_same_v<T, mb_engine::RtuTransport>) {
-                values[0] = f.state.adapter ? f.state.adapter->device : t.path;
-                notes[0] = f.state.adapter && f.state.adapter->label ? fmt::format("{} · {}", line_words, *f.state.adapter->label)
+                values[0] = f.state.adapter.adapter ? f.state.adapter.adapter->device : t.path;
+                notes[0] = f.state.adapter.adapter && f.state.adapter.adapter->label ? fmt::format("{} · {}", line_words, *f.state.adapter.adapter->label)
                                                                       : line_words;
             } else if constexpr (std::is_same_v<T, mb_engine::RtuOverTcpTransport>) {
                 values[0] = fmt::format("{}:{}", t.host, t.port);
@@ -173,8 +173,8 @@ void metrics_strip(Ui& ui, BusFrame& f) {
     cells[3] = {std::nullopt, "t3.5", values[3], notes[3], icons::waves_horizontal};
 
     std::optional<Colour> latency_colour;
-    if (serial_port(conn) && f.state.adapter && f.state.adapter->latency_known) {
-        const auto ms = f.state.adapter->latency_ms;
+    if (serial_port(conn) && f.state.adapter.adapter && f.state.adapter.adapter->latency_known) {
+        const auto ms = f.state.adapter.adapter->latency_ms;
         values[4] = fmt::format("{} ms", ms);
         notes[4] = ms >= 3 ? "FTDI latency timer · 1 ms is safe" : "FTDI latency timer";
         if (ms >= 3) latency_colour = c.warn;
@@ -234,8 +234,8 @@ void unit_cards(Ui& ui, BusFrame& f) {
 }
 
 void adapter_panel(Ui& ui, BusFrame& f) {
-    if (!serial_port(f.connection) || !f.state.adapter) return;
-    const auto& adapter = *f.state.adapter;
+    if (!serial_port(f.connection) || !f.state.adapter.adapter) return;
+    const auto& adapter = *f.state.adapter.adapter;
     if (!adapter.latency_known || adapter.latency_ms < 3) return;
     // The command is pasted into a root shell: offer it only for a name no shell would read as more
     // than a name.

@@ -72,11 +72,8 @@ void show(Ui& ui, ViewCtx& view, BusViewState& state, std::string_view connectio
         if (connection_banner(ui, view.sink, c->profile, c->state, now, edit)) return;
         const auto line = shared_line(c->profile);
         // Looked up again when the port changes: an edited connection keeps its open tab.
-        if (const auto* rtu = std::get_if<mb_engine::RtuTransport>(&c->profile.transport.value);
-            rtu && (!state.adapter || state.adapter_path != rtu->path)) {
-            state.adapter = serial_adapter_label(rtu->path);
-            state.adapter_path = rtu->path;
-        }
+        if (const auto* rtu = std::get_if<mb_engine::RtuTransport>(&c->profile.transport.value))
+            state.adapter.follow(rtu->path);
         state.read_plan = read_plans(c->units, c->profile.max_per_read);
         state.recent_timeouts = recent_timeouts(c->frames, now);
         state.mean_wait_us = mean_wait_us(c->frames, line, now);

@@ -48,7 +48,7 @@ std::string where_text(const BusFrame& f) {
         [&](const auto& t) -> std::string {
             using T = std::decay_t<decltype(t)>;
             if constexpr (std::is_same_v<T, mb_engine::RtuTransport>)
-                return fmt::format("{} · {}", f.state.adapter ? f.state.adapter->device : t.path, line);
+                return fmt::format("{} · {}", f.state.adapter.adapter ? f.state.adapter.adapter->device : t.path, line);
             else if constexpr (std::is_same_v<T, mb_engine::RtuOverTcpTransport>)
                 return fmt::format("{}:{} · {}", t.host, t.port, line);
             else if constexpr (std::is_same_v<T, mb_engine::SimulatorTransport>)

@@ -22,6 +22,18 @@ struct SerialAdapter {
 // `sysfs` is the root the latency timer is read under ("/sys" on a running system).
 SerialAdapter serial_adapter_label(const std::filesystem::path& port, const std::filesystem::path& sysfs = "/sys");
 
+// A page's adapter of its connection's serial port, looked up again only when the port changes: an
+// edited connection keeps its open tabs.
+struct PortAdapter {
+    std::optional<SerialAdapter> adapter;
+    std::string port;  // the port `adapter` was looked up for
+    void follow(const std::string& now_port) {
+        if (adapter && port == now_port) return;
+        adapter = serial_adapter_label(now_port);
+        port = now_port;
+    }
+};
+
 // The local wall-clock time now, counted in microseconds since 1970 as if it were UTC, minus `micros`.
 std::int64_t local_micros_since(std::int64_t micros);
 

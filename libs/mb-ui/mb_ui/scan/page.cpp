@@ -90,10 +90,9 @@ void show_scan(Ui& ui, ViewCtx& view, ScanViewState& state, std::string_view con
         const auto* c = live.connection(connection);
         if (!c) return;  // the tab host shows the missing connection
         if (views::connection_banner(ui, view.sink, c->profile, c->state, now, edit)) return;
-        if (!state.adapter)
-            if (const auto* rtu = std::get_if<mb_engine::RtuTransport>(&c->profile.transport.value))
-                state.adapter = views::serial_adapter_label(rtu->path);
-        header(ui, state, connection_description(c->profile, state.adapter));
+        if (const auto* rtu = std::get_if<mb_engine::RtuTransport>(&c->profile.transport.value))
+            state.adapter.follow(rtu->path);
+        header(ui, state, connection_description(c->profile, state.adapter.adapter));
         const Rect rest(ui.cursor(), ui.max_rect().max);
         if (state.tool == ScanTool::AddressRanges) {
             ranges_area = rest;

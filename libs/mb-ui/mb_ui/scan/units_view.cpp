@@ -243,7 +243,8 @@ void show_units(Ui& ui, ViewCtx& view, const mb_engine::shared::EngineState& liv
         notice(ui, "scan-units-error", {views::Tone::Warning, c.warn, "", *state.error},
                tessel_ui::chrome::mix(c.warn, c.panel, 0.09f));
     const auto times = response_times(connection);
-    const auto latency = state.adapter && state.adapter->latency_known ? std::optional(state.adapter->latency_ms) : std::nullopt;
+    const auto& adapter = state.adapter.adapter;
+    const auto latency = adapter && adapter->latency_known ? std::optional(adapter->latency_ms) : std::nullopt;
     if (const auto hint = latency_hint(latency, times, form.timeout_ms()))
         notice(ui, "scan-latency-hint", {views::Tone::Info, c.link, "", *hint}, std::nullopt);
     status_block(ui, report, live.changed_at_us, connection, form.estimate);
