@@ -117,6 +117,17 @@ struct FusionState {
     std::optional<std::string> pending_menu;
     // What the page keeps between frames: rows built again only when their inputs change.
     std::shared_ptr<halvex::fusion::tags::PageCache> page_cache;
+
+    // A project opened or made new starts with none of the last one's selection, source samples or
+    // pair results: its pairs may carry the same ids, and the plug-ins hear of the new results.
+    void start_over() {
+        tag_history.clear();
+        pair_results.reset();
+        view = act::TagsView::Tags;
+        selected.reset();
+        selected_pair.reset();
+        pending_menu.reset();
+    }
 };
 
 // The shell's file-dialog jobs.

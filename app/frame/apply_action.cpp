@@ -163,8 +163,7 @@ struct App::Applier {
         fresh.default_file_name = "untitled";
         fresh.default_file_name += project::file_extension;
         app.project_ = std::move(fresh);
-        app.fusion_.selected.reset();
-        app.fusion_.view = act::TagsView::Tags;
+        app.fusion_.start_over();
         app.settings_.last_project.reset();
         return remembered;
     }

@@ -149,9 +149,7 @@ void open_project(App& app, const std::filesystem::path& path) {
     project = std::move(*loaded);
     project.file_path = path;
     project.dirty = false;
-    FusionState& fusion = ShellAccess::fusion(app);
-    fusion.selected.reset();
-    fusion.view = act::TagsView::Tags;
+    ShellAccess::fusion(app).start_over();
     remember_project(app);
     app.notify(Notice{"Project opened", app.project().file_name(), std::string(tessel_ui::icons::folder_open),
                       Tone::None});

@@ -144,6 +144,43 @@ TEST(ShellFrame, GatewayRoundsRunFourTimesASecondAndTellPluginsOnlyOfChanges) {
     EXPECT_EQ(shell.app->fusion().round.started(), std::int64_t(shell.wall_ms));
 }
 
+// A new project starts with none of the last one's source samples or pair results: a pair of the same
+// id is judged on its own readings, and the plug-ins hear of it although its verdict is the same.
+TEST(ShellFrame, ANewProjectStartsTheGatewayCheckAfresh) {
+    ShellFixture shell{{{ProtocolKind::Modbus, {summary("plc")}}}};
+    auto& mb = *shell.mocks[0];
+    const auto pair_project = [&] {
+        project::Project& p = AppProbe::project(*shell.app);
+        p.tags = {{"src", "Source", "plc", "", project::ModbusAddress{1, 0}},
+                  {"pub", "Published", "plc", "", project::ModbusAddress{1, 1}}};
+        p.pairs = {{"p1", "Pair", "src", "pub", "", std::nullopt}};
+    };
+    double source = 10;
+    ON_CALL(mb, read_tag(_)).WillByDefault(Invoke([&](const project::ProjectTag& t) {
+        halvex::Reading r;
+        r.value = t.id == "src" ? source : 10.0;
+        return hvx_core::Result<halvex::Reading>(r);
+    }));
+    int told = 0;
+    ON_CALL(mb, check_gateway_pairs(_)).WillByDefault([&](std::span<const GatewayPairRow>) { ++told; });
+    pair_project();
+    shell.frame();
+    ASSERT_EQ(shell.app->fusion().pair_checks.at(0).status, fusion::tags::PairStatus::Match);
+    ASSERT_EQ(told, 1);
+
+    shell.app->queue(frame::act::NewProject{});
+    shell.frame();
+    EXPECT_TRUE(AppProbe::fusion(*shell.app).tag_history.empty()) << "the last project's samples are gone";
+    told = 0;
+    pair_project();  // the new project holds a pair of the same id, whose source reads otherwise
+    source = 12;
+    shell.advance(std::chrono::milliseconds(250));
+    shell.frame();
+    EXPECT_EQ(shell.app->fusion().pair_checks.at(0).status, fusion::tags::PairStatus::Mismatch)
+        << "judged on its own source, not the last project's 10";
+    EXPECT_GE(told, 1) << "the plug-ins hear of the new project's pairs";
+}
+
 // The source's recent values are kept for their time on the monotonic clock: a step of the wall clock
 // either way neither ends the gateway's grace early nor lets a frozen gateway match for the length of
 // the step.
