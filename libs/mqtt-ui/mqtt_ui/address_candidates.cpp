@@ -14,6 +14,14 @@ namespace {
 
 namespace sp = mqtt_core::sparkplug;
 
+// The path that reads `member` of the payload's top object: "$.name", or "$['PLC1.Temp']" for a name
+// the dotted form would split; none for a name the bracket form cannot hold either.
+std::optional<std::string> member_path(const std::string& member) {
+    if (member.find_first_of(".[]'\"") == std::string::npos) return fmt::format("$.{}", member);
+    if (member.find_first_of("]'\"") != std::string::npos) return std::nullopt;
+    return fmt::format("$['{}']", member);
+}
+
 void json_candidates(std::string_view connection, const mqtt_engine::TopicEntry& entry, std::vector<AddressCandidate>& out) {
     if (!entry.last || sp::SparkplugTopic::parse(entry.topic)) return;
     const auto& bytes = entry.last->payload;
@@ -25,8 +33,9 @@ void json_candidates(std::string_view connection, const mqtt_engine::TopicEntry&
     std::sort(members.begin(), members.end());
     const std::string stem = proto::tag_name(mqtt_core::topic::last_level(entry.topic));
     for (const std::string& member : members)
-        out.push_back({std::string(connection), fmt::format("{}.{}", stem, proto::tag_name(member)), {},
-                       fmt::format("JSON · {}", entry.topic), entry.topic, std::nullopt, fmt::format("$.{}", member)});
+        if (auto path = member_path(member))
+            out.push_back({std::string(connection), fmt::format("{}.{}", stem, proto::tag_name(member)), {},
+                           fmt::format("JSON · {}", entry.topic), entry.topic, std::nullopt, std::move(*path)});
 }
 
 }  // namespace

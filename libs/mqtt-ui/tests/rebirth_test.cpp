@@ -3,6 +3,7 @@
 // and for which nodes the drawn dialog warns that nobody will answer.
 #include <mqtt_ui/address_candidates.hpp>
 #include <mqtt_ui/dialogs/rebirth.hpp>
+#include <mqtt_ui/topicmap_reading.hpp>
 
 #include <mqtt_core/decode.hpp>
 #include <mqtt_core/sparkplug/pb_reader.hpp>
@@ -238,6 +239,30 @@ TEST(AddressCandidates, SparkplugMetricsThenJsonMembersWithTheirTagNames) {
                                                   std::nullopt, "$.ok"}));
     EXPECT_EQ(list[4].path, "$.t");
     EXPECT_EQ(mqtt_ui::plain_candidate("bench", "plant/Flow Rate").tag, "flow_rate");
+}
+
+// A member whose name holds a dot (gateways often key by dotted tag paths) is offered with a path
+// that reads it back.
+TEST(AddressCandidates, AMemberNameWithADotIsReadBackByItsPath) {
+    mqtt_engine::ConnState c;
+    mqtt_engine::TopicEntry gw;
+    gw.topic = "site/gw1";
+    const std::string json = R"({"PLC1.Temp": 21.5, "Line.2.Flow": 3.5, "a[0]": 1})";
+    gw.last = mqtt_engine::LastMessage{};
+    gw.last->payload.assign(json.begin(), json.end());
+    gw.last->time_ms = 1'000;
+    c.topics.emplace(gw.topic, gw);
+    const auto list = mqtt_ui::address_candidates("bench", c);
+    ASSERT_EQ(list.size(), 2u) << "a name no path can hold is left out";
+    for (const auto& [name, value] : {std::pair{"PLC1.Temp", 21.5}, std::pair{"Line.2.Flow", 3.5}}) {
+        const auto found = std::ranges::find_if(list, [&](const auto& a) { return a.tag.ends_with(mqtt_ui::proto::tag_name(name)); });
+        ASSERT_NE(found, list.end()) << name;
+        ASSERT_TRUE(found->path) << name;
+        const auto read = mqtt_ui::topicmap::diagnose_entry(c.topics, gw.topic, *found->path, 2'000,
+                                                            mqtt_ui::topicmap::never_stale_ms);
+        ASSERT_TRUE(read.value) << *found->path << ": " << read.problem.value_or("");
+        EXPECT_EQ(std::get<double>(*read.value), value) << *found->path;
+    }
 }
 
 }  // namespace
