@@ -103,7 +103,7 @@ files::Host ViewCtx::file_host() const { return plugin_->file_host(); }
 
 bool ViewCtx::dialog_open() const {
     const auto& modals = plugin_->dialogs_;
-    return modals.confirmation || modals.connection || modals.transfer_request || modals.transfer;
+    return modals.confirmation || modals.connection || modals.transfer_request || modals.transfer || modals.write;
 }
 
 }  // namespace mb_ui

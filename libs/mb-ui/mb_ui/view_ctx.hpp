@@ -119,7 +119,8 @@ public:
     const mb_engine::ConnectionProfile* saved(std::string_view id) const;
     // What the Open and Save dialogs run: the shell's chooser and the window's repaint handle.
     files::Host file_host() const;
-    // Whether the connection, transfer or consent dialog is open (they take the keyboard).
+    // Whether the connection, transfer, consent or register write dialog is open (they take the
+    // keyboard: the pages under them take no keys meanwhile).
     bool dialog_open() const;
 
     // Runs `look` on the engine's shared state under its read lock, or on the plug-in's empty

@@ -116,6 +116,31 @@ struct DeviceWrites : ::testing::Test {
     std::vector<std::string> toasts() const { return mb_ui_test::toast_titles(f.requests); }
 };
 
+// Enter in the open write dialog sends the write: the register table under it takes no keys meanwhile
+// (it would read the unit instead).
+TEST_F(DeviceWrites, EnterInTheWriteDialogWritesAndTheTableUnderItTakesNoKey) {
+    start("cold-room-controller.mbmap.json", false);
+    const std::size_t defrost = index_of("defrost_interval");
+    ASSERT_TRUE(wakes.until([&] {
+        frame();
+        return value_text(defrost).has_value();
+    }));
+    const ImVec2 at = cell_point(row_of(defrost), true);
+    click(at);
+    click(at);
+    ASSERT_TRUE(plugin->dialogs().write) << "the double-click opened the write dialog";
+    frame();
+    frame();
+    const auto selected = view().selected;
+    for (const auto key : {tessel_ui::Key::Down, tessel_ui::Key::KeypadEnter}) {
+        harness.press_key(key);
+        frame();
+    }
+    EXPECT_EQ(view().selected, selected) << "the table's selection stays";
+    ASSERT_TRUE(plugin->dialogs().write);
+    EXPECT_TRUE(plugin->dialogs().write->pending_write) << "the Enter sent the write";
+}
+
 TEST_F(DeviceWrites, ADoubleClickedValueIsWrittenThroughTheDialogAndVerified) {
     start("cold-room-controller.mbmap.json", false);
     const std::size_t defrost = index_of("defrost_interval");

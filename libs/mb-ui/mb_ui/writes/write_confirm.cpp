@@ -229,7 +229,8 @@ bool show_write_dialog(tessel_ui::Context& ctx, WriteEnv& env, WriteConfirm& d) 
     const bool close = tessel_ui::widgets::show_modal(ctx, spec, parts);
     out.requests.close = out.requests.close || close;
     // The Enter that opened the dialog from a view must not also send the write.
-    const bool enter = ctx.consume_key(tessel_ui::mods::none, tessel_ui::Key::Enter);
+    const bool enter = ctx.consume_key(tessel_ui::mods::none, tessel_ui::Key::Enter) ||
+                       ctx.consume_key(tessel_ui::mods::none, tessel_ui::Key::KeypadEnter);
     out.requests.enter = enter && d.drawn;
     d.drawn = true;
     const bool open = apply_write_requests(d, *view, out.requests, env);
