@@ -15,6 +15,7 @@
 #include <hvx_test/support.hpp>
 
 #include <tessel_ui/keys.hpp>
+#include <tessel_ui/widgets/modal.hpp>
 #include <tessel_ui_testing/harness.hpp>
 
 #include <gtest/gtest.h>
@@ -231,6 +232,50 @@ TEST_F(MapEditorPage, RefusedNameKeepsTheCellOpenAndSaysWhy) {
     ASSERT_TRUE(doc.pending_edit);
     EXPECT_TRUE(doc.pending_edit->rejected);
     EXPECT_EQ(doc.pending_edit->row, 1u);
+}
+
+// A dialog drawn over the page (after it, as the shell draws its dialog layer) holds the keyboard
+// though none of its fields is active: the row shortcuts leave the selected register alone until it
+// closes, and work again after.
+TEST_F(MapEditorPage, RowShortcutsWaitWhileADialogIsOver) {
+    struct KeyCase {
+        const char* name;
+        tessel_ui::Mods mods;
+        tessel_ui::Key key;
+        int change;  // in the register count once the dialog is closed
+    };
+    const KeyCase cases[] = {{"Ctrl+D", tessel_ui::mods::ctrl, tessel_ui::Key::D, +1},
+                             {"Delete", tessel_ui::mods::none, tessel_ui::Key::Delete, -1},
+                             {"Backspace", tessel_ui::mods::none, tessel_ui::Key::Backspace, -1}};
+    bool dialog = false;
+    const auto page_and_dialog = [&](tessel_ui::Ui& ui) {
+        mb_ui::views::map::show_map_page(ui, view, doc);
+        if (!dialog) return;
+        tessel_ui::widgets::ModalParts parts{.title = [](tessel_ui::Ui&) {},
+                                             .body = [](tessel_ui::Ui& body) { body.add_space(40); },
+                                             .footer = [](tessel_ui::Ui&) {}};
+        tessel_ui::widgets::show_modal(ui.ctx(), {.id = "over-the-map"}, parts);
+    };
+    const auto press = [&](const KeyCase& c) {
+        harness.frame(page_and_dialog);
+        harness.frame(page_and_dialog);
+        harness.press_key(c.key, c.mods);
+        harness.frame(page_and_dialog);
+    };
+    frame();
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.selected = 0;
+        mb_ui::ViewSink(*plugin).toast_slot().reset();
+        const std::size_t before = doc.map->registers.size();
+        dialog = true;
+        press(c);
+        EXPECT_EQ(doc.map->registers.size(), before) << "acted behind the dialog";
+        EXPECT_FALSE(plugin->pending_toast());
+        dialog = false;
+        press(c);
+        EXPECT_EQ(doc.map->registers.size(), std::size_t(int(before) + c.change)) << "the key reaches the page again";
+    }
 }
 
 TEST_F(MapEditorPage, MapFailingItsChecksSavesOnlyAfterConsent) {

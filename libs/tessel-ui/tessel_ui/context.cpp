@@ -118,6 +118,9 @@ void Context::begin_frame(const ViewportInfo& viewport, int pass) {
     tooltip_rect_.reset();
     tooltip_text_.clear();
     items_.clear();
+    // A pass laid out again draws the same modals anew.
+    if (pass == 0) modal_up_ = modal_shown_;
+    modal_shown_ = false;
     if (pass > 0) keys_.clear();  // delivered in the discarded pass already
 }
 

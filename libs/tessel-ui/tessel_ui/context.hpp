@@ -83,6 +83,12 @@ public:
     // is then hidden from ImGui's widgets too.
     bool consume_key(Mods mods, Key key);
 
+    // Modal layers (dialogs, the palette) report each frame they are drawn. They come after the pages
+    // below them, so a page asks whether one was drawn in the last frame (or already in this one):
+    // its keys are then the modal's, not the page's.
+    void modal_shown() { modal_shown_ = true; }
+    bool modal_up() const { return modal_up_ || modal_shown_; }
+
     // Theme: both styles stay installed; switching changes the preference only.
     void install_styles(theme::Style dark, theme::Style light);
     void set_dark(bool dark);
@@ -136,6 +142,8 @@ private:
     bool discard_requested_ = false;
     std::string discard_reason_;
     bool close_requested_ = false;
+    bool modal_shown_ = false;  // in this frame
+    bool modal_up_ = false;     // in the last frame
     bool dark_ = true;
     theme::Style dark_style_;
     theme::Style light_style_;

@@ -53,6 +53,32 @@ void open_list(Harness& h, std::string_view label, const std::function<void(Ui&)
     h.frame(body);
 }
 
+// A page drawn before the dialogs learns from the context that one is up: from the frame after the
+// first one drawn until a frame draws none. Its first frame, laid out twice, does not count yet.
+TEST(ModalUp, FromTheFrameAfterADialogIsDrawnUntilAFrameDrawsNone) {
+    Harness h;
+    std::size_t port = 0;
+    bool shown = false;
+    bool seen_by_page = true;
+    auto body = [&](Ui& ui) {
+        seen_by_page = ui.ctx().modal_up();
+        if (shown) dialog(ui, "serial", ports, port);
+    };
+    h.frame(body);
+    EXPECT_FALSE(seen_by_page);
+    shown = true;
+    h.frame(body);
+    EXPECT_FALSE(seen_by_page) << "drawn after the page";
+    EXPECT_TRUE(h.ctx().modal_up()) << "drawn in this frame";
+    h.frame(body);
+    EXPECT_TRUE(seen_by_page);
+    shown = false;
+    h.frame(body);
+    EXPECT_TRUE(seen_by_page) << "drawn in the last frame";
+    h.frame(body);
+    EXPECT_FALSE(seen_by_page);
+}
+
 TEST(ModalDropDown, AnEntryOverThePanelTakesTheClick) {
     Harness h;
     std::size_t port = 0;

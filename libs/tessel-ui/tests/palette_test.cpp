@@ -175,6 +175,25 @@ TEST_F(PaletteFrames, ThePanelHangs72PointsBelowTheTopAndFocusesItsQuery) {
     EXPECT_TRUE(painted(h, theme::DARK.selection)) << "the first row is selected";
 }
 
+TEST_F(PaletteFrames, APageDrawnBeforeItKnowsAModalIsUp) {
+    bool seen_by_page = false;
+    const auto page_then_palette = [&] {
+        h.frame_raw([&](Context& ctx) {
+            seen_by_page = ctx.modal_up();
+            palette::show(ctx, p);
+        });
+    };
+    page_then_palette();
+    EXPECT_TRUE(seen_by_page);
+    h.press_key(Key::Escape);
+    page_then_palette();
+    ASSERT_FALSE(p.open);
+    page_then_palette();
+    EXPECT_TRUE(seen_by_page) << "drawn in the last frame";
+    page_then_palette();
+    EXPECT_FALSE(seen_by_page);
+}
+
 TEST_F(PaletteFrames, OpeningWithAQueryContinuesItsText) {
     p.open_with(project_items(), "pump");
     run();

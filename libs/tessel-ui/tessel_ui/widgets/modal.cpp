@@ -57,6 +57,7 @@ constexpr ImGuiWindowFlags layer_flags = ImGuiWindowFlags_NoDecoration | ImGuiWi
 
 bool show_modal(tessel_ui::Context& ctx, const ModalSpec& spec, const ModalParts& parts) {
     ImGuiContext& g = *GImGui;
+    ctx.modal_shown();
     const tessel_ui::theme::Colours& c = ctx.colours();
     Kept& kept = ctx.memory().get_or_insert(kept_id(spec.id), Kept{});
     const tessel_ui::Rect screen = ctx.screen_rect();

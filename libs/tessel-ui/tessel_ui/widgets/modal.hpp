@@ -29,7 +29,8 @@ struct ModalParts {
 
 // Draws one frame; true when the user asked to close it (close button, Escape, a click on the
 // backdrop). Key presses the dialog itself reads (Enter) are left to the caller. Popups opened from
-// the title, body or footer (drop-down lists, menus) are kept over the panel.
+// the title, body or footer (drop-down lists, menus) are kept over the panel. The context learns that a
+// modal is up (Context::modal_up).
 bool show_modal(tessel_ui::Context& ctx, const ModalSpec& spec, const ModalParts& parts);
 
 // Forgets the measured height and focus of a dialog that closed.

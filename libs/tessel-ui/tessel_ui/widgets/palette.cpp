@@ -329,6 +329,7 @@ std::optional<std::size_t> show_list(Context& ctx, Palette& p, const Panel& pane
 
 std::optional<std::size_t> show(Context& ctx, Palette& p) {
     if (!p.open) return std::nullopt;
+    ctx.modal_shown();
     rank(p);
     Layer& layer = ctx.memory().get_or_insert(Id::global("tessel-ui-palette"), Layer{});
     const bool on_top = settle_popups(ctx, p, layer);

@@ -82,7 +82,7 @@ void rank(Palette& palette);
 
 // Once per frame while `open` is set, outside any window: ranks, handles the keys, draws the modal
 // layer and returns the index into `items` of the item chosen this frame. Closes on a click on the
-// backdrop, on Escape and on a choice.
+// backdrop, on Escape and on a choice. The context learns that a modal is up (Context::modal_up).
 std::optional<std::size_t> show(Context& ctx, Palette& palette);
 
 }  // namespace tessel_ui::widgets::palette
