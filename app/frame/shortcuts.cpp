@@ -37,8 +37,10 @@ void take_shortcuts(const App& app, std::vector<AppAction>& out, tessel_ui::Cont
     // A text field being edited holds the keyboard; ImGui's navigation focus on a clicked button does
     // not count, or one click would turn the shortcuts off for good. The open palette's own search
     // field does not count either: the palette swallows the shortcuts below itself, but the theme
-    // still switches while it is open.
-    const bool focus_taken = app.picker().is_open() || shell_dialog_open(app.dialogs()) ||
+    // still switches while it is open. A plug-in's dialog, drawn over the shell's own, holds the
+    // keyboard as they do.
+    const bool plugin_dialog_up = ctx.modal_up() && !app.palette().open;
+    const bool focus_taken = app.picker().is_open() || shell_dialog_open(app.dialogs()) || plugin_dialog_up ||
                              (tessel_ui::text_field_holds_keyboard() && !app.palette().open);
 
     if (ctx.consume_key(mods::ctrl, Key::K) && !(!app.palette().open && focus_taken))

@@ -10,6 +10,7 @@
 #include <mb_core/examples.hpp>
 
 #include <hvx_test/support.hpp>
+#include <tessel_ui/focus.hpp>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,8 @@ struct ModbusShell {
     std::unique_ptr<tessel_ui::testing::Harness> harness = std::make_unique<tessel_ui::testing::Harness>();
     mb_ui::ModbusPlugin* modbus = nullptr;
 
-    ModbusShell() {
+    // With `mqtt_mock`, a mock MQTT plug-in after it: a new connection then asks which protocol.
+    explicit ModbusShell(bool mqtt_mock = false) {
         mb_ui::PluginOptions options;
         options.start_engine = false;
         std::vector<PluginEntry> entries;
@@ -33,6 +35,11 @@ struct ModbusShell {
             options);
         modbus = plugin.get();
         entries.push_back(PluginEntry{std::move(plugin), false});
+        if (mqtt_mock) {
+            using Mock = testing::NiceMock<halvex_test::ShellMock>;
+            auto mqtt = std::make_unique<Mock>(ProtocolKind::Mqtt, std::vector<ConnectionSummary>{});
+            entries.push_back(PluginEntry{std::move(mqtt), false});
+        }
         project::Project project;
         project.name = "Test";
         project.default_file_name = "test.hvx.yaml";
@@ -64,7 +71,7 @@ struct MapShell : ModbusShell {
     TabKey tab = mb_ui::proto::view_key(mb_ui::proto::Map{std::string(cold_room)}, std::nullopt);
     std::string saved_map;
 
-    MapShell() {
+    explicit MapShell(bool mqtt_mock = false) : ModbusShell(mqtt_mock) {
         halvex_test::AppProbe::project(*app).file_path = project_file;
         app->open_tab(tab);
         frames(3);
@@ -117,6 +124,44 @@ TEST(ModbusShell, ClosingTheWindowWithAnEditedMapAsksFirst) {
         shell.frames(1);
         EXPECT_TRUE(ctx.take_close_request());
         EXPECT_EQ(hvx_test::read_text(shell.map_file()), shell.saved_map) << "nothing saved";
+    }
+}
+
+// The plug-in's connection dialog is drawn after the shell's own dialogs and holds the keyboard even
+// while none of its fields is active: the shell's shortcuts wait, so that no question or picker opens
+// out of sight under it and neither the tab nor the project changes behind it.
+TEST(ModbusShell, ShellShortcutsWaitWhileThePluginsDialogIsUp) {
+    struct KeyCase {
+        const char* name;
+        tessel_ui::Key key;
+    };
+    const KeyCase cases[] = {{"Ctrl+N", tessel_ui::Key::N},
+                             {"Ctrl+O", tessel_ui::Key::O},
+                             {"Ctrl+W", tessel_ui::Key::W},
+                             {"Ctrl+S", tessel_ui::Key::S},
+                             {"Ctrl+B", tessel_ui::Key::B}};
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MapShell shell(true);
+        halvex_test::AppProbe::project(*shell.app).dirty = true;  // opening another project would ask first
+        shell.app->queue(frame::act::NewConnection{0});
+        shell.frames(3);
+        ASSERT_TRUE(shell.harness->item("nc-title")) << "the connection dialog is up";
+        shell.click(shell.harness->rect("nc-title").centre());  // its name field lets go of the keyboard
+        shell.frame();
+        ASSERT_FALSE(tessel_ui::text_field_holds_keyboard());
+        const bool side = shell.app->side().visible();
+
+        shell.harness->press_key(c.key, tessel_ui::mods::ctrl);
+        shell.frames(2);
+        EXPECT_TRUE(shell.harness->item("nc-title")) << "the dialog stays";
+        EXPECT_FALSE(shell.app->picker().is_open());
+        EXPECT_FALSE(shell.app->dialogs().unsaved);
+        EXPECT_FALSE(shell.app->file_dialog_busy());
+        const model::Tab* active = shell.app->strip().active();
+        EXPECT_TRUE(active && active->key == shell.tab) << "the tab stays open";
+        EXPECT_FALSE(std::filesystem::exists(shell.project_file)) << "the project was not saved";
+        EXPECT_EQ(shell.app->side().visible(), side);
     }
 }
 
