@@ -14,4 +14,10 @@ std::string grouped_digits(std::string_view digits) {
 
 std::string grouped(std::uint64_t n) { return grouped_digits(std::to_string(n)); }
 
+std::string grouped_signed(std::int64_t n) {
+    // Through unsigned so that the most negative number has a size too.
+    const std::uint64_t size = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+    return (n < 0 ? "-" : "") + grouped(size);
+}
+
 }  // namespace hvx_core::thousands

@@ -14,4 +14,7 @@ std::string grouped_digits(std::string_view digits);
 // `n` in decimal, grouped: 1000 -> "1,000".
 std::string grouped(std::uint64_t n);
 
+// `n` in decimal, grouped, with "-" before a negative one: -1000 -> "-1,000", the smallest int64 too.
+std::string grouped_signed(std::int64_t n);
+
 }  // namespace hvx_core::thousands

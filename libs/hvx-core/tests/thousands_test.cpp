@@ -23,6 +23,8 @@ TEST(Thousands, ACommaBeforeEveryGroupOfThreeFromTheRight) {
     EXPECT_EQ(grouped(0), "0");
     EXPECT_EQ(grouped(4096), "4,096");
     EXPECT_EQ(grouped(std::numeric_limits<std::uint64_t>::max()), "18,446,744,073,709,551,615");
+    EXPECT_EQ(hvx_core::thousands::grouped_signed(-1000), "-1,000");
+    EXPECT_EQ(hvx_core::thousands::grouped_signed(std::numeric_limits<std::int64_t>::min()), "-9,223,372,036,854,775,808");
 }
 
 }  // namespace

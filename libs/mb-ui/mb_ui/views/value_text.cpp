@@ -50,10 +50,7 @@ std::string grouped_number(double number, unsigned decimals) {
 
 std::string number_text(const mb_core::Register& reg, double number) { return grouped_number(number, value_decimals(reg)); }
 
-std::string grouped_integer(std::int64_t value) {
-    const std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    return (value < 0 ? "-" : "") + hvx_core::thousands::grouped(magnitude);
-}
+std::string grouped_integer(std::int64_t value) { return hvx_core::thousands::grouped_signed(value); }
 
 ValueClass push_value_text(const mb_core::Register& reg, const mb_core::value::Formatted& value, std::string& text,
                            std::string& suffix) {

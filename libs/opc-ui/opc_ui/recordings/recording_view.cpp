@@ -2,6 +2,8 @@
 
 #include <opc_ui/node_id_reader.hpp>
 
+#include <opc_core/value.hpp>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -27,7 +29,7 @@ opc_core::Value row_value(const library::RecordedSeries& s) {
     if (s.numeric) {
         const std::optional<double> last = number_of(s.last_text);
         // A last value that is not finite makes no chart point: it is newer than the last point.
-        const bool last_not_charted = last && !std::isfinite(*last) && (s.last_status & 0x8000'0000u) == 0;
+        const bool last_not_charted = last && !std::isfinite(*last) && !opc_core::is_bad(s.last_status);
         if (!s.points.empty() && !last_not_charted) return Variant{s.points.back().value};
         return Variant{last.value_or(0.0)};
     }

@@ -21,8 +21,7 @@ std::optional<std::string> exact_integer_text(const opc_ui::history::HistoryPoin
     if (const auto* u = std::get_if<std::uint64_t>(&point.wide)) {
         text = hvx_core::thousands::grouped(*u);
     } else if (const auto* i = std::get_if<std::int64_t>(&point.wide)) {
-        const std::uint64_t size = *i < 0 ? 0 - static_cast<std::uint64_t>(*i) : static_cast<std::uint64_t>(*i);
-        text = (*i < 0 ? "-" : "") + hvx_core::thousands::grouped(size);
+        text = hvx_core::thousands::grouped_signed(*i);
     } else {
         return std::nullopt;
     }
