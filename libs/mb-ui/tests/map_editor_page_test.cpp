@@ -15,7 +15,6 @@
 #include <hvx_test/support.hpp>
 
 #include <tessel_ui/keys.hpp>
-#include <tessel_ui/widgets/modal.hpp>
 #include <tessel_ui_testing/harness.hpp>
 
 #include <gtest/gtest.h>
@@ -250,11 +249,7 @@ TEST_F(MapEditorPage, RowShortcutsWaitWhileADialogIsOver) {
     bool dialog = false;
     const auto page_and_dialog = [&](tessel_ui::Ui& ui) {
         mb_ui::views::map::show_map_page(ui, view, doc);
-        if (!dialog) return;
-        tessel_ui::widgets::ModalParts parts{.title = [](tessel_ui::Ui&) {},
-                                             .body = [](tessel_ui::Ui& body) { body.add_space(40); },
-                                             .footer = [](tessel_ui::Ui&) {}};
-        tessel_ui::widgets::show_modal(ui.ctx(), {.id = "over-the-map"}, parts);
+        if (dialog) tessel_ui::testing::modal_over(ui);
     };
     const auto press = [&](const KeyCase& c) {
         harness.frame(page_and_dialog);
@@ -276,6 +271,15 @@ TEST_F(MapEditorPage, RowShortcutsWaitWhileADialogIsOver) {
         press(c);
         EXPECT_EQ(doc.map->registers.size(), std::size_t(int(before) + c.change)) << "the key reaches the page again";
     }
+
+    // Ctrl+S is the dialog's too: the edited map stays unsaved behind it.
+    ASSERT_TRUE(doc.unsaved);
+    dialog = true;
+    press({"Ctrl+S", tessel_ui::mods::ctrl, tessel_ui::Key::S, 0});
+    EXPECT_TRUE(doc.unsaved) << "saved behind the dialog";
+    dialog = false;
+    press({"Ctrl+S", tessel_ui::mods::ctrl, tessel_ui::Key::S, 0});
+    EXPECT_FALSE(doc.unsaved);
 }
 
 TEST_F(MapEditorPage, MapFailingItsChecksSavesOnlyAfterConsent) {

@@ -288,6 +288,17 @@ TEST_F(Sparkplug, CtrlSSavesTheMapPageOnlyWhileItHasEdits) {
     EXPECT_FALSE(std::filesystem::exists(*maps[0].path)) << "nothing to save";
     EXPECT_TRUE(actions.empty());
     maps[0].dirty = true;
+    // A dialog over the page has Ctrl+S to itself.
+    const auto under_dialog = [&](tessel_ui::Ui& ui) {
+        draw(ui);
+        tessel_ui::testing::modal_over(ui);
+    };
+    h.frame(under_dialog);
+    h.press_key(tessel_ui::Key::S, tessel_ui::mods::ctrl);
+    h.frame(under_dialog);
+    EXPECT_TRUE(maps[0].dirty) << "saved behind the dialog";
+    EXPECT_FALSE(std::filesystem::exists(*maps[0].path));
+    h.frame(draw);
     h.press_key(tessel_ui::Key::S, tessel_ui::mods::ctrl);
     h.frame(draw);
     EXPECT_FALSE(maps[0].dirty);

@@ -161,6 +161,23 @@ TEST(AlarmsViewToolbar, ClicksAndArrowKeysMoveTheSelectionWithinTheList) {
     EXPECT_EQ(s.state().selected, alarms_fixture::tank().condition_id);
 }
 
+TEST(AlarmsViewToolbar, ArrowKeysWaitWhileADialogIsOver) {
+    AlarmsScreen s;
+    const auto under_dialog = [&](tessel_ui::Ui& ui) {
+        s.body(ui);
+        tessel_ui::testing::modal_over(ui);
+    };
+    s.draw();
+    s.harness.frame(under_dialog);
+    s.harness.press_key(tessel_ui::Key::Down);
+    s.harness.frame(under_dialog);
+    EXPECT_EQ(s.state().selected, alarms_fixture::tank().condition_id) << "moved behind the dialog";
+    s.draw();
+    s.harness.press_key(tessel_ui::Key::Down);
+    s.draw();
+    EXPECT_EQ(s.state().selected, alarms_fixture::station().condition_id);
+}
+
 TEST(AlarmsViewToolbar, AnUnknownConnectionDrawsNothing) {
     AlarmsScreen s;
     s.connection().id = "other";

@@ -102,6 +102,28 @@ TEST(ItemsToolbar, ReadNowByButtonAndByEnterOnlyWhileNothingHoldsTheKeyboard) {
     EXPECT_EQ(page.view().filter, "flow");
 }
 
+// Enter in a dialog over the tab is the dialog's, though none of its fields is active; Up and Down too.
+TEST(ItemsToolbar, EnterAndArrowsWaitWhileADialogIsOver) {
+    opc_ui_test::ItemsPage page;
+    const auto under_dialog = [&](tessel_ui::Ui& ui) {
+        page.body()(ui);
+        tessel_ui::testing::modal_over(ui);
+    };
+    page.draw();
+    const std::size_t selected = page.view().selected;
+    page.h.frame(under_dialog);
+    for (const tessel_ui::Key key : {tessel_ui::Key::Enter, tessel_ui::Key::Down}) {
+        page.h.press_key(key);
+        page.h.frame(under_dialog);
+    }
+    EXPECT_TRUE(page.queued<ReadSubscriptionItems>().empty()) << "read behind the dialog";
+    EXPECT_EQ(page.view().selected, selected) << "moved behind the dialog";
+    page.draw();
+    page.h.press_key(tessel_ui::Key::Down);
+    page.draw();
+    EXPECT_EQ(page.view().selected, selected + 1) << "the keys reach the tab again";
+}
+
 TEST(ItemsToolbar, PauseAndResumeFollowThePublishingFlag) {
     opc_ui_test::ItemsPage page;
     page.draw();

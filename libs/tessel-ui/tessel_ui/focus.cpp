@@ -1,5 +1,7 @@
 #include <tessel_ui/focus.hpp>
 
+#include <tessel_ui/context.hpp>
+
 #include <imgui.h>
 
 namespace tessel_ui {
@@ -14,6 +16,8 @@ bool keyboard_free() {
     if (!ImGui::GetCurrentContext()) return true;
     return !ImGui::IsAnyItemActive() && !ImGui::GetIO().WantTextInput;
 }
+
+bool page_keys_free(const Context& ctx) { return keyboard_free() && !ctx.modal_up(); }
 
 bool any_item_focused() { return ImGui::GetCurrentContext() && ImGui::IsAnyItemFocused(); }
 

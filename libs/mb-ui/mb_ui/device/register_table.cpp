@@ -79,7 +79,7 @@ void show_registers(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab&
     std::size_t selected = view.selected.value_or(0);
 
     bool read = clicks.read;
-    if (tessel_ui::keyboard_free() && !ctx.host.dialog_open()) {
+    if (tessel_ui::page_keys_free(ui.ctx()) && !ctx.host.dialog_open()) {
         auto& keys = ui.ctx().keys();
         const bool up = keys.consume(tessel_ui::mods::none, tessel_ui::Key::Up);
         const bool down = keys.consume(tessel_ui::mods::none, tessel_ui::Key::Down);

@@ -315,7 +315,7 @@ void empty_registers(Ui& ui, ViewSink& sink, MapEditorState& doc) {
 
 void shortcuts(Ui& ui, ViewSink& sink, MapEditorState& doc) {
     // A dialog over the page holds the keyboard even while none of its fields is active.
-    if (!doc.selected || doc.pending_edit || !tessel_ui::keyboard_free() || ui.ctx().modal_up()) return;
+    if (!doc.selected || doc.pending_edit || !tessel_ui::page_keys_free(ui.ctx())) return;
     auto& keys = ui.ctx().keys();
     if (keys.consume(tessel_ui::mods::ctrl, tessel_ui::Key::D))
         register_action(sink.toast_slot(), doc, RowAction::Duplicate, doc.selected);

@@ -494,7 +494,8 @@ void show_map_page(Ui& ui, ViewCtx& view, MapEditorState& doc) {
     checks_of(memory, doc, view.notation());
 
     auto& keys = ui.ctx().keys();
-    const bool save_key = keys.consume(tessel_ui::mods::ctrl, tessel_ui::Key::S);
+    // A dialog over the page has Ctrl+S to itself.
+    const bool save_key = !ui.ctx().modal_up() && keys.consume(tessel_ui::mods::ctrl, tessel_ui::Key::S);
     const auto clicked = header_row(ui, view, doc);
     check_list(ui, memory.checks.value);
     save_confirmation(ui, view, doc);

@@ -258,7 +258,8 @@ void show(Ui& ui, MapPage& page, std::string_view map_key, MapViewState& state) 
     const auto toast = [&](Toast t) { page.actions.push_back(proto::action::Notice{std::move(t.title), std::move(t.text), std::move(t.glyph)}); };
     if (asked.import && session) toast(import_births(*map, *session));
     if (asked.revert && map->dirty) revert_map(*map);
-    const bool ctrl_s = ui.ctx().keys().consume(tessel_ui::mods::ctrl, tessel_ui::Key::S);
+    // A dialog over the page has Ctrl+S to itself.
+    const bool ctrl_s = !ui.ctx().modal_up() && ui.ctx().keys().consume(tessel_ui::mods::ctrl, tessel_ui::Key::S);
     if ((asked.save || ctrl_s) && map->dirty) toast(save_map(*map, label));
 
     if (state.yaml) yaml(ui, *map, label);

@@ -90,7 +90,7 @@ void bytes_body(Ui& ui, const BytesBody& b, const tessel_ui::theme::Colours& c) 
 
 // Arrow Up and Down move the field selection while no widget holds the keyboard.
 std::optional<std::size_t> arrow_move(Ui& ui, std::optional<std::size_t> selected, std::size_t count) {
-    if (count == 0 || !tessel_ui::keyboard_free()) return std::nullopt;
+    if (count == 0 || !tessel_ui::page_keys_free(ui.ctx())) return std::nullopt;
     auto& keys = ui.ctx().keys();
     const bool up = keys.consume(tessel_ui::mods::none, tessel_ui::Key::Up);
     const bool down = keys.consume(tessel_ui::mods::none, tessel_ui::Key::Down);

@@ -68,7 +68,7 @@ InspectorAnswers inspector_panel(Ui& ui, Id panel_id, TraceStore& store, TraceVi
 }
 
 void arrow_keys(Ui& ui, TraceViewState& state, const std::vector<std::uint64_t>& list) {
-    if (!tessel_ui::keyboard_free()) return;
+    if (!tessel_ui::page_keys_free(ui.ctx())) return;
     auto& keys = ui.ctx().keys();
     const bool up = keys.consume(tessel_ui::mods::none, tessel_ui::Key::Up);
     const bool down = keys.consume(tessel_ui::mods::none, tessel_ui::Key::Down);

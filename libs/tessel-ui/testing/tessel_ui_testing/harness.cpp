@@ -3,6 +3,7 @@
 #include <tessel_ui/font_builder.hpp>
 #include <tessel_ui/frame_loop.hpp>
 #include <tessel_ui/theme.hpp>
+#include <tessel_ui/widgets/modal.hpp>
 #include <tessel_ui_testing/atlas_cache.hpp>
 
 #include <imgui.h>
@@ -289,6 +290,11 @@ std::vector<std::string> Harness::text_lines_in(const Rect& area) const {
         first = i;
     }
     return lines;
+}
+
+void modal_over(Ui& ui) {
+    widgets::ModalParts parts{.title = [](Ui&) {}, .body = [](Ui& body) { body.add_space(40); }, .footer = [](Ui&) {}};
+    widgets::show_modal(ui.ctx(), {.id = "test-modal-over-the-page"}, parts);
 }
 
 }  // namespace tessel_ui::testing

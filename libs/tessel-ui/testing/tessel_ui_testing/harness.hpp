@@ -110,4 +110,8 @@ private:
     int last_passes_ = 0;
 };
 
+// Draws an empty dialog in the toolkit's modal frame, as the shell's dialog layer does after the pages:
+// a test draws its page and then this to show what the page does while a dialog is over it.
+void modal_over(Ui& ui);
+
 }  // namespace tessel_ui::testing

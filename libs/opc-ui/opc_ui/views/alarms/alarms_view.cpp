@@ -33,7 +33,7 @@ struct ViewInput {
 
 // The arrow keys move the selection unless a widget has the keyboard; the presses are consumed.
 std::size_t arrow_moved(Ui& ui, std::size_t index, std::size_t count) {
-    if (!tessel_ui::keyboard_free()) return index;
+    if (!tessel_ui::page_keys_free(ui.ctx())) return index;
     auto& keys = ui.ctx().keys();
     const bool up = keys.consume(tessel_ui::mods::none, tessel_ui::Key::Up);
     const bool down = keys.consume(tessel_ui::mods::none, tessel_ui::Key::Down);

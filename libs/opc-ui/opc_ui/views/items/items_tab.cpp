@@ -113,7 +113,7 @@ void items_tab(Ui& ui, const ItemsTabInput& in, state::ItemsView& view, ItemsTab
     if (tools.export_csv) out.queue.emplace_back(action::ExportSubscriptionCsv{sub.sub_id, conn.id, shown_handles(sub, rows)});
     if (tools.notation != in.notation) out.queue.emplace_back(action::SetNotation{static_cast<std::uint8_t>(tools.notation)});
 
-    if (tessel_ui::keyboard_free() && !rows.empty()) view.selected = arrow_selection(rows, view.selected, arrow_keys(ui.ctx()));
+    if (tessel_ui::page_keys_free(ui.ctx()) && !rows.empty()) view.selected = arrow_selection(rows, view.selected, arrow_keys(ui.ctx()));
     if (sub.items.empty()) return;
     view.selected = std::min(view.selected, sub.items.size() - 1);
 

@@ -94,7 +94,7 @@ ToolbarChoice items_toolbar(Ui& ui, const ToolbarInput& in, std::string& filter)
         });
     });
     // Enter reads only while nothing holds the keyboard, so pressing it in the filter does not.
-    if (tessel_ui::keyboard_free() && ui.ctx().consume_key(tessel_ui::mods::none, tessel_ui::Key::Enter)) out.read_now = true;
+    if (tessel_ui::page_keys_free(ui.ctx()) && ui.ctx().consume_key(tessel_ui::mods::none, tessel_ui::Key::Enter)) out.read_now = true;
     return out;
 }
 
