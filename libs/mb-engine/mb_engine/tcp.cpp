@@ -11,6 +11,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace mb_engine::transport {
@@ -43,8 +45,9 @@ std::error_code watch_reads_only(asio::ip::tcp::socket& socket) {
 
 // Resolution, then one connection attempt per resolved address in order; the error of the last
 // address is the attempt's error.
-asio::awaitable<OpenResult> resolve_and_connect(std::string host, std::uint16_t port, std::string address) {
-    auto socket = co_await dial_socket(std::move(host), port);
+asio::awaitable<OpenResult> resolve_and_connect(std::string host, std::uint16_t port, std::string address,
+                                                std::chrono::steady_clock::time_point deadline) {
+    auto socket = co_await dial_socket(std::move(host), port, deadline);
     if (!socket) co_return Unexpected(OpenError{fmt::format("{}: {}", address, socket.error()), {}});
     // Modbus is request and reply: a small frame must leave at once. No keep-alive is set.
     std::error_code option_error;
@@ -81,29 +84,53 @@ std::string limit_text(std::chrono::milliseconds limit) {
     return fmt::format("{} ms", limit.count());
 }
 
-asio::awaitable<std::expected<asio::ip::tcp::socket, std::string>> dial_socket(std::string host, std::uint16_t port) {
+asio::awaitable<std::expected<asio::ip::tcp::socket, std::string>> connect_in_turn(std::vector<asio::ip::tcp::endpoint> endpoints,
+                                                                                   std::chrono::steady_clock::time_point deadline) {
+    using namespace asio::experimental::awaitable_operators;
+    if (endpoints.empty()) co_return std::unexpected(std::string("could not resolve to any address"));
     auto ex = co_await asio::this_coro::executor;
-    asio::ip::tcp::resolver resolver(ex);
-    auto [resolve_error, results] = co_await resolver.async_resolve(host, std::to_string(port), hvx_core::async::nothrow);
-    if (resolve_error) co_return std::unexpected(resolve_error.message());
-    if (results.empty()) co_return std::unexpected(std::string("could not resolve to any address"));
     asio::ip::tcp::socket socket(ex);
     std::error_code last;
-    for (const auto& entry : results) {
+    for (std::size_t i = 0; i < endpoints.size(); ++i) {
         std::error_code ignored;
         socket.close(ignored);
-        auto [connect_error] = co_await socket.async_connect(entry.endpoint(), hvx_core::async::nothrow);
+        const std::size_t left = endpoints.size() - i;
+        if (left == 1) {
+            auto [connect_error] = co_await socket.async_connect(endpoints[i], hvx_core::async::nothrow);
+            if (!connect_error) co_return std::move(socket);
+            last = connect_error;
+            break;
+        }
+        const auto share = std::max(std::chrono::steady_clock::duration::zero(), (deadline - std::chrono::steady_clock::now()) / static_cast<long>(left));
+        asio::steady_timer turn(ex, share);
+        auto first = co_await (socket.async_connect(endpoints[i], hvx_core::async::nothrow) || turn.async_wait(hvx_core::async::nothrow));
+        if (first.index() == 1) {
+            last = asio::error::timed_out;
+            continue;
+        }
+        const auto [connect_error] = std::get<0>(first);
         if (!connect_error) co_return std::move(socket);
         last = connect_error;
     }
     co_return std::unexpected(last.message());
 }
 
+asio::awaitable<std::expected<asio::ip::tcp::socket, std::string>> dial_socket(std::string host, std::uint16_t port,
+                                                                               std::chrono::steady_clock::time_point deadline) {
+    asio::ip::tcp::resolver resolver(co_await asio::this_coro::executor);
+    auto [resolve_error, results] = co_await resolver.async_resolve(host, std::to_string(port), hvx_core::async::nothrow);
+    if (resolve_error) co_return std::unexpected(resolve_error.message());
+    std::vector<asio::ip::tcp::endpoint> endpoints;
+    for (const auto& entry : results) endpoints.push_back(entry.endpoint());
+    co_return co_await connect_in_turn(std::move(endpoints), deadline);
+}
+
 asio::awaitable<OpenResult> open_tcp(std::string host, std::uint16_t port, std::chrono::milliseconds limit) {
     using namespace asio::experimental::awaitable_operators;
     const std::string address = fmt::format("{}:{}", host, port);
     asio::steady_timer deadline(co_await asio::this_coro::executor, limit);
-    auto first = co_await (resolve_and_connect(std::move(host), port, address) || deadline.async_wait(hvx_core::async::nothrow));
+    auto first = co_await (resolve_and_connect(std::move(host), port, address, deadline.expiry()) ||
+                           deadline.async_wait(hvx_core::async::nothrow));
     if (first.index() == 1) co_return Unexpected(OpenError{fmt::format("{}: no answer in {}", address, limit_text(limit)), {}});
     co_return std::move(std::get<0>(first));
 }

@@ -85,6 +85,7 @@ hvx_core::Status accept_host_key(const std::filesystem::path& known_hosts, const
 }
 
 asio::awaitable<TunnelResult> establish(std::optional<hvx_core::Secret> secret, Target target) {
+    const auto dial_by = std::chrono::steady_clock::now() + target.limit;
     const std::string id = bastion_id(target.profile);
     const detail::Libssh& lib = detail::libssh();
     if (!lib.error.empty()) co_return Unexpected(plain(fmt::format("SSH {}: {}", id, lib.error)));
@@ -103,7 +104,7 @@ asio::awaitable<TunnelResult> establish(std::optional<hvx_core::Secret> secret, 
     }
 
     // 2. TCP to the bastion, then the SSH handshake on a copy of the descriptor (libssh closes its own).
-    auto socket = co_await transport::dial_socket(profile.host, profile.port);
+    auto socket = co_await transport::dial_socket(profile.host, profile.port, dial_by);
     if (!socket) co_return Unexpected(plain(fmt::format("SSH {}: {}", id, socket.error())));
     std::error_code option_error;
     socket->set_option(asio::ip::tcp::no_delay(true), option_error);
