@@ -62,11 +62,16 @@ hvx_core::Result<BrokerAddress> parse_broker_url(std::string_view url) {
     const bool separates = colon != std::string_view::npos && !bare_literal &&
                            !(colon > 0 && rest[colon - 1] == ']' && !rest.starts_with('['));
     if (separates) {
+        // An unbracketed IPv6 address would split at its own last colon ("fe80::1" as "fe80:", port 1).
+        const std::string_view host_text = rest.substr(0, colon);
+        const bool bracketed = host_text.starts_with('[') && host_text.ends_with(']');
+        if (!bracketed && host_text.find(':') != std::string_view::npos)
+            return hvx_core::fail("Put an IPv6 address in brackets, as in mqtt://[fe80::1]:1883");
         const std::string_view port_text = rest.substr(colon + 1);
         const auto port = port_number(port_text);
         if (!port) return hvx_core::fail(fmt::format("{} is not a port", port_text));
         out.port = *port;
-        out.host = std::string(strip_brackets(rest.substr(0, colon)));
+        out.host = std::string(strip_brackets(host_text));
     } else {
         out.host = std::string(bare_literal ? strip_brackets(rest) : rest);
         out.port = out.tls ? 8883 : 1883;

@@ -26,6 +26,7 @@ TEST(BrokerUrl, Addresses) {
         {"ssl://host", {"host", 8883, true}},
         {"tcp://10.0.0.2:0", {"10.0.0.2", 0, false}},
         {"tls://[fe80::1]", {"fe80::1", 8883, true}},
+        {"mqtt://[2001:db8::10]:20", {"2001:db8::10", 20, false}},
     };
     for (const Case& c : cases) {
         auto got = mqtt_ui::parse_broker_url(c.url);
@@ -53,6 +54,10 @@ TEST(BrokerUrl, Refusals) {
         {"mqtt:///", "The URL has no host"},
         {"mqtt://:1883", "The URL has no host"},
         {"mqtt://ops:secret@host:1883", "Leave the user name and password out of the URL: set them in the connection's login"},
+        {"mqtt://fe80::1", "Put an IPv6 address in brackets, as in mqtt://[fe80::1]:1883"},
+        {"mqtt://2001:db8::10:20", "Put an IPv6 address in brackets, as in mqtt://[fe80::1]:1883"},
+        {"mqtts://::1", "Put an IPv6 address in brackets, as in mqtt://[fe80::1]:1883"},
+        {"mqtt://[fe80::1:1883", "Put an IPv6 address in brackets, as in mqtt://[fe80::1]:1883"},
     };
     for (const Case& c : cases) {
         auto got = mqtt_ui::parse_broker_url(c.url);
