@@ -1,6 +1,7 @@
 #include <mqtt_engine/engine_loop.hpp>
 
 #include <hvx_core/async_wait.hpp>
+#include <hvx_core/host_port.hpp>
 #include <hvx_core/overloaded.hpp>
 
 #include <fmt/format.h>
@@ -104,7 +105,8 @@ asio::awaitable<void> Engine::start_session(SessionSettings settings) {
     }
 
     const auto now_ms = static_cast<std::uint64_t>(now_unix_ms());
-    const std::string url = fmt::format("{}://{}:{}", settings.tls ? "mqtts" : "mqtt", settings.host, settings.port);
+    const std::string url =
+        fmt::format("{}://{}", settings.tls ? "mqtts" : "mqtt", hvx_core::host_port(settings.host, settings.port));
     std::uint64_t generation = 0;
     shared_->write([&](shared::State& s) {
         ConnState fresh;

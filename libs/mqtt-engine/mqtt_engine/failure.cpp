@@ -5,6 +5,8 @@
 #include <mqtt_core/packet_summary.hpp>
 #include <mqtt_core/reason_codes.hpp>
 
+#include <hvx_core/host_port.hpp>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -56,7 +58,7 @@ Failure Failure::from_io_error(const std::error_code& error) {
 namespace failures {
 
 Failure connect_error(std::string_view host, std::uint16_t port, std::string_view error) {
-    return Failure::make(FailureKind::Lost, fmt::format("{}:{}: {}", host, port, error), false);
+    return Failure::make(FailureKind::Lost, fmt::format("{}: {}", hvx_core::host_port(host, port), error), false);
 }
 
 Failure credentials_in_address() {
@@ -67,8 +69,8 @@ Failure credentials_in_address() {
 }
 
 Failure connect_timeout(std::string_view host, std::uint16_t port, std::uint64_t timeout_ms) {
-    return Failure::make(FailureKind::Timeout, fmt::format("{}:{}: no connection in {} ms", host, port, timeout_ms),
-                         false);
+    return Failure::make(FailureKind::Timeout,
+                         fmt::format("{}: no connection in {} ms", hvx_core::host_port(host, port), timeout_ms), false);
 }
 
 Failure invalid_server_name(std::string_view name) {

@@ -62,6 +62,14 @@ TEST(EngineLoop, StartSessionBuildsTheEntryFromTheSettings) {
     EXPECT_EQ(c->max_packets, 5000u);
 }
 
+TEST(EngineLoop, TheUrlOfAnIpv6HostKeepsItsBrackets) {
+    EngineFixture f;
+    f.handle(E{E::StartSession{EngineFixture::settings("v6", "", "::1", 1883)}});
+    f.handle(E{E::StartSession{EngineFixture::settings("v4", "", "10.0.0.2", 1883)}});
+    EXPECT_EQ(f.conn("v6")->url, "mqtt://[::1]:1883");
+    EXPECT_EQ(f.conn("v4")->url, "mqtt://10.0.0.2:1883");
+}
+
 TEST(EngineLoop, ReplacingASessionAbortsTheOldOneWhenItDoesNotEndInTime) {
     engine::Timing timing;
     timing.replace_wait = 1ms;

@@ -28,6 +28,7 @@ TEST(FailureTable, TextsKindsCodesAndFinality) {
     const std::optional<std::string> no_reason;
     const Row rows[] = {
         {failures::connect_error("broker", 1883, "Connection refused"), "broker:1883: Connection refused", K::Lost, 0, false},
+        {failures::connect_error("::1", 1883, "Connection refused"), "[::1]:1883: Connection refused", K::Lost, 0, false},
         {failures::connection_lost("Broken pipe"), "connection lost: Broken pipe", K::Lost, 0, false},
         {failures::broker_closed(), "the broker closed the connection", K::Lost, 0, false},
         {failures::tls_handshake("certificate verify failed"), "TLS handshake: certificate verify failed", K::TlsError, 0, true},
@@ -54,6 +55,7 @@ TEST(FailureTable, TextsKindsCodesAndFinality) {
         {failures::broker_disconnect(0x9D, no_reason), "the broker sent DISCONNECT 0x9D Server moved", K::BrokerDisconnect,
          0x9D, true},
         {failures::connect_timeout("10.0.0.9", 8883, 10000), "10.0.0.9:8883: no connection in 10000 ms", K::Timeout, 0, false},
+        {failures::connect_timeout("fe80::9", 8883, 10000), "[fe80::9]:8883: no connection in 10000 ms", K::Timeout, 0, false},
         {failures::no_connack(10000), "no CONNACK in 10000 ms", K::Timeout, 0, false},
         {failures::keep_alive_timeout(60), "Keep Alive timeout: no PINGRESP in 60 s", K::Timeout, 0, false},
         {failures::connack_undecodable("bad"), "the CONNACK does not decode: bad", K::ProtocolError, 0, false},

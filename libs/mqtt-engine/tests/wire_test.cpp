@@ -341,6 +341,12 @@ TEST(Transport, ConnectFailuresNameTheAddress) {
     EXPECT_EQ(refused.failure->kind, FailureKind::Lost);
     EXPECT_FALSE(refused.failure->final);
 
+    auto ipv6 = plain_settings(closed_port);
+    ipv6.host = "::1";
+    auto refused_v6 = run_attempt(ipv6);
+    ASSERT_TRUE(refused_v6.failure);
+    EXPECT_TRUE(refused_v6.failure->text.starts_with(fmt::format("[::1]:{}: ", closed_port))) << refused_v6.failure->text;
+
     // A label over 63 characters cannot be put into a DNS query, so the resolver fails without
     // asking any name server.
     auto unknown = plain_settings(1883);

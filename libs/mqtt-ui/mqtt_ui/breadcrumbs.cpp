@@ -6,6 +6,8 @@
 
 #include <mqtt_core/topic.hpp>
 
+#include <hvx_core/host_port.hpp>
+
 #include <tessel_ui/icons.hpp>
 
 #include <fmt/format.h>
@@ -22,8 +24,7 @@ namespace icons = tessel_ui::icons;
 std::string broker_text(std::string_view url) {
     const auto address = parse_broker_url(url);
     if (!address) return std::string(url);
-    if (address->host.find(':') != std::string::npos) return fmt::format("[{}]:{}", address->host, address->port);
-    return fmt::format("{}:{}", address->host, address->port);
+    return hvx_core::host_port(address->host, address->port);
 }
 
 // The broker, topic and file crumbs name a thing in machine text; every crumb but the last stands

@@ -2,6 +2,7 @@
 #include <mqtt_engine/discover/discover.hpp>
 
 #include <hvx_core/ascii.hpp>
+#include <hvx_core/host_port.hpp>
 #include <hvx_core/thread.hpp>
 #include <hvx_core/utf8.hpp>
 
@@ -76,7 +77,7 @@ std::string DiscoveredBroker::url() const {
     std::string where;
     if (!host.empty()) where = host;
     else if (!addresses.empty())
-        where = addresses.front().is_v6() ? fmt::format("[{}]", addresses.front().to_string()) : addresses.front().to_string();
+        where = hvx_core::bracketed_host(addresses.front().to_string());
     return fmt::format("{}://{}:{}", secure ? "mqtts" : "mqtt", where, port);
 }
 

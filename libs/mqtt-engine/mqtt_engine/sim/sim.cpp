@@ -6,6 +6,7 @@
 #include <mqtt_core/encode.hpp>
 
 #include <hvx_core/async_wait.hpp>
+#include <hvx_core/host_port.hpp>
 
 #include <asio/io_context.hpp>
 #include <asio/require.hpp>
@@ -192,8 +193,8 @@ SimStatus status(SimShared& shared) {
         out.edge_online = shared.edge_online;
     }
     const auto& at = shared.core->listen_address;
-    const std::string host = at.address().is_v6() ? fmt::format("[{}]", at.address().to_string()) : at.address().to_string();
-    out.broker_url = fmt::format("{}://{}:{}", shared.core->config.tls ? "mqtts" : "mqtt", host, at.port());
+    out.broker_url = fmt::format("{}://{}", shared.core->config.tls ? "mqtts" : "mqtt",
+                                 hvx_core::host_port(at.address().to_string(), at.port()));
     out.listen_address = at;
     out.clients = std::move(stats.clients);
     out.retained_topics = std::move(stats.retained_topics);

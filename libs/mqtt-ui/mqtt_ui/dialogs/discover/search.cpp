@@ -4,6 +4,7 @@
 #include <mqtt_ui/session_config.hpp>
 
 #include <hvx_core/ascii.hpp>
+#include <hvx_core/host_port.hpp>
 
 #include <fmt/format.h>
 
@@ -24,7 +25,7 @@ bool share_an_address(const DiscoveredBroker& a, const DiscoveredBroker& b) {
 }
 
 std::string socket_address_text(const asio::ip::address& address, std::uint16_t port) {
-    return address.is_v6() ? fmt::format("[{}]:{}", address.to_string(), port) : fmt::format("{}:{}", address.to_string(), port);
+    return hvx_core::host_port(address.to_string(), port);
 }
 
 }  // namespace
