@@ -264,11 +264,20 @@ asio::awaitable<std::expected<Connection, Failure>> connect_transport(session::S
     tcp::socket socket(ex);
     std::error_code last;
     bool connected = false;
-    for (const auto& ep : endpoints) {
+    for (std::size_t i = 0; i < endpoints.size(); ++i) {
         std::error_code ignored;
         socket.close(ignored);
-        auto step = co_await (socket.async_connect(ep, async::nothrow) || timer.async_wait(async::nothrow));
-        if (step.index() == 1) co_return timed_out();
+        // Each address gets its share of the time left, so that one that never answers (a stale IPv6
+        // address, a firewall that drops) leaves time for the next; the last one gets all of it.
+        const auto addresses_left = static_cast<async::Clock::rep>(endpoints.size() - i);
+        const auto now = async::Clock::now();
+        asio::steady_timer share(ex, now + std::max(deadline - now, async::Clock::duration::zero()) / addresses_left);
+        auto step = co_await (socket.async_connect(endpoints[i], async::nothrow) || share.async_wait(async::nothrow));
+        if (step.index() == 1) {
+            if (addresses_left == 1) co_return timed_out();
+            last = asio::error::timed_out;
+            continue;
+        }
         auto [error] = std::get<0>(step);
         if (!error) {
             connected = true;

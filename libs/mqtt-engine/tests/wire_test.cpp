@@ -15,6 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace wire_test;
@@ -364,6 +369,61 @@ TEST(Transport, ConnectFailuresNameTheAddress) {
     EXPECT_EQ(refused_address.failure->text.find("pass"), refused_address.failure->text.find("password"))
         << "the failure text does not repeat the password";
     EXPECT_TRUE(refused_address.failure->final);
+}
+
+// A listener on [::1] whose accept queue is full: further connection requests to it go unanswered,
+// as to an address whose packets a firewall drops.
+class SilentIpv6Listener {
+public:
+    explicit SilentIpv6Listener(std::uint16_t port) {
+        sockaddr_in6 addr{};
+        addr.sin6_family = AF_INET6;
+        addr.sin6_port = htons(port);
+        addr.sin6_addr = in6addr_loopback;
+        const int one = 1;
+        fd_ = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ::setsockopt(fd_, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
+        listening_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::listen(fd_, 0) == 0;
+        for (int i = 0; listening_ && i < 4; ++i) {
+            fillers_.push_back(::socket(AF_INET6, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+            ::connect(fillers_.back(), reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        }
+    }
+    ~SilentIpv6Listener() {
+        for (int fd : fillers_) ::close(fd);
+        ::close(fd_);
+    }
+    bool listening() const { return listening_; }
+
+private:
+    int fd_ = -1;
+    bool listening_ = false;
+    std::vector<int> fillers_;
+};
+
+bool localhost_gives_ipv6_first() {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    if (::getaddrinfo("localhost", "1883", &hints, &list) != 0) return false;
+    const bool first_is_v6 = list && list->ai_family == AF_INET6 && list->ai_next;
+    ::freeaddrinfo(list);
+    return first_is_v6;
+}
+
+// An address that never answers takes only its share of the limit: "localhost" reaches the broker on
+// 127.0.0.1 after ::1 stayed silent.
+TEST(Transport, AnAddressThatNeverAnswersLeavesTimeForTheNext) {
+    if (!localhost_gives_ipv6_first()) GTEST_SKIP() << "localhost does not resolve to ::1 before another address";
+    ScriptedBroker broker(hvx_test::bytes("20 03 00 00 00"));
+    const SilentIpv6Listener silent(broker.port());
+    if (!silent.listening()) GTEST_SKIP() << "no listener on [::1] with the broker's port";
+    auto settings = plain_settings(broker.port());
+    settings.host = "localhost";
+    settings.connect_timeout_ms = 2000;
+    auto result = run_attempt(settings);
+    EXPECT_FALSE(result.failure) << result.failure->text;
 }
 
 TEST(Transport, StalledTlsHandshakeTimesOutAndBadServerNameIsFinal) {
