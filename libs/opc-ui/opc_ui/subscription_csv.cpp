@@ -42,7 +42,7 @@ std::string line_of(const live::ConnSnapshot& conn, const live::ItemRow& item, p
     return fmt::format("{},{},{},{},{},{},{}\n", text_cell(item.name), text_cell(node_cell(conn, item, notation)),
                        value_cell(item), text_cell(item.units),
                        plain_cell(opc_core::codec::text::status_code_text(item.status).view()),
-                       utc_millis_text(item.time_ms), utc_millis_text(item.server_time_ms));
+                       utc_millis_text(item.source_time_ms), utc_millis_text(item.server_time_ms));
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Names, SubscriptionFileName, testing::ValuesIn(subscrip
                          [](const auto& info) { return std::string(info.param.name); });
 
 opc_ui::live::SnapshotItem csv_item(std::string name, opc_core::Value value, std::string units, std::uint32_t handle,
-                                std::int64_t time_ms = 0) {
+                                std::int64_t time_ms = 0, bool with_source = true) {
     auto row = std::make_shared<opc_ui::live::ItemRow>();
     row->name = std::move(name);
     row->value = std::move(value);
@@ -110,6 +110,7 @@ opc_ui::live::SnapshotItem csv_item(std::string name, opc_core::Value value, std
     row->node.namespace_index = 2;
     row->node.identifier = std::string("N") + std::to_string(handle);
     row->time_ms = time_ms;
+    row->source_time_ms = with_source ? time_ms : 0;
     row->server_time_ms = time_ms;
     row->status = 0x80340000;  // Bad_NodeIdUnknown
     return {row, 0, false};
@@ -127,11 +128,13 @@ TEST(SubscriptionCsvExport, HostileTextsAndWideIntegersReachTheFileIntact) {
         csv_item("Note", opc_core::Value{Variant{opc_core::NullableString("-1+1")}}, "+x", 3),
         csv_item("Left out", opc_core::Value{Variant{false}}, "", 4),
         csv_item("Empty", opc_core::Value{}, "", 5),
+        csv_item("Server time only", opc_core::Value{}, "", 6, 1'714'552'200'250, false),
     };
     const std::vector<opc_engine::ItemHandle> chosen{opc_engine::ItemHandle{5}, opc_engine::ItemHandle{1},
-                                                     opc_engine::ItemHandle{2}, opc_engine::ItemHandle{3}};
+                                                     opc_engine::ItemHandle{2}, opc_engine::ItemHandle{3},
+                                                     opc_engine::ItemHandle{6}};
     auto csv = opc_ui::csv::subscription_csv(conn, sub, chosen, opc_ui::proto::Notation::Index);
-    EXPECT_EQ(csv.rows, 4u);
+    EXPECT_EQ(csv.rows, 5u);
 
     hvx_test::TempDir dir;
     auto written = opc_ui::csv::start_export(dir / "hostile.csv", csv.text, csv.rows, {});
@@ -144,7 +147,8 @@ TEST(SubscriptionCsvExport, HostileTextsAndWideIntegersReachTheFileIntact) {
               "2024-05-01T08:30:00.250Z,2024-05-01T08:30:00.250Z\n"
               "\"Total, \"\"all\"\"\",ns=2;s=N2,18446744073709551615,,Bad_NodeIdUnknown,,\n"
               "Note,ns=2;s=N3,'-1+1,'+x,Bad_NodeIdUnknown,,\n"
-              "Empty,ns=2;s=N5,,,Bad_NodeIdUnknown,,\n");
+              "Empty,ns=2;s=N5,,,Bad_NodeIdUnknown,,\n"
+              "Server time only,ns=2;s=N6,,,Bad_NodeIdUnknown,,2024-05-01T08:30:00.250Z\n");
 }
 
 }  // namespace

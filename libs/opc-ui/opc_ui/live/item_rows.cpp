@@ -67,7 +67,8 @@ SharedItemRow build_item(const LiveCache& cache, const SubscriptionInputs& in, c
     const auto& source = item.value.source_timestamp;
     const auto& server = item.value.server_timestamp;
     row.server_time_ms = server ? datetime_ms(*server) : 0;
-    row.time_ms = source ? datetime_ms(*source) : row.server_time_ms;
+    row.source_time_ms = source ? datetime_ms(*source) : 0;
+    row.time_ms = source ? row.source_time_ms : row.server_time_ms;
     const double requested = item.sampling_ms < 0 ? sub.publishing_ms : item.sampling_ms;
     row.requested_ms = whole_ms(requested);
     row.revised_ms = whole_ms(item.revised_sampling_ms.value_or(requested));

@@ -46,6 +46,7 @@ struct ItemRow {
     opc_core::NodeId node;
     SharedHistory history;
     std::int64_t time_ms = 0;         // source timestamp, else server timestamp, else 0
+    std::int64_t source_time_ms = 0;  // 0 without one
     std::int64_t server_time_ms = 0;  // 0 without one
     std::uint32_t requested_ms = 0;
     std::uint32_t revised_ms = 0;

@@ -27,6 +27,7 @@ live::SharedItemRow laid_over(const live::ItemRow& row, const state::ReadOverEnt
     copy->value = entry.value;
     copy->status = entry.status;
     copy->time_ms = entry.source_time_ms != 0 ? entry.source_time_ms : entry.server_time_ms;
+    copy->source_time_ms = entry.source_time_ms;
     copy->server_time_ms = entry.server_time_ms;
     copy->value_text = recordings::value_text(copy->value, copy->value_label, copy->decimals).text;
     return copy;
