@@ -200,7 +200,7 @@ asio::awaitable<std::optional<Failure>> connect_session(session::Session& s, Con
         log_packet(s,
                    LoggedPacket{&packet, 0, std::move(*bytes),
                                 mqtt_core::packet_summary(packet, std::nullopt, version, cfg.keep_alive_s), std::nullopt,
-                                s.connect_seq, false},
+                                s.connect_seq, false, version},
                    [&](ConnState& c, PacketRecord&) {
                        if (version == cfg.version) c.last_connack = std::get<mqtt_core::ConnAck>(packet);
                    });

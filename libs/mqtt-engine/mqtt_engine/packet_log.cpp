@@ -80,7 +80,8 @@ std::optional<std::uint64_t> log_packet(session::Session& s, LoggedPacket input,
     // The bytes move into the row: a received stream is copied once, into its packet-log rows.
     mqtt_core::Bytes bytes = std::move(input.bytes);
     input.bytes.clear();
-    PacketRecord row = packet_record(input, s.settings.mqtt5());
+    const bool mqtt5 = input.version ? *input.version == mqtt_core::Version::V5 : s.settings.mqtt5();
+    PacketRecord row = packet_record(input, mqtt5);
     row.bytes = std::move(bytes);
     const std::optional<std::uint16_t> packet_id = row.packet_id;
     row.time_ms = time_ms;

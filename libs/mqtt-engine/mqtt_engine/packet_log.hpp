@@ -29,6 +29,9 @@ struct LoggedPacket {
     std::optional<std::string> topic;
     std::optional<std::uint64_t> answers;  // the row this packet answers
     bool outbound = false;
+    // The version the bytes were decoded as; none: the session's. A broker that speaks only MQTT
+    // 3.1.1 refuses an MQTT 5 CONNECT with a CONNACK of its own version.
+    std::optional<mqtt_core::Version> version = std::nullopt;
 };
 
 // Builds the row's fields that come from the packet itself.

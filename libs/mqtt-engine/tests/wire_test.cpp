@@ -176,6 +176,7 @@ struct ConnackCase {
     const char* text;
     FailureKind kind;
     bool final;
+    std::optional<Version> answered_in = std::nullopt;  // the CONNACK's own version when not the session's
 };
 
 const ConnackCase connack_cases[] = {
@@ -184,7 +185,7 @@ const ConnackCase connack_cases[] = {
     {"v311_identifier_rejected", Version::V311, "20 02 00 02", "CONNACK 0x02 identifier rejected", FailureKind::ConnackRefused, true},
     {"v5_to_a_v311_broker", Version::V5, "20 02 00 01",
      "CONNACK 0x01 unacceptable protocol version: the broker speaks MQTT 3.1.1; choose MQTT 3.1.1 under Protocol",
-     FailureKind::ConnackRefused, true},
+     FailureKind::ConnackRefused, true, Version::V311},
     {"v5_bad_password", Version::V5, "20 03 00 86 00", "CONNACK 0x86 Bad User Name or Password", FailureKind::ConnackRefused, true},
     {"v5_server_unavailable_with_reason", Version::V5, "20 0a 00 88 07 1f 00 04 62 75 73 79",
      "CONNACK 0x88 Server unavailable · \"busy\"", FailureKind::ConnackRefused, false},
@@ -209,6 +210,13 @@ TEST_P(Connack, RefusalsAndProtocolErrorsEndTheAttempt) {
         ASSERT_EQ(result.state.packets.size(), 2u) << "the refusing CONNACK is logged";
         EXPECT_EQ(result.state.packets[1].link, 1u);
         EXPECT_TRUE(result.state.packets[1].attention) << "a refusal stands out, whatever its version";
+        // The row carries the version its bytes are read in, which the views decode and name it by.
+        EXPECT_EQ(result.state.packets[0].mqtt5, c.version == Version::V5);
+        const PacketRecord& connack = result.state.packets[1];
+        EXPECT_EQ(connack.mqtt5, c.answered_in.value_or(c.version) == Version::V5);
+        const Version row_version = connack.mqtt5 ? Version::V5 : Version::V311;
+        EXPECT_TRUE(mqtt_core::decode_packet(connack.bytes, mqtt_core::DecodeOptions{std::nullopt, row_version, false}))
+            << "the logged CONNACK decodes in its row's version";
     }
 }
 

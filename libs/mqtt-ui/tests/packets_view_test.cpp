@@ -749,6 +749,57 @@ TEST(PacketsTabEndToEnd, AnMqtt311RefusalIsAProblem) {
     plugin.shutdown();
 }
 
+// A broker that speaks only MQTT 3.1.1 refuses an MQTT 5 profile with a CONNACK of its own version:
+// the Packets tab names the refusal from the MQTT 3.1.1 table, and the inspector and the decoder
+// read its bytes as MQTT 3.1.1.
+TEST(PacketsTabEndToEnd, AnMqtt311BrokersRefusalOfAnMqtt5ProfileReadsAsMqtt311) {
+    wire_test::ScriptedBroker broker(hvx_test::bytes("20 02 00 01"));
+    hvx_test::TempDir dir;
+    mqtt_ui::proto::MqttPlugin plugin({dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"});
+    mqtt_ui::Profile profile;
+    profile.id = "plant";
+    profile.name = "Plant";
+    profile.url = fmt::format("mqtt://127.0.0.1:{}", broker.port());
+    profile.version = 5;
+    ASSERT_TRUE(mqtt_ui_test::PluginProbe::store(plugin).upsert(profile));
+    tessel_ui::testing::Harness h;
+    halvex_test::CtxFixture f;
+    plugin.tick(f.ctx, h.ctx());
+    ASSERT_TRUE(plugin.connect("plant"));
+    ASSERT_TRUE(until(plugin, [&] {
+        return plugin.engine()->shared()->read([](const mqtt_engine::shared::State& s) {
+            const auto* c = s.find("plant");
+            return c && std::holds_alternative<mqtt_engine::SessionStatus::Failed>(c->status.value);
+        });
+    })) << "the refusal is final";
+
+    const auto tab = mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Packets, "plant");
+    const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); };
+    h.frame(draw);
+    h.frame(draw);
+    ASSERT_NE(h.text_in(packet_row(0)).find("CONNACK"), std::string::npos) << "newest first\n" << screen_text(h);
+    h.click(packet_row(0).centre(), draw);
+    h.frame(draw);
+    EXPECT_NE(h.text_in(packet_row(0)).find("0x01unacc"), std::string::npos) << screen_text(h);
+    EXPECT_NE(screen_text(h).find("MQTT3.1.1"), std::string::npos) << "the inspector's header\n" << screen_text(h);
+    plugin.engine()->shared()->read([&](const mqtt_engine::shared::State& s) {
+        const PacketRecord& connack = s.find("plant")->packets.back();
+        EXPECT_EQ(views::packet_cells(connack, false, C).cells[6].text(), "0x01 unacceptable protocol version");
+        return 0;
+    });
+    const auto link = h.item("open-in-decoder");
+    ASSERT_TRUE(link) << "the inspector decodes the CONNACK\n" << screen_text(h);
+    f.requests.clear();
+    h.click(link->rect.centre(), draw);
+    ASSERT_EQ(f.requests.size(), 1u);
+    const auto* open = std::get_if<halvex::request::OpenDecoder>(&f.requests[0]);
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->decoder, "mqtt311");
+    EXPECT_EQ(open->bytes, hvx_test::bytes("20 02 00 01"));
+    plugin.tab_closed(tab);
+    plugin.shutdown();
+}
+
 // The user selects a packet, reconnects while another tab is drawn and comes back once the new
 // session logged a packet of the same number.
 TEST(PacketsTabEndToEnd, AfterAReconnectTheInspectorExplainsTheNewSessionsPacket) {
