@@ -98,12 +98,14 @@ TlsInfo tls_info_of(SSL* ssl, bool verify) {
 }
 
 // The handshake's error in the user's words: OpenSSL's "certificate verify failed" gets the reason
-// the chain check gave; a stream that ends during the handshake reads "tls handshake eof".
-std::string handshake_error_text(const std::error_code& error, SSL* ssl) {
+// the chain check gave; a stream that ends during the handshake reads "tls handshake eof". With
+// verification off the chain check still runs, without trust anchors, and its result decides
+// nothing: it is left out, so that a failure is not blamed on a certificate the profile accepts.
+std::string handshake_error_text(const std::error_code& error, SSL* ssl, bool verify) {
     if (error == asio::error::eof || error == asio::ssl::error::stream_truncated) return "tls handshake eof";
     std::string text = error.message();
-    const long verify = SSL_get_verify_result(ssl);
-    if (verify != X509_V_OK) text += fmt::format(": {}", X509_verify_cert_error_string(verify));
+    const long result = SSL_get_verify_result(ssl);
+    if (verify && result != X509_V_OK) text += fmt::format(": {}", X509_verify_cert_error_string(result));
     return text;
 }
 
@@ -313,7 +315,7 @@ asio::awaitable<std::expected<Connection, Failure>> connect_transport(session::S
                            timer.async_wait(async::nothrow));
     if (shake.index() == 1) co_return timed_out();
     if (auto [error] = std::get<0>(shake); error)
-        co_return std::unexpected(failures::tls_handshake(handshake_error_text(error, ssl)));
+        co_return std::unexpected(failures::tls_handshake(handshake_error_text(error, ssl, config->verify)));
 
     record_tls(s, tls_info_of(ssl, config->verify));
     Connection out{Transport(std::move(stream), std::move(config->context)), {}, read_limit_of(cfg)};

@@ -317,33 +317,69 @@ TEST(BrokerWire, AFailedHandshakeLeavesNoTlsDetailsOfTheSessionBefore) {
     EXPECT_FALSE(bench.state().tls_info) << "no TLS details of the stream before";
 }
 
-// A TLS 1.2-only server on loopback: a profile that asks for TLS 1.3 at least must not connect.
+// A TLS 1.2-only server on loopback that runs the server side of one handshake, asking for the
+// client's certificate as `verify_mode` (SSL_VERIFY_* flags) says.
+class Tls12Server {
+public:
+    Tls12Server(const TestPki& pki, int verify_mode) {
+        tls_.use_certificate_chain_file(pki.file("server.crt").string());
+        tls_.use_private_key_file(pki.file("server.key").string(), asio::ssl::context::pem);
+        tls_.load_verify_file(pki.file("ca.crt").string());
+        SSL_CTX_set_max_proto_version(tls_.native_handle(), TLS1_2_VERSION);
+        SSL_CTX_set_verify(tls_.native_handle(), verify_mode, nullptr);
+        thread_ = std::thread([this] {
+            std::error_code ec;
+            asio::ssl::stream<asio::ip::tcp::socket> stream(context_, tls_);
+            acceptor_.accept(stream.next_layer(), ec);
+            if (!ec) stream.handshake(asio::ssl::stream_base::server, ec);
+        });
+    }
+    ~Tls12Server() { thread_.join(); }
+    std::uint16_t port() const { return acceptor_.local_endpoint().port(); }
+
+private:
+    asio::io_context context_{1};
+    asio::ssl::context tls_{asio::ssl::context::tls_server};
+    asio::ip::tcp::acceptor acceptor_{context_, {asio::ip::address_v4::loopback(), 0}};
+    std::thread thread_;
+};
+
+// A profile that asks for TLS 1.3 at least must not connect to a TLS 1.2-only server.
 TEST(BrokerWire, MinimumTlsVersionIsEnforced) {
     TestPki pki;
     ASSERT_TRUE(pki.ok());
-    asio::io_context server_context(1);
-    asio::ssl::context server_tls(asio::ssl::context::tls_server);
-    server_tls.use_certificate_chain_file(pki.file("server.crt").string());
-    server_tls.use_private_key_file(pki.file("server.key").string(), asio::ssl::context::pem);
-    SSL_CTX_set_max_proto_version(server_tls.native_handle(), TLS1_2_VERSION);
-    asio::ip::tcp::acceptor acceptor(server_context, {asio::ip::address_v4::loopback(), 0});
-    const auto port = acceptor.local_endpoint().port();
-    std::thread server([&] {
-        std::error_code ec;
-        asio::ssl::stream<asio::ip::tcp::socket> stream(server_context, server_tls);
-        acceptor.accept(stream.next_layer(), ec);
-        if (!ec) stream.handshake(asio::ssl::stream_base::server, ec);
-    });
-    auto settings = plain_settings(port);
+    Tls12Server server(pki, SSL_VERIFY_NONE);
+    auto settings = plain_settings(server.port());
     auto tls = std::make_shared<TlsSettings>();
     tls->ca = PemSource{pki.file("ca.crt")};
     tls->min_version = TlsVersion::Tls13;
     settings.tls = tls;
     auto result = run_attempt(settings);
-    server.join();
     ASSERT_TRUE(result.failure) << "connected over TLS 1.2 although the profile asks for 1.3";
     EXPECT_EQ(result.failure->kind, FailureKind::TlsError);
     EXPECT_TRUE(result.failure->text.starts_with("TLS handshake: ")) << result.failure->text;
+}
+
+// A profile with verification off and no client certificate, against a TLS 1.2 server that requires
+// one: the server's alert is the reason, not the server certificate the profile accepts, and a
+// handshake failure that names no certificate is tried again.
+TEST(BrokerWire, VerificationOffBlamesNoServerCertificate) {
+    TestPki pki;
+    ASSERT_TRUE(pki.ok());
+    Tls12Server server(pki, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT);
+    auto settings = plain_settings(server.port());
+    auto tls = std::make_shared<TlsSettings>();
+    tls->verify = false;
+    settings.tls = tls;
+    auto result = run_attempt(settings);
+    ASSERT_TRUE(result.failure) << "connected without the client certificate the server requires";
+    const std::string& text = result.failure->text;
+    EXPECT_EQ(result.failure->kind, FailureKind::TlsError) << text;
+    EXPECT_TRUE(text.starts_with("TLS handshake: ")) << text;
+    EXPECT_NE(text.find("alert handshake failure"), std::string::npos) << text;
+    for (const char* blame : {"issuer", "self-signed", "self signed", "certificate"})
+        EXPECT_EQ(text.find(blame), std::string::npos) << text;
+    EXPECT_FALSE(result.failure->final) << text;
 }
 
 // A first use of a topic would carry its new alias beside the full topic: a PUBLISH that fits the
