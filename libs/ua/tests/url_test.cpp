@@ -17,6 +17,9 @@ TEST(EndpointUrl, AcceptsHostsPortsAndPaths) {
         {"opc.tcp://plc-1.example:4841/UA/Server", {"plc-1.example", 4841, "/UA/Server"}},
         {"OPC.TCP://10.0.0.5:48010", {"10.0.0.5", 48010, ""}},
         {"opc.tcp://[::1]:4842/x", {"::1", 4842, "/x"}},
+        {"opc.tcp://[fe80::1%eth0]:4840", {"fe80::1%eth0", 4840, ""}},
+        {"opc.tcp://[fe80::1%2]:4840/ua", {"fe80::1%2", 4840, "/ua"}},
+        {"opc.tcp://[fe80::1%br-lan.10]", {"fe80::1%br-lan.10", 4840, ""}},
     };
     for (const auto& c : cases) {
         auto got = parse_endpoint_url(c.url);
@@ -29,7 +32,8 @@ TEST(EndpointUrl, RefusesOtherSchemesAndBadAuthorities) {
     for (const char* url : {"http://localhost:4840", "opc.https://host", "opc.tcp://", "opc.tcp://:4840",
                             "opc.tcp://host:", "opc.tcp://host:0", "opc.tcp://host:65536", "opc.tcp://host:12a",
                             "opc.tcp://[::1", "opc.tcp://[]:4840", "opc.tcp://[::1]x", "opc.tcp://ho st",
-                            "opc.tcp://host/a b", "opc.tcp://[host]:1"}) {
+                            "opc.tcp://host/a b", "opc.tcp://[host]:1", "opc.tcp://[%eth0]:1",
+                            "opc.tcp://[fe80::x%eth0]:1", "opc.tcp://[fe80::1%et h0]:1"}) {
         auto got = parse_endpoint_url(url);
         ASSERT_FALSE(got) << url;
         EXPECT_EQ(got.error().status, ua::status::Bad_TcpEndpointUrlInvalid);

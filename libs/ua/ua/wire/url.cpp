@@ -17,6 +17,19 @@ bool host_char(char c) {
            c == '~';
 }
 
+// An IPv6 address, optionally with a zone after "%": a number or an interface name such as eth0.
+bool ipv6_literal(std::string_view host) {
+    const std::string_view address = host.substr(0, host.find('%'));
+    const std::string_view zone = host.substr(std::min(address.size() + 1, host.size()));
+    const bool address_chars = std::all_of(address.begin(), address.end(), [](char c) {
+        return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.';
+    });
+    const bool zone_chars = std::all_of(zone.begin(), zone.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '~' || c == '-';
+    });
+    return address_chars && address.find(':') != std::string_view::npos && zone_chars;
+}
+
 }  // namespace
 
 Outcome<EndpointUrl> parse_endpoint_url(std::string_view url) {
@@ -38,10 +51,7 @@ Outcome<EndpointUrl> parse_endpoint_url(std::string_view url) {
         const std::size_t close = authority.find(']');
         if (close == std::string_view::npos) return invalid();
         out.host = std::string(authority.substr(1, close - 1));
-        if (out.host.empty() || !std::all_of(out.host.begin(), out.host.end(), [](char c) {
-                return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.' || c == '%';
-            }) || out.host.find(':') == std::string::npos)
-            return invalid();
+        if (!ipv6_literal(out.host)) return invalid();
         std::string_view after = authority.substr(close + 1);
         if (!after.empty()) {
             if (after.front() != ':') return invalid();
