@@ -34,6 +34,12 @@ std::optional<UrlParts> split_url(std::string_view url) {
     return parts;
 }
 
+std::string authority(std::string_view host, const std::optional<std::string>& port) {
+    std::string out = host.find(':') != std::string_view::npos ? "[" + std::string(host) + "]" : std::string(host);
+    if (port) out += ":" + *port;
+    return out;
+}
+
 namespace {
 
 template <std::size_t N>

@@ -19,6 +19,9 @@ struct UrlParts {
 // None when there is no "://", an unclosed "[" or an empty host.
 std::optional<UrlParts> split_url(std::string_view url);
 
+// "host" or "host:port" as a URL writes it: an IPv6 host in brackets.
+std::string authority(std::string_view host, const std::optional<std::string>& port);
+
 // Equal ignoring ASCII case, or two IPv4 or two IPv6 addresses of the same value.
 bool same_host(std::string_view a, std::string_view b);
 

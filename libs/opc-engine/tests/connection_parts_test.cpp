@@ -185,5 +185,28 @@ TEST(ConnectionParts, EndpointListSkipsWhatTheEngineDoesNotSpeak) {
     EXPECT_TRUE(empty.endpoints.empty() && empty.application_uri.empty() && !empty.certificate);
 }
 
+TEST(ConnectionParts, AnotherPortIsAnotherAddress) {
+    struct Case {
+        const char* typed;
+        const char* advertised;
+        std::optional<std::string> shown;
+    };
+    const Case cases[] = {
+        {"opc.tcp://localhost:14840", "opc.tcp://plc:4840/ua", "plc:4840"},
+        {"opc.tcp://localhost:14840", "opc.tcp://localhost:4840", "localhost:4840"},
+        {"opc.tcp://[::1]:14840", "opc.tcp://[fe80::7]:4840", "[fe80::7]:4840"},
+        {"opc.tcp://localhost:14840", "opc.tcp://plc", "plc:4840"},
+        {"opc.tcp://localhost", "opc.tcp://plc:4840", "plc"},
+        {"opc.tcp://PLC:4840", "opc.tcp://plc", std::nullopt},
+        {"opc.tcp://plc:14840/ua", "opc.tcp://plc:14840/other", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        ua::wire::EndpointDescription endpoint;
+        endpoint.endpoint_url = c.advertised;
+        const auto reply = stack::endpoints_reply(c.typed, std::span(&endpoint, 1));
+        EXPECT_EQ(reply.advertised_host, c.shown) << c.typed << " " << c.advertised;
+    }
+}
+
 }  // namespace
 }  // namespace opc_engine::engine::conn

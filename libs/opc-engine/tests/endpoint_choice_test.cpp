@@ -102,5 +102,13 @@ TEST(EndpointChoice, ConnectUrlKeepsTheTypedHostOnlyWhenAsked) {
     EXPECT_EQ(connect_url("nonsense", "opc.tcp://10.0.0.7:4840", true), "opc.tcp://10.0.0.7:4840");
 }
 
+TEST(EndpointChoice, KeepingTheTypedAddressKeepsItsPort) {
+    // A port forward (ssh -L 14840:plc7:4840): the server only knows its own host and port.
+    EXPECT_EQ(connect_url("opc.tcp://plc7:4840/ua", "opc.tcp://10.0.0.7:14840/ua", true), "opc.tcp://10.0.0.7:14840/ua");
+    EXPECT_EQ(connect_url("opc.tcp://plc7:4840/ua", "opc.tcp://[fe80::7]:14840", true), "opc.tcp://[fe80::7]:14840/ua");
+    EXPECT_EQ(connect_url("opc.tcp://plc7:4841/ua", "opc.tcp://10.0.0.7", true), "opc.tcp://10.0.0.7/ua");
+    EXPECT_EQ(connect_url("opc.tcp://plc7:4840/ua", "opc.tcp://10.0.0.7:14840/ua", false), "opc.tcp://plc7:4840/ua");
+}
+
 }  // namespace
 }  // namespace opc_engine::stack

@@ -77,7 +77,7 @@ struct EndpointsReply {
     std::string product_uri;
     std::string application_name;
     std::optional<pki::CertSummary> certificate;  // of the highest security level
-    std::optional<std::string> advertised_host;   // the first endpoint host other than the typed one
+    std::optional<std::string> advertised_host;   // first endpoint address not the typed one: host[:port]
 };
 
 struct EndpointsFailed {

@@ -10,6 +10,15 @@ namespace {
 
 constexpr const char* log_target = "opc_engine::stack";
 
+// What an endpoint URL names where it is not the typed address: its host, with its port when the
+// ports differ (no port is 4840); none when both name the same address.
+std::optional<std::string> other_address(const url::UrlParts& typed, const url::UrlParts& offered) {
+    const std::string offered_port = offered.port.value_or("4840");
+    if (typed.port.value_or("4840") != offered_port) return url::authority(offered.host, offered_port);
+    if (!url::same_host(typed.host, offered.host)) return offered.host;
+    return std::nullopt;
+}
+
 }  // namespace
 
 engine::shared::EndpointsReply endpoints_reply(std::string_view url,
@@ -41,10 +50,8 @@ engine::shared::EndpointsReply endpoints_reply(std::string_view url,
     if (const auto typed = url::split_url(url)) {
         for (const auto& e : endpoints) {
             const auto offered = url::split_url(e.endpoint_url.value_or(""));
-            if (offered && !url::same_host(typed->host, offered->host)) {
-                reply.advertised_host = offered->host;
-                break;
-            }
+            if (offered) reply.advertised_host = other_address(*typed, *offered);
+            if (reply.advertised_host) break;
         }
     }
     const ua::wire::EndpointDescription* best = nullptr;

@@ -20,6 +20,11 @@ std::string_view wire_mode_name(ua::wire::MessageSecurityMode mode) {
     }
 }
 
+// The URL's scheme and path around another host and port.
+std::string with_authority(const url::UrlParts& url, std::string_view host, const std::optional<std::string>& port) {
+    return fmt::format("{}://{}{}", url.scheme, url::authority(host, port), url.path);
+}
+
 }  // namespace
 
 std::string_view policy_name(SecurityPolicy policy) {
@@ -100,16 +105,15 @@ std::string no_endpoint_text(std::span<const ua::wire::EndpointDescription> endp
 std::string replace_host(std::string_view url, std::string_view host) {
     const auto parts = url::split_url(url);
     if (!parts) return std::string(url);
-    const std::string shown = host.find(':') != std::string_view::npos ? fmt::format("[{}]", host) : std::string(host);
-    const std::string port = parts->port ? ":" + *parts->port : std::string();
-    return fmt::format("{}://{}{}{}", parts->scheme, shown, port, parts->path);
+    return with_authority(*parts, host, parts->port);
 }
 
 std::string connect_url(std::string_view endpoint_url, std::string_view typed_url, bool keep_typed_host) {
     const auto offered = url::split_url(endpoint_url);
     if (keep_typed_host) {
+        // The typed port too: behind a port forward the server only knows its own port.
         const auto typed = url::split_url(typed_url);
-        if (typed && offered) return replace_host(endpoint_url, typed->host);
+        if (typed && offered) return with_authority(*offered, typed->host, typed->port);
         return std::string(typed_url);
     }
     return offered ? std::string(endpoint_url) : std::string(typed_url);

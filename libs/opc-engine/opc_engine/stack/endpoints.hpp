@@ -46,7 +46,7 @@ std::string no_endpoint_text(std::span<const ua::wire::EndpointDescription> endp
 // The URL with another host (bracketed when it holds ":"); unchanged when it does not split.
 std::string replace_host(std::string_view url, std::string_view host);
 
-// The URL the session is opened with: the server's endpoint URL, with the typed host when
+// The URL the session is opened with: the server's endpoint URL, with the typed host and port when
 // `keep_typed_host`; the typed URL when the needed one does not split.
 std::string connect_url(std::string_view endpoint_url, std::string_view typed_url, bool keep_typed_host);
 
