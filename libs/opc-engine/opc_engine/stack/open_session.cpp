@@ -2,6 +2,7 @@
 
 #include <opc_engine/url.hpp>
 
+#include <ua/client/connect_in_turn.hpp>
 #include <ua/pki/trust.hpp>
 
 #include <hvx_core/async_wait.hpp>
@@ -19,18 +20,16 @@ namespace {
 
 SetupFailure failure(std::string text, std::uint32_t status) { return {std::move(text), status, std::nullopt}; }
 
-// Tries the host's addresses in turn; whether one took the connection does not matter here.
-asio::awaitable<void> try_connect(std::string host, std::uint16_t port) {
+// Tries the host's addresses in turn, each within its share of the time left before `deadline`;
+// whether one took the connection does not matter here.
+asio::awaitable<void> try_connect(std::string host, std::uint16_t port, std::chrono::steady_clock::time_point deadline) {
     auto executor = co_await asio::this_coro::executor;
     asio::ip::tcp::resolver resolver(executor);
     auto [resolve_error, results] =
         co_await resolver.async_resolve(host, std::to_string(port), hvx_core::async::nothrow);
     if (resolve_error) co_return;
-    for (const auto& entry : results) {
-        asio::ip::tcp::socket socket(executor);
-        auto [connect_error] = co_await socket.async_connect(entry.endpoint(), hvx_core::async::nothrow);
-        if (!connect_error) co_return;
-    }
+    asio::ip::tcp::socket socket(executor);
+    (void)co_await ua::client::connect_in_turn(socket, results, deadline);
 }
 
 SetupResult<void> hand_over_certificate(const SetupRecord& record) {
@@ -62,7 +61,7 @@ std::uint16_t probe_port(const std::optional<std::string>& port) {
 asio::awaitable<SetupResult<void>> probe(std::string host, std::uint16_t port, std::uint32_t timeout_ms) {
     using namespace asio::experimental::awaitable_operators;
     asio::steady_timer deadline(co_await asio::this_coro::executor, std::chrono::milliseconds(timeout_ms));
-    auto raced = co_await (try_connect(host, port) || deadline.async_wait(hvx_core::async::nothrow));
+    auto raced = co_await (try_connect(host, port, deadline.expiry()) || deadline.async_wait(hvx_core::async::nothrow));
     if (raced.index() == 1)
         co_return std::unexpected(
             failure(fmt::format("{}:{} did not answer within {} s", host, port, (timeout_ms + 999) / 1000), Bad_Timeout));

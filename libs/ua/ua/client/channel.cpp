@@ -1,6 +1,7 @@
 #include <ua/client/channel.hpp>
 
 #include <opc_core/codec/text/datetime.hpp>
+#include <ua/client/connect_in_turn.hpp>
 #include <ua/pki/trust.hpp>
 #include <ua/sec/channel_security.hpp>
 #include <ua/sec/none_channel.hpp>
@@ -10,7 +11,6 @@
 #include <hvx_core/spawn.hpp>
 
 #include <asio/co_spawn.hpp>
-#include <asio/connect.hpp>
 #include <asio/experimental/awaitable_operators.hpp>
 #include <asio/post.hpp>
 #include <asio/ip/tcp.hpp>
@@ -374,10 +374,9 @@ struct Channel::Impl : std::enable_shared_from_this<Impl> {
         auto [resolve_error, results] = std::get<0>(std::move(resolved));
         if (resolve_error) co_return failure(status::Bad_ServerNotConnected, resolve_error.message());
 
-        auto connected = co_await (asio::async_connect(socket, results, nothrow) || deadline.async_wait(nothrow));
-        if (connected.index() == 1) co_return timed_out();
-        if (auto [connect_error, at] = std::get<0>(connected); connect_error)
-            co_return failure(status::Bad_ServerNotConnected, connect_error.message());
+        const auto connect_error = co_await connect_in_turn(socket, results, deadline.expiry());
+        if (connect_error == asio::error::timed_out) co_return timed_out();
+        if (connect_error) co_return failure(status::Bad_ServerNotConnected, connect_error.message());
         std::error_code ignored;
         socket.set_option(asio::ip::tcp::no_delay(true), ignored);
         // Requests are written straight away where the socket takes them (`send`).
