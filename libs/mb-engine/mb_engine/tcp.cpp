@@ -5,13 +5,12 @@
 #include <mb_engine/ssh/tunnel.hpp>
 
 #include <hvx_core/async_wait.hpp>
+#include <hvx_core/connect_in_turn.hpp>
 
 #include <asio/experimental/awaitable_operators.hpp>
 #include <asio/ip/tcp.hpp>
 
 #include <fmt/format.h>
-
-#include <algorithm>
 
 #include <unistd.h>
 
@@ -84,45 +83,16 @@ std::string limit_text(std::chrono::milliseconds limit) {
     return fmt::format("{} ms", limit.count());
 }
 
-asio::awaitable<std::expected<asio::ip::tcp::socket, std::string>> connect_in_turn(std::vector<asio::ip::tcp::endpoint> endpoints,
-                                                                                   std::chrono::steady_clock::time_point deadline) {
-    using namespace asio::experimental::awaitable_operators;
-    if (endpoints.empty()) co_return std::unexpected(std::string("could not resolve to any address"));
-    auto ex = co_await asio::this_coro::executor;
-    asio::ip::tcp::socket socket(ex);
-    std::error_code last;
-    for (std::size_t i = 0; i < endpoints.size(); ++i) {
-        std::error_code ignored;
-        socket.close(ignored);
-        const std::size_t left = endpoints.size() - i;
-        if (left == 1) {
-            auto [connect_error] = co_await socket.async_connect(endpoints[i], hvx_core::async::nothrow);
-            if (!connect_error) co_return std::move(socket);
-            last = connect_error;
-            break;
-        }
-        const auto share = std::max(std::chrono::steady_clock::duration::zero(), (deadline - std::chrono::steady_clock::now()) / static_cast<long>(left));
-        asio::steady_timer turn(ex, share);
-        auto first = co_await (socket.async_connect(endpoints[i], hvx_core::async::nothrow) || turn.async_wait(hvx_core::async::nothrow));
-        if (first.index() == 1) {
-            last = asio::error::timed_out;
-            continue;
-        }
-        const auto [connect_error] = std::get<0>(first);
-        if (!connect_error) co_return std::move(socket);
-        last = connect_error;
-    }
-    co_return std::unexpected(last.message());
-}
-
 asio::awaitable<std::expected<asio::ip::tcp::socket, std::string>> dial_socket(std::string host, std::uint16_t port,
                                                                                std::chrono::steady_clock::time_point deadline) {
     asio::ip::tcp::resolver resolver(co_await asio::this_coro::executor);
     auto [resolve_error, results] = co_await resolver.async_resolve(host, std::to_string(port), hvx_core::async::nothrow);
     if (resolve_error) co_return std::unexpected(resolve_error.message());
-    std::vector<asio::ip::tcp::endpoint> endpoints;
-    for (const auto& entry : results) endpoints.push_back(entry.endpoint());
-    co_return co_await connect_in_turn(std::move(endpoints), deadline);
+    if (results.empty()) co_return std::unexpected(std::string("could not resolve to any address"));
+    asio::ip::tcp::socket socket(co_await asio::this_coro::executor);
+    if (const std::error_code error = co_await hvx_core::async::connect_in_turn(socket, results, deadline))
+        co_return std::unexpected(error.message());
+    co_return std::move(socket);
 }
 
 asio::awaitable<OpenResult> open_tcp(std::string host, std::uint16_t port, std::chrono::milliseconds limit) {
@@ -131,7 +101,10 @@ asio::awaitable<OpenResult> open_tcp(std::string host, std::uint16_t port, std::
     asio::steady_timer deadline(co_await asio::this_coro::executor, limit);
     auto first = co_await (resolve_and_connect(std::move(host), port, address, deadline.expiry()) ||
                            deadline.async_wait(hvx_core::async::nothrow));
-    if (first.index() == 1) co_return Unexpected(OpenError{fmt::format("{}: no answer in {}", address, limit_text(limit)), {}});
+    // The last address's try ends with the limit too, so an attempt that fails once the limit has
+    // passed got no answer in it, whichever of the two ended first.
+    const bool unanswered = first.index() == 1 || (!std::get<0>(first) && std::chrono::steady_clock::now() >= deadline.expiry());
+    if (unanswered) co_return Unexpected(OpenError{fmt::format("{}: no answer in {}", address, limit_text(limit)), {}});
     co_return std::move(std::get<0>(first));
 }
 

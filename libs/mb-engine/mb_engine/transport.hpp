@@ -19,7 +19,6 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <vector>
 
 namespace mb_engine::transport {
 
@@ -97,14 +96,9 @@ std::expected<std::unique_ptr<Stream>, OpenError> open_serial(const asio::any_io
 // "3 s"; a limit shortened below a whole second (tests) reads in milliseconds.
 std::string limit_text(std::chrono::milliseconds limit);
 
-// Connects to the first of `endpoints` that accepts, in order. Every address but the last has its
-// share of the time left before `deadline` (the time left over the addresses left), so one that
-// drops the request unanswered leaves time for the next; the last waits as long as its caller does.
-// The system's text of the last address's error, or "could not resolve to any address".
-asio::awaitable<std::expected<asio::ip::tcp::socket, std::string>> connect_in_turn(std::vector<asio::ip::tcp::endpoint> endpoints,
-                                                                                   std::chrono::steady_clock::time_point deadline);
-
-// Resolves the name and connects to its addresses in turn (connect_in_turn).
+// Resolves the name and connects to its addresses in turn, each within its share of the time left
+// before `deadline` (hvx_core::async::connect_in_turn); the system's text of the last address's
+// error, or "could not resolve to any address".
 asio::awaitable<std::expected<asio::ip::tcp::socket, std::string>> dial_socket(std::string host, std::uint16_t port,
                                                                                std::chrono::steady_clock::time_point deadline);
 

@@ -197,27 +197,6 @@ struct Listener {
     ~Listener() { ::close(fd); }
 };
 
-// A listener whose accept queue is full: further connection requests are dropped unanswered, as a
-// host behind a firewall that drops them does.
-struct SilentListener {
-    Listener listener{0};
-    std::vector<int> fillers;
-    SilentListener() {
-        for (int i = 0; i < 4; ++i) {
-            int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-            sockaddr_in addr{};
-            addr.sin_family = AF_INET;
-            addr.sin_port = htons(listener.port);
-            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-            fillers.push_back(fd);
-        }
-    }
-    ~SilentListener() {
-        for (int fd : fillers) ::close(fd);
-    }
-};
-
 TEST(Tcp, ConnectsByName) {
     asio::io_context context(1);
     Listener listener;
@@ -291,29 +270,10 @@ TEST(Tcp, RefusedAddressGivesTheSystemText) {
 
 TEST(Tcp, NoAnswerWithinTheLimit) {
     asio::io_context context(1);
-    const SilentListener silent;
-    auto opened = run_open(context, [&] { return mb_engine::transport::open_tcp("127.0.0.1", silent.listener.port, 200ms); });
+    const hvx_test::SilentPort silent;
+    auto opened = run_open(context, [&] { return mb_engine::transport::open_tcp("127.0.0.1", silent.port(), 200ms); });
     ASSERT_FALSE(opened);
-    EXPECT_EQ(opened.error().message, "127.0.0.1:" + std::to_string(silent.listener.port) + ": no answer in 200 ms");
-}
-
-// A name with several addresses (an IPv6 address the network drops, then IPv4): the first that
-// never answers has its share of the limit, and the next is still tried within it.
-TEST(Tcp, AnAddressThatNeverAnswersLeavesTimeForTheNext) {
-    asio::io_context context(1);
-    const SilentListener silent;
-    const Listener answering;
-    const auto loopback = asio::ip::address_v4::loopback();
-    const std::vector<asio::ip::tcp::endpoint> endpoints{{loopback, silent.listener.port}, {loopback, answering.port}};
-    std::optional<std::expected<asio::ip::tcp::socket, std::string>> result;
-    asio::co_spawn(context, [&]() -> asio::awaitable<void> {
-        result.emplace(co_await mb_engine::transport::connect_in_turn(endpoints, std::chrono::steady_clock::now() + 600ms));
-    }, asio::detached);
-    context.run_for(5s);
-    ASSERT_TRUE(result) << "still waiting on the silent address";
-    ASSERT_TRUE(*result) << result->error();
-    std::error_code error;
-    EXPECT_EQ((*result)->remote_endpoint(error).port(), answering.port);
+    EXPECT_EQ(opened.error().message, "127.0.0.1:" + std::to_string(silent.port()) + ": no answer in 200 ms");
 }
 
 TEST(OpenTransport, GuardsOfEachKind) {

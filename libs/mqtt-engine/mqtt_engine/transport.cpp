@@ -3,6 +3,7 @@
 #include <mqtt_engine/session.hpp>
 
 #include <hvx_core/async_wait.hpp>
+#include <hvx_core/connect_in_turn.hpp>
 #include <hvx_core/ip_literal.hpp>
 #include <hvx_core/utf8.hpp>
 
@@ -264,30 +265,9 @@ asio::awaitable<std::expected<Connection, Failure>> connect_transport(session::S
     }
 
     tcp::socket socket(ex);
-    std::error_code last;
-    bool connected = false;
-    for (std::size_t i = 0; i < endpoints.size(); ++i) {
-        std::error_code ignored;
-        socket.close(ignored);
-        // Each address gets its share of the time left, so that one that never answers (a stale IPv6
-        // address, a firewall that drops) leaves time for the next; the last one gets all of it.
-        const auto addresses_left = static_cast<async::Clock::rep>(endpoints.size() - i);
-        const auto now = async::Clock::now();
-        asio::steady_timer share(ex, now + std::max(deadline - now, async::Clock::duration::zero()) / addresses_left);
-        auto step = co_await (socket.async_connect(endpoints[i], async::nothrow) || share.async_wait(async::nothrow));
-        if (step.index() == 1) {
-            if (addresses_left == 1) co_return timed_out();
-            last = asio::error::timed_out;
-            continue;
-        }
-        auto [error] = std::get<0>(step);
-        if (!error) {
-            connected = true;
-            break;
-        }
-        last = error;
-    }
-    if (!connected) co_return std::unexpected(failures::connect_error(cfg.host, cfg.port, last.message()));
+    const std::error_code connect_error = co_await async::connect_in_turn(socket, endpoints, deadline);
+    if (connect_error == asio::error::timed_out) co_return timed_out();
+    if (connect_error) co_return std::unexpected(failures::connect_error(cfg.host, cfg.port, connect_error.message()));
     std::error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);  // small packets leave at once
 

@@ -123,6 +123,22 @@ RefusingPort::RefusingPort() : fd_(loopback_socket_bound_to_any_port(false)), po
 
 RefusingPort::~RefusingPort() { ::close(fd_); }
 
+SilentPort::SilentPort() : fd_(listen_on_loopback(0)), port_(local_port(fd_)) {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port_);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int i = 0; i < 4; ++i) {
+        fillers_.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+        ::connect(fillers_.back(), reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    }
+}
+
+SilentPort::~SilentPort() {
+    for (int fd : fillers_) ::close(fd);
+    ::close(fd_);
+}
+
 std::uint16_t ready_port(std::string_view line) {
     constexpr std::string_view prefix = "ready ";
     if (!line.starts_with(prefix)) return 0;

@@ -66,6 +66,22 @@ private:
     std::uint16_t port_ = 0;
 };
 
+// A port on 127.0.0.1 that takes no connection and answers none: a listener whose accept queue is
+// full, so the kernel drops further connection requests, as for a host whose firewall drops them.
+class SilentPort {
+public:
+    SilentPort();
+    ~SilentPort();
+    SilentPort(const SilentPort&) = delete;
+    SilentPort& operator=(const SilentPort&) = delete;
+    std::uint16_t port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    std::uint16_t port_ = 0;
+    std::vector<int> fillers_;
+};
+
 // A socket listening on 127.0.0.1 on a port the kernel chose (read it with local_port), with room
 // for `backlog` connections not yet accepted; the caller closes it. Throws when it cannot be made.
 int listen_on_loopback(int backlog);

@@ -2,10 +2,10 @@
 
 #include <opc_engine/url.hpp>
 
-#include <ua/client/connect_in_turn.hpp>
 #include <ua/pki/trust.hpp>
 
 #include <hvx_core/async_wait.hpp>
+#include <hvx_core/connect_in_turn.hpp>
 #include <hvx_core/file_write.hpp>
 
 #include <asio/experimental/awaitable_operators.hpp>
@@ -29,7 +29,7 @@ asio::awaitable<void> try_connect(std::string host, std::uint16_t port, std::chr
         co_await resolver.async_resolve(host, std::to_string(port), hvx_core::async::nothrow);
     if (resolve_error) co_return;
     asio::ip::tcp::socket socket(executor);
-    (void)co_await ua::client::connect_in_turn(socket, results, deadline);
+    (void)co_await hvx_core::async::connect_in_turn(socket, results, deadline);
 }
 
 SetupResult<void> hand_over_certificate(const SetupRecord& record) {

@@ -1,13 +1,13 @@
 #include <ua/client/channel.hpp>
 
 #include <opc_core/codec/text/datetime.hpp>
-#include <ua/client/connect_in_turn.hpp>
 #include <ua/pki/trust.hpp>
 #include <ua/sec/channel_security.hpp>
 #include <ua/sec/none_channel.hpp>
 #include <ua/wire/url.hpp>
 
 #include <hvx_core/async_wait.hpp>
+#include <hvx_core/connect_in_turn.hpp>
 #include <hvx_core/spawn.hpp>
 
 #include <asio/co_spawn.hpp>
@@ -374,7 +374,7 @@ struct Channel::Impl : std::enable_shared_from_this<Impl> {
         auto [resolve_error, results] = std::get<0>(std::move(resolved));
         if (resolve_error) co_return failure(status::Bad_ServerNotConnected, resolve_error.message());
 
-        const auto connect_error = co_await connect_in_turn(socket, results, deadline.expiry());
+        const auto connect_error = co_await hvx_core::async::connect_in_turn(socket, results, deadline.expiry());
         if (connect_error == asio::error::timed_out) co_return timed_out();
         if (connect_error) co_return failure(status::Bad_ServerNotConnected, connect_error.message());
         std::error_code ignored;

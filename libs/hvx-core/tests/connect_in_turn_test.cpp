@@ -1,4 +1,4 @@
-#include <ua/client/connect_in_turn.hpp>
+#include <hvx_core/connect_in_turn.hpp>
 
 #include <hvx_test/support.hpp>
 
@@ -8,11 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <optional>
 #include <vector>
 
@@ -21,37 +16,9 @@ namespace {
 using asio::ip::tcp;
 using namespace std::chrono_literals;
 
-// A port of 127.0.0.1 whose listener takes no more connections: its accept queue is full, so a
-// further connection request is dropped unanswered, as by a firewall.
-class SilentPort {
-public:
-    SilentPort() {
-        for (int i = 0; i < 4; ++i) {
-            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-            sockaddr_in addr{};
-            addr.sin_family = AF_INET;
-            addr.sin_port = htons(port());
-            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-            fillers_.push_back(fd);
-        }
-    }
-    ~SilentPort() {
-        for (int fd : fillers_) ::close(fd);
-        ::close(listener_);
-    }
-    SilentPort(const SilentPort&) = delete;
-    SilentPort& operator=(const SilentPort&) = delete;
-    std::uint16_t port() const { return hvx_test::local_port(listener_); }
-
-private:
-    int listener_ = hvx_test::listen_on_loopback(0);
-    std::vector<int> fillers_;
-};
-
 TEST(ConnectInTurn, AnAddressThatDoesNotAnswerLeavesTimeForTheNext) {
     asio::io_context io;
-    const SilentPort silent;
+    const hvx_test::SilentPort silent;
     const hvx_test::RefusingPort refusing;
     tcp::acceptor live(io, {asio::ip::make_address("127.0.0.1"), 0});
     const tcp::endpoint silent_at{asio::ip::make_address("127.0.0.1"), silent.port()};
@@ -75,7 +42,7 @@ TEST(ConnectInTurn, AnAddressThatDoesNotAnswerLeavesTimeForTheNext) {
         std::optional<std::error_code> got;
         const auto deadline = std::chrono::steady_clock::now() + 900ms;
         asio::co_spawn(
-            io, [&]() -> asio::awaitable<void> { got = co_await ua::client::connect_in_turn(socket, c.addresses, deadline); },
+            io, [&]() -> asio::awaitable<void> { got = co_await hvx_core::async::connect_in_turn(socket, c.addresses, deadline); },
             asio::detached);
         io.restart();
         io.run_for(5s);

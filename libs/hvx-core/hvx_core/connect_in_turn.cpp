@@ -1,4 +1,4 @@
-#include <ua/client/connect_in_turn.hpp>
+#include <hvx_core/connect_in_turn.hpp>
 
 #include <hvx_core/async_wait.hpp>
 
@@ -7,10 +7,8 @@
 
 #include <vector>
 
-namespace ua::client {
+namespace hvx_core::async {
 
-using hvx_core::async::nothrow;
-using Clock = std::chrono::steady_clock;
 
 asio::awaitable<std::error_code> connect_in_turn(asio::ip::tcp::socket& socket,
                                                  std::span<const asio::ip::tcp::endpoint> addresses,
@@ -48,4 +46,4 @@ asio::awaitable<std::error_code> connect_in_turn(asio::ip::tcp::socket& socket,
     co_return co_await connect_in_turn(socket, addresses, deadline);
 }
 
-}  // namespace ua::client
+}  // namespace hvx_core::async

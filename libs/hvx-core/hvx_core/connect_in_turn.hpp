@@ -1,5 +1,6 @@
 // A TCP connection to the first of a host's addresses that takes it, with the time split between
-// the addresses so that one that drops the request unanswered does not use up the others' time.
+// the addresses so that one that drops the request unanswered (a stale IPv6 address, a firewall
+// that drops) does not use up the others' time.
 #pragma once
 
 #include <asio/awaitable.hpp>
@@ -9,7 +10,7 @@
 #include <span>
 #include <system_error>
 
-namespace ua::client {
+namespace hvx_core::async {
 
 // Tries `addresses` in order until one takes the connection. Each try waits at most the time left
 // before `deadline` divided by the number of addresses still to try, so the last one gets all that
@@ -25,4 +26,4 @@ asio::awaitable<std::error_code> connect_in_turn(asio::ip::tcp::socket& socket,
                                                  const asio::ip::tcp::resolver::results_type& resolved,
                                                  std::chrono::steady_clock::time_point deadline);
 
-}  // namespace ua::client
+}  // namespace hvx_core::async
