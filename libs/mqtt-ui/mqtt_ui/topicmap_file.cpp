@@ -87,8 +87,8 @@ std::string write_map(const MapDoc& doc, std::string_view title, std::string_vie
     std::string out = fmt::format("# {} · topics and metrics → project tags\nversion: 1\nbroker: {}   # {}\n", title,
                                   quote_scalar(doc.broker), label);
     if (doc.group) {
-        // A comma or a closing brace at the end would end the group early when read back.
-        const bool needs_quotes = doc.group->find(',') != std::string::npos || doc.group->ends_with('}');
+        // Inside the braces a comma, a bracket or a brace would end a plain group early when read back.
+        const bool needs_quotes = doc.group->find_first_of(",[]{}") != std::string::npos;
         out += fmt::format("sparkplug: {{ group: {}, resolveAliases: birth }}\n", needs_quotes ? quoted_form(*doc.group) : quote_scalar(*doc.group));
     }
     out += "entries:\n";

@@ -25,7 +25,6 @@ Entry json_entry(std::string topic, std::string path, std::string tag, std::stri
 TEST(TopicMapFile, AwkwardValuesComeBackAsWritten) {
     MapDoc doc;
     doc.broker = "plant: north #2";  // needs quoting, and the broker line carries a comment after it
-    doc.group = "line,a}";
     doc.entries = {
         Entry{"$SYS/broker/load", "temp", std::nullopt, "sys.load", "\""},
         json_entry("plant/a", "$.v[\"x\"]", "multi\nline tag", "°C"),
@@ -34,12 +33,25 @@ TEST(TopicMapFile, AwkwardValuesComeBackAsWritten) {
         Entry{"plain/topic", "a:b", std::nullopt, "'quoted'", ""},
         Entry{"null", "~", std::nullopt, "null", ""},  // written plain, read back as names
     };
-    const std::string text = tm::write_map(doc, "plant.mqmap.yaml", "Plant broker");
-    EXPECT_EQ(text.find("\nline tag"), std::string::npos) << "a value never spills onto a second line";
-    const auto back = tm::parse_map(text);
-    ASSERT_TRUE(back) << back.error();
-    EXPECT_EQ(*back, doc);
-    EXPECT_EQ(tm::write_map(*back, "plant.mqmap.yaml", "Plant broker"), text);
+    // A Sparkplug group may hold anything but "+", "/" and "#"; inside the sparkplug line's braces
+    // commas, brackets and braces are the awkward ones.
+    for (const char* group : {"line,a}", "Line[2]", "a}b", "{x", "a]"}) {
+        SCOPED_TRACE(group);
+        doc.group = group;
+        const std::string text = tm::write_map(doc, "plant.mqmap.yaml", "Plant broker");
+        EXPECT_EQ(text.find("\nline tag"), std::string::npos) << "a value never spills onto a second line";
+        const auto back = tm::parse_map(text);
+        ASSERT_TRUE(back) << back.error();
+        EXPECT_EQ(*back, doc);
+        EXPECT_EQ(tm::write_map(*back, "plant.mqmap.yaml", "Plant broker"), text);
+
+        const hvx_test::TempDir dir;
+        ASSERT_TRUE(hvx_core::write_atomic(dir.path() / "plant.mqmap.yaml", text));
+        const auto maps = tm::load_maps(dir.path());
+        ASSERT_EQ(maps.size(), 1u);
+        EXPECT_EQ(maps[0].load_error, std::nullopt) << text;
+        EXPECT_EQ(maps[0].saved, doc) << "the saved map opens again as it was";
+    }
 }
 
 TEST(TopicMapFile, LinesAsWritten) {
