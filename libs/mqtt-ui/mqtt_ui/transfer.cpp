@@ -45,6 +45,11 @@ Node true_node() {
     return n;
 }
 
+bool has_file_paths(const Profile& p) {
+    const auto* c = std::get_if<Certificate>(&p.identity);
+    return c && (!c->cert.empty() || !c->key.empty());
+}
+
 }  // namespace
 
 std::string transfer_object(const Profile& profile) {
@@ -78,9 +83,15 @@ hvx_core::Result<Profile> read_transfer_object(std::string_view text) {
     return p;
 }
 
+void clear_local_files(Profile& profile) {
+    if (auto* c = std::get_if<Certificate>(&profile.identity)) *c = Certificate{};
+}
+
 std::optional<std::string> import_note(const Profile& profile) {
     std::vector<std::string> notes;
     if (std::holds_alternative<Username>(profile.identity)) notes.emplace_back("its password is not in the file: Connect asks for it");
+    if (has_file_paths(profile))
+        notes.emplace_back("its certificate and key files are not taken over: choose them on this computer before connecting");
     if (profile.tls && !profile.tls->verify) notes.emplace_back("TLS verification is off");
     if (notes.empty()) return std::nullopt;
     return fmt::format("{}", fmt::join(notes, "; "));

@@ -30,6 +30,7 @@ hvx_core::Result<std::string> MqttPlugin::import_connection(halvex::PluginCtx& c
     for (const Profile& held : store_.held_back) taken.push_back(held.id);
     Profile profile = std::move(*read);
     profile.id = unique_profile_id(profile.name, store_.profiles, taken);
+    clear_local_files(profile);
     const std::string id = profile.id;
     store_.profiles.push_back(std::move(profile));
     if (auto saved = store_.save(); !saved) {

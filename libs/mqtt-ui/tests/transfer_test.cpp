@@ -107,6 +107,8 @@ TEST(Transfer, PreviewNotesWhatTheUserMustKnow) {
     anonymous.identity = mqtt_ui::Anonymous{};
     Profile cert = line_profile();
     cert.identity = mqtt_ui::Certificate{"c.pem", "k.pem"};
+    Profile cert_without_files = line_profile();
+    cert_without_files.identity = mqtt_ui::Certificate{};
     Profile unverified = anonymous;
     unverified.tls->verify = false;
     Profile both = line_profile();
@@ -114,7 +116,8 @@ TEST(Transfer, PreviewNotesWhatTheUserMustKnow) {
     const std::vector<Case> cases{
         {"user name", line_profile(), "its password is not in the file: Connect asks for it"},
         {"anonymous", anonymous, std::nullopt},
-        {"certificate", cert, std::nullopt},
+        {"certificate", cert, "its certificate and key files are not taken over: choose them on this computer before connecting"},
+        {"certificate without files", cert_without_files, std::nullopt},
         {"verification off", unverified, "TLS verification is off"},
         {"both", both, "its password is not in the file: Connect asks for it; TLS verification is off"},
     };
@@ -148,6 +151,32 @@ TEST(Transfer, ImportDropsPasswordAndIdAndKeepsVerificationOn) {
     auto id = b.plugin.import_connection(b.f.ctx, text, {});
     ASSERT_TRUE(id) << id.error();
     EXPECT_EQ(hvx_test::read_text(b.dir / "mqtt" / "connections.json").find("hunter2"), std::string::npos);
+}
+
+// A file from another computer does not choose which local key files the next Connect reads and
+// sends to the broker it names: the connection keeps its certificate login without the paths.
+TEST(Transfer, ACertificateLoginComesWithoutItsFiles) {
+    TransferBench b;
+    Profile press = line_profile();
+    press.name = "Press";
+    press.identity = mqtt_ui::Certificate{"/etc/ssl/private/host.pem", "/home/op/.ssh/id_rsa"};
+    const std::string entry = transfer_object(press);
+    auto preview = b.plugin.check_import(entry);
+    ASSERT_TRUE(preview) << preview.error();
+    EXPECT_EQ(preview->note, "its certificate and key files are not taken over: choose them on this computer before connecting");
+
+    auto id = b.plugin.import_connection(b.f.ctx, entry, {});
+    ASSERT_TRUE(id) << id.error();
+    const std::string written = hvx_test::read_text(b.dir / "mqtt" / "connections.json");
+    EXPECT_EQ(written.find("host.pem"), std::string::npos) << written;
+    EXPECT_EQ(written.find("id_rsa"), std::string::npos) << written;
+    auto reread = mqtt_ui::read_store_text(written);
+    ASSERT_TRUE(reread) << reread.error();
+    ASSERT_EQ(reread->size(), 1u);
+    Profile expected = press;
+    expected.id = *id;
+    expected.identity = mqtt_ui::Certificate{};
+    EXPECT_EQ(reread->back(), expected) << "the same settings, a certificate login with no files";
 }
 
 TEST(Transfer, RefusedObjects) {
