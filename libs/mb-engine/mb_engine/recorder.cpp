@@ -122,8 +122,8 @@ hvx_core::Result<Opened> open_pair(const std::filesystem::path& folder, const st
 
 class FileRecorder final : public Recorder {
 public:
-    FileRecorder(std::string id, std::string folder, std::uint64_t start_us, WallTime start_wall, Opened files)
-        : id_(std::move(id)), folder_(std::move(folder)), start_us_(start_us), start_wall_(start_wall),
+    FileRecorder(std::string id, std::string folder, std::uint64_t start_us, Clocks clocks, Opened files)
+        : id_(std::move(id)), folder_(std::move(folder)), start_us_(start_us), clocks_(std::move(clocks)),
           readings_(std::move(files.readings)), frames_(std::move(files.frames)) {
         line_.reserve(256);
         readings_.buffer("time,unit,register,raw_words,value,unit_of_measure\n");
@@ -139,7 +139,7 @@ public:
                        std::string_view value_text, std::uint64_t time_us) override {
         if (write_error_) return;
         line_.clear();
-        push_utc_time(line_, wall_time(start_wall_, start_us_, time_us));
+        push_utc_time(line_, wall_time(start_wall_now(), start_us_, time_us));
         fmt::format_to(std::back_inserter(line_), ",{},", unit);
         // Names and units are the user's, value texts may be the device's: none may become a formula.
         hvx_core::append_text_field(line_, reg.name);
@@ -157,7 +157,7 @@ public:
     void write_frame(const FrameRecord& record) override {
         if (write_error_) return;
         line_.clear();
-        push_frame_record(line_, record, start_wall_, start_us_);
+        push_frame_record(line_, record, start_wall_now(), start_us_);
         ++frames_count_;
         latch(frames_.append(line_));
     }
@@ -177,6 +177,16 @@ public:
     }
 
 private:
+    // The wall time of the start engine time by the two clocks as they read now. The engine clock
+    // stands still while the computer sleeps and the wall clock may be stepped, so this moves off
+    // the wall time read at the start; a line is written right after what it records, so it gets
+    // the wall time of its writing.
+    WallTime start_wall_now() const {
+        const auto engine_now = static_cast<std::int64_t>(clocks_.engine_now_us());
+        const auto since_start = std::chrono::microseconds(engine_now - static_cast<std::int64_t>(start_us_));
+        return clocks_.wall_now() - std::chrono::duration_cast<WallTime::duration>(since_start);
+    }
+
     void latch(const hvx_core::Status& s) {
         if (!s && !write_error_) write_error_ = s.error();
     }
@@ -184,7 +194,7 @@ private:
     std::string id_;
     std::string folder_;
     std::uint64_t start_us_;
-    WallTime start_wall_;
+    Clocks clocks_;
     BufferedFile readings_;
     BufferedFile frames_;
     std::uint64_t readings_count_ = 0;
@@ -196,7 +206,7 @@ private:
 }  // namespace
 
 hvx_core::Result<std::unique_ptr<Recorder>> start(const std::string& id, const std::filesystem::path& folder,
-                                                  std::uint64_t now_us, WallTime start_wall) {
+                                                  std::uint64_t now_us, WallTime start_wall, Clocks clocks) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) return hvx_core::fail(error.message());
@@ -205,7 +215,7 @@ hvx_core::Result<std::unique_ptr<Recorder>> start(const std::string& id, const s
     localtime_r(&seconds, &local);
     auto files = open_pair(folder, file_stem(id, local));
     if (!files) return hvx_core::fail(files.error());
-    return std::unique_ptr<Recorder>(std::make_unique<FileRecorder>(id, folder.string(), now_us, start_wall, std::move(*files)));
+    return std::unique_ptr<Recorder>(std::make_unique<FileRecorder>(id, folder.string(), now_us, std::move(clocks), std::move(*files)));
 }
 
 }  // namespace mb_engine::recorder

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <mutex>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -47,13 +48,22 @@ public:
     virtual hvx_core::Status finish() = 0;
 };
 
+// The two clocks a recording reads as it writes each line: the engine's and the system clock.
+struct Clocks {
+    std::function<std::uint64_t()> engine_now_us = shared::engine_now_us;
+    std::function<std::chrono::system_clock::time_point()> wall_now = [] { return std::chrono::system_clock::now(); };
+};
+
 // Starts recording connection `id` into `folder` at engine time `now_us`: two new files,
 // "{stem}-readings.csv" and "{stem}-frames.txt". Files of an earlier recording are never
 // opened again: when the names are taken the stem gets "-2", "-3" and so on.
 // `wall` is the system clock's time now; the local form of it names the files.
+// Each line's time is the wall time of its engine time by `clocks` read as the line is written,
+// so that a sleep or a step of the wall clock since the start does not shift it.
 hvx_core::Result<std::unique_ptr<Recorder>> start(const std::string& id, const std::filesystem::path& folder,
                                                   std::uint64_t now_us,
-                                                  std::chrono::system_clock::time_point wall = std::chrono::system_clock::now());
+                                                  std::chrono::system_clock::time_point wall = std::chrono::system_clock::now(),
+                                                  Clocks clocks = {});
 
 // Runs `write` on the running recorder under the slot's mutex when it records connection `id`
 // (compared byte for byte); false when none does. A write that fails ends the recording.

@@ -148,6 +148,45 @@ TEST(RecorderFiles, RowsReachTheDiskOnFlushAndTheHeaderComesFirst) {
     EXPECT_TRUE(r.finish());
 }
 
+// The engine clock stands still while the computer sleeps, and the wall clock may be stepped: a
+// line carries the wall time of its writing, not that of the start plus the engine time since.
+TEST(RecorderFiles, LinesCarryTheWallTimeOfTheirWritingAfterASleepOrAStep) {
+    using namespace std::chrono;
+    const WallTime ten = WallTime{} + seconds(1'767'225'600 + 36'000);  // 2026-01-01T10:00:00Z
+    const std::uint64_t start_us = 1'000'000, now_us = 601'000'000;   // written ten minutes after the start
+    const struct {
+        const char* what;
+        WallTime wall_at_writing;
+        std::uint64_t read_us;
+        const char* time;
+    } cases[] = {
+        {"clocks agree", ten + minutes(10), 600'500'000, "2026-01-01T10:09:59.500Z"},
+        {"slept 50 minutes", ten + hours(1), 600'500'000, "2026-01-01T10:59:59.500Z"},
+        {"wall clock stepped back", ten + minutes(5), 600'500'000, "2026-01-01T10:04:59.500Z"},
+        {"read before the start", ten + minutes(10), 500'000, "2026-01-01T10:00:00.000Z"},
+    };
+    hvx_test::TempDir dir;
+    int n = 0;
+    for (const auto& c : cases) {
+        const auto folder = dir / std::to_string(++n);
+        Clocks clocks{[&] { return now_us; }, [&] { return c.wall_at_writing; }};
+        auto started = start("a", folder, start_us, ten, clocks);
+        ASSERT_TRUE(started) << started.error();
+        (*started)->write_reading(named("x", ""), 7, {}, "1", c.read_us);
+        (*started)->write_frame(FrameRecord{1, c.read_us, c.read_us, 7, 3, 0, {0x07}, {}, {FrameOutcome::Timeout{}}});
+        ASSERT_TRUE((*started)->finish());
+        const auto names = files_in(folder);
+        ASSERT_EQ(names.size(), 2u);
+        const std::string time = c.time;
+        EXPECT_EQ(hvx_test::read_text(folder / names[1]),
+                  "time,unit,register,raw_words,value,unit_of_measure\n" + time + ",7,x,,1,\n")
+            << c.what;
+        EXPECT_EQ(hvx_test::read_text(folder / names[0]),
+                  time + " TX unit=7 fc=03 07\n" + time + " RX unit=7 fc=03 - timeout\n")
+            << c.what;
+    }
+}
+
 // Register names and units are the user's and value texts may be the device's: in the readings
 // file none of them becomes a formula in a spreadsheet, while a negative number stays a number.
 TEST(RecorderFiles, ReadingsNeverHoldAFormula) {
