@@ -33,14 +33,14 @@ struct Recorded {
     fs::path folder;
 };
 
-PacketRecord packet(const mqtt_core::Packet& p, std::uint64_t seq, bool outbound, std::uint64_t mono_us) {
+PacketRecord packet(const mqtt_core::Packet& p, std::uint64_t seq, bool outbound, std::uint64_t mono_us, std::uint64_t time_ms = 1000) {
     PacketRecord r;
     r.bytes = *mqtt_core::encode_packet(p, mqtt_core::Version::V5);
     r.packet_type = mqtt_core::packet_type(p);
     r.seq = seq;
     r.outbound = outbound;
     r.mono_us = mono_us;
-    r.time_ms = 1000;
+    r.time_ms = time_ms;
     if (const auto* pub = std::get_if<mqtt_core::Publish>(&p)) r.topic = pub->topic;
     return r;
 }
@@ -110,10 +110,10 @@ TEST(RecordingWriter, StoppedAtOnceGivesHeadersAndACompleteManifestInANewFolder)
 TEST(RecordingWriter, EveryQueuedPacketIsWrittenAndTsharkReadsThemAsMqtt) {
     hvx_test::TempDir dir;
     std::vector<PacketRecord> packets;
-    packets.push_back(packet(written_publish("plant/t", R"({"t":21.5})"), 7, false, 50));  // before the start: the start's time
+    packets.push_back(packet(written_publish("plant/t", R"({"t":21.5})"), 7, false, 50, 5000));  // before the start
     mqtt_core::Subscribe sub{1, {}, {{"plant/#", {}}}};
-    packets.push_back(packet(sub, 8, true, 1100));
-    packets.push_back(packet(mqtt_core::PingReq{}, 9, true, 2100));
+    packets.push_back(packet(sub, 8, true, 1100, 5001));
+    packets.push_back(packet(mqtt_core::PingReq{}, 9, true, 2100, 5002));
     const Recorded run = record(dir.path(), "cap", std::move(packets));
     ASSERT_TRUE(run.manifest);
     EXPECT_EQ(run.manifest->packets, 3u);
@@ -130,6 +130,27 @@ TEST(RecordingWriter, EveryQueuedPacketIsWrittenAndTsharkReadsThemAsMqtt) {
     // Counted bytes: the packet blocks and the lines, not the headers.
     const auto csv = hvx_test::read_text(run.folder / "values.csv");
     EXPECT_EQ(run.manifest->bytes, fs::file_size(pcap) - 144 + csv.size() - rec::values_header.size());
+}
+
+// The monotonic clock stands still while the computer sleeps and the wall clock may be stepped:
+// a packet's capture time is its wall-clock time, the one its CSV rows carry, whatever the
+// monotonic time since the start says.
+TEST(RecordingWriter, ThePcapngTimeOfAPacketIsTheTimeOfItsCsvRows) {
+    hvx_test::TempDir dir;
+    std::vector<PacketRecord> packets;
+    // The start was at wall time 5 s, monotonic 100 µs; an hour of sleep later the monotonic clock
+    // has moved a millisecond, the wall clock an hour.
+    packets.push_back(packet(mqtt_core::ConnAck{}, 1, false, 1100, 3'605'007));
+    packets.push_back(packet(written_publish("plant/t", "21.5"), 2, false, 1200, 3'605'009));
+    const Recorded run = record(dir.path(), "slept", std::move(packets));
+    ASSERT_TRUE(run.manifest);
+    const auto pcap = run.folder / "packets.pcapng";
+    const std::string times = hvx_test::command_output("tshark -r '" + pcap.string() + "' -T fields -e frame.time_epoch 2>/dev/null");
+    EXPECT_EQ(times, "3605.007000000\n3605.009000000\n");
+    const std::string events = hvx_test::read_text(run.folder / "events.csv");
+    EXPECT_NE(events.find("\n1970-01-01T01:00:05.007Z,connected,,"), std::string::npos) << events;
+    const std::string values = hvx_test::read_text(run.folder / "values.csv");
+    EXPECT_NE(values.find("\n1970-01-01T01:00:05.009Z,in,plant/t,"), std::string::npos) << values;
 }
 
 TEST(RecordingWriter, APacketAboveWiresharksLimitIsCutAndTheRestStillRead) {

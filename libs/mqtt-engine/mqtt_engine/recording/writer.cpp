@@ -183,15 +183,16 @@ private:
     hvx_core::Result<bool> handle(RecorderMessage& message) {
         std::uint64_t added = 0;
         if (auto* start = std::get_if<RecorderStart>(&message)) {
-            wall_us_ = start->wall_us;
-            mono_us_ = start->mono_us;
             sparkplug_ = std::move(start->births);
             auto lines = write_lines(snapshot_rows(sparkplug_, start->last), write_value_line, values_, job_.status->values);
             if (!lines) return std::unexpected(lines.error());
             added = *lines;
         } else {
             const PacketRecord& r = std::get<PacketRecord>(message);
-            const std::uint64_t time_us = wall_us_ + (r.mono_us >= mono_us_ ? r.mono_us - mono_us_ : 0);
+            // The packet's own wall-clock time, the one its CSV rows carry: the monotonic clock
+            // stands still while the computer sleeps, so time since the start by it would drift
+            // off the wall clock.
+            const std::uint64_t time_us = r.time_ms * 1000;
             std::optional<std::string_view> alias_topic;
             if (r.alias_topic && r.topic) alias_topic = *r.topic;
             const auto block = pcapng::write_packet(time_us, r.outbound ? 0 : 1, r.bytes, packet_comment(r.seq, alias_topic));
@@ -242,7 +243,6 @@ private:
     fs::path folder_;
     FileSink packets_, values_, events_;
     SparkplugTracker sparkplug_;
-    std::uint64_t wall_us_ = 0, mono_us_ = 0;
     bool mqtt5_ = true;
     std::string line_;
     Clock::time_point last_flush_, last_manifest_;
