@@ -178,9 +178,11 @@ void open_simulator(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& re
     if (it != list.end()) {
         id = it->id;
     } else {
-        const auto examples = example_connections();
+        auto examples = example_connections();
         if (examples.empty()) return;
-        const auto& example = examples.front();
+        auto& example = examples.front();
+        // The user's own connection, or another protocol's, may hold the example's id already.
+        example.id = slug(plugin.store(), example.id);
         if (auto saved = sink.store_connection(example); !saved)
             HVX_WARN("store", fmt::format("simulator not saved: {}", saved.error()), {"id", example.id});
         sink.send(Command{Command::Add{example}});

@@ -12,6 +12,8 @@
 
 #include <hvx_test/support.hpp>
 
+#include <tessel_ui_testing/harness.hpp>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -154,6 +156,53 @@ TEST(ModbusCommands, SimulatorSavesTheExampleOnceAndReusesIt) {
     EXPECT_EQ(plugin.store().connections.size(), 1u);
     EXPECT_EQ(mb_ui::ConnectionStore::load(b.folders.data, b.folders.maps, b.folders.recordings).connections.size(), 1u);
     EXPECT_EQ(b.requests_of<halvex::OpenTab>().size(), 1u);
+}
+
+// The example simulator goes under a free id when "simulator" is held: by the user's own Modbus
+// connection of that id, or by a connection of another protocol that the application lists.
+TEST(ModbusCommands, SimulatorTakesAFreeIdWhenTheExampleIdIsHeld) {
+    auto tcp_named_simulator = [] {
+        auto c = tcp_connection("simulator", mb_engine::SshProfile{"bastion", 22, "ops", {mb_engine::SshAuth::Password{}}});
+        c.name = "Simulator";
+        return c;
+    };
+    struct Case {
+        std::string what;
+        std::vector<mb_engine::ConnectionProfile> saved;
+        std::vector<std::string> elsewhere;  // the other protocols' connection ids
+    } cases[] = {
+        {"a Modbus TCP connection", {tcp_named_simulator()}, {}},
+        {"an OPC UA connection", {}, {"simulator"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bench b;
+        auto& plugin = *b.plugin;
+        PluginProbe::store(plugin).connections.clear();
+        ASSERT_TRUE(plugin.store().save());
+        for (const auto& saved : c.saved) b.add(saved);
+        std::vector<std::string> listed = c.elsewhere;
+        for (const auto& saved : c.saved) listed.push_back(saved.id);
+        b.f.ctx.connection_ids = listed;
+        tessel_ui::testing::Harness harness;
+        plugin.tick(b.f.ctx, harness.ctx());
+        b.take_commands();
+
+        // What the "simulator" command runs, short of handing the engine its commands.
+        mb_ui::ops::open_simulator(plugin, b.f.requests);
+        auto on_disk = mb_ui::ConnectionStore::load(b.folders.data, b.folders.maps, b.folders.recordings).connections;
+        ASSERT_FALSE(on_disk.empty());
+        EXPECT_EQ(on_disk.size(), c.saved.size() + 1);
+        EXPECT_TRUE(std::equal(c.saved.begin(), c.saved.end(), on_disk.begin())) << "the saved connection is kept as it was";
+        const auto& simulator = on_disk.back();
+        EXPECT_TRUE(simulator.transport.is_simulator());
+        EXPECT_EQ(simulator.id, "simulator-2");
+        const auto commands = b.take_commands();
+        ASSERT_EQ(commands.size(), 2u);
+        EXPECT_TRUE(std::get<Command::Add>(commands[0].value).profile == simulator) << "the engine gets the saved simulator";
+        EXPECT_EQ(std::get<Command::Start>(commands[1].value).id, "simulator-2");
+        EXPECT_EQ(b.requests_of<halvex::OpenTab>().at(0).key, proto::view_key(proto::Simulator{}, "simulator-2"));
+    }
 }
 
 TEST(ModbusCommands, AddressToolNeedsAConnectionThatIsNotTheSimulator) {
