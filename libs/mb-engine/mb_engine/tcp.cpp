@@ -6,6 +6,7 @@
 
 #include <hvx_core/async_wait.hpp>
 #include <hvx_core/connect_in_turn.hpp>
+#include <hvx_core/host_port.hpp>
 
 #include <asio/experimental/awaitable_operators.hpp>
 #include <asio/ip/tcp.hpp>
@@ -97,7 +98,7 @@ asio::awaitable<std::expected<asio::ip::tcp::socket, std::string>> dial_socket(s
 
 asio::awaitable<OpenResult> open_tcp(std::string host, std::uint16_t port, std::chrono::milliseconds limit) {
     using namespace asio::experimental::awaitable_operators;
-    const std::string address = fmt::format("{}:{}", host, port);
+    const std::string address = hvx_core::host_port(host, port);
     asio::steady_timer deadline(co_await asio::this_coro::executor, limit);
     auto first = co_await (resolve_and_connect(std::move(host), port, address, deadline.expiry()) ||
                            deadline.async_wait(hvx_core::async::nothrow));

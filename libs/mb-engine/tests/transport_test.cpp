@@ -261,11 +261,14 @@ TEST(Tcp, RefusedAddressGivesTheSystemText) {
     asio::io_context context(1);
     const hvx_test::RefusingPort refusing;
     const std::uint16_t port = refusing.port();
-    auto opened = run_open(context, [&] { return mb_engine::transport::open_tcp("127.0.0.1", port, 3000ms); });
-    ASSERT_FALSE(opened);
-    EXPECT_EQ(opened.error(), (OpenError{"127.0.0.1:" + std::to_string(port) + ": " +
-                                             std::make_error_code(std::errc::connection_refused).message(),
-                                         {}}));
+    // An IPv6 host is written in brackets before the port (nothing listens on [::1] at that port).
+    for (const auto& [host, shown] : {std::pair{"127.0.0.1", "127.0.0.1"}, std::pair{"::1", "[::1]"}}) {
+        auto opened = run_open(context, [&] { return mb_engine::transport::open_tcp(host, port, 3000ms); });
+        ASSERT_FALSE(opened) << host;
+        EXPECT_EQ(opened.error(), (OpenError{std::string(shown) + ":" + std::to_string(port) + ": " +
+                                                 std::make_error_code(std::errc::connection_refused).message(),
+                                             {}}));
+    }
 }
 
 TEST(Tcp, NoAnswerWithinTheLimit) {

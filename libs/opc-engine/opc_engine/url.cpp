@@ -1,6 +1,7 @@
 #include <opc_engine/url.hpp>
 
 #include <hvx_core/ascii.hpp>
+#include <hvx_core/host_port.hpp>
 
 #include <arpa/inet.h>
 
@@ -35,7 +36,7 @@ std::optional<UrlParts> split_url(std::string_view url) {
 }
 
 std::string authority(std::string_view host, const std::optional<std::string>& port) {
-    std::string out = host.find(':') != std::string_view::npos ? "[" + std::string(host) + "]" : std::string(host);
+    std::string out = hvx_core::bracketed_host(host);
     if (port) out += ":" + *port;
     return out;
 }

@@ -6,6 +6,7 @@
 #include <mb_core/frame.hpp>
 
 #include <hvx_core/byte_order.hpp>
+#include <hvx_core/host_port.hpp>
 #include <hvx_core/log.hpp>
 #include <hvx_core/spawn.hpp>
 
@@ -33,8 +34,7 @@ using asio::ip::tcp;
 constexpr const char* log_target = "mb_engine::sim";
 
 std::string endpoint_text(const tcp::endpoint& e) {
-    if (e.address().is_v6()) return fmt::format("[{}]:{}", e.address().to_string(), e.port());
-    return fmt::format("{}:{}", e.address().to_string(), e.port());
+    return hvx_core::host_port(e.address().to_string(), e.port());
 }
 
 std::string os_error(int code) { return std::error_code(code, std::system_category()).message(); }
