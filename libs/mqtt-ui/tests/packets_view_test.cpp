@@ -698,6 +698,26 @@ TEST(PacketsTabEndToEnd, AFrameOfTheBenchBrokersPacketsOpensThePacketInTheDecode
     plugin.shutdown();
 }
 
+// Saves the connection "plant" to the broker on `port` with protocol `version` and connects it
+// until the broker's refusal ends the session.
+void connect_until_refused(mqtt_ui::proto::MqttPlugin& plugin, halvex_test::CtxFixture& f, tessel_ui::testing::Harness& h,
+                           std::uint16_t port, std::uint8_t version) {
+    mqtt_ui::Profile profile;
+    profile.id = "plant";
+    profile.name = "Plant";
+    profile.url = fmt::format("mqtt://127.0.0.1:{}", port);
+    profile.version = version;
+    ASSERT_TRUE(mqtt_ui_test::PluginProbe::store(plugin).upsert(profile));
+    plugin.tick(f.ctx, h.ctx());
+    ASSERT_TRUE(plugin.connect("plant"));
+    ASSERT_TRUE(until(plugin, [&] {
+        return plugin.engine()->shared()->read([](const mqtt_engine::shared::State& s) {
+            const auto* c = s.find("plant");
+            return c && std::holds_alternative<mqtt_engine::SessionStatus::Failed>(c->status.value);
+        });
+    })) << "the refusal is final";
+}
+
 // mosquitto with a password file refuses an MQTT 3.1.1 client that gives no user name: with Problems
 // only on, the Packets tab still lists the refusing CONNACK, with its error icon.
 TEST(PacketsTabEndToEnd, AnMqtt311RefusalIsAProblem) {
@@ -708,22 +728,10 @@ TEST(PacketsTabEndToEnd, AnMqtt311RefusalIsAProblem) {
     wire_test::Mosquitto broker("allow_anonymous false\npassword_file " + passwords.string() + "\n");
     ASSERT_TRUE(broker.running());
     mqtt_ui::proto::MqttPlugin plugin({dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"});
-    mqtt_ui::Profile profile;
-    profile.id = "plant";
-    profile.name = "Plant";
-    profile.url = fmt::format("mqtt://127.0.0.1:{}", broker.port());
-    profile.version = 4;
-    ASSERT_TRUE(mqtt_ui_test::PluginProbe::store(plugin).upsert(profile));
     tessel_ui::testing::Harness h;
     halvex_test::CtxFixture f;
-    plugin.tick(f.ctx, h.ctx());
-    ASSERT_TRUE(plugin.connect("plant"));
-    ASSERT_TRUE(until(plugin, [&] {
-        return plugin.engine()->shared()->read([](const mqtt_engine::shared::State& s) {
-            const auto* c = s.find("plant");
-            return c && std::holds_alternative<mqtt_engine::SessionStatus::Failed>(c->status.value);
-        });
-    })) << "the refusal is final";
+    connect_until_refused(plugin, f, h, broker.port(), 4);
+    if (testing::Test::HasFatalFailure()) return;
 
     const auto tab = mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Packets, "plant");
     const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); };
@@ -756,22 +764,10 @@ TEST(PacketsTabEndToEnd, AnMqtt311BrokersRefusalOfAnMqtt5ProfileReadsAsMqtt311) 
     wire_test::ScriptedBroker broker(hvx_test::bytes("20 02 00 01"));
     hvx_test::TempDir dir;
     mqtt_ui::proto::MqttPlugin plugin({dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"});
-    mqtt_ui::Profile profile;
-    profile.id = "plant";
-    profile.name = "Plant";
-    profile.url = fmt::format("mqtt://127.0.0.1:{}", broker.port());
-    profile.version = 5;
-    ASSERT_TRUE(mqtt_ui_test::PluginProbe::store(plugin).upsert(profile));
     tessel_ui::testing::Harness h;
     halvex_test::CtxFixture f;
-    plugin.tick(f.ctx, h.ctx());
-    ASSERT_TRUE(plugin.connect("plant"));
-    ASSERT_TRUE(until(plugin, [&] {
-        return plugin.engine()->shared()->read([](const mqtt_engine::shared::State& s) {
-            const auto* c = s.find("plant");
-            return c && std::holds_alternative<mqtt_engine::SessionStatus::Failed>(c->status.value);
-        });
-    })) << "the refusal is final";
+    connect_until_refused(plugin, f, h, broker.port(), 5);
+    if (testing::Test::HasFatalFailure()) return;
 
     const auto tab = mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Packets, "plant");
     const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); };
