@@ -55,6 +55,28 @@ opc_ui::live::Snapshot plant_with_pumps(std::size_t pumps) {
     return snapshot;
 }
 
+// A connected server whose Objects folder holds A and B, both with the child P: P shows twice
+// once all is expanded. P has no children when `p_browsed`, else its children are not browsed yet.
+opc_ui::live::Snapshot plant_with_shared_child(bool p_browsed) {
+    opc_ui::live::Snapshot snapshot = plant_with_pumps(0);
+    auto index = std::make_shared<opc_ui::live::NodeIndex>();
+    const NodeId a{2, std::string("A")}, b{2, std::string("B")}, shared{2, std::string("P")};
+    const auto add = [&](const NodeId& id, std::string label, std::vector<NodeId> children, bool browsed) {
+        auto& node = index->nodes[id];
+        node.label = node.browse_name = std::move(label);
+        node.node_class = 1;
+        node.children_known = browsed ? 1 : 0;
+        node.children = std::move(children);
+    };
+    add(opc_ui::live::objects_folder(), "Objects", {a, b}, true);
+    add(a, "A", {shared}, true);
+    add(b, "B", {shared}, true);
+    add(shared, "P", {}, p_browsed);
+    index->generation = 4;
+    snapshot.connections[0].node_index = std::move(index);
+    return snapshot;
+}
+
 struct AddressSpacePanel {
     opc_ui::live::Snapshot snapshot = plant_with_pumps(3);
     std::string conn = "plant";
@@ -196,6 +218,64 @@ TEST(PanelsAddressSpace, RowClicksExpandOrOpen) {
     const auto* open = std::get_if<opc_ui::action::OpenView>(&p.actions[0]);
     ASSERT_NE(open, nullptr) << "a pump without children opens its page";
     EXPECT_EQ(open->view, opc_ui::ViewKey(opc_ui::ViewKey::Node{"plant", "ns=2;s=Station.P2"}));
+}
+
+void open_a_and_b(AddressSpacePanel& p) {
+    for (const char* name : {"A", "B"}) p.expanded.insert({"plant", NodeId{2, std::string(name)}});
+}
+
+// Clicks the tree's line `line` (0 for the Objects folder), as drawn in a frame drawn first.
+void click_line(AddressSpacePanel& p, int line) {
+    p.draw();
+    ASSERT_TRUE(p.shows("space:ns=2;s=A"));
+    const tessel_ui::Rect top = p.h.rect("space:i=85");
+    const float pitch = p.h.rect("space:ns=2;s=A").centre().y - top.centre().y;
+    p.h.click({top.centre().x, top.centre().y + pitch * float(line)}, p.body());
+}
+
+// The lines read Objects, A, P, B, P; P's second line is recorded with "#2" after its NodeId.
+struct SharedLine {
+    int line;
+    std::string_view id;
+};
+constexpr SharedLine shared_lines[] = {{2, "space:ns=2;s=P"}, {4, "space:ns=2;s=P#2"}};
+
+TEST(PanelsAddressSpace, AClickOnEitherLineOfANodeShownTwiceOpensItsPageOnce) {
+    for (const SharedLine& shared : shared_lines) {
+        AddressSpacePanel p;
+        p.snapshot = plant_with_shared_child(true);
+        open_a_and_b(p);
+        click_line(p, shared.line);
+        ASSERT_EQ(p.actions.size(), 1u) << shared.id;
+        const auto* open = std::get_if<opc_ui::action::OpenView>(&p.actions[0]);
+        ASSERT_NE(open, nullptr) << shared.id;
+        EXPECT_EQ(open->view, opc_ui::ViewKey(opc_ui::ViewKey::Node{"plant", "ns=2;s=P"})) << shared.id;
+    }
+}
+
+TEST(PanelsAddressSpace, SpaceOnEitherLineOfANodeShownTwiceTogglesItOnce) {
+    for (const SharedLine& shared : shared_lines) {
+        AddressSpacePanel p;
+        p.snapshot = plant_with_shared_child(false);  // P can expand
+        open_a_and_b(p);
+        click_line(p, shared.line);
+        // Up and back down: the keyboard holds the line.
+        for (const tessel_ui::Key key : {tessel_ui::Key::Up, tessel_ui::Key::Down}) {
+            p.h.press_key(key);
+            p.draw();
+            p.draw();
+        }
+        ASSERT_TRUE(p.shows(shared.id)) << shared.id;
+        ASSERT_TRUE(p.h.item(shared.id)->has_focus) << shared.id;
+        p.actions.clear();
+        p.h.press_key(tessel_ui::Key::Space);
+        p.draw();
+        p.draw();
+        ASSERT_EQ(p.actions.size(), 1u) << shared.id;
+        const auto* toggle = std::get_if<opc_ui::action::ToggleBrowseNode>(&p.actions[0]);
+        ASSERT_NE(toggle, nullptr) << shared.id;
+        EXPECT_EQ(toggle->node, (NodeId{2, std::string("P")})) << shared.id;
+    }
 }
 
 }  // namespace

@@ -63,6 +63,14 @@ std::vector<std::string> tree_lines(const std::vector<panels::TreeRow>& rows) {
     return out;
 }
 
+// "name@depth#place" per line.
+std::vector<std::string> placed_lines(const std::vector<panels::TreeRow>& rows) {
+    std::vector<std::string> out;
+    for (const panels::TreeRow& row : rows)
+        out.push_back(fmt::format("{}@{}#{}", name_of(*row.node), row.depth, row.place));
+    return out;
+}
+
 struct FlattenCase {
     const char* what;
     Edges edges;
@@ -199,7 +207,7 @@ TEST(PanelsTree, OneToggleChangesTheKeptRowsAsANewFlatteningWould) {
             opc_ui::action::toggle_browse_node(tree, "plant", node(name));
             const panels::TreeToggle toggle{"plant", node(name)};
             const auto& kept = panels::tree_rows_of(memo, row, tree, ++changes, &toggle);
-            ASSERT_EQ(tree_lines(kept), tree_lines(panels::flatten_tree(row.node_index.get(), tree, "plant")))
+            ASSERT_EQ(placed_lines(kept), placed_lines(panels::flatten_tree(row.node_index.get(), tree, "plant")))
                 << "round " << round << ", after toggling " << name;
         }
     }

@@ -93,6 +93,9 @@ void append_below(std::vector<TreeRow>& rows, const TreeRow& top, const std::vec
     }
 }
 
+// The lines counted so far per node, by which a line's place is given.
+using LineCounts = std::unordered_map<const opc_core::NodeId*, std::uint32_t, NodeIdHash, SameNodeId>;
+
 bool is_expanded(const action::BrowseTree& expanded, std::string_view conn, const opc_core::NodeId& node) {
     return expanded.contains(std::pair{std::string(conn), node});
 }
@@ -120,6 +123,8 @@ std::vector<TreeRow> flatten_open(const OpenNodes& open) {
     std::vector<TreeRow> rows{top};
     std::vector<const opc_core::NodeId*> path{top.node};
     append_below(rows, top, children_of(*top.node), path, children_of);
+    LineCounts counts;
+    for (TreeRow& row : rows) row.place = ++counts[row.node];
     return rows;
 }
 
@@ -154,6 +159,8 @@ std::vector<TreeRow> toggled_rows(const std::vector<TreeRow>& rows, const live::
     std::vector<TreeRow> out;
     out.reserve(rows.size());
     std::vector<const opc_core::NodeId*> path;
+    // Only the nodes of the lines that go or come change places; the others keep theirs.
+    LineCounts moved;
     for (std::size_t i = 0; i < rows.size() && out.size() < most_tree_rows; ++i) {
         const TreeRow& row = rows[i];
         out.push_back(row);
@@ -161,9 +168,14 @@ std::vector<TreeRow> toggled_rows(const std::vector<TreeRow>& rows, const live::
         path.push_back(row.node);
         if (!(*row.node == node)) continue;
         // The lines that were below this one go: collapsed, they stay gone; expanded, they are made anew.
-        while (i + 1 < rows.size() && rows[i + 1].depth > row.depth) ++i;
+        for (; i + 1 < rows.size() && rows[i + 1].depth > row.depth; ++i) moved.emplace(rows[i + 1].node, 0);
+        const std::size_t added = out.size();
         if (children) append_below(out, row, children, path, children_of);
+        for (std::size_t k = added; k < out.size(); ++k) moved.emplace(out[k].node, 0);
     }
+    if (moved.empty()) return out;
+    for (TreeRow& row : out)
+        if (const auto found = moved.find(row.node); found != moved.end()) row.place = ++found->second;
     return out;
 }
 

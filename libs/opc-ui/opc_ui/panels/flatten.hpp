@@ -28,10 +28,12 @@
 namespace opc_ui::panels {
 
 // One line of the flattened tree. `node` points into the node index the rows were made from (or at
-// `live::objects_folder()`), so the rows live as long as that index.
+// `live::objects_folder()`), so the rows live as long as that index. `place` tells the lines of a
+// node that shows more than once apart: 1 for its first line from the top, 2 for the next, and so on.
 struct TreeRow {
     const opc_core::NodeId* node = nullptr;
     std::uint32_t depth = 0;  // 0 for the Objects folder
+    std::uint32_t place = 1;
 };
 
 // A reference back to a node on the path from the Objects folder is not followed, so a looped
@@ -56,7 +58,7 @@ struct TreeToggle {
 
 // The rows of `flatten_tree` once `node` of `conn` has been expanded or collapsed, made from the rows
 // before the change: the node's lines below each of its rows are added or dropped, and nothing else
-// is walked again.
+// is walked again; the lines of the nodes added or dropped are given their places anew.
 std::vector<TreeRow> toggled_rows(const std::vector<TreeRow>& rows, const live::NodeIndex& index,
                                   const action::BrowseTree& expanded, std::string_view conn,
                                   const opc_core::NodeId& node);

@@ -36,10 +36,11 @@ const live::NodeSummary* browsed_node(const live::ConnSnapshot& row, const opc_c
 
 tessel_ui::chrome::tree::TreeRowResponse show_node_row(tessel_ui::Ui& ui, const RowContext& ctx,
                                                        const opc_core::NodeId& node, const live::NodeSummary* browsed,
-                                                       tessel_ui::chrome::tree::TreeRow& row) {
+                                                       tessel_ui::chrome::tree::TreeRow& row, std::uint32_t place) {
     const ViewKey page = node_view_key(ctx.row.id, node);
     row.selected = ctx.active && *ctx.active == page;
-    const std::string id = "space:" + page.as<ViewKey::Node>()->node;
+    std::string id = "space:" + page.as<ViewKey::Node>()->node;
+    if (place > 1) id += "#" + std::to_string(place);
     row.id = id;
     const auto response = tessel_ui::chrome::tree::show(ui, row);
     tessel_ui::popup::context_menu(ui, response.row, tessel_ui::popup::frame(ui.colours()),

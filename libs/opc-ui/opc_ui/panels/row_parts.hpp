@@ -13,6 +13,7 @@
 #include <tessel_ui/chrome/tree.hpp>
 #include <tessel_ui/ui.hpp>
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -37,9 +38,11 @@ std::string_view node_icon(const live::NodeSummary* browsed);
 const live::NodeSummary* browsed_node(const live::ConnSnapshot& row, const opc_core::NodeId& node);
 
 // Draws the row, selected while `node`'s page is the active view, with the node menu on a
-// secondary click; returns the row's interaction.
+// secondary click; returns the row's interaction. The row's id is "space:" and the node's NodeId
+// text, with "#" and `place` after it for any but a node's first line (`TreeRow::place`), so that
+// each line of a node shown twice answers on its own.
 tessel_ui::chrome::tree::TreeRowResponse show_node_row(tessel_ui::Ui& ui, const RowContext& ctx,
                                                        const opc_core::NodeId& node, const live::NodeSummary* browsed,
-                                                       tessel_ui::chrome::tree::TreeRow& row);
+                                                       tessel_ui::chrome::tree::TreeRow& row, std::uint32_t place = 1);
 
 }  // namespace opc_ui::panels

@@ -44,7 +44,7 @@ void tree_rows(tessel_ui::Ui& ui, const RowContext& ctx, std::span<const TreeRow
         if (face.note) row.parts = std::span(&note_part, 1);
         row.depth = line.depth;
         row.expander = face.expander;
-        const auto response = show_node_row(ui, ctx, node, browsed, row);
+        const auto response = show_node_row(ui, ctx, node, browsed, row, line.place);
         if (!response.row.clicked_or_activated()) continue;
         if (face.expander != tree::Expander::Leaf) ctx.actions.push_back(action::ToggleBrowseNode{node, ctx.row.id});
         else ctx.actions.push_back(action::OpenView{node_view_key(ctx.row.id, node)});
