@@ -103,9 +103,14 @@ ProtocolAction discover_entry() { return halvex::action_entry("Discover", "Scan 
 hvx_core::Status move_connection(ModbusPlugin& plugin, std::string_view id, std::string_view site) {
     const auto* saved = plugin.saved(id);
     if (!saved) return hvx_core::fail(std::string("no saved connection has this id"));
-    auto moved = *saved;
+    const auto before = *saved;
+    auto moved = before;
     moved.site = std::string(site);
-    return ViewSink(plugin).store_connection(std::move(moved));
+    ViewSink sink(plugin);
+    auto stored = sink.store_connection(std::move(moved));
+    // The move is reported as not done: the connection stays in the site the file still gives it.
+    if (!stored) sink.put_back_connection(before);
+    return stored;
 }
 
 }  // namespace mb_ui::ops

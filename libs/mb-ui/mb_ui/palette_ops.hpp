@@ -27,7 +27,8 @@ halvex::ProtocolAction discover_entry();
 int group_rank(std::string_view group);
 
 // Files the saved connection `id` under `site` and writes "connections.json"; the status lists are
-// rebuilt on the next frame. "no saved connection has this id", or the store's error.
+// rebuilt on the next frame. "no saved connection has this id", or the store's error, after which
+// the connection is left in its old site.
 hvx_core::Status move_connection(ModbusPlugin& plugin, std::string_view id, std::string_view site);
 
 }  // namespace mb_ui::ops

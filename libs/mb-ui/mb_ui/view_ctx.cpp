@@ -5,6 +5,8 @@
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/view_ctx.hpp>
 
+#include <algorithm>
+
 namespace mb_ui {
 
 void ViewSink::send(mb_engine::engine::Command command) { plugin_->commands_.push_back(std::move(command)); }
@@ -56,6 +58,12 @@ hvx_core::Status ViewSink::store_connection(mb_engine::ConnectionProfile profile
 
 void ViewSink::forget_unsaved_connection(std::string_view id) {
     std::erase_if(plugin_->store_.connections, [&](const auto& c) { return c.id == id; });
+}
+
+void ViewSink::put_back_connection(mb_engine::ConnectionProfile profile) {
+    auto& list = plugin_->store_.connections;
+    auto same = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.id == profile.id; });
+    if (same != list.end()) *same = std::move(profile);
 }
 
 hvx_core::Status ViewSink::remove_connection(std::string_view id) {

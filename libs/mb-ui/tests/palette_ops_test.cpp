@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 using mb_ui_test::PluginProbe;
 
@@ -127,6 +128,47 @@ TEST_F(Palette, MovingAConnectionStoresItsNewSite) {
     const auto gone = plugin->move_connection(f.ctx, "deleted-meanwhile", "north");
     ASSERT_FALSE(gone);
     EXPECT_EQ(gone.error(), "no saved connection has this id");
+}
+
+// A move that cannot be written is not done: the lists the shell merges keep the connection in its
+// old site, as the file does, and the next save writes that site again.
+TEST_F(Palette, AMoveThatIsNotWrittenLeavesTheConnectionInItsSite) {
+    halvex_test::CtxFixture f;
+    auto& store = PluginProbe::store(*plugin);
+    const std::filesystem::path file = store.connections_file();
+    const std::string site = plugin->saved("simulator-client")->site;
+    ASSERT_NE(site, "north");
+    auto listed_site = [&] {
+        const auto list = plugin->connections();
+        const auto it = std::find_if(list.begin(), list.end(), [](const auto& c) { return c.id == "simulator-client"; });
+        return it == list.end() ? std::string("(not listed)") : it->site;
+    };
+    struct Case {
+        const char* block;
+        std::function<void()> apply, lift;
+    };
+    const Case cases[] = {
+        {"saving refused", [&] { store.save_blocked = "connections.json cannot be read"; }, [&] { store.save_blocked.reset(); }},
+        {"a folder where the file goes",
+         [&] {
+             std::filesystem::remove(file);
+             std::filesystem::create_directory(file);
+         },
+         [&] { std::filesystem::remove(file); }},
+    };
+    for (const auto& c : cases) {
+        c.apply();
+        const auto moved = plugin->move_connection(f.ctx, "simulator-client", "north");
+        ASSERT_FALSE(moved) << c.block;
+        EXPECT_FALSE(moved.error().empty()) << c.block;
+        EXPECT_EQ(listed_site(), site) << c.block;
+        c.lift();
+        ASSERT_TRUE(store.save()) << c.block;
+        const auto reread = mb_ui::ConnectionStore::load(store.data_dir, store.maps_dir, store.recordings_dir);
+        const auto it = std::find_if(reread.connections.begin(), reread.connections.end(), [](const auto& p) { return p.id == "simulator-client"; });
+        ASSERT_NE(it, reread.connections.end()) << c.block;
+        EXPECT_EQ(it->site, site) << c.block << ": the next save does not bring the move in";
+    }
 }
 
 TEST(PluginShutdown, ClosesTheRecordingAndStopsTheEngine) {
