@@ -73,9 +73,14 @@ std::vector<halvex::ProtocolAction> MqttPlugin::actions() {
 hvx_core::Status MqttPlugin::move_connection(halvex::PluginCtx&, std::string_view id, std::string_view site_id) {
     const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == id; });
     if (p == store_.profiles.end()) return hvx_core::fail("no saved connection has this id");
-    Profile copy = *p;
+    Profile before = *p;
+    Profile copy = before;
     copy.site = std::string(site_id);
-    return store_.upsert(std::move(copy));
+    auto saved = store_.upsert(std::move(copy));
+    // The move is reported as not done: the connection stays in the site the file still gives it
+    // (the upsert replaced it in place, so `p` still points at it).
+    if (!saved) *p = std::move(before);
+    return saved;
 }
 
 }  // namespace mqtt_ui::proto

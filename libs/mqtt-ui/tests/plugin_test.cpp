@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <functional>
 #include <mutex>
 
 namespace {
@@ -212,6 +214,48 @@ TEST(MqttPlugin, ThePasswordGuardHoldsOnEveryRoad) {
     ASSERT_EQ(f.requests.size(), 2u);
     EXPECT_EQ(std::get<halvex::request::ShowToast>(f.requests[0]).body, "Not sent: a password over plain TCP to a live plant");
     EXPECT_EQ(std::get<halvex::request::ShowToast>(f.requests[1]).body, "Not sent: the broker certificate is not verified");
+}
+
+// A move that cannot be written is not done: the lists the shell merges keep the connection in its
+// old site, as the file does, and the next save writes that site again.
+TEST(MqttPlugin, AMoveThatIsNotWrittenLeavesTheConnectionInItsSite) {
+    hvx_test::TempDir dir;
+    const auto file = dir / "mqtt" / "connections.json";
+    mqtt_ui_test::seed_samples(file);
+    MqttPlugin plugin(paths_in(dir), MqttPlugin::Options{.start_engine = false});
+    halvex_test::CtxFixture f;
+    auto& store = PluginProbe::store(plugin);
+    const std::string site = store.profiles.at(0).site;
+    const std::string id = store.profiles.at(0).id;
+    ASSERT_NE(site, "north");
+    auto site_of = [&](const auto& list) {
+        const auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.id == id; });
+        return it == list.end() ? std::string("(not listed)") : it->site;
+    };
+    struct Case {
+        const char* block;
+        std::function<void()> apply, lift;
+    };
+    const Case cases[] = {
+        {"saving refused", [&] { store.save_blocked = "connections.json cannot be read"; }, [&] { store.save_blocked.reset(); }},
+        {"a folder where the file goes",
+         [&] {
+             std::filesystem::remove(file);
+             std::filesystem::create_directory(file);
+         },
+         [&] { std::filesystem::remove(file); }},
+    };
+    for (const auto& c : cases) {
+        c.apply();
+        const auto moved = plugin.move_connection(f.ctx, id, "north");
+        ASSERT_FALSE(moved) << c.block;
+        EXPECT_FALSE(moved.error().empty()) << c.block;
+        EXPECT_EQ(site_of(plugin.connections()), site) << c.block;
+        c.lift();
+        ASSERT_TRUE(store.save()) << c.block;
+        EXPECT_EQ(site_of(mqtt_ui::load_connections_file(file).profiles), site)
+            << c.block << ": the next save does not bring the move in";
+    }
 }
 
 TEST(MqttPlugin, AnUnreadableStoreIsReportedOnceWithWhereItWent) {
