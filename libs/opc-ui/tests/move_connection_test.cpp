@@ -94,4 +94,27 @@ TEST(OpcMoveConnection, TheBenchDoesNotMoveAndARefusedSaveIsTheAnswer) {
         << refused.error();
 }
 
+// A move whose save is refused is not done: the lists the shell merges on the next frames keep the
+// connection in its site, no site is made for it, and the next save writes the workspace as it was.
+TEST(OpcMoveConnection, ARefusedMoveLeavesTheConnectionInItsSite) {
+    SavedConnectionsRun run({"Lab"}, {lab_profile("plant", "Plant")});
+    run.start();
+    const std::vector<halvex::project::ProjectSite> sites{{"lab", "Lab"}, {"north-hall", "North hall"}};
+    run.host.ctx.sites = sites;
+    run.tick();
+
+    run.refuse_saves();
+    ASSERT_FALSE(run.plugin->move_connection(run.host.ctx, "plant", "north-hall"));
+    run.tick();
+    ASSERT_NE(run.summary("plant"), nullptr);
+    EXPECT_EQ(run.summary("plant")->site, "lab");
+    EXPECT_EQ(run.plugin->live().store.sites, (Texts{"Lab"}));
+
+    run.mend_workspace_folder();
+    ASSERT_TRUE(opc_ui::store::save_workspace(run.plugin->live().store));
+    const opc_ui::store::File file = run.on_disk();
+    EXPECT_EQ(file.sites, (Texts{"Lab"}));
+    EXPECT_EQ(site_of(file, "plant"), "Lab") << "the next save does not bring the move in";
+}
+
 }  // namespace

@@ -186,7 +186,7 @@ public:
     // The new-connection dialog in a site named by its project id or by its name.
     void open_in_site(halvex::PluginCtx& ctx, std::string_view site) override;
     // Files the saved connection under the site (plugin/site_actions.cpp) and saves the workspace;
-    // the bench simulator is not saved and does not move.
+    // the bench simulator is not saved and does not move. A refused save leaves it where it was.
     hvx_core::Status move_connection(halvex::PluginCtx& ctx, std::string_view id, std::string_view site_id) override;
     // The connections transfer (plugin/transfer_ops.cpp): every saved connection as an entry, an
     // entry's preview, and its import as a new saved connection.

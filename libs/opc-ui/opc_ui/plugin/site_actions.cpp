@@ -14,6 +14,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace opc_ui {
 
@@ -71,9 +73,17 @@ std::string OpcPlugin::site_name_of(const halvex::PluginCtx& ctx, std::string_vi
 hvx_core::Status OpcPlugin::move_connection(halvex::PluginCtx& ctx, std::string_view id, std::string_view site_id) {
     const auto saved = std::ranges::find(live_.store.profiles, id, &Profile::id);
     if (saved == live_.store.profiles.end()) return hvx_core::fail("the bench simulator is not a saved connection");
-    Profile moved = *saved;
+    Profile before = *saved;
+    std::vector<std::string> sites_before = live_.store.sites;
+    Profile moved = before;
     moved.site = site_name_of(ctx, site_id);
-    if (auto stored = store::upsert_profile(live_.store, std::move(moved)); !stored) return stored;
+    if (auto stored = store::upsert_profile(live_.store, std::move(moved)); !stored) {
+        // The move is reported as not done: the connection stays in the site the file still gives
+        // it, and a site made for it goes again (the upsert replaced it in place).
+        *saved = std::move(before);
+        live_.store.sites = std::move(sites_before);
+        return stored;
+    }
     // The shell merges the connection lists right after the move: they read the new site.
     live::refresh_snapshot(live_, snapshot_);
     return {};
