@@ -68,6 +68,8 @@ void ViewSink::put_back_connection(mb_engine::ConnectionProfile profile) {
 
 hvx_core::Status ViewSink::remove_connection(std::string_view id) {
     auto& store = plugin_->store_;
+    // A list file that could not be read nor moved aside is the user's to mend: never written over.
+    if (store.save_blocked) return hvx_core::fail(*store.save_blocked);
     auto remaining = store.connections;
     std::erase_if(remaining, [&](const auto& c) { return c.id == id; });
     if (auto written = save_connections(store.connections_file(), remaining); !written) return written;

@@ -341,6 +341,17 @@ TEST(ModbusDelete, SerialAndSimulatorConnectionsTouchNoSecretAndAFailedWriteChan
     EXPECT_TRUE(plugin.queued_commands().empty());
     EXPECT_EQ(b.toast_titles(), std::vector<std::string>{"Connection not deleted"});
     EXPECT_TRUE(b.requests_of<halvex::request::CloseTabsOf>().empty());
+
+    // A list that could not be read at start and stays on disk as it was: a delete never writes over it.
+    std::filesystem::remove_all(b.folders.data / "connections.json");
+    hvx_test::write_text(b.folders.data / "connections.json", "{ not json");
+    PluginProbe::store(plugin).save_blocked = "connections.json cannot be read";
+    b.f.requests.clear();
+    mb_ui::ViewSink(plugin).queue({mb_ui::ModbusAction::DeleteConnection{"simulator-client"}});
+    plugin.apply_actions(b.f.requests);
+    EXPECT_EQ(hvx_test::read_text(b.folders.data / "connections.json"), "{ not json");
+    EXPECT_EQ(plugin.store().connections, before);
+    EXPECT_TRUE(plugin.queued_commands().empty());
 }
 
 TEST(ModbusDuplicate, CopiesTheSshSecretsToTheNewId) {
