@@ -1,9 +1,12 @@
 #include <hvx_core/unicode_text.hpp>
 
+#include <hvx_core/ascii.hpp>
+
 #include <unicode/uchar.h>
 #include <unicode/ucasemap.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <memory>
@@ -59,16 +62,30 @@ std::string map_case(std::string_view text, CaseMapping mapping) {
     return std::string(text);
 }
 
+bool is_ascii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 }  // namespace
 
 std::string lower(std::string_view text) { return map_case(text, &ucasemap_utf8ToLower); }
 
 std::string upper(std::string_view text) { return map_case(text, &ucasemap_utf8ToUpper); }
 
-std::string fold(std::string_view text) { return map_case(text, &ucasemap_utf8FoldCase); }
+std::string fold(std::string_view text) {
+    // Folding ASCII lower-cases A to Z and nothing else; most texts searched are ASCII.
+    if (is_ascii(text)) return hvx_core::ascii::lower(text);
+    return map_case(text, &ucasemap_utf8FoldCase);
+}
 
 bool folded_contains(std::string_view text, std::string_view query) {
     if (query.empty()) return true;
+    if (is_ascii(text)) {
+        // Compared in place rather than folded into a copy.
+        const auto hit = std::search(text.begin(), text.end(), query.begin(), query.end(),
+                                     [](char a, char b) { return hvx_core::ascii::to_lower(a) == b; });
+        return hit != text.end();
+    }
     return fold(text).find(query) != std::string::npos;
 }
 

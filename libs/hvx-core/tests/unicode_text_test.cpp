@@ -8,6 +8,7 @@
 namespace {
 
 using hvx_core::unicode::fold;
+using hvx_core::unicode::folded_contains;
 using hvx_core::unicode::lower;
 using hvx_core::unicode::split_white_space;
 using hvx_core::unicode::trim;
@@ -69,6 +70,25 @@ TEST(UnicodeCase, FoldMakesCaseVariantsEqual) {
         {"caf\xff", "caf\xff"},                     // not UTF-8: the byte is kept
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(fold(in), out) << in;
+}
+
+TEST(UnicodeCase, FoldedContainsComparesTheFoldedTextWithAFoldedQuery) {
+    struct Case {
+        const char* text;
+        const char* query;
+        bool found;
+    };
+    const Case cases[] = {
+        {"Pump STATION 4", "station 4", true},
+        {"Pump", "pumps", false},
+        {"PUMP", "PUMP", false},                                 // the query comes folded
+        {"STRASSE 4", "strasse", true},
+        {"Stra\xc3\x9f" "e 4", "strasse", true},                // Straße
+        {"\xc3\x9c" "BERLAUF", "\xc3\xbc" "berlauf", true},   // ÜBERLAUF / überlauf
+        {"Uberlauf", "\xc3\xbc" "berlauf", false},
+        {"Pump", "", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(folded_contains(c.text, c.query), c.found) << c.text << " / " << c.query;
 }
 
 TEST(UnicodeWhiteSpace, TrimAndSplitUseTheWhiteSpaceProperty) {

@@ -3,7 +3,6 @@
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
 
-#include <hvx_core/ascii.hpp>
 #include <hvx_core/unicode_text.hpp>
 
 #include <tessel_ui/chrome/tree.hpp>
@@ -25,11 +24,8 @@ namespace {
 namespace icons = tessel_ui::icons;
 namespace tree = tessel_ui::chrome::tree;
 namespace widgets = tessel_ui::widgets;
+using hvx_core::unicode::folded_contains;
 using tessel_ui::Ui;
-
-bool contains_lowered(std::string_view text, std::string_view query) {
-    return hvx_core::ascii::lower(text).find(query) != std::string::npos;
-}
 
 // "unit 12" names unit 12; "unit" alone is only text.
 std::optional<std::uint8_t> named_unit(std::string_view query) {
@@ -126,7 +122,7 @@ const ConnectionStatus* find_status(const ModbusPlugin& plugin, std::string_view
 
 bool device_matches_plainly(const UnitStatus& unit, std::string_view query) {
     if (query.empty()) return false;
-    if (contains_lowered(unit.name, query) || contains_lowered(unit.map_file, query)) return true;
+    if (folded_contains(unit.name, query) || folded_contains(unit.map_file, query)) return true;
     const auto named = named_unit(query);
     return named && *named == unit.unit;
 }
@@ -138,7 +134,7 @@ bool device_map_matches(const UnitStatus& unit, const MapsByFile& maps, std::str
     const auto* map = std::get_if<std::shared_ptr<const mb_core::Map>>(&it->second);
     if (!map || !*map) return false;
     return std::any_of((*map)->registers.begin(), (*map)->registers.end(), [&](const mb_core::Register& r) {
-        return contains_lowered(r.name, query) || hvx_core::unicode::lower(r.label).find(query) != std::string::npos;
+        return folded_contains(r.name, query) || folded_contains(r.label, query);
     });
 }
 
@@ -172,7 +168,7 @@ void rows(ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view id, std
     }
     // A copy: carrying out the actions below may rebuild the status list.
     const ConnectionStatus status = *found;
-    const bool whole = query.empty() || contains_lowered(status.name, query);
+    const bool whole = query.empty() || folded_contains(status.name, query);
     Queue queue;
     if (whole) {
         if (std::holds_alternative<SimulatorSummary>(status.transport.value)) {

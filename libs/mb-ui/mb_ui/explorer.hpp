@@ -90,9 +90,9 @@ namespace explorer {
 // The connection's row of the status list; none for an id it does not hold.
 const ConnectionStatus* find_status(const ModbusPlugin& plugin, std::string_view id);
 
-// The device's name, map file or "unit N" matches the (lower-cased) search text.
+// The device's name, map file or "unit N" matches the (case-folded) search text.
 bool device_matches_plainly(const UnitStatus& unit, std::string_view query);
-// A register of the device's loaded map matches by name (ASCII case) or label (Unicode case).
+// A register of the device's loaded map matches by name or label, both case-folded.
 bool device_map_matches(const UnitStatus& unit, const MapsByFile& maps, std::string_view query);
 bool connection_matches(const ConnectionStatus& status, const MapsByFile& maps, std::string_view query);
 

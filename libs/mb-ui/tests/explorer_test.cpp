@@ -6,6 +6,8 @@
 
 #include <halvex_testing/mock_protocol.hpp>
 
+#include <hvx_core/unicode_text.hpp>
+
 #include <hvx_test/support.hpp>
 
 #include <tessel_ui/context.hpp>
@@ -59,6 +61,37 @@ TEST(ModbusExplorerMatch, UnitNumbersMapFilesAndRegisterLabels) {
     EXPECT_FALSE(mb_ui::explorer::device_map_matches(status.units[0], maps, "oil_")) << "no map loaded";
     EXPECT_TRUE(mb_ui::explorer::connection_matches(status, maps, "\xC3\xB6lst"));
     EXPECT_FALSE(mb_ui::explorer::connection_matches(status, maps, "boiler")) << "the name alone is the shell's match";
+}
+
+// The shell hands over its search text case-folded ("Überlauf" as "überlauf", "Durchfluß" as
+// "durchfluss"): names, map files and register names and labels are compared case-folded too.
+TEST(ModbusExplorerMatch, FoldedSearchTextsFindNamesInAnyScript) {
+    mb_ui::ConnectionStatus status;
+    status.id = "line";
+    status.name = "Kl\u00e4rwerk";  // Klärwerk
+    status.units = {unit(1, "\u00dcberlauf"), unit(2, "\u041d\u0430\u0441\u043e\u0441 1"),  // Überlauf, Насос 1
+                    unit(3, "Tank", "Z\u00c4HLER.mbmap.json")};                                    // ZÄHLER
+    auto map = std::make_shared<mb_core::Map>();
+    mb_core::Register flow;
+    flow.name = "FLOW_STRA\u00dfE";  // FLOW_STRAßE
+    flow.label = "Durchflu\u00df";   // Durchfluß
+    map->registers.push_back(flow);
+    mb_ui::MapsByFile maps{{"Z\u00c4HLER.mbmap.json", std::shared_ptr<const mb_core::Map>(map)}};
+
+    struct Case {
+        const char* typed;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"\u00dcBERLAUF", true}, {"\u041d\u0410\u0421\u041e\u0421", true},  // НАСОС
+        {"z\u00e4hler", true},   {"DURCHFLUSS", true},
+        {"flow_strasse", true},   {"durchflus\u00dfe", false},
+        {"kl\u00e4rwerk", false},  // the connection's own name is the shell's match
+    };
+    for (const auto& c : cases) {
+        const std::string query = hvx_core::unicode::fold(c.typed);  // as the shell hands it over
+        EXPECT_EQ(mb_ui::explorer::connection_matches(status, maps, query), c.matches) << c.typed;
+    }
 }
 
 TEST(ModbusExplorerMatch, TransportDetails) {

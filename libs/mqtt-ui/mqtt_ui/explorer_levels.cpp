@@ -1,12 +1,14 @@
 // The explorer tree's level texts. See explorer_levels.hpp.
 #include <mqtt_ui/explorer_levels.hpp>
 
+#include <hvx_core/unicode_text.hpp>
+
 namespace mqtt_ui::proto::browse {
 
 void LevelIndex::add(std::string_view level, std::uint32_t node) {
     const auto [at, fresh] = by_text_.try_emplace(level, static_cast<std::uint32_t>(nodes_.size()));
     if (fresh) {
-        texts_.add(level);
+        texts_.add(hvx_core::unicode::fold(level));
         nodes_.emplace_back();
     }
     nodes_[at->second].push_back(node);

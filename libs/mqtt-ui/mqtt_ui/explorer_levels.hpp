@@ -21,7 +21,8 @@ public:
     void add(std::string_view level, std::uint32_t node);
     void clear();
 
-    // The nodes whose level holds `needle` (trimmed and lower-cased, not empty), text by text.
+    // The nodes whose level, case-folded, holds `needle` (trimmed and case-folded, not empty), text
+    // by text.
     template <class Visit>
     void for_each_match(std::string_view needle, Visit&& visit) {
         for (const std::uint32_t text : matching_texts(needle))
@@ -34,7 +35,7 @@ public:
 private:
     const std::vector<std::uint32_t>& matching_texts(std::string_view needle);
 
-    TextBlock texts_;                               // each distinct text once, lower-cased
+    TextBlock texts_{TextBlock::Case::Kept};        // each distinct text once, case-folded
     std::vector<std::vector<std::uint32_t>> nodes_;  // by text: the nodes that carry it
     std::unordered_map<std::string_view, std::uint32_t> by_text_;
     // The last needle, the texts that held it and how many texts there were then.

@@ -47,10 +47,6 @@ std::vector<const mqtt_engine::DeviceState*> sorted_devices(const mqtt_engine::E
     return out;
 }
 
-bool contains_query(const std::string& label, const std::string& lowered_query) {
-    return hvx_core::unicode::lower(label).find(lowered_query) != std::string::npos;
-}
-
 }  // namespace
 
 std::vector<ExplorerRow> connection_rows(const Profile& profile, const mqtt_engine::ConnState& conn, std::int64_t now_ms,
@@ -125,9 +121,9 @@ void add_gateway_markers(std::vector<ExplorerRow>& rows, std::span<const Gateway
 std::vector<std::size_t> filtered_rows(const std::vector<ExplorerRow>& rows, std::string_view query) {
     std::vector<bool> keep(rows.size(), query.empty());
     if (!query.empty()) {
-        const std::string q = hvx_core::unicode::lower(query);
+        const std::string q = hvx_core::unicode::fold(query);
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (!contains_query(rows[i].label, q)) continue;
+            if (!hvx_core::unicode::folded_contains(rows[i].label, q)) continue;
             keep[i] = true;
             int smallest = rows[i].depth;
             for (std::size_t j = i; j-- > 0;) {
@@ -146,8 +142,8 @@ std::vector<std::size_t> filtered_rows(const std::vector<ExplorerRow>& rows, std
 
 bool rows_match(const std::vector<ExplorerRow>& rows, std::string_view query) {
     if (query.empty()) return false;
-    const std::string q = hvx_core::unicode::lower(query);
-    return std::any_of(rows.begin(), rows.end(), [&](const ExplorerRow& r) { return contains_query(r.label, q); });
+    const std::string q = hvx_core::unicode::fold(query);
+    return std::any_of(rows.begin(), rows.end(), [&](const ExplorerRow& r) { return hvx_core::unicode::folded_contains(r.label, q); });
 }
 
 }  // namespace mqtt_ui::proto

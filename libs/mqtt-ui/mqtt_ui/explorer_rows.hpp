@@ -54,9 +54,10 @@ std::vector<ExplorerRow> connection_rows(const Profile& profile, const mqtt_engi
 void add_gateway_markers(std::vector<ExplorerRow>& rows, std::span<const GatewayFinding> findings, std::string_view conn);
 
 // The rows a search keeps, by index in order: every row whose label contains the query (both
-// lower-cased) and each of its ancestors. An empty query keeps every row.
+// case-folded; folding the shell's folded search text again changes nothing) and each of its
+// ancestors. An empty query keeps every row.
 std::vector<std::size_t> filtered_rows(const std::vector<ExplorerRow>& rows, std::string_view query);
-// True when some row's label contains the non-empty query (both lower-cased).
+// True when some row's label contains the non-empty query (both case-folded).
 bool rows_match(const std::vector<ExplorerRow>& rows, std::string_view query);
 
 }  // namespace mqtt_ui::proto

@@ -6,16 +6,6 @@
 #include <algorithm>
 
 namespace mqtt_ui::proto::browse {
-namespace {
-
-bool is_ascii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
-
 std::string node_key(std::string_view conn, std::string_view path) {
     std::string key;
     key.reserve(conn.size() + 1 + path.size());
@@ -24,17 +14,10 @@ std::string node_key(std::string_view conn, std::string_view path) {
 }
 
 bool level_matches(std::string_view level, std::string_view needle) {
-    if (needle.empty()) return true;
-    if (is_ascii(level)) {
-        // Most levels are ASCII: compare in place rather than lower-case a copy of each.
-        const auto hit = std::search(level.begin(), level.end(), needle.begin(), needle.end(),
-                                     [](char a, char b) { return ascii_lower(a) == b; });
-        return hit != level.end();
-    }
-    return hvx_core::unicode::lower(level).find(needle) != std::string::npos;
+    return hvx_core::unicode::folded_contains(level, needle);
 }
 
-std::string needle_of(std::string_view filter) { return hvx_core::unicode::lower(hvx_core::unicode::trim(filter)); }
+std::string needle_of(std::string_view filter) { return hvx_core::unicode::fold(hvx_core::unicode::trim(filter)); }
 
 std::optional<bool> BrowseState::chosen(std::string_view key) const {
     if (expanded_.contains(key)) return true;

@@ -29,11 +29,11 @@ namespace mqtt_ui::proto::browse {
 // The key a node's open choice is kept under: the connection id and the node's path.
 std::string node_key(std::string_view conn, std::string_view path);
 
-// Whether a level, lower-cased, contains the needle (already trimmed and lower-cased); an empty
+// Whether a level, case-folded, contains the needle (already trimmed and case-folded); an empty
 // needle always matches.
 bool level_matches(std::string_view level, std::string_view needle);
 
-// The filter text as the tree compares it: trimmed and lower-cased.
+// The filter text as the tree compares it: trimmed and case-folded.
 std::string needle_of(std::string_view filter);
 
 // What the panel keeps for every MQTT connection alike: the filter text and the rows the user opened
@@ -115,7 +115,7 @@ public:
     std::uint64_t rebuilds() const { return rebuilds_; }
 
     // The panel's rows, top to bottom, for `conn`'s open choices in `state` and the needle (trimmed
-    // and lower-cased): with a needle only the nodes whose level or a level below holds it, all
+    // and case-folded): with a needle only the nodes whose level or a level below holds it, all
     // open. Without one a folder the user made no choice for starts open up to depth 2, unless its
     // path starts with "$SYS" or "bench/storm" (the broker's own topics, the bench broker's storm).
     // Every node keeps how many rows it and the levels below it take, moved by each new node and

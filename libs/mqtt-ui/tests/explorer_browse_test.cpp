@@ -241,6 +241,40 @@ TEST(TopicTree, RowsFromAnyRowOnArePartOfTheWholeListing) {
     }
 }
 
+// Typed in any case, "STRASSE", "Straße" and "strasse" all find the level "Straße": both sides are
+// case-folded, in a tree read whole and for topics that come while the filter is set.
+TEST(TopicTree, AFilterFindsLevelsByTheirFoldedCaseInAnyScript) {
+    const std::vector<std::string> topics{"halle/Stra\u00dfe/t", "halle/\u00dcberlauf", "halle/\u041d\u0430\u0441\u043e\u0441 1",
+                                          "halle/pumpe"};
+    const std::vector<std::string> street{"halle 0 open 4", "halle/Stra\u00dfe 1 open 1"};
+    struct Case {
+        const char* typed;
+        std::vector<std::string> rows;
+    };
+    const std::vector<Case> cases{
+        {"strasse", street},
+        {" STRASSE ", street},
+        {"Stra\u00dfe", street},
+        {"\u00fcberlauf", {"halle 0 open 4", "halle/\u00dcberlauf 1 leaf 1"}},
+        {"\u041d\u0410\u0421\u041e\u0421", {"halle 0 open 4", "halle/\u041d\u0430\u0441\u043e\u0441 1 1 leaf 1"}},  // НАСОС
+        {"strae", {}},
+    };
+    const browse::BrowseState state;
+    for (const Case& c : cases) {
+        const std::string needle = browse::needle_of(c.typed);
+        TopicTree whole = tree_of(topics);
+        EXPECT_EQ(row_texts(whole, state, needle), c.rows) << c.typed;
+
+        mqtt_engine::ConnState s;
+        TopicTree following;
+        following.follow(s);
+        EXPECT_TRUE(row_texts(following, state, needle).empty());
+        for (const auto& topic : topics) arrive(s, topic);
+        following.follow(s);
+        EXPECT_EQ(row_texts(following, state, needle), c.rows) << c.typed << ", the topics came while the filter was set";
+    }
+}
+
 TEST(TopicTree, ANewMatchUnderAFilterShowsAtOnce) {
     mqtt_engine::ConnState s;
     arrive(s, "plant/pressure");

@@ -112,6 +112,28 @@ TEST(ExplorerRows, SearchKeepsMatchesAndTheirAncestors) {
     EXPECT_FALSE(rows_match(rows, "")) << "an empty query matches nothing";
 }
 
+// The shell hands over its search text case-folded: "ß" as "ss", "Ü" as "ü".
+TEST(ExplorerRows, SearchFindsLabelsInAnyScriptByTheirFoldedCase) {
+    auto c = session();
+    auto hall = node("Plant", "Halle-\u00dcberlauf", true, 1);  // Halle-Überlauf
+    add_device(hall, "Durchflu\u00df", true);                   // Durchfluß
+    c.sparkplug.nodes[{"Plant", "Halle-\u00dcberlauf"}] = hall;
+    const auto rows = connection_rows(mqtt_ui::Profile{}, c, 0, 0);
+    struct Case {
+        const char* query;
+        std::vector<std::string> kept;
+    };
+    const std::vector<Case> cases{
+        {"durchfluss", {"Sparkplug", "Halle-\u00dcberlauf", "Durchflu\u00df"}},
+        {"\u00fcberlauf", {"Sparkplug", "Halle-\u00dcberlauf"}},
+        {"DURCHFLU\u00df", {"Sparkplug", "Halle-\u00dcberlauf", "Durchflu\u00df"}},  // folded here as well
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(labels(rows, filtered_rows(rows, k.query)), k.kept) << k.query;
+        EXPECT_EQ(rows_match(rows, k.query), !k.kept.empty()) << k.query;
+    }
+}
+
 TEST(ExplorerRows, GatewayFindingsMarkTheirNodeOrDevice) {
     auto rows = connection_rows(mqtt_ui::Profile{}, session(), 0, 0);
     const std::vector<GatewayFinding> findings{

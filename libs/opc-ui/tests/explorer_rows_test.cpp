@@ -115,6 +115,24 @@ TEST(ExplorerRows, WhatEachConnectionShows) {
     EXPECT_EQ(explorer::rows(events_only, "", warn_colour).back().view, ViewKey(ViewKey::Alarms{"plant"}));
 }
 
+// The shell hands over its search text case-folded: the connection's and the subscriptions' names
+// are compared case-folded too.
+TEST(ExplorerRows, AFoldedSearchTextFindsNamesInAnyScript) {
+    live::ConnSnapshot plant = explorer_plant({subscription_row("\u00dcberwachung", 4), subscription_row("Tank", 5)});  // Überwachung
+    plant.name = "Kl\u00e4ranlage Stra\u00dfe 3";  // Kläranlage Straße 3
+    struct Case {
+        const char* query;
+        Texts rows;
+    };
+    const Case cases[] = {
+        {"\u00fcberwachung", {"\u00dcberwachung [1 s] #4"}},
+        {"kl\u00e4ranlage", explorer_lines(explorer::rows(plant, "", warn_colour))},
+        {"strasse 3", explorer_lines(explorer::rows(plant, "", warn_colour))},
+        {"uberwachung", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(explorer_lines(explorer::rows(plant, c.query, warn_colour)), c.rows) << c.query;
+}
+
 std::string action_text(const opc_ui::UiAction& a) {
     return std::visit(hvx_core::overloaded{
                           [](const action::OpenView&) { return std::string("open view"); },

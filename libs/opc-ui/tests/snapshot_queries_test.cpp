@@ -156,6 +156,20 @@ TEST(ConnectionMatches, SubscriptionNamesOnly) {
         EXPECT_EQ(opc_ui::proto::connection_matches(snapshot, c.id, c.filter), c.matches) << c.id << " " << c.filter;
 }
 
+// The shell hands over its search text case-folded ("Überwachung" as "überwachung", "Straße" as
+// "strasse"): the subscription names are compared case-folded too.
+TEST(ConnectionMatches, SubscriptionNamesInAnyScriptByTheirFoldedCase) {
+    Snapshot snapshot;
+    snapshot.connections.push_back(conn_row("a", StateTone::Connected));
+    auto& subs = snapshot.connections.back().subscriptions;
+    subs.push_back(summary_subscription("\u00dcberwachung", 1));                      // Überwachung
+    subs.push_back(summary_subscription("Pumpen", 2));
+    subs.back().display_name = "Stra\u00dfe \u041d\u0430\u0441\u043e\u0441";  // Straße Насос
+    const char* const found[] = {"\u00fcberwachung", "strasse", "\u043d\u0430\u0441\u043e\u0441", "berwach"};
+    for (const char* filter : found) EXPECT_TRUE(opc_ui::proto::connection_matches(snapshot, "a", filter)) << filter;
+    EXPECT_FALSE(opc_ui::proto::connection_matches(snapshot, "a", "uberwachung")) << "ü is not u";
+}
+
 TEST(DefaultItem, ItemsWhileActiveElseServer) {
     Snapshot snapshot = with_subscriptions();
     EXPECT_EQ(opc_ui::proto::default_item(snapshot, "a"),

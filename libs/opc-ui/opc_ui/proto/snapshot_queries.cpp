@@ -4,6 +4,7 @@
 #include <opc_ui/proto/view_key.hpp>
 
 #include <hvx_core/ascii.hpp>
+#include <hvx_core/unicode_text.hpp>
 #include <tessel_ui/icons.hpp>
 
 #include <fmt/format.h>
@@ -96,7 +97,7 @@ bool connection_matches(const live::Snapshot& snapshot, std::string_view id, std
     const auto* row = snapshot.connection(id);
     if (!row || filter.empty()) return false;
     return std::any_of(row->subscriptions.begin(), row->subscriptions.end(), [&](const auto& sub) {
-        return hvx_core::ascii::lower(subscription_title(sub)).find(filter) != std::string::npos;
+        return hvx_core::unicode::folded_contains(subscription_title(sub), filter);
     });
 }
 

@@ -25,8 +25,8 @@ std::vector<halvex::ConnectionSummary> connection_summaries(const live::Snapshot
 // A session is active on the connection.
 bool is_connected(const live::Snapshot& snapshot, std::string_view id);
 
-// One of the connection's subscription names contains `filter` (which the shell gives in lower
-// case), comparing ASCII letters in lower case. False for an empty filter.
+// One of the connection's subscription names, case-folded, contains `filter` (which the shell
+// gives case-folded). False for an empty filter.
 bool connection_matches(const live::Snapshot& snapshot, std::string_view id, std::string_view filter);
 
 // The items page of the first data subscription while a session is active, else the server page.

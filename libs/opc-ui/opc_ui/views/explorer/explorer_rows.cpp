@@ -5,7 +5,7 @@
 
 #include <tessel_ui/icons.hpp>
 
-#include <hvx_core/ascii.hpp>
+#include <hvx_core/unicode_text.hpp>
 
 #include <fmt/format.h>
 
@@ -51,7 +51,7 @@ Row subscription_row(const live::ConnSnapshot& conn, const live::SubscriptionRow
 }  // namespace
 
 std::vector<Row> rows(const live::ConnSnapshot& conn, std::string_view query, tessel_ui::Colour warn) {
-    const bool whole = query.empty() || hvx_core::ascii::lower(conn.name).find(query) != std::string::npos;
+    const bool whole = query.empty() || hvx_core::unicode::folded_contains(conn.name, query);
     std::vector<Row> out;
     if (whole) {
         const std::string& id = conn.id;
@@ -80,7 +80,7 @@ std::vector<Row> rows(const live::ConnSnapshot& conn, std::string_view query, te
     }
     for (std::size_t i = 0; i < conn.subscriptions.size(); ++i) {
         const live::SubscriptionRow& sub = conn.subscriptions[i];
-        if (!whole && hvx_core::ascii::lower(proto::subscription_title(sub)).find(query) == std::string::npos) continue;
+        if (!whole && !hvx_core::unicode::folded_contains(proto::subscription_title(sub), query)) continue;
         out.push_back(subscription_row(conn, sub, i, warn));
     }
     return out;

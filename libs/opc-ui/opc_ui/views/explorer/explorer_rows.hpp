@@ -41,8 +41,8 @@ struct Row {
     std::optional<std::size_t> subscription;  // the index of its subscription: the row has a menu
 };
 
-// The rows of `conn` for the explorer's search text (lower case; empty shows every row). A text
-// that is not in the connection's name leaves only the subscriptions whose name has it.
+// The rows of `conn` for the explorer's search text (case-folded; empty shows every row). A text
+// that is not in the connection's name, case-folded, leaves only the subscriptions whose name has it.
 std::vector<Row> rows(const live::ConnSnapshot& conn, std::string_view query, tessel_ui::Colour warn);
 
 }  // namespace opc_ui::explorer
