@@ -206,4 +206,32 @@ TEST(EndpointDiscovery, TheBenchSimulatorThroughThePluginsEngine) {
     EXPECT_TRUE(live.test_connections.contains(dialog.test.conn));
 }
 
+// A dialog closed while its test still connects (Save pressed during the test) ends the test: the
+// test session does not come up unseen and stay.
+TEST(EndpointDiscovery, ADialogClosedDuringItsTestEndsTheTestSession) {
+    opc_ui_test::PluginRun run;
+    run.build(run.options());
+    ASSERT_TRUE(run.frames_until([&] { return run.plugin->live().bench_url.has_value(); }));
+    opc_ui::live::LiveLink& live = run.plugin->live();
+    nc::NewConn dialog = nc::NewConn::open_new(std::nullopt);
+    dialog.form.name = "Bench";
+    dialog.form.url = *live.bench_url;
+    ASSERT_TRUE(fetch_endpoints(dialog, live));
+    const auto open = endpoint_row_with(dialog.form, "None", SecurityMode::None);
+    ASSERT_TRUE(open);
+    nc::select_endpoint(dialog.form, *open);
+    dialog.form.login_kind = nc::LoginKind::Anonymous;
+    nc::start_test(dialog, live, dialog.form.to_profile("test"), "", "", std::nullopt, endpoints_t0);
+    ASSERT_EQ(dialog.test.phase, nc::TestPhase::Running);
+    const opc_engine::ConnId conn = dialog.test.conn;
+    nc::forget_tests(dialog, live);
+    std::optional<shared::ConnState> settled;
+    ASSERT_TRUE(wait_for(live, [&](const shared::State& s) {
+        const auto* r = s.connection(conn);
+        if (r && (r->state == shared::ConnState::Connected || r->state == shared::ConnState::Closed)) settled = r->state;
+        return settled.has_value();
+    }));
+    EXPECT_EQ(settled, shared::ConnState::Closed) << "the test session came up with no dialog to end it";
+}
+
 }  // namespace

@@ -60,6 +60,9 @@ void start_test(NewConn& dialog, live::LiveLink& live, const Profile& profile, s
 }
 
 void forget_tests(NewConn& dialog, live::LiveLink& live) {
+    // A dialog closed by Save while its test still connects ends the test here: no page follows it.
+    if (dialog.test.phase == TestPhase::Running && live.engine) live.engine->send(opc_engine::engine::Disconnect{dialog.test.conn});
+    dialog.test.phase = TestPhase::None;
     for (const opc_engine::ConnId conn : dialog.started_tests) live.test_connections.erase(conn);
     dialog.started_tests.clear();
 }
