@@ -142,7 +142,12 @@ asio::awaitable<std::optional<Failure>> publish(Session& s, Connection& link, Ou
     if (request) s.add_request(*request, outgoing, RequestStage::Pending);
     if (!s.subs.empty()) s.recent_publishes.push_back(RecentPublish{outgoing.topic, outgoing.payload, request, s.clock->unix_ms()});
     mqtt_core::Publish p = build_publish(s, outgoing);
-    if (p.qos == mqtt_core::QoS::AtMostOnce) co_return co_await send_publish(s, link, std::move(p), request);
+    if (p.qos == mqtt_core::QoS::AtMostOnce) {
+        // A QoS 0 publish is kept nowhere for a later connection: a write that fails ends its request here.
+        auto failed = co_await send_publish(s, link, std::move(p), request);
+        if (failed && request) s.fail_unsent(*request, "the connection failed");
+        co_return failed;
+    }
     s.queue.push_back(QueuedPublish{request, std::move(p)});
     co_return co_await pump_queue(s, link);
 }

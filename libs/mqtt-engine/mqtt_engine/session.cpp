@@ -4,6 +4,11 @@
 #include <limits>
 
 namespace mqtt_engine::session {
+namespace {
+
+std::string unacknowledged(std::string_view reason) { return std::string(reason) + " before the broker acknowledged it"; }
+
+}  // namespace
 
 Session::Session(SessionSettings s, std::uint64_t gen, std::shared_ptr<shared::EngineShared> shared_state,
                  std::shared_ptr<const EngineLimits> engine_limits, hvx_core::Receiver<SessionCommand> rx)
@@ -106,13 +111,19 @@ void Session::fail_pending(std::string_view reason) {
     for (const auto& publish : queue) ended.push_back(publish.request);
     inflight.clear();
     queue.clear();
-    const std::string text = std::string(reason) + " before the broker acknowledged it";
+    const std::string text = unacknowledged(reason);
     change_entry([&](ConnState& c) {
         for (const auto& request : ended)
             if (request)
                 if (auto* record = c.find_request(*request)) record->status = text;
         c.in_flight = 0;
         c.queued = 0;
+    });
+}
+
+void Session::fail_unsent(std::uint64_t request, std::string_view reason) {
+    change_entry([&](ConnState& c) {
+        if (auto* record = c.find_request(request)) record->status = unacknowledged(reason);
     });
 }
 

@@ -184,6 +184,8 @@ struct Session {
     // Ends every queued and in-flight publish without an acknowledgement: their requests read
     // "{reason} before the broker acknowledged it".
     void fail_pending(std::string_view reason);
+    // Ends one request whose PUBLISH did not get out whole, the same way.
+    void fail_unsent(std::uint64_t request, std::string_view reason);
 };
 
 }  // namespace session

@@ -393,6 +393,31 @@ TEST(Rebirth, AskTheEdgeNodeOnItsCommandTopic) {
     EXPECT_EQ(payload->timestamp, static_cast<std::uint64_t>(rig.clock->unix_ms()));
 }
 
+// A QoS 0 publish waits in no queue for the next connection: when its write fails, its request ends
+// with the connection, instead of reading as not yet written for good.
+TEST(SendPath, AQoS0PublishWhoseWriteFailsEndsWithTheConnection) {
+    SessionRig rig;
+    rig.bring_up();
+    rig.peer.stop_reading();
+    Outgoing large;
+    large.topic = "bulk/blob";
+    large.payload.assign(8 * 1024 * 1024, 0x5A);  // far more than the sockets on both sides buffer
+    rig.command(SessionCommand{SessionCommand::Publish{9, large}});
+    rig.run_until([&] { return rig.state().find_request(9) != nullptr; }, "the request is taken");
+    ASSERT_EQ(rig.state().find_request(9)->status, (std::variant<RequestStage, std::string>(RequestStage::Pending)))
+        << "the write must still be under way when the broker goes";
+
+    rig.peer.reset();
+    rig.run_until([&] { return std::holds_alternative<SessionStatus::Reconnecting>(rig.state().status.value); }, "the pause");
+    rig.clock->advance(1s);
+    rig.run_until([&] { return rig.peer.connections == 2 && rig.up(); }, "the next connection");
+    const auto c = rig.state();
+    ASSERT_TRUE(c.find_request(9));
+    EXPECT_EQ(c.find_request(9)->status,
+              (std::variant<RequestStage, std::string>(std::string("the connection failed before the broker acknowledged it"))));
+    EXPECT_TRUE(rig.peer.all<Publish>().empty()) << "nothing sends it again";
+}
+
 // What a running recording is handed: each row as the change that logged it left it.
 class HandedRows : public RecordingFeed {
 public:

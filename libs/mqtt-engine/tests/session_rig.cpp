@@ -77,6 +77,7 @@ asio::awaitable<void> ScriptedPeer::serve(std::shared_ptr<tcp::socket> socket) {
     std::vector<std::uint8_t> buffer;
     std::vector<std::uint8_t> chunk(4096);
     for (;;) {
+        if (socket == deaf_) co_return;
         auto [error, n] = co_await socket->async_read_some(asio::buffer(chunk), async::nothrow);
         if (error || n == 0) {
             if (socket == current_) client_gone = true;
@@ -109,6 +110,21 @@ void ScriptedPeer::drop() {
     if (!current_) return;
     std::error_code ignored;
     current_->shutdown(tcp::socket::shutdown_both, ignored);
+    current_->close(ignored);
+    current_.reset();
+}
+
+void ScriptedPeer::stop_reading() {
+    ASSERT_TRUE(current_) << "no client is connected";
+    deaf_ = current_;
+    std::error_code ignored;
+    current_->set_option(tcp::socket::receive_buffer_size(4096), ignored);
+}
+
+void ScriptedPeer::reset() {
+    if (!current_) return;
+    std::error_code ignored;
+    current_->set_option(asio::socket_base::linger(true, 0), ignored);
     current_->close(ignored);
     current_.reset();
 }

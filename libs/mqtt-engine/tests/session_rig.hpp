@@ -53,6 +53,10 @@ public:
     void send_bytes(const std::vector<std::uint8_t>& bytes);
     // Closes the connection of the moment.
     void drop();
+    // Reads no more from the connection of the moment: what the client writes fills the socket buffers.
+    void stop_reading();
+    // Aborts the connection of the moment with a reset instead of an orderly close.
+    void reset();
 
     std::vector<std::uint8_t> connack;
     bool refuse_sessions = false;
@@ -75,6 +79,7 @@ private:
     Version version_;
     asio::ip::tcp::acceptor acceptor_;
     std::shared_ptr<asio::ip::tcp::socket> current_;
+    std::shared_ptr<asio::ip::tcp::socket> deaf_;  // the connection stop_reading left unread
     std::uint16_t port_ = 0;
 };
 
