@@ -13,9 +13,12 @@
 #include <mqtt_core/sparkplug/topic.hpp>
 #include <mqtt_core/topic.hpp>
 
+#include <hvx_core/async_wait.hpp>
 #include <hvx_core/spawn.hpp>
 
 #include <asio/co_spawn.hpp>
+#include <asio/experimental/awaitable_operators.hpp>
+#include <asio/steady_timer.hpp>
 
 #include <algorithm>
 #include <array>
@@ -154,6 +157,43 @@ asio::awaitable<CommandResult> carry_out(Session& s, Connection& link, SessionCo
     co_return CommandResult{SessionEnd{SessionEnd::Disconnected{}}};
 }
 
+// The latest a command's writes may end: an idle session pings at the keep-alive deadline and gives
+// the broker one period more, so a broker that takes no bytes for that long counts as gone the same way.
+MonoClock::time_point write_deadline(const Session& s) {
+    const auto deadline = keep_alive_deadline(s);
+    if (s.ping_sent_at) return deadline;
+    const std::uint16_t k = keep_alive_s(s);
+    return deadline + (k == 0 ? idle_ping_after : std::chrono::seconds(k));
+}
+
+asio::awaitable<void> sleep_until(Session& s, MonoClock::time_point until) {
+    co_await asio::this_coro::throw_if_cancelled(false);
+    auto timer = std::make_shared<asio::steady_timer>(co_await asio::this_coro::executor, MonoClock::time_point::max());
+    while (s.clock->now() < until) {
+        s.clock->wake_at(timer, until);
+        (void)co_await timer->async_wait(hvx_core::async::nothrow);
+        if (co_await hvx_core::async::cancelled()) co_return;
+    }
+}
+
+// A command whose write is stopped ends as one whose write failed: it runs to its end either way.
+asio::awaitable<CommandResult> carry_out_whole(Session& s, Connection& link, SessionCommand command) {
+    co_await asio::this_coro::throw_if_cancelled(false);
+    co_return co_await carry_out(s, link, std::move(command));
+}
+
+// Carries out a command within the write deadline. A write that a dead link never takes (the socket
+// buffers full, no reset) would otherwise hold the loop, and the keep-alive with it, until TCP gives up.
+asio::awaitable<CommandResult> carry_out_in_time(Session& s, Connection& link, SessionCommand command) {
+    using namespace asio::experimental::awaitable_operators;
+    const bool leaving = std::holds_alternative<SessionCommand::Disconnect>(command.value);
+    const auto until = write_deadline(s);
+    auto raced = co_await (carry_out_whole(s, link, std::move(command)) || sleep_until(s, until));
+    if (raced.index() == 0) co_return std::get<0>(std::move(raced));
+    if (leaving) co_return CommandResult{SessionEnd{SessionEnd::Disconnected{}}};
+    co_return CommandResult{SessionEnd{failures::keep_alive_timeout(keep_alive_s(s))}};
+}
+
 // Hands every whole packet in the buffer to the inbound handling; a failure ends the run. Bytes of a
 // packet not yet complete stay at the front of the buffer.
 asio::awaitable<std::optional<Failure>> drain(Session& s, Connection& link) {
@@ -214,7 +254,7 @@ asio::awaitable<SessionEnd> main_loop(Session& s, const std::shared_ptr<Connecti
                     co_await leave(s, *link, false);
                     co_return SessionEnd{SessionEnd::Closed{}};
                 }
-                CommandResult done = co_await carry_out(s, *link, std::move(*got.value));
+                CommandResult done = co_await carry_out_in_time(s, *link, std::move(*got.value));
                 if (done.end) co_return std::move(*done.end);
                 break;
             }

@@ -74,6 +74,28 @@ TEST(KeepAlive, TheBrokersServerKeepAliveReplacesTheRequestedOne) {
     rig.run_until([&] { return pings(rig) == 1; }, "a PINGREQ after the broker's 30 s");
 }
 
+// A broker that stops taking bytes without a reset leaves a large write waiting: the session gives
+// it up when an idle one would have, one keep-alive period after the PINGREQ it could not send.
+TEST(KeepAlive, AWriteTheBrokerNeverTakesEndsWhenAPingWouldHaveGoneUnanswered) {
+    SessionRig rig;
+    rig.bring_up();
+    rig.peer.stop_reading();
+    Outgoing large;
+    large.topic = "bulk/blob";
+    large.payload.assign(8 * 1024 * 1024, 0x5A);  // far more than the sockets on both sides buffer
+    rig.command(SessionCommand{SessionCommand::Publish{3, large}});
+    rig.run_until([&] { return rig.state().find_request(3) != nullptr; }, "the request is taken");
+    rig.clock->advance(119s);
+    rig.settle();
+    EXPECT_TRUE(rig.up()) << "119 s after the last whole write";
+    rig.clock->advance(1s);
+    rig.run_until([&] { return std::holds_alternative<SessionStatus::Reconnecting>(rig.state().status.value); }, "the pause");
+    ASSERT_TRUE(rig.state().last_failure);
+    EXPECT_EQ(rig.state().last_failure->text, "Keep Alive timeout: no PINGRESP in 60 s");
+    EXPECT_EQ(rig.state().find_request(3)->status,
+              (std::variant<RequestStage, std::string>(std::string("the connection failed before the broker acknowledged it"))));
+}
+
 TEST(KeepAlive, ZeroPingsAfterAnHourOfSilence) {
     SessionRig rig(Version::V5, [](SessionSettings& s) { s.keep_alive_s = 0; });
     rig.bring_up();
