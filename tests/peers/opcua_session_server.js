@@ -1,5 +1,5 @@
 // A node-opcua server for the session and service tests of our OPC UA client.
-// Usage: node opcua_session_server.js <port> <pkiRoot> <password> [empty-browse-next]
+// Usage: node opcua_session_server.js <port> <pkiRoot> <password> [empty-browse-next|empty-continuation-points]
 // Endpoints None, Sign and SignAndEncrypt (Basic128Rsa15, Basic256, Basic256Sha256,
 // Aes128_Sha256_RsaOaep); anonymous users, the user "operator" with <password>, and user
 // certificates (unknown ones are accepted). MaxNodesPerRead is 200.
@@ -11,6 +11,8 @@
 //   Calculator.Add     a method (a Double, b Double) -> (sum Double)
 //   "ns=1;s=History.Level"  a historizing Double: 100 values, value i at 2024-01-01T00:00:00Z + i s
 // With "empty-browse-next", BrowseNext answers without results.
+// With "empty-continuation-points", a Browse or BrowseNext result with no more references carries a
+// 0-length continuation point instead of a null one, as some servers send.
 // SIGUSR2 drops every client connection and keeps the sessions; prints "dropped <count>".
 // SIGHUP stops listening and keeps the open connections, so that a new server can take the port
 // before this one ends; prints "suspended".
@@ -20,7 +22,7 @@
 const path = require("path");
 const {
     OPCUAServer, MessageSecurityMode, SecurityPolicy, OPCUACertificateManager, DataType, Variant, VariantArrayType,
-    StatusCodes, BrowseNextResponse, coerceNodeId,
+    StatusCodes, BrowseResponse, BrowseNextResponse, coerceNodeId,
 } = require("node-opcua");
 const { addAggregateSupport } = require("node-opcua-aggregates");
 
@@ -112,6 +114,7 @@ async function main() {
     const root = process.argv[3];
     const password = process.argv[4];
     const emptyBrowseNext = process.argv[5] === "empty-browse-next";
+    const emptyContinuationPoints = process.argv[5] === "empty-continuation-points";
     const server = new OPCUAServer({
         port,
         hostname: "127.0.0.1",
@@ -138,6 +141,19 @@ async function main() {
         server._on_BrowseNextRequest = function (message, channel) {
             this._apply_on_SessionObject(BrowseNextResponse, message, channel, (session, sendResponse) =>
                 sendResponse(new BrowseNextResponse({ results: [] })));
+        };
+    }
+    if (emptyContinuationPoints) {
+        const apply = server._apply_on_SessionObject.bind(server);
+        server._apply_on_SessionObject = (ResponseClass, message, channel, action) => {
+            if (ResponseClass !== BrowseResponse && ResponseClass !== BrowseNextResponse)
+                return apply(ResponseClass, message, channel, action);
+            return apply(ResponseClass, message, channel, (session, sendResponse, sendError) =>
+                action(session, (response) => {
+                    for (const result of response.results ?? [])
+                        if (!result.continuationPoint) result.continuationPoint = Buffer.alloc(0);
+                    return sendResponse(response);
+                }, sendError));
         };
     }
     await server.start();

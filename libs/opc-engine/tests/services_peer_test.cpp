@@ -170,6 +170,27 @@ TEST_F(ServicesPeer, ABrowseNextAnswerWithoutAResultFailsTheBrowse) {
     EXPECT_FALSE(map.nodes.at(peer("Many")).children_loaded);
 }
 
+// A server that ends every finished result with a 0-length continuation point, not a null one:
+// the peer answers a BrowseNext with such a point Bad_ContinuationPointInvalid, so each of these
+// passes only when the empty point is taken as "no more".
+TEST_F(ServicesPeer, AnEmptyContinuationPointEndsTheBrowse) {
+    server_ = PeerRoad::start_server("empty-continuation-points");
+    connect();
+    const auto calculator = peer("Calculator");
+    const auto many = peer("Many");
+    expect<shared::Browsed>(ask([&](RequestId r) { return Browse{conn_, r, calculator}; }));
+    expect<shared::Browsed>(ask([&](RequestId r) { return Browse{conn_, r, many}; }));
+    const auto map = record(conn_).node_info;
+    EXPECT_EQ(map.nodes.at(calculator).children, std::vector{peer("Calculator.Add")}) << "one page";
+    EXPECT_EQ(map.nodes.at(many).children.size(), 2'500u) << "three pages, the last one ending empty";
+
+    const auto refs = expect<shared::References>(ask([&](RequestId r) { return BrowseReferences{conn_, r, calculator}; }));
+    EXPECT_FALSE(refs.rows.empty());
+    const auto arguments = expect<shared::MethodArguments>(
+        ask([&](RequestId r) { return ReadMethodArguments{conn_, r, peer("Calculator.Add")}; }));
+    EXPECT_EQ(arguments.inputs.size(), 2u);
+}
+
 TEST_F(ServicesPeer, ReferencesOfANodeAreNamedByTheirTypesAndFileNothing) {
     start_server();
     connect();

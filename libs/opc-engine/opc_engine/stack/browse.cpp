@@ -14,6 +14,13 @@ std::optional<opc_core::NodeId> type_definition_of(const opc_core::ExpandedNodeI
     return id.node_id;
 }
 
+// The point to go on from: some servers end a finished result with a 0-length point instead of a
+// null one, and a BrowseNext with it is refused, so an empty point means no more references too.
+opc_core::NullableByteString next_point(opc_core::NullableByteString point) {
+    if (point && point->empty()) return std::nullopt;
+    return point;
+}
+
 }  // namespace
 
 asio::awaitable<Adapted<std::vector<ua::wire::ReferenceDescription>>> browse_all(
@@ -37,7 +44,7 @@ asio::awaitable<Adapted<std::vector<ua::wire::ReferenceDescription>>> browse_all
     auto& result = response->results.front();
     if (is_bad(result.status_code)) co_return std::unexpected(EngineError{"Browse failed for the node", result.status_code});
     std::vector<ua::wire::ReferenceDescription> gathered = std::move(result.references);
-    opc_core::NullableByteString point = std::move(result.continuation_point);
+    opc_core::NullableByteString point = next_point(std::move(result.continuation_point));
     std::uint32_t pages = 0;
     while (point) {
         ++pages;
@@ -62,7 +69,7 @@ asio::awaitable<Adapted<std::vector<ua::wire::ReferenceDescription>>> browse_all
         auto& more = page->results.front();
         if (is_bad(more.status_code)) co_return std::unexpected(EngineError{"BrowseNext failed", more.status_code});
         std::move(more.references.begin(), more.references.end(), std::back_inserter(gathered));
-        point = std::move(more.continuation_point);
+        point = next_point(std::move(more.continuation_point));
     }
     co_return gathered;
 }
