@@ -63,6 +63,18 @@ std::vector<CallAnswerCase> call_answer_cases() {
          "Start was not called: Bad_UserAccessDenied (0x801F0000): the server refused"},
         {"engine_error_without_status", shared::Failed{{"The request timed out", std::nullopt}},
          {{}, {}, "The request timed out", std::nullopt, 0}, "Start was not called: The request timed out"},
+        {"never_sent_without_a_session", shared::Failed{{"the session is not connected", 0x800D0000u}},
+         {{}, {}, "the session is not connected", StatusCode{0x800D0000u}, 0},
+         "Start was not called: Bad_ServerNotConnected (0x800D0000): the session is not connected"},
+        {"answer_lost_with_the_connection", shared::Failed{{"the server closed the connection", 0x80AE0000u}},
+         {{}, {}, "No answer came (Bad_ConnectionClosed): the method may or may not have run.", std::nullopt, 0},
+         "Start was not confirmed: No answer came (Bad_ConnectionClosed): the method may or may not have run."},
+        {"answer_lost_with_the_channel", shared::Failed{{"the channel was closed", 0x80860000u}},
+         {{}, {}, "No answer came (Bad_SecureChannelClosed): the method may or may not have run.", std::nullopt, 0},
+         "Start was not confirmed: No answer came (Bad_SecureChannelClosed): the method may or may not have run."},
+        {"answer_timed_out", shared::Failed{{"no response within 25000 ms", 0x800A0000u}},
+         {{}, {}, "No answer came (Bad_Timeout): the method may or may not have run.", std::nullopt, 0},
+         "Start was not confirmed: No answer came (Bad_Timeout): the method may or may not have run."},
         {"another_kind", shared::Values{}, {{}, {}, std::string(ops::failure::something_else), std::nullopt, 0},
          "Start was not called: Plant PLC"},
     };
@@ -160,10 +172,11 @@ TEST(MethodCalls, ACallWhoseSessionLeavesEndsWithTheSessionGone) {
     ASSERT_TRUE(run.ops().call_forms.at(key).in_flight);
     run.now += 40ms;
     std::erase_if(run.plugin->live().live_entries, [](const auto& e) { return e.id == "plant"; });
-    EXPECT_EQ(run.frames(), Texts{"Start was not called: The session is gone"});
+    const std::string gone = "The session is gone: the method may or may not have run.";
+    EXPECT_EQ(run.frames(), Texts{"Start was not confirmed: " + gone});
     const ops::CallForm& form = run.ops().call_forms.at(key);
     EXPECT_FALSE(form.in_flight || form.busy);
-    EXPECT_EQ(*form.outcome, (ops::CallOutcome{{}, {}, std::string(ops::failure::session_gone), std::nullopt, 40}));
+    EXPECT_EQ(*form.outcome, (ops::CallOutcome{{}, {}, gone, std::nullopt, 40}));
 }
 
 TEST(MethodCalls, ACallWithoutAnAnswerEndsAtTheTimeLimit) {
@@ -176,7 +189,7 @@ TEST(MethodCalls, ACallWithoutAnAnswerEndsAtTheTimeLimit) {
     EXPECT_TRUE(run.ops().call_forms.at(key).busy) << "still within the limit";
     run.now += 1ms;
     const std::string no_answer = "No answer came within 11 minutes: the method may or may not have run.";
-    EXPECT_EQ(run.frames(), Texts{"Start was not called: " + no_answer});
+    EXPECT_EQ(run.frames(), Texts{"Start was not confirmed: " + no_answer});
     const ops::CallForm& form = run.ops().call_forms.at(key);
     EXPECT_FALSE(form.in_flight || form.busy);
     EXPECT_EQ(form.outcome->message, no_answer);

@@ -182,11 +182,23 @@ TEST(OpsWriteOutcome, AnswersThatAreNoWriteResult) {
         std::optional<opc_core::StatusCode> status;
     };
     const std::string refused(icons::x_circle);
+    const std::string lost_with_connection =
+        "No answer came (Bad_ConnectionClosed): the node was written or not, this cannot say.";
     const Case cases[] = {
         {"an engine error with a status", engine_error_outcome(d, {"the server closed the session", 0x80260000u}),
          {"The write did not go through: Bad_SessionClosed 0x80260000"},
          {"Setpoint was not written", "Plant PLC · Bad_SessionClosed", refused, true},
          "the server closed the session", opc_core::StatusCode{0x80260000u}},
+        {"a write that found no session to go out on",
+         engine_error_outcome(d, {"the session is not connected", 0x800D0000u}),
+         {"The write did not go through: Bad_ServerNotConnected 0x800D0000"},
+         {"Setpoint was not written", "Plant PLC · Bad_ServerNotConnected", refused, true},
+         "the session is not connected", opc_core::StatusCode{0x800D0000u}},
+        {"a write whose answer was lost with the connection",
+         engine_error_outcome(d, {"the server closed the connection", 0x80AE0000u}),
+         {lost_with_connection},
+         {"Setpoint was not confirmed", "Plant PLC · " + lost_with_connection, std::string(icons::alert_triangle), true},
+         lost_with_connection, std::nullopt},
         {"an engine error without one", engine_error_outcome(d, {"unknown connection", std::nullopt}),
          {"The write did not go through: unknown connection"},
          {"Setpoint was not written", "Plant PLC · unknown connection", refused, true}, "unknown connection", std::nullopt},
@@ -306,6 +318,12 @@ TEST(OpsWriteDialog, AWriteInFlightEndsWhenItsSessionGoesOrNoAnswerComes) {
         {"the connection left the live state", [](WriteRun& r) { r.disconnect("plc"); }, gone},
         {"just before the limit", [](WriteRun& r) { r.steady += 25s - 1ms; }, {}},
         {"at the limit of the default request timeout", [](WriteRun& r) { r.steady += 25s; }, no_answer},
+        {"the connection closed before the answer came", [](WriteRun& r) {
+             r.answer(*r.d().request, shared::Failed{{"the server closed the connection", 0x80AE0000u}});
+         }, {"No answer came (Bad_ConnectionClosed): the node was written or not, this cannot say."}},
+        {"the engine gave up waiting for the answer", [](WriteRun& r) {
+             r.answer(*r.d().request, shared::Failed{{"no response within 25000 ms", 0x800A0000u}});
+         }, {"No answer came (Bad_Timeout): the node was written or not, this cannot say."}},
         {"a saved request timeout", [](WriteRun& r) {
              opc_ui::Profile p = opc_ui_test::saved("plc", "Lab");
              p.advanced.request_timeout_ms = 60'000;

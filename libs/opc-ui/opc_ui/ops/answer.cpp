@@ -6,6 +6,20 @@ namespace opc_ui::ops {
 
 namespace shared = opc_engine::engine::shared;
 
+bool answer_lost(const shared::EngineError& error) {
+    if (!error.status) return false;
+    switch (*error.status) {
+    case 0x80050000u:  // Bad_CommunicationError
+    case 0x800A0000u:  // Bad_Timeout
+    case 0x80850000u:  // Bad_RequestTimeout
+    case 0x80860000u:  // Bad_SecureChannelClosed
+    case 0x80AE0000u:  // Bad_ConnectionClosed
+        return true;
+    default:
+        return false;
+    }
+}
+
 std::optional<opc_engine::ConnId> available_conn(const live::LiveLink& live, std::string_view profile) {
     if (!live.engine || !live.shared) return std::nullopt;
     const live::LiveEntry* entry = live.entry(profile);

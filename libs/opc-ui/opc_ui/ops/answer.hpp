@@ -30,6 +30,11 @@ struct EngineFailed {
     std::string text() const;
 };
 
+// Whether the server may have carried out a request that failed with `error`: the connection or
+// its channel closed, or the answer did not come in time, after the request may have gone out. A
+// request refused by the engine, or one that found no session to go out on, was not carried out.
+bool answer_lost(const opc_engine::engine::shared::EngineError& error);
+
 template <class Result>
 using Answer = std::variant<NotYet, EngineFailed, OtherKind, Result>;
 

@@ -1,7 +1,9 @@
 // The method calls of the operation pass: each call form's pending call is sent (asking the
 // connection's write guard once more), and each call in flight ends with its outcome and a notice.
 // A call never stays busy for good: a connection that leaves the live state ends it with "The
-// session is gone", and an answer that never comes ends it after `call_answer_limit`.
+// session is gone", and an answer that never comes ends it after `call_answer_limit`. A call that
+// may have reached the server without its answer coming back is not reported as not called: it
+// may or may not have run, and the user is told so before calling it again.
 #include <opc_ui/ops/answer.hpp>
 #include <opc_ui/ops/operation_pass.hpp>
 #include <opc_ui/ops/send.hpp>
@@ -15,6 +17,7 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <string_view>
 #include <utility>
 
 namespace opc_ui::ops {
@@ -37,6 +40,12 @@ std::string status_text(std::uint32_t code) { return opc_core::codec::text::stat
 OperationNotice not_called(const CallForm& form, std::string detail) {
     return {fmt::format("{} was not called", form.label), std::move(detail), std::string(tessel_ui::icons::x_circle),
             true};
+}
+
+// The call went out and its answer did not come back.
+OperationNotice not_confirmed(const CallForm& form, std::string detail) {
+    return {fmt::format("{} was not confirmed", form.label), std::move(detail),
+            std::string(tessel_ui::icons::alert_triangle), true};
 }
 
 CallOutcome failed_outcome(std::string message, std::uint64_t elapsed_ms = 0,
@@ -62,9 +71,10 @@ Ending answered(const CallForm& form, const shared::Called& called, std::uint64_
                                  std::string(tessel_ui::icons::x_circle), true}};
 }
 
+std::string may_have_run(std::string_view why) { return fmt::format("{}: the method may or may not have run.", why); }
+
 std::string no_answer_text() {
-    return fmt::format("No answer came within {} minutes: the method may or may not have run.",
-                       call_answer_limit.count());
+    return may_have_run(fmt::format("No answer came within {} minutes", call_answer_limit.count()));
 }
 
 // How the call in flight ends this frame; none while it goes on waiting.
@@ -74,15 +84,19 @@ std::optional<Ending> settle(const NodeKey& key, const CallForm& form, const liv
     const auto fail = [&](std::string message, std::string detail) {
         return Ending{failed_outcome(std::move(message), elapsed), not_called(form, std::move(detail))};
     };
-    if (!available_conn(live, key.profile))
-        return fail(std::string(failure::session_gone), std::string(failure::session_gone));
+    const auto unanswered = [&](std::string message) {
+        return Ending{failed_outcome(message, elapsed), not_confirmed(form, message)};
+    };
+    if (!available_conn(live, key.profile)) return unanswered(may_have_run(failure::session_gone));
     const Answer<shared::Called> answer = look_up_answer<shared::Called>(live, sent.request);
     if (std::holds_alternative<NotYet>(answer)) {
         if (live.clock.steady() - sent.sent_at < call_answer_limit) return std::nullopt;
-        return fail(no_answer_text(), no_answer_text());
+        return unanswered(no_answer_text());
     }
     mark_taken(live, sent.request);
     if (const auto* failed = std::get_if<EngineFailed>(&answer)) {
+        if (answer_lost(failed->error))
+            return unanswered(may_have_run(fmt::format("No answer came ({})", status_text(*failed->error.status))));
         std::optional<opc_core::StatusCode> status;
         if (failed->error.status) status = opc_core::StatusCode{*failed->error.status};
         return Ending{failed_outcome(failed->error.text, elapsed, status), not_called(form, failed->text())};

@@ -1,5 +1,6 @@
 #include <opc_ui/ops/write_outcome.hpp>
 
+#include <opc_ui/ops/answer.hpp>
 #include <opc_ui/ops/failure_texts.hpp>
 #include <opc_ui/values/value_equality.hpp>
 #include <opc_ui/values/value_texts.hpp>
@@ -134,6 +135,9 @@ WriteOutcome written_outcome(const WriteDialogState& d, const shared::Written& w
 }
 
 WriteOutcome engine_error_outcome(const WriteDialogState& d, const shared::EngineError& error) {
+    if (answer_lost(error))
+        return unanswered_outcome(d, fmt::format("No answer came ({}): the node was written or not, this cannot say.",
+                                                 status_code_text(*error.status).view()));
     ResultLine line{{{SpanStyle::Plain, "The write did not go through: "}}, LineTone::Failure};
     std::string detail;
     if (error.status) {

@@ -31,6 +31,7 @@ bool values_match(const opc_core::Value& written, const opc_core::Value& read_ba
 // write never shows "matches", even when the node already held that value.
 WriteOutcome written_outcome(const WriteDialogState& dialog, const opc_engine::engine::shared::Written& written,
                              std::int64_t elapsed_ms);
+// An engine error whose answer may have been lost on the way (`answer_lost`) is an unanswered write.
 WriteOutcome engine_error_outcome(const WriteDialogState& dialog, const opc_engine::engine::shared::EngineError& error);
 WriteOutcome other_answer_outcome(const WriteDialogState& dialog);
 
