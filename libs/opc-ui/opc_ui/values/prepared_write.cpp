@@ -43,12 +43,18 @@ PreparedWrite refused(std::string label, std::string error) {
     return out;
 }
 
-// Every piece of a range over several dimensions; their counts are the server's to check.
-bool all_pieces_parse(std::string_view range) {
+// The range as it is sent: each piece as n or n:m without the blanks the check lets through, which
+// a server refuses; none when a piece does not parse. The counts of several dimensions are the
+// server's to check.
+std::optional<std::string> normalised_range(std::string_view range) {
+    std::string out;
     for (std::size_t start = 0;;) {
         const std::size_t comma = std::min(range.find(',', start), range.size());
-        if (!parse_range_part(range.substr(start, comma - start))) return false;
-        if (comma == range.size()) return true;
+        const auto part = parse_range_part(range.substr(start, comma - start));
+        if (!part) return std::nullopt;
+        if (start > 0) out += ',';
+        out += part->first == part->second ? fmt::to_string(part->first) : fmt::format("{}:{}", part->first, part->second);
+        if (comma == range.size()) return out;
         start = comma + 1;
     }
 }
@@ -56,7 +62,7 @@ bool all_pieces_parse(std::string_view range) {
 // The form of the range: n or n:m, once or for each of several dimensions.
 std::optional<std::string> range_form_error(std::string_view range) {
     if (range.find(',') != std::string_view::npos) {
-        if (all_pieces_parse(range)) return std::nullopt;
+        if (normalised_range(range)) return std::nullopt;
         return std::string(range_per_dimension);
     }
     if (parse_range_part(range)) return std::nullopt;
@@ -94,7 +100,7 @@ PreparedWrite prepare_array(const WriteInput& input, std::string_view range) {
     out.type_label = array_label(input.kind, count);
     const auto type = static_cast<opc_core::BuiltinType>(std::to_underlying(input.kind) + 1);
     out.value = opc_core::Value{opc_core::VariantArray{type, std::move(*elements), std::nullopt}};
-    if (!range.empty()) out.index_range = std::string(range);
+    if (!range.empty()) out.index_range = normalised_range(range);
     return out;
 }
 

@@ -39,7 +39,7 @@ struct PreparedWrite {
     std::string type_label;
     std::optional<std::string> error;    // the write cannot be made
     std::optional<std::string> warning;  // shown, but the write stays possible
-    std::optional<std::string> index_range;  // trimmed, when not empty
+    std::optional<std::string> index_range;  // n or n:m per dimension without blanks, when not empty
     std::optional<opc_core::Value> value;    // none when there is an error
     friend bool operator==(const PreparedWrite&, const PreparedWrite&) = default;
 };
