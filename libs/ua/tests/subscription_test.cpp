@@ -453,6 +453,73 @@ TEST_F(PublishEngine, ANewSessionTransfersOrRecreatesOrFails) {
     EXPECT_EQ(recorder_->notifications.back().subscription_id, 16u);
 }
 
+// A server that starts again numbers its subscriptions from 1 again, and another client may take
+// the first numbers: each subscription made again here can get an id another one had before,
+// and a subscription made meanwhile can get the id of one still waiting. Each keeps its own
+// notifications and deletes its own id.
+TEST_F(PublishEngine, SubscriptionsMadeAgainUnderIdsOthersHadKeepTheirOwn) {
+    struct Case {
+        const char* name;
+        bool made_during_the_recovery;  // else both were there before the reconnect
+    };
+    const std::vector<Case> cases{{"both made again", false}, {"one made meanwhile", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_over();
+        auto first_handler = std::make_shared<Recorder>();
+        auto second_handler = std::make_shared<Recorder>();
+        recorder_ = first_handler;
+        auto first = make(5);
+        std::shared_ptr<client::Subscription> second;
+        recorder_ = second_handler;
+        if (!c.made_during_the_recovery) second = make(6);
+        drop_connection();
+
+        link_->reconnected(false);
+        auto transfer = link_->take<wire::TransferSubscriptionsRequest>();
+        ASSERT_TRUE(transfer);
+        const auto& asked = std::get<wire::TransferSubscriptionsRequest>(transfer->request).subscription_ids;
+        const std::vector<std::uint32_t> kept = c.made_during_the_recovery ? std::vector<std::uint32_t>{5}
+                                                                           : std::vector<std::uint32_t>{5, 6};
+        EXPECT_EQ(asked, kept);
+        wire::TransferSubscriptionsResponse unknown;
+        unknown.results.assign(asked.size(), {Bad_SubscriptionIdInvalid, {}});
+        // Made meanwhile, it gets the id the first had on the old session.
+        if (c.made_during_the_recovery) second = make(5);
+        link_->answer(transfer, unknown);
+        ASSERT_TRUE(link_->answer_next<wire::CreateSubscriptionRequest>(created(6)));
+        if (!c.made_during_the_recovery) {
+            ASSERT_TRUE(link_->answer_next<wire::CreateSubscriptionRequest>(created(7)));
+        }
+        ASSERT_TRUE(first && second);
+
+        const std::uint32_t second_id = c.made_during_the_recovery ? 5 : 7;
+        EXPECT_EQ(first->id(), 6u);
+        EXPECT_EQ(second->id(), second_id);
+        EXPECT_EQ(first->state(), SubscriptionState::Active);
+        EXPECT_EQ(second->state(), SubscriptionState::Active);
+        link_->answer_next<wire::PublishRequest>(publish(6, 1, {1}));
+        link_->answer_next<wire::PublishRequest>(publish(second_id, 1, {2}));
+        ASSERT_EQ(first_handler->notifications.size(), 1u);
+        EXPECT_EQ(first_handler->notifications[0].subscription_id, 6u);
+        ASSERT_EQ(second_handler->notifications.size(), 1u);
+        EXPECT_EQ(second_handler->notifications[0].subscription_id, second_id);
+
+        (void)start<Outcome<std::uint32_t>>([&]() { return first->remove(); });
+        auto deleted = link_->take<wire::DeleteSubscriptionsRequest>();
+        ASSERT_TRUE(deleted);
+        EXPECT_EQ(std::get<wire::DeleteSubscriptionsRequest>(deleted->request).subscription_ids,
+                  (std::vector<std::uint32_t>{6}));
+        wire::DeleteSubscriptionsResponse gone;
+        gone.results = {0};
+        link_->answer(deleted, gone);
+        EXPECT_EQ(first->state(), SubscriptionState::Closed);
+        EXPECT_EQ(second->state(), SubscriptionState::Active);
+        EXPECT_TRUE(subs_->find(second_id));
+        subs_->stop();
+    }
+}
+
 TEST_F(PublishEngine, ARecoveryCutShortByAnotherBreakIsTriedAgain) {
     auto sub = make(5);
     drop_connection();

@@ -70,6 +70,7 @@ void Subscription::Impl::close(SubscriptionState final_state, std::optional<Subs
     if (auto owner = set.lock()) {
         const auto found = owner->subscriptions.find(id);
         if (found != owner->subscriptions.end() && found->second.get() == this) owner->subscriptions.erase(found);
+        std::erase_if(owner->unsettled, [this](const auto& kept) { return kept.get() == this; });
     }
     if (change)
         if (auto keep = handler) keep->on_change(*change);
@@ -240,7 +241,7 @@ void Subscriptions::Impl::on_publish(const PublishResponse& response) {
 }
 
 void Subscriptions::Impl::add(const std::shared_ptr<Subscription::Impl>& subscription) {
-    subscriptions[subscription->id] = subscription;
+    if (!settle(subscription)) return;
     asio::co_spawn(executor, Subscription::Impl::republish_worker(subscription),
                    hvx_core::logged("ua::client", "republish"));
     ++epoch;
@@ -248,13 +249,19 @@ void Subscriptions::Impl::add(const std::shared_ptr<Subscription::Impl>& subscri
     pump();
 }
 
-void Subscriptions::Impl::rekey(std::uint32_t old_id, std::uint32_t new_id) {
-    auto found = subscriptions.find(old_id);
-    if (found == subscriptions.end()) return;
-    auto subscription = found->second;
-    subscriptions.erase(found);
-    subscription->id = new_id;
-    subscriptions[new_id] = std::move(subscription);
+bool Subscriptions::Impl::settle(const std::shared_ptr<Subscription::Impl>& subscription) {
+    std::erase(unsettled, subscription);
+    subscription->needs_recovery = false;
+    const auto [at, placed] = subscriptions.try_emplace(subscription->id, subscription);
+    if (placed || at->second == subscription) return true;
+    // Notifications under this id belong to the one there: this one could never tell its own.
+    SubscriptionChange change;
+    change.kind = SubscriptionChange::Kind::Failed;
+    change.subscription_id = change.previous_id = subscription->id;
+    change.status = status::Bad_UnknownResponse;
+    change.text = "the server gave it the id of another subscription";
+    subscription->close(SubscriptionState::Failed, std::move(change));
+    return false;
 }
 
 asio::awaitable<Outcome<std::uint32_t>> Subscriptions::Impl::delete_on_server(std::uint32_t subscription_id) {
@@ -288,7 +295,10 @@ void Subscriptions::Impl::stop() {
     retry.cancel();
     auto all = std::move(subscriptions);
     subscriptions.clear();
+    auto waiting = std::move(unsettled);
+    unsettled.clear();
     for (auto& [id, subscription] : all) subscription->close(SubscriptionState::Closed, std::nullopt);
+    for (auto& subscription : waiting) subscription->close(SubscriptionState::Closed, std::nullopt);
 }
 
 }  // namespace ua::client

@@ -72,6 +72,11 @@ struct Subscriptions::Impl : std::enable_shared_from_this<Subscriptions::Impl> {
     asio::any_io_executor executor;
     std::shared_ptr<ServiceLink> link;
     std::map<std::uint32_t, std::shared_ptr<Subscription::Impl>> subscriptions;  // by server id
+    // Those the session has under no id yet: a new session came, or the server lost them, and
+    // they wait to be transferred or made again. They stay out of `subscriptions`, whose ids are
+    // all the session's own, since a server that numbers from 1 again hands out their old ids
+    // to other subscriptions.
+    std::vector<std::shared_ptr<Subscription::Impl>> unsettled;
     std::vector<wire::SubscriptionAcknowledgement> acknowledgements;               // for the next Publish
     std::size_t outstanding = 0;
     std::size_t server_limit = 0;  // Publish requests the server takes at once; 0 unknown
@@ -97,7 +102,11 @@ struct Subscriptions::Impl : std::enable_shared_from_this<Subscriptions::Impl> {
     static asio::awaitable<void> publish_one(std::shared_ptr<Impl> self);
 
     void add(const std::shared_ptr<Subscription::Impl>& subscription);
-    void rekey(std::uint32_t old_id, std::uint32_t new_id);
+    // The subscription under its id on the session. Another one there already is never
+    // replaced: this one is marked failed instead, and false comes back.
+    bool settle(const std::shared_ptr<Subscription::Impl>& subscription);
+    // Every subscription kept here waits for the recovery: its id names nothing on the session.
+    void unsettle_all();
     void on_reconnect(bool reactivated);
     // The server answered that the session has no subscription while some are kept here.
     void recover_lost();

@@ -22,8 +22,7 @@ void Subscriptions::Impl::on_reconnect(bool reactivated) {
     if (stopped) return;
     ++epoch;
     halted = false;
-    if (!reactivated)
-        for (auto& [id, subscription] : subscriptions) subscription->needs_recovery = true;
+    if (!reactivated) unsettle_all();
     if (!recovery_due()) {
         wake_workers();
         pump();
@@ -35,7 +34,7 @@ void Subscriptions::Impl::on_reconnect(bool reactivated) {
 void Subscriptions::Impl::recover_lost() {
     if (stopped) return;
     ++epoch;  // the answers still out speak of the subscriptions that are gone
-    for (auto& [id, subscription] : subscriptions) subscription->needs_recovery = true;
+    unsettle_all();
     start_recovery();
 }
 
@@ -45,11 +44,15 @@ void Subscriptions::Impl::start_recovery() {
     asio::co_spawn(executor, recover(shared_from_this()), hvx_core::logged("ua::client", "subscription recovery"));
 }
 
-bool Subscriptions::Impl::recovery_due() const {
-    for (const auto& [id, subscription] : subscriptions)
-        if (subscription->needs_recovery) return true;
-    return false;
+void Subscriptions::Impl::unsettle_all() {
+    for (auto& [id, subscription] : subscriptions) {
+        subscription->needs_recovery = true;
+        unsettled.push_back(std::move(subscription));
+    }
+    subscriptions.clear();
 }
+
+bool Subscriptions::Impl::recovery_due() const { return !unsettled.empty(); }
 
 void Subscriptions::Impl::wake_workers() {
     for (const auto& [id, subscription] : subscriptions) subscription->wake.cancel();
@@ -64,9 +67,7 @@ void tell(const std::shared_ptr<Subscription::Impl>& subscription, SubscriptionC
 }  // namespace
 
 asio::awaitable<void> Subscriptions::Impl::recover(std::shared_ptr<Impl> self) {
-    std::vector<std::shared_ptr<Subscription::Impl>> all;
-    for (const auto& [id, subscription] : self->subscriptions)
-        if (subscription->needs_recovery) all.push_back(subscription);
+    const auto all = self->unsettled;
     TransferSubscriptionsRequest request;
     for (const auto& subscription : all) request.subscription_ids.push_back(subscription->id);
     request.send_initial_values = true;
@@ -74,18 +75,18 @@ asio::awaitable<void> Subscriptions::Impl::recover(std::shared_ptr<Impl> self) {
     // A server without the service, or an answer that does not match: every one is made again.
     const bool answered = response && response->results.size() == all.size();
     for (std::size_t i = 0; i < all.size(); ++i) {
-        auto& subscription = all[i];
+        const auto& subscription = all[i];
         if (self->stopped) break;
         if (subscription->state != SubscriptionState::Active) continue;
         if (answered && !is_bad_status(response->results[i].status_code)) {
-            subscription->needs_recovery = false;
+            if (!self->settle(subscription)) continue;
             SubscriptionChange change;
             change.kind = SubscriptionChange::Kind::Transferred;
             change.subscription_id = change.previous_id = subscription->id;
             tell(subscription, std::move(change));
             continue;
         }
-        if (co_await self->recreate(subscription)) subscription->needs_recovery = false;
+        co_await self->recreate(subscription);  // one the connection broke under stays unsettled
     }
     self->recovering = false;
     if (self->recovery_due() && self->link->connected() && !self->stopped) {
@@ -152,12 +153,13 @@ asio::awaitable<bool> Subscriptions::Impl::recreate(std::shared_ptr<Subscription
     }
     // The messages of the old subscription went with it.
     subscription->drop_queued(status::Bad_MessageNotAvailable, "the subscription was made again on a new session");
-    rekey(old_id, new_id);
+    subscription->id = new_id;
     subscription->granted = *granted;
     subscription->watch.reset();  // a new subscription numbers its messages from 1
     subscription->pending.clear();
     subscription->items = items;
     std::erase_if(subscription->items, [](const MonitoredItem& item) { return item.monitored_item_id == 0; });
+    if (!settle(subscription)) co_return true;
     SubscriptionChange change;
     change.kind = SubscriptionChange::Kind::Recreated;
     change.subscription_id = new_id;
