@@ -80,6 +80,7 @@ struct MonitoredItem {
     std::uint32_t monitored_item_id = 0;
     double revised_sampling_interval = 0;
     std::uint32_t revised_queue_size = 0;
+    std::uint32_t status_code = 0;  // the server's result when it was made; Bad for one it refused
 };
 
 enum class SubscriptionState : std::uint8_t {

@@ -118,6 +118,7 @@ asio::awaitable<Outcome<void>> Subscriptions::Impl::recreate_items(std::uint32_t
             const auto& result = response->results[k];
             auto& item = items[members[k]];
             item.monitored_item_id = is_bad_status(result.status_code) ? 0 : result.monitored_item_id;
+            item.status_code = result.status_code;
             item.revised_sampling_interval = result.revised_sampling_interval;
             item.revised_queue_size = result.revised_queue_size;
         }

@@ -73,7 +73,7 @@ void NotificationHandler::on_change(const ua::client::SubscriptionChange& change
                 if (made.monitored_item_id == 0) {
                     item->server_item_id.reset();
                     item->state = shared::RecordState::Failed;
-                    item->status = stack::Bad_UnexpectedError;
+                    item->status = made.status_code;
                 } else {
                     item->server_item_id = made.monitored_item_id;
                     item->revised_sampling_ms = made.revised_sampling_interval;
