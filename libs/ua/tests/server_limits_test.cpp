@@ -311,10 +311,15 @@ TEST(ServerLimits, AFloodOfUnfinishedChunksStaysWithinTheSharedBound) {
         ASSERT_TRUE(clients.back()->open()) << i;
     }
     const std::size_t before = peak_memory_kib();
-    for (auto& client : clients) client->unfinished(each);
+    // Each client in turn leaves its message unfinished and then asks for one whole request: the
+    // answer (or the refusal) comes once the server has taken all it sent, so the bound is met in
+    // the clients' order and not in whatever order the server reads their sockets.
     int served = 0;
     int refused = 0;
-    for (auto& client : clients) (client->served() ? served : refused) += 1;
+    for (auto& client : clients) {
+        client->unfinished(each);
+        (client->served() ? served : refused) += 1;
+    }
     const std::size_t after = peak_memory_kib();
     // The bound, the growth of the buffers that hold it, and the client's own message buffers.
     EXPECT_LT(after - before, 40u * 1024) << "peak memory grew by " << (after - before) << " KiB";
