@@ -7,7 +7,8 @@ namespace mqtt_ui::proto {
 Paths paths_in(const halvex::HostFolders& host, const hvx_core::EnvLookup& env) {
     Paths paths;
     if (host.app) paths.connections_file = host.app->config / "mqtt" / "connections.json";
-    if (auto chosen = env("MQTT_UI_RECORDINGS_DIR")) paths.recordings = *chosen;
+    // An empty variable is no choice, as for the engine's own recordings folder.
+    if (auto chosen = env("MQTT_UI_RECORDINGS_DIR"); chosen && !chosen->empty()) paths.recordings = *chosen;
     else if (host.app) paths.recordings = host.app->data / "mqtt" / "recordings";
     else paths.recordings = host.temporary / mqtt_engine::recording::private_recordings_name();
     return paths;

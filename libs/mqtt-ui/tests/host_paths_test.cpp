@@ -25,6 +25,7 @@ TEST(MqttPaths, PreferTheRecordingsVariableThenTheApplicationFolders) {
         {"app_folders", app, {}, path("/c/halvex/mqtt/connections.json"), "/d/halvex/mqtt/recordings"},
         {"variable_wins", app, {{"MQTT_UI_RECORDINGS_DIR", "/rec"}}, path("/c/halvex/mqtt/connections.json"), "/rec"},
         {"variable_without_app_folders", std::nullopt, {{"MQTT_UI_RECORDINGS_DIR", "/rec"}}, std::nullopt, "/rec"},
+        {"empty_variable", app, {{"MQTT_UI_RECORDINGS_DIR", ""}}, path("/c/halvex/mqtt/connections.json"), "/d/halvex/mqtt/recordings"},
         {"nothing", std::nullopt, {}, std::nullopt, fmt::format("/tmpdir/halvex-mqtt-recordings-{}", ::geteuid())},
     };
     for (const auto& c : cases) {
