@@ -74,17 +74,23 @@ TEST(KeepAlive, TheBrokersServerKeepAliveReplacesTheRequestedOne) {
     rig.run_until([&] { return pings(rig) == 1; }, "a PINGREQ after the broker's 30 s");
 }
 
-// A broker that stops taking bytes without a reset leaves a large write waiting: the session gives
-// it up when an idle one would have, one keep-alive period after the PINGREQ it could not send.
-TEST(KeepAlive, AWriteTheBrokerNeverTakesEndsWhenAPingWouldHaveGoneUnanswered) {
-    SessionRig rig;
+// Brings the session up, has the broker stop taking bytes and sends request `id`: a QoS 0 publish far
+// larger than the sockets on both sides buffer, so its write stays under way.
+void publish_into_a_stalled_broker(SessionRig& rig, std::uint64_t id) {
     rig.bring_up();
     rig.peer.stop_reading();
     Outgoing large;
     large.topic = "bulk/blob";
-    large.payload.assign(8 * 1024 * 1024, 0x5A);  // far more than the sockets on both sides buffer
-    rig.command(SessionCommand{SessionCommand::Publish{3, large}});
-    rig.run_until([&] { return rig.state().find_request(3) != nullptr; }, "the request is taken");
+    large.payload.assign(8 * 1024 * 1024, 0x5A);
+    rig.command(SessionCommand{SessionCommand::Publish{id, large}});
+    rig.run_until([&] { return rig.state().find_request(id) != nullptr; }, "the request is taken");
+}
+
+// A broker that stops taking bytes without a reset leaves a large write waiting: the session gives
+// it up when an idle one would have, one keep-alive period after the PINGREQ it could not send.
+TEST(KeepAlive, AWriteTheBrokerNeverTakesEndsWhenAPingWouldHaveGoneUnanswered) {
+    SessionRig rig;
+    publish_into_a_stalled_broker(rig, 3);
     rig.clock->advance(119s);
     rig.settle();
     EXPECT_TRUE(rig.up()) << "119 s after the last whole write";
@@ -419,13 +425,7 @@ TEST(Rebirth, AskTheEdgeNodeOnItsCommandTopic) {
 // with the connection, instead of reading as not yet written for good.
 TEST(SendPath, AQoS0PublishWhoseWriteFailsEndsWithTheConnection) {
     SessionRig rig;
-    rig.bring_up();
-    rig.peer.stop_reading();
-    Outgoing large;
-    large.topic = "bulk/blob";
-    large.payload.assign(8 * 1024 * 1024, 0x5A);  // far more than the sockets on both sides buffer
-    rig.command(SessionCommand{SessionCommand::Publish{9, large}});
-    rig.run_until([&] { return rig.state().find_request(9) != nullptr; }, "the request is taken");
+    publish_into_a_stalled_broker(rig, 9);
     ASSERT_EQ(rig.state().find_request(9)->status, (std::variant<RequestStage, std::string>(RequestStage::Pending)))
         << "the write must still be under way when the broker goes";
 
