@@ -1,6 +1,7 @@
 // The connection dialog's test: what it sends, how it reads the engine's entry, and its outcomes
 // against a real mosquitto on loopback.
 #include <mqtt_ui/dialogs/conn_test.hpp>
+#include <mqtt_ui/session_config.hpp>
 
 #include <mqtt_engine_testing/wire_fixture.hpp>
 
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string_view>
 
 namespace {
 
@@ -46,7 +48,7 @@ TEST(ConnTest, TheTestSessionLeavesNothingBehindOnTheBroker) {
     f.host_id = "scada";
     std::uint64_t next = 7;
     std::vector<EngineCommand> queue;
-    start_test(f, {}, {}, next, 1000, queue);
+    start_test(f, {}, {}, {}, next, 1000, queue);
     ASSERT_EQ(queue.size(), 1u);
     const auto& s = started(queue);
     EXPECT_EQ(s.conn_id, "test:7");
@@ -57,7 +59,7 @@ TEST(ConnTest, TheTestSessionLeavesNothingBehindOnTheBroker) {
     EXPECT_EQ(f.test, ConnectionTest(TestRunning{"test:7", 1000}));
 
     // A second test takes the next id.
-    start_test(f, {}, {}, next, 2000, queue);
+    start_test(f, {}, {}, {}, next, 2000, queue);
     EXPECT_EQ(std::get<EngineCommand::StartSession>(queue.at(1).value).settings.conn_id, "test:8");
     EXPECT_EQ(next, 9u);
 }
@@ -68,18 +70,18 @@ TEST(ConnTest, RefusalsAndProblemsSendNothing) {
     NewConnForm unverified = form_for("mqtts://127.0.0.1:8883");
     unverified.identity = newconn::identity_username;
     unverified.tls_verify = false;
-    start_test(unverified, {}, {}, next, 0, queue);
+    start_test(unverified, {}, {}, {}, next, 0, queue);
     EXPECT_EQ(unverified.test, ConnectionTest(TestFailed{"Not sent: the broker certificate is not verified",
                                                          "turn verification on or trust its CA"}));
 
     NewConnForm live = form_for("mqtt://127.0.0.1:1883");
     live.identity = newconn::identity_username;
     live.safety = Safety::Live;
-    start_test(live, {}, {}, next, 0, queue);
+    start_test(live, {}, {}, {}, next, 0, queue);
     EXPECT_EQ(std::get<TestFailed>(live.test).message, "Not sent: a password over plain TCP to a live plant");
 
     NewConnForm bad_url = form_for("mqtt://user@host");
-    start_test(bad_url, {}, {}, next, 0, queue);
+    start_test(bad_url, {}, {}, {}, next, 0, queue);
     EXPECT_EQ(bad_url.test,
               ConnectionTest(TestFailed{"Leave the user name and password out of the URL: set them in the connection's login", ""}));
     EXPECT_TRUE(queue.empty());
@@ -96,18 +98,71 @@ TEST(ConnTest, AnEditedConnectionIsTestedWithItsCachedPassword) {
     cache.emplace("line-a", hvx_core::Secret("cached"));
     std::uint64_t next = 1;
     std::vector<EngineCommand> queue;
-    start_test(f, {saved}, cache, next, 0, queue);
+    start_test(f, {saved}, {}, cache, next, 0, queue);
     ASSERT_TRUE(started(queue).password);
     EXPECT_EQ(started(queue).password->reveal(), "cached");
 
     f.password = "typed";
-    start_test(f, {saved}, cache, next, 0, queue);
+    start_test(f, {saved}, {}, cache, next, 0, queue);
     EXPECT_EQ(std::get<EngineCommand::StartSession>(queue.at(1).value).settings.password->reveal(), "typed");
 
     NewConnForm fresh = form_for("mqtt://127.0.0.1:1883");
     fresh.identity = newconn::identity_username;
-    start_test(fresh, {saved}, cache, next, 0, queue);
+    start_test(fresh, {saved}, {}, cache, next, 0, queue);
     EXPECT_FALSE(std::get<EngineCommand::StartSession>(queue.at(2).value).settings.password);
+}
+
+TEST(ConnTest, AClientIdentifierInUseOnTheSameBrokerIsNotTested) {
+    NewConnForm saved_form = form_for("mqtt://127.0.0.1:1883");
+    saved_form.name = "Line A";
+    saved_form.client_id = "live-a";
+    const Profile saved = newconn::build_profile(saved_form, "c1", nullptr);
+    const SessionLookup c1_up = [](std::string_view id) { return id == "c1"; };
+    const ConnectionTest refused = TestFailed{"Not sent: Line A is connected with this client identifier",
+                                              "the broker would end its session; disconnect it first or test with another identifier"};
+    struct Case {
+        std::string url;
+        std::string client_id;
+        SessionLookup held;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"mqtt://127.0.0.1:1883", "live-a", c1_up, false},
+        {"tcp://127.0.0.1:1883/", " live-a ", c1_up, false},
+        {"mqtt://127.0.0.1:1884", "live-a", c1_up, true},
+        {"mqtt://127.0.0.2:1883", "live-a", c1_up, true},
+        {"mqtt://127.0.0.1:1883", "live-b", c1_up, true},
+        {"mqtt://127.0.0.1:1883", "", c1_up, true},
+        {"mqtt://127.0.0.1:1883", "live-a", [](std::string_view) { return false; }, true},
+    };
+    for (const auto& c : cases) {
+        NewConnForm f = form_for(c.url);
+        f.client_id = c.client_id;
+        std::uint64_t next = 1;
+        std::vector<EngineCommand> queue;
+        start_test(f, {saved}, c.held, {}, next, 0, queue);
+        EXPECT_EQ(queue.size(), c.sent ? 1u : 0u) << c.url << " " << c.client_id;
+        if (!c.sent) {
+            EXPECT_EQ(f.test, refused) << c.url;
+            EXPECT_EQ(next, 1u) << "a refused test takes no id";
+        }
+    }
+}
+
+TEST(ConnTest, OnlyADisconnectedOrFailedSessionLeavesItsIdentifierFree) {
+    EXPECT_FALSE(holds_session(nullptr));
+    const std::pair<mqtt_engine::SessionStatus, bool> cases[] = {
+        {{mqtt_engine::SessionStatus::Connecting{}}, true},
+        {{mqtt_engine::SessionStatus::Up{}}, true},
+        {{mqtt_engine::SessionStatus::Reconnecting{}}, true},
+        {{mqtt_engine::SessionStatus::Disconnected{}}, false},
+        {{mqtt_engine::SessionStatus::Failed{}}, false},
+    };
+    for (const auto& [status, held] : cases) {
+        ConnState entry;
+        entry.status = status;
+        EXPECT_EQ(holds_session(&entry), held) << status.value.index();
+    }
 }
 
 TEST(ConnTest, JudgingTheEngineEntry) {
@@ -181,12 +236,19 @@ protected:
         engine.emplace(std::move(*handle));
     }
 
-    // Runs a test of the form to its outcome as the dialog does, frame by frame.
-    ConnectionTest run(NewConnForm& form) {
+    // Whether the engine's session of a connection holds its client identifier, as the dialog reads it.
+    bool held(std::string_view conn_id) {
+        return engine->shared()->read([&](const mqtt_engine::shared::State& s) { return holds_session(s.find(conn_id)); });
+    }
+
+    // Runs a test of the form to its outcome as the dialog does, frame by frame, beside the saved
+    // connections `profiles`.
+    ConnectionTest run(NewConnForm& form, const std::vector<Profile>& profiles = {}) {
         std::vector<EngineCommand> queue;
-        start_test(form, {}, {}, next, wall_ms(), queue);
+        start_test(form, profiles, [&](std::string_view id) { return held(id); }, {}, next, wall_ms(), queue);
         const auto deadline = std::chrono::steady_clock::now() + 20s;
         for (;;) {
+            sent += queue.size();
             for (auto& c : queue) engine->send(std::move(c));
             queue.clear();
             const bool waiting = watch_test(
@@ -205,8 +267,27 @@ protected:
         return form.test;
     }
 
+    // The status of a connection's entry (disconnected without one).
+    mqtt_engine::SessionStatus status_of(std::string_view conn_id) {
+        return engine->shared()->read([&](const mqtt_engine::shared::State& s) {
+            const ConnState* entry = s.find(conn_id);
+            return entry ? entry->status : mqtt_engine::SessionStatus{mqtt_engine::SessionStatus::Disconnected{}};
+        });
+    }
+
+    // True once the connection's status is `wanted`, false after 20 s.
+    bool reaches(std::string_view conn_id, const mqtt_engine::SessionStatus& wanted) {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (status_of(conn_id) != wanted) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            engine->shared()->changed.wait_for(100ms);
+        }
+        return true;
+    }
+
     std::optional<mqtt_engine::engine::EngineHandle> engine;
     std::uint64_t next = 1;
+    std::size_t sent = 0;  // commands that `run` sent to the engine
 };
 
 TEST_F(LiveTest, AcceptedAndBadPasswordAgainstMosquitto) {
@@ -240,6 +321,34 @@ TEST_F(LiveTest, AcceptedAndBadPasswordAgainstMosquitto) {
     auto any_left = [&] { return engine->shared()->read([](const mqtt_engine::shared::State& s) { return !s.conns.empty(); }); };
     while (any_left() && std::chrono::steady_clock::now() < deadline) engine->shared()->changed.wait_for(100ms);
     EXPECT_FALSE(any_left());
+}
+
+TEST_F(LiveTest, TestingTheClientIdentifierOfALiveSessionLeavesTheSessionUp) {
+    wire_test::Mosquitto broker("allow_anonymous true\n");
+    ASSERT_TRUE(broker.running());
+    NewConnForm saved_form = form_for("mqtt://127.0.0.1:" + std::to_string(broker.port()));
+    saved_form.name = "Line A";
+    saved_form.client_id = "live-a";
+    const Profile c1 = newconn::build_profile(saved_form, "c1", nullptr);
+    auto settings = validate_profile(c1);
+    ASSERT_TRUE(settings) << settings.error();
+    engine->send(EngineCommand{EngineCommand::StartSession{std::move(*settings)}});
+    const mqtt_engine::SessionStatus up{mqtt_engine::SessionStatus::Up{}};
+    ASSERT_TRUE(reaches("c1", up));
+
+    NewConnForm edit = newconn::form_from_profile(c1);
+    const ConnectionTest refused = run(edit, {c1});
+    EXPECT_EQ(refused, ConnectionTest(TestFailed{"Not sent: Line A is connected with this client identifier",
+                                                 "the broker would end its session; disconnect it first or test with another identifier"}));
+    EXPECT_EQ(sent, 0u) << "nothing was sent";
+    EXPECT_EQ(status_of("c1"), up);
+
+    // Another identifier on the same broker is tested as before, beside the live session.
+    edit.client_id = "test-b";
+    const ConnectionTest answered = run(edit, {c1});
+    ASSERT_TRUE(std::holds_alternative<TestAnswered>(answered)) << std::get<TestFailed>(answered).message;
+    EXPECT_TRUE(std::get<TestAnswered>(answered).headline.starts_with("CONNACK 0x00 Success in "));
+    EXPECT_EQ(status_of("c1"), up);
 }
 
 TEST_F(LiveTest, ABrokerCertificateThatIsNotTrustedFailsTheTest) {

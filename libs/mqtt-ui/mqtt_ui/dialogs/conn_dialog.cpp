@@ -65,6 +65,12 @@ std::optional<ConnectionTest> judge_in_engine(const mqtt_engine::engine::EngineH
     });
 }
 
+bool held_in_engine(const mqtt_engine::engine::EngineHandle* engine, std::string_view conn_id) {
+    if (!engine) return false;
+    return engine->shared()->read(
+        [&](const mqtt_engine::shared::State& state) { return holds_session(state.find(conn_id)); });
+}
+
 }  // namespace
 
 bool save_connection(NewConnForm& form, bool and_connect, HostEnv& env, DialogHost& host) {
@@ -151,7 +157,10 @@ bool show_connection(tessel_ui::Context& ui, ConnectionDialog& dialog, HostEnv& 
             });
         });
 
-    if (test) start_test(form, env.store.profiles, env.secret_cache, host.next_request, now_ms, queue);
+    if (test) {
+        const SessionLookup held = [&](std::string_view conn_id) { return held_in_engine(env.engine, conn_id); };
+        start_test(form, env.store.profiles, held, env.secret_cache, host.next_request, now_ms, queue);
+    }
     bool saved = false;
     if (save != SaveRequest::None) saved = save_connection(form, save == SaveRequest::SaveAndConnect, env, host);
 

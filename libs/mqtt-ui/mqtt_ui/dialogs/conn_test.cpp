@@ -62,19 +62,48 @@ TestFailed failed(const ConnState& entry, std::string fallback) {
     return TestFailed{entry.last_failure ? entry.last_failure->text : std::move(fallback), entry.url};
 }
 
+// The saved connection with a session up under the tested client identifier on the same broker, if
+// any. Without an identifier the broker assigns one, so nothing is taken over.
+const Profile* holder_of_client_id(const Profile& tested, const std::vector<Profile>& profiles, const SessionLookup& held) {
+    if (tested.client_id.empty() || !held) return nullptr;
+    const auto broker = parse_broker_url(tested.url);
+    if (!broker) return nullptr;
+    const auto found = std::find_if(profiles.begin(), profiles.end(), [&](const Profile& p) {
+        if (p.client_id != tested.client_id) return false;
+        const auto other = parse_broker_url(p.url);
+        return other && other->host == broker->host && other->port == broker->port && held(p.id);
+    });
+    return found == profiles.end() ? nullptr : &*found;
+}
+
 }  // namespace
 
 EngineCommand forget_test(const TestRunning& running) { return EngineCommand{EngineCommand::CloseSession{running.session}}; }
 
-void start_test(newconn::NewConnForm& form, const std::vector<Profile>& profiles, const SecretCache& secret_cache,
-                std::uint64_t& next_request, std::int64_t now_ms, std::vector<EngineCommand>& queue) {
+bool holds_session(const ConnState* entry) {
+    if (!entry) return false;
+    const auto& status = entry->status.value;
+    return !std::holds_alternative<SessionStatus::Disconnected>(status) &&
+           !std::holds_alternative<SessionStatus::Failed>(status);
+}
+
+void start_test(newconn::NewConnForm& form, const std::vector<Profile>& profiles, const SessionLookup& held,
+                const SecretCache& secret_cache, std::uint64_t& next_request, std::int64_t now_ms,
+                std::vector<EngineCommand>& queue) {
     if (auto refused = newconn::send_guard(form)) {
         form.test = TestFailed{std::move(refused->message), std::move(refused->hint)};
         return;
     }
-    const std::string id = fmt::format("test:{}", next_request++);
+    const std::string id = fmt::format("test:{}", next_request);
     const Profile* edited = form.editing ? find_profile(profiles, *form.editing) : nullptr;
     const Profile profile = newconn::build_profile(form, id, edited);
+    // MQTT keeps one session per client identifier: the broker would end the live one for the test's.
+    if (const Profile* holder = holder_of_client_id(profile, profiles, held)) {
+        form.test = TestFailed{fmt::format("Not sent: {} is connected with this client identifier", holder->name),
+                               "the broker would end its session; disconnect it first or test with another identifier"};
+        return;
+    }
+    ++next_request;
     std::optional<hvx_core::Secret> password;
     if (!form.password.empty()) password = hvx_core::Secret(form.password);
     else if (form.editing)

@@ -18,6 +18,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mqtt_ui::dialogs {
@@ -27,11 +28,22 @@ using SecretCache = std::map<std::string, hvx_core::Secret, std::less<>>;
 // How long a test waits for the CONNACK.
 inline constexpr std::int64_t test_watch_ms = 12'000;
 
+// Whether the engine's session of a saved connection, looked up by its id under the engine's read
+// lock, holds its client identifier on the broker.
+using SessionLookup = std::function<bool(std::string_view conn_id)>;
+
+// Whether an engine entry (none: never started) is a session that holds its client identifier on
+// the broker: anything but disconnected or failed.
+bool holds_session(const mqtt_engine::ConnState* entry);
+
 // Starts a test of the form: the guard and the profile's checks first (a refusal becomes the failed
-// state and nothing is sent), then the Connect command queued and the form's test running. The test
-// id takes the next request number.
-void start_test(newconn::NewConnForm& form, const std::vector<Profile>& profiles, const SecretCache& secret_cache,
-                std::uint64_t& next_request, std::int64_t now_ms, std::vector<mqtt_engine::EngineCommand>& queue);
+// state and nothing is sent), then the Connect command queued and the form's test running. A test is
+// also refused while a saved connection whose session `held` reports holds the same client
+// identifier on the same broker: the broker would end that session for the test's. The test id
+// takes the next request number.
+void start_test(newconn::NewConnForm& form, const std::vector<Profile>& profiles, const SessionLookup& held,
+                const SecretCache& secret_cache, std::uint64_t& next_request, std::int64_t now_ms,
+                std::vector<mqtt_engine::EngineCommand>& queue);
 
 // What a running test comes to, given the engine's entry for the test session (none: not there yet)
 // and the frame time; none while it is still waiting.
