@@ -2,6 +2,8 @@
 
 #include <opc_ui/live/failure.hpp>
 
+#include <ua/wire/error.hpp>
+
 namespace opc_ui::ops {
 
 namespace shared = opc_engine::engine::shared;
@@ -9,11 +11,11 @@ namespace shared = opc_engine::engine::shared;
 bool answer_lost(const shared::EngineError& error) {
     if (!error.status) return false;
     switch (*error.status) {
-    case 0x80050000u:  // Bad_CommunicationError
-    case 0x800A0000u:  // Bad_Timeout
-    case 0x80850000u:  // Bad_RequestTimeout
-    case 0x80860000u:  // Bad_SecureChannelClosed
-    case 0x80AE0000u:  // Bad_ConnectionClosed
+    case ua::status::Bad_CommunicationError:
+    case ua::status::Bad_Timeout:
+    case ua::status::Bad_RequestTimeout:
+    case ua::status::Bad_SecureChannelClosed:
+    case ua::status::Bad_ConnectionClosed:
         return true;
     default:
         return false;
