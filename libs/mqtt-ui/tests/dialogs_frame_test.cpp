@@ -285,6 +285,25 @@ TEST(DialogsFrame, TheSiteListOverTheDialogTakesTheClick) {
     EXPECT_FALSE(b.harness.item("Annex")) << "picking closes the list";
 }
 
+TEST(DialogsFrame, ASiteTheProjectDoesNotListIsShownAndCanBeLeft) {
+    DialogBench b;
+    const std::vector<halvex::project::ProjectSite> sites{{"annex", "Annex"}, {"cold", "Cold storage"}};
+    b.f.ctx.sites = sites;
+    b.plugin.open_connection(b.f.ctx, std::nullopt);
+    b.form().site = "bench";  // saved before the project had its sites
+    b.click("select");
+    b.harness.frame(b.draw);
+    b.harness.frame(b.draw);
+    ASSERT_TRUE(b.harness.item("bench")) << "the list shows the site the connection is in";
+    ASSERT_TRUE(b.harness.item("Annex"));
+    const tessel_ui::Rect row = b.harness.rect("Annex");
+    b.harness.move_mouse(row.centre());
+    b.harness.frame(b.draw);
+    b.harness.click(row.centre(), b.draw);
+    b.harness.frame(b.draw);
+    EXPECT_EQ(b.form().site, "annex") << "picking the first project site moves the connection there";
+}
+
 TEST(DialogsFrame, PickingAnotherProtocolHandsTheNewConnectionOver) {
     DialogBench b;
     b.plugin.open_connection(b.f.ctx, std::nullopt);

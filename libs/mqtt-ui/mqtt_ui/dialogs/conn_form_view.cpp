@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <limits>
+#include <optional>
 
 namespace mqtt_ui::dialogs::newconn {
 namespace {
@@ -76,15 +77,25 @@ void site_field(Ui& ui, NewConnForm& form, SiteList sites) {
         tessel_ui::widgets::text_input(ui, form.site, "site id", true, full, false, false);
         return;
     }
+    // A connection can sit in a site the project does not list (saved before the project had
+    // sites): the list shows that site under its id, so it never claims another and any pick moves it.
+    std::vector<std::string> ids;
     std::vector<std::string> names;
-    std::size_t selected = 0;
+    std::optional<std::size_t> selected;
     for (std::size_t i = 0; i < sites.size(); ++i) {
+        ids.push_back(sites[i].first);
         names.push_back(sites[i].second);
         if (sites[i].first == form.site) selected = i;
     }
+    if (!selected && !form.site.empty()) {
+        selected = ids.size();
+        ids.push_back(form.site);
+        names.push_back(form.site);
+    }
+    std::size_t shown = selected.value_or(0);
     const IdScope scope("site");
-    if (tessel_ui::widgets::select(ui, "", std::span<const std::string>(names), selected, full))
-        form.site = sites[selected].first;
+    if (tessel_ui::widgets::select(ui, "", std::span<const std::string>(names), shown, full) || !selected)
+        form.site = ids[shown];
 }
 
 void general(Ui& ui, NewConnForm& form, SiteList sites) {
