@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -83,9 +84,21 @@ std::string quote_scalar(std::string_view value) {
     return plain ? std::string(value) : quoted_form(value);
 }
 
+namespace {
+
+// A comment ends at its line: a line break in a name (an imported connection's) would start a line
+// of the document itself.
+std::string one_line(std::string_view text) {
+    std::string out(text);
+    std::ranges::replace_if(out, [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    return out;
+}
+
+}  // namespace
+
 std::string write_map(const MapDoc& doc, std::string_view title, std::string_view label) {
-    std::string out = fmt::format("# {} · topics and metrics → project tags\nversion: 1\nbroker: {}   # {}\n", title,
-                                  quote_scalar(doc.broker), label);
+    std::string out = fmt::format("# {} · topics and metrics → project tags\nversion: 1\nbroker: {}   # {}\n",
+                                  one_line(title), quote_scalar(doc.broker), one_line(label));
     if (doc.group) {
         // Inside the braces a comma, a bracket or a brace would end a plain group early when read back.
         const bool needs_quotes = doc.group->find_first_of(",[]{}") != std::string::npos;

@@ -54,6 +54,15 @@ TEST(TopicMapFile, AwkwardValuesComeBackAsWritten) {
     }
 }
 
+TEST(TopicMapFile, ALineBreakInTheBrokersNameStaysInItsComment) {
+    const MapDoc doc{"plant-broker", {Entry{"plant/t", "temp", std::nullopt, "plant.t", ""}}, std::nullopt};
+    const std::string text =
+        tm::write_map(doc, "plant.mqmap.yaml", "Plant\nentries:\n  - topic: x\n    tag: t\n    metric: m\r\nB");
+    const auto back = tm::parse_map(text);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(*back, doc) << text;
+}
+
 TEST(TopicMapFile, LinesAsWritten) {
     MapDoc doc{"plant-broker", {Entry{"spBv1.0/plant/DDATA/line-a/pump-1", "temp", std::nullopt, "pump_1.temp", "°C"}}, "plant"};
     EXPECT_EQ(tm::write_map(doc, "plant.mqmap.yaml", "Plant"),
