@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <map>
+#include <mutex>
+#include <stop_token>
+#include <thread>
 
 namespace {
 
@@ -31,10 +35,19 @@ protected:
         };
     }
 
+    // A dialog whose answer is lost is closed after 10 s, so the test fails instead of waiting on.
     fd::Answer pick(fd::DialogRequest request) {
         fd::PathRequest path_request{std::move(request), false};
         path_request.save = path_request.dialog.file_name.has_value();
-        return fd::pick_path(path_request, {}, env());
+        std::stop_source give_up;
+        std::jthread bound([&give_up](std::stop_token answered) {
+            std::mutex mutex;
+            std::condition_variable_any never;
+            std::unique_lock lock(mutex);
+            never.wait_for(lock, answered, 10s, [] { return false; });
+            if (!answered.stop_requested()) give_up.request_stop();
+        });
+        return fd::pick_path(path_request, give_up.get_token(), env());
     }
 
     halvex_test::TestSessionBus bus_;

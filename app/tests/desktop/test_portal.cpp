@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <future>
+#include <string_view>
 
 namespace halvex_test {
 namespace {
@@ -97,32 +98,98 @@ DBusMessage* response_signal(const std::string& path, const TestPortal::Behaviou
     return signal;
 }
 
+void drop(DBusConnection* conn) {
+    if (!conn) return;
+    dbus_connection_close(conn);
+    dbus_connection_unref(conn);
+}
+
+// A connection of its own to the bus at `address`; nullptr with the reason in `error`.
+DBusConnection* connect(const std::string& address, std::string& error) {
+    DBusError e;
+    dbus_error_init(&e);
+    DBusConnection* conn = dbus_connection_open_private(address.c_str(), &e);
+    if (!conn || !dbus_bus_register(conn, &e)) {
+        error = e.message ? e.message : "cannot connect to the test bus";
+        dbus_error_free(&e);
+        drop(conn);
+        return nullptr;
+    }
+    dbus_connection_set_exit_on_disconnect(conn, FALSE);
+    return conn;
+}
+
+// Turns `conn` into a monitor of every AddMatch call on the bus, so that the portal can tell
+// when a caller has subscribed to a Request path. Empty when it could, else why not.
+std::string monitor_add_match(DBusConnection* conn) {
+    DBusMessage* call = dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                     "org.freedesktop.DBus.Monitoring", "BecomeMonitor");
+    const char* rule = "type='method_call',interface='org.freedesktop.DBus',member='AddMatch'";
+    DBusMessageIter args, rules;
+    dbus_message_iter_init_append(call, &args);
+    dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "s", &rules);
+    dbus_message_iter_append_basic(&rules, DBUS_TYPE_STRING, &rule);
+    dbus_message_iter_close_container(&args, &rules);
+    dbus_uint32_t flags = 0;
+    dbus_message_iter_append_basic(&args, DBUS_TYPE_UINT32, &flags);
+    DBusError e;
+    dbus_error_init(&e);
+    DBusMessage* reply = dbus_connection_send_with_reply_and_block(conn, call, 5000, &e);
+    dbus_message_unref(call);
+    if (!reply) {
+        std::string why = fmt::format("cannot monitor the test bus: {}", e.message ? e.message : "no reply");
+        dbus_error_free(&e);
+        return why;
+    }
+    dbus_message_unref(reply);
+    return {};
+}
+
+// Waits until the monitor saw `caller` add a match rule on `path`, at most `timeout`. The bus
+// handles one message at a time, so the rule is in place before it handles a signal sent after
+// this returned true.
+bool wait_for_match(DBusConnection* monitor, const std::string& caller, const std::string& path,
+                    std::chrono::milliseconds timeout) {
+    const std::string on_path = fmt::format("path='{}'", path);
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < until && dbus_connection_read_write(monitor, 20)) {
+        while (DBusMessage* msg = dbus_connection_pop_message(monitor)) {
+            const char* sender = dbus_message_get_sender(msg);
+            const char* rule = nullptr;
+            const bool seen = dbus_message_is_method_call(msg, "org.freedesktop.DBus", "AddMatch") && sender &&
+                              caller == sender &&
+                              dbus_message_get_args(msg, nullptr, DBUS_TYPE_STRING, &rule, DBUS_TYPE_INVALID) &&
+                              std::string_view(rule).find(on_path) != std::string_view::npos;
+            dbus_message_unref(msg);
+            if (seen) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 TestPortal::TestPortal(std::string bus_address) : address_(std::move(bus_address)) {
     dbus_threads_init_default();
+    DBusConnection* conn = connect(address_, error_);
+    if (!conn) return;
     DBusError e;
     dbus_error_init(&e);
-    DBusConnection* conn = dbus_connection_open_private(address_.c_str(), &e);
-    if (!conn || !dbus_bus_register(conn, &e)) {
-        error_ = e.message ? e.message : "cannot connect to the test bus";
-        dbus_error_free(&e);
-        if (conn) {
-            dbus_connection_close(conn);
-            dbus_connection_unref(conn);
-        }
-        return;
-    }
-    dbus_connection_set_exit_on_disconnect(conn, FALSE);
     if (dbus_bus_request_name(conn, "org.freedesktop.portal.Desktop", DBUS_NAME_FLAG_DO_NOT_QUEUE, &e) !=
         DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER) {
         error_ = "the portal's name is taken";
         dbus_error_free(&e);
-        dbus_connection_close(conn);
-        dbus_connection_unref(conn);
+        drop(conn);
         return;
     }
-    thread_ = std::thread([this, conn] { serve(conn); });
+    DBusConnection* monitor = connect(address_, error_);
+    if (monitor) error_ = monitor_add_match(monitor);
+    if (!error_.empty()) {
+        drop(monitor);
+        drop(conn);
+        return;
+    }
+    thread_ = std::thread([this, conn, monitor] { serve(conn, monitor); });
 }
 
 TestPortal::~TestPortal() {
@@ -155,8 +222,9 @@ bool TestPortal::wait_for_close(std::chrono::milliseconds timeout) const {
     return changed_.wait_for(lock, timeout, [&] { return !closed_.empty(); });
 }
 
-void TestPortal::serve(void* connection) {
+void TestPortal::serve(void* connection, void* add_match_monitor) {
     auto* conn = static_cast<DBusConnection*>(connection);
+    auto* monitor = static_cast<DBusConnection*>(add_match_monitor);
     while (!stopping_ && dbus_connection_read_write(conn, 20)) {
         while (DBusMessage* msg = dbus_connection_pop_message(conn)) {
             if (dbus_message_is_method_call(msg, request, "Close")) {
@@ -187,7 +255,8 @@ void TestPortal::serve(void* connection) {
                     std::lock_guard lock(mutex_);
                     b = behaviour_;
                 }
-                std::string sender = dbus_message_get_sender(msg);
+                const std::string caller = dbus_message_get_sender(msg);
+                std::string sender = caller;
                 sender.erase(0, 1);
                 for (char& c : sender)
                     if (c == '.') c = '_';
@@ -208,10 +277,10 @@ void TestPortal::serve(void* connection) {
                 if (signal && b.response_before_reply) dbus_connection_send(conn, signal, nullptr);
                 dbus_connection_send(conn, reply, nullptr);
                 // A portal that chose its own path: the caller learns it from the reply and must
-                // subscribe before the answer comes, so give it that moment.
+                // subscribe before the answer comes, so the answer waits for that subscription.
                 if (b.own_request_path) {
                     dbus_connection_flush(conn);
-                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    wait_for_match(monitor, caller, path, std::chrono::seconds(10));
                 }
                 if (signal && !b.response_before_reply) dbus_connection_send(conn, signal, nullptr);
                 dbus_connection_flush(conn);
@@ -225,8 +294,8 @@ void TestPortal::serve(void* connection) {
             dbus_message_unref(msg);
         }
     }
-    dbus_connection_close(conn);
-    dbus_connection_unref(conn);
+    drop(monitor);
+    drop(conn);
 }
 
 }  // namespace halvex_test

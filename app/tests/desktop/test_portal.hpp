@@ -52,7 +52,7 @@ public:
     bool wait_for_close(std::chrono::milliseconds timeout) const;
 
 private:
-    void serve(void* connection);
+    void serve(void* connection, void* add_match_monitor);
 
     std::string address_;
     std::string error_;

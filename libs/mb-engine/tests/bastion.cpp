@@ -1,9 +1,5 @@
 #include "bastion.hpp"
 
-#include <asio/connect.hpp>
-#include <asio/io_context.hpp>
-#include <asio/ip/tcp.hpp>
-
 #include <hvx_test/support.hpp>
 
 #include <fmt/format.h>
@@ -24,18 +20,6 @@
 extern char** environ;
 
 namespace ssh_test {
-
-namespace {
-
-bool accepts(std::uint16_t port) {
-    asio::io_context io;
-    asio::ip::tcp::socket s(io);
-    std::error_code ec;
-    s.connect({asio::ip::make_address("127.0.0.1"), port}, ec);
-    return !ec;
-}
-
-}  // namespace
 
 Bastion::Bastion(std::uint16_t open_port) {
     const passwd* pw = ::getpwuid(::geteuid());
@@ -94,9 +78,12 @@ LogLevel VERBOSE
         return Start::Failed;
     }
     pid_ = pid;
-    // Ready once it accepts; an sshd that exits (bad config, port taken) is reported with its log.
+    // Ready once its log says it listens (LogLevel INFO and above tell it): something else that
+    // accepts on the port is no sign of sshd. An sshd that exits (bad config, port taken) is
+    // reported with its log.
+    const std::string listening = fmt::format("Server listening on 127.0.0.1 port {}.", port_);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!accepts(port_)) {
+    while (log().find(listening) == std::string::npos) {
         int status = 0;
         if (::waitpid(pid_, &status, WNOHANG) == pid_ || std::chrono::steady_clock::now() > until) {
             failure_ = "sshd did not start: " + log();

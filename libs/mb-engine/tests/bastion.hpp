@@ -36,7 +36,7 @@ public:
 
 private:
     enum class Start { Ready, PortTaken, Failed };
-    // Starts sshd on port_ and waits until it accepts.
+    // Starts sshd on port_ and waits until its log says it listens there.
     Start start_sshd(std::uint16_t open_port);
 
     hvx_test::TempDir dir_;

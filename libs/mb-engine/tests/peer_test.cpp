@@ -72,11 +72,14 @@ asio::awaitable<std::optional<std::vector<std::uint16_t>>> read_holding(mb_engin
     co_return registers->values;
 }
 
-// Work whose poll cycle is one read of the device's first three holding registers.
+// Work whose poll cycle is one read of the device's first three holding registers. A cycle that
+// lost the link notes the state the engine published for it, read at once on the engine's thread:
+// the loss is shown only until the first retry, which a look from the test's thread could miss.
 struct ReadWork {
     std::atomic<int> good{0};
     std::mutex mutex;
     std::vector<std::uint16_t> last;
+    std::vector<std::string> losses;  // the published failure of each lost link, oldest first
 
     std::shared_ptr<const mb_engine::conn::Work> work() {
         auto w = std::make_shared<mb_engine::conn::Work>(*mb_engine::conn::Work::standard());
@@ -86,6 +89,12 @@ struct ReadWork {
                 std::lock_guard lock(mutex);
                 last = *words;
                 ++good;
+            }
+            if (!c.link) {
+                const auto published = state_of(*c.shared, c.id);
+                const auto* failed = published ? std::get_if<ConnState::Failed>(&published->value) : nullptr;
+                std::lock_guard lock(mutex);
+                losses.push_back(failed ? failed->message : "not a failure");
             }
             c.devices[d].next_due = Clock::now() + c.devices[d].interval;
         };
@@ -99,8 +108,7 @@ protected:
         hvx_test::write_text(dir_ / "dev.mbmap.json", holding_map_json(3));
         mb_engine::engine::StartInputs inputs;
         inputs.maps_folder = dir_.path();
-        // A loss stays visible for 250 ms, which the test must see between two looks at the state;
-        // retries follow at 500 ms, 1 s, 2 s ... up to 7.5 s.
+        // The first retry follows a loss after 250 ms, then 500 ms, 1 s, 2 s ... up to 7.5 s.
         inputs.timing.retry_unit = 250ms;
         inputs.timing.connect_timeout = 1000ms;
         inputs.work = work_.work();
@@ -131,7 +139,12 @@ protected:
 
     // The peer is gone: the link is lost, and the retries fail while the peer stays away.
     void expect_lost_then_refused(const std::string& refused_prefix) {
-        EXPECT_TRUE(wait_failed_with("connection lost: ")) << "the loss was not reported";
+        const auto losses = [&] {
+            std::lock_guard lock(work_.mutex);
+            return work_.losses;
+        };
+        ASSERT_TRUE(eventually([&] { return !losses().empty(); }, 10000ms)) << "the link was not lost";
+        EXPECT_TRUE(losses().front().starts_with("connection lost: ")) << "the loss was reported as " << losses().front();
         EXPECT_TRUE(wait_failed_with(refused_prefix)) << "no failed retry";
     }
 

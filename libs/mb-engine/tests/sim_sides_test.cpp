@@ -201,7 +201,9 @@ TEST(SimTcp, ConnectionsThatSendNothingCannotPushOutAPoller) {
 
 TEST(SimTcp, IdleClientsAreClosedAfterTheIdleLimit) {
     Runtime rt;
-    Running s(rt, "127.0.0.1:0", false, 9600, sim::StartOptions{false, 4, 300ms});
+    // The busy client asks every 50 ms; an idle limit of a whole second keeps it open even when
+    // this thread is held up for most of that second between two of its requests.
+    Running s(rt, "127.0.0.1:0", false, 9600, sim::StartOptions{false, 4, 1000ms});
     ASSERT_TRUE(s.ok());
     const Bytes read = mbap(1, 1, Request{Request::ReadHoldingRegisters{0, 1}});
     TcpClient silent(s.port());
@@ -209,17 +211,21 @@ TEST(SimTcp, IdleClientsAreClosedAfterTheIdleLimit) {
     // A header alone is no complete request.
     TcpClient half(s.port());
     half.send(bytes("00 01 00 00 00 06 01 03"));
-    const auto start = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - start < 600ms) {
+    // The busy client keeps asking until both idle ones were closed.
+    bool silent_closed = false, half_closed = false;
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (!(silent_closed && half_closed) && std::chrono::steady_clock::now() < until) {
         busy.send(read);
         ASSERT_EQ(busy.read(11).size(), 11u);
+        silent_closed = silent_closed || silent.closed_by_peer(0ms);
+        half_closed = half_closed || half.closed_by_peer(0ms);
         std::this_thread::sleep_for(50ms);
     }
-    EXPECT_TRUE(silent.closed_by_peer(0ms));
-    EXPECT_TRUE(half.closed_by_peer(0ms));
+    EXPECT_TRUE(silent_closed);
+    EXPECT_TRUE(half_closed);
     busy.send(read);
     EXPECT_EQ(busy.read(11).size(), 11u);
-    EXPECT_TRUE(busy.closed_by_peer(2000ms));
+    EXPECT_TRUE(busy.closed_by_peer(5000ms));
 }
 
 TEST(SimTcp, AClientThatNeverReadsItsRepliesIsClosedAfterTheIdleLimit) {
@@ -309,8 +315,9 @@ TEST(SimRtu, FaultsBendTheRepliesOnTheLine) {
 
 TEST(SimRtu, WriteMultipleIsCompleteByItsByteCount) {
     Runtime rt;
-    // 600 baud: t3.5 is 64 167 µs, far beyond the pause between the two pieces below.
-    Running s(rt, "", true, 600);
+    // 50 baud: t3.5 is 770 ms, so the two pieces below stay one frame even when this thread is
+    // held up between them; each reply comes t3.5 after the request's last byte.
+    Running s(rt, "", true, 50);
     ASSERT_TRUE(s.ok());
     PtyClient line(s.rtu_path());
     const Bytes w = rtu(1, Request{Request::WriteMultipleRegisters{0, {5, 6}}});
@@ -321,13 +328,13 @@ TEST(SimRtu, WriteMultipleIsCompleteByItsByteCount) {
     line.send(Bytes(w.begin(), w.begin() + 6));
     std::this_thread::sleep_for(1ms);
     line.send(Bytes(w.begin() + 6, w.end()));
-    EXPECT_EQ(line.read(8), rtu_frame_of("01 10 00 00 00 02"));
+    EXPECT_EQ(line.read(8, 5000ms), rtu_frame_of("01 10 00 00 00 02"));
     // Two requests in one write: two replies, in order.
     Bytes two = rtu(1, Request{Request::WriteSingleRegister{0, 1}});
     const Bytes second = rtu(1, Request{Request::WriteSingleRegister{1, 2}});
     two.insert(two.end(), second.begin(), second.end());
     line.send(two);
-    EXPECT_EQ(line.read(16), two);
+    EXPECT_EQ(line.read(16, 5000ms), two);
 }
 
 TEST(SimRtu, RequestsBeyondOneReadAreServedToo) {
