@@ -90,10 +90,13 @@ TEST(BrokerRouting, SharedGroupAlternatesBetweenOnlineMembers) {
     for (int i = 0; i < 6; ++i) ASSERT_TRUE(pub.publish(message("work/item", std::to_string(i))));
 
     std::vector<std::string> one, two;
-    while (auto p = m1.receive_publish(300)) one.push_back(text(p->payload));
-    while (auto p = m2.receive_publish(300)) two.push_back(text(p->payload));
-    EXPECT_EQ(one.size(), 3u);
-    EXPECT_EQ(two.size(), 3u);
+    for (auto [member, got] : {std::pair{&m1, &one}, std::pair{&m2, &two}}) {
+        for (int i = 0; i < 3; ++i)
+            if (auto p = member->receive_publish()) got->push_back(text(p->payload));
+        EXPECT_FALSE(member->receive_publish(300)) << "a member got more than its turns";
+    }
+    ASSERT_EQ(one.size(), 3u);
+    ASSERT_EQ(two.size(), 3u);
     // Strict alternation: every message reaches exactly one member, the members taking turns.
     std::vector<std::string> merged;
     const std::vector<std::string>& first = one.front() == "0" ? one : two;

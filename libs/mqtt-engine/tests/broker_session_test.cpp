@@ -69,9 +69,11 @@ TEST(BrokerSessions, ResumeDeliversQueuedAndResendsInFlight) {
     TestClient third(broker.port(), Version::V5);
     ASSERT_TRUE(third.connect(persistent_connect("keeper")));
     std::vector<std::uint8_t> types;
-    while (auto p = third.receive(300)) types.push_back(packet_type(*p));
+    for (int i = 0; i < 3; ++i)
+        if (auto p = third.receive()) types.push_back(packet_type(*p));
     // pid 1 (QoS 1) again as PUBLISH, pid 2 as PUBREL, pid 3 as PUBLISH, in identifier order
     EXPECT_EQ(types, (std::vector<std::uint8_t>{3, 6, 3}));
+    EXPECT_FALSE(third.receive(300));
 }
 
 TEST(BrokerSessions, ReceiveMaximumHoldsTheRestInTheQueue) {
@@ -385,13 +387,17 @@ TEST(BrokerSessions, DuplicateQos2IsRoutedOnce) {
     ASSERT_TRUE(c.subscribe(1, {filter("t", 0)}));
     ASSERT_TRUE(c.publish(message("t", "x", 2, 9)));
     ASSERT_TRUE(c.publish(message("t", "x", 2, 9)));
+    // Two PUBRECs and the one routed copy, in whatever order the broker writes them.
     int recs = 0, pubs = 0;
-    while (auto p = c.receive(300)) {
+    for (int i = 0; i < 3; ++i) {
+        auto p = c.receive();
+        ASSERT_TRUE(p);
         recs += std::holds_alternative<PubRec>(*p);
         pubs += std::holds_alternative<Publish>(*p);
     }
     EXPECT_EQ(recs, 2);
     EXPECT_EQ(pubs, 1);
+    EXPECT_FALSE(c.receive(300)) << "the duplicate was routed";
 }
 
 TEST(BrokerSessions, Mqtt311ClientKeepsItsOwnKeepAlive) {

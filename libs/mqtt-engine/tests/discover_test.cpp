@@ -7,6 +7,8 @@
 
 #include <mqtt_engine/discover/discover.hpp>
 
+#include <hvx_test/support.hpp>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -44,12 +46,6 @@ std::size_t count(const std::vector<DiscoveryEvent>& events) {
     return std::size_t(std::count_if(events.begin(), events.end(), [](const auto& e) { return std::holds_alternative<T>(e); }));
 }
 
-std::uint16_t closed_port() {
-    asio::io_context ctx;
-    asio::ip::tcp::acceptor a(ctx, asio::ip::tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), 0));
-    return a.local_endpoint().port();
-}
-
 asio::ip::tcp::endpoint loopback(std::uint16_t port) { return {asio::ip::make_address_v4("127.0.0.1"), port}; }
 
 BrowseRequest mdns_only(const mdns_test::LoopbackResponder& responder, std::chrono::milliseconds timeout) {
@@ -64,9 +60,10 @@ TEST(Discover, ProbesFindALocalBrokerAndSkipAClosedPort) {
     if (!wire_test::have_mosquitto()) GTEST_SKIP() << "mosquitto is not installed";
     wire_test::Mosquitto broker;
     ASSERT_TRUE(broker.running());
+    const hvx_test::RefusingPort closed;
     BrowseRequest r;
     r.mdns = false;
-    r.probes = {{loopback(broker.port()), true, false}, {loopback(closed_port()), true, false}};
+    r.probes = {{loopback(broker.port()), true, false}, {loopback(closed.port()), true, false}};
     Browse b = browse(r);
     const auto events = all_events(b);
     EXPECT_EQ(count<ProbeDone>(events), 1u);
@@ -84,8 +81,9 @@ TEST(Discover, ProbesFindALocalBrokerAndSkipAClosedPort) {
 
 TEST(Discover, NothingFoundGivesOnlyTheTwoEnds) {
     mdns_test::LoopbackResponder silent([](const dns::Message&) { return std::vector<mdns_test::Bytes>{}; });
+    const hvx_test::RefusingPort closed;
     BrowseRequest r = mdns_only(silent, 400ms);
-    r.probes = {{loopback(closed_port()), true, false}};
+    r.probes = {{loopback(closed.port()), true, false}};
     const auto start = std::chrono::steady_clock::now();
     Browse b = browse(r);
     const auto events = all_events(b);

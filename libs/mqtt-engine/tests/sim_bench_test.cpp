@@ -96,7 +96,7 @@ TEST(SimBench, JsonPublishersContinueTheirCurvesAcrossARestart) {
     // rather than from its first tick.
     broker.fault(sim::SimFault::BrokerRestart, true);
     EXPECT_TRUE(watcher->closed_within(3000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(350));
+    ASSERT_TRUE(eventually([&] { return !sim::status(broker.shared()).restarting; }));
     watcher = subscriber(broker, "bench/sensors/temp-1");
     const auto later = runs_of(1, next_payloads(*watcher, "bench/sensors/temp-1", 4), 3000);
     ASSERT_FALSE(later.empty());
