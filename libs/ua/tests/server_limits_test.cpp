@@ -264,31 +264,31 @@ TEST(ServerLimits, AcceptGoesOnAfterRunningOutOfDescriptors) {
 }
 
 TEST(ServerLimits, DeadlinesOnTheWireEndWithTheirErr) {
-    auto quick = config();
-    quick.open_timeout = 100ms;
-    quick.message_timeout = 100ms;
-    quick.max_token_lifetime_ms = 200;
-    ua_test::ServerThread server(quick);
-    const std::uint16_t port = server.loop.port();
-    {
-        SCOPED_TRACE("Hello and no OpenSecureChannel");
-        NoneClient client(port);
-        ASSERT_TRUE(client.hello());
-        EXPECT_EQ(client.socket.error_status(), status::Bad_Timeout);
+    // Each deadline is shortened on a server of its own, the others left at their defaults, so
+    // that no other deadline can end the connection first however slowly the client goes.
+    using Config = ua::server::ServerConfig;
+    const struct {
+        const char* name;
+        void (*shorten)(Config&);
+        bool (*start)(NoneClient&);
+        std::uint32_t err;
+    } cases[] = {
+        {"Hello and no OpenSecureChannel", [](Config& c) { c.open_timeout = 100ms; },
+         [](NoneClient& client) { return client.hello(); }, status::Bad_Timeout},
+        {"an unfinished message", [](Config& c) { c.message_timeout = 100ms; },
+         [](NoneClient& client) { return client.open() && client.unfinished(200'000); }, status::Bad_Timeout},
+        {"a token that expires with no message", [](Config& c) { c.max_token_lifetime_ms = 200; },
+         [](NoneClient& client) { return client.open(200); }, status::Bad_SecureChannelTokenUnknown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto quick = config();
+        c.shorten(quick);
+        ua_test::ServerThread server(quick);
+        NoneClient client(server.loop.port());
+        ASSERT_TRUE(c.start(client));
+        EXPECT_EQ(client.socket.error_status(), c.err);
         EXPECT_FALSE(client.socket.message().has_value());
-    }
-    {
-        SCOPED_TRACE("an unfinished message");
-        NoneClient client(port);
-        ASSERT_TRUE(client.open());
-        ASSERT_TRUE(client.unfinished(200'000));
-        EXPECT_EQ(client.socket.error_status(), status::Bad_Timeout);
-    }
-    {
-        SCOPED_TRACE("a token that expires with no message");
-        NoneClient client(port);
-        ASSERT_TRUE(client.open(200));
-        EXPECT_EQ(client.socket.error_status(), status::Bad_SecureChannelTokenUnknown);
     }
 }
 
