@@ -274,13 +274,17 @@ TEST(OpcReviewCertificate, OpensTheWaitingCertificateOrForgetsARejectedOneAndCon
 TEST(OpcReviewCertificate, OpensNodeOpcuasCertificateThatNobodyTrustedYet) {
     const std::string peers = ua_test::peers_dir();
     if (peers.empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
-    const std::uint16_t port = hvx_test::free_tcp_port();
+    // The server comes first, in a folder of its own: the saved connection names the port it got.
+    const hvx_test::TempDir server_dir;
+    std::uint16_t port = 0;
+    const auto server = ua_test::start_listening({"node", "--security-revert=CVE-2023-46809",
+                                                  peers + "/opcua_session_server.js", "0",
+                                                  server_dir.path().string(), "gr33n-Lantern"},
+                                                 port);
+    ASSERT_NE(port, 0) << "the session server did not start";
     opc_ui::Profile peer = lab_profile("peer-operator", "Peer as operator", "Lab", opc_ui::UserName{"operator"});
     peer.url = "opc.tcp://127.0.0.1:" + std::to_string(port) + "/peer";
     SavedConnectionsRun run({"Lab"}, {peer});
-    ua_test::PeerProcess server({"node", "--security-revert=CVE-2023-46809", peers + "/opcua_session_server.js",
-                                 std::to_string(port), (run.dir / "peer").string(), "gr33n-Lantern"});
-    ASSERT_EQ(server.wait_line("ready", 90'000), "ready " + std::to_string(port));
     ASSERT_TRUE(run.host.secrets.write("opcua/peer-operator/password", hvx_core::Secret("gr33n-Lantern")));
     run.start(false);
 

@@ -145,11 +145,15 @@ struct CertificatesRun : opc_ui_test::SavedConnectionsRun {
 TEST(CertificateRowsPeer, TheRowsFollowARejectionAndALaterTrust) {
     const std::string peers = ua_test::peers_dir();
     if (peers.empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
-    const std::uint16_t port = hvx_test::free_tcp_port();
+    // The server comes first, in a folder of its own: the saved connection names the port it got.
+    const hvx_test::TempDir server_dir;
+    std::uint16_t port = 0;
+    const auto server = ua_test::start_listening({"node", "--security-revert=CVE-2023-46809",
+                                                  peers + "/opcua_session_server.js", "0",
+                                                  server_dir.path().string(), "unused-Password1"},
+                                                 port);
+    ASSERT_NE(port, 0) << "the session server did not start";
     CertificatesRun run("opc.tcp://127.0.0.1:" + std::to_string(port) + "/peer");
-    ua_test::PeerProcess server({"node", "--security-revert=CVE-2023-46809", peers + "/opcua_session_server.js",
-                                 std::to_string(port), (run.dir / "peer").string(), "unused-Password1"});
-    ASSERT_EQ(server.wait_line("ready", 90'000), "ready " + std::to_string(port));
     run.start(false);
 
     ASSERT_TRUE(run.plugin->connect("peer"));

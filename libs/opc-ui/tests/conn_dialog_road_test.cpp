@@ -197,11 +197,14 @@ TEST(ConnDialogRoad, ANewConnectionToNodeOpcuaIsTestedSavedListedAndWritten) {
     const std::string peers = ua_test::peers_dir();
     if (peers.empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
     opc_ui_test::PluginRun run;
-    const std::uint16_t port = hvx_test::free_tcp_port();
-    const RoadServer peer{"opc.tcp://127.0.0.1:" + std::to_string(port) + "/peer", "operator", "gr33n-Lantern"};
-    ua_test::PeerProcess server({"node", "--security-revert=CVE-2023-46809", peers + "/opcua_session_server.js",
-                                 std::to_string(port), (run.dir / "peer").string(), peer.password});
-    ASSERT_EQ(server.wait_line("ready", 90'000), "ready " + std::to_string(port));
+    const std::string password = "gr33n-Lantern";
+    std::uint16_t port = 0;
+    const auto server = ua_test::start_listening({"node", "--security-revert=CVE-2023-46809",
+                                                  peers + "/opcua_session_server.js", "0",
+                                                  (run.dir / "peer").string(), password},
+                                                 port);
+    ASSERT_NE(port, 0) << "the session server did not start";
+    const RoadServer peer{"opc.tcp://127.0.0.1:" + std::to_string(port) + "/peer", "operator", password};
     run.build(run.options());
     new_connection_road(run, peer);
 }

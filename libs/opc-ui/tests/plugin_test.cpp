@@ -140,10 +140,12 @@ TEST(OpcPluginRoad, ASavedProfileConnectsToNodeOpcuaAndShowsConnected) {
     const std::string peers = ua_test::peers_dir();
     if (peers.empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
     PluginRun run;
-    const std::uint16_t port = hvx_test::free_tcp_port();
-    ua_test::PeerProcess server({"node", "--security-revert=CVE-2023-46809", peers + "/opcua_session_server.js",
-                                 std::to_string(port), (run.dir / "peer").string(), "gr33n-Lantern"});
-    ASSERT_EQ(server.wait_line("ready", 90'000), "ready " + std::to_string(port));
+    std::uint16_t port = 0;
+    const auto server = ua_test::start_listening({"node", "--security-revert=CVE-2023-46809",
+                                                  peers + "/opcua_session_server.js", "0",
+                                                  (run.dir / "peer").string(), "gr33n-Lantern"},
+                                                 port);
+    ASSERT_NE(port, 0) << "the session server did not start";
 
     const opc_ui::Profile peer = opc_ui_test::peer_profile(port);
     opc_ui::Profile operator_login = peer;

@@ -23,11 +23,11 @@ struct SessionPeerRun : PluginRun {
     // on the way fails the test (check HasFatalFailure).
     void connect_peer() {
         const std::string peers = ua_test::peers_dir();
-        const std::uint16_t port = hvx_test::free_tcp_port();
-        server = std::make_unique<ua_test::PeerProcess>(std::vector<std::string>{
-            "node", "--security-revert=CVE-2023-46809", peers + "/opcua_session_server.js", std::to_string(port),
-            (dir / "peer").string(), "gr33n-Lantern"});
-        ASSERT_EQ(server->wait_line("ready", 90'000), "ready " + std::to_string(port));
+        std::uint16_t port = 0;
+        server = ua_test::start_listening({"node", "--security-revert=CVE-2023-46809", peers + "/opcua_session_server.js",
+                                           "0", (dir / "peer").string(), "gr33n-Lantern"},
+                                          port);
+        ASSERT_NE(port, 0) << "the session server did not start";
         hvx_test::write_text(dir / "opcua" / "workspace.json",
                              opc_ui::store::workspace_text({"Lab"}, {peer_profile(port)}));
         build(options());
