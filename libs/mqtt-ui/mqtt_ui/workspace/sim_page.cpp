@@ -258,7 +258,9 @@ void show(Ui& ui, const PageContext& page, const SimStatus* status) {
     if (page.session)
         for (const auto& [name, entry] : page.session->topics) topics.push_back(&entry);
     const bool slow = fault_on(*status, SimFault::SlowConsumer);
-    const float lower = std::min(24.0f * float(status->clients.size()) + 60, 200.0f) + 30;
+    // The Waiting block sits under the clients' grid, so the lower part makes room for both.
+    const float waiting = status->waiting.empty() ? 0 : 36 + 20 * float(status->waiting.size());
+    const float lower = std::min(24.0f * float(status->clients.size()) + 60, 200.0f) + 30 + waiting;
     const Rect upper{rest.min, {rest.max.x, std::max(rest.min.y + 80, rest.max.y - lower)}};
     std::optional<std::size_t> clicked;
     ui.child(upper, [&](Ui& area) {
@@ -296,7 +298,6 @@ void show(Ui& ui, const PageContext& page, const SimStatus* status) {
         area.set_spacing({0, 0});
         widgets::section_header(area, "Connected clients", std::to_string(status->clients.size()), false);
         const Id grid = Id::global("mq-sim-clients").with(page.profile.id);
-        const float waiting = status->waiting.empty() ? 0 : 36 + 20 * float(status->waiting.size());
         const Rect grid_rect{{area.max_rect().min.x, area.cursor().y}, {area.max_rect().max.x, std::max(area.cursor().y + 54, area.max_rect().max.y - waiting)}};
         area.child(grid_rect, [&](Ui& g) {
             widgets::rich_grid::show(g, grid, grid.with("scroll"), client_columns(), status->clients.size(), std::nullopt, std::nullopt, nullptr,
