@@ -1,5 +1,8 @@
-// The simulator page drawn in the headless harness: where its lists sit.
+// The simulator page drawn in the headless harness: where its lists sit and what its rows read.
 #include <mqtt_ui/workspace/sim_page.hpp>
+
+#include <mqtt_core/sparkplug/pb_writer.hpp>
+#include <mqtt_core/text.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
 
@@ -97,6 +100,44 @@ TEST(SimulatorPage, EveryClientRowShowsAboveTheWaitingList) {
         // The row reaches at least a row's height below its text's top; the Waiting header
         // starts under the grid, so a row cut off by the grid's bottom would reach past it.
         EXPECT_LE(*bottom + row_height, *waiting) << id << " is cut off by the end of the grid";
+    }
+}
+
+// The last payload reads as the Topics list reads it: a Sparkplug B payload as its metrics, even
+// when its bytes happen to be UTF-8, JSON as its members and other text as itself.
+TEST(SimulatorPage, LastPayloadsReadAsTheirKind) {
+    mqtt_core::sparkplug::Payload ddata;
+    mqtt_core::sparkplug::Metric temp;
+    temp.name = "temp";
+    temp.datatype = 3;
+    temp.value = mqtt_core::sparkplug::IntValue{5};
+    ddata.metrics = {temp};
+    const mqtt_core::Bytes metrics = mqtt_core::sparkplug::pb::encode_payload(ddata);
+    ASSERT_TRUE(mqtt_core::text::valid_utf8(metrics)) << "the protobuf bytes are all below 0x80";
+    const mqtt_core::Bytes json{'{', '"', 't', '"', ':', '2', '1', '.', '5', '}'};
+    const mqtt_core::Bytes text{'r', 'u', 'n', 'n', 'i', 'n', 'g'};
+    struct Case {
+        std::string topic;
+        mqtt_core::Bytes payload;
+        std::string row_ends;  // the row's glyphs, spaces left out: the last payload is the last column
+    };
+    const std::vector<Case> cases{
+        {"spBv1.0/Plant/DDATA/edge1/pump1", metrics, "0.0temp5"},
+        {"spBv1.0/Plant/DDATA/edge1/pump2", {0x08, 0x01}, "0.0"},  // a timestamp and no metrics
+        {"plant/line1/temp", json, "0.0t21.5"},
+        {"plant/line1/state", text, "0.0running"},
+    };
+    std::vector<std::pair<std::string, mqtt_core::Bytes>> payloads;
+    for (const Case& c : cases) payloads.emplace_back(c.topic, c.payload);
+    SimScene scene(payloads);
+    scene.draw();
+    scene.draw();
+    // Left of the Faults inspector, whose lines would run on from the rows'.
+    const std::vector<std::string> lines = scene.harness.text_lines_in({{0, 0}, {sim_display.x - 400, sim_display.y}});
+    for (const Case& c : cases) {
+        const auto row = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(c.topic); });
+        ASSERT_NE(row, lines.end()) << c.topic;
+        EXPECT_TRUE(row->ends_with(c.row_ends)) << *row;
     }
 }
 

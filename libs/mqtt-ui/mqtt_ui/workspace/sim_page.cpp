@@ -3,14 +3,12 @@
 #include <mqtt_ui/utilities.hpp>
 #include <mqtt_ui/views/labels.hpp>
 #include <mqtt_ui/views/text.hpp>
-#include <mqtt_ui/workspace/value_texts.hpp>
+#include <mqtt_ui/workspace/payload_preview.hpp>
 
-#include <mqtt_core/wire_field.hpp>
 #include <mqtt_engine/engine_command.hpp>
 #include <mqtt_engine/topic_table.hpp>
 
 #include <hvx_core/thousands.hpp>
-#include <hvx_core/utf8.hpp>
 
 #include <tessel_ui/chrome/mix.hpp>
 #include <tessel_ui/painter.hpp>
@@ -48,16 +46,6 @@ constexpr std::array<FaultText, mqtt_engine::sim::sim_fault_count> faults{{
     {"Slow consumer", "This client stops acknowledging: Receive Maximum fills up"},
     {"Broker restart", "DISCONNECT 0x8B, sessions lost, back after a moment"},
 }};
-
-// The first `n` characters of valid UTF-8 text.
-std::string_view first_chars(std::string_view text, std::size_t n) {
-    std::size_t seen = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-        if (seen++ == n) return text.substr(0, i);
-    }
-    return text;
-}
 
 bool fault_on(const SimStatus& s, SimFault f) {
     return std::find(s.faults.begin(), s.faults.end(), f) != s.faults.end();
@@ -202,30 +190,6 @@ std::string waiting_text(const mqtt_engine::sim::broker::WaitingRow& e) {
     return fmt::format("will of {} in {} s", e.client_id, e.seconds);
 }
 
-TextJob payload_line(std::span<const std::uint8_t> payload, const tessel_ui::theme::Colours& c) {
-    const FontId f = FontId::monospace(12);
-    if (payload.empty()) return TextJob::simple("empty", f, c.text_muted);
-    const std::string_view text(reinterpret_cast<const char*>(payload.data()), payload.size());
-    if (!hvx_core::utf8::valid(text)) return TextJob::simple(mqtt_core::hex_spaced(payload.first(std::min<std::size_t>(payload.size(), 12))), f, c.text_muted);
-    if (const auto doc = parse_json(payload)) {
-        if (const auto* object = std::get_if<JsonValue::Object>(&doc->value)) {
-            TextJob job;
-            for (std::size_t i = 0; i < object->members.size() && i < 4; ++i) {
-                const auto& [key, value] = object->members[i];
-                if (i) job.append(" ", 0, tessel_ui::TextFormat::simple(f, c.text));
-                job.append(key, 0, tessel_ui::TextFormat::simple(f, c.text_muted));
-                job.append(" ", 0, tessel_ui::TextFormat::simple(f, c.text));
-                const ValueText v = json_value_text(value, true);
-                job.append(first_chars(v.text, 24), 0, tessel_ui::TextFormat::simple(f, value_colour(c, v.cls)));
-            }
-            return job;
-        }
-    }
-    std::string shown(first_chars(text, 60));
-    std::replace(shown.begin(), shown.end(), '\n', ' ');
-    return TextJob::simple(shown, f, c.code_string);
-}
-
 void show(Ui& ui, const PageContext& page, const SimStatus* status) {
     const auto& c = ui.colours();
     if (!status) {
@@ -285,7 +249,7 @@ void show(Ui& ui, const PageContext& page, const SimStatus* status) {
                                                   mono, c.text);
                     break;
                 case 5:
-                    if (t.last) widgets::rich_grid::cell_job(cx, body.fonts(), payload_line(t.last->payload, c));
+                    if (t.last) widgets::rich_grid::cell_job(cx, body.fonts(), payload_preview(&page.session->sparkplug, t.topic, t.last->payload, c));
                     break;
                 default: break;
                 }

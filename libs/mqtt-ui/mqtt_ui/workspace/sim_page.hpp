@@ -36,10 +36,6 @@ std::string serving_tail(const mqtt_engine::sim::SimStatus& status);
 // "session of json-pub-1 expires in 12 s" or "will of bench-edge in 3 s".
 std::string waiting_text(const mqtt_engine::sim::broker::WaitingRow& entry);
 
-// One short, coloured line of a payload for a narrow column: "empty", the first members of a JSON
-// object, the hex of the first 12 bytes of binary data, else the first 60 characters.
-tessel_ui::TextJob payload_line(std::span<const std::uint8_t> payload, const tessel_ui::theme::Colours& c);
-
 void show(tessel_ui::Ui& ui, const PageContext& page, const mqtt_engine::sim::SimStatus* status);
 
 }  // namespace mqtt_ui::views::sim
