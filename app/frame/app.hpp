@@ -185,7 +185,8 @@ struct ExplorerState {
 };
 
 // The application's own dialogs while they are open, drawn by the dialog layer every frame. The
-// actions open them; each dialog writes its own record and closes it.
+// actions open them; each dialog writes its own record and closes it. A project opened or made new
+// closes those that work on the project it replaces.
 struct AppDialogs {
     std::optional<SiteDialog> site;          // the site prompt
     std::optional<fusion::edit::TagForm> tag;  // the tag editor
@@ -194,6 +195,18 @@ struct AppDialogs {
     std::optional<TransferDialog> transfer;  // the connections transfer dialog
     std::optional<UnsavedPrompt> unsaved;    // the question about unsaved changes
     std::optional<Replacement> after_save;   // what follows the save the user asked that question for
+    bool project_dialogs_closed = false;     // closed by a new project, their frames not yet forgotten
+
+    // Closes the site prompt, the tag and pair editors and the delete confirmation: their answers
+    // would land in the project that takes the place of the one they were opened over. The dialog
+    // layer forgets their frames on its next turn.
+    void close_project_dialogs() {
+        site.reset();
+        tag.reset();
+        pair.reset();
+        deleting.reset();
+        project_dialogs_closed = true;
+    }
 };
 
 class App final : public tessel_ui::App {

@@ -164,6 +164,7 @@ struct App::Applier {
         fresh.default_file_name += project::file_extension;
         app.project_ = std::move(fresh);
         app.fusion_.start_over();
+        app.dialogs_.close_project_dialogs();
         app.settings_.last_project.reset();
         return remembered;
     }

@@ -150,6 +150,7 @@ void open_project(App& app, const std::filesystem::path& path) {
     project.file_path = path;
     project.dirty = false;
     ShellAccess::fusion(app).start_over();
+    ShellAccess::dialogs(app).close_project_dialogs();
     remember_project(app);
     app.notify(Notice{"Project opened", app.project().file_name(), std::string(tessel_ui::icons::folder_open),
                       Tone::None});

@@ -25,7 +25,7 @@ bool save_project(App& app, const std::filesystem::path& path);
 void finish_save(App& app, bool saved);
 
 // Opens the project at `path` in place of the current one ("Project opened" or "The project could
-// not be opened"); the tags page starts over.
+// not be opened"); the tags page starts over and the dialogs that worked on the replaced one close.
 void open_project(App& app, const std::filesystem::path& path);
 
 // Writes the tags page's values as CSV to `path` ("Tags exported" or "The tags could not be

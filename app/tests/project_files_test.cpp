@@ -1,11 +1,12 @@
 // Opening, saving and starting projects through the shell's actions and file dialogs, with real files
 // in a temporary folder: the dialogs each action asks for, the toasts, the recent projects, the
-// question about unsaved changes, and the tags CSV export.
+// question about unsaved changes, the project's dialogs a new project closes, and the tags CSV export.
 #include "frame/app.hpp"
 #include "frame/jobs.hpp"
 #include "project/project_file.hpp"
 #include "shell_fixture.hpp"
 
+#include <hvx_core/channel.hpp>
 #include <hvx_core/file_write.hpp>
 
 #include <tessel_ui/icons.hpp>
@@ -280,6 +281,78 @@ TEST_F(ProjectFiles, AProjectChangedWhileTheOpenDialogIsUpStays) {
     app.drain_actions();
     EXPECT_EQ(app.project().name, "Plant floor");
     frames();
+}
+
+// The Open dialog leaves the window usable, so the user may open one of the project's dialogs over
+// the project the chosen file replaces. The chosen project shares its ids but names its site, tag and
+// pair otherwise: the dialog closes with the project it was opened over, and its button, still where
+// it was, changes nothing in the new one.
+TEST_F(ProjectFiles, AnOpenedProjectClosesTheDialogsOfTheOneBefore) {
+    project::Project other = project::Project::sample();
+    other.name = "Other plant";
+    other.sites[0].name = "Other bench";
+    other.tags[0].label = "other_room.temp";
+    other.pairs[0].label = "Other room temperature";
+    const auto path = dir / "other.hvx.yaml";
+    ASSERT_TRUE(hvx_core::write_atomic(path, project::yaml::write(other)));
+    hvx_core::Result<project::Project> opened = project::Project::load(path);
+    ASSERT_TRUE(opened);
+    opened->file_path = path;
+
+    struct Case {
+        AppAction opens;
+        std::string_view confirm;
+    };
+    const Case cases[] = {
+        {frame::act::EditTag{"cr1.temp"}, "Save tag"},
+        {frame::act::SitePrompt{"bench"}, "Rename"},
+        {frame::act::EditPair{"g1"}, "Save pair"},
+        {frame::act::ConfirmDeleteTag{"cr1.temp"}, "Delete tag"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.confirm);
+        AppProbe::project(app) = project::Project::sample();
+        app.queue(frame::act::OpenProject{});
+        app.drain_actions();
+        // The Open dialog stays up until the test answers it.
+        auto [tx, rx] = hvx_core::channel<JobResult>();
+        AppProbe::file_dialog(app).start(JobKind::OpenProject, std::move(rx));
+        act(c.opens);
+        frames();
+        ASSERT_TRUE(h().item(c.confirm)) << "the dialog is up over the open project";
+        const auto where = h().rect(c.confirm).centre();
+
+        tx.send(JobResult{path});
+        frames();
+        EXPECT_EQ(app.project().name, "Other plant");
+        EXPECT_FALSE(h().item(c.confirm)) << "the dialog closed with the project it was opened over";
+        pointer.click(where);
+        frames();
+        EXPECT_EQ(app.project(), *opened) << "nothing of the dialog reached the new project";
+        EXPECT_FALSE(app.project().dirty);
+    }
+}
+
+// A new project that follows the save asked for in the question about unsaved changes: the save
+// dialog leaves the window usable too, and the tag editor opened meanwhile adds nothing to it.
+TEST_F(ProjectFiles, ANewProjectClosesTheDialogsOfTheOneBefore) {
+    AppProbe::project(app).dirty = true;
+    AppProbe::dialogs(app).after_save = frame::Replacement::NewProject;
+    auto [tx, rx] = hvx_core::channel<JobResult>();
+    AppProbe::file_dialog(app).start(JobKind::SaveProject, std::move(rx));
+    act(frame::act::EditTag{"cr1.temp"});
+    frames();
+    ASSERT_TRUE(h().item("Save tag"));
+    const auto where = h().rect("Save tag").centre();
+
+    tx.send(JobResult{dir / "saved.hvx.yaml"});
+    frames();
+    EXPECT_EQ(app.project().name, "Untitled") << "the new project follows the save";
+    EXPECT_FALSE(h().item("Save tag"));
+    pointer.click(where);
+    frames();
+    EXPECT_TRUE(app.project().tags.empty());
+    EXPECT_FALSE(app.project().dirty);
 }
 
 TEST_F(ProjectFiles, ClosingTheWindowWithUnsavedChangesAsksFirst) {

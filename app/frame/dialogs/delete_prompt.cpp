@@ -19,8 +19,6 @@ using fusion::edit::DeletePair;
 using fusion::edit::DeleteTag;
 using fusion::edit::DeleteTarget;
 
-constexpr std::string_view delete_prompt_id = "hvx-confirm-delete";
-
 }  // namespace
 
 AppAction delete_action(DeleteTarget target) {

@@ -8,6 +8,7 @@
 #include <tessel_ui/context.hpp>
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace halvex {
@@ -15,6 +16,9 @@ struct AppAction;
 }
 
 namespace halvex::frame {
+
+// The id its dialog frame keeps its state under.
+inline constexpr std::string_view delete_prompt_id = "hvx-confirm-delete";
 
 // The action that deletes what the target names (`act::DeleteTag` or `act::DeletePair`).
 AppAction delete_action(fusion::edit::DeleteTarget target);

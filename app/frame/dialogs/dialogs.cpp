@@ -4,6 +4,7 @@
 // toast. Each is a modal of its own, so a later
 // one lies above an earlier one.
 #include "frame/app.hpp"
+#include "frame/dialogs/app_dialog.hpp"
 #include "frame/dialogs/protocol_picker.hpp"
 #include "frame/slots.hpp"
 #include "frame/toast_slot.hpp"
@@ -12,9 +13,17 @@
 
 #include <tessel_ui/screen_window.hpp>
 
+#include <string_view>
+#include <utility>
+
 namespace halvex::frame {
 
 void App::show_dialogs(tessel_ui::Context& ctx) {
+    // Dialogs closed by a project opened or made new open again with fresh frames.
+    if (std::exchange(dialogs_.project_dialogs_closed, false))
+        for (const std::string_view id : {site_prompt_id, tag_dialog_id, pair_dialog_id, delete_prompt_id})
+            forget_dialog(ctx, id);
+
     // The application's own dialogs, each a modal of its own, below the plug-ins' dialogs.
     show_protocol_picker(picker_, registry_, actions_, ctx);
     show_site_prompt(dialogs_.site, project_, actions_, ctx);

@@ -22,8 +22,6 @@ namespace {
 
 using fusion::edit::PairForm;
 
-constexpr std::string_view pair_dialog_id = "hvx-add-pair";
-
 // The option showing `id`: the first one when the id is none or no tag's.
 std::size_t option_of(const std::vector<std::string>& options, const std::optional<std::string>& id) {
     if (!id) return 0;

@@ -7,6 +7,7 @@
 #include <tessel_ui/context.hpp>
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace halvex {
@@ -14,6 +15,9 @@ struct AppAction;
 }
 
 namespace halvex::frame {
+
+// The id its dialog frame keeps its state under.
+inline constexpr std::string_view pair_dialog_id = "hvx-add-pair";
 
 // The editor's turn in the dialog layer: draws it while `record` holds it and closes it. A save that
 // passes the form's checks on `project` queues the pair's commit (`act::CommitPair`) on `out`.

@@ -20,7 +20,6 @@ namespace halvex::frame {
 
 namespace {
 
-constexpr std::string_view site_prompt_id = "hvx-site";
 constexpr float label_width = 84;
 
 // "Name" and the field. True when Enter took the focus from the field this frame.

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace halvex {
@@ -28,6 +29,9 @@ SiteDialog open_site_prompt(const std::vector<project::ProjectSite>& sites, std:
 // The prompt's submit checked against the project's sites: the site's save (`act::SaveSite`, the
 // name as the site rule keeps it), or none with the rule's words left in `dialog.error`.
 std::optional<AppAction> submit_site(const project::Project& project, SiteDialog& dialog);
+
+// The id its dialog frame keeps its state under.
+inline constexpr std::string_view site_prompt_id = "hvx-site";
 
 // The prompt's turn in the dialog layer: draws it while `record` holds it, queues a submit the site
 // rule lets through on `out` and closes on it or on a cancel.

@@ -25,7 +25,6 @@ namespace {
 
 using fusion::edit::TagForm;
 
-constexpr std::string_view tag_dialog_id = "hvx-add-tag";
 constexpr float tag_list_max_height = 168;
 constexpr float tag_row_height = 28;
 

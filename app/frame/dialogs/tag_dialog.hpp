@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace halvex {
@@ -18,6 +19,9 @@ struct AppAction;
 }
 
 namespace halvex::frame {
+
+// The id its dialog frame keeps its state under.
+inline constexpr std::string_view tag_dialog_id = "hvx-add-tag";
 
 // The editor's turn in the dialog layer: draws it while `record` holds it and closes it. A save that
 // passes the form's checks on `project` queues the tag's commit (`act::CommitTag`) on `out`; the
