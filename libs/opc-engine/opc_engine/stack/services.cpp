@@ -155,12 +155,16 @@ ua::wire::Message details_message(const engine::HistoryDetails& details) {
     return out;
 }
 
-// The values of a HistoryData body; any other body, or none, holds none.
-std::vector<opc_core::DataValue> history_values(const opc_core::ExtensionObject& body) {
+// The values of a HistoryData body; none without a body. A body that is not a HistoryData we can
+// read fails the read: shown as an empty page, it would tell the user the range has no values.
+Adapted<std::vector<opc_core::DataValue>> history_values(const opc_core::ExtensionObject& body) {
     std::vector<opc_core::DataValue> out;
     if (std::holds_alternative<opc_core::ExtensionObject::NoBody>(body.body)) return out;
     auto data = ua::wire::from_extension_as<ua::wire::HistoryData>(body);
-    if (!data) return out;
+    if (!data)
+        return std::unexpected(EngineError{fmt::format("HistoryRead returned values that cannot be read: {}",
+                                                       data.error().text),
+                                           ua::status::Bad_DecodingError});
     out.reserve(data->data_values.size());
     for (const auto& value : data->data_values) out.push_back(from_stack_data_value(value));
     return out;
@@ -185,7 +189,9 @@ asio::awaitable<Adapted<HistoryChunk>> history_read(ua::client::Session& session
         co_return std::unexpected(EngineError{"HistoryRead returned no result", Bad_UnknownResponse});
     const auto& result = response->results.front();
     HistoryChunk chunk;
-    chunk.values = history_values(result.history_data);
+    // What a refusal sends along, and the values of a page given back, need not be readable.
+    if (auto values = history_values(result.history_data)) chunk.values = std::move(*values);
+    else if (!release && !opc_core::is_bad(result.status_code)) co_return std::unexpected(std::move(values.error()));
     if (result.continuation_point) chunk.continuation_point = *result.continuation_point;
     chunk.status = result.status_code;
     co_return chunk;
