@@ -169,6 +169,40 @@ TEST(TrustDecision, APermanentTrustIsSavedWithTheConnectionAndFollowsIt) {
     EXPECT_FALSE(run.prompted());
 }
 
+// The prompt opens by itself above an open Edit of the same connection; the Edit saved after the
+// trust keeps it, whatever else it changes.
+TEST(TrustDecision, AnEditSavedAfterAPermanentTrustKeepsIt) {
+    TrustRun run;
+    run.plugin->queue(opc_ui::action::EditConnection{"plant"});
+    run.plugin->apply();
+    run.draw_frame();
+    ASSERT_TRUE(run.harness.item("nc-title")) << "the Edit dialog is open";
+
+    const opc_engine::ConnId plant = run.conn("plant");
+    run.waiting(plant, "AB:CD:EF");
+    run.click_and_follow("Trust permanently");
+    run.accepted(plant, "AB:CD:EF");
+    run.click("Close");
+    ASSERT_FALSE(run.prompted());
+    ASSERT_EQ(run.plugin->live().store.profiles[0].last_trusted_thumbprint, "AB:CD:EF");
+    const std::optional<std::string> trusted_on = run.plugin->live().store.profiles[0].last_trusted_on;
+    ASSERT_TRUE(trusted_on);
+
+    run.click("Line 3 PLC");
+    run.harness.type_text(" west");
+    run.draw_frame();
+    run.draw_frame();
+    run.click("Save");
+    ASSERT_TRUE(opc_ui_test::frames_until(*run.plugin, [&] { run.draw_frame(); }, [&] { return !run.plugin->dialog(); }))
+        << "the save closes the dialog";
+    const opc_ui::store::File disk = run.on_disk();
+    const auto saved = std::ranges::find(disk.profiles, std::string("plant"), &opc_ui::Profile::id);
+    ASSERT_NE(saved, disk.profiles.end());
+    EXPECT_EQ(saved->name, "Plant west") << "the edit is saved";
+    EXPECT_EQ(saved->last_trusted_thumbprint, "AB:CD:EF");
+    EXPECT_EQ(saved->last_trusted_on, trusted_on);
+}
+
 // The user believes the trust is remembered with the connection: a save refused at once is said.
 TEST(TrustDecision, APermanentTrustWhoseSaveIsRefusedSaysSo) {
     TrustRun run;

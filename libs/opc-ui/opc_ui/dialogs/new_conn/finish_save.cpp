@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace opc_ui::dialogs::new_conn {
 
 namespace {
@@ -26,11 +28,21 @@ bool session_open(const OpcPlugin& plugin, const std::string& id) {
     return row && (row->is_connected || row->state_tone == live::StateTone::Connecting);
 }
 
+// The trust prompt saves a permanent trust in the stored profile at once, also while this dialog
+// is open above it, so the stored trust is newer than the dialog's copy of the profile.
+void keep_stored_trust(const store::Store& store, Profile& profile) {
+    const auto stored = std::ranges::find(store.profiles, profile.id, &Profile::id);
+    if (stored == store.profiles.end()) return;
+    profile.last_trusted_thumbprint = stored->last_trusted_thumbprint;
+    profile.last_trusted_on = stored->last_trusted_on;
+}
+
 }  // namespace
 
 bool finish_save(NewConn& state, OpcPlugin& plugin, SaveRequest request) {
     live::LiveLink& live = plugin.live();
     Profile& profile = request.profile;
+    if (!request.thumbprint_sha1) keep_stored_trust(live.store, profile);
     if (auto stored = store::upsert_profile(live.store, profile, request.ops); !stored) {
         if (!state.editing()) state.kept_as = profile.id;
         state.save_error = fmt::format("Could not save the connection: {}", stored.error());

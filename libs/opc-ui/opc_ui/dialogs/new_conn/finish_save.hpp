@@ -1,5 +1,6 @@
 // The last step of a save, once the profile's secrets are written: store the profile, make a trust
-// decision taken during a test permanent, connect when asked, and tell the user.
+// decision taken during a test permanent (else keep the trust stored with the profile), connect when
+// asked, and tell the user.
 #pragma once
 
 #include <opc_ui/dialogs/new_conn/dialog_state.hpp>
