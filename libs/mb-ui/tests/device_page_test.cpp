@@ -19,11 +19,13 @@
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/keys.hpp>
+#include <tessel_ui/widgets/grid_types.hpp>
 #include <tessel_ui_testing/harness.hpp>
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -129,7 +131,7 @@ struct Offline {
     std::optional<mb_ui::ViewCtx> host;  // the view context of `plugin`
     tessel_ui::testing::Harness harness;
     mb_ui::DeviceViewState view;
-    Offline() {
+    explicit Offline(tessel_ui::testing::HarnessOptions options = {}) : harness(options) {
         mb_ui::PluginOptions o;
         o.start_engine = false;
         o.spawn_scan = [](std::function<void()>) { return true; };
@@ -148,7 +150,26 @@ struct Offline {
         state.connections.push_back(std::move(c));
     }
     void frame() {
-        harness.frame([&](tessel_ui::Ui& ui) { mb_ui::device::show_device(ui, *host, view, plugin->store().connections.at(1).id); });
+        harness.frame([&](tessel_ui::Ui& ui) { draw(ui); });
+    }
+    void draw(tessel_ui::Ui& ui) { mb_ui::device::show_device(ui, *host, view, plugin->store().connections.at(1).id); }
+    // The unit's map replaced as a reload publishes it: a new map object with fresh readings.
+    void install(mb_core::Map map) {
+        auto& state = PluginProbe::idle_state(*plugin);
+        auto& unit = state.connections.at(0).units.at(0);
+        unit = mb_engine::model::UnitModel::make("cold room", "cold-room-controller.mbmap.json", true, 10, 1000,
+                                                 std::make_shared<const mb_core::Map>(std::move(map)));
+        unit.status = {mb_engine::model::UnitStatus::Answering{}};
+        for (auto& r : unit.readings) r = mb_engine::model::Reading{{0}, 1};
+        ++state.version;
+    }
+    // The address of the register of the table's selected row.
+    std::optional<std::uint16_t> selected_address() const {
+        if (!view.device || !view.selected) return std::nullopt;
+        const auto& rows = view.device->rows.rows;
+        const auto& map = *view.device->snapshot.model.map;
+        if (*view.selected >= rows.size()) return std::nullopt;
+        return map.registers.at(rows[*view.selected].index).address;
     }
 };
 
@@ -177,6 +198,70 @@ TEST(DevicePage, EnterReadsAtOnceArrowsMoveAndPauseQueuesTheToggle) {
     });
     ASSERT_EQ(t.plugin->queued_actions().size(), 1u);
     EXPECT_TRUE(std::holds_alternative<mb_ui::ModbusAction::TogglePolling>(t.plugin->queued_actions()[0].value));
+}
+
+// The cold-room map 100 addresses up, so that registers fit below its first one.
+mb_core::Map map_at_100() {
+    auto map = mb_core::examples::cold_room_map();
+    for (auto& reg : map.registers) reg.address = std::uint16_t(reg.address + 100);
+    return map;
+}
+
+// A reloaded map keeps the selected register selected, wherever its row went; a map without it
+// leaves no row of another register acting for it.
+TEST(DevicePage, AReloadedMapKeepsTheSelectedRegisterOrDropsTheSelection) {
+    struct Case {
+        const char* what;
+        std::function<void(mb_core::Map&)> change;
+        std::optional<std::uint16_t> kept;  // the selected register's address afterwards; none: row 0
+    };
+    const auto erase_at = [](std::uint16_t address) {
+        return [address](mb_core::Map& m) { std::erase_if(m.registers, [&](const auto& r) { return r.address == address; }); };
+    };
+    const std::vector<Case> cases{
+        {"a register added below",
+         [](mb_core::Map& m) {
+             auto added = m.registers.at(0);
+             added.address = 50;
+             added.name = "added";
+             m.registers.push_back(added);
+         },
+         103},
+        {"a register removed below", erase_at(100), 103},
+        {"the register itself removed", erase_at(103), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Offline t({.display = {1280, 1000}});  // the inspector's Write… button in view
+        t.install(map_at_100());
+        t.frame();
+        // The setpoint, at 103, is the fourth row: clicked.
+        const auto grid = t.harness.rect("device-grid");
+        const float y = grid.min.y + tessel_ui::widgets::grid_header_height + 3.5f * tessel_ui::widgets::grid_row_height;
+        t.harness.click({grid.min.x + 20, y}, [&](tessel_ui::Ui& ui) { t.draw(ui); });
+        ASSERT_EQ(t.selected_address(), 103u);
+
+        auto map = map_at_100();
+        c.change(map);
+        t.install(map);
+        t.frame();
+        t.frame();
+        if (!c.kept) {
+            EXPECT_EQ(t.view.selected, 0u);
+            EXPECT_FALSE(t.harness.item("Write…")) << "the first row, read-only, is inspected";
+            continue;
+        }
+        EXPECT_EQ(t.selected_address(), c.kept);
+        const auto write = t.harness.item("Write…");
+        EXPECT_TRUE(write) << "the selected register is writable";
+        if (!write) continue;
+        t.harness.click(write->rect.centre(), [&](tessel_ui::Ui& ui) { t.draw(ui); });
+        const auto& dialog = PluginProbe::dialogs(*t.plugin).write;
+        EXPECT_TRUE(dialog) << "Write… opens the write dialog";
+        if (dialog) {
+            EXPECT_EQ(map.registers.at(dialog->register_index).address, *c.kept);
+        }
+    }
 }
 
 TEST(DevicePage, TheMoreMenuDisablesPollingAndEditMapOpensTheMap) {

@@ -69,9 +69,18 @@ struct DeviceSnapshot {
 void take_snapshot(DeviceSnapshot& snapshot, const mb_engine::shared::EngineState& state, std::string_view id,
                    std::uint8_t unit);
 
+// The register of the register table's selected row, as the map it was taken from names it: a
+// reloaded map may order its registers otherwise, and the row is looked up again by this.
+struct SelectedRegister {
+    const mb_core::Map* map = nullptr;
+    mb_core::RegisterKind kind = mb_core::RegisterKind::Holding;
+    std::uint16_t address = 0;
+};
+
 struct DevicePageState {
     std::optional<mb_core::RegisterKind> table;
     std::optional<std::size_t> scroll_to;  // a row the grid scrolls into view this frame
+    std::optional<SelectedRegister> selection;  // none: no row selected yet on this page
     DeviceSnapshot snapshot;
     RegisterRows rows;
     CommandCache cache;

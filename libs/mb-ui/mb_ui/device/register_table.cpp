@@ -41,6 +41,32 @@ bool writable_here(const DeviceRef& dev, std::size_t index) {
     return reg.writable && !profile.read_only && !profile.transport.is_simulator() && word_table(reg.kind);
 }
 
+// The position of the first row showing the register at `address`, if any.
+std::optional<std::size_t> row_at(const std::vector<RegisterRow>& rows, const mb_core::Map& map, std::uint16_t address) {
+    const auto at = std::find_if(rows.begin(), rows.end(), [&](const RegisterRow& r) {
+        return r.index < map.registers.size() && map.registers[r.index].address == address;
+    });
+    if (at == rows.end()) return std::nullopt;
+    return std::size_t(at - rows.begin());
+}
+
+// After the unit's map changed, selects the row of the register selected before, or none when the
+// new map has it not.
+void follow_selection(const DeviceRef& dev, DeviceTab& tab, RegisterKind table) {
+    const auto& before = tab.page.selection;
+    if (!before || before->map == &dev.map) return;
+    const auto at = before->kind == table ? row_at(tab.page.rows.rows, dev.map, before->address) : std::nullopt;
+    tab.view.selected = at;
+    if (at) tab.page.scroll_to = at;
+}
+
+void remember_selection(const DeviceRef& dev, DeviceTab& tab, RegisterKind table) {
+    const auto& rows = tab.page.rows.rows;
+    const std::size_t selected = tab.view.selected.value_or(0);
+    if (selected >= rows.size() || rows[selected].index >= dev.map.registers.size()) return tab.page.selection.reset();
+    tab.page.selection = SelectedRegister{&dev.map, table, dev.map.registers[rows[selected].index].address};
+}
+
 }  // namespace
 
 std::size_t moved_selection(std::size_t selected, std::size_t rows, bool up, bool down) {
@@ -60,16 +86,13 @@ void show_registers(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab&
     auto& page = tab.page;
     auto& view = tab.view;
     refresh_rows(ctx, dev, tab, table);
+    follow_selection(dev, tab, table);
 
     // A request to select a register by its address.
     if (const auto wanted = std::exchange(view.register_address, std::nullopt)) {
-        const auto& rows = page.rows.rows;
-        const auto at = std::find_if(rows.begin(), rows.end(), [&](const RegisterRow& r) {
-            return r.index < dev.map.registers.size() && dev.map.registers[r.index].address == *wanted;
-        });
-        if (at != rows.end()) {
-            view.selected = std::size_t(at - rows.begin());
-            page.scroll_to = view.selected;
+        if (const auto at = row_at(page.rows.rows, dev.map, *wanted)) {
+            view.selected = at;
+            page.scroll_to = at;
         }
     }
 
@@ -107,6 +130,7 @@ void show_registers(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab&
     if (const auto toast = poll_export(page)) ctx.host.sink.toast(toast->title, toast->body, toast->icon);
 
     if (rows.empty()) {
+        page.selection.reset();
         views::centered_note(ui, no_registers_note);
         return;
     }
@@ -150,6 +174,7 @@ void show_registers(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab&
         view.selected = *out.double_clicked;
         if (words && out.double_clicked_column == value_column) write_request = true;
     }
+    remember_selection(dev, tab, table);
     if (write_request) {
         const std::size_t index = rows[view.selected.value_or(0)].index;
         if (writable_here(dev, index)) open_register_write(ctx, dev, tab, index, typed_in_entry);
