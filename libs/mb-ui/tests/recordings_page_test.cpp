@@ -12,12 +12,14 @@
 
 #include <hvx_test/support.hpp>
 
+#include <tessel_ui/icons.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui_testing/harness.hpp>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sys/wait.h>
 
 using mb_ui_test::PluginProbe;
@@ -215,6 +217,49 @@ TEST(RecordingsPage, OpenInDecoderQueuesTheFrameAndStopQueuesTheCommand) {
     PluginProbe::idle_state(*t.plugin).recording.reset();
     t.frame();
     EXPECT_EQ(t.state.list.entries.size(), 2u);
+}
+
+// A rescan that lists a newer recording at the top leaves the selection on the recording the user
+// picked: the inspector and its actions stay on it.
+TEST(RecordingsPage, ARescanKeepsTheSelectedRecording) {
+    struct Case {
+        const char* what;
+        std::function<void(RecordingsPage&)> rescan;
+    };
+    const std::vector<Case> cases{
+        {"a recording ends",
+         [](RecordingsPage& t) {
+             PluginProbe::idle_state(*t.plugin).recording = mb_engine::model::RecordingStatus{"x", "", 0, 1234, 56};
+             t.frame();
+             write(t.folder / "new-frames.txt", "> 03 03 00 00 00 01\n");
+             PluginProbe::idle_state(*t.plugin).recording.reset();
+             t.frame();
+         }},
+        {"the folder rescanned by hand",
+         [](RecordingsPage& t) {
+             write(t.folder / "new-frames.txt", "> 03 03 00 00 00 01\n");
+             t.click(std::string(tessel_ui::icons::refresh_cw) + "Rescan the folder");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingsPage t;
+        write(t.folder / "a-frames.txt", "> 01 03 00 00 00 01\n", std::chrono::hours(1));
+        write(t.folder / "b-frames.txt", "> 02 03 00 00 00 01\n", std::chrono::hours(2));
+        t.frame();
+        ASSERT_EQ(t.state.list.entries.size(), 2u);
+        t.state.list.selected = 1;
+        t.frame();
+        ASSERT_EQ(t.state.list.entries[1].stem, "b");
+
+        c.rescan(t);
+        ASSERT_EQ(t.state.list.entries.size(), 3u);
+        ASSERT_EQ(t.state.list.entries[0].stem, "new");
+        EXPECT_EQ(t.state.list.entries.at(t.state.list.selected).stem, "b");
+        t.click("Open in decoder");
+        ASSERT_EQ(t.plugin->queued_actions().size(), 1u);
+        EXPECT_EQ(std::get<mb_ui::ModbusAction::OpenInDecoder>(t.plugin->queued_actions()[0].value).text, "02 03 00 00 00 01");
+    }
 }
 
 TEST(RecordingsPage, EmptyFolderShowsTheNotice) {

@@ -49,11 +49,19 @@ Live read_live(const ViewCtx& view) {
     return live;
 }
 
+// Scans the folder again. The selection stays on the recording it was on while that one is still
+// listed: a recording that just ended comes in at the top and moves the others down.
 void rescan(const ViewCtx& view, RecordingsState& page, const Names& names) {
     std::vector<std::string> ids;
     ids.reserve(names.size());
     for (const auto& [id, name] : names) ids.push_back(id);
-    mb_ui::recordings::scan(page.list, view.store().recordings_dir, ids);
+    auto& list = page.list;
+    std::optional<std::string> selected;
+    if (list.selected < list.entries.size()) selected = list.entries[list.selected].stem;
+    mb_ui::recordings::scan(list, view.store().recordings_dir, ids);
+    const auto& entries = list.entries;
+    const auto found = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.stem == selected; });
+    if (found != entries.end()) list.selected = std::size_t(found - entries.begin());
 }
 
 // A line of text painted at `x`, centred on `y`; returns its right edge.
