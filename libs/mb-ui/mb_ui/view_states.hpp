@@ -72,6 +72,7 @@ struct TrafficViewState {
 struct ProbeViewState {
     std::string block_text = "10";  // the block size as typed
     std::size_t device_index = 0;   // the probed device, in the connection's device list
+    std::vector<std::uint8_t> listed_units;  // the device list's units as last drawn: how the probed one is followed
 };
 // The scan page's two tools.
 enum class ScanTool : std::uint8_t { UnitIds, AddressRanges };

@@ -150,6 +150,29 @@ TEST_F(ProbeView, ProbeSendsTheRangeScanOfTheChosenDevice) {
     EXPECT_TRUE(plugin->queued_commands().empty());
 }
 
+// A device removed from the connection moves the others up the list: the picker stays on the unit
+// it showed, or goes to the first device when that one was removed.
+TEST_F(ProbeView, ARemovedDeviceLeavesThePickedUnitPicked) {
+    struct Case {
+        std::uint8_t removed;
+        std::uint8_t probed;  // the unit Probe asks for afterwards
+    };
+    const auto units = conn().units;
+    for (const auto& c : {Case{3, 4}, Case{4, 3}}) {
+        SCOPED_TRACE(int(c.removed));
+        conn().units = units;
+        conn().units.push_back(mb_engine::model::UnitModel::make("valve", "", true, 5, 1000, std::unexpected(std::string("-"))));
+        state = {};
+        state.device_index = 1;  // the drive, unit 4
+        frame();
+        std::erase_if(conn().units, [&](const auto& u) { return u.unit == c.removed; });
+        frame();
+        PluginProbe::commands(*plugin).clear();
+        click(harness.rect("Probe").centre());
+        EXPECT_EQ(range_scans(plugin->queued_commands(), "line-1"), (std::vector<RangeScan>{{c.probed, 200, 10}}));
+    }
+}
+
 TEST_F(ProbeView, AddToMapWritesTheMissingRegistersIntoTheMapFile) {
     report(3, {{RegisterKind::Holding, std::nullopt, 100, 119}, {RegisterKind::Coil, 2, 0, 199}});
     frame();

@@ -49,6 +49,19 @@ struct Live {
     std::uint16_t span = 1;
 };
 
+// A device removed or added moves the others in the list: the picker stays on the unit it showed,
+// or goes to the first device when that unit is gone.
+void follow_device(ProbeViewState& state, const std::vector<ProbeDevice>& devices) {
+    std::vector<std::uint8_t> units;
+    units.reserve(devices.size());
+    for (const auto& d : devices) units.push_back(d.unit);
+    if (units != state.listed_units && state.device_index < state.listed_units.size()) {
+        const auto at = std::find(units.begin(), units.end(), state.listed_units[state.device_index]);
+        state.device_index = at != units.end() ? std::size_t(at - units.begin()) : 0;
+    }
+    state.listed_units = std::move(units);
+}
+
 Live read_live(const ViewCtx& view, ProbeViewState& state, const std::string& connection) {
     return view.read_state([&](const mb_engine::shared::EngineState& s) {
         Live live;
@@ -59,6 +72,7 @@ Live read_live(const ViewCtx& view, ProbeViewState& state, const std::string& co
         for (const auto& u : c->units)
             live.devices.push_back({u.name, u.map_file, u.map, u.unit,
                                     std::holds_alternative<mb_engine::model::UnitStatus::NotAnswering>(u.status.value)});
+        follow_device(state, live.devices);
         if (state.device_index >= live.devices.size()) state.device_index = 0;
         if (live.devices.empty()) return live;
         if (const auto* report = probe_report(s.scan, connection, live.devices[state.device_index].unit)) {
