@@ -28,7 +28,7 @@ using opc_core::ExtensionObject;
 
 constexpr std::uint32_t good = 0;
 constexpr std::uint32_t history_unsupported = 0x80710000;  // Bad_HistoryOperationUnsupported
-constexpr std::uint32_t modified_data_binary_id = 11227;   // HistoryModifiedData, which the engine does not read
+constexpr std::uint32_t modified_data_binary_id = 11227;   // HistoryModifiedData, which a raw read never asks for
 
 // One variable "Level" with history, whose every raw read is answered with `status` and `body`.
 class OneHistory : public ua::server::NodeManager {
@@ -145,8 +145,6 @@ TEST_F(HistoryBody, ValuesThatCannotBeReadFailTheReadAndSaySo) {
         std::string reason;  // what follows the failure's opening words
     } cases[] = {
         {"a HistoryData cut short", binary(ua::wire::HistoryData::binary_id, {0x01}), "Bad_DecodingError: "},
-        {"a history body the engine does not read", binary(modified_data_binary_id, {0, 0, 0, 0, 0, 0, 0, 0}),
-         "Bad_DataTypeIdUnknown: "},
         {"a HistoryData written as XML", xml, "Bad_DataTypeIdUnknown: "},
     };
     const std::string opening = "HistoryRead returned values that cannot be read: ";
@@ -160,7 +158,7 @@ TEST_F(HistoryBody, ValuesThatCannotBeReadFailTheReadAndSaySo) {
     }
 }
 
-TEST_F(HistoryBody, NoBodyAReadableBodyAndARefusalsBodyArePages) {
+TEST_F(HistoryBody, NoBodyAnotherBodyAReadableBodyAndARefusalsBodyArePages) {
     const struct {
         const char* what;
         std::uint32_t status;
@@ -168,6 +166,7 @@ TEST_F(HistoryBody, NoBodyAReadableBodyAndARefusalsBodyArePages) {
         std::size_t values;
     } cases[] = {
         {"no body", good, ExtensionObject{}, 0},
+        {"another history body", good, binary(modified_data_binary_id, {0, 0, 0, 0, 0, 0, 0, 0}), 0},
         {"one value", good, history_data_of(4.5), 1},
         {"a refusal with bytes along", history_unsupported, binary(ua::wire::HistoryData::binary_id, {0x01}), 0},
     };

@@ -155,12 +155,21 @@ ua::wire::Message details_message(const engine::HistoryDetails& details) {
     return out;
 }
 
-// The values of a HistoryData body; none without a body. A body that is not a HistoryData we can
-// read fails the read: shown as an empty page, it would tell the user the range has no values.
+// HistoryData's encodings: binary, and the XML one the stack does not read.
+bool names_history_data(const opc_core::ExtensionObject& body) {
+    constexpr std::uint32_t xml_id = ua::wire::HistoryData::binary_id - 1;
+    return body.type_id == opc_core::NodeId{0, ua::wire::HistoryData::binary_id} ||
+           body.type_id == opc_core::NodeId{0, xml_id};
+}
+
+// The values of a HistoryData body; none without a body or with another history body (modified
+// data, events). A HistoryData that cannot be read fails the read: shown as an empty page, it
+// would tell the user the range has no values.
 Adapted<std::vector<opc_core::DataValue>> history_values(const opc_core::ExtensionObject& body) {
     std::vector<opc_core::DataValue> out;
     if (std::holds_alternative<opc_core::ExtensionObject::NoBody>(body.body)) return out;
     auto data = ua::wire::from_extension_as<ua::wire::HistoryData>(body);
+    if (!data && !names_history_data(body)) return out;
     if (!data)
         return std::unexpected(EngineError{fmt::format("HistoryRead returned values that cannot be read: {}",
                                                        data.error().text),
