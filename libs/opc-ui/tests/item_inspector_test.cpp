@@ -29,7 +29,7 @@ TEST(ItemInspector, TheWriteHintNeedsAWritableItemAndAConnectionThatWrites) {
     for (const Case& c : cases) {
         opc_ui_test::ItemsPage page;
         page.conn().guard = c.guard;
-        page.view().selected = 1;
+        page.view().selected = page.sub().items[1]->handle;
         auto flow = std::make_shared<opc_ui::live::ItemRow>(*page.sub().items[1]);
         flow->writable = c.writable;
         page.sub().items[1].row = flow;
@@ -64,7 +64,7 @@ TEST(ItemInspector, TheFooterNamesTheValuesType) {
 
 TEST(ItemInspector, HeaderCopyAndOpenNode) {
     opc_ui_test::ItemsPage page;
-    page.view().selected = 1;
+    page.view().selected = page.sub().items[1]->handle;
     page.draw();
     EXPECT_TRUE(page.shows("Flow")) << "the title";
     EXPECT_TRUE(page.shows("FT-101")) << "the parent's name";
@@ -98,11 +98,11 @@ TEST(ItemInspector, ArrowKeysMoveAmongTheShownRowsOnly) {
         {3, tessel_ui::Key::Up, 3},   {5, tessel_ui::Key::Down, 7}, {5, tessel_ui::Key::Up, 5},
     };
     for (const Case& c : cases) {
-        page.view().selected = c.selected;
+        page.view().selected = page.sub().items[c.selected]->handle;
         page.draw();
         page.h.press_key(c.key);
         page.draw();
-        EXPECT_EQ(page.view().selected, c.after) << c.selected;
+        EXPECT_EQ(page.view().selected, page.sub().items[c.after]->handle) << c.selected;
     }
 }
 

@@ -172,7 +172,7 @@ private:
             fast.sub_id = opc_engine::SubId{8};
             conn.subscriptions.push_back(std::move(fast));
             snapshot_.connections.push_back(std::move(conn));
-            items_.views[workspace_key_].selected = 2;
+            items_.views[workspace_key_].selected = snapshot_.connections.back().subscriptions.front().items[2]->handle;
             publishing_session();
         }
         items_.views[workspace_key_].pane =

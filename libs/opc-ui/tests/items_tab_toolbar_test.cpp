@@ -110,7 +110,7 @@ TEST(ItemsToolbar, EnterAndArrowsWaitWhileADialogIsOver) {
         tessel_ui::testing::modal_over(ui);
     };
     page.draw();
-    const std::size_t selected = page.view().selected;
+    const auto selected = page.view().selected;
     page.h.frame(under_dialog);
     for (const tessel_ui::Key key : {tessel_ui::Key::Enter, tessel_ui::Key::Down}) {
         page.h.press_key(key);
@@ -121,7 +121,7 @@ TEST(ItemsToolbar, EnterAndArrowsWaitWhileADialogIsOver) {
     page.draw();
     page.h.press_key(tessel_ui::Key::Down);
     page.draw();
-    EXPECT_EQ(page.view().selected, selected + 1) << "the keys reach the tab again";
+    EXPECT_EQ(page.view().selected, page.sub().items[1]->handle) << "the keys reach the tab again";
 }
 
 TEST(ItemsToolbar, PauseAndResumeFollowThePublishingFlag) {

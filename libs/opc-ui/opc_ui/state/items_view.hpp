@@ -63,7 +63,9 @@ struct ItemsView {
     std::unordered_map<opc_engine::ItemHandle, ChangeHighlight> highlights;
     std::string filter;
     std::unordered_map<opc_engine::ItemHandle, ItemSearchText> search_texts;
-    std::size_t selected = 0;  // index into the subscription's items
+    // Kept by handle, so that items coming and going around it leave it on the same item; none
+    // (the first item) until the user picks one and after the picked one has gone.
+    std::optional<opc_engine::ItemHandle> selected;
     std::optional<opc_engine::ItemHandle> publishing_selection;
     views::chart::ChartState chart;
 };

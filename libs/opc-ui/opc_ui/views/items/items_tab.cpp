@@ -32,6 +32,16 @@ std::size_t position_of(std::span<const std::size_t> rows, std::size_t item) {
     return at == rows.end() ? 0 : static_cast<std::size_t>(at - rows.begin());
 }
 
+// The position of the selected item among the subscription's items: the first item while none is
+// selected. A selected item that has gone is forgotten.
+std::size_t selected_item(const live::SubscriptionRow& sub, state::ItemsView& view) {
+    if (!view.selected) return 0;
+    const auto found = std::ranges::find(sub.items, *view.selected, [](const live::SnapshotItem& item) { return item->handle; });
+    if (found != sub.items.end()) return static_cast<std::size_t>(found - sub.items.begin());
+    view.selected.reset();
+    return 0;
+}
+
 void toolbar_actions(const ToolbarChoice& choice, const live::ConnSnapshot& conn, const live::SubscriptionRow& sub,
                      std::vector<UiAction>& queue) {
     if (choice.interval_ms)
@@ -52,12 +62,14 @@ void inspector_actions(const ItemInspectorOutput& answer, const live::ConnSnapsh
 
 void grid_answers(const GridAnswer& answer, std::span<const std::size_t> rows, const ItemsTabInput& in,
                   state::ItemsView& view, ops::OperationState& ops) {
-    if (answer.clicked && *answer.clicked < rows.size()) view.selected = rows[*answer.clicked];
+    const auto& items = in.sub->items;
+    if (answer.clicked && *answer.clicked < rows.size() && rows[*answer.clicked] < items.size())
+        view.selected = items[rows[*answer.clicked]]->handle;
     if (!answer.double_clicked || *answer.double_clicked >= rows.size()) return;
     const std::size_t item = rows[*answer.double_clicked];
-    if (item >= in.sub->items.size()) return;
-    view.selected = item;
-    const live::ItemRow& row = *in.sub->items[item];
+    if (item >= items.size()) return;
+    const live::ItemRow& row = *items[item];
+    view.selected = row.handle;
     if (row.writable == 1 && in.conn->guard != live::Guard::ReadOnly) open_write_dialog(ops, in.conn->id, row.node);
 }
 
@@ -113,16 +125,20 @@ void items_tab(Ui& ui, const ItemsTabInput& in, state::ItemsView& view, ItemsTab
     if (tools.export_csv) out.queue.emplace_back(action::ExportSubscriptionCsv{sub.sub_id, conn.id, shown_handles(sub, rows)});
     if (tools.notation != in.notation) out.queue.emplace_back(action::SetNotation{static_cast<std::uint8_t>(tools.notation)});
 
-    if (tessel_ui::page_keys_free(ui.ctx()) && !rows.empty()) view.selected = arrow_selection(rows, view.selected, arrow_keys(ui.ctx()));
     if (sub.items.empty()) return;
-    view.selected = std::min(view.selected, sub.items.size() - 1);
+    std::size_t item = selected_item(sub, view);
+    if (tessel_ui::page_keys_free(ui.ctx()) && !rows.empty()) {
+        const std::size_t moved = arrow_selection(rows, item, arrow_keys(ui.ctx()));
+        if (moved != item) view.selected = sub.items[moved]->handle;
+        item = moved;
+    }
 
-    const live::ItemRow& selected = *sub.items[view.selected];
+    const live::ItemRow& selected = *sub.items[item];
     const tessel_ui::Id panel_id = tessel_ui::Id::global("item-inspector").with(conn.id);
     const tessel_ui::Rect rest = inspector::panel(ui, panel_id, [&](Ui& pane) {
         inspector_actions(item_inspector(pane, panel_id, {&selected, &conn, in.notation}, out.ops), conn, selected, out.queue);
     });
-    const auto selected_row = std::ranges::find(rows, view.selected);
+    const auto selected_row = std::ranges::find(rows, item);
     const std::optional<std::size_t> grid_selection =
         selected_row == rows.end() ? std::nullopt : std::optional(static_cast<std::size_t>(selected_row - rows.begin()));
     const GridAnswer answer = items_tab_grid(ui, rest, {&conn, &sub, rows, grid_selection, in.notation}, view);

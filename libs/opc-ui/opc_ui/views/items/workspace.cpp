@@ -8,7 +8,6 @@
 #include <opc_ui/views/items/workspace_empty.hpp>
 #include <opc_ui/views/publishing/pane.hpp>
 
-#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -81,7 +80,6 @@ void show(Ui& ui, const ItemsPageContext& page, const ViewKey::Items& key, state
         ui.ctx().request_repaint_after(std::chrono::duration_cast<std::chrono::nanoseconds>(
             std::chrono::duration<double>(read_over::recheck_seconds)));
     const live::SubscriptionRow& shown = merged.row ? *merged.row : *sub;
-    view.selected = shown.items.empty() ? 0 : std::min(view.selected, shown.items.size() - 1);
 
     const std::optional<std::string> watch_path = watch_path_of(*page.watch_links, key);
     const TabRowChoice choice = tab_row(ui, {shown_pane(view, store), &watch_path, page.publishing});
