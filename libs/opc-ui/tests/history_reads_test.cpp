@@ -217,6 +217,30 @@ TEST_F(HistoryFixture, ANewQueryGivesTheOldCursorBackBeforeItIsSent) {
     EXPECT_TRUE(std::holds_alternative<engine::ProcessedDetails>(result().details));
 }
 
+// The view marks a point or gap by its index: a next page adds to the points the mark is on, a new
+// read replaces them, so the same index would mark a point of another read.
+TEST_F(HistoryFixture, ANextPageKeepsTheSelectedPointAndANewQueryLetsGoOfIt) {
+    using Selection = opc_ui::state::HistorySelection;
+    first_page_with_cursor();
+    form().selection = Selection{Selection::Kind::Point, 0};
+    form().next_page = true;
+    step();
+    e.answer(result().in_flight->request, page(std::nullopt, 2.5));
+    step();
+    ASSERT_EQ(result().points.size(), 2u);
+    EXPECT_EQ(form().selection, (Selection{Selection::Kind::Point, 0})) << "a next page";
+
+    form().selection = Selection{Selection::Kind::Gap, 0};
+    ask();
+    step();
+    EXPECT_FALSE(form().selection) << "a new query, still in flight";
+    form().selection = Selection{Selection::Kind::Point, 0};
+    e.disconnect("plant");
+    ask();
+    step();
+    EXPECT_FALSE(form().selection) << "a new query that failed at once";
+}
+
 TEST_F(HistoryFixture, ClosingAShownPageForgetsItAndGivesItsCursorBack) {
     first_page_with_cursor();
     opc_ui::state::history_form(store.histories, "never-shown").node = "i=2258";

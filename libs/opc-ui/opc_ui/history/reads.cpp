@@ -88,6 +88,7 @@ void start_query(state::HistoryForm& form, std::string_view profile, const live:
     result.node = std::move(run.node);
     result.details = std::move(run.details);
     form.result = std::move(result);
+    form.selection.reset();  // it marked a point or gap of the result replaced
 }
 
 // Paging ends when the user says so or when the page shows another node than the result's. A next
