@@ -3,6 +3,7 @@
 #include <mb_ui/commands.hpp>
 #include <mb_ui/explorer.hpp>
 #include <mb_ui/make_plugin.hpp>
+#include <mb_ui/map_editor/editor.hpp>
 #include <mb_ui/palette_ops.hpp>
 #include <mb_ui/proto.hpp>
 #include <mb_ui/secret_jobs.hpp>
@@ -129,7 +130,8 @@ void ModbusPlugin::tab_closed(const halvex::TabKey& tab) {
     if (!target) return;
     const ViewStateKey key{tab.target, *target};
     if (auto it = view_states_.find(key); it != view_states_.end()) {
-        if (const auto* map = std::get_if<MapEditorState>(&it->second); map && map->unsaved) return;
+        const auto* map = std::get_if<MapEditorState>(&it->second);
+        if (map && views::map::holds_unsaved_edits(*map, notation_)) return;
         view_states_.erase(it);
     }
     tab_memory_.erase(key);
@@ -137,9 +139,9 @@ void ModbusPlugin::tab_closed(const halvex::TabKey& tab) {
 
 // Map editors are the only views with edits to save; one outlives its tab while it has them.
 bool ModbusPlugin::has_unsaved_edits() {
-    return std::any_of(view_states_.begin(), view_states_.end(), [](const auto& entry) {
+    return std::any_of(view_states_.begin(), view_states_.end(), [&](const auto& entry) {
         const auto* map = std::get_if<MapEditorState>(&entry.second);
-        return map && map->unsaved;
+        return map && views::map::holds_unsaved_edits(*map, notation_);
     });
 }
 

@@ -218,6 +218,50 @@ TEST_F(MapEditorPage, CtrlSWhileEditingACellSavesTheTypedText) {
     EXPECT_EQ(doc.pending_edit->text, "huma b") << "the typed text stays in the cell";
 }
 
+// Typed text reaches the map only when its cell loses the focus, and neither closing the window nor
+// closing the tab draws the page again: the open cell's text counts as an unsaved edit, so the
+// window asks first and the closed tab keeps it for the tab opened again.
+TEST_F(MapEditorPage, TypedTextInAnOpenCellIsAnUnsavedEdit) {
+    halvex_test::CtxFixture f;
+    const auto tab = mb_ui::proto::view_key(mb_ui::proto::Map{std::string(file)}, std::nullopt);
+    const mb_ui::ViewStateKey key{std::nullopt, mb_ui::proto::Map{std::string(file)}};
+    const auto draw = [&](tessel_ui::Ui& ui) { plugin->show_tab(f.ctx, tab, ui); };
+    const auto open_cell = [&](std::string_view text) {
+        harness.frame(draw);
+        harness.click(cell(0, label_x), draw);
+        harness.frame(draw);  // the field asks for the focus
+        harness.frame(draw);  // and holds it
+        harness.type_text(text);
+        harness.frame(draw);
+    };
+    const auto held = [&] { return std::get<mb_ui::MapEditorState>(plugin->kept_view(key)); };
+
+    open_cell("");
+    ASSERT_TRUE(held().pending_edit);
+    EXPECT_FALSE(plugin->has_unsaved_edits()) << "a cell opened and left as it was holds no edit";
+    plugin->tab_closed(tab);
+    EXPECT_FALSE(plugin->keeps_view(key));
+
+    open_cell("Room");
+    ASSERT_TRUE(held().pending_edit);
+    ASSERT_EQ(held().pending_edit->text, "Room");
+    EXPECT_FALSE(held().unsaved) << "the text is still in the field";
+    EXPECT_TRUE(plugin->has_unsaved_edits()) << "closing the window now asks first";
+    plugin->tab_closed(tab);
+    ASSERT_TRUE(plugin->keeps_view(key)) << "the closed tab keeps the typed text";
+    EXPECT_TRUE(plugin->has_unsaved_edits());
+
+    // Opened again, the cell still holds the text; the page's Ctrl+S commits it and writes it.
+    harness.frame(draw);
+    ASSERT_TRUE(held().pending_edit);
+    EXPECT_EQ(held().pending_edit->text, "Room");
+    harness.press_key(tessel_ui::Key::S, tessel_ui::mods::ctrl);
+    harness.frame(draw);
+    harness.frame(draw);
+    EXPECT_EQ(on_disk().registers[0].label, "Room");
+    EXPECT_FALSE(plugin->has_unsaved_edits());
+}
+
 TEST_F(MapEditorPage, RefusedNameKeepsTheCellOpenAndSaysWhy) {
     frame();
     const auto before = doc.changes;

@@ -350,6 +350,13 @@ bool commit_open_edit(std::optional<PendingToast>& toast, MapEditorState& doc, m
     return !doc.pending_edit;
 }
 
+bool holds_unsaved_edits(const MapEditorState& doc, mb_core::Notation notation) {
+    if (doc.unsaved) return true;
+    const auto& edit = doc.pending_edit;
+    if (!edit || !doc.map || edit->row >= doc.map->registers.size()) return false;
+    return edit->text != cell_text(doc.map->registers[edit->row], Column(edit->column), notation);
+}
+
 void editor(Ui& ui, ViewCtx& view, MapEditorState& doc) {
     auto& memory = memory_of(doc);
     const auto notation = view.notation();

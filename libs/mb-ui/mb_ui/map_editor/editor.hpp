@@ -22,6 +22,9 @@ void apply_commit(std::optional<PendingToast>& toast, MapEditorState& doc, std::
 // Commits the text of the cell being edited as Enter does (`apply_commit`), so that a save right
 // after holds it. False when the commit was refused and the cell stays open; true with no cell open.
 bool commit_open_edit(std::optional<PendingToast>& toast, MapEditorState& doc, mb_core::Notation notation);
+// Whether the map holds edits not yet written: the unsaved flag, or a cell open on a text other
+// than its register's (typed, and not committed because the cell has not lost the focus yet).
+bool holds_unsaved_edits(const MapEditorState& doc, mb_core::Notation notation);
 
 void editor(tessel_ui::Ui& ui, ViewCtx& view, MapEditorState& doc);
 
