@@ -56,6 +56,14 @@ std::optional<std::int64_t> parse_stamp(std::string_view s) {
 
 bool utf8_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
+// The stamp making up the whole stem or following its last "-".
+std::optional<std::int64_t> stamp_at_end(std::string_view stem) {
+    if (stem.size() < stamp_size) return std::nullopt;
+    const std::size_t from = stem.size() - stamp_size;
+    if (stem.size() > stamp_size && (stem[from - 1] != '-' || utf8_continuation(stem[from]))) return std::nullopt;
+    return parse_stamp(stem.substr(from));
+}
+
 std::optional<FileTime> earlier_time(const RecordingEntry& e) {
     std::optional<FileTime> a = e.readings ? e.readings->modified : std::nullopt;
     std::optional<FileTime> b = e.frames ? e.frames->modified : std::nullopt;
@@ -110,10 +118,11 @@ std::optional<std::string> connection_of(const std::string& stem, const std::vec
 }
 
 std::optional<std::int64_t> started_of(const std::string& stem) {
-    if (stem.size() < stamp_size) return std::nullopt;
-    const std::size_t from = stem.size() - stamp_size;
-    if (stem.size() > stamp_size && (stem[from - 1] != '-' || utf8_continuation(stem[from]))) return std::nullopt;
-    return parse_stamp(std::string_view(stem).substr(from));
+    if (auto started = stamp_at_end(stem)) return started;
+    // The recorder names a recording whose stem is taken "{stem}-2", "{stem}-3", …
+    const std::size_t dash = stem.find_last_not_of("0123456789");
+    if (dash == std::string::npos || dash + 1 == stem.size() || stem[dash] != '-') return std::nullopt;
+    return stamp_at_end(std::string_view(stem).substr(0, dash));
 }
 
 std::size_t scan(RecordingsList& list, const fs::path& folder, const std::vector<std::string>& ids) {

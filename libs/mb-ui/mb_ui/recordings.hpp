@@ -60,7 +60,8 @@ std::size_t scan(RecordingsList& list, const std::filesystem::path& folder, cons
 // The id among `ids` that the stem begins with ("{id}-..." or "{id}_..." or the id alone); the
 // longest wins, the later on a tie.
 std::optional<std::string> connection_of(const std::string& stem, const std::vector<std::string>& ids);
-// The "%Y%m%d-%H%M%S" stamp that ends the stem, as seconds of that calendar time read as UTC.
+// The "%Y%m%d-%H%M%S" stamp that ends the stem, or that a "-2", "-3", … of a taken stem follows,
+// as seconds of that calendar time read as UTC.
 std::optional<std::int64_t> started_of(const std::string& stem);
 
 // "Mar 7, 09:05" from the stem's time, else from the earlier file time in the local zone.

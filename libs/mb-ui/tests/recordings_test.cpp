@@ -104,6 +104,13 @@ TEST(RecordingsScan, StartTimesComeOnlyFromAWholeStampAtTheEnd) {
         {"pump_20260313-091500", std::nullopt},  // the stamp follows a "-"
         {"pump-2026031-3091500", std::nullopt},
         {"0260313-091500", std::nullopt},
+        {"pump-20260313-091500-2", 1773393300},  // the recorder's name when the stem is taken
+        {"20260313-091500-14", 1773393300},
+        {"pump-20260313-091500-", std::nullopt},
+        {"pump-20260313-091500-2a", std::nullopt},
+        {"pump-20260313-091500-2-3", std::nullopt},
+        {"pump-20260313-0915002", std::nullopt},
+        {"pump_20260313-091500-2", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(mb_ui::recordings::started_of(c.stem), c.started) << c.stem;
 }
