@@ -177,9 +177,11 @@ struct SaveSite {
 struct ImportConnections {
     ImportList preview;
 };
-// The window closes: the unsaved changes of the project were saved or let go, and so were the edits
-// the plug-ins hold (`edits_let_go`); edits still held are asked about first.
+// The window closes: the unsaved changes of the project were saved or let go (`project_let_go` when
+// the user discarded them), and so were the edits the plug-ins hold (`edits_let_go`); edits still
+// held are asked about first.
 struct CloseWindow {
+    bool project_let_go = false;
     bool edits_let_go = false;
 };
 

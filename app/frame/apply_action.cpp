@@ -421,7 +421,8 @@ struct App::Applier {
         return false;
     }
     bool operator()(act::CloseWindow& a) {
-        if (!a.edits_let_go && app.holds_plugin_edits()) app.dialogs_.unsaved = UnsavedPrompt{Replacement::CloseWindow};
+        if (!a.edits_let_go && app.holds_plugin_edits())
+            app.dialogs_.unsaved = UnsavedPrompt{Replacement::CloseWindow, a.project_let_go};
         else app.close_agreed_ = true;
         return false;
     }

@@ -221,36 +221,46 @@ TEST(ModbusShell, DeletingTheRecordedConnectionStopsTheRecording) {
     EXPECT_FALSE(shell.modbus->recording_connection());
 }
 
-// With the project changed as well, the project's question comes first; once it is saved, the map's
-// edits are asked about on their own, with no Save that would only save the project.
+// With the project changed as well, the project's question comes first; once it is saved or its
+// changes are discarded, the map's edits are asked about on their own, with no Save that would only
+// save the project, and Discard there closes the window.
 TEST(ModbusShell, ClosingAfterTheProjectsQuestionStillAsksAboutTheMap) {
-    MapShell shell;
-    tessel_ui::Context& ctx = shell.harness->ctx();
-    // What the last frame shows, line by line joined (the harness reads no spaces).
-    const auto shows = [&](std::string_view words) {
-        std::string text;
-        for (const auto& line : shell.harness->text_lines_in({{0, 0}, {100'000, 100'000}})) text += line;
-        return text.find(words) != std::string::npos;
+    struct Case {
+        std::string_view project_answer;
+        bool project_written;
     };
-    ASSERT_NO_FATAL_FAILURE(shell.add_register());
-    // The map's tab closes (its edits are kept), so that the only Save on screen is the question's.
-    shell.harness->press_key(tessel_ui::Key::W, tessel_ui::mods::ctrl);
-    shell.frames(2);
-    ASSERT_FALSE(shell.app->strip().active());
-    halvex_test::AppProbe::project(*shell.app).dirty = true;
-    EXPECT_FALSE(shell.app->may_close(ctx));
-    shell.frames(2);
-    ASSERT_TRUE(shows("plant.hvx.yamlhaschanges"));
-    shell.click(shell.harness->rect("Save").centre());
-    shell.frames(3);
-    EXPECT_TRUE(std::filesystem::exists(shell.project_file)) << "the project was saved";
-    EXPECT_FALSE(ctx.take_close_request()) << "the map's edits are still held";
-    ASSERT_TRUE(shows("Mapshaveedits"));
-    EXPECT_FALSE(shell.harness->item("Save")) << "the map is saved in its own tab";
-    shell.click(shell.harness->rect("Discard").centre());
-    shell.frames(1);
-    EXPECT_TRUE(ctx.take_close_request());
-    EXPECT_EQ(hvx_test::read_text(shell.map_file()), shell.saved_map);
+    for (const Case& c : {Case{"Save", true}, Case{"Discard", false}}) {
+        SCOPED_TRACE(c.project_answer);
+        MapShell shell;
+        tessel_ui::Context& ctx = shell.harness->ctx();
+        // What the last frame shows, line by line joined (the harness reads no spaces).
+        const auto shows = [&](std::string_view words) {
+            std::string text;
+            for (const auto& line : shell.harness->text_lines_in({{0, 0}, {100'000, 100'000}})) text += line;
+            return text.find(words) != std::string::npos;
+        };
+        ASSERT_NO_FATAL_FAILURE(shell.add_register());
+        // The map's tab closes (its edits are kept), so that the only Save on screen is the question's.
+        shell.harness->press_key(tessel_ui::Key::W, tessel_ui::mods::ctrl);
+        shell.frames(2);
+        ASSERT_FALSE(shell.app->strip().active());
+        halvex_test::AppProbe::project(*shell.app).dirty = true;
+        EXPECT_FALSE(shell.app->may_close(ctx));
+        shell.frames(2);
+        ASSERT_TRUE(shows("plant.hvx.yamlhaschanges"));
+        shell.click(shell.harness->rect(c.project_answer).centre());
+        shell.frames(3);
+        EXPECT_EQ(std::filesystem::exists(shell.project_file), c.project_written);
+        EXPECT_FALSE(ctx.take_close_request()) << "the map's edits are still held";
+        ASSERT_TRUE(shows("Mapshaveedits"));
+        EXPECT_FALSE(shows("plant.hvx.yamlhaschanges")) << "the project's question is not asked again";
+        EXPECT_FALSE(shell.harness->item("Save")) << "the map is saved in its own tab";
+        shell.click(shell.harness->rect("Discard").centre());
+        shell.frames(1);
+        EXPECT_TRUE(ctx.take_close_request());
+        EXPECT_EQ(std::filesystem::exists(shell.project_file), c.project_written);
+        EXPECT_EQ(hvx_test::read_text(shell.map_file()), shell.saved_map);
+    }
 }
 
 TEST(ModbusShell, DoubleClickingTheSimulatorConnectionOpensItsTab) {

@@ -50,7 +50,7 @@ void show_unsaved_prompt(std::optional<UnsavedPrompt>& record, std::optional<Rep
     if (!record) return;
     const UnsavedPrompt prompt = *record;
     enum class Answer { None, Save, Discard, Cancel } answer = Answer::None;
-    const bool edits_only = prompt.then == Replacement::CloseWindow && !project.dirty;
+    const bool edits_only = prompt.then == Replacement::CloseWindow && (!project.dirty || prompt.project_let_go);
     const std::string question =
         edits_only ? std::string("Maps have edits that were not saved in their tabs. Close Halvex without them?")
                    : ::fmt::format("{} has changes that were not saved. Save them before {}?", project.file_name(),
@@ -75,7 +75,9 @@ void show_unsaved_prompt(std::optional<UnsavedPrompt>& record, std::optional<Rep
         after_save = prompt.then;
         out.push_back(act::SaveProject{});
     } else if (answer == Answer::Discard) {
-        out.push_back(edits_only ? AppAction{act::CloseWindow{.edits_let_go = true}} : replacement_action(prompt.then));
+        if (prompt.then == Replacement::CloseWindow)
+            out.push_back(act::CloseWindow{.project_let_go = true, .edits_let_go = edits_only});
+        else out.push_back(replacement_action(prompt.then));
     }
 }
 

@@ -25,6 +25,7 @@ enum class Replacement : std::uint8_t { OpenedFile, NewProject, CloseWindow };
 
 struct UnsavedPrompt {
     Replacement then = Replacement::OpenedFile;
+    bool project_let_go = false;  // closing: the project's changes were discarded, the edits are asked about
 };
 
 // The action that goes on with the replacement without asking again.
