@@ -5,6 +5,7 @@
 #include "file_dialog/file_dialog.hpp"
 #include "log_file.hpp"
 #include "plugins.hpp"
+#include "quit_signals.hpp"
 #include "secrets/secrets.hpp"
 #include "settings.hpp"
 #include "frame/app.hpp"
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string_view>
 
 namespace {
@@ -46,14 +48,21 @@ int main(int argc, char** argv) {
         halvex::crash::install_panic_hook(dirs->data / "crash", halvex::home_folder(), std::get_terminate());
     }
 
+    // From here a quit signal closes the window as its close button does, once the window is up.
+    auto window_repaint = std::make_shared<hvx_core::RepaintCell>();
+    halvex::quit_signals::install(window_repaint);
+
     halvex::Settings settings = dirs ? halvex::read_settings(dirs->config / "settings.json") : halvex::Settings{};
     tessel_ui::WindowOptions options = halvex::window_options(settings);
 
     std::optional<std::filesystem::path> settings_path;
     if (dirs) settings_path = halvex::frame::writable_settings_path(dirs->config / "settings.json");
     auto status = tessel_ui::run_window(options, [&](tessel_ui::Context& ctx) -> std::unique_ptr<tessel_ui::App> {
-        return halvex::frame::App::create(halvex::plugin_factories(), start_options(argc, argv), std::move(settings),
-                                          std::move(settings_path), ctx);
+        window_repaint->set(ctx.repaint_handle());
+        auto app = halvex::frame::App::create(halvex::plugin_factories(), start_options(argc, argv),
+                                              std::move(settings), std::move(settings_path), ctx);
+        app->set_quit_requests(halvex::quit_signals::take);
+        return app;
     });
     // Threads still waiting on the session bus (an open dialog, the keyring) end before the program.
     halvex::file_dialog::shutdown(std::chrono::seconds(2));

@@ -317,6 +317,9 @@ public:
     bool start_file_dialog(JobKind kind, const file_dialog::DialogRequest& request);
     // Replaces the clocks the shell reads (tests and benchmarks); a clock left empty is the system's.
     void set_clocks(Clocks clocks);
+    // Where each frame hears whether a close was asked for from outside the window since it last
+    // asked (a quit signal); none by default.
+    void set_quit_requests(std::function<bool()> quit_requested) { quit_requested_ = std::move(quit_requested); }
 
 private:
     friend struct halvex_test::AppProbe;
@@ -342,6 +345,9 @@ private:
 
     // Writes the ready file once, after the first frame that is not laid out again.
     void write_ready(tessel_ui::Context& ctx);
+    // A close asked for from outside the window goes the close button's way (`may_close`); asked
+    // again while the question before closing is up, the window closes without it.
+    void take_quit_request(tessel_ui::Context& ctx);
 
     // What the views read, handed to them const.
     Registry registry_;
@@ -360,6 +366,7 @@ private:
 
     Services services_;
     StartUp start_up_;
+    std::function<bool()> quit_requested_;
     std::optional<std::filesystem::path> settings_path_;
     SettingsWriter settings_writer_;
     FileDialogSlot file_dialog_;

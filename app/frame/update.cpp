@@ -79,6 +79,7 @@ void App::update(tessel_ui::Context& ctx) {
     if (auto answered = file_dialog_.poll()) finish_job(ctx, answered->first, std::move(answered->second));
 
     drain_actions();
+    take_quit_request(ctx);
     if (close_agreed_) ctx.close_window();
     if (ctx.dark() != dark_) ctx.set_dark(dark_);
 
@@ -110,6 +111,12 @@ bool App::may_close(tessel_ui::Context& ctx) {
     if (!dialogs_.unsaved) dialogs_.unsaved = UnsavedPrompt{Replacement::CloseWindow};
     ctx.request_repaint();
     return false;
+}
+
+void App::take_quit_request(tessel_ui::Context& ctx) {
+    if (!quit_requested_ || !quit_requested_()) return;
+    const bool asked = dialogs_.unsaved && dialogs_.unsaved->then == Replacement::CloseWindow;
+    if (asked || may_close(ctx)) close_agreed_ = true;
 }
 
 void App::on_exit(tessel_ui::Context& /*ctx*/) { on_exit(); }

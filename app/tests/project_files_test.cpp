@@ -394,6 +394,55 @@ TEST_F(ProjectFiles, DiscardInTheQuestionClosesTheWindowWithoutSaving) {
     EXPECT_FALSE(std::filesystem::exists(path)) << "nothing saved";
 }
 
+// A quit signal (kill, Ctrl+C in the terminal, the session's end) closes the window as its close
+// button does: at once with nothing unsaved, else after the question; one more while the question is
+// up closes without it, and nothing is saved.
+TEST_F(ProjectFiles, AQuitSignalClosesTheWindowAsItsCloseButtonDoes) {
+    tessel_ui::Context& ctx = shell.harness().ctx();
+    bool signalled = false;
+    app.set_quit_requests([&] { return std::exchange(signalled, false); });
+    const auto path = dir / "plant.hvx.yaml";
+    AppProbe::project(app).file_path = path;
+    // The signal's frame takes it; the question shows in the frames after.
+    const auto quit_signal = [&] {
+        signalled = true;
+        shell.frame();
+        frames();
+    };
+    // The question before closing is on the screen (its lines of glyphs; spaces draw none).
+    const auto asking = [&] {
+        std::string shown;
+        for (const std::string& line : shell.harness().text_lines_in({{0, 0}, {1280, 800}})) shown += line + "\n";
+        return shown.find("\nclosingHalvex?\n") != std::string::npos;
+    };
+
+    AppProbe::project(app).dirty = true;
+    quit_signal();
+    EXPECT_FALSE(ctx.take_close_request()) << "the project holds changes";
+    ASSERT_TRUE(asking());
+    click("Cancel");
+    EXPECT_FALSE(ctx.take_close_request());
+    EXPECT_FALSE(asking());
+
+    quit_signal();
+    EXPECT_FALSE(ctx.take_close_request()) << "cancelled, the question is asked again";
+    ASSERT_TRUE(asking());
+    quit_signal();
+    EXPECT_TRUE(ctx.take_close_request()) << "a second signal while it is up";
+    EXPECT_FALSE(std::filesystem::exists(path)) << "nothing saved";
+}
+
+TEST_F(ProjectFiles, AQuitSignalWithNothingUnsavedClosesTheWindowAtOnce) {
+    tessel_ui::Context& ctx = shell.harness().ctx();
+    bool signalled = false;
+    app.set_quit_requests([&] { return std::exchange(signalled, false); });
+    frames();
+    EXPECT_FALSE(ctx.take_close_request()) << "no signal, no close";
+    signalled = true;
+    shell.frame();
+    EXPECT_TRUE(ctx.take_close_request());
+}
+
 TEST_F(ProjectFiles, TheTagsExportWritesTheTagsPage) {
     ON_CALL(*shell.mocks[0], read_tag(::testing::_)).WillByDefault([](const project::ProjectTag& tag) {
         Reading r;

@@ -47,20 +47,27 @@ start_halvex() {
   [[ "$(cat "$work/ready" 2>/dev/null)" == "ready" ]] || fail "no ready file within 30 s"
 }
 
-# Closes the window like a user would and checks the exit status and that no crash was reported.
-close_halvex() {
-  local config="$1"
-  "$closer" halvex || fail "the window could not be found by its class"
+# Waits for halvex to end after $2 ("closing its window") and checks the exit status and that no
+# crash was reported in the configuration folder $1.
+expect_clean_exit() {
+  local config="$1" cause="$2"
   local status=0
   for _ in $(seq 1 100); do
     kill -0 "$app_pid" 2>/dev/null || break
     sleep 0.1
   done
-  if kill -0 "$app_pid" 2>/dev/null; then fail "halvex did not exit within 10 s of closing its window"; fi
+  if kill -0 "$app_pid" 2>/dev/null; then fail "halvex did not exit within 10 s of $cause"; fi
   wait "$app_pid" || status=$?
   app_pid=""
-  [[ $status -eq 0 ]] || fail "halvex exited with status $status"
+  [[ $status -eq 0 ]] || fail "halvex exited with status $status after $cause"
   [[ -z "$(ls "$config/crash" 2>/dev/null)" ]] || fail "a crash report was written"
+}
+
+# Closes the window like a user would and checks that the program ended cleanly.
+close_halvex() {
+  local config="$1"
+  "$closer" halvex || fail "the window could not be found by its class"
+  expect_clean_exit "$config" "closing its window"
 }
 
 mkdir -p "$work/config"
@@ -78,4 +85,13 @@ start_halvex "$work/huge"
 grep -q 'the stored window size does not fit the screen' "$work/huge/logs/halvex.log" \
   || fail "the window size correction was not logged: $(cat "$work/huge/logs/halvex.log")"
 close_halvex "$work/huge"
+
+# SIGTERM (kill, the session's end at logout) quits as closing the window does: with nothing unsaved
+# the window closes at once and the plug-ins shut down (the OPC UA bench simulator stops).
+mkdir -p "$work/term"
+start_halvex "$work/term"
+kill -TERM "$app_pid"
+expect_clean_exit "$work/term" "SIGTERM"
+grep -q 'quit signal received' "$work/term/logs/halvex.log" || fail "the quit signal was not logged"
+grep -q 'simulator stopped' "$work/term/logs/halvex.log" || fail "the plug-ins did not shut down after SIGTERM"
 echo "smoke: ok (screenshot $shot)"
