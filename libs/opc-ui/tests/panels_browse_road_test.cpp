@@ -2,17 +2,24 @@
 // it: the first draw expands and browses the Objects folder, a click expands the Plant folder and
 // then Dosing, a search finds the chlorine residual among the browsed nodes, and a click on the hit
 // opens its node page. Before the session is up the panel says so; a connection that has no row
-// gets the note that asks to pick one.
+// gets the note that asks to pick one. On a node-opcua server that adds a node after the first
+// Browse, the section's refresh shows it.
+#include "peer_process.hpp"
 #include "plugin_run.hpp"
 #include "screen_text.hpp"
 
 #include <opc_ui/panels/address_space.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/state/views.hpp>
+#include <opc_ui/store.hpp>
+
+#include <hvx_test/source_tree.hpp>
+#include <hvx_test/support.hpp>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <string>
 
 namespace {
@@ -96,6 +103,32 @@ TEST(PanelsBrowseRoad, ExpandSearchAndOpenANodeOnTheBench) {
     EXPECT_TRUE(std::ranges::any_of(road.run.host.requests, [](const halvex::PluginRequest& r) {
         return std::holds_alternative<halvex::OpenTab>(r);
     })) << "the node page's tab opens";
+}
+
+TEST(PanelsBrowseRoad, RefreshShowsANodeTheServerAddedSinceTheFirstBrowse) {
+    if (ua_test::use_peer_packages().empty()) GTEST_SKIP() << "node-opcua is not installed in tests/peers (run scripts/setup)";
+    BrowseRoad road;
+    road.conn = "peer";
+    std::uint16_t port = 0;
+    const auto server = ua_test::start_listening(
+        {"node", hvx_test::source_path("libs/opc-ui/tests/peers/growing_server.js").string(), "0", (road.run.dir / "peer").string()},
+        port);
+    ASSERT_NE(port, 0) << "the server did not start";
+    hvx_test::write_text(road.run.dir / "opcua" / "workspace.json",
+                         opc_ui::store::workspace_text({"Lab"}, {opc_ui_test::peer_profile(port)}));
+    road.run.build(road.run.options());
+    ASSERT_TRUE(road.run.plugin->connect("peer"));
+    ASSERT_TRUE(road.until([&] { return road.shows("space:ns=1;s=Plant"); })) << road.screen();
+    ASSERT_TRUE(road.click("space:ns=1;s=Plant"));
+    ASSERT_TRUE(road.until([&] { return road.shows("space:ns=1;s=Plant.Level"); })) << road.screen();
+
+    server->signal(SIGUSR1);
+    ASSERT_EQ(server->wait_line("added", 10'000), "added");
+    road.frame();
+    EXPECT_FALSE(road.shows("space:ns=1;s=Plant.Added")) << "the tree shows what the server said when it was browsed";
+    road.run.plugin->run_command(road.run.host.ctx, "space-refresh:peer");
+    ASSERT_TRUE(road.until([&] { return road.shows("space:ns=1;s=Plant.Added"); })) << road.screen();
+    EXPECT_TRUE(road.shows("space:ns=1;s=Plant.Level"));
 }
 
 TEST(PanelsBrowseRoad, AConnectionWithoutARowAsksToPickOne) {

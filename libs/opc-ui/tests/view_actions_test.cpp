@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,49 @@ TEST(ViewActions, ExpandingANodeTheEngineHasBrowsedAsksNothing) {
     EXPECT_TRUE(run.expanded(pumps));
     // The Objects folder is not known to the engine, but the set-up's Browse of it is still out.
     EXPECT_EQ(run.perform({action::BrowseConnection{"plant"}}).second, Texts{});
+}
+
+// Refresh browses an open node the engine knows again (the server's address space may have
+// changed), but never beside an unanswered Browse of it; expanding still asks nothing.
+TEST(ViewActions, RefreshBrowsesKnownNodesAgain) {
+    ViewActionsRun run;
+    const auto c = run.conn("plant");
+    run.plugin->live().shared->write([&](shared::State& s, std::uint64_t) {
+        shared::NodeInfo info;
+        info.node = pumps;
+        info.children_loaded = true;
+        s.connection(c)->node_info.nodes[pumps] = info;
+    });
+    // The engine answers the Browse of the node the plug-in has out.
+    const auto answer_pumps = [&] {
+        const auto& requests = run.plugin->live().entry("plant")->browse_requests;
+        const auto out = std::ranges::find(requests, pumps, [](const auto& r) { return r.second; });
+        ASSERT_NE(out, requests.end());
+        run.plugin->live().shared->write([&](shared::State& s, std::uint64_t) {
+            s.results.insert_or_assign(out->first, shared::ResultEntry{shared::Browsed{pumps}, c, {}, {}, false});
+        });
+    };
+    struct Case {
+        std::string_view what;
+        opc_ui::UiAction action;
+        Texts sent;
+    };
+    Case cases[] = {
+        {"expand a known node", action::ToggleBrowseNode{pumps, "plant"}, {}},
+        {"refresh", action::RefreshAddressSpace{"plant"}, {"Browse ns=2;s=Pumps"}},
+        {"refresh while it is out", action::RefreshAddressSpace{"plant"}, {}},
+        {"collapse it", action::ToggleBrowseNode{pumps, "plant"}, {}},
+        {"expand it again", action::ToggleBrowseNode{pumps, "plant"}, {}},
+    };
+    for (auto& step : cases) {
+        SCOPED_TRACE(step.what);
+        EXPECT_EQ(run.perform({step.action}).second, step.sent);
+    }
+    answer_pumps();
+    run.tick();
+    EXPECT_EQ(run.perform({action::RefreshAddressSpace{"plant"}}).second, (Texts{"Browse ns=2;s=Pumps"}))
+        << "an answered Browse does not hold the next refresh back";
+    EXPECT_EQ(run.perform({action::ToggleBrowseNode{pumps, "plant"}, action::ToggleBrowseNode{pumps, "plant"}}).second, Texts{});
 }
 
 TEST(ViewActions, PanelSwitchFilterPropertiesAndNotation) {

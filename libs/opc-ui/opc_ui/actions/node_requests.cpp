@@ -2,6 +2,8 @@
 
 #include <opc_ui/nodes/node_reads.hpp>
 
+#include <algorithm>
+
 namespace opc_ui::action {
 
 namespace {
@@ -55,6 +57,18 @@ void browse_children(live::LiveLink& live, std::string_view id, const opc_core::
     const bool known = live.shared->read([&](const shared::State& s) { return cached(s, entry->conn, node).children_known; });
     if (known) return;
     entry->skip_nodes.erase(node);
+    browse_once(*entry, *live.engine, node);
+}
+
+void browse_again(live::LiveLink& live, std::string_view id, const opc_core::NodeId& node) {
+    if (!live.engine || !live.shared) return;
+    live::LiveEntry* entry = live.entry(id);
+    if (!entry) return;
+    const bool outstanding = std::ranges::any_of(entry->browse_requests, [&](const auto& r) { return r.second == node; });
+    if (outstanding) return;
+    entry->skip_nodes.erase(node);
+    // An answered Browse keeps its node marked; the mark would hold the new one back.
+    entry->browse_in_flight.erase(node);
     browse_once(*entry, *live.engine, node);
 }
 

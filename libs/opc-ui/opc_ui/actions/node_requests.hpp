@@ -20,6 +20,10 @@ void load_node(live::LiveLink& live, std::string_view id, const opc_core::NodeId
 // Asks for the node's children unless the engine knows them already.
 void browse_children(live::LiveLink& live, std::string_view id, const opc_core::NodeId& node);
 
+// Asks for the node's children even when the engine knows them (the server's address space may
+// have changed since), unless a Browse of the node is still unanswered.
+void browse_again(live::LiveLink& live, std::string_view id, const opc_core::NodeId& node);
+
 // Sends Browse unless one is outstanding for the node (or answered, until it fails).
 void browse_once(live::LiveEntry& entry, const opc_engine::engine::EngineHandle& engine, const opc_core::NodeId& node);
 

@@ -82,7 +82,7 @@ void OpcPlugin::view_action(UiAction& action) {
                    },
                    [&](action::RefreshAddressSpace& a) {
                        for (const opc_core::NodeId& node : action::browse_nodes_of(browse.tree, a.conn))
-                           action::browse_children(live_, a.conn, node);
+                           action::browse_again(live_, a.conn, node);
                    },
                    [&](action::ToggleBrowseNode& a) {
                        ++browse.tree_changes;
