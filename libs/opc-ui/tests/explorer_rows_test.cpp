@@ -178,8 +178,7 @@ TEST(ExplorerRows, SubscriptionMenuEntries) {
           "Trace -> page trace", "| Modify subscription\u2026 -> modify", "Save as watch list\u2026 -> save",
           "| Copy name -> copy Subscription name: Tank", "| Delete subscription -> ask to delete 12 !"}},
         {"events", conn, subscription_row("Alarms", 7, true),
-         {"subscription 7 \u00b7 Alarms", "Alarms & events -> open view", "| Save as watch list\u2026 -> save",
-          "| Copy name -> copy Subscription name: Alarms"}},
+         {"subscription 7 \u00b7 Alarms", "Alarms & events -> open view", "| Copy name -> copy Subscription name: Alarms"}},
         {"no longer in the engine", conn, gone,
          {"subscription 4 \u00b7 Gone", "Items -> page items", "Chart -> page chart", "Publishing -> page publishing",
           "Trace -> page trace", "| Copy name -> copy Subscription name: Gone"}},
@@ -241,6 +240,30 @@ TEST_F(BenchExplorerRows, TheRowsAndWhatAClickOpens) {
     EXPECT_TRUE(browsed);
     EXPECT_TRUE(run.plugin->browse_panel().shown);
     EXPECT_EQ(run.plugin->browse_panel().conn, "uasim");
+}
+
+// A secondary click on a subscription's row opens its menu: the session's alarm subscription is no
+// subscription of the user's, so only the data subscriptions offer to be saved as a watch list.
+TEST_F(BenchExplorerRows, OnlyDataSubscriptionsOfferAWatchList) {
+    struct Case {
+        const char* name;
+        bool saves;
+    };
+    for (const Case c : {Case{"Alarms", false}, Case{"Intake overview", true}}) {
+        SCOPED_TRACE(c.name);
+        const std::string id = "ua:uasim/row/sub/" + std::to_string(run.subscription_named("uasim", c.name)->sub_id.value);
+        rows();
+        ASSERT_TRUE(run.harness.item(id));
+        run.harness.click(run.harness.rect(id).centre(),
+                          [&](tessel_ui::Ui& ui) { run.plugin->explorer_rows(run.host.ctx, "uasim", ui); }, 1);
+        rows();
+        EXPECT_TRUE(run.harness.item("Copy name")) << "the menu is open";
+        EXPECT_EQ(run.harness.item("Save as watch list\u2026").has_value(), c.saves);
+        run.harness.press_key(tessel_ui::Key::Escape);
+        rows();
+        rows();
+        EXPECT_FALSE(run.harness.item("Copy name")) << "Escape closes the menu";
+    }
 }
 
 TEST_F(BenchExplorerRows, ASearchThatMatchesNothingDrawsNothing) {

@@ -30,14 +30,13 @@ std::vector<MenuEntry> menu_entries(const live::ConnSnapshot& conn, const live::
         out.push_back({icons::activity, "Publishing", action::OpenSubscription{sub.sub_id, "publishing", id}});
         out.push_back({icons::arrow_left_right, "Trace", action::OpenSubscription{sub.sub_id, "trace", id}});
     }
-    if (sub.live != 0) {
+    // The alarm subscription is the session's own: it takes no items, has no form to edit and is
+    // none of the user's subscriptions a watch list is made of.
+    if (!events && sub.live != 0) {
         std::vector<MenuEntry> changes;
-        // The alarm subscription is the session's own: it takes no items and has no form to edit.
-        if (!events) {
-            if (conn.guard != live::Guard::ReadOnly)
-                changes.push_back({icons::plus, "Add items\u2026", action::OpenAddItemsDialog{sub.sub_id, id}});
-            changes.push_back({icons::sliders_horizontal, "Modify subscription\u2026", action::OpenEditSubscriptionDialog{sub.sub_id, id}});
-        }
+        if (conn.guard != live::Guard::ReadOnly)
+            changes.push_back({icons::plus, "Add items\u2026", action::OpenAddItemsDialog{sub.sub_id, id}});
+        changes.push_back({icons::sliders_horizontal, "Modify subscription\u2026", action::OpenEditSubscriptionDialog{sub.sub_id, id}});
         changes.push_back({icons::save, "Save as watch list\u2026", action::SaveSubscriptionAsWatchList{sub.sub_id, id}});
         changes.front().separated = true;
         for (auto& e : changes) out.push_back(std::move(e));
