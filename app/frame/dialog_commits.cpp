@@ -92,6 +92,8 @@ std::optional<Notice> delete_project_pair(project::Project& project, FusionState
 
 hvx_core::Status save_site(project::Project& project, OpenNodes& open_nodes, const std::optional<std::string>& site,
                            std::string_view name) {
+    // A site without an id could not be read back from the project file.
+    if (site && site->empty()) return hvx_core::fail("A site needs an id");
     auto& sites = project.sites;
     hvx_core::Result<std::string> checked = project::Project::check_site_name(sites, name, site);
     if (!checked) return hvx_core::fail(checked.error());

@@ -38,8 +38,8 @@ std::optional<Notice> delete_project_pair(project::Project& project, FusionState
 
 // Applies the site prompt's name: a new site (`site` none) is appended under an id made from its
 // name and its explorer node "s:{id}" opened; a rename changes the site's name (or appends the site
-// when none has the id). The project is marked changed. A name the site rule refuses changes nothing
-// and gives the rule's words.
+// when none has the id). The project is marked changed. A name the site rule refuses, or a rename of
+// an empty site id, changes nothing and gives the reason.
 hvx_core::Status save_site(project::Project& project, OpenNodes& open_nodes, const std::optional<std::string>& site,
                            std::string_view name);
 

@@ -36,10 +36,12 @@ bool site_deletable(std::span<const ConnectionSummary> connections, std::span<co
 }
 
 void site_menu(tessel_ui::Ui& ui, const SiteGroup& site, bool deletable, Intents& out) {
-    widgets::caption(ui, site.name);
+    if (!site.name.empty()) widgets::caption(ui, site.name);  // an empty caption would have no id of its own
     if (tessel_ui::popup::chosen(widgets::menu_item(ui, icons::plus, "New connection here…", std::nullopt, false, true, no_check)))
         out.push_back(intent::NewConnectionInSite{site.site});
-    if (tessel_ui::popup::chosen(widgets::menu_item(ui, icons::pencil, "Rename site…", std::nullopt, false, true, no_check)))
+    // Connections saved without a site id gather under a group that has no id to give a name to.
+    if (!site.site.empty() &&
+        tessel_ui::popup::chosen(widgets::menu_item(ui, icons::pencil, "Rename site…", std::nullopt, false, true, no_check)))
         out.push_back(intent::SitePrompt{site.site});
     const auto remove = widgets::menu_item(ui, icons::trash_2, "Delete site", std::nullopt, deletable, deletable, no_check);
     if (!deletable) tessel_ui::chrome::tooltip(remove, delete_site_refused, tessel_ui::chrome::TooltipPlacement::right());

@@ -33,7 +33,8 @@ inline constexpr std::string_view delete_site_refused =
 bool site_deletable(std::span<const ConnectionSummary> connections, std::span<const project::ProjectSite> sites,
                     std::string_view site_id);
 
-// "New connection here…", "Rename site…" and "Delete site" under a caption with the site's name.
+// "New connection here…", "Rename site…" and "Delete site" under a caption with the site's name; no
+// "Rename site…" for the group of connections that name no site id.
 void site_menu(tessel_ui::Ui& ui, const SiteGroup& site, bool deletable, Intents& out);
 
 // One choice of the connection menu's "Move to site" list.

@@ -4,6 +4,7 @@
 #include "frame/jobs.hpp"
 #include "frame/side/stripe.hpp"
 #include "frame/dialogs/transfer_file.hpp"
+#include "project/project_file.hpp"
 #include "shell_fixture.hpp"
 
 #include <hvx_core/file_write.hpp>
@@ -141,6 +142,41 @@ TEST_F(ProjectDialogs, ANameTakenBeforeTheSaveIsAppliedChangesNothingAndTheToast
     EXPECT_EQ(shell.app->notice()->title, "The site was not saved");
     EXPECT_EQ(shell.app->notice()->body, "There is a site named HALL already");
     EXPECT_EQ(shell.app->notice()->kind, Tone::Bad);
+}
+
+// Connections saved with their site id cleared gather under a group without an id: there is no site
+// to rename, and the project saved afterwards opens again.
+TEST(SiteWithoutId, OffersNoRenameAndTheSavedProjectOpensAgain) {
+    ShellDriver d({{ProtocolKind::Mqtt, {summary("broker", ProtocolKind::Mqtt, LinkState::NotConnected, "")}}});
+    frame::App& app = *d.shell.app;
+    const std::vector<project::ProjectSite> sites = {{"bench", "Test bench"}};
+    AppProbe::project(app).sites = sites;
+    d.frames();
+    d.click("/more");
+    ASSERT_TRUE(d.h().item("New connection here…")) << "the group's menu is open";
+    EXPECT_FALSE(d.h().item("Rename site…"));
+    d.h().press_key(tessel_ui::Key::Escape);
+    d.frames();
+
+    // A rename that reaches the shell all the same adds no site.
+    app.queue(frame::act::SaveSite{std::string(), "Plant"});
+    app.drain_actions();
+    EXPECT_EQ(app.project().sites, sites);
+    ASSERT_TRUE(app.notice());
+    EXPECT_EQ(app.notice()->title, "The site was not saved");
+    EXPECT_EQ(app.notice()->body, "A site needs an id");
+
+    const ::hvx_test::TempDir dir;
+    const auto path = dir.path() / "plant.hvx.yaml";
+    AppProbe::project(app).file_path = path;
+    AppProbe::project(app).dirty = true;
+    d.h().press_key(tessel_ui::Key::S, tessel_ui::mods::ctrl);
+    d.frames();
+    const hvx_core::Result<std::string> text = hvx_core::read_file(path);
+    ASSERT_TRUE(text) << "saved";
+    const auto reopened = project::yaml::parse(*text);
+    ASSERT_TRUE(reopened) << *text;
+    EXPECT_EQ(reopened->sites, sites);
 }
 
 TEST(NewSiteId, MadeFromTheNameAndUniqueInTheProject) {
