@@ -147,6 +147,33 @@ TEST(ShellSide, TheTagsTreeOpensTheTagsPageAndATagAtItsSource) {
     EXPECT_EQ(f.app->strip().active()->key, TabKey::make("tags"));
 }
 
+// A tag whose plug-in names no view for it (an MQTT topic, or a tag of a connection no plug-in
+// lists) is shown selected on the tags page.
+TEST(ShellSide, ATagWithoutAViewIsSelectedOnTheTagsPage) {
+    ShellFixture f({{ProtocolKind::Mqtt, {summary("broker", ProtocolKind::Mqtt)}}});
+    project::ProjectTag level;
+    level.id = "tank.level";
+    level.label = "Tank level";
+    level.connection = "broker";
+    level.address = project::MqttAddress{"plant/tank/level", std::nullopt, std::nullopt};
+    project::ProjectTag flow;
+    flow.id = "old.flow";
+    flow.label = "Old flow";
+    flow.connection = "gone";
+    flow.address = project::ModbusAddress{1, 0};
+    AppProbe::project(*f.app).tags = {level, flow};
+    AppProbe::side(*f.app).set_layout(SideSection::Project, true);
+    halvex_test::Pointer pointer{f};
+    for (const std::string tag : {"tank.level", "old.flow"}) {
+        f.app->open_tab(TabKey::make("decoder"));
+        f.frame();
+        pointer.click("tag:" + tag);
+        ASSERT_TRUE(f.app->strip().active()) << tag;
+        EXPECT_EQ(f.app->strip().active()->key, TabKey::make("tags")) << tag;
+        EXPECT_EQ(AppProbe::fusion(*f.app).selected, tag);
+    }
+}
+
 TEST(RecentProjects, AFirstSaveAddsTheProjectOnceItHasAPath) {
     hvx_test::TempDir dir;
     ShellFixture f({{ProtocolKind::Modbus, {summary("linea")}}});

@@ -346,6 +346,7 @@ TEST_F(TagsTreeFrames, TheRootOpensTheTagsPageEveryTimeAndATagOpensAtItsSource) 
     const project::ProjectTag tags[] = {tag("line.speed", "linea", project::ModbusAddress{1, 0}),
                                         tag("plant.flow", "wtp", project::OpcUaAddress{"ns=2;s=Flow"})};
     groups = tag_groups(plant.registry(), tags);
+    groups[1].rows[0].has_source = true;  // its plug-in names a view for it
     groups.push_back(TagGroup{"Spare", {}});
     frame();
     EXPECT_EQ(lines_in(h, h.rect("Tags")), "Tags1");
@@ -362,6 +363,11 @@ TEST_F(TagsTreeFrames, TheRootOpensTheTagsPageEveryTimeAndATagOpensAtItsSource) 
     click("tag:plant.flow");
     ASSERT_EQ(out.size(), 3u);
     EXPECT_EQ(std::get<intent::OpenTagSource>(out[2].value).tag, "plant.flow");
+
+    // A tag no view shows is selected on the tags page instead.
+    click("tag:line.speed");
+    ASSERT_EQ(out.size(), 4u);
+    EXPECT_EQ(std::get<intent::OpenTags>(out[3].value).tag, "line.speed");
 }
 
 TEST_F(TagsTreeFrames, ATagsTooltipIsItsIdAndAddress) {

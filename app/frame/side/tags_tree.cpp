@@ -34,7 +34,9 @@ void tag_row(Ui& ui, const TagsTreeInput& in, const TagTreeRow& tag, Intents& ou
     row.id = id;
     const tree::TreeRowResponse r = tree::show(ui, row);
     if (!tag.hover.empty()) tessel_ui::chrome::tooltip(r.row, tag.hover, tessel_ui::chrome::TooltipPlacement::right());
-    if (r.row.clicked_or_activated()) out.push_back(intent::OpenTagSource{tag.tag});
+    if (!r.row.clicked_or_activated()) return;
+    if (tag.has_source) out.push_back(intent::OpenTagSource{tag.tag});
+    else out.push_back(intent::OpenTags{tag.tag});
 }
 
 }  // namespace
@@ -56,8 +58,10 @@ std::vector<TagGroup> tag_groups(const Registry& registry, std::span<const proje
         row.address = tag.address;
         row.label = tag.label;
         row.hover = tag.id;
-        if (Protocol* plugin = registry.by_connection(tag.connection))
+        if (Protocol* plugin = registry.by_connection(tag.connection)) {
             if (const std::string address = plugin->address_text(tag); !address.empty()) row.hover += " · " + address;
+            row.has_source = plugin->describe_address(tag).has_value();
+        }
         group->second.rows.push_back(std::move(row));
     }
     std::vector<TagGroup> out;

@@ -1,5 +1,6 @@
 // The project section's Tags tree: a root row that opens the tags page, then the project's tags under
-// one heading per connection, each tag a row that opens the tag at its source. Clicks become intents.
+// one heading per connection, each tag a row that opens the tag at its source, or selects it on the
+// tags page when its plug-in names no view for it. Clicks become intents.
 #pragma once
 
 #include "frame/intent.hpp"
@@ -32,6 +33,7 @@ struct TagTreeRow {
     std::string label;
     std::optional<std::uint64_t> number;  // drawn on the colour mark
     std::string hover;                    // the tooltip
+    bool has_source = false;              // its plug-in names a view that shows it
 };
 
 struct TagGroup {
