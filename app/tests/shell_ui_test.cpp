@@ -374,6 +374,8 @@ TEST(TabStripUi, TheTabMenuClosesTheOtherTabs) {
     ASSERT_EQ(shell.app->strip().tabs.size(), 1u);
     EXPECT_EQ(shell.app->strip().tabs[0].key.target, "b");
     EXPECT_EQ(shell.app->strip().active_tab, 0u);
+    pointer.settle();
+    EXPECT_FALSE(shell.harness().item("Close others")) << "the choice closed the menu";
 }
 
 }  // namespace

@@ -90,11 +90,11 @@ void tab_strip(const App& app, std::vector<AppAction>& queue, tessel_ui::Ui& ui)
                 gesture.close = close;
                 gesture.close_index = i;
             };
-            if (menu_item(body, tessel_ui::icons::x, "Close", "Ctrl W", false, true, 2).clicked_or_activated())
+            if (tessel_ui::popup::chosen(menu_item(body, tessel_ui::icons::x, "Close", "Ctrl W", false, true, 2)))
                 choose(StripGesture::Close::One);
-            if (menu_item(body, std::nullopt, "Close others", std::nullopt, false, true, 2).clicked_or_activated())
+            if (tessel_ui::popup::chosen(menu_item(body, std::nullopt, "Close others", std::nullopt, false, true, 2)))
                 choose(StripGesture::Close::Others);
-            if (menu_item(body, std::nullopt, "Close all", std::nullopt, false, true, 2).clicked_or_activated())
+            if (tessel_ui::popup::chosen(menu_item(body, std::nullopt, "Close all", std::nullopt, false, true, 2)))
                 choose(StripGesture::Close::All);
         });
     }
