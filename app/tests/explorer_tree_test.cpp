@@ -65,10 +65,15 @@ struct Explorer {
             }
     }
     template <class T>
-    std::vector<T> taken() {
+    std::vector<T> queued() const {
         std::vector<T> found;
         for (const auto& i : out)
             if (const auto* t = std::get_if<T>(&i.value)) found.push_back(*t);
+        return found;
+    }
+    template <class T>
+    std::vector<T> taken() {
+        std::vector<T> found = queued<T>();
         out.clear();
         return found;
     }
@@ -121,16 +126,19 @@ TEST_F(ExplorerTree, ASiteOpensOnAClickAndItsConnectionsFollow) {
     EXPECT_EQ(toasts[0].body, "Double-click it, or ⋯ → Connect");
     EXPECT_EQ(toasts[0].glyph, icons::unplug);
     const auto at = h.rect("Line A").centre();
+    h.advance(1.0);  // long after that click: the next two presses make the double-click
     h.move_mouse(at);
     frame();
     h.mouse_down();
     frame();
     h.mouse_up();
     frame();
+    EXPECT_EQ(e.taken<intent::Toast>().size(), 1u) << "the first click of the two explains";
     h.mouse_down();
     frame();
     h.mouse_up();
     frame();
+    EXPECT_TRUE(e.queued<intent::Toast>().empty()) << "the release of the second press raises no toast over the page";
     EXPECT_EQ(e.taken<intent::OpenConnection>().size(), 1u);
 
     // Up: a click opens it and the plug-in draws its rows under it.

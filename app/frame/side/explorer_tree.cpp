@@ -6,7 +6,9 @@
 #include <hvx_core/unicode_text.hpp>
 
 #include <tessel_ui/chrome/tooltip.hpp>
+#include <tessel_ui/context.hpp>
 #include <tessel_ui/icons.hpp>
+#include <tessel_ui/memory.hpp>
 #include <tessel_ui/popup.hpp>
 
 #include <string>
@@ -26,6 +28,17 @@ void menus(tessel_ui::Ui& ui, const tree::TreeRowResponse& row, const tessel_ui:
     const auto frame = tessel_ui::popup::frame(ui.colours());
     tessel_ui::popup::context_menu(ui, row.row, frame, body);
     if (row.more) tessel_ui::popup::menu_below(ui, *row.more, tessel_ui::popup::menu_gap, frame, body);
+}
+
+// Whether this click is the release that ends a double-click: the row remembers the second press
+// until the button comes up.
+bool ends_double_click(tessel_ui::Ui& ui, const tessel_ui::Response& row) {
+    tessel_ui::Memory& memory = ui.ctx().memory();
+    const tessel_ui::Id second_press = tessel_ui::Id(row.id).with("second-press");
+    if (row.double_clicked) memory.put(second_press, true);
+    const bool ends = row.clicked && memory.contains(second_press);
+    if (!row.pressed) memory.remove(second_press);
+    return ends;
 }
 
 void fixed_rows(tessel_ui::Ui& ui, const ExplorerInput& in, Intents& out) {
@@ -93,11 +106,13 @@ void connection_row(tessel_ui::Ui& ui, const ExplorerInput& in, const Connection
     const tree::TreeRowResponse response = tree::show(ui, row);
 
     if (response.row.double_clicked) out.push_back(intent::OpenConnection{connection.id});
+    // The release of a double-click's second press explains nothing: the page is opening.
+    const bool second_release = ends_double_click(ui, response.row);
     if (response.row.clicked_or_activated()) {
-        if (!state.expandable)
+        if (!state.expandable && !second_release)
             out.push_back(intent::Toast{connection.name + " is not connected", "Double-click it, or ⋯ → Connect",
                                         std::string(icons::unplug), Tone::Muted});
-        else if (!state.matches)
+        else if (state.expandable && !state.matches)
             out.push_back(intent::ToggleExpanded{node});
     }
     if (!state.expandable)
