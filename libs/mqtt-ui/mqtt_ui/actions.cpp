@@ -32,6 +32,7 @@ std::optional<TabFocus> focus_for(WorkspaceTab tab, const std::optional<std::str
     if (!text) return std::nullopt;
     switch (tab) {
     case WorkspaceTab::Subs: {
+        if (const auto filter = commands::unnumbered_filter(*text)) return TabFocus{FocusKind::Subscription, 0, std::string(*filter)};
         const auto number = commands::subscription_number(*text);
         return number ? std::optional(TabFocus{FocusKind::Subscription, *number, {}}) : std::nullopt;
     }

@@ -27,7 +27,8 @@ enum class FocusKind : std::uint8_t {
     PacketUnfiltered,  // the same, its kind and problem filters cleared
     Topic,             // a topic of the topics view (`text`)
     EdgeNode,          // an edge node or device of the Sparkplug view (`text`)
-    Subscription,      // a subscription of the subscriptions view by its number (`number`)
+    Subscription,      // a subscription of the subscriptions view by its number (`number`), or by its filter
+                       // (`text`) when it has no number
     MapEntry,          // an entry of a topic map's view
 };
 
@@ -40,9 +41,9 @@ struct TabFocus {
     friend bool operator==(const TabFocus&, const TabFocus&) = default;
 };
 
-// The focus a command or an explorer row hands to the tab it opens: a subscription number for the
-// subscriptions tab, a topic for the topics tab, an edge node or device for the Sparkplug tab; none
-// for any other tab or without a text.
+// The focus a command or an explorer row hands to the tab it opens: a subscription number (or "0:"
+// and the filter of one without a number) for the subscriptions tab, a topic for the topics tab, an
+// edge node or device for the Sparkplug tab; none for any other tab or without a text.
 std::optional<TabFocus> focus_for(WorkspaceTab tab, const std::optional<std::string>& text);
 // Whether a tab's view takes a focus of this kind.
 bool takes_focus(WorkspaceTab tab, FocusKind kind);

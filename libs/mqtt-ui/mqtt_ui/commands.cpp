@@ -24,6 +24,11 @@ std::optional<std::uint32_t> subscription_number(std::string_view text) {
     return value;
 }
 
+std::optional<std::string_view> unnumbered_filter(std::string_view text) {
+    if (!text.starts_with("0:") || text.size() == 2) return std::nullopt;
+    return text.substr(2);
+}
+
 std::optional<PayloadNotation> notation_value(std::string_view id) {
     if (id == "decoded") return PayloadNotation::Decoded;
     if (id == "text") return PayloadNotation::Text;
@@ -52,6 +57,7 @@ std::optional<Command> parse(std::string_view text) {
     if (!parts) return std::nullopt;
     auto& [conn, rest] = *parts;
     if (name == "subs") {
+        if (unnumbered_filter(rest)) return OpenTab{conn, WorkspaceTab::Subs, rest};
         const auto number = subscription_number(rest);
         return OpenTab{conn, WorkspaceTab::Subs, number ? std::optional(std::to_string(*number)) : std::nullopt};
     }

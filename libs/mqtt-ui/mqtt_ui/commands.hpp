@@ -61,6 +61,9 @@ std::optional<Command> parse(std::string_view text);
 
 // A subscription number: decimal digits after an optional "+", at most 4294967295.
 std::optional<std::uint32_t> subscription_number(std::string_view text);
+// The filter of "0:{filter}", which names a subscription that has no number (MQTT 3.1.1 has none,
+// MQTT 5 numbers start at 1); none for any other text or an empty filter.
+std::optional<std::string_view> unnumbered_filter(std::string_view text);
 
 // "Decoded", "Text", "Hex": the payload notations by id, and the value each sets.
 std::optional<PayloadNotation> notation_value(std::string_view id);

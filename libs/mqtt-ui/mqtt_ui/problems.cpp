@@ -6,6 +6,7 @@
 #include <mqtt_ui/utilities.hpp>
 #include <mqtt_ui/workspace/formatters.hpp>
 #include <mqtt_ui/workspace/map_check.hpp>
+#include <mqtt_ui/workspace/sparkplug_rows.hpp>
 
 #include <mqtt_core/reason_codes.hpp>
 #include <mqtt_core/sparkplug/pb_reader.hpp>
@@ -98,13 +99,17 @@ void retained_commands(Out& out, const ConnState& s) {
 
 std::int64_t since(std::int64_t now_ms, std::uint64_t then) { return now_ms - std::int64_t(then); }
 
+// The Sparkplug page opens on the node or device by its row key: another group may have a node of
+// that name, another node a device of that name.
 void edge_nodes(Out& out, const ConnState& s, std::int64_t now_ms) {
+    using views::sparkplug::device_key;
+    using views::sparkplug::node_key;
     for (const auto& [key, node] : s.sparkplug.nodes) {
         const std::string& id = node.edge_node_id;
         if (!node.born && node.birth) {
             out.add("Edge node dead (NDEATH)", id,
                     fmt::format("bdSeq {} · its device metrics are stale", node.bd_seq ? std::to_string(*node.bd_seq) : std::string("?")),
-                    out.key("sparkplug", id), Severity::Warning);
+                    out.key("sparkplug", node_key(node)), Severity::Warning);
         } else if (node.born) {
             for (const auto& [name, device] : node.devices) {
                 if (device.born) continue;
@@ -113,7 +118,7 @@ void edge_nodes(Out& out, const ConnState& s, std::int64_t now_ms) {
                 const std::int64_t quiet_for = last ? since(now_ms, *last) : dead_for;
                 out.add("Device dead (DDEATH): metrics stale", fmt::format("{}/{}", id, name),
                         fmt::format("{} ago · last data {} ago", format_duration_ms(dead_for), format_duration_ms(quiet_for)),
-                        out.key("sparkplug", name), Severity::Warning);
+                        out.key("sparkplug", device_key(node, name)), Severity::Warning);
             }
         }
         if (!node.seq_gaps.empty()) {
@@ -121,10 +126,10 @@ void edge_nodes(Out& out, const ConnState& s, std::int64_t now_ms) {
             const std::int64_t age = since(now_ms, gap.time);
             out.add(fmt::format("Sparkplug seq gap: {} message{} lost", gap.lost, gap.lost == 1 ? "" : "s"),
                     fmt::format("{} · seq {} → {}", id, gap.expected, gap.got),
-                    fmt::format("{} ago · found by {}", format_duration_ms(age), gap.text), out.key("sparkplug", id),
+                    fmt::format("{} ago · found by {}", format_duration_ms(age), gap.text), out.key("sparkplug", node_key(node)),
                     age < fresh_gap_ms ? Severity::Warning : Severity::Info);
         } else if (node.problem) {
-            out.add("Edge node needs a rebirth", id, *node.problem, out.key("sparkplug", id), Severity::Info);
+            out.add("Edge node needs a rebirth", id, *node.problem, out.key("sparkplug", node_key(node)), Severity::Info);
         }
     }
 }
@@ -182,7 +187,8 @@ void keep_alive(Out& out, const ConnState& s) {
 void subscriptions(Out& out, const ConnState& s) {
     using Item = mqtt_engine::SubscriptionItem;
     for (const Item& sub : s.subscriptions) {
-        const std::string key = out.key("subs", std::to_string(sub.id.value_or(0)));
+        // One without a number is named by its filter: a session holds one subscription per filter.
+        const std::string key = out.key("subs", sub.id ? std::to_string(*sub.id) : "0:" + sub.filter);
         if (sub.state == Item::refused && sub.unsent_reason) {
             out.add(fmt::format("Subscription not sent: {}", *sub.unsent_reason), sub.filter, "Nothing arrives on this filter", key,
                     Severity::Warning);

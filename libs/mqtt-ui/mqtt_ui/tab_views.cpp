@@ -13,11 +13,18 @@ views::TabViewState fresh_state(WorkspaceTab tab) {
 }
 
 // A focus handed over by a command or another page, taken when its tab next draws: the
-// subscriptions page selects the subscription of that number, the topics page the topic (search
-// cleared, "$SYS/" topics under their own chip), the Sparkplug page the edge node or device.
+// subscriptions page selects the subscription of that number (of that filter for one without a
+// number), the topics page the topic (search cleared, "$SYS/" topics under their own chip), the
+// Sparkplug page the edge node or device.
 void apply_focus(views::TabViewState& state, const TabFocus& focus) {
-    if (auto* subs = std::get_if<views::SubsViewState>(&state); subs && focus.kind == FocusKind::Subscription)
-        subs->selected_id = std::uint32_t(focus.number);
+    if (auto* subs = std::get_if<views::SubsViewState>(&state); subs && focus.kind == FocusKind::Subscription) {
+        if (focus.text.empty()) {
+            subs->selected_id = std::uint32_t(focus.number);
+        } else {
+            subs->selected_id.reset();
+            subs->selected_filter = focus.text;
+        }
+    }
     if (auto* topics = std::get_if<views::TopicsViewState>(&state); topics && focus.kind == FocusKind::Topic) {
         topics->selected = focus.text;
         topics->search.clear();

@@ -37,6 +37,8 @@ TEST(Commands, TextsAndWhatTheyMean) {
         {"subs:line-a:+7", OpenTab{"line-a", WorkspaceTab::Subs, "7"}},
         {"subs:line-a:4294967296", OpenTab{"line-a", WorkspaceTab::Subs, std::nullopt}},
         {"subs:line-a:-1", OpenTab{"line-a", WorkspaceTab::Subs, std::nullopt}},
+        {"subs:line-a:0:secret/#", OpenTab{"line-a", WorkspaceTab::Subs, "0:secret/#"}},
+        {"subs:line-a:0:", OpenTab{"line-a", WorkspaceTab::Subs, std::nullopt}},
         {"subs:line-a", std::nullopt},
         {"open:line-a:packets", OpenTab{"line-a", WorkspaceTab::Packets, std::nullopt}},
         {"open:line-a:PACKETS", std::nullopt},

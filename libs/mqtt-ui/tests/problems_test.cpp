@@ -129,9 +129,9 @@ TEST(MqttProblems, EachRuleOnItsOwn) {
              n.devices["valve"].device_id = "valve";
              s.node("never", false).birth.reset();  // never born: nothing to say
          },
-         {item("Edge node dead (NDEATH)", "press", "bdSeq 7 · its device metrics are stale", "sparkplug:c:press", Severity::Warning)}},
+         {item("Edge node dead (NDEATH)", "press", "bdSeq 7 · its device metrics are stale", "sparkplug:c:Plant/press", Severity::Warning)}},
         {"a dead node without bdSeq", [](Scene& s) { s.node("press", false); },
-         {item("Edge node dead (NDEATH)", "press", "bdSeq ? · its device metrics are stale", "sparkplug:c:press", Severity::Warning)}},
+         {item("Edge node dead (NDEATH)", "press", "bdSeq ? · its device metrics are stale", "sparkplug:c:Plant/press", Severity::Warning)}},
         {"a dead device of a live node",
          [](Scene& s) {
              auto& d = s.node("press").devices["valve"];
@@ -141,8 +141,8 @@ TEST(MqttProblems, EachRuleOnItsOwn) {
              auto& quiet = s.node("press").devices["pump"];  // no death recorded, no message: both zero
              quiet.device_id = "pump";
          },
-         {item("Device dead (DDEATH): metrics stale", "press/pump", "0 s ago · last data 0 s ago", "sparkplug:c:pump", Severity::Warning),
-          item("Device dead (DDEATH): metrics stale", "press/valve", "1 min ago · last data 2 min ago", "sparkplug:c:valve",
+         {item("Device dead (DDEATH): metrics stale", "press/pump", "0 s ago · last data 0 s ago", "sparkplug:c:Plant/press/pump", Severity::Warning),
+          item("Device dead (DDEATH): metrics stale", "press/valve", "1 min ago · last data 2 min ago", "sparkplug:c:Plant/press/valve",
                Severity::Warning)}},
         {"the newest gap speaks, and a gap hides the rebirth reason",
          [](Scene& s) {
@@ -151,14 +151,14 @@ TEST(MqttProblems, EachRuleOnItsOwn) {
              n.seq_gaps.push_back({"DDATA valve", std::uint64_t(problems_now - 30'000), 5, 7, 2});
              n.problem = "seq gap: expected 5, got 7";
          },
-         {item("Sparkplug seq gap: 2 messages lost", "press · seq 5 → 7", "30 s ago · found by DDATA valve", "sparkplug:c:press",
+         {item("Sparkplug seq gap: 2 messages lost", "press · seq 5 → 7", "30 s ago · found by DDATA valve", "sparkplug:c:Plant/press",
                Severity::Warning)}},
         {"a gap 10 minutes old is only information",
          [](Scene& s) { s.node("press").seq_gaps.push_back({"NDATA press", std::uint64_t(problems_now - 600'000), 255, 0, 1}); },
-         {item("Sparkplug seq gap: 1 message lost", "press · seq 255 → 0", "10 min ago · found by NDATA press", "sparkplug:c:press",
+         {item("Sparkplug seq gap: 1 message lost", "press · seq 255 → 0", "10 min ago · found by NDATA press", "sparkplug:c:Plant/press",
                Severity::Info)}},
         {"a rebirth reason alone", [](Scene& s) { s.node("press").problem = "NDATA: temp not in the NBIRTH"; },
-         {item("Edge node needs a rebirth", "press", "NDATA: temp not in the NBIRTH", "sparkplug:c:press", Severity::Info)}},
+         {item("Edge node needs a rebirth", "press", "NDATA: temp not in the NBIRTH", "sparkplug:c:Plant/press", Severity::Info)}},
         {"a broker certificate with 10 days left, not verified",
          [](Scene& s) {
              s.session->tls_info = mqtt_engine::TlsInfo{};
@@ -256,7 +256,7 @@ TEST(MqttProblems, EachRuleOnItsOwn) {
          {item("Subscription refused: 0x87 Not authorized", "secret/#", "Nothing arrives on this filter", "subs:c:4", Severity::Warning),
           item("Subscription not sent: # must be the whole last level", "plant/#/x", "Nothing arrives on this filter", "subs:c:7",
                Severity::Warning),
-          item("Maximum QoS 1: a QoS 2 subscription was downgraded", "plant/#", "SUBACK granted QoS 1", "subs:c:0", Severity::Info)}},
+          item("Maximum QoS 1: a QoS 2 subscription was downgraded", "plant/#", "SUBACK granted QoS 1", "subs:c:0:plant/#", Severity::Info)}},
     };
     for (const Case& c : cases) {
         Scene scene;

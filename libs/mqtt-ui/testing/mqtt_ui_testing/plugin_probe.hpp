@@ -21,6 +21,8 @@ struct PluginProbe {
     static mqtt_ui::CertCache& cert_cache(mqtt_ui::proto::MqttPlugin& plugin) { return plugin.cert_cache_; }
     // The decoder page's breakdown and the field chosen in it.
     static mqtt_ui::proto::decoder::PageState& decoder_page(mqtt_ui::proto::MqttPlugin& plugin) { return plugin.decoder_page_; }
+    // The pages' kept states and the focus handed to each, which a tab's next frame takes.
+    static mqtt_ui::proto::TabViews& tab_views(mqtt_ui::proto::MqttPlugin& plugin) { return plugin.tab_views_; }
     // The topic maps of the maps folder and those edited and not saved, sorted by name.
     static std::vector<mqtt_ui::topicmap::TopicMap>& topic_maps(mqtt_ui::proto::MqttPlugin& plugin) { return plugin.topic_maps_; }
 };
