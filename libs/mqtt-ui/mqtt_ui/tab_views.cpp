@@ -61,6 +61,8 @@ void TabViews::hand_focus(const std::string& conn, WorkspaceTab tab, TabFocus fo
     }
     views::packets::PacketsViewState& state = packets_[conn].state;
     state.selected = focus.number;
+    // A packet newer than the pause point would stay hidden, and the view would select another.
+    if (focus.number != 0) state.paused_at.reset();
     state.topic_filter = focus.text.empty() ? std::nullopt : std::optional(focus.text);
     if (focus.kind == FocusKind::PacketUnfiltered) {
         state.kind_filter = views::PacketClass::All;

@@ -64,10 +64,12 @@ TEST(MqttActions, EachActionLeavesItsRequest) {
 TEST(MqttActions, APacketsFocusSelectsThePacketAndClearsTheFilters) {
     Rig r;
     const std::string id = PluginProbe::store(r.plugin).profiles.front().id;
+    PluginProbe::tab_views(r.plugin).packets(id).state.paused_at = 40;  // the user paused before packet 42 came
     r.apply({action::Open{.focus = mqtt_ui::proto::TabFocus{mqtt_ui::proto::FocusKind::PacketUnfiltered, 42, "plant/a"}, .conn = id, .tab = mqtt_ui::WorkspaceTab::Packets}});
     const auto* state = r.plugin.packets_state(id);
     ASSERT_TRUE(state);
     EXPECT_EQ(state->selected, 42u);
+    EXPECT_FALSE(state->paused_at) << "a pause would hide the packet";
     EXPECT_EQ(state->topic_filter, "plant/a");
     EXPECT_EQ(state->kind_filter, mqtt_ui::views::PacketClass::All);
     r.apply({action::Open{.focus = mqtt_ui::proto::TabFocus{mqtt_ui::proto::FocusKind::Topic, 0, "plant/a"}, .conn = "other", .tab = mqtt_ui::WorkspaceTab::Packets}});
