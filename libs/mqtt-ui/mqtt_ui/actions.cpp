@@ -45,7 +45,8 @@ std::optional<TabFocus> focus_for(WorkspaceTab tab, const std::optional<std::str
 bool takes_focus(WorkspaceTab tab, FocusKind kind) {
     switch (kind) {
     case FocusKind::Packet:
-    case FocusKind::PacketUnfiltered: return tab == WorkspaceTab::Packets;
+    case FocusKind::PacketUnfiltered:
+    case FocusKind::PacketsUnder: return tab == WorkspaceTab::Packets;
     case FocusKind::Topic: return tab == WorkspaceTab::Topics;
     case FocusKind::EdgeNode: return tab == WorkspaceTab::Sparkplug;
     case FocusKind::Subscription: return tab == WorkspaceTab::Subs;

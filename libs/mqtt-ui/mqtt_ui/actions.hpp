@@ -25,6 +25,7 @@ namespace mqtt_ui::proto {
 enum class FocusKind : std::uint8_t {
     Packet,            // a packet of the packets view (`number`), within its topic filter (`text`)
     PacketUnfiltered,  // the same, its kind and problem filters cleared
+    PacketsUnder,      // the same, with every topic that begins with `text`
     Topic,             // a topic of the topics view (`text`)
     EdgeNode,          // an edge node or device of the Sparkplug view (`text`)
     Subscription,      // a subscription of the subscriptions view by its number (`number`), or by its filter

@@ -64,7 +64,8 @@ void TabViews::hand_focus(const std::string& conn, WorkspaceTab tab, TabFocus fo
     // A packet newer than the pause point would stay hidden, and the view would select another.
     if (focus.number != 0) state.paused_at.reset();
     state.topic_filter = focus.text.empty() ? std::nullopt : std::optional(focus.text);
-    if (focus.kind == FocusKind::PacketUnfiltered) {
+    state.topic_prefix = focus.kind == FocusKind::PacketsUnder;
+    if (focus.kind != FocusKind::Packet) {
         state.kind_filter = views::PacketClass::All;
         state.problems_only = false;
     }

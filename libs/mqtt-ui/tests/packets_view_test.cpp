@@ -12,6 +12,7 @@
 #include <mqtt_ui/views/packets_view.hpp>
 #include <mqtt_ui/views/recording_view.hpp>
 #include <mqtt_ui/views/text.hpp>
+#include <mqtt_ui/workspace/sparkplug_page.hpp>
 
 #include <mqtt_ui_testing/plugin_probe.hpp>
 
@@ -155,6 +156,7 @@ TEST(PacketFilters, KindProblemsPauseAndTopicAsATable) {
         std::uint64_t paused;     // 0: following
         const char* topic;        // nullptr: no topic filter
         std::vector<std::uint64_t> seqs;  // newest first
+        bool prefix = false;      // the topic filter takes the topics that begin with it
     };
     const std::vector<Case> cases{
         {PacketClass::All, false, 0, nullptr, {6, 5, 4, 3, 2, 1}},
@@ -164,8 +166,10 @@ TEST(PacketFilters, KindProblemsPauseAndTopicAsATable) {
         {PacketClass::All, true, 0, nullptr, {5}},
         {PacketClass::Acknowledgement, true, 0, nullptr, {}},
         {PacketClass::All, false, 3, nullptr, {3, 2, 1}},
-        {PacketClass::All, false, 0, "plant/line1/", {5, 1}},
+        {PacketClass::All, false, 0, "plant/line1/", {5, 1}, true},
+        {PacketClass::All, false, 0, "plant/line1/", {}},
         {PacketClass::All, false, 0, "plant/line1", {2}},
+        {PacketClass::All, false, 0, "plant/line1", {5, 2, 1}, true},
         {PacketClass::All, false, 0, "", {6, 4, 3}},
     };
     for (const Case& k : cases) {
@@ -174,11 +178,12 @@ TEST(PacketFilters, KindProblemsPauseAndTopicAsATable) {
         filter.problems_only = k.problems;
         if (k.paused) filter.paused_at = k.paused;
         if (k.topic) filter.topic = k.topic;
+        filter.topic_prefix = k.prefix;
         views::VisibleList v;
         v.refresh(s, filter);
         std::vector<std::uint64_t> got;
         for (std::size_t i = 0; i < v.rows.size(); ++i) got.push_back(v.at(s, i).seq);
-        EXPECT_EQ(got, k.seqs) << "kind " << int(k.kind) << " topic " << (k.topic ? k.topic : "-");
+        EXPECT_EQ(got, k.seqs) << "kind " << int(k.kind) << " topic " << (k.topic ? k.topic : "-") << (k.prefix ? " and under" : "");
         EXPECT_EQ(v.counts, (std::array<std::uint64_t, 4>{6, 4, 1, 1})) << "the counts ignore the filters";
     }
     views::VisibleList v;
@@ -493,6 +498,48 @@ TEST(PacketsView, ASessionAfterAReconnectKeepsNothingChosenInTheEarlierOne) {
             EXPECT_EQ(screen_text(h).find("gone/"), std::string::npos) << k.what << "\n" << screen_text(h);
         }
     }
+}
+
+TEST(PacketsView, ATopicsPacketsAreThatTopicsAndTheSparkplugButtonsAllUnderTheNamespace) {
+    hvx_test::TempDir dir;
+    halvex_test::CtxFixture f;  // before the plug-in: it outlives the workers the plug-in stops
+    mqtt_ui::proto::MqttPlugin plugin({dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"},
+                                      mqtt_ui::proto::MqttPlugin::Options{.start_engine = false});
+    mqtt_ui::proto::PacketsTab& tab = mqtt_ui_test::PluginProbe::tab_views(plugin).packets("line");
+    tab.mirror = session_of({record(publish("plant/"), 1, false), record(publish("plant/a"), 2, false),
+                             record(publish("spBv1.0/G/NDATA/e"), 3, false), record(publish("spBv1.0/G/DDATA/e/d"), 4, false)});
+    tessel_ui::testing::Harness h;
+    std::vector<views::ViewAction> view_actions;
+    const auto visible = [&] {
+        h.frame([&](tessel_ui::Ui& ui) { pk::show(ui, {"line", "Line 3", &tab.mirror, &view_actions, 0}, tab.state); });
+        std::vector<std::uint64_t> seqs;
+        for (std::size_t i = 0; i < tab.state.visible.rows.size(); ++i) seqs.push_back(tab.state.visible.at(tab.mirror, i).seq);
+        return seqs;
+    };
+    std::vector<mqtt_ui::proto::MqttAction> actions;
+    // "Packets on this topic" for the topic "plant/", as the topic detail and the browse menu hand it over.
+    actions.push_back(mqtt_ui::proto::action::Open{mqtt_ui::proto::TabFocus{mqtt_ui::proto::FocusKind::PacketUnfiltered, 0, "plant/"},
+                                                   "line", mqtt_ui::WorkspaceTab::Packets});
+    plugin.apply(f.ctx, actions);
+    EXPECT_EQ(visible(), std::vector<std::uint64_t>{1}) << "plant/a is another topic";
+
+    // The Sparkplug page's Packets button.
+    mqtt_ui::Profile profile;
+    profile.id = "line";
+    mqtt_engine::ConnState session;
+    session.conn_id = "line";
+    session.status.value = mqtt_engine::SessionStatus::Up{};
+    const mqtt_engine::shared::State shared;
+    mqtt_ui::views::SparkplugViewState sparkplug;
+    const auto page = [&](tessel_ui::Ui& ui) {
+        mqtt_ui::views::sparkplug::show(ui, {shared, profile, {}, actions, &session, 0, mqtt_ui::PayloadNotation::Decoded}, sparkplug);
+    };
+    h.frame(page);
+    ASSERT_TRUE(h.item("Packets"));
+    h.click(h.rect("Packets").centre(), page);
+    ASSERT_FALSE(actions.empty());
+    plugin.apply(f.ctx, actions);
+    EXPECT_EQ(visible(), (std::vector<std::uint64_t>{4, 3}));
 }
 
 TEST(PacketsView, ExportOffersTheVisiblePacketsOldestFirstUnderTheSuggestedName) {

@@ -75,16 +75,16 @@ PacketClass kind_class(std::uint8_t packet_type) {
     }
 }
 
-bool topic_matches(std::string_view filter, std::string_view topic) {
-    if (filter.ends_with('/')) return topic.starts_with(filter);
-    return topic == filter;
+bool topic_matches(std::string_view filter, std::string_view topic, bool prefix) {
+    return prefix ? topic.starts_with(filter) : topic == filter;
 }
 
 bool passes(const mqtt_engine::PacketRecord& p, const PacketFilter& filter) {
     if (filter.kind != PacketClass::All && filter.kind != kind_class(p.packet_type)) return false;
     if (filter.problems_only && !p.attention) return false;
     if (filter.paused_at && p.seq > *filter.paused_at) return false;
-    if (filter.topic && !topic_matches(*filter.topic, p.topic ? std::string_view(*p.topic) : std::string_view{})) return false;
+    if (filter.topic && !topic_matches(*filter.topic, p.topic ? std::string_view(*p.topic) : std::string_view{}, filter.topic_prefix))
+        return false;
     return true;
 }
 

@@ -52,11 +52,13 @@ struct PacketFilter {
     bool problems_only = false;
     std::optional<std::uint64_t> paused_at;
     std::optional<std::string> topic;
+    bool topic_prefix = false;  // `topic` takes every topic that begins with it, not only itself
     friend bool operator==(const PacketFilter&, const PacketFilter&) = default;
 };
 
-// A topic filter ending in "/" takes every topic that starts with it; any other only the same topic.
-bool topic_matches(std::string_view filter, std::string_view topic);
+// The same topic only, or with `prefix` every topic that begins with `filter`: a topic name may
+// itself end in "/".
+bool topic_matches(std::string_view filter, std::string_view topic, bool prefix);
 bool passes(const mqtt_engine::PacketRecord& p, const PacketFilter& filter);
 
 // A received QoS 1 or 2 PUBLISH not answered yet while the session holds its acknowledgements.

@@ -184,6 +184,7 @@ void jump_to(PacketsViewState& state, std::uint64_t seq) {
     state.kind_filter = PacketClass::All;
     state.problems_only = false;
     state.topic_filter.reset();
+    state.topic_prefix = false;
 }
 
 namespace {

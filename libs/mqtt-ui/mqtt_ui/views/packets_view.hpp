@@ -31,6 +31,7 @@ struct PacketsViewState {
     std::optional<std::uint64_t> selected;
     std::optional<std::size_t> inspector_state;  // the selected field of the inspector
     std::optional<std::string> topic_filter;
+    bool topic_prefix = false;  // the filter takes the topics that begin with it (the Sparkplug namespace)
     std::optional<DecodeCache> decoded;
     bool problems_only = false;
     bool is_recording = false;
@@ -41,7 +42,7 @@ struct PacketsViewState {
     std::optional<std::uint64_t> generation;
     std::optional<std::uint64_t> last_frame_selected;
 
-    PacketFilter filter() const { return {kind_filter, problems_only, paused_at, topic_filter}; }
+    PacketFilter filter() const { return {kind_filter, problems_only, paused_at, topic_filter, topic_prefix}; }
 };
 
 struct PacketsPage {

@@ -61,7 +61,7 @@ void header(Ui& ui, const PageContext& page, const mqtt_engine::SparkplugTracker
     ui.advance({area.width(), 38});
     if (rebirth && first) page.actions.push_back(proto::action::Rebirth{page.profile.id, first->edge_node_id, first->group_id});
     if (packets)
-        page.actions.push_back(proto::action::Open{proto::TabFocus{proto::FocusKind::PacketUnfiltered, 0, "spBv1.0/"}, page.profile.id, WorkspaceTab::Packets});
+        page.actions.push_back(proto::action::Open{proto::TabFocus{proto::FocusKind::PacketsUnder, 0, "spBv1.0/"}, page.profile.id, WorkspaceTab::Packets});
 }
 
 }  // namespace
