@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <ctime>
 #include <system_error>
+#include <utility>
 
 namespace mb_ui {
 namespace {
@@ -133,9 +134,16 @@ ConnectionStore ConnectionStore::load(fs::path data_dir, fs::path maps_dir, fs::
 
 hvx_core::Status ConnectionStore::upsert(mb_engine::ConnectionProfile profile) {
     auto same = std::find_if(connections.begin(), connections.end(), [&](const auto& c) { return c.id == profile.id; });
-    if (same != connections.end()) *same = std::move(profile);
-    else connections.push_back(std::move(profile));
-    return save();
+    if (same == connections.end()) {
+        connections.push_back(std::move(profile));
+        return save();
+    }
+    // A refused change must not stay in memory: the views would show it and the next save would
+    // write it without a word.
+    auto before = std::exchange(*same, std::move(profile));
+    auto saved = save();
+    if (!saved) *same = std::move(before);
+    return saved;
 }
 
 hvx_core::Status ConnectionStore::save() const {

@@ -54,8 +54,9 @@ struct ConnectionStore {
     std::filesystem::path settings_file() const { return data_dir / "settings.json"; }
     std::filesystem::path known_hosts_file() const { return data_dir / "ssh_known_hosts.json"; }
 
-    // Replaces the connection of the same id in place, or appends it; then saves the whole list. The
-    // list keeps the change when saving fails.
+    // Replaces the connection of the same id in place, or appends it; then saves the whole list. When
+    // saving fails, a replaced connection is put back as it was; an appended one stays listed for
+    // the caller to drop or keep.
     hvx_core::Status upsert(mb_engine::ConnectionProfile profile);
     // Saves the list as it stands (after a removal).
     hvx_core::Status save() const;

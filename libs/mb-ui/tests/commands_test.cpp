@@ -402,6 +402,7 @@ TEST(ModbusExplorerSaves, ARefusedSaveIsToldAndNeitherTheEngineNorTheSecretsFoll
             return out;
         };
         const auto before = ids();
+        const auto saved = b.plugin->store().connections;
 
         mb_ui::ops::apply(*b.plugin, b.f.requests, c.action);
         EXPECT_EQ(b.toast_titles(), std::vector<std::string>{c.title});
@@ -411,6 +412,17 @@ TEST(ModbusExplorerSaves, ARefusedSaveIsToldAndNeitherTheEngineNorTheSecretsFoll
         EXPECT_TRUE(b.take_commands().empty()) << "the engine keeps what is saved";
         EXPECT_TRUE(b.jobs.empty()) << "no secret is copied";
         EXPECT_EQ(ids(), before) << "no copy is listed";
+        EXPECT_EQ(b.plugin->store().connections, saved) << "the views keep showing what the file holds";
+
+        // The next save that goes through writes the list without the refused change.
+        PluginProbe::store(*b.plugin).save_blocked.reset();
+        mb_ui::ops::apply(*b.plugin, b.f.requests, {A::Duplicate{"tunnel"}});
+        ASSERT_TRUE(b.plugin->saved("line-tunnel-copy"));
+        const auto reread = mb_ui::ConnectionStore::load(b.folders.data, b.folders.maps, b.folders.recordings);
+        const auto on_disk = std::find_if(reread.connections.begin(), reread.connections.end(),
+                                          [](const auto& p) { return p.id == "tunnel"; });
+        ASSERT_NE(on_disk, reread.connections.end());
+        EXPECT_EQ(on_disk->devices, tcp_connection("tunnel").devices);
     }
 }
 

@@ -66,11 +66,16 @@ TEST(DeviceInterval, AFailedSaveShowsTheToastAndAppliesNothing) {
     const auto file = t.plugin->store().connections_file();
     std::filesystem::remove(file);
     std::filesystem::create_directories(file / "in-the-way");  // the store cannot replace a folder
-    mb_ui::device::pick_interval(*t.host, t.client(), t.client().devices.at(0).unit, 5000);
+    const auto before = t.client();
+    const std::uint8_t unit = before.devices.at(0).unit;
+    mb_ui::device::pick_interval(*t.host, before, unit, 5000);
     ASSERT_TRUE(t.plugin->pending_toast());
     EXPECT_EQ(t.plugin->pending_toast()->title, "Interval not saved");
     EXPECT_FALSE(t.plugin->pending_toast()->body.empty());
     EXPECT_TRUE(t.plugin->queued_commands().empty());
+    EXPECT_EQ(t.client(), before) << "the saved connection stays as its file has it";
+    EXPECT_EQ(mb_ui::device::saved_interval(*t.host, before.id, unit, 500), before.interval_ms)
+        << "the select shows the interval the engine polls at";
 }
 
 TEST(ConnectionBanner, TextsOfAFailedConnect) {

@@ -186,6 +186,16 @@ TEST_F(OfflineScan, RowsFollowTheReportAndAddAsDeviceSavesTheUnit) {
     ASSERT_EQ(shown.rows.size(), 3u);
     const std::string guess = shown.rows[1].guess ? shown.rows[1].guess->file : std::string();
 
+    // A save the store refuses adds nothing: the connection stays as its file has it.
+    PluginProbe::store(*plugin).save_blocked = "connections.json cannot be read";
+    f.requests.clear();
+    harness.click(harness.rect("Add as device").centre(), draw);
+    EXPECT_EQ(mb_ui_test::toast_titles(f.requests), std::vector<std::string>{"unit 3 not added"});
+    ASSERT_TRUE(plugin->saved("line"));
+    EXPECT_EQ(plugin->saved("line")->devices.size(), 2u) << "the refused unit is not kept";
+    PluginProbe::store(*plugin).save_blocked.reset();
+    harness.frame(draw);
+
     f.requests.clear();
     harness.click(harness.rect("Add as device").centre(), draw);
     const auto* saved = plugin->saved("line");
