@@ -45,12 +45,17 @@ struct ModbusAction {
         halvex::ProtocolKind kind = halvex::ProtocolKind::Modbus;
         friend bool operator==(const NewConnectionOf&, const NewConnectionOf&) = default;
     };
+    // Asks the application to stop its recording of `id`; the engine follows on the next frame.
+    struct StopRecording {
+        std::string id;
+        friend bool operator==(const StopRecording&, const StopRecording&) = default;
+    };
     // A recording was deleted: the recordings list is read again.
     struct RecordingsChanged {
         friend bool operator==(const RecordingsChanged&, const RecordingsChanged&) = default;
     };
     std::variant<StartRemoteSimulator, TogglePolling, SetNotation, OpenConnection, DeleteConnection, OpenInDecoder,
-                 NewConnectionOf, RecordingsChanged>
+                 NewConnectionOf, StopRecording, RecordingsChanged>
         value;
     friend bool operator==(const ModbusAction&, const ModbusAction&) = default;
 };

@@ -40,6 +40,11 @@ void ViewSink::open_transfer(TransferRequest request) {
     plugin_->dialogs_.transfer_request = request;
 }
 
+void ViewSink::stop_recording() {
+    if (const auto& recorded = plugin_->recording_connection()) queue({ModbusAction::StopRecording{*recorded}});
+    else send(mb_engine::engine::Command{mb_engine::engine::Command::StopRecording{}});
+}
+
 void ViewSink::decode(std::string hex, std::optional<std::uint16_t> first_register) {
     if (first_register) {
         auto& decoder = plugin_->decoder_state_;

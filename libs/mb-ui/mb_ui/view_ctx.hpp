@@ -71,6 +71,9 @@ public:
     void ask(PendingConfirmation question);
     // Opens the connections transfer dialog for `request`, closing the connection dialog.
     void open_transfer(TransferRequest request);
+    // Ends the running recording: through the application while it records (its toolbar, timer and
+    // menus end with it and the engine follows), else in the engine alone.
+    void stop_recording();
     // Opens the offline decoder on `hex`; with `first_register` (a read's start) the decoder
     // counts from it, in the notation of the moment.
     void decode(std::string hex, std::optional<std::uint16_t> first_register);

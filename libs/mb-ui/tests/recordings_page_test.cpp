@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <sys/wait.h>
@@ -217,6 +218,36 @@ TEST(RecordingsPage, OpenInDecoderQueuesTheFrameAndStopQueuesTheCommand) {
     PluginProbe::idle_state(*t.plugin).recording.reset();
     t.frame();
     EXPECT_EQ(t.state.list.entries.size(), 2u);
+}
+
+// While the application records the connection, Stop takes the road of the toolbar's record
+// button: the application's recording ends (its toolbar, timer and menus with it) and the engine's
+// recording stops because the plug-in follows the application, not behind its back.
+TEST(RecordingsPage, StopEndsTheApplicationsRecording) {
+    RecordingsPage t;
+    std::vector<halvex::PluginRequest> requests;
+    const std::string client = t.plugin->store().connections.at(1).id;
+    t.plugin->follow_recording(&client);  // what each frame does with the application's recording
+    ASSERT_EQ(t.plugin->recording_connection(), client);
+    PluginProbe::idle_state(*t.plugin).recording = mb_engine::model::RecordingStatus{client, "", 0, 1234, 56};
+    PluginProbe::commands(*t.plugin).clear();
+    const auto stops = [&] {
+        return std::ranges::count_if(t.plugin->queued_commands(), [](const auto& c) {
+            return std::holds_alternative<mb_engine::engine::Command::StopRecording>(c.value);
+        });
+    };
+    t.frame();
+    t.click("Stop");
+    t.plugin->apply_actions(requests);
+    std::vector<std::optional<std::string>> toggles;
+    for (const auto& r : requests)
+        if (const auto* toggle = std::get_if<halvex::request::ToggleRecording>(&r)) toggles.push_back(toggle->connection);
+    EXPECT_EQ(toggles, std::vector<std::optional<std::string>>{client}) << "the application is asked to stop";
+
+    // The application records nothing from now on: the engine's recording stops with it, once.
+    t.plugin->follow_recording(nullptr);
+    EXPECT_EQ(t.plugin->recording_connection(), std::nullopt);
+    EXPECT_EQ(stops(), 1);
 }
 
 // A rescan that lists a newer recording at the top leaves the selection on the recording the user

@@ -106,8 +106,7 @@ void banner(Ui& ui, ViewCtx& view, const Live& live) {
         p.galley_in({x, cy - galley->size.y / 2}, *galley, c.text_secondary);
     }
     ui.child(Rect({band.rect.max.x - 10 - button, band.rect.min.y + 8}, {band.rect.max.x - 10, band.rect.max.y}), [&](Ui& inner) {
-        if (w::button(inner, stop).clicked_or_activated())
-            view.sink.send(mb_engine::engine::Command{mb_engine::engine::Command::StopRecording{}});
+        if (w::button(inner, stop).clicked_or_activated()) view.sink.stop_recording();
     });
 }
 
