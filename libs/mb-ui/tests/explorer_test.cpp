@@ -224,6 +224,40 @@ TEST_F(Shown, TheSimulatorMenuOffersItsOwnEntriesAndDeleteAsksFirst) {
     EXPECT_EQ(plugin->store().connections[2].name, plugin->store().connections[0].name + " (copy)");
 }
 
+// "Record this connection" and "Stop recording" only ask the application; the plug-in connects the
+// connection when the application's recording of it starts, and a stop leaves a connection the
+// user disconnected alone.
+TEST_F(Shown, RecordConnectsOnlyWhenTheRecordingStarts) {
+    const std::string client = "simulator-client";
+    struct Case {
+        const char* what;
+        const std::string* recording_before;
+        const std::string* recording_after;
+        long starts;
+    };
+    const Case cases[] = {
+        {"record", nullptr, &client, 1},
+        {"stop recording", &client, nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        plugin->follow_recording(c.recording_before);
+        PluginProbe::commands(*plugin).clear();
+        f.requests.clear();
+        mb_ui::ops::apply(*plugin, f.requests, {mb_ui::ExplorerAction::Record{client}});
+        ASSERT_EQ(f.requests.size(), 1u);
+        EXPECT_EQ(std::get<halvex::request::ToggleRecording>(f.requests[0]).connection, client);
+        // The application toggles its recording; the plug-in's next frame follows it.
+        plugin->follow_recording(c.recording_after);
+        EXPECT_EQ(std::ranges::count_if(plugin->queued_commands(),
+                                        [&](const Command& command) {
+                                            const auto* start = std::get_if<Command::Start>(&command.value);
+                                            return start && start->id == client;
+                                        }),
+                  c.starts);
+    }
+}
+
 TEST_F(Shown, TheClientMenuReadsAnAddressThroughIt) {
     auto menu = [&](Ui& ui) { plugin->connection_menu(f.ctx, "simulator-client", ui); };
     h.frame(menu);
