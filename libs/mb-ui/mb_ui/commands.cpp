@@ -10,6 +10,7 @@
 
 #include <mb_core/decoder.hpp>
 #include <mb_core/frame.hpp>
+#include <mb_core/map.hpp>
 
 #include <hvx_core/log.hpp>
 
@@ -44,7 +45,18 @@ void open_view(std::vector<halvex::PluginRequest>& requests, const proto::ViewTa
     halvex::open_tab(requests, proto::view_key(target, connection));
 }
 
+std::optional<mb_core::RegisterKind> kind_named(std::string_view text) {
+    using mb_core::RegisterKind;
+    for (const auto kind : {RegisterKind::Coil, RegisterKind::Discrete, RegisterKind::Input, RegisterKind::Holding})
+        if (mb_core::kind_text(kind) == text) return kind;
+    return std::nullopt;
+}
+
+// "kind:address:unit:connection"; without the kind, the register at that address in any table.
 void select_register(ModbusPlugin& plugin, std::string_view argument, std::vector<halvex::PluginRequest>& requests) {
+    const std::size_t head = argument.find(':');
+    const auto kind = head == std::string_view::npos ? std::nullopt : kind_named(argument.substr(0, head));
+    if (kind) argument.remove_prefix(head + 1);
     const std::size_t first = argument.find(':');
     if (first == std::string_view::npos) return;
     const std::size_t second = argument.find(':', first + 1);
@@ -58,6 +70,7 @@ void select_register(ModbusPlugin& plugin, std::string_view argument, std::vecto
     if (auto* device = std::get_if<DeviceViewState>(&state)) {
         device->page = DevicePage::Registers;
         device->register_address = *address;
+        device->register_kind = kind;
     }
 }
 
@@ -183,8 +196,11 @@ void open_simulator(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& re
         auto& example = examples.front();
         // The user's own connection, or another protocol's, may hold the example's id already.
         example.id = slug(plugin.store(), example.id);
-        if (auto saved = sink.store_connection(example); !saved)
+        // An unsaved simulator still starts, for this session only; the user is told.
+        if (auto saved = sink.store_connection(example); !saved) {
             HVX_WARN("store", fmt::format("simulator not saved: {}", saved.error()), {"id", example.id});
+            push_toast(requests, "Simulator not saved", saved.error(), std::string(icons::x_circle));
+        }
         sink.send(Command{Command::Add{example}});
         sink.mark_status_stale();
         id = example.id;

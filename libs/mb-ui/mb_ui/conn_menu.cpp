@@ -4,6 +4,7 @@
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
 #include <mb_ui/utilities.hpp>
+#include <mb_ui/view_states.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/popup.hpp>
@@ -89,7 +90,12 @@ void ModbusPlugin::connection_menu(halvex::PluginCtx& ctx, std::string_view id, 
     } else {
         if (entry(ui, icons::activity, is_tcp(status.transport) ? "Devices" : "Bus")) open(proto::Bus{});
         if (entry(ui, icons::arrow_left_right, "Traffic")) open(proto::Traffic{});
-        if (entry(ui, icons::radar, "Scan unit IDs")) open(proto::Scan{});
+        if (entry(ui, icons::radar, "Scan unit IDs")) {
+            open(proto::Scan{});
+            // The tab may still show the address-range tool that a device's "Scan address ranges" chose.
+            if (auto* scan = std::get_if<ScanViewState>(&views::view_state(*this, status.id, proto::Scan{})))
+                scan->tool = ScanTool::UnitIds;
+        }
         if (entry(ui, icons::binary, "Read or write an address…")) queue.push_back({A::AddressTool{status.id, std::nullopt}});
     }
     const bool recording = ctx.recording && *ctx.recording == status.id;

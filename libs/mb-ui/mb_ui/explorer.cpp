@@ -1,5 +1,6 @@
 #include <mb_ui/explorer.hpp>
 
+#include <mb_ui/device/device_page.hpp>
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
 
@@ -67,7 +68,18 @@ bool entry(Ui& menu, std::string_view icon, std::string_view label, bool danger 
     return tessel_ui::popup::chosen(widgets::menu_item(menu, icon, label, std::nullopt, danger, true, 2));
 }
 
-void device_menu(Ui& menu, const ConnectionStatus& status, const UnitStatus& u, Queue& queue) {
+// Whether the device page would show its Block write tab for this unit; the row's own read-only
+// mark hides it as well.
+bool block_write_offered(const ModbusPlugin& plugin, const ConnectionStatus& status, const UnitStatus& u) {
+    if (status.read_only) return false;
+    const auto* profile = plugin.saved(status.id);
+    const auto it = plugin.store().maps.find(u.map_file);
+    if (!profile || it == plugin.store().maps.end()) return false;
+    const auto* map = std::get_if<std::shared_ptr<const mb_core::Map>>(&it->second);
+    return map && *map && device::block_write_available(*profile, device::MapFacts::of(**map));
+}
+
+void device_menu(Ui& menu, const ModbusPlugin& plugin, const ConnectionStatus& status, const UnitStatus& u, Queue& queue) {
     const bool simulator = std::holds_alternative<SimulatorSummary>(status.transport.value);
     widgets::caption(menu, fmt::format("unit {} · {}", u.unit, u.name));
     struct Page {
@@ -80,7 +92,7 @@ void device_menu(Ui& menu, const ConnectionStatus& status, const UnitStatus& u, 
                                           {icons::list_ordered, "Block write"}}};
     for (std::size_t i = 0; i < pages.size(); ++i) {
         const DevicePage page = DevicePage(i);
-        if (page == DevicePage::BlockWrite && status.read_only) continue;
+        if (page == DevicePage::BlockWrite && !block_write_offered(plugin, status, u)) continue;
         if (entry(menu, pages[i].icon, pages[i].label))
             queue.push(ExplorerAction::OpenDevicePage{status.id, u.unit, page});
     }
@@ -94,6 +106,9 @@ void device_menu(Ui& menu, const ConnectionStatus& status, const UnitStatus& u, 
     const bool mbpoll = std::holds_alternative<RtuSummary>(status.transport.value) ||
                         std::holds_alternative<TcpSummary>(status.transport.value);
     if (mbpoll && entry(menu, icons::terminal, "Copy as mbpoll command")) queue.push(ExplorerAction::CopyMbpoll{status.id, u.unit});
+    // A simulator has no scheduler to skip a unit, and the save that these entries make replaces the
+    // connection in the engine, which stops a running simulator.
+    if (simulator) return;
     if (u.enabled ? entry(menu, icons::pause, "Disable polling") : entry(menu, icons::play, "Enable polling"))
         queue.push(ExplorerAction::SetPolling{status.id, !u.enabled, u.unit});
     widgets::separator(menu);
@@ -203,7 +218,7 @@ void rows(ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view id, std
         const auto response = tree::show(ui, row);
         if (response.row.clicked_or_activated()) queue.push(ExplorerAction::OpenTab{key});
         const auto frame = tessel_ui::popup::frame(ui.colours());
-        auto body = [&](Ui& menu) { device_menu(menu, status, u, queue); };
+        auto body = [&](Ui& menu) { device_menu(menu, plugin, status, u, queue); };
         tessel_ui::popup::context_menu(ui, response.row, frame, body);
         if (response.more) tessel_ui::popup::menu_below(ui, *response.more, tessel_ui::popup::menu_gap, frame, body);
     }

@@ -54,11 +54,12 @@ void connection_entries(const ModbusPlugin& plugin, const mb_engine::ConnectionP
         const mb_core::Map* map = loaded_map(plugin, device.map_file);
         if (!map) continue;
         for (const auto& reg : map->registers) {
-            // The register command names the register by its address in its table, as links do.
+            // The register command names the register by its table and its address there: a coil and a
+            // holding register may share an address.
             auto r = halvex::action_entry("Registers", reg.name,
                            fmt::format("{} · unit {} · {}", mb_core::format_address(reg.address, reg.kind, plugin.notation()),
                                        device.unit, c.name),
-                           command(fmt::format("reg:{}:{}:{}", reg.address, device.unit, c.id)),
+                           command(fmt::format("reg:{}:{}:{}:{}", mb_core::kind_text(reg.kind), reg.address, device.unit, c.id)),
                            reg.writable ? icons::pencil : icons::hash);
             r.connection = c.id;
             r.mono = true;

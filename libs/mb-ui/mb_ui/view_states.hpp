@@ -49,6 +49,7 @@ struct DeviceViewState {
     std::optional<DevicePage> page;  // none: the default
     std::optional<std::size_t> selected;  // the register table's selected row
     std::optional<std::uint16_t> register_address;  // select the register at this address when the table draws
+    std::optional<mb_core::RegisterKind> register_kind;  // the table of `register_address`; none: the first that has it
     std::uint8_t unit = 0;
     std::uint8_t write_request = 0;  // taken by the register table on its first frame
     bool block_extra = false;

@@ -89,7 +89,13 @@ TEST(ModbusCommands, VerbTable) {
     EXPECT_EQ(b.requests_of<halvex::OpenTab>()[0].key, proto::view_key(proto::Device{7}, "line-a"));
     const auto& device = std::get<mb_ui::DeviceViewState>(plugin.kept_view({"line-a", proto::Device{7}}));
     EXPECT_EQ(device.register_address, 40u);
-    for (const char* bad : {"reg:40:300:line-a", "reg:x:7:line-a", "reg:40", "reg:70000:7:line-a"}) {
+    EXPECT_EQ(device.register_kind, std::nullopt) << "any table";
+    // With the table first: the palette's form.
+    b.run("reg:coil:6:7:line-a");
+    EXPECT_EQ(device.register_address, 6u);
+    EXPECT_EQ(device.register_kind, mb_core::RegisterKind::Coil);
+    for (const char* bad : {"reg:40:300:line-a", "reg:x:7:line-a", "reg:40", "reg:70000:7:line-a", "reg:coil",
+                            "reg:coil:6", "reg:coils:6:7:line-a"}) {
         b.run(bad);
         EXPECT_TRUE(b.f.requests.empty()) << bad;
     }
@@ -120,6 +126,21 @@ TEST(ModbusCommands, VerbTable) {
     EXPECT_EQ(b.requests_of<halvex::OpenTab>().at(0).key, proto::view_key(proto::Bus{}, "line-a"));
     b.run("no-such-verb:1");
     EXPECT_TRUE(b.f.requests.empty());
+}
+
+// Without a saved simulator the example one is made; when it cannot be saved it still starts, and
+// the user is told it will not be there next time.
+TEST(ModbusCommands, AnExampleSimulatorThatCannotBeSavedIsToldAndStillOpens) {
+    Bench b;
+    std::erase_if(PluginProbe::store(*b.plugin).connections, [](const auto& c) { return c.transport.is_simulator(); });
+    PluginProbe::store(*b.plugin).save_blocked = "connections.json cannot be read";
+    b.run("simulator");
+    const auto toasts = b.requests_of<halvex::request::ShowToast>();
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_EQ(toasts[0].title, "Simulator not saved");
+    EXPECT_EQ(toasts[0].body, "connections.json cannot be read");
+    ASSERT_EQ(b.requests_of<halvex::OpenTab>().size(), 1u);
+    EXPECT_EQ(b.requests_of<halvex::OpenTab>()[0].key, proto::view_key(proto::Simulator{}, "simulator"));
 }
 
 TEST(ModbusCommands, NewMapTakesTheFirstFreeNumber) {

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -124,24 +125,27 @@ TEST(DevicePageEndToEnd, TheRegisterTableShowsWhatTheBenchSimulatorServes) {
     plugin.shutdown();
 }
 
-// A plug-in without an engine whose queues the test reads, with a device view drawn directly.
+// A plug-in without an engine whose queues the test reads, with a device view drawn directly: of
+// the seeded client connection, or of the seeded simulator (saved connection 0).
 struct Offline {
     hvx_test::TempDir dir;
     std::unique_ptr<mb_ui::ModbusPlugin> plugin;
     std::optional<mb_ui::ViewCtx> host;  // the view context of `plugin`
     tessel_ui::testing::Harness harness;
     mb_ui::DeviceViewState view;
-    explicit Offline(tessel_ui::testing::HarnessOptions options = {}) : harness(options) {
+    std::string id;  // the page's connection
+    explicit Offline(tessel_ui::testing::HarnessOptions options = {}, std::size_t saved = 1) : harness(options) {
         mb_ui::PluginOptions o;
         o.start_engine = false;
         o.spawn_scan = [](std::function<void()>) { return true; };
         plugin = std::make_unique<mb_ui::ModbusPlugin>(folders_in(dir), o);
         host.emplace(*plugin);
         view.unit = 10;
+        id = plugin->store().connections.at(saved).id;
         // The engine's state as a connection with the cold-room unit would publish it.
         auto& state = PluginProbe::idle_state(*plugin);
         mb_engine::model::ConnectionModel c;
-        c.profile = plugin->store().connections.at(1);
+        c.profile = plugin->store().connections.at(saved);
         auto cold_room = std::make_shared<const mb_core::Map>(mb_core::examples::cold_room_map());
         auto unit = mb_engine::model::UnitModel::make("cold room", "cold-room-controller.mbmap.json", true, 10, 1000, cold_room);
         unit.status = {mb_engine::model::UnitStatus::Answering{}};
@@ -152,12 +156,12 @@ struct Offline {
     void frame() {
         harness.frame([&](tessel_ui::Ui& ui) { draw(ui); });
     }
-    void draw(tessel_ui::Ui& ui) { mb_ui::device::show_device(ui, *host, view, plugin->store().connections.at(1).id); }
+    void draw(tessel_ui::Ui& ui) { mb_ui::device::show_device(ui, *host, view, id); }
     // The unit's map replaced as a reload publishes it: a new map object with fresh readings.
-    void install(mb_core::Map map) {
+    void install(mb_core::Map map, const std::string& file = "cold-room-controller.mbmap.json") {
         auto& state = PluginProbe::idle_state(*plugin);
         auto& unit = state.connections.at(0).units.at(0);
-        unit = mb_engine::model::UnitModel::make("cold room", "cold-room-controller.mbmap.json", true, 10, 1000,
+        unit = mb_engine::model::UnitModel::make("cold room", file, true, 10, 1000,
                                                  std::make_shared<const mb_core::Map>(std::move(map)));
         unit.status = {mb_engine::model::UnitStatus::Answering{}};
         for (auto& r : unit.readings) r = mb_engine::model::Reading{{0}, 1};
@@ -288,6 +292,75 @@ TEST(DevicePage, TheMoreMenuDisablesPollingAndEditMapOpensTheMap) {
     ASSERT_TRUE(t.view.device);
     EXPECT_EQ(t.view.device->open_map, "cold-room-controller.mbmap.json");
     EXPECT_TRUE(t.view.device->cache.command) << "a TCP connection has an mbpoll line";
+}
+
+// A simulator serves its unit: its More menu has no scan through a link and no polling switch.
+TEST(DevicePage, TheMoreMenuScansAndSwitchesPollingOnlyOnAClientConnection) {
+    for (const auto& [saved, client] : {std::pair{std::size_t(0), false}, {std::size_t(1), true}}) {
+        Offline t({}, saved);
+        SCOPED_TRACE(t.id);
+        const auto draw = [&](tessel_ui::Ui& ui) { t.draw(ui); };
+        t.frame();
+        ASSERT_FALSE(t.harness.item("Chart")) << "only the menu has a Chart row";
+        t.harness.click(t.harness.rect(std::string(tessel_ui::icons::more_horizontal) + "More").centre(), draw);
+        t.frame();
+        t.frame();
+        ASSERT_TRUE(t.harness.item("Chart")) << "the menu is open";
+        EXPECT_EQ(t.harness.item("Scan address ranges").has_value(), client);
+        EXPECT_EQ(t.harness.item("Disable polling").has_value(), client);
+    }
+}
+
+// F5 is the palette's "Refresh": it reads the unit at once, as Enter does in the register table.
+TEST(DevicePage, F5ReadsTheUnitAtOnceOnEverySubTab) {
+    for (const auto page : {mb_ui::DevicePage::Registers, mb_ui::DevicePage::Chart}) {
+        Offline t;
+        t.view.page = page;
+        t.frame();
+        ASSERT_TRUE(t.plugin->queued_commands().empty());
+        t.harness.press_key(tessel_ui::Key::F5);
+        t.frame();
+        ASSERT_EQ(t.plugin->queued_commands().size(), 1u) << int(page);
+        const auto& read = std::get<Command::ReadNow>(t.plugin->queued_commands()[0].value);
+        EXPECT_EQ(read.unit, 10);
+        EXPECT_EQ(read.id, t.id);
+        EXPECT_EQ(t.view.page, page);
+    }
+}
+
+// The palette names a register by its table: in the irrigation PLC's map the coil "pump_main" and
+// the holding register "next_start" share address 6.
+TEST(DevicePage, APaletteRegisterEntryShowsItsTableWithTheRegisterSelected) {
+    Offline t;
+    const std::string file = "irrigation-plc.mbmap.json";
+    const auto map = mb_core::examples::irrigation_map();
+    auto client = t.plugin->store().connections.at(1);
+    client.devices.at(0).map_file = file;
+    ASSERT_TRUE(PluginProbe::store(*t.plugin).upsert(client));
+    PluginProbe::store(*t.plugin).maps[file] = std::make_shared<const mb_core::Map>(map);
+    t.install(map, file);
+    halvex_test::CtxFixture f;
+    const auto tab = mb_ui::proto::view_key(mb_ui::proto::Device{10}, t.id);
+    struct Case {
+        std::string name;
+        mb_core::RegisterKind table;
+    };
+    for (const auto& c : {Case{"pump_main", mb_core::RegisterKind::Coil}, Case{"next_start", mb_core::RegisterKind::Holding}}) {
+        SCOPED_TRACE(c.name);
+        const auto entries = t.plugin->actions();
+        const auto entry = std::find_if(entries.begin(), entries.end(), [&](const auto& a) {
+            return a.section == "Registers" && a.title == c.name && a.connection == t.id;
+        });
+        ASSERT_NE(entry, entries.end());
+        t.plugin->run_command(f.ctx, std::get<halvex::nav::Command>(entry->command).command);
+        t.harness.frame([&](tessel_ui::Ui& ui) { t.plugin->show_tab(f.ctx, tab, ui); });
+        const auto& view = std::get<mb_ui::DeviceViewState>(t.plugin->kept_view({t.id, mb_ui::proto::Device{10}}));
+        ASSERT_TRUE(view.device && view.selected);
+        EXPECT_EQ(view.device->table, c.table);
+        const auto& rows = view.device->rows.rows;
+        ASSERT_LT(*view.selected, rows.size());
+        EXPECT_EQ(map.registers.at(rows[*view.selected].index).name, c.name);
+    }
 }
 
 TEST(DevicePage, TheTabHostOpensTheMapTheEditMapButtonAsksFor) {

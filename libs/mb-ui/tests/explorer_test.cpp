@@ -6,6 +6,8 @@
 
 #include <halvex_testing/mock_protocol.hpp>
 
+#include <mb_core/examples.hpp>
+
 #include <hvx_core/unicode_text.hpp>
 
 #include <hvx_test/support.hpp>
@@ -187,7 +189,8 @@ TEST_F(Shown, TheDeviceMenuDisablesPollingAndSavesIt) {
 }
 
 TEST_F(Shown, OnlyAClientsDeviceMenuReadsOrWritesAnAddress) {
-    // A simulator serves its registers and has no master link that could read them.
+    // A simulator serves its registers and has no master link that could read them; it has no
+    // scheduler to skip a unit, and a saved change of its devices would stop it.
     for (const auto& [connection, through_link] : {std::pair{"simulator", false}, {"simulator-client", true}}) {
         const auto* status = PluginProbe::statuses(*plugin).find(connection);
         ASSERT_TRUE(status);
@@ -198,6 +201,9 @@ TEST_F(Shown, OnlyAClientsDeviceMenuReadsOrWritesAnAddress) {
         ASSERT_TRUE(h.item("Registers")) << connection;
         EXPECT_EQ(h.item("Read or write an address…").has_value(), through_link) << connection;
         EXPECT_EQ(h.item("Scan address ranges").has_value(), through_link) << connection;
+        EXPECT_EQ(h.item("Block write").has_value(), through_link) << connection;
+        EXPECT_EQ(h.item("Disable polling").has_value(), through_link) << connection;
+        EXPECT_EQ(h.item("Remove device").has_value(), through_link) << connection;
         h.press_key(tessel_ui::Key::Escape);
         h.frame(rows);
     }
@@ -299,6 +305,37 @@ TEST_F(Shown, AFailedLinkOffersRetryAndAReadOnlyDeviceNoBlockWrite) {
     h.frame(rows);
     ASSERT_TRUE(h.item("Registers"));
     EXPECT_FALSE(h.item("Block write"));
+}
+
+TEST_F(Shown, ADeviceMenuOffersBlockWriteOnlyForAMapWithAWriteGroup) {
+    auto client = *plugin->saved("simulator-client");
+    client.devices.at(0).map_file = "irrigation-plc.mbmap.json";
+    ASSERT_TRUE(PluginProbe::store(*plugin).upsert(client));
+    PluginProbe::store(*plugin).maps["irrigation-plc.mbmap.json"] =
+        std::make_shared<const mb_core::Map>(mb_core::examples::irrigation_map());
+    PluginProbe::statuses(*plugin).mark_dirty();
+    plugin->refresh_status();
+    const auto* status = PluginProbe::statuses(*plugin).find("simulator-client");
+    ASSERT_TRUE(status);
+    ASSERT_EQ(status->units.at(0).map_file, "irrigation-plc.mbmap.json");
+    auto rows = [&](Ui& ui) { plugin->explorer_rows(f.ctx, "simulator-client", ui); };
+    h.frame(rows);
+    h.click(h.rect(status->units.at(0).name).centre(), rows, 1);
+    h.frame(rows);
+    ASSERT_TRUE(h.item("Registers"));
+    EXPECT_FALSE(h.item("Block write")) << "the irrigation map has no write group";
+}
+
+TEST_F(Shown, ScanUnitIdsShowsTheUnitIdToolAfterADevicesAddressRanges) {
+    mb_ui::ops::apply(*plugin, f.requests, {mb_ui::ExplorerAction::ScanRanges{"simulator-client", 10}});
+    const auto& scan = std::get<mb_ui::ScanViewState>(plugin->kept_view({"simulator-client", proto::Scan{}}));
+    ASSERT_EQ(scan.tool, mb_ui::ScanTool::AddressRanges);
+    f.requests.clear();
+    auto menu = [&](Ui& ui) { plugin->connection_menu(f.ctx, "simulator-client", ui); };
+    h.frame(menu);
+    h.click(h.rect("Scan unit IDs").centre(), menu);
+    EXPECT_EQ(opened(), std::vector{proto::view_key(proto::Scan{}, "simulator-client")});
+    EXPECT_EQ(scan.tool, mb_ui::ScanTool::UnitIds);
 }
 
 // The copied line reads what the engine reads: no more at once than the connection allows, even

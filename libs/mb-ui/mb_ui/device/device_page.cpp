@@ -16,7 +16,9 @@
 
 #include <tessel_ui/clipboard.hpp>
 #include <tessel_ui/chrome/tooltip.hpp>
+#include <tessel_ui/focus.hpp>
 #include <tessel_ui/icons.hpp>
+#include <tessel_ui/keys.hpp>
 #include <tessel_ui/popup.hpp>
 #include <tessel_ui/widgets/button.hpp>
 #include <tessel_ui/widgets/icon_button.hpp>
@@ -28,6 +30,7 @@
 
 
 #include <algorithm>
+#include <utility>
 
 namespace mb_ui::device {
 namespace {
@@ -95,9 +98,12 @@ void more_menu(Ui& ui, const tessel_ui::Response& anchor, const DeviceRef& dev, 
             for (const auto& item : items)
                 if (row(item.glyph, item.id == Registers ? "Registers" : item.label)) sub_tab = item.id;
             widgets::separator(menu);
-            if (row(icons::radar, "Scan address ranges")) act.scan = true;
+            // A simulator serves its units: there is no link to scan through and no scheduler to skip one.
+            const bool simulator = dev.profile.transport.is_simulator();
+            if (!simulator && row(icons::radar, "Scan address ranges")) act.scan = true;
             if (row(icons::file_json, "Edit map")) act.edit_map = true;
             if (has_command && row(icons::terminal, "Copy as mbpoll")) act.copy = true;
+            if (simulator) return;
             widgets::separator(menu);
             const bool enabled = dev.unit.enabled;
             if (row(enabled ? icons::pause_circle : icons::play_circle, enabled ? "Disable polling" : "Enable polling"))
@@ -250,7 +256,10 @@ void show_device(Ui& ui, ViewCtx& host, DeviceViewState& view, std::string_view 
     DeviceTab tab{view, page};
 
     if (page.facts.map != &map) page.facts = MapFacts::of(map);
-    const RegisterKind table = choose_table(map, page.facts, page.table, view.register_address);
+    // A register asked for in a named table is looked for in that table first.
+    const auto wanted_table = std::exchange(view.register_kind, std::nullopt);
+    const RegisterKind table =
+        choose_table(map, page.facts, view.register_address && wanted_table ? wanted_table : page.table, view.register_address);
     page.table = table;
     const bool block = block_write_available(snap.profile, page.facts);
     DevicePage sub_tab = view.page.value_or(Registers);
@@ -268,6 +277,10 @@ void show_device(Ui& ui, ViewCtx& host, DeviceViewState& view, std::string_view 
     if (act.edit_map) page.open_map = unit.map_file;
     if (act.scan) page.open_scan = true;
     if (act.polling) host.sink.send({Command::SetUnitEnabled{unit.unit, !unit.enabled, snap.profile.id}});
+    // F5 reads the unit at once on every sub-tab, as the palette's "Refresh" says.
+    const bool keys_free = tessel_ui::page_keys_free(ui.ctx()) && !host.dialog_open();
+    if (keys_free && ui.ctx().keys().consume(tessel_ui::mods::none, tessel_ui::Key::F5))
+        host.sink.send({Command::ReadNow{unit.unit, snap.profile.id}});
     view.page = sub_tab;
     draw_notices(ui, host.sink, page, dev, sub_tab == Registers);
     draw_body(ui, ctx, dev, tab, sub_tab, page.table.value_or(table));
