@@ -135,7 +135,10 @@ TEST(ExplorerRows, AFoldedSearchTextFindsNamesInAnyScript) {
 
 std::string action_text(const opc_ui::UiAction& a) {
     return std::visit(hvx_core::overloaded{
-                          [](const action::OpenView&) { return std::string("open view"); },
+                          [](const action::OpenView& o) {
+                              const auto* watch = std::get_if<ViewKey::Watch>(&o.view.kind);
+                              return watch ? "open " + watch->path : std::string("open view");
+                          },
                           [](const action::OpenSubscription& o) { return "page " + o.page; },
                           [](const action::OpenAddItemsDialog&) { return std::string("add items"); },
                           [](const action::OpenEditSubscriptionDialog&) { return std::string("modify"); },
@@ -148,9 +151,9 @@ std::string action_text(const opc_ui::UiAction& a) {
                       a);
 }
 
-Texts menu(const live::ConnSnapshot& conn, const live::SubscriptionRow& s) {
+Texts menu(const live::ConnSnapshot& conn, const live::SubscriptionRow& s, const std::optional<std::string>& watch_path) {
     Texts out{explorer::menu_caption(s)};
-    for (const auto& e : explorer::menu_entries(conn, s, ViewKey(ViewKey::Alarms{conn.id})))
+    for (const auto& e : explorer::menu_entries(conn, s, ViewKey(ViewKey::Alarms{conn.id}), watch_path))
         out.push_back(std::string(e.separated ? "| " : "") + e.label + " -> " + action_text(e.action) + (e.danger ? " !" : ""));
     return out;
 }
@@ -166,6 +169,7 @@ TEST(ExplorerRows, SubscriptionMenuEntries) {
         const live::ConnSnapshot& conn;
         live::SubscriptionRow sub;
         Texts entries;
+        std::optional<std::string> watch_path = std::nullopt;
     };
     const Case cases[] = {
         {"a live data subscription", conn, subscription_row("Tank", 12),
@@ -182,10 +186,16 @@ TEST(ExplorerRows, SubscriptionMenuEntries) {
         {"no longer in the engine", conn, gone,
          {"subscription 4 \u00b7 Gone", "Items -> page items", "Chart -> page chart", "Publishing -> page publishing",
           "Trace -> page trace", "| Copy name -> copy Subscription name: Gone"}},
+        {"made from a watch list", read_only, subscription_row("Pumps", 3),
+         {"subscription 3 \u00b7 Pumps", "Items -> page items", "Chart -> page chart", "Publishing -> page publishing",
+          "Trace -> page trace", "| Modify subscription\u2026 -> modify", "Save as watch list\u2026 -> save",
+          "Open pumps.uawatch.yaml -> open /data/lists/pumps.uawatch.yaml",
+          "| Copy name -> copy Subscription name: Pumps", "| Delete subscription -> ask to delete 3 !"},
+         "/data/lists/pumps.uawatch.yaml"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(menu(c.conn, c.sub), c.entries);
+        EXPECT_EQ(menu(c.conn, c.sub, c.watch_path), c.entries);
     }
 }
 

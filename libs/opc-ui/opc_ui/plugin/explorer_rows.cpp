@@ -56,7 +56,11 @@ void OpcPlugin::explorer_rows_filtered(halvex::PluginCtx& ctx, std::string_view 
             const auto response = tree::show(ui, row);
             if (response.row.clicked_or_activated()) chosen.push_back(r.action);
             if (!r.subscription) continue;
-            const explorer::MenuContext menu{*conn, conn->subscriptions[*r.subscription], *r.view, chosen};
+            const live::SubscriptionRow& sub = conn->subscriptions[*r.subscription];
+            const auto link = live_.watch_links.find({conn->id, sub.sub_id});
+            const explorer::MenuContext menu{
+                *conn, sub, *r.view,
+                link == live_.watch_links.end() ? std::nullopt : std::optional<std::string>(link->second), chosen};
             const auto frame = tessel_ui::popup::frame(ui.colours());
             auto body = [&](tessel_ui::Ui& inside) { explorer::subscription_menu(inside, menu); };
             tessel_ui::popup::context_menu(ui, response.row, frame, body);

@@ -1,5 +1,6 @@
 #include <opc_ui/views/explorer/subscription_menu.hpp>
 
+#include <opc_ui/live/text.hpp>
 #include <opc_ui/proto/snapshot_queries.hpp>
 
 #include <tessel_ui/icons.hpp>
@@ -18,7 +19,8 @@ std::string menu_caption(const live::SubscriptionRow& sub) {
     return fmt::format("subscription {} \u00b7 {}", sub.sub_id.value, proto::subscription_title(sub));
 }
 
-std::vector<MenuEntry> menu_entries(const live::ConnSnapshot& conn, const live::SubscriptionRow& sub, const ViewKey& view) {
+std::vector<MenuEntry> menu_entries(const live::ConnSnapshot& conn, const live::SubscriptionRow& sub, const ViewKey& view,
+                                    const std::optional<std::string>& watch_path) {
     const std::string& id = conn.id;
     const bool events = sub.is_events != 0;
     std::vector<MenuEntry> out;
@@ -41,6 +43,9 @@ std::vector<MenuEntry> menu_entries(const live::ConnSnapshot& conn, const live::
         changes.front().separated = true;
         for (auto& e : changes) out.push_back(std::move(e));
     }
+    if (watch_path)
+        out.push_back({icons::file_json, fmt::format("Open {}", live::path_file_name(*watch_path)),
+                       action::OpenView{ViewKey{ViewKey::Watch{*watch_path}}}});
     out.push_back({icons::copy, "Copy name", action::CopyText{"Subscription name", proto::subscription_title(sub)}, true});
     if (!events && sub.live != 0)
         out.push_back({icons::trash_2, "Delete subscription", action::AskDeleteSubscription{sub.sub_id, id}, true, true});
@@ -57,7 +62,7 @@ void show_menu_entries(tessel_ui::Ui& ui, std::vector<MenuEntry> entries, std::v
 
 void subscription_menu(tessel_ui::Ui& ui, const MenuContext& context) {
     tessel_ui::widgets::caption(ui, menu_caption(context.sub));
-    show_menu_entries(ui, menu_entries(context.conn, context.sub, context.view), context.chosen);
+    show_menu_entries(ui, menu_entries(context.conn, context.sub, context.view, context.watch_path), context.chosen);
 }
 
 }  // namespace opc_ui::explorer

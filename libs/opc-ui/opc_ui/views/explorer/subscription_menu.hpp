@@ -1,5 +1,5 @@
 // The menu of a subscription's explorer row: its pages, the changes a live subscription allows,
-// copying its name and deleting it. Each entry queues one action.
+// the watch list it came from, copying its name and deleting it. Each entry queues one action.
 #pragma once
 
 #include <opc_ui/actions/ui_action.hpp>
@@ -8,6 +8,7 @@
 
 #include <tessel_ui/ui.hpp>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,14 +23,17 @@ struct MenuEntry {
     bool danger = false;
 };
 
-// The caption, then the entries in menu order.
+// The caption, then the entries in menu order. `watch_path` is the watch-list file the subscription
+// was opened from or saved to, if any.
 std::string menu_caption(const live::SubscriptionRow& sub);
-std::vector<MenuEntry> menu_entries(const live::ConnSnapshot& conn, const live::SubscriptionRow& sub, const ViewKey& view);
+std::vector<MenuEntry> menu_entries(const live::ConnSnapshot& conn, const live::SubscriptionRow& sub, const ViewKey& view,
+                                    const std::optional<std::string>& watch_path = std::nullopt);
 
 struct MenuContext {
     const live::ConnSnapshot& conn;
     const live::SubscriptionRow& sub;
     const ViewKey& view;
+    std::optional<std::string> watch_path;
     std::vector<UiAction>& chosen;
 };
 
