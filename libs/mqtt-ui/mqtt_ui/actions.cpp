@@ -62,8 +62,11 @@ void MqttPlugin::open_connection_dialog(const halvex::PluginCtx& ctx, std::optio
     dialogs_->open_connection(store_.profiles, id, site, ctx, secret_cache_);
 }
 
+// Whether the bench broker runs is the engine's word: the port kept from its start outlives a Stop.
 void MqttPlugin::start_simulator(halvex::PluginCtx& ctx) {
-    if (!sim_port()) {
+    const bool serving =
+        engine_ && engine_->shared()->read([](const mqtt_engine::shared::State& st) { return st.sim_status.has_value(); });
+    if (!serving) {
         start_simulator();
         toast(ctx, "Starting the MQTT simulator", "A bench broker on this computer, with the edge node bench-edge",
               std::string(icons::flask_conical));

@@ -469,8 +469,24 @@ TEST(SimulatorPageEndToEnd, TheTabFollowsTheBenchBrokersStatus) {
     harness.click(harness.rect("Stop").centre(), draw);
     ASSERT_TRUE(mqtt_ui_test::until(plugin, [&] { return !serving(); }));
     harness.frame(draw);
-    EXPECT_TRUE(harness.item("Start the simulator"));
+    ASSERT_TRUE(harness.item("Start the simulator"));
     EXPECT_FALSE(harness.item("Stop"));
+
+    // Started again from the page, the bench broker comes back and the tab offers Stop again.
+    const tessel_ui::Rect start = harness.rect("Start the simulator");
+    ASSERT_LT(start.max.y, 800) << "the button lies in the harness's window, under the placeholder's text";
+    f.requests.clear();
+    harness.click(start.centre(), draw);
+    EXPECT_TRUE(std::any_of(f.requests.begin(), f.requests.end(), [](const halvex::PluginRequest& r) {
+        const auto* toast = std::get_if<halvex::request::ShowToast>(&r);
+        return toast && toast->title == "Starting the MQTT simulator";
+    }));
+    plugin.tick(f.ctx, harness.ctx());
+    ASSERT_TRUE(mqtt_ui_test::until(plugin, [&] { return serving(); })) << "a stopped simulator starts again";
+    harness.frame(draw);
+    harness.frame(draw);
+    EXPECT_TRUE(harness.item("Stop"));
+    EXPECT_FALSE(harness.item("Start the simulator"));
     plugin.shutdown();
 }
 

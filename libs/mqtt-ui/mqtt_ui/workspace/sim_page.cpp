@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace mqtt_ui::views::sim {
 namespace {
@@ -193,12 +194,14 @@ std::string waiting_text(const mqtt_engine::sim::broker::WaitingRow& e) {
 void show(Ui& ui, const PageContext& page, const SimStatus* status) {
     const auto& c = ui.colours();
     if (!status) {
-        widgets::empty_state(ui, "\uE0D5", "The simulator is stopped",
-                             "Start it to serve a bench broker with a Sparkplug edge node and two JSON publishers on this computer.");
-        ui.horizontal([&](Ui& row) {
-            row.add_space(std::max(0.0f, (row.available_width() - 180) / 2));
-            widgets::ButtonSpec start{.icon = "\uE13C", .label = "Start the simulator", .kind = widgets::ButtonKind::Primary};
-            if (widgets::button(row, start).clicked_or_activated()) page.actions.push_back(proto::action::StartSimulator{});
+        // The placeholder takes the whole page: the button goes under its text, not under the page.
+        const Rect panel = widgets::empty_state(ui, "\uE0D5", "The simulator is stopped",
+                                                "Start it to serve a bench broker with a Sparkplug edge node and two JSON publishers on this computer.");
+        if (panel.empty()) return;
+        const widgets::ButtonSpec start{.icon = "\uE13C", .label = "Start the simulator", .kind = widgets::ButtonKind::Primary};
+        const float left = std::floor(panel.centre().x - widgets::button_width(ui, start) / 2);
+        ui.child(Rect{{left, panel.max.y + 14}, {ui.max_rect().max.x, ui.max_rect().max.y}}, [&](Ui& under) {
+            if (widgets::button(under, start).clicked_or_activated()) page.actions.push_back(proto::action::StartSimulator{});
         });
         return;
     }
