@@ -267,6 +267,38 @@ TEST_F(Sparkplug, MapNotesCountProblemsNotWarnings) {
     EXPECT_EQ(map::map_notes(entries, checked, "Plant")[1], (std::pair<map::CheckState, std::string>{map::CheckState::Warning, "0 of 2 entries resolve on Plant"}));
 }
 
+// Import from births reads the connection's session: without one the button is disabled and a
+// click changes nothing; with one it imports the device's metrics.
+TEST_F(Sparkplug, ImportFromBirthsWaitsForTheConnectionsSession) {
+    namespace map = mqtt_ui::views::map;
+    node_birth("line-a", 3, clock);
+    device_birth("line-a", "pump-1", 1, clock + 1);
+    session.conn_id = "plant";
+    for (const bool connected : {false, true}) {
+        std::vector<mqtt_ui::topicmap::TopicMap> maps(1);
+        maps[0].id = maps[0].name = "plant";
+        maps[0].doc.broker = "plant";
+        mqtt_engine::shared::State shared;
+        if (connected) shared.conns.push_back(session);
+        std::vector<mqtt_ui::Profile> profiles;
+        std::vector<mqtt_ui::proto::MqttAction> actions;
+        std::set<std::string, std::less<>> shown;
+        map::MapPage page{maps, profiles, shared, {}, 0, actions, shown};
+        mqtt_ui::views::MapViewState view;
+        tessel_ui::testing::Harness h;
+        const auto draw = [&](tessel_ui::Ui& ui) { map::show(ui, page, "plant", view); };
+        h.frame(draw);
+        ASSERT_TRUE(h.item("Import from births")) << connected;
+        EXPECT_EQ(h.item("Import from births")->sense == tessel_ui::Sense::Click, connected) << "enabled";
+        h.click(h.rect("Import from births").centre(), draw);
+        EXPECT_EQ(maps[0].doc.entries.size(), connected ? 1u : 0u) << connected;
+        ASSERT_EQ(actions.size(), connected ? 1u : 0u) << connected;
+        if (connected) {
+            EXPECT_EQ(std::get<mqtt_ui::proto::action::Notice>(actions[0]).title, "1 entries imported");
+        }
+    }
+}
+
 TEST_F(Sparkplug, CtrlSSavesTheMapPageOnlyWhileItHasEdits) {
     namespace map = mqtt_ui::views::map;
     const hvx_test::TempDir dir;

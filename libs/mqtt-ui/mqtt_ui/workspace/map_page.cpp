@@ -107,7 +107,8 @@ struct ToolbarOutput {
     bool import = false, save = false, revert = false;
 };
 
-ToolbarOutput toolbar(Ui& ui, const topicmap::TopicMap& map, MapViewState& state) {
+// Import reads the births of the connection's session, so it is enabled only while there is one.
+ToolbarOutput toolbar(Ui& ui, const topicmap::TopicMap& map, bool has_session, MapViewState& state) {
     ToolbarOutput out;
     const auto& c = ui.colours();
     ui.child(Rect{{ui.max_rect().min.x + 12, ui.cursor().y + 6}, {ui.max_rect().max.x - 12, ui.cursor().y + 38}}, [&](Ui& bar) {
@@ -116,7 +117,9 @@ ToolbarOutput toolbar(Ui& ui, const topicmap::TopicMap& map, MapViewState& state
             static const std::vector<widgets::seg::Segment<bool>> views{{"Table", "\uE17D", std::nullopt, std::nullopt, false, true},
                                                                          {"YAML", "\uE0CC", std::nullopt, std::nullopt, true, true}};
             widgets::seg::show<bool>(row, views, state.yaml);
-            out.import = widgets::button(row, badge("\uE0C5", "Import from births")).clicked_or_activated();
+            widgets::ButtonSpec import = badge("\uE0C5", "Import from births");
+            import.enabled = has_session;
+            out.import = widgets::button(row, import).clicked_or_activated();
             if (!map.location.empty()) text_label(row, map.location, FontId::proportional(12), c.text_muted);
             if (map.dirty) {
                 const tessel_ui::Colour amber = ui.ctx().dark() ? tessel_ui::Colour::rgb(0xE2B45C) : tessel_ui::Colour::rgb(0xA36B00);
@@ -248,7 +251,7 @@ void show(Ui& ui, MapPage& page, std::string_view map_key, MapViewState& state) 
     const std::vector<EntryCheck> checks = entry_checks(session, entries, conn, page.now_ms, page.findings);
 
     ui.set_spacing({0, 0});
-    const ToolbarOutput asked = toolbar(ui, *map, state);
+    const ToolbarOutput asked = toolbar(ui, *map, session != nullptr, state);
     std::vector<docview::Note> notes;
     for (auto& [state, text] : map_notes(entries, checks, label)) notes.push_back({std::move(text), note_kind(state)});
     ui.child(Rect{{ui.max_rect().min.x + 12, ui.cursor().y}, {ui.max_rect().max.x - 12, ui.max_rect().max.y}},
