@@ -116,10 +116,11 @@ void MqttPlugin::notice(halvex::PluginCtx& ctx, std::string title, std::string d
     ctx.request(halvex::request::ShowToast{std::move(title), std::move(detail), std::string(icon()), halvex::Tone::Muted});
 }
 
-// A password read came back: keep it and finish the connect it was read for. The read may have
-// waited long on the keyring, so the connection is taken as it is now: one deleted meanwhile takes
-// nothing (a new one of the same id must not inherit its password), and one edited meanwhile goes
-// through the password guard again, as `connect` does.
+// A password read came back: keep it and finish the connect it was read for, and the start of a
+// recording that waited for that session. The read may have waited long on the keyring, so the
+// connection is taken as it is now: one deleted meanwhile takes nothing (a new one of the same id
+// must not inherit its password), and one edited meanwhile goes through the password guard again,
+// as `connect` does.
 void MqttPlugin::drain_replies(halvex::PluginCtx& ctx) {
     std::vector<WorkerReply> replies;
     while (auto got = reply_rx_.try_recv()) replies.push_back(std::move(*got.value));
@@ -128,6 +129,7 @@ void MqttPlugin::drain_replies(halvex::PluginCtx& ctx) {
             notice(ctx, "The saved password was not removed", std::move(*reply.removal_failure));
             continue;
         }
+        if (const auto read = password_reads_.find(reply.id); read != password_reads_.end()) password_reads_.erase(read);
         const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == reply.id; });
         if (p == store_.profiles.end()) continue;
         std::optional<hvx_core::Secret> password;
@@ -140,7 +142,9 @@ void MqttPlugin::drain_replies(halvex::PluginCtx& ctx) {
         }
         if (!engine_) continue;
         auto settings = validate_profile(*p, std::move(password));
-        if (settings) engine_->send(EngineCommand{EngineCommand::StartSession{std::move(*settings)}});
+        if (!settings) continue;
+        engine_->send(EngineCommand{EngineCommand::StartSession{std::move(*settings)}});
+        if (rec_pending_ && rec_pending_->id == reply.id) ask_to_record();
     }
 }
 
@@ -193,8 +197,10 @@ hvx_core::Status MqttPlugin::connect(std::string_view id) {
     auto settings = validate_profile(*p, password);
     if (!settings) return hvx_core::fail(std::move(settings.error()));
     // Without the worker (before the first frame) a user name logs in without a password.
-    if (std::holds_alternative<Username>(p->identity) && !password && secrets_worker_.post(password_read(p->id, reply_tx_)))
+    if (std::holds_alternative<Username>(p->identity) && !password && secrets_worker_.post(password_read(p->id, reply_tx_))) {
+        password_reads_.insert(p->id);
         return hvx_core::ok();
+    }
     if (engine_) engine_->send(EngineCommand{EngineCommand::StartSession{std::move(*settings)}});
     return hvx_core::ok();
 }

@@ -208,6 +208,8 @@ private:
     void drain_replies(halvex::PluginCtx& ctx);
     void follow_record_toggle(halvex::PluginCtx& ctx);
     void start_recording(halvex::PluginCtx& ctx, const std::string& id);
+    // Sends the pending recording's start to the engine and waits for its status from now on.
+    void ask_to_record();
     void watch_recording(halvex::PluginCtx& ctx);
     void end_recording(halvex::PluginCtx& ctx, std::string title, std::string detail);
     void follow_simulator(halvex::PluginCtx& ctx);
@@ -251,6 +253,8 @@ private:
     SessionMirror sessions_;
     std::map<std::string, hvx_core::Secret, std::less<>> secret_cache_;
     std::vector<std::string> connect_requested_;
+    // Connections whose connect waits for their saved password (one entry per read on its way).
+    std::multiset<std::string, std::less<>> password_reads_;
     std::vector<std::pair<std::string, std::string>> notices_;
     std::optional<PendingRecording> rec_pending_;
     std::optional<std::string> rec_done_for_;

@@ -63,8 +63,15 @@ void MqttPlugin::start_recording(halvex::PluginCtx& ctx, const std::string& id) 
         end_recording(ctx, "Recording did not start", fmt::format("{}: {}", paths_.recordings.string(), ready.error()));
         return;
     }
-    const auto stamp = format_local_ms(std::int64_t(now_ms), "%Y%m%d-%H%M%S");
-    if (engine_) engine_->send(EngineCommand{EngineCommand::StartRecording{id, paths_.recordings, stamp}});
+    // The engine records only a connection it has: one whose connect waits for its password is
+    // asked for once its session is made.
+    if (!password_reads_.contains(id)) ask_to_record();
+}
+
+void MqttPlugin::ask_to_record() {
+    rec_pending_->asked = mono_now();
+    const auto stamp = format_local_ms(std::int64_t(rec_pending_->now_ms), "%Y%m%d-%H%M%S");
+    if (engine_) engine_->send(EngineCommand{EngineCommand::StartRecording{rec_pending_->id, paths_.recordings, stamp}});
 }
 
 void MqttPlugin::watch_recording(halvex::PluginCtx& ctx) {
@@ -77,7 +84,9 @@ void MqttPlugin::watch_recording(halvex::PluginCtx& ctx) {
         else if (status->state == RecordingState::Complete)
             chosen.emplace(status->limit_reached ? "Recording stopped at its size limit" : "Recording stopped",
                            fmt::format("{} is saved", folder));
-    } else if (mono_now() - rec_pending_->asked > start_patience) {
+    } else if (!password_reads_.contains(rec_pending_->id) && mono_now() - rec_pending_->asked > start_patience) {
+        // No time runs out while the connection waits for its password (a keyring prompt may take
+        // long): the start is asked for, and the wait starts over, once its session is made.
         chosen.emplace("Recording did not start", "The MQTT engine did not start the recording");
     }
     if (chosen) end_recording(ctx, std::move(chosen->first), std::move(chosen->second));

@@ -1,7 +1,8 @@
 // The frame update against the real engine: the wake filter it hands over, a user-name login that
 // takes its password from the secret store through the secrets worker (and a wrong one the broker
-// refuses), a password that comes back after its connection changed or went, the repaint at the
-// next whole second while connected, and the topic maps following the project's folder.
+// refuses), a password that comes back after its connection changed or went, a recording whose
+// connection waits for its password, the repaint at the next whole second while connected, and the
+// topic maps following the project's folder.
 #include <mqtt_ui/ids.hpp>
 #include <mqtt_ui/plugin.hpp>
 #include <mqtt_ui/dialogs/host.hpp>
@@ -203,11 +204,17 @@ private:
 };
 
 // The plug-in with the real engine and the bench broker, which takes the user "ops" with the
-// password "pump-station-7", in frames whose secret store is a prompting keyring.
+// password "pump-station-7", in frames whose secret store is a prompting keyring. The recording
+// watch's clock stands still unless the test moves it.
 struct KeyringBench {
     hvx_test::TempDir dir;
     std::shared_ptr<PromptingKeyring> keyring = std::make_shared<PromptingKeyring>();
-    MqttPlugin plugin{tick_paths(dir), quiet()};
+    std::chrono::steady_clock::time_point now{};
+    MqttPlugin plugin{tick_paths(dir), [this] {
+                          MqttPlugin::Options options = quiet();
+                          options.clock = [this] { return now; };
+                          return options;
+                      }()};
     tessel_ui::testing::Harness harness;
     std::vector<halvex::PluginRequest> requests;
     halvex::PluginCtx ctx{{}, {}, {}, requests, nullptr, 0, nullptr, *keyring, nullptr, false};
@@ -290,6 +297,40 @@ TEST(MqttTick, APasswordReadAfterTheConnectionChangedPassesThePasswordGuardAgain
     ASSERT_TRUE(b.plugin.connect("after"));
     ASSERT_TRUE(b.tick_until([&] { return b.has_session("after"); }));
     EXPECT_FALSE(b.has_session("line")) << "the password went out unverified";
+}
+
+// Record on a user-name connection that is not connected: the connect waits on the keyring's
+// prompt, so the session starts frames later. The recording starts with it, and the wait for its
+// status counts from then, however long the prompt took.
+TEST(MqttTick, ARecordingWaitsForTheSessionItsPasswordReadStarts) {
+    KeyringBench b;
+    ASSERT_TRUE(b.plugin.sim_port()) << "the bench broker listens";
+    b.save_login("line", fmt::format("mqtt://127.0.0.1:{}", *b.plugin.sim_port()));
+    ASSERT_TRUE(b.keyring->write("mqtt/line/password", hvx_core::Secret("pump-station-7")));
+    b.tick();  // the secrets worker starts with the keyring
+    const std::string recorded = "line";
+    b.ctx.recording = &recorded;
+    b.tick();
+    ASSERT_TRUE(b.keyring->wait_until_prompting());
+    EXPECT_FALSE(b.has_session("line")) << "the session waits for its password";
+    b.now += 10s;  // the user takes a while to unlock the keyring
+    b.keyring->unlock();
+
+    const auto status = [&] { return b.plugin.engine()->shared()->recording_status("line"); };
+    EXPECT_TRUE(b.tick_until([&] {
+        return (status() && status()->state == mqtt_engine::RecordingState::Recording) || b.toast("Recording did not start");
+    }));
+    EXPECT_FALSE(b.toast("Recording did not start"));
+    ASSERT_TRUE(status());
+    EXPECT_EQ(status()->state, mqtt_engine::RecordingState::Recording);
+    b.plugin.engine()->shared()->read([](const mqtt_engine::shared::State& s) {
+        for (const auto& line : s.log) EXPECT_EQ(line.text.find("nothing is recorded"), std::string::npos) << line.text;
+    });
+    b.now += 3s;
+    b.tick();
+    EXPECT_TRUE(b.requests.empty()) << "a running recording raises no notice";
+    b.ctx.recording = nullptr;
+    b.tick();
 }
 
 // Connect waits on the keyring's prompt; meanwhile the user deletes the connection, which removes
