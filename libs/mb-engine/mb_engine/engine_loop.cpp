@@ -70,6 +70,29 @@ bool uses_map(const ConnectionProfile& profile, const std::string& file) {
                        [&](const DeviceProfile& d) { return d.map_file == file; });
 }
 
+// Answers what a task about to be replaced still holds: the commands it has not taken yet and the
+// jobs it has not started never reached the device.
+void answer_queued(TaskEntry& old) {
+    conn::Conn* task = old.task ? old.task->conn : nullptr;
+    if (!task) return;
+    conn::drain_commands(*task);
+    conn::fail_pending(*task, "not sent: the connection was restarted");
+}
+
+// The job under way when its task was replaced may or may not have reached the device: whatever of
+// the logs is still pending ends unconfirmed, so that nobody waits on it.
+void end_unconfirmed(model::ConnectionModel& m) {
+    const char* const text = "not confirmed: the connection was restarted";
+    for (auto& w : m.writes)
+        if (std::holds_alternative<model::WriteResult::Pending>(w.result.value))
+            w.result.value = model::WriteResult::Error{text};
+    for (auto& r : m.requests) {
+        if (!std::holds_alternative<model::RequestResult::Pending>(r.result.value)) continue;
+        r.result.value = model::RequestResult::Error{text};
+        r.time_us = shared::engine_now_us();
+    }
+}
+
 }  // namespace
 
 void TaskEntry::send(ConnCommand command) const {
@@ -119,7 +142,10 @@ MapLoad Engine::load_map(const std::string& name) {
 }
 
 void Engine::open_connection(ConnectionProfile profile, bool start) {
-    if (auto* old = row(profile.id)) old->stop();
+    if (auto* old = row(profile.id)) {
+        answer_queued(*old);
+        old->stop();
+    }
     std::erase_if(tasks_, [&](const TaskEntry& r) { return r.profile.id == profile.id; });
 
     std::vector<MapLoad> maps;
@@ -141,8 +167,15 @@ void Engine::open_connection(ConnectionProfile profile, bool start) {
     }
     model.polling = polling_;
     shared_->publish([&](shared::EngineState& s) {
-        if (auto* existing = s.connection(profile.id)) *existing = std::move(model);
-        else s.connections.push_back(std::move(model));
+        if (auto* existing = s.connection(profile.id)) {
+            // The write and read logs outlive the task, so that every entry gets its answer.
+            model.writes = std::move(existing->writes);
+            model.requests = std::move(existing->requests);
+            end_unconfirmed(model);
+            *existing = std::move(model);
+        } else {
+            s.connections.push_back(std::move(model));
+        }
         std::erase_if(s.simulators, [&](const model::SimStatus& sim) { return sim.connection_id == profile.id; });
         // The old task is gone and its scan with it: the scan ends as a stopped one does, findings kept.
         if (s.scan && s.scan->owner == profile.id) s.scan->running = false;

@@ -14,6 +14,7 @@ void log_write(Conn& conn, std::uint8_t unit, std::uint16_t address, std::vector
 }
 
 void complete_write(Conn& conn, std::uint64_t request_id, std::size_t block, model::WriteResult result) {
+    if (conn.aborted()) return;
     conn.shared->publish([&](shared::EngineState& s) {
         auto* c = s.connection(conn.id);
         if (!c) return;
@@ -36,6 +37,7 @@ void log_request(Conn& conn, std::uint8_t unit, mb_core::RegisterKind table, std
 }
 
 void complete_request(Conn& conn, std::uint64_t request_id, model::RequestResult result) {
+    if (conn.aborted()) return;
     conn.shared->publish([&](shared::EngineState& s) {
         auto* c = s.connection(conn.id);
         if (!c) return;

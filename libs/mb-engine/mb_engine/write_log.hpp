@@ -1,6 +1,7 @@
 // The write and read logs of a connection model: entries are appended when a command is accepted
 // or refused and completed once when its job ends. Each call is one publish of the shared state;
-// a connection id that is not found drops the entry but still counts a change.
+// a connection id that is not found drops the entry but still counts a change. A task being
+// stopped completes nothing: its replacement has the model, and the supervisor answered its entries.
 #pragma once
 
 #include <mb_engine/conn.hpp>

@@ -4,6 +4,8 @@
 
 #include <mb_engine/engine_loop.hpp>
 
+#include <mb_core/map.hpp>
+
 #include <hvx_test/support.hpp>
 
 #include <asio/io_context.hpp>
@@ -21,6 +23,31 @@ using mb_engine::engine::Command;
 using mb_engine::engine::EngineHandle;
 using mb_engine::shared::EngineState;
 using mb_engine::transport::OpenError;
+
+// A map of one writable coil, "relay" at 0.
+std::string coil_map_json() {
+    mb_core::Map map;
+    map.title = "relays";
+    mb_core::Register relay;
+    relay.name = "relay";
+    relay.kind = mb_core::RegisterKind::Coil;
+    relay.writable = true;
+    map.registers.push_back(std::move(relay));
+    return map.to_json().value();
+}
+
+// What the log shows of a write or read: "pending", "done" or the error's text; nullopt when the
+// log has no entry of the id.
+template <class Entries>
+std::optional<std::string> result_of(const Entries& log, std::uint64_t id) {
+    for (const auto& entry : log) {
+        if (entry.request_id != id) continue;
+        using Result = decltype(entry.result);
+        if (const auto* e = std::get_if<typename Result::Error>(&entry.result.value)) return e->text;
+        return entry.result.value.index() == 0 ? "pending" : "done";
+    }
+    return std::nullopt;
+}
 
 class EngineTest : public testing::Test {
 protected:
@@ -428,6 +455,54 @@ TEST_F(EngineTest, WritesAreAnsweredInTheLog) {
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes[0].request_id, 42u);
     EXPECT_EQ(writes[0].result.value.index(), 3u) << "an error entry, never a silent drop";
+}
+
+TEST_F(EngineTest, SavingAConnectionAgainEndsTheWritesAndReadsItsTaskHeld) {
+    // Writes and reads go over the link; the test's end of the pair is a device that holds the
+    // first write without an answer.
+    engine_.reset();
+    work_.real_jobs = true;
+    start();
+    hvx_test::write_text(maps_ / "relay.mbmap.json", coil_map_json());
+    auto profile = tcp_profile("a", {1, 2}, "relay.mbmap.json");
+    profile.timeout_ms = 60000;  // the held write never times out by itself
+    profile.readback = false;
+    send(Command::Upsert{profile});
+    ASSERT_TRUE(wait_state("a", is_connected));
+
+    send(Command::Write{1, 0, 1, "a", {1}});
+    ASSERT_FALSE(dialer_->receive().empty()) << "the switch's FC05 went out";
+    ASSERT_TRUE(wait_for(shared(), [](const EngineState& s) {
+        return result_of(s.connection("a")->writes, 1) == "pending";
+    }));
+    send(Command::Write{1, 0, 2, "a", {0}});
+    send(Command::Request{1, 3, {mb_engine::engine::RequestRead{0, 1, mb_core::RegisterKind::Coil}}, "a"});
+    // Unit 2's polling is switched off, which saves the connection again.
+    profile.devices[1].enabled = false;
+    send(Command::Upsert{profile});
+    fence();
+    const std::optional<std::string> unconfirmed{"not confirmed: the connection was restarted"};
+    const std::optional<std::string> not_sent{"not sent: the connection was restarted"};
+    {
+        const auto s = shared().snapshot();
+        const auto* a = s.connection("a");
+        EXPECT_EQ(result_of(a->writes, 1), unconfirmed) << "it went out unanswered";
+        EXPECT_EQ(result_of(a->writes, 2), not_sent);
+        EXPECT_EQ(result_of(a->requests, 3), not_sent);
+    }
+
+    // The rebuilt connection writes again, and its old task has nothing more to say.
+    ASSERT_TRUE(wait_for(shared(), [&](const EngineState& s) {
+        return dialer_->attempts() == 2 && is_connected(s.connection("a")->state);
+    }));
+    send(Command::Write{1, 0, 4, "a", {1}});
+    const auto request = dialer_->receive();
+    ASSERT_FALSE(request.empty());
+    dialer_->answer(request);  // an FC05 answer echoes the request
+    ASSERT_TRUE(wait_for(shared(), [](const EngineState& s) {
+        return result_of(s.connection("a")->writes, 4) == "done";
+    }));
+    EXPECT_EQ(result_of(shared().snapshot().connection("a")->writes, 1), unconfirmed);
 }
 
 TEST_F(EngineTest, StopEndsTheEngineAndLaterSendsFail) {

@@ -106,6 +106,27 @@ bool PairDialer::engine_end_closed() {
     return ::recv(peers_.back(), &byte, 1, MSG_DONTWAIT) == 0;
 }
 
+std::vector<std::uint8_t> PairDialer::receive(std::chrono::milliseconds limit) {
+    int peer = -1;
+    {
+        std::lock_guard lock(mutex_);
+        if (!peers_.empty()) peer = peers_.back();
+    }
+    std::vector<std::uint8_t> bytes;
+    if (peer < 0) return bytes;
+    pollfd p{peer, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(limit.count())) <= 0) return bytes;
+    std::uint8_t buffer[512];
+    const ssize_t n = ::recv(peer, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n > 0) bytes.assign(buffer, buffer + n);
+    return bytes;
+}
+
+void PairDialer::answer(const std::vector<std::uint8_t>& bytes) {
+    std::lock_guard lock(mutex_);
+    if (!peers_.empty() && peers_.back() >= 0) ::send(peers_.back(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+}
+
 std::shared_ptr<const mb_engine::conn::Work> FakeWork::work() {
     auto w = std::make_shared<mb_engine::conn::Work>();
     w->poll_cycle = [this](mb_engine::conn::Conn& c, std::size_t device, std::uint8_t purpose) -> asio::awaitable<void> {
@@ -116,7 +137,8 @@ std::shared_ptr<const mb_engine::conn::Work> FakeWork::work() {
         if (on_poll) co_await on_poll(c);
         if (device < c.devices.size()) c.devices[device].next_due = Clock::now() + c.devices[device].interval;
     };
-    w->run_job = [](mb_engine::conn::Conn&, mb_engine::conn::Job) -> asio::awaitable<void> { co_return; };
+    if (real_jobs) w->run_job = mb_engine::conn::Work::standard()->run_job;
+    else w->run_job = [](mb_engine::conn::Conn&, mb_engine::conn::Job) -> asio::awaitable<void> { co_return; };
     w->scan_step = [this](mb_engine::conn::Conn&) -> asio::awaitable<void> {
         ++scan_steps;
         // A probe that takes a while and finds nothing; the scan keeps running.

@@ -52,6 +52,11 @@ public:
     void close_peer();
     // True when the engine's end of the newest pair was closed (the test's end reads end of stream).
     bool engine_end_closed();
+    // What the engine sent on the newest pair, waiting up to `limit` for the first bytes; empty
+    // when nothing came.
+    std::vector<std::uint8_t> receive(std::chrono::milliseconds limit = 5000ms);
+    // Sends `bytes` to the engine on the newest pair, as a device's answer.
+    void answer(const std::vector<std::uint8_t>& bytes);
 
 private:
     mutable std::mutex mutex_;
@@ -75,6 +80,8 @@ struct FakeWork {
     std::atomic<int> scan_steps{0};
     // Runs at the start of each poll cycle on the engine thread; may drop the link.
     std::function<asio::awaitable<void>(mb_engine::conn::Conn&)> on_poll;
+    // Writes and one-off reads run as the engine runs them, over the link, instead of ending at once.
+    bool real_jobs = false;
 
     std::shared_ptr<const mb_engine::conn::Work> work();
     std::vector<Poll> taken();
