@@ -222,10 +222,11 @@ std::string recording_detail(const RecordingEntry& entry) {
 namespace ops {
 
 void scan_recordings_worker(fs::path folder, std::vector<std::string> ids,
-                            std::function<void(std::vector<RecordingEntry>)> reply, std::function<void()> repaint) {
+                            std::function<void(std::vector<RecordingEntry>, std::optional<std::string>)> reply,
+                            std::function<void()> repaint) {
     RecordingsList fresh;
     recordings::scan(fresh, folder, ids);
-    reply(std::move(fresh.entries));
+    reply(std::move(fresh.entries), std::move(fresh.error));
     if (repaint) repaint();
 }
 

@@ -75,10 +75,11 @@ std::string format_thousands(std::uint64_t count);
 std::string recording_detail(const RecordingEntry& entry);
 
 namespace ops {
-// The body of the recordings-scan thread: scans with a fresh state, hands over the entries, then
-// asks for a repaint.
+// The body of the recordings-scan thread: scans with a fresh state, hands over the entries and why
+// the folder itself could not be read (none when it could), then asks for a repaint.
 void scan_recordings_worker(std::filesystem::path folder, std::vector<std::string> ids,
-                            std::function<void(std::vector<RecordingEntry>)> reply, std::function<void()> repaint);
+                            std::function<void(std::vector<RecordingEntry>, std::optional<std::string>)> reply,
+                            std::function<void()> repaint);
 }  // namespace ops
 
 }  // namespace mb_ui

@@ -13,9 +13,10 @@ namespace mb_ui {
 // it goes; the thread still finishes and its answer is lost.
 class RecordingsScan::Reply {
 public:
-    void deliver(std::vector<RecordingEntry> entries) {
+    void deliver(std::vector<RecordingEntry> entries, std::optional<std::string> error) {
         std::lock_guard lock(mutex_);
         entries_ = std::move(entries);
+        error_ = std::move(error);
     }
     // The thread has ended (with or without an answer).
     void finish() {
@@ -24,19 +25,22 @@ public:
     }
     struct Poll {
         std::optional<std::vector<RecordingEntry>> entries;
+        std::optional<std::string> error;
         bool ended = false;
     };
     // Looks without waiting.
     Poll poll() {
         std::lock_guard lock(mutex_);
-        Poll out{std::move(entries_), ended_};
+        Poll out{std::move(entries_), std::move(error_), ended_};
         entries_.reset();
+        error_.reset();
         return out;
     }
 
 private:
     std::mutex mutex_;
     std::optional<std::vector<RecordingEntry>> entries_;
+    std::optional<std::string> error_;
     bool ended_ = false;
 };
 
@@ -61,13 +65,18 @@ RecordingsScan& RecordingsScan::operator=(RecordingsScan&&) noexcept = default;
 
 void RecordingsScan::follow(bool recording_active, const std::filesystem::path& folder,
                             const std::function<std::vector<std::string>()>& ids, std::function<void()> wake) {
-    if ((!scanned_ || (stale_ && !recording_active)) && !running_) {
+    if ((!scanned_ || requested_ || (stale_ && !recording_active)) && !running_) {
         scanned_ = true;
         stale_ = false;
+        requested_ = false;
         auto reply = std::make_shared<Reply>();
         auto body = [reply, folder, ids = ids(), wake = std::move(wake)] {
             ops::scan_recordings_worker(
-                folder, ids, [&](std::vector<RecordingEntry> entries) { reply->deliver(std::move(entries)); }, wake);
+                folder, ids,
+                [&](std::vector<RecordingEntry> entries, std::optional<std::string> error) {
+                    reply->deliver(std::move(entries), std::move(error));
+                },
+                wake);
             reply->finish();
         };
         if (spawn_(std::move(body))) running_ = std::move(reply);
@@ -76,6 +85,8 @@ void RecordingsScan::follow(bool recording_active, const std::filesystem::path& 
     auto polled = running_->poll();
     if (polled.entries) {
         entries_ = std::move(*polled.entries);
+        error_ = std::move(polled.error);
+        ++answers_;
         running_.reset();
     } else if (polled.ended) {
         running_.reset();

@@ -94,6 +94,8 @@ hvx_core::Status ViewSink::save_map(const std::string& file, const mb_core::Map&
 
 void ViewSink::mark_status_stale() { plugin_->statuses_.mark_dirty(); }
 
+void ViewSink::rescan_recordings() { plugin_->recordings_.request(); }
+
 ViewSink::WriteOutlet ViewSink::writes() { return {plugin_->commands_, plugin_->write_seq_}; }
 
 std::uint64_t ViewSink::next_write_id() { return ++plugin_->write_seq_; }
@@ -113,6 +115,8 @@ mb_core::Notation ViewCtx::notation() const { return plugin_->notation(); }
 bool ViewCtx::polling() const { return plugin_->polling(); }
 
 const mb_engine::ConnectionProfile* ViewCtx::saved(std::string_view id) const { return plugin_->saved(id); }
+
+const RecordingsScan& ViewCtx::recordings() const { return plugin_->recordings_scan(); }
 
 files::Host ViewCtx::file_host() const { return plugin_->file_host(); }
 

@@ -14,6 +14,7 @@
 
 #include <mb_ui/actions.hpp>
 #include <mb_ui/files.hpp>
+#include <mb_ui/recordings_scan.hpp>
 #include <mb_ui/store.hpp>
 
 #include <mb_engine/engine.hpp>
@@ -96,6 +97,8 @@ public:
     hvx_core::Status save_map(const std::string& file, const mb_core::Map& map);
     // Has the status lists rebuilt before they are next read (a saved map changes what they say).
     void mark_status_stale();
+    // Has the recordings folder read again on the recordings-scan thread as soon as no scan runs.
+    void rescan_recordings();
 
     // What a write helper appends to: the engine queue, and the write counter every write of the
     // plug-in takes its next id from.
@@ -123,6 +126,8 @@ public:
     mb_core::Notation notation() const;
     bool polling() const;
     const mb_engine::ConnectionProfile* saved(std::string_view id) const;
+    // The plug-in's list of recordings, as its scan thread last answered.
+    const RecordingsScan& recordings() const;
     // What the Open and Save dialogs run: the shell's chooser and the window's repaint handle.
     files::Host file_host() const;
     // Whether the connection, transfer, consent or register write dialog is open (they take the

@@ -151,6 +151,8 @@ struct RecordingsState {
     // the list never turns the confirmation onto another recording.
     std::optional<RecordingEntry> pending_delete;
     bool was_recording = false;
+    bool asked = false;        // the page asked for a scan when it opened
+    std::uint64_t answer = 0;  // the plug-in's scan answer that `list` was copied from
 };
 
 // One per target kind, in the order of `proto::ViewTarget`.

@@ -19,9 +19,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using mb_ui_test::PluginProbe;
 
@@ -29,7 +36,6 @@ namespace {
 
 namespace rec = mb_ui::views::recordings;
 namespace fs = std::filesystem;
-using mb_ui_test::offline_plugin;
 
 void write(const fs::path& path, std::string_view text, fs::file_time_type::duration age = {}) {
     fs::create_directories(path.parent_path());
@@ -129,15 +135,52 @@ TEST(RecordingsPage, FolderOfARecording) {
     EXPECT_EQ(rec::folder_of(e, "/r"), fs::path("/q"));
 }
 
-// The page as the tab draws it, on a plug-in without an engine.
+// A plug-in without an engine whose recordings scans start with `spawn` (none: real threads).
+std::unique_ptr<mb_ui::ModbusPlugin> page_plugin(const hvx_test::TempDir& dir, mb_ui::RecordingsScan::Spawn spawn) {
+    mb_ui::PluginOptions o;
+    o.start_engine = false;
+    o.spawn_scan = std::move(spawn);
+    return std::make_unique<mb_ui::ModbusPlugin>(mb_ui_test::folders_in(dir), o);
+}
+
+// The page as the tab draws it, on a plug-in without an engine. Its recordings scans are run by
+// `settle`, one batch after the other, on the test's thread.
 struct RecordingsPage {
     hvx_test::TempDir dir;
-    std::unique_ptr<mb_ui::ModbusPlugin> plugin = offline_plugin(dir);
+    std::vector<std::function<void()>> scans;  // started and not run yet
+    std::unique_ptr<mb_ui::ModbusPlugin> plugin = page_plugin(dir, [this](std::function<void()> body) {
+        scans.push_back(std::move(body));
+        return true;
+    });
     mb_ui::ViewCtx view{*plugin};
     tessel_ui::testing::Harness harness;
     mb_ui::RecordingsState state;
     fs::path folder = plugin->store().recordings_dir;
-    void frame() { harness.frame([&](tessel_ui::Ui& ui) { rec::show(ui, view, state); }); }
+    // One frame of the window: the plug-in's per-frame scan step, then the tab.
+    void frame() {
+        plugin->follow_recordings_scan();
+        harness.frame([&](tessel_ui::Ui& ui) { rec::show(ui, view, state); });
+    }
+    // Frames until no scan runs or waits to start, each started scan run to its end in between.
+    void settle() {
+        frame();
+        while (plugin->recordings_scan().busy()) {
+            auto started = std::move(scans);
+            scans.clear();
+            for (auto& scan : started) scan();
+            frame();
+        }
+    }
+    // The page's text line by line (the harness reads glyphs, so blanks are not in it).
+    std::string text() const {
+        std::string out;
+        for (const auto& line : harness.text_lines_in(tessel_ui::Rect({0, 0}, {10000, 10000}))) out += line + "\n";
+        return out;
+    }
+    bool shows(std::string words) const {
+        std::erase(words, ' ');
+        return text().find(words) != std::string::npos;
+    }
     void click(std::string_view id, bool last = false) {
         tessel_ui::Rect rect;
         for (const auto& item : harness.ctx().items())
@@ -152,7 +195,7 @@ TEST(RecordingsPage, DeleteAsksFirstThenRemovesBothFilesAndRescans) {
     write(t.folder / "bench-20240101-000000-readings.csv", "h\n1\n", std::chrono::hours(2));
     write(t.folder / "bench-20240101-000000-frames.txt", "> 01 03 00 00 00 01 84 0A\n", std::chrono::hours(2));
     write(t.folder / "keep-frames.txt", "> 01 03 00 00 00 01 84 0A\n", std::chrono::hours(1));
-    t.frame();
+    t.settle();
     ASSERT_EQ(t.state.list.entries.size(), 2u);
     t.state.list.selected = 1;
     t.frame();
@@ -171,15 +214,17 @@ TEST(RecordingsPage, DeleteAsksFirstThenRemovesBothFilesAndRescans) {
     // A rescan in between puts another recording at the selected place; the confirmation stays on
     // the one the user picked.
     write(t.folder / "aaa-frames.txt", "x\n", std::chrono::minutes(90));
-    mb_ui::recordings::scan(t.state.list, t.folder, {});
-    t.frame();
+    t.plugin->mark_recordings_stale();
+    t.settle();
+    ASSERT_EQ(t.state.list.entries.size(), 3u);
     t.click("Delete", true);
     EXPECT_FALSE(t.state.pending_delete);
     EXPECT_FALSE(fs::exists(t.folder / "bench-20240101-000000-readings.csv"));
     EXPECT_FALSE(fs::exists(t.folder / "bench-20240101-000000-frames.txt"));
     EXPECT_TRUE(fs::exists(t.folder / "aaa-frames.txt"));
     EXPECT_TRUE(fs::exists(t.folder / "keep-frames.txt"));
-    ASSERT_EQ(t.state.list.entries.size(), 2u) << "rescanned at once";
+    t.settle();
+    ASSERT_EQ(t.state.list.entries.size(), 2u) << "rescanned after the delete";
     ASSERT_TRUE(t.plugin->pending_toast());
     EXPECT_EQ(t.plugin->pending_toast()->title, "Recording deleted");
     EXPECT_EQ(t.plugin->pending_toast()->body, "bench-20240101-000000");
@@ -189,7 +234,7 @@ TEST(RecordingsPage, DeleteOfAFileRemovedByHandStillRemovesTheOther) {
     RecordingsPage t;
     write(t.folder / "x-readings.csv", "h\n");
     write(t.folder / "x-frames.txt", "> 01 02 03 04\n");
-    t.frame();
+    t.settle();
     ASSERT_EQ(t.state.list.entries.size(), 1u);
     t.click("Delete");
     fs::remove(t.folder / "x-readings.csv");
@@ -204,7 +249,7 @@ TEST(RecordingsPage, OpenInDecoderQueuesTheFrameAndStopQueuesTheCommand) {
     RecordingsPage t;
     write(t.folder / "x-frames.txt", "> 01 03 00 00 00 0A C5 CD\n");
     PluginProbe::idle_state(*t.plugin).recording = mb_engine::model::RecordingStatus{"x", "", 0, 1234, 56};
-    t.frame();
+    t.settle();
     t.click("Open in decoder");
     ASSERT_EQ(t.plugin->queued_actions().size(), 1u);
     EXPECT_EQ(std::get<mb_ui::ModbusAction::OpenInDecoder>(t.plugin->queued_actions()[0].value).text, "01 03 00 00 00 0A C5 CD");
@@ -216,7 +261,7 @@ TEST(RecordingsPage, OpenInDecoderQueuesTheFrameAndStopQueuesTheCommand) {
     // The recording ends: the next frame scans again and finds the new file.
     write(t.folder / "y-frames.txt", "> 01 02 03 04\n");
     PluginProbe::idle_state(*t.plugin).recording.reset();
-    t.frame();
+    t.settle();
     EXPECT_EQ(t.state.list.entries.size(), 2u);
 }
 
@@ -264,12 +309,13 @@ TEST(RecordingsPage, ARescanKeepsTheSelectedRecording) {
              t.frame();
              write(t.folder / "new-frames.txt", "> 03 03 00 00 00 01\n");
              PluginProbe::idle_state(*t.plugin).recording.reset();
-             t.frame();
+             t.settle();
          }},
         {"the folder rescanned by hand",
          [](RecordingsPage& t) {
              write(t.folder / "new-frames.txt", "> 03 03 00 00 00 01\n");
              t.click(std::string(tessel_ui::icons::refresh_cw) + "Rescan the folder");
+             t.settle();
          }},
     };
     for (const auto& c : cases) {
@@ -277,7 +323,7 @@ TEST(RecordingsPage, ARescanKeepsTheSelectedRecording) {
         RecordingsPage t;
         write(t.folder / "a-frames.txt", "> 01 03 00 00 00 01\n", std::chrono::hours(1));
         write(t.folder / "b-frames.txt", "> 02 03 00 00 00 01\n", std::chrono::hours(2));
-        t.frame();
+        t.settle();
         ASSERT_EQ(t.state.list.entries.size(), 2u);
         t.state.list.selected = 1;
         t.frame();
@@ -296,9 +342,112 @@ TEST(RecordingsPage, ARescanKeepsTheSelectedRecording) {
 TEST(RecordingsPage, EmptyFolderShowsTheNotice) {
     RecordingsPage t;
     t.frame();
+    EXPECT_TRUE(t.shows("Scanning")) << "nothing listed before the scan answers";
+    t.settle();
     EXPECT_TRUE(t.state.list.entries.empty());
     EXPECT_TRUE(t.state.list.scanned);
+    EXPECT_TRUE(t.shows("No recordings yet")) << t.text();
     EXPECT_FALSE(t.harness.item("Open folder"));
+}
+
+TEST(RecordingsPage, AFolderThatCannotBeReadIsExplained) {
+    RecordingsPage t;
+    fs::remove_all(t.folder);
+    t.settle();
+    EXPECT_TRUE(t.shows("The recordings folder could not be read:")) << t.text();
+}
+
+// A recordings folder holding a frame log that never ends (a FIFO nobody writes to) stands for
+// one too large to read in a frame: the tab still draws, and the list comes once the file ends.
+TEST(RecordingsPage, DrawingNeverWaitsForTheFolderToBeRead) {
+    hvx_test::TempDir dir;
+    auto plugin = page_plugin(dir, {});
+    const fs::path folder = plugin->store().recordings_dir;
+    write(folder / "a-frames.txt", "> 01 03 00 00 00 01\n");
+    const fs::path endless = folder / "b-frames.txt";
+    ASSERT_EQ(::mkfifo(endless.c_str(), 0600), 0) << std::strerror(errno);
+    mb_ui::ViewCtx view{*plugin};
+    tessel_ui::testing::Harness harness;
+    mb_ui::RecordingsState state;
+    const auto frame = [&] {
+        plugin->follow_recordings_scan();
+        harness.frame([&](tessel_ui::Ui& ui) { rec::show(ui, view, state); });
+    };
+    // Lets a reader of the FIFO that waits for a writer go on; it then reads the end of the file.
+    const auto end_the_file = [&] {
+        if (const int fd = ::open(endless.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
+    };
+    auto drawn = std::async(std::launch::async, [&] {
+        frame();
+        frame();
+    });
+    const bool returned = drawn.wait_for(std::chrono::seconds(3)) == std::future_status::ready;
+    while (drawn.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) end_the_file();
+    EXPECT_TRUE(returned) << "the tab waited for the folder to be read";
+    EXPECT_FALSE(state.list.scanned);
+
+    for (int i = 0; i < 1000 && !state.list.scanned; ++i) {
+        end_the_file();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        frame();
+    }
+    ASSERT_TRUE(state.list.scanned) << "the scan thread answered";
+    ASSERT_EQ(state.list.entries.size(), 2u);
+}
+
+// A frame log that is still being written (a FIFO whose writer stays) hands over its first reply
+// at once: Open in decoder reads no further than that line.
+TEST(RecordingsPage, OpenInDecoderStopsAtTheFirstReply) {
+    RecordingsPage t;
+    const fs::path log = t.folder / "x-frames.txt";
+    write(log, "> 01 03 00 00 00 0A C5 CD\n");
+    t.settle();
+    fs::remove(log);
+    ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0) << std::strerror(errno);
+    auto clicked = std::async(std::launch::async, [&] { t.click("Open in decoder"); });
+    int writer = -1;
+    while (writer < 0 && clicked.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        writer = ::open(log.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(writer, 0) << "the frame log was opened";
+    const std::string_view lines = "> 01 03 00 00 00 0A C5 CD\n< 01 03 02 00 07 F9 86\n";
+    EXPECT_EQ(::write(writer, lines.data(), lines.size()), ssize_t(lines.size()));
+    const bool returned = clicked.wait_for(std::chrono::seconds(3)) == std::future_status::ready;
+    ::close(writer);
+    clicked.wait();
+    EXPECT_TRUE(returned) << "the page read on past the first reply";
+    ASSERT_EQ(t.plugin->queued_actions().size(), 1u);
+    EXPECT_EQ(std::get<mb_ui::ModbusAction::OpenInDecoder>(t.plugin->queued_actions()[0].value).text, "01 03 02 00 07 F9 86");
+}
+
+// Open in decoder takes the first reply of the frame log, else its first frame.
+TEST(RecordingsPage, OpenInDecoderHandsOverTheFirstReply) {
+    struct Case {
+        const char* what;
+        std::string log;
+        std::optional<std::string> frame;
+    };
+    const std::vector<Case> cases{
+        {"a reply after requests", "> 01 03 00 00 00 0A C5 CD\n< 01 03 02 00 07 F9 86\n< 01 03 02 00 08 B9 82\n",
+         "01 03 02 00 07 F9 86"},
+        {"requests only", "> 01 03 00 00 00 0A C5 CD\n> 01 03 00 00 00 0B 04 0D\n", "01 03 00 00 00 0A C5 CD"},
+        {"a reply on a last line without a line feed", "no frame\r\n< 11 22 33 44", "11 22 33 44"},
+        {"no frame", "started\n", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingsPage t;
+        write(t.folder / "x-frames.txt", c.log);
+        t.settle();
+        t.click("Open in decoder");
+        if (c.frame) {
+            ASSERT_EQ(t.plugin->queued_actions().size(), 1u);
+            EXPECT_EQ(std::get<mb_ui::ModbusAction::OpenInDecoder>(t.plugin->queued_actions()[0].value).text, *c.frame);
+        } else {
+            EXPECT_TRUE(t.plugin->queued_actions().empty());
+            ASSERT_TRUE(t.plugin->pending_toast());
+            EXPECT_EQ(t.plugin->pending_toast()->title, "No frame to decode");
+        }
+    }
 }
 
 mb_engine::DeviceProfile device(std::string map_file) {

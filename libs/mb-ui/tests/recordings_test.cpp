@@ -178,15 +178,21 @@ TEST(RecordingsScan, AMissingFolderIsAnErrorForTheViewAndAnEmptyReplyFromTheWork
     EXPECT_TRUE(list.scanned);
 
     std::optional<std::vector<RecordingEntry>> reply;
+    std::optional<std::string> error;
     bool repainted = false;
     mb_ui::ops::scan_recordings_worker(
-        dir / "absent", {}, [&](std::vector<RecordingEntry> e) { reply = std::move(e); },
+        dir / "absent", {},
+        [&](std::vector<RecordingEntry> e, std::optional<std::string> why) {
+            reply = std::move(e);
+            error = std::move(why);
+        },
         [&] {
             EXPECT_TRUE(reply) << "the reply is sent before the repaint";
             repainted = true;
         });
     ASSERT_TRUE(reply);
     EXPECT_TRUE(reply->empty());
+    EXPECT_EQ(error, list.error) << "the Recordings tab shows why";
     EXPECT_TRUE(repainted);
 }
 

@@ -22,7 +22,6 @@
 
 #include <array>
 #include <fstream>
-#include <sstream>
 
 namespace mb_ui::views::recordings {
 namespace {
@@ -49,19 +48,24 @@ Live read_live(const ViewCtx& view) {
     return live;
 }
 
-// Scans the folder again. The selection stays on the recording it was on while that one is still
-// listed: a recording that just ended comes in at the top and moves the others down.
-void rescan(const ViewCtx& view, RecordingsState& page, const Names& names) {
-    std::vector<std::string> ids;
-    ids.reserve(names.size());
-    for (const auto& [id, name] : names) ids.push_back(id);
+// Takes the list of the plug-in's last scan answer when the page has not seen it yet; true when it
+// did. The selection stays on the recording it was on while that one is still listed: a recording
+// that just ended comes in at the top and moves the others down.
+bool take_scan(const ViewCtx& view, RecordingsState& page) {
+    const RecordingsScan& scan = view.recordings();
+    if (scan.answers() == page.answer) return false;
+    page.answer = scan.answers();
     auto& list = page.list;
     std::optional<std::string> selected;
     if (list.selected < list.entries.size()) selected = list.entries[list.selected].stem;
-    mb_ui::recordings::scan(list, view.store().recordings_dir, ids);
+    list.entries = scan.entries();
+    list.error = scan.error();
+    list.scanned = true;
     const auto& entries = list.entries;
     const auto found = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.stem == selected; });
     if (found != entries.end()) list.selected = std::size_t(found - entries.begin());
+    else list.selected = entries.empty() ? 0 : std::min(list.selected, entries.size() - 1);
+    return true;
 }
 
 // A line of text painted at `x`, centred on `y`; returns its right edge.
@@ -196,21 +200,32 @@ void open_folder(ViewCtx& view, const RecordingEntry& e) {
         view.sink.toast("Could not open the folder", *error, icons::x_circle);
 }
 
+// Reads the frame log a line at a time and stops at the first reply that gives a frame: a log of
+// days is never held in memory whole, and the first reply is usually near its start.
 void open_in_decoder(ViewCtx& view, const RecordingEntry& e) {
     std::ifstream in(e.frames->path, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad()) {
+    std::optional<std::string> kept;
+    std::string line;
+    while (in && std::getline(in, line)) {
+        auto frame = frame_hex(line);
+        if (!frame) continue;
+        if (line.find('<') != std::string::npos) {
+            kept = std::move(frame);
+            break;
+        }
+        if (!kept) kept = std::move(frame);
+    }
+    if (!in.is_open() || in.bad()) {
         view.sink.toast("Could not read the frame log", std::error_code(errno, std::generic_category()).message(),
                    icons::x_circle);
         return;
     }
-    if (auto hex = frame_hex(text.str())) view.sink.decode(std::move(*hex), std::nullopt);
+    if (kept) view.sink.decode(std::move(*kept), std::nullopt);
     else view.sink.toast("No frame to decode", "The frame log has no hex frame yet", icons::binary);
 }
 
 // The confirmation for `page.pending_delete`; closes when that recording is no longer listed.
-void delete_confirmation(Ui& ui, ViewCtx& view, RecordingsState& page, const Names& names) {
+void delete_confirmation(Ui& ui, ViewCtx& view, RecordingsState& page) {
     const auto& pending = *page.pending_delete;
     const auto listed = std::find(page.list.entries.begin(), page.list.entries.end(), pending);
     const std::string id = "rec-delete";
@@ -247,8 +262,7 @@ void delete_confirmation(Ui& ui, ViewCtx& view, RecordingsState& page, const Nam
         page.pending_delete.reset();
         w::forget_modal(ui.ctx(), id);
         const auto error = remove_files(target);
-        rescan(view, page, names);
-        view.sink.queue({ModbusAction::RecordingsChanged{}});
+        view.sink.rescan_recordings();
         if (error) view.sink.toast("Could not delete every file", *error, icons::x_circle);
         else view.sink.toast("Recording deleted", target.stem, icons::trash_2);
     } else if (cancelled || closed) {
@@ -296,7 +310,7 @@ void listed(Ui& ui, ViewCtx& view, RecordingsState& page, const Names& names) {
     if (clicks.open_folder) open_folder(view, e);
     else if (clicks.open_in_decoder && e.frames) open_in_decoder(view, e);
     else if (clicks.remove) page.pending_delete = e;
-    if (page.pending_delete) delete_confirmation(ui, view, page, names);
+    if (page.pending_delete) delete_confirmation(ui, view, page);
 }
 
 }  // namespace
@@ -305,20 +319,30 @@ void show(Ui& ui, ViewCtx& view, RecordingsState& page) {
     const Live live = read_live(view);
     const bool recording = live.recording.has_value();
     if (recording) banner(ui, view, live);
-    bool scan = !page.list.scanned || (!recording && page.was_recording);
+    // The folder is read on the recordings-scan thread: a folder of large recordings never holds up
+    // the window. The page shows the list it has until the answer comes. A plug-in that never
+    // scanned starts its first scan anyway.
+    bool ask = (!page.asked && view.recordings().scanned()) || (!recording && page.was_recording);
+    page.asked = true;
     page.was_recording = recording;
-    if (header_row(ui, page.list.entries.size())) scan = true;
-    if (scan) rescan(view, page, live.names);
+    if (header_row(ui, page.list.entries.size())) ask = true;
+    if (ask) view.sink.rescan_recordings();
+    const bool taken = take_scan(view, page);
     if (!page.focus.empty()) {
         const auto& entries = page.list.entries;
         const auto found = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.stem == page.focus; });
         if (found != entries.end()) {
             page.list.selected = std::size_t(found - entries.begin());
             page.focus.clear();
-        } else if (scan) page.focus.clear();
+        } else if (taken && !view.recordings().busy()) page.focus.clear();
     }
     if (!page.list.entries.empty()) {
         listed(ui, view, page, live.names);
+        return;
+    }
+    if (view.recordings().busy()) {
+        empty_notice(ui, icons::refresh_cw, "Scanning\u2026",
+                     fmt::format("Reading the recordings folder {}.", view.store().recordings_dir.string()));
         return;
     }
     const std::string body =

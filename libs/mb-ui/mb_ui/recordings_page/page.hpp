@@ -1,7 +1,8 @@
 // The Recordings tab: the recording that runs now with its Stop button, the readings files and frame
 // logs found in the recordings folder as a table with an inspector, and the inspector's actions (open
-// the folder, open a frame in the decoder, delete after a confirmation). The folder is scanned on the
-// first frame, when a recording has just ended, on Rescan and after a delete; never every frame.
+// the folder, open a frame in the decoder, delete after a confirmation). The list comes from the
+// plug-in's recordings-scan thread, asked for when the page opens, when a recording has just ended,
+// on Rescan and after a delete; never every frame, and never read on the window's thread.
 #pragma once
 
 #include <tessel_ui/ui.hpp>
