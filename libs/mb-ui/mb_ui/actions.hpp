@@ -50,12 +50,8 @@ struct ModbusAction {
         std::string id;
         friend bool operator==(const StopRecording&, const StopRecording&) = default;
     };
-    // A recording was deleted: the recordings list is read again.
-    struct RecordingsChanged {
-        friend bool operator==(const RecordingsChanged&, const RecordingsChanged&) = default;
-    };
     std::variant<StartRemoteSimulator, TogglePolling, SetNotation, OpenConnection, DeleteConnection, OpenInDecoder,
-                 NewConnectionOf, StopRecording, RecordingsChanged>
+                 NewConnectionOf, StopRecording>
         value;
     friend bool operator==(const ModbusAction&, const ModbusAction&) = default;
 };

@@ -293,7 +293,6 @@ void ModbusPlugin::apply_actions(std::vector<halvex::PluginRequest>& requests) {
                     requests.emplace_back(halvex::request::NewConnection{a.kind});
                 else if constexpr (std::is_same_v<T, ModbusAction::StopRecording>)
                     requests.emplace_back(halvex::request::ToggleRecording{a.id});
-                else if constexpr (std::is_same_v<T, ModbusAction::RecordingsChanged>) recordings_.mark_stale();
                 else ops::open_in_decoder(store_.connections, requests, std::nullopt, a.text);
             },
             action.value);
