@@ -4,6 +4,7 @@
 #include <mb_ui/conn_io.hpp>
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/proto.hpp>
+#include <mb_ui/register_tables.hpp>
 #include <mb_ui/secret_jobs.hpp>
 #include <mb_ui/utilities.hpp>
 #include <mb_ui/view_ctx.hpp>
@@ -43,13 +44,6 @@ const mb_engine::ConnectionProfile* find(const std::vector<mb_engine::Connection
 void open_view(std::vector<halvex::PluginRequest>& requests, const proto::ViewTarget& target,
                std::optional<std::string_view> connection) {
     halvex::open_tab(requests, proto::view_key(target, connection));
-}
-
-std::optional<mb_core::RegisterKind> kind_named(std::string_view text) {
-    using mb_core::RegisterKind;
-    for (const auto kind : {RegisterKind::Coil, RegisterKind::Discrete, RegisterKind::Input, RegisterKind::Holding})
-        if (mb_core::kind_text(kind) == text) return kind;
-    return std::nullopt;
 }
 
 // "kind:address:unit:connection"; without the kind, the register at that address in any table.

@@ -283,8 +283,10 @@ std::optional<halvex::SourceView> source_view(const ModbusPlugin& plugin, std::s
     if (!c || !device_of(*c, address.unit)) return std::nullopt;
     halvex::SourceView out{proto::view_key(proto::Device{address.unit}, c->id), std::nullopt};
     if (const auto map = loaded_map(plugin, device_of(*c, address.unit)->map_file))
-        if (const auto index = find_register(*map, address.reg))
-            out.part = fmt::format("reg:{}", map->registers[*index].address);
+        if (const auto index = find_register(*map, address.reg)) {
+            const auto& reg = map->registers[*index];
+            out.part = fmt::format("reg:{}:{}", mb_core::kind_text(reg.kind), reg.address);
+        }
     return out;
 }
 

@@ -58,10 +58,10 @@ hvx_core::Result<halvex::Reading> read(const mb_engine::model::ConnectionModel& 
 // "unit 2 · 40013–40014 energy_total", or "unit 2 · 40013" when the register is not found.
 std::string label(const ModbusPlugin& plugin, std::string_view connection, const halvex::project::ModbusAddress& address);
 
-// Where the register at `address` is shown: the device tab of its unit, with "reg:" and the
-// register's address as the part that selects it, the way the device tab reads it (left out when
-// the device's map is not loaded or has no register there). None when the connection is not saved
-// or has no device with that unit.
+// Where the register at `address` is shown: the device tab of its unit, with "reg:", the
+// register's table and its address ("reg:holding:5") as the part that selects it, the way the
+// device tab reads it (left out when the device's map is not loaded or has no register there).
+// None when the connection is not saved or has no device with that unit.
 std::optional<halvex::SourceView> source_view(const ModbusPlugin& plugin, std::string_view connection,
                                               const halvex::project::ModbusAddress& address);
 

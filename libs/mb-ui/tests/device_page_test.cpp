@@ -10,6 +10,7 @@
 #include <mb_ui/proto.hpp>
 #include <mb_ui/view_ctx.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
+#include <mb_ui_testing/registers.hpp>
 
 #include <mb_core/examples.hpp>
 
@@ -361,6 +362,32 @@ TEST(DevicePage, APaletteRegisterEntryShowsItsTableWithTheRegisterSelected) {
         ASSERT_LT(*view.selected, rows.size());
         EXPECT_EQ(map.registers.at(rows[*view.selected].index).name, c.name);
     }
+}
+
+// A tag names a unit and an address, and reads the holding register where a coil shares that
+// address: opening the tag at its source shows that register, whatever comes first in the map.
+TEST(DevicePage, ATagOpenedAtItsSourceShowsTheRegisterTheTagReads) {
+    Offline t;
+    mb_core::Map map;
+    map.registers = {mb_ui_test::reg(5, "valve", mb_core::ValueType::Bool, mb_core::RegisterKind::Coil),
+                     mb_ui_test::reg(5, "speed", mb_core::ValueType::U16)};
+    const auto& file = t.plugin->store().connections.at(1).devices.at(0).map_file;
+    PluginProbe::store(*t.plugin).maps[file] = std::make_shared<const mb_core::Map>(map);
+    t.install(map, file);
+    halvex_test::CtxFixture f;
+    halvex::Protocol& protocol = *t.plugin;
+    const halvex::project::ProjectTag tag{"speed", "speed", t.id, "", halvex::project::ModbusAddress{10, 5}};
+    auto source = protocol.describe_address(tag);
+    ASSERT_TRUE(source && source->part);
+    halvex::TabKey key = source->tab;
+    key.hint = source->part;  // as the application opens a tag's source
+    t.harness.frame([&](tessel_ui::Ui& ui) { t.plugin->show_tab(f.ctx, key, ui); });
+    const auto& view = std::get<mb_ui::DeviceViewState>(t.plugin->kept_view({t.id, mb_ui::proto::Device{10}}));
+    ASSERT_TRUE(view.device && view.selected);
+    EXPECT_EQ(view.device->table, mb_core::RegisterKind::Holding);
+    const auto& rows = view.device->rows.rows;
+    ASSERT_LT(*view.selected, rows.size());
+    EXPECT_EQ(map.registers.at(rows[*view.selected].index).name, "speed");
 }
 
 TEST(DevicePage, TheTabHostOpensTheMapTheEditMapButtonAsksFor) {

@@ -287,10 +287,10 @@ TEST(TagAddress, TheSourceOfATagIsItsDeviceTabWithTheRegister) {
     };
     const auto shipped = s.plugin.store().maps.at(map_file);
     const Case cases[] = {
-        {"register in the map", client, {10, 12}, shipped, device, "reg:12"},
+        {"register in the map", client, {10, 12}, shipped, device, "reg:holding:12"},
         {"no register there", client, {10, 500}, shipped, device, std::nullopt},
         {"holding before coil at one address", client, {10, 5},
-         mb_ui::MapEntry{std::make_shared<const mb_core::Map>(both)}, device, "reg:5"},
+         mb_ui::MapEntry{std::make_shared<const mb_core::Map>(both)}, device, "reg:holding:5"},
         {"map not loaded", client, {10, 12}, std::nullopt, device, std::nullopt},
         {"map failed to load", client, {10, 12}, mb_ui::MapEntry{std::string("bad JSON")}, device, std::nullopt},
         {"no device with the unit", client, {11, 12}, shipped, std::nullopt, std::nullopt},
@@ -311,7 +311,7 @@ TEST(TagAddress, TheSourceOfATagIsItsDeviceTabWithTheRegister) {
     halvex::Protocol& protocol = s.plugin;
     halvex::project::ProjectTag tag{"t", "t", client, "", ModbusAddress{10, 12}};
     ASSERT_TRUE(protocol.describe_address(tag));
-    EXPECT_EQ(protocol.describe_address(tag)->part, "reg:12");
+    EXPECT_EQ(protocol.describe_address(tag)->part, "reg:holding:12");
     tag.address = halvex::project::MqttAddress{"a/b", {}, {}};
     EXPECT_FALSE(protocol.describe_address(tag));
 }
