@@ -180,6 +180,37 @@ std::optional<std::uint8_t> unit_id(std::string_view piece) {
     return static_cast<std::uint8_t>(v);
 }
 
+// "coil", "discrete input", "input register", "holding register".
+std::string_view table_noun(RegisterKind kind) {
+    switch (kind) {
+        case RegisterKind::Coil: return "coil";
+        case RegisterKind::Discrete: return "discrete input";
+        case RegisterKind::Input: return "input register";
+        case RegisterKind::Holding: return "holding register";
+    }
+    return "register";
+}
+
+std::string capitalised(std::string_view noun) {
+    std::string out(noun);
+    if (!out.empty() && out.front() >= 'a' && out.front() <= 'z') out.front() = char(out.front() - 'a' + 'A');
+    return out;
+}
+
+// "a tag at unit 10 · 40006 reads the holding register speed".
+std::string what_a_tag_reads(const ModbusPlugin& plugin, std::uint8_t unit, const mb_core::Register& read) {
+    return fmt::format("a tag at unit {} · {} reads the {} {}", unit, address_text(read, plugin.notation()),
+                       table_noun(read.kind), read.name);
+}
+
+// "valve is a coil at 00006; a tag at unit 10 · 40006 reads the holding register speed".
+std::string another_register_read(const ModbusPlugin& plugin, std::uint8_t unit, const mb_core::Register& typed,
+                                  const mb_core::Register& read) {
+    const auto noun = table_noun(typed.kind);
+    return fmt::format("{} is {} {} at {}; {}", typed.name, noun.starts_with('i') ? "an" : "a", noun,
+                       address_text(typed, plugin.notation()), what_a_tag_reads(plugin, unit, read));
+}
+
 }  // namespace
 
 std::optional<std::size_t> find_register(const mb_core::Map& map, std::uint16_t address) {
@@ -328,14 +359,32 @@ hvx_core::Result<halvex::project::ModbusAddress> parse(const ModbusPlugin& plugi
     if (!device) return hvx_core::fail(fmt::format("{} has no device with unit {}", c->name, *unit));
     std::string reg_text = pieces[1];
     reg_text = reg_text.substr(0, std::min(reg_text.find("\u2013"), reg_text.find('-')));
-    if (const auto map = loaded_map(plugin, device->map_file)) {
+    const auto map = loaded_map(plugin, device->map_file);
+    if (map) {
         const auto named = std::find_if(map->registers.begin(), map->registers.end(), [&](const auto& r) { return r.name == reg_text; });
-        if (named != map->registers.end()) return halvex::project::ModbusAddress{*unit, named->address};
+        if (named != map->registers.end()) {
+            const auto& read = map->registers[*find_register(*map, named->address)];
+            if (&read != &*named) return hvx_core::fail(another_register_read(plugin, *unit, *named, read));
+            return halvex::project::ModbusAddress{*unit, named->address};
+        }
     }
-    RegisterKind table = RegisterKind::Holding;
-    if (plugin.notation() == mb_core::Notation::Modicon) table = mb_core::kind_from_modicon_digit(reg_text).value_or(RegisterKind::Holding);
+    std::optional<RegisterKind> named_table;
+    if (plugin.notation() == mb_core::Notation::Modicon) named_table = mb_core::kind_from_modicon_digit(reg_text);
+    const RegisterKind table = named_table.value_or(RegisterKind::Holding);
     const auto address = mb_core::parse_address(reg_text, table, plugin.notation());
     if (!address) return hvx_core::fail(address.error().fmt());
+    // A tag keeps no table: an address typed in one table must be the register the tag reads.
+    if (const auto index = map && named_table ? find_register(*map, *address) : std::nullopt) {
+        const auto& read = map->registers[*index];
+        if (read.kind != table) {
+            const auto typed = std::find_if(map->registers.begin(), map->registers.end(),
+                                            [&](const auto& r) { return r.kind == table && r.address == *address; });
+            if (typed != map->registers.end()) return hvx_core::fail(another_register_read(plugin, *unit, *typed, read));
+            return hvx_core::fail(fmt::format("{} {} is not in {}; {}", capitalised(table_noun(table)),
+                                              mb_core::format_address(*address, table, plugin.notation()),
+                                              device->map_file, what_a_tag_reads(plugin, *unit, read)));
+        }
+    }
     return halvex::project::ModbusAddress{*unit, *address};
 }
 

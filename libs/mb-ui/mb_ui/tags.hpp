@@ -68,7 +68,9 @@ std::optional<halvex::SourceView> source_view(const ModbusPlugin& plugin, std::s
 // One tag per address of every loaded device map, in device and map order.
 std::vector<halvex::project::ProjectTag> candidates(const ModbusPlugin& plugin, std::string_view connection);
 
-// A typed address ("10 40001", "unit 10 · temp_room", "10/12") of a device of the connection.
+// A typed address ("10 40001", "unit 10 · temp_room", "10/12") of a device of the connection. A
+// register named, or typed in its table, that is not the register a tag at its address reads (a
+// coil behind a holding register at the same number) is refused with a sentence naming both.
 hvx_core::Result<halvex::project::ModbusAddress> parse(const ModbusPlugin& plugin, std::string_view connection,
                                                        std::string_view text);
 

@@ -213,19 +213,55 @@ TEST(TagAddress, TypedAddressTable) {
         {"unit", std::nullopt, "Write the unit and the register: unit 10 · 12"},
         {"11 40001", std::nullopt, "Simulator over TCP has no device with unit 11"},
     };
-    for (const auto& c : cases) {
-        const auto parsed = mb_ui::tags::parse(s.plugin, s.client(), c.typed);
-        if (c.address) {
-            ASSERT_TRUE(parsed) << c.typed << ": " << parsed.error();
-            EXPECT_EQ(*parsed, *c.address) << c.typed;
+    const auto expect_parsed = [&](std::string_view typed, const std::optional<ModbusAddress>& address,
+                                   std::string_view error) {
+        const auto parsed = mb_ui::tags::parse(s.plugin, s.client(), typed);
+        if (address) {
+            ASSERT_TRUE(parsed) << typed << ": " << parsed.error();
+            EXPECT_EQ(*parsed, *address) << typed;
         } else {
-            ASSERT_FALSE(parsed) << c.typed;
-            EXPECT_EQ(parsed.error(), c.error) << c.typed;
+            ASSERT_FALSE(parsed) << typed;
+            EXPECT_EQ(parsed.error(), error) << typed;
         }
-    }
+    };
+    for (const auto& c : cases) expect_parsed(c.typed, c.address, c.error);
     EXPECT_EQ(mb_ui::tags::parse(s.plugin, "nobody", "10 1").error(), "The connection is not saved");
     s.plugin.set_notation("0");
     EXPECT_EQ(mb_ui::tags::parse(s.plugin, s.client(), "10 12"), (ModbusAddress{10, 12}));
+
+    // A tag keeps no table and reads the word register at its address: a register named or typed
+    // in another table there is refused, not saved as a tag that reads something else.
+    const std::string map_file = s.plugin.store().connections.at(1).devices.at(0).map_file;
+    mb_core::Map shared;
+    shared.registers = {reg(5, "valve", ValueType::Bool, RegisterKind::Coil), reg(5, "speed", ValueType::U16),
+                        reg(6, "door", ValueType::Bool, RegisterKind::Discrete)};
+    PluginProbe::store(s.plugin).maps.insert_or_assign(map_file, std::make_shared<const mb_core::Map>(shared));
+    struct SharedCase {
+        const char* notation;
+        const char* typed;
+        std::optional<ModbusAddress> address;
+        std::string error;
+    };
+    const SharedCase shared_cases[] = {
+        {"x", "10 speed", ModbusAddress{10, 5}, ""},
+        {"x", "10 40006", ModbusAddress{10, 5}, ""},
+        {"x", "10 door", ModbusAddress{10, 6}, ""},
+        {"x", "10 10007", ModbusAddress{10, 6}, ""},
+        {"x", "10 40100", ModbusAddress{10, 99}, ""},
+        {"x", "10 valve", std::nullopt, "valve is a coil at 00006; a tag at unit 10 · 40006 reads the holding register speed"},
+        {"x", "10 00006", std::nullopt, "valve is a coil at 00006; a tag at unit 10 · 40006 reads the holding register speed"},
+        {"x", "10 30006", std::nullopt,
+         "Input register 30006 is not in " + map_file + "; a tag at unit 10 · 40006 reads the holding register speed"},
+        {"x", "10 40007", std::nullopt,
+         "Holding register 40007 is not in " + map_file + "; a tag at unit 10 · 10007 reads the discrete input door"},
+        {"0", "10 valve", std::nullopt, "valve is a coil at 5; a tag at unit 10 · 5 reads the holding register speed"},
+        {"0", "10 5", ModbusAddress{10, 5}, ""},
+        {"0", "10 6", ModbusAddress{10, 6}, ""},
+    };
+    for (const auto& c : shared_cases) {
+        s.plugin.set_notation(c.notation);
+        expect_parsed(c.typed, c.address, c.error);
+    }
 }
 
 TEST(TagAddress, TheContractAnswersATagOfTheConnectionTypedFor) {
