@@ -59,6 +59,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessel_ui {
@@ -184,6 +185,13 @@ struct ExplorerState {
     std::set<std::string, std::less<>> expanded;
 };
 
+// A reveal of a connection the merged list does not hold yet: one saved in this frame is listed from
+// the next frame's merge on, so the reveal waits for that many merges and is then let go.
+struct PendingReveal {
+    std::string connection;
+    int merges_left = 0;
+};
+
 // The application's own dialogs while they are open, drawn by the dialog layer every frame. The
 // actions open them; each dialog writes its own record and closes it. A project opened or made new
 // closes those that work on the project it replaces.
@@ -248,6 +256,12 @@ public:
     void route_tab_requests();
     // Renews the connection ids lent to the plug-ins when the merged connection list changed.
     void remember_connection_ids();
+    // Expands the explorer rows that show the connection; one the merged list does not hold yet waits
+    // for the next merges (`reveal_pending`).
+    void reveal_connection(std::string_view connection);
+    // The waiting reveals whose connection the last merge listed, applied; the others wait one merge
+    // less (part of the pump, right after the merge).
+    void reveal_pending();
     void show_dialogs(tessel_ui::Context& ctx);
     void finish_job(tessel_ui::Context& ctx, JobKind kind, JobResult result);
 
@@ -381,6 +395,7 @@ private:
     model::TabStrip strip_;
     bool dark_ = true;
     std::optional<std::pair<std::string, std::uint64_t>> recording_;
+    std::vector<PendingReveal> pending_reveals_;
 
     // Owned copies behind the plug-in context, refreshed by the pump and the drain.
     std::vector<project::ProjectSite> ctx_sites_;

@@ -233,9 +233,7 @@ struct App::Applier {
         else app.explorer_.expanded.insert(std::move(a.node));
         return false;
     }
-    void reveal(std::string_view connection) {
-        for (std::string& row : app.registry_.reveal_rows(connection)) app.explorer_.expanded.insert(std::move(row));
-    }
+    void reveal(std::string_view connection) { app.reveal_connection(connection); }
     bool operator()(act::RevealConnection& a) {
         reveal(a.connection);
         return false;

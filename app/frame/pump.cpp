@@ -1,7 +1,8 @@
 // App::pump_plugins: the first step of every frame. Refreshes what plug-ins see of the shell, lets
-// every plug-in work, merges the connection lists, closes tabs nobody can show any more, takes this
-// frame's turn of the gateway round (sampling the pairs' sources and checking the pairs, a share a
-// frame) and, on the first frame, applies the start scene.
+// every plug-in work, merges the connection lists, expands the rows of the reveals that waited for
+// that merge, closes tabs nobody can show any more, takes this frame's turn of the gateway round
+// (sampling the pairs' sources and checking the pairs, a share a frame) and, on the first frame,
+// applies the start scene.
 #include "frame/app.hpp"
 #include "frame/start_scene.hpp"
 #include "model/tab_requests.hpp"
@@ -53,6 +54,7 @@ void App::pump_plugins(tessel_ui::Context& ctx) {
 
     registry_.merge_connections();
     remember_connection_ids();
+    reveal_pending();
     // A recorded connection that was deleted records no more: one made later under its id must not
     // start recording by itself.
     if (recording_ && !registry_.summary(recording_->first)) apply_action(act::ToggleRecording{});

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace halvex_test {
 namespace {
@@ -285,6 +288,50 @@ TEST(ShellFrame, WithoutAStartSceneTheFirstFrameOnlyMarksTheSceneDone) {
     EXPECT_TRUE(AppProbe::scene_done(*shell.app));
     EXPECT_TRUE(shell.app->strip().tabs.empty());
     EXPECT_EQ(shell.app->explorer().expanded, expanded);
+}
+
+// A dialog that saves a connection asks to reveal it in the same frame, before the merged list holds
+// it: the site row opens once the next frame's merge lists it, and a reveal of an id that stays
+// unlisted for two merges is let go.
+TEST(ShellFrame, AConnectionSavedInADialogIsRevealedOnceTheNextMergeListsIt) {
+    struct Case {
+        std::string name;
+        PluginRequest asked;
+        int listed_after;  // frames after the save before the plug-in lists the connection
+        bool revealed;
+    };
+    const std::vector<Case> cases{
+        {"reveal, listed at once", request::RevealConnection{"fresh"}, 0, true},
+        {"tab, listed at once", halvex::OpenTab{view_of("fresh")}, 0, true},
+        {"reveal, listed three frames on", request::RevealConnection{"fresh"}, 3, false},
+    };
+    for (const Case& c : cases) {
+        ShellFixture shell{{{ProtocolKind::Modbus, {summary("bench")}}}};
+        AppProbe::project(*shell.app).sites = {{"bench", "Bench"}, {"spare", "Spare"}};
+        auto& mb = *shell.mocks[0];
+        const ConnectionSummary fresh = summary("fresh", ProtocolKind::Modbus, LinkState::NotConnected, "spare");
+        constexpr int saved_at = 1;
+        int frame = 0;
+        ON_CALL(mb, tab_title(_)).WillByDefault(Return(TabTitle{"x", "View", false}));
+        ON_CALL(mb, tick(_, _)).WillByDefault(Invoke([&](PluginCtx&, tessel_ui::Context&) {
+            if (c.listed_after > 0 && frame == saved_at + c.listed_after) mb.listed.push_back(fresh);
+        }));
+        ON_CALL(mb, show_dialogs(_, _)).WillByDefault(Invoke([&](PluginCtx& ctx, tessel_ui::Ui&) {
+            if (frame != saved_at) return;
+            if (c.listed_after == 0) mb.listed.push_back(fresh);
+            ctx.request(c.asked);
+        }));
+        ASSERT_FALSE(shell.app->explorer().expanded.contains("s:spare")) << c.name;
+
+        for (; frame <= saved_at + 1; ++frame) shell.frame();
+        if (c.revealed) {
+            EXPECT_EQ(shell.app->explorer().expanded, (std::set<std::string, std::less<>>{"s:bench", "s:spare"}))
+                << c.name;
+        }
+        for (; frame <= saved_at + 5; ++frame) shell.frame();
+        ASSERT_NE(shell.app->registry().summary("fresh"), nullptr) << c.name;
+        EXPECT_EQ(shell.app->explorer().expanded.contains("s:spare"), c.revealed) << c.name;
+    }
 }
 
 TEST(ShellFrame, ShortcutsBecomeActionsUnlessThePaletteIsOpen) {
