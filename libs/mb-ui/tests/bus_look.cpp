@@ -38,7 +38,10 @@ class Look final : public tessel_ui::look::ThemedScenes {
 public:
     Look(tessel_ui::Context& ctx, std::string stem, bool& ok)
         : ThemedScenes(ctx, std::move(stem), ok, {"bus", "recordings"}, {float(width), float(height)}) {
-        mb_ui_look::make_offline_plugin(plugin_, dir_);
+        mb_ui_look::make_offline_plugin(plugin_, dir_, [this](std::function<void()> body) {
+            scans_.push_back(std::move(body));
+            return true;
+        });
         recordings();
         // The engine clock starts at its first use; let it pass the timeline's 2 s so the scene's
         // log fits behind "now".
@@ -54,6 +57,11 @@ private:
             mb_ui::ViewCtx view(*plugin_);
             mb_ui::views::bus::show(ui, view, bus_, "line-1", requests);
         } else {
+            // The page's scan of the folder runs here, between the plug-in's scan steps, as the
+            // worker thread would run it between frames.
+            plugin_->follow_recordings_scan();
+            for (auto& scan : std::exchange(scans_, {})) scan();
+            plugin_->follow_recordings_scan();
             mb_ui::ViewCtx view(*plugin_);
             mb_ui::views::recordings::show(ui, view, recordings_);
             if (frame == 2 && !recordings_.list.entries.empty()) recordings_.pending_delete = recordings_.list.entries.front();
@@ -127,6 +135,7 @@ private:
     std::optional<mb_ui::ModbusPlugin> plugin_;
     mb_ui::BusViewState bus_;
     mb_ui::RecordingsState recordings_;
+    std::vector<std::function<void()>> scans_;  // recordings scans started and not run yet
 };
 
 }  // namespace

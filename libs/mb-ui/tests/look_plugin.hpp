@@ -10,10 +10,14 @@
 
 namespace mb_ui_look {
 
-inline void make_offline_plugin(std::optional<mb_ui::ModbusPlugin>& plugin, const std::filesystem::path& dir) {
+// `spawn_scan` takes the recordings scans the plug-in starts; by default they never run.
+inline void make_offline_plugin(std::optional<mb_ui::ModbusPlugin>& plugin, const std::filesystem::path& dir,
+                                std::function<bool(std::function<void()>)> spawn_scan = [](std::function<void()>) {
+                                    return true;
+                                }) {
     mb_ui::ModbusPlugin::Options options;
     options.start_engine = false;
-    options.spawn_scan = [](std::function<void()>) { return true; };
+    options.spawn_scan = std::move(spawn_scan);
     plugin.emplace(mb_ui::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
 }
 
