@@ -61,6 +61,10 @@ hvx_core::Status ViewSink::store_connection(mb_engine::ConnectionProfile profile
     return stored;
 }
 
+bool ViewSink::spawn_secrets_job(std::function<void(std::chrono::milliseconds wait)> job) {
+    return plugin_->spawn_secrets_job(std::move(job));
+}
+
 void ViewSink::forget_unsaved_connection(std::string_view id) {
     std::erase_if(plugin_->store_.connections, [&](const auto& c) { return c.id == id; });
 }

@@ -24,7 +24,9 @@
 
 #include <hvx_core/result.hpp>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -99,6 +101,9 @@ public:
     void mark_status_stale();
     // Has the recordings folder read again on the recordings-scan thread as soon as no scan runs.
     void rescan_recordings();
+    // Runs `job` on the "mb-secrets" worker, handing it how long it may wait for the secret store;
+    // false when no worker could be started.
+    bool spawn_secrets_job(std::function<void(std::chrono::milliseconds wait)> job);
 
     // What a write helper appends to: the engine queue, and the write counter every write of the
     // plug-in takes its next id from.

@@ -1,6 +1,6 @@
 // Saving the connection dialog: profiles through the form and back, the clamps of typed numbers,
 // the SSH secrets written and removed in an in-memory store (never in "connections.json"), the
-// save refusals, the transport switch and the hint markup.
+// save refusals, a save held by a locked keyring, the transport switch and the hint markup.
 #include <mb_ui/dialogs/new_conn.hpp>
 #include <mb_ui/dialogs/new_conn_pages.hpp>
 #include <mb_ui/dialogs/new_conn_save.hpp>
@@ -13,9 +13,20 @@
 #include <mb_ui/view_ctx.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
+#include <halvex_testing/mock_protocol.hpp>
+
 #include <hvx_test/support.hpp>
 
+#include <tessel_ui/keys.hpp>
+#include <tessel_ui_testing/harness.hpp>
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
 
 using mb_ui_test::PluginProbe;
 
@@ -148,9 +159,21 @@ struct RefusingSecrets final : hvx_core::SecretStore {
     std::uint8_t backend_kind() const override { return hvx_core::memory_backend; }
 };
 
+// A plug-in without an engine whose secrets worker runs each job at once, inside the press.
+std::unique_ptr<mb_ui::ModbusPlugin> plugin_with_inline_secrets(const hvx_test::TempDir& dir) {
+    mb_ui::PluginOptions o;
+    o.start_engine = false;
+    o.spawn_scan = [](std::function<void()>) { return true; };
+    o.spawn_secrets = [](std::function<void()> job) {
+        job();
+        return true;
+    };
+    return std::make_unique<mb_ui::ModbusPlugin>(mb_ui_test::folders_in(dir), o);
+}
+
 struct SaveFixture : ::testing::Test {
     hvx_test::TempDir dir;
-    std::unique_ptr<mb_ui::ModbusPlugin> plugin = mb_ui_test::offline_plugin(dir);
+    std::unique_ptr<mb_ui::ModbusPlugin> plugin = plugin_with_inline_secrets(dir);
     mb_ui::ViewCtx view{*plugin};  // what the dialog reads and writes through
     hvx_core::MemorySecrets secrets;
 
@@ -339,6 +362,115 @@ TEST_F(SaveFixture, TestsStartTheirWorkerAndABastionKeyIsTrustedOnlyOnRequest) {
     done = std::get_if<mb_ui::dialogs::TestRun::Done>(&d.test.state);
     ASSERT_TRUE(done);
     EXPECT_EQ(done->outcome, (mb_ui::TestOutcome{"Could not start the test", "Resource temporarily unavailable", false, false}));
+}
+
+// A desktop keyring that is locked: every call waits until the test answers its unlock prompt,
+// which either lets the calls through to the entries it keeps or refuses them.
+class LockedKeyring final : public hvx_core::SecretStore {
+public:
+    void fmt(std::string& out) const override { out += "LockedKeyring"; }
+    hvx_core::Result<std::optional<hvx_core::Secret>> read(std::string_view name) override {
+        if (auto refused = wait_for_prompt()) return hvx_core::fail(*refused);
+        return entries_.read(name);
+    }
+    hvx_core::Status write(std::string_view name, const hvx_core::Secret& secret) override {
+        if (auto refused = wait_for_prompt()) return hvx_core::fail(*refused);
+        return entries_.write(name, secret);
+    }
+    hvx_core::Status erase(std::string_view name) override {
+        if (auto refused = wait_for_prompt()) return hvx_core::fail(*refused);
+        return entries_.erase(name);
+    }
+    std::uint8_t backend_kind() const override { return hvx_core::memory_backend; }
+
+    // Answers the prompt: unlocked, or refused with `refusal` as the keyring's error text.
+    void answer(std::optional<std::string> refusal = std::nullopt) {
+        {
+            std::lock_guard lock(mutex_);
+            answered_ = true;
+            refusal_ = std::move(refusal);
+        }
+        answered_cv_.notify_all();
+    }
+    // What the keyring holds under `name`, without a prompt.
+    std::optional<std::string> entry(std::string_view name) {
+        auto got = entries_.read(name);
+        if (!got || !*got) return std::nullopt;
+        return std::string((*got)->reveal());
+    }
+
+private:
+    std::optional<std::string> wait_for_prompt() {
+        std::unique_lock lock(mutex_);
+        answered_cv_.wait(lock, [&] { return answered_; });
+        return refusal_;
+    }
+    hvx_core::MemorySecrets entries_;
+    std::mutex mutex_;
+    std::condition_variable answered_cv_;
+    bool answered_ = false;
+    std::optional<std::string> refusal_;
+};
+
+// Save of a connection with a typed SSH password while the keyring waits for its unlock prompt:
+// the window goes on drawing, the dialog says it is saving and cannot be left, and the answer on a
+// later frame either saves the connection or shows the keyring's refusal.
+TEST(ConnectionSaveKeyring, ALockedKeyringHoldsTheSaveButNeverTheWindow) {
+    using namespace std::chrono_literals;
+    struct Case {
+        std::optional<std::string> refusal;
+    };
+    for (const Case& c : {Case{std::nullopt}, Case{"the unlock prompt was dismissed"}}) {
+        SCOPED_TRACE(c.refusal.value_or("unlocked"));
+        hvx_test::TempDir dir;
+        mb_ui::PluginOptions o;
+        o.start_engine = false;
+        o.spawn_scan = [](std::function<void()>) { return true; };
+        auto plugin = std::make_unique<mb_ui::ModbusPlugin>(mb_ui_test::folders_in(dir), o);  // the real "mb-secrets" worker
+        auto keyring = std::make_shared<LockedKeyring>();
+        plugin->store().secrets->set(keyring);
+        tessel_ui::testing::Harness h;
+        halvex_test::CtxFixture f;
+        const auto draw = [&](tessel_ui::Ui& ui) { plugin->show_dialogs(f.ctx, ui); };
+        PluginProbe::dialogs(*plugin).connection = NewConnDialog::open(SaveFixture::tunnelled("Cold rooms"));
+        h.frame(draw);
+        h.frame(draw);
+
+        const tessel_ui::Rect save = h.rect("Save");
+        auto press = std::async(std::launch::async, [&] { h.click(save.centre(), draw); });
+        const bool returned = press.wait_for(1s) == std::future_status::ready;
+        if (!returned) keyring->answer(c.refusal);
+        press.get();
+        ASSERT_TRUE(returned) << "the press waited for the keyring on the window's thread";
+        ASSERT_TRUE(plugin->dialogs().connection) << "the dialog stays open while it saves";
+        h.frame(draw);
+        EXPECT_NE(h.text_in(h.rect("nc-test-status")).find("Saving\u2026"), std::string::npos);
+        EXPECT_EQ(h.item("Save")->sense, tessel_ui::Sense::Hover) << "a second press waits too";
+        h.press_key(tessel_ui::Key::Escape);
+        h.frame(draw);
+        h.click(h.rect("Cancel").centre(), draw);
+        ASSERT_TRUE(plugin->dialogs().connection) << "neither Escape nor Cancel leaves a save half-way";
+        EXPECT_FALSE(plugin->saved("cold-rooms"));
+
+        keyring->answer(c.refusal);
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (plugin->dialogs().connection && !plugin->dialogs().connection->save_error && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(5ms);
+            h.frame(draw);
+        }
+        if (!c.refusal) {
+            EXPECT_FALSE(plugin->dialogs().connection) << "a stored secret saves the connection and closes the dialog";
+            EXPECT_TRUE(plugin->saved("cold-rooms"));
+            EXPECT_EQ(keyring->entry(mb_ui::ssh_secret_name("cold-rooms", false)), "s3cret-pw");
+            EXPECT_EQ(mb_ui_test::toast_titles(f.requests), std::vector<std::string>{"Connection saved"});
+        } else {
+            ASSERT_TRUE(plugin->dialogs().connection);
+            EXPECT_EQ(plugin->dialogs().connection->save_error, "Could not save the SSH secret: the unlock prompt was dismissed");
+            EXPECT_EQ(plugin->dialogs().connection->section, mb_ui::dialogs::Section::SshTunnel);
+            EXPECT_FALSE(plugin->saved("cold-rooms"));
+            EXPECT_EQ(h.item("Save")->sense, tessel_ui::Sense::Click) << "the user may press Save again";
+        }
+    }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <mb_ui/files.hpp>
 #include <mb_ui/serial_ports.hpp>
 
+#include <mb_engine/profile.hpp>
+
 #include <hvx_core/channel.hpp>
 
 #include <tessel_ui/context.hpp>
@@ -62,6 +64,24 @@ struct TestRun {
     std::variant<Idle, Running, Done> state;
 };
 
+// One secret-store operation of a save: store the typed text, or remove the entry.
+struct SecretOp {
+    bool save = false;
+    bool passphrase = false;  // the key passphrase entry, else the password entry
+    friend bool operator==(const SecretOp&, const SecretOp&) = default;
+};
+
+// A save whose typed SSH secrets the secrets worker is storing: what the press decided, kept until
+// the worker answers (nothing, or the store's error text). The desktop keyring may wait for its
+// unlock prompt for as long as the user takes, so the window only polls.
+struct PendingSave {
+    hvx_core::Receiver<std::optional<std::string>> reply;
+    mb_engine::ConnectionProfile profile;
+    std::vector<SecretOp> undo;  // removes what the worker writes, for a new connection that then fails to store
+    bool connect = false;
+    bool refused = false;  // a serial port whose opening was refused for permission
+};
+
 struct NewConnDialog {
     std::optional<hvx_core::Receiver<PortScanReply>> port_scan;
     std::optional<files::DialogHandle> key_file_dialog;
@@ -70,6 +90,7 @@ struct NewConnDialog {
     std::optional<std::string> scan_error;
     std::optional<std::string> save_error;
     TestRun test;
+    std::optional<PendingSave> saving;  // the buttons wait and the dialog stays open meanwhile
     // The bastion fingerprint the user accepted after a test showed it; the next test pins it.
     std::optional<NewHostKey> accepted_key;
     ConnectionForm form;

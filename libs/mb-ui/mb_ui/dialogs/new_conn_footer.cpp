@@ -1,5 +1,5 @@
-// The connection dialog's button bar: "Test connection" with the test's status line, then Cancel,
-// Save and "Save and connect". A first-seen bastion key is shown by its fingerprint with a button
+// The connection dialog's button bar: "Test connection" with the test's (or a waiting save's)
+// status line, then Cancel, Save and "Save and connect". A first-seen bastion key is shown by its fingerprint with a button
 // that trusts it; nothing is pinned before the user presses it.
 #include <mb_ui/dialogs/new_conn_pages.hpp>
 #include <mb_ui/dialogs/new_conn_save.hpp>
@@ -43,9 +43,11 @@ void status_line(Ui& row, const NewConnDialog& dialog, float width) {
     const auto r = row.allocate({std::max(0.0f, width), 28}, Sense::Hover, "nc-test-status");
     const auto painter = row.painter();
     const float y = r.rect.centre().y;
-    if (const auto* running = std::get_if<TestRun::Running>(&dialog.test.state)) {
+    const auto* running = std::get_if<TestRun::Running>(&dialog.test.state);
+    if (dialog.saving || running) {
         spinner(painter, {r.rect.min.x + 7, y}, row.ctx().time(), c.text_muted);
-        const auto g = row.fonts().layout(TextJob::simple(running->label, FontId::proportional(12), c.text_muted));
+        const std::string_view label = dialog.saving ? std::string_view("Saving\u2026") : std::string_view(running->label);
+        const auto g = row.fonts().layout(TextJob::simple(label, FontId::proportional(12), c.text_muted));
         painter.galley({r.rect.min.x + 21, y - g->size.y / 2}, *g, c.text_muted);
         return;
     }
@@ -68,16 +70,21 @@ void status_line(Ui& row, const NewConnDialog& dialog, float width) {
 
 bool footer(Ui& row, NewConnDialog& dialog, ViewCtx& view) {
     row.set_spacing({8, 0});
+    // A save waiting for the secret store is neither repeated nor abandoned half-way.
+    const bool idle = !dialog.saving;
     ButtonSpec connect;
     connect.label = "Save and connect";
     connect.kind = ButtonKind::Primary;
+    connect.enabled = idle;
     if (tessel_ui::widgets::button(row, connect).clicked_or_activated() && save(dialog, view, true)) return false;
     ButtonSpec save_only;
     save_only.label = "Save";
+    save_only.enabled = idle;
     if (tessel_ui::widgets::button(row, save_only).clicked_or_activated() && save(dialog, view, false)) return false;
     ButtonSpec cancel;
     cancel.label = "Cancel";
     cancel.kind = ButtonKind::Quiet;
+    cancel.enabled = idle;
     if (tessel_ui::widgets::button(row, cancel).clicked_or_activated()) return false;
 
     ButtonSpec test;

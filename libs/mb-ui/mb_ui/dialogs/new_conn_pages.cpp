@@ -86,7 +86,7 @@ void site_field(Ui& ui, std::string& site, std::span<const std::string> choices)
 void protocol_frame(Ui& ui, NewConnDialog& dialog, ViewCtx& view, bool& keep_open) {
     std::uint8_t protocol = 0;
     protocol_row(ui, protocol, dialog.form.id.has_value());
-    if (protocol != 0) {
+    if (protocol != 0 && !dialog.saving) {
         view.sink.queue(ModbusAction{ModbusAction::NewConnectionOf{halvex::ProtocolKind(protocol)}});
         keep_open = false;
     }

@@ -1,6 +1,6 @@
-// The save of the connection dialog. Everything runs on the UI thread, the secret store included
-// (it may wait for the desktop's secret service); the engine hears of the change only through the
-// queued commands.
+// The save of the connection dialog. It runs on the UI thread except for the secret store, which
+// may wait for the desktop's secret service and is used only from the "mb-secrets" worker; the
+// engine hears of the change only through the queued commands.
 #include <mb_ui/dialogs/new_conn_pages.hpp>
 #include <mb_ui/dialogs/new_conn_save.hpp>
 
@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 
 namespace mb_ui::dialogs {
 namespace {
@@ -204,7 +205,55 @@ std::string save_summary(const mb_engine::ConnectionProfile& profile) {
     return fmt::format("{} \u00B7 {}", profile.name, transport);
 }
 
+namespace {
+
+// Stores the profile of a save whose secrets are done, queues its commands and leaves its toast.
+bool store_profile(NewConnDialog& dialog, ViewCtx& view, PendingSave run) {
+    const mb_engine::ConnectionProfile& profile = run.profile;
+    const std::string& id = profile.id;
+    const bool fresh = !dialog.form.id;
+    if (auto saved = view.sink.store_connection(profile); !saved) {
+        dialog.save_error = fmt::format("Could not save the connection: {}", saved.error());
+        // A connection that was never saved must not leave secrets behind under its id.
+        const auto secrets = view.store().secrets ? view.store().secrets->get() : std::nullopt;
+        if (fresh && !run.undo.empty() && secrets) {
+            auto job = [store = *secrets, id, undo = std::move(run.undo), ssh = dialog.form.ssh](std::chrono::milliseconds) {
+                (void)apply_secret_ops(*store, id, undo, ssh);
+            };
+            if (!view.sink.spawn_secrets_job(std::move(job)))
+                HVX_WARN("secrets", fmt::format("could not remove an SSH secret of {}: no worker thread", id), {"id", id});
+        }
+        if (fresh) view.sink.forget_unsaved_connection(id);
+        return false;
+    }
+    HVX_INFO("store", fmt::format("saved connection {} ({})", profile.name, id), {"id", id});
+
+    std::string summary = save_summary(profile);
+    std::string glyph(icons::check_circle_2);
+    if (!run.connect && run.refused) {
+        summary = fmt::format("{} \u00B7 fix {} access before connecting", profile.name, dialog.form.serial_path);
+        glyph = icons::alert_circle;
+    }
+    if (run.connect) {
+        view.sink.send(mb_engine::engine::Command{mb_engine::engine::Command::Upsert{profile}});
+        view.sink.queue(ModbusAction{ModbusAction::OpenConnection{id}});
+    } else {
+        view.sink.send(mb_engine::engine::Command{mb_engine::engine::Command::Add{profile}});
+    }
+    view.sink.mark_status_stale();
+    view.sink.toast(PendingToast{run.connect ? "Connecting" : "Connection saved", std::move(summary), std::move(glyph)});
+    return true;
+}
+
+void refuse_secret(NewConnDialog& dialog, std::string_view why) {
+    dialog.section = Section::SshTunnel;
+    dialog.save_error = fmt::format("Could not save the SSH secret: {}", why);
+}
+
+}  // namespace
+
 bool save(NewConnDialog& dialog, ViewCtx& view, bool connect) {
+    if (dialog.saving) return false;
     dialog.save_error.reset();
     if (!apply_checks(dialog)) {
         dialog.test = {};
@@ -222,10 +271,12 @@ bool save(NewConnDialog& dialog, ViewCtx& view, bool connect) {
     const ConnectionStore& store = view.store();
     const bool fresh = !dialog.form.id;
     std::string id = fresh ? slug(store, trim(dialog.form.name)) : *dialog.form.id;
-    auto profile = profile_from_form(dialog.form, id, view.known_sites(), store.maps);
+    PendingSave run{{}, profile_from_form(dialog.form, id, view.known_sites(), store.maps), {}, connect, refused};
 
     const auto ops = secret_ops(dialog.form);
-    const bool writes = std::any_of(ops.begin(), ops.end(), [](const SecretOp& op) { return op.save; });
+    for (const SecretOp& op : ops)
+        if (op.save) run.undo.push_back({false, op.passphrase});
+    const bool writes = !run.undo.empty();
     hvx_core::SecretCell::Value secrets;
     if (store.secrets)
         if (auto got = store.secrets->get()) secrets = *got;
@@ -233,46 +284,46 @@ bool save(NewConnDialog& dialog, ViewCtx& view, bool connect) {
         HVX_WARN("secrets", fmt::format("could not {} an SSH secret of {}: the secret store is not available", writes ? "save" : "remove", id),
                  {"id", id});
         if (writes) {
-            dialog.section = Section::SshTunnel;
-            dialog.save_error = "Could not save the SSH secret: the secret store is not available";
+            refuse_secret(dialog, "the secret store is not available");
             return false;
         }
     } else if (!ops.empty()) {
-        if (auto failed = apply_secret_ops(*secrets, id, ops, dialog.form.ssh)) {
-            dialog.section = Section::SshTunnel;
-            dialog.save_error = fmt::format("Could not save the SSH secret: {}", *failed);
-            return false;
+        // The store may wait on the desktop's secret service (a keyring's unlock prompt): the worker
+        // runs the operations. Removals alone hold nothing up; a typed secret must be stored first.
+        auto [tx, rx] = hvx_core::channel<std::optional<std::string>>();
+        auto job = [secrets, id, ops, ssh = dialog.form.ssh, tx = std::move(tx)](std::chrono::milliseconds) {
+            tx.send(apply_secret_ops(*secrets, id, ops, ssh));
+        };
+        if (!view.sink.spawn_secrets_job(std::move(job))) {
+            HVX_WARN("secrets", fmt::format("could not {} an SSH secret of {}: no worker thread", writes ? "save" : "remove", id), {"id", id});
+            if (writes) {
+                refuse_secret(dialog, "no worker thread");
+                return false;
+            }
+        } else if (writes) {
+            run.reply = std::move(rx);
+            dialog.saving = std::move(run);
+            return finish_save(dialog, view);
         }
     }
-    if (auto saved = view.sink.store_connection(profile); !saved) {
-        dialog.save_error = fmt::format("Could not save the connection: {}", saved.error());
-        // A connection that was never saved must not leave secrets behind under its id.
-        if (fresh && secrets && writes) {
-            std::vector<SecretOp> undo;
-            for (const auto& op : ops)
-                if (op.save) undo.push_back({false, op.passphrase});
-            (void)apply_secret_ops(*secrets, id, undo, dialog.form.ssh);
-        }
-        if (fresh) view.sink.forget_unsaved_connection(id);
+    return store_profile(dialog, view, std::move(run));
+}
+
+bool finish_save(NewConnDialog& dialog, ViewCtx& view) {
+    if (!dialog.saving) return false;
+    auto answer = dialog.saving->reply.try_recv();
+    if (answer.status == hvx_core::RecvStatus::Empty) return false;
+    PendingSave run = std::move(*dialog.saving);
+    dialog.saving.reset();
+    if (answer.status != hvx_core::RecvStatus::Value || !answer.value) {
+        refuse_secret(dialog, "the secrets worker stopped");
         return false;
     }
-    HVX_INFO("store", fmt::format("saved connection {} ({})", profile.name, id), {"id", id});
-
-    std::string summary = save_summary(profile);
-    std::string glyph(icons::check_circle_2);
-    if (!connect && refused) {
-        summary = fmt::format("{} \u00B7 fix {} access before connecting", profile.name, dialog.form.serial_path);
-        glyph = icons::alert_circle;
+    if (const std::optional<std::string>& failed = *answer.value) {
+        refuse_secret(dialog, *failed);
+        return false;
     }
-    if (connect) {
-        view.sink.send(mb_engine::engine::Command{mb_engine::engine::Command::Upsert{profile}});
-        view.sink.queue(ModbusAction{ModbusAction::OpenConnection{id}});
-    } else {
-        view.sink.send(mb_engine::engine::Command{mb_engine::engine::Command::Add{profile}});
-    }
-    view.sink.mark_status_stale();
-    view.sink.toast(PendingToast{connect ? "Connecting" : "Connection saved", std::move(summary), std::move(glyph)});
-    return true;
+    return store_profile(dialog, view, std::move(run));
 }
 
 }  // namespace mb_ui::dialogs

@@ -38,12 +38,6 @@ std::string colour_text(std::uint32_t colour);
 mb_engine::ConnectionProfile profile_from_form(const ConnectionForm& form, std::string id, const SiteList& sites,
                                                const std::map<std::string, MapEntry>& maps);
 
-// One secret-store operation of a save: store the typed text, or remove the entry.
-struct SecretOp {
-    bool save = false;
-    bool passphrase = false;  // the key passphrase entry, else the password entry
-    friend bool operator==(const SecretOp&, const SecretOp&) = default;
-};
 // What saving the form does with the secrets, in order. A new connection also clears entries a
 // deleted connection may have left under the same id, so it never signs in with someone else's.
 std::vector<SecretOp> secret_ops(const ConnectionForm& form);
@@ -56,6 +50,11 @@ std::optional<std::string> apply_secret_ops(hvx_core::SecretStore& store, const 
 std::string save_summary(const mb_engine::ConnectionProfile& profile);
 
 // The "Save" and "Save and connect" buttons: true when the connection was saved and the dialog closes.
+// A typed SSH secret is stored on the secrets worker: the dialog then waits in `saving` and the
+// save ends in `finish_save` on a later frame (at once when the worker has already answered).
 bool save(NewConnDialog& dialog, ViewCtx& view, bool connect);
+// Takes the worker's answer of a waiting save without blocking: stores the connection when the
+// secret was stored, else shows the store's error. True when the connection was saved.
+bool finish_save(NewConnDialog& dialog, ViewCtx& view);
 
 }  // namespace mb_ui::dialogs

@@ -1,8 +1,10 @@
-// The connection dialog's window: before drawing it collects its workers' answers, then draws the
-// modal frame with the title, the column of section tabs (with a dot where a check message
-// stands), the chosen section's page in a scroll area of its own and the button bar.
+// The connection dialog's window: before drawing it collects its workers' answers (a waiting
+// save's too), then draws the modal frame with the title, the column of section tabs (with a dot
+// where a check message stands), the chosen section's page in a scroll area of its own and the
+// button bar.
 #include <mb_ui/dialogs/new_conn.hpp>
 #include <mb_ui/dialogs/new_conn_pages.hpp>
+#include <mb_ui/dialogs/new_conn_save.hpp>
 
 #include <mb_ui/view_ctx.hpp>
 
@@ -50,6 +52,11 @@ bool show_new_conn(tessel_ui::Context& ctx, NewConnDialog& dialog, ViewCtx& view
     const WorkerPoll poll = poll_workers(dialog);
     if (poll.toast) view.sink.toast((*poll.toast)[0], (*poll.toast)[1], (*poll.toast)[2]);
     if (poll.pending) ctx.request_repaint();
+    if (finish_save(dialog, view)) {
+        tessel_ui::widgets::forget_modal(ctx, std::string(window_id));
+        return false;
+    }
+    if (dialog.saving) ctx.request_repaint();
     // A section the transport no longer offers shows General.
     const auto tabs = section_tabs(dialog.form);
     if (std::none_of(tabs.begin(), tabs.end(), [&](const SectionTab& t) { return t.section == dialog.section; }))
@@ -83,7 +90,8 @@ bool show_new_conn(tessel_ui::Context& ctx, NewConnDialog& dialog, ViewCtx& view
         if (!footer(row, dialog, view)) keep_open = false;
     };
     const bool close = tessel_ui::widgets::show_modal(ctx, spec, parts);
-    const bool open = keep_open && !close;
+    // Escape, the close button and the backdrop wait for a save to end.
+    const bool open = dialog.saving || (keep_open && !close);
     if (!open) tessel_ui::widgets::forget_modal(ctx, spec.id);
     return open;
 }
