@@ -46,6 +46,7 @@ struct NewConnDialog;
 namespace dialogs::transfer {
 struct ImportPreview;
 struct ImportOutcome;
+struct StagedImport;
 }
 enum class TransferRequest : std::uint8_t;
 
@@ -92,8 +93,11 @@ public:
     // Writes the saved list without `id`, then drops it from the store; the list stays as it was
     // when the write fails. The engine, the views and the secrets learn of it from the caller.
     hvx_core::Status remove_connection(std::string_view id);
-    // Adds the previewed entries to the store and their commands to the engine queue.
-    dialogs::transfer::ImportOutcome import_connections(dialogs::transfer::ImportPreview preview);
+    // Saves the previewed entries in the store; their secrets are stored apart (on the secrets
+    // worker), then `finish_import` queues their commands for the engine.
+    dialogs::transfer::StagedImport save_imported(dialogs::transfer::ImportPreview preview);
+    dialogs::transfer::ImportOutcome finish_import(dialogs::transfer::StagedImport staged,
+                                                   const std::vector<std::vector<std::string>>& secret_notes);
     // Writes a register map into the maps folder and the store; the engine reloads it only on a
     // command the caller sends.
     hvx_core::Status save_map(const std::string& file, const mb_core::Map& map);

@@ -8,6 +8,7 @@
 #include <mb_ui/dialogs/new_conn_transport.hpp>
 #include <mb_ui/dialogs/new_conn_widgets.hpp>
 #include "engine_wakes.hpp"
+#include "locked_keyring.hpp"
 
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/view_ctx.hpp>
@@ -23,9 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <future>
-#include <mutex>
 #include <thread>
 
 using mb_ui_test::PluginProbe;
@@ -364,54 +363,6 @@ TEST_F(SaveFixture, TestsStartTheirWorkerAndABastionKeyIsTrustedOnlyOnRequest) {
     EXPECT_EQ(done->outcome, (mb_ui::TestOutcome{"Could not start the test", "Resource temporarily unavailable", false, false}));
 }
 
-// A desktop keyring that is locked: every call waits until the test answers its unlock prompt,
-// which either lets the calls through to the entries it keeps or refuses them.
-class LockedKeyring final : public hvx_core::SecretStore {
-public:
-    void fmt(std::string& out) const override { out += "LockedKeyring"; }
-    hvx_core::Result<std::optional<hvx_core::Secret>> read(std::string_view name) override {
-        if (auto refused = wait_for_prompt()) return hvx_core::fail(*refused);
-        return entries_.read(name);
-    }
-    hvx_core::Status write(std::string_view name, const hvx_core::Secret& secret) override {
-        if (auto refused = wait_for_prompt()) return hvx_core::fail(*refused);
-        return entries_.write(name, secret);
-    }
-    hvx_core::Status erase(std::string_view name) override {
-        if (auto refused = wait_for_prompt()) return hvx_core::fail(*refused);
-        return entries_.erase(name);
-    }
-    std::uint8_t backend_kind() const override { return hvx_core::memory_backend; }
-
-    // Answers the prompt: unlocked, or refused with `refusal` as the keyring's error text.
-    void answer(std::optional<std::string> refusal = std::nullopt) {
-        {
-            std::lock_guard lock(mutex_);
-            answered_ = true;
-            refusal_ = std::move(refusal);
-        }
-        answered_cv_.notify_all();
-    }
-    // What the keyring holds under `name`, without a prompt.
-    std::optional<std::string> entry(std::string_view name) {
-        auto got = entries_.read(name);
-        if (!got || !*got) return std::nullopt;
-        return std::string((*got)->reveal());
-    }
-
-private:
-    std::optional<std::string> wait_for_prompt() {
-        std::unique_lock lock(mutex_);
-        answered_cv_.wait(lock, [&] { return answered_; });
-        return refusal_;
-    }
-    hvx_core::MemorySecrets entries_;
-    std::mutex mutex_;
-    std::condition_variable answered_cv_;
-    bool answered_ = false;
-    std::optional<std::string> refusal_;
-};
-
 // Save of a connection with a typed SSH password while the keyring waits for its unlock prompt:
 // the window goes on drawing, the dialog says it is saving and cannot be left, and the answer on a
 // later frame either saves the connection or shows the keyring's refusal.
@@ -427,7 +378,7 @@ TEST(ConnectionSaveKeyring, ALockedKeyringHoldsTheSaveButNeverTheWindow) {
         o.start_engine = false;
         o.spawn_scan = [](std::function<void()>) { return true; };
         auto plugin = std::make_unique<mb_ui::ModbusPlugin>(mb_ui_test::folders_in(dir), o);  // the real "mb-secrets" worker
-        auto keyring = std::make_shared<LockedKeyring>();
+        auto keyring = std::make_shared<mb_ui_test::LockedKeyring>();
         plugin->store().secrets->set(keyring);
         tessel_ui::testing::Harness h;
         halvex_test::CtxFixture f;

@@ -4,6 +4,7 @@
 #include <mb_ui/dialogs/transfer.hpp>
 #include <mb_ui/transfer_seal.hpp>
 #include "engine_wakes.hpp"
+#include "locked_keyring.hpp"
 
 #include <mb_ui/plugin.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
@@ -14,11 +15,16 @@
 
 #include <hvx_test/support.hpp>
 
+#include <tessel_ui/keys.hpp>
 #include <tessel_ui_testing/harness.hpp>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 using mb_ui_test::PluginProbe;
 
@@ -200,6 +206,102 @@ TEST_F(TransferFixture, TheDialogOpensOnTheCommandAndImportsTheTickedEntries) {
     EXPECT_TRUE(plugin->saved("pump-house"));
     harness.click(harness.rect("Close").centre(), draw);
     EXPECT_FALSE(plugin->dialogs().transfer);
+}
+
+// A sealed export and an import of sealed secrets while the keyring waits for its unlock prompt:
+// each press or file answer returns at once, the dialog says what it waits for and cannot be
+// closed, and the unlocked keyring lets the file be written or the secret be stored.
+TEST(TransferKeyring, ALockedKeyringHoldsTheTransferButNeverTheWindow) {
+    using namespace std::chrono_literals;
+    hvx_test::TempDir dir;
+    const auto sealed_file = dir.path() / "sealed.json";
+    {
+        hvx_core::MemorySecrets source;
+        ASSERT_TRUE(source.write(mb_ui::ssh_secret_name("boiler", false), hvx_core::Secret("hunter2-pw")));
+        const auto exporter = mb_ui_test::offline_plugin(dir);
+        exporter->store().secrets->set(&source);
+        PluginProbe::store(*exporter).connections = {tunnelled("boiler", "Boiler")};
+        ASSERT_EQ(transfer::export_file(exporter->store(), sealed_file, "correct horse"), std::size_t(1));
+    }
+    struct Case {
+        std::string_view what;
+        bool export_file;
+        std::string_view waiting;  // what the dialog says meanwhile
+    };
+    for (const Case& c : {Case{"export", true, "Exporting\u2026"}, Case{"import", false, "Importing\u2026"}}) {
+        SCOPED_TRACE(c.what);
+        hvx_test::TempDir home;
+        mb_ui::PluginOptions o;
+        o.start_engine = false;
+        o.spawn_scan = [](std::function<void()>) { return true; };
+        auto plugin = std::make_unique<mb_ui::ModbusPlugin>(mb_ui_test::folders_in(home), o);  // the real "mb-secrets" worker
+        auto keyring = std::make_shared<mb_ui_test::LockedKeyring>();
+        plugin->store().secrets->set(keyring);
+        if (c.export_file) {
+            PluginProbe::store(*plugin).connections = {tunnelled("boiler", "Boiler")};
+            keyring->seed(mb_ui::ssh_secret_name("boiler", false), "hunter2-pw");
+        }
+        halvex_test::CtxFixture f;
+        tessel_ui::testing::Harness h;
+        const auto draw = [&](tessel_ui::Ui& ui) { plugin->show_dialogs(f.ctx, ui); };
+        auto& d = PluginProbe::dialogs(*plugin).transfer.emplace();
+        d.include_secrets = c.export_file;
+        d.passphrase = "correct horse";
+        d.saving = c.export_file;
+        // The file chooser's answer, as its worker gives it.
+        auto [tx, rx] = hvx_core::channel<mb_ui::files::DialogOutcome>();
+        d.file_dialog = std::move(rx);
+        const auto out_file = home.path() / "out.json";
+        tx.send(mb_ui::files::Picked{c.export_file ? out_file : sealed_file});
+        if (!c.export_file) {
+            // Opening the sealed entry takes long but no keyring: the preview comes on a later frame.
+            const auto deadline = std::chrono::steady_clock::now() + 20s;
+            while (!plugin->dialogs().transfer->preview && !plugin->dialogs().transfer->error && std::chrono::steady_clock::now() < deadline) {
+                h.frame(draw);
+                std::this_thread::sleep_for(5ms);
+            }
+            ASSERT_TRUE(plugin->dialogs().transfer->preview);
+            h.frame(draw);
+        }
+
+        auto step = std::async(std::launch::async, [&] {
+            if (c.export_file) h.frame(draw);
+            else h.click(h.rect("Import 1 connection").centre(), draw);
+        });
+        const bool returned = step.wait_for(1s) == std::future_status::ready;
+        if (!returned) keyring->answer();
+        step.get();
+        ASSERT_TRUE(returned) << "the frame waited for the keyring on the window's thread";
+        h.frame(draw);
+        EXPECT_EQ(h.text_in(h.rect("mb-transfer-working")), c.waiting);
+        EXPECT_EQ(h.item("Close")->sense, tessel_ui::Sense::Hover) << "the dialog waits for the answer";
+        h.press_key(tessel_ui::Key::Escape);
+        h.frame(draw);
+        ASSERT_TRUE(plugin->dialogs().transfer) << "Escape waits too";
+
+        keyring->answer();
+        const auto done = [&] { return plugin->dialogs().transfer->last_export || plugin->dialogs().transfer->outcome || plugin->dialogs().transfer->error; };
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            h.frame(draw);
+            std::this_thread::sleep_for(5ms);
+        }
+        const auto& after = *plugin->dialogs().transfer;
+        EXPECT_EQ(after.error, std::nullopt);
+        if (c.export_file) {
+            ASSERT_TRUE(after.last_export);
+            auto opened = transfer::read_file(out_file, "correct horse");
+            ASSERT_TRUE(opened);
+            ASSERT_EQ(opened->entries.size(), 1u);
+            ASSERT_TRUE(opened->entries[0]);
+            EXPECT_EQ(opened->entries[0]->secrets, (std::vector<std::pair<std::string, std::string>>{{"ssh_password", "hunter2-pw"}}));
+        } else {
+            ASSERT_TRUE(after.outcome);
+            EXPECT_EQ(transfer::outcome_line(*after.outcome), "Imported 1 connection.");
+            EXPECT_TRUE(plugin->saved("boiler"));
+            EXPECT_EQ(keyring->entry(mb_ui::ssh_secret_name("boiler", false)), "hunter2-pw");
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The Modbus transfer dialog: export to a file (SSH secrets only when asked, sealed with the typed
 // passphrase), import from one with a preview to tick entries in, and the outcome of the import.
-// The file dialogs run on their worker; reading, writing and the secret store run in the frame.
+// The file dialogs run on their worker. Whatever uses the secret store or seals and opens secrets
+// (a sealed export, the reading of a file with a passphrase, an import's secrets) runs on the
+// "mb-secrets" worker while the dialog waits; the rest runs in the frame.
 #include <mb_ui/dialogs/new_conn_widgets.hpp>
 #include <mb_ui/dialogs/transfer.hpp>
 
@@ -21,6 +23,10 @@
 #include <tessel_ui/widgets/text_input.hpp>
 
 #include <fmt/format.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
 
 namespace mb_ui::dialogs::transfer {
 namespace {
@@ -61,22 +67,86 @@ void start_import(TransferDialog& d, ModbusPlugin& plugin) {
     d.file_dialog = files::spawn_open_dialog(plugin.file_host(), "Import connections", json_filter);
 }
 
-void write_export(TransferDialog& d, ModbusPlugin& plugin, const std::filesystem::path& path) {
-    auto n = export_file(plugin.store(), path, d.include_secrets ? passphrase_of(d) : std::nullopt);
-    if (!n) d.error = n.error();
-    else d.last_export = std::pair{*n, path};
+hvx_core::SecretCell::Value secrets_of(const ModbusPlugin& plugin) {
+    if (const auto& cell = plugin.store().secrets)
+        if (auto got = cell->get()) return *got;
+    return nullptr;
 }
 
-void read_import(TransferDialog& d, ModbusPlugin& plugin, const std::filesystem::path& path) {
-    auto read = read_file(path, passphrase_of(d));
-    if (!read) {
-        d.error = read.error();
+// Runs `step` on the secrets worker when `on_worker` (the secret store may wait for the keyring,
+// sealing and opening take long), else at once; what it returns finishes in a frame.
+void run_step(TransferDialog& d, ModbusPlugin& plugin, bool on_worker, std::string label, std::function<FinishStep()> step) {
+    if (!on_worker) {
+        step()(d, plugin);
         return;
     }
-    d.preview = build_preview(path, std::move(read->entries), plugin.store());
-    if (read->sealed_skipped)
-        d.error = fmt::format("{} {} sealed SSH secrets; type the file's passphrase and choose it again to bring them along",
-                              read->sealed_skipped, read->sealed_skipped == 1 ? "entry has" : "entries have");
+    auto [tx, rx] = hvx_core::channel<FinishStep>();
+    auto job = [step = std::move(step), tx = std::move(tx)](std::chrono::milliseconds) { tx.send(step()); };
+    if (!plugin.spawn_secrets_job(std::move(job))) {
+        d.error = "Could not start the secrets worker";
+        return;
+    }
+    d.work = WorkerStep{std::move(rx), std::move(label)};
+}
+
+void take_work_answer(TransferDialog& d, ModbusPlugin& plugin) {
+    if (!d.work) return;
+    auto answer = d.work->reply.try_recv();
+    if (answer.status == hvx_core::RecvStatus::Empty) return;
+    d.work.reset();
+    if (answer.status == hvx_core::RecvStatus::Value && answer.value && *answer.value) (*answer.value)(d, plugin);
+    else d.error = "The secrets worker stopped";
+}
+
+// A sealed export reads every SSH secret and seals them: on the worker. `toast` announces the file.
+void write_export(TransferDialog& d, ModbusPlugin& plugin, const std::filesystem::path& path, bool toast = false) {
+    std::optional<std::string> passphrase;
+    if (const auto typed = passphrase_of(d); typed && d.include_secrets) passphrase = std::string(*typed);
+    run_step(d, plugin, passphrase.has_value(), "Exporting\u2026",
+             [connections = plugin.store().connections, secrets = secrets_of(plugin), path, passphrase, toast] {
+                 auto n = export_file(connections, secrets, path, passphrase ? std::optional<std::string_view>(*passphrase) : std::nullopt);
+                 return FinishStep([n = std::move(n), path, toast](TransferDialog& d, ModbusPlugin& plugin) {
+                     if (!n) {
+                         d.error = n.error();
+                         return;
+                     }
+                     d.last_export = std::pair{*n, path};
+                     if (toast) ViewSink(plugin).toast("Connections exported", path.string(), icons::check_circle_2);
+                 });
+             });
+}
+
+// Opening sealed secrets stretches the passphrase for every entry: with one, on the worker.
+void read_import(TransferDialog& d, ModbusPlugin& plugin, const std::filesystem::path& path) {
+    std::optional<std::string> passphrase;
+    if (const auto typed = passphrase_of(d)) passphrase = std::string(*typed);
+    run_step(d, plugin, passphrase.has_value(), "Reading the file\u2026", [path, passphrase] {
+        auto read = std::make_shared<hvx_core::Result<ReadFile>>(
+            read_file(path, passphrase ? std::optional<std::string_view>(*passphrase) : std::nullopt));
+        return FinishStep([read, path](TransferDialog& d, ModbusPlugin& plugin) {
+            if (!*read) {
+                d.error = read->error();
+                return;
+            }
+            d.preview = build_preview(path, std::move((*read)->entries), plugin.store());
+            if ((*read)->sealed_skipped)
+                d.error = fmt::format("{} {} sealed SSH secrets; type the file's passphrase and choose it again to bring them along",
+                                      (*read)->sealed_skipped, (*read)->sealed_skipped == 1 ? "entry has" : "entries have");
+        });
+    });
+}
+
+// The profiles are saved in this frame; their secrets go to the store on the worker, and the
+// outcome and the engine's commands follow its answer.
+void import_selected(TransferDialog& d, ModbusPlugin& plugin, ImportPreview preview) {
+    auto staged = std::make_shared<StagedImport>(ViewSink(plugin).save_imported(std::move(preview)));
+    run_step(d, plugin, staged->touches_secrets(), "Importing\u2026", [staged, secrets = secrets_of(plugin)] {
+        auto notes = store_import_secrets(*staged, secrets);
+        return FinishStep([staged, notes = std::move(notes)](TransferDialog& d, ModbusPlugin& plugin) {
+            d.outcome = ViewSink(plugin).finish_import(std::move(*staged), notes);
+        });
+    });
+    if (!d.work && !d.outcome) d.outcome = ViewSink(plugin).finish_import(std::move(*staged), store_import_secrets(*staged, nullptr));
 }
 
 // The fallback without a desktop file dialog: connections.json in the default folder, or the first
@@ -99,10 +169,7 @@ void take_file_answer(TransferDialog& d, ModbusPlugin& plugin) {
     } else if (const auto* failed = std::get_if<files::Failed>(&answer)) {
         if (d.saving) {
             HVX_WARN("files", fmt::format("no file dialog for the export: {}", failed->text), {"module", "mb_ui::dialogs::transfer"});
-            const auto path = fallback_export_path();
-            write_export(d, plugin, path);
-            if (d.last_export)
-                ViewSink(plugin).toast("Connections exported", path.string(), icons::check_circle_2);
+            write_export(d, plugin, fallback_export_path(), true);
         } else {
             HVX_WARN("files", fmt::format("no file dialog for the import: {}", failed->text), {"module", "mb_ui::dialogs::transfer"});
             const auto folder = files::default_folder();
@@ -207,7 +274,7 @@ void body(Ui& ui, TransferDialog& d, ModbusPlugin& plugin, bool& import_pressed)
     const auto& c = ui.colours();
     ui.set_spacing({8, 12});
     const float top = ui.cursor().y;
-    const bool idle = !d.file_dialog;
+    const bool idle = !d.file_dialog && !d.work;
     tessel_ui::widgets::paragraph(ui,
                                   "Moves Modbus connections between machines as a JSON file Pellam reads too, with every option of each "
                                   "connection: transport, line settings, timing, safety and devices.",
@@ -276,7 +343,8 @@ bool show(tessel_ui::Context& ctx, TransferDialog& d, ModbusPlugin& plugin) {
         else start_import(d, plugin);
     }
     take_file_answer(d, plugin);
-    if (d.file_dialog) ctx.request_repaint();
+    take_work_answer(d, plugin);
+    if (d.file_dialog || d.work) ctx.request_repaint();
 
     tessel_ui::widgets::ModalSpec spec{std::string(window_id), 640};
     bool close = false, import_pressed = false;
@@ -295,14 +363,19 @@ bool show(tessel_ui::Context& ctx, TransferDialog& d, ModbusPlugin& plugin) {
             const std::string label = fmt::format("Import {} connection{}", n, n == 1 ? "" : "s");
             import.label = label;
             import.kind = ButtonKind::Primary;
-            import.enabled = !d.file_dialog && n > 0;
+            import.enabled = !d.file_dialog && !d.work && n > 0;
             import_pressed = tessel_ui::widgets::button(row, import).clicked_or_activated() && import.enabled;
         }
         ButtonSpec done;
         done.label = "Close";
         done.kind = d.preview ? ButtonKind::Quiet : ButtonKind::Default;
-        if (tessel_ui::widgets::button(row, done).clicked_or_activated()) close = true;
-        if (d.error) {
+        done.enabled = !d.work;  // an import's secrets and commands, or an export, are still on their way
+        if (tessel_ui::widgets::button(row, done).clicked_or_activated() && done.enabled) close = true;
+        if (d.work) {
+            const auto g = row.fonts().layout(TextJob::simple(d.work->label, FontId::proportional(12), row.colours().text_muted));
+            const auto r = row.allocate({row.available_width(), g->size.y}, Sense::Hover, "mb-transfer-working");
+            row.painter().galley(r.rect.min, *g, row.colours().text_muted);
+        } else if (d.error) {
             auto job = TextJob::simple(*d.error, FontId::proportional(12), row.colours().bad, std::max(40.0f, row.available_width() - 8));
             job.wrap.max_rows = 1;
             const auto g = row.fonts().layout(job);
@@ -311,11 +384,11 @@ bool show(tessel_ui::Context& ctx, TransferDialog& d, ModbusPlugin& plugin) {
             tessel_ui::chrome::tooltip(r, *d.error, tessel_ui::chrome::TooltipPlacement::above());
         }
     };
-    if (tessel_ui::widgets::show_modal(ctx, spec, parts)) close = true;
+    if (tessel_ui::widgets::show_modal(ctx, spec, parts) && !d.work) close = true;
     if (import_pressed && d.preview) {
         auto preview = std::move(*d.preview);
         d.preview.reset();
-        d.outcome = ViewSink(plugin).import_connections(std::move(preview));
+        import_selected(d, plugin, std::move(preview));
     }
     if (close) tessel_ui::widgets::forget_modal(ctx, spec.id);
     return !close;

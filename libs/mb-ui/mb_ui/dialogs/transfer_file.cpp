@@ -42,14 +42,22 @@ const Node* member(const Node& object, std::string_view key) {
     return nullptr;
 }
 
+hvx_core::SecretCell::Value secrets_of(const ConnectionStore& store) {
+    if (store.secrets)
+        if (auto got = store.secrets->get()) return *got;
+    return nullptr;
+}
+
 }  // namespace
 
 hvx_core::Result<std::string> export_text(const ConnectionStore& store, std::optional<std::string_view> passphrase) {
-    hvx_core::SecretCell::Value cell;
-    if (store.secrets)
-        if (auto got = store.secrets->get()) cell = *got;
+    return export_text(store.connections, secrets_of(store), passphrase);
+}
+
+hvx_core::Result<std::string> export_text(const std::vector<mb_engine::ConnectionProfile>& connections,
+                                          const hvx_core::SecretCell::Value& cell, std::optional<std::string_view> passphrase) {
     json list = json::array();
-    for (const auto& c : store.connections) {
+    for (const auto& c : connections) {
         json entry = conn_io::export_connection(c);
         if (!entry.is_object()) return hvx_core::fail(fmt::format("\"{}\" is not an object", c.name));
         entry.erase("id");
@@ -82,14 +90,20 @@ hvx_core::Result<std::string> export_text(const ConnectionStore& store, std::opt
 
 hvx_core::Result<std::size_t> export_file(const ConnectionStore& store, const std::filesystem::path& path,
                                           std::optional<std::string_view> passphrase) {
-    auto text = export_text(store, passphrase);
+    return export_file(store.connections, secrets_of(store), path, passphrase);
+}
+
+hvx_core::Result<std::size_t> export_file(const std::vector<mb_engine::ConnectionProfile>& connections,
+                                          const hvx_core::SecretCell::Value& secrets, const std::filesystem::path& path,
+                                          std::optional<std::string_view> passphrase) {
+    auto text = export_text(connections, secrets, passphrase);
     if (!text) return std::unexpected(std::move(text.error()));
     // Through a temporary file: a failed write leaves an earlier export whole; with secrets, owner-only.
     if (auto written = passphrase ? hvx_core::write_private(path, *text) : hvx_core::write_atomic(path, *text); !written)
         return hvx_core::fail(fmt::format("{}: {}", path.string(), written.error()));
-    HVX_INFO("store", fmt::format("exported {} connections; secrets included: {}", store.connections.size(), passphrase ? "yes" : "no"),
+    HVX_INFO("store", fmt::format("exported {} connections; secrets included: {}", connections.size(), passphrase ? "yes" : "no"),
              {"module", "mb_ui::dialogs::transfer"});
-    return store.connections.size();
+    return connections.size();
 }
 
 hvx_core::Result<ReadFile> read_text(std::string_view text, std::optional<std::string_view> passphrase) {
@@ -192,36 +206,46 @@ ImportPreview build_preview(std::filesystem::path path, std::vector<TransferEntr
     return p;
 }
 
-ImportOutcome apply_import(ImportPreview preview, ConnectionStore& store, std::vector<mb_engine::engine::Command>& commands) {
-    ImportOutcome out;
-    std::vector<mb_engine::ConnectionProfile> imported;
-    hvx_core::SecretCell::Value cell;
-    if (store.secrets)
-        if (auto got = store.secrets->get()) cell = *got;
+bool StagedImport::touches_secrets() const {
+    return std::any_of(saved.begin(), saved.end(), [](const Saved& s) { return !s.secrets.empty() || has_ssh_tunnel(s.profile.transport); });
+}
+
+StagedImport save_imported_profiles(ImportPreview preview, ConnectionStore& store) {
+    StagedImport out;
+    out.path = std::move(preview.path);
     for (std::size_t i = 0; i < preview.entries.size(); ++i) {
         auto& entry = preview.entries[i];
         const auto& row = preview.rows[i];
         if (row.error) {
-            ++out.skipped;
-            out.errors.push_back(*row.error);
+            ++out.outcome.skipped;
+            out.outcome.errors.push_back(*row.error);
             continue;
         }
         if (!preview.selection.contains(i)) {
-            ++out.skipped;
+            ++out.outcome.skipped;
             continue;
         }
         mb_engine::ConnectionProfile profile = entry->profile;
         profile.id = slug(store, profile.name);
         if (auto saved = store.upsert(profile); !saved) {
-            ++out.skipped;
-            out.errors.push_back(fmt::format("\"{}\" not saved: {}", profile.name, saved.error()));
+            ++out.outcome.skipped;
+            out.outcome.errors.push_back(fmt::format("\"{}\" not saved: {}", profile.name, saved.error()));
             std::erase_if(store.connections, [&](const auto& c) { return c.id == profile.id; });
             continue;
         }
+        out.saved.push_back({std::move(profile), std::move(entry->secrets), row.problem});
+    }
+    return out;
+}
+
+std::vector<std::vector<std::string>> store_import_secrets(const StagedImport& staged, const hvx_core::SecretCell::Value& cell) {
+    std::vector<std::vector<std::string>> notes(staged.saved.size());
+    for (std::size_t i = 0; i < staged.saved.size(); ++i) {
+        const auto& [profile, secrets, problem] = staged.saved[i];
         // A deleted connection's secrets under the same id never come along with the new one.
         if (cell && has_ssh_tunnel(profile.transport))
             for (const bool key : {false, true}) (void)cell->erase(ssh_secret_name(profile.id, key));
-        for (const auto& [key, value] : entry->secrets) {
+        for (const auto& [key, value] : secrets) {
             const bool passphrase = key == conn_io::ssh_key_passphrase_key;
             if (!passphrase && key != conn_io::ssh_password_key) continue;
             const auto written = cell ? cell->write(ssh_secret_name(profile.id, passphrase), hvx_core::Secret(value))
@@ -229,17 +253,32 @@ ImportOutcome apply_import(ImportPreview preview, ConnectionStore& store, std::v
             if (written) continue;
             HVX_WARN("secrets", fmt::format("imported SSH secret of {} not saved: {}", profile.name, written.error()),
                      {"module", "mb_ui::conn_io"});
-            out.notes.push_back(fmt::format("{}: the SSH secret was not saved ({}); enter it again", profile.name, written.error()));
+            notes[i].push_back(fmt::format("{}: the SSH secret was not saved ({}); enter it again", profile.name, written.error()));
         }
-        if (row.problem) out.notes.push_back(fmt::format("{}: {}", profile.name, *row.problem));
+    }
+    return notes;
+}
+
+ImportOutcome finish_import(StagedImport staged, const std::vector<std::vector<std::string>>& secret_notes,
+                            std::vector<mb_engine::engine::Command>& commands) {
+    ImportOutcome out = std::move(staged.outcome);
+    for (std::size_t i = 0; i < staged.saved.size(); ++i) {
+        auto& [profile, secrets, problem] = staged.saved[i];
+        if (i < secret_notes.size()) out.notes.insert(out.notes.end(), secret_notes[i].begin(), secret_notes[i].end());
+        if (problem) out.notes.push_back(fmt::format("{}: {}", profile.name, *problem));
         HVX_INFO("store", fmt::format("imported connection {} ({})", profile.name, profile.id), {"module", "mb_ui::conn_io"});
         ++out.imported;
-        imported.push_back(std::move(profile));
     }
-    HVX_INFO("store", fmt::format("imported {} connections from {}, {} skipped", out.imported, preview.path.string(), out.skipped),
+    HVX_INFO("store", fmt::format("imported {} connections from {}, {} skipped", out.imported, staged.path.string(), out.skipped),
              {"module", "mb_ui::dialogs::transfer"});
-    for (auto& p : imported) commands.push_back(mb_engine::engine::Command{mb_engine::engine::Command::Add{std::move(p)}});
+    for (auto& s : staged.saved) commands.push_back(mb_engine::engine::Command{mb_engine::engine::Command::Add{std::move(s.profile)}});
     return out;
+}
+
+ImportOutcome apply_import(ImportPreview preview, ConnectionStore& store, std::vector<mb_engine::engine::Command>& commands) {
+    StagedImport staged = save_imported_profiles(std::move(preview), store);
+    const auto notes = store_import_secrets(staged, secrets_of(store));
+    return finish_import(std::move(staged), notes, commands);
 }
 
 std::string outcome_line(const ImportOutcome& o) {
