@@ -1,12 +1,14 @@
 // "Export CSV" of a history result, from the page's request to the file on disk: the Save dialog
 // is asked for once with the proposed name, its answer (a path, a cancel, no dialog at all) is
 // taken up, and the text is built and written by a worker the test runs by hand, so the frame is
-// seen to do neither. The file is real; the toast names it and its rows.
+// seen to do neither. The file holds the points of the result "Export CSV" was pressed for, even
+// when another read has started meanwhile. The file is real; the toast names it and its rows.
+#include "ops_fixture.hpp"
+
 #include <opc_ui/frame/history_step.hpp>
 #include <opc_ui/history/csv_export.hpp>
-#include <opc_ui/history/csv_text.hpp>
 
-#include <opc_ui/live/live_link.hpp>
+#include <opc_core/codec/text/datetime.hpp>
 
 #include <hvx_test/held_threads.hpp>
 #include <hvx_test/support.hpp>
@@ -23,14 +25,13 @@ using opc_ui::history::ExportHost;
 using opc_ui::history::HistoryPoint;
 using opc_ui::history::HistoryResult;
 using opc_ui::history::HistoryStore;
-using opc_ui::history::csv_header;
 namespace files = halvex::files;
 
 struct ExportFixture : testing::Test {
     hvx_test::TempDir dir;
     hvx_test::HeldWorkers workers;
     hvx_test::RepaintCount repaints;
-    opc_ui::live::LiveLink live;  // no engine: the reads have nothing to do
+    opc_ui_test::StoppedEngine e;  // the reads' answers are those the test puts there
     HistoryStore store;
     std::vector<halvex::FileRequest> asked;           // the dialogs opened
     std::vector<hvx_core::Sender<files::DialogOutcome>> dialogs;  // their answering ends
@@ -44,7 +45,32 @@ struct ExportFixture : testing::Test {
                     repaints.handle(), workers.spawn()};
 
     opc_ui::state::HistoryForm& form() { return opc_ui::state::history_form(store.histories, "plant"); }
-    void step() { opc_ui::frame::history_step(store, live, open, std::chrono::steady_clock::time_point{}, host); }
+    void step() { opc_ui::frame::history_step(store, e.live, open, std::chrono::steady_clock::time_point{}, host); }
+
+    // A raw read of the node ns=2;s={name} started by the page and sent by the step.
+    void read(const std::string& name) {
+        if (e.live.live_entries.empty()) e.connect("plant");
+        form().node = "ns=2;s=" + name;
+        form().run = opc_ui::history::HistoryRequest{form().node, opc_core::NodeId{2, name},
+                                                     opc_engine::engine::RawDetails{{}, {}, 0, false}};
+        step();
+    }
+    // The read in flight answered with one page: `values` a second apart from the Unix epoch.
+    void answer(const std::vector<double>& values) {
+        opc_ui_test::shared::HistoryPage page;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            opc_core::DataValue v;
+            v.value = opc_core::Value{opc_core::Variant{values[i]}};
+            v.source_timestamp = opc_core::codec::text::unix_epoch_ticks + std::int64_t(i) * 10'000'000;
+            page.values.push_back(v);
+        }
+        e.answer(form().result->in_flight->request, std::move(page));
+        step();
+    }
+    void read_and_answer(const std::string& name, const std::vector<double>& values) {
+        read(name);
+        answer(values);
+    }
 
     void result_with(std::vector<std::string> texts) {
         HistoryResult r;
@@ -94,17 +120,34 @@ TEST_F(ExportFixture, TheChosenFileGetsTheTextBuiltAndWrittenByAWorker) {
     EXPECT_EQ(repaints.requests(), 1) << "the worker wakes the window";
 }
 
-TEST_F(ExportFixture, TheFileGetsThePointsOfTheResultWhenTheAnswerComes) {
-    result_with({"old"});
-    form().export_csv = true;
-    step();
-    result_with({});  // a new query started while the dialog was open
-    ASSERT_TRUE(dialogs[0].send(files::Picked{dir / "report.txt"}));
-    step();
-    workers.run_all();
-    step();
-    EXPECT_EQ(hvx_test::read_text(dir / "report.txt"), std::string(csv_header));
-    EXPECT_EQ(toasts(), std::vector<std::string>{"Exported report.txt / 0 rows"});
+TEST_F(ExportFixture, TheFileGetsThePointsExportWasPressedForWhateverIsReadWhileTheDialogIsOpen) {
+    struct Case {
+        const char* what;
+        bool answered;  // whether the read of the other node has come back before the path does
+    };
+    for (const Case c : {Case{"the other node's read came back", true},  //
+                         Case{"the other node is still reading", false}}) {
+        SCOPED_TRACE(c.what);
+        read_and_answer("TankA.Level", {1.5, 2.5});
+        form().export_csv = true;
+        step();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].file_name, "history-2-s-TankA.Level.csv");
+
+        read("TankB.Level");  // the window stays live while the Save dialog is open
+        if (c.answered) answer({9.0});
+        ASSERT_TRUE(dialogs[0].send(files::Picked{dir / "tank-a.csv"}));
+        step();
+        workers.run_all();
+        step();
+        EXPECT_EQ(hvx_test::read_text(dir / "tank-a.csv"),
+                  "source_timestamp,value,status_code,status\n"
+                  "1970-01-01T00:00:00.000Z,1.5,0x00000000,Good\n"
+                  "1970-01-01T00:00:01.000Z,2.5,0x00000000,Good\n");
+        EXPECT_EQ(toasts(), std::vector<std::string>{"Exported tank-a.csv / 2 rows"});
+        asked.clear();
+        dialogs.clear();
+    }
 }
 
 TEST_F(ExportFixture, NoPointsCancelAndNoDialogEndQuietlyOrSayWhy) {

@@ -15,12 +15,13 @@ namespace files = halvex::files;
 void open_dialog(state::HistoryForm& form, const ExportHost& host) {
     if (form.export_dialog || !form.result || form.result->points.empty()) return;
     form.export_dialog = host.open_dialog(export_request(form.result->node_text));
+    // The window stays live while the dialog is open: a query started meanwhile replaces the
+    // result, and the file is still the one named after this result.
+    form.export_points = form.result->points;
 }
 
-void start_write(const state::HistoryForm& form, const std::filesystem::path& chosen, const ExportHost& host,
+void start_write(std::vector<HistoryPoint> points, const std::filesystem::path& chosen, const ExportHost& host,
                  HistoryStore& store) {
-    // The points as they are now (a query started meanwhile has replaced them).
-    std::vector<HistoryPoint> points = form.result ? form.result->points : std::vector<HistoryPoint>{};
     const std::uint64_t rows = points.size();
     store.csv_writes.push_back(csv::start_built_export(
         app::with_csv_extension(chosen), [points = std::move(points)] { return history_csv(points); }, rows,
@@ -43,12 +44,13 @@ void step_export(state::HistoryForm& form, const ExportHost& host, HistoryStore&
     const files::DialogPoll answer = file_dialog::poll(*form.export_dialog);
     if (std::holds_alternative<files::Pending>(answer)) return;
     form.export_dialog.reset();
+    std::vector<HistoryPoint> points = std::exchange(form.export_points, {});
     if (const auto* failed = std::get_if<files::Failed>(&answer)) {
         store.notices.push_back({"No file dialog", failed->text, std::string(tessel_ui::icons::alert_triangle),
                                  halvex::Tone::Warning});
         return;
     }
-    if (const auto* picked = std::get_if<files::Picked>(&answer)) start_write(form, picked->path, host, store);
+    if (const auto* picked = std::get_if<files::Picked>(&answer)) start_write(std::move(points), picked->path, host, store);
 }
 
 void poll_exports(HistoryStore& store) {

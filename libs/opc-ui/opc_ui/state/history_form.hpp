@@ -53,6 +53,7 @@ struct HistoryForm {
     // Kept by the history step.
     std::optional<history::HistoryResult> result;
     std::optional<halvex::files::DialogHandle> export_dialog;
+    std::vector<history::HistoryPoint> export_points;  // the result's, as the dialog opened
     std::vector<opc_engine::engine::HistoryCursor> to_release;
     bool shown = false;  // since the first frame its page was open
 };
