@@ -39,6 +39,21 @@ struct DialogBench {
         ASSERT_TRUE(harness.item(id)) << id << " is not drawn";
         harness.click(harness.rect(id).centre(), draw);
     }
+    // The site list measures itself in its first frame and shows from the next; the pointer then
+    // travels to a row over a few frames, as a user's would.
+    void open_site_list() {
+        click("select");
+        harness.frame(draw);
+        harness.frame(draw);
+    }
+    void pick_site(std::string_view site) {
+        ASSERT_TRUE(harness.item(site)) << site << " is not listed";
+        const tessel_ui::Rect row = harness.rect(site);
+        harness.move_mouse(row.centre());
+        harness.frame(draw);
+        harness.click(row.centre(), draw);
+        harness.frame(draw);
+    }
     dialogs::newconn::NewConnForm& form() {
         return std::get<dialogs::ConnectionDialog>(*plugin.dialog_host().dialog).form;
     }
@@ -269,17 +284,8 @@ TEST(DialogsFrame, TheSiteListOverTheDialogTakesTheClick) {
     b.f.ctx.sites = sites;
     b.plugin.open_connection(b.f.ctx, std::nullopt);
     ASSERT_EQ(b.form().site, "bench");
-    b.click("select");
-    // The list measures itself in its first frame and shows from the next; the pointer then
-    // travels to the row over a few frames, as a user's would.
-    b.harness.frame(b.draw);
-    b.harness.frame(b.draw);
-    ASSERT_TRUE(b.harness.item("Cold storage"));
-    const tessel_ui::Rect row = b.harness.rect("Cold storage");
-    b.harness.move_mouse(row.centre());
-    b.harness.frame(b.draw);
-    b.harness.click(row.centre(), b.draw);
-    b.harness.frame(b.draw);
+    b.open_site_list();
+    b.pick_site("Cold storage");
     ASSERT_TRUE(b.plugin.dialog_host().dialog) << "the click did not reach the backdrop";
     EXPECT_EQ(b.form().site, "cold") << "the list took the click, not the panel under it";
     EXPECT_FALSE(b.harness.item("Annex")) << "picking closes the list";
@@ -291,16 +297,9 @@ TEST(DialogsFrame, ASiteTheProjectDoesNotListIsShownAndCanBeLeft) {
     b.f.ctx.sites = sites;
     b.plugin.open_connection(b.f.ctx, std::nullopt);
     b.form().site = "bench";  // saved before the project had its sites
-    b.click("select");
-    b.harness.frame(b.draw);
-    b.harness.frame(b.draw);
+    b.open_site_list();
     ASSERT_TRUE(b.harness.item("bench")) << "the list shows the site the connection is in";
-    ASSERT_TRUE(b.harness.item("Annex"));
-    const tessel_ui::Rect row = b.harness.rect("Annex");
-    b.harness.move_mouse(row.centre());
-    b.harness.frame(b.draw);
-    b.harness.click(row.centre(), b.draw);
-    b.harness.frame(b.draw);
+    b.pick_site("Annex");
     EXPECT_EQ(b.form().site, "annex") << "picking the first project site moves the connection there";
 }
 
