@@ -215,4 +215,58 @@ TEST_F(LivePlantFrame, TheEnterThatOpenedTheDialogDoesNotWrite) {
     EXPECT_EQ(commands.size(), 1u) << "an Enter in the open dialog writes";
 }
 
+// The new value the dialog asks the user to approve is the value of the words that go out, not the
+// number as typed: a scaled integer rounds, a float32 keeps its own digits, a bool is on or off.
+TEST(WriteConfirmFrame, TheNewValueIsWhatTheWordsCarry) {
+    using mb_core::Scale;
+    using mb_core::ValueType;
+    auto reg = [](ValueType type, Scale scale) {
+        mb_core::Register r;
+        r.name = "level";
+        r.type = type;
+        r.scale = scale;
+        r.writable = true;
+        return r;
+    };
+    struct Case {
+        mb_core::Register reg;
+        std::string typed;
+        std::string value_row;  // as read on screen, where blanks paint nothing
+    };
+    const Case cases[] = {
+        {reg(ValueType::U16, Scale::mul(10)), "15", "Value\u2014\u219220"},
+        {reg(ValueType::U16, Scale::mul(2)), "5", "Value\u2014\u21926"},
+        {reg(ValueType::F32, Scale{}), "0.05", "Value\u2014\u21920.05"},
+        {reg(ValueType::Bool, Scale{}), "2", "Value\u2014\u2192ON"},
+    };
+    for (const auto& c : cases) {
+        mb_engine::shared::EngineState live;
+        mb_engine::model::ConnectionModel conn;
+        conn.profile.id = "plant";
+        conn.profile.name = "Plant";
+        mb_core::Map map;
+        map.registers.push_back(c.reg);
+        conn.units.push_back(mb_engine::model::UnitModel::make("Tank", "tank.mbmap.json", true, 1, 1000,
+                                                               std::make_shared<const mb_core::Map>(map)));
+        conn.state = ConnState{ConnState::Connected{}};
+        live.connections.push_back(std::move(conn));
+        writes::WriteConfirm dialog;
+        dialog.connection = "plant";
+        dialog.unit = 1;
+        dialog.register_index = 0;
+        dialog.value_text = c.typed;
+        std::vector<Command> commands;
+        std::uint64_t seq = 0;
+        tessel_ui::testing::Harness h;
+        h.frame_raw([&](tessel_ui::Context& ctx) {
+            writes::WriteEnv env{live, commands, seq, mb_core::Notation::Modicon, {}};
+            writes::show_write_dialog(ctx, env, dialog);
+        });
+        std::string value_row;
+        for (const auto& line : h.text_lines_in(tessel_ui::Rect({0, 0}, {2000, 2000})))
+            if (line.starts_with("Value")) value_row = line;
+        EXPECT_EQ(value_row, c.value_row) << c.typed;
+    }
+}
+
 }  // namespace

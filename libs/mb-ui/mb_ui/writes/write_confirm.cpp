@@ -84,7 +84,9 @@ void detail_grid(Ui& ui, const WriteConfirm& d, const WriteView& v, mb_core::Not
         job.append(v.current_words.empty() ? std::string("\u2014") : words_value_text(v.reg, v.current_words), 0,
                    TextFormat::simple(mono_font, value_colour));
         job.append(" \u2192 ", 0, TextFormat::simple(body_font, c.text_secondary));
-        job.append(v.parsed ? number_text(v.reg, v.parsed->value) : d.value_text, 0,
+        // The value of the words about to go out, as the register shows it: what is approved is
+        // what the device will hold (the typed number may round, or not fit a float32 exactly).
+        job.append(v.parsed ? mb_core::value::format_value(v.reg, v.parsed->words).text : d.value_text, 0,
                    TextFormat::simple(theme::mono_medium(12), value_colour));
         if (!v.reg.unit.empty()) job.append(" " + v.reg.unit, 0, TextFormat::simple(body_font, c.text_secondary));
         text_item(row, job, c.text);
