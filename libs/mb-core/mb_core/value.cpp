@@ -41,6 +41,13 @@ std::vector<std::uint8_t> value_bytes(std::span<const std::uint16_t> words, unsi
     return bytes;
 }
 
+// The low `count` bytes of `bits`, most significant first.
+std::vector<std::uint8_t> big_endian_bytes(std::uint64_t bits, unsigned count) {
+    std::vector<std::uint8_t> bytes;
+    for (unsigned i = count; i-- > 0;) bytes.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+    return bytes;
+}
+
 std::uint64_t big_endian(const std::vector<std::uint8_t>& bytes) {
     std::uint64_t v = 0;
     for (std::uint8_t b : bytes) v = v << 8 | b;
@@ -312,9 +319,7 @@ std::expected<std::vector<std::uint16_t>, EncodeError> encode_value(const Regist
     }
 
     std::vector<std::uint8_t> bytes;
-    auto put = [&](std::uint64_t bits, unsigned count) {
-        for (unsigned i = count; i-- > 0;) bytes.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
-    };
+    auto put = [&](std::uint64_t bits, unsigned count) { bytes = big_endian_bytes(bits, count); };
     if (type.tag == ValueType::F32) {
         if (std::fabs(x) > float_max)
             return std::unexpected(EncodeError{EncodeError::OutOfRange{type, x, -float_max, float_max}});
@@ -333,6 +338,10 @@ std::expected<std::vector<std::uint16_t>, EncodeError> encode_value(const Regist
         put(bits, 2 * type.word_count());
     }
     return register_words(bytes, reg.order);
+}
+
+std::vector<std::uint16_t> encode_raw64(const Register& reg, std::uint64_t bits) {
+    return register_words(big_endian_bytes(bits, 8), reg.order);
 }
 
 }  // namespace mb_core::value

@@ -163,4 +163,9 @@ struct EncodeError {
 // list has the register's word count; a value that does not encode gives no words at all.
 std::expected<std::vector<std::uint16_t>, EncodeError> encode_value(const Register& reg, double value);
 
+// The four words of a 64-bit integer register whose raw value has these `bits` (an int64 as its
+// two's complement), in the register's word order. `encode_value` goes through a double, which
+// holds whole numbers exactly only up to 2^53; this takes an exact raw integer as it is.
+std::vector<std::uint16_t> encode_raw64(const Register& reg, std::uint64_t bits);
+
 }  // namespace mb_core::value

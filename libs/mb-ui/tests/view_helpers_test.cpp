@@ -126,6 +126,23 @@ TEST(ParseWriteValue, EveryTypeOrderLimitAndMalformedText) {
         {"int32 DCBA", with(reg(ValueType::I32), [](Register& r) { r.order = WordOrder::DCBA; }), 1, "1", {0x0100, 0x0000}, 1,
          16, ""},
         {"divisor", with(u16, [](Register& r) { r.scale = Scale::div(100); }), 1, "2.5", {250}, 250, 6, ""},
+        // 64-bit integers are taken digit for digit: a double would round past 2^53.
+        {"int64 past 2^53", reg(ValueType::I64), 1, "9007199254740993", {0x0020, 0x0000, 0x0000, 0x0001},
+         9007199254740993, 16, ""},
+        {"int64 grouped", reg(ValueType::I64), 1, "9,007,199,254,740,993", {0x0020, 0x0000, 0x0000, 0x0001},
+         9007199254740993, 16, ""},
+        {"int64 lowest", reg(ValueType::I64), 1, "-9223372036854775808", {0x8000, 0x0000, 0x0000, 0x0000},
+         std::numeric_limits<std::int64_t>::min(), 16, ""},
+        {"int64 range", reg(ValueType::I64), 1, "9223372036854775808", {}, 0, 0,
+         "Raw value 9223372036854775808 outside -9223372036854775808..=9223372036854775807 for int64"},
+        {"uint64 highest", reg(ValueType::U64), 1, "18446744073709551615", {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}, -1, 16, ""},
+        {"uint64 DCBA", with(reg(ValueType::U64), [](Register& r) { r.order = WordOrder::DCBA; }), 1, "9223372036854775809",
+         {0x0100, 0x0000, 0x0000, 0x0080}, std::numeric_limits<std::int64_t>::min() + 1, 16, ""},
+        {"uint64 range", reg(ValueType::U64), 1, "18446744073709551616", {}, 0, 0,
+         "Raw value 18446744073709551616 outside 0..=18446744073709551615 for uint64"},
+        {"uint64 negative", reg(ValueType::U64), 1, "-1", {}, 0, 0, "Raw value -1 outside 0..=18446744073709551615 for uint64"},
+        {"int64 scaled rounds", with(reg(ValueType::I64), [](Register& r) { r.scale = Scale::div(10); }), 1, "2.25",
+         {0x0000, 0x0000, 0x0000, 0x0017}, 23, 16, ""},
         {"offset", with(u16, [](Register& r) { r.offset = 10; }), 1, "15", {5}, 5, 6, ""},
     };
     for (const auto& c : cases) {

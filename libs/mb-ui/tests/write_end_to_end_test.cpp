@@ -238,6 +238,7 @@ TEST(WriteConfirmFrame, TheNewValueIsWhatTheWordsCarry) {
         {reg(ValueType::U16, Scale::mul(2)), "5", "Value\u2014\u21926"},
         {reg(ValueType::F32, Scale{}), "0.05", "Value\u2014\u21920.05"},
         {reg(ValueType::Bool, Scale{}), "2", "Value\u2014\u2192ON"},
+        {reg(ValueType::I64, Scale{}), "9007199254740993", "Value\u2014\u21929007199254740993"},
     };
     for (const auto& c : cases) {
         mb_engine::shared::EngineState live;

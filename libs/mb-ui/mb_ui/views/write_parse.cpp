@@ -11,9 +11,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace mb_ui::views {
 namespace {
@@ -59,13 +61,57 @@ std::int64_t raw_integer(const mb_core::Register& reg, std::span<const std::uint
     return 0;
 }
 
+std::string range_sentence(std::string_view value, std::string_view min, std::string_view max, ValueType type) {
+    return fmt::format("raw value {} outside {}..={} for {}", value, min, max, type.fmt());
+}
+
 std::string encode_sentence(const mb_core::value::EncodeError& error) {
     using E = mb_core::value::EncodeError;
     using hvx_core::shortest_decimal::plain;
     if (const auto* r = std::get_if<E::OutOfRange>(&error.value))
-        return fmt::format("raw value {} outside {}..={} for {}", plain(r->value), plain(r->min), plain(r->max), r->type.fmt());
+        return range_sentence(plain(r->value), plain(r->min), plain(r->max), r->type);
     if (const auto* n = std::get_if<E::NotEncodable>(&error.value)) return fmt::format("{} is not written as a number", n->type.fmt());
     return "value is not a finite number";
+}
+
+// A whole number typed for an int64 or uint64 register without scale or offset, read digit for
+// digit: through a double, "9007199254740993" would go out as its neighbour 9007199254740992 and
+// a uint64 could not reach its upper half. None for other registers and other texts (a fraction,
+// an exponent), which the double's encoding takes.
+std::optional<std::expected<std::vector<std::uint16_t>, std::string>> exact_integer_words(const mb_core::Register& reg,
+                                                                                           std::string_view typed) {
+    const bool signed_type = reg.type.tag == ValueType::I64;
+    if ((!signed_type && reg.type.tag != ValueType::U64) || reg.offset != 0.0 || reg.scale.factor() != 1.0) return std::nullopt;
+    const auto text = without_group_commas(hvx_core::unicode::trim(typed));
+    if (!text) return std::nullopt;
+    std::string_view rest = *text;
+    if (!rest.empty() && rest.front() == '+') rest.remove_prefix(1);
+    const bool negative = !rest.empty() && rest.front() == '-';
+    const std::string_view digits = rest.substr(negative ? 1 : 0);
+    if (digits.empty() || !std::ranges::all_of(digits, digit)) return std::nullopt;
+
+    std::uint64_t magnitude = 0;
+    const auto ec = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude).ec;
+    constexpr std::uint64_t int64_lowest_magnitude = std::uint64_t{1} << 63;
+    const bool fits = ec == std::errc() && (signed_type ? magnitude <= int64_lowest_magnitude - (negative ? 0 : 1)
+                                                        : !negative || magnitude == 0);
+    if (!fits) {
+        const std::string shown = negative ? fmt::format("-{}", digits) : std::string(digits);
+        if (signed_type)
+            return std::unexpected(range_sentence(shown, std::to_string(std::numeric_limits<std::int64_t>::min()),
+                                                  std::to_string(std::numeric_limits<std::int64_t>::max()), reg.type));
+        return std::unexpected(range_sentence(shown, "0", std::to_string(std::numeric_limits<std::uint64_t>::max()), reg.type));
+    }
+    return mb_core::value::encode_raw64(reg, negative ? 0 - magnitude : magnitude);
+}
+
+// The register's words for the typed text, whose number is `value`.
+std::expected<std::vector<std::uint16_t>, std::string> typed_words(const mb_core::Register& reg, std::string_view text,
+                                                                   double value) {
+    if (auto exact = exact_integer_words(reg, text)) return std::move(*exact);
+    auto words = mb_core::value::encode_value(reg, value);
+    if (!words) return std::unexpected(encode_sentence(words.error()));
+    return std::move(*words);
 }
 
 }  // namespace
@@ -102,8 +148,8 @@ std::expected<ParsedWrite, std::string> parse_write_value(const mb_core::Registe
     // A coil is on or off whatever type the map gives it.
     mb_core::Register as_written = reg;
     if (reg.kind == RegisterKind::Coil) as_written.type = ValueType::Bool;
-    auto words = mb_core::value::encode_value(as_written, v);
-    if (!words) return std::unexpected(capitalize_first(encode_sentence(words.error())));
+    auto words = typed_words(as_written, text, v);
+    if (!words) return std::unexpected(capitalize_first(words.error()));
 
     ParsedWrite out;
     out.words = std::move(*words);
