@@ -163,6 +163,8 @@ const InputCase input_cases[] = {
     {"string_array_trailing_comma", Editable{EditKind::String, true}, "a,",
      array(opc_core::BuiltinType::String, {text_variant("a"), text_variant("")}), nullptr},
     {"string_array_one", Editable{EditKind::String, true}, "x", array(opc_core::BuiltinType::String, {text_variant("x")}), nullptr},
+    {"string_array_escaped_comma", Editable{EditKind::String, true}, "a\\,b,c\\\\,d\\x",
+     array(opc_core::BuiltinType::String, {text_variant("a,b"), text_variant("c\\"), text_variant("d\\x")}), nullptr},
     {"boolean_array", Editable{EditKind::Boolean, true}, "on,0",
      array(opc_core::BuiltinType::Boolean, {of(true), of(false)}), nullptr},
     {"not_edited_here", std::string("DataType i=13 is not edited here yet"), "2024-01-01", std::nullopt,
@@ -179,14 +181,17 @@ TEST_P(Inputs, BecomeTheValuesACallSends) {
 INSTANTIATE_TEST_SUITE_P(Arguments, Inputs, testing::ValuesIn(input_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// An editor opened on a node's value writes that value back when nothing is changed: blanks and
-// empty elements of a String array stay as they were.
+// An editor opened on a node's value writes that value back when nothing is changed: blanks, commas,
+// backslashes and empty elements of a String array stay as they were.
 TEST(WriteEditor, StartsFromATextThatReadsBackAsTheCurrentValue) {
     const std::pair<Editable, Value> cases[] = {
         {Editable{EditKind::String, true}, array(opc_core::BuiltinType::String, {text_variant("alpha"), text_variant("beta")})},
         {Editable{EditKind::String, true}, array(opc_core::BuiltinType::String, {text_variant(" a "), text_variant(""), text_variant("b")})},
         {Editable{EditKind::Int16, true}, array(opc_core::BuiltinType::Int16, {of(std::int16_t{1}), of(std::int16_t{-2})})},
         {Editable{EditKind::String, false}, Value{text_variant(" padded ")}},
+        {Editable{EditKind::String, true}, array(opc_core::BuiltinType::String, {text_variant("Smith, J."), text_variant("Doe")})},
+        {Editable{EditKind::String, true}, array(opc_core::BuiltinType::String, {text_variant("C:\\temp\\"), text_variant("a\\,b")})},
+        {Editable{EditKind::String, false}, Value{text_variant("a,b\\")}},
     };
     for (const auto& [kind, value] : cases) {
         const std::string text = opc_ui::values::editor_text(value);

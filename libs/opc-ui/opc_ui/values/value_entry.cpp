@@ -154,6 +154,22 @@ std::expected<Variant, std::string> parse_integer(EditKind kind, std::string_vie
     return Variant{std::in_place_type<T>, static_cast<T>(*value)};
 }
 
+// The pieces of an array text, cut at every ",", empty pieces included. With `escapes` (String
+// elements) a backslash makes the comma or backslash after it part of the element; a backslash
+// before any other character stays as typed, so C:\temp needs no doubling.
+std::vector<std::string> array_pieces(std::string_view text, bool escapes) {
+    std::vector<std::string> pieces(1);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == ',') {
+            pieces.emplace_back();
+            continue;
+        }
+        if (escapes && text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == ',' || text[i + 1] == '\\')) ++i;
+        pieces.back() += text[i];
+    }
+    return pieces;
+}
+
 }  // namespace
 
 std::string_view kind_name(EditKind kind) {
@@ -202,19 +218,27 @@ std::expected<std::vector<Variant>, std::string> parse_array(EditKind kind, std:
     if (hvx_core::unicode::trim(text).empty())
         return std::unexpected(std::string("Enter at least one value, separated by commas"));
     std::vector<Variant> elements;
-    for (std::size_t start = 0;;) {
-        const std::size_t comma = std::min(text.find(',', start), text.size());
-        auto element = parse_scalar(kind, text.substr(start, comma - start));
+    for (const std::string& piece : array_pieces(text, kind == EditKind::String)) {
+        auto element = parse_scalar(kind, piece);
         if (!element) return std::unexpected(fmt::format("Element {}: {}", elements.size(), element.error()));
         elements.push_back(std::move(*element));
-        if (comma == text.size()) return elements;
-        start = comma + 1;
     }
+    return elements;
 }
 
 std::string editor_text(const opc_core::Value& value) {
     const auto* array = value.array();
-    return plain_value_text(value, array && array->element_type == opc_core::BuiltinType::String ? "," : ", ");
+    if (array == nullptr || array->element_type != opc_core::BuiltinType::String || !array->values)
+        return plain_value_text(value);
+    std::string out;
+    for (std::size_t i = 0; i < array->values->size(); ++i) {
+        if (i > 0) out += ',';
+        for (const char c : plain_variant_text((*array->values)[i])) {
+            if (c == ',' || c == '\\') out += '\\';
+            out += c;
+        }
+    }
+    return out;
 }
 
 std::expected<opc_core::Value, std::string> parse_input(const EditorKind& kind, std::string_view text) {

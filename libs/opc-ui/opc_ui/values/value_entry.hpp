@@ -36,14 +36,15 @@ std::string bound_text(Int128 value);
 // integer of the wrong shape, or too long for 128 bits), "{} is {} … {}" (out of the kind's range).
 std::expected<opc_core::Variant, std::string> parse_scalar(EditKind kind, std::string_view text);
 
-// The elements of a one-dimensional array, the text cut at every "," (no quoting; empty pieces
-// count). Failures: "Enter at least one value, separated by commas" for a blank text, and
-// "Element {}: {}" for the first piece that fails, numbered from 0.
+// The elements of a one-dimensional array, the text cut at every "," (empty pieces count). In a
+// String array "\," is a comma and "\\" a backslash inside an element. Failures: "Enter at least
+// one value, separated by commas" for a blank text, and "Element {}: {}" for the first piece that
+// fails, numbered from 0.
 std::expected<std::vector<opc_core::Variant>, std::string> parse_array(EditKind kind, std::string_view text);
 
 // The text an editor starts with for a node's current value, such that `parse_input` reads it back
-// as that value: a String array's elements joined by "," alone (its elements keep their blanks),
-// every other value as `plain_value_text` shows it.
+// as that value: a String array's elements joined by "," alone (its elements keep their blanks,
+// their commas and backslashes get a backslash), every other value as `plain_value_text` shows it.
 std::string editor_text(const opc_core::Value& value);
 
 // One input as a method call sends it: a scalar, or an array of the kind's built-in type without
