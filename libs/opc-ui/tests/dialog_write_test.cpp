@@ -88,6 +88,29 @@ TEST(DialogWrite, SaysExactlyWhatTheWriteSends) {
     EXPECT_TRUE(f.shows("Nothing: read back is off for this connection"));
 }
 
+// The screen squeezes blanks out, so the Value row's new value is checked as the text it draws.
+TEST(DialogWrite, TheNewValueShowsAStringWithTheBlanksItIsSentWith) {
+    using opc_ui::values::ScalarKind;
+    struct Case {
+        ScalarKind kind;
+        bool array;
+        std::string typed;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {ScalarKind::Double, false, " 1.25 ", "1.25"},
+        {ScalarKind::String, false, " ABC ", " ABC "},
+        {ScalarKind::String, true, " a, b ", " a, b "},
+        {ScalarKind::Int16, true, " 1, 2 ", "1, 2"},
+    };
+    for (const Case& c : cases) {
+        ops::WriteDialogState d = setpoint_write(Guard::None, c.typed);
+        d.prepared = opc_ui::values::prepare_write({c.kind, c.array, c.typed, "", std::nullopt, ""});
+        d.value = d.prepared->value;
+        EXPECT_EQ(opc_ui::dialogs::new_value_text(d), c.shown) << c.typed;
+    }
+}
+
 TEST(DialogWrite, TheNameToTypeIsTheDisplayNameAndNeverEmpty) {
     ops::WriteDialogState d = setpoint_write(Guard::LivePlant);
     d.node_label = "Setpoint";

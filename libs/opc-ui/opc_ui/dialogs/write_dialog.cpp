@@ -54,7 +54,7 @@ TextJob value_job(const ops::WriteDialogState& d, const tessel_ui::theme::Colour
     job.wrap.max_width = width;
     job.append(d.current_value_text, 0, mono(c.text_secondary));
     job.append(" \u2192 ", 0, plain(c.text_muted));
-    job.append(hvx_core::unicode::trim(d.input), 0, TextFormat::simple(FontId{write_text_size, FontFamily::MonoMedium}, c.code_function));
+    job.append(new_value_text(d), 0, TextFormat::simple(FontId{write_text_size, FontFamily::MonoMedium}, c.code_function));
     if (!d.unit.empty()) job.append(" " + d.unit, 0, plain(c.text_secondary));
     return job;
 }
@@ -127,6 +127,14 @@ std::string write_node_name(const ops::WriteDialogState& d) {
     if (!d.node_display_name.empty()) return d.node_display_name;
     if (!d.node_label.empty()) return d.node_label;
     return d.node_id_text;
+}
+
+std::string_view new_value_text(const ops::WriteDialogState& d) {
+    const auto* scalar = d.value ? d.value->scalar() : nullptr;
+    const auto* array = d.value ? d.value->array() : nullptr;
+    const bool text = (scalar && std::holds_alternative<opc_core::NullableString>(*scalar)) ||
+                      (array && array->element_type == opc_core::BuiltinType::String);
+    return text ? std::string_view(d.input) : hvx_core::unicode::trim(d.input);
 }
 
 std::string write_value_text(const std::optional<std::string>& index_range) {

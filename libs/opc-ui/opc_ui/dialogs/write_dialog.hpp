@@ -24,6 +24,10 @@ std::string write_node_name(const ops::WriteDialogState& d);
 // "AttributeId 13 · IndexRange null · DataValue 0x01 ", the range between double quotes when set.
 std::string write_value_text(const std::optional<std::string>& index_range);
 
+// The new value as the Value row shows it: the text as typed for a String (scalar or array), which
+// is sent with its blanks, else the typed text without the white space around it.
+std::string_view new_value_text(const ops::WriteDialogState& d);
+
 // A write the editor sends at once (no confirmation asked) keeps its state without a dialog.
 bool write_dialog_shown(const ops::WriteDialogState& d);
 
