@@ -104,14 +104,11 @@ ProtocolAction discover_entry() { return halvex::action_entry("Discover", "Scan 
 hvx_core::Status move_connection(ModbusPlugin& plugin, std::string_view id, std::string_view site) {
     const auto* saved = plugin.saved(id);
     if (!saved) return hvx_core::fail(std::string("no saved connection has this id"));
-    const auto before = *saved;
-    auto moved = before;
+    auto moved = *saved;
     moved.site = std::string(site);
-    ViewSink sink(plugin);
-    auto stored = sink.store_connection(std::move(moved));
-    // The move is reported as not done: the connection stays in the site the file still gives it.
-    if (!stored) sink.put_back_connection(before);
-    return stored;
+    // A move that is not written is reported as not done: the store keeps the connection in the
+    // site the file still gives it.
+    return ViewSink(plugin).store_connection(std::move(moved));
 }
 
 }  // namespace mb_ui::ops

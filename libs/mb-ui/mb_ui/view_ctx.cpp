@@ -69,12 +69,6 @@ void ViewSink::forget_unsaved_connection(std::string_view id) {
     std::erase_if(plugin_->store_.connections, [&](const auto& c) { return c.id == id; });
 }
 
-void ViewSink::put_back_connection(mb_engine::ConnectionProfile profile) {
-    auto& list = plugin_->store_.connections;
-    auto same = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.id == profile.id; });
-    if (same != list.end()) *same = std::move(profile);
-}
-
 hvx_core::Status ViewSink::remove_connection(std::string_view id) {
     auto& store = plugin_->store_;
     // A list file that could not be read nor moved aside is the user's to mend: never written over.

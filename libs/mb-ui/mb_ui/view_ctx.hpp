@@ -87,9 +87,6 @@ public:
     // Drops a connection that was put into the store but could not be saved, so that it does not
     // linger in the list; nothing is written.
     void forget_unsaved_connection(std::string_view id);
-    // Puts a saved connection back as it was before a change that could not be saved, so that the
-    // list matches the file again; nothing is written.
-    void put_back_connection(mb_engine::ConnectionProfile profile);
     // Writes the saved list without `id`, then drops it from the store; the list stays as it was
     // when the write fails. The engine, the views and the secrets learn of it from the caller.
     hvx_core::Status remove_connection(std::string_view id);
