@@ -48,6 +48,13 @@ Live read_live(const ViewCtx& view) {
     return live;
 }
 
+// Where the recording `stem` is listed, if it is.
+std::optional<std::size_t> listed_at(const std::vector<RecordingEntry>& entries, std::string_view stem) {
+    const auto found = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.stem == stem; });
+    if (found == entries.end()) return std::nullopt;
+    return std::size_t(found - entries.begin());
+}
+
 // Takes the list of the plug-in's last scan answer when the page has not seen it yet; true when it
 // did. The selection stays on the recording it was on while that one is still listed: a recording
 // that just ended comes in at the top and moves the others down.
@@ -62,8 +69,7 @@ bool take_scan(const ViewCtx& view, RecordingsState& page) {
     list.error = scan.error();
     list.scanned = true;
     const auto& entries = list.entries;
-    const auto found = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.stem == selected; });
-    if (found != entries.end()) list.selected = std::size_t(found - entries.begin());
+    if (const auto at = selected ? listed_at(entries, *selected) : std::nullopt) list.selected = *at;
     else list.selected = entries.empty() ? 0 : std::min(list.selected, entries.size() - 1);
     return true;
 }
@@ -329,10 +335,8 @@ void show(Ui& ui, ViewCtx& view, RecordingsState& page) {
     if (ask) view.sink.rescan_recordings();
     const bool taken = take_scan(view, page);
     if (!page.focus.empty()) {
-        const auto& entries = page.list.entries;
-        const auto found = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.stem == page.focus; });
-        if (found != entries.end()) {
-            page.list.selected = std::size_t(found - entries.begin());
+        if (const auto at = listed_at(page.list.entries, page.focus)) {
+            page.list.selected = *at;
             page.focus.clear();
         } else if (taken && !view.recordings().busy()) page.focus.clear();
     }
