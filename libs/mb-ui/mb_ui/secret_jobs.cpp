@@ -1,23 +1,15 @@
 #include <mb_ui/secret_jobs.hpp>
 
 #include <hvx_core/log.hpp>
-#include <hvx_core/thread.hpp>
+#include <hvx_core/job_worker.hpp>
 
 #include <fmt/format.h>
-
-#include <system_error>
-#include <thread>
 
 namespace mb_ui {
 
 std::function<bool(std::function<void()>)> default_secrets_spawner() {
-    return [](std::function<void()> body) {
-        try {
-            hvx_core::spawn_named(std::string(secrets_thread), std::move(body)).detach();
-            return true;
-        } catch (const std::system_error&) {
-            return false;
-        }
+    return [worker = std::make_shared<hvx_core::JobWorker>(std::string(secrets_thread))](std::function<void()> body) {
+        return worker->post(std::move(body));
     };
 }
 

@@ -16,7 +16,8 @@ namespace mb_ui {
 
 // The name of the worker thread (kernel names hold 15 bytes).
 inline constexpr std::string_view secrets_thread = "mb-secrets";
-// Starts a detached thread of that name; false when the system refuses one.
+// Runs each job on one worker thread of that name, one at a time in the order given, so that two jobs
+// for one connection's entries never overtake each other; false when the system refuses the thread.
 std::function<bool(std::function<void()>)> default_secrets_spawner();
 
 // A Modbus TCP or RTU-over-TCP transport through an SSH tunnel: the connections with saved secrets.

@@ -11,6 +11,7 @@
 #include <mb_core/frame.hpp>
 
 #include <hvx_test/support.hpp>
+#include <hvx_core/thread.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
 
@@ -19,6 +20,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <thread>
+#include <atomic>
+#include <future>
 
 using mb_ui_test::PluginProbe;
 
@@ -340,6 +343,27 @@ TEST(ModbusDelete, AFailedPasswordRemovalKeepsThePassphrase) {
     // A store that never comes ends the wait instead of hanging the worker.
     mb_ui::SecretCell empty;
     EXPECT_FALSE(mb_ui::remove_ssh_secrets(empty, "t", std::chrono::milliseconds(10)));
+}
+
+// A delete posted while a save's write still waits for the keyring must not overtake it: the
+// secrets jobs run one at a time on one thread, in the order given.
+TEST(ModbusSecretsWorker, AJobWaitsForTheOneBeforeIt) {
+    const auto spawn = mb_ui::default_secrets_spawner();
+    std::promise<void> started, release;
+    auto released = release.get_future().share();
+    std::atomic<bool> first_done{false};
+    std::promise<std::string> second;
+    auto second_saw = second.get_future();
+    ASSERT_TRUE(spawn([&started, &first_done, released] {
+        started.set_value();
+        released.wait();
+        first_done = true;
+    }));
+    ASSERT_TRUE(spawn([&] { second.set_value(std::string(first_done ? "after" : "before") + " on " + hvx_core::current_thread_name()); }));
+    started.get_future().wait();
+    EXPECT_EQ(second_saw.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout) << "it ran beside the first";
+    release.set_value();
+    EXPECT_EQ(second_saw.get(), "after on mb-secrets");
 }
 
 TEST(ModbusDelete, SerialAndSimulatorConnectionsTouchNoSecretAndAFailedWriteChangesNothing) {

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <system_error>
 
 namespace mqtt_ui::proto {
 
@@ -30,34 +29,22 @@ SecretJob delete_secrets_job(std::string id, std::vector<std::string> names, hvx
 bool SecretsWorker::start(std::shared_ptr<const hvx_core::SecretCell> cell) {
     if (running()) return true;
     const auto store = cell->get();
-    if (!store || !*store) return false;
-    auto [tx, rx] = hvx_core::channel<SecretJob>();
-    try {
-        thread_.emplace(std::string(secrets_thread), [rx = std::make_shared<hvx_core::Receiver<SecretJob>>(std::move(rx)),
-                                                      secrets = *store] {
-            while (auto job = rx->recv()) (*job.value)(*secrets);
-        });
-    } catch (const std::system_error&) {
-        return false;
-    }
-    jobs_ = std::move(tx);
-    for (SecretJob& job : kept_) jobs_->send(std::move(job));
+    if (!store || !*store || !worker_.start()) return false;
+    store_ = *store;
+    for (SecretJob& job : kept_) post(std::move(job));
     kept_.clear();
     return true;
 }
 
-bool SecretsWorker::post(SecretJob job) const { return jobs_ && jobs_->send(std::move(job)); }
+bool SecretsWorker::post(SecretJob job) {
+    return running() && worker_.post([job = std::move(job), secrets = store_] { job(*secrets); });
+}
 
 void SecretsWorker::post_or_keep(SecretJob job) {
-    if (jobs_ && jobs_->send(job)) return;
+    if (post(job)) return;
     kept_.push_back(std::move(job));
 }
 
-void SecretsWorker::stop(std::chrono::milliseconds bound) {
-    jobs_.reset();
-    if (!thread_) return;
-    if (!thread_->join_for(bound)) thread_->detach();
-    thread_.reset();
-}
+void SecretsWorker::stop(std::chrono::milliseconds bound) { worker_.stop(bound); }
 
 }  // namespace mqtt_ui::proto

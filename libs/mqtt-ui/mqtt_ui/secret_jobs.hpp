@@ -8,7 +8,7 @@
 #include <hvx_core/result.hpp>
 #include <hvx_core/secret.hpp>
 #include <hvx_core/secret_store.hpp>
-#include <hvx_core/worker_thread.hpp>
+#include <hvx_core/job_worker.hpp>
 
 #include <chrono>
 #include <functional>
@@ -54,9 +54,9 @@ public:
     // Starts the thread with the store the (filled) cell points at. False when the cell is still
     // empty or the system refuses a thread; nothing is kept then, and a later call may try again.
     bool start(std::shared_ptr<const hvx_core::SecretCell> cell);
-    bool running() const { return jobs_.has_value(); }
+    bool running() const { return worker_.running(); }
     // Queues a job without waiting; false when no worker runs (the job is dropped).
-    bool post(SecretJob job) const;
+    bool post(SecretJob job);
     // Queues a job that must not be lost: kept here while no worker runs, and handed to the worker
     // when it starts.
     void post_or_keep(SecretJob job);
@@ -66,8 +66,8 @@ public:
     void stop(std::chrono::milliseconds bound);
 
 private:
-    std::optional<hvx_core::Sender<SecretJob>> jobs_;
-    std::optional<hvx_core::WorkerThread> thread_;
+    hvx_core::JobWorker worker_{std::string(secrets_thread)};
+    std::shared_ptr<hvx_core::SecretStore> store_;
     std::vector<SecretJob> kept_;
 };
 
