@@ -1,6 +1,6 @@
 // The side panel's Recordings section over the real Modbus plug-in (without its engine, its folder
 // scan run in place): a recording on disk is listed under its connection and opens the plug-in's
-// recordings page; the running recording is listed first and a click on it stops it.
+// recordings page; the running recording is listed first and its "Stop recording" button stops it.
 #include "mqtt_shell_setup.hpp"
 #include "shell_fixture.hpp"
 
@@ -79,7 +79,7 @@ TEST_F(ModbusRecordings, ARecordingOnDiskNamesItsConnectionAndOpensTheRecordings
               std::optional<mb_ui::proto::ViewTarget>(mb_ui::proto::Recordings{}));
 }
 
-TEST_F(ModbusRecordings, TheRunningRecordingComesFirstAndAClickOnItStopsIt) {
+TEST_F(ModbusRecordings, TheRunningRecordingComesFirstAndItsStopButtonStopsIt) {
     frames();
     const std::string none = panel_text();
     EXPECT_NE(none.find("Norecordingsyet."), std::string::npos) << none;
@@ -96,6 +96,8 @@ TEST_F(ModbusRecordings, TheRunningRecordingComesFirstAndAClickOnItStopsIt) {
     EXPECT_EQ(shown.find("Norecordingsyet."), std::string::npos) << "a running recording is one to show";
 
     click(row);
+    EXPECT_TRUE(app->recording()) << "a click on the row leaves the recording running";
+    click("Stop recording");
     EXPECT_FALSE(app->recording());
 }
 

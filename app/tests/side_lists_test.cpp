@@ -195,7 +195,7 @@ TEST_F(ListFrames, EmptyListsSaySoAndARunningRecordingAloneHidesTheRecordingsNot
     EXPECT_NE(now_running.find("RecordingLineA|REC01:01·stoptosave"), std::string::npos) << now_running;
 }
 
-TEST_F(ListFrames, RowsOpenTheirTargetsAndTheRunningRowStopsTheRecording) {
+TEST_F(ListFrames, RowsOpenTheirTargetsAndOnlyTheStopButtonStopsTheRecording) {
     problems.emplace_back(1, problem("Bad certificate", 0, "wtp"));
     running = std::pair<std::string, std::uint64_t>("linea", 1'700'000'000'000);
     ProtocolAction disk;
@@ -215,7 +215,10 @@ TEST_F(ListFrames, RowsOpenTheirTargetsAndTheRunningRowStopsTheRecording) {
     EXPECT_EQ(shown.plugin, 1u);
     EXPECT_EQ(std::get<nav::Command>(shown.target).command, "show:Bad certificate");
 
+    EXPECT_EQ(text("Stop recording"), std::string(icons::square) + "Stoprecording");
     click("list-row:Recording Line A");
+    EXPECT_EQ(out.size(), 1u) << "the running row only shows the recording";
+    click("Stop recording");
     ASSERT_EQ(out.size(), 2u);
     EXPECT_FALSE(std::get<intent::ToggleRecording>(out[1].value).connection) << "stops whatever records";
 

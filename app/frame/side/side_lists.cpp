@@ -5,6 +5,7 @@
 #include <tessel_ui/chrome/tooltip.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/id_scope.hpp>
+#include <tessel_ui/widgets/button.hpp>
 #include <tessel_ui/widgets/text_blocks.hpp>
 
 #include <fmt/format.h>
@@ -28,6 +29,25 @@ tessel_ui::Response draw(Ui& ui, const SideListEntry& entry, std::size_t index) 
     }();
     if (!entry.tooltip.empty()) tessel_ui::chrome::tooltip(r, entry.tooltip, tessel_ui::chrome::TooltipPlacement::right());
     return r;
+}
+
+// The "Stop recording" button under the running recording's row, on the row's fill and level with
+// its texts; gives whether it was pressed.
+bool stop_recording_button(Ui& ui, const std::optional<Colour>& fill) {
+    constexpr float text_column = 36;  // where the list row's texts start
+    constexpr float strip_height = 32;  // the small button and 8 points under it
+    const tessel_ui::Rect strip = ui.allocate({ui.available_width(), strip_height}, tessel_ui::Sense::Hover).rect;
+    if (fill) ui.painter().rect_filled(strip, 0, *fill);
+    bool pressed = false;
+    ui.child(tessel_ui::Rect({strip.min.x + text_column, strip.min.y}, strip.max), [&](Ui& inner) {
+        tessel_ui::widgets::ButtonSpec stop;
+        stop.icon = icons::square;
+        stop.label = "Stop recording";
+        stop.kind = tessel_ui::widgets::ButtonKind::Danger;
+        stop.small = true;
+        pressed = tessel_ui::widgets::button(inner, stop).clicked_or_activated();
+    });
+    return pressed;
 }
 
 }  // namespace
@@ -124,9 +144,9 @@ void recordings_list(Ui& ui, const std::optional<std::pair<std::string, std::uin
     const auto& c = ui.colours();
     if (running) {
         const tessel_ui::IdScope scope("running");
-        if (draw(ui, running_recording_entry(running->first, running->second, now_ms, registry, c), 0)
-                .clicked_or_activated())
-            out.push_back(intent::ToggleRecording{});
+        const SideListEntry entry = running_recording_entry(running->first, running->second, now_ms, registry, c);
+        draw(ui, entry, 0);  // the row only shows it: stopping takes the button
+        if (stop_recording_button(ui, entry.fill)) out.push_back(intent::ToggleRecording{});
     }
     for (std::size_t i = 0; i < recordings.size(); ++i) {
         const auto& [plugin, recording] = recordings[i];

@@ -68,8 +68,8 @@ using PluginRecording = std::pair<std::size_t, ProtocolAction>;
 void problems_list(tessel_ui::Ui& ui, std::span<const PluginProblem> problems, const Registry& registry,
                    Intents& out);
 
-// The running recording (connection id and start in ms on the clock of `now_ms`), then the
-// recordings on disk; a note on how to record when there is neither.
+// The running recording (connection id and start in ms on the clock of `now_ms`) with its "Stop
+// recording" button, then the recordings on disk; a note on how to record when there is neither.
 void recordings_list(tessel_ui::Ui& ui, const std::optional<std::pair<std::string, std::uint64_t>>& running,
                      std::span<const PluginRecording> recordings, const Registry& registry, std::uint64_t now_ms,
                      Intents& out);
