@@ -157,6 +157,15 @@ TEST_F(SidePanel, ProjectHeaderButtonsReadPlugInsFirstThenTheFixedOnes) {
     EXPECT_EQ(run.plugin, 1u);
 }
 
+TEST_F(SidePanel, TheProjectsTagsRowCountsOnlyTagsOfAListedConnection) {
+    p.project.default_file_name = "plant.hvx.yaml";
+    p.project.tags = {{"t1", "Supply", "linea", "", {}}, {"t2", "Return", "wtp", "", {}},
+                      {"t3", "Old level", "gone", "", {}}};  // no plug-in lists "gone"
+    frame(SideSection::Project);
+    ASSERT_TRUE(h.item("tags-root"));
+    EXPECT_EQ(h.text_in(h.rect("tags-root")), std::string(icons::tag) + "plant.hvx.yaml2");
+}
+
 TEST_F(SidePanel, ProblemRowsNavigateToTheirTarget) {
     frame(SideSection::Problems);
     EXPECT_FALSE(h.item("list-row:mb bad"));

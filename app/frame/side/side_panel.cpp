@@ -1,6 +1,7 @@
 #include "frame/side/side_panel.hpp"
 
 #include "frame/side/explorer_tree.hpp"
+#include "frame/side/search.hpp"
 #include "frame/side/side_lists.hpp"
 #include "frame/side/tags_tree.hpp"
 #include "fmt/display.hpp"
@@ -80,7 +81,7 @@ void project_section(Ui& ui, const SideInput& in, Intents& out) {
     ui.add_space(4);
     // The tree's root is the project file, as the tags page's tab names it, with all its tags.
     const std::string file = in.project->file_name();
-    const std::string count = std::to_string(in.project->tags.size());
+    const std::string count = tag_count_text(*in.registry, in.project->tags);
     const auto documents = document_groups(*in.registry);
     const auto tags = tag_groups(*in.registry, in.project->tags);
     TagsTreeInput tree;
