@@ -71,15 +71,32 @@ TEST_F(DemoBrowse, ADoubleClickOnALeafExplainsAndNothingElseDoes) {
     EXPECT_EQ(toast.kind, Tone::None);
 }
 
-TEST_F(DemoBrowse, ItemMenuOpensTheItemsTab) {
-    const TabKey key = TabKey::with_target("space", "wtp");
-    auto menu = [&](Ui& ui) { item_menu(ui, "Address space", f.ctx, key); };
-    h.frame(menu);
-    ASSERT_TRUE(h.item("Open"));
-    EXPECT_FALSE(h.item("Record this connection"));
-    h.click(h.rect("Open").centre(), menu);
-    ASSERT_EQ(f.requests.size(), 1u);
-    EXPECT_EQ(std::get<halvex::OpenTab>(f.requests[0]).key, key);
+TEST(DemoItemMenu, OpensTheItemsTabAndRecordsTheConnectionOfADevice) {
+    struct Case {
+        std::string_view kind;
+        bool records;
+    };
+    for (const Case c : {Case{"space", false}, Case{"device", true}}) {
+        Harness h{tessel_ui::testing::HarnessOptions{{300, 400}}};
+        CtxFixture f;
+        fixture::ExplorerRow item;
+        item.key = c.kind;
+        item.label = "Item";
+        const TabKey key = TabKey::with_target(std::string(c.kind), "wtp");
+        auto menu = [&](Ui& ui) { item_menu(ui, item, f.ctx, key, "wtp"); };
+        h.frame(menu);
+        ASSERT_TRUE(h.item("Open")) << c.kind;
+        h.click(h.rect("Open").centre(), menu);
+        ASSERT_EQ(f.requests.size(), 1u) << c.kind;
+        EXPECT_EQ(std::get<halvex::OpenTab>(f.requests[0]).key, key) << c.kind;
+
+        ASSERT_EQ(bool(h.item("Record this connection")), c.records) << c.kind;
+        if (!c.records) continue;
+        EXPECT_EQ(h.text_in(h.rect("Record this connection")), std::string(icons::circle_dot) + "Recordthisconnection");
+        h.click(h.rect("Record this connection").centre(), menu);
+        ASSERT_EQ(f.requests.size(), 2u);
+        EXPECT_EQ(std::get<request::ToggleRecording>(f.requests[1]).connection, "wtp");
+    }
 }
 
 TEST_F(DemoBrowse, TheDemoListsItsRowsUnderAConnectionAndMatchesNone) {

@@ -46,10 +46,16 @@ void browse_rows(Ui& ui, std::span<const BrowseItem> items, std::string_view typ
     if (spacing) ui.add_space(12);
 }
 
-void item_menu(Ui& menu, std::string_view label, PluginCtx& ctx, const TabKey& key) {
-    widgets::caption(menu, label);
+void item_menu(Ui& menu, const fixture::ExplorerRow& item, PluginCtx& ctx, const TabKey& key,
+               std::string_view connection) {
+    widgets::caption(menu, item.label);
     if (tessel_ui::popup::chosen(widgets::menu_item(menu, icons::external_link, "Open", std::nullopt, false, true, 2)))
         ctx.request(halvex::OpenTab{key});
+    // The shell starts recording the connection, or stops the recording that runs.
+    if (item.key == "device" &&
+        tessel_ui::popup::chosen(
+            widgets::menu_item(menu, icons::circle_dot, "Record this connection", std::nullopt, false, true, 2)))
+        ctx.request(request::ToggleRecording{std::string(connection)});
 }
 
 TabKey row_key(const fixture::DemoConnection& connection, const fixture::ExplorerRow& row) {

@@ -35,8 +35,10 @@ std::string item_key(const fixture::ExplorerRow& row);
 void browse_rows(tessel_ui::Ui& ui, std::span<const BrowseItem> items, std::string_view typed,
                  std::string_view lowered, bool spacing, PluginCtx& ctx);
 
-// The menu of one item row: "Open" its tab.
-void item_menu(tessel_ui::Ui& menu, std::string_view label, PluginCtx& ctx, const TabKey& key);
+// The menu of one item row of `connection`: "Open" its tab (`key`) and, on a device,
+// "Record this connection".
+void item_menu(tessel_ui::Ui& menu, const fixture::ExplorerRow& item, PluginCtx& ctx, const TabKey& key,
+               std::string_view connection);
 
 // The tab an explorer row opens.
 TabKey row_key(const fixture::DemoConnection& connection, const fixture::ExplorerRow& row);

@@ -71,7 +71,7 @@ void show_explorer_rows(tessel_ui::Ui& ui, PluginCtx& ctx, const fixture::DemoCo
         const auto response = tree::show(ui, row);
         if (response.row.clicked_or_activated()) ctx.request(halvex::OpenTab{key});
         const auto menu_frame = tessel_ui::popup::frame(ui.colours());
-        auto body = [&](tessel_ui::Ui& menu) { item_menu(menu, item.label, ctx, key); };
+        auto body = [&](tessel_ui::Ui& menu) { item_menu(menu, item, ctx, key, connection.id); };
         tessel_ui::popup::context_menu(ui, response.row, menu_frame, body);
         if (response.more)
             tessel_ui::popup::menu_below(ui, *response.more, tessel_ui::popup::menu_gap, menu_frame, body);
