@@ -5,6 +5,7 @@
 #include "frame/app.hpp"
 
 #include <filesystem>
+#include <string_view>
 
 namespace halvex::frame {
 
@@ -39,6 +40,10 @@ void finish_export(App& app, const std::filesystem::path& path);
 // The answer of the import's file dialog: reads the file and shows its preview (or why there is
 // none) in the transfer dialog, opening it when it was closed.
 void finish_import(App& app, const std::filesystem::path& path);
+
+// The preview of a connections file's text (or why it gives none) in the transfer dialog, opening it
+// when it was closed: what an import shows once the file is read.
+void preview_import(App& app, std::string_view text);
 
 // The path as the settings remember it: its text, with bytes that are not UTF-8 replaced.
 std::string remembered_text(const std::filesystem::path& path);

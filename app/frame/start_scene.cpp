@@ -1,10 +1,26 @@
 #include "frame/start_scene.hpp"
 
+#include "frame/dialogs/transfer_file.hpp"
+#include "frame/jobs.hpp"
 #include "frame/shell_access.hpp"
 
 namespace halvex::frame {
 
 namespace {
+
+// The transfer dialog as after an export of the current connections to
+// "~/plant-floor/connections.hvx.json" and the choice of that file for an import; nothing is written.
+void transfer_scene(App& app) {
+    hvx_core::Result<TransferText> file = write_transfer_file(app.registry(), app.project().sites);
+    if (!file) {
+        ShellAccess::dialogs(app).transfer.emplace().preview_error = file.error();
+        return;
+    }
+    preview_import(app, file->text);
+    const std::filesystem::path home = app.home().value_or("~");
+    ShellAccess::dialogs(app).transfer->exported =
+        ExportOutcome{file->count, home / "plant-floor" / "connections.hvx.json", "~/plant-floor/connections.hvx.json"};
+}
 
 TabKey key(std::string kind, std::string target, std::optional<std::string> item = std::nullopt) {
     TabKey k = TabKey::with_target(std::move(kind), std::move(target));
@@ -49,12 +65,12 @@ void apply_start_scene(App& app, std::string_view name) {
         app.queue(act::CloseAllTabs{});
     } else if (name == "newconn") ShellAccess::picker(app).open();
     else if (name == "palette") app.queue(act::TogglePalette{});
+    else if (name == "transfer") transfer_scene(app);
     else if (name == "mqtt-conn") {
         if (const auto mqtt = app.registry().index_of_kind(ProtocolKind::Mqtt)) app.queue(act::NewConnection{*mqtt});
     } else if (name == "opc-conn") {
         if (const auto opc = app.registry().index_of_kind(ProtocolKind::OpcUa)) app.queue(act::NewConnection{*opc});
     }
-    // "transfer" opens the connections transfer dialog, which comes with the project's dialogs.
     app.drain_actions();
 }
 

@@ -43,13 +43,17 @@ void finish_export(App& app, const std::filesystem::path& path) {
 }
 
 void finish_import(App& app, const std::filesystem::path& path) {
-    TransferDialog& dialog = transfer_dialog(app);
     hvx_core::Result<std::string> text = hvx_core::read_file(path);
     if (!text) {
-        dialog.preview_error = fmt::format("{}: {}", path.string(), text.error());
+        transfer_dialog(app).preview_error = fmt::format("{}: {}", path.string(), text.error());
         return;
     }
-    hvx_core::Result<TransferFile> file = read_transfer_file(*text);
+    preview_import(app, *text);
+}
+
+void preview_import(App& app, std::string_view text) {
+    TransferDialog& dialog = transfer_dialog(app);
+    hvx_core::Result<TransferFile> file = read_transfer_file(text);
     if (!file) {
         dialog.preview_error = file.error();
         return;

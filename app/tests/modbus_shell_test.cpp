@@ -278,6 +278,21 @@ TEST(ModbusShell, DoubleClickingTheSimulatorConnectionOpensItsTab) {
     EXPECT_EQ(shell.app->strip().active()->key, mb_ui::proto::view_key(mb_ui::proto::Simulator{}, "simulator"));
 }
 
+// The start scene "transfer": the saved connections as an export to the sample project's folder, read
+// back as the file to import, each one already saved.
+TEST(ModbusShell, TheTransferSceneOffersTheSavedConnectionsBackAsAnImport) {
+    ModbusShell shell;
+    halvex_test::AppProbe::start_scene(*shell.app) = "transfer";
+    shell.frames(3);
+    ASSERT_TRUE(shell.app->dialogs().transfer);
+    std::string all;
+    for (const auto& line : shell.harness->text_lines_in(tessel_ui::Rect({0, 0}, {1280, 800}))) all += line + "|";
+    EXPECT_NE(all.find("Exported2connections.~/plant-floor/connections.hvx.json|"), std::string::npos) << all;
+    for (const std::string_view row : {"Simulator · MB", "Simulator over TCP · MB"})
+        EXPECT_TRUE(shell.harness->item(row)) << row;
+    EXPECT_TRUE(shell.harness->item("Import 0 connections")) << "both are saved already";
+}
+
 // "Write…" on a project tag opens the plug-in's own write dialog on the register and sends nothing:
 // the dialog asks first.
 TEST(ModbusShell, WritingATagOpensThePluginsWriteDialogAndSendsNothing) {
