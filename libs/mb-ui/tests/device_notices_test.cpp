@@ -1,16 +1,21 @@
 // The device page's notices against hand-built engine states: the failed link with its age, the
 // connection that is not connected, the unit that does not answer with its back-off and clock,
-// the alarm summary and its cache, and the notices' bands and buttons in a harness frame.
+// the alarm summary and its cache, the notices' bands and buttons in a harness frame, and a refused
+// connect's headline on the device and Bus pages of the running engine.
 #include <mb_ui/device/device_page.hpp>
 #include <mb_ui/device/notice_band.hpp>
 #include <mb_ui/device/notices.hpp>
 #include "engine_wakes.hpp"
 
 #include <mb_ui/plugin.hpp>
+#include <mb_ui/proto.hpp>
 #include <mb_ui/view_ctx.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <mb_core/examples.hpp>
+
+#include <halvex_testing/mock_protocol.hpp>
+#include <hvx_test/support.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
 
@@ -51,7 +56,7 @@ TEST(DeviceNotices, AFailedLinkNamesTheEndpointAndTheAgeOfTheLastTry) {
     const auto n = mb_ui::device::link_notice(profile, failed, UnitModel{}, NoticeClocks{175 * s, 0});
     ASSERT_TRUE(n);
     EXPECT_EQ(n->tone, NoticeTone::Danger);
-    EXPECT_EQ(n->title, "Could not connect to 192.168.1.10:502: connection refused.");
+    EXPECT_EQ(n->title, "Connection refused 192.168.1.10:502.");
     EXPECT_EQ(n->body, "Last try 1 min ago; nothing is polled until it connects.");
     EXPECT_EQ(n->buttons, (std::vector<NoticeButton>{NoticeButton::EditConnection, NoticeButton::Retry}));
 
@@ -218,6 +223,47 @@ TEST(DeviceNotices, RetryAndTryNowQueueTheirEngineCommands) {
     harness.click(harness.rect("Try now").centre(), draw);
     ASSERT_EQ(plugin.queued_commands().size(), 1u);
     EXPECT_EQ(std::get<mb_engine::engine::Command::TryNow>(plugin.queued_commands()[0].value).unit, 10);
+}
+
+// The plug-in's engine connects to a loopback port that refuses: the device page heads its notice,
+// and the Bus page its banner, with the few words of the failure and the endpoint.
+TEST(DeviceNotices, ARefusedConnectIsHeadedWithItsFewWordsAndTheEndpoint) {
+    const hvx_test::RefusingPort refusing;
+    hvx_test::TempDir dir;
+    const auto folders = mb_ui_test::folders_in(dir);
+    ASSERT_TRUE(mb_ui_test::seed_bench_pair(folders, [&](mb_ui::ConnectionStore& store) {
+        std::get<mb_engine::TcpTransport>(store.connections[1].transport.value).port = refusing.port();
+    }));
+    mb_ui::ModbusPlugin plugin(folders);
+    ASSERT_TRUE(plugin.engine_running());
+    mb_ui_test::Wakes wakes;
+    plugin.set_window_repaint(wakes.handle());
+    tessel_ui::testing::Harness harness({{1400, 900}});
+    halvex_test::CtxFixture f;
+    const std::string client = "simulator-client";
+    const auto page_text = [&](const halvex::TabKey& tab) {
+        plugin.tick(f.ctx, harness.ctx());
+        harness.frame([&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); });
+        std::string text;
+        for (const auto& line : harness.text_lines_in(tessel_ui::Rect({0, 0}, {1400, 900}))) text += line + "\n";
+        return text;
+    };
+    // Opening the device tab connects the client.
+    const auto device = mb_ui::proto::view_key(mb_ui::proto::Device{10}, client);
+    page_text(device);
+    ASSERT_TRUE(wakes.until([&] {
+        return plugin.read_state([&](const mb_engine::shared::EngineState& s) {
+            const auto* c = s.connection(client);
+            return c && std::holds_alternative<ConnState::Failed>(c->state.value);
+        });
+    })) << "the connect is refused";
+    // Spaces are not painted: the texts read without them.
+    const std::string endpoint = fmt::format("127.0.0.1:{}", refusing.port());
+    const std::string on_device = page_text(device);
+    EXPECT_NE(on_device.find("Connectionrefused" + endpoint + ".Lasttry"), std::string::npos) << on_device;
+    const std::string on_bus = page_text(mb_ui::proto::view_key(mb_ui::proto::Bus{}, client));
+    EXPECT_NE(on_bus.find("\nConnectionrefused" + endpoint + "\n"), std::string::npos) << on_bus;
+    plugin.shutdown();
 }
 
 }  // namespace

@@ -25,12 +25,6 @@ std::optional<std::uint64_t> newest_reading(const mb_engine::model::UnitModel& u
     return newest;
 }
 
-// "Could not connect to host:port: refused", the error alone naming the endpoint when it has one.
-std::string link_headline(const mb_engine::ConnectionProfile& profile, std::string_view error) {
-    const auto endpoint = views::banner_endpoint(profile);
-    return endpoint ? fmt::format("Could not connect to {}: {}", *endpoint, error) : fmt::format("Could not connect: {}", error);
-}
-
 // " and rising" or " and falling" when the newest of more than 10 values differs from the one 10
 // places before it by more than 0.05.
 template <class History>
@@ -66,7 +60,7 @@ std::optional<DeviceNotice> link_notice(const mb_engine::ConnectionProfile& prof
         const std::uint64_t age = clocks.engine_us > failed->at_us ? clocks.engine_us - failed->at_us : 0;
         std::string body = fmt::format("Last try {}; nothing is polled until it connects.", views::age_text(age));
         if (failed->hint) body += " " + *failed->hint;
-        return DeviceNotice{NoticeTone::Danger, link_headline(profile, failed->message) + ".", std::move(body),
+        return DeviceNotice{NoticeTone::Danger, views::banner_headline(profile, failed->message) + ".", std::move(body),
                             {NoticeButton::EditConnection, NoticeButton::Retry}};
     }
     if (std::holds_alternative<ConnState::Disconnected>(link.value) && !profile.transport.is_simulator())

@@ -58,6 +58,12 @@ std::optional<std::string> banner_endpoint(const mb_engine::ConnectionProfile& p
         profile.transport.value);
 }
 
+std::string banner_headline(const mb_engine::ConnectionProfile& profile, std::string_view error) {
+    // A link that is not a serial line reaches a host: "not found" there is the host's name.
+    const bool network = !std::holds_alternative<mb_engine::RtuTransport>(profile.transport.value);
+    return connection_error_headline(error, banner_endpoint(profile), network);
+}
+
 std::string banner_message(const mb_engine::ConnectionProfile& profile, std::string_view error,
                            const std::optional<std::string>& hint, std::uint64_t age_us) {
     std::string out = fmt::format("The last connect failed {}: {}.", age_text(age_us), error);
@@ -76,8 +82,7 @@ bool connection_banner(Ui& ui, ViewSink& sink, const mb_engine::ConnectionProfil
     const auto& c = ui.colours();
     const auto area = ui.allocate(ui.available_size(), tessel_ui::Sense::Hover, "connection-banner");
     const float w = banner_width(area.rect.width());
-    const auto endpoint = banner_endpoint(profile);
-    const std::string headline = endpoint ? fmt::format("Could not connect to {}", *endpoint) : "Could not connect";
+    const std::string headline = banner_headline(profile, failed->message);
     const std::string message =
         banner_message(profile, failed->message, failed->hint, now_us > failed->at_us ? now_us - failed->at_us : 0);
     const Rect box = Rect::from_centre_size(area.rect.centre(), {w, 200});

@@ -26,6 +26,9 @@ namespace mb_ui::views {
 std::string age_text(std::uint64_t age_us);
 // The banner's endpoint: none for serial lines, "host:port" for TCP, the simulator's bind text.
 std::optional<std::string> banner_endpoint(const mb_engine::ConnectionProfile& profile);
+// The few words a failed connect is headed with, the endpoint after them ("Connection refused
+// 10.0.0.5:502"); the banner shows it as it is, the device page's notice adds a full stop.
+std::string banner_headline(const mb_engine::ConnectionProfile& profile, std::string_view error);
 // "The last connect failed {age}: {error}." and the hint or the TCP slots advice.
 std::string banner_message(const mb_engine::ConnectionProfile& profile, std::string_view error,
                            const std::optional<std::string>& hint, std::uint64_t age_us);
