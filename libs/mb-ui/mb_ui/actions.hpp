@@ -5,6 +5,7 @@
 
 #include <mb_core/notation.hpp>
 
+#include <halvex/project_records.hpp>
 #include <halvex/protocol.hpp>
 
 #include <string>
@@ -50,8 +51,14 @@ struct ModbusAction {
         std::string id;
         friend bool operator==(const StopRecording&, const StopRecording&) = default;
     };
+    // Opens the application's form for a new project tag on the register at `address`.
+    struct AddTag {
+        std::string connection;
+        halvex::project::ModbusAddress address;
+        friend bool operator==(const AddTag&, const AddTag&) = default;
+    };
     std::variant<StartRemoteSimulator, TogglePolling, SetNotation, OpenConnection, DeleteConnection, OpenInDecoder,
-                 NewConnectionOf, StopRecording>
+                 NewConnectionOf, StopRecording, AddTag>
         value;
     friend bool operator==(const ModbusAction&, const ModbusAction&) = default;
 };

@@ -6,6 +6,7 @@
 #include <mb_ui/proto.hpp>
 #include <mb_ui/register_tables.hpp>
 #include <mb_ui/secret_jobs.hpp>
+#include <mb_ui/tags.hpp>
 #include <mb_ui/utilities.hpp>
 #include <mb_ui/view_ctx.hpp>
 
@@ -39,6 +40,19 @@ std::optional<T> unsigned_number(std::string_view text) {
 const mb_engine::ConnectionProfile* find(const std::vector<mb_engine::ConnectionProfile>& saved, std::string_view id) {
     auto it = std::find_if(saved.begin(), saved.end(), [&](const auto& c) { return c.id == id; });
     return it == saved.end() ? nullptr : &*it;
+}
+
+// The new tag's form filled in for the register at `address`: as the connection's tag candidates
+// name it, else with the address and its label alone.
+halvex::project::ProjectTag tag_prefill(const ModbusPlugin& plugin, const std::string& connection,
+                                        const halvex::project::ModbusAddress& address) {
+    for (auto& tag : tags::candidates(plugin, connection))
+        if (tag.address == halvex::project::TagAddress{address}) return std::move(tag);
+    halvex::project::ProjectTag tag;
+    tag.connection = connection;
+    tag.address = address;
+    tag.label = tags::label(plugin, connection, address);
+    return tag;
 }
 
 void open_view(std::vector<halvex::PluginRequest>& requests, const proto::ViewTarget& target,
@@ -287,6 +301,8 @@ void ModbusPlugin::apply_actions(std::vector<halvex::PluginRequest>& requests) {
                     requests.emplace_back(halvex::request::NewConnection{a.kind});
                 else if constexpr (std::is_same_v<T, ModbusAction::StopRecording>)
                     requests.emplace_back(halvex::request::ToggleRecording{a.id});
+                else if constexpr (std::is_same_v<T, ModbusAction::AddTag>)
+                    requests.emplace_back(halvex::request::AddTag{ops::tag_prefill(*this, a.connection, a.address)});
                 else ops::open_in_decoder(store_.connections, requests, std::nullopt, a.text);
             },
             action.value);

@@ -312,6 +312,46 @@ TEST(DevicePage, TheMoreMenuScansAndSwitchesPollingOnlyOnAClientConnection) {
     }
 }
 
+// "Add tag…" hands the table's selected register to the application's new-tag form, named as the
+// connection's tag candidates name it; a page whose register table has not drawn yet has no
+// register selected and no such row.
+TEST(DevicePage, TheMoreMenuAddsATagOnTheSelectedRegister) {
+    for (const auto page : {mb_ui::DevicePage::Registers, mb_ui::DevicePage::Chart}) {
+        Offline t;
+        SCOPED_TRACE(int(page));
+        t.view.page = page;
+        const auto draw = [&](tessel_ui::Ui& ui) { t.draw(ui); };
+        t.frame();
+        t.harness.press_key(tessel_ui::Key::Down);  // the second row, on the Registers sub-tab
+        t.frame();
+        t.harness.click(t.harness.rect(std::string(tessel_ui::icons::more_horizontal) + "More").centre(), draw);
+        t.frame();
+        t.frame();
+        ASSERT_TRUE(t.harness.item("Scan address ranges")) << "the menu is open";
+        const auto row = t.harness.item("Add tag\u2026");
+        if (page == mb_ui::DevicePage::Chart) {
+            EXPECT_FALSE(row) << "no register is selected";
+            continue;
+        }
+        ASSERT_TRUE(row);
+        const auto address = t.selected_address();
+        ASSERT_EQ(t.view.selected, 1u);
+        ASSERT_TRUE(address);
+        t.harness.click(row->rect.centre(), draw);
+        std::vector<halvex::PluginRequest> requests;
+        t.plugin->apply_actions(requests);
+        ASSERT_EQ(requests.size(), 1u);
+        const auto* add = std::get_if<halvex::request::AddTag>(&requests[0]);
+        ASSERT_TRUE(add);
+        EXPECT_EQ(add->prefill.connection, t.id);
+        EXPECT_EQ(add->prefill.address, (halvex::project::TagAddress{halvex::project::ModbusAddress{10, *address}}));
+        const auto& map = *t.view.device->snapshot.model.map;
+        const auto reg = std::find_if(map.registers.begin(), map.registers.end(), [&](const auto& r) { return r.address == *address; });
+        ASSERT_NE(reg, map.registers.end());
+        EXPECT_TRUE(add->prefill.id.ends_with("." + reg->name)) << add->prefill.id;
+    }
+}
+
 // F5 is the palette's "Refresh": it reads the unit at once, as Enter does in the register table.
 TEST(DevicePage, F5ReadsTheUnitAtOnceOnEverySubTab) {
     for (const auto page : {mb_ui::DevicePage::Registers, mb_ui::DevicePage::Chart}) {

@@ -84,11 +84,12 @@ struct HeaderActions {
     bool copy = false;
     bool edit_map = false;
     bool scan = false;
+    bool add_tag = false;
     bool polling = false;
 };
 
 void more_menu(Ui& ui, const tessel_ui::Response& anchor, const DeviceRef& dev, const std::vector<TabItem>& items,
-               DevicePage& sub_tab, bool has_command, HeaderActions& act) {
+               DevicePage& sub_tab, bool has_command, bool has_selection, HeaderActions& act) {
     tessel_ui::popup::menu_below(
         ui, anchor, tessel_ui::popup::menu_gap, tessel_ui::popup::frame(ui.colours()),
         [&](Ui& menu) {
@@ -103,6 +104,7 @@ void more_menu(Ui& ui, const tessel_ui::Response& anchor, const DeviceRef& dev, 
             if (!simulator && row(icons::radar, "Scan address ranges")) act.scan = true;
             if (row(icons::file_json, "Edit map")) act.edit_map = true;
             if (has_command && row(icons::terminal, "Copy as mbpoll")) act.copy = true;
+            if (has_selection && row(icons::tag, "Add tag\u2026")) act.add_tag = true;
             if (simulator) return;
             widgets::separator(menu);
             const bool enabled = dev.unit.enabled;
@@ -113,7 +115,7 @@ void more_menu(Ui& ui, const tessel_ui::Response& anchor, const DeviceRef& dev, 
 }
 
 HeaderActions draw_page_header(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, const std::vector<TabItem>& items,
-                               DevicePage& sub_tab, const std::optional<std::string>& command) {
+                               DevicePage& sub_tab, const std::optional<std::string>& command, bool has_selection) {
     HeaderActions act;
     const auto& c = ctx.palette;
     auto& fonts = ui.fonts();
@@ -152,7 +154,7 @@ HeaderActions draw_page_header(Ui& ui, const PageCtx& ctx, const DeviceRef& dev,
         inner.right_to_left([&](Ui& row) {
             row.set_spacing({4, 0});
             const auto more = widgets::icon_button(row, icons::more_horizontal, "More", 28);
-            more_menu(row, more, dev, items, sub_tab, command.has_value(), act);
+            more_menu(row, more, dev, items, sub_tab, command.has_value(), has_selection, act);
             if (mode == 2) return;
             if (command) {
                 const auto copy = widgets::button(row, labelled(icons::terminal, "Copy as mbpoll", mode == 1));
@@ -269,13 +271,17 @@ void show_device(Ui& ui, ViewCtx& host, DeviceViewState& view, std::string_view 
 
     const auto spacing = ui.spacing();
     ui.set_spacing({0, 0});
-    const HeaderActions act = draw_page_header(ui, ctx, dev, items, sub_tab, page.cache.command);
+    // The register table's selected register, as it last drew this map.
+    const SelectedRegister* selected = page.selection && page.selection->map == &map ? &*page.selection : nullptr;
+    const HeaderActions act = draw_page_header(ui, ctx, dev, items, sub_tab, page.cache.command, selected != nullptr);
     if (act.copy && page.cache.command) {
         tessel_ui::copy_text(*page.cache.command);
         host.sink.toast("Copied as mbpoll", *page.cache.command, icons::terminal);
     }
     if (act.edit_map) page.open_map = unit.map_file;
     if (act.scan) page.open_scan = true;
+    if (act.add_tag && selected)
+        host.sink.queue({ModbusAction::AddTag{snap.profile.id, halvex::project::ModbusAddress{unit.unit, selected->address}}});
     if (act.polling) host.sink.send({Command::SetUnitEnabled{unit.unit, !unit.enabled, snap.profile.id}});
     // F5 reads the unit at once on every sub-tab, as the palette's "Refresh" says.
     const bool keys_free = tessel_ui::page_keys_free(ui.ctx()) && !host.dialog_open();
