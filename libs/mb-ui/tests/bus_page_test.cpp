@@ -117,12 +117,38 @@ TEST(BusPage, WindowToggleAndOpenRequest) {
     EXPECT_FALSE(t.state.open_unit);
 }
 
+// Modbus TCP, and a simulator without a serial line, have no line to time: a note says so in place
+// of the top panel, with the unit count and how the units are polled under it.
 TEST(BusPage, TcpHasNoTopPanel) {
-    Bus t(mb_engine::TransportProfile{mb_engine::TcpTransport{"10.0.0.5", 502, std::nullopt}});
-    t.frame();
-    EXPECT_FALSE(t.harness.item("Try now"));
-    EXPECT_FALSE(t.harness.item("bus-tl-head"));
-    EXPECT_TRUE(t.harness.item("Open")) << "the inspector is still there";
+    mb_engine::SimulatorTransport bench;
+    bench.tcp_bind = "127.0.0.1:1502";
+    bench.rtu = false;  // TCP only
+    struct Case {
+        mb_engine::TransportProfile transport;
+        std::size_t units;
+        std::uint32_t interval_ms;
+        std::string endpoint, count, polled;  // as read, without spaces
+    } cases[] = {
+        {{mb_engine::TcpTransport{"10.0.0.5", 502, std::nullopt}}, 3, 500, "10.0.0.5:502", "3units",
+         "polledevery0.5s\u00B7timeout300ms"},
+        {{bench}, 1, 1000, "127.0.0.1:1502", "1unit", "polledevery1s\u00B7timeout300ms"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.endpoint);
+        Bus t(c.transport);
+        auto& live = PluginProbe::idle_state(*t.plugin).connections.back();
+        live.units.resize(c.units);
+        live.profile.interval_ms = c.interval_ms;
+        t.frame();
+        EXPECT_FALSE(t.harness.item("Try now"));
+        EXPECT_FALSE(t.harness.item("bus-tl-head"));
+        EXPECT_TRUE(t.harness.item("Open")) << "the inspector is still there";
+        std::string page;
+        for (const auto& line : t.harness.text_lines_in(tessel_ui::Rect({0, 0}, {1400, 900}))) page += line + "\n";
+        const std::string note = "ModbusTCP:nosharedbus.Eachunitisitsownsockettransactionto" + c.endpoint +
+                                 ",matchedbyMBAPtransactionid;not3.5,nolinetoshare.\n";
+        EXPECT_NE(page.find(note + c.count + "\n" + c.polled + "\n"), std::string::npos) << page;
+    }
 }
 
 TEST(BusPage, AChangedPortIsLookedUpAgainWithItsTabOpen) {

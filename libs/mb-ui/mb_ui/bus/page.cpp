@@ -4,11 +4,13 @@
 #include <mb_ui/bus/timing.hpp>
 #include <mb_ui/proto.hpp>
 #include <mb_ui/view_ctx.hpp>
+#include <mb_ui/views/notices.hpp>
 #include <mb_ui/views/widgets.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/widgets/inspector.hpp>
 #include <tessel_ui/widgets/scroll_area.hpp>
+#include <tessel_ui/widgets/text_blocks.hpp>
 
 #include <fmt/format.h>
 
@@ -53,11 +55,21 @@ void top_panel(Ui& ui, BusFrame& frame) {
     ui.advance({ui.available_width(), height});
 }
 
-void tcp_note(Ui& ui) {
-    const auto row = ui.allocate({ui.available_width(), 40}, tessel_ui::Sense::Hover, "bus-tcp-note");
-    ui.child(row.rect, [&](Ui& inner) {
-        centered_note(inner, "Each unit is its own socket transaction here: there is no shared serial line to time.");
-    });
+// In place of the line's panel: a framed note that there is no line to share, then how many units
+// the connection has and how it polls them.
+void tcp_note(Ui& ui, const mb_engine::model::ConnectionModel& c) {
+    const auto& colours = ui.colours();
+    const std::string body = fmt::format(
+        "Each unit is its own socket transaction to {}, matched by MBAP transaction id; no t3.5, no line to share.",
+        banner_endpoint(c.profile).value_or(std::string()));
+    const Ui note = ui.vertical([&](Ui& column) { (void)notice_strip(column, Tone::Info, "Modbus TCP: no shared bus.", body); });
+    ui.painter().rect_stroke(note.min_rect(), 0, {1, colours.border});
+    (void)ui.interact(note.min_rect(), "bus-tcp-note", tessel_ui::Sense::Hover);
+    const std::size_t units = c.units.size();
+    const auto font = tessel_ui::FontId::proportional(12);
+    w::paragraph(ui, fmt::format("{} {}", units, units == 1 ? "unit" : "units"), font, colours.text_secondary);
+    w::paragraph(ui, fmt::format("polled every {} s \u00b7 timeout {} ms", c.profile.interval_ms / 1000.0, c.profile.timeout_ms),
+                 font, colours.text_secondary);
 }
 
 }  // namespace
@@ -79,7 +91,7 @@ void show(Ui& ui, ViewCtx& view, BusViewState& state, std::string_view connectio
         state.mean_wait_us = mean_wait_us(c->frames, line, now);
         BusFrame frame{view, *c, state, line, now};
         if (line) top_panel(ui, frame);
-        else tcp_note(ui);
+        else tcp_note(ui, *c);
 
         const auto row = selected_row(*c, state);
         const Rect rest_area(ui.cursor(), ui.max_rect().max);
