@@ -119,6 +119,8 @@ TEST(DevicePage, HeaderModesAndTables) {
     mb_engine::ConnectionProfile tcp;
     tcp.transport.value = mb_engine::TcpTransport{"plc", 502, std::nullopt};
     map.registers[0].group = "clock";
+    EXPECT_FALSE(mb_ui::device::block_write_available(tcp, MapFacts::of(map))) << "its only grouped register is read-only";
+    map.registers[0].writable = true;
     EXPECT_TRUE(mb_ui::device::block_write_available(tcp, MapFacts::of(map)));
     tcp.read_only = true;
     EXPECT_FALSE(mb_ui::device::block_write_available(tcp, MapFacts::of(map)));

@@ -352,6 +352,25 @@ TEST(DevicePage, TheMoreMenuAddsATagOnTheSelectedRegister) {
     }
 }
 
+// The Block write tab is there for a map whose write group has a writable register; a map whose
+// only group is read-only has nothing to write in one request, and a page kept on Block write
+// shows Registers.
+TEST(DevicePage, BlockWriteIsOfferedOnlyForAWritableWriteGroup) {
+    for (const bool writable : {true, false}) {
+        SCOPED_TRACE(writable);
+        Offline t;
+        auto map = mb_core::examples::cold_room_map();
+        for (auto& reg : map.registers)
+            if (reg.group) reg.writable = writable;
+        t.install(map);
+        t.view.page = mb_ui::DevicePage::BlockWrite;
+        t.frame();
+        const std::string header = t.harness.text_in(t.harness.rect("device-page-header"));
+        EXPECT_EQ(header.find("Blockwrite") != std::string::npos, writable) << header;
+        EXPECT_EQ(t.view.page, writable ? mb_ui::DevicePage::BlockWrite : mb_ui::DevicePage::Registers);
+    }
+}
+
 // F5 is the palette's "Refresh": it reads the unit at once, as Enter does in the register table.
 TEST(DevicePage, F5ReadsTheUnitAtOnceOnEverySubTab) {
     for (const auto page : {mb_ui::DevicePage::Registers, mb_ui::DevicePage::Chart}) {

@@ -10,6 +10,7 @@
 #include <mb_ui/utilities.hpp>
 #include <mb_ui/view_ctx.hpp>
 #include <mb_ui/view_states.hpp>
+#include <mb_ui/views/placement.hpp>
 #include <mb_ui/views/widgets.hpp>
 
 #include <mb_engine/conn.hpp>
@@ -190,10 +191,8 @@ void draw_body(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab,
 MapFacts MapFacts::of(const mb_core::Map& map) {
     MapFacts f;
     f.map = &map;
-    for (const auto& r : map.registers) {
-        ++f.counts[std::size_t(r.kind)];
-        f.grouped = f.grouped || r.group.has_value();
-    }
+    for (const auto& r : map.registers) ++f.counts[std::size_t(r.kind)];
+    f.grouped = views::device::block::group_registers(map.registers).has_value();
     return f;
 }
 

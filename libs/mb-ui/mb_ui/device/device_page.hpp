@@ -20,7 +20,8 @@ namespace mb_ui::device {
 // the map has registers of it, else the first of holding, input, coils, discrete that it has.
 mb_core::RegisterKind choose_table(const mb_core::Map& map, const MapFacts& facts,
                                    std::optional<mb_core::RegisterKind> stored, std::optional<std::uint16_t> wanted_address);
-// Block write needs a writable, non-simulator connection and a write group in the map.
+// Block write needs a writable, non-simulator connection and a write group in the map (a group
+// that a writable register belongs to).
 bool block_write_available(const mb_engine::ConnectionProfile& profile, const MapFacts& facts);
 // "Coils" for a map with coils but neither holding nor input registers, else "Registers".
 std::string_view first_tab_label(const MapFacts& facts);

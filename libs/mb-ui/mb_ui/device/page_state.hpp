@@ -37,7 +37,7 @@ struct CommandCache {
 struct MapFacts {
     const mb_core::Map* map = nullptr;
     std::array<std::size_t, 4> counts{};  // registers per table, by `RegisterKind`
-    bool grouped = false;                 // some register belongs to a write group
+    bool grouped = false;                 // the map has a write group: a writable register in a group
 
     std::size_t count(mb_core::RegisterKind kind) const { return counts[std::size_t(kind)]; }
     static MapFacts of(const mb_core::Map& map);
