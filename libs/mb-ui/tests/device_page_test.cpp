@@ -371,6 +371,26 @@ TEST(DevicePage, BlockWriteIsOfferedOnlyForAWritableWriteGroup) {
     }
 }
 
+// The copy button's hover text is the mbpoll command, labelled and as a glyph alone.
+TEST(DevicePage, CopyAsMbpollShowsTheCommandOnHover) {
+    for (const auto& [width, labelled] : {std::pair{1280.0f, true}, {620.0f, false}}) {
+        SCOPED_TRACE(width);
+        Offline t({.display = {width, 800}});
+        t.frame();
+        ASSERT_TRUE(t.view.device && t.view.device->cache.command);
+        const std::string header = t.harness.text_in(t.harness.rect("device-page-header"));
+        EXPECT_EQ(header.find("Copyasmbpoll") != std::string::npos, labelled) << header;
+        auto button = t.harness.item("Copy as mbpoll");
+        if (!button) button = t.harness.item(tessel_ui::icons::terminal);
+        ASSERT_TRUE(button);
+        t.harness.move_mouse(button->rect.centre());
+        t.frame();
+        t.harness.advance(2);  // past the tooltip's delay
+        t.frame();
+        EXPECT_EQ(t.harness.ctx().tooltip_text(), *t.view.device->cache.command);
+    }
+}
+
 // F5 is the palette's "Refresh": it reads the unit at once, as Enter does in the register table.
 TEST(DevicePage, F5ReadsTheUnitAtOnceOnEverySubTab) {
     for (const auto page : {mb_ui::DevicePage::Registers, mb_ui::DevicePage::Chart}) {

@@ -158,10 +158,11 @@ HeaderActions draw_page_header(Ui& ui, const PageCtx& ctx, const DeviceRef& dev,
             more_menu(row, more, dev, items, sub_tab, command.has_value(), has_selection, act);
             if (mode == 2) return;
             if (command) {
-                const auto copy = widgets::button(row, labelled(icons::terminal, "Copy as mbpoll", mode == 1));
+                // The command itself is the hover text, so the glyph-only button goes without its
+                // label, which would show instead.
+                const auto copy = widgets::button(row, labelled(icons::terminal, mode == 1 ? "" : "Copy as mbpoll", false));
                 if (copy.clicked_or_activated()) act.copy = true;
-                // The glyph-only button already shows its label on hover.
-                if (mode == 0) tessel_ui::chrome::tooltip(copy, *command, tessel_ui::chrome::TooltipPlacement::below());
+                tessel_ui::chrome::tooltip(copy, *command, tessel_ui::chrome::TooltipPlacement::below());
             }
             if (widgets::button(row, labelled(icons::file_json, "Edit map", mode == 1)).clicked_or_activated())
                 act.edit_map = true;
