@@ -3,6 +3,7 @@
 #include <mb_core/value.hpp>
 
 #include <hvx_core/ascii.hpp>
+#include <hvx_core/host_port.hpp>
 #include <hvx_core/overloaded.hpp>
 
 #include <fmt/format.h>
@@ -151,8 +152,8 @@ ConnectionStatus connection_row(const mb_engine::ConnectionProfile& p, const Con
 
 std::string subject_of(const mb_engine::TransportProfile& t) {
     auto address = [](const std::string& host, std::uint16_t port, const std::optional<mb_engine::SshProfile>& ssh) {
-        std::string text = fmt::format("{}:{}", host, port);
-        if (ssh) text += fmt::format(" via SSH {}:{}", ssh->host, ssh->port);
+        std::string text = hvx_core::host_port(host, port);
+        if (ssh) text += " via SSH " + hvx_core::host_port(ssh->host, ssh->port);
         return text;
     };
     return std::visit(hvx_core::overloaded{

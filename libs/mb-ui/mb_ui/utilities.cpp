@@ -3,6 +3,7 @@
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/view_ctx.hpp>
 
+#include <hvx_core/host_port.hpp>
 #include <hvx_core/log.hpp>
 
 #include <fmt/format.h>
@@ -54,9 +55,9 @@ std::string transport_summary(const TransportSummary& summary) {
         [](const auto& t) -> std::string {
             using T = std::decay_t<decltype(t)>;
             if constexpr (std::is_same_v<T, TransportSummary::Rtu>) return fmt::format("RTU · {} {}", t.baud, t.framing);
-            else if constexpr (std::is_same_v<T, TransportSummary::Tcp>) return fmt::format("TCP · {}:{}", t.host, t.port);
+            else if constexpr (std::is_same_v<T, TransportSummary::Tcp>) return "TCP · " + hvx_core::host_port(t.host, t.port);
             else if constexpr (std::is_same_v<T, TransportSummary::RtuOverTcp>)
-                return fmt::format("RTU over TCP · {}:{}", t.host, t.port);
+                return "RTU over TCP · " + hvx_core::host_port(t.host, t.port);
             else return "Simulator · RTU + TCP";
         },
         summary.value);

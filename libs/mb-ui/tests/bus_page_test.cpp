@@ -132,6 +132,8 @@ TEST(BusPage, TcpHasNoTopPanel) {
         {{mb_engine::TcpTransport{"10.0.0.5", 502, std::nullopt}}, 3, 500, "10.0.0.5:502", "3units",
          "polledevery0.5s\u00B7timeout300ms"},
         {{bench}, 1, 1000, "127.0.0.1:1502", "1unit", "polledevery1s\u00B7timeout300ms"},
+        {{mb_engine::TcpTransport{"::1", 5020, std::nullopt}}, 3, 1000, "[::1]:5020", "3units",
+         "polledevery1s\u00B7timeout300ms"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.endpoint);
@@ -149,6 +151,18 @@ TEST(BusPage, TcpHasNoTopPanel) {
                                  ",matchedbyMBAPtransactionid;not3.5,nolinetoshare.\n";
         EXPECT_NE(page.find(note + c.count + "\n" + c.polled + "\n"), std::string::npos) << page;
     }
+}
+
+// A gateway on an IPv6 address is written with the address in brackets before its port, in the
+// Port figure and in the timeline's caption.
+TEST(BusPage, AnIPv6GatewayIsWrittenInBracketsBeforeItsPort) {
+    Bus t(mb_engine::TransportProfile{mb_engine::RtuOverTcpTransport{"fe80::2", 4001, std::nullopt, {19200, 8, mb_core::Parity::Even, 1}}});
+    t.frame();
+    std::string page;
+    for (const auto& line : t.harness.text_lines_in(tessel_ui::Rect({0, 0}, {1400, 900}))) page += line + "\n";
+    for (const auto* text : {"[fe80::2]:40010ms", "last2s\u00B7[fe80::2]:4001\u00B7"})
+        EXPECT_NE(page.find(text), std::string::npos) << text << "\n" << page;
+    EXPECT_EQ(page.find("fe80::2:4001"), std::string::npos) << page;
 }
 
 TEST(BusPage, AChangedPortIsLookedUpAgainWithItsTabOpen) {

@@ -83,6 +83,9 @@ TEST(ConnectionBanner, TextsOfAFailedConnect) {
     mb_engine::ConnectionProfile tcp;
     tcp.transport.value = mb_engine::TcpTransport{"plc.local", 1502, std::nullopt};
     EXPECT_EQ(banner_endpoint(tcp), "plc.local:1502");
+    mb_engine::ConnectionProfile ipv6;
+    ipv6.transport.value = mb_engine::TcpTransport{"::1", 5020, std::nullopt};
+    EXPECT_EQ(banner_endpoint(ipv6), "[::1]:5020");
     EXPECT_EQ(age_text(75'000'000), "1 min ago");
     EXPECT_EQ(age_text(59'999'999), "59 s ago");
     EXPECT_EQ(age_text(7'300'000'000), "2 h ago");

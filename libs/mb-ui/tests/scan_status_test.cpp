@@ -81,6 +81,10 @@ TEST(ScanStatus, DescriptionNamesTheLine) {
     p.transport = {mb_engine::RtuOverTcpTransport{"gw", 4001, std::nullopt, {19200, 8, mb_core::Parity::Even, 1}}};
     EXPECT_EQ(connection_description(p, std::nullopt), "gw:4001 \u00b7 19200 8E1");
     EXPECT_FALSE(per_socket_probes(p));
+    p.transport = {mb_engine::RtuOverTcpTransport{"fe80::2", 4001, std::nullopt, {19200, 8, mb_core::Parity::Even, 1}}};
+    EXPECT_EQ(connection_description(p, std::nullopt), "[fe80::2]:4001 \u00b7 19200 8E1");
+    p.transport = {mb_engine::TcpTransport{"::1", 5020, std::nullopt}};
+    EXPECT_EQ(connection_description(p, std::nullopt), "[::1]:5020");
     mb_engine::SimulatorTransport sim;
     sim.tcp_bind = "127.0.0.1:5020";
     p.transport = {sim};

@@ -112,6 +112,14 @@ TEST(StatusModel, AFailedLinkIsOneProblemThatAgesIntoMinutes) {
     EXPECT_EQ(lists.problems.at(0).title, "SSH host key changed");
     EXPECT_EQ(lists.problems.at(0).detail, "Ask the admin");
     EXPECT_EQ(lists.problems.at(0).subject, "10.0.0.5:502 via SSH b.example:2222");
+
+    // IPv6 addresses go in brackets before their ports.
+    auto& tcp = std::get<mb_engine::TcpTransport>(ssh.transport.value);
+    tcp.host = "fe80::1";
+    tcp.ssh->host = "2001:db8::2";
+    hinted.connections.back().profile = ssh;
+    lists = mb_ui::build_status({ssh}, hinted, now_us, labels);
+    EXPECT_EQ(lists.problems.at(0).subject, "[fe80::1]:502 via SSH [2001:db8::2]:2222");
 }
 
 TEST(StatusModel, ReadingsGiveAlarmAndSentinelProblemsSortedBySeverity) {

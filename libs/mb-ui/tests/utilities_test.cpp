@@ -100,6 +100,9 @@ TEST(TransportSummary, OneLinePerTransport) {
     EXPECT_EQ(mb_ui::transport_summary(S{S::Rtu{"/dev/ttyUSB0", "8E1", 19200, ""}}), "RTU · 19200 8E1");
     EXPECT_EQ(mb_ui::transport_summary(S{S::Tcp{"10.0.0.5", 502}}), "TCP · 10.0.0.5:502");
     EXPECT_EQ(mb_ui::transport_summary(S{S::RtuOverTcp{"gw", "8N1", 9600, 4001}}), "RTU over TCP · gw:4001");
+    // An IPv6 address goes in brackets, or its colons would run into the port's.
+    EXPECT_EQ(mb_ui::transport_summary(S{S::Tcp{"::1", 5020}}), "TCP · [::1]:5020");
+    EXPECT_EQ(mb_ui::transport_summary(S{S::RtuOverTcp{"fe80::2", "8N1", 9600, 4001}}), "RTU over TCP · [fe80::2]:4001");
     EXPECT_EQ(mb_ui::transport_summary(S{S::Simulator{}}), "Simulator · RTU + TCP");
 }
 

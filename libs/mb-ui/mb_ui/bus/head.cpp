@@ -9,6 +9,8 @@
 #include <mb_ui/views/fields.hpp>
 #include <mb_ui/writes/write_widgets.hpp>
 
+#include <hvx_core/host_port.hpp>
+
 #include <tessel_ui/clipboard.hpp>
 #include <tessel_ui/id_scope.hpp>
 #include <tessel_ui/chrome/mix.hpp>
@@ -145,7 +147,7 @@ void metrics_strip(Ui& ui, BusFrame& f) {
                 notes[0] = f.state.adapter.adapter && f.state.adapter.adapter->label ? fmt::format("{} · {}", line_words, *f.state.adapter.adapter->label)
                                                                       : line_words;
             } else if constexpr (std::is_same_v<T, mb_engine::RtuOverTcpTransport>) {
-                values[0] = fmt::format("{}:{}", t.host, t.port);
+                values[0] = hvx_core::host_port(t.host, t.port);
                 notes[0] = fmt::format("{} · RTU over TCP", line_words);
                 port_glyph = icons::ethernet_port;
             } else {

@@ -5,6 +5,8 @@
 #include <mb_ui/bus/timeline_model.hpp>
 #include <mb_ui/view_ctx.hpp>
 
+#include <hvx_core/host_port.hpp>
+
 #include <tessel_ui/chrome/tooltip.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/widgets/seg.hpp>
@@ -50,7 +52,7 @@ std::string where_text(const BusFrame& f) {
             if constexpr (std::is_same_v<T, mb_engine::RtuTransport>)
                 return fmt::format("{} · {}", f.state.adapter.adapter ? f.state.adapter.adapter->device : t.path, line);
             else if constexpr (std::is_same_v<T, mb_engine::RtuOverTcpTransport>)
-                return fmt::format("{}:{} · {}", t.host, t.port, line);
+                return fmt::format("{} · {}", hvx_core::host_port(t.host, t.port), line);
             else if constexpr (std::is_same_v<T, mb_engine::SimulatorTransport>)
                 return fmt::format("{} · {}", t.tcp_bind, line);
             else return line;

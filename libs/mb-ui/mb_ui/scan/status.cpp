@@ -4,6 +4,8 @@
 #include <mb_ui/scan/rows.hpp>
 #include <mb_ui/views/widgets.hpp>
 
+#include <hvx_core/host_port.hpp>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -69,9 +71,9 @@ std::string connection_description(const mb_engine::ConnectionProfile& profile,
                 const std::string label = adapter && adapter->label ? *adapter->label : std::string();
                 return fmt::format("{} \u00b7 {}", label, line_text(t.line));
             } else if constexpr (std::is_same_v<T, mb_engine::TcpTransport>) {
-                return fmt::format("{}:{}", t.host, t.port);
+                return hvx_core::host_port(t.host, t.port);
             } else if constexpr (std::is_same_v<T, mb_engine::RtuOverTcpTransport>) {
-                return fmt::format("{}:{} \u00b7 {}", t.host, t.port, line_text(t.line));
+                return fmt::format("{} \u00b7 {}", hvx_core::host_port(t.host, t.port), line_text(t.line));
             } else {
                 const std::string endpoint = t.tcp_bind.empty() ? std::string("bench simulator") : t.tcp_bind;
                 return t.line ? fmt::format("{} \u00b7 {}", endpoint, line_text(*t.line)) : endpoint;

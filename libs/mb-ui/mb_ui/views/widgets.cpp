@@ -3,6 +3,8 @@
 #include <mb_ui/view_ctx.hpp>
 #include <mb_ui/views/notices.hpp>
 
+#include <hvx_core/host_port.hpp>
+
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/widgets/button.hpp>
@@ -51,7 +53,7 @@ std::optional<std::string> banner_endpoint(const mb_engine::ConnectionProfile& p
         [](const auto& t) -> std::optional<std::string> {
             using T = std::decay_t<decltype(t)>;
             if constexpr (std::is_same_v<T, mb_engine::TcpTransport> || std::is_same_v<T, mb_engine::RtuOverTcpTransport>)
-                return fmt::format("{}:{}", t.host, t.port);
+                return hvx_core::host_port(t.host, t.port);
             else if constexpr (std::is_same_v<T, mb_engine::SimulatorTransport>) return t.tcp_bind;
             else return std::nullopt;
         },
