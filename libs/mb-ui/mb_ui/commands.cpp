@@ -48,11 +48,7 @@ halvex::project::ProjectTag tag_prefill(const ModbusPlugin& plugin, const std::s
                                         const halvex::project::ModbusAddress& address) {
     for (auto& tag : tags::candidates(plugin, connection))
         if (tag.address == halvex::project::TagAddress{address}) return std::move(tag);
-    halvex::project::ProjectTag tag;
-    tag.connection = connection;
-    tag.address = address;
-    tag.label = tags::label(plugin, connection, address);
-    return tag;
+    return tags::tag_at(plugin, connection, address);
 }
 
 void open_view(std::vector<halvex::PluginRequest>& requests, const proto::ViewTarget& target,

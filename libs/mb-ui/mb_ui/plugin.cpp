@@ -280,11 +280,7 @@ hvx_core::Result<halvex::project::ProjectTag> ModbusPlugin::parse_address(halvex
                                                                           std::string_view text) {
     auto address = tags::parse(*this, connection_id, text);
     if (!address) return hvx_core::fail(std::move(address.error()));
-    halvex::project::ProjectTag tag;
-    tag.connection = std::string(connection_id);
-    tag.address = *address;
-    tag.label = tags::label(*this, connection_id, *address);
-    return tag;
+    return tags::tag_at(*this, connection_id, *address);
 }
 
 void ModbusPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command) { ops::run_command(*this, ctx, command); }

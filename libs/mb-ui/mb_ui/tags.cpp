@@ -308,6 +308,15 @@ std::string label(const ModbusPlugin& plugin, std::string_view connection, const
     return fmt::format("unit {} · {}", address.unit, mb_core::format_address(address.reg, RegisterKind::Holding, plugin.notation()));
 }
 
+halvex::project::ProjectTag tag_at(const ModbusPlugin& plugin, std::string_view connection,
+                                   const halvex::project::ModbusAddress& address) {
+    halvex::project::ProjectTag tag;
+    tag.connection = std::string(connection);
+    tag.address = address;
+    tag.label = label(plugin, connection, address);
+    return tag;
+}
+
 std::optional<halvex::SourceView> source_view(const ModbusPlugin& plugin, std::string_view connection,
                                               const halvex::project::ModbusAddress& address) {
     const auto* c = plugin.saved(connection);

@@ -65,6 +65,10 @@ std::string label(const ModbusPlugin& plugin, std::string_view connection, const
 std::optional<halvex::SourceView> source_view(const ModbusPlugin& plugin, std::string_view connection,
                                               const halvex::project::ModbusAddress& address);
 
+// A tag of the connection on the register at `address`, labelled as `label` does.
+halvex::project::ProjectTag tag_at(const ModbusPlugin& plugin, std::string_view connection,
+                                   const halvex::project::ModbusAddress& address);
+
 // One tag per address of every loaded device map, in device and map order.
 std::vector<halvex::project::ProjectTag> candidates(const ModbusPlugin& plugin, std::string_view connection);
 
