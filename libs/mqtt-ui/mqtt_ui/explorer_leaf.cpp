@@ -21,10 +21,10 @@ namespace {
 namespace sp = mqtt_core::sparkplug;
 namespace icons = tessel_ui::icons;
 
-std::string metric_text(const sp::TypedValue& value) {
+std::string metric_text(const sp::TypedValue& value, sp::DataType datatype) {
     if (const auto* f = std::get_if<sp::TypedValue::Float>(&value.value)) return fmt::format("{:.1f}", f->value);
     if (const auto* d = std::get_if<sp::TypedValue::Double>(&value.value)) return fmt::format("{:.1f}", d->value);
-    return views::map::typed_value_text(value).text;
+    return views::map::typed_value_text(value, datatype).text;
 }
 
 Preview device_preview(const sp::SparkplugTopic::Message& m, const mqtt_engine::SparkplugTracker& sparkplug) {
@@ -37,7 +37,8 @@ Preview device_preview(const sp::SparkplugTopic::Message& m, const mqtt_engine::
     const auto named = std::find_if(metrics.begin(), metrics.end(), [](const auto& x) { return x.name == "temp_room"; });
     const mqtt_engine::MetricState& metric = named != metrics.end() ? *named : metrics.front();
     if (!metric.current.value) return {};
-    return {metric_text(*metric.current.value), device->second.born ? PreviewKind::Plain : PreviewKind::DeadDevice};
+    return {metric_text(*metric.current.value, metric.datatype.value_or(sp::datatype::Unknown)),
+            device->second.born ? PreviewKind::Plain : PreviewKind::DeadDevice};
 }
 
 Preview sparkplug_preview(const sp::SparkplugTopic::Message& m, const mqtt_engine::SparkplugTracker& sparkplug) {

@@ -73,8 +73,8 @@ std::string metrics_text(const sp::Payload& payload) {
     std::string out;
     for (const sp::Metric& m : payload.metrics) {
         if (!out.empty()) out += ", ";
-        const auto value = sp::metric_typed_value(m, m.datatype);
-        out += fmt::format("{} {}", m.name.value_or("?"), value ? views::map::typed_value_text(*value).text : std::string("null"));
+        const auto value = views::map::typed_value_text(sp::metric_typed_value(m, m.datatype), m.datatype.value_or(sp::datatype::Unknown));
+        out += fmt::format("{} {}", m.name.value_or("?"), value.text);
     }
     return out;
 }

@@ -1,5 +1,6 @@
 // The one-line payload previews of the topic lists, as pieces of text and colour: Sparkplug B data
 // named from the birth by alias, deaths, bad protobuf, JSON members, plain text and raw bytes.
+#include <mqtt_ui/workspace/formatters.hpp>
 #include <mqtt_ui/workspace/payload_preview.hpp>
 #include <mqtt_ui/workspace/value_texts.hpp>
 
@@ -70,6 +71,23 @@ TEST(PayloadPreview, SparkplugDataNamesAliasesFromTheBirth) {
     // Without the node table the alias names nothing, and its bytes read without a type.
     EXPECT_EQ(preview("spBv1.0/plant/DDATA/edge/pump", wire)[0].first, "alias 7");
     EXPECT_EQ(preview("spBv1.0/other/DDATA/edge/pump", wire, &tracker)[0].first, "alias 7") << "another group's node";
+}
+
+// A value reads by its metric's datatype: a double sent for a Float metric keeps a float's digits,
+// a DateTime is a local date and minute, not a count of milliseconds.
+TEST(PayloadPreview, ValuesReadByTheirDatatype) {
+    using mqtt_ui::views::ValueClass;
+    using mqtt_ui::views::value_colour;
+    constexpr std::uint64_t read_at = 1'773'480'413'999;
+    sp::Payload data;
+    data.metrics = {metric("Temp", std::nullopt, sp::datatype::Float, sp::DoubleValue{1.0 / 3}),
+                    metric("Level", std::nullopt, sp::datatype::Double, sp::DoubleValue{1.0 / 3}),
+                    metric("Read", std::nullopt, sp::datatype::DateTime, sp::LongValue{read_at})};
+    const Pieces shown = preview("spBv1.0/plant/NDATA/edge", sp::pb::encode_payload(data));
+    ASSERT_EQ(shown.size(), 11u);
+    EXPECT_EQ(shown[2], (std::pair{std::string("0.33333334"), value_colour(c, ValueClass::Number)}));
+    EXPECT_EQ(shown[6], (std::pair{std::string("0.3333333333333333"), value_colour(c, ValueClass::Number)}));
+    EXPECT_EQ(shown[10], (std::pair{mqtt_ui::format_date_time_ms(std::int64_t(read_at)), value_colour(c, ValueClass::Other)}));
 }
 
 TEST(PayloadPreview, DeathsEmptyAndBadPayloads) {

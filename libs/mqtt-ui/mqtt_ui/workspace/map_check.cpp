@@ -77,7 +77,7 @@ EntryCheck metric_check(const mqtt_engine::ConnState& session, const topicmap::E
         return out;
     }
     if (metric->current.value) {
-        ValueText text = typed_value_text(*metric->current.value);
+        ValueText text = typed_value_text(metric->current.value, metric->datatype.value_or(sp::datatype::Unknown));
         out.value_text = std::move(text.text);
         out.value_class = text.cls;
     }
@@ -100,20 +100,23 @@ EntryCheck metric_check(const mqtt_engine::ConnState& session, const topicmap::E
 
 }  // namespace
 
-ValueText typed_value_text(const sp::TypedValue& value) {
+ValueText typed_value_text(const std::optional<sp::TypedValue>& value, sp::DataType datatype) {
     using TV = sp::TypedValue;
+    if (!value) return ValueText{"null", ValueClass::Null};
+    // A Float metric that travelled as a double is still a Float: shown with a float's digits.
+    const bool single = datatype == sp::datatype::Float;
     return std::visit(hvx_core::overloaded{
                           [](const TV::Int& v) { return ValueText{std::to_string(v.value), ValueClass::Number}; },
                           [](const TV::UInt& v) { return ValueText{std::to_string(v.value), ValueClass::Number}; },
-                          [](const TV::DateTime& v) { return ValueText{std::to_string(v.value), ValueClass::Number}; },
+                          [](const TV::DateTime& v) { return ValueText{format_date_time_ms(std::int64_t(v.value)), ValueClass::Other}; },
                           [](const TV::Float& v) { return ValueText{format_float(v.value, true), ValueClass::Number}; },
-                          [](const TV::Double& v) { return ValueText{format_float(v.value, false), ValueClass::Number}; },
+                          [&](const TV::Double& v) { return ValueText{format_float(v.value, single), ValueClass::Number}; },
                           [](const TV::Boolean& v) { return ValueText{v.value ? "true" : "false", ValueClass::Bool}; },
                           [](const TV::Text& v) { return ValueText{fmt::format("\"{}\"", v.value), ValueClass::Text}; },
                           [](const TV::Bytes& v) { return ValueText{fmt::format("{} bytes", v.value.size()), ValueClass::Other}; },
-                          [&](const auto&) { return ValueText{sp::value_text(value), ValueClass::Other}; },
+                          [&](const auto&) { return ValueText{sp::value_text(*value), ValueClass::Other}; },
                       },
-                      value.value);
+                      value->value);
 }
 
 std::pair<ValueText, std::string_view> read_value_text(const topicmap::ReadValue& value) {

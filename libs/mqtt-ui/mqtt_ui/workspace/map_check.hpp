@@ -36,8 +36,9 @@ std::vector<EntryCheck> entry_checks(const mqtt_engine::ConnState* session, std:
                                      std::string_view conn, std::int64_t now_ms,
                                      std::span<const proto::GatewayFinding> findings);
 
-// A Sparkplug metric value as the map grid shows it.
-ValueText typed_value_text(const mqtt_core::sparkplug::TypedValue& value);
+// A Sparkplug metric value as the MQTT views show it, "null" for none; a double of a metric whose
+// datatype is Float keeps a float's digits.
+ValueText typed_value_text(const std::optional<mqtt_core::sparkplug::TypedValue>& value, mqtt_core::sparkplug::DataType datatype);
 
 // A read value as the map grid shows it, with the word for its kind ("number", "string" ...).
 std::pair<ValueText, std::string_view> read_value_text(const topicmap::ReadValue& value);

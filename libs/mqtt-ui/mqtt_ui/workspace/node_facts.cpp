@@ -35,15 +35,6 @@ std::optional<std::uint64_t> data_lag(const mqtt_engine::ConnState* session, std
     return sent - read;
 }
 
-bool is_float(std::optional<sp::DataType> datatype) { return datatype == sp::datatype::Float; }
-
-ValueText typed_text(const std::optional<sp::TypedValue>& value, bool float_type) {
-    // A Float metric that travelled as a double is still a Float: shown with a float's digits.
-    if (value && float_type)
-        if (const auto* d = value->get_if<sp::TypedValue::Double>()) return {format_float(d->value, true), ValueClass::Number};
-    return value_text_or_null(value);
-}
-
 // The columns the DataSet gives something for: a name, a type or a cell in one of its rows.
 std::size_t filled_columns(const sp::DataSet& d) {
     std::size_t n = std::max(d.columns.size(), d.types.size());
@@ -61,10 +52,6 @@ std::span<const mqtt_engine::MetricState> sender_metrics(const Sender& s) { retu
 
 std::string type_name(std::optional<sp::DataType> code) {
     return code && *code <= sp::datatype::last_known ? sp::datatype_name(*code) : std::string("?");
-}
-
-ValueText value_text_or_null(const std::optional<sp::TypedValue>& value) {
-    return value ? map::typed_value_text(*value) : ValueText{"null", ValueClass::Null};
 }
 
 std::optional<std::string> dead_notice(const Sender& s, std::int64_t now_ms) {
@@ -105,18 +92,22 @@ std::vector<FactRow> fact_rows(const Sender& s, const mqtt_engine::PacketRecord*
 std::vector<MetricTableRow> metric_table_rows(std::span<const mqtt_engine::MetricState> metrics) {
     std::vector<MetricTableRow> out;
     out.reserve(metrics.size());
-    for (const mqtt_engine::MetricState& m : metrics)
-        out.push_back({m.name, decimal_or_dash(m.alias), type_name(m.datatype), typed_text(m.birth_sample.value, is_float(m.datatype)),
-                       typed_text(m.current.value, is_float(m.datatype))});
+    for (const mqtt_engine::MetricState& m : metrics) {
+        const sp::DataType type = m.datatype.value_or(sp::datatype::Unknown);
+        out.push_back({m.name, decimal_or_dash(m.alias), type_name(m.datatype), map::typed_value_text(m.birth_sample.value, type),
+                       map::typed_value_text(m.current.value, type)});
+    }
     return out;
 }
 
 TemplateSection template_section(std::string title, const sp::Template& t) {
     TemplateSection out{std::move(title), t.kind_text(), t.version, t.template_ref, {}, {}};
     for (const sp::Parameter& p : t.parameters)
-        out.parameters.push_back({p.name.value_or("no name"), type_name(p.type), typed_text(p.value, is_float(p.type))});
+        out.parameters.push_back(
+            {p.name.value_or("no name"), type_name(p.type), map::typed_value_text(p.value, p.type.value_or(sp::datatype::Unknown))});
     for (const sp::Metric& m : t.metrics)
-        out.members.push_back({m.name.value_or("no name"), type_name(m.datatype), typed_text(sp::metric_typed_value(m, std::nullopt), is_float(m.datatype))});
+        out.members.push_back({m.name.value_or("no name"), type_name(m.datatype),
+                               map::typed_value_text(sp::metric_typed_value(m, std::nullopt), m.datatype.value_or(sp::datatype::Unknown))});
     return out;
 }
 
@@ -134,8 +125,8 @@ DataSetSection dataset_section(std::string title, const sp::DataSet& d) {
         for (std::size_t r = 0; r < std::min(d.rows.size(), dataset_rows_shown); ++r) {
             std::vector<ValueText> cells;
             for (std::size_t i = 0; i < columns; ++i) {
-                const bool float_column = i < d.types.size() && d.types[i] == sp::datatype::Float;
-                cells.push_back(typed_text(i < d.rows[r].size() ? d.rows[r][i] : std::nullopt, float_column));
+                const sp::DataType type = i < d.types.size() ? d.types[i] : sp::datatype::Unknown;
+                cells.push_back(map::typed_value_text(i < d.rows[r].size() ? d.rows[r][i] : std::nullopt, type));
             }
             out.rows.push_back(std::move(cells));
         }

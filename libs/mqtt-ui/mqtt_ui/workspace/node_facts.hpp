@@ -36,9 +36,6 @@ std::span<const mqtt_engine::MetricState> sender_metrics(const Sender& s);
 // The Sparkplug B name of a datatype code 0 to 34, "?" for none or any other code.
 std::string type_name(std::optional<mqtt_core::sparkplug::DataType> code);
 
-// A value as the detail shows it; "null" for none.
-ValueText value_text_or_null(const std::optional<mqtt_core::sparkplug::TypedValue>& value);
-
 // What follows the bold "DDEATH" of a dead device: " at {death}. The values below are what the edge
 // node last published {age} ago; ..." None unless the selection is a device that is not alive.
 std::optional<std::string> dead_notice(const Sender& s, std::int64_t now_ms);

@@ -111,7 +111,10 @@ std::vector<MetricRow> metric_rows(const sp::Payload& payload, const sparkplug::
         if (!datatype && born) datatype = known(born->datatype);
         row.datatype = datatype ? sp::datatype_name(*datatype) : "?";
         if (metric.is_null || !metric.value) row.value = {"null", ValueClass::Null};
-        else row.value = map::typed_value_text(sp::typed_value(*metric.value, datatype.value_or(sp::datatype::Unknown)));
+        else {
+            const sp::DataType type = datatype.value_or(sp::datatype::Unknown);
+            row.value = map::typed_value_text(sp::typed_value(*metric.value, type), type);
+        }
         if (metric.timestamp) row.timestamp = format_time_ms(static_cast<std::int64_t>(*metric.timestamp));
         rows.push_back(std::move(row));
     }

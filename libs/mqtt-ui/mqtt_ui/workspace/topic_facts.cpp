@@ -32,7 +32,7 @@ std::string metric_list(const sp::Payload& payload) {
         std::string value = "null";
         if (!m.is_null && m.value) {
             const sp::DataType type = m.datatype && *m.datatype <= sp::datatype::last_known ? *m.datatype : sp::datatype::Unknown;
-            value = map::typed_value_text(sp::typed_value(*m.value, type)).text;
+            value = map::typed_value_text(sp::typed_value(*m.value, type), type).text;
         }
         if (!out.empty()) out += ", ";
         out += fmt::format("{} = {}", m.name.value_or("?"), value);
