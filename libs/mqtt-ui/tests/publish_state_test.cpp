@@ -7,6 +7,8 @@
 #include <mqtt_core/decode.hpp>
 #include <mqtt_core/sparkplug/pb_reader.hpp>
 
+#include <tessel_ui_testing/harness.hpp>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -204,6 +206,25 @@ TEST(PublishPreview, APacketOverTheBrokersLimitIsFlagged) {
     const auto p = dialogs::preview_publish(plain("plant/a", std::string(40, 'x')), profile, &session, 0);
     EXPECT_EQ(p.over_limit, 20u);
     EXPECT_FALSE(dialogs::can_publish(plain("plant/a", std::string(40, 'x')), p, profile, &session));
+}
+
+// The wire line names the broker's limit as a size: whole megabytes without a decimal, kilobytes
+// truncated.
+TEST(PublishForm, TheWireLineNamesTheBrokersLimitAsASize) {
+    auto session = up_session();
+    session.negotiated->maximum_packet_size = 20;
+    mqtt_ui::Profile profile;
+    PublishDialog d = plain("plant/a", std::string(40, 'x'));
+    dialogs::PublishPreview p = dialogs::preview_publish(d, profile, &session, 0);
+    ASSERT_EQ(p.over_limit, 20u);
+    tessel_ui::testing::Harness h;
+    for (const auto& [limit, text] : std::vector<std::pair<std::uint32_t, std::string>>{
+             {1'048'576, "overthebroker'sMaximumPacketSize1MB"}, {1'500, "overthebroker'sMaximumPacketSize1KB"}}) {
+        p.over_limit = limit;  // as the dialog finds it for a packet longer than that
+        h.frame([&](tessel_ui::Ui& ui) { dialogs::publish_form(ui, d, dialogs::publish_view(d, profile, p, &session)); });
+        const auto lines = h.text_lines_in(tessel_ui::Rect({0, 0}, {1280, 800}));
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.ends_with(text); })) << limit;
+    }
 }
 
 TEST(PublishOpening, NothingIsProposedThatTheUserDidNotAskFor) {

@@ -4,6 +4,7 @@
 #include <mqtt_ui/dialogs/rows.hpp>
 #include <mqtt_ui/views/option_picker.hpp>
 #include <mqtt_ui/views/text.hpp>
+#include <mqtt_ui/workspace/formatters.hpp>
 
 #include <tessel_ui/chrome/mix.hpp>
 #include <tessel_ui/icons.hpp>
@@ -291,7 +292,7 @@ void publish_form(Ui& ui, PublishDialog& d, const PublishView& view) {
     wire.append("PUBLISH", 0, TextFormat::simple(theme::semibold(12), c.text));
     wire.append(wire_line_text(p.packet, d.qos > 2 ? 0 : d.qos), 0, TextFormat::simple(FontId::proportional(12), c.text_muted));
     if (p.over_limit)
-        wire.append(fmt::format(" · over the broker's Maximum Packet Size {}", views::byte_size_text(*p.over_limit)), 0,
+        wire.append(fmt::format(" · over the broker's Maximum Packet Size {}", format_size(*p.over_limit)), 0,
                     TextFormat::simple(FontId::proportional(12), c.bad));
     wire.wrap.max_width = std::max(ui.available_width(), 60.0f);
     text_label(ui, wire);
