@@ -211,9 +211,32 @@ std::optional<halvex::TabKey> MqttPlugin::default_item(std::string_view id) {
     return tab_key(WorkspaceTab::Session, id);
 }
 
+namespace {
+
+// A recording tab keeps its label while something knows its folder: the tab's own reading, the
+// last listing of the recordings folder, or the folder on disk. A folder deleted while nothing
+// knows it has no label.
+bool recording_known(const RecordingsShelf& shelf, const std::filesystem::path& dir, const std::string& folder_text) {
+    const std::filesystem::path named(folder_text);
+    const std::filesystem::path path = named.is_absolute() ? named : dir / named;
+    const std::string key = recordings::folder_key(path);
+    if (shelf.loads().contains(key)) return true;
+    const auto& listed = shelf.entries();
+    if (std::any_of(listed.begin(), listed.end(), [&](const recordings::RecordingEntry& e) {
+            return recordings::folder_key(e.folder) == key || recordings::recording_name(e.folder, e.manifest.name) == folder_text;
+        }))
+        return true;
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
+}
+
+}  // namespace
+
 std::optional<halvex::TabTitle> MqttPlugin::tab_title(const halvex::TabKey& tab) {
-    if (tab.kind == "recording" && tab.item)
-        return halvex::TabTitle{icon(), recordings::recording_name(*tab.item, *tab.item)};
+    if (tab.kind == "recording" && tab.item) {
+        if (!recording_known(shelf_, paths_.recordings, *tab.item)) return std::nullopt;
+        return halvex::TabTitle{icons::circle_dot, recordings::recording_name(*tab.item, *tab.item)};
+    }
     if (const auto parsed = parse_tab_key(tab); parsed && parsed->first == WorkspaceTab::Map) {
         const auto map = std::find_if(topic_maps_.begin(), topic_maps_.end(), [&](const topicmap::TopicMap& m) {
             return m.id == parsed->second || m.name == parsed->second;

@@ -1,6 +1,7 @@
 // The recordings library of the plug-in on real folders written by the engine's recording writer:
 // the scan worker's pace (10 s, and 0.8 s after a recording stopped), its answer taken in a later
-// tick with a repaint, loads that finish, fail or lose their reader, and the library's rows.
+// tick with a repaint, loads that finish, fail or lose their reader, the library's rows and the
+// labels of recording tabs.
 #include <mqtt_ui/plugin.hpp>
 #include <mqtt_ui/recording_library.hpp>
 #include <mqtt_ui/utilities.hpp>
@@ -14,6 +15,7 @@
 
 #include <hvx_test/support.hpp>
 
+#include <tessel_ui/icons.hpp>
 #include <tessel_ui_testing/harness.hpp>
 
 #include "seed_samples.hpp"
@@ -234,6 +236,43 @@ TEST(MqttRecordings, TheLibraryRowsOpenTheirRecordingTabs) {
     EXPECT_FALSE(open.target);
     EXPECT_EQ(open.item, folder.string());
     EXPECT_EQ(open.protocol, halvex::ProtocolKind::Mqtt);
+}
+
+// A recording tab is labelled with its folder's name while anything knows the folder: the tab's
+// reading, the recordings listing or the disk. A folder deleted that nothing knows has no label.
+TEST(MqttRecordings, ARecordingTabIsLabelledWhileItsFolderIsKnown) {
+    RecordingsRig r;
+    fs::create_directories(r.recordings / "on-disk");
+    const fs::path listed = write_recording(r.recordings, "20261227-101500", 1);
+    r.tick();
+    r.tick();
+    ASSERT_EQ(r.plugin.recordings_shelf().entries().size(), 1u);
+    const fs::path opened = write_recording(r.recordings, "20261227-111500", 1);
+    r.plugin.open_recording(opened);
+    fs::remove_all(listed);
+    fs::remove_all(opened);
+
+    const auto label = [&](std::string folder) {
+        halvex::TabKey key = halvex::TabKey::make("recording");
+        key.item = std::move(folder);
+        key.protocol = halvex::ProtocolKind::Mqtt;
+        return r.plugin.tab_title(key);
+    };
+    const auto named = [](std::string name) { return std::optional(halvex::TabTitle{tessel_ui::icons::circle_dot, std::move(name), false}); };
+    struct Case {
+        std::string folder;
+        std::optional<halvex::TabTitle> title;
+    };
+    const std::vector<Case> cases{
+        {listed.string(), named(listed.filename().string())},                   // listed, deleted since
+        {listed.filename().string(), named(listed.filename().string())},        // the same by its name
+        {opened.string(), named(opened.filename().string())},                   // read by its tab, deleted since
+        {"on-disk", named("on-disk")},                                          // only on disk
+        {(r.recordings / "on-disk").string(), named("on-disk")},
+        {"gone", std::nullopt},
+        {(r.recordings / "gone").string(), std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(label(c.folder), c.title) << c.folder;
 }
 
 mqtt_ui::recordings::RecordingEntry entry(std::string folder, mqtt_engine::ManifestState state, std::int64_t started,
