@@ -91,7 +91,7 @@ void MqttPlugin::show_recording(halvex::PluginCtx& ctx, const std::string& folde
         if (const auto* failed = std::get_if<recordings::RecordingLoad::Failed>(&shelf_.load_of(key).state))
             tessel_ui::widgets::empty_state(ui, tessel_ui::icons::x_circle, "This recording did not open", failed->error);
         else
-            tessel_ui::widgets::empty_state(ui, tessel_ui::icons::loader_2, fmt::format("Reading {}", shown_name),
+            tessel_ui::widgets::empty_state(ui, tessel_ui::icons::circle_dot, fmt::format("Reading {}", shown_name),
                                             "The packets, the values and the events, from disk.");
         return;
     }

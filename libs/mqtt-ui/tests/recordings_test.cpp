@@ -73,13 +73,16 @@ struct RecordingsRig {
     std::chrono::steady_clock::time_point now{};
     std::vector<std::string> spawned;
     bool refuse_spawn = false;
+    std::vector<std::function<void()>> held_loads;  // readers kept from running while `hold_loads` is set
+    bool hold_loads = false;
     bool seeded = mqtt_ui_test::seed_samples(dir / "mqtt" / "connections.json");
     MqttPlugin plugin{{dir / "mqtt" / "connections.json", recordings},
                       MqttPlugin::Options{.start_engine = false,
                                           .spawn = [this](std::string_view name, std::function<void()> body) {
                                               if (refuse_spawn) return false;
                                               spawned.emplace_back(name);
-                                              body();
+                                              if (hold_loads && name == "mqtt-rec-load") held_loads.push_back(std::move(body));
+                                              else body();
                                               return true;
                                           },
                                           .clock = [this] { return now; }}};
@@ -273,6 +276,32 @@ TEST(MqttRecordings, ARecordingTabIsLabelledWhileItsFolderIsKnown) {
         {(r.recordings / "gone").string(), std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(label(c.folder), c.title) << c.folder;
+}
+
+// A recording tab says that its folder is being read, under the recording icon, until the reader
+// answers; then it shows the recording.
+TEST(MqttRecordings, ARecordingTabShowsItsReadingUntilTheReaderAnswers) {
+    RecordingsRig r;
+    fs::create_directories(r.recordings);
+    const fs::path folder = write_recording(r.recordings, "20261227-101500", 2);
+    r.hold_loads = true;
+    const auto tab = mqtt_ui::recordings::recording_tab_key(folder);
+    const auto draw = [&](tessel_ui::Ui& ui) { r.plugin.show_tab(r.f.ctx, tab, ui); };
+    const auto screen = [&] { return r.harness.text_lines_in(tessel_ui::Rect({0, 0}, {1280, 800})); };
+    const auto shows = [](const std::vector<std::string>& lines, const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    r.harness.frame(draw);
+    auto lines = screen();
+    EXPECT_TRUE(shows(lines, std::string(tessel_ui::icons::circle_dot))) << testing::PrintToString(lines);
+    EXPECT_TRUE(shows(lines, "Reading20261227-101500")) << testing::PrintToString(lines);
+
+    ASSERT_EQ(r.held_loads.size(), 1u);
+    r.held_loads.front()();
+    r.harness.frame(draw);
+    lines = screen();
+    EXPECT_FALSE(shows(lines, "Reading20261227-101500")) << testing::PrintToString(lines);
+    EXPECT_FALSE(shows(lines, std::string(tessel_ui::icons::circle_dot))) << testing::PrintToString(lines);
 }
 
 mqtt_ui::recordings::RecordingEntry entry(std::string folder, mqtt_engine::ManifestState state, std::int64_t started,
