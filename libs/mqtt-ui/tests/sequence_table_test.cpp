@@ -1,10 +1,13 @@
 // The edge node's sequence table around the wrap from 255 to 0 and recorded gaps, which messages it
-// lists, the gap lines and which birth metric the aliases note names.
+// lists, the gap lines, which birth metric the aliases note names and how a gateway finding reads.
 #include <mqtt_ui/views/text.hpp>
 #include <mqtt_ui/workspace/formatters.hpp>
 #include <mqtt_ui/workspace/sequence_table.hpp>
 
 #include "sparkplug_log.hpp"
+
+#include <tessel_ui_testing/harness.hpp>
+#include <tessel_ui_testing/painted.hpp>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +135,46 @@ TEST(SequenceTable, TheAliasesNoteNamesAnAliasedNumber) {
     with_number.push_back(metric("Flow", 10, Int8));
     ASSERT_NE(spv::aliased_metric(with_number), nullptr);
     EXPECT_EQ(spv::aliased_metric(with_number)->name, "Pressure") << "the first in birth order";
+}
+
+// A gateway finding's title and text read as one sentence after another, one blank between them:
+// the text brings its own.
+TEST(SequenceTable, AGatewayFindingReadsWithOneBlankAfterItsTitle) {
+    mqtt_engine::EdgeNodeState node;
+    node.group_id = "P";
+    node.edge_node_id = "e";
+    mqtt_engine::ConnState session;
+    session.conn_id = "b";
+    const std::string topic = "spBv1.0/P/NDATA/e";
+    const std::vector<mqtt_ui::proto::GatewayFinding> findings{
+        {"b", topic, "Flow disagrees with Flow PLC.", " The gateway check of Flow says mismatch.", "Flow"}};
+    const spv::NodeNotes notes{node, nullptr, nullptr, topic, findings, &session, sequence_now};
+
+    tessel_ui::testing::Harness h;
+    float title_width = 0, blank = 0;
+    tessel_ui::Colour title_colour, text_colour;
+    h.frame([&](tessel_ui::Ui& ui) {
+        spv::notes_and_sequence(ui, notes);
+        const auto& c = ui.colours();
+        title_colour = c.text;
+        text_colour = c.text_secondary;
+        const tessel_ui::FontId semibold{12, tessel_ui::FontFamily::InterSemibold}, prop = tessel_ui::FontId::proportional(12);
+        title_width = ui.fonts().layout(tessel_ui::TextJob::simple(findings[0].title, semibold, c.text))->size.x;
+        blank = ui.fonts().layout(tessel_ui::TextJob::simple("x x", prop, c.text))->size.x -
+                ui.fonts().layout(tessel_ui::TextJob::simple("xx", prop, c.text))->size.x;
+    });
+    // Where the note's first row starts to paint in `colour`, to a twentieth of a point.
+    const auto left_edge = [&](tessel_ui::Colour colour) {
+        float painted = 1280, clear = 0;
+        while (painted - clear > 0.05f) {
+            const float x = (painted + clear) / 2;
+            if (tessel_ui::testing::painted_in(h, colour, tessel_ui::Rect({0, 0}, {x, 24}))) painted = x;
+            else clear = x;
+        }
+        return painted;
+    };
+    const float blanks = (left_edge(text_colour) - left_edge(title_colour) - title_width) / blank;
+    EXPECT_NEAR(blanks, 1.0f, 0.4f);
 }
 
 }  // namespace

@@ -81,8 +81,7 @@ void finding_notes(tessel_ui::Ui& ui, const NodeNotes& in) {
         if (f.conn != in.session->conn_id || f.topic != in.data_topic) continue;
         TextJob job;
         add(job, f.title, semibold(), c.text);
-        add(job, " ", prop(), c.text_secondary);
-        add(job, f.detail, prop(), c.text_secondary);
+        add(job, f.detail, prop(), c.text_secondary);  // the text starts with its own blank
         icon_note(ui, finding_glyph, std::move(job), true);
     }
 }
