@@ -329,7 +329,31 @@ TEST(ModbusShell, WritingATagOpensThePluginsWriteDialogAndSendsNothing) {
     EXPECT_FALSE(shell.modbus->dialogs().write);
     ASSERT_TRUE(shell.app->notice());
     EXPECT_EQ(shell.app->notice()->title, "Setpoint cannot be written");
-    EXPECT_EQ(shell.app->notice()->body, "no register of the unit's map sits at that address");
+    EXPECT_EQ(shell.app->notice()->body, "Register 60 is not in cold-room-controller.mbmap.json: add it to the map");
+}
+
+// "Write…" on a tag of the simulator itself opens no dialog that could never send: the notice points
+// to the Simulator tab, where its values are edited.
+TEST(ModbusShell, WritingATagOfTheSimulatorPointsToTheSimulatorTab) {
+    ModbusShell shell;
+    // Wide enough for the grid's last column, the row's menu button.
+    shell.harness = std::make_unique<tessel_ui::testing::Harness>(tessel_ui::testing::HarnessOptions{.display = {1800, 1100}});
+    project::ProjectTag setpoint;
+    setpoint.id = "sim.setpoint";
+    setpoint.label = "Setpoint";
+    setpoint.connection = "simulator";
+    setpoint.address = project::ModbusAddress{10, 3};
+    halvex_test::AppProbe::project(*shell.app).tags = {setpoint};
+    shell.app->queue(frame::act::OpenTags{std::nullopt, frame::act::TagsView::Tags});
+    shell.frames(2);
+    halvex_test::AppProbe::fusion(*shell.app).pending_menu = "t:sim.setpoint";
+    shell.frames(3);
+    ASSERT_TRUE(shell.harness->item("Write…"));
+    shell.click(shell.harness->rect("Write…").centre());
+    EXPECT_FALSE(shell.modbus->dialogs().write);
+    ASSERT_TRUE(shell.app->notice());
+    EXPECT_EQ(shell.app->notice()->title, "Setpoint cannot be written");
+    EXPECT_EQ(shell.app->notice()->body, "Simulator is the simulator: edit its values in the Simulator tab");
 }
 
 }  // namespace

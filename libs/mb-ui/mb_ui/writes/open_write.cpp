@@ -1,10 +1,15 @@
 #include <mb_ui/writes/open_write.hpp>
 
 #include <mb_ui/plugin.hpp>
+#include <mb_ui/tags.hpp>
 #include <mb_ui/view_ctx.hpp>
+#include <mb_ui/views/value_text.hpp>
 
-#include <hvx_core/shortest_decimal.hpp>
+#include <mb_core/value.hpp>
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <charconv>
 
 namespace mb_ui::writes {
@@ -18,6 +23,46 @@ std::optional<T> number(std::string_view text) {
     return v;
 }
 
+// Where a project tag's write goes: the register's index in the unit's map and the dialog's first text.
+struct TagTarget {
+    std::size_t register_index = 0;
+    std::string value_text;  // the engine's reading as a write field edits it; empty without one
+};
+
+// The register at `address` of the device's map: the map the engine polls the unit with, else the
+// map as the store loaded it; or the sentence the user reads when the map does not load, holds no
+// register there, or the register cannot be written.
+hvx_core::Result<TagTarget> tag_target(const mb_engine::shared::EngineState& state, const ConnectionStore& store,
+                                       mb_core::Notation notation, std::string_view connection,
+                                       const mb_engine::DeviceProfile& device, std::uint16_t address) {
+    const mb_engine::model::UnitModel* unit = nullptr;
+    if (const auto* model = state.connection(connection)) {
+        const auto it = std::find_if(model->units.begin(), model->units.end(), [&](const auto& u) { return u.unit == device.unit; });
+        if (it != model->units.end()) unit = &*it;
+    }
+    std::shared_ptr<const mb_core::Map> map = unit ? unit->map : nullptr;
+    if (!map)
+        if (const auto entry = store.maps.find(device.map_file); entry != store.maps.end())
+            if (const auto* loaded = std::get_if<std::shared_ptr<const mb_core::Map>>(&entry->second)) map = *loaded;
+    if (!map) return hvx_core::fail(fmt::format("{} does not load: open it to fix it", device.map_file));
+    const auto index = tags::find_register(*map, address);
+    if (!index)
+        return hvx_core::fail(fmt::format("Register {} is not in {}: add it to the map",
+                                          mb_core::format_address(address, mb_core::RegisterKind::Holding, notation),
+                                          device.map_file));
+    const auto& reg = map->registers[*index];
+    const bool writable_table = reg.kind == mb_core::RegisterKind::Holding || reg.kind == mb_core::RegisterKind::Coil;
+    if (!reg.writable || !writable_table)
+        return hvx_core::fail(fmt::format("Register {} {} is read-only in {}: set Access to rw in the map",
+                                          tags::address_text(reg, notation), reg.name, device.map_file));
+    TagTarget out{*index, {}};
+    // The readings follow the engine's map, so only that map's index finds one.
+    if (unit && unit->map == map && *index < unit->readings.size())
+        if (const auto& reading = unit->readings[*index]; reading && !reading->words.empty())
+            out.value_text = views::value_edit_text(reg, mb_core::value::format_value(reg, reading->words));
+    return out;
+}
+
 }  // namespace
 
 void open_write_dialog(ViewSink& sink, std::string connection, std::uint8_t unit, std::size_t register_index,
@@ -28,14 +73,6 @@ void open_write_dialog(ViewSink& sink, std::string connection, std::uint8_t unit
     dialog.register_index = register_index;
     dialog.value_text = std::move(value_text);
     sink.open_write(std::move(dialog));
-}
-
-std::string tag_value_text(const halvex::TagValue& value) {
-    if (const auto* b = std::get_if<bool>(&value)) return *b ? "1" : "0";
-    if (const auto* i = std::get_if<std::int64_t>(&value)) return std::to_string(*i);
-    if (const auto* d = std::get_if<double>(&value)) return hvx_core::shortest_decimal::plain(*d);
-    if (const auto* s = std::get_if<std::string>(&value)) return *s;
-    return {};
 }
 
 bool open_write_command(ViewCtx& ctx, std::string_view argument) {
@@ -68,31 +105,27 @@ bool open_write_command(ViewCtx& ctx, std::string_view argument) {
 
 namespace mb_ui {
 
+// A tag write opens the register write dialog, or is refused in one sentence that names what stands
+// in the way and what to do about it.
 hvx_core::Status ModbusPlugin::write_tag(halvex::PluginCtx&, const halvex::project::ProjectTag& tag,
-                                         const halvex::TagValue& value) {
+                                         const halvex::TagValue&) {
     const auto* address = std::get_if<halvex::project::ModbusAddress>(&tag.address);
-    if (!address || !saved(tag.connection)) return hvx_core::fail(std::string("the tag's connection is not saved"));
-    // The tag names a unit and an address; the map says which register sits there, a writable one first.
-    const auto index = read_state([&](const mb_engine::shared::EngineState& s) -> std::optional<std::size_t> {
-        const auto* c = s.connection(tag.connection);
-        if (!c) return std::nullopt;
-        for (const auto& u : c->units) {
-            if (u.unit != address->unit || !u.map) continue;
-            std::optional<std::size_t> any;
-            for (std::size_t i = 0; i < u.map->registers.size(); ++i) {
-                const auto& r = u.map->registers[i];
-                if (r.address != address->reg) continue;
-                const bool writable_kind = r.kind == mb_core::RegisterKind::Holding || r.kind == mb_core::RegisterKind::Coil;
-                if (writable_kind && r.writable) return i;
-                if (!any) any = i;
-            }
-            return any;
-        }
-        return std::nullopt;
+    if (!address) return hvx_core::fail("This is not a Modbus address");
+    const auto* c = saved(tag.connection);
+    if (!c) return hvx_core::fail("The connection is not saved");
+    if (c->read_only) return hvx_core::fail(fmt::format("{} is read-only: every write is refused", c->name));
+    // The simulator's values are edited on its own tab: the engine sends no write to it.
+    if (c->transport.is_simulator())
+        return hvx_core::fail(fmt::format("{} is the simulator: edit its values in the Simulator tab", c->name));
+    const auto device = std::find_if(c->devices.begin(), c->devices.end(), [&](const auto& d) { return d.unit == address->unit; });
+    if (device == c->devices.end())
+        return hvx_core::fail(fmt::format("Unit {} is not configured on {}: add it in Edit connection", address->unit, c->name));
+    auto target = read_state([&](const mb_engine::shared::EngineState& s) {
+        return writes::tag_target(s, store(), notation(), c->id, *device, address->reg);
     });
-    if (!index) return hvx_core::fail(std::string("no register of the unit's map sits at that address"));
+    if (!target) return hvx_core::fail(std::move(target.error()));
     ViewSink sink(*this);
-    writes::open_write_dialog(sink, tag.connection, address->unit, *index, writes::tag_value_text(value));
+    writes::open_write_dialog(sink, c->id, address->unit, target->register_index, std::move(target->value_text));
     return hvx_core::ok();
 }
 

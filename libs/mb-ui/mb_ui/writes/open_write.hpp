@@ -2,8 +2,6 @@
 // text and a project tag write. Opening replaces any open dialog of the plug-in.
 #pragma once
 
-#include <halvex/compare_values.hpp>
-
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,9 +17,6 @@ namespace writes {
 // Opens a fresh write dialog for the unit's map register `register_index`.
 void open_write_dialog(ViewSink& sink, std::string connection, std::uint8_t unit, std::size_t register_index,
                        std::string value_text);
-
-// The text a tag value is typed as: ON/OFF for a boolean, decimal numbers, text as it is.
-std::string tag_value_text(const halvex::TagValue& value);
 
 // "write:CONNECTION:UNIT:INDEX[:VALUE]" as a command argument after "write:"; false when it does not
 // name a register of a saved connection.
