@@ -2,6 +2,8 @@
 
 #include <mb_core/value.hpp>
 
+#include <hvx_core/shortest_decimal.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <fmt/format.h>
@@ -36,9 +38,11 @@ std::string WriteError::fmt() const {
         std::string operator()(const PartlyInside& e) const {
             return ::fmt::format("{} is only partly inside the block", e.name);
         }
+        // The value as the register shows its values; the limits as the map holds them, in their
+        // shortest form ("-inf..=100", not "-inf..=100.0").
         std::string operator()(const OutOfLimits& e) const {
-            return ::fmt::format("{}: {} is outside {}..={}", e.name, e.rule.text(e.value), e.rule.limit_text(e.min),
-                                 e.rule.limit_text(e.max));
+            return ::fmt::format("{}: {} is outside {}..={}", e.name, e.rule.text(e.value),
+                                 hvx_core::shortest_decimal::plain(e.min), hvx_core::shortest_decimal::plain(e.max));
         }
         std::string operator()(const Invalid& e) const { return ::fmt::format("{}: {}", e.subject, e.reason); }
         std::string operator()(const GroupSplit& e) const {

@@ -61,7 +61,7 @@ struct WriteError {
         double min = 0;  // -inf when the register has no min
         double max = 0;  // +inf when it has no max
         std::string name;
-        value::NumberRule rule;  // the register's, so the text shows the numbers as its values are shown
+        value::NumberRule rule;  // the register's, so the text shows the value as its values are shown
         friend bool operator==(const OutOfLimits&, const OutOfLimits&) = default;
     };
     struct Invalid {

@@ -87,9 +87,9 @@ std::vector<PlanCase> plan_cases() {
          {"block runs past address 65535", "address 65531 is not in the map", "address 65532 is not in the map",
           "address 65533 is not in the map", "address 65534 is not in the map", "address 65535 is not in the map"}},
         {"limit_met_exactly", {200, {1000}, 1}, false, {}},
-        // 1001 x 0.1 is 100.10000000000001 in binary floating point: the issue shows the value and the
-        // limit with the register's one decimal, as the register's values are shown.
-        {"limit_exceeded", {200, {1001}, 1}, false, {"limit: 100.1 is outside -inf..=100.0"}},
+        // 1001 x 0.1 is 100.10000000000001 in binary floating point: the issue shows the value with the
+        // register's one decimal, as its values are shown, and the limits as the map holds them.
+        {"limit_exceeded", {200, {1001}, 1}, false, {"limit: 100.1 is outside -inf..=100"}},
         {"limit_finer_than_the_decimals", {210, {2}, 1}, false, {"fine: 0.2 is outside 0.25..=inf"}},
         {"nan_is_out_of_limits", {400, {0x7FC0, 0x0000}, 1}, false, {"ratio: NaN is outside 0..=50"}},
         {"below_min", {400, {0xBF80, 0x0000}, 1}, false, {"ratio: -1 is outside 0..=50"}},
