@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <future>
+#include <set>
 #include <thread>
 
 namespace {
@@ -262,14 +263,20 @@ TEST_F(EngineTest, DisconnectEndsARunningScan) {
         << "the link is closed";
 }
 
-TEST_F(EngineTest, IntervalsNeverFallBelowTenMilliseconds) {
-    auto profile = tcp_profile("a", {1, 2});
+// A saved interval polls as saved (a saved 0 every millisecond); only a commanded one is held to 10 ms.
+TEST_F(EngineTest, SavedIntervalsPollAsSavedAndCommandedOnesNeverBelowTenMilliseconds) {
+    auto profile = tcp_profile("a", {1, 2, 3});
     profile.interval_ms = 0;              // a saved 0 for unit 1 ...
-    profile.devices[1].interval_ms = 40;  // ... and its own interval for unit 2
+    profile.devices[1].interval_ms = 40;  // ... its own interval for unit 2
+    profile.devices[2].interval_ms = 5;   // ... and one under 10 ms for unit 3
+    const std::chrono::milliseconds built[] = {1ms, 40ms, 5ms};
     send(Command::Upsert{profile});
-    ASSERT_TRUE(wait_for(shared(), [&](const EngineState&) { return work_.taken().size() >= 2; }));
-    for (const auto& p : work_.taken())
-        EXPECT_EQ(p.interval, p.device == 0 ? 10ms : 40ms) << "device " << p.device;
+    ASSERT_TRUE(wait_for(shared(), [&](const EngineState&) {
+        std::set<std::size_t> polled;
+        for (const auto& p : work_.taken()) polled.insert(p.device);
+        return polled.size() == 3;
+    }));
+    for (const auto& p : work_.taken()) EXPECT_EQ(p.interval, built[p.device]) << "device " << p.device;
 
     const std::size_t before = work_.taken().size();
     send(Command::SetUnitInterval{2, 5, "a"});
