@@ -89,7 +89,9 @@ TEST_F(Dialogs, TheWriteCommandAndATagWriteOpenTheWriteDialogInPlaceOfAnyOther) 
     PluginProbe::dialogs(*plugin).write.reset();
     plugin->run_command(f.ctx, "write:nobody:10:7:12");
     plugin->run_command(f.ctx, "write:simulator-client:300:7");
-    EXPECT_FALSE(plugin->dialogs().write) << "only a saved connection and a unit number open it";
+    plugin->run_command(f.ctx, "write:simulator:10:7:12");
+    EXPECT_FALSE(plugin->dialogs().write)
+        << "only a saved connection and a unit number open it, and never on the simulator, which the engine sends no write to";
 
     // A tag write opens it on the register at the tag's address, from the engine's reading of it
     // as a write field edits it; the value the shell hands over is not what the dialog starts from.

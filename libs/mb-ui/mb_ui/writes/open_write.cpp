@@ -93,7 +93,10 @@ bool open_write_command(ViewCtx& ctx, std::string_view argument) {
     const auto id = field();
     const auto unit_text = field();
     const auto index_text = field();
-    if (!id || !unit_text || !index_text || !ctx.saved(*id)) return false;
+    if (!id || !unit_text || !index_text) return false;
+    // The simulator's values are edited on its own tab: the engine sends no write to it.
+    const auto* connection = ctx.saved(*id);
+    if (!connection || connection->transport.is_simulator()) return false;
     const auto unit = number<unsigned>(*unit_text);
     const auto index = number<std::size_t>(*index_text);
     if (!unit || *unit > 255 || !index) return false;
