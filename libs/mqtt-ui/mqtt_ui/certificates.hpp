@@ -20,6 +20,7 @@
 namespace mqtt_ui {
 
 // Client certificate summaries by connection id; at most one per entry, empty when there is none.
+// A connection's entry goes when the connection dialog saves it and when it is deleted.
 using CertCache = std::map<std::string, std::vector<mqtt_engine::CertSummary>, std::less<>>;
 
 // The client certificate of a profile: the cached list, else the first certificate of the file its

@@ -69,6 +69,7 @@ void MqttPlugin::delete_connection(halvex::PluginCtx& ctx, const std::string& id
     if (auto saved = store_.save(); saved) dialogs::dialog_notice(ctx, fmt::format("{} deleted", name), "", icons::trash_2);
     else dialogs::dialog_notice(ctx, "Not deleted", saved.error(), icons::x_circle);
     secret_cache_.erase(id);
+    cert_cache_.erase(id);  // a connection made again under this id reads its own certificate
     // Kept until a worker runs: a password left behind in the keyring is a secret nobody can see
     // or remove from here any more.
     secrets_worker_.post_or_keep(

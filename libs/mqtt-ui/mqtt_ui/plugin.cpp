@@ -297,6 +297,7 @@ void MqttPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
                          .store = store_,
                          .engine = engine(),
                          .secret_cache = secret_cache_,
+                         .cert_cache = cert_cache_,
                          .secrets = &ctx.secrets,
                          .connect = [this](std::string_view id) { return connect(id); },
                          .note_connect_requested = [this](std::string id) {

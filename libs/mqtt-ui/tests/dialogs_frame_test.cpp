@@ -3,6 +3,8 @@
 #include <mqtt_ui/plugin.hpp>
 #include <mqtt_ui_testing/plugin_probe.hpp>
 
+#include <mqtt_engine_testing/wire_fixture.hpp>
+
 #include <halvex_testing/mock_protocol.hpp>
 
 #include <hvx_test/blocking_secrets.hpp>
@@ -190,15 +192,59 @@ TEST(DialogsFrame, EditingKeepsTheIdAndPlaceAndEscapeClosesWithoutEffect) {
     EXPECT_TRUE(b.has_toast(before[1].name + " saved"));
 }
 
+// The problems list reads a connection's client certificate once and keeps it. An edit that gives
+// the connection a certificate is seen at once, and a connection saved again under a deleted one's
+// id does not show the deleted one's certificate.
+TEST(DialogsFrame, TheClientCertificateIsReadAgainAfterAnEditAndNotKeptPastADelete) {
+    wire_test::TestPki pki;
+    ASSERT_TRUE(pki.ok());
+    const std::string pem = hvx_test::read_text(pki.file("client.crt"));
+    const auto client = mqtt_engine::read_pem_certificates(std::vector<std::uint8_t>(pem.begin(), pem.end()));
+    ASSERT_EQ(client.size(), 1u);
+    DialogBench b;
+    mqtt_ui::Profile line;
+    line.id = "line";
+    line.name = "Line 3";
+    line.url = "mqtts://127.0.0.1:8883";
+    line.tls = mqtt_ui::Tls{};
+    line.identity = mqtt_ui::Username{"ops"};
+    ASSERT_TRUE(PluginProbe::store(b.plugin).upsert(line));
+    b.f.ctx.now_ms = std::uint64_t(client[0].not_after_ms - 5 * 86'400'000 + 3'600'000);
+    b.plugin.tick(b.f.ctx, b.harness.ctx());
+    const auto problems_of_line = [&] {
+        std::vector<std::string> titles;
+        for (const auto& row : b.plugin.problem_rows())
+            if (row.subject == "Line 3") titles.push_back(row.title);
+        return titles;
+    };
+    const std::vector<std::string> none;
+    ASSERT_EQ(problems_of_line(), none) << "a user name login has no certificate";
+
+    b.plugin.run_command(b.f.ctx, "edit:line");
+    b.click("nc-nav2");  // Identity
+    b.click("Client certificate");
+    b.form().cert = pki.file("client.crt").string();
+    b.form().key = pki.file("client.key").string();
+    b.click("Save");
+    ASSERT_FALSE(b.plugin.dialog_host().dialog);
+    EXPECT_EQ(problems_of_line(), std::vector<std::string>{"Client certificate expires in 5 days"});
+
+    b.plugin.run_command(b.f.ctx, "delete:line");
+    ASSERT_TRUE(PluginProbe::store(b.plugin).upsert(line)) << "saved again under its id, as an import would";
+    EXPECT_EQ(problems_of_line(), none);
+}
+
 TEST(DialogsFrame, EditingReadsTheSavedPasswordForTheTest) {
     DialogBench b;
     ASSERT_TRUE(b.f.secrets.write("mqtt/broker/password", hvx_core::Secret("saved-pw")));
     dialogs::DialogHost host;
     dialogs::SecretCache cache;
+    mqtt_ui::CertCache certificates;
     host.open_connection(PluginProbe::store(b.plugin).profiles, "broker", std::nullopt, b.f.ctx, cache);
     ASSERT_TRUE(host.secret_jobs.join_for(5s));
     dialogs::HostEnv env{.ctx = b.f.ctx, .store = PluginProbe::store(b.plugin), .engine = nullptr, .secret_cache = cache,
-                         .secrets = &b.f.secrets, .connect = {}, .note_connect_requested = [](std::string) {}};
+                         .cert_cache = certificates, .secrets = &b.f.secrets, .connect = {},
+                         .note_connect_requested = [](std::string) {}};
     b.harness.frame([&](tessel_ui::Ui& ui) { host.show(ui.ctx(), env); });
     ASSERT_TRUE(cache.contains("broker"));
     EXPECT_EQ(cache.at("broker").reveal(), "saved-pw");

@@ -85,6 +85,8 @@ bool save_connection(NewConnForm& form, bool and_connect, HostEnv& env, DialogHo
         env.secret_cache.insert_or_assign(id, password);
         if (env.secrets) host.secret_jobs.write(*env.secrets, fmt::format("mqtt/{}/password", id), std::move(password));
     }
+    // The certificate paths may have changed: the next look-up reads the file again.
+    env.cert_cache.erase(id);
 
     const std::string name = profile.name;
     const std::string url = profile.url;
