@@ -60,8 +60,9 @@ MqttPlugin::MqttPlugin(Paths paths, Options options)
     };
     inputs.recording_starter = mqtt_engine::recording::start_recording;
     auto started = engine::EngineHandle::start(std::move(inputs));
+    // Without an engine nothing else works: that is said first, before the store's notices.
     if (started) engine_.emplace(std::move(*started));
-    else notices_.emplace_back("The MQTT engine did not start", started.error());
+    else notices_.emplace(notices_.begin(), "MQTT is unavailable", started.error());
 }
 
 MqttPlugin::~MqttPlugin() { shutdown(); }

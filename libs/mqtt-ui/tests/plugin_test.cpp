@@ -21,8 +21,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
+#include <optional>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -271,6 +275,63 @@ TEST(MqttPlugin, AnUnreadableStoreIsReportedOnceWithWhereItWent) {
     EXPECT_EQ(toast.title, "Saved MQTT connections could not be read");
     EXPECT_NE(toast.body.find("connections.json.unreadable-"), std::string::npos) << toast.body;
     EXPECT_TRUE(plugin.connections().empty());
+}
+
+// The process's address space held to what it uses now and a little more, until destroyed: small
+// allocations still succeed, a thread's stack does not fit.
+class NoRoomForAThread {
+public:
+    NoRoomForAThread() {
+        std::size_t used_kb = 0;
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with("VmSize:")) used_kb = std::stoul(line.substr(7));
+        ::getrlimit(RLIMIT_AS, &saved_);
+        rlimit held = saved_;
+        held.rlim_cur = rlim_t(used_kb + 2048) * 1024;
+        ::setrlimit(RLIMIT_AS, &held);
+    }
+    ~NoRoomForAThread() { ::setrlimit(RLIMIT_AS, &saved_); }
+    NoRoomForAThread(const NoRoomForAThread&) = delete;
+    NoRoomForAThread& operator=(const NoRoomForAThread&) = delete;
+
+private:
+    rlimit saved_{};
+};
+
+// The notices of the first two frames of a plug-in whose engine could not start and whose
+// connections file does not parse, one a line: the title and the detail up to its first colon.
+std::string start_up_notices() {
+    hvx_test::TempDir dir;
+    hvx_test::write_text(dir / "mqtt" / "connections.json", "{");
+    tessel_ui::testing::Harness harness;
+    halvex_test::CtxFixture f;
+    std::optional<MqttPlugin> plugin;
+    {
+        const NoRoomForAThread held;
+        plugin.emplace(paths_in(dir));
+    }
+    plugin->tick(f.ctx, harness.ctx());
+    plugin->tick(f.ctx, harness.ctx());
+    std::string titles = plugin->engine_running() ? "the engine started\n" : "";
+    for (const auto& r : f.requests) {
+        const auto& toast = std::get<halvex::request::ShowToast>(r);
+        titles += fmt::format("notice {}: {}\n", toast.title, toast.body.substr(0, toast.body.find(':')));
+    }
+    return titles;
+}
+
+TEST(MqttPluginDeathTest, AnEngineThatDidNotStartIsToldBeforeAnUnreadableStore) {
+    // A process of its own, which holds no stack of an earlier test's thread for the engine to reuse.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::fputs(start_up_notices().c_str(), stderr);
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0),
+        "notice MQTT is unavailable: the MQTT engine did not start\n"
+        "notice Saved MQTT connections could not be read: ");
 }
 
 }  // namespace
