@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 namespace mqtt_ui::proto {
@@ -59,14 +60,24 @@ TagValue tag_value(const sp::TypedValue& v) {
                       v.value);
 }
 
-std::string raw_text(const sp::MetricValue& raw, std::optional<sp::DataType> datatype) {
+// The bytes of a float as it travels, least significant first, as lower-case hex pairs.
+template <class Float, class Bits>
+std::string wire_bytes(Float value) {
+    const auto bits = std::bit_cast<Bits>(value);
+    std::string out;
+    for (std::size_t i = 0; i < sizeof(Bits); ++i) out += fmt::format("{}{:02x}", i ? " " : "", (bits >> (8 * i)) & 0xff);
+    return out;
+}
+
+// The metric's value as it travelled, named by the protobuf field that held it.
+std::string raw_text(const sp::MetricValue& raw) {
     return std::visit(hvx_core::overloaded{
-                          [&](const sp::IntValue& x) { return sp::raw_integer_text(x.value, datatype); },
-                          [&](const sp::LongValue& x) { return sp::raw_integer_text(x.value, datatype); },
-                          [](const sp::FloatValue& x) { return format_float(x.value, true); },
-                          [](const sp::DoubleValue& x) { return format_float(x.value, false); },
-                          [](const sp::BooleanValue& x) { return std::string(x.value ? "true" : "false"); },
-                          [](const sp::StringValue& x) { return x.value; },
+                          [](const sp::IntValue& x) { return fmt::format("int_value {}", x.value); },
+                          [](const sp::LongValue& x) { return fmt::format("long_value {}", x.value); },
+                          [](const sp::FloatValue& x) { return "float_value " + wire_bytes<float, std::uint32_t>(x.value); },
+                          [](const sp::DoubleValue& x) { return "double_value " + wire_bytes<double, std::uint64_t>(x.value); },
+                          [](const sp::BooleanValue& x) { return fmt::format("boolean_value {}", x.value); },
+                          [](const sp::StringValue& x) { return fmt::format("string_value \"{}\"", x.value); },
                           [](const auto& bytes) { return fmt::format("{} bytes", bytes.value.size()); },
                       },
                       raw);
@@ -129,7 +140,7 @@ Reading metric_read(const mqtt_engine::ConnState& session, const halvex::project
         out.value = std::string();
         if (!out.detail) out.detail = "null (is_null)";
     }
-    if (metric->current.raw) out.raw = raw_text(*metric->current.raw, metric->datatype);
+    if (metric->current.raw) out.raw = raw_text(*metric->current.raw);
     out.updated = std::int64_t(metric->current.received_at);
     out.quality = quality_of(out, metric->current.value.has_value());
     return out;

@@ -207,6 +207,30 @@ TEST_F(Sparkplug, TagReadsOfMetricsWithLivenessAndTheInjectedClock) {
     EXPECT_TRUE(node_dead.stale);
 }
 
+TEST_F(Sparkplug, TagReadsNameTheWireFieldThatHeldTheValue) {
+    struct Case {
+        Metric metric;
+        const char* raw;
+    };
+    const Case cases[] = {
+        {Metric::make("int", dt::Int32, {TV::Int{-1}}), "int_value 4294967295"},
+        {Metric::make("long", dt::DateTime, {TV::DateTime{1'700'000'000'000}}), "long_value 1700000000000"},
+        {Metric::make("float", dt::Float, {TV::Float{1.0f}}), "float_value 00 00 80 3f"},
+        {Metric::make("double", dt::Double, {TV::Double{1.0}}), "double_value 00 00 00 00 00 00 f0 3f"},
+        {Metric::make("bool", dt::Boolean, {TV::Boolean{false}}), "boolean_value false"},
+        {Metric::make("text", dt::String, {TV::Text{"on, 2"}}), "string_value \"on, 2\""},
+        {Metric::make("bytes", dt::Bytes, {TV::Bytes{{1, 2, 3}}}), "3 bytes"},
+    };
+    std::vector<Metric> metrics;
+    for (const Case& c : cases) metrics.push_back(c.metric);
+    feed(SparkplugTopic::node("plant", MessageType::NBirth, "line-a"), payload(metrics, 0), clock);
+    for (const Case& c : cases) {
+        const auto read = mqtt_ui::proto::read_mqtt_tag(session, {"spBv1.0/plant/NDATA/line-a", *c.metric.name, std::nullopt},
+                                                        std::int64_t(clock));
+        EXPECT_EQ(read.raw.value_or("(none)"), c.raw) << *c.metric.name;
+    }
+}
+
 TEST_F(Sparkplug, ImportBirthsThenSaveAndRevert) {
     namespace map = mqtt_ui::views::map;
     node_birth("line-a", 1, clock);
