@@ -113,6 +113,7 @@ std::optional<MetricState> MetricState::from_birth(const sp::Metric& metric, std
     s.birth_sample = {sample_time(metric.timestamp, payload_timestamp), sp::metric_typed_value(metric, std::nullopt),
                       metric.value, time};
     s.current = s.birth_sample;
+    s.had_value = metric.value || metric.is_null;
     if (auto n = numeric(s.birth_sample.value)) s.history.emplace_back(time, *n);
     return s;
 }
@@ -162,6 +163,7 @@ std::vector<std::string> apply_data_metrics(std::vector<MetricState>& metrics, c
         if (!m.is_null && m.value) value = sp::typed_value(*m.value, dt);
         if (auto n = numeric(value)) push_bounded(state->history, {time, *n}, max_history);
         state->current = {sample_time(m.timestamp, payload.timestamp), std::move(value), m.value, time};
+        if (m.value || m.is_null) state->had_value = true;
     }
     return unknown;
 }

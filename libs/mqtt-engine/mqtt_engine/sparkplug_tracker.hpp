@@ -56,6 +56,7 @@ struct MetricState {
     std::string name;
     std::deque<std::pair<Time, double>> history;  // numeric values, at most `max_history`
     std::optional<sp::DataType> datatype;         // from the birth, 0 to 34
+    bool had_value = false;  // a value or the null flag arrived for it, in its birth or since
 
     // None for a metric without a name.
     static std::optional<MetricState> from_birth(const sp::Metric& metric, std::optional<std::uint64_t> payload_timestamp,

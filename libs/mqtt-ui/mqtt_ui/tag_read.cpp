@@ -113,7 +113,7 @@ Reading metric_read(const mqtt_engine::ConnState& session, const halvex::project
         if (found != metrics->end()) metric = &*found;
     }
     if (!metric) return problem(fmt::format("{} is not in the {} of {}", *a.metric, m->device_id ? "DBIRTH" : "NBIRTH", source), now_ms);
-    if (!metric->current.value && !metric->current.raw) return problem(fmt::format("{} has no value yet", *a.metric), now_ms);
+    if (!metric->had_value) return problem(fmt::format("{} has no value yet", *a.metric), now_ms);
 
     Reading out;
     out.read_at = now_ms;

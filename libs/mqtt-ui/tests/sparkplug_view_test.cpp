@@ -231,6 +231,42 @@ TEST_F(Sparkplug, TagReadsNameTheWireFieldThatHeldTheValue) {
     }
 }
 
+// A metric the edge node flagged null has no value and says so; one that was never given anything
+// has no value yet.
+TEST_F(Sparkplug, TagReadsOfNullMetricsAndOfMetricsWithoutAValueYet) {
+    using halvex::Quality;
+    const auto declared = [](std::string name, bool is_null) {
+        Metric m;
+        m.name = std::move(name);
+        m.datatype = dt::Double;
+        m.is_null = is_null;
+        return m;
+    };
+    feed(SparkplugTopic::node("plant", MessageType::NBirth, "line-a"),
+         payload({declared("born null", true), declared("declared only", false),
+                  Metric::make("nulled later", dt::Double, {TV::Double{2.5}})},
+                 0),
+         clock);
+    feed(SparkplugTopic::node("plant", MessageType::NData, "line-a"), payload({declared("nulled later", true)}, 1), clock + 1000);
+    struct Case {
+        const char* metric;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"born null", "null (is_null)"},
+        {"nulled later", "null (is_null)"},
+        {"declared only", "declared only has no value yet"},
+    };
+    for (const Case& c : cases) {
+        const auto read = mqtt_ui::proto::read_mqtt_tag(session, {"spBv1.0/plant/NDATA/line-a", c.metric, std::nullopt},
+                                                        std::int64_t(clock) + 2000);
+        EXPECT_EQ(read.detail.value_or("(none)"), c.problem) << c.metric;
+        EXPECT_EQ(read.value, halvex::TagValue(std::string())) << c.metric;
+        EXPECT_EQ(read.quality, Quality::Idle) << c.metric;
+        EXPECT_FALSE(read.stale) << c.metric << ": the node is alive";
+    }
+}
+
 TEST_F(Sparkplug, ImportBirthsThenSaveAndRevert) {
     namespace map = mqtt_ui::views::map;
     node_birth("line-a", 1, clock);
