@@ -15,6 +15,7 @@
 
 #include <hvx_test/support.hpp>
 
+#include <tessel_ui/icons.hpp>
 #include <tessel_ui/keys.hpp>
 #include <tessel_ui_testing/harness.hpp>
 
@@ -206,6 +207,35 @@ TEST_F(TransferFixture, TheDialogOpensOnTheCommandAndImportsTheTickedEntries) {
     EXPECT_TRUE(plugin->saved("pump-house"));
     harness.click(harness.rect("Close").centre(), draw);
     EXPECT_FALSE(plugin->dialogs().transfer);
+}
+
+// A desktop without a file dialog: the export goes to the first free name in the fixed folder and
+// the toast says where, since no dialog showed the user a place.
+TEST_F(TransferFixture, AnExportWithoutAFileDialogSaysWhereTheFileWent) {
+    hvx_test::TempDir home;
+    hvx_test::ScopedEnv env("HOME", home.path().string());
+    mb_ui::files::files_testing::forget_last_folder();
+    hvx_test::write_text(home / "connections.json", "an earlier export");
+    halvex_test::CtxFixture f;
+    tessel_ui::testing::Harness harness;
+    const auto draw = [&](tessel_ui::Ui& ui) { plugin->show_dialogs(f.ctx, ui); };
+    auto& d = PluginProbe::dialogs(*plugin).transfer.emplace();
+    d.saving = true;
+    auto [tx, rx] = hvx_core::channel<mb_ui::files::DialogOutcome>();
+    d.file_dialog = std::move(rx);
+    tx.send(mb_ui::files::Failed{"No desktop portal (no D-Bus session bus)"});
+    harness.frame(draw);
+    const auto written = home / "connections-2.json";
+    ASSERT_EQ(f.requests.size(), 1u);
+    const auto* toast = std::get_if<halvex::request::ShowToast>(&f.requests[0]);
+    ASSERT_TRUE(toast);
+    EXPECT_EQ(toast->title, "No file dialog on this desktop");
+    EXPECT_EQ(toast->body, "Connections exported to " + written.string());
+    EXPECT_EQ(toast->icon, tessel_ui::icons::download);
+    EXPECT_EQ(hvx_test::read_text(home / "connections.json"), "an earlier export");
+    const auto read = transfer::read_file(written, std::nullopt);
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(read->entries.size(), 1u);
 }
 
 // A sealed export and an import of sealed secrets while the keyring waits for its unlock prompt:

@@ -98,7 +98,8 @@ void take_work_answer(TransferDialog& d, ModbusPlugin& plugin) {
     else d.error = "The secrets worker stopped";
 }
 
-// A sealed export reads every SSH secret and seals them: on the worker. `toast` announces the file.
+// A sealed export reads every SSH secret and seals them: on the worker. `toast` announces the file
+// written to the fixed folder when the desktop showed no file dialog.
 void write_export(TransferDialog& d, ModbusPlugin& plugin, const std::filesystem::path& path, bool toast = false) {
     std::optional<std::string> passphrase;
     if (const auto typed = passphrase_of(d); typed && d.include_secrets) passphrase = std::string(*typed);
@@ -111,7 +112,9 @@ void write_export(TransferDialog& d, ModbusPlugin& plugin, const std::filesystem
                          return;
                      }
                      d.last_export = std::pair{*n, path};
-                     if (toast) ViewSink(plugin).toast("Connections exported", path.string(), icons::check_circle_2);
+                     if (toast)
+                         ViewSink(plugin).toast("No file dialog on this desktop", fmt::format("Connections exported to {}", path.string()),
+                                                icons::download);
                  });
              });
 }
