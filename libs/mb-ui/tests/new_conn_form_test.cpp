@@ -1,7 +1,7 @@
 // The connection form's rows around the fields: the Site list built from the project's sites and the
 // connections' site values, the protocol row that hands a new connection to another plug-in, the
-// copyable command of a notice, the dot of a port's "in use by" pill, and the transfer dialog's
-// button row on a short window.
+// copyable command of a notice, the simulator's endpoints notice, the dot of a port's "in use by"
+// pill, and the transfer dialog's button row on a short window.
 #include <mb_ui/dialogs/new_conn.hpp>
 #include <mb_ui/dialogs/new_conn_pages.hpp>
 #include <mb_ui/dialogs/new_conn_widgets.hpp>
@@ -138,6 +138,44 @@ TEST_F(DialogFixture, ASavedConnectionKeepsItsProtocol) {
     harness.frame(draw);
     EXPECT_TRUE(plugin->dialogs().connection);
     EXPECT_TRUE(new_connection_requests().empty());
+}
+
+// A saved simulator that serves shows where, each side it does not serve with that side's default;
+// a stopped simulator or a new connection shows both defaults.
+TEST_F(DialogFixture, TheSimulatorNoticeNamesWhereItServes) {
+    using mb_engine::conn::ConnState;
+    struct Case {
+        std::string what;
+        std::optional<std::string> id;
+        ConnState state;
+        std::string body;
+    };
+    const std::vector<Case> cases = {
+        {"serving over TCP only", "bench-sim", {ConnState::Serving{std::nullopt, "127.0.0.1:5020"}},
+         "RTU on a virtual serial pair and TCP on 127.0.0.1:5020."},
+        {"serving both sides", "bench-sim", {ConnState::Serving{"/dev/pts/7", "0.0.0.0:1502"}}, "RTU on /dev/pts/7 and TCP on 0.0.0.0:1502."},
+        {"stopped", "bench-sim", {ConnState::Disconnected{}}, "RTU on a virtual serial pair and TCP on localhost."},
+        {"a new connection", std::nullopt, {ConnState::Serving{"/dev/pts/7", "0.0.0.0:1502"}}, "RTU on a virtual serial pair and TCP on localhost."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& live = PluginProbe::idle_state(*plugin).connections;
+        live.clear();
+        live.emplace_back().profile.id = "bench-sim";
+        live.back().state = c.state;
+        mb_ui::ConnectionForm form;
+        form.id = c.id;
+        form.name = "Bench simulator";
+        form.transport_choice = mb_ui::TransportKind::Simulator;
+        open(form);
+        PluginProbe::dialogs(*plugin).connection->section = mb_ui::dialogs::Section::Endpoint;
+        harness.frame(draw);
+        std::string shown;
+        for (const auto& line : harness.text_lines_in(harness.rect("nc-notice:Simulator endpoints"))) shown += line;
+        std::string expected = std::string(tessel_ui::icons::flask_conical) + "Simulator endpoints" + c.body + "Change them in the Simulator tab.";
+        std::erase(expected, ' ');
+        EXPECT_EQ(shown, expected);
+    }
 }
 
 TEST_F(DialogFixture, ACommandInANoticeIsCopiedAsItStands) {

@@ -218,6 +218,22 @@ void serial_layout(Ui& ui, NewConnDialog& dialog, ViewCtx& view) {
     devices_section(ui, view.store().maps, dialog, true);
 }
 
+// Where the simulator serves while it runs; a new connection, a simulator that is stopped, or a side
+// it does not serve shows the default of that side.
+void simulator_notice(Ui& ui, const NewConnDialog& dialog, ViewCtx& view) {
+    std::string rtu = "a virtual serial pair", tcp = "localhost";
+    if (dialog.form.id)
+        view.read_state([&](const mb_engine::shared::EngineState& live) {
+            const auto* c = live.connection(*dialog.form.id);
+            const auto* serving = c ? std::get_if<mb_engine::conn::ConnState::Serving>(&c->state.value) : nullptr;
+            if (!serving) return;
+            if (serving->serial_path) rtu = *serving->serial_path;
+            if (serving->tcp_address) tcp = *serving->tcp_address;
+        });
+    notice(ui, false, icons::flask_conical, "Simulator endpoints",
+           fmt::format("RTU on `{}` and TCP on `{}`. Change them in the Simulator tab.", rtu, tcp));
+}
+
 }  // namespace
 
 const mb_engine::ConnectionProfile* port_user(const std::vector<mb_engine::ConnectionProfile>& connections, const SerialPortEntry& port,
@@ -353,10 +369,7 @@ void devices_section(Ui& ui, const std::map<std::string, MapEntry>& maps, NewCon
 void transport_section(Ui& ui, NewConnDialog& dialog, ViewCtx& view) {
     switch (dialog.form.transport_choice) {
         case TransportKind::SerialRtu: serial_layout(ui, dialog, view); break;
-        case TransportKind::Simulator:
-            notice(ui, false, icons::flask_conical, "Simulator endpoints",
-                   "RTU on `a virtual serial pair` and TCP on `localhost`. Change them in the Simulator tab.");
-            break;
+        case TransportKind::Simulator: simulator_notice(ui, dialog, view); break;
         default: network_layout(ui, dialog, view); break;
     }
 }
