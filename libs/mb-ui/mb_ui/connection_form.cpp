@@ -2,6 +2,8 @@
 #include <mb_ui/plugin.hpp>
 #include <mb_ui/view_ctx.hpp>
 
+#include <hvx_core/unicode_text.hpp>
+
 #include <algorithm>
 #include <charconv>
 
@@ -40,6 +42,7 @@ SshSection ssh_section_from_profile(const std::optional<mb_engine::SshProfile>& 
 
 std::uint32_t form_colour(std::string_view text) {
     constexpr std::uint32_t accent = 0xfff07435;
+    text = hvx_core::unicode::trim(text);
     if (text.size() != 7 || text[0] != '#') return accent;
     std::uint32_t rgb = 0;
     const auto [end, error] = std::from_chars(text.data() + 1, text.data() + 7, rgb, 16);

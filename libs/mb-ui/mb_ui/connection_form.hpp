@@ -80,7 +80,8 @@ namespace dialogs {
 void open_connection_dialog(ModbusPlugin& plugin, std::optional<std::string_view> id,
                             std::optional<std::string_view> site);
 SshSection ssh_section_from_profile(const std::optional<mb_engine::SshProfile>& ssh);
-// "#rrggbb" read with full opacity as 0xAABBGGRR; anything else gives the accent.
+// "#rrggbb", white space around it ignored, read with full opacity as 0xAABBGGRR; anything else
+// gives the accent.
 std::uint32_t form_colour(std::string_view text);
 // The form of a saved connection; `sites` are (id, name) pairs.
 ConnectionForm form_from_profile(const mb_engine::ConnectionProfile& profile,

@@ -1,6 +1,7 @@
 // Saving the connection dialog: profiles through the form and back, the clamps of typed numbers,
 // the SSH secrets written and removed in an in-memory store (never in "connections.json"), the
-// save refusals, a save held by a locked keyring, the transport switch and the hint markup.
+// save refusals, a save held by a locked keyring, a saved colour with blanks around it, the
+// transport switch and the hint markup.
 #include <mb_ui/dialogs/new_conn.hpp>
 #include <mb_ui/dialogs/new_conn_pages.hpp>
 #include <mb_ui/dialogs/new_conn_save.hpp>
@@ -231,6 +232,24 @@ TEST_F(SaveFixture, SecretsGoToTheStoreAndNeverIntoTheFile) {
     ASSERT_TRUE(mb_ui::dialogs::save(off, view, false));
     EXPECT_EQ(secret("cold-rooms-line-b", true), std::nullopt);
     EXPECT_EQ(hvx_test::read_text(plugin->store().connections_file()).find("pass-phrase"), std::string::npos);
+}
+
+// A colour saved with blanks around it is the colour the dialog opens with, so saving the edit
+// keeps it instead of putting the accent in its place.
+TEST_F(SaveFixture, AColourWithBlanksAroundItSurvivesAnEdit) {
+    auto pump = base("pump-a", {TcpTransport{"10.0.0.7", 502, std::nullopt}});
+    pump.color = " #4FA25A ";
+    ASSERT_TRUE(PluginProbe::store(*plugin).upsert(pump));
+    halvex_test::CtxFixture f;
+    tessel_ui::testing::Harness harness;
+    const auto draw = [&](tessel_ui::Ui& ui) { plugin->show_dialogs(f.ctx, ui); };
+    plugin->open_connection(f.ctx, "pump-a");
+    harness.frame(draw);
+    harness.frame(draw);
+    harness.click(harness.rect("Save").centre(), draw);
+    ASSERT_FALSE(plugin->dialogs().connection) << "the save went through";
+    const std::string file = hvx_test::read_text(plugin->store().connections_file());
+    EXPECT_NE(file.find("\"color\": \"#4FA25A\""), std::string::npos) << file;
 }
 
 TEST_F(SaveFixture, RefusalsKeepTheDialogOpenAndSaveNothing) {
