@@ -1,7 +1,7 @@
 // The connection form's rows around the fields: the Site list built from the project's sites and the
 // connections' site values, the protocol row that hands a new connection to another plug-in, the
-// copyable command of a notice, the simulator's endpoints notice, the dot of a port's "in use by"
-// pill, and the transfer dialog's button row on a short window.
+// copyable command of a notice, the simulator's endpoints notice, the texts of the pages, the dot
+// of a port's "in use by" pill, and the transfer dialog's button row on a short window.
 #include <mb_ui/dialogs/new_conn.hpp>
 #include <mb_ui/dialogs/new_conn_pages.hpp>
 #include <mb_ui/dialogs/new_conn_widgets.hpp>
@@ -176,6 +176,55 @@ TEST_F(DialogFixture, TheSimulatorNoticeNamesWhereItServes) {
         std::erase(expected, ' ');
         EXPECT_EQ(shown, expected);
     }
+}
+
+// What a user reads on the pages, glyphs of the hints left out: the colour field with its hint, the
+// transport choice with its glyphs, the serial page's hints and the retries hint.
+TEST_F(DialogFixture, ThePagesReadAsWritten) {
+    namespace icons = tessel_ui::icons;
+    using mb_ui::dialogs::Section;
+    // The text painted in `area`, line by line, without spaces and without icon glyphs.
+    const auto read = [&](const tessel_ui::Rect& area) {
+        std::string text;
+        for (const auto& line : harness.text_lines_in(area)) text += line;
+        std::string plain;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if ((text[i] == '\xEE' || text[i] == '\xEF') && i + 2 < text.size()) i += 2;  // the icon font's private code points
+            else plain += text[i];
+        }
+        return plain;
+    };
+    const auto squeezed = [](std::string text) {
+        std::erase(text, ' ');
+        return text;
+    };
+    const tessel_ui::Rect screen({0, 0}, {4096, 4096});
+    mb_ui::ConnectionForm form;
+    form.name = "Bus";
+    open(form);
+    auto& d = *PluginProbe::dialogs(*plugin).connection;
+    d.scanned = true;  // no port scan behind the serial page
+    harness.frame(draw);
+    const auto general = harness.text_lines_in(screen);
+    EXPECT_NE(std::find(general.begin(), general.end(), "Color"), general.end());
+    EXPECT_NE(read(screen).find(squeezed("Tints the toolbar, the tab underline and the status bar, so a live plant never looks like the bench.")),
+              std::string::npos);
+    EXPECT_EQ(harness.text_in(harness.rect("nc-transport")),
+              fmt::format("{}SerialRTU{}ModbusTCP{}RTUoverTCP", icons::usb, icons::ethernet_port, icons::ethernet_port));
+
+    d.section = Section::Endpoint;
+    harness.frame(draw);
+    EXPECT_NE(read(screen).find(squeezed("On macOS only /dev/cu.* is listed (never tty.*, which waits for carrier). "
+                                         "On Windows, COM10 and above are opened as \\\\.\\COM10 for you.")),
+              std::string::npos);
+    EXPECT_NE(harness.text_in(screen).find(icons::circle_dot), std::string::npos);
+
+    d.section = Section::Advanced;
+    harness.frame(draw);
+    // The right-hand column, from under its first drop-down (the polling interval) down.
+    const auto column = harness.rect("select");
+    const auto right = read({{column.min.x, column.max.y}, {column.max.x, screen.max.y}});
+    EXPECT_NE(right.find(squeezed("Each retry on a silent unit costs another full timeout of bus time.")), std::string::npos);
 }
 
 TEST_F(DialogFixture, ACommandInANoticeIsCopiedAsItStands) {

@@ -147,8 +147,9 @@ void general_page(Ui& ui, NewConnDialog& dialog, ViewCtx& view) {
     };
     two_columns(ui, "nc-general", name_field,
                 [&](Ui& col) { site_field(col, f.site, site_choices(view.known_sites(), connection_sites(view))); });
-    field_label(ui, "Colour");
+    field_label(ui, "Color");
     colour_swatches(ui, f.colour);
+    hint_line(ui, icons::info, "Tints the toolbar, the tab underline and the status bar, so a live plant never looks like the bench.");
     ui.add_space(6);
     if (f.transport_choice == TransportKind::Simulator) {
         hint_line(ui, icons::flask_conical,
@@ -157,9 +158,11 @@ void general_page(Ui& ui, NewConnDialog& dialog, ViewCtx& view) {
     }
     field_label(ui, "Transport");
     std::array<seg::Segment<TransportKind>, 3> kinds;
-    const std::array<std::string_view, 3> labels = {"Serial port", "Modbus TCP", "RTU over TCP"};
+    const std::array<std::string_view, 3> labels = {"Serial RTU", "Modbus TCP", "RTU over TCP"};
+    const std::array<std::string_view, 3> glyphs = {icons::usb, icons::ethernet_port, icons::ethernet_port};
     for (std::uint8_t k = 0; k < 3; ++k) {
         kinds[k].label = std::string(labels[k]);
+        kinds[k].icon = std::string(glyphs[k]);
         kinds[k].value = TransportKind(k);
     }
     TransportKind chosen = f.transport_choice;
@@ -296,7 +299,7 @@ void advanced_page(Ui& ui, NewConnDialog& dialog) {
             const std::vector<std::string> texts = {"None", "1", "2", "3"};
             const std::string shown = f.retries < 4 ? texts[f.retries] : std::to_string(f.retries);
             if (const auto picked = choice_box(col, "nc-retries", shown, texts)) f.retries = std::uint8_t(*picked);
-            hint_line(col, icons::info, "Each retry on a silent unit costs another timeout of bus time.");
+            hint_line(col, icons::info, "Each retry on a silent unit costs another full timeout of bus time.");
         });
 }
 

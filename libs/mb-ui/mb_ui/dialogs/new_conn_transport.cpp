@@ -126,6 +126,9 @@ void port_list(Ui& ui, NewConnDialog& dialog, ViewCtx& view) {
     }
     hint_line(ui, icons::info,
               "The profile saves the stable `/dev/serial/by-id/\u2026` path, which survives replugging and reboots; `ttyUSB0` can change order.");
+    hint_line(ui, icons::circle_dot,
+              "On macOS only `/dev/cu.*` is listed (never tty.*, which waits for carrier). On Windows, COM10 and above are opened as "
+              "`\\\\.\\COM10` for you.");
     const SerialPortEntry* chosen = nullptr;
     for (const auto& p : dialog.ports)
         if (p.path == path || p.device == path) chosen = &p;
