@@ -278,13 +278,12 @@ TEST_F(SaveFixture, RefusalsKeepTheDialogOpenAndSaveNothing) {
     EXPECT_TRUE(mb_ui::dialogs::save(s, view, false));
     EXPECT_EQ(plugin->pending_toast()->body, "Bus \u00B7 fix /dev/ttyUSB7 access before connecting");
 
-    // An empty serial path never saves.
+    // No port chosen yet is no refusal: the checks look at the name, the unit and the largest read.
     serial.name = "No port";
-    serial.serial_path = "  ";
+    serial.serial_path = "";
     NewConnDialog empty = NewConnDialog::open(serial);
-    EXPECT_FALSE(mb_ui::dialogs::save(empty, view, false));
-    EXPECT_EQ(empty.section, mb_ui::dialogs::Section::Endpoint);
-    EXPECT_FALSE(plugin->saved("no-port"));
+    EXPECT_TRUE(mb_ui::dialogs::save(empty, view, false));
+    EXPECT_TRUE(plugin->saved("no-port"));
 }
 
 TEST(ConnectionForm, TransportSwitchMovesTheDefaultsAlong) {

@@ -61,8 +61,8 @@ TEST(ConnectionChecks, FormsAndTheirMessagesInCheckOrder) {
         {"serial skips host, port and SSH", [](ConnectionForm& f) {
              f.transport_choice = mb_ui::TransportKind::SerialRtu; f.serial_path = "/dev/ttyUSB0"; f.host = ""; f.port = "x"; f.new_units = ""; f.ssh.enabled = true; f.ssh.host = "a b";
          }, {}},
-        {"serial without a port", [](ConnectionForm& f) { f.transport_choice = mb_ui::TransportKind::SerialRtu; f.serial_path = " "; f.new_units = ""; },
-         {{FieldId::SerialPath, "Choose or type the serial port."}}},
+        {"serial with no port chosen yet", [](ConnectionForm& f) { f.transport_choice = mb_ui::TransportKind::SerialRtu; f.serial_path = ""; f.new_units = ""; },
+         {}},
         {"the simulator skips them too", [](ConnectionForm& f) { f.transport_choice = mb_ui::TransportKind::Simulator; f.port = ""; }, {}},
         {"blank name", [](ConnectionForm& f) { f.name = " \t"; }, {{FieldId::Name, "Give the connection a name."}}},
         {"host trimmed", [](ConnectionForm& f) { f.host = " plc-01 "; }, {}},

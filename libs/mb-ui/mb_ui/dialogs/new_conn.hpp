@@ -34,7 +34,7 @@ enum class Section : std::uint8_t { General = 0, Endpoint = 1, SshTunnel = 2, Sa
 
 // The field a check message stands under.
 enum class FieldId : std::uint8_t {
-    Name = 0, Host, Port, Unit, MaxPerRead, SshHost, SshPort, SshUser, SshPassword, SshKeyPath, SerialPath
+    Name = 0, Host, Port, Unit, MaxPerRead, SshHost, SshPort, SshUser, SshPassword, SshKeyPath
 };
 
 struct FieldMessage {

@@ -78,7 +78,7 @@ void check_unit(std::vector<FieldMessage>& out, const ConnectionForm& form) {
 Section section_of(FieldId field) {
     switch (field) {
         case FieldId::Name: return Section::General;
-        case FieldId::Host: case FieldId::Port: case FieldId::Unit: case FieldId::SerialPath: return Section::Endpoint;
+        case FieldId::Host: case FieldId::Port: case FieldId::Unit: return Section::Endpoint;
         case FieldId::MaxPerRead: return Section::Advanced;
         default: return Section::SshTunnel;
     }
@@ -93,8 +93,6 @@ std::vector<FieldMessage> check_form(const ConnectionForm& form) {
         if (!in_range(form.port, 1, 65535)) out.push_back({FieldId::Port, port_range});
         if (form.ssh.enabled) check_ssh(out, form.ssh);
     }
-    // A serial connection without a port could never open.
-    if (form.transport_choice == TransportKind::SerialRtu && blank(form.serial_path)) out.push_back({FieldId::SerialPath, "Choose or type the serial port."});
     check_unit(out, form);
     if (!in_range(form.max_per_read, 1, 125))
         out.push_back({FieldId::MaxPerRead, "1\u2013" "125: a single FC03/FC04 read can't return more than 125 registers."});

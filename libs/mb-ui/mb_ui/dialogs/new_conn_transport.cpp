@@ -52,7 +52,6 @@ void port_row(Ui& ui, NewConnDialog& dialog, const SerialPortEntry& port, std::s
     const bool selected = dialog.form.serial_path == port.path || dialog.form.serial_path == port.device;
     if (r.clicked_or_activated() && !selected) {
         dialog.form.serial_path = port.path;
-        drop_messages(dialog, FieldId::SerialPath);
         dialog.test = {};
     }
     if (!r.visible) return;
@@ -119,11 +118,7 @@ void port_list(Ui& ui, NewConnDialog& dialog, ViewCtx& view) {
         if (r.visible) ui.painter().galley({r.rect.min.x + 12, r.rect.centre().y - g->size.y / 2}, *g, c.text_muted);
     }
     for (std::size_t i = 0; i < rows.size(); ++i) port_row(ui, dialog, rows[i], i, port_user(view.store().connections, rows[i], saved_id));
-    const auto m = first_message(dialog, FieldId::SerialPath);
-    if (text_field(ui, "Port path", dialog.form.serial_path, "/dev/serial/by-id/\u2026", true, m)) {
-        drop_messages(dialog, FieldId::SerialPath);
-        dialog.test = {};
-    }
+    if (text_field(ui, "Port path", dialog.form.serial_path, "/dev/serial/by-id/\u2026", true, std::nullopt)) dialog.test = {};
     hint_line(ui, icons::info,
               "The profile saves the stable `/dev/serial/by-id/\u2026` path, which survives replugging and reboots; `ttyUSB0` can change order.");
     hint_line(ui, icons::circle_dot,
