@@ -55,6 +55,7 @@ ConnectionForm form_from_profile(const mb_engine::ConnectionProfile& p,
                                  const std::vector<std::pair<std::string, std::string>>& sites) {
     ConnectionForm f;
     f.id = p.id;
+    f.saved_name = p.name;
     f.name = p.name;
     f.site = site_name(sites, p.site);
     f.colour = form_colour(p.color);

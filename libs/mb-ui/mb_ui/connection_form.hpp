@@ -34,6 +34,7 @@ struct SshSection {
 
 struct ConnectionForm {
     std::optional<std::string> id;  // kept so that saving replaces this connection
+    std::string saved_name;         // the name it was saved under: the title names it while Name is edited
     std::string name;
     std::string site = "Bench";  // shown by name
     std::uint32_t colour = 0xfff07435;  // 0xAABBGGRR, the theme's accent

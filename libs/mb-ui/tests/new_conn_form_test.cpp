@@ -227,6 +227,22 @@ TEST_F(DialogFixture, ThePagesReadAsWritten) {
     EXPECT_NE(right.find(squeezed("Each retry on a silent unit costs another full timeout of bus time.")), std::string::npos);
 }
 
+// The title names the connection being edited as it is saved, not the name being typed.
+TEST_F(DialogFixture, TheTitleKeepsTheSavedNameWhileTheNameIsTyped) {
+    auto pump = at_site("pump-a", "bench");
+    pump.name = "Pump A";
+    PluginProbe::store(*plugin).connections = {pump};
+    plugin->open_connection(f.ctx, "pump-a");
+    harness.frame(draw);
+    harness.click(harness.rect("nc-name").centre(), draw);
+    harness.type_text(" north");
+    harness.frame(draw);
+    harness.frame(draw);  // the title of a frame is drawn before its typing lands
+    ASSERT_TRUE(plugin->dialogs().connection);
+    ASSERT_EQ(plugin->dialogs().connection->form.name, "Pump A north");
+    EXPECT_EQ(harness.text_in(harness.rect("nc-title")), "EditPumpA");
+}
+
 TEST_F(DialogFixture, ACommandInANoticeIsCopiedAsItStands) {
     const std::string command = "echo 1 | sudo tee /sys/bus/usb-serial/devices/ttyUSB0/latency_timer";
     mb_ui::ViewCtx view(*plugin);

@@ -69,7 +69,7 @@ bool show_new_conn(tessel_ui::Context& ctx, NewConnDialog& dialog, ViewCtx& view
     bool keep_open = true;
     tessel_ui::widgets::ModalParts parts;
     parts.title = [&](Ui& row) {
-        const std::string title = dialog.form.id ? fmt::format("Edit {}", dialog.form.name) : std::string("New connection");
+        const std::string title = dialog.form.id ? fmt::format("Edit {}", dialog.form.saved_name) : std::string("New connection");
         const auto g = row.fonts().layout(TextJob::simple(title, tessel_ui::theme::semibold(15), c.text));
         const auto r = row.allocate(g->size, tessel_ui::Sense::Hover, "nc-title");
         row.painter().galley(r.rect.min, *g, c.text);
