@@ -4,6 +4,8 @@
 
 #include <mb_engine/transport.hpp>
 
+#include <hvx_core/host_port.hpp>
+
 #include <fmt/format.h>
 
 #include <fcntl.h>
@@ -113,7 +115,7 @@ TestOutcome tcp_test_outcome(const std::string& host, std::uint16_t port, std::c
         }
         last = std::move(*failure);
     }
-    return {fmt::format("Could not connect to {}:{}", host, port), last, false, false};
+    return {fmt::format("Could not connect to {}", hvx_core::host_port(host, port)), last, false, false};
 }
 
 void test_serial_port(hvx_core::Sender<TestOutcome> reply, std::string path, mb_core::LineSettings line) {

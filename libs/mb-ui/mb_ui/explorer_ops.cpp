@@ -11,6 +11,7 @@
 
 #include <mb_engine/conn.hpp>
 
+#include <hvx_core/host_port.hpp>
 #include <hvx_core/log.hpp>
 
 #include <tessel_ui/clipboard.hpp>
@@ -145,7 +146,7 @@ void disconnect(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& reques
         [&](const auto& t) -> std::string {
             using T = std::decay_t<decltype(t)>;
             if constexpr (std::is_same_v<T, RtuSummary>) return fmt::format("{} released for other programs", t.device);
-            else if constexpr (std::is_same_v<T, TcpSummary>) return fmt::format("{}:{}", t.host, t.port);
+            else if constexpr (std::is_same_v<T, TcpSummary>) return hvx_core::host_port(t.host, t.port);
             else return transport_summary(status->transport);
         },
         status->transport.value);

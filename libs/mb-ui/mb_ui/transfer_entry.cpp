@@ -2,6 +2,7 @@
 
 #include <mb_ui/conn_io.hpp>
 
+#include <hvx_core/host_port.hpp>
 #include <hvx_core/overloaded.hpp>
 #include <hvx_core/unicode_text.hpp>
 
@@ -107,10 +108,10 @@ std::string transport_summary(const mb_engine::TransportProfile& transport) {
                               return fmt::format("RTU \u00B7 {} \u00B7 {}", t.path, line_text(t.line));
                           },
                           [](const mb_engine::TcpTransport& t) {
-                              return fmt::format("TCP \u00B7 {}:{}{}", t.host, t.port, via(t.ssh));
+                              return fmt::format("TCP \u00B7 {}{}", hvx_core::host_port(t.host, t.port), via(t.ssh));
                           },
                           [](const mb_engine::RtuOverTcpTransport& t) {
-                              return fmt::format("RTU over TCP \u00B7 {}:{}{}", t.host, t.port, via(t.ssh));
+                              return fmt::format("RTU over TCP \u00B7 {}{}", hvx_core::host_port(t.host, t.port), via(t.ssh));
                           },
                           [](const mb_engine::SimulatorTransport& t) {
                               return fmt::format("Simulator \u00B7 serves {}", t.tcp_bind);

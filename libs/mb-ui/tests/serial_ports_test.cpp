@@ -261,6 +261,7 @@ TEST(TcpTest, ConnectsOrSaysWhyNot) {
     const auto refused = mb_ui::tcp_test_outcome("127.0.0.1", closed);
     EXPECT_EQ(refused, (mb_ui::TestOutcome{"Could not connect to 127.0.0.1:" + std::to_string(closed),
                                            "Connection refused", false, false}));
+    EXPECT_EQ(mb_ui::tcp_test_outcome("::1", closed).summary, "Could not connect to [::1]:" + std::to_string(closed));
 }
 
 TEST(Probes, ThreadBodiesSendOneReply) {

@@ -1,4 +1,6 @@
 #include <mb_ui/utilities.hpp>
+#include <mb_ui/dialogs/new_conn_save.hpp>
+#include <mb_ui/transfer_entry.hpp>
 
 #include <mb_ui/plugin.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
@@ -104,6 +106,19 @@ TEST(TransportSummary, OneLinePerTransport) {
     EXPECT_EQ(mb_ui::transport_summary(S{S::Tcp{"::1", 5020}}), "TCP · [::1]:5020");
     EXPECT_EQ(mb_ui::transport_summary(S{S::RtuOverTcp{"fe80::2", "8N1", 9600, 4001}}), "RTU over TCP · [fe80::2]:4001");
     EXPECT_EQ(mb_ui::transport_summary(S{S::Simulator{}}), "Simulator · RTU + TCP");
+}
+
+// The transfer preview and the save toast write a saved transport's endpoint the same way.
+TEST(TransportSummary, SavedTransportsBracketAnIPv6Host) {
+    mb_engine::ConnectionProfile tcp;
+    tcp.transport.value = mb_engine::TcpTransport{"fe80::2", 5020, std::nullopt};
+    mb_engine::ConnectionProfile gateway;
+    gateway.transport.value = mb_engine::RtuOverTcpTransport{"::1", 4001, std::nullopt, {}};
+    EXPECT_EQ(mb_ui::conn_io::transport_summary(tcp.transport), "TCP · [fe80::2]:5020");
+    EXPECT_EQ(mb_ui::conn_io::transport_summary(gateway.transport), "RTU over TCP · [::1]:4001");
+    tcp.name = "Pump";
+    EXPECT_EQ(mb_ui::dialogs::save_summary(tcp), "Pump · TCP · [fe80::2]:5020");
+    EXPECT_EQ(mb_ui::dialogs::save_summary(gateway), " · RTU over TCP · [::1]:4001");
 }
 
 TEST(SaveAndApply, SavesTheEditAndQueuesItsRebuild) {

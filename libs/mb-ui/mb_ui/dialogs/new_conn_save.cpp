@@ -7,6 +7,7 @@
 #include <mb_ui/hooks.hpp>
 #include <mb_ui/view_ctx.hpp>
 
+#include <hvx_core/host_port.hpp>
 #include <hvx_core/log.hpp>
 #include <hvx_core/overloaded.hpp>
 #include <hvx_core/unicode_text.hpp>
@@ -195,9 +196,9 @@ std::string save_summary(const mb_engine::ConnectionProfile& profile) {
     const std::string transport = std::visit(
         hvx_core::overloaded{
             [](const mb_engine::RtuTransport& t) { return fmt::format("RTU \u00B7 {} {}", t.line.baud, t.line.fmt()); },
-            [](const mb_engine::TcpTransport& t) { return fmt::format("TCP \u00B7 {}:{}{}", t.host, t.port, via(t.ssh)); },
+            [](const mb_engine::TcpTransport& t) { return fmt::format("TCP \u00B7 {}{}", hvx_core::host_port(t.host, t.port), via(t.ssh)); },
             [](const mb_engine::RtuOverTcpTransport& t) {
-                return fmt::format("RTU over TCP \u00B7 {}:{}{}", t.host, t.port, via(t.ssh));
+                return fmt::format("RTU over TCP \u00B7 {}{}", hvx_core::host_port(t.host, t.port), via(t.ssh));
             },
             [](const mb_engine::SimulatorTransport&) { return std::string("Simulator \u00B7 RTU + TCP"); },
         },
