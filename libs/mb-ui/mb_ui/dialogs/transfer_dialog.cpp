@@ -3,6 +3,7 @@
 // The file dialogs run on their worker. Whatever uses the secret store or seals and opens secrets
 // (a sealed export, the reading of a file with a passphrase, an import's secrets) runs on the
 // "mb-secrets" worker while the dialog waits; the rest runs in the frame.
+#include <mb_ui/file_paths.hpp>
 #include <mb_ui/dialogs/new_conn_widgets.hpp>
 #include <mb_ui/dialogs/transfer.hpp>
 
@@ -154,12 +155,7 @@ void import_selected(TransferDialog& d, ModbusPlugin& plugin, ImportPreview prev
 
 // The fallback without a desktop file dialog: connections.json in the default folder, or the first
 // free connections-N.json for an export.
-std::filesystem::path fallback_export_path() {
-    const auto folder = files::default_folder();
-    auto path = folder / "connections.json";
-    for (int n = 2; std::filesystem::exists(path); ++n) path = folder / fmt::format("connections-{}.json", n);
-    return path;
-}
+std::filesystem::path fallback_export_path() { return files::unused_path(files::default_folder() / "connections.json"); }
 
 void take_file_answer(TransferDialog& d, ModbusPlugin& plugin) {
     if (!d.file_dialog) return;
