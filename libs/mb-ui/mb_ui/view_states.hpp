@@ -113,7 +113,7 @@ struct AddressViewState {
     std::string unit = "1";
     std::string count = "1";
     std::string address = "0";
-    std::size_t table = 3;        // coils, discrete inputs, input registers, holding registers
+    std::size_t table = 0;        // holding registers, input registers, coils, discrete inputs
     std::string value_text;       // the value to write; "0" or "1" for a coil
     std::size_t word_order = 0;   // ABCD, CDAB, BADC, DCBA
     std::size_t write_type = 0;   // uint16, int16, uint32, int32, float32

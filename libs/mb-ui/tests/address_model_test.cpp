@@ -184,14 +184,32 @@ TEST(AddressPage, ReadTitles) {
 }
 
 TEST(AddressModel, TypedTargets) {
-    const auto t = parse_target("3", "40101", "2", 3, mb_core::Notation::Modicon);
+    const auto t = parse_target("3", "40101", "2", 0, mb_core::Notation::Modicon);
     ASSERT_TRUE(t.has_value()) << t.error();
     EXPECT_EQ(*t, (AddressTarget{100, 2, 3, RegisterKind::Holding}));
-    EXPECT_FALSE(parse_target("248", "0", "1", 3, mb_core::Notation::ZeroBased).has_value());
-    EXPECT_FALSE(parse_target("1", "0", "126", 3, mb_core::Notation::ZeroBased).has_value());
-    EXPECT_TRUE(parse_target("1", "0", "2000", 0, mb_core::Notation::ZeroBased).has_value());
-    EXPECT_FALSE(parse_target("1", "65535", "2", 3, mb_core::Notation::ZeroBased).has_value()) << "past 65535";
-    EXPECT_FALSE(parse_target("1", "x", "1", 3, mb_core::Notation::ZeroBased).has_value());
+    EXPECT_FALSE(parse_target("248", "0", "1", 0, mb_core::Notation::ZeroBased).has_value());
+    EXPECT_FALSE(parse_target("1", "0", "126", 0, mb_core::Notation::ZeroBased).has_value());
+    EXPECT_TRUE(parse_target("1", "0", "2000", 2, mb_core::Notation::ZeroBased).has_value());
+    EXPECT_FALSE(parse_target("1", "65535", "2", 0, mb_core::Notation::ZeroBased).has_value()) << "past 65535";
+    EXPECT_FALSE(parse_target("1", "x", "1", 0, mb_core::Notation::ZeroBased).has_value());
+}
+
+TEST(AddressModel, TheFunctionPickerNamesTheTableItReads) {
+    struct Entry {
+        std::string_view name;
+        RegisterKind table;
+    };
+    const Entry entries[] = {{"FC03 holding registers", RegisterKind::Holding},
+                             {"FC04 input registers", RegisterKind::Input},
+                             {"FC01 coils", RegisterKind::Coil},
+                             {"FC02 discrete inputs", RegisterKind::Discrete}};
+    ASSERT_EQ(table_names.size(), std::size(entries));
+    for (std::size_t i = 0; i < std::size(entries); ++i) {
+        EXPECT_EQ(table_names[i], entries[i].name) << i;
+        const auto t = parse_target("1", "0", "1", i, mb_core::Notation::ZeroBased);
+        ASSERT_TRUE(t) << t.error();
+        EXPECT_EQ(t->table, entries[i].table) << entries[i].name;
+    }
 }
 
 TEST(AddressPage, AddToMapWritesTheMapFileOrSaysWhyNot) {
@@ -303,7 +321,7 @@ TEST(AddressPage, AWriteShowsTheCurrentWordsOfTheUnitRead) {
         state.request_id = 7;
         state.unit = c.unit;
         state.address = "100";
-        state.table = 3;
+        state.table = 0;
         state.value_text = "5";
         harness.frame(draw);
         const std::string write = fmt::format("Write {}…", mb_core::format_address(100, RegisterKind::Holding, plugin->notation()));

@@ -65,7 +65,7 @@ std::optional<AddressTarget> toolbar(tessel_ui::Ui& ui, ViewCtx& view, AddressVi
     ui.horizontal([&](tessel_ui::Ui& row) {
         row.set_spacing({8, 0});
         row.add_space(12);
-        tessel_ui::widgets::select(row, "table", std::span<const std::string_view>(table_names), state.table, 190);
+        tessel_ui::widgets::select(row, "function", std::span<const std::string_view>(table_names), state.table, 230);
         tessel_ui::widgets::labelled_input(row, "unit", state.unit, 90, true);
         tessel_ui::widgets::labelled_input(row, "address", state.address, 140, true);
         tessel_ui::widgets::labelled_input(row, "quantity", state.count, 110, true);

@@ -30,11 +30,11 @@ struct AddressTarget {
     friend bool operator==(const AddressTarget&, const AddressTarget&) = default;
 };
 
-// The toolbar's tables, in the order of its choice.
-inline constexpr std::array<mb_core::RegisterKind, 4> tables{mb_core::RegisterKind::Coil, mb_core::RegisterKind::Discrete,
-                                                            mb_core::RegisterKind::Input, mb_core::RegisterKind::Holding};
-inline constexpr std::array<std::string_view, 4> table_names{"coils", "discrete inputs", "input registers",
-                                                            "holding registers"};
+// The toolbar's "function" picker: its entries in order, and the table each reads.
+inline constexpr std::array<mb_core::RegisterKind, 4> tables{mb_core::RegisterKind::Holding, mb_core::RegisterKind::Input,
+                                                            mb_core::RegisterKind::Coil, mb_core::RegisterKind::Discrete};
+inline constexpr std::array<std::string_view, 4> table_names{"FC03 holding registers", "FC04 input registers", "FC01 coils",
+                                                            "FC02 discrete inputs"};
 inline constexpr std::array<std::string_view, 4> word_order_names{"ABCD", "CDAB", "BADC", "DCBA"};
 inline constexpr std::array<std::string_view, 5> write_type_names{"uint16", "int16", "uint32", "int32", "float32"};
 

@@ -1,0 +1,64 @@
+// The address page's toolbar as a user meets it: the form's picker, its messages, Read, and the
+// reads it leaves in the engine queue. The plug-in runs without an engine; the page reads the
+// connection's link and ad-hoc results from the state a test fills in.
+#include <mb_ui/address/address_page.hpp>
+#include <mb_ui/view_ctx.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
+#include "engine_wakes.hpp"
+
+#include <tessel_ui_testing/harness.hpp>
+
+#include <hvx_test/support.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using mb_core::RegisterKind;
+using mb_engine::engine::Command;
+using mb_ui_test::PluginProbe;
+
+// The address page of "plant", a connected Modbus TCP connection the engine lists, drawn without
+// the tab host so that what it sends stays in the plug-in's queue.
+struct AddressTab {
+    hvx_test::TempDir dir;
+    std::unique_ptr<mb_ui::ModbusPlugin> plugin = mb_ui_test::offline_plugin(dir);
+    tessel_ui::testing::Harness harness{{{1000, 700}}};
+    mb_ui::AddressViewState state;
+    const std::function<void(tessel_ui::Ui&)> draw = [this](tessel_ui::Ui& ui) {
+        mb_ui::ViewCtx view(*plugin);
+        mb_ui::address::show_address(ui, view, state, "plant");
+    };
+
+    AddressTab() {
+        mb_engine::model::ConnectionModel live;
+        live.profile.id = "plant";
+        live.profile.transport = {mb_engine::TcpTransport{"127.0.0.1", 502, std::nullopt}};
+        live.state = {mb_engine::conn::ConnState::Connected{}};
+        PluginProbe::idle_state(*plugin).connections.push_back(std::move(live));
+        harness.frame(draw);
+    }
+    // The glyphs painted on the page, without spaces.
+    std::string shown() const { return harness.text_in(tessel_ui::Rect({0, 0}, {1000, 700})); }
+    // The reads the page queued for the engine, oldest first.
+    std::vector<Command::Request> reads() const {
+        std::vector<Command::Request> out;
+        for (const auto& c : plugin->queued_commands())
+            if (const auto* r = std::get_if<Command::Request>(&c.value)) out.push_back(*r);
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST(AddressToolbar, AFreshPageReadsHoldingRegisters) {
+    AddressTab page;
+    // The field is narrower than the entry's text, which it cuts with "…".
+    EXPECT_TRUE(page.harness.text_in(page.harness.rect("function")).starts_with("functionFC03holding"));
+    ASSERT_TRUE(page.harness.click_item("Read", [&] { page.harness.frame(page.draw); }));
+    const auto reads = page.reads();
+    ASSERT_EQ(reads.size(), 1u);
+    const auto& read = std::get<mb_engine::engine::RequestRead>(reads[0].operation.value);
+    EXPECT_EQ(read.table, RegisterKind::Holding);
+    EXPECT_EQ(reads[0].id, "plant");
+}
