@@ -187,11 +187,41 @@ TEST(AddressModel, TypedTargets) {
     const auto t = parse_target("3", "40101", "2", 0, mb_core::Notation::Modicon);
     ASSERT_TRUE(t.has_value()) << t.error();
     EXPECT_EQ(*t, (AddressTarget{100, 2, 3, RegisterKind::Holding}));
-    EXPECT_FALSE(parse_target("248", "0", "1", 0, mb_core::Notation::ZeroBased).has_value());
     EXPECT_FALSE(parse_target("1", "0", "126", 0, mb_core::Notation::ZeroBased).has_value());
     EXPECT_TRUE(parse_target("1", "0", "2000", 2, mb_core::Notation::ZeroBased).has_value());
     EXPECT_FALSE(parse_target("1", "65535", "2", 0, mb_core::Notation::ZeroBased).has_value()) << "past 65535";
     EXPECT_FALSE(parse_target("1", "x", "1", 0, mb_core::Notation::ZeroBased).has_value());
+}
+
+TEST(AddressModel, TypedUnits) {
+    struct Case {
+        std::string_view typed;
+        std::optional<std::uint8_t> unit;  // when it reads
+        std::string_view error;            // when it does not
+    };
+    const Case cases[] = {
+        {"17", 17, ""},
+        {" +17 ", 17, ""},
+        {"250", 250, ""},
+        {"255", 255, ""},
+        {"0", std::nullopt, "Unit 0 is the broadcast address: nothing answers a read"},
+        {"+0", std::nullopt, "Unit 0 is the broadcast address: nothing answers a read"},
+        {"256", std::nullopt, "“256” is not a unit id (1 to 247)"},
+        {"-1", std::nullopt, "“-1” is not a unit id (1 to 247)"},
+        {" ", std::nullopt, "“” is not a unit id (1 to 247)"},
+        {"+", std::nullopt, "“+” is not a unit id (1 to 247)"},
+        {"1a", std::nullopt, "“1a” is not a unit id (1 to 247)"},
+    };
+    for (const auto& c : cases) {
+        const auto t = parse_target(c.typed, "0", "1", 0, mb_core::Notation::ZeroBased);
+        if (c.unit) {
+            ASSERT_TRUE(t) << c.typed << ": " << t.error();
+            EXPECT_EQ(t->unit, *c.unit) << c.typed;
+        } else {
+            ASSERT_FALSE(t) << c.typed;
+            EXPECT_EQ(t.error(), c.error) << c.typed;
+        }
+    }
 }
 
 TEST(AddressModel, TheFunctionPickerNamesTheTableItReads) {

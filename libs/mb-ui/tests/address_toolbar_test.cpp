@@ -62,3 +62,23 @@ TEST(AddressToolbar, AFreshPageReadsHoldingRegisters) {
     EXPECT_EQ(read.table, RegisterKind::Holding);
     EXPECT_EQ(reads[0].id, "plant");
 }
+
+TEST(AddressToolbar, ReadSendsTheTypedUnitOrNothing) {
+    struct Case {
+        std::string unit;
+        std::optional<std::uint8_t> sent;
+    };
+    const Case cases[] = {{"+17", 17}, {"250", 250}, {"0", std::nullopt}, {"256", std::nullopt}};
+    for (const auto& c : cases) {
+        AddressTab page;
+        page.state.unit = c.unit;
+        page.harness.frame(page.draw);
+        EXPECT_EQ(tessel_ui::senses_click(page.harness.item("Read")->sense), c.sent.has_value()) << c.unit;
+        page.harness.click(page.harness.rect("Read").centre(), page.draw);
+        const auto reads = page.reads();
+        ASSERT_EQ(reads.size(), c.sent ? 1u : 0u) << c.unit;
+        if (c.sent) {
+            EXPECT_EQ(reads[0].unit, *c.sent);
+        }
+    }
+}

@@ -1,5 +1,6 @@
 #include <mb_ui/address/model.hpp>
 
+#include <mb_ui/scan/form.hpp>
 #include <mb_ui/views/placement.hpp>
 
 #include <hvx_core/shortest_decimal.hpp>
@@ -62,8 +63,11 @@ std::expected<AddressTarget, std::string> parse_target(std::string_view unit, st
                                                        mb_core::Notation notation) {
     AddressTarget t;
     t.table = tables[std::min<std::size_t>(table, 3)];
-    const auto u = whole(unit);
-    if (!u || *u > 247) return std::unexpected(fmt::format("unit \"{}\" is not 0–247", hvx_core::unicode::trim(unit)));
+    // Units above 247 are reserved on a serial line, but a Modbus TCP device is often addressed as
+    // 255 (Modbus Messaging on TCP/IP Implementation Guide V1.0b §4.4.2): any unit but broadcast reads.
+    const auto u = scan::number_in(unit, 0, 255);
+    if (!u) return std::unexpected(fmt::format("“{}” is not a unit id (1 to 247)", hvx_core::unicode::trim(unit)));
+    if (*u == 0) return std::unexpected(std::string("Unit 0 is the broadcast address: nothing answers a read"));
     t.unit = static_cast<std::uint8_t>(*u);
     const auto a = mb_core::parse_address(hvx_core::unicode::trim(address), t.table, notation);
     if (!a) return std::unexpected(a.error().fmt());

@@ -38,7 +38,7 @@ inline constexpr std::array<std::string_view, 4> table_names{"FC03 holding regis
 inline constexpr std::array<std::string_view, 4> word_order_names{"ABCD", "CDAB", "BADC", "DCBA"};
 inline constexpr std::array<std::string_view, 5> write_type_names{"uint16", "int16", "uint32", "int32", "float32"};
 
-// The typed fields as a target, or the sentence that says why not: unit 0..247, the address in the
+// The typed fields as a target, or the sentence that says why not: unit 1..255, the address in the
 // notation, a quantity of 1..125 registers or 1..2000 bits that stays inside the table.
 std::expected<AddressTarget, std::string> parse_target(std::string_view unit, std::string_view address,
                                                        std::string_view quantity, std::size_t table,
