@@ -224,6 +224,37 @@ TEST(AddressModel, TypedUnits) {
     }
 }
 
+TEST(AddressModel, TypedQuantitiesAndRanges) {
+    using mb_core::Notation;
+    struct Case {
+        std::string_view address;
+        std::string_view quantity;
+        std::size_t table;  // picker entry: 0 holding registers, 2 coils
+        Notation notation;
+        std::string_view error;  // empty: it reads
+    };
+    const Case cases[] = {
+        {"0", "125", 0, Notation::ZeroBased, ""},
+        {"0", "+2000", 2, Notation::ZeroBased, ""},
+        {"65535", "1", 0, Notation::ZeroBased, ""},
+        {"0", "126", 0, Notation::ZeroBased, "Quantity is 1 to 125 registers"},
+        {"0", "0", 0, Notation::ZeroBased, "Quantity is 1 to 125 registers"},
+        {"0", "", 0, Notation::ZeroBased, "Quantity is 1 to 125 registers"},
+        {"0", "2001", 2, Notation::ZeroBased, "Quantity is 1 to 2000 bits"},
+        {"65530", "10", 0, Notation::ZeroBased, "10 from 65530 pass the last address, 65535"},
+        {"465531", "10", 0, Notation::Modicon, "10 from 465531 pass the last address, 465536"},
+    };
+    for (const auto& c : cases) {
+        const auto t = parse_target("1", c.address, c.quantity, c.table, c.notation);
+        if (c.error.empty()) {
+            EXPECT_TRUE(t) << c.address << " × " << c.quantity << ": " << t.error();
+        } else {
+            ASSERT_FALSE(t) << c.address << " × " << c.quantity;
+            EXPECT_EQ(t.error(), c.error);
+        }
+    }
+}
+
 TEST(AddressModel, TheFunctionPickerNamesTheTableItReads) {
     struct Entry {
         std::string_view name;

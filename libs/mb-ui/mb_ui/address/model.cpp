@@ -9,7 +9,6 @@
 #include <fmt/format.h>
 
 #include <bit>
-#include <charconv>
 #include <cmath>
 
 namespace mb_ui::address {
@@ -21,14 +20,6 @@ using Done = mb_engine::model::RequestResult::Done;
 std::uint16_t swap16(std::uint16_t w) { return std::uint16_t((w << 8) | (w >> 8)); }
 
 std::uint16_t clamped_address(std::uint32_t a) { return static_cast<std::uint16_t>(std::min<std::uint32_t>(a, 65535)); }
-
-std::optional<std::uint32_t> whole(std::string_view text) {
-    text = hvx_core::unicode::trim(text);
-    std::uint32_t v = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-    return v;
-}
 
 const std::vector<std::uint16_t>* done_words(const mb_engine::model::RequestEntry& read) {
     const auto* done = std::get_if<Done>(&read.result.value);
@@ -72,11 +63,14 @@ std::expected<AddressTarget, std::string> parse_target(std::string_view unit, st
     const auto a = mb_core::parse_address(hvx_core::unicode::trim(address), t.table, notation);
     if (!a) return std::unexpected(a.error().fmt());
     t.address = *a;
-    const std::uint32_t most = bit_table(t.table) ? 2000 : 125;
-    const auto q = whole(quantity);
-    if (!q || *q < 1 || *q > most)
-        return std::unexpected(fmt::format("quantity \"{}\" is not 1–{}", hvx_core::unicode::trim(quantity), most));
-    if (std::uint32_t(t.address) + *q > 65536) return std::unexpected(std::string("the range runs past address 65535"));
+    const bool bits = bit_table(t.table);
+    const std::uint32_t most = bits ? 2000 : 125;
+    const auto q = scan::number_in(quantity, 1, most);
+    if (!q) return std::unexpected(fmt::format("Quantity is 1 to {} {}", most, bits ? "bits" : "registers"));
+    if (std::uint32_t(t.address) + *q > 65536)
+        return std::unexpected(fmt::format("{} from {} pass the last address, {}", *q,
+                                           mb_core::format_address(t.address, t.table, notation),
+                                           mb_core::format_address(65535, t.table, notation)));
     t.quantity = static_cast<std::uint16_t>(*q);
     return t;
 }
