@@ -255,6 +255,36 @@ TEST(AddressModel, TypedQuantitiesAndRanges) {
     }
 }
 
+TEST(AddressModel, TypedAddresses) {
+    using mb_core::Notation;
+    struct Case {
+        std::string_view typed;
+        std::size_t table;  // picker entry: 0 holding registers, 2 coils
+        Notation notation;
+        std::optional<AddressTarget> target;  // unit 1, quantity 1
+        std::string_view error;
+    };
+    const Case cases[] = {
+        {"40001-40010", 0, Notation::Modicon, AddressTarget{0, 1, 1, RegisterKind::Holding}, ""},
+        {"40005 – 40010", 0, Notation::Modicon, AddressTarget{4, 1, 1, RegisterKind::Holding}, ""},
+        {"10-20", 0, Notation::ZeroBased, AddressTarget{10, 1, 1, RegisterKind::Holding}, ""},
+        {"30001", 0, Notation::Modicon, AddressTarget{0, 1, 1, RegisterKind::Input}, ""},
+        {"00020", 0, Notation::Modicon, AddressTarget{19, 1, 1, RegisterKind::Coil}, ""},
+        {"10003-10004", 2, Notation::Modicon, AddressTarget{2, 1, 1, RegisterKind::Discrete}, ""},
+        {"30001", 0, Notation::OneBased, AddressTarget{30000, 1, 1, RegisterKind::Holding}, ""},
+    };
+    for (const auto& c : cases) {
+        const auto t = parse_target("1", c.typed, "1", c.table, c.notation);
+        if (c.target) {
+            ASSERT_TRUE(t) << c.typed << ": " << t.error();
+            EXPECT_EQ(*t, *c.target) << c.typed;
+        } else {
+            ASSERT_FALSE(t) << c.typed;
+            EXPECT_EQ(t.error(), c.error) << c.typed;
+        }
+    }
+}
+
 TEST(AddressModel, TheFunctionPickerNamesTheTableItReads) {
     struct Entry {
         std::string_view name;

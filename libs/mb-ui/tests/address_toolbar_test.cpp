@@ -82,3 +82,16 @@ TEST(AddressToolbar, ReadSendsTheTypedUnitOrNothing) {
         }
     }
 }
+
+TEST(AddressToolbar, AModiconAddressReadsTheTableItsDigitNames) {
+    AddressTab page;
+    page.plugin->set_notation("x");
+    page.state.address = "30001-30004";
+    page.state.count = "4";
+    ASSERT_TRUE(page.harness.click_item("Read", [&] { page.harness.frame(page.draw); }));
+    const auto reads = page.reads();
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(std::get<mb_engine::engine::RequestRead>(reads[0].operation.value),
+              (mb_engine::engine::RequestRead{0, 4, RegisterKind::Input}))
+        << "FC03 holding registers is picked; 30001 names input registers";
+}

@@ -55,12 +55,18 @@ std::expected<AddressTarget, std::string> parse_target(std::string_view unit, st
     AddressTarget t;
     t.table = tables[std::min<std::size_t>(table, 3)];
     // Units above 247 are reserved on a serial line, but a Modbus TCP device is often addressed as
-    // 255 (Modbus Messaging on TCP/IP Implementation Guide V1.0b §4.4.2): any unit but broadcast reads.
+    // 255 (Modbus Messaging on TCP/IP Implementation Guide V1.0b): any unit but broadcast reads.
     const auto u = scan::number_in(unit, 0, 255);
     if (!u) return std::unexpected(fmt::format("“{}” is not a unit id (1 to 247)", hvx_core::unicode::trim(unit)));
     if (*u == 0) return std::unexpected(std::string("Unit 0 is the broadcast address: nothing answers a read"));
     t.unit = static_cast<std::uint8_t>(*u);
-    const auto a = mb_core::parse_address(hvx_core::unicode::trim(address), t.table, notation);
+    // A typed range such as 40001-40010 reads from its first address; the quantity says how far.
+    const std::string_view typed = hvx_core::unicode::trim(address);
+    const std::string_view first = hvx_core::unicode::trim(typed.substr(0, std::min(typed.find('-'), typed.find("–"))));
+    // A Modicon address names its table by its leading digit, which wins over the picker.
+    if (notation == mb_core::Notation::Modicon)
+        if (const auto named = mb_core::kind_from_modicon_digit(first)) t.table = *named;
+    const auto a = mb_core::parse_address(first, t.table, notation);
     if (!a) return std::unexpected(a.error().fmt());
     t.address = *a;
     const bool bits = bit_table(t.table);
