@@ -6,6 +6,7 @@
 #include <mb_ui_testing/plugin_probe.hpp>
 #include "engine_wakes.hpp"
 
+#include <tessel_ui/icons.hpp>
 #include <tessel_ui_testing/harness.hpp>
 
 #include <hvx_test/support.hpp>
@@ -94,4 +95,24 @@ TEST(AddressToolbar, AModiconAddressReadsTheTableItsDigitNames) {
     EXPECT_EQ(std::get<mb_engine::engine::RequestRead>(reads[0].operation.value),
               (mb_engine::engine::RequestRead{0, 4, RegisterKind::Input}))
         << "FC03 holding registers is picked; 30001 names input registers";
+}
+
+TEST(AddressToolbar, TheFormRowRunsUnitFunctionAddressQuantityRead) {
+    AddressTab page;
+    struct Item {
+        std::string_view id;
+        float width;  // 0: as wide as its label needs
+    };
+    const Item items[] = {{"unit", 76}, {"function", 230}, {"address", 130}, {"quantity", 100}, {"Read", 0}};
+    float right = 0;  // the page's left edge, then the previous item's right edge
+    for (const auto& item : items) {
+        const auto r = page.harness.rect(item.id);
+        EXPECT_FLOAT_EQ(r.min.x, right + (right == 0 ? 12 : 8)) << item.id;
+        if (item.width > 0) {
+            EXPECT_FLOAT_EQ(r.width(), item.width) << item.id;
+        }
+        EXPECT_FLOAT_EQ(r.centre().y, 23) << item.id << " sits in the middle of the 46 high row";
+        right = r.max.x;
+    }
+    EXPECT_EQ(page.harness.text_in(page.harness.rect("Read")), std::string(tessel_ui::icons::refresh_cw) + "Read");
 }

@@ -58,34 +58,50 @@ void table(tessel_ui::Ui& ui, std::span<const std::string_view> headers, std::sp
     }
 }
 
-// The toolbar: table, unit, address, quantity and Read. Sends the read under a new id.
+// The form row: 46 high with 12 at each end and 8 between the fields and buttons, a 1 px line
+// along its bottom.
+namespace metrics {
+constexpr float form_height = 46;
+constexpr float form_margin = 12;
+constexpr float form_gap = 8;
+constexpr float field_height = 30;  // the toolkit's text fields and selects
+}  // namespace metrics
+
+// The form: unit, function, address, quantity and Read. Sends the read under a new id.
 std::optional<AddressTarget> toolbar(tessel_ui::Ui& ui, ViewCtx& view, AddressViewState& state,
                                      const std::string& id, bool in_flight) {
     auto target = parse_target(state.unit, state.address, state.count, state.table, view.notation());
-    ui.horizontal([&](tessel_ui::Ui& row) {
-        row.set_spacing({8, 0});
-        row.add_space(12);
-        tessel_ui::widgets::select(row, "function", std::span<const std::string_view>(table_names), state.table, 230);
-        tessel_ui::widgets::labelled_input(row, "unit", state.unit, 90, true);
-        tessel_ui::widgets::labelled_input(row, "address", state.address, 140, true);
-        tessel_ui::widgets::labelled_input(row, "quantity", state.count, 110, true);
-        tessel_ui::widgets::ButtonSpec read;
-        read.icon = icons::play;
-        read.label = "Read";
-        read.kind = tessel_ui::widgets::ButtonKind::Primary;
-        read.enabled = target.has_value() && !in_flight;
-        if (tessel_ui::widgets::button(row, read).clicked_or_activated() && target) {
-            const std::uint64_t request = view.sink.next_write_id();
-            mb_engine::engine::RequestOperation op{mb_engine::engine::RequestRead{target->address, target->quantity, target->table}};
-            view.sink.send(Command{Command::Request{target->unit, request, std::move(op), id}});
-            state.request_id = request;
-        }
+    const auto row = ui.allocate({ui.available_width(), metrics::form_height}, Sense::Hover);
+    const tessel_ui::Rect inner({row.rect.min.x + metrics::form_margin, row.rect.min.y},
+                                {row.rect.max.x - metrics::form_margin, row.rect.max.y});
+    ui.child(inner, [&](tessel_ui::Ui& area) {
+        area.add_space((metrics::form_height - metrics::field_height) / 2);
+        area.horizontal([&](tessel_ui::Ui& line) {
+            line.set_spacing({metrics::form_gap, 0});
+            tessel_ui::widgets::labelled_input(line, "unit", state.unit, 76, true);
+            tessel_ui::widgets::select(line, "function", std::span<const std::string_view>(table_names), state.table, 230);
+            tessel_ui::widgets::labelled_input(line, "address", state.address, 130, true);
+            tessel_ui::widgets::labelled_input(line, "quantity", state.count, 100, true);
+            tessel_ui::widgets::ButtonSpec read;
+            read.icon = icons::refresh_cw;
+            read.label = "Read";
+            read.kind = tessel_ui::widgets::ButtonKind::Primary;
+            read.enabled = target.has_value() && !in_flight;
+            if (tessel_ui::widgets::button(line, read).clicked_or_activated() && target) {
+                const std::uint64_t request = view.sink.next_write_id();
+                mb_engine::engine::RequestOperation op{mb_engine::engine::RequestRead{target->address, target->quantity, target->table}};
+                view.sink.send(Command{Command::Request{target->unit, request, std::move(op), id}});
+                state.request_id = request;
+            }
+        });
     });
+    const auto painter = ui.painter();
+    painter.hline(row.rect.min.x, row.rect.max.x, painter.round_to_pixel_centre(row.rect.max.y - 0.5f), {1, ui.colours().border});
     if (!target) {
         ui.add_space(4);
-        ui.horizontal([&](tessel_ui::Ui& row) {
-            row.add_space(12);
-            tessel_ui::widgets::paint_text(row, target.error(), FontId::proportional(12), ui.colours().warn);
+        ui.horizontal([&](tessel_ui::Ui& line) {
+            line.add_space(12);
+            tessel_ui::widgets::paint_text(line, target.error(), FontId::proportional(12), ui.colours().warn);
         });
         return std::nullopt;
     }
@@ -203,7 +219,6 @@ void show_address(tessel_ui::Ui& ui, ViewCtx& view, AddressViewState& state, con
     if (live.simulator) return simulator_note(ui);
     const bool in_flight = state.request_id && (!live.read || std::holds_alternative<RequestResult::Pending>(live.read->result.value));
     const auto& p = ui.colours();
-    ui.add_space(8);
     const auto target = toolbar(ui, view, state, id, in_flight && live.read.has_value());
     ui.add_space(8);
     tessel_ui::widgets::scroll_area(ui, fmt::format("address-body{}", id).c_str(), [&](tessel_ui::Ui& outer) {
