@@ -3,6 +3,7 @@
 // connection's link and ad-hoc results from the state a test fills in.
 #include <mb_ui/address/address_page.hpp>
 #include <mb_ui/view_ctx.hpp>
+#include <mb_ui/views/notices.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 #include "engine_wakes.hpp"
 
@@ -115,4 +116,32 @@ TEST(AddressToolbar, TheFormRowRunsUnitFunctionAddressQuantityRead) {
         right = r.max.x;
     }
     EXPECT_EQ(page.harness.text_in(page.harness.rect("Read")), std::string(tessel_ui::icons::refresh_cw) + "Read");
+}
+
+TEST(AddressToolbar, AFormFaultShowsInAWarningNoteUnlessTheAddressIsEmpty) {
+    struct Case {
+        std::string unit;
+        std::string address;
+        std::string note;  // as painted, without spaces; empty: no note
+    };
+    const Case cases[] = {
+        {"1", "x", "\"x\"isnotanumber"},
+        {"0", "0", "Unit0isthebroadcastaddress:nothinganswersaread"},
+        {"0", " ", ""},
+        {"1", "", ""},
+    };
+    for (const auto& c : cases) {
+        AddressTab page;
+        page.state.unit = c.unit;
+        page.state.address = c.address;
+        page.harness.frame(page.draw);
+        const auto lines = page.harness.text_lines_in(tessel_ui::Rect({0, 47}, {1000, 700}));
+        const std::string under_form = lines.empty() ? "" : lines.front();
+        const std::string glyph(mb_ui::views::tone_glyph(mb_ui::views::Tone::Warning));
+        EXPECT_EQ(under_form.starts_with(glyph + c.note), !c.note.empty()) << c.address << ": " << under_form;
+        if (c.note.empty()) {
+            EXPECT_TRUE(under_form.starts_with("TypeanaddressandRead.")) << c.unit << "/" << c.address << ": " << under_form;
+        }
+        EXPECT_FALSE(tessel_ui::senses_click(page.harness.item("Read")->sense)) << c.unit << "/" << c.address;
+    }
 }

@@ -98,11 +98,8 @@ std::optional<AddressTarget> toolbar(tessel_ui::Ui& ui, ViewCtx& view, AddressVi
     const auto painter = ui.painter();
     painter.hline(row.rect.min.x, row.rect.max.x, painter.round_to_pixel_centre(row.rect.max.y - 0.5f), {1, ui.colours().border});
     if (!target) {
-        ui.add_space(4);
-        ui.horizontal([&](tessel_ui::Ui& line) {
-            line.add_space(12);
-            tessel_ui::widgets::paint_text(line, target.error(), FontId::proportional(12), ui.colours().warn);
-        });
+        // An empty address is a form not filled in yet, not a mistake to point out.
+        if (!hvx_core::unicode::trim(state.address).empty()) views::notice_strip(ui, views::Tone::Warning, "", target.error());
         return std::nullopt;
     }
     return *target;
