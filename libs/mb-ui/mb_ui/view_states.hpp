@@ -117,7 +117,11 @@ struct AddressViewState {
     std::string value_text;       // the value to write; "0" or "1" for a coil
     std::size_t word_order = 0;   // ABCD, CDAB, BADC, DCBA
     std::size_t write_type = 0;   // uint16, int16, uint32, int32, float32
-    std::optional<std::uint64_t> request_id;  // the read shown (or in flight)
+    std::size_t interval = 2;     // polling every 250 ms, 500 ms, 1 s, 2 s, 5 s
+    bool polling = false;
+    std::optional<std::uint64_t> request_id;  // the last read sent
+    double sent_at = 0;                       // when, in seconds of the frame clock
+    std::optional<std::uint64_t> shown_id;    // the finished read shown
 };
 // A cell of the map editor's table being edited, not yet applied.
 struct MapCellEdit {

@@ -40,8 +40,12 @@ struct AddressTab {
         PluginProbe::idle_state(*plugin).connections.push_back(std::move(live));
         harness.frame(draw);
     }
-    // The glyphs painted on the page, without spaces.
-    std::string shown() const { return harness.text_in(tessel_ui::Rect({0, 0}, {1000, 700})); }
+    // The glyphs painted on the page, without spaces, line by line.
+    std::string shown() const {
+        std::string text;
+        for (const auto& line : harness.text_lines_in(tessel_ui::Rect({0, 0}, {1000, 700}))) text += line + "\n";
+        return text;
+    }
     // The reads the page queued for the engine, oldest first.
     std::vector<Command::Request> reads() const {
         std::vector<Command::Request> out;
@@ -98,13 +102,14 @@ TEST(AddressToolbar, AModiconAddressReadsTheTableItsDigitNames) {
         << "FC03 holding registers is picked; 30001 names input registers";
 }
 
-TEST(AddressToolbar, TheFormRowRunsUnitFunctionAddressQuantityRead) {
+TEST(AddressToolbar, TheFormRowRunsUnitFunctionAddressQuantityReadPollEvery) {
     AddressTab page;
     struct Item {
         std::string_view id;
         float width;  // 0: as wide as its label needs
     };
-    const Item items[] = {{"unit", 76}, {"function", 230}, {"address", 130}, {"quantity", 100}, {"Read", 0}};
+    const Item items[] = {{"unit", 76},  {"function", 230}, {"address", 130}, {"quantity", 100},
+                          {"Read", 0},   {"Poll", 0},       {"every", 110}};
     float right = 0;  // the page's left edge, then the previous item's right edge
     for (const auto& item : items) {
         const auto r = page.harness.rect(item.id);
@@ -116,6 +121,9 @@ TEST(AddressToolbar, TheFormRowRunsUnitFunctionAddressQuantityRead) {
         right = r.max.x;
     }
     EXPECT_EQ(page.harness.text_in(page.harness.rect("Read")), std::string(tessel_ui::icons::refresh_cw) + "Read");
+    EXPECT_EQ(page.harness.text_in(page.harness.rect("Poll")), std::string(tessel_ui::icons::play) + "Poll");
+    EXPECT_EQ(page.harness.text_in(page.harness.rect("every")), "every1s" + std::string(tessel_ui::icons::chevron_down))
+        << "a new page polls every second";
 }
 
 TEST(AddressToolbar, AFormFaultShowsInAWarningNoteUnlessTheAddressIsEmpty) {
@@ -143,5 +151,72 @@ TEST(AddressToolbar, AFormFaultShowsInAWarningNoteUnlessTheAddressIsEmpty) {
             EXPECT_TRUE(under_form.starts_with("TypeanaddressandRead.")) << c.unit << "/" << c.address << ": " << under_form;
         }
         EXPECT_FALSE(tessel_ui::senses_click(page.harness.item("Read")->sense)) << c.unit << "/" << c.address;
+    }
+}
+
+// A device that answers each read 400 ms after it was sent, polled every 250 ms: the next read goes
+// out in the frame the answer arrives, never while one waits; a faster answer waits for the
+// interval; the answer shown stays until the next one is in; an emptied address stops polling.
+TEST(AddressToolbar, PollingReadsOneAtATimeAtItsInterval) {
+    AddressTab page;
+    page.state.interval = 0;
+    auto& requests = PluginProbe::idle_state(*page.plugin).connections.front().requests;
+    const auto answer = [&](std::uint16_t word) {
+        mb_engine::model::RequestEntry e;
+        e.request_id = page.reads().back().request_id;
+        e.unit = 1;
+        e.count = 1;
+        e.result.value = mb_engine::model::RequestResult::Done{{word}, 400'000};
+        requests.push_back(e);
+    };
+    const auto after = [&](double seconds) {
+        page.harness.advance(seconds);
+        page.harness.frame(page.draw);
+    };
+    ASSERT_TRUE(page.harness.click_item("Poll", [&] { page.harness.frame(page.draw); }));
+    ASSERT_EQ(page.reads().size(), 1u) << "switching polling on reads at once";
+    page.harness.frame(page.draw);
+    EXPECT_EQ(page.harness.text_in(page.harness.rect("Polling")), std::string(tessel_ui::icons::pause) + "Polling");
+    EXPECT_FALSE(tessel_ui::senses_click(page.harness.item("Read")->sense)) << "a read is waiting";
+
+    after(0.4);
+    EXPECT_EQ(page.reads().size(), 1u) << "no answer yet";
+    answer(0x1234);
+    after(1.0 / 60);
+    EXPECT_EQ(page.reads().size(), 2u) << "the answer came after the interval: the next read goes at once";
+    EXPECT_NE(page.shown().find("0x1234"), std::string::npos) << "the answer stays while the next read waits";
+
+    answer(0x5678);
+    after(0.1);
+    EXPECT_EQ(page.reads().size(), 2u) << "answered within the interval";
+    EXPECT_NE(page.shown().find("0x5678"), std::string::npos);
+    after(0.2);
+    EXPECT_EQ(page.reads().size(), 3u) << "250 ms after the last read was sent";
+
+    answer(1);
+    page.state.address.clear();
+    after(5);
+    EXPECT_FALSE(page.state.polling) << "an empty address stops polling";
+    EXPECT_TRUE(page.harness.item("Poll"));
+    EXPECT_EQ(page.reads().size(), 3u);
+}
+
+TEST(AddressToolbar, AWaitingReadOrAPollAsksForItsFrame) {
+    using namespace std::chrono_literals;
+    struct Case {
+        std::string_view button;
+        std::size_t interval;
+        std::chrono::milliseconds most;  // the frame asked for when the read was sent
+    };
+    // The page asks again in every frame; the earliest frame asked for stands.
+    const Case cases[] = {{"Read", 4, 100ms}, {"Poll", 4, 5010ms}, {"Poll", 0, 260ms}};
+    for (const auto& c : cases) {
+        AddressTab page;
+        page.state.interval = c.interval;
+        ASSERT_TRUE(page.harness.click_item(c.button, [&] { page.harness.frame(page.draw); }));
+        const auto budget = page.harness.scheduler().sleep_budget(page.harness.now());
+        ASSERT_TRUE(budget) << c.button;
+        EXPECT_LE(*budget, c.most) << c.button << " " << c.interval;
+        EXPECT_GT(*budget, c.most - 50ms) << c.button << " " << c.interval;
     }
 }

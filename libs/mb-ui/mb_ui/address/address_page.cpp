@@ -67,10 +67,15 @@ constexpr float form_gap = 8;
 constexpr float field_height = 30;  // the toolkit's text fields and selects
 }  // namespace metrics
 
-// The form: unit, function, address, quantity and Read. Sends the read under a new id.
-std::optional<AddressTarget> toolbar(tessel_ui::Ui& ui, ViewCtx& view, AddressViewState& state,
-                                     const std::string& id, bool in_flight) {
-    auto target = parse_target(state.unit, state.address, state.count, state.table, view.notation());
+// What the form's buttons asked for in this frame.
+struct FormClicks {
+    bool read = false;
+    bool poll = false;  // the Poll toggle was switched
+};
+
+// The form: unit, function, address, quantity, Read, the Poll toggle and its interval.
+FormClicks form_row(tessel_ui::Ui& ui, AddressViewState& state, bool valid, bool waiting) {
+    FormClicks clicks;
     const auto row = ui.allocate({ui.available_width(), metrics::form_height}, Sense::Hover);
     const tessel_ui::Rect inner({row.rect.min.x + metrics::form_margin, row.rect.min.y},
                                 {row.rect.max.x - metrics::form_margin, row.rect.max.y});
@@ -86,23 +91,46 @@ std::optional<AddressTarget> toolbar(tessel_ui::Ui& ui, ViewCtx& view, AddressVi
             read.icon = icons::refresh_cw;
             read.label = "Read";
             read.kind = tessel_ui::widgets::ButtonKind::Primary;
-            read.enabled = target.has_value() && !in_flight;
-            if (tessel_ui::widgets::button(line, read).clicked_or_activated() && target) {
-                const std::uint64_t request = view.sink.next_write_id();
-                mb_engine::engine::RequestOperation op{mb_engine::engine::RequestRead{target->address, target->quantity, target->table}};
-                view.sink.send(Command{Command::Request{target->unit, request, std::move(op), id}});
-                state.request_id = request;
-            }
+            read.enabled = valid && !waiting;
+            clicks.read = tessel_ui::widgets::button(line, read).clicked_or_activated();
+            tessel_ui::widgets::ButtonSpec poll;
+            poll.icon = state.polling ? icons::pause : icons::play;
+            poll.label = state.polling ? "Polling" : "Poll";
+            poll.active = state.polling;
+            poll.enabled = valid || state.polling;  // polling can always be switched off
+            clicks.poll = tessel_ui::widgets::button(line, poll).clicked_or_activated();
+            tessel_ui::widgets::select(line, "every", std::span<const std::string_view>(interval_names), state.interval, 110);
         });
     });
     const auto painter = ui.painter();
     painter.hline(row.rect.min.x, row.rect.max.x, painter.round_to_pixel_centre(row.rect.max.y - 0.5f), {1, ui.colours().border});
-    if (!target) {
-        // An empty address is a form not filled in yet, not a mistake to point out.
-        if (!hvx_core::unicode::trim(state.address).empty()) views::notice_strip(ui, views::Tone::Warning, "", target.error());
-        return std::nullopt;
+    return clicks;
+}
+
+// Sends a read when one was asked for, or when polling and the last read finished at least the
+// interval after it was sent; never while one waits, so a slow device is read back to back and
+// never twice at once. Asks for the frame that sends the next poll. True while a read waits.
+bool send_reads(tessel_ui::Ui& ui, ViewCtx& view, AddressViewState& state, const std::string& id,
+                const AddressTarget& target, bool asked, bool waiting) {
+    using namespace std::chrono_literals;
+    const double now = ui.ctx().time();
+    const double interval = intervals_ms[std::min<std::size_t>(state.interval, intervals_ms.size() - 1)] / 1000.0;
+    const bool poll_due = state.polling && (!state.request_id || now - state.sent_at >= interval);
+    if (!waiting && (asked || poll_due)) {
+        const std::uint64_t request = view.sink.next_write_id();
+        mb_engine::engine::RequestOperation op{mb_engine::engine::RequestRead{target.address, target.quantity, target.table}};
+        view.sink.send(Command{Command::Request{target.unit, request, std::move(op), id}});
+        state.request_id = request;
+        state.sent_at = now;
+        waiting = true;
     }
-    return *target;
+    if (state.polling) {
+        const auto left = std::chrono::duration<double>(interval + state.sent_at - now);
+        ui.ctx().request_repaint_after(left < 1ms ? 10ms : std::chrono::duration_cast<std::chrono::nanoseconds>(left + 10ms));
+    } else if (waiting) {
+        ui.ctx().request_repaint_after(100ms);
+    }
+    return waiting;
 }
 
 // The Write block's form row; true when Write was pressed.
@@ -199,37 +227,60 @@ void add_to_map_file(ViewCtx& view, const std::string& file, const AddressTarget
 void show_address(tessel_ui::Ui& ui, ViewCtx& view, AddressViewState& state, const std::string& id) {
     const auto* profile = view.saved(id);
     struct Live {
-        std::optional<RequestEntry> read;
+        std::optional<RequestEntry> last;   // of the last read sent
+        std::optional<RequestEntry> shown;  // of the finished read shown
         std::uint64_t now_us = 0;
         bool simulator = false;
     };
-    const auto live = view.read_state([&](const mb_engine::shared::EngineState& s) {
+    auto live = view.read_state([&](const mb_engine::shared::EngineState& s) {
         Live l;
         l.now_us = mb_engine::shared::engine_now_us();
         const auto* c = s.connection(id);
         l.simulator = c && c->profile.transport.is_simulator();
-        if (c && state.request_id)
-            for (const auto& r : c->requests)
-                if (r.request_id == *state.request_id) l.read = r;
+        if (c)
+            for (const auto& r : c->requests) {
+                if (r.request_id == state.request_id) l.last = r;
+                if (r.request_id == state.shown_id) l.shown = r;
+            }
         return l;
     });
     if (live.simulator) return simulator_note(ui);
-    const bool in_flight = state.request_id && (!live.read || std::holds_alternative<RequestResult::Pending>(live.read->result.value));
+    // A finished read becomes the one shown; until then the one shown before stays.
+    if (live.last && !std::holds_alternative<RequestResult::Pending>(live.last->result.value)) {
+        state.shown_id = state.request_id;
+        live.shown = live.last;
+    }
+    bool waiting = state.request_id && state.shown_id != state.request_id;
+    const auto target = parse_target(state.unit, state.address, state.count, state.table, view.notation());
+    if (!target) state.polling = false;
+    const FormClicks clicks = form_row(ui, state, target.has_value(), waiting);
+    bool asked = clicks.read;
+    if (clicks.poll) {
+        state.polling = !state.polling;
+        asked = asked || state.polling;
+    }
+    if (target) {
+        waiting = send_reads(ui, view, state, id, *target, asked, waiting);
+    } else if (!hvx_core::unicode::trim(state.address).empty()) {
+        // An empty address is a form not filled in yet, not a mistake to point out.
+        views::notice_strip(ui, views::Tone::Warning, "", target.error());
+    }
+    // The read shown, else the one still waiting for its answer.
+    const std::optional<RequestEntry>& shown = live.shown ? live.shown : live.last;
     const auto& p = ui.colours();
-    const auto target = toolbar(ui, view, state, id, in_flight && live.read.has_value());
     ui.add_space(8);
     tessel_ui::widgets::scroll_area(ui, fmt::format("address-body{}", id).c_str(), [&](tessel_ui::Ui& outer) {
         const tessel_ui::Rect inner({outer.max_rect().min.x + 12, outer.max_rect().min.y}, {outer.max_rect().max.x - 12, outer.max_rect().max.y});
         outer.child(inner, [&](tessel_ui::Ui& body) {
             body.set_spacing({0, 4});
             const auto notation = view.notation();
-            if (!live.read) {
+            if (!shown) {
                 body.add_space(10);
-                tessel_ui::widgets::paint_text(body, in_flight ? "Reading…" : "Type an address and Read. Nothing is written until you confirm a write.",
+                tessel_ui::widgets::paint_text(body, waiting ? "Reading…" : "Type an address and Read. Nothing is written until you confirm a write.",
                                                FontId::proportional(12), p.text_muted);
                 body.add_space(10);
             } else {
-                const auto& read = *live.read;
+                const auto& read = *shown;
                 tessel_ui::widgets::section_header(body, read_title(read, notation, live.now_us, local_now_secs()), std::nullopt, true);
                 if (const auto* failed = std::get_if<RequestResult::Error>(&read.result.value)) {
                     body.add_space(6);
@@ -275,7 +326,7 @@ void show_address(tessel_ui::Ui& ui, ViewCtx& view, AddressViewState& state, con
                                                FontId::proportional(12), p.text_secondary);
             } else {
                 if (write_form(body, *target, state, notation, profile->live_plant)) {
-                    const auto written = write_register(*target, state.write_type, state.word_order, notation, live.read ? &*live.read : nullptr);
+                    const auto written = write_register(*target, state.write_type, state.word_order, notation, shown ? &*shown : nullptr);
                     writes::WriteConfirm dialog;
                     dialog.connection = id;
                     dialog.value_text = std::string(hvx_core::unicode::trim(state.value_text));

@@ -1,7 +1,8 @@
 // The ad-hoc address page of a Modbus connection: a toolbar that reads any range of any unit
-// without a map, the words read in every common 16- and 32-bit reading, a write of the first
-// address through the write dialog, and "Add to" the unit's register map. A simulator has no master
-// link to read through: its page is only a note that says so.
+// without a map, once or polling at an interval while the page is shown, the words read in every
+// common 16- and 32-bit reading, a write of the first address through the write dialog, and
+// "Add to" the unit's register map. A simulator has no master link to read through: its page is
+// only a note that says so.
 #pragma once
 
 #include <mb_ui/address/model.hpp>

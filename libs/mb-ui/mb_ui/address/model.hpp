@@ -35,6 +35,9 @@ inline constexpr std::array<mb_core::RegisterKind, 4> tables{mb_core::RegisterKi
                                                             mb_core::RegisterKind::Coil, mb_core::RegisterKind::Discrete};
 inline constexpr std::array<std::string_view, 4> table_names{"FC03 holding registers", "FC04 input registers", "FC01 coils",
                                                             "FC02 discrete inputs"};
+// The "every" picker of polling, and its intervals in milliseconds.
+inline constexpr std::array<std::string_view, 5> interval_names{"250 ms", "500 ms", "1 s", "2 s", "5 s"};
+inline constexpr std::array<std::uint32_t, 5> intervals_ms{250, 500, 1000, 2000, 5000};
 inline constexpr std::array<std::string_view, 4> word_order_names{"ABCD", "CDAB", "BADC", "DCBA"};
 inline constexpr std::array<std::string_view, 5> write_type_names{"uint16", "int16", "uint32", "int32", "float32"};
 
