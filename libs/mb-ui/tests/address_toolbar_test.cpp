@@ -220,3 +220,47 @@ TEST(AddressToolbar, AWaitingReadOrAPollAsksForItsFrame) {
         EXPECT_GT(*budget, c.most - 50ms) << c.button << " " << c.interval;
     }
 }
+
+TEST(AddressToolbar, ADownLinkSaysReadsWaitAndOffersConnect) {
+    using mb_engine::conn::ConnState;
+    using mb_engine::model::RequestResult;
+    struct Case {
+        std::string name;
+        ConnState link;
+        std::optional<RequestResult> answer;  // none: the read waits
+        bool note;
+    };
+    const Case cases[] = {
+        {"waiting_disconnected", {ConnState::Disconnected{}}, std::nullopt, true},
+        {"failed_read_after_failed_connect", {ConnState::Failed{"Connection refused", std::nullopt, 0}},
+         RequestResult{RequestResult::Error{"not connected"}}, true},
+        {"waiting_connected", {ConnState::Connected{}}, std::nullopt, false},
+        {"waiting_connecting", {ConnState::Connecting{}}, std::nullopt, false},
+        {"answered_then_disconnected", {ConnState::Disconnected{}}, RequestResult{RequestResult::Done{{7}, 1000}}, false},
+    };
+    const std::string note = "Notconnected.Readsandwriteswaitforthelink.";
+    for (const auto& c : cases) {
+        AddressTab page;
+        ASSERT_TRUE(page.harness.click_item("Read", [&] { page.harness.frame(page.draw); })) << c.name;
+        auto& live = PluginProbe::idle_state(*page.plugin).connections.front();
+        live.state = c.link;
+        if (c.answer) {
+            mb_engine::model::RequestEntry e;
+            e.request_id = page.reads().back().request_id;
+            e.unit = 1;
+            e.count = 1;
+            e.result = *c.answer;
+            live.requests.push_back(e);
+        }
+        page.harness.frame(page.draw);
+        EXPECT_EQ(page.shown().find(note) != std::string::npos, c.note) << c.name << ":\n" << page.shown();
+        EXPECT_EQ(page.harness.item("Connect").has_value(), c.note) << c.name;
+        if (!c.note) continue;
+        page.harness.click(page.harness.rect("Connect").centre(), page.draw);
+        const auto& sent = page.plugin->queued_commands();
+        EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const Command& command) {
+            const auto* start = std::get_if<Command::Start>(&command.value);
+            return start && start->id == "plant";
+        })) << c.name << ": Connect asks the engine to connect";
+    }
+}

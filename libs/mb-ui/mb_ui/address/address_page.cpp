@@ -231,12 +231,16 @@ void show_address(tessel_ui::Ui& ui, ViewCtx& view, AddressViewState& state, con
         std::optional<RequestEntry> shown;  // of the finished read shown
         std::uint64_t now_us = 0;
         bool simulator = false;
+        bool link_down = false;  // not connected, or the last connect failed
     };
     auto live = view.read_state([&](const mb_engine::shared::EngineState& s) {
         Live l;
         l.now_us = mb_engine::shared::engine_now_us();
         const auto* c = s.connection(id);
         l.simulator = c && c->profile.transport.is_simulator();
+        using mb_engine::conn::ConnState;
+        l.link_down = c && (std::holds_alternative<ConnState::Disconnected>(c->state.value) ||
+                            std::holds_alternative<ConnState::Failed>(c->state.value));
         if (c)
             for (const auto& r : c->requests) {
                 if (r.request_id == state.request_id) l.last = r;
@@ -265,6 +269,12 @@ void show_address(tessel_ui::Ui& ui, ViewCtx& view, AddressViewState& state, con
         // An empty address is a form not filled in yet, not a mistake to point out.
         views::notice_strip(ui, views::Tone::Warning, "", target.error());
     }
+    // The engine keeps a read until the link is up; say why it does not come, or why it failed.
+    const bool failed = live.shown && std::holds_alternative<RequestResult::Error>(live.shown->result.value);
+    if (live.link_down && (waiting || failed) &&
+        views::notice_strip(ui, views::Tone::Warning, "Not connected.", "Reads and writes wait for the link.",
+                            views::connect_button()))
+        view.sink.send(Command{Command::Start{id}});
     // The read shown, else the one still waiting for its answer.
     const std::optional<RequestEntry>& shown = live.shown ? live.shown : live.last;
     const auto& p = ui.colours();
