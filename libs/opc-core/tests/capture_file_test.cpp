@@ -198,10 +198,11 @@ TEST(CaptureFile, ReaderFaults) {
     foreign_block.insert(foreign_block.end(), one_packet.begin() + std::ptrdiff_t(first_packet), one_packet.end());
     Bytes no_interface = hvx_core::pcapng::section_header_block("x");  // packets before an interface are skipped
     no_interface.insert(no_interface.end(), one_packet.begin() + std::ptrdiff_t(first_packet), one_packet.end());
-    Bytes short_packet = header;
+    Bytes short_packet = header;  // then a good packet
     {
         const Bytes block = hvx_core::pcapng::enhanced_packet_block(0, 0, Bytes(20, 1), 20);
         short_packet.insert(short_packet.end(), block.begin(), block.end());
+        short_packet.insert(short_packet.end(), one_packet.begin() + std::ptrdiff_t(first_packet), one_packet.end());
     }
 
     struct Case {
@@ -209,6 +210,7 @@ TEST(CaptureFile, ReaderFaults) {
         Bytes file;
         std::size_t chunks;
         std::optional<ReadFault> fault;
+        std::vector<std::string> skipped = {};
     };
     using K = ReadFault::Kind;
     const Case cases[] = {
@@ -227,9 +229,10 @@ TEST(CaptureFile, ReaderFaults) {
         {"link type 1", link_one, 0, ReadFault{K::Invalid, "the interface has link type 1, not 147"}},
         {"captured past the block", with(first_packet + 20, {0xFF, 0xFF, 0, 0}), 0,
          ReadFault{K::Invalid, fmt::format("byte {}: a block of {} bytes is not valid", first_packet, second_packet - first_packet)}},
-        {"packet of 20 bytes", short_packet, 0, ReadFault{K::Invalid, "20 bytes are fewer than the 24-byte header"}},
-        {"header version 2", with(first_packet + 28, {2}), 0,
-         ReadFault{K::Invalid, "header version 2 is not supported (this reader reads version 1)"}},
+        // A packet whose chunk header cannot be read is skipped, and the reading goes on.
+        {"packet of 20 bytes", short_packet, 1, std::nullopt, {"20 bytes are fewer than the 24-byte header"}},
+        {"header version 2", with(first_packet + 28, {2}), chunks.size() - 1, std::nullopt,
+         {"header version 2 is not supported (this reader reads version 1)"}},
         {"other blocks", foreign_block, 1, std::nullopt},
         {"no interface", no_interface, 0, std::nullopt},
     };
@@ -237,6 +240,7 @@ TEST(CaptureFile, ReaderFaults) {
         const auto read = pcapng::read_capture(c.file);
         EXPECT_EQ(read.fault, c.fault) << c.name << ": " << (read.fault ? read.fault->text : "no fault");
         EXPECT_EQ(read.chunks.size(), c.chunks) << c.name;
+        EXPECT_EQ(read.skipped, c.skipped) << c.name;
     }
     EXPECT_EQ(pcapng::read_capture(big_endian(good)).chunks, chunks) << "the chunk header stays little-endian";
 }

@@ -7,6 +7,7 @@
 #include <opc_engine/recording/load.hpp>
 #include <opc_engine/recording/values_file.hpp>
 
+#include <hvx_core/pcapng.hpp>
 #include <hvx_test/log_capture.hpp>
 #include <hvx_test/support.hpp>
 
@@ -150,12 +151,23 @@ std::uint32_t le32(const std::string& bytes, std::size_t at) {
     return v;
 }
 
+// Where each block of a capture starts.
+std::vector<std::size_t> block_starts(const std::string& bytes) {
+    std::vector<std::size_t> out;
+    for (std::size_t at = 0; at < bytes.size(); at += le32(bytes, at + 4)) out.push_back(at);
+    return out;
+}
+
 // Where the capture's last block starts.
-std::size_t last_block_at(const fs::path& capture) {
-    const std::string bytes = hvx_test::read_text(capture);
-    std::size_t at = 0;
-    for (std::size_t next = 0; next < bytes.size(); next += le32(bytes, next + 4)) at = next;
-    return at;
+std::size_t last_block_at(const fs::path& capture) { return block_starts(hvx_test::read_text(capture)).back(); }
+
+// The capture's header blocks and first packet, a packet of 20 bytes, then the second packet.
+void short_second_packet(const fs::path& folder) {
+    const std::string bytes = hvx_test::read_text(folder / "trace.pcapng");
+    const auto at = block_starts(bytes);  // section header, interface, then the packets
+    const auto data = hvx_core::pcapng::enhanced_packet_block(0, 1'700'000'001'500'000, std::vector<std::uint8_t>(20, 1), 20);
+    hvx_test::write_text(folder / "trace.pcapng", bytes.substr(0, at[3]) + std::string(data.begin(), data.end()) +
+                                                      bytes.substr(at[3], at[4] - at[3]));
 }
 
 const std::string good_row = "2023-11-14T22:13:20.300Z,ns=1;s=New,7,Good,,\n";
@@ -220,6 +232,15 @@ TEST(LoadRecording, DamageGivesWarningsAndTheRestIsRead) {
              hvx_test::write_text(f / "trace.pcapng", bytes);
          },
          {"trace.pcapng: the interface has link type 1, not 147"}, 2, 0},
+        {"a packet too short for its header", short_second_packet,
+         {"trace.pcapng: a packet is skipped: 20 bytes are fewer than the 24-byte header"}, 2, 2},
+        {"a packet of another header version",
+         [](const fs::path& f) {
+             auto bytes = hvx_test::read_text(f / "trace.pcapng");
+             bytes[block_starts(bytes)[3] + 28] = 2;
+             hvx_test::write_text(f / "trace.pcapng", bytes);
+         },
+         {"trace.pcapng: a packet is skipped: header version 2 is not supported (this reader reads version 1)"}, 2, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -41,13 +41,12 @@ ReadFault invalid_block(std::size_t at, std::uint32_t total) {
 }
 ReadFault cut_off(std::size_t at) { return {ReadFault::Kind::CutOff, fmt::format("the file ends inside the block at byte {}", at)}; }
 
-// The chunk of one packet's data.
-std::expected<StoredChunk, ReadFault> stored_chunk(std::span<const std::uint8_t> data, std::uint64_t time_us) {
+// The chunk of one packet's data, or why the packet is skipped.
+std::expected<StoredChunk, std::string> stored_chunk(std::span<const std::uint8_t> data, std::uint64_t time_us) {
     if (data.size() < chunk_header_size)
-        return std::unexpected(invalid(fmt::format("{} bytes are fewer than the 24-byte header", data.size())));
+        return std::unexpected(fmt::format("{} bytes are fewer than the 24-byte header", data.size()));
     if (data[0] != header_version)
-        return std::unexpected(
-            invalid(fmt::format("header version {} is not supported (this reader reads version 1)", data[0])));
+        return std::unexpected(fmt::format("header version {} is not supported (this reader reads version 1)", data[0]));
     StoredChunk c;
     c.timestamp_us = time_us;
     const std::uint8_t flags = data[1];
@@ -131,11 +130,8 @@ ReadCapture read_capture(std::span<const std::uint8_t> file) {
             if (described) {
                 const std::uint64_t time_us = std::uint64_t(order.u32(block, 12)) << 32 | order.u32(block, 16);
                 auto chunk = stored_chunk(block.subspan(packet_prefix, order.u32(block, 20)), time_us);
-                if (!chunk) {
-                    out.fault = std::move(chunk.error());
-                    return out;
-                }
-                out.chunks.push_back(std::move(*chunk));
+                if (chunk) out.chunks.push_back(std::move(*chunk));
+                else out.skipped.push_back(std::move(chunk.error()));
             }
         }
         at += total;

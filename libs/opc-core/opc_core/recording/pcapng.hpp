@@ -6,7 +6,7 @@
 //
 // The reader takes files of either byte order (a section in the other order has every block field
 // swapped; the chunk header is always little-endian) and stops at the first fault, keeping the
-// packets before it.
+// packets before it. A packet whose chunk header it cannot read is skipped, and reading goes on.
 #pragma once
 
 #include <hvx_core/pcapng.hpp>
@@ -55,6 +55,7 @@ struct ReadFault {
 
 struct ReadCapture {
     std::vector<StoredChunk> chunks;  // the packets before the fault, if any
+    std::vector<std::string> skipped;  // one reason per skipped packet: "20 bytes are fewer than the 24-byte header"
     std::optional<ReadFault> fault;
 };
 

@@ -192,6 +192,8 @@ private:
         out_.chunks.reserve(read.chunks.size());
         const std::uint64_t first_us = read.chunks.empty() ? 0 : read.chunks.front().timestamp_us;
         for (auto& c : read.chunks) out_.chunks.push_back(chunk_of(std::move(c), base, first_us));
+        // Every skipped packet comes before the fault that ended the reading.
+        for (const auto& why : read.skipped) warn(fmt::format("{}: a packet is skipped: {}", trace_file, why));
         if (read.fault) {
             using Kind = opc_core::recording::pcapng::ReadFault::Kind;
             warn(read.fault->kind == Kind::CutOff
