@@ -84,13 +84,13 @@ TEST(ValuesFile, RefusedLines) {
         {"time,node,value\n", "line 1: the header is not `time,node,value,status,source_timestamp,server_timestamp`"},
         {head + "2024-02-26T00:00:00.000Z,i=1,1,Good,\n", "line 2: 5 fields instead of 6"},
         {head + "2024-02-26T00:00:00.000Z,i=1,\"a\nb\",Good,,\nx,i=1,1,Good,,\n",
-         "line 4: `time`: `x` is not an ISO 8601 UTC time"},
+         "line 4: `time`: not an ISO 8601 UTC timestamp"},
         {head + "2024-02-26T00:00:00.000Z,i=1,1,Fine,,\n",
-         "line 2: `status`: `Fine` is neither a status code name nor 0x and hex digits"},
+         "line 2: `status`: not a status name or 0x code"},
         {head + "2024-02-26T00:00:00.000Z,i=1,1,Good,2024-02-30T00:00:00Z,\n",
-         "line 2: `source_timestamp`: `2024-02-30T00:00:00Z` is not an ISO 8601 UTC time"},
+         "line 2: `source_timestamp`: not an ISO 8601 UTC timestamp"},
         {head + "2024-02-26T00:00:00.000Z,i=1,1,Good,,yesterday\n",
-         "line 2: `server_timestamp`: `yesterday` is not an ISO 8601 UTC time"},
+         "line 2: `server_timestamp`: not an ISO 8601 UTC timestamp"},
     };
     for (const auto& c : cases) {
         const auto read = read_values(c.text);
@@ -109,7 +109,7 @@ TEST(ValuesFile, ACutOffLastLineIsLeftOutWithAWarning) {
     };
     const Case cases[] = {
         {"2024-02-26T00:00:01.000Z,ns=2;s=Pump,\"Pump\xC3", 6,
-         "line 9: the file ends inside a quoted field; it was cut off there and the lines before it are read"},
+         "line 9: the file ends inside a quoted field"},
         {"2024-02-26T00:00:01.000Z,ns=2;s=Pu", 6,
          "line 9: the file ends inside this line; it was cut off there and the lines before it are read"},
         {"2024-02-26T00:00:01.000Z,ns=2;s=Pump,\"Pump\xC3\xA9 running\",Good,,", 6,

@@ -188,7 +188,7 @@ TEST(LoadRecording, DamageGivesWarningsAndTheRestIsRead) {
          {"values.csv is missing", "trace.pcapng is missing"}, 0, 0},
         {"capture cut inside its last block",
          [](const fs::path& f) { fs::resize_file(f / "trace.pcapng", fs::file_size(f / "trace.pcapng") - 10); },
-         {"trace.pcapng: the file ends inside the block at byte {cut}: the recording was cut off"}, 2, 5},
+         {"trace.pcapng ends inside a block at byte {cut}: the recording was cut off"}, 2, 5},
         {"wrong header, then rows",
          [](const fs::path& f) {
              auto text = hvx_test::read_text(f / "values.csv");
@@ -203,8 +203,8 @@ TEST(LoadRecording, DamageGivesWarningsAndTheRestIsRead) {
              append(f / "values.csv", no_node_row + good_row + "x,ns=1;s=New,1,Good,,\n" +
                                           "2023-11-14T22:13:20.300Z,ns=1;s=New,1,Fine,,\n" + "a,b\n");
          },
-         {"values.csv: line 4: `node`: empty", "values.csv: line 6: `time`: `x` is not an ISO 8601 UTC time",
-          "values.csv: line 7: `status`: `Fine` is neither a status code name nor 0x and hex digits",
+         {"values.csv: line 4: `node`: empty", "values.csv: line 6: `time`: not an ISO 8601 UTC timestamp",
+          "values.csv: line 7: `status`: not a status name or 0x code",
           "values.csv: line 8: 2 fields instead of 6"},
          3, 6},
         // A time the writer could not write is left empty; such a row has no time to be charted at.
@@ -223,6 +223,9 @@ TEST(LoadRecording, DamageGivesWarningsAndTheRestIsRead) {
          {}, 4, 6},
         {"a line cut by a kill", [](const fs::path& f) { append(f / "values.csv", good_row + "2023-11-14T22:1"); },
          {"values.csv: line 5: the file ends inside this line; it was cut off there and the lines before it are read"}, 3, 6},
+        {"a file ending inside a quoted field",
+         [](const fs::path& f) { append(f / "values.csv", good_row + "2023-11-14T22:13:20.300Z,ns=1;s=New,\"open\nstill open"); },
+         {"values.csv: line 5: the file ends inside a quoted field"}, 3, 6},
         {"capture of another link type",
          [](const fs::path& f) {
              auto bytes = hvx_test::read_text(f / "trace.pcapng");

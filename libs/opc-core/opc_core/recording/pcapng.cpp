@@ -39,7 +39,9 @@ ReadFault invalid(std::string text) { return {ReadFault::Kind::Invalid, std::mov
 ReadFault invalid_block(std::size_t at, std::uint32_t total) {
     return invalid(fmt::format("byte {}: a block of {} bytes is not valid", at, total));
 }
-ReadFault cut_off(std::size_t at) { return {ReadFault::Kind::CutOff, fmt::format("the file ends inside the block at byte {}", at)}; }
+ReadFault cut_off(std::size_t at) {
+    return {ReadFault::Kind::CutOff, fmt::format("the file ends inside the block at byte {}", at), at};
+}
 
 // The chunk of one packet's data, or why the packet is skipped.
 std::expected<StoredChunk, std::string> stored_chunk(std::span<const std::uint8_t> data, std::uint64_t time_us) {

@@ -50,6 +50,7 @@ struct ReadFault {
     enum class Kind : std::uint8_t { CutOff, Invalid };
     Kind kind = Kind::Invalid;
     std::string text;  // "the file ends inside the block at byte 96"
+    std::size_t block_at = 0;  // CutOff: where the block the file ends inside starts
     friend bool operator==(const ReadFault&, const ReadFault&) = default;
 };
 

@@ -197,7 +197,8 @@ private:
         if (read.fault) {
             using Kind = opc_core::recording::pcapng::ReadFault::Kind;
             warn(read.fault->kind == Kind::CutOff
-                     ? fmt::format("{}: {}: the recording was cut off", trace_file, read.fault->text)
+                     ? fmt::format("{} ends inside a block at byte {}: the recording was cut off", trace_file,
+                                   read.fault->block_at)
                      : fmt::format("{}: {}", trace_file, read.fault->text));
         }
         return std::nullopt;

@@ -29,7 +29,7 @@ std::unexpected<std::string> bad_field(std::size_t line, std::size_t column, std
 hvx_core::Result<std::optional<std::int64_t>> timestamp(std::string_view field, std::size_t line, std::size_t column) {
     if (field.empty()) return std::optional<std::int64_t>{};
     const auto ticks = text::parse_iso8601_utc(field);
-    if (!ticks) return bad_field(line, column, fmt::format("`{}` is not an ISO 8601 UTC time", field));
+    if (!ticks) return bad_field(line, column, "not an ISO 8601 UTC timestamp");
     return std::optional<std::int64_t>{*ticks};
 }
 
@@ -48,8 +48,7 @@ hvx_core::Result<ValuesRow> read_values_row(const hvx_core::CsvRecord& record, E
     row.node = hvx_core::unguard_text_field(f[1]);
     row.value = hvx_core::unguard_text_field(f[2]);
     const auto status = text::parse_status_code(f[3]);
-    if (!status)
-        return bad_field(record.line, 3, fmt::format("`{}` is neither a status code name nor 0x and hex digits", f[3]));
+    if (!status) return bad_field(record.line, 3, "not a status name or 0x code");
     row.status = *status;
     auto source = timestamp(f[4], record.line, 4);
     if (!source) return std::unexpected(source.error());
@@ -62,9 +61,10 @@ hvx_core::Result<ValuesRow> read_values_row(const hvx_core::CsvRecord& record, E
 
 std::optional<std::string> drop_cut_record(hvx_core::CsvRecords& read) {
     if (!read.last_unterminated) return std::nullopt;
-    if (!read.ends_in_quotes) read.records.pop_back();
-    return fmt::format("line {}: the file ends inside {}; it was cut off there and the lines before it are read",
-                       read.cut_line, read.ends_in_quotes ? "a quoted field" : "this line");
+    if (read.ends_in_quotes) return fmt::format("line {}: the file ends inside a quoted field", read.cut_line);
+    read.records.pop_back();
+    return fmt::format("line {}: the file ends inside this line; it was cut off there and the lines before it are read",
+                       read.cut_line);
 }
 
 std::string values_file_start() { return std::string(values_header) + '\n'; }
