@@ -185,7 +185,7 @@ TEST(Engine, ConnectionsStuckPastTheBudgetAreCancelledWithOneWarning) {
     std::sort(got.begin(), got.end());
     EXPECT_THAT(got, testing::ElementsAre("released conn-1", "released conn-2"));
     EXPECT_EQ(log.matching("some connections did not close within the shutdown budget; abandoning them").size(), 1u);
-    EXPECT_EQ(log.matching("did not end in time").size(), 0u);
+    EXPECT_EQ(log.matching("did not stop within").size(), 0u);
 }
 
 TEST(Engine, AnEngineThreadThatDoesNotReportIsDetached) {
@@ -205,8 +205,8 @@ TEST(Engine, AnEngineThreadThatDoesNotReportIsDetached) {
     handle.send(Connect{ConnId{1}, plain_profile()});
     ASSERT_TRUE(heard.recv_for(30s));
     handle.stop();
-    EXPECT_EQ(log.matching("the engine did not end in time; stopping its runtime").size(), 1u);
-    EXPECT_EQ(log.matching("the engine thread is stuck; giving it up").size(), 1u);
+    EXPECT_EQ(log.matching("the engine thread did not stop within 2 s; detaching it").size(), 1u) << log.all();
+    EXPECT_EQ(log.lines().size(), 1u) << "nothing more: the thread is given up as it is, " << log.all();
 
     gate->count_down();
     // The detached thread ends on its own; its runtime lets go of the last report sender then.
@@ -218,11 +218,24 @@ TEST(Engine, AnEngineThreadThatDoesNotReportIsDetached) {
 
 namespace {
 
-// Releasing the engine closes a recording that is still running and lets it save.
+// Says, when the shutdown closes its channel, whether its recording still takes its traffic.
+asio::awaitable<void> recorded_connection(Reports reports, ConnectionStart start) {
+    co_await asio::this_coro::throw_if_cancelled(false);
+    for (;;) {
+        const auto got = co_await async::receive(start.commands);
+        if (got.status != hvx_core::RecvStatus::Value) break;
+    }
+    reports.send(start.shared->recordings.feed(start.conn) ? "recording fed at shutdown" : "recording closed before shutdown");
+}
+
+// Releasing the engine closes a recording that is still running, before the engine shuts down,
+// and lets it save.
 TEST(Engine, ARunningRecordingIsSavedWhenTheEngineStops) {
     auto [reports, heard] = hvx_core::channel<std::string>();
     hvx_test::TempDir dir;
-    auto handle = start_engine(with_connections(reports));
+    StartInputs inputs;
+    inputs.tasks.connection = [reports](ConnectionStart start) { return recorded_connection(reports, std::move(start)); };
+    auto handle = start_engine(std::move(inputs));
     const ConnId conn = handle.next_conn_id();
     handle.send(Connect{conn, plain_profile()});
     handle.send(StartRecording{conn, dir.path(), "at exit", "", {}});
@@ -233,6 +246,7 @@ TEST(Engine, ARunningRecordingIsSavedWhenTheEngineStops) {
     }
     ASSERT_TRUE(status);
     handle.stop();
+    EXPECT_EQ(drain(heard), (std::vector<std::string>{"recording closed before shutdown"}));
     EXPECT_TRUE(status->finished);
     EXPECT_EQ(status->phase, recording::RecordingPhase::Saved);
     const auto manifest = recording::parse_manifest(hvx_test::read_text(dir / "at exit" / "recording.json"));

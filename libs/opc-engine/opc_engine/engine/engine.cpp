@@ -54,11 +54,15 @@ struct EngineHandle::Impl final : hvx_core::EngineState {
 
     void stop() override {
         if (!thread.joinable()) return;
+        // The recorders start finishing their files while the engine shuts down; it feeds them no more.
+        shared->recordings.stop_all();
         if (commands.connected()) commands.send(EngineMessage{StopMessage{}});
-        thread.end_within(timing.stop_wait);
-        commands.reset();
-        // The recordings last: the engine no longer feeds them, and each writes its end.
+        const bool ended = thread.join_for(timing.stop_wait);
+        if (!ended) HVX_WARN(log_target, "the engine thread did not stop within 2 s; detaching it");
         recording::wait_for_recordings(shared->recordings);
+        // A thread that still runs is given up as it is released; it ends on its own.
+        if (!ended) thread = hvx_core::RuntimeThread();
+        commands.reset();
     }
 };
 

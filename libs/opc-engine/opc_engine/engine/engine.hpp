@@ -79,10 +79,9 @@ public:
     const std::shared_ptr<shared::Shared>& shared() const;
     const std::shared_ptr<IdCounters>& counters() const;
 
-    // stop() sends Stop and waits at most `Timing::stop_wait` (2 s) for the engine thread to end;
-    // then its runtime is stopped, and a thread stuck even then is given up with an error. Then
-    // the running recordings are closed and get 500 ms together to save
-    // (recording::wait_for_recordings).
+    // stop() closes the running recordings, sends Stop and waits at most `Timing::stop_wait` (2 s)
+    // for the engine thread to end; a thread still running then is detached with a warning. Either
+    // way the recordings get 500 ms together to save (recording::wait_for_recordings).
 
 private:
     struct Impl;

@@ -53,6 +53,15 @@ bool Registry::stop(ConnId conn) {
     return was_running;
 }
 
+void Registry::stop_all() {
+    std::lock_guard lock(mutex_);
+    for (auto& [conn, entry] : running_) {
+        close_queue(entry);
+        stopping_.push_back(std::move(entry));
+    }
+    running_.clear();
+}
+
 std::vector<RecordingEntry> Registry::take_all() {
     std::vector<RecordingEntry> all;
     {

@@ -44,6 +44,9 @@ public:
     // Closes the recording's queue, which makes the recorder finish; its thread stays in the
     // registry until it has ended. False when the connection had no running recording.
     bool stop(ConnId conn);
+    // stop() for every connection: each recorder starts finishing its files and no feed is given
+    // out any more; the threads stay until take_all.
+    void stop_all();
     // Every entry, each queue closed; the registry is empty after.
     std::vector<RecordingEntry> take_all();
 
