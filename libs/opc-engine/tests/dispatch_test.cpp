@@ -94,7 +94,7 @@ TEST_F(Dispatching, ConnectStartsATaskThatGetsItsCommandsInOrder) {
         EXPECT_EQ(r.user, "operator");
         EXPECT_EQ(r.state, shared::ConnState::Connecting);
         EXPECT_EQ(r.stamp, s.version);
-        EXPECT_THAT(r.notes, ElementsAre("lifetime count 20 is below 3 x the keep-alive count (OPC 10000-4 §5.13.2); 30 is used"));
+        EXPECT_THAT(r.notes, ElementsAre("lifetime count 20 is below 3 x the keep-alive count (Part 4, 5.13.2); 30 is used"));
     });
 
     send(Browse{ConnId{3}, RequestId{1}, opc_core::NodeId{}});

@@ -51,7 +51,7 @@ TEST(AdjustSettings, EveryFieldInOrderThenThePairs) {
                             "request timeout 10 ms is outside 1000 to 600000 ms; 1000 ms is used",
                             "publishing interval 0 ms is outside 1 to 3600000 ms; 1 ms is used",
                             "keep-alive count 2000000 is outside 1 to 1000000; 1000000 is used",
-                            "lifetime count 20 is below 3 x the keep-alive count (OPC 10000-4 §5.13.2); 3000000 is used",
+                            "lifetime count 20 is below 3 x the keep-alive count (Part 4, 5.13.2); 3000000 is used",
                             "largest message 0 bytes is outside 1048576 to 268435456 bytes; 1048576 bytes is used",
                             "secure channel lifetime 4000000000 ms is outside 10000 to 86400000 ms; 86400000 ms is used",
                             "first reconnect pause 70000 ms is outside 100 to 60000 ms; 60000 ms is used",
@@ -67,7 +67,7 @@ TEST(AdjustSettings, TheLifetimePairAtItsEdge) {
     low.keep_alive_count = 10;
     low.lifetime_count = 20;
     EXPECT_THAT(adjust_settings(low),
-                ElementsAre("lifetime count 20 is below 3 x the keep-alive count (OPC 10000-4 §5.13.2); 30 is used"));
+                ElementsAre("lifetime count 20 is below 3 x the keep-alive count (Part 4, 5.13.2); 30 is used"));
     EXPECT_EQ(low.lifetime_count, 30u);
     AdvancedSettings exact;
     exact.keep_alive_count = 10;

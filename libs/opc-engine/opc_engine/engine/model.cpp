@@ -34,7 +34,7 @@ std::vector<std::string> adjust_settings(AdvancedSettings& s) {
     // in range: the keep-alive count is at most 1,000,000 here.
     const std::uint64_t least_lifetime = std::uint64_t{3} * s.keep_alive_count;
     if (s.lifetime_count < least_lifetime) {
-        notes.push_back(fmt::format("lifetime count {} is below 3 x the keep-alive count (OPC 10000-4 §5.13.2); {} is used",
+        notes.push_back(fmt::format("lifetime count {} is below 3 x the keep-alive count (Part 4, 5.13.2); {} is used",
                                     s.lifetime_count, least_lifetime));
         s.lifetime_count = static_cast<std::uint32_t>(least_lifetime);
     }
