@@ -4,8 +4,6 @@
 
 #include <hvx_test/log_capture.hpp>
 
-#include <fmt/format.h>
-
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -58,8 +56,8 @@ TEST(SimBenchListener, ATakenPortIsReportedWhenNoOtherPortIsWanted) {
     TakenPort taken;
     auto listening = listen_on_loopback(taken.io, "127.0.0.1", taken.port(), false);
     ASSERT_FALSE(listening);
-    EXPECT_EQ(listening.error(), fmt::format("simulator I/O error while listening on 127.0.0.1:{}: {}", taken.port(),
-                                             std::error_code(EADDRINUSE, std::system_category()).message()));
+    EXPECT_EQ(listening.error(), "simulator I/O error while binding the listening socket: " +
+                                     std::error_code(EADDRINUSE, std::system_category()).message());
 }
 
 // Out of file descriptors: the socket cannot even be made. That is no reason to try another port.
@@ -77,8 +75,8 @@ TEST(SimBenchListener, AFailureOtherThanThePortIsReportedAsItself) {
     auto listening = listen_on_loopback(taken.io, "127.0.0.1", taken.port(), true);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
     ASSERT_FALSE(listening);
-    EXPECT_EQ(listening.error(), fmt::format("simulator I/O error while listening on 127.0.0.1:{}: {}", taken.port(),
-                                             std::error_code(EMFILE, std::system_category()).message()));
+    EXPECT_EQ(listening.error(), "simulator I/O error while binding the listening socket: " +
+                                     std::error_code(EMFILE, std::system_category()).message());
     EXPECT_TRUE(log.matching("the bench port is taken").empty()) << log.all();
 }
 

@@ -294,14 +294,13 @@ TEST(SimServerSetup, ABenchListensOnLoopbackOnly) {
     auto refused = BenchRun::start(io, options, std::make_shared<FaultState>());
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), "simulator could not start: the bench server listens on loopback only");
-    // A port that is taken is an I/O error naming it.
+    // A port that is taken is an I/O error of the bind.
     sim_test::Bench first;
     options.host = "127.0.0.1";
     options.port = first.run->port();
     auto taken = BenchRun::start(io, options, std::make_shared<FaultState>());
     ASSERT_FALSE(taken);
-    EXPECT_EQ(taken.error(), fmt::format("simulator I/O error while listening on 127.0.0.1:{}: Address already in use",
-                                         first.run->port()));
+    EXPECT_EQ(taken.error(), "simulator I/O error while binding the listening socket: Address already in use");
 }
 
 // A client whose loopback is the other family (a "localhost" that is ::1) reaches the same server,

@@ -50,7 +50,7 @@ hvx_core::Result<std::shared_ptr<asio::ip::tcp::acceptor>> listen_on_loopback(as
         if (auto acceptor = try_listen(io, {address, 0}, ec)) return acceptor;
         port = 0;
     }
-    return hvx_core::fail(io_error(fmt::format("listening on {}:{}", host, port), ec.message()));
+    return hvx_core::fail(io_error("binding the listening socket", ec.message()));
 }
 
 std::shared_ptr<asio::ip::tcp::acceptor> listen_on_other_loopback(asio::io_context& io, const asio::ip::tcp::endpoint& bound) {
