@@ -192,30 +192,34 @@ TEST_F(DeviceWrites, ADoubleClickedValueIsWrittenThroughTheDialogAndVerified) {
 }
 
 TEST_F(DeviceWrites, AWriteGroupWithAFloatGoesOutAsOneBlock) {
-    // A float32 set point at 100-101 and a mode at 102 that must change together.
+    // A float32 set point at 100-101 and a mode at 102 that must change together, after a
+    // read-only status word of another group: the block is the first writable group's.
     mb_core::Map map;
     map.title = "Set point and mode";
     using Type = mb_core::ValueType;
-    for (const auto& [name, address, type] : {std::tuple{"setpoint", 100, Type::F32}, {"mode", 102, Type::U16}}) {
+    for (const auto& [name, address, type, writable, group] :
+         {std::tuple{"alarm_ack", 90, Type::U16, false, "status"}, {"setpoint", 100, Type::F32, true, "sp"},
+          {"mode", 102, Type::U16, true, "sp"}}) {
         mb_core::Register r;
         r.name = name;
         r.address = std::uint16_t(address);
         r.type = type;
-        r.writable = true;
-        r.group = "sp";
+        r.writable = writable;
+        r.group = group;
         map.registers.push_back(r);
     }
     const auto folders = mb_ui_test::folders_in(dir);
     std::filesystem::create_directories(folders.maps);
     std::ofstream(folders.maps / "set-point.mbmap.json") << map.to_json().value();
     start("set-point.mbmap.json", false);
-    ASSERT_TRUE(wakes.until([&] { return simulated(0).has_value() && simulated(1).has_value(); }));
-    ASSERT_NE(simulated(0), 12.5);
+    ASSERT_TRUE(wakes.until([&] { return simulated(1).has_value() && simulated(2).has_value(); }));
+    ASSERT_NE(simulated(1), 12.5);
 
     view().page = mb_ui::DevicePage::BlockWrite;
     frame();
     auto& blocks = view().device->block.blocks;
     ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].title, "sp");
     EXPECT_EQ(blocks[0].start, 100);
     ASSERT_EQ(blocks[0].values.size(), 3u) << "both words of the set point and the mode";
     blocks[0].values = {"16712", "0", "5"};  // 0x4148 0x0000 is 12.5
@@ -225,7 +229,7 @@ TEST_F(DeviceWrites, AWriteGroupWithAFloatGoesOutAsOneBlock) {
     click(harness.rect("Write 1 block").centre());
     EXPECT_TRUE(wakes.until([&] {
         frame();
-        return simulated(0) == 12.5 && simulated(1) == 5.0;
+        return simulated(1) == 12.5 && simulated(2) == 5.0;
     })) << "the simulator takes both registers";
 }
 

@@ -1,5 +1,6 @@
 #include <mb_ui/writes/block_write.hpp>
 
+#include <mb_ui/views/placement.hpp>
 #include <mb_ui/writes/frame_bytes.hpp>
 
 #include <mb_core/write.hpp>
@@ -49,16 +50,6 @@ const Register* holding_at(const mb_core::Map& map, unsigned address) {
     return nullptr;
 }
 
-std::optional<WriteGroup> group_registers(const mb_core::Map& map) {
-    const auto first = std::find_if(map.registers.begin(), map.registers.end(), [](const Register& r) { return r.group.has_value(); });
-    if (first == map.registers.end()) return std::nullopt;
-    WriteGroup out{*first->group, {}};
-    for (const auto& r : map.registers)
-        if (r.group == first->group) out.registers.push_back(&r);
-    out.registers = sorted_by_address(std::move(out.registers));
-    return out;
-}
-
 std::string seed_text(const mb_engine::model::UnitModel& unit, const mb_core::Map& map, const Register& reg, std::size_t word) {
     const auto index = static_cast<std::size_t>(&reg - map.registers.data());
     if (index < unit.readings.size() && unit.readings[index] && word < unit.readings[index]->words.size())
@@ -68,7 +59,8 @@ std::string seed_text(const mb_engine::model::UnitModel& unit, const mb_core::Ma
 
 void create_blocks(BlockWriteState& state, const mb_core::Map& map, const mb_engine::model::UnitModel& unit) {
     state.created = true;
-    const auto group = group_registers(map);
+    // The same write group the page offers the tab for: that of the first writable grouped register.
+    const auto group = views::device::block::group_registers(map.registers);
     if (!group) return;
     WriteBlock block;
     block.clock = group->name == "clock";
@@ -76,9 +68,9 @@ void create_blocks(BlockWriteState& state, const mb_core::Map& map, const mb_eng
     // One value per address from the group's first to the end of its last register: a 32- or
     // 64-bit register takes as many values as it has words, so the block covers the whole group.
     // An address between the group's registers keeps the word of the map's register there.
-    block.start = group->registers.front()->address;
+    block.start = group->members.front().get().address;
     std::uint32_t end = block.start;
-    for (const Register* r : group->registers) end = std::max(end, std::uint32_t{r->address} + r->word_count());
+    for (const Register& r : group->members) end = std::max(end, std::uint32_t{r.address} + r.word_count());
     for (std::uint32_t address = block.start; address < end; ++address) {
         const Register* covering = holding_covering(map, address);
         block.values.push_back(covering ? seed_text(unit, map, *covering, address - covering->address) : "0");
@@ -182,7 +174,7 @@ bool all_pass(const std::vector<BlockCheck>& checks) {
 std::string expected_confirmation(const BlockWriteState& state, const mb_core::Map& map) {
     if (state.blocks.empty()) return {};
     if (state.blocks.front().clock) return "clock";
-    const auto group = group_registers(map);
+    const auto group = views::device::block::group_registers(map.registers);
     std::string word = group ? group->name : state.blocks.front().title;
     // A map may name its group "" or " ": a live plant still asks for a word to be typed.
     if (word.find_first_not_of(' ') == std::string::npos) word = "write";

@@ -60,14 +60,6 @@ struct BlockActions {
     bool send = false;
 };
 
-// The registers of the map that share the write group of its first grouped register, by address,
-// with the group's name; none without a write group.
-struct WriteGroup {
-    std::string name;
-    std::vector<const mb_core::Register*> registers;
-};
-std::optional<WriteGroup> group_registers(const mb_core::Map& map);
-
 // The value text a block starts with: word `word` of the register's reading, "0" without one.
 std::string seed_text(const mb_engine::model::UnitModel& unit, const mb_core::Map& map, const mb_core::Register& reg,
                       std::size_t word = 0);
