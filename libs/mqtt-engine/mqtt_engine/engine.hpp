@@ -63,6 +63,8 @@ struct Timing {
     std::chrono::milliseconds sim_status_period{250};  // how often the simulator's status is looked at
     std::chrono::milliseconds stop_wait{5000};         // how long dropping the handle waits for the thread
 };
+// A stop that gave the thread up before its own shutdown steps ran out would cut recordings short.
+static_assert(Timing{}.stop_wait > Timing{}.session_shutdown + Timing{}.writer_shutdown);
 
 struct StartInputs {
     // Called on the engine thread after changes, at most once per gap; it must only ask for a frame.

@@ -65,7 +65,9 @@ class MqttPlugin : public halvex::Protocol {
 public:
     struct Options {
         bool start_engine = true;
-        std::chrono::milliseconds shutdown_wait{3000};  // then the engine thread is given up
+        // Then the engine thread is given up; the engine's own, which outlasts its sessions' and
+        // recording writers' ends at shutdown.
+        std::chrono::milliseconds shutdown_wait = mqtt_engine::engine::Timing{}.stop_wait;
         // Starts a named worker thread (the recordings scan, a recording's loader) running `body`;
         // false when the system refuses one. Unset: a detached thread of that name.
         std::function<bool(std::string_view name, std::function<void()> body)> spawn = {};
