@@ -87,7 +87,7 @@ TEST(PublishPayload, AMetricIsEncodedByItsDatatypeOrRefusedWithItsText) {
 
 TEST(PublishProperties, ExpiryAndUserPropertiesAreReadAsTyped) {
     for (const auto& [text, expected] : std::vector<std::pair<std::string, std::optional<std::uint32_t>>>{
-             {" 3600 ", 3600}, {"+30", 30}, {"0", 0u}, {"-5", std::nullopt}, {"abc", std::nullopt},
+             {" 3600 ", 3600}, {"+30", 30}, {"0", std::nullopt}, {"-5", std::nullopt}, {"abc", std::nullopt},
              {"1h", std::nullopt}, {"4294967295", 4294967295u}, {"4294967296", std::nullopt}, {"", std::nullopt}})
         EXPECT_EQ(dialogs::parse_expiry(text), expected) << text;
 

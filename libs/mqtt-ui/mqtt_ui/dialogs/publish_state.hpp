@@ -133,7 +133,7 @@ struct MetricPayload {
 };
 MetricPayload metric_payload(const MetricDraft& metric, std::uint64_t now_ms);
 
-// "Message Expiry Interval": a number of seconds from 0 to 4294967295, else none.
+// "Message Expiry Interval": a positive number of seconds, else none.
 std::optional<std::uint32_t> parse_expiry(std::string_view text);
 // The user-properties text cut into (name, value) pairs.
 std::vector<mqtt_core::StringPair> parse_user_properties(std::string_view text);
