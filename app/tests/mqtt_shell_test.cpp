@@ -66,12 +66,12 @@ TEST(MqttShell, AnExpiringClientCertificateIsListedCountedAndLeadsToTheCertifica
 }
 
 // The record toggle lives in the shell: a recording that the plug-in cannot start (its folder is a
-// planted link) switches it off again at once.
+// file, not a folder) switches it off again at once.
 TEST(MqttShell, ARecordingRefusedAtItsStartSwitchesTheToggleOff) {
     hvx_test::TempDir pki;
     MqttShell shell(pki / "absent.pem");
-    std::filesystem::create_directory(shell.dir / "elsewhere");
-    std::filesystem::create_directory_symlink(shell.dir / "elsewhere", shell.dir / "mqtt" / "recordings");
+    std::filesystem::create_directories(shell.dir / "mqtt");
+    hvx_test::write_text(shell.dir / "mqtt" / "recordings", "not a folder");
     shell.frame();
     shell.app->queue(frame::act::ToggleRecording{"line"});
     bool was_on = false;

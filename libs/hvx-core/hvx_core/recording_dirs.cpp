@@ -37,7 +37,13 @@ Status prepare_private_dir(const std::filesystem::path& dir) {
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return os_error();
     struct stat st {};
     if (::lstat(dir.c_str(), &st) != 0) return os_error();
-    if (S_ISLNK(st.st_mode)) return fail(fmt::format("{} is a link; recordings are not written through it", dir.string()));
+    // A link of this user's own (recordings kept on a bigger disk) is followed; one that another
+    // user made, as anyone may in the temporary folder, is not.
+    if (S_ISLNK(st.st_mode)) {
+        if (st.st_uid != ::geteuid())
+            return fail(fmt::format("{} is a link; recordings are not written through it", dir.string()));
+        if (::stat(dir.c_str(), &st) != 0) return os_error();
+    }
     if (!S_ISDIR(st.st_mode)) return fail(fmt::format("{} is not a folder", dir.string()));
     if (st.st_uid != ::geteuid()) return fail(fmt::format("{} belongs to another user", dir.string()));
     if ((st.st_mode & 0077) != 0 && ::chmod(dir.c_str(), 0700) != 0) return os_error();

@@ -19,9 +19,9 @@ bool is_single_folder_name(std::string_view name);
 // is the operating system's text.
 Status create_owner_only_dirs(const std::filesystem::path& dir);
 
-// Creates `dir` owner-only when missing (its missing parents as usual) and accepts it only as a real
-// folder (not a link) that this user owns and nobody else may enter; a folder of ours with wider
-// rights is narrowed to 0700. For a private folder under a shared one (the temporary folder), where
+// Creates `dir` owner-only when missing (its missing parents as usual) and accepts it only as a
+// folder that this user owns and nobody else may enter, reached directly or through a link this user
+// made (never through another user's link); a folder of ours with wider rights is narrowed to 0700. For a private folder under a shared one (the temporary folder), where
 // another user could have made the name first or pointed it elsewhere.
 Status prepare_private_dir(const std::filesystem::path& dir);
 

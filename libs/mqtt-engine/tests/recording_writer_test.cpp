@@ -221,9 +221,12 @@ TEST(RecordingDir, PrivateFallbackRefusesLinksAndForeignOwners) {
         hvx_test::ScopedEnv chosen("MQTT_UI_RECORDINGS_DIR", (dir / "chosen").string());
         EXPECT_EQ(rec::recordings_dir(std::nullopt).value(), dir / "chosen");
     }
+    // A link of our own (recordings kept on a bigger disk) is followed, and its folder made private.
     fs::create_directory(dir / "elsewhere");
+    fs::permissions(dir / "elsewhere", fs::perms(0775));
     fs::create_directory_symlink(dir / "elsewhere", dir / "link");
-    EXPECT_FALSE(rec::prepare_private_dir(dir / "link"));
+    EXPECT_TRUE(rec::prepare_private_dir(dir / "link"));
+    EXPECT_EQ(mode_of(dir / "elsewhere"), 0700u);
     fs::create_directory(dir / "wide");
     fs::permissions(dir / "wide", fs::perms(0755));
     EXPECT_TRUE(rec::prepare_private_dir(dir / "wide"));
@@ -234,6 +237,12 @@ TEST(RecordingDir, PrivateFallbackRefusesLinksAndForeignOwners) {
         const auto refused = rec::prepare_private_dir(dir / "foreign");
         ASSERT_FALSE(refused);
         EXPECT_TRUE(refused.error().ends_with("belongs to another user"));
+        // Another user's link, as anyone may make one in the temporary folder, is not followed.
+        fs::create_directory_symlink(dir / "elsewhere", dir / "planted");
+        ASSERT_EQ(::lchown((dir / "planted").c_str(), 65534, 65534), 0);
+        const auto planted = rec::prepare_private_dir(dir / "planted");
+        ASSERT_FALSE(planted);
+        EXPECT_TRUE(planted.error().ends_with("is a link; recordings are not written through it"));
     }
 }
 

@@ -173,8 +173,8 @@ TEST(MqttRecordings, ARecordingWithNoStatusAfterThreeSecondsDidNotStart) {
 // the application's toggle goes off before the notice, and the toggle is not taken up again.
 TEST(MqttRecordings, ARefusedFolderSwitchesTheToggleOffAtOnce) {
     RecordingsRig r;
-    fs::create_directory(r.dir / "elsewhere");
-    fs::create_directory_symlink(r.dir / "elsewhere", r.recordings);
+    fs::create_directories(r.recordings.parent_path());
+    hvx_test::write_text(r.recordings, "not a folder");
     const std::string recorded = "mqsim";
     r.f.ctx.recording = &recorded;
     r.tick();
@@ -182,7 +182,7 @@ TEST(MqttRecordings, ARefusedFolderSwitchesTheToggleOffAtOnce) {
     EXPECT_EQ(std::get<halvex::request::ToggleRecording>(r.f.requests[0]).connection, "mqsim");
     const auto& toast = std::get<halvex::request::ShowToast>(r.f.requests[1]);
     EXPECT_EQ(toast.title, "Recording did not start");
-    EXPECT_NE(toast.body.find("is a link"), std::string::npos) << toast.body;
+    EXPECT_NE(toast.body.find("is not a folder"), std::string::npos) << toast.body;
     r.now += 10s;
     r.tick();
     EXPECT_EQ(r.f.requests.size(), 2u) << "not started again while the toggle still names it";
