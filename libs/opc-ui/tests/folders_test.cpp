@@ -85,10 +85,10 @@ TEST(OpcFolders, TheSharedFallbackIsOnlyUsedWhenItIsThisUsersOwnFolder) {
              fs::create_directory(p);
              fs::permissions(p, fs::perms(0777));
          }, std::nullopt},
-        {"a link to another folder", [](const fs::path& p) {
+        {"a link of ours to another folder of ours", [](const fs::path& p) {
              fs::create_directory(p.parent_path() / "elsewhere");
              fs::create_directory_symlink(p.parent_path() / "elsewhere", p);
-         }, "is a link; recordings are not written through it"},
+         }, std::nullopt},
         {"a plain file", [](const fs::path& p) { hvx_test::write_text(p, "x"); }, "is not a folder"},
     };
     if (::geteuid() == 0)  // only root can hand a folder to another user
@@ -96,6 +96,12 @@ TEST(OpcFolders, TheSharedFallbackIsOnlyUsedWhenItIsThisUsersOwnFolder) {
                              fs::create_directory(p);
                              ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
                          }, "belongs to another user"});
+    if (::geteuid() == 0)  // another user's link, as anyone may plant one in the temporary folder
+        cases.push_back({"another user's link", [](const fs::path& p) {
+                             fs::create_directory(p.parent_path() / "elsewhere");
+                             fs::create_directory_symlink(p.parent_path() / "elsewhere", p);
+                             ASSERT_EQ(::lchown(p.c_str(), 65534, 65534), 0);
+                         }, "is a link; recordings are not written through it"});
     for (const auto& c : cases) {
         hvx_test::TempDir tmp;
         const fs::path shared = tmp / "opc-ui-recordings";
