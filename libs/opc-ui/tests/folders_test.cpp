@@ -109,7 +109,7 @@ TEST(OpcFolders, TheSharedFallbackIsOnlyUsedWhenItIsThisUsersOwnFolder) {
         const auto got = opc_ui::recordings_folder(halvex::HostFolders{std::nullopt, "/work", tmp.path()}, folders_env({}));
         if (!c.refusal) {
             ASSERT_TRUE(got) << c.name << ": " << got.error();
-            EXPECT_EQ(mode_of(shared), 0700u) << c.name;
+            EXPECT_EQ(mode_of(fs::canonical(shared)), 0700u) << c.name;
         } else {
             ASSERT_FALSE(got) << c.name;
             EXPECT_EQ(got.error(), shared.string() + " " + *c.refusal) << c.name;
