@@ -32,12 +32,15 @@ struct SessionSlot {
 };
 
 // What one service task of a connection starts with: it waits on `session` for the live session,
-// runs the command's service and stores the outcome under the command's request id.
+// runs the command's service and stores the outcome under the command's request id. The task sets
+// `sent` once it has the session and its requests go out: from then on the server may carry the
+// command out, whatever becomes of its answer.
 struct ServiceStart {
     ConnId conn;
     Command command;
     std::shared_ptr<shared::Shared> shared;
     hvx_core::WatchReceiver<SessionSlot> session;
+    std::shared_ptr<bool> sent = std::make_shared<bool>(false);
 };
 
 using ServiceBody = std::function<asio::awaitable<void>(ServiceStart)>;

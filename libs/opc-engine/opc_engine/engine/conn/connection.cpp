@@ -17,6 +17,8 @@
 #include <hvx_core/overloaded.hpp>
 #include <hvx_core/watch.hpp>
 
+#include <ua/wire/error.hpp>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -30,11 +32,21 @@ constexpr std::size_t batch_size = 256;
 
 void log_finished() { HVX_INFO(log_target, "connection finished"); }
 
-// A running task of the connection's set, with the request it answers (none for the namespace read).
+// A running task of the connection's set, with the request it answers (none for the namespace read)
+// and, for a service task, whether its request went out.
 struct SetTask {
     std::shared_ptr<TaskControl> control;
     std::optional<RequestId> request;
+    std::shared_ptr<const bool> sent{};
 };
+
+// The answer of a request whose connection ended before it was done. One that went out may have
+// been carried out by the server: its answer was lost with the connection, which the status says.
+shared::EngineError ended_before_answer(ConnId conn, bool sent) {
+    if (!sent) return {fmt::format("the connection {} ended", opc_engine::text(conn)), std::nullopt};
+    return {fmt::format("the connection {} ended before the server answered", opc_engine::text(conn)),
+            ua::status::Bad_ConnectionClosed};
+}
 
 bool is_service(const Command& c) {
     return std::holds_alternative<Browse>(c) || std::holds_alternative<Read>(c) ||
@@ -169,7 +181,9 @@ private:
             return;
         }
         ServiceStart service{start_.conn, std::move(command), start_.shared, session_watch_.subscribe()};
-        tasks_.push_back({spawn_task(executor_, start_.services(std::move(service)), "service", task_ended_), request});
+        std::shared_ptr<const bool> sent = service.sent;
+        tasks_.push_back(
+            {spawn_task(executor_, start_.services(std::move(service)), "service", task_ended_), request, std::move(sent)});
     }
 
     // The subscription task starts with the first subscription command and takes them all, in
@@ -432,8 +446,7 @@ private:
         for (const auto& task : tasks_)
             if (task.request && !task.control->finished)
                 start_.shared->put_result(*task.request, start_.conn,
-                                          shared::Failed{{fmt::format("the connection {} ended", opc_engine::text(start_.conn)),
-                                                          std::nullopt}});
+                                          shared::Failed{ended_before_answer(start_.conn, task.sent && *task.sent)});
         for (auto& task : tasks_) task.control->abort.abort();
         while (std::ranges::any_of(tasks_, [](const SetTask& t) { return !t.control->finished; })) {
             const auto wake = co_await hvx_core::async::wait_ready(*task_ended_, std::nullopt);

@@ -126,6 +126,7 @@ asio::awaitable<void> run_service(ServiceStart start) {
     if (!session) {
         outcome = shared::Failed{std::move(session.error())};
     } else {
+        *start.sent = true;
         auto body = body_of(ServiceContext{start.shared, start.conn, std::move(*session)}, std::move(start.command));
         outcome = co_await std::move(*body);
         if (co_await hvx_core::async::cancelled()) co_return;
