@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,12 @@ TEST(OpsWriteRoad, FactsThenWritesTheBenchConfirmsClampsAndRefuses) {
     ASSERT_EQ(lines.size(), 2u) << lines[0];
     EXPECT_TRUE(lines[0].starts_with("WriteResponse Good 0x00000000 · ")) << lines[0];
     EXPECT_EQ(lines[1], "Read back 1.50 mg/L · matches");
+    // The toast leaves with the frame that took the answer: an idle window may draw no other.
+    const bool toasted = std::any_of(run.host.requests.begin(), run.host.requests.end(), [](const halvex::PluginRequest& r) {
+        const auto* toast = std::get_if<halvex::request::ShowToast>(&r);
+        return toast && toast->title == "Setpoint written and verified";
+    });
+    EXPECT_TRUE(toasted);
 
     const auto clamped = run.write(setpoint, 3.0, "3");
     ASSERT_EQ(clamped.size(), 2u) << clamped[0];

@@ -44,6 +44,9 @@ void OpcPlugin::update_frame(tessel_ui::Context& toolkit, const std::optional<Vi
     // After the actions, so that what they saved starts its write in this frame: an idle window may
     // not draw another one soon.
     workspace_write_step(toolkit);
+    // What the steps after the first routing raised (a write's or a call's outcome, the actions'
+    // notices) reaches the shell in this frame too: the answer's wake-up may be the last frame drawn.
+    live::route_notices(notices_, live_, app_requests_);
 }
 
 // The writes, calls and facts the views asked for; their notices join the frame's toasts.
