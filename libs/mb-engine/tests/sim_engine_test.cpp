@@ -3,10 +3,46 @@
 // words and the status into the shared state.
 #include "sim_engine_fixture.hpp"
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <vector>
+
 namespace {
 
 using namespace sim_test;
 using mb_core::pdu::Request;
+
+// While it lives, the process may open only `left` more descriptors: the limit is lowered and
+// every descriptor below it but those is held on /dev/null.
+class DescriptorsLeft {
+public:
+    explicit DescriptorsLeft(std::size_t left) {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        std::size_t open_now = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++open_now;
+        rlimit lowered = saved_;
+        lowered.rlim_cur = open_now + 16;
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) fillers_.push_back(fd);
+        for (; left > 0 && !fillers_.empty(); --left) {
+            ::close(fillers_.back());
+            fillers_.pop_back();
+        }
+    }
+    ~DescriptorsLeft() {
+        for (int fd : fillers_) ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &saved_);
+    }
+    DescriptorsLeft(const DescriptorsLeft&) = delete;
+    DescriptorsLeft& operator=(const DescriptorsLeft&) = delete;
+
+private:
+    rlimit saved_{};
+    std::vector<int> fillers_;
+};
 
 TEST_F(SimEngine, ServedRequestsAndRegistersReachTheSharedState) {
     send(Command::Add{simulator_profile("sim", cold_room_file, "127.0.0.1:0", true)});
@@ -93,6 +129,40 @@ TEST_F(SimEngine, ARebuildStopsTheRunningSimulatorAndFreesItsPort) {
     const auto again = serving("sim");
     ASSERT_TRUE(again && again->tcp_address);
     EXPECT_EQ(*again->tcp_address, bind);
+}
+
+TEST_F(SimEngine, WithoutAPseudoTerminalTheSimulatorServesTcpOnlyOnItsAddress) {
+    // A port known to be free, asked for by name: the listener of the failed start must be gone
+    // before the start without the RTU side binds it again.
+    send(Command::Add{simulator_profile("probe", cold_room_file, "127.0.0.1:0", false)});
+    send(Command::Start{"probe"});
+    const auto probe = serving("probe");
+    ASSERT_TRUE(probe && probe->tcp_address);
+    const std::string bind = *probe->tcp_address;
+    send(Command::Remove{"probe"});
+    ASSERT_TRUE(eventually([&] { return !TcpClient(port_of(bind)).connected(); }));
+    send(Command::Add{simulator_profile("sim", cold_room_file, bind, true)});
+    ASSERT_TRUE(until([](const EngineState& st) { return st.connection("sim") != nullptr; }));
+    {
+        // Room for the listening socket and the pseudo-terminal's master, not for its slave.
+        DescriptorsLeft two(2);
+        send(Command::Start{"sim"});
+        ASSERT_TRUE(until([](const EngineState& st) {
+            return !std::holds_alternative<ConnState::Disconnected>(st.connection("sim")->state.value);
+        }));
+    }
+    const auto state = engine_->shared()->read([](const EngineState& st) { return st.connection("sim")->state; });
+    const auto* s = std::get_if<ConnState::Serving>(&state.value);
+    ASSERT_TRUE(s) << failure("sim");
+    EXPECT_EQ(s->tcp_address, bind);
+    EXPECT_FALSE(s->serial_path);
+    const std::string no_pty = std::error_code(EMFILE, std::system_category()).message();
+    EXPECT_EQ(engine_->shared()->read([](const EngineState& st) { return st.notices; }),
+              (std::vector<mb_engine::model::Notice>{
+                  {"sim", "RTU is not available (" + no_pty + "): serving Modbus TCP only"}}));
+    TcpClient client(port_of(bind));
+    client.send(mbap(1, 10, Request{Request::ReadHoldingRegisters{0, 1}}));
+    EXPECT_EQ(client.read(11).size(), 11u);
 }
 
 TEST_F(SimEngine, StartFailuresAreTheConnectionsState) {

@@ -67,32 +67,42 @@ hvx_core::Result<SimHandle> start(asio::any_io_executor executor, std::string co
     handle.shared = std::make_shared<SimShared>(std::move(connection_id), std::move(wake), std::move(dev), seeds.fault);
     const std::string& id = handle.shared->connection_id;
 
-    // A failure below drops the handle, whose task list cancels what was already spawned.
-    std::optional<std::string> tcp_address;
+    // Both sides are opened before either task is spawned: a side that fails leaves nothing of the
+    // other bound (a socket moved into a task would stay open until the runtime next ran that task),
+    // so that a start without the RTU side can listen on the same address at once.
+    std::optional<tcp::Listener> listener;
     const std::string bind = trimmed(tcp_bind);
     if (!bind.empty()) {
-        auto listener = tcp::open(executor, bind, options.allow_remote_bind);
-        if (!listener) return std::unexpected(listener.error());
-        tcp_address = listener->address;
-        spawn_task(executor, *handle.tasks, id, "tcp",
-                   tcp::accept_loop(std::move(listener->acceptor), handle.shared, options.max_clients,
-                                   options.idle_limit));
+        auto opened = tcp::open(executor, bind, options.allow_remote_bind);
+        if (!opened) return std::unexpected(opened.error());
+        listener.emplace(std::move(*opened));
     }
-    std::optional<std::string> rtu_path;
+    std::optional<rtu::Line> pty;
+    asio::posix::stream_descriptor master(executor);
     if (rtu) {
         auto opened = rtu::open();
         if (!opened) return std::unexpected(opened.error());
         std::error_code ec;
-        asio::posix::stream_descriptor master(executor);
         master.assign(opened->master, ec);
         if (ec) {
             ::close(opened->master);
             ::close(opened->slave);
             return hvx_core::fail(ec.message());
         }
-        rtu_path = opened->path;
+        pty = std::move(*opened);
+    }
+    std::optional<std::string> tcp_address;
+    if (listener) {
+        tcp_address = listener->address;
+        spawn_task(executor, *handle.tasks, id, "tcp",
+                   tcp::accept_loop(std::move(listener->acceptor), handle.shared, options.max_clients,
+                                   options.idle_limit));
+    }
+    std::optional<std::string> rtu_path;
+    if (pty) {
+        rtu_path = pty->path;
         spawn_task(executor, *handle.tasks, id, "rtu",
-                   rtu::run_line(std::move(master), line.baud, handle.shared, opened->slave));
+                   rtu::run_line(std::move(master), line.baud, handle.shared, pty->slave));
     }
     spawn_task(executor, *handle.tasks, id, "tick", tick_task(handle.shared));
     {
