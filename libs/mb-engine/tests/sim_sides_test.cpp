@@ -1,5 +1,5 @@
 // The simulator's two sides on real descriptors: Modbus TCP on loopback (header rules, clients,
-// the client cap and the idle limit, the bind rules, the delay fault) and Modbus RTU on a pseudo-terminal (framing by
+// the client cap, the bind rules, the delay fault) and Modbus RTU on a pseudo-terminal (framing by
 // length or by t3.5 of silence, stray bytes, CRC errors, the 512-byte cap, the reply wait).
 #include "sim_fixture.hpp"
 
@@ -199,38 +199,26 @@ TEST(SimTcp, ConnectionsThatSendNothingCannotPushOutAPoller) {
     EXPECT_TRUE(answered(poller, read)) << "the poller was closed";
 }
 
-TEST(SimTcp, IdleClientsAreClosedAfterTheIdleLimit) {
+TEST(SimTcp, QuietClientsKeepTheirConnections) {
     Runtime rt;
-    // The busy client asks every 50 ms; an idle limit of a whole second keeps it open even when
-    // this thread is held up for most of that second between two of its requests.
-    Running s(rt, "127.0.0.1:0", false, 9600, sim::StartOptions{false, 4, 1000ms});
+    Running s(rt, "127.0.0.1:0", false);
     ASSERT_TRUE(s.ok());
     const Bytes read = mbap(1, 1, Request{Request::ReadHoldingRegisters{0, 1}});
-    TcpClient silent(s.port());
-    TcpClient busy(s.port());
-    // A header alone is no complete request.
-    TcpClient half(s.port());
-    half.send(bytes("00 01 00 00 00 06 01 03"));
-    // The busy client keeps asking until both idle ones were closed.
-    bool silent_closed = false, half_closed = false;
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    while (!(silent_closed && half_closed) && std::chrono::steady_clock::now() < until) {
-        busy.send(read);
-        ASSERT_EQ(busy.read(11).size(), 11u);
-        silent_closed = silent_closed || silent.closed_by_peer(0ms);
-        half_closed = half_closed || half.closed_by_peer(0ms);
-        std::this_thread::sleep_for(50ms);
-    }
-    EXPECT_TRUE(silent_closed);
-    EXPECT_TRUE(half_closed);
-    busy.send(read);
-    EXPECT_EQ(busy.read(11).size(), 11u);
-    EXPECT_TRUE(busy.closed_by_peer(5000ms));
+    // One that never asked, one that sent half a request, one that asked once: silence alone
+    // closes none of them, so a master that polls seldom or was paused is served when it asks.
+    TcpClient silent(s.port()), half(s.port()), asked(s.port());
+    ASSERT_TRUE(answered(asked, read));
+    half.send(Bytes(read.begin(), read.begin() + 7));
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(answered(silent, read));
+    half.send(Bytes(read.begin() + 7, read.end()));
+    EXPECT_EQ(half.read(11).size(), 11u);
+    EXPECT_TRUE(answered(asked, read));
 }
 
-TEST(SimTcp, AClientThatNeverReadsItsRepliesIsClosedAfterTheIdleLimit) {
+TEST(SimTcp, AClientThatNeverReadsItsRepliesMakesRoomWhenTheTableIsFull) {
     Runtime rt;
-    Running s(rt, "127.0.0.1:0", false, 9600, sim::StartOptions{false, 4, 300ms});
+    Running s(rt, "127.0.0.1:0", false, 9600, sim::StartOptions{false, 1});
     ASSERT_TRUE(s.ok());
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_GE(fd, 0);
@@ -254,6 +242,9 @@ TEST(SimTcp, AClientThatNeverReadsItsRepliesIsClosedAfterTheIdleLimit) {
             std::this_thread::sleep_for(5ms);
         }
     }
+    // The server, stuck writing to it, still takes a new client in its place.
+    TcpClient next(s.port());
+    EXPECT_TRUE(answered(next, mbap(1, 1, Request{Request::ReadHoldingRegisters{0, 1}})));
     // The close shows as a reset or end of stream, while our unread replies sit in the buffer.
     pollfd p{fd, POLLRDHUP, 0};
     ASSERT_EQ(::poll(&p, 1, 3000), 1);

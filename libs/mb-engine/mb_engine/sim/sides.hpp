@@ -6,7 +6,6 @@
 
 #include <asio/ip/tcp.hpp>
 #include <asio/posix/stream_descriptor.hpp>
-#include <asio/steady_timer.hpp>
 
 #include <chrono>
 #include <cstdint>
@@ -29,29 +28,25 @@ hvx_core::Result<Listener> open(asio::any_io_executor executor, const std::strin
 
 // One client connection; `last_active` is when it was accepted, completed a request or took a reply.
 struct Client {
-    explicit Client(asio::ip::tcp::socket s) : socket(std::move(s)), idle_timer(socket.get_executor()) {}
-    // Ends both of the client's tasks.
+    explicit Client(asio::ip::tcp::socket s) : socket(std::move(s)) {}
+    // Ends the client's task.
     void close();
 
     asio::ip::tcp::socket socket;
-    asio::steady_timer idle_timer;
     Clock::time_point last_active = Clock::now();  // accepted, or last asked or answered
     bool asked = false;                            // a whole request came
 };
 
 // Accepts clients until cancelled; at most `max_clients` are served at once: a new connection
 // past the cap closes the oldest of those that never sent a whole request, else the longest-idle
-// one, so that silent connections cannot push out a client that polls. A client idle for `idle_limit` is closed. Ending closes
-// every client connection.
+// one, so that silent connections cannot push out a client that polls. Silence alone closes no
+// client. Ending closes every client connection.
 asio::awaitable<void> accept_loop(asio::ip::tcp::acceptor acceptor, std::shared_ptr<SimShared> shared,
-                                  std::size_t max_clients, std::chrono::milliseconds idle_limit);
+                                  std::size_t max_clients);
 
 // Serves one client: reads MBAP frames with two exact reads each, answers, logs. Closes the client
 // when it ends.
 asio::awaitable<void> serve_client(std::shared_ptr<Client> client, std::shared_ptr<SimShared> shared);
-
-// Closes the client once it has been idle for `limit`; ends when the client is closed.
-asio::awaitable<void> idle_watch(std::shared_ptr<Client> client, Clock::duration limit);
 
 }  // namespace mb_engine::sim::tcp
 

@@ -40,9 +40,6 @@ inline constexpr std::size_t max_log = 5000;
 // TCP clients served at once, so that no peer can exhaust the engine's descriptors; a connection
 // past the cap takes the place of the longest-idle one.
 inline constexpr std::size_t max_tcp_clients = 16;
-// A TCP client that completes no request (or reads no reply) for this long is closed, so that
-// silent connections cannot hold the table.
-inline constexpr std::chrono::milliseconds tcp_idle_limit{60'000};
 
 enum class Side { Rtu, Tcp };
 
@@ -124,7 +121,6 @@ struct StartOptions {
     // server to the network; only an explicit confirmation allows it.
     bool allow_remote_bind = false;
     std::size_t max_clients = max_tcp_clients;
-    std::chrono::milliseconds idle_limit = tcp_idle_limit;
 };
 
 // Starts a simulator on the runtime of `executor` (call it on that runtime's thread): builds the

@@ -95,8 +95,7 @@ hvx_core::Result<SimHandle> start(asio::any_io_executor executor, std::string co
     if (listener) {
         tcp_address = listener->address;
         spawn_task(executor, *handle.tasks, id, "tcp",
-                   tcp::accept_loop(std::move(listener->acceptor), handle.shared, options.max_clients,
-                                   options.idle_limit));
+                   tcp::accept_loop(std::move(listener->acceptor), handle.shared, options.max_clients));
     }
     std::optional<std::string> rtu_path;
     if (pty) {

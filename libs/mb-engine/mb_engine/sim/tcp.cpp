@@ -111,11 +111,9 @@ void Client::close() {
     std::error_code ignored;
     socket.shutdown(tcp::socket::shutdown_both, ignored);
     socket.close(ignored);
-    idle_timer.cancel();
 }
 
-asio::awaitable<void> accept_loop(tcp::acceptor acceptor, std::shared_ptr<SimShared> shared, std::size_t max_clients,
-                                  std::chrono::milliseconds idle_limit) {
+asio::awaitable<void> accept_loop(tcp::acceptor acceptor, std::shared_ptr<SimShared> shared, std::size_t max_clients) {
     co_await asio::this_coro::throw_if_cancelled(false);
     auto ex = co_await asio::this_coro::executor;
     // The client connections, closed when the loop ends: that ends their tasks.
@@ -164,21 +162,7 @@ asio::awaitable<void> accept_loop(tcp::acceptor acceptor, std::shared_ptr<SimSha
         socket.set_option(tcp::no_delay(true), ignored);
         auto client = std::make_shared<Client>(std::move(socket));
         clients.list.push_back(client);
-        asio::co_spawn(ex, idle_watch(client, idle_limit), hvx_core::logged(log_target, "client idle watch"));
         asio::co_spawn(ex, serve_client(std::move(client), shared), hvx_core::logged(log_target, "serve client"));
-    }
-}
-
-asio::awaitable<void> idle_watch(std::shared_ptr<Client> client, Clock::duration limit) {
-    for (;;) {
-        const auto deadline = client->last_active + limit;
-        if (Clock::now() >= deadline) {
-            client->close();
-            co_return;
-        }
-        client->idle_timer.expires_at(deadline);
-        auto [ec] = co_await client->idle_timer.async_wait(hvx_core::async::nothrow);
-        if (ec || !client->socket.is_open()) co_return;
     }
 }
 
