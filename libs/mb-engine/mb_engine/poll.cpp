@@ -244,9 +244,7 @@ void apply_answer(shared::EngineState& s, model::ConnectionModel* m, Conn& c, st
 // How a complete cycle went, for the unit's status.
 struct CycleEnd {
     std::optional<std::uint8_t> exception;
-    bool answered = false;
     bool other_failure = false;
-    std::size_t blocks = 0;
 };
 
 // The end of a complete cycle in the record: the time-outs counted from zero again, the next due
@@ -268,10 +266,10 @@ void apply_cycle_end(model::ConnectionModel* m, const Conn& c, std::size_t di, c
     m->stats = c.stats.figures;
     if (di >= m->units.size()) return;
     model::UnitModel& u = m->units[di];
-    // A unit counts as answering only when some block was answered: a cycle of nothing but
-    // damaged replies keeps the status it had.
+    // A cycle that reached its end had no time-out: the unit replies, even when every reply of
+    // the cycle came back damaged (their message stays in last_error).
     if (e.exception) u.status = model::UnitStatus{model::UnitStatus::ExceptionReply{*e.exception}};
-    else if (e.answered || e.blocks == 0) u.status = model::UnitStatus{model::UnitStatus::Answering{}};
+    else u.status = model::UnitStatus{model::UnitStatus::Answering{}};
     if (!e.exception && !e.other_failure) u.last_error.reset();
 }
 
@@ -342,7 +340,7 @@ asio::awaitable<void> poll_cycle(Conn& c, std::size_t di, std::uint8_t purpose) 
     if (di >= c.devices.size()) co_return;
     const std::uint8_t unit = c.devices[di].unit;
     const std::size_t n = c.devices[di].blocks.size();
-    CycleEnd cycle{std::nullopt, false, false, n};
+    CycleEnd cycle;
     std::uint64_t busy_us = 0;
     const Instant start = c.now();
 
@@ -366,7 +364,6 @@ asio::awaitable<void> poll_cycle(Conn& c, std::size_t di, std::uint8_t purpose) 
         if (std::holds_alternative<FrameOutcome::Ok>(o)) {
             // The frame record, the readings and, after the last block, the cycle's end reach the
             // views in one publish.
-            cycle.answered = true;
             const port::Logged logged = port::note_exchange(c, *ex, unit, fc, purpose);
             const Answer answer = take_answer(c, di, i, *ex);
             const bool last = i + 1 == n;

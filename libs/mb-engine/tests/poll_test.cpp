@@ -381,7 +381,7 @@ TEST(PollCycle, NonStandardExceptionCodes) {
     }
 }
 
-TEST(PollCycle, AUnitOfOnlyDamagedRepliesIsNotShownAnswering) {
+TEST(PollCycle, ACycleOfOnlyDamagedRepliesEndsAnsweringWithTheLastMessage) {
     FakeDevice device;
     device.rtu = true;
     device.units[1] = {FakeDevice::Mode::BadCrc};
@@ -393,13 +393,13 @@ TEST(PollCycle, AUnitOfOnlyDamagedRepliesIsNotShownAnswering) {
     rig.add_devices({1}, map);
     rig.run([&]() -> asio::awaitable<void> { co_await cycle(rig); });
     auto unit = rig.unit_model(0);
-    EXPECT_EQ(unit.status, (UnitStatus{UnitStatus::NotPolled{}})) << "no block answered";
+    EXPECT_EQ(unit.status, (UnitStatus{UnitStatus::Answering{}})) << "the unit replies, if damaged";
     EXPECT_EQ(unit.errors, 2u);
     ASSERT_TRUE(unit.last_error);
     EXPECT_TRUE(unit.last_error->starts_with("Read HR 500..501 (2): CRC mismatch (computed ")) << *unit.last_error;
     EXPECT_EQ(rig.conn.devices[0].timeouts, 0u) << "the cycle completed";
 
-    // One good block is enough to answer; the CRC message of the other stays.
+    // A cycle without failures clears the message.
     device.units[1] = {};
     rig.run([&]() -> asio::awaitable<void> { co_await cycle(rig); });
     EXPECT_EQ(rig.unit_model(0).status, (UnitStatus{UnitStatus::Answering{}}));
