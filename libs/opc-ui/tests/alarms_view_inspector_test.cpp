@@ -146,8 +146,8 @@ TEST(AlarmsViewInspector, APressQueuesTheRequestWithTheTrimmedCommentAndEmptiesI
     EXPECT_EQ(request->event_id, alarms_fixture::tank().event_id);
     EXPECT_EQ(request->comment, "level gauge checked");
     EXPECT_EQ(request->method, AlarmRequest::Method::Acknowledge);
-    EXPECT_EQ(request->subject, "Tank T-301") << "a condition without a name is named by its source";
-    EXPECT_EQ(request->display_name, alarms_fixture::tank().condition_name);
+    EXPECT_EQ(request->subject, "Tank T-301");
+    EXPECT_EQ(request->display_name, "Tank T-301") << "a condition without a name is named by its source";
     EXPECT_EQ(request->message, alarms_fixture::tank().message) << "the acknowledge dialog shows it";
     EXPECT_EQ(s.state().comment, "");
 }
@@ -167,7 +167,7 @@ TEST(AlarmsViewInspector, ACommentTypedIntoTheFieldTravelsWithThePress) {
     EXPECT_EQ(s.state().comment, "");
 }
 
-TEST(AlarmsViewInspector, ConfirmSendsTheConditionsName) {
+TEST(AlarmsViewInspector, ConfirmNamesTheSourceAndTheCondition) {
     AlarmsScreen s;
     only(s, alarms_fixture::station());
     s.draw();
@@ -175,7 +175,8 @@ TEST(AlarmsViewInspector, ConfirmSendsTheConditionsName) {
     const AlarmRequest* request = queued(s);
     ASSERT_TRUE(request);
     EXPECT_EQ(request->method, AlarmRequest::Method::Confirm);
-    EXPECT_EQ(request->subject, "CommLoss");
+    EXPECT_EQ(request->subject, "Remote RTU-7") << "the equipment, which the dialog's title and the outcome name";
+    EXPECT_EQ(request->display_name, "CommLoss");
     EXPECT_EQ(request->comment, "") << "no comment typed";
 }
 

@@ -11,13 +11,14 @@ action::AlarmRequest condition_request(const live::ConditionRow& row, std::strin
                                        action::AlarmRequest::Method method) {
     action::AlarmRequest request;
     request.conn = std::string(conn);
-    request.subject = row.condition_name.empty() ? row.source_name : row.condition_name;
+    // The equipment it is about: one condition name ("HighLevel") may sit on every tank.
+    request.subject = row.source_name.empty() ? row.condition_name : row.source_name;
     request.condition = row.condition_id;
     request.event_id = row.event_id;
     request.comment = std::string(hvx_core::unicode::trim(comment));
     request.method = method;
     // What the acknowledge dialog shows and, on a live plant, asks to be typed back.
-    request.display_name = row.condition_name;
+    request.display_name = row.condition_name.empty() ? row.source_name : row.condition_name;
     request.message = row.message;
     return request;
 }
