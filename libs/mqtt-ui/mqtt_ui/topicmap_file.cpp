@@ -33,31 +33,66 @@ std::unexpected<std::string> read_failed(const yaml::ReadError& error) {
     return hvx_core::fail(fmt::format("line {}: {}", error.line, error.text));
 }
 
-// One significant line as a key and the text after its colon (comment dropped); none when the line
-// is no `key: value` line.
+// One significant line as a key and the text after its colon; none when the line is no
+// `key: value` line.
 hvx_core::Result<std::optional<yaml::KeySplit>> key_line(std::string_view line, std::size_t number) {
-    auto split = yaml::split_key(yaml::strip_comment(line), number);
+    auto split = yaml::split_key(line, number);
     if (!split) return read_failed(split.error());
     return std::move(*split);
 }
 
-// The value after a key as one text. A plain `null` or `~` is that text here: a topic, a tag or a
-// metric may be named so, and the writer leaves such names plain.
-hvx_core::Result<std::string> read_text(std::string_view rest, std::size_t number) {
-    auto node = yaml::parse_inline_value(rest, number);
-    if (!node) return read_failed(node.error());
-    if (node->is_null()) return std::string(trim(rest));
-    if (!node->is_scalar()) return hvx_core::fail(fmt::format("line {}: expected a single value", number));
-    return std::move(node->text);
+// The escapes of the quoted form, undone in one pass; any other backslash stays as it is.
+std::string unescape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            const char next = text[i + 1];
+            if (next == '\\' || next == '"') { out += next; ++i; continue; }
+            if (next == 'n') { out += '\n'; ++i; continue; }
+            if (next == 'r') { out += '\r'; ++i; continue; }
+        }
+        out += text[i];
+    }
+    return out;
 }
 
-// The group of a sparkplug line's flow mapping; none when the value names none (or is no mapping).
-hvx_core::Result<std::optional<std::string>> read_group(std::string_view rest, std::size_t number) {
-    auto node = yaml::parse_inline_value(rest, number);
-    if (!node) return read_failed(node.error());
-    const yaml::YamlEntry* group = node->find("group");
-    if (!group || !group->value.is_scalar() || group->value.text.empty()) return std::optional<std::string>();
-    return std::optional(group->value.text);
+// Where the double-quoted text that opens `text` ends (the index of its closing quote).
+std::optional<std::size_t> closing_quote(std::string_view text) {
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        if (text[i] == '\\') ++i;
+        else if (text[i] == '"') return i;
+    }
+    return std::nullopt;
+}
+
+// A double-quoted value followed by nothing or by a comment: what the writer puts on a broker line
+// whose value needed quoting.
+std::optional<std::string> leading_quoted(std::string_view text) {
+    if (!text.starts_with('"')) return std::nullopt;
+    const auto end = closing_quote(text);
+    if (!end) return std::nullopt;
+    const std::string_view rest = trim(text.substr(*end + 1));
+    if (!rest.empty() && !rest.starts_with('#')) return std::nullopt;
+    return unescape(text.substr(1, *end - 1));
+}
+
+// The group of a sparkplug line's value: up to the first "," and without trailing "}", unless it
+// was written in the quoted form, which may hold both.
+std::optional<std::string> read_group(std::string_view value) {
+    const auto at = value.find("group:");
+    if (at == std::string_view::npos) return std::nullopt;
+    std::string_view rest = trim(value.substr(at + 6));
+    if (rest.starts_with('"')) {
+        if (const auto end = closing_quote(rest)) {
+            std::string group = unescape(rest.substr(1, *end - 1));
+            return group.empty() ? std::nullopt : std::optional(std::move(group));
+        }
+    }
+    if (const auto comma = rest.find(','); comma != std::string_view::npos) rest = rest.substr(0, comma);
+    while (rest.ends_with('}')) rest.remove_suffix(1);
+    std::string group = unquote_scalar(rest);
+    return group.empty() ? std::nullopt : std::optional(std::move(group));
 }
 
 }  // namespace
@@ -82,6 +117,17 @@ std::string quote_scalar(std::string_view value) {
                        value.find(": ") == std::string_view::npos && value.find(" #") == std::string_view::npos &&
                        value.find_first_of("\r\n") == std::string_view::npos && trim(value).size() == value.size();
     return plain ? std::string(value) : quoted_form(value);
+}
+
+std::string unquote_scalar(std::string_view raw) {
+    std::string_view text = trim(raw);
+    if (auto value = leading_quoted(text)) return std::move(*value);
+    if (!text.starts_with('"')) {
+        if (const auto comment = text.find(" #"); comment != std::string_view::npos) text = trim(text.substr(0, comment));
+    }
+    if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'') return std::string(text.substr(1, text.size() - 2));
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return unescape(text.substr(1, text.size() - 2));
+    return std::string(text);
 }
 
 namespace {
@@ -145,13 +191,12 @@ hvx_core::Result<MapDoc> parse_map(std::string_view text) {
         if (!split) return hvx_core::fail(std::move(split.error()));
         if (!*split) return hvx_core::fail(fmt::format("line {}: expected key: value", number));
         const std::string& key = (*split)->key;
-        auto value = read_text((*split)->rest, number);
-        if (!value) return hvx_core::fail(std::move(value.error()));
-        if (key == "topic") open->topic = std::move(*value);
-        else if (key == "metric") open->metric = std::move(*value);
-        else if (key == "path") open->path = std::move(*value);
-        else if (key == "tag") open->tag = std::move(*value);
-        else if (key == "unit") open->unit = std::move(*value);
+        std::string value = unquote_scalar((*split)->rest);
+        if (key == "topic") open->topic = std::move(value);
+        else if (key == "metric") open->metric = std::move(value);
+        else if (key == "path") open->path = std::move(value);
+        else if (key == "tag") open->tag = std::move(value);
+        else if (key == "unit") open->unit = std::move(value);
         else return hvx_core::fail(fmt::format("line {}: unknown field {}", number, key));
         return hvx_core::ok();
     };
@@ -163,15 +208,11 @@ hvx_core::Result<MapDoc> parse_map(std::string_view text) {
         in_entries = key == "entries";
         if (key == "version" || key == "entries") return hvx_core::ok();
         if (key == "broker") {
-            auto broker = read_text((*split)->rest, number);
-            if (!broker) return hvx_core::fail(std::move(broker.error()));
-            doc.broker = std::move(*broker);
+            doc.broker = unquote_scalar((*split)->rest);
             return hvx_core::ok();
         }
         if (key == "sparkplug") {
-            auto group = read_group((*split)->rest, number);
-            if (!group) return hvx_core::fail(std::move(group.error()));
-            doc.group = std::move(*group);
+            doc.group = read_group((*split)->rest);
             return hvx_core::ok();
         }
         return hvx_core::fail(fmt::format("line {}: unknown key {}", number, key));

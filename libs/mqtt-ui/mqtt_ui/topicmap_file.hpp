@@ -1,9 +1,9 @@
-// The text of one topic-map file: a few fixed keys in the YAML subset of hvx_core/yaml_reader.hpp,
-// which the map page writes and the loader reads back. The loader walks the lines itself (top-level
-// keys in any order and repeated, the entries' fields indented with any white space) and reads each
-// value with hvx-core's scalar reader; every value the writer writes reads back unchanged, line
-// breaks included (they travel as "\n" and "\r" inside double quotes, so one value never spills
-// onto a second line).
+// The text of one topic-map file: a few fixed keys in a small subset of YAML, which the map page
+// writes and the loader reads back. The loader walks the lines itself (top-level keys in any order
+// and repeated, the entries' fields indented with any white space) and reads each value with
+// `unquote_scalar`, not by YAML's rules: a plain `null` is that name, a tab before "#" starts no
+// comment. Every value the writer writes reads back unchanged, line breaks included (they travel
+// as "\n" and "\r" inside double quotes, so one value never spills onto a second line).
 //
 //   # plant.mqmap.yaml · topics and metrics → project tags
 //   version: 1
@@ -47,6 +47,9 @@ struct MapDoc {
 std::string quote_scalar(std::string_view value);
 // The value between double quotes with backslashes, double quotes and line breaks escaped.
 std::string quoted_form(std::string_view value);
+// The value of the raw text after a key's colon: trimmed, a plain value cut at its " #" comment,
+// single quotes taken off as they stand, double quotes with the quoted form's escapes undone.
+std::string unquote_scalar(std::string_view raw);
 
 // The whole file text; `title` heads it, `label` names the broker's connection in a comment.
 std::string write_map(const MapDoc& doc, std::string_view title, std::string_view label);

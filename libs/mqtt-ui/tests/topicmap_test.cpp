@@ -54,6 +54,23 @@ TEST(TopicMapFile, AwkwardValuesComeBackAsWritten) {
     }
 }
 
+// Every value the writer writes, in every place a value stands, opens again as it was.
+TEST(TopicMapFile, EveryWrittenValueReadsBack) {
+    for (const std::string value : {"null", "~", "true", "a\t#b", "x: y", "it's", "C:\\dir", "  padded\t", "#x", "- a",
+                                    "[a]", "&a", "'x'", "a\\\"b\"", ""}) {
+        SCOPED_TRACE(value);
+        const std::string name = value.empty() ? "t" : value;  // an entry needs a topic and a tag
+        MapDoc doc{value, {Entry{name, value, std::nullopt, name, value}, json_entry(name, value, name, value)}, std::nullopt};
+        if (!value.empty()) doc.group = value;
+        const hvx_test::TempDir dir;
+        ASSERT_TRUE(hvx_core::write_atomic(dir.path() / "plant.mqmap.yaml", tm::write_map(doc, "plant.mqmap.yaml", "Plant broker")));
+        const auto maps = tm::load_maps(dir.path());
+        ASSERT_EQ(maps.size(), 1u);
+        EXPECT_EQ(maps[0].load_error, std::nullopt);
+        EXPECT_EQ(maps[0].saved, doc);
+    }
+}
+
 TEST(TopicMapFile, ALineBreakInTheBrokersNameStaysInItsComment) {
     const MapDoc doc{"plant-broker", {Entry{"plant/t", "temp", std::nullopt, "plant.t", ""}}, std::nullopt};
     const std::string text =
@@ -95,19 +112,34 @@ TEST(TopicMapFile, HandWrittenFilesWithCommentsAndAnyFieldOrder) {
     EXPECT_EQ(doc->group, "plant");
     ASSERT_EQ(doc->entries.size(), 1u) << "the entry is closed at the end, after the later broker line";
     EXPECT_EQ(doc->entries[0], json_entry("plant/boiler", "$.t", "boiler.t"));
-    EXPECT_EQ(tm::parse_map("sparkplug: {}\n")->group, std::nullopt);
+    for (const auto& [line, group] : std::vector<std::pair<std::string, std::optional<std::string>>>{
+             {"sparkplug: {}\n", std::nullopt}, {"sparkplug: {\n", std::nullopt}, {"sparkplug: { group: a\n", "a"}}) {
+        const auto read = tm::parse_map(line);
+        ASSERT_TRUE(read) << line << read.error();
+        EXPECT_EQ(read->group, group) << line;
+    }
 }
 
-// Hand-written values as the YAML subset reads them: quotes, escapes and comments.
-TEST(TopicMapFile, HandWrittenValuesReadAsTheYamlSubsetReadsThem) {
+// Hand-written values: quotes, escapes and comments as the map reads them, which is not YAML's way.
+TEST(TopicMapFile, HandWrittenValuesReadAsTheMapReadsThem) {
     const std::vector<std::pair<std::string, std::string>> cases{
-        {"'it''s'", "it's"},
+        {"'it''s'", "it''s"},  // single quotes undo nothing inside
+        {"'a' # note", "a"},
         {"it's   # the apostrophe opens no quote", "it's"},
         {"null", "null"},
         {"~", "~"},
         {"a:b   # note", "a:b"},
+        {"a\t#b", "a\t#b"},  // only a blank before "#" starts a comment
         {"\"x # y\"   # note", "x # y"},
-        {"\"tab\\there\"", "tab\there"},
+        {"\"tab\\there\"", "tab\\there"},  // a backslash undoes only a quote and a backslash
+        {"\"Area1\\Tank\"", "Area1\\Tank"},
+        {"\"a", "\"a"},  // a lone quote is text
+        {"[a, b]", "[a, b]"},
+        {"&b x", "&b x"},
+        {"*b", "*b"},
+        {"!b", "!b"},
+        {"| b", "| b"},
+        {"> b", "> b"},
     };
     for (const auto& [written, tag] : cases) {
         const auto doc = tm::parse_map("entries:\n  - topic: a\n    path: $\n    tag: " + written + "\n");
@@ -127,13 +159,6 @@ TEST(TopicMapFile, ParseErrorsNameTheLine) {
         {"entries:\n  - topic: a\n    colour: red\n", "line 3: unknown field colour"},
         {"entries:\n  - topic\n", "line 2: expected key: value"},
         {"entries:\n  - topic: a\n    tag\n", "line 3: expected key: value"},
-        // What the scalar reader refuses, on the line it stands on.
-        {"entries:\n  - topic: \"a\n", "line 2: a double-quoted scalar is not closed"},
-        {"entries:\n  - topic: \"a\\q\"\n", "line 2: unknown escape `\\q`"},
-        {"entries:\n  - topic: a\n    tag: [a, b]\n", "line 3: expected a single value"},
-        {"version: 1\nbroker: &b x\n", "line 2: an anchor is not supported in a topic map"},
-        {"sparkplug: {\n", "line 1: a flow mapping is not closed"},
-        {"sparkplug: { group: a\n", "line 1: `,` or `}` was expected"},
         {"entries:\n  - topic: a\n    path: $\n", "an entry needs a topic and a tag: Entry { topic: \"a\", metric: None, path: Some(\"$\"), tag: \"\", unit: \"\" }"},
         // The entry's debug form escapes control characters as the other debug texts do.
         {"entries:\n  - topic: \"a\x01\tb\"\n    path: $\n",
