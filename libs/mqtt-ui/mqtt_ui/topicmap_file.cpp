@@ -2,7 +2,6 @@
 
 #include <hvx_core/secret_store.hpp>
 #include <hvx_core/unicode_text.hpp>
-#include <hvx_core/yaml_reader.hpp>
 
 #include <fmt/format.h>
 
@@ -25,20 +24,16 @@ void debug_optional(std::string& out, const std::optional<std::string>& text) {
     out += "Some(" + hvx_core::debug_quoted(*text) + ')';
 }
 
-namespace yaml = hvx_core::yaml;
+struct KeyValue {
+    std::string_view key;
+    std::string_view rest;  // the raw text after the colon
+};
 
-std::unexpected<std::string> read_failed(const yaml::ReadError& error) {
-    if (error.kind == yaml::ReadError::Kind::Unsupported)
-        return hvx_core::fail(fmt::format("line {}: {} is not supported in a topic map", error.line, error.text));
-    return hvx_core::fail(fmt::format("line {}: {}", error.line, error.text));
-}
-
-// One significant line as a key and the text after its colon; none when the line is no
-// `key: value` line.
-hvx_core::Result<std::optional<yaml::KeySplit>> key_line(std::string_view line, std::size_t number) {
-    auto split = yaml::split_key(line, number);
-    if (!split) return read_failed(split.error());
-    return std::move(*split);
+// A significant line split at its first colon, the key trimmed; none for a line without one.
+std::optional<KeyValue> split_line(std::string_view line) {
+    const auto colon = line.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    return KeyValue{trim(line.substr(0, colon)), line.substr(colon + 1)};
 }
 
 // The escapes of the quoted form, undone in one pass; any other backslash stays as it is.
@@ -187,11 +182,10 @@ hvx_core::Result<MapDoc> parse_map(std::string_view text) {
         return hvx_core::ok();
     };
     const auto field = [&](std::size_t number, std::string_view line) -> hvx_core::Status {
-        auto split = key_line(line, number);
-        if (!split) return hvx_core::fail(std::move(split.error()));
-        if (!*split) return hvx_core::fail(fmt::format("line {}: expected key: value", number));
-        const std::string& key = (*split)->key;
-        std::string value = unquote_scalar((*split)->rest);
+        const auto split = split_line(line);
+        if (!split) return hvx_core::fail(fmt::format("line {}: expected key: value", number));
+        const std::string_view key = split->key;
+        std::string value = unquote_scalar(split->rest);
         if (key == "topic") open->topic = std::move(value);
         else if (key == "metric") open->metric = std::move(value);
         else if (key == "path") open->path = std::move(value);
@@ -201,18 +195,17 @@ hvx_core::Result<MapDoc> parse_map(std::string_view text) {
         return hvx_core::ok();
     };
     const auto top_level = [&](std::size_t number, std::string_view line) -> hvx_core::Status {
-        auto split = key_line(line, number);
-        if (!split) return hvx_core::fail(std::move(split.error()));
-        if (!*split) return hvx_core::fail(fmt::format("line {}: expected key: value", number));
-        const std::string& key = (*split)->key;
+        const auto split = split_line(line);
+        if (!split) return hvx_core::fail(fmt::format("line {}: expected key: value", number));
+        const std::string_view key = split->key;
         in_entries = key == "entries";
         if (key == "version" || key == "entries") return hvx_core::ok();
         if (key == "broker") {
-            doc.broker = unquote_scalar((*split)->rest);
+            doc.broker = unquote_scalar(split->rest);
             return hvx_core::ok();
         }
         if (key == "sparkplug") {
-            doc.group = read_group((*split)->rest);
+            doc.group = read_group(split->rest);
             return hvx_core::ok();
         }
         return hvx_core::fail(fmt::format("line {}: unknown key {}", number, key));

@@ -120,6 +120,18 @@ TEST(TopicMapFile, HandWrittenFilesWithCommentsAndAnyFieldOrder) {
     }
 }
 
+// A hand-written line is split at its first colon, whatever follows it.
+TEST(TopicMapFile, AKeyEndsAtTheFirstColon) {
+    const auto doc = tm::parse_map("broker:plant-1\n"
+                                   "sparkplug:{ group:plant }\n"
+                                   "entries:\n"
+                                   "  - topic:\tplant/a\n"
+                                   "    path:$.v\n"
+                                   "    tag:a.v\n");
+    ASSERT_TRUE(doc) << doc.error();
+    EXPECT_EQ(*doc, (MapDoc{"plant-1", {json_entry("plant/a", "$.v", "a.v")}, "plant"}));
+}
+
 // Hand-written values: quotes, escapes and comments as the map reads them, which is not YAML's way.
 TEST(TopicMapFile, HandWrittenValuesReadAsTheMapReadsThem) {
     const std::vector<std::pair<std::string, std::string>> cases{
@@ -159,6 +171,8 @@ TEST(TopicMapFile, ParseErrorsNameTheLine) {
         {"entries:\n  - topic: a\n    colour: red\n", "line 3: unknown field colour"},
         {"entries:\n  - topic\n", "line 2: expected key: value"},
         {"entries:\n  - topic: a\n    tag\n", "line 3: expected key: value"},
+        {"&b: x\n", "line 1: unknown key &b"},
+        {"entries:\n  - topic: a\n    *t: x\n", "line 3: unknown field *t"},
         {"entries:\n  - topic: a\n    path: $\n", "an entry needs a topic and a tag: Entry { topic: \"a\", metric: None, path: Some(\"$\"), tag: \"\", unit: \"\" }"},
         // The entry's debug form escapes control characters as the other debug texts do.
         {"entries:\n  - topic: \"a\x01\tb\"\n    path: $\n",
