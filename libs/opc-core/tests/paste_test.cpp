@@ -31,12 +31,12 @@ TEST(ParseHexBytes, FormsAndErrors) {
         {"0x 0a", Bytes{0x0A}},                          // a bare prefix gives nothing
         {"", Bytes{}},
         {" ,;: ", Bytes{}},
-        {"DEA", std::unexpected(Hex{Hex::OddGroup{1}})},
-        {"12 zz", std::unexpected(Hex{Hex::BadCharacter{4, "'z'"}})},
-        {"12 0x1", std::unexpected(Hex{Hex::OddGroup{4}})},
-        {"12 0g1", std::unexpected(Hex{Hex::BadCharacter{5, "'g'"}})},  // the bad character comes first
-        {"é1", std::unexpected(Hex{Hex::BadCharacter{1, "'é'"}})},
-        {"\u00e9 1x", std::unexpected(Hex{Hex::BadCharacter{1, "'é'"}})},
+        {"DEA", std::unexpected(Hex{Hex::OddGroup{1, "DEA"}})},
+        {"12 zz", std::unexpected(Hex{Hex::BadCharacter{4, "z"}})},
+        {"12 0x1", std::unexpected(Hex{Hex::OddGroup{4, "0x1"}})},
+        {"12 0g1", std::unexpected(Hex{Hex::BadCharacter{5, "g"}})},  // the bad character comes first
+        {"é1", std::unexpected(Hex{Hex::BadCharacter{1, "é"}})},
+        {"\u00e9 1x", std::unexpected(Hex{Hex::BadCharacter{1, "é"}})},
         {"12\a34", std::unexpected(Hex{Hex::BadCharacter{3, "U+0007"}})},
         {"12\u009034", std::unexpected(Hex{Hex::BadCharacter{3, "U+0090"}})},
         {"12\u008534", Bytes{0x12, 0x34}},  // NEL is white space
@@ -45,8 +45,8 @@ TEST(ParseHexBytes, FormsAndErrors) {
 }
 
 TEST(ParseHexBytes, ErrorTexts) {
-    EXPECT_EQ(parse_hex_bytes("12 zz").error().text(), "character 4 is not a hex digit: 'z'");
-    EXPECT_EQ(parse_hex_bytes("DEA").error().text(), "the group at character 1 has an odd number of digits");
+    EXPECT_EQ(parse_hex_bytes("12 zz").error().text(), "character 4 (z) is not a hex digit");
+    EXPECT_EQ(parse_hex_bytes("12 0x1").error().text(), "\"0x1\" at character 4 has an odd number of hex digits");
 }
 
 const std::vector<PastedMessage>& messages(const PasteState& s) { return std::get<std::vector<PastedMessage>>(s.result); }
@@ -84,7 +84,7 @@ TEST(ParseChunks, StateAndEmptyText) {
     EXPECT_EQ(s.view_second, 0u);
     parse_chunks(s, "0xZ", own_text_sample);
     ASSERT_TRUE(std::holds_alternative<Hex>(s.result));
-    EXPECT_EQ(std::get<Hex>(s.result), (Hex{Hex::BadCharacter{3, "'Z'"}}));
+    EXPECT_EQ(std::get<Hex>(s.result), (Hex{Hex::BadCharacter{3, "Z"}}));
     EXPECT_EQ(s.revision, 2u);
     EXPECT_EQ(s.text, "0xZ");
 }

@@ -107,8 +107,8 @@ TEST(DecoderViewPage, EmptyTextPromptsAndBadHexIsReportedAboveThePrompt) {
     } cases[] = {
         {"", std::nullopt},
         {" : , ", std::nullopt},
-        {"4D 5", "thegroupatcharacter4hasanoddnumberofdigits.Pastethebytesashexpairs:spaces,colons,commasand0xareignored."},
-        {"4D ZZ", "character4isnotahexdigit:'Z'.Pastethebytesashexpairs:spaces,colons,commasand0xareignored."},
+        {"4D 5", "\"5\"atcharacter4hasanoddnumberofhexdigits.Pastethebytesashexpairs:spaces,colons,commasand0xareignored."},
+        {"4D ZZ", "character4(Z)isnotahexdigit.Pastethebytesashexpairs:spaces,colons,commasand0xareignored."},
     };
     for (const auto& c : cases) {
         DecoderView view({});

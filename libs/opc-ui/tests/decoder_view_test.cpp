@@ -131,7 +131,7 @@ TEST(DecoderPage, EmptyBytesShowTheOnlyPromptAndTextThatIsNotHexItsBanner) {
     page.frame();
     ASSERT_TRUE(page.harness.item("callout"));
     EXPECT_EQ(squeezed(text_seen(page.harness, page.harness.rect("callout"))),
-              "character4isnotahexdigit:'z'.Pastethebytesashexpairs:spaces,colons,commasand0xareignored.");
+              "character4(z)isnotahexdigit.Pastethebytesashexpairs:spaces,colons,commasand0xareignored.");
     EXPECT_TRUE(reads(page.harness, all, "Pastehex"));
 }
 

@@ -26,9 +26,9 @@ int hex_value(char32_t c) {
 
 std::string shown_character(char32_t c) {
     if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return fmt::format("U+{:04X}", std::uint32_t(c));
-    std::string out = "'";
+    std::string out;
     hvx_core::utf8::append(out, c);
-    return out + "'";
+    return out;
 }
 
 struct Character {
@@ -39,12 +39,17 @@ struct Character {
 // One group's digits to bytes, or its error.
 std::expected<void, HexTextError> take_group(std::span<const Character> group, std::vector<std::uint8_t>& out) {
     const std::size_t first = group.front().position;
+    const std::span<const Character> pasted = group;
     if (group.size() >= 2 && group[0].value == '0' && (group[1].value == 'x' || group[1].value == 'X'))
         group = group.subspan(2);
     for (const Character& c : group)
         if (hex_value(c.value) < 0)
             return std::unexpected(HexTextError{HexTextError::BadCharacter{c.position, shown_character(c.value)}});
-    if (group.size() % 2) return std::unexpected(HexTextError{HexTextError::OddGroup{first}});
+    if (group.size() % 2) {
+        std::string text;
+        for (const Character& c : pasted) hvx_core::utf8::append(text, c.value);
+        return std::unexpected(HexTextError{HexTextError::OddGroup{first, std::move(text)}});
+    }
     for (std::size_t i = 0; i < group.size(); i += 2)
         out.push_back(std::uint8_t(hex_value(group[i].value) << 4 | hex_value(group[i + 1].value)));
     return {};
@@ -150,10 +155,11 @@ std::vector<PastedMessage> messages_of(std::span<const std::uint8_t> bytes) {
 std::string HexTextError::text() const {
     return std::visit(hvx_core::overloaded{
                           [](const BadCharacter& e) {
-                              return fmt::format("character {} is not a hex digit: {}", e.position, e.shown);
+                              return fmt::format("character {} ({}) is not a hex digit", e.position, e.shown);
                           },
                           [](const OddGroup& e) {
-                              return fmt::format("the group at character {} has an odd number of digits", e.position);
+                              return fmt::format("\"{}\" at character {} has an odd number of hex digits", e.group,
+                                                 e.position);
                           },
                       },
                       kind);

@@ -19,16 +19,18 @@ namespace opc_core::codec::paste {
 
 // Why pasted text is not hex. Positions count characters from 1.
 struct HexTextError {
-    // A character that is neither a hex digit nor a separator; `shown` is it in single quotes
-    // ('g'), or "U+0007" for a control character.
+    // A character that is neither a hex digit nor a separator; `shown` is the character itself,
+    // or "U+0007" for a control character.
     struct BadCharacter {
         std::size_t position = 0;
         std::string shown;
         friend bool operator==(const BadCharacter&, const BadCharacter&) = default;
     };
-    // A group with an odd number of digits, at its first character ("0x" included).
+    // A group with an odd number of digits, at its first character; `group` is it as pasted ("0x"
+    // included).
     struct OddGroup {
         std::size_t position = 0;
+        std::string group;
         friend bool operator==(const OddGroup&, const OddGroup&) = default;
     };
     std::variant<BadCharacter, OddGroup> kind;
