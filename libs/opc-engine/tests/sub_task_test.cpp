@@ -51,7 +51,7 @@ TEST(SubscriptionTask, CommandsRunInOrderAndEndWithTheChannel) {
     const auto shared = run_closed({
         CreateSubscription{task_conn, seven, std::nullopt, {item(1, "Level"), item(2)}, std::nullopt, std::nullopt},
         CreateSubscription{task_conn, seven, 100.0, {}, std::nullopt, std::nullopt},
-        AddItems{task_conn, seven, {item(3)}},
+        AddItems{task_conn, seven, {item(3, "Pump three")}},
         ModifySubscription{task_conn, seven, 500},
         RemoveItems{task_conn, SubId{9}, {ItemHandle{1}}},
         Read{task_conn, RequestId{1}, {}, {}},
@@ -85,7 +85,9 @@ TEST(SubscriptionTask, CommandsRunInOrderAndEndWithTheChannel) {
     EXPECT_EQ(failed.publishing_ms, 1000.0);
     ASSERT_EQ(failed.items.size(), 2u) << "item-1 removed locally";
     EXPECT_EQ(failed.items[0].label, "ns=2;s=Pump.2");
-    EXPECT_EQ(failed.items[1].label, "ns=2;s=Pump.3");
+    EXPECT_EQ(failed.items[0].own_name, std::nullopt);
+    EXPECT_EQ(failed.items[1].label, "Pump three") << "the display name it was asked for under";
+    EXPECT_EQ(failed.items[1].own_name, "ns=2;s=Pump.3");
     EXPECT_EQ(failed.item_index.at(ItemHandle{3}), 1u);
     for (const auto& i : failed.items) EXPECT_EQ(i.state, RecordState::Failed);
 }

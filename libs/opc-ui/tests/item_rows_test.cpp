@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -346,6 +347,27 @@ TEST(ItemRowsBench, ASubscriptionShowsItsValuesInTheSnapshot) {
     const std::uint64_t version = sub->items[0]->version;
     ASSERT_TRUE(run.frames_until([&] { return rows() && rows()->items[0]->version != version; }))
         << "a later frame shows a newer value";
+}
+
+TEST(ItemRowsBench, AnItemAddedUnderAnotherNameKeepsTheNodesOwnNameForThePalette) {
+    opc_ui_test::PluginRun run;
+    run.build(run.options());
+    ASSERT_TRUE(run.bench_connected());
+    run.plugin->queue(opc_ui::action::CreateSubscription{500, -1, "uasim", "Tanks", {{2, std::string("Storage.T301.Level")}}});
+    ASSERT_TRUE(run.frames_until([&] { return run.subscription_named("uasim", "Tanks") != nullptr; }));
+    const SubId tanks = run.subscription_named("uasim", "Tanks")->sub_id;
+    run.plugin->queue(opc_ui::action::AddNodeToSubscription{tanks, "uasim", "ns=2;s=Storage.T301.Volume", "Tank volume"});
+    const auto volume = [&]() -> const live::ItemRow* {
+        const auto* sub = run.subscription_named("uasim", "Tanks");
+        return sub && sub->items.size() == 2 ? &*sub->items[1] : nullptr;
+    };
+    ASSERT_TRUE(run.frames_until([&] { return volume() && volume()->own_name == "Volume"; }))
+        << "the node's DisplayName, read after the creation";
+    EXPECT_EQ(volume()->name, "Tank volume") << "the items grid keeps the name it was asked for under";
+    const auto entries = run.plugin->actions();
+    EXPECT_TRUE(std::ranges::any_of(entries, [](const halvex::ProtocolAction& a) {
+        return a.section == "Nodes" && a.title == "Tank volume \u00b7 Volume";
+    }));
 }
 
 }  // namespace

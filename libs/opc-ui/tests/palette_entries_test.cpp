@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,9 +44,10 @@ Texts palette_texts(const std::vector<halvex::ProtocolAction>& entries, std::siz
     return out;
 }
 
-live::SnapshotItem palette_item(std::string name, NodeId node) {
+live::SnapshotItem palette_item(std::string name, NodeId node, std::optional<std::string> own_name = std::nullopt) {
     auto row = std::make_shared<live::ItemRow>();
     row->name = std::move(name);
+    row->own_name = std::move(own_name);
     row->node = std::move(node);
     return live::SnapshotItem{row};
 }
@@ -130,6 +132,13 @@ TEST(PaletteEntries, SubscriptionsAndNodesPerConnection) {
           "Nodes | Level | ns=2;s=Tank.Level \u00b7 North Plant | north | tab node/north/ns=2;s=Tank.Level",
           "Subscriptions | B | 1 items \u00b7 1 s \u00b7 South Plant | south | tab items/south/1",
           "Nodes | Speed | ns=2;s=Pump.Speed \u00b7 South Plant | south | tab node/south/ns=2;s=Pump.Speed"}},
+        {"an item asked for under another name shows it before the node's own name",
+         {palette_row("north", StateTone::Connected,
+              {palette_subscription("Fast", 3, 250,
+                                    {palette_item("Pump speed", pump_speed, "Speed"), palette_item("Level", tank_level, "Level")})})},
+         {"Subscriptions | Fast | 2 items \u00b7 250 ms \u00b7 North Plant | north | tab items/north/3",
+          "Nodes | Pump speed \u00b7 Speed | ns=2;s=Pump.Speed \u00b7 North Plant | north | tab node/north/ns=2;s=Pump.Speed",
+          "Nodes | Level | ns=2;s=Tank.Level \u00b7 North Plant | north | tab node/north/ns=2;s=Tank.Level"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

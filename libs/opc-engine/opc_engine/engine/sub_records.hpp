@@ -37,6 +37,7 @@ struct ItemState {
     ItemHandle handle;
     opc_core::NodeId node;
     std::string label;
+    std::optional<std::string> own_name;  // the node's own name, kept when `label` is the display name asked for
     double sampling_ms = 0;
     std::uint32_t queue_size = 0;
     std::optional<double> revised_sampling_ms;       // set together with revised_queue_size

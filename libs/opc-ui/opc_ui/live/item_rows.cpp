@@ -62,6 +62,7 @@ SharedItemRow build_item(const LiveCache& cache, const SubscriptionInputs& in, c
         row.owner = place->owner;
     }
     row.name = item.label;
+    row.own_name = item.own_name;
     row.node = item.node;
     if (item.value.value) row.value = *item.value.value;
     const auto& source = item.value.source_timestamp;

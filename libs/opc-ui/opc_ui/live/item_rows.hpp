@@ -37,6 +37,7 @@ using SharedHistory = std::shared_ptr<const std::vector<HistorySample>>;
 struct ItemRow {
     std::vector<PathStep> path;
     std::string name;
+    std::optional<std::string> own_name;  // the node's own name when `name` is the display name asked for
     std::string description;
     std::string units;
     std::string value_text;

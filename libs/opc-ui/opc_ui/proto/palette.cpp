@@ -83,7 +83,10 @@ void node_entries(const live::ConnSnapshot& row, std::vector<ProtocolAction>& ou
         for (const live::SnapshotItem& item : sub.items) {
             if (!seen.insert(item->node).second) continue;
             const std::string text = node_id_text(item->node);
-            out.push_back(tab_entry("Nodes", item->name, fmt::format("{} \u00b7 {}", text, row.name), row,
+            // An item asked for under another name shows the node's own name after it.
+            const bool renamed = item->own_name && *item->own_name != item->name;
+            std::string label = renamed ? fmt::format("{} \u00b7 {}", item->name, *item->own_name) : item->name;
+            out.push_back(tab_entry("Nodes", std::move(label), fmt::format("{} \u00b7 {}", text, row.name), row,
                                     ViewKey::Node{row.id, text}, icons::tag));
         }
     }

@@ -149,7 +149,8 @@ asio::awaitable<void> read_item_attributes(SubTask& task, ua::client::Session& s
             auto* item = record.item(request.handle);
             const auto at = found.find(request.node);
             if (!item || at == found.end()) continue;
-            if (!request.display_name && at->second.name) item->label = *at->second.name;
+            if (at->second.name && request.display_name) item->own_name = *at->second.name;
+            else if (at->second.name) item->label = *at->second.name;
             if (at->second.data_type) item->data_type = at->second.data_type;
             item->stamp = version;
         }

@@ -26,11 +26,22 @@ bool bad(std::uint32_t status) { return (status & 0x80000000u) != 0; }
 std::string unknown_subscription(SubId sub) { return fmt::format("unknown subscription: {}", opc_engine::text(sub)); }
 std::string not_active(SubId sub) { return fmt::format("subscription {} is not active", opc_engine::text(sub)); }
 
+// The browsed node's display name, else the NodeId's text.
+std::string node_name(const shared::ConnRecord& record, const opc_core::NodeId& node) {
+    const auto known = record.node_info.nodes.find(node);
+    if (known != record.node_info.nodes.end() && known->second.display_name.text) return *known->second.display_name.text;
+    std::string out;
+    if (node.namespace_index != 0) out = fmt::format("ns={};", node.namespace_index);
+    opc_core::nodeid::text::write_identifier(out, node.identifier);
+    return out;
+}
+
 // Builds the records of new items (label rule, history limit) and appends them to `subscription`.
 void add_item_records(const shared::ConnRecord& record, shared::SubState& subscription,
                       const std::vector<ItemRequest>& items, std::size_t history_limit, std::uint64_t version) {
     for (const auto& request : items) {
         auto item = shared::ItemState::make(request, item_label(record, request), version);
+        if (request.display_name) item.own_name = node_name(record, request.node);
         item.history_limit = std::max<std::size_t>(1, history_limit);
         subscription.item_index[item.handle] = subscription.items.size();
         subscription.items.push_back(std::move(item));
@@ -240,13 +251,7 @@ asio::awaitable<void> delete_subscription(SubTask& task, DeleteSubscription comm
 }  // namespace
 
 std::string item_label(const shared::ConnRecord& record, const ItemRequest& request) {
-    if (request.display_name) return *request.display_name;
-    const auto known = record.node_info.nodes.find(request.node);
-    if (known != record.node_info.nodes.end() && known->second.display_name.text) return *known->second.display_name.text;
-    std::string out;
-    if (request.node.namespace_index != 0) out = fmt::format("ns={};", request.node.namespace_index);
-    opc_core::nodeid::text::write_identifier(out, request.node.identifier);
-    return out;
+    return request.display_name ? *request.display_name : node_name(record, request.node);
 }
 
 std::uint32_t lifetime_for(std::uint32_t lifetime_count, std::uint32_t keep_alive_count) {
