@@ -1,5 +1,6 @@
 #include <opc_ui/texts.hpp>
 
+#include <hvx_core/host_port.hpp>
 #include <hvx_core/ip_literal.hpp>
 #include <hvx_core/thousands.hpp>
 #include <opc_core/codec/text/value.hpp>
@@ -38,7 +39,7 @@ std::vector<std::uint8_t> value_bytes(const opc_core::DataValue& value) {
 
 std::string endpoint_label(std::string_view host, std::uint16_t port) {
     const std::string_view shown = hvx_core::is_ip_literal(host) ? host : host.substr(0, host.find('.'));
-    return fmt::format("{}:{}", shown, port);
+    return hvx_core::host_port(shown, port);
 }
 
 }  // namespace opc_ui

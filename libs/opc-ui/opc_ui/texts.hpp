@@ -23,7 +23,8 @@ std::string value_type_text(const opc_core::Value& value);
 // cannot be encoded (a structure, an array past the writer's limits). An absent value is null.
 std::vector<std::uint8_t> value_bytes(const opc_core::DataValue& value);
 
-// An IPv4 or IPv6 address whole, any other host up to its first ".", then ":" and the port.
+// An IPv4 or IPv6 address whole, any other host up to its first ".", then ":" and the port; an IPv6
+// address goes in brackets ("[fe80::1]:4840").
 std::string endpoint_label(std::string_view host, std::uint16_t port);
 
 }  // namespace opc_ui

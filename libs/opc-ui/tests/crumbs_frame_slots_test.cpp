@@ -1,5 +1,6 @@
 // What the shell shows of OPC UA in its own frame, from snapshot rows: the title path of a tab,
 // the problems, the watch lists among the project's documents, and which pasted bytes are OPC UA.
+#include <opc_ui/live/text.hpp>
 #include <opc_ui/proto/crumbs.hpp>
 #include <opc_ui/proto/view_key.hpp>
 
@@ -30,7 +31,12 @@ live::Snapshot plant_snapshot() {
     lab.name = "Lab";
     lab.host = "10.0.0.12";
     lab.port = 48010;
-    s.connections = {north, lab};
+    live::ConnSnapshot linked = north;
+    linked.id = "linked";
+    const auto endpoint = live::host_and_port("opc.tcp://[fe80::1]:4850");
+    linked.host = endpoint.host;
+    linked.port = endpoint.port;
+    s.connections = {north, lab, linked};
     return s;
 }
 
@@ -53,6 +59,7 @@ TEST(TitleCrumbs, TheConnectionThenThePage) {
         {"a server page: the address only, the host's first label", proto::view_key(ViewKey::Server{"north"}), {"plc7:4840*"}},
         {"a server page of a gone connection", proto::view_key(ViewKey::Server{"gone"}), {}},
         {"an address kept whole", proto::view_key(ViewKey::Trace{"lab"}), {"10.0.0.12:48010*", "Trace"}},
+        {"an IPv6 address in brackets", proto::view_key(ViewKey::Server{"linked"}), {"[fe80::1]:4850*"}},
         {"a node page", proto::view_key(ViewKey::Node{"north", "ns=2;s=Pump.Speed"}), {"plc7:4840*", "ns=2;s=Pump.Speed*"}},
         {"certificates", proto::view_key(ViewKey::Certificates{}), {"Certificates"}},
         {"a watch list", proto::view_key(ViewKey::Watch{"/lists/pumps.uawatch.yaml"}), {"pumps.uawatch.yaml*"}},

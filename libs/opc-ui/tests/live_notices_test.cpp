@@ -1,5 +1,6 @@
 // The attention notices raised from finished connection rows, most severe first.
 #include <opc_ui/live/connection_rows.hpp>
+#include <opc_ui/live/text.hpp>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,14 @@ TEST(RowNotices, OneNoticePerTroubledState) {
         ASSERT_EQ(got.size(), 1u) << int(c.tone);
         EXPECT_EQ(got[0], *c.notice) << int(c.tone);
     }
+}
+
+TEST(RowNotices, AnIpv6AddressGoesInBracketsBeforeItsPort) {
+    ConnSnapshot r = notices_row("p1", StateTone::Connecting, "Opening the session");
+    const auto endpoint = opc_ui::live::host_and_port("opc.tcp://[fe80::1]:4850");
+    r.host = endpoint.host;
+    r.port = endpoint.port;
+    EXPECT_EQ(row_notices({r}).at(0).subject, "[fe80::1]:4850");
 }
 
 TEST(RowNotices, AdjustedSettingsAndRevisedIntervals) {

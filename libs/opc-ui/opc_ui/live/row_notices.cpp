@@ -5,6 +5,8 @@
 
 #include <opc_core/codec/text/status.hpp>
 
+#include <hvx_core/host_port.hpp>
+
 #include <algorithm>
 
 namespace opc_ui::live {
@@ -14,7 +16,7 @@ constexpr std::uint32_t bad_bit = 0x80000000u;
 constexpr std::uint32_t uncertain_bit = 0x40000000u;
 constexpr std::uint64_t clock_tolerance_ms = 2000;
 
-std::string address(const ConnSnapshot& row) { return row.host + ":" + std::to_string(row.port); }
+std::string address(const ConnSnapshot& row) { return hvx_core::host_port(row.host, row.port); }
 
 // The item notices of one subscription: every Bad item, the first Uncertain one, and the first Good
 // one whose source clock is more than 2 s off the server's.
