@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace {
 
 using opc_ui::ViewKey;
@@ -62,7 +66,7 @@ TEST(ItemInspector, TheFooterNamesTheValuesType) {
     }
 }
 
-TEST(ItemInspector, HeaderCopyAndOpenNode) {
+TEST(ItemInspector, HeaderAndOpenNode) {
     opc_ui_test::ItemsPage page;
     page.view().selected = page.sub().items[1]->handle;
     page.draw();
@@ -72,13 +76,29 @@ TEST(ItemInspector, HeaderCopyAndOpenNode) {
     const auto opened = page.queued<OpenView>();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].view, (ViewKey{ViewKey::Node{"plc", "ns=2;s=Line.Flow"}}));
+}
 
-    page.draw();
-    page.click("\xee\x82\x9e" "Copy");
-    const auto copies = page.queued<CopyText>();
-    ASSERT_EQ(copies.size(), 1u);
-    EXPECT_EQ(copies[0].label, "NodeId (Namespace URI)");
-    EXPECT_EQ(copies[0].text, "nsu=urn:plant;s=Line.Flow");
+TEST(ItemInspector, CopyIsTheNamespaceUriFormUnderOneLabel) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> namespaces;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"a known URI", {"http://opcfoundation.org/UA/", "urn:local", "urn:plant"}, "nsu=urn:plant;s=Line.Flow"},
+        {"no URI for the index: the text falls back", {"http://opcfoundation.org/UA/", "urn:local"}, "ns=2;s=Line.Flow"},
+    };
+    for (const Case& c : cases) {
+        opc_ui_test::ItemsPage page;
+        page.conn().namespaces = std::make_shared<const std::vector<std::string>>(c.namespaces);
+        page.view().selected = page.sub().items[1]->handle;
+        page.draw();
+        page.click("\xee\x82\x9e" "Copy");
+        const auto copies = page.queued<CopyText>();
+        ASSERT_EQ(copies.size(), 1u) << c.what;
+        EXPECT_EQ(copies[0].label, "NodeId (Namespace URI)") << c.what;
+        EXPECT_EQ(copies[0].text, c.text) << c.what;
+    }
 }
 
 TEST(ItemInspector, ArrowKeysMoveAmongTheShownRowsOnly) {

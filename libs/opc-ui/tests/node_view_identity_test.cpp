@@ -1,6 +1,5 @@
 // The node identity block in the headless harness: the three notations of a node from a
-// connection's namespace array and node index, the copy label that owns up to a fallback, the
-// chosen notation's tint, the namespace-index hint and the wrapping of a long identifier.
+// connection's namespace array and node index, the chosen notation's tint, the namespace-index hint and the wrapping of a long identifier.
 #include "screen_text.hpp"
 
 #include <opc_ui/nodes/node_class.hpp>
@@ -42,14 +41,13 @@ struct NotationCase {
     opc_core::NodeId node;
     const char* ns;
     const char* nsu;
-    const char* copy_label;
 };
 
-TEST(NodeViewIdentity, TheNotationsAndTheCopyLabelOfANode) {
+TEST(NodeViewIdentity, TheNotationsOfANode) {
     const NotationCase cases[] = {
-        {"namespace 0", {0, std::uint32_t{85}}, "i=85", nullptr, "NodeId (Namespace URI)"},
-        {"known URI", {2, std::string("Pump")}, "ns=2;s=Pump", "nsu=urn:plant;s=Pump", "NodeId (Namespace URI)"},
-        {"index past the array", {7, std::string("Pump")}, "ns=7;s=Pump", "ns=7;s=Pump", "NodeId (namespace index)"},
+        {"namespace 0", {0, std::uint32_t{85}}, "i=85", nullptr},
+        {"known URI", {2, std::string("Pump")}, "ns=2;s=Pump", "nsu=urn:plant;s=Pump"},
+        {"index past the array", {7, std::string("Pump")}, "ns=7;s=Pump", "ns=7;s=Pump"},
     };
     const auto conn = identity_plant();
     for (const NotationCase& c : cases) {
@@ -58,7 +56,6 @@ TEST(NodeViewIdentity, TheNotationsAndTheCopyLabelOfANode) {
         if (c.nsu) {
             EXPECT_EQ(texts.nsu, c.nsu) << c.name;
         }
-        EXPECT_EQ(opc_ui::views::items::copy_label(c.node.namespace_index, texts), c.copy_label) << c.name << ": " << texts.nsu;
     }
     EXPECT_EQ(opc_ui::views::items::notation_texts(conn, {2, std::string("Pump")}).path, "/Objects/2:Plant/2:Pump");
 }

@@ -54,7 +54,7 @@ void inspector_actions(const ItemInspectorOutput& answer, const live::ConnSnapsh
                        std::vector<UiAction>& queue) {
     if (answer.copied) {
         const NotationTexts texts = notation_texts(conn, row.node);
-        queue.emplace_back(action::CopyText{std::string(copy_label(row.node.namespace_index, texts)), texts.nsu});
+        queue.emplace_back(action::CopyText{std::string(copy_label), texts.nsu});
     }
     if (answer.open_node)
         queue.emplace_back(action::OpenView{ViewKey{ViewKey::Node{conn.id, opc_core::nodeid::text::node_id_text(row.node)}}});

@@ -63,10 +63,6 @@ NotationTexts notation_texts(const live::ConnSnapshot& conn, const opc_core::Nod
             views::node_id_text(conn, node, proto::Notation::Path)};
 }
 
-std::string_view copy_label(std::uint16_t namespace_index, const NotationTexts& texts) {
-    return namespace_index != 0 && texts.nsu == texts.ns ? "NodeId (namespace index)" : "NodeId (Namespace URI)";
-}
-
 void node_identity(tessel_ui::Ui& ui, std::uint16_t namespace_index, const NotationTexts& texts,
                    proto::Notation current) {
     tessel_ui::widgets::section_header(ui, "NodeId", "same node, three notations", false);

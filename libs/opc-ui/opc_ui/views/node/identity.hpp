@@ -25,9 +25,9 @@ struct NotationTexts {
 
 NotationTexts notation_texts(const live::ConnSnapshot& conn, const opc_core::NodeId& node);
 
-// What a copy of the nsu text holds: "NodeId (Namespace URI)", or "NodeId (namespace index)" when
-// the session knew no URI for a namespace other than 0 and the text is the index form after all.
-std::string_view copy_label(std::uint16_t namespace_index, const NotationTexts& texts);
+// What a copy of the nsu text is called, also when the session knew no URI for the namespace and
+// the text fell back to the index form.
+inline constexpr std::string_view copy_label = "NodeId (Namespace URI)";
 
 // Section "NodeId", one row per notation (label, tag, wrapped text; the current one tinted),
 // then, outside namespace 0, the hint that the index may change. Rows recorded as

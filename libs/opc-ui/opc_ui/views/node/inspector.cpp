@@ -70,7 +70,7 @@ void side_panel(tessel_ui::Ui& pane, std::vector<UiAction>& queue, const NodeIns
                 node_type_body(body, ns, texts, in.notation, node);
         },
         [&](tessel_ui::Ui& foot) { inspector_foot(foot, node); });
-    if (out.copied) queue.emplace_back(action::CopyText{std::string(copy_label(ns, texts)), texts.nsu});
+    if (out.copied) queue.emplace_back(action::CopyText{std::string(copy_label), texts.nsu});
 }
 
 }  // namespace
