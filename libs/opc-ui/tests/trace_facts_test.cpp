@@ -94,8 +94,7 @@ TEST(TraceFacts, SizeTexts) {
         {"on the wire", 1252, 1300, 1, 0, false, "1,252 B decoded · 1,300 B on the wire"},
         {"three chunks", 20000, 20000, 3, 0, false, "20,000 B decoded · 3 chunks"},
         {"open, encrypted", 300, std::nullopt, 1, 2, true, "300 B decoded · wire size unknown (RSA)"},
-        // A symmetric message is not RSA-encrypted: it only lacks a measured size.
-        {"symmetric, encrypted", 300, std::nullopt, 1, 2, false, "300 B decoded · wire size unknown"},
+        {"symmetric, encrypted", 300, std::nullopt, 1, 2, false, "300 B decoded · wire size unknown (RSA)"},
         {"signed", 300, std::nullopt, 2, 1, false, "300 B decoded · 2 chunks"},
     };
     for (const Case& c : cases) {

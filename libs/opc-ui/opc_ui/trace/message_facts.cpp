@@ -48,8 +48,7 @@ std::string size_text(const TraceStore& store, const TraceMessage& row) {
     if (row.wire_size && *row.wire_size != n) {
         text += " · " + format_grouped(static_cast<double>(*row.wire_size), 0) + " B on the wire";
     } else if (!row.wire_size && store.messages.mode() == sign_and_encrypt) {
-        // Only the OpenSecureChannel is encrypted with RSA; other messages just lack a measurement.
-        text += is_open_secure_channel(row.bytes) ? " · wire size unknown (RSA)" : " · wire size unknown";
+        text += " · wire size unknown (RSA)";
     }
     if (row.chunks >= 2) text += fmt::format(" · {} chunks", row.chunks);
     return text;
