@@ -3,46 +3,12 @@
 // words and the status into the shared state.
 #include "sim_engine_fixture.hpp"
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <vector>
+#include <hvx_test/descriptors_left.hpp>
 
 namespace {
 
 using namespace sim_test;
 using mb_core::pdu::Request;
-
-// While it lives, the process may open only `left` more descriptors: the limit is lowered and
-// every descriptor below it but those is held on /dev/null.
-class DescriptorsLeft {
-public:
-    explicit DescriptorsLeft(std::size_t left) {
-        ::getrlimit(RLIMIT_NOFILE, &saved_);
-        std::size_t open_now = 0;
-        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++open_now;
-        rlimit lowered = saved_;
-        lowered.rlim_cur = open_now + 16;
-        ::setrlimit(RLIMIT_NOFILE, &lowered);
-        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) fillers_.push_back(fd);
-        for (; left > 0 && !fillers_.empty(); --left) {
-            ::close(fillers_.back());
-            fillers_.pop_back();
-        }
-    }
-    ~DescriptorsLeft() {
-        for (int fd : fillers_) ::close(fd);
-        ::setrlimit(RLIMIT_NOFILE, &saved_);
-    }
-    DescriptorsLeft(const DescriptorsLeft&) = delete;
-    DescriptorsLeft& operator=(const DescriptorsLeft&) = delete;
-
-private:
-    rlimit saved_{};
-    std::vector<int> fillers_;
-};
 
 TEST_F(SimEngine, ServedRequestsAndRegistersReachTheSharedState) {
     send(Command::Add{simulator_profile("sim", cold_room_file, "127.0.0.1:0", true)});
@@ -145,7 +111,7 @@ TEST_F(SimEngine, WithoutAPseudoTerminalTheSimulatorServesTcpOnlyOnItsAddress) {
     ASSERT_TRUE(until([](const EngineState& st) { return st.connection("sim") != nullptr; }));
     {
         // Room for the listening socket and the pseudo-terminal's master, not for its slave.
-        DescriptorsLeft two(2);
+        hvx_test::DescriptorsLeft two(2);
         send(Command::Start{"sim"});
         ASSERT_TRUE(until([](const EngineState& st) {
             return !std::holds_alternative<ConnState::Disconnected>(st.connection("sim")->state.value);

@@ -6,6 +6,8 @@
 #include <ua/wire/frame.hpp>
 #include <ua/wire/services.hpp>
 
+#include <hvx_test/descriptors_left.hpp>
+
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
@@ -217,31 +219,6 @@ TEST(ServerLimits, AtTheCapANewClientTakesThePlaceOfTheOldestConnectionWithoutAC
     for (NoneClient* client : {&opened, &newcomer, &next, &last}) EXPECT_TRUE(client->served());
 }
 
-// Lowers the descriptor limit for the life of the guard and fills every descriptor left.
-class DescriptorsExhausted {
-public:
-    DescriptorsExhausted() {
-        ::getrlimit(RLIMIT_NOFILE, &saved_);
-        std::size_t open_now = 0;
-        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++open_now;
-        rlimit lowered = saved_;
-        lowered.rlim_cur = open_now + 16;
-        ::setrlimit(RLIMIT_NOFILE, &lowered);
-        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) fillers_.push_back(fd);
-    }
-    ~DescriptorsExhausted() { release(); }
-
-    void release() {
-        for (int fd : fillers_) ::close(fd);
-        fillers_.clear();
-        ::setrlimit(RLIMIT_NOFILE, &saved_);
-    }
-
-private:
-    rlimit saved_{};
-    std::vector<int> fillers_;
-};
-
 TEST(ServerLimits, AcceptGoesOnAfterRunningOutOfDescriptors) {
     // Even an accept that finds no connection holds a free descriptor for a moment: one that
     // ran while the table was being filled would leave a hole in it, and the server would take
@@ -250,7 +227,7 @@ TEST(ServerLimits, AcceptGoesOnAfterRunningOutOfDescriptors) {
     ua_test::ServerThread server(config(), ua_test::ServerThread::Deferred{});
     Socket socket;  // its descriptor is made first; it connects once every other one is taken
     {
-        DescriptorsExhausted exhausted;
+        hvx_test::DescriptorsLeft exhausted;
         server.start();
         ASSERT_TRUE(socket.connect(server.loop.port()));
         ASSERT_TRUE(socket.send(encode_hello({0, {65536, 65536, 0, 0}, "opc.tcp://127.0.0.1"})));
