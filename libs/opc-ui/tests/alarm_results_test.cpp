@@ -70,7 +70,7 @@ TEST(AlarmResults, EachAnswerGivesItsNotice) {
     }
 }
 
-TEST(AlarmResults, AFrameSettlesTheAnsweredInOrderAndLeavesTheAnswers) {
+TEST(AlarmResults, AFrameSettlesTheAnsweredInOrderAndTakesTheirAnswers) {
     opc_ui_test::LiveFixture f;
     f.start("plant", 1, shared::ConnState::Connected);
     f.start("lab", 2, shared::ConnState::Connected);
@@ -104,7 +104,7 @@ TEST(AlarmResults, AFrameSettlesTheAnsweredInOrderAndLeavesTheAnswers) {
         for (std::uint64_t id : {11, 13, 15}) {
             const auto kept = s.results.find(opc_engine::RequestId{id});
             ASSERT_NE(kept, s.results.end()) << id;
-            EXPECT_FALSE(kept->second.taken) << "the answer is left to its other readers";
+            EXPECT_TRUE(kept->second.taken) << "a told answer makes room for later ones";
         }
     });
 

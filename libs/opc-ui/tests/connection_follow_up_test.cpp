@@ -20,6 +20,7 @@ struct FollowUp {
     SetupRun run;
     shared::State state;
     opc_ui::live::LiveEntry entry;
+    std::vector<RequestId> answered;
 
     FollowUp() {
         shared::ConnRecord record;
@@ -36,7 +37,7 @@ struct FollowUp {
         r.conn = conn_id;
         state.results.insert_or_assign(RequestId{request}, std::move(r));
     }
-    bool step() { return opc_ui::frame::request_item_metadata(entry, *run.plugin->live().engine, state); }
+    bool step() { return opc_ui::frame::request_item_metadata(entry, *run.plugin->live().engine, state, answered); }
     shared::NodeInfoMap& cache() { return state.connections.front().node_info; }
 };
 
@@ -57,6 +58,7 @@ TEST(ConnectionFollowUp, AConnectionTheEngineDoesNotListKeepsItsRequests) {
     EXPECT_TRUE(f.entry.type_names.empty());
     EXPECT_EQ(f.entry.setup, SetupState::Start);
     EXPECT_FALSE(f.entry.seen_cache_version);
+    EXPECT_TRUE(f.answered.empty());
 }
 
 TEST(ConnectionFollowUp, BrowseAnswers) {
@@ -69,6 +71,7 @@ TEST(ConnectionFollowUp, BrowseAnswers) {
     EXPECT_EQ(f.entry.browse_requests, (std::map<RequestId, NodeId>{{RequestId{3}, opc_ui_test::plant("Waiting")}}));
     EXPECT_EQ(f.entry.browse_in_flight, (std::set<NodeId>{opc_ui_test::plant("Browsed"), opc_ui_test::plant("Waiting")}));
     EXPECT_EQ(f.entry.skip_nodes, (std::set<NodeId>{opc_ui_test::plant("Failed")}));
+    EXPECT_EQ(f.answered, (std::vector{RequestId{1}, RequestId{2}})) << "both answers were used";
 }
 
 TEST(ConnectionFollowUp, TypeNameAnswers) {
@@ -99,6 +102,7 @@ TEST(ConnectionFollowUp, TypeNameAnswers) {
         EXPECT_EQ(f.entry.metadata_version, c.names.empty() ? 0u : 1u) << c.what;
         const std::vector<RequestId> waiting = c.waits ? std::vector{RequestId{5}, RequestId{6}} : std::vector{RequestId{6}};
         EXPECT_EQ(f.entry.type_name_reads, waiting) << c.what;
+        EXPECT_EQ(f.answered, c.waits ? std::vector<RequestId>{} : std::vector{RequestId{5}}) << c.what;
     }
 }
 

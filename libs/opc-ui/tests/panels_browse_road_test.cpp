@@ -8,6 +8,7 @@
 #include "plugin_run.hpp"
 #include "screen_text.hpp"
 
+#include <opc_ui/actions/explorer_lookups.hpp>
 #include <opc_ui/panels/address_space.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/state/views.hpp>
@@ -129,6 +130,53 @@ TEST(PanelsBrowseRoad, RefreshShowsANodeTheServerAddedSinceTheFirstBrowse) {
     road.run.plugin->run_command(road.run.host.ctx, "space-refresh:peer");
     ASSERT_TRUE(road.until([&] { return road.shows("space:ns=1;s=Plant.Added"); })) << road.screen();
     EXPECT_TRUE(road.shows("space:ns=1;s=Plant.Level"));
+}
+
+// A long session answers far more requests than the engine's results store keeps: each answer the
+// window used leaves room, so the store stays within its 1,000 and the panel shows what it showed.
+TEST(PanelsBrowseRoad, ManyRefreshesKeepTheResultsStoreWithinItsBound) {
+    BrowseRoad road;
+    road.run.build(road.run.options());
+    ASSERT_TRUE(road.run.bench_connected());
+    ASSERT_TRUE(road.until([&] { return road.shows("space:ns=2;s=Plant"); })) << road.screen();
+    // Each node opened, and a child that its Browse brings.
+    const std::pair<const char*, const char*> opened[] = {
+        {"Plant", "Dosing"}, {"Dosing", "Dosing.ChlorineResidual"}, {"Intake", "Intake.P101"},
+        {"Filtration", "Filtration.F201"}, {"Storage", "Storage.T301"},
+    };
+    for (const auto& [node, child] : opened) {
+        ASSERT_TRUE(road.click(std::string("space:ns=2;s=") + node)) << node;
+        ASSERT_TRUE(road.until([&] { return road.shows(std::string("space:ns=2;s=") + child); })) << road.screen();
+    }
+    opc_ui::live::LiveLink& live = road.run.plugin->live();
+    const auto* entry = live.entry("uasim");
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(road.until([&] {
+        return entry->setup == opc_ui::live::SetupState::Done && entry->browse_requests.empty();
+    }));
+    road.run.plugin->run_command(road.run.host.ctx, "search-server:uasim");
+    road.run.plugin->queue(opc_ui::action::AlarmAction{opc_ui::action::AlarmAction::Refresh{"uasim"}});
+    ASSERT_TRUE(road.until([&] {
+        return entry->search_walk && entry->search_walk->state != opc_ui::live::SearchState::Running &&
+               entry->pending_actions.empty();
+    }));
+    const std::string shown = road.screen();
+
+    // Each refresh browses every open node again (the Objects folder and the five above), once the
+    // answers to the last one are in.
+    const std::size_t open = opc_ui::action::browse_nodes_of(road.run.plugin->browse_panel().tree, "uasim").size();
+    ASSERT_EQ(open, std::size(opened) + 1);
+    for (std::size_t browses = 0; browses <= 1'100; browses += open) {
+        road.run.plugin->run_command(road.run.host.ctx, "space-refresh:uasim");
+        ASSERT_TRUE(road.until([&] { return entry->browse_requests.empty(); })) << browses;
+    }
+    const auto [stored, waiting] = live.shared->read([](const opc_engine::engine::shared::State& s) {
+        const auto untaken = std::ranges::count_if(s.results, [](const auto& r) { return !r.second.taken; });
+        return std::pair(s.results.size(), untaken);
+    });
+    EXPECT_LE(stored, 1'000u);
+    EXPECT_EQ(waiting, 0) << "every answer the window used was taken";
+    EXPECT_EQ(road.screen(), shown);
 }
 
 TEST(PanelsBrowseRoad, AConnectionWithoutARowAsksToPickOne) {

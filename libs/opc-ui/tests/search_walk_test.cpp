@@ -4,6 +4,7 @@
 #include "live_fixture.hpp"
 #include "node_cache_fixture.hpp"
 #include "plugin_run.hpp"
+#include "setup_run.hpp"
 
 #include <opc_ui/live/search_walk.hpp>
 
@@ -40,6 +41,7 @@ constexpr opc_engine::ConnId walk_conn{7};
 struct WalkFixture {
     shared::State engine;
     std::vector<opc_core::NodeId> browsed;
+    std::vector<opc_engine::RequestId> answered;
     std::uint64_t next_request = 100;
     SendBrowse browse = [this](opc_engine::ConnId on, const opc_core::NodeId& node) {
         EXPECT_EQ(on, walk_conn);
@@ -56,7 +58,7 @@ struct WalkFixture {
     }
     shared::ConnRecord& record() { return *engine.connection(walk_conn); }
     bool step(WalkState& walk, std::size_t budget = search_nodes_per_frame) {
-        return step_search(walk, &record(), engine, browse, budget);
+        return step_search(walk, &record(), engine, browse, answered, budget);
     }
     // Frames until the walk is no longer running (at most `frames`).
     int run(WalkState& walk, std::size_t budget, int frames = 1000) {
@@ -270,6 +272,7 @@ TEST(SearchWalk, UncachedNodesAreBrowsedFourAtATime) {
     EXPECT_EQ(walk.walk_browses.size(), walk_browses_at_once);
     EXPECT_FALSE(fx.step(walk));  // four out: nothing new is sent
     EXPECT_EQ(fx.browsed.size(), 4u);
+    EXPECT_TRUE(fx.answered.empty());
 
     // The server answers the first: f0 turns out to hold a variable; a failed Browse adds nothing.
     auto& f0 = fx.record().node_info.nodes.at(folders[0]);
@@ -279,6 +282,8 @@ TEST(SearchWalk, UncachedNodesAreBrowsedFourAtATime) {
     fx.engine.results[opc_engine::RequestId{100}] = shared::ResultEntry{shared::Browsed{folders[0]}, walk_conn, {}, {}};
     fx.engine.results[opc_engine::RequestId{101}] = shared::ResultEntry{shared::Failed{}, walk_conn, {}, {}};
     EXPECT_TRUE(fx.step(walk));
+    EXPECT_EQ(fx.answered, (std::vector{opc_engine::RequestId{100}, opc_engine::RequestId{101}}))
+        << "the answers it used, for the frame to take";
     EXPECT_TRUE(walk.visited.contains(ns2("f0.v")));
     EXPECT_EQ(fx.browsed, folders);
     EXPECT_EQ(walk.walk_browses.size(), 4u);
@@ -326,6 +331,28 @@ TEST(SearchWalk, StartAndStopThroughTheLiveLink) {
     EXPECT_EQ(start_search(fx.live, "p1"), std::nullopt);  // starts over
     EXPECT_EQ(entry.search_walk->visited.size(), 1u);
     EXPECT_EQ(fx.live.ui_revision, revision + 3);
+}
+
+// The plug-in's search over a server the test plays: the walk's Browse answers are taken once it
+// has expanded them, so they make room in the engine's results.
+TEST(SearchRoad, TheWalkTakesTheAnswersItExpanded) {
+    opc_ui_test::SetupRun run;
+    run.tree[objects] = {opc_ui_test::node(ns2("Area"), 1, "Area")};
+    run.tree[ns2("Area")] = {};
+    run.connect_with({});
+    run.tick();
+    ASSERT_TRUE(run.entry().browse_requests.empty()) << "nothing to locate: the search browses alone";
+    run.plugin->run_command(run.host.ctx, "search-server:plant");
+    for (int frame = 0; frame < 2; ++frame) {
+        run.tick();
+        const WalkState& walk = *run.entry().search_walk;
+        ASSERT_EQ(walk.walk_browses.size(), 1u) << frame;
+        for (const auto& [request, at] : walk.walk_browses) run.serve_browse(request, at.first);
+    }
+    run.tick();
+    EXPECT_EQ(run.entry().search_walk->state, SearchState::Done);
+    EXPECT_TRUE(run.entry().search_walk->visited.contains(ns2("Area")));
+    EXPECT_EQ(run.untaken(), 0u);
 }
 
 // The real plug-in searching the bench simulator: the walk ends on its own and finds the pumps'

@@ -7,6 +7,7 @@
 
 #include <opc_ui/live/live_link.hpp>
 
+#include <algorithm>
 #include <bit>
 #include <map>
 #include <optional>
@@ -113,29 +114,34 @@ struct SetupRun : SubActionRun {
             s.results.insert_or_assign(request, std::move(r));
         });
     }
-    // Answers every Browse the entry waits for from `tree` (a node not in it fails), then a frame.
-    void serve_browses() {
-        for (const auto& [request, parent] : entry().browse_requests) {
-            const auto children = tree.find(parent);
-            if (children == tree.end()) {
-                answer(request, shared::Failed{{"BadNodeIdUnknown", 0x80340000u}});
-                continue;
+    // Answers the Browse of `parent` from `tree` (a node not in it fails).
+    void serve_browse(opc_engine::RequestId request, const NodeId& parent) {
+        const auto children = tree.find(parent);
+        if (children == tree.end()) return answer(request, shared::Failed{{"BadNodeIdUnknown", 0x80340000u}});
+        plugin->live().shared->write([&](shared::State& s, std::uint64_t) {
+            auto& cache = s.connection(conn("plant"))->node_info;
+            auto& info = cache.nodes[parent];
+            info.node = parent;
+            info.children.clear();
+            for (const auto& child : children->second) {
+                info.children.push_back(child.node);
+                cache.nodes.insert_or_assign(child.node, child);
             }
-            plugin->live().shared->write([&](shared::State& s, std::uint64_t) {
-                auto& cache = s.connection(conn("plant"))->node_info;
-                auto& info = cache.nodes[parent];
-                info.node = parent;
-                info.children.clear();
-                for (const auto& child : children->second) {
-                    info.children.push_back(child.node);
-                    cache.nodes.insert_or_assign(child.node, child);
-                }
-                info.children_loaded = true;
-                ++cache.changes;
-            });
-            answer(request, shared::Browsed{parent});
-        }
+            info.children_loaded = true;
+            ++cache.changes;
+        });
+        answer(request, shared::Browsed{parent});
+    }
+    // Answers every Browse the entry waits for, then a frame.
+    void serve_browses() {
+        for (const auto& [request, parent] : entry().browse_requests) serve_browse(request, parent);
         tick();
+    }
+    // How many results in the engine's store the window has not taken.
+    std::size_t untaken() {
+        return plugin->live().shared->read([](const shared::State& s) {
+            return std::size_t(std::ranges::count_if(s.results, [](const auto& r) { return !r.second.taken; }));
+        });
     }
     Texts sent() {
         Texts out;

@@ -76,6 +76,11 @@ TEST(SubscriptionSetup, FindsTheItemsAndReadsTheirMetadata) {
                                                            opc_ui_test::value(opc_ui_test::plant("P101.Speed.EU"), 13, units("rpm"))}});
     run.tick();
     EXPECT_EQ(run.entry().setup, SetupState::Done);
+    const std::vector<opc_engine::RequestId> type_reads = run.entry().type_name_reads;
+    for (const auto request : type_reads) run.answer(request, shared::Values{});
+    run.tick();
+    EXPECT_TRUE(run.entry().type_name_reads.empty());
+    EXPECT_EQ(run.untaken(), 0u) << "every answer the setup used makes room for later ones";
 
     const auto& meta = run.entry().item_meta;
     ASSERT_EQ(meta.size(), 2u);

@@ -61,20 +61,24 @@ live::ToastNotice alarm_outcome(const live::PendingAction& action, const shared:
                       answer);
 }
 
-void take_alarm_results(live::LiveEntry& entry, const shared::State& engine) {
+void take_alarm_results(live::LiveEntry& entry, const shared::State& engine,
+                        std::vector<opc_engine::RequestId>& answered) {
     std::erase_if(entry.pending_actions, [&](const live::PendingAction& action) {
         const auto answer = engine.results.find(action.request);
         if (answer == engine.results.end()) return false;
         entry.notices.push_back(alarm_outcome(action, answer->second.outcome));
+        answered.push_back(action.request);
         return true;
     });
 }
 
 void take_alarm_results(live::LiveLink& live) {
     if (!live.shared) return;
+    std::vector<opc_engine::RequestId> answered;
     live.shared->read([&](const shared::State& engine) {
-        for (live::LiveEntry& entry : live.live_entries) take_alarm_results(entry, engine);
+        for (live::LiveEntry& entry : live.live_entries) take_alarm_results(entry, engine, answered);
     });
+    for (const opc_engine::RequestId request : answered) (void)live.shared->take_result(request);
 }
 
 }  // namespace opc_ui::frame

@@ -19,11 +19,13 @@ const shared::Outcome* answer(const shared::State& state, opc_engine::RequestId 
 }
 
 // A failed Browse frees its node for an explicit browse and keeps the automatic requests off it.
-void take_browse_answers(live::LiveEntry& entry, const shared::State& state) {
-    std::vector<opc_engine::RequestId> answered;
+void take_browse_answers(live::LiveEntry& entry, const shared::State& state,
+                         std::vector<opc_engine::RequestId>& answered) {
+    std::vector<opc_engine::RequestId> done;
     for (const auto& [request, node] : entry.browse_requests)
-        if (answer(state, request)) answered.push_back(request);
-    for (const auto request : answered) {
+        if (answer(state, request)) done.push_back(request);
+    answered.insert(answered.end(), done.begin(), done.end());
+    for (const auto request : done) {
         const auto taken = entry.browse_requests.extract(request);
         if (!std::holds_alternative<shared::Failed>(*answer(state, request))) continue;
         entry.browse_in_flight.erase(taken.mapped());
@@ -40,7 +42,7 @@ std::optional<std::string> display_text(const opc_core::DataValue& value) {
 }
 
 // True when a type name was stored.
-bool take_type_names(live::LiveEntry& entry, const shared::State& state) {
+bool take_type_names(live::LiveEntry& entry, const shared::State& state, std::vector<opc_engine::RequestId>& answered) {
     bool changed = false;
     for (const auto request : std::exchange(entry.type_name_reads, {})) {
         const shared::Outcome* got = answer(state, request);
@@ -48,6 +50,7 @@ bool take_type_names(live::LiveEntry& entry, const shared::State& state) {
             entry.type_name_reads.push_back(request);
             continue;
         }
+        answered.push_back(request);
         const auto* values = std::get_if<shared::Values>(got);
         if (!values) continue;
         for (const auto& read : values->values)
@@ -75,28 +78,30 @@ void ask_type_names(live::LiveEntry& entry, const opc_engine::engine::EngineHand
 }  // namespace
 
 bool request_item_metadata(live::LiveEntry& entry, const opc_engine::engine::EngineHandle& engine,
-                           const shared::State& state) {
+                           const shared::State& state, std::vector<opc_engine::RequestId>& answered) {
     const shared::ConnRecord* record = state.connection(entry.conn);
     if (!record) return false;
-    take_browse_answers(entry, state);
-    const bool names_changed = take_type_names(entry, state);
+    take_browse_answers(entry, state, answered);
+    const bool names_changed = take_type_names(entry, state, answered);
     ask_type_names(entry, engine, *record);
     if (names_changed) ++entry.metadata_version;
-    const bool setup_changed = setup_step(entry, engine, *record, state);
+    const bool setup_changed = setup_step(entry, engine, *record, state, answered);
     return names_changed || setup_changed;
 }
 
 void follow_up_connections(live::LiveLink& live) {
     if (!live.engine || !live.shared) return;
     bool changed = false;
+    std::vector<opc_engine::RequestId> answered;  // taken once the lock is let go, so they can make room
     live.shared->read([&](const shared::State& state) {
         for (live::LiveEntry& entry : live.live_entries) {
             const std::size_t known = entry.subscriptions.size();
-            changed = request_item_metadata(entry, *live.engine, state) || changed;
+            changed = request_item_metadata(entry, *live.engine, state, answered) || changed;
             for (std::size_t i = known; i < entry.subscriptions.size(); ++i)
                 live.subscription_names.insert_or_assign({entry.id, entry.subscriptions[i].sub}, entry.subscriptions[i].name);
         }
     });
+    for (const opc_engine::RequestId request : answered) (void)live.shared->take_result(request);
     if (changed) ++live.ui_revision;
 }
 

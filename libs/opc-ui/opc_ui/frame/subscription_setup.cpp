@@ -120,12 +120,13 @@ void browse_items(LiveEntry& entry, const engine::EngineHandle& engine, const sh
     entry.setup = SetupState::ReadMetadata;
 }
 
-bool read_metadata(LiveEntry& entry, const shared::State& state) {
+bool read_metadata(LiveEntry& entry, const shared::State& state, std::vector<opc_engine::RequestId>& answered) {
     for (const auto& read : {entry.attribute_read, entry.property_read})
         if (read && !state.results.contains(*read)) return false;
     const auto reads = {std::exchange(entry.attribute_read, std::nullopt), std::exchange(entry.property_read, std::nullopt)};
     for (const auto& read : reads) {
         if (!read) continue;
+        answered.push_back(*read);
         const auto* values = std::get_if<shared::Values>(&state.results.at(*read).outcome);
         if (!values) continue;
         for (const auto& value : values->values) live::apply_meta_value(entry, value);
@@ -156,12 +157,12 @@ std::vector<live::SubscriptionDefinition> bench_definitions() {
 }
 
 bool setup_step(LiveEntry& entry, const engine::EngineHandle& engine, const shared::ConnRecord& record,
-                const shared::State& state) {
+                const shared::State& state, std::vector<opc_engine::RequestId>& answered) {
     switch (entry.setup) {
     case SetupState::Start: return start(entry, engine, record);
     case SetupState::LocateItems: return locate_items(entry, engine, record);
     case SetupState::BrowseItems: browse_items(entry, engine, record); return false;
-    case SetupState::ReadMetadata: return read_metadata(entry, state);
+    case SetupState::ReadMetadata: return read_metadata(entry, state, answered);
     case SetupState::Done: return false;
     }
     return false;

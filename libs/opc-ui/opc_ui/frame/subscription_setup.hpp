@@ -23,7 +23,9 @@ inline constexpr std::size_t locate_browse_limit = 64;
 std::vector<live::SubscriptionDefinition> bench_definitions();
 
 // One step of the entry's setup against its engine record; true when what the views show changed.
+// The ids of the metadata reads whose answers it used go to `answered`.
 bool setup_step(live::LiveEntry& entry, const opc_engine::engine::EngineHandle& engine,
-                const opc_engine::engine::shared::ConnRecord& record, const opc_engine::engine::shared::State& state);
+                const opc_engine::engine::shared::ConnRecord& record, const opc_engine::engine::shared::State& state,
+                std::vector<opc_engine::RequestId>& answered);
 
 }  // namespace opc_ui::frame

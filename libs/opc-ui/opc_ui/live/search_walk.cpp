@@ -85,7 +85,7 @@ void stop_search(LiveLink& live, std::string_view conn_id) {
 }
 
 bool step_search(WalkState& walk, const shared::ConnRecord* record, const shared::State& engine,
-                 const SendBrowse& browse, std::size_t budget) {
+                 const SendBrowse& browse, std::vector<opc_engine::RequestId>& answered, std::size_t budget) {
     if (walk.state != SearchState::Running) return false;
     if (!record || record->state != shared::ConnState::Connected) {
         end_walk(walk, SearchState::SessionLost);
@@ -100,6 +100,7 @@ bool step_search(WalkState& walk, const shared::ConnRecord* record, const shared
             ++at;
             continue;
         }
+        answered.push_back(at->first);
         const auto [node, depth] = at->second;
         at = walk.walk_browses.erase(at);
         expand_node(walk, node, depth, cache);
@@ -129,12 +130,15 @@ void search_frame(LiveLink& live) {
     const SendBrowse browse = [&](opc_engine::ConnId conn, const opc_core::NodeId& node) {
         return live.engine->browse(conn, node);
     };
+    std::vector<opc_engine::RequestId> answered;  // taken once the lock is let go, so they can make room
     const bool changed = live.shared->read([&](const shared::State& engine) {
         bool any = false;
         for (auto& entry : live.live_entries)
-            if (running(entry)) any |= step_search(*entry.search_walk, engine.connection(entry.conn), engine, browse);
+            if (running(entry))
+                any |= step_search(*entry.search_walk, engine.connection(entry.conn), engine, browse, answered);
         return any;
     });
+    for (const opc_engine::RequestId request : answered) (void)live.shared->take_result(request);
     if (changed) ++live.ui_revision;
 }
 

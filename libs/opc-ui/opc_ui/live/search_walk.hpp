@@ -55,14 +55,15 @@ void stop_search(LiveLink& live, std::string_view conn_id);
 using SendBrowse = std::function<opc_engine::RequestId(opc_engine::ConnId, const opc_core::NodeId&)>;
 
 // One frame of a running walk: ends it when the session is gone, expands the answered Browse
-// requests and then the queue's front, cached nodes at once and others by sending Browse, expanding
-// at most `budget` nodes. True when what the connection row shows of it changed.
+// requests (their ids go to `answered`) and then the queue's front, cached nodes at once and others
+// by sending Browse, expanding at most `budget` nodes. True when what the connection row shows of
+// it changed.
 bool step_search(WalkState& walk, const opc_engine::engine::shared::ConnRecord* record,
                  const opc_engine::engine::shared::State& engine, const SendBrowse& browse,
-                 std::size_t budget = search_nodes_per_frame);
+                 std::vector<opc_engine::RequestId>& answered, std::size_t budget = search_nodes_per_frame);
 
-// Steps every running walk of the live entries under the engine's read lock; adds 1 to
-// `ui_revision` when one changed. Nothing without an engine.
+// Steps every running walk of the live entries under the engine's read lock, then takes the
+// answers they used; adds 1 to `ui_revision` when one changed. Nothing without an engine.
 void search_frame(LiveLink& live);
 
 }  // namespace opc_ui::live
