@@ -42,8 +42,8 @@ MqttPlugin::MqttPlugin(Paths paths, Options options)
         default_maps_dir_ = paths_.connections_file->parent_path() / "maps";
         topic_maps_ = topicmap::load_maps(*default_maps_dir_);
     }
-    if (store_.load_error) notices_.emplace_back("Saved MQTT connections could not be read", *store_.load_error);
-    if (store_.id_notice) notices_.emplace_back("Some MQTT connections were not loaded", *store_.id_notice);
+    if (store_.load_error) notices_.push_back({"Saved MQTT connections could not be read", *store_.load_error, icons::alert_circle});
+    if (store_.id_notice) notices_.push_back({"Some MQTT connections were not loaded", *store_.id_notice, icons::alert_circle});
     if (!options_.start_engine) return;
 
     engine::StartInputs inputs;
@@ -62,7 +62,7 @@ MqttPlugin::MqttPlugin(Paths paths, Options options)
     auto started = engine::EngineHandle::start(std::move(inputs));
     // Without an engine nothing else works: that is said first, before the store's notices.
     if (started) engine_.emplace(std::move(*started));
-    else notices_.emplace(notices_.begin(), "MQTT is unavailable", started.error());
+    else notices_.insert(notices_.begin(), {"MQTT is unavailable", started.error(), icons::x_circle});
 }
 
 MqttPlugin::~MqttPlugin() { shutdown(); }
@@ -113,8 +113,9 @@ halvex::LinkState MqttPlugin::connection_state(std::string_view id) {
     return state;
 }
 
-void MqttPlugin::notice(halvex::PluginCtx& ctx, std::string title, std::string detail) {
-    ctx.request(halvex::request::ShowToast{std::move(title), std::move(detail), std::string(icon()), halvex::Tone::Muted});
+void MqttPlugin::notice(halvex::PluginCtx& ctx, std::string title, std::string detail, std::string_view glyph) {
+    ctx.request(halvex::request::ShowToast{std::move(title), std::move(detail), std::string(glyph.empty() ? icon() : glyph),
+                                           halvex::Tone::Muted});
 }
 
 // A password read came back: keep it and finish the connect it was read for, and the start of a
@@ -127,14 +128,14 @@ void MqttPlugin::drain_replies(halvex::PluginCtx& ctx) {
     while (auto got = reply_rx_.try_recv()) replies.push_back(std::move(*got.value));
     for (WorkerReply& reply : replies) {
         if (reply.removal_failure) {
-            notice(ctx, "The saved password was not removed", std::move(*reply.removal_failure));
+            notice(ctx, "The saved password was not removed", std::move(*reply.removal_failure), icons::x_circle);
             continue;
         }
         if (const auto read = password_reads_.find(reply.id); read != password_reads_.end()) password_reads_.erase(read);
         const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == reply.id; });
         if (p == store_.profiles.end()) continue;
         std::optional<hvx_core::Secret> password;
-        if (!reply.password) notice(ctx, "The saved password could not be read", reply.password.error());
+        if (!reply.password) notice(ctx, "The saved password could not be read", reply.password.error(), icons::x_circle);
         else password = std::move(*reply.password);
         if (password && !secret_cache_.contains(reply.id)) secret_cache_.emplace(reply.id, *password);
         if (auto refused = password_guard(*p)) {
@@ -172,9 +173,9 @@ void MqttPlugin::follow_simulator(halvex::PluginCtx& ctx) {
     made.url = fmt::format("mqtt://localhost:{}", *port);
     made.sim_addr = SocketAddress{"127.0.0.1", *port};
     const std::string id = made.id;
-    if (auto saved = store_.upsert(std::move(made)); !saved) notices_.emplace_back("Not saved", saved.error());
+    if (auto saved = store_.upsert(std::move(made)); !saved) notices_.push_back({"Not saved", saved.error(), icons::x_circle});
     if (std::find(connect_requested_.begin(), connect_requested_.end(), id) == connect_requested_.end()) connect_requested_.push_back(id);
-    if (auto done = connect(id); !done) notices_.emplace_back("Could not connect", done.error());
+    if (auto done = connect(id); !done) notices_.push_back({"Could not connect", done.error(), icons::x_circle});
     ctx.request(halvex::request::RevealConnection{id});
     ctx.request(halvex::OpenTab{tab_key(WorkspaceTab::Sim, id)});
 }

@@ -215,7 +215,8 @@ private:
     void watch_recording(halvex::PluginCtx& ctx);
     void end_recording(halvex::PluginCtx& ctx, std::string title, std::string detail);
     void follow_simulator(halvex::PluginCtx& ctx);
-    void notice(halvex::PluginCtx& ctx, std::string title, std::string detail);
+    // A toast with `glyph`, else the protocol's icon.
+    void notice(halvex::PluginCtx& ctx, std::string title, std::string detail, std::string_view glyph = {});
     void show_packets(halvex::PluginCtx& ctx, const std::string& id, tessel_ui::Ui& ui);
     void show_recording(halvex::PluginCtx& ctx, const std::string& folder, tessel_ui::Ui& ui);
     void show_map(halvex::PluginCtx& ctx, const std::string& key, tessel_ui::Ui& ui);
@@ -257,7 +258,12 @@ private:
     std::vector<std::string> connect_requested_;
     // Connections whose connect waits for their saved password (one entry per read on its way).
     std::multiset<std::string, std::less<>> password_reads_;
-    std::vector<std::pair<std::string, std::string>> notices_;
+    struct PendingNotice {
+        std::string title;
+        std::string detail;
+        std::string_view glyph;
+    };
+    std::vector<PendingNotice> notices_;  // raised before a frame could show them
     std::optional<PendingRecording> rec_pending_;
     std::optional<std::string> rec_done_for_;
     std::unique_ptr<dialogs::DialogHost> dialogs_;

@@ -32,7 +32,7 @@ void MqttPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     drain_replies(ctx);
     recordings_step(ctx, toolkit);
     finish_exports(ctx);
-    for (auto& [title, detail] : notices_) notice(ctx, std::move(title), std::move(detail));
+    for (auto& n : notices_) notice(ctx, std::move(n.title), std::move(n.detail), n.glyph);
     notices_.clear();
 }
 

@@ -273,6 +273,7 @@ TEST(MqttPlugin, AnUnreadableStoreIsReportedOnceWithWhereItWent) {
     ASSERT_EQ(f.requests.size(), 1u);
     const auto& toast = std::get<halvex::request::ShowToast>(f.requests[0]);
     EXPECT_EQ(toast.title, "Saved MQTT connections could not be read");
+    EXPECT_EQ(toast.icon, tessel_ui::icons::alert_circle);
     EXPECT_NE(toast.body.find("connections.json.unreadable-"), std::string::npos) << toast.body;
     EXPECT_TRUE(plugin.connections().empty());
 }

@@ -13,6 +13,7 @@
 #include <mqtt_ui/workspace/topics_model.hpp>
 #include <mqtt_ui/workspace/topics_page.hpp>
 
+#include <tessel_ui/icons.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -48,7 +49,7 @@ void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tes
     if (which != WorkspaceTab::Topics) mark_shown(id);
     if (std::find(connect_requested_.begin(), connect_requested_.end(), id) == connect_requested_.end() && connection_state(id) == halvex::LinkState::NotConnected) {
         connect_requested_.push_back(id);
-        if (auto done = connect(id); !done) notice(ctx, "Could not connect", done.error());
+        if (auto done = connect(id); !done) notice(ctx, "Could not connect", done.error(), tessel_ui::icons::x_circle);
     }
     if (which == WorkspaceTab::Packets) return show_packets(ctx, id, ui);
 
