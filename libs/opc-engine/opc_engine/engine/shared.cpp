@@ -70,4 +70,11 @@ std::optional<ResultEntry> Shared::take_result(RequestId request) {
     return found->second;
 }
 
+void Shared::mark_taken(std::span<const RequestId> requests) {
+    if (requests.empty()) return;
+    std::unique_lock lock(lock_);
+    for (const RequestId request : requests)
+        if (const auto found = state_.results.find(request); found != state_.results.end()) found->second.taken = true;
+}
+
 }  // namespace opc_engine::engine::shared

@@ -28,6 +28,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <set>
 #include <shared_mutex>
 #include <string>
@@ -257,6 +258,9 @@ public:
     // A copy of the result under `request`, marking it taken (the window calls this when it uses
     // the answer); none when there is none.
     std::optional<ResultEntry> take_result(RequestId request);
+    // Marks the results under `requests` taken, without copying them: for the window's steps that
+    // read their answers under the read lock and are done with them.
+    void mark_taken(std::span<const RequestId> requests);
 
     // What the window shows; its own lock, never held with the state's.
     FocusRecord focus;

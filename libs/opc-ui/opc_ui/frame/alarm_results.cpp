@@ -78,7 +78,7 @@ void take_alarm_results(live::LiveLink& live) {
     live.shared->read([&](const shared::State& engine) {
         for (live::LiveEntry& entry : live.live_entries) take_alarm_results(entry, engine, answered);
     });
-    for (const opc_engine::RequestId request : answered) (void)live.shared->take_result(request);
+    live.shared->mark_taken(answered);
 }
 
 }  // namespace opc_ui::frame

@@ -101,7 +101,7 @@ void follow_up_connections(live::LiveLink& live) {
                 live.subscription_names.insert_or_assign({entry.id, entry.subscriptions[i].sub}, entry.subscriptions[i].name);
         }
     });
-    for (const opc_engine::RequestId request : answered) (void)live.shared->take_result(request);
+    live.shared->mark_taken(answered);
     if (changed) ++live.ui_revision;
 }
 

@@ -18,7 +18,7 @@ void update_server_infos(live::LiveLink& live) {
             changed = nodes::update_server_info(entry.info, {read, state, now, answered}) || changed;
         }
     });
-    for (const opc_engine::RequestId request : answered) (void)live.shared->take_result(request);
+    live.shared->mark_taken(answered);
     if (changed) ++live.ui_revision;
 }
 

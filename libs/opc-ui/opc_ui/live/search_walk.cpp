@@ -138,7 +138,7 @@ void search_frame(LiveLink& live) {
                 any |= step_search(*entry.search_walk, engine.connection(entry.conn), engine, browse, answered);
         return any;
     });
-    for (const opc_engine::RequestId request : answered) (void)live.shared->take_result(request);
+    live.shared->mark_taken(answered);
     if (changed) ++live.ui_revision;
 }
 

@@ -30,7 +30,7 @@ void subscriptions_frame(live::LiveLink& live, SubsState& subs, const state::Vie
             return true;
         });
     });
-    for (const auto& request : answered) (void)live.shared->take_result(request);
+    live.shared->mark_taken(answered);
     if (live.engine)
         for (auto& command : pause) live.engine->send(command);
     if (!subs.read_results.empty()) state::apply_read_results(items, subs.read_results, now);
