@@ -48,15 +48,18 @@ TEST(BrokerControl, OnlyLoopbackUnlessConfirmedWithCredentials) {
 
 TEST(BrokerControl, ClientsBeyondTheLimitAreClosedAtOnce) {
     RunningBroker broker;
+    // Every admitted client has sent its CONNECT, so none makes room for a newcomer.
     std::vector<std::unique_ptr<TestClient>> clients;
-    for (std::size_t i = 0; i < broker.core().connection_cap; ++i)
+    for (std::size_t i = 0; i < broker.core().connection_cap; ++i) {
         clients.push_back(std::make_unique<TestClient>(broker.port(), Version::V311));
+        ASSERT_TRUE(clients.back()->connect(make_connect("c" + std::to_string(i), Version::V311))) << i;
+    }
     TestClient extra(broker.port(), Version::V311);
     EXPECT_TRUE(extra.closed_within(5000));
     // One of the admitted clients is still served.
-    auto ack = clients.back()->connect(make_connect("last", Version::V311));
-    ASSERT_TRUE(ack);
-    EXPECT_EQ(ack->code, 0x00);
+    ASSERT_TRUE(clients.back()->send(PingReq{}));
+    const auto pong = clients.back()->receive();
+    EXPECT_TRUE(pong && std::holds_alternative<PingResp>(*pong));
 }
 
 TEST(BrokerControl, StatusAndSysTopics) {

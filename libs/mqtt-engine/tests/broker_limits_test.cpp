@@ -160,13 +160,47 @@ TEST(BrokerHostile, ABrokerStartedUnderALowDescriptorLimitServesFewerClients) {
     // 100 descriptors are kept for the rest of the program. The limit is back up, so that the
     // test's own ends of the connections fit.
     ASSERT_EQ(broker->core().connection_cap, 100u);
+    // Every one has sent its CONNECT, so none makes room for a newcomer.
     std::vector<std::unique_ptr<TestClient>> clients;
-    for (int i = 0; i < 100; ++i) clients.push_back(std::make_unique<TestClient>(broker->port(), Version::V311));
+    for (int i = 0; i < 100; ++i) {
+        clients.push_back(std::make_unique<TestClient>(broker->port(), Version::V311));
+        ASSERT_TRUE(clients.back()->connect(make_connect("c" + std::to_string(i), Version::V311))) << i;
+    }
     TestClient extra(broker->port(), Version::V311);
     EXPECT_TRUE(extra.closed_within(5000));
-    auto ack = clients.back()->connect(make_connect("last", Version::V311));
-    ASSERT_TRUE(ack);
-    EXPECT_EQ(ack->code, 0x00);
+    ASSERT_TRUE(clients.back()->send(PingReq{}));
+    EXPECT_TRUE(is_ping_response(clients.back()->receive()));
+}
+
+// Connections that never send their CONNECT, more of them than the broker serves and still coming,
+// keep no client out: each newcomer closes the oldest of them at once, and clients that sent their
+// CONNECT keep their places. The deadlines' clock stands still, so no silent connection times out.
+TEST(BrokerHostile, SilentConnectionsAtTheCapMakeRoomForClientsThatConnect) {
+    std::optional<ClockedBroker> b;
+    {
+        LoweredDescriptorLimit lowered(200);
+        b.emplace();
+    }
+    ASSERT_EQ(b->broker.core().connection_cap, 100u);
+    const std::uint16_t port = b->broker.port();
+    std::vector<std::unique_ptr<TestClient>> held;
+    for (int i = 0; i < 10; ++i) {
+        held.push_back(std::make_unique<TestClient>(port, Version::V311));
+        ASSERT_TRUE(held.back()->connect(make_connect("held-" + std::to_string(i), Version::V311))) << i;
+    }
+    std::vector<std::unique_ptr<TestClient>> silent;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 150; ++i) silent.push_back(std::make_unique<TestClient>(port, Version::V311));
+        TestClient fresh(port, Version::V311);
+        const auto ack = fresh.connect(make_connect("fresh-" + std::to_string(round), Version::V311));
+        ASSERT_TRUE(ack) << "round " << round << ": no CONNACK";
+        EXPECT_EQ(ack->code, 0x00);
+    }
+    EXPECT_TRUE(silent.front()->closed_within(3000)) << "the oldest silent connection is still open";
+    for (auto& c : held) {
+        ASSERT_TRUE(c->send(PingReq{}));
+        EXPECT_TRUE(is_ping_response(c->receive()));
+    }
 }
 
 // What the broker holds unsent over every connection, and the copies it dropped for want of room.

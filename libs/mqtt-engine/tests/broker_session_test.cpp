@@ -183,6 +183,8 @@ public:
     void expire() override {}
     void stall() override {}
     bool can_take(std::size_t) const override { return true; }
+    bool awaiting_connect() const override { return false; }
+    void give_way() override {}
 
     std::vector<std::uint8_t> sent;  // packet types, in order
     bool kicked = false;

@@ -42,6 +42,7 @@ void LiveConnections::add(ConnectionIo& c) {
     c.live_next_ = first_;
     if (first_) first_->live_prev_ = &c;
     first_ = &c;
+    if (!last_) last_ = &c;
 }
 
 void LiveConnections::remove(ConnectionIo& c) {
@@ -50,7 +51,10 @@ void LiveConnections::remove(ConnectionIo& c) {
         c.live_prev_->live_next_ = c.live_next_;
     else if (first_ == &c)
         first_ = c.live_next_;
-    if (c.live_next_) c.live_next_->live_prev_ = c.live_prev_;
+    if (c.live_next_)
+        c.live_next_->live_prev_ = c.live_prev_;
+    else if (last_ == &c)
+        last_ = c.live_prev_;
     c.live_prev_ = c.live_next_ = nullptr;
 }
 
@@ -81,6 +85,14 @@ void LiveConnections::expire_due(Clock::time_point now) {
             c->expire();
         }
     }
+}
+
+std::shared_ptr<ConnectionIo> LiveConnections::oldest_awaiting_connect() {
+    std::lock_guard lock(mutex_);
+    for (ConnectionIo* c = last_; c; c = c->live_prev_)
+        if (c->awaiting_connect())
+            if (auto held = c->weak_from_this().lock()) return held;
+    return nullptr;
 }
 
 void BrokerSession::send(const mqtt_core::Packet& packet) const {

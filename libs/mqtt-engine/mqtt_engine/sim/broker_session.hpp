@@ -54,6 +54,11 @@ public:
     virtual void stall() = 0;
     // Whether a message of `bytes` fits in what the connection holds unsent.
     virtual bool can_take(std::size_t bytes) const = 0;
+    // Whether the client has yet to send a CONNECT the broker accepted (or to finish its TLS
+    // handshake) and the connection is not ending.
+    virtual bool awaiting_connect() const = 0;
+    // Closes the connection at once, saying nothing to the client: a newcomer takes its place.
+    virtual void give_way() = 0;
 
     // When the connection must next have heard from its client (or finished its handshake or its
     // closing). One broker-wide sweep watches every deadline, so that a connection needs no timer
@@ -77,10 +82,14 @@ public:
     void stop_all();
     // Stalls those whose drain deadline, and expires those whose deadline, is not after `now`.
     void expire_due(Clock::time_point now);
+    // The connection accepted first of those still awaiting their CONNECT; none when every one
+    // has sent it.
+    std::shared_ptr<ConnectionIo> oldest_awaiting_connect();
 
 private:
     std::mutex mutex_;
-    ConnectionIo* first_ = nullptr;
+    ConnectionIo* first_ = nullptr;  // the newest
+    ConnectionIo* last_ = nullptr;   // the oldest
 };
 
 // The connection attached to a session (`BrokerSession::connection_number` is its number).

@@ -134,6 +134,11 @@ public:
         close_now();
     }
 
+    bool awaiting_connect() const override { return !ending_ && !connection_.accepted(); }
+
+    // Before a CONNECT there is no will and nothing queued: the stream just closes.
+    void give_way() override { abandon(); }
+
 private:
     std::shared_ptr<Wire> me() { return std::static_pointer_cast<Wire>(shared_from_this()); }
     std::mutex& mutex() { return connection_.core().mutex; }

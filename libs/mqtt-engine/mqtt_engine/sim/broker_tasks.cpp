@@ -17,6 +17,36 @@ BrokerMessage own_message(std::string topic, std::string_view payload, bool reta
     return m;
 }
 
+namespace {
+
+// Whether a connection just accepted is served, counted in `connections` when it is. Not during the
+// restart pause. At the cap the oldest connection still awaiting its CONNECT makes room: connections
+// that sit silent would otherwise keep every client out until their first-packet deadlines pass,
+// while more of them keep coming. A client that sent its CONNECT keeps its place.
+bool admit(BrokerCore& core) {
+    {
+        std::lock_guard lock(core.mutex);
+        auto& state = core.state;
+        if (state.down_until) {
+            if (Clock::now() < *state.down_until) return false;
+            state.down_until.reset();
+        }
+        if (state.connections < core.connection_cap) {
+            ++state.connections;
+            return true;
+        }
+    }
+    const auto silent = core.live.oldest_awaiting_connect();
+    if (!silent) return false;
+    // Its count is given back once its last handler has run; its descriptor is free at once.
+    silent->give_way();
+    std::lock_guard lock(core.mutex);
+    ++core.state.connections;
+    return true;
+}
+
+}  // namespace
+
 asio::awaitable<void> accept_loop(asio::io_context& runtime, asio::ip::tcp::acceptor listener,
                                   std::shared_ptr<BrokerCore> core, std::shared_ptr<asio::ssl::context> tls) {
     for (;;) {
@@ -28,20 +58,7 @@ asio::awaitable<void> accept_loop(asio::io_context& runtime, asio::ip::tcp::acce
             if (!slept) co_return;
             continue;
         }
-        bool refuse = false;
-        {
-            std::lock_guard lock(core->mutex);
-            auto& state = core->state;
-            if (state.down_until) {
-                if (Clock::now() < *state.down_until)
-                    refuse = true;
-                else
-                    state.down_until.reset();
-            }
-            if (!refuse && state.connections >= core->connection_cap) refuse = true;
-            if (!refuse) ++state.connections;
-        }
-        if (refuse) {
+        if (!admit(*core)) {
             std::error_code ignored;
             socket.close(ignored);
             continue;

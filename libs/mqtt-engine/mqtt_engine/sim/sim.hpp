@@ -78,7 +78,8 @@ void register_role(broker::BrokerCore& core, std::string client_id, std::string 
 namespace mqtt_engine::sim::broker {
 
 // Accepts connections forever and starts a connection task for each; closes new ones at once during
-// a restart pause or when the broker already serves its most clients (`BrokerCore::connection_cap`).
+// a restart pause. When the broker already serves its most clients (`BrokerCore::connection_cap`), a
+// new one takes the place of the oldest still awaiting its CONNECT, or is closed when there is none.
 // The clients' sockets are bound to `runtime`, the context the listener runs on.
 asio::awaitable<void> accept_loop(asio::io_context& runtime, asio::ip::tcp::acceptor listener,
                                   std::shared_ptr<BrokerCore> core, std::shared_ptr<asio::ssl::context> tls);
