@@ -120,10 +120,6 @@ std::chrono::milliseconds poll_interval(std::uint32_t ms) {
     return std::max(std::chrono::milliseconds(ms), min_poll_interval);
 }
 
-std::chrono::milliseconds saved_poll_interval(std::uint32_t ms) {
-    return std::chrono::milliseconds(std::max<std::uint32_t>(ms, 1));
-}
-
 Clock::duration backoff(std::uint32_t attempts, std::chrono::milliseconds unit) {
     const std::uint32_t exponent = std::min<std::uint32_t>(attempts > 0 ? attempts - 1 : 0, 5);
     return unit * std::min<std::uint32_t>(1u << exponent, 30);

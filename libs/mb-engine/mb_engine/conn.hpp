@@ -44,16 +44,12 @@ using Instant = Clock::time_point;
 inline constexpr std::size_t max_tcp_frame = mb_core::frame::mbap_max_frame;
 inline constexpr std::size_t max_rtu_frame = 256;
 
-// The shortest poll interval a `SetUnitInterval` sets: a commanded 0 must not become a busy loop
-// against a device.
+// The shortest poll interval, saved or commanded: a 0 typed by mistake, in a file edited by hand or
+// in an import, must not become a busy loop against a live plant's device.
 inline constexpr std::chrono::milliseconds min_poll_interval{10};
 
-// The poll interval for a commanded number of milliseconds, never below 10 ms.
+// The poll interval for a saved or commanded number of milliseconds, never below 10 ms.
 std::chrono::milliseconds poll_interval(std::uint32_t ms);
-
-// The poll interval a task is built with from a saved number of milliseconds: as saved, a saved 0
-// polling every millisecond.
-std::chrono::milliseconds saved_poll_interval(std::uint32_t ms);
 
 // The link back-off after `attempts` consecutive failures: unit × 1, 2, 4, 8, 16, then 30.
 Clock::duration backoff(std::uint32_t attempts, std::chrono::milliseconds unit);

@@ -206,7 +206,7 @@ void Engine::open_connection(ConnectionProfile profile, bool start) {
         conn::DevicePoll poll;
         poll.unit = d.unit;
         poll.enabled = d.enabled;
-        poll.interval = conn::saved_poll_interval(d.interval_ms.value_or(profile.interval_ms));
+        poll.interval = conn::poll_interval(d.interval_ms.value_or(profile.interval_ms));
         poll.next_due = now;
         conn::DevicePoll::plan(poll, maps[i] ? *maps[i] : nullptr, profile.max_per_read);
         c.devices.push_back(std::move(poll));

@@ -263,13 +263,13 @@ TEST_F(EngineTest, DisconnectEndsARunningScan) {
         << "the link is closed";
 }
 
-// A saved interval polls as saved (a saved 0 every millisecond); only a commanded one is held to 10 ms.
-TEST_F(EngineTest, SavedIntervalsPollAsSavedAndCommandedOnesNeverBelowTenMilliseconds) {
+// Saved and commanded intervals alike poll no faster than every 10 ms: a saved 0 or 5 ms as well.
+TEST_F(EngineTest, SavedAndCommandedIntervalsNeverPollBelowTenMilliseconds) {
     auto profile = tcp_profile("a", {1, 2, 3});
     profile.interval_ms = 0;              // a saved 0 for unit 1 ...
     profile.devices[1].interval_ms = 40;  // ... its own interval for unit 2
     profile.devices[2].interval_ms = 5;   // ... and one under 10 ms for unit 3
-    const std::chrono::milliseconds built[] = {1ms, 40ms, 5ms};
+    const std::chrono::milliseconds built[] = {10ms, 40ms, 10ms};
     send(Command::Upsert{profile});
     ASSERT_TRUE(wait_for(shared(), [&](const EngineState&) {
         std::set<std::size_t> polled;

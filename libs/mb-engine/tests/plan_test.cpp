@@ -34,16 +34,12 @@ TEST(LineTiming, CharacterTime) {
     EXPECT_NEAR(mb_engine::engine::char_time_us({19200, 7, Parity::Odd, 2}), 572.92f, 0.01f);
 }
 
-// A commanded interval is held to 10 ms; a saved one is kept, a saved 0 polling every millisecond.
-TEST(PollInterval, CommandedNeverBelowTenMillisecondsSavedAsSaved) {
+TEST(PollInterval, NeverBelowTenMilliseconds) {
     const struct {
         std::uint32_t ms;
-        std::chrono::milliseconds commanded, saved;
-    } cases[] = {{0, 10ms, 1ms}, {1, 10ms, 1ms}, {5, 10ms, 5ms}, {10, 10ms, 10ms}, {250, 250ms, 250ms}};
-    for (const auto& c : cases) {
-        EXPECT_EQ(mb_engine::conn::poll_interval(c.ms), c.commanded) << c.ms;
-        EXPECT_EQ(mb_engine::conn::saved_poll_interval(c.ms), c.saved) << c.ms;
-    }
+        std::chrono::milliseconds polled;
+    } cases[] = {{0, 10ms}, {1, 10ms}, {5, 10ms}, {10, 10ms}, {11, 11ms}, {250, 250ms}};
+    for (const auto& c : cases) EXPECT_EQ(mb_engine::conn::poll_interval(c.ms), c.polled) << c.ms;
 }
 
 TEST(Backoff, DoublesToThirtyUnits) {

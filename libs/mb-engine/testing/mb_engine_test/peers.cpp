@@ -76,7 +76,9 @@ void LibmodbusServer::serve() {
         for (;;) {
             const int n = modbus_receive(ctx_, query);
             if (n < 0) break;
-            if (n > 0) modbus_reply(ctx_, query, n, map_);
+            if (n == 0) continue;
+            ++requests_[query[modbus_get_header_length(ctx_) - 1]];  // the last byte of the MBAP header: the unit
+            modbus_reply(ctx_, query, n, map_);
         }
         client_ = -1;
         modbus_close(ctx_);

@@ -4,6 +4,7 @@
 
 #include <modbus.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -75,6 +76,8 @@ public:
     bool listening() const { return listen_ >= 0; }
     // The port it listens on.
     std::uint16_t port() const { return port_; }
+    // The requests it has received for `unit` so far.
+    std::uint64_t requests(std::uint8_t unit) const { return requests_[unit]; }
 
     // Closes the listener and the client's connection, as a server that dies.
     void stop();
@@ -88,6 +91,7 @@ private:
     int listen_ = -1;
     std::atomic<int> client_{-1};
     std::atomic<bool> stopping_{false};
+    std::array<std::atomic<std::uint64_t>, 256> requests_{};
     std::thread thread_;
 };
 
