@@ -15,6 +15,10 @@ function(hvx_target_defaults target)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
+  if(HVX_SANITIZE)
+    # UBSan's first finding ends the test's process, as ASan's does: no test passes over one.
+    target_compile_options(${target} PRIVATE -fno-sanitize-recover=all)
+  endif()
   if(HVX_SANITIZE_THREADS)
     # Asio's handler calls are fenced with std::atomic_thread_fence, which the sanitizer does not model
     # (their order comes from the scheduler's mutex); g++ would say so at each one.
@@ -179,7 +183,16 @@ function(hvx_tests name)
   target_link_libraries(${name} PRIVATE ${T_DEPS} hvx_test GTest::gtest GTest::gmock GTest::gtest_main)
   hvx_target_defaults(${name})
   hvx_test_optimization(${name})
-  set(properties TIMEOUT 120)
+  # Each test is labelled with its binary's name, so that a run can choose binaries (ctest -L). Under a
+  # sanitizer a test runs a few times slower (ThreadSanitizer most), and its limit grows with it.
+  if(HVX_SANITIZE_THREADS)
+    set(timeout 600)
+  elseif(HVX_SANITIZE)
+    set(timeout 300)
+  else()
+    set(timeout 120)
+  endif()
+  set(properties TIMEOUT ${timeout} LABELS ${name})
   if(T_SERIAL)
     list(APPEND properties RUN_SERIAL TRUE)
   endif()
