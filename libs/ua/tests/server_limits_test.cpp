@@ -1,12 +1,13 @@
 // The server against hostile clients on real sockets: the connection cap, running out of
 // descriptors, deadlines on the wire, and a flood of unfinished messages from many connections
-// measured in the process's peak memory.
+// measured in the server's own count and the process's peak memory.
 #include "loopback.hpp"
 
 #include <ua/wire/frame.hpp>
 #include <ua/wire/services.hpp>
 
 #include <hvx_test/descriptors_left.hpp>
+#include <hvx_test/sanitizer.hpp>
 
 #include <gtest/gtest.h>
 
@@ -298,8 +299,15 @@ TEST(ServerLimits, AFloodOfUnfinishedChunksStaysWithinTheSharedBound) {
         (client->served() ? served : refused) += 1;
     }
     const std::size_t after = peak_memory_kib();
-    // The bound, the growth of the buffers that hold it, and the client's own message buffers.
-    EXPECT_LT(after - before, 40u * 1024) << "peak memory grew by " << (after - before) << " KiB";
+    server.stop();
+    const auto& held = server.loop.server.unfinished();
+    EXPECT_LE(held.peak, bounded.max_unfinished_bytes);
+    EXPECT_GT(held.peak, bounded.max_unfinished_bytes / 2);
+    // The bound, the growth of the buffers that hold it, and the client's own message buffers; a
+    // sanitizer's redzones, quarantine and shadow memory make the process's peak no measure of it.
+    if (!hvx_test::under_sanitizer) {
+        EXPECT_LT(after - before, 40u * 1024) << "peak memory grew by " << (after - before) << " KiB";
+    }
     EXPECT_GT(refused, 0);
     EXPECT_GT(served, 0);
 }

@@ -193,6 +193,7 @@ void ConnectionHandler::on_chunk(Bytes& chunk, Output& out) {
 void ConnectionHandler::track_unfinished(std::uint32_t request_id, const Reassembler::Event& event) {
     const std::size_t held = reassembler_.held();
     unfinished_.held = unfinished_.held - charged_ + held;
+    unfinished_.peak = std::max(unfinished_.peak, unfinished_.held);
     charged_ = held;
     auto started = std::find_if(message_started_ms_.begin(), message_started_ms_.end(),
                                 [&](const auto& entry) { return entry.first == request_id; });

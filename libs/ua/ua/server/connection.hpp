@@ -21,6 +21,7 @@ namespace ua::server {
 // The bytes of unfinished messages that all connections of one server hold together.
 struct UnfinishedBytes {
     std::size_t held = 0;
+    std::size_t peak = 0;  // the most they held at once
 };
 
 class ConnectionHandler {

@@ -50,6 +50,8 @@ public:
     asio::awaitable<void> adopt(asio::ip::tcp::socket socket, OutputFilter filter);
     // Why the last `run` refused to start; success while it runs or when it ran.
     const Outcome<void>& refusal() const { return refusal_; }
+    // The bytes of unfinished messages its connections hold together, and the most they held.
+    const UnfinishedBytes& unfinished() const { return unfinished_; }
 
 private:
     // One accepted connection as the accept loop sees it.
