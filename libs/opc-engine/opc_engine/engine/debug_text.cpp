@@ -15,7 +15,7 @@ namespace opc_engine::engine {
 namespace {
 
 using debug::Node;
-using Fields = std::vector<std::pair<std::string, Node>>;
+using Fields = std::vector<debug::Field>;
 
 Node node(bool v) { return debug::leaf(v ? "true" : "false"); }
 template <class I>

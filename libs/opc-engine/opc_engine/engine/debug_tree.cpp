@@ -47,9 +47,9 @@ void print_to(std::string& out, const Node& node, bool pretty, int depth) {
             if (node.fields.empty()) return;
             print_items(out, node.fields.size(), pretty ? " {" : " { ", pretty ? "}" : " }", pretty, depth,
                         [&](std::size_t i) {
-                            out += node.fields[i].first;
+                            out += node.fields[i].name;
                             out += ": ";
-                            print_to(out, node.fields[i].second, pretty, depth + 1);
+                            print_to(out, node.fields[i].node, pretty, depth + 1);
                         });
             return;
         case Node::Kind::Wrapper:

@@ -8,16 +8,25 @@
 
 namespace opc_engine::engine::debug {
 
+// A record's field. Named here rather than a std::pair, which needs Node complete where Node holds it
+// (clang with libstdc++ says so); a vector of a type declared but not yet defined is fine.
+struct Field;
+
 struct Node {
     enum class Kind { Leaf, Record, Wrapper, List, Tuple };
     Kind kind = Kind::Leaf;
-    std::string text;  // a leaf's text, or the name of a record or wrapper
-    std::vector<std::pair<std::string, Node>> fields;  // a record's
-    std::vector<Node> items;                            // a wrapper's payloads, a list's or tuple's elements
+    std::string text;           // a leaf's text, or the name of a record or wrapper
+    std::vector<Field> fields;  // a record's
+    std::vector<Node> items;    // a wrapper's payloads, a list's or tuple's elements
+};
+
+struct Field {
+    std::string name;
+    Node node;
 };
 
 inline Node leaf(std::string text) { return Node{Node::Kind::Leaf, std::move(text), {}, {}}; }
-inline Node record(std::string name, std::vector<std::pair<std::string, Node>> fields = {}) {
+inline Node record(std::string name, std::vector<Field> fields = {}) {
     return Node{Node::Kind::Record, std::move(name), std::move(fields), {}};
 }
 inline Node wrapper(std::string name, Node payload) {
