@@ -5,6 +5,15 @@ function(hvx_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
   if(HVX_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
+    if((HVX_SANITIZE OR HVX_SANITIZE_THREADS) AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # g++ runs its flow-based warnings after the sanitizer has instrumented the code, and then reports
+      # paths of the instrumentation (a string's length "may be used uninitialized", a memcpy of 2^63
+      # bytes); the build without a sanitizer keeps them as errors for the code itself.
+      target_compile_options(${target} PRIVATE -Wno-error=maybe-uninitialized -Wno-error=restrict
+        -Wno-error=array-bounds -Wno-error=stringop-overflow -Wno-error=stringop-overread
+        -Wno-error=free-nonheap-object -Wno-error=use-after-free -Wno-error=dangling-pointer
+        -Wno-error=nonnull)
+    endif()
   endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     # libstdc++ 12's std::stable_sort calls its own deprecated get_temporary_buffer, and clang reports that
