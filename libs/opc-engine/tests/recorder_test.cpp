@@ -72,6 +72,7 @@ TEST(Recorder, WritesTheThreeFilesOfARecording) {
     EXPECT_EQ(mode_of(folder), 0700u);
     EXPECT_EQ(mode_of(folder / "values.csv"), 0600u);
     EXPECT_EQ(mode_of(folder / "trace.pcapng"), 0600u);
+    EXPECT_EQ(mode_of(folder / "recording.json"), 0600u) << "the manifest is as private as the data beside it";
 
     const Manifest m = manifest_in(folder);
     EXPECT_EQ(m.state, RecordingState::Complete);

@@ -254,11 +254,13 @@ TEST(Manifest, SavedInOneStepAndWholeThroughAKill) {
     Manifest first = sample_manifest();
     ASSERT_TRUE(write_manifest(dir.path(), first));
     EXPECT_EQ(parse_manifest(hvx_test::read_text(dir / "recording.json")), first);
+    // Owner-only whatever the umask.
     const mode_t mask = ::umask(0);
+    ASSERT_TRUE(write_manifest(dir.path(), first));
     ::umask(mask);
     struct stat st {};
     ASSERT_EQ(::stat((dir / "recording.json").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     Manifest later = first;
     later.values = 5000;

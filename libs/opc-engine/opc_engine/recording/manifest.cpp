@@ -229,6 +229,10 @@ hvx_core::Result<Manifest> parse_manifest(std::string_view text) {
 
 hvx_core::Status write_manifest(const std::filesystem::path& folder, const Manifest& manifest) {
     hvx_core::WriteOptions options;
+    // Owner-only like values.csv and trace.pcapng beside it: the server, endpoint and first values
+    // are as much the plant's business as the recorded values are.
+    options.mode = 0600;
+    options.exact_mode = true;
     options.create_parents = false;  // the recording's folder exists; a missing one is an error
     return hvx_core::write_file_atomic(folder / manifest_file, manifest_json(manifest), options);
 }

@@ -78,7 +78,8 @@ hvx_core::Result<Manifest> parse_manifest(std::string_view text);
 
 // Replaces the folder's recording.json in one step: a fresh temporary file beside it, flushed to
 // disk, renamed over it, the folder flushed. A reader sees the previous manifest or the new one;
-// a kill midway leaves the previous one whole. The error is the operating system's text.
+// a kill midway leaves the previous one whole. The file is owner-only (0600), as the data files
+// are. The error is the operating system's text.
 hvx_core::Status write_manifest(const std::filesystem::path& folder, const Manifest& manifest);
 
 }  // namespace opc_engine::recording
