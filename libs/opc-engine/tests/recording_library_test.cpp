@@ -11,9 +11,11 @@
 #include <hvx_test/log_capture.hpp>
 #include <hvx_test/support.hpp>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 
 namespace {
 
@@ -357,6 +359,61 @@ TEST(LoadRecording, ChartPointsFollowTypesStatusesAndTimestamps) {
     EXPECT_EQ(sure.last_text, "5");
     EXPECT_EQ(sure.last_status, 0x80340000u);
     EXPECT_EQ(sure.rows, 2u);
+}
+
+// A recording may come from another machine, with times no clock of this one reaches.
+TEST(LoadRecording, APacketTimeFarFromTheFirstKeepsThePreviousOne) {
+    hvx_test::TempDir dir;
+    const fs::path folder = record(dir / "r", "run");
+    auto bytes = hvx_test::read_text(folder / "trace.pcapng");
+    const auto at = block_starts(bytes);  // section header, interface, then the six packets
+    const auto time_us = [&](std::size_t block) {
+        return std::uint64_t(le32(bytes, block + 12)) << 32 | le32(bytes, block + 16);
+    };
+    const std::size_t far = at[4];  // the third packet: its time's high word about 2^62 us on
+    for (std::size_t i = 0; i < 4; ++i) bytes[far + 12 + i] = char(0x7FFF0000u >> (8 * i) & 0xFF);
+    hvx_test::write_text(folder / "trace.pcapng", bytes);
+    const std::uint64_t seconds_on = (time_us(far) - time_us(at[2])) / 1'000'000;
+
+    const auto loaded = load_recording(folder);
+    ASSERT_TRUE(loaded) << loaded.error().text();
+    EXPECT_EQ(loaded->warnings, (std::vector<std::string>{fmt::format(
+                                    "trace.pcapng: a packet's time lies {} s after the first packet's, more than a "
+                                    "recording can span; it keeps the previous packet's time",
+                                    seconds_on)}));
+    ASSERT_EQ(loaded->chunks.size(), 6u);
+    const auto& c = loaded->chunks;
+    EXPECT_EQ(c[2].wall, c[1].wall);
+    EXPECT_EQ(c[2].monotonic, c[1].monotonic);
+    EXPECT_EQ(c[2].bytes, sample_chunks()[2].bytes) << "the packet itself is read";
+    EXPECT_EQ(c[3].wall, sample_chunks()[3].wall) << "the next packet has its own time again";
+    EXPECT_EQ(c[3].monotonic - c[0].monotonic, std::chrono::seconds(2));
+}
+
+// recording.json's times are the file's word too: a start and an end as far apart as numbers go.
+TEST(LoadRecording, ManifestTimesAsFarApartAsNumbersGo) {
+    hvx_test::TempDir dir;
+    const fs::path folder = record(dir / "r", "run");
+    auto manifest = *parse_manifest(hvx_test::read_text(folder / "recording.json"));
+    manifest.started_ms = std::numeric_limits<std::int64_t>::min();
+    manifest.ended_ms = std::numeric_limits<std::int64_t>::max();
+    hvx_test::write_text(folder / "recording.json", manifest_json(manifest));
+
+    const auto loaded = load_recording(folder);
+    ASSERT_TRUE(loaded) << loaded.error().text();
+    EXPECT_EQ(loaded->warnings, (std::vector<std::string>{fmt::format(
+                                    "recording.json: the start time {} is not a date from 1601 to 9999; the first "
+                                    "values are not charted",
+                                    manifest.started_ms)}));
+    ASSERT_EQ(loaded->series.size(), 1u);
+    EXPECT_EQ(loaded->series[0].points, (std::vector<ChartPoint>{{1'700'000'000'100, 1.75}}))
+        << "only the times values.csv gives, which are dates";
+    EXPECT_EQ(run_length_ms(loaded->summary.manifest), std::numeric_limits<std::int64_t>::max());
+    manifest.started_ms = 5'000;
+    manifest.ended_ms = std::numeric_limits<std::int64_t>::min();
+    EXPECT_EQ(run_length_ms(manifest), 0) << "an end before the start is no time";
+    manifest.ended_ms.reset();
+    EXPECT_EQ(run_length_ms(manifest), std::nullopt);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,11 @@ TEST(RecordingPageTexts, SummaryAndRunTime) {
         m.ended_ms = c.ended_after_ms ? std::optional(m.started_ms + *c.ended_after_ms) : std::nullopt;
         EXPECT_EQ(run_time_text(m), c.text) << c.text;
     }
+    // The times of a file from elsewhere, as far apart as numbers go.
+    auto& m = view.summary.manifest;
+    m.started_ms = std::numeric_limits<std::int64_t>::min();
+    m.ended_ms = std::numeric_limits<std::int64_t>::max();
+    EXPECT_EQ(run_time_text(m), "2562047788015 h 12 min");
 }
 
 TEST(RecordingPageTexts, NoticesInPageOrder) {

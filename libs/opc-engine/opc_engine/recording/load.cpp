@@ -17,7 +17,9 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <span>
+#include <tuple>
 
 namespace opc_engine::recording::library {
 namespace {
@@ -57,6 +59,22 @@ std::int64_t point_time(const ValuesRow& row) {
     for (const auto& stamp : {row.server_timestamp, row.source_timestamp})
         if (stamp && *stamp != 0) return ticks_to_unix_ms(*stamp);
     return row.time_ms;
+}
+
+// A packet's place on the steady clock, the first packet's time at `base` (earlier ones there too);
+// none when the distance does not fit the clock, as a capture from another machine may ask.
+std::optional<std::chrono::steady_clock::time_point> steady_at(std::chrono::steady_clock::time_point base,
+                                                               std::uint64_t first_us, std::uint64_t timestamp_us) {
+    using Ticks = std::chrono::steady_clock::duration;
+    using Rep = Ticks::rep;
+    constexpr Rep per_us = std::chrono::duration_cast<Ticks>(std::chrono::microseconds(1)).count();
+    const std::uint64_t after_us = timestamp_us > first_us ? timestamp_us - first_us : 0;
+    Rep after = 0, at = 0;
+    if (after_us > std::uint64_t(std::numeric_limits<Rep>::max()) ||
+        __builtin_mul_overflow(Rep(after_us), per_us, &after) ||
+        __builtin_add_overflow(base.time_since_epoch().count(), after, &at))
+        return std::nullopt;
+    return std::chrono::steady_clock::time_point(Ticks(at));
 }
 
 // Every warning counts; only the first few texts are kept.
@@ -109,6 +127,12 @@ private:
     }
 
     void series_from_manifest() {
+        // The first values are charted at the start, which must be a date as every time of
+        // values.csv is: a number far out would put the chart's points further apart than its
+        // arithmetic can span.
+        const std::int64_t started_ms = out_.summary.manifest.started_ms;
+        const bool start_is_a_date = text::unix_ms_fields(started_ms).has_value();
+        bool left_out = false;
         for (const auto& item : out_.summary.manifest.items) {
             auto& s = out_.series[index_.find_or_add(item.node)];
             s.name = item.name;
@@ -118,11 +142,18 @@ private:
             if (!item.initial) continue;
             const std::uint32_t status = text::parse_status_code(item.initial->status).value_or(0);
             if (s.numeric && !bad(status))
-                if (const auto v = chart_value(s, item.initial->value))
-                    s.points.push_back({out_.summary.manifest.started_ms, *v});
+                if (const auto v = chart_value(s, item.initial->value)) {
+                    if (start_is_a_date)
+                        s.points.push_back({started_ms, *v});
+                    else
+                        left_out = true;
+                }
             s.last_text = item.initial->value;
             s.last_status = status;
         }
+        if (left_out)
+            warn(fmt::format("{}: the start time {} is not a date from 1601 to 9999; the first values are not charted",
+                             manifest_file, started_ms));
     }
 
     // Read as a stream: only the block at hand and the record in progress are held, so a file of
@@ -191,7 +222,17 @@ private:
         file->bytes = std::string();
         out_.chunks.reserve(read.chunks.size());
         const std::uint64_t first_us = read.chunks.empty() ? 0 : read.chunks.front().timestamp_us;
-        for (auto& c : read.chunks) out_.chunks.push_back(chunk_of(std::move(c), base, first_us));
+        for (auto& c : read.chunks) {
+            const auto at = steady_at(base, first_us, c.timestamp_us);
+            if (!at)
+                warn(fmt::format("{}: a packet's time lies {} s after the first packet's, more than a recording can "
+                                 "span; it keeps the previous packet's time",
+                                 trace_file, (c.timestamp_us - first_us) / 1'000'000));
+            ChunkRecord r = chunk_of(std::move(c), at.value_or(base));
+            // The first packet always fits: only a later one can fall back on its predecessor.
+            if (!at) std::tie(r.wall, r.monotonic) = std::tie(out_.chunks.back().wall, out_.chunks.back().monotonic);
+            out_.chunks.push_back(std::move(r));
+        }
         // Every skipped packet comes before the fault that ended the reading.
         for (const auto& why : read.skipped) warn(fmt::format("{}: a packet is skipped: {}", trace_file, why));
         if (read.fault) {
@@ -204,8 +245,7 @@ private:
         return std::nullopt;
     }
 
-    static ChunkRecord chunk_of(opc_core::recording::pcapng::StoredChunk c, std::chrono::steady_clock::time_point base,
-                                std::uint64_t first_us) {
+    static ChunkRecord chunk_of(opc_core::recording::pcapng::StoredChunk c, std::chrono::steady_clock::time_point at) {
         ChunkRecord r;
         r.direction = c.direction;
         r.secure_channel_id = c.secure_channel_id;
@@ -214,7 +254,7 @@ private:
         r.request_id = c.request_id;
         r.wire_size = c.wire_size;
         r.wall = {std::int64_t(c.timestamp_us / 1'000'000), std::uint32_t(c.timestamp_us % 1'000'000 * 1000)};
-        r.monotonic = base + std::chrono::microseconds(c.timestamp_us > first_us ? c.timestamp_us - first_us : 0);
+        r.monotonic = at;
         r.bytes = std::move(c.bytes);
         r.redacted = is_activate_session_chunk(r.direction == 1, r.bytes);
         return r;

@@ -179,6 +179,15 @@ std::string_view recording_state_text(RecordingState state) {
     }
 }
 
+std::optional<std::int64_t> run_length_ms(const Manifest& manifest) {
+    if (!manifest.ended_ms) return std::nullopt;
+    if (*manifest.ended_ms <= manifest.started_ms) return 0;
+    std::int64_t length = 0;
+    if (__builtin_sub_overflow(*manifest.ended_ms, manifest.started_ms, &length))
+        return std::numeric_limits<std::int64_t>::max();
+    return length;
+}
+
 std::string manifest_json(const Manifest& m) {
     Writer w;
     w.open('{');

@@ -69,6 +69,11 @@ inline constexpr std::string_view manifest_file = "recording.json";
 // "recording", "complete", "failed".
 std::string_view recording_state_text(RecordingState state);
 
+// How long the run lasted, once it was closed: none while it records. A clock that went back
+// counts as no time, and the times of a file from elsewhere that lie further apart than a number
+// holds give the largest length.
+std::optional<std::int64_t> run_length_ms(const Manifest& manifest);
+
 // The text the folder holds.
 std::string manifest_json(const Manifest& manifest);
 

@@ -1,5 +1,7 @@
 #include <opc_ui/recordings/rows.hpp>
 
+#include <opc_engine/recording/manifest.hpp>
+
 #include <opc_core/codec/text/datetime.hpp>
 
 #include <hvx_core/duration_size_text.hpp>
@@ -44,8 +46,8 @@ live::RecordingRow row_of(const opc_engine::recording::library::RecordingSummary
     row.server = m.server;
     row.server_name = m.server_name;
     row.when = start_text(m.started_ms, now_ms);
-    row.duration = m.ended_ms ? hvx_core::format_duration(std::max<std::int64_t>(*m.ended_ms - m.started_ms, 0))
-                              : std::string("not saved");
+    const auto length = opc_engine::recording::run_length_ms(m);
+    row.duration = length ? hvx_core::format_duration(*length) : std::string("not saved");
     row.size = hvx_core::format_bytes(r.bytes);
     row.path = hvx_core::utf8::lossy(r.folder.string());
     row.values = m.values;

@@ -2,6 +2,8 @@
 
 #include <opc_ui/texts.hpp>
 
+#include <opc_engine/recording/manifest.hpp>
+
 #include <hvx_core/duration_size_text.hpp>
 
 #include <fmt/format.h>
@@ -12,12 +14,6 @@ namespace opc_ui::views::recording {
 namespace {
 
 std::string grouped(std::uint64_t count) { return format_grouped(static_cast<double>(count), 0); }
-
-// The run's length when it was closed; a clock that went back counts as no time.
-std::optional<std::int64_t> run_ms(const opc_engine::Manifest& m) {
-    if (!m.ended_ms) return std::nullopt;
-    return std::max<std::int64_t>(*m.ended_ms - m.started_ms, 0);
-}
 
 std::optional<PageNotice> state_notice(const opc_engine::Manifest& m) {
     using opc_engine::RecordingState;
@@ -33,7 +29,7 @@ std::optional<PageNotice> state_notice(const opc_engine::Manifest& m) {
 }  // namespace
 
 std::string run_time_text(const opc_engine::Manifest& manifest) {
-    const auto ms = run_ms(manifest);
+    const auto ms = opc_engine::recording::run_length_ms(manifest);
     return ms ? hvx_core::format_duration(*ms) : std::string("not saved");
 }
 
@@ -61,7 +57,7 @@ std::vector<PageNotice> page_notices(const recordings::RecordingView& view) {
 
 ChartTexts chart_texts(const opc_engine::Manifest& manifest, const recordings::TimeGrid& grid) {
     const std::int64_t buckets_ms = (static_cast<std::int64_t>(grid.bucket_count) - 1) * grid.bucket_ms;
-    const std::int64_t shown_ms = std::max(run_ms(manifest).value_or(0), buckets_ms);
+    const std::int64_t shown_ms = std::max(opc_engine::recording::run_length_ms(manifest).value_or(0), buckets_ms);
     ChartTexts out;
     out.caption = fmt::format("the whole recording \u00b7 {} \u00b7 by ServerTimestamp", hvx_core::format_duration(shown_ms));
     const std::string step = grid.bucket_ms == 1000 ? std::string("second") : fmt::format("{} s", grid.bucket_ms / 1000);
