@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -36,17 +37,17 @@ struct FolderCase {
 };
 
 const FolderCase folder_cases[] = {
-    {"plain", "Plant A", "plant-a-251219153045"},
-    {"inner_runs_kept", "Pump #1 / Hall", "pump--1---hall-251219153045"},
-    {"outer_dashes_dropped", " Tank 7 ", "tank-7-251219153045"},
-    {"only_symbols", "#/?", "server-251219153045"},
-    {"letter_outside_ascii_is_one_dash", "\xc3\x9c" "ber", "ber-251219153045"},
-    {"dot_dot_is_no_path", "..", "server-251219153045"},
+    {"plain", "Plant A", "plant-a-2512191530"},
+    {"inner_runs_kept", "Pump #1 / Hall", "pump--1---hall-2512191530"},
+    {"outer_dashes_dropped", " Tank 7 ", "tank-7-2512191530"},
+    {"only_symbols", "#/?", "server-2512191530"},
+    {"letter_outside_ascii_is_one_dash", "\xc3\x9c" "ber", "ber-2512191530"},
+    {"dot_dot_is_no_path", "..", "server-2512191530"},
 };
 
 class RecordingFolder : public testing::TestWithParam<FolderCase> {};
 
-TEST_P(RecordingFolder, NamedAfterTheConnectionAndTheSecond) {
+TEST_P(RecordingFolder, NamedAfterTheConnectionAndTheMinute) {
     const auto& c = GetParam();
     const std::string made = recording_folder_name(c.id, dec19_153045);
     EXPECT_EQ(made, c.folder);
@@ -57,10 +58,11 @@ INSTANTIATE_TEST_SUITE_P(Names, RecordingFolder, testing::ValuesIn(folder_cases)
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RecordingFolder, AClockBefore1970AndAHugeIdStillGiveOnePlainName) {
-    EXPECT_EQ(recording_folder_name("a", -5), "a-700101000000");
+    EXPECT_EQ(recording_folder_name("a", -5), "a-7001010000");
     const std::string made = recording_folder_name(std::string(1000, 'x'), dec19_153045);
     EXPECT_TRUE(is_plain_recording_name(made)) << made.size() << " bytes";
-    EXPECT_TRUE(made.ends_with("-251219153045"));
+    EXPECT_TRUE(is_plain_recording_name(made + "-9999999")) << "a later folder of the same minute opens too";
+    EXPECT_TRUE(made.ends_with("-2512191530"));
 }
 
 struct TabNameCase {
@@ -70,7 +72,7 @@ struct TabNameCase {
 };
 
 const TabNameCase tab_name_cases[] = {
-    {"made_here", "uasim-251219153045-2", true},
+    {"made_here", "uasim-2512191530-2", true},
     {"parent", "..", false},
     {"climbs_out", "../escape", false},
     {"two_components", "a/b", false},
@@ -180,23 +182,36 @@ struct RecordingBench {
     }
 };
 
+// The wall clock of the window and of the engine, which stamp a run and its status alike.
+std::atomic<std::int64_t> bench_wall_ms{0};
+
+void clocks_at_bench_wall(const fs::path&, opc_ui::OpcPlugin::Options& options) {
+    options.starters.engine = [](opc_engine::engine::StartInputs inputs) {
+        inputs.wall_ms = [] { return bench_wall_ms.load(); };
+        return opc_engine::engine::EngineHandle::start(std::move(inputs));
+    };
+}
+
 TEST(RecordingsBench, StartStopAndListTwoRecordingsOfOneConnectionInTwoFolders) {
-    RecordingBench bench;
+    constexpr std::int64_t dec31_142805 = 1'798'727'285'000;  // 2026-12-31 14:28:05 UTC
+    bench_wall_ms = dec31_142805;
+    RecordingBench bench(clocks_at_bench_wall);
+    bench.run.plugin->live().clock.wall_ms = [] { return bench_wall_ms.load(); };
     ASSERT_TRUE(bench.run.bench_connected());
     ASSERT_TRUE(bench.record_once()) << testing::PrintToString(toast_titles(bench.run));
-    // The wish dropped and came back within the same minute, often within the same second.
+    // The wish dropped and came back within the same minute.
+    bench_wall_ms = dec31_142805 + 50'000;
     ASSERT_TRUE(bench.record_once()) << testing::PrintToString(toast_titles(bench.run));
 
     const auto made = bench.folders();
-    ASSERT_EQ(made.size(), 2u) << testing::PrintToString(made);
-    for (const auto& name : made) EXPECT_TRUE(name.starts_with("uasim-")) << name;
+    EXPECT_EQ(made, (std::vector<std::string>{"uasim-2612311428", "uasim-2612311428-2"}));
     ASSERT_TRUE(bench.run.frames_until([&] { return bench.run.plugin->snapshot().recordings.size() == 2; }));
     std::vector<std::string> listed;
     for (const auto& row : bench.run.plugin->snapshot().recordings) {
         listed.push_back(row.title);
         EXPECT_EQ(row.server, "uasim");
         EXPECT_FALSE(row.incomplete) << row.title;
-        EXPECT_TRUE(row.when.starts_with("Today, ")) << row.when;
+        EXPECT_EQ(row.when, "Today, 14:28");
         EXPECT_GT(row.values, 0u) << row.title;
     }
     std::sort(listed.begin(), listed.end());

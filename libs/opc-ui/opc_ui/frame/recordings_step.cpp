@@ -7,21 +7,12 @@
 
 #include <tessel_ui/context.hpp>
 
-#include <chrono>
-
 namespace opc_ui {
-namespace {
-
-std::int64_t system_wall_ms() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
-}  // namespace
 
 void OpcPlugin::recordings_frame(tessel_ui::Context& toolkit) {
-    // The engine stamps a recording's status with the system clock, so the run is stamped with it too.
-    const std::int64_t wall_ms = system_wall_ms();
+    // The engine stamps a recording's status with the system clock, so the run is stamped with it
+    // too: the live state's wall clock is that clock unless a test set both.
+    const std::int64_t wall_ms = live_.clock.wall();
     if (recordings::take_scan(recordings_)) {
         live_.recordings = recordings::recording_rows(recordings_.list, wall_ms);
         ++live_.ui_revision;

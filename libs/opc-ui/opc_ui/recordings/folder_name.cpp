@@ -50,10 +50,13 @@ std::string recording_folder_name(std::string_view connection_id, std::int64_t w
     // A clock past the year 9999 gives zeros rather than no name at all.
     const dt::DateFields f = dt::datetime_fields(ticks_of(wall_ms)).value_or(dt::DateFields{});
     std::string slug = recording_slug(connection_id);
-    constexpr std::size_t time_part = 13;  // "-YYMMDDhhmmss"
-    if (slug.size() > max_recording_name_bytes - time_part) slug.resize(max_recording_name_bytes - time_part);
-    return fmt::format("{}-{:02}{:02}{:02}{:02}{:02}{:02}", slug, f.year % 100, f.month, f.day, f.hour, f.minute,
-                       f.second);
+    // Room for the time, and for the "-{n}" the recorder adds to a later folder of the same minute,
+    // so that its tab name stays a plain one too.
+    constexpr std::size_t time_part = 11;   // "-YYMMDDhhmm"
+    constexpr std::size_t number_part = 8;  // "-9999999"
+    constexpr std::size_t longest_slug = max_recording_name_bytes - time_part - number_part;
+    if (slug.size() > longest_slug) slug.resize(longest_slug);
+    return fmt::format("{}-{:02}{:02}{:02}{:02}{:02}", slug, f.year % 100, f.month, f.day, f.hour, f.minute);
 }
 
 bool is_plain_recording_name(std::string_view name) {

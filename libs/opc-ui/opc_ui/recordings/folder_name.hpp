@@ -1,6 +1,6 @@
 // The names of recording folders. A new recording's folder is named after the recorded connection
-// and the start time to the second; the engine's recorder adds "-2", "-3" when that folder exists,
-// so two recordings of one connection never share a folder. A name that comes back from a tab key
+// and the start time to the minute; the engine's recorder adds "-2", "-3" when that folder exists,
+// so two recordings of one connection in one minute never share a folder. A name that comes back from a tab key
 // must be one plain folder name before it is joined to the recordings folder.
 #pragma once
 
@@ -18,8 +18,8 @@ inline constexpr std::size_t max_recording_name_bytes = 200;
 // trailing "-" removed (inner runs stay); "server" when nothing is left.
 std::string recording_slug(std::string_view connection_id);
 
-// "{slug}-{YYMMDDhhmmss}" in UTC from the wall clock in Unix milliseconds; a clock before 1970
-// counts as 1970-01-01 00:00:00.
+// "{slug}-{YYMMDDhhmm}" in UTC from the wall clock in Unix milliseconds; a clock before 1970
+// counts as 1970-01-01 00:00.
 std::string recording_folder_name(std::string_view connection_id, std::int64_t wall_ms);
 
 // One folder name and nothing else: not empty, not "." or "..", no "/", no control character, at
