@@ -15,6 +15,8 @@ bool is_single_folder_name(std::string_view name) {
            name.find('\0') == std::string_view::npos;
 }
 
+std::string per_user_folder_name(std::string_view base) { return fmt::format("{}-{}", base, ::geteuid()); }
+
 Status create_owner_only_dirs(const std::filesystem::path& dir) {
     std::filesystem::path at;
     for (const auto& part : dir) {

@@ -15,6 +15,10 @@ namespace hvx_core {
 // Not empty, not "." or "..", and without "/" or NUL.
 bool is_single_folder_name(std::string_view name);
 
+// "{base}-{uid}" with this user's id: the name of a user's own folder in a folder that every user
+// shares (the temporary folder), so that one user's folder never stands in another's way.
+std::string per_user_folder_name(std::string_view base);
+
 // Creates every missing folder of `dir` owner-only (0700); `dir` must end up a folder. The error
 // is the operating system's text.
 Status create_owner_only_dirs(const std::filesystem::path& dir);

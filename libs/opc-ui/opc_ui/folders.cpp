@@ -68,7 +68,7 @@ hvx_core::Result<std::filesystem::path> recordings_folder(const halvex::HostFold
                                                           const hvx_core::EnvLookup& env) {
     if (auto chosen = env(recordings_env); chosen && !chosen->empty()) return std::filesystem::path(*chosen);
     if (auto dirs = config_dirs(host)) return dirs->base / "recordings";
-    std::filesystem::path shared = host.temporary / shared_recordings_name;
+    std::filesystem::path shared = host.temporary / hvx_core::per_user_folder_name(shared_recordings_name);
     if (auto ready = hvx_core::prepare_private_dir(shared); !ready) return hvx_core::fail(std::move(ready.error()));
     return shared;
 }

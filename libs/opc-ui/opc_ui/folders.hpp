@@ -56,9 +56,9 @@ inline constexpr const char* recordings_env = "OPC_UI_RECORDINGS_DIR";
 inline constexpr std::string_view shared_recordings_name = "opc-ui-recordings";
 
 // The recordings folder: `OPC_UI_RECORDINGS_DIR` unless unset or empty (an empty value would be
-// the working folder), else "recordings" in the base folder, else "opc-ui-recordings" in the
-// temporary folder. Only that last one lies in a folder other users share, so it is made
-// owner-only at once and refused when it is a link or another user's.
+// the working folder), else "recordings" in the base folder, else "opc-ui-recordings-{uid}" in the
+// temporary folder. Only that last one lies in a folder other users share: its name is this
+// user's, and it is made owner-only at once and refused when it is a link or another user's.
 hvx_core::Result<std::filesystem::path> recordings_folder(const halvex::HostFolders& host,
                                                           const hvx_core::EnvLookup& env = hvx_core::process_env);
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <map>
 #include <string>
 #include <sys/stat.h>
@@ -44,7 +46,7 @@ TEST(OpcFolders, TheFolderRules) {
         std::optional<ConfigDirs> dirs;
         fs::path recordings;
     };
-    const fs::path shared = tmp / "opc-ui-recordings";
+    const fs::path shared = tmp / fmt::format("opc-ui-recordings-{}", ::geteuid());
     const Case cases[] = {
         {"HALVEX_CONFIG_DIR=/x", App{"/x", "/x"}, {}, ConfigDirs{"/x/opcua", "/x"}, "/x/recordings"},
         {"the user's folders", App{"/h/.config/halvex", "/h/.local/share/halvex"}, {},
@@ -104,7 +106,7 @@ TEST(OpcFolders, TheSharedFallbackIsOnlyUsedWhenItIsThisUsersOwnFolder) {
                          }, "is a link; recordings are not written through it"});
     for (const auto& c : cases) {
         hvx_test::TempDir tmp;
-        const fs::path shared = tmp / "opc-ui-recordings";
+        const fs::path shared = tmp / fmt::format("opc-ui-recordings-{}", ::geteuid());
         c.plant(shared);
         const auto got = opc_ui::recordings_folder(halvex::HostFolders{std::nullopt, "/work", tmp.path()}, folders_env({}));
         if (!c.refusal) {
@@ -115,6 +117,22 @@ TEST(OpcFolders, TheSharedFallbackIsOnlyUsedWhenItIsThisUsersOwnFolder) {
             EXPECT_EQ(got.error(), shared.string() + " " + *c.refusal) << c.name;
         }
     }
+}
+
+// Every user of the machine has a fallback of their own: one that another user made first under
+// a name all users share would refuse the rest.
+TEST(OpcFolders, TheSharedFallbackIsEachUsersOwn) {
+    hvx_test::TempDir tmp;
+    hvx_test::write_text(tmp / "opc-ui-recordings", "another user's");
+    if (::geteuid() == 0) {  // only root can hand a folder to another user
+        fs::remove(tmp / "opc-ui-recordings");
+        fs::create_directory(tmp / "opc-ui-recordings");
+        ASSERT_EQ(::chown((tmp / "opc-ui-recordings").c_str(), 65534, 65534), 0);
+    }
+    const auto got = opc_ui::recordings_folder(halvex::HostFolders{std::nullopt, "/work", tmp.path()}, folders_env({}));
+    ASSERT_TRUE(got) << got.error();
+    EXPECT_EQ(*got, tmp / fmt::format("opc-ui-recordings-{}", ::geteuid()));
+    EXPECT_EQ(mode_of(*got), 0700u);
 }
 
 Profile site_profile(std::string id, std::string site) {

@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <system_error>
-#include <unistd.h>
 
 namespace mqtt_engine::recording {
 namespace {
@@ -71,7 +70,7 @@ hvx_core::Result<shared::RecordingEntry> start_recording(const engine::Recording
     return entry;
 }
 
-std::string private_recordings_name() { return fmt::format("halvex-mqtt-recordings-{}", ::geteuid()); }
+std::string private_recordings_name() { return hvx_core::per_user_folder_name("halvex-mqtt-recordings"); }
 
 hvx_core::Result<fs::path> recordings_dir(const std::optional<fs::path>& config_dir) {
     if (const char* env = std::getenv("MQTT_UI_RECORDINGS_DIR"); env && *env) return fs::path(env);
