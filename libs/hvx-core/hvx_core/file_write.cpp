@@ -170,23 +170,77 @@ Result<TempFile> create_temp(const std::filesystem::path& target, const WriteOpt
     return fail(os_error(err));
 }
 
+// The names in the open folder `dir` but "." and ".."; none when it cannot be listed.
+std::vector<std::string> names_in(int dir) {
+    std::vector<std::string> names;
+    const int listing_fd = ::dup(dir);
+    DIR* listing = listing_fd < 0 ? nullptr : ::fdopendir(listing_fd);
+    if (!listing) {
+        if (listing_fd >= 0) ::close(listing_fd);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(listing))
+        if (std::string_view name = entry->d_name; name != "." && name != "..") names.emplace_back(name);
+    ::closedir(listing);
+    return names;
+}
+
+// Deeper than any folder this removes is made; a deeper tree is left where it ends.
+constexpr int max_private_depth = 16;
+
+// Removes `name` in `dir` without following a link: a folder with everything in it, a file of this
+// user with no other name overwritten with zeros first.
+void remove_private_entry(int dir, const char* name, int depth) {
+    struct stat st {};
+    if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+    const auto same = [&](int fd) {
+        struct stat opened {};
+        return ::fstat(fd, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino;
+    };
+    if (S_ISDIR(st.st_mode)) {
+        if (depth >= max_private_depth) return;
+        int fd = -1;
+        do {
+            fd = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) return;
+        if (same(fd))
+            for (const std::string& inner : names_in(fd)) remove_private_entry(fd, inner.c_str(), depth + 1);
+        ::close(fd);
+        ::unlinkat(dir, name, AT_REMOVEDIR);
+        return;
+    }
+    // A file with another name is another file's content too: only its name here goes.
+    if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1) {
+        int fd = -1;
+        do {
+            fd = ::openat(dir, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0) {
+            if (same(fd)) (void)wipe(fd, st.st_size);
+            ::close(fd);
+        }
+    }
+    ::unlinkat(dir, name, 0);
+}
+
 }  // namespace
+
+void remove_private_folder(const std::filesystem::path& folder) {
+    const std::filesystem::path parent = folder.parent_path();
+    const int dir = open_retry(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return;
+    remove_private_entry(dir, folder.filename().c_str(), 0);
+    ::close(dir);
+}
 
 void remove_stale_temporaries(const std::filesystem::path& target, const WriteOptions& options) {
     const std::filesystem::path folder = target.parent_path();
     const std::string base = target.filename().string();
     const int dir = open_retry(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return;
-    std::vector<std::string> names;
-    const int listing_fd = ::dup(dir);
-    DIR* listing = listing_fd < 0 ? nullptr : ::fdopendir(listing_fd);
-    if (listing) {
-        while (const dirent* entry = ::readdir(listing))
-            if (is_temp_name(entry->d_name, base, options.temp_suffix)) names.emplace_back(entry->d_name);
-        ::closedir(listing);
-    } else if (listing_fd >= 0) {
-        ::close(listing_fd);
-    }
+    std::vector<std::string> names = names_in(dir);
+    std::erase_if(names, [&](const std::string& name) { return !is_temp_name(name, base, options.temp_suffix); });
     std::lock_guard lock(temp_names_mutex);
     for (const std::string& name : names) discard_stale(dir, name.c_str(), is_private(options));
     ::close(dir);

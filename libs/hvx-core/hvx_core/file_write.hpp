@@ -61,6 +61,14 @@ inline Status write_private_file(const std::filesystem::path& path, std::string_
 // does this before it writes; callers use it for targets they may not write again soon.
 void remove_stale_temporaries(const std::filesystem::path& target, const WriteOptions& options = {});
 
+// Removes a folder that holds secrets (a PKI folder and its private keys) with everything in it,
+// as the clean-up above removes a secret's leftover: each regular file of this user with no other
+// name is overwritten with zeros and flushed before its name goes, so that no old key stays
+// readable on the disk. A symbolic link, in the folder or as the folder itself, is removed as a
+// link and never followed, so nothing outside is touched. Failures are ignored: what cannot be
+// removed stays.
+void remove_private_folder(const std::filesystem::path& folder);
+
 // Reads a whole file; the error is the operating system's description.
 Result<std::string> read_file(const std::filesystem::path& path);
 

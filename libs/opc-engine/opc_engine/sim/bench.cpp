@@ -3,8 +3,10 @@
 #include <opc_engine/sim/log_target.hpp>
 #include <opc_engine/sim/loopback_forwarder.hpp>
 #include <opc_engine/sim/loopback_listener.hpp>
+#include <opc_engine/sim/temporary_pki.hpp>
 #include <opc_engine/sim/timing.hpp>
 
+#include <hvx_core/file_write.hpp>
 #include <hvx_core/log.hpp>
 #include <hvx_core/spawn.hpp>
 
@@ -15,9 +17,6 @@
 
 #include <fmt/format.h>
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <shared_mutex>
 
 namespace opc_engine::sim {
@@ -75,15 +74,6 @@ asio::awaitable<void> serve(std::shared_ptr<ua::server::Server> server, std::sha
 }
 
 }  // namespace
-
-hvx_core::Result<fs::path> make_temporary_pki_dir() {
-    std::error_code ec;
-    const fs::path base = fs::temp_directory_path(ec);
-    if (ec) return hvx_core::fail(io_error("creating the PKI directory", ec.message()));
-    std::string pattern = (base / "opc-sim-pki-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return hvx_core::fail(io_error("creating the PKI directory", std::strerror(errno)));
-    return fs::path(pattern);
-}
 
 hvx_core::Result<std::unique_ptr<BenchRun>> BenchRun::start(asio::io_context& io, BenchOptions options,
                                                             std::shared_ptr<FaultState> faults) {
@@ -154,10 +144,7 @@ void BenchRun::stop() {
 
 BenchRun::~BenchRun() {
     stop();
-    if (setup_ && !setup_->pki_dir.empty()) {
-        std::error_code ec;
-        fs::remove_all(setup_->pki_dir, ec);
-    }
+    if (setup_ && !setup_->pki_dir.empty()) hvx_core::remove_private_folder(setup_->pki_dir);
 }
 
 }  // namespace opc_engine::sim

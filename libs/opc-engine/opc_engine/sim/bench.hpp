@@ -35,10 +35,6 @@ struct BenchOptions {
     SimClock clock;
 };
 
-// A PKI folder for one run in the system's temporary folder: "opc-sim-pki-" and a random
-// suffix, made by mkdtemp (owner-only, never an existing one).
-hvx_core::Result<std::filesystem::path> make_temporary_pki_dir();
-
 class BenchRun {
 public:
     // Binds the listener and starts the server and its tasks on `io`; the error is the text for

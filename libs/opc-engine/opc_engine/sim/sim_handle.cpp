@@ -1,6 +1,6 @@
 #include <opc_engine/sim/sim_handle.hpp>
 
-#include <system_error>
+#include <hvx_core/file_write.hpp>
 
 namespace opc_engine::sim {
 
@@ -25,10 +25,7 @@ SimHandle& SimHandle::operator=(SimHandle&& other) noexcept {
 void SimHandle::release() noexcept {
     for (const auto& task : tasks) task.abort();
     tasks.clear();
-    if (temporary_pki && !pki_dir.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(pki_dir, ignored);
-    }
+    if (temporary_pki && !pki_dir.empty()) hvx_core::remove_private_folder(pki_dir);
     temporary_pki = false;
 }
 

@@ -6,6 +6,7 @@
 #include <opc_engine/sim/loopback_forwarder.hpp>
 #include <opc_engine/sim/loopback_listener.hpp>
 #include <opc_engine/sim/supervisor.hpp>
+#include <opc_engine/sim/temporary_pki.hpp>
 
 #include <hvx_core/log.hpp>
 
