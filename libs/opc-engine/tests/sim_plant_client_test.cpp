@@ -2,6 +2,7 @@
 // attribute its nodes fix, the setpoint writes with their read-back, and the pump and filter
 // methods with good and bad arguments.
 #include "bench_fixture.hpp"
+#include "bench_session.hpp"
 
 #include <ua/wire/numeric_range.hpp>
 #include <ua/server/service_config.hpp>
@@ -224,6 +225,75 @@ TEST(SimPlantClient, InitialValuesAndPropertiesRead) {
         EXPECT_EQ(v[10].value, Value(Variant(LocalizedText{
                                    std::string(), std::string("Chlorine dosing setpoint. The controller limits it to 0.2-2.0 mg/L.")})));
         EXPECT_EQ(v[11].value, Value(Variant(QualifiedName{0, std::string("EURange")})));
+        co_await session->disconnect();
+    });
+}
+
+// The server timestamps of the data changes one Publish carries for `handle`.
+std::vector<std::int64_t> server_times(const ua::wire::PublishResponse& published, std::uint32_t handle) {
+    std::vector<std::int64_t> out;
+    for (const auto& data : published.notification_message.notification_data)
+        if (auto list = ua::wire::from_extension_as<ua::wire::DataChangeNotification>(data))
+            for (const auto& item : list->monitored_items)
+                if (item.client_handle == handle) out.push_back(item.value.server_timestamp.value_or(0));
+    return out;
+}
+
+TEST(SimPlantClient, ReadsAndSamplesGiveTheTimesStoredWithTheValue) {
+    // A start between two 50 ms steps; the server's own clock is the machine's, years away.
+    constexpr std::int64_t t0 = 1'700'000'000'037, step = 1'700'000'000'000;
+    sim_test::Bench bench(sim_test::test_options(), t0);
+    using TS = ua::wire::TimestampsToReturn;
+    struct Case {
+        const char* path;
+        TS timestamps;
+        std::optional<std::int64_t> source, server;  // ms since 1970
+    };
+    const std::int64_t running = t0 - 10'800'000, station = t0 - 372'000;
+    const std::vector<Case> cases{
+        {"Intake.P101.Running", TS::Both, running - 74'000, running},
+        {"Intake.P101.Running", TS::Source, running - 74'000, std::nullopt},
+        {"Intake.P101.Running", TS::Server, std::nullopt, running},
+        {"Intake.P101.Running", TS::Neither, std::nullopt, std::nullopt},
+        {"Devices.RTU7.OutletFlow", TS::Both, station, station},
+        {"Intake.P101.Speed", TS::Both, step - 74'000, step},  // pushed by the tick: on its 50 ms grid
+        {"Storage.T301.Level", TS::Both, step, step},
+    };
+    const auto ticks = [](std::optional<std::int64_t> ms) { return ms ? std::optional(datetime_ticks(*ms)) : std::nullopt; };
+    bench.client([&]() -> asio::awaitable<void> {
+        auto session = co_await bench.connect();
+        EXPECT_TRUE(session);
+        if (!session) co_return;
+        for (const auto& c : cases) {
+            std::vector<ua::wire::ReadValueId> items{read_of(plant(c.path))};
+            auto read = co_await session->read(std::move(items), c.timestamps);
+            EXPECT_TRUE(read && read->size() == 1) << c.path;
+            if (!read || read->size() != 1) continue;
+            const auto what = std::string(c.path) + " with timestamps " + std::to_string(static_cast<int>(c.timestamps));
+            EXPECT_EQ((*read)[0].source_timestamp, ticks(c.source)) << what;
+            EXPECT_EQ((*read)[0].server_timestamp, ticks(c.server)) << what;
+        }
+
+        // A sampled item sends the times of the values the tick stored, each on the tick's grid.
+        constexpr std::uint32_t handle = 9;
+        const auto sub = co_await sim_test::create_subscription(*session);
+        EXPECT_EQ(co_await sim_test::monitor(*session, sub, plant("Intake.P101.MotorCurrent"), false, handle), 0u);
+        std::vector<std::int64_t> seen;
+        const auto publish_until = [&](std::size_t count) -> asio::awaitable<void> {
+            for (int i = 0; i < 40 && seen.size() < count; ++i) {
+                const auto published = co_await sim_test::publish(*session);
+                EXPECT_TRUE(published);
+                if (!published) co_return;
+                for (auto t : server_times(*published, handle)) seen.push_back(t);
+            }
+        };
+        co_await publish_until(1);
+        for (std::int64_t at : {step + 1237, step + 1263, step + 1348}) {
+            bench.model().tick(bench.space(), at, false);
+            co_await publish_until(seen.size() + 1);
+        }
+        EXPECT_EQ(seen, (std::vector<std::int64_t>{datetime_ticks(step), datetime_ticks(step + 1200),
+                                                   datetime_ticks(step + 1250), datetime_ticks(step + 1300)}));
         co_await session->disconnect();
     });
 }

@@ -102,6 +102,22 @@ DataValue read_attribute(const AddressSpace&, const Node& node, std::uint32_t at
     return bad(status::Bad_AttributeIdInvalid);
 }
 
+void select_timestamps(DataValue& out, bool value_attribute, wire::TimestampsToReturn timestamps,
+                       std::int64_t now_ticks) {
+    const bool source = timestamps == wire::TimestampsToReturn::Source || timestamps == wire::TimestampsToReturn::Both;
+    const bool server = timestamps == wire::TimestampsToReturn::Server || timestamps == wire::TimestampsToReturn::Both;
+    if (!value_attribute || !source) {
+        out.source_timestamp.reset();
+        out.source_picoseconds.reset();
+    }
+    // A value keeps the server time it was stored with: when the server last knew it, which a
+    // client compares with the source time. Only what carries none is stamped with the answer.
+    if (server && value_attribute && out.server_timestamp) return;
+    out.server_timestamp.reset();
+    out.server_picoseconds.reset();
+    if (server) out.server_timestamp = now_ticks;
+}
+
 namespace {
 
 DataValue read_one(const ServiceScope& scope, const wire::ReadValueId& item, wire::TimestampsToReturn timestamps) {
@@ -122,18 +138,7 @@ DataValue read_one(const ServiceScope& scope, const wire::ReadValueId& item, wir
         if (!part) return bad(part.error().status);
         out.value = std::move(*part);
     }
-    const bool source = timestamps == wire::TimestampsToReturn::Source || timestamps == wire::TimestampsToReturn::Both;
-    const bool server = timestamps == wire::TimestampsToReturn::Server || timestamps == wire::TimestampsToReturn::Both;
-    if (!value_attribute || !source) {
-        out.source_timestamp.reset();
-        out.source_picoseconds.reset();
-    }
-    if (server) {
-        out.server_timestamp = scope.now_ticks;
-    } else {
-        out.server_timestamp.reset();
-        out.server_picoseconds.reset();
-    }
+    select_timestamps(out, value_attribute, timestamps, scope.now_ticks);
     return out;
 }
 

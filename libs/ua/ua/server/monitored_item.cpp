@@ -37,15 +37,7 @@ bool MonitoredItem::sample(const AddressSpace& space, std::int64_t now_ms, std::
     }
     if (!reports_change(data_filter, last_, current)) return false;
     last_ = current;
-    const bool source = timestamps == wire::TimestampsToReturn::Source || timestamps == wire::TimestampsToReturn::Both;
-    const bool server = timestamps == wire::TimestampsToReturn::Server || timestamps == wire::TimestampsToReturn::Both;
-    if (!source || target.attribute_id != attribute::Value) {
-        current.source_timestamp.reset();
-        current.source_picoseconds.reset();
-    }
-    current.server_picoseconds.reset();
-    current.server_timestamp.reset();
-    if (server) current.server_timestamp = now_ticks;
+    select_timestamps(current, target.attribute_id == attribute::Value, timestamps, now_ticks);
     queue_value(std::move(current));
     return true;
 }

@@ -75,5 +75,9 @@ wire::HistoryReadResponse history_read(const ServiceScope& scope, const wire::Hi
 
 // One attribute of one node as Read answers it, before timestamps.
 opc_core::DataValue read_attribute(const AddressSpace& space, const Node& node, std::uint32_t attribute);
+// Keeps the timestamps `timestamps` asks for of what `read_attribute` gave; a server timestamp the
+// value does not carry (or any other attribute's) is `now_ticks`.
+void select_timestamps(opc_core::DataValue& out, bool value_attribute, wire::TimestampsToReturn timestamps,
+                       std::int64_t now_ticks);
 
 }  // namespace ua::server
