@@ -198,10 +198,10 @@ TEST(SimConditionMethods, ArgumentsAsAClientSendsThem) {
         {"the EventId as a String",
          call_of(station, acknowledge, args(Variant(opc_core::NullableString("x")), comment("a"))),
          ua::status::Bad_InvalidArgument, {ua::status::Bad_TypeMismatch, ua::status::Good}},
-        // The method is not a component of the source object or of its type: the server refuses the call.
+        // No condition has the source object's id.
         {"the source object instead of the condition",
          call_of(NodeId{2, std::string("Devices.RTU7")}, acknowledge, args(id, comment("a"))),
-         ua::status::Bad_MethodInvalid, {}},
+         ua::status::Bad_NodeIdUnknown, {}},
         {"a null EventId", call_of(station, acknowledge, args(Variant(opc_core::NullableByteString()), comment("a"))),
          ua::status::Bad_EventIdUnknown, {}},
     };
@@ -215,6 +215,54 @@ TEST(SimConditionMethods, ArgumentsAsAClientSendsThem) {
             EXPECT_EQ(result.input_argument_results, c.inputs) << c.note;
         }
         EXPECT_FALSE(station_alarm(bench).acked) << "no call changed the alarm";
+        co_await session->disconnect();
+    });
+}
+
+TEST(SimConditionMethods, TheBenchAnswersForEveryObjectItsConditionMethodsAreCalledOn) {
+    sim_test::Bench bench;
+    const Value id = Variant(opc_core::NullableByteString(station_alarm(bench).event_id));
+    const NodeId tank{2, std::string("Storage.T301")}, pump{2, std::string("Intake.P101")},
+        nothing{2, std::string("Storage.T301.Nothing")};
+    const NodeId server = ua::server::ns0(ua::server::id::Server), objects = ua::server::ns0(85);
+    struct Case {
+        const char* note;
+        NodeId object;
+        std::uint32_t method;
+        std::uint32_t status;
+    };
+    using namespace ua::status;
+    const std::vector<Case> cases{
+        {"a refresh on the Server object", server, condition_refresh, Good},
+        {"a refresh on the condition type", ua::server::ns0(ua::server::id::ConditionType), condition_refresh, Good},
+        {"a refresh on the tank", tank, condition_refresh, Bad_NodeIdInvalid},
+        {"a refresh on the Objects folder", objects, condition_refresh, Bad_NodeIdInvalid},
+        {"a refresh on a node that is not there", nothing, condition_refresh, Bad_NodeIdInvalid},
+        {"Acknowledge on the RTU", NodeId{2, std::string("Devices.RTU7")}, acknowledge, Bad_NodeIdUnknown},
+        {"Acknowledge on the Server object", server, acknowledge, Bad_NodeIdUnknown},
+        {"Confirm on the tank", tank, confirm, Bad_NodeIdUnknown},
+        {"AddComment on a pump", pump, add_comment, Bad_NodeIdUnknown},
+        {"Acknowledge on a node that is not there", nothing, acknowledge, Bad_NodeIdUnknown},
+        {"Acknowledge on the station's condition", station, acknowledge, Good},
+    };
+    bench.client([&]() -> asio::awaitable<void> {
+        auto session = co_await bench.connect();
+        EXPECT_TRUE(session);
+        if (!session) co_return;
+        const auto sub = co_await sim_test::create_subscription(*session);
+        EXPECT_EQ(co_await sim_test::monitor(*session, sub, server, true), 0u);
+        for (const auto& c : cases) {
+            auto inputs = c.method == condition_refresh ? args(Variant(sub)) : args(id, comment("checked"));
+            const auto result = co_await call_one(*session, call_of(c.object, c.method, std::move(inputs)));
+            EXPECT_EQ(result.status_code, c.status) << c.note;
+        }
+        // The stack still checks every other method against its object.
+        ua::wire::CallMethodRequest stop;
+        stop.object_id = NodeId{2, std::string("Intake.P102")};
+        stop.method_id = NodeId{2, std::string("Intake.P101.Stop")};
+        EXPECT_EQ((co_await call_one(*session, std::move(stop))).status_code, Bad_MethodInvalid) << "P101's Stop on P102";
+        const auto enabled = co_await call_one(*session, call_of(tank, enable, {}));
+        EXPECT_EQ(enabled.status_code, Bad_MethodInvalid) << "Enable on the tank";
         co_await session->disconnect();
     });
 }

@@ -81,6 +81,9 @@ public:
     std::string_view name() const override { return "halvex-sim-alarms"; }
     void init(ua::server::AddressSpace&) override {}
     bool owns_node(const opc_core::NodeId& node) const override;
+    // The condition methods name a condition by its id, ConditionRefresh the Server or the
+    // condition type: their answers for any other object are this manager's.
+    bool judges_call_object(const opc_core::NodeId& method) const override { return owns_node(method); }
     std::vector<ua::wire::CallMethodResult> call(const ua::server::RequestContext& context,
                                                  ua::server::AddressSpace& space,
                                                  std::span<const ua::wire::CallMethodRequest> items) override;

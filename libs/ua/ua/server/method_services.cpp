@@ -7,6 +7,8 @@ std::vector<std::uint32_t> NodeManager::write(const RequestContext&, AddressSpac
     return std::vector<std::uint32_t>(items.size(), status::Bad_NotWritable);
 }
 
+bool NodeManager::judges_call_object(const NodeId&) const { return false; }
+
 std::vector<wire::CallMethodResult> NodeManager::call(const RequestContext&, AddressSpace&,
                                                       std::span<const wire::CallMethodRequest> items) {
     return std::vector<wire::CallMethodResult>(items.size(), wire::CallMethodResult{status::Bad_NotImplemented, {}, {}, {}});
@@ -58,13 +60,15 @@ bool method_of(const AddressSpace& space, const Node& object, const NodeId& meth
     return false;
 }
 
-// The stack's checks of one call; Good when it may go to the method's manager.
-std::uint32_t check_call(const AddressSpace& space, const wire::CallMethodRequest& item) {
-    const Node* object = space.find(item.object_id);
-    if (!object) return status::Bad_NodeIdUnknown;
+// The stack's checks of one call; Good when it may go to `owner`, the method's manager.
+std::uint32_t check_call(const AddressSpace& space, const wire::CallMethodRequest& item, const NodeManager* owner) {
     const Node* method = space.find(item.method_id);
-    if (!method || method->node_class != wire::NodeClass::Method) return status::Bad_MethodInvalid;
-    if (!method_of(space, *object, item.method_id)) return status::Bad_MethodInvalid;
+    const bool is_method = method && method->node_class == wire::NodeClass::Method;
+    if (!is_method || !owner || !owner->judges_call_object(item.method_id)) {
+        const Node* object = space.find(item.object_id);
+        if (!object) return status::Bad_NodeIdUnknown;
+        if (!is_method || !method_of(space, *object, item.method_id)) return status::Bad_MethodInvalid;
+    }
     if (!method->executable) return status::Bad_NotExecutable;
     if (!method->user_executable) return status::Bad_UserAccessDenied;
     if (item.inputs().size() > declared_inputs(space, item.method_id)) return status::Bad_TooManyArguments;
@@ -81,9 +85,10 @@ wire::CallResponse call(const ServiceScope& scope, const wire::CallRequest& requ
     // Calls go by method to the manager that claims it, one batch per manager in request order.
     Batches batches;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        response.results[i].status_code = check_call(scope.space, items[i]);
+        NodeManager* owner = owner_of(scope.managers, items[i].method_id);
+        response.results[i].status_code = check_call(scope.space, items[i], owner);
         if (response.results[i].status_code != status::Good) continue;
-        if (NodeManager* owner = owner_of(scope.managers, items[i].method_id))
+        if (owner)
             batches[owner].push_back(i);
         else
             response.results[i].status_code = status::Bad_NotImplemented;
