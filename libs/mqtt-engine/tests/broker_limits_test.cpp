@@ -7,9 +7,9 @@
 
 #include <mqtt_core/encode.hpp>
 
-#include <gtest/gtest.h>
+#include <hvx_test/descriptors_left.hpp>
 
-#include <sys/resource.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
@@ -112,49 +112,10 @@ TEST(BrokerHostile, ASubscribeOfManyFiltersCostsLittleAndOthersAreServedMeanwhil
     EXPECT_EQ(std::get<UnsubAck>(*unack).codes, std::vector<std::uint8_t>(count, 0));
 }
 
-TEST(BrokerHostile, TheConnectionCapLeavesDescriptorsForTheRestOfTheProgram) {
-    struct Case {
-        std::size_t configured;
-        std::optional<std::uint64_t> limit;
-        std::size_t cap;
-    };
-    const std::vector<Case> cases{
-        {4096, std::nullopt, 4096},  // no limit
-        {4096, 1'048'576, 4096},     // a server's limit: the configured cap
-        {4096, 20'000, 4096},
-        {4096, 4096, 3072},  // a quarter kept
-        {4096, 1024, 768},   // a desktop session's usual limit: 256 kept
-        {4096, 600, 344},
-        {4096, 300, 150},  // never more than half kept
-        {4096, 1, 1},
-        {4096, 0, 0},
-        {100, 1024, 100},  // the configured cap is smaller
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(broker::connection_cap(c.configured, c.limit), c.cap) << c.configured << " within " << c.limit.value_or(0);
-}
-
-// Lowers the process's soft descriptor limit until destroyed.
-class LoweredDescriptorLimit {
-public:
-    explicit LoweredDescriptorLimit(rlim_t soft) {
-        ::getrlimit(RLIMIT_NOFILE, &saved_);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = soft;
-        ::setrlimit(RLIMIT_NOFILE, &lowered);
-    }
-    ~LoweredDescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
-    LoweredDescriptorLimit(const LoweredDescriptorLimit&) = delete;
-    LoweredDescriptorLimit& operator=(const LoweredDescriptorLimit&) = delete;
-
-private:
-    rlimit saved_{};
-};
-
 TEST(BrokerHostile, ABrokerStartedUnderALowDescriptorLimitServesFewerClients) {
     std::optional<RunningBroker> broker;
     {
-        LoweredDescriptorLimit lowered(200);
+        hvx_test::LoweredDescriptorLimit lowered(200);
         broker.emplace();
     }
     // 100 descriptors are kept for the rest of the program. The limit is back up, so that the
@@ -178,7 +139,7 @@ TEST(BrokerHostile, ABrokerStartedUnderALowDescriptorLimitServesFewerClients) {
 TEST(BrokerHostile, SilentConnectionsAtTheCapMakeRoomForClientsThatConnect) {
     std::optional<ClockedBroker> b;
     {
-        LoweredDescriptorLimit lowered(200);
+        hvx_test::LoweredDescriptorLimit lowered(200);
         b.emplace();
     }
     ASSERT_EQ(b->broker.core().connection_cap, 100u);

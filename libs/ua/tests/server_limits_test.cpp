@@ -1,6 +1,7 @@
 // The server against hostile clients on real sockets: the connection cap, running out of
-// descriptors, deadlines on the wire, and a flood of unfinished messages from many connections
-// measured in the server's own count and the process's peak memory.
+// descriptors, a crowd of silent connections under a low descriptor limit, deadlines on the wire,
+// and a flood of unfinished messages from many connections measured in the server's own count and
+// the process's peak memory.
 #include "loopback.hpp"
 
 #include <ua/wire/frame.hpp>
@@ -15,6 +16,7 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fcntl.h>
@@ -239,6 +241,78 @@ TEST(ServerLimits, AcceptGoesOnAfterRunningOutOfDescriptors) {
         ASSERT_TRUE(ack.has_value());
         EXPECT_EQ((*ack)[0], 'A');
     }
+}
+
+// A process of its own (forked, it makes only system calls) that holds `count` connections to
+// `port` which never send a byte, until the crowd is destroyed. It opens them under `limit`.
+class SilentCrowd {
+public:
+    SilentCrowd(std::uint16_t port, int count, rlimit limit) {
+        int ready[2], hold[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(hold, O_CLOEXEC) != 0) return;
+        child_ = ::fork();
+        if (child_ == 0) {
+            ::close(ready[0]);
+            ::close(hold[1]);
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+            int connected = 0;
+            for (int i = 0; i < count; ++i) {
+                const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+                sockaddr_in addr{};
+                addr.sin_family = AF_INET;
+                addr.sin_port = htons(port);
+                addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) ++connected;
+            }
+            (void)!::write(ready[1], &connected, sizeof connected);
+            char byte;
+            (void)!::read(hold[0], &byte, 1);  // until the parent closes its end
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(hold[0]);
+        ready_ = ready[0];
+        hold_ = hold[1];
+    }
+    ~SilentCrowd() {
+        if (hold_ >= 0) ::close(hold_);
+        if (ready_ >= 0) ::close(ready_);
+        if (child_ > 0) ::waitpid(child_, nullptr, 0);
+    }
+    SilentCrowd(const SilentCrowd&) = delete;
+    SilentCrowd& operator=(const SilentCrowd&) = delete;
+
+    // How many connected, once all have tried.
+    int connected() {
+        pollfd p{ready_, POLLIN, 0};
+        int count = -1;
+        if (ready_ < 0 || ::poll(&p, 1, 30'000) <= 0 || ::read(ready_, &count, sizeof count) != sizeof count) return -1;
+        return count;
+    }
+
+private:
+    pid_t child_ = -1;
+    int ready_ = -1;
+    int hold_ = -1;
+};
+
+TEST(ServerLimits, UnderALowDescriptorLimitSilentConnectionsMakeWayForAGoodClient) {
+    // No silent connection reaches its Hello deadline while the good client waits.
+    auto patient = config();
+    patient.hello_timeout = 120s;
+    ua_test::ServerThread server(patient, ua_test::ServerThread::Deferred{});
+    const std::uint16_t port = server.loop.port();
+    // The cap is fitted when the server starts: 64 descriptors leave room for 32 connections.
+    hvx_test::LoweredDescriptorLimit lowered(64);
+    Socket good;  // its descriptor is made before the server may take them all
+    server.start();
+    SilentCrowd crowd(port, 200, lowered.saved());
+    ASSERT_EQ(crowd.connected(), 200);
+    ASSERT_TRUE(good.connect(port));
+    ASSERT_TRUE(good.send(encode_hello({0, {65536, 65536, 0, 0}, "opc.tcp://127.0.0.1"})));
+    const auto ack = good.message(10s);
+    ASSERT_TRUE(ack.has_value()) << "no Acknowledge: the silent connections hold every descriptor";
+    EXPECT_EQ((*ack)[0], 'A');
 }
 
 TEST(ServerLimits, DeadlinesOnTheWireEndWithTheirErr) {

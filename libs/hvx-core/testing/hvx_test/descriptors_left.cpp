@@ -29,4 +29,11 @@ void DescriptorsLeft::release() {
     held_ = false;
 }
 
+LoweredDescriptorLimit::LoweredDescriptorLimit(rlim_t soft) {
+    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = soft;
+    ::setrlimit(RLIMIT_NOFILE, &lowered);
+}
+
 }  // namespace hvx_test

@@ -2,9 +2,9 @@
 
 #include <mqtt_core/topic.hpp>
 
-#include <algorithm>
+#include <hvx_core/connection_cap.hpp>
 
-#include <sys/resource.h>
+#include <algorithm>
 
 namespace mqtt_engine::sim::broker {
 namespace {
@@ -49,24 +49,11 @@ BrokerSession* BrokerState::find(std::string_view client_id) {
     return it == sessions.end() ? nullptr : &it->second;
 }
 
-std::size_t connection_cap(std::size_t configured, std::optional<std::uint64_t> descriptor_limit) {
-    if (!descriptor_limit) return configured;
-    const std::uint64_t limit = *descriptor_limit;
-    const std::uint64_t kept = std::min(limit / 2, std::max<std::uint64_t>(256, limit / 4));
-    return static_cast<std::size_t>(std::min<std::uint64_t>(configured, limit - kept));
-}
-
-std::size_t process_connection_cap(std::size_t configured) {
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return connection_cap(configured, std::nullopt);
-    return connection_cap(configured, static_cast<std::uint64_t>(limit.rlim_cur));
-}
-
 BrokerCore::BrokerCore(SimConfig config_in, asio::ip::tcp::endpoint listen, asio::ip::tcp::endpoint clients)
     : config(std::move(config_in)),
       listen_address(listen),
       clients_address(clients),
-      connection_cap(process_connection_cap(max_connections)) {}
+      connection_cap(hvx_core::process_connection_cap(max_connections)) {}
 
 void BrokerCore::handle(BrokerMessage message) {
     if (!message.expires_at)

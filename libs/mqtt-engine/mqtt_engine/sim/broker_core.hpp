@@ -29,16 +29,6 @@ namespace mqtt_engine::sim::broker {
 // accepted, so a runaway client cannot exhaust the engine's memory or descriptors.
 inline constexpr std::size_t max_connections = 4096;
 
-// The clients the broker serves at once in a process that may open `descriptor_limit` files (none:
-// no limit): `configured`, but never so many that the rest of the program runs out. The rest keeps
-// a quarter of the descriptors and at least 256 (the other engines' sockets and serial ports,
-// recordings and files being read, fonts, the display and GPU driver, the program's own sessions to
-// this broker and the simulated clients, which take a descriptor on either side), though never more
-// than half, so that a tiny limit still leaves the broker some clients.
-std::size_t connection_cap(std::size_t configured, std::optional<std::uint64_t> descriptor_limit);
-// The same for this process now, from its soft RLIMIT_NOFILE.
-std::size_t process_connection_cap(std::size_t configured);
-
 struct BrokerState {
     std::optional<Clock::time_point> down_until;  // the restart pause
     hvx_core::TextMap<BrokerSession> sessions;  // looked up by a string_view without a copy
@@ -72,7 +62,8 @@ public:
     const SimConfig config;
     const asio::ip::tcp::endpoint listen_address;
     const asio::ip::tcp::endpoint clients_address;
-    // The most clients served at once, fixed at the start from the descriptor limit of the time.
+    // The most clients served at once, fixed at the start from the descriptor limit of the time
+    // (`hvx_core::process_connection_cap`).
     const std::size_t connection_cap;
 
     std::mutex mutex;

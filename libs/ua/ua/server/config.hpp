@@ -39,7 +39,8 @@ struct ServerConfig {
     std::chrono::milliseconds hello_timeout{10'000};
     std::chrono::milliseconds open_timeout{10'000};
     std::chrono::milliseconds message_timeout{60'000};
-    // Connections served at once; one more is answered Bad_TcpServerTooBusy and closed.
+    // Connections served at once, fewer where the descriptor limit leaves less room; one more
+    // takes the place of a connection without a channel, or is answered Bad_TcpServerTooBusy.
     std::size_t max_connections = 100;
     // The bytes of unfinished messages all connections may hold together; a chunk past it ends
     // its connection with Bad_TcpNotEnoughResources.

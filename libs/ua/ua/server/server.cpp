@@ -5,6 +5,7 @@
 #include <ua/server/service_set.hpp>
 
 #include <hvx_core/async_wait.hpp>
+#include <hvx_core/connection_cap.hpp>
 #include <hvx_core/spawn.hpp>
 
 #include <asio/bind_cancellation_slot.hpp>
@@ -74,6 +75,7 @@ asio::awaitable<void> Server::run(asio::ip::tcp::acceptor& acceptor) {
     refusal_ = check_exposure(config_, acceptor.local_endpoint(ec).address());
     if (!refusal_) co_return;
     port_.store(acceptor.local_endpoint(ec).port());
+    connection_cap_ = hvx_core::process_connection_cap(config_.max_connections);
     const std::uint64_t run = ++runs_;
     if (config_.services)
         start_task(acceptor.get_executor(), tick_subscriptions(run), "tick subscriptions");
@@ -126,7 +128,7 @@ asio::awaitable<void> Server::counted(asio::awaitable<void> task) {
 
 std::shared_ptr<Server::Link> Server::admit(asio::ip::tcp::socket socket) {
     std::erase_if(links_, [](const auto& weak) { return weak.expired(); });
-    if (links_.size() >= config_.max_connections && !evict_unopened()) {
+    if (links_.size() >= connection_cap_ && !evict_unopened()) {
         refuse_busy(socket);
         return nullptr;
     }

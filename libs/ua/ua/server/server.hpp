@@ -35,9 +35,11 @@ public:
     const ServerConfig& config() const { return config_; }
 
     // Runs until `stop` is called or the acceptor is closed; the connections end with it. An
-    // accept error (out of descriptors, say) pauses the loop briefly. At `max_connections` a new
-    // connection takes the place of the oldest one that has not opened its secure channel yet;
-    // when every one has, the new one is answered Bad_TcpServerTooBusy and closed.
+    // accept error (out of descriptors, say) pauses the loop briefly. At the cap of connections
+    // (`max_connections`, fewer when the process's descriptor limit at the start leaves less room:
+    // `hvx_core::process_connection_cap`) a new connection takes the place of the oldest one that
+    // has not opened its secure channel yet; when every one has, the new one is answered
+    // Bad_TcpServerTooBusy and closed.
     asio::awaitable<void> run(asio::ip::tcp::acceptor& acceptor);
     // Closes the acceptor and every connection.
     void stop();
@@ -81,6 +83,7 @@ private:
     std::atomic<std::uint16_t> port_{0};
     asio::ip::tcp::acceptor* acceptor_ = nullptr;
     std::list<std::weak_ptr<Link>> links_;  // oldest first
+    std::size_t connection_cap_ = 0;        // of this run
     // Each connection's wake, by channel id: raised when it has answers to send.
     std::map<std::uint32_t, Wake*> wakers_;
     UnfinishedBytes unfinished_;
