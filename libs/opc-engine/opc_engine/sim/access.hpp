@@ -1,6 +1,6 @@
 // Who may change the bench's state. The bench serves anonymous sessions; a read-only bench lets
 // them look (browse, read, subscribe, refresh conditions) but not change its alarm conditions,
-// which its own login may still do.
+// its setpoints or its pumps and filters, which its own login may still do.
 #pragma once
 
 #include <ua/server/node_manager.hpp>

@@ -1,6 +1,7 @@
 // The plant's answers to Write and Call: the three setpoints take client values by their type
-// and range; the pumps start and stop and the filters start a backwash. Both run under the
-// address space's exclusive lock, which the stack holds around every manager call.
+// and range; the pumps start and stop and the filters start a backwash. Both change the plant, so
+// a read-only bench refuses them to anonymous sessions. Both run under the address space's
+// exclusive lock, which the stack holds around every manager call.
 #include <opc_engine/sim/plant_nodes.hpp>
 #include <opc_engine/sim/values.hpp>
 
@@ -58,8 +59,8 @@ std::optional<bool> to_boolean(const opc_core::Value& value) {
 }  // namespace
 
 PlantNodes::PlantNodes(std::shared_ptr<const FaultState> faults, std::shared_ptr<alarms::SimAlarms> alarm_state,
-                       SimClock clock)
-    : faults_(std::move(faults)), alarms_(std::move(alarm_state)), clock_(clock) {}
+                       SimClock clock, BenchAccess access)
+    : faults_(std::move(faults)), alarms_(std::move(alarm_state)), clock_(clock), access_(access) {}
 
 void PlantNodes::init(ua::server::AddressSpace& space) {
     model_ = build_address_space(space, faults_, *alarms_, clock_);
@@ -71,14 +72,19 @@ bool PlantNodes::owns_node(const NodeId& node) const {
     return node.namespace_index != 0 && (node.namespace_index == plant_ns_ || node.namespace_index == di_ns_);
 }
 
-std::vector<std::uint32_t> PlantNodes::write(const ua::server::RequestContext&, ua::server::AddressSpace& space,
+std::vector<std::uint32_t> PlantNodes::write(const ua::server::RequestContext& context, ua::server::AddressSpace& space,
                                              std::span<const ua::wire::WriteValue> items) {
     std::vector<std::uint32_t> out;
     std::vector<Update> stored;
+    const bool may_change = access_.may_change(context);
     for (const auto& item : items) {
         const Signal* s = model_ ? model_->signal(item.node_id) : nullptr;
         if (!s || item.attribute_id != ua::server::attribute::Value || !s->writable) {
             out.push_back(ua::status::Bad_NotWritable);
+            continue;
+        }
+        if (!may_change) {
+            out.push_back(ua::status::Bad_UserAccessDenied);
             continue;
         }
         if (item.index_range && !item.index_range->empty()) {
@@ -112,11 +118,15 @@ std::vector<std::uint32_t> PlantNodes::write(const ua::server::RequestContext&, 
     return out;
 }
 
-std::vector<CallMethodResult> PlantNodes::call(const ua::server::RequestContext&, ua::server::AddressSpace& space,
+std::vector<CallMethodResult> PlantNodes::call(const ua::server::RequestContext& context, ua::server::AddressSpace& space,
                                                std::span<const ua::wire::CallMethodRequest> items) {
     std::vector<CallMethodResult> out;
     std::vector<Update> updates;
-    for (const auto& item : items) out.push_back(call_one(item, updates));
+    const bool may_change = access_.may_change(context);
+    for (const auto& item : items) {
+        const bool known = model_ && model_->methods.contains(item.method_id);
+        out.push_back(known && !may_change ? call_result(ua::status::Bad_UserAccessDenied) : call_one(item, updates));
+    }
     if (model_ && !updates.empty()) {
         apply_fault_effects(*model_, updates);
         store_values(space, updates);

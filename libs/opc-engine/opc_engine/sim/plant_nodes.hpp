@@ -1,9 +1,11 @@
 // The bench server's water-plant address space and the node manager that serves it: the plant
 // namespace and the Devices (DI) namespace, the equipment types, folders and objects, one
 // variable per plant signal with its properties, the pump and filter methods, the alarm
-// condition objects, and the writes and method calls clients send to them.
+// condition objects, and the writes and method calls clients send to them; on a read-only bench
+// an anonymous session's writes and calls are refused.
 #pragma once
 
+#include <opc_engine/sim/access.hpp>
 #include <opc_engine/sim/alarms.hpp>
 #include <opc_engine/sim/plant_model.hpp>
 
@@ -29,7 +31,7 @@ std::unique_ptr<PlantModel> build_address_space(ua::server::AddressSpace& space,
 class PlantNodes : public ua::server::NodeManager {
 public:
     PlantNodes(std::shared_ptr<const FaultState> faults, std::shared_ptr<alarms::SimAlarms> alarm_state,
-               SimClock clock = {});
+               SimClock clock = {}, BenchAccess access = {});
 
     std::string_view name() const override { return "halvex-sim"; }
     void init(ua::server::AddressSpace& space) override;
@@ -55,6 +57,7 @@ private:
     std::shared_ptr<const FaultState> faults_;
     std::shared_ptr<alarms::SimAlarms> alarms_;
     SimClock clock_;
+    BenchAccess access_;
     std::unique_ptr<PlantModel> model_;
     std::uint16_t plant_ns_ = 0;
     std::uint16_t di_ns_ = 0;

@@ -132,7 +132,7 @@ hvx_core::Result<BuiltServer> build_server(std::shared_ptr<const SimSetup> setup
     config.identity = std::move(*identity);
 
     BuiltServer built;
-    built.plant = std::make_shared<nodes::PlantNodes>(std::move(faults), setup->alarm_state, setup->clock);
+    built.plant = std::make_shared<nodes::PlantNodes>(std::move(faults), setup->alarm_state, setup->clock, setup->access);
     built.alarms = std::make_shared<alarms::AlarmNodeManager>(setup->alarm_state, setup->clock, setup->access);
     built.services = std::make_shared<ua::server::ServiceSet>(
         std::move(services), application_uri,
