@@ -79,6 +79,9 @@ void App::update(tessel_ui::Context& ctx) {
     if (auto answered = file_dialog_.poll()) finish_job(ctx, answered->first, std::move(answered->second));
 
     drain_actions();
+    // A notice raised after the dialog layer drew (a file dialog's answer, an action drained just
+    // now) becomes the toast in the next frame, and nothing else may wake a quiet window for it.
+    if (notice_) ctx.request_repaint();
     take_quit_request(ctx);
     if (close_agreed_) ctx.close_window();
     if (ctx.dark() != dark_) ctx.set_dark(dark_);

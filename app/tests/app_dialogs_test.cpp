@@ -5,11 +5,16 @@
 #include "frame/dialogs/protocol_picker.hpp"
 #include "shell_fixture.hpp"
 
+#include <hvx_core/channel.hpp>
+#include <hvx_test/support.hpp>
 #include <tessel_ui/icons.hpp>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <string_view>
 
 namespace halvex_test {
 namespace {
@@ -195,6 +200,77 @@ TEST_F(ToastCorner, ALaterToastReplacesALeavingOneAtOnceAndEntersFromTheStart) {
     after(1.0);
     after(1.0 / 60);
     EXPECT_TRUE(lines().empty()) << "gone 4.2 s after it appeared";
+}
+
+// A quiet window draws only the frames asked for: the test runs the frames a window without input
+// would draw until `end`, each at the moment it was asked for. What a user sees at `end` is the
+// last of them.
+void idle_until(ShellFixture& shell, tessel_ui::RepaintScheduler::Clock::time_point end) {
+    auto& h = shell.harness();
+    for (;;) {
+        const auto budget = h.scheduler().sleep_budget(h.now());
+        if (!budget) return;  // it sleeps until input
+        const auto step = std::max<std::chrono::steady_clock::duration>(*budget, std::chrono::milliseconds(16));
+        if (h.now() + step > end) return;
+        h.advance(std::chrono::duration<double>(step).count());
+        shell.frame();
+    }
+}
+
+// Without a space: the harness reads the glyphs a user sees, and a space paints none.
+std::string unspaced(std::string_view text) {
+    std::string out;
+    for (const char c : text)
+        if (c != ' ') out += c;
+    return out;
+}
+
+TEST_F(ToastCorner, AFileDialogsAnswerShowsItsToastWithoutInput) {
+    ::hvx_test::TempDir dir;
+    const auto tabbed = dir / "tabbed.hvx.yaml";
+    ::hvx_test::write_text(tabbed, "# Halvex project\nversion: 1\nsites:\n\t- { id: a, name: A }\n");
+    ::hvx_test::write_text(dir / "file", "x");
+    struct Case {
+        frame::JobKind kind;
+        frame::JobResult answer;
+        std::string title;
+        std::string detail;  // empty: not checked (the system's words)
+    };
+    const Case cases[] = {
+        {frame::JobKind::OpenProject, frame::JobResult{tabbed}, "The project could not be opened",
+         "line 4: a tab is used for indentation; use spaces"},
+        {frame::JobKind::SaveProject, frame::JobResult{dir / "file" / "p.hvx.yaml"}, "The project could not be saved", ""},
+        {frame::JobKind::ExportTags, frame::JobResult(hvx_core::fail("The file dialog failed")), "No file dialog",
+         "The file dialog failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        auto [tx, rx] = hvx_core::channel<frame::JobResult>();
+        AppProbe::file_dialog(*shell.app).start(c.kind, std::move(rx));
+        idle_until(shell, shell.harness().now() + std::chrono::seconds(1));  // the dialog is up
+        ASSERT_TRUE(shell.app->file_dialog_busy());
+
+        tx.send(c.answer);
+        shell.harness().advance(1.0 / 60);
+        shell.frame();  // the dialog's thread woke the window: this frame takes the answer
+        ASSERT_FALSE(shell.app->file_dialog_busy());
+        const auto answered = shell.harness().now();
+        const auto at = [&](double seconds) {
+            idle_until(shell, answered + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                             std::chrono::duration<double>(seconds)));
+            std::string shown;
+            for (const std::string& line : lines()) shown += line;
+            return shown;
+        };
+        const std::string title = unspaced(c.title) + std::string(tessel_ui::icons::alert_triangle);
+        const std::string toast = title + unspaced(c.detail);
+        const std::string shown = at(0.5);
+        EXPECT_EQ(c.detail.empty() ? shown.substr(0, title.size()) : shown, toast)
+            << "shown in the frames after the answer, with no input";
+        // Its 4.2 s count from the frame after the answer: 4 s in place, then 0.2 s leaving.
+        EXPECT_EQ(at(3.9), shown);
+        EXPECT_EQ(at(4.3), "");
+    }
 }
 
 }  // namespace
