@@ -52,20 +52,20 @@ bool fits_on_side(const Rect& screen, const Rect& popup, Side side) {
 
 Rect place_popup(const Rect& widget, ImVec2 size, Placement preferred, Placement fallback, float gap,
                  const Rect& screen) {
-    Placement chosen = preferred;
     Rect r = Rect::from_min_size(place_at(widget, size, preferred, gap), size);
     if (!fits_on_side(screen, r, preferred.side)) {
         const Rect alt = Rect::from_min_size(place_at(widget, size, fallback, gap), size);
         if (fits_on_side(screen, alt, fallback.side) ||
-            room(widget, screen, fallback.side) > room(widget, screen, preferred.side)) {
-            chosen = fallback;
+            room(widget, screen, fallback.side) > room(widget, screen, preferred.side))
             r = alt;
-        }
     }
-    ImVec2 min = r.min;
-    if (vertical(chosen.side)) min.x = clamp_into(min.x, size.x, screen.min.x, screen.max.x);
-    else min.y = clamp_into(min.y, size.y, screen.min.y, screen.max.y);
-    return Rect::from_min_size(min, size);
+    // Across the side's axis the popup slides along the widget; along it, only a popup with room on
+    // neither side moves, over the widget.
+    return Rect::from_min_size(keep_on_screen(r.min, size, screen), size);
+}
+
+ImVec2 keep_on_screen(ImVec2 pos, ImVec2 size, const Rect& screen) {
+    return {clamp_into(pos.x, size.x, screen.min.x, screen.max.x), clamp_into(pos.y, size.y, screen.min.y, screen.max.y)};
 }
 
 }  // namespace tessel_ui

@@ -26,8 +26,13 @@ ImVec2 place_at(const Rect& widget, ImVec2 size, Placement placement, float gap)
 bool fits_on_side(const Rect& screen, const Rect& popup, Side side);
 
 // The preferred place when it fits, else the alternative when that fits, else whichever side has
-// more room; across the side's axis the popup is then moved into the screen where it can be.
+// more room; the popup is then moved into the screen where it can be (one with room on neither side
+// then covers part of the widget rather than leave the screen).
 Rect place_popup(const Rect& widget, ImVec2 size, Placement preferred, Placement fallback, float gap,
                  const Rect& screen);
+
+// `pos`, the top-left corner of a box of `size`, moved in so that the box lies on the screen; a box
+// larger than the screen starts at its top-left edge.
+ImVec2 keep_on_screen(ImVec2 pos, ImVec2 size, const Rect& screen);
 
 }  // namespace tessel_ui

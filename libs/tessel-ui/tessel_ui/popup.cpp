@@ -5,6 +5,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cfloat>
 #include <cstdio>
 
 namespace tessel_ui::popup {
@@ -16,6 +17,20 @@ ImVec2 last_size(ImGuiID id) {
     std::snprintf(name, sizeof name, "##Popup_%08x", id);  // ImGui's own naming of popup windows
     ImGuiWindow* window = ImGui::FindWindowByName(name);
     return window ? window->Size : ImVec2(0, 0);
+}
+
+// Bounds the size of the popup begun next to the screen's, within whatever bounds its caller set: a
+// popup taller or wider than the window scrolls instead of leaving it.
+void fit_next_size_to(ImVec2 screen) {
+    const ImGuiNextWindowData& next = ImGui::GetCurrentContext()->NextWindowData;
+    ImVec2 lo(0, 0);
+    ImVec2 hi(FLT_MAX, FLT_MAX);
+    if (next.Flags & ImGuiNextWindowDataFlags_HasSizeConstraint) {
+        lo = ImMax(next.SizeConstraintRect.Min, ImVec2(0, 0));
+        hi = ImMax(next.SizeConstraintRect.Max, ImVec2(0, 0));
+    }
+    hi = ImMin(hi, screen);
+    ImGui::SetNextWindowSizeConstraints(ImMin(lo, hi), hi);
 }
 
 }  // namespace
@@ -41,7 +56,11 @@ bool chosen(const Response& row) {
 
 bool show_at(Ui& ui, ImGuiID id, ImVec2 pos, const chrome::Frame& frame, const Body& body) {
     if (!is_open(id)) return false;
-    ImGui::SetNextWindowPos(pos);
+    // Every popup stays inside the window: moved in from an edge it would cross (by its size in the
+    // last frame), and no larger than the window.
+    const Rect screen = ui.ctx().screen_rect();
+    fit_next_size_to(screen.size());
+    ImGui::SetNextWindowPos(keep_on_screen(pos, last_size(id), screen));
     const float w = frame.stroke.width;
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding,
                         ImVec2(frame.inner_margin.left + w, frame.inner_margin.top + w));

@@ -37,12 +37,15 @@ bool chosen(const Response& row);
 // the popup in this frame.
 bool toggle(Ui& ui, const Response& anchor, ImGuiID id);
 
-// Draws the popup `id` at `pos` while it is open; returns whether it was drawn.
+// Draws the popup `id` at `pos` while it is open; returns whether it was drawn. Every popup stays
+// inside the window: one that would cross an edge is moved in, and one larger than the window is cut
+// to it and scrolls.
 bool show_at(Ui& ui, ImGuiID id, ImVec2 pos, const chrome::Frame& frame, const Body& body);
 
 // A menu that a primary click (or keyboard activation) on `anchor` opens and closes. It opens
 // `gap` below the anchor, aligned with its left edge (or, with Anchor::End, its right edge), or
-// above it when there is no room below.
+// above it when there is no room below; with room on neither side it is moved in over the anchor,
+// and scrolls when taller than the window.
 bool menu_below(Ui& ui, const Response& anchor, float gap, const chrome::Frame& frame, const Body& body,
                 Anchor align = Anchor::Start);
 // The id of the menu `menu_below` opens for `anchor` (to ask whether it is open).

@@ -60,13 +60,32 @@ TEST(TooltipPlacement, TheThreePlacementsOfTheCallSites) {
     EXPECT_TRUE(std::isinf(TooltipPlacement::right().max_width));
 }
 
-TEST(TooltipPlacement, NoRoomOnEitherSideTakesTheRoomierOne) {
-    // A widget as tall as most of the screen: neither below nor above fits a 100-high popup.
+TEST(TooltipPlacement, NoRoomOnEitherSideTakesTheRoomierOneMovedOntoTheScreen) {
+    // A widget as tall as most of the screen: neither below nor above fits a 100-high popup. It goes
+    // to the side with more room and covers the widget where it must, never leaving the screen.
     const Rect tall({480, 40}, {520, 520});
     const Rect r = place(tall, {100, 100}, TooltipPlacement::below());
-    EXPECT_FLOAT_EQ(r.min.y, 534);  // below has 80 points of room, above 40: stays below
+    EXPECT_FLOAT_EQ(r.min.y, 500);  // below has 80 points of room, above 40: stays below, moved up
     const Rect high({480, 90}, {520, 580});
-    EXPECT_FLOAT_EQ(place(high, {100, 100}, TooltipPlacement::below()).min.y, -24);  // above: 90 > 20
+    EXPECT_FLOAT_EQ(place(high, {100, 100}, TooltipPlacement::below()).min.y, 0);  // above: 90 > 20
+    EXPECT_FLOAT_EQ(place(tall, {100, 900}, TooltipPlacement::below()).min.y, 0) << "taller than the screen";
+}
+
+TEST(KeepOnScreen, MovesABoxInFromEveryEdge) {
+    struct Case {
+        ImVec2 pos, size, expected;
+    };
+    const Case cases[] = {
+        {{950, 580}, {100, 30}, {900, 570}},
+        {{-20, -5}, {100, 30}, {0, 0}},
+        {{300, 200}, {100, 30}, {300, 200}},
+        {{300, 200}, {1200, 700}, {0, 0}},  // larger than the screen
+    };
+    for (const Case& c : cases) {
+        const ImVec2 at = tessel_ui::keep_on_screen(c.pos, c.size, screen);
+        EXPECT_FLOAT_EQ(at.x, c.expected.x) << c.pos.x;
+        EXPECT_FLOAT_EQ(at.y, c.expected.y) << c.pos.y;
+    }
 }
 
 TEST(TooltipPlacement, WiderThanTheScreenStartsAtItsEdge) {

@@ -10,6 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cstdio>
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -211,5 +216,80 @@ TEST(Menu, AtTheBottomOfTheScreenItOpensAbove) {
     ASSERT_TRUE(drawn);
     EXPECT_LT(h.rect("option").max.y, 270.0f);
 }
+
+// The window of the popup `id` in the last frame.
+Rect popup_window(ImGuiID id) {
+    char name[32];
+    std::snprintf(name, sizeof name, "##Popup_%08x", id);
+    const ImGuiWindow* window = ImGui::FindWindowByName(name);
+    return window ? Rect(window->Pos, window->Pos + window->Size) : Rect();
+}
+
+struct TallMenu {
+    const char* name;
+    float anchor_y;
+    int rows;
+    bool context;  // opened with a secondary click at the pointer rather than by a "..." button
+};
+void PrintTo(const TallMenu& c, std::ostream* os) { *os << c.name; }
+
+// 28-point rows: 30 of them are taller than the room on either side of a row in the middle of a
+// 1440 x 900 window, 40 of them taller than the window.
+const TallMenu tall_menus[] = {
+    {"from_a_high_row", 60, 30, false},
+    {"from_a_low_row", 820, 30, false},
+    {"context_menu_from_a_low_row", 820, 30, true},
+    {"taller_than_the_window_from_a_high_row", 60, 40, false},
+    {"taller_than_the_window_from_a_low_row", 820, 40, true},
+};
+
+class TallMenus : public testing::TestWithParam<TallMenu> {};
+
+TEST_P(TallMenus, StayInsideTheWindowWithEveryEntryWithinReach) {
+    const TallMenu& c = GetParam();
+    Harness h({.display = {1440, 900}});
+    const Rect window({0, 0}, {1440, 900});
+    int chosen = -1;
+    ImGuiID menu = 0;
+    auto body = [&](Ui& ui) {
+        ui.add_space(c.anchor_y);
+        const Response anchor = ui.allocate({80, 24}, Sense::Click, "anchor");
+        const auto rows = [&](Ui& m) {
+            for (int i = 0; i < c.rows; ++i)
+                if (tessel_ui::popup::chosen(m.allocate({200, 28}, Sense::Click, "row " + std::to_string(i)))) chosen = i;
+        };
+        const chrome::Frame frame = tessel_ui::popup::frame(ui.colours());
+        if (c.context) {
+            tessel_ui::popup::context_menu(ui, anchor, frame, rows);
+            menu = ImHashStr("tessel-ui-context-menu", 0, anchor.id);
+        } else {
+            tessel_ui::popup::menu_below(ui, anchor, tessel_ui::popup::menu_gap, frame, rows);
+            menu = tessel_ui::popup::menu_below_id(anchor);
+        }
+    };
+    h.click({40, c.anchor_y + 12}, body, c.context ? 1 : 0);
+    h.frame(body);  // past the unseen sizing frame
+    h.frame(body);
+    ASSERT_TRUE(tessel_ui::popup::is_open(menu));
+    const Rect shown = popup_window(menu);
+    EXPECT_TRUE(window.contains(shown)) << shown.min.y << ".." << shown.max.y;
+    EXPECT_TRUE(shown.contains(h.rect("row 0"))) << "the first entry shows";
+
+    // The wheel over the menu brings the last entry into it, and a click there chooses it.
+    const std::string last = "row " + std::to_string(c.rows - 1);
+    h.move_mouse(shown.centre());
+    h.frame(body);
+    for (int i = 0; i < 40 && !shown.contains(h.rect(last)); ++i) {
+        h.wheel(-1);
+        h.frame(body);
+    }
+    ASSERT_TRUE(shown.contains(h.rect(last)));
+    EXPECT_TRUE(window.contains(popup_window(menu)));
+    h.click(h.rect(last).centre(), body);
+    EXPECT_EQ(chosen, c.rows - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Menus, TallMenus, testing::ValuesIn(tall_menus),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

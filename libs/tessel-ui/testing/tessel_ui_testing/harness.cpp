@@ -124,6 +124,7 @@ void Harness::run(const std::function<void(Context&)>& update) {
         [&](Context& c) {
             ++last_passes_;
             update(c);
+            io.MouseWheel = 0;  // scrolled in the pass's NewFrame; a pass laid out again scrolls no further
         },
         [&] { io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(std::uintptr_t(1))); });
     next_delta_ = 1.0 / 60;
@@ -158,6 +159,11 @@ void Harness::frame(const std::function<void(Ui&)>& body) {
 void Harness::move_mouse(ImVec2 position) {
     ImGui::SetCurrentContext(imgui_);
     ImGui::GetIO().MousePos = position;
+}
+
+void Harness::wheel(float notches) {
+    ImGui::SetCurrentContext(imgui_);
+    ImGui::GetIO().MouseWheel += notches;
 }
 
 void Harness::mouse_down(int button) {

@@ -70,6 +70,8 @@ public:
     // Presses and holds `key` in the next frame (with `mods`), releasing it in the frame after.
     void press_key(Key key, Mods mods = mods::none);
     void type_text(std::string_view text);
+    // Turns the mouse wheel by `notches` in the next frame: positive scrolls up, negative down.
+    void wheel(float notches);
 
     // Runs the three frames of a click on `position`: move there, press, release.
     void click(ImVec2 position, const std::function<void(Ui&)>& body, int button = 0);
