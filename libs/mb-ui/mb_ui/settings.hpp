@@ -1,5 +1,7 @@
 // The Modbus plug-in's own preferences, "settings.json" in its configuration folder: the address
-// notation, whether the engine polls, and the inspector panel's width.
+// notation, whether the engine polls, and an inspector panel width. The window has one inspector
+// width, kept by the OPC UA plug-in; this one is read and written back as it stands, so that the
+// file stays what it was.
 #pragma once
 
 #include <mb_core/notation.hpp>

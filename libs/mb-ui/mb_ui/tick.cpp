@@ -1,20 +1,17 @@
 // The plug-in's per-frame update: it follows the application (sites, handed-out ids, the secret
-// store, the project's maps folder, the recording target), the inspector width the user dragged,
-// sends the queued engine commands, refreshes the status lists and runs the recordings scan. A
-// recording the engine could not start or had to end on a write error is told in a toast, and the
-// shell's recording of it is turned off.
+// store, the project's maps folder, the recording target), sends the queued engine commands,
+// refreshes the status lists and runs the recordings scan. A recording the engine could not start
+// or had to end on a write error is told in a toast, and the shell's recording of it is turned off.
 #include <mb_ui/plugin.hpp>
 
 #include <hvx_core/log.hpp>
 
 #include <tessel_ui/context.hpp>
 #include <tessel_ui/icons.hpp>
-#include <tessel_ui/widgets/inspector.hpp>
 
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cmath>
 #include <system_error>
 
 namespace mb_ui {
@@ -22,7 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using mb_engine::engine::Command;
-namespace inspector = tessel_ui::widgets::inspector;
 
 template <class A, class B, class Eq>
 bool same_list(const A& a, const B& b, Eq eq) {
@@ -141,17 +137,6 @@ void ModbusPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     follow_maps_folder(ctx.project_dir);
     if (!same_list(store_.taken_ids, ctx.connection_ids, std::equal_to<>{}))
         store_.taken_ids.assign(ctx.connection_ids.begin(), ctx.connection_ids.end());
-    if (first_frame_) {
-        first_frame_ = false;
-        inspector::width(toolkit, store_.settings.inspector_width);
-    }
-    // A width that is not a number would differ from every width and rewrite the settings each frame.
-    if (!std::isfinite(store_.settings.inspector_width)) store_.settings.inspector_width = inspector::default_width;
-    const float dragged = inspector::stored_width(toolkit).value_or(inspector::default_width);
-    if (std::isfinite(dragged) && dragged != store_.settings.inspector_width) {
-        store_.settings.inspector_width = dragged;
-        save_settings();
-    }
     follow_recording(ctx.recording);
     follow_recording_note(ctx);
     if (store_.user_notice) {

@@ -342,32 +342,32 @@ TEST(ModbusTick, AScanThatOutlivesItsPluginAnswersNobody) {
     EXPECT_EQ(t.plugin->recordings_scan().entries().size(), 1u);
 }
 
-TEST(ModbusTick, InspectorWidthIsClampedOnTheFirstFrameAndSavedOncePerChange) {
-    TickFixture t;
-    PluginProbe::store(*t.plugin).settings.inspector_width = 900;
-    t.tick();
-    EXPECT_EQ(inspector::stored_width(t.harness.ctx()), 640);
-    EXPECT_EQ(t.plugin->store().settings.inspector_width, 640);
-    EXPECT_NE(t.settings_text().find("\"inspector_width\": 640.0"), std::string::npos) << t.settings_text();
-
-    inspector::width(t.harness.ctx(), 500);
-    t.tick();
-    EXPECT_EQ(t.plugin->store().settings.inspector_width, 500);
-    fs::remove(t.dir / "modbus" / "settings.json");
-    t.tick();
-    EXPECT_FALSE(fs::exists(t.dir / "modbus" / "settings.json")) << "an unchanged width writes nothing";
-}
-
-TEST(ModbusTick, ANonFiniteSavedWidthIsTheDefaultAndNeverRewritesTheSettingsEachFrame) {
-    TickFixture t;
-    PluginProbe::store(*t.plugin).settings.inspector_width = std::numeric_limits<float>::quiet_NaN();
-    t.tick();
-    EXPECT_EQ(inspector::stored_width(t.harness.ctx()).value_or(inspector::default_width), 380);
-    EXPECT_EQ(t.plugin->store().settings.inspector_width, 380);
-    fs::remove(t.dir / "modbus" / "settings.json");
-    t.tick();
-    t.tick();
-    EXPECT_FALSE(fs::exists(t.dir / "modbus" / "settings.json"));
+// The window's one inspector width is the OPC UA plug-in's to keep: the Modbus plug-in's saved width,
+// whatever it holds, is never handed to the window, and the width shown never overwrites it.
+TEST(ModbusTick, TheSavedInspectorWidthIsCarriedThroughAndNeverHandedToTheWindow) {
+    struct Case {
+        float saved;
+        std::string_view written;
+    };
+    const Case cases[] = {
+        {412.5f, "\"inspector_width\": 412.5\n"},
+        {900.0f, "\"inspector_width\": 900.0\n"},
+        {std::numeric_limits<float>::quiet_NaN(), "\"inspector_width\": null\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        TickFixture t;
+        PluginProbe::store(*t.plugin).settings.inspector_width = c.saved;
+        fs::remove(t.dir / "modbus" / "settings.json");
+        t.tick();
+        EXPECT_FALSE(inspector::stored_width(t.harness.ctx())) << "nothing handed to the window";
+        inspector::width(t.harness.ctx(), 500);  // a drag in any view
+        t.tick();
+        t.tick();
+        EXPECT_FALSE(fs::exists(t.dir / "modbus" / "settings.json")) << "the width shown writes nothing";
+        t.plugin->shutdown();
+        EXPECT_NE(t.settings_text().find(c.written), std::string::npos) << t.settings_text();
+    }
 }
 
 TEST(ModbusTick, TheScanThreadCarriesItsWholeNameInTheKernel) {
