@@ -26,10 +26,11 @@ std::size_t line_count(std::string_view text) {
     return lines;
 }
 
-// The line an error such as "line 4: unknown key brokr" names, if it names one.
+// The line an error such as "line 4: unknown key brokr" names, if it names one. An entry's own
+// error starts with its tag, which may itself read "line 7".
 std::optional<std::size_t> error_line(std::string_view error) {
     constexpr std::string_view prefix = "line ";
-    if (!error.starts_with(prefix)) return std::nullopt;
+    if (!error.starts_with(prefix) || error.ends_with(": give a metric or a path")) return std::nullopt;
     std::size_t line = 0;
     const auto* begin = error.data() + prefix.size();
     if (std::from_chars(begin, error.data() + error.size(), line).ec != std::errc{}) return std::nullopt;
