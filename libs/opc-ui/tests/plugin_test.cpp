@@ -158,7 +158,7 @@ TEST(OpcPluginRoad, ASavedProfileConnectsToNodeOpcuaAndShowsConnected) {
     run.build(run.options());
     ASSERT_NE(run.summary("peer"), nullptr);
     EXPECT_EQ(run.summary("peer")->state, halvex::LinkState::NotConnected);
-    EXPECT_EQ(run.summary("peer")->site, "lab");
+    EXPECT_EQ(run.summary("peer")->site, "Lab") << "shown as saved until the project has the site";
     // The project's site of that name takes the connection once the tick has seen the project.
     const std::vector<halvex::project::ProjectSite> sites{{"plant-lab", "LAB"}};
     run.host.ctx.sites = sites;

@@ -33,7 +33,10 @@ std::string site_of(const live::Snapshot& snapshot, std::uint64_t index,
     const auto same_name = std::find_if(project_sites.begin(), project_sites.end(),
                                         [&](const auto& p) { return hvx_core::ascii::iequal(p.name, site.name); });
     if (same_name != project_sites.end()) return same_name->id;
-    return site.id;
+    // A site the project does not have is shown by this id: the name as the connection was saved
+    // under it ("Unsorted"), not its slug. The bench keeps "bench", the id the other plug-ins'
+    // benches are filed under.
+    return hvx_core::ascii::iequal(site.name, "bench") ? site.id : site.name;
 }
 
 LinkState link_state(const live::ConnSnapshot& row) {
