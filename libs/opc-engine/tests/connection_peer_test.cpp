@@ -1,7 +1,8 @@
 // The whole connection road against node-opcua's server: every policy and mode reaches Connected
 // after the user trusts the server's certificate; a rejected certificate ends the connection and
 // the next connect; a restarted server is reconnected to, and one back with another certificate
-// is asked about again.
+// fails the connection until the next connect reviews the new certificate.
+#include "changed_certificate.hpp"
 #include "peer_road.hpp"
 
 #include <opc_engine/stack/endpoints.hpp>
@@ -106,27 +107,28 @@ TEST_F(ConnectionPeer, APermanentTrustIsStoredAndSurvivesARestartOfTheServer) {
     ASSERT_TRUE(wait_state(ConnId{2}, ConnState::Connected)) << "trusted on disk: no question";
 }
 
-TEST_F(ConnectionPeer, AServerBackWithAnotherCertificateIsAskedAboutAgain) {
+TEST_F(ConnectionPeer, AServerBackWithAnotherCertificateFailsUntilTheNextConnectReviewsIt) {
     hvx_test::TempDir replaced;  // outlives the server that keeps its certificate there
     auto server = start_server();
-    engine_->send(Connect{ConnId{1}, profile(SecurityPolicy::Basic256Sha256, SecurityMode::SignAndEncrypt)});
+    const auto secured = profile(SecurityPolicy::Basic256Sha256, SecurityMode::SignAndEncrypt);
+    engine_->send(Connect{ConnId{1}, secured});
     ASSERT_TRUE(wait_state(ConnId{1}, ConnState::AwaitingTrust)) << failure_text(ConnId{1});
     engine_->send(TrustCertificate{ConnId{1}, true});
     ASSERT_TRUE(wait_state(ConnId{1}, ConnState::Connected)) << failure_text(ConnId{1});
     const auto first = record(ConnId{1}).server_certificate->sha256;
 
     server = restart_server(std::move(server), replaced.path());  // its PKI folder replaced
+    ASSERT_TRUE(wait_state(ConnId{1}, ConnState::Failed)) << failure_text(ConnId{1});
+    expect_changed_certificate(record(ConnId{1}), "GetEndpoints lists another certificate than the trusted one");
+
+    engine_->send(Connect{ConnId{1}, secured});
     ASSERT_TRUE(wait_state(ConnId{1}, ConnState::AwaitingTrust)) << failure_text(ConnId{1});
     const auto asked = record(ConnId{1});
-    EXPECT_EQ(failure_text(ConnId{1}),
-              "the server changed its certificate: GetEndpoints lists another certificate than the trusted one");
     ASSERT_TRUE(asked.certificate_review);
-    EXPECT_NE(asked.certificate_review->summary.sha256, first);
-
+    EXPECT_NE(asked.certificate_review->summary.sha256, first) << "the new certificate is reviewed";
     engine_->send(TrustCertificate{ConnId{1}, false});
     ASSERT_TRUE(wait_state(ConnId{1}, ConnState::Connected)) << failure_text(ConnId{1});
     EXPECT_EQ(record(ConnId{1}).server_certificate->sha256, asked.certificate_review->summary.sha256);
-    EXPECT_FALSE(record(ConnId{1}).error);
 }
 
 TEST_F(ConnectionPeer, APermanentTrustTheTrustedFolderRefusesLeavesTheReviewWaiting) {
@@ -167,10 +169,8 @@ TEST_F(ConnectionPeer, TheSubscriptionsOfASessionEndedByACertificateChangeSaySo)
     }));
 
     server = restart_server(std::move(server), replaced.path());
-    ASSERT_TRUE(wait_state(ConnId{1}, ConnState::AwaitingTrust)) << failure_text(ConnId{1});
-    engine_->send(TrustCertificate{ConnId{1}, false});
-    ASSERT_TRUE(wait_state(ConnId{1}, ConnState::Connected)) << failure_text(ConnId{1});
-    // The new session holds no subscription: the old one's must not look live.
+    ASSERT_TRUE(wait_state(ConnId{1}, ConnState::Failed)) << failure_text(ConnId{1});
+    // The session is gone: its subscription must not look live.
     const auto ended = *record(ConnId{1}).subs.subscription(sub);
     EXPECT_EQ(ended.state, shared::RecordState::Failed);
     EXPECT_FALSE(ended.server_id);

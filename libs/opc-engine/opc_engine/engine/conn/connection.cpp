@@ -223,8 +223,8 @@ private:
 
     // After a failed reconnect: the server may be back with another certificate, which the
     // stack, holding on to the trusted one, can never get past, whatever the server answers.
-    // GetEndpoints needs no security and tells; a changed certificate goes to the user like any
-    // unknown one. One recheck at a time.
+    // GetEndpoints needs no security and tells; a changed certificate ends the connection, and
+    // the user's next Connect reviews the new one. One recheck at a time.
     void recheck_certificate() {
         if (!trusted_ || recheck_ || disconnect_task_) return;
         auto outcome = std::make_shared<std::optional<std::string>>();
@@ -244,11 +244,7 @@ private:
         const Recheck done = std::move(*recheck_);
         recheck_.reset();
         if (*done.change) {
-            set_state(std::nullopt,
-                      shared::EngineError{fmt::format("the server changed its certificate: {}", **done.change),
-                                          stack::Bad_CertificateInvalid},
-                      false);
-            restart_road();
+            server_changed_certificate(**done.change);
         } else if (given_up_) {
             failure(given_up_->text, given_up_->status.value_or(stack::unexpected_error_status), given_up_->text);
         } else if (!events_open_) {
@@ -257,21 +253,16 @@ private:
         given_up_.reset();
     }
 
-    // The connect road again from GetEndpoints, so the new certificate gets its review; the old
-    // session stops trying, and the subscriptions it held end with it.
-    void restart_road() {
+    // The certificate the user trusted is no longer the server's: the connection ends failed,
+    // with its subscriptions, and only a new Connect, whose review shows the new certificate, goes
+    // on. Nothing is trusted behind the user's back.
+    void server_changed_certificate(const std::string& detail) {
         end_subscriptions("the server changed its certificate");
-        if (session_) {
-            auto retire = [](std::shared_ptr<stack::ClientSession> old) -> asio::awaitable<void> {
-                co_await old->session->disconnect();
-            };
-            tasks_.push_back({spawn_task(executor_, retire(std::move(session_)), "session retirement", task_ended_),
-                              std::nullopt});
-            session_.reset();
-        }
-        session_watch_.send(SessionSlot{});
-        stream_ = make_stream();
-        events_open_ = true;
+        mark_failed(*start_.shared, start_.conn,
+                    {fmt::format("the server changed its certificate: {}", detail), stack::Bad_CertificateInvalid},
+                    {stack::FailureKind::ServerChangedCertificate, 0, {}});
+        failed_ = true;
+        ended_ = true;
     }
 
     // Every subscription not failed yet is marked failed: a new session starts without them, and
@@ -340,13 +331,7 @@ private:
             if (trusted_ && !changed) changed = certificate_change(event, *trusted_);
         }
         pass_on_batch();
-        if (changed) {
-            mark_failed(*start_.shared, start_.conn,
-                        {fmt::format("the server changed its certificate: {}", *changed), stack::Bad_CertificateInvalid},
-                        {stack::FailureKind::ServerChangedCertificate, 0, {}});
-            failed_ = true;
-            ended_ = true;
-        }
+        if (changed) server_changed_certificate(*changed);
     }
 
     void take_event() {
