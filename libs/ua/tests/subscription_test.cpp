@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace ua;
@@ -670,6 +672,79 @@ TEST_F(PublishEngine, NumbersWaitingForRepublishAreAskedForAgainAfterAReconnect)
         EXPECT_EQ(failed, reported);
         EXPECT_EQ(sub->pending_republish(), 0u);
         EXPECT_EQ(sub->state(), SubscriptionState::Active);
+        subs_->stop();
+    }
+}
+
+// After a broken channel a server may send once more through Publish a message that Republish
+// fetches: after the Republish answer, while the Republish is out, or while its number still
+// waits to be asked for. Each message reaches the handler once, and a copy's old number opens
+// no gap.
+TEST_F(PublishEngine, AMessageFetchedByRepublishAndSentAgainIsHandedOnOnce) {
+    enum class Copy { AfterTheAnswer, WhileAskedFor, BeforeAskedFor };
+    struct Case {
+        const char* name;
+        Copy copy;
+    };
+    const std::vector<Case> cases{
+        {"after the Republish answer", Copy::AfterTheAnswer},
+        {"while the Republish is out", Copy::WhileAskedFor},
+        {"before the Republish is sent", Copy::BeforeAskedFor},
+    };
+    auto message = [](std::uint32_t number) { return publish(5, number, {double(number)}); };
+    auto again = [&](std::uint32_t number) {
+        wire::RepublishResponse response;
+        response.notification_message = message(number).notification_message;
+        return response;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_over();
+        auto sub = make(5);
+        ASSERT_TRUE(sub);
+        auto live = [&](std::uint32_t number) { return link_->answer_next<wire::PublishRequest>(message(number)); };
+        auto asked_for = [&](std::uint32_t number) {
+            auto call = link_->take<wire::RepublishRequest>();
+            EXPECT_TRUE(call && std::get<wire::RepublishRequest>(call->request).retransmit_sequence_number == number)
+                << "Republish for " << number;
+            return call;
+        };
+        ASSERT_TRUE(live(1));
+        drop_connection();  // 2 and 3 went out on the channel that broke
+        link_->reconnected(true);
+        ASSERT_TRUE(live(4));  // 2 is asked for, 3 waits
+        auto two = asked_for(2);
+        ASSERT_TRUE(two);
+        switch (c.copy) {
+            case Copy::AfterTheAnswer:
+                link_->answer(two, again(2));
+                link_->answer(asked_for(3), again(3));
+                ASSERT_TRUE(live(2));
+                ASSERT_TRUE(live(3));
+                break;
+            case Copy::WhileAskedFor:
+                ASSERT_TRUE(live(2));
+                link_->answer(two, again(2));
+                link_->answer(asked_for(3), again(3));
+                ASSERT_TRUE(live(3));
+                break;
+            case Copy::BeforeAskedFor:
+                ASSERT_TRUE(live(3));
+                link_->answer(two, again(2));
+                break;
+        }
+        ASSERT_TRUE(live(5));
+        EXPECT_FALSE(link_->take<wire::RepublishRequest>()) << "a message that came is asked for again";
+        std::vector<std::uint32_t> handed_on;
+        for (const auto& n : recorder_->notifications) {
+            ASSERT_EQ(n.data_changes.size(), 1u);
+            EXPECT_EQ(std::get<double>(*n.data_changes[0].value.value->scalar()), double(n.sequence_number));
+            handed_on.push_back(n.sequence_number);
+        }
+        std::ranges::sort(handed_on);
+        EXPECT_EQ(handed_on, (std::vector<std::uint32_t>{1, 2, 3, 4, 5})) << "each message once";
+        EXPECT_EQ(sub->stats().lost, 0u);
+        EXPECT_EQ(sub->pending_republish(), 0u);
         subs_->stop();
     }
 }

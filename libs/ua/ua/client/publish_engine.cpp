@@ -26,10 +26,20 @@ constexpr auto publish_retry_pause = std::chrono::seconds(1);
 }  // namespace
 
 void Subscription::Impl::on_message(const Notification& notification) {
+    const std::uint32_t number = notification.sequence_number;
+    // A copy of a message handed on already (fetched by Republish, then sent once more through
+    // Publish) brings nothing new: neither its data nor a gap, which its old number would show.
+    if (!notification.keep_alive && handed_on.contains(number)) return;
     if (notification.keep_alive) ++stats.keep_alives;
     else ++stats.messages;
+    // One waiting for Republish came after all: it is old and moves the watch nowhere.
+    const bool awaited = !notification.keep_alive && pending.contains(number);
     const SequenceGap gap =
-        settings.republish_lost ? watch.observe(notification.sequence_number, !notification.keep_alive) : SequenceGap{};
+        settings.republish_lost && !awaited ? watch.observe(number, !notification.keep_alive) : SequenceGap{};
+    if (!notification.keep_alive) {
+        if (gap.behind) handed_on.clear();  // the server numbers from here again
+        handed_on.add(number);
+    }
     auto keep = handler;  // the handler may end the record
     if (keep) keep->on_notification(notification);
     if (state != SubscriptionState::Active) return;
@@ -113,6 +123,10 @@ asio::awaitable<void> Subscription::Impl::republish_worker(std::shared_ptr<Impl>
         }
         const std::uint32_t number = self->republish_queue.front();
         self->republish_queue.pop_front();
+        if (self->handed_on.contains(number)) {  // Publish brought it meanwhile
+            self->pending.erase(number);
+            continue;
+        }
         RepublishRequest request;
         request.subscription_id = self->id;
         request.retransmit_sequence_number = number;
@@ -135,8 +149,10 @@ asio::awaitable<void> Subscription::Impl::republish_worker(std::shared_ptr<Impl>
             if (auto keep = self->handler) keep->on_change(change);
             continue;
         }
-        ++self->stats.republished;
         set->acknowledge(self->id, number);
+        if (self->handed_on.contains(number)) continue;  // Publish brought it while the Republish was out
+        self->handed_on.add(number);
+        ++self->stats.republished;
         auto keep = self->handler;
         if (keep) keep->on_notification(decode_notification(self->id, response->notification_message, true));
     }

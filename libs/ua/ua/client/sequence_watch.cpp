@@ -26,6 +26,7 @@ SequenceGap SequenceWatch::observe(std::uint32_t sequence_number, bool consumes)
     if (sequence_number == 0) return gap;
     if (expected_) {
         const std::int64_t lost = distance(*expected_, sequence_number);
+        gap.behind = lost < 0;
         if (lost > 0) {
             const auto fetched = static_cast<std::uint32_t>(std::min<std::int64_t>(lost, fetch_limit));
             gap.beyond = static_cast<std::uint64_t>(lost - fetched);
@@ -36,6 +37,20 @@ SequenceGap SequenceWatch::observe(std::uint32_t sequence_number, bool consumes)
     }
     expected_ = consumes ? next_sequence(sequence_number) : sequence_number;
     return gap;
+}
+
+void HandedOnNumbers::add(std::uint32_t sequence_number) {
+    if (!numbers_.insert(sequence_number).second) return;
+    order_.push_back(sequence_number);
+    if (order_.size() > limit) {
+        numbers_.erase(order_.front());
+        order_.pop_front();
+    }
+}
+
+void HandedOnNumbers::clear() {
+    order_.clear();
+    numbers_.clear();
 }
 
 }  // namespace ua::client

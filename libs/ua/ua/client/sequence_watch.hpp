@@ -1,10 +1,13 @@
 // The sequence numbers of one subscription's notification messages (OPC 10000-4 §7.21): which
-// numbers a message shows to be missing. Numbers run 1 to 4,294,967,295 and start again at 1;
-// a keep-alive carries the number the next message will use and consumes none.
+// numbers a message shows to be missing, and which messages were handed on already. Numbers run
+// 1 to 4,294,967,295 and start again at 1; a keep-alive carries the number the next message will
+// use and consumes none.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 namespace ua::client {
@@ -18,6 +21,8 @@ struct SequenceGap {
     std::vector<std::uint32_t> fetch;
     // Lost numbers older than those: gone for good, to be counted as lost.
     std::uint64_t beyond = 0;
+    // The number was behind the expected one: the watch goes on from it.
+    bool behind = false;
 };
 
 class SequenceWatch {
@@ -32,6 +37,21 @@ public:
 
 private:
     std::optional<std::uint32_t> expected_;
+};
+
+// The numbers of the last `limit` messages handed on. After a broken channel a message can come
+// twice, fetched by Republish and sent once more through Publish: its number tells the copy.
+class HandedOnNumbers {
+public:
+    static constexpr std::size_t limit = 1024;
+
+    bool contains(std::uint32_t sequence_number) const { return numbers_.contains(sequence_number); }
+    void add(std::uint32_t sequence_number);
+    void clear();
+
+private:
+    std::deque<std::uint32_t> order_;  // oldest first
+    std::unordered_set<std::uint32_t> numbers_;
 };
 
 }  // namespace ua::client

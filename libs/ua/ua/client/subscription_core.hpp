@@ -46,6 +46,7 @@ struct Subscription::Impl {
     SubscriptionStats stats;
 
     SequenceWatch watch;
+    HandedOnNumbers handed_on;  // each message goes to the handler once
     std::deque<std::uint32_t> republish_queue;
     std::set<std::uint32_t> pending;  // queued or being fetched: never twice
     asio::steady_timer wake;          // the republish worker's wait
@@ -54,7 +55,7 @@ struct Subscription::Impl {
     std::shared_ptr<Subscriptions::Impl> active_set() const {
         return state == SubscriptionState::Active ? set.lock() : nullptr;
     }
-    // A live message: delivered, then its lost numbers queued.
+    // A live message: delivered, then its lost numbers queued; a copy of one handed on is dropped.
     void on_message(const Notification& notification);
     // The record ends here: out of the set, the worker woken to end, the handler told.
     void close(SubscriptionState final_state, std::optional<SubscriptionChange> change);

@@ -157,6 +157,7 @@ asio::awaitable<bool> Subscriptions::Impl::recreate(std::shared_ptr<Subscription
     subscription->id = new_id;
     subscription->granted = *granted;
     subscription->watch.reset();  // a new subscription numbers its messages from 1
+    subscription->handed_on.clear();
     subscription->pending.clear();
     subscription->items = items;
     std::erase_if(subscription->items, [](const MonitoredItem& item) { return item.monitored_item_id == 0; });
