@@ -96,6 +96,22 @@ TEST_F(Delivery, StaleRepublishedValuesAreDropped) {
     EXPECT_EQ(s.items[0].value.value, Value{Variant{3.0}}) << "one without timestamps is stored";
 }
 
+// After a broken channel the server sent the item's last sample again in a new message, and the
+// message that carried it first comes back by Republish: the chart has the sample once. A live
+// sample of the same value at a later time is a sample of its own, and so is one fetched again
+// that is newer than what the item holds.
+TEST_F(Delivery, ARepublishedCopyOfTheSampleTheItemHoldsIsChartedOnce) {
+    deliver({{item_a, value(Variant{4.0}, 4'000)}});
+    deliver({{item_a, value(Variant{4.0}, 4'000)}}, true);
+    deliver({{item_a, value(Variant{4.0}, 5'000)}});
+    deliver({{item_a, value(Variant{6.0}, 6'000)}}, true);
+    const auto s = subscription();
+    std::vector<std::pair<std::int64_t, double>> charted;
+    for (const auto& point : s.items[0].history) charted.emplace_back(point.time_ms, point.value);
+    EXPECT_EQ(charted, (std::vector<std::pair<std::int64_t, double>>{{4'000, 4.0}, {5'000, 4.0}, {6'000, 6.0}}));
+    EXPECT_EQ(s.items[0].update_count, 3u);
+}
+
 TEST_F(Delivery, TheLogKeepsTheStatisticsWindowAndTheRateForgetsSilence) {
     deliver({{item_a, value(Variant{1.0})}});
     deliver({{item_a, value(Variant{2.0})}}, false, std::chrono::seconds(30));

@@ -2,10 +2,14 @@
 // live values of a timer-driven counter, a withheld notification fetched again, interval and
 // publishing mode changes, deletion; an event subscription with all its fields on the Server
 // object, the tank's alarm in the condition table, Acknowledge, Confirm and ConditionRefresh, and
-// the table resynchronised after a server restart.
+// the table resynchronised after a server restart; charts that hold each value once over twenty
+// dropped channels.
 #include "peer_road.hpp"
 
+#include <algorithm>
 #include <csignal>
+#include <string>
+#include <vector>
 
 namespace opc_engine_test {
 namespace {
@@ -23,6 +27,7 @@ protected:
         start_server();
         ConnectionProfile profile;
         profile.endpoint_url = url();
+        if (reconnect_ms_) profile.advanced.reconnect_initial_ms = reconnect_ms_;
         engine_->send(Connect{conn_, profile});
         ASSERT_TRUE(wait_state(conn_, ConnState::Connected));
         ASSERT_TRUE(wait_for([&](const State& s) { return !s.connection(conn_)->namespace_uris.empty(); }));
@@ -33,9 +38,10 @@ protected:
     }
 
     void start_server() {
-        server_ = ua_test::start_listening({"node", ua_test::ua_peer_script("subscription_server.js"),
-                                            std::to_string(port_), work_.path().string()},
-                                           port_);
+        std::vector<std::string> command{"node", ua_test::ua_peer_script("subscription_server.js"),
+                                         std::to_string(port_), work_.path().string()};
+        command.insert(command.end(), server_options_.begin(), server_options_.end());
+        server_ = ua_test::start_listening(std::move(command), port_);
         ASSERT_NE(port_, 0) << "the server did not start";
     }
     const shared::SubState* subscription(const State& s, SubId sub) const {
@@ -81,8 +87,33 @@ protected:
     }
 
     std::unique_ptr<ua_test::PeerProcess> server_;
+    std::vector<std::string> server_options_;  // the script's arguments after its PKI root
+    std::uint32_t reconnect_ms_ = 0;           // the first reconnect pause; 0 the default
     ConnId conn_{1};
     std::uint16_t ns_ = 0;
+};
+
+// Ten values that the server steps together only when told, in a message it withholds before it
+// drops the connection: the session is reactivated on a new channel, node-opcua sends every
+// value once more in the next message, and the lost one comes back by Republish.
+class DroppedChannelsPeer : public SubscriptionsPeer {
+protected:
+    static constexpr std::uint32_t values = 10;
+
+    void SetUp() override {
+        server_options_ = {std::to_string(values), "stepped"};
+        reconnect_ms_ = 100;
+        SubscriptionsPeer::SetUp();
+    }
+    static double value_at(std::uint32_t step, std::uint32_t handle) { return step + handle / 1000.0; }
+    // Each item's chart holds the value of `step`.
+    static bool charted(const shared::SubState& subscription, std::uint32_t step) {
+        return subscription.items.size() == values && std::ranges::all_of(subscription.items, [&](const auto& item) {
+                   return std::ranges::any_of(item.history, [&](const auto& point) {
+                       return point.value == value_at(step, item.handle.value);
+                   });
+               });
+    }
 };
 
 TEST_F(SubscriptionsPeer, LiveValuesRepublishModifyAndDelete) {
@@ -260,6 +291,42 @@ TEST_F(SubscriptionsPeer, AlarmEventsAcknowledgeConfirmAndRefresh) {
     const auto not_active = ask(ConditionRefresh{conn_, pending, SubId{99}}, pending);
     ASSERT_TRUE(std::holds_alternative<shared::Failed>(not_active));
     EXPECT_EQ(std::get<shared::Failed>(not_active).error.text, "the event subscription sub-99 is not active");
+}
+
+// Twenty drops in a row: every chart holds each step's value once, none missing, in order.
+TEST_F(DroppedChannelsPeer, ChartsHoldEachValueOnceOverTwentyDroppedChannels) {
+    constexpr std::uint32_t drops = 20;
+    const SubId sub{7};
+    std::vector<ItemRequest> items;
+    for (std::uint32_t i = 0; i < values; ++i)
+        items.push_back({ItemHandle{i}, NodeId{ns_, "Fast." + std::to_string(i)}, std::nullopt, 0, 10});
+    engine_->send(CreateSubscription{conn_, sub, 50.0, std::move(items), std::nullopt, std::nullopt});
+    ASSERT_TRUE(wait_for([&](const State& s) {
+        const auto* r = subscription(s, sub);
+        return r && r->items.size() == values &&
+               std::ranges::all_of(r->items, [](const auto& item) { return item.history.size() == 1; });
+    })) << ::testing::PrintToString(errors());
+
+    for (std::uint32_t step = 1; step <= drops; ++step) {
+        SCOPED_TRACE(step);
+        server_->signal(SIGHUP);
+        ASSERT_NE(server_->wait_line("dropped", 30'000), "");
+        // The value sent again live, and the lost message fetched back.
+        ASSERT_TRUE(wait_for([&](const State& s) {
+            const auto* r = subscription(s, sub);
+            return charted(*r, step) && r->republished_count == step;
+        })) << ::testing::PrintToString(errors());
+    }
+
+    const auto r = engine_->shared()->read([&](const State& s) { return *subscription(s, sub); });
+    for (const auto& item : r.items) {
+        std::vector<double> every{0};  // the value before the first step
+        for (std::uint32_t step = 1; step <= drops; ++step) every.push_back(value_at(step, item.handle.value));
+        std::vector<double> got;
+        for (const auto& point : item.history) got.push_back(point.value);
+        EXPECT_EQ(got, every) << "item " << item.handle.value;
+    }
+    EXPECT_EQ(r.state, shared::RecordState::Active);
 }
 
 }  // namespace

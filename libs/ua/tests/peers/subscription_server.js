@@ -1,14 +1,20 @@
 // A node-opcua server for the subscription tests and the subscription benchmark of our client.
-// Usage: node subscription_server.js <port> <pkiRoot> [fastCount]
+// Usage: node subscription_server.js <port> <pkiRoot> [fastCount] [stepped]
 // Endpoint None at opc.tcp://127.0.0.1:<port>/peer, anonymous users. Namespace
 // "urn:halvex:peer:subscriptions" (index 1) holds:
 //   "ns=1;s=Counter"   Int32, +1 every 100 ms (MinimumSamplingInterval 100)
-//   "ns=1;s=Fast.<i>"  fastCount Doubles (default 0), all changed every 50 ms
+//   "ns=1;s=Fast.<i>"  fastCount Doubles (default 0), all changed every 50 ms (MinimumSamplingInterval
+//                      50), or with "stepped" only on SIGHUP (MinimumSamplingInterval 0, so that items
+//                      sampling at 0 take every step at once); 0 at first, <step> + <i>/1000 from
+//                      the first step on
 //   "ns=1;s=Tank"      an object that notifies the Server object, with "ns=1;s=Tank.Level" (Double)
 //                      and the ExclusiveLimitAlarm "ns=1;s=Tank.LevelAlarm" on it (high 80, low 20)
 // SIGUSR1 raises a plain BaseEventType event on the tank ("plain"), then sets the level to 85
 // (the alarm goes active); prints "alarm <n>". SIGUSR2 withholds the next PublishResponse that
 // carries notifications; prints "withheld <subscriptionId> <sequenceNumber>" when it does.
+// SIGHUP (with "stepped") steps the Fast values, withholds the PublishResponse that carries them
+// and then drops the connection it was for, keeping the session; prints "dropped <subscriptionId>
+// <sequenceNumber>" when it has.
 // Prints "ready <port>" once it listens, with the port it got when <port> is 0; runs until killed.
 "use strict";
 const path = require("path");
@@ -17,20 +23,23 @@ const {
 } = require("node-opcua");
 
 let withholdNext = false;
+let dropNext = false;  // withhold it and drop its connection
 const originalSend = ServerSecureChannelLayer.prototype.send_response;
 ServerSecureChannelLayer.prototype.send_response = function (msgType, response, message, callback) {
     const notification = response && response.notificationMessage;
-    if (withholdNext && response.constructor.name === "PublishResponse" && notification &&
+    if ((withholdNext || dropNext) && response.constructor.name === "PublishResponse" && notification &&
         notification.notificationData && notification.notificationData.length > 0) {
-        withholdNext = false;
-        process.stdout.write(`withheld ${response.subscriptionId} ${notification.sequenceNumber}\n`);
+        const said = dropNext ? "dropped" : "withheld";
+        if (dropNext) this.abruptlyInterrupt();
+        withholdNext = dropNext = false;
+        process.stdout.write(`${said} ${response.subscriptionId} ${notification.sequenceNumber}\n`);
         if (callback) callback();
         return;
     }
     return originalSend.call(this, msgType, response, message, callback);
 };
 
-function build(server, fastCount) {
+function build(server, fastCount, stepped) {
     const addressSpace = server.engine.addressSpace;
     addressSpace.installAlarmsAndConditionsService();  // binds ConditionRefresh, Acknowledge, ...
     const ns = addressSpace.registerNamespace("urn:halvex:peer:subscriptions");
@@ -48,14 +57,21 @@ function build(server, fastCount) {
     for (let i = 0; i < fastCount; ++i)
         fast.push(ns.addVariable({
             componentOf: folder, browseName: `Fast${i}`, nodeId: `s=Fast.${i}`, dataType: "Double",
-            minimumSamplingInterval: 50, value: new Variant({ dataType: DataType.Double, value: 0 }),
+            minimumSamplingInterval: stepped ? 0 : 50, value: new Variant({ dataType: DataType.Double, value: 0 }),
         }));
     let tick = 0;
-    if (fastCount > 0)
-        setInterval(() => {
-            ++tick;
-            for (let i = 0; i < fast.length; ++i) fast[i].setValueFromSource({ dataType: DataType.Double, value: tick + i / 1000 });
-        }, 50);
+    const step = () => {
+        ++tick;
+        for (let i = 0; i < fast.length; ++i) fast[i].setValueFromSource({ dataType: DataType.Double, value: tick + i / 1000 });
+    };
+    if (stepped) {
+        process.on("SIGHUP", () => {
+            dropNext = true;
+            step();
+        });
+    } else if (fastCount > 0) {
+        setInterval(step, 50);
+    }
 
     const tank = ns.addObject({
         organizedBy: objects, browseName: "Tank", nodeId: "s=Tank", eventNotifier: 1, eventSourceOf: objects.server,
@@ -84,6 +100,7 @@ async function main() {
     const port = Number(process.argv[2]);
     const root = process.argv[3];
     const fastCount = Number(process.argv[4] || 0);
+    const stepped = process.argv[5] === "stepped";
     const server = new OPCUAServer({
         port,
         hostname: "127.0.0.1",
@@ -95,7 +112,7 @@ async function main() {
         serverInfo: { applicationUri: "urn:halvex:peer:subscriptions", productUri: "urn:halvex:peer" },
     });
     await server.initialize();
-    build(server, fastCount);
+    build(server, fastCount, stepped);
     await server.start();
     process.stdout.write(`ready ${server.endpoints[0].port}\n`);
     process.on("SIGUSR2", () => { withholdNext = true; });

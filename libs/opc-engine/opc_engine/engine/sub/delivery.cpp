@@ -15,11 +15,14 @@ std::optional<std::int64_t> time_of(const opc_core::DataValue& value) {
     return value.server_timestamp ? value.server_timestamp : value.source_timestamp;
 }
 
-// A stale copy: a republished value older than what the item holds already.
+// A stale copy: a republished value older than what the item holds already, or the very sample it
+// holds, timestamps and all. A server may send an item's last value again in a later message (node-
+// opcua does after every ActivateSession), so after a broken channel the message fetched again can
+// bring the sample the item got from that later one.
 bool stale(const opc_core::DataValue& stored, const opc_core::DataValue& fresh) {
     const auto fresh_time = time_of(fresh);
     const auto stored_time = time_of(stored);
-    return fresh_time && stored_time && *fresh_time < *stored_time;
+    return fresh_time && stored_time && (*fresh_time < *stored_time || fresh == stored);
 }
 
 // The numeric scalar a chart shows; Boolean and the other kinds are not charted.
