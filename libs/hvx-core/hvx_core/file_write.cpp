@@ -22,6 +22,7 @@ namespace {
 std::string os_error(int err) { return std::strerror(err); }
 
 std::atomic<void (*)(const std::filesystem::path&)> before_rename_hook{nullptr};
+std::atomic<void (*)(const std::filesystem::path&)> before_discard_hook{nullptr};
 
 // Writes everything, retrying short writes and interrupted calls.
 int write_all(int fd, const std::byte* data, std::size_t size) {
@@ -115,14 +116,42 @@ bool is_temp_name(std::string_view name, std::string_view target, std::string_vi
 // Files holding secrets: owner-only, whatever the umask.
 bool is_private(const WriteOptions& options) { return options.exact_mode && (options.mode & 077) == 0; }
 
+// Writes everything at `offset`, whatever the descriptor's own position, retrying as write_all does.
+int write_all_at(int fd, const std::byte* data, std::size_t size, off_t offset) {
+    while (size > 0) {
+        ssize_t n = ::pwrite(fd, data, size, offset);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        data += n;
+        size -= std::size_t(n);
+        offset += off_t(n);
+    }
+    return 0;
+}
+
+// Overwrites the file's first `size` bytes with zeros and flushes them. Only blocks the file holds
+// already are written, so this works on a full disk too.
 int wipe(int fd, off_t size) {
     static constexpr std::byte zeros[65536]{};
-    while (size > 0) {
-        const std::size_t chunk = std::size_t(std::min<off_t>(size, off_t(sizeof zeros)));
-        if (int err = write_all(fd, zeros, chunk); err != 0) return err;
-        size -= off_t(chunk);
+    for (off_t offset = 0; offset < size;) {
+        const std::size_t chunk = std::size_t(std::min<off_t>(size - offset, off_t(sizeof zeros)));
+        if (int err = write_all_at(fd, zeros, chunk, offset); err != 0) return err;
+        offset += off_t(chunk);
     }
     return fsync_retry(fd);
+}
+
+// Removes the temporary file of a save that failed (a full disk, a refused rename). A secret's
+// bytes are overwritten with zeros first, as far as they were written, as a killed save's are: the
+// blocks would otherwise stay readable on the disk once the name is gone. `fd` is the temporary
+// file still open for writing, or -1 when nothing could be written to it.
+void discard_failed(const std::filesystem::path& temp, int fd, bool private_file) {
+    struct stat st {};
+    if (private_file && fd >= 0 && ::fstat(fd, &st) == 0) (void)wipe(fd, st.st_size);
+    if (auto hook = before_discard_hook.load()) hook(temp);
+    ::unlink(temp.c_str());
 }
 
 // Removes `name` in `dir` when it is a killed save's leftover: a regular file of this user with no
@@ -270,7 +299,7 @@ Status write_file_atomic(const std::filesystem::path& path, std::span<const std:
         if (::rename(temp->path.c_str(), path.c_str()) != 0) err = errno;
     }
     // Leave no half-written temporary file behind for the next attempt to trip over.
-    if (err != 0) ::unlink(temp->path.c_str());
+    if (err != 0) discard_failed(temp->path, lock_holder, is_private(options));
     if (lock_holder >= 0) ::close(lock_holder);
     if (err != 0) return fail(os_error(err));
     // Until its folder is on the disk, a crash may bring the old file back after the new one was
@@ -356,6 +385,7 @@ Status sync_to_disk(const std::filesystem::path& path) {
 
 namespace file_write_testing {
 void set_before_rename_hook(void (*hook)(const std::filesystem::path& temp)) { before_rename_hook = hook; }
+void set_before_discard_hook(void (*hook)(const std::filesystem::path& temp)) { before_discard_hook = hook; }
 }  // namespace file_write_testing
 
 }  // namespace hvx_core

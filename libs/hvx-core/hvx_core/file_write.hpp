@@ -9,7 +9,8 @@
 // file) can redirect or truncate anything, and two writers never share a temporary file. It gets
 // the final file's mode from the start. A save holds a lock on its temporary file until the file
 // has its final name; a save killed midway leaves the file behind, unlocked, and the next save of
-// the same target removes it first (a private one overwritten with zeros before).
+// the same target removes it first (a private one overwritten with zeros before). A save that fails
+// removes its own temporary file at once, a private one likewise overwritten with zeros first.
 #pragma once
 
 #include <hvx_core/result.hpp>
@@ -93,6 +94,9 @@ namespace file_write_testing {
 // Called with the temporary file's path once it is complete, synced and closed, just before the
 // rename. Tests use it to stop a writer at the worst moment; nullptr (the default) calls nothing.
 void set_before_rename_hook(void (*hook)(const std::filesystem::path& temp));
+// Called with the temporary file's path when a save failed, once a secret's bytes are overwritten
+// and just before the file is removed; tests open it there to see what stays on the disk.
+void set_before_discard_hook(void (*hook)(const std::filesystem::path& temp));
 }  // namespace file_write_testing
 
 }  // namespace hvx_core

@@ -1,6 +1,7 @@
 // What saves killed midway leave beside their target, and how the next save clears it: real files
 // in a temporary folder, a writer process killed with SIGKILL, leftovers planted as a killed save
-// leaves them and names that only look like them.
+// leaves them and names that only look like them. Then what a secret's save that fails leaves on
+// the disk: a full file system, a file size limit, a refused rename.
 #include <hvx_core/file_write.hpp>
 #include <hvx_test/stopped_writer.hpp>
 #include <hvx_test/support.hpp>
@@ -8,10 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -128,6 +135,93 @@ TEST(StaleTemporaries, ACallerClearsATargetItDoesNotWrite) {
     plant_leftover(target, "a1B2c3", "-----BEGIN PRIVATE KEY-----", 0600);
     hvx_core::remove_stale_temporaries(target, {.mode = 0600, .exact_mode = true});
     EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+// The temporary file of the failed save, opened by the writer's hook just before its name goes:
+// what it reads is what stays in the disk's blocks.
+int discarded = -1;
+void keep_discarded(const fs::path& temp) { discarded = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC); }
+
+// What a failure's setting up holds: `undo` runs when its last copy goes.
+std::shared_ptr<void> undone_at_end(std::function<void()> undo) {
+    return std::shared_ptr<void>(new char, [undo = std::move(undo)](void* held) {
+        undo();
+        delete static_cast<char*>(held);
+    });
+}
+
+// A file system of 64 KiB mounted on `dir` for the guard's life, for a disk that fills up; none
+// where this process may not mount (only root may).
+std::shared_ptr<void> full_disk_on(const fs::path& dir) {
+    if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k,mode=0700") != 0) return nullptr;
+    return undone_at_end([dir] { ::umount2(dir.c_str(), MNT_DETACH); });
+}
+
+// No file of this process may grow past 64 KiB while the guard lives: a write beyond fails with
+// EFBIG, as on a full disk, instead of raising SIGXFSZ.
+std::shared_ptr<void> file_size_limit() {
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit lowered = saved;
+    lowered.rlim_cur = 64 << 10;
+    const auto old_action = std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &lowered);
+    return undone_at_end([saved, old_action] {
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, old_action);
+    });
+}
+
+// A folder with a file in it stands where the target goes, so the finished file cannot be renamed.
+std::shared_ptr<void> folder_at(const fs::path& target) {
+    fs::create_directory(target);
+    hvx_test::write_text(target / "inside", "");
+    return undone_at_end([] {});
+}
+
+TEST(FailedPrivateSave, ItsTemporaryFileIsZeroedAsFarAsItWasWrittenThenRemoved) {
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<void>(const fs::path& dir, const fs::path& target)> fail;
+        std::size_t written;  // what the writer got onto the disk before the failure; 0: some
+    };
+    const std::string secret(256 << 10, 'S');
+    const Case cases[] = {
+        {"the disk is full", [](const fs::path& dir, const fs::path&) { return full_disk_on(dir); }, 0},
+        {"the file may grow no further", [](const fs::path&, const fs::path&) { return file_size_limit(); }, 64 << 10},
+        {"the rename is refused", [](const fs::path&, const fs::path& target) { return folder_at(target); },
+         secret.size()},
+    };
+    hvx_core::file_write_testing::set_before_discard_hook(keep_discarded);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hvx_test::TempDir dir;
+        const fs::path target = dir / "secrets.enc.json";
+        discarded = -1;
+        hvx_core::Status saved = hvx_core::ok();
+        std::vector<std::string> left;
+        {
+            const std::shared_ptr<void> failing = c.fail(dir.path(), target);
+            if (!failing) {
+                std::printf("  skipped \"%s\": this process may not mount a file system\n", c.name);
+                continue;
+            }
+            saved = hvx_core::write_private(target, secret);
+            left = names_in(dir.path());
+        }
+        ASSERT_FALSE(saved) << "the save went through";
+        EXPECT_EQ(std::count_if(left.begin(), left.end(), [](const std::string& n) { return n.ends_with(".tmp"); }), 0);
+        ASSERT_GE(discarded, 0) << "the failed save's temporary file was not seen before its removal";
+        const std::string bytes = read_fd(discarded);
+        ::close(discarded);
+        if (c.written == 0) {
+            EXPECT_FALSE(bytes.empty()) << "the failure came before any byte was written";
+        } else {
+            EXPECT_EQ(bytes.size(), c.written);
+        }
+        EXPECT_EQ(bytes.find_first_not_of('\0'), std::string::npos) << "the secret stays readable on the disk";
+    }
+    hvx_core::file_write_testing::set_before_discard_hook(nullptr);
 }
 
 }  // namespace
