@@ -4,6 +4,7 @@
 
 #include <mb_core/value.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>

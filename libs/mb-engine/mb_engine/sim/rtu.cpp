@@ -9,6 +9,7 @@
 #include <mb_core/frame.hpp>
 
 #include <asio/experimental/awaitable_operators.hpp>
+#include <asio/posix/descriptor.hpp>
 #include <asio/write.hpp>
 
 #include <fmt/format.h>

@@ -2,6 +2,7 @@
 #include <ua/server/service_ops.hpp>
 
 #include <algorithm>
+#include <mutex>
 
 namespace ua::server {
 

@@ -1,5 +1,7 @@
 #include <ua/server/service_ops.hpp>
 
+#include <mutex>
+
 namespace ua::server {
 
 std::vector<std::uint32_t> NodeManager::write(const RequestContext&, AddressSpace&,
