@@ -22,6 +22,12 @@ struct FileRequest {
     std::optional<std::string> file_name;  // a suggested name: with one the dialog saves, else it opens
     std::optional<std::filesystem::path> start_folder;
     FileFilter filter;
+    // The folder the caller names for a desktop without a file-chooser portal: a save goes there
+    // under a free name (the suggested one, else "-2", "-3", ...); an open answers the failure, and
+    // the caller reads its own fixed file there. None: the program's own path prompt asks instead,
+    // unless `prompt` is off because the caller has a path field of its own for the failure.
+    std::optional<std::filesystem::path> fallback_folder = std::nullopt;
+    bool prompt = true;
 
     bool save() const { return file_name.has_value(); }
 };

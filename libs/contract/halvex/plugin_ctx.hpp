@@ -4,6 +4,7 @@
 #pragma once
 
 #include <halvex/file_chooser.hpp>
+#include <halvex/file_fallback.hpp>
 #include <halvex/project_records.hpp>
 #include <halvex/records.hpp>
 
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -88,6 +90,9 @@ struct PluginCtx {
     // The desktop's file chooser; none where the shell has none (tests). A plug-in copies it into
     // the worker that runs a dialog.
     const FileChooser* file_chooser = nullptr;
+    // The window's path prompts, which ask for a path when the desktop has no portal; none in tests
+    // that set none. A plug-in keeps a copy for its dialogs (halvex::files::Host).
+    std::shared_ptr<files::PathPrompts> path_prompts = nullptr;
 
     void request(PluginRequest r) const { requests.push_back(std::move(r)); }
 };

@@ -24,19 +24,3 @@ std::string tilde_path(const std::filesystem::path& path, const hvx_core::EnvLoo
 }
 
 }  // namespace mb_ui::views
-
-namespace mb_ui::files {
-
-std::filesystem::path unused_path(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return path;
-    const std::filesystem::path folder = path.parent_path();
-    const std::string stem = path.stem().native();
-    const std::string ext = path.extension().native();
-    for (unsigned n = 2;; ++n) {
-        std::filesystem::path candidate = folder / (stem + "-" + std::to_string(n) + ext);
-        if (!std::filesystem::exists(std::filesystem::symlink_status(candidate, ec))) return candidate;
-    }
-}
-
-}  // namespace mb_ui::files

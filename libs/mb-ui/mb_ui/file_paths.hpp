@@ -1,5 +1,5 @@
-// Path helpers of the Modbus file dialogs and exports: how a path is shown to the user, and where a
-// file goes when the program picks the name itself and must not write over an earlier one.
+// Path helpers of the Modbus file dialogs and exports: how a path is shown to the user. (Where a
+// file goes when the program picks the name itself is halvex::files::free_path.)
 #pragma once
 
 #include <hvx_core/session_bus.hpp>
@@ -14,11 +14,3 @@ namespace mb_ui::views {
 std::string tilde_path(const std::filesystem::path& path, const hvx_core::EnvLookup& env = hvx_core::process_env);
 
 }  // namespace mb_ui::views
-
-namespace mb_ui::files {
-
-// `path` when nothing is there yet; else the first free "stem-2.ext", "stem-3.ext", ... beside it
-// ("map.csv" gives "map-2.csv"), so a fixed export path never replaces an earlier export.
-std::filesystem::path unused_path(const std::filesystem::path& path);
-
-}  // namespace mb_ui::files

@@ -2,6 +2,8 @@
 
 #include <mb_ui/file_paths.hpp>
 
+#include <halvex/file_fallback.hpp>
+
 #include <hvx_core/file_write.hpp>
 #include <hvx_core/log.hpp>
 #include <hvx_core/utf8.hpp>
@@ -49,8 +51,8 @@ void remember_folder(const fs::path& picked) {
 }
 
 DialogHandle spawn(const Host& host, DialogRequest request, const hvx_core::EnvLookup& env) {
-    if (auto why = portal_unavailable(env)) return failed_dialog(std::move(*why));
-    return halvex::files::spawn_dialog(host, std::move(request), "mb-file-dialog", remember_folder);
+    return halvex::files::spawn_dialog(host, std::move(request), "mb-file-dialog", remember_folder,
+                                       portal_unavailable(env));
 }
 
 }  // namespace
@@ -74,6 +76,8 @@ DialogRequest dialog_request(std::string title, std::optional<std::string> file_
     if (fs::path folder = default_folder(env); !folder.empty()) r.start_folder = std::move(folder);
     r.file_name = std::move(file_name);
     r.filter = filter;
+    // Each Modbus dialog has a fixed file of its own for a desktop without a file dialog.
+    r.prompt = false;
     return r;
 }
 
@@ -91,7 +95,10 @@ PendingExport start_save_export(const Host& host, std::string title, fs::path fa
                                 const FileFilter& filter, std::string contents, const hvx_core::EnvLookup& env) {
     const fs::path last = fallback.filename();
     const std::string name = last.empty() || last == "." || last == ".." ? std::string() : hvx_core::utf8::lossy(last.native());
-    DialogHandle handle = spawn_save_dialog(host, std::move(title), name, filter, env);
+    DialogRequest request = dialog_request(std::move(title), name, filter, env);
+    // A desktop whose portal does not answer sends the contents to the fixed folder as well.
+    if (!name.empty()) request.fallback_folder = fallback.parent_path();
+    DialogHandle handle = spawn(host, std::move(request), env);
     return PendingExport{std::move(handle), std::move(contents), std::move(fallback)};
 }
 
@@ -102,7 +109,7 @@ SaveOutcome finish_save_export(PendingExport& pending) {
     fs::path target;
     if (const auto* failed = std::get_if<Failed>(&poll)) {
         // Nobody chose this path, so an earlier export there is kept.
-        target = unused_path(pending.fallback);
+        target = halvex::files::free_path(pending.fallback);
         HVX_WARN("files", "no file dialog, saving to the fixed folder: " + failed->text, {"path", target.string()});
     } else {
         target = std::get<Picked>(poll).path;

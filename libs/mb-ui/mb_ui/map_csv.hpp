@@ -42,7 +42,7 @@ void import_map_csv(const std::filesystem::path& maps_dir, std::optional<Pending
 // Writes the registers of the map open in `doc` to `path` (through a temporary file; the folder
 // must exist) and shows the outcome in `toast`. `from_fixed_path`: nobody chose the path in a save
 // dialog, so an earlier file there is kept and the export takes the next free name
-// (`unused_path`). With no map open nothing happens.
+// (`halvex::files::free_path`). With no map open nothing happens.
 void export_map_csv(std::optional<PendingToast>& toast, const MapEditorState& doc, const std::filesystem::path& path,
                     bool from_fixed_path);
 

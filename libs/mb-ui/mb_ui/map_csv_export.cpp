@@ -6,6 +6,8 @@
 
 #include <mb_ui/file_paths.hpp>
 
+#include <halvex/file_fallback.hpp>
+
 #include <mb_core/map_csv.hpp>
 
 #include <hvx_core/csv_field.hpp>
@@ -66,7 +68,7 @@ std::string map_csv_text(std::span<const mb_core::Register> registers) {
 void export_map_csv(std::optional<PendingToast>& toast, const MapEditorState& doc, const std::filesystem::path& path,
                     bool from_fixed_path) {
     if (!doc.map) return;
-    const std::filesystem::path target = from_fixed_path ? unused_path(path) : path;
+    const std::filesystem::path target = from_fixed_path ? halvex::files::free_path(path) : path;
     hvx_core::WriteOptions options;
     options.create_parents = false;
     const hvx_core::Status written = hvx_core::write_file_atomic(target, map_csv_text(doc.map->registers), options);

@@ -78,7 +78,7 @@ ModbusPlugin::ModbusPlugin(const Folders& folders, Options options)
 ModbusPlugin::~ModbusPlugin() = default;
 
 files::Host ModbusPlugin::file_host() const {
-    return files::Host{file_chooser_, hvx_core::RepaintHandle(repaint_waker(repaint_cell_))};
+    return files::Host{file_chooser_, hvx_core::RepaintHandle(repaint_waker(repaint_cell_)), path_prompts_};
 }
 
 std::unique_ptr<halvex::Protocol> make_plugin(const halvex::HostFolders& folders) {

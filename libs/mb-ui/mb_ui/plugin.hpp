@@ -265,6 +265,7 @@ private:
     std::optional<std::string> recording_connection_;       // the connection the engine records
     std::uint64_t recording_notes_seen_ = 0;                // the engine's count of recording failures, as shown
     halvex::FileChooser file_chooser_;  // the shell's, taken from the host context on the first frame
+    std::shared_ptr<halvex::files::PathPrompts> path_prompts_;  // the same
 };
 
 // Inserts the bench simulator's start before a connect of a local TCP client of it, queues the

@@ -134,6 +134,7 @@ void ModbusPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     follow_sites(ctx.sites);
     if (!store_.secrets->get()) store_.secrets->set(&ctx.secrets);
     if (!file_chooser_ && ctx.file_chooser) file_chooser_ = *ctx.file_chooser;
+    if (!path_prompts_) path_prompts_ = ctx.path_prompts;
     follow_maps_folder(ctx.project_dir);
     if (!same_list(store_.taken_ids, ctx.connection_ids, std::equal_to<>{}))
         store_.taken_ids.assign(ctx.connection_ids.begin(), ctx.connection_ids.end());

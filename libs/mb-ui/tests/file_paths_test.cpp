@@ -20,12 +20,4 @@ TEST(TildePath, HomeByWholeComponents) {
     EXPECT_EQ(mb_ui::views::tilde_path("/home/ann/maps", home("")), "/home/ann/maps");
 }
 
-TEST(UnusedPath, NumbersTheNameWhileOneIsTaken) {
-    hvx_test::TempDir dir;
-    EXPECT_EQ(mb_ui::files::unused_path(dir / "log.txt"), dir / "log.txt");
-    hvx_test::write_text(dir / "log.txt", "1");
-    hvx_test::write_text(dir / "log-2.txt", "2");
-    EXPECT_EQ(mb_ui::files::unused_path(dir / "log.txt"), dir / "log-3.txt");
-}
-
 }  // namespace

@@ -35,6 +35,8 @@ void FileExports::start(const files::Host& host, views::SaveFileAction request) 
     dialog.title = request.title;
     dialog.file_name = request.file_name;
     dialog.start_folder = request.folder;
+    // Without a desktop portal the export goes into that folder all the same.
+    dialog.fallback_folder = request.folder;
     dialog.filter = request.filter;
     pending_.push_back({files::spawn_dialog(host, std::move(dialog), "mqtt-file-dialog"), std::move(request)});
 }

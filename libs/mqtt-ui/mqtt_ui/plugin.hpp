@@ -248,6 +248,7 @@ private:
     hvx_core::Sender<WorkerReply> reply_tx_;
     hvx_core::Receiver<WorkerReply> reply_rx_;
     halvex::FileChooser file_chooser_;  // the shell's, taken from the host context on the first frame
+    std::shared_ptr<halvex::files::PathPrompts> path_prompts_;  // the same
     FileExports exports_;               // Save dialogs waiting for the user
     // The window's handle, filled by the first tick; the engine's wake-ups go through it.
     std::shared_ptr<hvx_core::RepaintCell> repaint_ = std::make_shared<hvx_core::RepaintCell>();

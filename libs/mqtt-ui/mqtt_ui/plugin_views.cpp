@@ -45,7 +45,7 @@ void MqttPlugin::apply_view_actions(halvex::PluginCtx& ctx, std::vector<views::V
 }
 
 halvex::files::Host MqttPlugin::file_host() const {
-    return {file_chooser_, hvx_core::RepaintHandle(hvx_core::repaint_waker(repaint_))};
+    return {file_chooser_, hvx_core::RepaintHandle(hvx_core::repaint_waker(repaint_)), path_prompts_};
 }
 
 // The exports answered since the last frame: a cancel says nothing, the rest say how it went.

@@ -22,6 +22,7 @@ namespace mqtt_ui::proto {
 void MqttPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     repaint_->set(toolkit.repaint_handle());  // the first frame's; later calls change nothing
     if (!file_chooser_ && ctx.file_chooser) file_chooser_ = *ctx.file_chooser;  // the context is this call's
+    if (!path_prompts_) path_prompts_ = ctx.path_prompts;
     follow_maps_folder(ctx.project_dir);
     sessions_.follow_wake_filter(engine_ ? engine_->shared().get() : nullptr, dialogs_->dialog.has_value());
     now_ms_ = std::int64_t(ctx.now_ms);

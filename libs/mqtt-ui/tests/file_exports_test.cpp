@@ -1,4 +1,6 @@
 #include <mqtt_ui/file_exports.hpp>
+#include <mqtt_ui/views/packets_view.hpp>
+#include <mqtt_ui/workspace/topics_model.hpp>
 
 #include <halvex_testing/frames.hpp>
 
@@ -6,6 +8,8 @@
 #include <hvx_test/support.hpp>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -78,7 +82,7 @@ TEST(FileExports, FailuresGiveTheErrorToast) {
         std::string detail_start;
     };
     const std::vector<Case> cases{
-        {"the dialog failed", hvx_core::fail("No desktop portal"), "No desktop portal"},
+        {"the dialog failed", hvx_core::fail("The file dialog failed: timeout"), "The file dialog failed: timeout"},
         {"the path cannot be written", std::optional(dir / "a-file" / "out.csv"), (dir / "a-file" / "out.csv").string() + ": "},
     };
     for (const auto& c : cases) {
@@ -110,6 +114,52 @@ TEST(FileExports, TwoExportsInARowEachWriteTheirOwnFile) {
     EXPECT_EQ(exports.poll().size(), 2u);
     EXPECT_EQ(hvx_core::read_file(dir / "a1").value_or(""), "first");
     EXPECT_EQ(hvx_core::read_file(dir / "b2").value_or(""), "second");
+}
+
+// A desktop without a session bus, as the shell's chooser finds it.
+const halvex::FileChooser no_portal = [](const halvex::FileRequest&) -> halvex::FileAnswer {
+    return hvx_core::fail("No desktop portal (no D-Bus session bus)");
+};
+
+TEST(FileExports, WithoutAPortalEachExportGoesIntoItsFolderUnderAFreeName) {
+    hvx_test::TempDir home;
+    const fs::path downloads = home / "Dl";
+    fs::create_directories(downloads);
+    hvx_test::write_text(home / ".config" / "user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Dl\"\n");
+    const hvx_test::ScopedEnv home_env("HOME", home.path().string());
+    const hvx_test::ScopedEnv config_env("XDG_CONFIG_HOME", std::nullopt);
+    views::PacketSession session;
+    session.conn_id = "plant/a";
+    struct Exporter {
+        const char* what;
+        std::function<views::SaveFileAction()> action;
+        fs::path file;
+        unsigned mode;
+    };
+    const Exporter exporters[] = {
+        {"topics CSV", [] { return views::topics::export_csv({}, views::topics::export_folder(), "plant", 1'700'000'000'000); },
+         downloads / "plant-topics-1700000000.csv", 0644},
+        {"packets capture", [&] { return views::packets::export_visible(session, {}, views::packets::export_folder(), 1'700'000'000'000); },
+         downloads / "plant-a-packets-1700000000.pcapng", 0600},
+    };
+    const mode_t umask_was = ::umask(022);
+    for (const Exporter& e : exporters) {
+        for (const fs::path& expected : {e.file, e.file.parent_path() / (e.file.stem().string() + "-2" + e.file.extension().string())}) {
+            halvex_test::Frames frames;
+            mqtt_ui::FileExports exports;
+            exports.start({no_portal, frames.handle()}, e.action());
+            ASSERT_TRUE(frames.wait_for(1)) << e.what;
+            const auto toasts = exports.poll();
+            ASSERT_EQ(toasts.size(), 1u) << e.what;
+            EXPECT_NE(toasts[0].title, "Export failed") << e.what << ": " << toasts[0].detail;
+            EXPECT_EQ(toasts[0].detail, expected.string()) << e.what << ": the toast names the file";
+            EXPECT_EQ(hvx_core::read_file(expected).value_or(""), e.action().contents) << e.what;
+            struct stat st {};
+            ASSERT_EQ(::stat(expected.c_str(), &st), 0) << e.what;
+            EXPECT_EQ(st.st_mode & 0777, e.mode) << e.what;
+        }
+    }
+    ::umask(umask_was);
 }
 
 }  // namespace

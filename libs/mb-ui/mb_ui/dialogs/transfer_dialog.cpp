@@ -4,6 +4,8 @@
 // (a sealed export, the reading of a file with a passphrase, an import's secrets) runs on the
 // "mb-secrets" worker while the dialog waits; the rest runs in the frame.
 #include <mb_ui/file_paths.hpp>
+
+#include <halvex/file_fallback.hpp>
 #include <mb_ui/dialogs/new_conn_widgets.hpp>
 #include <mb_ui/dialogs/transfer.hpp>
 
@@ -155,7 +157,7 @@ void import_selected(TransferDialog& d, ModbusPlugin& plugin, ImportPreview prev
 
 // The fallback without a desktop file dialog: connections.json in the default folder, or the first
 // free connections-N.json for an export.
-std::filesystem::path fallback_export_path() { return files::unused_path(files::default_folder() / "connections.json"); }
+std::filesystem::path fallback_export_path() { return halvex::files::free_path(files::default_folder() / "connections.json"); }
 
 void take_file_answer(TransferDialog& d, ModbusPlugin& plugin) {
     if (!d.file_dialog) return;
