@@ -62,8 +62,9 @@ hvx_core::Receiver<Answer> spawn(tessel_ui::Context& ctx, DialogRequest request)
 }
 
 hvx_core::Receiver<Answer> spawn(const hvx_core::RepaintHandle& repaint, DialogRequest request,
-                                 const hvx_core::EnvLookup& env) {
-    if (!display_present(env) && !session_bus_present(env)) return answered(hvx_core::fail(no_portal));
+                                 const hvx_core::EnvLookup& env, std::shared_ptr<files::PathPrompts> prompts) {
+    if (!display_present(env) && !session_bus_present(env) && !files::waits_for_prompt(request, prompts.get()))
+        return answered(files::without_portal(request, no_portal, nullptr));
 
     if (request.start_folder) {
         std::error_code ec;
@@ -77,8 +78,9 @@ hvx_core::Receiver<Answer> spawn(const hvx_core::RepaintHandle& repaint, DialogR
     LiveDialog& dialog = all.live.emplace_back();
     try {
         dialog.thread = hvx_core::WorkerThread(
-            "hvx-file-dialog", [request = std::move(request), tx, repaint, token = dialog.stop.get_token(), env] {
-                run(request, tx, repaint, token, env);
+            "hvx-file-dialog",
+            [request = std::move(request), tx, repaint, token = dialog.stop.get_token(), env, prompts = std::move(prompts)] {
+                run(request, tx, repaint, token, env, prompts.get());
             });
     } catch (const std::system_error& e) {
         all.live.pop_back();
@@ -90,10 +92,13 @@ hvx_core::Receiver<Answer> spawn(const hvx_core::RepaintHandle& repaint, DialogR
 }
 
 void run(DialogRequest request, hvx_core::Sender<Answer> answer, hvx_core::RepaintHandle repaint,
-         std::stop_token stop, const hvx_core::EnvLookup& env) {
+         std::stop_token stop, const hvx_core::EnvLookup& env, files::PathPrompts* prompts) {
     PathRequest path_request{std::move(request), false};
     path_request.save = path_request.dialog.file_name.has_value();
-    answer.send(pick_path(path_request, stop, env));
+    Answer picked = pick_path(path_request, stop, env);
+    if (!picked && files::is_no_portal(picked.error()))
+        picked = files::without_portal(path_request.dialog, std::move(picked.error()), prompts, stop);
+    answer.send(std::move(picked));
     repaint.request();
 }
 

@@ -25,6 +25,7 @@
 #include "frame/settings_writer.hpp"
 #include "frame/side/side_state.hpp"
 #include "frame/dialogs/delete_prompt.hpp"
+#include "frame/dialogs/path_prompt.hpp"
 #include "frame/dialogs/pair_dialog.hpp"
 #include "frame/dialogs/protocol_picker.hpp"
 #include "frame/dialogs/site_prompt.hpp"
@@ -202,6 +203,7 @@ struct AppDialogs {
     std::optional<fusion::edit::DeleteTarget> deleting;  // the delete confirmation
     std::optional<TransferDialog> transfer;  // the connections transfer dialog
     std::optional<UnsavedPrompt> unsaved;    // the question about unsaved changes
+    std::optional<PathPromptDialog> path;    // the path prompt of a desktop without a portal
     std::optional<Replacement> after_save;   // what follows the save the user asked that question for
     bool project_dialogs_closed = false;     // closed by a new project, their frames not yet forgotten
 
@@ -345,6 +347,8 @@ private:
         std::shared_ptr<hvx_core::SecretStore> secrets;
         std::optional<hvx_core::RepaintHandle> repaint;  // the window's, once the first frame ran
         FileChooser file_chooser;  // the desktop's, lent to the plug-ins; none in tests that set none
+        // The path prompts of a desktop without a portal, the shell's dialogs' and the plug-ins'.
+        std::shared_ptr<files::PathPrompts> prompts = std::make_shared<files::PathPrompts>();
         Clocks clocks;
         std::optional<std::filesystem::path> home;
         // Where the file dialogs look for the desktop's session bus and display.

@@ -38,6 +38,8 @@ App::App(Registry registry_in, project::Project project_in, Settings settings_in
 App::~App() {
     // Dropped without on_exit: a writer still running is let go, not waited for.
     settings_writer_.detach();
+    // A dialog's thread still waiting for the path prompt ends; the window that would show it goes.
+    services_.prompts->close();
 }
 
 PluginCtx App::shell_ctx() {
@@ -53,6 +55,7 @@ PluginCtx App::shell_ctx() {
         .project_dir = project_dir_ ? &*project_dir_ : nullptr,
         .narrow = narrow_,
         .file_chooser = services_.file_chooser ? &services_.file_chooser : nullptr,
+        .path_prompts = services_.prompts,
     };
 }
 
@@ -72,7 +75,7 @@ void App::set_clocks(Clocks clocks) {
 
 bool App::start_file_dialog(JobKind kind, const file_dialog::DialogRequest& request) {
     if (file_dialog_.busy() || !services_.repaint) return false;
-    file_dialog_.start(kind, file_dialog::spawn(*services_.repaint, request, services_.dialog_env));
+    file_dialog_.start(kind, file_dialog::spawn(*services_.repaint, request, services_.dialog_env, services_.prompts));
     return true;
 }
 

@@ -36,7 +36,10 @@ void keep_window_size(SettingsEdit settings, const tessel_ui::ViewportInfo& view
 }
 
 void App::update(tessel_ui::Context& ctx) {
-    if (!services_.repaint) services_.repaint = ctx.repaint_handle();
+    if (!services_.repaint) {
+        services_.repaint = ctx.repaint_handle();
+        services_.prompts->set_repaint(*services_.repaint);
+    }
     if (ctx.dark() != dark_) ctx.set_dark(dark_);
 
     pump_plugins(ctx);

@@ -10,11 +10,14 @@
 #include <hvx_core/file_write.hpp>
 
 #include <tessel_ui/icons.hpp>
+#include <tessel_ui/keys.hpp>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 namespace halvex_test {
 namespace {
@@ -40,6 +43,22 @@ struct ProjectFiles : ::testing::Test, ShellDriver {
     std::string detail() const { return app.notice() ? app.notice()->body : std::string(); }
     void answer(JobKind kind, const std::filesystem::path& path) {
         app.finish_job(shell.harness().ctx(), kind, JobResult{path});
+    }
+    // Frames until the file dialog's thread has put the path prompt up (no desktop portal here).
+    bool prompt_up() {
+        for (int i = 0; i < 400 && !AppProbe::dialogs(app).path; ++i) {
+            shell.frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        shell.frame();
+        return AppProbe::dialogs(app).path.has_value();
+    }
+    // Frames until the file dialog's answer was taken.
+    void dialog_done() {
+        for (int i = 0; i < 400 && app.file_dialog_busy(); ++i) {
+            shell.frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
 };
 
@@ -165,34 +184,63 @@ TEST_F(ProjectFiles, FailuresChangeNothing) {
     EXPECT_FALSE(app.project().file_path) << "still unbound";
 }
 
-TEST_F(ProjectFiles, WithoutADesktopEveryDialogEndsInNoFileDialog) {
+TEST_F(ProjectFiles, WithoutADesktopEveryDialogAsksForThePathInTheWindow) {
     AppProbe::project(app).dirty = false;
-    app.queue(frame::act::OpenProject{});
-    frames();
-    EXPECT_EQ(title(), "No file dialog");
-    EXPECT_EQ(detail(), "No desktop portal (no D-Bus session bus)");
-    EXPECT_FALSE(app.file_dialog_busy()) << "free for the next dialog";
-
-    app.queue(frame::act::ExportTags{});
-    frames();
-    EXPECT_EQ(title(), "No file dialog");
+    ASSERT_TRUE(hvx_core::write_atomic(dir / "plant-floor.tags.csv", "earlier"));
+    struct Case {
+        const char* what;
+        AppAction action;
+        std::string shown;                  // the path the prompt opens with
+        std::optional<std::string> typed;   // typed over it
+        int submits;                        // presses of the prompt's button
+        std::string toast;
+        std::string detail;
+    };
+    const std::string home = dir.path().string();
+    const Case cases[] = {
+        {"save", frame::act::SaveProject{}, home + "/plant-floor.hvx.yaml", std::nullopt, 1, "Project saved",
+         "~/plant-floor.hvx.yaml"},
+        {"tags over an earlier file", frame::act::ExportTags{}, home + "/plant-floor.tags.csv", std::nullopt, 2,
+         "Tags exported", "~/plant-floor.tags.csv"},
+        {"open", frame::act::OpenProject{}, home + "/", home + "/plant-floor.hvx.yaml", 1, "Project opened",
+         "plant-floor.hvx.yaml"},
+    };
+    for (const Case& c : cases) {
+        app.queue(c.action);
+        ASSERT_TRUE(prompt_up()) << c.what;
+        EXPECT_EQ(AppProbe::dialogs(app).path->path, c.shown) << c.what;
+        if (c.typed) {  // typed over what the field shows, as a user does
+            shell.harness().press_key(tessel_ui::Key::A, tessel_ui::mods::ctrl);
+            shell.frame();
+            shell.harness().type_text(*c.typed);
+            shell.frame();
+            EXPECT_EQ(AppProbe::dialogs(app).path->path, *c.typed) << c.what;
+        }
+        const std::string button = std::string(AppProbe::dialogs(app).path->request.save() ? "Save" : "Open");
+        for (int n = 0; n < c.submits; ++n) {
+            pointer.click(n == 0 ? button : std::string("Replace"));
+            shell.frame();
+        }
+        dialog_done();
+        EXPECT_EQ(title(), c.toast) << c.what;
+        EXPECT_EQ(detail(), c.detail) << c.what;
+        EXPECT_FALSE(AppProbe::dialogs(app).path) << c.what;
+    }
+    EXPECT_EQ(*hvx_core::read_file(dir / "plant-floor.hvx.yaml"), project::sample_text());
+    EXPECT_NE(*hvx_core::read_file(dir / "plant-floor.tags.csv"), "earlier") << "replaced only when asked twice";
 }
 
-TEST_F(ProjectFiles, ADisplayWithoutAReachablePortalSaysWhyAndIsNoCancel) {
+TEST_F(ProjectFiles, ACancelledPromptIsACancelledDialog) {
     AppProbe::dialog_env(app) = [](const char* name) -> std::optional<std::string> {
         if (std::string_view(name) == "DISPLAY") return ":99";
         return std::nullopt;
     };
     app.queue(frame::act::OpenProject{});
-    frames(1);
-    ASSERT_TRUE(app.file_dialog_busy()) << "a display starts the dialog's thread";
-    for (int i = 0; i < 1000 && app.file_dialog_busy(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        shell.frame();
-    }
+    ASSERT_TRUE(prompt_up()) << "a display without a reachable portal asks in the window";
+    pointer.click("Cancel");
+    dialog_done();
     ASSERT_FALSE(app.file_dialog_busy());
-    EXPECT_EQ(title(), "No file dialog");
-    EXPECT_EQ(detail(), "No desktop portal (no D-Bus session bus)");
+    EXPECT_EQ(title(), "(no toast)");
 }
 
 TEST_F(ProjectFiles, ReplacingUnsavedChangesAsksFirst) {
@@ -210,9 +258,9 @@ TEST_F(ProjectFiles, ReplacingUnsavedChangesAsksFirst) {
     frames();
     EXPECT_FALSE(app.file_dialog_busy()) << "no file dialog before the answer";
     pointer.click("Discard");
-    shell.frame();  // the dialog's answer arrives
-    EXPECT_EQ(title(), "No file dialog") << "the open dialog was asked for";
-    frames();
+    ASSERT_TRUE(prompt_up()) << "the open dialog was asked for";
+    pointer.click("Cancel");
+    dialog_done();
     EXPECT_EQ(app.project(), before) << "nothing chosen, nothing replaced";
 
     AppProbe::settings(app).last_project = "somewhere";
@@ -241,9 +289,9 @@ TEST_F(ProjectFiles, SaveInTheQuestionSavesAndThenGoesOn) {
     app.queue(frame::act::NewProject{});
     frames();
     pointer.click("Save");
-    shell.frame();
-    EXPECT_EQ(title(), "No file dialog");
-    frames();
+    ASSERT_TRUE(prompt_up());
+    pointer.click("Cancel");
+    dialog_done();
     EXPECT_EQ(app.project().name, "Plant floor");
     EXPECT_FALSE(app.dialogs().after_save) << "a later save goes on with nothing";
 }

@@ -1,10 +1,11 @@
 // App::show_dialogs: the dialog layer drawn over the window once per frame, after the central area:
 // the new-connection chooser, the site prompt, the tag editor, the pair editor, the delete
-// confirmation, the connections transfer dialog, every plug-in's dialogs, the command palette and the
-// toast. Each is a modal of its own, so a later
+// confirmation, the connections transfer dialog, every plug-in's dialogs, the command palette, the
+// path prompt of a desktop without a file dialog and the toast. Each is a modal of its own, so a later
 // one lies above an earlier one.
 #include "frame/app.hpp"
 #include "frame/dialogs/app_dialog.hpp"
+#include "frame/dialogs/path_prompt.hpp"
 #include "frame/dialogs/protocol_picker.hpp"
 #include "frame/slots.hpp"
 #include "frame/toast_slot.hpp"
@@ -42,6 +43,8 @@ void App::show_dialogs(tessel_ui::Context& ctx) {
         }
         if (palette_.open) frame::palette(palette_, registry_, actions_, ui);
     });
+    // Asked for by a file dialog of the shell or of a plug-in, so above all of them.
+    show_path_prompt(dialogs_.path, *services_.prompts, services_.home, ctx);
 
     if (notice_) {
         tessel_ui::widgets::toast::Toast toast;
