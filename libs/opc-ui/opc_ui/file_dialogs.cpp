@@ -53,9 +53,9 @@ const FileFilter& json_filter() {
 }
 
 DialogHandle spawn(const Host& host, FileRequest request, const hvx_core::EnvLookup& env) {
-    if (auto why = halvex::files::portal_unavailable(env)) return halvex::files::failed_dialog(std::move(*why));
     if (request.start_folder && !is_folder(*request.start_folder)) request.start_folder.reset();
-    return halvex::files::spawn_dialog(host, std::move(request), dialog_thread);
+    return halvex::files::spawn_dialog(host, std::move(request), dialog_thread, {},
+                                       halvex::files::portal_unavailable(env));
 }
 
 DialogHandle request(const Host& host, std::string title, std::string file_name, std::optional<fs::path> folder,

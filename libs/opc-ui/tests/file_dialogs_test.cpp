@@ -58,6 +58,52 @@ TEST(OpcFileDialogs, WithoutDisplayOrSessionBusTheAnswerIsFailedAtOnce) {
     EXPECT_EQ(chooser.calls(), 0u) << "no dialog thread ran";
 }
 
+TEST(OpcFileDialogs, WithoutAPortalTheExportsAskTheWindowAndTheDialogsWithAPathFieldDoNot) {
+    hvx_test::TempDir dir;
+    halvex_test::Frames frames;
+    Chooser chooser;
+    auto prompts = std::make_shared<files::PathPrompts>();
+    prompts->set_repaint(frames.handle());
+    file_dialog::Host host = chooser.host(frames);
+    host.prompts = prompts;
+    struct Case {
+        const char* what;
+        halvex::FileRequest request;
+        files::DialogPoll expected;
+    };
+    const auto save = [](std::string title, std::string name, const halvex::FileFilter& filter, bool prompt = true) {
+        halvex::FileRequest r;
+        r.title = std::move(title);
+        r.file_name = std::move(name);
+        r.filter = filter;
+        r.prompt = prompt;
+        return r;
+    };
+    const Case cases[] = {
+        {"items and subscription CSV", save("Export CSV", "items.csv", file_dialog::csv_filter()),
+         files::Picked{dir / "typed.csv"}},
+        {"watch list", save("Save as watch list", "plant.uawatch.yaml", file_dialog::watch_list_filter()),
+         files::Picked{dir / "typed.csv"}},
+        {"certificate export, its own path field",
+         save("Export our certificate", "ours.der", file_dialog::certificate_filter(), false),
+         files::Failed{"No desktop portal (no D-Bus session bus)"}},
+    };
+    int frames_seen = 0;
+    for (const Case& c : cases) {
+        auto handle = file_dialog::spawn(host, c.request, env_of({}));
+        if (c.request.prompt) {
+            ASSERT_TRUE(frames.wait_for(++frames_seen)) << c.what << ": the prompt asks for a frame";
+            const auto asked = prompts->front();
+            ASSERT_TRUE(asked) << c.what;
+            EXPECT_EQ(asked->request.title, c.request.title) << c.what;
+            prompts->answer(asked->id, dir / "typed.csv");
+            ASSERT_TRUE(frames.wait_for(++frames_seen)) << c.what;
+        }
+        EXPECT_EQ(file_dialog::poll(handle), c.expected) << c.what;
+    }
+    EXPECT_EQ(chooser.calls(), 0u) << "no portal was asked";
+}
+
 TEST(OpcFileDialogs, ABusFileOrADisplayIsEnoughToTry) {
     hvx_test::TempDir runtime;
     hvx_test::write_text(runtime / "bus", "");  // a plain file will do

@@ -29,7 +29,7 @@ std::map<opc_core::NodeId, std::string> row_labels(const live::SubscriptionRow& 
 
 }  // namespace
 
-file_dialog::Host OpcPlugin::dialog_host() const { return {file_chooser_, wake_.handle()}; }
+file_dialog::Host OpcPlugin::dialog_host() const { return {file_chooser_, wake_.handle(), path_prompts_}; }
 
 std::optional<std::filesystem::path> OpcPlugin::recent_watch_folder() const {
     const auto& recent = pages_.recent_watch.list;

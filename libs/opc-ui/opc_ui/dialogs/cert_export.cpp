@@ -37,7 +37,9 @@ void open_chooser(CertExportState& state, const OpcPlugin& plugin) {
     file_dialog::FileRequest request{.title = "Export our certificate",
                                      .file_name = suggested_file_name(state.path_text),
                                      .start_folder = start_folder(state.path_text),
-                                     .filter = file_dialog::certificate_filter()};
+                                     .filter = file_dialog::certificate_filter(),
+                                     // Without a portal the path is typed into this dialog's own field.
+                                     .prompt = false};
     state.file_dialog = file_dialog::spawn(plugin.dialog_host(), std::move(request), plugin.environment());
 }
 

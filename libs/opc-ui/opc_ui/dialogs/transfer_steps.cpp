@@ -146,7 +146,9 @@ void open_chooser(TransferDialog& dialog, const FrameContext& context) {
     file_dialog::FileRequest request{.title = "Import connections",
                                      .file_name = std::nullopt,
                                      .start_folder = start_folder(path),
-                                     .filter = file_dialog::json_filter()};
+                                     .filter = file_dialog::json_filter(),
+                                     // Without a portal the path is typed into this dialog's own field.
+                                     .prompt = false};
     if (dialog.mode == TransferMode::Export) {
         request.title = "Export connections";
         request.file_name = suggested_file_name(path, store::export_file_name);

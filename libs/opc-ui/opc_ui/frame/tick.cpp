@@ -18,6 +18,7 @@ void OpcPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     // The first frame's handle stays: the engine and the workers wake the window through it.
     wake_.fill(toolkit.repaint_handle());
     if (!file_chooser_ && ctx.file_chooser) file_chooser_ = *ctx.file_chooser;
+    if (!path_prompts_) path_prompts_ = ctx.path_prompts;
     (void)live_.secrets->store().set(&ctx.secrets);
     follow_application(ctx);
     frame::keep_project_tags(live_, ctx.tags, toolkit.time());

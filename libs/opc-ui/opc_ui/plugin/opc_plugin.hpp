@@ -340,6 +340,7 @@ private:
     subs::SubsState subs_;  // reads and interval changes awaiting answers, the publishing pause
     history::HistoryStore history_;
     halvex::FileChooser file_chooser_;  // the shell's, taken from its context on the first frame
+    std::shared_ptr<halvex::files::PathPrompts> path_prompts_;  // the same
     ops::OperationState operations_;  // writes, calls and their facts, between the views and the engine
     std::chrono::steady_clock::time_point frame_time_{};  // the window's clock at this frame's start
     std::vector<halvex::project::ProjectSite> project_sites_;  // the application's, as of the last tick

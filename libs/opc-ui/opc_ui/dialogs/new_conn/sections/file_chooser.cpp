@@ -42,7 +42,9 @@ halvex::FileRequest file_request(const Form& form, FormField field) {
     return {.title = key ? "Choose the private key" : "Choose the user certificate",
             .file_name = std::nullopt,
             .start_folder = std::move(folder),
-            .filter = key ? halvex::FileFilter{"All files", {}} : file_dialog::certificate_filter()};
+            .filter = key ? halvex::FileFilter{"All files", {}} : file_dialog::certificate_filter(),
+            // Without a portal the path is typed into the form's own field.
+            .prompt = false};
 }
 
 void browse_for_file(NewConn& dialog, const FileOpener& open, FormField field) {
