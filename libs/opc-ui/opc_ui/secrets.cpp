@@ -147,11 +147,11 @@ DialogStates dialog_states(SecretService& service, std::string_view profile_id) 
 
 namespace opc_ui::store {
 
-secrets::SecretJob remove_profile_secrets(std::string profile_id) {
-    return [id = std::move(profile_id)](secrets::SecretService& service) {
+secrets::SecretJob remove_profile_secrets(std::string profile_id, std::string whose) {
+    return [id = std::move(profile_id), whose = std::move(whose)](secrets::SecretService& service) {
         for (const auto kind : {secrets::SecretKind::Password, secrets::SecretKind::KeyPassphrase})
             if (auto erased = secrets::delete_secret(service, id, kind); !erased)
-                HVX_WARN(log_target, fmt::format("could not remove the secrets of a deleted profile: {}", erased.error()),
+                HVX_WARN(log_target, fmt::format("could not remove the secrets of {}: {}", whose, erased.error()),
                          {"profile", id});
     };
 }

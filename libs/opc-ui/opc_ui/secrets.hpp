@@ -140,9 +140,10 @@ namespace opc_ui::store {
 
 inline constexpr std::string_view log_target = "opc_ui::store";
 
-// The job that removes both entries of a deleted profile. Each entry is tried on its own, so a
-// failure with the password does not leave the passphrase behind for good; each failure is one
-// warning naming the profile, and nothing reaches the user (the profile is gone already).
-secrets::SecretJob remove_profile_secrets(std::string profile_id);
+// The job that removes both entries of a profile that uses neither any more: a deleted one, or
+// one replaced by a profile for another server. Each entry is tried on its own, so a failure with
+// the password does not leave the passphrase behind for good; each failure is one warning
+// "could not remove the secrets of <whose>: ..." naming the profile, and nothing reaches the user.
+secrets::SecretJob remove_profile_secrets(std::string profile_id, std::string whose = "a deleted profile");
 
 }  // namespace opc_ui::store

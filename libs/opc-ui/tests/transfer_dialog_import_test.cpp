@@ -223,7 +223,8 @@ TEST(TransferImport, AReplaceOfTheSameServerKeepsTheSavedPassword) {
     EXPECT_TRUE(password->has_value());
 }
 
-TEST(TransferImport, AReplaceThatPointsTheIdElsewhereDropsItsPassword) {
+// Neither the password of a user login nor the key passphrase of a certificate login survives.
+TEST(TransferImport, AReplaceThatPointsTheIdElsewhereDropsItsSecrets) {
     struct Change {
         const char* name;
         std::function<void(Profile&)> apply;
@@ -234,30 +235,40 @@ TEST(TransferImport, AReplaceThatPointsTheIdElsewhereDropsItsPassword) {
         {"security", [](Profile& p) { p.mode = opc_ui::SecurityMode::Sign; }},
         {"login", [](Profile& p) { p.login = opc_ui::UserName{"admin"}; }},
     };
-    for (const Change& change : changes) {
-        SCOPED_TRACE(change.name);
-        TransferRun run({"Lab"}, {lab_profile("plant", "Plant", "Lab", operator_login)});
-        ASSERT_TRUE(run.host.secrets.write("opcua/plant/password", hvx_core::Secret("s3cret-Word")));
-        run.start();
-        Profile incoming = lab_profile("plant", "Plant", "Lab", operator_login);
-        change.apply(incoming);
-        run.read(export_file(run.dir.path(), {incoming}));
-        ASSERT_EQ(run.dialog.preview.size(), 1u);
-        EXPECT_TRUE(run.dialog.preview[0].replace_drops_password);
-        run.dialog.preview[0].choice = tr::ConflictChoice::Replace;
-        run.frame();
-        EXPECT_TRUE(run.shows("its saved password is removed"));
+    struct Saved {
+        opc_ui::Login login;
+        std::string entry;
+    };
+    const Saved saved_logins[] = {
+        {operator_login, "opcua/plant/password"},
+        {opc_ui::Certificate{"/keys/own.der", "/keys/own.pem"}, "opcua/plant/key-passphrase"},
+    };
+    for (const Saved& saved : saved_logins)
+        for (const Change& change : changes) {
+            SCOPED_TRACE(saved.entry + " · " + change.name);
+            TransferRun run({"Lab"}, {lab_profile("plant", "Plant", "Lab", saved.login)});
+            ASSERT_TRUE(run.host.secrets.write(saved.entry, hvx_core::Secret("s3cret-Word")));
+            run.start();
+            Profile incoming = lab_profile("plant", "Plant", "Lab", saved.login);
+            change.apply(incoming);
+            run.read(export_file(run.dir.path(), {incoming}));
+            ASSERT_EQ(run.dialog.preview.size(), 1u);
+            EXPECT_TRUE(run.dialog.preview[0].replace_drops_password);
+            run.dialog.preview[0].choice = tr::ConflictChoice::Replace;
+            run.frame();
+            EXPECT_TRUE(run.shows("its saved password is removed"));
 
-        run.click("Import 1");
-        ASSERT_TRUE(run.frames_until([&] { return !run.open; })) << run.dialog.status.value_or("");
-        ASSERT_NE(saved_profile(run, "plant"), nullptr);
-        EXPECT_EQ(saved_profile(run, "plant")->url, incoming.url);
-        EXPECT_TRUE(saved_profile(run, "plant")->password_missing);
-        EXPECT_TRUE(run.frames_until([&] {
-            const auto password = run.host.secrets.read("opcua/plant/password");
-            return password && !password->has_value();
-        })) << "the old server's password is not offered to the new one";
-    }
+            run.click("Import 1");
+            ASSERT_TRUE(run.frames_until([&] { return !run.open; })) << run.dialog.status.value_or("");
+            ASSERT_NE(saved_profile(run, "plant"), nullptr);
+            EXPECT_EQ(saved_profile(run, "plant")->url, incoming.url);
+            EXPECT_EQ(saved_profile(run, "plant")->password_missing,
+                      std::holds_alternative<opc_ui::UserName>(incoming.login));
+            EXPECT_TRUE(run.frames_until([&] {
+                const auto secret = run.host.secrets.read(saved.entry);
+                return secret && !secret->has_value();
+            })) << "the old server's secret is not offered to the new one";
+        }
 }
 
 TEST(TransferImport, ARefusedSaveLeavesTheStoreAsItWas) {

@@ -3,8 +3,6 @@
 #include <opc_ui/actions/notices.hpp>
 #include <opc_ui/transfer.hpp>
 
-#include <hvx_core/log.hpp>
-
 #include <tessel_ui/icons.hpp>
 
 #include <fmt/format.h>
@@ -42,7 +40,7 @@ bool password_known_saved(secrets::SecretService& secrets, std::string_view id) 
 }
 
 // Puts one profile into the store as the user chose, without the local file paths and trust of the
-// computer it comes from; the id whose saved password must go when the replace points it elsewhere.
+// computer it comes from; the id whose saved secrets must go when the replace points it elsewhere.
 std::optional<std::string> place(store::Store& store, secrets::SecretService& secrets, Profile profile,
                                  const Choices& choices) {
     opc_ui::transfer::clear_local_state(profile);
@@ -68,13 +66,12 @@ std::optional<std::string> place(store::Store& store, secrets::SecretService& se
     return dropped;
 }
 
-void drop_password(const std::shared_ptr<secrets::SecretService>& service, std::string id) {
-    secrets::set_cached_state(*service, id, SecretKind::Password, SecretState::Absent);
-    secrets::submit(service, [id = std::move(id)](secrets::SecretService& worker) {
-        if (const auto removed = secrets::delete_secret(worker, id, SecretKind::Password); !removed)
-            HVX_WARN(secrets::log_target,
-                     fmt::format("the password of {} could not be removed: {}", id, removed.error()));
-    });
+// Neither the old server's password nor its key's passphrase may be offered to the new one: both
+// entries go, and the dialogs take them as absent from now on.
+void drop_secrets(const std::shared_ptr<secrets::SecretService>& service, std::string id) {
+    for (const auto kind : {SecretKind::Password, SecretKind::KeyPassphrase})
+        secrets::set_cached_state(*service, id, kind, SecretState::Absent);
+    secrets::submit(service, store::remove_profile_secrets(std::move(id), "a connection replaced by another server"));
 }
 
 }  // namespace
@@ -147,7 +144,7 @@ bool apply_import(TransferDialog& dialog, ImportContext& context, std::vector<Pr
         dialog.status = fmt::format("Could not save: {}", saved.error());
         return false;
     }
-    for (std::string& id : dropped) drop_password(context.secrets, std::move(id));
+    for (std::string& id : dropped) drop_secrets(context.secrets, std::move(id));
     action::toast(context.toasts, "Connections imported",
                   fmt::format("{} added · each asks for its password on first connect", count),
                   tessel_ui::icons::check_circle_2);

@@ -1,7 +1,8 @@
 // The import half of the connections dialog without drawing: the preview rows of a file's
 // profiles, the choices the user made on them, the password look-up before a replace, and the
 // apply. The apply works on the store as one step: when the save is refused the store is put back
-// as it was, and the passwords of replaced ids are dropped only once the save went through.
+// as it was, and the secrets of ids replaced by another server are dropped only once the save
+// went through.
 #pragma once
 
 #include <opc_ui/dialogs/transfer_state.hpp>
