@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <utility>
 
 namespace opc_ui::secrets {
 namespace {
@@ -16,10 +17,6 @@ constexpr std::chrono::milliseconds store_wait_slice{200};
 std::shared_ptr<hvx_core::SecretStore> wait_for_store(const hvx_core::SecretCell& cell) {
     for (;;)
         if (auto store = cell.wait_for(store_wait_slice); store && *store) return *store;
-}
-
-SecretKind kind_for(const Login& login) {
-    return std::holds_alternative<UserName>(login) ? SecretKind::Password : SecretKind::KeyPassphrase;
 }
 
 void wake_window(const std::function<void()>& wake) {
@@ -52,6 +49,12 @@ std::string entry_name(std::string_view profile_id, SecretKind kind) {
     return fmt::format("opcua/{}/{}", profile_id, entry_word(kind));
 }
 
+std::optional<SecretKind> entry_kind_of(const Login& login) {
+    if (std::holds_alternative<UserName>(login)) return SecretKind::Password;
+    if (std::holds_alternative<Certificate>(login)) return SecretKind::KeyPassphrase;
+    return std::nullopt;
+}
+
 SecretService::SecretService(job::ThreadStarter start) : start_(std::move(start)) {}
 
 void SecretService::start_worker(const std::shared_ptr<SecretService>& self) {
@@ -72,6 +75,25 @@ void submit_queued(const std::shared_ptr<SecretService>& service, QueuedJob job)
     std::call_once(service->worker_once_, [&] { service->start_worker(service); });
     // A job that cannot be queued is destroyed here, which closes its reply channel.
     (void)service->jobs_->send(std::move(job));
+}
+
+JobOnGiveUp::JobOnGiveUp(std::shared_ptr<SecretService> service, SecretJob job)
+    : service_(std::move(service)), job_(std::move(job)) {}
+
+JobOnGiveUp::JobOnGiveUp(JobOnGiveUp&& other) noexcept
+    : service_(std::exchange(other.service_, nullptr)), job_(std::move(other.job_)) {}
+
+JobOnGiveUp& JobOnGiveUp::operator=(JobOnGiveUp&& other) noexcept {
+    if (this != &other) {
+        give_up();
+        service_ = std::exchange(other.service_, nullptr);
+        job_ = std::move(other.job_);
+    }
+    return *this;
+}
+
+void JobOnGiveUp::give_up() {
+    if (auto service = std::exchange(service_, nullptr); service && job_) submit(service, std::move(job_));
 }
 
 FlushEnd flush(const std::shared_ptr<SecretService>& service, std::chrono::milliseconds limit) {
@@ -115,7 +137,8 @@ SecretState cached_state(SecretService& service, std::string_view profile_id, Se
 SecretJob connect_job(hvx_core::OneshotSender<live::ConnectReply> reply, Profile profile, std::function<void()> wake) {
     return [reply = std::move(reply), profile = std::move(profile), wake = std::move(wake)](
                SecretService& service) mutable {
-        const auto secret = read_secret(service, profile.id, kind_for(profile.login));
+        const auto secret =
+            read_secret(service, profile.id, entry_kind_of(profile.login).value_or(SecretKind::KeyPassphrase));
         (void)std::move(reply).send(live::connect_with(profile, secret));
         wake_window(wake);
     };

@@ -36,6 +36,9 @@ enum class SecretKind : std::uint8_t { Password = 0, KeyPassphrase = 1 };
 std::string_view entry_word(SecretKind kind);
 // "opcua/" + profile id + "/" + the kind's word: the only link between a profile and its secrets.
 std::string entry_name(std::string_view profile_id, SecretKind kind);
+// The entry a login uses: a user-name login's password, a certificate login's key passphrase;
+// none for an anonymous login.
+std::optional<SecretKind> entry_kind_of(const Login& login);
 
 // What the cache knows of one entry. Unchecked is never stored: it is the answer for a key the
 // cache has not seen.
@@ -99,6 +102,28 @@ SecretState cached_state(SecretService& service, std::string_view profile_id, Se
 // did not start) is dropped unrun, which closes its reply channel.
 void submit(const std::shared_ptr<SecretService>& service, SecretJob job);
 void submit_queued(const std::shared_ptr<SecretService>& service, QueuedJob job);
+
+// A job queued on the worker when its holder lets go of it without `dismiss`: the clean-up of
+// work the holder started and may give up before its answer (a save whose dialog went while the
+// store was slow). Queued behind the jobs submitted before it, it runs once they have finished.
+class JobOnGiveUp {
+public:
+    JobOnGiveUp() = default;
+    JobOnGiveUp(std::shared_ptr<SecretService> service, SecretJob job);
+    JobOnGiveUp(JobOnGiveUp&& other) noexcept;
+    JobOnGiveUp& operator=(JobOnGiveUp&& other) noexcept;
+    JobOnGiveUp(const JobOnGiveUp&) = delete;
+    JobOnGiveUp& operator=(const JobOnGiveUp&) = delete;
+    ~JobOnGiveUp() { give_up(); }
+
+    // The work ended as its holder wanted: nothing is queued.
+    void dismiss() { service_.reset(); }
+
+private:
+    void give_up();
+    std::shared_ptr<SecretService> service_;
+    SecretJob job_;
+};
 
 // How the flush at exit ended: every job queued before it ran, the worker is gone (it never
 // started, or it ended), or the limit passed first (a job stuck in a slow store call).

@@ -3,6 +3,7 @@
 // it, is saved and then listed and written to the workspace file, every step a click or typing but
 // the password.
 #include "dialog_road.hpp"
+#include "held_secrets.hpp"
 #include "peer_process.hpp"
 
 #include <opc_ui/dialogs/new_conn/endpoints.hpp>
@@ -20,6 +21,9 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -230,6 +234,52 @@ TEST(ConnDialogRoad, CancelWaitsForASaveThatWritesAPassword) {
     const auto& profiles = run.plugin->live().store.profiles;
     EXPECT_TRUE(std::ranges::any_of(profiles, [](const opc_ui::Profile& p) { return p.name == "Press"; }))
         << "the save went on to its end; the Cancel was ignored";
+}
+
+// The keyring hangs while a new connection's password is written, and the dialog goes before the
+// answer: another dialog takes its place, or the program quits. The password the store took in the
+// end belongs to no saved connection, and is removed behind the write.
+TEST(ConnDialogRoad, ASaveGivenUpWhileTheStoreHangsLeavesNoSecret) {
+    struct Case {
+        const char* name;
+        std::function<void(opc_ui_test::PluginRun&)> give_up;
+    };
+    const Case cases[] = {
+        {"another dialog opens", [](opc_ui_test::PluginRun& run) { run.plugin->open_connection(run.host.ctx, std::nullopt); }},
+        {"the program quits", [](opc_ui_test::PluginRun& run) { run.plugin->shutdown(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        opc_ui_test::PluginRun run;
+        auto options = run.options();
+        options.secret_flush_limit = std::chrono::milliseconds(0);  // the exit does not wait for the hung store
+        run.build(std::move(options));
+        const auto keyring = std::make_shared<opc_ui_test::HeldSecrets>();
+        ASSERT_TRUE(run.plugin->live().secrets->store().set(keyring));
+        ASSERT_TRUE(run.frames_until([&] { return run.plugin->live().bench_url.has_value(); }));
+        run.plugin->open_connection(run.host.ctx, std::nullopt);
+        nc::NewConn* dialog = open_dialog(run);
+        ASSERT_NE(dialog, nullptr);
+        dialog->form.name = "Press";
+        dialog->form.url = *run.plugin->live().bench_url;
+        dialog->form.login_kind = nc::LoginKind::UserName;
+        dialog->form.user = "operator";
+        dialog->form.password = "typed";
+        dialog->skip_endpoints_once = true;
+        keyring->hold();
+        EXPECT_FALSE(nc::save_action(*dialog, *run.plugin, false));
+        ASSERT_TRUE(dialog->save_job);
+        const std::string entry = "opcua/" + dialog->save_job->profile.id + "/password";
+        ASSERT_TRUE(keyring->wait_until_inside());
+
+        c.give_up(run);
+        keyring->let_go();
+        ASSERT_EQ(opc_ui::secrets::flush(run.plugin->live().secrets), opc_ui::secrets::FlushEnd::Done);
+        EXPECT_FALSE(std::ranges::any_of(run.plugin->live().store.profiles,
+                                         [](const opc_ui::Profile& p) { return p.name == "Press"; }));
+        EXPECT_EQ(keyring->calls(), (std::vector<std::string>{"write " + entry, "erase " + entry}));
+        EXPECT_EQ(keyring->value(entry), std::nullopt) << "a secret no saved connection names";
+    }
 }
 
 // A new connection whose save failed stays in memory; saving it again from the open dialog

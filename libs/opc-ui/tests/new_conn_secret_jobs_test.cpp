@@ -1,5 +1,7 @@
 // The connection dialog's secret jobs on the real "opc-secrets" worker, against a store that
 // answers, refuses and hangs.
+#include "held_secrets.hpp"
+
 #include <opc_ui/dialogs/new_conn/secret_jobs.hpp>
 
 #include <halvex_testing/frames.hpp>
@@ -9,9 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <set>
 
 namespace {
 
@@ -19,86 +18,15 @@ namespace secrets = opc_ui::secrets;
 namespace store = opc_ui::store;
 namespace nc = opc_ui::dialogs::new_conn;
 using store::SecretUpdate;
+using opc_ui_test::HeldSecrets;
 
 constexpr auto answer_wait = std::chrono::seconds(10);
-
-// A store in memory that records every call in order, refuses the calls it is told to, and, while
-// `hold` is on, keeps each write waiting inside the store until the test lets go. Shared with the
-// worker, which may still be inside it when a test's checks are done.
-class TestSecrets final : public hvx_core::SecretStore {
-public:
-    void fmt(std::string& out) const override { out += "TestSecrets"; }
-    hvx_core::Result<std::optional<hvx_core::Secret>> read(std::string_view name) override {
-        if (note("read " + std::string(name))) return hvx_core::fail(std::string("the keyring is locked"));
-        return inner_.read(name);
-    }
-    hvx_core::Status write(std::string_view name, const hvx_core::Secret& value) override {
-        const bool refused = note("write " + std::string(name));
-        std::unique_lock lock(mutex_);
-        ++inside_;
-        changed_.notify_all();
-        changed_.wait(lock, [&] { return !hold_; });
-        --inside_;
-        lock.unlock();
-        if (refused) return hvx_core::fail(std::string("the keyring is locked"));
-        return inner_.write(name, value);
-    }
-    hvx_core::Status erase(std::string_view name) override {
-        if (note("erase " + std::string(name))) return hvx_core::fail("cannot erase " + std::string(name));
-        return inner_.erase(name);
-    }
-    std::uint8_t backend_kind() const override { return hvx_core::memory_backend; }
-
-    void refuse(std::string call) {
-        std::lock_guard lock(mutex_);
-        refused_.insert(std::move(call));
-    }
-    void hold() {
-        std::lock_guard lock(mutex_);
-        hold_ = true;
-    }
-    void let_go() {
-        {
-            std::lock_guard lock(mutex_);
-            hold_ = false;
-        }
-        changed_.notify_all();
-    }
-    bool wait_until_inside() {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, answer_wait, [&] { return inside_ > 0; });
-    }
-    std::vector<std::string> calls() const {
-        std::lock_guard lock(mutex_);
-        return calls_;
-    }
-    void save(std::string_view name, std::string value) { ASSERT_TRUE(inner_.write(name, hvx_core::Secret(std::move(value)))); }
-    std::optional<std::string> value(std::string_view name) {
-        auto read = inner_.read(name);
-        if (!read || !*read) return std::nullopt;
-        return (*read)->reveal();
-    }
-
-private:
-    bool note(std::string call) {
-        std::lock_guard lock(mutex_);
-        calls_.push_back(call);
-        return refused_.contains(call);
-    }
-    hvx_core::MemorySecrets inner_;
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<std::string> calls_;
-    std::set<std::string> refused_;
-    bool hold_ = false;
-    int inside_ = 0;
-};
 
 SecretUpdate write(store::SecretKind kind, std::string value) { return {kind, hvx_core::Secret(std::move(value))}; }
 SecretUpdate remove(store::SecretKind kind) { return {kind, std::nullopt}; }
 
 struct Worker {
-    std::shared_ptr<TestSecrets> store = std::make_shared<TestSecrets>();
+    std::shared_ptr<HeldSecrets> store = std::make_shared<HeldSecrets>();
     std::shared_ptr<secrets::SecretService> service = std::make_shared<secrets::SecretService>();
     halvex_test::Frames frames;
 
@@ -201,31 +129,93 @@ TEST(SecretSave, TheWorkerWritesAnswersThenAsksForAFrame) {
     EXPECT_EQ(w.store->value("opcua/pump-3/key-passphrase"), std::nullopt) << "jobs run in their order";
 }
 
-TEST(SecretSave, ASaveWhoseStoreHangsIsCancelledAndTheJobFinishesAlone) {
+// A save as the dialog holds it: the write job's answer and what to remove should it be given up.
+struct HeldSave {
+    hvx_core::Receiver<hvx_core::Status> reply;
+    secrets::JobOnGiveUp given_up;
+};
+
+HeldSave held_save(Worker& w, std::string id, std::vector<SecretUpdate> ops, const opc_ui::Profile* saved = nullptr) {
+    secrets::JobOnGiveUp given_up = nc::removal_if_given_up(w.service, id, ops, saved);
+    return {nc::save_secrets(w.service, std::move(id), std::move(ops), w.wake()), std::move(given_up)};
+}
+
+TEST(SecretSave, ASaveWhoseStoreHangsIsCancelledAndLeavesNoSecretBehind) {
     Worker w;
     w.store->hold();
-    auto first = nc::save_secrets(w.service, "pump-3", {write(store::SecretKind::Password, "one")}, w.wake());
+    auto first = held_save(w, "pump-3", {write(store::SecretKind::Password, "one")});
     ASSERT_TRUE(w.store->wait_until_inside()) << "the worker is stuck inside the store";
-    auto second = nc::save_secrets(w.service, "pump-4", {write(store::SecretKind::Password, "two")}, w.wake());
+    auto second = held_save(w, "pump-4", {write(store::SecretKind::Password, "two")});
 
-    // The window never waits: both look empty, then the user cancels and the receivers go.
+    // The window never waits: both look empty, then the user cancels and the saves go.
     const auto polled_at = std::chrono::steady_clock::now();
-    EXPECT_EQ(first.try_recv().status, hvx_core::RecvStatus::Empty);
-    EXPECT_EQ(second.try_recv().status, hvx_core::RecvStatus::Empty);
+    EXPECT_EQ(first.reply.try_recv().status, hvx_core::RecvStatus::Empty);
+    EXPECT_EQ(second.reply.try_recv().status, hvx_core::RecvStatus::Empty);
     EXPECT_LT(std::chrono::steady_clock::now() - polled_at, std::chrono::seconds(1));
     first = {};
     second = {};
 
     w.store->let_go();
-    // A later job proves the worker got past both: the stuck one finished, the queued one wrote
-    // nothing because its save was given up before it ran.
+    // A later job proves the worker got past both: the stuck write finished and was taken back, the
+    // queued one wrote nothing because its save was given up before it ran.
     auto later = nc::save_secrets(w.service, "pump-5", {write(store::SecretKind::Password, "three")}, w.wake());
     const auto saved = secret_job_answer(later);
     ASSERT_TRUE(saved);
     EXPECT_TRUE(*saved);
-    EXPECT_EQ(w.store->value("opcua/pump-3/password"), "one") << "the job that was inside the store finished";
-    EXPECT_EQ(w.store->calls(),
-              (std::vector<std::string>{"write opcua/pump-3/password", "write opcua/pump-5/password"}));
+    EXPECT_EQ(w.store->value("opcua/pump-3/password"), std::nullopt) << "an orphan entry of a connection never saved";
+    EXPECT_EQ(w.store->value("opcua/pump-5/password"), "three");
+    EXPECT_EQ(w.store->calls(), (std::vector<std::string>{"write opcua/pump-3/password", "erase opcua/pump-3/password",
+                                                          "erase opcua/pump-4/password", "write opcua/pump-5/password"}));
+}
+
+// What a save given up in the store takes back depends on the profile saved under its id: only
+// the entries that profile does not use.
+TEST(SecretSave, AGivenUpSaveRemovesOnlyWhatTheSavedProfileDoesNotUse) {
+    opc_ui::Profile user_login;
+    user_login.login = opc_ui::UserName{"operator"};
+    opc_ui::Profile certificate_login;
+    certificate_login.login = opc_ui::Certificate{"own.der", "own.pem"};
+    struct Case {
+        const char* name;
+        const opc_ui::Profile* saved;
+        std::vector<SecretUpdate> ops;
+        std::optional<std::string> password;
+        std::optional<std::string> passphrase;
+    };
+    const Case cases[] = {
+        {"a new connection", nullptr, {write(store::SecretKind::Password, "new")}, std::nullopt, "old-kp"},
+        {"an edit of the same login keeps its new password", &user_login,
+         {write(store::SecretKind::Password, "new")}, "new", "old-kp"},
+        {"an edit to a user login keeps the passphrase the saved profile uses", &certificate_login,
+         {write(store::SecretKind::Password, "new"), remove(store::SecretKind::KeyPassphrase)}, std::nullopt, "old-kp"},
+        {"an edit to a certificate login", &user_login,
+         {write(store::SecretKind::KeyPassphrase, "new"), remove(store::SecretKind::Password)}, "old-pw", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        Worker w;
+        w.store->save("opcua/pump-3/password", "old-pw");
+        w.store->save("opcua/pump-3/key-passphrase", "old-kp");
+        w.store->hold();
+        auto save = held_save(w, "pump-3", c.ops, c.saved);
+        ASSERT_TRUE(w.store->wait_until_inside()) << c.name;
+        save = {};
+        w.store->let_go();
+        ASSERT_EQ(secrets::flush(w.service), secrets::FlushEnd::Done) << c.name;
+        EXPECT_EQ(w.store->value("opcua/pump-3/password"), c.password) << c.name;
+        EXPECT_EQ(w.store->value("opcua/pump-3/key-passphrase"), c.passphrase) << c.name;
+    }
+}
+
+// An answer taken means the dialog goes on with the save: nothing is taken back.
+TEST(SecretSave, AnAnsweredSaveTakesNothingBack) {
+    Worker w;
+    auto save = held_save(w, "pump-3", {write(store::SecretKind::Password, "pw")});
+    ASSERT_TRUE(secret_job_answer(save.reply));
+    save.given_up.dismiss();
+    save = {};
+    ASSERT_EQ(secrets::flush(w.service), secrets::FlushEnd::Done);
+    EXPECT_EQ(w.store->value("opcua/pump-3/password"), "pw");
+    EXPECT_EQ(w.store->calls(), std::vector<std::string>{"write opcua/pump-3/password"});
 }
 
 TEST(SecretSave, ASaveGivenUpBeforeTheStoreCameWritesNothing) {
@@ -236,7 +226,7 @@ TEST(SecretSave, ASaveGivenUpBeforeTheStoreCameWritesNothing) {
     EXPECT_EQ(reply.try_recv().status, hvx_core::RecvStatus::Empty) << "no store yet: nothing answers";
     reply = {};
 
-    auto store = std::make_shared<TestSecrets>();
+    auto store = std::make_shared<HeldSecrets>();
     ASSERT_TRUE(service->store().set(store));
     auto later = nc::save_secrets(service, "pump-4", {write(store::SecretKind::Password, "x")}, nullptr);
     ASSERT_TRUE(secret_job_answer(later));

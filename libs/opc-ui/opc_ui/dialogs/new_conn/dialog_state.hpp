@@ -102,8 +102,11 @@ struct TestSecretWait {
 
 // A save on its way: the secret job's answer (none when nothing had to be written), the profile, the
 // secret operations, the thumbprint trusted during a test of the same address, and whether to
-// connect once it is saved.
+// connect once it is saved. Dropped before its answer is taken, it removes what it wrote that no
+// saved profile uses (`given_up`); the reply goes first (members go in reverse order), so the job
+// stops before that removal is queued behind it.
 struct SaveRequest {
+    secrets::JobOnGiveUp given_up;
     std::optional<hvx_core::Receiver<hvx_core::Status>> reply;
     Profile profile;
     std::vector<SecretOp> ops;

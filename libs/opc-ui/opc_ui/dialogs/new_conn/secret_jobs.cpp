@@ -5,11 +5,12 @@
 #include <fmt/format.h>
 
 namespace opc_ui::store {
-namespace {
 
 secrets::SecretKind worker_kind(SecretKind kind) {
     return kind == SecretKind::Password ? secrets::SecretKind::Password : secrets::SecretKind::KeyPassphrase;
 }
+
+namespace {
 
 hvx_core::Status write_secret(secrets::SecretService& service, std::string_view profile_id, secrets::SecretKind kind,
                               const hvx_core::Secret& value) {
@@ -56,6 +57,12 @@ std::optional<hvx_core::Secret> saved_or_none(secrets::SecretService& service, s
     return std::move(*read);
 }
 
+secrets::SecretJob removal_job(std::string profile_id, std::vector<store::SecretUpdate> ops) {
+    return [id = std::move(profile_id), ops = std::move(ops)](secrets::SecretService& s) {
+        if (auto applied = store::apply_secret_ops(s, id, ops); !applied) HVX_WARN(store::log_target, applied.error());
+    };
+}
+
 }  // namespace
 
 hvx_core::Receiver<hvx_core::Status> save_secrets(const std::shared_ptr<secrets::SecretService>& service,
@@ -64,10 +71,14 @@ hvx_core::Receiver<hvx_core::Status> save_secrets(const std::shared_ptr<secrets:
     auto [reply, answer] = hvx_core::channel<hvx_core::Status>();
     secrets::submit(service, [reply = std::move(reply), id = std::move(profile_id), ops = std::move(ops),
                               wake = std::move(wake)](secrets::SecretService& s) mutable {
-        // The dialog gave up on this save (the user cancelled while the store hung): the profile is
-        // not saved, so its secrets are not written either.
-        if (!reply.connected()) return;
-        (void)reply.send(store::apply_secret_ops(s, id, ops));
+        hvx_core::Status applied = hvx_core::ok();
+        for (std::size_t i = 0; i < ops.size() && applied; ++i) {
+            // The dialog gave up on this save (the user cancelled while the store hung): the profile
+            // is not saved, so nothing more of its secrets is written or removed.
+            if (!reply.connected()) return;
+            applied = store::apply_secret_ops(s, id, std::span(ops).subspan(i, 1));
+        }
+        (void)reply.send(std::move(applied));
         reply.reset();
         wake_window(wake);
     });
@@ -76,9 +87,19 @@ hvx_core::Receiver<hvx_core::Status> save_secrets(const std::shared_ptr<secrets:
 
 void remove_secrets(const std::shared_ptr<secrets::SecretService>& service, std::string profile_id,
                     std::vector<store::SecretUpdate> ops) {
-    secrets::submit(service, [id = std::move(profile_id), ops = std::move(ops)](secrets::SecretService& s) {
-        if (auto applied = store::apply_secret_ops(s, id, ops); !applied) HVX_WARN(store::log_target, applied.error());
-    });
+    secrets::submit(service, removal_job(std::move(profile_id), std::move(ops)));
+}
+
+secrets::JobOnGiveUp removal_if_given_up(const std::shared_ptr<secrets::SecretService>& service,
+                                         std::string profile_id, const std::vector<store::SecretUpdate>& ops,
+                                         const Profile* saved) {
+    const std::optional<secrets::SecretKind> used =
+        saved ? secrets::entry_kind_of(saved->login) : std::optional<secrets::SecretKind>();
+    std::vector<store::SecretUpdate> removals;
+    for (const store::SecretUpdate& op : ops)
+        if (op.text && store::worker_kind(op.kind) != used) removals.push_back({op.kind, std::nullopt});
+    if (removals.empty()) return {};
+    return secrets::JobOnGiveUp(service, removal_job(std::move(profile_id), std::move(removals)));
 }
 
 hvx_core::Receiver<SavedSecrets> read_saved_secrets(const std::shared_ptr<secrets::SecretService>& service,

@@ -26,6 +26,9 @@
 
 namespace opc_ui::store {
 
+// The worker's name for a kind of the dialog's operations.
+secrets::SecretKind worker_kind(SecretKind kind);
+
 // Runs on the worker: each operation in order. A removal that fails is logged ("could not remove a
 // secret: ...") and the next one runs; a write that fails ends the job with "Could not save the
 // secret: <store's text>". Written entries are recorded Present in the cache, removed ones Absent.
@@ -38,7 +41,8 @@ hvx_core::Status apply_secret_ops(secrets::SecretService& service, std::string_v
 namespace opc_ui::dialogs::new_conn {
 
 // The write job of a save that writes something: the dialog waits for its answer on the receiver
-// and cancels by dropping it. A worker that went away closes the channel without an answer.
+// and cancels by dropping it; the job then stops before its next operation. A worker that went
+// away closes the channel without an answer.
 hvx_core::Receiver<hvx_core::Status> save_secrets(const std::shared_ptr<secrets::SecretService>& service,
                                                   std::string profile_id, std::vector<store::SecretUpdate> ops,
                                                   std::function<void()> wake);
@@ -46,6 +50,14 @@ hvx_core::Receiver<hvx_core::Status> save_secrets(const std::shared_ptr<secrets:
 // The write job of a save that only removes entries: nobody waits for it, it runs all the same.
 void remove_secrets(const std::shared_ptr<secrets::SecretService>& service, std::string profile_id,
                     std::vector<store::SecretUpdate> ops);
+
+// What a save that writes must leave behind when the dialog gives it up before its answer is
+// taken: the removal of every entry it writes that the profile saved under its id (`saved`, none
+// for a new connection) does not use. The write may be inside the store already and finish on its
+// own; the removal runs after it, so the store keeps no secret that no saved profile names.
+secrets::JobOnGiveUp removal_if_given_up(const std::shared_ptr<secrets::SecretService>& service,
+                                         std::string profile_id, const std::vector<store::SecretUpdate>& ops,
+                                         const Profile* saved);
 
 // What a test needs of a saved profile's secrets: the flagged ones come from the store, the others
 // are the texts typed in the dialog.

@@ -114,6 +114,7 @@ bool take_save_answer(NewConn& dialog, OpcPlugin& plugin) {
     if (!saved) return false;
     SaveRequest request = std::move(*dialog.save_job);
     dialog.save_job.reset();
+    request.given_up.dismiss();
     dialog.status = StatusNone{};
     if (!*saved) {
         dialog.save_error = saved->error();

@@ -26,10 +26,6 @@ bool writes_something(const std::vector<SecretOp>& ops) {
     return std::ranges::any_of(ops, [](const SecretOp& op) { return op.text.has_value(); });
 }
 
-secrets::SecretKind worker_kind(SecretKind kind) {
-    return kind == SecretKind::Password ? secrets::SecretKind::Password : secrets::SecretKind::KeyPassphrase;
-}
-
 // The profile the form saves: its id, and the trust a test of the same address took, dated today.
 Profile saved_profile(const NewConn& dialog, const live::LiveLink& live, const std::optional<std::string>& thumbprint) {
     const std::string id = dialog.form.editing ? dialog.form.editing->id
@@ -95,14 +91,17 @@ bool save_action(NewConn& dialog, OpcPlugin& plugin, bool connect) {
     }
     Profile profile = saved_profile(dialog, live, thumbprint);
     std::vector<SecretOp> ops = save_secret_ops(dialog.form, [&](SecretKind kind) {
-        return secrets::cached_state(*live.secrets, profile.id, worker_kind(kind)) == secrets::SecretState::Absent;
+        return secrets::cached_state(*live.secrets, profile.id, store::worker_kind(kind)) == secrets::SecretState::Absent;
     });
-    SaveRequest request{std::nullopt, std::move(profile), std::move(ops), thumbprint, connect};
+    SaveRequest request{{}, std::nullopt, std::move(profile), std::move(ops), thumbprint, connect};
     if (!writes_something(request.ops)) {
         if (!request.ops.empty()) remove_secrets(live.secrets, request.profile.id, request.ops);
         return finish_save(dialog, plugin, std::move(request));
     }
     dialog.status = StatusBusy{"Saving…"};
+    const auto saved = std::ranges::find(live.store.profiles, request.profile.id, &Profile::id);
+    request.given_up = removal_if_given_up(live.secrets, request.profile.id, request.ops,
+                                           saved == live.store.profiles.end() ? nullptr : &*saved);
     request.reply = save_secrets(live.secrets, request.profile.id, request.ops, plugin.wake_callback());
     dialog.save_job = std::move(request);
     return false;
