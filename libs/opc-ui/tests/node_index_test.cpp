@@ -197,6 +197,27 @@ TEST(NodeIndexer, ALargeCacheIsIndexedOnAWorkerWhileThePreviousIndexShows) {
     EXPECT_EQ(fx.workers.size(), 1u);
 }
 
+// The plug-in's exit with a build under way: the worker goes on with the copy it owns after the
+// live link and its cache are gone, and still asks the window for a frame at its end.
+TEST(NodeIndexer, AWorkerStillRunningWhenTheLiveLinkIsGoneEndsOnItsOwn) {
+    std::vector<std::function<void()>> running;
+    int wakes = 0;
+    {
+        IndexFixture fx;
+        fx.live.cache.index_spawn = [&](std::string, std::function<void()> body) -> hvx_core::Status {
+            running.push_back(std::move(body));
+            return hvx_core::ok();
+        };
+        fx.live.wake = [&] { ++wakes; };
+        fx.live.cache.inline_index_nodes = 0;
+        fx.fill(index_plant_cache());
+        fx.refresh();
+        ASSERT_EQ(running.size(), 1u);
+    }
+    running[0]();
+    EXPECT_EQ(wakes, 1);
+}
+
 TEST(NodeIndexer, AWorkerThatCannotStartLeavesTheIndexUntilTheCacheChanges) {
     IndexFixture fx;
     fx.live.cache.inline_index_nodes = 0;

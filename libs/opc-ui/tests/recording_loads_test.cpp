@@ -114,4 +114,18 @@ TEST(RecordingLoads, FailuresAndReadersThatStopWithoutAnAnswer) {
     EXPECT_TRUE(std::holds_alternative<opc_ui::recordings::Failed>(recordings.loads.at("gone"))) << "tried again only after its view closed";
 }
 
+// The plug-in's exit with a read under way: the reader goes on with what it owns after the loads
+// it answers are gone, and ends on its own, asking the window for a frame.
+TEST(RecordingLoads, AReadUnderWayWhenItsLoadsAreGoneEndsOnItsOwn) {
+    hvx_test::TempDir dir;
+    write_recording(dir / "run");
+    Wakes wakes;
+    {
+        RecordingLoads recordings{dir.path(), {}, wakes.handle()};
+        load(recordings, "run");
+        ASSERT_TRUE(std::holds_alternative<Loading>(recordings.loads.at("run")));
+    }
+    EXPECT_TRUE(wakes.reach(1)) << "the reader ended";
+}
+
 }  // namespace
