@@ -42,6 +42,8 @@ TEST(TextLines, AreTheLinesTheFieldShows) {
         {"\0after"s, {""}},
     };
     for (const Case& c : cases) EXPECT_EQ(lines_of(c.text), c.lines) << c.text;
+    // A field that has never held text hands over no buffer at all.
+    EXPECT_EQ(lines_of(std::string_view{}), std::vector<std::string>{""});
 }
 
 TEST(TextLines, FindAnyLineOfALongText) {

@@ -28,7 +28,8 @@ std::uint64_t fingerprint_of(std::string_view text) {
 }  // namespace
 
 TextLines::TextLines(std::string_view text) : size_(text.size()), fingerprint_(fingerprint_of(text)) {
-    const void* nul = std::memchr(text.data(), '\0', text.size());
+    // An empty text may have no buffer, and memchr takes none even for no bytes.
+    const void* nul = text.empty() ? nullptr : std::memchr(text.data(), '\0', text.size());
     shown_ = nul ? std::size_t(static_cast<const char*>(nul) - text.data()) : text.size();
     const std::string_view shown = text.substr(0, shown_);
     kept_.push_back({0, 0});
