@@ -105,8 +105,9 @@ struct ClientTrafficTab {
         return *view.traffic;
     }
 
-    mb_ui::ModbusPlugin plugin;
+    // Declared first, so that it outlives the plug-in whose engine thread calls it until it stops.
     Wakes wakes;
+    mb_ui::ModbusPlugin plugin;
     tessel_ui::testing::Harness harness{{{1400, 900}}};
     halvex_test::CtxFixture f;
     const halvex::TabKey tab = mb_ui::proto::view_key(mb_ui::proto::Traffic{}, "simulator-client");
@@ -209,9 +210,9 @@ TEST(TrafficPageEndToEnd, TheSimulatorsUnitReadsEachServedFrameInItsOwnFraming) 
             if (!k.line_settings) sim.line.reset();
             s.connections[1].interval_ms = 100;
         }));
+        Wakes wakes;  // outlives the plug-in, whose engine thread calls it until it stops
         mb_ui::ModbusPlugin plugin(folders);
         ASSERT_TRUE(plugin.engine_running());
-        Wakes wakes;
         plugin.set_window_repaint(wakes.handle());
         tessel_ui::testing::Harness harness{{{1400, 900}}};
         halvex_test::CtxFixture f;
