@@ -5,6 +5,7 @@
 // read, and chart points only for numeric series.
 #include <opc_engine/recording/load.hpp>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -68,7 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint64_t rows = 0;
     for (const auto& s : loaded->series) {
         rows += s.rows;
-        check(s.numeric || s.points.empty(), "only numeric series are charted");
+        // A series of no known type keeps the points of its numbers when a later text makes it a text
+        // series (its last value decides whether it is charted), so points are checked, not the kind.
+        for (const auto& p : s.points) check(std::isfinite(p.value), "a chart point is a finite number");
     }
     check(rows == loaded->value_rows, "each row read belongs to one series");
     for (const auto& c : loaded->chunks) check(c.wall.nanos < 1'000'000'000u, "a chunk's wall time is a real time");
