@@ -1,4 +1,5 @@
 #include "fixtures.hpp"
+#include "held_secrets.hpp"
 
 #include <opc_ui/secrets.hpp>
 
@@ -10,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
-#include <set>
 #include <thread>
 
 namespace {
@@ -19,46 +18,6 @@ namespace {
 namespace secrets = opc_ui::secrets;
 using secrets::SecretKind;
 using opc_engine::UserIdentity;
-
-// A store in memory that refuses the reads and removals it is told to, and keeps what it was asked,
-// in order. The worker calls it from its own thread.
-class FailingSecrets final : public hvx_core::SecretStore {
-public:
-    void fmt(std::string& out) const override { out += "FailingSecrets"; }
-    hvx_core::Result<std::optional<hvx_core::Secret>> read(std::string_view name) override {
-        if (note("read " + std::string(name))) return hvx_core::fail(std::string("the keyring is locked"));
-        return inner.read(name);
-    }
-    hvx_core::Status write(std::string_view name, const hvx_core::Secret& value) override { return inner.write(name, value); }
-    hvx_core::Status erase(std::string_view name) override {
-        if (note("erase " + std::string(name))) return hvx_core::fail("cannot erase " + std::string(name));
-        return inner.erase(name);
-    }
-    std::uint8_t backend_kind() const override { return hvx_core::memory_backend; }
-
-    void refuse(std::string call) {
-        std::lock_guard lock(mutex_);
-        refused_.insert(std::move(call));
-    }
-    std::vector<std::string> calls() const {
-        std::lock_guard lock(mutex_);
-        return calls_;
-    }
-    void save(std::string_view name, std::string value) { ASSERT_TRUE(inner.write(name, hvx_core::Secret(std::move(value)))); }
-    bool has(std::string_view name) { return inner.read(name).value_or(std::nullopt).has_value(); }
-
-private:
-    // Records the call; true when it is to be refused.
-    bool note(std::string call) {
-        std::lock_guard lock(mutex_);
-        calls_.push_back(call);
-        return refused_.contains(call);
-    }
-    hvx_core::MemorySecrets inner;
-    mutable std::mutex mutex_;
-    std::vector<std::string> calls_;
-    std::set<std::string> refused_;
-};
 
 using opc_ui_test::login_profile;
 
@@ -82,7 +41,7 @@ TEST(SecretEntries, OneNamePerProfileAndKind) {
 }
 
 TEST(SecretWorker, ConnectReadsTheLoginsSecretAndRecordsWhatItFound) {
-    FailingSecrets store;
+    opc_ui_test::HeldSecrets store;
     store.save("opcua/u-saved/password", "s3cret");
     store.save("opcua/c-saved/key-passphrase", "k");
     store.refuse("read opcua/u-locked/password");
@@ -145,7 +104,7 @@ TEST(SecretWorker, OneNamedThreadRunsEveryJob) {
 }
 
 TEST(SecretWorker, JobsWaitForTheStoreAndRunInTheirOrder) {
-    FailingSecrets store;
+    opc_ui_test::HeldSecrets store;
     auto service = std::make_shared<secrets::SecretService>();
     halvex_test::Frames frames;
     auto [first_tx, first] = hvx_core::oneshot<secrets::Probe>();
@@ -167,7 +126,7 @@ TEST(SecretWorker, JobsWaitForTheStoreAndRunInTheirOrder) {
 }
 
 TEST(SecretWorker, AProbeCountsAFailedReadAsAbsentAndKeepsItUnchecked) {
-    FailingSecrets store;
+    opc_ui_test::HeldSecrets store;
     store.save("opcua/p/password", "pw");
     store.save("opcua/p/key-passphrase", "pp");
     store.refuse("read opcua/p/key-passphrase");
@@ -181,7 +140,7 @@ TEST(SecretWorker, AProbeCountsAFailedReadAsAbsentAndKeepsItUnchecked) {
 }
 
 TEST(SecretWorker, TheEditDialogProbesOnceThenReadsTheCache) {
-    FailingSecrets store;
+    opc_ui_test::HeldSecrets store;
     store.save("opcua/e/password", "pw");
     auto service = std::make_shared<secrets::SecretService>();
     ASSERT_TRUE(service->store().set(&store));
@@ -224,7 +183,7 @@ TEST(RemoveProfileSecrets, EachEntryIsTriedOnItsOwnAndEachFailureLogged) {
     };
     for (const auto& c : cases) {
         hvx_test::LogCapture log("warn");
-        FailingSecrets store;
+        opc_ui_test::HeldSecrets store;
         store.save("opcua/gone/password", "pw");
         store.save("opcua/gone/key-passphrase", "pp");
         for (const auto& r : c.refused) store.refuse(r);
@@ -237,7 +196,7 @@ TEST(RemoveProfileSecrets, EachEntryIsTriedOnItsOwnAndEachFailureLogged) {
         for (const auto kind : {SecretKind::Password, SecretKind::KeyPassphrase}) {
             const auto name = secrets::entry_name("gone", kind);
             const bool refused = std::find(c.refused.begin(), c.refused.end(), "erase " + name) != c.refused.end();
-            EXPECT_EQ(store.has(name), refused) << c.what << ": " << name;
+            EXPECT_EQ(store.value(name).has_value(), refused) << c.what << ": " << name;
             EXPECT_EQ(secrets::cached_state(service, "gone", kind), refused ? secrets::SecretState::Unchecked : secrets::SecretState::Absent)
                 << c.what << ": " << name;
         }
@@ -269,7 +228,7 @@ TEST(SecretWorker, AWorkerThatDidNotStartDropsEveryJobUnrun) {
         EXPECT_EQ(name, "opc-secrets");
         return hvx_core::Status(hvx_core::fail(std::string("Resource temporarily unavailable")));
     });
-    FailingSecrets store;
+    opc_ui_test::HeldSecrets store;
     ASSERT_TRUE(service->store().set(&store));
     for (int i = 0; i < 2; ++i) {
         auto [tx, rx] = hvx_core::oneshot<opc_ui::live::ConnectReply>();
@@ -287,7 +246,7 @@ TEST(SecretWorker, JobsLeftWhenTheServiceGoesAreDroppedUnrun) {
         worker = std::move(body);
         return hvx_core::ok();
     });
-    FailingSecrets store;
+    opc_ui_test::HeldSecrets store;
     ASSERT_TRUE(service->store().set(&store));
     auto [tx, rx] = hvx_core::oneshot<opc_ui::live::ConnectReply>();
     secrets::submit(service, secrets::connect_job(std::move(tx), login_profile(opc_ui::UserName{"op"}), {}));
@@ -302,7 +261,7 @@ TEST(SecretWorker, JobsLeftWhenTheServiceGoesAreDroppedUnrun) {
 // through those jobs, so with none queued it answers at once, store or not.
 TEST(SecretFlush, AnswersOnceTheJobsQueuedBeforeHaveRun) {
     using namespace std::chrono_literals;
-    FailingSecrets store;
+    opc_ui_test::HeldSecrets store;
     auto service = std::make_shared<secrets::SecretService>();
     EXPECT_EQ(secrets::flush(service), secrets::FlushEnd::Done) << "the worker started only to flush";
 
