@@ -29,6 +29,11 @@ using frame::JobResult;
 // No session bus and no display: every file dialog ends at once with why there is none.
 std::optional<std::string> no_desktop(const char*) { return std::nullopt; }
 
+std::string no_blanks(std::string text) {
+    std::erase(text, ' ');
+    return text;
+}
+
 struct ProjectFiles : ::testing::Test, ShellDriver {
     frame::App& app = *shell.app;
     ::hvx_test::TempDir dir;
@@ -44,21 +49,36 @@ struct ProjectFiles : ::testing::Test, ShellDriver {
     void answer(JobKind kind, const std::filesystem::path& path) {
         app.finish_job(shell.harness().ctx(), kind, JobResult{path});
     }
-    // Frames until the file dialog's thread has put the path prompt up (no desktop portal here).
-    bool prompt_up() {
-        for (int i = 0; i < 400 && !AppProbe::dialogs(app).path; ++i) {
+    // Frames until `done`, while the file dialog's thread works beside the window (its pace is the
+    // machine's: a sanitizer or a loaded machine slows it), or until the wait is plainly stuck.
+    template <typename Done>
+    void frames_until(Done done) {
+        const auto stuck = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < stuck) {
             shell.frame();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
+    }
+    // Frames until the file dialog's thread has put the path prompt up (no desktop portal here).
+    bool prompt_up() {
+        frames_until([&] { return AppProbe::dialogs(app).path.has_value(); });
         shell.frame();
         return AppProbe::dialogs(app).path.has_value();
     }
     // Frames until the file dialog's answer was taken.
     void dialog_done() {
-        for (int i = 0; i < 400 && app.file_dialog_busy(); ++i) {
-            shell.frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        frames_until([&] { return !app.file_dialog_busy(); });
+    }
+    // What the window reads once the answer's notice has become the toast and slid in, line by line
+    // without blanks (they paint nothing). The answer may be taken in any frame of a click, so the
+    // toast is read where the user reads it rather than as a notice still waiting.
+    std::string window_text() {
+        shell.frame();
+        shell.harness().advance(0.5);
+        shell.frame();
+        std::string text;
+        for (const auto& line : shell.harness().text_lines_in(shell.harness().ctx().screen_rect())) text += line + "\n";
+        return text;
     }
 };
 
@@ -222,8 +242,10 @@ TEST_F(ProjectFiles, WithoutADesktopEveryDialogAsksForThePathInTheWindow) {
             shell.frame();
         }
         dialog_done();
-        EXPECT_EQ(title(), c.toast) << c.what;
-        EXPECT_EQ(detail(), c.detail) << c.what;
+        const std::string shown = window_text();
+        const std::size_t toast = shown.find("\n" + no_blanks(c.toast) + "\n");
+        ASSERT_NE(toast, std::string::npos) << c.what << ":\n" << shown;
+        EXPECT_NE(shown.find("\n" + no_blanks(c.detail) + "\n", toast), std::string::npos) << c.what << ":\n" << shown;
         EXPECT_FALSE(AppProbe::dialogs(app).path) << c.what;
     }
     EXPECT_EQ(*hvx_core::read_file(dir / "plant-floor.hvx.yaml"), project::sample_text());
