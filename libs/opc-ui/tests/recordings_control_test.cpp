@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -205,7 +206,12 @@ TEST(RecordingsBench, StartStopAndListTwoRecordingsOfOneConnectionInTwoFolders) 
 
     const auto made = bench.folders();
     EXPECT_EQ(made, (std::vector<std::string>{"uasim-2612311428", "uasim-2612311428-2"}));
-    ASSERT_TRUE(bench.run.frames_until([&] { return bench.run.plugin->snapshot().recordings.size() == 2; }));
+    // A scan made while the second run was still being written lists it as it was then; the list
+    // follows once the run's end is written.
+    ASSERT_TRUE(bench.run.frames_until([&] {
+        const auto& rows = bench.run.plugin->snapshot().recordings;
+        return rows.size() == 2 && std::none_of(rows.begin(), rows.end(), [](const auto& r) { return r.incomplete; });
+    })) << testing::PrintToString(toast_titles(bench.run));
     std::vector<std::string> listed;
     for (const auto& row : bench.run.plugin->snapshot().recordings) {
         listed.push_back(row.title);
