@@ -1,6 +1,8 @@
 // Topic-map files (".mqmap.yaml") a user wrote by hand or was sent: any text is read or refused
 // with an error on a line the text has, and whatever is read writes a file that reads back to the
 // same map and writes the same text again.
+#include "property.hpp"
+
 #include <mqtt_ui/topicmap_file.hpp>
 
 #include <charconv>
@@ -12,13 +14,9 @@
 
 namespace {
 
-using namespace mqtt_ui::topicmap;
+using fuzz::check;
 
-void check(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "property failed: %s\n", what);
-    std::abort();
-}
+using namespace mqtt_ui::topicmap;
 
 std::size_t line_count(std::string_view text) {
     std::size_t lines = 1;

@@ -1,6 +1,8 @@
 // Text pasted into the OPC UA decoder page or the server page's paste box: any text is read as hex
 // or refused with an error inside the text, and what is read is cut into chunks that cover the
 // bytes in order, grouped into messages whose byte colours cover each message.
+#include "property.hpp"
+
 #include <opc_core/codec/paste.hpp>
 
 #include <cstdint>
@@ -11,13 +13,9 @@
 
 namespace {
 
-using namespace opc_core::codec::paste;
+using fuzz::check;
 
-void check(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "property failed: %s\n", what);
-    std::abort();
-}
+using namespace opc_core::codec::paste;
 
 void check_chunks(std::span<const std::uint8_t> bytes) {
     const auto chunks = cut_chunks(bytes);

@@ -3,6 +3,8 @@
 // the list does not declare (or an empty namespace URI), and what is written reads back to the
 // same list and writes the same text again. Any UTF-8 text also survives as a label and as a node
 // name.
+#include "property.hpp"
+
 #include <opc_core/watchlist/watch_list.hpp>
 #include <opc_core/watchlist/yaml.hpp>
 
@@ -17,14 +19,10 @@
 
 namespace {
 
+using fuzz::check;
+
 using namespace opc_core;
 using namespace opc_core::watchlist;
-
-void check(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "property failed: %s\n", what);
-    std::abort();
-}
 
 void check_round_trip(const WatchList& list, const std::string& text) {
     auto back = yaml::read_watch_list(text);

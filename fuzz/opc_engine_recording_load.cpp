@@ -3,6 +3,8 @@
 // loaded as the recordings page does. Nothing crashes, and whatever loads keeps its bounds: at most
 // the kept warning texts, a count of at least as many, rows counted per series adding up to the rows
 // read, and chart points only for numeric series.
+#include "property.hpp"
+
 #include <opc_engine/recording/load.hpp>
 
 #include <cmath>
@@ -17,21 +19,13 @@
 
 namespace {
 
+using fuzz::check;
+
 namespace fs = std::filesystem;
 using namespace opc_engine::recording::library;
 
-void check(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "property failed: %s\n", what);
-    std::abort();
-}
-
 const fs::path& folder() {
-    static const fs::path path = [] {
-        std::string name = (fs::temp_directory_path() / "opc-recording-fuzz-XXXXXX").string();
-        if (::mkdtemp(name.data()) == nullptr) std::abort();
-        return fs::path(name);
-    }();
+    static const fs::path path = fuzz::scratch_folder("opc-recording-fuzz");
     return path;
 }
 

@@ -2,6 +2,8 @@
 // in the older encrypted PEM form or as encrypted PKCS#8. Any file is read into a key or refused
 // with a key error, with the passphrase the seeds were encrypted with and without one; a key that
 // loads has bits, and a plain text that needs no passphrase reads the same with one.
+#include "property.hpp"
+
 #include <opc_engine/userkey/user_key.hpp>
 
 #include <cstdint>
@@ -15,21 +17,13 @@
 
 namespace {
 
+using fuzz::check;
+
 namespace fs = std::filesystem;
 using namespace opc_engine::userkey;
 
-void check(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "property failed: %s\n", what);
-    std::abort();
-}
-
 const fs::path& key_file() {
-    static const fs::path path = [] {
-        std::string name = (fs::temp_directory_path() / "opc-user-key-fuzz-XXXXXX").string();
-        if (::mkdtemp(name.data()) == nullptr) std::abort();
-        return fs::path(name) / "key.pem";
-    }();
+    static const fs::path path = fuzz::scratch_folder("opc-user-key-fuzz") / "key.pem";
     return path;
 }
 

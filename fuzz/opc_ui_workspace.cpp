@@ -1,6 +1,8 @@
 // The OPC UA plug-in's saved connections ("workspace.json"), hand-edited or left by another version:
 // any text is read or refused with an error, and whatever is read writes a text that reads back to
 // the same sites and profiles and writes the same text again.
+#include "property.hpp"
+
 #include <opc_ui/store.hpp>
 
 #include <cstdint>
@@ -11,11 +13,7 @@
 
 namespace {
 
-void check(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "property failed: %s\n", what);
-    std::abort();
-}
+using fuzz::check;
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 // libFuzzer target for the project file reader: any input must be read or refused without a
 // crash, and whatever is read must survive a write and a second read unchanged.
+#include "property.hpp"
+
 #include "project/project_file.hpp"
 #include "project/yaml_reader.hpp"
 
@@ -13,13 +15,9 @@
 
 namespace {
 
-namespace yaml = halvex::project::yaml;
+using fuzz::check;
 
-void check(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "property failed: %s\n", what);
-    std::abort();
-}
+namespace yaml = halvex::project::yaml;
 
 // A project whose every text field holds `text`, which must come back unchanged.
 void check_text_round_trip(std::string_view text) {
