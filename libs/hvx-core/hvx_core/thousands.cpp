@@ -17,7 +17,11 @@ std::string grouped(std::uint64_t n) { return grouped_digits(std::to_string(n));
 std::string grouped_signed(std::int64_t n) {
     // Through unsigned so that the most negative number has a size too.
     const std::uint64_t size = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
-    return (n < 0 ? "-" : "") + grouped(size);
+    // Appended: g++ 12 at -O3 reports "-" + std::string as a copy past any object's size (a false
+    // positive of its std::string paths).
+    std::string out(n < 0 ? "-" : "");
+    out += grouped(size);
+    return out;
 }
 
 }  // namespace hvx_core::thousands

@@ -67,7 +67,13 @@ std::optional<std::string> drop_cut_record(hvx_core::CsvRecords& read) {
                        read.cut_line);
 }
 
-std::string values_file_start() { return std::string(values_header) + '\n'; }
+std::string values_file_start() {
+    // Appended: g++ 12 at -O3 reports std::string + '\n' as a copy out of the string's bounds (a
+    // false positive of its std::string paths).
+    std::string out(values_header);
+    out += '\n';
+    return out;
+}
 
 hvx_core::Result<ValuesFile> read_values(std::string_view file) {
     hvx_core::CsvRecords read = hvx_core::read_csv_records(file);

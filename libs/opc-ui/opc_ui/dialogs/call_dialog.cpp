@@ -43,7 +43,7 @@ TextJob inputs_job(const ops::CallDialogState& d, const tessel_ui::theme::Colour
         return job;
     }
     for (std::size_t i = 0; i < d.input_lines.size(); ++i) {
-        job.append((i == 0 ? "" : "\n") + call_input_text(d.input_lines[i]), 0,
+        job.append(fmt::format("{}{}", i == 0 ? "" : "\n", call_input_text(d.input_lines[i])), 0,
                    TextFormat::simple(FontId::monospace(text_size), c.text));
         job.append(d.input_lines[i].type, 0, TextFormat::simple(FontId::proportional(type_size), c.text_muted));
     }

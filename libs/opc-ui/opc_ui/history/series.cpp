@@ -69,6 +69,10 @@ bool drawable(const HistoryPoint& point) {
     return point.numeric && std::isfinite(point.value) && !opc_core::is_bad(point.status);
 }
 
+// g++ 12 at -O3 reports the walk's run start and bad-band start as maybe uninitialised where they
+// are read only when engaged (a false positive, GCC bug 80635).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 HistoryShape history_shape(std::span<const HistoryPoint> points, std::optional<std::int64_t> interval_ms) {
     const std::optional<std::int64_t> threshold = interval_ms ? std::nullopt : gap_threshold(points);
     Walk walk;
@@ -98,5 +102,6 @@ HistoryShape history_shape(std::span<const HistoryPoint> points, std::optional<s
     });
     return std::move(walk.shape);
 }
+#pragma GCC diagnostic pop
 
 }  // namespace opc_ui::history

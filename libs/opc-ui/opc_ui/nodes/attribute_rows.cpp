@@ -97,14 +97,15 @@ bool typed_row(AttrRow& row, const AttrValue& a, const RowContext& context, Node
         case 12:
             if (const auto* n = scalar_of<std::uint8_t>(v)) {
                 row.parts = {{std::to_string(*n), TextStyle::Number},
-                             muted(" " + values::bit_names(*n, values::event_notifier_flags))};
+                             muted(fmt::format(" {}", values::bit_names(*n, values::event_notifier_flags)))};
                 return true;
             }
             return false;
         case 17:
         case 18:
             if (const auto* n = scalar_of<std::uint8_t>(v)) {
-                row.parts = {{std::to_string(*n), TextStyle::Number}, muted(" " + values::access_level_names(*n))};
+                row.parts = {{std::to_string(*n), TextStyle::Number},
+                             muted(fmt::format(" {}", values::access_level_names(*n)))};
                 summary.access_known = true;
                 (a.attribute == 17 ? summary.access_level : summary.user_access_level) = *n;
                 return true;
@@ -122,7 +123,8 @@ bool typed_row(AttrRow& row, const AttrValue& a, const RowContext& context, Node
             return false;
         case 15:
             if (const auto* rank = scalar_of<std::int32_t>(v)) {
-                row.parts = {{std::to_string(*rank), TextStyle::Number}, muted(" " + value_rank_name(*rank))};
+                row.parts = {{std::to_string(*rank), TextStyle::Number},
+                             muted(fmt::format(" {}", value_rank_name(*rank)))};
                 return true;
             }
             return false;

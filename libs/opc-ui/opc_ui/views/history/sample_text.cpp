@@ -25,7 +25,10 @@ std::optional<std::string> exact_integer_text(const opc_ui::history::HistoryPoin
     } else {
         return std::nullopt;
     }
-    if (decimals > 0) text += "." + std::string(decimals, '0');
+    if (decimals > 0) {
+        text += '.';
+        text.append(decimals, '0');
+    }
     return text;
 }
 

@@ -3,6 +3,8 @@
 #include <opc_ui/views/byte_preview.hpp>
 #include <opc_ui/views/view_texts.hpp>
 
+#include <fmt/format.h>
+
 namespace opc_ui::views::items {
 namespace {
 
@@ -21,9 +23,9 @@ tessel_ui::TextJob variant_bytes_line(std::span<const std::uint8_t> bytes, std::
     job.append("Variant ", 0, TextFormat::simple(FontId::proportional(text_size), palette.text_secondary));
     if (!bytes.empty()) {
         job.append(hex_pairs(bytes.first(1)), 0, TextFormat::simple(FontId{text_size, FontFamily::MonoMedium}, palette.code_function));
-        job.append(" " + hex_preview(bytes.subspan(1), max), 0, TextFormat::simple(FontId::monospace(text_size), palette.code_function));
+        job.append(fmt::format(" {}", hex_preview(bytes.subspan(1), max)), 0, TextFormat::simple(FontId::monospace(text_size), palette.code_function));
     }
-    job.append(" " + std::string(type_label), 0, TextFormat::simple(FontId::proportional(label_size), palette.text_muted));
+    job.append(fmt::format(" {}", type_label), 0, TextFormat::simple(FontId::proportional(label_size), palette.text_muted));
     return job;
 }
 

@@ -86,7 +86,7 @@ std::vector<TextPart> sampling_parts(double interval_ms) {
 
 std::vector<TextPart> access_parts(std::uint8_t access_level) {
     return {{fmt::format("0x{:02X}", access_level), TextStyle::Plain},
-            {" " + values::access_level_names(access_level), TextStyle::Muted}};
+            {fmt::format(" {}", values::access_level_names(access_level)), TextStyle::Muted}};
 }
 
 std::optional<std::string> withheld_access(std::uint8_t access_level, std::uint8_t user_access_level) {

@@ -91,9 +91,10 @@ void timestamp_rows(tessel_ui::Ui& ui, const ValueReading& reading) {
 tessel_ui::TextJob encoded_bytes_job(std::span<const std::uint8_t> bytes, const tessel_ui::theme::Colours& c) {
     tessel_ui::TextJob job;
     job.append("Variant", 0, mono(c.text_muted));
-    job.append(" " + hex_pairs(bytes.first(1)), 0,
+    job.append(fmt::format(" {}", hex_pairs(bytes.first(1))), 0,
                tessel_ui::TextFormat::simple(tessel_ui::FontId{value_size, tessel_ui::FontFamily::MonoMedium}, c.code_function));
-    if (bytes.size() > 1) job.append(" " + hex_preview(bytes.subspan(1), encoded_bytes_shown), 0, mono(c.code_function));
+    if (bytes.size() > 1)
+        job.append(fmt::format(" {}", hex_preview(bytes.subspan(1), encoded_bytes_shown)), 0, mono(c.code_function));
     job.append(" =", 0, mono(c.text_muted));
     return job;
 }
@@ -171,7 +172,7 @@ Severity severity_of(std::uint32_t status) {
 std::optional<SkewNote> skew_note(std::int64_t skew_ms) {
     const std::int64_t size = std::llabs(skew_ms);
     if (size < skew_shown_from) return std::nullopt;
-    return SkewNote{(skew_ms > 0 ? "+" : "-") + server::skew_seconds(skew_ms) + " s", size >= skew_warned_from};
+    return SkewNote{fmt::format("{}{} s", skew_ms > 0 ? "+" : "-", server::skew_seconds(skew_ms)), size >= skew_warned_from};
 }
 
 void data_value_view(tessel_ui::Ui& ui, const ValueRecord& record, const ValueReading& reading) {
