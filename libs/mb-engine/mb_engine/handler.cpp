@@ -114,7 +114,12 @@ struct Handler {
     }
 
     void operator()(ConnCommand::MapChanged cmd) const {
+        // g++ 12 at -O3 takes the loaded map's pointer for one that may be read uninitialised, though
+        // it is read only when the load succeeded (a false positive, GCC bug 80635).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
         const model::MapPtr map = cmd.map ? *cmd.map : nullptr;
+#pragma GCC diagnostic pop
         const Instant now = Clock::now();
         for (std::size_t i = 0; i < c.device_profiles.size() && i < c.devices.size(); ++i) {
             if (c.device_profiles[i].map_file != cmd.file) continue;

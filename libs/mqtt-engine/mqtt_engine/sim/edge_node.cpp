@@ -145,7 +145,12 @@ SparkplugMessage device_data_message(NodeState& node, std::size_t device_index, 
         } else {
             x = metric.base + (r - 0.5) * 2 * metric.variation;
         }
+        // g++ 12 at -O3 takes the empty name's std::string for one that may be read uninitialised
+        // (a false positive, GCC bug 80635).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
         out.payload.metrics.push_back(metric_with_value(std::nullopt, this_alias, metric.datatype, x, now));
+#pragma GCC diagnostic pop
     }
     out.payload.timestamp = now;
     out.payload.seq = node.seq++;

@@ -46,7 +46,12 @@ asio::awaitable<std::invoke_result_t<Job&>> run_long_job(Job job) {
             Outcome value(std::in_place_index<0>, work->job());
             std::move(work->answer).send(std::move(value));
         } catch (...) {
+            // g++ 12 at -O3 follows the move of this exception into the value's alternative and
+            // reports the value's parts as maybe uninitialised (a false positive, GCC bug 80635).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
             std::move(work->answer).send(Outcome(std::in_place_index<1>, std::current_exception()));
+#pragma GCC diagnostic pop
         }
     });
     hvx_core::Received<Outcome> got = co_await hvx_core::async::receive(rx);
