@@ -47,6 +47,7 @@ local unknown_version = ProtoExpert.new("halvex.unknown_version", "Record header
 record.experts = { too_short, unknown_version }
 
 local opcua = DissectorTable.get("tcp.port"):get_dissector(4840)
+    or error("Wireshark's OPC UA dissector is not on TCP port 4840, where this script looks for it")
 
 function record.dissector(tvb, pinfo, tree)
     pinfo.cols.protocol = "Halvex"
