@@ -250,7 +250,7 @@ TEST(CaptureFile, TsharkDecodesTheChunksAsOpcUa) {
     hvx_test::TempDir dir;
     save(dir / "trace.pcapng", file_of(fixture_chunks()));
     const std::string out = tshark_opcua::run(
-        dir / "trace.pcapng", dir.path(),
+        dir / "trace.pcapng",
         "-T fields -E separator='|' -e frame.time_epoch -e opcua.transport.type -e opcua.transport.size"
         " -e opcua.transport.endpoint -e opcua.security.spu -e opcua.security.seq -e opcua.security.rqid"
         " -e opcua.servicenodeid.numeric -e opcua.transport.error");

@@ -117,7 +117,7 @@ TEST(Recorder, WritesTheThreeFilesOfARecording) {
 
     if (!tshark_opcua::installed()) GTEST_SKIP() << "tshark is not installed";
     const std::string types =
-        tshark_opcua::run(folder / "trace.pcapng", dir.path(), "-Y opcua -T fields -e opcua.transport.type");
+        tshark_opcua::run(folder / "trace.pcapng", "-Y opcua -T fields -e opcua.transport.type");
     EXPECT_EQ(types, "HEL\nACK\nOPN\nMSG\nMSG\nMSG\nCLO\n");
 }
 

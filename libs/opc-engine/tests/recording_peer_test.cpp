@@ -123,7 +123,7 @@ protected:
         if (tshark_opcua::installed()) {
             const auto info = hvx_test::command_output("capinfos -c '" + (folder / "trace.pcapng").string() + "' 2>&1");
             EXPECT_NE(info.find(fmt::format("Number of packets:   {}", out.chunks.size())), std::string::npos) << info;
-            const auto types = tshark_opcua::run(folder / "trace.pcapng", folder, "-Y opcua -T fields -e opcua.transport.type");
+            const auto types = tshark_opcua::run(folder / "trace.pcapng", "-Y opcua -T fields -e opcua.transport.type");
             EXPECT_EQ(std::size_t(std::count(types.begin(), types.end(), '\n')), out.chunks.size())
                 << "tshark decodes every chunk as OPC UA: " << types;
             EXPECT_EQ(types.substr(0, 12), "HEL\nACK\nOPN\n");

@@ -8,6 +8,7 @@
 
 #include <opc_core/codec/chunk.hpp>
 #include <opc_core/recording/pcapng.hpp>
+#include <opc_core_testing/tshark_opcua.hpp>
 
 #include <hvx_core/file_write.hpp>
 
@@ -25,8 +26,6 @@ namespace fs = std::filesystem;
 using namespace opc_engine;
 using namespace opc_engine::engine;
 using opc_core::recording::pcapng::StoredChunk;
-
-const fs::path wireshark_script = HVX_WIRESHARK_SCRIPT;
 
 // The line tshark prints for one packet with the fields `wireshark_fields` asks for.
 std::string expected_line(const StoredChunk& c) {
@@ -57,7 +56,7 @@ struct Tshark {
 Tshark tshark(const fs::path& capture, const fs::path& scratch, const std::string& arguments) {
     const auto err = scratch / "tshark.err";
     Tshark t;
-    t.out = hvx_test::command_output("tshark -n -X lua_script:'" + wireshark_script.string() + "' -r '" +
+    t.out = hvx_test::command_output("tshark -n -X lua_script:'" + tshark_opcua::script.string() + "' -r '" +
                                      capture.string() + "' " + arguments + " 2>'" + err.string() + "'");
     t.err = hvx_core::read_file(err).value_or("");
     return t;
