@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Screenshots smoke test: runs scripts/screenshots into a temporary folder and checks that every
-# picture the user guide and the README show was written and is not blank, so that a picture
-# cannot silently stop being made when the window changes.
+# picture the user guide and the README show was written, is not blank and is in its theme, so
+# that a picture cannot silently stop being made when the window changes.
 #   screenshots_smoke.sh <build folder>
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -22,5 +22,13 @@ for name in "${expected[@]}"; do
   # well over a thousand (anti-aliased text, icons, charts).
   colours="$(identify -format '%k' "$out/$name")"
   ((colours > 500)) || fail "$name looks blank: $colours colours"
+  # The pictures named "-light" show the light theme, the others the dark one: a theme switch that
+  # missed shows as a mean grey on the wrong side of the middle.
+  dark="$(convert "$out/$name" -colorspace Gray -format '%[fx:mean < 0.5 ? 1 : 0]' info:)"
+  if [[ "$name" == *-light.png ]]; then
+    [[ "$dark" == 0 ]] || fail "$name is drawn in the dark theme"
+  else
+    [[ "$dark" == 1 ]] || fail "$name is drawn in the light theme"
+  fi
 done
 echo "screenshots smoke: ok (${#expected[@]} pictures)"
