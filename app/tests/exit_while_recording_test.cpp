@@ -4,7 +4,8 @@
 // and connects, the MQTT bench broker its "sim" command starts and connects), quit as the window
 // quits. The exit returns within a bound and leaves no engine, simulator or recorder thread
 // behind; the recording's files are closed whole (CSV lines ended, pcapng blocks complete, the
-// manifest saying complete) and the saved files read as they were written.
+// manifest saying complete, listed again by the next start) and the saved files read as they were
+// written.
 #include "frame/app.hpp"
 #include "plugins.hpp"
 #include "registry/registry.hpp"
@@ -168,6 +169,7 @@ struct Start {
 // recording took data (`data`: a CSV with rows, or a capture with packets), and whether the
 // recording keeps a manifest; and the recorder's own thread, when it has one.
 struct Recorded {
+    ProtocolKind kind;
     const char* connection;
     const char* recordings;  // under the configuration folder
     const char* data;        // the ending of the data file's name
@@ -237,9 +239,9 @@ std::string modbus_connections_on(const fs::path& config, std::uint16_t port) {
 
 TEST(ExitWhileRecording, EveryEngineJoinsAndTheRecordingIsClosedWhole) {
     const Recorded cases[] = {
-        {"simulator-client", "modbus/recordings", "-readings.csv", false, nullptr},
-        {"uasim", "recordings", "trace.pcapng", true, "opc-recorder"},
-        {"mqsim", "mqtt/recordings", "packets.pcapng", true, "mqtt-recording"},
+        {ProtocolKind::Modbus, "simulator-client", "modbus/recordings", "-readings.csv", false, nullptr},
+        {ProtocolKind::OpcUa, "uasim", "recordings", "trace.pcapng", true, "opc-recorder"},
+        {ProtocolKind::Mqtt, "mqsim", "mqtt/recordings", "packets.pcapng", true, "mqtt-recording"},
     };
     for (const Recorded& recorded : cases) {
         SCOPED_TRACE(recorded.connection);
@@ -302,6 +304,13 @@ TEST(ExitWhileRecording, EveryEngineJoinsAndTheRecordingIsClosedWhole) {
         EXPECT_TRUE(std::any_of(mqtt["connections"].begin(), mqtt["connections"].end(), [](const nlohmann::json& c) {
             return c.value("id", "") == "mqsim" && c.value("sim", false);
         })) << mqtt_text;
+
+        // The next start reads the recording back: its plug-in lists it in the Recordings section.
+        Start again;
+        Protocol* owner = again.app->registry().plugin(again.plugin(recorded.kind));
+        EXPECT_TRUE(again.frames_until([&] { return owner->recording_rows().size() == 1; }))
+            << owner->recording_rows().size() << " rows";
+        again.quit();
     }
 }
 
