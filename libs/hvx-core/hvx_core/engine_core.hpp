@@ -8,6 +8,7 @@
 #include <hvx_core/runtime_thread.hpp>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,11 +23,12 @@ struct EngineCore {
     RuntimeThread thread;
 
     // Opens the command channel and starts thread `name`, whose main task is
-    // `loop(commands, std::move(inputs))`, failures logged under `log_target`. Once the loop has
-    // ended the receiving end is closed, so later sends fail. Throws std::system_error when the
-    // thread cannot be started.
+    // `loop(commands, std::move(inputs))`, failures logged under `log_target`. Once the runtime has
+    // stopped the receiving end is closed, so later sends fail, and then `after` runs on the thread
+    // (none: nothing more). Throws std::system_error when the thread cannot be started.
     template <class Inputs, class Loop>
-    void start(std::string name, std::string log_target, Inputs inputs, Loop loop) {
+    void start(std::string name, std::string log_target, Inputs inputs, Loop loop,
+               std::function<void()> after = {}) {
         struct ThreadState {
             Receiver<Command> commands;
             Inputs inputs;
@@ -37,7 +39,10 @@ struct EngineCore {
         thread = RuntimeThread(
             std::move(name), std::move(log_target),
             [state, loop = std::move(loop)] { return loop(state->commands, std::move(state->inputs)); },
-            [state] { state->commands.close(); });
+            [state, after = std::move(after)] {
+                state->commands.close();
+                if (after) after();
+            });
     }
 
     // Ends the engine: sends `last` when given, lets go of the sender so that the loop sees its

@@ -1,5 +1,6 @@
 // An engine's core: its loop receives the inputs and the commands sent on its channel, once the loop
-// has ended a send fails, and ending it sends the last command and ends the thread once.
+// has ended a send fails, the step after the loop runs on its thread once the channel is closed, and
+// ending it sends the last command and ends the thread once.
 #include <hvx_core/engine_core.hpp>
 #include <hvx_core/thread.hpp>
 
@@ -75,6 +76,25 @@ TEST(EngineCore, EndSendsTheLastCommandThenEndsTheThreadOnce) {
     EXPECT_FALSE(core.tx.send(8)) << "the sender is gone";
     core.end(30s, 7);
     EXPECT_EQ(seen.commands, (std::vector<int>{4, 6}));
+}
+
+TEST(EngineCore, TheStepAfterTheLoopRunsOnItsThreadOnceTheChannelIsClosed) {
+    Seen seen;
+    std::string after_thread;
+    bool send_after = true;
+    hvx_core::EngineCore<int, std::string> core;
+    core.start(
+        "hvx-core-test", "hvx_core::test", std::string(),
+        [&seen](hvx_core::Receiver<int>& commands, std::string inputs) { return loop(commands, std::move(inputs), seen); },
+        [&] {
+            after_thread = hvx_core::current_thread_name();
+            send_after = core.tx.send(9);
+        });
+    EXPECT_TRUE(core.tx.send(0));
+    ASSERT_TRUE(core.thread.join_for(30s));
+    EXPECT_EQ(after_thread, "hvx-core-test");
+    EXPECT_FALSE(send_after) << "the channel is closed before the step runs";
+    EXPECT_TRUE(seen.commands.empty());
 }
 
 }  // namespace

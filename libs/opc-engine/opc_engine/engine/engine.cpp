@@ -9,8 +9,8 @@
 #include <opc_engine/stack/discover.hpp>
 
 #include <hvx_core/channel.hpp>
+#include <hvx_core/engine_core.hpp>
 #include <hvx_core/log.hpp>
-#include <hvx_core/runtime_thread.hpp>
 
 #include <fmt/format.h>
 
@@ -19,50 +19,47 @@
 namespace opc_engine::engine {
 namespace {
 
-// What the start moves into the engine thread; the thread owns it until it ends.
-struct StartRecord {
-    hvx_core::Receiver<EngineMessage> commands;
-    RunInputs inputs;
-    std::filesystem::path pki_root;
-    bool pki_temporary = false;
+// The PKI root the engine was started with; a temporary one goes once the engine has ended.
+struct PkiRoot {
+    std::filesystem::path path;
+    bool temporary = false;
     bool ended_cleanly = false;
 };
 
-asio::awaitable<void> run_engine(std::shared_ptr<StartRecord> record) {
-    co_await run(record->commands, std::move(record->inputs));
-    record->ended_cleanly = true;
+asio::awaitable<void> run_engine(hvx_core::Receiver<EngineMessage>& commands, RunInputs inputs,
+                                 std::shared_ptr<PkiRoot> root) {
+    co_await run(commands, std::move(inputs));
+    root->ended_cleanly = true;
 }
 
-// After the runtime: later sends fail, and a temporary PKI root goes. A failed main loop leaves the
+// After the runtime, once later sends fail: a temporary PKI root goes. A failed main loop leaves the
 // root in place for the report of what ended it.
-void after_run(StartRecord& record) {
-    record.commands.close();
-    if (record.ended_cleanly && record.pki_temporary) {
+void remove_temporary(const PkiRoot& root) {
+    if (root.ended_cleanly && root.temporary) {
         std::error_code ignored;
-        std::filesystem::remove_all(record.pki_root, ignored);  // links are removed, not followed
+        std::filesystem::remove_all(root.path, ignored);  // links are removed, not followed
     }
 }
 
 }  // namespace
 
-struct EngineHandle::Impl final : hvx_core::EngineState {
-    hvx_core::Sender<EngineMessage> commands;
-    std::shared_ptr<shared::Shared> shared;
+struct EngineHandle::Impl final : hvx_core::EngineState, hvx_core::EngineCore<EngineMessage, shared::Shared> {
     std::shared_ptr<IdCounters> counters;
-    hvx_core::RuntimeThread thread;
     Timing timing;
 
+    // Not EngineCore::end: the recordings save between the wait for the thread and giving it up,
+    // and a thread that does not stop in time is detached without its runtime being stopped.
     void stop() override {
         if (!thread.joinable()) return;
         // The recorders start finishing their files while the engine shuts down; it feeds them no more.
         shared->recordings.stop_all();
-        if (commands.connected()) commands.send(EngineMessage{StopMessage{}});
+        if (tx.connected()) tx.send(EngineMessage{StopMessage{}});
         const bool ended = thread.join_for(timing.stop_wait);
         if (!ended) HVX_WARN(log_target, "the engine thread did not stop within 2 s; detaching it");
         recording::wait_for_recordings(shared->recordings);
         // A thread that still runs is given up as it is released; it ends on its own.
         if (!ended) thread = hvx_core::RuntimeThread();
-        commands.reset();
+        tx.reset();
     }
 };
 
@@ -74,12 +71,9 @@ hvx_core::Result<EngineHandle> EngineHandle::start(StartInputs inputs) {
         if (inputs.prepare_certificate && !inputs.own_certificate && !inputs.own_certificate_error &&
             !inputs.pki_root.empty())
             prepare_own_certificate(inputs);
-        auto record = std::make_shared<StartRecord>();
-
         auto settings = std::make_shared<EngineSettings>();
         fill_identity(*settings, inputs.pki_root);
         auto impl = std::make_unique<Impl>();
-        impl->shared = std::make_shared<shared::Shared>();
         if (inputs.application_uri) settings->application_uri = *inputs.application_uri;
         if (inputs.own_certificate)
             impl->shared->write([&](shared::State& s, std::uint64_t) { s.own_certificate = std::move(inputs.own_certificate); });
@@ -95,16 +89,16 @@ hvx_core::Result<EngineHandle> EngineHandle::start(StartInputs inputs) {
         if (!inputs.tasks.services) inputs.tasks.services = conn::run_service;
         impl->counters = std::make_shared<IdCounters>();
         impl->timing = inputs.timing;
-        auto [tx, rx] = hvx_core::channel<EngineMessage>();
-        impl->commands = std::move(tx);
 
-        record->commands = std::move(rx);
-        record->inputs = RunInputs{impl->shared,         std::move(inputs.repaint), std::move(settings),
-                                   std::move(inputs.tasks), inputs.timing,          std::move(inputs.wall_ms)};
-        record->pki_root = std::move(inputs.pki_root);
-        record->pki_temporary = inputs.pki_temporary;
-        impl->thread = hvx_core::RuntimeThread(
-            "opc-engine", log_target, [record] { return run_engine(record); }, [record] { after_run(*record); });
+        auto root = std::make_shared<PkiRoot>(PkiRoot{std::move(inputs.pki_root), inputs.pki_temporary});
+        impl->start(
+            "opc-engine", log_target,
+            RunInputs{impl->shared, std::move(inputs.repaint), std::move(settings), std::move(inputs.tasks),
+                      inputs.timing, std::move(inputs.wall_ms)},
+            [root](hvx_core::Receiver<EngineMessage>& commands, RunInputs run_inputs) {
+                return run_engine(commands, std::move(run_inputs), root);
+            },
+            [root] { remove_temporary(*root); });
         return EngineHandle(std::move(impl));
     } catch (const std::exception& e) {
         return hvx_core::fail(e.what());
@@ -117,7 +111,7 @@ SubId EngineHandle::next_sub_id() const { return SubId{impl().counters->sub.fetc
 ItemHandle EngineHandle::next_item_handle() const { return ItemHandle{impl().counters->item.fetch_add(1) + 1}; }
 
 void EngineHandle::send(Command command) const {
-    if (holds_engine()) impl().commands.send(EngineMessage{std::move(command)});
+    if (holds_engine()) impl().tx.send(EngineMessage{std::move(command)});
 }
 
 RequestId EngineHandle::browse(ConnId conn, opc_core::NodeId node) const {
