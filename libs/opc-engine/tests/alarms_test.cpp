@@ -9,6 +9,7 @@
 namespace {
 
 using namespace opc_engine;
+using namespace std::chrono_literals;
 using namespace opc_engine::engine;
 using namespace opc_engine::engine::shared;
 using alarms::EventBatch;
@@ -160,19 +161,18 @@ TEST_F(AlarmState, TheTableEvictsTheEarliestAndTheLogDropsTheOldest) {
 
 TEST_F(AlarmState, OnlyASummaryChangeWakesAnUnwatchedWindow) {
     apply(sub_a, {Event{.condition = 10, .message = "a"}});
-    shared_.dirty.store(false);
+    shared_.changed.wait_for(0ms);
     apply(sub_a, {Event{.condition = 10, .message = "b"}});
-    EXPECT_FALSE(shared_.dirty.load()) << "a new message alone moves the version only";
+    EXPECT_FALSE(shared_.changed.wait_for(0ms)) << "a new message alone moves the version only";
     apply(sub_a, {Event{.condition = 10, .active = false}});
-    EXPECT_TRUE(shared_.dirty.load());
-    shared_.dirty.store(false);
+    EXPECT_TRUE(shared_.changed.wait_for(0ms));
     const ConnId shown[] = {conn};
     shared_.focus.hand_over({}, shown, {});
     apply(sub_a, {Event{.condition = 10, .message = "c", .active = false}});
-    EXPECT_FALSE(shared_.dirty.load()) << "its traffic is shown, not its alarms";
+    EXPECT_FALSE(shared_.changed.wait_for(0ms)) << "its traffic is shown, not its alarms";
     shared_.focus.hand_over({}, {}, shown);
     apply(sub_a, {Event{.condition = 10, .message = "d", .active = false}});
-    EXPECT_TRUE(shared_.dirty.load()) << "a watched connection wakes the window for every batch";
+    EXPECT_TRUE(shared_.changed.wait_for(0ms)) << "a watched connection wakes the window for every batch";
 }
 
 // What the subscription layer reports after a new session: made again with its event item the

@@ -18,6 +18,7 @@ namespace opc_engine_test {
 namespace {
 
 using namespace opc_engine;
+using namespace std::chrono_literals;
 using namespace opc_engine::engine;
 using opc_engine::engine::shared::FocusRecord;
 
@@ -108,7 +109,7 @@ TEST(FocusedDelivery, OnlyAShownSubscriptionOrAStatusChangeWakesTheWindow) {
     std::uint64_t updates = 0;
     for (const auto& c : cases) {
         shared.focus.hand_over(c.shown, {}, {});
-        shared.dirty.store(false);
+        shared.changed.wait_for(0ms);
         const auto version = shared.read([](const shared::State& s) { return s.version; });
         publish::PublishedMessage message;
         opc_core::DataValue value;
@@ -117,7 +118,7 @@ TEST(FocusedDelivery, OnlyAShownSubscriptionOrAStatusChangeWakesTheWindow) {
         message.status_change = c.status_change;
         publish::deliver(shared, conn, sub, message, std::chrono::seconds(60), publish::DeliveryClock::now());
         ++updates;
-        EXPECT_EQ(shared.dirty.load(), c.wakes) << c.what;
+        EXPECT_EQ(shared.changed.wait_for(0ms), c.wakes) << c.what;
         shared.read([&](const shared::State& s) {
             EXPECT_GT(s.version, version) << "the next frame sees it: " << c.what;
             EXPECT_EQ(s.connection(conn)->subs.subscription(sub)->item(item)->update_count, updates) << c.what;
@@ -155,7 +156,7 @@ protected:
             return subscription && !subscription->items.empty() ? subscription->items[0].update_count : 0;
         });
     }
-    // Polls: waiting on the change notice would take the notices the repaint notifier waits for.
+    // Polls: waiting on the change notice would take the notices the repaint loop waits for.
     bool wait_updates(ConnId conn, SubId sub, std::uint64_t count) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (updates(conn, sub) < count && std::chrono::steady_clock::now() < until)

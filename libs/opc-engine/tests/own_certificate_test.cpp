@@ -29,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace opc_engine;
+using namespace std::chrono_literals;
 using hvx_test::LogCapture;
 using opc_engine_testing::names_in;
 
@@ -259,7 +260,7 @@ TEST(Renewal, KeepsTheUriArchivesThePairAndUpdatesTheSharedState) {
         EXPECT_EQ(s.own_certificate->der, cert.der());
         EXPECT_TRUE(s.errors.empty());
     });
-    EXPECT_TRUE(shared->dirty.load());
+    EXPECT_TRUE(shared->changed.wait_for(0ms));
 }
 
 TEST(Renewal, FailureQueuesAnErrorAndKeepsTheCertificate) {

@@ -1,6 +1,8 @@
-// The shared state's stores and the repaint notifier that turns its changes into repaint requests.
-#include <opc_engine/engine/repaint_notifier.hpp>
+// The shared state's stores, and the engine's repaint loop on its change notice turning its changes
+// into repaint requests.
 #include <opc_engine/engine/shared.hpp>
+
+#include <hvx_core/async_wait.hpp>
 
 #include <hvx_test/log_capture.hpp>
 
@@ -89,20 +91,23 @@ TEST(Errors, TheNewest200InOrderAndEachLogged) {
     EXPECT_NE(logged.back().find("conn=\"conn-7\""), std::string::npos);
 }
 
-// The notifier on a runtime this test drives itself: `poll` runs only what is ready, so a repaint
+// The repaint loop on a runtime this test drives itself: `poll` runs only what is ready, so a repaint
 // that should not come cannot hide behind a timing margin.
-TEST(RepaintNotifier, OnePerGapAndNeverWithoutAChange) {
+TEST(RepaintLoop, OnePerGapAndNeverWithoutAChange) {
     auto shared = std::make_shared<Shared>();
     asio::io_context runtime(1);
     std::vector<std::chrono::steady_clock::time_point> repaints;
-    asio::co_spawn(runtime, repaint_notifier(shared, [&] { repaints.push_back(std::chrono::steady_clock::now()); }),
+    asio::co_spawn(runtime,
+                   hvx_core::async::repaint_loop(shared, shared->changed,
+                                                 [&] { repaints.push_back(std::chrono::steady_clock::now()); },
+                                                 std::chrono::milliseconds(16)),
                    asio::detached);
     runtime.poll();
     EXPECT_TRUE(repaints.empty()) << "nothing changed yet";
 
     shared->put_error(std::nullopt, "one");
     while (repaints.size() < 1) runtime.run_one();
-    // Ten changes in one go, before the notifier runs again.
+    // Ten changes in one go, before the loop runs again.
     asio::post(runtime, [&] {
         for (int i = 0; i < 10; ++i) shared->put_error(std::nullopt, "burst");
     });
@@ -111,11 +116,9 @@ TEST(RepaintNotifier, OnePerGapAndNeverWithoutAChange) {
     runtime.poll();
     EXPECT_EQ(repaints.size(), 2u) << "the burst asked for one repaint";
 
-    // A notice whose change the last repaint covered asks for nothing.
-    shared->dirty = false;
-    shared->changed.notify();
-    runtime.poll();
-    EXPECT_EQ(repaints.size(), 2u);
+    // The burst left no notice behind: a stored one would be repainted within two gaps.
+    runtime.run_for(std::chrono::milliseconds(3 * 16));
+    EXPECT_EQ(repaints.size(), 2u) << "no repaint without a change";
     runtime.stop();
 }
 

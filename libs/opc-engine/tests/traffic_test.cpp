@@ -7,6 +7,8 @@
 namespace opc_engine::engine::conn {
 namespace {
 
+using namespace std::chrono_literals;
+
 std::vector<std::uint8_t> chunk(std::size_t size, const char* type = "MSG") {
     std::vector<std::uint8_t> bytes(size, 0);
     for (std::size_t i = 0; i < 3 && i < size; ++i) bytes[i] = static_cast<std::uint8_t>(type[i]);
@@ -110,18 +112,18 @@ TEST_F(TrafficRecord, ARepeatedSessionFactWakesNobodyTheSecondTime) {
         batch.push_back(std::move(e));
         return batch;
     };
-    shared.dirty = false;
+    shared.changed.wait_for(0ms);
     absorb(fact());
-    EXPECT_TRUE(shared.dirty.exchange(false));
+    EXPECT_TRUE(shared.changed.wait_for(0ms));
     absorb(fact());
-    EXPECT_FALSE(shared.dirty.load()) << "nothing changed and the connection is not watched";
+    EXPECT_FALSE(shared.changed.wait_for(0ms)) << "nothing changed and the connection is not watched";
     const ConnId shown[] = {ConnId{1}};
     shared.focus.hand_over({}, {}, shown);
     absorb(fact());
-    EXPECT_FALSE(shared.dirty.load()) << "its alarms are shown, not its traffic";
+    EXPECT_FALSE(shared.changed.wait_for(0ms)) << "its alarms are shown, not its traffic";
     shared.focus.hand_over({}, shown, {});
     absorb(fact());
-    EXPECT_TRUE(shared.dirty.load());
+    EXPECT_TRUE(shared.changed.wait_for(0ms));
 }
 
 }  // namespace

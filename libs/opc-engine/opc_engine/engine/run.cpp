@@ -2,7 +2,6 @@
 
 #include <opc_engine/engine/dispatch.hpp>
 #include <opc_engine/engine/log_target.hpp>
-#include <opc_engine/engine/repaint_notifier.hpp>
 
 #include <hvx_core/async_wait.hpp>
 #include <hvx_core/log.hpp>
@@ -46,8 +45,9 @@ asio::awaitable<void> run(hvx_core::Receiver<EngineMessage>& commands, RunInputs
     co_await asio::this_coro::throw_if_cancelled(false);
     auto executor = co_await asio::this_coro::executor;
 
-    auto notifier = spawn_task(executor, shared::repaint_notifier(inputs.shared, inputs.repaint, inputs.timing.repaint_gap),
-                               "repaint notifier", nullptr);
+    auto repaint = spawn_task(
+        executor, async::repaint_loop(inputs.shared, inputs.shared->changed, inputs.repaint, inputs.timing.repaint_gap),
+        "repaint loop", nullptr);
     {
         EngineContext ctx;
         ctx.executor = executor;
@@ -68,7 +68,7 @@ asio::awaitable<void> run(hvx_core::Receiver<EngineMessage>& commands, RunInputs
         for (const auto& t : ctx.engine_tasks)
             if (!t->finished) t->abort.abort();
     }
-    notifier->abort.abort();
+    repaint->abort.abort();
 }
 
 }  // namespace opc_engine::engine

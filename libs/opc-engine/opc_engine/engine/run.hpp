@@ -22,9 +22,10 @@ struct RunInputs {
     std::function<std::int64_t()> wall_ms;
 };
 
-// Spawns the repaint notifier, then hands each command to the dispatch, strictly one after another,
-// until Stop arrives or every sender is gone; then shuts down, discards what is still queued and
-// cancels the engine tasks and the notifier.
+// Spawns the repaint loop (hvx_core::async::repaint_loop on the shared state's change notice), then
+// hands each command to the dispatch, strictly one after another, until Stop arrives or every sender
+// is gone; then shuts down, discards what is still queued and cancels the engine tasks and the
+// repaint loop.
 asio::awaitable<void> run(hvx_core::Receiver<EngineMessage>& commands, RunInputs inputs);
 
 // Sets the shutdown signal, lets go of every connection's command sender and gives the connection

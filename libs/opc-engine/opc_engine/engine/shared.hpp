@@ -3,8 +3,9 @@
 // bench simulator's status. The window reads it once per frame under the read lock, copying what it
 // needs; the version tells it whether anything moved.
 //
-// Every writer follows one rule: write lock, version + 1, the change, unlock, dirty flag, change
-// notice. The repaint notifier turns the notices into at most one repaint per 16 ms.
+// Every writer follows one rule: write lock, version + 1, the change, unlock, change notice. The
+// engine's repaint loop (hvx_core::async::repaint_loop) turns the notices into at most one repaint
+// per 16 ms.
 #pragma once
 
 #include <opc_engine/engine/conn/cert_checks.hpp>
@@ -22,7 +23,6 @@
 
 #include <hvx_core/change_notice.hpp>
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -215,7 +215,6 @@ public:
     Shared& operator=(const Shared&) = delete;
 
     hvx_core::ChangeNotice changed;
-    std::atomic<bool> dirty{false};
 
     // The writing rule; `change` gets the state and the new version.
     template <class F>
@@ -225,7 +224,6 @@ public:
             ++state_.version;
             change(state_, state_.version);
         }
-        dirty.store(true);
         changed.notify();
     }
 
@@ -237,10 +235,7 @@ public:
         ++state_.version;
         change(state_, state_.version);
     }
-    void notify_change() {
-        dirty.store(true);
-        changed.notify();
-    }
+    void notify_change() { changed.notify(); }
 
     // Runs `look` under the read lock; readers copy what they need and let go.
     template <class F>
