@@ -31,7 +31,7 @@ TEST_F(BrowseLimitsPeer, ALimitReleasesTheOpenContinuationPointBeforeItFails) {
 
         auto pages = co_await browse({1, 1'000'000});
         UA_CO_ASSERT(!pages);
-        EXPECT_EQ(pages.error(), (stack::EngineError{"too many BrowseNext pages", stack::Bad_TooManyOperations}));
+        EXPECT_EQ(pages.error(), (stack::EngineError{"too many BrowseNext pages", ua::status::Bad_TooManyOperations}));
         auto sent = sent_.messages<BrowseNextRequest>();
         UA_CO_ASSERT(sent.size() == 2);
         EXPECT_FALSE(sent[0].release_continuation_points) << "the one page allowed";
@@ -40,7 +40,7 @@ TEST_F(BrowseLimitsPeer, ALimitReleasesTheOpenContinuationPointBeforeItFails) {
 
         auto references = co_await browse({10'000, 1'500});
         UA_CO_ASSERT(!references);
-        EXPECT_EQ(references.error(), (stack::EngineError{"too many references", stack::Bad_TooManyOperations}));
+        EXPECT_EQ(references.error(), (stack::EngineError{"too many references", ua::status::Bad_TooManyOperations}));
         sent = sent_.messages<BrowseNextRequest>();
         UA_CO_ASSERT(sent.size() == 4);
         EXPECT_FALSE(sent[2].release_continuation_points) << "1,000 gathered: below the bound";

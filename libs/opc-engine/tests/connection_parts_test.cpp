@@ -80,7 +80,7 @@ TEST(ConnectionParts, WorkingFoldersArePrivateFreshAndGoWithTheirOwner) {
     }();
     ASSERT_FALSE(refused);
     EXPECT_TRUE(refused.error().text.starts_with("cannot create the client's working folder ")) << refused.error().text;
-    EXPECT_EQ(refused.error().status, stack::Bad_ConfigurationError);
+    EXPECT_EQ(refused.error().status, ua::status::Bad_ConfigurationError);
 }
 
 TEST(ConnectionParts, ProbePortFallsBackTo4840) {

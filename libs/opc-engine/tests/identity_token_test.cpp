@@ -45,7 +45,7 @@ TEST(IdentityPreparation, PolicyAndModeGoTogether) {
                                 std::pair{SecurityPolicy::None, SecurityMode::Sign}}) {
         auto checked = check_policy_and_mode(policy, mode);
         ASSERT_FALSE(checked);
-        EXPECT_EQ(checked.error().status, Bad_SecurityPolicyRejected);
+        EXPECT_EQ(checked.error().status, ua::status::Bad_SecurityPolicyRejected);
         EXPECT_FALSE(checked.error().kind) << "the connection task classifies it";
     }
 }
@@ -96,7 +96,7 @@ TEST(IdentityPreparation, TokenPreparationPerPolicy) {
             EXPECT_EQ(need.error().kind->kind, *c.refused) << c.name;
             EXPECT_EQ(need.error().text,
                       "the password would be sent unencrypted: SecurityPolicy None and a user token policy None");
-            EXPECT_EQ(need.error().status, Bad_SecurityPolicyRejected);
+            EXPECT_EQ(need.error().status, ua::status::Bad_SecurityPolicyRejected);
             continue;
         }
         ASSERT_TRUE(need) << c.name << ": " << need.error().text;
@@ -148,7 +148,7 @@ TEST(IdentityPreparation, CertificateLoginWithAnUnreadableCertificateFailsBefore
     std::filesystem::remove_all(dir);
     ASSERT_TRUE(result && !*result);
     EXPECT_EQ(result->error().kind->kind, FailureKind::UserCertificateUnusable);
-    EXPECT_EQ(result->error().status, Bad_IdentityTokenInvalid);
+    EXPECT_EQ(result->error().status, ua::status::Bad_IdentityTokenInvalid);
     EXPECT_TRUE(result->error().text.starts_with((dir / "user.crt").string() + ": ")) << result->error().text;
 }
 

@@ -6,7 +6,7 @@
 #include <opc_engine/sim/alarms.hpp>
 
 #include <ua/server/service_config.hpp>
-#include <ua/wire/subscription_status.hpp>
+#include <ua/wire/error.hpp>
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "bench_session.hpp"
 
 #include <ua/server/service_config.hpp>
-#include <ua/wire/subscription_status.hpp>
+#include <ua/wire/error.hpp>
 
 #include <gtest/gtest.h>
 

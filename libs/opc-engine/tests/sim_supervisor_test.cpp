@@ -90,7 +90,7 @@ TEST(SimSupervisor, AValueFaultTakesEffectWithoutARestart) {
         EXPECT_TRUE(sim.control->switch_fault(Fault::SensorFailure, true, sim_test::wall_ms));
         while (sim.status().applied < sim.control->switch_count.load()) (void)co_await hvx_core::async::sleep_for(std::chrono::milliseconds(5));
         auto after = co_await read_one(*session, "Filtration.F201.Turbidity");
-        EXPECT_TRUE(after && after->status == status_code::Bad_SensorFailure);
+        EXPECT_TRUE(after && after->status == ua::status::Bad_SensorFailure);
         EXPECT_EQ(sim.server_address(), address) << "the same server";
         co_await session->disconnect();
     });

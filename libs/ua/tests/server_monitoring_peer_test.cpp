@@ -9,7 +9,7 @@
 
 #include <ua/server/service_set.hpp>
 #include <ua/server/service_config.hpp>
-#include <ua/wire/subscription_status.hpp>
+#include <ua/wire/error.hpp>
 
 #include <nlohmann/json.hpp>
 

@@ -10,7 +10,7 @@
 #include <ua/server/service_set.hpp>
 #include <ua/wire/numeric_range.hpp>
 #include <ua/server/service_config.hpp>
-#include <ua/wire/subscription_status.hpp>
+#include <ua/wire/error.hpp>
 
 #include <asio/steady_timer.hpp>
 

@@ -8,7 +8,7 @@
 #include <ua/server/subscription_engine.hpp>
 #include <ua/wire/numeric_range.hpp>
 #include <ua/server/service_config.hpp>
-#include <ua/wire/subscription_status.hpp>
+#include <ua/wire/error.hpp>
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <ua/server/namespace_zero.hpp>
 #include <ua/server/subscription_engine.hpp>
 #include <ua/server/service_config.hpp>
-#include <ua/wire/subscription_status.hpp>
+#include <ua/wire/error.hpp>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include <opc_engine/sim/values.hpp>
 
 #include <ua/server/service_config.hpp>
-#include <ua/wire/subscription_status.hpp>
+#include <ua/wire/error.hpp>
 
 #include <fmt/format.h>
 

@@ -201,7 +201,7 @@ std::vector<Signal> build_signals(std::uint16_t ns) {
         } else {
             // The turbidity meter of F202 has failed.
             auto& failed = add_signal(t, ns, eq, false, "Turbidity", 100, T::Double, gen::Fixed{0}, ntu, "");
-            failed.status = status_code::Bad_SensorFailure;
+            failed.status = ua::status::Bad_SensorFailure;
         }
         add_signal(t, ns, eq, false, "BackwashActive", 100, T::Boolean, gen::BackwashActive{filter}, {}, "");
         add_signal(t, ns, eq, false, "RunHours", 1000, T::UInt32,
@@ -224,7 +224,7 @@ std::vector<Signal> build_signals(std::uint16_t ns) {
     auto& pressure =
         add_signal(t, ns, "Devices.RTU7", false, "OutletPressure", 100, T::Double, gen::Fixed{3.42}, bar, "");
     for (Signal* s : {&flow, &pressure}) {
-        s->status = status_code::Uncertain_LastUsableValue;
+        s->status = ua::status::Uncertain_LastUsableValue;
         s->initial_age_ms = station_age;
     }
     add_signal(t, ns, "Devices.RTU7", false, "Online", 1000, T::Boolean, gen::Fixed{0}, {}, "");

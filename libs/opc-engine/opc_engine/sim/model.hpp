@@ -4,6 +4,7 @@
 // comes from the node's id and the millisecond, so a time always gives the same value.
 #pragma once
 
+#include <opc_core/codec/text/status_codes.hpp>
 #include <opc_core/value.hpp>
 
 #include <array>
@@ -63,12 +64,6 @@ struct EnumEntry {
     std::string text;
 };
 
-namespace status_code {
-inline constexpr std::uint32_t Good = 0;
-inline constexpr std::uint32_t Bad_SensorFailure = 0x808C0000;
-inline constexpr std::uint32_t Uncertain_LastUsableValue = 0x40900000;
-}  // namespace status_code
-
 struct Signal {
     std::optional<std::pair<double, double>> write_range;  // clamps client writes
     SignalGenerator generator;
@@ -83,7 +78,7 @@ struct Signal {
     std::int64_t source_lag_ms = 0;   // the source clock lies this far behind
     std::int64_t initial_age_ms = 0;  // age of the first value of a signal that is never pushed
     std::int64_t push_interval_ms = 0;  // 0: never pushed by the tick
-    std::uint32_t status = status_code::Good;
+    std::uint32_t status = opc_core::status_codes::Good;
     bool in_folder = false;  // below a folder (Organizes) rather than an equipment object
     bool historizing = false;
     bool writable = false;

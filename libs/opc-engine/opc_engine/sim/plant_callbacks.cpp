@@ -19,8 +19,6 @@ using ua::wire::CallMethodResult;
 
 namespace {
 
-constexpr std::uint32_t Good_Clamped = 0x00300000;
-constexpr std::uint32_t Bad_OutOfRange = 0x803C0000;
 constexpr std::uint16_t min_backwash_s = 120, max_backwash_s = 900;
 
 // A whole number of any integer type, or a float that rounds to one; none for other types.
@@ -99,7 +97,7 @@ std::vector<std::uint32_t> PlantNodes::write(const ua::server::RequestContext& c
         const double* written = std::get_if<double>(scalar);
         // An infinite setpoint is as meaningless to the drive as NaN.
         if (!written || !std::isfinite(*written)) {
-            out.push_back(Bad_OutOfRange);
+            out.push_back(ua::status::Bad_OutOfRange);
             continue;
         }
         double kept = *written;
@@ -111,7 +109,7 @@ std::vector<std::uint32_t> PlantNodes::write(const ua::server::RequestContext& c
         value.source_timestamp = datetime_ticks(now - s->source_lag_ms);
         value.server_timestamp = datetime_ticks(now);
         stored.emplace_back(item.node_id, std::move(value));
-        out.push_back(kept != *written ? Good_Clamped : ua::status::Good);
+        out.push_back(kept != *written ? ua::status::Good_Clamped : ua::status::Good);
     }
     // The setpoints are not subject to the fault effects.
     store_values(space, stored);
@@ -159,7 +157,7 @@ CallMethodResult PlantNodes::call_one(const ua::wire::CallMethodRequest& item, s
     std::vector<std::uint32_t> results{ua::status::Good, ua::status::Good};
     const auto duration = to_uint16(inputs[0]);
     if (!duration) results[0] = ua::status::Bad_TypeMismatch;
-    else if (*duration < min_backwash_s || *duration > max_backwash_s) results[0] = Bad_OutOfRange;
+    else if (*duration < min_backwash_s || *duration > max_backwash_s) results[0] = ua::status::Bad_OutOfRange;
     if (!to_boolean(inputs[1])) results[1] = ua::status::Bad_TypeMismatch;
     if (results[0] != ua::status::Good || results[1] != ua::status::Good)
         return call_result(ua::status::Bad_InvalidArgument, results);

@@ -99,7 +99,7 @@ void apply_fault_effects(const PlantModel& model, std::vector<Update>& updates) 
     for (auto& [node, value] : updates) {
         const Signal* s = model.signal(node);
         if (!s) continue;
-        if (sensor_failure && s->path == "Filtration.F201.Turbidity") value.status = status_code::Bad_SensorFailure;
+        if (sensor_failure && s->path == "Filtration.F201.Turbidity") value.status = ua::status::Bad_SensorFailure;
         if (frozen) {
             const std::int64_t freeze = datetime_ticks(freeze_ms - s->source_lag_ms);
             value.source_timestamp = value.source_timestamp ? std::min(*value.source_timestamp, freeze) : freeze;

@@ -40,7 +40,7 @@ asio::awaitable<Adapted<std::vector<ua::wire::ReferenceDescription>>> browse_all
     if (!first) co_return std::unexpected(stack_failure(first.error()));
     auto* response = std::get_if<ua::wire::BrowseResponse>(&*first);
     if (!response || response->results.empty())
-        co_return std::unexpected(EngineError{"Browse returned no result", Bad_UnknownResponse});
+        co_return std::unexpected(EngineError{"Browse returned no result", ua::status::Bad_UnknownResponse});
     auto& result = response->results.front();
     if (is_bad(result.status_code)) co_return std::unexpected(EngineError{"Browse failed for the node", result.status_code});
     std::vector<ua::wire::ReferenceDescription> gathered = std::move(result.references);
@@ -56,7 +56,7 @@ asio::awaitable<Adapted<std::vector<ua::wire::ReferenceDescription>>> browse_all
             release.release_continuation_points = true;
             release.continuation_points.push_back(std::move(point));
             (void)co_await session.request(std::move(release));
-            co_return std::unexpected(EngineError{limit, Bad_TooManyOperations});
+            co_return std::unexpected(EngineError{limit, ua::status::Bad_TooManyOperations});
         }
         ua::wire::BrowseNextRequest next;
         next.continuation_points.push_back(std::move(point));
@@ -65,7 +65,7 @@ asio::awaitable<Adapted<std::vector<ua::wire::ReferenceDescription>>> browse_all
         if (!answer) co_return std::unexpected(stack_failure(answer.error()));
         auto* page = std::get_if<ua::wire::BrowseNextResponse>(&*answer);
         if (!page || page->results.empty())
-            co_return std::unexpected(EngineError{"BrowseNext returned no result", Bad_UnknownResponse});
+            co_return std::unexpected(EngineError{"BrowseNext returned no result", ua::status::Bad_UnknownResponse});
         auto& more = page->results.front();
         if (is_bad(more.status_code)) co_return std::unexpected(EngineError{"BrowseNext failed", more.status_code});
         std::move(more.references.begin(), more.references.end(), std::back_inserter(gathered));

@@ -15,7 +15,6 @@
 
 namespace opc_engine::stack {
 
-inline constexpr std::uint32_t Bad_TooManyOperations = 0x80100000;
 inline constexpr std::uint32_t references_per_page = 1'000;
 
 struct BrowseLimits {

@@ -52,7 +52,7 @@ ua::client::SessionOptions client_settings(const pki::ClientIdentity& identity, 
 }
 
 SetupFailure config_error(const std::vector<std::string>& findings) {
-    return {fmt::format("invalid client configuration: {}", fmt::join(findings, "; ")), Bad_ConfigurationError,
+    return {fmt::format("invalid client configuration: {}", fmt::join(findings, "; ")), ua::status::Bad_ConfigurationError,
             std::nullopt};
 }
 
@@ -78,13 +78,13 @@ SetupResult<std::shared_ptr<WorkingFolder>> WorkingFolder::make() {
     std::string why;
     if (!make_private_folder(path, why))
         return std::unexpected(SetupFailure{
-            fmt::format("cannot create the client's working folder {}: {}", path.string(), why), Bad_ConfigurationError, {}});
+            fmt::format("cannot create the client's working folder {}: {}", path.string(), why), ua::status::Bad_ConfigurationError, {}});
     std::shared_ptr<WorkingFolder> folder(new WorkingFolder(path));
     for (const char* leaf : {"trusted", "rejected"})
         if (!make_private_folder(path / leaf, why))
             return std::unexpected(SetupFailure{
                 fmt::format("cannot create the client's working folder {}: {}", path.string(), why),
-                Bad_ConfigurationError, {}});
+                ua::status::Bad_ConfigurationError, {}});
     return folder;
 }
 
@@ -113,11 +113,11 @@ asio::awaitable<SetupResult<std::vector<ua::wire::EndpointDescription>>> fetch_e
         co_return answer;
     };
     auto raced = co_await (ask(executor, url, options) || deadline.async_wait(hvx_core::async::nothrow));
-    if (raced.index() == 1) co_return std::unexpected(SetupFailure{timeout_text, Bad_Timeout, {}});
+    if (raced.index() == 1) co_return std::unexpected(SetupFailure{timeout_text, ua::status::Bad_Timeout, {}});
     auto& answer = std::get<0>(raced);
     if (!answer) {
-        if (answer.error().status == Bad_Timeout)
-            co_return std::unexpected(SetupFailure{timeout_text, Bad_Timeout, {}});
+        if (answer.error().status == ua::status::Bad_Timeout)
+            co_return std::unexpected(SetupFailure{timeout_text, ua::status::Bad_Timeout, {}});
         co_return std::unexpected(SetupFailure{answer.error().text, answer.error().status, {}});
     }
     co_return std::move(answer->endpoints);

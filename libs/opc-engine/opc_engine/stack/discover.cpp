@@ -79,7 +79,7 @@ asio::awaitable<void> discover_endpoints(engine::EndpointsStart start) {
             failure = std::move(folder.error());
         }
     }
-    const std::uint32_t status = failure.status.value_or(unexpected_error_status);
+    const std::uint32_t status = failure.status.value_or(ua::status::Bad_UnexpectedError);
     FailureContext context;
     context.own_thumbprint = start.own_thumbprint;
     engine::shared::EndpointsFailed failed{classify_failure(status, failure.text, context), status};

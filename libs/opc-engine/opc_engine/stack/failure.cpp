@@ -1,6 +1,7 @@
 #include <opc_engine/stack/failure.hpp>
 
 #include <opc_core/codec/text/status.hpp>
+#include <ua/wire/error.hpp>
 
 #include <fmt/format.h>
 
@@ -28,33 +29,33 @@ enum class Class {
 };
 
 constexpr std::array<std::pair<std::uint32_t, Class>, 27> class_table{{
-    {0x80050000, Class::ChannelBroke},       // Bad_CommunicationError
-    {0x800A0000, Class::Unreachable},        // Bad_Timeout
-    {0x800D0000, Class::ChannelBroke},       // Bad_ServerNotConnected
-    {0x800E0000, Class::Unreachable},        // Bad_ServerHalted
-    {0x80120000, Class::CertificateRefused}, // Bad_CertificateInvalid
-    {0x80130000, Class::Untrusted},          // Bad_SecurityChecksFailed
-    {0x80140000, Class::TimeInvalid},        // Bad_CertificateTimeInvalid
-    {0x80150000, Class::TimeInvalid},        // Bad_CertificateIssuerTimeInvalid
-    {0x80160000, Class::CertificateRefused}, // Bad_CertificateHostNameInvalid
-    {0x80170000, Class::UriInvalid},         // Bad_CertificateUriInvalid
-    {0x80180000, Class::CertificateRefused}, // Bad_CertificateUseNotAllowed
-    {0x801A0000, Class::Untrusted},          // Bad_CertificateUntrusted
-    {0x801F0000, Class::LoginRefused},       // Bad_UserAccessDenied
-    {0x80200000, Class::LoginRefused},       // Bad_IdentityTokenInvalid
-    {0x80210000, Class::LoginRefused},       // Bad_IdentityTokenRejected
-    {0x80230000, Class::Timestamp},          // Bad_InvalidTimestamp
-    {0x80310000, Class::Unreachable},        // Bad_NoCommunication
-    {0x80550000, Class::PolicyRejected},     // Bad_SecurityPolicyRejected
-    {0x80560000, Class::TooManySessions},    // Bad_TooManySessions
-    {0x80570000, Class::UserSignature},      // Bad_UserSignatureInvalid
-    {0x807D0000, Class::Unreachable},        // Bad_TcpServerTooBusy
-    {0x80830000, Class::UrlInvalid},         // Bad_TcpEndpointUrlInvalid
-    {0x80850000, Class::Unreachable},        // Bad_RequestTimeout
-    {0x80860000, Class::ChannelBroke},       // Bad_SecureChannelClosed
-    {0x808A0000, Class::ChannelBroke},       // Bad_NotConnected
-    {0x80AC0000, Class::Unreachable},        // Bad_ConnectionRejected
-    {0x80AE0000, Class::ChannelBroke},       // Bad_ConnectionClosed
+    {ua::status::Bad_CommunicationError, Class::ChannelBroke},
+    {ua::status::Bad_Timeout, Class::Unreachable},
+    {ua::status::Bad_ServerNotConnected, Class::ChannelBroke},
+    {ua::status::Bad_ServerHalted, Class::Unreachable},
+    {ua::status::Bad_CertificateInvalid, Class::CertificateRefused},
+    {ua::status::Bad_SecurityChecksFailed, Class::Untrusted},
+    {ua::status::Bad_CertificateTimeInvalid, Class::TimeInvalid},
+    {ua::status::Bad_CertificateIssuerTimeInvalid, Class::TimeInvalid},
+    {ua::status::Bad_CertificateHostNameInvalid, Class::CertificateRefused},
+    {ua::status::Bad_CertificateUriInvalid, Class::UriInvalid},
+    {ua::status::Bad_CertificateUseNotAllowed, Class::CertificateRefused},
+    {ua::status::Bad_CertificateUntrusted, Class::Untrusted},
+    {ua::status::Bad_UserAccessDenied, Class::LoginRefused},
+    {ua::status::Bad_IdentityTokenInvalid, Class::LoginRefused},
+    {ua::status::Bad_IdentityTokenRejected, Class::LoginRefused},
+    {ua::status::Bad_InvalidTimestamp, Class::Timestamp},
+    {ua::status::Bad_NoCommunication, Class::Unreachable},
+    {ua::status::Bad_SecurityPolicyRejected, Class::PolicyRejected},
+    {ua::status::Bad_TooManySessions, Class::TooManySessions},
+    {ua::status::Bad_UserSignatureInvalid, Class::UserSignature},
+    {ua::status::Bad_TcpServerTooBusy, Class::Unreachable},
+    {ua::status::Bad_TcpEndpointUrlInvalid, Class::UrlInvalid},
+    {ua::status::Bad_RequestTimeout, Class::Unreachable},
+    {ua::status::Bad_SecureChannelClosed, Class::ChannelBroke},
+    {ua::status::Bad_NotConnected, Class::ChannelBroke},
+    {ua::status::Bad_ConnectionRejected, Class::Unreachable},
+    {ua::status::Bad_ConnectionClosed, Class::ChannelBroke},
 }};
 
 Class class_of(std::uint32_t status) {

@@ -48,8 +48,6 @@ struct FailureContext {
     bool rejected_nonempty = false; // the working folder's "rejected" holds a certificate
 };
 
-inline constexpr std::uint32_t unexpected_error_status = 0x80010000;  // Bad_UnexpectedError, for "no status"
-
 // The status code's name ("Bad_Timeout"), then ": " and `detail` unless it is empty.
 std::string failure_detail(std::uint32_t status, const std::string& detail);
 

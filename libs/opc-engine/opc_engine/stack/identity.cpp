@@ -46,7 +46,7 @@ SetupResult<void> check_policy_and_mode(SecurityPolicy policy, SecurityMode mode
     if (none == (mode == SecurityMode::None)) return {};
     return std::unexpected(SetupFailure{
         "SecurityPolicy None goes with MessageSecurityMode None, and any other policy with Sign or SignAndEncrypt",
-        Bad_SecurityPolicyRejected, std::nullopt});
+        ua::status::Bad_SecurityPolicyRejected, std::nullopt});
 }
 
 IdentityKind identity_kind(const UserIdentity& identity) {
@@ -64,7 +64,7 @@ asio::awaitable<SetupResult<ua::client::UserIdentity>> prepare_identity(UserIden
     auto certificate = ua::pki::Certificate::read_file(login.cert_path);
     if (!certificate) {
         std::string text = fmt::format("{}: {}", login.cert_path, certificate.error().text);
-        co_return std::unexpected(classified(text, Bad_IdentityTokenInvalid, FailureKind::UserCertificateUnusable, text));
+        co_return std::unexpected(classified(text, ua::status::Bad_IdentityTokenInvalid, FailureKind::UserCertificateUnusable, text));
     }
     std::optional<std::string> passphrase;
     if (!login.passphrase.empty()) passphrase = login.passphrase;
@@ -82,7 +82,7 @@ SetupResult<std::optional<CertificateNeed>> server_certificate_needed(
     bool secured, IdentityKind identity) {
     if (identity == IdentityKind::UserName && password_in_clear(chosen, secured))
         return std::unexpected(
-            classified(clear_password_text, Bad_SecurityPolicyRejected, FailureKind::PasswordWouldTravelUnencrypted));
+            classified(clear_password_text, ua::status::Bad_SecurityPolicyRejected, FailureKind::PasswordWouldTravelUnencrypted));
     if (!secured && identity == IdentityKind::Anonymous) return std::optional<CertificateNeed>{};
 
     const ua::wire::EndpointDescription* provider = has_certificate(chosen) ? &chosen : nullptr;
@@ -94,7 +94,7 @@ SetupResult<std::optional<CertificateNeed>> server_certificate_needed(
     }
     if (!provider)
         return std::unexpected(
-            classified(no_certificate_text, Bad_CertificateInvalid, FailureKind::NoServerCertificateForPassword));
+            classified(no_certificate_text, ua::status::Bad_CertificateInvalid, FailureKind::NoServerCertificateForPassword));
 
     CertificateNeed need;
     need.certificate = *provider->server_certificate;

@@ -34,14 +34,14 @@ asio::awaitable<void> try_connect(std::string host, std::uint16_t port, std::chr
 
 SetupResult<void> hand_over_certificate(const SetupRecord& record) {
     const auto& bytes = record.endpoint.server_certificate;
-    if (!bytes || bytes->empty()) return std::unexpected(failure("Cannot make certificate from null bytestring", Bad_CertificateInvalid));
+    if (!bytes || bytes->empty()) return std::unexpected(failure("Cannot make certificate from null bytestring", ua::status::Bad_CertificateInvalid));
     auto certificate = ua::pki::Certificate::from_der(ua::pki::leaf_of(*bytes));
-    if (!certificate) return std::unexpected(failure(certificate.error().text, Bad_CertificateInvalid));
+    if (!certificate) return std::unexpected(failure(certificate.error().text, ua::status::Bad_CertificateInvalid));
     if (certificate->der().empty())
-        return std::unexpected(failure("the server certificate cannot be re-encoded", Bad_CertificateInvalid));
+        return std::unexpected(failure("the server certificate cannot be re-encoded", ua::status::Bad_CertificateInvalid));
     const auto path = record.folder->path() / "trusted" / ua::pki::certificate_file_name(*certificate);
     auto written = hvx_core::write_atomic(path, std::as_bytes(std::span(certificate->der())));
-    if (!written) return std::unexpected(failure(fmt::format("cannot write {}: {}", path.string(), written.error()), Bad_ConfigurationError));
+    if (!written) return std::unexpected(failure(fmt::format("cannot write {}: {}", path.string(), written.error()), ua::status::Bad_ConfigurationError));
     return {};
 }
 
@@ -64,7 +64,7 @@ asio::awaitable<SetupResult<void>> probe(std::string host, std::uint16_t port, s
     auto raced = co_await (try_connect(host, port, deadline.expiry()) || deadline.async_wait(hvx_core::async::nothrow));
     if (raced.index() == 1)
         co_return std::unexpected(
-            failure(fmt::format("{}:{} did not answer within {} s", host, port, (timeout_ms + 999) / 1000), Bad_Timeout));
+            failure(fmt::format("{}:{} did not answer within {} s", host, port, (timeout_ms + 999) / 1000), ua::status::Bad_Timeout));
     co_return SetupResult<void>{};
 }
 
@@ -96,7 +96,7 @@ asio::awaitable<SetupResult<std::shared_ptr<ClientSession>>> open_session(SetupR
 
     if (!parts || parts->scheme != "opc.tcp")
         co_return std::unexpected(
-            failure(fmt::format("Endpoint url {} is not a valid / supported url", url), Bad_TcpEndpointUrlInvalid));
+            failure(fmt::format("Endpoint url {} is not a valid / supported url", url), ua::status::Bad_TcpEndpointUrlInvalid));
     options.url = url;
     options.endpoint = std::move(record.endpoint);
     options.user = std::move(record.user);

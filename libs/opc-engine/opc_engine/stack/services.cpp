@@ -18,7 +18,7 @@ Adapted<Response> response_of(ua::Outcome<Message> answer) {
     if (!answer) return std::unexpected(stack_failure(answer.error()));
     auto* response = std::get_if<Response>(&*answer);
     if (!response)
-        return std::unexpected(EngineError{fmt::format("the answer is not a {}", Response::type_name), Bad_UnknownResponse});
+        return std::unexpected(EngineError{fmt::format("the answer is not a {}", Response::type_name), ua::status::Bad_UnknownResponse});
     return std::move(*response);
 }
 
@@ -61,7 +61,7 @@ asio::awaitable<Adapted<std::vector<opc_core::DataValue>>> read_values(ua::clien
         if (!response) co_return std::unexpected(std::move(response.error()));
         if (response->results.size() != end - start)
             co_return std::unexpected(
-                EngineError{"Read returned a different number of results than nodes", Bad_UnknownResponse});
+                EngineError{"Read returned a different number of results than nodes", ua::status::Bad_UnknownResponse});
         for (const auto& value : response->results) out.push_back(from_stack_data_value(value));
     }
     co_return out;
@@ -77,7 +77,7 @@ asio::awaitable<Adapted<opc_core::DataValue>> read_value(ua::client::Session& se
     request.nodes_to_read.push_back({std::move(node), 13, range_field(*range), {}});
     auto response = response_of<ua::wire::ReadResponse>(co_await session.request(std::move(request)));
     if (!response) co_return std::unexpected(std::move(response.error()));
-    if (response->results.empty()) co_return std::unexpected(EngineError{"Read returned no result", Bad_UnknownResponse});
+    if (response->results.empty()) co_return std::unexpected(EngineError{"Read returned no result", ua::status::Bad_UnknownResponse});
     co_return from_stack_data_value(response->results.back());
 }
 
@@ -96,7 +96,7 @@ asio::awaitable<Adapted<std::uint32_t>> write_value(ua::client::Session& session
     request.nodes_to_write.push_back(std::move(entry));
     auto response = response_of<ua::wire::WriteResponse>(co_await session.request(std::move(request)));
     if (!response) co_return std::unexpected(std::move(response.error()));
-    if (response->results.empty()) co_return std::unexpected(EngineError{"Write returned no result", Bad_UnknownResponse});
+    if (response->results.empty()) co_return std::unexpected(EngineError{"Write returned no result", ua::status::Bad_UnknownResponse});
     co_return response->results.front();
 }
 
@@ -113,7 +113,7 @@ asio::awaitable<Adapted<CallOutcome>> call_method(ua::client::Session& session, 
     request.methods_to_call.push_back(std::move(call));
     auto response = response_of<ua::wire::CallResponse>(co_await session.request(std::move(request)));
     if (!response) co_return std::unexpected(std::move(response.error()));
-    if (response->results.empty()) co_return std::unexpected(EngineError{"Call returned no result", Bad_UnknownResponse});
+    if (response->results.empty()) co_return std::unexpected(EngineError{"Call returned no result", ua::status::Bad_UnknownResponse});
     auto& result = response->results.front();
     CallOutcome out{result.status_code, std::move(result.input_argument_results), {}};
     out.outputs.reserve(result.output_arguments.size());
@@ -195,7 +195,7 @@ asio::awaitable<Adapted<HistoryChunk>> history_read(ua::client::Session& session
     auto response = response_of<ua::wire::HistoryReadResponse>(co_await session.request(std::move(request)));
     if (!response) co_return std::unexpected(std::move(response.error()));
     if (response->results.empty())
-        co_return std::unexpected(EngineError{"HistoryRead returned no result", Bad_UnknownResponse});
+        co_return std::unexpected(EngineError{"HistoryRead returned no result", ua::status::Bad_UnknownResponse});
     const auto& result = response->results.front();
     HistoryChunk chunk;
     // What a refusal sends along, and the values of a page given back, need not be readable.

@@ -19,8 +19,6 @@
 
 namespace opc_engine::stack {
 
-inline constexpr std::uint32_t Bad_UnknownResponse = 0x80090000;
-inline constexpr std::uint32_t Bad_UnexpectedError = 0x80010000;
 inline constexpr std::size_t read_batch = 500;
 
 // A failed service call: the stack's text ("{status}: {description}") and its status.

@@ -14,7 +14,7 @@ using Events = hvx_core::Sender<SessionEvent>;
 
 void fail(const Events& out, const SetupFailure& failure) {
     if (failure.kind)
-        out.send(event::FailedClassified{failure.text, failure.status.value_or(unexpected_error_status), *failure.kind});
+        out.send(event::FailedClassified{failure.text, failure.status.value_or(ua::status::Bad_UnexpectedError), *failure.kind});
     else
         out.send(event::Failed{failure.text, failure.status});
 }
@@ -95,7 +95,7 @@ asio::awaitable<SetupResult<EndpointChoice>> fetch_endpoint_choice(pki::ClientId
     const auto* chosen = choose_endpoint(*endpoints, profile.policy, profile.mode, profile.endpoint_url);
     if (!chosen)
         co_return std::unexpected(
-            SetupFailure{no_endpoint_text(*endpoints, profile.policy, profile.mode), Bad_SecurityPolicyRejected, {}});
+            SetupFailure{no_endpoint_text(*endpoints, profile.policy, profile.mode), ua::status::Bad_SecurityPolicyRejected, {}});
     const bool secured = profile.policy != SecurityPolicy::None;
     auto need = server_certificate_needed(*endpoints, *chosen, secured, identity_kind(profile.identity));
     if (!need) co_return std::unexpected(std::move(need.error()));

@@ -11,14 +11,6 @@
 
 namespace opc_engine::stack {
 
-inline constexpr std::uint32_t Bad_ConfigurationError = 0x80890000;
-inline constexpr std::uint32_t Bad_Timeout = 0x800A0000;
-inline constexpr std::uint32_t Bad_SecurityPolicyRejected = 0x80550000;
-inline constexpr std::uint32_t Bad_CertificateInvalid = 0x80120000;
-inline constexpr std::uint32_t Bad_CertificateUntrusted = 0x801A0000;
-inline constexpr std::uint32_t Bad_IdentityTokenInvalid = 0x80200000;
-inline constexpr std::uint32_t Bad_TcpEndpointUrlInvalid = 0x80830000;
-
 struct SetupFailure {
     std::string text;
     std::optional<std::uint32_t> status;

@@ -53,7 +53,7 @@ Adapted<opc_core::Variant> to_stack_variant(const opc_core::Variant& variant) {
     if (!sendable(variant.index()))
         return std::unexpected(EngineError{
             fmt::format("the engine cannot send a {} value", opc_core::codec::text::variant_type_name(variant)),
-            Bad_NotSupported});
+            ua::status::Bad_NotSupported});
     return variant;
 }
 
@@ -77,9 +77,9 @@ Adapted<opc_core::Value> to_stack_value(const opc_core::Value& value) {
     if (array.dimensions) {
         std::uint64_t product = array.dimensions->empty() ? 0 : 1;
         for (std::int32_t d : *array.dimensions) product *= d < 0 ? 0u : static_cast<std::uint32_t>(d);
-        if (product != elements.size()) return std::unexpected(EngineError{length_mismatch, Bad_InvalidArgument});
+        if (product != elements.size()) return std::unexpected(EngineError{length_mismatch, ua::status::Bad_InvalidArgument});
     }
-    if (!all_of_type(elements, array.element_type)) return std::unexpected(EngineError{type_mismatch, Bad_InvalidArgument});
+    if (!all_of_type(elements, array.element_type)) return std::unexpected(EngineError{type_mismatch, ua::status::Bad_InvalidArgument});
     opc_core::VariantArray sent{array.element_type, std::move(elements), std::nullopt};
     if (array.dimensions) {
         sent.dimensions.emplace();

@@ -17,9 +17,6 @@ using engine::shared::EngineError;
 template <class T>
 using Adapted = std::expected<T, EngineError>;
 
-inline constexpr std::uint32_t Bad_NotSupported = 0x803D0000;
-inline constexpr std::uint32_t Bad_InvalidArgument = 0x80AB0000;
-
 // One scalar as it is sent: the built-in types except ExpandedNodeId, ExtensionObject,
 // DataValue, Variant and DiagnosticInfo, which fail with "the engine cannot send a {type} value"
 // (Bad_NotSupported), as do a structure (by its type name) and a nested array ("array").

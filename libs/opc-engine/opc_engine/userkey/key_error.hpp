@@ -3,6 +3,8 @@
 
 #include <opc_engine/stack/failure.hpp>
 
+#include <opc_core/codec/text/status_codes.hpp>
+
 #include <cstdint>
 #include <string>
 
@@ -26,12 +28,10 @@ struct KeyError {
     friend bool operator==(const KeyError&, const KeyError&) = default;
 };
 
-inline constexpr std::uint32_t Bad_IdentityTokenInvalid = 0x80200000;
-
 // How the session set-up fails over a key that cannot be used.
 struct KeyConnectFailure {
     std::string text;
-    std::uint32_t status = Bad_IdentityTokenInvalid;
+    std::uint32_t status = opc_core::status_codes::Bad_IdentityTokenInvalid;
     stack::ConnectFailure failure;
 };
 

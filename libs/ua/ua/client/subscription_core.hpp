@@ -4,7 +4,7 @@
 #pragma once
 
 #include <ua/client/subscription.hpp>
-#include <ua/wire/subscription_status.hpp>
+#include <ua/wire/error.hpp>
 
 #include <asio/steady_timer.hpp>
 

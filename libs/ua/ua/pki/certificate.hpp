@@ -16,14 +16,6 @@
 
 struct x509_st;
 
-namespace ua::status {
-inline constexpr std::uint32_t Bad_CertificateInvalid = 0x80120000;
-inline constexpr std::uint32_t Bad_CertificateTimeInvalid = 0x80140000;
-inline constexpr std::uint32_t Bad_CertificateUriInvalid = 0x80170000;
-inline constexpr std::uint32_t Bad_CertificateUntrusted = 0x801A0000;
-inline constexpr std::uint32_t Bad_CertificateRevoked = 0x801D0000;
-}  // namespace ua::status
-
 namespace ua::pki {
 
 using sec::Bytes;

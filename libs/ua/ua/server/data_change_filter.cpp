@@ -1,6 +1,6 @@
 #include <ua/server/data_change_filter.hpp>
 
-#include <ua/wire/subscription_status.hpp>
+#include <ua/wire/error.hpp>
 
 #include <cmath>
 #include <type_traits>

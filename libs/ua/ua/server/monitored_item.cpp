@@ -3,7 +3,7 @@
 #include <ua/wire/numeric_range.hpp>
 #include <ua/server/service_ops.hpp>
 #include <ua/server/service_config.hpp>
-#include <ua/wire/subscription_status.hpp>
+#include <ua/wire/error.hpp>
 
 #include <cmath>
 #include <iterator>

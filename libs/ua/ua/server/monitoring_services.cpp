@@ -5,7 +5,7 @@
 
 #include <ua/sec/crypto.hpp>
 #include <ua/server/service_config.hpp>
-#include <ua/wire/subscription_status.hpp>
+#include <ua/wire/error.hpp>
 
 #include <shared_mutex>
 

@@ -11,41 +11,6 @@
 #include <string>
 #include <vector>
 
-namespace ua::status {
-inline constexpr std::uint32_t Bad_NothingToDo = 0x800F0000;
-inline constexpr std::uint32_t Bad_TooManyOperations = 0x80100000;
-inline constexpr std::uint32_t Bad_UserAccessDenied = 0x801F0000;
-inline constexpr std::uint32_t Bad_NonceInvalid = 0x80240000;
-inline constexpr std::uint32_t Bad_TimestampsToReturnInvalid = 0x802B0000;
-inline constexpr std::uint32_t Bad_NodeIdInvalid = 0x80330000;
-inline constexpr std::uint32_t Bad_NodeIdUnknown = 0x80340000;
-inline constexpr std::uint32_t Bad_AttributeIdInvalid = 0x80350000;
-inline constexpr std::uint32_t Bad_DataEncodingInvalid = 0x80380000;
-inline constexpr std::uint32_t Bad_DataEncodingUnsupported = 0x80390000;
-inline constexpr std::uint32_t Bad_NotReadable = 0x803A0000;
-inline constexpr std::uint32_t Bad_NotWritable = 0x803B0000;
-inline constexpr std::uint32_t Bad_NotImplemented = 0x80400000;
-inline constexpr std::uint32_t Bad_ContinuationPointInvalid = 0x804A0000;
-inline constexpr std::uint32_t Bad_NoContinuationPoints = 0x804B0000;
-inline constexpr std::uint32_t Bad_ReferenceTypeIdInvalid = 0x804C0000;
-inline constexpr std::uint32_t Bad_BrowseDirectionInvalid = 0x804D0000;
-inline constexpr std::uint32_t Bad_TooManySessions = 0x80560000;
-inline constexpr std::uint32_t Bad_UserSignatureInvalid = 0x80570000;
-inline constexpr std::uint32_t Bad_ApplicationSignatureInvalid = 0x80580000;
-inline constexpr std::uint32_t Bad_BrowseNameInvalid = 0x80600000;
-inline constexpr std::uint32_t Bad_ViewIdUnknown = 0x806B0000;
-inline constexpr std::uint32_t Bad_NoMatch = 0x806F0000;
-inline constexpr std::uint32_t Bad_MaxAgeInvalid = 0x80700000;
-inline constexpr std::uint32_t Bad_HistoryOperationUnsupported = 0x80720000;
-inline constexpr std::uint32_t Bad_WriteNotSupported = 0x80730000;
-inline constexpr std::uint32_t Bad_TypeMismatch = 0x80740000;
-inline constexpr std::uint32_t Bad_MethodInvalid = 0x80750000;
-inline constexpr std::uint32_t Bad_ArgumentsMissing = 0x80760000;
-inline constexpr std::uint32_t Bad_InvalidArgument = 0x80AB0000;
-inline constexpr std::uint32_t Bad_TooManyArguments = 0x80E50000;
-inline constexpr std::uint32_t Bad_NotExecutable = 0x81110000;
-}  // namespace ua::status
-
 namespace ua::server {
 
 // A user-name login. `built_in` marks a credential that came with the program rather than from

@@ -1,6 +1,6 @@
 #include <ua/server/subscription.hpp>
 
-#include <ua/wire/subscription_status.hpp>
+#include <ua/wire/error.hpp>
 
 #include <algorithm>
 

@@ -1,18 +1,14 @@
 // What the user identity tokens of ActivateSession carry on the wire beyond their structures: the
-// algorithm URIs that name how a password is encrypted and a token is signed, and the status codes
-// a refused token is answered with. The client builds tokens with them and the server checks them.
+// algorithm URIs that name how a password is encrypted and a token is signed. The client builds
+// tokens with them and the server checks them; a refused token is answered with a status code of
+// ua/wire/error.hpp.
 #pragma once
 
 #include <ua/sec/policy.hpp>
+#include <ua/wire/error.hpp>
 
 #include <cstdint>
 #include <string_view>
-
-namespace ua::status {
-inline constexpr std::uint32_t Bad_IdentityTokenInvalid = 0x80200000;
-inline constexpr std::uint32_t Bad_IdentityTokenRejected = 0x80210000;
-inline constexpr std::uint32_t Bad_SecurityModeInsufficient = 0x80E60000;
-}  // namespace ua::status
 
 namespace ua::wire {
 

@@ -12,11 +12,6 @@
 #include <string_view>
 #include <vector>
 
-namespace ua::status {
-inline constexpr std::uint32_t Bad_IndexRangeInvalid = 0x80360000;
-inline constexpr std::uint32_t Bad_IndexRangeNoData = 0x80370000;
-}  // namespace ua::status
-
 namespace ua::wire {
 
 struct IndexBounds {

@@ -47,12 +47,13 @@ asio::awaitable<stack::Adapted<stack::CallOutcome>> refresh_conditions(shared::S
             shared::EngineError{fmt::format("the event subscription {} is not active", opc_engine::text(sub)), std::nullopt});
     set_refresh(shared, conn, sub, {shared::RefreshKind::Requested, 0, 0});
     auto outcome = co_await call_refresh(session, condition_type, *server_id);
-    if (outcome && (code(outcome->status) == 0x80330000u || code(outcome->status) == 0x80340000u ||
-                    code(outcome->status) == 0x80750000u))
+    if (outcome && (code(outcome->status) == ua::status::Bad_NodeIdInvalid ||
+                    code(outcome->status) == ua::status::Bad_NodeIdUnknown ||
+                    code(outcome->status) == ua::status::Bad_MethodInvalid))
         outcome = co_await call_refresh(session, server_object, *server_id);
     if (!outcome)
         set_refresh(shared, conn, sub,
-                    {shared::RefreshKind::Refused, 0, outcome.error().status.value_or(stack::Bad_UnexpectedError)});
+                    {shared::RefreshKind::Refused, 0, outcome.error().status.value_or(ua::status::Bad_UnexpectedError)});
     else if (bad(outcome->status))
         set_refresh(shared, conn, sub, {shared::RefreshKind::Refused, 0, outcome->status});
     co_return outcome;
@@ -78,7 +79,8 @@ asio::awaitable<shared::Outcome> acknowledge(std::shared_ptr<shared::Shared> sha
     if (!outcome) co_return shared::Failed{std::move(outcome.error())};
     const auto status = code(outcome->status);
     // The engine's picture of the condition is stale: the server's answer to a refresh mends it.
-    if (status == 0x809A0000u || status == 0x80D00000u || status == 0x80CF0000u) {
+    if (status == ua::status::Bad_EventIdUnknown || status == ua::status::Bad_ConditionBranchAlreadyConfirmed ||
+        status == ua::status::Bad_ConditionBranchAlreadyAcked) {
         const auto sub = shared->read([&](const shared::State& s) -> std::optional<SubId> {
             const auto* record = s.connection(conn);
             if (!record) return std::nullopt;

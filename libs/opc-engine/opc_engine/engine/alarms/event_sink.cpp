@@ -19,7 +19,7 @@ void fail_event_subscription(shared::Shared& shared, ConnId conn, SubId sub, con
         if (!record) return;
         if (auto* event_sub = record->subs.event_sub(sub)) {
             event_sub->state = shared::RecordState::Failed;
-            event_sub->status = error.status.value_or(stack::Bad_UnexpectedError);
+            event_sub->status = error.status.value_or(ua::status::Bad_UnexpectedError);
         }
         record->subs.alarms.alarm_stamp = version;
         record->stamp = version;
@@ -110,7 +110,7 @@ void EventSink::on_change(const ua::client::SubscriptionChange& change) {
             *shared_, conn_, sub_,
             {fmt::format("the event subscription {} ended: the server refused its event item when it was made again",
                          opc_engine::text(sub_)),
-             stack::Bad_UnexpectedError});
+             ua::status::Bad_UnexpectedError});
         return;
     }
     shared_->write([&](shared::State& s, std::uint64_t version) {

@@ -94,7 +94,7 @@ asio::awaitable<void> create_event_subscription(std::shared_ptr<shared::Shared> 
     auto results = co_await created->subscription->create_items(std::move(items), ua::wire::TimestampsToReturn::Neither);
     if (!results) co_return fail_event_subscription(*shared, conn, sub, stack::stack_failure(results.error()));
     if (results->empty()) {
-        const shared::EngineError error{std::string("CreateMonitoredItems returned no result"), stack::Bad_UnknownResponse};
+        const shared::EngineError error{std::string("CreateMonitoredItems returned no result"), ua::status::Bad_UnknownResponse};
         fail_event_subscription(*shared, conn, sub, error);
         co_return;
     }

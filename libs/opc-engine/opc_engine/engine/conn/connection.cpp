@@ -246,7 +246,7 @@ private:
         if (*done.change) {
             server_changed_certificate(**done.change);
         } else if (given_up_) {
-            failure(given_up_->text, given_up_->status.value_or(stack::unexpected_error_status), given_up_->text);
+            failure(given_up_->text, given_up_->status.value_or(ua::status::Bad_UnexpectedError), given_up_->text);
         } else if (!events_open_) {
             ended_ = true;
         }
@@ -259,7 +259,7 @@ private:
     void server_changed_certificate(const std::string& detail) {
         end_subscriptions("the server changed its certificate");
         mark_failed(*start_.shared, start_.conn,
-                    {fmt::format("the server changed its certificate: {}", detail), stack::Bad_CertificateInvalid},
+                    {fmt::format("the server changed its certificate: {}", detail), ua::status::Bad_CertificateInvalid},
                     {stack::FailureKind::ServerChangedCertificate, 0, {}});
         failed_ = true;
         ended_ = true;
@@ -280,12 +280,12 @@ private:
         for (const SubId sub : data)
             sub::fail_subscription(*start_.shared, start_.conn, sub,
                                    {fmt::format("the subscription {} ended with its session: {}", opc_engine::text(sub), why),
-                                    stack::Bad_CertificateInvalid});
+                                    ua::status::Bad_CertificateInvalid});
         for (const SubId sub : events)
             alarms::end_event_subscription(
                 *start_.shared, start_.conn, sub,
                 {fmt::format("the event subscription {} ended with its session: {}", opc_engine::text(sub), why),
-                 stack::Bad_CertificateInvalid});
+                 ua::status::Bad_CertificateInvalid});
     }
 
     // The batch to the running recording, then into the record; the chunks the tap dropped count in both.
@@ -370,7 +370,7 @@ private:
                        [&](stack::event::Failed& e) {
                            // Giving up waits for a recheck under way: a changed certificate is asked about instead.
                            if (recheck_) given_up_ = std::move(e);
-                           else failure(e.text, e.status.value_or(stack::unexpected_error_status), e.text);
+                           else failure(e.text, e.status.value_or(ua::status::Bad_UnexpectedError), e.text);
                        },
                        [&](stack::event::FailedClassified& e) {
                            mark_failed(*start_.shared, start_.conn, {e.text, e.status}, e.failure);

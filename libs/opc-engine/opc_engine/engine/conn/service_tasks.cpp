@@ -243,7 +243,7 @@ asio::awaitable<shared::Outcome> run_write(ServiceContext ctx, Write command) {
         out.read_back = std::move(*back);
     } else {
         out.read_back = opc_core::DataValue{};
-        out.read_back->status = back.error().status.value_or(stack::Bad_UnexpectedError);
+        out.read_back->status = back.error().status.value_or(ua::status::Bad_UnexpectedError);
     }
     co_return out;
 }

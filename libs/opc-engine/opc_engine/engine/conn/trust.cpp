@@ -75,15 +75,15 @@ void mark_trust_failed(shared::Shared& shared, ConnId conn, std::uint32_t status
 ReviewOutcome review_certificate(TrustContext& ctx, stack::event::CertificateReview review) {
     auto parsed = pki::summarize_certificate(ua::pki::leaf_of(review.certificate));
     if (!parsed) {
-        mark_trust_failed(ctx.shared, ctx.conn, stack::Bad_CertificateInvalid,
-                          {stack::FailureKind::Status, stack::Bad_CertificateInvalid, {}}, std::nullopt);
+        mark_trust_failed(ctx.shared, ctx.conn, ua::status::Bad_CertificateInvalid,
+                          {stack::FailureKind::Status, ua::status::Bad_CertificateInvalid, {}}, std::nullopt);
         HVX_WARN(log_target, "the server's certificate cannot be read", {"error", parsed.error()});
         return ReviewOutcome::Refused;
     }
     const pki::Bytes& der = parsed->summary.der;
     const auto& root = ctx.settings.pki_root;
     if (!pki::find_certificate_files(root / "rejected" / "certs", der).empty()) {
-        mark_trust_failed(ctx.shared, ctx.conn, stack::Bad_CertificateUntrusted,
+        mark_trust_failed(ctx.shared, ctx.conn, ua::status::Bad_CertificateUntrusted,
                           {stack::FailureKind::RejectedEarlier, 0, {}}, parsed->summary);
         return ReviewOutcome::Refused;
     }
@@ -168,7 +168,7 @@ bool reject_certificate(TrustContext& ctx) {
             ctx.shared.put_error(ctx.conn, fmt::format("the certificate was not saved to the rejected folder: {}", saved.error()));
         }
     }
-    mark_trust_failed(ctx.shared, ctx.conn, stack::Bad_CertificateUntrusted, {stack::FailureKind::RejectedEarlier, 0, {}},
+    mark_trust_failed(ctx.shared, ctx.conn, ua::status::Bad_CertificateUntrusted, {stack::FailureKind::RejectedEarlier, 0, {}},
                       cert.summary);
     return true;  // `taken` goes here, closing the decision channel
 }

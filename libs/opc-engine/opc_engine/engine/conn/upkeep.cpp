@@ -37,7 +37,7 @@ void change_state(shared::ConnRecord& record, shared::ConnState state) {
 }
 
 void record_failure(shared::ConnRecord& record, shared::EngineError error, stack::ConnectFailure failure) {
-    const std::uint32_t status = error.status.value_or(stack::unexpected_error_status);
+    const std::uint32_t status = error.status.value_or(ua::status::Bad_UnexpectedError);
     if (record.state != shared::ConnState::Failed || record.status != status) {
         record.state = shared::ConnState::Failed;
         record.status = status;

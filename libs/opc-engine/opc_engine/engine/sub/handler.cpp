@@ -10,7 +10,7 @@
 
 namespace opc_engine::engine::sub {
 void fail_subscription(shared::Shared& shared, ConnId conn, SubId sub, const shared::EngineError& error) {
-    const auto status = error.status.value_or(stack::Bad_UnexpectedError);
+    const auto status = error.status.value_or(ua::status::Bad_UnexpectedError);
     shared.write([&](shared::State& s, std::uint64_t version) {
         auto* record = s.connection(conn);
         if (!record) return;

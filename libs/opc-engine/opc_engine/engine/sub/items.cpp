@@ -64,7 +64,7 @@ ua::wire::MonitoredItemCreateRequest create_request(const ItemRequest& item) {
 
 void fail_items(shared::Shared& shared, ConnId conn, SubId sub, const std::vector<ItemRequest>& items,
                 const shared::EngineError& error) {
-    const auto status = error.status.value_or(stack::Bad_UnexpectedError);
+    const auto status = error.status.value_or(ua::status::Bad_UnexpectedError);
     change_items(shared, conn, sub, [&](shared::SubState& subscription, std::uint64_t version) {
         for (const auto& request : items) {
             auto* item = subscription.item(request.handle);

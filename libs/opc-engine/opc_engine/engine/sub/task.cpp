@@ -19,8 +19,6 @@
 namespace opc_engine::engine::sub {
 namespace {
 
-constexpr std::uint32_t Bad_SubscriptionIdInvalid = 0x80280000;
-
 bool bad(std::uint32_t status) { return (status & 0x80000000u) != 0; }
 
 std::string unknown_subscription(SubId sub) { return fmt::format("unknown subscription: {}", opc_engine::text(sub)); }
@@ -229,7 +227,7 @@ asio::awaitable<void> delete_subscription(SubTask& task, DeleteSubscription comm
                 start.shared->put_error(start.conn, status.error().text, status.error().status);
                 co_return;
             }
-            if (bad(*status) && (*status & 0xFFFF0000u) != Bad_SubscriptionIdInvalid) {
+            if (bad(*status) && (*status & 0xFFFF0000u) != ua::status::Bad_SubscriptionIdInvalid) {
                 start.shared->put_error(
                     start.conn, fmt::format("DeleteSubscriptions refused for {}", opc_engine::text(command.sub)), *status);
                 co_return;
