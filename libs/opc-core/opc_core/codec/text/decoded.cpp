@@ -1,5 +1,6 @@
 #include <opc_core/codec/text/decoded.hpp>
 
+#include <opc_core/codec/text/attributes.hpp>
 #include <opc_core/codec/text/datetime.hpp>
 #include <opc_core/codec/text/number.hpp>
 #include <opc_core/codec/text/status.hpp>
@@ -47,16 +48,6 @@ constexpr std::array<std::span<const Member>, 10> enumerations = {
     application_type,     user_token_type,  security_token_request_type, data_change_trigger, deadband_type,
 };
 
-// The standard attribute ids 1 to 27 (OPC 10000-6 Annex A.1).
-constexpr std::array<std::string_view, 27> attribute_names = {
-    "NodeId",          "NodeClass",       "BrowseName",      "DisplayName",        "Description",
-    "WriteMask",       "UserWriteMask",   "IsAbstract",      "Symmetric",          "InverseName",
-    "ContainsNoLoops", "EventNotifier",   "Value",           "DataType",           "ValueRank",
-    "ArrayDimensions", "AccessLevel",     "UserAccessLevel", "MinimumSamplingInterval", "Historizing",
-    "Executable",      "UserExecutable",  "DataTypeDefinition", "RolePermissions",  "UserRolePermissions",
-    "AccessRestrictions", "AccessLevelEx",
-};
-
 std::string localized_text_part(const LocalizedText& text) {
     if (!text.text) return "null";
     return quoted_text(std::string_view(*text.text), "null");
@@ -73,11 +64,6 @@ std::optional<std::string_view> view_of(const NullableString& text) {
 }
 
 }  // namespace
-
-std::optional<std::string_view> attribute_name(std::uint32_t id) {
-    if (id < 1 || id > attribute_names.size()) return std::nullopt;
-    return attribute_names[id - 1];
-}
 
 std::string truncated_text(std::string_view text) {
     std::string_view head = hvx_core::utf8::take_scalars(text, max_text_chars);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <opc_core/codec/schema.hpp>
+#include <opc_core/codec/text/attributes.hpp>
 #include <opc_core/value.hpp>
 
 #include <cstdint>
@@ -40,7 +41,5 @@ std::string date_time_text(std::int64_t ticks);
 std::string extension_object_type_text(const NodeId& type_id);
 // The 36-character upper-case GUID form.
 std::string guid_text(const Guid& guid);
-// The standard name of AttributeId 1 to 27 ("Value" for 13); none for any other id.
-std::optional<std::string_view> attribute_name(std::uint32_t id);
 
 }  // namespace opc_core::codec::text
