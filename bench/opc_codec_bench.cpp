@@ -2,6 +2,7 @@
 // a status and both timestamps each), the shape of a large polled read. Decoding runs without a
 // field tree, as the OPC UA stack uses it; the tree variant is there for comparison.
 #include <opc_core/codec/decode.hpp>
+#include <opc_core/codec/text/datetime_scale.hpp>
 #include <opc_core/codec/writer.hpp>
 
 #include <benchmark/benchmark.h>
@@ -27,8 +28,8 @@ Structure read_response() {
         DataValue dv;
         dv.value.emplace(std::in_place_type<Variant>, static_cast<double>(i) * 0.25);
         dv.status = 0;
-        dv.source_timestamp = base_ticks + static_cast<std::int64_t>(i) * 10'000;
-        dv.server_timestamp = base_ticks + static_cast<std::int64_t>(i) * 10'000 + 1;
+        dv.source_timestamp = base_ticks + static_cast<std::int64_t>(i) * opc_core::codec::text::ticks_per_ms;
+        dv.server_timestamp = base_ticks + static_cast<std::int64_t>(i) * opc_core::codec::text::ticks_per_ms + 1;
         results.emplace_back(Box<DataValue>{std::move(dv)});
     }
     Structure header = make("ResponseHeader", {{"Timestamp", Variant{DateTime{base_ticks}}},

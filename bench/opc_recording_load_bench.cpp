@@ -10,6 +10,8 @@
 #include <opc_engine/recording/load.hpp>
 #include <opc_engine/recording/writer.hpp>
 
+#include <opc_core/codec/text/datetime_scale.hpp>
+
 #include <hvx_test/support.hpp>
 
 #include <benchmark/benchmark.h>
@@ -44,7 +46,7 @@ opc_core::DataValue reading(double v, std::int64_t ms) {
     opc_core::DataValue d;
     d.value = opc_core::Value{opc_core::Variant{v}};
     d.status = 0;
-    const std::int64_t ticks = (ms + 11'644'473'600'000) * 10'000;
+    const std::int64_t ticks = (ms + opc_core::codec::text::unix_epoch_ms) * opc_core::codec::text::ticks_per_ms;
     d.source_timestamp = ticks;
     d.server_timestamp = ticks;
     return d;

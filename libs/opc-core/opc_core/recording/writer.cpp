@@ -18,8 +18,6 @@ constexpr std::uint8_t chunk_header_version = 1;
 constexpr std::uint8_t has_optional_number = 2;
 constexpr std::uint8_t has_optional_wide_number = 4;
 
-constexpr std::int64_t unix_epoch_ms_since_1601 = codec::text::unix_epoch_ms;
-constexpr std::int64_t ticks_per_ms = codec::text::ticks_per_second / 1000;
 
 std::uint32_t saturate_u32(std::size_t n) {
     return std::uint32_t(std::min<std::size_t>(n, std::numeric_limits<std::uint32_t>::max()));
@@ -77,7 +75,7 @@ ValuesRow values_row(std::int64_t time_ms, std::string node, const DataValue& va
 }
 
 void write_values_row(const ValuesRow& row, std::string& out) {
-    write_datetime(out, saturating_mul(saturating_add(row.time_ms, unix_epoch_ms_since_1601), ticks_per_ms));
+    write_datetime(out, saturating_mul(saturating_add(row.time_ms, codec::text::unix_epoch_ms), codec::text::ticks_per_ms));
     out += ',';
     // Node ids and value texts come from the server: neither may become a formula.
     hvx_core::append_text_field(out, row.node);

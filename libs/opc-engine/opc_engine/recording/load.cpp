@@ -50,8 +50,7 @@ std::optional<double> chart_value(const RecordedSeries& s, std::string_view valu
 }
 
 std::int64_t ticks_to_unix_ms(std::int64_t ticks) {
-    constexpr std::int64_t per_ms = text::ticks_per_second / 1000;
-    const std::int64_t ms = ticks / per_ms - (ticks % per_ms < 0 ? 1 : 0);
+    const std::int64_t ms = ticks / text::ticks_per_ms - (ticks % text::ticks_per_ms < 0 ? 1 : 0);
     return ms - text::unix_epoch_ms;
 }
 

@@ -19,7 +19,7 @@ using opc_core::recording::writer::ValuesRow;
 
 constexpr std::array<std::string_view, 6> columns = {"time", "node", "value", "status", "source_timestamp",
                                                      "server_timestamp"};
-constexpr std::int64_t ticks_per_ms = text::ticks_per_second / 1000;
+using text::ticks_per_ms;
 using text::unix_epoch_ms;
 
 std::unexpected<std::string> bad_field(std::size_t line, std::size_t column, std::string_view problem) {

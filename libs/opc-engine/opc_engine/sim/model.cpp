@@ -1,6 +1,6 @@
 #include <opc_engine/sim/model.hpp>
 
-#include <opc_core/codec/text/datetime.hpp>
+#include <opc_core/codec/text/datetime_scale.hpp>
 #include <opc_core/nodeid/text.hpp>
 
 #include <algorithm>
@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::int64_t max_i64 = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t min_i64 = std::numeric_limits<std::int64_t>::min();
+using opc_core::codec::text::ticks_per_ms;
 using opc_core::codec::text::unix_epoch_ticks;
 constexpr double two_pi = 6.283185307179586;
 
@@ -73,7 +74,7 @@ opc_core::BuiltinType builtin_type(SignalType type) {
 
 std::int64_t datetime_ticks(std::int64_t unix_ms) {
     std::int64_t ticks = 0;
-    if (__builtin_mul_overflow(unix_ms, std::int64_t{10'000}, &ticks)) return unix_ms < 0 ? min_i64 : max_i64;
+    if (__builtin_mul_overflow(unix_ms, ticks_per_ms, &ticks)) return unix_ms < 0 ? min_i64 : max_i64;
     std::int64_t out = 0;
     if (__builtin_add_overflow(ticks, unix_epoch_ticks, &out)) return max_i64;
     return out;

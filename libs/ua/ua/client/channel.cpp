@@ -1,6 +1,6 @@
 #include <ua/client/channel.hpp>
 
-#include <opc_core/codec/text/datetime.hpp>
+#include <opc_core/codec/text/datetime_scale.hpp>
 #include <ua/pki/trust.hpp>
 #include <ua/sec/channel_security.hpp>
 #include <ua/sec/none_channel.hpp>

@@ -1,8 +1,8 @@
 // The server's two clocks: steady milliseconds for time-outs and expiry, and the UTC time as
-// DateTime ticks (100 ns since 1601-01-01, OPC 10000-6 §5.2.2.5) for timestamps.
+// DateTime ticks (100 ns since 1601-01-01, datetime_scale.hpp) for timestamps.
 #pragma once
 
-#include <opc_core/codec/text/datetime.hpp>
+#include <opc_core/codec/text/datetime_scale.hpp>
 
 #include <chrono>
 #include <cstdint>
@@ -15,10 +15,8 @@ inline std::int64_t steady_now_ms() {
 }
 
 inline std::int64_t utc_now_ticks() {
-    using opc_core::codec::text::seconds_1601_to_1970, opc_core::codec::text::ticks_per_second;
-    constexpr std::int64_t epoch_offset = seconds_1601_to_1970 * ticks_per_second;
     const auto since_1970 = std::chrono::system_clock::now().time_since_epoch();
-    return epoch_offset + std::chrono::duration_cast<std::chrono::nanoseconds>(since_1970).count() / 100;
+    return opc_core::codec::text::unix_epoch_ticks + std::chrono::duration_cast<std::chrono::nanoseconds>(since_1970).count() / 100;
 }
 
 }  // namespace ua::server

@@ -5,7 +5,7 @@
 #include <ua/server/service_set.hpp>
 #include <ua/wire/url.hpp>
 
-#include <opc_core/codec/text/datetime.hpp>
+#include <opc_core/codec/text/datetime_scale.hpp>
 
 #include <fmt/format.h>
 

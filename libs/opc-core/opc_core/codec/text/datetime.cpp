@@ -41,7 +41,7 @@ std::optional<DateFields> datetime_fields(std::int64_t ticks) {
     f.hour = static_cast<std::uint32_t>(seconds / 3600);
     f.minute = static_cast<std::uint32_t>(seconds / 60 % 60);
     f.second = static_cast<std::uint32_t>(seconds % 60);
-    f.millisecond = static_cast<std::uint32_t>(in_day % ticks_per_second / 10'000);
+    f.millisecond = static_cast<std::uint32_t>(in_day % ticks_per_second / ticks_per_ms);
     return f;
 }
 
@@ -50,13 +50,12 @@ std::optional<std::string> format_datetime(std::int64_t ticks) {
     auto f = datetime_fields(ticks);
     if (!f) return std::nullopt;
     std::string out = to_millisecond(*f);
-    if (const std::int64_t below_ms = ticks % 10'000; below_ms != 0) out += fmt::format("{:04}", below_ms);
+    if (const std::int64_t below_ms = ticks % ticks_per_ms; below_ms != 0) out += fmt::format("{:04}", below_ms);
     out += 'Z';
     return out;
 }
 
 std::optional<DateFields> unix_ms_fields(std::int64_t unix_ms) {
-    constexpr std::int64_t ticks_per_ms = ticks_per_second / 1000;
     // A sum past the largest number is past the year 9999 as well.
     std::int64_t since_1601 = 0;
     if (__builtin_add_overflow(unix_ms, unix_epoch_ms, &since_1601)) return std::nullopt;

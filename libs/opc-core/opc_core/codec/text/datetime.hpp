@@ -1,7 +1,9 @@
-// OPC UA DateTime (100-nanosecond ticks since 1601-01-01 00:00:00 UTC, OPC 10000-6 §5.2.2.5) as
+// OPC UA DateTime (100-nanosecond ticks since 1601-01-01 00:00:00 UTC, datetime_scale.hpp) as
 // calendar fields and as ISO 8601 UTC text, in the proleptic Gregorian calendar without leap
 // seconds. The last instant shown is 9999-12-31T23:59:59.9999999Z.
 #pragma once
+
+#include <opc_core/codec/text/datetime_scale.hpp>
 
 #include <cstdint>
 #include <optional>
@@ -9,14 +11,6 @@
 #include <string_view>
 
 namespace opc_core::codec::text {
-
-inline constexpr std::int64_t ticks_per_second = 10'000'000;
-// From DateTime's epoch, 1601-01-01, to the Unix epoch, 1970-01-01.
-inline constexpr std::int64_t seconds_1601_to_1970 = 11'644'473'600;
-// The Unix epoch as a DateTime, in ticks and in milliseconds since 1601.
-inline constexpr std::int64_t unix_epoch_ticks = seconds_1601_to_1970 * ticks_per_second;
-inline constexpr std::int64_t unix_epoch_ms = seconds_1601_to_1970 * 1000;
-inline constexpr std::int64_t last_datetime_tick = 2'650'467'743'999'999'999;
 
 struct DateFields {
     std::int64_t year = 0;

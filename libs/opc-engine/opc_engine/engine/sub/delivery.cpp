@@ -1,6 +1,6 @@
 #include <opc_engine/engine/sub/delivery.hpp>
 
-#include <opc_core/codec/text/datetime.hpp>
+#include <opc_core/codec/text/datetime_scale.hpp>
 #include <opc_engine/stack/values.hpp>
 
 #include <cmath>
@@ -44,7 +44,8 @@ std::optional<double> chart_value(const opc_core::DataValue& value) {
 std::int64_t chart_time(const opc_core::DataValue& value, std::int64_t now_ms) {
     const auto ticks = time_of(value);
     if (!ticks || *ticks == 0) return now_ms;
-    const std::int64_t whole = *ticks / 10'000 - ((*ticks % 10'000) < 0 ? 1 : 0);
+    using opc_core::codec::text::ticks_per_ms;
+    const std::int64_t whole = *ticks / ticks_per_ms - ((*ticks % ticks_per_ms) < 0 ? 1 : 0);
     return whole - opc_core::codec::text::unix_epoch_ms;
 }
 
