@@ -8,21 +8,17 @@
 
 namespace ua::server {
 
-namespace {
-constexpr std::uint32_t bad_configuration_error = 0x80890000;
-}
-
 Outcome<void> check_exposure(const ServerConfig& config, const asio::ip::address& address) {
     if (address.is_loopback()) return {};
     const bool secured = std::any_of(config.security.begin(), config.security.end(), [](const EndpointSecurity& e) {
         return e.policy != sec::PolicyId::None;
     });
     if (secured && config.trust_clients)
-        return failure(bad_configuration_error,
+        return failure(status::Bad_ConfigurationError,
                        fmt::format("the server does not listen on {} while it trusts unknown client certificates",
                                    address.to_string()));
     if (config.services && config.services->accepts_built_in_credential())
-        return failure(bad_configuration_error,
+        return failure(status::Bad_ConfigurationError,
                        fmt::format("the server does not listen on {} while it accepts a built-in credential",
                                    address.to_string()));
     return {};
