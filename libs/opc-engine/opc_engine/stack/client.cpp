@@ -78,7 +78,8 @@ SetupResult<std::shared_ptr<WorkingFolder>> WorkingFolder::make() {
     std::string why;
     if (!make_private_folder(path, why))
         return std::unexpected(SetupFailure{
-            fmt::format("cannot create the client's working folder {}: {}", path.string(), why), ua::status::Bad_ConfigurationError, {}});
+            fmt::format("cannot create the client's working folder {}: {}", path.string(), why),
+            ua::status::Bad_ConfigurationError, {}});
     std::shared_ptr<WorkingFolder> folder(new WorkingFolder(path));
     for (const char* leaf : {"trusted", "rejected"})
         if (!make_private_folder(path / leaf, why))

@@ -64,7 +64,8 @@ asio::awaitable<SetupResult<ua::client::UserIdentity>> prepare_identity(UserIden
     auto certificate = ua::pki::Certificate::read_file(login.cert_path);
     if (!certificate) {
         std::string text = fmt::format("{}: {}", login.cert_path, certificate.error().text);
-        co_return std::unexpected(classified(text, ua::status::Bad_IdentityTokenInvalid, FailureKind::UserCertificateUnusable, text));
+        co_return std::unexpected(
+            classified(text, ua::status::Bad_IdentityTokenInvalid, FailureKind::UserCertificateUnusable, text));
     }
     std::optional<std::string> passphrase;
     if (!login.passphrase.empty()) passphrase = login.passphrase;

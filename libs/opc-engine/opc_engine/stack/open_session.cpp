@@ -34,14 +34,18 @@ asio::awaitable<void> try_connect(std::string host, std::uint16_t port, std::chr
 
 SetupResult<void> hand_over_certificate(const SetupRecord& record) {
     const auto& bytes = record.endpoint.server_certificate;
-    if (!bytes || bytes->empty()) return std::unexpected(failure("Cannot make certificate from null bytestring", ua::status::Bad_CertificateInvalid));
+    if (!bytes || bytes->empty())
+        return std::unexpected(
+            failure("Cannot make certificate from null bytestring", ua::status::Bad_CertificateInvalid));
     auto certificate = ua::pki::Certificate::from_der(ua::pki::leaf_of(*bytes));
     if (!certificate) return std::unexpected(failure(certificate.error().text, ua::status::Bad_CertificateInvalid));
     if (certificate->der().empty())
         return std::unexpected(failure("the server certificate cannot be re-encoded", ua::status::Bad_CertificateInvalid));
     const auto path = record.folder->path() / "trusted" / ua::pki::certificate_file_name(*certificate);
     auto written = hvx_core::write_atomic(path, std::as_bytes(std::span(certificate->der())));
-    if (!written) return std::unexpected(failure(fmt::format("cannot write {}: {}", path.string(), written.error()), ua::status::Bad_ConfigurationError));
+    if (!written)
+        return std::unexpected(failure(fmt::format("cannot write {}: {}", path.string(), written.error()),
+                                       ua::status::Bad_ConfigurationError));
     return {};
 }
 
@@ -64,7 +68,8 @@ asio::awaitable<SetupResult<void>> probe(std::string host, std::uint16_t port, s
     auto raced = co_await (try_connect(host, port, deadline.expiry()) || deadline.async_wait(hvx_core::async::nothrow));
     if (raced.index() == 1)
         co_return std::unexpected(
-            failure(fmt::format("{}:{} did not answer within {} s", host, port, (timeout_ms + 999) / 1000), ua::status::Bad_Timeout));
+            failure(fmt::format("{}:{} did not answer within {} s", host, port, (timeout_ms + 999) / 1000),
+                    ua::status::Bad_Timeout));
     co_return SetupResult<void>{};
 }
 

@@ -18,7 +18,8 @@ Adapted<Response> response_of(ua::Outcome<Message> answer) {
     if (!answer) return std::unexpected(stack_failure(answer.error()));
     auto* response = std::get_if<Response>(&*answer);
     if (!response)
-        return std::unexpected(EngineError{fmt::format("the answer is not a {}", Response::type_name), ua::status::Bad_UnknownResponse});
+        return std::unexpected(
+            EngineError{fmt::format("the answer is not a {}", Response::type_name), ua::status::Bad_UnknownResponse});
     return std::move(*response);
 }
 
@@ -77,7 +78,8 @@ asio::awaitable<Adapted<opc_core::DataValue>> read_value(ua::client::Session& se
     request.nodes_to_read.push_back({std::move(node), 13, range_field(*range), {}});
     auto response = response_of<ua::wire::ReadResponse>(co_await session.request(std::move(request)));
     if (!response) co_return std::unexpected(std::move(response.error()));
-    if (response->results.empty()) co_return std::unexpected(EngineError{"Read returned no result", ua::status::Bad_UnknownResponse});
+    if (response->results.empty())
+        co_return std::unexpected(EngineError{"Read returned no result", ua::status::Bad_UnknownResponse});
     co_return from_stack_data_value(response->results.back());
 }
 
@@ -96,7 +98,8 @@ asio::awaitable<Adapted<std::uint32_t>> write_value(ua::client::Session& session
     request.nodes_to_write.push_back(std::move(entry));
     auto response = response_of<ua::wire::WriteResponse>(co_await session.request(std::move(request)));
     if (!response) co_return std::unexpected(std::move(response.error()));
-    if (response->results.empty()) co_return std::unexpected(EngineError{"Write returned no result", ua::status::Bad_UnknownResponse});
+    if (response->results.empty())
+        co_return std::unexpected(EngineError{"Write returned no result", ua::status::Bad_UnknownResponse});
     co_return response->results.front();
 }
 
@@ -113,7 +116,8 @@ asio::awaitable<Adapted<CallOutcome>> call_method(ua::client::Session& session, 
     request.methods_to_call.push_back(std::move(call));
     auto response = response_of<ua::wire::CallResponse>(co_await session.request(std::move(request)));
     if (!response) co_return std::unexpected(std::move(response.error()));
-    if (response->results.empty()) co_return std::unexpected(EngineError{"Call returned no result", ua::status::Bad_UnknownResponse});
+    if (response->results.empty())
+        co_return std::unexpected(EngineError{"Call returned no result", ua::status::Bad_UnknownResponse});
     auto& result = response->results.front();
     CallOutcome out{result.status_code, std::move(result.input_argument_results), {}};
     out.outputs.reserve(result.output_arguments.size());

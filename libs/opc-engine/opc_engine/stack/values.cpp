@@ -79,7 +79,8 @@ Adapted<opc_core::Value> to_stack_value(const opc_core::Value& value) {
         for (std::int32_t d : *array.dimensions) product *= d < 0 ? 0u : static_cast<std::uint32_t>(d);
         if (product != elements.size()) return std::unexpected(EngineError{length_mismatch, ua::status::Bad_InvalidArgument});
     }
-    if (!all_of_type(elements, array.element_type)) return std::unexpected(EngineError{type_mismatch, ua::status::Bad_InvalidArgument});
+    if (!all_of_type(elements, array.element_type))
+        return std::unexpected(EngineError{type_mismatch, ua::status::Bad_InvalidArgument});
     opc_core::VariantArray sent{array.element_type, std::move(elements), std::nullopt};
     if (array.dimensions) {
         sent.dimensions.emplace();

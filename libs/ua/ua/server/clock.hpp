@@ -16,7 +16,8 @@ inline std::int64_t steady_now_ms() {
 
 inline std::int64_t utc_now_ticks() {
     const auto since_1970 = std::chrono::system_clock::now().time_since_epoch();
-    return opc_core::codec::text::unix_epoch_ticks + std::chrono::duration_cast<std::chrono::nanoseconds>(since_1970).count() / 100;
+    return opc_core::codec::text::unix_epoch_ticks +
+           std::chrono::duration_cast<std::chrono::nanoseconds>(since_1970).count() / 100;
 }
 
 }  // namespace ua::server
