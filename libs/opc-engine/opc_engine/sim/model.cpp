@@ -2,6 +2,7 @@
 
 #include <opc_core/codec/text/datetime_scale.hpp>
 #include <opc_core/nodeid/text.hpp>
+#include <ua/wire/error.hpp>
 
 #include <algorithm>
 #include <chrono>
