@@ -4,7 +4,7 @@
 #pragma once
 
 #include <opc_ui/views/certificates/certificates_section.hpp>
-#include <opc_ui/views/watch_list/file_section.hpp>
+#include <opc_ui/watch_list/file_section.hpp>
 
 #include <tessel_ui/ui.hpp>
 
@@ -37,7 +37,7 @@ struct CertificatesLookScene {
         const ImVec2 at = ui.cursor();
         ui.child(tessel_ui::Rect(at, {at.x + 520, at.y + ui.available_height()}), [&](tessel_ui::Ui& column) {
             opc_ui::views::certificates::certificates_section(column, rows, connections);
-            opc_ui::views::watch::file_section(column, "/plant/boiler.uawatch.yaml",
+            opc_ui::watch_list::file_section(column, "/plant/boiler.uawatch.yaml",
                                                "# made on the boiler server\r\nserver:\r\n  applicationUri: urn:boiler\r\n"
                                                "namespaces:\r\n  plant: urn:boiler:plant\r\nitems:\r\n"
                                                "  - node: plant;s=T1\r\n    label: Flow temperature\r\n"

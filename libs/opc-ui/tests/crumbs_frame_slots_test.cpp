@@ -103,7 +103,7 @@ TEST(WatchDocuments, UnderTheirConnectionOrItsId) {
     s.watch_lists = {{"/lists/pumps.uawatch.yaml", "pumps.uawatch.yaml", "Pumps", 12},
                      {"/lists/old.uawatch.yaml", "old.uawatch.yaml", "Old line", 3},
                      {"/lists/new.uawatch.yaml", "new.uawatch.yaml", "New", 0}};
-    std::map<std::string, opc_ui::watch::Resolution> summaries;
+    std::map<std::string, opc_ui::watch_list::Resolution> summaries;
     summaries["/lists/pumps.uawatch.yaml"].connection = "north";
     summaries["/lists/old.uawatch.yaml"].connection = "deleted-line";
     const auto docs = proto::watch_documents(s, summaries);

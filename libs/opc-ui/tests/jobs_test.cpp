@@ -1,5 +1,5 @@
 #include <opc_ui/jobs/certificate_export.hpp>
-#include <opc_ui/jobs/watch_list.hpp>
+#include <opc_ui/watch_list/jobs.hpp>
 
 #include <halvex_testing/frames.hpp>
 
@@ -17,6 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace outcome = opc_ui::export_outcome;
 namespace job = opc_ui::job;
+namespace watch_list = opc_ui::watch_list;
 namespace wl = opc_core::watchlist;
 
 std::function<void()> waker(halvex_test::Frames& frames) {
@@ -152,19 +153,19 @@ TEST(WatchListJobs, SaveThenLoadInStartOrder) {
     hvx_test::write_text(dir / "victim", "keep me");
     fs::create_symlink(dir / "victim", dir / "plant.uawatch.yaml.tmp");
     halvex_test::Frames frames;
-    job::WatchJobs jobs;
-    job::save_watch_list(jobs, job::detached_starter(), waker(frames), {target, tanks()});
+    watch_list::WatchJobs jobs;
+    watch_list::save_watch_list(jobs, job::detached_starter(), waker(frames), {target, tanks()});
     ASSERT_EQ(jobs.size(), 1u);
-    auto saved = std::get<job::WatchSave>(jobs[0]).reply.recv();
+    auto saved = std::get<watch_list::WatchSave>(jobs[0]).reply.recv();
     ASSERT_TRUE(saved && *saved.value) << (saved ? saved.value->error() : "no answer");
     EXPECT_EQ(hvx_test::read_text(target), **saved.value) << "the reply is the text written";
     EXPECT_EQ(hvx_test::read_text(dir / "victim"), "keep me");
 
-    job::load_watch_list(jobs, job::detached_starter(), waker(frames), target.string());
-    job::load_watch_list(jobs, job::detached_starter(), waker(frames), (dir / "missing.uawatch.yaml").string());
+    watch_list::load_watch_list(jobs, job::detached_starter(), waker(frames), target.string());
+    watch_list::load_watch_list(jobs, job::detached_starter(), waker(frames), (dir / "missing.uawatch.yaml").string());
     ASSERT_EQ(jobs.size(), 3u);
-    auto& found = std::get<job::WatchLoad>(jobs[1]);
-    auto& missing = std::get<job::WatchLoad>(jobs[2]);
+    auto& found = std::get<watch_list::WatchLoad>(jobs[1]);
+    auto& missing = std::get<watch_list::WatchLoad>(jobs[2]);
     EXPECT_EQ(missing.path, (dir / "missing.uawatch.yaml").string());
     auto loaded = found.reply.recv();
     ASSERT_TRUE(loaded && *loaded.value);
@@ -189,7 +190,7 @@ TEST(WatchListJobs, AFailedSaveNamesTheTargetAndLeavesNothingBehind) {
         {dir / "old.uawatch.yaml", undeclared},
     };
     for (const auto& c : cases) {
-        const auto reply = job::write_watch_list({c.target, c.list});
+        const auto reply = watch_list::write_watch_list({c.target, c.list});
         ASSERT_FALSE(reply) << c.target;
         EXPECT_TRUE(reply.error().starts_with(c.target.string() + ": ")) << reply.error();
     }
@@ -199,10 +200,10 @@ TEST(WatchListJobs, AFailedSaveNamesTheTargetAndLeavesNothingBehind) {
 
 TEST(BackgroundJobs, AThreadThatDoesNotStartGivesOneWarningAndAClosedChannel) {
     hvx_test::LogCapture log("warn");
-    job::WatchJobs jobs;
-    job::load_watch_list(jobs, refuse, {}, "/somewhere/plant.uawatch.yaml");
+    watch_list::WatchJobs jobs;
+    watch_list::load_watch_list(jobs, refuse, {}, "/somewhere/plant.uawatch.yaml");
     ASSERT_EQ(jobs.size(), 1u);
-    auto& entry = std::get<job::WatchLoad>(jobs[0]);
+    auto& entry = std::get<watch_list::WatchLoad>(jobs[0]);
     EXPECT_EQ(entry.path, "/somewhere/plant.uawatch.yaml");
     EXPECT_EQ(entry.reply.try_recv().status, hvx_core::RecvStatus::Disconnected);
     const auto lines = log.lines();

@@ -1,8 +1,7 @@
 // The recent watch lists: the order and bound of the list, the start-up load from the settings'
 // paths (real files in a temporary folder) and the rows the views show.
 #include <opc_ui/live/live_link.hpp>
-#include <opc_ui/live/watch_rows.hpp>
-#include <opc_ui/settings_recent_watch.hpp>
+#include <opc_ui/watch_list/recent.hpp>
 
 #include <hvx_test/support.hpp>
 
@@ -13,9 +12,9 @@
 
 namespace {
 
-using opc_ui::RecentWatchLists;
-using opc_ui::settings::load_recent_watch;
-using opc_ui::settings::remember_recent_watch;
+using opc_ui::watch_list::RecentWatchLists;
+using opc_ui::watch_list::load_recent_watch;
+using opc_ui::watch_list::remember_recent_watch;
 
 std::string watch_text(const std::string& name, int items) {
     std::string text =
@@ -102,7 +101,7 @@ TEST(LoadRecentWatch, ReadsTheSettingsPathsInTheirOrder) {
     const RecentWatchLists some = load_recent_watch({a, gone, b, broken, a});
     EXPECT_EQ(some.list, (std::vector<std::string>{a, b})) << "unreadable ones left out, a twice kept first";
 
-    const auto rows = opc_ui::live::recent_watch_rows(some);
+    const auto rows = opc_ui::watch_list::recent_watch_rows(some);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0], (opc_ui::live::WatchListRow{a, "l0.uawatch.yaml", "List 0", 0}));
     EXPECT_EQ(rows[1], (opc_ui::live::WatchListRow{b, "l1.uawatch.yaml", "List 1", 1}));
@@ -111,18 +110,18 @@ TEST(LoadRecentWatch, ReadsTheSettingsPathsInTheirOrder) {
 TEST(RecentWatchRows, SkipsPathsWithoutAListRead) {
     RecentWatchLists lists = full(3);
     lists.loaded.erase("/w/2");
-    const auto rows = opc_ui::live::recent_watch_rows(lists);
+    const auto rows = opc_ui::watch_list::recent_watch_rows(lists);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].path, "/w/1");
     EXPECT_EQ(rows[1].path, "/w/3");
-    EXPECT_TRUE(opc_ui::live::recent_watch_rows(RecentWatchLists{}).empty());
+    EXPECT_TRUE(opc_ui::watch_list::recent_watch_rows(RecentWatchLists{}).empty());
 }
 
 TEST(RecentWatchRows, ShownInTheNextSnapshot) {
     opc_ui::live::LiveLink live;
     opc_ui::live::SnapshotState state;
     opc_ui::live::refresh_snapshot(live, state);
-    opc_ui::live::show_recent_watch(live, full(2));
+    opc_ui::watch_list::show_recent_watch(live, full(2));
     opc_ui::live::refresh_snapshot(live, state);
     EXPECT_EQ(state.snapshot_builds, 2u);
     EXPECT_EQ(live.watch_rows.size(), 2u);

@@ -106,12 +106,12 @@ TEST(WatchListBench, OpenResolveSubscribeExportAndSaveBack) {
     // The resolution summary the watch-list page draws.
     const auto& summaries = run.plugin->watch_summaries();
     ASSERT_TRUE(summaries.contains(file.string()));
-    const opc_ui::watch::Resolution& summary = summaries.at(file.string());
+    const opc_ui::watch_list::Resolution& summary = summaries.at(file.string());
     EXPECT_EQ(summary.connection, "uasim");
     EXPECT_EQ(summary.item_count, 4u);
     EXPECT_EQ(summary.resolved_count, 2u);
     EXPECT_EQ(summary.server_mismatch, std::optional<std::string>("urn:other:server"));
-    const std::vector<opc_ui::watch::UnresolvedRow> unresolved{
+    const std::vector<opc_ui::watch_list::UnresolvedRow> unresolved{
         {"Far", 2, "namespace urn:elsewhere is not in this server's NamespaceArray"},
         {"i=7", 3, "the alias `ghost` is not declared"},
     };

@@ -3,7 +3,7 @@
 // file that does not parse.
 #pragma once
 
-#include <opc_ui/views/watch_list/watch_page.hpp>
+#include <opc_ui/watch_list/page.hpp>
 
 #include <opc_core/watchlist/yaml.hpp>
 
@@ -42,8 +42,8 @@ struct WatchListLookScene {
     opc_core::watchlist::WatchList list;
     std::string error;
     opc_ui::live::Snapshot snapshot;
-    opc_ui::watch::WatchLinks links;
-    opc_ui::watch::Resolution summary;
+    opc_ui::watch_list::WatchLinks links;
+    opc_ui::watch_list::Resolution summary;
     std::vector<opc_ui::UiAction> actions;
     bool invalid = false;
 
@@ -67,7 +67,7 @@ struct WatchListLookScene {
         conn.subscriptions.push_back(std::move(sub));
         snapshot.connections = {std::move(conn)};
         links = {{{"boiler", opc_engine::SubId{4}}, path}};
-        summary = opc_ui::watch::resolution_for(list, snapshot.connections[0]);
+        summary = opc_ui::watch_list::resolution_for(list, snapshot.connections[0]);
     }
     static opc_ui::live::SnapshotItem item(const std::string& name, opc_core::Variant value, std::uint32_t status,
                                            std::string unit) {
@@ -80,10 +80,10 @@ struct WatchListLookScene {
         return {row};
     }
     void draw(tessel_ui::Ui& ui) {
-        const opc_ui::watch::WatchDoc doc =
-            invalid ? opc_ui::watch::WatchDoc{path, broken, nullptr, error, nullptr}
-                    : opc_ui::watch::WatchDoc{path, text, &list, {}, &summary};
-        opc_ui::views::watch::watch_page(ui, doc, {&snapshot, &links, &snapshot.connections[0], &actions});
+        const opc_ui::watch_list::WatchDoc doc =
+            invalid ? opc_ui::watch_list::WatchDoc{path, broken, nullptr, error, nullptr}
+                    : opc_ui::watch_list::WatchDoc{path, text, &list, {}, &summary};
+        opc_ui::watch_list::watch_page(ui, doc, {&snapshot, &links, &snapshot.connections[0], &actions});
     }
 };
 

@@ -2,7 +2,7 @@
 // the section as the harness reads it.
 #include "screen_text.hpp"
 
-#include <opc_ui/views/watch_list/file_section.hpp>
+#include <opc_ui/watch_list/file_section.hpp>
 
 #include <opc_core/watchlist/yaml.hpp>
 
@@ -17,10 +17,10 @@
 
 namespace {
 
-using opc_ui::views::watch::file_lines;
-using opc_ui::views::watch::YamlSpan;
-using opc_ui::views::watch::yaml_line_spans;
-using YamlTone = opc_ui::views::watch::YamlTone;
+using opc_ui::watch_list::file_lines;
+using opc_ui::watch_list::YamlSpan;
+using opc_ui::watch_list::yaml_line_spans;
+using YamlTone = opc_ui::watch_list::YamlTone;
 
 TEST(WatchListPageFile, LinesAreColouredAsYaml) {
     struct Case {
@@ -50,9 +50,9 @@ TEST(WatchListPageFile, LinesEndAtNewlinesWithoutTheirCarriageReturn) {
 }
 
 TEST(WatchListPageFile, TheTitleIsTheFilesNameOrThePath) {
-    EXPECT_EQ(opc_ui::views::watch::file_title("/plant/boiler.uawatch.yaml"), "boiler.uawatch.yaml");
-    EXPECT_EQ(opc_ui::views::watch::file_title("/plant/"), "/plant/");
-    EXPECT_EQ(opc_ui::views::watch::file_title("/plant/.."), "/plant/..");
+    EXPECT_EQ(opc_ui::watch_list::file_title("/plant/boiler.uawatch.yaml"), "boiler.uawatch.yaml");
+    EXPECT_EQ(opc_ui::watch_list::file_title("/plant/"), "/plant/");
+    EXPECT_EQ(opc_ui::watch_list::file_title("/plant/.."), "/plant/..");
 }
 
 TEST(WatchListPageFile, ARealFileIsShownLineByLineUnderItsName) {
@@ -75,7 +75,7 @@ TEST(WatchListPageFile, ARealFileIsShownLineByLineUnderItsName) {
     ASSERT_TRUE(loaded.has_value()) << loaded.error();
 
     tessel_ui::testing::Harness h{{.display = {700, 500}}};
-    h.frame([&](tessel_ui::Ui& ui) { opc_ui::views::watch::file_section(ui, path.string(), loaded->text); });
+    h.frame([&](tessel_ui::Ui& ui) { opc_ui::watch_list::file_section(ui, path.string(), loaded->text); });
     const std::vector<std::string> lines = h.text_lines_in(tessel_ui::Rect({0, 0}, {700, 500}));
     ASSERT_GE(lines.size(), 12u) << ::testing::PrintToString(lines);
     EXPECT_EQ(opc_ui_test::squeezed(lines[0]), "boiler.uawatch.yamlthefileondisk");

@@ -7,10 +7,10 @@
 
 #include <opc_ui/proto/view_key.hpp>
 #include <opc_ui/views/value_cell.hpp>
-#include <opc_ui/views/watch_list/items_section.hpp>
-#include <opc_ui/views/watch_list/resolve_sections.hpp>
-#include <opc_ui/views/watch_list/status_chips.hpp>
-#include <opc_ui/views/watch_list/watch_page.hpp>
+#include <opc_ui/watch_list/items_section.hpp>
+#include <opc_ui/watch_list/resolve_sections.hpp>
+#include <opc_ui/watch_list/page_parts.hpp>
+#include <opc_ui/watch_list/page.hpp>
 
 #include <opc_core/watchlist/yaml.hpp>
 
@@ -29,9 +29,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace page = opc_ui::views::watch;
+namespace page = opc_ui::watch_list;
 using opc_ui::ViewKey;
-using opc_ui::watch::WatchDoc;
+using opc_ui::watch_list::WatchDoc;
 using opc_ui_test::squeezed;
 
 constexpr const char* boiler_file =
@@ -61,14 +61,14 @@ struct LoadedFile {
         EXPECT_TRUE(read) << read.error();
         if (read) loaded = std::move(*read);
     }
-    WatchDoc doc(const opc_ui::watch::Resolution* summary = nullptr) const {
+    WatchDoc doc(const opc_ui::watch_list::Resolution* summary = nullptr) const {
         return {path.native(), loaded.text, &loaded.list, {}, summary};
     }
 };
 
 // The body as tall as `height`: rows below it are not drawn.
 std::string body_text(const WatchDoc& doc, const opc_ui::live::Snapshot& snapshot = {},
-                      const opc_ui::watch::WatchLinks& links = {}, float height = 1400) {
+                      const opc_ui::watch_list::WatchLinks& links = {}, float height = 1400) {
     tessel_ui::testing::Harness h{{.display = {900, height}}};
     h.frame([&](tessel_ui::Ui& ui) { page::open_dialog(ui, doc, snapshot, links, doc.path); });
     std::string out;
@@ -114,7 +114,7 @@ TEST(WatchListPage, AListWithoutItemsHasNoItemsSectionButItsResolve) {
     snapshot.connections.push_back({});
     snapshot.connections[0].id = "boiler";
     snapshot.connections[0].name = "Boiler house";
-    const opc_ui::watch::Resolution summary = opc_ui::watch::resolution_for(file.loaded.list, snapshot.connections[0]);
+    const opc_ui::watch_list::Resolution summary = opc_ui::watch_list::resolution_for(file.loaded.list, snapshot.connections[0]);
     const std::string shown = body_text(file.doc(&summary), snapshot);
     EXPECT_NE(shown.find("YAMLvalid0of0nodesresolveonBoilerhouse"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("Items"), std::string::npos) << shown;
@@ -140,7 +140,7 @@ TEST(WatchListPage, ALongListShowsTwoHundredRowsAndSaysHowManyMore) {
 struct ServedFile {
     LoadedFile file{boiler_file};
     opc_ui::live::Snapshot snapshot;
-    opc_ui::watch::WatchLinks links;
+    opc_ui::watch_list::WatchLinks links;
     const tessel_ui::theme::Colours& colours = tessel_ui::theme::DARK;
 
     ServedFile() {
@@ -171,7 +171,7 @@ struct ServedFile {
 
 TEST(WatchListPage, RowsShowLiveValuesInTheirColoursAndWhatDidNotResolve) {
     ServedFile s;
-    const auto linked = opc_ui::watch::linked_subscription(s.snapshot, s.links, s.file.path.native());
+    const auto linked = opc_ui::watch_list::linked_subscription(s.snapshot, s.links, s.file.path.native());
     ASSERT_TRUE(linked);
     const page::ItemsContext context{linked->conn, linked->sub};
     EXPECT_EQ(page::items_note(context), "live from Boiler · Boiler house");
@@ -189,7 +189,7 @@ TEST(WatchListPage, RowsShowLiveValuesInTheirColoursAndWhatDidNotResolve) {
     // The subscription gone: the server the file was resolved on still judges the items.
     opc_ui::live::Snapshot without = s.snapshot;
     without.connections[0].subscriptions.clear();
-    EXPECT_FALSE(opc_ui::watch::linked_subscription(without, s.links, s.file.path.native()));
+    EXPECT_FALSE(opc_ui::watch_list::linked_subscription(without, s.links, s.file.path.native()));
     EXPECT_EQ(page::items_note({&without.connections[0], nullptr}), "not subscribed: Subscribe shows their values");
 
     const auto spaces = page::namespace_lines(s.file.loaded.list, &s.snapshot.connections[0]);
@@ -200,7 +200,7 @@ TEST(WatchListPage, RowsShowLiveValuesInTheirColoursAndWhatDidNotResolve) {
 
 TEST(WatchListPage, ChipsTellHowTheListResolvedAndWhereItWasMade) {
     ServedFile s;
-    const opc_ui::watch::Resolution summary = opc_ui::watch::resolution_for(s.file.loaded.list, s.snapshot.connections[0]);
+    const opc_ui::watch_list::Resolution summary = opc_ui::watch_list::resolution_for(s.file.loaded.list, s.snapshot.connections[0]);
     auto chips = page::chips_of(s.file.loaded.list, &summary, s.colours);
     ASSERT_EQ(chips.size(), 2u) << "made on this server";
     EXPECT_EQ(chips[1].text, "3 of 3 nodes resolve on Boiler house");
@@ -211,7 +211,7 @@ TEST(WatchListPage, ChipsTellHowTheListResolvedAndWhereItWasMade) {
     opc_ui::live::ConnSnapshot bare = s.snapshot.connections[0];
     bare.namespaces = std::make_shared<const std::vector<std::string>>(
         std::vector<std::string>{"http://opcfoundation.org/UA/", "urn:boiler:server"});
-    const opc_ui::watch::Resolution missing = opc_ui::watch::resolution_for(elsewhere.loaded.list, bare);
+    const opc_ui::watch_list::Resolution missing = opc_ui::watch_list::resolution_for(elsewhere.loaded.list, bare);
     chips = page::chips_of(elsewhere.loaded.list, &missing, s.colours);
     ASSERT_EQ(chips.size(), 3u);
     EXPECT_EQ(chips[1].text, "1 of 3 nodes resolve on Boiler house");
@@ -279,7 +279,7 @@ TEST(WatchListPageBench, TheOpenedFileShowsItsResolutionAndLiveValuesAndItsButto
 
     t.run.plugin->queue(opc_ui::UiAction{opc_ui::action::OpenWatchListPath{file.native()}});
     const auto pump_value = [&]() -> std::optional<std::string> {
-        const auto linked = opc_ui::watch::linked_subscription(t.run.plugin->snapshot(), t.run.plugin->live().watch_links,
+        const auto linked = opc_ui::watch_list::linked_subscription(t.run.plugin->snapshot(), t.run.plugin->live().watch_links,
                                                                file.native());
         if (!linked || linked->sub->items.empty() || linked->sub->items[0]->value.is_null()) return std::nullopt;
         const auto& item = *linked->sub->items[0];

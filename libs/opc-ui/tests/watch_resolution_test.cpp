@@ -1,6 +1,6 @@
 // The resolution summary of a watch list against a server's namespace array: which items it
 // cannot place and why, and when the list was made on another server.
-#include <opc_ui/watch/resolution.hpp>
+#include <opc_ui/watch_list/resolution.hpp>
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 namespace {
 
 namespace wl = opc_core::watchlist;
-using opc_ui::watch::UnresolvedRow;
+using opc_ui::watch_list::UnresolvedRow;
 
 wl::WatchItem watch_item(wl::NodeRef node, std::optional<std::string> label = std::nullopt) {
     return {std::move(node), std::move(label), std::nullopt, std::nullopt, std::nullopt};
@@ -50,7 +50,7 @@ TEST_P(WatchResolution, RowsCountsAndTheServerMismatch) {
     opc_ui::live::ConnSnapshot conn;
     conn.id = "plant";
     conn.name = "Plant";
-    const auto got = opc_ui::watch::resolution_for(plant_list(c.application_uri), conn, c.namespaces);
+    const auto got = opc_ui::watch_list::resolution_for(plant_list(c.application_uri), conn, c.namespaces);
     EXPECT_EQ(got.server_mismatch, c.mismatch);
     EXPECT_EQ(got.connection, "plant");
     EXPECT_EQ(got.connection_name, "Plant");
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Servers, WatchResolution, testing::ValuesIn(mismatch_ca
 TEST(WatchResolution, AListWithoutItemsResolvesNothingAndMissesNothing) {
     wl::WatchList empty;
     const std::vector<std::string> namespaces{"http://opcfoundation.org/UA/", "urn:s"};
-    const auto got = opc_ui::watch::resolution_for(empty, {}, namespaces);
+    const auto got = opc_ui::watch_list::resolution_for(empty, {}, namespaces);
     EXPECT_TRUE(got.unresolved.empty());
     EXPECT_EQ(got.item_count, 0u);
     EXPECT_EQ(got.resolved_count, 0u);

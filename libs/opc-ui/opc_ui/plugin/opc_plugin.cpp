@@ -5,7 +5,7 @@
 // start-up error or a log event.
 #include <opc_ui/plugin/opc_plugin.hpp>
 
-#include <opc_ui/live/watch_rows.hpp>
+#include <opc_ui/watch_list/recent.hpp>
 #include <opc_ui/make_plugin.hpp>
 
 namespace opc_ui {
@@ -44,8 +44,8 @@ void OpcPlugin::start_engine_side(const halvex::HostFolders& folders, const std:
 // The settings' paths, loaded oldest first so that the newest ends in front; their rows count as a
 // change of what the views show, so the first snapshot has them.
 void OpcPlugin::load_recent_watch_lists() {
-    pages_.recent_watch = settings::load_recent_watch(settings_.settings().recent_watch);
-    live_.watch_rows = live::recent_watch_rows(pages_.recent_watch);
+    pages_.recent_watch = watch_list::load_recent_watch(settings_.settings().recent_watch);
+    live_.watch_rows = watch_list::recent_watch_rows(pages_.recent_watch);
     ++live_.ui_revision;
 }
 

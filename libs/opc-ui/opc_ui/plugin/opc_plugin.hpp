@@ -20,7 +20,7 @@
 #include <opc_ui/recordings/recording_loads.hpp>
 #include <opc_ui/recordings/scan.hpp>
 #include <opc_ui/secrets.hpp>
-#include <opc_ui/settings_recent_watch.hpp>
+#include <opc_ui/watch_list/recent.hpp>
 #include <opc_ui/settings_saver.hpp>
 #include <opc_ui/state/items_view.hpp>
 #include <opc_ui/state/views.hpp>
@@ -28,7 +28,7 @@
 #include <opc_ui/subs/subs_state.hpp>
 #include <opc_ui/views/decoder_page.hpp>
 #include <opc_ui/views/server/trace_tab.hpp>
-#include <opc_ui/watch/watch_state.hpp>
+#include <opc_ui/watch_list/state.hpp>
 #include <opc_ui/frame/certificate_rows_step.hpp>
 #include <opc_ui/wake.hpp>
 
@@ -102,7 +102,7 @@ public:
     const state::ViewsState& views() const { return pages_.views; }
     const recordings::RecordingLoads& recording_loads() const { return pages_.recording_loads; }
     // How each recent watch list resolved on the server it was opened or saved against, by path.
-    const std::map<std::string, watch::Resolution>& watch_summaries() const { return watch_.summaries; }
+    const std::map<std::string, watch_list::Resolution>& watch_summaries() const { return watch_.summaries; }
     const std::optional<plugin::PendingDialog>& dialog() const { return dialog_; }
     // The same for tests that fill in a dialog's fields where no section draws them.
     std::optional<plugin::PendingDialog>& dialog_slot() { return dialog_; }
@@ -238,7 +238,7 @@ private:
         live::ExplorerState explorer = live::explorer_start();
         opc_core::codec::paste::PasteState decoder = live::decoder_start();
         views::KeptBytes decoder_bytes;  // what the application's decoder page last handed in
-        RecentWatchLists recent_watch;
+        watch_list::RecentWatchLists recent_watch;
         recordings::RecordingLoads recording_loads;  // the recordings open in tabs
         proto::Notation notation = proto::Notation::Index;
         bool show_variable_properties = false;  // the Browse section's switch
@@ -283,13 +283,13 @@ private:
     void apply_watch_list();
     const live::ConnSnapshot* watch_target() const;
     void remember_watch_doc(const std::string& path, opc_core::watchlist::yaml::LoadedWatchList loaded,
-                            std::optional<watch::Resolution> summary);
+                            std::optional<watch_list::Resolution> summary);
     void link_subscription_file(const std::string& conn, opc_engine::SubId sub, std::optional<std::string> path);
     // A read watch list subscribed on the watch target; one opened before the target's namespace
-    // table arrived waits for it (from `waiting_since`) up to `watch::namespace_wait`.
-    void opened_watch_list(const std::string& path, job::LoadResult result,
+    // table arrived waits for it (from `waiting_since`) up to `watch_list::namespace_wait`.
+    void opened_watch_list(const std::string& path, watch_list::LoadResult result,
                            std::optional<std::chrono::steady_clock::time_point> waiting_since = std::nullopt);
-    void saved_watch_list(job::WatchSave& save, job::SaveResult result);
+    void saved_watch_list(watch_list::WatchSave& save, watch_list::SaveResult result);
     void perform(UiAction& action);
     void connection_action(UiAction& action);
     void delete_connection(const std::string& id);
@@ -334,7 +334,7 @@ private:
     Pages pages_;
     recordings::Recordings recordings_;
     recordings::RecordingControl recording_control_;  // what the engine records for the application's wish
-    watch::WatchState watch_;
+    watch_list::WatchState watch_;
     frame::CertificateRowsState cert_rows_;  // the PKI folder's rows for the certificates section
     std::vector<live::ToastNotice> notices_;
     subs::SubsState subs_;  // reads and interval changes awaiting answers, the publishing pause

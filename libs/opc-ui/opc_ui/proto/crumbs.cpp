@@ -65,7 +65,7 @@ std::vector<halvex::ProblemRow> problem_rows(const live::Snapshot& snapshot) {
 }
 
 std::vector<halvex::ProblemRow> watch_documents(const live::Snapshot& snapshot,
-                                                const std::map<std::string, watch::Resolution>& summaries) {
+                                                const std::map<std::string, watch_list::Resolution>& summaries) {
     std::vector<halvex::ProblemRow> out;
     for (const live::WatchListRow& list : snapshot.watch_lists) {
         halvex::ProblemRow row;

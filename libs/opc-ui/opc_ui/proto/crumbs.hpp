@@ -4,7 +4,7 @@
 #pragma once
 
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/watch/resolution.hpp>
+#include <opc_ui/watch_list/resolution.hpp>
 
 #include <halvex/records.hpp>
 #include <halvex/tab_key.hpp>
@@ -29,7 +29,7 @@ std::vector<halvex::ProblemRow> problem_rows(const live::Snapshot& snapshot);
 // One row per recent watch list, under the name of the connection it resolved on (the id when that
 // connection is gone, nothing when it never resolved); `summaries` are by path.
 std::vector<halvex::ProblemRow> watch_documents(const live::Snapshot& snapshot,
-                                                const std::map<std::string, watch::Resolution>& summaries);
+                                                const std::map<std::string, watch_list::Resolution>& summaries);
 
 // At least 8 bytes, a message type ("HEL", "ACK", "ERR", "RHE", "OPN", "MSG", "CLO"), a chunk type
 // ("A", "C", "F") and a message size from 8 up to the number of bytes given.

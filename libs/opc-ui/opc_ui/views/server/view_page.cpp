@@ -7,7 +7,7 @@
 #include <opc_ui/views/server/connection_header.hpp>
 #include <opc_ui/views/server/trace_tab.hpp>
 #include <opc_ui/views/server/unavailable.hpp>
-#include <opc_ui/views/watch_list/watch_page.hpp>
+#include <opc_ui/watch_list/page.hpp>
 
 #include <hvx_core/overloaded.hpp>
 
@@ -75,9 +75,9 @@ bool draw_view(tessel_ui::Ui& ui, const ViewPageContext& context, const ViewKey&
             },
             [&](const ViewKey::Watch& k) {
                 if (!context.watch_lists || !context.watch_summaries) return false;
-                const auto doc = ::opc_ui::watch::find_watch_doc(*context.watch_lists, *context.watch_summaries, k.path);
+                const auto doc = ::opc_ui::watch_list::find_watch_doc(*context.watch_lists, *context.watch_summaries, k.path);
                 if (!doc) return false;
-                views::watch::watch_page(ui, *doc, {page.snapshot, page.watch_links, context.watch_target, page.queue});
+                watch_list::watch_page(ui, *doc, {page.snapshot, page.watch_links, context.watch_target, page.queue});
                 return true;
             },
             // The certificates section and the recording page are not drawn by this page: they show

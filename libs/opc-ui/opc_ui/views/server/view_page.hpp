@@ -9,7 +9,7 @@
 #include <opc_ui/views/decoder_page.hpp>
 #include <opc_ui/views/items/workspace.hpp>
 #include <opc_ui/views/server/server_page.hpp>
-#include <opc_ui/watch/watch_doc.hpp>
+#include <opc_ui/watch_list/doc.hpp>
 
 #include <tessel_ui/ui.hpp>
 
@@ -28,8 +28,8 @@ struct ViewPageContext {
     std::string_view bench_user;  // the bench login's user name, for the simulator panel
     // The loaded watch lists, their summaries and where opening one subscribes (null: no session).
     // Without the lists every watch-list key shows what is missing.
-    const RecentWatchLists* watch_lists = nullptr;
-    const ::opc_ui::watch::Summaries* watch_summaries = nullptr;
+    const watch_list::RecentWatchLists* watch_lists = nullptr;
+    const ::opc_ui::watch_list::Summaries* watch_summaries = nullptr;
     const live::ConnSnapshot* watch_target = nullptr;
 };
 

@@ -1,9 +1,8 @@
-#include <opc_ui/watch/save_list.hpp>
+#include <opc_ui/watch_list/save_list.hpp>
 
 #include <opc_ui/file_names.hpp>
 
 #include <opc_core/nodeid/text.hpp>
-
 
 #include <hvx_core/ascii.hpp>
 
@@ -11,7 +10,7 @@
 
 #include <cmath>
 
-namespace opc_ui::watch {
+namespace opc_ui::watch_list {
 namespace {
 
 namespace shared = opc_engine::engine::shared;
@@ -74,5 +73,4 @@ std::filesystem::path watch_save_path(std::filesystem::path chosen) {
     return opc_ui::completed_path(chosen.parent_path(), chosen.stem().string(), ".uawatch.yaml");
 }
 
-
-}  // namespace opc_ui::watch
+}  // namespace opc_ui::watch_list

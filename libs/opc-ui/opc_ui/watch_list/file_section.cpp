@@ -1,11 +1,11 @@
-#include <opc_ui/views/watch_list/file_section.hpp>
+#include <opc_ui/watch_list/file_section.hpp>
 
 #include <tessel_ui/painter.hpp>
 #include <tessel_ui/widgets/text_blocks.hpp>
 
 #include <filesystem>
 
-namespace opc_ui::views::watch {
+namespace opc_ui::watch_list {
 namespace {
 
 constexpr float text_size = 12;
@@ -105,4 +105,4 @@ void file_section(tessel_ui::Ui& ui, std::string_view path, std::string_view tex
         ui.painter().galley({frame.rect.min.x + margin_x, frame.rect.min.y + margin_y}, *galley, ui.colours().text);
 }
 
-}  // namespace opc_ui::views::watch
+}  // namespace opc_ui::watch_list

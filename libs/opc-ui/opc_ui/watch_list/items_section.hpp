@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace opc_ui::views::watch {
+namespace opc_ui::watch_list {
 
 // Longer lists show this many rows and leave the rest to the file's text below.
 inline constexpr std::size_t shown_items_limit = 200;
@@ -44,4 +44,4 @@ std::string items_note(const ItemsContext& context);
 // The header "Items · {n}" and the rows; nothing for a list without items.
 void items_section(tessel_ui::Ui& ui, const opc_core::watchlist::WatchList& list, const ItemsContext& context);
 
-}  // namespace opc_ui::views::watch
+}  // namespace opc_ui::watch_list

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace opc_ui::views::watch {
+namespace opc_ui::watch_list {
 
 enum class YamlTone : std::uint8_t { Plain, Comment, Punctuation, Key, String, Number };
 
@@ -40,4 +40,4 @@ std::string file_title(std::string_view path);
 // of 12 at the sides and 8 above and below, not wrapped.
 void file_section(tessel_ui::Ui& ui, std::string_view path, std::string_view text);
 
-}  // namespace opc_ui::views::watch
+}  // namespace opc_ui::watch_list

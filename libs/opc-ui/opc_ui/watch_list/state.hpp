@@ -5,9 +5,9 @@
 
 #include <opc_ui/file_dialogs.hpp>
 #include <opc_ui/file_dialogs_csv.hpp>
-#include <opc_ui/jobs/watch_list.hpp>
-#include <opc_ui/watch/resolution.hpp>
-#include <opc_ui/watch/subscribe.hpp>
+#include <opc_ui/watch_list/jobs.hpp>
+#include <opc_ui/watch_list/resolution.hpp>
+#include <opc_ui/watch_list/subscribe.hpp>
 
 #include <opc_core/watchlist/watch_list.hpp>
 #include <opc_engine/ids.hpp>
@@ -20,7 +20,7 @@
 #include <variant>
 #include <vector>
 
-namespace opc_ui::watch {
+namespace opc_ui::watch_list {
 
 struct OpenPurpose {};
 struct SavePurpose {
@@ -38,7 +38,7 @@ struct CsvPurpose {
 struct WatchState {
     file_dialog::DialogSlot<WatchPurpose> watch_dialog;
     file_dialog::DialogSlot<CsvPurpose> csv_dialog;
-    job::WatchJobs jobs;  // in start order
+    watch_list::WatchJobs jobs;  // in start order
     std::vector<app::CsvWriteHandle> csv_writes;
     std::map<std::string, Resolution> summaries;  // by path text, for the recent lists only
     std::map<std::pair<std::string, opc_engine::SubId>, ItemExtras> extras;
@@ -46,7 +46,7 @@ struct WatchState {
     // after `namespace_wait` they are resolved against what is known.
     struct AwaitingNamespaces {
         std::string path;
-        job::LoadResult result;
+        watch_list::LoadResult result;
         std::chrono::steady_clock::time_point since;
     };
     std::vector<AwaitingNamespaces> awaiting_namespaces;
@@ -54,4 +54,4 @@ struct WatchState {
 
 inline constexpr std::chrono::seconds namespace_wait{10};
 
-}  // namespace opc_ui::watch
+}  // namespace opc_ui::watch_list

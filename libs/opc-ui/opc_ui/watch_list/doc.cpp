@@ -1,6 +1,6 @@
-#include <opc_ui/watch/watch_doc.hpp>
+#include <opc_ui/watch_list/doc.hpp>
 
-namespace opc_ui::watch {
+namespace opc_ui::watch_list {
 
 std::optional<WatchDoc> find_watch_doc(const RecentWatchLists& lists, const Summaries& summaries,
                                        std::string_view path) {
@@ -30,4 +30,4 @@ const live::ConnSnapshot* watch_target(const live::Snapshot& snapshot, const Vie
     return nullptr;
 }
 
-}  // namespace opc_ui::watch
+}  // namespace opc_ui::watch_list

@@ -1,13 +1,13 @@
-#include <opc_ui/watch/subscribe.hpp>
+#include <opc_ui/watch_list/subscribe.hpp>
 
 #include <opc_ui/live/item_meta.hpp>
-#include <opc_ui/watch/resolution.hpp>
+#include <opc_ui/watch_list/resolution.hpp>
 
 #include <fmt/format.h>
 
 #include <vector>
 
-namespace opc_ui::watch {
+namespace opc_ui::watch_list {
 namespace {
 
 namespace shared = opc_engine::engine::shared;
@@ -79,4 +79,4 @@ SubscribeOutcome subscribe_watch_list(live::LiveLink& live, std::string_view id,
     return SubscribeAttempt{Subscribed{sub, count}, std::move(*namespaces)};
 }
 
-}  // namespace opc_ui::watch
+}  // namespace opc_ui::watch_list

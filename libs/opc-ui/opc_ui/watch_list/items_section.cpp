@@ -1,8 +1,8 @@
-#include <opc_ui/views/watch_list/items_section.hpp>
+#include <opc_ui/watch_list/items_section.hpp>
 
 #include <opc_ui/proto/snapshot_queries.hpp>
-#include <opc_ui/views/watch_list/list_row.hpp>
-#include <opc_ui/watch/resolution.hpp>
+#include <opc_ui/watch_list/page_parts.hpp>
+#include <opc_ui/watch_list/resolution.hpp>
 
 #include <tessel_ui/widgets/one_line.hpp>
 #include <tessel_ui/widgets/text_blocks.hpp>
@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <map>
 
-namespace opc_ui::views::watch {
+namespace opc_ui::watch_list {
 namespace {
 
 using tessel_ui::FontId;
@@ -32,7 +32,7 @@ std::map<opc_core::NodeId, const live::ItemRow*> items_by_node(const live::Subsc
     return out;
 }
 
-std::optional<ValueCell> end_of(const ::opc_ui::watch::ItemResolution* resolved,
+std::optional<ValueCell> end_of(const ::opc_ui::watch_list::ItemResolution* resolved,
                                 const std::map<opc_core::NodeId, const live::ItemRow*>& live_items,
                                 const tessel_ui::theme::Colours& palette) {
     if (!resolved) return std::nullopt;  // no server: nothing is resolved
@@ -68,18 +68,18 @@ void draw_line(tessel_ui::Ui& ui, const ItemLine& line) {
 
 std::vector<ItemLine> item_lines(const opc_core::watchlist::WatchList& list, const ItemsContext& context,
                                  const tessel_ui::theme::Colours& palette) {
-    std::vector<::opc_ui::watch::ItemResolution> resolved;
+    std::vector<::opc_ui::watch_list::ItemResolution> resolved;
     if (context.server) {
         const auto& namespaces = context.server->namespaces;
-        resolved = namespaces ? ::opc_ui::watch::resolve_items(list, *namespaces)
-                              : ::opc_ui::watch::resolve_items(list, {});
+        resolved = namespaces ? ::opc_ui::watch_list::resolve_items(list, *namespaces)
+                              : ::opc_ui::watch_list::resolve_items(list, {});
     }
     const auto live_items = items_by_node(context.linked);
     std::vector<ItemLine> out;
     const std::size_t shown = std::min(list.items.size(), shown_items_limit);
     for (std::size_t i = 0; i < shown; ++i) {
         const opc_core::watchlist::WatchItem& item = list.items[i];
-        std::string identifier = ::opc_ui::watch::identifier_text(item.node);
+        std::string identifier = ::opc_ui::watch_list::identifier_text(item.node);
         ItemLine line;
         line.label = item.label.value_or(identifier);
         if (line.label != identifier) line.identifier = std::move(identifier);
@@ -104,4 +104,4 @@ void items_section(tessel_ui::Ui& ui, const opc_core::watchlist::WatchList& list
                      FontId::proportional(12), ui.colours().text_muted);
 }
 
-}  // namespace opc_ui::views::watch
+}  // namespace opc_ui::watch_list

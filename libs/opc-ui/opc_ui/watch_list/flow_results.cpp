@@ -7,8 +7,8 @@
 #include <opc_ui/csv_job.hpp>
 #include <opc_ui/file_dialogs_csv.hpp>
 #include <opc_ui/live/text.hpp>
-#include <opc_ui/watch/save_list.hpp>
-#include <opc_ui/watch/watch_doc.hpp>
+#include <opc_ui/watch_list/save_list.hpp>
+#include <opc_ui/watch_list/doc.hpp>
 
 #include <tessel_ui/icons.hpp>
 
@@ -31,7 +31,6 @@ using halvex::files::Picked;
 
 // What a watch-list job that ended without a reply stands for.
 std::unexpected<std::string> job_failed() { return hvx_core::fail("The background work failed"); }
-
 
 }  // namespace
 
@@ -63,11 +62,11 @@ void OpcPlugin::take_watch_dialog() {
         notices_.push_back({"No file dialog", failed->text, std::string(icons::alert_triangle)});
     const auto* picked = std::get_if<Picked>(&outcome);
     if (!picked) return;
-    if (std::holds_alternative<watch::OpenPurpose>(purpose)) return start_watch_read(picked->path.string());
-    auto& save = std::get<watch::SavePurpose>(purpose);
-    job::save_watch_list(watch_.jobs, options_.spawn, wake_.callback,
-                         {watch::watch_save_path(picked->path), std::move(save.list)},
-                         job::SavedSubscription{std::move(save.conn), save.sub});
+    if (std::holds_alternative<watch_list::OpenPurpose>(purpose)) return start_watch_read(picked->path.string());
+    auto& save = std::get<watch_list::SavePurpose>(purpose);
+    watch_list::save_watch_list(watch_.jobs, options_.spawn, wake_.callback,
+                         {watch_list::watch_save_path(picked->path), std::move(save.list)},
+                         watch_list::SavedSubscription{std::move(save.conn), save.sub});
 }
 
 void OpcPlugin::apply_watch_list() {
@@ -75,16 +74,16 @@ void OpcPlugin::apply_watch_list() {
         opened_watch_list(waiting.path, std::move(waiting.result), waiting.since);
     for (std::size_t i = 0; i < watch_.jobs.size();) {
         bool done = std::visit(hvx_core::overloaded{
-                                   [&](job::WatchLoad& load) {
+                                   [&](watch_list::WatchLoad& load) {
                                        auto got = hvx_core::take_reply(load.reply, job_failed);
                                        if (!got) return false;
-                                       if (load.purpose == job::LoadPurpose::Open)
+                                       if (load.purpose == watch_list::LoadPurpose::Open)
                                            opened_watch_list(load.path, std::move(*got));
                                        else if (*got)
                                            remember_watch_doc(load.path, std::move(**got), std::nullopt);
                                        return true;
                                    },
-                                   [&](job::WatchSave& save) {
+                                   [&](watch_list::WatchSave& save) {
                                        auto got = hvx_core::take_reply(save.reply, job_failed);
                                        if (got) saved_watch_list(save, std::move(*got));
                                        return got.has_value();
@@ -98,11 +97,11 @@ void OpcPlugin::apply_watch_list() {
 
 // The active page's connection when its session is up, else the first connection with one.
 const live::ConnSnapshot* OpcPlugin::watch_target() const {
-    return watch::watch_target(snapshot_.snapshot, state::active_key(pages_.views));
+    return watch_list::watch_target(snapshot_.snapshot, state::active_key(pages_.views));
 }
 
 void OpcPlugin::remember_watch_doc(const std::string& path, opc_core::watchlist::yaml::LoadedWatchList loaded,
-                                   std::optional<watch::Resolution> summary) {
+                                   std::optional<watch_list::Resolution> summary) {
     const std::string key = hvx_core::utf8::lossy(path);
     if (summary) watch_.summaries.insert_or_assign(key, std::move(*summary));
     else watch_.summaries.erase(key);
@@ -116,7 +115,7 @@ void OpcPlugin::link_subscription_file(const std::string& conn, opc_engine::SubI
     ++live_.ui_revision;
 }
 
-void OpcPlugin::opened_watch_list(const std::string& path, job::LoadResult result,
+void OpcPlugin::opened_watch_list(const std::string& path, watch_list::LoadResult result,
                                   std::optional<std::chrono::steady_clock::time_point> waiting_since) {
     const auto notice = [&](std::string title, std::string detail, std::string_view icon) {
         notices_.push_back({std::move(title), std::move(detail), std::string(icon)});
@@ -138,8 +137,8 @@ void OpcPlugin::opened_watch_list(const std::string& path, job::LoadResult resul
                               : profile != profiles.end() ? profile->name
                                                           : id;
     const auto since = waiting_since.value_or(frame_time_);
-    const bool waited_enough = frame_time_ - since >= watch::namespace_wait;
-    auto outcome = watch::subscribe_watch_list(live_, id, label, list, watch_.extras, waited_enough);
+    const bool waited_enough = frame_time_ - since >= watch_list::namespace_wait;
+    auto outcome = watch_list::subscribe_watch_list(live_, id, label, list, watch_.extras, waited_enough);
     if (outcome && outcome->namespaces_unknown) {
         watch_.awaiting_namespaces.push_back({path, std::move(result), since});
         return;
@@ -151,8 +150,8 @@ void OpcPlugin::opened_watch_list(const std::string& path, job::LoadResult resul
     }
     // The summary is made from the namespace array the items were just resolved against: the
     // snapshot's copy may not have caught up with a session that has only just started.
-    watch::Resolution summary = watch::resolution_for(list, *target, outcome->namespaces);
-    const std::optional<watch::Subscribed> subscribed = outcome->subscribed;
+    watch_list::Resolution summary = watch_list::resolution_for(list, *target, outcome->namespaces);
+    const std::optional<watch_list::Subscribed> subscribed = outcome->subscribed;
     const std::size_t unresolved = summary.unresolved.size();
     remember_watch_doc(path, std::move(*result), std::move(summary));
     const std::string file = live::path_file_name(shown);
@@ -169,16 +168,16 @@ void OpcPlugin::opened_watch_list(const std::string& path, job::LoadResult resul
     notice(fmt::format("Opened {}", file), fmt::format("{} items on {}", list.items.size(), name), icons::file_json);
 }
 
-void OpcPlugin::saved_watch_list(job::WatchSave& save, job::SaveResult result) {
+void OpcPlugin::saved_watch_list(watch_list::WatchSave& save, watch_list::SaveResult result) {
     if (!result) {
         notices_.push_back({"The watch list was not saved", std::move(result.error()), std::string(icons::alert_triangle)});
         return;
     }
     const std::string shown = hvx_core::utf8::lossy(save.target.string());
-    std::optional<watch::Resolution> summary;
+    std::optional<watch_list::Resolution> summary;
     if (save.subscription)
         if (const live::ConnSnapshot* row = snapshot_.snapshot.connection(save.subscription->conn))
-            summary = watch::resolution_for(save.list, *row);
+            summary = watch_list::resolution_for(save.list, *row);
     const std::size_t count = save.list.items.size();
     remember_watch_doc(save.target.string(), {std::move(*result), std::move(save.list)}, std::move(summary));
     if (save.subscription) link_subscription_file(save.subscription->conn, save.subscription->sub, shown);

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-namespace opc_ui::watch {
+namespace opc_ui::watch_list {
 
 // The labels and deadbands a watch list gave the items of one subscription, kept for saving it back.
 struct ItemExtras {
@@ -52,4 +52,4 @@ SubscribeOutcome subscribe_watch_list(live::LiveLink& live, std::string_view id,
                                       std::map<std::pair<std::string, opc_engine::SubId>, ItemExtras>& extras,
                                       bool allow_unknown_namespaces = false);
 
-}  // namespace opc_ui::watch
+}  // namespace opc_ui::watch_list

@@ -6,7 +6,7 @@
 
 #include <opc_ui/actions/ui_action.hpp>
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/watch/watch_doc.hpp>
+#include <opc_ui/watch_list/doc.hpp>
 
 #include <tessel_ui/ui.hpp>
 
@@ -14,14 +14,14 @@
 #include <string_view>
 #include <vector>
 
-namespace opc_ui::views::watch {
+namespace opc_ui::watch_list {
 
 inline constexpr float header_height = 38;
 
 // What the page reads besides its document. Pointers are never null, but `target`.
 struct WatchPageContext {
     const live::Snapshot* snapshot = nullptr;
-    const ::opc_ui::watch::WatchLinks* links = nullptr;
+    const ::opc_ui::watch_list::WatchLinks* links = nullptr;
     const live::ConnSnapshot* target = nullptr;  // where Subscribe would open the file; null: no session
     std::vector<UiAction>* queue = nullptr;
 };
@@ -30,13 +30,13 @@ struct WatchPageContext {
 std::string subscribe_label(const live::ConnSnapshot* target);
 
 // The body: it only draws.
-void open_dialog(tessel_ui::Ui& ui, const ::opc_ui::watch::WatchDoc& doc, const live::Snapshot& snapshot,
-                 const ::opc_ui::watch::WatchLinks& links, std::string_view path);
+void open_dialog(tessel_ui::Ui& ui, const ::opc_ui::watch_list::WatchDoc& doc, const live::Snapshot& snapshot,
+                 const ::opc_ui::watch_list::WatchLinks& links, std::string_view path);
 
 // The header strip; its buttons queue `OpenWatchList` and `OpenView`.
-void watch_header(tessel_ui::Ui& ui, const ::opc_ui::watch::WatchDoc& doc, const WatchPageContext& context);
+void watch_header(tessel_ui::Ui& ui, const ::opc_ui::watch_list::WatchDoc& doc, const WatchPageContext& context);
 
 // The header, then the body in a vertical scroll area of its own.
-void watch_page(tessel_ui::Ui& ui, const ::opc_ui::watch::WatchDoc& doc, const WatchPageContext& context);
+void watch_page(tessel_ui::Ui& ui, const ::opc_ui::watch_list::WatchDoc& doc, const WatchPageContext& context);
 
-}  // namespace opc_ui::views::watch
+}  // namespace opc_ui::watch_list

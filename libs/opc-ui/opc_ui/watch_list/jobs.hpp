@@ -19,7 +19,7 @@
 #include <variant>
 #include <vector>
 
-namespace opc_ui::job {
+namespace opc_ui::watch_list {
 
 // The list read from a file, or the text to show (it starts with the path).
 using LoadResult = hvx_core::Result<opc_core::watchlist::yaml::LoadedWatchList>;
@@ -61,10 +61,10 @@ using WatchJobs = std::vector<WatchJob>;
 
 // Starts reading `path` and appends its entry, also when no thread started (its channel is then
 // closed).
-void load_watch_list(WatchJobs& jobs, const ThreadStarter& start, std::function<void()> wake, std::string path,
+void load_watch_list(WatchJobs& jobs, const job::ThreadStarter& start, std::function<void()> wake, std::string path,
                      LoadPurpose purpose = LoadPurpose::Open);
 // Starts saving and appends its entry.
-void save_watch_list(WatchJobs& jobs, const ThreadStarter& start, std::function<void()> wake, WatchSaveInput input,
+void save_watch_list(WatchJobs& jobs, const job::ThreadStarter& start, std::function<void()> wake, WatchSaveInput input,
                      std::optional<SavedSubscription> subscription = std::nullopt);
 
-}  // namespace opc_ui::job
+}  // namespace opc_ui::watch_list

@@ -3,9 +3,9 @@
 #pragma once
 
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/settings_recent_watch.hpp>
+#include <opc_ui/watch_list/recent.hpp>
 #include <opc_ui/state/view_key.hpp>
-#include <opc_ui/watch/resolution.hpp>
+#include <opc_ui/watch_list/resolution.hpp>
 
 #include <opc_core/watchlist/watch_list.hpp>
 #include <opc_engine/ids.hpp>
@@ -16,7 +16,7 @@
 #include <string_view>
 #include <utility>
 
-namespace opc_ui::watch {
+namespace opc_ui::watch_list {
 
 // A view into what the plug-in keeps of one list (its recent lists and their resolution
 // summaries), valid while those are not changed: the page draws it within one frame.
@@ -49,4 +49,4 @@ std::optional<LinkedSubscription> linked_subscription(const live::Snapshot& snap
 // else the first connection with a session; null when no session is up.
 const live::ConnSnapshot* watch_target(const live::Snapshot& snapshot, const ViewKey* active);
 
-}  // namespace opc_ui::watch
+}  // namespace opc_ui::watch_list

@@ -1,6 +1,6 @@
-#include <opc_ui/views/watch_list/resolve_sections.hpp>
+#include <opc_ui/watch_list/resolve_sections.hpp>
 
-#include <opc_ui/views/watch_list/list_row.hpp>
+#include <opc_ui/watch_list/page_parts.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/painter.hpp>
@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-namespace opc_ui::views::watch {
+namespace opc_ui::watch_list {
 namespace {
 
 using tessel_ui::FontId;
@@ -55,7 +55,7 @@ void draw_namespace(tessel_ui::Ui& ui, const NamespaceLine& line) {
     paint_in_row(ui, *status, std::max(x + uri_x + uri->size.x + status_gap, row.max.x - status->size.x - resolve_inset), row);
 }
 
-void draw_unresolved(tessel_ui::Ui& ui, const ::opc_ui::watch::UnresolvedRow& unresolved) {
+void draw_unresolved(tessel_ui::Ui& ui, const ::opc_ui::watch_list::UnresolvedRow& unresolved) {
     const tessel_ui::theme::Colours& c = ui.colours();
     const tessel_ui::Rect row = list_row(ui);
     const float x = row.min.x;
@@ -87,16 +87,16 @@ std::string namespace_status(const NamespaceLine& line) {
 }
 
 void resolve_section(tessel_ui::Ui& ui, const opc_core::watchlist::WatchList& list,
-                     const ::opc_ui::watch::Resolution& summary, const live::ConnSnapshot* server) {
+                     const ::opc_ui::watch_list::Resolution& summary, const live::ConnSnapshot* server) {
     const std::string note = fmt::format("on {}", summary.connection_name);
     tessel_ui::widgets::section_header(ui, "Resolve", note, false);
     for (const NamespaceLine& line : namespace_lines(list, server)) draw_namespace(ui, line);
 }
 
-void unresolved_section(tessel_ui::Ui& ui, const ::opc_ui::watch::Resolution& summary) {
+void unresolved_section(tessel_ui::Ui& ui, const ::opc_ui::watch_list::Resolution& summary) {
     if (summary.unresolved.empty()) return;
     tessel_ui::widgets::section_header(ui, "Not resolved", "these items were not subscribed", false);
     for (const auto& row : summary.unresolved) draw_unresolved(ui, row);
 }
 
-}  // namespace opc_ui::views::watch
+}  // namespace opc_ui::watch_list

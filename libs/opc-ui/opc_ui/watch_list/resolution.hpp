@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace opc_ui::watch {
+namespace opc_ui::watch_list {
 
 struct UnresolvedRow {
     std::string label;  // the item's label, else its identifier text
@@ -52,4 +52,4 @@ Resolution resolution_for(const opc_core::watchlist::WatchList& list, const live
 // The list against the connection row's namespace array.
 Resolution resolution_for(const opc_core::watchlist::WatchList& list, const live::ConnSnapshot& conn);
 
-}  // namespace opc_ui::watch
+}  // namespace opc_ui::watch_list

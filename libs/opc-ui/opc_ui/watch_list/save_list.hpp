@@ -3,7 +3,7 @@
 #pragma once
 
 #include <opc_ui/live/live_link.hpp>
-#include <opc_ui/watch/subscribe.hpp>
+#include <opc_ui/watch_list/subscribe.hpp>
 
 #include <opc_core/watchlist/watch_list.hpp>
 #include <opc_engine/ids.hpp>
@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-namespace opc_ui::watch {
+namespace opc_ui::watch_list {
 
 // `row_labels` are the labels the subscription's rows show, by node, used where the list kept none.
 // The error is the reason shown under "Cannot save the watch list".
@@ -27,5 +27,4 @@ hvx_core::Result<opc_core::watchlist::WatchList> watch_list_of(const live::LiveL
 // ("plant.txt" and "plant" both become "plant.uawatch.yaml"), made free with `completed_path`.
 std::filesystem::path watch_save_path(std::filesystem::path chosen);
 
-
-}  // namespace opc_ui::watch
+}  // namespace opc_ui::watch_list

@@ -1,4 +1,4 @@
-#include <opc_ui/watch/resolution.hpp>
+#include <opc_ui/watch_list/resolution.hpp>
 
 #include <opc_core/nodeid/text.hpp>
 
@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace opc_ui::watch {
+namespace opc_ui::watch_list {
 namespace {
 
 using opc_core::watchlist::NodeRef;
@@ -64,4 +64,4 @@ Resolution resolution_for(const opc_core::watchlist::WatchList& list, const live
     return out;
 }
 
-}  // namespace opc_ui::watch
+}  // namespace opc_ui::watch_list

@@ -1,4 +1,4 @@
-#include <opc_ui/views/watch_list/status_chips.hpp>
+#include <opc_ui/watch_list/page_parts.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/painter.hpp>
@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-namespace opc_ui::views::watch {
+namespace opc_ui::watch_list {
 namespace {
 
 namespace icons = tessel_ui::icons;
@@ -18,7 +18,24 @@ constexpr float spacing = 14;  // between every two items of the row, a chip's g
 
 }  // namespace
 
-std::vector<Chip> chips_of(const opc_core::watchlist::WatchList& list, const ::opc_ui::watch::Resolution* summary,
+tessel_ui::Rect list_row(tessel_ui::Ui& ui) {
+    const tessel_ui::Response r = ui.allocate({ui.available_width(), list_row_height}, tessel_ui::Sense::Hover);
+    const tessel_ui::Painter& p = ui.painter();
+    p.hline(r.rect.min.x, r.rect.max.x, p.round_to_pixel_centre(r.rect.max.y - 0.5f),
+            tessel_ui::Stroke{1, ui.colours().divider});
+    return r.rect;
+}
+
+void paint_in_row(tessel_ui::Ui& ui, const tessel_ui::Galley& text, float x, const tessel_ui::Rect& row) {
+    ui.painter().galley({x, row.min.y + (row.height() - text.size.y) / 2}, text, ui.colours().text);
+}
+
+tessel_ui::GalleyRef laid_out(tessel_ui::Ui& ui, std::string_view text, tessel_ui::FontId font,
+                             tessel_ui::Colour colour) {
+    return ui.fonts().layout(tessel_ui::TextJob::simple(text, font, colour));
+}
+
+std::vector<Chip> chips_of(const opc_core::watchlist::WatchList& list, const ::opc_ui::watch_list::Resolution* summary,
                            const tessel_ui::theme::Colours& palette) {
     std::vector<Chip> out{{icons::check_circle_2, palette.good, "YAML valid"}};
     if (!summary) {
@@ -35,7 +52,7 @@ std::vector<Chip> chips_of(const opc_core::watchlist::WatchList& list, const ::o
 }
 
 void status_chips(tessel_ui::Ui& ui, const opc_core::watchlist::WatchList& list,
-                  const ::opc_ui::watch::Resolution* summary) {
+                  const ::opc_ui::watch_list::Resolution* summary) {
     const ImVec2 spacing_before = ui.spacing();
     ui.add_space(chips_margin_y);
     ui.horizontal([&](tessel_ui::Ui& row) {
@@ -52,4 +69,4 @@ void status_chips(tessel_ui::Ui& ui, const opc_core::watchlist::WatchList& list,
     ui.set_spacing(spacing_before);
 }
 
-}  // namespace opc_ui::views::watch
+}  // namespace opc_ui::watch_list

@@ -1,5 +1,13 @@
-// The watch-list page's header strip and the page around the body.
-#include <opc_ui/views/watch_list/watch_page.hpp>
+// The watch-list page: its header strip, and its body, top to bottom with no space between its
+// parts: a file that did not parse shows why and its text; a parsed one its chips, its items, how
+// it resolved and its text.
+#include <opc_ui/watch_list/page.hpp>
+
+#include <opc_ui/views/callout.hpp>
+#include <opc_ui/watch_list/file_section.hpp>
+#include <opc_ui/watch_list/items_section.hpp>
+#include <opc_ui/watch_list/page_parts.hpp>
+#include <opc_ui/watch_list/resolve_sections.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/painter.hpp>
@@ -11,7 +19,7 @@
 
 #include <algorithm>
 
-namespace opc_ui::views::watch {
+namespace opc_ui::watch_list {
 namespace {
 
 namespace icons = tessel_ui::icons;
@@ -34,20 +42,56 @@ float buttons_width(tessel_ui::Ui& ui, const HeaderButtons& buttons) {
     return width;
 }
 
+void parse_failure(tessel_ui::Ui& ui, std::string_view error) {
+    views::framed_callout(ui,
+                   views::CalloutSpec{ui.available_width(), views::CalloutKind::Error, ui.colours().bad,
+                               "The file is not a valid watch list.", error, nullptr},
+                   false);
+}
+
+// The subscription made from the file, else the server the summary was made on, when it is still
+// there.
+ItemsContext items_context(const ::opc_ui::watch_list::WatchDoc& doc, const live::Snapshot& snapshot,
+                           const ::opc_ui::watch_list::WatchLinks& links, std::string_view path) {
+    if (const auto linked = ::opc_ui::watch_list::linked_subscription(snapshot, links, path))
+        return {linked->conn, linked->sub};
+    if (doc.summary) return {snapshot.connection(doc.summary->connection), nullptr};
+    return {};
+}
+
 }  // namespace
+
+void open_dialog(tessel_ui::Ui& ui, const ::opc_ui::watch_list::WatchDoc& doc, const live::Snapshot& snapshot,
+                 const ::opc_ui::watch_list::WatchLinks& links, std::string_view path) {
+    const ImVec2 spacing = ui.spacing();
+    ui.set_spacing({0, 0});
+    if (!doc.list) {
+        parse_failure(ui, doc.error);
+    } else {
+        const opc_core::watchlist::WatchList& list = *doc.list;
+        status_chips(ui, list, doc.summary);
+        items_section(ui, list, items_context(doc, snapshot, links, path));
+        if (doc.summary) {
+            resolve_section(ui, list, *doc.summary, snapshot.connection(doc.summary->connection));
+            unresolved_section(ui, *doc.summary);
+        }
+    }
+    file_section(ui, path, doc.text);
+    ui.set_spacing(spacing);
+}
 
 std::string subscribe_label(const live::ConnSnapshot* target) {
     return target ? fmt::format("Subscribe on {}", target->name) : std::string("Subscribe");
 }
 
-void watch_header(tessel_ui::Ui& ui, const ::opc_ui::watch::WatchDoc& doc, const WatchPageContext& context) {
+void watch_header(tessel_ui::Ui& ui, const ::opc_ui::watch_list::WatchDoc& doc, const WatchPageContext& context) {
     const tessel_ui::theme::Colours& c = ui.colours();
     const tessel_ui::Rect strip =
         ui.allocate({ui.available_width(), header_height}, tessel_ui::Sense::Hover, "watch-header").rect;
     const tessel_ui::Painter& p = ui.painter();
     p.hline(strip.min.x, strip.max.x, p.round_to_pixel_centre(strip.max.y - 0.5f), tessel_ui::Stroke{1, c.border});
 
-    const auto linked = ::opc_ui::watch::linked_subscription(*context.snapshot, *context.links, doc.path);
+    const auto linked = ::opc_ui::watch_list::linked_subscription(*context.snapshot, *context.links, doc.path);
     const std::string label = subscribe_label(context.target);
     HeaderButtons buttons{ButtonSpec{.icon = icons::play, .label = label, .enabled = context.target != nullptr && doc.list != nullptr}, {}};
     if (linked) buttons.open_items = ButtonSpec{.icon = icons::panels_top_bottom, .label = "Open items"};
@@ -74,7 +118,7 @@ void watch_header(tessel_ui::Ui& ui, const ::opc_ui::watch::WatchDoc& doc, const
     });
 }
 
-void watch_page(tessel_ui::Ui& ui, const ::opc_ui::watch::WatchDoc& doc, const WatchPageContext& context) {
+void watch_page(tessel_ui::Ui& ui, const ::opc_ui::watch_list::WatchDoc& doc, const WatchPageContext& context) {
     const ImVec2 spacing_before = ui.spacing();
     ui.set_spacing({0, 0});
     watch_header(ui, doc, context);
@@ -85,4 +129,4 @@ void watch_page(tessel_ui::Ui& ui, const ::opc_ui::watch::WatchDoc& doc, const W
     ui.set_spacing(spacing_before);
 }
 
-}  // namespace opc_ui::views::watch
+}  // namespace opc_ui::watch_list

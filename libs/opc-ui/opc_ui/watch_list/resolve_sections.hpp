@@ -3,7 +3,7 @@
 #pragma once
 
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/watch/resolution.hpp>
+#include <opc_ui/watch_list/resolution.hpp>
 
 #include <opc_core/watchlist/watch_list.hpp>
 
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace opc_ui::views::watch {
+namespace opc_ui::watch_list {
 
 struct NamespaceLine {
     std::string alias;
@@ -32,9 +32,9 @@ std::string namespace_status(const NamespaceLine& line);
 
 // "Resolve", "on {server}", and the namespace rows.
 void resolve_section(tessel_ui::Ui& ui, const opc_core::watchlist::WatchList& list,
-                     const ::opc_ui::watch::Resolution& summary, const live::ConnSnapshot* server);
+                     const ::opc_ui::watch_list::Resolution& summary, const live::ConnSnapshot* server);
 
 // "Not resolved" with a row per unresolved item; nothing when every item resolved.
-void unresolved_section(tessel_ui::Ui& ui, const ::opc_ui::watch::Resolution& summary);
+void unresolved_section(tessel_ui::Ui& ui, const ::opc_ui::watch_list::Resolution& summary);
 
-}  // namespace opc_ui::views::watch
+}  // namespace opc_ui::watch_list

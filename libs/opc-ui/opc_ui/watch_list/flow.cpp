@@ -6,7 +6,8 @@
 
 #include <opc_ui/file_names.hpp>
 #include <opc_ui/subscription_csv.hpp>
-#include <opc_ui/watch/save_list.hpp>
+#include <opc_ui/watch_list/recent.hpp>
+#include <opc_ui/watch_list/save_list.hpp>
 
 #include <tessel_ui/icons.hpp>
 
@@ -45,7 +46,7 @@ void OpcPlugin::watch_action(UiAction& action) {
                    [&](action::OpenWatchListFile&) {
                        if (watch_.watch_dialog.pending()) return;
                        watch_.watch_dialog.put(
-                           watch::OpenPurpose{},
+                           watch_list::OpenPurpose{},
                            file_dialog::spawn(dialog_host(),
                                               {"Open watch list", std::nullopt, recent_watch_folder(),
                                                file_dialog::watch_list_filter()},
@@ -62,11 +63,11 @@ void OpcPlugin::read_for_watch_view(const std::string& path) {
     // Read on a worker like every other file, never in the frame; a file that does not parse is
     // left for the page to show.
     if (pages_.recent_watch.loaded.contains(path)) return;
-    job::load_watch_list(watch_.jobs, options_.spawn, wake_.callback, path, job::LoadPurpose::View);
+    watch_list::load_watch_list(watch_.jobs, options_.spawn, wake_.callback, path, watch_list::LoadPurpose::View);
 }
 
 void OpcPlugin::start_watch_read(std::string path) {
-    job::load_watch_list(watch_.jobs, options_.spawn, wake_.callback, std::move(path));
+    watch_list::load_watch_list(watch_.jobs, options_.spawn, wake_.callback, std::move(path));
 }
 
 void OpcPlugin::save_as_watch_list(const std::string& conn, opc_engine::SubId sub) {
@@ -78,13 +79,13 @@ void OpcPlugin::save_as_watch_list(const std::string& conn, opc_engine::SubId su
     };
     if (!listed) return refuse("That subscription is gone.");
     const auto extras = watch_.extras.find({conn, sub});
-    auto list = watch::watch_list_of(live_, conn, sub, extras == watch_.extras.end() ? nullptr : &extras->second,
+    auto list = watch_list::watch_list_of(live_, conn, sub, extras == watch_.extras.end() ? nullptr : &extras->second,
                                      row_labels(*listed));
     if (!list) return refuse(std::move(list.error()));
     // The text is made here too, so a list that cannot be written is refused before the dialog.
     if (auto text = list->to_yaml(); !text) return refuse(text.error().message());
     const std::string name = list->subscription_name;
-    watch_.watch_dialog.put(watch::SavePurpose{conn, sub, std::move(*list)},
+    watch_.watch_dialog.put(watch_list::SavePurpose{conn, sub, std::move(*list)},
                             file_dialog::request(dialog_host(), "Save as watch list", watch_file_name(name),
                                                  recent_watch_folder(), file_dialog::watch_list_filter(), options_.env));
 }
@@ -95,9 +96,21 @@ void OpcPlugin::export_subscription_csv(const action::ExportSubscriptionCsv& a) 
     const live::SubscriptionRow* sub = row ? live::subscription(*row, a.sub) : nullptr;
     if (!sub) return;
     auto csv = csv::subscription_csv(*row, *sub, a.items, pages_.notation);
-    watch_.csv_dialog.put(watch::CsvPurpose{std::move(csv.text), csv.rows},
+    watch_.csv_dialog.put(watch_list::CsvPurpose{std::move(csv.text), csv.rows},
                           file_dialog::request(dialog_host(), "Export CSV", csv_file_name(sub->name), std::nullopt,
                                                file_dialog::csv_filter(), options_.env));
+}
+
+// The recent lists after a change: the snapshot's rows and the settings' copy follow the plug-in's
+// list, the settings on the writer's delay from this frame's clock.
+void OpcPlugin::watch_list_read(const std::filesystem::path& path, opc_core::watchlist::yaml::LoadedWatchList loaded) {
+    watch_list::remember_recent_watch(pages_.recent_watch, path, std::move(loaded));
+    recent_watch_changed();
+}
+
+void OpcPlugin::recent_watch_changed() {
+    watch_list::show_recent_watch(live_, pages_.recent_watch);
+    settings_.note_recent_watch(pages_.recent_watch.list, frame_time_);
 }
 
 }  // namespace opc_ui
