@@ -78,7 +78,7 @@ TEST(OpcShutdown, ASessionOpenAPendingSaveAndAQueuedSecretWrite) {
     ASSERT_TRUE(run.bench_connected());
 
     const std::string list = (run.dir / "tank.yaml").string();
-    run.plugin->watch_list_read(list, watch_list("Tank"));
+    run.plugin->watch_lists().read(list, watch_list("Tank"));
     run.tick();
     secrets::submit(run.plugin->live().secrets, password_write("opcua/plant/password", "s3cret"));
     ASSERT_FALSE(std::filesystem::exists(settings_file(run))) << "not due yet on the window's clock";
@@ -106,7 +106,7 @@ TEST(OpcShutdown, AStuckSecretStoreHoldsTheExitOnlyForTheLimit) {
     plant.login = opc_ui::UserName{"operator"};
     secrets::submit(run.plugin->live().secrets, secrets::connect_job(std::move(reply), plant, {}));
     ASSERT_TRUE(probe->wait_until_reading());
-    run.plugin->watch_list_read((run.dir / "tank.yaml").string(), watch_list("Tank"));
+    run.plugin->watch_lists().read((run.dir / "tank.yaml").string(), watch_list("Tank"));
     run.tick();
 
     run.plugin->shutdown();

@@ -18,7 +18,7 @@ void OpcPlugin::perform(UiAction& action) {
     case ActionFamily::View: view_action(action); break;
     case ActionFamily::Tool: tool_action(action); break;
     case ActionFamily::Subscription: subscription_action(action); break;
-    case ActionFamily::WatchList: watch_action(action); break;
+    case ActionFamily::WatchList: watch_lists_.act(action); break;
     }
 }
 

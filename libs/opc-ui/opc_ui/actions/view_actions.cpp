@@ -55,7 +55,7 @@ void OpcPlugin::view_action(UiAction& action) {
                            action::read_server_nodes(live_, server->connection, false);
                        if (const auto* node = a.view.as<ViewKey::Node>())
                            load_node_text(live_, node->connection, node->node, false);
-                       if (const auto* watch = a.view.as<ViewKey::Watch>()) read_for_watch_view(watch->path);
+                       if (const auto* watch = a.view.as<ViewKey::Watch>()) watch_lists_.read_for_view(watch->path);
                        state::open_view(pages_.views, std::move(a.view));
                        reveal_shown();
                    },

@@ -29,7 +29,7 @@ void OpcPlugin::update_frame(tessel_ui::Context& toolkit, const std::optional<Vi
     if (live_.engine) frame::update_server_infos(live_);
     subs::subscriptions_frame(live_, subs_, pages_.views, pages_.items, notices_, toolkit.time());
     live::search_frame(live_);
-    watch_frame();
+    watch_lists_.frame();
     live::route_notices(notices_, live_, app_requests_);
     recordings_frame(toolkit);
     live::refresh_snapshot(live_, snapshot_);

@@ -5,7 +5,6 @@
 // start-up error or a log event.
 #include <opc_ui/plugin/opc_plugin.hpp>
 
-#include <opc_ui/watch_list/recent.hpp>
 #include <opc_ui/make_plugin.hpp>
 
 namespace opc_ui {
@@ -23,7 +22,7 @@ OpcPlugin::OpcPlugin(const halvex::HostFolders& folders, Options options)
     // A recording tab reads from the folder the list shows, and wakes the window when it is read.
     pages_.recording_loads.dir = recordings_.folder.value_or(std::filesystem::path());
     pages_.recording_loads.repaint = wake_.handle();
-    load_recent_watch_lists();
+    watch_lists_.load_recent(settings_.settings().recent_watch);
     live::refresh_snapshot(live_, snapshot_);
 }
 
@@ -41,13 +40,7 @@ void OpcPlugin::start_engine_side(const halvex::HostFolders& folders, const std:
     live_.start_error = std::move(started.start_error);
 }
 
-// The settings' paths, loaded oldest first so that the newest ends in front; their rows count as a
-// change of what the views show, so the first snapshot has them.
-void OpcPlugin::load_recent_watch_lists() {
-    pages_.recent_watch = watch_list::load_recent_watch(settings_.settings().recent_watch);
-    live_.watch_rows = watch_list::recent_watch_rows(pages_.recent_watch);
-    ++live_.ui_revision;
-}
+file_dialog::Host OpcPlugin::dialog_host() const { return {file_chooser_, wake_.handle(), path_prompts_}; }
 
 OpcPlugin::~OpcPlugin() { shutdown(); }
 

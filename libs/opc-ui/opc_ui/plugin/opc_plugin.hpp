@@ -20,7 +20,6 @@
 #include <opc_ui/recordings/recording_loads.hpp>
 #include <opc_ui/recordings/scan.hpp>
 #include <opc_ui/secrets.hpp>
-#include <opc_ui/watch_list/recent.hpp>
 #include <opc_ui/settings_saver.hpp>
 #include <opc_ui/state/items_view.hpp>
 #include <opc_ui/state/views.hpp>
@@ -28,7 +27,7 @@
 #include <opc_ui/subs/subs_state.hpp>
 #include <opc_ui/views/decoder_page.hpp>
 #include <opc_ui/views/server/trace_tab.hpp>
-#include <opc_ui/watch_list/state.hpp>
+#include <opc_ui/watch_list/flow.hpp>
 #include <opc_ui/frame/certificate_rows_step.hpp>
 #include <opc_ui/wake.hpp>
 
@@ -101,8 +100,9 @@ public:
     const live::ExplorerState& explorer() const { return pages_.explorer; }
     const state::ViewsState& views() const { return pages_.views; }
     const recordings::RecordingLoads& recording_loads() const { return pages_.recording_loads; }
-    // How each recent watch list resolved on the server it was opened or saved against, by path.
-    const std::map<std::string, watch_list::Resolution>& watch_summaries() const { return watch_.summaries; }
+    // The watch lists: the recent ones, how each resolved, and the flow that opens and saves them.
+    watch_list::Flow& watch_lists() { return watch_lists_; }
+    const watch_list::Flow& watch_lists() const { return watch_lists_; }
     const std::optional<plugin::PendingDialog>& dialog() const { return dialog_; }
     // The same for tests that fill in a dialog's fields where no section draws them.
     std::optional<plugin::PendingDialog>& dialog_slot() { return dialog_; }
@@ -135,12 +135,6 @@ public:
         std::vector<live::ToastNotice>& notices;
     };
     SubsAccess subscriptions() { return {live_, subs_, pages_.items, notices_}; }
-
-    // The watch-list flow read `path`: it goes first among the recent lists, which the snapshot and
-    // the settings then follow.
-    void watch_list_read(const std::filesystem::path& path, opc_core::watchlist::yaml::LoadedWatchList loaded);
-    // The recent lists changed: the live link's rows are rebuilt and the settings save them.
-    void recent_watch_changed();
 
     // The contract.
     halvex::ProtocolKind kind() const override { return halvex::ProtocolKind::OpcUa; }
@@ -238,7 +232,6 @@ private:
         live::ExplorerState explorer = live::explorer_start();
         opc_core::codec::paste::PasteState decoder = live::decoder_start();
         views::KeptBytes decoder_bytes;  // what the application's decoder page last handed in
-        watch_list::RecentWatchLists recent_watch;
         recordings::RecordingLoads recording_loads;  // the recordings open in tabs
         proto::Notation notation = proto::Notation::Index;
         bool show_variable_properties = false;  // the Browse section's switch
@@ -248,7 +241,6 @@ private:
     };
 
     void start_engine_side(const halvex::HostFolders& folders, const std::optional<ConfigDirs>& dirs);
-    void load_recent_watch_lists();
     void update_frame(tessel_ui::Context& toolkit, const std::optional<ViewKey>& active);
     void follow_application(const halvex::PluginCtx& ctx);
     void take_engine_reports();
@@ -269,27 +261,6 @@ private:
     history::ExportHost history_export_host();
     // The recordings list's rows, the recordings read for tabs, and the recording control.
     void recordings_frame(tessel_ui::Context& toolkit);
-    // Watch lists and CSV exports (actions/watch_actions.cpp, frame/watch_step.cpp).
-    void watch_action(UiAction& action);
-    void save_as_watch_list(const std::string& conn, opc_engine::SubId sub);
-    void export_subscription_csv(const action::ExportSubscriptionCsv& a);
-    void start_watch_read(std::string path);
-    // Opening a watch-list view of a file not among the recent lists reads it in the background.
-    void read_for_watch_view(const std::string& path);
-    std::optional<std::filesystem::path> recent_watch_folder() const;
-    void watch_frame();
-    void take_csv_dialog();
-    void take_watch_dialog();
-    void apply_watch_list();
-    const live::ConnSnapshot* watch_target() const;
-    void remember_watch_doc(const std::string& path, opc_core::watchlist::yaml::LoadedWatchList loaded,
-                            std::optional<watch_list::Resolution> summary);
-    void link_subscription_file(const std::string& conn, opc_engine::SubId sub, std::optional<std::string> path);
-    // A read watch list subscribed on the watch target; one opened before the target's namespace
-    // table arrived waits for it (from `waiting_since`) up to `watch_list::namespace_wait`.
-    void opened_watch_list(const std::string& path, watch_list::LoadResult result,
-                           std::optional<std::chrono::steady_clock::time_point> waiting_since = std::nullopt);
-    void saved_watch_list(watch_list::WatchSave& save, watch_list::SaveResult result);
     void perform(UiAction& action);
     void connection_action(UiAction& action);
     void delete_connection(const std::string& id);
@@ -334,7 +305,6 @@ private:
     Pages pages_;
     recordings::Recordings recordings_;
     recordings::RecordingControl recording_control_;  // what the engine records for the application's wish
-    watch_list::WatchState watch_;
     frame::CertificateRowsState cert_rows_;  // the PKI folder's rows for the certificates section
     std::vector<live::ToastNotice> notices_;
     subs::SubsState subs_;  // reads and interval changes awaiting answers, the publishing pause
@@ -353,6 +323,10 @@ private:
     std::set<std::pair<opc_engine::ConnId, std::string>> offered_reviews_;
     bool shut_down_ = false;
     std::optional<secrets::FlushEnd> secret_flush_;
+    // Last, as it holds references to the members above.
+    watch_list::Flow watch_lists_{{live_, snapshot_.snapshot, pages_.views, settings_, notices_, app_requests_,
+                                   reveal_requests_, frame_time_, pages_.notation, options_.env, options_.spawn, wake_,
+                                   [this] { return dialog_host(); }}};
 };
 
 }  // namespace opc_ui

@@ -55,9 +55,9 @@ void OpcPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tess
             .decoder = &pages_.decoder,
             .clock = {live_.clock.steady(), live_.clock.wall()},
             .bench_user = bench_user_name(),
-            .watch_lists = &pages_.recent_watch,
-            .watch_summaries = &watch_.summaries,
-            .watch_target = watch_target(),
+            .watch_lists = &watch_lists_.recent(),
+            .watch_summaries = &watch_lists_.summaries(),
+            .watch_target = watch_lists_.target(),
         };
         views::server::show(ui, context, *key);
     }

@@ -1,0 +1,102 @@
+// The watch-list flow: opening, saving and viewing watch lists and exporting a subscription as
+// CSV. Its actions prepare what is to be written and ask the shell's chooser for the file; its
+// frame step takes the answers, starts the writers and the reads, and turns their results into
+// watch lists, subscriptions and notices. It owns its dialogs, jobs and recent lists; the rest it
+// works on belongs to the plug-in and is handed in by reference.
+#pragma once
+
+#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/file_dialogs.hpp>
+#include <opc_ui/live/live_link.hpp>
+#include <opc_ui/live/notice.hpp>
+#include <opc_ui/live/snapshot.hpp>
+#include <opc_ui/proto/plugin_queries.hpp>
+#include <opc_ui/settings_saver.hpp>
+#include <opc_ui/state/views.hpp>
+#include <opc_ui/wake.hpp>
+#include <opc_ui/watch_list/doc.hpp>
+#include <opc_ui/watch_list/recent.hpp>
+#include <opc_ui/watch_list/state.hpp>
+
+#include <opc_core/watchlist/yaml.hpp>
+#include <opc_engine/ids.hpp>
+
+#include <halvex/plugin_ctx.hpp>
+
+#include <hvx_core/session_bus.hpp>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace opc_ui::watch_list {
+
+// What the flow reads and changes of the plug-in's.
+struct FlowParts {
+    live::LiveLink& live;
+    const live::Snapshot& snapshot;
+    state::ViewsState& views;
+    settings::Saver& settings;
+    std::vector<live::ToastNotice>& notices;
+    std::vector<halvex::PluginRequest>& app_requests;
+    std::vector<std::string>& reveal_requests;    // connections the shell's explorer is to show
+    const std::chrono::steady_clock::time_point& frame_time;  // the window's clock at this frame's start
+    const proto::Notation& notation;
+    const hvx_core::EnvLookup& env;
+    const job::ThreadStarter& spawn;
+    const Wake& wake;
+    std::function<file_dialog::Host()> dialog_host;
+};
+
+class Flow {
+public:
+    explicit Flow(FlowParts parts) : parts_(std::move(parts)) {}
+    Flow(const Flow&) = delete;
+    Flow& operator=(const Flow&) = delete;
+
+    // The settings' paths, loaded oldest first so that the newest ends in front; their rows count as
+    // a change of what the views show, so the first snapshot has them.
+    void load_recent(const std::vector<std::string>& paths);
+    // A watch-list action: save a subscription as a list, open one (by dialog or path), export CSV.
+    void act(UiAction& action);
+    // Opening a watch-list view of a file not among the recent lists reads it in the background.
+    void read_for_view(const std::string& path);
+    // The frame's turn: the dialogs' answers, the CSV writes, the finished reads and writes.
+    void frame();
+    // `path` was read: it goes first among the recent lists, which the snapshot and the settings
+    // then follow.
+    void read(const std::filesystem::path& path, opc_core::watchlist::yaml::LoadedWatchList loaded);
+
+    const RecentWatchLists& recent() const { return recent_; }
+    // How each recent watch list resolved on the server it was opened or saved against, by path.
+    const Summaries& summaries() const { return state_.summaries; }
+    // The active page's connection when its session is up, else the first connection with one.
+    const live::ConnSnapshot* target() const;
+
+private:
+    void recent_changed();
+    std::optional<std::filesystem::path> recent_folder() const;
+    void save_as_watch_list(const std::string& conn, opc_engine::SubId sub);
+    void export_subscription_csv(const action::ExportSubscriptionCsv& a);
+    void start_read(std::string path);
+    void take_csv_dialog();
+    void take_watch_dialog();
+    void take_jobs();
+    void remember_doc(const std::string& path, opc_core::watchlist::yaml::LoadedWatchList loaded,
+                      std::optional<Resolution> summary);
+    void link_subscription_file(const std::string& conn, opc_engine::SubId sub, std::optional<std::string> path);
+    // A read watch list subscribed on the target; one opened before the target's namespace table
+    // arrived waits for it (from `waiting_since`) up to `namespace_wait`.
+    void opened(const std::string& path, LoadResult result,
+                std::optional<std::chrono::steady_clock::time_point> waiting_since = std::nullopt);
+    void saved(WatchSave& save, SaveResult result);
+
+    FlowParts parts_;
+    WatchState state_;
+    RecentWatchLists recent_;
+};
+
+}  // namespace opc_ui::watch_list
