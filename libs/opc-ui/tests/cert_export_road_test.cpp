@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace nc = opc_ui::dialogs::new_conn;
-using opc_ui::dialogs::CertExportState;
+using opc_ui::trust::CertExportState;
 using opc_ui_test::window_frame;
 using opc_ui_test::window_frames_until;
 

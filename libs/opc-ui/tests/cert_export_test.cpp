@@ -1,6 +1,6 @@
 // The certificate export dialog's steps on real files: the path and its hint, the chooser's
 // answers, an export, the second one that asks before replacing, and a link planted at a target.
-#include <opc_ui/dialogs/cert_export.hpp>
+#include <opc_ui/trust/export_dialog.hpp>
 
 #include <hvx_core/thread.hpp>
 #include <hvx_test/support.hpp>
@@ -15,8 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace files = halvex::files;
-using opc_ui::dialogs::CertExportState;
-using opc_ui::dialogs::ExportStatus;
+using opc_ui::trust::CertExportState;
+using opc_ui::trust::ExportStatus;
 
 // Runs the job at once on the calling thread: the outcome is there when start_export returns.
 hvx_core::Status run_here(std::string, std::function<void()> body) {
@@ -45,9 +45,9 @@ TEST(CertExport, OpensOnTheHomeFolderWithTheFieldFocusedAndNamesBothFiles) {
     const std::string base = (home.path() / "opc-ui-client").string();
     EXPECT_EQ(state.path_text, base);
     EXPECT_TRUE(state.focus);
-    EXPECT_EQ(opc_ui::dialogs::primary_label(state), "Export");
-    EXPECT_EQ(opc_ui::dialogs::secondary_label(state), "Cancel");
-    opc_ui::dialogs::check_path(state);
+    EXPECT_EQ(opc_ui::trust::primary_label(state), "Export");
+    EXPECT_EQ(opc_ui::trust::secondary_label(state), "Cancel");
+    opc_ui::trust::check_path(state);
     EXPECT_EQ(hint_of(state), base + ".der | " + base + ".pem");
 
     EXPECT_EQ(CertExportState::open(std::nullopt).path_text, "./opc-ui-client");
@@ -71,7 +71,7 @@ TEST(CertExport, ThePathHintFollowsTheText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         state.path_text = c.typed;
-        opc_ui::dialogs::check_path(state);
+        opc_ui::trust::check_path(state);
         EXPECT_EQ(hint_of(state), c.hint);
     }
 }
@@ -94,8 +94,8 @@ TEST(CertExport, WhatTheChooserIsOpenedWith) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        EXPECT_EQ(opc_ui::dialogs::suggested_file_name(c.typed), c.name);
-        EXPECT_EQ(opc_ui::dialogs::start_folder(c.typed), c.folder);
+        EXPECT_EQ(opc_ui::trust::suggested_file_name(c.typed), c.name);
+        EXPECT_EQ(opc_ui::trust::start_folder(c.typed), c.folder);
     }
 }
 
@@ -104,20 +104,20 @@ TEST(CertExport, TheChoosersAnswers) {
     state.status = ExportStatus{false, "earlier"};
     state.replace = true;
     state.file_dialog = answered(files::Cancelled{});
-    opc_ui::dialogs::take_chooser_answer(state);
+    opc_ui::trust::take_chooser_answer(state);
     EXPECT_FALSE(state.file_dialog);
     EXPECT_EQ(state.path_text, "/home/ada/opc-ui-client") << "a cancelled chooser changes nothing";
     EXPECT_EQ(state.status, (ExportStatus{false, "earlier"}));
     EXPECT_TRUE(state.replace);
 
     state.file_dialog = answered(files::Picked{"/srv/pki/plc.pem"});
-    opc_ui::dialogs::take_chooser_answer(state);
+    opc_ui::trust::take_chooser_answer(state);
     EXPECT_EQ(state.path_text, "/srv/pki/plc.pem");
     EXPECT_FALSE(state.status);
     EXPECT_FALSE(state.replace);
 
     state.file_dialog = files::failed_dialog("No desktop portal (no D-Bus session bus)");
-    opc_ui::dialogs::take_chooser_answer(state);
+    opc_ui::trust::take_chooser_answer(state);
     EXPECT_EQ(state.status, (ExportStatus{false, "No desktop portal (no D-Bus session bus). Type the path instead."}));
     EXPECT_EQ(state.path_text, "/srv/pki/plc.pem");
 }
@@ -126,30 +126,30 @@ TEST(CertExport, ExportsThenAsksBeforeReplacingAndAnEditStartsOver) {
     hvx_test::TempDir dir;
     CertExportState state = CertExportState::open(dir.path());
     const std::string base = (dir.path() / "opc-ui-client").string();
-    opc_ui::dialogs::start_export(state, run_here, {}, der);
-    opc_ui::dialogs::take_export_message(state);
+    opc_ui::trust::start_export(state, run_here, {}, der);
+    opc_ui::trust::take_export_message(state);
     EXPECT_FALSE(state.job);
     EXPECT_EQ(state.status, (ExportStatus{true, "Wrote " + base + ".der and " + base + ".pem."}));
-    EXPECT_EQ(opc_ui::dialogs::secondary_label(state), "Close");
+    EXPECT_EQ(opc_ui::trust::secondary_label(state), "Close");
     EXPECT_EQ(hvx_test::read_text(base + ".der"), std::string(der.begin(), der.end()));
     EXPECT_TRUE(hvx_test::read_text(base + ".pem").starts_with("-----BEGIN CERTIFICATE-----\n"));
 
-    opc_ui::dialogs::start_export(state, run_here, {}, {0x30, 0x00});
-    opc_ui::dialogs::take_export_message(state);
+    opc_ui::trust::start_export(state, run_here, {}, {0x30, 0x00});
+    opc_ui::trust::take_export_message(state);
     EXPECT_EQ(state.status, (ExportStatus{false, base + ".der and " + base +
                                                      ".pem exists already. Press Replace to overwrite it, or type "
                                                      "another name."}));
-    EXPECT_EQ(opc_ui::dialogs::primary_label(state), "Replace");
-    EXPECT_EQ(opc_ui::dialogs::secondary_label(state), "Cancel");
+    EXPECT_EQ(opc_ui::trust::primary_label(state), "Replace");
+    EXPECT_EQ(opc_ui::trust::secondary_label(state), "Cancel");
     EXPECT_EQ(hvx_test::read_text(base + ".der"), std::string(der.begin(), der.end())) << "nothing was written";
 
-    opc_ui::dialogs::path_edited(state);
+    opc_ui::trust::path_edited(state);
     EXPECT_FALSE(state.status);
-    EXPECT_EQ(opc_ui::dialogs::primary_label(state), "Export");
+    EXPECT_EQ(opc_ui::trust::primary_label(state), "Export");
 
     state.replace = true;
-    opc_ui::dialogs::start_export(state, run_here, {}, {0x30, 0x00});
-    opc_ui::dialogs::take_export_message(state);
+    opc_ui::trust::start_export(state, run_here, {}, {0x30, 0x00});
+    opc_ui::trust::take_export_message(state);
     EXPECT_TRUE(state.status && state.status->success);
     EXPECT_FALSE(state.replace);
     EXPECT_EQ(hvx_test::read_text(base + ".der"), std::string("\x30\x00", 2));
@@ -164,14 +164,14 @@ TEST(CertExport, ALinkAtATargetIsReportedAndNeverWrittenThrough) {
 
     CertExportState state = CertExportState::open(dir.path());
     state.path_text = base;
-    opc_ui::dialogs::start_export(state, run_here, {}, der);
-    opc_ui::dialogs::take_export_message(state);
+    opc_ui::trust::start_export(state, run_here, {}, der);
+    opc_ui::trust::take_export_message(state);
     EXPECT_EQ(state.status, (ExportStatus{false, base + ".der exists already. Press Replace to overwrite it, or "
                                                         "type another name."}));
     EXPECT_FALSE(fs::exists(base + ".pem")) << "nothing is written while a target is taken";
 
-    opc_ui::dialogs::start_export(state, run_here, {}, der);
-    opc_ui::dialogs::take_export_message(state);
+    opc_ui::trust::start_export(state, run_here, {}, der);
+    opc_ui::trust::take_export_message(state);
     EXPECT_TRUE(state.status && state.status->success);
     EXPECT_EQ(hvx_test::read_text(victim), "keep me") << "the link's target is untouched";
     EXPECT_FALSE(fs::is_symlink(base + ".der"));
@@ -183,9 +183,9 @@ TEST(CertExport, ALinkAtATargetIsReportedAndNeverWrittenThrough) {
 TEST(CertExport, AJobThatNeverStartsIsTheBackgroundWorkFailing) {
     hvx_test::TempDir dir;
     CertExportState state = CertExportState::open(dir.path());
-    opc_ui::dialogs::start_export(state, export_refuse, {}, der);
+    opc_ui::trust::start_export(state, export_refuse, {}, der);
     ASSERT_TRUE(state.job);
-    opc_ui::dialogs::take_export_message(state);
+    opc_ui::trust::take_export_message(state);
     EXPECT_EQ(state.status, (ExportStatus{false, "The background work failed"}));
     EXPECT_FALSE(state.job);
 }

@@ -5,7 +5,7 @@
 #include "peer_process.hpp"
 #include "saved_connections_run.hpp"
 
-#include <opc_ui/live/trust_api.hpp>
+#include <opc_ui/trust/review.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace opc_ui::live::trust_api {
+namespace opc_ui::trust {
 
 std::ostream& operator<<(std::ostream& out, const CertCheck& check) {
     return out << '{' << check.label << ", status " << static_cast<int>(check.status) << ", " << check.detail << '}';
@@ -27,7 +27,7 @@ std::ostream& operator<<(std::ostream& out, const TrustedBefore& before) {
     return out << '{' << before.thumbprint << ", " << before.on << '}';
 }
 
-}  // namespace opc_ui::live::trust_api
+}  // namespace opc_ui::trust
 
 namespace {
 
@@ -36,8 +36,8 @@ namespace engine = opc_engine::engine;
 namespace shared = opc_engine::engine::shared;
 using opc_engine::engine::conn::CheckLevel;
 using opc_engine::engine::conn::CheckResult;
-using opc_ui::live::trust_api::CertCheck;
-using opc_ui::live::trust_api::CheckStatus;
+using opc_ui::trust::CertCheck;
+using opc_ui::trust::CheckStatus;
 using opc_ui_test::lab_profile;
 using opc_ui_test::SavedConnectionsRun;
 using Texts = std::vector<std::string>;
@@ -116,11 +116,11 @@ TEST(CertificateChecks, ListTheSixChecksIssuerFirstOfACertificateWaitingForADeci
     };
     for (const ChecksCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto got = opc_ui::live::trust_api::certificate_checks(c.record);
+        const auto got = opc_ui::trust::certificate_checks(c.record);
         ASSERT_EQ(got.has_value(), c.checks.has_value());
         if (!got) continue;
         EXPECT_EQ(got->checks, *c.checks);
-        EXPECT_EQ(got->summary, opc_ui::live::trust_api::cert_summary(c.record.certificate_review->summary));
+        EXPECT_EQ(got->summary, opc_ui::trust::cert_summary(c.record.certificate_review->summary));
     }
 }
 
@@ -129,11 +129,11 @@ struct PromptCase {
     std::optional<std::string> live_entry;  // the live entry of ConnId 7, by profile id
     std::optional<std::optional<std::string>> test;  // a test of ConnId 7, of this profile id
     std::optional<std::string> profile;
-    std::optional<opc_ui::live::trust_api::TrustedBefore> trusted_before;
+    std::optional<opc_ui::trust::TrustedBefore> trusted_before;
 };
 
 TEST(TrustPrompt, StartsClearedWithTheTrustOfTheProfileThatCounts) {
-    using opc_ui::live::trust_api::TrustedBefore;
+    using opc_ui::trust::TrustedBefore;
     const PromptCase cases[] = {
         {"a saved connection trusted before", "dated", std::nullopt, "dated", TrustedBefore{"11:22", "2026-03-01"}},
         {"a thumbprint without a date", "undated", std::nullopt, "undated", TrustedBefore{"33:44", ""}},
@@ -162,10 +162,10 @@ TEST(TrustPrompt, StartsClearedWithTheTrustOfTheProfileThatCounts) {
         }
         if (c.test) f.live.test_connections[opc_engine::ConnId{7}] = opc_ui::live::TestConnection{*c.test};
 
-        opc_ui::live::trust_api::CertificateReview given{opc_ui::live::trust_api::CertSummary{},
+        opc_ui::trust::CertificateReview given{opc_ui::trust::CertSummary{},
                                                          {{"issuer", "Self-signed", CheckStatus::Passed}}};
         given.summary.subject = "CN=plc7";
-        const auto prompt = opc_ui::live::trust_api::review_state(f.live, opc_engine::ConnId{7}, "Press 7",
+        const auto prompt = opc_ui::trust::review_state(f.live, opc_engine::ConnId{7}, "Press 7",
                                                                   "opc.tcp://plc7:4840", given);
         EXPECT_EQ(prompt.name, "Press 7");
         EXPECT_EQ(prompt.address, "opc.tcp://plc7:4840");
@@ -178,7 +178,7 @@ TEST(TrustPrompt, StartsClearedWithTheTrustOfTheProfileThatCounts) {
         EXPECT_TRUE(prompt.lines.empty());
         EXPECT_FALSE(prompt.finished);
         EXPECT_FALSE(prompt.credentials_failed);
-        EXPECT_EQ(prompt.decision, opc_ui::live::trust_api::TrustDecision::None);
+        EXPECT_EQ(prompt.decision, opc_ui::trust::TrustDecision::None);
     }
 }
 
@@ -236,7 +236,7 @@ TEST(OpcReviewCertificate, OpensTheWaitingCertificateOrForgetsARejectedOneAndCon
     EXPECT_EQ(prompt.name, "Plant");
     EXPECT_EQ(prompt.address, "opc.tcp://127.0.0.1:4/plant");
     EXPECT_EQ(prompt.profile, "plant");
-    EXPECT_EQ(prompt.trusted_before, (opc_ui::live::trust_api::TrustedBefore{"01:02", ""}));
+    EXPECT_EQ(prompt.trusted_before, (opc_ui::trust::TrustedBefore{"01:02", ""}));
     ASSERT_EQ(prompt.checks.size(), 6u);
     EXPECT_EQ(prompt.checks[2].status, CheckStatus::Warning) << "host";
     EXPECT_TRUE(run.plugin->offered_reviews().contains({conn, "AB:CD:EF"}));

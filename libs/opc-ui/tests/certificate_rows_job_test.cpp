@@ -7,8 +7,7 @@
 #include "saved_connections_run.hpp"
 #include "screen_lines.hpp"
 
-#include <opc_ui/frame/certificate_rows_step.hpp>
-#include <opc_ui/jobs/certificate_rows.hpp>
+#include <opc_ui/trust/folder_rows_step.hpp>
 
 #include <opc_engine/pki/cert_store.hpp>
 #include <opc_engine/pki/cert_summary.hpp>
@@ -40,7 +39,7 @@ TEST(CertificateRowsJob, ReadsTheFoldersOfARealPkiOnItsOwnThread) {
     ASSERT_TRUE(boiler);
     ASSERT_TRUE(pki::save_trusted(root, *boiler));
 
-    auto reply = opc_ui::job::read_certificate_rows(opc_ui::job::detached_starter(), {}, root,
+    auto reply = opc_ui::trust::read_certificate_rows(opc_ui::job::detached_starter(), {}, root,
                                                     {{"plant", boiler->summary.sha1}});
     auto got = reply.recv_for(10s);
     ASSERT_EQ(got.status, hvx_core::RecvStatus::Value);
@@ -50,7 +49,7 @@ TEST(CertificateRowsJob, ReadsTheFoldersOfARealPkiOnItsOwnThread) {
 }
 
 TEST(CertificateRowsJob, AReadThatCannotStartKeepsTheRowsShownAndIsNotRetriedUntilTheTrustMoves) {
-    opc_ui::frame::CertificateRowsState state;
+    opc_ui::trust::CertificateRowsState state;
     state.root = "/nonexistent-pki";
     state.rows = {opc_ui::live::CertRow{"CN=kept", "", std::nullopt, false, CertSection::Issuers}};
     int starts = 0;
@@ -61,7 +60,7 @@ TEST(CertificateRowsJob, AReadThatCannotStartKeepsTheRowsShownAndIsNotRetriedUnt
     const opc_ui::live::LiveLink live;
     // A stamp that moves every frame: the marks are looked at each time and have not moved.
     for (std::uint64_t stamp = 0; stamp < 3; ++stamp)
-        EXPECT_FALSE(opc_ui::frame::certificate_rows_step(state, live, stamp, refusing, {}));
+        EXPECT_FALSE(opc_ui::trust::certificate_rows_step(state, live, stamp, refusing, {}));
     EXPECT_EQ(starts, 1) << "once at start, then only on a change";
     ASSERT_EQ(state.rows.size(), 1u);
     EXPECT_EQ(state.rows[0].title, "CN=kept");
@@ -72,7 +71,7 @@ TEST(CertificateRowsJob, AReadThatCannotStartKeepsTheRowsShownAndIsNotRetriedUnt
 struct StepFrames {
     hvx_test::TempDir dir;
     opc_ui_test::LiveFixture fixture;
-    opc_ui::frame::CertificateRowsState state;
+    opc_ui::trust::CertificateRowsState state;
     int reads = 0;
     const opc_ui::job::ThreadStarter here = [this](std::string, std::function<void()> body) {
         ++reads;
@@ -88,7 +87,7 @@ struct StepFrames {
     // One frame as the plug-in runs it: the snapshot, then the step with the snapshot's stamp.
     bool frame() { return frame_at(fixture.refresh().stamp); }
     bool frame_at(std::uint64_t stamp) {
-        return opc_ui::frame::certificate_rows_step(state, fixture.live, stamp, here, {});
+        return opc_ui::trust::certificate_rows_step(state, fixture.live, stamp, here, {});
     }
 };
 

@@ -1,7 +1,7 @@
 // The certificates section's rows from a real PKI folder: server certificates made by the
 // engine's own certificate code, filed as the engine files them (refused ones under
 // rejected/certs, trusted ones through save_trusted), then read back as rows.
-#include <opc_ui/views/certificates/folder_rows.hpp>
+#include <opc_ui/trust/folder_rows.hpp>
 
 #include <opc_engine/pki/cert_store.hpp>
 #include <opc_engine/pki/cert_summary.hpp>
@@ -19,8 +19,8 @@ namespace {
 namespace pki = opc_engine::pki;
 using opc_ui::live::CertRow;
 using opc_ui::live::CertSection;
-using opc_ui::views::certificates::folder_rows;
-using opc_ui::views::certificates::PresentedCertificate;
+using opc_ui::trust::folder_rows;
+using opc_ui::trust::PresentedCertificate;
 
 // A server certificate as a server on `host` would present it.
 pki::ParsedCert server_certificate(const std::filesystem::path& scratch, std::string_view host) {

@@ -3,7 +3,7 @@
 // and a watch-list file with comments, lists, keys and values of each kind.
 #pragma once
 
-#include <opc_ui/views/certificates/certificates_section.hpp>
+#include <opc_ui/trust/section.hpp>
 #include <opc_ui/watch_list/file_section.hpp>
 
 #include <tessel_ui/ui.hpp>
@@ -36,7 +36,7 @@ struct CertificatesLookScene {
     void draw(tessel_ui::Ui& ui) const {
         const ImVec2 at = ui.cursor();
         ui.child(tessel_ui::Rect(at, {at.x + 520, at.y + ui.available_height()}), [&](tessel_ui::Ui& column) {
-            opc_ui::views::certificates::certificates_section(column, rows, connections);
+            opc_ui::trust::certificates_section(column, rows, connections);
             opc_ui::watch_list::file_section(column, "/plant/boiler.uawatch.yaml",
                                                "# made on the boiler server\r\nserver:\r\n  applicationUri: urn:boiler\r\n"
                                                "namespaces:\r\n  plant: urn:boiler:plant\r\nitems:\r\n"

@@ -3,7 +3,7 @@
 // swatch and the warning icon.
 #include "screen_text.hpp"
 
-#include <opc_ui/views/certificates/certificates_section.hpp>
+#include <opc_ui/trust/section.hpp>
 
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui_testing/harness.hpp>
@@ -59,7 +59,7 @@ struct CertScreen {
     std::vector<std::string> asked;
 
     void body(tessel_ui::Ui& ui) {
-        for (const UiAction& a : opc_ui::views::certificates::certificates_section(ui, rows, connections))
+        for (const UiAction& a : opc_ui::trust::certificates_section(ui, rows, connections))
             asked.push_back(asked_text(a));
     }
     std::function<void(tessel_ui::Ui&)> draw_fn() {

@@ -4,7 +4,7 @@
 // and a replace question, and the export of a run without a certificate.
 #pragma once
 
-#include <opc_ui/dialogs/cert_export.hpp>
+#include <opc_ui/trust/export_dialog.hpp>
 #include <opc_ui/dialogs/new_conn/frame.hpp>
 
 #include <tessel_ui/context.hpp>
@@ -16,7 +16,7 @@ struct ConnDialogLookScene {
     enum class Look { Testing, Tested, Export, ExportWithoutCertificate };
     Look look = Look::Testing;
     opc_ui::dialogs::new_conn::NewConn dialog = opc_ui::dialogs::new_conn::NewConn::open_new(std::nullopt);
-    opc_ui::dialogs::CertExportState export_state;
+    opc_ui::trust::CertExportState export_state;
     opc_ui::dialogs::new_conn::sections::SectionInputs inputs;
     bool close = false;
 
@@ -43,12 +43,12 @@ struct ConnDialogLookScene {
             dialog.status = nc::StatusResult{"Session activated in 184 ms",
                                              "Basic256Sha256 · SignAndEncrypt · session closed", true};
         }
-        export_state = opc_ui::dialogs::CertExportState::open(std::filesystem::path("/home/ada"));
+        export_state = opc_ui::trust::CertExportState::open(std::filesystem::path("/home/ada"));
         export_state.path_check =
-            opc_ui::dialogs::PathCheck{export_state.path_text,
+            opc_ui::trust::PathCheck{export_state.path_text,
                                        opc_ui::file_dialog::TypedPaths{"/home/ada/opc-ui-client.der",
                                                                        "/home/ada/opc-ui-client.pem"}};
-        export_state.status = opc_ui::dialogs::ExportStatus{
+        export_state.status = opc_ui::trust::ExportStatus{
             false, "/home/ada/opc-ui-client.der and /home/ada/opc-ui-client.pem exists already. Press Replace to "
                    "overwrite it, or type another name."};
         export_state.replace = true;
@@ -60,15 +60,15 @@ struct ConnDialogLookScene {
             opc_ui::dialogs::new_conn::frame(ui.ctx(), {dialog, close, inputs});
             return;
         }
-        std::optional<opc_ui::dialogs::OurCertificate> certificate;
+        std::optional<opc_ui::trust::OurCertificate> certificate;
         if (look == Look::Export)
-            certificate = opc_ui::dialogs::OurCertificate{
+            certificate = opc_ui::trust::OurCertificate{
                 {0x30}, "CN=Halvex OPC UA client, O=Halvex, DC=op-quartz",
                 "3C:91:0E:7A:55:B2:48:D1:6F:0A:93:C4:27:8E:B5:1D:E0:64:F2:9A"};
         else
-            export_state = opc_ui::dialogs::CertExportState::open(std::filesystem::path("/home/ada"));
-        opc_ui::dialogs::check_path(export_state);
-        opc_ui::dialogs::draw_export_dialog(ui, export_state, certificate);
+            export_state = opc_ui::trust::CertExportState::open(std::filesystem::path("/home/ada"));
+        opc_ui::trust::check_path(export_state);
+        opc_ui::trust::draw_export_dialog(ui, export_state, certificate);
     }
 };
 

@@ -10,7 +10,7 @@
 #include <opc_ui/dialogs/new_conn/frame.hpp>
 #include <opc_ui/dialogs/new_conn/show_actions.hpp>
 #include <opc_ui/dialogs/new_conn/show_save.hpp>
-#include <opc_ui/live/trust_api.hpp>
+#include <opc_ui/trust/review.hpp>
 
 #include <opc_engine/wall_time.hpp>
 
@@ -175,7 +175,7 @@ void new_connection_road(opc_ui_test::PluginRun& run, const RoadServer& server) 
     // A fresh configuration has never seen the bench's certificate: the test asks for the decision.
     ASSERT_TRUE(trusted);
     EXPECT_TRUE(saved->last_trusted_thumbprint) << "the trust taken during the test is kept";
-    EXPECT_EQ(saved->last_trusted_on, opc_ui::live::trust_api::date_text(opc_engine::WallTime::now()));
+    EXPECT_EQ(saved->last_trusted_on, opc_ui::trust::date_text(opc_engine::WallTime::now()));
     EXPECT_NE(run.summary(saved->id), nullptr) << "the explorer lists the saved connection";
 
     const auto file = run.plugin->live().store.workspace_path;

@@ -205,7 +205,7 @@ TEST(OpcExportDialogs, OpenWithEveryConnectionChosenAndAPathInTheHomeFolder) {
 
         run.plugin->queue(action::ExportOwnCertificate{});
         run.plugin->apply();
-        const auto* certificate = std::get_if<opc_ui::dialogs::CertExportState>(&*run.plugin->dialog());
+        const auto* certificate = std::get_if<opc_ui::trust::CertExportState>(&*run.plugin->dialog());
         ASSERT_NE(certificate, nullptr);
         EXPECT_EQ(certificate->path_text, c.certificate_file);
     }

@@ -4,9 +4,9 @@
 #include "dialog_fixture.hpp"
 #include "live_fixture.hpp"
 
-#include <opc_ui/dialogs/certificate.hpp>
-#include <opc_ui/dialogs/certificate_rows.hpp>
-#include <opc_ui/dialogs/trust.hpp>
+#include <opc_ui/trust/certificate.hpp>
+#include <opc_ui/trust/certificate_rows.hpp>
+#include <opc_ui/trust/dialog.hpp>
 
 #include <tessel_ui/icons.hpp>
 
@@ -17,24 +17,24 @@
 #include <string>
 #include <vector>
 
-namespace opc_ui::dialogs::trust {
+namespace opc_ui::trust {
 std::ostream& operator<<(std::ostream& out, const FieldRow& row) {
     return out << '{' << row.label << ", " << row.value << ", " << row.note << '}';
 }
-}  // namespace opc_ui::dialogs::trust
+}  // namespace opc_ui::trust
 
 namespace {
 
 namespace action = opc_ui::action;
 namespace icons = tessel_ui::icons;
-namespace trust = opc_ui::dialogs::trust;
-using opc_ui::live::trust_api::CertCheck;
-using opc_ui::live::trust_api::CertSummary;
-using opc_ui::live::trust_api::CheckStatus;
-using opc_ui::live::trust_api::TrustDecision;
-using opc_ui::live::trust_api::TrustedBefore;
-using opc_ui::live::trust_api::TrustLineState;
-using opc_ui::live::trust_api::TrustPrompt;
+namespace trust = opc_ui::trust;
+using opc_ui::trust::CertCheck;
+using opc_ui::trust::CertSummary;
+using opc_ui::trust::CheckStatus;
+using opc_ui::trust::TrustDecision;
+using opc_ui::trust::TrustedBefore;
+using opc_ui::trust::TrustLineState;
+using opc_ui::trust::TrustPrompt;
 using opc_ui_test::DialogFrames;
 using trust::FieldRow;
 

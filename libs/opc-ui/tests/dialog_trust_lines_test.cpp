@@ -1,7 +1,7 @@
 // The outcome lines that follow a connection after a trust decision, rebuilt from the engine's
 // record: where the trust was kept, the session with its security, a test session being closed,
 // and a failure with its code, which says whether the login is what to mend.
-#include <opc_ui/dialogs/trust_lines.hpp>
+#include <opc_ui/trust/dialog_lines.hpp>
 
 #include <opc_engine/stack/failure.hpp>
 
@@ -12,20 +12,20 @@
 #include <string>
 #include <vector>
 
-namespace opc_ui::live::trust_api {
+namespace opc_ui::trust {
 std::ostream& operator<<(std::ostream& out, const TrustLine& line) {
     return out << '{' << line.text << ", state " << static_cast<int>(line.state) << '}';
 }
-}  // namespace opc_ui::live::trust_api
+}  // namespace opc_ui::trust
 
 namespace {
 
 namespace shared = opc_engine::engine::shared;
-namespace trust = opc_ui::dialogs::trust;
-using opc_ui::live::trust_api::TrustDecision;
-using opc_ui::live::trust_api::TrustLine;
-using opc_ui::live::trust_api::TrustPrompt;
-using State = opc_ui::live::trust_api::TrustLineState;
+namespace trust = opc_ui::trust;
+using opc_ui::trust::TrustDecision;
+using opc_ui::trust::TrustLine;
+using opc_ui::trust::TrustPrompt;
+using State = opc_ui::trust::TrustLineState;
 
 TEST(TrustFile, NamesTheCommonNameAndTheBareThumbprint) {
     struct Case {

@@ -5,7 +5,7 @@
 #include "live_fixture.hpp"
 #include "saved_connections_run.hpp"
 
-#include <opc_ui/live/trust_api.hpp>
+#include <opc_ui/trust/review.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <opc_engine/wall_time.hpp>
@@ -21,7 +21,7 @@
 namespace {
 
 namespace shared = opc_engine::engine::shared;
-namespace trust_api = opc_ui::live::trust_api;
+namespace trust = opc_ui::trust;
 using opc_ui_test::lab_profile;
 using Texts = std::vector<std::string>;
 
@@ -88,7 +88,7 @@ struct TrustRun : opc_ui_test::SavedConnectionsRun {
     }
     Texts lines() const {
         Texts out;
-        for (const trust_api::TrustLine& l : plugin->trust_dialog()->lines) out.push_back(l.text);
+        for (const trust::TrustLine& l : plugin->trust_dialog()->lines) out.push_back(l.text);
         return out;
     }
 };
@@ -142,20 +142,20 @@ TEST(TrustDecision, APermanentTrustIsSavedWithTheConnectionAndFollowsIt) {
     TrustRun run;
     const opc_engine::ConnId plant = run.conn("plant");
     run.waiting(plant, "AB:CD:EF");
-    const std::string before = trust_api::date_text(opc_engine::WallTime::now());
+    const std::string before = trust::date_text(opc_engine::WallTime::now());
     run.click_and_follow("Trust permanently");
-    const std::string after = trust_api::date_text(opc_engine::WallTime::now());
+    const std::string after = trust::date_text(opc_engine::WallTime::now());
     ASSERT_TRUE(run.prompted()) << "stays open to follow the connection";
-    EXPECT_EQ(run.plugin->trust_dialog()->decision, trust_api::TrustDecision::Permanent);
+    EXPECT_EQ(run.plugin->trust_dialog()->decision, trust::TrustDecision::Permanent);
     EXPECT_EQ(run.lines(), (Texts{"Saved to `pki/trusted/certs/plc7 [ABCDEF].der`", "Connecting…"}));
-    EXPECT_EQ(run.plugin->trust_dialog()->lines[0].state, trust_api::TrustLineState::Pending) << "not carried out yet";
+    EXPECT_EQ(run.plugin->trust_dialog()->lines[0].state, trust::TrustLineState::Pending) << "not carried out yet";
     EXPECT_TRUE(run.harness.item("Hide"));
     EXPECT_FALSE(run.plugin->live().store.profiles[0].last_trusted_thumbprint) << "remembered once carried out";
 
     run.accepted(plant, "AB:CD:EF");
     EXPECT_EQ(run.lines(),
               (Texts{"Saved to `pki/trusted/certs/plc7 [ABCDEF].der`", "Session open · `None` · `None`"}));
-    EXPECT_EQ(run.plugin->trust_dialog()->lines[0].state, trust_api::TrustLineState::Done);
+    EXPECT_EQ(run.plugin->trust_dialog()->lines[0].state, trust::TrustLineState::Done);
     const opc_ui::store::File disk = run.on_disk();
     const auto saved = std::ranges::find(disk.profiles, std::string("plant"), &opc_ui::Profile::id);
     ASSERT_NE(saved, disk.profiles.end());
@@ -231,7 +231,7 @@ TEST(TrustDecision, APermanentTrustTheEngineCouldNotKeepIsSaidAndRememberedNowhe
     run.set_record(plant, [&](shared::ConnRecord& r) { r.certificate_review->refused = refusal; });
     run.draw_frame();
     EXPECT_EQ(run.lines(), Texts{refusal});
-    EXPECT_EQ(run.plugin->trust_dialog()->lines[0].state, trust_api::TrustLineState::Failed);
+    EXPECT_EQ(run.plugin->trust_dialog()->lines[0].state, trust::TrustLineState::Failed);
     EXPECT_TRUE(run.plugin->trust_dialog()->finished);
     ASSERT_TRUE(run.writes_done());
     EXPECT_FALSE(run.plugin->live().store.profiles[0].last_trusted_thumbprint);

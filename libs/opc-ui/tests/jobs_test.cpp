@@ -1,4 +1,4 @@
-#include <opc_ui/jobs/certificate_export.hpp>
+#include <opc_ui/trust/export_job.hpp>
 #include <opc_ui/watch_list/jobs.hpp>
 
 #include <halvex_testing/frames.hpp>
@@ -15,7 +15,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace outcome = opc_ui::export_outcome;
+namespace outcome = opc_ui::trust::export_outcome;
 namespace job = opc_ui::job;
 namespace watch_list = opc_ui::watch_list;
 namespace wl = opc_core::watchlist;
@@ -52,7 +52,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 TEST(CertificatePem, SixtyFourColumnsBetweenTheArmourLines) {
-    const std::string pem = opc_ui::pem_text(counting(1000));
+    const std::string pem = opc_ui::trust::pem_text(counting(1000));
     EXPECT_TRUE(pem.ends_with("-----END CERTIFICATE-----\n"));
     EXPECT_EQ(pem.find('\r'), std::string::npos);
     const auto lines = lines_of(pem);
@@ -72,9 +72,9 @@ TEST(CertificatePem, ReadsBackWithOpenSsl) {
     ASSERT_EQ(out, "made\n") << "openssl makes a certificate";
     const std::string der = hvx_core::read_file(dir / "c.der").value();
     const std::vector<std::uint8_t> bytes(der.begin(), der.end());
-    hvx_test::write_text(dir / "ours.pem", opc_ui::pem_text(bytes));
+    hvx_test::write_text(dir / "ours.pem", opc_ui::trust::pem_text(bytes));
     EXPECT_EQ(hvx_test::command_output("openssl x509 -in " + (dir / "ours.pem").string() + " -outform PEM"),
-              opc_ui::pem_text(bytes))
+              opc_ui::trust::pem_text(bytes))
         << "OpenSSL reads our PEM and writes the same text back";
 }
 
@@ -84,35 +84,35 @@ TEST(CertificateExport, WritesBothFilesThenAsksBeforeReplacing) {
     const auto der = counting(300);
     halvex_test::Frames frames;
     const auto run = [&](std::vector<std::uint8_t> bytes, bool replace) {
-        auto rx = opc_ui::start_certificate_export(job::detached_starter(), waker(frames),
+        auto rx = opc_ui::trust::start_certificate_export(job::detached_starter(), waker(frames),
                                                    {base + ".pem", std::move(bytes), replace});
         auto got = rx.recv();
         EXPECT_TRUE(got);
-        return got ? *got.value : opc_ui::ExportOutcome{outcome::Failed{"no answer"}};
+        return got ? *got.value : opc_ui::trust::ExportOutcome{outcome::Failed{"no answer"}};
     };
-    EXPECT_EQ(run(der, false), opc_ui::ExportOutcome(outcome::Written{base + ".der", base + ".pem"}));
+    EXPECT_EQ(run(der, false), opc_ui::trust::ExportOutcome(outcome::Written{base + ".der", base + ".pem"}));
     EXPECT_TRUE(frames.wait_for(1)) << "the answer asks for a frame";
     EXPECT_EQ(hvx_core::read_file(base + ".der").value(), std::string(der.begin(), der.end())) << "DER as it is";
-    EXPECT_EQ(hvx_core::read_file(base + ".pem").value(), opc_ui::pem_text(der));
+    EXPECT_EQ(hvx_core::read_file(base + ".pem").value(), opc_ui::trust::pem_text(der));
 
-    EXPECT_EQ(run(counting(5), false), opc_ui::ExportOutcome(outcome::Exists{{base + ".der", base + ".pem"}}));
+    EXPECT_EQ(run(counting(5), false), opc_ui::trust::ExportOutcome(outcome::Exists{{base + ".der", base + ".pem"}}));
     EXPECT_EQ(hvx_core::read_file(base + ".der").value(), std::string(der.begin(), der.end())) << "nothing changed";
-    EXPECT_EQ(run(counting(5), true), opc_ui::ExportOutcome(outcome::Written{base + ".der", base + ".pem"}));
+    EXPECT_EQ(run(counting(5), true), opc_ui::trust::ExportOutcome(outcome::Written{base + ".der", base + ".pem"}));
     EXPECT_EQ(hvx_core::read_file(base + ".der").value().size(), 5u);
 
     fs::remove(base + ".der");
-    EXPECT_EQ(run(der, false), opc_ui::ExportOutcome(outcome::Exists{{base + ".pem"}}));
+    EXPECT_EQ(run(der, false), opc_ui::trust::ExportOutcome(outcome::Exists{{base + ".pem"}}));
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"ours.pem"}));
 }
 
 TEST(CertificateExport, PathMessagesAndSystemErrorsLeaveNoTemporaryFile) {
     hvx_test::TempDir dir;
     const std::string base = (dir / "c").string();
-    EXPECT_EQ(opc_ui::export_certificate({"relative/c", counting(3), false}),
-              opc_ui::ExportOutcome(outcome::Failed{"Type the full path, from the root of the disk."}));
+    EXPECT_EQ(opc_ui::trust::export_certificate({"relative/c", counting(3), false}),
+              opc_ui::trust::ExportOutcome(outcome::Failed{"Type the full path, from the root of the disk."}));
     // A folder where the PEM file goes: its rename fails once the DER file is in place.
     fs::create_directories(base + ".pem");
-    const auto failed = opc_ui::export_certificate({base, counting(3), true});
+    const auto failed = opc_ui::trust::export_certificate({base, counting(3), true});
     ASSERT_TRUE(std::holds_alternative<outcome::Failed>(failed));
     EXPECT_TRUE(std::get<outcome::Failed>(failed).text.starts_with("Could not write the files: "))
         << std::get<outcome::Failed>(failed).text;
@@ -128,7 +128,7 @@ TEST(CertificateExport, ALinkPlantedBesideTheTargetsRedirectsNothing) {
     hvx_test::write_text(victim, "keep me");
     const std::string base = (dir / "c").string();
     for (const char* planted : {".der.tmp", ".pem.tmp", ".der"}) fs::create_symlink(victim, base + planted);
-    const auto written = opc_ui::export_certificate({base, counting(3), true});
+    const auto written = opc_ui::trust::export_certificate({base, counting(3), true});
     EXPECT_TRUE(std::holds_alternative<outcome::Written>(written));
     EXPECT_EQ(hvx_test::read_text(victim), "keep me");
     EXPECT_FALSE(fs::is_symlink(base + ".der")) << "the link itself is replaced";
@@ -212,7 +212,7 @@ TEST(BackgroundJobs, AThreadThatDoesNotStartGivesOneWarningAndAClosedChannel) {
               std::string::npos)
         << lines[0];
 
-    auto cert = opc_ui::start_certificate_export(refuse, {}, {"/x/c", counting(1), false});
+    auto cert = opc_ui::trust::start_certificate_export(refuse, {}, {"/x/c", counting(1), false});
     EXPECT_EQ(cert.try_recv().status, hvx_core::RecvStatus::Disconnected);
 }
 

@@ -1,13 +1,13 @@
 // The certificate summary the rows and the trust dialogs show.
-#include <opc_ui/live/trust_api.hpp>
+#include <opc_ui/trust/review.hpp>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using opc_ui::live::trust_api::CertSummary;
-using opc_ui::live::trust_api::cert_summary;
-using opc_ui::live::trust_api::date_text;
+using opc_ui::trust::CertSummary;
+using opc_ui::trust::cert_summary;
+using opc_ui::trust::date_text;
 
 TEST(CertDate, WritesTheUtcDay) {
     const std::pair<std::int64_t, const char*> cases[] = {

@@ -2,7 +2,7 @@
 // the bench variables, the machine's URN, the PKI folder of a run without a configuration folder,
 // and the start-up errors when a thread cannot be started.
 #include <opc_ui/plugin/bench_env.hpp>
-#include <opc_ui/plugin/pki_folder.hpp>
+#include <opc_ui/trust/pki_folder.hpp>
 #include <opc_ui/plugin/start_up.hpp>
 
 #include <hvx_test/support.hpp>
@@ -31,8 +31,8 @@ using opc_ui::plugin::engine_inputs;
 using opc_ui::plugin::NodeName;
 using opc_ui::plugin::parse_bench_port;
 using opc_ui::plugin::parse_bench_security;
-using opc_ui::plugin::pki_folder;
-using opc_ui::plugin::PkiFolder;
+using opc_ui::trust::pki_folder;
+using opc_ui::trust::PkiFolder;
 using opc_ui::plugin::read_node_name;
 using opc_ui::plugin::sim_port_env;
 using opc_ui::plugin::Started;

@@ -3,8 +3,8 @@
 // can answer (a failed check), and the outcome lines of a permanent trust whose login was refused.
 #pragma once
 
-#include <opc_ui/dialogs/trust.hpp>
-#include <opc_ui/live/trust_api.hpp>
+#include <opc_ui/trust/dialog.hpp>
+#include <opc_ui/trust/review.hpp>
 
 #include <tessel_ui/context.hpp>
 
@@ -12,10 +12,10 @@ namespace opc_ui_test {
 
 struct TrustLookScene {
     enum class Look { Certificate, Decision, Outcome };
-    opc_ui::live::trust_api::TrustPrompt prompt;
+    opc_ui::trust::TrustPrompt prompt;
 
     void reset(Look look) {
-        namespace api = opc_ui::live::trust_api;
+        namespace api = opc_ui::trust;
         prompt = {};
         prompt.name = "Line 3 PLC";
         prompt.address = "opc.tcp://plc-line3.plant.lan:4840";
@@ -55,7 +55,7 @@ struct TrustLookScene {
              "The certificate is fine now.",
              api::TrustLineState::Failed}};
     }
-    void draw(tessel_ui::Context& ctx) const { opc_ui::dialogs::trust::draw_trust_dialog(prompt, ctx); }
+    void draw(tessel_ui::Context& ctx) const { opc_ui::trust::draw_trust_dialog(prompt, ctx); }
 };
 
 }  // namespace opc_ui_test

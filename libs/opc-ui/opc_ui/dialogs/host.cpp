@@ -2,7 +2,7 @@
 
 #include <opc_ui/dialogs/acknowledge.hpp>
 #include <opc_ui/dialogs/add_items_dialog.hpp>
-#include <opc_ui/dialogs/cert_export.hpp>
+#include <opc_ui/trust/export_dialog.hpp>
 #include <opc_ui/dialogs/new_conn/show.hpp>
 #include <opc_ui/dialogs/new_conn/test_connection.hpp>
 #include <opc_ui/dialogs/call_dialog.hpp>
@@ -56,7 +56,7 @@ bool OpcPlugin::show_connection_dialog(tessel_ui::Ui& ui, dialogs::new_conn::New
 
 bool OpcPlugin::show_slot(tessel_ui::Ui& ui, plugin::PendingDialog& shown, std::vector<UiAction>& decided) {
     if (auto* connection = std::get_if<dialogs::new_conn::NewConn>(&shown)) return show_connection_dialog(ui, *connection);
-    if (auto* export_state = std::get_if<dialogs::CertExportState>(&shown)) return dialogs::save_as(ui, *this, *export_state);
+    if (auto* export_state = std::get_if<trust::CertExportState>(&shown)) return trust::save_as(ui, *this, *export_state);
     if (auto* transfer = std::get_if<plugin::ImportExportDialog>(&shown))
         return dialogs::transfer::show(ui, *this, *transfer, app_requests_);
     dialogs::DialogContext context{live_.store, app_requests_};

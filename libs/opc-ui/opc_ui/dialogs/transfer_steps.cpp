@@ -1,7 +1,7 @@
 #include <opc_ui/dialogs/transfer_steps.hpp>
 
 #include <opc_ui/actions/notices.hpp>
-#include <opc_ui/dialogs/cert_export.hpp>
+#include <opc_ui/trust/export_dialog.hpp>
 #include <opc_ui/export_file.hpp>
 
 #include <hvx_core/job_reply.hpp>
@@ -145,13 +145,13 @@ void open_chooser(TransferDialog& dialog, const FrameContext& context) {
     const std::string path = trimmed_path(dialog);
     file_dialog::FileRequest request{.title = "Import connections",
                                      .file_name = std::nullopt,
-                                     .start_folder = start_folder(path),
+                                     .start_folder = trust::start_folder(path),
                                      .filter = file_dialog::json_filter(),
                                      // Without a portal the path is typed into this dialog's own field.
                                      .prompt = false};
     if (dialog.mode == TransferMode::Export) {
         request.title = "Export connections";
-        request.file_name = suggested_file_name(path, store::export_file_name);
+        request.file_name = trust::suggested_file_name(path, store::export_file_name);
     }
     dialog.chooser = PendingChooser{file_dialog::spawn(context.chooser_host, std::move(request), context.env), dialog.mode};
 }

@@ -3,7 +3,7 @@
 #include <opc_ui/live/failure.hpp>
 #include <opc_ui/live/subscription_rows.hpp>
 #include <opc_ui/live/text.hpp>
-#include <opc_ui/live/trust_api.hpp>
+#include <opc_ui/trust/review.hpp>
 
 #include <opc_engine/stack/endpoints.hpp>
 
@@ -258,7 +258,7 @@ ConnSnapshot connection_snapshot(LiveCache& cache, const LiveEntry* entry, const
 }
 
 std::string certificate_detail(const opc_engine::pki::CertSummary& certificate) {
-    const trust_api::CertSummary summary = trust_api::cert_summary(certificate);
+    const trust::CertSummary summary = trust::cert_summary(certificate);
     return "to " + summary.valid_to + " · SHA-1 " + thumbprint_start(summary.sha1) + "...";
 }
 
@@ -266,7 +266,7 @@ std::vector<CertRow> certificate_rows(const shared::State& engine, bool any_rows
     if (!any_rows) return {};
     CertRow row;
     if (engine.own_certificate) {
-        row.title = trust_api::cert_summary(*engine.own_certificate).subject;
+        row.title = trust::cert_summary(*engine.own_certificate).subject;
         row.detail = certificate_detail(*engine.own_certificate);
     } else {
         row.title = "CN=Halvex";

@@ -1,6 +1,6 @@
 // The actions on saved connections: the connection dialog, connect, disconnect, duplicate, delete
 // and reveal one in the explorer, and the export dialogs. Sites are site_actions.cpp, certificate
-// reviews trust_actions.cpp.
+// reviews trust/plugin_steps.cpp.
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <opc_ui/actions/explorer_lookups.hpp>
@@ -142,7 +142,7 @@ void OpcPlugin::connection_action(UiAction& action) {
                        dialog_ = std::move(dialog);
                    },
                    [&](action::ExportOwnCertificate&) {
-                       dialog_ = dialogs::CertExportState::open(plugin::home_folder(options_.env));
+                       dialog_ = trust::CertExportState::open(plugin::home_folder(options_.env));
                    },
                    [&](action::RevealConnection& a) {
                        // A connection saved in this frame has no row before the refresh.

@@ -10,7 +10,7 @@
 #include <opc_ui/history/store.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/start_state.hpp>
-#include <opc_ui/live/trust_api.hpp>
+#include <opc_ui/trust/review.hpp>
 #include <opc_ui/ops/operation_state.hpp>
 #include <opc_ui/panels/flatten.hpp>
 #include <opc_ui/plugin/pending_dialog.hpp>
@@ -28,7 +28,7 @@
 #include <opc_ui/views/decoder_page.hpp>
 #include <opc_ui/views/server/trace_tab.hpp>
 #include <opc_ui/watch_list/flow.hpp>
-#include <opc_ui/frame/certificate_rows_step.hpp>
+#include <opc_ui/trust/folder_rows_step.hpp>
 #include <opc_ui/wake.hpp>
 
 #include <halvex/host_folders.hpp>
@@ -106,7 +106,7 @@ public:
     const std::optional<plugin::PendingDialog>& dialog() const { return dialog_; }
     // The same for tests that fill in a dialog's fields where no section draws them.
     std::optional<plugin::PendingDialog>& dialog_slot() { return dialog_; }
-    const std::optional<live::trust_api::TrustPrompt>& trust_dialog() const { return trust_dialog_; }
+    const std::optional<trust::TrustPrompt>& trust_dialog() const { return trust_dialog_; }
     // The (connection, SHA-1 thumbprint) pairs whose trust dialog was offered.
     const std::set<std::pair<opc_engine::ConnId, std::string>>& offered_reviews() const { return offered_reviews_; }
 
@@ -254,7 +254,7 @@ private:
     bool show_slot(tessel_ui::Ui& ui, plugin::PendingDialog& shown, std::vector<UiAction>& decided);
     bool show_connection_dialog(tessel_ui::Ui& ui, dialogs::new_conn::NewConn& dialog);
     // Opens the trust dialog on the first server certificate waiting for a decision that the user
-    // was not asked about in this run, when none is open (dialogs/trust_host.cpp).
+    // was not asked about in this run, when none is open (trust/plugin_steps.cpp).
     void open_waiting_trust_prompt();
     // One frame of the open trust dialog; what it decided goes to `decided`.
     void show_trust_prompt(tessel_ui::Context& ctx, std::vector<UiAction>& decided);
@@ -305,7 +305,7 @@ private:
     Pages pages_;
     recordings::Recordings recordings_;
     recordings::RecordingControl recording_control_;  // what the engine records for the application's wish
-    frame::CertificateRowsState cert_rows_;  // the PKI folder's rows for the certificates section
+    trust::CertificateRowsState cert_rows_;  // the PKI folder's rows for the certificates section
     std::vector<live::ToastNotice> notices_;
     subs::SubsState subs_;  // reads and interval changes awaiting answers, the publishing pause
     history::HistoryStore history_;
@@ -319,7 +319,7 @@ private:
     std::vector<std::string> reveal_requests_;         // connections the shell's explorer is to show
     std::optional<std::string> recording_;             // the application's, of any protocol
     std::optional<plugin::PendingDialog> dialog_;
-    std::optional<live::trust_api::TrustPrompt> trust_dialog_;  // apart from `dialog_`
+    std::optional<trust::TrustPrompt> trust_dialog_;  // apart from `dialog_`
     std::set<std::pair<opc_engine::ConnId, std::string>> offered_reviews_;
     bool shut_down_ = false;
     std::optional<secrets::FlushEnd> secret_flush_;

@@ -4,7 +4,7 @@
 
 #include <opc_ui/actions/explorer_lookups.hpp>
 #include <opc_ui/actions/ui_action.hpp>
-#include <opc_ui/dialogs/cert_export.hpp>
+#include <opc_ui/trust/export_dialog.hpp>
 #include <opc_ui/dialogs/new_conn/dialog_state.hpp>
 #include <opc_ui/dialogs/transfer_state.hpp>
 #include <opc_ui/subs/add_items_form.hpp>
@@ -67,7 +67,7 @@ struct GoToDialog {
 
 // The connection dialog and the certificate export dialog keep their own states.
 using PendingDialog = std::variant<dialogs::new_conn::NewConn, Confirmation, SiteDialog, ImportExportDialog,
-                                   dialogs::CertExportState, AlarmConfirmation, subs::SubscriptionForm,
+                                   trust::CertExportState, AlarmConfirmation, subs::SubscriptionForm,
                                    subs::AddItemsForm, GoToDialog>;
 
 // The section the connection dialog opens on when it is asked for one.

@@ -12,7 +12,7 @@ namespace opc_ui::plugin {
 namespace engine = opc_engine::engine;
 namespace sim = opc_engine::sim;
 
-engine::StartInputs engine_inputs(const PkiFolder& pki, const NodeName& node, std::function<void()> wake) {
+engine::StartInputs engine_inputs(const trust::PkiFolder& pki, const NodeName& node, std::function<void()> wake) {
     engine::StartInputs inputs;
     inputs.repaint = std::move(wake);
     inputs.pki_root = pki.root;

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <opc_ui/plugin/bench_env.hpp>
-#include <opc_ui/plugin/pki_folder.hpp>
+#include <opc_ui/trust/pki_folder.hpp>
 
 #include <opc_engine/engine/engine.hpp>
 #include <opc_engine/sim/bench_thread.hpp>
@@ -37,7 +37,7 @@ struct Starters {
 
 // The engine's inputs: the PKI folder, the own certificate loaded or made there (or why there is
 // none) and the wake-up callback.
-opc_engine::engine::StartInputs engine_inputs(const PkiFolder& pki, const NodeName& node, std::function<void()> wake);
+opc_engine::engine::StartInputs engine_inputs(const trust::PkiFolder& pki, const NodeName& node, std::function<void()> wake);
 
 struct Started {
     std::optional<opc_engine::engine::EngineHandle> engine;

@@ -5,7 +5,7 @@
 // end, and an answer that comes later is lost.
 #pragma once
 
-#include <opc_ui/dialogs/cert_export.hpp>
+#include <opc_ui/trust/export_dialog.hpp>
 #include <opc_ui/dialogs/new_conn/form.hpp>
 #include <opc_ui/dialogs/new_conn/section.hpp>
 #include <opc_ui/dialogs/new_conn/validation.hpp>
@@ -148,7 +148,7 @@ struct NewConn {
     bool untrusted_hint = false;       // the last test failed: the server does not trust us
     bool focus_name = false;           // the General section focuses the name once
     std::optional<std::uint8_t> switch_protocol;  // the protocol kind picked in the protocol row
-    std::optional<CertExportState> export_dialog;   // the certificate export, drawn on top
+    std::optional<trust::CertExportState> export_dialog;   // the certificate export, drawn on top
 
     bool editing() const { return form.editing.has_value(); }
     // The saved profile's id while editing one, nothing for a new connection.

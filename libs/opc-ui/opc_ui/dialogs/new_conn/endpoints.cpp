@@ -99,7 +99,7 @@ Endpoints endpoints_from_reply(std::string fetched_url, const shared::EndpointsR
     out.application_name = reply.application_name;
     out.application_uri = reply.application_uri;
     out.advertised_host = reply.advertised_host;
-    if (reply.certificate) out.certificate = live::trust_api::cert_summary(*reply.certificate);
+    if (reply.certificate) out.certificate = trust::cert_summary(*reply.certificate);
     return out;
 }
 

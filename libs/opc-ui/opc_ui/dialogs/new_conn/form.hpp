@@ -4,7 +4,7 @@
 // passphrase start empty, and the form only knows whether each is saved.
 #pragma once
 
-#include <opc_ui/live/trust_api.hpp>
+#include <opc_ui/trust/review.hpp>
 #include <opc_ui/profile.hpp>
 
 #include <array>
@@ -56,7 +56,7 @@ struct Endpoints {
     std::string application_name;
     std::string application_uri;
     std::optional<std::string> advertised_host;
-    std::optional<live::trust_api::CertSummary> certificate;
+    std::optional<trust::CertSummary> certificate;
     friend bool operator==(const Endpoints&, const Endpoints&) = default;
 };
 

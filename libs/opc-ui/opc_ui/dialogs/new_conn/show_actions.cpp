@@ -82,7 +82,7 @@ bool carry_out_action(NewConn& dialog, OpcPlugin& plugin, std::chrono::steady_cl
         case DialogAction::Cancel: return cancel_action(dialog, live);
         case DialogAction::CopyThumbprint: copy_thumbprint(plugin); return false;
         case DialogAction::ExportCertificate:
-            dialog.export_dialog = CertExportState::open(plugin::home_folder(plugin.environment()));
+            dialog.export_dialog = trust::CertExportState::open(plugin::home_folder(plugin.environment()));
             return false;
         case DialogAction::PickEndpoint: pick_offered_endpoint(dialog, live); return false;
     }

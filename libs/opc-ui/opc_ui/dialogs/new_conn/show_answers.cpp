@@ -4,7 +4,7 @@
 #include <opc_ui/dialogs/new_conn/endpoints_request.hpp>
 #include <opc_ui/dialogs/new_conn/finish_save.hpp>
 #include <opc_ui/dialogs/new_conn/test_connection.hpp>
-#include <opc_ui/live/trust_api.hpp>
+#include <opc_ui/trust/review.hpp>
 
 #include <opc_engine/stack/endpoints.hpp>
 
@@ -243,7 +243,7 @@ std::optional<std::string> our_thumbprint(const live::LiveLink& live) {
     if (!live.engine || !live.shared) return std::nullopt;
     return live.shared->read([](const shared::State& s) -> std::optional<std::string> {
         if (!s.own_certificate) return std::nullopt;
-        return live::trust_api::cert_summary(*s.own_certificate).sha1;
+        return trust::cert_summary(*s.own_certificate).sha1;
     });
 }
 

@@ -5,7 +5,7 @@
 #include <opc_ui/dialogs/new_conn/secret_jobs.hpp>
 #include <opc_ui/dialogs/new_conn/show_actions.hpp>
 #include <opc_ui/dialogs/new_conn/test_connection.hpp>
-#include <opc_ui/live/trust_api.hpp>
+#include <opc_ui/trust/review.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <opc_engine/wall_time.hpp>
@@ -34,7 +34,7 @@ Profile saved_profile(const NewConn& dialog, const live::LiveLink& live, const s
     Profile profile = dialog.form.to_profile(id);
     if (thumbprint) {
         profile.last_trusted_thumbprint = *thumbprint;
-        profile.last_trusted_on = live::trust_api::date_text(opc_engine::WallTime::now());
+        profile.last_trusted_on = trust::date_text(opc_engine::WallTime::now());
     }
     return profile;
 }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace opc_ui::views::certificates {
+namespace opc_ui::trust {
 
 // The certificate a connection's server presented, by its SHA-1 thumbprint ("AB:CD:...").
 struct PresentedCertificate {
@@ -24,4 +24,4 @@ struct PresentedCertificate {
 std::vector<live::CertRow> folder_rows(const std::filesystem::path& root,
                                        std::span<const PresentedCertificate> presented);
 
-}  // namespace opc_ui::views::certificates
+}  // namespace opc_ui::trust

@@ -1,11 +1,11 @@
 // The certificate export dialog's frame: what it takes in before drawing, the body (our
 // certificate, the path with its chooser and the hints) and the footer, then the export or the
 // close the user asked for.
-#include <opc_ui/dialogs/cert_export.hpp>
+#include <opc_ui/trust/export_dialog.hpp>
 
 #include <opc_ui/dialogs/form_rows.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
-#include <opc_ui/live/trust_api.hpp>
+#include <opc_ui/trust/review.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <tessel_ui/icons.hpp>
@@ -14,7 +14,7 @@
 
 #include <fmt/format.h>
 
-namespace opc_ui::dialogs {
+namespace opc_ui::trust {
 namespace {
 
 namespace icons = tessel_ui::icons;
@@ -27,7 +27,7 @@ std::optional<OurCertificate> our_certificate(const live::LiveLink& live) {
     if (!live.engine || !live.shared) return std::nullopt;
     return live.shared->read([](const opc_engine::engine::shared::State& s) -> std::optional<OurCertificate> {
         if (!s.own_certificate) return std::nullopt;
-        const live::trust_api::CertSummary summary = live::trust_api::cert_summary(*s.own_certificate);
+        const trust::CertSummary summary = trust::cert_summary(*s.own_certificate);
         return OurCertificate{s.own_certificate->der, summary.subject, summary.sha1};
     });
 }
@@ -44,13 +44,13 @@ void open_chooser(CertExportState& state, const OpcPlugin& plugin) {
 }
 
 void one_line(tessel_ui::Ui& ui, std::string_view text, FontId font, tessel_ui::Colour colour) {
-    ui::text_value(ui, TextJob::simple(text, font, colour, ui.available_width()));
+    dialogs::ui::text_value(ui, TextJob::simple(text, font, colour, ui.available_width()));
 }
 
 void certificate_lines(tessel_ui::Ui& ui, const std::optional<OurCertificate>& certificate) {
     const tessel_ui::theme::Colours& c = ui.colours();
     if (!certificate) {
-        ui::hint(ui, icons::alert_circle, "The engine has no certificate of ours to export (this run has no engine).",
+        dialogs::ui::hint(ui, icons::alert_circle, "The engine has no certificate of ours to export (this run has no engine).",
                  c.bad);
         return;
     }
@@ -62,13 +62,13 @@ void path_hints(tessel_ui::Ui& ui, const CertExportState& state) {
     const tessel_ui::theme::Colours& c = ui.colours();
     if (state.path_check) {
         const auto& checked = state.path_check->result;
-        ui::hint(ui, icons::info, checked ? fmt::format("Writes `{}` and `{}`.", checked->der, checked->pem) : checked.error());
+        dialogs::ui::hint(ui, icons::info, checked ? fmt::format("Writes `{}` and `{}`.", checked->der, checked->pem) : checked.error());
     }
-    if (state.job) ui::hint(ui, icons::refresh_cw, "Writing the files…");
+    if (state.job) dialogs::ui::hint(ui, icons::refresh_cw, "Writing the files…");
     if (state.status)
-        ui::hint(ui, state.status->success ? icons::check_circle_2 : icons::alert_circle, state.status->text,
+        dialogs::ui::hint(ui, state.status->success ? icons::check_circle_2 : icons::alert_circle, state.status->text,
                  state.status->success ? c.good : c.bad);
-    ui::hint(ui, icons::lock,
+    dialogs::ui::hint(ui, icons::lock,
              "Only the public certificate is written, never the private key. Add it to the server's list of trusted "
              "client certificates.");
 }
@@ -81,17 +81,17 @@ bool body(tessel_ui::Ui& ui, CertExportState& state, const std::optional<OurCert
     ui.add_space(6);
     one_line(ui, "Where to write the files", tessel_ui::theme::medium(12), c.text);
     const std::string before = state.path_text;
-    const ui::PathFieldResult field = ui::path_field(ui, state.path_text, "/path/to/halvex-client", std::nullopt);
+    const dialogs::ui::PathFieldResult field = dialogs::ui::path_field(ui, state.path_text, "/path/to/halvex-client", std::nullopt);
     if (std::exchange(state.focus, false)) ui.request_focus(field.field);
     browse = field.browse;
     if (state.path_text != before) path_edited(state);
-    const bool entered = ui::enter_left(ui.ctx(), field.field, state.path_focused);
+    const bool entered = dialogs::ui::enter_left(ui.ctx(), field.field, state.path_focused);
     path_hints(ui, state);
     return entered && certificate.has_value();
 }
 
-ui::DialogShell export_shell(const tessel_ui::Context& ctx) {
-    ui::DialogShell shell = ui::dialog_shell("export-cert", "Export our certificate", icons::upload);
+dialogs::ui::DialogShell export_shell(const tessel_ui::Context& ctx) {
+    dialogs::ui::DialogShell shell = dialogs::ui::dialog_shell("export-cert", "Export our certificate", icons::upload);
     shell.icon_colour = ctx.colours().text_secondary;
     shell.width = 560;
     return shell;
@@ -106,7 +106,7 @@ ExportPresses draw_export_dialog(tessel_ui::Ui& ui, CertExportState& state,
     tessel_ui::Context& ctx = ui.ctx();
     ExportPresses presses;
     bool entered = false;
-    const bool dismissed = ui::show_shell(
+    const bool dismissed = dialogs::ui::show_shell(
         ctx, export_shell(ctx), [&](tessel_ui::Ui& inside) { entered = body(inside, state, certificate, presses.browse); },
         [&](tessel_ui::Ui& footer) {
             const widgets::ButtonSpec go{
@@ -126,7 +126,7 @@ bool save_as(tessel_ui::Ui& ui, OpcPlugin& plugin, CertExportState& state) {
     const std::optional<OurCertificate> certificate = our_certificate(plugin.live());
     const ExportPresses presses = draw_export_dialog(ui, state, certificate);
     if (presses.closing) {
-        ui::forget_shell(ui.ctx(), export_shell(ui.ctx()));
+        dialogs::ui::forget_shell(ui.ctx(), export_shell(ui.ctx()));
         return false;
     }
     if (presses.browse) open_chooser(state, plugin);
@@ -135,4 +135,4 @@ bool save_as(tessel_ui::Ui& ui, OpcPlugin& plugin, CertExportState& state) {
     return true;
 }
 
-}  // namespace opc_ui::dialogs
+}  // namespace opc_ui::trust

@@ -1,4 +1,4 @@
-#include <opc_ui/dialogs/certificate_rows.hpp>
+#include <opc_ui/trust/certificate_rows.hpp>
 
 #include <opc_ui/dialogs/widgets.hpp>
 
@@ -10,13 +10,13 @@
 
 #include <algorithm>
 
-namespace opc_ui::dialogs::trust {
+namespace opc_ui::trust {
 
 namespace {
 
 namespace icons = tessel_ui::icons;
-using live::trust_api::CheckStatus;
-using live::trust_api::TrustLineState;
+using trust::CheckStatus;
+using trust::TrustLineState;
 using tessel_ui::FontId;
 using tessel_ui::TextJob;
 
@@ -93,7 +93,7 @@ GroupPlacement place_groups(std::span<const ImVec2> sizes, float inner_width) {
     return out;
 }
 
-std::vector<FieldRow> field_rows(const live::trust_api::CertSummary& certificate) {
+std::vector<FieldRow> field_rows(const trust::CertSummary& certificate) {
     std::vector<FieldRow> rows{{"Subject", certificate.subject, ""},
                                {"Issuer", certificate.self_signed ? "self-signed" : certificate.issuer, ""}};
     if (!certificate.san_uri.empty()) rows.push_back({"ApplicationUri", certificate.san_uri, "SAN URI"});
@@ -107,7 +107,7 @@ std::vector<FieldRow> field_rows(const live::trust_api::CertSummary& certificate
     return rows;
 }
 
-Mark check_mark(const live::trust_api::CertCheck& check, const tessel_ui::theme::Colours& c) {
+Mark check_mark(const trust::CertCheck& check, const tessel_ui::theme::Colours& c) {
     switch (check.status) {
     case CheckStatus::Passed: return {icons::check, c.good};
     case CheckStatus::Warning: return {check.label == "Self-signed" ? icons::shield_alert : icons::alert_triangle, c.warn};
@@ -161,11 +161,11 @@ void field_table(tessel_ui::Ui& ui, std::span<const FieldRow> rows) {
     }
 }
 
-void check_list(tessel_ui::Ui& ui, std::span<const live::trust_api::CertCheck> checks) {
+void check_list(tessel_ui::Ui& ui, std::span<const trust::CertCheck> checks) {
     const tessel_ui::theme::Colours& c = ui.colours();
     ui.vertical([&](tessel_ui::Ui& list) {
         list.set_spacing({0, 5});
-        for (const live::trust_api::CertCheck& check : checks) {
+        for (const trust::CertCheck& check : checks) {
             TextJob text = TextJob::simple(check.label, tessel_ui::theme::medium(12), c.text);
             text.append(" \u00b7 " + check.detail, 0, tessel_ui::TextFormat::simple(FontId::proportional(12), c.text_secondary));
             text.wrap.max_width = std::max(0.0f, list.available_width() - mark_column);
@@ -174,14 +174,14 @@ void check_list(tessel_ui::Ui& ui, std::span<const live::trust_api::CertCheck> c
     });
 }
 
-void outcome_box(tessel_ui::Ui& ui, std::span<const live::trust_api::TrustLine> lines) {
+void outcome_box(tessel_ui::Ui& ui, std::span<const trust::TrustLine> lines) {
     const tessel_ui::theme::Colours& c = ui.colours();
     const float content = std::max(0.0f, ui.available_width() - 24);
     std::vector<tessel_ui::GalleyRef> texts;
     float height = 0;
-    for (const live::trust_api::TrustLine& line : lines) {
+    for (const trust::TrustLine& line : lines) {
         texts.push_back(
-            ui.fonts().layout(ui::code_spans_job(line.text, 12, c.text, c.text_secondary, std::max(0.0f, content - mark_column))));
+            ui.fonts().layout(dialogs::ui::code_spans_job(line.text, 12, c.text, c.text_secondary, std::max(0.0f, content - mark_column))));
         height += std::max(16.0f, texts.back()->size.y) + (height > 0 ? 6 : 0);
     }
     raised_box(ui, "trust-outcome", height, [&](ImVec2 inner) {
@@ -193,4 +193,4 @@ void outcome_box(tessel_ui::Ui& ui, std::span<const live::trust_api::TrustLine> 
     });
 }
 
-}  // namespace opc_ui::dialogs::trust
+}  // namespace opc_ui::trust

@@ -7,7 +7,11 @@
 // and copies nothing here.
 #pragma once
 
-#include <opc_ui/jobs/certificate_rows.hpp>
+#include <opc_ui/jobs/spawn.hpp>
+#include <opc_ui/live/snapshot.hpp>
+#include <opc_ui/trust/folder_rows.hpp>
+
+#include <hvx_core/channel.hpp>
 #include <opc_ui/live/live_link.hpp>
 
 #include <cstdint>
@@ -17,7 +21,19 @@
 #include <string>
 #include <vector>
 
-namespace opc_ui::frame {
+namespace opc_ui::trust {
+
+using CertificateRows = std::vector<live::CertRow>;
+
+// The thread's name: the certificate folders are read apart from the files the user opens.
+inline constexpr std::string_view certificate_rows_thread = "opc-cert-rows";
+
+// Starts one "opc-cert-rows" thread that sends the folder rows under `root`, each tied to the
+// connection whose server presented it: reading and parsing every certificate file is file work the
+// frame must not wait for. When no thread starts, the receiver reports a closed channel.
+hvx_core::Receiver<CertificateRows> read_certificate_rows(const job::ThreadStarter& start, std::function<void()> wake,
+                                                          std::filesystem::path root,
+                                                          std::vector<PresentedCertificate> presented);
 
 // Where one connection stands with its server's certificate.
 struct TrustMark {
@@ -29,10 +45,10 @@ struct TrustMark {
 
 struct CertificateRowsState {
     std::filesystem::path root;  // the PKI folder; empty: none, nothing is read
-    std::optional<hvx_core::Receiver<job::CertificateRows>> pending;
+    std::optional<hvx_core::Receiver<trust::CertificateRows>> pending;
     std::optional<std::vector<TrustMark>> read_for;  // the marks the last read started on
     std::optional<std::uint64_t> looked_at;          // the change stamp the marks were last read at
-    job::CertificateRows rows;                       // the last rows read
+    trust::CertificateRows rows;                       // the last rows read
 };
 
 // The marks of every connection the engine knows, in live-entry order; none without an engine.
@@ -44,4 +60,4 @@ std::vector<TrustMark> trust_marks(const live::LiveLink& live);
 bool certificate_rows_step(CertificateRowsState& state, const live::LiveLink& live, std::uint64_t stamp,
                            const job::ThreadStarter& start, const std::function<void()>& wake);
 
-}  // namespace opc_ui::frame
+}  // namespace opc_ui::trust

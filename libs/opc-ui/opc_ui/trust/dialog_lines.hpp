@@ -4,14 +4,14 @@
 // they always show where the connection stands now.
 #pragma once
 
-#include <opc_ui/live/trust_api.hpp>
+#include <opc_ui/trust/review.hpp>
 
 #include <opc_engine/engine/shared.hpp>
 
 #include <string>
 #include <string_view>
 
-namespace opc_ui::dialogs::trust {
+namespace opc_ui::trust {
 
 // The common name of a subject text ("CN=plc7, O=Acme" gives "plc7"): the first trimmed piece
 // between commas that starts with "CN=", else the whole subject.
@@ -24,6 +24,6 @@ std::string trusted_file(std::string_view subject, std::string_view sha1);
 // Replaces the prompt's lines for its decision and the engine's record of its connection (null
 // while there is no engine or no record), and sets `finished` and `credentials_failed` when the
 // record says the outcome has reached an end. Nothing changes before a decision.
-void follow_outcome(live::trust_api::TrustPrompt& prompt, const opc_engine::engine::shared::ConnRecord* record);
+void follow_outcome(trust::TrustPrompt& prompt, const opc_engine::engine::shared::ConnRecord* record);
 
-}  // namespace opc_ui::dialogs::trust
+}  // namespace opc_ui::trust

@@ -1,4 +1,4 @@
-#include <opc_ui/plugin/pki_folder.hpp>
+#include <opc_ui/trust/pki_folder.hpp>
 
 #include <fmt/format.h>
 
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace opc_ui::plugin {
+namespace opc_ui::trust {
 namespace {
 
 std::atomic<std::uint64_t> temporary_sequence{0};
@@ -30,4 +30,4 @@ PkiFolder pki_folder(const std::optional<ConfigDirs>& dirs, const std::filesyste
     return PkiFolder{std::filesystem::path(pattern), true, std::nullopt};
 }
 
-}  // namespace opc_ui::plugin
+}  // namespace opc_ui::trust

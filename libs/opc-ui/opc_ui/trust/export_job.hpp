@@ -15,7 +15,7 @@
 #include <variant>
 #include <vector>
 
-namespace opc_ui {
+namespace opc_ui::trust {
 
 struct CertificateExport {
     std::string typed_path;          // as the user typed it
@@ -54,4 +54,4 @@ ExportOutcome export_certificate(const CertificateExport& input);
 hvx_core::Receiver<ExportOutcome> start_certificate_export(const job::ThreadStarter& start, std::function<void()> wake,
                                                            CertificateExport input);
 
-}  // namespace opc_ui
+}  // namespace opc_ui::trust

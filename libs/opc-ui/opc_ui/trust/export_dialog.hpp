@@ -7,7 +7,7 @@
 #pragma once
 
 #include <opc_ui/file_dialogs.hpp>
-#include <opc_ui/jobs/certificate_export.hpp>
+#include <opc_ui/trust/export_job.hpp>
 
 #include <hvx_core/channel.hpp>
 #include <hvx_core/result.hpp>
@@ -27,7 +27,7 @@ namespace opc_ui {
 class OpcPlugin;
 }
 
-namespace opc_ui::dialogs {
+namespace opc_ui::trust {
 
 // The last outcome the dialog shows.
 struct ExportStatus {
@@ -108,4 +108,4 @@ ExportPresses draw_export_dialog(tessel_ui::Ui& ui, CertExportState& state,
 // engine has one), the file chooser and the job starter.
 bool save_as(tessel_ui::Ui& ui, OpcPlugin& plugin, CertExportState& state);
 
-}  // namespace opc_ui::dialogs
+}  // namespace opc_ui::trust

@@ -1,6 +1,6 @@
 // The certificate export dialog's steps that draw nothing: taking the answers of the chooser and of
 // the export job, checking the typed path, the button texts and what the chooser is opened with.
-#include <opc_ui/dialogs/cert_export.hpp>
+#include <opc_ui/trust/export_dialog.hpp>
 
 #include <opc_ui/plugin/pending_dialog.hpp>
 
@@ -14,7 +14,7 @@
 
 #include <system_error>
 
-namespace opc_ui::dialogs {
+namespace opc_ui::trust {
 namespace {
 
 namespace fs = std::filesystem;
@@ -109,4 +109,4 @@ void start_export(CertExportState& state, const job::ThreadStarter& start, std::
     state.job = start_certificate_export(start, std::move(wake), CertificateExport{state.path_text, std::move(der), state.replace});
 }
 
-}  // namespace opc_ui::dialogs
+}  // namespace opc_ui::trust

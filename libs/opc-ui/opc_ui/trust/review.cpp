@@ -1,4 +1,4 @@
-#include <opc_ui/live/trust_api.hpp>
+#include <opc_ui/trust/review.hpp>
 
 #include <opc_ui/live/live_link.hpp>
 
@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace opc_ui::live::trust_api {
+namespace opc_ui::trust {
 
 namespace {
 
@@ -85,7 +85,7 @@ std::optional<CertificateReview> certificate_checks(const opc_engine::engine::sh
     };
 }
 
-TrustPrompt review_state(const LiveLink& live, opc_engine::ConnId conn, std::string name, std::string address,
+TrustPrompt review_state(const live::LiveLink& live, opc_engine::ConnId conn, std::string name, std::string address,
                          CertificateReview review) {
     TrustPrompt prompt;
     prompt.name = std::move(name);
@@ -94,7 +94,7 @@ TrustPrompt review_state(const LiveLink& live, opc_engine::ConnId conn, std::str
     prompt.checks = std::move(review.checks);
     prompt.connection = conn;
     const auto entry = std::find_if(live.live_entries.begin(), live.live_entries.end(),
-                                    [&](const LiveEntry& e) { return e.conn == conn; });
+                                    [&](const live::LiveEntry& e) { return e.conn == conn; });
     if (entry != live.live_entries.end()) prompt.profile = entry->id;
     const auto test = live.test_connections.find(conn);
     prompt.test_session = test != live.test_connections.end();
@@ -107,4 +107,4 @@ TrustPrompt review_state(const LiveLink& live, opc_engine::ConnId conn, std::str
     return prompt;
 }
 
-}  // namespace opc_ui::live::trust_api
+}  // namespace opc_ui::trust

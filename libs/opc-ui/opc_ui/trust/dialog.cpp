@@ -1,7 +1,7 @@
-#include <opc_ui/dialogs/trust.hpp>
+#include <opc_ui/trust/dialog.hpp>
 
 #include <opc_ui/actions/notices.hpp>
-#include <opc_ui/dialogs/trust_lines.hpp>
+#include <opc_ui/trust/dialog_lines.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
 #include <opc_ui/store.hpp>
 #include <opc_ui/store_writer.hpp>
@@ -17,21 +17,21 @@
 #include <algorithm>
 #include <chrono>
 
-namespace opc_ui::dialogs::trust {
+namespace opc_ui::trust {
 
 namespace {
 
 namespace icons = tessel_ui::icons;
 namespace shared = opc_engine::engine::shared;
 namespace engine = opc_engine::engine;
-using live::trust_api::TrustDecision;
-using live::trust_api::TrustPrompt;
+using trust::TrustDecision;
+using trust::TrustPrompt;
 
 struct Waiting {
     opc_engine::ConnId conn;
     std::string name;
     std::string url;
-    live::trust_api::CertificateReview review;
+    trust::CertificateReview review;
 };
 
 void send(const live::LiveLink& live, engine::Command command) {
@@ -88,7 +88,7 @@ std::optional<TrustPrompt> next_prompt(const live::LiveLink& live, AskedCertific
     if (!live.engine || !live.shared) return std::nullopt;
     std::optional<Waiting> found = live.shared->read([&](const shared::State& s) -> std::optional<Waiting> {
         for (const shared::ConnRecord& record : s.connections) {
-            auto review = live::trust_api::certificate_checks(record);
+            auto review = trust::certificate_checks(record);
             if (!review || asked.contains({record.conn, review->summary.sha1})) continue;
             return Waiting{record.conn, record.name, record.endpoint_url, std::move(*review)};
         }
@@ -96,7 +96,7 @@ std::optional<TrustPrompt> next_prompt(const live::LiveLink& live, AskedCertific
     });
     if (!found) return std::nullopt;
     asked.emplace(found->conn, found->review.summary.sha1);
-    return live::trust_api::review_state(live, found->conn, std::move(found->name), std::move(found->url),
+    return trust::review_state(live, found->conn, std::move(found->name), std::move(found->url),
                                          std::move(found->review));
 }
 
@@ -116,8 +116,8 @@ bool carry_out(TrustPrompt& prompt, const TrustChoice& choice, DecisionTarget ta
 
 namespace {
 
-ui::DialogShell trust_shell(const TrustPrompt& prompt, tessel_ui::Context& ctx) {
-    ui::DialogShell shell = ui::dialog_shell("trust", fmt::format("Trust {}?", prompt.name), icons::shield_alert);
+dialogs::ui::DialogShell trust_shell(const TrustPrompt& prompt, tessel_ui::Context& ctx) {
+    dialogs::ui::DialogShell shell = dialogs::ui::dialog_shell("trust", fmt::format("Trust {}?", prompt.name), icons::shield_alert);
     shell.icon_colour = ctx.colours().bad;
     shell.width = 620;
     return shell;
@@ -127,7 +127,7 @@ ui::DialogShell trust_shell(const TrustPrompt& prompt, tessel_ui::Context& ctx) 
 
 std::optional<TrustChoice> draw_trust_dialog(const TrustPrompt& prompt, tessel_ui::Context& ctx) {
     std::optional<TrustChoice> choice;
-    const bool dismissed = ui::show_shell(
+    const bool dismissed = dialogs::ui::show_shell(
         ctx, trust_shell(prompt, ctx), [&](tessel_ui::Ui& body) { certificate_body(body, prompt); },
         [&](tessel_ui::Ui& footer) { certificate_footer(footer, prompt, choice); });
     if (!choice && dismissed) choice = Dismiss{};
@@ -136,7 +136,7 @@ std::optional<TrustChoice> draw_trust_dialog(const TrustPrompt& prompt, tessel_u
 
 bool show_trust_dialog(TrustPrompt& prompt, tessel_ui::Context& ctx, DecisionTarget target) {
     follow(prompt, target.live);
-    const std::string today = live::trust_api::date_text(opc_engine::WallTime::now());
+    const std::string today = trust::date_text(opc_engine::WallTime::now());
     // A permanent trust is remembered once the engine has carried it out, not on the press: a
     // certificate the trusted folder did not take is remembered nowhere.
     if (prompt.decision == TrustDecision::Permanent && prompt.accepted && !prompt.remembered) {
@@ -146,8 +146,8 @@ bool show_trust_dialog(TrustPrompt& prompt, tessel_ui::Context& ctx, DecisionTar
     if (prompt.decision != TrustDecision::None && !prompt.finished) ctx.request_repaint_after(std::chrono::milliseconds(250));
     const std::optional<TrustChoice> choice = draw_trust_dialog(prompt, ctx);
     const bool open = !choice || carry_out(prompt, *choice, target);
-    if (!open) ui::forget_shell(ctx, trust_shell(prompt, ctx));
+    if (!open) dialogs::ui::forget_shell(ctx, trust_shell(prompt, ctx));
     return open;
 }
 
-}  // namespace opc_ui::dialogs::trust
+}  // namespace opc_ui::trust

@@ -3,7 +3,7 @@
 // outcome lines after a decision. What they show is worked out apart from the drawing.
 #pragma once
 
-#include <opc_ui/live/trust_api.hpp>
+#include <opc_ui/trust/review.hpp>
 
 #include <tessel_ui/colour.hpp>
 #include <tessel_ui/theme.hpp>
@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace opc_ui::dialogs::trust {
+namespace opc_ui::trust {
 
 // The thumbprint's byte pairs in runs of four joined by spaces: a SHA-1 text gives five groups. A
 // text without ":" is one group.
@@ -38,19 +38,19 @@ struct FieldRow {
 };
 // Subject, Issuer, ApplicationUri and DNS / IP where the certificate names them, Valid, Key, SHA-1
 // and SHA-256.
-std::vector<FieldRow> field_rows(const live::trust_api::CertSummary& certificate);
+std::vector<FieldRow> field_rows(const trust::CertSummary& certificate);
 
 // The glyph and its colour of a check row or an outcome line.
 struct Mark {
     std::string_view glyph;
     tessel_ui::Colour colour;
 };
-Mark check_mark(const live::trust_api::CertCheck& check, const tessel_ui::theme::Colours& c);
-Mark line_mark(live::trust_api::TrustLineState state, const tessel_ui::theme::Colours& c);
+Mark check_mark(const trust::CertCheck& check, const tessel_ui::theme::Colours& c);
+Mark line_mark(trust::TrustLineState state, const tessel_ui::theme::Colours& c);
 
 void thumbprint_box(tessel_ui::Ui& ui, std::string_view thumbprint);
 void field_table(tessel_ui::Ui& ui, std::span<const FieldRow> rows);
-void check_list(tessel_ui::Ui& ui, std::span<const live::trust_api::CertCheck> checks);
-void outcome_box(tessel_ui::Ui& ui, std::span<const live::trust_api::TrustLine> lines);
+void check_list(tessel_ui::Ui& ui, std::span<const trust::CertCheck> checks);
+void outcome_box(tessel_ui::Ui& ui, std::span<const trust::TrustLine> lines);
 
-}  // namespace opc_ui::dialogs::trust
+}  // namespace opc_ui::trust

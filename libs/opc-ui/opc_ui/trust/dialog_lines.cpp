@@ -1,4 +1,4 @@
-#include <opc_ui/dialogs/trust_lines.hpp>
+#include <opc_ui/trust/dialog_lines.hpp>
 
 #include <opc_ui/live/failure.hpp>
 
@@ -13,15 +13,15 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace opc_ui::dialogs::trust {
+namespace opc_ui::trust {
 
 namespace {
 
 namespace shared = opc_engine::engine::shared;
-using live::trust_api::TrustDecision;
-using live::trust_api::TrustLine;
-using live::trust_api::TrustLineState;
-using live::trust_api::TrustPrompt;
+using trust::TrustDecision;
+using trust::TrustLine;
+using trust::TrustLineState;
+using trust::TrustPrompt;
 
 std::string kept_line(const TrustPrompt& prompt) {
     if (prompt.decision == TrustDecision::ForSession) return "Trusted until Halvex quits; nothing written to disk";
@@ -112,4 +112,4 @@ void follow_outcome(TrustPrompt& prompt, const shared::ConnRecord* record) {
     add_record_lines(prompt, *record);
 }
 
-}  // namespace opc_ui::dialogs::trust
+}  // namespace opc_ui::trust

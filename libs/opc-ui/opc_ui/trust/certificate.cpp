@@ -1,6 +1,6 @@
-#include <opc_ui/dialogs/certificate.hpp>
+#include <opc_ui/trust/certificate.hpp>
 
-#include <opc_ui/dialogs/certificate_rows.hpp>
+#include <opc_ui/trust/certificate_rows.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
 
 #include <tessel_ui/desktop.hpp>
@@ -15,14 +15,14 @@
 
 #include <algorithm>
 
-namespace opc_ui::dialogs::trust {
+namespace opc_ui::trust {
 
 namespace {
 
 namespace icons = tessel_ui::icons;
 namespace widgets = tessel_ui::widgets;
-using live::trust_api::TrustDecision;
-using live::trust_api::TrustPrompt;
+using trust::TrustDecision;
+using trust::TrustPrompt;
 
 constexpr std::string_view failed_notice =
     "A check failed: the engine does not trust a certificate that fails one, so only Reject is available.";
@@ -33,7 +33,7 @@ void introduction(tessel_ui::Ui& ui, const TrustPrompt& prompt) {
         "The server at `{}` sent a certificate this computer has not seen. **Compare the thumbprint with the one the "
         "server shows itself** (its web page or display) before you trust it.",
         prompt.address);
-    ui::text_value(ui, ui::code_spans_job(text, 13, c.text, c.text_secondary, ui.available_width()));
+    dialogs::ui::text_value(ui, dialogs::ui::code_spans_job(text, 13, c.text, c.text_secondary, ui.available_width()));
 }
 
 // Drawn by the dialog itself: danger text that a tint lights while the pointer is over it, at the
@@ -48,7 +48,7 @@ bool reject_button(tessel_ui::Ui& row) {
     const tessel_ui::Response r = row.interact(box, "trust-reject", tessel_ui::Sense::Click);
     const tessel_ui::Painter p = row.painter();
     if (r.hovered) {
-        p.rect_filled(box, tessel_ui::Rounding(6), ui::notice_fill(c.bad, 0.1f));
+        p.rect_filled(box, tessel_ui::Rounding(6), dialogs::ui::notice_fill(c.bad, 0.1f));
         tessel_ui::show_hand_pointer();
     }
     p.galley({box.min.x + 12, box.centre().y - text->size.y / 2}, *text, c.bad);
@@ -80,8 +80,8 @@ void following_footer(tessel_ui::Ui& row, const TrustPrompt& prompt, std::option
 }  // namespace
 
 bool any_check_failed(const TrustPrompt& prompt) {
-    return std::ranges::any_of(prompt.checks, [](const live::trust_api::CertCheck& check) {
-        return check.status == live::trust_api::CheckStatus::Failed;
+    return std::ranges::any_of(prompt.checks, [](const trust::CertCheck& check) {
+        return check.status == trust::CheckStatus::Failed;
     });
 }
 
@@ -89,7 +89,7 @@ bool certificate_changed(const TrustPrompt& prompt) {
     return prompt.trusted_before && !hvx_core::ascii::iequal(prompt.trusted_before->thumbprint, prompt.certificate.sha1);
 }
 
-std::string changed_warning(const live::trust_api::TrustedBefore& before) {
+std::string changed_warning(const trust::TrustedBefore& before) {
     const std::string when = before.on.empty() ? std::string("earlier") : "on " + before.on;
     return fmt::format(
         "This certificate differs from the one trusted {} (SHA-1 {}). Unless the server was reinstalled or its "
@@ -101,7 +101,7 @@ void certificate_body(tessel_ui::Ui& ui, const TrustPrompt& prompt) {
     const tessel_ui::theme::Colours& c = ui.colours();
     introduction(ui, prompt);
     if (certificate_changed(prompt))
-        ui::notice_box(ui, changed_warning(*prompt.trusted_before), c.bad, icons::alert_triangle, 0.12f);
+        dialogs::ui::notice_box(ui, changed_warning(*prompt.trusted_before), c.bad, icons::alert_triangle, 0.12f);
     thumbprint_box(ui, prompt.certificate.sha1);
     ui.vertical([&](tessel_ui::Ui& table) {
         table.set_spacing({0, 0});
@@ -110,7 +110,7 @@ void certificate_body(tessel_ui::Ui& ui, const TrustPrompt& prompt) {
     ui.add_space(4);
     if (!prompt.checks.empty()) check_list(ui, prompt.checks);
     if (any_check_failed(prompt) && prompt.decision == TrustDecision::None)
-        ui::notice_box(ui, failed_notice, c.bad, icons::alert_circle, 0.1f);
+        dialogs::ui::notice_box(ui, failed_notice, c.bad, icons::alert_circle, 0.1f);
     if (!prompt.lines.empty()) outcome_box(ui, prompt.lines);
 }
 
@@ -119,4 +119,4 @@ void certificate_footer(tessel_ui::Ui& ui, const TrustPrompt& prompt, std::optio
     else following_footer(ui, prompt, choice);
 }
 
-}  // namespace opc_ui::dialogs::trust
+}  // namespace opc_ui::trust

@@ -1,4 +1,4 @@
-#include <opc_ui/jobs/certificate_export.hpp>
+#include <opc_ui/trust/export_job.hpp>
 
 #include <opc_ui/file_dialogs.hpp>
 
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace opc_ui {
+namespace opc_ui::trust {
 namespace {
 
 namespace fs = std::filesystem;
@@ -63,4 +63,4 @@ hvx_core::Receiver<ExportOutcome> start_certificate_export(const job::ThreadStar
     return job::spawn<ExportOutcome>(start, std::move(wake), [input = std::move(input)] { return export_certificate(input); });
 }
 
-}  // namespace opc_ui
+}  // namespace opc_ui::trust

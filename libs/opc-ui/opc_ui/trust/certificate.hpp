@@ -5,7 +5,7 @@
 // nothing: the host carries the choice out.
 #pragma once
 
-#include <opc_ui/live/trust_api.hpp>
+#include <opc_ui/trust/review.hpp>
 
 #include <tessel_ui/ui.hpp>
 
@@ -14,7 +14,7 @@
 #include <string_view>
 #include <variant>
 
-namespace opc_ui::dialogs::trust {
+namespace opc_ui::trust {
 
 struct Trust {
     bool permanent = false;  // else until the program quits
@@ -37,17 +37,17 @@ struct FixCredentials {
 using TrustChoice = std::variant<Trust, Reject, Dismiss, FixCredentials>;
 
 // True when a check failed: the engine refuses such a certificate, so only Reject is offered.
-bool any_check_failed(const live::trust_api::TrustPrompt& prompt);
+bool any_check_failed(const trust::TrustPrompt& prompt);
 
 // True when the thumbprint trusted before is another certificate's. Letter case does not count.
-bool certificate_changed(const live::trust_api::TrustPrompt& prompt);
+bool certificate_changed(const trust::TrustPrompt& prompt);
 
 // The warning over a certificate that is not the one trusted before.
-std::string changed_warning(const live::trust_api::TrustedBefore& before);
+std::string changed_warning(const trust::TrustedBefore& before);
 
 // The body of one frame, top to bottom.
-void certificate_body(tessel_ui::Ui& ui, const live::trust_api::TrustPrompt& prompt);
+void certificate_body(tessel_ui::Ui& ui, const trust::TrustPrompt& prompt);
 // The footer's buttons; a click writes its choice into `choice`.
-void certificate_footer(tessel_ui::Ui& ui, const live::trust_api::TrustPrompt& prompt, std::optional<TrustChoice>& choice);
+void certificate_footer(tessel_ui::Ui& ui, const trust::TrustPrompt& prompt, std::optional<TrustChoice>& choice);
 
-}  // namespace opc_ui::dialogs::trust
+}  // namespace opc_ui::trust

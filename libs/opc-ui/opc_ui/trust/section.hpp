@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace opc_ui::views::certificates {
+namespace opc_ui::trust {
 
 // One drawn group: its section, header text and the rows of the snapshot that belong to it, in
 // the snapshot's order.
@@ -39,4 +39,4 @@ std::optional<UiAction> row_action(const live::CertRow& row);
 std::vector<UiAction> certificates_section(tessel_ui::Ui& ui, std::span<const live::CertRow> rows,
                                            std::span<const live::ConnSnapshot> connections);
 
-}  // namespace opc_ui::views::certificates
+}  // namespace opc_ui::trust

@@ -18,7 +18,7 @@ namespace opc_ui::live {
 struct LiveLink;
 }
 
-namespace opc_ui::live::trust_api {
+namespace opc_ui::trust {
 
 struct CertSummary {
     std::string subject;
@@ -106,7 +106,7 @@ struct TrustPrompt {
 
 // The dialog's first state. The profile whose earlier trust counts is the test's (none for a test
 // of an unsaved profile), else the live entry's; its id is matched byte for byte.
-TrustPrompt review_state(const LiveLink& live, opc_engine::ConnId conn, std::string name, std::string address,
+TrustPrompt review_state(const live::LiveLink& live, opc_engine::ConnId conn, std::string name, std::string address,
                          CertificateReview review);
 
-}  // namespace opc_ui::live::trust_api
+}  // namespace opc_ui::trust

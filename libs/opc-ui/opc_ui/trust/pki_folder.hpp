@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-namespace opc_ui::plugin {
+namespace opc_ui::trust {
 
 inline constexpr std::string_view temporary_pki_prefix = "opc-tessel-pki-";
 
@@ -23,4 +23,4 @@ struct PkiFolder {
 // The sequence number is process-wide and counts every temporary folder asked for, from 0.
 PkiFolder pki_folder(const std::optional<ConfigDirs>& dirs, const std::filesystem::path& temporary);
 
-}  // namespace opc_ui::plugin
+}  // namespace opc_ui::trust

@@ -1,7 +1,7 @@
-#include <opc_ui/views/certificates/folder_rows.hpp>
+#include <opc_ui/trust/folder_rows.hpp>
 
 #include <opc_ui/live/connection_rows.hpp>
-#include <opc_ui/live/trust_api.hpp>
+#include <opc_ui/trust/review.hpp>
 
 #include <opc_engine/pki/cert_store.hpp>
 #include <opc_engine/pki/cert_summary.hpp>
@@ -10,7 +10,7 @@
 #include <array>
 #include <utility>
 
-namespace opc_ui::views::certificates {
+namespace opc_ui::trust {
 namespace {
 
 using live::CertSection;
@@ -38,7 +38,7 @@ std::vector<live::CertRow> folder_rows(const std::filesystem::path& root,
             if (!parsed) continue;
             const opc_engine::pki::CertSummary& summary = parsed->summary;
             live::CertRow row;
-            row.title = live::trust_api::cert_summary(summary).subject;
+            row.title = trust::cert_summary(summary).subject;
             row.detail = live::certificate_detail(summary);
             // Issuers are no server's own certificate.
             if (section != CertSection::Issuers) row.connection = connection_of(summary.sha1, presented);
@@ -50,4 +50,4 @@ std::vector<live::CertRow> folder_rows(const std::filesystem::path& root,
     return out;
 }
 
-}  // namespace opc_ui::views::certificates
+}  // namespace opc_ui::trust

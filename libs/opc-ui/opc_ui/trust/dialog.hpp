@@ -6,9 +6,9 @@
 #pragma once
 
 #include <opc_ui/actions/ui_action.hpp>
-#include <opc_ui/dialogs/certificate.hpp>
+#include <opc_ui/trust/certificate.hpp>
 #include <opc_ui/live/live_link.hpp>
-#include <opc_ui/live/trust_api.hpp>
+#include <opc_ui/trust/review.hpp>
 
 #include <halvex/plugin_ctx.hpp>
 
@@ -21,14 +21,14 @@
 #include <utility>
 #include <vector>
 
-namespace opc_ui::dialogs::trust {
+namespace opc_ui::trust {
 
 // The (connection, SHA-1 thumbprint) pairs the user has been asked about in this run.
 using AskedCertificates = std::set<std::pair<opc_engine::ConnId, std::string>>;
 
 // The prompt on the first certificate in the engine's list of connections that waits for a
 // decision and whose pair is not in `asked`; the pair is added. None without an engine.
-std::optional<live::trust_api::TrustPrompt> next_prompt(const live::LiveLink& live, AskedCertificates& asked);
+std::optional<trust::TrustPrompt> next_prompt(const live::LiveLink& live, AskedCertificates& asked);
 
 // What carrying out a choice reaches: the live link (engine, store, tests), the shell's requests
 // (toasts) and the frame's actions.
@@ -40,15 +40,15 @@ struct DecisionTarget {
 
 // Carries the choice out; true while the dialog stays open (after a trust, to follow the
 // connection). A permanent trust is remembered once the engine carried it out (show_trust_dialog).
-bool carry_out(live::trust_api::TrustPrompt& prompt, const TrustChoice& choice, DecisionTarget target);
+bool carry_out(trust::TrustPrompt& prompt, const TrustChoice& choice, DecisionTarget target);
 
 // Draws one frame of the dialog as the prompt stands; the user's choice in that frame, `Dismiss`
 // for the close button, Escape or a click on the backdrop.
-std::optional<TrustChoice> draw_trust_dialog(const live::trust_api::TrustPrompt& prompt, tessel_ui::Context& ctx);
+std::optional<TrustChoice> draw_trust_dialog(const trust::TrustPrompt& prompt, tessel_ui::Context& ctx);
 
 // One frame of the open dialog: its outcome lines brought up to date, a permanent trust the engine
 // carried out recorded (with the UTC date of today), the dialog drawn and the user's choice carried
 // out. True while it stays open.
-bool show_trust_dialog(live::trust_api::TrustPrompt& prompt, tessel_ui::Context& ctx, DecisionTarget target);
+bool show_trust_dialog(trust::TrustPrompt& prompt, tessel_ui::Context& ctx, DecisionTarget target);
 
-}  // namespace opc_ui::dialogs::trust
+}  // namespace opc_ui::trust

@@ -1,4 +1,4 @@
-#include <opc_ui/views/certificates/certificates_section.hpp>
+#include <opc_ui/trust/section.hpp>
 
 #include <tessel_ui/chrome/tooltip.hpp>
 #include <tessel_ui/icons.hpp>
@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <array>
 
-namespace opc_ui::views::certificates {
+namespace opc_ui::trust {
 namespace {
 
 using live::CertRow;
@@ -164,4 +164,4 @@ std::vector<UiAction> certificates_section(Ui& ui, std::span<const CertRow> rows
     return out;
 }
 
-}  // namespace opc_ui::views::certificates
+}  // namespace opc_ui::trust

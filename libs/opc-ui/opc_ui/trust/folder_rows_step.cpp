@@ -1,10 +1,10 @@
-#include <opc_ui/frame/certificate_rows_step.hpp>
+#include <opc_ui/trust/folder_rows_step.hpp>
 
 #include <hvx_core/job_reply.hpp>
 
 #include <opc_ui/live/failure.hpp>
 
-namespace opc_ui::frame {
+namespace opc_ui::trust {
 namespace {
 
 namespace shared = opc_engine::engine::shared;
@@ -22,8 +22,8 @@ TrustMark mark_of(const std::string& id, const shared::ConnRecord& record) {
     return mark;
 }
 
-std::vector<views::certificates::PresentedCertificate> presented_by(const std::vector<TrustMark>& marks) {
-    std::vector<views::certificates::PresentedCertificate> out;
+std::vector<trust::PresentedCertificate> presented_by(const std::vector<TrustMark>& marks) {
+    std::vector<trust::PresentedCertificate> out;
     for (const TrustMark& mark : marks)
         if (!mark.sha1.empty()) out.push_back({mark.connection, mark.sha1});
     return out;
@@ -31,13 +31,21 @@ std::vector<views::certificates::PresentedCertificate> presented_by(const std::v
 
 // A read that ended without rows (no thread, or it died) keeps the rows shown.
 bool take_rows(CertificateRowsState& state) {
-    std::optional<job::CertificateRows> rows = hvx_core::take_reply(state.pending);
+    std::optional<trust::CertificateRows> rows = hvx_core::take_reply(state.pending);
     if (!rows) return false;
     state.rows = std::move(*rows);
     return true;
 }
 
 }  // namespace
+
+hvx_core::Receiver<CertificateRows> read_certificate_rows(const job::ThreadStarter& start, std::function<void()> wake,
+                                                          std::filesystem::path root,
+                                                          std::vector<PresentedCertificate> presented) {
+    return job::spawn<CertificateRows>(start, std::move(wake), [root = std::move(root), presented = std::move(presented)] {
+        return folder_rows(root, presented);
+    }, certificate_rows_thread);
+}
 
 std::vector<TrustMark> trust_marks(const live::LiveLink& live) {
     std::vector<TrustMark> marks;
@@ -56,9 +64,9 @@ bool certificate_rows_step(CertificateRowsState& state, const live::LiveLink& li
     std::vector<TrustMark> marks = trust_marks(live);
     state.looked_at = stamp;
     if (state.read_for == marks) return arrived;
-    state.pending = job::read_certificate_rows(start, wake, state.root, presented_by(marks));
+    state.pending = trust::read_certificate_rows(start, wake, state.root, presented_by(marks));
     state.read_for = std::move(marks);
     return arrived;
 }
 
-}  // namespace opc_ui::frame
+}  // namespace opc_ui::trust
