@@ -6,7 +6,7 @@
 #include "ua_messages.hpp"
 
 #include <opc_ui/recordings/recording_view.hpp>
-#include <opc_ui/views/recording/page.hpp>
+#include <opc_ui/recordings/page.hpp>
 
 #include <tessel_ui/ui.hpp>
 
@@ -60,7 +60,7 @@ struct RecordingLookScene {
         loaded.tab = tab;
         actions.clear();
     }
-    void draw(tessel_ui::Ui& ui) { opc_ui::views::recording::page(ui, "plc-2612291402", loaded, actions); }
+    void draw(tessel_ui::Ui& ui) { opc_ui::recordings::page(ui, "plc-2612291402", loaded, actions); }
 
 private:
     template <class Wave>

@@ -5,7 +5,7 @@
 #include "recording_header.hpp"
 #include "screen_lines.hpp"
 
-#include <opc_ui/views/recording/page.hpp>
+#include <opc_ui/recordings/page.hpp>
 
 #include <hvx_core/duration_size_text.hpp>
 
@@ -46,7 +46,7 @@ struct PageRun {
     std::function<void(Ui&)> body() {
         return [this](Ui& ui) {
             ui.child(Rect{{0, 0}, {width, 800}}, [&](Ui& page) {
-                opc_ui::views::recording::page(page, "plant-run", loaded, actions);
+                opc_ui::recordings::page(page, "plant-run", loaded, actions);
             });
         };
     }

@@ -1,8 +1,8 @@
 // The texts of an opened recording's page: the summary's run time, the notices about dropped data,
 // unsaved or failed recordings and reading problems, the chart's caption and note, and how the
 // header narrows.
-#include <opc_ui/views/recording/header_bar.hpp>
-#include <opc_ui/views/recording/page_texts.hpp>
+#include <opc_ui/recordings/header_bar.hpp>
+#include <opc_ui/recordings/page_texts.hpp>
 
 #include <gtest/gtest.h>
 
@@ -14,14 +14,14 @@ namespace {
 
 using opc_engine::RecordingState;
 using opc_ui::views::CalloutKind;
-using opc_ui::views::recording::chart_texts;
-using opc_ui::views::recording::ChartTexts;
-using opc_ui::views::recording::header_mode;
-using opc_ui::views::recording::HeaderMode;
-using opc_ui::views::recording::page_notices;
-using opc_ui::views::recording::PageNotice;
-using opc_ui::views::recording::run_time_text;
-using opc_ui::views::recording::summary_text;
+using opc_ui::recordings::chart_texts;
+using opc_ui::recordings::ChartTexts;
+using opc_ui::recordings::header_mode;
+using opc_ui::recordings::HeaderMode;
+using opc_ui::recordings::page_notices;
+using opc_ui::recordings::PageNotice;
+using opc_ui::recordings::run_time_text;
+using opc_ui::recordings::summary_text;
 
 opc_ui::recordings::RecordingView clean_view() {
     opc_ui::recordings::RecordingView view;

@@ -4,7 +4,7 @@
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <opc_ui/proto/view_key.hpp>
-#include <opc_ui/views/recording/page.hpp>
+#include <opc_ui/recordings/page.hpp>
 #include <opc_ui/views/server/view_page.hpp>
 
 #include <hvx_core/overloaded.hpp>
@@ -32,7 +32,7 @@ void recording_page(tessel_ui::Ui& ui, recordings::RecordingLoads& loads, const 
                    [&](const recordings::Failed& failed) {
                        tessel_ui::widgets::empty_state(ui, icons::x_circle, "This recording did not open", failed.text);
                    },
-                   [&](recordings::Loaded& loaded) { views::recording::page(ui, name, loaded, actions); },
+                   [&](recordings::Loaded& loaded) { recordings::page(ui, name, loaded, actions); },
                },
                found->second);
 }

@@ -1,4 +1,4 @@
-#include <opc_ui/views/recording/header_bar.hpp>
+#include <opc_ui/recordings/header_bar.hpp>
 
 #include <opc_ui/trace/filter_item.hpp>
 #include <opc_ui/views/ruled_strip.hpp>
@@ -14,10 +14,9 @@
 #include <cmath>
 #include <string>
 
-namespace opc_ui::views::recording {
+namespace opc_ui::recordings {
 namespace {
 
-using recordings::RecordingTab;
 using tessel_ui::Ui;
 namespace icons = tessel_ui::icons;
 namespace widgets = tessel_ui::widgets;
@@ -113,4 +112,4 @@ void header_bar(Ui& ui, const HeaderInput& in, RecordingTab& tab, std::vector<Ui
     });
 }
 
-}  // namespace opc_ui::views::recording
+}  // namespace opc_ui::recordings

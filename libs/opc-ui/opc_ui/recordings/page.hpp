@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-namespace opc_ui::views::recording {
+namespace opc_ui::recordings {
 
 // `name` is the recording's folder name, as its tab key carries it.
-void page(tessel_ui::Ui& ui, std::string_view name, recordings::Loaded& recording, std::vector<UiAction>& actions);
+void page(tessel_ui::Ui& ui, std::string_view name, Loaded& recording, std::vector<UiAction>& actions);
 
-}  // namespace opc_ui::views::recording
+}  // namespace opc_ui::recordings

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace opc_ui::views::recording {
+namespace opc_ui::recordings {
 
 enum class HeaderMode : std::uint8_t { Full = 0, IconButton = 1, Compact = 2 };
 
@@ -27,6 +27,6 @@ struct HeaderInput {
 
 // 38 px high across the ui, with a line under it; a click on a tab sets `tab`, one on the button
 // queues the copy.
-void header_bar(tessel_ui::Ui& ui, const HeaderInput& in, recordings::RecordingTab& tab, std::vector<UiAction>& actions);
+void header_bar(tessel_ui::Ui& ui, const HeaderInput& in, RecordingTab& tab, std::vector<UiAction>& actions);
 
-}  // namespace opc_ui::views::recording
+}  // namespace opc_ui::recordings

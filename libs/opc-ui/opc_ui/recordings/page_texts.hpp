@@ -11,17 +11,17 @@
 #include <string>
 #include <vector>
 
-namespace opc_ui::views::recording {
+namespace opc_ui::recordings {
 
 // How long the recording ran, or "not saved" when it was never closed; a clock that went back
 // gives no time at all.
 std::string run_time_text(const opc_engine::Manifest& manifest);
 
 // "Plant · 2m 5s · 1,204 values · 98 messages · 512 KB · read-only".
-std::string summary_text(const recordings::RecordingView& view);
+std::string summary_text(const RecordingView& view);
 
 struct PageNotice {
-    CalloutKind kind = CalloutKind::Warning;
+    views::CalloutKind kind = views::CalloutKind::Warning;
     std::string title;
     std::string detail;
     friend bool operator==(const PageNotice&, const PageNotice&) = default;
@@ -29,7 +29,7 @@ struct PageNotice {
 
 // In page order: values or chunks the writer had to drop, a recording that was not saved or whose
 // disk refused a write, and the problems met while reading its files. A clean recording has none.
-std::vector<PageNotice> page_notices(const recordings::RecordingView& view);
+std::vector<PageNotice> page_notices(const RecordingView& view);
 
 struct ChartTexts {
     std::string caption;  // under the series title
@@ -37,6 +37,6 @@ struct ChartTexts {
 };
 
 // The chart covers the whole run, or the time its buckets span when the points reach further.
-ChartTexts chart_texts(const opc_engine::Manifest& manifest, const recordings::TimeGrid& grid);
+ChartTexts chart_texts(const opc_engine::Manifest& manifest, const TimeGrid& grid);
 
-}  // namespace opc_ui::views::recording
+}  // namespace opc_ui::recordings
