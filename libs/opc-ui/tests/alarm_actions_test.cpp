@@ -7,7 +7,7 @@
 #include "plugin_run.hpp"
 #include "toast_texts.hpp"
 
-#include <opc_ui/live/condition_method.hpp>
+#include <opc_ui/alarms/condition_method.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/store.hpp>
 
@@ -203,7 +203,7 @@ TEST(AlarmActions, ALivePlantAsksFirstAndOnlyTheConfirmedActionGoesOut) {
 
     // Any other caller that sends without the user's answer is refused at the send itself.
     opc_ui::live::Requests requests;
-    opc_ui::live::send_condition_method(run.plugin->subscriptions().live, requests,
+    opc_ui::alarms::send_condition_method(run.plugin->subscriptions().live, requests,
                                         alarm_request("plant", Method::Acknowledge), opc_ui::live::Consent::NotAsked);
     ASSERT_EQ(requests.size(), 1u);
     const auto& refused = std::get<halvex::request::ShowToast>(requests[0]);

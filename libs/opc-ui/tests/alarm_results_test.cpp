@@ -2,7 +2,7 @@
 // and codes of refusals with the hint after a stale row, and which pending actions a frame settles.
 #include "live_fixture.hpp"
 
-#include <opc_ui/frame/alarm_results.hpp>
+#include <opc_ui/alarms/results.hpp>
 
 #include <gtest/gtest.h>
 
@@ -66,7 +66,7 @@ TEST(AlarmResults, EachAnswerGivesItsNotice) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.action << " / " << c.subject << " / " << c.notice.detail);
-        EXPECT_EQ(opc_ui::frame::alarm_outcome(PendingAction{c.subject, c.action, {}}, c.answer), c.notice);
+        EXPECT_EQ(opc_ui::alarms::alarm_outcome(PendingAction{c.subject, c.action, {}}, c.answer), c.notice);
     }
 }
 
@@ -88,7 +88,7 @@ TEST(AlarmResults, AFrameSettlesTheAnsweredInOrderAndTakesTheirAnswers) {
     f.live.shared->put_result(opc_engine::RequestId{11}, conn, called(0));
     f.live.shared->put_result(opc_engine::RequestId{15}, opc_engine::ConnId{2}, failed_outcome("unknown connection"));
 
-    opc_ui::frame::take_alarm_results(f.live);
+    opc_ui::alarms::take_alarm_results(f.live);
 
     std::vector<std::string> titles;
     for (const auto& n : plant.notices) titles.push_back(n.title);
@@ -108,7 +108,7 @@ TEST(AlarmResults, AFrameSettlesTheAnsweredInOrderAndTakesTheirAnswers) {
         }
     });
 
-    opc_ui::frame::take_alarm_results(f.live);
+    opc_ui::alarms::take_alarm_results(f.live);
     EXPECT_EQ(plant.notices.size(), 3u) << "an action is told once";
 }
 

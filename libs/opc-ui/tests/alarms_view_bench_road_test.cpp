@@ -8,7 +8,7 @@
 #include "toast_texts.hpp"
 
 #include <opc_ui/plugin/opc_plugin.hpp>
-#include <opc_ui/views/alarms/alarms_view.hpp>
+#include <opc_ui/alarms/page.hpp>
 
 #include <tessel_ui_testing/painted.hpp>
 
@@ -31,7 +31,7 @@ struct BenchAlarms {
         return row && row->alarms ? row->alarms.get() : nullptr;
     }
     const std::function<void(tessel_ui::Ui&)> body = [this](tessel_ui::Ui& ui) {
-        opc_ui::views::alarms::show(ui, run.plugin->snapshot(), actions, "uasim");
+        opc_ui::alarms::show(ui, run.plugin->snapshot(), actions, "uasim");
     };
     void draw() {
         run.harness.frame(body);

@@ -1,6 +1,6 @@
 // The centred row of action chips in the headless harness: where the chips go, that only the
 // pressed chip's action is queued and only once, and the accent kind of a primary chip.
-#include <opc_ui/views/alarms/chip_row.hpp>
+#include <opc_ui/views/chip_row.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
 #include <tessel_ui_testing/painted.hpp>
@@ -12,7 +12,7 @@
 
 namespace {
 
-using opc_ui::Chip;
+using opc_ui::views::Chip;
 using opc_ui::UiAction;
 namespace action = opc_ui::action;
 
@@ -27,17 +27,17 @@ struct ChipScreen {
     std::vector<Chip> chips = server_chips();
     std::vector<UiAction> actions;
     const std::function<void(tessel_ui::Ui&)> body = [this](tessel_ui::Ui& ui) {
-        ui.horizontal([&](tessel_ui::Ui& row) { opc_ui::chip_row(row, chips, actions, 400, 100); });
+        ui.horizontal([&](tessel_ui::Ui& row) { opc_ui::views::chip_row(row, chips, actions, 400, 100); });
     };
     void draw() { harness.frame(body); }
 };
 
 TEST(AlarmsViewChipRow, ChipsAreCentredOnTheGivenX) {
     const std::array<float, 3> widths{80, 100, 60};
-    EXPECT_EQ(opc_ui::chip_lefts(widths, 400), (std::vector<float>{272, 360, 468}));
+    EXPECT_EQ(opc_ui::views::chip_lefts(widths, 400), (std::vector<float>{272, 360, 468}));
     const std::array<float, 1> one{90};
-    EXPECT_EQ(opc_ui::chip_lefts(one, 400), (std::vector<float>{355}));
-    EXPECT_TRUE(opc_ui::chip_lefts({}, 400).empty());
+    EXPECT_EQ(opc_ui::views::chip_lefts(one, 400), (std::vector<float>{355}));
+    EXPECT_TRUE(opc_ui::views::chip_lefts({}, 400).empty());
 
     ChipScreen s;
     s.draw();

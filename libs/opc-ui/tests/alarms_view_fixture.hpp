@@ -7,7 +7,7 @@
 #include "screen_lines.hpp"
 
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/views/alarms/alarms_view.hpp>
+#include <opc_ui/alarms/page.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
 
@@ -107,16 +107,16 @@ struct AlarmsScreen {
     }
     const std::function<void(tessel_ui::Ui&)> body = [this](tessel_ui::Ui& ui) {
         connection().alarms = std::make_shared<const opc_ui::live::AlarmsSnapshot>(alarms);
-        opc_ui::views::alarms::show(ui, snapshot, actions, "plc");
+        opc_ui::alarms::show(ui, snapshot, actions, "plc");
     };
     void draw() {
         harness.frame(body);
         harness.frame(body);  // the second frame lays out with the widths the first one measured
     }
     void click(ImVec2 at) { harness.click(at, body); }
-    opc_ui::views::alarms::AlarmsViewState& state() {
-        return harness.ctx().memory().get_or_insert(opc_ui::views::alarms::alarms_state_id("plc"),
-                                                    opc_ui::views::alarms::AlarmsViewState{});
+    opc_ui::alarms::AlarmsViewState& state() {
+        return harness.ctx().memory().get_or_insert(opc_ui::alarms::alarms_state_id("plc"),
+                                                    opc_ui::alarms::AlarmsViewState{});
     }
     // Every line the user reads on the screen, without blanks and icon glyphs.
     std::vector<std::string> lines() const { return opc_ui_test::screen_lines(harness); }

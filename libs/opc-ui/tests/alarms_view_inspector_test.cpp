@@ -4,7 +4,7 @@
 // another condition.
 #include "alarms_view_fixture.hpp"
 
-#include <opc_ui/views/alarms/condition_texts.hpp>
+#include <opc_ui/alarms/condition_texts.hpp>
 
 #include <tessel_ui/keys.hpp>
 
@@ -18,7 +18,7 @@ namespace {
 using alarms_fixture::AlarmsScreen;
 using opc_ui::live::ConditionRow;
 using opc_ui::live::TriState;
-namespace alarms = opc_ui::views::alarms;
+namespace alarms = opc_ui::alarms;
 using opc_ui::action::AlarmAction;
 using opc_ui::action::AlarmRequest;
 
@@ -123,8 +123,8 @@ TEST(AlarmsViewInspector, ALongEventIdIsCutInTheNoteOnly) {
     only(s, row);
     s.draw();
     EXPECT_TRUE(s.reads("EventIdabababab…")) << s.all_text();
-    EXPECT_EQ(opc_ui::hex_bytes(row.event_id), "abababababababababababababababab");
-    EXPECT_EQ(opc_ui::hex_bytes(std::array<std::uint8_t, 4>{0x00, 0x0f, 0xa0, 0xff}), "000fa0ff");
+    EXPECT_EQ(opc_ui::alarms::hex_bytes(row.event_id), "abababababababababababababababab");
+    EXPECT_EQ(opc_ui::alarms::hex_bytes(std::array<std::uint8_t, 4>{0x00, 0x0f, 0xa0, 0xff}), "000fa0ff");
 }
 
 // The press on the row's button: right of its note, centred on it.

@@ -4,7 +4,7 @@
 // states, the toggles turning into glyphs and then the tabs compact in a narrow view, the selection by click and arrow keys.
 #include "alarms_view_fixture.hpp"
 
-#include <opc_ui/views/alarms/alarms_bars.hpp>
+#include <opc_ui/alarms/alarms_bars.hpp>
 
 #include <tessel_ui/keys.hpp>
 
@@ -15,7 +15,7 @@
 namespace {
 
 using alarms_fixture::AlarmsScreen;
-namespace alarms = opc_ui::views::alarms;
+namespace alarms = opc_ui::alarms;
 using opc_ui::action::AlarmAction;
 
 bool queued_refresh(const AlarmsScreen& s) {

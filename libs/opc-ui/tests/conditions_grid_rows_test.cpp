@@ -4,8 +4,8 @@
 // a server that does not report a state.
 #include "alarms_view_fixture.hpp"
 
-#include <opc_ui/views/alarms/conditions_grid.hpp>
-#include <opc_ui/views/alarms/severity.hpp>
+#include <opc_ui/alarms/conditions_grid.hpp>
+#include <opc_ui/alarms/severity.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
 #include <tessel_ui_testing/painted.hpp>
@@ -19,7 +19,7 @@ namespace {
 
 using alarms_fixture::AlarmsScreen;
 using opc_ui::live::ConditionRow;
-namespace alarms = opc_ui::views::alarms;
+namespace alarms = opc_ui::alarms;
 using tessel_ui::Rect;
 using tessel_ui::testing::painted_in;
 

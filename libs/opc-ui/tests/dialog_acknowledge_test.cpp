@@ -4,7 +4,7 @@
 #include "dialog_fixture.hpp"
 #include "plugin_run.hpp"
 
-#include <opc_ui/dialogs/acknowledge.hpp>
+#include <opc_ui/alarms/acknowledge.hpp>
 #include <opc_ui/live/write_guard.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 
@@ -50,7 +50,7 @@ bool clickable(const std::optional<tessel_ui::Response>& button) {
 
 DialogFrames prompt_frames(AlarmConfirmation& prompt) {
     return DialogFrames([&prompt](tessel_ui::Context& ctx, std::vector<opc_ui::UiAction>& actions) {
-        return opc_ui::dialogs::show_condition_prompt(prompt, ctx, actions);
+        return opc_ui::alarms::show_condition_prompt(prompt, ctx, actions);
     });
 }
 
@@ -76,26 +76,26 @@ TEST(DialogAcknowledge, SaysExactlyWhatIsSent) {
     };
     for (const Case& c : cases) {
         AlarmConfirmation prompt = plant_prompt(c.method, c.comment);
-        EXPECT_EQ(opc_ui::dialogs::condition_prompt_title(prompt), c.title);
-        EXPECT_EQ(opc_ui::dialogs::condition_sends_text(prompt.request), c.sends);
-        EXPECT_EQ(opc_ui::dialogs::condition_comment_text(prompt.request), c.comment_text);
+        EXPECT_EQ(opc_ui::alarms::condition_prompt_title(prompt), c.title);
+        EXPECT_EQ(opc_ui::alarms::condition_sends_text(prompt.request), c.sends);
+        EXPECT_EQ(opc_ui::alarms::condition_comment_text(prompt.request), c.comment_text);
 
         DialogFrames d = prompt_frames(prompt);
         d.frame();
         d.frame();
         for (const char* shown : {c.title, c.sends, c.comment_text, "Level above 90 %", "LevelHigh", "is a live plant"})
             EXPECT_TRUE(d.shows(shown)) << shown;
-        EXPECT_TRUE(d.harness.item(opc_ui::dialogs::method_word(c.method)));
+        EXPECT_TRUE(d.harness.item(opc_ui::alarms::method_word(c.method)));
     }
 }
 
 TEST(DialogAcknowledge, TheNameToTypeIsNeverEmpty) {
     AlarmConfirmation prompt = plant_prompt(Method::Acknowledge, "");
-    EXPECT_EQ(opc_ui::dialogs::condition_expected_name(prompt), "LevelHigh");
+    EXPECT_EQ(opc_ui::alarms::condition_expected_name(prompt), "LevelHigh");
     prompt.request.display_name.clear();
-    EXPECT_EQ(opc_ui::dialogs::condition_expected_name(prompt), "Tank T-301");
+    EXPECT_EQ(opc_ui::alarms::condition_expected_name(prompt), "Tank T-301");
     prompt.request.subject.clear();
-    EXPECT_EQ(opc_ui::dialogs::condition_expected_name(prompt), "Plant");
+    EXPECT_EQ(opc_ui::alarms::condition_expected_name(prompt), "Plant");
 }
 
 TEST(DialogAcknowledge, AWrongNameKeepsTheButtonAndEnterOff) {

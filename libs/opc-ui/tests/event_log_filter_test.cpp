@@ -3,8 +3,8 @@
 // arrived, and the chips numbered from 0 with a refused clause in red and wrapped when narrow.
 #include "alarms_view_fixture.hpp"
 
-#include <opc_ui/views/alarms/event_log.hpp>
-#include <opc_ui/views/alarms/severity.hpp>
+#include <opc_ui/alarms/event_log.hpp>
+#include <opc_ui/alarms/severity.hpp>
 
 #include <tessel_ui_testing/painted.hpp>
 
@@ -15,7 +15,7 @@
 namespace {
 
 using alarms_fixture::AlarmsScreen;
-namespace alarms = opc_ui::views::alarms;
+namespace alarms = opc_ui::alarms;
 using tessel_ui::Rect;
 using tessel_ui::testing::painted_in;
 
@@ -108,7 +108,7 @@ TEST(EventLog, TheWhereClauseText) {
 
 TEST(EventLog, TheHeaderTellsWhenOlderEventsWereDropped) {
     AlarmsScreen s;
-    s.state().tab = opc_ui::views::alarms::AlarmsTab::EventLog;
+    s.state().tab = opc_ui::alarms::AlarmsTab::EventLog;
     for (int i = 0; i < 200; ++i) s.alarms.events.push_back(alarms_fixture::event("Tank T-301", 700, 0, "Tank T-301 level high"));
     s.alarms.events_received = 500;
     s.draw();
@@ -123,7 +123,7 @@ TEST(EventLog, TheHeaderTellsWhenOlderEventsWereDropped) {
 
 TEST(EventLog, NoEventsYet) {
     AlarmsScreen s;
-    s.state().tab = opc_ui::views::alarms::AlarmsTab::EventLog;
+    s.state().tab = opc_ui::alarms::AlarmsTab::EventLog;
     s.draw();
     EXPECT_TRUE(s.reads("Eventlog0")) << "the tab's badge";
     EXPECT_TRUE(s.reads("Noeventsyet"));

@@ -49,7 +49,7 @@ std::string described(const UiAction& a) {
 // "Label" or "*Label" for a primary chip.
 std::vector<std::string> chip_labels(const server::ConnectionPage& page) {
     std::vector<std::string> out;
-    for (const opc_ui::Chip& c : page.chips) out.push_back((c.primary ? "*" : "") + c.label);
+    for (const opc_ui::views::Chip& c : page.chips) out.push_back((c.primary ? "*" : "") + c.label);
     return out;
 }
 

@@ -32,7 +32,7 @@
 #include "trust_look_scene.hpp"
 #include "watch_list_look_scene.hpp"
 
-#include <opc_ui/dialogs/acknowledge.hpp>
+#include <opc_ui/alarms/acknowledge.hpp>
 #include <opc_ui/dialogs/call_dialog.hpp>
 #include <opc_ui/dialogs/confirm.hpp>
 #include <opc_ui/dialogs/write_dialog.hpp>
@@ -40,7 +40,7 @@
 #include <opc_ui/ops/operation_state.hpp>
 #include <opc_ui/trace/list_view.hpp>
 #include <opc_ui/values/prepared_write.hpp>
-#include <opc_ui/views/alarms/alarms_view.hpp>
+#include <opc_ui/alarms/page.hpp>
 #include <opc_ui/views/bench/simulator_panel.hpp>
 #include <opc_ui/views/call/call_view.hpp>
 #include <opc_ui/history/page.hpp>
@@ -335,12 +335,12 @@ private:
         else if (scene == server_page_narrow_scene) pages_.draw_server_page_narrow(ui);
         else if (scene == dialog_widgets_scene) dialog_widgets_.draw(ui);
         else if (scene == confirm_scene) opc_ui::dialogs::show_confirm_prompt(confirm_, ui.ctx(), actions_);
-        else if (scene == acknowledge_scene) opc_ui::dialogs::show_condition_prompt(acknowledge_, ui.ctx(), actions_);
+        else if (scene == acknowledge_scene) opc_ui::alarms::show_condition_prompt(acknowledge_, ui.ctx(), actions_);
         else if (scene == write_dialog_scene || scene == write_dialog_done_scene)
             opc_ui::dialogs::show_write_dialog(write_dialog_, line3, ui.ctx());
         else if (scene == call_dialog_scene) opc_ui::dialogs::show_call_dialog(call_dialog_, ops_, line3, ui.ctx());
         else if (scene == trace_scene) view::show(ui, actions_, "look", store_, std::nullopt);
-        else if (scene == alarms_scene) opc_ui::views::alarms::show(ui, snapshot_, actions_, "plc");
+        else if (scene == alarms_scene) opc_ui::alarms::show(ui, snapshot_, actions_, "plc");
         else if (scene == bench_scene) opc_ui::views::bench::simulator_panel(ui, {&snapshot_, &actions_, "op-quartz"}, "uasim");
         else if (scene == history_scene)
             opc_ui::views::history::show_at(ui, opc_ui::proto::Notation::Index, histories_, conn_, 1'767'261'600'000);

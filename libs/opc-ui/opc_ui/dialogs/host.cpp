@@ -1,6 +1,6 @@
 #include <opc_ui/dialogs/host.hpp>
 
-#include <opc_ui/dialogs/acknowledge.hpp>
+#include <opc_ui/alarms/acknowledge.hpp>
 #include <opc_ui/dialogs/add_items_dialog.hpp>
 #include <opc_ui/trust/export_dialog.hpp>
 #include <opc_ui/dialogs/new_conn/show.hpp>
@@ -23,7 +23,7 @@ namespace dialogs {
 bool show_slot_dialog(plugin::PendingDialog& dialog, tessel_ui::Context& ctx, std::vector<UiAction>& actions) {
     return std::visit(hvx_core::overloaded{
                           [&](plugin::Confirmation& d) { return show_confirm_prompt(d, ctx, actions); },
-                          [&](plugin::AlarmConfirmation& d) { return show_condition_prompt(d, ctx, actions); },
+                          [&](plugin::AlarmConfirmation& d) { return alarms::show_condition_prompt(d, ctx, actions); },
                           [&](subs::SubscriptionForm& d) { return show_subscription_form(d, ctx, actions); },
                           [&](plugin::GoToDialog& d) { return show_go_to_node(d, ctx, actions); },
                           [](auto&) { return true; },

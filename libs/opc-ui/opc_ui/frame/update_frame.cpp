@@ -3,7 +3,7 @@
 // under its lock only to copy, and slow work belongs to workers.
 #include <opc_ui/plugin/opc_plugin.hpp>
 
-#include <opc_ui/frame/alarm_results.hpp>
+#include <opc_ui/alarms/results.hpp>
 #include <opc_ui/frame/bench_start.hpp>
 #include <opc_ui/frame/connection_follow_up.hpp>
 #include <opc_ui/frame/deferred_connects.hpp>
@@ -25,7 +25,7 @@ void OpcPlugin::update_frame(tessel_ui::Context& toolkit, const std::optional<Vi
     state::update_view_list(pages_.views, active);
     if (live_.engine) take_engine_reports();
     if (live_.engine) frame::follow_up_connections(live_);
-    if (live_.engine) frame::take_alarm_results(live_);
+    if (live_.engine) alarms::take_alarm_results(live_);
     if (live_.engine) frame::update_server_infos(live_);
     subs::subscriptions_frame(live_, subs_, pages_.views, pages_.items, notices_, toolkit.time());
     live::search_frame(live_);

@@ -1,6 +1,6 @@
 #include <opc_ui/panels/server_search_bar.hpp>
 
-#include <opc_ui/views/alarms/chip_row.hpp>
+#include <opc_ui/views/chip_row.hpp>
 
 #include <tessel_ui/widgets/button.hpp>
 #include <tessel_ui/widgets/one_line.hpp>
@@ -72,7 +72,7 @@ void server_search_bar(tessel_ui::Ui& ui, const live::ConnSnapshot& row, std::ve
 
     bool pressed = false;
     ui.child(strip, ui.make_id("space-search-bar"),
-             [&](tessel_ui::Ui& inner) { pressed = chip(inner, spec, chip_rect).clicked_or_activated(); });
+             [&](tessel_ui::Ui& inner) { pressed = views::chip(inner, spec, chip_rect).clicked_or_activated(); });
     if (pressed) actions.push_back(std::move(face.action));
 }
 

@@ -5,7 +5,7 @@
 
 #include <opc_ui/actions/ui_action.hpp>
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/views/alarms/chip_row.hpp>
+#include <opc_ui/views/chip_row.hpp>
 
 #include <tessel_ui/ui.hpp>
 

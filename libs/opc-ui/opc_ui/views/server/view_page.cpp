@@ -1,6 +1,6 @@
 #include <opc_ui/views/server/view_page.hpp>
 
-#include <opc_ui/views/alarms/alarms_view.hpp>
+#include <opc_ui/alarms/page.hpp>
 #include <opc_ui/views/bench/simulator_panel.hpp>
 #include <opc_ui/views/history/history_view.hpp>
 #include <opc_ui/views/items/node_page.hpp>

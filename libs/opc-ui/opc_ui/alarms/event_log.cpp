@@ -1,6 +1,6 @@
-#include <opc_ui/views/alarms/event_log.hpp>
+#include <opc_ui/alarms/event_log.hpp>
 
-#include <opc_ui/views/alarms/severity.hpp>
+#include <opc_ui/alarms/severity.hpp>
 #include <opc_ui/views/view_texts.hpp>
 
 #include <tessel_ui/chrome/tooltip.hpp>
@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-namespace opc_ui::views::alarms {
+namespace opc_ui::alarms {
 namespace {
 
 namespace grid = tessel_ui::widgets::rich_grid;
@@ -97,4 +97,4 @@ std::string where_text(std::span<const std::string> event_types) {
     return fmt::format("OfType {}", fmt::join(event_types, " or "));
 }
 
-}  // namespace opc_ui::views::alarms
+}  // namespace opc_ui::alarms

@@ -1,13 +1,13 @@
-#include <opc_ui/views/alarms/conditions_grid.hpp>
+#include <opc_ui/alarms/conditions_grid.hpp>
 
-#include <opc_ui/views/alarms/severity.hpp>
+#include <opc_ui/alarms/severity.hpp>
 #include <opc_ui/views/view_texts.hpp>
 
 #include <tessel_ui/font_id.hpp>
 
 #include <string_view>
 
-namespace opc_ui::views::alarms {
+namespace opc_ui::alarms {
 namespace {
 
 namespace grid = tessel_ui::widgets::rich_grid;
@@ -80,4 +80,4 @@ tessel_ui::widgets::GridOutput conditions_grid(tessel_ui::Ui& ui, tessel_ui::Id 
                       [&](tessel_ui::Ui& body, const grid::CellContext& cell) { condition_cell(body, cell, rows[cell.row]); });
 }
 
-}  // namespace opc_ui::views::alarms
+}  // namespace opc_ui::alarms

@@ -1,4 +1,4 @@
-#include <opc_ui/views/alarms/condition_texts.hpp>
+#include <opc_ui/alarms/condition_texts.hpp>
 
 #include <hvx_core/hex_text.hpp>
 
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace opc_ui {
+namespace opc_ui::alarms {
 
 std::string hex_bytes(std::span<const std::uint8_t> bytes) {
     std::string out = hvx_core::hex::spaced(bytes, "");
@@ -15,9 +15,9 @@ std::string hex_bytes(std::span<const std::uint8_t> bytes) {
     return out;
 }
 
-}  // namespace opc_ui
+}  // namespace opc_ui::alarms
 
-namespace opc_ui::views::alarms {
+namespace opc_ui::alarms {
 namespace {
 
 using live::TriState;
@@ -66,4 +66,4 @@ std::string ack_note(std::string_view label, std::string_view method, std::span<
     return fmt::format("{} {} · EventId {}", label, method, id);
 }
 
-}  // namespace opc_ui::views::alarms
+}  // namespace opc_ui::alarms

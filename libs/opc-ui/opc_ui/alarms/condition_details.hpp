@@ -13,14 +13,14 @@
 #include <string_view>
 #include <vector>
 
-namespace opc_ui {
+namespace opc_ui::alarms {
 
 // A paragraph at 13 px in `colour`, inside margins of 12 left and right, 10 above and 8 below.
 void lead_paragraph(tessel_ui::Ui& ui, std::string_view text, tessel_ui::Colour colour);
 
-}  // namespace opc_ui
+}  // namespace opc_ui::alarms
 
-namespace opc_ui::views::alarms {
+namespace opc_ui::alarms {
 
 // What the inspector needs of the connection.
 struct ConnectionSummary {
@@ -42,4 +42,4 @@ void condition_details(tessel_ui::Ui& ui, const ConditionDetails& in, std::strin
 // The foot: `left` at 11 px muted, `right` at 11 px monospace muted against the right edge.
 void inspector_foot(tessel_ui::Ui& ui, std::string_view left, std::string_view right);
 
-}  // namespace opc_ui::views::alarms
+}  // namespace opc_ui::alarms

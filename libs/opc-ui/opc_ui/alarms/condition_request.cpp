@@ -1,11 +1,11 @@
-#include <opc_ui/views/alarms/condition_request.hpp>
+#include <opc_ui/alarms/condition_request.hpp>
 
 #include <hvx_core/unicode_text.hpp>
 
 #include <string>
 #include <utility>
 
-namespace opc_ui::views::alarms {
+namespace opc_ui::alarms {
 
 action::AlarmRequest condition_request(const live::ConditionRow& row, std::string_view conn, std::string_view comment,
                                        action::AlarmRequest::Method method) {
@@ -27,4 +27,4 @@ void queue_condition_method(std::vector<UiAction>& actions, action::AlarmRequest
     actions.emplace_back(action::AlarmAction{action::AlarmAction::Request{std::move(request)}});
 }
 
-}  // namespace opc_ui::views::alarms
+}  // namespace opc_ui::alarms

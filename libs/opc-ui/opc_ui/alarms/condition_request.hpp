@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace opc_ui::views::alarms {
+namespace opc_ui::alarms {
 
 // The request for the condition's latest EventId, with the comment trimmed of white space; the
 // outcome names the condition's name, or its source when it has none.
@@ -19,4 +19,4 @@ action::AlarmRequest condition_request(const live::ConditionRow& row, std::strin
 // Queues the request as not yet confirmed by the user.
 void queue_condition_method(std::vector<UiAction>& actions, action::AlarmRequest request);
 
-}  // namespace opc_ui::views::alarms
+}  // namespace opc_ui::alarms

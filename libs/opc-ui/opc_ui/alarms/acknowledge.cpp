@@ -1,9 +1,9 @@
-#include <opc_ui/dialogs/acknowledge.hpp>
+#include <opc_ui/alarms/acknowledge.hpp>
 
 #include <opc_ui/dialogs/server_cell.hpp>
 #include <opc_ui/dialogs/typed_name_field.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
-#include <opc_ui/views/alarms/condition_texts.hpp>
+#include <opc_ui/alarms/condition_texts.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/id_scope.hpp>
@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-namespace opc_ui::dialogs {
+namespace opc_ui::alarms {
 namespace {
 
 using tessel_ui::FontId;
@@ -22,7 +22,7 @@ using tessel_ui::TextJob;
 using tessel_ui::Ui;
 using Method = action::AlarmRequest::Method;
 
-ConnectionBadge badge_of(const plugin::AlarmConfirmation& prompt) {
+dialogs::ConnectionBadge badge_of(const plugin::AlarmConfirmation& prompt) {
     return {.color = prompt.color, .initials = prompt.initials, .name = prompt.connection_name};
 }
 
@@ -31,22 +31,22 @@ void summary_rows(Ui& body, const plugin::AlarmConfirmation& prompt) {
     const tessel_ui::theme::Colours& c = body.colours();
     const action::AlarmRequest& r = prompt.request;
     const float value_width = std::max(body.available_width() - 90, 60.0f);
-    ui::label_row(body, "Server", [&](Ui& row) { server_cell(row, badge_of(prompt)); });
-    ui::label_row(body, "Condition", [&](Ui& row) {
+    dialogs::ui::label_row(body, "Server", [&](Ui& row) { dialogs::server_cell(row, badge_of(prompt)); });
+    dialogs::ui::label_row(body, "Condition", [&](Ui& row) {
         TextJob job;
         job.append(r.subject, 0, tessel_ui::TextFormat::simple(FontId::proportional(12), c.text));
         job.append(r.display_name, r.subject.empty() ? 0 : 6, tessel_ui::TextFormat::simple(FontId::proportional(12), c.text_muted));
-        ui::text_value(row, job);
+        dialogs::ui::text_value(row, job);
     });
-    ui::label_row(body, "Message", [&](Ui& row) {
-        ui::text_value(row, TextJob::simple(r.message, FontId::proportional(12), c.text_secondary, value_width));
+    dialogs::ui::label_row(body, "Message", [&](Ui& row) {
+        dialogs::ui::text_value(row, TextJob::simple(r.message, FontId::proportional(12), c.text_secondary, value_width));
     });
-    ui::label_row(body, "Sends", [&](Ui& row) {
-        ui::text_value(row, TextJob::simple(condition_sends_text(r), FontId::monospace(11),
+    dialogs::ui::label_row(body, "Sends", [&](Ui& row) {
+        dialogs::ui::text_value(row, TextJob::simple(condition_sends_text(r), FontId::monospace(11),
                                             c.text_secondary, value_width));
     });
-    ui::label_row(body, "Comment", [&](Ui& row) {
-        ui::text_value(row, TextJob::simple(condition_comment_text(r), FontId::proportional(12), c.text_secondary, value_width));
+    dialogs::ui::label_row(body, "Comment", [&](Ui& row) {
+        dialogs::ui::text_value(row, TextJob::simple(condition_comment_text(r), FontId::proportional(12), c.text_secondary, value_width));
     });
 }
 
@@ -75,7 +75,7 @@ std::string condition_expected_name(const plugin::AlarmConfirmation& prompt) {
 
 bool show_condition_prompt(plugin::AlarmConfirmation& prompt, tessel_ui::Context& ctx, std::vector<UiAction>& actions) {
     namespace widgets = tessel_ui::widgets;
-    ui::DialogShell shell = ui::dialog_shell("acknowledge", condition_prompt_title(prompt), tessel_ui::icons::alert_triangle);
+    dialogs::ui::DialogShell shell = dialogs::ui::dialog_shell("acknowledge", condition_prompt_title(prompt), tessel_ui::icons::alert_triangle);
     shell.icon_colour = ctx.colours().bad;
     shell.width = 480;
     const std::string expected = condition_expected_name(prompt);
@@ -83,12 +83,12 @@ bool show_condition_prompt(plugin::AlarmConfirmation& prompt, tessel_ui::Context
     bool entered = false;
     bool pressed = false;
     bool cancelled = false;
-    const bool dismissed = ui::show_shell(
+    const bool dismissed = dialogs::ui::show_shell(
         ctx, shell,
         [&](Ui& body) {
             summary_rows(body, prompt);
             const tessel_ui::IdScope scope("opc-acknowledge-name");
-            const TypedNameAnswer answer = typed_name_field(body, badge_of(prompt), expected, prompt.typed,
+            const dialogs::TypedNameAnswer answer = dialogs::typed_name_field(body, badge_of(prompt), expected, prompt.typed,
                                                             prompt.focus_typed, prompt.typed_focused);
             matches = answer.matches;
             entered = answer.entered;
@@ -105,8 +105,8 @@ bool show_condition_prompt(plugin::AlarmConfirmation& prompt, tessel_ui::Context
     const bool send = (pressed || entered) && matches;
     if (send) actions.push_back(action::AlarmAction{action::AlarmAction::Confirmed{prompt.request}});
     const bool open = !send && !cancelled && !dismissed;
-    if (!open) ui::forget_shell(ctx, shell);
+    if (!open) dialogs::ui::forget_shell(ctx, shell);
     return open;
 }
 
-}  // namespace opc_ui::dialogs
+}  // namespace opc_ui::alarms

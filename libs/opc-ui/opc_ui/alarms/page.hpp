@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-namespace opc_ui::views::alarms {
+namespace opc_ui::alarms {
 
 enum class AlarmsTab : std::uint8_t { Conditions = 0, EventLog = 1 };
 
@@ -40,4 +40,4 @@ std::size_t selection_index(std::span<const live::ConditionRow> conditions, cons
 // keeps no alarm state.
 void show(tessel_ui::Ui& ui, const live::Snapshot& snapshot, std::vector<UiAction>& actions, std::string_view conn);
 
-}  // namespace opc_ui::views::alarms
+}  // namespace opc_ui::alarms

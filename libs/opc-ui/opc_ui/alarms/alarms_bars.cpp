@@ -1,9 +1,9 @@
-#include <opc_ui/views/alarms/alarms_bars.hpp>
+#include <opc_ui/alarms/alarms_bars.hpp>
 
 #include <opc_ui/trace/filter_item.hpp>
 #include <opc_ui/trace/list_toolbar.hpp>
-#include <opc_ui/views/alarms/event_log.hpp>
-#include <opc_ui/views/alarms/severity.hpp>
+#include <opc_ui/alarms/event_log.hpp>
+#include <opc_ui/alarms/severity.hpp>
 #include <opc_ui/views/icon_label_row.hpp>
 #include <opc_ui/views/inset.hpp>
 #include <opc_ui/views/ruled_strip.hpp>
@@ -24,7 +24,7 @@
 #include <array>
 #include <cmath>
 
-namespace opc_ui::views::alarms {
+namespace opc_ui::alarms {
 namespace {
 
 namespace icons = tessel_ui::icons;
@@ -132,7 +132,7 @@ void filter_strip(Ui& ui, const live::AlarmSubscription& subscription) {
     const std::string hint = fmt::format(
         "SelectClauses: SimpleAttributeOperand on BaseEventType / ConditionType · WhereClause: {}", where_text(subscription.of_types));
     widgets::section_header(ui, "EventFilter", hint, true);
-    inset(ui, {12, 12, 0, 8}, [&](Ui& chips) { filter_clauses(chips, subscription.filter_fields); });
+    views::inset(ui, {12, 12, 0, 8}, [&](Ui& chips) { filter_clauses(chips, subscription.filter_fields); });
     hairline(ui);
 }
 
@@ -192,4 +192,4 @@ void events_header(Ui& ui, const live::AlarmsSnapshot& alarms) {
     });
 }
 
-}  // namespace opc_ui::views::alarms
+}  // namespace opc_ui::alarms

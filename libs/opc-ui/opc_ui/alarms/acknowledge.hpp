@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace opc_ui::dialogs {
+namespace opc_ui::alarms {
 
 // "Acknowledge" or "Confirm".
 std::string_view method_word(action::AlarmRequest::Method method);
@@ -30,4 +30,4 @@ std::string condition_expected_name(const plugin::AlarmConfirmation& prompt);
 // One frame; true while it stays open.
 bool show_condition_prompt(plugin::AlarmConfirmation& prompt, tessel_ui::Context& ctx, std::vector<UiAction>& actions);
 
-}  // namespace opc_ui::dialogs
+}  // namespace opc_ui::alarms

@@ -1,6 +1,6 @@
-#include <opc_ui/frame/alarm_results.hpp>
+#include <opc_ui/alarms/results.hpp>
 
-#include <opc_ui/live/condition_method.hpp>
+#include <opc_ui/alarms/condition_method.hpp>
 
 #include <opc_core/codec/text/status.hpp>
 
@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-namespace opc_ui::frame {
+namespace opc_ui::alarms {
 
 namespace shared = opc_engine::engine::shared;
 namespace icons = tessel_ui::icons;
@@ -30,8 +30,8 @@ bool stale_row(std::uint32_t status) {
 
 live::ToastNotice status_outcome(const live::PendingAction& action, const std::string& prefix, std::uint32_t status) {
     if (status < uncertain_from) {
-        if (action.action == live::condition_refresh_action)
-            return {std::string(live::condition_refresh_action), "RefreshStart, the retained conditions, RefreshEnd",
+        if (action.action == alarms::condition_refresh_action)
+            return {std::string(alarms::condition_refresh_action), "RefreshStart, the retained conditions, RefreshEnd",
                     std::string(icons::refresh_cw)};
         return {action.action == "Confirm" ? "Confirmed" : "Acknowledged", prefix + "Good",
                 std::string(icons::check_check)};
@@ -81,4 +81,4 @@ void take_alarm_results(live::LiveLink& live) {
     live.shared->mark_taken(answered);
 }
 
-}  // namespace opc_ui::frame
+}  // namespace opc_ui::alarms

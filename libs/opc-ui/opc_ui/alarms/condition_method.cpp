@@ -1,4 +1,4 @@
-#include <opc_ui/live/condition_method.hpp>
+#include <opc_ui/alarms/condition_method.hpp>
 
 #include <opc_engine/engine/command.hpp>
 
@@ -6,16 +6,16 @@
 
 #include <fmt/format.h>
 
-namespace opc_ui::live {
+namespace opc_ui::alarms {
 
 namespace engine = opc_engine::engine;
 
 namespace {
 
-void refuse(Requests& requests, std::string_view method, std::string reason) {
-    requests.emplace_back(toast_request(ToastNotice{fmt::format("{} was not sent", method), std::move(reason),
+void refuse(live::Requests& requests, std::string_view method, std::string reason) {
+    requests.emplace_back(live::toast_request(live::ToastNotice{fmt::format("{} was not sent", method), std::move(reason),
                                                     std::string(tessel_ui::icons::alert_triangle)},
-                                        ToastTone::None));
+                                        live::ToastTone::None));
 }
 
 }  // namespace
@@ -24,14 +24,14 @@ std::string_view method_name(action::AlarmRequest::Method method) {
     return method == action::AlarmRequest::Method::Confirm ? "Confirm" : "Acknowledge";
 }
 
-void send_condition_method(LiveLink& live, Requests& requests, const action::AlarmRequest& request, Consent consent) {
+void send_condition_method(live::LiveLink& live, live::Requests& requests, const action::AlarmRequest& request, live::Consent consent) {
     const std::string_view method = method_name(request.method);
     if (!live.engine) return refuse(requests, method, "The engine is not running.");
-    LiveEntry* entry = live.entry(request.conn);
+    live::LiveEntry* entry = live.entry(request.conn);
     if (!entry) return refuse(requests, method, "That server is not connected.");
     // Checked here as well as where the question is asked: no caller sends past the guard.
-    if (GuardDecision guard = write_guard(connection_guard(live, request.conn), consent);
-        guard.answer != GuardAnswer::Allowed)
+    if (live::GuardDecision guard = live::write_guard(live::connection_guard(live, request.conn), consent);
+        guard.answer != live::GuardAnswer::Allowed)
         return refuse(requests, method, std::move(guard.refusal));
 
     const opc_engine::RequestId id = live.engine->next_request_id();
@@ -39,7 +39,7 @@ void send_condition_method(LiveLink& live, Requests& requests, const action::Ala
         live.engine->send(engine::Confirm{entry->conn, id, request.condition, request.event_id, request.comment});
     else
         live.engine->send(engine::Acknowledge{entry->conn, id, request.condition, request.event_id, request.comment});
-    entry->pending_actions.push_back(PendingAction{request.subject, std::string(method), id});
+    entry->pending_actions.push_back(live::PendingAction{request.subject, std::string(method), id});
 }
 
-}  // namespace opc_ui::live
+}  // namespace opc_ui::alarms

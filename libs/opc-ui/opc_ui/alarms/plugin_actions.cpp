@@ -3,7 +3,7 @@
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <opc_ui/actions/notices.hpp>
-#include <opc_ui/live/condition_method.hpp>
+#include <opc_ui/alarms/condition_method.hpp>
 #include <opc_ui/live/write_guard.hpp>
 
 #include <tessel_ui/icons.hpp>
@@ -23,7 +23,7 @@ hvx_core::Status refresh_conditions(live::LiveLink& live, std::string_view conn)
     if (!entry->event_subscription) return hvx_core::fail("This server has no event subscription.");
     const opc_engine::RequestId request = live.engine->condition_refresh(entry->conn, *entry->event_subscription);
     entry->pending_actions.push_back(
-        live::PendingAction{std::string(), std::string(live::condition_refresh_action), request});
+        live::PendingAction{std::string(), std::string(alarms::condition_refresh_action), request});
     return hvx_core::ok();
 }
 
@@ -57,10 +57,10 @@ void OpcPlugin::alarm_action(action::AlarmAction& alarm) {
                            dialog_ = confirmation(snapshot_.snapshot, std::move(a.request));
                            return;
                        }
-                       live::send_condition_method(live_, app_requests_, a.request, live::Consent::NotAsked);
+                       alarms::send_condition_method(live_, app_requests_, a.request, live::Consent::NotAsked);
                    },
                    [&](action::AlarmAction::Confirmed& a) {
-                       live::send_condition_method(live_, app_requests_, a.request, live::Consent::Confirmed);
+                       alarms::send_condition_method(live_, app_requests_, a.request, live::Consent::Confirmed);
                    },
                },
                alarm.step);

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace opc_ui::views::alarms {
+namespace opc_ui::alarms {
 
 enum class EventColumn : std::uint8_t { Time, Severity, Source, EventType, Message, State };
 
@@ -36,4 +36,4 @@ void filter_clauses(tessel_ui::Ui& ui, std::span<const live::FilterField> clause
 // "OfType A or B", or "no where clause: every event".
 std::string where_text(std::span<const std::string> event_types);
 
-}  // namespace opc_ui::views::alarms
+}  // namespace opc_ui::alarms

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace opc_ui {
+namespace opc_ui::views {
 
 struct Chip {
     std::string label;
@@ -37,4 +37,4 @@ tessel_ui::Response chip(tessel_ui::Ui& ui, const tessel_ui::widgets::ButtonSpec
 // pressed chip goes onto `actions`, the others are dropped.
 void chip_row(tessel_ui::Ui& ui, std::vector<Chip> chips, std::vector<UiAction>& actions, float centre_x, float top_y);
 
-}  // namespace opc_ui
+}  // namespace opc_ui::views

@@ -14,7 +14,7 @@
 #include <span>
 #include <vector>
 
-namespace opc_ui::views::alarms {
+namespace opc_ui::alarms {
 
 enum class ConditionColumn : std::uint8_t { Severity, Source, Message, Active, Acked, Confirmed, Time };
 
@@ -29,4 +29,4 @@ void condition_cell(tessel_ui::Ui& body, const tessel_ui::widgets::rich_grid::Ce
 tessel_ui::widgets::GridOutput conditions_grid(tessel_ui::Ui& ui, tessel_ui::Id grid_id,
                                                std::span<const live::ConditionRow> rows, std::size_t selected);
 
-}  // namespace opc_ui::views::alarms
+}  // namespace opc_ui::alarms

@@ -1,4 +1,4 @@
-#include <opc_ui/views/alarms/severity.hpp>
+#include <opc_ui/alarms/severity.hpp>
 
 #include <tessel_ui/text.hpp>
 #include <tessel_ui/widgets/one_line.hpp>
@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace opc_ui::views::alarms {
+namespace opc_ui::alarms {
 namespace {
 
 using tessel_ui::FontFamily;
@@ -57,4 +57,4 @@ void count_label(tessel_ui::Ui& ui, std::uint64_t count, std::string_view noun) 
     });
 }
 
-}  // namespace opc_ui::views::alarms
+}  // namespace opc_ui::alarms

@@ -10,7 +10,7 @@
 
 #include <string_view>
 
-namespace opc_ui::live {
+namespace opc_ui::alarms {
 
 // The pending action a ConditionRefresh leaves until the engine answers it.
 inline constexpr std::string_view condition_refresh_action = "ConditionRefresh";
@@ -23,6 +23,6 @@ std::string_view method_name(action::AlarmRequest::Method method);
 // Refused without an engine, without a live entry, on a read-only connection, and on a live plant
 // unless the user confirmed: one toast "{method} was not sent" with the reason into `requests`,
 // and nothing is sent or kept.
-void send_condition_method(LiveLink& live, Requests& requests, const action::AlarmRequest& request, Consent consent);
+void send_condition_method(live::LiveLink& live, live::Requests& requests, const action::AlarmRequest& request, live::Consent consent);
 
-}  // namespace opc_ui::live
+}  // namespace opc_ui::alarms

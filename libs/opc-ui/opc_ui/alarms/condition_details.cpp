@@ -1,8 +1,8 @@
-#include <opc_ui/views/alarms/condition_details.hpp>
+#include <opc_ui/alarms/condition_details.hpp>
 
-#include <opc_ui/views/alarms/condition_request.hpp>
-#include <opc_ui/views/alarms/condition_texts.hpp>
-#include <opc_ui/views/alarms/severity.hpp>
+#include <opc_ui/alarms/condition_request.hpp>
+#include <opc_ui/alarms/condition_texts.hpp>
+#include <opc_ui/alarms/severity.hpp>
 #include <opc_ui/views/inset.hpp>
 #include <opc_ui/views/rows.hpp>
 #include <opc_ui/views/view_texts.hpp>
@@ -19,7 +19,7 @@
 #include <array>
 #include <limits>
 
-namespace opc_ui {
+namespace opc_ui::alarms {
 
 void lead_paragraph(tessel_ui::Ui& ui, std::string_view text, tessel_ui::Colour colour) {
     views::inset(ui, {12, 12, 10, 8}, [&](tessel_ui::Ui& inner) {
@@ -27,9 +27,9 @@ void lead_paragraph(tessel_ui::Ui& ui, std::string_view text, tessel_ui::Colour 
     });
 }
 
-}  // namespace opc_ui
+}  // namespace opc_ui::alarms
 
-namespace opc_ui::views::alarms {
+namespace opc_ui::alarms {
 namespace {
 
 namespace icons = tessel_ui::icons;
@@ -136,7 +136,7 @@ bool ack_row(Ui& ui, const StepButton& step, std::span<const std::uint8_t> event
 
 void action_frame(Ui& ui, const ConditionDetails& in, AckStep step, std::string& comment, std::vector<UiAction>& actions) {
     const live::ConditionRow& row = *in.row;
-    inset(ui, {12, 12, 8, 6}, [&](Ui& frame) {
+    views::inset(ui, {12, 12, 8, 6}, [&](Ui& frame) {
         frame.set_spacing({0, 6});
         if (step == AckStep::Confirm)
             hint(frame, icons::check, fmt::format("Acknowledged{}. Confirm to clear it.", by_user(row)));
@@ -187,4 +187,4 @@ void inspector_foot(Ui& ui, std::string_view left, std::string_view right) {
     });
 }
 
-}  // namespace opc_ui::views::alarms
+}  // namespace opc_ui::alarms

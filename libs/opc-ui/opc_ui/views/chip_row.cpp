@@ -1,10 +1,10 @@
-#include <opc_ui/views/alarms/chip_row.hpp>
+#include <opc_ui/views/chip_row.hpp>
 
 #include <cmath>
 #include <numeric>
 #include <utility>
 
-namespace opc_ui {
+namespace opc_ui::views {
 namespace {
 
 namespace widgets = tessel_ui::widgets;
@@ -59,4 +59,4 @@ void chip_row(tessel_ui::Ui& ui, std::vector<Chip> chips, std::vector<UiAction>&
     }
 }
 
-}  // namespace opc_ui
+}  // namespace opc_ui::views

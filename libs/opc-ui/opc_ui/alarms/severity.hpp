@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace opc_ui::views::alarms {
+namespace opc_ui::alarms {
 
 inline constexpr float pill_height = 18;
 inline constexpr float pill_min_width = 34;
@@ -32,4 +32,4 @@ void severity_pill(const tessel_ui::Painter& painter, tessel_ui::Fonts& fonts, c
 // noun in secondary text.
 void count_label(tessel_ui::Ui& ui, std::uint64_t count, std::string_view noun);
 
-}  // namespace opc_ui::views::alarms
+}  // namespace opc_ui::alarms

@@ -12,14 +12,14 @@
 #include <string>
 #include <string_view>
 
-namespace opc_ui {
+namespace opc_ui::alarms {
 
 // Lower-case hex, two digits a byte, no separators; empty for no bytes.
 std::string hex_bytes(std::span<const std::uint8_t> bytes);
 
-}  // namespace opc_ui
+}  // namespace opc_ui::alarms
 
-namespace opc_ui::views::alarms {
+namespace opc_ui::alarms {
 
 // What the user can do next with a condition. Acknowledge is offered whenever AckedState is not
 // true, also when the server does not report it; Confirm only once acknowledged and unconfirmed.
@@ -39,4 +39,4 @@ std::string done_text(const live::ConditionRow& row);
 // "Acknowledge i=9111 · EventId 0a1b2c3d…": at most 8 hex digits of the EventId.
 std::string ack_note(std::string_view label, std::string_view method, std::span<const std::uint8_t> event_id);
 
-}  // namespace opc_ui::views::alarms
+}  // namespace opc_ui::alarms

@@ -5,7 +5,7 @@
 
 #include <opc_ui/actions/ui_action.hpp>
 #include <opc_ui/live/alarm_rows.hpp>
-#include <opc_ui/views/alarms/alarms_view.hpp>
+#include <opc_ui/alarms/page.hpp>
 
 #include <tessel_ui/ui.hpp>
 
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace opc_ui::views::alarms {
+namespace opc_ui::alarms {
 
 struct ToolbarInput {
     std::string_view conn;
@@ -45,4 +45,4 @@ std::string events_caption(const live::AlarmsSnapshot& alarms);
 void conditions_header(tessel_ui::Ui& ui, const live::AlarmsSnapshot& alarms);
 void events_header(tessel_ui::Ui& ui, const live::AlarmsSnapshot& alarms);
 
-}  // namespace opc_ui::views::alarms
+}  // namespace opc_ui::alarms

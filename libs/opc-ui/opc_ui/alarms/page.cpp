@@ -1,9 +1,9 @@
-#include <opc_ui/views/alarms/alarms_view.hpp>
+#include <opc_ui/alarms/page.hpp>
 
-#include <opc_ui/views/alarms/alarms_bars.hpp>
-#include <opc_ui/views/alarms/condition_details.hpp>
-#include <opc_ui/views/alarms/conditions_grid.hpp>
-#include <opc_ui/views/alarms/event_log.hpp>
+#include <opc_ui/alarms/alarms_bars.hpp>
+#include <opc_ui/alarms/condition_details.hpp>
+#include <opc_ui/alarms/conditions_grid.hpp>
+#include <opc_ui/alarms/event_log.hpp>
 
 #include <opc_core/nodeid/text.hpp>
 
@@ -17,7 +17,7 @@
 
 #include <algorithm>
 
-namespace opc_ui::views::alarms {
+namespace opc_ui::alarms {
 namespace {
 
 namespace icons = tessel_ui::icons;
@@ -118,4 +118,4 @@ void show(Ui& ui, const live::Snapshot& snapshot, std::vector<UiAction>& actions
     memory.put(alarms_state_id(conn), std::move(state));
 }
 
-}  // namespace opc_ui::views::alarms
+}  // namespace opc_ui::alarms

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-namespace opc_ui::frame {
+namespace opc_ui::alarms {
 
 // The notice one answered action gives: failed with the engine's text, done with a good status,
 // refused with a bad or uncertain one (its name, the whole code and, where a fresh look at the
@@ -27,4 +27,4 @@ void take_alarm_results(live::LiveEntry& entry, const opc_engine::engine::shared
 // answers used are taken once the lock is let go.
 void take_alarm_results(live::LiveLink& live);
 
-}  // namespace opc_ui::frame
+}  // namespace opc_ui::alarms
