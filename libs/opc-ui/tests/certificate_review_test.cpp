@@ -193,8 +193,8 @@ TEST(OpcReviewCertificate, AConnectedServerOrAnUnknownOneHasNothingToReview) {
     run.plugin->queue(action::ReviewCertificate{"uasim"});
     run.plugin->queue(action::ReviewCertificate{"nowhere"});
     EXPECT_EQ(run.perform(), (Texts{nothing_to_review, nothing_to_review}));
-    EXPECT_FALSE(run.plugin->trust_dialog());
-    EXPECT_TRUE(run.plugin->offered_reviews().empty());
+    EXPECT_FALSE(run.plugin->trust().prompt());
+    EXPECT_TRUE(run.plugin->trust().offered().empty());
 }
 
 // Where the engine's error list has an entry ending with `text` (of `conn` when given).
@@ -231,15 +231,15 @@ TEST(OpcReviewCertificate, OpensTheWaitingCertificateOrForgetsARejectedOneAndCon
     });
     run.plugin->queue(action::ReviewCertificate{"plant"});
     EXPECT_EQ(run.perform(), Texts{});
-    ASSERT_TRUE(run.plugin->trust_dialog());
-    const auto& prompt = *run.plugin->trust_dialog();
+    ASSERT_TRUE(run.plugin->trust().prompt());
+    const auto& prompt = *run.plugin->trust().prompt();
     EXPECT_EQ(prompt.name, "Plant");
     EXPECT_EQ(prompt.address, "opc.tcp://127.0.0.1:4/plant");
     EXPECT_EQ(prompt.profile, "plant");
     EXPECT_EQ(prompt.trusted_before, (opc_ui::trust::TrustedBefore{"01:02", ""}));
     ASSERT_EQ(prompt.checks.size(), 6u);
     EXPECT_EQ(prompt.checks[2].status, CheckStatus::Warning) << "host";
-    EXPECT_TRUE(run.plugin->offered_reviews().contains({conn, "AB:CD:EF"}));
+    EXPECT_TRUE(run.plugin->trust().offered().contains({conn, "AB:CD:EF"}));
 
     // Rejected earlier: the engine forgets the rejection (it has no such file here and says so)
     // and the connection starts again, so that the certificate is offered anew.
@@ -252,7 +252,7 @@ TEST(OpcReviewCertificate, OpensTheWaitingCertificateOrForgetsARejectedOneAndCon
     const std::uint64_t revision = run.plugin->live().ui_revision;
     run.plugin->queue(action::ReviewCertificate{"plant"});
     EXPECT_EQ(run.perform(), Texts{});
-    EXPECT_FALSE(run.plugin->offered_reviews().contains({conn, "AB:CD:EF"})) << "offered again next time";
+    EXPECT_FALSE(run.plugin->trust().offered().contains({conn, "AB:CD:EF"})) << "offered again next time";
     EXPECT_EQ(run.plugin->live().ui_revision, revision + 1) << "connected again";
     // The connection's task still runs here, so the engine refuses the second start: the refusal
     // shows that the connect came after the forget, under the same id.
@@ -297,8 +297,8 @@ TEST(OpcReviewCertificate, OpensNodeOpcuasCertificateThatNobodyTrustedYet) {
     run.take_toasts();
     run.plugin->queue(action::ReviewCertificate{"peer-operator"});
     EXPECT_EQ(run.perform(), Texts{});
-    ASSERT_TRUE(run.plugin->trust_dialog());
-    const auto& prompt = *run.plugin->trust_dialog();
+    ASSERT_TRUE(run.plugin->trust().prompt());
+    const auto& prompt = *run.plugin->trust().prompt();
     EXPECT_EQ(prompt.name, "Peer as operator");
     EXPECT_EQ(prompt.address, peer.url);
     EXPECT_EQ(prompt.profile, "peer-operator");
@@ -310,7 +310,7 @@ TEST(OpcReviewCertificate, OpensNodeOpcuasCertificateThatNobodyTrustedYet) {
     EXPECT_EQ(labels, (Texts{"Self-signed", "Valid now", "Host matches", "ApplicationUri matches",
                              "Key fits the policy", "Key usage"}));
     EXPECT_NE(prompt.checks[0].status, CheckStatus::Failed) << prompt.checks[0].detail;
-    EXPECT_TRUE(run.plugin->offered_reviews().contains({prompt.connection, prompt.certificate.sha1}));
+    EXPECT_TRUE(run.plugin->trust().offered().contains({prompt.connection, prompt.certificate.sha1}));
 }
 
 }  // namespace

@@ -156,7 +156,7 @@ TEST(CertificateRowsPeer, TheRowsFollowARejectionAndALaterTrust) {
     run.start(false);
 
     ASSERT_TRUE(run.plugin->connect("peer"));
-    ASSERT_TRUE(run.frames_until([&] { return run.plugin->trust_dialog().has_value(); }));
+    ASSERT_TRUE(run.frames_until([&] { return run.plugin->trust().prompt().has_value(); }));
     run.frame();
     EXPECT_TRUE(run.shows("Applicationinstance")) << run.page();
     EXPECT_FALSE(run.shows("Rejected")) << "asked, nothing filed yet\n" << run.page();
@@ -168,7 +168,7 @@ TEST(CertificateRowsPeer, TheRowsFollowARejectionAndALaterTrust) {
 
     // The rejected row belongs to the connection whose server presented it: its click reviews it.
     run.click("cert-row-1-0");
-    ASSERT_TRUE(run.frames_until([&] { return run.plugin->trust_dialog().has_value(); })) << run.page();
+    ASSERT_TRUE(run.frames_until([&] { return run.plugin->trust().prompt().has_value(); })) << run.page();
     ASSERT_TRUE(run.frames_until([&] { return !run.shows("waitingforreview"); })) << "the rejection is forgotten\n"
                                                                                   << run.page();
     run.click("Trust permanently");

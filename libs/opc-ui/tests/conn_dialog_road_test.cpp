@@ -75,7 +75,7 @@ std::optional<std::size_t> secured_row(const nc::Form& form) {
 // Frames until the test has ended, trusting the bench's certificate permanently when asked.
 bool test_finished(opc_ui_test::PluginRun& run, bool& trusted) {
     return window_frames_until(run, [&] {
-        if (run.plugin->trust_dialog() && run.harness.item("Trust permanently")) {
+        if (run.plugin->trust().prompt() && run.harness.item("Trust permanently")) {
             opc_ui_test::click_in_dialog(run, "Trust permanently");
             trusted = true;
         }
@@ -152,10 +152,10 @@ void new_connection_road(opc_ui_test::PluginRun& run, const RoadServer& server) 
     EXPECT_EQ(result->detail, "Basic256Sha256 · SignAndEncrypt · session closed");
 
     // The trust dialog follows the test to its end; the user closes it before going on.
-    if (run.plugin->trust_dialog()) {
+    if (run.plugin->trust().prompt()) {
         window_frame(run);
         opc_ui_test::click_in_dialog(run, run.harness.item("Close") ? "Close" : "Hide");
-        ASSERT_FALSE(run.plugin->trust_dialog());
+        ASSERT_FALSE(run.plugin->trust().prompt());
     }
     opc_ui_test::click_in_dialog(run, "Save");
     const bool closed = window_frames_until(run, [&] { return !run.plugin->dialog(); });

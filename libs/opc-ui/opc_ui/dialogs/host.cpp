@@ -65,7 +65,7 @@ bool OpcPlugin::show_slot(tessel_ui::Ui& ui, plugin::PendingDialog& shown, std::
 
 void OpcPlugin::show_open_dialogs(tessel_ui::Ui& ui) {
     tessel_ui::Context& ctx = ui.ctx();
-    open_waiting_trust_prompt();
+    trust_.open_waiting();
     if (dialog_) {
         plugin::PendingDialog shown = std::move(*dialog_);
         dialog_.reset();
@@ -75,9 +75,9 @@ void OpcPlugin::show_open_dialogs(tessel_ui::Ui& ui) {
         if (open && !dialog_) dialog_ = std::move(shown);
         for (UiAction& a : decided) queue(std::move(a));
     }
-    if (trust_dialog_) {
+    if (trust_.prompt()) {
         std::vector<UiAction> decided;
-        show_trust_prompt(ctx, decided);
+        trust_.show(ctx, decided);
         for (UiAction& a : decided) queue(std::move(a));
     }
     // The write and the call dialog live in the operations, above the pending dialog: the call's on top.

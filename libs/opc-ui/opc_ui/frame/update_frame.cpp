@@ -34,7 +34,7 @@ void OpcPlugin::update_frame(tessel_ui::Context& toolkit, const std::optional<Vi
     recordings_frame(toolkit);
     live::refresh_snapshot(live_, snapshot_);
     // After the snapshot: its stamp tells the step whether anything moved since it last looked.
-    trust::certificate_rows_step(cert_rows_, live_, snapshot_.snapshot.stamp, options_.spawn, wake_.callback);
+    trust_.rows_step();
     take_operation_results();
     run_history_step(toolkit);
     frame::follow_view_focus(live_, snapshot_.snapshot, pages_.views, pages_.items);

@@ -1,6 +1,6 @@
 // The actions on saved connections: the connection dialog, connect, disconnect, duplicate, delete
 // and reveal one in the explorer, and the export dialogs. Sites are site_actions.cpp, certificate
-// reviews trust/plugin_steps.cpp.
+// reviews trust/flow.cpp.
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <opc_ui/actions/explorer_lookups.hpp>
@@ -131,7 +131,7 @@ void OpcPlugin::connection_action(UiAction& action) {
                        };
                    },
                    [&](action::DeleteConnection& a) { delete_connection(a.conn); },
-                   [&](action::ReviewCertificate& a) { review_certificate(a.conn); },
+                   [&](action::ReviewCertificate& a) { trust_.review(a.conn); },
                    [&](action::NewSite&) { site_action(action); },
                    [&](action::RenameSite&) { site_action(action); },
                    [&](action::DeleteSite&) { site_action(action); },

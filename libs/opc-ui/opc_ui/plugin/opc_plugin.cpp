@@ -30,7 +30,7 @@ void OpcPlugin::start_engine_side(const halvex::HostFolders& folders, const std:
     const std::uint16_t port = plugin::bench_port(options_.env);
     live_.bench_security = plugin::bench_security(options_.env);
     const trust::PkiFolder pki = trust::pki_folder(dirs, folders.temporary);
-    if (!pki.error) cert_rows_.root = pki.root;
+    if (!pki.error) trust_.set_pki_root(pki.root);
     auto inputs = plugin::engine_inputs(pki, options_.node_name(), wake_.callback);
     plugin::Started started = plugin::start_threads(std::move(inputs), port, wake_.callback, options_.starters);
     if (started.engine) live::attach_engine(live_, std::move(*started.engine));

@@ -10,7 +10,7 @@
 #include <opc_ui/history/store.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/start_state.hpp>
-#include <opc_ui/trust/review.hpp>
+#include <opc_ui/trust/flow.hpp>
 #include <opc_ui/ops/operation_state.hpp>
 #include <opc_ui/panels/flatten.hpp>
 #include <opc_ui/plugin/pending_dialog.hpp>
@@ -28,7 +28,6 @@
 #include <opc_ui/views/decoder_page.hpp>
 #include <opc_ui/views/server/trace_tab.hpp>
 #include <opc_ui/watch_list/flow.hpp>
-#include <opc_ui/trust/folder_rows_step.hpp>
 #include <opc_ui/wake.hpp>
 
 #include <halvex/host_folders.hpp>
@@ -106,9 +105,8 @@ public:
     const std::optional<plugin::PendingDialog>& dialog() const { return dialog_; }
     // The same for tests that fill in a dialog's fields where no section draws them.
     std::optional<plugin::PendingDialog>& dialog_slot() { return dialog_; }
-    const std::optional<trust::TrustPrompt>& trust_dialog() const { return trust_dialog_; }
-    // The (connection, SHA-1 thumbprint) pairs whose trust dialog was offered.
-    const std::set<std::pair<opc_engine::ConnId, std::string>>& offered_reviews() const { return offered_reviews_; }
+    // The trust dialog, the certificates offered in this run and the PKI folder's rows.
+    const trust::Flow& trust() const { return trust_; }
 
     // The browse panel: whether it shows, the connection it shows, its expanded nodes and filter.
     struct BrowsePanel {
@@ -253,20 +251,12 @@ private:
     // One frame of the pending dialog taken out of its slot; true while it stays open.
     bool show_slot(tessel_ui::Ui& ui, plugin::PendingDialog& shown, std::vector<UiAction>& decided);
     bool show_connection_dialog(tessel_ui::Ui& ui, dialogs::new_conn::NewConn& dialog);
-    // Opens the trust dialog on the first server certificate waiting for a decision that the user
-    // was not asked about in this run, when none is open (trust/plugin_steps.cpp).
-    void open_waiting_trust_prompt();
-    // One frame of the open trust dialog; what it decided goes to `decided`.
-    void show_trust_prompt(tessel_ui::Context& ctx, std::vector<UiAction>& decided);
     history::ExportHost history_export_host();
     // The recordings list's rows, the recordings read for tabs, and the recording control.
     void recordings_frame(tessel_ui::Context& toolkit);
     void perform(UiAction& action);
     void connection_action(UiAction& action);
     void delete_connection(const std::string& id);
-    // Opens the trust dialog on the certificate the connection waits on, or asks the engine to
-    // forget a certificate the user rejected and connects again.
-    void review_certificate(const std::string& id);
     void site_action(UiAction& action);
     // The name of a site given by its id or by its name: the project site's name, else the name
     // of the saved site of that id (the id the connection summaries give), else the text itself.
@@ -305,7 +295,6 @@ private:
     Pages pages_;
     recordings::Recordings recordings_;
     recordings::RecordingControl recording_control_;  // what the engine records for the application's wish
-    trust::CertificateRowsState cert_rows_;  // the PKI folder's rows for the certificates section
     std::vector<live::ToastNotice> notices_;
     subs::SubsState subs_;  // reads and interval changes awaiting answers, the publishing pause
     history::HistoryStore history_;
@@ -319,11 +308,11 @@ private:
     std::vector<std::string> reveal_requests_;         // connections the shell's explorer is to show
     std::optional<std::string> recording_;             // the application's, of any protocol
     std::optional<plugin::PendingDialog> dialog_;
-    std::optional<trust::TrustPrompt> trust_dialog_;  // apart from `dialog_`
-    std::set<std::pair<opc_engine::ConnId, std::string>> offered_reviews_;
     bool shut_down_ = false;
     std::optional<secrets::FlushEnd> secret_flush_;
-    // Last, as it holds references to the members above.
+    // Last, as they hold references to the members above.
+    trust::Flow trust_{{live_, snapshot_.snapshot, app_requests_, options_.spawn, wake_,
+                        [this](std::string_view id) { return connect(id); }}};
     watch_list::Flow watch_lists_{{live_, snapshot_.snapshot, pages_.views, settings_, notices_, app_requests_,
                                    reveal_requests_, frame_time_, pages_.notation, options_.env, options_.spawn, wake_,
                                    [this] { return dialog_host(); }}};

@@ -1,10 +1,12 @@
-// The central page: the body of the selected OPC UA tab. A recording is drawn here, every other
-// view by the view page. What the page queued is applied before the call returns, so that a click
-// takes effect, and a view it opens becomes a tab, in the frame in which it happened.
+// The central page: the body of the selected OPC UA tab, and the OPC UA part of the Certificates
+// page. A recording is drawn here, every other view by the view page. What the page queued is
+// applied before the call returns, so that a click takes effect, and a view it opens becomes a tab,
+// in the frame in which it happened.
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <opc_ui/proto/view_key.hpp>
 #include <opc_ui/recordings/page.hpp>
+#include <opc_ui/trust/section.hpp>
 #include <opc_ui/views/server/view_page.hpp>
 
 #include <hvx_core/overloaded.hpp>
@@ -62,6 +64,15 @@ void OpcPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tess
         views::server::show(ui, context, *key);
     }
     for (auto& action : page_actions) queue(std::move(action));
+    apply();
+    flush_requests(ctx);
+}
+
+// The OPC UA part of the application's Certificates page: our own certificate and the PKI folder's
+// rows, and what the user asked of them performed within the same frame, as the other pages do.
+void OpcPlugin::certificates_section(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
+    for (UiAction& action : trust::certificates_section(ui, trust_.section_rows(), snapshot_.snapshot.connections))
+        queue(std::move(action));
     apply();
     flush_requests(ctx);
 }
