@@ -3,8 +3,8 @@
 // timestamp selected, and a read cut after 70 bytes.
 #include "ua_session_chunks.hpp"
 
-#include <opc_ui/trace/decoder_view.hpp>
-#include <opc_ui/views/decoder_page.hpp>
+#include <opc_ui/decoder/view.hpp>
+#include <opc_ui/decoder/page.hpp>
 
 #include <tessel_ui_testing/look_pictures.hpp>
 
@@ -32,14 +32,14 @@ private:
         }
     }
     void draw(tessel_ui::Ui& ui, int scene, int frame) override {
-        opc_ui::views::show_decoder_page(ui, kept_, state_, bytes_);
+        opc_ui::decoder::show_decoder_page(ui, kept_, state_, bytes_);
         if (scene == 0 && frame == 0) {
-            opc_ui::trace::decoder::select_message(state_, 4);
-            opc_ui::trace::decoder::select_field(state_, 13);  // the response's Timestamp
+            opc_ui::decoder::select_message(state_, 4);
+            opc_ui::decoder::select_field(state_, 13);  // the response's Timestamp
         }
     }
 
-    opc_ui::views::KeptBytes kept_;
+    opc_ui::decoder::KeptBytes kept_;
     opc_core::codec::paste::PasteState state_;
     std::vector<std::uint8_t> bytes_;
 };

@@ -4,8 +4,8 @@
 
 #include <opc_ui/live/start_state.hpp>
 #include <opc_ui/proto/decoder_samples.hpp>
-#include <opc_ui/trace/decoder_view.hpp>
-#include <opc_ui/views/decoder_page.hpp>
+#include <opc_ui/decoder/view.hpp>
+#include <opc_ui/decoder/page.hpp>
 
 #include <tessel_ui/ui.hpp>
 
@@ -23,13 +23,13 @@ struct DecoderLookScene {
         if (truncated) opc_core::codec::paste::parse_chunks(state, std::string(opc_ui::proto::decoder_sample_texts()[4].hex), 4);
     }
     void draw(tessel_ui::Ui& ui, int frame) {
-        opc_ui::views::decoder_page(ui, {&state, {nullptr, &traces}});
+        opc_ui::decoder::decoder_page(ui, {&state, {nullptr, &traces}});
         if (frame != 0 || state.sample != 0) return;
-        const auto* messages = opc_ui::trace::decoder::pasted_messages(state);
+        const auto* messages = opc_ui::decoder::pasted_messages(state);
         if (!messages) return;
         const auto& fields = messages->front().decoded.fields;
         const auto bad = std::ranges::find_if(fields, [](const auto& f) { return f.value_text.find("SensorFailure") != std::string::npos; });
-        if (bad != fields.end()) opc_ui::trace::decoder::select_field(state, std::size_t(bad - fields.begin()));
+        if (bad != fields.end()) opc_ui::decoder::select_field(state, std::size_t(bad - fields.begin()));
     }
 };
 

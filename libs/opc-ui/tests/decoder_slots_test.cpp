@@ -3,7 +3,7 @@
 #include "plugin_run.hpp"
 #include "ua_session_chunks.hpp"
 
-#include <opc_ui/trace/decoder_view.hpp>
+#include <opc_ui/decoder/view.hpp>
 
 #include <gtest/gtest.h>
 

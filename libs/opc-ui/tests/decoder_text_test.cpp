@@ -2,7 +2,7 @@
 // the project's own stack and cut, joined, padded or broken the ways a paste goes wrong.
 #include "ua_session_chunks.hpp"
 
-#include <opc_ui/trace/decoder_text.hpp>
+#include <opc_ui/decoder/text.hpp>
 
 #include <tessel_ui/icons.hpp>
 
@@ -13,21 +13,21 @@
 
 #include <algorithm>
 
-namespace opc_ui::trace::decoder {
+namespace opc_ui::decoder {
 // Failures show the notes as a user reads them.
 void PrintTo(const Note& note, std::ostream* out) {
     *out << "{\"" << note.text << "\", " << (note.icon ? "icon" : "no icon") << ", kind " << int(note.kind) << "}";
 }
-}  // namespace opc_ui::trace::decoder
+}  // namespace opc_ui::decoder
 
 namespace {
 
-using opc_ui::trace::decoder::Note;
-using opc_ui::trace::decoder::NoteKind;
-using opc_ui::trace::decoder::decode_error_text;
-using opc_ui::trace::decoder::decoded_up_to;
-using opc_ui::trace::decoder::message_label;
-using opc_ui::trace::decoder::message_notes;
+using opc_ui::decoder::Note;
+using opc_ui::decoder::NoteKind;
+using opc_ui::decoder::decode_error_text;
+using opc_ui::decoder::decoded_up_to;
+using opc_ui::decoder::message_label;
+using opc_ui::decoder::message_notes;
 using opc_core::codec::paste::PastedMessage;
 using opc_core::codec::paste::PasteState;
 using opc_ui_test::session::Bytes;

@@ -8,8 +8,8 @@
 
 #include <opc_ui/live/start_state.hpp>
 #include <opc_ui/proto/decoder_samples.hpp>
-#include <opc_ui/trace/decoder_view.hpp>
-#include <opc_ui/views/decoder_page.hpp>
+#include <opc_ui/decoder/view.hpp>
+#include <opc_ui/decoder/page.hpp>
 #include <opc_ui/views/view_texts.hpp>
 
 #include <hvx_core/hex_text.hpp>
@@ -38,7 +38,7 @@ struct DecoderView {
     explicit DecoderView(paste::PasteState start, ImVec2 display = {1280, 800})
         : harness(tessel_ui::testing::HarnessOptions{.display = display}), state(std::move(start)) {}
     std::function<void(Ui&)> draw() {
-        return [this](Ui& ui) { opc_ui::views::decoder_page(ui, {&state, {nullptr, &traces}}); };
+        return [this](Ui& ui) { opc_ui::decoder::decoder_page(ui, {&state, {nullptr, &traces}}); };
     }
     void frame() { harness.frame(draw()); }
     void click_chip(std::string_view title) {

@@ -4,9 +4,9 @@
 #include "screen_text.hpp"
 #include "ua_session_chunks.hpp"
 
-#include <opc_ui/trace/decoder_view.hpp>
+#include <opc_ui/decoder/view.hpp>
 #include <opc_ui/trace/inspector_rows.hpp>
-#include <opc_ui/views/decoder_page.hpp>
+#include <opc_ui/decoder/page.hpp>
 
 #include <hvx_core/hex_text.hpp>
 
@@ -22,7 +22,7 @@
 
 namespace {
 
-namespace decoder = opc_ui::trace::decoder;
+namespace decoder = opc_ui::decoder;
 namespace paste = opc_core::codec::paste;
 namespace session = opc_ui_test::session;
 using session::Bytes;
@@ -45,13 +45,13 @@ bool reads(const tessel_ui::testing::Harness& h, const Rect& area, std::string_v
 
 struct DecoderPage {
     tessel_ui::testing::Harness harness;
-    opc_ui::views::KeptBytes kept;
+    opc_ui::decoder::KeptBytes kept;
     paste::PasteState state;
     Bytes bytes;
 
     explicit DecoderPage(Bytes b, tessel_ui::testing::HarnessOptions options = {}) : harness(options), bytes(std::move(b)) {}
     std::function<void(Ui&)> draw() {
-        return [this](Ui& ui) { opc_ui::views::show_decoder_page(ui, kept, state, bytes); };
+        return [this](Ui& ui) { opc_ui::decoder::show_decoder_page(ui, kept, state, bytes); };
     }
     void frame() { harness.frame(draw()); }
     void click(ImVec2 at) { harness.click(at, draw()); }

@@ -25,7 +25,7 @@
 #include <opc_ui/state/views.hpp>
 #include <opc_ui/store_writer.hpp>
 #include <opc_ui/subs/subs_state.hpp>
-#include <opc_ui/views/decoder_page.hpp>
+#include <opc_ui/decoder/page.hpp>
 #include <opc_ui/views/server/trace_tab.hpp>
 #include <opc_ui/watch_list/flow.hpp>
 #include <opc_ui/wake.hpp>
@@ -229,7 +229,7 @@ private:
         state::ItemsViews items;
         live::ExplorerState explorer = live::explorer_start();
         opc_core::codec::paste::PasteState decoder = live::decoder_start();
-        views::KeptBytes decoder_bytes;  // what the application's decoder page last handed in
+        decoder::KeptBytes decoder_bytes;  // what the application's decoder page last handed in
         recordings::RecordingLoads recording_loads;  // the recordings open in tabs
         proto::Notation notation = proto::Notation::Index;
         bool show_variable_properties = false;  // the Browse section's switch

@@ -9,7 +9,7 @@
 #include <opc_ui/proto/view_key.hpp>
 #include <opc_ui/proto/view_title.hpp>
 #include <opc_ui/state/view_list.hpp>
-#include <opc_ui/views/decoder_page.hpp>
+#include <opc_ui/decoder/page.hpp>
 
 #include <tessel_ui/icons.hpp>
 
@@ -73,7 +73,7 @@ std::optional<halvex::ProtocolAction> OpcPlugin::address_action() { return proto
 std::vector<halvex::DecoderInfo> OpcPlugin::decoders() { return {{"ua", "OPC UA TCP"}}; }
 
 void OpcPlugin::decode_view(halvex::PluginCtx& ctx, std::span<const std::uint8_t> bytes, std::string_view, tessel_ui::Ui& ui) {
-    views::show_decoder_page(ui, pages_.decoder_bytes, pages_.decoder, bytes);
+    decoder::show_decoder_page(ui, pages_.decoder_bytes, pages_.decoder, bytes);
     flush_requests(ctx);
 }
 

@@ -1,5 +1,7 @@
 #include <opc_ui/views/callout.hpp>
 
+#include <opc_ui/views/inset.hpp>
+
 #include <tessel_ui/chrome/mix.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/painter.hpp>
@@ -28,8 +30,6 @@ constexpr float narrow_indent = square + text_spacing;
 constexpr float narrow_extra_height = 28;
 constexpr float text_size = 12;
 constexpr float tint = 0.09f;
-
-float to_32nds(float v) { return std::round(v * 32) / 32; }
 
 tessel_ui::TextJob paragraph(const CalloutSpec& spec, const tessel_ui::theme::Colours& c, float width) {
     tessel_ui::TextJob job;

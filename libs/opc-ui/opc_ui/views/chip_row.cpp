@@ -1,5 +1,7 @@
 #include <opc_ui/views/chip_row.hpp>
 
+#include <opc_ui/views/inset.hpp>
+
 #include <cmath>
 #include <numeric>
 #include <utility>
@@ -17,8 +19,6 @@ widgets::ButtonSpec chip_spec(const Chip& c) {
     spec.kind = c.primary ? widgets::ButtonKind::Primary : widgets::ButtonKind::Default;
     return spec;
 }
-
-float to_32nds(float v) { return std::round(v * 32) / 32; }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <tessel_ui/ui.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 namespace opc_ui::views {
 
@@ -15,6 +16,9 @@ struct Insets {
     float top = 0;
     float bottom = 0;
 };
+
+// A length rounded to a 32nd of a pixel, the step a layout advances by.
+inline float to_32nds(float v) { return std::round(v * 32) / 32; }
 
 // Tall enough for any body; the parent's clip rectangle still bounds what is drawn.
 inline constexpr float inset_body_room = 1e6f;

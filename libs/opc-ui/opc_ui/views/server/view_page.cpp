@@ -63,7 +63,7 @@ bool draw_view(tessel_ui::Ui& ui, const ViewPageContext& context, const ViewKey&
             },
             [&](const ViewKey::Decoder&) {
                 const std::uint64_t revision = context.decoder->revision;
-                decoder_page(ui, {context.decoder, {page.live, page.traces}});
+                decoder::decoder_page(ui, {context.decoder, {page.live, page.traces}});
                 // The text changed here: the application's page parses its bytes again when shown.
                 if (context.decoder->revision != revision) context.decoder_bytes->reset();
                 return true;

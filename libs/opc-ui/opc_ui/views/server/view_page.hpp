@@ -6,7 +6,7 @@
 #include <opc_ui/state/history_form.hpp>
 #include <opc_ui/state/items_view.hpp>
 #include <opc_ui/state/view_key.hpp>
-#include <opc_ui/views/decoder_page.hpp>
+#include <opc_ui/decoder/page.hpp>
 #include <opc_ui/views/items/workspace.hpp>
 #include <opc_ui/views/server/server_page.hpp>
 #include <opc_ui/watch_list/doc.hpp>
@@ -22,7 +22,7 @@ struct ViewPageContext {
     items::ItemsPageContext page;  // the snapshot, the action list and what the items pages read
     state::ItemsViews* items = nullptr;
     state::HistoryForms* histories = nullptr;
-    KeptBytes* decoder_bytes = nullptr;
+    decoder::KeptBytes* decoder_bytes = nullptr;
     opc_core::codec::paste::PasteState* decoder = nullptr;
     PageClock clock;
     std::string_view bench_user;  // the bench login's user name, for the simulator panel

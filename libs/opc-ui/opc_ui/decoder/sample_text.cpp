@@ -1,4 +1,4 @@
-#include <opc_ui/views/decoder/sample_text.hpp>
+#include <opc_ui/decoder/sample_text.hpp>
 
 #include <opc_ui/plugin/bench_connection.hpp>
 #include <opc_ui/proto/decoder_samples.hpp>
@@ -7,15 +7,15 @@
 #include <optional>
 #include <ranges>
 
-namespace opc_ui::views::decoder {
+namespace opc_ui::decoder {
 namespace {
 
 namespace view = opc_ui::trace::view;
 
 // The bench connection's trace copy, brought up to date first when an engine runs.
-view::TraceStore* bench_trace(const server::TracePage& traces) {
+view::TraceStore* bench_trace(const views::server::TracePage& traces) {
     if (!traces.states) return nullptr;
-    if (traces.live) return &server::follow_trace(*traces.live, *traces.states, plugin::bench_connection_id).store;
+    if (traces.live) return &views::server::follow_trace(*traces.live, *traces.states, plugin::bench_connection_id).store;
     const auto found = traces.states->find(plugin::bench_connection_id);
     return found == traces.states->end() ? nullptr : &found->second.store;
 }
@@ -31,7 +31,7 @@ std::optional<std::string> newest_publish_with_data(view::TraceStore& store) {
 
 }  // namespace
 
-std::string sample_text(const server::TracePage& traces, std::size_t index) {
+std::string sample_text(const views::server::TracePage& traces, std::size_t index) {
     const auto samples = proto::decoder_sample_texts();
     if (index >= samples.size()) return {};
     if (index == 0)
@@ -40,4 +40,4 @@ std::string sample_text(const server::TracePage& traces, std::size_t index) {
     return std::string(samples[index].hex);
 }
 
-}  // namespace opc_ui::views::decoder
+}  // namespace opc_ui::decoder

@@ -1,7 +1,7 @@
-#include <opc_ui/trace/decoder_strips.hpp>
+#include <opc_ui/decoder/strips.hpp>
 
-#include <opc_ui/trace/decoder_text.hpp>
-#include <opc_ui/trace/decoder_view.hpp>
+#include <opc_ui/decoder/text.hpp>
+#include <opc_ui/decoder/view.hpp>
 #include <opc_ui/views/icon_label_row.hpp>
 
 #include <tessel_ui/id_scope.hpp>
@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace opc_ui::trace::decoder {
+namespace opc_ui::decoder {
 namespace {
 
 using opc_core::codec::paste::PastedMessage;
@@ -135,4 +135,4 @@ void error_banner(Ui& ui, const PastedMessage& message, const tessel_ui::theme::
     callout(ui, IconLabelRow{icon_error, c.bad, title, &c, detail}, error_callout_fill(c));
 }
 
-}  // namespace opc_ui::trace::decoder
+}  // namespace opc_ui::decoder

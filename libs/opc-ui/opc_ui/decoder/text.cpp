@@ -1,4 +1,4 @@
-#include <opc_ui/trace/decoder_text.hpp>
+#include <opc_ui/decoder/text.hpp>
 
 #include <opc_ui/texts.hpp>
 
@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-namespace opc_ui::trace::decoder {
+namespace opc_ui::decoder {
 namespace {
 
 using opc_core::codec::paste::PastedMessage;
@@ -84,4 +84,4 @@ std::vector<Note> message_notes(const PastedMessage& m) {
     return out;
 }
 
-}  // namespace opc_ui::trace::decoder
+}  // namespace opc_ui::decoder

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace opc_ui::trace::decoder {
+namespace opc_ui::decoder {
 
 enum class NoteKind : std::uint8_t { Ok, Warn, Error };
 
@@ -39,4 +39,4 @@ std::size_t decoded_up_to(const opc_core::codec::paste::PastedMessage& message);
 // without its info bits: "Bad_0x80AB0000".
 std::string status_text(std::uint32_t code);
 
-}  // namespace opc_ui::trace::decoder
+}  // namespace opc_ui::decoder

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-namespace opc_ui::trace::decoder {
+namespace opc_ui::decoder {
 
 // The header strip's chips: their height and the gap between two of one row (the decoder view
 // sizes the strip from them).
@@ -26,4 +26,4 @@ void message_strip(tessel_ui::Ui& ui, opc_core::codec::paste::PasteState& state,
 void error_banner(tessel_ui::Ui& ui, const opc_core::codec::paste::PastedMessage& message,
                   const tessel_ui::theme::Colours& colours);
 
-}  // namespace opc_ui::trace::decoder
+}  // namespace opc_ui::decoder

@@ -8,13 +8,13 @@
 
 #include <tessel_ui/ui.hpp>
 
-namespace opc_ui::views::decoder {
+namespace opc_ui::decoder {
 
 // Four monospace rows and the box's padding, ceil(4 h + 14), for a line height h.
 float input_box_height(float line_height);
 
 // Draws the band across the available width: the box, the samples row and the rule along its bottom.
 // An edit parses the text as the user's own; a chip parses its sample under its index.
-void input_band(tessel_ui::Ui& ui, opc_core::codec::paste::PasteState& state, const server::TracePage& traces);
+void input_band(tessel_ui::Ui& ui, opc_core::codec::paste::PasteState& state, const views::server::TracePage& traces);
 
-}  // namespace opc_ui::views::decoder
+}  // namespace opc_ui::decoder

@@ -15,7 +15,7 @@
 #include <span>
 #include <vector>
 
-namespace opc_ui::views {
+namespace opc_ui::decoder {
 
 // The last bytes handed in; none before the first frame.
 using KeptBytes = std::optional<std::vector<std::uint8_t>>;
@@ -32,10 +32,10 @@ void show_decoder_page(tessel_ui::Ui& ui, KeptBytes& kept, opc_core::codec::past
 // bench simulator's traffic for the PublishResponse sample and may be empty.
 struct DecoderPageContext {
     opc_core::codec::paste::PasteState* state = nullptr;
-    server::TracePage traces;
+    views::server::TracePage traces;
 };
 
 // The decoder view: the input band, then the result of the state's text.
 void decoder_page(tessel_ui::Ui& ui, const DecoderPageContext& context);
 
-}  // namespace opc_ui::views
+}  // namespace opc_ui::decoder

@@ -1,8 +1,8 @@
-#include <opc_ui/views/decoder_page.hpp>
+#include <opc_ui/decoder/page.hpp>
 
-#include <opc_ui/trace/decoder_view.hpp>
+#include <opc_ui/decoder/view.hpp>
 #include <opc_ui/views/callout.hpp>
-#include <opc_ui/views/decoder/input_band.hpp>
+#include <opc_ui/decoder/input_band.hpp>
 
 #include <hvx_core/hex_text.hpp>
 
@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-namespace opc_ui::views {
+namespace opc_ui::decoder {
 namespace {
 
 namespace paste = opc_core::codec::paste;
@@ -29,13 +29,13 @@ void result_area(tessel_ui::Ui& ui, paste::PasteState& state) {
     const tessel_ui::theme::Colours& c = ui.colours();
     if (const auto* error = std::get_if<paste::HexTextError>(&state.result)) {
         const std::string title = fmt::format("{}.", error->text());
-        framed_callout(ui,
-                       CalloutSpec{ui.available_width(), CalloutKind::Error, c.bad, title,
+        views::framed_callout(ui,
+                       views::CalloutSpec{ui.available_width(), views::CalloutKind::Error, c.bad, title,
                                    "Paste the bytes as hex pairs: spaces, colons, commas and 0x are ignored.", nullptr},
                        true);
         prompt(ui);
-    } else if (trace::decoder::pasted_messages(state)) {
-        trace::decoder::show(ui, state, c);
+    } else if (decoder::pasted_messages(state)) {
+        decoder::show(ui, state, c);
     } else {
         prompt(ui);
     }
@@ -60,4 +60,4 @@ void decoder_page(tessel_ui::Ui& ui, const DecoderPageContext& context) {
     result_area(ui, *context.state);
 }
 
-}  // namespace opc_ui::views
+}  // namespace opc_ui::decoder

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace opc_ui::trace::decoder {
+namespace opc_ui::decoder {
 
 // The paste state's view fields, as this view uses them: the selected message, the selected field
 // (stored one up, so that the parser's reset to 0 means none) and the one-shot request to bring
@@ -48,4 +48,4 @@ float header_height(std::size_t rows);
 // selected message is past them.
 void show(tessel_ui::Ui& ui, opc_core::codec::paste::PasteState& state, const tessel_ui::theme::Colours& colours);
 
-}  // namespace opc_ui::trace::decoder
+}  // namespace opc_ui::decoder

@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <string>
 
-namespace opc_ui::views::decoder {
+namespace opc_ui::decoder {
 
 // `index` counts the chips (0 to 4); one past them gives the empty text.
-std::string sample_text(const server::TracePage& traces, std::size_t index);
+std::string sample_text(const views::server::TracePage& traces, std::size_t index);
 
-}  // namespace opc_ui::views::decoder
+}  // namespace opc_ui::decoder
