@@ -19,6 +19,9 @@ function(hvx_target_defaults target)
     # libstdc++ 12's std::stable_sort calls its own deprecated get_temporary_buffer, and clang reports that
     # inside the library's header at each of our calls; g++ builds keep the check for our own code.
     target_compile_options(${target} PRIVATE -Wno-deprecated-declarations)
+    # The few lines that silence a false positive of g++ 12 name its warning groups
+    # ("-Wmaybe-uninitialized"), which clang does not have.
+    target_compile_options(${target} PRIVATE -Wno-unknown-warning-option)
   endif()
   if(HVX_SANITIZE OR HVX_FUZZ)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
