@@ -4,6 +4,7 @@
 #pragma once
 
 #include <mb_ui/bus/figures.hpp>
+#include <mb_ui/connection_copy.hpp>
 #include <mb_ui/decoder/serial_adapter.hpp>
 #include <mb_ui/device_pages.hpp>
 #include <mb_ui/proto.hpp>
@@ -65,6 +66,7 @@ struct BusViewState {
     views::bus::ReadPlans read_plan;
     views::bus::TimeoutTable recent_timeouts;
     std::optional<double> mean_wait_us;
+    ConnectionCopy copy;  // what the page draws, taken at the start of each frame
 };
 struct TrafficViewState {
     std::shared_ptr<views::traffic::TrafficState> traffic;  // the page's filters and list, made on its first frame
@@ -92,6 +94,9 @@ struct ScanViewState {
     std::optional<std::uint8_t> open_request;                       // open this unit's device tab
     std::optional<std::pair<std::uint8_t, std::string>> add_request;  // (unit, guessed map file or "")
     ProbeViewState probe;  // the address-range tool
+    // What the page draws, taken at the start of each frame: the connection and its scan section.
+    ConnectionCopy copy;
+    std::optional<mb_engine::model::ScanState> scan;
 };
 // The simulator page's panes.
 enum class SimPane : std::uint8_t { Registers, Faults, Requests };

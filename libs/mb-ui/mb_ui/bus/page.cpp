@@ -2,6 +2,7 @@
 #include <mb_ui/bus/page.hpp>
 #include <mb_ui/bus/panel.hpp>
 #include <mb_ui/bus/timing.hpp>
+#include <mb_ui/connection_copy.hpp>
 #include <mb_ui/proto.hpp>
 #include <mb_ui/view_ctx.hpp>
 #include <mb_ui/views/notices.hpp>
@@ -72,52 +73,55 @@ void tcp_note(Ui& ui, const mb_engine::model::ConnectionModel& c) {
                  font, colours.text_secondary);
 }
 
+// The page drawn from its copy of the connection.
+void draw(Ui& ui, ViewCtx& view, BusViewState& state, const mb_engine::model::ConnectionModel& c, std::uint64_t now, bool& edit) {
+    if (connection_banner(ui, view.sink, c.profile, c.state, now, edit)) return;
+    const auto line = shared_line(c.profile);
+    // Looked up again when the port changes: an edited connection keeps its open tab.
+    if (const auto* rtu = std::get_if<mb_engine::RtuTransport>(&c.profile.transport.value))
+        state.adapter.follow(rtu->path);
+    state.read_plan = read_plans(c.units, c.profile.max_per_read);
+    state.recent_timeouts = recent_timeouts(c.frames, now);
+    state.mean_wait_us = mean_wait_us(c.frames, line, now);
+    BusFrame frame{view, c, state, line, now};
+    if (line) top_panel(ui, frame);
+    else tcp_note(ui, c);
+
+    const auto row = selected_row(c, state);
+    const Rect rest_area(ui.cursor(), ui.max_rect().max);
+    ui.child(rest_area, [&](Ui& below) {
+        Rect rest = rest_area;
+        bool open_request = false;
+        if (row) {
+            const auto& unit = c.units[*row];
+            const auto panel_id = tessel_ui::Id::global("bus-insp").with(c.profile.id);
+            const std::string title = fmt::format("Unit {}", unit.unit);
+            rest = w::inspector::panel(below, panel_id, [&](Ui& pane) {
+                w::inspector::frame(pane, panel_id, {title, std::string_view(unit.name), std::nullopt}, [&](Ui& body) {
+                    body.add_space(8);
+                    mode_row(body, open_request, !line.has_value());
+                    body.add_space(4);
+                    scheduler_panel(body, frame, unit);
+                });
+            });
+        }
+        w::GridOutput out;
+        below.child(rest, [&](Ui& grid) { out = unit_grid(grid, frame, row); });
+        if (out.clicked && *out.clicked < c.units.size()) state.selected_unit = c.units[*out.clicked].unit;
+        if (out.double_clicked && *out.double_clicked < c.units.size()) state.open_unit = c.units[*out.double_clicked].unit;
+        else if (open_request && row) state.open_unit = c.units[*row].unit;
+    });
+}
+
 }  // namespace
 
 void show(Ui& ui, ViewCtx& view, BusViewState& state, std::string_view connection,
           std::vector<halvex::PluginRequest>& requests) {
     const std::uint64_t now = mb_engine::shared::engine_now_us();
     bool edit = false;
-    view.read_state([&](const mb_engine::shared::EngineState& live) {
-        const auto* c = live.connection(connection);
-        if (!c) return;  // the tab host shows the missing connection
-        if (connection_banner(ui, view.sink, c->profile, c->state, now, edit)) return;
-        const auto line = shared_line(c->profile);
-        // Looked up again when the port changes: an edited connection keeps its open tab.
-        if (const auto* rtu = std::get_if<mb_engine::RtuTransport>(&c->profile.transport.value))
-            state.adapter.follow(rtu->path);
-        state.read_plan = read_plans(c->units, c->profile.max_per_read);
-        state.recent_timeouts = recent_timeouts(c->frames, now);
-        state.mean_wait_us = mean_wait_us(c->frames, line, now);
-        BusFrame frame{view, *c, state, line, now};
-        if (line) top_panel(ui, frame);
-        else tcp_note(ui, *c);
-
-        const auto row = selected_row(*c, state);
-        const Rect rest_area(ui.cursor(), ui.max_rect().max);
-        ui.child(rest_area, [&](Ui& below) {
-            Rect rest = rest_area;
-            bool open_request = false;
-            if (row) {
-                const auto& unit = c->units[*row];
-                const auto panel_id = tessel_ui::Id::global("bus-insp").with(c->profile.id);
-                const std::string title = fmt::format("Unit {}", unit.unit);
-                rest = w::inspector::panel(below, panel_id, [&](Ui& pane) {
-                    w::inspector::frame(pane, panel_id, {title, std::string_view(unit.name), std::nullopt}, [&](Ui& body) {
-                        body.add_space(8);
-                        mode_row(body, open_request, !line.has_value());
-                        body.add_space(4);
-                        scheduler_panel(body, frame, unit);
-                    });
-                });
-            }
-            w::GridOutput out;
-            below.child(rest, [&](Ui& grid) { out = unit_grid(grid, frame, row); });
-            if (out.clicked && *out.clicked < c->units.size()) state.selected_unit = c->units[*out.clicked].unit;
-            if (out.double_clicked && *out.double_clicked < c->units.size()) state.open_unit = c->units[*out.double_clicked].unit;
-            else if (open_request && row) state.open_unit = c->units[*row].unit;
-        });
-    });
+    // The lock is held for the copy only; the page draws from the copy.
+    view.read_state([&](const mb_engine::shared::EngineState& live) { take_copy(state.copy, live, connection, WithFrames::Yes); });
+    if (state.copy.present) draw(ui, view, state, state.copy.connection, now, edit);  // else the tab host says it is missing
     if (edit) view.sink.edit_connection(connection);
     if (const auto unit = std::exchange(state.open_unit, std::nullopt))
         halvex::open_tab(requests, proto::view_key(proto::Device{*unit}, connection));

@@ -85,31 +85,26 @@ void add_device(ViewCtx& view, std::string_view connection, std::uint8_t unit, c
 void show_scan(Ui& ui, ViewCtx& view, ScanViewState& state, std::string_view connection) {
     const std::uint64_t now = mb_engine::shared::engine_now_us();
     bool edit = false;
-    std::optional<Rect> ranges_area;
+    // The lock is held for the copy only; the page draws from the copy.
     view.read_state([&](const mb_engine::shared::EngineState& live) {
-        const auto* c = live.connection(connection);
-        if (!c) return;  // the tab host shows the missing connection
-        if (views::connection_banner(ui, view.sink, c->profile, c->state, now, edit)) return;
-        if (const auto* rtu = std::get_if<mb_engine::RtuTransport>(&c->profile.transport.value))
-            state.adapter.follow(rtu->path);
-        header(ui, state, connection_description(c->profile, state.adapter.adapter));
-        const Rect rest(ui.cursor(), ui.max_rect().max);
-        if (state.tool == ScanTool::AddressRanges) {
-            ranges_area = rest;
-            return;
-        }
-        ui.child(rest, ui.make_id("scan-tool"), [&](Ui& tool) {
-            tool.set_spacing({0, 0});
-            show_units(tool, view, live, *c, state);
-        });
+        take_copy(state.copy, live, connection, WithFrames::No);
+        state.scan = live.scan && live.scan->owner == connection ? live.scan : std::nullopt;
     });
-    // The probe reads the engine's state under the lock itself, so it draws once the lock is let go.
-    if (ranges_area)
-        ui.child(*ranges_area, ui.make_id("scan-tool"), [&](Ui& tool) {
-            tool.set_spacing({0, 0});
-            ranges::show_probe(tool, view, state.probe, std::string(connection));
-        });
-    if (edit) view.sink.edit_connection(connection);
+    if (!state.copy.present) return;  // the tab host shows the missing connection
+    const auto& c = state.copy.connection;
+    if (views::connection_banner(ui, view.sink, c.profile, c.state, now, edit)) {
+        if (edit) view.sink.edit_connection(connection);
+        return;
+    }
+    if (const auto* rtu = std::get_if<mb_engine::RtuTransport>(&c.profile.transport.value)) state.adapter.follow(rtu->path);
+    header(ui, state, connection_description(c.profile, state.adapter.adapter));
+    const Rect rest(ui.cursor(), ui.max_rect().max);
+    ui.child(rest, ui.make_id("scan-tool"), [&](Ui& tool) {
+        tool.set_spacing({0, 0});
+        // The probe takes its own copy of what it draws.
+        if (state.tool == ScanTool::AddressRanges) ranges::show_probe(tool, view, state.probe, std::string(connection));
+        else show_units(tool, view, state.copy, state.scan, state);
+    });
 }
 
 void take_requests(ViewCtx& view, ScanViewState& state, std::string_view connection,

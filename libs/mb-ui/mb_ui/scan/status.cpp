@@ -16,13 +16,13 @@ namespace mb_ui::scan {
 using mb_engine::scanner::UnitFinding;
 using mb_engine::scanner::UnitScan;
 
-const mb_engine::model::ScanState* unit_report(const mb_engine::shared::EngineState& state, std::string_view connection) {
-    if (!state.scan || state.scan->owner != connection) return nullptr;
-    return std::holds_alternative<UnitScan>(state.scan->settings.value) ? &*state.scan : nullptr;
+const mb_engine::model::ScanState* unit_report(const std::optional<mb_engine::model::ScanState>& scan, std::string_view connection) {
+    if (!scan || scan->owner != connection) return nullptr;
+    return std::holds_alternative<UnitScan>(scan->settings.value) ? &*scan : nullptr;
 }
 
-bool scan_running(const mb_engine::shared::EngineState& state, std::string_view connection) {
-    return state.scan && state.scan->owner == connection && state.scan->running;
+bool scan_running(const std::optional<mb_engine::model::ScanState>& scan, std::string_view connection) {
+    return scan && scan->owner == connection && scan->running;
 }
 
 std::string status_text(const mb_engine::model::ScanState* report, std::uint64_t now_us) {

@@ -21,9 +21,9 @@ namespace mb_ui::scan {
 
 // The engine keeps one scan section for all connections: it is this tab's report only while it
 // belongs to `connection` and is a unit scan.
-const mb_engine::model::ScanState* unit_report(const mb_engine::shared::EngineState& state, std::string_view connection);
+const mb_engine::model::ScanState* unit_report(const std::optional<mb_engine::model::ScanState>& scan, std::string_view connection);
 // A scan of either kind runs on `connection`.
-bool scan_running(const mb_engine::shared::EngineState& state, std::string_view connection);
+bool scan_running(const std::optional<mb_engine::model::ScanState>& scan, std::string_view connection);
 
 // "Not run yet", "Probing unit 12 of 1–247", "Stopped after 40 of 247" or "Finished 3 s ago", the
 // age counted from the scan's start to `now_us` on the engine clock.

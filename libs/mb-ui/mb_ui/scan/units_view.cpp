@@ -209,7 +209,7 @@ std::vector<KnownDevice> known_devices(const mb_engine::model::ConnectionModel& 
 }
 
 // Rebuilt only when the engine's state or the report's findings moved: the map guess decodes values.
-void refresh_rows(ScanViewState& state, const ViewCtx& view, const mb_engine::shared::EngineState& live,
+void refresh_rows(ScanViewState& state, const ViewCtx& view, const ConnectionCopy& live,
                   const mb_engine::model::ConnectionModel& connection, const mb_engine::model::ScanState* report) {
     const std::pair key(live.version, report ? report->units.size() : std::size_t{0});
     if (state.rows_key == key) return;
@@ -221,11 +221,12 @@ void refresh_rows(ScanViewState& state, const ViewCtx& view, const mb_engine::sh
 
 }  // namespace
 
-void show_units(Ui& ui, ViewCtx& view, const mb_engine::shared::EngineState& live,
-                const mb_engine::model::ConnectionModel& connection, ScanViewState& state) {
+void show_units(Ui& ui, ViewCtx& view, const ConnectionCopy& live,
+                const std::optional<mb_engine::model::ScanState>& scan, ScanViewState& state) {
+    const auto& connection = live.connection;
     const std::string& id = connection.profile.id;
-    const auto* report = unit_report(live, id);
-    const bool running = scan_running(live, id);
+    const auto* report = unit_report(scan, id);
+    const bool running = scan_running(scan, id);
     const Form form = read_form(state);
 
     if (toolbar(ui, state, running, form.estimate)) {

@@ -1,11 +1,14 @@
 // The "Unit IDs" tool of a connection's scan tab: the form with its estimate and Start/Stop, the
 // refused-start and adapter-latency notices, the status block with its progress bar, and the table
-// of the units found. It reads the engine's state under the caller's read lock; what it asks for
-// leaves as an engine command in the plug-in's queue or a request in the tab's state.
+// of the units found. It draws from the page's copy of the connection and of its scan section;
+// what it asks for leaves as an engine command in the plug-in's queue or a request in the tab's state.
 #pragma once
 
+#include <mb_ui/connection_copy.hpp>
+
 #include <mb_engine/model.hpp>
-#include <mb_engine/shared.hpp>
+
+#include <optional>
 
 #include <tessel_ui/ui.hpp>
 
@@ -16,7 +19,7 @@ struct ScanViewState;
 
 namespace mb_ui::scan {
 
-void show_units(tessel_ui::Ui& ui, ViewCtx& view, const mb_engine::shared::EngineState& live,
-                const mb_engine::model::ConnectionModel& connection, ScanViewState& state);
+void show_units(tessel_ui::Ui& ui, ViewCtx& view, const ConnectionCopy& live,
+                const std::optional<mb_engine::model::ScanState>& scan, ScanViewState& state);
 
 }  // namespace mb_ui::scan

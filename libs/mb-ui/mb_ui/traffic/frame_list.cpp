@@ -218,6 +218,62 @@ void refresh_inspector(TrafficState& state, const mb_engine::FrameRecord& f, con
     state.inspector = std::move(cache);
 }
 
+// The list and its inspector, drawn from the copy of the connection; what the user asked of the
+// shown frame comes back in `acted`, `copy` and `decode`.
+void draw_list(Ui& ui, ViewCtx& view, std::string_view connection, std::optional<std::uint8_t> fixed_unit, TrafficState& state,
+               const ListPalette& p, bool& copy, bool& decode, std::optional<mb_engine::FrameRecord>& acted) {
+    const auto& c = state.copy.connection;
+    if (!state.local_offset_us)
+        state.local_offset_us = local_micros_since(std::int64_t(mb_engine::shared::engine_now_us()));
+    forget_renumbered(state, c);
+    refresh_rows(state, c, state.copy.version, page_filter(state, fixed_unit), fixed_unit);
+    header_row(ui, state, c.frames.size(), fixed_unit, frame_layout(c.profile), p);
+    if (state.rows.empty()) {
+        if (c.frames.empty())
+            empty_notice(ui, icons::arrow_left_right, "No frames yet", "Frames appear here as the scheduler polls.");
+        else empty_notice(ui, icons::arrow_left_right, "No frame matches", "Clear the filters or turn off Errors only.");
+        return;
+    }
+    const std::size_t shown = shown_row(state, c.frames);
+    const auto& frame = c.frames[std::min<std::size_t>(state.rows[shown], c.frames.size() - 1)];
+    const auto layout = frame_layout(c.profile, frame);
+    refresh_inspector(state, frame, c, layout, view.notation());
+    const auto panel_id = tessel_ui::Id::global("traffic-insp");
+    const std::string subtitle = ::fmt::format("#{} \u00b7 unit {} \u00b7 {}", frame.seq, frame.unit,
+                                               fmt::time_of_day(std::int64_t(frame.start_us) + *state.local_offset_us));
+    const tessel_ui::Rect area(ui.cursor(), ui.max_rect().max);
+    ui.child(area, [&](Ui& below) {
+        const auto rest = w::inspector::panel(below, panel_id, [&](Ui& pane) {
+            InspectorInput in{frame, state.inspector->request_rows, state.inspector->reply_rows ? &*state.inspector->reply_rows : nullptr,
+                              layout, LinkTiming{layout == fmt::Layout::Rtu ? frame_line(c.profile) : std::nullopt,
+                                                 c.profile.inter_frame_us, c.profile.timeout_ms}};
+            w::inspector::frame(pane, panel_id, {"Frame", std::string_view(subtitle), std::nullopt},
+                                [&](Ui& body) { inspector_body(body, in); },
+                                [&](Ui& foot) {
+                                    const auto asked = frame_menu(foot, !frame.response.empty());
+                                    copy = asked.copy;
+                                    decode = asked.decode;
+                                });
+        });
+        w::GridOutput out;
+        const auto id = grid_id("traffic-list", connection, fixed_unit.value_or(0) + (fixed_unit ? 1 : 0));
+        below.child(rest, [&](Ui& grid) {
+            out = w::grid::show(grid, id, id.with("scroll"), columns(), state.rows.size(), shown, std::nullopt, false,
+                                [&](std::size_t row, std::size_t column, w::grid::GridCell& cell) {
+                                    const auto position = state.rows[row];
+                                    if (position >= c.frames.size()) return;
+                                    const auto& f = c.frames[position];
+                                    fill_cell(cell, column, f, c, frame_layout(c.profile, f), view.notation(),
+                                              *state.local_offset_us, p);
+                                });
+        });
+        if (out.clicked && *out.clicked < state.rows.size() && state.rows[*out.clicked] < c.frames.size())
+            state.selected = c.frames[state.rows[*out.clicked]].seq;
+    });
+    if (copy || decode) acted = frame;
+    if (decode) state.hand_over = hand_over(frame, layout);
+}
+
 }  // namespace
 
 ListPalette ListPalette::of(bool dark) {
@@ -232,59 +288,9 @@ void frame_list(Ui& ui, ViewCtx& view, std::string_view connection, std::optiona
     const ListPalette p = ListPalette::of(ui.colours().dark);
     bool copy = false, decode = false;
     std::optional<mb_engine::FrameRecord> acted;
-    view.read_state([&](const mb_engine::shared::EngineState& live) {
-        const auto* c = live.connection(connection);
-        if (!c) return;
-        if (!state.local_offset_us)
-            state.local_offset_us = local_micros_since(std::int64_t(mb_engine::shared::engine_now_us()));
-        forget_renumbered(state, *c);
-        refresh_rows(state, *c, live.version, page_filter(state, fixed_unit), fixed_unit);
-        header_row(ui, state, c->frames.size(), fixed_unit, frame_layout(c->profile), p);
-        if (state.rows.empty()) {
-            if (c->frames.empty())
-                empty_notice(ui, icons::arrow_left_right, "No frames yet", "Frames appear here as the scheduler polls.");
-            else empty_notice(ui, icons::arrow_left_right, "No frame matches", "Clear the filters or turn off Errors only.");
-            return;
-        }
-        const std::size_t shown = shown_row(state, c->frames);
-        const auto& frame = c->frames[std::min<std::size_t>(state.rows[shown], c->frames.size() - 1)];
-        const auto layout = frame_layout(c->profile, frame);
-        refresh_inspector(state, frame, *c, layout, view.notation());
-        const auto panel_id = tessel_ui::Id::global("traffic-insp");
-        const std::string subtitle = ::fmt::format("#{} \u00b7 unit {} \u00b7 {}", frame.seq, frame.unit,
-                                                   fmt::time_of_day(std::int64_t(frame.start_us) + *state.local_offset_us));
-        const tessel_ui::Rect area(ui.cursor(), ui.max_rect().max);
-        ui.child(area, [&](Ui& below) {
-            const auto rest = w::inspector::panel(below, panel_id, [&](Ui& pane) {
-                InspectorInput in{frame, state.inspector->request_rows, state.inspector->reply_rows ? &*state.inspector->reply_rows : nullptr,
-                                  layout, LinkTiming{layout == fmt::Layout::Rtu ? frame_line(c->profile) : std::nullopt,
-                                                     c->profile.inter_frame_us, c->profile.timeout_ms}};
-                w::inspector::frame(pane, panel_id, {"Frame", std::string_view(subtitle), std::nullopt},
-                                    [&](Ui& body) { inspector_body(body, in); },
-                                    [&](Ui& foot) {
-                                        const auto asked = frame_menu(foot, !frame.response.empty());
-                                        copy = asked.copy;
-                                        decode = asked.decode;
-                                    });
-            });
-            w::GridOutput out;
-            const auto id = grid_id("traffic-list", connection, fixed_unit.value_or(0) + (fixed_unit ? 1 : 0));
-            below.child(rest, [&](Ui& grid) {
-                out = w::grid::show(grid, id, id.with("scroll"), columns(), state.rows.size(), shown, std::nullopt, false,
-                                    [&](std::size_t row, std::size_t column, w::grid::GridCell& cell) {
-                                        const auto position = state.rows[row];
-                                        if (position >= c->frames.size()) return;
-                                        const auto& f = c->frames[position];
-                                        fill_cell(cell, column, f, *c, frame_layout(c->profile, f), view.notation(),
-                                                  *state.local_offset_us, p);
-                                    });
-            });
-            if (out.clicked && *out.clicked < state.rows.size() && state.rows[*out.clicked] < c->frames.size())
-                state.selected = c->frames[state.rows[*out.clicked]].seq;
-        });
-        if (copy || decode) acted = frame;
-        if (decode) state.hand_over = hand_over(frame, layout);
-    });
+    // The lock is held for the copy only; the list draws from the copy.
+    view.read_state([&](const mb_engine::shared::EngineState& live) { take_copy(state.copy, live, connection, WithFrames::Yes); });
+    if (state.copy.present) draw_list(ui, view, connection, fixed_unit, state, p, copy, decode, acted);
     if (copy && acted) {
         const std::string text = copy_text(*acted);
         tessel_ui::copy_text(text);

@@ -6,6 +6,7 @@
 // drawing.
 #pragma once
 
+#include <mb_ui/connection_copy.hpp>
 #include <mb_ui/decoder/fields.hpp>
 #include <mb_ui/decoder/frame_texts.hpp>
 #include <mb_ui/files.hpp>
@@ -94,6 +95,7 @@ struct TrafficState {
     ListMemory memory;
     std::optional<InspectorCache> inspector;
     std::optional<DecoderHandOver> hand_over;
+    ConnectionCopy copy;  // what the list draws, taken at the start of each frame
 };
 
 // Clears `out` and appends the positions of the frames of `ring` that pass `filter`, newest first.

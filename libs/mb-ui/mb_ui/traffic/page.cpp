@@ -184,21 +184,19 @@ std::uint8_t toolbar_arrangement(const ToolbarWidths& w) {
 void show_traffic(Ui& ui, ViewCtx& view, TrafficState& state, std::string_view connection) {
     const std::uint64_t now = mb_engine::shared::engine_now_us();
     bool edit = false;
-    bool known = false;
     Requests requests;
-    std::uint64_t newest = 0;
-    view.read_state([&](const mb_engine::shared::EngineState& live) {
-        const auto* c = live.connection(connection);
-        if (!c) return;  // the tab host shows the missing connection
-        if (connection_banner(ui, view.sink, c->profile, c->state, now, edit)) return;
-        known = true;
-        refresh_choices(state, *c, live.version);
-        toolbar(ui, state, requests);
-        newest = newest_stamp(*c);
-        if (requests.export_format) start_export(view, state, *c, *requests.export_format);
-    });
-    if (edit) view.sink.edit_connection(connection);
-    if (!known) return;
+    // The lock is held for the copy only; the page draws from the copy.
+    view.read_state([&](const mb_engine::shared::EngineState& live) { take_copy(state.copy, live, connection, WithFrames::Yes); });
+    if (!state.copy.present) return;  // the tab host shows the missing connection
+    const auto& c = state.copy.connection;
+    if (connection_banner(ui, view.sink, c.profile, c.state, now, edit)) {
+        if (edit) view.sink.edit_connection(connection);
+        return;
+    }
+    refresh_choices(state, c, state.copy.version);
+    toolbar(ui, state, requests);
+    const std::uint64_t newest = newest_stamp(c);
+    if (requests.export_format) start_export(view, state, c, *requests.export_format);
     if (requests.toggle_pause) {
         state.paused = !state.paused;
         if (state.paused) state.pause_stamp = newest;
