@@ -2,7 +2,9 @@
 // still (no search), and one filtering pass of the whole table by a substring search and by an
 // MQTT filter. Only the rows in view are drawn; the list and the chip counts are made again only
 // when the engine's state, the search or the chip changes, which the filter figures stand for.
-// Also timed: a frame after the engine's state moved on with 10 new topics or with 100 messages on
+// Also timed: a copy of the 100,000 topics' store, what a page would copy under the engine's read
+// lock to draw from it without holding the lock (its ratio to the standing frame says whether the
+// copy costs a frame); a frame after the engine's state moved on with 10 new topics or with 100 messages on
 // known topics (live traffic), and the page's name index filtering the same table.
 #include <mqtt_ui/workspace/topics_index.hpp>
 #include <mqtt_ui/workspace/topics_model.hpp>
@@ -77,6 +79,15 @@ void BM_TopicsPageFrame(benchmark::State& state) {
     for (auto _ : state) page.frame();
 }
 BENCHMARK(BM_TopicsPageFrame)->Arg(100'000)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void BM_TopicsStoreCopy(benchmark::State& state) {
+    const mqtt_engine::ConnState s = session_with(100'000);
+    for (auto _ : state) {
+        mqtt_engine::TopicTable copy = s.topics;
+        benchmark::DoNotOptimize(copy.size());
+    }
+}
+BENCHMARK(BM_TopicsStoreCopy)->Unit(benchmark::kMillisecond);
 
 // A frame standing still with Sparkplug B rows in view, each payload carrying eight metrics: the
 // previews are drawn in every frame.

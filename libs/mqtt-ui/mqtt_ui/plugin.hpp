@@ -236,6 +236,7 @@ private:
     PayloadNotation notation_ = PayloadNotation::Decoded;  // how payloads show
     std::vector<GatewayFinding> gateway_problems_;  // the gateway check's findings on MQTT tags
     CertCache cert_cache_;  // client certificates by connection id, read once
+    mqtt_engine::shared::State page_copy_;  // what the shown page draws this frame (page_copy.hpp)
     decoder::PageState decoder_page_;  // the decoder page's breakdown and chosen field
     std::optional<mqtt_engine::engine::EngineHandle> engine_;
     std::shared_ptr<std::atomic<std::uint32_t>> sim_port_ = std::make_shared<std::atomic<std::uint32_t>>(0);

@@ -2,6 +2,7 @@
 #include <mqtt_ui/plugin.hpp>
 #include <mqtt_ui/workspace/formatters.hpp>
 #include <mqtt_ui/workspace/negotiation.hpp>
+#include <mqtt_ui/workspace/page_copy.hpp>
 #include <mqtt_ui/workspace/session_page.hpp>
 #include <mqtt_ui/workspace/sim_page.hpp>
 #include <mqtt_ui/workspace/subs_detail.hpp>
@@ -20,12 +21,15 @@
 
 #include <tessel_ui_testing/harness.hpp>
 
+#include <imgui.h>
+
 #include "engine_wait.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -360,6 +364,15 @@ public:
     std::optional<mqtt_engine::engine::EngineHandle> handle;
 };
 
+// The saved connection "line" to a broker on loopback.
+mqtt_ui::Profile line_profile(std::uint16_t port) {
+    mqtt_ui::Profile profile;
+    profile.id = "line";
+    profile.name = "Line";
+    profile.url = fmt::format("mqtt://127.0.0.1:{}", port);
+    return profile;
+}
+
 bool session_is_up(const mqtt_engine::ConnState* c) { return c && std::holds_alternative<mqtt_engine::SessionStatus::Up>(c->status.value); }
 
 // Every line of text the last frame drew.
@@ -395,10 +408,7 @@ TEST(SessionPageEndToEnd, TheNegotiationStaysOnceTheConnackLeftThePacketLog) {
     }
     ASSERT_TRUE(engine.until("line", [](const mqtt_engine::ConnState* c) { return c && c->publishes_out == 12; }));
 
-    mqtt_ui::Profile profile;
-    profile.id = "line";
-    profile.name = "Line";
-    profile.url = fmt::format("mqtt://127.0.0.1:{}", broker.port());
+    const mqtt_ui::Profile profile = line_profile(broker.port());
     tessel_ui::testing::Harness harness({{1600, 3000}});
     std::vector<mqtt_ui::proto::MqttAction> actions;
     engine.handle->shared()->read([&](const mqtt_engine::shared::State& st) {
@@ -442,6 +452,53 @@ TEST(SessionPageEndToEnd, ALinkThatIsDownShowsNoUpTime) {
         EXPECT_EQ(figures[1].value, "—");
         EXPECT_EQ(figures[1].note, "") << "no time it came up";
         EXPECT_EQ(figures[0].tone, mqtt_ui::views::Figure::Tone::Warn);
+    });
+}
+
+// The session page draws the same from the dispatcher's copy as from the engine's state the copy
+// was taken from, at a time when the older half of the packet log is past the timeline's reach: the
+// copy leaves out only what the page does not draw.
+TEST(SessionPageEndToEnd, ThePageDrawsTheSameFromItsCopy) {
+    broker_test::RunningBroker broker;
+    SessionPageEngine engine(5'000);
+    auto settings = wire_test::plain_settings(broker.port());
+    settings.conn_id = "line";
+    engine.send({mqtt_engine::EngineCommand::StartSession{settings}});
+    ASSERT_TRUE(engine.until("line", session_is_up));
+    // One publish at a time, each logged at least two milliseconds after the one before.
+    for (std::uint64_t i = 0; i < 12; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        mqtt_engine::Outgoing o;
+        o.topic = fmt::format("line/{}", i);
+        o.payload = {'1'};
+        engine.send({mqtt_engine::EngineCommand::Publish{"line", o, 0}});
+        ASSERT_TRUE(engine.until("line", [&](const mqtt_engine::ConnState* c) { return c && c->publishes_out == i + 1; }));
+    }
+    const mqtt_ui::Profile profile = line_profile(broker.port());
+    tessel_ui::testing::Harness harness({{1600, 3000}});
+    std::vector<mqtt_ui::proto::MqttAction> actions;
+    // What the page draws: its text and how many vertices its shapes took.
+    const auto drawn = [&](const mqtt_engine::shared::State& st, std::int64_t now) {
+        const mqtt_ui::views::PageContext page{st, profile, {}, actions, st.find("line"), now};
+        harness.frame([&](tessel_ui::Ui& ui) { mqtt_ui::views::show_session(ui, page); });
+        harness.frame([&](tessel_ui::Ui& ui) { mqtt_ui::views::show_session(ui, page); });
+        return std::pair(drawn_text(harness), harness.draw_data()->TotalVtxCount);
+    };
+    engine.handle->shared()->read([&](const mqtt_engine::shared::State& live) {
+        const auto& packets = live.find("line")->packets;
+        const auto sixth_publish = std::find_if(packets.begin(), packets.end(), [](const auto& p) {
+            return p.packet_type == 3 && p.topic == "line/5";
+        });
+        ASSERT_NE(sixth_publish, packets.end());
+        const std::int64_t now = std::int64_t(sixth_publish->time_ms) + mqtt_ui::views::session_timeline_ms;
+        mqtt_engine::shared::State copy;
+        mqtt_ui::views::take_page_copy(copy, live, "line", now);
+        ASSERT_EQ(copy.conns.size(), 1u);
+        EXPECT_LT(copy.conns.front().packets.size(), packets.size()) << "the older packets are left out";
+        EXPECT_TRUE(copy.conns.front().topics.empty()) << "the topic store is left out";
+        const auto from_copy = drawn(copy, now);
+        EXPECT_NE(from_copy.first.find("CONNECT→CONNACK"), std::string::npos) << from_copy.first;
+        EXPECT_EQ(from_copy, drawn(live, now));
     });
 }
 

@@ -1,11 +1,13 @@
 // The one entry to the MQTT plug-in's tab pages: which page a tab shows, the frame's copy of its
-// profile, the engine's state under the read lock while the page draws, the page's kept state, and
-// afterwards the actions the page queued, run outside the lock.
+// profile, the engine's state the page draws from, the page's kept state, and afterwards the actions
+// the page queued, run outside the lock. A page draws from a copy taken under the read lock
+// (page_copy.hpp), but for the pages that read the topic store, which draw under the lock.
 #include <mqtt_ui/plugin.hpp>
 
 #include <mqtt_ui/connection_states.hpp>
 #include <mqtt_ui/session_config.hpp>
 #include <mqtt_ui/workspace/map_page.hpp>
+#include <mqtt_ui/workspace/page_copy.hpp>
 #include <mqtt_ui/workspace/session_page.hpp>
 #include <mqtt_ui/workspace/sim_page.hpp>
 #include <mqtt_ui/workspace/sparkplug_page.hpp>
@@ -20,6 +22,12 @@
 
 namespace mqtt_ui::proto {
 namespace {
+
+// The pages that read the connection's topic store, which is not copied (page_copy.hpp): they draw
+// under the engine's read lock.
+bool reads_topic_store(WorkspaceTab tab) {
+    return tab == WorkspaceTab::Topics || tab == WorkspaceTab::Subs || tab == WorkspaceTab::Sparkplug;
+}
 
 std::int64_t frame_now(const halvex::PluginCtx& ctx) {
     if (ctx.now_ms) return std::int64_t(ctx.now_ms);
@@ -56,8 +64,9 @@ void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tes
     const auto certificates = client_certificates(profile);
     views::TabViewState& state = tab_views_.state_to_draw(id, which);
     std::vector<MqttAction> actions;
+    const std::int64_t now_ms = frame_now(ctx);
     const auto draw = [&](const mqtt_engine::shared::State& shared) {
-        const views::PageContext page{shared, profile, certificates, actions, shared.find(id), frame_now(ctx), notation_};
+        const views::PageContext page{shared, profile, certificates, actions, shared.find(id), now_ms, notation_};
         switch (which) {
         case WorkspaceTab::Session: views::show_session(ui, page); break;
         case WorkspaceTab::Subs: views::subs::show(ui, page, std::get<views::SubsViewState>(state)); break;
@@ -72,11 +81,17 @@ void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tes
         default: break;  // pages of other issues
         }
     };
-    if (engine_) engine_->shared()->read(draw);
-    else draw(mqtt_engine::shared::State{});
+    if (!engine_) draw(mqtt_engine::shared::State{});
+    else if (reads_topic_store(which)) engine_->shared()->read(draw);
+    else {
+        // The lock is held for the copy only; the page draws from the copy.
+        engine_->shared()->read([&](const mqtt_engine::shared::State& live) { views::take_page_copy(page_copy_, live, id, now_ms); });
+        draw(page_copy_);
+    }
     apply(ctx, actions);
 }
 
+// A topic map is checked against every connection's topic store: it draws under the read lock.
 void MqttPlugin::show_map(halvex::PluginCtx& ctx, const std::string& key, tessel_ui::Ui& ui) {
     std::vector<MqttAction> actions;
     views::MapViewState& state = tab_views_.map(key);

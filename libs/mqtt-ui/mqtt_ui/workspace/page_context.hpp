@@ -1,6 +1,7 @@
 // What a workspace page of an MQTT connection gets for one frame, and what it keeps between frames.
-// The dispatcher holds the engine's read lock while the page draws; the page reads in place, copies
-// only the texts it builds, and asks for everything else through `actions`.
+// The page reads the dispatcher's copy of the engine's state (page_copy.hpp), or, for the pages
+// that read the topic store, the engine's own under the read lock; it asks for everything else
+// through `actions`.
 #pragma once
 
 #include <mqtt_ui/actions.hpp>

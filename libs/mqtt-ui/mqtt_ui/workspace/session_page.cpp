@@ -30,7 +30,6 @@ using tessel_ui::Ui;
 namespace timeline = tessel_ui::widgets::timeline;
 
 constexpr std::array<std::string_view, 5> state_names{"Connecting", "Connected", "Reconnecting", "Disconnected", "Failed"};
-constexpr std::int64_t window_ms = 60'000;
 
 std::uint16_t receive_maximum(const mqtt_engine::ConnState& s) {
     if (s.last_connect)
@@ -123,7 +122,7 @@ void session_timeline(Ui& ui, const mqtt_engine::ConnState& s, const KeepAlive& 
     std::vector<timeline::Event> events;
     for (auto it = s.packets.rbegin(); it != s.packets.rend(); ++it) {
         const mqtt_engine::PacketRecord& p = *it;
-        if (std::int64_t(p.time_ms) < now_ms - window_ms) break;
+        if (std::int64_t(p.time_ms) < now_ms - session_timeline_ms) break;
         timeline::Event e;
         e.at = p.time_ms * 1000;
         e.id = p.seq;

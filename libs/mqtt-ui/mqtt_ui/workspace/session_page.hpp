@@ -15,6 +15,9 @@
 
 namespace mqtt_ui::views {
 
+// How far back the session timeline reaches.
+inline constexpr std::int64_t session_timeline_ms = 60'000;
+
 // The broker's CONNACK to the last CONNECT, as the engine keeps it; none before one arrived.
 std::optional<mqtt_core::ConnAck> session_connack(const mqtt_engine::ConnState& session);
 
