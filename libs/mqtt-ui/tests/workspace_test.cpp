@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -455,18 +456,22 @@ TEST(SessionPageEndToEnd, ALinkThatIsDownShowsNoUpTime) {
     });
 }
 
-// The session page draws the same from the dispatcher's copy as from the engine's state the copy
-// was taken from, at a time when the older half of the packet log is past the timeline's reach: the
-// copy leaves out only what the page does not draw.
-TEST(SessionPageEndToEnd, ThePageDrawsTheSameFromItsCopy) {
+// The session and subscriptions pages draw the same from what the dispatcher copies as from the
+// engine's state it copied, at a time when the older half of the packet log, the SUBSCRIBE among it,
+// is past the session timeline's reach: the copy leaves out only what the pages do not draw, and the
+// subscriptions page's figures of the topic store and the packet log come with it.
+TEST(SessionPageEndToEnd, ThePagesDrawTheSameFromTheirCopy) {
     broker_test::RunningBroker broker;
     SessionPageEngine engine(5'000);
     auto settings = wire_test::plain_settings(broker.port());
     settings.conn_id = "line";
+    settings.initial_subs = {mqtt_engine::SubRequest{std::nullopt, "line/#", {}}};
     engine.send({mqtt_engine::EngineCommand::StartSession{settings}});
     ASSERT_TRUE(engine.until("line", session_is_up));
-    // One publish at a time, each logged at least two milliseconds after the one before.
-    for (std::uint64_t i = 0; i < 12; ++i) {
+    // One publish at a time, each logged at least two milliseconds after the one before; each comes
+    // back through the subscription, more topics than the inspector lists by name.
+    const std::uint64_t publishes = mqtt_ui::views::subs::topics_listed + 2;
+    for (std::uint64_t i = 0; i < publishes; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         mqtt_engine::Outgoing o;
         o.topic = fmt::format("line/{}", i);
@@ -474,20 +479,20 @@ TEST(SessionPageEndToEnd, ThePageDrawsTheSameFromItsCopy) {
         engine.send({mqtt_engine::EngineCommand::Publish{"line", o, 0}});
         ASSERT_TRUE(engine.until("line", [&](const mqtt_engine::ConnState* c) { return c && c->publishes_out == i + 1; }));
     }
+    ASSERT_TRUE(engine.until("line", [&](const mqtt_engine::ConnState* c) { return c && c->topics.size() == publishes; }));
     const mqtt_ui::Profile profile = line_profile(broker.port());
     tessel_ui::testing::Harness harness({{1600, 3000}});
     std::vector<mqtt_ui::proto::MqttAction> actions;
-    // What the page draws: its text and how many vertices its shapes took.
-    const auto drawn = [&](const mqtt_engine::shared::State& st, std::int64_t now) {
-        const mqtt_ui::views::PageContext page{st, profile, {}, actions, st.find("line"), now};
-        harness.frame([&](tessel_ui::Ui& ui) { mqtt_ui::views::show_session(ui, page); });
-        harness.frame([&](tessel_ui::Ui& ui) { mqtt_ui::views::show_session(ui, page); });
+    // What a page draws: its text and how many vertices its shapes took.
+    const auto drawn = [&](const std::function<void(tessel_ui::Ui&)>& page) {
+        harness.frame(page);
+        harness.frame(page);
         return std::pair(drawn_text(harness), harness.draw_data()->TotalVtxCount);
     };
     engine.handle->shared()->read([&](const mqtt_engine::shared::State& live) {
         const auto& packets = live.find("line")->packets;
         const auto sixth_publish = std::find_if(packets.begin(), packets.end(), [](const auto& p) {
-            return p.packet_type == 3 && p.topic == "line/5";
+            return p.packet_type == 3 && p.outbound && p.topic == "line/5";
         });
         ASSERT_NE(sixth_publish, packets.end());
         const std::int64_t now = std::int64_t(sixth_publish->time_ms) + mqtt_ui::views::session_timeline_ms;
@@ -496,9 +501,20 @@ TEST(SessionPageEndToEnd, ThePageDrawsTheSameFromItsCopy) {
         ASSERT_EQ(copy.conns.size(), 1u);
         EXPECT_LT(copy.conns.front().packets.size(), packets.size()) << "the older packets are left out";
         EXPECT_TRUE(copy.conns.front().topics.empty()) << "the topic store is left out";
-        const auto from_copy = drawn(copy, now);
-        EXPECT_NE(from_copy.first.find("CONNECT→CONNACK"), std::string::npos) << from_copy.first;
-        EXPECT_EQ(from_copy, drawn(live, now));
+        const mqtt_ui::views::PageContext from_live{live, profile, {}, actions, live.find("line"), now};
+        const mqtt_ui::views::PageContext from_copy{copy, profile, {}, actions, copy.find("line"), now};
+
+        const auto session = drawn([&](tessel_ui::Ui& ui) { mqtt_ui::views::show_session(ui, from_copy); });
+        EXPECT_NE(session.first.find("CONNECT→CONNACK"), std::string::npos) << session.first;
+        EXPECT_EQ(session, drawn([&](tessel_ui::Ui& ui) { mqtt_ui::views::show_session(ui, from_live); }));
+
+        mqtt_ui::views::SubsViewState state;
+        const auto figures = mqtt_ui::views::subs::take_figures(*live.find("line"), state, now);
+        const auto subs = drawn([&](tessel_ui::Ui& ui) { mqtt_ui::views::subs::draw(ui, from_copy, state, figures); });
+        EXPECT_NE(subs.first.find(fmt::format("+{}more", publishes - mqtt_ui::views::subs::topics_listed)), std::string::npos)
+            << subs.first;
+        EXPECT_EQ(subs.first.find("asitwouldbesent"), std::string::npos) << "the SUBSCRIBE as it was logged\n" << subs.first;
+        EXPECT_EQ(subs, drawn([&](tessel_ui::Ui& ui) { mqtt_ui::views::subs::show(ui, from_live, state); }));
     });
 }
 

@@ -1,7 +1,7 @@
 // The one entry to the MQTT plug-in's tab pages: which page a tab shows, the frame's copy of its
 // profile, the engine's state the page draws from, the page's kept state, and afterwards the actions
 // the page queued, run outside the lock. A page draws from a copy taken under the read lock
-// (page_copy.hpp), but for the pages that read the topic store, which draw under the lock.
+// (page_copy.hpp), but for the pages that read the topic store throughout, which draw under it.
 #include <mqtt_ui/plugin.hpp>
 
 #include <mqtt_ui/connection_states.hpp>
@@ -23,10 +23,10 @@
 namespace mqtt_ui::proto {
 namespace {
 
-// The pages that read the connection's topic store, which is not copied (page_copy.hpp): they draw
-// under the engine's read lock.
+// The pages that read the connection's topic store throughout, which is not copied (page_copy.hpp):
+// they draw under the engine's read lock.
 bool reads_topic_store(WorkspaceTab tab) {
-    return tab == WorkspaceTab::Topics || tab == WorkspaceTab::Subs || tab == WorkspaceTab::Sparkplug;
+    return tab == WorkspaceTab::Topics || tab == WorkspaceTab::Sparkplug;
 }
 
 std::int64_t frame_now(const halvex::PluginCtx& ctx) {
@@ -65,11 +65,12 @@ void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tes
     views::TabViewState& state = tab_views_.state_to_draw(id, which);
     std::vector<MqttAction> actions;
     const std::int64_t now_ms = frame_now(ctx);
+    views::subs::SubsFigures subs_figures;  // the subscriptions page's figures of the topic store
     const auto draw = [&](const mqtt_engine::shared::State& shared) {
         const views::PageContext page{shared, profile, certificates, actions, shared.find(id), now_ms, notation_};
         switch (which) {
         case WorkspaceTab::Session: views::show_session(ui, page); break;
-        case WorkspaceTab::Subs: views::subs::show(ui, page, std::get<views::SubsViewState>(state)); break;
+        case WorkspaceTab::Subs: views::subs::draw(ui, page, std::get<views::SubsViewState>(state), subs_figures); break;
         case WorkspaceTab::Sim: views::sim::show(ui, page, shared.sim_status ? &*shared.sim_status : nullptr); break;
         case WorkspaceTab::Sparkplug: views::sparkplug::show(ui, page, std::get<views::SparkplugViewState>(state), gateway_problems_); break;
         case WorkspaceTab::Topics: {
@@ -85,7 +86,11 @@ void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tes
     else if (reads_topic_store(which)) engine_->shared()->read(draw);
     else {
         // The lock is held for the copy only; the page draws from the copy.
-        engine_->shared()->read([&](const mqtt_engine::shared::State& live) { views::take_page_copy(page_copy_, live, id, now_ms); });
+        engine_->shared()->read([&](const mqtt_engine::shared::State& live) {
+            views::take_page_copy(page_copy_, live, id, now_ms);
+            if (const auto* session = live.find(id); session && which == WorkspaceTab::Subs)
+                subs_figures = views::subs::take_figures(*session, std::get<views::SubsViewState>(state), now_ms);
+        });
         draw(page_copy_);
     }
     apply(ctx, actions);

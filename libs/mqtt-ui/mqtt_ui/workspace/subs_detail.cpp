@@ -28,7 +28,6 @@ using Item = mqtt_engine::SubscriptionItem;
 namespace widgets = tessel_ui::widgets;
 
 constexpr float caption = 150;
-constexpr std::size_t topics_listed = 14;
 
 TextJob mono(std::string_view text, tessel_ui::Colour colour) { return TextJob::simple(text, FontId::monospace(12), colour); }
 
@@ -45,16 +44,19 @@ std::string retain_sentence(const mqtt_core::SubOptions& o) {
 
 }  // namespace
 
-SubscribeBytes subscribe_bytes(const mqtt_engine::ConnState& s, const Item& item) {
-    if (item.subscribe_seq) {
-        const auto found = std::find_if(s.packets.begin(), s.packets.end(), [&](const auto& p) { return p.seq == *item.subscribe_seq; });
-        if (found != s.packets.end()) return {found->bytes, &*found};
-    }
+const mqtt_engine::PacketRecord* logged_subscribe(const mqtt_engine::ConnState& s, const Item& item) {
+    if (!item.subscribe_seq) return nullptr;
+    const auto found = std::find_if(s.packets.begin(), s.packets.end(), [&](const auto& p) { return p.seq == *item.subscribe_seq; });
+    return found != s.packets.end() ? &*found : nullptr;
+}
+
+SubscribeBytes subscribe_bytes(const mqtt_engine::PacketRecord* logged, const Item& item, bool mqtt5) {
+    if (logged) return {logged->bytes, logged};
     mqtt_core::Subscribe sub;
     sub.pid = 1;
     if (item.id) sub.props.push_back(mqtt_core::SubscriptionIdentifier{*item.id});
     sub.filters.push_back({item.filter, item.opts});
-    auto encoded = mqtt_core::encode_packet(sub, s.mqtt5 ? mqtt_core::Version::V5 : mqtt_core::Version::V311);
+    auto encoded = mqtt_core::encode_packet(sub, mqtt5 ? mqtt_core::Version::V5 : mqtt_core::Version::V311);
     return {encoded ? std::move(*encoded) : std::vector<std::uint8_t>{}, nullptr};
 }
 
@@ -124,9 +126,9 @@ void detail(Ui& ui, const DetailInput& in, DetailOutput& out) {
         prose(".");
         icon_note(ui, "\uE0F9", job, false);
     }
-    const std::string count = std::to_string(in.matching.size());
+    const std::string count = std::to_string(in.matching_count);
     widgets::section_header(ui, "Matching topics", count, false);
-    if (in.matching.empty()) {
+    if (in.matching_count == 0) {
         paragraph(ui, TextJob::simple("Nothing arrived on this filter yet.", FontId::proportional(12), c.text_muted));
     } else {
         for (std::size_t i = 0; i < in.matching.size() && i < topics_listed; ++i) {
@@ -135,10 +137,10 @@ void detail(Ui& ui, const DetailInput& in, DetailOutput& out) {
                 if (text_label(row, in.matching[i], FontId::monospace(12), c.link).clicked) out.open_topic = std::string(in.matching[i]);
             });
         }
-        if (in.matching.size() > topics_listed)
-            paragraph(ui, TextJob::simple(fmt::format("+{} more", in.matching.size() - topics_listed), FontId::proportional(12), c.text_muted));
+        if (in.matching_count > topics_listed)
+            paragraph(ui, TextJob::simple(fmt::format("+{} more", in.matching_count - topics_listed), FontId::proportional(12), c.text_muted));
     }
-    const SubscribeBytes packet = subscribe_bytes(in.session, item);
+    const SubscribeBytes packet = subscribe_bytes(in.logged, item, in.session.mqtt5);
     const std::string when = packet.logged ? "sent " + format_clock_ms(std::int64_t(packet.logged->time_ms)) : "as it would be sent";
     widgets::section_header(ui, "SUBSCRIBE", fmt::format("{} bytes · {}", packet.bytes.size(), when), false);
     mqtt_core::DecodeOptions options;

@@ -140,7 +140,25 @@ std::uint8_t options_byte(const mqtt_core::SubOptions& opts) {
                         ((opts.retain_handling * 16) & 0x30));
 }
 
+SubsFigures take_figures(const mqtt_engine::ConnState& session, SubsViewState& state, std::int64_t now_ms) {
+    SubsFigures f;
+    f.stats.reserve(session.subscriptions.size());
+    for (const Item& item : session.subscriptions) f.stats.push_back(row_stats(session, item.filter, now_ms));
+    f.selected = settle_selection(session.subscriptions, state);
+    if (!f.selected) return f;
+    const Item& item = session.subscriptions[*f.selected];
+    const auto matching = matching_topics(session, item.filter);
+    f.matching_count = matching.size();
+    f.matching.assign(matching.begin(), matching.begin() + std::ptrdiff_t(std::min(matching.size(), topics_listed)));
+    if (const auto* logged = logged_subscribe(session, item)) f.subscribe = *logged;
+    return f;
+}
+
 void show(Ui& ui, const PageContext& page, SubsViewState& state) {
+    draw(ui, page, state, page.session ? take_figures(*page.session, state, page.now_ms) : SubsFigures{});
+}
+
+void draw(Ui& ui, const PageContext& page, SubsViewState& state, const SubsFigures& figures) {
     if (!page.session) {
         connection_banner(ui, page.profile.name, page.profile.url, nullptr);
         return;
@@ -148,17 +166,16 @@ void show(Ui& ui, const PageContext& page, SubsViewState& state) {
     const mqtt_engine::ConnState& s = *page.session;
     ui.set_spacing({0, 0});
     top_bar(ui, page);
-    if (s.subscriptions.empty()) {
+    if (s.subscriptions.empty() || !figures.selected) {
         widgets::empty_state(ui, "\uE460", "No subscriptions", "Subscribe to a filter to see what it brings in.");
         return;
     }
-    const std::size_t selected = *settle_selection(s.subscriptions, state);
-    std::vector<RowStats> stats;
-    stats.reserve(s.subscriptions.size());
-    for (const Item& item : s.subscriptions) stats.push_back(row_stats(s, item.filter, page.now_ms));
+    const std::size_t selected = *figures.selected;
+    const auto& stats = figures.stats;
 
     const Item& item = s.subscriptions[selected];
-    DetailInput in{item, s, matching_topics(s, item.filter), page.profile, page.now_ms};
+    DetailInput in{item,    s, figures.matching, figures.matching_count, figures.subscribe ? &*figures.subscribe : nullptr,
+                   page.profile, page.now_ms};
     DetailOutput out;
     const Id panel_id = Id::global("mq-sub-insp").with(page.profile.id);
     const Rect rest = widgets::inspector::panel(ui, panel_id, [&](Ui& pane) {

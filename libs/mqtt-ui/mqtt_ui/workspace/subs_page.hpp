@@ -8,6 +8,7 @@
 #include <tessel_ui/ui.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,21 @@ std::optional<std::size_t> settle_selection(const std::vector<mqtt_engine::Subsc
 // The options byte as the SUBSCRIBE payload carries it.
 std::uint8_t options_byte(const mqtt_core::SubOptions& opts);
 
+// What the page draws of the session's topic store and packet log, worked out under the engine's
+// read lock so that the page draws from a copy without them: each row's figures, the selected row
+// (the selection settled) with the first of its matching topics, and its SUBSCRIBE while logged.
+struct SubsFigures {
+    std::vector<RowStats> stats;  // one per subscription
+    std::optional<std::size_t> selected;
+    std::vector<std::string> matching;  // the first `topics_listed`
+    std::size_t matching_count = 0;
+    std::optional<mqtt_engine::PacketRecord> subscribe;
+};
+SubsFigures take_figures(const mqtt_engine::ConnState& session, SubsViewState& state, std::int64_t now_ms);
+
+// The page, from the figures taken of its session.
+void draw(tessel_ui::Ui& ui, const PageContext& page, SubsViewState& state, const SubsFigures& figures);
+// The page, its figures taken of `page.session` first.
 void show(tessel_ui::Ui& ui, const PageContext& page, SubsViewState& state);
 
 }  // namespace mqtt_ui::views::subs
