@@ -7,7 +7,7 @@
 // A build may leave any real plug-in out (HVX_WITH_MODBUS, HVX_WITH_OPCUA, HVX_WITH_MQTT): its
 // library is not linked and the demo plug-in serves its protocol.
 #if HVX_WITH_MODBUS
-#include <mb_ui/make_plugin.hpp>
+#include <mb_ui/plugin/make_plugin.hpp>
 #endif
 #if HVX_WITH_OPCUA
 #include <opc_ui/make_plugin.hpp>

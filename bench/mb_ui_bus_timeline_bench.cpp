@@ -5,8 +5,8 @@
 #include <mb_ui/bus/figures.hpp>
 #include <mb_ui/bus/panel.hpp>
 #include <mb_ui/bus/timing.hpp>
-#include <mb_ui/plugin.hpp>
-#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
 
 #include <hvx_test/support.hpp>
 

@@ -4,8 +4,8 @@
 // the full rebuild (another map, table or notation) is measured apart.
 #include <mb_ui/device/device_page.hpp>
 #include <mb_ui/device/page_state.hpp>
-#include <mb_ui/plugin.hpp>
-#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <hvx_test/support.hpp>

@@ -2,9 +2,9 @@
 // 10,000 registers, and the request list over a full frame log (5000 records), both drawing only
 // their visible rows. The request list is also measured in the frame after a new record, when the
 // page takes a fresh copy of the log and refilters it.
-#include <mb_ui/plugin.hpp>
+#include <mb_ui/plugin/plugin.hpp>
 #include <mb_ui/simulator/sim_page.hpp>
-#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <mb_core/frame.hpp>

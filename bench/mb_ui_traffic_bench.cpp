@@ -2,9 +2,9 @@
 // inspector) for a Modbus TCP connection whose frame log is full (5,000 transactions of four units):
 // a frame with nothing new, and a frame right after a new transaction was logged, which rebuilds the
 // filtered list, the error count and the function choices from the engine's counters.
-#include <mb_ui/plugin.hpp>
+#include <mb_ui/plugin/plugin.hpp>
 #include <mb_ui/traffic/page.hpp>
-#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <hvx_test/support.hpp>

@@ -1,8 +1,8 @@
 // Saved Modbus connections ("connections.json") and the Modbus settings file: any text reads or is
 // refused with a positioned message; a list that reads writes a text that reads back to the same list
 // and the same text.
-#include <mb_ui/conn_io.hpp>
-#include <mb_ui/settings.hpp>
+#include <mb_ui/store/connections_file.hpp>
+#include <mb_ui/plugin/settings.hpp>
 
 #include <cstdlib>
 

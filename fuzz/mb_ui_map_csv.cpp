@@ -1,7 +1,7 @@
 // The register-map CSV import, on whatever a spreadsheet or a hand edit leaves in a file: any text
 // reads or is refused with a sentence; what reads exports to a text that reads back and exports to
 // the same text again.
-#include <mb_ui/map_csv.hpp>
+#include <mb_ui/map_editor/csv.hpp>
 
 #include <cstdlib>
 

@@ -5,7 +5,7 @@
 #include "desktop/session_bus.hpp"
 #include "desktop/test_portal.hpp"
 
-#include <mb_ui/files.hpp>
+#include <mb_ui/plugin/files.hpp>
 #include <mqtt_ui/file_exports.hpp>
 
 #include <halvex_testing/frames.hpp>

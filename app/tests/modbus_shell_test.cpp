@@ -2,9 +2,9 @@
 // explorer, drawn frame by frame in the headless harness.
 #include "shell_fixture.hpp"
 
-#include <mb_ui/commands.hpp>
-#include <mb_ui/plugin.hpp>
-#include <mb_ui/proto.hpp>
+#include <mb_ui/plugin/commands.hpp>
+#include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/proto/view_keys.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <mb_core/examples.hpp>

@@ -4,8 +4,8 @@
 #include "mqtt_shell_setup.hpp"
 #include "shell_fixture.hpp"
 
-#include <mb_ui/plugin.hpp>
-#include <mb_ui/proto.hpp>
+#include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/proto/view_keys.hpp>
 
 #include <tessel_ui/icons.hpp>
 

@@ -6,10 +6,10 @@
 
 #include "app_probe.hpp"
 
-#include <mb_ui/conn_io.hpp>
-#include <mb_ui/plugin.hpp>
-#include <mb_ui/proto.hpp>
-#include <mb_ui/store.hpp>
+#include <mb_ui/store/connections_file.hpp>
+#include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/plugin/store.hpp>
 #include <mqtt_ui/plugin.hpp>
 #include <mqtt_ui/profile.hpp>
 #include <mqtt_ui/samples.hpp>

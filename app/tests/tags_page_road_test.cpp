@@ -5,7 +5,7 @@
 #include "tags_page_road.hpp"
 
 #include <mb_ui/device/page_state.hpp>
-#include <mb_ui/view_states.hpp>
+#include <mb_ui/plugin/view_states.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
 

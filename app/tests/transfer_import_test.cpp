@@ -3,7 +3,7 @@
 #include "frame/dialogs/transfer_file.hpp"
 #include "frame/dialogs/transfer_read.hpp"
 
-#include <mb_ui/plugin.hpp>
+#include <mb_ui/plugin/plugin.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <opc_ui/plugin/opc_plugin.hpp>

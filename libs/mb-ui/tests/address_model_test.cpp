@@ -3,10 +3,10 @@
 // write starts from, and the page of a simulator, which only says that it has no master link.
 #include <mb_ui/address/address_page.hpp>
 #include <mb_ui/address/model.hpp>
-#include <mb_ui/store.hpp>
-#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/plugin/store.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui/views/write_parse.hpp>
-#include <mb_ui/proto.hpp>
+#include <mb_ui/proto/view_keys.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 #include "engine_wakes.hpp"
 

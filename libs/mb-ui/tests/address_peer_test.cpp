@@ -3,8 +3,8 @@
 // the page through the engine, and the page shows what pymodbus served.
 #include <mb_engine_test/peers.hpp>
 
-#include <mb_ui/plugin.hpp>
-#include <mb_ui/proto.hpp>
+#include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/proto/view_keys.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 

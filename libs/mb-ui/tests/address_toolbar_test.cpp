@@ -2,7 +2,7 @@
 // reads it leaves in the engine queue. The plug-in runs without an engine; the page reads the
 // connection's link and ad-hoc results from the state a test fills in.
 #include <mb_ui/address/address_page.hpp>
-#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui/views/notices.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 #include "engine_wakes.hpp"

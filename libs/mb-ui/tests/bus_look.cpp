@@ -2,9 +2,9 @@
 // timeline) and the Recordings page (two recordings, the delete confirmation open) through the real
 // window runner under Xvfb, in both themes. Writes "<out>-<scene>.png" with dark and light side by side.
 #include <mb_ui/bus/page.hpp>
-#include <mb_ui/plugin.hpp>
-#include <mb_ui/recordings_page/page.hpp>
-#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/recordings/page.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <tessel_ui/theme.hpp>

@@ -1,9 +1,9 @@
-#include <mb_ui/commands.hpp>
-#include <mb_ui/explorer.hpp>
-#include <mb_ui/plugin.hpp>
-#include <mb_ui/view_ctx.hpp>
-#include <mb_ui/proto.hpp>
-#include <mb_ui/secret_jobs.hpp>
+#include <mb_ui/plugin/commands.hpp>
+#include <mb_ui/explorer/rows.hpp>
+#include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
+#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/plugin/secret_jobs.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>

@@ -1,4 +1,4 @@
-#include <mb_ui/conn_io.hpp>
+#include <mb_ui/store/connections_file.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The frame logic behind the offline decoder and the traffic views: framing detection, the field
 // breakdown on byte fixtures, the frame texts as tables, and register blobs against a map.
-#include <mb_ui/commands.hpp>
+#include <mb_ui/plugin/commands.hpp>
 #include <mb_ui/decoder/blob.hpp>
 #include <mb_ui/decoder/fields.hpp>
 #include <mb_ui/decoder/frame_texts.hpp>

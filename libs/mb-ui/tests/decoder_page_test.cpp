@@ -3,9 +3,9 @@
 // decoding holds, and the first-register field following the notation.
 #include <mb_ui/decoder/page.hpp>
 #include <mb_ui/decoder/view_utils.hpp>
-#include <mb_ui/plugin.hpp>
-#include <mb_ui/samples.hpp>
-#include <mb_ui/store.hpp>
+#include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/proto/decoder_samples.hpp>
+#include <mb_ui/plugin/store.hpp>
 #include <mb_ui/views/notices.hpp>
 
 #include <mb_core/frame.hpp>

@@ -3,9 +3,9 @@
 // failed link over the register table, a unit that stopped answering, and the dialog with check
 // messages on two sections. Writes "<out>-<scene>.png" with dark and light side by side.
 #include <mb_ui/device/device_page.hpp>
-#include <mb_ui/dialogs/new_conn_pages.hpp>
-#include <mb_ui/plugin.hpp>
-#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/connection_dialog/sections.hpp>
+#include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <mb_core/examples.hpp>

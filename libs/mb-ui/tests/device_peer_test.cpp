@@ -7,8 +7,8 @@
 
 #include <mb_ui/device/cells.hpp>
 #include <mb_ui/device/page_state.hpp>
-#include <mb_ui/plugin.hpp>
-#include <mb_ui/proto.hpp>
+#include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/proto/view_keys.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 

@@ -2,8 +2,8 @@
 #include "engine_wakes.hpp"
 
 #include <mb_ui/device/header.hpp>
-#include <mb_ui/plugin.hpp>
-#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui/views/widgets.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 

@@ -5,8 +5,8 @@
 // from the inspector; on a live plant nothing is sent before the register's name is typed.
 #include <mb_ui/device/cells.hpp>
 #include <mb_ui/device/page_state.hpp>
-#include <mb_ui/plugin.hpp>
-#include <mb_ui/proto.hpp>
+#include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/proto/view_keys.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>

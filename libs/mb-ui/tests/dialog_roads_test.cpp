@@ -1,7 +1,7 @@
 // The roads into the plug-in's dialogs: the delete confirmation (Delete queues exactly one delete,
 // Escape and Cancel none), the write command and a project tag write, one dialog at a time, and the
 // refusals of a tag write.
-#include <mb_ui/plugin.hpp>
+#include <mb_ui/plugin/plugin.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <mb_core/examples.hpp>

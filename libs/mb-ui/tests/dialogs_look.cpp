@@ -2,9 +2,9 @@
 // of a new connection, the Network page with check messages and a passed test, the SSH tunnel page
 // with a first-seen bastion key waiting for the user, and the serial port page with scanned
 // adapters; and the transfer dialog with an import preview. Writes "<out>-<scene>.png" with dark and light side by side, for a person to look at.
-#include <mb_ui/dialogs/new_conn.hpp>
-#include <mb_ui/dialogs/transfer.hpp>
-#include <mb_ui/plugin.hpp>
+#include <mb_ui/connection_dialog/dialog.hpp>
+#include <mb_ui/transfer/dialog.hpp>
+#include <mb_ui/plugin/plugin.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <tessel_ui_testing/look_pictures.hpp>

@@ -3,8 +3,8 @@
 // toasts a frame asked for.
 #pragma once
 
-#include <mb_ui/plugin.hpp>
-#include <mb_ui/store.hpp>
+#include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/plugin/store.hpp>
 
 #include <hvx_core/repaint.hpp>
 #include <hvx_test/support.hpp>

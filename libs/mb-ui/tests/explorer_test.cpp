@@ -1,7 +1,7 @@
-#include <mb_ui/explorer.hpp>
-#include <mb_ui/plugin.hpp>
-#include <mb_ui/proto.hpp>
-#include <mb_ui/store.hpp>
+#include <mb_ui/explorer/rows.hpp>
+#include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/plugin/store.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>

@@ -1,4 +1,4 @@
-#include <mb_ui/file_paths.hpp>
+#include <mb_ui/views/file_paths.hpp>
 
 #include <hvx_test/support.hpp>
 

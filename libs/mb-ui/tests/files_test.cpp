@@ -1,4 +1,4 @@
-#include <mb_ui/files.hpp>
+#include <mb_ui/plugin/files.hpp>
 
 #include <halvex_testing/frames.hpp>
 #include <hvx_test/support.hpp>

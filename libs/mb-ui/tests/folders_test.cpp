@@ -1,4 +1,4 @@
-#include <mb_ui/folders.hpp>
+#include <mb_ui/plugin/folders.hpp>
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // Xvfb with Mesa) into PNGs, in both themes, so that their look can be checked by eye:
 //   mb_ui_look <output-stem>   writes <stem>-<sample>.png, the dark and light pictures side by side
 #include <mb_ui/decoder/page.hpp>
-#include <mb_ui/samples.hpp>
-#include <mb_ui/store.hpp>
+#include <mb_ui/proto/decoder_samples.hpp>
+#include <mb_ui/plugin/store.hpp>
 #include <mb_ui/views/decode_panel.hpp>
 #include <mb_ui/views/notices.hpp>
 

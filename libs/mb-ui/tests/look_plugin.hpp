@@ -2,7 +2,7 @@
 // folders below a scratch folder the program removes when it ends.
 #pragma once
 
-#include <mb_ui/plugin.hpp>
+#include <mb_ui/plugin/plugin.hpp>
 
 #include <filesystem>
 #include <functional>

@@ -1,4 +1,4 @@
-#include <mb_ui/map_csv.hpp>
+#include <mb_ui/map_editor/csv.hpp>
 
 #include <hvx_test/support.hpp>
 

@@ -5,9 +5,9 @@
 #include <mb_ui/map_editor/editor.hpp>
 #include <mb_ui/map_editor/page.hpp>
 #include <mb_ui/map_editor/page_memory.hpp>
-#include <mb_ui/plugin.hpp>
-#include <mb_ui/proto.hpp>
-#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>

@@ -3,8 +3,8 @@
 // comparison with the saved file. Writes "<out>-<scene>.png" with dark and light side by side.
 #include <mb_ui/map_editor/editor.hpp>
 #include <mb_ui/map_editor/page.hpp>
-#include <mb_ui/plugin.hpp>
-#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
 
 #include <tessel_ui/runner.hpp>
 #include <tessel_ui/theme.hpp>

@@ -1,10 +1,10 @@
 // The connection dialog end to end in the headless harness: a new Modbus TCP connection to the
 // bench simulator on loopback is typed in, tested, saved and connected, and the explorer's list
 // shows it up.
-#include <mb_ui/dialogs/new_conn.hpp>
+#include <mb_ui/connection_dialog/dialog.hpp>
 #include "engine_wakes.hpp"
 
-#include <mb_ui/plugin.hpp>
+#include <mb_ui/plugin/plugin.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>

@@ -2,14 +2,14 @@
 // connections' site values, the protocol row that hands a new connection to another plug-in, the
 // copyable command of a notice, the simulator's endpoints notice, the texts of the pages, the dot
 // of a port's "in use by" pill, and the transfer dialog's button row on a short window.
-#include <mb_ui/dialogs/new_conn.hpp>
-#include <mb_ui/dialogs/new_conn_pages.hpp>
-#include <mb_ui/dialogs/new_conn_widgets.hpp>
-#include <mb_ui/dialogs/transfer.hpp>
+#include <mb_ui/connection_dialog/dialog.hpp>
+#include <mb_ui/connection_dialog/sections.hpp>
+#include <mb_ui/connection_dialog/widgets.hpp>
+#include <mb_ui/transfer/dialog.hpp>
 #include "engine_wakes.hpp"
 
-#include <mb_ui/plugin.hpp>
-#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>

@@ -2,17 +2,17 @@
 // the SSH secrets written and removed in an in-memory store (never in "connections.json"), the
 // save refusals, a save held by a locked keyring, a saved colour with blanks around it, the
 // transport switch and the hint markup.
-#include <mb_ui/dialogs/new_conn.hpp>
-#include <mb_ui/dialogs/new_conn_pages.hpp>
-#include <mb_ui/dialogs/new_conn_save.hpp>
-#include <mb_ui/dialogs/new_conn_test_run.hpp>
-#include <mb_ui/dialogs/new_conn_transport.hpp>
-#include <mb_ui/dialogs/new_conn_widgets.hpp>
+#include <mb_ui/connection_dialog/dialog.hpp>
+#include <mb_ui/connection_dialog/sections.hpp>
+#include <mb_ui/connection_dialog/save.hpp>
+#include <mb_ui/connection_dialog/test_run.hpp>
+#include <mb_ui/connection_dialog/transport.hpp>
+#include <mb_ui/connection_dialog/widgets.hpp>
 #include "engine_wakes.hpp"
 #include "locked_keyring.hpp"
 
-#include <mb_ui/plugin.hpp>
-#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>

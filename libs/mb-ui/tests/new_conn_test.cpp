@@ -1,11 +1,11 @@
 // The connection dialog's skeleton: the checks as a table of forms and their messages in order,
 // the side column's tabs and dots, the first port scan and the workers' answers, and the window
 // in a harness frame through the plug-in's dialog layer.
-#include <mb_ui/dialogs/new_conn.hpp>
-#include <mb_ui/dialogs/new_conn_pages.hpp>
+#include <mb_ui/connection_dialog/dialog.hpp>
+#include <mb_ui/connection_dialog/sections.hpp>
 #include "engine_wakes.hpp"
 
-#include <mb_ui/plugin.hpp>
+#include <mb_ui/plugin/plugin.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>

@@ -1,10 +1,10 @@
 // The Modbus entries of the command palette on the seeded connections and maps, the discovery
 // entry, and shutdown with a running engine and a recording.
-#include <mb_ui/palette_ops.hpp>
+#include <mb_ui/proto/palette.hpp>
 #include "engine_wakes.hpp"
 
-#include <mb_ui/plugin.hpp>
-#include <mb_ui/proto.hpp>
+#include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/proto/view_keys.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>

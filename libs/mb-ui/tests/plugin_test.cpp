@@ -1,11 +1,11 @@
-#include <mb_ui/conn_io.hpp>
-#include <mb_ui/hooks.hpp>
+#include <mb_ui/store/connections_file.hpp>
+#include <mb_ui/plugin/hooks.hpp>
 #include "engine_wakes.hpp"
 
-#include <mb_ui/palette_ops.hpp>
-#include <mb_ui/plugin.hpp>
-#include <mb_ui/proto.hpp>
-#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/proto/palette.hpp>
+#include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>

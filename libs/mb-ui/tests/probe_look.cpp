@@ -2,9 +2,9 @@
 // report with ranges in, partly in and not in the map and a table that answered an exception, full
 // width and in a narrow area beside a unit without a probe yet. Writes "<out>-<scene>.png" with dark
 // and light side by side.
-#include <mb_ui/plugin.hpp>
+#include <mb_ui/plugin/plugin.hpp>
 #include <mb_ui/scan/probe_view.hpp>
-#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <tessel_ui/theme.hpp>

@@ -2,12 +2,12 @@
 // devices, for a report of another unit and for a unit in back-off; the Probe button's command;
 // "Add to map" on a real map file in the maps folder; and a probe against the bench simulator on
 // loopback that finds exactly the ranges the simulator serves.
-#include <mb_ui/plugin.hpp>
-#include <mb_ui/proto.hpp>
+#include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/proto/view_keys.hpp>
 #include <mb_ui/scan/probe_model.hpp>
 #include <mb_ui/scan/probe_view.hpp>
-#include <mb_ui/store.hpp>
-#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/plugin/store.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>

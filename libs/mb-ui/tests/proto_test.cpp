@@ -1,8 +1,8 @@
-#include <mb_ui/conn_io.hpp>
-#include <mb_ui/plugin.hpp>
-#include <mb_ui/view_ctx.hpp>
-#include <mb_ui/proto.hpp>
-#include <mb_ui/view_states.hpp>
+#include <mb_ui/store/connections_file.hpp>
+#include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
+#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/plugin/view_states.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <hvx_test/support.hpp>

@@ -3,11 +3,11 @@
 // headless harness (Delete, the confirmation, the files gone, the toast).
 #include "engine_wakes.hpp"
 
-#include <mb_ui/explorer.hpp>
-#include <mb_ui/plugin.hpp>
-#include <mb_ui/recordings_page/model.hpp>
-#include <mb_ui/recordings_page/page.hpp>
-#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/explorer/rows.hpp>
+#include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/recordings/model.hpp>
+#include <mb_ui/recordings/page.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <hvx_test/support.hpp>

@@ -1,4 +1,4 @@
-#include <mb_ui/recordings.hpp>
+#include <mb_ui/recordings/folder.hpp>
 
 #include <hvx_test/support.hpp>
 

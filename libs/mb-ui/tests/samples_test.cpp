@@ -1,6 +1,6 @@
-#include <mb_ui/samples.hpp>
+#include <mb_ui/proto/decoder_samples.hpp>
 
-#include <mb_ui/store.hpp>
+#include <mb_ui/plugin/store.hpp>
 
 #include <mb_core/examples.hpp>
 #include <mb_core/frame.hpp>

@@ -2,9 +2,9 @@
 // scan of an RTU line behind an FTDI adapter at 16 ms (configured, silent, excepting and guessed
 // units, the refused-start notice and the latency hint), the same page in a narrow panel, and a scan
 // still running with nothing found yet. Writes "<out>-<scene>.png" with dark and light side by side.
-#include <mb_ui/plugin.hpp>
+#include <mb_ui/plugin/plugin.hpp>
 #include <mb_ui/scan/page.hpp>
-#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <tessel_ui/ui.hpp>

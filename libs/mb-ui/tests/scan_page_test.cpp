@@ -8,12 +8,12 @@
 #include "engine_wakes.hpp"
 
 #include <mb_ui/device/page_state.hpp>
-#include <mb_ui/explorer.hpp>
-#include <mb_ui/plugin.hpp>
-#include <mb_ui/proto.hpp>
+#include <mb_ui/explorer/rows.hpp>
+#include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/proto/view_keys.hpp>
 #include <mb_ui/scan/page.hpp>
 #include <mb_ui/scan/unit_table.hpp>
-#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>

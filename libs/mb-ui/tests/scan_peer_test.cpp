@@ -4,8 +4,8 @@
 // "Add as device" adds unit 2 to the saved connection.
 #include <mb_engine_test/peers.hpp>
 
-#include <mb_ui/plugin.hpp>
-#include <mb_ui/proto.hpp>
+#include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/proto/view_keys.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 

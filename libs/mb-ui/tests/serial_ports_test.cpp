@@ -1,4 +1,4 @@
-#include <mb_ui/serial_ports.hpp>
+#include <mb_ui/connection_dialog/serial_ports.hpp>
 
 #include <hvx_test/support.hpp>
 

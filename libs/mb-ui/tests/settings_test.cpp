@@ -1,4 +1,4 @@
-#include <mb_ui/settings.hpp>
+#include <mb_ui/plugin/settings.hpp>
 
 #include <hvx_test/support.hpp>
 

@@ -2,9 +2,9 @@
 // through the real window runner (under Xvfb with Mesa) into PNGs, so their look can be checked
 // by eye:   mb_ui_sim_look <output-stem>   writes <stem>-<scene>.png, dark and light side by side
 #include <mb_ui/address/address_page.hpp>
-#include <mb_ui/plugin.hpp>
+#include <mb_ui/plugin/plugin.hpp>
 #include <mb_ui/simulator/sim_page.hpp>
-#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <mb_core/frame.hpp>

@@ -4,11 +4,11 @@
 // started only after the user agreed.
 #include "engine_wakes.hpp"
 
-#include <mb_ui/plugin.hpp>
-#include <mb_ui/proto.hpp>
+#include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/proto/view_keys.hpp>
 #include <mb_ui/simulator/request_cells.hpp>
 #include <mb_ui/simulator/sim_page.hpp>
-#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>

@@ -1,5 +1,5 @@
 // The Modbus status bar segment's texts for the link states and the tab's target.
-#include <mb_ui/status_segment.hpp>
+#include <mb_ui/proto/status_segment.hpp>
 
 #include <gtest/gtest.h>
 

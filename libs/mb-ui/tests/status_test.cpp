@@ -1,4 +1,4 @@
-#include <mb_ui/status.hpp>
+#include <mb_ui/plugin/status.hpp>
 
 #include <gtest/gtest.h>
 

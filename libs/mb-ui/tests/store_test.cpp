@@ -1,5 +1,5 @@
-#include <mb_ui/conn_io.hpp>
-#include <mb_ui/store.hpp>
+#include <mb_ui/store/connections_file.hpp>
+#include <mb_ui/plugin/store.hpp>
 
 #include <mb_core/examples.hpp>
 

@@ -1,7 +1,7 @@
 #include "engine_wakes.hpp"
 
-#include <mb_ui/plugin.hpp>
-#include <mb_ui/settings.hpp>
+#include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/plugin/settings.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>

@@ -5,9 +5,9 @@
 // After each change the page lists exactly the engine's frames, newest first in the inspector.
 #include "engine_wakes.hpp"
 
-#include <mb_ui/plugin.hpp>
+#include <mb_ui/plugin/plugin.hpp>
 #include <mb_ui/traffic/page.hpp>
-#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <hvx_test/support.hpp>

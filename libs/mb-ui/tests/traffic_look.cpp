@@ -1,9 +1,9 @@
 // The Traffic page of an RTU line (answered polls, an exception, timeouts, a broadcast write) at a
 // wide and a narrow window through the real window runner under Xvfb, in both themes. Writes
 // "<out>-<scene>.png" with dark and light side by side.
-#include <mb_ui/plugin.hpp>
+#include <mb_ui/plugin/plugin.hpp>
 #include <mb_ui/traffic/page.hpp>
-#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <mb_core/frame.hpp>

@@ -6,12 +6,12 @@
 #include "engine_wakes.hpp"
 
 #include <mb_ui/device/page_state.hpp>
-#include <mb_ui/plugin.hpp>
-#include <mb_ui/proto.hpp>
+#include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/proto/view_keys.hpp>
 #include <mb_ui/traffic/export.hpp>
 #include <mb_ui/traffic/list_model.hpp>
-#include <mb_ui/utilities.hpp>
-#include <mb_ui/view_states.hpp>
+#include <mb_ui/plugin/utilities.hpp>
+#include <mb_ui/plugin/view_states.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>

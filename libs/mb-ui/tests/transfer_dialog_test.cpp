@@ -1,12 +1,12 @@
 // The Modbus connections export file: secrets sealed with the passphrase and opened with it, the
 // refusals of a file that is no export, the preview's badges and selection, the import's outcome
 // with new ids and secrets in the store, and the dialog in the harness.
-#include <mb_ui/dialogs/transfer.hpp>
-#include <mb_ui/transfer_seal.hpp>
+#include <mb_ui/transfer/dialog.hpp>
+#include <mb_ui/transfer/seal.hpp>
 #include "engine_wakes.hpp"
 #include "locked_keyring.hpp"
 
-#include <mb_ui/plugin.hpp>
+#include <mb_ui/plugin/plugin.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>

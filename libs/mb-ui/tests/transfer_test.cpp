@@ -1,6 +1,6 @@
-#include <mb_ui/conn_io.hpp>
-#include <mb_ui/plugin.hpp>
-#include <mb_ui/transfer_entry.hpp>
+#include <mb_ui/store/connections_file.hpp>
+#include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/transfer/entry.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>

@@ -1,8 +1,8 @@
-#include <mb_ui/utilities.hpp>
-#include <mb_ui/dialogs/new_conn_save.hpp>
-#include <mb_ui/transfer_entry.hpp>
+#include <mb_ui/plugin/utilities.hpp>
+#include <mb_ui/connection_dialog/save.hpp>
+#include <mb_ui/transfer/entry.hpp>
 
-#include <mb_ui/plugin.hpp>
+#include <mb_ui/plugin/plugin.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <hvx_test/support.hpp>

@@ -2,8 +2,8 @@
 // value texts, register placement and write groups, the connection notices and the write entry.
 #include "engine_wakes.hpp"
 
-#include <mb_ui/plugin.hpp>
-#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui/views/connection_notices.hpp>
 #include <mb_ui/views/decode_panel.hpp>
 #include <mb_ui/views/fields.hpp>

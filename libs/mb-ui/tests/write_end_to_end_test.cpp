@@ -2,10 +2,10 @@
 // changes the simulator's register and the dialog announces the verdict; a write outside the
 // register's limits is refused, by the dialog and by the engine, and the simulator keeps its value.
 // Also frames of the dialog in the headless harness, with the live-plant name.
-#include <mb_ui/conn_io.hpp>
-#include <mb_ui/plugin.hpp>
-#include <mb_ui/proto.hpp>
-#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/store/connections_file.hpp>
+#include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui/writes/open_write.hpp>
 #include <mb_ui/writes/write_dialog.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>

@@ -5,8 +5,8 @@
 // with dark and light side by side, for a person to look at.
 #include <mb_ui/device/device_page.hpp>
 #include <mb_ui/device/page_state.hpp>
-#include <mb_ui/plugin.hpp>
-#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui/writes/block_write.hpp>
 #include <mb_ui/writes/inspector_write.hpp>
 #include <mb_ui/writes/write_dialog.hpp>

@@ -1,7 +1,7 @@
 #include <mb_ui/address/address_page.hpp>
 
-#include <mb_ui/store.hpp>
-#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/plugin/store.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui/views/notices.hpp>
 #include <mb_ui/views/widgets.hpp>
 #include <mb_ui/writes/write_dialog.hpp>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include <mb_ui/address/model.hpp>
-#include <mb_ui/view_states.hpp>
+#include <mb_ui/plugin/view_states.hpp>
 
 #include <tessel_ui/ui.hpp>
 

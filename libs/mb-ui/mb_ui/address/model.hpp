@@ -5,7 +5,7 @@
 
 #include <mb_engine/model.hpp>
 
-#include <mb_ui/register_tables.hpp>
+#include <mb_ui/views/register_tables.hpp>
 
 #include <mb_core/map.hpp>
 #include <mb_core/notation.hpp>

@@ -1,6 +1,6 @@
 #include <mb_ui/bus/figures.hpp>
 #include <mb_ui/bus/timing.hpp>
-#include <mb_ui/recordings.hpp>
+#include <mb_ui/recordings/folder.hpp>
 
 #include <mb_engine/conn.hpp>
 

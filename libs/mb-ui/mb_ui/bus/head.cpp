@@ -4,8 +4,8 @@
 #include <mb_ui/bus/figures.hpp>
 #include <mb_ui/bus/panel.hpp>
 #include <mb_ui/bus/timing.hpp>
-#include <mb_ui/recordings.hpp>
-#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/recordings/folder.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui/views/fields.hpp>
 #include <mb_ui/writes/write_widgets.hpp>
 

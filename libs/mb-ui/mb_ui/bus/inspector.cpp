@@ -5,8 +5,8 @@
 #include <mb_ui/bus/panel.hpp>
 #include <mb_ui/bus/timing.hpp>
 #include <mb_ui/decoder/view_utils.hpp>
-#include <mb_ui/recordings.hpp>
-#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/recordings/folder.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui/writes/write_widgets.hpp>
 
 #include <tessel_ui/icons.hpp>

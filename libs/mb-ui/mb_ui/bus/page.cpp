@@ -2,9 +2,9 @@
 #include <mb_ui/bus/page.hpp>
 #include <mb_ui/bus/panel.hpp>
 #include <mb_ui/bus/timing.hpp>
-#include <mb_ui/connection_copy.hpp>
-#include <mb_ui/proto.hpp>
-#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/plugin/connection_copy.hpp>
+#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui/views/notices.hpp>
 #include <mb_ui/views/widgets.hpp>
 

@@ -3,7 +3,7 @@
 // frame's inputs; what the user asks for leaves through the view context's sink or as a flag.
 #pragma once
 
-#include <mb_ui/view_states.hpp>
+#include <mb_ui/plugin/view_states.hpp>
 
 #include <mb_engine/model.hpp>
 

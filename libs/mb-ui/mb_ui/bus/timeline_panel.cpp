@@ -3,7 +3,7 @@
 // transactions with one lane for the bus and one per unit.
 #include <mb_ui/bus/panel.hpp>
 #include <mb_ui/bus/timeline_model.hpp>
-#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
 
 #include <hvx_core/host_port.hpp>
 

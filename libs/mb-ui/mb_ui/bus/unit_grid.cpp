@@ -2,7 +2,7 @@
 // latencies, counts, last error, backoff and, on a shared line, its share of the bus time.
 #include <mb_ui/bus/figures.hpp>
 #include <mb_ui/bus/panel.hpp>
-#include <mb_ui/recordings.hpp>
+#include <mb_ui/recordings/folder.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/widgets/rich_grid.hpp>

@@ -1,7 +1,7 @@
 #include <mb_ui/decoder/fields.hpp>
 
 #include <mb_ui/decoder/blob.hpp>
-#include <mb_ui/register_tables.hpp>
+#include <mb_ui/views/register_tables.hpp>
 
 #include <mb_core/explain.hpp>
 #include <mb_core/frame.hpp>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <mb_ui/decoder/blob.hpp>
-#include <mb_ui/store.hpp>
+#include <mb_ui/plugin/store.hpp>
 
 #include <mb_core/map.hpp>
 #include <mb_core/notation.hpp>

@@ -1,8 +1,8 @@
 #include <mb_ui/device/block_tab.hpp>
 
 #include <mb_ui/device/page_state.hpp>
-#include <mb_ui/view_ctx.hpp>
-#include <mb_ui/view_states.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
+#include <mb_ui/plugin/view_states.hpp>
 #include <mb_ui/writes/block_write.hpp>
 
 #include <tessel_ui/widgets/scroll_area.hpp>

@@ -1,15 +1,15 @@
 #include <mb_ui/device/device_page.hpp>
 
-#include <mb_ui/connection_form.hpp>
+#include <mb_ui/connection_dialog/form.hpp>
 #include <mb_ui/device/block_tab.hpp>
 #include <mb_ui/device/notice_band.hpp>
 #include <mb_ui/device/page_notices.hpp>
 #include <mb_ui/device/page_state.hpp>
 #include <mb_ui/device/register_table.hpp>
 #include <mb_ui/traffic/frame_list.hpp>
-#include <mb_ui/utilities.hpp>
-#include <mb_ui/view_ctx.hpp>
-#include <mb_ui/view_states.hpp>
+#include <mb_ui/plugin/utilities.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
+#include <mb_ui/plugin/view_states.hpp>
 #include <mb_ui/views/placement.hpp>
 #include <mb_ui/views/widgets.hpp>
 

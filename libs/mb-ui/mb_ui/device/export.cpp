@@ -1,6 +1,6 @@
 #include <mb_ui/device/export.hpp>
 
-#include <mb_ui/actions.hpp>
+#include <mb_ui/plugin/actions.hpp>
 
 #include <tessel_ui/icons.hpp>
 

@@ -2,8 +2,8 @@
 
 #include <mb_ui/device/export.hpp>
 #include <mb_ui/device/page_state.hpp>
-#include <mb_ui/view_ctx.hpp>
-#include <mb_ui/view_states.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
+#include <mb_ui/plugin/view_states.hpp>
 #include <mb_ui/views/fields.hpp>
 
 #include <tessel_ui/icons.hpp>

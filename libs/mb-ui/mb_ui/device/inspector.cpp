@@ -1,9 +1,9 @@
 #include <mb_ui/device/inspector.hpp>
 
 #include <mb_ui/device/page_state.hpp>
-#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui/views/decode_panel.hpp>
-#include <mb_ui/register_tables.hpp>
+#include <mb_ui/views/register_tables.hpp>
 
 #include <mb_core/value.hpp>
 

@@ -5,15 +5,15 @@
 #include <mb_ui/device/inspector.hpp>
 
 #include <mb_ui/device/page_state.hpp>
-#include <mb_ui/view_ctx.hpp>
-#include <mb_ui/view_states.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
+#include <mb_ui/plugin/view_states.hpp>
 #include <mb_ui/views/value_text.hpp>
 #include <mb_ui/views/write_entry.hpp>
 #include <mb_ui/writes/inspector_write.hpp>
 #include <mb_ui/writes/open_write.hpp>
 #include <mb_ui/writes/session_writes.hpp>
 #include <mb_ui/writes/write_value.hpp>
-#include <mb_ui/register_tables.hpp>
+#include <mb_ui/views/register_tables.hpp>
 
 #include <mb_core/value.hpp>
 

@@ -5,7 +5,7 @@
 
 #include <mb_ui/device/context.hpp>
 #include <mb_ui/device/page_state.hpp>
-#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
 
 #include <tessel_ui/ui.hpp>
 

@@ -7,7 +7,7 @@
 #include <mb_ui/device/chart_model.hpp>
 #include <mb_ui/device/notices.hpp>
 #include <mb_ui/device/rows.hpp>
-#include <mb_ui/files.hpp>
+#include <mb_ui/plugin/files.hpp>
 #include <mb_ui/traffic/list_model.hpp>
 #include <mb_ui/writes/block_write.hpp>
 

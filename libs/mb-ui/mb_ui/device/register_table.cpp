@@ -5,11 +5,11 @@
 #include <mb_ui/device/header.hpp>
 #include <mb_ui/device/inspector.hpp>
 #include <mb_ui/device/page_state.hpp>
-#include <mb_ui/files.hpp>
-#include <mb_ui/view_ctx.hpp>
-#include <mb_ui/view_states.hpp>
+#include <mb_ui/plugin/files.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
+#include <mb_ui/plugin/view_states.hpp>
 #include <mb_ui/views/widgets.hpp>
-#include <mb_ui/register_tables.hpp>
+#include <mb_ui/views/register_tables.hpp>
 
 #include <tessel_ui/focus.hpp>
 #include <tessel_ui/icons.hpp>

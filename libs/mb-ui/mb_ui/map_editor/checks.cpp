@@ -1,5 +1,5 @@
 #include <mb_ui/map_editor/checks.hpp>
-#include <mb_ui/register_tables.hpp>
+#include <mb_ui/views/register_tables.hpp>
 
 #include <hvx_core/shortest_decimal.hpp>
 

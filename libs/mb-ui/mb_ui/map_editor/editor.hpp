@@ -4,8 +4,8 @@
 #pragma once
 
 #include <mb_ui/map_editor/commit_rules.hpp>
-#include <mb_ui/view_ctx.hpp>
-#include <mb_ui/view_states.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
+#include <mb_ui/plugin/view_states.hpp>
 
 #include <tessel_ui/ui.hpp>
 

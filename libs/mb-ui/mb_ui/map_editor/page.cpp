@@ -1,11 +1,11 @@
 #include <mb_ui/map_editor/page.hpp>
 
-#include <mb_ui/file_paths.hpp>
-#include <mb_ui/map_csv.hpp>
+#include <mb_ui/views/file_paths.hpp>
+#include <mb_ui/map_editor/csv.hpp>
 #include <mb_ui/map_editor/editor.hpp>
 #include <mb_ui/map_editor/page_memory.hpp>
 #include <mb_ui/map_editor/row_actions.hpp>
-#include <mb_ui/store.hpp>
+#include <mb_ui/plugin/store.hpp>
 #include <mb_ui/views/notices.hpp>
 #include <mb_ui/views/page_metrics.hpp>
 #include <mb_ui/views/widgets.hpp>

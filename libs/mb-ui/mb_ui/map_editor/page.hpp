@@ -4,8 +4,8 @@
 // Only Save writes the map file (through the view context's sink); it then tells the engine, so connections using the map reload it.
 #pragma once
 
-#include <mb_ui/view_ctx.hpp>
-#include <mb_ui/view_states.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
+#include <mb_ui/plugin/view_states.hpp>
 
 #include <tessel_ui/ui.hpp>
 

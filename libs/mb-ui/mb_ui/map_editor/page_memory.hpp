@@ -3,7 +3,7 @@
 // save waiting for the user's consent. Every cache keys on the map's change counter.
 #pragma once
 
-#include <mb_ui/files.hpp>
+#include <mb_ui/plugin/files.hpp>
 #include <mb_ui/map_editor/checks.hpp>
 #include <mb_ui/map_editor/comparison.hpp>
 #include <mb_ui/map_editor/json_spans.hpp>

@@ -1,7 +1,7 @@
 #include <mb_ui/map_editor/row_actions.hpp>
 
 #include <mb_ui/views/placement.hpp>
-#include <mb_ui/register_tables.hpp>
+#include <mb_ui/views/register_tables.hpp>
 
 #include <tessel_ui/icons.hpp>
 

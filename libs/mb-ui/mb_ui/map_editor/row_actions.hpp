@@ -3,8 +3,8 @@
 // the file changes when the page saves.
 #pragma once
 
-#include <mb_ui/actions.hpp>
-#include <mb_ui/view_states.hpp>
+#include <mb_ui/plugin/actions.hpp>
+#include <mb_ui/plugin/view_states.hpp>
 
 #include <cstdint>
 #include <optional>

@@ -1,5 +1,5 @@
 #include <mb_ui/map_editor/texts.hpp>
-#include <mb_ui/register_tables.hpp>
+#include <mb_ui/views/register_tables.hpp>
 
 #include <mb_core/value.hpp>
 

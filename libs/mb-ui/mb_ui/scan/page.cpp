@@ -1,11 +1,11 @@
 #include <mb_ui/scan/page.hpp>
 
-#include <mb_ui/proto.hpp>
+#include <mb_ui/proto/view_keys.hpp>
 #include <mb_ui/scan/probe_view.hpp>
 #include <mb_ui/scan/status.hpp>
 #include <mb_ui/scan/units_view.hpp>
-#include <mb_ui/view_ctx.hpp>
-#include <mb_ui/view_states.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
+#include <mb_ui/plugin/view_states.hpp>
 #include <mb_ui/views/fields.hpp>
 #include <mb_ui/views/widgets.hpp>
 

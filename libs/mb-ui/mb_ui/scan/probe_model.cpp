@@ -3,7 +3,7 @@
 #include <mb_ui/decoder/view_utils.hpp>
 #include <mb_ui/scan/form.hpp>
 #include <mb_ui/views/placement.hpp>
-#include <mb_ui/register_tables.hpp>
+#include <mb_ui/views/register_tables.hpp>
 
 #include <mb_core/pdu.hpp>
 

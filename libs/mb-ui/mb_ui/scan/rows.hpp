@@ -4,7 +4,7 @@
 #pragma once
 
 #include <mb_engine/scan_types.hpp>
-#include <mb_ui/store.hpp>
+#include <mb_ui/plugin/store.hpp>
 
 #include <cstdint>
 #include <map>

@@ -3,8 +3,8 @@
 #include <mb_ui/scan/form.hpp>
 #include <mb_ui/scan/status.hpp>
 #include <mb_ui/scan/unit_table.hpp>
-#include <mb_ui/view_ctx.hpp>
-#include <mb_ui/view_states.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
+#include <mb_ui/plugin/view_states.hpp>
 #include <mb_ui/views/notices.hpp>
 #include <mb_ui/views/widgets.hpp>
 

@@ -4,7 +4,7 @@
 // what it asks for leaves as an engine command in the plug-in's queue or a request in the tab's state.
 #pragma once
 
-#include <mb_ui/connection_copy.hpp>
+#include <mb_ui/plugin/connection_copy.hpp>
 
 #include <mb_engine/model.hpp>
 

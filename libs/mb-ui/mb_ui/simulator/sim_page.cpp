@@ -5,7 +5,7 @@
 #include <mb_ui/simulator/faults_pane.hpp>
 #include <mb_ui/simulator/registers_grid.hpp>
 #include <mb_ui/simulator/request_cells.hpp>
-#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui/views/notices.hpp>
 #include <mb_ui/views/page_metrics.hpp>
 #include <mb_ui/views/widgets.hpp>

@@ -4,7 +4,7 @@
 // frame.
 #pragma once
 
-#include <mb_ui/view_states.hpp>
+#include <mb_ui/plugin/view_states.hpp>
 
 #include <tessel_ui/ui.hpp>
 

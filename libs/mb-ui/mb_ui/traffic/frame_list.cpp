@@ -4,7 +4,7 @@
 #include <mb_ui/decoder/view_utils.hpp>
 #include <mb_ui/traffic/inspector.hpp>
 #include <mb_ui/traffic/list_model.hpp>
-#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui/views/fields.hpp>
 #include <mb_ui/views/widgets.hpp>
 

@@ -6,10 +6,10 @@
 // drawing.
 #pragma once
 
-#include <mb_ui/connection_copy.hpp>
+#include <mb_ui/plugin/connection_copy.hpp>
 #include <mb_ui/decoder/fields.hpp>
 #include <mb_ui/decoder/frame_texts.hpp>
-#include <mb_ui/files.hpp>
+#include <mb_ui/plugin/files.hpp>
 
 #include <mb_engine/model.hpp>
 #include <mb_engine/profile.hpp>

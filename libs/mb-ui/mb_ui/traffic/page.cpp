@@ -1,10 +1,10 @@
 #include <mb_ui/traffic/page.hpp>
 
 #include <mb_ui/decoder/serial_adapter.hpp>
-#include <mb_ui/files.hpp>
+#include <mb_ui/plugin/files.hpp>
 #include <mb_ui/traffic/export.hpp>
 #include <mb_ui/traffic/frame_list.hpp>
-#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui/views/fields.hpp>
 #include <mb_ui/views/widgets.hpp>
 

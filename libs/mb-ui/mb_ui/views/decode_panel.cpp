@@ -2,7 +2,7 @@
 
 #include <mb_ui/views/value_text.hpp>
 #include <mb_ui/writes/inspector_write.hpp>
-#include <mb_ui/register_tables.hpp>
+#include <mb_ui/views/register_tables.hpp>
 
 #include <mb_core/value.hpp>
 

@@ -1,6 +1,6 @@
 #include <mb_ui/views/widgets.hpp>
 
-#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui/views/notices.hpp>
 
 #include <hvx_core/host_port.hpp>

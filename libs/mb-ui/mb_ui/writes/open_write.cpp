@@ -1,8 +1,8 @@
 #include <mb_ui/writes/open_write.hpp>
 
-#include <mb_ui/plugin.hpp>
-#include <mb_ui/tags.hpp>
-#include <mb_ui/view_ctx.hpp>
+#include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/proto/tags.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui/views/value_text.hpp>
 
 #include <mb_core/value.hpp>

@@ -4,7 +4,7 @@
 // application never includes this; it talks to the plug-in through the contract alone.
 #pragma once
 
-#include <mb_ui/plugin.hpp>
+#include <mb_ui/plugin/plugin.hpp>
 
 #include <vector>
 

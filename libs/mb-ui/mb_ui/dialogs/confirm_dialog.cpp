@@ -1,0 +1,98 @@
+// The plug-in's dialog layer: the confirmation it asks before an operation that needs the user's
+// consent, and the register write dialog. Confirming queues the confirmed action; the queue is
+// applied and flushed right after, in the same frame.
+#include <mb_ui/connection_dialog/form.hpp>
+#include <mb_ui/connection_dialog/dialog.hpp>
+#include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
+#include <mb_ui/writes/write_dialog.hpp>
+#include <mb_ui/writes/write_widgets.hpp>
+
+#include <tessel_ui/focus.hpp>
+#include <tessel_ui/icons.hpp>
+#include <tessel_ui/theme.hpp>
+#include <tessel_ui/toolkit_context.hpp>
+#include <tessel_ui/widgets/button.hpp>
+#include <tessel_ui/widgets/modal.hpp>
+#include <tessel_ui/widgets/text_blocks.hpp>
+
+namespace mb_ui {
+namespace {
+
+namespace w = tessel_ui::widgets;
+
+// One frame of the confirmation; true while it stays open.
+bool show_confirmation(tessel_ui::Context& ctx, ModbusPlugin& plugin, const PendingConfirmation& ask) {
+    // Each title its own window, so two confirmations never share remembered state.
+    const tessel_ui::widgets::ModalSpec spec{"mb-confirm##" + ask.title, 448};
+    const auto& c = ctx.colours();
+    bool confirmed = false;
+    bool cancelled = false;
+    tessel_ui::widgets::ModalParts parts;
+    parts.title = [&](tessel_ui::Ui& row) {
+        writes::glyph_box(row, tessel_ui::icons::alert_triangle, 16, c.bad);
+        writes::line(row, ask.title, tessel_ui::theme::semibold(15), c.text);
+    };
+    parts.body = [&](tessel_ui::Ui& ui) {
+        w::paragraph(ui, ask.message, tessel_ui::FontId::proportional(13), c.text);
+    };
+    parts.footer = [&](tessel_ui::Ui& row) {
+        w::ButtonSpec confirm;
+        confirm.label = ask.confirm;
+        confirm.kind = w::ButtonKind::Danger;
+        confirmed = w::button(row, confirm).clicked_or_activated();
+        w::ButtonSpec cancel;
+        cancel.label = "Cancel";
+        const auto cancel_item = w::button(row, cancel);
+        cancelled = cancel_item.clicked_or_activated();
+        // A key that activates the focused button cancels unless the user moved on to "Delete".
+        if (tessel_ui::keyboard_free() && !tessel_ui::any_item_focused())
+            row.request_focus(cancel_item);
+    };
+    const bool close = tessel_ui::widgets::show_modal(ctx, spec, parts);
+    if (confirmed) ViewSink(plugin).queue(ask.action);
+    const bool open = !confirmed && !cancelled && !close;
+    if (!open) tessel_ui::widgets::forget_modal(ctx, spec.id);
+    return open;
+}
+
+}  // namespace
+
+void ModbusPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
+    if (const auto request = std::exchange(dialogs_.transfer_request, std::nullopt)) {
+        // A new request replaces the open transfer dialog, and a pending file dialog's answer is lost.
+        dialogs_.transfer = dialogs::transfer::TransferDialog{};
+        dialogs_.transfer->request = *request;
+    }
+    if (dialogs_.transfer && tessel_ui::has_toolkit_context() && !dialogs::transfer::show(ui.ctx(), *dialogs_.transfer, *this)) dialogs_.transfer.reset();
+    if (dialogs_.connection && tessel_ui::has_toolkit_context()) {
+        auto dialog = std::move(*dialogs_.connection);
+        dialogs_.connection.reset();
+        ViewCtx view(*this);
+        // A dialog opened while this one was drawn replaces it.
+        if (dialogs::show_new_conn(ui.ctx(), dialog, view) && !dialogs_.connection && !dialogs_.confirmation && !dialogs_.write)
+            dialogs_.connection = std::move(dialog);
+    }
+    if (dialogs_.confirmation && tessel_ui::has_toolkit_context()) {
+        auto ask = std::move(*dialogs_.confirmation);
+        dialogs_.confirmation.reset();
+        // A dialog opened while this one was drawn replaces it.
+        if (show_confirmation(ui.ctx(), *this, ask) && !dialogs_.confirmation && !dialogs_.write) dialogs_.confirmation = std::move(ask);
+    }
+    if (dialogs_.write && tessel_ui::has_toolkit_context()) {
+        auto dialog = std::move(*dialogs_.write);
+        dialogs_.write.reset();
+        const bool open = read_state([&](const mb_engine::shared::EngineState& live) {
+            writes::WriteEnv env{live, commands_, write_seq_, notation_,
+                                 [&](std::string title, std::string body, std::string icon) {
+                                     pending_toast_ = PendingToast{std::move(title), std::move(body), std::move(icon)};
+                                 }};
+            return writes::show_write_dialog(ui.ctx(), env, dialog);
+        });
+        if (open && !dialogs_.write && !dialogs_.confirmation) dialogs_.write = std::move(dialog);
+    }
+    apply_actions(ctx.requests);
+    link_local_simulator(*this);
+}
+
+}  // namespace mb_ui

@@ -1,0 +1,194 @@
+// The explorer actions carried out after the rows and menus are drawn.
+#include <mb_ui/explorer/rows.hpp>
+
+#include <mb_ui/plugin/commands.hpp>
+#include <mb_ui/connection_dialog/form.hpp>
+#include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
+#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/plugin/secret_jobs.hpp>
+#include <mb_ui/plugin/utilities.hpp>
+
+#include <mb_engine/conn.hpp>
+
+#include <hvx_core/host_port.hpp>
+#include <hvx_core/log.hpp>
+
+#include <tessel_ui/clipboard.hpp>
+#include <tessel_ui/icons.hpp>
+
+#include <fmt/format.h>
+
+
+#include <algorithm>
+#include <array>
+
+namespace mb_ui::ops {
+namespace {
+
+namespace icons = tessel_ui::icons;
+using Command = mb_engine::engine::Command;
+using A = ExplorerAction;
+
+void open_device_page(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::OpenDevicePage& a) {
+    auto key = proto::view_key(proto::Device{a.unit}, a.id);
+    key.hint = std::string(device_page_name(a.page));
+    halvex::open_tab(requests, std::move(key));
+    if (auto* device = std::get_if<DeviceViewState>(&views::view_state(plugin, a.id, proto::Device{a.unit})))
+        device->page = a.page;
+}
+
+void scan_ranges(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::ScanRanges& a) {
+    halvex::open_tab(requests, proto::view_key(proto::Scan{}, a.id));
+    std::size_t position = 0;
+    if (const auto* saved = plugin.saved(a.id)) {
+        auto it = std::find_if(saved->devices.begin(), saved->devices.end(), [&](const auto& d) { return d.unit == a.unit; });
+        if (it != saved->devices.end()) position = std::size_t(it - saved->devices.begin());
+    }
+    if (auto* scan = std::get_if<ScanViewState>(&views::view_state(plugin, a.id, proto::Scan{}))) {
+        scan->probe.device_index = position;
+        scan->tool = ScanTool::AddressRanges;
+    }
+}
+
+std::optional<std::string> mbpoll_line(const ModbusPlugin& plugin, const A::CopyMbpoll& a) {
+    const auto* saved = plugin.saved(a.id);
+    if (!saved) return std::nullopt;
+    auto device = std::find_if(saved->devices.begin(), saved->devices.end(), [&](const auto& d) { return d.unit == a.unit; });
+    if (device == saved->devices.end()) return std::nullopt;
+    auto entry = plugin.store().maps.find(device->map_file);
+    if (entry == plugin.store().maps.end()) return std::nullopt;
+    const auto* map = std::get_if<std::shared_ptr<const mb_core::Map>>(&entry->second);
+    if (!map || !*map) return std::nullopt;
+    using K = mb_core::RegisterKind;
+    for (const K kind : {K::Holding, K::Input, K::Coil, K::Discrete}) {
+        const bool present = std::any_of((*map)->registers.begin(), (*map)->registers.end(),
+                                         [&](const mb_core::Register& r) { return r.kind == kind; });
+        if (!present) continue;
+        const auto blocks = mb_engine::conn::polled_blocks(**map, kind, saved->max_per_read);
+        if (blocks.empty()) return std::nullopt;
+        return mbpoll_command(*saved, a.unit, blocks.front());
+    }
+    return std::nullopt;
+}
+
+void copy_mbpoll(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::CopyMbpoll& a) {
+    const auto line = mbpoll_line(plugin, a);
+    if (!line) {
+        push_toast(requests, "No mbpoll command", "The device's map has no register to read", std::string(icons::info));
+        return;
+    }
+    if (plugin.has_window_repaint()) tessel_ui::copy_text(*line);
+    push_toast(requests, "mbpoll command copied", *line, std::string(icons::terminal));
+}
+
+void set_polling(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::SetPolling& a) {
+    const auto* saved = plugin.saved(a.id);
+    if (!saved) return;
+    auto copy = *saved;
+    auto device = std::find_if(copy.devices.begin(), copy.devices.end(), [&](const auto& d) { return d.unit == a.unit; });
+    if (device == copy.devices.end()) return;
+    device->enabled = a.enable;
+    const std::string name = copy.name;
+    if (auto saved = save_and_apply(plugin, std::move(copy)); !saved) {
+        push_toast(requests, "Polling not saved", saved.error(), std::string(icons::x_circle));
+        return;
+    }
+    push_toast(requests, a.enable ? fmt::format("unit {} polled again", a.unit) : fmt::format("unit {} skipped by the scheduler", a.unit),
+               name, std::string(icons::info));
+}
+
+void remove_device(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::RemoveDevice& a) {
+    const auto* saved = plugin.saved(a.id);
+    if (!saved) return;
+    auto copy = *saved;
+    if (std::erase_if(copy.devices, [&](const auto& d) { return d.unit == a.unit; }) == 0) return;
+    if (auto saved = save_and_apply(plugin, std::move(copy)); !saved) {
+        push_toast(requests, fmt::format("unit {} not removed", a.unit), saved.error(), std::string(icons::x_circle));
+        return;
+    }
+    const ViewStateKey key{a.id, proto::Device{a.unit}};
+    plugin.forget_view(key);
+    push_toast(requests, fmt::format("unit {} removed", a.unit), "The map file stays on disk", std::string(icons::trash_2));
+}
+
+void duplicate(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::Duplicate& a) {
+    const auto* saved = plugin.saved(a.id);
+    if (!saved) return;
+    auto copy = *saved;
+    copy.name = fmt::format("{} (copy)", saved->name);
+    copy.id = slug(plugin.store(), copy.name);
+    ViewSink sink(plugin);
+    if (auto stored = sink.store_connection(copy); !stored) {
+        HVX_WARN("store", fmt::format("connection not saved: {}", stored.error()), {"id", copy.id});
+        // A copy that was never saved leaves nothing behind: no list entry, no engine task, no secrets.
+        sink.forget_unsaved_connection(copy.id);
+        push_toast(requests, "Connection not duplicated", stored.error(), std::string(icons::x_circle));
+        return;
+    }
+    std::string body = copy.name;
+    if (has_ssh_tunnel(copy.transport)) {
+        // The saved SSH password and passphrase belong to the old id: the copy needs its own entries.
+        auto job = [cell = plugin.store().secrets, from = a.id, to = copy.id](std::chrono::milliseconds limit) {
+            copy_ssh_secrets(*cell, from, to, limit);
+        };
+        if (!plugin.spawn_secrets_job(std::move(job))) body += " · enter its SSH secrets again";
+    }
+    sink.send(Command{Command::Add{copy}});
+    sink.mark_status_stale();
+    push_toast(requests, "Connection duplicated", std::move(body), std::string(icons::copy));
+}
+
+void disconnect(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::Disconnect& a) {
+    const auto* status = explorer::find_status(plugin, a.id);
+    if (!status) return;
+    const std::string detail = std::visit(
+        [&](const auto& t) -> std::string {
+            using T = std::decay_t<decltype(t)>;
+            if constexpr (std::is_same_v<T, RtuSummary>) return fmt::format("{} released for other programs", t.device);
+            else if constexpr (std::is_same_v<T, TcpSummary>) return hvx_core::host_port(t.host, t.port);
+            else return transport_summary(status->transport);
+        },
+        status->transport.value);
+    push_toast(requests, fmt::format("{} disconnected", status->name), detail, std::string(icons::unplug));
+    ViewSink(plugin).send(Command{Command::Stop{a.id}});
+}
+
+void confirm_delete(ModbusPlugin& plugin, const A::Delete& a) {
+    const auto* saved = plugin.saved(a.id);
+    if (!saved) return;
+    ViewSink(plugin).ask(PendingConfirmation{
+        "Delete connection",
+        fmt::format("Delete the connection \"{}\"? Its register maps and recordings stay on disk. The devices "
+                    "themselves are not touched.",
+                    saved->name),
+        "Delete", ModbusAction{ModbusAction::DeleteConnection{a.id}}});
+}
+
+}  // namespace
+
+void apply(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const ExplorerAction& action) {
+    std::visit(
+        [&](const auto& a) {
+            using T = std::decay_t<decltype(a)>;
+            if constexpr (std::is_same_v<T, A::OpenTab>) halvex::open_tab(requests, a.key);
+            else if constexpr (std::is_same_v<T, A::OpenDevicePage>) open_device_page(plugin, requests, a);
+            else if constexpr (std::is_same_v<T, A::ScanRanges>) scan_ranges(plugin, requests, a);
+            else if constexpr (std::is_same_v<T, A::CopyMbpoll>) copy_mbpoll(plugin, requests, a);
+            else if constexpr (std::is_same_v<T, A::SetPolling>) set_polling(plugin, requests, a);
+            else if constexpr (std::is_same_v<T, A::RemoveDevice>) remove_device(plugin, requests, a);
+            // The shell starts or stops its recording; a start connects when the plug-in follows it.
+            else if constexpr (std::is_same_v<T, A::Record>) requests.push_back(halvex::request::ToggleRecording{a.id});
+            else if constexpr (std::is_same_v<T, A::Edit>) dialogs::open_connection_dialog(plugin, a.id, std::nullopt);
+            else if constexpr (std::is_same_v<T, A::Duplicate>) duplicate(plugin, requests, a);
+            else if constexpr (std::is_same_v<T, A::Connect>) {
+                views::connect_on_open(plugin, a.id);
+                requests.push_back(halvex::request::RevealConnection{a.id});
+            } else if constexpr (std::is_same_v<T, A::Disconnect>) disconnect(plugin, requests, a);
+            else if constexpr (std::is_same_v<T, A::Delete>) confirm_delete(plugin, a);
+            else open_address_view(plugin, requests, a.id, a.unit);
+        },
+        action.value);
+}
+
+}  // namespace mb_ui::ops

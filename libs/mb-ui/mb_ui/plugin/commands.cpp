@@ -1,0 +1,308 @@
+#include <mb_ui/plugin/commands.hpp>
+#include <mb_ui/writes/open_write.hpp>
+
+#include <mb_ui/store/connections_file.hpp>
+#include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/views/register_tables.hpp>
+#include <mb_ui/plugin/secret_jobs.hpp>
+#include <mb_ui/proto/tags.hpp>
+#include <mb_ui/plugin/utilities.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
+
+#include <mb_core/decoder.hpp>
+#include <mb_core/frame.hpp>
+#include <mb_core/map.hpp>
+
+#include <hvx_core/log.hpp>
+
+#include <tessel_ui/icons.hpp>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+
+namespace mb_ui::ops {
+namespace {
+
+namespace icons = tessel_ui::icons;
+using Command = mb_engine::engine::Command;
+
+template <class T>
+std::optional<T> unsigned_number(std::string_view text) {
+    T value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+const mb_engine::ConnectionProfile* find(const std::vector<mb_engine::ConnectionProfile>& saved, std::string_view id) {
+    auto it = std::find_if(saved.begin(), saved.end(), [&](const auto& c) { return c.id == id; });
+    return it == saved.end() ? nullptr : &*it;
+}
+
+// The new tag's form filled in for the register at `address`: as the connection's tag candidates
+// name it, else with the address and its label alone.
+halvex::project::ProjectTag tag_prefill(const ModbusPlugin& plugin, const std::string& connection,
+                                        const halvex::project::ModbusAddress& address) {
+    for (auto& tag : tags::candidates(plugin, connection))
+        if (tag.address == halvex::project::TagAddress{address}) return std::move(tag);
+    return tags::tag_at(plugin, connection, address);
+}
+
+void open_view(std::vector<halvex::PluginRequest>& requests, const proto::ViewTarget& target,
+               std::optional<std::string_view> connection) {
+    halvex::open_tab(requests, proto::view_key(target, connection));
+}
+
+// "kind:address:unit:connection"; without the kind, the register at that address in any table.
+void select_register(ModbusPlugin& plugin, std::string_view argument, std::vector<halvex::PluginRequest>& requests) {
+    const std::size_t head = argument.find(':');
+    const auto kind = head == std::string_view::npos ? std::nullopt : kind_named(argument.substr(0, head));
+    if (kind) argument.remove_prefix(head + 1);
+    const std::size_t first = argument.find(':');
+    if (first == std::string_view::npos) return;
+    const std::size_t second = argument.find(':', first + 1);
+    const auto address = unsigned_number<std::uint16_t>(argument.substr(0, first));
+    const auto unit = unsigned_number<std::uint8_t>(
+        argument.substr(first + 1, second == std::string_view::npos ? std::string_view::npos : second - first - 1));
+    if (!address || !unit) return;
+    const std::string_view connection = second == std::string_view::npos ? std::string_view() : argument.substr(second + 1);
+    open_view(requests, proto::Device{*unit}, connection);
+    auto& state = views::view_state(plugin, connection, proto::Device{*unit});
+    if (auto* device = std::get_if<DeviceViewState>(&state)) {
+        device->page = DevicePage::Registers;
+        device->register_address = *address;
+        device->register_kind = kind;
+    }
+}
+
+void read_now(ModbusPlugin& plugin, const halvex::TabKey* active) {
+    if (!active) return;
+    const auto target = proto::parse_view_key(*active);
+    const auto* device = target ? std::get_if<proto::Device>(&*target) : nullptr;
+    if (!device || !active->target) return;
+    ViewSink(plugin).send(Command{Command::ReadNow{device->unit, *active->target}});
+}
+
+void address_tool(ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view argument) {
+    std::optional<std::string_view> named;
+    std::optional<std::uint8_t> unit;
+    if (!argument.empty()) {
+        const std::size_t colon = argument.find(':');
+        named = argument.substr(0, colon);
+        if (named->empty()) named.reset();
+        if (colon != std::string_view::npos) unit = unsigned_number<std::uint8_t>(argument.substr(colon + 1));
+    }
+    const auto connection = address_tool_connection(named, plugin.store().connections, ctx.active_tab);
+    if (!connection) {
+        push_toast(ctx.requests, "No Modbus connection", "Add one first: the address tool reads through a connection",
+                   std::string(icons::alert_circle));
+        return;
+    }
+    open_address_view(plugin, ctx.requests, *connection, unit);
+}
+
+void new_connection_form(ModbusPlugin& plugin, bool scan_ports) {
+    // A fresh form in place of whatever Modbus dialog was open.
+    ConnectionForm form;
+    form.scan_ports = scan_ports;
+    ViewSink(plugin).show_connection_dialog(dialogs::NewConnDialog::open(std::move(form)));
+}
+
+void open_recordings(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, std::string_view focus) {
+    open_view(requests, proto::Recordings{}, std::nullopt);
+    if (auto* state = std::get_if<RecordingsState>(&views::view_state(plugin, std::nullopt, proto::Recordings{})))
+        state->focus = std::string(focus);
+}
+
+void toggle_polling(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests) {
+    plugin.set_polling(!plugin.polling());
+    ViewSink(plugin).send(Command{Command::SetPolling{plugin.polling()}});
+    plugin.save_settings();
+    if (plugin.polling()) push_toast(requests, "Polling resumed", "", std::string(icons::play));
+    else push_toast(requests, "Polling paused", "The bus is left idle; nothing is sent", std::string(icons::pause));
+}
+
+void open_connection_pages(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const std::string& id) {
+    ViewSink(plugin).mark_status_stale();
+    const auto* saved = plugin.saved(id);
+    if (!saved) return;
+    views::connect_on_open(plugin, id);
+    if (saved->transport.is_simulator()) open_view(requests, proto::Simulator{}, id);
+    else open_view(requests, proto::Bus{}, id);
+    if (!saved->devices.empty()) open_view(requests, proto::Device{saved->devices.front().unit}, id);
+    requests.push_back(halvex::request::RevealConnection{id});
+}
+
+}  // namespace
+
+std::optional<std::string> detect_framing(std::span<const std::uint8_t> bytes) {
+    namespace frame = mb_core::frame;
+    if (frame::check_rtu(bytes)) return "mb-rtu";
+    if (bytes.size() >= frame::mbap_min_frame && frame::check_mbap(bytes)) return "mb-tcp";
+    return std::nullopt;
+}
+
+void open_in_decoder(const std::vector<mb_engine::ConnectionProfile>& saved, std::vector<halvex::PluginRequest>& requests,
+                     std::optional<std::string_view> connection, std::string_view text) {
+    auto bytes = mb_core::decoder::parse_hex(text);
+    if (!bytes) return;
+    std::string decoder;
+    if (const auto* c = connection ? find(saved, *connection) : nullptr)
+        decoder = std::holds_alternative<mb_engine::TcpTransport>(c->transport.value) ? "mb-tcp" : "mb-rtu";
+    else
+        decoder = detect_framing(*bytes).value_or("mb-rtu");
+    requests.push_back(halvex::request::OpenDecoder{std::move(decoder), std::move(*bytes)});
+}
+
+std::optional<std::string> address_tool_connection(std::optional<std::string_view> named,
+                                                   const std::vector<mb_engine::ConnectionProfile>& saved,
+                                                   const halvex::TabKey* active) {
+    if (named) return std::string(*named);
+    if (active && active->target && proto::parse_view_key(*active))
+        if (const auto* c = find(saved, *active->target); c && !c->transport.is_simulator()) return c->id;
+    for (const auto& c : saved)
+        if (!c.transport.is_simulator()) return c.id;
+    return std::nullopt;
+}
+
+void new_map(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests) {
+    std::string file;
+    for (std::uint64_t n = 1;; ++n) {
+        file = fmt::format("new-map-{}.mbmap.json", n);
+        if (!plugin.store().maps.contains(file)) break;
+    }
+    mb_core::Map map;
+    map.title = "New map";
+    map.address_base = 0;
+    map.max_per_read = 64;
+    ViewSink sink(plugin);
+    if (auto saved = sink.save_map(file, map); !saved) {
+        push_toast(requests, "Map not created", saved.error(), std::string(icons::alert_circle));
+        return;
+    }
+    sink.mark_status_stale();
+    open_view(requests, proto::Map{file}, std::nullopt);
+}
+
+void open_simulator(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests) {
+    ViewSink sink(plugin);
+    const auto& list = plugin.store().connections;
+    auto it = std::find_if(list.begin(), list.end(), [](const auto& c) { return c.transport.is_simulator(); });
+    std::string id;
+    if (it != list.end()) {
+        id = it->id;
+    } else {
+        auto examples = example_connections();
+        if (examples.empty()) return;
+        auto& example = examples.front();
+        // The user's own connection, or another protocol's, may hold the example's id already.
+        example.id = slug(plugin.store(), example.id);
+        // An unsaved simulator still starts, for this session only; the user is told.
+        if (auto saved = sink.store_connection(example); !saved) {
+            HVX_WARN("store", fmt::format("simulator not saved: {}", saved.error()), {"id", example.id});
+            push_toast(requests, "Simulator not saved", saved.error(), std::string(icons::x_circle));
+        }
+        sink.send(Command{Command::Add{example}});
+        sink.mark_status_stale();
+        id = example.id;
+    }
+    sink.send(Command{Command::Start{id}});
+    open_view(requests, proto::Simulator{}, id);
+    requests.push_back(halvex::request::RevealConnection{id});
+}
+
+void delete_connection(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const std::string& id) {
+    const auto* found = plugin.saved(id);
+    if (!found) return;
+    const mb_engine::ConnectionProfile deleted = *found;
+    ViewSink sink(plugin);
+    if (auto written = sink.remove_connection(id); !written) {
+        HVX_WARN("store", fmt::format("connection not deleted: {}", written.error()), {"id", id});
+        push_toast(requests, "Connection not deleted", written.error(), std::string(icons::x_circle));
+        return;
+    }
+    if (has_ssh_tunnel(deleted.transport)) {
+        // The store may not be open yet and may block on D-Bus: the worker waits, never this thread.
+        auto job = [cell = plugin.store().secrets, id](std::chrono::milliseconds limit) {
+            remove_ssh_secrets(*cell, id, limit);
+        };
+        if (!plugin.spawn_secrets_job(std::move(job)))
+            HVX_WARN("secrets", fmt::format("SSH secrets of {} not removed: no worker thread", id), {"id", id});
+    }
+    sink.send(Command{Command::Remove{id}});
+    plugin.forget_views_of(id);
+    sink.mark_status_stale();
+    requests.push_back(halvex::request::CloseTabsOf{id});
+    push_toast(requests, deleted.name + " deleted", "Maps and recordings stay on disk", std::string(icons::trash_2));
+}
+
+void run_command(ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view command) {
+    const std::size_t colon = command.find(':');
+    const std::string_view verb = command.substr(0, colon);
+    const std::string_view argument = colon == std::string_view::npos ? std::string_view() : command.substr(colon + 1);
+    auto& requests = ctx.requests;
+    if (verb == "bus") open_view(requests, proto::Bus{}, argument);
+    else if (verb == "reg") select_register(plugin, argument, requests);
+    else if (verb == "retry") ViewSink(plugin).send(Command{Command::Start{std::string(argument)}});
+    else if (verb == "ports" || verb == "newconn") new_connection_form(plugin, verb == "ports");
+    else if (verb == "import" || verb == "export")
+        ViewSink(plugin).open_transfer(verb == "import" ? TransferRequest::Import : TransferRequest::Export);
+    else if (verb == "newmap") new_map(plugin, requests);
+    else if (verb == "polling") ViewSink(plugin).queue({ModbusAction::TogglePolling{}});
+    else if (verb == "readnow") read_now(plugin, ctx.active_tab);
+    else if (verb == "address") address_tool(plugin, ctx, argument);
+    else if (verb == "notation") plugin.set_notation(argument);
+    else if (verb == "sim-start") ViewSink(plugin).send(Command{Command::StartSimulator{std::string(argument)}});
+    else if (verb == "sim-stop") ViewSink(plugin).send(Command{Command::StopSimulator{std::string(argument)}});
+    else if (verb == "simulator") open_simulator(plugin, requests);
+    else if (verb == "recording") open_recordings(plugin, requests, argument);
+    else if (verb == "write") {
+        ViewCtx view(plugin);
+        (void)writes::open_write_command(view, argument);
+    } else HVX_DEBUG("modbus", fmt::format("unknown action {}", command), {"verb", std::string(verb)});
+    plugin.apply_actions(requests);
+    link_local_simulator(plugin);
+}
+
+}  // namespace mb_ui::ops
+
+namespace mb_ui {
+
+void ModbusPlugin::apply_actions(std::vector<halvex::PluginRequest>& requests) {
+    if (pending_toast_) {
+        auto toast = std::move(*pending_toast_);
+        pending_toast_.reset();
+        ops::push_toast(requests, std::move(toast.title), std::move(toast.body), std::move(toast.icon));
+    }
+    auto queue = std::move(actions_queue_);
+    actions_queue_.clear();
+    for (auto& action : queue) {
+        std::visit(
+            [&](auto& a) {
+                using T = std::decay_t<decltype(a)>;
+                if constexpr (std::is_same_v<T, ModbusAction::StartRemoteSimulator>)
+                    commands_.push_back(mb_engine::engine::Command{mb_engine::engine::Command::StartSimulator{a.id, true}});
+                else if constexpr (std::is_same_v<T, ModbusAction::TogglePolling>) ops::toggle_polling(*this, requests);
+                else if constexpr (std::is_same_v<T, ModbusAction::SetNotation>) {
+                    notation_ = a.notation;
+                    save_settings();
+                } else if constexpr (std::is_same_v<T, ModbusAction::OpenConnection>)
+                    ops::open_connection_pages(*this, requests, a.id);
+                else if constexpr (std::is_same_v<T, ModbusAction::DeleteConnection>)
+                    ops::delete_connection(*this, requests, a.id);
+                else if constexpr (std::is_same_v<T, ModbusAction::NewConnectionOf>)
+                    requests.emplace_back(halvex::request::NewConnection{a.kind});
+                else if constexpr (std::is_same_v<T, ModbusAction::StopRecording>)
+                    requests.emplace_back(halvex::request::ToggleRecording{a.id});
+                else if constexpr (std::is_same_v<T, ModbusAction::AddTag>)
+                    requests.emplace_back(halvex::request::AddTag{ops::tag_prefill(*this, a.connection, a.address)});
+                else ops::open_in_decoder(store_.connections, requests, std::nullopt, a.text);
+            },
+            action.value);
+    }
+}
+
+}  // namespace mb_ui

@@ -1,0 +1,187 @@
+// The central page of a Modbus tab and the dialogs that open a connection's form. Each tab draws
+// its page; a tab without one says plainly what it will show and is never blank.
+#include <mb_ui/address/address_page.hpp>
+#include <mb_ui/bus/page.hpp>
+#include <mb_ui/connection_dialog/form.hpp>
+#include <mb_ui/device/device_page.hpp>
+#include <mb_ui/device/page_state.hpp>
+#include <mb_ui/explorer/rows.hpp>
+#include <mb_ui/map_editor/page.hpp>
+#include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/recordings/page.hpp>
+#include <mb_ui/views/register_tables.hpp>
+#include <mb_ui/scan/page.hpp>
+#include <mb_ui/simulator/sim_page.hpp>
+#include <mb_ui/traffic/page.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
+#include <mb_ui/views/widgets.hpp>
+
+#include <tessel_ui/icons.hpp>
+#include <tessel_ui/widgets/text_blocks.hpp>
+
+#include <fmt/format.h>
+
+#include <imgui.h>
+
+#include <charconv>
+
+namespace mb_ui {
+namespace {
+
+namespace icons = tessel_ui::icons;
+
+// A sub-page text applied to a fresh or re-asked view state.
+void apply_sub_page(ViewState& state, std::string_view text) {
+    if (auto* device = std::get_if<DeviceViewState>(&state)) {
+        if (const auto page = device_page_named(text)) device->page = page;
+        if (text.starts_with("reg:")) {
+            // "reg:N" selects the register at address N in any table, "reg:holding:N" in that table.
+            std::string_view number = text.substr(4);
+            const std::size_t colon = number.find(':');
+            const auto table = colon == std::string_view::npos ? std::nullopt : kind_named(number.substr(0, colon));
+            if (table) number.remove_prefix(colon + 1);
+            std::uint16_t address = 0;
+            const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), address);
+            if (!number.empty() && error == std::errc{} && end == number.data() + number.size()) {
+                device->register_address = address;
+                device->register_kind = table;
+                device->page = DevicePage::Registers;
+            }
+        }
+    } else if (auto* map = std::get_if<MapEditorState>(&state)) {
+        map->page = text == "json" ? MapPage::Json : text == "diff" ? MapPage::Differences : MapPage::Table;
+    }
+}
+
+struct Placeholder {
+    std::string_view icon;
+    std::string body;
+};
+
+Placeholder placeholder(const proto::ViewTarget& target, const ModbusPlugin& plugin, const std::optional<std::string>& id) {
+    const auto* c = id ? plugin.saved(*id) : nullptr;
+    const std::string name = c ? c->name : std::string("this connection");
+    return std::visit(
+        [&](const auto& t) -> Placeholder {
+            using T = std::decay_t<decltype(t)>;
+            if constexpr (std::is_same_v<T, proto::Device>)
+                return {icons::cpu, fmt::format("It will show the registers of unit {} on {}, their chart, the unit's "
+                                                "traffic and block writes.", t.unit, name)};
+            else
+                return {icons::circle_dot, ""};
+        },
+        target);
+}
+
+// What the device page asked the tab host for: its map in the map editor, the connection's scan
+// (its address-range tool, on this device) or simulator page.
+void take_device_requests(ModbusPlugin& plugin, DeviceViewState& device, const std::string& connection,
+                          std::vector<halvex::PluginRequest>& requests) {
+    if (!device.device) return;
+    auto& page = *device.device;
+    if (auto file = std::exchange(page.open_map, std::nullopt))
+        halvex::open_tab(requests, proto::view_key(proto::Map{*file}, std::nullopt));
+    if (std::exchange(page.open_scan, false))
+        ops::apply(plugin, requests, ExplorerAction{ExplorerAction::ScanRanges{connection, device.unit}});
+    if (std::exchange(page.open_simulator, false))
+        halvex::open_tab(requests, proto::view_key(proto::Simulator{}, connection));
+    if (std::exchange(page.open_bus, false)) halvex::open_tab(requests, proto::view_key(proto::Bus{}, connection));
+}
+
+// Whether the engine lists connection `id` (exact comparison of the ids).
+bool engine_has(const ModbusPlugin& plugin, std::string_view id) {
+    return plugin.read_state([&](const mb_engine::shared::EngineState& s) { return s.connection(id) != nullptr; });
+}
+
+// The one check of the connection-bound pages drawn inline: while their connection is gone they
+// show a notice instead and keep their state, so the page comes back with the connection.
+bool connection_missing(tessel_ui::Ui& ui, const ModbusPlugin& plugin, const ViewState& state, const std::string& connection) {
+    const bool inline_page = std::holds_alternative<BusViewState>(state) || std::holds_alternative<TrafficViewState>(state) ||
+                             std::holds_alternative<ScanViewState>(state);
+    const bool address = std::holds_alternative<AddressViewState>(state);
+    if ((!inline_page && !address) || engine_has(plugin, connection)) return false;
+    if (address) views::centered_note(ui, "This connection is not loaded");
+    else views::empty_notice(ui, icons::unplug, "No connection", "This tab's connection was removed.");
+    return true;
+}
+
+// Draws the page of one tab: its own view where it has one, else the stand-in.
+void show_page(tessel_ui::Ui& ui, ModbusPlugin& plugin, ViewState& state, const halvex::TabKey& tab,
+               const proto::ViewTarget& target, const std::optional<std::string>& connection,
+               std::vector<halvex::PluginRequest>& requests) {
+    ViewCtx view(plugin);
+    if (auto* device = std::get_if<DeviceViewState>(&state); device && connection) {
+        device::show_device(ui, view, *device, *connection);
+        take_device_requests(plugin, *device, *connection, requests);
+        return;
+    }
+    if (connection && connection_missing(ui, plugin, state, *connection)) return;
+    if (auto* sim = std::get_if<SimulatorViewState>(&state); sim && connection) {
+        simulator::show_simulator(ui, view, *sim, *connection);
+        return;
+    }
+    if (auto* address = std::get_if<AddressViewState>(&state); address && connection) {
+        address::show_address(ui, view, *address, *connection);
+        return;
+    }
+    if (auto* bus = std::get_if<BusViewState>(&state); bus && connection) {
+        views::bus::show(ui, view, *bus, *connection, requests);
+        return;
+    }
+    if (auto* traffic = std::get_if<TrafficViewState>(&state); traffic && connection) {
+        if (!traffic->traffic) traffic->traffic = std::make_shared<views::traffic::TrafficState>();
+        views::traffic::show_traffic(ui, view, *traffic->traffic, *connection);
+        return;
+    }
+    if (auto* scan = std::get_if<ScanViewState>(&state); scan && connection) {
+        scan::show_scan(ui, view, *scan, *connection);
+        scan::take_requests(view, *scan, *connection, requests);
+        return;
+    }
+    if (auto* recordings = std::get_if<RecordingsState>(&state)) {
+        views::recordings::show(ui, view, *recordings);
+        return;
+    }
+    if (auto* map = std::get_if<MapEditorState>(&state)) {
+        views::map::show_map_page(ui, view, *map);
+        return;
+    }
+    const auto title = plugin.tab_title(tab);
+    const auto stand_in = placeholder(target, plugin, connection);
+    tessel_ui::widgets::empty_state(ui, stand_in.icon,
+                                    fmt::format("{}: not in this build", title ? title->title : std::string("This page")),
+                                    stand_in.body);
+}
+
+}  // namespace
+
+void ModbusPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tessel_ui::Ui& ui) {
+    const auto target = proto::parse_view_key(tab);
+    if (!target) return;
+    const auto connection = proto::bound_to_connection(*target) ? tab.target : std::nullopt;
+    auto& state = views::view_state(*this, connection, *target);
+    if (tab.hint) {
+        // Only a sub-page that differs from the one last asked for moves the page, so the user's own
+        // choice survives the tab being opened again with the same key.
+        const ViewStateKey key{connection, *target};
+        auto remembered = tab_memory_.find(key);
+        if (remembered == tab_memory_.end() || remembered->second != *tab.hint) {
+            tab_memory_[key] = *tab.hint;
+            apply_sub_page(state, *tab.hint);
+        }
+    }
+    show_page(ui, *this, state, tab, *target, connection, ctx.requests);
+    apply_actions(ctx.requests);
+    link_local_simulator(*this);
+}
+
+void ModbusPlugin::open_connection(halvex::PluginCtx&, std::optional<std::string_view> id) {
+    dialogs::open_connection_dialog(*this, id, std::nullopt);
+}
+
+void ModbusPlugin::open_in_site(halvex::PluginCtx&, std::string_view site_id) {
+    dialogs::open_connection_dialog(*this, std::nullopt, site_id);
+}
+
+}  // namespace mb_ui

@@ -1,0 +1,293 @@
+#include <mb_ui/plugin/plugin.hpp>
+
+#include <mb_ui/plugin/commands.hpp>
+#include <mb_ui/explorer/rows.hpp>
+#include <mb_ui/plugin/make_plugin.hpp>
+#include <mb_ui/map_editor/editor.hpp>
+#include <mb_ui/proto/palette.hpp>
+#include <mb_ui/proto/view_keys.hpp>
+#include <mb_ui/plugin/secret_jobs.hpp>
+#include <mb_ui/proto/decoder_samples.hpp>
+#include <mb_ui/proto/status_segment.hpp>
+#include <mb_ui/proto/tags.hpp>
+
+#include <hvx_core/initials.hpp>
+#include <hvx_core/log.hpp>
+
+#include <tessel_ui/context.hpp>
+#include <tessel_ui/icons.hpp>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace mb_ui {
+namespace {
+
+namespace icons = tessel_ui::icons;
+using halvex::LinkState;
+using mb_engine::engine::Command;
+
+LinkState link_of(const ConnectionStatus& s) {
+    if (s.serving) return LinkState::Serving;
+    if (s.up) return LinkState::Connected;
+    if (s.failed) return LinkState::Failed;
+    if (s.connecting) return LinkState::Connecting;
+    return LinkState::NotConnected;
+}
+
+}  // namespace
+
+ModbusPlugin::ModbusPlugin(const Folders& folders, Options options)
+    : store_(ConnectionStore::load(folders.data, folders.maps, folders.recordings)),
+      recordings_(std::move(options.spawn_scan)),
+      env_(std::move(options.env)),
+      spawn_secrets_(options.spawn_secrets ? std::move(options.spawn_secrets) : default_secrets_spawner()),
+      secret_wait_(options.secret_wait) {
+    // The application's store reaches the plug-in with the first frame; until then SSH lookups wait.
+    store_.secrets = std::make_shared<SecretCell>();
+    if (options.start_engine) {
+        mb_engine::transport::Env links;
+        links.known_hosts = store_.known_hosts_file();
+        links.secret_lookup = ssh_secret_source(store_.secrets, options.secret_wait);
+        mb_engine::engine::StartInputs inputs;
+        inputs.maps_folder = store_.maps_dir;
+        inputs.repaint = repaint_waker(repaint_cell_);
+        inputs.transport = std::move(links);
+        inputs.timing = options.timing;
+        auto started = mb_engine::engine::EngineHandle::start(std::move(inputs));
+        if (!started) {
+            HVX_ERROR("modbus", fmt::format("engine did not start: {}", started.error()), {"folder", store_.data_dir.string()});
+        } else {
+            engine_.emplace(std::move(*started));
+            for (const auto& c : store_.connections) engine_->send(Command{Command::Add{c}});
+            engine_->send(Command{Command::SetPolling{store_.settings.polling}});
+        }
+    }
+    if (store_.load_notice) {
+        HVX_WARN("store", fmt::format("some saved Modbus data could not be read: {}", *store_.load_notice),
+                 {"folder", store_.data_dir.string()});
+        store_.load_notice.reset();
+    }
+    polling_ = store_.settings.polling;
+    notation_ = store_.settings.notation;
+    default_maps_dir_ = store_.maps_dir;
+    refresh_status();
+}
+
+ModbusPlugin::~ModbusPlugin() = default;
+
+files::Host ModbusPlugin::file_host() const {
+    return files::Host{file_chooser_, hvx_core::RepaintHandle(repaint_waker(repaint_cell_)), path_prompts_};
+}
+
+std::unique_ptr<halvex::Protocol> make_plugin(const halvex::HostFolders& folders) {
+    return std::make_unique<ModbusPlugin>(folders_in(folders));
+}
+
+const mb_engine::ConnectionProfile* ModbusPlugin::saved(std::string_view id) const {
+    auto it = std::find_if(store_.connections.begin(), store_.connections.end(), [&](const auto& c) { return c.id == id; });
+    return it == store_.connections.end() ? nullptr : &*it;
+}
+
+void ModbusPlugin::refresh_status() {
+    read_state([&](const mb_engine::shared::EngineState& s) {
+        statuses_.refresh(store_.connections, s, mb_engine::shared::engine_now_us());
+    });
+}
+
+void ModbusPlugin::save_settings() {
+    store_.settings.notation = notation_;
+    store_.settings.polling = polling_;
+    (void)mb_ui::save_settings(store_.settings_file(), store_.settings);
+}
+
+halvex::Glyph ModbusPlugin::icon() const { return halvex::protocol_icon(halvex::ProtocolKind::Modbus); }
+
+std::string_view ModbusPlugin::blurb() const { return halvex::protocol_blurb(halvex::ProtocolKind::Modbus); }
+
+std::vector<halvex::ConnectionSummary> ModbusPlugin::connections() {
+    std::vector<halvex::ConnectionSummary> out;
+    out.reserve(store_.connections.size());
+    for (const auto& c : store_.connections) {
+        const ConnectionStatus* status = statuses_.find(c.id);
+        out.push_back(halvex::ConnectionSummary{c.id, c.name, hvx_core::initials::initials(c.name), c.color, c.site, c.live_plant,
+                                                c.read_only, halvex::ProtocolKind::Modbus,
+                                                status ? link_of(*status) : LinkState::NotConnected});
+    }
+    return out;
+}
+
+std::optional<halvex::TabKey> ModbusPlugin::default_item(std::string_view id) {
+    const auto* c = saved(id);
+    if (!c) return std::nullopt;
+    if (c->transport.is_simulator()) return proto::view_key(proto::Simulator{}, id);
+    return proto::view_key(proto::Bus{}, id);
+}
+
+void ModbusPlugin::tab_closed(const halvex::TabKey& tab) {
+    const auto target = proto::parse_view_key(tab);
+    if (!target) return;
+    const ViewStateKey key{tab.target, *target};
+    if (auto it = view_states_.find(key); it != view_states_.end()) {
+        const auto* map = std::get_if<MapEditorState>(&it->second);
+        if (map && views::map::holds_unsaved_edits(*map, notation_)) return;
+        view_states_.erase(it);
+    }
+    tab_memory_.erase(key);
+}
+
+// Map editors are the only views with edits to save; one outlives its tab while it has them.
+bool ModbusPlugin::has_unsaved_edits() {
+    return std::any_of(view_states_.begin(), view_states_.end(), [&](const auto& entry) {
+        const auto* map = std::get_if<MapEditorState>(&entry.second);
+        return map && views::map::holds_unsaved_edits(*map, notation_);
+    });
+}
+
+void ModbusPlugin::forget_view(const ViewStateKey& key) {
+    view_states_.erase(key);
+    tab_memory_.erase(key);
+}
+
+void ModbusPlugin::forget_views_of(std::string_view connection) {
+    const auto of_connection = [&](const auto& entry) { return entry.first.first == connection; };
+    std::erase_if(view_states_, of_connection);
+    std::erase_if(tab_memory_, of_connection);
+}
+
+bool ModbusPlugin::spawn_secrets_job(std::function<void(std::chrono::milliseconds wait)> job) {
+    return spawn_secrets_([job = std::move(job), wait = secret_wait_] { job(wait); });
+}
+
+std::vector<halvex::ProblemRow> ModbusPlugin::problem_rows() {
+    std::vector<halvex::ProblemRow> out;
+    for (const auto& p : statuses_.problems()) {
+        halvex::ProblemRow row;
+        row.connection_id = p.connection_id;
+        row.subject = p.connection_name;
+        row.title = p.title;
+        row.detail = p.detail;
+        row.note = p.subject;
+        const auto key = p.unit ? std::optional(proto::view_key(proto::Device{*p.unit}, p.connection_id))
+                                : default_item(p.connection_id);
+        if (key) row.target = halvex::OpenTab{*key};
+        row.level = p.severity == Severity::Fault   ? halvex::ProblemLevel::Error
+                    : p.severity == Severity::Alarm ? halvex::ProblemLevel::Warning
+                                                    : halvex::ProblemLevel::Info;
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+std::vector<halvex::StatusSegment> ModbusPlugin::status_bar(const halvex::ConnectionSummary* active, const halvex::TabKey& tab) {
+    refresh_status();  // cheap when the engine's state has not moved
+    const auto* connection = active ? explorer::find_status(*this, active->id) : nullptr;
+    return status_segments(connection, proto::parse_view_key(tab), polling_);
+}
+
+std::optional<halvex::NotationChoice> ModbusPlugin::notation_options() {
+    const std::string current = notation_ == mb_core::Notation::OneBased ? "1" : notation_ == mb_core::Notation::Modicon ? "x" : "0";
+    return halvex::NotationChoice{{{"0", "Protocol (0-based)"}, {"1", "1-based"}, {"x", "4xxxx"}}, current, "Address notation"};
+}
+
+void ModbusPlugin::set_notation(std::string_view option_id) {
+    if (option_id == "0") notation_ = mb_core::Notation::ZeroBased;
+    else if (option_id == "1") notation_ = mb_core::Notation::OneBased;
+    else if (option_id == "x") notation_ = mb_core::Notation::Modicon;
+    else return;
+    save_settings();
+}
+
+std::vector<halvex::ProtocolAction> ModbusPlugin::actions() { return ops::palette_actions(*this); }
+
+std::vector<halvex::SectionAction> ModbusPlugin::section_actions(halvex::SideSection section,
+                                                                 std::optional<std::string_view> id) {
+    if (section != halvex::SideSection::Project || id) return {};
+    return {halvex::SectionAction{"New map", "newmap", icons::file_plus, false}};
+}
+
+std::vector<halvex::ProblemRow> ModbusPlugin::project_documents() {
+    return explorer::map_documents(store_.maps, store_.connections);
+}
+
+std::vector<halvex::ProtocolAction> ModbusPlugin::recording_rows() {
+    std::vector<halvex::ProtocolAction> out;
+    for (const auto& r : recordings_.entries()) {
+        if (!r.connection || !saved(*r.connection)) continue;
+        halvex::ProtocolAction row;
+        row.section = "Recordings";
+        row.title = r.stem;
+        const std::string detail = recording_detail(r);
+        const auto started = recordings::format_started(r);
+        row.detail = started ? fmt::format("{} · {}", *started, detail) : detail;
+        row.connection = r.connection;
+        row.command = halvex::nav::Command{"recording:" + r.stem};
+        row.icon = icons::file_text;
+        row.mono = true;
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+std::optional<halvex::ProtocolAction> ModbusPlugin::discover_action() { return ops::discover_entry(); }
+
+hvx_core::Status ModbusPlugin::move_connection(halvex::PluginCtx&, std::string_view id, std::string_view site_id) {
+    return ops::move_connection(*this, id, site_id);
+}
+
+std::vector<halvex::DecoderInfo> ModbusPlugin::decoders() { return proto::decoders(); }
+
+std::vector<halvex::DecoderSample> ModbusPlugin::decoder_samples() { return proto::sample_frames(store_); }
+
+std::optional<std::string> ModbusPlugin::detect_frame(std::span<const std::uint8_t> bytes) { return ops::detect_framing(bytes); }
+
+void ModbusPlugin::decode_view(halvex::PluginCtx& ctx, std::span<const std::uint8_t> bytes, std::string_view decoder_id,
+                               tessel_ui::Ui& ui) {
+    const views::decoder::DecoderInputs inputs{&ui.colours(), &store_.maps, notation_};
+    views::decoder::show(ui, inputs, decoder_state_, decoder_id, bytes);
+    apply_actions(ctx.requests);
+    link_local_simulator(*this);
+}
+
+hvx_core::Result<halvex::Reading> ModbusPlugin::read_tag(const halvex::project::ProjectTag& tag) {
+    const auto* address = std::get_if<halvex::project::ModbusAddress>(&tag.address);
+    if (!address) return hvx_core::fail(std::string());
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
+    const tags::Clocks clocks{std::max<std::int64_t>(0, now.count()), mb_engine::shared::engine_now_us()};
+    return read_state([&](const mb_engine::shared::EngineState& s) -> hvx_core::Result<halvex::Reading> {
+        const auto* connection = s.connection(tag.connection);
+        if (!connection) return hvx_core::fail(std::string());
+        return tags::read(*connection, *address, notation_, clocks);
+    });
+}
+
+std::string ModbusPlugin::address_text(const halvex::project::ProjectTag& tag) {
+    const auto* address = std::get_if<halvex::project::ModbusAddress>(&tag.address);
+    return address ? tags::label(*this, tag.connection, *address) : std::string();
+}
+
+std::optional<halvex::SourceView> ModbusPlugin::describe_address(const halvex::project::ProjectTag& tag) {
+    const auto* address = std::get_if<halvex::project::ModbusAddress>(&tag.address);
+    return address ? tags::source_view(*this, tag.connection, *address) : std::nullopt;
+}
+
+std::vector<halvex::project::ProjectTag> ModbusPlugin::address_candidates(std::string_view id) {
+    return tags::candidates(*this, id);
+}
+
+hvx_core::Result<halvex::project::ProjectTag> ModbusPlugin::parse_address(halvex::PluginCtx&, std::string_view connection_id,
+                                                                          std::string_view text) {
+    auto address = tags::parse(*this, connection_id, text);
+    if (!address) return hvx_core::fail(std::move(address.error()));
+    return tags::tag_at(*this, connection_id, *address);
+}
+
+void ModbusPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command) { ops::run_command(*this, ctx, command); }
+
+void ModbusPlugin::shutdown() {
+    save_settings();
+    stop_engine();
+}
+
+}  // namespace mb_ui

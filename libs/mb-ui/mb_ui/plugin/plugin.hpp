@@ -1,0 +1,282 @@
+// The Modbus plug-in: the object behind the plug-in contract for Modbus. It owns the Modbus
+// engine's handle, the connection store, the queues through which views and commands act, the
+// per-tab view states and the status lists condensed from the engine's shared state. Nothing here
+// sends to the engine while something draws: work appends to the command queue through a
+// `ViewSink`, and `link_local_simulator` hands the queue over after each call.
+#pragma once
+
+#include <mb_ui/plugin/actions.hpp>
+#include <mb_ui/connection_dialog/form.hpp>
+#include <mb_ui/decoder/page.hpp>
+#include <mb_ui/connection_dialog/dialog.hpp>
+#include <mb_ui/transfer/dialog.hpp>
+#include <mb_ui/plugin/files.hpp>
+#include <mb_ui/plugin/folders.hpp>
+#include <mb_ui/plugin/hooks.hpp>
+#include <mb_ui/recordings/folder.hpp>
+#include <mb_ui/recordings/scan.hpp>
+#include <mb_ui/plugin/status.hpp>
+#include <mb_ui/plugin/status_mirror.hpp>
+#include <mb_ui/plugin/store.hpp>
+#include <mb_ui/plugin/view_states.hpp>
+#include <mb_ui/writes/write_dialog.hpp>
+
+#include <mb_engine/engine.hpp>
+
+#include <halvex/project_records.hpp>
+#include <halvex/protocol.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace mb_ui_test {
+struct PluginProbe;
+}
+
+namespace mb_ui {
+
+// The plug-in's modal dialogs, at most one of each kind open; `show_dialogs` draws them in this
+// order and keeps a dialog only while it stays open.
+struct DialogHost {
+    std::optional<TransferRequest> transfer_request;                // taken by the transfer dialog
+    std::optional<dialogs::transfer::TransferDialog> transfer;      // the open Modbus transfer dialog
+    std::optional<dialogs::NewConnDialog> connection;               // the open connection dialog
+    std::optional<PendingConfirmation> confirmation;                // the open consent question
+    std::optional<writes::WriteConfirm> write;                      // the open register write dialog
+};
+
+// What tests change; the program uses the defaults.
+struct PluginOptions {
+    bool start_engine = true;
+    mb_engine::engine::Timing timing;
+    std::chrono::milliseconds secret_wait{10'000};  // how long an SSH secret lookup waits for the store
+    EnvLookup env = process_env;
+    // Starts the recordings-scan thread with `body`; false when it could not be started.
+    std::function<bool(std::function<void()> body)> spawn_scan;
+    // Starts the worker that removes or copies a connection's saved secrets; false when it could not.
+    std::function<bool(std::function<void()> body)> spawn_secrets;
+};
+
+class ModbusPlugin final : public halvex::Protocol {
+public:
+    using Folders = mb_ui::Folders;
+    using Options = PluginOptions;
+
+    explicit ModbusPlugin(const Folders& folders, Options options = {});
+    ~ModbusPlugin() override;
+
+    // --- the contract
+    halvex::ProtocolKind kind() const override { return halvex::ProtocolKind::Modbus; }
+    halvex::Glyph icon() const override;
+    std::string_view blurb() const override;
+    std::vector<halvex::ConnectionSummary> connections() override;
+    void tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) override;
+    std::vector<halvex::ConnectionNotice> connection_notices(std::string_view id) override;
+    void explorer_rows(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) override;
+    void explorer_rows_filtered(halvex::PluginCtx& ctx, std::string_view id, std::string_view filter,
+                                tessel_ui::Ui& ui) override;
+    bool connection_matches(std::string_view id, std::string_view filter) override;
+    bool has_connection(std::string_view id) override;
+    void connection_menu(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) override;
+    std::optional<halvex::TabKey> default_item(std::string_view id) override;
+    std::optional<halvex::TabTitle> tab_title(const halvex::TabKey& tab) override;
+    void show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tessel_ui::Ui& ui) override;
+    void tab_closed(const halvex::TabKey& tab) override;
+    bool has_unsaved_edits() override;
+    void show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) override;
+    void run_command(halvex::PluginCtx& ctx, std::string_view command) override;
+    std::vector<halvex::ProblemRow> problem_rows() override;
+    std::vector<halvex::Crumb> breadcrumbs(const halvex::TabKey& tab) override;
+    std::vector<halvex::StatusSegment> status_bar(const halvex::ConnectionSummary* active,
+                                                  const halvex::TabKey& tab) override;
+    std::optional<halvex::NotationChoice> notation_options() override;
+    void set_notation(std::string_view option_id) override;
+    std::vector<halvex::ProtocolAction> actions() override;
+    std::vector<halvex::SectionAction> section_actions(halvex::SideSection section,
+                                                       std::optional<std::string_view> id) override;
+    std::vector<halvex::ProblemRow> project_documents() override;
+    std::vector<halvex::ProtocolAction> recording_rows() override;
+    void open_connection(halvex::PluginCtx& ctx, std::optional<std::string_view> id) override;
+    // Connections transfer (transfer_ops.cpp): entries never carry secrets either way.
+    std::vector<halvex::ExportEntry> export_connections() override;
+    hvx_core::Result<halvex::ImportPreview> check_import(std::string_view entry_json) override;
+    hvx_core::Result<std::string> import_connection(halvex::PluginCtx& ctx, std::string_view entry_json,
+                                                    const halvex::ImportOptions& options) override;
+    void open_in_site(halvex::PluginCtx& ctx, std::string_view site_id) override;
+    hvx_core::Status move_connection(halvex::PluginCtx& ctx, std::string_view id, std::string_view site_id) override;
+    std::optional<halvex::ProtocolAction> simulator_action() override;
+    std::optional<halvex::ProtocolAction> address_action() override;
+    std::optional<halvex::ProtocolAction> discover_action() override;
+    std::vector<halvex::DecoderInfo> decoders() override;
+    std::vector<halvex::DecoderSample> decoder_samples() override;
+    std::optional<std::string> detect_frame(std::span<const std::uint8_t> bytes) override;
+    void decode_view(halvex::PluginCtx& ctx, std::span<const std::uint8_t> bytes, std::string_view decoder_id,
+                     tessel_ui::Ui& ui) override;
+    hvx_core::Result<halvex::Reading> read_tag(const halvex::project::ProjectTag& tag) override;
+    std::string address_text(const halvex::project::ProjectTag& tag) override;
+    std::vector<halvex::project::ProjectTag> address_candidates(std::string_view id) override;
+    hvx_core::Result<halvex::project::ProjectTag> parse_address(halvex::PluginCtx& ctx, std::string_view connection_id,
+                                                                std::string_view text) override;
+    // The device tab of the tag's unit, with its register selected when the map has it.
+    std::optional<halvex::SourceView> describe_address(const halvex::project::ProjectTag& tag) override;
+    // Opens the register write dialog for the tag's register with the value filled in.
+    hvx_core::Status write_tag(halvex::PluginCtx& ctx, const halvex::project::ProjectTag& tag,
+                               const halvex::TagValue& value) override;
+    void shutdown() override;
+
+    // --- the plug-in's own operations
+    // Runs `look` on the engine's shared state under its read lock, or on the plug-in's empty state
+    // when the engine did not start.
+    template <class F>
+    decltype(auto) read_state(F&& look) const {
+        if (engine_) return engine_->shared()->read(std::forward<F>(look));
+        return look(static_cast<const mb_engine::shared::EngineState&>(idle_state_));
+    }
+    bool engine_running() const { return engine_.has_value(); }
+    // The running engine's shared state (null when it did not start): whoever holds it may still
+    // look at what the engine left after it stops.
+    std::shared_ptr<mb_engine::shared::Shared> engine_shared() const {
+        return engine_ ? engine_->shared() : nullptr;
+    }
+    // Sends `queue` to the engine in order; drops it when the engine did not start.
+    void send_to_engine(std::vector<mb_engine::engine::Command> queue);
+    // Takes the engine out of the plug-in (its views read an empty state from then on), finishes a
+    // running recording, then stops the engine thread within the engine's stop bound.
+    void stop_engine();
+    const mb_engine::ConnectionProfile* saved(std::string_view id) const;
+    // Rebuilds the status lists when the engine state moved on or a saved connection or map changed.
+    void refresh_status();
+    // Forwards a view's toast and carries out the queued user actions.
+    void apply_actions(std::vector<halvex::PluginRequest>& requests);
+    // Writes the settings; a failure is only logged.
+    void save_settings();
+    // Makes the maps folder of the open project (or the default one without a project) current.
+    void follow_maps_folder(const std::filesystem::path* project_dir);
+    // Starts or stops the engine's recording so that it follows the application's target.
+    void follow_recording(const std::string* target);
+    // The connection the engine records now, as `follow_recording` last set it.
+    const std::optional<std::string>& recording_connection() const { return recording_connection_; }
+    // Shows a warning toast once for each recording failure the engine publishes: a recording that
+    // could not start, or one that ended on a write error. A failure of the recording the shell
+    // wants turns the shell's recording off with it.
+    void follow_recording_note(halvex::PluginCtx& ctx);
+    // Starts a recordings scan when the list was never scanned or is stale, and takes its result.
+    void follow_recordings_scan();
+    // The open project's sites as (id, name), as the last frame handed them over.
+    const std::vector<std::pair<std::string, std::string>>& known_sites() const { return sites_; }
+    // Takes over the project's sites when they changed (each frame does, from the host context).
+    void follow_sites(std::span<const halvex::project::ProjectSite> sites);
+    // The recordings list as the last scan left it, and whether a scan runs or is due.
+    const RecordingsScan& recordings_scan() const { return recordings_; }
+    // Has the recordings list read again on the next frame (a recording was written or removed).
+    void mark_recordings_stale() { recordings_.mark_stale(); }
+    // Drops the kept view state and the remembered sub-page of one tab, or of every tab of a
+    // connection (a removed unit, a deleted connection).
+    void forget_view(const ViewStateKey& key);
+    void forget_views_of(std::string_view connection);
+    // Runs `job` on a secrets worker, handing it how long it may wait for the secret store; false
+    // when no worker could be started.
+    bool spawn_secrets_job(std::function<void(std::chrono::milliseconds wait)> job);
+    // How addresses are written and read back; `set_notation` changes it.
+    mb_core::Notation notation() const { return notation_; }
+    // The toast this frame left so far; the frame's end hands it to the application.
+    const std::optional<PendingToast>& pending_toast() const { return pending_toast_; }
+    // How the plug-in reads the environment (the program's, or a test's).
+    const EnvLookup& env_lookup() const { return env_; }
+    // Whether the engine polls; the engine learns of a change only through the command the
+    // caller queues (the palette's toggle does both and saves the settings).
+    bool polling() const { return polling_; }
+    void set_polling(bool on) { polling_ = on; }
+    // The window's repaint handle: the first frame lends the toolkit's; a test drawing without a
+    // window lends its own first. Kept once set.
+    void set_window_repaint(hvx_core::RepaintHandle handle) { repaint_cell_->set(std::move(handle)); }
+    // Whether a window lent its handle (the clipboard needs one).
+    bool has_window_repaint() const { return repaint_cell_->get().has_value(); }
+    // The view state kept for one tab (std::out_of_range when it has none), and whether it has one.
+    ViewState& kept_view(const ViewStateKey& key) { return view_states_.at(key); }
+    const ViewState& kept_view(const ViewStateKey& key) const { return view_states_.at(key); }
+    bool keeps_view(const ViewStateKey& key) const { return view_states_.contains(key); }
+    std::size_t kept_view_count() const { return view_states_.size(); }
+    // Keeps `first` as the tab's view state unless it has one; the state kept either way.
+    ViewState& keep_view(ViewStateKey key, ViewState first) {
+        return view_states_.try_emplace(std::move(key), std::move(first)).first->second;
+    }
+    // The offline decoder page's map choice and decoded cache, as its last draw left them; the
+    // page itself changes them, and the sink's `decode` sets where its registers count from.
+    const views::decoder::DecoderState& decoder_page() const { return decoder_state_; }
+    // The last write id handed out (single and block writes): it moves only when a write is sent.
+    std::uint64_t last_write_id() const { return write_seq_; }
+    // The user actions queued this frame and not yet carried out; they leave through `ViewSink::queue`.
+    const std::vector<ModbusAction>& queued_actions() const { return actions_queue_; }
+
+    // What the Open and Save dialogs run: the shell's chooser and the window's repaint handle.
+    files::Host file_host() const;
+    // What the plug-in holds, to read: the saved data, the engine commands queued and not yet
+    // sent, the open dialogs and the status lists. Writes go through a `ViewSink`.
+    const ConnectionStore& store() const { return store_; }
+    const std::vector<mb_engine::engine::Command>& queued_commands() const { return commands_; }
+    const DialogHost& dialogs() const { return dialogs_; }
+    const StatusMirror& statuses() const { return statuses_; }
+
+private:
+    // Every write of a page, a dialog or a menu lands through the sink.
+    friend class ViewSink;
+    // A page's context reads the engine slot on every read: the engine may be stopped meanwhile.
+    friend class ViewCtx;
+    // The flush before sending rewrites the queue as a whole (see below).
+    friend void link_commands(ModbusPlugin& plugin);
+    friend void link_local_simulator(ModbusPlugin& plugin);
+    // Tests and look programs set up what a user would reach only through many frames.
+    friend struct mb_ui_test::PluginProbe;
+
+    ConnectionStore store_;
+    std::vector<mb_engine::engine::Command> commands_;  // sent after drawing, in order
+    DialogHost dialogs_;
+    StatusMirror statuses_;
+    mb_engine::shared::EngineState idle_state_;  // read while there is no engine
+
+    std::optional<PendingToast> pending_toast_;
+    bool polling_ = true;
+    // Filled once the window lends its handle; the engine's and the scans' wake-ups read it.
+    std::shared_ptr<RepaintCell> repaint_cell_ = std::make_shared<RepaintCell>();
+    mb_core::Notation notation_ = mb_core::Notation::ZeroBased;
+    RecordingsScan recordings_;
+    std::vector<std::pair<std::string, std::string>> sites_;  // (id, name)
+    std::optional<mb_engine::engine::EngineHandle> engine_;  // none: the engine thread did not start
+    std::vector<ModbusAction> actions_queue_;     // carried out by `apply_actions`, in order
+    std::uint64_t write_seq_ = 0;                 // the last write id handed out (single and block writes)
+    views::decoder::DecoderState decoder_state_;  // the offline decoder page's map choice and cache
+    ViewStates view_states_;                          // each open tab's view state, made on its first draw
+    std::map<ViewStateKey, std::string> tab_memory_;  // each tab's last sub-page hint, by its view
+    EnvLookup env_;
+    std::function<bool(std::function<void()>)> spawn_secrets_;
+    std::chrono::milliseconds secret_wait_;  // how long a secrets worker waits for the store
+    std::filesystem::path default_maps_dir_;                // the maps folder without a project
+    std::optional<std::filesystem::path> project_maps_dir_;  // the open project's, once followed
+    std::optional<std::string> recording_connection_;       // the connection the engine records
+    std::uint64_t recording_notes_seen_ = 0;                // the engine's count of recording failures, as shown
+    halvex::FileChooser file_chooser_;  // the shell's, taken from the host context on the first frame
+    std::shared_ptr<halvex::files::PathPrompts> path_prompts_;  // the same
+};
+
+// Inserts the bench simulator's start before a connect of a local TCP client of it, queues the
+// confirmation of a simulator that would listen beyond this computer, then sends the queue to the
+// engine in order (drops it when the engine did not start).
+void link_local_simulator(ModbusPlugin& plugin);
+// The part before sending: the inserted simulator starts, the held-back remote starts, and the
+// status lists marked stale when the queue changes connections or maps.
+void link_commands(ModbusPlugin& plugin);
+
+// True when the host part of a "host:port" bind text is a loopback address or "localhost".
+bool loopback_bind(std::string_view bind);
+
+}  // namespace mb_ui

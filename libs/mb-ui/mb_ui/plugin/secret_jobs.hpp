@@ -1,0 +1,33 @@
+// A connection's saved SSH secrets removed or copied off the UI thread: the application's secret
+// store may block on D-Bus, and it reaches the plug-in only with the first frame, so the worker waits
+// on the store's cell for a bounded time and never the UI thread.
+#pragma once
+
+#include <mb_ui/plugin/hooks.hpp>
+
+#include <mb_engine/profile.hpp>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace mb_ui {
+
+// The name of the worker thread (kernel names hold 15 bytes).
+inline constexpr std::string_view secrets_thread = "mb-secrets";
+// Runs each job on one worker thread of that name, one at a time in the order given, so that two jobs
+// for one connection's entries never overtake each other; false when the system refuses the thread.
+std::function<bool(std::function<void()>)> default_secrets_spawner();
+
+// A Modbus TCP or RTU-over-TCP transport through an SSH tunnel: the connections with saved secrets.
+bool has_ssh_tunnel(const mb_engine::TransportProfile& transport);
+
+// Removes the password entry of `id` and, only when that worked, its key passphrase entry. The first
+// failure is logged; false when the store did not come within `limit` or a removal failed.
+bool remove_ssh_secrets(const SecretCell& cell, const std::string& id, std::chrono::milliseconds limit);
+// Copies both entries of `from`, where present, to `to`; false (logged) when anything failed.
+bool copy_ssh_secrets(const SecretCell& cell, const std::string& from, const std::string& to,
+                      std::chrono::milliseconds limit);
+
+}  // namespace mb_ui

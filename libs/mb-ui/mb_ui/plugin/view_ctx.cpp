@@ -1,0 +1,131 @@
+// The plug-in's side of a page's context: where each wish of the sink lands.
+#include <mb_ui/connection_dialog/form.hpp>
+#include <mb_ui/connection_dialog/dialog.hpp>
+#include <mb_ui/transfer/dialog.hpp>
+#include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui/plugin/view_ctx.hpp>
+
+#include <algorithm>
+
+namespace mb_ui {
+
+void ViewSink::send(mb_engine::engine::Command command) { plugin_->commands_.push_back(std::move(command)); }
+
+void ViewSink::queue(ModbusAction action) { plugin_->actions_queue_.push_back(std::move(action)); }
+
+void ViewSink::toast(std::string_view title, std::string_view body, std::string_view glyph) {
+    toast(PendingToast{std::string(title), std::string(body), std::string(glyph)});
+}
+
+void ViewSink::toast(PendingToast toast) { plugin_->pending_toast_ = std::move(toast); }
+
+std::optional<PendingToast>& ViewSink::toast_slot() { return plugin_->pending_toast_; }
+
+void ViewSink::open_write(writes::WriteConfirm dialog) {
+    plugin_->dialogs_.confirmation.reset();
+    plugin_->dialogs_.write = std::move(dialog);
+}
+
+void ViewSink::edit_connection(std::string_view id) { dialogs::open_connection_dialog(*plugin_, id, std::nullopt); }
+
+void ViewSink::show_connection_dialog(dialogs::NewConnDialog dialog) { plugin_->dialogs_.connection = std::move(dialog); }
+
+void ViewSink::ask(PendingConfirmation question) {
+    plugin_->dialogs_.write.reset();  // one dialog at a time
+    plugin_->dialogs_.confirmation = std::move(question);
+}
+
+void ViewSink::open_transfer(TransferRequest request) {
+    plugin_->dialogs_.connection.reset();
+    plugin_->dialogs_.transfer_request = request;
+}
+
+void ViewSink::stop_recording() {
+    if (const auto& recorded = plugin_->recording_connection()) queue({ModbusAction::StopRecording{*recorded}});
+    else send(mb_engine::engine::Command{mb_engine::engine::Command::StopRecording{}});
+}
+
+void ViewSink::decode(std::string hex, std::optional<std::uint16_t> first_register) {
+    if (first_register) {
+        auto& decoder = plugin_->decoder_state_;
+        decoder.first_register = *first_register;
+        decoder.first_text.clear();
+        decoder.first_text_notation.reset();
+    }
+    queue({ModbusAction::OpenInDecoder{std::move(hex)}});
+}
+
+hvx_core::Status ViewSink::store_connection(mb_engine::ConnectionProfile profile) {
+    auto stored = plugin_->store_.upsert(std::move(profile));
+    if (stored) plugin_->statuses_.mark_dirty();
+    return stored;
+}
+
+bool ViewSink::spawn_secrets_job(std::function<void(std::chrono::milliseconds wait)> job) {
+    return plugin_->spawn_secrets_job(std::move(job));
+}
+
+void ViewSink::forget_unsaved_connection(std::string_view id) {
+    std::erase_if(plugin_->store_.connections, [&](const auto& c) { return c.id == id; });
+}
+
+hvx_core::Status ViewSink::remove_connection(std::string_view id) {
+    auto& store = plugin_->store_;
+    // A list file that could not be read nor moved aside is the user's to mend: never written over.
+    if (store.save_blocked) return hvx_core::fail(*store.save_blocked);
+    auto remaining = store.connections;
+    std::erase_if(remaining, [&](const auto& c) { return c.id == id; });
+    if (auto written = save_connections(store.connections_file(), remaining); !written) return written;
+    store.connections = std::move(remaining);
+    return hvx_core::ok();
+}
+
+dialogs::transfer::StagedImport ViewSink::save_imported(dialogs::transfer::ImportPreview preview) {
+    auto staged = dialogs::transfer::save_imported_profiles(std::move(preview), plugin_->store_);
+    plugin_->statuses_.mark_dirty();
+    return staged;
+}
+
+dialogs::transfer::ImportOutcome ViewSink::finish_import(dialogs::transfer::StagedImport staged,
+                                                         const std::vector<std::vector<std::string>>& secret_notes) {
+    return dialogs::transfer::finish_import(std::move(staged), secret_notes, plugin_->commands_);
+}
+
+hvx_core::Status ViewSink::save_map(const std::string& file, const mb_core::Map& map) {
+    return save_map_file(plugin_->store_, file, map);
+}
+
+void ViewSink::mark_status_stale() { plugin_->statuses_.mark_dirty(); }
+
+void ViewSink::rescan_recordings() { plugin_->recordings_.request(); }
+
+ViewSink::WriteOutlet ViewSink::writes() { return {plugin_->commands_, plugin_->write_seq_}; }
+
+std::uint64_t ViewSink::next_write_id() { return ++plugin_->write_seq_; }
+
+ViewCtx::ViewCtx(ModbusPlugin& plugin)
+    : sink(plugin),
+      plugin_(&plugin),
+      engine_(&plugin.engine_),
+      idle_(&plugin.idle_state_) {}
+
+const ConnectionStore& ViewCtx::store() const { return plugin_->store_; }
+
+const std::vector<std::pair<std::string, std::string>>& ViewCtx::known_sites() const { return plugin_->known_sites(); }
+
+mb_core::Notation ViewCtx::notation() const { return plugin_->notation(); }
+
+bool ViewCtx::polling() const { return plugin_->polling(); }
+
+const mb_engine::ConnectionProfile* ViewCtx::saved(std::string_view id) const { return plugin_->saved(id); }
+
+const RecordingsScan& ViewCtx::recordings() const { return plugin_->recordings_scan(); }
+
+files::Host ViewCtx::file_host() const { return plugin_->file_host(); }
+
+bool ViewCtx::dialog_open() const {
+    const auto& modals = plugin_->dialogs_;
+    return modals.confirmation || modals.connection || modals.transfer_request || modals.transfer || modals.write;
+}
+
+}  // namespace mb_ui

@@ -1,0 +1,158 @@
+// What a Modbus page gets for one frame besides its own view state: read-only access to what the
+// plug-in owns (the saved connections and maps, the notation, the polling flag, the engine's state
+// under its read lock) and one sink through which everything it wants done leaves.
+//
+// Why this shape: the MQTT plug-in hands its pages a plain struct of references and a list of
+// actions that one `apply` carries out; the OPC UA plug-in hands its pages a context holding the
+// snapshot and a queue of `UiAction`s. Both keep the page from reaching into the plug-in, but a
+// Modbus page's wishes already have their queues (engine commands, `ModbusAction`s, the pending
+// toast, the dialog slots), so a second action type in front of them would only translate. The
+// sink is therefore a small set of named operations that append to those queues or fill those
+// slots, in the order the page calls them; nothing runs until the plug-in applies its queues after
+// drawing. A page never sees `ModbusPlugin` itself.
+#pragma once
+
+#include <mb_ui/plugin/actions.hpp>
+#include <mb_ui/plugin/files.hpp>
+#include <mb_ui/recordings/scan.hpp>
+#include <mb_ui/plugin/store.hpp>
+
+#include <mb_engine/engine.hpp>
+#include <mb_engine/shared.hpp>
+
+#include <mb_core/notation.hpp>
+
+#include <hvx_core/result.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace mb_ui {
+
+class ModbusPlugin;
+
+namespace writes {
+struct WriteConfirm;
+}
+namespace dialogs {
+struct NewConnDialog;
+}
+namespace dialogs::transfer {
+struct ImportPreview;
+struct ImportOutcome;
+struct StagedImport;
+}
+enum class TransferRequest : std::uint8_t;
+
+// The writing half: appends to the plug-in's queues; nothing is carried out while the page draws.
+class ViewSink {
+public:
+    explicit ViewSink(ModbusPlugin& plugin) : plugin_(&plugin) {}
+
+    // Queues a command for the engine, sent after the frame in the order queued.
+    void send(mb_engine::engine::Command command);
+    // Queues a user action, carried out after drawing.
+    void queue(ModbusAction action);
+    // Leaves (title, body, glyph) as the pending toast, replacing one already there: the last
+    // toast of a frame is the one shown.
+    void toast(std::string_view title, std::string_view body, std::string_view glyph);
+    void toast(PendingToast toast);
+    // The pending toast itself, lent to a helper that leaves its toast in a slot it is given.
+    std::optional<PendingToast>& toast_slot();
+    // Opens the register write dialog, closing a consent question that was open.
+    void open_write(writes::WriteConfirm dialog);
+    // Opens the connection dialog on the saved connection `id`, in place of any open dialog.
+    void edit_connection(std::string_view id);
+    // Shows `dialog` as the connection dialog, in place of one that was open.
+    void show_connection_dialog(dialogs::NewConnDialog dialog);
+    // Asks `question` before its action is queued, closing the register write dialog.
+    void ask(PendingConfirmation question);
+    // Opens the connections transfer dialog for `request`, closing the connection dialog.
+    void open_transfer(TransferRequest request);
+    // Ends the running recording: through the application while it records (its toolbar, timer and
+    // menus end with it and the engine follows), else in the engine alone.
+    void stop_recording();
+    // Opens the offline decoder on `hex`; with `first_register` (a read's start) the decoder
+    // counts from it, in the notation of the moment.
+    void decode(std::string hex, std::optional<std::uint16_t> first_register);
+    // Saves `profile` into the store and marks the status lists stale; the error is the store's.
+    // The engine learns of it only through a command the caller sends.
+    hvx_core::Status store_connection(mb_engine::ConnectionProfile profile);
+    // Drops a connection that was put into the store but could not be saved, so that it does not
+    // linger in the list; nothing is written.
+    void forget_unsaved_connection(std::string_view id);
+    // Writes the saved list without `id`, then drops it from the store; the list stays as it was
+    // when the write fails. The engine, the views and the secrets learn of it from the caller.
+    hvx_core::Status remove_connection(std::string_view id);
+    // Saves the previewed entries in the store; their secrets are stored apart (on the secrets
+    // worker), then `finish_import` queues their commands for the engine.
+    dialogs::transfer::StagedImport save_imported(dialogs::transfer::ImportPreview preview);
+    dialogs::transfer::ImportOutcome finish_import(dialogs::transfer::StagedImport staged,
+                                                   const std::vector<std::vector<std::string>>& secret_notes);
+    // Writes a register map into the maps folder and the store; the engine reloads it only on a
+    // command the caller sends.
+    hvx_core::Status save_map(const std::string& file, const mb_core::Map& map);
+    // Has the status lists rebuilt before they are next read (a saved map changes what they say).
+    void mark_status_stale();
+    // Has the recordings folder read again on the recordings-scan thread as soon as no scan runs.
+    void rescan_recordings();
+    // Runs `job` on the "mb-secrets" worker, handing it how long it may wait for the secret store;
+    // false when no worker could be started.
+    bool spawn_secrets_job(std::function<void(std::chrono::milliseconds wait)> job);
+
+    // What a write helper appends to: the engine queue, and the write counter every write of the
+    // plug-in takes its next id from.
+    struct WriteOutlet {
+        std::vector<mb_engine::engine::Command>& commands;
+        std::uint64_t& write_seq;  // the last id handed out
+    };
+    WriteOutlet writes();
+    // A fresh id from that counter, for a request whose answer the page looks for.
+    std::uint64_t next_write_id();
+
+private:
+    ModbusPlugin* plugin_;
+};
+
+class ViewCtx {
+public:
+    explicit ViewCtx(ModbusPlugin& plugin);
+
+    ViewSink sink;
+
+    const ConnectionStore& store() const;
+    // The open project's sites as (id, name).
+    const std::vector<std::pair<std::string, std::string>>& known_sites() const;
+    mb_core::Notation notation() const;
+    bool polling() const;
+    const mb_engine::ConnectionProfile* saved(std::string_view id) const;
+    // The plug-in's list of recordings, as its scan thread last answered.
+    const RecordingsScan& recordings() const;
+    // What the Open and Save dialogs run: the shell's chooser and the window's repaint handle.
+    files::Host file_host() const;
+    // Whether the connection, transfer, consent or register write dialog is open (they take the
+    // keyboard: the pages under them take no keys meanwhile).
+    bool dialog_open() const;
+
+    // Runs `look` on the engine's shared state under its read lock, or on the plug-in's empty
+    // state when the engine did not start.
+    template <class F>
+    decltype(auto) read_state(F&& look) const {
+        if (*engine_) return (*engine_)->shared()->read(std::forward<F>(look));
+        return look(*idle_);
+    }
+
+private:
+    const ModbusPlugin* plugin_;
+    // The plug-in's engine slot, looked at on every read: the engine may be stopped meanwhile.
+    const std::optional<mb_engine::engine::EngineHandle>* engine_;
+    const mb_engine::shared::EngineState* idle_;  // read while there is no engine
+};
+
+}  // namespace mb_ui
