@@ -13,7 +13,7 @@
 #include <opc_ui/make_plugin.hpp>
 #endif
 #if HVX_WITH_MQTT
-#include <mqtt_ui/make_plugin.hpp>
+#include <mqtt_ui/plugin/make_plugin.hpp>
 #endif
 
 namespace halvex {

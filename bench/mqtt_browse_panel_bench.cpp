@@ -8,8 +8,8 @@
 // it, one that replaces it), and the rows in view deep in one flat level of a million topics. The
 // last one's label gives the tree's own memory per topic (heap bytes the tree holds, measured with
 // mallinfo2) beside that of the engine's topic store, which the tree does not add to.
-#include <mqtt_ui/explorer_tree.hpp>
-#include <mqtt_ui/plugin.hpp>
+#include <mqtt_ui/explorer/tree.hpp>
+#include <mqtt_ui/plugin/plugin.hpp>
 #include <mqtt_ui_testing/plugin_probe.hpp>
 
 #include <mqtt_engine/topic_table.hpp>

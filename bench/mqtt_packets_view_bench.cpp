@@ -3,7 +3,7 @@
 // from the engine's entry), beside the same frame while the log stands still. Only the rows in
 // view are drawn and the visible list is built once per change of the log, so a frame should cost
 // a screenful of rows plus one pass over the log.
-#include <mqtt_ui/views/packets_view.hpp>
+#include <mqtt_ui/packets/page.hpp>
 
 #include <mqtt_core/encode.hpp>
 

@@ -3,9 +3,9 @@
 // document of 1,000,000 items), the topic's publish form holding a copy of the payload, and the
 // publish dialog opened with it. A frame with nothing changed stands for scrolling and hovering;
 // the message arrived (and was laid out) in the warm-up frames.
-#include <mqtt_ui/dialogs/publish_dialog.hpp>
-#include <mqtt_ui/workspace/publish_section.hpp>
-#include <mqtt_ui/workspace/topics_page.hpp>
+#include <mqtt_ui/publish/dialog.hpp>
+#include <mqtt_ui/topics/publish_section.hpp>
+#include <mqtt_ui/topics/page.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
 

@@ -6,9 +6,9 @@
 // lock to draw from it without holding the lock (its ratio to the standing frame says whether the
 // copy costs a frame); a frame after the engine's state moved on with 10 new topics or with 100 messages on
 // known topics (live traffic), and the page's name index filtering the same table.
-#include <mqtt_ui/workspace/topics_index.hpp>
-#include <mqtt_ui/workspace/topics_model.hpp>
-#include <mqtt_ui/workspace/topics_page.hpp>
+#include <mqtt_ui/topics/index.hpp>
+#include <mqtt_ui/topics/model.hpp>
+#include <mqtt_ui/topics/page.hpp>
 
 #include <mqtt_core/sparkplug/pb_writer.hpp>
 

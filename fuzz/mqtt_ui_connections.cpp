@@ -1,6 +1,6 @@
 // Saved MQTT connections ("connections.json"): any text reads or is refused with a positioned
 // message; a list that reads writes a text that reads back to the same list and the same text.
-#include <mqtt_ui/profile.hpp>
+#include <mqtt_ui/store/profile.hpp>
 
 #include <cstdlib>
 

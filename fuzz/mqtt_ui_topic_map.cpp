@@ -3,7 +3,7 @@
 // same map and writes the same text again.
 #include "property.hpp"
 
-#include <mqtt_ui/topicmap_file.hpp>
+#include <mqtt_ui/topic_maps/file.hpp>
 
 #include <charconv>
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include "desktop/test_portal.hpp"
 
 #include <mb_ui/plugin/files.hpp>
-#include <mqtt_ui/file_exports.hpp>
+#include <mqtt_ui/plugin/file_exports.hpp>
 
 #include <halvex_testing/frames.hpp>
 

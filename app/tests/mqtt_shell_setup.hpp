@@ -6,9 +6,9 @@
 
 #include "app_probe.hpp"
 
-#include <mqtt_ui/plugin.hpp>
-#include <mqtt_ui/profile.hpp>
-#include <mqtt_ui/samples.hpp>
+#include <mqtt_ui/plugin/plugin.hpp>
+#include <mqtt_ui/store/profile.hpp>
+#include <mqtt_ui/store/samples.hpp>
 
 #include <hvx_test/support.hpp>
 

@@ -7,7 +7,7 @@
 #include "mqtt_shell_setup.hpp"
 #include "shell_fixture.hpp"
 
-#include <mqtt_ui/ids.hpp>
+#include <mqtt_ui/plugin/ids.hpp>
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "plugins.hpp"
 #include "registry/registry.hpp"
 
-#include <mqtt_ui/profile.hpp>
-#include <mqtt_ui/samples.hpp>
+#include <mqtt_ui/store/profile.hpp>
+#include <mqtt_ui/store/samples.hpp>
 
 #include <opc_ui/plugin/opc_plugin.hpp>
 

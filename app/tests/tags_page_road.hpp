@@ -10,9 +10,9 @@
 #include <mb_ui/plugin/plugin.hpp>
 #include <mb_ui/proto/view_keys.hpp>
 #include <mb_ui/plugin/store.hpp>
-#include <mqtt_ui/plugin.hpp>
-#include <mqtt_ui/profile.hpp>
-#include <mqtt_ui/samples.hpp>
+#include <mqtt_ui/plugin/plugin.hpp>
+#include <mqtt_ui/store/profile.hpp>
+#include <mqtt_ui/store/samples.hpp>
 
 #include <hvx_test/support.hpp>
 

@@ -1,7 +1,7 @@
 // `MqttPlugin::apply` without an engine: the requests each action leaves for the application, the
 // saved subscriptions it forgets, and the dialogs it opens or refuses.
 #include <mqtt_ui/dialogs/host.hpp>
-#include <mqtt_ui/plugin.hpp>
+#include <mqtt_ui/plugin/plugin.hpp>
 #include <mqtt_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>

@@ -1,7 +1,7 @@
 // The MQTT part of the certificates page: validity texts around the 30-day line, the client
 // certificate read from a real PEM file once and cached, broker rows only for sessions that hold a
 // presented chain.
-#include <mqtt_ui/certificates.hpp>
+#include <mqtt_ui/proto/certificates.hpp>
 
 #include <mqtt_engine_testing/wire_fixture.hpp>
 

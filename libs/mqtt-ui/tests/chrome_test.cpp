@@ -1,9 +1,9 @@
 // What the shell's chrome gets from the MQTT plug-in: a connection's notices by session state, the
 // topic maps as project documents, the breadcrumbs of each tab kind and the status bar's part.
-#include <mqtt_ui/breadcrumbs.hpp>
-#include <mqtt_ui/ids.hpp>
-#include <mqtt_ui/notices.hpp>
-#include <mqtt_ui/status_segment.hpp>
+#include <mqtt_ui/proto/breadcrumbs.hpp>
+#include <mqtt_ui/plugin/ids.hpp>
+#include <mqtt_ui/proto/notices.hpp>
+#include <mqtt_ui/proto/status_segment.hpp>
 
 #include <tessel_ui/icons.hpp>
 

@@ -1,8 +1,8 @@
 // The MQTT plug-in's command texts: what each text means (a table), and deleting a connection:
 // its tabs close, its saved secrets go even when no secrets worker ran yet, and a failed store
 // write still removes it.
-#include <mqtt_ui/commands.hpp>
-#include <mqtt_ui/plugin.hpp>
+#include <mqtt_ui/plugin/commands.hpp>
+#include <mqtt_ui/plugin/plugin.hpp>
 #include <mqtt_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>

@@ -1,7 +1,7 @@
-#include <mqtt_ui/dialogs/conn_form.hpp>
+#include <mqtt_ui/connection_dialog/form.hpp>
 #include <mqtt_ui/dialogs/form_widgets.hpp>
-#include <mqtt_ui/samples.hpp>
-#include <mqtt_ui/session_config.hpp>
+#include <mqtt_ui/store/samples.hpp>
+#include <mqtt_ui/plugin/session_config.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The items of an MQTT connection's menu in the states that change them.
-#include <mqtt_ui/conn_menu.hpp>
+#include <mqtt_ui/proto/conn_menu.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The connection dialog's test: what it sends, how it reads the engine's entry, and its outcomes
 // against a real mosquitto on loopback.
-#include <mqtt_ui/dialogs/conn_test.hpp>
-#include <mqtt_ui/session_config.hpp>
+#include <mqtt_ui/connection_dialog/test.hpp>
+#include <mqtt_ui/plugin/session_config.hpp>
 
 #include <mqtt_engine_testing/wire_fixture.hpp>
 

@@ -2,7 +2,7 @@
 // packet: every sample is claimed by the decoder of its kind, broken or cut bytes by none, and
 // whatever is claimed also decodes without a problem.
 #include <mqtt_ui/decoder/breakdown.hpp>
-#include <mqtt_ui/decoder_samples.hpp>
+#include <mqtt_ui/proto/decoder_samples.hpp>
 
 #include <mqtt_core/reason_codes.hpp>
 #include <mqtt_core/wire_field.hpp>

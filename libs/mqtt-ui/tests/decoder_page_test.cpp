@@ -3,7 +3,7 @@
 // narrower page; and a row of the list choosing the field the card explains.
 #include <mqtt_ui/decoder/layout.hpp>
 #include <mqtt_ui/decoder/page.hpp>
-#include <mqtt_ui/decoder_samples.hpp>
+#include <mqtt_ui/proto/decoder_samples.hpp>
 
 #include <tessel_ui/widgets/inspector.hpp>
 #include <tessel_ui_testing/harness.hpp>

@@ -1,7 +1,7 @@
 // The decoder page's samples: 39 of them with distinct ids, every MQTT packet read back by the
 // codec as exactly one valid packet of its version and kind, every Sparkplug B payload read back
 // with the values it was written with.
-#include <mqtt_ui/decoder_samples.hpp>
+#include <mqtt_ui/proto/decoder_samples.hpp>
 
 #include <mqtt_core/decode.hpp>
 #include <mqtt_core/sparkplug/pb_reader.hpp>

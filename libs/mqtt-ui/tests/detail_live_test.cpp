@@ -5,8 +5,8 @@
 // second's birth and its Rebirth pill opens the dialog for that group's node, as do the second's
 // explorer row and palette entries.
 #include <mqtt_ui/dialogs/host.hpp>
-#include <mqtt_ui/ids.hpp>
-#include <mqtt_ui/plugin.hpp>
+#include <mqtt_ui/plugin/ids.hpp>
+#include <mqtt_ui/plugin/plugin.hpp>
 #include <mqtt_ui_testing/plugin_probe.hpp>
 
 #include <mqtt_core/sparkplug/pb_writer.hpp>

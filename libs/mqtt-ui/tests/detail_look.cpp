@@ -2,7 +2,7 @@
 // runner (under Xvfb with Mesa) into PNGs with the dark and light themes side by side:
 //   mqtt_ui_detail_look <output-stem>   writes <stem>-topic-command.png, -topic-json.png,
 //                                        -topic-narrow.png, -host.png, -node.png, -device.png
-#include <mqtt_ui/workspace/topic_detail.hpp>
+#include <mqtt_ui/topics/detail.hpp>
 
 #include <mqtt_core/sparkplug/pb_writer.hpp>
 

@@ -1,6 +1,6 @@
 // The MQTT dialogs drawn by the plug-in in frames of the headless harness, clicked as a user would.
 #include <mqtt_ui/dialogs/host.hpp>
-#include <mqtt_ui/plugin.hpp>
+#include <mqtt_ui/plugin/plugin.hpp>
 #include <mqtt_ui_testing/plugin_probe.hpp>
 
 #include <mqtt_engine_testing/wire_fixture.hpp>

@@ -3,11 +3,11 @@
 // loopback drawn in frames of the headless harness.
 #include <mqtt_engine_testing/mdns_responder.hpp>
 
-#include <mqtt_ui/dialogs/discover/search.hpp>
-#include <mqtt_ui/dialogs/discover/view.hpp>
+#include <mqtt_ui/discovery/search.hpp>
+#include <mqtt_ui/discovery/view.hpp>
 #include <mqtt_ui/dialogs/host.hpp>
-#include <mqtt_ui/ids.hpp>
-#include <mqtt_ui/plugin.hpp>
+#include <mqtt_ui/plugin/ids.hpp>
+#include <mqtt_ui/plugin/plugin.hpp>
 #include <mqtt_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>

@@ -2,7 +2,7 @@
 // sleeping a fixed time.
 #pragma once
 
-#include <mqtt_ui/plugin.hpp>
+#include <mqtt_ui/plugin/plugin.hpp>
 
 #include <chrono>
 #include <functional>

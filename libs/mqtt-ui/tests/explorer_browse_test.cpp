@@ -5,9 +5,9 @@
 // section against a session that mosquitto fed on loopback.
 #include "engine_wait.hpp"
 
-#include <mqtt_ui/explorer_leaf.hpp>
-#include <mqtt_ui/explorer_tree.hpp>
-#include <mqtt_ui/plugin.hpp>
+#include <mqtt_ui/explorer/leaf.hpp>
+#include <mqtt_ui/explorer/tree.hpp>
+#include <mqtt_ui/plugin/plugin.hpp>
 #include <mqtt_ui_testing/plugin_probe.hpp>
 
 #include <mqtt_core/packet.hpp>

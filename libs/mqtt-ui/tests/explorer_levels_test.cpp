@@ -1,6 +1,6 @@
 // The explorer tree's level texts: each distinct text tested once for a needle, and a needle that
 // extends the last one tests only the texts that held it and those added since.
-#include <mqtt_ui/explorer_levels.hpp>
+#include <mqtt_ui/explorer/levels.hpp>
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 //                                         topic tree), -decoder-narrow.png, -connection.png (the new
 //                                         connection dialog on its Identity section), dark and light
 //                                         side by side
-#include <mqtt_ui/decoder_samples.hpp>
+#include <mqtt_ui/proto/decoder_samples.hpp>
 #include <mqtt_ui/dialogs/host.hpp>
-#include <mqtt_ui/plugin.hpp>
+#include <mqtt_ui/plugin/plugin.hpp>
 #include <mqtt_ui_testing/plugin_probe.hpp>
 
 #include <mqtt_engine/topic_table.hpp>

@@ -1,6 +1,6 @@
 // The explorer rows of an MQTT connection built from a session's state, and the explorer search
 // over them (ancestors kept, both sides lower-cased).
-#include <mqtt_ui/explorer_rows.hpp>
+#include <mqtt_ui/explorer/rows.hpp>
 
 #include <gtest/gtest.h>
 

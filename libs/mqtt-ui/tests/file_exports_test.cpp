@@ -1,6 +1,6 @@
-#include <mqtt_ui/file_exports.hpp>
-#include <mqtt_ui/views/packets_view.hpp>
-#include <mqtt_ui/workspace/topics_model.hpp>
+#include <mqtt_ui/plugin/file_exports.hpp>
+#include <mqtt_ui/packets/page.hpp>
+#include <mqtt_ui/topics/model.hpp>
 
 #include <halvex_testing/frames.hpp>
 

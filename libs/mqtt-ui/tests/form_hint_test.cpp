@@ -1,7 +1,7 @@
 // The publish form's kept hint: worked out once per form, then again only when the payload field
 // reports a change, and so following what the user types.
-#include <mqtt_ui/workspace/form_hint.hpp>
-#include <mqtt_ui/workspace/publish_section.hpp>
+#include <mqtt_ui/topics/form_hint.hpp>
+#include <mqtt_ui/topics/publish_section.hpp>
 
 #include <mqtt_ui_testing/text_bytes.hpp>
 #include <tessel_ui_testing/harness.hpp>

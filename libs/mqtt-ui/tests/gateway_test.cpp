@@ -1,6 +1,6 @@
 // The gateway check's findings on MQTT tags, and MQTT tag address texts.
-#include <mqtt_ui/gateway.hpp>
-#include <mqtt_ui/plugin.hpp>
+#include <mqtt_ui/proto/gateway.hpp>
+#include <mqtt_ui/plugin/plugin.hpp>
 #include <mqtt_ui_testing/plugin_probe.hpp>
 
 #include <hvx_test/support.hpp>

@@ -1,4 +1,4 @@
-#include <mqtt_ui/host_paths.hpp>
+#include <mqtt_ui/plugin/host_paths.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <mqtt_ui/ids.hpp>
+#include <mqtt_ui/plugin/ids.hpp>
 
 #include <gtest/gtest.h>
 

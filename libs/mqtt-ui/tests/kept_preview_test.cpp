@@ -1,8 +1,8 @@
 // The publish dialog's kept preview: made again whenever anything it shows could differ (the
 // payload, even edited to the same length, the topic, the properties, the broker's limit), and
 // in every frame for a metric, whose payload carries the time.
-#include <mqtt_ui/dialogs/publish_dialog.hpp>
-#include <mqtt_ui/dialogs/publish_state.hpp>
+#include <mqtt_ui/publish/dialog.hpp>
+#include <mqtt_ui/publish/state.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
 

@@ -1,10 +1,10 @@
 // Renders the MQTT packets view and a recording's page through the real window runner (under Xvfb
 // with Mesa) into PNGs, in both themes, so that their look can be checked by eye:
 //   mqtt_ui_look <output-stem>   writes <stem>-<scene>.png for each scene below, dark and light side by side
-#include <mqtt_ui/dialogs/publish_dialog.hpp>
-#include <mqtt_ui/dialogs/rebirth.hpp>
-#include <mqtt_ui/views/packets_view.hpp>
-#include <mqtt_ui/views/recording_view.hpp>
+#include <mqtt_ui/publish/dialog.hpp>
+#include <mqtt_ui/sparkplug/rebirth_dialog.hpp>
+#include <mqtt_ui/packets/page.hpp>
+#include <mqtt_ui/recordings/page.hpp>
 
 #include <mqtt_engine/recording/writer.hpp>
 

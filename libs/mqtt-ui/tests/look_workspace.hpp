@@ -3,15 +3,15 @@
 // without a Subscription Identifier.
 #pragma once
 
-#include <mqtt_ui/actions.hpp>
-#include <mqtt_ui/profile.hpp>
-#include <mqtt_ui/workspace/page_context.hpp>
-#include <mqtt_ui/workspace/session_page.hpp>
-#include <mqtt_ui/workspace/sim_page.hpp>
-#include <mqtt_ui/workspace/map_page.hpp>
-#include <mqtt_ui/workspace/sparkplug_page.hpp>
-#include <mqtt_ui/workspace/subs_page.hpp>
-#include <mqtt_ui/workspace/topics_page.hpp>
+#include <mqtt_ui/plugin/actions.hpp>
+#include <mqtt_ui/store/profile.hpp>
+#include <mqtt_ui/plugin/page_context.hpp>
+#include <mqtt_ui/session/page.hpp>
+#include <mqtt_ui/simulator/page.hpp>
+#include <mqtt_ui/topic_maps/page.hpp>
+#include <mqtt_ui/sparkplug/page.hpp>
+#include <mqtt_ui/subscriptions/page.hpp>
+#include <mqtt_ui/topics/page.hpp>
 
 #include <mqtt_core/encode.hpp>
 #include <mqtt_core/sparkplug/pb_writer.hpp>

@@ -2,17 +2,17 @@
 // inspector's notes for fixture packets, the export file, the hold-last resampling, the recording
 // page on a folder written by the engine's recording writer, frames of a connection's Packets tab
 // against the bench broker, and what the view keeps when a reconnect numbers the packets anew.
-#include <mqtt_ui/connection_states.hpp>
-#include <mqtt_ui/ids.hpp>
-#include <mqtt_ui/plugin.hpp>
-#include <mqtt_ui/views/inspector_text.hpp>
+#include <mqtt_ui/proto/connection_states.hpp>
+#include <mqtt_ui/plugin/ids.hpp>
+#include <mqtt_ui/plugin/plugin.hpp>
+#include <mqtt_ui/packets/inspector_text.hpp>
 #include <mqtt_ui/views/labels.hpp>
-#include <mqtt_ui/views/packet_inspector.hpp>
-#include <mqtt_ui/views/packet_rows.hpp>
-#include <mqtt_ui/views/packets_view.hpp>
-#include <mqtt_ui/views/recording_view.hpp>
+#include <mqtt_ui/packets/inspector.hpp>
+#include <mqtt_ui/packets/rows.hpp>
+#include <mqtt_ui/packets/page.hpp>
+#include <mqtt_ui/recordings/page.hpp>
 #include <mqtt_ui/views/text.hpp>
-#include <mqtt_ui/workspace/sparkplug_page.hpp>
+#include <mqtt_ui/sparkplug/page.hpp>
 
 #include <mqtt_ui_testing/plugin_probe.hpp>
 

@@ -1,8 +1,8 @@
 // The one-line payload previews of the topic lists, as pieces of text and colour: Sparkplug B data
 // named from the birth by alias, deaths, bad protobuf, JSON members, plain text and raw bytes.
-#include <mqtt_ui/workspace/formatters.hpp>
-#include <mqtt_ui/workspace/payload_preview.hpp>
-#include <mqtt_ui/workspace/value_texts.hpp>
+#include <mqtt_ui/views/formatters.hpp>
+#include <mqtt_ui/views/payload_preview.hpp>
+#include <mqtt_ui/views/value_texts.hpp>
 
 #include <mqtt_core/sparkplug/pb_writer.hpp>
 

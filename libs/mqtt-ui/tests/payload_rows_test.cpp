@@ -1,7 +1,7 @@
 // The payload section's rows for fixture payloads: kinds, the JSON tree with a key given twice and
 // nesting at and past the limit, the Sparkplug metrics table with birth names by alias, and the
 // text and hex forms of bytes that are not UTF-8.
-#include <mqtt_ui/workspace/payload_rows.hpp>
+#include <mqtt_ui/topics/payload_rows.hpp>
 
 #include <mqtt_ui/views/text.hpp>
 

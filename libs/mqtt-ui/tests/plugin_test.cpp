@@ -1,6 +1,6 @@
-#include <mqtt_ui/ids.hpp>
-#include <mqtt_ui/plugin.hpp>
-#include <mqtt_ui/samples.hpp>
+#include <mqtt_ui/plugin/ids.hpp>
+#include <mqtt_ui/plugin/plugin.hpp>
+#include <mqtt_ui/store/samples.hpp>
 #include <mqtt_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>

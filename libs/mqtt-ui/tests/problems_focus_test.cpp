@@ -1,9 +1,9 @@
 // A Problems row's command, run by the plug-in as the application runs it, opens its page on the
 // item the row is about: the page then draws in the headless harness over hand-built session state.
-#include <mqtt_ui/plugin.hpp>
-#include <mqtt_ui/problems.hpp>
-#include <mqtt_ui/workspace/sparkplug_page.hpp>
-#include <mqtt_ui/workspace/subs_page.hpp>
+#include <mqtt_ui/plugin/plugin.hpp>
+#include <mqtt_ui/proto/problems.hpp>
+#include <mqtt_ui/sparkplug/page.hpp>
+#include <mqtt_ui/subscriptions/page.hpp>
 #include <mqtt_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>

@@ -4,7 +4,7 @@
 #include <mqtt_engine_testing/wire_fixture.hpp>
 #include "engine_wait.hpp"
 
-#include <mqtt_ui/plugin.hpp>
+#include <mqtt_ui/plugin/plugin.hpp>
 #include <mqtt_ui_testing/plugin_probe.hpp>
 
 #include <mqtt_core/sparkplug/pb_writer.hpp>

@@ -1,7 +1,7 @@
 // The attention items of one connection, rule by rule, over hand-built session records and
 // Sparkplug trackers, and their order: errors first, one severity in rule order.
-#include <mqtt_ui/problems.hpp>
-#include <mqtt_ui/utilities.hpp>
+#include <mqtt_ui/proto/problems.hpp>
+#include <mqtt_ui/views/utilities.hpp>
 
 #include <mqtt_core/sparkplug/pb_writer.hpp>
 

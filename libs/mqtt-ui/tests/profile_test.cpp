@@ -1,5 +1,5 @@
-#include <mqtt_ui/profile.hpp>
-#include <mqtt_ui/samples.hpp>
+#include <mqtt_ui/store/profile.hpp>
+#include <mqtt_ui/store/samples.hpp>
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "engine_wait.hpp"
 
 #include <mqtt_ui/dialogs/host.hpp>
-#include <mqtt_ui/plugin.hpp>
+#include <mqtt_ui/plugin/plugin.hpp>
 #include <mqtt_ui_testing/plugin_probe.hpp>
 
 #include <mqtt_engine/sim/sim_config.hpp>

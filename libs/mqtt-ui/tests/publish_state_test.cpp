@@ -1,8 +1,8 @@
 // What the publish dialog derives from its state: the payload of a metric, the properties, the
 // topic's problems, the previewed bytes (read back by the codec's own decoder), the opening state
 // and the outcome lines of a sent publish.
-#include <mqtt_ui/dialogs/publish_form.hpp>
-#include <mqtt_ui/dialogs/publish_state.hpp>
+#include <mqtt_ui/publish/form.hpp>
+#include <mqtt_ui/publish/state.hpp>
 
 #include <mqtt_core/decode.hpp>
 #include <mqtt_core/sparkplug/pb_reader.hpp>

@@ -1,9 +1,9 @@
 // The rebirth dialog's rules: when "Send NCMD" is allowed, what the preview encodes, how the
 // progress list reads the node's answer against the time of the command (times are set by hand),
 // and for which nodes the drawn dialog warns that nobody will answer.
-#include <mqtt_ui/address_candidates.hpp>
-#include <mqtt_ui/dialogs/rebirth.hpp>
-#include <mqtt_ui/topicmap_reading.hpp>
+#include <mqtt_ui/proto/address_candidates.hpp>
+#include <mqtt_ui/sparkplug/rebirth_dialog.hpp>
+#include <mqtt_ui/topic_maps/reading.hpp>
 
 #include <mqtt_core/decode.hpp>
 #include <mqtt_core/sparkplug/pb_reader.hpp>

@@ -2,9 +2,9 @@
 // the scan worker's pace (10 s, and 0.8 s after a recording stopped), its answer taken in a later
 // tick with a repaint, loads that finish, fail or lose their reader, the library's rows and the
 // labels of recording tabs.
-#include <mqtt_ui/plugin.hpp>
-#include <mqtt_ui/recording_library.hpp>
-#include <mqtt_ui/utilities.hpp>
+#include <mqtt_ui/plugin/plugin.hpp>
+#include <mqtt_ui/recordings/library.hpp>
+#include <mqtt_ui/views/utilities.hpp>
 
 #include <mqtt_engine/recording/queue.hpp>
 #include <mqtt_engine/recording/writer.hpp>

@@ -2,8 +2,8 @@
 // start.
 #pragma once
 
-#include <mqtt_ui/profile.hpp>
-#include <mqtt_ui/samples.hpp>
+#include <mqtt_ui/store/profile.hpp>
+#include <mqtt_ui/store/samples.hpp>
 
 #include <hvx_test/support.hpp>
 

@@ -1,8 +1,8 @@
 // The edge node's sequence table around the wrap from 255 to 0 and recorded gaps, which messages it
 // lists, the gap lines, which birth metric the aliases note names and how a gateway finding reads.
 #include <mqtt_ui/views/text.hpp>
-#include <mqtt_ui/workspace/formatters.hpp>
-#include <mqtt_ui/workspace/sequence_table.hpp>
+#include <mqtt_ui/views/formatters.hpp>
+#include <mqtt_ui/sparkplug/sequence_table.hpp>
 
 #include "sparkplug_log.hpp"
 

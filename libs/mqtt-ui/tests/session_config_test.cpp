@@ -1,5 +1,5 @@
-#include <mqtt_ui/samples.hpp>
-#include <mqtt_ui/session_config.hpp>
+#include <mqtt_ui/store/samples.hpp>
+#include <mqtt_ui/plugin/session_config.hpp>
 
 #include <mqtt_engine/tls_config.hpp>
 

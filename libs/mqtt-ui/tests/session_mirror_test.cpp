@@ -1,7 +1,7 @@
 // The plug-in's mirror of its sessions: a session's inbound rate is counted once per wall-clock
 // second (the status bar and the explorer's row ask for it in every frame), and again at once for
 // a new session of the same connection.
-#include <mqtt_ui/session_mirror.hpp>
+#include <mqtt_ui/plugin/session_mirror.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The simulator page drawn in the headless harness: where its lists sit and what its rows read.
-#include <mqtt_ui/workspace/sim_page.hpp>
+#include <mqtt_ui/simulator/page.hpp>
 
 #include <mqtt_core/sparkplug/pb_writer.hpp>
 #include <mqtt_core/text.hpp>

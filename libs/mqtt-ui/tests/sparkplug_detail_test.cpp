@@ -2,10 +2,10 @@
 // texts, the Template and DataSet sections of metrics decoded from real births through the engine's
 // tracker, and frames of the Sparkplug page whose inspector asks for a Rebirth of exactly the node
 // shown and opens nothing on a read-only connection.
-#include <mqtt_ui/workspace/formatters.hpp>
-#include <mqtt_ui/workspace/node_facts.hpp>
-#include <mqtt_ui/workspace/sparkplug_inspector.hpp>
-#include <mqtt_ui/workspace/sparkplug_page.hpp>
+#include <mqtt_ui/views/formatters.hpp>
+#include <mqtt_ui/sparkplug/node_facts.hpp>
+#include <mqtt_ui/sparkplug/inspector.hpp>
+#include <mqtt_ui/sparkplug/page.hpp>
 #include <mqtt_ui/views/text.hpp>
 
 #include <mqtt_core/sparkplug/pb_writer.hpp>

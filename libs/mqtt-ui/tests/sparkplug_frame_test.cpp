@@ -2,8 +2,8 @@
 // session state: the topics grid lists the visible topics, a click on a message of an edge node's
 // sequence table asks for the packet log on that packet, and a dead device's banner shows that
 // device, not another node's device of the same name.
-#include <mqtt_ui/workspace/sparkplug_page.hpp>
-#include <mqtt_ui/workspace/topics_page.hpp>
+#include <mqtt_ui/sparkplug/page.hpp>
+#include <mqtt_ui/topics/page.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
 

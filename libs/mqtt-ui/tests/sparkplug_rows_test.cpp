@@ -1,7 +1,7 @@
 // The Sparkplug grid's rows over a hand-built tracker: the nine cell texts of hosts, nodes and
 // devices with their faces and colour roles, and the minute's message count by whole topic levels.
-#include <mqtt_ui/workspace/formatters.hpp>
-#include <mqtt_ui/workspace/sparkplug_rows.hpp>
+#include <mqtt_ui/views/formatters.hpp>
+#include <mqtt_ui/sparkplug/rows.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The Sparkplug page's rows, selection and banners, the map checks of metric entries, importing the
 // births into a map and saving it, and the tag reads of metrics, from a tracker fed births, deaths and a gap as a session receives them.
-#include <mqtt_ui/tag_read.hpp>
-#include <mqtt_ui/workspace/map_actions.hpp>
-#include <mqtt_ui/workspace/map_check.hpp>
-#include <mqtt_ui/workspace/map_page.hpp>
-#include <mqtt_ui/workspace/sparkplug_banners.hpp>
-#include <mqtt_ui/workspace/sparkplug_page.hpp>
+#include <mqtt_ui/proto/tag_read.hpp>
+#include <mqtt_ui/topic_maps/actions.hpp>
+#include <mqtt_ui/topic_maps/check.hpp>
+#include <mqtt_ui/topic_maps/page.hpp>
+#include <mqtt_ui/sparkplug/banners.hpp>
+#include <mqtt_ui/sparkplug/page.hpp>
 
 #include <mqtt_core/sparkplug/pb_writer.hpp>
 

@@ -1,5 +1,5 @@
-#include <mqtt_ui/samples.hpp>
-#include <mqtt_ui/store.hpp>
+#include <mqtt_ui/store/samples.hpp>
+#include <mqtt_ui/store/store.hpp>
 
 #include <hvx_test/support.hpp>
 

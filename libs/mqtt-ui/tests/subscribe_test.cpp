@@ -1,4 +1,4 @@
-#include <mqtt_ui/dialogs/subscribe.hpp>
+#include <mqtt_ui/subscriptions/subscribe_dialog.hpp>
 
 #include <gtest/gtest.h>
 

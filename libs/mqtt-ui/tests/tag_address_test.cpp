@@ -1,6 +1,6 @@
 // Typed MQTT tag addresses: the topic alone, with a JSON path or with a Sparkplug metric, and the
 // texts that are refused.
-#include <mqtt_ui/tag_address.hpp>
+#include <mqtt_ui/proto/tag_address.hpp>
 
 #include <gtest/gtest.h>
 

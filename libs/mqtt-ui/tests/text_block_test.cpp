@@ -1,6 +1,6 @@
 // The block of lower-cased texts the topic searches scan: which texts hold a needle, in any case,
 // never across two texts, from a given text on; which texts an MQTT filter matches level by level.
-#include <mqtt_ui/text_block.hpp>
+#include <mqtt_ui/topics/text_block.hpp>
 
 #include <mqtt_core/topic.hpp>
 

@@ -3,8 +3,8 @@
 // refuses), a password that comes back after its connection changed or went, a recording whose
 // connection waits for its password, the repaint at the next whole second while connected, and the
 // topic maps following the project's folder.
-#include <mqtt_ui/ids.hpp>
-#include <mqtt_ui/plugin.hpp>
+#include <mqtt_ui/plugin/ids.hpp>
+#include <mqtt_ui/plugin/plugin.hpp>
 #include <mqtt_ui/dialogs/host.hpp>
 #include <mqtt_ui_testing/plugin_probe.hpp>
 

@@ -1,17 +1,17 @@
 // The topic detail pane and its neighbours: the banner and fact texts, the inspector caption, the
 // drawing pieces, the JSON tree of the host pane, and harness frames of the pane and the host pane
 // against a hand-built session record.
-#include <mqtt_ui/workspace/host_pane.hpp>
-#include <mqtt_ui/workspace/inspector_caption.hpp>
-#include <mqtt_ui/workspace/notice_banner.hpp>
-#include <mqtt_ui/workspace/payload_view.hpp>
-#include <mqtt_ui/workspace/sp_pieces.hpp>
-#include <mqtt_ui/workspace/topic_detail.hpp>
-#include <mqtt_ui/workspace/topic_facts.hpp>
+#include <mqtt_ui/sparkplug/host_pane.hpp>
+#include <mqtt_ui/topics/inspector_caption.hpp>
+#include <mqtt_ui/views/notice_banner.hpp>
+#include <mqtt_ui/topics/payload_view.hpp>
+#include <mqtt_ui/sparkplug/pieces.hpp>
+#include <mqtt_ui/topics/detail.hpp>
+#include <mqtt_ui/topics/facts.hpp>
 
 #include <mqtt_ui/views/text.hpp>
-#include <mqtt_ui/workspace/formatters.hpp>
-#include <mqtt_ui/workspace/value_texts.hpp>
+#include <mqtt_ui/views/formatters.hpp>
+#include <mqtt_ui/views/value_texts.hpp>
 
 #include <mqtt_core/sparkplug/pb_writer.hpp>
 

@@ -8,9 +8,9 @@
 //                                      <stem>-notes.png (the Text view of a
 //                                      protobuf, a retained empty payload, a payload that does not
 //                                      decode, a STATE topic)
-#include <mqtt_ui/workspace/chart_section.hpp>
-#include <mqtt_ui/workspace/payload_view.hpp>
-#include <mqtt_ui/workspace/publish_section.hpp>
+#include <mqtt_ui/topics/chart_section.hpp>
+#include <mqtt_ui/topics/payload_view.hpp>
+#include <mqtt_ui/topics/publish_section.hpp>
 
 #include <mqtt_core/sparkplug/pb_writer.hpp>
 

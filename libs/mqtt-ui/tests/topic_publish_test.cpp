@@ -6,9 +6,9 @@
 #include "engine_wait.hpp"
 
 #include <mqtt_ui/dialogs/host.hpp>
-#include <mqtt_ui/ids.hpp>
-#include <mqtt_ui/plugin.hpp>
-#include <mqtt_ui/workspace/publish_section.hpp>
+#include <mqtt_ui/plugin/ids.hpp>
+#include <mqtt_ui/plugin/plugin.hpp>
+#include <mqtt_ui/topics/publish_section.hpp>
 #include <mqtt_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>

@@ -2,10 +2,10 @@
 // JSON tree, the Sparkplug metrics table named and typed from the engine's birth state, as the topic
 // list's preview is), the view switch in harness frames, the chart's series and chips, and the
 // publish form's and command section's actions and refusals.
-#include <mqtt_ui/workspace/chart_section.hpp>
-#include <mqtt_ui/workspace/payload_preview.hpp>
-#include <mqtt_ui/workspace/payload_view.hpp>
-#include <mqtt_ui/workspace/publish_section.hpp>
+#include <mqtt_ui/topics/chart_section.hpp>
+#include <mqtt_ui/views/payload_preview.hpp>
+#include <mqtt_ui/topics/payload_view.hpp>
+#include <mqtt_ui/topics/publish_section.hpp>
 
 
 #include <mqtt_core/sparkplug/pb_writer.hpp>

@@ -3,8 +3,8 @@
 // one that reaches further (a new topic, a change of kind, a Sparkplug message that a drawn row of
 // its edge node reads) and any other change of the connection do. A page that shows the whole
 // connection lets every message wake the window.
-#include <mqtt_ui/ids.hpp>
-#include <mqtt_ui/plugin.hpp>
+#include <mqtt_ui/plugin/ids.hpp>
+#include <mqtt_ui/plugin/plugin.hpp>
 #include <mqtt_ui_testing/arrivals.hpp>
 #include <mqtt_ui_testing/plugin_probe.hpp>
 

@@ -1,9 +1,9 @@
 // Topic-map files written and read back, their parse errors, the maps folder with a broken file,
 // and the reading of an entry's value (and of a JSON tag) from a topic's last message.
-#include <mqtt_ui/tag_read.hpp>
-#include <mqtt_ui/topic_maps.hpp>
-#include <mqtt_ui/topicmap_file.hpp>
-#include <mqtt_ui/topicmap_reading.hpp>
+#include <mqtt_ui/proto/tag_read.hpp>
+#include <mqtt_ui/topic_maps/loaded.hpp>
+#include <mqtt_ui/topic_maps/file.hpp>
+#include <mqtt_ui/topic_maps/reading.hpp>
 
 #include <hvx_core/file_write.hpp>
 #include <hvx_test/support.hpp>

@@ -1,7 +1,7 @@
 // The topics page's name index gives the lists and chip counts of a walk over the whole table: for
 // substring searches in every case, MQTT filters and the chips, while topics arrive after the
 // block was written, once they are merged into it, and after the session changes.
-#include <mqtt_ui/workspace/topics_index.hpp>
+#include <mqtt_ui/topics/index.hpp>
 
 #include <fmt/format.h>
 

@@ -1,7 +1,7 @@
 // The topics page's lists: kinds, chips, the search, the order, rates, the default selection and the
 // CSV export with outside text that a spreadsheet must not run.
-#include <mqtt_ui/views/packets_view.hpp>
-#include <mqtt_ui/workspace/topics_model.hpp>
+#include <mqtt_ui/packets/page.hpp>
+#include <mqtt_ui/topics/model.hpp>
 
 #include <hvx_core/file_write.hpp>
 #include <hvx_test/support.hpp>

@@ -1,8 +1,8 @@
 // The topics and Sparkplug pages of the bench simulator's connection, drawn by the tab dispatcher in
 // the headless harness against the bench broker over a real loopback socket; and the palette
 // entries the same session gives.
-#include <mqtt_ui/ids.hpp>
-#include <mqtt_ui/plugin.hpp>
+#include <mqtt_ui/plugin/ids.hpp>
+#include <mqtt_ui/plugin/plugin.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 

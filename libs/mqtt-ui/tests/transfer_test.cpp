@@ -1,10 +1,10 @@
 // Moving MQTT connections through the application's transfer file: the exported object's form, the
 // import preview with its notes, a round trip through a real connections file, and the objects an
 // import refuses.
-#include <mqtt_ui/plugin.hpp>
-#include <mqtt_ui/samples.hpp>
-#include <mqtt_ui/store.hpp>
-#include <mqtt_ui/transfer.hpp>
+#include <mqtt_ui/plugin/plugin.hpp>
+#include <mqtt_ui/store/samples.hpp>
+#include <mqtt_ui/store/store.hpp>
+#include <mqtt_ui/transfer/transfer.hpp>
 #include <mqtt_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>

@@ -1,4 +1,4 @@
-#include <mqtt_ui/utilities.hpp>
+#include <mqtt_ui/views/utilities.hpp>
 
 #include <hvx_test/support.hpp>
 

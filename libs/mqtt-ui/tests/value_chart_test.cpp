@@ -1,5 +1,5 @@
 // The chart's one-per-second sampling of a value history and the decimals its axis needs.
-#include <mqtt_ui/workspace/value_chart.hpp>
+#include <mqtt_ui/topics/value_chart.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include <mqtt_ui/ids.hpp>
-#include <mqtt_ui/plugin.hpp>
-#include <mqtt_ui/workspace/formatters.hpp>
-#include <mqtt_ui/workspace/negotiation.hpp>
-#include <mqtt_ui/workspace/page_copy.hpp>
-#include <mqtt_ui/workspace/session_page.hpp>
-#include <mqtt_ui/workspace/sim_page.hpp>
-#include <mqtt_ui/workspace/subs_detail.hpp>
-#include <mqtt_ui/workspace/subs_page.hpp>
-#include <mqtt_ui/workspace/value_texts.hpp>
+#include <mqtt_ui/plugin/ids.hpp>
+#include <mqtt_ui/plugin/plugin.hpp>
+#include <mqtt_ui/views/formatters.hpp>
+#include <mqtt_ui/session/negotiation.hpp>
+#include <mqtt_ui/plugin/page_copy.hpp>
+#include <mqtt_ui/session/page.hpp>
+#include <mqtt_ui/simulator/page.hpp>
+#include <mqtt_ui/subscriptions/detail.hpp>
+#include <mqtt_ui/subscriptions/page.hpp>
+#include <mqtt_ui/views/value_texts.hpp>
 #include <mqtt_ui_testing/plugin_probe.hpp>
 
 #include <mqtt_engine/engine.hpp>

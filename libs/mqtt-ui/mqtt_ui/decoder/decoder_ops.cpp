@@ -1,6 +1,6 @@
 // The plug-in's answers on the offline decoder page: which decoder fits pasted bytes, and the page
 // that takes them apart.
-#include <mqtt_ui/plugin.hpp>
+#include <mqtt_ui/plugin/plugin.hpp>
 
 #include <mqtt_ui/decoder/breakdown.hpp>
 #include <mqtt_ui/decoder/page.hpp>

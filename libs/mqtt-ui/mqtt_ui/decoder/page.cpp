@@ -2,10 +2,10 @@
 
 #include <mqtt_ui/decoder/layout.hpp>
 
-#include <mqtt_ui/views/inspector_text.hpp>
+#include <mqtt_ui/packets/inspector_text.hpp>
 #include <mqtt_ui/views/labels.hpp>
-#include <mqtt_ui/views/packet_inspector.hpp>
-#include <mqtt_ui/workspace/notice_banner.hpp>
+#include <mqtt_ui/packets/inspector.hpp>
+#include <mqtt_ui/views/notice_banner.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/memory.hpp>

@@ -1,6 +1,6 @@
 #include <mqtt_ui/dialogs/form_widgets.hpp>
 
-#include <mqtt_ui/utilities.hpp>
+#include <mqtt_ui/views/utilities.hpp>
 
 #include <tessel_ui/chrome/mix.hpp>
 #include <tessel_ui/chrome/tooltip.hpp>

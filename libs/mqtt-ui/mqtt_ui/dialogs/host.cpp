@@ -1,7 +1,7 @@
 #include <mqtt_ui/dialogs/host.hpp>
 
-#include <mqtt_ui/dialogs/publish_dialog.hpp>
-#include <mqtt_ui/dialogs/discover/step.hpp>
+#include <mqtt_ui/publish/dialog.hpp>
+#include <mqtt_ui/discovery/step.hpp>
 
 #include <tessel_ui/chrome/dialog_frame.hpp>
 #include <tessel_ui/icons.hpp>

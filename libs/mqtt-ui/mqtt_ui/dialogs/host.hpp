@@ -4,14 +4,14 @@
 // replaces the open one; there is never more than one.
 #pragma once
 
-#include <mqtt_ui/dialogs/conn_form.hpp>
-#include <mqtt_ui/dialogs/conn_test.hpp>
-#include <mqtt_ui/dialogs/publish_state.hpp>
-#include <mqtt_ui/dialogs/rebirth.hpp>
-#include <mqtt_ui/dialogs/discover/search.hpp>
-#include <mqtt_ui/dialogs/subscribe.hpp>
-#include <mqtt_ui/certificates.hpp>
-#include <mqtt_ui/store.hpp>
+#include <mqtt_ui/connection_dialog/form.hpp>
+#include <mqtt_ui/connection_dialog/test.hpp>
+#include <mqtt_ui/publish/state.hpp>
+#include <mqtt_ui/sparkplug/rebirth_dialog.hpp>
+#include <mqtt_ui/discovery/search.hpp>
+#include <mqtt_ui/subscriptions/subscribe_dialog.hpp>
+#include <mqtt_ui/proto/certificates.hpp>
+#include <mqtt_ui/store/store.hpp>
 
 #include <mqtt_engine/engine.hpp>
 

@@ -3,7 +3,7 @@
 // of an optional subscription identifier. None keeps state.
 #pragma once
 
-#include <mqtt_ui/profile.hpp>
+#include <mqtt_ui/store/profile.hpp>
 
 #include <tessel_ui/colour.hpp>
 #include <tessel_ui/text.hpp>

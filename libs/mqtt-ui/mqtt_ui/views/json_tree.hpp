@@ -2,8 +2,8 @@
 // children right under their parent, in document order (a key given twice shows twice).
 #pragma once
 
-#include <mqtt_ui/workspace/payload_rows.hpp>
-#include <mqtt_ui/workspace/value_texts.hpp>
+#include <mqtt_ui/topics/payload_rows.hpp>
+#include <mqtt_ui/views/value_texts.hpp>
 
 #include <tessel_ui/ui.hpp>
 #include <tessel_ui/widgets/visible_rows.hpp>

@@ -3,7 +3,7 @@
 // The application never includes this; it talks to the plug-in through the contract alone.
 #pragma once
 
-#include <mqtt_ui/plugin.hpp>
+#include <mqtt_ui/plugin/plugin.hpp>
 
 namespace mqtt_ui_test {
 

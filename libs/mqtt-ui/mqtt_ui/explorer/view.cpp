@@ -1,0 +1,100 @@
+// The MQTT connection's rows in the explorer, drawn with the toolkit's tree, and the search the
+// explorer asks about. The engine's state is read under its lock only while the rows are built.
+#include <mqtt_ui/plugin/plugin.hpp>
+
+#include <mqtt_ui/explorer/rows.hpp>
+#include <mqtt_ui/plugin/ids.hpp>
+
+#include <hvx_core/unicode_text.hpp>
+
+#include <tessel_ui/chrome/tree.hpp>
+#include <tessel_ui/icons.hpp>
+#include <tessel_ui/popup.hpp>
+#include <tessel_ui/ui.hpp>
+#include <tessel_ui/widgets/menu_item.hpp>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace mqtt_ui::proto {
+namespace {
+
+namespace tree = tessel_ui::chrome::tree;
+
+tree::TreePart part_of(const RowBadge& b, const tessel_ui::theme::Colours& c) {
+    switch (b.kind) {
+    case BadgeKind::Count: return {tree::PartKind::MutedMono, {}, b.text, {}};
+    case BadgeKind::Quiet: return {tree::PartKind::Muted, {}, b.text, {}};
+    case BadgeKind::Dead: return {tree::PartKind::BadGlyph, c.bad, b.glyph, b.text};
+    case BadgeKind::Alert: return {tree::PartKind::WarnText, c.warn, {}, b.text};
+    case BadgeKind::Marker: return {tree::PartKind::WarnGlyph, c.warn, b.glyph, b.text};
+    }
+    return {tree::PartKind::Muted, {}, b.text, {}};
+}
+
+bool entry(tessel_ui::Ui& menu, std::string_view icon, std::string_view label) {
+    return tessel_ui::popup::chosen(tessel_ui::widgets::menu_item(menu, icon, label, std::nullopt, false, true, 2));
+}
+
+}  // namespace
+
+std::optional<std::vector<ExplorerRow>> MqttPlugin::rows_of(std::string_view id, std::int64_t now_ms) const {
+    const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == id; });
+    if (p == store_.profiles.end() || !engine_) return std::nullopt;
+    return engine_->shared()->read([&](const mqtt_engine::shared::State& s) -> std::optional<std::vector<ExplorerRow>> {
+        const mqtt_engine::ConnState* conn = s.find(id);
+        if (!conn) return std::nullopt;
+        const std::size_t faults = s.sim_status ? s.sim_status->faults.size() : 0;
+        auto rows = connection_rows(*p, *conn, now_ms, faults, sessions_.inbound_rate(*conn, now_ms));
+        add_gateway_markers(rows, gateway_problems_, id);
+        return rows;
+    });
+}
+
+void MqttPlugin::explorer_rows(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) {
+    explorer_rows_filtered(ctx, id, {}, ui);
+}
+
+void MqttPlugin::explorer_rows_filtered(halvex::PluginCtx& ctx, std::string_view id, std::string_view query, tessel_ui::Ui& ui) {
+    const auto rows = rows_of(id, std::int64_t(ctx.now_ms));
+    if (!rows) return;
+    const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == id; });
+    const bool read_only = p != store_.profiles.end() && p->safety == Safety::ReadOnly;
+    const std::string lowered = hvx_core::unicode::lower(query);
+    std::vector<commands::Command> chosen;
+    for (std::size_t i : filtered_rows(*rows, query)) {
+        const ExplorerRow& r = (*rows)[i];
+        std::vector<tree::TreePart> parts;
+        for (const RowBadge& b : r.badges) parts.push_back(part_of(b, ui.colours()));
+        tree::TreeRow row;
+        row.icon = r.icon;
+        row.label = r.label;
+        row.parts = parts;
+        row.query = lowered;
+        row.depth = std::uint64_t(r.depth);
+        row.selected = !r.focus && ctx.active_tab && *ctx.active_tab == tab_key(r.tab, id);
+        // A Sparkplug row by its key: two groups may each have a node of one name.
+        const std::string row_id = fmt::format("mq:{}/row/{}/{}", id, r.depth, r.focus ? *r.focus : r.label);
+        row.id = row_id;
+        const auto response = tree::show(ui, row);
+        if (response.row.clicked_or_activated()) chosen.push_back(commands::OpenTab{std::string(id), r.tab, r.focus});
+        if (r.node) {
+            auto body = [&](tessel_ui::Ui& menu) {
+                if (entry(menu, tessel_ui::icons::radio_tower, "Open in Sparkplug"))
+                    chosen.push_back(commands::OpenTab{std::string(id), r.tab, r.focus});
+                if (!read_only && entry(menu, tessel_ui::icons::repeat, "Rebirth\u2026"))
+                    chosen.push_back(commands::Rebirth{std::string(id), r.label, r.group});
+            };
+            tessel_ui::popup::context_menu(ui, response.row, tessel_ui::popup::frame(ui.colours()), body);
+        }
+    }
+    for (const auto& c : chosen) run_parsed(ctx, c);
+}
+
+bool MqttPlugin::connection_matches(std::string_view id, std::string_view query) {
+    const auto rows = rows_of(id, 0);
+    return rows && rows_match(*rows, query);
+}
+
+}  // namespace mqtt_ui::proto

@@ -1,0 +1,103 @@
+// The MQTT plug-in's pages that show packets: a connection's Packets tab, over a copy of its packet
+// log that follows the engine's entry, and a saved recording's page, read through the plug-in's
+// recording loads.
+#include <mqtt_ui/plugin/plugin.hpp>
+
+#include <mqtt_ui/views/labels.hpp>
+
+#include <hvx_core/overloaded.hpp>
+
+#include <tessel_ui/icons.hpp>
+#include <tessel_ui/widgets/text_blocks.hpp>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace mqtt_ui::proto {
+namespace {
+
+std::int64_t wall_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// A recording tab names one folder of the recordings folder, never a path.
+bool plain_folder_name(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
+
+}  // namespace
+
+void MqttPlugin::apply_view_actions(halvex::PluginCtx& ctx, std::vector<views::ViewAction>& actions) {
+    for (views::ViewAction& action : actions) {
+        std::visit(hvx_core::overloaded{
+                       [&](views::ToastAction& t) {
+                           ctx.request(halvex::request::ShowToast{std::move(t.title), std::move(t.detail), std::move(t.icon), halvex::Tone::Muted});
+                       },
+                       [&](views::OpenInDecoderAction& d) { ctx.request(halvex::request::OpenDecoder{std::move(d.decoder), std::move(d.bytes)}); },
+                       [&](views::SaveFileAction& s) { exports_.start(file_host(), std::move(s)); },
+                   },
+                   action);
+    }
+    actions.clear();
+}
+
+halvex::files::Host MqttPlugin::file_host() const {
+    return {file_chooser_, hvx_core::RepaintHandle(hvx_core::repaint_waker(repaint_)), path_prompts_};
+}
+
+// The exports answered since the last frame: a cancel says nothing, the rest say how it went.
+void MqttPlugin::finish_exports(halvex::PluginCtx& ctx) {
+    std::vector<views::ViewAction> toasts;
+    for (views::ToastAction& t : exports_.poll()) toasts.emplace_back(std::move(t));
+    apply_view_actions(ctx, toasts);
+}
+
+void MqttPlugin::show_packets(halvex::PluginCtx& ctx, const std::string& id, tessel_ui::Ui& ui) {
+    PacketsTab& tab = tab_views_.packets(id);
+    const bool has_entry = engine_ && engine_->shared()->read([&](const mqtt_engine::shared::State& st) {
+        const auto* entry = st.find(id);
+        if (entry) views::sync(tab.mirror, *entry);
+        return entry != nullptr;
+    });
+    const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == id; });
+    std::vector<views::ViewAction> actions;
+    views::packets::PacketsPage page;
+    page.salt = id;
+    page.name = p != store_.profiles.end() ? std::string_view(p->name) : std::string_view(id);
+    page.session = has_entry ? &tab.mirror : nullptr;
+    page.actions = &actions;
+    page.now_ms = wall_ms();
+    views::packets::show(ui, page, tab.state);
+    apply_view_actions(ctx, actions);
+}
+
+// A recording tab names its folder: the recordings library's rows give its full path; a bare name is
+// taken as a folder of the recordings folder.
+void MqttPlugin::show_recording(halvex::PluginCtx& ctx, const std::string& folder_text, tessel_ui::Ui& ui) {
+    const std::filesystem::path named(folder_text);
+    if (folder_text.empty() || (!named.is_absolute() && !plain_folder_name(folder_text))) {
+        tessel_ui::widgets::empty_state(ui, tessel_ui::icons::x_circle, "This recording did not open", "its name is not a folder name");
+        return;
+    }
+    const std::filesystem::path path = named.is_absolute() ? named : paths_.recordings / named;
+    const std::string key = recordings::folder_key(path);
+    const std::string shown_name = recordings::recording_name(path, folder_text);
+    open_recording(path);
+    recordings::view::RecordingView* view = shelf_.view_of(key);
+    if (!view) {
+        if (const auto* failed = std::get_if<recordings::RecordingLoad::Failed>(&shelf_.load_of(key).state))
+            tessel_ui::widgets::empty_state(ui, tessel_ui::icons::x_circle, "This recording did not open", failed->error);
+        else
+            tessel_ui::widgets::empty_state(ui, tessel_ui::icons::circle_dot, fmt::format("Reading {}", shown_name),
+                                            "The packets, the values and the events, from disk.");
+        return;
+    }
+    std::vector<views::ViewAction> actions;
+    recordings::view::show(ui, *view, path, actions, wall_ms());
+    apply_view_actions(ctx, actions);
+}
+
+}  // namespace mqtt_ui::proto

@@ -1,0 +1,185 @@
+// `MqttPlugin::apply` and the two entry points it shares with the commands: opening the connection
+// dialog and starting the bench simulator.
+#include <mqtt_ui/plugin/actions.hpp>
+#include <mqtt_ui/plugin/commands.hpp>
+#include <mqtt_ui/connection_dialog/form.hpp>
+#include <mqtt_ui/dialogs/host.hpp>
+#include <mqtt_ui/plugin/plugin.hpp>
+
+#include <tessel_ui/icons.hpp>
+
+#include <hvx_core/overloaded.hpp>
+
+#include <algorithm>
+
+namespace mqtt_ui::proto {
+namespace {
+
+namespace icons = tessel_ui::icons;
+
+const Profile* writable_profile(const std::vector<Profile>& profiles, std::string_view id) {
+    const Profile* p = dialogs::find_profile(profiles, id);
+    return p && p->safety != Safety::ReadOnly ? p : nullptr;
+}
+
+void toast(halvex::PluginCtx& ctx, std::string title, std::string detail, std::string icon) {
+    ctx.request(halvex::request::ShowToast{std::move(title), std::move(detail), std::move(icon), halvex::Tone::None});
+}
+
+}  // namespace
+
+std::optional<TabFocus> focus_for(WorkspaceTab tab, const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    switch (tab) {
+    case WorkspaceTab::Subs: {
+        if (const auto filter = commands::unnumbered_filter(*text)) return TabFocus{FocusKind::Subscription, 0, std::string(*filter)};
+        const auto number = commands::subscription_number(*text);
+        return number ? std::optional(TabFocus{FocusKind::Subscription, *number, {}}) : std::nullopt;
+    }
+    case WorkspaceTab::Topics: return TabFocus{FocusKind::Topic, 0, *text};
+    case WorkspaceTab::Sparkplug: return TabFocus{FocusKind::EdgeNode, 0, *text};
+    default: return std::nullopt;
+    }
+}
+
+bool takes_focus(WorkspaceTab tab, FocusKind kind) {
+    switch (kind) {
+    case FocusKind::Packet:
+    case FocusKind::PacketUnfiltered:
+    case FocusKind::PacketsUnder: return tab == WorkspaceTab::Packets;
+    case FocusKind::Topic: return tab == WorkspaceTab::Topics;
+    case FocusKind::EdgeNode: return tab == WorkspaceTab::Sparkplug;
+    case FocusKind::Subscription: return tab == WorkspaceTab::Subs;
+    case FocusKind::MapEntry: return tab == WorkspaceTab::Map;
+    }
+    return false;
+}
+
+std::optional<TabFocus> MqttPlugin::take_focus(std::string_view conn, WorkspaceTab tab) { return tab_views_.take_focus(conn, tab); }
+
+void MqttPlugin::open_connection_dialog(const halvex::PluginCtx& ctx, std::optional<std::string_view> id,
+                                        std::optional<std::string_view> site) {
+    dialogs_->open_connection(store_.profiles, id, site, ctx, secret_cache_);
+}
+
+// Whether the bench broker runs is the engine's word: the port kept from its start outlives a Stop.
+void MqttPlugin::start_simulator(halvex::PluginCtx& ctx) {
+    const bool serving =
+        engine_ && engine_->shared()->read([](const mqtt_engine::shared::State& st) { return st.sim_status.has_value(); });
+    if (!serving) {
+        start_simulator();
+        toast(ctx, "Starting the MQTT simulator", "A bench broker on this computer, with the edge node bench-edge",
+              std::string(icons::flask_conical));
+        return;
+    }
+    const auto sim = std::find_if(store_.profiles.begin(), store_.profiles.end(), [](const Profile& p) { return p.sim; });
+    if (sim == store_.profiles.end()) {
+        // The tick makes the simulator's connection once it sees the broker's port again.
+        sim_requested_ = true;
+        sim_connected_ = false;
+        return;
+    }
+    const std::string id = sim->id;
+    if (std::find(connect_requested_.begin(), connect_requested_.end(), id) == connect_requested_.end()) connect_requested_.push_back(id);
+    (void)connect(id);  // a refusal shows on the connection itself
+    ctx.request(halvex::request::RevealConnection{id});
+}
+
+std::optional<halvex::ProtocolAction> MqttPlugin::simulator_action() {
+    return halvex::action_entry("Actions", "Start the MQTT simulator", "a bench broker with a Sparkplug edge node",
+                                halvex::nav::Command{"sim"}, icons::flask_conical);
+}
+
+// The palette's and the explorer's Discover entry: the title is what the Discover menu lists, so it
+// says what the search does; the command opens the discovery dialog.
+std::optional<halvex::ProtocolAction> MqttPlugin::discover_action() {
+    return halvex::action_entry("Discover", "Find MQTT brokers (mDNS and this computer)", "Discover",
+                                halvex::nav::Command{"discover"}, icons::radar);
+}
+
+void MqttPlugin::apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions) {
+    std::vector<MqttAction> taken = std::move(actions);
+    actions.clear();
+    for (MqttAction& queued : taken) {
+        std::visit(
+            hvx_core::overloaded{
+                [&](action::Open& a) {
+                    if (a.focus) tab_views_.hand_focus(a.conn, a.tab, std::move(*a.focus));
+                    if (connection_state(a.conn) == halvex::LinkState::NotConnected) (void)connect(a.conn);  // the tab shows the state
+                    ctx.request(halvex::OpenTab{tab_key(a.tab, a.conn)});
+                },
+                [&](action::OpenMap& a) { ctx.request(halvex::OpenTab{map_tab_key(a.name)}); },
+                [&](action::PrepareCommand& a) {
+                    if (!writable_profile(store_.profiles, a.conn)) return;
+                    const std::string topic = a.topic.value_or(std::string());
+                    std::optional<std::vector<std::uint8_t>> stored;
+                    if (engine_ && !a.payload)
+                        stored = engine_->shared()->read([&](const mqtt_engine::shared::State& st) -> std::optional<std::vector<std::uint8_t>> {
+                            const auto* c = st.find(a.conn);
+                            if (!c) return std::nullopt;
+                            const auto entry = c->topics.find(topic);
+                            if (entry == c->topics.end() || !entry->second.last) return std::nullopt;
+                            return entry->second.last->payload;
+                        });
+                    dialogs_->dialog = dialogs::open_publish(a, stored ? &*stored : nullptr);
+                },
+                [&](action::Rebirth& a) {
+                    if (!writable_profile(store_.profiles, a.conn) || !engine_) return;
+                    const auto group = engine_->shared()->read([&](const mqtt_engine::shared::State& st) -> std::optional<std::string> {
+                        const auto* c = st.find(a.conn);
+                        if (!c) return std::nullopt;
+                        if (a.group) {
+                            if (c->sparkplug.nodes.contains({*a.group, a.node})) return a.group;
+                            return std::nullopt;
+                        }
+                        for (const auto& [key, node] : c->sparkplug.nodes)
+                            if (key.second == a.node) return key.first;
+                        return std::nullopt;
+                    });
+                    if (!group) return;
+                    dialogs::RebirthDialog opened;
+                    opened.conn = a.conn;
+                    opened.group = *group;
+                    opened.node = a.node;
+                    dialogs_->dialog = std::move(opened);
+                },
+                [&](action::Engine& a) {
+                    if (engine_) engine_->send(std::move(a.command));
+                },
+                [&](action::Notice& a) { toast(ctx, std::move(a.title), std::move(a.detail), std::move(a.icon)); },
+                [&](views::SaveFileAction& a) { exports_.start(file_host(), std::move(a)); },
+                [&](action::OpenInDecoder& a) { ctx.request(halvex::request::OpenDecoder{std::move(a.decoder), std::move(a.bytes)}); },
+                [&](action::ShowPage& a) {
+                    halvex::request::ShowSide side;
+                    side.section = a.page;
+                    ctx.requests.emplace_back(side);
+                },
+                [&](action::SetNotation& a) { notation_ = a.notation; },
+                [&](action::EditConnection& a) { open_connection_dialog(ctx, a.conn, std::nullopt); },
+                [&](action::Subscribe& a) { open_subscribe(a.conn); },
+                [&](action::ForgetSubscription& a) {
+                    const Profile* saved = dialogs::find_profile(store_.profiles, a.conn);
+                    if (!saved) return;
+                    Profile copy = *saved;
+                    std::erase_if(copy.subs, [&](const Sub& s) { return s.filter == a.filter; });
+                    if (auto written = store_.upsert(std::move(copy)); !written)
+                        toast(ctx, "Not saved", written.error(), std::string(icons::x_circle));
+                },
+                [&](action::StartSimulator&) { start_simulator(ctx); },
+                [&](action::TagFromTopic& a) {
+                    if (!engine_) return;
+                    auto candidate = engine_->shared()->read([&](const mqtt_engine::shared::State& st) -> std::optional<AddressCandidate> {
+                        const auto* c = st.find(a.conn);
+                        if (!c) return std::nullopt;
+                        for (AddressCandidate& made : mqtt_ui::address_candidates(a.conn, *c))
+                            if (made.topic == a.topic) return std::move(made);
+                        return plain_candidate(a.conn, a.topic);
+                    });
+                    if (candidate) ctx.request(halvex::request::AddTag{project_tag(*candidate)});
+                },
+            },
+            queued);
+    }
+}
+
+}  // namespace mqtt_ui::proto

@@ -1,0 +1,87 @@
+// Running the MQTT plug-in's commands, and deleting a connection with its saved secrets.
+#include <mqtt_ui/plugin/plugin.hpp>
+
+#include <mqtt_ui/plugin/commands.hpp>
+#include <mqtt_ui/proto/connection_states.hpp>
+#include <mqtt_ui/dialogs/host.hpp>
+#include <mqtt_ui/plugin/ids.hpp>
+
+#include <hvx_core/overloaded.hpp>
+
+#include <tessel_ui/icons.hpp>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace mqtt_ui::proto {
+namespace {
+
+namespace icons = tessel_ui::icons;
+using mqtt_engine::EngineCommand;
+
+std::string name_or_id(const std::vector<Profile>& profiles, const std::string& id) {
+    const auto p = std::find_if(profiles.begin(), profiles.end(), [&](const Profile& x) { return x.id == id; });
+    return p == profiles.end() ? id : p->name;
+}
+
+}  // namespace
+
+void MqttPlugin::run_parsed(halvex::PluginCtx& ctx, const commands::Command& command) {
+    std::visit(hvx_core::overloaded{
+                   [&](const commands::OpenMap& c) { open_map(ctx, c.name); },
+                   [&](const commands::StartSimulator&) { start_simulator(ctx); },
+                   [&](const commands::OpenTab& c) {
+                       std::vector<MqttAction> open{action::Open{focus_for(c.tab, c.focus), c.id, c.tab}};
+                       apply(ctx, open);
+                   },
+                   [&](const commands::Edit& c) {
+                       if (std::any_of(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& p) { return p.id == c.id; }))
+                           open_connection(ctx, c.id);
+                   },
+                   [&](const commands::Delete& c) { delete_connection(ctx, c.id); },
+                   [&](const commands::Record& c) { ctx.request(halvex::request::ToggleRecording{c.id}); },
+                   [&](const commands::Connect& c) {
+                       if (std::find(connect_requested_.begin(), connect_requested_.end(), c.id) == connect_requested_.end())
+                           connect_requested_.push_back(c.id);
+                       if (auto done = connect(c.id); !done)
+                           dialogs::dialog_notice(ctx, "Not connected", done.error(), icons::x_circle);
+                   },
+                   [&](const commands::Publish& c) { open_publish(ctx, c.id); },
+                   [&](const commands::Rebirth& c) { open_rebirth(ctx, c.id, c.node, c.group); },
+                   [&](const commands::Discover&) { open_discover(); },
+                   [&](const commands::Disconnect& c) {
+                       // Only a session that was up is told goodbye; otherwise there is nothing to report.
+                       const halvex::LinkState state = connection_state(c.id);
+                       if (engine_) engine_->send(EngineCommand{EngineCommand::Disconnect{c.id, false}});
+                       if (is_up(state))
+                           dialogs::dialog_notice(ctx, fmt::format("{} disconnected", name_or_id(store_.profiles, c.id)),
+                                              "DISCONNECT 0x00 Normal disconnection \u00b7 the will is not published", icons::unplug);
+                   },
+               },
+               command);
+}
+
+void MqttPlugin::delete_connection(halvex::PluginCtx& ctx, const std::string& id) {
+    if (engine_) engine_->send(EngineCommand{EngineCommand::CloseSession{id}});
+    const std::string name = name_or_id(store_.profiles, id);
+    std::erase_if(store_.profiles, [&](const Profile& p) { return p.id == id; });
+    if (auto saved = store_.save(); saved) dialogs::dialog_notice(ctx, fmt::format("{} deleted", name), "", icons::trash_2);
+    else dialogs::dialog_notice(ctx, "Not deleted", saved.error(), icons::x_circle);
+    secret_cache_.erase(id);
+    cert_cache_.erase(id);  // a connection made again under this id reads its own certificate
+    // Kept until a worker runs: a password left behind in the keyring is a secret nobody can see
+    // or remove from here any more.
+    secrets_worker_.post_or_keep(
+        delete_secrets_job(id, {password_secret_name(id), key_passphrase_secret_name(id)}, reply_tx_));
+    secrets_->set(&ctx.secrets);
+    start_secrets_worker();
+    tab_views_.forget(id);
+    ctx.request(halvex::request::CloseTabsOf{id});
+}
+
+void MqttPlugin::set_notation(std::string_view id) {
+    if (auto value = commands::notation_value(id)) notation_ = *value;
+}
+
+}  // namespace mqtt_ui::proto

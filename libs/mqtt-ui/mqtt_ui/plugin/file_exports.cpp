@@ -1,0 +1,55 @@
+#include <mqtt_ui/plugin/file_exports.hpp>
+
+#include <hvx_core/file_write.hpp>
+#include <hvx_core/utf8.hpp>
+
+#include <tessel_ui/icons.hpp>
+
+#include <algorithm>
+
+namespace mqtt_ui {
+namespace {
+
+namespace files = halvex::files;
+
+std::optional<views::ToastAction> finish(files::DialogPoll& answer, const views::SaveFileAction& request) {
+    if (const auto* failed = std::get_if<files::Failed>(&answer)) return export_failed(failed->text);
+    const auto* picked = std::get_if<files::Picked>(&answer);
+    if (!picked) return std::nullopt;  // cancelled
+    const std::string shown = hvx_core::utf8::lossy(picked->path.native());
+    const auto written = request.owner_only ? hvx_core::write_private(picked->path, request.contents)
+                                            : hvx_core::write_atomic(picked->path, request.contents);
+    if (!written)
+        return export_failed(shown + ": " + written.error());
+    return views::ToastAction{request.done_title, shown, std::string(tessel_ui::icons::download)};
+}
+
+}  // namespace
+
+views::ToastAction export_failed(std::string detail) {
+    return views::ToastAction{"Export failed", std::move(detail), std::string(tessel_ui::icons::x_circle)};
+}
+
+void FileExports::start(const files::Host& host, views::SaveFileAction request) {
+    halvex::FileRequest dialog;
+    dialog.title = request.title;
+    dialog.file_name = request.file_name;
+    dialog.start_folder = request.folder;
+    // Without a desktop portal the export goes into that folder all the same.
+    dialog.fallback_folder = request.folder;
+    dialog.filter = request.filter;
+    pending_.push_back({files::spawn_dialog(host, std::move(dialog), "mqtt-file-dialog"), std::move(request)});
+}
+
+std::vector<views::ToastAction> FileExports::poll() {
+    std::vector<views::ToastAction> toasts;
+    std::erase_if(pending_, [&](Waiting& w) {
+        files::DialogPoll answer = files::poll_dialog(w.handle);
+        if (std::holds_alternative<files::Pending>(answer)) return false;
+        if (auto toast = finish(answer, w.request)) toasts.push_back(std::move(*toast));
+        return true;
+    });
+    return toasts;
+}
+
+}  // namespace mqtt_ui

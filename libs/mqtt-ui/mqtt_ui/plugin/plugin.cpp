@@ -1,0 +1,330 @@
+#include <mqtt_ui/plugin/plugin.hpp>
+#include <mqtt_ui/plugin/make_plugin.hpp>
+
+#include <mqtt_ui/proto/breadcrumbs.hpp>
+#include <mqtt_ui/proto/connection_states.hpp>
+#include <mqtt_ui/dialogs/host.hpp>
+#include <mqtt_ui/plugin/host_paths.hpp>
+#include <mqtt_ui/plugin/ids.hpp>
+#include <mqtt_ui/store/samples.hpp>
+#include <mqtt_ui/plugin/session_config.hpp>
+
+#include <mqtt_engine/recording/start.hpp>
+#include <mqtt_engine/session_task.hpp>
+#include <mqtt_engine/sim/sim.hpp>
+#include <mqtt_engine/sim/sim_config.hpp>
+
+#include <hvx_core/initials.hpp>
+#include <hvx_core/overloaded.hpp>
+
+#include <tessel_ui/icons.hpp>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <tuple>
+
+namespace mqtt_ui::proto {
+namespace {
+
+namespace engine = mqtt_engine::engine;
+namespace icons = tessel_ui::icons;
+using mqtt_engine::EngineCommand;
+
+}  // namespace
+
+MqttPlugin::MqttPlugin(Paths paths, Options options)
+    : paths_(std::move(paths)), options_(std::move(options)), dialogs_(std::make_unique<dialogs::DialogHost>()) {
+    std::tie(reply_tx_, reply_rx_) = hvx_core::channel<WorkerReply>();
+    store_ = load_connections_file(paths_.connections_file);
+    // The topic maps sit beside the connections file ("<config>/mqtt/maps").
+    if (paths_.connections_file) {
+        default_maps_dir_ = paths_.connections_file->parent_path() / "maps";
+        topic_maps_ = topicmap::load_maps(*default_maps_dir_);
+    }
+    if (store_.load_error) notices_.push_back({"Saved MQTT connections could not be read", *store_.load_error, icons::alert_circle});
+    if (store_.id_notice) notices_.push_back({"Some MQTT connections were not loaded", *store_.id_notice, icons::alert_circle});
+    if (!options_.start_engine) return;
+
+    engine::StartInputs inputs;
+    inputs.session_task = mqtt_engine::session::run_session;
+    inputs.repaint = hvx_core::repaint_waker(repaint_);
+    inputs.timing.stop_wait = options_.shutdown_wait;
+    // The engine keeps the port of its bench broker to itself; the plug-in needs it to point the
+    // simulator's connection at the broker.
+    inputs.sim_starter = [port = sim_port_](const std::shared_ptr<const mqtt_engine::SimConfig>& config,
+                                            asio::any_io_executor executor) {
+        auto started = mqtt_engine::sim::start(config, std::move(executor));
+        if (started) port->store((*started)->port());
+        return started;
+    };
+    inputs.recording_starter = mqtt_engine::recording::start_recording;
+    auto started = engine::EngineHandle::start(std::move(inputs));
+    // Without an engine nothing else works: that is said first, before the store's notices.
+    if (started) engine_.emplace(std::move(*started));
+    else notices_.insert(notices_.begin(), {"MQTT is unavailable", started.error(), icons::x_circle});
+}
+
+MqttPlugin::~MqttPlugin() { shutdown(); }
+
+halvex::Glyph MqttPlugin::icon() const { return halvex::protocol_icon(halvex::ProtocolKind::Mqtt); }
+
+std::optional<std::uint16_t> MqttPlugin::sim_port() const {
+    const auto port = sim_port_->load();
+    if (port == 0) return std::nullopt;
+    return static_cast<std::uint16_t>(port);
+}
+
+std::vector<halvex::ConnectionSummary> MqttPlugin::connections() {
+    std::vector<halvex::ConnectionSummary> out;
+    for (const Profile& p : store_.profiles) {
+        halvex::ConnectionSummary s;
+        s.id = p.id;
+        s.name = p.name;
+        s.initials = p.initials;
+        s.color = p.color;
+        s.site = p.site;
+        s.live_plant = p.safety == Safety::Live;
+        s.read_only = p.safety == Safety::ReadOnly;
+        s.kind = halvex::ProtocolKind::Mqtt;
+        if (s.initials.empty()) s.initials = hvx_core::initials::initials(p.name);
+        s.state = connection_state(p.id);
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+bool MqttPlugin::is_connected(std::string_view id) {
+    if (!engine_ || std::none_of(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& p) { return p.id == id; }))
+        return false;
+    return engine_->shared()->read([&](const mqtt_engine::shared::State& st) { return is_live(st.find(id)); });
+}
+
+// Up on the simulator's connection is Serving: the session mirror knows sessions, the profile says
+// whose broker it is.
+halvex::LinkState MqttPlugin::connection_state(std::string_view id) {
+    using halvex::LinkState;
+    if (!engine_) return LinkState::NotConnected;
+    const LinkState state = sessions_.link_state(*engine_->shared(), id);
+    if (state == LinkState::Connected) {
+        const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == id; });
+        if (p != store_.profiles.end() && p->sim) return LinkState::Serving;
+    }
+    return state;
+}
+
+void MqttPlugin::notice(halvex::PluginCtx& ctx, std::string title, std::string detail, std::string_view glyph) {
+    ctx.request(halvex::request::ShowToast{std::move(title), std::move(detail), std::string(glyph.empty() ? icon() : glyph),
+                                           halvex::Tone::Muted});
+}
+
+// A password read came back: keep it and finish the connect it was read for, and the start of a
+// recording that waited for that session. The read may have waited long on the keyring, so the
+// connection is taken as it is now: one deleted meanwhile takes nothing (a new one of the same id
+// must not inherit its password), and one edited meanwhile goes through the password guard again,
+// as `connect` does.
+void MqttPlugin::drain_replies(halvex::PluginCtx& ctx) {
+    std::vector<WorkerReply> replies;
+    while (auto got = reply_rx_.try_recv()) replies.push_back(std::move(*got.value));
+    for (WorkerReply& reply : replies) {
+        if (reply.removal_failure) {
+            notice(ctx, "The saved password was not removed", std::move(*reply.removal_failure), icons::x_circle);
+            continue;
+        }
+        if (const auto read = password_reads_.find(reply.id); read != password_reads_.end()) password_reads_.erase(read);
+        const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == reply.id; });
+        if (p == store_.profiles.end()) continue;
+        std::optional<hvx_core::Secret> password;
+        if (!reply.password) notice(ctx, "The saved password could not be read", reply.password.error(), icons::x_circle);
+        else password = std::move(*reply.password);
+        if (password && !secret_cache_.contains(reply.id)) secret_cache_.emplace(reply.id, *password);
+        if (auto refused = password_guard(*p)) {
+            dialogs::dialog_notice(ctx, "Not connected", std::move(*refused), icons::x_circle);
+            continue;
+        }
+        if (!engine_) continue;
+        auto settings = validate_profile(*p, std::move(password));
+        if (!settings) continue;
+        engine_->send(EngineCommand{EngineCommand::StartSession{std::move(*settings)}});
+        if (rec_pending_ && rec_pending_->id == reply.id) ask_to_record();
+    }
+}
+
+// Once the bench broker listens, the simulator's connection (the first profile marked as the
+// simulator's, else a copy of the simulator sample) is pointed at its port, saved, connected, shown
+// in the explorer and its simulator tab opened.
+void MqttPlugin::follow_simulator(halvex::PluginCtx& ctx) {
+    const auto port = sim_port();
+    if (!sim_requested_ || sim_connected_ || !port) return;
+    sim_connected_ = true;
+    auto sim = std::find_if(store_.profiles.begin(), store_.profiles.end(), [](const Profile& p) { return p.sim; });
+    Profile made;
+    if (sim != store_.profiles.end()) {
+        made = *sim;
+    } else {
+        auto samples = sample_profiles();
+        const auto sample = std::find_if(samples.begin(), samples.end(), [](const Profile& p) { return p.sim; });
+        if (sample == samples.end()) return;
+        made = std::move(*sample);
+        // A connection of the user's that happens to carry the sample's id is not written over.
+        if (std::any_of(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& p) { return p.id == made.id; }))
+            made.id = unique_profile_id(made.id, store_.profiles);
+    }
+    made.url = fmt::format("mqtt://localhost:{}", *port);
+    made.sim_addr = SocketAddress{"127.0.0.1", *port};
+    const std::string id = made.id;
+    if (auto saved = store_.upsert(std::move(made)); !saved) notices_.push_back({"Not saved", saved.error(), icons::x_circle});
+    if (std::find(connect_requested_.begin(), connect_requested_.end(), id) == connect_requested_.end()) connect_requested_.push_back(id);
+    if (auto done = connect(id); !done) notices_.push_back({"Could not connect", done.error(), icons::x_circle});
+    ctx.request(halvex::request::RevealConnection{id});
+    ctx.request(halvex::OpenTab{tab_key(WorkspaceTab::Sim, id)});
+}
+
+void MqttPlugin::start_simulator() {
+    if (!engine_) return;
+    sim_requested_ = true;
+    sim_connected_ = false;
+    sim_port_->store(0);
+    engine_->send(EngineCommand{EngineCommand::StartSim{std::make_shared<const mqtt_engine::SimConfig>()}});
+}
+
+// The one road to a session: every caller (menu, tab, command, simulator) comes through here, so the
+// password guard holds for all of them.
+hvx_core::Status MqttPlugin::connect(std::string_view id) {
+    const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == id; });
+    if (p == store_.profiles.end()) return hvx_core::fail(fmt::format("no connection {}", id));
+    if (auto refused = password_guard(*p)) return hvx_core::fail(*refused);
+    std::optional<hvx_core::Secret> password;
+    if (auto cached = secret_cache_.find(id); cached != secret_cache_.end()) password = cached->second;
+    auto settings = validate_profile(*p, password);
+    if (!settings) return hvx_core::fail(std::move(settings.error()));
+    // Without the worker (before the first frame) a user name logs in without a password.
+    if (std::holds_alternative<Username>(p->identity) && !password && secrets_worker_.post(password_read(p->id, reply_tx_))) {
+        password_reads_.insert(p->id);
+        return hvx_core::ok();
+    }
+    if (engine_) engine_->send(EngineCommand{EngineCommand::StartSession{std::move(*settings)}});
+    return hvx_core::ok();
+}
+
+std::optional<halvex::TabKey> MqttPlugin::default_item(std::string_view id) {
+    if (std::none_of(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& p) { return p.id == id; }))
+        return std::nullopt;
+    return tab_key(WorkspaceTab::Session, id);
+}
+
+namespace {
+
+// A recording tab keeps its label while something knows its folder: the tab's own reading, the
+// last listing of the recordings folder, or the folder on disk. A folder deleted while nothing
+// knows it has no label.
+bool recording_known(const RecordingsShelf& shelf, const std::filesystem::path& dir, const std::string& folder_text) {
+    const std::filesystem::path named(folder_text);
+    const std::filesystem::path path = named.is_absolute() ? named : dir / named;
+    const std::string key = recordings::folder_key(path);
+    if (shelf.loads().contains(key)) return true;
+    const auto& listed = shelf.entries();
+    if (std::any_of(listed.begin(), listed.end(), [&](const recordings::RecordingEntry& e) {
+            return recordings::folder_key(e.folder) == key || recordings::recording_name(e.folder, e.manifest.name) == folder_text;
+        }))
+        return true;
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
+}
+
+}  // namespace
+
+std::optional<halvex::TabTitle> MqttPlugin::tab_title(const halvex::TabKey& tab) {
+    if (tab.kind == "recording" && tab.item) {
+        if (!recording_known(shelf_, paths_.recordings, *tab.item)) return std::nullopt;
+        return halvex::TabTitle{icons::circle_dot, recordings::recording_name(*tab.item, *tab.item)};
+    }
+    if (const auto parsed = parse_tab_key(tab); parsed && parsed->first == WorkspaceTab::Map) {
+        const auto map = std::find_if(topic_maps_.begin(), topic_maps_.end(), [&](const topicmap::TopicMap& m) {
+            return m.id == parsed->second || m.name == parsed->second;
+        });
+        if (map == topic_maps_.end()) return std::nullopt;
+        return halvex::TabTitle{halvex::Glyph("\uE36B"), fmt::format("{}{}", map->id, topicmap::map_extension), map->dirty};
+    }
+    // The shell shows the connection's name under the title: the title names the page.
+    const auto parsed = parse_tab_key(tab);
+    if (!parsed) return std::nullopt;
+    const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == parsed->second; });
+    if (p == store_.profiles.end() || (parsed->first == WorkspaceTab::Sim && !p->sim)) return std::nullopt;
+    const PageTitle page = page_title(parsed->first);
+    return halvex::TabTitle{page.icon, std::string(page.text)};
+}
+
+void MqttPlugin::tab_closed(const halvex::TabKey& tab) {
+    const auto parsed = parse_tab_key(tab);
+    if (parsed && parsed->first == WorkspaceTab::Packets) tab_views_.packets_closed(parsed->second);
+    if (tab.kind == "recording" && tab.item) {
+        // Closed and opened again, a recording is read again: it may have grown meanwhile.
+        shelf_.closed(*tab.item);
+    }
+}
+
+// An edited topic map stays in the list, with or without its tab, until it is saved or reverted.
+bool MqttPlugin::has_unsaved_edits() {
+    return std::any_of(topic_maps_.begin(), topic_maps_.end(), [](const topicmap::TopicMap& m) { return m.dirty; });
+}
+
+void MqttPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command) {
+    if (auto parsed = commands::parse(command)) run_parsed(ctx, *parsed);
+}
+
+void MqttPlugin::open_connection(halvex::PluginCtx& ctx, std::optional<std::string_view> id) {
+    dialogs_->open_connection(store_.profiles, id, std::nullopt, ctx, secret_cache_);
+}
+
+void MqttPlugin::open_in_site(halvex::PluginCtx& ctx, std::string_view site_id) {
+    dialogs_->open_connection(store_.profiles, std::nullopt, site_id, ctx, secret_cache_);
+}
+
+// The bench broker is probed only while the engine reports it running.
+void MqttPlugin::open_discover() {
+    std::optional<std::uint16_t> simulator;
+    if (engine_)
+        simulator = engine_->shared()->read([](const mqtt_engine::shared::State& s) -> std::optional<std::uint16_t> {
+            if (!s.sim_status) return std::nullopt;
+            return s.sim_status->listen_address.port();
+        });
+    dialogs_->dialog = dialogs::discover::open_discover(simulator);
+}
+
+void MqttPlugin::open_subscribe(std::string_view id) { dialogs_->open_subscribe(store_.profiles, id); }
+
+void MqttPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
+    dialogs::HostEnv env{.ctx = ctx,
+                         .store = store_,
+                         .engine = engine(),
+                         .secret_cache = secret_cache_,
+                         .cert_cache = cert_cache_,
+                         .secrets = &ctx.secrets,
+                         .connect = [this](std::string_view id) { return connect(id); },
+                         .note_connect_requested = [this](std::string id) {
+                             if (std::find(connect_requested_.begin(), connect_requested_.end(), id) == connect_requested_.end())
+                                 connect_requested_.push_back(std::move(id));
+                         }};
+    dialogs_->show(ui.ctx(), env);
+}
+
+// The engine gets a bounded time to end its sessions and recordings; a stuck engine is given up so
+// that the program still exits. A password read still running is left to finish on its own.
+void MqttPlugin::shutdown() {
+    if (shut_down_) return;
+    shut_down_ = true;
+    engine_.reset();  // closes, waits at most `shutdown_wait`, then gives the thread up
+    dialogs_->secret_jobs.join_for(std::chrono::milliseconds(500));  // a password being saved
+    secrets_worker_.stop(std::chrono::milliseconds(0));
+}
+
+}  // namespace mqtt_ui::proto
+
+namespace mqtt_ui {
+
+std::unique_ptr<halvex::Protocol> make_plugin(const halvex::HostFolders& folders) {
+    return std::make_unique<proto::MqttPlugin>(proto::paths_in(folders));
+}
+
+}  // namespace mqtt_ui

@@ -1,0 +1,284 @@
+// The MQTT plug-in behind the plug-in contract: the saved connections, the MQTT engine it drives,
+// and the password reads that run off the UI thread. Nothing here waits on the network, the engine
+// or the secret store.
+#pragma once
+
+#include <mqtt_ui/plugin/actions.hpp>
+#include <mqtt_ui/proto/address_candidates.hpp>
+#include <mqtt_ui/proto/certificates.hpp>
+#include <mqtt_ui/plugin/commands.hpp>
+#include <mqtt_ui/decoder/page.hpp>
+#include <mqtt_ui/proto/decoder_samples.hpp>
+#include <mqtt_ui/explorer/rows.hpp>
+#include <mqtt_ui/explorer/tree.hpp>
+#include <mqtt_ui/plugin/file_exports.hpp>
+#include <mqtt_ui/proto/gateway.hpp>
+#include <mqtt_ui/plugin/paths.hpp>
+#include <mqtt_ui/proto/problems.hpp>
+#include <mqtt_ui/store/profile.hpp>
+#include <mqtt_ui/recordings/library.hpp>
+#include <mqtt_ui/recordings/shelf.hpp>
+#include <mqtt_ui/plugin/secret_jobs.hpp>
+#include <mqtt_ui/plugin/session_mirror.hpp>
+#include <mqtt_ui/store/store.hpp>
+#include <mqtt_ui/plugin/tab_views.hpp>
+#include <mqtt_ui/proto/tag_address.hpp>
+#include <mqtt_ui/packets/page.hpp>
+#include <mqtt_ui/recordings/page.hpp>
+#include <mqtt_ui/plugin/page_context.hpp>
+#include <mqtt_ui/topic_maps/loaded.hpp>
+
+#include <mqtt_engine/engine.hpp>
+
+#include <halvex/protocol.hpp>
+
+#include <hvx_core/channel.hpp>
+#include <hvx_core/repaint.hpp>
+#include <hvx_core/secret.hpp>
+#include <hvx_core/secret_store.hpp>
+#include <hvx_core/worker_thread.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace mqtt_ui::dialogs {
+class DialogHost;
+}
+
+namespace mqtt_ui_test {
+struct PluginProbe;
+}
+
+namespace mqtt_ui::proto {
+
+class MqttPlugin : public halvex::Protocol {
+public:
+    struct Options {
+        bool start_engine = true;
+        // Then the engine thread is given up; the engine's own, which outlasts its sessions' and
+        // recording writers' ends at shutdown.
+        std::chrono::milliseconds shutdown_wait = mqtt_engine::engine::Timing{}.stop_wait;
+        // Starts a named worker thread (the recordings scan, a recording's loader) running `body`;
+        // false when the system refuses one. Unset: a detached thread of that name.
+        std::function<bool(std::string_view name, std::function<void()> body)> spawn = {};
+        // The monotonic clock of the recording watch and the scan's pace; unset: the steady clock.
+        std::function<std::chrono::steady_clock::time_point()> clock = {};
+    };
+
+    explicit MqttPlugin(Paths paths, Options options);
+    explicit MqttPlugin(Paths paths) : MqttPlugin(std::move(paths), Options{}) {}
+    ~MqttPlugin() override;
+
+    // Starts the session of a saved connection; the error is the text for the user.
+    hvx_core::Status connect(std::string_view id);
+    // Starts the bench broker and its simulated clients; the simulator's connection follows once the
+    // broker listens.
+    void start_simulator();
+    bool engine_running() const { return engine_.has_value(); }
+    const mqtt_engine::engine::EngineHandle* engine() const { return engine_ ? &*engine_ : nullptr; }
+    std::optional<std::uint16_t> sim_port() const;
+    // The state the shell shows for a connection (Connecting also while waiting to retry, Serving
+    // when up on the bench simulator's connection, Failed when trying again cannot help).
+    halvex::LinkState connection_state(std::string_view id);
+    // The plug-in's one open dialog and what the dialogs keep between frames.
+    dialogs::DialogHost& dialog_host() { return *dialogs_; }
+    // Opens the subscribe dialog of a saved connection that is not read-only.
+    void open_subscribe(std::string_view id);
+    // Carries out queued actions in order and empties the list (mqtt_ui/plugin/actions.hpp); the views,
+    // menus and commands end their drawing with it.
+    void apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions);
+    // The connection dialog on a saved connection, or on a new one in `site` (else the first site,
+    // else "bench").
+    void open_connection_dialog(const halvex::PluginCtx& ctx, std::optional<std::string_view> id,
+                                std::optional<std::string_view> site);
+    // "Start the MQTT simulator": starts the bench broker, or when it runs connects and selects the
+    // simulator's saved connection.
+    void start_simulator(halvex::PluginCtx& ctx);
+    // The palette entry of that command.
+    std::optional<halvex::ProtocolAction> simulator_action() override;
+    // A packets tab's view state, once the tab was drawn or focused.
+    const views::packets::PacketsViewState* packets_state(std::string_view id) const { return tab_views_.packets_state(id); }
+    // The explorer rows of a connection with a session in the engine; none without one.
+    std::optional<std::vector<ExplorerRow>> rows_of(std::string_view id, std::int64_t now_ms) const;
+    // The focus the last opening of a connection's tab asked for (a topic, an edge node, a
+    // subscription number), handed over once: the tab's view takes it when it next draws.
+    std::optional<TabFocus> take_focus(std::string_view conn, WorkspaceTab tab);
+    // Starts a broker search and opens the discovery dialog; the bench broker is probed when it runs.
+    void open_discover();
+    // Deletes a saved connection, closes its tabs and removes its saved secrets (kept until the
+    // secrets worker runs).
+    void delete_connection(halvex::PluginCtx& ctx, const std::string& id);
+    // The publish dialog for a connection, the rebirth dialog for one of its edge nodes (of `group`;
+    // without one, of the first group with a node of that id), and a topic map's page.
+    void open_publish(halvex::PluginCtx& ctx, std::string_view id);
+    void open_rebirth(halvex::PluginCtx& ctx, std::string_view id, std::string_view node, std::optional<std::string> group);
+    void open_map(halvex::PluginCtx& ctx, std::string_view name);
+    // Opens a recording folder for the recording view: starts its loader unless it is already open.
+    // The load shows up in the shelf's `loads()` under `recordings::folder_key(folder)`.
+    void open_recording(const std::filesystem::path& folder);
+    // The recordings library: the last scan's list and the recordings opened in tabs.
+    const RecordingsShelf& recordings_shelf() const { return shelf_; }
+
+    // The connections the views draw in this frame (the tab page and the browse panel add theirs);
+    // the next tick hands the set to the engine as its wake filter.
+    void mark_shown(std::string_view id) { sessions_.mark_shown(id); }
+    const SessionMirror::IdSet& shown_now() const { return sessions_.shown_now(); }
+
+    // The contract.
+    halvex::ProtocolKind kind() const override { return halvex::ProtocolKind::Mqtt; }
+    halvex::Glyph icon() const override;
+    std::string_view blurb() const override { return halvex::protocol_blurb(halvex::ProtocolKind::Mqtt); }
+    std::vector<halvex::ConnectionSummary> connections() override;
+    void tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) override;
+    std::vector<halvex::ConnectionNotice> connection_notices(std::string_view id) override;
+    void explorer_rows(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) override;
+    void explorer_rows_filtered(halvex::PluginCtx& ctx, std::string_view id, std::string_view query,
+                                tessel_ui::Ui& ui) override;
+    bool connection_matches(std::string_view id, std::string_view query) override;
+    // The Browse section: the topic tree of the connection's session (explorer_browse.cpp).
+    void browse_panel(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) override;
+    bool is_connected(std::string_view id) override;
+    void connection_menu(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) override;
+    std::optional<halvex::TabKey> default_item(std::string_view id) override;
+    std::optional<halvex::TabTitle> tab_title(const halvex::TabKey& tab) override;
+    void show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tessel_ui::Ui& ui) override;
+    void tab_closed(const halvex::TabKey& tab) override;
+    bool has_unsaved_edits() override;
+    void show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) override;
+    void run_command(halvex::PluginCtx& ctx, std::string_view command) override;
+    // Every saved connection's attention items, in profile order, then sorted by severity.
+    std::vector<Problem> problem_list();
+    std::vector<halvex::ProblemRow> problem_rows() override;
+    std::vector<halvex::Crumb> breadcrumbs(const halvex::TabKey& tab) override;
+    std::vector<halvex::StatusSegment> status_bar(const halvex::ConnectionSummary* active, const halvex::TabKey& tab) override;
+    std::optional<halvex::NotationChoice> notation_options() override;
+    void set_notation(std::string_view id) override;
+    // The palette entries; the Discover entry comes last, so the list is never empty.
+    std::vector<halvex::ProtocolAction> actions() override;
+    hvx_core::Status move_connection(halvex::PluginCtx& ctx, std::string_view id, std::string_view site_id) override;
+    std::vector<halvex::ProblemRow> project_documents() override;
+    std::vector<halvex::ProtocolAction> recording_rows() override;
+    // The brokers' TLS certificates and the client certificates, each row opening its connection.
+    void certificates_section(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) override;
+    std::vector<halvex::ExportEntry> export_connections() override;
+    hvx_core::Result<halvex::ImportPreview> check_import(std::string_view entry_json) override;
+    hvx_core::Result<std::string> import_connection(halvex::PluginCtx& ctx, std::string_view entry_json,
+                                                    const halvex::ImportOptions& options) override;
+    void open_connection(halvex::PluginCtx& ctx, std::optional<std::string_view> id) override;
+    void open_in_site(halvex::PluginCtx& ctx, std::string_view site_id) override;
+    // "Find MQTT brokers (mDNS and this computer)": runs the "discover" command.
+    std::optional<halvex::ProtocolAction> discover_action() override;
+    std::vector<halvex::DecoderInfo> decoders() override { return decoder_list(); }
+    std::vector<halvex::DecoderSample> decoder_samples() override { return decoder_samples_list(); }
+    std::optional<std::string> detect_frame(std::span<const std::uint8_t> bytes) override;
+    void decode_view(halvex::PluginCtx& ctx, std::span<const std::uint8_t> bytes, std::string_view decoder_id,
+                     tessel_ui::Ui& ui) override;
+    hvx_core::Result<halvex::Reading> read_tag(const halvex::project::ProjectTag&) override;
+    std::string address_text(const halvex::project::ProjectTag& tag) override { return tag_address_text(tag); }
+    void check_gateway_pairs(std::span<const halvex::GatewayPairRow> rows) override;
+    hvx_core::Result<halvex::project::ProjectTag> parse_address(halvex::PluginCtx& ctx, std::string_view connection_id,
+                                                                std::string_view text) override;
+    void shutdown() override;
+
+private:
+    friend struct mqtt_ui_test::PluginProbe;
+
+    struct PendingRecording {
+        std::string id;
+        std::chrono::steady_clock::time_point asked;
+        std::uint64_t now_ms = 0;
+    };
+
+    void run_parsed(halvex::PluginCtx& ctx, const commands::Command& command);
+    void follow_maps_folder(const std::filesystem::path* project_dir);
+    void repaint_while_connected(std::uint64_t now_ms, tessel_ui::Context& toolkit);
+    void start_secrets_worker();
+    void recordings_step(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit);
+    bool spawn(std::string_view name, std::function<void()> body) const;
+    RecordingsShelf::Spawn spawner() const;
+    std::chrono::steady_clock::time_point mono_now() const;
+    void drain_replies(halvex::PluginCtx& ctx);
+    void follow_record_toggle(halvex::PluginCtx& ctx);
+    void start_recording(halvex::PluginCtx& ctx, const std::string& id);
+    // Sends the pending recording's start to the engine and waits for its status from now on.
+    void ask_to_record();
+    void watch_recording(halvex::PluginCtx& ctx);
+    void end_recording(halvex::PluginCtx& ctx, std::string title, std::string detail);
+    void follow_simulator(halvex::PluginCtx& ctx);
+    // A toast with `glyph`, else the protocol's icon.
+    void notice(halvex::PluginCtx& ctx, std::string title, std::string detail, std::string_view glyph = {});
+    void show_packets(halvex::PluginCtx& ctx, const std::string& id, tessel_ui::Ui& ui);
+    void show_recording(halvex::PluginCtx& ctx, const std::string& folder, tessel_ui::Ui& ui);
+    void show_map(halvex::PluginCtx& ctx, const std::string& key, tessel_ui::Ui& ui);
+    void apply_view_actions(halvex::PluginCtx& ctx, std::vector<views::ViewAction>& actions);
+    // The exports' Save dialogs run the shell's chooser and wake the window when they answer.
+    halvex::files::Host file_host() const;
+    void finish_exports(halvex::PluginCtx& ctx);
+    std::span<const mqtt_engine::CertSummary> client_certificates(const Profile& profile);
+
+    Paths paths_;
+    Options options_;
+    Store store_;  // the saved connections
+    std::vector<topicmap::TopicMap> topic_maps_;  // sorted by name
+    // The frame's wall clock (Unix ms), from the last tick's context: the contract's calls without a
+    // context (problems, notices, status bar, tag reads) measure ages against it.
+    std::int64_t now_ms_ = 0;
+    PayloadNotation notation_ = PayloadNotation::Decoded;  // how payloads show
+    std::vector<GatewayFinding> gateway_problems_;  // the gateway check's findings on MQTT tags
+    CertCache cert_cache_;  // client certificates by connection id, read once
+    mqtt_engine::shared::State page_copy_;  // what the shown page draws this frame (page_copy.hpp)
+    decoder::PageState decoder_page_;  // the decoder page's breakdown and chosen field
+    std::optional<mqtt_engine::engine::EngineHandle> engine_;
+    std::shared_ptr<std::atomic<std::uint32_t>> sim_port_ = std::make_shared<std::atomic<std::uint32_t>>(0);
+    bool sim_requested_ = false;
+    bool sim_connected_ = false;
+    // The process-wide store, known from the first tick; the secrets worker reaches it through here.
+    std::shared_ptr<hvx_core::SecretCell> secrets_ = std::make_shared<hvx_core::SecretCell>();
+    SecretsWorker secrets_worker_;
+    // Every worker answers here; the tick drains it.
+    hvx_core::Sender<WorkerReply> reply_tx_;
+    hvx_core::Receiver<WorkerReply> reply_rx_;
+    halvex::FileChooser file_chooser_;  // the shell's, taken from the host context on the first frame
+    std::shared_ptr<halvex::files::PathPrompts> path_prompts_;  // the same
+    FileExports exports_;               // Save dialogs waiting for the user
+    // The window's handle, filled by the first tick; the engine's wake-ups go through it.
+    std::shared_ptr<hvx_core::RepaintCell> repaint_ = std::make_shared<hvx_core::RepaintCell>();
+    std::optional<std::filesystem::path> default_maps_dir_;  // none without a configuration folder
+    std::optional<std::filesystem::path> maps_dir_;          // the project's, while one is open
+    SessionMirror sessions_;
+    std::map<std::string, hvx_core::Secret, std::less<>> secret_cache_;
+    std::vector<std::string> connect_requested_;
+    // Connections whose connect waits for their saved password (one entry per read on its way).
+    std::multiset<std::string, std::less<>> password_reads_;
+    struct PendingNotice {
+        std::string title;
+        std::string detail;
+        std::string_view glyph;
+    };
+    std::vector<PendingNotice> notices_;  // raised before a frame could show them
+    std::optional<PendingRecording> rec_pending_;
+    std::optional<std::string> rec_done_for_;
+    std::unique_ptr<dialogs::DialogHost> dialogs_;
+    bool shut_down_ = false;
+    // The workspace tabs' kept states and handed focus, until the tab closes or the connection is
+    // deleted.
+    TabViews tab_views_;
+    // The Browse section's filter and open choices, for every connection alike.
+    browse::BrowseState browse_;
+    // The Browse section's topic tree by connection id, while the connection has a session.
+    std::map<std::string, browse::TopicTree, std::less<>> browse_trees_;
+    std::map<std::string, views::topics::PayloadFactsByTopic, std::less<>> browse_previews_;
+    RecordingsShelf shelf_;
+};
+
+}  // namespace mqtt_ui::proto

@@ -1,0 +1,76 @@
+// The plug-in's per-frame update: it follows the window (its repaint handle), the frame's time, the
+// project's maps folder, tells the engine which connections are on screen, keeps the
+// window ticking while anything is connected, connects the simulator's connection once its broker
+// listens, starts the secrets worker, takes the workers' answers and runs the recordings step.
+// Nothing here waits: channels are polled and the engine's state is read only for a copy.
+#include <mqtt_ui/plugin/plugin.hpp>
+
+#include <mqtt_ui/proto/connection_states.hpp>
+
+#include <mqtt_ui/dialogs/host.hpp>
+
+#include <hvx_core/move_files.hpp>
+#include <hvx_core/repaint_after.hpp>
+
+#include <tessel_ui/context.hpp>
+
+#include <algorithm>
+#include <utility>
+
+namespace mqtt_ui::proto {
+
+void MqttPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
+    repaint_->set(toolkit.repaint_handle());  // the first frame's; later calls change nothing
+    if (!file_chooser_ && ctx.file_chooser) file_chooser_ = *ctx.file_chooser;  // the context is this call's
+    if (!path_prompts_) path_prompts_ = ctx.path_prompts;
+    follow_maps_folder(ctx.project_dir);
+    sessions_.follow_wake_filter(engine_ ? engine_->shared().get() : nullptr, dialogs_->dialog.has_value());
+    now_ms_ = std::int64_t(ctx.now_ms);
+    repaint_while_connected(ctx.now_ms, toolkit);
+    follow_simulator(ctx);
+    secrets_->set(&ctx.secrets);
+    start_secrets_worker();
+    drain_replies(ctx);
+    recordings_step(ctx, toolkit);
+    finish_exports(ctx);
+    for (auto& n : notices_) notice(ctx, std::move(n.title), std::move(n.detail), n.glyph);
+    notices_.clear();
+}
+
+// A project gets the topic maps of the default folder moved into its own "maps" folder (a map of the
+// same name already there wins); closing the project goes back to the default folder. Maps edited
+// and not saved survive the change when the new folder has none of that name, or has their own
+// file, moved there.
+void MqttPlugin::follow_maps_folder(const std::filesystem::path* project_dir) {
+    std::optional<std::filesystem::path> wanted;
+    if (project_dir) wanted = *project_dir / "maps";
+    if (wanted == maps_dir_) return;
+    std::vector<topicmap::TopicMap> loaded;
+    if (wanted) {
+        if (default_maps_dir_) (void)hvx_core::move_files(*default_maps_dir_, *wanted, topicmap::map_extension);
+        loaded = topicmap::load_maps(*wanted);
+    } else if (default_maps_dir_) {
+        loaded = topicmap::load_maps(*default_maps_dir_);
+    }
+    maps_dir_ = std::move(wanted);
+    topic_maps_ = topicmap::merge_unsaved(std::move(loaded), std::move(topic_maps_));
+}
+
+// Clocks and "last seen" texts move on with the wall clock's seconds while anything is connected.
+void MqttPlugin::repaint_while_connected(std::uint64_t now_ms, tessel_ui::Context& toolkit) {
+    for (const Profile& p : store_.profiles) {
+        if (!is_up(connection_state(p.id))) continue;
+        toolkit.request_repaint_after(hvx_core::repaint_delay(1.0 - double(now_ms % 1000) / 1000.0, 0.0));
+        return;
+    }
+}
+
+// Started once the store is known to the plug-in; a refused thread is tried again next frame.
+void MqttPlugin::start_secrets_worker() {
+    // Without a connections file nothing reads passwords, but a deleted connection's secrets must
+    // still go.
+    if ((!paths_.connections_file && !secrets_worker_.has_kept()) || secrets_worker_.running()) return;
+    (void)secrets_worker_.start(secrets_);
+}
+
+}  // namespace mqtt_ui::proto

@@ -1,0 +1,92 @@
+// The plug-in's answers to the shell's chrome: the problem list over every saved connection, a
+// connection's notices, the topic maps among the project's documents, a tab's breadcrumbs and the
+// status bar's MQTT part. Each reads the engine's state under one read lock and copies out what
+// it returns.
+#include <mqtt_ui/plugin/plugin.hpp>
+
+#include <mqtt_ui/proto/breadcrumbs.hpp>
+#include <mqtt_ui/proto/connection_states.hpp>
+#include <mqtt_ui/proto/notices.hpp>
+#include <mqtt_ui/proto/status_segment.hpp>
+
+#include <algorithm>
+
+namespace mqtt_ui::proto {
+namespace {
+
+const Profile* find_profile(std::span<const Profile> profiles, std::string_view id) {
+    const auto p = std::find_if(profiles.begin(), profiles.end(), [&](const Profile& x) { return x.id == id; });
+    return p == profiles.end() ? nullptr : &*p;
+}
+
+}  // namespace
+
+std::vector<Problem> MqttPlugin::problem_list() {
+    // The certificate files are read (once per connection) before the lock is taken, so that the
+    // engine never waits on a disk.
+    std::vector<std::span<const mqtt_engine::CertSummary>> certificates;
+    certificates.reserve(store_.profiles.size());
+    for (const Profile& p : store_.profiles) certificates.push_back(cert_cache_lookup(cert_cache_, p));
+    std::vector<Problem> out;
+    const auto collect = [&](const mqtt_engine::shared::State& st) {
+        for (std::size_t i = 0; i < store_.profiles.size(); ++i) {
+            const Profile& p = store_.profiles[i];
+            const ProblemInputs in{certificates[i], st.find(p.id), st.sim_status ? &*st.sim_status : nullptr, now_ms_};
+            auto items = problems(p, in);
+            out.insert(out.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+        }
+    };
+    if (engine_) engine_->shared()->read(collect);
+    else collect(mqtt_engine::shared::State{});
+    sort_by_severity(out);
+    return out;
+}
+
+std::vector<halvex::ProblemRow> MqttPlugin::problem_rows() {
+    std::vector<halvex::ProblemRow> rows;
+    for (const Problem& problem : problem_list()) {
+        const Profile* p = find_profile(store_.profiles, problem.connection);
+        rows.push_back(problem_row(problem, p ? std::string_view(p->name) : std::string_view(problem.connection)));
+    }
+    return rows;
+}
+
+std::vector<halvex::ConnectionNotice> MqttPlugin::connection_notices(std::string_view id) {
+    const Profile* p = find_profile(store_.profiles, id);
+    if (!p) return {};
+    const auto certificates = cert_cache_lookup(cert_cache_, *p);
+    const auto notices = [&](const mqtt_engine::shared::State& st) {
+        const mqtt_engine::ConnState* session = st.find(id);
+        const bool up = session && std::holds_alternative<mqtt_engine::SessionStatus::Up>(session->status.value);
+        const auto items = up ? problems(*p, {certificates, session, st.sim_status ? &*st.sim_status : nullptr, now_ms_})
+                              : std::vector<Problem>{};
+        return proto::connection_notices(*p, session, items);
+    };
+    if (engine_) return engine_->shared()->read(notices);
+    return notices(mqtt_engine::shared::State{});
+}
+
+std::vector<halvex::ProblemRow> MqttPlugin::project_documents() { return map_documents(topic_maps_); }
+
+std::vector<halvex::Crumb> MqttPlugin::breadcrumbs(const halvex::TabKey& tab) {
+    std::optional<std::string_view> selected;
+    std::optional<std::string> kept;
+    if (const auto parsed = parse_tab_key(tab); parsed && parsed->first == WorkspaceTab::Topics) kept = tab_views_.selected_topic(parsed->second);
+    if (kept) selected = *kept;
+    return proto::breadcrumbs(tab, store_.profiles, selected);
+}
+
+std::vector<halvex::StatusSegment> MqttPlugin::status_bar(const halvex::ConnectionSummary* active, const halvex::TabKey&) {
+    const Profile* p = active ? find_profile(store_.profiles, active->id) : nullptr;
+    if (!p) return {};
+    const bool client_certificate = std::holds_alternative<Certificate>(p->identity) && !cert_cache_lookup(cert_cache_, *p).empty();
+    const auto segments = [&](const mqtt_engine::shared::State& st) {
+        const mqtt_engine::ConnState* session = st.find(p->id);
+        return status_segments(p, session, client_certificate, now_ms_,
+                               session ? std::optional(sessions_.inbound_rate(*session, now_ms_)) : std::nullopt);
+    };
+    if (engine_) return engine_->shared()->read(segments);
+    return segments(mqtt_engine::shared::State{});
+}
+
+}  // namespace mqtt_ui::proto

@@ -1,0 +1,86 @@
+// The plug-in's answers to the shell that draw nothing: the payload-view choice, the command
+// palette's entries and moving a saved connection to another site.
+#include <mqtt_ui/plugin/plugin.hpp>
+#include <mqtt_ui/sparkplug/rows.hpp>
+
+#include <mqtt_core/sparkplug/topic.hpp>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace mqtt_ui::proto {
+namespace {
+
+halvex::ProtocolAction entry(std::string section, std::string title, std::string detail, const Profile& p, std::string command,
+                             halvex::Glyph icon, bool mono) {
+    halvex::ProtocolAction a = halvex::action_entry(std::move(section), std::move(title), std::move(detail),
+                                                    halvex::nav::Command{std::move(command)}, icon);
+    a.connection = p.id;
+    a.mono = mono;
+    return a;
+}
+
+// The palette entries of one connection with a session: its topics (but the bench simulator's
+// retained-storm topics), its edge nodes and devices, and what may be sent to it.
+void session_entries(std::vector<halvex::ProtocolAction>& out, const Profile& p, const mqtt_engine::ConnState& s) {
+    const bool writable = p.safety != Safety::ReadOnly;
+    for (const auto& [topic, e] : s.topics) {
+        if (topic.starts_with("bench/storm/")) continue;
+        const auto parsed = mqtt_core::sparkplug::SparkplugTopic::parse(topic);
+        out.push_back(entry("Topics", topic, p.name, p, fmt::format("topic:{}:{}", p.id, topic),
+                            parsed && parsed->as_message() ? halvex::Glyph("\uE142") : halvex::Glyph("\uE14A"), true));
+    }
+    for (const auto& [ids, node] : s.sparkplug.nodes) {
+        const std::string key = views::sparkplug::node_key(node);
+        out.push_back(entry("Sparkplug", key, fmt::format("{} · edge node", p.name), p, fmt::format("sparkplug:{}:{}", p.id, key),
+                            halvex::Glyph("\uE3BF"), true));
+        for (const auto& [name, device] : node.devices)
+            out.push_back(entry("Sparkplug", fmt::format("{}/{}", node.edge_node_id, name),
+                                fmt::format("{} · {}", p.name, device.born ? "device" : "dead device"), p,
+                                fmt::format("sparkplug:{}:{}", p.id, views::sparkplug::device_key(node, name)), halvex::Glyph("\uE142"), true));
+        if (writable)
+            out.push_back(entry("Actions", fmt::format("Rebirth {}…", node.edge_node_id), fmt::format("{} · NCMD", p.name), p,
+                                fmt::format("rebirth:{}:{}", p.id, key), halvex::Glyph("\uE146"), false));
+    }
+    if (writable && std::holds_alternative<mqtt_engine::SessionStatus::Up>(s.status.value))
+        out.push_back(entry("Actions", fmt::format("Publish to {}…", p.name), "MQTT", p, fmt::format("publish:{}", p.id),
+                            halvex::Glyph("\uE152"), false));
+}
+
+}  // namespace
+
+std::optional<halvex::NotationChoice> MqttPlugin::notation_options() {
+    halvex::NotationChoice choice;
+    choice.title = "Payload view";
+    choice.options = {{"decoded", "Decoded"}, {"text", "Text"}, {"hex", "Hex"}};
+    choice.current = notation_ == PayloadNotation::Decoded ? "decoded" : notation_ == PayloadNotation::Text ? "text" : "hex";
+    return choice;
+}
+
+std::vector<halvex::ProtocolAction> MqttPlugin::actions() {
+    std::vector<halvex::ProtocolAction> out;
+    if (engine_) {
+        engine_->shared()->read([&](const mqtt_engine::shared::State& st) {
+            for (const Profile& p : store_.profiles)
+                if (const mqtt_engine::ConnState* s = st.find(p.id)) session_entries(out, p, *s);
+        });
+    }
+    if (auto discover = discover_action()) out.push_back(std::move(*discover));
+    return out;
+}
+
+hvx_core::Status MqttPlugin::move_connection(halvex::PluginCtx&, std::string_view id, std::string_view site_id) {
+    const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == id; });
+    if (p == store_.profiles.end()) return hvx_core::fail("no saved connection has this id");
+    Profile before = *p;
+    Profile copy = before;
+    copy.site = std::string(site_id);
+    auto saved = store_.upsert(std::move(copy));
+    // The move is reported as not done: the connection stays in the site the file still gives it
+    // (the upsert replaced it in place, so `p` still points at it).
+    if (!saved) *p = std::move(before);
+    return saved;
+}
+
+}  // namespace mqtt_ui::proto
