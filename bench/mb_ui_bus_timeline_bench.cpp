@@ -16,7 +16,7 @@
 
 namespace {
 
-namespace bus = mb_ui::views::bus;
+namespace bus = mb_ui::bus;
 
 constexpr std::uint64_t now_us = 600'000'000;
 constexpr std::uint64_t step_us = 1500;

@@ -15,7 +15,7 @@
 
 namespace {
 
-namespace traffic = mb_ui::views::traffic;
+namespace traffic = mb_ui::traffic;
 
 mb_engine::FrameRecord transaction(std::uint64_t seq) {
     mb_engine::FrameRecord f;

@@ -55,7 +55,7 @@ private:
         if (scene == 0) {
             std::vector<halvex::PluginRequest> requests;
             mb_ui::ViewCtx view(*plugin_);
-            mb_ui::views::bus::show(ui, view, bus_, "line-1", requests);
+            mb_ui::bus::show(ui, view, bus_, "line-1", requests);
         } else {
             // The page's scan of the folder runs here, between the plug-in's scan steps, as the
             // worker thread would run it between frames.

@@ -55,10 +55,10 @@ struct Bus {
         PluginProbe::idle_state(*plugin).connections.push_back(std::move(c));
     }
     void frame() {
-        harness.frame([&](tessel_ui::Ui& ui) { mb_ui::views::bus::show(ui, view, state, "line-1", requests); });
+        harness.frame([&](tessel_ui::Ui& ui) { mb_ui::bus::show(ui, view, state, "line-1", requests); });
     }
     void click_at(ImVec2 at) {
-        harness.click(at, [&](tessel_ui::Ui& ui) { mb_ui::views::bus::show(ui, view, state, "line-1", requests); });
+        harness.click(at, [&](tessel_ui::Ui& ui) { mb_ui::bus::show(ui, view, state, "line-1", requests); });
     }
     void click(std::string_view id) {
         frame();

@@ -71,7 +71,7 @@ TEST(BusPty, TheRtuLineOnTheSimulatorsPtyShowsItsTransactions) {
     mb_ui::BusViewState state;
     std::vector<halvex::PluginRequest> requests;
     mb_ui::ViewCtx view(plugin);
-    harness.frame([&](tessel_ui::Ui& ui) { mb_ui::views::bus::show(ui, view, state, "rtu-line", requests); });
+    harness.frame([&](tessel_ui::Ui& ui) { mb_ui::bus::show(ui, view, state, "rtu-line", requests); });
     EXPECT_TRUE(harness.item("bus-tl-head")) << "the timeline's header is drawn";
     EXPECT_TRUE(harness.item("Open")) << "the inspector is drawn";
     ASSERT_TRUE(state.adapter.adapter);
@@ -84,11 +84,11 @@ TEST(BusPty, TheRtuLineOnTheSimulatorsPtyShowsItsTransactions) {
 
     plugin.read_state([&](const EngineState& s) {
         const auto& c = *s.connection("rtu-line");
-        const auto settings = mb_ui::views::bus::shared_line(c.profile);
+        const auto settings = mb_ui::bus::shared_line(c.profile);
         ASSERT_TRUE(settings);
         std::vector<tessel_ui::widgets::timeline::Event> events;
         const auto now = mb_engine::shared::engine_now_us();
-        mb_ui::views::bus::timeline_events(c, settings, mb_ui::views::bus::timeline_window(c, false, now), events);
+        mb_ui::bus::timeline_events(c, settings, mb_ui::bus::timeline_window(c, false, now), events);
         ASSERT_FALSE(events.empty());
         // Every answered poll: the request's 8 bytes at 11 bits on the bus lane first.
         const auto& first = c.frames[std::size_t(events.front().id)];

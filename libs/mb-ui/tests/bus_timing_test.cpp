@@ -9,7 +9,7 @@
 
 namespace {
 
-namespace bus = mb_ui::views::bus;
+namespace bus = mb_ui::bus;
 using mb_core::LineSettings;
 using mb_core::Parity;
 using mb_engine::FrameOutcome;

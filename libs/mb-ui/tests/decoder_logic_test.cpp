@@ -30,7 +30,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using mb_core::Notation;
 using mb_core::RegisterKind;
-namespace traffic = mb_ui::views::traffic;
+namespace traffic = mb_ui::traffic;
 namespace dec = mb_ui::views::decoder;
 using traffic::FieldRow;
 using traffic::RowCheck;
@@ -39,12 +39,12 @@ using traffic::RowSeverity;
 
 }  // namespace
 
-namespace mb_ui::views::traffic {
+namespace mb_ui::traffic {
 void PrintTo(const FieldRow& r, std::ostream* os) {
     *os << '{' << r.label << " | " << r.address << " | " << r.value << " | " << r.start << '-' << r.end << " | "
         << int(r.check) << int(r.severity) << int(r.group) << '}';
 }
-}  // namespace mb_ui::views::traffic
+}  // namespace mb_ui::traffic
 
 namespace {
 

@@ -44,7 +44,7 @@ struct TrafficCopy : ::testing::Test {
     hvx_test::TempDir dir;
     std::unique_ptr<mb_ui::ModbusPlugin> plugin = mb_ui_test::offline_plugin(dir);
     tessel_ui::testing::Harness harness{{{1400, 900}}};
-    mb_ui::views::traffic::TrafficState state;
+    mb_ui::traffic::TrafficState state;
 
     void SetUp() override {
         mb_engine::model::ConnectionModel c;
@@ -68,7 +68,7 @@ struct TrafficCopy : ::testing::Test {
     std::string drawn() {
         harness.frame([&](tessel_ui::Ui& ui) {
             mb_ui::ViewCtx view(*plugin);
-            mb_ui::views::traffic::show_traffic(ui, view, state, "plc");
+            mb_ui::traffic::show_traffic(ui, view, state, "plc");
         });
         // The harness joins a line's runs without spaces; the time of day after the subtitle's
         // last dot is the wall clock's and left out.

@@ -52,7 +52,7 @@ private:
     void draw(tessel_ui::Ui& ui, int scene, int) override {
         ui.child(tessel_ui::Rect({0, 0}, {scene_width[scene], float(height)}), [&](tessel_ui::Ui& page) {
             mb_ui::ViewCtx view(*plugin_);
-            mb_ui::views::traffic::show_traffic(page, view, state_, "line-1");
+            mb_ui::traffic::show_traffic(page, view, state_, "line-1");
         });
     }
 
@@ -104,7 +104,7 @@ private:
 
     tessel_ui::look::LookFolder folder_{"mb-traffic-look"};
     std::optional<mb_ui::ModbusPlugin> plugin_;
-    mb_ui::views::traffic::TrafficState state_;
+    mb_ui::traffic::TrafficState state_;
 };
 
 }  // namespace

@@ -100,7 +100,7 @@ struct ClientTrafficTab {
             return c ? std::uint64_t(c->frame_count) : 0;
         });
     }
-    mb_ui::views::traffic::TrafficState& state() {
+    mb_ui::traffic::TrafficState& state() {
         auto& view = std::get<mb_ui::TrafficViewState>(plugin.kept_view({"simulator-client", mb_ui::proto::Traffic{}}));
         return *view.traffic;
     }
@@ -258,8 +258,8 @@ TEST(TrafficPageEndToEnd, TheSimulatorsUnitReadsEachServedFrameInItsOwnFraming) 
         // The frame log's export summarises every served request as the read it is: both clients
         // read the example map's holding registers 0 to 19.
         const auto exported = plugin.read_state([](const EngineState& s) {
-            return mb_ui::views::traffic::export_frames(*s.connection("simulator"), {}, 0, mb_core::Notation::ZeroBased,
-                                                        mb_ui::views::traffic::ExportFormat::Text).text;
+            return mb_ui::traffic::export_frames(*s.connection("simulator"), {}, 0, mb_core::Notation::ZeroBased,
+                                                        mb_ui::traffic::ExportFormat::Text).text;
         });
         std::istringstream lines(exported);
         for (std::string line; std::getline(lines, line);)

@@ -15,7 +15,7 @@
 
 namespace {
 
-namespace traffic = mb_ui::views::traffic;
+namespace traffic = mb_ui::traffic;
 using mb_engine::FrameOutcome;
 using mb_engine::FrameRecord;
 using Bytes = std::vector<std::uint8_t>;
@@ -148,7 +148,7 @@ TEST(TrafficList, ALogNumberedAfreshStartsTheSelectionAndTheInspectorAfresh) {
 }
 
 TEST(TrafficList, OnlyASimulatorsFramesAreReadInTheLayoutOfTheirOwnBytes) {
-    using mb_ui::views::traffic::fmt::Layout;
+    using mb_ui::traffic::fmt::Layout;
     Bytes rtu{0x0A, 0x03, 0x00, 0x00, 0x00, 0x14};
     const auto crc = mb_core::frame::crc16(rtu);
     rtu.push_back(std::uint8_t(crc & 0xFF));
@@ -240,33 +240,33 @@ TEST(TrafficList, HexCellsShortenLongFramesByLayout) {
         for (const auto& p : runs) out += (out.empty() ? "" : " ") + p.text;
         return out;
     };
-    const auto rtu = traffic::hex_cell(twenty, mb_ui::views::traffic::fmt::Layout::Rtu, colours);
+    const auto rtu = traffic::hex_cell(twenty, mb_ui::traffic::fmt::Layout::Rtu, colours);
     EXPECT_EQ(text(rtu), "00 01 02 03 04 05 06 07 08 09 0A 0B \u2026 12 13");
     EXPECT_TRUE(rtu.back().underline && rtu[rtu.size() - 2].underline && !rtu[11].underline) << "the CRC is underlined";
     EXPECT_EQ(rtu[0].colour, colours.unit);
     EXPECT_EQ(rtu[1].colour, colours.function);
-    const auto tcp = traffic::hex_cell(twenty, mb_ui::views::traffic::fmt::Layout::Mbap, colours);
+    const auto tcp = traffic::hex_cell(twenty, mb_ui::traffic::fmt::Layout::Mbap, colours);
     EXPECT_EQ(text(tcp), "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D \u2026");
     EXPECT_EQ(tcp[6].colour, colours.mbap);
     EXPECT_EQ(tcp[7].colour, colours.function);
     EXPECT_EQ(tcp[8].colour, colours.secondary);
     const Bytes fourteen(twenty.begin(), twenty.begin() + 14);
-    EXPECT_EQ(traffic::hex_cell(fourteen, mb_ui::views::traffic::fmt::Layout::Rtu, colours).size(), 14u);
+    EXPECT_EQ(traffic::hex_cell(fourteen, mb_ui::traffic::fmt::Layout::Rtu, colours).size(), 14u);
 }
 
 TEST(TrafficList, CopyAndDecoderHandOverTexts) {
     const auto replied = frame_record(9, 1, 3);
     EXPECT_EQ(traffic::copy_text(replied), "TX 00 01 00 00 00 06 01 03 00 00 00 02\nRX 00 01 00 00 00 07 01 03 04 00 01 00 02");
-    const auto hand = traffic::hand_over(replied, mb_ui::views::traffic::fmt::Layout::Mbap);
+    const auto hand = traffic::hand_over(replied, mb_ui::traffic::fmt::Layout::Mbap);
     ASSERT_TRUE(hand);
     EXPECT_TRUE(hand->register_read);
     EXPECT_EQ(hand->hex, "00 01 00 00 00 07 01 03 04 00 01 00 02");
     const auto broadcast = frame_record(10, 0, 6);
     EXPECT_EQ(traffic::copy_text(broadcast), "TX 00 01 00 00 00 06 00 06 00 00 00 02");
-    EXPECT_FALSE(traffic::hand_over(broadcast, mb_ui::views::traffic::fmt::Layout::Mbap));
+    EXPECT_FALSE(traffic::hand_over(broadcast, mb_ui::traffic::fmt::Layout::Mbap));
     auto short_request = replied;
     short_request.request = {0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x01};
-    const auto bare = traffic::hand_over(short_request, mb_ui::views::traffic::fmt::Layout::Mbap);
+    const auto bare = traffic::hand_over(short_request, mb_ui::traffic::fmt::Layout::Mbap);
     ASSERT_TRUE(bare);
     EXPECT_FALSE(bare->register_read) << "a request too short for a PDU records no register read";
 }

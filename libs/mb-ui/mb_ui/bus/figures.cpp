@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace mb_ui::views::bus {
+namespace mb_ui::bus {
 
 using mb_engine::model::UnitModel;
 using mb_engine::model::UnitStatus;
@@ -98,4 +98,4 @@ std::string no_reply_body(std::uint32_t timeouts, std::uint32_t timeout_ms, std:
                        format_thousands(std::uint64_t(timeouts) * std::uint64_t(timeout_ms)), backoff, wait_s);
 }
 
-}  // namespace mb_ui::views::bus
+}  // namespace mb_ui::bus

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace mb_ui::views::bus {
+namespace mb_ui::bus {
 
 // The engine's unit states as the page names them.
 enum class UnitState : std::uint8_t { NotPolled = 0, Answering = 1, NoReply = 2, Exception = 3, Disabled = 4 };
@@ -59,4 +59,4 @@ std::uint32_t card_timeouts(const mb_engine::model::ConnectionModel& connection,
 // The body of a silent unit's card.
 std::string no_reply_body(std::uint32_t timeouts, std::uint32_t timeout_ms, std::uint32_t backoff, std::uint64_t wait_s);
 
-}  // namespace mb_ui::views::bus
+}  // namespace mb_ui::bus

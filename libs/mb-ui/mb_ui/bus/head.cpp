@@ -26,7 +26,7 @@
 #include <array>
 #include <cmath>
 
-namespace mb_ui::views::bus {
+namespace mb_ui::bus {
 namespace {
 
 namespace icons = tessel_ui::icons;
@@ -283,4 +283,4 @@ void adapter_panel(Ui& ui, BusFrame& f) {
     }
 }
 
-}  // namespace mb_ui::views::bus
+}  // namespace mb_ui::bus

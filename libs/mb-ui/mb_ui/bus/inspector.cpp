@@ -16,7 +16,7 @@
 
 #include <fmt/format.h>
 
-namespace mb_ui::views::bus {
+namespace mb_ui::bus {
 namespace {
 
 namespace w = tessel_ui::widgets;
@@ -90,7 +90,7 @@ void scheduler_panel(Ui& ui, const BusFrame& f, const mb_engine::model::UnitMode
         for (const auto& block : plan->second) {
             if (!reads.empty()) reads += '\n';
             reads += fmt::format("FC{:02} ", mb_core::read_function(block.kind));
-            push_address_range(block.start, block.count, block.kind, f.view.notation(), reads);
+            views::push_address_range(block.start, block.count, block.kind, f.view.notation(), reads);
             reads += fmt::format(" ({})", block.count);
         }
     row(ui, "reads", reads.empty() ? std::string("\u2014") : reads, c.code_number, "per cycle");
@@ -111,4 +111,4 @@ void scheduler_panel(Ui& ui, const BusFrame& f, const mb_engine::model::UnitMode
     ui.add_space(16);
 }
 
-}  // namespace mb_ui::views::bus
+}  // namespace mb_ui::bus

@@ -17,7 +17,7 @@
 
 #include <algorithm>
 
-namespace mb_ui::views::bus {
+namespace mb_ui::bus {
 namespace {
 
 namespace w = tessel_ui::widgets;
@@ -62,8 +62,8 @@ void tcp_note(Ui& ui, const mb_engine::model::ConnectionModel& c) {
     const auto& colours = ui.colours();
     const std::string body = fmt::format(
         "Each unit is its own socket transaction to {}, matched by MBAP transaction id; no t3.5, no line to share.",
-        banner_endpoint(c.profile).value_or(std::string()));
-    const Ui note = ui.vertical([&](Ui& column) { (void)notice_strip(column, Tone::Info, "Modbus TCP: no shared bus.", body); });
+        views::banner_endpoint(c.profile).value_or(std::string()));
+    const Ui note = ui.vertical([&](Ui& column) { (void)views::notice_strip(column, views::Tone::Info, "Modbus TCP: no shared bus.", body); });
     ui.painter().rect_stroke(note.min_rect(), 0, {1, colours.border});
     (void)ui.interact(note.min_rect(), "bus-tcp-note", tessel_ui::Sense::Hover);
     const std::size_t units = c.units.size();
@@ -75,7 +75,7 @@ void tcp_note(Ui& ui, const mb_engine::model::ConnectionModel& c) {
 
 // The page drawn from its copy of the connection.
 void draw(Ui& ui, ViewCtx& view, BusViewState& state, const mb_engine::model::ConnectionModel& c, std::uint64_t now, bool& edit) {
-    if (connection_banner(ui, view.sink, c.profile, c.state, now, edit)) return;
+    if (views::connection_banner(ui, view.sink, c.profile, c.state, now, edit)) return;
     const auto line = shared_line(c.profile);
     // Looked up again when the port changes: an edited connection keeps its open tab.
     if (const auto* rtu = std::get_if<mb_engine::RtuTransport>(&c.profile.transport.value))
@@ -127,4 +127,4 @@ void show(Ui& ui, ViewCtx& view, BusViewState& state, std::string_view connectio
         halvex::open_tab(requests, proto::view_key(proto::Device{*unit}, connection));
 }
 
-}  // namespace mb_ui::views::bus
+}  // namespace mb_ui::bus

@@ -15,10 +15,10 @@ class ViewCtx;
 struct BusViewState;
 }  // namespace mb_ui
 
-namespace mb_ui::views::bus {
+namespace mb_ui::bus {
 
 // Draws the page for `connection`; a request to open a unit's device view goes to `requests`.
 void show(tessel_ui::Ui& ui, ViewCtx& view, BusViewState& state, std::string_view connection,
           std::vector<halvex::PluginRequest>& requests);
 
-}  // namespace mb_ui::views::bus
+}  // namespace mb_ui::bus

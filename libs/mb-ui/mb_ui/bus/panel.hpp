@@ -21,7 +21,7 @@ namespace mb_ui {
 class ViewCtx;
 }
 
-namespace mb_ui::views::bus {
+namespace mb_ui::bus {
 
 // What every part reads for one frame.
 struct BusFrame {
@@ -49,4 +49,4 @@ tessel_ui::widgets::GridOutput unit_grid(tessel_ui::Ui& ui, const BusFrame& fram
 void mode_row(tessel_ui::Ui& ui, bool& open_request, bool no_shared_line);
 void scheduler_panel(tessel_ui::Ui& ui, const BusFrame& frame, const mb_engine::model::UnitModel& unit);
 
-}  // namespace mb_ui::views::bus
+}  // namespace mb_ui::bus

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <array>
 
-namespace mb_ui::views::bus {
+namespace mb_ui::bus {
 
 namespace tl = tessel_ui::widgets::timeline;
 using mb_engine::model::ConnectionModel;
@@ -121,4 +121,4 @@ std::string transaction_tooltip(const ConnectionModel& connection, std::size_t i
     return out;
 }
 
-}  // namespace mb_ui::views::bus
+}  // namespace mb_ui::bus

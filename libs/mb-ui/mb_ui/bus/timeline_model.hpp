@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace mb_ui::views::bus {
+namespace mb_ui::bus {
 
 struct TimelineWindow {
     std::uint64_t start = 0;
@@ -48,4 +48,4 @@ void timeline_events(const mb_engine::model::ConnectionModel& connection, const 
 std::string transaction_tooltip(const mb_engine::model::ConnectionModel& connection, std::size_t index,
                                 const std::optional<mb_core::LineSettings>& line, mb_core::Notation notation);
 
-}  // namespace mb_ui::views::bus
+}  // namespace mb_ui::bus

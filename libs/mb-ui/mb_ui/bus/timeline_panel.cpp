@@ -16,7 +16,7 @@
 
 #include <array>
 
-namespace mb_ui::views::bus {
+namespace mb_ui::bus {
 namespace {
 
 namespace tl = tessel_ui::widgets::timeline;
@@ -134,4 +134,4 @@ void timeline_panel(Ui& ui, BusFrame& f) {
     timeline(ui, f);
 }
 
-}  // namespace mb_ui::views::bus
+}  // namespace mb_ui::bus

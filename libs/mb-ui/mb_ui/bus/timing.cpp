@@ -7,7 +7,7 @@
 #include <limits>
 #include <variant>
 
-namespace mb_ui::views::bus {
+namespace mb_ui::bus {
 
 std::uint32_t bits_per_char(const mb_core::LineSettings& line) {
     return 1u + line.data_bits + line.stop_bits + (line.parity == mb_core::Parity::None ? 0u : 1u);
@@ -79,4 +79,4 @@ std::optional<mb_core::LineSettings> shared_line(const mb_engine::ConnectionProf
 
 std::string line_text(const mb_core::LineSettings& line) { return fmt::format("{} {}", line.baud, line.fmt()); }
 
-}  // namespace mb_ui::views::bus
+}  // namespace mb_ui::bus

@@ -14,7 +14,7 @@
 #include <string>
 #include <utility>
 
-namespace mb_ui::views::bus {
+namespace mb_ui::bus {
 
 // The colour class of a part of a transaction on the timeline.
 enum class SegmentKind : std::uint8_t { Tx = 0, Wait = 1, Rx = 2, Exception = 4, Crc = 5, Timeout = 8 };
@@ -48,4 +48,4 @@ std::optional<mb_core::LineSettings> shared_line(const mb_engine::ConnectionProf
 // "19200 8E1".
 std::string line_text(const mb_core::LineSettings& line);
 
-}  // namespace mb_ui::views::bus
+}  // namespace mb_ui::bus

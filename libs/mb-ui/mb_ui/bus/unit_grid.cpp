@@ -11,7 +11,7 @@
 
 #include <array>
 
-namespace mb_ui::views::bus {
+namespace mb_ui::bus {
 namespace {
 
 namespace icons = tessel_ui::icons;
@@ -165,4 +165,4 @@ w::GridOutput unit_grid(tessel_ui::Ui& ui, const BusFrame& f, std::optional<std:
         });
 }
 
-}  // namespace mb_ui::views::bus
+}  // namespace mb_ui::bus

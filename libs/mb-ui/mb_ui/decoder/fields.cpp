@@ -15,7 +15,7 @@
 #include <cctype>
 #include <cmath>
 
-namespace mb_ui::views::traffic {
+namespace mb_ui::traffic {
 namespace {
 
 using mb_core::RegisterKind;
@@ -268,4 +268,4 @@ tessel_ui::widgets::hexview::HexField FieldRows::get(std::size_t index) const {
     return f;
 }
 
-}  // namespace mb_ui::views::traffic
+}  // namespace mb_ui::traffic

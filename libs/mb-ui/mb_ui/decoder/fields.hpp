@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace mb_ui::views::traffic {
+namespace mb_ui::traffic {
 
 enum class RowCheck : std::uint8_t { None, Matches, Mismatch };
 enum class RowSeverity : std::uint8_t { Normal, Muted, Ok, Error };
@@ -57,4 +57,4 @@ private:
     const std::vector<FieldRow>& rows_;
 };
 
-}  // namespace mb_ui::views::traffic
+}  // namespace mb_ui::traffic

@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-namespace mb_ui::views::traffic::fmt {
+namespace mb_ui::traffic::fmt {
 namespace {
 
 // The table a request's addresses belong to.
@@ -60,7 +60,7 @@ void request_summary(std::span<const std::uint8_t> request, bool reply_expected,
             case 1: case 2: case 3: case 4: case 15: case 16:
                 out += name;
                 out += ' ';
-                push_address_range(addr, value, table, notation, out);
+                views::push_address_range(addr, value, table, notation, out);
                 out += ::fmt::format(" ({})", value);
                 done = true;
                 break;
@@ -117,4 +117,4 @@ std::string time_of_day(std::int64_t local_micros) {
     return ::fmt::format("{:02}:{:02}:{:02}.{:03}", m / 3'600'000, (m / 60'000) % 60, (m / 1000) % 60, m % 1000);
 }
 
-}  // namespace mb_ui::views::traffic::fmt
+}  // namespace mb_ui::traffic::fmt

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace mb_ui::views::traffic::fmt {
+namespace mb_ui::traffic::fmt {
 
 // How the bytes of a frame are laid out: an MBAP header before the PDU, or unit, PDU and CRC.
 enum class Layout : std::uint8_t { Mbap, Rtu };
@@ -39,4 +39,4 @@ void hex_bytes(std::span<const std::uint8_t> bytes, std::string& out);
 // rounded down to the millisecond; times before 1970 wrap into the day.
 std::string time_of_day(std::int64_t local_micros);
 
-}  // namespace mb_ui::views::traffic::fmt
+}  // namespace mb_ui::traffic::fmt

@@ -179,8 +179,8 @@ void draw_body(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab,
             draw_chart(ui, tab.page, dev);
             break;
         case Traffic:
-            views::traffic::frame_list(ui, ctx.host, dev.profile.id, dev.unit.unit, tab.page.traffic);
-            views::traffic::take_hand_over(ctx.host.sink, tab.page.traffic);
+            traffic::frame_list(ui, ctx.host, dev.profile.id, dev.unit.unit, tab.page.traffic);
+            traffic::take_hand_over(ctx.host.sink, tab.page.traffic);
             break;
         case BlockWrite: show_block_write(ui, ctx, dev, tab); break;
         default: show_registers(ui, ctx, dev, tab, table); break;

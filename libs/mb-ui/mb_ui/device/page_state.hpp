@@ -91,7 +91,7 @@ struct DevicePageState {
     bool open_simulator = false;  // the connection's Simulator tab
     writes::BlockWriteState block;  // the Block write tab's blocks, made on its first frame
     CoilWriteTrack coil;            // the latest coil write sent from the inspector
-    views::traffic::TrafficState traffic;  // the Traffic tab's list of this unit's frames
+    traffic::TrafficState traffic;  // the Traffic tab's list of this unit's frames
     // The export whose Save dialog is open, and how many rows it holds.
     std::optional<files::PendingExport> export_job;
     std::uint64_t exported_rows = 0;

@@ -126,12 +126,12 @@ void show_page(tessel_ui::Ui& ui, ModbusPlugin& plugin, ViewState& state, const 
         return;
     }
     if (auto* bus = std::get_if<BusViewState>(&state); bus && connection) {
-        views::bus::show(ui, view, *bus, *connection, requests);
+        bus::show(ui, view, *bus, *connection, requests);
         return;
     }
     if (auto* traffic = std::get_if<TrafficViewState>(&state); traffic && connection) {
-        if (!traffic->traffic) traffic->traffic = std::make_shared<views::traffic::TrafficState>();
-        views::traffic::show_traffic(ui, view, *traffic->traffic, *connection);
+        if (!traffic->traffic) traffic->traffic = std::make_shared<traffic::TrafficState>();
+        traffic::show_traffic(ui, view, *traffic->traffic, *connection);
         return;
     }
     if (auto* scan = std::get_if<ScanViewState>(&state); scan && connection) {

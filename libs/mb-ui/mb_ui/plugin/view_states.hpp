@@ -42,7 +42,7 @@ struct DevicePageState;
 namespace views::map {
 struct MapPageMemory;
 }
-namespace views::traffic {
+namespace traffic {
 struct TrafficState;
 }
 
@@ -63,13 +63,13 @@ struct BusViewState {
     std::optional<std::uint8_t> selected_unit;    // the unit in the inspector
     std::optional<std::uint8_t> open_unit;        // open this unit's device view after the frame
     // Derived from the live record at the start of each frame.
-    views::bus::ReadPlans read_plan;
-    views::bus::TimeoutTable recent_timeouts;
+    bus::ReadPlans read_plan;
+    bus::TimeoutTable recent_timeouts;
     std::optional<double> mean_wait_us;
     ConnectionCopy copy;  // what the page draws, taken at the start of each frame
 };
 struct TrafficViewState {
-    std::shared_ptr<views::traffic::TrafficState> traffic;  // the page's filters and list, made on its first frame
+    std::shared_ptr<traffic::TrafficState> traffic;  // the page's filters and list, made on its first frame
 };
 // The address-range probe of the scan page: kept per tab, so switching tools keeps what was typed.
 struct ProbeViewState {

@@ -15,7 +15,7 @@ using tessel_ui::Rect;
 
 ProbePalette ProbePalette::of(const tessel_ui::theme::Colours& theme) {
     // The Modbus roles the toolkit's theme has no name for come from the frame views' palette.
-    const auto modbus = views::traffic::ListPalette::of(theme.dark);
+    const auto modbus = traffic::ListPalette::of(theme.dark);
     return {theme.panel, theme.surface, theme.border, theme.text, theme.text_secondary, theme.text_muted,
             theme.accent, modbus.green, modbus.amber, modbus.number, modbus.function};
 }

@@ -63,7 +63,7 @@ std::string worst_case_note(std::string_view estimate) {
 
 std::string connection_description(const mb_engine::ConnectionProfile& profile,
                                    const std::optional<mb_ui::views::SerialAdapter>& adapter) {
-    using views::bus::line_text;
+    using bus::line_text;
     return std::visit(
         [&](const auto& t) -> std::string {
             using T = std::decay_t<decltype(t)>;

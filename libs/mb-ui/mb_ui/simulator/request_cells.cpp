@@ -42,7 +42,7 @@ void outcome_cell(const mb_engine::FrameOutcome& outcome, const tessel_ui::theme
 }  // namespace
 
 void push_hex_bytes(std::string& out, std::span<const std::uint8_t> bytes) {
-    views::traffic::fmt::hex_bytes(bytes, out);
+    traffic::fmt::hex_bytes(bytes, out);
 }
 
 SniffedRequest sniff_request(std::span<const std::uint8_t> r) {
@@ -68,7 +68,7 @@ void request_cell(const RequestCells& c, std::size_t row, std::size_t column, Gr
     cell.font = mono;
     switch (column) {
         case 0:
-            cell.text = views::traffic::fmt::time_of_day(c.time_origin_us + std::int64_t(r.start_us));
+            cell.text = traffic::fmt::time_of_day(c.time_origin_us + std::int64_t(r.start_us));
             cell.text_colour = p.code_function;
             break;
         case 1:
@@ -81,9 +81,9 @@ void request_cell(const RequestCells& c, std::size_t row, std::size_t column, Gr
             break;
         case 3: {
             const auto kind = sniff_request(r.request);
-            using views::traffic::fmt::Layout;
+            using traffic::fmt::Layout;
             // A TCP unit of 0 is an ordinary address; only an RTU broadcast goes unanswered.
-            views::traffic::fmt::request_summary(r.request, !(kind.rtu && kind.unit == 0),
+            traffic::fmt::request_summary(r.request, !(kind.rtu && kind.unit == 0),
                                                  kind.rtu ? Layout::Rtu : Layout::Mbap, c.notation, c.map, cell.text);
             cell.font = proportional;
             break;

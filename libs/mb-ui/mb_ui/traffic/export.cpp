@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-namespace mb_ui::views::traffic {
+namespace mb_ui::traffic {
 
 ExportText export_frames(const mb_engine::model::ConnectionModel& connection, const FrameFilter& filter,
                          std::int64_t local_offset_us, mb_core::Notation notation, ExportFormat format) {
@@ -60,4 +60,4 @@ std::string export_file_name(std::string_view connection, std::int64_t local_mic
                          format == ExportFormat::Csv ? "csv" : "txt");
 }
 
-}  // namespace mb_ui::views::traffic
+}  // namespace mb_ui::traffic

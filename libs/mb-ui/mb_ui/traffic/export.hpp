@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace mb_ui::views::traffic {
+namespace mb_ui::traffic {
 
 enum class ExportFormat : std::uint8_t { Csv, Text };
 
@@ -25,4 +25,4 @@ ExportText export_frames(const mb_engine::model::ConnectionModel& connection, co
 // "traffic-{id}-{yyyymmdd}-{hhmmss}.csv" for the local time `local_micros` (µs since 1970 as if UTC).
 std::string export_file_name(std::string_view connection, std::int64_t local_micros, ExportFormat format);
 
-}  // namespace mb_ui::views::traffic
+}  // namespace mb_ui::traffic

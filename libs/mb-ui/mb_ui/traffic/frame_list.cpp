@@ -20,7 +20,7 @@
 #include <fmt/format.h>
 
 
-namespace mb_ui::views::traffic {
+namespace mb_ui::traffic {
 namespace {
 
 namespace w = tessel_ui::widgets;
@@ -66,7 +66,7 @@ void header_row(Ui& ui, const TrafficState& state, std::size_t total, std::optio
                                 text_width(ui, first, font) + text_width(ui, second, font), text_width(ui, newest, font), legend_width);
     const float y = row.rect.centre().y;
     float x = row.rect.min.x + 12;
-    const auto put = [&](std::string_view text, FontId f, Colour c) { x = paint_text_at(painter, 0, text, f, c, x, y).max.x; };
+    const auto put = [&](std::string_view text, FontId f, Colour c) { x = views::paint_text_at(painter, 0, text, f, c, x, y).max.x; };
     put(count, bold, p.text);
     put(frames, font, p.text);
     if (fit.errors) {
@@ -77,14 +77,14 @@ void header_row(Ui& ui, const TrafficState& state, std::size_t total, std::optio
     if (fit.newest_first) put(newest, font, p.secondary);
     if (state.paused) {
         x += 12;
-        paint_text_at(painter, 1, icons::pause, FontId{12, tessel_ui::FontFamily::Icons}, p.amber, x + 6, y);
+        views::paint_text_at(painter, 1, icons::pause, FontId{12, tessel_ui::FontFamily::Icons}, p.amber, x + 6, y);
         x += 12;
         put(" paused", font, p.amber);
     }
     if (fit.legend) {
         float lx = row.rect.max.x - 12 - legend_width;
         for (const auto& run : legend) {
-            const auto r = paint_text_at(painter, 0, run.text, run.font, run.colour, lx, y);
+            const auto r = views::paint_text_at(painter, 0, run.text, run.font, run.colour, lx, y);
             if (run.text == "CRC") painter.hline(r.min.x, r.max.x, r.max.y, {1, p.crc_underline});
             lx = r.max.x;
         }
@@ -224,14 +224,14 @@ void draw_list(Ui& ui, ViewCtx& view, std::string_view connection, std::optional
                const ListPalette& p, bool& copy, bool& decode, std::optional<mb_engine::FrameRecord>& acted) {
     const auto& c = state.copy.connection;
     if (!state.local_offset_us)
-        state.local_offset_us = local_micros_since(std::int64_t(mb_engine::shared::engine_now_us()));
+        state.local_offset_us = views::local_micros_since(std::int64_t(mb_engine::shared::engine_now_us()));
     forget_renumbered(state, c);
     refresh_rows(state, c, state.copy.version, page_filter(state, fixed_unit), fixed_unit);
     header_row(ui, state, c.frames.size(), fixed_unit, frame_layout(c.profile), p);
     if (state.rows.empty()) {
         if (c.frames.empty())
-            empty_notice(ui, icons::arrow_left_right, "No frames yet", "Frames appear here as the scheduler polls.");
-        else empty_notice(ui, icons::arrow_left_right, "No frame matches", "Clear the filters or turn off Errors only.");
+            views::empty_notice(ui, icons::arrow_left_right, "No frames yet", "Frames appear here as the scheduler polls.");
+        else views::empty_notice(ui, icons::arrow_left_right, "No frame matches", "Clear the filters or turn off Errors only.");
         return;
     }
     const std::size_t shown = shown_row(state, c.frames);
@@ -256,7 +256,7 @@ void draw_list(Ui& ui, ViewCtx& view, std::string_view connection, std::optional
                                 });
         });
         w::GridOutput out;
-        const auto id = grid_id("traffic-list", connection, fixed_unit.value_or(0) + (fixed_unit ? 1 : 0));
+        const auto id = views::grid_id("traffic-list", connection, fixed_unit.value_or(0) + (fixed_unit ? 1 : 0));
         below.child(rest, [&](Ui& grid) {
             out = w::grid::show(grid, id, id.with("scroll"), columns(), state.rows.size(), shown, std::nullopt, false,
                                 [&](std::size_t row, std::size_t column, w::grid::GridCell& cell) {
@@ -304,4 +304,4 @@ void take_hand_over(ViewSink& sink, TrafficState& state) {
     sink.decode(std::move(hand->hex), hand->register_read ? std::optional<std::uint16_t>(hand->start) : std::nullopt);
 }
 
-}  // namespace mb_ui::views::traffic
+}  // namespace mb_ui::traffic

@@ -16,7 +16,7 @@ class ViewCtx;
 class ViewSink;
 }
 
-namespace mb_ui::views::traffic {
+namespace mb_ui::traffic {
 
 // The byte and text colours of the list, dark or light.
 struct ListPalette {
@@ -33,4 +33,4 @@ void frame_list(tessel_ui::Ui& ui, ViewCtx& view, std::string_view connection, s
 // known) and clears the request.
 void take_hand_over(ViewSink& sink, TrafficState& state);
 
-}  // namespace mb_ui::views::traffic
+}  // namespace mb_ui::traffic

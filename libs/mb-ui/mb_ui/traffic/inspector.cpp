@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-namespace mb_ui::views::traffic {
+namespace mb_ui::traffic {
 namespace {
 
 namespace w = tessel_ui::widgets;
@@ -23,8 +23,8 @@ void section_header(Ui& ui, std::string_view title, std::optional<std::string> s
     const auto row = ui.allocate({ui.available_width(), 30}, tessel_ui::Sense::Hover, title);
     const auto painter = ui.painter();
     painter.hline(row.rect.min.x, row.rect.max.x, row.rect.min.y, {1, Colour::rgb(c.dark ? 0x2F3135 : 0xEFF0F3)});
-    paint_text_at(painter, 0, title, FontId::proportional(11), c.text_secondary, row.rect.min.x + 12, row.rect.centre().y);
-    if (size) paint_text_at(painter, 2, *size, FontId::proportional(11), c.text_muted, row.rect.max.x - 10, row.rect.centre().y);
+    views::paint_text_at(painter, 0, title, FontId::proportional(11), c.text_secondary, row.rect.min.x + 12, row.rect.centre().y);
+    if (size) views::paint_text_at(painter, 2, *size, FontId::proportional(11), c.text_muted, row.rect.max.x - 10, row.rect.centre().y);
 }
 
 void frame_bytes(Ui& ui, std::span<const std::uint8_t> bytes, const std::vector<FieldRow>& rows, bool tcp, std::string_view salt) {
@@ -72,8 +72,8 @@ void outcome_chip(Ui& ui, const mb_engine::FrameRecord& frame) {
     const auto row = ui.allocate({ui.available_width(), 20}, tessel_ui::Sense::Hover, "traffic-outcome");
     const auto painter = ui.painter();
     const float y = row.rect.centre().y;
-    paint_text_at(painter, 1, glyph, FontId{12, tessel_ui::FontFamily::Icons}, colour, row.rect.min.x + 12 + 6, y);
-    paint_text_at(painter, 0, text, FontId::proportional(12), c.text, row.rect.min.x + 12 + 12 + 5, y);
+    views::paint_text_at(painter, 1, glyph, FontId{12, tessel_ui::FontFamily::Icons}, colour, row.rect.min.x + 12 + 6, y);
+    views::paint_text_at(painter, 0, text, FontId::proportional(12), c.text, row.rect.min.x + 12 + 12 + 5, y);
 }
 
 void inspector_body(Ui& ui, const InspectorInput& in) {
@@ -90,7 +90,7 @@ void inspector_body(Ui& ui, const InspectorInput& in) {
         section_header(ui, "Response", std::nullopt);
         ui.horizontal([&](Ui& row) {
             row.add_space(12);
-            wrapped_note(row, no_reply_note(f), c, row.available_width() - 24);
+            views::wrapped_note(row, no_reply_note(f), c, row.available_width() - 24);
         });
     } else {
         section_header(ui, "Response", ::fmt::format("{} bytes", f.response.size()));
@@ -126,4 +126,4 @@ FrameMenuOutput frame_menu(Ui& ui, bool has_reply) {
     return out;
 }
 
-}  // namespace mb_ui::views::traffic
+}  // namespace mb_ui::traffic

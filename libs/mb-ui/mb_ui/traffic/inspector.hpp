@@ -13,7 +13,7 @@
 
 #include <vector>
 
-namespace mb_ui::views::traffic {
+namespace mb_ui::traffic {
 
 struct InspectorInput {
     const mb_engine::FrameRecord& frame;
@@ -33,4 +33,4 @@ void inspector_body(tessel_ui::Ui& ui, const InspectorInput& in);
 // "Copy frames", and "Open in decoder" only when the frame has a reply.
 FrameMenuOutput frame_menu(tessel_ui::Ui& ui, bool has_reply);
 
-}  // namespace mb_ui::views::traffic
+}  // namespace mb_ui::traffic

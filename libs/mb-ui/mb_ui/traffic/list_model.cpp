@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace mb_ui::views::traffic {
+namespace mb_ui::traffic {
 
 namespace {
 
@@ -205,4 +205,4 @@ std::optional<DecoderHandOver> hand_over(const mb_engine::FrameRecord& frame, fm
     return out;
 }
 
-}  // namespace mb_ui::views::traffic
+}  // namespace mb_ui::traffic

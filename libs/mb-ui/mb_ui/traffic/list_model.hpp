@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-namespace mb_ui::views::traffic {
+namespace mb_ui::traffic {
 
 // Whether the frame was answered without an exception or a fault.
 bool is_ok(const mb_engine::FrameRecord& frame);
@@ -165,4 +165,4 @@ std::optional<DecoderHandOver> hand_over(const mb_engine::FrameRecord& frame, fm
 // The PDU of a request: after the MBAP header, or between the unit id and the CRC.
 std::span<const std::uint8_t> request_pdu(std::span<const std::uint8_t> request, fmt::Layout layout);
 
-}  // namespace mb_ui::views::traffic
+}  // namespace mb_ui::traffic

@@ -21,7 +21,7 @@
 
 #include <fmt/format.h>
 
-namespace mb_ui::views::traffic {
+namespace mb_ui::traffic {
 namespace {
 
 namespace w = tessel_ui::widgets;
@@ -87,13 +87,13 @@ void toolbar_actions(Ui& ui, TrafficState& state, std::uint8_t arrangement, Requ
     });
 }
 
-std::vector<FilterChip> unit_chips(const TrafficState& state) {
-    std::vector<FilterChip> chips{{std::nullopt, std::nullopt, "All", std::nullopt, true}};
+std::vector<views::FilterChip> unit_chips(const TrafficState& state) {
+    std::vector<views::FilterChip> chips{{std::nullopt, std::nullopt, "All", std::nullopt, true}};
     for (const auto& u : state.units) chips.push_back({std::nullopt, std::nullopt, u.label, u.unit, true});
     return chips;
 }
 
-float chips_width(Ui& ui, const std::vector<FilterChip>& chips) {
+float chips_width(Ui& ui, const std::vector<views::FilterChip>& chips) {
     if (chips.size() <= 1) return 0;
     float width = 4;
     const std::size_t n = std::min<std::size_t>(chips.size(), w::seg::max_segments);
@@ -123,7 +123,7 @@ void toolbar(Ui& ui, TrafficState& state, Requests& out) {
         ui.child(r.rect.expand(-12, -(height - 28) / 2), [&](Ui& inner) { inner.horizontal([&](Ui& row) { content(row); }); });
     };
     const auto filters = [&](Ui& row) {
-        segmented_filter(row, chips, arrangement, state.unit_filter, state.code_labels, state.function_index);
+        views::segmented_filter(row, chips, arrangement, state.unit_filter, state.code_labels, state.function_index);
     };
     if (arrangement < 3) {
         bar("traffic-toolbar", 44, [&](Ui& row) {
@@ -141,7 +141,7 @@ std::uint64_t newest_stamp(const mb_engine::model::ConnectionModel& c) { return 
 
 void start_export(const ViewCtx& view, TrafficState& state, const mb_engine::model::ConnectionModel& c, ExportFormat format) {
     if (state.export_job) return;
-    if (!state.local_offset_us) state.local_offset_us = local_micros_since(std::int64_t(mb_engine::shared::engine_now_us()));
+    if (!state.local_offset_us) state.local_offset_us = views::local_micros_since(std::int64_t(mb_engine::shared::engine_now_us()));
     auto text = export_frames(c, page_filter(state, std::nullopt), *state.local_offset_us, view.notation(), format);
     const auto now_local = std::int64_t(mb_engine::shared::engine_now_us()) + *state.local_offset_us;
     const auto path = view.store().recordings_dir / export_file_name(c.profile.id, now_local, format);
@@ -189,7 +189,7 @@ void show_traffic(Ui& ui, ViewCtx& view, TrafficState& state, std::string_view c
     view.read_state([&](const mb_engine::shared::EngineState& live) { take_copy(state.copy, live, connection, WithFrames::Yes); });
     if (!state.copy.present) return;  // the tab host shows the missing connection
     const auto& c = state.copy.connection;
-    if (connection_banner(ui, view.sink, c.profile, c.state, now, edit)) {
+    if (views::connection_banner(ui, view.sink, c.profile, c.state, now, edit)) {
         if (edit) view.sink.edit_connection(connection);
         return;
     }
@@ -211,4 +211,4 @@ void show_traffic(Ui& ui, ViewCtx& view, TrafficState& state, std::string_view c
     take_hand_over(view.sink, state);
 }
 
-}  // namespace mb_ui::views::traffic
+}  // namespace mb_ui::traffic

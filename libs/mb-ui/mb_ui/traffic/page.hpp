@@ -13,7 +13,7 @@ namespace mb_ui {
 class ViewCtx;
 }
 
-namespace mb_ui::views::traffic {
+namespace mb_ui::traffic {
 
 // The measured widths the toolbar's arrangement is chosen from.
 struct ToolbarWidths {
@@ -28,4 +28,4 @@ std::uint8_t toolbar_arrangement(const ToolbarWidths& w);
 
 void show_traffic(tessel_ui::Ui& ui, ViewCtx& view, TrafficState& state, std::string_view connection);
 
-}  // namespace mb_ui::views::traffic
+}  // namespace mb_ui::traffic

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-namespace mb_ui::views::traffic {
+namespace mb_ui::traffic {
 
 namespace {
 
@@ -62,4 +62,4 @@ std::string no_reply_note(const mb_engine::FrameRecord& frame) {
                          std::max<std::uint64_t>(elapsed_us(frame) / 1000, 1));
 }
 
-}  // namespace mb_ui::views::traffic
+}  // namespace mb_ui::traffic

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace mb_ui::views::traffic {
+namespace mb_ui::traffic {
 
 enum class RowTone : std::uint8_t { Value, Error, Muted };
 
@@ -38,4 +38,4 @@ std::vector<TimingRow> timing_rows(const mb_engine::FrameRecord& frame, const Li
 // "No reply within {} ms. …" or the broadcast note.
 std::string no_reply_note(const mb_engine::FrameRecord& frame);
 
-}  // namespace mb_ui::views::traffic
+}  // namespace mb_ui::traffic
