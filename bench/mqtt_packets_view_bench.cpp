@@ -52,14 +52,14 @@ void frames(benchmark::State& state, bool arriving) {
     std::uint64_t seq = 0;
     for (; seq < 5'000; ++seq) entry.packets.push_back(packet(seq + 1));
     mqtt_ui::views::PacketSession mirror;
-    mqtt_ui::views::packets::PacketsViewState view;
+    mqtt_ui::packets::PacketsViewState view;
     std::vector<mqtt_ui::views::ViewAction> actions;
-    mqtt_ui::views::packets::PacketsPage page;
+    mqtt_ui::packets::PacketsPage page;
     page.salt = "bench";
     page.name = "Bench";
     page.session = &mirror;
     page.actions = &actions;
-    const auto frame = [&](tessel_ui::Ui& ui) { mqtt_ui::views::packets::show(ui, page, view); };
+    const auto frame = [&](tessel_ui::Ui& ui) { mqtt_ui::packets::show(ui, page, view); };
     mqtt_ui::views::sync(mirror, entry);
     h.frame(frame);
     h.frame(frame);

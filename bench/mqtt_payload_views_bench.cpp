@@ -52,7 +52,7 @@ struct Page {
     mqtt_ui::Profile profile;
     std::vector<mqtt_ui::proto::MqttAction> actions;
     mqtt_ui::views::TopicsViewState view;
-    mqtt_ui::views::topics::PageEnv env{{}, "/nonexistent"};
+    mqtt_ui::topics::PageEnv env{{}, "/nonexistent"};
 
     explicit Page(const std::string& payload) {
         session.conn_id = "bench";
@@ -70,7 +70,7 @@ struct Page {
 
     void frame(tessel_ui::testing::Harness& h, mqtt_ui::PayloadNotation notation) {
         const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &session, now_ms, notation};
-        h.frame([&](tessel_ui::Ui& ui) { mqtt_ui::views::topics::show(ui, page, view, env); });
+        h.frame([&](tessel_ui::Ui& ui) { mqtt_ui::topics::show(ui, page, view, env); });
         actions.clear();
     }
 };
@@ -113,12 +113,12 @@ void publish_form(benchmark::State& state, const std::string& payload, bool poin
     if (pointer_over) h.move_mouse({200, 60});
     const auto frame = [&] {
         h.frame([&](tessel_ui::Ui& ui) {
-            mqtt_ui::views::topics::publish_section(
+            mqtt_ui::topics::publish_section(
                 ui, {page.profile, topic, nullptr, page.view.publish_forms, page.actions, &page.view.publish_hints});
         });
     };
     for (int warm = 0; warm < 3; ++warm) frame();
-    if (pointer_over && !h.rect(mqtt_ui::views::topics::payload_field_id(topic.topic)).contains({200, 60}))
+    if (pointer_over && !h.rect(mqtt_ui::topics::payload_field_id(topic.topic)).contains({200, 60}))
         state.SkipWithError("the pointer is not over the payload field");
     for (auto _ : state) frame();
 }

@@ -61,7 +61,7 @@ struct Page {
         for (int warm = 0; warm < 3; ++warm) frame();
     }
     void frame() {
-        h.frame([&](tessel_ui::Ui& ui) { mqtt_ui::views::topics::show(ui, page, view, env); });
+        h.frame([&](tessel_ui::Ui& ui) { mqtt_ui::topics::show(ui, page, view, env); });
         actions.clear();
     }
     mqtt_engine::shared::State shared;
@@ -69,7 +69,7 @@ struct Page {
     std::vector<mqtt_ui::proto::MqttAction> actions;
     const mqtt_ui::views::PageContext page;
     mqtt_ui::views::TopicsViewState view;
-    const mqtt_ui::views::topics::PageEnv env{{}, "/nonexistent"};
+    const mqtt_ui::topics::PageEnv env{{}, "/nonexistent"};
     tessel_ui::testing::Harness h;
 };
 
@@ -137,8 +137,8 @@ BENCHMARK_CAPTURE(BM_TopicsPageSearchChange, wildcard_levels_only, "+/+/+/+", "+
 void BM_TopicsFilter(benchmark::State& state, const char* search) {
     const mqtt_engine::ConnState s = session_with(100'000);
     for (auto _ : state) {
-        const auto visible = mqtt_ui::views::topics::visible_topics(s.topics, mqtt_ui::views::topics::KindFilter::All,
-                                                                    mqtt_ui::views::topics::Search(search));
+        const auto visible = mqtt_ui::topics::visible_topics(s.topics, mqtt_ui::topics::KindFilter::All,
+                                                                    mqtt_ui::topics::Search(search));
         benchmark::DoNotOptimize(visible.data());
     }
 }
@@ -147,10 +147,10 @@ BENCHMARK_CAPTURE(BM_TopicsFilter, wildcard, "site/+/+/temp")->Unit(benchmark::k
 
 void BM_TopicsIndexFilter(benchmark::State& state, const char* search) {
     const mqtt_engine::ConnState s = session_with(100'000);
-    mqtt_ui::views::topics::TopicIndex index;
+    mqtt_ui::topics::TopicIndex index;
     index.follow(s);
     for (auto _ : state) {
-        const auto visible = index.visible(mqtt_ui::views::topics::KindFilter::All, mqtt_ui::views::topics::Search(search));
+        const auto visible = index.visible(mqtt_ui::topics::KindFilter::All, mqtt_ui::topics::Search(search));
         benchmark::DoNotOptimize(visible.data());
     }
 }

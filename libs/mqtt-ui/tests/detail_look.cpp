@@ -114,7 +114,7 @@ private:
         const auto& topic = f_.session.topics.find("spBv1.0/plant/DCMD/line-a/pump-2")->second;
         for (const float left : {20.0f, 500.0f})
             ui.child(tessel_ui::Rect{{left, 20}, {left == 20 ? 460.0f : 1100.0f, float(height) - 20}},
-                     [&](tessel_ui::Ui& pane) { mqtt_ui::views::topics::topic_detail(pane, page, f_.topics, f_.session, topic, f_.maps); });
+                     [&](tessel_ui::Ui& pane) { mqtt_ui::topics::topic_detail(pane, page, f_.topics, f_.session, topic, f_.maps); });
     }
 
     look::WorkspaceFixture f_;

@@ -137,9 +137,9 @@ TEST(FileExports, WithoutAPortalEachExportGoesIntoItsFolderUnderAFreeName) {
         unsigned mode;
     };
     const Exporter exporters[] = {
-        {"topics CSV", [] { return views::topics::export_csv({}, views::topics::export_folder(), "plant", 1'700'000'000'000); },
+        {"topics CSV", [] { return mqtt_ui::topics::export_csv({}, mqtt_ui::topics::export_folder(), "plant", 1'700'000'000'000); },
          downloads / "plant-topics-1700000000.csv", 0644},
-        {"packets capture", [&] { return views::packets::export_visible(session, {}, views::packets::export_folder(), 1'700'000'000'000); },
+        {"packets capture", [&] { return mqtt_ui::packets::export_visible(session, {}, mqtt_ui::packets::export_folder(), 1'700'000'000'000); },
          downloads / "plant-a-packets-1700000000.pcapng", 0600},
     };
     const mode_t umask_was = ::umask(022);

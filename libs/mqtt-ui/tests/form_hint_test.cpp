@@ -16,7 +16,7 @@ namespace {
 
 using tessel_ui::Ui;
 using tessel_ui::testing::Harness;
-namespace topics = mqtt_ui::views::topics;
+namespace topics = mqtt_ui::topics;
 
 using mqtt_ui_test::text_bytes;
 

@@ -195,12 +195,12 @@ private:
         switch (Kind(scene)) {
             case Packets: {
                 if (phase() % 2 == 1) state_.selected = session_.last_seq;
-                views::packets::PacketsPage page;
+                mqtt_ui::packets::PacketsPage page;
                 page.salt = "look";
                 page.name = "Plant line 1";
                 page.session = &session_;
                 page.actions = &actions;
-                views::packets::show(ui, page, state_);
+                mqtt_ui::packets::show(ui, page, state_);
                 break;
             }
             case Publish:
@@ -227,7 +227,7 @@ private:
 
     tessel_ui::look::LookFolder folder_{"mqtt-ui-look"};
     views::PacketSession session_;
-    views::packets::PacketsViewState state_;
+    mqtt_ui::packets::PacketsViewState state_;
     std::filesystem::path recording_folder_;
     std::optional<rv::RecordingView> recording_;
     DialogFixture dialogs_;

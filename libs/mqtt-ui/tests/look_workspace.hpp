@@ -238,12 +238,12 @@ struct WorkspaceFixture {
     void topics_page(tessel_ui::Ui& ui) {
         std::vector<mqtt_ui::proto::MqttAction> actions;
         const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &session, now, mqtt_ui::PayloadNotation::Decoded};
-        mqtt_ui::views::topics::show(ui, page, topics, {maps, "/nonexistent"});
+        mqtt_ui::topics::show(ui, page, topics, {maps, "/nonexistent"});
     }
     void sparkplug_page(tessel_ui::Ui& ui) {
         std::vector<mqtt_ui::proto::MqttAction> actions;
         const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &session, now, mqtt_ui::PayloadNotation::Decoded};
-        mqtt_ui::views::sparkplug::show(ui, page, sparkplug);
+        mqtt_ui::sparkplug::show(ui, page, sparkplug);
     }
     void map_page(tessel_ui::Ui& ui, bool yaml) {
         std::vector<mqtt_ui::proto::MqttAction> actions;
@@ -251,9 +251,9 @@ struct WorkspaceFixture {
         std::vector<mqtt_ui::Profile> profiles{profile};
         mqtt_engine::shared::State with_session;
         with_session.conns.push_back(session);
-        mqtt_ui::views::map::MapPage page{maps, profiles, with_session, {}, now, actions, shown};
+        mqtt_ui::topic_maps::MapPage page{maps, profiles, with_session, {}, now, actions, shown};
         map_view.yaml = yaml;
-        mqtt_ui::views::map::show(ui, page, "plant-a", map_view);
+        mqtt_ui::topic_maps::show(ui, page, "plant-a", map_view);
     }
 
     void session_page(tessel_ui::Ui& ui) {
@@ -264,12 +264,12 @@ struct WorkspaceFixture {
     void sim_page(tessel_ui::Ui& ui) {
         std::vector<mqtt_ui::proto::MqttAction> actions;
         const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &session, now, mqtt_ui::PayloadNotation::Decoded};
-        mqtt_ui::views::sim::show(ui, page, &sim);
+        mqtt_ui::simulator::show(ui, page, &sim);
     }
     void subs_page(tessel_ui::Ui& ui) {
         std::vector<mqtt_ui::proto::MqttAction> actions;
         const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &session, now, mqtt_ui::PayloadNotation::Decoded};
-        mqtt_ui::views::subs::show(ui, page, subs);
+        mqtt_ui::subscriptions::show(ui, page, subs);
     }
 };
 

@@ -45,7 +45,7 @@ namespace {
 using namespace std::chrono_literals;
 using mqtt_engine::PacketRecord;
 namespace views = mqtt_ui::views;
-namespace pk = mqtt_ui::views::packets;
+namespace pk = mqtt_ui::packets;
 namespace rv = mqtt_ui::recordings::view;
 const tessel_ui::theme::Colours& C = tessel_ui::theme::DARK;
 
@@ -532,7 +532,7 @@ TEST(PacketsView, ATopicsPacketsAreThatTopicsAndTheSparkplugButtonsAllUnderTheNa
     const mqtt_engine::shared::State shared;
     mqtt_ui::views::SparkplugViewState sparkplug;
     const auto page = [&](tessel_ui::Ui& ui) {
-        mqtt_ui::views::sparkplug::show(ui, {shared, profile, {}, actions, &session, 0, mqtt_ui::PayloadNotation::Decoded}, sparkplug);
+        mqtt_ui::sparkplug::show(ui, {shared, profile, {}, actions, &session, 0, mqtt_ui::PayloadNotation::Decoded}, sparkplug);
     };
     h.frame(page);
     ASSERT_TRUE(h.item("Packets"));

@@ -137,7 +137,7 @@ TEST(PayloadPreview, ASparkplugPayloadIsDecodedOncePerMessage) {
     mqtt_engine::LastMessage last;
     last.payload = wire_of(41);
     last.seq = 1;
-    mqtt_ui::views::topics::PayloadFactsCache cache;
+    mqtt_ui::topics::PayloadFactsCache cache;
     const auto shown = [&] {
         auto& facts = cache.facts(topic, last);
         return pieces(mqtt_ui::views::payload_preview(nullptr, topic, last.payload, c, facts)).at(2).first;

@@ -16,7 +16,7 @@
 
 namespace {
 
-namespace topics = mqtt_ui::views::topics;
+namespace topics = mqtt_ui::topics;
 namespace sp = mqtt_core::sparkplug;
 using mqtt_ui::views::ValueClass;
 using mqtt_ui::views::ValueText;
@@ -75,7 +75,7 @@ TEST(PayloadRows, SparkplugMetricsTakeBirthNamesByAlias) {
     temperature.alias = 7;
     temperature.datatype = sp::datatype::Int16;
     node.metrics.push_back(temperature);
-    const mqtt_ui::views::sparkplug::MessageBirth birth{&node, &node.metrics};
+    const mqtt_ui::sparkplug::MessageBirth birth{&node, &node.metrics};
 
     sp::Payload data;
     data.timestamp = 1'700'000'000'123;

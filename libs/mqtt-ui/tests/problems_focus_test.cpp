@@ -82,7 +82,7 @@ TEST(MqttProblemsFocus, ADeadDevicesRowOpensThatNodesDevice) {
     }
     r.choose("Device dead (DDEATH): metrics stale");
     const auto& state = r.draw<mqtt_ui::views::SparkplugViewState>(
-        WorkspaceTab::Sparkplug, [](tessel_ui::Ui& ui, const auto& page, auto& s) { mqtt_ui::views::sparkplug::show(ui, page, s); });
+        WorkspaceTab::Sparkplug, [](tessel_ui::Ui& ui, const auto& page, auto& s) { mqtt_ui::sparkplug::show(ui, page, s); });
     EXPECT_EQ(state.selected, "G/line-2/pump") << "line-1's live pump is another device";
 }
 
@@ -101,7 +101,7 @@ TEST(MqttProblemsFocus, ARefusedSubscriptionWithoutANumberOpensOnItsFilter) {
     r.session.subscriptions = {sub("a/#", Item::granted, 0), sub("secret/#", Item::refused, 0x80), sub("b/#", Item::granted, 0)};
     r.choose("Subscription refused: 0x80 Failure");
     const auto& state = r.draw<mqtt_ui::views::SubsViewState>(
-        WorkspaceTab::Subs, [](tessel_ui::Ui& ui, const auto& page, auto& s) { mqtt_ui::views::subs::show(ui, page, s); });
+        WorkspaceTab::Subs, [](tessel_ui::Ui& ui, const auto& page, auto& s) { mqtt_ui::subscriptions::show(ui, page, s); });
     EXPECT_EQ(state.selected_filter, "secret/#");
 }
 

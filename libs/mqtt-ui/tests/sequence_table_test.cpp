@@ -14,7 +14,7 @@
 namespace {
 
 namespace sp = mqtt_core::sparkplug;
-namespace spv = mqtt_ui::views::sparkplug;
+namespace spv = mqtt_ui::sparkplug;
 using Mark = spv::SeqRow::Mark;
 
 constexpr std::int64_t sequence_now = 1'766'844'060'000;

@@ -51,7 +51,7 @@ struct SimScene {
     }
     void draw() {
         const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &session, sim_now};
-        harness.frame([&](tessel_ui::Ui& ui) { mqtt_ui::views::sim::show(ui, page, &status); });
+        harness.frame([&](tessel_ui::Ui& ui) { mqtt_ui::simulator::show(ui, page, &status); });
     }
     // Whether one line of the glyphs in `area` holds `text`.
     bool drawn_in(const Rect& area, std::string_view text) const {

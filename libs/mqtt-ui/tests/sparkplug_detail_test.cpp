@@ -22,7 +22,7 @@
 namespace {
 
 namespace sp = mqtt_core::sparkplug;
-namespace spv = mqtt_ui::views::sparkplug;
+namespace spv = mqtt_ui::sparkplug;
 using mqtt_ui::views::ValueClass;
 using mqtt_ui::views::ValueText;
 using pb_test::Pb;

@@ -50,7 +50,7 @@ struct Pages {
 TEST(PagesFrame, SequenceRowClickOpensThePacketLogThere) {
     Pages f;
     mqtt_ui::views::SparkplugViewState state;
-    const auto draw = [&](tessel_ui::Ui& ui) { mqtt_ui::views::sparkplug::show(ui, f.page(), state); };
+    const auto draw = [&](tessel_ui::Ui& ui) { mqtt_ui::sparkplug::show(ui, f.page(), state); };
     f.harness.frame(draw);
     f.harness.frame(draw);
     EXPECT_EQ(state.selected, "edge");
@@ -80,7 +80,7 @@ TEST(PagesFrame, TopicsGridFollowsTheChipAndSearch) {
     put("spBv1.0/plant/DDATA/edge/pump", "");
     put("$SYS/broker/version", "2.0");
     mqtt_ui::views::TopicsViewState state;
-    const auto draw = [&](tessel_ui::Ui& ui) { mqtt_ui::views::topics::show(ui, f.page(), state, {{}, "/nonexistent"}); };
+    const auto draw = [&](tessel_ui::Ui& ui) { mqtt_ui::topics::show(ui, f.page(), state, {{}, "/nonexistent"}); };
     f.harness.frame(draw);
     f.harness.frame(draw);
     ASSERT_TRUE(f.harness.item("Export CSV"));
@@ -112,7 +112,7 @@ TEST(PagesFrame, ShowOnADeadDeviceSelectsThatNodesDevice) {
         if (!plc.born) plc.death = std::uint64_t(frame_now - 30'000);
     }
     mqtt_ui::views::SparkplugViewState state;
-    const auto draw = [&](tessel_ui::Ui& ui) { mqtt_ui::views::sparkplug::show(ui, f.page(), state); };
+    const auto draw = [&](tessel_ui::Ui& ui) { mqtt_ui::sparkplug::show(ui, f.page(), state); };
     f.harness.frame(draw);
     f.harness.frame(draw);
     ASSERT_TRUE(f.harness.item("Show")) << "the banner of edge-b's plc";

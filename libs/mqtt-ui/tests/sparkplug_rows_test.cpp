@@ -11,7 +11,7 @@
 
 namespace {
 
-namespace spv = mqtt_ui::views::sparkplug;
+namespace spv = mqtt_ui::sparkplug;
 using spv::Face;
 using spv::Role;
 using spv::Row;

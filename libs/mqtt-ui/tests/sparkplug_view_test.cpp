@@ -18,7 +18,7 @@
 
 namespace {
 
-namespace spv = mqtt_ui::views::sparkplug;
+namespace spv = mqtt_ui::sparkplug;
 using mqtt_core::sparkplug::MessageType;
 using mqtt_core::sparkplug::Metric;
 using mqtt_core::sparkplug::Payload;
@@ -127,7 +127,7 @@ TEST_F(Sparkplug, RowsListOnlineDevicesFirstAndSelectionFallsBack) {
 TEST_F(Sparkplug, MapChecksOfMetricEntries) {
     node_birth("line-a", 1, clock);
     device_birth("line-a", "pump-1", 1, clock);
-    namespace map = mqtt_ui::views::map;
+    namespace map = mqtt_ui::topic_maps;
     using Entry = mqtt_ui::topicmap::Entry;
     const std::int64_t now = std::int64_t(clock) + 90'000;
     const auto check = [&](std::string topic, std::string metric) {
@@ -155,7 +155,7 @@ TEST_F(Sparkplug, MapChecksAfterTheEdgeNodeDied) {
     device_death("line-a", "pump-2", 3, clock);  // dead before its node: its own time of death counts
     feed(SparkplugTopic::node("plant", MessageType::NDeath, "line-a"), payload({Metric::make("bdSeq", dt::Int64, {TV::Int{1}})}, std::nullopt),
          clock + 60'000);
-    namespace map = mqtt_ui::views::map;
+    namespace map = mqtt_ui::topic_maps;
     using Entry = mqtt_ui::topicmap::Entry;
     const std::int64_t now = std::int64_t(clock) + 150'000;
     struct Case {
@@ -268,7 +268,7 @@ TEST_F(Sparkplug, TagReadsOfNullMetricsAndOfMetricsWithoutAValueYet) {
 }
 
 TEST_F(Sparkplug, ImportBirthsThenSaveAndRevert) {
-    namespace map = mqtt_ui::views::map;
+    namespace map = mqtt_ui::topic_maps;
     node_birth("line-a", 1, clock);
     feed(SparkplugTopic::device("plant", MessageType::DBirth, "line-a", "pump-1"),
          payload({Metric::make("Outlet/Pressure bar", dt::Double, {TV::Double{1}}), Metric::make("temp", dt::Double, {TV::Double{2}})}, 1),
@@ -311,7 +311,7 @@ TEST_F(Sparkplug, ImportBirthsThenSaveAndRevert) {
 }
 
 TEST_F(Sparkplug, MapNotesCountProblemsNotWarnings) {
-    namespace map = mqtt_ui::views::map;
+    namespace map = mqtt_ui::topic_maps;
     using Entry = mqtt_ui::topicmap::Entry;
     const std::vector<Entry> entries{{"a", std::nullopt, "$", "t1", ""}, {"b", std::nullopt, "$", "t2", ""}};
     const auto offline = map::entry_checks(nullptr, entries, "c", 0, {});
@@ -330,7 +330,7 @@ TEST_F(Sparkplug, MapNotesCountProblemsNotWarnings) {
 // Import from births reads the connection's session: without one the button is disabled and a
 // click changes nothing; with one it imports the device's metrics.
 TEST_F(Sparkplug, ImportFromBirthsWaitsForTheConnectionsSession) {
-    namespace map = mqtt_ui::views::map;
+    namespace map = mqtt_ui::topic_maps;
     node_birth("line-a", 3, clock);
     device_birth("line-a", "pump-1", 1, clock + 1);
     session.conn_id = "plant";
@@ -360,7 +360,7 @@ TEST_F(Sparkplug, ImportFromBirthsWaitsForTheConnectionsSession) {
 }
 
 TEST_F(Sparkplug, CtrlSSavesTheMapPageOnlyWhileItHasEdits) {
-    namespace map = mqtt_ui::views::map;
+    namespace map = mqtt_ui::topic_maps;
     const hvx_test::TempDir dir;
     std::vector<mqtt_ui::topicmap::TopicMap> maps(1);
     maps[0].id = maps[0].name = "plant";

@@ -24,8 +24,8 @@
 namespace {
 
 namespace sp = mqtt_core::sparkplug;
-namespace topics = mqtt_ui::views::topics;
-namespace spv = mqtt_ui::views::sparkplug;
+namespace topics = mqtt_ui::topics;
+namespace spv = mqtt_ui::sparkplug;
 using mqtt_ui::views::JsonValue;
 using mqtt_ui::views::ValueClass;
 using Style = topics::FactRow::Style;

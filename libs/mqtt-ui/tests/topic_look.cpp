@@ -26,7 +26,7 @@
 
 namespace {
 
-namespace topics = mqtt_ui::views::topics;
+namespace topics = mqtt_ui::topics;
 namespace sp = mqtt_core::sparkplug;
 
 constexpr std::int64_t now = 1'766'844'060'000;

@@ -82,7 +82,7 @@ TEST(TopicPublishForm, AFormsMessageReachesMosquittoThroughThePublishDialog) {
     ASSERT_TRUE(harness.item("Retain")) << "the form is shown for a plain topic";
 
     // Type onto the end of the prefilled payload, pick QoS 2 and switch Retain on.
-    harness.click(harness.rect(mqtt_ui::views::topics::payload_field_id(topic)).centre(), page);
+    harness.click(harness.rect(mqtt_ui::topics::payload_field_id(topic)).centre(), page);
     harness.type_text("0");
     harness.frame(page);
     const tessel_ui::Rect retain = harness.rect("Retain");

@@ -22,8 +22,8 @@
 
 namespace {
 
-namespace topics = mqtt_ui::views::topics;
-namespace sparkplug = mqtt_ui::views::sparkplug;
+namespace topics = mqtt_ui::topics;
+namespace sparkplug = mqtt_ui::sparkplug;
 namespace sp = mqtt_core::sparkplug;
 namespace action = mqtt_ui::proto::action;
 using topics::BodyKind;

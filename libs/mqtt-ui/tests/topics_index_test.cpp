@@ -13,7 +13,7 @@
 
 namespace {
 
-using namespace mqtt_ui::views::topics;
+using namespace mqtt_ui::topics;
 using mqtt_ui_test::arrive;
 
 std::vector<std::string> names(const std::vector<const mqtt_engine::TopicEntry*>& entries) {

@@ -10,7 +10,7 @@
 
 namespace {
 
-namespace topics = mqtt_ui::views::topics;
+namespace topics = mqtt_ui::topics;
 using topics::KindFilter;
 
 class Topics : public testing::Test {
@@ -134,11 +134,11 @@ TEST(TopicsExport, TheFolderIsTheDownloadFolderElseTheWorkingFolder) {
     hvx_test::ScopedEnv x("XDG_CONFIG_HOME", std::nullopt);
     hvx_test::ScopedEnv t("TMPDIR", tmp.path().string());
     EXPECT_EQ(topics::export_folder(), std::filesystem::current_path()) << "no user-dirs file";
-    EXPECT_EQ(mqtt_ui::views::packets::export_folder(), tmp.path());
+    EXPECT_EQ(mqtt_ui::packets::export_folder(), tmp.path());
     std::filesystem::create_directory(home / "Downloads");
     hvx_test::write_text(home / ".config" / "user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n");
     EXPECT_EQ(topics::export_folder(), home / "Downloads");
-    EXPECT_EQ(mqtt_ui::views::packets::export_folder(), home / "Downloads");
+    EXPECT_EQ(mqtt_ui::packets::export_folder(), home / "Downloads");
 }
 
 TEST_F(Topics, KindOfEachTopic) {

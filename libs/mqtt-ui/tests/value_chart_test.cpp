@@ -9,7 +9,7 @@
 
 namespace {
 
-namespace topics = mqtt_ui::views::topics;
+namespace topics = mqtt_ui::topics;
 constexpr std::int64_t chart_now = 1'700'000'000'000;
 
 TEST(ValueChart, ValueBeforeTheWindowFillsEverySample) {

@@ -191,16 +191,16 @@ TEST(WorkspaceSubscriptions, RowsWithoutAnIdentifierAreSelectedByTheirFilter) {
     rows[2].filter = "line/+/temp";
     rows[2].id = 7;
     mqtt_ui::views::SubsViewState state;
-    EXPECT_EQ(mqtt_ui::views::subs::settle_selection(rows, state), 0u) << "nothing chosen yet: the first row";
+    EXPECT_EQ(mqtt_ui::subscriptions::settle_selection(rows, state), 0u) << "nothing chosen yet: the first row";
     state.selected_filter = "$SYS/#";
-    EXPECT_EQ(mqtt_ui::views::subs::settle_selection(rows, state), 1u) << "a row with no identifier stays selected";
+    EXPECT_EQ(mqtt_ui::subscriptions::settle_selection(rows, state), 1u) << "a row with no identifier stays selected";
     state.selected_id = 7;
-    EXPECT_EQ(mqtt_ui::views::subs::settle_selection(rows, state), 2u) << "an identifier asked for by another page";
+    EXPECT_EQ(mqtt_ui::subscriptions::settle_selection(rows, state), 2u) << "an identifier asked for by another page";
     EXPECT_EQ(state.selected_filter, "line/+/temp");
     EXPECT_FALSE(state.selected_id);
     rows.erase(rows.begin() + 2);
-    EXPECT_EQ(mqtt_ui::views::subs::settle_selection(rows, state), 0u) << "an unsubscribed row gives way to the first";
-    EXPECT_FALSE(mqtt_ui::views::subs::settle_selection({}, state));
+    EXPECT_EQ(mqtt_ui::subscriptions::settle_selection(rows, state), 0u) << "an unsubscribed row gives way to the first";
+    EXPECT_FALSE(mqtt_ui::subscriptions::settle_selection({}, state));
 }
 
 TEST(WorkspaceSubscriptions, MatchingTopicsAndTheLastMinutesArrivals) {
@@ -215,13 +215,13 @@ TEST(WorkspaceSubscriptions, MatchingTopicsAndTheLastMinutesArrivals) {
     topic("$SYS/broker/version", {now - 1});
     topic("plant/a", {now - 60'000, now - 59'999, now - 10});
     topic("plant/b", {now - 5});
-    using mqtt_ui::views::subs::RowStats;
-    EXPECT_EQ(mqtt_ui::views::subs::row_stats(s, "#", now), (RowStats{2, 3})) << "no $SYS topic, not the arrival 60 s old";
-    EXPECT_EQ(mqtt_ui::views::subs::row_stats(s, "$SYS/#", now), (RowStats{1, 1}));
-    EXPECT_EQ(mqtt_ui::views::subs::row_stats(s, "$share/line/plant/#", now), (RowStats{2, 3}));
-    EXPECT_EQ(mqtt_ui::views::subs::row_stats(s, "plant/#/x", now), (RowStats{0, 0})) << "a filter that does not parse";
+    using mqtt_ui::subscriptions::RowStats;
+    EXPECT_EQ(mqtt_ui::subscriptions::row_stats(s, "#", now), (RowStats{2, 3})) << "no $SYS topic, not the arrival 60 s old";
+    EXPECT_EQ(mqtt_ui::subscriptions::row_stats(s, "$SYS/#", now), (RowStats{1, 1}));
+    EXPECT_EQ(mqtt_ui::subscriptions::row_stats(s, "$share/line/plant/#", now), (RowStats{2, 3}));
+    EXPECT_EQ(mqtt_ui::subscriptions::row_stats(s, "plant/#/x", now), (RowStats{0, 0})) << "a filter that does not parse";
     mqtt_core::SubOptions o{mqtt_core::QoS::AtLeastOnce, true, true, 2};
-    EXPECT_EQ(mqtt_ui::views::subs::options_byte(o), 0x2D);
+    EXPECT_EQ(mqtt_ui::subscriptions::options_byte(o), 0x2D);
 }
 
 // The inspector's QoS line names a SUBACK only where one came; a filter kept back says so and why.
@@ -242,11 +242,11 @@ TEST(WorkspaceSubscriptions, TheQosLineNamesASubackOnlyWhereOneCame) {
         {item(Item::refused, std::nullopt, "# must be the whole last level"), "1 · not sent: # must be the whole last level"},
         {item(Item::sent, std::nullopt, std::nullopt), "1 · no SUBACK yet"},
     };
-    for (const auto& [i, expected] : cases) EXPECT_EQ(mqtt_ui::views::subs::qos_line(i, true), expected);
+    for (const auto& [i, expected] : cases) EXPECT_EQ(mqtt_ui::subscriptions::qos_line(i, true), expected);
 }
 
 TEST(WorkspaceSimulator, PublishersBannersAndTexts) {
-    using mqtt_ui::views::sim::publisher_of;
+    using mqtt_ui::simulator::publisher_of;
     const std::vector<std::pair<std::string_view, std::string_view>> publishers{
         {"spBv1.0/Plant/NBIRTH/bench-edge", "bench-edge"}, {"bench/storm/17", "storm fault"}, {"bench/storm", ""},
         {"bench/sensors/temp-1", "json-pub-1"},           {"bench/sensors/flow", "json-pub-2"}, {"spBv1.0/x/temp", "bench-edge"},
@@ -261,14 +261,14 @@ TEST(WorkspaceSimulator, PublishersBannersAndTexts) {
     status.clients[1].in_flight = 20;
     status.clients[1].receive_maximum = 20;
     status.messages = 1'234'567;
-    EXPECT_EQ(mqtt_ui::views::sim::serving_tail(status), " · MQTT 3.1.1 and 5 · 2 clients · retained 0 · 1,234,567 routed");
-    EXPECT_TRUE(mqtt_ui::views::sim::banners(status, std::string("halvex-1")).empty()) << "nothing held, no slow consumer";
+    EXPECT_EQ(mqtt_ui::simulator::serving_tail(status), " · MQTT 3.1.1 and 5 · 2 clients · retained 0 · 1,234,567 routed");
+    EXPECT_TRUE(mqtt_ui::simulator::banners(status, std::string("halvex-1")).empty()) << "nothing held, no slow consumer";
     status.faults = {mqtt_engine::sim::SimFault::SlowConsumer, mqtt_engine::sim::SimFault::KillEdgeNode};
     status.restarting = true;
     status.bd_seq = 4;
-    const auto shown = mqtt_ui::views::sim::banners(status, std::string("halvex-1"));
+    const auto shown = mqtt_ui::simulator::banners(status, std::string("halvex-1"));
     ASSERT_EQ(shown.size(), 3u);
-    using mqtt_ui::views::sim::BannerKind;
+    using mqtt_ui::simulator::BannerKind;
     EXPECT_EQ(shown[0].kind, BannerKind::Warning);
     EXPECT_EQ(shown[1].kind, BannerKind::Warning);
     EXPECT_EQ(shown[2].kind, BannerKind::Information);
@@ -277,12 +277,12 @@ TEST(WorkspaceSimulator, PublishersBannersAndTexts) {
     EXPECT_EQ(shown[1].text, "NDEATH bdSeq 4 came from the broker, not from the node: it is the will the node registered in CONNECT.");
     EXPECT_EQ(shown[2].title, "The broker is restarting.");
     status.clients[1].queued = 1;
-    EXPECT_NE(mqtt_ui::views::sim::banners(status, std::string("halvex-1"))[0].text.find("holds 1 message for"), std::string::npos);
-    EXPECT_EQ(mqtt_ui::views::sim::banners(status, std::nullopt).size(), 2u) << "no own client without a session";
+    EXPECT_NE(mqtt_ui::simulator::banners(status, std::string("halvex-1"))[0].text.find("holds 1 message for"), std::string::npos);
+    EXPECT_EQ(mqtt_ui::simulator::banners(status, std::nullopt).size(), 2u) << "no own client without a session";
     using mqtt_engine::sim::broker::Waiting;
-    EXPECT_EQ(mqtt_ui::views::sim::waiting_text({"json-pub-1", 12, Waiting::SessionExpires}),
+    EXPECT_EQ(mqtt_ui::simulator::waiting_text({"json-pub-1", 12, Waiting::SessionExpires}),
               "session of json-pub-1 expires in 12 s");
-    EXPECT_EQ(mqtt_ui::views::sim::waiting_text({"bench-edge", 3, Waiting::WillDue}), "will of bench-edge in 3 s");
+    EXPECT_EQ(mqtt_ui::simulator::waiting_text({"bench-edge", 3, Waiting::WillDue}), "will of bench-edge in 3 s");
 }
 
 TEST(WorkspaceSession, CertificateDaysRoundUpAndGoNegativeOnceExpired) {
@@ -470,7 +470,7 @@ TEST(SessionPageEndToEnd, ThePagesDrawTheSameFromTheirCopy) {
     ASSERT_TRUE(engine.until("line", session_is_up));
     // One publish at a time, each logged at least two milliseconds after the one before; each comes
     // back through the subscription, more topics than the inspector lists by name.
-    const std::uint64_t publishes = mqtt_ui::views::subs::topics_listed + 2;
+    const std::uint64_t publishes = mqtt_ui::subscriptions::topics_listed + 2;
     for (std::uint64_t i = 0; i < publishes; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         mqtt_engine::Outgoing o;
@@ -509,12 +509,12 @@ TEST(SessionPageEndToEnd, ThePagesDrawTheSameFromTheirCopy) {
         EXPECT_EQ(session, drawn([&](tessel_ui::Ui& ui) { mqtt_ui::views::show_session(ui, from_live); }));
 
         mqtt_ui::views::SubsViewState state;
-        const auto figures = mqtt_ui::views::subs::take_figures(*live.find("line"), state, now);
-        const auto subs = drawn([&](tessel_ui::Ui& ui) { mqtt_ui::views::subs::draw(ui, from_copy, state, figures); });
-        EXPECT_NE(subs.first.find(fmt::format("+{}more", publishes - mqtt_ui::views::subs::topics_listed)), std::string::npos)
+        const auto figures = mqtt_ui::subscriptions::take_figures(*live.find("line"), state, now);
+        const auto subs = drawn([&](tessel_ui::Ui& ui) { mqtt_ui::subscriptions::draw(ui, from_copy, state, figures); });
+        EXPECT_NE(subs.first.find(fmt::format("+{}more", publishes - mqtt_ui::subscriptions::topics_listed)), std::string::npos)
             << subs.first;
         EXPECT_EQ(subs.first.find("asitwouldbesent"), std::string::npos) << "the SUBSCRIBE as it was logged\n" << subs.first;
-        EXPECT_EQ(subs, drawn([&](tessel_ui::Ui& ui) { mqtt_ui::views::subs::show(ui, from_live, state); }));
+        EXPECT_EQ(subs, drawn([&](tessel_ui::Ui& ui) { mqtt_ui::subscriptions::show(ui, from_live, state); }));
     });
 }
 

@@ -88,7 +88,7 @@ void bytes_card(Ui& ui, const Sheet& s, PageState& state) {
             view.id = s.id;
             view.bytes = s.bytes;
             view.fields = &s.spans;
-            view.selection = views::packets::highlight(s.spans.fields, state.selected, s.bytes.size());
+            view.selection = packets::highlight(s.spans.fields, state.selected, s.bytes.size());
             if (!view.selection && b.error_at && *b.error_at < s.bytes.size())
                 view.selection = hexview::ByteRange{*b.error_at, *b.error_at + 1};
             view.max_height = 260;

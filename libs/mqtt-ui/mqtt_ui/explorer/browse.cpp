@@ -44,7 +44,7 @@ struct RowInputs {
     bool read_only = false;
     browse::BrowseState& state;
     std::vector<MqttAction>& actions;
-    views::topics::PayloadFactsByTopic& previews;  // the drawn rows' payloads, read once per message
+    topics::PayloadFactsByTopic& previews;  // the drawn rows' payloads, read once per message
 };
 
 bool is_sparkplug_message(std::string_view topic) {
@@ -78,7 +78,7 @@ void draw_row(Ui& ui, const RowInputs& in, const browse::TopicTree& t, const bro
         count = std::to_string(n.count);
         parts.push_back({tree::PartKind::Muted, {}, count, {}});
     } else {
-        const views::topics::PayloadFacts* facts =
+        const topics::PayloadFacts* facts =
             !sparkplug && entry && entry->last ? &in.previews.facts(path, *entry->last) : nullptr;
         badges = browse::leaf_badges(path, entry, in.session.sparkplug, facts);
         if (badges.pin != browse::Pin::None) parts.push_back({tree::PartKind::Glyph, badges.pin == browse::Pin::Error ? c.bad : c.text_muted, icons::pin, {}});
@@ -162,7 +162,7 @@ void MqttPlugin::browse_panel(halvex::PluginCtx& ctx, std::string_view id, tesse
             // The rest of the store is read, and the tree before a reread freed, in the next frames.
             if (t.filling() || t.freeing()) ui.ctx().request_repaint();
             const std::size_t rows = t.row_count(browse_, id, needle);
-            views::topics::PayloadFactsByTopic& previews = browse_previews_.try_emplace(std::string(id)).first->second;
+            topics::PayloadFactsByTopic& previews = browse_previews_.try_emplace(std::string(id)).first->second;
             const RowInputs in{id, *conn, selected, p->safety == Safety::ReadOnly, browse_, actions, previews};
             tessel_ui::widgets::scroll_area(ui, "mq-browse", [&](Ui& body) {
                 body.add_space(2);

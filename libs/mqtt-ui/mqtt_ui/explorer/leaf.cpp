@@ -24,7 +24,7 @@ namespace icons = tessel_ui::icons;
 std::string metric_text(const sp::TypedValue& value, sp::DataType datatype) {
     if (const auto* f = std::get_if<sp::TypedValue::Float>(&value.value)) return fmt::format("{:.1f}", f->value);
     if (const auto* d = std::get_if<sp::TypedValue::Double>(&value.value)) return fmt::format("{:.1f}", d->value);
-    return views::map::typed_value_text(value, datatype).text;
+    return topic_maps::typed_value_text(value, datatype).text;
 }
 
 Preview device_preview(const sp::SparkplugTopic::Message& m, const mqtt_engine::SparkplugTracker& sparkplug) {
@@ -49,7 +49,7 @@ Preview sparkplug_preview(const sp::SparkplugTopic::Message& m, const mqtt_engin
     return device_preview(m, sparkplug);
 }
 
-std::string payload_preview(const mqtt_engine::TopicEntry* entry, const views::topics::PayloadFacts* facts) {
+std::string payload_preview(const mqtt_engine::TopicEntry* entry, const topics::PayloadFacts* facts) {
     if (!entry || !entry->last) return {};
     const auto& payload = entry->last->payload;
     std::optional<views::JsonValue> parsed;
@@ -82,7 +82,7 @@ std::string shortened(std::string text) {
 }  // namespace
 
 Preview value_preview(std::string_view topic, const mqtt_engine::TopicEntry* entry, const mqtt_engine::SparkplugTracker& sparkplug,
-                      const views::topics::PayloadFacts* facts) {
+                      const topics::PayloadFacts* facts) {
     Preview out;
     const auto parsed = sp::SparkplugTopic::parse(topic);
     if (const auto* m = parsed ? parsed->as_message() : nullptr) out = sparkplug_preview(*m, sparkplug);
@@ -93,7 +93,7 @@ Preview value_preview(std::string_view topic, const mqtt_engine::TopicEntry* ent
 }
 
 LeafBadges leaf_badges(std::string_view topic, const mqtt_engine::TopicEntry* entry, const mqtt_engine::SparkplugTracker& sparkplug,
-                       const views::topics::PayloadFacts* facts) {
+                       const topics::PayloadFacts* facts) {
     LeafBadges out;
     if (entry && entry->retained) out.pin = entry->retained_command ? Pin::Error : Pin::Muted;
     out.preview = value_preview(topic, entry, sparkplug, facts);

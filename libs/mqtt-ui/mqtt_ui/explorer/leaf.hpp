@@ -39,7 +39,7 @@ struct Preview {
 // object and not named "ts" as "key value"; for another UTF-8 payload its first 14 characters.
 // `facts` are the last payload's, worked out once per message; without them the payload is read here.
 Preview value_preview(std::string_view topic, const mqtt_engine::TopicEntry* entry,
-                      const mqtt_engine::SparkplugTracker& sparkplug, const views::topics::PayloadFacts* facts = nullptr);
+                      const mqtt_engine::SparkplugTracker& sparkplug, const topics::PayloadFacts* facts = nullptr);
 
 enum class Pin : std::uint8_t { None, Muted, Error };
 
@@ -51,7 +51,7 @@ struct LeafBadges {
     friend bool operator==(const LeafBadges&, const LeafBadges&) = default;
 };
 LeafBadges leaf_badges(std::string_view topic, const mqtt_engine::TopicEntry* entry,
-                       const mqtt_engine::SparkplugTracker& sparkplug, const views::topics::PayloadFacts* facts = nullptr);
+                       const mqtt_engine::SparkplugTracker& sparkplug, const topics::PayloadFacts* facts = nullptr);
 
 enum class MenuAction : std::uint8_t { OpenTopic, Packets, CopyTopic, AddTag, Publish, ClearRetained };
 

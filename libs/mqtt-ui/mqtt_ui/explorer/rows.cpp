@@ -78,7 +78,7 @@ std::vector<ExplorerRow> connection_rows(const Profile& profile, const mqtt_engi
         ExplorerRow n = section(node.edge_node_id, icons::router, WorkspaceTab::Sparkplug, {});
         if (!node.born) n.badges.push_back({BadgeKind::Alert, "NDEATH"});
         else n.badges.push_back({BadgeKind::Count, node.last_seq ? fmt::format("seq {}", *node.last_seq) : std::string()});
-        n.focus = views::sparkplug::node_key(node);
+        n.focus = sparkplug::node_key(node);
         n.group = node.group_id;
         n.depth = 3;
         n.entity = n.node = true;
@@ -86,7 +86,7 @@ std::vector<ExplorerRow> connection_rows(const Profile& profile, const mqtt_engi
         for (const auto* d : sorted_devices(node)) {
             ExplorerRow r = section(d->device_id, icons::radio, WorkspaceTab::Sparkplug, {});
             if (!d->born) r.badges.push_back({BadgeKind::Dead, "DDEATH", icons::skull});
-            r.focus = views::sparkplug::device_key(node, d->device_id);
+            r.focus = sparkplug::device_key(node, d->device_id);
             r.group = node.group_id;
             r.depth = 4;
             r.entity = true;

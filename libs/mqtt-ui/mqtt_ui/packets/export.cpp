@@ -8,7 +8,7 @@
 
 #include <cstdlib>
 
-namespace mqtt_ui::views::packets {
+namespace mqtt_ui::packets {
 namespace fs = std::filesystem;
 
 fs::path export_folder() {
@@ -24,7 +24,7 @@ std::string export_file_name(std::string_view conn_id, std::int64_t now_ms) {
     return fmt::format("{}-packets-{}.pcapng", id, now_ms / 1000);
 }
 
-std::vector<std::uint8_t> export_bytes(const PacketSession& session, const VisibleList& visible) {
+std::vector<std::uint8_t> export_bytes(const views::PacketSession& session, const views::VisibleList& visible) {
     namespace pcapng = mqtt_engine::recording::pcapng;
     std::vector<std::uint8_t> out = pcapng::write_section_header(pcapng::app_name);
     for (std::size_t i = visible.rows.size(); i-- > 0;) {
@@ -37,10 +37,10 @@ std::vector<std::uint8_t> export_bytes(const PacketSession& session, const Visib
     return out;
 }
 
-SaveFileAction export_visible(const PacketSession& session, const VisibleList& visible, const fs::path& folder,
+views::SaveFileAction export_visible(const views::PacketSession& session, const views::VisibleList& visible, const fs::path& folder,
                               std::int64_t now_ms) {
     const std::vector<std::uint8_t> bytes = export_bytes(session, visible);
-    SaveFileAction save;
+    views::SaveFileAction save;
     save.title = "Export packets";
     save.file_name = export_file_name(session.conn_id, now_ms);
     save.folder = folder;
@@ -52,4 +52,4 @@ SaveFileAction export_visible(const PacketSession& session, const VisibleList& v
     return save;
 }
 
-}  // namespace mqtt_ui::views::packets
+}  // namespace mqtt_ui::packets

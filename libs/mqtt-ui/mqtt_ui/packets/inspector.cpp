@@ -19,7 +19,7 @@
 
 #include <fmt/format.h>
 
-namespace mqtt_ui::views::packets {
+namespace mqtt_ui::packets {
 namespace {
 
 using tessel_ui::FontId;
@@ -37,7 +37,7 @@ std::string time_value(const mqtt_engine::PacketRecord& p, const mqtt_engine::Pa
     std::string text = format_time_ms(static_cast<std::int64_t>(p.time_ms));
     if (matching) {
         const std::uint64_t a = p.time_ms, b = matching->time_ms;
-        text += fmt::format(" · {} ms {} {}", a > b ? a - b : b - a, a < b ? "before" : "after", type_name(matching->packet_type));
+        text += fmt::format(" · {} ms {} {}", a > b ? a - b : b - a, a < b ? "before" : "after", views::type_name(matching->packet_type));
     }
     return text;
 }
@@ -59,7 +59,7 @@ void inspector_header(Ui& ui, bool version_5, bool& open_in_decoder) {
     const auto& c = ui.colours();
     ui.horizontal([&](Ui& row) {
         row.set_spacing({12, 0});
-        text_label_owned(row, fmt::format("MQTT {}", version_5 ? "5.0" : "3.1.1"), FontId::proportional(11), c.text_muted);
+        views::text_label_owned(row, fmt::format("MQTT {}", version_5 ? "5.0" : "3.1.1"), FontId::proportional(11), c.text_muted);
         const auto galley = row.fonts().layout(TextJob::simple("Open in Decoder ›", FontId::proportional(11), c.link));
         const tessel_ui::Response link = row.allocate(galley->size, tessel_ui::Sense::Click, "open-in-decoder");
         if (link.visible) row.painter().galley(link.rect.min, *galley, c.link);
@@ -70,9 +70,9 @@ void inspector_header(Ui& ui, bool version_5, bool& open_in_decoder) {
 
 void matching_badge(Ui& ui, const mqtt_engine::PacketRecord& matching, const mqtt_engine::PacketRecord& packet,
                     std::optional<std::uint64_t>& jump_to) {
-    const std::string name = type_name(matching.packet_type);
+    const std::string name = views::type_name(matching.packet_type);
     const auto r = tessel_ui::widgets::button(
-        ui, badge(matching.seq < packet.seq ? tessel_ui::icons::arrow_left : tessel_ui::icons::arrow_right, name));
+        ui, views::badge(matching.seq < packet.seq ? tessel_ui::icons::arrow_left : tessel_ui::icons::arrow_right, name));
     tessel_ui::chrome::tooltip(r, "Jump to the matching packet", tessel_ui::chrome::TooltipPlacement::below());
     if (r.clicked_or_activated()) jump_to = matching.seq;
 }
@@ -95,31 +95,31 @@ void inspector(Ui& ui, const InspectorInput& in, std::optional<std::size_t>& sel
         const std::string full = time_value(p, in.matching);
         time.append(std::string_view(full).substr(time.text.size()), 0, TextFormat::simple(mono, c.text_muted));
     }
-    field_row(ui, "Time", std::move(time), field_caption_width);
+    views::field_row(ui, "Time", std::move(time), views::field_caption_width);
 
     TextJob direction = TextJob::single(p.outbound ? "client → broker" : "broker → client", TextFormat::simple(prop, c.text));
     direction.append(fmt::format(" · MQTT {}", p.mqtt5 ? "5.0" : "3.1.1"), 0, TextFormat::simple(prop, c.text_muted));
-    field_row(ui, "Direction", std::move(direction), field_caption_width);
+    views::field_row(ui, "Direction", std::move(direction), views::field_caption_width);
 
-    if (p.topic) field_row(ui, topic_caption(p.packet_type), TextJob::single(*p.topic, TextFormat::simple(mono, c.text)), field_caption_width);
+    if (p.topic) views::field_row(ui, topic_caption(p.packet_type), TextJob::single(*p.topic, TextFormat::simple(mono, c.text)), views::field_caption_width);
 
     TextJob size = TextJob::single(fmt::format("{} B", hvx_core::thousands::grouped(p.bytes.size())), TextFormat::simple(mono, c.text));
-    size.append(fmt::format(" · Remaining Length {}", hvx_core::thousands::grouped(remaining_length_shown(p.bytes, in.decoded))), 0,
+    size.append(fmt::format(" · Remaining Length {}", hvx_core::thousands::grouped(views::remaining_length_shown(p.bytes, in.decoded))), 0,
                 TextFormat::simple(mono, c.text_muted));
-    field_row(ui, "Size", std::move(size), field_caption_width);
+    views::field_row(ui, "Size", std::move(size), views::field_caption_width);
 
-    for (InspectorNote& note : inspector_notes(p, in.decoded, *in.session, c))
-        icon_note(ui, note.glyph, std::move(note.text), note.emphasis);
+    for (views::InspectorNote& note : inspector_notes(p, in.decoded, *in.session, c))
+        views::icon_note(ui, note.glyph, std::move(note.text), note.emphasis);
 
     tessel_ui::widgets::section_header(ui, "Fields", "click a row to find its bytes", false);
     if (!in.decoded) {
-        icon_note(ui, tessel_ui::icons::x_circle,
+        views::icon_note(ui, tessel_ui::icons::x_circle,
                   TextJob::single("These bytes do not decode as a packet.", TextFormat::simple(prop, c.text_secondary)), true);
         ui.add_space(16);
         return;
     }
 
-    const hexview::HexFieldList spans(hex_spans(in.decoded->fields));
+    const hexview::HexFieldList spans(views::hex_spans(in.decoded->fields));
     hexview::FieldList list;
     list.id = in.id;
     list.bytes = p.bytes;
@@ -135,7 +135,7 @@ void inspector(Ui& ui, const InspectorInput& in, std::optional<std::size_t>& sel
     const tessel_ui::Rect actions({bytes_header.rect.min.x + 10, bytes_header.rect.min.y}, {bytes_header.rect.max.x - 10, bytes_header.rect.max.y});
     ui.child(actions, [&](Ui& area) {
         area.right_to_left([&](Ui& row) {
-            if (tessel_ui::widgets::button(row, badge(tessel_ui::icons::copy, "Copy hex")).clicked_or_activated())
+            if (tessel_ui::widgets::button(row, views::badge(tessel_ui::icons::copy, "Copy hex")).clicked_or_activated())
                 tessel_ui::copy_text(hvx_core::hex::spaced(p.bytes));
         });
     });
@@ -160,4 +160,4 @@ void inspector(Ui& ui, const InspectorInput& in, std::optional<std::size_t>& sel
     ui.add_space(16);
 }
 
-}  // namespace mqtt_ui::views::packets
+}  // namespace mqtt_ui::packets

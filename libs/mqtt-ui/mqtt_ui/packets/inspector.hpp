@@ -15,13 +15,13 @@
 #include <cstdint>
 #include <optional>
 
-namespace mqtt_ui::views::packets {
+namespace mqtt_ui::packets {
 
 struct InspectorInput {
     const mqtt_engine::PacketRecord* packet = nullptr;
     const mqtt_engine::PacketRecord* matching = nullptr;  // while still logged
     const mqtt_core::DecodedPacket* decoded = nullptr;    // none: the bytes do not decode
-    const PacketSession* session = nullptr;
+    const views::PacketSession* session = nullptr;
     tessel_ui::Id id;  // the field list's and hex view's id
 };
 
@@ -42,4 +42,4 @@ std::string_view topic_caption(std::uint8_t packet_type);
 std::optional<tessel_ui::widgets::hexview::ByteRange> highlight(std::span<const tessel_ui::widgets::hexview::HexField> spans,
                                                                 std::optional<std::size_t> selected, std::size_t byte_count);
 
-}  // namespace mqtt_ui::views::packets
+}  // namespace mqtt_ui::packets

@@ -20,7 +20,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace mqtt_ui::views::packets {
+namespace mqtt_ui::packets {
 namespace {
 
 using tessel_ui::FontId;
@@ -50,25 +50,25 @@ void toolbar(Ui& ui, const PacketsPage& page, PacketsViewState& state) {
         area.horizontal([&](Ui& row) {
             row.set_spacing({8, 0});
             static constexpr std::array<std::string_view, 4> labels{"All", "PUBLISH", "Acknowledgements", "Session"};
-            std::array<widgets::seg::Segment<PacketClass>, 4> segments;
+            std::array<widgets::seg::Segment<views::PacketClass>, 4> segments;
             for (std::size_t i = 0; i < segments.size(); ++i) {
                 segments[i].label = labels[i];
                 segments[i].count = hvx_core::thousands::grouped(counts[i]);
-                segments[i].value = PacketClass(i);
+                segments[i].value = views::PacketClass(i);
             }
-            widgets::seg::show<PacketClass>(row, segments, state.kind_filter);
-            if (widgets::button(row, badge(tessel_ui::icons::alert_triangle, "Problems only", state.problems_only)).clicked_or_activated())
+            widgets::seg::show<views::PacketClass>(row, segments, state.kind_filter);
+            if (widgets::button(row, views::badge(tessel_ui::icons::alert_triangle, "Problems only", state.problems_only)).clicked_or_activated())
                 state.problems_only = !state.problems_only;
             if (state.topic_filter) {
-                const std::string shown = short_topic(*state.topic_filter);
-                if (widgets::button(row, badge(tessel_ui::icons::x, shown, true)).clicked_or_activated()) state.topic_filter.reset();
+                const std::string shown = views::short_topic(*state.topic_filter);
+                if (widgets::button(row, views::badge(tessel_ui::icons::x, shown, true)).clicked_or_activated()) state.topic_filter.reset();
             }
-            if (widgets::button(row, badge(tessel_ui::icons::download, "Export .pcapng")).clicked_or_activated() && page.actions) {
+            if (widgets::button(row, views::badge(tessel_ui::icons::download, "Export .pcapng")).clicked_or_activated() && page.actions) {
                 page.actions->push_back(export_visible(*page.session, state.visible, export_folder(), page.now_ms));
             }
             if (!state.is_recording) {
                 const bool paused = state.paused_at.has_value();
-                if (widgets::button(row, badge(paused ? tessel_ui::icons::play : tessel_ui::icons::pause, paused ? "Follow" : "Pause"))
+                if (widgets::button(row, views::badge(paused ? tessel_ui::icons::play : tessel_ui::icons::pause, paused ? "Follow" : "Pause"))
                         .clicked_or_activated()) {
                     if (paused) state.paused_at.reset();
                     else state.paused_at = page.session->last_seq;
@@ -78,7 +78,7 @@ void toolbar(Ui& ui, const PacketsPage& page, PacketsViewState& state) {
     });
 }
 
-std::string wire_text(const PacketSession& s) {
+std::string wire_text(const views::PacketSession& s) {
     if (s.tls_version) return fmt::format("decoded inside the client · {} on the wire", *s.tls_version);
     if (s.tls) return "decoded inside the client · TLS on the wire";
     return "no TLS: this is the wire";
@@ -86,25 +86,25 @@ std::string wire_text(const PacketSession& s) {
 
 void caption_line(Ui& ui, const PacketsPage& page, const PacketsViewState& state) {
     const auto& c = ui.colours();
-    const PacketSession& s = *page.session;
+    const views::PacketSession& s = *page.session;
     const Rect area{{ui.max_rect().min.x, ui.cursor().y}, {ui.max_rect().max.x, ui.cursor().y + caption_height}};
     ui.child(Rect{{area.min.x + 12, area.min.y + 7}, {area.max.x - 12, area.max.y}}, [&](Ui& inner) {
         inner.horizontal([&](Ui& row) {
             row.set_spacing({10, 0});
-            count_caption(row, hvx_core::thousands::grouped(state.visible.rows.size()), "packets");
+            views::count_caption(row, hvx_core::thousands::grouped(state.visible.rows.size()), "packets");
             const FontId f = FontId::proportional(12);
-            if (state.topic_filter) text_label_owned(row, fmt::format("on {}", *state.topic_filter), f, c.text_secondary);
-            text_label_owned(row, fmt::format("{} {} · newest first", hvx_core::thousands::grouped(s.packets.size()),
+            if (state.topic_filter) views::text_label_owned(row, fmt::format("on {}", *state.topic_filter), f, c.text_secondary);
+            views::text_label_owned(row, fmt::format("{} {} · newest first", hvx_core::thousands::grouped(s.packets.size()),
                                               state.is_recording ? "recorded" : "kept"),
                              f, c.text_secondary);
-            if (state.paused_at) text_label(row, "paused", f, c.text_secondary);
-            icon_text(row, s.tls_version || s.tls ? tessel_ui::icons::lock : tessel_ui::icons::unlock, wire_text(s), c.text_muted);
+            if (state.paused_at) views::text_label(row, "paused", f, c.text_secondary);
+            views::icon_text(row, s.tls_version || s.tls ? tessel_ui::icons::lock : tessel_ui::icons::unlock, wire_text(s), c.text_muted);
         });
     });
     ui.advance({area.width(), caption_height});
 }
 
-std::optional<std::size_t> row_of(const PacketSession& s, const VisibleList& visible, std::optional<std::uint64_t> seq) {
+std::optional<std::size_t> row_of(const views::PacketSession& s, const views::VisibleList& visible, std::optional<std::uint64_t> seq) {
     if (!seq) return std::nullopt;
     for (std::size_t i = 0; i < visible.rows.size(); ++i)
         if (visible.at(s, i).seq == *seq) return i;
@@ -112,10 +112,10 @@ std::optional<std::size_t> row_of(const PacketSession& s, const VisibleList& vis
 }
 
 void inspector_pane(Ui& pane, const PacketsPage& page, PacketsViewState& state, const mqtt_engine::PacketRecord& p, Id panel_id) {
-    const PacketSession& s = *page.session;
-    const mqtt_engine::PacketRecord* matching = p.link ? find_packet(s, *p.link) : nullptr;
+    const views::PacketSession& s = *page.session;
+    const mqtt_engine::PacketRecord* matching = p.link ? views::find_packet(s, *p.link) : nullptr;
     const mqtt_core::DecodedPacket* decoded = state.decoded && state.decoded->packet ? &*state.decoded->packet : nullptr;
-    const std::string title = type_name(p.packet_type);
+    const std::string title = views::type_name(p.packet_type);
     std::string subtitle = p.packet_id ? fmt::format("pid {} · ", *p.packet_id) : std::string();
     subtitle += fmt::format("{} B", hvx_core::thousands::grouped(p.bytes.size()));
     InspectorOutput out;
@@ -133,13 +133,13 @@ void inspector_pane(Ui& pane, const PacketsPage& page, PacketsViewState& state, 
     pane.child(strip, [&](Ui& head) { inspector_header(head, p.mqtt5, out.open_in_decoder); });
     if (out.jump_to) jump_to(state, *out.jump_to);
     if (out.open_in_decoder && page.actions)
-        page.actions->push_back(OpenInDecoderAction{p.mqtt5 ? "mqtt5" : "mqtt311", p.bytes});
+        page.actions->push_back(views::OpenInDecoderAction{p.mqtt5 ? "mqtt5" : "mqtt311", p.bytes});
 }
 
 // A reconnect gives the view a session whose packets are numbered from 1 again, so the selection,
 // its decode and field and the pause point of the earlier session would name other packets. A
 // selection another view handed over since the last frame is already one of the new session's.
-void follow_session(const PacketSession& s, PacketsViewState& state) {
+void follow_session(const views::PacketSession& s, PacketsViewState& state) {
     if (state.generation && *state.generation != s.generation) {
         if (state.selected == state.last_frame_selected) state.selected.reset();
         state.decoded.reset();
@@ -151,8 +151,8 @@ void follow_session(const PacketSession& s, PacketsViewState& state) {
 
 }  // namespace
 
-void settle_selection(const PacketSession& session, PacketsViewState& state) {
-    const VisibleList& v = state.visible;
+void settle_selection(const views::PacketSession& session, PacketsViewState& state) {
+    const views::VisibleList& v = state.visible;
     if (v.rows.empty()) return;
     const auto before = state.selected;
     if (!row_of(session, v, state.selected)) {
@@ -164,10 +164,10 @@ void settle_selection(const PacketSession& session, PacketsViewState& state) {
     if (state.selected != before) state.inspector_state.reset();
 }
 
-void decode_selected(const PacketSession& session, PacketsViewState& state) {
+void decode_selected(const views::PacketSession& session, PacketsViewState& state) {
     if (!state.selected) return;
     if (state.decoded && state.decoded->seq == *state.selected) return;
-    const mqtt_engine::PacketRecord* p = find_packet(session, *state.selected);
+    const mqtt_engine::PacketRecord* p = views::find_packet(session, *state.selected);
     if (!p) return;
     mqtt_core::DecodeOptions options;
     options.alias_topic = p->topic;
@@ -181,7 +181,7 @@ void jump_to(PacketsViewState& state, std::uint64_t seq) {
     state.selected = seq;
     state.inspector_state.reset();
     state.paused_at.reset();
-    state.kind_filter = PacketClass::All;
+    state.kind_filter = views::PacketClass::All;
     state.problems_only = false;
     state.topic_filter.reset();
     state.topic_prefix = false;
@@ -191,7 +191,7 @@ namespace {
 
 // The toolbar and the caption line, then the grid and the inspector or the empty state.
 void log_page(Ui& ui, const PacketsPage& page, PacketsViewState& state) {
-    const PacketSession& s = *page.session;
+    const views::PacketSession& s = *page.session;
     ui.set_spacing({0, 0});
     state.visible.refresh(s, state.filter());
     toolbar(ui, page, state);
@@ -203,28 +203,28 @@ void log_page(Ui& ui, const PacketsPage& page, PacketsViewState& state) {
     }
     settle_selection(s, state);
     decode_selected(s, state);
-    const mqtt_engine::PacketRecord* selected = find_packet(s, *state.selected);
+    const mqtt_engine::PacketRecord* selected = views::find_packet(s, *state.selected);
 
     const Id panel_id = Id::global("mq-pk-insp").with(page.salt);
     const Rect rest = widgets::inspector::panel(ui, panel_id, [&](Ui& pane) { inspector_pane(pane, page, state, *selected, panel_id); });
 
     const Id grid_id = Id::global("mq-pk").with(page.salt);
-    const auto& columns = packet_columns();
+    const auto& columns = views::packet_columns();
     const auto& c = ui.colours();
     std::optional<std::size_t> cached_row;
-    PacketRowCells cells;
+    views::PacketRowCells cells;
     widgets::GridOutput out;
     ui.child(rest, [&](Ui& area) {
         out = widgets::rich_grid::show(area, grid_id, grid_id.with("scroll"), columns, state.visible.rows.size(),
                                        row_of(s, state.visible, state.selected), std::nullopt, nullptr,
                                        [&](Ui& body, const widgets::rich_grid::CellContext& cell) {
                                            if (cached_row != cell.row) {
-                                               cells = packet_cells(state.visible.at(s, cell.row), s.holding_acks, c);
+                                               cells = views::packet_cells(state.visible.at(s, cell.row), s.holding_acks, c);
                                                cached_row = cell.row;
                                            }
                                            if (cell.column == 0 && cells.marker)
                                                cell.painter.rect_filled(Rect(cell.rect.min, {cell.rect.min.x + 2, cell.rect.max.y}), 0, c.warn);
-                                           paint_cell(cell, body.fonts(), cells.cells[cell.column]);
+                                           views::paint_cell(cell, body.fonts(), cells.cells[cell.column]);
                                        });
     });
     if (out.clicked && *out.clicked < state.visible.rows.size()) {
@@ -237,7 +237,7 @@ void log_page(Ui& ui, const PacketsPage& page, PacketsViewState& state) {
 
 void show(Ui& ui, const PacketsPage& page, PacketsViewState& state) {
     if (!page.session) {
-        connection_banner(ui, page.name, {}, nullptr);
+        views::connection_banner(ui, page.name, {}, nullptr);
         return;
     }
     follow_session(*page.session, state);
@@ -245,4 +245,4 @@ void show(Ui& ui, const PacketsPage& page, PacketsViewState& state) {
     state.last_frame_selected = state.selected;
 }
 
-}  // namespace mqtt_ui::views::packets
+}  // namespace mqtt_ui::packets

@@ -64,13 +64,13 @@ void MqttPlugin::show_packets(halvex::PluginCtx& ctx, const std::string& id, tes
     });
     const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == id; });
     std::vector<views::ViewAction> actions;
-    views::packets::PacketsPage page;
+    packets::PacketsPage page;
     page.salt = id;
     page.name = p != store_.profiles.end() ? std::string_view(p->name) : std::string_view(id);
     page.session = has_entry ? &tab.mirror : nullptr;
     page.actions = &actions;
     page.now_ms = wall_ms();
-    views::packets::show(ui, page, tab.state);
+    packets::show(ui, page, tab.state);
     apply_view_actions(ctx, actions);
 }
 

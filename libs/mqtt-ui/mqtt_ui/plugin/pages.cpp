@@ -65,17 +65,17 @@ void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tes
     views::TabViewState& state = tab_views_.state_to_draw(id, which);
     std::vector<MqttAction> actions;
     const std::int64_t now_ms = frame_now(ctx);
-    views::subs::SubsFigures subs_figures;  // the subscriptions page's figures of the topic store
+    subscriptions::SubsFigures subs_figures;  // the subscriptions page's figures of the topic store
     const auto draw = [&](const mqtt_engine::shared::State& shared) {
         const views::PageContext page{shared, profile, certificates, actions, shared.find(id), now_ms, notation_};
         switch (which) {
         case WorkspaceTab::Session: views::show_session(ui, page); break;
-        case WorkspaceTab::Subs: views::subs::draw(ui, page, std::get<views::SubsViewState>(state), subs_figures); break;
-        case WorkspaceTab::Sim: views::sim::show(ui, page, shared.sim_status ? &*shared.sim_status : nullptr); break;
-        case WorkspaceTab::Sparkplug: views::sparkplug::show(ui, page, std::get<views::SparkplugViewState>(state), gateway_problems_); break;
+        case WorkspaceTab::Subs: subscriptions::draw(ui, page, std::get<views::SubsViewState>(state), subs_figures); break;
+        case WorkspaceTab::Sim: simulator::show(ui, page, shared.sim_status ? &*shared.sim_status : nullptr); break;
+        case WorkspaceTab::Sparkplug: sparkplug::show(ui, page, std::get<views::SparkplugViewState>(state), gateway_problems_); break;
         case WorkspaceTab::Topics: {
             auto& topics = std::get<views::TopicsViewState>(state);
-            views::topics::show(ui, page, topics, {topic_maps_, views::topics::export_folder()});
+            topics::show(ui, page, topics, {topic_maps_, topics::export_folder()});
             sessions_.mark_topics(id, topics.drawn_topics);
             break;
         }
@@ -89,7 +89,7 @@ void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tes
         engine_->shared()->read([&](const mqtt_engine::shared::State& live) {
             views::take_page_copy(page_copy_, live, id, now_ms);
             if (const auto* session = live.find(id); session && which == WorkspaceTab::Subs)
-                subs_figures = views::subs::take_figures(*session, std::get<views::SubsViewState>(state), now_ms);
+                subs_figures = subscriptions::take_figures(*session, std::get<views::SubsViewState>(state), now_ms);
         });
         draw(page_copy_);
     }
@@ -101,8 +101,8 @@ void MqttPlugin::show_map(halvex::PluginCtx& ctx, const std::string& key, tessel
     std::vector<MqttAction> actions;
     views::MapViewState& state = tab_views_.map(key);
     const auto draw = [&](const mqtt_engine::shared::State& shared) {
-        views::map::MapPage page{topic_maps_, store_.profiles, shared, gateway_problems_, frame_now(ctx), actions, sessions_.frame_shown()};
-        views::map::show(ui, page, key, state);
+        topic_maps::MapPage page{topic_maps_, store_.profiles, shared, gateway_problems_, frame_now(ctx), actions, sessions_.frame_shown()};
+        topic_maps::show(ui, page, key, state);
     };
     if (engine_) engine_->shared()->read(draw);
     else draw(mqtt_engine::shared::State{});

@@ -107,7 +107,7 @@ public:
     // The palette entry of that command.
     std::optional<halvex::ProtocolAction> simulator_action() override;
     // A packets tab's view state, once the tab was drawn or focused.
-    const views::packets::PacketsViewState* packets_state(std::string_view id) const { return tab_views_.packets_state(id); }
+    const packets::PacketsViewState* packets_state(std::string_view id) const { return tab_views_.packets_state(id); }
     // The explorer rows of a connection with a session in the engine; none without one.
     std::optional<std::vector<ExplorerRow>> rows_of(std::string_view id, std::int64_t now_ms) const;
     // The focus the last opening of a connection's tab asked for (a topic, an edge node, a
@@ -277,7 +277,7 @@ private:
     browse::BrowseState browse_;
     // The Browse section's topic tree by connection id, while the connection has a session.
     std::map<std::string, browse::TopicTree, std::less<>> browse_trees_;
-    std::map<std::string, views::topics::PayloadFactsByTopic, std::less<>> browse_previews_;
+    std::map<std::string, topics::PayloadFactsByTopic, std::less<>> browse_previews_;
     RecordingsShelf shelf_;
 };
 

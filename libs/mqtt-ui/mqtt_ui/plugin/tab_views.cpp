@@ -59,7 +59,7 @@ void TabViews::hand_focus(const std::string& conn, WorkspaceTab tab, TabFocus fo
         focus_.insert_or_assign(std::pair(conn, tab), std::move(focus));
         return;
     }
-    views::packets::PacketsViewState& state = packets_[conn].state;
+    packets::PacketsViewState& state = packets_[conn].state;
     state.selected = focus.number;
     // A packet newer than the pause point would stay hidden, and the view would select another.
     if (focus.number != 0) state.paused_at.reset();
@@ -79,7 +79,7 @@ std::optional<TabFocus> TabViews::take_focus(std::string_view conn, WorkspaceTab
     return focus;
 }
 
-const views::packets::PacketsViewState* TabViews::packets_state(std::string_view conn) const {
+const packets::PacketsViewState* TabViews::packets_state(std::string_view conn) const {
     const auto found = packets_.find(conn);
     return found == packets_.end() ? nullptr : &found->second.state;
 }

@@ -21,7 +21,7 @@ namespace mqtt_ui::proto {
 // A packets tab's copy of the connection's log and its view state, dropped with the tab.
 struct PacketsTab {
     views::PacketSession mirror;
-    views::packets::PacketsViewState state;
+    packets::PacketsViewState state;
 };
 
 class TabViews {
@@ -43,7 +43,7 @@ public:
     PacketsTab& packets(const std::string& conn) { return packets_[conn]; }
     // A topic map tab's view state, by the map's tab key.
     views::MapViewState& map(const std::string& key) { return maps_[key]; }
-    const views::packets::PacketsViewState* packets_state(std::string_view conn) const;
+    const packets::PacketsViewState* packets_state(std::string_view conn) const;
     void packets_closed(std::string_view conn);
 
     // Drops all that is kept for a connection (it was deleted).

@@ -32,13 +32,13 @@ void session_entries(std::vector<halvex::ProtocolAction>& out, const Profile& p,
                             parsed && parsed->as_message() ? halvex::Glyph("\uE142") : halvex::Glyph("\uE14A"), true));
     }
     for (const auto& [ids, node] : s.sparkplug.nodes) {
-        const std::string key = views::sparkplug::node_key(node);
+        const std::string key = sparkplug::node_key(node);
         out.push_back(entry("Sparkplug", key, fmt::format("{} · edge node", p.name), p, fmt::format("sparkplug:{}:{}", p.id, key),
                             halvex::Glyph("\uE3BF"), true));
         for (const auto& [name, device] : node.devices)
             out.push_back(entry("Sparkplug", fmt::format("{}/{}", node.edge_node_id, name),
                                 fmt::format("{} · {}", p.name, device.born ? "device" : "dead device"), p,
-                                fmt::format("sparkplug:{}:{}", p.id, views::sparkplug::device_key(node, name)), halvex::Glyph("\uE142"), true));
+                                fmt::format("sparkplug:{}:{}", p.id, sparkplug::device_key(node, name)), halvex::Glyph("\uE142"), true));
         if (writable)
             out.push_back(entry("Actions", fmt::format("Rebirth {}…", node.edge_node_id), fmt::format("{} · NCMD", p.name), p,
                                 fmt::format("rebirth:{}:{}", p.id, key), halvex::Glyph("\uE146"), false));

@@ -73,7 +73,7 @@ std::string metrics_text(const sp::Payload& payload) {
     std::string out;
     for (const sp::Metric& m : payload.metrics) {
         if (!out.empty()) out += ", ";
-        const auto value = views::map::typed_value_text(sp::metric_typed_value(m, m.datatype), m.datatype.value_or(sp::datatype::Unknown));
+        const auto value = topic_maps::typed_value_text(sp::metric_typed_value(m, m.datatype), m.datatype.value_or(sp::datatype::Unknown));
         out += fmt::format("{} {}", m.name.value_or("?"), value.text);
     }
     return out;
@@ -102,8 +102,8 @@ std::int64_t since(std::int64_t now_ms, std::uint64_t then) { return now_ms - st
 // The Sparkplug page opens on the node or device by its row key: another group may have a node of
 // that name, another node a device of that name.
 void edge_nodes(Out& out, const ConnState& s, std::int64_t now_ms) {
-    using views::sparkplug::device_key;
-    using views::sparkplug::node_key;
+    using sparkplug::device_key;
+    using sparkplug::node_key;
     for (const auto& [key, node] : s.sparkplug.nodes) {
         const std::string& id = node.edge_node_id;
         if (!node.born && node.birth) {

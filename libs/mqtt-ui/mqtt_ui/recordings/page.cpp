@@ -340,13 +340,13 @@ void show(Ui& ui, RecordingView& view, const std::filesystem::path& folder, std:
     case RecordingTab::Events: events_tab(ui, view, salt); break;
     case RecordingTab::Packets: {
         std::vector<views::ViewAction> raised;
-        views::packets::PacketsPage page;
+        packets::PacketsPage page;
         page.salt = salt;
         page.name = view.recording.summary.manifest.conn_name;
         page.session = &view.session;
         page.actions = &raised;
         page.now_ms = now_ms;
-        views::packets::show(ui, page, view.packets);
+        packets::show(ui, page, view.packets);
         for (auto& a : raised) actions.push_back(std::move(a));
         break;
     }

@@ -34,7 +34,7 @@ struct RecordingNote {
 struct RecordingView {
     mqtt_engine::recording::LoadedRecording recording;
     views::PacketSession session;  // the recording's packets, as the packets view reads a connection
-    views::packets::PacketsViewState packets;
+    packets::PacketsViewState packets;
     std::optional<std::size_t> selected_series;
     std::optional<std::size_t> selected_event;
     std::string filter;

@@ -24,7 +24,7 @@
 #include <array>
 #include <cmath>
 
-namespace mqtt_ui::views::sim {
+namespace mqtt_ui::simulator {
 namespace {
 
 using tessel_ui::FontId;
@@ -52,7 +52,7 @@ bool fault_on(const SimStatus& s, SimFault f) {
     return std::find(s.faults.begin(), s.faults.end(), f) != s.faults.end();
 }
 
-std::optional<std::string> own_client(const PageContext& page) {
+std::optional<std::string> own_client(const views::PageContext& page) {
     if (!page.session || !page.session->negotiated) return std::nullopt;
     return page.session->negotiated->client_id;
 }
@@ -67,7 +67,7 @@ void band(Ui& ui, float height, tessel_ui::Colour fill, const std::function<void
     ui.advance({area.width(), height});
 }
 
-void serving_bar(Ui& ui, const PageContext& page, const SimStatus& status) {
+void serving_bar(Ui& ui, const views::PageContext& page, const SimStatus& status) {
     const auto& c = ui.colours();
     band(ui, 38, c.panel, [&](Ui& bar) {
         bar.horizontal([&](Ui& row) {
@@ -124,13 +124,13 @@ void faults_panel(Ui& pane, Id panel_id, const SimStatus& status, std::optional<
                 });
                 body.add_space(12);
             }
-            icon_note(body, "\uE0F9",
+            views::icon_note(body, "\uE0F9",
                       TextJob::simple("The embedded broker and the edge node run inside Halvex; nothing leaves this computer.",
                                       FontId::proportional(12), body.colours().text_secondary),
                       false);
             body.add_space(16);
         },
-        [&](Ui& footer) { text_label(footer, "Faults apply at once", FontId::proportional(11), footer.colours().text_muted); });
+        [&](Ui& footer) { views::text_label(footer, "Faults apply at once", FontId::proportional(11), footer.colours().text_muted); });
 }
 
 const std::vector<widgets::GridColumn>& topic_columns() {
@@ -191,7 +191,7 @@ std::string waiting_text(const mqtt_engine::sim::broker::WaitingRow& e) {
     return fmt::format("will of {} in {} s", e.client_id, e.seconds);
 }
 
-void show(Ui& ui, const PageContext& page, const SimStatus* status) {
+void show(Ui& ui, const views::PageContext& page, const SimStatus* status) {
     const auto& c = ui.colours();
     if (!status) {
         // The placeholder takes the whole page: the button goes under its text, not under the page.
@@ -240,7 +240,7 @@ void show(Ui& ui, const PageContext& page, const SimStatus* status) {
                 const mqtt_engine::TopicEntry& t = *topics[cx.row];
                 const FontId mono = FontId::monospace(12.5f);
                 switch (cx.column) {
-                case 0: widgets::rich_grid::cell_job(cx, body.fonts(), topic_job(TextJob{}, t.topic, c.text, c.text_muted)); break;
+                case 0: widgets::rich_grid::cell_job(cx, body.fonts(), views::topic_job(TextJob{}, t.topic, c.text, c.text_muted)); break;
                 case 1: widgets::rich_grid::cell_text(cx, body.fonts(), publisher_of(t.topic), FontId::proportional(12), c.text_muted); break;
                 case 2: widgets::rich_grid::cell_text(cx, body.fonts(), t.last ? std::to_string(t.last->qos) : "0", mono, c.text); break;
                 case 3:
@@ -252,7 +252,7 @@ void show(Ui& ui, const PageContext& page, const SimStatus* status) {
                                                   mono, c.text);
                     break;
                 case 5:
-                    if (t.last) widgets::rich_grid::cell_job(cx, body.fonts(), payload_preview(&page.session->sparkplug, t.topic, t.last->payload, c));
+                    if (t.last) widgets::rich_grid::cell_job(cx, body.fonts(), views::payload_preview(&page.session->sparkplug, t.topic, t.last->payload, c));
                     break;
                 default: break;
                 }
@@ -296,9 +296,9 @@ void show(Ui& ui, const PageContext& page, const SimStatus* status) {
         for (const auto& entry : status->waiting)
             area.horizontal([&](Ui& row) {
                 row.add_space(12);
-                text_label_owned(row, waiting_text(entry), FontId::monospace(12), c.text_secondary);
+                views::text_label_owned(row, waiting_text(entry), FontId::monospace(12), c.text_secondary);
             });
     });
 }
 
-}  // namespace mqtt_ui::views::sim
+}  // namespace mqtt_ui::simulator

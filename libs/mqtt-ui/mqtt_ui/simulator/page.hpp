@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mqtt_ui::views::sim {
+namespace mqtt_ui::simulator {
 
 // The simulated client that publishes on `topic`; empty for a topic none of them serves.
 std::string_view publisher_of(std::string_view topic);
@@ -36,6 +36,6 @@ std::string serving_tail(const mqtt_engine::sim::SimStatus& status);
 // "session of json-pub-1 expires in 12 s" or "will of bench-edge in 3 s".
 std::string waiting_text(const mqtt_engine::sim::broker::WaitingRow& entry);
 
-void show(tessel_ui::Ui& ui, const PageContext& page, const mqtt_engine::sim::SimStatus* status);
+void show(tessel_ui::Ui& ui, const views::PageContext& page, const mqtt_engine::sim::SimStatus* status);
 
-}  // namespace mqtt_ui::views::sim
+}  // namespace mqtt_ui::simulator

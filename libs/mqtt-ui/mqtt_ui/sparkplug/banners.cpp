@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace mqtt_ui::views::sparkplug {
+namespace mqtt_ui::sparkplug {
 namespace {
 
 namespace sp = mqtt_core::sparkplug;
@@ -64,4 +64,4 @@ std::vector<Banner> banners(const mqtt_engine::ConnState& session, std::int64_t 
     return out;
 }
 
-}  // namespace mqtt_ui::views::sparkplug
+}  // namespace mqtt_ui::sparkplug

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace mqtt_ui::views::sparkplug {
+namespace mqtt_ui::sparkplug {
 
 inline constexpr std::uint8_t banner_notice = 0;
 inline constexpr std::uint8_t banner_warning = 1;
@@ -32,4 +32,4 @@ struct Banner {
 
 std::vector<Banner> banners(const mqtt_engine::ConnState& session, std::int64_t now_ms);
 
-}  // namespace mqtt_ui::views::sparkplug
+}  // namespace mqtt_ui::sparkplug

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace mqtt_ui::views::sparkplug {
+namespace mqtt_ui::sparkplug {
 
 namespace sp = mqtt_core::sparkplug;
 
@@ -34,4 +34,4 @@ const mqtt_engine::MetricState* birth_metric(const MessageBirth& birth, const sp
     return nullptr;
 }
 
-}  // namespace mqtt_ui::views::sparkplug
+}  // namespace mqtt_ui::sparkplug

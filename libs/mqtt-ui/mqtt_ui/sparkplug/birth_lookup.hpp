@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace mqtt_ui::views::sparkplug {
+namespace mqtt_ui::sparkplug {
 
 // The birth metric carrying `alias`: the node's own first, then each device's in name order.
 const mqtt_engine::MetricState* metric_by_alias(const mqtt_engine::EdgeNodeState& node, std::uint64_t alias);
@@ -31,4 +31,4 @@ MessageBirth message_birth(const mqtt_engine::EdgeNodeState* node, const mqtt_co
 // may leave the name out too), so the birth's applies.
 const mqtt_engine::MetricState* birth_metric(const MessageBirth& birth, const mqtt_core::sparkplug::Metric& metric);
 
-}  // namespace mqtt_ui::views::sparkplug
+}  // namespace mqtt_ui::sparkplug

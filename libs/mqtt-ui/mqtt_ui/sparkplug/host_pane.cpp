@@ -8,7 +8,7 @@
 
 #include <tessel_ui/widgets/text_blocks.hpp>
 
-namespace mqtt_ui::views::sparkplug {
+namespace mqtt_ui::sparkplug {
 namespace {
 
 using tessel_ui::FontId;
@@ -21,7 +21,7 @@ using tessel_ui::Ui;
 
 void host_caption(Ui& ui) {
     const auto muted = ui.colours().text_muted;
-    caption_row(ui, [&](Ui& row) { text_label(row, "Sparkplug 3.0 \u00b7 host application", FontId::proportional(11), muted); });
+    caption_row(ui, [&](Ui& row) { views::text_label(row, "Sparkplug 3.0 \u00b7 host application", FontId::proportional(11), muted); });
 }
 
 TextJob state_rules_note(const tessel_ui::theme::Colours& c) {
@@ -38,18 +38,18 @@ void state_pane(Ui& ui, std::string_view state_topic, const mqtt_engine::HostSta
     ui.add_space(4);
     topic_line(ui, state_topic);
     // A host is online or offline; only edge nodes and devices die.
-    field_row(ui, "State", state_text(host.online, false, c), field_caption_width);
-    field_row(ui, "Since", TextJob::simple(format_date_time_ms(std::int64_t(host.seen_at)), FontId::monospace(12), c.text), field_caption_width);
-    field_row(ui, "Delivery", TextJob::simple("QoS 1 \u00b7 retained", FontId::monospace(12), c.text), field_caption_width);
+    views::field_row(ui, "State", state_text(host.online, false, c), views::field_caption_width);
+    views::field_row(ui, "Since", TextJob::simple(format_date_time_ms(std::int64_t(host.seen_at)), FontId::monospace(12), c.text), views::field_caption_width);
+    views::field_row(ui, "Delivery", TextJob::simple("QoS 1 \u00b7 retained", FontId::monospace(12), c.text), views::field_caption_width);
 
     const auto entry = session.topics.find(state_topic);
     if (entry != session.topics.end() && entry->second.last)
-        if (const auto document = parse_json(entry->second.last->payload)) {
+        if (const auto document = views::parse_json(entry->second.last->payload)) {
             tessel_ui::widgets::section_header(ui, "Payload", "JSON, Sparkplug 3.0", false);
-            json_tree(ui, *document, 0);
+            views::json_tree(ui, *document, 0);
         }
-    icon_note(ui, "\uE0F9", state_rules_note(c), false);
+    views::icon_note(ui, "\uE0F9", state_rules_note(c), false);
     ui.add_space(16);
 }
 
-}  // namespace mqtt_ui::views::sparkplug
+}  // namespace mqtt_ui::sparkplug

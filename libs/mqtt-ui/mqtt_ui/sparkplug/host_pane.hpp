@@ -11,7 +11,7 @@
 
 #include <string_view>
 
-namespace mqtt_ui::views::sparkplug {
+namespace mqtt_ui::sparkplug {
 
 // "Sparkplug 3.0 · host application", 11 pt, muted.
 void host_caption(tessel_ui::Ui& ui);
@@ -22,4 +22,4 @@ tessel_ui::TextJob state_rules_note(const tessel_ui::theme::Colours& colours);
 void state_pane(tessel_ui::Ui& ui, std::string_view state_topic, const mqtt_engine::HostState& host,
                 const mqtt_engine::ConnState& session);
 
-}  // namespace mqtt_ui::views::sparkplug
+}  // namespace mqtt_ui::sparkplug

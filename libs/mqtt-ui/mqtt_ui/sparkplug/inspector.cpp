@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-namespace mqtt_ui::views::sparkplug {
+namespace mqtt_ui::sparkplug {
 
 InspectorTexts inspector_texts(const Sender& s) {
     const mqtt_engine::EdgeNodeState& node = s.node;
@@ -21,7 +21,7 @@ InspectorTexts inspector_texts(const Sender& s) {
     return out;
 }
 
-void inspector(tessel_ui::Ui& pane, tessel_ui::Id panel_id, const PageContext& page, std::span<const proto::GatewayFinding> findings,
+void inspector(tessel_ui::Ui& pane, tessel_ui::Id panel_id, const views::PageContext& page, std::span<const proto::GatewayFinding> findings,
                const Sender& s) {
     const InspectorTexts texts = inspector_texts(s);
     const std::optional<std::string_view> device = s.device ? std::optional<std::string_view>(s.device->device_id) : std::nullopt;
@@ -43,4 +43,4 @@ void inspector(tessel_ui::Ui& pane, tessel_ui::Id panel_id, const PageContext& p
         page.actions.push_back(proto::action::Open{proto::TabFocus{proto::FocusKind::PacketUnfiltered, *requests.open_packet, {}}, page.profile.id, WorkspaceTab::Packets});
 }
 
-}  // namespace mqtt_ui::views::sparkplug
+}  // namespace mqtt_ui::sparkplug

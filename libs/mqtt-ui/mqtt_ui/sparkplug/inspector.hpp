@@ -13,7 +13,7 @@
 #include <span>
 #include <string>
 
-namespace mqtt_ui::views::sparkplug {
+namespace mqtt_ui::sparkplug {
 
 struct InspectorTexts {
     std::string title;         // the device id, else the edge node id
@@ -26,7 +26,7 @@ struct InspectorTexts {
 InspectorTexts inspector_texts(const Sender& s);
 
 // Draws the frame into `pane` (the panel `panel_id` gave) and queues what the detail asked for.
-void inspector(tessel_ui::Ui& pane, tessel_ui::Id panel_id, const PageContext& page, std::span<const proto::GatewayFinding> findings,
+void inspector(tessel_ui::Ui& pane, tessel_ui::Id panel_id, const views::PageContext& page, std::span<const proto::GatewayFinding> findings,
                const Sender& s);
 
-}  // namespace mqtt_ui::views::sparkplug
+}  // namespace mqtt_ui::sparkplug

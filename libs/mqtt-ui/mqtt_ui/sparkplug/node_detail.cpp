@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-namespace mqtt_ui::views::sparkplug {
+namespace mqtt_ui::sparkplug {
 namespace {
 
 using tessel_ui::Colour;
@@ -21,13 +21,13 @@ namespace widgets = tessel_ui::widgets;
 
 constexpr std::string_view skull_glyph = "\uE221";
 
-TextJob value_job(const ValueText& v, const tessel_ui::theme::Colours& c) { return TextJob::simple(v.text, mono(), value_colour(c, v.cls)); }
+TextJob value_job(const views::ValueText& v, const tessel_ui::theme::Colours& c) { return TextJob::simple(v.text, mono(), views::value_colour(c, v.cls)); }
 
 void dead_note(Ui& ui, const std::string& text) {
     const auto& c = ui.colours();
     TextJob job = TextJob::simple("DDEATH", FontId{12, tessel_ui::FontFamily::InterSemibold}, c.text);
     add(job, text, FontId::proportional(12), c.text_secondary);
-    icon_note(ui, skull_glyph, std::move(job), true);
+    views::icon_note(ui, skull_glyph, std::move(job), true);
 }
 
 void facts(Ui& ui, const DetailInputs& in) {
@@ -35,27 +35,27 @@ void facts(Ui& ui, const DetailInputs& in) {
     for (const FactRow& row : fact_rows(in.sender, in.birth_packet, in.session, in.data_topic)) {
         TextJob job = row.online ? state_text(*row.online, !*row.online, c) : TextJob::simple(row.value, mono(), c.text);
         if (!row.tail.empty()) add(job, row.tail, mono(), c.text_muted);
-        field_row(ui, row.caption, std::move(job), field_caption_width);
+        views::field_row(ui, row.caption, std::move(job), views::field_caption_width);
     }
 }
 
 void metrics_table(Ui& ui, const Sender& sender) {
     const auto& c = ui.colours();
-    static const std::vector<TableColumn> columns{
+    static const std::vector<views::TableColumn> columns{
         {"metric", 0, false}, {"alias", 44, true}, {"datatype", 70, false}, {"birth", 80, true}, {"latest", 96, true}};
     const bool stale = sender_stale(sender);
-    std::vector<TableRow> rows;
+    std::vector<views::TableRow> rows;
     for (const MetricTableRow& m : metric_table_rows(sender_metrics(sender))) {
         TextJob latest = stale ? TextJob::simple(m.latest.text, mono(), c.warn) : value_job(m.latest, c);
         rows.push_back({TextJob::simple(m.metric, mono(), c.text), TextJob::simple(m.alias, mono(), c.text),
                         TextJob::simple(m.datatype, FontId::proportional(11), c.text_muted), value_job(m.birth, c), std::move(latest)});
     }
     widgets::section_header(ui, "Metrics", "BIRTH \u2192 latest DATA", false);
-    compact_table(ui, columns, rows, nullptr, false);
+    views::compact_table(ui, columns, rows, nullptr, false);
 }
 
-std::vector<TableRow> template_rows(std::span<const TemplateRow> rows, const tessel_ui::theme::Colours& c) {
-    std::vector<TableRow> out;
+std::vector<views::TableRow> template_rows(std::span<const TemplateRow> rows, const tessel_ui::theme::Colours& c) {
+    std::vector<views::TableRow> out;
     for (const TemplateRow& r : rows)
         out.push_back({TextJob::simple(r.name, mono(), c.text), TextJob::simple(r.type, FontId::proportional(12), c.text_muted), value_job(r.value, c)});
     return out;
@@ -64,32 +64,32 @@ std::vector<TableRow> template_rows(std::span<const TemplateRow> rows, const tes
 void template_view(Ui& ui, const TemplateSection& t) {
     const auto& c = ui.colours();
     widgets::section_header(ui, t.title, t.kind, false);
-    if (t.version) field_row(ui, "Version", TextJob::simple(*t.version, mono(), c.text), field_caption_width);
-    if (t.definition) field_row(ui, "Definition", TextJob::simple(*t.definition, mono(), c.text), field_caption_width);
+    if (t.version) views::field_row(ui, "Version", TextJob::simple(*t.version, mono(), c.text), views::field_caption_width);
+    if (t.definition) views::field_row(ui, "Definition", TextJob::simple(*t.definition, mono(), c.text), views::field_caption_width);
     if (!t.parameters.empty()) {
-        static const std::vector<TableColumn> columns{{"parameter", 0, false}, {"type", 80, false}, {"value", 110, true}};
-        compact_table(ui, columns, template_rows(t.parameters, c), nullptr, false);
+        static const std::vector<views::TableColumn> columns{{"parameter", 0, false}, {"type", 80, false}, {"value", 110, true}};
+        views::compact_table(ui, columns, template_rows(t.parameters, c), nullptr, false);
     }
-    static const std::vector<TableColumn> columns{{"member", 0, false}, {"type", 80, false}, {"value", 140, true}};
-    compact_table(ui, columns, template_rows(t.members, c), nullptr, false);
+    static const std::vector<views::TableColumn> columns{{"member", 0, false}, {"type", 80, false}, {"value", 140, true}};
+    views::compact_table(ui, columns, template_rows(t.members, c), nullptr, false);
 }
 
 void dataset_view(Ui& ui, const DataSetSection& d) {
     const auto& c = ui.colours();
     widgets::section_header(ui, d.title, d.summary, false);
     if (!d.headers.empty()) {
-        std::vector<TableColumn> columns;
+        std::vector<views::TableColumn> columns;
         for (const std::string& h : d.headers) columns.push_back({h, 0, false});
-        std::vector<TableRow> rows;
+        std::vector<views::TableRow> rows;
         for (const auto& cells : d.rows) {
-            TableRow row;
-            for (const ValueText& v : cells) row.push_back(value_job(v, c));
+            views::TableRow row;
+            for (const views::ValueText& v : cells) row.push_back(value_job(v, c));
             rows.push_back(std::move(row));
         }
-        compact_table(ui, columns, rows, nullptr, false);
+        views::compact_table(ui, columns, rows, nullptr, false);
     }
     for (const auto& note : {d.more_columns, d.more})
-        if (note) paragraph(ui, TextJob::simple(*note, FontId::proportional(12), c.text_muted));
+        if (note) views::paragraph(ui, TextJob::simple(*note, FontId::proportional(12), c.text_muted));
 }
 
 }  // namespace
@@ -116,4 +116,4 @@ void detail_body(Ui& ui, const DetailInputs& in, DetailRequests& requests) {
     ui.add_space(16);
 }
 
-}  // namespace mqtt_ui::views::sparkplug
+}  // namespace mqtt_ui::sparkplug

@@ -16,7 +16,7 @@
 #include <span>
 #include <string_view>
 
-namespace mqtt_ui::views::sparkplug {
+namespace mqtt_ui::sparkplug {
 
 struct DetailInputs {
     std::string_view data_topic;  // the node's NDATA topic, or the device's DDATA topic
@@ -39,4 +39,4 @@ void node_detail(tessel_ui::Ui& ui, const DetailInputs& in, DetailRequests& requ
 // The inspector's scroll content: the detail with no item spacing, 4 points above and 16 below.
 void detail_body(tessel_ui::Ui& ui, const DetailInputs& in, DetailRequests& requests);
 
-}  // namespace mqtt_ui::views::sparkplug
+}  // namespace mqtt_ui::sparkplug

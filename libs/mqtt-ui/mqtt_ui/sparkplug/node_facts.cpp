@@ -15,7 +15,7 @@
 
 #include <algorithm>
 
-namespace mqtt_ui::views::sparkplug {
+namespace mqtt_ui::sparkplug {
 namespace {
 
 namespace sp = mqtt_core::sparkplug;
@@ -94,8 +94,8 @@ std::vector<MetricTableRow> metric_table_rows(std::span<const mqtt_engine::Metri
     out.reserve(metrics.size());
     for (const mqtt_engine::MetricState& m : metrics) {
         const sp::DataType type = m.datatype.value_or(sp::datatype::Unknown);
-        out.push_back({m.name, decimal_or_dash(m.alias), type_name(m.datatype), map::typed_value_text(m.birth_sample.value, type),
-                       map::typed_value_text(m.current.value, type)});
+        out.push_back({m.name, decimal_or_dash(m.alias), type_name(m.datatype), topic_maps::typed_value_text(m.birth_sample.value, type),
+                       topic_maps::typed_value_text(m.current.value, type)});
     }
     return out;
 }
@@ -104,10 +104,10 @@ TemplateSection template_section(std::string title, const sp::Template& t) {
     TemplateSection out{std::move(title), t.kind_text(), t.version, t.template_ref, {}, {}};
     for (const sp::Parameter& p : t.parameters)
         out.parameters.push_back(
-            {p.name.value_or("no name"), type_name(p.type), map::typed_value_text(p.value, p.type.value_or(sp::datatype::Unknown))});
+            {p.name.value_or("no name"), type_name(p.type), topic_maps::typed_value_text(p.value, p.type.value_or(sp::datatype::Unknown))});
     for (const sp::Metric& m : t.metrics)
         out.members.push_back({m.name.value_or("no name"), type_name(m.datatype),
-                               map::typed_value_text(sp::metric_typed_value(m, std::nullopt), m.datatype.value_or(sp::datatype::Unknown))});
+                               topic_maps::typed_value_text(sp::metric_typed_value(m, std::nullopt), m.datatype.value_or(sp::datatype::Unknown))});
     return out;
 }
 
@@ -123,10 +123,10 @@ DataSetSection dataset_section(std::string title, const sp::DataSet& d) {
     }
     if (columns > 0)
         for (std::size_t r = 0; r < std::min(d.rows.size(), dataset_rows_shown); ++r) {
-            std::vector<ValueText> cells;
+            std::vector<views::ValueText> cells;
             for (std::size_t i = 0; i < columns; ++i) {
                 const sp::DataType type = i < d.types.size() ? d.types[i] : sp::datatype::Unknown;
-                cells.push_back(map::typed_value_text(i < d.rows[r].size() ? d.rows[r][i] : std::nullopt, type));
+                cells.push_back(topic_maps::typed_value_text(i < d.rows[r].size() ? d.rows[r][i] : std::nullopt, type));
             }
             out.rows.push_back(std::move(cells));
         }
@@ -146,4 +146,4 @@ std::vector<ValueSection> value_sections(std::span<const mqtt_engine::MetricStat
     return out;
 }
 
-}  // namespace mqtt_ui::views::sparkplug
+}  // namespace mqtt_ui::sparkplug

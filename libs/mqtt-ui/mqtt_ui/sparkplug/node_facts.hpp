@@ -20,7 +20,7 @@
 #include <variant>
 #include <vector>
 
-namespace mqtt_ui::views::sparkplug {
+namespace mqtt_ui::sparkplug {
 
 // The selected sender: an edge node, or one of its devices.
 struct Sender {
@@ -60,8 +60,8 @@ struct MetricTableRow {
     std::string metric;
     std::string alias;     // decimal, or "—"
     std::string datatype;  // "Float", "?"
-    ValueText birth;
-    ValueText latest;
+    views::ValueText birth;
+    views::ValueText latest;
     friend bool operator==(const MetricTableRow&, const MetricTableRow&) = default;
 };
 
@@ -74,7 +74,7 @@ bool sender_stale(const Sender& s);
 struct TemplateRow {
     std::string name;
     std::string type;
-    ValueText value;
+    views::ValueText value;
     friend bool operator==(const TemplateRow&, const TemplateRow&) = default;
 };
 
@@ -97,7 +97,7 @@ struct DataSetSection {
     std::string title;    // the metric's name
     std::string summary;  // "DataSet 3 columns × 1 row"
     std::vector<std::string> headers;  // one per column drawn; none when the DataSet has no columns
-    std::vector<std::vector<ValueText>> rows;  // the first `dataset_rows_shown`, one cell per header
+    std::vector<std::vector<views::ValueText>> rows;  // the first `dataset_rows_shown`, one cell per header
     std::optional<std::string> more;           // "1,184 more rows"
     std::optional<std::string> more_columns;   // "92 more columns": declared ones past those drawn
     friend bool operator==(const DataSetSection&, const DataSetSection&) = default;
@@ -111,4 +111,4 @@ std::vector<ValueSection> value_sections(std::span<const mqtt_engine::MetricStat
 TemplateSection template_section(std::string title, const mqtt_core::sparkplug::Template& t);
 DataSetSection dataset_section(std::string title, const mqtt_core::sparkplug::DataSet& d);
 
-}  // namespace mqtt_ui::views::sparkplug
+}  // namespace mqtt_ui::sparkplug

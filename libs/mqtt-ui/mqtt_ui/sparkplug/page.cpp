@@ -18,7 +18,7 @@
 
 #include <algorithm>
 
-namespace mqtt_ui::views::sparkplug {
+namespace mqtt_ui::sparkplug {
 namespace {
 
 using tessel_ui::FontId;
@@ -29,7 +29,7 @@ namespace widgets = tessel_ui::widgets;
 
 constexpr std::string_view sparkplug_glyph = "\uE404";
 
-void header(Ui& ui, const PageContext& page, const mqtt_engine::SparkplugTracker& tracker) {
+void header(Ui& ui, const views::PageContext& page, const mqtt_engine::SparkplugTracker& tracker) {
     const auto& c = ui.colours();
     const float top = ui.cursor().y;
     const Rect area{{ui.max_rect().min.x, top}, {ui.max_rect().max.x, top + 38}};
@@ -38,19 +38,19 @@ void header(Ui& ui, const PageContext& page, const mqtt_engine::SparkplugTracker
     ui.child(Rect{{area.min.x + 10, area.min.y}, {area.max.x - 10, area.max.y}}, [&](Ui& strip) {
         strip.horizontal([&](Ui& row) {
             row.set_spacing({6, 0});
-            text_label(row, sparkplug_glyph, tessel_ui::FontId{14, tessel_ui::FontFamily::Icons}, c.text_secondary);
-            text_label(row, "Group", FontId::proportional(12), c.text);
-            text_label_owned(row, first ? first->group_id : std::string("—"), FontId::monospace(12), c.text);
-            text_label_owned(row, header_counts(tracker), FontId::proportional(12), c.text_muted);
+            views::text_label(row, sparkplug_glyph, tessel_ui::FontId{14, tessel_ui::FontFamily::Icons}, c.text_secondary);
+            views::text_label(row, "Group", FontId::proportional(12), c.text);
+            views::text_label_owned(row, first ? first->group_id : std::string("—"), FontId::monospace(12), c.text);
+            views::text_label_owned(row, header_counts(tracker), FontId::proportional(12), c.text_muted);
         });
     });
     ui.child(Rect{{area.min.x + 10, area.min.y}, {area.max.x - 10, area.max.y}}, [&](Ui& strip) {
         strip.right_to_left([&](Ui& row) {
             row.set_spacing({8, 0});
-            packets = widgets::button(row, badge("\uE24A", "Packets")).clicked_or_activated();
+            packets = widgets::button(row, views::badge("\uE24A", "Packets")).clicked_or_activated();
             if (first && page.profile.safety != Safety::ReadOnly) {
                 const std::string label = fmt::format("Rebirth {}…", first->edge_node_id);
-                widgets::ButtonSpec spec = badge("\uE146", label);
+                widgets::ButtonSpec spec = views::badge("\uE146", label);
                 spec.kind = page.profile.safety == Safety::Live ? widgets::ButtonKind::Danger : widgets::ButtonKind::Primary;
                 rebirth = widgets::button(row, spec).clicked_or_activated();
             }
@@ -112,9 +112,9 @@ std::string header_counts(const mqtt_engine::SparkplugTracker& tracker) {
     return fmt::format("   {} edge node{} · {} devices{}", nodes, nodes == 1 ? "" : "s", devices, host);
 }
 
-void show(Ui& ui, const PageContext& page, SparkplugViewState& state, std::span<const proto::GatewayFinding> findings) {
+void show(Ui& ui, const views::PageContext& page, views::SparkplugViewState& state, std::span<const proto::GatewayFinding> findings) {
     if (!page.session) {
-        connection_banner(ui, page.profile.name, page.profile.url, nullptr);
+        views::connection_banner(ui, page.profile.name, page.profile.url, nullptr);
         return;
     }
     const mqtt_engine::ConnState& s = *page.session;
@@ -130,7 +130,7 @@ void show(Ui& ui, const PageContext& page, SparkplugViewState& state, std::span<
         const std::optional<std::string_view> link = b.action == Banner::Action::ShowDevice ? std::optional<std::string_view>("Show")
                                                      : b.action == Banner::Action::ShowTopic ? std::optional<std::string_view>("Show topic")
                                                                                              : std::nullopt;
-        if (notice_banner(ui, BannerKind(b.kind), b.title, b.text, link, key++)) {
+        if (views::notice_banner(ui, views::BannerKind(b.kind), b.title, b.text, link, key++)) {
             if (b.action == Banner::Action::ShowDevice) state.selected = b.target;
             if (b.action == Banner::Action::ShowTopic)
                 page.actions.push_back(proto::action::Open{proto::TabFocus{proto::FocusKind::Topic, 0, b.target}, page.profile.id, WorkspaceTab::Topics});
@@ -158,4 +158,4 @@ void show(Ui& ui, const PageContext& page, SparkplugViewState& state, std::span<
     if (grid.clicked && *grid.clicked < list.size()) state.selected = row_key(list[*grid.clicked]);
 }
 
-}  // namespace mqtt_ui::views::sparkplug
+}  // namespace mqtt_ui::sparkplug

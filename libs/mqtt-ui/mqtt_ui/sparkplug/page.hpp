@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mqtt_ui::views::sparkplug {
+namespace mqtt_ui::sparkplug {
 
 // Hosts, then each edge node followed by its devices: online ones first, each group by name.
 std::vector<Row> rows(const mqtt_engine::SparkplugTracker& tracker);
@@ -33,7 +33,7 @@ std::optional<std::size_t> settle_selection(const std::vector<Row>& rows, std::o
 std::string header_counts(const mqtt_engine::SparkplugTracker& tracker);
 
 // `findings` are the gateway check's, for the selected sender's notes.
-void show(tessel_ui::Ui& ui, const PageContext& page, SparkplugViewState& state,
+void show(tessel_ui::Ui& ui, const views::PageContext& page, views::SparkplugViewState& state,
           std::span<const proto::GatewayFinding> findings = {});
 
-}  // namespace mqtt_ui::views::sparkplug
+}  // namespace mqtt_ui::sparkplug

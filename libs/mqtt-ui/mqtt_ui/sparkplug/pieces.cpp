@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <optional>
 
-namespace mqtt_ui::views::sparkplug {
+namespace mqtt_ui::sparkplug {
 namespace {
 
 using tessel_ui::FontId;
@@ -22,7 +22,7 @@ constexpr float side = 12;
 
 // A quiet pill; the flag is set only in the frame of a click (or a keyboard activation).
 tessel_ui::Response pill(Ui& ui, std::optional<std::string_view> glyph, std::string_view label, bool& flag) {
-    widgets::ButtonSpec spec = badge(glyph.value_or(std::string_view()), label);
+    widgets::ButtonSpec spec = views::badge(glyph.value_or(std::string_view()), label);
     spec.icon = glyph;
     const tessel_ui::Response r = widgets::button(ui, spec);
     if (r.clicked_or_activated()) flag = true;
@@ -67,8 +67,8 @@ void caption_row(Ui& ui, const std::function<void(Ui&)>& items) {
 void namespace_caption(Ui& ui, std::string_view text) {
     const auto muted = ui.colours().text_muted;
     caption_row(ui, [&](Ui& row) {
-        text_label(row, "Sparkplug B \u00b7 spBv1.0", FontId::proportional(11), muted);
-        text_label_owned(row, std::string(text), FontId::monospace(11), muted);
+        views::text_label(row, "Sparkplug B \u00b7 spBv1.0", FontId::proportional(11), muted);
+        views::text_label_owned(row, std::string(text), FontId::monospace(11), muted);
     });
 }
 
@@ -76,4 +76,4 @@ bool sequence_row_highlighted(std::span<const mqtt_engine::PacketRecord* const> 
     return index < rows.size() && rows[index] && rows[index]->seq_gap.has_value();
 }
 
-}  // namespace mqtt_ui::views::sparkplug
+}  // namespace mqtt_ui::sparkplug

@@ -16,7 +16,7 @@
 #include <span>
 #include <string_view>
 
-namespace mqtt_ui::views::sparkplug {
+namespace mqtt_ui::sparkplug {
 
 // The topic in 12 pt monospace in the secondary colour, wrapped inside 12 points at either side,
 // 6 above and 2 below.
@@ -42,4 +42,4 @@ void namespace_caption(tessel_ui::Ui& ui, std::string_view text);
 // An index past the rows is not.
 bool sequence_row_highlighted(std::span<const mqtt_engine::PacketRecord* const> rows, std::size_t index);
 
-}  // namespace mqtt_ui::views::sparkplug
+}  // namespace mqtt_ui::sparkplug

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace mqtt_ui::views::sparkplug {
+namespace mqtt_ui::sparkplug {
 namespace {
 
 using tessel_ui::FontId;
@@ -170,4 +170,4 @@ widgets::GridOutput grid_rows(tessel_ui::Ui& ui, tessel_ui::Id grid_id, std::spa
                                     });
 }
 
-}  // namespace mqtt_ui::views::sparkplug
+}  // namespace mqtt_ui::sparkplug

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-namespace mqtt_ui::views::sparkplug {
+namespace mqtt_ui::sparkplug {
 
 struct Row {
     enum class Kind : std::uint8_t { Host, Node, Device };
@@ -61,4 +61,4 @@ tessel_ui::widgets::GridOutput grid_rows(tessel_ui::Ui& ui, tessel_ui::Id grid_i
                                          const mqtt_engine::TopicTable& topics, std::int64_t now_ms,
                                          std::optional<std::size_t> selected, std::optional<std::size_t> reveal);
 
-}  // namespace mqtt_ui::views::sparkplug
+}  // namespace mqtt_ui::sparkplug

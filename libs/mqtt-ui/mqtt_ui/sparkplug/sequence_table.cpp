@@ -16,7 +16,7 @@
 
 #include <algorithm>
 
-namespace mqtt_ui::views::sparkplug {
+namespace mqtt_ui::sparkplug {
 namespace {
 
 namespace sp = mqtt_core::sparkplug;
@@ -71,7 +71,7 @@ void aliases_note(tessel_ui::Ui& ui, const NodeNotes& in) {
         add(job, fmt::format(" at {} ({} ago)", format_clock_ms(at), format_duration_ms(in.now_ms - at)), prop(), c.text_secondary);
     }
     add(job, ". A host that missed the birth cannot name a single metric: it asks for a Rebirth.", prop(), c.text_secondary);
-    icon_note(ui, aliases_glyph, std::move(job), false);
+    views::icon_note(ui, aliases_glyph, std::move(job), false);
 }
 
 void finding_notes(tessel_ui::Ui& ui, const NodeNotes& in) {
@@ -82,7 +82,7 @@ void finding_notes(tessel_ui::Ui& ui, const NodeNotes& in) {
         TextJob job;
         add(job, f.title, semibold(), c.text);
         add(job, f.detail, prop(), c.text_secondary);  // the text starts with its own blank
-        icon_note(ui, finding_glyph, std::move(job), true);
+        views::icon_note(ui, finding_glyph, std::move(job), true);
     }
 }
 
@@ -92,11 +92,11 @@ void rebirth_note(tessel_ui::Ui& ui, const NodeNotes& in) {
     TextJob job;
     add(job, "A rebirth is due.", semibold(), c.text);
     add(job, fmt::format(" {}.", *in.node.problem), prop(), c.text_secondary);
-    icon_note(ui, rebirth_glyph, std::move(job), false);
+    views::icon_note(ui, rebirth_glyph, std::move(job), false);
 }
 
-std::vector<TableRow> table_cells(std::span<const SeqRow> rows, const tessel_ui::theme::Colours& c) {
-    std::vector<TableRow> out;
+std::vector<views::TableRow> table_cells(std::span<const SeqRow> rows, const tessel_ui::theme::Colours& c) {
+    std::vector<views::TableRow> out;
     for (const SeqRow& r : rows) {
         TextJob message;
         add(message, r.message, mono(), c.text);
@@ -114,8 +114,8 @@ std::optional<std::uint64_t> sequence_section(tessel_ui::Ui& ui, const NodeNotes
     if (!in.session) return std::nullopt;
     const auto records = recent_node_packets(in.session->packets, in.node.group_id, in.node.edge_node_id, sequence_rows_max);
     const std::vector<SeqRow> rows = sequence_rows(records, in.node.edge_node_id);
-    static const std::vector<TableColumn> columns{{"seq", 40, true}, {"message", 0, false}, {"time", 96, false}, {"", 70, false}};
-    const auto clicked = compact_table(ui, columns, table_cells(rows, ui.colours()),
+    static const std::vector<views::TableColumn> columns{{"seq", 40, true}, {"message", 0, false}, {"time", 96, false}, {"", 70, false}};
+    const auto clicked = views::compact_table(ui, columns, table_cells(rows, ui.colours()),
                                        [&](std::size_t i) { return sequence_row_highlighted(records, i); }, true);
     if (!clicked) return std::nullopt;
     return rows[*clicked].packet;
@@ -131,7 +131,7 @@ void gaps_section(tessel_ui::Ui& ui, const NodeNotes& in) {
         add(job, g.counts, prop(), c.text_secondary);
         add(job, g.lost, prop(), c.warn);
         add(job, g.found_by, prop(), c.text_secondary);
-        paragraph(ui, std::move(job));
+        views::paragraph(ui, std::move(job));
     }
 }
 
@@ -225,4 +225,4 @@ std::optional<std::uint64_t> notes_and_sequence(tessel_ui::Ui& ui, const NodeNot
     return clicked;
 }
 
-}  // namespace mqtt_ui::views::sparkplug
+}  // namespace mqtt_ui::sparkplug

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mqtt_ui::views::sparkplug {
+namespace mqtt_ui::sparkplug {
 
 inline constexpr std::size_t sequence_rows_max = 12;
 inline constexpr std::size_t gap_lines_max = 4;
@@ -85,4 +85,4 @@ struct NodeNotes {
 // packet-log number of the message clicked in the table.
 std::optional<std::uint64_t> notes_and_sequence(tessel_ui::Ui& ui, const NodeNotes& in);
 
-}  // namespace mqtt_ui::views::sparkplug
+}  // namespace mqtt_ui::sparkplug

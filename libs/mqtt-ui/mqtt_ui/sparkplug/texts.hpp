@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-namespace mqtt_ui::views::sparkplug {
+namespace mqtt_ui::sparkplug {
 
 // "—": what a fact or a cell shows for a number it does not have.
 inline constexpr std::string_view dash = "\u2014";
@@ -18,4 +18,4 @@ inline void add(tessel_ui::TextJob& job, std::string_view text, tessel_ui::FontI
     job.append(text, 0, tessel_ui::TextFormat::simple(font, colour));
 }
 
-}  // namespace mqtt_ui::views::sparkplug
+}  // namespace mqtt_ui::sparkplug

@@ -18,7 +18,7 @@
 
 #include <algorithm>
 
-namespace mqtt_ui::views::subs {
+namespace mqtt_ui::subscriptions {
 namespace {
 
 using tessel_ui::FontId;
@@ -80,8 +80,8 @@ void detail(Ui& ui, const DetailInput& in, DetailOutput& out) {
     ui.add_space(4);
     const auto saved = std::find_if(in.profile.subs.begin(), in.profile.subs.end(), [&](const Sub& s) { return s.filter == item.filter; });
     if (saved != in.profile.subs.end() && !saved->note.empty())
-        paragraph(ui, TextJob::simple(saved->note, FontId::proportional(12), c.text_secondary));
-    field_row(ui, "Subscribed", mono(item.sent_at_ms ? format_date_time_ms(std::int64_t(*item.sent_at_ms)) : "—", c.text), caption);
+        views::paragraph(ui, TextJob::simple(saved->note, FontId::proportional(12), c.text_secondary));
+    views::field_row(ui, "Subscribed", mono(item.sent_at_ms ? format_date_time_ms(std::int64_t(*item.sent_at_ms)) : "—", c.text), caption);
     {
         const std::string line = qos_line(item, in.session.mqtt5);
         const std::size_t head = item.state == Item::granted && item.code && *item.code != static_cast<unsigned>(item.opts.qos)
@@ -95,16 +95,16 @@ void detail(Ui& ui, const DetailInput& in, DetailOutput& out) {
         } else {
             job.append(line.substr(head), 0, tessel_ui::TextFormat::simple(FontId::monospace(12), rest));
         }
-        field_row(ui, "QoS", job, caption);
+        views::field_row(ui, "QoS", job, caption);
     }
-    field_row(ui, "Options byte", mono(fmt::format("0x{:02X}", options_byte(item.opts)), c.text), caption);
+    views::field_row(ui, "Options byte", mono(fmt::format("0x{:02X}", options_byte(item.opts)), c.text), caption);
     const auto& o = item.opts;
-    field_row(ui, "bits 0–1 · QoS", mono(std::to_string(static_cast<unsigned>(o.qos)), c.text), caption);
-    field_row(ui, "bit 2 · No Local", mono(o.no_local ? "1" : "0", c.text), caption);
-    field_row(ui, "bit 3 · Retain As Published", mono(o.retain_as_published ? "1" : "0", c.text), caption);
-    field_row(ui, "bits 4–5 · Retain Handling", mono(std::to_string(o.retain_handling), c.text), caption);
-    field_row(ui, "bits 6–7 · reserved", mono("0", c.text), caption);
-    icon_note(ui, "\uE0F9", TextJob::simple(retain_sentence(o), FontId::proportional(12), c.text_secondary), false);
+    views::field_row(ui, "bits 0–1 · QoS", mono(std::to_string(static_cast<unsigned>(o.qos)), c.text), caption);
+    views::field_row(ui, "bit 2 · No Local", mono(o.no_local ? "1" : "0", c.text), caption);
+    views::field_row(ui, "bit 3 · Retain As Published", mono(o.retain_as_published ? "1" : "0", c.text), caption);
+    views::field_row(ui, "bits 4–5 · Retain Handling", mono(std::to_string(o.retain_handling), c.text), caption);
+    views::field_row(ui, "bits 6–7 · reserved", mono("0", c.text), caption);
+    views::icon_note(ui, "\uE0F9", TextJob::simple(retain_sentence(o), FontId::proportional(12), c.text_secondary), false);
     if (const auto parsed = mqtt_core::topic::parse_filter(item.filter); parsed && parsed->share_group) {
         TextJob job = TextJob::single("Shared subscription, group ", tessel_ui::TextFormat::simple(FontId{12, tessel_ui::FontFamily::InterSemibold}, c.text));
         job.append(*parsed->share_group, 0, tessel_ui::TextFormat::simple(FontId{12, tessel_ui::FontFamily::MonoMedium}, c.text));
@@ -112,7 +112,7 @@ void detail(Ui& ui, const DetailInput& in, DetailOutput& out) {
         job.append(" The broker hands each message to one session of the group, so this client sees only its share. Retained messages "
                    "are never sent to shared subscriptions.",
                    0, tessel_ui::TextFormat::simple(FontId::proportional(12), c.text_secondary));
-        icon_note(ui, "\uE440", job, false);
+        views::icon_note(ui, "\uE440", job, false);
     }
     if (item.filter.size() >= 4 && item.filter.starts_with("$SYS")) {
         TextJob job = TextJob::single("Topics starting with ", tessel_ui::TextFormat::simple(FontId::proportional(12), c.text_secondary));
@@ -124,21 +124,21 @@ void detail(Ui& ui, const DetailInput& in, DetailOutput& out) {
         prose(" alone does not see ");
         code("$SYS");
         prose(".");
-        icon_note(ui, "\uE0F9", job, false);
+        views::icon_note(ui, "\uE0F9", job, false);
     }
     const std::string count = std::to_string(in.matching_count);
     widgets::section_header(ui, "Matching topics", count, false);
     if (in.matching_count == 0) {
-        paragraph(ui, TextJob::simple("Nothing arrived on this filter yet.", FontId::proportional(12), c.text_muted));
+        views::paragraph(ui, TextJob::simple("Nothing arrived on this filter yet.", FontId::proportional(12), c.text_muted));
     } else {
         for (std::size_t i = 0; i < in.matching.size() && i < topics_listed; ++i) {
             ui.horizontal([&](Ui& row) {
                 row.add_space(12);
-                if (text_label(row, in.matching[i], FontId::monospace(12), c.link).clicked) out.open_topic = std::string(in.matching[i]);
+                if (views::text_label(row, in.matching[i], FontId::monospace(12), c.link).clicked) out.open_topic = std::string(in.matching[i]);
             });
         }
         if (in.matching_count > topics_listed)
-            paragraph(ui, TextJob::simple(fmt::format("+{} more", in.matching_count - topics_listed), FontId::proportional(12), c.text_muted));
+            views::paragraph(ui, TextJob::simple(fmt::format("+{} more", in.matching_count - topics_listed), FontId::proportional(12), c.text_muted));
     }
     const SubscribeBytes packet = subscribe_bytes(in.logged, item, in.session.mqtt5);
     const std::string when = packet.logged ? "sent " + format_clock_ms(std::int64_t(packet.logged->time_ms)) : "as it would be sent";
@@ -147,7 +147,7 @@ void detail(Ui& ui, const DetailInput& in, DetailOutput& out) {
     options.version = in.session.mqtt5 ? mqtt_core::Version::V5 : mqtt_core::Version::V311;
     options.annotate = true;
     const auto decoded = mqtt_core::decode_packet(packet.bytes, options);
-    const widgets::hexview::HexFieldList fields(decoded ? hex_spans(decoded->fields) : std::vector<widgets::hexview::HexField>{});
+    const widgets::hexview::HexFieldList fields(decoded ? views::hex_spans(decoded->fields) : std::vector<widgets::hexview::HexField>{});
     widgets::hexview::packet_legend(ui);
     widgets::hexview::HexView view;
     view.id = tessel_ui::Id::global("mq-sub-hex").with(item.filter);
@@ -163,4 +163,4 @@ void detail(Ui& ui, const DetailInput& in, DetailOutput& out) {
     ui.add_space(16);
 }
 
-}  // namespace mqtt_ui::views::subs
+}  // namespace mqtt_ui::subscriptions

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mqtt_ui::views::subs {
+namespace mqtt_ui::subscriptions {
 
 // How many of the matching topics the inspector lists by name.
 inline constexpr std::size_t topics_listed = 14;
@@ -52,4 +52,4 @@ std::string qos_line(const mqtt_engine::SubscriptionItem& item, bool mqtt5);
 
 void detail(tessel_ui::Ui& ui, const DetailInput& in, DetailOutput& out);
 
-}  // namespace mqtt_ui::views::subs
+}  // namespace mqtt_ui::subscriptions

@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace mqtt_ui::views::subs {
+namespace mqtt_ui::subscriptions {
 namespace {
 
 using tessel_ui::FontId;
@@ -31,14 +31,14 @@ using Item = mqtt_engine::SubscriptionItem;
 
 constexpr float bar_height = 32;
 
-void top_bar(Ui& ui, const PageContext& page) {
+void top_bar(Ui& ui, const views::PageContext& page) {
     const auto& c = ui.colours();
     const Rect area{{ui.max_rect().min.x, ui.cursor().y}, {ui.max_rect().max.x, ui.cursor().y + bar_height}};
     ui.child(Rect{{area.min.x + 12, area.min.y + 2}, {area.max.x - 12, area.max.y - 1}}, [&](Ui& inner) {
         inner.horizontal([&](Ui& row) {
             row.set_spacing({12, 0});
-            count_caption(row, std::to_string(page.session->subscriptions.size()), "subscriptions");
-            text_label(row, "one SUBSCRIBE per Subscription Identifier · the broker tags each PUBLISH with the ids it matched",
+            views::count_caption(row, std::to_string(page.session->subscriptions.size()), "subscriptions");
+            views::text_label(row, "one SUBSCRIBE per Subscription Identifier · the broker tags each PUBLISH with the ids it matched",
                        FontId::proportional(12), c.text_secondary);
             if (page.profile.safety != Safety::ReadOnly) {
                 widgets::ButtonSpec subscribe{.icon = "\uE13D", .label = "Subscribe…", .kind = widgets::ButtonKind::Quiet};
@@ -118,7 +118,7 @@ RowStats row_stats(const mqtt_engine::ConnState& session, std::string_view filte
     return stats;
 }
 
-std::optional<std::size_t> settle_selection(const std::vector<Item>& rows, SubsViewState& state) {
+std::optional<std::size_t> settle_selection(const std::vector<Item>& rows, views::SubsViewState& state) {
     if (rows.empty()) return std::nullopt;
     std::optional<std::size_t> row;
     if (state.selected_id) {
@@ -140,7 +140,7 @@ std::uint8_t options_byte(const mqtt_core::SubOptions& opts) {
                         ((opts.retain_handling * 16) & 0x30));
 }
 
-SubsFigures take_figures(const mqtt_engine::ConnState& session, SubsViewState& state, std::int64_t now_ms) {
+SubsFigures take_figures(const mqtt_engine::ConnState& session, views::SubsViewState& state, std::int64_t now_ms) {
     SubsFigures f;
     f.stats.reserve(session.subscriptions.size());
     for (const Item& item : session.subscriptions) f.stats.push_back(row_stats(session, item.filter, now_ms));
@@ -154,13 +154,13 @@ SubsFigures take_figures(const mqtt_engine::ConnState& session, SubsViewState& s
     return f;
 }
 
-void show(Ui& ui, const PageContext& page, SubsViewState& state) {
+void show(Ui& ui, const views::PageContext& page, views::SubsViewState& state) {
     draw(ui, page, state, page.session ? take_figures(*page.session, state, page.now_ms) : SubsFigures{});
 }
 
-void draw(Ui& ui, const PageContext& page, SubsViewState& state, const SubsFigures& figures) {
+void draw(Ui& ui, const views::PageContext& page, views::SubsViewState& state, const SubsFigures& figures) {
     if (!page.session) {
-        connection_banner(ui, page.profile.name, page.profile.url, nullptr);
+        views::connection_banner(ui, page.profile.name, page.profile.url, nullptr);
         return;
     }
     const mqtt_engine::ConnState& s = *page.session;
@@ -183,7 +183,7 @@ void draw(Ui& ui, const PageContext& page, SubsViewState& state, const SubsFigur
         widgets::inspector::Header header{item.filter, id_line, item.filter};
         widgets::inspector::frame(pane, panel_id, header, [&](Ui& body) { detail(body, in, out); },
                                   [&](Ui& footer) {
-                                      text_label(footer, "Unsubscribe sends UNSUBSCRIBE with the same filter", FontId::proportional(11),
+                                      views::text_label(footer, "Unsubscribe sends UNSUBSCRIBE with the same filter", FontId::proportional(11),
                                                  footer.colours().text_muted);
                                   });
     });
@@ -207,4 +207,4 @@ void draw(Ui& ui, const PageContext& page, SubsViewState& state, const SubsFigur
     if (grid.clicked && *grid.clicked < s.subscriptions.size()) state.selected_filter = s.subscriptions[*grid.clicked].filter;
 }
 
-}  // namespace mqtt_ui::views::subs
+}  // namespace mqtt_ui::subscriptions

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mqtt_ui::views::subs {
+namespace mqtt_ui::subscriptions {
 
 // The names of the session's topics that `filter` matches, in the topic store's order; the
 // `$share/<group>/` prefix is taken off first, and a filter that does not parse matches nothing.
@@ -28,7 +28,7 @@ RowStats row_stats(const mqtt_engine::ConnState& session, std::string_view filte
 
 // The row the selection names (an identifier asked for elsewhere first, then the filter), else row
 // 0; the selection is left naming that row's filter. None without rows.
-std::optional<std::size_t> settle_selection(const std::vector<mqtt_engine::SubscriptionItem>& rows, SubsViewState& state);
+std::optional<std::size_t> settle_selection(const std::vector<mqtt_engine::SubscriptionItem>& rows, views::SubsViewState& state);
 
 // The options byte as the SUBSCRIBE payload carries it.
 std::uint8_t options_byte(const mqtt_core::SubOptions& opts);
@@ -43,11 +43,11 @@ struct SubsFigures {
     std::size_t matching_count = 0;
     std::optional<mqtt_engine::PacketRecord> subscribe;
 };
-SubsFigures take_figures(const mqtt_engine::ConnState& session, SubsViewState& state, std::int64_t now_ms);
+SubsFigures take_figures(const mqtt_engine::ConnState& session, views::SubsViewState& state, std::int64_t now_ms);
 
 // The page, from the figures taken of its session.
-void draw(tessel_ui::Ui& ui, const PageContext& page, SubsViewState& state, const SubsFigures& figures);
+void draw(tessel_ui::Ui& ui, const views::PageContext& page, views::SubsViewState& state, const SubsFigures& figures);
 // The page, its figures taken of `page.session` first.
-void show(tessel_ui::Ui& ui, const PageContext& page, SubsViewState& state);
+void show(tessel_ui::Ui& ui, const views::PageContext& page, views::SubsViewState& state);
 
-}  // namespace mqtt_ui::views::subs
+}  // namespace mqtt_ui::subscriptions

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace mqtt_ui::views::map {
+namespace mqtt_ui::topic_maps {
 namespace {
 
 constexpr std::string_view import_glyph = "\uE0C5";
@@ -67,4 +67,4 @@ Toast save_map(topicmap::TopicMap& map, std::string_view label) {
     return {fmt::format("{} saved", file), map.location, std::string(save_glyph)};
 }
 
-}  // namespace mqtt_ui::views::map
+}  // namespace mqtt_ui::topic_maps

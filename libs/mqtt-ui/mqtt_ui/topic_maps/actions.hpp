@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace mqtt_ui::views::map {
+namespace mqtt_ui::topic_maps {
 
 struct Toast {
     std::string title;
@@ -27,4 +27,4 @@ Toast save_map(topicmap::TopicMap& map, std::string_view label);
 // "pump_1.Outlet_Pressure_bar" for the metric "Outlet/Pressure bar" of the device "pump-1".
 std::string import_tag(std::string_view device, std::string_view metric);
 
-}  // namespace mqtt_ui::views::map
+}  // namespace mqtt_ui::topic_maps

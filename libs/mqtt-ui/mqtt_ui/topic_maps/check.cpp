@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-namespace mqtt_ui::views::map {
+namespace mqtt_ui::topic_maps {
 namespace {
 
 namespace sp = mqtt_core::sparkplug;
@@ -35,9 +35,9 @@ EntryCheck json_check(const mqtt_engine::ConnState& session, const topicmap::Ent
     out.state = CheckState::Problem;
     const auto topic = session.topics.find(entry.topic);
     if (topic != session.topics.end() && topic->second.last) {
-        if (const auto doc = parse_json(topic->second.last->payload)) {
+        if (const auto doc = views::parse_json(topic->second.last->payload)) {
             std::vector<std::string_view> names;
-            if (const auto* object = std::get_if<JsonValue::Object>(&doc->value))
+            if (const auto* object = std::get_if<views::JsonValue::Object>(&doc->value))
                 for (const auto& [name, value] : object->members) names.push_back(name);
             out.detail = fmt::format("{} is not in the payload ({})", path, fmt::join(names, ", "));
             return out;
@@ -77,7 +77,7 @@ EntryCheck metric_check(const mqtt_engine::ConnState& session, const topicmap::E
         return out;
     }
     if (metric->current.value) {
-        ValueText text = typed_value_text(metric->current.value, metric->datatype.value_or(sp::datatype::Unknown));
+        views::ValueText text = typed_value_text(metric->current.value, metric->datatype.value_or(sp::datatype::Unknown));
         out.value_text = std::move(text.text);
         out.value_class = text.cls;
     }
@@ -100,42 +100,42 @@ EntryCheck metric_check(const mqtt_engine::ConnState& session, const topicmap::E
 
 }  // namespace
 
-ValueText typed_value_text(const std::optional<sp::TypedValue>& value, sp::DataType datatype) {
+views::ValueText typed_value_text(const std::optional<sp::TypedValue>& value, sp::DataType datatype) {
     using TV = sp::TypedValue;
-    if (!value) return ValueText{"null", ValueClass::Null};
+    if (!value) return views::ValueText{"null", views::ValueClass::Null};
     // A Float metric that travelled as a double is still a Float: shown with a float's digits.
     const bool single = datatype == sp::datatype::Float;
     return std::visit(hvx_core::overloaded{
-                          [](const TV::Int& v) { return ValueText{std::to_string(v.value), ValueClass::Number}; },
-                          [](const TV::UInt& v) { return ValueText{std::to_string(v.value), ValueClass::Number}; },
-                          [](const TV::DateTime& v) { return ValueText{format_date_time_ms(std::int64_t(v.value)), ValueClass::Other}; },
-                          [](const TV::Float& v) { return ValueText{format_float(v.value, true), ValueClass::Number}; },
-                          [&](const TV::Double& v) { return ValueText{format_float(v.value, single), ValueClass::Number}; },
-                          [](const TV::Boolean& v) { return ValueText{v.value ? "true" : "false", ValueClass::Bool}; },
-                          [](const TV::Text& v) { return ValueText{fmt::format("\"{}\"", v.value), ValueClass::Text}; },
-                          [](const TV::Bytes& v) { return ValueText{fmt::format("{} bytes", v.value.size()), ValueClass::Other}; },
-                          [&](const auto&) { return ValueText{sp::value_text(*value), ValueClass::Other}; },
+                          [](const TV::Int& v) { return views::ValueText{std::to_string(v.value), views::ValueClass::Number}; },
+                          [](const TV::UInt& v) { return views::ValueText{std::to_string(v.value), views::ValueClass::Number}; },
+                          [](const TV::DateTime& v) { return views::ValueText{format_date_time_ms(std::int64_t(v.value)), views::ValueClass::Other}; },
+                          [](const TV::Float& v) { return views::ValueText{format_float(v.value, true), views::ValueClass::Number}; },
+                          [&](const TV::Double& v) { return views::ValueText{format_float(v.value, single), views::ValueClass::Number}; },
+                          [](const TV::Boolean& v) { return views::ValueText{v.value ? "true" : "false", views::ValueClass::Bool}; },
+                          [](const TV::Text& v) { return views::ValueText{fmt::format("\"{}\"", v.value), views::ValueClass::Text}; },
+                          [](const TV::Bytes& v) { return views::ValueText{fmt::format("{} bytes", v.value.size()), views::ValueClass::Other}; },
+                          [&](const auto&) { return views::ValueText{sp::value_text(*value), views::ValueClass::Other}; },
                       },
                       value->value);
 }
 
-std::pair<ValueText, std::string_view> read_value_text(const topicmap::ReadValue& value) {
+std::pair<views::ValueText, std::string_view> read_value_text(const topicmap::ReadValue& value) {
     return std::visit(hvx_core::overloaded{
-                          [](bool v) { return std::pair{ValueText{v ? "true" : "false", ValueClass::Bool}, std::string_view("boolean")}; },
-                          [](std::int64_t v) { return std::pair{ValueText{std::to_string(v), ValueClass::Number}, std::string_view("number")}; },
+                          [](bool v) { return std::pair{views::ValueText{v ? "true" : "false", views::ValueClass::Bool}, std::string_view("boolean")}; },
+                          [](std::int64_t v) { return std::pair{views::ValueText{std::to_string(v), views::ValueClass::Number}, std::string_view("number")}; },
                           [](double v) {
-                              return std::pair{ValueText{hvx_core::shortest_decimal::plain(v), ValueClass::Number}, std::string_view("number")};
+                              return std::pair{views::ValueText{hvx_core::shortest_decimal::plain(v), views::ValueClass::Number}, std::string_view("number")};
                           },
-                          [](const std::string& v) { return std::pair{ValueText{fmt::format("\"{}\"", v), ValueClass::Text}, std::string_view("string")}; },
+                          [](const std::string& v) { return std::pair{views::ValueText{fmt::format("\"{}\"", v), views::ValueClass::Text}, std::string_view("string")}; },
                           [](const std::vector<std::uint8_t>& v) {
-                              return std::pair{ValueText{fmt::format("{} bytes", v.size()), ValueClass::Other}, std::string_view("bytes")};
+                              return std::pair{views::ValueText{fmt::format("{} bytes", v.size()), views::ValueClass::Other}, std::string_view("bytes")};
                           },
                       },
                       value);
 }
 
 EntryCheck entry_check(const mqtt_engine::ConnState* session, const topicmap::Entry& entry, std::int64_t now_ms) {
-    if (!session) return EntryCheck{"the broker is not connected", std::nullopt, ValueClass::Other, CheckState::Warning};
+    if (!session) return EntryCheck{"the broker is not connected", std::nullopt, views::ValueClass::Other, CheckState::Warning};
     return entry.metric ? metric_check(*session, entry, now_ms) : json_check(*session, entry, now_ms);
 }
 
@@ -170,4 +170,4 @@ std::vector<std::pair<CheckState, std::string>> map_notes(std::span<const topicm
     return notes;
 }
 
-}  // namespace mqtt_ui::views::map
+}  // namespace mqtt_ui::topic_maps

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace mqtt_ui::views::map {
+namespace mqtt_ui::topic_maps {
 
 // How an entry (or a note about the whole map) checks out.
 enum class CheckState : std::uint8_t { Ok, Info, Warning, Problem };
@@ -24,7 +24,7 @@ enum class CheckState : std::uint8_t { Ok, Info, Warning, Problem };
 struct EntryCheck {
     std::string detail;
     std::optional<std::string> value_text;
-    ValueClass value_class = ValueClass::Other;
+    views::ValueClass value_class = views::ValueClass::Other;
     CheckState state = CheckState::Ok;
     friend bool operator==(const EntryCheck&, const EntryCheck&) = default;
 };
@@ -38,13 +38,13 @@ std::vector<EntryCheck> entry_checks(const mqtt_engine::ConnState* session, std:
 
 // A Sparkplug metric value as the MQTT views show it, "null" for none; a double of a metric whose
 // datatype is Float keeps a float's digits.
-ValueText typed_value_text(const std::optional<mqtt_core::sparkplug::TypedValue>& value, mqtt_core::sparkplug::DataType datatype);
+views::ValueText typed_value_text(const std::optional<mqtt_core::sparkplug::TypedValue>& value, mqtt_core::sparkplug::DataType datatype);
 
 // A read value as the map grid shows it, with the word for its kind ("number", "string" ...).
-std::pair<ValueText, std::string_view> read_value_text(const topicmap::ReadValue& value);
+std::pair<views::ValueText, std::string_view> read_value_text(const topicmap::ReadValue& value);
 
 // The note strip of the map page: (kind, text), kinds as the check states.
 std::vector<std::pair<CheckState, std::string>> map_notes(std::span<const topicmap::Entry> entries,
                                                             std::span<const EntryCheck> checks, std::string_view label);
 
-}  // namespace mqtt_ui::views::map
+}  // namespace mqtt_ui::topic_maps

@@ -17,7 +17,7 @@
 
 #include <algorithm>
 
-namespace mqtt_ui::views::map {
+namespace mqtt_ui::topic_maps {
 namespace {
 
 using tessel_ui::FontId;
@@ -86,7 +86,7 @@ void grid_rows(const widgets::rich_grid::CellContext& cell, tessel_ui::Fonts& fo
     const auto put = [&](std::string_view t, FontId f, tessel_ui::Colour colour) { widgets::rich_grid::cell_text(cell, fonts, t, f, colour); };
     switch (cell.column) {
     case 0: put(state_glyph(check.state), tessel_ui::FontId{12, tessel_ui::FontFamily::Icons}, state_colour(c, check.state)); break;
-    case 1: widgets::rich_grid::cell_job(cell, fonts, topic_job(TextJob{}, e.topic, c.text, c.text_muted)); break;
+    case 1: widgets::rich_grid::cell_job(cell, fonts, views::topic_job(TextJob{}, e.topic, c.text, c.text_muted)); break;
     case 2: put(e.metric ? *e.metric : e.path.value_or(""), mono, c.text); break;
     case 3: put(e.tag, mono, c.text); break;
     case 4:
@@ -108,7 +108,7 @@ struct ToolbarOutput {
 };
 
 // Import reads the births of the connection's session, so it is enabled only while there is one.
-ToolbarOutput toolbar(Ui& ui, const topicmap::TopicMap& map, bool has_session, MapViewState& state) {
+ToolbarOutput toolbar(Ui& ui, const topicmap::TopicMap& map, bool has_session, views::MapViewState& state) {
     ToolbarOutput out;
     const auto& c = ui.colours();
     ui.child(Rect{{ui.max_rect().min.x + 12, ui.cursor().y + 6}, {ui.max_rect().max.x - 12, ui.cursor().y + 38}}, [&](Ui& bar) {
@@ -117,20 +117,20 @@ ToolbarOutput toolbar(Ui& ui, const topicmap::TopicMap& map, bool has_session, M
             static const std::vector<widgets::seg::Segment<bool>> views{{"Table", "\uE17D", std::nullopt, std::nullopt, false, true},
                                                                          {"YAML", "\uE0CC", std::nullopt, std::nullopt, true, true}};
             widgets::seg::show<bool>(row, views, state.yaml);
-            widgets::ButtonSpec import = badge("\uE0C5", "Import from births");
+            widgets::ButtonSpec import = views::badge("\uE0C5", "Import from births");
             import.enabled = has_session;
             out.import = widgets::button(row, import).clicked_or_activated();
-            if (!map.location.empty()) text_label(row, map.location, FontId::proportional(12), c.text_muted);
+            if (!map.location.empty()) views::text_label(row, map.location, FontId::proportional(12), c.text_muted);
             if (map.dirty) {
                 const tessel_ui::Colour amber = ui.ctx().dark() ? tessel_ui::Colour::rgb(0xE2B45C) : tessel_ui::Colour::rgb(0xA36B00);
                 const auto dot = row.allocate({8, 16}, tessel_ui::Sense::Hover);
                 row.painter().circle_filled(dot.rect.centre(), 3.5f, amber);
-                text_label(row, "Unsaved edits", FontId::proportional(12), amber);
+                views::text_label(row, "Unsaved edits", FontId::proportional(12), amber);
             }
-            widgets::ButtonSpec save = badge("\uE14D", "Save");
+            widgets::ButtonSpec save = views::badge("\uE14D", "Save");
             save.enabled = map.dirty;
             out.save = widgets::button(row, save).clicked_or_activated();
-            widgets::ButtonSpec revert = badge("\uE2A1", "Revert");
+            widgets::ButtonSpec revert = views::badge("\uE2A1", "Revert");
             revert.enabled = map.dirty;
             out.revert = widgets::button(row, revert).clicked_or_activated();
         });
@@ -140,7 +140,7 @@ ToolbarOutput toolbar(Ui& ui, const topicmap::TopicMap& map, bool has_session, M
 }
 
 void table(Ui& ui, MapPage& page, const topicmap::TopicMap& map, const std::vector<topicmap::Entry>& entries,
-           const std::vector<EntryCheck>& checks, MapViewState& state) {
+           const std::vector<EntryCheck>& checks, views::MapViewState& state) {
     if (entries.empty()) {
         widgets::empty_state(ui, map_glyph, "No entries", "Import them from the births, or edit the YAML.");
         return;
@@ -197,11 +197,11 @@ void entry_inspector(Ui& ui, const tessel_ui::theme::Colours& c, std::string_vie
     ui.add_space(8);
 
     const tessel_ui::Colour check_colour = check.state == CheckState::Warning ? c.warn : check.state == CheckState::Problem ? c.bad : c.text;
-    field_row(ui, "Check", TextJob::simple(check.detail, FontId::proportional(12), check_colour), 150);
-    if (check.value_text) field_row(ui, "Value", TextJob::simple(*check.value_text, FontId::monospace(12), value_colour(c, check.value_class)), 150);
-    else field_row(ui, "Value", TextJob::simple("\u2014", FontId::monospace(12), c.text_muted), 150);
+    views::field_row(ui, "Check", TextJob::simple(check.detail, FontId::proportional(12), check_colour), 150);
+    if (check.value_text) views::field_row(ui, "Value", TextJob::simple(*check.value_text, FontId::monospace(12), value_colour(c, check.value_class)), 150);
+    else views::field_row(ui, "Value", TextJob::simple("\u2014", FontId::monospace(12), c.text_muted), 150);
     if (entry.metric)
-        icon_note(ui, "\uE542",
+        views::icon_note(ui, "\uE542",
                   TextJob::simple("The file names the metric; at run time Halvex finds its alias in the DBIRTH and reads DDATA by "
                                   "alias. A rebirth that renumbers aliases needs no change here.",
                                   FontId::proportional(12), c.text_secondary),
@@ -212,7 +212,7 @@ void entry_inspector(Ui& ui, const tessel_ui::theme::Colours& c, std::string_vie
 void tags_caption(Ui& ui, const tessel_ui::theme::Colours& c) {
     ui.horizontal([&](Ui& row) {
         row.add_space(12);
-        text_label(row, "Used by the project's tags", FontId::proportional(11), c.text_muted);
+        views::text_label(row, "Used by the project's tags", FontId::proportional(11), c.text_muted);
     });
 }
 
@@ -232,7 +232,7 @@ std::string connection_label(const std::vector<Profile>& profiles, std::string_v
     return p == profiles.end() ? std::string(id) : p->name;
 }
 
-void show(Ui& ui, MapPage& page, std::string_view map_key, MapViewState& state) {
+void show(Ui& ui, MapPage& page, std::string_view map_key, views::MapViewState& state) {
     topicmap::TopicMap* map = find_map(page.maps, map_key);
     if (!map) {
         widgets::empty_state(ui, map_glyph, "No such topic map", map_key);
@@ -269,4 +269,4 @@ void show(Ui& ui, MapPage& page, std::string_view map_key, MapViewState& state) 
     else table(ui, page, *map, entries, checks, state);
 }
 
-}  // namespace mqtt_ui::views::map
+}  // namespace mqtt_ui::topic_maps

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace mqtt_ui::views::map {
+namespace mqtt_ui::topic_maps {
 
 struct MapPage {
     std::vector<topicmap::TopicMap>& maps;
@@ -35,7 +35,7 @@ topicmap::TopicMap* find_map(std::vector<topicmap::TopicMap>& maps, std::string_
 // The connection's display name, or the id itself when no saved connection has it.
 std::string connection_label(const std::vector<Profile>& profiles, std::string_view id);
 
-void show(tessel_ui::Ui& ui, MapPage& page, std::string_view map_key, MapViewState& state);
+void show(tessel_ui::Ui& ui, MapPage& page, std::string_view map_key, views::MapViewState& state);
 
 // The inspector's body for the selected entry: its YAML in a box, the check and value rows, and for
 // a metric entry the note that the metric is found by its alias at run time.
@@ -46,4 +46,4 @@ void tags_caption(tessel_ui::Ui& ui, const tessel_ui::theme::Colours& colours);
 // The YAML mode's text, padded 12 points at the left and 8 at the top, in the strong text colour.
 void yaml_block(tessel_ui::Ui& ui, const tessel_ui::Galley& text, const tessel_ui::theme::Colours& colours);
 
-}  // namespace mqtt_ui::views::map
+}  // namespace mqtt_ui::topic_maps

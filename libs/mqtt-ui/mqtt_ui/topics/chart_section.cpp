@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <variant>
 
-namespace mqtt_ui::views::topics {
+namespace mqtt_ui::topics {
 namespace {
 
 namespace sp = mqtt_core::sparkplug;
@@ -63,11 +63,11 @@ bool plain_chart_topic(std::string_view topic) {
 }
 
 std::string plain_series_label(std::span<const std::uint8_t> payload) {
-    const auto doc = parse_json(payload);
-    const auto* object = doc ? std::get_if<JsonValue::Object>(&doc->value) : nullptr;
+    const auto doc = views::parse_json(payload);
+    const auto* object = doc ? std::get_if<views::JsonValue::Object>(&doc->value) : nullptr;
     if (object)
-        for (const JsonMember& member : object->members)
-            if (member.first != "ts" && std::holds_alternative<JsonValue::Number>(member.second.value)) return "$." + member.first;
+        for (const views::JsonMember& member : object->members)
+            if (member.first != "ts" && std::holds_alternative<views::JsonValue::Number>(member.second.value)) return "$." + member.first;
     return "value";
 }
 
@@ -137,7 +137,7 @@ void chart_section(Ui& ui, const ChartSection& in) {
         const auto* metric = chartable[std::size_t(std::ranges::find(names, chosen) - names.begin())];
         ui.add_space(4);
         if (metric->history.empty()) {
-            icon_note(ui, hourglass_glyph,
+            views::icon_note(ui, hourglass_glyph,
                       TextJob::simple(fmt::format("Nothing published for {} in the last 2 min.", chosen), FontId::proportional(12),
                                       c.text_secondary),
                       false);
@@ -154,4 +154,4 @@ void chart_section(Ui& ui, const ChartSection& in) {
     topic_chart(ui, topic, chart_series(topic, std::move(label), history, in.now_ms, in.maps, c));
 }
 
-}  // namespace mqtt_ui::views::topics
+}  // namespace mqtt_ui::topics

@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mqtt_ui::views::topics {
+namespace mqtt_ui::topics {
 
 // The one series handed to the chart widget.
 struct ChartSeries {
@@ -72,4 +72,4 @@ struct ChartSection {
 // Draws nothing when the topic has nothing to chart.
 void chart_section(tessel_ui::Ui& ui, const ChartSection& in);
 
-}  // namespace mqtt_ui::views::topics
+}  // namespace mqtt_ui::topics

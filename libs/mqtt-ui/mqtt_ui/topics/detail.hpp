@@ -12,9 +12,9 @@
 
 #include <span>
 
-namespace mqtt_ui::views::topics {
+namespace mqtt_ui::topics {
 
-void topic_detail(tessel_ui::Ui& ui, const PageContext& page, TopicsViewState& state, const mqtt_engine::ConnState& session,
+void topic_detail(tessel_ui::Ui& ui, const views::PageContext& page, views::TopicsViewState& state, const mqtt_engine::ConnState& session,
                   const mqtt_engine::TopicEntry& topic, std::span<const topicmap::TopicMap> maps);
 
-}  // namespace mqtt_ui::views::topics
+}  // namespace mqtt_ui::topics

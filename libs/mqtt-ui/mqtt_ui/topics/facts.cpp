@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-namespace mqtt_ui::views::topics {
+namespace mqtt_ui::topics {
 namespace {
 
 namespace sp = mqtt_core::sparkplug;
@@ -32,7 +32,7 @@ std::string metric_list(const sp::Payload& payload) {
         std::string value = "null";
         if (!m.is_null && m.value) {
             const sp::DataType type = m.datatype && *m.datatype <= sp::datatype::last_known ? *m.datatype : sp::datatype::Unknown;
-            value = map::typed_value_text(sp::typed_value(*m.value, type), type).text;
+            value = topic_maps::typed_value_text(sp::typed_value(*m.value, type), type).text;
         }
         if (!out.empty()) out += ", ";
         out += fmt::format("{} = {}", m.name.value_or("?"), value);
@@ -116,4 +116,4 @@ std::vector<FactRow> fact_rows(const mqtt_engine::ConnState& session, const mqtt
     return rows;
 }
 
-}  // namespace mqtt_ui::views::topics
+}  // namespace mqtt_ui::topics

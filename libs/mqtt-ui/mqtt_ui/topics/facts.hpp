@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mqtt_ui::views::topics {
+namespace mqtt_ui::topics {
 
 // The Sparkplug message topic's parts and, when the session knows them, its edge node and device.
 // STATE topics and other topics give nothing.
@@ -60,4 +60,4 @@ std::optional<std::uint64_t> gateway_lag_ms(std::string_view topic, std::span<co
 // The rows under the banners, in order; none before a message arrived.
 std::vector<FactRow> fact_rows(const mqtt_engine::ConnState& session, const mqtt_engine::TopicEntry& topic, std::int64_t now_ms);
 
-}  // namespace mqtt_ui::views::topics
+}  // namespace mqtt_ui::topics

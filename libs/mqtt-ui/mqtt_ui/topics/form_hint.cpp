@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-namespace mqtt_ui::views::topics {
+namespace mqtt_ui::topics {
 namespace {
 
 std::span<const std::uint8_t> bytes_of(std::string_view text) {
@@ -21,7 +21,7 @@ std::span<const std::uint8_t> bytes_of(std::string_view text) {
 FormHint publish_form_hint(std::string_view payload) {
     const auto bytes = bytes_of(payload);
     if (!mqtt_core::looks_like_json(bytes)) return {fmt::format("{} bytes \u00b7 UTF-8 text", payload.size()), false};
-    if (parse_json(bytes)) return {fmt::format("{} bytes \u00b7 JSON, Content Type application/json", payload.size()), false};
+    if (views::parse_json(bytes)) return {fmt::format("{} bytes \u00b7 JSON, Content Type application/json", payload.size()), false};
     return {"Not valid JSON; it would go out as plain text", true};
 }
 
@@ -32,4 +32,4 @@ const FormHint& FormHints::hint(std::string_view topic, std::string_view payload
     return found->second;
 }
 
-}  // namespace mqtt_ui::views::topics
+}  // namespace mqtt_ui::topics

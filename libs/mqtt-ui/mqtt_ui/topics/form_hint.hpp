@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace mqtt_ui::views::topics {
+namespace mqtt_ui::topics {
 
 // "{} bytes · JSON, Content Type application/json", "{} bytes · UTF-8 text", or, for text that
 // starts like JSON but does not parse, the warning that it would go out as plain text.
@@ -28,4 +28,4 @@ private:
     std::map<std::string, FormHint, std::less<>> hints_;
 };
 
-}  // namespace mqtt_ui::views::topics
+}  // namespace mqtt_ui::topics

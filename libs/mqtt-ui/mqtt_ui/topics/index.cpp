@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <iterator>
 
-namespace mqtt_ui::views::topics {
+namespace mqtt_ui::topics {
 namespace {
 
 bool by_name(const auto& a, const auto& b) { return a.entry->topic < b.entry->topic; }
@@ -230,4 +230,4 @@ void TopicIndex::refresh(List& list, KindFilter kind, const Search& search) {
     list = std::move(out);
 }
 
-}  // namespace mqtt_ui::views::topics
+}  // namespace mqtt_ui::topics

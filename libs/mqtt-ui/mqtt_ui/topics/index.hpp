@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mqtt_ui::views::topics {
+namespace mqtt_ui::topics {
 
 class TopicIndex {
 public:
@@ -115,4 +115,4 @@ private:
     std::uint64_t full_lists_ = 0;
 };
 
-}  // namespace mqtt_ui::views::topics
+}  // namespace mqtt_ui::topics

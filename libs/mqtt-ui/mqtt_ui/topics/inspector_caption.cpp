@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-namespace mqtt_ui::views::topics {
+namespace mqtt_ui::topics {
 
 std::string payload_format_text(const mqtt_engine::TopicEntry& topic) {
     if (topic.last)
@@ -16,9 +16,9 @@ std::string payload_format_text(const mqtt_engine::TopicEntry& topic) {
 void inspector_caption(tessel_ui::Ui& ui, std::string_view format_text, bool retained) {
     const auto muted = ui.colours().text_muted;
     sparkplug::caption_row(ui, [&](tessel_ui::Ui& row) {
-        text_label_owned(row, std::string(format_text), tessel_ui::FontId::proportional(11), muted);
-        if (retained) text_label(row, "retained", tessel_ui::FontId::monospace(11), muted);
+        views::text_label_owned(row, std::string(format_text), tessel_ui::FontId::proportional(11), muted);
+        if (retained) views::text_label(row, "retained", tessel_ui::FontId::monospace(11), muted);
     });
 }
 
-}  // namespace mqtt_ui::views::topics
+}  // namespace mqtt_ui::topics

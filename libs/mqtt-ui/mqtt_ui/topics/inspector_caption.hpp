@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace mqtt_ui::views::topics {
+namespace mqtt_ui::topics {
 
 // "Content Type {}" with the first Content Type property of the last message, else "Payload format
 // unspecified" (no message yet, MQTT 3.1.1, or no such property).
@@ -19,4 +19,4 @@ std::string payload_format_text(const mqtt_engine::TopicEntry& topic);
 // both muted.
 void inspector_caption(tessel_ui::Ui& ui, std::string_view format_text, bool retained);
 
-}  // namespace mqtt_ui::views::topics
+}  // namespace mqtt_ui::topics

@@ -18,7 +18,7 @@
 #include <algorithm>
 #include <system_error>
 
-namespace mqtt_ui::views::topics {
+namespace mqtt_ui::topics {
 bool is_sys(std::string_view topic) { return topic.starts_with("$SYS/"); }
 
 TopicKind topic_kind(const mqtt_engine::TopicEntry& entry) {
@@ -147,9 +147,9 @@ std::filesystem::path export_folder() {
     return error ? std::filesystem::path(".") : working;
 }
 
-SaveFileAction export_csv(const std::vector<const mqtt_engine::TopicEntry*>& visible, const std::filesystem::path& folder,
+views::SaveFileAction export_csv(const std::vector<const mqtt_engine::TopicEntry*>& visible, const std::filesystem::path& folder,
                           std::string_view conn, std::int64_t now_ms) {
-    SaveFileAction save;
+    views::SaveFileAction save;
     save.title = "Export topics";
     save.file_name = export_path({}, conn, now_ms).string();
     save.folder = folder;
@@ -159,4 +159,4 @@ SaveFileAction export_csv(const std::vector<const mqtt_engine::TopicEntry*>& vis
     return save;
 }
 
-}  // namespace mqtt_ui::views::topics
+}  // namespace mqtt_ui::topics

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mqtt_ui::views::topics {
+namespace mqtt_ui::topics {
 
 enum class KindFilter : std::uint8_t { All = 0, Sparkplug = 1, Json = 2, Retained = 3, Sys = 4 };
 
@@ -93,7 +93,7 @@ std::filesystem::path export_path(const std::filesystem::path& folder, std::stri
 std::filesystem::path export_folder();
 // The export of the visible topics, to be saved where the user picks, the dialog opening in
 // `folder` with the name of export_path.
-SaveFileAction export_csv(const std::vector<const mqtt_engine::TopicEntry*>& visible, const std::filesystem::path& folder,
+views::SaveFileAction export_csv(const std::vector<const mqtt_engine::TopicEntry*>& visible, const std::filesystem::path& folder,
                           std::string_view conn, std::int64_t now_ms);
 
-}  // namespace mqtt_ui::views::topics
+}  // namespace mqtt_ui::topics

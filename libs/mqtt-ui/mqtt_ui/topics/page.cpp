@@ -29,7 +29,7 @@
 
 #include <algorithm>
 
-namespace mqtt_ui::views::topics {
+namespace mqtt_ui::topics {
 namespace {
 
 using tessel_ui::FontId;
@@ -70,10 +70,10 @@ void grid_cell(const widgets::rich_grid::CellContext& cell, tessel_ui::Fonts& fo
     case 0:
         if (e.retained) cell.painter.glyph(cell.rect.centre(), 12, retained_glyph, e.retained_command ? c.bad : c.text_muted);
         break;
-    case 1: widgets::rich_grid::cell_job(cell, fonts, topic_job(TextJob{}, e.topic, c.text, c.text_muted)); break;
+    case 1: widgets::rich_grid::cell_job(cell, fonts, views::topic_job(TextJob{}, e.topic, c.text, c.text_muted)); break;
     case 2:
         if (e.last)
-            widgets::rich_grid::cell_job(cell, fonts, payload_preview(&nodes, e.topic, e.last->payload, c, facts.facts(e.topic, *e.last)));
+            widgets::rich_grid::cell_job(cell, fonts, views::payload_preview(&nodes, e.topic, e.last->payload, c, facts.facts(e.topic, *e.last)));
         break;
     case 3: widgets::rich_grid::cell_text(cell, fonts, std::to_string(e.last ? e.last->qos : 0), mono, c.text); break;
     case 4: {
@@ -105,8 +105,8 @@ std::string kind_line(const mqtt_engine::TopicEntry& e) {
 
 // This frame's visible list and chip counts: the last frame's while nothing changed, brought up to
 // date with the topics that changed when something did.
-const TopicsViewState::Listing& listing(const PageContext& page, const mqtt_engine::ConnState& s, TopicsViewState& state) {
-    TopicsViewState::Listing& l = state.listing;
+const views::TopicsViewState::Listing& listing(const views::PageContext& page, const mqtt_engine::ConnState& s, views::TopicsViewState& state) {
+    views::TopicsViewState::Listing& l = state.listing;
     const bool same = l.valid && l.version == page.shared.version && l.generation == s.generation;
     // The rate goes down as time passes without messages: it is counted again every second, and
     // not for every message, which would walk every topic each time the engine's state moves on.
@@ -144,12 +144,12 @@ widgets::GridOutput grid_rows(Ui& ui, Id grid_id, std::span<const mqtt_engine::T
                                     });
 }
 
-void show(Ui& ui, const PageContext& page, TopicsViewState& state, const PageEnv& env) {
+void show(Ui& ui, const views::PageContext& page, views::TopicsViewState& state, const PageEnv& env) {
     state.drawn_topics.clear();
     const mqtt_engine::ConnState* s = page.session;
     const bool up = s && std::holds_alternative<mqtt_engine::SessionStatus::Up>(s->status.value);
     if (!s || (!up && s->topics.empty())) {
-        connection_banner(ui, page.profile.name, page.profile.url, s);
+        views::connection_banner(ui, page.profile.name, page.profile.url, s);
         return;
     }
     const auto& c = ui.colours();
@@ -164,8 +164,8 @@ void show(Ui& ui, const PageContext& page, TopicsViewState& state, const PageEnv
             for (std::uint8_t i = 0; i < 5; ++i)
                 chips.push_back({std::string(labels[i]), std::nullopt, hvx_core::thousands::grouped(counts[i]), std::nullopt, i, true});
             widgets::seg::show<std::uint8_t>(row, chips, state.kind);
-            if (widgets::button(row, badge(tessel_ui::icons::download, "Export CSV")).clicked_or_activated()) export_asked = true;
-            if (widgets::button(row, badge("\uE24A", "Packets")).clicked_or_activated())
+            if (widgets::button(row, views::badge(tessel_ui::icons::download, "Export CSV")).clicked_or_activated()) export_asked = true;
+            if (widgets::button(row, views::badge("\uE24A", "Packets")).clicked_or_activated())
                 page.actions.push_back(proto::action::Open{proto::TabFocus{proto::FocusKind::PacketUnfiltered, 0, {}}, page.profile.id, WorkspaceTab::Packets});
         });
     });
@@ -194,15 +194,15 @@ void show(Ui& ui, const PageContext& page, TopicsViewState& state, const PageEnv
             row.set_spacing({12, 0});
             std::string status = fmt::format("{:.1f} msg/s in · {} subscriptions", state.listing.rate, s->subscriptions.size());
             if (search.wildcard()) status += "   MQTT wildcards: + one level, # the rest";
-            text_label_owned(row, std::move(status), FontId::proportional(12), c.text_secondary);
+            views::text_label_owned(row, std::move(status), FontId::proportional(12), c.text_secondary);
         });
     });
     ui.advance({0, 24});
     ui.child(Rect{{ui.max_rect().min.x + 12, ui.cursor().y}, {ui.max_rect().max.x - 12, ui.cursor().y + 24}}, [&](Ui& bar) {
         bar.horizontal([&](Ui& row) {
             row.set_spacing({12, 0});
-            count_caption(row, hvx_core::thousands::grouped(visible.size()), "topics");
-            icon_text(row, retained_glyph, "retained on the broker", c.text_muted);
+            views::count_caption(row, hvx_core::thousands::grouped(visible.size()), "topics");
+            views::icon_text(row, retained_glyph, "retained on the broker", c.text_muted);
         });
     });
     ui.advance({0, 28});
@@ -238,4 +238,4 @@ void show(Ui& ui, const PageContext& page, TopicsViewState& state, const PageEnv
         page.actions.push_back(proto::action::Open{proto::TabFocus{proto::FocusKind::PacketUnfiltered, 0, visible[*grid.double_clicked]->topic}, page.profile.id, WorkspaceTab::Packets});
 }
 
-}  // namespace mqtt_ui::views::topics
+}  // namespace mqtt_ui::topics

@@ -18,14 +18,14 @@
 #include <string>
 #include <vector>
 
-namespace mqtt_ui::views::topics {
+namespace mqtt_ui::topics {
 
 struct PageEnv {
     std::span<const topicmap::TopicMap> maps;  // for the units shown beside values
     std::filesystem::path export_folder;       // where "Export CSV" writes
 };
 
-void show(tessel_ui::Ui& ui, const PageContext& page, TopicsViewState& state, const PageEnv& env);
+void show(tessel_ui::Ui& ui, const views::PageContext& page, views::TopicsViewState& state, const PageEnv& env);
 
 // The grid of the visible topics: pin, topic, payload preview (aliases named from `nodes`), QoS,
 // msg/s, messages, age. Only rows and cells in view are painted. `facts` keeps the previewed
@@ -36,4 +36,4 @@ tessel_ui::widgets::GridOutput grid_rows(tessel_ui::Ui& ui, tessel_ui::Id grid_i
                                          std::optional<std::size_t> selected, PayloadFactsByTopic& facts,
                                          std::vector<std::string>* drawn = nullptr);
 
-}  // namespace mqtt_ui::views::topics
+}  // namespace mqtt_ui::topics

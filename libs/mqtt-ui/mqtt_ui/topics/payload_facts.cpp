@@ -3,13 +3,13 @@
 #include <hvx_core/utf8.hpp>
 #include <mqtt_core/text.hpp>
 
-namespace mqtt_ui::views::topics {
+namespace mqtt_ui::topics {
 
 PayloadFacts payload_facts(std::string_view topic, std::span<const std::uint8_t> payload) {
     PayloadFacts facts;
     facts.utf8 = hvx_core::utf8::valid(mqtt_core::text::as_chars(payload));
     facts.kind = payload_kind(topic, payload, facts.utf8);
-    if (facts.kind != PayloadKind::Sparkplug) facts.json = parse_json(payload);
+    if (facts.kind != PayloadKind::Sparkplug) facts.json = views::parse_json(payload);
     return facts;
 }
 
@@ -39,4 +39,4 @@ void PayloadFactsByTopic::end_frame() {
     for (auto& [topic, entry] : entries_) entry.used = false;
 }
 
-}  // namespace mqtt_ui::views::topics
+}  // namespace mqtt_ui::topics

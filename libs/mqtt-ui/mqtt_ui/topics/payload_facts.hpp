@@ -22,14 +22,14 @@
 #include <string>
 #include <string_view>
 
-namespace mqtt_ui::views::topics {
+namespace mqtt_ui::topics {
 
 using views::JsonTree;
 
 struct PayloadFacts {
     PayloadKind kind = PayloadKind::Binary;
     bool utf8 = false;
-    std::optional<JsonValue> json;  // the document, for a payload on a topic that is not Sparkplug
+    std::optional<views::JsonValue> json;  // the document, for a payload on a topic that is not Sparkplug
     std::optional<JsonTree> tree;   // its rows as the tree draws them, made when first shown
     // The text box's layout of the payload, kept while the box's width, colour and fonts stay.
     struct TextLayout {
@@ -86,4 +86,4 @@ private:
     std::map<std::string, Entry, std::less<>> entries_;
 };
 
-}  // namespace mqtt_ui::views::topics
+}  // namespace mqtt_ui::topics

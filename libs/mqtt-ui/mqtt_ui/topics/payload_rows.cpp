@@ -15,7 +15,7 @@
 #include <type_traits>
 #include <variant>
 
-namespace mqtt_ui::views::topics {
+namespace mqtt_ui::topics {
 
 namespace sp = mqtt_core::sparkplug;
 using mqtt_core::text::as_chars;
@@ -27,15 +27,15 @@ bool is_message_topic(std::string_view topic) {
     return parsed && std::holds_alternative<sp::SparkplugTopic::Message>(parsed->shape);
 }
 
-void add_json_rows(std::vector<JsonRow>& rows, const JsonValue& value, std::size_t depth) {
-    if (const auto* object = std::get_if<JsonValue::Object>(&value.value)) {
+void add_json_rows(std::vector<JsonRow>& rows, const views::JsonValue& value, std::size_t depth) {
+    if (const auto* object = std::get_if<views::JsonValue::Object>(&value.value)) {
         for (const auto& member : object->members) {
-            rows.push_back({depth, member.first, json_value_text(member.second, false)});
+            rows.push_back({depth, member.first, views::json_value_text(member.second, false)});
             add_json_rows(rows, member.second, depth + 1);
         }
-    } else if (const auto* array = std::get_if<JsonValue::Array>(&value.value)) {
+    } else if (const auto* array = std::get_if<views::JsonValue::Array>(&value.value)) {
         for (std::size_t i = 0; i < array->items.size(); ++i) {
-            rows.push_back({depth, std::to_string(i), json_value_text(array->items[i], false)});
+            rows.push_back({depth, std::to_string(i), views::json_value_text(array->items[i], false)});
             add_json_rows(rows, array->items[i], depth + 1);
         }
     }
@@ -68,11 +68,11 @@ PayloadKind payload_kind(std::string_view topic, std::span<const std::uint8_t> p
     return utf8 ? PayloadKind::Text : PayloadKind::Binary;
 }
 
-std::vector<JsonRow> json_rows(const JsonValue& document) {
+std::vector<JsonRow> json_rows(const views::JsonValue& document) {
     std::vector<JsonRow> rows;
-    const bool branch = std::holds_alternative<JsonValue::Object>(document.value) ||
-                        std::holds_alternative<JsonValue::Array>(document.value);
-    if (!branch) rows.push_back({0, "$", json_value_text(document, false)});
+    const bool branch = std::holds_alternative<views::JsonValue::Object>(document.value) ||
+                        std::holds_alternative<views::JsonValue::Array>(document.value);
+    if (!branch) rows.push_back({0, "$", views::json_value_text(document, false)});
     add_json_rows(rows, document, 0);
     return rows;
 }
@@ -110,10 +110,10 @@ std::vector<MetricRow> metric_rows(const sp::Payload& payload, const sparkplug::
         auto datatype = known(metric.datatype);
         if (!datatype && born) datatype = known(born->datatype);
         row.datatype = datatype ? sp::datatype_name(*datatype) : "?";
-        if (metric.is_null || !metric.value) row.value = {"null", ValueClass::Null};
+        if (metric.is_null || !metric.value) row.value = {"null", views::ValueClass::Null};
         else {
             const sp::DataType type = datatype.value_or(sp::datatype::Unknown);
-            row.value = map::typed_value_text(sp::typed_value(*metric.value, type), type);
+            row.value = topic_maps::typed_value_text(sp::typed_value(*metric.value, type), type);
         }
         if (metric.timestamp) row.timestamp = format_time_ms(static_cast<std::int64_t>(*metric.timestamp));
         rows.push_back(std::move(row));
@@ -150,4 +150,4 @@ std::vector<HexRow> hex_rows(std::span<const std::uint8_t> payload) {
     return rows;
 }
 
-}  // namespace mqtt_ui::views::topics
+}  // namespace mqtt_ui::topics

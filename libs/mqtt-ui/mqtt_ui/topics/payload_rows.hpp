@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mqtt_ui::views::topics {
+namespace mqtt_ui::topics {
 
 enum class PayloadKind : std::uint8_t { Sparkplug = 0, Json = 1, Text = 2, Binary = 3 };
 
@@ -40,13 +40,13 @@ PayloadKind payload_kind(std::string_view topic, std::span<const std::uint8_t> p
 struct JsonRow {
     std::size_t depth = 0;
     std::string key;
-    ValueText value;
+    views::ValueText value;
     friend bool operator==(const JsonRow&, const JsonRow&) = default;
 };
 
 // Every member and item of the document, parents before their children, in document order; a key
 // given twice gives two rows. The parser already refuses nesting past its limit, so the walk is bounded.
-std::vector<JsonRow> json_rows(const JsonValue& document);
+std::vector<JsonRow> json_rows(const views::JsonValue& document);
 
 // The edge node and device a Sparkplug message topic names, as the session knows them; none for
 // any other topic or an owner the session has not seen.
@@ -60,7 +60,7 @@ struct MetricRow {
     bool name_unknown = false;    // drawn in the warning colour
     std::string alias;            // decimal, or "—"
     std::string datatype;         // the schema's name, or "?"
-    ValueText value;              // "null" for no value
+    views::ValueText value;              // "null" for no value
     std::string timestamp;        // empty when the metric carries none
     friend bool operator==(const MetricRow&, const MetricRow&) = default;
 };
@@ -90,4 +90,4 @@ struct HexRow {
 
 std::vector<HexRow> hex_rows(std::span<const std::uint8_t> payload);
 
-}  // namespace mqtt_ui::views::topics
+}  // namespace mqtt_ui::topics

@@ -17,7 +17,7 @@
 
 #include <array>
 
-namespace mqtt_ui::views::topics {
+namespace mqtt_ui::topics {
 namespace {
 
 namespace sp = mqtt_core::sparkplug;
@@ -170,22 +170,22 @@ namespace {
 
 void metrics_table(Ui& ui, std::span<const MetricLine> lines) {
     const auto& c = ui.colours();
-    static const std::vector<TableColumn> columns{
+    static const std::vector<views::TableColumn> columns{
         {"metric", 0, false}, {"alias", 44, true}, {"datatype", 66, false}, {"value", 110, true}, {"timestamp", 92, false},
     };
     const FontId prop = FontId::proportional(11);
     const FontId mono = FontId::monospace(11);
-    std::vector<TableRow> rows;
+    std::vector<views::TableRow> rows;
     rows.reserve(lines.size());
     for (const MetricLine& line : lines) {
         const MetricRow& m = line.row;
-        TextJob value = TextJob::simple(m.value.text, mono, m.value.cls == ValueClass::Other ? c.text : value_colour(c, m.value.cls));
+        TextJob value = TextJob::simple(m.value.text, mono, m.value.cls == views::ValueClass::Other ? c.text : value_colour(c, m.value.cls));
         if (!line.unit.empty()) value.append(" " + line.unit, 0, tessel_ui::TextFormat::simple(mono, c.text_muted));
         rows.push_back({TextJob::simple(m.metric, prop, m.name_unknown ? c.warn : c.text), TextJob::simple(m.alias, mono, c.text_secondary),
                         TextJob::simple(m.datatype, prop, c.text_secondary), std::move(value),
                         TextJob::simple(m.timestamp, mono, c.text_muted)});
     }
-    compact_table(ui, columns, rows, nullptr, false);
+    views::compact_table(ui, columns, rows, nullptr, false);
 }
 
 void body(Ui& ui, const PayloadSection& in, const BodyShape& shape, PayloadFacts& facts) {
@@ -193,7 +193,7 @@ void body(Ui& ui, const PayloadSection& in, const BodyShape& shape, PayloadFacts
     const auto& c = ui.colours();
     switch (b.kind) {
     case BodyKind::Note:
-        icon_note(ui, b.glyph, TextJob::simple(b.text, FontId::proportional(12), b.emphasis ? c.bad : c.text_secondary), b.emphasis);
+        views::icon_note(ui, b.glyph, TextJob::simple(b.text, FontId::proportional(12), b.emphasis ? c.bad : c.text_secondary), b.emphasis);
         break;
     case BodyKind::TextBox:
         if (shape.payload_text) kept_payload_text_box(ui, as_chars(in.last.payload), facts);
@@ -214,8 +214,8 @@ void body(Ui& ui, const PayloadSection& in, const BodyShape& shape, PayloadFacts
     case BodyKind::Metrics:
     case BodyKind::NoMetrics:
         if (b.kind == BodyKind::Metrics) metrics_table(ui, b.metrics);
-        else icon_note(ui, b.glyph, TextJob::simple(b.text, FontId::proportional(12), c.text_secondary), false);
-        paragraph(ui, TextJob::simple(b.footer, FontId::proportional(11), c.text_muted));
+        else views::icon_note(ui, b.glyph, TextJob::simple(b.text, FontId::proportional(12), c.text_secondary), false);
+        views::paragraph(ui, TextJob::simple(b.footer, FontId::proportional(11), c.text_muted));
         break;
     }
 }
@@ -234,7 +234,7 @@ void payload_section(Ui& ui, const PayloadSection& in) {
         ui.painter().galley({heading.rect.max.x - 12 - galley->size.x, heading.rect.centre().y - galley->size.y / 2}, *galley,
                             c.text_muted);
     }
-    static const std::array<OptionItem, 3> views{{
+    static const std::array<views::OptionItem, 3> views{{
         {.label = "Decoded", .value = std::to_underlying(PayloadNotation::Decoded)},
         {.label = "Text", .value = std::to_underlying(PayloadNotation::Text)},
         {.label = "Hex", .value = std::to_underlying(PayloadNotation::Hex)},
@@ -242,10 +242,10 @@ void payload_section(Ui& ui, const PayloadSection& in) {
     std::uint8_t view = std::to_underlying(in.view);
     ui.horizontal([&](Ui& row) {
         row.add_space(12);
-        if (option_picker(row, view, views)) in.actions.push_back(proto::action::SetNotation{PayloadNotation(view)});
+        if (views::option_picker(row, view, views)) in.actions.push_back(proto::action::SetNotation{PayloadNotation(view)});
     });
     ui.add_space(6);
     body(ui, in, body_shape(in.topic, in.last, PayloadNotation(view), in.node, in.maps, facts), facts);
 }
 
-}  // namespace mqtt_ui::views::topics
+}  // namespace mqtt_ui::topics

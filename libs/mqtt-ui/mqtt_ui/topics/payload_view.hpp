@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mqtt_ui::views::topics {
+namespace mqtt_ui::topics {
 
 enum class BodyKind : std::uint8_t {
     Note,        // `note` with `glyph`, emphasised for a payload that does not decode
@@ -43,7 +43,7 @@ struct PayloadBody {
     std::string_view glyph;
     std::string text;  // the note's text, or the text box's
     bool emphasis = false;
-    std::optional<JsonValue> json;
+    std::optional<views::JsonValue> json;
     std::vector<MetricLine> metrics;
     std::string footer;  // "timestamp … · seq … · … bytes protobuf"
 };
@@ -73,4 +73,4 @@ struct PayloadSection {
 // Heading, switch and body. A click on the switch shows the chosen view in the same frame.
 void payload_section(tessel_ui::Ui& ui, const PayloadSection& in);
 
-}  // namespace mqtt_ui::views::topics
+}  // namespace mqtt_ui::topics

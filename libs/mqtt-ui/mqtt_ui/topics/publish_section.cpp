@@ -16,7 +16,7 @@
 
 #include <array>
 
-namespace mqtt_ui::views::topics {
+namespace mqtt_ui::topics {
 namespace {
 
 namespace sp = mqtt_core::sparkplug;
@@ -41,7 +41,7 @@ void read_only(Ui& ui, const Profile& profile) {
     TextJob text = TextJob::simple(fmt::format("{} is read-only.", profile.name), tessel_ui::theme::semibold(12), c.text);
     text.append(" Publishing is hidden for this connection. Change it under Edit connection \u203a Safety.", 0,
                 TextFormat::simple(FontId::proportional(12), c.text_secondary));
-    icon_note(ui, eye_glyph, std::move(text), false);
+    views::icon_note(ui, eye_glyph, std::move(text), false);
 }
 
 void form(Ui& ui, const PublishSection& in) {
@@ -50,7 +50,7 @@ void form(Ui& ui, const PublishSection& in) {
     auto found = in.forms.find(in.topic.topic);
     if (found == in.forms.end())
         found = in.forms.emplace(in.topic.topic, new_publish_form(in.topic.last ? &*in.topic.last : nullptr)).first;
-    PublishForm& f = found->second;
+    views::PublishForm& f = found->second;
     ui.add_space(4);
     bool edited = false;
     ui.horizontal([&](Ui& row) {
@@ -64,11 +64,11 @@ void form(Ui& ui, const PublishSection& in) {
     const FormHint& hint = (in.hints ? *in.hints : this_frame).hint(in.topic.topic, f.payload, edited);
     ui.horizontal([&](Ui& row) {
         row.add_space(12);
-        if (hint.invalid_json) icon_text(row, alert_glyph, hint.text, c.warn);
-        else text_label(row, hint.text, FontId::proportional(11), c.text_muted);
+        if (hint.invalid_json) views::icon_text(row, alert_glyph, hint.text, c.warn);
+        else views::text_label(row, hint.text, FontId::proportional(11), c.text_muted);
     });
     ui.add_space(6);
-    static const std::array<OptionItem, 3> qos{{
+    static const std::array<views::OptionItem, 3> qos{{
         {.label = "QoS 0", .value = 0},
         {.label = "QoS 1", .value = 1},
         {.label = "QoS 2", .value = 2},
@@ -77,7 +77,7 @@ void form(Ui& ui, const PublishSection& in) {
     ui.horizontal([&](Ui& row) {
         row.set_spacing({8, 0});
         row.add_space(12);
-        option_picker(row, f.qos, qos);
+        views::option_picker(row, f.qos, qos);
         // The switch takes the width it is given: give it the room of its label.
         const tessel_ui::Response room = row.allocate({96, 28}, tessel_ui::Sense::Hover);
         row.child(tessel_ui::Rect{{room.rect.min.x, room.rect.min.y + 5}, room.rect.max},
@@ -96,7 +96,7 @@ void command(Ui& ui, const PublishSection& in, const sp::SparkplugTopic::Message
         FontId::proportional(12), c.text_secondary);
     text.append(to, 0, TextFormat::simple(FontId::monospace(12), c.text));
     text.append(", QoS 0, never retained.", 0, TextFormat::simple(FontId::proportional(12), c.text_secondary));
-    icon_note(ui, tessel_ui::icons::info, std::move(text), false);
+    views::icon_note(ui, tessel_ui::icons::info, std::move(text), false);
     ui.add_space(4);
     bool send = false;
     bool rebirth = false;
@@ -116,7 +116,7 @@ void command(Ui& ui, const PublishSection& in, const sp::SparkplugTopic::Message
 
 void state(Ui& ui) {
     widgets::section_header(ui, "Command", std::nullopt, false);
-    icon_note(ui, tessel_ui::icons::info,
+    views::icon_note(ui, tessel_ui::icons::info,
               TextJob::simple("STATE belongs to the host application. Only the host publishes it: a message here would "
                               "tell edge nodes the host is online or gone when it is not.",
                               FontId::proportional(12), ui.colours().text_secondary),
@@ -134,15 +134,15 @@ PublishKind publish_kind(Safety safety, std::string_view topic) {
     return parsed->as_message() ? PublishKind::Command : PublishKind::State;
 }
 
-PublishForm new_publish_form(const mqtt_engine::LastMessage* last) {
-    PublishForm form;
+views::PublishForm new_publish_form(const mqtt_engine::LastMessage* last) {
+    views::PublishForm form;
     if (!last) return form;
     form.payload = payload_text(last->payload).value_or(std::string());
     form.qos = last->qos >= 1 ? 1 : 0;
     return form;
 }
 
-proto::action::PrepareCommand form_opening(std::string_view conn, std::string_view topic, const PublishForm& form) {
+proto::action::PrepareCommand form_opening(std::string_view conn, std::string_view topic, const views::PublishForm& form) {
     return {.conn = std::string(conn), .topic = std::string(topic), .payload = form.payload.str(), .qos = form.qos,
             .retain = form.retain, .clear = false};
 }
@@ -171,4 +171,4 @@ void publish_section(Ui& ui, const PublishSection& in) {
     ui.add_space(16);
 }
 
-}  // namespace mqtt_ui::views::topics
+}  // namespace mqtt_ui::topics

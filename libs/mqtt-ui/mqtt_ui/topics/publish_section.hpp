@@ -26,7 +26,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mqtt_ui::views::topics {
+namespace mqtt_ui::topics {
 
 enum class PublishKind : std::uint8_t { ReadOnly, Form, Command, State };
 
@@ -34,10 +34,10 @@ PublishKind publish_kind(Safety safety, std::string_view topic);
 
 // A topic's first form: the last payload when it is UTF-8 (else empty), QoS 1 after a QoS 1 or 2
 // message (else 0), retain off.
-PublishForm new_publish_form(const mqtt_engine::LastMessage* last);
+views::PublishForm new_publish_form(const mqtt_engine::LastMessage* last);
 
 // What "Publish…" queues: the dialog for this topic with the form's message.
-proto::action::PrepareCommand form_opening(std::string_view conn, std::string_view topic, const PublishForm& form);
+proto::action::PrepareCommand form_opening(std::string_view conn, std::string_view topic, const views::PublishForm& form);
 
 // spBv1.0/{group}/NCMD/{node} for a node topic, spBv1.0/{group}/DCMD/{node}/{device} for a device's.
 std::string command_topic(const mqtt_core::sparkplug::SparkplugTopic::Message& message);
@@ -55,11 +55,11 @@ struct PublishSection {
     const Profile& profile;
     const mqtt_engine::TopicEntry& topic;
     const mqtt_engine::EdgeNodeState* node = nullptr;  // the topic's edge node, when the session knows it
-    std::map<std::string, PublishForm, std::less<>>& forms;
+    std::map<std::string, views::PublishForm, std::less<>>& forms;
     std::vector<proto::MqttAction>& actions;
     FormHints* hints = nullptr;  // kept across frames; none works the hint out in this frame
 };
 
 void publish_section(tessel_ui::Ui& ui, const PublishSection& in);
 
-}  // namespace mqtt_ui::views::topics
+}  // namespace mqtt_ui::topics

@@ -5,7 +5,7 @@
 #include <limits>
 #include <optional>
 
-namespace mqtt_ui::views::topics {
+namespace mqtt_ui::topics {
 
 ChartSamples chart_samples(std::span<const ValuePoint> history, std::int64_t now_ms) {
     ChartSamples samples;
@@ -49,4 +49,4 @@ ChipRow metric_chip_row(std::span<const std::string> metrics, std::string_view c
     return row;
 }
 
-}  // namespace mqtt_ui::views::topics
+}  // namespace mqtt_ui::topics

@@ -11,7 +11,7 @@
 #include <vector>
 #include <utility>
 
-namespace mqtt_ui::views::topics {
+namespace mqtt_ui::topics {
 
 inline constexpr std::size_t chart_sample_count = 120;
 using ChartSamples = std::array<float, chart_sample_count>;
@@ -42,4 +42,4 @@ inline constexpr std::size_t max_metric_chips = 4;
 ChipRow metric_chip_row(std::span<const std::string> metrics, std::string_view chosen, std::span<const float> widths,
                         float available);
 
-}  // namespace mqtt_ui::views::topics
+}  // namespace mqtt_ui::topics

@@ -64,7 +64,7 @@ void sparkplug_preview(TextJob& job, const mqtt_engine::SparkplugTracker* nodes,
         if (metric.datatype && *metric.datatype <= sp::datatype::last_known) type = *metric.datatype;
         else if (born && born->datatype) type = *born->datatype;
         const ValueText value = metric.is_null || !metric.value ? ValueText{"null", ValueClass::Null}
-                                                                : map::typed_value_text(sp::typed_value(*metric.value, type), type);
+                                                                : topic_maps::typed_value_text(sp::typed_value(*metric.value, type), type);
         if (i > 0) piece(job, " ", c.text);
         piece(job, name, c.text_muted);
         piece(job, " ", c.text);
