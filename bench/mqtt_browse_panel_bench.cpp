@@ -107,7 +107,7 @@ void BM_BrowsePanelFirstFrame(benchmark::State& state) {
         auto panel = std::make_unique<Panel>();
         PluginProbe::browse(*f.plugin).filter.clear();
         if (state.range(0) == 1)
-            for (std::size_t warm = 0; warm < 3 + million / mqtt_ui::proto::browse::TopicTree::default_fill_batch; ++warm) panel->frame();
+            for (std::size_t warm = 0; warm < 3 + million / mqtt_ui::explorer::TopicTree::default_fill_batch; ++warm) panel->frame();
         // A session of a new generation: its tree is read from the store again.
         f.plugin->engine()->shared()->write([](mqtt_engine::shared::State& st) { ++st.find("bench")->generation; });
         state.ResumeTiming();
@@ -121,7 +121,7 @@ void BM_BrowsePanelFrameWhileTopicsArrive(benchmark::State& state) {
     Panel panel;
     PluginProbe::browse(*f.plugin).filter.clear();
     // The store is read a batch a frame: the frames timed come after it was read whole.
-    for (std::size_t warm = 0; warm < 3 + million / mqtt_ui::proto::browse::TopicTree::default_fill_batch; ++warm) panel.frame();
+    for (std::size_t warm = 0; warm < 3 + million / mqtt_ui::explorer::TopicTree::default_fill_batch; ++warm) panel.frame();
     const auto per_frame = std::size_t(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
@@ -145,7 +145,7 @@ void BM_BrowsePanelFilterChange(benchmark::State& state) {
     Panel panel;
     std::string& filter = PluginProbe::browse(*f.plugin).filter;
     filter.clear();
-    for (std::size_t warm = 0; warm < 3 + million / mqtt_ui::proto::browse::TopicTree::default_fill_batch; ++warm) panel.frame();
+    for (std::size_t warm = 0; warm < 3 + million / mqtt_ui::explorer::TopicTree::default_fill_batch; ++warm) panel.frame();
     const FilterStep step = filter_steps[state.range(0)];
     for (auto _ : state) {
         state.PauseTiming();
@@ -163,11 +163,11 @@ BENCHMARK(BM_BrowsePanelFilterChange)->DenseRange(0, std::size(filter_steps) - 1
 // namespace of device ids): what a frame scrolled there asks of the tree while the view moves by a
 // row, after the scroll down to there.
 void BM_BrowseTreeRowsDeepInAFlatLevel(benchmark::State& state) {
-    mqtt_ui::proto::browse::TopicTree tree;
+    mqtt_ui::explorer::TopicTree tree;
     for (std::size_t i = 0; i < million; ++i) tree.insert(fmt::format("devices/{:07}", i));
-    const mqtt_ui::proto::browse::BrowseState choices;
+    const mqtt_ui::explorer::BrowseState choices;
     const std::size_t rows = tree.row_count(choices, "bench", "");
-    std::vector<mqtt_ui::proto::browse::TopicTree::Row> in_view;
+    std::vector<mqtt_ui::explorer::TopicTree::Row> in_view;
     const auto first = std::size_t(double(rows) * double(state.range(0)) / 100.0);
     tree.rows_in(first, 40, in_view);  // the scroll down to there
     bool down = false;
@@ -185,7 +185,7 @@ void BM_BrowseTreeMemory(benchmark::State& state) {
     for (auto _ : state) {
         f.plugin->engine()->shared()->read([&](const mqtt_engine::shared::State& st) {
             const std::size_t before = heap_in_use();
-            auto tree = std::make_unique<mqtt_ui::proto::browse::TopicTree>();
+            auto tree = std::make_unique<mqtt_ui::explorer::TopicTree>();
             do tree->follow(*st.find("bench"));
             while (tree->filling());
             per_topic = (heap_in_use() - before) / tree->topic_count();

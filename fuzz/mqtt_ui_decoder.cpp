@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <span>
 
-namespace decoder = mqtt_ui::proto::decoder;
+namespace decoder = mqtt_ui::decoder;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);

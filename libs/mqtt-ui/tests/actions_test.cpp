@@ -163,7 +163,7 @@ TEST(MqttActions, TheDiscoverEntryOpensBrokerDiscovery) {
     EXPECT_EQ(r.plugin.actions().back().title, entry->title) << "the palette lists it too";
     r.plugin.run_command(r.f.ctx, std::get<halvex::nav::Command>(entry->command).command);
     ASSERT_TRUE(r.plugin.dialog_host().dialog);
-    EXPECT_TRUE(std::holds_alternative<mqtt_ui::dialogs::discover::DiscoverDialog>(*r.plugin.dialog_host().dialog));
+    EXPECT_TRUE(std::holds_alternative<mqtt_ui::discovery::DiscoverDialog>(*r.plugin.dialog_host().dialog));
 }
 
 }  // namespace

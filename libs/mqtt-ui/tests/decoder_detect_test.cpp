@@ -14,7 +14,7 @@
 
 namespace {
 
-namespace decoder = mqtt_ui::proto::decoder;
+namespace decoder = mqtt_ui::decoder;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes sample(std::string_view id) {

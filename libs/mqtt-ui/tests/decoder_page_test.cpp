@@ -14,7 +14,7 @@
 
 namespace {
 
-namespace decoder = mqtt_ui::proto::decoder;
+namespace decoder = mqtt_ui::decoder;
 namespace inspector = tessel_ui::widgets::inspector;
 using tessel_ui::Rect;
 using tessel_ui::Ui;

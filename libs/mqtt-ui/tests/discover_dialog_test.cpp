@@ -25,7 +25,7 @@ namespace {
 using mqtt_ui_test::PluginProbe;
 
 using namespace std::chrono_literals;
-using namespace mqtt_ui::dialogs::discover;
+using namespace mqtt_ui::discovery;
 using mqtt_engine::discover::DiscoveredBroker;
 namespace dns = mqtt_engine::discover::dns;
 

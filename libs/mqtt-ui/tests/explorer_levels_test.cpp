@@ -11,7 +11,7 @@ namespace {
 using namespace mqtt_ui::proto;
 using browse::LevelIndex;
 
-std::vector<std::string> nodes_matching(LevelIndex& index, std::string_view needle) {
+std::vector<std::string> nodes_matching(mqtt_ui::explorer::LevelIndex& index, std::string_view needle) {
     std::vector<std::string> out;
     index.for_each_match(needle, [&](std::uint32_t node) { out.push_back(std::to_string(node)); });
     std::sort(out.begin(), out.end());
@@ -19,7 +19,7 @@ std::vector<std::string> nodes_matching(LevelIndex& index, std::string_view need
 }
 
 TEST(LevelIndex, EachDistinctTextIsTestedOnceAndALongerNeedleTestsOnlyTheLastHits) {
-    LevelIndex index;
+    mqtt_ui::explorer::LevelIndex index;
     const std::vector<std::string> texts{"tag-1", "tag-12", "cell-1", "Tag-2", "line"};
     // Nodes 0 to 9: every text carried by two nodes.
     for (std::uint32_t node = 0; node < 10; ++node) index.add(texts[node % texts.size()], node);

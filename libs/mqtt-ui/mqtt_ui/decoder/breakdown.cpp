@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-namespace mqtt_ui::proto::decoder {
+namespace mqtt_ui::decoder {
 namespace {
 
 constexpr std::string_view implied_success_hint =
@@ -138,4 +138,4 @@ Breakdown decode(std::span<const std::uint8_t> bytes, std::string_view decoder_i
     return packet_breakdown(bytes, decoder_id == mqtt311_id ? mqtt_core::Version::V311 : mqtt_core::Version::V5);
 }
 
-}  // namespace mqtt_ui::proto::decoder
+}  // namespace mqtt_ui::decoder

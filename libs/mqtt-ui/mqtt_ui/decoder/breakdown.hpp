@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mqtt_ui::proto::decoder {
+namespace mqtt_ui::decoder {
 
 inline constexpr std::string_view mqtt5_id = "mqtt5";
 inline constexpr std::string_view mqtt311_id = "mqtt311";
@@ -50,4 +50,4 @@ struct Breakdown {
 // only an error.
 Breakdown decode(std::span<const std::uint8_t> bytes, std::string_view decoder_id);
 
-}  // namespace mqtt_ui::proto::decoder
+}  // namespace mqtt_ui::decoder

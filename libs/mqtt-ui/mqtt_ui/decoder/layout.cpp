@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace mqtt_ui::proto::decoder {
+namespace mqtt_ui::decoder {
 namespace {
 
 // The "Fields" section header above the list: 6 points of space and its 30-point strip.
@@ -26,4 +26,4 @@ Stacked stacked(const tessel_ui::Rect& area, std::size_t rows) {
     return {tessel_ui::Rect(area.min, {area.max.x, split}), tessel_ui::Rect({area.min.x, split}, area.max)};
 }
 
-}  // namespace mqtt_ui::proto::decoder
+}  // namespace mqtt_ui::decoder

@@ -8,7 +8,7 @@
 
 #include <cstddef>
 
-namespace mqtt_ui::proto::decoder {
+namespace mqtt_ui::decoder {
 
 // Pages wider than this show the list beside the card.
 inline constexpr float side_by_side_above = 960;
@@ -24,4 +24,4 @@ struct Stacked {
 // at most 45 % of the area (in whole points); the card above it takes the rest.
 Stacked stacked(const tessel_ui::Rect& area, std::size_t rows);
 
-}  // namespace mqtt_ui::proto::decoder
+}  // namespace mqtt_ui::decoder

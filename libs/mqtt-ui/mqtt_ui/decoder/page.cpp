@@ -18,7 +18,7 @@
 
 #include <algorithm>
 
-namespace mqtt_ui::proto::decoder {
+namespace mqtt_ui::decoder {
 namespace {
 
 using tessel_ui::FontId;
@@ -167,4 +167,4 @@ void show(Ui& ui, PageState& state, std::span<const std::uint8_t> bytes, std::st
     }
 }
 
-}  // namespace mqtt_ui::proto::decoder
+}  // namespace mqtt_ui::decoder

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace mqtt_ui::proto::decoder {
+namespace mqtt_ui::decoder {
 
 // What the page keeps between frames: the breakdown of the bytes it last saw and the field the user
 // picked. New bytes or another decoder start afresh.
@@ -27,4 +27,4 @@ struct PageState {
 
 void show(tessel_ui::Ui& ui, PageState& state, std::span<const std::uint8_t> bytes, std::string_view decoder_id);
 
-}  // namespace mqtt_ui::proto::decoder
+}  // namespace mqtt_ui::decoder

@@ -164,7 +164,7 @@ void DialogHost::show(tessel_ui::Context& ui, HostEnv& env) {
                                             publish_dialog);
                    },
                    [&](RebirthDialog& d) { close = show_tracked(ui, d, env, *this, queue, tessel_ui::icons::repeat, show_rebirth); },
-                   [&](discover::DiscoverDialog& d) { close = discover::show_discovery(ui, d, env, *this); },
+                   [&](discovery::DiscoverDialog& d) { close = discovery::show_discovery(ui, d, env, *this); },
                },
                taken);
 

@@ -39,7 +39,7 @@ struct ConnectionDialog {
     newconn::NewConnForm form;
 };
 
-using MqttDialog = std::variant<SubscribeDialog, ConnectionDialog, PublishDialog, RebirthDialog, discover::DiscoverDialog>;
+using MqttDialog = std::variant<SubscribeDialog, ConnectionDialog, PublishDialog, RebirthDialog, discovery::DiscoverDialog>;
 
 // What the host uses of the plug-in for one frame.
 struct HostEnv {

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-namespace mqtt_ui::dialogs::discover {
+namespace mqtt_ui::discovery {
 namespace {
 
 using mqtt_engine::discover::DiscoveredBroker;
@@ -121,9 +121,9 @@ bool drain(Discovery& search, const std::optional<ProbeTarget>& simulator) {
     return changed;
 }
 
-newconn::NewConnForm form_for(const ListedBroker& broker, std::string_view site) {
-    newconn::NewConnForm form = newconn::default_form(site);
-    form.section = newconn::FormSection::Broker;
+dialogs::newconn::NewConnForm form_for(const ListedBroker& broker, std::string_view site) {
+    dialogs::newconn::NewConnForm form = dialogs::newconn::default_form(site);
+    form.section = dialogs::newconn::FormSection::Broker;
     form.name = broker.source == BrokerSource::Mdns ? broker.broker.name : fmt::format("Broker on {}", broker.broker.name);
     form.url = broker.broker.url();
     auto version = broker.broker.property("version");
@@ -153,4 +153,4 @@ const Profile* saved_profile_for(const ListedBroker& listed_broker, const std::v
     return nullptr;
 }
 
-}  // namespace mqtt_ui::dialogs::discover
+}  // namespace mqtt_ui::discovery

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-namespace mqtt_ui::dialogs::discover {
+namespace mqtt_ui::discovery {
 
 enum class BrokerSource : std::uint8_t { Mdns = 0, ThisComputer = 1, Simulator = 2 };
 std::string_view source_text(BrokerSource source);
@@ -67,10 +67,10 @@ bool drain(Discovery& search, const std::optional<mqtt_engine::discover::ProbeTa
 
 // The new connection's form for a chosen broker in `site`: the Broker section, the name, the URL and
 // the version its TXT properties announce.
-newconn::NewConnForm form_for(const ListedBroker& broker, std::string_view site);
+dialogs::newconn::NewConnForm form_for(const ListedBroker& broker, std::string_view site);
 
 // The first saved profile that points at the broker: its bench address, else its URL's host and
 // port against the broker's host, addresses or loopback.
 const Profile* saved_profile_for(const ListedBroker& broker, const std::vector<Profile>& profiles);
 
-}  // namespace mqtt_ui::dialogs::discover
+}  // namespace mqtt_ui::discovery

@@ -6,9 +6,9 @@
 
 #include <chrono>
 
-namespace mqtt_ui::dialogs::discover {
+namespace mqtt_ui::discovery {
 
-bool show_discovery(tessel_ui::Context& ui, DiscoverDialog& dialog, HostEnv& env, DialogHost& host) {
+bool show_discovery(tessel_ui::Context& ui, DiscoverDialog& dialog, dialogs::HostEnv& env, dialogs::DialogHost& host) {
     if (drain(dialog.search, dialog.simulator_probe)) ui.request_repaint();
     if (!dialog.search.done()) ui.request_repaint_after(std::chrono::milliseconds(100));
     DiscoverFrame frame = show_discover(ui, dialog, env.store.profiles);
@@ -18,9 +18,9 @@ bool show_discovery(tessel_ui::Context& ui, DiscoverDialog& dialog, HostEnv& env
         env.ctx.request(halvex::OpenTab{tab_key(WorkspaceTab::Session, open->id)});
     } else if (auto* made = std::get_if<NewFromBroker>(&frame.choice)) {
         const std::string site = !env.ctx.sites.empty() ? env.ctx.sites.front().id : std::string("bench");
-        host.dialog = ConnectionDialog{form_for(made->broker, site)};
+        host.dialog = dialogs::ConnectionDialog{discovery::form_for(made->broker, site)};
     }
     return frame.close;
 }
 
-}  // namespace mqtt_ui::dialogs::discover
+}  // namespace mqtt_ui::discovery

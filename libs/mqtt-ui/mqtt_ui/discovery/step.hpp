@@ -4,9 +4,9 @@
 
 #include <mqtt_ui/dialogs/host.hpp>
 
-namespace mqtt_ui::dialogs::discover {
+namespace mqtt_ui::discovery {
 
 // True when the dialog closes; a new connection replaces it in `host`.
-bool show_discovery(tessel_ui::Context& ui, DiscoverDialog& dialog, HostEnv& env, DialogHost& host);
+bool show_discovery(tessel_ui::Context& ui, DiscoverDialog& dialog, dialogs::HostEnv& env, dialogs::DialogHost& host);
 
-}  // namespace mqtt_ui::dialogs::discover
+}  // namespace mqtt_ui::discovery

@@ -14,7 +14,7 @@
 
 #include <chrono>
 
-namespace mqtt_ui::dialogs::discover {
+namespace mqtt_ui::discovery {
 namespace {
 
 using tessel_ui::FontId;
@@ -47,19 +47,19 @@ void status_line(Ui& body, const Discovery& search) {
         job.append("_secure-mqtt._tcp", 0, mono);
         job.append(" over mDNS, and probing this computer\u2026", 0, muted);
         job.wrap.max_width = body.available_width();
-        text_label(body, job);
+        dialogs::text_label(body, job);
     } else if (!search.found.empty()) {
         TextJob job;
         job.append(fmt::format("{} found", search.found.size()), 0, TextFormat::simple(FontId::proportional(12), c.text));
         job.append(found_summary(search), 0, TextFormat::simple(FontId::proportional(12), c.text_muted));
-        text_label(body, job);
+        dialogs::text_label(body, job);
     } else {
-        text_label(body, TextJob::simple("No MQTT broker answered", FontId::proportional(12), c.text));
-        text_label(body, TextJob::simple("Searched _mqtt._tcp, _secure-mqtt._tcp and ports 1883, 8883 on this computer.",
+        dialogs::text_label(body, TextJob::simple("No MQTT broker answered", FontId::proportional(12), c.text));
+        dialogs::text_label(body, TextJob::simple("Searched _mqtt._tcp, _secure-mqtt._tcp and ports 1883, 8883 on this computer.",
                                          FontId::proportional(12), c.text_muted, std::min(560.0f, body.available_width())));
     }
     if (search.error)
-        text_label(body, TextJob::simple(fmt::format("mDNS did not run: {}", *search.error), FontId::proportional(11), c.warn,
+        dialogs::text_label(body, TextJob::simple(fmt::format("mDNS did not run: {}", *search.error), FontId::proportional(11), c.warn,
                                          body.available_width()));
 }
 
@@ -78,16 +78,16 @@ void broker_card(Ui& ui, const ListedBroker& broker, const std::vector<Profile>&
                  TextFormat::simple(tessel_ui::FontId{12, tessel_ui::FontFamily::Icons}, c.text_secondary));
     title.append(" " + broker.broker.name, 0, TextFormat::simple(tessel_ui::FontId{12, tessel_ui::FontFamily::InterMedium}, c.text));
     title.append(fmt::format(" \u00b7 {}", source_text(broker.source)), 0, TextFormat::simple(FontId::proportional(12), c.text_muted));
-    text_label(ui, title);
-    text_label(ui, TextJob::simple(broker.broker.url(), FontId::monospace(12), c.text_secondary));
+    dialogs::text_label(ui, title);
+    dialogs::text_label(ui, TextJob::simple(broker.broker.url(), FontId::monospace(12), c.text_secondary));
     if (!broker.broker.properties.empty())
-        text_label(ui, TextJob::simple(txt_line(broker), FontId::monospace(11), c.text_muted, ui.available_width()));
+        dialogs::text_label(ui, TextJob::simple(txt_line(broker), FontId::monospace(11), c.text_muted, ui.available_width()));
     ui.horizontal([&](Ui& row) {
         if (const Profile* saved = saved_profile_for(broker, profiles)) {
             const auto r = widgets::button(row, {.icon = icons::plug, .label = "Open", .small = true});
             tessel_ui::chrome::tooltip(r, fmt::format("Saved as {}", saved->name), tessel_ui::chrome::TooltipPlacement::above());
             if (r.clicked) choice = OpenSaved{saved->id};
-            text_label(row, TextJob::simple(fmt::format("saved as {}", saved->name), FontId::proportional(12), c.text_muted));
+            dialogs::text_label(row, TextJob::simple(fmt::format("saved as {}", saved->name), FontId::proportional(12), c.text_muted));
         } else if (widgets::button(row, {.icon = icons::plus, .label = "New connection\u2026", .small = true}).clicked) {
             choice = NewFromBroker{broker};
         }
@@ -114,4 +114,4 @@ DiscoverFrame show_discover(tessel_ui::Context& ctx, const DiscoverDialog& dialo
     return out;
 }
 
-}  // namespace mqtt_ui::dialogs::discover
+}  // namespace mqtt_ui::discovery

@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-namespace mqtt_ui::dialogs::discover {
+namespace mqtt_ui::discovery {
 
 struct NewFromBroker {
     ListedBroker broker;
@@ -37,4 +37,4 @@ struct DiscoverFrame {
 };
 DiscoverFrame show_discover(tessel_ui::Context& ctx, const DiscoverDialog& dialog, const std::vector<Profile>& profiles);
 
-}  // namespace mqtt_ui::dialogs::discover
+}  // namespace mqtt_ui::discovery

@@ -42,7 +42,7 @@ struct RowInputs {
     const mqtt_engine::ConnState& session;
     const std::optional<std::string>& selected;
     bool read_only = false;
-    browse::BrowseState& state;
+    explorer::BrowseState& state;
     std::vector<MqttAction>& actions;
     topics::PayloadFactsByTopic& previews;  // the drawn rows' payloads, read once per message
 };
@@ -54,15 +54,15 @@ bool is_sparkplug_message(std::string_view topic) {
 
 void topic_menu(Ui& menu, const RowInputs& in, std::string_view level, const std::string& topic, bool retained) {
     tessel_ui::widgets::caption(menu, level);
-    for (const browse::MenuEntry& e : browse::topic_menu(topic, in.read_only, retained)) {
+    for (const explorer::MenuEntry& e : explorer::topic_menu(topic, in.read_only, retained)) {
         if (e.separator_before) tessel_ui::widgets::separator(menu);
         if (!tessel_ui::popup::chosen(tessel_ui::widgets::menu_item(menu, e.icon, e.label, std::nullopt, e.danger, true, 2))) continue;
-        if (e.action == browse::MenuAction::CopyTopic) tessel_ui::copy_text(topic);
-        else if (auto queued = browse::menu_action(e.action, in.conn, topic)) in.actions.push_back(std::move(*queued));
+        if (e.action == explorer::MenuAction::CopyTopic) tessel_ui::copy_text(topic);
+        else if (auto queued = explorer::menu_action(e.action, in.conn, topic)) in.actions.push_back(std::move(*queued));
     }
 }
 
-void draw_row(Ui& ui, const RowInputs& in, const browse::TopicTree& t, const browse::TopicTree::Row& r) {
+void draw_row(Ui& ui, const RowInputs& in, const explorer::TopicTree& t, const explorer::TopicTree::Row& r) {
     const auto& c = ui.colours();
     const auto& n = t.node(r.node);
     const std::string path = t.path(r.node);
@@ -73,25 +73,25 @@ void draw_row(Ui& ui, const RowInputs& in, const browse::TopicTree& t, const bro
 
     std::vector<tree::TreePart> parts;
     std::string count;
-    browse::LeafBadges badges;
+    explorer::LeafBadges badges;
     if (!leaf) {
         count = std::to_string(n.count);
         parts.push_back({tree::PartKind::Muted, {}, count, {}});
     } else {
         const topics::PayloadFacts* facts =
             !sparkplug && entry && entry->last ? &in.previews.facts(path, *entry->last) : nullptr;
-        badges = browse::leaf_badges(path, entry, in.session.sparkplug, facts);
-        if (badges.pin != browse::Pin::None) parts.push_back({tree::PartKind::Glyph, badges.pin == browse::Pin::Error ? c.bad : c.text_muted, icons::pin, {}});
+        badges = explorer::leaf_badges(path, entry, in.session.sparkplug, facts);
+        if (badges.pin != explorer::Pin::None) parts.push_back({tree::PartKind::Glyph, badges.pin == explorer::Pin::Error ? c.bad : c.text_muted, icons::pin, {}});
         if (!badges.preview.text.empty()) {
             switch (badges.preview.kind) {
-            case browse::PreviewKind::DeadDevice: parts.push_back({tree::PartKind::WarnGlyph, {}, icons::skull, badges.preview.text}); break;
-            case browse::PreviewKind::RetainedCommand: parts.push_back({tree::PartKind::BadGlyph, {}, icons::pin, badges.preview.text}); break;
-            case browse::PreviewKind::Plain: parts.push_back({tree::PartKind::MutedMono, {}, badges.preview.text, {}}); break;
+            case explorer::PreviewKind::DeadDevice: parts.push_back({tree::PartKind::WarnGlyph, {}, icons::skull, badges.preview.text}); break;
+            case explorer::PreviewKind::RetainedCommand: parts.push_back({tree::PartKind::BadGlyph, {}, icons::pin, badges.preview.text}); break;
+            case explorer::PreviewKind::Plain: parts.push_back({tree::PartKind::MutedMono, {}, badges.preview.text, {}}); break;
             }
         }
         parts.push_back({tree::PartKind::MutedMono, {}, badges.messages, {}});
     }
-    const std::string key = browse::node_key(in.conn, path);
+    const std::string key = explorer::node_key(in.conn, path);
     const std::string id = "browse:" + key;
     tree::TreeRow row;
     if (!leaf) row.icon = r.open ? icons::folder_open : icons::folder;
@@ -105,7 +105,7 @@ void draw_row(Ui& ui, const RowInputs& in, const browse::TopicTree& t, const bro
     const auto response = tree::show(ui, row);
     if (response.row.clicked_or_activated()) {
         if (!leaf) in.state.toggle(key, r.open);
-        else if (auto open = browse::menu_action(browse::MenuAction::OpenTopic, in.conn, path)) in.actions.push_back(std::move(*open));
+        else if (auto open = explorer::menu_action(explorer::MenuAction::OpenTopic, in.conn, path)) in.actions.push_back(std::move(*open));
     }
     if (n.topic) {
         const bool retained = entry && entry->retained;
@@ -117,16 +117,16 @@ void draw_row(Ui& ui, const RowInputs& in, const browse::TopicTree& t, const bro
 
 // Only the rows in view are asked of the tree and drawn; the space of the others is taken in two
 // blocks. The topics of the rows drawn go into `drawn`.
-void draw_rows(Ui& ui, const RowInputs& in, browse::TopicTree& t, std::size_t n, std::vector<std::string>& drawn) {
+void draw_rows(Ui& ui, const RowInputs& in, explorer::TopicTree& t, std::size_t n, std::vector<std::string>& drawn) {
     const float h = tree::row_height;
     const float top = ui.clip_rect().min.y - ui.cursor().y;
     const float bottom = ui.clip_rect().max.y - ui.cursor().y;
     const std::size_t first = std::min(n, std::size_t(std::max(0.0f, std::floor(top / h))));
     const std::size_t end = std::min(n, std::size_t(std::max(0.0f, std::ceil(bottom / h))) + 1);
     if (first > 0) ui.advance({ui.available_width(), float(first) * h});
-    std::vector<browse::TopicTree::Row> rows;
+    std::vector<explorer::TopicTree::Row> rows;
     if (end > first) t.rows_in(first, end - first, rows);
-    for (const browse::TopicTree::Row& r : rows) {
+    for (const explorer::TopicTree::Row& r : rows) {
         if (t.node(r.node).topic) drawn.push_back(t.path(r.node));
         draw_row(ui, in, t, r);
     }
@@ -156,8 +156,8 @@ void MqttPlugin::browse_panel(halvex::PluginCtx& ctx, std::string_view id, tesse
             }
             tessel_ui::widgets::search_box(ui, browse_.filter, "Topic level");
             tessel_ui::widgets::muted_note(ui, browse_caption);
-            const std::string needle = browse::needle_of(browse_.filter);
-            browse::TopicTree& t = browse_trees_.try_emplace(std::string(id)).first->second;
+            const std::string needle = explorer::needle_of(browse_.filter);
+            explorer::TopicTree& t = browse_trees_.try_emplace(std::string(id)).first->second;
             t.follow(*conn);
             // The rest of the store is read, and the tree before a reread freed, in the next frames.
             if (t.filling() || t.freeing()) ui.ctx().request_repaint();

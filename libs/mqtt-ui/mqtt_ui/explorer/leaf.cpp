@@ -15,7 +15,7 @@
 
 #include <algorithm>
 
-namespace mqtt_ui::proto::browse {
+namespace mqtt_ui::explorer {
 namespace {
 
 namespace sp = mqtt_core::sparkplug;
@@ -114,19 +114,19 @@ std::vector<MenuEntry> topic_menu(std::string_view topic, bool read_only, bool r
     return out;
 }
 
-std::optional<MqttAction> menu_action(MenuAction a, std::string_view conn, std::string_view topic) {
+std::optional<proto::MqttAction> menu_action(MenuAction a, std::string_view conn, std::string_view topic) {
     const std::string c(conn), t(topic);
     switch (a) {
-    case MenuAction::OpenTopic: return action::Open{focus_for(WorkspaceTab::Topics, t), c, WorkspaceTab::Topics};
-    case MenuAction::Packets: return action::Open{TabFocus{FocusKind::PacketUnfiltered, 0, t}, c, WorkspaceTab::Packets};
+    case MenuAction::OpenTopic: return proto::action::Open{proto::focus_for(WorkspaceTab::Topics, t), c, WorkspaceTab::Topics};
+    case MenuAction::Packets: return proto::action::Open{proto::TabFocus{proto::FocusKind::PacketUnfiltered, 0, t}, c, WorkspaceTab::Packets};
     case MenuAction::CopyTopic: return std::nullopt;
-    case MenuAction::AddTag: return action::TagFromTopic{c, t};
+    case MenuAction::AddTag: return proto::action::TagFromTopic{c, t};
     // An empty payload text: the dialog opens blank rather than with the topic's last payload.
-    case MenuAction::Publish: return action::PrepareCommand{c, t, std::string(), 0, false, false};
+    case MenuAction::Publish: return proto::action::PrepareCommand{c, t, std::string(), 0, false, false};
     // The zero-length retained message that clears what the broker keeps.
-    case MenuAction::ClearRetained: return action::PrepareCommand{c, t, std::nullopt, 1, true, true};
+    case MenuAction::ClearRetained: return proto::action::PrepareCommand{c, t, std::nullopt, 1, true, true};
     }
     return std::nullopt;
 }
 
-}  // namespace mqtt_ui::proto::browse
+}  // namespace mqtt_ui::explorer

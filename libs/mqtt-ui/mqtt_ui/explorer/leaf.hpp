@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mqtt_ui::proto::browse {
+namespace mqtt_ui::explorer {
 
 // At most this many characters of a preview are shown; a longer one keeps one less and "…".
 inline constexpr std::size_t preview_chars = 16;
@@ -70,6 +70,6 @@ struct MenuEntry {
 std::vector<MenuEntry> topic_menu(std::string_view topic, bool read_only, bool retained);
 
 // What an entry queues; none for "Copy topic", which puts the topic on the clipboard.
-std::optional<MqttAction> menu_action(MenuAction action, std::string_view conn, std::string_view topic);
+std::optional<proto::MqttAction> menu_action(MenuAction action, std::string_view conn, std::string_view topic);
 
-}  // namespace mqtt_ui::proto::browse
+}  // namespace mqtt_ui::explorer

@@ -3,7 +3,7 @@
 
 #include <hvx_core/unicode_text.hpp>
 
-namespace mqtt_ui::proto::browse {
+namespace mqtt_ui::explorer {
 
 void LevelIndex::add(std::string_view level, std::uint32_t node) {
     const auto [at, fresh] = by_text_.try_emplace(level, static_cast<std::uint32_t>(nodes_.size()));
@@ -43,4 +43,4 @@ const std::vector<std::uint32_t>& LevelIndex::matching_texts(std::string_view ne
     return hits_;
 }
 
-}  // namespace mqtt_ui::proto::browse
+}  // namespace mqtt_ui::explorer

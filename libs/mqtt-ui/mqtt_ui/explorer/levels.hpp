@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace mqtt_ui::proto::browse {
+namespace mqtt_ui::explorer {
 
 class LevelIndex {
 public:
@@ -35,7 +35,7 @@ public:
 private:
     const std::vector<std::uint32_t>& matching_texts(std::string_view needle);
 
-    TextBlock texts_{TextBlock::Case::Kept};        // each distinct text once, case-folded
+    proto::TextBlock texts_{proto::TextBlock::Case::Kept};        // each distinct text once, case-folded
     std::vector<std::vector<std::uint32_t>> nodes_;  // by text: the nodes that carry it
     std::unordered_map<std::string_view, std::uint32_t> by_text_;
     // The last needle, the texts that held it and how many texts there were then.
@@ -45,4 +45,4 @@ private:
     std::size_t last_tested_ = 0;
 };
 
-}  // namespace mqtt_ui::proto::browse
+}  // namespace mqtt_ui::explorer

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace mqtt_ui::proto::browse {
+namespace mqtt_ui::explorer {
 std::string node_key(std::string_view conn, std::string_view path) {
     std::string key;
     key.reserve(conn.size() + 1 + path.size());
@@ -441,4 +441,4 @@ const std::vector<TopicTree::Row>& TopicTree::rows(const BrowseState& state, std
     return rows_;
 }
 
-}  // namespace mqtt_ui::proto::browse
+}  // namespace mqtt_ui::explorer

@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mqtt_ui::proto::browse {
+namespace mqtt_ui::explorer {
 
 // The key a node's open choice is kept under: the connection id and the node's path.
 std::string node_key(std::string_view conn, std::string_view path);
@@ -173,7 +173,7 @@ private:
     std::vector<std::deque<Node>> retired_;  // the nodes of the trees before a reread, freed from the last
     std::vector<LevelIndex> retired_levels_;
     std::size_t topics_ = 0;
-    TopicFollow follow_;
+    proto::TopicFollow follow_;
     std::uint64_t rebuilds_ = 0;
     std::size_t fill_batch_;
     std::optional<std::string> fill_next_;  // the store's next topic to read while filling
@@ -196,4 +196,4 @@ private:
     std::vector<std::uint32_t> chosen_nodes_;
 };
 
-}  // namespace mqtt_ui::proto::browse
+}  // namespace mqtt_ui::explorer

@@ -289,7 +289,7 @@ void MqttPlugin::open_discover() {
             if (!s.sim_status) return std::nullopt;
             return s.sim_status->listen_address.port();
         });
-    dialogs_->dialog = dialogs::discover::open_discover(simulator);
+    dialogs_->dialog = discovery::open_discover(simulator);
 }
 
 void MqttPlugin::open_subscribe(std::string_view id) { dialogs_->open_subscribe(store_.profiles, id); }

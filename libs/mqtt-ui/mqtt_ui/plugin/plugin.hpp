@@ -274,9 +274,9 @@ private:
     // deleted.
     TabViews tab_views_;
     // The Browse section's filter and open choices, for every connection alike.
-    browse::BrowseState browse_;
+    explorer::BrowseState browse_;
     // The Browse section's topic tree by connection id, while the connection has a session.
-    std::map<std::string, browse::TopicTree, std::less<>> browse_trees_;
+    std::map<std::string, explorer::TopicTree, std::less<>> browse_trees_;
     std::map<std::string, topics::PayloadFactsByTopic, std::less<>> browse_previews_;
     RecordingsShelf shelf_;
 };

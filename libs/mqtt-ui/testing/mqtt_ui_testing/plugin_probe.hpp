@@ -11,7 +11,7 @@ struct PluginProbe {
     // The saved connections; a test may fill them by hand or save through `upsert`.
     static mqtt_ui::Store& store(mqtt_ui::proto::MqttPlugin& plugin) { return plugin.store_; }
     // The Browse section's filter and open choices, which the user changes in the section.
-    static mqtt_ui::proto::browse::BrowseState& browse(mqtt_ui::proto::MqttPlugin& plugin) { return plugin.browse_; }
+    static mqtt_ui::explorer::BrowseState& browse(mqtt_ui::proto::MqttPlugin& plugin) { return plugin.browse_; }
     // The gateway check's findings on MQTT tags, as the last check_gateway_pairs left them.
     static const std::vector<mqtt_ui::proto::GatewayFinding>& gateway_problems(const mqtt_ui::proto::MqttPlugin& plugin) {
         return plugin.gateway_problems_;
@@ -20,7 +20,7 @@ struct PluginProbe {
     // with certificates that exist nowhere on disk.
     static mqtt_ui::CertCache& cert_cache(mqtt_ui::proto::MqttPlugin& plugin) { return plugin.cert_cache_; }
     // The decoder page's breakdown and the field chosen in it.
-    static mqtt_ui::proto::decoder::PageState& decoder_page(mqtt_ui::proto::MqttPlugin& plugin) { return plugin.decoder_page_; }
+    static mqtt_ui::decoder::PageState& decoder_page(mqtt_ui::proto::MqttPlugin& plugin) { return plugin.decoder_page_; }
     // The pages' kept states and the focus handed to each, which a tab's next frame takes.
     static mqtt_ui::proto::TabViews& tab_views(mqtt_ui::proto::MqttPlugin& plugin) { return plugin.tab_views_; }
     // The topic maps of the maps folder and those edited and not saved, sorted by name.
