@@ -63,7 +63,7 @@ private:
             for (auto& scan : std::exchange(scans_, {})) scan();
             plugin_->follow_recordings_scan();
             mb_ui::ViewCtx view(*plugin_);
-            mb_ui::views::recordings::show(ui, view, recordings_);
+            mb_ui::recordings::show(ui, view, recordings_);
             if (frame == 2 && !recordings_.list.entries.empty()) recordings_.pending_delete = recordings_.list.entries.front();
         }
     }

@@ -31,7 +31,7 @@ using Bytes = std::vector<std::uint8_t>;
 using mb_core::Notation;
 using mb_core::RegisterKind;
 namespace traffic = mb_ui::traffic;
-namespace dec = mb_ui::views::decoder;
+namespace dec = mb_ui::decoder;
 using traffic::FieldRow;
 using traffic::RowCheck;
 using traffic::RowGroup;

@@ -24,7 +24,7 @@
 
 namespace {
 
-namespace dec = mb_ui::views::decoder;
+namespace dec = mb_ui::decoder;
 using Bytes = std::vector<std::uint8_t>;
 
 struct DecoderPage {

@@ -19,7 +19,7 @@
 
 namespace {
 
-namespace dec = mb_ui::views::decoder;
+namespace dec = mb_ui::decoder;
 
 struct Scene {
     const char* name;

@@ -34,7 +34,7 @@ using mb_ui_test::PluginProbe;
 
 namespace {
 
-namespace rec = mb_ui::views::recordings;
+namespace rec = mb_ui::recordings;
 namespace fs = std::filesystem;
 
 void write(const fs::path& path, std::string_view text, fs::file_time_type::duration age = {}) {

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace mb_ui::views::decoder {
+namespace mb_ui::decoder {
 namespace {
 
 using mb_core::value::Value;
@@ -200,4 +200,4 @@ BlobDecoding decode_blob(std::span<const std::uint8_t> bytes, const mb_core::Map
     return out;
 }
 
-}  // namespace mb_ui::views::decoder
+}  // namespace mb_ui::decoder

@@ -15,7 +15,7 @@
 #include <variant>
 #include <vector>
 
-namespace mb_ui::views::decoder {
+namespace mb_ui::decoder {
 
 // What the pasted bytes are.
 struct RegisterBlob {
@@ -112,4 +112,4 @@ std::optional<std::int64_t> matching_sentinel(const mb_core::Register& reg, std:
 // U+2212 (texts stay as they are).
 void push_value_text(std::string& out, const mb_core::Register& reg, const mb_core::value::Formatted& value);
 
-}  // namespace mb_ui::views::decoder
+}  // namespace mb_ui::decoder

@@ -93,7 +93,7 @@ std::uint16_t register_base(std::span<const std::uint8_t> frame, bool tcp, const
 // words that are not BCD digits.
 bool is_flagged(const mb_core::Register& reg, std::span<const std::uint16_t> words) {
     const auto decoded = mb_core::value::decode_words(words, reg.type, reg.order);
-    if (views::decoder::matching_sentinel(reg, words, decoded)) return true;
+    if (decoder::matching_sentinel(reg, words, decoded)) return true;
     if (const auto* f = std::get_if<mb_core::value::Value::Float>(&decoded.value)) return !std::isfinite(f->value);
     if (reg.type.tag == mb_core::ValueType::Bcd16) return std::holds_alternative<mb_core::value::Value::Text>(decoded.value);
     return false;

@@ -23,7 +23,7 @@
 
 #include <algorithm>
 
-namespace mb_ui::views::decoder {
+namespace mb_ui::decoder {
 namespace {
 
 using tessel_ui::Colour;
@@ -138,7 +138,7 @@ void map_bar(Ui& ui, const tessel_ui::theme::Colours& p, mb_core::Notation notat
             if (chosen && row.available_width() - 12 >= 40) {
                 const std::size_t count = chosen->registers.size();
                 const std::string info = ::fmt::format("decode against a map · {} · {} register{} · {}", chosen->title, count,
-                                                       count == 1 ? "" : "s", notation_name(notation));
+                                                       count == 1 ? "" : "s", views::notation_name(notation));
                 const auto galley = row.fonts().layout(TextJob::simple(info, FontId::proportional(12), p.text_muted));
                 const auto cell = row.allocate({std::min(galley->size.x, row.available_width()), 30}, tessel_ui::Sense::Hover);
                 row.painter().with_clip(cell.rect).galley({cell.rect.min.x, cell.rect.centre().y - galley->size.y / 2}, *galley, p.text_muted);
@@ -342,4 +342,4 @@ void show(Ui& ui, const DecoderInputs& in, DecoderState& state, std::string_view
     if (!state.cache.rows.empty()) values_table(ui, p, state.cache);
 }
 
-}  // namespace mb_ui::views::decoder
+}  // namespace mb_ui::decoder

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mb_ui::views::decoder {
+namespace mb_ui::decoder {
 
 // What the cached decoding was computed for.
 struct CacheKey {
@@ -80,4 +80,4 @@ void note_row(tessel_ui::Ui& ui, const tessel_ui::theme::Colours& p, NoteKind ki
 void show(tessel_ui::Ui& ui, const DecoderInputs& in, DecoderState& state, std::string_view decoder_id,
           std::span<const std::uint8_t> bytes);
 
-}  // namespace mb_ui::views::decoder
+}  // namespace mb_ui::decoder

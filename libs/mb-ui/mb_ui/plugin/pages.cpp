@@ -140,7 +140,7 @@ void show_page(tessel_ui::Ui& ui, ModbusPlugin& plugin, ViewState& state, const 
         return;
     }
     if (auto* recordings = std::get_if<RecordingsState>(&state)) {
-        views::recordings::show(ui, view, *recordings);
+        recordings::show(ui, view, *recordings);
         return;
     }
     if (auto* map = std::get_if<MapEditorState>(&state)) {

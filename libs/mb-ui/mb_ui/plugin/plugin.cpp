@@ -244,8 +244,8 @@ std::optional<std::string> ModbusPlugin::detect_frame(std::span<const std::uint8
 
 void ModbusPlugin::decode_view(halvex::PluginCtx& ctx, std::span<const std::uint8_t> bytes, std::string_view decoder_id,
                                tessel_ui::Ui& ui) {
-    const views::decoder::DecoderInputs inputs{&ui.colours(), &store_.maps, notation_};
-    views::decoder::show(ui, inputs, decoder_state_, decoder_id, bytes);
+    const decoder::DecoderInputs inputs{&ui.colours(), &store_.maps, notation_};
+    decoder::show(ui, inputs, decoder_state_, decoder_id, bytes);
     apply_actions(ctx.requests);
     link_local_simulator(*this);
 }

@@ -212,7 +212,7 @@ public:
     }
     // The offline decoder page's map choice and decoded cache, as its last draw left them; the
     // page itself changes them, and the sink's `decode` sets where its registers count from.
-    const views::decoder::DecoderState& decoder_page() const { return decoder_state_; }
+    const decoder::DecoderState& decoder_page() const { return decoder_state_; }
     // The last write id handed out (single and block writes): it moves only when a write is sent.
     std::uint64_t last_write_id() const { return write_seq_; }
     // The user actions queued this frame and not yet carried out; they leave through `ViewSink::queue`.
@@ -254,7 +254,7 @@ private:
     std::optional<mb_engine::engine::EngineHandle> engine_;  // none: the engine thread did not start
     std::vector<ModbusAction> actions_queue_;     // carried out by `apply_actions`, in order
     std::uint64_t write_seq_ = 0;                 // the last write id handed out (single and block writes)
-    views::decoder::DecoderState decoder_state_;  // the offline decoder page's map choice and cache
+    decoder::DecoderState decoder_state_;  // the offline decoder page's map choice and cache
     ViewStates view_states_;                          // each open tab's view state, made on its first draw
     std::map<ViewStateKey, std::string> tab_memory_;  // each tab's last sub-page hint, by its view
     EnvLookup env_;

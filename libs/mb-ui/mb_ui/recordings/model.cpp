@@ -12,7 +12,7 @@
 
 extern char** environ;
 
-namespace mb_ui::views::recordings {
+namespace mb_ui::recordings {
 
 std::uint64_t readings_count(const RecordingEntry& entry) {
     return entry.readings && entry.readings->lines > 0 ? entry.readings->lines - 1 : 0;
@@ -189,4 +189,4 @@ std::optional<std::string> launch_detached(const char* program, const std::strin
     return std::nullopt;
 }
 
-}  // namespace mb_ui::views::recordings
+}  // namespace mb_ui::recordings

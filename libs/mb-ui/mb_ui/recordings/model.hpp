@@ -21,7 +21,7 @@
 #include <sys/types.h>
 #include <vector>
 
-namespace mb_ui::views::recordings {
+namespace mb_ui::recordings {
 
 // Readings rows (the CSV's lines less its header), frame log lines, and the bytes of the files present.
 std::uint64_t readings_count(const RecordingEntry& entry);
@@ -65,4 +65,4 @@ std::expected<pid_t, std::string> spawn_program(const char* program, const std::
 // The same, not waiting: a background thread collects the child when it ends.
 std::optional<std::string> launch_detached(const char* program, const std::string& argument);
 
-}  // namespace mb_ui::views::recordings
+}  // namespace mb_ui::recordings

@@ -23,7 +23,7 @@
 #include <array>
 #include <fstream>
 
-namespace mb_ui::views::recordings {
+namespace mb_ui::recordings {
 namespace {
 
 namespace icons = tessel_ui::icons;
@@ -345,7 +345,7 @@ void show(Ui& ui, ViewCtx& view, RecordingsState& page) {
         return;
     }
     if (view.recordings().busy()) {
-        empty_notice(ui, icons::refresh_cw, "Scanning\u2026",
+        views::empty_notice(ui, icons::refresh_cw, "Scanning\u2026",
                      fmt::format("Reading the recordings folder {}.", view.store().recordings_dir.string()));
         return;
     }
@@ -354,7 +354,7 @@ void show(Ui& ui, ViewCtx& view, RecordingsState& page) {
                         : fmt::format("Press Record in the toolbar to save a CSV of readings and a frame log per session. "
                                       "They land in {}.",
                                       view.store().recordings_dir.string());
-    empty_notice(ui, icons::circle_dot, "No recordings yet", body);
+    views::empty_notice(ui, icons::circle_dot, "No recordings yet", body);
 }
 
-}  // namespace mb_ui::views::recordings
+}  // namespace mb_ui::recordings

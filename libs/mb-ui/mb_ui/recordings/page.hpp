@@ -12,11 +12,11 @@ class ViewCtx;
 struct RecordingsState;
 }  // namespace mb_ui
 
-namespace mb_ui::views::recordings {
+namespace mb_ui::recordings {
 
 // The program the folder is shown with.
 inline constexpr const char* folder_opener = "xdg-open";
 
 void show(tessel_ui::Ui& ui, ViewCtx& view, RecordingsState& page);
 
-}  // namespace mb_ui::views::recordings
+}  // namespace mb_ui::recordings
