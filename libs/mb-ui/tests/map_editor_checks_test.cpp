@@ -18,8 +18,8 @@ using mb_core::Notation;
 using mb_core::Register;
 using mb_core::RegisterKind;
 using mb_core::ValueType;
-using mb_ui::views::map::map_checks;
-using mb_ui::views::map::MapCheckLine;
+using mb_ui::map_editor::map_checks;
+using mb_ui::map_editor::MapCheckLine;
 
 Register reg(std::string name, std::uint16_t address, ValueType type = ValueType::I16,
              RegisterKind kind = RegisterKind::Holding) {
@@ -122,8 +122,8 @@ TEST(MapChecks, FindingsInSeverityThenRuleOrder) {
         "Firmware 2.1",
     };
     EXPECT_EQ(texts(lines), expected);
-    using mb_ui::views::map::CheckKind;
-    using mb_ui::views::map::check_kind;
+    using mb_ui::map_editor::CheckKind;
+    using mb_ui::map_editor::check_kind;
     EXPECT_EQ(check_kind(lines[1]), CheckKind::Error);
     EXPECT_EQ(check_kind(lines[14]), CheckKind::Warning);
     EXPECT_EQ(check_kind(lines[19]), CheckKind::Info);
@@ -203,7 +203,7 @@ TEST_F(Committed, HeadTextOfCommittedFileOnly) {
 }
 
 TEST_F(Committed, LinesAgainstHeadAndErrors) {
-    using namespace mb_ui::views::map;
+    using namespace mb_ui::map_editor;
     const auto folder = repo / "maps";
     Map working = committed;
     working.note = "checked";
@@ -235,10 +235,10 @@ TEST_F(Committed, LinesAgainstHeadAndErrors) {
 // --- the JSON view's spans
 
 TEST(JsonSpans, KeysStringsNumbersWordsPunctuation) {
-    using mb_ui::views::map::JsonSpan;
-    using T = mb_ui::views::map::JsonToken;
+    using mb_ui::map_editor::JsonSpan;
+    using T = mb_ui::map_editor::JsonToken;
     const std::string_view text = "{\"a\" : -1.5e3, \"s\": \"x\\\"y\", \"n\": null}";
-    const auto spans = mb_ui::views::map::json_spans(text);
+    const auto spans = mb_ui::map_editor::json_spans(text);
     std::vector<std::pair<std::string_view, T>> got;
     for (const auto& s : spans) got.emplace_back(text.substr(s.begin, s.end - s.begin), s.token);
     const std::vector<std::pair<std::string_view, T>> expected{
@@ -248,7 +248,7 @@ TEST(JsonSpans, KeysStringsNumbersWordsPunctuation) {
         {",", T::Punctuation}, {" ", T::Blank},         {"\"n\"", T::Key},     {":", T::Punctuation},
         {" ", T::Blank},       {"null", T::Word},       {"}", T::Punctuation}};
     EXPECT_EQ(got, expected);
-    const auto open = mb_ui::views::map::json_spans("\"unterminated");
+    const auto open = mb_ui::map_editor::json_spans("\"unterminated");
     ASSERT_EQ(open.size(), 1u);
     EXPECT_EQ(open[0], (JsonSpan{0, 13, T::String}));
 }

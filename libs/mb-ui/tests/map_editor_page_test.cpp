@@ -52,10 +52,10 @@ struct MapEditorPage : testing::Test {
         mb_ui::rescan_maps(PluginProbe::store(*plugin));
     }
     void frame() {
-        harness.frame([&](tessel_ui::Ui& ui) { mb_ui::views::map::show_map_page(ui, view, doc); });
+        harness.frame([&](tessel_ui::Ui& ui) { mb_ui::map_editor::show_map_page(ui, view, doc); });
     }
     void click(ImVec2 at) {
-        harness.click(at, [&](tessel_ui::Ui& ui) { mb_ui::views::map::show_map_page(ui, view, doc); });
+        harness.click(at, [&](tessel_ui::Ui& ui) { mb_ui::map_editor::show_map_page(ui, view, doc); });
     }
     // The centre of a cell: row `row`, `x` points into the table.
     ImVec2 cell(std::size_t row, float x) const {
@@ -189,7 +189,7 @@ TEST_F(MapEditorPage, CtrlSWhileEditingACellSavesTheTypedText) {
         frame();
     };
     const auto edit_unit = [&](std::string_view unit) {
-        mb_ui::views::map::apply_commit(mb_ui::ViewSink(*plugin).toast_slot(), doc, 0, mb_ui::views::map::Column::Unit,
+        mb_ui::map_editor::apply_commit(mb_ui::ViewSink(*plugin).toast_slot(), doc, 0, mb_ui::map_editor::Column::Unit,
                                         std::string(unit), mb_core::Notation::ZeroBased);
     };
     frame();
@@ -292,7 +292,7 @@ TEST_F(MapEditorPage, RowShortcutsWaitWhileADialogIsOver) {
                              {"Backspace", tessel_ui::mods::none, tessel_ui::Key::Backspace, -1}};
     bool dialog = false;
     const auto page_and_dialog = [&](tessel_ui::Ui& ui) {
-        mb_ui::views::map::show_map_page(ui, view, doc);
+        mb_ui::map_editor::show_map_page(ui, view, doc);
         if (dialog) tessel_ui::testing::modal_over(ui);
     };
     const auto press = [&](const KeyCase& c) {
@@ -328,7 +328,7 @@ TEST_F(MapEditorPage, RowShortcutsWaitWhileADialogIsOver) {
 
 TEST_F(MapEditorPage, MapFailingItsChecksSavesOnlyAfterConsent) {
     frame();
-    mb_ui::views::map::apply_commit(mb_ui::ViewSink(*plugin).toast_slot(), doc, 1, mb_ui::views::map::Column::Name, "temp",
+    mb_ui::map_editor::apply_commit(mb_ui::ViewSink(*plugin).toast_slot(), doc, 1, mb_ui::map_editor::Column::Name, "temp",
                                     mb_core::Notation::ZeroBased);
     ASSERT_TRUE(doc.unsaved);
     frame();
@@ -348,8 +348,8 @@ TEST_F(MapEditorPage, SaveAsksWhenTheFileOnDiskIsNoLongerTheOneOpened) {
     const auto path = plugin->store().maps_dir / file;
     auto newer = small_map();
     newer.title = "Bench 2";
-    const auto edit = [&](mb_ui::views::map::Column column, std::string_view text) {
-        mb_ui::views::map::apply_commit(mb_ui::ViewSink(*plugin).toast_slot(), doc, 0, column, std::string(text),
+    const auto edit = [&](mb_ui::map_editor::Column column, std::string_view text) {
+        mb_ui::map_editor::apply_commit(mb_ui::ViewSink(*plugin).toast_slot(), doc, 0, column, std::string(text),
                                         mb_core::Notation::ZeroBased);
         frame();
         click(harness.rect("Save").centre());
@@ -370,11 +370,11 @@ TEST_F(MapEditorPage, SaveAsksWhenTheFileOnDiskIsNoLongerTheOneOpened) {
         doc = mb_ui::MapEditorState{.file = std::string(file)};
         frame();
         if (c.saved_before) {
-            edit(mb_ui::views::map::Column::Scale, "\u00F71");  // written as no scale, read back as ×1
+            edit(mb_ui::map_editor::Column::Scale, "\u00F71");  // written as no scale, read back as ×1
             ASSERT_FALSE(doc.unsaved);
         }
         c.outside();
-        edit(mb_ui::views::map::Column::Unit, "C");
+        edit(mb_ui::map_editor::Column::Unit, "C");
         EXPECT_EQ(harness.item("Save anyway").has_value(), c.asks);
         EXPECT_EQ(doc.unsaved, c.asks);
         if (c.asks) {
@@ -391,7 +391,7 @@ TEST_F(MapEditorPage, SaveAsksWhenTheFileOnDiskIsNoLongerTheOneOpened) {
 
 TEST_F(MapEditorPage, RevertAndANewerFileOnDisk) {
     frame();
-    mb_ui::views::map::apply_commit(mb_ui::ViewSink(*plugin).toast_slot(), doc, 0, mb_ui::views::map::Column::Unit, "C",
+    mb_ui::map_editor::apply_commit(mb_ui::ViewSink(*plugin).toast_slot(), doc, 0, mb_ui::map_editor::Column::Unit, "C",
                                     mb_core::Notation::ZeroBased);
     // The file changes on disk and the folder is read again: unsaved edits are kept.
     auto newer = small_map();
@@ -444,13 +444,13 @@ TEST_F(MapEditorPage, DiffViewComparesWithTheSavedFile) {
     doc.page = mb_ui::MapPage::Differences;
     frame();
     EXPECT_FALSE(harness.item("map-diff-title")) << "no edits and no commit: nothing to list";
-    mb_ui::views::map::apply_commit(mb_ui::ViewSink(*plugin).toast_slot(), doc, 0, mb_ui::views::map::Column::Offset, "-40",
+    mb_ui::map_editor::apply_commit(mb_ui::ViewSink(*plugin).toast_slot(), doc, 0, mb_ui::map_editor::Column::Offset, "-40",
                                     mb_core::Notation::ZeroBased);
     frame();
-    const auto& memory = mb_ui::views::map::memory_of(doc);
-    const auto* lines = std::get_if<std::vector<mb_ui::views::map::DiffLine>>(&memory.diff.value);
+    const auto& memory = mb_ui::map_editor::memory_of(doc);
+    const auto* lines = std::get_if<std::vector<mb_ui::map_editor::DiffLine>>(&memory.diff.value);
     ASSERT_TRUE(lines);
-    EXPECT_EQ(*lines, (std::vector<mb_ui::views::map::DiffLine>{{"temp.offset: \u2014", '-'}, {"temp.offset: -40.0", '+'}}));
+    EXPECT_EQ(*lines, (std::vector<mb_ui::map_editor::DiffLine>{{"temp.offset: \u2014", '-'}, {"temp.offset: -40.0", '+'}}));
     EXPECT_TRUE(harness.item("map-diff-title"));
 }
 
@@ -460,7 +460,7 @@ TEST_F(MapEditorPage, UsedByLinesAreMadeOncePerChangeOfTheirConnections) {
     c.name = "Bench line";
     c.devices.push_back(mb_engine::DeviceProfile{"bench", std::string(file), 1000, true, 3});
     PluginProbe::store(*plugin).connections.push_back(c);
-    const auto& used_by = mb_ui::views::map::memory_of(doc).used_by;
+    const auto& used_by = mb_ui::map_editor::memory_of(doc).used_by;
     // Whether some line of the panel beside the table reads `line` (spaces left out).
     const auto shown = [&](std::string_view line) {
         const float left = harness.rect("map-table").max.x;
@@ -547,7 +547,7 @@ TEST(MapPageEndToEnd, SavedMapReachesTheConnectionsUsingIt) {
 
     auto& doc = std::get<mb_ui::MapEditorState>(plugin.kept_view({std::nullopt, mb_ui::proto::Map{cold_room}}));
     ASSERT_TRUE(doc.map);
-    mb_ui::views::map::apply_commit(mb_ui::ViewSink(plugin).toast_slot(), doc, 0, mb_ui::views::map::Column::Label, "Room probe",
+    mb_ui::map_editor::apply_commit(mb_ui::ViewSink(plugin).toast_slot(), doc, 0, mb_ui::map_editor::Column::Label, "Room probe",
                                     mb_core::Notation::ZeroBased);
     harness.press_key(tessel_ui::Key::S, tessel_ui::mods::ctrl);
     frame();
@@ -578,7 +578,7 @@ TEST_F(MapEditorPage, RescanListsEveryJsonEntryInNameOrder) {
 TEST_F(MapEditorPage, NarrowHeaderDropsLabelsThenMovesCsvIntoMore) {
     const auto header_in = [&](float width) {
         tessel_ui::testing::Harness narrow({.display = {width, 600}});
-        narrow.frame([&](tessel_ui::Ui& ui) { mb_ui::views::map::show_map_page(ui, view, doc); });
+        narrow.frame([&](tessel_ui::Ui& ui) { mb_ui::map_editor::show_map_page(ui, view, doc); });
         return std::pair{narrow.rect("Save").width(), narrow.item("Import CSV").has_value()};
     };
     const auto [wide_save, wide_import] = header_in(1280);

@@ -13,8 +13,8 @@ using mb_core::Notation;
 using mb_core::Register;
 using mb_core::RegisterKind;
 using mb_core::ValueType;
-using mb_ui::views::map::Column;
-using mb_ui::views::map::commit_field;
+using mb_ui::map_editor::Column;
+using mb_ui::map_editor::commit_field;
 
 Register holding(std::uint16_t address, ValueType type = ValueType::U16, std::string name = "t") {
     Register r;
@@ -161,12 +161,12 @@ struct Actions : testing::Test {
     std::optional<mb_ui::PendingToast> toast;
     mb_ui::MapEditorState doc{.file = "m.mbmap.json"};
     void SetUp() override { doc.map = mb_core::Map{}; }
-    void act(mb_ui::views::map::RowAction action, std::optional<std::size_t> row = std::nullopt) {
-        mb_ui::views::map::register_action(toast, doc, action, row);
+    void act(mb_ui::map_editor::RowAction action, std::optional<std::size_t> row = std::nullopt) {
+        mb_ui::map_editor::register_action(toast, doc, action, row);
     }
 };
 
-using mb_ui::views::map::RowAction;
+using mb_ui::map_editor::RowAction;
 
 TEST_F(Actions, AddOnEmptyMapMakesReg0) {
     doc.pending_edit = mb_ui::MapCellEdit{0, 1, "x"};
@@ -271,21 +271,21 @@ TEST_F(Actions, NothingWithoutWorkingCopy) {
 // --- texts shared by the grid, the detail pane and the comparison
 
 TEST(RegisterTexts, AddressRangesAndLines) {
-    using mb_ui::views::map::register_address_text;
+    using mb_ui::map_editor::register_address_text;
     EXPECT_EQ(register_address_text(holding(100, ValueType::F32), Notation::ZeroBased), "100\u2013101");
     EXPECT_EQ(register_address_text(holding(65535, ValueType::F32), Notation::ZeroBased), "65535");
     EXPECT_EQ(register_address_text(holding(0, ValueType::F32), Notation::Modicon), "40001\u201340002");
     Register gone = holding(3, ValueType::F32, "flow");
     gone.scale = mb_core::Scale::div(10);
     gone.writable = true;
-    EXPECT_EQ(mb_ui::views::map::register_line(gone, Notation::ZeroBased), "flow \u00B7 3\u20134 \u00B7 float32 ABCD \u00F710 \u00B7 rw");
+    EXPECT_EQ(mb_ui::map_editor::register_line(gone, Notation::ZeroBased), "flow \u00B7 3\u20134 \u00B7 float32 ABCD \u00F710 \u00B7 rw");
     Register two = holding(1, ValueType::ascii(2), "tag");
-    EXPECT_EQ(mb_ui::views::map::cell_text(two, Column::Order, Notation::ZeroBased), "\u2014");
-    EXPECT_EQ(mb_ui::views::map::cell_text(holding(1, ValueType::ascii(3)), Column::Order, Notation::ZeroBased), "ABCD");
+    EXPECT_EQ(mb_ui::map_editor::cell_text(two, Column::Order, Notation::ZeroBased), "\u2014");
+    EXPECT_EQ(mb_ui::map_editor::cell_text(holding(1, ValueType::ascii(3)), Column::Order, Notation::ZeroBased), "ABCD");
 }
 
 TEST(RegisterTexts, FieldRowsOfCoilAndScaledRange) {
-    const auto rows = mb_ui::views::map::field_rows(coil(), Notation::ZeroBased);
+    const auto rows = mb_ui::map_editor::field_rows(coil(), Notation::ZeroBased);
     std::vector<std::string_view> keys;
     for (const auto& r : rows) keys.push_back(r.key);
     EXPECT_EQ(keys, (std::vector<std::string_view>{"address", "name", "kind", "type", "scale", "access"}));
@@ -294,7 +294,7 @@ TEST(RegisterTexts, FieldRowsOfCoilAndScaledRange) {
     Register scaled = holding(0);
     scaled.min = 0;
     scaled.scale = mb_core::Scale::div(10);
-    const auto scaled_rows = mb_ui::views::map::field_rows(scaled, Notation::ZeroBased);
+    const auto scaled_rows = mb_ui::map_editor::field_rows(scaled, Notation::ZeroBased);
     const auto range = std::find_if(scaled_rows.begin(), scaled_rows.end(), [](const auto& r) { return r.key == "range"; });
     ASSERT_NE(range, scaled_rows.end());
     EXPECT_EQ(range->value, "0.0 \u2026 \u2014");
@@ -316,10 +316,10 @@ TEST(RegisterTexts, UsedByOneLinePerConnectionAndUnit) {
     };
     sim.devices = {device("m.json", 1), device("m.json", 2), device("other.json", 3), device("m.json", 1)};
     const std::vector<mb_engine::ConnectionProfile> list{sim};
-    EXPECT_EQ(mb_ui::views::map::used_by_lines(list, "m.json"),
+    EXPECT_EQ(mb_ui::map_editor::used_by_lines(list, "m.json"),
               (std::vector<std::string>{"Bench \u00B7 serves unit 1", "Bench \u00B7 unit 2"}));
-    EXPECT_EQ(mb_ui::views::map::device_count_text(1), "1 device");
-    EXPECT_EQ(mb_ui::views::map::device_count_text(0), "0 devices");
+    EXPECT_EQ(mb_ui::map_editor::device_count_text(1), "1 device");
+    EXPECT_EQ(mb_ui::map_editor::device_count_text(0), "0 devices");
 }
 
 }  // namespace

@@ -34,17 +34,17 @@ public:
 private:
     void draw(tessel_ui::Ui& ui, int, int) override {
         mb_ui::ViewCtx view(*plugin_);
-        mb_ui::views::map::show_map_page(ui, view, doc_);
+        mb_ui::map_editor::show_map_page(ui, view, doc_);
     }
 
     void reset(int scene) override {
         doc_ = {.file = "cold-room-controller.mbmap.json"};
         doc_.page = mb_ui::MapPage(scene);
-        if (!mb_ui::views::map::follow_file(mb_ui::ViewCtx(*plugin_), doc_)) return;
+        if (!mb_ui::map_editor::follow_file(mb_ui::ViewCtx(*plugin_), doc_)) return;
         doc_.selected = 1;
-        mb_ui::views::map::apply_commit(mb_ui::ViewSink(*plugin_).toast_slot(), doc_, 1, mb_ui::views::map::Column::Unit, "\u00B0F",
+        mb_ui::map_editor::apply_commit(mb_ui::ViewSink(*plugin_).toast_slot(), doc_, 1, mb_ui::map_editor::Column::Unit, "\u00B0F",
                                         plugin_->notation());
-        mb_ui::views::map::apply_commit(mb_ui::ViewSink(*plugin_).toast_slot(), doc_, 2, mb_ui::views::map::Column::Max, "12.5",
+        mb_ui::map_editor::apply_commit(mb_ui::ViewSink(*plugin_).toast_slot(), doc_, 2, mb_ui::map_editor::Column::Max, "12.5",
                                         plugin_->notation());
     }
 

@@ -279,7 +279,7 @@ TEST(DecodePanel, RowsForFixedWords) {
 }
 
 TEST(RegisterPlacement, NextFreeAddressAndUniqueNames) {
-    using views::map::next_free_address;
+    using views::next_free_address;
     const auto at = [](std::uint16_t address, ValueType type, RegisterKind kind = RegisterKind::Holding) {
         Register r = reg(type, kind);
         r.address = address;
@@ -299,9 +299,9 @@ TEST(RegisterPlacement, NextFreeAddressAndUniqueNames) {
     std::vector<Register> named{at(0, ValueType::U16), at(1, ValueType::U16)};
     named[0].name = "temp";
     named[1].name = "temp_2";
-    EXPECT_EQ(views::map::unique_register_name(named, "temp"), "temp_3");
-    EXPECT_EQ(views::map::unique_register_name(named, "Temp"), "Temp");
-    EXPECT_EQ(views::map::unique_register_name(named, "flow"), "flow");
+    EXPECT_EQ(views::unique_register_name(named, "temp"), "temp_3");
+    EXPECT_EQ(views::unique_register_name(named, "Temp"), "Temp");
+    EXPECT_EQ(views::unique_register_name(named, "flow"), "flow");
 }
 
 TEST(WriteGroups, TheFirstWritableGroupWithItsMembersByAddress) {

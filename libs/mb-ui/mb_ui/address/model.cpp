@@ -163,7 +163,7 @@ AddResult add_to_map(mb_core::Map& map, const AddressTarget& target, std::size_t
     for (const auto& r : regs)
         if (r.kind == target.table && r.address == target.address) return AlreadyPresent{r.name};
     mb_core::Register reg;
-    reg.name = views::map::unique_register_name(regs, fmt::format("reg_{}", target.address));
+    reg.name = views::unique_register_name(regs, fmt::format("reg_{}", target.address));
     reg.kind = target.table;
     reg.address = target.address;
     reg.type = bit_table(target.table) ? mb_core::ValueType(mb_core::ValueType::Bool) : write_type_of(write_type);

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <unordered_set>
 
-namespace mb_ui::views::map {
+namespace mb_ui::map_editor {
 namespace {
 
 using mb_core::RegisterKind;
@@ -175,4 +175,4 @@ std::vector<MapCheckLine> map_checks(const mb_core::Map& map, mb_core::Notation 
     return lines;
 }
 
-}  // namespace mb_ui::views::map
+}  // namespace mb_ui::map_editor

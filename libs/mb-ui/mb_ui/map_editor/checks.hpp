@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace mb_ui::views::map {
+namespace mb_ui::map_editor {
 
 // One problem or remark: severity 0 note, 1 warning, 2 error; `register_address` is the register
 // concerned (for a gap, the gap's first address), none for the map header.
@@ -35,4 +35,4 @@ CheckKind check_kind(const MapCheckLine& line);
 
 std::vector<MapCheckLine> map_checks(const mb_core::Map& map, mb_core::Notation notation);
 
-}  // namespace mb_ui::views::map
+}  // namespace mb_ui::map_editor

@@ -13,7 +13,7 @@
 #include <limits>
 #include <vector>
 
-namespace mb_ui::views::map {
+namespace mb_ui::map_editor {
 namespace {
 
 constexpr std::string_view typographic_minus = "\u2212";
@@ -183,4 +183,4 @@ hvx_core::Status commit_field(mb_core::Register& reg, Column column, std::string
     return hvx_core::ok();
 }
 
-}  // namespace mb_ui::views::map
+}  // namespace mb_ui::map_editor

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-namespace mb_ui::views::map {
+namespace mb_ui::map_editor {
 
 // "—": what a cell without a value shows, and reads back as empty.
 inline constexpr std::string_view em_dash = "\u2014";
@@ -43,4 +43,4 @@ hvx_core::Result<double> parse_number(std::string_view text);
 // Applies `text` (trimmed first) to the column's field of `reg`; on error `reg` is untouched.
 hvx_core::Status commit_field(mb_core::Register& reg, Column column, std::string_view text, mb_core::Notation notation);
 
-}  // namespace mb_ui::views::map
+}  // namespace mb_ui::map_editor

@@ -95,7 +95,7 @@ std::optional<std::string> git_show_head(const std::filesystem::path& folder, st
 
 }  // namespace mb_ui
 
-namespace mb_ui::views::map {
+namespace mb_ui::map_editor {
 namespace {
 
 std::string side(const std::string& text) { return text.empty() ? std::string("\u2014") : text; }
@@ -137,4 +137,4 @@ DiffResult compare(DiffMode mode, const std::optional<std::string>& head_text, c
     return std::vector<DiffLine>{};
 }
 
-}  // namespace mb_ui::views::map
+}  // namespace mb_ui::map_editor

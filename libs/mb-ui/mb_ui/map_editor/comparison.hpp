@@ -25,7 +25,7 @@ std::optional<std::string> git_show_head(const std::filesystem::path& folder, st
 
 }  // namespace mb_ui
 
-namespace mb_ui::views::map {
+namespace mb_ui::map_editor {
 
 struct DiffLine {
     std::string text;
@@ -47,4 +47,4 @@ DiffMode diff_mode(const std::optional<std::string>& head_text, bool unsaved);
 DiffResult compare(DiffMode mode, const std::optional<std::string>& head_text, const mb_core::Map* file_version,
                    const mb_core::Map& working, mb_core::Notation notation);
 
-}  // namespace mb_ui::views::map
+}  // namespace mb_ui::map_editor

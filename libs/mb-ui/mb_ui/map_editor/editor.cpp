@@ -31,7 +31,7 @@
 #include <numeric>
 #include <utility>
 
-namespace mb_ui::views::map {
+namespace mb_ui::map_editor {
 namespace {
 
 namespace icons = tessel_ui::icons;
@@ -80,13 +80,13 @@ const std::string& widest_address(MapPageMemory& memory, const MapEditorState& d
     return memory.widest_address.value;
 }
 
-CellKind kind_of(const mb_core::Register& reg, Column column) {
+views::CellKind kind_of(const mb_core::Register& reg, Column column) {
     switch (column) {
         case Column::Kind:
         case Column::Type:
-        case Column::Access: return CellKind::Choice;
-        case Column::Order: return order_applies(reg) ? CellKind::Choice : CellKind::Plain;
-        default: return CellKind::Text;
+        case Column::Access: return views::CellKind::Choice;
+        case Column::Order: return order_applies(reg) ? views::CellKind::Choice : views::CellKind::Plain;
+        default: return views::CellKind::Text;
     }
 }
 
@@ -139,9 +139,9 @@ void grid(Ui& ui, MapEditorState& doc, mb_core::Notation notation, const std::ve
     const auto painter = ui.painter();
     const float row_right = origin.x + std::max(total, visible_width + shown.offset.x);
     const tessel_ui::chrome::Frame menu_frame = tessel_ui::popup::frame(c);
-    std::optional<CellEdit> edit;
+    std::optional<views::CellEdit> edit;
     if (doc.pending_edit)
-        edit = CellEdit{doc.pending_edit->row, doc.pending_edit->column, doc.pending_edit->text, doc.pending_edit->rejected,
+        edit = views::CellEdit{doc.pending_edit->row, doc.pending_edit->column, doc.pending_edit->text, doc.pending_edit->rejected,
                         doc.pending_edit->take_focus};
     for (std::size_t r = first; r < end; ++r) {
         const auto& reg = regs[r];
@@ -161,30 +161,30 @@ void grid(Ui& ui, MapEditorState& doc, mb_core::Notation notation, const std::ve
             const Column column = Column(col);
             const auto& spec = column_specs[col];
             if (edit && edit->row == r && edit->column == col) {
-                if (auto commit = grid_cell_editor(ui, cell_rect, edit, spec.right_aligned)) {
+                if (auto commit = views::grid_cell_editor(ui, cell_rect, edit, spec.right_aligned)) {
                     out.commit_at = {commit->row, Column(commit->column)};
                     out.commit_text = std::move(commit->text);
                 }
                 continue;
             }
-            GridCell cell;
+            views::GridCell cell;
             cell.kind = kind_of(reg, column);
             cell.text = cell_text(reg, column, notation);
             cell.row = r;
             cell.column = col;
             cell.text_colour = colour_of(c, reg, column, cell.text);
-            cell.font = column == Column::Label ? CellFont::Proportional : CellFont::Mono;
-            const auto id = ui.make_id(std::uint64_t(col) + (cell.kind == CellKind::Choice ? 1000 : 0));
-            if (cell.kind != CellKind::Plain) {
+            cell.font = column == Column::Label ? views::CellFont::Proportional : views::CellFont::Mono;
+            const auto id = ui.make_id(std::uint64_t(col) + (cell.kind == views::CellKind::Choice ? 1000 : 0));
+            if (cell.kind != views::CellKind::Plain) {
                 const auto response = ui.interact(cell_rect, id, tessel_ui::Sense::Click);
                 if (response.hovered)
                     painter.rect_stroke(Rect({cell_rect.min.x + 1, cell_rect.min.y + 1}, {cell_rect.max.x - 1, cell_rect.max.y - 1}), 0,
                                         {1, c.border});
                 if (response.clicked || response.secondary_clicked) out.clicked = r;
                 tessel_ui::popup::context_menu(ui, response, menu_frame, [&](Ui& menu) { row_menu(menu, r, out); });
-                if (cell.kind == CellKind::Text && response.clicked) edit = CellEdit{r, col, cell.text, false, true};
-                if (cell.kind == CellKind::Choice) {
-                    paint_grid_cell(painter, cell_rect, cell, false, 22);
+                if (cell.kind == views::CellKind::Text && response.clicked) edit = views::CellEdit{r, col, cell.text, false, true};
+                if (cell.kind == views::CellKind::Choice) {
+                    views::paint_grid_cell(painter, cell_rect, cell, false, 22);
                     painter.glyph({cell_rect.max.x - 16, cell_rect.centre().y}, FontId{12, tessel_ui::FontFamily::Icons},
                                   icons::chevron_down, c.text_secondary);
                     const auto options = column_options(column);
@@ -204,7 +204,7 @@ void grid(Ui& ui, MapEditorState& doc, mb_core::Notation notation, const std::ve
                     continue;
                 }
             }
-            paint_grid_cell(painter, cell_rect, cell, spec.right_aligned, 0);
+            views::paint_grid_cell(painter, cell_rect, cell, spec.right_aligned, 0);
         }
         const auto row_response = ui.interact(band, ui.make_id("row"), tessel_ui::Sense::Click);
         if (row_response.clicked || row_response.secondary_clicked) out.clicked = r;
@@ -411,4 +411,4 @@ void editor(Ui& ui, ViewCtx& view, MapEditorState& doc) {
     }
 }
 
-}  // namespace mb_ui::views::map
+}  // namespace mb_ui::map_editor

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-namespace mb_ui::views::map {
+namespace mb_ui::map_editor {
 
 // Applies a committed cell text the way the editor does: a refusal keeps the cell open on the
 // text, marked rejected, and says why in the "Not applied" toast; a change raises `changes` and
@@ -28,4 +28,4 @@ bool holds_unsaved_edits(const MapEditorState& doc, mb_core::Notation notation);
 
 void editor(tessel_ui::Ui& ui, ViewCtx& view, MapEditorState& doc);
 
-}  // namespace mb_ui::views::map
+}  // namespace mb_ui::map_editor

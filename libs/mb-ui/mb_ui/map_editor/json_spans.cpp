@@ -1,6 +1,6 @@
 #include <mb_ui/map_editor/json_spans.hpp>
 
-namespace mb_ui::views::map {
+namespace mb_ui::map_editor {
 namespace {
 
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -47,4 +47,4 @@ std::vector<JsonSpan> json_spans(std::string_view text) {
     return spans;
 }
 
-}  // namespace mb_ui::views::map
+}  // namespace mb_ui::map_editor

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mb_ui::views::map {
+namespace mb_ui::map_editor {
 
 enum class JsonToken : std::uint8_t { Key, String, Number, Word, Punctuation, Blank };
 
@@ -21,4 +21,4 @@ struct JsonSpan {
 
 std::vector<JsonSpan> json_spans(std::string_view text);
 
-}  // namespace mb_ui::views::map
+}  // namespace mb_ui::map_editor

@@ -33,7 +33,7 @@
 #include <algorithm>
 #include <array>
 
-namespace mb_ui::views::map {
+namespace mb_ui::map_editor {
 namespace {
 
 namespace icons = tessel_ui::icons;
@@ -48,7 +48,7 @@ const files::FileFilter csv_filter{"CSV", {"csv"}};
 
 
 std::string shown_path(const ViewCtx& view, const MapEditorState& doc) {
-    return tilde_path(view.store().maps_dir / doc.file);
+    return views::tilde_path(view.store().maps_dir / doc.file);
 }
 
 const std::vector<MapCheckLine>& checks_of(MapPageMemory& memory, const MapEditorState& doc, mb_core::Notation notation) {
@@ -270,8 +270,8 @@ void save_confirmation(Ui& ui, ViewCtx& view, MapEditorState& doc) {
     }
     std::string detail;
     for (const auto& reason : *memory.confirm_save) detail += (detail.empty() ? "" : " ") + reason;
-    static constexpr std::array<NoticeButton, 2> buttons{{{std::nullopt, "Save anyway", true}, {std::nullopt, "Keep editing", false}}};
-    const auto clicked = notice_strip(ui, Tone::Warning, "Save this map as it is?", detail, buttons);
+    static constexpr std::array<views::NoticeButton, 2> buttons{{{std::nullopt, "Save anyway", true}, {std::nullopt, "Keep editing", false}}};
+    const auto clicked = views::notice_strip(ui, views::Tone::Warning, "Save this map as it is?", detail, buttons);
     if (clicked == 0u) save_map(view, doc, true);
     if (clicked == 1u) memory.confirm_save.reset();
 }
@@ -369,15 +369,15 @@ void diff_view(Ui& ui, const ViewCtx& view, MapEditorState& doc) {
     std::visit(hvx_core::overloaded{
                    [&](const std::string& error) {
                        ui.add_space(8);
-                       icon_note(ui, {Tone::Error, ui.colours().bad, "HEAD version does not parse:", error});
+                       views::icon_note(ui, {views::Tone::Error, ui.colours().bad, "HEAD version does not parse:", error});
                    },
                    [&](const std::vector<DiffLine>& lines) {
                        if (lines.empty()) {
                            if (head)
-                               empty_notice(ui, icons::git_commit, "No changes since HEAD",
+                               views::empty_notice(ui, icons::git_commit, "No changes since HEAD",
                                             fmt::format("{} is the same as its last commit.", doc.file));
                            else
-                               empty_notice(ui, icons::git_commit, "No changes",
+                               views::empty_notice(ui, icons::git_commit, "No changes",
                                             fmt::format("{} has no unsaved edits and no committed version to compare with.", doc.file));
                            return;
                        }
@@ -479,14 +479,14 @@ void show_map_page(Ui& ui, ViewCtx& view, MapEditorState& doc) {
     const auto& maps = view.store().maps;
     const auto entry = maps.find(doc.file);
     if (entry == maps.end()) {
-        empty_notice(ui, icons::file_json, "Map file not found", fmt::format("{} is not in the maps folder any more.", doc.file));
+        views::empty_notice(ui, icons::file_json, "Map file not found", fmt::format("{} is not in the maps folder any more.", doc.file));
         return;
     }
     if (!follow_file(view, doc)) {
         const auto* error = entry == maps.end() ? nullptr : std::get_if<std::string>(&entry->second);
         ui.add_space(8);
-        icon_note(ui, {Tone::Error, ui.colours().bad, "The file does not parse:", error && !error->empty() ? *error : "unknown error"});
-        empty_notice(ui, icons::file_json, "Fix the JSON on disk",
+        views::icon_note(ui, {views::Tone::Error, ui.colours().bad, "The file does not parse:", error && !error->empty() ? *error : "unknown error"});
+        views::empty_notice(ui, icons::file_json, "Fix the JSON on disk",
                      "The map opens here once it parses; the folder is re-read when you come back.");
         return;
     }
@@ -517,4 +517,4 @@ void show_map_page(Ui& ui, ViewCtx& view, MapEditorState& doc) {
     else editor(ui, view, doc);
 }
 
-}  // namespace mb_ui::views::map
+}  // namespace mb_ui::map_editor

@@ -9,7 +9,7 @@
 
 #include <tessel_ui/ui.hpp>
 
-namespace mb_ui::views::map {
+namespace mb_ui::map_editor {
 
 struct MapPageMemory;
 
@@ -30,4 +30,4 @@ void save_map(ViewCtx& view, MapEditorState& doc, bool confirmed);
 // Back to the file's version, dropping the unsaved edits.
 void revert_map(ViewSink& sink, MapEditorState& doc);
 
-}  // namespace mb_ui::views::map
+}  // namespace mb_ui::map_editor

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace mb_ui::views::map {
+namespace mb_ui::map_editor {
 
 enum class MapDialogKind : std::uint8_t { Export = 0, Import = 1 };
 
@@ -64,4 +64,4 @@ struct MapPageMemory {
     std::uint64_t confirm_revision = 0;
 };
 
-}  // namespace mb_ui::views::map
+}  // namespace mb_ui::map_editor

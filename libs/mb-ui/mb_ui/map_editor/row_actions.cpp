@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-namespace mb_ui::views::map {
+namespace mb_ui::map_editor {
 namespace {
 
 using mb_core::RegisterKind;
@@ -35,10 +35,10 @@ void add(std::optional<PendingToast>& toast, MapEditorState& doc) {
         at = *doc.selected + 1;
     }
     reg.type = bit_table(reg.kind) ? mb_core::ValueType::Bool : mb_core::ValueType::U16;
-    const auto address = next_free_address(regs, reg.kind, start, 1);
+    const auto address = views::next_free_address(regs, reg.kind, start, 1);
     if (!address) return no_free_address(toast);
     reg.address = *address;
-    reg.name = unique_register_name(regs, fmt::format("reg_{}", *address));
+    reg.name = views::unique_register_name(regs, fmt::format("reg_{}", *address));
     regs.insert(regs.begin() + std::ptrdiff_t(at), std::move(reg));
     inserted(doc, at);
 }
@@ -48,11 +48,11 @@ void duplicate(std::optional<PendingToast>& toast, MapEditorState& doc, std::siz
     if (row >= regs.size()) return;
     const mb_core::Register& source = regs[row];
     const unsigned width = source.word_count();
-    const auto address = next_free_address(regs, source.kind, std::uint32_t(source.address) + width, width);
+    const auto address = views::next_free_address(regs, source.kind, std::uint32_t(source.address) + width, width);
     if (!address) return no_free_address(toast);
     const bool named_after_address = source.name.empty() || source.name == fmt::format("reg_{}", source.address);
     mb_core::Register copy = source;
-    copy.name = unique_register_name(regs, named_after_address ? fmt::format("reg_{}", *address) : source.name);
+    copy.name = views::unique_register_name(regs, named_after_address ? fmt::format("reg_{}", *address) : source.name);
     copy.address = *address;
     regs.insert(regs.begin() + std::ptrdiff_t(row + 1), std::move(copy));
     inserted(doc, row + 1);
@@ -85,4 +85,4 @@ void register_action(std::optional<PendingToast>& toast, MapEditorState& doc, Ro
     }
 }
 
-}  // namespace mb_ui::views::map
+}  // namespace mb_ui::map_editor

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace mb_ui::views::map {
+namespace mb_ui::map_editor {
 
 enum class RowAction : std::uint8_t { Add = 0, Duplicate = 1, Delete = 2 };
 
@@ -19,4 +19,4 @@ enum class RowAction : std::uint8_t { Add = 0, Duplicate = 1, Delete = 2 };
 void register_action(std::optional<PendingToast>& toast, MapEditorState& doc, RowAction action,
                      std::optional<std::size_t> row);
 
-}  // namespace mb_ui::views::map
+}  // namespace mb_ui::map_editor

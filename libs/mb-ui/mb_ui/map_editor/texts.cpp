@@ -11,7 +11,7 @@
 #include <cmath>
 #include <utility>
 
-namespace mb_ui::views::map {
+namespace mb_ui::map_editor {
 namespace {
 
 using mb_core::RegisterKind;
@@ -149,4 +149,4 @@ std::vector<FieldRow> field_rows(const mb_core::Register& reg, mb_core::Notation
 
 std::string device_count_text(std::size_t lines) { return fmt::format("{} device{}", lines, lines == 1 ? "" : "s"); }
 
-}  // namespace mb_ui::views::map
+}  // namespace mb_ui::map_editor

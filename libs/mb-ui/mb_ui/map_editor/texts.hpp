@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mb_ui::views::map {
+namespace mb_ui::map_editor {
 
 // Appends the address in `notation`; an input or holding register of two or more words that ends
 // within the table gets "–" and its last word's address too (40001–40002).
@@ -51,4 +51,4 @@ std::vector<std::string> used_by_lines(std::span<const mb_engine::ConnectionProf
 // "0 devices", "1 device", "2 devices".
 std::string device_count_text(std::size_t lines);
 
-}  // namespace mb_ui::views::map
+}  // namespace mb_ui::map_editor

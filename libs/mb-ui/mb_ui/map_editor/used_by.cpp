@@ -7,7 +7,7 @@
 #include <set>
 #include <utility>
 
-namespace mb_ui::views::map {
+namespace mb_ui::map_editor {
 namespace {
 
 // Calls `use(connection, unit, serves)` for every use of `file_name`, in list order.
@@ -66,4 +66,4 @@ const std::vector<std::string>& UsedByLines::of(std::span<const mb_engine::Conne
     return lines_;
 }
 
-}  // namespace mb_ui::views::map
+}  // namespace mb_ui::map_editor

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mb_ui::views::map {
+namespace mb_ui::map_editor {
 
 class UsedByLines {
 public:
@@ -39,4 +39,4 @@ private:
     std::uint64_t builds_ = 0;
 };
 
-}  // namespace mb_ui::views::map
+}  // namespace mb_ui::map_editor

@@ -144,7 +144,7 @@ void show_page(tessel_ui::Ui& ui, ModbusPlugin& plugin, ViewState& state, const 
         return;
     }
     if (auto* map = std::get_if<MapEditorState>(&state)) {
-        views::map::show_map_page(ui, view, *map);
+        map_editor::show_map_page(ui, view, *map);
         return;
     }
     const auto title = plugin.tab_title(tab);

@@ -131,7 +131,7 @@ void ModbusPlugin::tab_closed(const halvex::TabKey& tab) {
     const ViewStateKey key{tab.target, *target};
     if (auto it = view_states_.find(key); it != view_states_.end()) {
         const auto* map = std::get_if<MapEditorState>(&it->second);
-        if (map && views::map::holds_unsaved_edits(*map, notation_)) return;
+        if (map && map_editor::holds_unsaved_edits(*map, notation_)) return;
         view_states_.erase(it);
     }
     tab_memory_.erase(key);
@@ -141,7 +141,7 @@ void ModbusPlugin::tab_closed(const halvex::TabKey& tab) {
 bool ModbusPlugin::has_unsaved_edits() {
     return std::any_of(view_states_.begin(), view_states_.end(), [&](const auto& entry) {
         const auto* map = std::get_if<MapEditorState>(&entry.second);
-        return map && views::map::holds_unsaved_edits(*map, notation_);
+        return map && map_editor::holds_unsaved_edits(*map, notation_);
     });
 }
 

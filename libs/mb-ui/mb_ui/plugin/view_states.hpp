@@ -39,7 +39,7 @@ class ModbusPlugin;
 namespace device {
 struct DevicePageState;
 }
-namespace views::map {
+namespace map_editor {
 struct MapPageMemory;
 }
 namespace traffic {
@@ -151,7 +151,7 @@ struct MapEditorState {
     // unsaved edits, and how the page notices a newer file after a rescan.
     std::shared_ptr<const mb_core::Map> file_version{};
     std::optional<std::size_t> scroll_to{};  // one-shot: bring this row into view
-    std::shared_ptr<views::map::MapPageMemory> memory{};  // the page's caches and file dialog
+    std::shared_ptr<map_editor::MapPageMemory> memory{};  // the page's caches and file dialog
 };
 struct RecordingsState {
     std::string focus;  // select the recording of this stem once it is listed; empty: none

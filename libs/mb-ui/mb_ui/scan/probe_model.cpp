@@ -138,7 +138,7 @@ std::size_t add_missing(mb_core::Map& map, RegisterKind table, std::uint16_t fir
         const bool taken = std::any_of(map.registers.begin(), map.registers.end(),
                                        [&](const mb_core::Register& r) { return r.name == short_name; });
         // Coils have one prefix for both forms; the suffix keeps every name in the map its own.
-        reg.name = taken ? views::map::unique_register_name(map.registers, fmt::format("{}_{}", info.long_prefix, address))
+        reg.name = taken ? views::unique_register_name(map.registers, fmt::format("{}_{}", info.long_prefix, address))
                          : short_name;
         reg.kind = table;
         reg.address = address;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-namespace mb_ui::views::map {
+namespace mb_ui::views {
 namespace {
 
 constexpr std::uint32_t address_space = 65536;
@@ -50,7 +50,7 @@ std::string unique_register_name(std::span<const mb_core::Register> registers, s
     }
 }
 
-}  // namespace mb_ui::views::map
+}  // namespace mb_ui::views
 
 namespace mb_ui::views::device::block {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mb_ui::views::map {
+namespace mb_ui::views {
 
 // The first address at or above `preferred` where `width` addresses of `table` are free, else the
 // lowest place that fits anywhere; none when the table has no room.
@@ -24,7 +24,7 @@ std::optional<std::uint16_t> next_free_address(std::span<const mb_core::Register
 // that none has.
 std::string unique_register_name(std::span<const mb_core::Register> registers, std::string_view wanted);
 
-}  // namespace mb_ui::views::map
+}  // namespace mb_ui::views
 
 namespace mb_ui::views::device::block {
 
