@@ -136,12 +136,12 @@ BENCHMARK(BM_PublishFormJson10MBPointerOver)->Unit(benchmark::kMillisecond);
 void BM_PublishDialog10MB(benchmark::State& state) {
     Page page(json_payload(860'000));
     const auto& payload = page.session.topics.begin()->second.last->payload;
-    mqtt_ui::dialogs::PublishDialog dialog =
-        mqtt_ui::dialogs::open_publish({.conn = "bench", .topic = "plant/line-1/dump", .payload = std::nullopt}, &payload);
+    mqtt_ui::publish::PublishDialog dialog =
+        mqtt_ui::publish::open_publish({.conn = "bench", .topic = "plant/line-1/dump", .payload = std::nullopt}, &payload);
     tessel_ui::testing::Harness h;
     const auto frame = [&] {
         h.frame_raw([&](tessel_ui::Context& ctx) {
-            benchmark::DoNotOptimize(mqtt_ui::dialogs::publish_dialog(ctx, dialog, page.profile, &page.session, now_ms, 1));
+            benchmark::DoNotOptimize(mqtt_ui::publish::publish_dialog(ctx, dialog, page.profile, &page.session, now_ms, 1));
         });
     };
     for (int warm = 0; warm < 3; ++warm) frame();

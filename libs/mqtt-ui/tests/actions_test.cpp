@@ -98,7 +98,7 @@ TEST(MqttActions, DialogsOpenOnlyForConnectionsThatMayAct) {
     EXPECT_FALSE(r.plugin.dialog_host().dialog);
     r.apply({action::PrepareCommand{.conn = id, .topic = "plant/a", .qos = 2}});
     ASSERT_TRUE(r.plugin.dialog_host().dialog);
-    const auto& publish = std::get<mqtt_ui::dialogs::PublishDialog>(*r.plugin.dialog_host().dialog);
+    const auto& publish = std::get<mqtt_ui::publish::PublishDialog>(*r.plugin.dialog_host().dialog);
     EXPECT_EQ(publish.topic, "plant/a");
     EXPECT_EQ(publish.qos, 2);
     r.apply({action::Subscribe{id}});

@@ -94,7 +94,7 @@ TEST(DetailPanesLive, RetainedCommandAndStateFromMosquitto) {
     ASSERT_TRUE(harness.item("Clear retained…")) << "the retained command's banner on a live connection";
     harness.click(harness.rect("Clear retained…").centre(), draw_topics);
     ASSERT_TRUE(plugin.dialog_host().dialog);
-    const auto* dialog = std::get_if<mqtt_ui::dialogs::PublishDialog>(&*plugin.dialog_host().dialog);
+    const auto* dialog = std::get_if<mqtt_ui::publish::PublishDialog>(&*plugin.dialog_host().dialog);
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->topic, command_topic);
     EXPECT_TRUE(dialog->retain);

@@ -21,16 +21,16 @@ std::string text_of(const std::vector<std::uint8_t>& bytes) { return {bytes.begi
 TEST(KeptPreview, FollowsEveryInputOfThePreview) {
     mqtt_ui::Profile profile;
     mqtt_engine::ConnState session;
-    dialogs::PublishDialog d;
+    mqtt_ui::publish::PublishDialog d;
     d.topic = "plant/set";
     d.payload = R"({"a": 1})";
-    dialogs::KeptPreview kept;
+    mqtt_ui::publish::KeptPreview kept;
     EXPECT_TRUE(kept.get(d, profile, &session, 1).payload_is_json);
 
     struct Change {
         const char* what;
         std::function<void()> apply;
-        std::function<bool(const dialogs::PublishPreview&)> shown;
+        std::function<bool(const mqtt_ui::publish::PublishPreview&)> shown;
     };
     const std::vector<Change> changes{
         {"same length payload", [&] { d.payload = R"({"a": 2})"; },
@@ -57,9 +57,9 @@ TEST(KeptPreview, FollowsWhatIsTypedInThePayloadField) {
     mqtt_ui::Profile profile;
     profile.id = "line";
     mqtt_engine::ConnState session;
-    dialogs::PublishDialog d = dialogs::open_publish({.conn = "line", .topic = "plant/set", .payload = R"({"a": 1})"}, nullptr);
+    mqtt_ui::publish::PublishDialog d = mqtt_ui::publish::open_publish({.conn = "line", .topic = "plant/set", .payload = R"({"a": 1})"}, nullptr);
     const auto frame = [&] {
-        h.frame_raw([&](tessel_ui::Context& ctx) { dialogs::publish_dialog(ctx, d, profile, &session, 1000, 1); });
+        h.frame_raw([&](tessel_ui::Context& ctx) { mqtt_ui::publish::publish_dialog(ctx, d, profile, &session, 1000, 1); });
     };
     frame();
     frame();
@@ -79,14 +79,14 @@ TEST(KeptPreview, FollowsWhatIsTypedInThePayloadField) {
 
 TEST(KeptPreview, AMetricIsPreviewedAtEachFramesTime) {
     mqtt_ui::Profile profile;
-    dialogs::PublishDialog d;
+    mqtt_ui::publish::PublishDialog d;
     d.topic = "spBv1.0/G/NCMD/N";
-    d.metric = dialogs::MetricDraft{"Node Control/Rebirth", "true", 11};
-    dialogs::KeptPreview kept;
+    d.metric = mqtt_ui::publish::MetricDraft{"Node Control/Rebirth", "true", 11};
+    mqtt_ui::publish::KeptPreview kept;
     const std::vector<std::uint8_t> first = kept.get(d, profile, nullptr, 1000).payload;
     const std::vector<std::uint8_t> later = kept.get(d, profile, nullptr, 2000).payload;
     EXPECT_NE(first, later);
-    EXPECT_EQ(later, dialogs::preview_publish(d, profile, nullptr, 2000).payload);
+    EXPECT_EQ(later, mqtt_ui::publish::preview_publish(d, profile, nullptr, 2000).payload);
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ const std::vector<std::string> scene_names = {"packets", "values",    "events", 
 struct DialogFixture {
     mqtt_ui::Profile profile;
     mqtt_engine::ConnState session;
-    mqtt_ui::dialogs::PublishDialog publish;
+    mqtt_ui::publish::PublishDialog publish;
     mqtt_ui::dialogs::RebirthDialog rebirth;
 
     DialogFixture() {
@@ -204,7 +204,7 @@ private:
                 break;
             }
             case Publish:
-                mqtt_ui::dialogs::publish_dialog(ui.ctx(), dialogs_.publish, dialogs_.profile, &dialogs_.session, 1'766'830'500'000, 1);
+                mqtt_ui::publish::publish_dialog(ui.ctx(), dialogs_.publish, dialogs_.profile, &dialogs_.session, 1'766'830'500'000, 1);
                 break;
             case Rebirth:
                 mqtt_ui::dialogs::show_rebirth(ui.ctx(), dialogs_.rebirth, dialogs_.profile, &dialogs_.session, 1'766'830'500'000, 1);

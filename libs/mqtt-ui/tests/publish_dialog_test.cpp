@@ -59,7 +59,7 @@ struct Bench {
         if (!PluginProbe::store(plugin).upsert(p) || !plugin.connect("line")) return false;
         return mqtt_ui_test::until(plugin, [&] { return plugin.connection_state("line") == halvex::LinkState::Connected; });
     }
-    dialogs::PublishDialog& dialog() { return std::get<dialogs::PublishDialog>(*plugin.dialog_host().dialog); }
+    mqtt_ui::publish::PublishDialog& dialog() { return std::get<mqtt_ui::publish::PublishDialog>(*plugin.dialog_host().dialog); }
     // Two frames: the dialog's body takes the form's height measured in the frame before.
     bool enabled(std::string_view id) {
         harness.frame(draw);
@@ -107,7 +107,7 @@ TEST(PublishDialogFrame, APublishReachesMosquittoSubWithItsPropertiesAndIsFollow
 
     ASSERT_TRUE(mqtt_ui_test::until(b.plugin, [&] {
         b.harness.frame(b.draw);
-        return !b.dialog().lines.empty() && b.dialog().lines.front().state == dialogs::OutcomeLine::done;
+        return !b.dialog().lines.empty() && b.dialog().lines.front().state == mqtt_ui::publish::OutcomeLine::done;
     }));
     // Nobody else subscribes, and the bench broker says so.
     EXPECT_EQ(b.dialog().lines.front().text.substr(0, 36), "PUBACK 0x10 No matching subscribers ");
@@ -190,7 +190,7 @@ TEST(RebirthDialogFrame, TheBenchEdgeNodeAnswersTheNcmd) {
     ASSERT_GE(dialog.lines.size(), 2u);
     EXPECT_TRUE(dialog.lines[0].text.starts_with("NCMD sent · QoS 0, so MQTT acknowledges nothing")) << dialog.lines[0].text;
     EXPECT_TRUE(dialog.lines[1].text.starts_with("NBIRTH seq 0 · bdSeq ")) << dialog.lines[1].text;
-    EXPECT_EQ(dialog.lines[1].state, dialogs::OutcomeLine::done);
+    EXPECT_EQ(dialog.lines[1].state, mqtt_ui::publish::OutcomeLine::done);
     EXPECT_TRUE(shared->read([](const mqtt_engine::shared::State& st) {
         return st.find("line")->sparkplug.nodes.at({"Bench", "bench-edge"}).born;
     }));

@@ -18,9 +18,9 @@ namespace {
 
 namespace dialogs = mqtt_ui::dialogs;
 namespace sp = mqtt_core::sparkplug;
-using dialogs::MetricDraft;
-using dialogs::OutcomeLine;
-using dialogs::PublishDialog;
+using mqtt_ui::publish::MetricDraft;
+using mqtt_ui::publish::OutcomeLine;
+using mqtt_ui::publish::PublishDialog;
 
 mqtt_engine::ConnState up_session(bool mqtt5 = true) {
     mqtt_engine::ConnState c;
@@ -32,7 +32,7 @@ mqtt_engine::ConnState up_session(bool mqtt5 = true) {
     return c;
 }
 
-PublishDialog plain(std::string topic, std::string payload) {
+mqtt_ui::publish::PublishDialog plain(std::string topic, std::string payload) {
     PublishDialog d;
     d.conn = "bench";
     d.topic = std::move(topic);
@@ -65,7 +65,7 @@ TEST(PublishPayload, AMetricIsEncodedByItsDatatypeOrRefusedWithItsText) {
         {12, " open valve ", sp::TypedValue{sp::TypedValue::Text{"open valve"}}, ""},
     };
     for (const Case& c : cases) {
-        const auto made = dialogs::metric_payload(MetricDraft{"m", c.value, c.datatype}, 1'700'000'000'123);
+        const auto made = mqtt_ui::publish::metric_payload(mqtt_ui::publish::MetricDraft{"m", c.value, c.datatype}, 1'700'000'000'123);
         if (!c.expected) {
             EXPECT_TRUE(made.bytes.empty()) << c.value;
             EXPECT_EQ(made.problem, c.problem) << c.value;
@@ -89,14 +89,14 @@ TEST(PublishProperties, ExpiryAndUserPropertiesAreReadAsTyped) {
     for (const auto& [text, expected] : std::vector<std::pair<std::string, std::optional<std::uint32_t>>>{
              {" 3600 ", 3600}, {"+30", 30}, {"0", std::nullopt}, {"-5", std::nullopt}, {"abc", std::nullopt},
              {"1h", std::nullopt}, {"4294967295", 4294967295u}, {"4294967296", std::nullopt}, {"", std::nullopt}})
-        EXPECT_EQ(dialogs::parse_expiry(text), expected) << text;
+        EXPECT_EQ(mqtt_ui::publish::parse_expiry(text), expected) << text;
 
     using Pairs = std::vector<mqtt_core::StringPair>;
-    EXPECT_EQ(dialogs::parse_user_properties("a=1, b = 2;c"), (Pairs{{"a", "1"}, {"b", "2"}, {"c", ""}}));
-    EXPECT_EQ(dialogs::parse_user_properties("=x"), (Pairs{{"", "x"}}));
-    EXPECT_EQ(dialogs::parse_user_properties("site=A, line = 2;;x\n"), (Pairs{{"site", "A"}, {"line", "2"}, {"x", ""}}));
-    EXPECT_EQ(dialogs::parse_user_properties("a=b=c"), (Pairs{{"a", "b=c"}}));
-    EXPECT_EQ(dialogs::parse_user_properties("k=1,k=2"), (Pairs{{"k", "1"}, {"k", "2"}})) << "repeated names go out";
+    EXPECT_EQ(mqtt_ui::publish::parse_user_properties("a=1, b = 2;c"), (Pairs{{"a", "1"}, {"b", "2"}, {"c", ""}}));
+    EXPECT_EQ(mqtt_ui::publish::parse_user_properties("=x"), (Pairs{{"", "x"}}));
+    EXPECT_EQ(mqtt_ui::publish::parse_user_properties("site=A, line = 2;;x\n"), (Pairs{{"site", "A"}, {"line", "2"}, {"x", ""}}));
+    EXPECT_EQ(mqtt_ui::publish::parse_user_properties("a=b=c"), (Pairs{{"a", "b=c"}}));
+    EXPECT_EQ(mqtt_ui::publish::parse_user_properties("k=1,k=2"), (Pairs{{"k", "1"}, {"k", "2"}})) << "repeated names go out";
 }
 
 // The format indicator says "UTF-8" for a well-formed text payload only.
@@ -113,44 +113,44 @@ TEST(PublishProperties, TheFormatIndicatorMarksWellFormedTextOnly) {
         {"\xED\xA0\x80", false}, {"\xF4\x90\x80\x80", false}, {"a\xFF" "b"s, false},  // surrogate, past U+10FFFF
     };
     for (const Case& c : cases) {
-        PublishDialog d = plain("plant/a", c.payload);
+        mqtt_ui::publish::PublishDialog d = plain("plant/a", c.payload);
         d.user_properties.clear();
-        const auto p = dialogs::preview_publish(d, mqtt_ui::Profile{}, nullptr, 0);
+        const auto p = mqtt_ui::publish::preview_publish(d, mqtt_ui::Profile{}, nullptr, 0);
         EXPECT_EQ(std::count(p.props.items.begin(), p.props.items.end(), utf8), c.indicated ? 1 : 0) << c.payload;
     }
 }
 
 TEST(PublishProperties, JsonGetsItsContentTypeAndOnlyMqtt5CarriesProperties) {
     mqtt_ui::Profile v5;
-    PublishDialog json = plain("plant/a", R"({"a":1})");
+    mqtt_ui::publish::PublishDialog json = plain("plant/a", R"({"a":1})");
     json.user_properties.clear();
-    auto p = dialogs::preview_publish(json, v5, nullptr, 0);
+    auto p = mqtt_ui::publish::preview_publish(json, v5, nullptr, 0);
     ASSERT_EQ(p.props.items.size(), 2u);
     EXPECT_EQ(p.props.items[0], mqtt_core::Property(mqtt_core::PayloadFormatIndicator{1}));
     EXPECT_EQ(p.props.items[1], mqtt_core::Property(mqtt_core::ContentType{"application/json"}));
 
     PublishDialog broken = plain("plant/a", "{oops");
     broken.user_properties.clear();
-    p = dialogs::preview_publish(broken, v5, nullptr, 0);
+    p = mqtt_ui::publish::preview_publish(broken, v5, nullptr, 0);
     EXPECT_FALSE(p.payload_is_json);
     ASSERT_EQ(p.props.items.size(), 1u) << "the format indicator only";
 
     PublishDialog metric = plain("spBv1.0/G/NCMD/n", "");
-    metric.metric = MetricDraft{"Node Control/Rebirth", "true", 11};
+    metric.metric = mqtt_ui::publish::MetricDraft{"Node Control/Rebirth", "true", 11};
     metric.content_type = "application/x-sparkplug";
-    p = dialogs::preview_publish(metric, v5, nullptr, 0);
+    p = mqtt_ui::publish::preview_publish(metric, v5, nullptr, 0);
     ASSERT_EQ(p.props.items.size(), 2u) << "no format indicator, the typed content type and the default user property";
     EXPECT_EQ(p.props.items[0], mqtt_core::Property(mqtt_core::ContentType{"application/x-sparkplug"}));
 
     mqtt_ui::Profile v311;
     v311.version = 4;
-    p = dialogs::preview_publish(json, v311, nullptr, 0);
+    p = mqtt_ui::publish::preview_publish(json, v311, nullptr, 0);
     EXPECT_TRUE(p.props.items.empty());
 
     PublishDialog clear = plain("plant/a", "ignored");
     clear.clear = true;
     clear.retain = true;
-    p = dialogs::preview_publish(clear, v5, nullptr, 0);
+    p = mqtt_ui::publish::preview_publish(clear, v5, nullptr, 0);
     EXPECT_TRUE(p.payload.empty());
     EXPECT_TRUE(p.props.items.empty());
 }
@@ -166,7 +166,7 @@ TEST(PublishTopic, ProblemsComeInTheirOrder) {
         {std::string("a\0b", 3), "a topic cannot contain U+0000"},
         {std::string(65'536, 'a'), "a topic is at most 65,535 bytes"},
     };
-    for (const auto& [topic, problem] : cases) EXPECT_EQ(dialogs::topic_problem(topic), problem) << topic.substr(0, 20);
+    for (const auto& [topic, problem] : cases) EXPECT_EQ(mqtt_ui::publish::topic_problem(topic), problem) << topic.substr(0, 20);
 }
 
 // The previewed bytes are exactly one valid PUBLISH that the codec reads back as the dialog meant it.
@@ -175,11 +175,11 @@ TEST(PublishPreview, TheBytesDecodeToThePublishTheDialogDescribes) {
         for (const std::uint8_t qos : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{2}}) {
             mqtt_ui::Profile profile;
             profile.version = version;
-            PublishDialog d = plain("cold/line-a/cmd/c2", R"({"enable": true})");
+            mqtt_ui::publish::PublishDialog d = plain("cold/line-a/cmd/c2", R"({"enable": true})");
             d.qos = qos;
             d.retain = true;
             d.expiry = "60";
-            const auto p = dialogs::preview_publish(d, profile, nullptr, 0);
+            const auto p = mqtt_ui::publish::preview_publish(d, profile, nullptr, 0);
             mqtt_core::DecodeOptions options;
             options.version = version == 4 ? mqtt_core::Version::V311 : mqtt_core::Version::V5;
             options.annotate = true;
@@ -194,7 +194,7 @@ TEST(PublishPreview, TheBytesDecodeToThePublishTheDialogDescribes) {
             EXPECT_EQ(publish.pid, qos == 0 ? 0 : 1) << "a placeholder of the same length";
             EXPECT_EQ(std::string(publish.payload.begin(), publish.payload.end()), d.payload);
             EXPECT_EQ(publish.props.items.size(), version == 4 ? 0u : 4u) << "format, expiry, content type, user property";
-            EXPECT_EQ(dialogs::wire_line_text(p.packet, qos).find("packet id: the session's next") != std::string::npos, qos > 0);
+            EXPECT_EQ(mqtt_ui::publish::wire_line_text(p.packet, qos).find("packet id: the session's next") != std::string::npos, qos > 0);
         }
     }
 }
@@ -203,9 +203,9 @@ TEST(PublishPreview, APacketOverTheBrokersLimitIsFlagged) {
     auto session = up_session();
     session.negotiated->maximum_packet_size = 20;
     mqtt_ui::Profile profile;
-    const auto p = dialogs::preview_publish(plain("plant/a", std::string(40, 'x')), profile, &session, 0);
+    const auto p = mqtt_ui::publish::preview_publish(plain("plant/a", std::string(40, 'x')), profile, &session, 0);
     EXPECT_EQ(p.over_limit, 20u);
-    EXPECT_FALSE(dialogs::can_publish(plain("plant/a", std::string(40, 'x')), p, profile, &session));
+    EXPECT_FALSE(mqtt_ui::publish::can_publish(plain("plant/a", std::string(40, 'x')), p, profile, &session));
 }
 
 // The wire line names the broker's limit as a size: whole megabytes without a decimal, kilobytes
@@ -214,21 +214,21 @@ TEST(PublishForm, TheWireLineNamesTheBrokersLimitAsASize) {
     auto session = up_session();
     session.negotiated->maximum_packet_size = 20;
     mqtt_ui::Profile profile;
-    PublishDialog d = plain("plant/a", std::string(40, 'x'));
-    dialogs::PublishPreview p = dialogs::preview_publish(d, profile, &session, 0);
+    mqtt_ui::publish::PublishDialog d = plain("plant/a", std::string(40, 'x'));
+    mqtt_ui::publish::PublishPreview p = mqtt_ui::publish::preview_publish(d, profile, &session, 0);
     ASSERT_EQ(p.over_limit, 20u);
     tessel_ui::testing::Harness h;
     for (const auto& [limit, text] : std::vector<std::pair<std::uint32_t, std::string>>{
              {1'048'576, "overthebroker'sMaximumPacketSize1MB"}, {1'500, "overthebroker'sMaximumPacketSize1KB"}}) {
         p.over_limit = limit;  // as the dialog finds it for a packet longer than that
-        h.frame([&](tessel_ui::Ui& ui) { dialogs::publish_form(ui, d, dialogs::publish_view(d, profile, p, &session)); });
+        h.frame([&](tessel_ui::Ui& ui) { mqtt_ui::publish::publish_form(ui, d, mqtt_ui::publish::publish_view(d, profile, p, &session)); });
         const auto lines = h.text_lines_in(tessel_ui::Rect({0, 0}, {1280, 800}));
         EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.ends_with(text); })) << limit;
     }
 }
 
 TEST(PublishOpening, NothingIsProposedThatTheUserDidNotAskFor) {
-    auto d = dialogs::open_publish({.conn = "bench"}, nullptr);
+    auto d = mqtt_ui::publish::open_publish({.conn = "bench"}, nullptr);
     EXPECT_EQ(d.topic, "") << "no default plant command";
     EXPECT_EQ(d.payload, "");
     EXPECT_EQ(d.qos, 1);
@@ -236,21 +236,21 @@ TEST(PublishOpening, NothingIsProposedThatTheUserDidNotAskFor) {
     EXPECT_EQ(d.user_properties, "requested-by=hvx-ops");
 
     const std::vector<std::uint8_t> stored{'4', '2'};
-    d = dialogs::open_publish({.conn = "bench", .topic = "plant/a"}, &stored);
+    d = mqtt_ui::publish::open_publish({.conn = "bench", .topic = "plant/a"}, &stored);
     EXPECT_EQ(d.payload, "42") << "the last payload seen on the topic";
     const std::vector<std::uint8_t> binary{0xFF, 0xFE};
-    EXPECT_EQ(dialogs::open_publish({.conn = "bench", .topic = "plant/a"}, &binary).payload, "");
+    EXPECT_EQ(mqtt_ui::publish::open_publish({.conn = "bench", .topic = "plant/a"}, &binary).payload, "");
 
-    d = dialogs::open_publish({.conn = "bench", .topic = "spBv1.0/G/NCMD/n1"}, &stored);
+    d = mqtt_ui::publish::open_publish({.conn = "bench", .topic = "spBv1.0/G/NCMD/n1"}, &stored);
     EXPECT_EQ(d.payload, "");
     EXPECT_EQ(d.qos, 0);
-    EXPECT_EQ(d.metric, (MetricDraft{"Node Control/Rebirth", "true", 11}));
-    d = dialogs::open_publish({.conn = "bench", .topic = "spBv1.0/G/DCMD/n1/d1"}, nullptr);
-    EXPECT_EQ(d.metric, (MetricDraft{"setpoint", "-18.0", 9}));
-    EXPECT_FALSE(dialogs::open_publish({.conn = "bench", .topic = "spBv1.0/G/NDATA/n1"}, nullptr).metric);
-    EXPECT_FALSE(dialogs::open_publish({.conn = "bench", .topic = "spBv1.0/STATE/host"}, nullptr).metric);
+    EXPECT_EQ(d.metric, (mqtt_ui::publish::MetricDraft{"Node Control/Rebirth", "true", 11}));
+    d = mqtt_ui::publish::open_publish({.conn = "bench", .topic = "spBv1.0/G/DCMD/n1/d1"}, nullptr);
+    EXPECT_EQ(d.metric, (mqtt_ui::publish::MetricDraft{"setpoint", "-18.0", 9}));
+    EXPECT_FALSE(mqtt_ui::publish::open_publish({.conn = "bench", .topic = "spBv1.0/G/NDATA/n1"}, nullptr).metric);
+    EXPECT_FALSE(mqtt_ui::publish::open_publish({.conn = "bench", .topic = "spBv1.0/STATE/host"}, nullptr).metric);
 
-    d = dialogs::open_publish({.conn = "bench", .topic = "plant/a", .qos = 1, .retain = true, .clear = true}, nullptr);
+    d = mqtt_ui::publish::open_publish({.conn = "bench", .topic = "plant/a", .qos = 1, .retain = true, .clear = true}, nullptr);
     EXPECT_TRUE(d.clear && d.retain);
 }
 
@@ -258,22 +258,22 @@ TEST(PublishGuard, ALivePlantWaitsForTheTopicsLastLevelExactly) {
     mqtt_ui::Profile live;
     live.safety = mqtt_ui::Safety::Live;
     const auto session = up_session();
-    PublishDialog d = plain("cold/line-a/cmd/compressor-c2", "{}");
-    const auto p = dialogs::preview_publish(d, live, &session, 0);
-    EXPECT_FALSE(dialogs::can_publish(d, p, live, &session));
+    mqtt_ui::publish::PublishDialog d = plain("cold/line-a/cmd/compressor-c2", "{}");
+    const auto p = mqtt_ui::publish::preview_publish(d, live, &session, 0);
+    EXPECT_FALSE(mqtt_ui::publish::can_publish(d, p, live, &session));
     for (const char* typed : {"Compressor-c2", "compressor-c2 ", "compressor"}) {
         d.confirm = typed;
-        EXPECT_FALSE(dialogs::can_publish(d, p, live, &session)) << typed;
+        EXPECT_FALSE(mqtt_ui::publish::can_publish(d, p, live, &session)) << typed;
     }
     d.confirm = "compressor-c2";
-    EXPECT_TRUE(dialogs::can_publish(d, p, live, &session));
-    EXPECT_FALSE(dialogs::can_publish(d, p, live, nullptr)) << "no session";
+    EXPECT_TRUE(mqtt_ui::publish::can_publish(d, p, live, &session));
+    EXPECT_FALSE(mqtt_ui::publish::can_publish(d, p, live, nullptr)) << "no session";
 
     mqtt_ui::Profile bench;
-    EXPECT_TRUE(dialogs::can_publish(plain("plant/a", "1"), p, bench, &session));
+    EXPECT_TRUE(mqtt_ui::publish::can_publish(plain("plant/a", "1"), p, bench, &session));
     mqtt_ui::Profile read_only;
     read_only.safety = mqtt_ui::Safety::ReadOnly;
-    EXPECT_FALSE(dialogs::can_publish(plain("plant/a", "1"), p, read_only, &session));
+    EXPECT_FALSE(mqtt_ui::publish::can_publish(plain("plant/a", "1"), p, read_only, &session));
 }
 
 // A topic whose last level is empty still asks for a word: the last level that is not, or the
@@ -284,18 +284,18 @@ TEST(PublishGuard, ALivePlantNeverAsksForAnEmptyWord) {
     const auto session = up_session();
     const std::pair<const char*, const char*> cases[] = {{"plant/line/cmd/", "cmd"}, {"a//", "a"}, {"/", "/"}, {"//", "//"}};
     for (const auto& [topic, word] : cases) {
-        PublishDialog d = plain(topic, "1");
-        const auto p = dialogs::preview_publish(d, live, &session, 0);
-        EXPECT_FALSE(dialogs::can_publish(d, p, live, &session)) << topic;
+        mqtt_ui::publish::PublishDialog d = plain(topic, "1");
+        const auto p = mqtt_ui::publish::preview_publish(d, live, &session, 0);
+        EXPECT_FALSE(mqtt_ui::publish::can_publish(d, p, live, &session)) << topic;
         d.confirm = word;
-        EXPECT_TRUE(dialogs::can_publish(d, p, live, &session)) << topic;
+        EXPECT_TRUE(mqtt_ui::publish::can_publish(d, p, live, &session)) << topic;
     }
 }
 
 // The outcome lines of one request record at a given time after the click.
 struct Tracked {
     mqtt_engine::ConnState session = up_session();
-    PublishDialog dialog = plain("plant/line/cmd", "hello");
+    mqtt_ui::publish::PublishDialog dialog = plain("plant/line/cmd", "hello");
 
     Tracked() {
         dialog.sent = true;
@@ -313,9 +313,9 @@ struct Tracked {
         return session.requests.back();
     }
     std::vector<std::string> at(std::int64_t ms_after) {
-        dialogs::track_publish(dialog, session, dialog.sent_at + ms_after);
+        mqtt_ui::publish::track_publish(dialog, session, dialog.sent_at + ms_after);
         std::vector<std::string> texts;
-        for (const OutcomeLine& l : dialog.lines) texts.push_back(l.text);
+        for (const mqtt_ui::publish::OutcomeLine& l : dialog.lines) texts.push_back(l.text);
         return texts;
     }
 };
@@ -398,9 +398,9 @@ TEST(PublishForm, TheReadBackNoteNamesTheMatchingSubscriptions) {
     b.filter = "plant/line/+";
     b.id = 4;
     c.filter = "other/#";
-    EXPECT_EQ(dialogs::read_back_note({a, b, c}, "plant/line/cmd"),
+    EXPECT_EQ(mqtt_ui::publish::read_back_note({a, b, c}, "plant/line/cmd"),
               "Matches subscription 1 plant/#, 4 plant/line/+: the message comes back as a read-back.");
-    EXPECT_EQ(dialogs::read_back_note({c}, "plant/line/cmd"),
+    EXPECT_EQ(mqtt_ui::publish::read_back_note({c}, "plant/line/cmd"),
               "No subscription of this session matches; there will be nothing to read back.");
 }
 

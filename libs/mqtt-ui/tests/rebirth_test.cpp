@@ -15,7 +15,7 @@
 namespace {
 
 namespace dialogs = mqtt_ui::dialogs;
-using dialogs::OutcomeLine;
+using mqtt_ui::publish::OutcomeLine;
 using dialogs::RebirthDialog;
 
 constexpr std::int64_t S = 1'700'000'000'000;  // the command's frame time
@@ -50,7 +50,7 @@ struct RebirthRig {
     std::vector<std::pair<std::string, std::uint8_t>> at(std::int64_t ms) {
         dialogs::track_rebirth(dialog, session, S + ms);
         std::vector<std::pair<std::string, std::uint8_t>> out;
-        for (const OutcomeLine& l : dialog.lines) out.emplace_back(l.text, l.state);
+        for (const mqtt_ui::publish::OutcomeLine& l : dialog.lines) out.emplace_back(l.text, l.state);
         return out;
     }
 };
@@ -59,13 +59,13 @@ const std::string sent_line = "NCMD sent · QoS 0, so MQTT acknowledges nothing"
 
 TEST(RebirthProgress, WaitingForTheSessionAndARefusal) {
     RebirthRig r;
-    EXPECT_EQ(r.at(10), (std::vector<std::pair<std::string, std::uint8_t>>{{"NCMD Node Control/Rebirth…", OutcomeLine::pending}}));
+    EXPECT_EQ(r.at(10), (std::vector<std::pair<std::string, std::uint8_t>>{{"NCMD Node Control/Rebirth…", mqtt_ui::publish::OutcomeLine::pending}}));
     EXPECT_FALSE(r.dialog.finished);
     mqtt_engine::PublishRequest refused;
     refused.request = 3;
     refused.status = std::string("the session is not connected");
     r.session.requests.push_back(refused);
-    EXPECT_EQ(r.at(20), (std::vector<std::pair<std::string, std::uint8_t>>{{"Not sent: the session is not connected", OutcomeLine::failed}}));
+    EXPECT_EQ(r.at(20), (std::vector<std::pair<std::string, std::uint8_t>>{{"Not sent: the session is not connected", mqtt_ui::publish::OutcomeLine::failed}}));
     EXPECT_TRUE(r.dialog.finished);
 }
 
@@ -89,7 +89,7 @@ TEST(RebirthProgress, NoNbirthSinceTheCommandFailsAfter4000Ms) {
     EXPECT_FALSE(r.dialog.finished);
     const auto lines = r.at(4'001);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[1], (std::pair<std::string, std::uint8_t>{"No NBIRTH: the edge node did not answer", OutcomeLine::failed}));
+    EXPECT_EQ(lines[1], (std::pair<std::string, std::uint8_t>{"No NBIRTH: the edge node did not answer", mqtt_ui::publish::OutcomeLine::failed}));
     EXPECT_TRUE(r.dialog.finished);
 }
 
@@ -120,7 +120,7 @@ TEST(RebirthProgress, DevicesGet800MsToFollowTheirNode) {
     lines = r.at(901);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[3], (std::pair<std::string, std::uint8_t>{"dev-b, dev-c sent no DBIRTH: the edge node still cannot reach them",
-                                                              OutcomeLine::failed}));
+                                                              mqtt_ui::publish::OutcomeLine::failed}));
     EXPECT_TRUE(r.dialog.finished);
 
     r.device("dev-b", S + 950);  // a late DBIRTH still joins the line; the dialog stays settled

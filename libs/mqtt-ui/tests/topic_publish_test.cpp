@@ -100,7 +100,7 @@ TEST(TopicPublishForm, AFormsMessageReachesMosquittoThroughThePublishDialog) {
     harness.click({retain.max.x + 8 + 20, retain.centre().y}, page);
 
     ASSERT_TRUE(plugin.dialog_host().dialog) << "Publish… opened the dialog";
-    auto& dialog = std::get<dialogs::PublishDialog>(*plugin.dialog_host().dialog);
+    auto& dialog = std::get<mqtt_ui::publish::PublishDialog>(*plugin.dialog_host().dialog);
     EXPECT_EQ(dialog.topic, topic);
     EXPECT_EQ(dialog.payload, "21.50");
     EXPECT_EQ(dialog.qos, 2);

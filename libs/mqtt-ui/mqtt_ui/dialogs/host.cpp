@@ -136,7 +136,7 @@ void DialogHost::show(tessel_ui::Context& ui, HostEnv& env) {
         else if (*answer.password && !env.secret_cache.contains(answer.id)) env.secret_cache.emplace(answer.id, std::move(**answer.password));
     }
     if (!dialog) return;
-    MqttDialog taken = std::move(*dialog);
+    dialogs::MqttDialog taken = std::move(*dialog);
     dialog.reset();
 
     std::vector<mqtt_engine::EngineCommand> queue;
@@ -159,9 +159,9 @@ void DialogHost::show(tessel_ui::Context& ui, HostEnv& env) {
                        close = frame.close || frame.subscribe;
                    },
                    [&](ConnectionDialog& d) { close = show_connection(ui, d, env, *this, queue); },
-                   [&](PublishDialog& d) {
+                   [&](publish::PublishDialog& d) {
                        close = show_tracked(ui, d, env, *this, queue, d.clear ? tessel_ui::icons::eraser : tessel_ui::icons::send,
-                                            publish_dialog);
+                                            publish::publish_dialog);
                    },
                    [&](RebirthDialog& d) { close = show_tracked(ui, d, env, *this, queue, tessel_ui::icons::repeat, show_rebirth); },
                    [&](discovery::DiscoverDialog& d) { close = discovery::show_discovery(ui, d, env, *this); },

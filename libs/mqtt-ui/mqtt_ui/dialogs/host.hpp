@@ -39,7 +39,7 @@ struct ConnectionDialog {
     newconn::NewConnForm form;
 };
 
-using MqttDialog = std::variant<SubscribeDialog, ConnectionDialog, PublishDialog, RebirthDialog, discovery::DiscoverDialog>;
+using MqttDialog = std::variant<SubscribeDialog, ConnectionDialog, publish::PublishDialog, RebirthDialog, discovery::DiscoverDialog>;
 
 // What the host uses of the plug-in for one frame.
 struct HostEnv {
@@ -90,7 +90,7 @@ private:
 
 class DialogHost {
 public:
-    std::optional<MqttDialog> dialog;
+    std::optional<dialogs::MqttDialog> dialog;
     std::uint64_t next_request = 1;  // numbers commands and test sessions
     SecretJobs secret_jobs;
 

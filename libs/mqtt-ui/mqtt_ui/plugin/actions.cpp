@@ -121,7 +121,7 @@ void MqttPlugin::apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions)
                             if (entry == c->topics.end() || !entry->second.last) return std::nullopt;
                             return entry->second.last->payload;
                         });
-                    dialogs_->dialog = dialogs::open_publish(a, stored ? &*stored : nullptr);
+                    dialogs_->dialog = publish::open_publish(a, stored ? &*stored : nullptr);
                 },
                 [&](action::Rebirth& a) {
                     if (!writable_profile(store_.profiles, a.conn) || !engine_) return;

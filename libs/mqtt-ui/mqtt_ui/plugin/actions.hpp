@@ -59,7 +59,7 @@ struct OpenMap {
     std::string name;
 };
 // Opens the publish dialog; the connection's plain "Publish…" gives only `conn`.
-using PrepareCommand = dialogs::PublishOpening;
+using PrepareCommand = publish::PublishOpening;
 struct Rebirth {
     std::string conn;
     std::string node;

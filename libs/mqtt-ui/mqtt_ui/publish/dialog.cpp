@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <chrono>
 
-namespace mqtt_ui::dialogs {
+namespace mqtt_ui::publish {
 namespace {
 
 // The window's height the publish form leaves to the dialog's header, footer and margins, and the
@@ -98,4 +98,4 @@ PublishFrame publish_dialog(tessel_ui::Context& ctx, PublishDialog& d, const Pro
     return out;
 }
 
-}  // namespace mqtt_ui::dialogs
+}  // namespace mqtt_ui::publish

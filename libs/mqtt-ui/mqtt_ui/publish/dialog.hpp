@@ -15,7 +15,7 @@
 #include <string>
 #include <utility>
 
-namespace mqtt_ui::dialogs {
+namespace mqtt_ui::publish {
 
 struct PublishFrame {
     std::optional<mqtt_engine::EngineCommand> command;
@@ -28,4 +28,4 @@ struct PublishFrame {
 PublishFrame publish_dialog(tessel_ui::Context& ctx, PublishDialog& dialog, const Profile& profile,
                             const mqtt_engine::ConnState* session, std::int64_t now_ms, std::uint64_t next_request);
 
-}  // namespace mqtt_ui::dialogs
+}  // namespace mqtt_ui::publish

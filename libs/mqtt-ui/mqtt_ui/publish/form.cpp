@@ -21,7 +21,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace mqtt_ui::dialogs {
+namespace mqtt_ui::publish {
 namespace {
 
 using tessel_ui::Colour;
@@ -37,7 +37,7 @@ namespace widgets = tessel_ui::widgets;
 constexpr float full = std::numeric_limits<float>::infinity();
 
 void field_label(Ui& ui, std::string_view text) {
-    text_label(ui, TextJob::simple(text, theme::medium(12), ui.colours().text));
+    dialogs::text_label(ui, TextJob::simple(text, theme::medium(12), ui.colours().text));
     ui.add_space(-6);
 }
 
@@ -46,7 +46,7 @@ template <class Body>
 void labelled_group(Ui& row, std::string_view label, float width, Body&& body) {
     row.vertical([&](Ui& column) {
         column.set_spacing({0, 6});
-        text_label(column, TextJob::simple(label, theme::medium(12), column.colours().text));
+        dialogs::text_label(column, TextJob::simple(label, theme::medium(12), column.colours().text));
         column.child(Rect::from_min_size(column.cursor(), {width, 32}), column.make_id(label), [&](Ui& inner) { body(inner); });
         column.advance({width, 32});
     });
@@ -76,7 +76,7 @@ std::string read_back_note(const std::vector<mqtt_engine::SubscriptionItem>& sub
     const auto matches = mqtt_engine::matching_subscriptions(subscriptions, topic);
     if (matches.empty()) return "No subscription of this session matches; there will be nothing to read back.";
     std::vector<std::string> names;
-    for (const auto* s : matches) names.push_back(fmt::format("{} {}", sub_id_text(s->id), s->filter));
+    for (const auto* s : matches) names.push_back(fmt::format("{} {}", dialogs::sub_id_text(s->id), s->filter));
     return fmt::format("Matches subscription {}: the message comes back as a read-back.", fmt::join(names, ", "));
 }
 
@@ -87,7 +87,7 @@ std::string wire_line_text(std::span<const std::uint8_t> packet, std::uint8_t qo
 
 void field_note(Ui& ui, std::string_view text, Colour colour) {
     ui.add_space(-8);
-    text_label(ui, TextJob::simple(text, FontId::proportional(12), colour, std::max(ui.available_width(), 60.0f)));
+    dialogs::text_label(ui, TextJob::simple(text, FontId::proportional(12), colour, std::max(ui.available_width(), 60.0f)));
 }
 
 void note_box(Ui& ui, std::uint8_t kind, Colour colour, std::string_view lead, std::string_view body) {
@@ -116,13 +116,13 @@ void qos_retain_row(Ui& ui, std::uint8_t max_qos, std::uint8_t& qos, bool& retai
             row.set_spacing({24, 0});
             row.vertical([&](Ui& column) {
                 column.set_spacing({0, 6});
-                text_label(column, TextJob::simple("QoS", theme::medium(12), column.colours().text));
+                dialogs::text_label(column, TextJob::simple("QoS", theme::medium(12), column.colours().text));
                 const tessel_ui::IdScope scope("mq-pub-qos");
                 views::option_picker(column, qos, options);
             });
             row.vertical([&](Ui& column) {
                 column.set_spacing({0, 6});
-                text_label(column, TextJob::simple("Retain", theme::medium(12), column.colours().text));
+                dialogs::text_label(column, TextJob::simple("Retain", theme::medium(12), column.colours().text));
                 bool shown = retain;
                 column.set_enabled(!clear_retained);
                 if (clear_retained) column.set_opacity(0.45f);
@@ -148,7 +148,7 @@ void metric_editor(Ui& ui, MetricDraft& metric) {
             });
             row.vertical([&](Ui& column) {
                 column.set_spacing({0, 6});
-                text_label(column, TextJob::simple("Datatype", theme::medium(12), column.colours().text));
+                dialogs::text_label(column, TextJob::simple("Datatype", theme::medium(12), column.colours().text));
                 const theme::Colours& c = column.colours();
                 column.horizontal([&](Ui& chips) {
                     chips.set_spacing({2, 0});
@@ -205,7 +205,7 @@ void result_notes(Ui& ui, std::span<const OutcomeLine> lines) {
                 row.set_spacing({8, 0});
                 const tessel_ui::Response cell = row.allocate({14, 14}, Sense::Hover);
                 if (cell.visible) row.painter().glyph(cell.rect.centre(), 14, line.icon, colour);
-                text_label(row, TextJob::simple(line.text, FontId::proportional(12), colour, std::max(row.available_width(), 60.0f)));
+                dialogs::text_label(row, TextJob::simple(line.text, FontId::proportional(12), colour, std::max(row.available_width(), 60.0f)));
             },
             tessel_ui::CrossAlign::Start);
     }
@@ -216,7 +216,7 @@ void publish_form(Ui& ui, PublishDialog& d, const PublishView& view) {
     const PublishPreview& p = view.preview;
     ui.set_spacing({8, 10});
 
-    broker_row_body(ui, "Broker", view.profile, identity_text(view.profile.identity));
+    dialogs::broker_row_body(ui, "Broker", view.profile, dialogs::identity_text(view.profile.identity));
 
     field_label(ui, "Topic");
     {
@@ -295,16 +295,16 @@ void publish_form(Ui& ui, PublishDialog& d, const PublishView& view) {
         wire.append(fmt::format(" · over the broker's Maximum Packet Size {}", format_size(*p.over_limit)), 0,
                     TextFormat::simple(FontId::proportional(12), c.bad));
     wire.wrap.max_width = std::max(ui.available_width(), 60.0f);
-    text_label(ui, wire);
-    packet_hex(ui, "mq-pub-hex", p.packet, p.fields, c.panel);
+    dialogs::text_label(ui, wire);
+    dialogs::packet_hex(ui, "mq-pub-hex", p.packet, p.fields, c.panel);
 
     result_notes(ui, d.lines);
 
     if (view.guard_shown && !p.has_problem()) {
         const tessel_ui::IdScope scope("mq-pub-confirm");
-        widgets::confirm_field(ui, hex_colour(view.profile.color), view.profile.initials, view.profile.name, "is a live plant",
+        widgets::confirm_field(ui, dialogs::hex_colour(view.profile.color), view.profile.initials, view.profile.name, "is a live plant",
                                confirmation_word(d.topic), d.confirm);
     }
 }
 
-}  // namespace mqtt_ui::dialogs
+}  // namespace mqtt_ui::publish

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-namespace mqtt_ui::dialogs {
+namespace mqtt_ui::publish {
 
 // The dialog's results for one frame, as the form reads them.
 struct PublishView {
@@ -51,4 +51,4 @@ std::string read_back_note(const std::vector<mqtt_engine::SubscriptionItem>& sub
 // The wire line's muted run: "  {} bytes · [packet id: the session's next · ]flags 0x{:02X}".
 std::string wire_line_text(std::span<const std::uint8_t> packet, std::uint8_t qos);
 
-}  // namespace mqtt_ui::dialogs
+}  // namespace mqtt_ui::publish

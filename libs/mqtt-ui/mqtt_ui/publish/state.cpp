@@ -21,7 +21,7 @@
 #include <cmath>
 #include <limits>
 
-namespace mqtt_ui::dialogs {
+namespace mqtt_ui::publish {
 namespace {
 
 namespace sp = mqtt_core::sparkplug;
@@ -361,4 +361,4 @@ void track_publish(PublishDialog& d, const mqtt_engine::ConnState& session, std:
     if (final && (r->echo || waited)) d.finished = true;
 }
 
-}  // namespace mqtt_ui::dialogs
+}  // namespace mqtt_ui::publish

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mqtt_ui::dialogs {
+namespace mqtt_ui::publish {
 
 // One line of a dialog's progress list.
 struct OutcomeLine {
@@ -157,4 +157,4 @@ std::pair<std::string, std::string> publish_notice(const PublishDialog& dialog, 
 // Rebuilds `lines` from the session's record of the request and sets `finished` once it is settled.
 void track_publish(PublishDialog& dialog, const mqtt_engine::ConnState& session, std::int64_t now_ms);
 
-}  // namespace mqtt_ui::dialogs
+}  // namespace mqtt_ui::publish

@@ -63,18 +63,18 @@ void track_rebirth(RebirthDialog& d, const mqtt_engine::ConnState& session, std:
     const mqtt_engine::PublishRequest* r = session.find_request(d.request);
     const RequestStage* stage = r ? std::get_if<RequestStage>(&r->status) : nullptr;
     if (!r || (stage && *stage == RequestStage::Pending)) {
-        d.lines = {{"NCMD Node Control/Rebirth…", icons::refresh_cw, OutcomeLine::pending}};
+        d.lines = {{"NCMD Node Control/Rebirth…", icons::refresh_cw, publish::OutcomeLine::pending}};
         return;
     }
     if (!stage || *stage == RequestStage::Refused) {
         const std::string reason = stage ? std::string("the broker refused it") : std::get<std::string>(r->status);
-        d.lines = {{fmt::format("Not sent: {}", reason), icons::x_circle, OutcomeLine::failed}};
+        d.lines = {{fmt::format("Not sent: {}", reason), icons::x_circle, publish::OutcomeLine::failed}};
         d.finished = true;
         return;
     }
     std::string first = "NCMD sent · QoS 0, so MQTT acknowledges nothing";
     if (r->echo) first += fmt::format("; seen again {} ms later", static_cast<std::int64_t>(r->echo->time_ms) - d.sent_at);
-    std::vector<OutcomeLine> lines{{std::move(first), icons::check_circle_2, OutcomeLine::done}};
+    std::vector<publish::OutcomeLine> lines{{std::move(first), icons::check_circle_2, publish::OutcomeLine::done}};
 
     const auto found = session.sparkplug.nodes.find({d.group, d.node});
     const mqtt_engine::EdgeNodeState* node = found == session.sparkplug.nodes.end() ? nullptr : &found->second;
@@ -86,23 +86,23 @@ void track_rebirth(RebirthDialog& d, const mqtt_engine::ConnState& session, std:
         const auto birth = static_cast<std::int64_t>(*node->birth);
         lines.push_back({fmt::format("NBIRTH seq 0 · bdSeq {} · {} metrics, {} ms after the command", bd_seq_text(node),
                                      node->metrics.size(), birth - d.sent_at),
-                         icons::check_circle_2, OutcomeLine::done});
+                         icons::check_circle_2, publish::OutcomeLine::done});
         std::vector<std::string> fresh, missing;
         for (const auto& [id, device] : node->devices) (device.birth && *device.birth >= sent_at ? fresh : missing).push_back(id);
         if (!fresh.empty())
             lines.push_back({fmt::format("DBIRTH × {} ({}) · names and aliases again", fresh.size(), joined(fresh)),
-                             icons::check_circle_2, OutcomeLine::done});
+                             icons::check_circle_2, publish::OutcomeLine::done});
         const std::int64_t since_birth = now_ms - birth;
         if (missing.empty()) {
             settled = since_birth > dbirth_wait;
         } else if (since_birth > dbirth_wait) {
             lines.push_back({fmt::format("{} sent no DBIRTH: the edge node still cannot reach {}", joined(missing),
                                          missing.size() == 1 ? "it" : "them"),
-                             icons::skull, OutcomeLine::failed});
+                             icons::skull, publish::OutcomeLine::failed});
             settled = true;
         }
     } else if (since_command > nbirth_wait) {
-        lines.push_back({"No NBIRTH: the edge node did not answer", icons::x_circle, OutcomeLine::failed});
+        lines.push_back({"No NBIRTH: the edge node did not answer", icons::x_circle, publish::OutcomeLine::failed});
         settled = true;
     }
     d.lines = std::move(lines);

@@ -28,7 +28,7 @@ struct RebirthDialog {
     std::string group;
     std::string node;
     std::string confirm;
-    std::vector<OutcomeLine> lines;
+    std::vector<publish::OutcomeLine> lines;
     bool finished = false;
 };
 

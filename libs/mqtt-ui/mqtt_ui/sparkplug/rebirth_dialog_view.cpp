@@ -54,7 +54,7 @@ void rebirth_body(Ui& body, RebirthDialog& d, const Profile& profile, const Rebi
     if (node && !node->born && (node->birth || node->death)) {
         // Stacked below 480 points, on one line above.
         const bool narrow = body.available_width() < 480;
-        note_box(body, 1, c.warn, fmt::format("{} is dead:", d.node), narrow ? "\nnobody will answer the NCMD." : "nobody will answer the NCMD.");
+        publish::note_box(body, 1, c.warn, fmt::format("{} is dead:", d.node), narrow ? "\nnobody will answer the NCMD." : "nobody will answer the NCMD.");
     }
     result_notes(body, d.lines);
     if (profile.safety == Safety::Live && !d.sent) {
