@@ -102,9 +102,9 @@ TEST(MqttActions, DialogsOpenOnlyForConnectionsThatMayAct) {
     EXPECT_EQ(publish.topic, "plant/a");
     EXPECT_EQ(publish.qos, 2);
     r.apply({action::Subscribe{id}});
-    EXPECT_TRUE(std::holds_alternative<mqtt_ui::dialogs::SubscribeDialog>(*r.plugin.dialog_host().dialog)) << "one dialog at a time";
+    EXPECT_TRUE(std::holds_alternative<mqtt_ui::subscriptions::SubscribeDialog>(*r.plugin.dialog_host().dialog)) << "one dialog at a time";
     r.apply({action::Rebirth{id, "edge-1", std::nullopt}});
-    EXPECT_TRUE(std::holds_alternative<mqtt_ui::dialogs::SubscribeDialog>(*r.plugin.dialog_host().dialog))
+    EXPECT_TRUE(std::holds_alternative<mqtt_ui::subscriptions::SubscribeDialog>(*r.plugin.dialog_host().dialog))
         << "without an engine no node is known";
     r.apply({action::EditConnection{id}});
     EXPECT_TRUE(std::holds_alternative<mqtt_ui::dialogs::ConnectionDialog>(*r.plugin.dialog_host().dialog));

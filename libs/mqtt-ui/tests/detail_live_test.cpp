@@ -142,7 +142,7 @@ bool sees_three_nodes(mqtt_ui::proto::MqttPlugin& plugin) {
 // The group of the rebirth dialog that is open, "" for none.
 std::string rebirth_group(mqtt_ui::proto::MqttPlugin& plugin) {
     const auto& open = plugin.dialog_host().dialog;
-    const auto* dialog = open ? std::get_if<mqtt_ui::dialogs::RebirthDialog>(&*open) : nullptr;
+    const auto* dialog = open ? std::get_if<mqtt_ui::sparkplug::RebirthDialog>(&*open) : nullptr;
     return dialog && dialog->node == "edge" ? dialog->group : std::string();
 }
 
@@ -180,7 +180,7 @@ TEST_F(ThreeEdgeNodes, InspectorOfTheSecondGroupsNodeAsksItsOwnRebirth) {
     ASSERT_TRUE(harness.item("Rebirth edge\u2026")) << "the inspector's pill; the page header's names the first node, cell";
     harness.click(harness.rect("Rebirth edge\u2026").centre(), draw);
     ASSERT_TRUE(plugin.dialog_host().dialog);
-    const auto* dialog = std::get_if<mqtt_ui::dialogs::RebirthDialog>(&*plugin.dialog_host().dialog);
+    const auto* dialog = std::get_if<mqtt_ui::sparkplug::RebirthDialog>(&*plugin.dialog_host().dialog);
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->node, "edge");
     EXPECT_EQ(dialog->group, "B") << "the node shown, not the first group with a node of that id";

@@ -368,7 +368,7 @@ TEST(DialogsFrame, SubscribeSavesTheSubscriptionAndADeletedConnectionTakesItsDia
     const mqtt_ui::Profile target = PluginProbe::store(b.plugin).profiles.at(1);
     b.plugin.open_subscribe(target.id);
     ASSERT_TRUE(b.plugin.dialog_host().dialog);
-    auto& dialog = std::get<dialogs::SubscribeDialog>(*b.plugin.dialog_host().dialog);
+    auto& dialog = std::get<mqtt_ui::subscriptions::SubscribeDialog>(*b.plugin.dialog_host().dialog);
     dialog.filter = " plant/extra/# ";
     b.click("Subscribe");
     EXPECT_FALSE(b.plugin.dialog_host().dialog);

@@ -144,7 +144,7 @@ struct DialogFixture {
     mqtt_ui::Profile profile;
     mqtt_engine::ConnState session;
     mqtt_ui::publish::PublishDialog publish;
-    mqtt_ui::dialogs::RebirthDialog rebirth;
+    mqtt_ui::sparkplug::RebirthDialog rebirth;
 
     DialogFixture() {
         profile.id = "line-1";
@@ -207,7 +207,7 @@ private:
                 mqtt_ui::publish::publish_dialog(ui.ctx(), dialogs_.publish, dialogs_.profile, &dialogs_.session, 1'766'830'500'000, 1);
                 break;
             case Rebirth:
-                mqtt_ui::dialogs::show_rebirth(ui.ctx(), dialogs_.rebirth, dialogs_.profile, &dialogs_.session, 1'766'830'500'000, 1);
+                mqtt_ui::sparkplug::show_rebirth(ui.ctx(), dialogs_.rebirth, dialogs_.profile, &dialogs_.session, 1'766'830'500'000, 1);
                 break;
             case Session: workspace_.session_page(ui); break;
             case Subscriptions: workspace_.subs_page(ui); break;

@@ -174,7 +174,7 @@ TEST(RebirthDialogFrame, TheBenchEdgeNodeAnswersTheNcmd) {
     std::vector<mqtt_ui::proto::MqttAction> actions{action::Rebirth{"line", "bench-edge", std::nullopt}};
     b.plugin.apply(b.f.ctx, actions);
     ASSERT_TRUE(b.plugin.dialog_host().dialog);
-    auto& dialog = std::get<dialogs::RebirthDialog>(*b.plugin.dialog_host().dialog);
+    auto& dialog = std::get<mqtt_ui::sparkplug::RebirthDialog>(*b.plugin.dialog_host().dialog);
     EXPECT_EQ(dialog.group, "Bench");
 
     b.f.ctx.now_ms = static_cast<std::uint64_t>(wall_ms());

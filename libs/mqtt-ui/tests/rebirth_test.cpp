@@ -16,13 +16,13 @@ namespace {
 
 namespace dialogs = mqtt_ui::dialogs;
 using mqtt_ui::publish::OutcomeLine;
-using dialogs::RebirthDialog;
+using mqtt_ui::sparkplug::RebirthDialog;
 
 constexpr std::int64_t S = 1'700'000'000'000;  // the command's frame time
 
 struct RebirthRig {
     mqtt_engine::ConnState session;
-    RebirthDialog dialog;
+    mqtt_ui::sparkplug::RebirthDialog dialog;
 
     RebirthRig() {
         session.status.value = mqtt_engine::SessionStatus::Up{};
@@ -48,7 +48,7 @@ struct RebirthRig {
     }
     // The lines' texts and states at `ms` after the command.
     std::vector<std::pair<std::string, std::uint8_t>> at(std::int64_t ms) {
-        dialogs::track_rebirth(dialog, session, S + ms);
+        mqtt_ui::sparkplug::track_rebirth(dialog, session, S + ms);
         std::vector<std::pair<std::string, std::uint8_t>> out;
         for (const mqtt_ui::publish::OutcomeLine& l : dialog.lines) out.emplace_back(l.text, l.state);
         return out;
@@ -134,27 +134,27 @@ TEST(RebirthDialog, SendingWaitsForAnUpSessionAndOnALivePlantForTheNodeId) {
     RebirthRig r;
     r.dialog.sent = false;
     mqtt_ui::Profile bench;
-    EXPECT_TRUE(dialogs::can_send_rebirth(r.dialog, bench, &r.session));
-    EXPECT_FALSE(dialogs::can_send_rebirth(r.dialog, bench, nullptr));
+    EXPECT_TRUE(mqtt_ui::sparkplug::can_send_rebirth(r.dialog, bench, &r.session));
+    EXPECT_FALSE(mqtt_ui::sparkplug::can_send_rebirth(r.dialog, bench, nullptr));
     mqtt_ui::Profile live;
     live.safety = mqtt_ui::Safety::Live;
-    EXPECT_FALSE(dialogs::can_send_rebirth(r.dialog, live, &r.session));
+    EXPECT_FALSE(mqtt_ui::sparkplug::can_send_rebirth(r.dialog, live, &r.session));
     r.dialog.confirm = "edge-1 ";
-    EXPECT_FALSE(dialogs::can_send_rebirth(r.dialog, live, &r.session));
+    EXPECT_FALSE(mqtt_ui::sparkplug::can_send_rebirth(r.dialog, live, &r.session));
     r.dialog.confirm = "edge-1";
-    EXPECT_TRUE(dialogs::can_send_rebirth(r.dialog, live, &r.session));
+    EXPECT_TRUE(mqtt_ui::sparkplug::can_send_rebirth(r.dialog, live, &r.session));
     r.dialog.sent = true;
-    EXPECT_FALSE(dialogs::can_send_rebirth(r.dialog, live, &r.session)) << "one NCMD per dialog";
+    EXPECT_FALSE(mqtt_ui::sparkplug::can_send_rebirth(r.dialog, live, &r.session)) << "one NCMD per dialog";
 }
 
 TEST(RebirthDialog, ThePreviewIsTheNcmdInTheProfilesVersion) {
-    RebirthDialog d;
+    mqtt_ui::sparkplug::RebirthDialog d;
     d.group = "Plant";
     d.node = "edge-1";
     mqtt_ui::Profile v5, v311;
     v311.version = 4;
-    const auto five = dialogs::preview_rebirth(d, v5, 1'234);
-    const auto three = dialogs::preview_rebirth(d, v311, 1'234);
+    const auto five = mqtt_ui::sparkplug::preview_rebirth(d, v5, 1'234);
+    const auto three = mqtt_ui::sparkplug::preview_rebirth(d, v311, 1'234);
     EXPECT_EQ(five.topic, "spBv1.0/Plant/NCMD/edge-1");
     EXPECT_EQ(five.packet.size(), three.packet.size() + 1) << "MQTT 5 adds the property length";
     const auto decoded = mqtt_core::decode_packet(five.packet, mqtt_core::DecodeOptions{});
@@ -167,7 +167,7 @@ TEST(RebirthDialog, ThePreviewIsTheNcmdInTheProfilesVersion) {
     ASSERT_EQ(payload->metrics.size(), 1u);
     EXPECT_EQ(payload->metrics[0].name, "Node Control/Rebirth");
     EXPECT_EQ(payload->metrics[0].value, mqtt_core::sparkplug::MetricValue(mqtt_core::sparkplug::BooleanValue{true}));
-    EXPECT_EQ(dialogs::rebirth_expectation(d, nullptr),
+    EXPECT_EQ(mqtt_ui::sparkplug::rebirth_expectation(d, nullptr),
               "edge-1 publishes NBIRTH with seq 0 and the same bdSeq ?, then a DBIRTH per device it can reach");
 }
 
@@ -194,7 +194,7 @@ TEST(RebirthDialogFrame, TheDeadNoteNeedsABirthOrADeathSeen) {
         if (c.death) node.death = static_cast<mqtt_engine::Time>(*c.death);
         tessel_ui::testing::Harness h;
         const mqtt_ui::Profile bench;
-        const auto draw = [&](tessel_ui::Ui& ui) { dialogs::show_rebirth(ui.ctx(), r.dialog, bench, &r.session, S, 1); };
+        const auto draw = [&](tessel_ui::Ui& ui) { mqtt_ui::sparkplug::show_rebirth(ui.ctx(), r.dialog, bench, &r.session, S, 1); };
         h.frame(draw);
         h.frame(draw);
         std::string text;

@@ -5,7 +5,7 @@
 namespace {
 
 using namespace mqtt_ui;
-using namespace mqtt_ui::dialogs;
+using namespace mqtt_ui::subscriptions;
 using mqtt_engine::EngineCommand;
 
 Profile profile_with(std::vector<std::uint32_t> ids, std::uint8_t version = 5) {

@@ -77,7 +77,7 @@ TEST(MqttTick, TheWakeFilterFollowsTheConnectionsOnScreen) {
     EXPECT_TRUE(shared.watches("mqsim"));
     EXPECT_FALSE(shared.watches("tele"));
 
-    mqtt_ui::dialogs::SubscribeDialog open;
+    mqtt_ui::subscriptions::SubscribeDialog open;
     open.conn = "tele";
     plugin.dialog_host().dialog.emplace(std::move(open));
     frames.tick(plugin);

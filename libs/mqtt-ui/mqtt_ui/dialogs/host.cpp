@@ -122,7 +122,7 @@ void DialogHost::open_connection(const std::vector<Profile>& profiles, std::opti
 bool DialogHost::open_subscribe(const std::vector<Profile>& profiles, std::string_view id) {
     const Profile* saved = find_profile(profiles, id);
     if (!saved || saved->safety == Safety::ReadOnly) return false;
-    SubscribeDialog opened;
+    subscriptions::SubscribeDialog opened;
     opened.conn = std::string(id);
     dialog = std::move(opened);
     return true;
@@ -142,16 +142,16 @@ void DialogHost::show(tessel_ui::Context& ui, HostEnv& env) {
     std::vector<mqtt_engine::EngineCommand> queue;
     bool close = false;
     std::visit(hvx_core::overloaded{
-                   [&](SubscribeDialog& d) {
+                   [&](subscriptions::SubscribeDialog& d) {
                        const Profile* saved = find_profile(env.store.profiles, d.conn);
                        if (!saved) {
                            close = true;  // the connection was deleted: gone without a word
                            return;
                        }
                        const Profile copy = *saved;
-                       const SubscribeFrame frame = show_subscribe(ui, d, copy);
+                       const subscriptions::SubscribeFrame frame = show_subscribe(ui, d, copy);
                        if (frame.subscribe) {
-                           Subscription made = subscribe(d, copy);
+                           subscriptions::Subscription made = subscribe(d, copy);
                            queue.push_back(std::move(made.command));
                            if (auto saved_store = env.store.upsert(std::move(made.profile)); !saved_store)
                                dialog_notice(env.ctx, "Not saved", saved_store.error(), tessel_ui::icons::x_circle);
@@ -163,7 +163,7 @@ void DialogHost::show(tessel_ui::Context& ui, HostEnv& env) {
                        close = show_tracked(ui, d, env, *this, queue, d.clear ? tessel_ui::icons::eraser : tessel_ui::icons::send,
                                             publish::publish_dialog);
                    },
-                   [&](RebirthDialog& d) { close = show_tracked(ui, d, env, *this, queue, tessel_ui::icons::repeat, show_rebirth); },
+                   [&](sparkplug::RebirthDialog& d) { close = show_tracked(ui, d, env, *this, queue, tessel_ui::icons::repeat, sparkplug::show_rebirth); },
                    [&](discovery::DiscoverDialog& d) { close = discovery::show_discovery(ui, d, env, *this); },
                },
                taken);

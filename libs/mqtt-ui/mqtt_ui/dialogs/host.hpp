@@ -39,7 +39,7 @@ struct ConnectionDialog {
     newconn::NewConnForm form;
 };
 
-using MqttDialog = std::variant<SubscribeDialog, ConnectionDialog, publish::PublishDialog, RebirthDialog, discovery::DiscoverDialog>;
+using MqttDialog = std::variant<subscriptions::SubscribeDialog, ConnectionDialog, publish::PublishDialog, sparkplug::RebirthDialog, discovery::DiscoverDialog>;
 
 // What the host uses of the plug-in for one frame.
 struct HostEnv {

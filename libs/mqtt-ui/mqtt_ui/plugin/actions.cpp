@@ -137,7 +137,7 @@ void MqttPlugin::apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions)
                         return std::nullopt;
                     });
                     if (!group) return;
-                    dialogs::RebirthDialog opened;
+                    sparkplug::RebirthDialog opened;
                     opened.conn = a.conn;
                     opened.group = *group;
                     opened.node = a.node;

@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-namespace mqtt_ui::dialogs {
+namespace mqtt_ui::sparkplug {
 namespace {
 
 namespace sp = mqtt_core::sparkplug;
@@ -109,4 +109,4 @@ void track_rebirth(RebirthDialog& d, const mqtt_engine::ConnState& session, std:
     if (settled) d.finished = true;
 }
 
-}  // namespace mqtt_ui::dialogs
+}  // namespace mqtt_ui::sparkplug

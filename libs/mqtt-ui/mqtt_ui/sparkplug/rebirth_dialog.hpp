@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace mqtt_ui::dialogs {
+namespace mqtt_ui::sparkplug {
 
 struct RebirthDialog {
     bool sent = false;
@@ -61,4 +61,4 @@ struct RebirthFrame {
 RebirthFrame show_rebirth(tessel_ui::Context& ctx, RebirthDialog& dialog, const Profile& profile,
                           const mqtt_engine::ConnState* session, std::int64_t now_ms, std::uint64_t next_request);
 
-}  // namespace mqtt_ui::dialogs
+}  // namespace mqtt_ui::sparkplug

@@ -17,7 +17,7 @@
 
 #include <chrono>
 
-namespace mqtt_ui::dialogs {
+namespace mqtt_ui::sparkplug {
 namespace {
 
 using tessel_ui::FontId;
@@ -33,21 +33,21 @@ TextJob mono(std::string_view text, tessel_ui::Colour colour) { return TextJob::
 void rebirth_body(Ui& body, RebirthDialog& d, const Profile& profile, const RebirthPreview& preview,
                   const mqtt_engine::EdgeNodeState* node) {
     const theme::Colours& c = body.colours();
-    broker_row_body(body, "Broker", profile, identity_text(profile.identity));
-    caption_cell_row(body, "Topic", mono(preview.topic, c.text));
-    caption_cell_row(body, "Metric", mono("Node Control/Rebirth · Boolean (11) · true", c.text));
+    dialogs::broker_row_body(body, "Broker", profile, dialogs::identity_text(profile.identity));
+    dialogs::caption_cell_row(body, "Topic", mono(preview.topic, c.text));
+    dialogs::caption_cell_row(body, "Metric", mono("Node Control/Rebirth · Boolean (11) · true", c.text));
     TextJob delivery;
     delivery.append("QoS 0 · RETAIN 0 · no seq ", 0, TextFormat::simple(FontId::monospace(12), c.text));
     delivery.append("(commands carry none)", 0, TextFormat::simple(FontId::proportional(12), c.text_muted));
-    caption_cell_row(body, "Delivery", delivery);
-    caption_cell_row(body, "Then", TextJob::simple(rebirth_expectation(d, node), FontId::proportional(12), c.text,
+    dialogs::caption_cell_row(body, "Delivery", delivery);
+    dialogs::caption_cell_row(body, "Then", TextJob::simple(rebirth_expectation(d, node), FontId::proportional(12), c.text,
                                                    std::max(body.available_width() - 90, 60.0f)));
 
     TextJob header;
     header.append("PUBLISH", 0, TextFormat::simple(theme::semibold(12), c.text));
     header.append(fmt::format("  {} bytes", preview.packet.size()), 0, TextFormat::simple(FontId::proportional(12), c.text_muted));
-    text_label(body, header);
-    packet_hex(body, "mq-rebirth-hex", preview.packet, preview.fields, c.panel);
+    dialogs::text_label(body, header);
+    dialogs::packet_hex(body, "mq-rebirth-hex", preview.packet, preview.fields, c.panel);
 
     // Dead only after a birth or a death was seen: a node known from its data alone has said neither,
     // and is just the one a rebirth is for.
@@ -59,7 +59,7 @@ void rebirth_body(Ui& body, RebirthDialog& d, const Profile& profile, const Rebi
     result_notes(body, d.lines);
     if (profile.safety == Safety::Live && !d.sent) {
         const tessel_ui::IdScope scope("mq-rebirth-confirm");
-        widgets::confirm_field(body, hex_colour(profile.color), profile.initials, profile.name, "is a live plant", d.node, d.confirm);
+        widgets::confirm_field(body, dialogs::hex_colour(profile.color), profile.initials, profile.name, "is a live plant", d.node, d.confirm);
     }
 }
 
@@ -113,4 +113,4 @@ RebirthFrame show_rebirth(tessel_ui::Context& ctx, RebirthDialog& d, const Profi
     return out;
 }
 
-}  // namespace mqtt_ui::dialogs
+}  // namespace mqtt_ui::sparkplug

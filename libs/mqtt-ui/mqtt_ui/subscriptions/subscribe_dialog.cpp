@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace mqtt_ui::dialogs {
+namespace mqtt_ui::subscriptions {
 
 SubscribeCheck check_subscription(const SubscribeDialog& dialog, const Profile& profile) {
     SubscribeCheck check;
@@ -57,4 +57,4 @@ Subscription subscribe(const SubscribeDialog& dialog, const Profile& profile) {
     return out;
 }
 
-}  // namespace mqtt_ui::dialogs
+}  // namespace mqtt_ui::subscriptions

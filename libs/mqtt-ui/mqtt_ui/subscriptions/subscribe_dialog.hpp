@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-namespace mqtt_ui::dialogs {
+namespace mqtt_ui::subscriptions {
 
 struct SubscribeDialog {
     std::string conn;
@@ -59,4 +59,4 @@ struct SubscribeFrame {
 // Draws the dialog in its modal frame.
 SubscribeFrame show_subscribe(tessel_ui::Context& ctx, SubscribeDialog& dialog, const Profile& profile);
 
-}  // namespace mqtt_ui::dialogs
+}  // namespace mqtt_ui::subscriptions

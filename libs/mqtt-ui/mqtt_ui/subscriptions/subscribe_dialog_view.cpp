@@ -12,7 +12,7 @@
 
 #include <limits>
 
-namespace mqtt_ui::dialogs {
+namespace mqtt_ui::subscriptions {
 
 SubscribeFrame show_subscribe(tessel_ui::Context& ctx, SubscribeDialog& dialog, const Profile& profile) {
     using tessel_ui::FontId;
@@ -34,16 +34,16 @@ SubscribeFrame show_subscribe(tessel_ui::Context& ctx, SubscribeDialog& dialog, 
             TextJob subtitle;
             subtitle.append(profile.name + " · ", 0, TextFormat::simple(FontId::proportional(12), c.text));
             subtitle.append(profile.url, 0, TextFormat::simple(FontId::monospace(12), c.text_secondary));
-            text_label(body, subtitle);
+            dialogs::text_label(body, subtitle);
             {
                 const tessel_ui::IdScope scope("mq-sub-filter");
                 widgets::text_input(body, dialog.filter, "cold/+/compressor/#", true, full, false, check.error && !dialog.filter.empty());
             }
             const MessageLine line = message_line(dialog, check);
             body.add_space(-6);
-            text_label(body, TextJob::simple(line.text, FontId::proportional(11), line.error ? c.bad : c.text_muted,
+            dialogs::text_label(body, TextJob::simple(line.text, FontId::proportional(11), line.error ? c.bad : c.text_muted,
                                              body.available_width()));
-            qos_rh_pickers(body, dialog.qos, dialog.retain_handling);
+            dialogs::qos_rh_pickers(body, dialog.qos, dialog.retain_handling);
             if (profile.version != 4) {
                 widgets::switch_::show(body, dialog.no_local, "No Local", "This client's own publishes are not sent back");
                 widgets::switch_::show(body, dialog.retain_as_published, "Retain As Published",
@@ -64,4 +64,4 @@ SubscribeFrame show_subscribe(tessel_ui::Context& ctx, SubscribeDialog& dialog, 
     return out;
 }
 
-}  // namespace mqtt_ui::dialogs
+}  // namespace mqtt_ui::subscriptions
