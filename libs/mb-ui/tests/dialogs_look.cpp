@@ -74,7 +74,7 @@ NewConnDialog scene_dialog(int scene) {
     return d;
 }
 
-mb_ui::dialogs::transfer::TransferDialog transfer_scene(const mb_ui::ConnectionStore& store) {
+mb_ui::transfer::TransferDialog transfer_scene(const mb_ui::ConnectionStore& store) {
     // More entries than the list shows on a 720-point window: the list scrolls, the buttons stay.
     std::string text = R"({"type":"Pellam Connections","version":1,"connections":[
         {"name":"Boiler house","site":"s","color":"c","transport":{"type":"tcp","host":"10.0.0.7","port":502}},
@@ -84,9 +84,9 @@ mb_ui::dialogs::transfer::TransferDialog transfer_scene(const mb_ui::ConnectionS
     for (const char* name : {"Cold room 1", "Cold room 2", "Dock doors", "Compressors", "Roof units", "Pump house"})
         text += std::string(R"(,{"name":")") + name + R"(","site":"s","color":"c","transport":{"type":"tcp","host":"10.0.0.9","port":502}})";
     text += "]}";
-    mb_ui::dialogs::transfer::TransferDialog d;
-    auto read = mb_ui::dialogs::transfer::read_text(text, std::nullopt);
-    d.preview = mb_ui::dialogs::transfer::build_preview("connections.json", std::move(read->entries), store);
+    mb_ui::transfer::TransferDialog d;
+    auto read = mb_ui::transfer::read_text(text, std::nullopt);
+    d.preview = mb_ui::transfer::build_preview("connections.json", std::move(read->entries), store);
     d.last_export = std::pair{std::size_t(2), std::filesystem::path("/home/eng/Documents/connections.json")};
     d.include_secrets = true;
     return d;

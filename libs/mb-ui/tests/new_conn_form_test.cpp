@@ -288,10 +288,10 @@ TEST(TransferDialog, ButtonRowStaysOnAShortWindowAndTheListScrolls) {
     for (int i = 0; i < 12; ++i)
         text += fmt::format(R"({}{{"name":"Pump {}","site":"s","color":"c","transport":{{"type":"tcp","host":"p","port":502}}}})", i ? "," : "", i);
     text += "]}";
-    auto read = mb_ui::dialogs::transfer::read_text(text, std::nullopt);
+    auto read = mb_ui::transfer::read_text(text, std::nullopt);
     ASSERT_TRUE(read);
-    mb_ui::dialogs::transfer::TransferDialog d;
-    d.preview = mb_ui::dialogs::transfer::build_preview("in.json", std::move(read->entries), PluginProbe::store(*plugin));
+    mb_ui::transfer::TransferDialog d;
+    d.preview = mb_ui::transfer::build_preview("in.json", std::move(read->entries), PluginProbe::store(*plugin));
     d.include_secrets = true;  // the warning line makes the body taller
     PluginProbe::dialogs(*plugin).transfer = std::move(d);
     const auto draw = [&](tessel_ui::Ui& ui) { plugin->show_dialogs(f.ctx, ui); };

@@ -31,7 +31,7 @@ using mb_ui_test::PluginProbe;
 
 namespace {
 
-namespace transfer = mb_ui::dialogs::transfer;
+namespace transfer = mb_ui::transfer;
 using mb_engine::ConnectionProfile;
 
 ConnectionProfile tunnelled(std::string id, std::string name) {

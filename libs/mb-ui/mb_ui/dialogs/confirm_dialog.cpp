@@ -61,10 +61,10 @@ bool show_confirmation(tessel_ui::Context& ctx, ModbusPlugin& plugin, const Pend
 void ModbusPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
     if (const auto request = std::exchange(dialogs_.transfer_request, std::nullopt)) {
         // A new request replaces the open transfer dialog, and a pending file dialog's answer is lost.
-        dialogs_.transfer = dialogs::transfer::TransferDialog{};
+        dialogs_.transfer = transfer::TransferDialog{};
         dialogs_.transfer->request = *request;
     }
-    if (dialogs_.transfer && tessel_ui::has_toolkit_context() && !dialogs::transfer::show(ui.ctx(), *dialogs_.transfer, *this)) dialogs_.transfer.reset();
+    if (dialogs_.transfer && tessel_ui::has_toolkit_context() && !transfer::show(ui.ctx(), *dialogs_.transfer, *this)) dialogs_.transfer.reset();
     if (dialogs_.connection && tessel_ui::has_toolkit_context()) {
         auto dialog = std::move(*dialogs_.connection);
         dialogs_.connection.reset();

@@ -48,7 +48,7 @@ namespace mb_ui {
 // order and keeps a dialog only while it stays open.
 struct DialogHost {
     std::optional<TransferRequest> transfer_request;                // taken by the transfer dialog
-    std::optional<dialogs::transfer::TransferDialog> transfer;      // the open Modbus transfer dialog
+    std::optional<mb_ui::transfer::TransferDialog> transfer;      // the open Modbus transfer dialog
     std::optional<dialogs::NewConnDialog> connection;               // the open connection dialog
     std::optional<PendingConfirmation> confirmation;                // the open consent question
     std::optional<writes::WriteConfirm> write;                      // the open register write dialog

@@ -80,15 +80,15 @@ hvx_core::Status ViewSink::remove_connection(std::string_view id) {
     return hvx_core::ok();
 }
 
-dialogs::transfer::StagedImport ViewSink::save_imported(dialogs::transfer::ImportPreview preview) {
-    auto staged = dialogs::transfer::save_imported_profiles(std::move(preview), plugin_->store_);
+transfer::StagedImport ViewSink::save_imported(transfer::ImportPreview preview) {
+    auto staged = transfer::save_imported_profiles(std::move(preview), plugin_->store_);
     plugin_->statuses_.mark_dirty();
     return staged;
 }
 
-dialogs::transfer::ImportOutcome ViewSink::finish_import(dialogs::transfer::StagedImport staged,
+transfer::ImportOutcome ViewSink::finish_import(transfer::StagedImport staged,
                                                          const std::vector<std::vector<std::string>>& secret_notes) {
-    return dialogs::transfer::finish_import(std::move(staged), secret_notes, plugin_->commands_);
+    return transfer::finish_import(std::move(staged), secret_notes, plugin_->commands_);
 }
 
 hvx_core::Status ViewSink::save_map(const std::string& file, const mb_core::Map& map) {

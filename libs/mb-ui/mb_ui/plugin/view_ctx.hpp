@@ -43,7 +43,7 @@ struct WriteConfirm;
 namespace dialogs {
 struct NewConnDialog;
 }
-namespace dialogs::transfer {
+namespace transfer {
 struct ImportPreview;
 struct ImportOutcome;
 struct StagedImport;
@@ -92,8 +92,8 @@ public:
     hvx_core::Status remove_connection(std::string_view id);
     // Saves the previewed entries in the store; their secrets are stored apart (on the secrets
     // worker), then `finish_import` queues their commands for the engine.
-    dialogs::transfer::StagedImport save_imported(dialogs::transfer::ImportPreview preview);
-    dialogs::transfer::ImportOutcome finish_import(dialogs::transfer::StagedImport staged,
+    transfer::StagedImport save_imported(transfer::ImportPreview preview);
+    transfer::ImportOutcome finish_import(transfer::StagedImport staged,
                                                    const std::vector<std::vector<std::string>>& secret_notes);
     // Writes a register map into the maps folder and the store; the engine reloads it only on a
     // command the caller sends.

@@ -31,7 +31,7 @@
 #include <functional>
 #include <memory>
 
-namespace mb_ui::dialogs::transfer {
+namespace mb_ui::transfer {
 namespace {
 
 namespace icons = tessel_ui::icons;
@@ -169,10 +169,10 @@ void take_file_answer(TransferDialog& d, ModbusPlugin& plugin) {
         else read_import(d, plugin, picked->path);
     } else if (const auto* failed = std::get_if<files::Failed>(&answer)) {
         if (d.saving) {
-            HVX_WARN("files", fmt::format("no file dialog for the export: {}", failed->text), {"module", "mb_ui::dialogs::transfer"});
+            HVX_WARN("files", fmt::format("no file dialog for the export: {}", failed->text), {"module", "mb_ui::transfer"});
             write_export(d, plugin, fallback_export_path(), true);
         } else {
-            HVX_WARN("files", fmt::format("no file dialog for the import: {}", failed->text), {"module", "mb_ui::dialogs::transfer"});
+            HVX_WARN("files", fmt::format("no file dialog for the import: {}", failed->text), {"module", "mb_ui::transfer"});
             const auto folder = files::default_folder();
             if (std::filesystem::exists(folder / "connections.json")) read_import(d, plugin, folder / "connections.json");
             else d.error = fmt::format("No file dialog on this desktop: put {} in {} and choose again", "connections.json", folder.string());
@@ -395,4 +395,4 @@ bool show(tessel_ui::Context& ctx, TransferDialog& d, ModbusPlugin& plugin) {
     return !close;
 }
 
-}  // namespace mb_ui::dialogs::transfer
+}  // namespace mb_ui::transfer

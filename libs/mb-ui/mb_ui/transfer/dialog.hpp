@@ -32,7 +32,7 @@ class ModbusPlugin;
 enum class TransferRequest : std::uint8_t { Import, Export };
 }
 
-namespace mb_ui::dialogs::transfer {
+namespace mb_ui::transfer {
 
 using TransferEntry = hvx_core::Result<conn_io::ReadEntry>;
 
@@ -147,4 +147,4 @@ struct TransferDialog {
 // One frame; false once the dialog closes.
 bool show(tessel_ui::Context& ctx, TransferDialog& dialog, ModbusPlugin& plugin);
 
-}  // namespace mb_ui::dialogs::transfer
+}  // namespace mb_ui::transfer

@@ -15,7 +15,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace mb_ui::dialogs::transfer {
+namespace mb_ui::transfer {
 namespace {
 
 using nlohmann::json;
@@ -102,7 +102,7 @@ hvx_core::Result<std::size_t> export_file(const std::vector<mb_engine::Connectio
     if (auto written = passphrase ? hvx_core::write_private(path, *text) : hvx_core::write_atomic(path, *text); !written)
         return hvx_core::fail(fmt::format("{}: {}", path.string(), written.error()));
     HVX_INFO("store", fmt::format("exported {} connections; secrets included: {}", connections.size(), passphrase ? "yes" : "no"),
-             {"module", "mb_ui::dialogs::transfer"});
+             {"module", "mb_ui::transfer"});
     return connections.size();
 }
 
@@ -270,7 +270,7 @@ ImportOutcome finish_import(StagedImport staged, const std::vector<std::vector<s
         ++out.imported;
     }
     HVX_INFO("store", fmt::format("imported {} connections from {}, {} skipped", out.imported, staged.path.string(), out.skipped),
-             {"module", "mb_ui::dialogs::transfer"});
+             {"module", "mb_ui::transfer"});
     for (auto& s : staged.saved) commands.push_back(mb_engine::engine::Command{mb_engine::engine::Command::Add{std::move(s.profile)}});
     return out;
 }
@@ -286,4 +286,4 @@ std::string outcome_line(const ImportOutcome& o) {
                        o.skipped ? fmt::format(" {} skipped.", o.skipped) : std::string());
 }
 
-}  // namespace mb_ui::dialogs::transfer
+}  // namespace mb_ui::transfer
