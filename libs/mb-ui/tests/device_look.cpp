@@ -96,7 +96,7 @@ private:
             d.form.port = "0";
             d.form.ssh.enabled = true;
             d.form.ssh.host = "bastion.example.com";
-            (void)mb_ui::dialogs::apply_checks(d);
+            (void)mb_ui::connection_dialog::apply_checks(d);
         }
     }
 

@@ -21,8 +21,8 @@ using mb_ui_test::PluginProbe;
 
 namespace {
 
-using mb_ui::dialogs::NewConnDialog;
-using mb_ui::dialogs::Section;
+using mb_ui::connection_dialog::NewConnDialog;
+using mb_ui::connection_dialog::Section;
 
 constexpr int width = 1000;
 constexpr int height = 720;
@@ -46,13 +46,13 @@ NewConnDialog scene_dialog(int scene) {
     d.scanned = true;  // no real scan in a picture
     if (scene == 1) {
         d.section = Section::Endpoint;
-        d.messages = mb_ui::dialogs::check_form(d.form);
-        d.test.state = mb_ui::dialogs::TestRun::Done{mb_ui::TestOutcome{"Connected", "3 ms", true, false}};
+        d.messages = mb_ui::connection_dialog::check_form(d.form);
+        d.test.state = mb_ui::connection_dialog::TestRun::Done{mb_ui::TestOutcome{"Connected", "3 ms", true, false}};
     } else if (scene == 2) {
         d.section = Section::SshTunnel;
         mb_ui::TestOutcome o{"New host key for bastion.example.com:22", "SHA256:q3Xv1mGk0Yb9m8sWc0c2bQj3n6u1JxF6m6Q2mVQe4tA", false, false};
         o.new_key = mb_ui::NewHostKey{"bastion.example.com:22", o.detail};
-        d.test.state = mb_ui::dialogs::TestRun::Done{o};
+        d.test.state = mb_ui::connection_dialog::TestRun::Done{o};
     } else if (scene == 3) {
         d.section = Section::Endpoint;
         mb_ui::SerialPortEntry ftdi;

@@ -129,8 +129,8 @@ TEST_F(Rules, TheConnectionFormFromASavedConnectionOrBlank) {
     EXPECT_EQ(form.site, "plant-2") << "an unknown site shows its id";
     EXPECT_EQ(form.new_units, "");
 
-    EXPECT_EQ(mb_ui::dialogs::form_colour("#102030"), 0xff302010u);
-    const auto tcp = mb_ui::dialogs::form_from_profile(*plugin->saved("simulator-client"), plugin->known_sites());
+    EXPECT_EQ(mb_ui::connection_dialog::form_colour("#102030"), 0xff302010u);
+    const auto tcp = mb_ui::connection_dialog::form_from_profile(*plugin->saved("simulator-client"), plugin->known_sites());
     EXPECT_EQ(tcp.transport_choice, mb_ui::TransportKind::ModbusTcp);
     EXPECT_EQ(tcp.ssh.port, "22");
     EXPECT_FALSE(tcp.ssh.key_method);

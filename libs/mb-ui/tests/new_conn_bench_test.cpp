@@ -106,10 +106,10 @@ TEST(ConnectionDialogBench, ANewTcpConnectionIsTestedSavedAndConnected) {
 
     harness.click(harness.rect("Test connection").centre(), draw);
     ASSERT_TRUE(plugin.dialogs().connection);
-    EXPECT_TRUE(std::holds_alternative<mb_ui::dialogs::TestRun::Running>(plugin.dialogs().connection->test.state));
-    ASSERT_TRUE(frames_until([&] { return std::holds_alternative<mb_ui::dialogs::TestRun::Done>(plugin.dialogs().connection->test.state); }))
+    EXPECT_TRUE(std::holds_alternative<mb_ui::connection_dialog::TestRun::Running>(plugin.dialogs().connection->test.state));
+    ASSERT_TRUE(frames_until([&] { return std::holds_alternative<mb_ui::connection_dialog::TestRun::Done>(plugin.dialogs().connection->test.state); }))
         << "the test answers";
-    const auto& outcome = std::get<mb_ui::dialogs::TestRun::Done>(plugin.dialogs().connection->test.state).outcome;
+    const auto& outcome = std::get<mb_ui::connection_dialog::TestRun::Done>(plugin.dialogs().connection->test.state).outcome;
     EXPECT_TRUE(outcome.ok) << outcome.summary << " " << outcome.detail;
     EXPECT_EQ(outcome.summary, "Connected");
 

@@ -53,8 +53,8 @@ TEST(SiteChoices, ProjectSitesFirstThenOtherValuesSortedOnce) {
         {"sorted by bytes: capitals first", {"b", "B", "a"}, {"Bench", "Cold storage plant", "B", "a", "b"}},
         {"no connections", {}, {"Bench", "Cold storage plant"}},
     };
-    for (const auto& c : cases) EXPECT_EQ(mb_ui::dialogs::site_choices(two_sites, c.values), c.expected) << c.what;
-    EXPECT_EQ(mb_ui::dialogs::site_choices({}, {"x", "", "x"}), Strings{"x"});
+    for (const auto& c : cases) EXPECT_EQ(mb_ui::connection_dialog::site_choices(two_sites, c.values), c.expected) << c.what;
+    EXPECT_EQ(mb_ui::connection_dialog::site_choices({}, {"x", "", "x"}), Strings{"x"});
 }
 
 struct DialogFixture : ::testing::Test {
@@ -65,7 +65,7 @@ struct DialogFixture : ::testing::Test {
     std::function<void(tessel_ui::Ui&)> draw = [this](tessel_ui::Ui& ui) { plugin->show_dialogs(f.ctx, ui); };
 
     void open(mb_ui::ConnectionForm form) {
-        PluginProbe::dialogs(*plugin).connection = mb_ui::dialogs::NewConnDialog::open(std::move(form));
+        PluginProbe::dialogs(*plugin).connection = mb_ui::connection_dialog::NewConnDialog::open(std::move(form));
         harness.frame(draw);
         harness.frame(draw);
         ASSERT_TRUE(plugin->dialogs().connection);
@@ -105,7 +105,7 @@ TEST_F(DialogFixture, ADropDownOverTheDialogTakesTheClick) {
     mb_ui::ConnectionForm form;
     form.interval_ms = 1000;
     open(form);
-    PluginProbe::dialogs(*plugin).connection->section = mb_ui::dialogs::Section::Advanced;
+    PluginProbe::dialogs(*plugin).connection->section = mb_ui::connection_dialog::Section::Advanced;
     harness.frame(draw);
     // The first drop-down of the page is the polling interval.
     harness.click(harness.rect("select").centre(), draw);
@@ -168,7 +168,7 @@ TEST_F(DialogFixture, TheSimulatorNoticeNamesWhereItServes) {
         form.name = "Bench simulator";
         form.transport_choice = mb_ui::TransportKind::Simulator;
         open(form);
-        PluginProbe::dialogs(*plugin).connection->section = mb_ui::dialogs::Section::Endpoint;
+        PluginProbe::dialogs(*plugin).connection->section = mb_ui::connection_dialog::Section::Endpoint;
         harness.frame(draw);
         std::string shown;
         for (const auto& line : harness.text_lines_in(harness.rect("nc-notice:Simulator endpoints"))) shown += line;
@@ -182,7 +182,7 @@ TEST_F(DialogFixture, TheSimulatorNoticeNamesWhereItServes) {
 // transport choice with its glyphs, the serial page's hints and the retries hint.
 TEST_F(DialogFixture, ThePagesReadAsWritten) {
     namespace icons = tessel_ui::icons;
-    using mb_ui::dialogs::Section;
+    using mb_ui::connection_dialog::Section;
     // The text painted in `area`, line by line, without spaces and without icon glyphs.
     const auto read = [&](const tessel_ui::Rect& area) {
         std::string text;
@@ -247,7 +247,7 @@ TEST_F(DialogFixture, ACommandInANoticeIsCopiedAsItStands) {
     const std::string command = "echo 1 | sudo tee /sys/bus/usb-serial/devices/ttyUSB0/latency_timer";
     mb_ui::ViewCtx view(*plugin);
     const auto page = [&](tessel_ui::Ui& ui) {
-        mb_ui::dialogs::notice(ui, false, tessel_ui::icons::info, "FTDI latency timer is 16 ms on ttyUSB0", "1 ms is safe on FTDI:",
+        mb_ui::connection_dialog::notice(ui, false, tessel_ui::icons::info, "FTDI latency timer is 16 ms on ttyUSB0", "1 ms is safe on FTDI:",
                                {command, "Resets on replug; a udev rule keeps it.", &view});
     };
     harness.frame(page);
@@ -272,7 +272,7 @@ TEST(PortPill, TheDotTakesTheConnectionsColourText) {
         {"#C9912C", 0xC9912C}, {" #1e9aa6\n", 0x1E9AA6}, {"#12345", 0x6E7380}, {"C9912C", 0x6E7380}, {"#12345G", 0x6E7380}, {"", 0x6E7380},
     };
     for (const auto& c : cases) {
-        const auto dot = mb_ui::dialogs::connection_dot(c.text);
+        const auto dot = mb_ui::connection_dialog::connection_dot(c.text);
         EXPECT_EQ(dot.to_imgui(), tessel_ui::Colour::rgb(c.expected).to_imgui()) << c.text;
     }
 }

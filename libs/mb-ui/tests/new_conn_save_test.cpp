@@ -33,11 +33,11 @@ using mb_ui_test::PluginProbe;
 namespace {
 
 using mb_ui::ConnectionForm;
-using mb_ui::dialogs::NewConnDialog;
-using mb_ui::dialogs::SecretOp;
+using mb_ui::connection_dialog::NewConnDialog;
+using mb_ui::connection_dialog::SecretOp;
 using namespace mb_engine;
 
-const mb_ui::dialogs::SiteList sites = {{"bench", "Bench"}, {"cold", "Cold storage plant"}};
+const mb_ui::connection_dialog::SiteList sites = {{"bench", "Bench"}, {"cold", "Cold storage plant"}};
 
 ConnectionProfile base(std::string id, TransportProfile transport) {
     ConnectionProfile p;
@@ -70,18 +70,18 @@ TEST(ConnectionSave, ProfilesSurviveTheFormAndBack) {
         base("sim", {SimulatorTransport{"cold-room.mbmap.json", 10, "127.0.0.1:5020", true, seven_even}}),
     };
     for (const auto& p : profiles) {
-        const ConnectionForm form = mb_ui::dialogs::form_from_profile(p, sites);
-        EXPECT_EQ(mb_ui::dialogs::profile_from_form(form, p.id, sites, {}), p) << p.id;
+        const ConnectionForm form = mb_ui::connection_dialog::form_from_profile(p, sites);
+        EXPECT_EQ(mb_ui::connection_dialog::profile_from_form(form, p.id, sites, {}), p) << p.id;
     }
     // The saved secrets are known to be there, never copied into the form.
-    const ConnectionForm f = mb_ui::dialogs::form_from_profile(profiles[2], sites);
+    const ConnectionForm f = mb_ui::connection_dialog::form_from_profile(profiles[2], sites);
     EXPECT_TRUE(f.ssh.password_saved);
     EXPECT_TRUE(f.ssh.password.empty());
 }
 
 TEST(ConnectionSave, TypedNumbersAndTextsAreClampedOrDefaulted) {
-    using mb_ui::dialogs::max_per_read_of;
-    using mb_ui::dialogs::port_or;
+    using mb_ui::connection_dialog::max_per_read_of;
+    using mb_ui::connection_dialog::port_or;
     for (const auto& [text, want] : std::vector<std::pair<std::string, std::uint16_t>>{
              {"", 64}, {"abc", 64}, {"0", 1}, {"200", 125}, {" 7 ", 7}, {"+9", 9}, {"70000", 64}, {"125", 125}})
         EXPECT_EQ(max_per_read_of(text), want) << text;
@@ -90,12 +90,12 @@ TEST(ConnectionSave, TypedNumbersAndTextsAreClampedOrDefaulted) {
         EXPECT_EQ(port_or(text, 22), want) << text;
     for (const auto& [text, want] : std::vector<std::pair<std::string, std::string>>{
              {"", "bench"}, {"  ", "bench"}, {"cold STORAGE plant", "cold"}, {"cold", "cold"}, {" zeta ", "zeta"}, {"Cold", "Cold"}})
-        EXPECT_EQ(mb_ui::dialogs::site_key(text, sites), want) << text;
+        EXPECT_EQ(mb_ui::connection_dialog::site_key(text, sites), want) << text;
     ConnectionForm bad_line;
     bad_line.framing = "9X9";
     bad_line.baud = 4800;
-    EXPECT_EQ(mb_ui::dialogs::line_of(bad_line), (mb_core::LineSettings{19200, 8, mb_core::Parity::Even, 1}));
-    EXPECT_EQ(mb_ui::dialogs::colour_text(ConnectionForm{}.colour), "#3574F0");
+    EXPECT_EQ(mb_ui::connection_dialog::line_of(bad_line), (mb_core::LineSettings{19200, 8, mb_core::Parity::Even, 1}));
+    EXPECT_EQ(mb_ui::connection_dialog::colour_text(ConnectionForm{}.colour), "#3574F0");
 }
 
 TEST(ConnectionSave, ANewConnectionGetsAtMostOneDevice) {
@@ -121,7 +121,7 @@ TEST(ConnectionSave, ANewConnectionGetsAtMostOneDevice) {
         f.new_units = c.units;
         f.map_file = c.map;
         f.device_name = c.name;
-        const auto p = mb_ui::dialogs::profile_from_form(f, "x", sites, maps);
+        const auto p = mb_ui::connection_dialog::profile_from_form(f, "x", sites, maps);
         if (c.want) EXPECT_EQ(p.devices, std::vector<DeviceProfile>{*c.want}) << c.units;
         else EXPECT_TRUE(p.devices.empty()) << c.units;
     }
@@ -135,19 +135,19 @@ TEST(ConnectionSave, SecretOperationsFollowTheTunnelAndTheMethod) {
     f.ssh.password_saved = true;
     f.ssh.passphrase_saved = true;
     f.ssh.password = "pw";
-    EXPECT_EQ(mb_ui::dialogs::secret_ops(f), (std::vector<SecretOp>{{true, false}, {false, true}}));
+    EXPECT_EQ(mb_ui::connection_dialog::secret_ops(f), (std::vector<SecretOp>{{true, false}, {false, true}}));
     f.ssh.password.clear();
-    EXPECT_EQ(mb_ui::dialogs::secret_ops(f), (std::vector<SecretOp>{{false, true}})) << "a blank password keeps the saved one";
+    EXPECT_EQ(mb_ui::connection_dialog::secret_ops(f), (std::vector<SecretOp>{{false, true}})) << "a blank password keeps the saved one";
     f.ssh.key_method = true;
     f.ssh.passphrase = "pp";
-    EXPECT_EQ(mb_ui::dialogs::secret_ops(f), (std::vector<SecretOp>{{true, true}, {false, false}}));
+    EXPECT_EQ(mb_ui::connection_dialog::secret_ops(f), (std::vector<SecretOp>{{true, true}, {false, false}}));
     f.ssh.enabled = false;
-    EXPECT_EQ(mb_ui::dialogs::secret_ops(f), (std::vector<SecretOp>{{false, false}, {false, true}}));
+    EXPECT_EQ(mb_ui::connection_dialog::secret_ops(f), (std::vector<SecretOp>{{false, false}, {false, true}}));
     f.ssh.password_saved = false;
-    EXPECT_EQ(mb_ui::dialogs::secret_ops(f), (std::vector<SecretOp>{{false, true}}));
+    EXPECT_EQ(mb_ui::connection_dialog::secret_ops(f), (std::vector<SecretOp>{{false, true}}));
     f.transport_choice = mb_ui::TransportKind::SerialRtu;
     f.ssh.enabled = true;
-    EXPECT_EQ(mb_ui::dialogs::secret_ops(f), (std::vector<SecretOp>{{false, true}})) << "a serial line has no tunnel";
+    EXPECT_EQ(mb_ui::connection_dialog::secret_ops(f), (std::vector<SecretOp>{{false, true}})) << "a serial line has no tunnel";
 }
 
 // A store that refuses writes.
@@ -200,7 +200,7 @@ TEST_F(SaveFixture, SecretsGoToTheStoreAndNeverIntoTheFile) {
     // A secret left behind by a deleted connection whose id the new one takes.
     ASSERT_TRUE(secrets.write(mb_ui::ssh_secret_name("cold-rooms-line-b", true), hvx_core::Secret("stale")));
     NewConnDialog d = NewConnDialog::open(tunnelled("Cold rooms, line B"));
-    ASSERT_TRUE(mb_ui::dialogs::save(d, view, false));
+    ASSERT_TRUE(mb_ui::connection_dialog::save(d, view, false));
     EXPECT_EQ(secret("cold-rooms-line-b", false), "s3cret-pw");
     EXPECT_EQ(secret("cold-rooms-line-b", true), std::nullopt) << "the new connection does not inherit a stale passphrase";
     const std::string file = hvx_test::read_text(plugin->store().connections_file());
@@ -212,14 +212,14 @@ TEST_F(SaveFixture, SecretsGoToTheStoreAndNeverIntoTheFile) {
 
     // The same name again gets its own id; then the first is edited: key with a passphrase.
     NewConnDialog again = NewConnDialog::open(tunnelled("Cold rooms, line B"));
-    ASSERT_TRUE(mb_ui::dialogs::save(again, view, false));
+    ASSERT_TRUE(mb_ui::connection_dialog::save(again, view, false));
     EXPECT_TRUE(plugin->saved("cold-rooms-line-b-2"));
-    NewConnDialog edit = NewConnDialog::open(mb_ui::dialogs::form_from_profile(*plugin->saved("cold-rooms-line-b"), plugin->known_sites()));
+    NewConnDialog edit = NewConnDialog::open(mb_ui::connection_dialog::form_from_profile(*plugin->saved("cold-rooms-line-b"), plugin->known_sites()));
     edit.form.name = "Renamed";
     edit.form.ssh.key_method = true;
     edit.form.ssh.key_path = "~/.ssh/id";
     edit.form.ssh.passphrase = "pass-phrase";
-    ASSERT_TRUE(mb_ui::dialogs::save(edit, view, true));
+    ASSERT_TRUE(mb_ui::connection_dialog::save(edit, view, true));
     EXPECT_EQ(plugin->saved("cold-rooms-line-b")->name, "Renamed") << "an edit keeps the id";
     EXPECT_EQ(secret("cold-rooms-line-b", true), "pass-phrase");
     EXPECT_EQ(secret("cold-rooms-line-b", false), std::nullopt);
@@ -227,9 +227,9 @@ TEST_F(SaveFixture, SecretsGoToTheStoreAndNeverIntoTheFile) {
     EXPECT_EQ(plugin->queued_actions().back(), (mb_ui::ModbusAction{mb_ui::ModbusAction::OpenConnection{"cold-rooms-line-b"}}));
 
     // The tunnel turned off removes what is saved.
-    NewConnDialog off = NewConnDialog::open(mb_ui::dialogs::form_from_profile(*plugin->saved("cold-rooms-line-b"), plugin->known_sites()));
+    NewConnDialog off = NewConnDialog::open(mb_ui::connection_dialog::form_from_profile(*plugin->saved("cold-rooms-line-b"), plugin->known_sites()));
     off.form.ssh.enabled = false;
-    ASSERT_TRUE(mb_ui::dialogs::save(off, view, false));
+    ASSERT_TRUE(mb_ui::connection_dialog::save(off, view, false));
     EXPECT_EQ(secret("cold-rooms-line-b", true), std::nullopt);
     EXPECT_EQ(hvx_test::read_text(plugin->store().connections_file()).find("pass-phrase"), std::string::npos);
 }
@@ -259,9 +259,9 @@ TEST_F(SaveFixture, RefusalsKeepTheDialogOpenAndSaveNothing) {
     PluginProbe::store(*plugin).secrets = cell;
     const auto before = plugin->store().connections.size();
     NewConnDialog d = NewConnDialog::open(tunnelled("Edge"));
-    EXPECT_FALSE(mb_ui::dialogs::save(d, view, false));
+    EXPECT_FALSE(mb_ui::connection_dialog::save(d, view, false));
     EXPECT_EQ(d.save_error, "Could not save the SSH secret: keyring locked");
-    EXPECT_EQ(d.section, mb_ui::dialogs::Section::SshTunnel);
+    EXPECT_EQ(d.section, mb_ui::connection_dialog::Section::SshTunnel);
     EXPECT_EQ(plugin->store().connections.size(), before);
 
     // A serial port the last test could not open for lack of permission: connecting is refused, saving is not.
@@ -269,53 +269,53 @@ TEST_F(SaveFixture, RefusalsKeepTheDialogOpenAndSaveNothing) {
     serial.name = "Bus";
     serial.serial_path = "/dev/ttyUSB7";
     NewConnDialog s = NewConnDialog::open(serial);
-    s.test.state = mb_ui::dialogs::TestRun::Done{mb_ui::TestOutcome{"Permission denied opening ttyUSB7", "", false, true}};
-    EXPECT_FALSE(mb_ui::dialogs::save(s, view, true));
-    const auto* done = std::get_if<mb_ui::dialogs::TestRun::Done>(&s.test.state);
+    s.test.state = mb_ui::connection_dialog::TestRun::Done{mb_ui::TestOutcome{"Permission denied opening ttyUSB7", "", false, true}};
+    EXPECT_FALSE(mb_ui::connection_dialog::save(s, view, true));
+    const auto* done = std::get_if<mb_ui::connection_dialog::TestRun::Done>(&s.test.state);
     ASSERT_TRUE(done);
     EXPECT_EQ(done->outcome.summary, "Permission denied opening /dev/ttyUSB7");
     EXPECT_EQ(plugin->store().connections.size(), before);
-    EXPECT_TRUE(mb_ui::dialogs::save(s, view, false));
+    EXPECT_TRUE(mb_ui::connection_dialog::save(s, view, false));
     EXPECT_EQ(plugin->pending_toast()->body, "Bus \u00B7 fix /dev/ttyUSB7 access before connecting");
 
     // No port chosen yet is no refusal: the checks look at the name, the unit and the largest read.
     serial.name = "No port";
     serial.serial_path = "";
     NewConnDialog empty = NewConnDialog::open(serial);
-    EXPECT_TRUE(mb_ui::dialogs::save(empty, view, false));
+    EXPECT_TRUE(mb_ui::connection_dialog::save(empty, view, false));
     EXPECT_TRUE(plugin->saved("no-port"));
 }
 
 TEST(ConnectionForm, TransportSwitchMovesTheDefaultsAlong) {
     NewConnDialog d = NewConnDialog::open(ConnectionForm{});
     d.form.timeout_ms = 300;
-    d.messages.push_back({mb_ui::dialogs::FieldId::Name, "Give the connection a name."});
-    mb_ui::dialogs::switch_transport(d, mb_ui::TransportKind::ModbusTcp);
+    d.messages.push_back({mb_ui::connection_dialog::FieldId::Name, "Give the connection a name."});
+    mb_ui::connection_dialog::switch_transport(d, mb_ui::TransportKind::ModbusTcp);
     EXPECT_EQ(d.form.port, "502");
     EXPECT_EQ(d.form.timeout_ms, 1000u);
     EXPECT_EQ(d.form.new_units, "1");
     EXPECT_TRUE(d.messages.empty());
-    mb_ui::dialogs::switch_transport(d, mb_ui::TransportKind::RtuOverTcp);
+    mb_ui::connection_dialog::switch_transport(d, mb_ui::TransportKind::RtuOverTcp);
     EXPECT_EQ(d.form.port, "4001");
     EXPECT_EQ(d.form.timeout_ms, 500u);
-    mb_ui::dialogs::switch_transport(d, mb_ui::TransportKind::SerialRtu);
+    mb_ui::connection_dialog::switch_transport(d, mb_ui::TransportKind::SerialRtu);
     EXPECT_EQ(d.form.port, "");
     EXPECT_EQ(d.form.new_units, "10");
     d.form.port = "1502";
     d.form.timeout_ms = 750;
-    mb_ui::dialogs::switch_transport(d, mb_ui::TransportKind::ModbusTcp);
+    mb_ui::connection_dialog::switch_transport(d, mb_ui::TransportKind::ModbusTcp);
     EXPECT_EQ(d.form.port, "1502");
     EXPECT_EQ(d.form.timeout_ms, 750u);
 }
 
 TEST(ConnectionForm, GapLabelsAndHintMarkup) {
-    EXPECT_EQ(mb_ui::dialogs::auto_gap_label(9600, "8E1"), "t3.5 (auto: 4.0 ms at 9600 8E1, 1.75 ms above 19200)");
-    EXPECT_EQ(mb_ui::dialogs::auto_gap_label(0, "8E1"), "t3.5 (auto: 38500.0 ms at 0 8E1, 1.75 ms above 19200)");
-    EXPECT_EQ(mb_ui::dialogs::auto_gap_label(38400, "8E1"), "t3.5 (auto: 1.75 ms, fixed above 19200)");
-    EXPECT_EQ(mb_ui::dialogs::fixed_gap_label(2500), "2.50 ms");
-    EXPECT_EQ(mb_ui::dialogs::fixed_gap_label(3000), "3 ms");
+    EXPECT_EQ(mb_ui::connection_dialog::auto_gap_label(9600, "8E1"), "t3.5 (auto: 4.0 ms at 9600 8E1, 1.75 ms above 19200)");
+    EXPECT_EQ(mb_ui::connection_dialog::auto_gap_label(0, "8E1"), "t3.5 (auto: 38500.0 ms at 0 8E1, 1.75 ms above 19200)");
+    EXPECT_EQ(mb_ui::connection_dialog::auto_gap_label(38400, "8E1"), "t3.5 (auto: 1.75 ms, fixed above 19200)");
+    EXPECT_EQ(mb_ui::connection_dialog::fixed_gap_label(2500), "2.50 ms");
+    EXPECT_EQ(mb_ui::connection_dialog::fixed_gap_label(3000), "3 ms");
     const tessel_ui::Colour plain = tessel_ui::Colour::rgb(0x111111), strong = tessel_ui::Colour::rgb(0xEEEEEE);
-    const auto job = mb_ui::dialogs::hint_text("Use `/dev/**x**` or **bold** * star `open", 12, plain, strong, 300);
+    const auto job = mb_ui::connection_dialog::hint_text("Use `/dev/**x**` or **bold** * star `open", 12, plain, strong, 300);
     EXPECT_EQ(job.text, "Use /dev/**x** or bold * star open");
     ASSERT_EQ(job.sections.size(), 6u);
     EXPECT_EQ(job.sections[1].format.font, tessel_ui::FontId::monospace(12.5f)) << "asterisks inside code are code";
@@ -331,7 +331,7 @@ namespace {
 struct Spawns {
     std::vector<std::string> names;
     bool refuse = false;
-    mb_ui::dialogs::TestSpawner spawner() {
+    mb_ui::connection_dialog::TestSpawner spawner() {
         return [this](std::string_view name, std::function<void()>, std::string& error) {
             if (refuse) {
                 error = "Resource temporarily unavailable";
@@ -346,37 +346,37 @@ struct Spawns {
 TEST_F(SaveFixture, TestsStartTheirWorkerAndABastionKeyIsTrustedOnlyOnRequest) {
     Spawns spawns;
     NewConnDialog d = NewConnDialog::open(tunnelled(""));
-    mb_ui::dialogs::start_test(d, view, spawns.spawner());
+    mb_ui::connection_dialog::start_test(d, view, spawns.spawner());
     EXPECT_TRUE(spawns.names.empty()) << "a form that fails its checks starts nothing";
-    EXPECT_EQ(d.section, mb_ui::dialogs::Section::General);
+    EXPECT_EQ(d.section, mb_ui::connection_dialog::Section::General);
 
     d.form.name = "Edge";
-    mb_ui::dialogs::start_test(d, view, spawns.spawner());
+    mb_ui::connection_dialog::start_test(d, view, spawns.spawner());
     ASSERT_EQ(spawns.names, std::vector<std::string>{"mb-test-ssh"});
-    const auto* running = std::get_if<mb_ui::dialogs::TestRun::Running>(&d.test.state);
+    const auto* running = std::get_if<mb_ui::connection_dialog::TestRun::Running>(&d.test.state);
     ASSERT_TRUE(running);
     EXPECT_EQ(running->label, "Connecting through bastion\u2026");
 
     // The worker met a key it does not know: nothing is trusted until the user says so.
     mb_ui::TestOutcome seen{"New host key for bastion:22", "SHA256:abc", false, false};
     seen.new_key = mb_ui::NewHostKey{"bastion:22", "SHA256:abc"};
-    d.test.state = mb_ui::dialogs::TestRun::Done{seen};
+    d.test.state = mb_ui::connection_dialog::TestRun::Done{seen};
     EXPECT_FALSE(d.accepted_key);
-    mb_ui::dialogs::accept_shown_key(d, view, spawns.spawner());
+    mb_ui::connection_dialog::accept_shown_key(d, view, spawns.spawner());
     EXPECT_EQ(d.accepted_key, seen.new_key);
     EXPECT_EQ(spawns.names.size(), 2u) << "accepting runs the test again, which pins the key";
 
     d.form.transport_choice = mb_ui::TransportKind::Simulator;
-    mb_ui::dialogs::start_test(d, view, spawns.spawner());
-    const auto* done = std::get_if<mb_ui::dialogs::TestRun::Done>(&d.test.state);
+    mb_ui::connection_dialog::start_test(d, view, spawns.spawner());
+    const auto* done = std::get_if<mb_ui::connection_dialog::TestRun::Done>(&d.test.state);
     ASSERT_TRUE(done);
     EXPECT_EQ(done->outcome.summary, "Serving");
     EXPECT_EQ(spawns.names.size(), 2u);
 
     d.form.transport_choice = mb_ui::TransportKind::ModbusTcp;
     spawns.refuse = true;
-    mb_ui::dialogs::start_test(d, view, spawns.spawner());
-    done = std::get_if<mb_ui::dialogs::TestRun::Done>(&d.test.state);
+    mb_ui::connection_dialog::start_test(d, view, spawns.spawner());
+    done = std::get_if<mb_ui::connection_dialog::TestRun::Done>(&d.test.state);
     ASSERT_TRUE(done);
     EXPECT_EQ(done->outcome, (mb_ui::TestOutcome{"Could not start the test", "Resource temporarily unavailable", false, false}));
 }
@@ -435,7 +435,7 @@ TEST(ConnectionSaveKeyring, ALockedKeyringHoldsTheSaveButNeverTheWindow) {
         } else {
             ASSERT_TRUE(plugin->dialogs().connection);
             EXPECT_EQ(plugin->dialogs().connection->save_error, "Could not save the SSH secret: the unlock prompt was dismissed");
-            EXPECT_EQ(plugin->dialogs().connection->section, mb_ui::dialogs::Section::SshTunnel);
+            EXPECT_EQ(plugin->dialogs().connection->section, mb_ui::connection_dialog::Section::SshTunnel);
             EXPECT_FALSE(plugin->saved("cold-rooms"));
             EXPECT_EQ(h.item("Save")->sense, tessel_ui::Sense::Click) << "the user may press Save again";
         }

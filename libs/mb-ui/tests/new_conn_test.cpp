@@ -20,10 +20,10 @@ using mb_ui_test::PluginProbe;
 namespace {
 
 using mb_ui::ConnectionForm;
-using mb_ui::dialogs::FieldId;
-using mb_ui::dialogs::FieldMessage;
-using mb_ui::dialogs::NewConnDialog;
-using mb_ui::dialogs::Section;
+using mb_ui::connection_dialog::FieldId;
+using mb_ui::connection_dialog::FieldMessage;
+using mb_ui::connection_dialog::NewConnDialog;
+using mb_ui::connection_dialog::Section;
 
 constexpr std::string_view port_msg = "Port is 1\u2013" "65535.";
 constexpr std::string_view reserved = "248\u2013" "255 are reserved; device addresses are 1\u2013" "247.";
@@ -98,7 +98,7 @@ TEST(ConnectionChecks, FormsAndTheirMessagesInCheckOrder) {
     for (const auto& c : cases) {
         ConnectionForm f = tcp_form();
         c.edit(f);
-        EXPECT_EQ(mb_ui::dialogs::check_form(f), c.expected) << c.what;
+        EXPECT_EQ(mb_ui::connection_dialog::check_form(f), c.expected) << c.what;
     }
 }
 
@@ -129,7 +129,7 @@ TEST(ConnectionChecks, TheSshSectionWithPasswordOrKey) {
     for (const auto& c : cases) {
         ConnectionForm f = with_ssh(tcp_form());
         c.edit(f);
-        EXPECT_EQ(mb_ui::dialogs::check_form(f), c.expected) << c.what;
+        EXPECT_EQ(mb_ui::connection_dialog::check_form(f), c.expected) << c.what;
     }
 }
 
@@ -137,22 +137,22 @@ TEST(ConnectionChecks, TheFirstMessageChoosesTheSection) {
     NewConnDialog d = NewConnDialog::open(with_ssh(tcp_form()));
     d.form.new_units = "0";
     d.form.ssh.user = "";
-    EXPECT_FALSE(mb_ui::dialogs::apply_checks(d));
+    EXPECT_FALSE(mb_ui::connection_dialog::apply_checks(d));
     EXPECT_EQ(d.section, Section::SshTunnel);
-    EXPECT_TRUE(mb_ui::dialogs::section_has_message(d, Section::SshTunnel));
-    EXPECT_TRUE(mb_ui::dialogs::section_has_message(d, Section::Endpoint));
-    EXPECT_FALSE(mb_ui::dialogs::section_has_message(d, Section::General));
+    EXPECT_TRUE(mb_ui::connection_dialog::section_has_message(d, Section::SshTunnel));
+    EXPECT_TRUE(mb_ui::connection_dialog::section_has_message(d, Section::Endpoint));
+    EXPECT_FALSE(mb_ui::connection_dialog::section_has_message(d, Section::General));
     d.form.name = "";
-    EXPECT_FALSE(mb_ui::dialogs::apply_checks(d));
+    EXPECT_FALSE(mb_ui::connection_dialog::apply_checks(d));
     EXPECT_EQ(d.section, Section::General);
-    EXPECT_EQ(mb_ui::dialogs::section_of(FieldId::MaxPerRead), Section::Advanced);
+    EXPECT_EQ(mb_ui::connection_dialog::section_of(FieldId::MaxPerRead), Section::Advanced);
 }
 
 TEST(ConnectionDialog, SectionTabsFollowTheTransportAndTheGuards) {
     ConnectionForm f;
     f.baud = 19200;
     f.framing = "8E1";
-    auto tabs = mb_ui::dialogs::section_tabs(f);
+    auto tabs = mb_ui::connection_dialog::section_tabs(f);
     ASSERT_EQ(tabs.size(), 4u) << "a serial connection has no SSH tunnel";
     EXPECT_EQ(tabs[1].label, "Serial port");
     EXPECT_EQ(tabs[1].subtitle, "19200 8E1");
@@ -160,7 +160,7 @@ TEST(ConnectionDialog, SectionTabsFollowTheTransportAndTheGuards) {
     f = tcp_form();
     f.port = " 502 ";
     f.live_plant = true;
-    tabs = mb_ui::dialogs::section_tabs(f);
+    tabs = mb_ui::connection_dialog::section_tabs(f);
     ASSERT_EQ(tabs.size(), 5u);
     EXPECT_EQ(tabs[1].label, "Network");
     EXPECT_EQ(tabs[1].subtitle, "502");
@@ -168,15 +168,15 @@ TEST(ConnectionDialog, SectionTabsFollowTheTransportAndTheGuards) {
     EXPECT_EQ(tabs[2].subtitle, "off");
     EXPECT_EQ(tabs[3].subtitle, "live plant");
     f.read_only = true;
-    EXPECT_EQ(mb_ui::dialogs::section_tabs(f)[3].subtitle, "read-only");
+    EXPECT_EQ(mb_ui::connection_dialog::section_tabs(f)[3].subtitle, "read-only");
     f.transport_choice = mb_ui::TransportKind::Simulator;
-    EXPECT_EQ(mb_ui::dialogs::section_tabs(f)[1].label, "Endpoints");
+    EXPECT_EQ(mb_ui::connection_dialog::section_tabs(f)[1].label, "Endpoints");
 }
 
 // Counts the scans started and keeps their bodies, so the test decides when each one answers.
 struct Scans {
     std::vector<std::function<void()>> started;
-    mb_ui::dialogs::ScanSpawner spawner() {
+    mb_ui::connection_dialog::ScanSpawner spawner() {
         return [this](std::function<void()> body, std::string&) {
             started.push_back(std::move(body));
             return true;
@@ -188,16 +188,16 @@ TEST(ConnectionDialog, TheFirstVisitOfTheSerialPageScansOnceAndFillsAnEmptyPath)
     Scans scans;
     NewConnDialog d = NewConnDialog::open(ConnectionForm{});
     EXPECT_TRUE(d.focus_name);
-    (void)mb_ui::dialogs::poll_workers(d, scans.spawner());
+    (void)mb_ui::connection_dialog::poll_workers(d, scans.spawner());
     EXPECT_TRUE(scans.started.empty()) << "the General page does not scan";
     d.section = Section::Endpoint;
-    auto poll = mb_ui::dialogs::poll_workers(d, scans.spawner());
+    auto poll = mb_ui::connection_dialog::poll_workers(d, scans.spawner());
     ASSERT_EQ(scans.started.size(), 1u);
     EXPECT_TRUE(poll.pending);
     d.section = Section::General;
-    (void)mb_ui::dialogs::poll_workers(d, scans.spawner());
+    (void)mb_ui::connection_dialog::poll_workers(d, scans.spawner());
     d.section = Section::Endpoint;
-    (void)mb_ui::dialogs::poll_workers(d, scans.spawner());
+    (void)mb_ui::connection_dialog::poll_workers(d, scans.spawner());
     EXPECT_EQ(scans.started.size(), 1u) << "returning to the page does not scan again";
 
     // Answer by hand through a channel the dialog holds, as the worker would.
@@ -207,7 +207,7 @@ TEST(ConnectionDialog, TheFirstVisitOfTheSerialPageScansOnceAndFillsAnEmptyPath)
     port.path = "/dev/serial/by-id/usb-FTDI-if00";
     port.device = "/dev/ttyUSB0";
     tx.send(std::vector<mb_ui::SerialPortEntry>{port});
-    poll = mb_ui::dialogs::poll_workers(d, scans.spawner());
+    poll = mb_ui::connection_dialog::poll_workers(d, scans.spawner());
     EXPECT_FALSE(poll.toast) << "only a rescan is announced";
     EXPECT_EQ(d.form.serial_path, port.path);
     EXPECT_FALSE(d.port_scan);
@@ -215,11 +215,11 @@ TEST(ConnectionDialog, TheFirstVisitOfTheSerialPageScansOnceAndFillsAnEmptyPath)
     // A rescan with a path already typed: announced, the path stays.
     d.form.serial_path = "/dev/ttyS1";
     d.announce_scan = true;
-    mb_ui::dialogs::start_port_scan(d, scans.spawner());
+    mb_ui::connection_dialog::start_port_scan(d, scans.spawner());
     auto [tx2, rx2] = hvx_core::channel<mb_ui::PortScanReply>();
     d.port_scan = std::move(rx2);
     tx2.send(std::vector<mb_ui::SerialPortEntry>{port});
-    poll = mb_ui::dialogs::poll_workers(d, scans.spawner());
+    poll = mb_ui::connection_dialog::poll_workers(d, scans.spawner());
     ASSERT_TRUE(poll.toast);
     EXPECT_EQ((*poll.toast)[0], "Serial ports rescanned");
     EXPECT_EQ((*poll.toast)[1], "1 port found");
@@ -229,9 +229,9 @@ TEST(ConnectionDialog, TheFirstVisitOfTheSerialPageScansOnceAndFillsAnEmptyPath)
     auto [tx3, rx3] = hvx_core::channel<mb_ui::PortScanReply>();
     d.port_scan = std::move(rx3);
     tx3.reset();
-    (void)mb_ui::dialogs::poll_workers(d, scans.spawner());
+    (void)mb_ui::connection_dialog::poll_workers(d, scans.spawner());
     EXPECT_EQ(d.scan_error, "Could not list serial ports");
-    mb_ui::dialogs::start_port_scan(d, [](std::function<void()>, std::string& error) {
+    mb_ui::connection_dialog::start_port_scan(d, [](std::function<void()>, std::string& error) {
         error = "Resource temporarily unavailable";
         return false;
     });
@@ -242,25 +242,25 @@ TEST(ConnectionDialog, TheFirstVisitOfTheSerialPageScansOnceAndFillsAnEmptyPath)
 TEST(ConnectionDialog, TestAnswersAndAVanishedTestWorker) {
     NewConnDialog d = NewConnDialog::open(ConnectionForm{});
     auto [tx, rx] = hvx_core::channel<mb_ui::TestOutcome>();
-    d.test.state = mb_ui::dialogs::TestRun::Running{std::move(rx), "Opening the port…"};
-    EXPECT_TRUE(mb_ui::dialogs::poll_workers(d).pending);
+    d.test.state = mb_ui::connection_dialog::TestRun::Running{std::move(rx), "Opening the port…"};
+    EXPECT_TRUE(mb_ui::connection_dialog::poll_workers(d).pending);
     tx.send(mb_ui::TestOutcome{"Could not open /dev/ttyUSB0", "permission denied", false, true});
-    (void)mb_ui::dialogs::poll_workers(d);
+    (void)mb_ui::connection_dialog::poll_workers(d);
     EXPECT_EQ(d.section, Section::Endpoint) << "a failed serial test shows the port list";
-    ASSERT_TRUE(std::holds_alternative<mb_ui::dialogs::TestRun::Done>(d.test.state));
+    ASSERT_TRUE(std::holds_alternative<mb_ui::connection_dialog::TestRun::Done>(d.test.state));
 
     NewConnDialog t = NewConnDialog::open(tcp_form());
     auto [tx2, rx2] = hvx_core::channel<mb_ui::TestOutcome>();
-    t.test.state = mb_ui::dialogs::TestRun::Running{std::move(rx2), "Connecting…"};
+    t.test.state = mb_ui::connection_dialog::TestRun::Running{std::move(rx2), "Connecting…"};
     tx2.send(mb_ui::TestOutcome{"Refused", "", false, false});
-    (void)mb_ui::dialogs::poll_workers(t);
+    (void)mb_ui::connection_dialog::poll_workers(t);
     EXPECT_EQ(t.section, Section::General) << "a failed TCP test leaves the section";
 
     auto [tx3, rx3] = hvx_core::channel<mb_ui::TestOutcome>();
-    t.test.state = mb_ui::dialogs::TestRun::Running{std::move(rx3), "Connecting…"};
+    t.test.state = mb_ui::connection_dialog::TestRun::Running{std::move(rx3), "Connecting…"};
     tx3.reset();
-    (void)mb_ui::dialogs::poll_workers(t);
-    const auto* done = std::get_if<mb_ui::dialogs::TestRun::Done>(&t.test.state);
+    (void)mb_ui::connection_dialog::poll_workers(t);
+    const auto* done = std::get_if<mb_ui::connection_dialog::TestRun::Done>(&t.test.state);
     ASSERT_TRUE(done);
     EXPECT_EQ(done->outcome.summary, "Test failed");
 }
@@ -274,7 +274,7 @@ TEST(ConnectionDialog, TheWindowShowsItsSectionsDotsAndClosesOnCancel) {
     plugin.open_connection(f.ctx, "simulator-client");
     ASSERT_TRUE(PluginProbe::dialogs(plugin).connection);
     PluginProbe::dialogs(plugin).connection->form.port = "0";
-    (void)mb_ui::dialogs::apply_checks(*PluginProbe::dialogs(plugin).connection);
+    (void)mb_ui::connection_dialog::apply_checks(*PluginProbe::dialogs(plugin).connection);
     const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_dialogs(f.ctx, ui); };
     harness.frame(draw);
     harness.frame(draw);

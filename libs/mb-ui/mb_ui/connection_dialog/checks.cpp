@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace mb_ui::dialogs {
+namespace mb_ui::connection_dialog {
 namespace {
 
 constexpr std::string_view no_spaces = "No spaces in a host name.";
@@ -99,4 +99,4 @@ std::vector<FieldMessage> check_form(const ConnectionForm& form) {
     return out;
 }
 
-}  // namespace mb_ui::dialogs
+}  // namespace mb_ui::connection_dialog

@@ -27,7 +27,7 @@ namespace mb_ui {
 class ViewCtx;
 }
 
-namespace mb_ui::dialogs {
+namespace mb_ui::connection_dialog {
 
 // The sections of the dialog, in the order of its side column.
 enum class Section : std::uint8_t { General = 0, Endpoint = 1, SshTunnel = 2, Safety = 3, Advanced = 4 };
@@ -134,4 +134,4 @@ WorkerPoll poll_workers(NewConnDialog& dialog, const ScanSpawner& spawn = defaul
 // One frame of the dialog window; false when it closes.
 bool show_new_conn(tessel_ui::Context& ctx, NewConnDialog& dialog, ViewCtx& view);
 
-}  // namespace mb_ui::dialogs
+}  // namespace mb_ui::connection_dialog

@@ -16,7 +16,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace mb_ui::dialogs {
+namespace mb_ui::connection_dialog {
 namespace {
 
 namespace icons = tessel_ui::icons;
@@ -111,4 +111,4 @@ bool footer(Ui& row, NewConnDialog& dialog, ViewCtx& view) {
     return true;
 }
 
-}  // namespace mb_ui::dialogs
+}  // namespace mb_ui::connection_dialog

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <charconv>
 
-namespace mb_ui::dialogs {
+namespace mb_ui::connection_dialog {
 namespace {
 
 std::string site_name(const std::vector<std::pair<std::string, std::string>>& sites, const std::string& id) {
@@ -112,4 +112,4 @@ void open_connection_dialog(ModbusPlugin& plugin, std::optional<std::string_view
     ViewSink(plugin).show_connection_dialog(NewConnDialog::open(std::move(form)));
 }
 
-}  // namespace mb_ui::dialogs
+}  // namespace mb_ui::connection_dialog

@@ -75,7 +75,7 @@ inline constexpr std::pair<std::string_view, std::string_view> framing_presets[]
 
 class ModbusPlugin;
 
-namespace dialogs {
+namespace connection_dialog {
 // Fills the form from the saved connection `id`, or starts a new one (in `site`, shown by name, when
 // given), and opens the connection dialog on it in place of any open Modbus dialog.
 void open_connection_dialog(ModbusPlugin& plugin, std::optional<std::string_view> id,

@@ -20,7 +20,7 @@
 #include <charconv>
 #include <chrono>
 
-namespace mb_ui::dialogs {
+namespace mb_ui::connection_dialog {
 namespace {
 
 namespace icons = tessel_ui::icons;
@@ -327,4 +327,4 @@ bool finish_save(NewConnDialog& dialog, ViewCtx& view) {
     return store_profile(dialog, view, std::move(run));
 }
 
-}  // namespace mb_ui::dialogs
+}  // namespace mb_ui::connection_dialog

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-namespace mb_ui::dialogs {
+namespace mb_ui::connection_dialog {
 
 using SiteList = std::vector<std::pair<std::string, std::string>>;  // (id, name)
 
@@ -57,4 +57,4 @@ bool save(NewConnDialog& dialog, ViewCtx& view, bool connect);
 // secret was stored, else shows the store's error. True when the connection was saved.
 bool finish_save(NewConnDialog& dialog, ViewCtx& view);
 
-}  // namespace mb_ui::dialogs
+}  // namespace mb_ui::connection_dialog

@@ -26,7 +26,7 @@
 #include <array>
 #include <iterator>
 
-namespace mb_ui::dialogs {
+namespace mb_ui::connection_dialog {
 namespace {
 
 namespace icons = tessel_ui::icons;
@@ -334,4 +334,4 @@ bool apply_checks(NewConnDialog& dialog) {
     return false;
 }
 
-}  // namespace mb_ui::dialogs
+}  // namespace mb_ui::connection_dialog

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace mb_ui::dialogs {
+namespace mb_ui::connection_dialog {
 
 // The page of `dialog.section`; may clear `keep_open`.
 void section_page(tessel_ui::Ui& ui, NewConnDialog& dialog, ViewCtx& view, bool& keep_open);
@@ -41,4 +41,4 @@ bool apply_checks(NewConnDialog& dialog);
 // The dialog's height on a screen: 32 less, at most 640.
 float dialog_height(const tessel_ui::Rect& screen);
 
-}  // namespace mb_ui::dialogs
+}  // namespace mb_ui::connection_dialog

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <system_error>
 
-namespace mb_ui::dialogs {
+namespace mb_ui::connection_dialog {
 namespace {
 
 namespace icons = tessel_ui::icons;
@@ -144,4 +144,4 @@ WorkerPoll poll_workers(NewConnDialog& dialog, const ScanSpawner& spawn) {
     return out;
 }
 
-}  // namespace mb_ui::dialogs
+}  // namespace mb_ui::connection_dialog

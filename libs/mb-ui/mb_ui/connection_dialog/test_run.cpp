@@ -13,7 +13,7 @@
 
 #include <system_error>
 
-namespace mb_ui::dialogs {
+namespace mb_ui::connection_dialog {
 namespace {
 
 using hvx_core::unicode::trim;
@@ -126,4 +126,4 @@ void accept_shown_key(NewConnDialog& dialog, ViewCtx& view, const TestSpawner& s
     launch(dialog, view, spawn);
 }
 
-}  // namespace mb_ui::dialogs
+}  // namespace mb_ui::connection_dialog

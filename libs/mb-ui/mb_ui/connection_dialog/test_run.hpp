@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace mb_ui::dialogs {
+namespace mb_ui::connection_dialog {
 
 // Starts `body` on a detached thread named `name`; false, with the system's text in `error`, when
 // the thread could not be created. Tests hand in their own.
@@ -23,4 +23,4 @@ void start_test(NewConnDialog& dialog, ViewCtx& view, const TestSpawner& spawn =
 // The user trusts the bastion key the last test showed: the test runs again and pins it.
 void accept_shown_key(NewConnDialog& dialog, ViewCtx& view, const TestSpawner& spawn = default_test_spawner());
 
-}  // namespace mb_ui::dialogs
+}  // namespace mb_ui::connection_dialog

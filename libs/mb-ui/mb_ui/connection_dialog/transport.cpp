@@ -23,7 +23,7 @@
 #include <array>
 #include <cmath>
 
-namespace mb_ui::dialogs {
+namespace mb_ui::connection_dialog {
 namespace {
 
 namespace icons = tessel_ui::icons;
@@ -372,4 +372,4 @@ void transport_section(Ui& ui, NewConnDialog& dialog, ViewCtx& view) {
     }
 }
 
-}  // namespace mb_ui::dialogs
+}  // namespace mb_ui::connection_dialog

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mb_ui::dialogs {
+namespace mb_ui::connection_dialog {
 
 // The first other serial connection on `port` (by its stored path or device node), skipping `skip_id`.
 const mb_engine::ConnectionProfile* port_user(const std::vector<mb_engine::ConnectionProfile>& connections,
@@ -31,4 +31,4 @@ void inter_frame_choice(tessel_ui::Ui& ui, ConnectionForm& form);
 // A new connection's first device, or the units a saved one has.
 void devices_section(tessel_ui::Ui& ui, const std::map<std::string, MapEntry>& maps, NewConnDialog& dialog, bool serial);
 
-}  // namespace mb_ui::dialogs
+}  // namespace mb_ui::connection_dialog

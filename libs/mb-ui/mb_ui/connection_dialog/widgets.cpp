@@ -30,7 +30,7 @@
 #include <array>
 #include <cctype>
 
-namespace mb_ui::dialogs {
+namespace mb_ui::connection_dialog {
 namespace {
 
 using tessel_ui::Colour;
@@ -184,4 +184,4 @@ void colour_swatches(Ui& ui, std::uint32_t& colour) {
         colour = palette[*picked].to_imgui();
 }
 
-}  // namespace mb_ui::dialogs
+}  // namespace mb_ui::connection_dialog

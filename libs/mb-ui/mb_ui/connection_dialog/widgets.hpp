@@ -22,7 +22,7 @@
 #include <string_view>
 #include <variant>
 
-namespace mb_ui::dialogs {
+namespace mb_ui::connection_dialog {
 
 inline constexpr float full_width = std::numeric_limits<float>::infinity();
 
@@ -87,4 +87,4 @@ void protocol_row(tessel_ui::Ui& ui, std::uint8_t& protocol, bool editing);
 // colour packed as 0xAABBGGRR.
 void colour_swatches(tessel_ui::Ui& ui, std::uint32_t& colour);
 
-}  // namespace mb_ui::dialogs
+}  // namespace mb_ui::connection_dialog

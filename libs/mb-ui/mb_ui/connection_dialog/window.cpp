@@ -18,7 +18,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace mb_ui::dialogs {
+namespace mb_ui::connection_dialog {
 namespace {
 
 using tessel_ui::FontId;
@@ -96,4 +96,4 @@ bool show_new_conn(tessel_ui::Context& ctx, NewConnDialog& dialog, ViewCtx& view
     return open;
 }
 
-}  // namespace mb_ui::dialogs
+}  // namespace mb_ui::connection_dialog

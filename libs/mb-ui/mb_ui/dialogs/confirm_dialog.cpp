@@ -70,7 +70,7 @@ void ModbusPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
         dialogs_.connection.reset();
         ViewCtx view(*this);
         // A dialog opened while this one was drawn replaces it.
-        if (dialogs::show_new_conn(ui.ctx(), dialog, view) && !dialogs_.connection && !dialogs_.confirmation && !dialogs_.write)
+        if (connection_dialog::show_new_conn(ui.ctx(), dialog, view) && !dialogs_.connection && !dialogs_.confirmation && !dialogs_.write)
             dialogs_.connection = std::move(dialog);
     }
     if (dialogs_.confirmation && tessel_ui::has_toolkit_context()) {

@@ -179,7 +179,7 @@ void apply(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, c
             else if constexpr (std::is_same_v<T, A::RemoveDevice>) remove_device(plugin, requests, a);
             // The shell starts or stops its recording; a start connects when the plug-in follows it.
             else if constexpr (std::is_same_v<T, A::Record>) requests.push_back(halvex::request::ToggleRecording{a.id});
-            else if constexpr (std::is_same_v<T, A::Edit>) dialogs::open_connection_dialog(plugin, a.id, std::nullopt);
+            else if constexpr (std::is_same_v<T, A::Edit>) connection_dialog::open_connection_dialog(plugin, a.id, std::nullopt);
             else if constexpr (std::is_same_v<T, A::Duplicate>) duplicate(plugin, requests, a);
             else if constexpr (std::is_same_v<T, A::Connect>) {
                 views::connect_on_open(plugin, a.id);

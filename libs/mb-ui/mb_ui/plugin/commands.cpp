@@ -108,7 +108,7 @@ void new_connection_form(ModbusPlugin& plugin, bool scan_ports) {
     // A fresh form in place of whatever Modbus dialog was open.
     ConnectionForm form;
     form.scan_ports = scan_ports;
-    ViewSink(plugin).show_connection_dialog(dialogs::NewConnDialog::open(std::move(form)));
+    ViewSink(plugin).show_connection_dialog(connection_dialog::NewConnDialog::open(std::move(form)));
 }
 
 void open_recordings(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, std::string_view focus) {

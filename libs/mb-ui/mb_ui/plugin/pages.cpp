@@ -177,11 +177,11 @@ void ModbusPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, t
 }
 
 void ModbusPlugin::open_connection(halvex::PluginCtx&, std::optional<std::string_view> id) {
-    dialogs::open_connection_dialog(*this, id, std::nullopt);
+    connection_dialog::open_connection_dialog(*this, id, std::nullopt);
 }
 
 void ModbusPlugin::open_in_site(halvex::PluginCtx&, std::string_view site_id) {
-    dialogs::open_connection_dialog(*this, std::nullopt, site_id);
+    connection_dialog::open_connection_dialog(*this, std::nullopt, site_id);
 }
 
 }  // namespace mb_ui

@@ -49,7 +49,7 @@ namespace mb_ui {
 struct DialogHost {
     std::optional<TransferRequest> transfer_request;                // taken by the transfer dialog
     std::optional<mb_ui::transfer::TransferDialog> transfer;      // the open Modbus transfer dialog
-    std::optional<dialogs::NewConnDialog> connection;               // the open connection dialog
+    std::optional<connection_dialog::NewConnDialog> connection;               // the open connection dialog
     std::optional<PendingConfirmation> confirmation;                // the open consent question
     std::optional<writes::WriteConfirm> write;                      // the open register write dialog
 };

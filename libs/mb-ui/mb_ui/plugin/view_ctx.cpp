@@ -26,9 +26,9 @@ void ViewSink::open_write(writes::WriteConfirm dialog) {
     plugin_->dialogs_.write = std::move(dialog);
 }
 
-void ViewSink::edit_connection(std::string_view id) { dialogs::open_connection_dialog(*plugin_, id, std::nullopt); }
+void ViewSink::edit_connection(std::string_view id) { connection_dialog::open_connection_dialog(*plugin_, id, std::nullopt); }
 
-void ViewSink::show_connection_dialog(dialogs::NewConnDialog dialog) { plugin_->dialogs_.connection = std::move(dialog); }
+void ViewSink::show_connection_dialog(connection_dialog::NewConnDialog dialog) { plugin_->dialogs_.connection = std::move(dialog); }
 
 void ViewSink::ask(PendingConfirmation question) {
     plugin_->dialogs_.write.reset();  // one dialog at a time

@@ -40,7 +40,7 @@ class ModbusPlugin;
 namespace writes {
 struct WriteConfirm;
 }
-namespace dialogs {
+namespace connection_dialog {
 struct NewConnDialog;
 }
 namespace transfer {
@@ -70,7 +70,7 @@ public:
     // Opens the connection dialog on the saved connection `id`, in place of any open dialog.
     void edit_connection(std::string_view id);
     // Shows `dialog` as the connection dialog, in place of one that was open.
-    void show_connection_dialog(dialogs::NewConnDialog dialog);
+    void show_connection_dialog(connection_dialog::NewConnDialog dialog);
     // Asks `question` before its action is queued, closing the register write dialog.
     void ask(PendingConfirmation question);
     // Opens the connections transfer dialog for `request`, closing the connection dialog.

@@ -180,7 +180,7 @@ void take_file_answer(TransferDialog& d, ModbusPlugin& plugin) {
     }
 }
 
-void notice_line(Ui& ui, std::string_view glyph, std::string_view text, Colour colour) { dialogs::hint_line(ui, glyph, text, colour); }
+void notice_line(Ui& ui, std::string_view glyph, std::string_view text, Colour colour) { connection_dialog::hint_line(ui, glyph, text, colour); }
 
 void heading(Ui& ui, std::string_view text) {
     ui.add_space(4);
@@ -285,9 +285,9 @@ void body(Ui& ui, TransferDialog& d, ModbusPlugin& plugin, bool& import_pressed)
                                        FontId::proportional(14), 28, false, idle);
     {
         const tessel_ui::IdScope scope("mb-transfer-passphrase");
-        dialogs::field_label(ui, "File passphrase");
+        connection_dialog::field_label(ui, "File passphrase");
         (void)tessel_ui::widgets::text_input(ui, d.passphrase, "Seals the secrets of an export, opens those of an import", false,
-                                             dialogs::full_width, true, false);
+                                             connection_dialog::full_width, true, false);
     }
     if (d.include_secrets)
         notice_line(ui, icons::alert_triangle,
