@@ -456,7 +456,7 @@ TEST(SessionPageEndToEnd, ALinkThatIsDownShowsNoUpTime) {
     });
 }
 
-// The session and subscriptions pages draw the same from what the dispatcher copies as from the
+// The session and subscriptions pages draw the same from what the page table copies as from the
 // engine's state it copied, at a time when the older half of the packet log, the SUBSCRIBE among it,
 // is past the session timeline's reach: the copy leaves out only what the pages do not draw, and the
 // subscriptions page's figures of the topic store and the packet log come with it.

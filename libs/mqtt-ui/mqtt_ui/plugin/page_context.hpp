@@ -1,5 +1,5 @@
 // What a workspace page of an MQTT connection gets for one frame, and what it keeps between frames.
-// The page reads the dispatcher's copy of the engine's state (page_copy.hpp), or, for the pages
+// The page reads the page table's copy of the engine's state (page_copy.hpp), or, for the pages
 // that read the topic store, the engine's own under the read lock; it asks for everything else
 // through `actions`.
 #pragma once
