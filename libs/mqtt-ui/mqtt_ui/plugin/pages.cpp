@@ -79,7 +79,7 @@ void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tes
             sessions_.mark_topics(id, topics.drawn_topics);
             break;
         }
-        default: break;  // pages of other issues
+        default: break;  // Packets and topic-map tabs are drawn above
         }
     };
     if (!engine_) draw(mqtt_engine::shared::State{});
