@@ -1,6 +1,7 @@
 // The device page's copy of its unit: taken under the engine's read lock at the start of the page's
 // frame, so that the page draws without holding the lock.
 #include <mb_ui/device/page_state.hpp>
+#include <mb_ui/plugin/connection_copy.hpp>
 
 #include <algorithm>
 
@@ -43,21 +44,7 @@ void take_snapshot(DeviceSnapshot& snapshot, const mb_engine::shared::EngineStat
     const auto u = std::find_if(conn->units.begin(), conn->units.end(), [&](const auto& m) { return m.unit == unit; });
     if (u == conn->units.end()) return;
     snapshot.unit = true;
-    auto& m = snapshot.model;
-    m.name = u->name;
-    m.map_file = u->map_file;
-    m.map_error = u->map_error;
-    m.last_error = u->last_error;
-    m.status = u->status;
-    m.map = u->map;
-    m.reads = u->reads;
-    m.errors = u->errors;
-    m.latency_last = u->latency_last;
-    m.latency_avg = u->latency_avg;
-    m.latency_p95 = u->latency_p95;
-    m.interval_ms = u->interval_ms;
-    m.enabled = u->enabled;
-    m.unit = u->unit;
+    copy_unit_facts(snapshot.model, *u);
     const std::uint64_t writes = writes_stamp(*conn);
     if (snapshot.writes_stamp != writes) {
         snapshot.writes_stamp = writes;

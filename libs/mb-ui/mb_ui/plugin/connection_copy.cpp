@@ -8,8 +8,9 @@ namespace {
 using mb_engine::FrameRecord;
 using mb_engine::model::UnitModel;
 
-// A unit as the pages other than the device page draw it: everything but what it read.
-void copy_unit(UnitModel& to, const UnitModel& from) {
+}  // namespace
+
+void copy_unit_facts(UnitModel& to, const UnitModel& from) {
     to.name = from.name;
     to.map_file = from.map_file;
     to.map_error = from.map_error;
@@ -25,8 +26,6 @@ void copy_unit(UnitModel& to, const UnitModel& from) {
     to.enabled = from.enabled;
     to.unit = from.unit;
 }
-
-}  // namespace
 
 void follow_frames(std::deque<FrameRecord>& copy, const std::deque<FrameRecord>& live) {
     if (live.empty()) return copy.clear();
@@ -59,7 +58,7 @@ void take_copy(ConnectionCopy& copy, const mb_engine::shared::EngineState& live,
     to.polling = c->polling;
     to.frame_count = c->frame_count;
     to.units.resize(c->units.size());
-    for (std::size_t i = 0; i < c->units.size(); ++i) copy_unit(to.units[i], c->units[i]);
+    for (std::size_t i = 0; i < c->units.size(); ++i) copy_unit_facts(to.units[i], c->units[i]);
     if (frames == WithFrames::Yes) follow_frames(to.frames, c->frames);
     else to.frames.clear();
 }

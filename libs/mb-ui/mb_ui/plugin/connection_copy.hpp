@@ -24,6 +24,10 @@ struct ConnectionCopy {
 enum class WithFrames : bool { No, Yes };
 
 // Brings `copy` up to the connection `id` of `live`.
+// A unit's facts as the pages draw them (name, map, status, counters, latencies), without what it
+// read: the device page copies its readings on their own, the other pages draw none.
+void copy_unit_facts(mb_engine::model::UnitModel& to, const mb_engine::model::UnitModel& from);
+
 void take_copy(ConnectionCopy& copy, const mb_engine::shared::EngineState& live, std::string_view id, WithFrames frames);
 
 // Makes `copy` hold the frames of `live`, touching only the frames that differ at its ends. A log
