@@ -3,6 +3,7 @@
 #include <opc_ui/texts.hpp>
 
 #include <opc_core/codec/text/status.hpp>
+#include <opc_core/value.hpp>
 
 #include <tessel_ui/icons.hpp>
 
@@ -63,8 +64,7 @@ std::size_t decoded_up_to(const PastedMessage& m) {
 
 std::string status_text(std::uint32_t code) {
     if (const auto name = opc_core::codec::text::status_name(code)) return std::string(*name);
-    const std::uint32_t severity = code >> 30;
-    const std::string_view word = severity == 1 ? "Uncertain" : severity >= 2 ? "Bad" : "Good";
+    const std::string_view word = opc_core::is_bad(code) ? "Bad" : opc_core::is_uncertain(code) ? "Uncertain" : "Good";
     return fmt::format("{}_0x{:08X}", word, code & 0xFFFF0000u);
 }
 

@@ -7,6 +7,7 @@
 
 #include <opc_core/codec/text/status.hpp>
 #include <opc_core/nodeid/text.hpp>
+#include <opc_core/value.hpp>
 
 #include <array>
 #include <string_view>
@@ -64,7 +65,7 @@ FilterField filter_field(opc_engine::engine::EventField field, const std::vector
                          std::size_t index) {
     const auto& [name, type] = clause_names[static_cast<std::size_t>(field)];
     FilterField out{std::string(name), std::string(type), std::nullopt};
-    if (index < results.size() && (results[index] & 0x80000000u)) out.status = status_text(results[index]);
+    if (index < results.size() && opc_core::is_bad(results[index])) out.status = status_text(results[index]);
     return out;
 }
 

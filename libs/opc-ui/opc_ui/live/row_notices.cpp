@@ -4,6 +4,7 @@
 #include <opc_ui/age_text.hpp>
 
 #include <opc_core/codec/text/status.hpp>
+#include <opc_core/value.hpp>
 
 #include <hvx_core/host_port.hpp>
 
@@ -12,8 +13,6 @@
 namespace opc_ui::live {
 namespace {
 
-constexpr std::uint32_t bad_bit = 0x80000000u;
-constexpr std::uint32_t uncertain_bit = 0x40000000u;
 constexpr std::uint64_t clock_tolerance_ms = 2000;
 
 std::string address(const ConnSnapshot& row) { return hvx_core::host_port(row.host, row.port); }
@@ -26,10 +25,10 @@ void item_notices(const SubscriptionRow& sub, Add&& add) {
     bool clock_reported = false;
     for (const SnapshotItem& entry : sub.items) {
         const ItemRow& item = *entry;
-        if (item.status & bad_bit) {
+        if (opc_core::is_bad(item.status)) {
             add(opc_core::codec::text::status_code_text(item.status).str(), item_label(item),
                 std::string(opc_core::codec::text::status_description(item.status).value_or("")), Severity::Warning);
-        } else if (item.status & uncertain_bit) {
+        } else if (opc_core::is_uncertain(item.status)) {
             if (uncertain_reported) continue;
             uncertain_reported = true;
             add(opc_core::codec::text::status_code_text(item.status).str(), item_label(item),

@@ -4,6 +4,8 @@
 
 #include <opc_ui/nodes/value_facts.hpp>
 
+#include <opc_core/value.hpp>
+
 #include <fmt/format.h>
 
 namespace opc_ui::nodes {
@@ -26,7 +28,7 @@ const opc_core::DataValue* first_value(const shared::Values& values) {
 
 // The class a NodeClass value names when it is Good and an Int32 with exactly one of bits 0 to 7.
 std::optional<std::uint8_t> usable_class(const opc_core::DataValue* value) {
-    if (!value || value->status.value_or(0) >= 0x40000000u) return std::nullopt;
+    if (!value || !opc_core::is_good(value->status.value_or(0))) return std::nullopt;
     const auto* number = scalar_of<std::int32_t>(value);
     return number ? node_class_of(*number) : std::nullopt;
 }

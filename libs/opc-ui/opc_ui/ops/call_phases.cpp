@@ -11,6 +11,7 @@
 #include <opc_engine/engine/command.hpp>
 
 #include <opc_core/codec/text/status.hpp>
+#include <opc_core/value.hpp>
 
 #include <tessel_ui/icons.hpp>
 
@@ -26,9 +27,6 @@ namespace shared = opc_engine::engine::shared;
 namespace engine = opc_engine::engine;
 
 namespace {
-
-// Codes from 0x40000000 up are Uncertain or Bad.
-constexpr std::uint32_t first_not_good = 0x4000'0000;
 
 struct Ending {
     CallOutcome outcome;
@@ -62,7 +60,7 @@ std::uint64_t elapsed_since(std::chrono::steady_clock::time_point sent_at, std::
 Ending answered(const CallForm& form, const shared::Called& called, std::uint64_t elapsed_ms) {
     CallOutcome outcome{{}, called.outputs, std::nullopt, opc_core::StatusCode{called.status}, elapsed_ms};
     for (const std::uint32_t result : called.input_results) outcome.input_results.push_back({result});
-    if (called.status < first_not_good)
+    if (opc_core::is_good(called.status))
         return {std::move(outcome),
                 {fmt::format("{} called", form.label),
                  fmt::format("{} \u00b7 {}", form.connection_name, status_text(called.status)),

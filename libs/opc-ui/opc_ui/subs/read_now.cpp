@@ -1,6 +1,7 @@
 #include <opc_ui/subs/read_now.hpp>
 
 #include <opc_core/codec/text/datetime.hpp>
+#include <opc_core/value.hpp>
 
 #include <tessel_ui/icons.hpp>
 
@@ -14,8 +15,6 @@ namespace opc_ui::subs {
 namespace shared = opc_engine::engine::shared;
 
 namespace {
-
-constexpr std::uint32_t bad_severity = 0x80000000u;
 
 state::ReadRow read_row(const shared::ReadValue& read, opc_engine::ItemHandle handle) {
     const auto& v = read.value;
@@ -58,7 +57,7 @@ bool poll_read_now(const shared::State& state, std::vector<state::ReadResult>& r
     std::size_t bad = 0;
     for (std::size_t i = 0; i < n; ++i) {
         result.rows.push_back(read_row(values->values[i], read.handles[i]));
-        if (result.rows.back().status & bad_severity) ++bad;
+        if (opc_core::is_bad(result.rows.back().status)) ++bad;
     }
     const auto ms = elapsed_ms(read.sent_at, entry.stored_at);
     notices.push_back({fmt::format("Read {} values in {} ms", n, ms),

@@ -1,5 +1,7 @@
 #include <opc_ui/views/bench/sim_grid.hpp>
 
+#include <opc_core/value.hpp>
+
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/painter.hpp>
 #include <tessel_ui/text.hpp>
@@ -47,8 +49,8 @@ void value_cell(tessel_ui::Ui& body, const rich_grid::CellContext& cell, const l
 }  // namespace
 
 ValueTone value_tone(std::uint32_t status) {
-    if (status & 0x8000'0000u) return ValueTone::Bad;
-    if (status & 0x4000'0000u) return ValueTone::Uncertain;
+    if (opc_core::is_bad(status)) return ValueTone::Bad;
+    if (opc_core::is_uncertain(status)) return ValueTone::Uncertain;
     return ValueTone::Good;
 }
 
