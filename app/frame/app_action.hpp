@@ -10,6 +10,7 @@
 #include "frame/import_preview.hpp"
 #include "project/project.hpp"
 
+#include <halvex/plugin_ctx.hpp>
 #include <halvex/records.hpp>
 
 #include <halvex/tab_key.hpp>
@@ -54,12 +55,8 @@ struct NewConnection {
 struct ToggleRecording {
     std::optional<std::string> connection;
 };
-struct Toast {
-    std::string title;
-    std::string body;
-    std::string glyph;
-    Tone kind = Tone::Muted;
-};
+// The same toast a plug-in asks for.
+using Toast = halvex::request::ShowToast;
 // Replacing a project with unsaved changes asks first, unless the user already let them go.
 struct OpenProject {
     bool discard_changes = false;

@@ -134,7 +134,7 @@ struct App::Applier {
         return false;
     }
     bool operator()(act::Toast& a) {
-        app.notify(Notice{std::move(a.title), std::move(a.body), std::move(a.glyph), a.kind});
+        app.notify(Notice{std::move(a.title), std::move(a.body), std::move(a.icon), a.kind});
         return false;
     }
     // Unsaved changes are not dropped without a question: the prompt comes first.

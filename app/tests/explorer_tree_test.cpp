@@ -124,7 +124,7 @@ TEST_F(ExplorerTree, ASiteOpensOnAClickAndItsConnectionsFollow) {
     ASSERT_EQ(toasts.size(), 1u);
     EXPECT_EQ(toasts[0].title, "Line A is not connected");
     EXPECT_EQ(toasts[0].body, "Double-click it, or ⋯ → Connect");
-    EXPECT_EQ(toasts[0].glyph, icons::unplug);
+    EXPECT_EQ(toasts[0].icon, icons::unplug);
     const auto at = h.rect("Line A").centre();
     h.advance(1.0);  // long after that click: the next two presses make the double-click
     h.move_mouse(at);

@@ -3,6 +3,8 @@
 #include <mb_ui/device/coil_write.hpp>
 #include <mb_ui/device/inspector.hpp>
 
+#include <tessel_ui/icons.hpp>
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -39,7 +41,10 @@ TEST(CoilWrite, TheLogEntryOfTheTrackedIdDecides) {
     const auto done = mb_ui::device::coil_toast("pump", true, false, 3);
     EXPECT_EQ(done.title, "pump → ON");
     EXPECT_EQ(done.body, "FC05 to unit 3");
-    EXPECT_EQ(mb_ui::device::coil_toast("pump", false, true, 3).title, "pump not switched OFF");
+    EXPECT_EQ(done.icon, tessel_ui::icons::check_circle_2);
+    const auto failed = mb_ui::device::coil_toast("pump", false, true, 3);
+    EXPECT_EQ(failed.title, "pump not switched OFF");
+    EXPECT_EQ(failed.icon, tessel_ui::icons::x_circle);
 }
 
 mb_core::Register plain_holding(mb_core::ValueType type, mb_core::Scale scale = mb_core::Scale::mul(1)) {

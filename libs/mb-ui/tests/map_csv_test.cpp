@@ -221,7 +221,7 @@ TEST(MapCsv, CellsTheReaderAccepts) {
 struct Doc {
     hvx_test::TempDir dir;
     mb_ui::MapEditorState doc;
-    std::optional<mb_ui::PendingToast> toast;
+    std::optional<halvex::request::ShowToast> toast;
     Doc() {
         doc.file = "boiler.mbmap.json";
         doc.map.emplace();

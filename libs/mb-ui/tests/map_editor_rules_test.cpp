@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
 // --- row actions
 
 struct Actions : testing::Test {
-    std::optional<mb_ui::PendingToast> toast;
+    std::optional<halvex::request::ShowToast> toast;
     mb_ui::MapEditorState doc{.file = "m.mbmap.json"};
     void SetUp() override { doc.map = mb_core::Map{}; }
     void act(mb_ui::map_editor::RowAction action, std::optional<std::size_t> row = std::nullopt) {

@@ -242,7 +242,7 @@ bool store_profile(NewConnDialog& dialog, ViewCtx& view, PendingSave run) {
         view.sink.send(mb_engine::engine::Command{mb_engine::engine::Command::Add{profile}});
     }
     view.sink.mark_status_stale();
-    view.sink.toast(PendingToast{run.connect ? "Connecting" : "Connection saved", std::move(summary), std::move(glyph)});
+    view.sink.toast(halvex::request::ShowToast{run.connect ? "Connecting" : "Connection saved", std::move(summary), std::move(glyph)});
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include <mb_ui/device/coil_write.hpp>
 
+#include <tessel_ui/icons.hpp>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -31,10 +33,10 @@ CoilWriteStatus coil_write_status(const CoilWriteOutcome& outcome, std::uint8_t 
     return {false, false, fmt::format("Sending FC05 to unit {}…", unit)};
 }
 
-CoilToast coil_toast(std::string_view register_name, bool on, bool failed, std::uint8_t unit) {
+halvex::request::ShowToast coil_toast(std::string_view register_name, bool on, bool failed, std::uint8_t unit) {
     const std::string_view state = on ? "ON" : "OFF";
     return {failed ? fmt::format("{} not switched {}", register_name, state) : fmt::format("{} → {}", register_name, state),
-            fmt::format("FC05 to unit {}", unit), failed};
+            fmt::format("FC05 to unit {}", unit), std::string(failed ? tessel_ui::icons::x_circle : tessel_ui::icons::check_circle_2)};
 }
 
 }  // namespace mb_ui::device

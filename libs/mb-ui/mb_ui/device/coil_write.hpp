@@ -5,6 +5,8 @@
 
 #include <mb_engine/model.hpp>
 
+#include <halvex/plugin_ctx.hpp>
+
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -49,12 +51,8 @@ struct CoilWriteTrack {
     bool announced = false;
 };
 
-// The toast of a finished write: "pump → ON" or "pump not switched ON", and "FC05 to unit 3".
-struct CoilToast {
-    std::string title;
-    std::string body;
-    bool failed = false;
-};
-CoilToast coil_toast(std::string_view register_name, bool on, bool failed, std::uint8_t unit);
+// The toast of a finished write: "pump → ON" or "pump not switched ON", and "FC05 to unit 3", with a
+// tick or a cross.
+halvex::request::ShowToast coil_toast(std::string_view register_name, bool on, bool failed, std::uint8_t unit);
 
 }  // namespace mb_ui::device

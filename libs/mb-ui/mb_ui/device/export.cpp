@@ -55,16 +55,16 @@ void start_export(DevicePageState& page, const files::Host& host, const std::fil
                                                std::move(content));
 }
 
-std::optional<PendingToast> poll_export(DevicePageState& page) {
+std::optional<halvex::request::ShowToast> poll_export(DevicePageState& page) {
     if (!page.export_job) return std::nullopt;
     const auto outcome = files::finish_save_export(*page.export_job);
     if (std::holds_alternative<files::Pending>(outcome)) return std::nullopt;
     page.export_job.reset();
     namespace icons = tessel_ui::icons;
     if (const auto* failed = std::get_if<files::Failed>(&outcome))
-        return PendingToast{"Export failed", failed->text, std::string(icons::x_circle)};
+        return halvex::request::ShowToast{"Export failed", failed->text, std::string(icons::x_circle)};
     if (const auto* saved = std::get_if<files::Saved>(&outcome))
-        return PendingToast{fmt::format("Exported {} readings", page.exported_rows), saved->path.string(),
+        return halvex::request::ShowToast{fmt::format("Exported {} readings", page.exported_rows), saved->path.string(),
                             std::string(icons::download)};
     return std::nullopt;
 }

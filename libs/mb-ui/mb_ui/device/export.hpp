@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-namespace mb_ui {
-struct PendingToast;
+namespace halvex::request {
+struct ShowToast;
 }
 
 namespace mb_ui::device {
@@ -35,6 +35,6 @@ std::int64_t local_now_secs();
 void start_export(DevicePageState& page, const files::Host& host, const std::filesystem::path& folder,
                   std::string_view connection, std::uint8_t unit, const mb_core::Map& map, mb_core::RegisterKind kind);
 // Polls the export under way; the toast to show when it ended with a file or a failure.
-std::optional<PendingToast> poll_export(DevicePageState& page);
+std::optional<halvex::request::ShowToast> poll_export(DevicePageState& page);
 
 }  // namespace mb_ui::device

@@ -28,7 +28,6 @@
 namespace mb_ui::device {
 namespace {
 
-namespace icons = tessel_ui::icons;
 namespace writes = mb_ui::writes;
 using mb_core::RegisterKind;
 using tessel_ui::Ui;
@@ -145,8 +144,7 @@ void take_coil_write(const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab, c
     const CoilWriteStatus status = coil_write_status(coil_write_outcome(coil.id, dev.writes), dev.unit.unit);
     if (!status.finished) return;
     coil.announced = true;
-    const CoilToast toast = coil_toast(reg.name, coil.on, status.failed, dev.unit.unit);
-    ctx.host.sink.toast(toast.title, toast.body, toast.failed ? icons::x_circle : icons::check_circle_2);
+    ctx.host.sink.toast(coil_toast(reg.name, coil.on, status.failed, dev.unit.unit));
 }
 
 std::string register_edit_text(const mb_core::Register& reg, std::span<const std::uint16_t> words) {

@@ -85,7 +85,7 @@ void ModbusPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
         const bool open = read_state([&](const mb_engine::shared::EngineState& live) {
             writes::WriteEnv env{live, commands_, write_seq_, notation_,
                                  [&](std::string title, std::string body, std::string icon) {
-                                     pending_toast_ = PendingToast{std::move(title), std::move(body), std::move(icon)};
+                                     pending_toast_ = halvex::request::ShowToast{std::move(title), std::move(body), std::move(icon)};
                                  }};
             return writes::show_write_dialog(ui.ctx(), env, dialog);
         });

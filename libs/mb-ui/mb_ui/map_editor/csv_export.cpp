@@ -65,7 +65,7 @@ std::string map_csv_text(std::span<const mb_core::Register> registers) {
     return out;
 }
 
-void export_map_csv(std::optional<PendingToast>& toast, const MapEditorState& doc, const std::filesystem::path& path,
+void export_map_csv(std::optional<halvex::request::ShowToast>& toast, const MapEditorState& doc, const std::filesystem::path& path,
                     bool from_fixed_path) {
     if (!doc.map) return;
     const std::filesystem::path target = from_fixed_path ? halvex::files::free_path(path) : path;
@@ -73,10 +73,10 @@ void export_map_csv(std::optional<PendingToast>& toast, const MapEditorState& do
     options.create_parents = false;
     const hvx_core::Status written = hvx_core::write_file_atomic(target, map_csv_text(doc.map->registers), options);
     if (!written) {
-        toast = PendingToast{"Could not export", written.error(), std::string(tessel_ui::icons::x_circle)};
+        toast = halvex::request::ShowToast{"Could not export", written.error(), std::string(tessel_ui::icons::x_circle)};
         return;
     }
-    toast = PendingToast{"Map exported",
+    toast = halvex::request::ShowToast{"Map exported",
                          fmt::format("{} \u00B7 {} rows", views::tilde_path(target), doc.map->registers.size()),
                          std::string(tessel_ui::icons::download)};
 }

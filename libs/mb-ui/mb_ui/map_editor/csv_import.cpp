@@ -218,8 +218,8 @@ std::expected<mb_core::Register, CsvRowError> read_register(const CsvRow& row) {
     return r;
 }
 
-void show(std::optional<PendingToast>& toast, std::string title, std::string body, tessel_ui::icons::Glyph icon) {
-    toast = PendingToast{std::move(title), std::move(body), std::string(icon)};
+void show(std::optional<halvex::request::ShowToast>& toast, std::string title, std::string body, tessel_ui::icons::Glyph icon) {
+    toast = halvex::request::ShowToast{std::move(title), std::move(body), std::string(icon)};
 }
 
 }  // namespace
@@ -247,7 +247,7 @@ hvx_core::Result<std::vector<mb_core::Register>> read_map_csv(std::string_view t
     return registers;
 }
 
-void import_map_csv(const std::filesystem::path& maps_dir, std::optional<PendingToast>& toast, MapEditorState& doc,
+void import_map_csv(const std::filesystem::path& maps_dir, std::optional<halvex::request::ShowToast>& toast, MapEditorState& doc,
                     const std::filesystem::path& path, bool from_fixed_path) {
     if (!doc.map) return;
     const std::string file_name = hvx_core::utf8::lossy(path.filename().native());

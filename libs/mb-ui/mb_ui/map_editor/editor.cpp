@@ -325,7 +325,7 @@ void shortcuts(Ui& ui, ViewSink& sink, MapEditorState& doc) {
 
 }  // namespace
 
-void apply_commit(std::optional<PendingToast>& toast, MapEditorState& doc, std::size_t row, Column column,
+void apply_commit(std::optional<halvex::request::ShowToast>& toast, MapEditorState& doc, std::size_t row, Column column,
                   const std::string& text, mb_core::Notation notation) {
     if (!doc.map || row >= doc.map->registers.size()) return;
     auto& reg = doc.map->registers[row];
@@ -334,7 +334,7 @@ void apply_commit(std::optional<PendingToast>& toast, MapEditorState& doc, std::
         std::string sentence = applied.error();
         if (!sentence.empty() && sentence[0] >= 'a' && sentence[0] <= 'z') sentence[0] = char(sentence[0] - 'a' + 'A');
         doc.pending_edit = MapCellEdit{row, std::size_t(column), text, true, true};
-        toast = PendingToast{"Not applied", sentence, std::string(icons::x_circle)};
+        toast = halvex::request::ShowToast{"Not applied", sentence, std::string(icons::x_circle)};
         return;
     }
     if (reg != before) {
@@ -343,7 +343,7 @@ void apply_commit(std::optional<PendingToast>& toast, MapEditorState& doc, std::
     }
 }
 
-bool commit_open_edit(std::optional<PendingToast>& toast, MapEditorState& doc, mb_core::Notation notation) {
+bool commit_open_edit(std::optional<halvex::request::ShowToast>& toast, MapEditorState& doc, mb_core::Notation notation) {
     if (!doc.pending_edit) return true;
     const MapCellEdit edit = *std::exchange(doc.pending_edit, std::nullopt);
     apply_commit(toast, doc, edit.row, Column(edit.column), edit.text, notation);

@@ -12,8 +12,8 @@ namespace {
 
 using mb_core::RegisterKind;
 
-void no_free_address(std::optional<PendingToast>& toast) {
-    toast = PendingToast{"No free address", "Every address of that table is taken", std::string(tessel_ui::icons::x_circle)};
+void no_free_address(std::optional<halvex::request::ShowToast>& toast) {
+    toast = halvex::request::ShowToast{"No free address", "Every address of that table is taken", std::string(tessel_ui::icons::x_circle)};
 }
 
 void inserted(MapEditorState& doc, std::size_t at) {
@@ -23,7 +23,7 @@ void inserted(MapEditorState& doc, std::size_t at) {
     doc.unsaved = true;
 }
 
-void add(std::optional<PendingToast>& toast, MapEditorState& doc) {
+void add(std::optional<halvex::request::ShowToast>& toast, MapEditorState& doc) {
     auto& regs = doc.map->registers;
     mb_core::Register reg;
     std::uint32_t start = 0;
@@ -43,7 +43,7 @@ void add(std::optional<PendingToast>& toast, MapEditorState& doc) {
     inserted(doc, at);
 }
 
-void duplicate(std::optional<PendingToast>& toast, MapEditorState& doc, std::size_t row) {
+void duplicate(std::optional<halvex::request::ShowToast>& toast, MapEditorState& doc, std::size_t row) {
     auto& regs = doc.map->registers;
     if (row >= regs.size()) return;
     const mb_core::Register& source = regs[row];
@@ -58,14 +58,14 @@ void duplicate(std::optional<PendingToast>& toast, MapEditorState& doc, std::siz
     inserted(doc, row + 1);
 }
 
-void remove(std::optional<PendingToast>& toast, MapEditorState& doc, std::size_t row) {
+void remove(std::optional<halvex::request::ShowToast>& toast, MapEditorState& doc, std::size_t row) {
     auto& regs = doc.map->registers;
     if (row >= regs.size()) return;
     const mb_core::Register gone = std::move(regs[row]);
     regs.erase(regs.begin() + std::ptrdiff_t(row));
     if (regs.empty()) doc.selected.reset();
     else doc.selected = std::min(row, regs.size() - 1);
-    toast = PendingToast{"Register deleted",
+    toast = halvex::request::ShowToast{"Register deleted",
                          fmt::format("{} \u00B7 Revert brings it back until you save", gone.label.empty() ? gone.name : gone.label),
                          std::string(tessel_ui::icons::trash_2)};
     ++doc.changes;
@@ -74,7 +74,7 @@ void remove(std::optional<PendingToast>& toast, MapEditorState& doc, std::size_t
 
 }  // namespace
 
-void register_action(std::optional<PendingToast>& toast, MapEditorState& doc, RowAction action,
+void register_action(std::optional<halvex::request::ShowToast>& toast, MapEditorState& doc, RowAction action,
                      std::optional<std::size_t> row) {
     if (!doc.map) return;
     doc.pending_edit.reset();

@@ -1,6 +1,5 @@
 // What a page, a menu or a confirmation asks of the Modbus plug-in beyond engine commands: the user
-// actions carried out after drawing, the consent question that queues one, and the toast a frame
-// leaves for the application.
+// actions carried out after drawing and the consent question that queues one.
 #pragma once
 
 #include <mb_core/notation.hpp>
@@ -69,12 +68,6 @@ struct PendingConfirmation {
     std::string message;
     std::string confirm;  // the confirm button's caption
     ModbusAction action;  // queued when confirmed
-};
-
-struct PendingToast {
-    std::string title;
-    std::string body;
-    std::string icon;
 };
 
 }  // namespace mb_ui

@@ -273,9 +273,8 @@ namespace mb_ui {
 
 void ModbusPlugin::apply_actions(std::vector<halvex::PluginRequest>& requests) {
     if (pending_toast_) {
-        auto toast = std::move(*pending_toast_);
+        requests.push_back(std::move(*pending_toast_));
         pending_toast_.reset();
-        ops::push_toast(requests, std::move(toast.title), std::move(toast.body), std::move(toast.icon));
     }
     auto queue = std::move(actions_queue_);
     actions_queue_.clear();

@@ -24,6 +24,8 @@
 #include <mb_engine/engine.hpp>
 
 #include <halvex/project_records.hpp>
+
+#include <halvex/plugin_ctx.hpp>
 #include <halvex/protocol.hpp>
 
 #include <functional>
@@ -189,7 +191,7 @@ public:
     // How addresses are written and read back; `set_notation` changes it.
     mb_core::Notation notation() const { return notation_; }
     // The toast this frame left so far; the frame's end hands it to the application.
-    const std::optional<PendingToast>& pending_toast() const { return pending_toast_; }
+    const std::optional<halvex::request::ShowToast>& pending_toast() const { return pending_toast_; }
     // How the plug-in reads the environment (the program's, or a test's).
     const EnvLookup& env_lookup() const { return env_; }
     // Whether the engine polls; the engine learns of a change only through the command the
@@ -244,7 +246,7 @@ private:
     StatusMirror statuses_;
     mb_engine::shared::EngineState idle_state_;  // read while there is no engine
 
-    std::optional<PendingToast> pending_toast_;
+    std::optional<halvex::request::ShowToast> pending_toast_;
     bool polling_ = true;
     // Filled once the window lends its handle; the engine's and the scans' wake-ups read it.
     std::shared_ptr<RepaintCell> repaint_cell_ = std::make_shared<RepaintCell>();

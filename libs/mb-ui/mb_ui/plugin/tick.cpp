@@ -146,7 +146,7 @@ void ModbusPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
         store_.user_notice.reset();
     }
     if (pending_toast_) {
-        ctx.request(halvex::request::ShowToast{pending_toast_->title, pending_toast_->body, pending_toast_->icon});
+        ctx.request(std::move(*pending_toast_));
         pending_toast_.reset();
     }
     link_local_simulator(*this);

@@ -14,12 +14,12 @@ void ViewSink::send(mb_engine::engine::Command command) { plugin_->commands_.pus
 void ViewSink::queue(ModbusAction action) { plugin_->actions_queue_.push_back(std::move(action)); }
 
 void ViewSink::toast(std::string_view title, std::string_view body, std::string_view glyph) {
-    toast(PendingToast{std::string(title), std::string(body), std::string(glyph)});
+    toast(halvex::request::ShowToast{std::string(title), std::string(body), std::string(glyph)});
 }
 
-void ViewSink::toast(PendingToast toast) { plugin_->pending_toast_ = std::move(toast); }
+void ViewSink::toast(halvex::request::ShowToast toast) { plugin_->pending_toast_ = std::move(toast); }
 
-std::optional<PendingToast>& ViewSink::toast_slot() { return plugin_->pending_toast_; }
+std::optional<halvex::request::ShowToast>& ViewSink::toast_slot() { return plugin_->pending_toast_; }
 
 void ViewSink::open_write(writes::WriteConfirm dialog) {
     plugin_->dialogs_.confirmation.reset();

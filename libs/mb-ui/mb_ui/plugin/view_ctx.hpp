@@ -22,6 +22,8 @@
 
 #include <mb_core/notation.hpp>
 
+#include <halvex/plugin_ctx.hpp>
+
 #include <hvx_core/result.hpp>
 
 #include <chrono>
@@ -62,9 +64,9 @@ public:
     // Leaves (title, body, glyph) as the pending toast, replacing one already there: the last
     // toast of a frame is the one shown.
     void toast(std::string_view title, std::string_view body, std::string_view glyph);
-    void toast(PendingToast toast);
+    void toast(halvex::request::ShowToast toast);
     // The pending toast itself, lent to a helper that leaves its toast in a slot it is given.
-    std::optional<PendingToast>& toast_slot();
+    std::optional<halvex::request::ShowToast>& toast_slot();
     // Opens the register write dialog, closing a consent question that was open.
     void open_write(writes::WriteConfirm dialog);
     // Opens the connection dialog on the saved connection `id`, in place of any open dialog.
