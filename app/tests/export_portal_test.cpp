@@ -45,7 +45,7 @@ Written mqtt_topics(const halvex::files::Host& host, halvex_test::Frames& frames
     if (!frames.wait_for(1)) return {std::nullopt, "no answer"};
     const auto toasts = exports.poll();
     if (toasts.size() != 1) return {std::nullopt, "no toast"};
-    return {fs::path(toasts[0].detail), toasts[0].title + " / " + toasts[0].detail};
+    return {fs::path(toasts[0].body), toasts[0].title + " / " + toasts[0].body};
 }
 
 // The Modbus frame log export with its fixed path in `folder`.

@@ -31,7 +31,7 @@ views::SaveFileAction capture(std::string contents) {
 }
 
 // Starts one export answered by `answer` and gives the toasts once the dialog has answered.
-std::vector<views::ToastAction> run(views::SaveFileAction save, halvex::FileAnswer answer,
+std::vector<halvex::request::ShowToast> run(views::SaveFileAction save, halvex::FileAnswer answer,
                                     std::vector<halvex::FileRequest>* asked = nullptr) {
     halvex_test::Frames frames;
     mqtt_ui::FileExports exports;
@@ -60,7 +60,7 @@ TEST(FileExports, ThePickedPathGetsTheBytesOwnerOnly) {
     EXPECT_EQ(asked[0].filter.extensions, std::vector<std::string>{"pcapng"});
     ASSERT_EQ(toasts.size(), 1u);
     EXPECT_EQ(toasts[0].title, "2 packets exported");
-    EXPECT_EQ(toasts[0].detail, picked.string());
+    EXPECT_EQ(toasts[0].body, picked.string());
     EXPECT_EQ(hvx_core::read_file(picked).value_or(""), std::string("\x0a\x0d\x0d\x0a\0z", 6));
     struct stat st {};
     ASSERT_EQ(::stat(picked.c_str(), &st), 0);
@@ -89,7 +89,7 @@ TEST(FileExports, FailuresGiveTheErrorToast) {
         const auto toasts = run(capture("x"), c.answer);
         ASSERT_EQ(toasts.size(), 1u) << c.what;
         EXPECT_EQ(toasts[0].title, "Export failed") << c.what;
-        EXPECT_TRUE(toasts[0].detail.starts_with(c.detail_start)) << c.what << ": " << toasts[0].detail;
+        EXPECT_TRUE(toasts[0].body.starts_with(c.detail_start)) << c.what << ": " << toasts[0].body;
     }
 }
 
@@ -151,8 +151,8 @@ TEST(FileExports, WithoutAPortalEachExportGoesIntoItsFolderUnderAFreeName) {
             ASSERT_TRUE(frames.wait_for(1)) << e.what;
             const auto toasts = exports.poll();
             ASSERT_EQ(toasts.size(), 1u) << e.what;
-            EXPECT_NE(toasts[0].title, "Export failed") << e.what << ": " << toasts[0].detail;
-            EXPECT_EQ(toasts[0].detail, expected.string()) << e.what << ": the toast names the file";
+            EXPECT_NE(toasts[0].title, "Export failed") << e.what << ": " << toasts[0].body;
+            EXPECT_EQ(toasts[0].body, expected.string()) << e.what << ": the toast names the file";
             EXPECT_EQ(hvx_core::read_file(expected).value_or(""), e.action().contents) << e.what;
             struct stat st {};
             ASSERT_EQ(::stat(expected.c_str(), &st), 0) << e.what;

@@ -680,7 +680,7 @@ TEST(RecordingView, AFolderFromTheWriterOpensWithItsTabsAndNotes) {
     ASSERT_TRUE(link);
     h.click(link->rect.centre(), [&](tessel_ui::Ui& ui) { rv::show(ui, view, folder, actions, 0); });
     ASSERT_EQ(actions.size(), 1u);
-    EXPECT_EQ(std::get<views::OpenInDecoderAction>(actions[0]).decoder, "mqtt5");
+    EXPECT_EQ(std::get<halvex::request::OpenDecoder>(actions[0]).decoder, "mqtt5");
 
     // The notes of a manifest that was never closed and of problems met while reading.
     auto& r = view.recording;

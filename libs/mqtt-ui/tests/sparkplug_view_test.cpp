@@ -301,7 +301,7 @@ TEST_F(Sparkplug, ImportBirthsThenSaveAndRevert) {
     m.dirty = true;
     const auto failed = map::save_map(m, "Plant");
     EXPECT_EQ(failed.title, "Not saved");
-    EXPECT_FALSE(failed.text.empty());
+    EXPECT_FALSE(failed.body.empty());
     EXPECT_TRUE(m.dirty) << "the edits stay for another try";
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "gone"));
 
@@ -354,7 +354,7 @@ TEST_F(Sparkplug, ImportFromBirthsWaitsForTheConnectionsSession) {
         EXPECT_EQ(maps[0].doc.entries.size(), connected ? 1u : 0u) << connected;
         ASSERT_EQ(actions.size(), connected ? 1u : 0u) << connected;
         if (connected) {
-            EXPECT_EQ(std::get<mqtt_ui::proto::action::Notice>(actions[0]).title, "1 entries imported");
+            EXPECT_EQ(std::get<halvex::request::ShowToast>(actions[0]).title, "1 entries imported");
         }
     }
 }

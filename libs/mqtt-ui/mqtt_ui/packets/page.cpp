@@ -133,7 +133,7 @@ void inspector_pane(Ui& pane, const PacketsPage& page, PacketsViewState& state, 
     pane.child(strip, [&](Ui& head) { inspector_header(head, p.mqtt5, out.open_in_decoder); });
     if (out.jump_to) jump_to(state, *out.jump_to);
     if (out.open_in_decoder && page.actions)
-        page.actions->push_back(views::OpenInDecoderAction{p.mqtt5 ? "mqtt5" : "mqtt311", p.bytes});
+        page.actions->push_back(halvex::request::OpenDecoder{p.mqtt5 ? "mqtt5" : "mqtt311", p.bytes});
 }
 
 // A reconnect gives the view a session whose packets are numbered from 1 again, so the selection,

@@ -33,10 +33,8 @@ bool plain_folder_name(std::string_view name) {
 void MqttPlugin::apply_view_actions(halvex::PluginCtx& ctx, std::vector<views::ViewAction>& actions) {
     for (views::ViewAction& action : actions) {
         std::visit(hvx_core::overloaded{
-                       [&](views::ToastAction& t) {
-                           ctx.request(halvex::request::ShowToast{std::move(t.title), std::move(t.detail), std::move(t.icon), halvex::Tone::Muted});
-                       },
-                       [&](views::OpenInDecoderAction& d) { ctx.request(halvex::request::OpenDecoder{std::move(d.decoder), std::move(d.bytes)}); },
+                       [&](halvex::request::ShowToast& t) { ctx.request(std::move(t)); },
+                       [&](halvex::request::OpenDecoder& d) { ctx.request(std::move(d)); },
                        [&](views::SaveFileAction& s) { exports_.start(file_host(), std::move(s)); },
                    },
                    action);
@@ -51,7 +49,7 @@ halvex::files::Host MqttPlugin::file_host() const {
 // The exports answered since the last frame: a cancel says nothing, the rest say how it went.
 void MqttPlugin::finish_exports(halvex::PluginCtx& ctx) {
     std::vector<views::ViewAction> toasts;
-    for (views::ToastAction& t : exports_.poll()) toasts.emplace_back(std::move(t));
+    for (halvex::request::ShowToast& t : exports_.poll()) toasts.emplace_back(std::move(t));
     apply_view_actions(ctx, toasts);
 }
 

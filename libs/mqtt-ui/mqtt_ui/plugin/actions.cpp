@@ -146,9 +146,9 @@ void MqttPlugin::apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions)
                 [&](action::Engine& a) {
                     if (engine_) engine_->send(std::move(a.command));
                 },
-                [&](action::Notice& a) { toast(ctx, std::move(a.title), std::move(a.detail), std::move(a.icon)); },
+                [&](halvex::request::ShowToast& a) { ctx.request(std::move(a)); },
                 [&](views::SaveFileAction& a) { exports_.start(file_host(), std::move(a)); },
-                [&](action::OpenInDecoder& a) { ctx.request(halvex::request::OpenDecoder{std::move(a.decoder), std::move(a.bytes)}); },
+                [&](halvex::request::OpenDecoder& a) { ctx.request(std::move(a)); },
                 [&](action::ShowPage& a) {
                     halvex::request::ShowSide side;
                     side.section = a.page;

@@ -11,6 +11,7 @@
 
 #include <mqtt_engine/engine_command.hpp>
 
+#include <halvex/plugin_ctx.hpp>
 #include <halvex/records.hpp>
 
 #include <cstdint>
@@ -69,15 +70,6 @@ struct Rebirth {
 struct Engine {
     mqtt_engine::EngineCommand command;
 };
-struct Notice {
-    std::string title;
-    std::string detail;
-    std::string icon;
-};
-struct OpenInDecoder {
-    std::string decoder;  // "mqtt5" or "mqtt311"
-    std::vector<std::uint8_t> bytes;
-};
 struct ShowPage {
     halvex::SideSection page = halvex::SideSection::Explorer;
 };
@@ -102,7 +94,7 @@ struct TagFromTopic {
 }  // namespace action
 
 using MqttAction = std::variant<action::Open, action::OpenMap, action::PrepareCommand, action::Rebirth, action::Engine,
-                                action::Notice, action::OpenInDecoder, action::ShowPage, action::SetNotation,
+                                halvex::request::ShowToast, halvex::request::OpenDecoder, action::ShowPage, action::SetNotation,
                                 action::EditConnection, action::Subscribe, action::ForgetSubscription,
                                 action::StartSimulator, action::TagFromTopic, views::SaveFileAction>;
 

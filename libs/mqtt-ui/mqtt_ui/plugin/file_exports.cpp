@@ -12,7 +12,7 @@ namespace {
 
 namespace files = halvex::files;
 
-std::optional<views::ToastAction> finish(files::DialogPoll& answer, const views::SaveFileAction& request) {
+std::optional<halvex::request::ShowToast> finish(files::DialogPoll& answer, const views::SaveFileAction& request) {
     if (const auto* failed = std::get_if<files::Failed>(&answer)) return export_failed(failed->text);
     const auto* picked = std::get_if<files::Picked>(&answer);
     if (!picked) return std::nullopt;  // cancelled
@@ -21,13 +21,13 @@ std::optional<views::ToastAction> finish(files::DialogPoll& answer, const views:
                                             : hvx_core::write_atomic(picked->path, request.contents);
     if (!written)
         return export_failed(shown + ": " + written.error());
-    return views::ToastAction{request.done_title, shown, std::string(tessel_ui::icons::download)};
+    return halvex::request::ShowToast{request.done_title, shown, std::string(tessel_ui::icons::download)};
 }
 
 }  // namespace
 
-views::ToastAction export_failed(std::string detail) {
-    return views::ToastAction{"Export failed", std::move(detail), std::string(tessel_ui::icons::x_circle)};
+halvex::request::ShowToast export_failed(std::string detail) {
+    return halvex::request::ShowToast{"Export failed", std::move(detail), std::string(tessel_ui::icons::x_circle)};
 }
 
 void FileExports::start(const files::Host& host, views::SaveFileAction request) {
@@ -41,8 +41,8 @@ void FileExports::start(const files::Host& host, views::SaveFileAction request) 
     pending_.push_back({files::spawn_dialog(host, std::move(dialog), "mqtt-file-dialog"), std::move(request)});
 }
 
-std::vector<views::ToastAction> FileExports::poll() {
-    std::vector<views::ToastAction> toasts;
+std::vector<halvex::request::ShowToast> FileExports::poll() {
+    std::vector<halvex::request::ShowToast> toasts;
     std::erase_if(pending_, [&](Waiting& w) {
         files::DialogPoll answer = files::poll_dialog(w.handle);
         if (std::holds_alternative<files::Pending>(answer)) return false;

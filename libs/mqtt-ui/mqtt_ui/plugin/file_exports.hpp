@@ -16,7 +16,7 @@ class FileExports {
 public:
     void start(const halvex::files::Host& host, views::SaveFileAction request);
     // Once per frame: the toasts of the exports answered since the last call, in order.
-    std::vector<views::ToastAction> poll();
+    std::vector<halvex::request::ShowToast> poll();
     bool busy() const { return !pending_.empty(); }
 
 private:
@@ -28,6 +28,6 @@ private:
 };
 
 // The error toast of a failed export.
-views::ToastAction export_failed(std::string detail);
+halvex::request::ShowToast export_failed(std::string detail);
 
 }  // namespace mqtt_ui

@@ -101,7 +101,7 @@ void header(Ui& ui, RecordingView& view, const std::filesystem::path& folder, st
                 if (widgets::button(row, chip).clicked_or_activated()) {
                     const std::string shown = folder.string();
                     tessel_ui::copy_text(shown);
-                    actions.push_back(views::ToastAction{"Folder path copied", shown, std::string(tessel_ui::icons::copy)});
+                    actions.push_back(halvex::request::ShowToast{"Folder path copied", shown, std::string(tessel_ui::icons::copy)});
                 }
             });
         });

@@ -218,7 +218,8 @@ void show(Ui& ui, const views::PageContext& page, const SimStatus* status) {
         page.actions.push_back(proto::action::Engine{mqtt_engine::EngineCommand{mqtt_engine::EngineCommand::SimFault{fault, on}}});
         const FaultText& told = faults[static_cast<std::size_t>(fault)];
         page.actions.push_back(
-            proto::action::Notice{fmt::format("{}: {}", told.name, on ? "on" : "off"), std::string(told.description), "\uE0D5"});
+            halvex::request::ShowToast{fmt::format("{}: {}", told.name, on ? "on" : "off"), std::string(told.description), "\uE0D5",
+                                       halvex::Tone::None});
     }
 
     std::vector<const mqtt_engine::TopicEntry*> topics;

@@ -13,6 +13,11 @@ constexpr std::string_view import_glyph = "\uE0C5";
 constexpr std::string_view save_glyph = "\uE14D";
 constexpr std::string_view failed_glyph = "\uE084";
 
+// The page's toasts take the glyph's own colour.
+halvex::request::ShowToast toast(std::string title, std::string body, std::string_view glyph) {
+    return {std::move(title), std::move(body), std::string(glyph), halvex::Tone::None};
+}
+
 }  // namespace
 
 std::string import_tag(std::string_view device, std::string_view metric) {
@@ -23,7 +28,7 @@ std::string import_tag(std::string_view device, std::string_view metric) {
     return d + "." + m;
 }
 
-Toast import_births(topicmap::TopicMap& map, const mqtt_engine::ConnState& session) {
+halvex::request::ShowToast import_births(topicmap::TopicMap& map, const mqtt_engine::ConnState& session) {
     const std::vector<topicmap::Entry>& before = map.doc.entries;
     std::vector<topicmap::Entry> made;
     for (const auto& [key, node] : session.sparkplug.nodes) {
@@ -38,12 +43,12 @@ Toast import_births(topicmap::TopicMap& map, const mqtt_engine::ConnState& sessi
         }
     }
     const std::string text = "every metric of the births the map did not name";
-    if (made.empty()) return {"Nothing to import", text, std::string(import_glyph)};
+    if (made.empty()) return toast("Nothing to import", text, import_glyph);
     const std::size_t count = made.size();
     map.doc.entries.insert(map.doc.entries.end(), std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
     ++map.revision;
     map.dirty = true;
-    return {fmt::format("{} entries imported", count), text, std::string(import_glyph)};
+    return toast(fmt::format("{} entries imported", count), text, import_glyph);
 }
 
 void revert_map(topicmap::TopicMap& map) {
@@ -52,19 +57,19 @@ void revert_map(topicmap::TopicMap& map) {
     ++map.revision;
 }
 
-Toast save_map(topicmap::TopicMap& map, std::string_view label) {
+halvex::request::ShowToast save_map(topicmap::TopicMap& map, std::string_view label) {
     const std::string file = fmt::format("{}{}", map.id, topicmap::map_extension);
-    if (map.load_error) return {"Not saved", fmt::format("{} could not be read: {}", file, *map.load_error), std::string(failed_glyph)};
+    if (map.load_error) return toast("Not saved", fmt::format("{} could not be read: {}", file, *map.load_error), failed_glyph);
     if (!map.path) {
         topicmap::mark_saved(map);
-        return {fmt::format("{} kept", file), "The fixture's map lives in memory only", std::string(save_glyph)};
+        return toast(fmt::format("{} kept", file), "The fixture's map lives in memory only", save_glyph);
     }
     // A folder that went away (a project closed, a drive unplugged) is not made again behind the
     // user's back: the save fails and says so.
     if (auto written = hvx_core::write_file_atomic(*map.path, topicmap::write_map(map.doc, file, label), {.create_parents = false}); !written)
-        return {"Not saved", written.error(), std::string(failed_glyph)};
+        return toast("Not saved", written.error(), failed_glyph);
     topicmap::mark_saved(map);
-    return {fmt::format("{} saved", file), map.location, std::string(save_glyph)};
+    return toast(fmt::format("{} saved", file), map.location, save_glyph);
 }
 
 }  // namespace mqtt_ui::topic_maps

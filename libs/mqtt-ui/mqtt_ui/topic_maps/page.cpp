@@ -258,7 +258,7 @@ void show(Ui& ui, MapPage& page, std::string_view map_key, views::MapViewState& 
              [&](Ui& strip) { strip.vertical([&](Ui& col) { docview::notes_bar(col, notes); }); });
     ui.advance({0, 30});
 
-    const auto toast = [&](Toast t) { page.actions.push_back(proto::action::Notice{std::move(t.title), std::move(t.text), std::move(t.glyph)}); };
+    const auto toast = [&](halvex::request::ShowToast t) { page.actions.push_back(std::move(t)); };
     if (asked.import && session) toast(import_births(*map, *session));
     if (asked.revert && map->dirty) revert_map(*map);
     // A dialog over the page has Ctrl+S to itself.

@@ -3,28 +3,14 @@
 #pragma once
 
 #include <halvex/file_chooser.hpp>
+#include <halvex/plugin_ctx.hpp>
 
-#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <variant>
-#include <vector>
 
 namespace mqtt_ui::views {
-
-struct ToastAction {
-    std::string title;
-    std::string detail;
-    std::string icon;  // one glyph of the icon font
-    friend bool operator==(const ToastAction&, const ToastAction&) = default;
-};
-
-struct OpenInDecoderAction {
-    std::string decoder;  // "mqtt5" or "mqtt311"
-    std::vector<std::uint8_t> bytes;
-    friend bool operator==(const OpenInDecoderAction&, const OpenInDecoderAction&) = default;
-};
 
 // Bytes ready to be saved, with what the Save dialog shows and what the toast says once written.
 struct SaveFileAction {
@@ -38,6 +24,7 @@ struct SaveFileAction {
     friend bool operator==(const SaveFileAction&, const SaveFileAction&) = default;
 };
 
-using ViewAction = std::variant<ToastAction, OpenInDecoderAction, SaveFileAction>;
+// The toast and the decoder are the application's own requests, handed on as they are.
+using ViewAction = std::variant<halvex::request::ShowToast, halvex::request::OpenDecoder, SaveFileAction>;
 
 }  // namespace mqtt_ui::views
