@@ -259,7 +259,7 @@ struct WorkspaceFixture {
     void session_page(tessel_ui::Ui& ui) {
         std::vector<mqtt_ui::proto::MqttAction> actions;
         const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &session, now, mqtt_ui::PayloadNotation::Decoded};
-        mqtt_ui::views::show_session(ui, page);
+        mqtt_ui::session::show_session(ui, page);
     }
     void sim_page(tessel_ui::Ui& ui) {
         std::vector<mqtt_ui::proto::MqttAction> actions;

@@ -36,7 +36,7 @@ namespace {
 
 using mqtt_ui_test::PluginProbe;
 
-using mqtt_ui::NegotiationRow;
+using mqtt_ui::session::NegotiationRow;
 
 TEST(WorkspaceFormatters, DurationsAndSizesAsATable) {
     const std::vector<std::pair<std::int64_t, std::string>> durations{
@@ -130,7 +130,7 @@ const NegotiationRow& row(const std::vector<NegotiationRow>& rows, std::string_v
 TEST(WorkspaceNegotiation, Mqtt311RowsCompareNothingButKeepAliveCleanStartAndClientId) {
     const auto connect = connect_of(mqtt_core::Version::V311);
     const mqtt_core::ConnAck ack{true, 0, {}};
-    const auto rows = mqtt_ui::negotiation_rows({false, &connect, &ack, 0, 0, true});
+    const auto rows = mqtt_ui::session::negotiation_rows({false, &connect, &ack, 0, 0, true});
     ASSERT_EQ(rows.size(), 13u);
     EXPECT_EQ(rows[0], (NegotiationRow{"Protocol", "MQTT 3.1.1 · level 4", "accepted", "3.1.1", "", 1}));
     EXPECT_EQ(rows[1], (NegotiationRow{"Client Identifier", "\"bench-1\"", std::nullopt, "bench-1", "", 1}));
@@ -143,7 +143,7 @@ TEST(WorkspaceNegotiation, Mqtt311RowsCompareNothingButKeepAliveCleanStartAndCli
     EXPECT_EQ(row(rows, "Receive Maximum").in_effect, "65535 out · — in");
     EXPECT_EQ(row(rows, "Topic Alias Maximum").note, "aliases each side may use toward the other");
     EXPECT_EQ(rows[12], (NegotiationRow{"Shared Subscription", std::nullopt, std::nullopt, "available", "", 4}));
-    EXPECT_EQ(mqtt_ui::negotiation_rows({false, nullptr, nullptr, 0, 0, true}).size(), 1u) << "without a CONNECT: Protocol only";
+    EXPECT_EQ(mqtt_ui::session::negotiation_rows({false, nullptr, nullptr, 0, 0, true}).size(), 1u) << "without a CONNECT: Protocol only";
 }
 
 TEST(WorkspaceNegotiation, Mqtt5RowsShowWhatTheBrokerRevisedSetAndRefused) {
@@ -158,7 +158,7 @@ TEST(WorkspaceNegotiation, Mqtt5RowsShowWhatTheBrokerRevisedSetAndRefused) {
     ack.props.push_back(mqtt_core::MaximumPacketSize{1'048'576});
     ack.props.push_back(mqtt_core::TopicAliasMaximum{10});
     ack.props.push_back(mqtt_core::SharedSubscriptionAvailable{0});
-    const auto rows = mqtt_ui::negotiation_rows({true, &connect, &ack, 10, 3, true});
+    const auto rows = mqtt_ui::session::negotiation_rows({true, &connect, &ack, 10, 3, true});
     EXPECT_EQ(rows[0].client, "MQTT 5.0 · level 5");
     EXPECT_EQ(row(rows, "Client Identifier"),
               (NegotiationRow{"Client Identifier", "\"\"", "Assigned Client Identifier \"auto-7\"", "auto-7", "the broker picked one", 2}));
@@ -178,7 +178,7 @@ TEST(WorkspaceNegotiation, Mqtt5RowsShowWhatTheBrokerRevisedSetAndRefused) {
               (NegotiationRow{"Shared Subscription", std::nullopt, "0 no", "not available", "$share/ filters are refused (0x9E)", 5}));
 
     const mqtt_core::ConnAck plain;
-    const auto no_aliases = mqtt_ui::negotiation_rows({true, &connect, &plain, 0, 0, false});
+    const auto no_aliases = mqtt_ui::session::negotiation_rows({true, &connect, &plain, 0, 0, false});
     EXPECT_EQ(row(no_aliases, "Topic Alias Maximum").note, "aliases each side may use toward the other · this client's off");
     EXPECT_EQ(row(no_aliases, "Maximum QoS").broker, "2") << "the default, shown as the server's";
     EXPECT_EQ(row(no_aliases, "Maximum QoS").mark, 4);
@@ -287,12 +287,12 @@ TEST(WorkspaceSimulator, PublishersBannersAndTexts) {
 
 TEST(WorkspaceSession, CertificateDaysRoundUpAndGoNegativeOnceExpired) {
     constexpr std::int64_t hour = 3'600'000, day = 24 * hour, now = 1'766'844'000'000;
-    EXPECT_EQ(mqtt_ui::views::days_left(now + 29 * day + hour, now), 30);
-    EXPECT_EQ(mqtt_ui::views::days_left(now + 28 * day + 23 * hour, now), 29);
-    EXPECT_EQ(mqtt_ui::views::days_left(now + 30 * day, now), 30);
-    EXPECT_EQ(mqtt_ui::views::days_left(now, now), 0);
-    EXPECT_EQ(mqtt_ui::views::days_left(now - hour, now), 0);
-    EXPECT_EQ(mqtt_ui::views::days_left(now - day - hour, now), -1);
+    EXPECT_EQ(mqtt_ui::session::days_left(now + 29 * day + hour, now), 30);
+    EXPECT_EQ(mqtt_ui::session::days_left(now + 28 * day + 23 * hour, now), 29);
+    EXPECT_EQ(mqtt_ui::session::days_left(now + 30 * day, now), 30);
+    EXPECT_EQ(mqtt_ui::session::days_left(now, now), 0);
+    EXPECT_EQ(mqtt_ui::session::days_left(now - hour, now), 0);
+    EXPECT_EQ(mqtt_ui::session::days_left(now - day - hour, now), -1);
 }
 
 // The session page of the bench simulator's connection, drawn by the tab dispatcher against the
@@ -310,7 +310,7 @@ TEST(SessionPageEndToEnd, TheSimulatorsSessionShowsItsFiguresAndNegotiation) {
     const auto up = [&] {
         return plugin.engine()->shared()->read([](const mqtt_engine::shared::State& st) {
             const auto* c = st.find("mqsim");
-            return c && c->negotiated && mqtt_ui::views::session_connack(*c).has_value();
+            return c && c->negotiated && mqtt_ui::session::session_connack(*c).has_value();
         });
     };
     ASSERT_TRUE(mqtt_ui_test::until(plugin, up));
@@ -321,18 +321,18 @@ TEST(SessionPageEndToEnd, TheSimulatorsSessionShowsItsFiguresAndNegotiation) {
     const auto profile = *std::find_if(PluginProbe::store(plugin).profiles.begin(), PluginProbe::store(plugin).profiles.end(), [](const auto& p) { return p.id == "mqsim"; });
     plugin.engine()->shared()->read([&](const mqtt_engine::shared::State& st) {
         const auto& c = *st.find("mqsim");
-        const auto ack = *mqtt_ui::views::session_connack(c);
+        const auto ack = *mqtt_ui::session::session_connack(c);
         const std::int64_t now = std::int64_t(*c.up_since_ms) + 90'000;
-        const auto figures = mqtt_ui::views::session_figures(c, ack, profile, now);
+        const auto figures = mqtt_ui::session::session_figures(c, ack, profile, now);
         EXPECT_EQ(figures[0].value, "Connected");
         EXPECT_EQ(figures[0].note, "CONNACK 0x00 Success");
-        EXPECT_EQ(figures[0].tone, mqtt_ui::views::Figure::Tone::Good);
+        EXPECT_EQ(figures[0].tone, mqtt_ui::session::Figure::Tone::Good);
         EXPECT_EQ(figures[1].value, "1 min");
         EXPECT_EQ(figures[2].value, fmt::format("{} s", profile.keep_alive_s));
         EXPECT_EQ(figures[2].note, "as requested");
         EXPECT_EQ(figures[4].value, fmt::format("{} / {}", c.inbound_in_flight,
                                                 c.last_connect->props.first<mqtt_core::ReceiveMaximum>().value_or(65'535)));
-        const auto rows = mqtt_ui::negotiation_rows({c.mqtt5, &*c.last_connect, &ack, 0, 0, profile.send_topic_aliases});
+        const auto rows = mqtt_ui::session::negotiation_rows({c.mqtt5, &*c.last_connect, &ack, 0, 0, profile.send_topic_aliases});
         EXPECT_EQ(rows[0].in_effect, c.mqtt5 ? "5.0" : "3.1.1");
         EXPECT_EQ(rows[1].in_effect, c.negotiated->client_id);
     });
@@ -417,8 +417,8 @@ TEST(SessionPageEndToEnd, TheNegotiationStaysOnceTheConnackLeftThePacketLog) {
         EXPECT_TRUE(std::none_of(c.packets.begin(), c.packets.end(), [](const auto& p) { return p.packet_type == 2; }))
             << "the CONNACK is no longer logged";
         const mqtt_ui::views::PageContext page{st, profile, {}, actions, &c, std::int64_t(*c.up_since_ms) + 1'000};
-        harness.frame([&](tessel_ui::Ui& ui) { mqtt_ui::views::show_session(ui, page); });
-        harness.frame([&](tessel_ui::Ui& ui) { mqtt_ui::views::show_session(ui, page); });
+        harness.frame([&](tessel_ui::Ui& ui) { mqtt_ui::session::show_session(ui, page); });
+        harness.frame([&](tessel_ui::Ui& ui) { mqtt_ui::session::show_session(ui, page); });
         return 0;
     });
     // The harness reads the glyphs drawn, without the spaces between words.
@@ -448,11 +448,11 @@ TEST(SessionPageEndToEnd, ALinkThatIsDownShowsNoUpTime) {
         const mqtt_engine::ConnState& c = *st.find("line");
         ASSERT_FALSE(std::holds_alternative<mqtt_engine::SessionStatus::Up>(c.status.value));
         ASSERT_TRUE(c.up_since_ms) << "the session was up before";
-        const auto figures = mqtt_ui::views::session_figures(c, *mqtt_ui::views::session_connack(c), profile,
+        const auto figures = mqtt_ui::session::session_figures(c, *mqtt_ui::session::session_connack(c), profile,
                                                              std::int64_t(*c.up_since_ms) + 15 * 60'000);
         EXPECT_EQ(figures[1].value, "—");
         EXPECT_EQ(figures[1].note, "") << "no time it came up";
-        EXPECT_EQ(figures[0].tone, mqtt_ui::views::Figure::Tone::Warn);
+        EXPECT_EQ(figures[0].tone, mqtt_ui::session::Figure::Tone::Warn);
     });
 }
 
@@ -495,7 +495,7 @@ TEST(SessionPageEndToEnd, ThePagesDrawTheSameFromTheirCopy) {
             return p.packet_type == 3 && p.outbound && p.topic == "line/5";
         });
         ASSERT_NE(sixth_publish, packets.end());
-        const std::int64_t now = std::int64_t(sixth_publish->time_ms) + mqtt_ui::views::session_timeline_ms;
+        const std::int64_t now = std::int64_t(sixth_publish->time_ms) + mqtt_ui::session::session_timeline_ms;
         mqtt_engine::shared::State copy;
         mqtt_ui::views::take_page_copy(copy, live, "line", now);
         ASSERT_EQ(copy.conns.size(), 1u);
@@ -504,9 +504,9 @@ TEST(SessionPageEndToEnd, ThePagesDrawTheSameFromTheirCopy) {
         const mqtt_ui::views::PageContext from_live{live, profile, {}, actions, live.find("line"), now};
         const mqtt_ui::views::PageContext from_copy{copy, profile, {}, actions, copy.find("line"), now};
 
-        const auto session = drawn([&](tessel_ui::Ui& ui) { mqtt_ui::views::show_session(ui, from_copy); });
+        const auto session = drawn([&](tessel_ui::Ui& ui) { mqtt_ui::session::show_session(ui, from_copy); });
         EXPECT_NE(session.first.find("CONNECT→CONNACK"), std::string::npos) << session.first;
-        EXPECT_EQ(session, drawn([&](tessel_ui::Ui& ui) { mqtt_ui::views::show_session(ui, from_live); }));
+        EXPECT_EQ(session, drawn([&](tessel_ui::Ui& ui) { mqtt_ui::session::show_session(ui, from_live); }));
 
         mqtt_ui::views::SubsViewState state;
         const auto figures = mqtt_ui::subscriptions::take_figures(*live.find("line"), state, now);

@@ -61,7 +61,7 @@ void take_page_copy(mqtt_engine::shared::State& copy, const mqtt_engine::shared:
     copy.sim_status = live.sim_status;
     const auto* conn = live.find(id);
     copy.conns.resize(conn ? 1 : 0);
-    if (conn) copy_conn(copy.conns.front(), *conn, now_ms - session_timeline_ms);
+    if (conn) copy_conn(copy.conns.front(), *conn, now_ms - session::session_timeline_ms);
 }
 
 }  // namespace mqtt_ui::views

@@ -69,7 +69,7 @@ void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tes
     const auto draw = [&](const mqtt_engine::shared::State& shared) {
         const views::PageContext page{shared, profile, certificates, actions, shared.find(id), now_ms, notation_};
         switch (which) {
-        case WorkspaceTab::Session: views::show_session(ui, page); break;
+        case WorkspaceTab::Session: session::show_session(ui, page); break;
         case WorkspaceTab::Subs: subscriptions::draw(ui, page, std::get<views::SubsViewState>(state), subs_figures); break;
         case WorkspaceTab::Sim: simulator::show(ui, page, shared.sim_status ? &*shared.sim_status : nullptr); break;
         case WorkspaceTab::Sparkplug: sparkplug::show(ui, page, std::get<views::SparkplugViewState>(state), gateway_problems_); break;

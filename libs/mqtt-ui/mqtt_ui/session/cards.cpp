@@ -18,7 +18,7 @@
 #include <algorithm>
 #include <functional>
 
-namespace mqtt_ui::views {
+namespace mqtt_ui::session {
 namespace {
 
 using tessel_ui::Colour;
@@ -36,10 +36,10 @@ TextJob& then(TextJob& job, std::string_view text, Colour colour) {
 }
 
 void note(Ui& ui, std::string_view glyph, std::string_view text) {
-    icon_note(ui, glyph, TextJob::simple(text, FontId::proportional(12), ui.colours().text_secondary), false);
+    views::icon_note(ui, glyph, TextJob::simple(text, FontId::proportional(12), ui.colours().text_secondary), false);
 }
 
-void keep_alive_card(Ui& ui, const PageContext& page) {
+void keep_alive_card(Ui& ui, const views::PageContext& page) {
     const auto& c = ui.colours();
     tessel_ui::widgets::section_header(ui, "Keep-alive", "PINGREQ → PINGRESP", true);
     const auto& samples = page.session->round_trips;
@@ -50,11 +50,11 @@ void keep_alive_card(Ui& ui, const PageContext& page) {
     std::size_t shown = 0;
     for (auto it = samples.rbegin(); it != samples.rend() && shown < 6; ++it, ++shown) {
         TextJob job = value(fmt::format("{} ms", it->second), c.text);
-        field_row(ui, format_clock_ms(it->first), then(job, " · " + format_duration_ms(page.now_ms - it->first) + " ago", c.text_muted), 96);
+        views::field_row(ui, format_clock_ms(it->first), then(job, " · " + format_duration_ms(page.now_ms - it->first) + " ago", c.text_muted), 96);
     }
 }
 
-void will_card(Ui& ui, const PageContext& page) {
+void will_card(Ui& ui, const views::PageContext& page) {
     const auto& c = ui.colours();
     tessel_ui::widgets::section_header(ui, "Last will", "published by the broker if the session ends without DISCONNECT", true);
     const auto& will = page.profile.will;
@@ -63,17 +63,17 @@ void will_card(Ui& ui, const PageContext& page) {
                                             : "No will registered.");
         return;
     }
-    field_row(ui, "Topic", value(will->topic, c.text), 132);
-    field_row(ui, "Payload", value(will->payload, c.code_string), 132);
-    field_row(ui, "QoS · retain", value(fmt::format("{} · RETAIN {}", will->qos, will->retain ? 1 : 0), c.text), 132);
+    views::field_row(ui, "Topic", value(will->topic, c.text), 132);
+    views::field_row(ui, "Payload", value(will->payload, c.code_string), 132);
+    views::field_row(ui, "QoS · retain", value(fmt::format("{} · RETAIN {}", will->qos, will->retain ? 1 : 0), c.text), 132);
     if (will->delay_s) {
         TextJob job = value(fmt::format("{} s", *will->delay_s), c.text);
-        field_row(ui, "Will Delay Interval", then(job, " · a quick reconnect cancels it", c.text_muted), 132);
+        views::field_row(ui, "Will Delay Interval", then(job, " · a quick reconnect cancels it", c.text_muted), 132);
     }
-    if (will->expiry_s) field_row(ui, "Message Expiry", value(fmt::format("{} s", *will->expiry_s), c.text), 132);
+    if (will->expiry_s) views::field_row(ui, "Message Expiry", value(fmt::format("{} s", *will->expiry_s), c.text), 132);
 }
 
-void tls_card(Ui& ui, const PageContext& page) {
+void tls_card(Ui& ui, const views::PageContext& page) {
     const auto& c = ui.colours();
     tessel_ui::widgets::section_header(ui, "TLS", std::nullopt, true);
     const auto& tls = page.session->tls_info;
@@ -85,32 +85,32 @@ void tls_card(Ui& ui, const PageContext& page) {
     }
     TextJob version = value(tls->version, c.text);
     if (tls->alpn) then(version, " · ALPN " + *tls->alpn, c.text_muted);
-    field_row(ui, "Version", version, 120);
-    field_row(ui, "Cipher", value(tls->cipher_suite, c.text), 120);
+    views::field_row(ui, "Version", version, 120);
+    views::field_row(ui, "Cipher", value(tls->cipher_suite, c.text), 120);
     if (!tls->certificates.empty()) {
         const auto& leaf = tls->certificates.front();
         const std::string& issuer = tls->certificates.size() > 1 ? tls->certificates[1].subject : leaf.issuer;
         TextJob server = value(common_name(leaf.subject), c.text);
-        field_row(ui, "Server certificate", then(server, " · " + common_name(issuer), c.text_muted), 120);
+        views::field_row(ui, "Server certificate", then(server, " · " + common_name(issuer), c.text_muted), 120);
         const std::int64_t days = days_left(leaf.not_after_ms, page.now_ms);
         TextJob valid = value(format_date_ms(leaf.not_after_ms), days > 29 ? c.text : c.warn);
-        field_row(ui, "Valid to", then(valid, fmt::format(" · {} days", days), c.text_muted), 120);
-        field_row(ui, "Check", tls->verify_off ? value("not verified: verification is off", c.bad) : value("✓ verified, matches the host", c.good),
+        views::field_row(ui, "Valid to", then(valid, fmt::format(" · {} days", days), c.text_muted), 120);
+        views::field_row(ui, "Check", tls->verify_off ? value("not verified: verification is off", c.bad) : value("✓ verified, matches the host", c.good),
                   120);
     }
     if (page.certificates.empty()) {
-        field_row(ui, "Client certificate", value("none: the broker checks user name and password", c.text_muted), 120);
+        views::field_row(ui, "Client certificate", value("none: the broker checks user name and password", c.text_muted), 120);
     } else {
         const auto& cert = page.certificates.front();
         const std::int64_t days = days_left(cert.not_after_ms, page.now_ms);
-        field_row(ui, "Client certificate",
+        views::field_row(ui, "Client certificate",
                   value(fmt::format("{} · to {} · {} days", common_name(cert.subject), format_date_ms(cert.not_after_ms), days),
                         days < 30 ? c.warn : c.text),
                   120);
     }
 }
 
-void identity_card(Ui& ui, const PageContext& page) {
+void identity_card(Ui& ui, const views::PageContext& page) {
     const auto& c = ui.colours();
     const Profile& profile = page.profile;
     const mqtt_engine::ConnState& s = *page.session;
@@ -122,17 +122,17 @@ void identity_card(Ui& ui, const PageContext& page) {
                                               [&](const Certificate&) { return "Client certificate " + subject; },
                                           },
                                           profile.identity);
-    field_row(ui, "Method", value(method, c.text), 96);
+    views::field_row(ui, "Method", value(method, c.text), 96);
     if (s.last_connect && s.last_connect->password) {
         // Its length would narrow a guess down; that it went out is all the card needs to say.
         TextJob job = value("sent", c.text);
-        field_row(ui, "Password", then(job, " · kept in this session's memory, never in the project", c.text_muted), 96);
+        views::field_row(ui, "Password", then(job, " · kept in this session's memory, never in the project", c.text_muted), 96);
     }
     if (const auto* cert = std::get_if<Certificate>(&profile.identity); cert && !page.certificates.empty()) {
         TextJob job = value(subject, c.text);
-        field_row(ui, "Certificate", then(job, " · " + cert->cert, c.text_muted), 96);
+        views::field_row(ui, "Certificate", then(job, " · " + cert->cert, c.text_muted), 96);
     }
-    field_row(ui, "Client id", value(s.negotiated ? s.negotiated->client_id : profile.client_id, c.text), 96);
+    views::field_row(ui, "Client id", value(s.negotiated ? s.negotiated->client_id : profile.client_id, c.text), 96);
     TextJob endpoint = value(profile.url, c.text);
     if (profile.sim_addr) {
         std::string_view actual = s.url;
@@ -140,7 +140,7 @@ void identity_card(Ui& ui, const PageContext& page) {
         else if (actual.starts_with("mqtt://")) actual.remove_prefix(7);
         then(endpoint, fmt::format(" · simulated on {}", actual), c.text_muted);
     }
-    field_row(ui, "Endpoint", endpoint, 96);
+    views::field_row(ui, "Endpoint", endpoint, 96);
 }
 
 // A card in its own frame at `rect`'s left, top and width; returns the height it took.
@@ -162,8 +162,8 @@ float card(Ui& ui, const Rect& rect, const std::function<void(Ui&)>& body) {
 
 }  // namespace
 
-void session_cards(Ui& ui, const PageContext& page) {
-    using Card = void (*)(Ui&, const PageContext&);
+void session_cards(Ui& ui, const views::PageContext& page) {
+    using Card = void (*)(Ui&, const views::PageContext&);
     constexpr std::array<Card, 4> order{identity_card, tls_card, will_card, keep_alive_card};
     const float left = ui.max_rect().min.x + 12, right = ui.max_rect().max.x - 12;
     const float width = right - left;
@@ -187,4 +187,4 @@ void session_cards(Ui& ui, const PageContext& page) {
     }
 }
 
-}  // namespace mqtt_ui::views
+}  // namespace mqtt_ui::session

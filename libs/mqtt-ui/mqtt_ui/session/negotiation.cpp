@@ -8,7 +8,7 @@
 #include <charconv>
 #include <map>
 
-namespace mqtt_ui {
+namespace mqtt_ui::session {
 namespace {
 
 using namespace mqtt_core;
@@ -187,4 +187,4 @@ std::vector<NegotiationRow> negotiation_rows(const NegotiationInput& in) {
     return rows;
 }
 
-}  // namespace mqtt_ui
+}  // namespace mqtt_ui::session

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mqtt_ui {
+namespace mqtt_ui::session {
 
 // How a negotiated value ended.
 enum class Outcome : std::uint8_t { AsAsked = 0, Revised = 1, NeitherSent = 2, BrokerSet = 3, NotCompared = 4 };
@@ -51,4 +51,4 @@ struct NegotiationInput {
 // The rows in display order: only "Protocol" without a recorded CONNECT.
 std::vector<NegotiationRow> negotiation_rows(const NegotiationInput& in);
 
-}  // namespace mqtt_ui
+}  // namespace mqtt_ui::session

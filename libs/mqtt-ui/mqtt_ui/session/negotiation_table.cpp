@@ -5,9 +5,9 @@
 #include <tessel_ui/widgets/granted.hpp>
 #include <tessel_ui/widgets/text_blocks.hpp>
 
-namespace mqtt_ui::views {
+namespace mqtt_ui::session {
 
-void negotiation_table(tessel_ui::Ui& ui, const PageContext& page, const mqtt_core::ConnAck& connack) {
+void negotiation_table(tessel_ui::Ui& ui, const views::PageContext& page, const mqtt_core::ConnAck& connack) {
     namespace granted = tessel_ui::widgets::granted;
     const mqtt_engine::ConnState& s = *page.session;
     const NegotiationInput in{s.mqtt5,
@@ -39,4 +39,4 @@ void negotiation_table(tessel_ui::Ui& ui, const PageContext& page, const mqtt_co
     session_cards(ui, page);
 }
 
-}  // namespace mqtt_ui::views
+}  // namespace mqtt_ui::session

@@ -8,11 +8,11 @@
 
 #include <tessel_ui/ui.hpp>
 
-namespace mqtt_ui::views {
+namespace mqtt_ui::session {
 
-void negotiation_table(tessel_ui::Ui& ui, const PageContext& page, const mqtt_core::ConnAck& connack);
+void negotiation_table(tessel_ui::Ui& ui, const views::PageContext& page, const mqtt_core::ConnAck& connack);
 
 // The four cards, laid out two by two when the page is wider than 700, else one under the other.
-void session_cards(tessel_ui::Ui& ui, const PageContext& page);
+void session_cards(tessel_ui::Ui& ui, const views::PageContext& page);
 
-}  // namespace mqtt_ui::views
+}  // namespace mqtt_ui::session

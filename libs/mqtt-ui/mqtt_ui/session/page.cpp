@@ -22,7 +22,7 @@
 #include <algorithm>
 #include <deque>
 
-namespace mqtt_ui::views {
+namespace mqtt_ui::session {
 namespace {
 
 using tessel_ui::FontId;
@@ -52,17 +52,17 @@ std::string up_text(std::optional<std::int64_t> since, std::int64_t now_ms) {
 }
 
 void keep_alive_notice(Ui& ui, const KeepAlive& k) {
-    notice_banner(ui, BannerKind::Info, fmt::format("Keep-alive revised: {} → {} s.", k.requested, k.effective),
+    views::notice_banner(ui, views::BannerKind::Info, fmt::format("Keep-alive revised: {} → {} s.", k.requested, k.effective),
                   fmt::format("The broker sent Server Keep Alive in CONNACK; the client now sends PINGREQ whenever it has sent "
                               "nothing for {} s, and the broker drops the session after {} s of silence.",
                               k.effective, std::uint32_t(k.effective) * 3 / 2));
 }
 
-void certificate_notices(Ui& ui, const PageContext& page) {
+void certificate_notices(Ui& ui, const views::PageContext& page) {
     for (const auto& cert : page.certificates) {
         const std::int64_t days = days_left(cert.not_after_ms, page.now_ms);
         if (days >= 30) continue;
-        const bool open = notice_banner(ui, BannerKind::Warning, fmt::format("The client certificate expires in {} days", days),
+        const bool open = views::notice_banner(ui, views::BannerKind::Warning, fmt::format("The client certificate expires in {} days", days),
                                         fmt::format("({}). After that the TLS handshake fails before CONNECT is sent; the broker "
                                                     "never sees this client. Renew {} with the plant CA.",
                                                     format_date_ms(cert.not_after_ms), common_name(cert.subject)),
@@ -82,7 +82,7 @@ void qos_notice(Ui& ui, const mqtt_engine::ConnState& s, const mqtt_core::ConnAc
         filters += sub.filter;
     }
     if (filters.empty()) return;
-    notice_banner(ui, BannerKind::Info, fmt::format("Maximum QoS {}.", *maximum),
+    views::notice_banner(ui, views::BannerKind::Info, fmt::format("Maximum QoS {}.", *maximum),
                   fmt::format("The SUBACK for {} granted QoS {} where QoS 2 was asked: messages may arrive twice, never lost.",
                               filters, *maximum));
 }
@@ -103,8 +103,8 @@ void session_timeline(Ui& ui, const mqtt_engine::ConnState& s, const KeepAlive& 
     ui.horizontal([&](Ui& row) {
         row.set_spacing({8, 0});
         row.add_space(4);
-        text_label(row, "Session timeline", FontId::proportional(11), c.text_secondary);
-        text_label_owned(row, fmt::format("last 60 s · the client sends PINGREQ only when it has sent nothing for {} s", k.effective),
+        views::text_label(row, "Session timeline", FontId::proportional(11), c.text_secondary);
+        views::text_label_owned(row, fmt::format("last 60 s · the client sends PINGREQ only when it has sent nothing for {} s", k.effective),
                          FontId::proportional(11), c.text_muted);
     });
     ui.horizontal([&](Ui& row) {
@@ -207,10 +207,10 @@ std::array<Figure, 6> session_figures(const mqtt_engine::ConnState& s, const mqt
     return f;
 }
 
-void show_session(Ui& ui, const PageContext& page) {
+void show_session(Ui& ui, const views::PageContext& page) {
     const auto connack = page.session ? session_connack(*page.session) : std::nullopt;
     if (!page.session || !connack) {
-        connection_banner(ui, page.profile.name, page.profile.url, page.session);
+        views::connection_banner(ui, page.profile.name, page.profile.url, page.session);
         return;
     }
     const mqtt_engine::ConnState& s = *page.session;
@@ -240,4 +240,4 @@ void show_session(Ui& ui, const PageContext& page) {
     });
 }
 
-}  // namespace mqtt_ui::views
+}  // namespace mqtt_ui::session

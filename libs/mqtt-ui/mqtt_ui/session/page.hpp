@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-namespace mqtt_ui::views {
+namespace mqtt_ui::session {
 
 // How far back the session timeline reaches.
 inline constexpr std::int64_t session_timeline_ms = 60'000;
@@ -45,6 +45,6 @@ std::array<Figure, 6> session_figures(const mqtt_engine::ConnState& session, con
 // The whole days left until `end_ms`, rounded up: 29 days and an hour count as 30; negative once past.
 std::int64_t days_left(std::int64_t end_ms, std::int64_t now_ms);
 
-void show_session(tessel_ui::Ui& ui, const PageContext& page);
+void show_session(tessel_ui::Ui& ui, const views::PageContext& page);
 
-}  // namespace mqtt_ui::views
+}  // namespace mqtt_ui::session
