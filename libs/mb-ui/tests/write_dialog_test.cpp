@@ -38,7 +38,7 @@ struct Rig {
     }
     mb_engine::model::ConnectionModel& conn() { return *live.connection("plant"); }
     writes::WriteEnv env() {
-        return writes::WriteEnv{live, commands, seq, mb_core::Notation::ZeroBased,
+        return writes::WriteEnv{commands, seq, mb_core::Notation::ZeroBased,
                                 [this](std::string title, std::string, std::string) { toasts.push_back(std::move(title)); }};
     }
     // One frame of the host without drawing.

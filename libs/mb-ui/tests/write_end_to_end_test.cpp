@@ -173,8 +173,8 @@ struct LivePlantFrame : ::testing::Test {
     bool frame(tessel_ui::testing::Harness& h) {
         bool open = true;
         h.frame_raw([&](tessel_ui::Context& ctx) {
-            writes::WriteEnv env{live, commands, seq, mb_core::Notation::Modicon, {}};
-            open = writes::show_write_dialog(ctx, env, dialog);
+            writes::WriteEnv env{commands, seq, mb_core::Notation::Modicon, {}};
+            open = writes::show_write_dialog(ctx, env, dialog, writes::resolve_write(dialog, live));
         });
         return open;
     }
@@ -260,8 +260,8 @@ TEST(WriteConfirmFrame, TheNewValueIsWhatTheWordsCarry) {
         std::uint64_t seq = 0;
         tessel_ui::testing::Harness h;
         h.frame_raw([&](tessel_ui::Context& ctx) {
-            writes::WriteEnv env{live, commands, seq, mb_core::Notation::Modicon, {}};
-            writes::show_write_dialog(ctx, env, dialog);
+            writes::WriteEnv env{commands, seq, mb_core::Notation::Modicon, {}};
+            writes::show_write_dialog(ctx, env, dialog, writes::resolve_write(dialog, live));
         });
         std::string value_row;
         for (const auto& line : h.text_lines_in(tessel_ui::Rect({0, 0}, {2000, 2000})))

@@ -75,8 +75,9 @@ private:
         std::vector<mb_engine::engine::Command> commands;
         std::uint64_t seq = 0;
         if (scene == 0 || scene == 1) {
-            writes::WriteEnv env{scene == 0 ? live_plant_ : bench_, commands, seq, mb_core::Notation::Modicon, {}};
-            writes::show_write_dialog(ui.ctx(), env, scene == 0 ? editing_ : diverged_);
+            auto& dialog = scene == 0 ? editing_ : diverged_;
+            writes::WriteEnv env{commands, seq, mb_core::Notation::Modicon, {}};
+            writes::show_write_dialog(ui.ctx(), env, dialog, writes::resolve_write(dialog, scene == 0 ? live_plant_ : bench_));
         } else if (scene == 2) {
             halvex_test::CtxFixture f;
             plugin_->show_dialogs(f.ctx, ui);

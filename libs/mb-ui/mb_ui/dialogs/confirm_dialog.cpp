@@ -82,13 +82,12 @@ void ModbusPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
     if (dialogs_.write && tessel_ui::has_toolkit_context()) {
         auto dialog = std::move(*dialogs_.write);
         dialogs_.write.reset();
-        const bool open = read_state([&](const mb_engine::shared::EngineState& live) {
-            writes::WriteEnv env{live, commands_, write_seq_, notation_,
-                                 [&](std::string title, std::string body, std::string icon) {
-                                     pending_toast_ = halvex::request::ShowToast{std::move(title), std::move(body), std::move(icon)};
-                                 }};
-            return writes::show_write_dialog(ui.ctx(), env, dialog);
-        });
+        // What the dialog shows is copied under the lock and drawn after it is released.
+        const auto view = read_state([&](const mb_engine::shared::EngineState& live) { return writes::resolve_write(dialog, live); });
+        writes::WriteEnv env{commands_, write_seq_, notation_, [&](std::string title, std::string body, std::string icon) {
+                                 pending_toast_ = halvex::request::ShowToast{std::move(title), std::move(body), std::move(icon)};
+                             }};
+        const bool open = writes::show_write_dialog(ui.ctx(), env, dialog, view);
         if (open && !dialogs_.write && !dialogs_.confirmation) dialogs_.write = std::move(dialog);
     }
     apply_actions(ctx.requests);

@@ -64,12 +64,11 @@ struct BodyOut {
 
 void detail_grid(Ui& ui, const WriteConfirm& d, const WriteView& v, mb_core::Notation notation) {
     const theme::Colours& c = ui.colours();
-    const auto& profile = v.connection->profile;
     grid_row(ui, "Device", [&](Ui& row) {
         row.set_spacing({6, 0});
         const auto dot = row.allocate({8, 8}, tessel_ui::Sense::Hover);
-        row.painter().rect_filled(dot.rect, 2, dot_colour(profile.color, c));
-        line(row, fmt::format("{} · unit {} · {}", profile.name, d.unit, v.map_label), body_font, c.text);
+        row.painter().rect_filled(dot.rect, 2, dot_colour(v.connection_colour, c));
+        line(row, fmt::format("{} · unit {} · {}", v.connection_name, d.unit, v.map_label), body_font, c.text);
     });
     grid_row(ui, "Register", [&](Ui& row) {
         TextJob job;
@@ -104,7 +103,7 @@ void detail_grid(Ui& ui, const WriteConfirm& d, const WriteView& v, mb_core::Not
         grid_row(ui, "Raw", [&](Ui& row) { line(row, v.parsed.error(), body_font, c.bad); });
     }
     grid_row(ui, "Then", [&](Ui& row) {
-        const std::string then = profile.readback ? fmt::format("Read back with FC{:02} and compare", read_function_of(v.reg.kind))
+        const std::string then = v.reads_back ? fmt::format("Read back with FC{:02} and compare", read_function_of(v.reg.kind))
                                                   : std::string("No read back (off for this connection)");
         line(row, then, body_font, c.text);
     });
@@ -174,10 +173,9 @@ void body(Ui& ui, WriteConfirm& d, const WriteView& v, mb_core::Notation notatio
     } else {
         if (v.refusal) status_row(ui, icons::x_circle, c.bad, fmt::format("Not sent: {}", *v.refusal), c.bad);
         if (v.live_plant) {
-            const auto& profile = v.connection->profile;
             // The host decides with the same rule. The field is asked to take the keyboard until it
             // has it once (a frame laid out again drops the first request), then never again.
-            const auto box = confirm_live_plant(ui, profile.name, profile.color, v.reg.name, d.confirm_text, !d.focused);
+            const auto box = confirm_live_plant(ui, v.connection_name, v.connection_colour, v.reg.name, d.confirm_text, !d.focused);
             if (box.field.has_focus) d.focused = true;
         }
     }
@@ -207,8 +205,7 @@ void footer(Ui& row, const WriteConfirm& d, const WriteView& v, BodyOut& out) {
 
 }  // namespace
 
-bool show_write_dialog(tessel_ui::Context& ctx, WriteEnv& env, WriteConfirm& d) {
-    const auto view = resolve_write(d, env.live);
+bool show_write_dialog(tessel_ui::Context& ctx, WriteEnv& env, WriteConfirm& d, const std::optional<WriteView>& view) {
     tessel_ui::widgets::ModalSpec spec{"mb-write", 560};
     if (!view) {
         tessel_ui::widgets::forget_modal(ctx, spec.id);

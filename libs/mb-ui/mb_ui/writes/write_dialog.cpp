@@ -63,7 +63,10 @@ std::optional<WriteView> resolve_write(const WriteConfirm& dialog, const mb_engi
     if (!connection) return std::nullopt;
     const auto* device = device_of(*connection, dialog.unit);
     WriteView view;
-    view.connection = connection;
+    view.connection_name = connection->profile.name;
+    view.connection_colour = connection->profile.color;
+    view.reads_back = connection->profile.readback;
+    view.version = live.version;
     std::span<const mb_core::Register> map_registers;
     if (dialog.own_register) {
         view.reg = *dialog.own_register;
@@ -123,7 +126,7 @@ bool apply_write_requests(WriteConfirm& dialog, const WriteView& view, WriteRequ
             env.commands.push_back(Command{Command::Write{dialog.unit, dialog.register_index, id, dialog.connection, words}});
         }
         dialog.pending_write = id;
-        dialog.sent_version = env.live.version;
+        dialog.sent_version = view.version;
         dialog.was = view.current_words;
     }
     if (requests.connect) {
@@ -136,7 +139,7 @@ bool apply_write_requests(WriteConfirm& dialog, const WriteView& view, WriteRequ
     if (view.finished && !dialog.announced && !view.link_lost) {
         dialog.announced = true;
         auto [title, glyph] = outcome_toast(view);
-        if (env.toast) env.toast(std::move(title), fmt::format("unit {} · {}", dialog.unit, view.connection->profile.name), std::move(glyph));
+        if (env.toast) env.toast(std::move(title), fmt::format("unit {} · {}", dialog.unit, view.connection_name), std::move(glyph));
     }
     return !requests.close;
 }

@@ -1,7 +1,8 @@
-// The register write dialog: its state in the plug-in's dialog slot, what each frame works out from
-// the engine's shared state (connection, register, typed value, the state of the write sent), and
-// the host that sends the write, offers "Connect" when the link went down and announces the outcome
-// once. Drawing is in write_confirm.cpp; the logic here is free of the toolkit so tests run it alone.
+// The register write dialog: its state in the plug-in's dialog slot, what each frame copies out of
+// the engine's shared state under its lock (connection, register, typed value, the state of the write
+// sent), and the host that sends the write, offers "Connect" when the link went down and announces
+// the outcome once. Drawing is in write_confirm.cpp, from that copy and without the lock; the logic
+// here is free of the toolkit so tests run it alone.
 #pragma once
 
 #include <mb_ui/writes/write_value.hpp>
@@ -62,9 +63,13 @@ bool link_failure_text(std::string_view text);
 // The typed name matches: without surrounding white space it equals the register's name exactly.
 bool typed_name_matches(std::string_view typed, std::string_view name);
 
-// What one frame of the dialog shows, worked out from the dialog and the engine's state.
+// What one frame of the dialog shows, worked out from the dialog and the engine's state: a copy that
+// outlives the lock it was taken under.
 struct WriteView {
-    const mb_engine::model::ConnectionModel* connection = nullptr;
+    std::string connection_name;
+    std::string connection_colour;               // the profile's colour text
+    bool reads_back = false;                     // the connection reads a written register back
+    std::uint64_t version = 0;                   // the shared state's version the copy was taken at
     mb_core::Register reg;
     std::string map_label;                       // the device's name, or "any address"
     std::vector<std::uint16_t> current_words;    // as last known; may be empty
@@ -81,12 +86,12 @@ struct WriteView {
     bool sendable() const { return parsed.has_value() && !refusal && name_matches; }
 };
 
-// None when the connection is gone or the register no longer resolves (the dialog then closes).
+// None when the connection is gone or the register no longer resolves (the dialog then closes). Called
+// under the engine's read lock.
 std::optional<WriteView> resolve_write(const WriteConfirm& dialog, const mb_engine::shared::EngineState& live);
 
 // What the dialog may do to the plug-in during its frame.
 struct WriteEnv {
-    const mb_engine::shared::EngineState& live;
     std::vector<mb_engine::engine::Command>& commands;
     std::uint64_t& write_seq;  // shared by every write of the plug-in
     mb_core::Notation notation = mb_core::Notation::ZeroBased;
@@ -108,7 +113,8 @@ bool apply_write_requests(WriteConfirm& dialog, const WriteView& view, WriteRequ
 // The outcome toast of a finished write: (title, glyph).
 std::pair<std::string, std::string> outcome_toast(const WriteView& view);
 
-// One frame of the dialog (modal frame, body, keys); true when it stays open.
-bool show_write_dialog(tessel_ui::Context& ctx, WriteEnv& env, WriteConfirm& dialog);
+// One frame of the dialog (modal frame, body, keys) drawn from `view`, what resolve_write copied this
+// frame; true when it stays open.
+bool show_write_dialog(tessel_ui::Context& ctx, WriteEnv& env, WriteConfirm& dialog, const std::optional<WriteView>& view);
 
 }  // namespace mb_ui::writes
