@@ -7,14 +7,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    auto registers = mb_ui::files::read_map_csv(text);
+    auto registers = mb_ui::map_editor::read_map_csv(text);
     if (!registers) {
         if (registers.error().empty()) std::abort();
         return 0;
     }
-    const std::string written = mb_ui::files::map_csv_text(*registers);
-    auto back = mb_ui::files::read_map_csv(written);
+    const std::string written = mb_ui::map_editor::map_csv_text(*registers);
+    auto back = mb_ui::map_editor::read_map_csv(written);
     if (!back || back->size() != registers->size()) std::abort();
-    if (mb_ui::files::map_csv_text(*back) != written) std::abort();
+    if (mb_ui::map_editor::map_csv_text(*back) != written) std::abort();
     return 0;
 }

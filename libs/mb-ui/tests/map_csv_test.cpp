@@ -67,14 +67,14 @@ std::vector<Register> sample_registers() {
 
 TEST(MapCsv, ExportReadsBackToTheSameColumns) {
     const auto registers = sample_registers();
-    const std::string text = mb_ui::files::map_csv_text(registers);
-    EXPECT_TRUE(text.starts_with(std::string(mb_ui::files::map_csv_header) + "\r\n"));
+    const std::string text = mb_ui::map_editor::map_csv_text(registers);
+    EXPECT_TRUE(text.starts_with(std::string(mb_ui::map_editor::map_csv_header) + "\r\n"));
     EXPECT_NE(text.find("\"-32768;32767\""), std::string::npos);
     EXPECT_NE(text.find(",\"Supply \"\"hot\"\", side; A\","), std::string::npos);
     EXPECT_NE(text.find("65535,flow,,input,float32,CDAB,\u00F710,-2.5,,true,,,32767\r\n"), std::string::npos);
     EXPECT_NE(text.find("ascii:16"), std::string::npos);
     EXPECT_NE(text.find(",-40,0.0000001,"), std::string::npos);
-    auto back = mb_ui::files::read_map_csv(text);
+    auto back = mb_ui::map_editor::read_map_csv(text);
     ASSERT_TRUE(back) << back.error();
     EXPECT_EQ(*back, registers);
 
@@ -99,9 +99,9 @@ TEST(MapCsv, ExportReadsBackToTheSameColumns) {
         r.name = f.text;
         r.label = f.text;
         r.unit = f.text;
-        const std::string row = mb_ui::files::map_csv_text(std::span(&r, 1)).substr(mb_ui::files::map_csv_header.size() + 2);
+        const std::string row = mb_ui::map_editor::map_csv_text(std::span(&r, 1)).substr(mb_ui::map_editor::map_csv_header.size() + 2);
         EXPECT_EQ(row, fmt::format("7,{0},{0},holding,uint16,,,,{0},,,,\r\n", f.cell)) << f.text;
-        auto read = mb_ui::files::read_map_csv(std::string(mb_ui::files::map_csv_header) + "\r\n" + row);
+        auto read = mb_ui::map_editor::read_map_csv(std::string(mb_ui::map_editor::map_csv_header) + "\r\n" + row);
         ASSERT_TRUE(read) << f.text << ": " << read.error();
         EXPECT_EQ(*read, std::vector<Register>{r}) << f.text;
     }
@@ -125,14 +125,14 @@ TEST(MapCsv, ExportCellForms) {
         r.name = "r";
         r.scale = c.scale;
         r.offset = c.offset;
-        const std::string text = mb_ui::files::map_csv_text(std::span(&r, 1));
-        EXPECT_EQ(text.substr(mb_ui::files::map_csv_header.size() + 2), c.row);
+        const std::string text = mb_ui::map_editor::map_csv_text(std::span(&r, 1));
+        EXPECT_EQ(text.substr(mb_ui::map_editor::map_csv_header.size() + 2), c.row);
     }
-    EXPECT_EQ(mb_ui::files::map_csv_text({}), std::string(mb_ui::files::map_csv_header) + "\r\n");
+    EXPECT_EQ(mb_ui::map_editor::map_csv_text({}), std::string(mb_ui::map_editor::map_csv_header) + "\r\n");
 }
 
 TEST(MapCsv, SemicolonFileWithAliasesAndDecimalComma) {
-    auto regs = mb_ui::files::read_map_csv("\xEF\xBB\xBF" "Address;Name;Data Type;Factor;Min\r\n1;temp;int16;\u00D7" "0,1;-1,5\r\n");
+    auto regs = mb_ui::map_editor::read_map_csv("\xEF\xBB\xBF" "Address;Name;Data Type;Factor;Min\r\n1;temp;int16;\u00D7" "0,1;-1,5\r\n");
     ASSERT_TRUE(regs) << regs.error();
     ASSERT_EQ(regs->size(), 1u);
     EXPECT_EQ((*regs)[0].type, ValueType::I16);
@@ -143,7 +143,7 @@ TEST(MapCsv, SemicolonFileWithAliasesAndDecimalComma) {
 
 TEST(MapCsv, ReaderRules) {
     // A quoted cell over two lines, a blank line, a row of delimiters, text after a closing quote.
-    auto regs = mb_ui::files::read_map_csv(
+    auto regs = mb_ui::map_editor::read_map_csv(
         "\n  ADDR ,Reg,name,Label,kind,writable\n"
         "1,9,a,\"two\nlines\",coil,\n"
         "\n"
@@ -160,10 +160,10 @@ TEST(MapCsv, ReaderRules) {
     EXPECT_EQ((*regs)[2].label, "mid\"quote");
     EXPECT_EQ((*regs)[2].type, ValueType::U16);
 
-    auto only_header = mb_ui::files::read_map_csv("address,name\n");
+    auto only_header = mb_ui::map_editor::read_map_csv("address,name\n");
     ASSERT_TRUE(only_header);
     EXPECT_TRUE(only_header->empty());
-    EXPECT_FALSE(mb_ui::files::read_map_csv(",,\naddress,name\n"));  // a row of delimiters is the header
+    EXPECT_FALSE(mb_ui::map_editor::read_map_csv(",,\naddress,name\n"));  // a row of delimiters is the header
 }
 
 TEST(MapCsv, ImportErrors) {
@@ -195,14 +195,14 @@ TEST(MapCsv, ImportErrors) {
         {"address,name,offset\n1,a,\"1,5\"\n", "line 2, column offset: \"1,5\" is not a number"},
     };
     for (const Case& c : cases) {
-        auto regs = mb_ui::files::read_map_csv(c.text);
+        auto regs = mb_ui::map_editor::read_map_csv(c.text);
         ASSERT_FALSE(regs) << c.text;
         EXPECT_EQ(regs.error(), c.error) << c.text;
     }
 }
 
 TEST(MapCsv, CellsTheReaderAccepts) {
-    auto regs = mb_ui::files::read_map_csv(
+    auto regs = mb_ui::map_editor::read_map_csv(
         "address,name,type,writable,sentinel,scale\n"
         "+7,a,ASCII: 16,X,32767 | -32768,div:100\n"
         "8,b,,RO,,\n"
@@ -234,7 +234,7 @@ struct Doc {
 TEST(MapCsvFile, ImportReplacesTheRegistersAndMarksTheEditor) {
     Doc d;
     hvx_test::write_text(d.dir / "plant.csv", "address,name\n5,a\n6,b\n");
-    mb_ui::files::import_map_csv(d.dir / "maps", d.toast, d.doc, d.dir / "plant.csv", false);
+    mb_ui::map_editor::import_map_csv(d.dir / "maps", d.toast, d.doc, d.dir / "plant.csv", false);
     ASSERT_TRUE(d.toast);
     EXPECT_EQ(d.toast->title, "CSV imported");
     EXPECT_EQ(d.toast->body, "2 registers from plant.csv (unsaved)");
@@ -251,7 +251,7 @@ TEST(MapCsvFile, FailedImportLeavesTheMapAlone) {
     Doc d;
     const auto before = d.doc.map->registers;
     hvx_test::write_text(d.dir / "bad.csv", "address,name\nx,a\n");
-    mb_ui::files::import_map_csv(d.dir.path(), d.toast, d.doc, d.dir / "bad.csv", false);
+    mb_ui::map_editor::import_map_csv(d.dir.path(), d.toast, d.doc, d.dir / "bad.csv", false);
     EXPECT_EQ(d.toast->title, "Could not import the CSV");
     EXPECT_EQ(d.toast->body, "line 2, column address: \"x\" is not an address 0..=65535");
     EXPECT_EQ(d.toast->icon, tessel_ui::icons::x_circle);
@@ -259,16 +259,16 @@ TEST(MapCsvFile, FailedImportLeavesTheMapAlone) {
     EXPECT_EQ(d.doc.selected, 2u);
     EXPECT_FALSE(d.doc.unsaved);
 
-    mb_ui::files::import_map_csv(d.dir / "maps", d.toast, d.doc, d.dir / "boiler.csv", true);
+    mb_ui::map_editor::import_map_csv(d.dir / "maps", d.toast, d.doc, d.dir / "boiler.csv", true);
     EXPECT_EQ(d.toast->title, "No CSV to import");
     EXPECT_EQ(d.toast->body, "Put boiler.csv in " + (d.dir / "maps").string());
     EXPECT_EQ(d.toast->icon, tessel_ui::icons::file_input);
 
-    mb_ui::files::import_map_csv(d.dir.path(), d.toast, d.doc, d.dir / "missing.csv", false);
+    mb_ui::map_editor::import_map_csv(d.dir.path(), d.toast, d.doc, d.dir / "missing.csv", false);
     EXPECT_EQ(d.toast->title, "Could not import the CSV");
     EXPECT_FALSE(d.toast->body.empty());
     hvx_test::write_text(d.dir / "latin1.csv", "address,name\n1,caf\xE9\n");
-    mb_ui::files::import_map_csv(d.dir.path(), d.toast, d.doc, d.dir / "latin1.csv", false);
+    mb_ui::map_editor::import_map_csv(d.dir.path(), d.toast, d.doc, d.dir / "latin1.csv", false);
     EXPECT_EQ(d.toast->title, "Could not import the CSV");
     EXPECT_EQ(d.doc.map->registers, before);
 }
@@ -276,24 +276,24 @@ TEST(MapCsvFile, FailedImportLeavesTheMapAlone) {
 TEST(MapCsvFile, ExportWritesAndNeverReplacesAFixedPathFile) {
     Doc d;
     hvx_test::ScopedEnv home("HOME", d.dir.path().string());
-    mb_ui::files::export_map_csv(d.toast, d.doc, d.dir / "boiler.csv", true);
+    mb_ui::map_editor::export_map_csv(d.toast, d.doc, d.dir / "boiler.csv", true);
     EXPECT_EQ(d.toast->title, "Map exported");
     EXPECT_EQ(d.toast->body, "~/boiler.csv \u00B7 4 rows");
     EXPECT_EQ(d.toast->icon, tessel_ui::icons::download);
-    EXPECT_EQ(hvx_test::read_text(d.dir / "boiler.csv"), mb_ui::files::map_csv_text(d.doc.map->registers));
+    EXPECT_EQ(hvx_test::read_text(d.dir / "boiler.csv"), mb_ui::map_editor::map_csv_text(d.doc.map->registers));
 
     // A second export to the fixed path keeps the first file.
     d.doc.map->registers.pop_back();
-    mb_ui::files::export_map_csv(d.toast, d.doc, d.dir / "boiler.csv", true);
+    mb_ui::map_editor::export_map_csv(d.toast, d.doc, d.dir / "boiler.csv", true);
     EXPECT_EQ(d.toast->body, "~/boiler-2.csv \u00B7 3 rows");
-    EXPECT_EQ(hvx_test::read_text(d.dir / "boiler-2.csv"), mb_ui::files::map_csv_text(d.doc.map->registers));
+    EXPECT_EQ(hvx_test::read_text(d.dir / "boiler-2.csv"), mb_ui::map_editor::map_csv_text(d.doc.map->registers));
     EXPECT_NE(hvx_test::read_text(d.dir / "boiler.csv"), hvx_test::read_text(d.dir / "boiler-2.csv"));
 
     // A path chosen in the save dialog (which asked before replacing) is written as chosen.
-    mb_ui::files::export_map_csv(d.toast, d.doc, d.dir / "boiler.csv", false);
-    EXPECT_EQ(hvx_test::read_text(d.dir / "boiler.csv"), mb_ui::files::map_csv_text(d.doc.map->registers));
+    mb_ui::map_editor::export_map_csv(d.toast, d.doc, d.dir / "boiler.csv", false);
+    EXPECT_EQ(hvx_test::read_text(d.dir / "boiler.csv"), mb_ui::map_editor::map_csv_text(d.doc.map->registers));
 
-    mb_ui::files::export_map_csv(d.toast, d.doc, d.dir / "no-such-folder" / "x.csv", false);
+    mb_ui::map_editor::export_map_csv(d.toast, d.doc, d.dir / "no-such-folder" / "x.csv", false);
     EXPECT_EQ(d.toast->title, "Could not export");
     EXPECT_FALSE(d.toast->body.empty());
     EXPECT_EQ(d.toast->icon, tessel_ui::icons::x_circle);
@@ -301,14 +301,14 @@ TEST(MapCsvFile, ExportWritesAndNeverReplacesAFixedPathFile) {
 
     d.toast.reset();
     d.doc.map.reset();
-    mb_ui::files::export_map_csv(d.toast, d.doc, d.dir / "none.csv", false);
+    mb_ui::map_editor::export_map_csv(d.toast, d.doc, d.dir / "none.csv", false);
     EXPECT_FALSE(d.toast);
     EXPECT_FALSE(fs::exists(d.dir / "none.csv"));
 }
 
 TEST(MapCsvFile, CsvNameOfAMap) {
-    EXPECT_EQ(mb_ui::files::csv_name_of_map("boiler.mbmap.json"), "boiler.csv");
-    EXPECT_EQ(mb_ui::files::csv_name_of_map("plant.json"), "plant.csv");
+    EXPECT_EQ(mb_ui::map_editor::csv_name_of_map("boiler.mbmap.json"), "boiler.csv");
+    EXPECT_EQ(mb_ui::map_editor::csv_name_of_map("plant.json"), "plant.csv");
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ struct Palette : ::testing::Test {
         };
         plugin = std::make_unique<mb_ui::ModbusPlugin>(mb_ui_test::folders_in(dir), o);
     }
-    std::vector<halvex::ProtocolAction> entries() const { return mb_ui::ops::palette_actions(*plugin); }
+    std::vector<halvex::ProtocolAction> entries() const { return mb_ui::proto::palette_actions(*plugin); }
     // Writes a recording of the first connection started at `hhmmss` and lets the list be read again,
     // the scan running in place.
     void record(const std::string& hhmmss) {
@@ -54,7 +54,7 @@ TEST_F(Palette, GroupsInOrderWithTheFixedActionsFirst) {
     const auto list = entries();
     ASSERT_GE(list.size(), 7u);
     std::vector<int> ranks;
-    for (const auto& a : list) ranks.push_back(mb_ui::ops::group_rank(a.section));
+    for (const auto& a : list) ranks.push_back(mb_ui::proto::group_rank(a.section));
     EXPECT_TRUE(std::is_sorted(ranks.begin(), ranks.end())) << "Actions, Devices, Registers, Go to, Maps";
     EXPECT_EQ(list[0].title, "Scan for serial ports");
     EXPECT_EQ(command_of(list[0]), "ports");

@@ -29,7 +29,7 @@ using mb_engine::model::Reading;
 using mb_engine::model::UnitStatus;
 
 constexpr std::uint64_t engine_now = 100'000'000;
-constexpr mb_ui::tags::Clocks clocks{1'700'000'000'000, engine_now};
+constexpr mb_ui::proto::tags::Clocks clocks{1'700'000'000'000, engine_now};
 
 using mb_ui_test::reg;
 
@@ -58,7 +58,7 @@ ConnectionModel model(std::vector<Register> registers, std::vector<std::vector<s
 }
 
 hvx_core::Result<halvex::Reading> read(const ConnectionModel& c, std::uint16_t address, std::uint8_t unit = 10) {
-    return mb_ui::tags::read(c, ModbusAddress{unit, address}, mb_core::Notation::Modicon, clocks);
+    return mb_ui::proto::tags::read(c, ModbusAddress{unit, address}, mb_core::Notation::Modicon, clocks);
 }
 
 TEST(TagReading, GradingTable) {
@@ -215,7 +215,7 @@ TEST(TagAddress, TypedAddressTable) {
     };
     const auto expect_parsed = [&](std::string_view typed, const std::optional<ModbusAddress>& address,
                                    std::string_view error) {
-        const auto parsed = mb_ui::tags::parse(s.plugin, s.client(), typed);
+        const auto parsed = mb_ui::proto::tags::parse(s.plugin, s.client(), typed);
         if (address) {
             ASSERT_TRUE(parsed) << typed << ": " << parsed.error();
             EXPECT_EQ(*parsed, *address) << typed;
@@ -225,9 +225,9 @@ TEST(TagAddress, TypedAddressTable) {
         }
     };
     for (const auto& c : cases) expect_parsed(c.typed, c.address, c.error);
-    EXPECT_EQ(mb_ui::tags::parse(s.plugin, "nobody", "10 1").error(), "The connection is not saved");
+    EXPECT_EQ(mb_ui::proto::tags::parse(s.plugin, "nobody", "10 1").error(), "The connection is not saved");
     s.plugin.set_notation("0");
-    EXPECT_EQ(mb_ui::tags::parse(s.plugin, s.client(), "10 12"), (ModbusAddress{10, 12}));
+    EXPECT_EQ(mb_ui::proto::tags::parse(s.plugin, s.client(), "10 12"), (ModbusAddress{10, 12}));
 
     // A tag keeps no table and reads the word register at its address: a register named or typed
     // in another table there is refused, not saved as a tag that reads something else.
@@ -284,24 +284,24 @@ TEST(TagAddress, TheContractAnswersATagOfTheConnectionTypedFor) {
 TEST(TagAddress, LabelsAndCandidates) {
     Seeded s;
     s.plugin.set_notation("x");
-    EXPECT_EQ(mb_ui::tags::label(s.plugin, s.client(), {10, 12}), "unit 10 · 40013\u201340014 energy_total");
-    EXPECT_EQ(mb_ui::tags::label(s.plugin, s.client(), {10, 500}), "unit 10 · 40501");
-    EXPECT_EQ(mb_ui::tags::label(s.plugin, s.client(), {99, 0}), "unit 99 · 40001");
+    EXPECT_EQ(mb_ui::proto::tags::label(s.plugin, s.client(), {10, 12}), "unit 10 · 40013\u201340014 energy_total");
+    EXPECT_EQ(mb_ui::proto::tags::label(s.plugin, s.client(), {10, 500}), "unit 10 · 40501");
+    EXPECT_EQ(mb_ui::proto::tags::label(s.plugin, s.client(), {99, 0}), "unit 99 · 40001");
 
-    const auto tags = mb_ui::tags::candidates(s.plugin, s.client());
+    const auto tags = mb_ui::proto::tags::candidates(s.plugin, s.client());
     ASSERT_FALSE(tags.empty());
     const auto& device = PluginProbe::store(s.plugin).connections.at(1).devices.at(0);
-    EXPECT_EQ(tags[0].id, mb_ui::tags::device_slug(device.name) + ".temp_room");
+    EXPECT_EQ(tags[0].id, mb_ui::proto::tags::device_slug(device.name) + ".temp_room");
     EXPECT_EQ(tags[0].label, "unit 10 · 40001 · holding · i16");
     EXPECT_EQ(tags[0].eu, "\u00B0C");
     EXPECT_EQ(tags[0].address, halvex::project::TagAddress(ModbusAddress{10, 0}));
-    EXPECT_TRUE(mb_ui::tags::candidates(s.plugin, "nobody").empty());
+    EXPECT_TRUE(mb_ui::proto::tags::candidates(s.plugin, "nobody").empty());
 
-    EXPECT_EQ(mb_ui::tags::device_slug("Cold room 1"), "cold_room_1");
-    EXPECT_EQ(mb_ui::tags::device_slug("  Kühl--Raum #2 "), "k_hl_raum_2");
-    EXPECT_EQ(mb_ui::tags::device_slug("!!"), "");
-    EXPECT_EQ(mb_ui::tags::type_name(ValueType::ascii(8)), "ascii { len: 8 }");
-    EXPECT_EQ(mb_ui::tags::type_name(ValueType::TimeOfDay), "timeofday");
+    EXPECT_EQ(mb_ui::proto::tags::device_slug("Cold room 1"), "cold_room_1");
+    EXPECT_EQ(mb_ui::proto::tags::device_slug("  Kühl--Raum #2 "), "k_hl_raum_2");
+    EXPECT_EQ(mb_ui::proto::tags::device_slug("!!"), "");
+    EXPECT_EQ(mb_ui::proto::tags::type_name(ValueType::ascii(8)), "ascii { len: 8 }");
+    EXPECT_EQ(mb_ui::proto::tags::type_name(ValueType::TimeOfDay), "timeofday");
 }
 
 // "Open at source": the device tab of the unit, and the register selected when the map has it.
@@ -335,7 +335,7 @@ TEST(TagAddress, TheSourceOfATagIsItsDeviceTabWithTheRegister) {
     for (const Case& c : cases) {
         if (c.map) PluginProbe::store(s.plugin).maps.insert_or_assign(map_file, *c.map);
         else PluginProbe::store(s.plugin).maps.erase(map_file);
-        const auto view = mb_ui::tags::source_view(s.plugin, c.connection, c.address);
+        const auto view = mb_ui::proto::tags::source_view(s.plugin, c.connection, c.address);
         ASSERT_EQ(view.has_value(), c.tab.has_value()) << c.name;
         if (!view) continue;
         EXPECT_EQ(view->tab, *c.tab) << c.name;
@@ -356,9 +356,9 @@ TEST(TagAddress, ACoilAndAHoldingRegisterAtOneAddressGiveOneCandidate) {
     mb_core::Map map;
     map.registers = {reg(5, "valve", ValueType::Bool, RegisterKind::Coil), reg(5, "speed", ValueType::U16),
                      reg(6, "door", ValueType::Bool, RegisterKind::Discrete)};
-    EXPECT_EQ(mb_ui::tags::find_register(map, 5), 1u);
-    EXPECT_EQ(mb_ui::tags::find_register(map, 6), 2u);
-    EXPECT_EQ(mb_ui::tags::find_register(map, 7), std::nullopt);
+    EXPECT_EQ(mb_ui::proto::tags::find_register(map, 5), 1u);
+    EXPECT_EQ(mb_ui::proto::tags::find_register(map, 6), 2u);
+    EXPECT_EQ(mb_ui::proto::tags::find_register(map, 7), std::nullopt);
 }
 
 }  // namespace

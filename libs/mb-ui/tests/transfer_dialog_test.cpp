@@ -93,17 +93,17 @@ TEST_F(TransferFixture, SecretsTravelSealedAndOpenOnlyWithThePassphrase) {
 }
 
 TEST(TransferSeal, ATamperedSealOrAWeakStretchIsRefused) {
-    auto sealed = mb_ui::conn_io::seal("{\"ssh_password\":\"x\"}", "pw", 100'000);
+    auto sealed = mb_ui::transfer::seal("{\"ssh_password\":\"x\"}", "pw", 100'000);
     ASSERT_TRUE(sealed);
-    EXPECT_EQ(mb_ui::conn_io::unseal(*sealed, "pw"), std::string("{\"ssh_password\":\"x\"}"));
+    EXPECT_EQ(mb_ui::transfer::unseal(*sealed, "pw"), std::string("{\"ssh_password\":\"x\"}"));
     auto flipped = *sealed;
     std::string data = flipped["data"];
     data[0] = data[0] == 'A' ? 'B' : 'A';
     flipped["data"] = data;
-    EXPECT_FALSE(mb_ui::conn_io::unseal(flipped, "pw"));
+    EXPECT_FALSE(mb_ui::transfer::unseal(flipped, "pw"));
     auto weak = *sealed;
     weak["iterations"] = 1;
-    EXPECT_EQ(mb_ui::conn_io::unseal(weak, "pw").error(), "the sealed secrets are damaged");
+    EXPECT_EQ(mb_ui::transfer::unseal(weak, "pw").error(), "the sealed secrets are damaged");
 }
 
 TEST(TransferFile, FilesThatAreNoExportAreRefusedWithTheirReason) {
@@ -138,7 +138,7 @@ TEST_F(TransferFixture, PreviewBadgesSelectionAndTheImportOutcome) {
          "devices":[{"name":"E","map_file":"../../etc/passwd","unit":3}]},
         ENTRY]})";
     // The same bastion route as the saved Boiler, under a name that differs only in case.
-    nlohmann::json lower = mb_ui::conn_io::export_connection(tunnelled("x", "boiler"));
+    nlohmann::json lower = mb_ui::transfer::export_connection(tunnelled("x", "boiler"));
     lower.erase("id");
     lower["ssh_password"] = "pw-2";
     std::string file = text;

@@ -16,7 +16,7 @@ using mb_ui_test::PluginProbe;
 namespace {
 
 using mb_engine::ConnectionProfile;
-using mb_ui::conn_io::parse_entry;
+using mb_ui::transfer::parse_entry;
 
 ConnectionProfile tcp_connection() {
     ConnectionProfile c;
@@ -30,7 +30,7 @@ ConnectionProfile tcp_connection() {
 }
 
 std::string entry_text(const ConnectionProfile& c) {
-    auto entry = mb_ui::conn_io::export_connection(c);
+    auto entry = mb_ui::transfer::export_connection(c);
     entry.erase("id");
     return entry.dump();
 }
@@ -107,7 +107,7 @@ TEST(TransferEntry, Refusals) {
     // The position names the entry of a longer list.
     auto tree = hvx_core::json::parse_tree(R"({"name":" ",)" + base + "}");
     ASSERT_TRUE(tree);
-    auto fifth = mb_ui::conn_io::read_entry(4, *tree);
+    auto fifth = mb_ui::transfer::read_entry(4, *tree);
     ASSERT_FALSE(fifth);
     EXPECT_EQ(fifth.error(), "\"Connection 5\": no name");
 
@@ -144,7 +144,7 @@ TEST(TransferEntry, SecretKeysBecomePairsAndNeverReachTheRecord) {
 }
 
 TEST(TransferEntry, SummariesAndMissingMaps) {
-    using mb_ui::conn_io::transport_summary;
+    using mb_ui::transfer::transport_summary;
     mb_engine::SshProfile bastion{"bastion", 22, "ops", {}};
     EXPECT_EQ(transport_summary({mb_engine::TcpTransport{"10.0.0.7", 502, bastion}}), "TCP \u00B7 10.0.0.7:502 via bastion");
     EXPECT_EQ(transport_summary({mb_engine::TcpTransport{"10.0.0.7", 502, std::nullopt}}), "TCP \u00B7 10.0.0.7:502");
@@ -161,11 +161,11 @@ TEST(TransferEntry, SummariesAndMissingMaps) {
                  {"v", "broken.json", {}, true, 6}};
     std::map<std::string, mb_ui::MapEntry> maps{{"here.json", std::make_shared<const mb_core::Map>()},
                                                 {"broken.json", std::string("map JSON: bad")}};
-    EXPECT_EQ(mb_ui::conn_io::missing_maps_note(c, maps), "Maps a.mbmap.json, b.mbmap.json are not in the maps folder");
+    EXPECT_EQ(mb_ui::transfer::missing_maps_note(c, maps), "Maps a.mbmap.json, b.mbmap.json are not in the maps folder");
     c.devices.erase(c.devices.begin() + 2);
-    EXPECT_EQ(mb_ui::conn_io::missing_maps_note(c, maps), "Map b.mbmap.json is not in the maps folder");
+    EXPECT_EQ(mb_ui::transfer::missing_maps_note(c, maps), "Map b.mbmap.json is not in the maps folder");
     c.devices.erase(c.devices.begin(), c.devices.begin() + 2);
-    EXPECT_EQ(mb_ui::conn_io::missing_maps_note(c, maps), std::nullopt);
+    EXPECT_EQ(mb_ui::transfer::missing_maps_note(c, maps), std::nullopt);
 }
 
 struct TransferPlugin {

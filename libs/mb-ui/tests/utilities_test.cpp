@@ -114,8 +114,8 @@ TEST(TransportSummary, SavedTransportsBracketAnIPv6Host) {
     tcp.transport.value = mb_engine::TcpTransport{"fe80::2", 5020, std::nullopt};
     mb_engine::ConnectionProfile gateway;
     gateway.transport.value = mb_engine::RtuOverTcpTransport{"::1", 4001, std::nullopt, {}};
-    EXPECT_EQ(mb_ui::conn_io::transport_summary(tcp.transport), "TCP · [fe80::2]:5020");
-    EXPECT_EQ(mb_ui::conn_io::transport_summary(gateway.transport), "RTU over TCP · [::1]:4001");
+    EXPECT_EQ(mb_ui::transfer::transport_summary(tcp.transport), "TCP · [fe80::2]:5020");
+    EXPECT_EQ(mb_ui::transfer::transport_summary(gateway.transport), "RTU over TCP · [::1]:4001");
     tcp.name = "Pump";
     EXPECT_EQ(mb_ui::connection_dialog::save_summary(tcp), "Pump · TCP · [fe80::2]:5020");
     EXPECT_EQ(mb_ui::connection_dialog::save_summary(gateway), " · RTU over TCP · [::1]:4001");

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mb_ui::files {
+namespace mb_ui::map_editor {
 
 // The first line of an export: the thirteen columns in the order every export writes them.
 inline constexpr std::string_view map_csv_header = "address,name,label,kind,type,order,scale,offset,unit,writable,min,max,sentinel";
@@ -51,4 +51,4 @@ void export_map_csv(std::optional<halvex::request::ShowToast>& toast, const MapE
 // "boiler.mbmap.json" (or "boiler.json") gives "boiler.csv": the CSV beside a map file.
 std::string csv_name_of_map(std::string_view map_file);
 
-}  // namespace mb_ui::files
+}  // namespace mb_ui::map_editor

@@ -18,7 +18,7 @@
 
 #include <fmt/format.h>
 
-namespace mb_ui::files {
+namespace mb_ui::map_editor {
 namespace {
 
 std::string number(double v) { return hvx_core::shortest_decimal::plain(v); }
@@ -81,4 +81,4 @@ void export_map_csv(std::optional<halvex::request::ShowToast>& toast, const MapE
                          std::string(tessel_ui::icons::download)};
 }
 
-}  // namespace mb_ui::files
+}  // namespace mb_ui::map_editor

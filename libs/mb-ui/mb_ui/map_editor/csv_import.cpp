@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <array>
 
-namespace mb_ui::files {
+namespace mb_ui::map_editor {
 namespace {
 
 using mb_core::CsvRow;
@@ -285,4 +285,4 @@ std::string csv_name_of_map(std::string_view map_file) {
     return std::string(stem) + ".csv";
 }
 
-}  // namespace mb_ui::files
+}  // namespace mb_ui::map_editor

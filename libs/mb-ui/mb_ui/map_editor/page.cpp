@@ -78,7 +78,7 @@ void start_dialog(const ViewCtx& view, MapEditorState& doc, MapDialogKind kind) 
     auto& memory = memory_of(doc);
     memory.dialog_kind = kind;
     memory.dialog = kind == MapDialogKind::Export
-                        ? files::spawn_save_dialog(view.file_host(), "Export map as CSV", files::csv_name_of_map(doc.file),
+                        ? files::spawn_save_dialog(view.file_host(), "Export map as CSV", csv_name_of_map(doc.file),
                                                    csv_filter)
                         : files::spawn_open_dialog(view.file_host(), "Import CSV into the map", csv_filter);
 }
@@ -93,14 +93,14 @@ void poll_dialog(ViewCtx& view, MapEditorState& doc) {
     bool fixed = false;
     if (const auto* picked = std::get_if<files::Picked>(&polled)) path = picked->path;
     if (std::holds_alternative<files::Failed>(polled)) {
-        path = view.store().maps_dir / files::csv_name_of_map(doc.file);
+        path = view.store().maps_dir / csv_name_of_map(doc.file);
         fixed = true;
     }
     if (!path) return;
     if (memory.dialog_kind == MapDialogKind::Import)
-        files::import_map_csv(view.store().maps_dir, view.sink.toast_slot(), doc, *path, fixed);
+        import_map_csv(view.store().maps_dir, view.sink.toast_slot(), doc, *path, fixed);
     else
-        files::export_map_csv(view.sink.toast_slot(), doc, *path, fixed);
+        export_map_csv(view.sink.toast_slot(), doc, *path, fixed);
 }
 
 // The header's buttons, in their order from the left.

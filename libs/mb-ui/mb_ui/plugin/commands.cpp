@@ -46,9 +46,9 @@ const mb_engine::ConnectionProfile* find(const std::vector<mb_engine::Connection
 // name it, else with the address and its label alone.
 halvex::project::ProjectTag tag_prefill(const ModbusPlugin& plugin, const std::string& connection,
                                         const halvex::project::ModbusAddress& address) {
-    for (auto& tag : tags::candidates(plugin, connection))
+    for (auto& tag : proto::tags::candidates(plugin, connection))
         if (tag.address == halvex::project::TagAddress{address}) return std::move(tag);
-    return tags::tag_at(plugin, connection, address);
+    return proto::tags::tag_at(plugin, connection, address);
 }
 
 void open_view(std::vector<halvex::PluginRequest>& requests, const proto::ViewTarget& target,

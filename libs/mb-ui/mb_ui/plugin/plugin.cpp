@@ -183,7 +183,7 @@ std::vector<halvex::ProblemRow> ModbusPlugin::problem_rows() {
 std::vector<halvex::StatusSegment> ModbusPlugin::status_bar(const halvex::ConnectionSummary* active, const halvex::TabKey& tab) {
     refresh_status();  // cheap when the engine's state has not moved
     const auto* connection = active ? explorer::find_status(*this, active->id) : nullptr;
-    return status_segments(connection, proto::parse_view_key(tab), polling_);
+    return proto::status_segments(connection, proto::parse_view_key(tab), polling_);
 }
 
 std::optional<halvex::NotationChoice> ModbusPlugin::notation_options() {
@@ -199,7 +199,7 @@ void ModbusPlugin::set_notation(std::string_view option_id) {
     save_settings();
 }
 
-std::vector<halvex::ProtocolAction> ModbusPlugin::actions() { return ops::palette_actions(*this); }
+std::vector<halvex::ProtocolAction> ModbusPlugin::actions() { return proto::palette_actions(*this); }
 
 std::vector<halvex::SectionAction> ModbusPlugin::section_actions(halvex::SideSection section,
                                                                  std::optional<std::string_view> id) {
@@ -230,10 +230,10 @@ std::vector<halvex::ProtocolAction> ModbusPlugin::recording_rows() {
     return out;
 }
 
-std::optional<halvex::ProtocolAction> ModbusPlugin::discover_action() { return ops::discover_entry(); }
+std::optional<halvex::ProtocolAction> ModbusPlugin::discover_action() { return proto::discover_entry(); }
 
 hvx_core::Status ModbusPlugin::move_connection(halvex::PluginCtx&, std::string_view id, std::string_view site_id) {
-    return ops::move_connection(*this, id, site_id);
+    return proto::move_connection(*this, id, site_id);
 }
 
 std::vector<halvex::DecoderInfo> ModbusPlugin::decoders() { return proto::decoders(); }
@@ -254,33 +254,33 @@ hvx_core::Result<halvex::Reading> ModbusPlugin::read_tag(const halvex::project::
     const auto* address = std::get_if<halvex::project::ModbusAddress>(&tag.address);
     if (!address) return hvx_core::fail(std::string());
     const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
-    const tags::Clocks clocks{std::max<std::int64_t>(0, now.count()), mb_engine::shared::engine_now_us()};
+    const proto::tags::Clocks clocks{std::max<std::int64_t>(0, now.count()), mb_engine::shared::engine_now_us()};
     return read_state([&](const mb_engine::shared::EngineState& s) -> hvx_core::Result<halvex::Reading> {
         const auto* connection = s.connection(tag.connection);
         if (!connection) return hvx_core::fail(std::string());
-        return tags::read(*connection, *address, notation_, clocks);
+        return proto::tags::read(*connection, *address, notation_, clocks);
     });
 }
 
 std::string ModbusPlugin::address_text(const halvex::project::ProjectTag& tag) {
     const auto* address = std::get_if<halvex::project::ModbusAddress>(&tag.address);
-    return address ? tags::label(*this, tag.connection, *address) : std::string();
+    return address ? proto::tags::label(*this, tag.connection, *address) : std::string();
 }
 
 std::optional<halvex::SourceView> ModbusPlugin::describe_address(const halvex::project::ProjectTag& tag) {
     const auto* address = std::get_if<halvex::project::ModbusAddress>(&tag.address);
-    return address ? tags::source_view(*this, tag.connection, *address) : std::nullopt;
+    return address ? proto::tags::source_view(*this, tag.connection, *address) : std::nullopt;
 }
 
 std::vector<halvex::project::ProjectTag> ModbusPlugin::address_candidates(std::string_view id) {
-    return tags::candidates(*this, id);
+    return proto::tags::candidates(*this, id);
 }
 
 hvx_core::Result<halvex::project::ProjectTag> ModbusPlugin::parse_address(halvex::PluginCtx&, std::string_view connection_id,
                                                                           std::string_view text) {
-    auto address = tags::parse(*this, connection_id, text);
+    auto address = proto::tags::parse(*this, connection_id, text);
     if (!address) return hvx_core::fail(std::move(address.error()));
-    return tags::tag_at(*this, connection_id, *address);
+    return proto::tags::tag_at(*this, connection_id, *address);
 }
 
 void ModbusPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command) { ops::run_command(*this, ctx, command); }

@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-namespace mb_ui::ops {
+namespace mb_ui::proto {
 namespace {
 
 namespace icons = tessel_ui::icons;
@@ -111,7 +111,7 @@ hvx_core::Status move_connection(ModbusPlugin& plugin, std::string_view id, std:
     return ViewSink(plugin).store_connection(std::move(moved));
 }
 
-}  // namespace mb_ui::ops
+}  // namespace mb_ui::proto
 
 namespace mb_ui {
 

@@ -13,7 +13,7 @@ namespace mb_ui {
 class ModbusPlugin;
 }
 
-namespace mb_ui::ops {
+namespace mb_ui::proto {
 
 // The entries in the order "Actions", "Devices", "Registers", "Go to", "Maps", each group in the
 // order it was built: fixed actions, then per saved connection its devices with their maps'
@@ -31,4 +31,4 @@ int group_rank(std::string_view group);
 // the connection is left in its old site.
 hvx_core::Status move_connection(ModbusPlugin& plugin, std::string_view id, std::string_view site);
 
-}  // namespace mb_ui::ops
+}  // namespace mb_ui::proto

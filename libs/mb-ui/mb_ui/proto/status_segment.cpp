@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace mb_ui {
+namespace mb_ui::proto {
 namespace {
 
 namespace icons = tessel_ui::icons;
@@ -101,4 +101,4 @@ std::vector<StatusSegment> status_segments(const ConnectionStatus* connection, c
     return out;
 }
 
-}  // namespace mb_ui
+}  // namespace mb_ui::proto

@@ -12,7 +12,7 @@
 #include <array>
 #include <cmath>
 
-namespace mb_ui::tags {
+namespace mb_ui::proto::tags {
 namespace {
 
 using mb_core::RegisterKind;
@@ -397,4 +397,4 @@ hvx_core::Result<halvex::project::ModbusAddress> parse(const ModbusPlugin& plugi
     return halvex::project::ModbusAddress{*unit, *address};
 }
 
-}  // namespace mb_ui::tags
+}  // namespace mb_ui::proto::tags

@@ -23,10 +23,10 @@
 #include <vector>
 
 namespace mb_ui {
-
 class ModbusPlugin;
+}
 
-namespace tags {
+namespace mb_ui::proto::tags {
 
 // The register at `address`: the first input or holding register there, else the first coil or
 // discrete input; none when the map has neither.
@@ -78,5 +78,4 @@ std::vector<halvex::project::ProjectTag> candidates(const ModbusPlugin& plugin, 
 hvx_core::Result<halvex::project::ModbusAddress> parse(const ModbusPlugin& plugin, std::string_view connection,
                                                        std::string_view text);
 
-}  // namespace tags
-}  // namespace mb_ui
+}  // namespace mb_ui::proto::tags

@@ -34,7 +34,7 @@ enum class TransferRequest : std::uint8_t { Import, Export };
 
 namespace mb_ui::transfer {
 
-using TransferEntry = hvx_core::Result<conn_io::ReadEntry>;
+using TransferEntry = hvx_core::Result<transfer::ReadEntry>;
 
 // Writes every saved connection, without ids, to `path` (replaced whole, readable by its owner
 // only). With a passphrase the SSH secrets go along, sealed with it. The number written.

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <set>
 
-namespace mb_ui::conn_io {
+namespace mb_ui::transfer {
 namespace {
 
 using hvx_core::json::Member;
@@ -134,4 +134,4 @@ std::optional<std::string> missing_maps_note(const mb_engine::ConnectionProfile&
     return fmt::format("Maps {} are not in the maps folder", fmt::join(missing, ", "));
 }
 
-}  // namespace mb_ui::conn_io
+}  // namespace mb_ui::transfer

@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-namespace mb_ui::conn_io {
+namespace mb_ui::transfer {
 
 // The two secret keys an entry may carry, in the order they are read.
 inline constexpr std::string_view ssh_password_key = "ssh_password";
@@ -56,4 +56,4 @@ std::string transport_summary(const mb_engine::TransportProfile& transport);
 std::optional<std::string> missing_maps_note(const mb_engine::ConnectionProfile& profile,
                                              const std::map<std::string, MapEntry>& maps);
 
-}  // namespace mb_ui::conn_io
+}  // namespace mb_ui::transfer

@@ -58,7 +58,7 @@ hvx_core::Result<std::string> export_text(const std::vector<mb_engine::Connectio
                                           const hvx_core::SecretCell::Value& cell, std::optional<std::string_view> passphrase) {
     json list = json::array();
     for (const auto& c : connections) {
-        json entry = conn_io::export_connection(c);
+        json entry = transfer::export_connection(c);
         if (!entry.is_object()) return hvx_core::fail(fmt::format("\"{}\" is not an object", c.name));
         entry.erase("id");
         if (passphrase && has_ssh_tunnel(c.transport)) {
@@ -67,14 +67,14 @@ hvx_core::Result<std::string> export_text(const std::vector<mb_engine::Connectio
             for (const bool key : {false, true}) {
                 auto read = cell->read(ssh_secret_name(c.id, key));
                 if (!read) return hvx_core::fail(fmt::format("\"{}\": could not read its SSH secret: {}", c.name, read.error()));
-                if (*read) secrets[std::string(key ? conn_io::ssh_key_passphrase_key : conn_io::ssh_password_key)] = (*read)->reveal();
+                if (*read) secrets[std::string(key ? transfer::ssh_key_passphrase_key : transfer::ssh_password_key)] = (*read)->reveal();
             }
             if (!secrets.empty()) {
                 std::string plain = secrets.dump();
-                auto sealed = conn_io::seal(plain, *passphrase);
+                auto sealed = transfer::seal(plain, *passphrase);
                 std::fill(plain.begin(), plain.end(), '\0');
                 if (!sealed) return hvx_core::fail(fmt::format("\"{}\": {}", c.name, sealed.error()));
-                entry[std::string(conn_io::sealed_secrets_key)] = std::move(*sealed);
+                entry[std::string(transfer::sealed_secrets_key)] = std::move(*sealed);
             }
         }
         list.push_back(std::move(entry));
@@ -123,19 +123,19 @@ hvx_core::Result<ReadFile> read_text(std::string_view text, std::optional<std::s
     const json raw = json::parse(text, nullptr, false);
     const json* raw_list = raw.is_object() && raw.contains("connections") ? &raw["connections"] : nullptr;
     for (std::size_t i = 0; i < list->items.size(); ++i) {
-        auto entry = conn_io::read_entry(i, list->items[i]);
-        const json* sealed = raw_list && i < raw_list->size() && (*raw_list)[i].is_object() && (*raw_list)[i].contains(conn_io::sealed_secrets_key)
-                                 ? &(*raw_list)[i][std::string(conn_io::sealed_secrets_key)]
+        auto entry = transfer::read_entry(i, list->items[i]);
+        const json* sealed = raw_list && i < raw_list->size() && (*raw_list)[i].is_object() && (*raw_list)[i].contains(transfer::sealed_secrets_key)
+                                 ? &(*raw_list)[i][std::string(transfer::sealed_secrets_key)]
                                  : nullptr;
         if (entry && sealed) {
             if (!passphrase) {
                 ++out.sealed_skipped;
-            } else if (auto opened = conn_io::unseal(*sealed, *passphrase); !opened) {
+            } else if (auto opened = transfer::unseal(*sealed, *passphrase); !opened) {
                 return hvx_core::fail(fmt::format("\"{}\": {}", entry->profile.name, opened.error()));
             } else {
                 const json secrets = json::parse(*opened, nullptr, false);
                 std::fill(opened->begin(), opened->end(), '\0');
-                for (std::string_view key : {conn_io::ssh_password_key, conn_io::ssh_key_passphrase_key}) {
+                for (std::string_view key : {transfer::ssh_password_key, transfer::ssh_key_passphrase_key}) {
                     auto it = secrets.is_object() ? secrets.find(key) : secrets.end();
                     if (it != secrets.end() && it->is_string()) entry->secrets.emplace_back(std::string(key), it->get<std::string>());
                 }
@@ -194,8 +194,8 @@ ImportPreview build_preview(std::filesystem::path path, std::vector<TransferEntr
         } else {
             const auto& profile = entries[i]->profile;
             row.name = profile.name;
-            row.detail = conn_io::transport_summary(profile.transport);
-            row.problem = conn_io::missing_maps_note(profile, store.maps);
+            row.detail = transfer::transport_summary(profile.transport);
+            row.problem = transfer::missing_maps_note(profile, store.maps);
             row.already_saved = std::any_of(store.connections.begin(), store.connections.end(),
                                             [&](const auto& c) { return c.name == profile.name; });
             if (!row.already_saved) p.selection.insert(i);
@@ -246,13 +246,13 @@ std::vector<std::vector<std::string>> store_import_secrets(const StagedImport& s
         if (cell && has_ssh_tunnel(profile.transport))
             for (const bool key : {false, true}) (void)cell->erase(ssh_secret_name(profile.id, key));
         for (const auto& [key, value] : secrets) {
-            const bool passphrase = key == conn_io::ssh_key_passphrase_key;
-            if (!passphrase && key != conn_io::ssh_password_key) continue;
+            const bool passphrase = key == transfer::ssh_key_passphrase_key;
+            if (!passphrase && key != transfer::ssh_password_key) continue;
             const auto written = cell ? cell->write(ssh_secret_name(profile.id, passphrase), hvx_core::Secret(value))
                                       : hvx_core::Status(hvx_core::fail("the secret store is not available"));
             if (written) continue;
             HVX_WARN("secrets", fmt::format("imported SSH secret of {} not saved: {}", profile.name, written.error()),
-                     {"module", "mb_ui::conn_io"});
+                     {"module", "mb_ui::transfer"});
             notes[i].push_back(fmt::format("{}: the SSH secret was not saved ({}); enter it again", profile.name, written.error()));
         }
     }
@@ -266,7 +266,7 @@ ImportOutcome finish_import(StagedImport staged, const std::vector<std::vector<s
         auto& [profile, secrets, problem] = staged.saved[i];
         if (i < secret_notes.size()) out.notes.insert(out.notes.end(), secret_notes[i].begin(), secret_notes[i].end());
         if (problem) out.notes.push_back(fmt::format("{}: {}", profile.name, *problem));
-        HVX_INFO("store", fmt::format("imported connection {} ({})", profile.name, profile.id), {"module", "mb_ui::conn_io"});
+        HVX_INFO("store", fmt::format("imported connection {} ({})", profile.name, profile.id), {"module", "mb_ui::transfer"});
         ++out.imported;
     }
     HVX_INFO("store", fmt::format("imported {} connections from {}, {} skipped", out.imported, staged.path.string(), out.skipped),

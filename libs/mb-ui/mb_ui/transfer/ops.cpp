@@ -11,7 +11,7 @@ std::vector<halvex::ExportEntry> ModbusPlugin::export_connections() {
     std::vector<halvex::ExportEntry> out;
     out.reserve(store_.connections.size());
     for (const auto& c : store_.connections) {
-        nlohmann::json entry = conn_io::export_connection(c);
+        nlohmann::json entry = transfer::export_connection(c);
         entry.erase("id");
         out.push_back(halvex::ExportEntry{c.id, c.name, entry.dump()});
     }
@@ -19,16 +19,16 @@ std::vector<halvex::ExportEntry> ModbusPlugin::export_connections() {
 }
 
 hvx_core::Result<halvex::ImportPreview> ModbusPlugin::check_import(std::string_view entry_json) {
-    auto read = conn_io::parse_entry(entry_json);
+    auto read = transfer::parse_entry(entry_json);
     if (!read) return std::unexpected(std::move(read.error()));
     const auto& profile = read->profile;
-    return halvex::ImportPreview{profile.name, conn_io::transport_summary(profile.transport),
-                                 conn_io::missing_maps_note(profile, store_.maps)};
+    return halvex::ImportPreview{profile.name, transfer::transport_summary(profile.transport),
+                                 transfer::missing_maps_note(profile, store_.maps)};
 }
 
 hvx_core::Result<std::string> ModbusPlugin::import_connection(halvex::PluginCtx&, std::string_view entry_json,
                                                               const halvex::ImportOptions& options) {
-    auto read = conn_io::parse_entry(entry_json);
+    auto read = transfer::parse_entry(entry_json);
     if (!read) return std::unexpected(std::move(read.error()));
     store_.taken_ids = options.taken_ids;
     mb_engine::ConnectionProfile profile = std::move(read->profile);

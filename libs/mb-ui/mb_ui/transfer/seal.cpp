@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-namespace mb_ui::conn_io {
+namespace mb_ui::transfer {
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -102,4 +102,4 @@ hvx_core::Result<std::string> unseal(const nlohmann::json& sealed, std::string_v
     return out;
 }
 
-}  // namespace mb_ui::conn_io
+}  // namespace mb_ui::transfer

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace mb_ui::conn_io {
+namespace mb_ui::transfer {
 
 // The member that carries an entry's sealed secrets (a reader that does not know it skips it).
 inline constexpr std::string_view sealed_secrets_key = "ssh_secrets_sealed";
@@ -21,4 +21,4 @@ hvx_core::Result<nlohmann::json> seal(std::string_view plaintext, std::string_vi
 // The plaintext, or why the object cannot be opened with the passphrase.
 hvx_core::Result<std::string> unseal(const nlohmann::json& sealed, std::string_view passphrase);
 
-}  // namespace mb_ui::conn_io
+}  // namespace mb_ui::transfer

@@ -45,7 +45,7 @@ hvx_core::Result<TagTarget> tag_target(const mb_engine::shared::EngineState& sta
         if (const auto entry = store.maps.find(device.map_file); entry != store.maps.end())
             if (const auto* loaded = std::get_if<std::shared_ptr<const mb_core::Map>>(&entry->second)) map = *loaded;
     if (!map) return hvx_core::fail(fmt::format("{} does not load: open it to fix it", device.map_file));
-    const auto index = tags::find_register(*map, address);
+    const auto index = proto::tags::find_register(*map, address);
     if (!index)
         return hvx_core::fail(fmt::format("Register {} is not in {}: add it to the map",
                                           mb_core::format_address(address, mb_core::RegisterKind::Holding, notation),
@@ -54,7 +54,7 @@ hvx_core::Result<TagTarget> tag_target(const mb_engine::shared::EngineState& sta
     const bool writable_table = reg.kind == mb_core::RegisterKind::Holding || reg.kind == mb_core::RegisterKind::Coil;
     if (!reg.writable || !writable_table)
         return hvx_core::fail(fmt::format("Register {} {} is read-only in {}: set Access to rw in the map",
-                                          tags::address_text(reg, notation), reg.name, device.map_file));
+                                          proto::tags::address_text(reg, notation), reg.name, device.map_file));
     TagTarget out{*index, {}};
     // The readings follow the engine's map, so only that map's index finds one.
     if (unit && unit->map == map && *index < unit->readings.size())
