@@ -82,7 +82,7 @@ TEST(MqttActions, ForgettingASubscriptionRewritesTheStore) {
     p.subs = {{1, "a/#", 0, false, false, 0, ""}, {2, "b/#", 1, false, false, 0, ""}, {3, "a/#", 2, false, false, 0, ""}};
     ASSERT_TRUE(PluginProbe::store(r.plugin).upsert(p));
     r.apply({action::ForgetSubscription{p.id, "a/#"}});
-    const auto* kept = mqtt_ui::dialogs::find_profile(PluginProbe::store(r.plugin).profiles, p.id);
+    const auto* kept = mqtt_ui::connection_dialog::find_profile(PluginProbe::store(r.plugin).profiles, p.id);
     ASSERT_TRUE(kept);
     ASSERT_EQ(kept->subs.size(), 1u);
     EXPECT_EQ(kept->subs[0].filter, "b/#");
@@ -107,7 +107,7 @@ TEST(MqttActions, DialogsOpenOnlyForConnectionsThatMayAct) {
     EXPECT_TRUE(std::holds_alternative<mqtt_ui::subscriptions::SubscribeDialog>(*r.plugin.dialog_host().dialog))
         << "without an engine no node is known";
     r.apply({action::EditConnection{id}});
-    EXPECT_TRUE(std::holds_alternative<mqtt_ui::dialogs::ConnectionDialog>(*r.plugin.dialog_host().dialog));
+    EXPECT_TRUE(std::holds_alternative<mqtt_ui::connection_dialog::ConnectionDialog>(*r.plugin.dialog_host().dialog));
 }
 
 TEST(MqttActions, TheSimulatorEntryAndItsStartNotice) {

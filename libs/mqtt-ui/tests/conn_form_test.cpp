@@ -1,5 +1,5 @@
 #include <mqtt_ui/connection_dialog/form.hpp>
-#include <mqtt_ui/dialogs/form_widgets.hpp>
+#include <mqtt_ui/connection_dialog/form_widgets.hpp>
 #include <mqtt_ui/store/samples.hpp>
 #include <mqtt_ui/plugin/session_config.hpp>
 
@@ -10,7 +10,7 @@
 namespace {
 
 using namespace mqtt_ui;
-using namespace mqtt_ui::dialogs::newconn;
+using namespace mqtt_ui::connection_dialog;
 
 NewConnForm usable_form() {
     NewConnForm f = default_form("plant");

@@ -25,10 +25,10 @@ using namespace mqtt_ui;
 using namespace mqtt_ui::dialogs;
 using mqtt_engine::ConnState;
 using mqtt_engine::EngineCommand;
-using newconn::NewConnForm;
+using connection_dialog::NewConnForm;
 
 NewConnForm form_for(std::string url) {
-    NewConnForm f = newconn::default_form("bench");
+    NewConnForm f = connection_dialog::default_form("bench");
     f.name = "Test broker";
     f.url = std::move(url);
     return f;
@@ -68,14 +68,14 @@ TEST(ConnTest, RefusalsAndProblemsSendNothing) {
     std::uint64_t next = 1;
     std::vector<EngineCommand> queue;
     NewConnForm unverified = form_for("mqtts://127.0.0.1:8883");
-    unverified.identity = newconn::identity_username;
+    unverified.identity = connection_dialog::identity_username;
     unverified.tls_verify = false;
     start_test(unverified, {}, {}, {}, next, 0, queue);
     EXPECT_EQ(unverified.test, ConnectionTest(TestFailed{"Not sent: the broker certificate is not verified",
                                                          "turn verification on or trust its CA"}));
 
     NewConnForm live = form_for("mqtt://127.0.0.1:1883");
-    live.identity = newconn::identity_username;
+    live.identity = connection_dialog::identity_username;
     live.safety = Safety::Live;
     start_test(live, {}, {}, {}, next, 0, queue);
     EXPECT_EQ(std::get<TestFailed>(live.test).message, "Not sent: a password over plain TCP to a live plant");
@@ -93,7 +93,7 @@ TEST(ConnTest, AnEditedConnectionIsTestedWithItsCachedPassword) {
     saved.id = "line-a";
     saved.url = "mqtt://127.0.0.1:1883";
     saved.identity = Username{"ops"};
-    NewConnForm f = newconn::form_from_profile(saved);
+    NewConnForm f = connection_dialog::form_from_profile(saved);
     SecretCache cache;
     cache.emplace("line-a", hvx_core::Secret("cached"));
     std::uint64_t next = 1;
@@ -107,7 +107,7 @@ TEST(ConnTest, AnEditedConnectionIsTestedWithItsCachedPassword) {
     EXPECT_EQ(std::get<EngineCommand::StartSession>(queue.at(1).value).settings.password->reveal(), "typed");
 
     NewConnForm fresh = form_for("mqtt://127.0.0.1:1883");
-    fresh.identity = newconn::identity_username;
+    fresh.identity = connection_dialog::identity_username;
     start_test(fresh, {saved}, {}, cache, next, 0, queue);
     EXPECT_FALSE(std::get<EngineCommand::StartSession>(queue.at(2).value).settings.password);
 }
@@ -116,7 +116,7 @@ TEST(ConnTest, AClientIdentifierInUseOnTheSameBrokerIsNotTested) {
     NewConnForm saved_form = form_for("mqtt://127.0.0.1:1883");
     saved_form.name = "Line A";
     saved_form.client_id = "live-a";
-    const Profile saved = newconn::build_profile(saved_form, "c1", nullptr);
+    const Profile saved = connection_dialog::build_profile(saved_form, "c1", nullptr);
     const SessionLookup c1_up = [](std::string_view id) { return id == "c1"; };
     const ConnectionTest refused = TestFailed{"Not sent: Line A is connected with this client identifier",
                                               "the broker would end its session; disconnect it first or test with another identifier"};
@@ -298,7 +298,7 @@ TEST_F(LiveTest, AcceptedAndBadPasswordAgainstMosquitto) {
     ASSERT_TRUE(broker.running());
 
     NewConnForm f = form_for("mqtt://127.0.0.1:" + std::to_string(broker.port()));
-    f.identity = newconn::identity_username;
+    f.identity = connection_dialog::identity_username;
     f.user = "alice";
     f.password = "right-pw";
     const ConnectionTest accepted = run(f);
@@ -329,14 +329,14 @@ TEST_F(LiveTest, TestingTheClientIdentifierOfALiveSessionLeavesTheSessionUp) {
     NewConnForm saved_form = form_for("mqtt://127.0.0.1:" + std::to_string(broker.port()));
     saved_form.name = "Line A";
     saved_form.client_id = "live-a";
-    const Profile c1 = newconn::build_profile(saved_form, "c1", nullptr);
+    const Profile c1 = connection_dialog::build_profile(saved_form, "c1", nullptr);
     auto settings = validate_profile(c1);
     ASSERT_TRUE(settings) << settings.error();
     engine->send(EngineCommand{EngineCommand::StartSession{std::move(*settings)}});
     const mqtt_engine::SessionStatus up{mqtt_engine::SessionStatus::Up{}};
     ASSERT_TRUE(reaches("c1", up));
 
-    NewConnForm edit = newconn::form_from_profile(c1);
+    NewConnForm edit = connection_dialog::form_from_profile(c1);
     const ConnectionTest refused = run(edit, {c1});
     EXPECT_EQ(refused, ConnectionTest(TestFailed{"Not sent: Line A is connected with this client identifier",
                                                  "the broker would end its session; disconnect it first or test with another identifier"}));

@@ -27,6 +27,7 @@ using mqtt_ui_test::PluginProbe;
 using namespace std::chrono_literals;
 using mqtt_ui::proto::MqttPlugin;
 namespace dialogs = mqtt_ui::dialogs;
+namespace connection_dialog = mqtt_ui::connection_dialog;
 
 struct DialogBench {
     hvx_test::TempDir dir;
@@ -56,8 +57,8 @@ struct DialogBench {
         harness.click(row.centre(), draw);
         harness.frame(draw);
     }
-    dialogs::newconn::NewConnForm& form() {
-        return std::get<dialogs::ConnectionDialog>(*plugin.dialog_host().dialog).form;
+    connection_dialog::NewConnForm& form() {
+        return std::get<connection_dialog::ConnectionDialog>(*plugin.dialog_host().dialog).form;
     }
     bool has_toast(std::string_view title) const {
         return std::any_of(f.requests.begin(), f.requests.end(), [&](const halvex::PluginRequest& r) {
@@ -74,9 +75,9 @@ TEST(DialogsFrame, ANewConnectionIsSavedWithItsPasswordInTheSecretStoreOnly) {
     EXPECT_EQ(b.form().site, "bench") << "no site given and none in the project";
 
     b.click("nc-nav2");  // Identity
-    EXPECT_EQ(b.form().section, dialogs::newconn::FormSection::Identity);
+    EXPECT_EQ(b.form().section, connection_dialog::FormSection::Identity);
     b.click("User name and password");
-    EXPECT_EQ(b.form().identity, dialogs::newconn::identity_username);
+    EXPECT_EQ(b.form().identity, connection_dialog::identity_username);
     b.form().name = "Line C";
     b.form().url = "mqtts://broker.example:8883";
     b.form().user = "ops";
@@ -128,7 +129,7 @@ TEST(DialogsFrame, ASaveAfterAFailedSaveKeepsOneConnection) {
 // The section list takes the keys on a focused row: Down and Up wrap around, Home and End go to the
 // ends, and the page beside the list is the chosen section's.
 TEST(DialogsFrame, TheSectionListMovesWithTheKeysAndThePageFollows) {
-    using dialogs::newconn::FormSection;
+    using connection_dialog::FormSection;
     DialogBench b;
     b.plugin.open_connection(b.f.ctx, std::nullopt);
     b.click("nc-nav2");
@@ -238,7 +239,7 @@ TEST(DialogsFrame, EditingReadsTheSavedPasswordForTheTest) {
     DialogBench b;
     ASSERT_TRUE(b.f.secrets.write("mqtt/broker/password", hvx_core::Secret("saved-pw")));
     dialogs::DialogHost host;
-    dialogs::SecretCache cache;
+    connection_dialog::SecretCache cache;
     mqtt_ui::CertCache certificates;
     host.open_connection(PluginProbe::store(b.plugin).profiles, "broker", std::nullopt, b.f.ctx, cache);
     ASSERT_TRUE(host.secret_jobs.join_for(5s));

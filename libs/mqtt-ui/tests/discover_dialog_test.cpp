@@ -102,7 +102,7 @@ TEST(DiscoverDialog, FormOfAChosenBroker) {
     EXPECT_EQ(form.name, "Line 4");
     EXPECT_EQ(form.url, "mqtt://line4.local:1883");
     EXPECT_EQ(form.site, "plant");
-    EXPECT_EQ(form.section, mqtt_ui::dialogs::newconn::FormSection::Broker);
+    EXPECT_EQ(form.section, mqtt_ui::connection_dialog::FormSection::Broker);
     EXPECT_EQ(form.version, 5);
     const auto probe = sighting(BrokerSource::ThisComputer, "127.0.0.1:1883", {"127.0.0.1"});
     EXPECT_EQ(form_for(probe, "bench").name, "Broker on 127.0.0.1:1883");
@@ -207,7 +207,7 @@ TEST(DiscoverDialog, AFoundBrokerBecomesANewConnection) {
     ASSERT_TRUE(b.harness.item("New connection\u2026"));
     b.harness.click(b.harness.rect("New connection\u2026").centre(), b.draw);
     ASSERT_TRUE(b.plugin.dialog_host().dialog);
-    const auto* made = std::get_if<mqtt_ui::dialogs::ConnectionDialog>(&*b.plugin.dialog_host().dialog);
+    const auto* made = std::get_if<mqtt_ui::connection_dialog::ConnectionDialog>(&*b.plugin.dialog_host().dialog);
     ASSERT_NE(made, nullptr) << "the new connection dialog replaces discovery";
     EXPECT_EQ(made->form.name, "Bench Broker");
     EXPECT_EQ(made->form.url, "mqtt://bench.local:1883");

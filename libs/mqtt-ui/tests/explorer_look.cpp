@@ -118,8 +118,8 @@ private:
     void reset(int scene) override {
         if (scene != Connection) return;
         plugin_.open_connection(f_.ctx, std::nullopt);
-        auto& dialog = std::get<mqtt_ui::dialogs::ConnectionDialog>(*plugin_.dialog_host().dialog);
-        dialog.form.section = mqtt_ui::dialogs::newconn::FormSection::Identity;
+        auto& dialog = std::get<mqtt_ui::connection_dialog::ConnectionDialog>(*plugin_.dialog_host().dialog);
+        dialog.form.section = mqtt_ui::connection_dialog::FormSection::Identity;
     }
 
     void draw(tessel_ui::Ui& ui, int scene, int) override {

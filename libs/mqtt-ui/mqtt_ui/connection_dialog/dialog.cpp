@@ -1,6 +1,8 @@
 // The new/edit connection dialog around its form: title, buttons and status line, the test, and
 // saving (the profile to the store, the typed password to the secret store, never to the file).
+#include <mqtt_ui/connection_dialog/dialog.hpp>
 #include <mqtt_ui/connection_dialog/form_view.hpp>
+#include <mqtt_ui/connection_dialog/form_widgets.hpp>
 #include <mqtt_ui/dialogs/form_widgets.hpp>
 #include <mqtt_ui/dialogs/host.hpp>
 
@@ -17,10 +19,12 @@
 #include <algorithm>
 #include <functional>
 
-namespace mqtt_ui::dialogs {
+namespace mqtt_ui::connection_dialog {
 namespace {
 
-using newconn::NewConnForm;
+using dialogs::DialogHost;
+using dialogs::dialog_notice;
+using dialogs::HostEnv;
 using tessel_ui::FontId;
 using tessel_ui::TextFormat;
 using tessel_ui::TextJob;
@@ -73,12 +77,12 @@ bool held_in_engine(const mqtt_engine::engine::EngineHandle* engine, std::string
 
 }  // namespace
 
-bool save_connection(NewConnForm& form, bool and_connect, HostEnv& env, DialogHost& host) {
+bool save_connection_form(NewConnForm& form, bool and_connect, HostEnv& env, DialogHost& host) {
     std::vector<std::string> taken(env.ctx.connection_ids.begin(), env.ctx.connection_ids.end());
     const std::optional<std::string>& known = form.editing ? form.editing : form.kept_as;
     const std::string id = known ? *known : unique_profile_id(form.name, env.store.profiles, taken);
     const Profile* edited = known ? find_profile(env.store.profiles, id) : nullptr;
-    Profile profile = newconn::build_profile(form, id, edited);
+    Profile profile = connection_dialog::build_profile(form, id, edited);
 
     if (!form.password.empty()) {
         hvx_core::Secret password(form.password);
@@ -119,10 +123,10 @@ bool show_connection(tessel_ui::Context& ui, ConnectionDialog& dialog, HostEnv& 
         form, [&](const TestRunning& running) { return judge_in_engine(env.engine, running, now_ms); }, queue);
     if (waiting) ui.request_repaint_after(std::chrono::milliseconds(100));
 
-    const auto table = newconn::section_table(form);
-    const auto problem = newconn::form_problem(form);
-    const bool refused = newconn::send_guard(form).has_value();
-    std::uint8_t protocol_request = newconn::no_protocol_request;
+    const auto table = connection_dialog::section_table(form);
+    const auto problem = connection_dialog::form_problem(form);
+    const bool refused = connection_dialog::send_guard(form).has_value();
+    std::uint8_t protocol_request = connection_dialog::no_protocol_request;
     SaveRequest save = SaveRequest::None;
     bool test = false;
     bool cancel = false;
@@ -131,7 +135,7 @@ bool show_connection(tessel_ui::Context& ui, ConnectionDialog& dialog, HostEnv& 
     const tessel_ui::chrome::DialogFrame frame{
         .id = id, .title = form.editing ? "Edit connection" : "New connection", .icon = icons::server, .width = 820};
     const bool dismissed = tessel_ui::chrome::show_dialog(
-        ui, frame, [&](Ui& body) { newconn::form(body, table, form, protocol_request, sites); },
+        ui, frame, [&](Ui& body) { connection_dialog::form(body, table, form, protocol_request, sites); },
         [&](Ui& footer) {
             if (widgets::button(footer, {.label = "Save and connect", .kind = widgets::ButtonKind::Primary,
                                          .enabled = !problem && !refused})
@@ -164,10 +168,10 @@ bool show_connection(tessel_ui::Context& ui, ConnectionDialog& dialog, HostEnv& 
         start_test(form, env.store.profiles, held, env.secret_cache, host.next_request, now_ms, queue);
     }
     bool saved = false;
-    if (save != SaveRequest::None) saved = save_connection(form, save == SaveRequest::SaveAndConnect, env, host);
+    if (save != SaveRequest::None) saved = save_connection_form(form, save == SaveRequest::SaveAndConnect, env, host);
 
     bool close = false;
-    if (protocol_request != newconn::no_protocol_request) {
+    if (protocol_request != connection_dialog::no_protocol_request) {
         env.ctx.request(halvex::request::NewConnection{static_cast<halvex::ProtocolKind>(protocol_request)});
         close = true;
     } else {
@@ -180,4 +184,4 @@ bool show_connection(tessel_ui::Context& ui, ConnectionDialog& dialog, HostEnv& 
     return close;
 }
 
-}  // namespace mqtt_ui::dialogs
+}  // namespace mqtt_ui::connection_dialog

@@ -11,16 +11,13 @@
 #include <charconv>
 #include <limits>
 
-namespace mqtt_ui::dialogs {
+namespace mqtt_ui::connection_dialog {
 
 const Profile* find_profile(const std::vector<Profile>& profiles, std::string_view id) {
     const auto found = std::find_if(profiles.begin(), profiles.end(), [&](const Profile& p) { return p.id == id; });
     return found == profiles.end() ? nullptr : &*found;
 }
 
-}  // namespace mqtt_ui::dialogs
-
-namespace mqtt_ui::dialogs::newconn {
 namespace {
 
 using hvx_core::unicode::trim;
@@ -214,4 +211,4 @@ std::array<SectionRow, 8> section_table(const NewConnForm& form) {
     }};
 }
 
-}  // namespace mqtt_ui::dialogs::newconn
+}  // namespace mqtt_ui::connection_dialog

@@ -15,7 +15,7 @@
 #include <variant>
 #include <vector>
 
-namespace mqtt_ui::dialogs {
+namespace mqtt_ui::connection_dialog {
 
 // The first saved profile with exactly this id.
 const Profile* find_profile(const std::vector<Profile>& profiles, std::string_view id);
@@ -43,9 +43,6 @@ struct TestFailed {
 };
 using ConnectionTest = std::variant<TestIdle, TestRunning, TestAnswered, TestFailed>;
 
-}  // namespace mqtt_ui::dialogs
-
-namespace mqtt_ui::dialogs::newconn {
 
 enum class FormSection : std::uint8_t { General, Broker, Identity, Tls, LastWill, Sparkplug, Safety, Advanced };
 
@@ -134,4 +131,4 @@ std::optional<std::uint64_t> parse_form_number(std::string_view text);
 // Whether the URL parses as an mqtts:// (TLS) broker URL.
 bool is_tls_url(std::string_view url);
 
-}  // namespace mqtt_ui::dialogs::newconn
+}  // namespace mqtt_ui::connection_dialog

@@ -1,5 +1,6 @@
 #include <mqtt_ui/connection_dialog/form_view.hpp>
 
+#include <mqtt_ui/connection_dialog/form_widgets.hpp>
 #include <mqtt_ui/dialogs/form_widgets.hpp>
 
 #include <mqtt_core/decode.hpp>
@@ -21,9 +22,14 @@
 #include <limits>
 #include <optional>
 
-namespace mqtt_ui::dialogs::newconn {
+namespace mqtt_ui::connection_dialog {
 namespace {
 
+using dialogs::icon_note;
+using dialogs::option_picker;
+using dialogs::packet_hex;
+using dialogs::PickerOption;
+using dialogs::text_label;
 using tessel_ui::FontId;
 using tessel_ui::Rect;
 using tessel_ui::Sense;
@@ -338,4 +344,4 @@ void form(Ui& ui, const std::array<SectionRow, 8>& table, NewConnForm& form, std
         tessel_ui::CrossAlign::Start);
 }
 
-}  // namespace mqtt_ui::dialogs::newconn
+}  // namespace mqtt_ui::connection_dialog

@@ -13,11 +13,11 @@
 #include <string>
 #include <utility>
 
-namespace mqtt_ui::dialogs::newconn {
+namespace mqtt_ui::connection_dialog {
 
 using SiteList = std::span<const std::pair<std::string, std::string>>;  // (site id, site name)
 
 void form(tessel_ui::Ui& ui, const std::array<SectionRow, 8>& table, NewConnForm& form, std::uint8_t& protocol_request,
           SiteList sites);
 
-}  // namespace mqtt_ui::dialogs::newconn
+}  // namespace mqtt_ui::connection_dialog

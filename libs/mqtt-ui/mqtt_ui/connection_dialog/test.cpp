@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace mqtt_ui::dialogs {
+namespace mqtt_ui::connection_dialog {
 namespace {
 
 using mqtt_engine::ConnState;
@@ -87,16 +87,16 @@ bool holds_session(const ConnState* entry) {
            !std::holds_alternative<SessionStatus::Failed>(status);
 }
 
-void start_test(newconn::NewConnForm& form, const std::vector<Profile>& profiles, const SessionLookup& held,
+void start_test(connection_dialog::NewConnForm& form, const std::vector<Profile>& profiles, const SessionLookup& held,
                 const SecretCache& secret_cache, std::uint64_t& next_request, std::int64_t now_ms,
                 std::vector<EngineCommand>& queue) {
-    if (auto refused = newconn::send_guard(form)) {
+    if (auto refused = connection_dialog::send_guard(form)) {
         form.test = TestFailed{std::move(refused->message), std::move(refused->hint)};
         return;
     }
     const std::string id = fmt::format("test:{}", next_request);
     const Profile* edited = form.editing ? find_profile(profiles, *form.editing) : nullptr;
-    const Profile profile = newconn::build_profile(form, id, edited);
+    const Profile profile = connection_dialog::build_profile(form, id, edited);
     // MQTT keeps one session per client identifier: the broker would end the live one for the test's.
     if (const Profile* holder = holder_of_client_id(profile, profiles, held)) {
         form.test = TestFailed{fmt::format("Not sent: {} is connected with this client identifier", holder->name),
@@ -136,7 +136,7 @@ std::optional<ConnectionTest> judge_test(const TestRunning& running, const ConnS
     return answer(running, *entry, now_ms);
 }
 
-bool watch_test(newconn::NewConnForm& form, const EntryLookup& judge, std::vector<EngineCommand>& queue) {
+bool watch_test(connection_dialog::NewConnForm& form, const EntryLookup& judge, std::vector<EngineCommand>& queue) {
     const auto* running = std::get_if<TestRunning>(&form.test);
     if (!running) return false;
     auto outcome = judge ? judge(*running) : std::nullopt;
@@ -146,4 +146,4 @@ bool watch_test(newconn::NewConnForm& form, const EntryLookup& judge, std::vecto
     return false;
 }
 
-}  // namespace mqtt_ui::dialogs
+}  // namespace mqtt_ui::connection_dialog

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mqtt_ui::dialogs {
+namespace mqtt_ui::connection_dialog {
 
 using SecretCache = std::map<std::string, hvx_core::Secret, std::less<>>;
 
@@ -41,7 +41,7 @@ bool holds_session(const mqtt_engine::ConnState* entry);
 // also refused while a saved connection whose session `held` reports holds the same client
 // identifier on the same broker: the broker would end that session for the test's. The test id
 // takes the next request number.
-void start_test(newconn::NewConnForm& form, const std::vector<Profile>& profiles, const SessionLookup& held,
+void start_test(connection_dialog::NewConnForm& form, const std::vector<Profile>& profiles, const SessionLookup& held,
                 const SecretCache& secret_cache, std::uint64_t& next_request, std::int64_t now_ms,
                 std::vector<mqtt_engine::EngineCommand>& queue);
 
@@ -54,9 +54,9 @@ std::optional<ConnectionTest> judge_test(const TestRunning& running, const mqtt_
 // lock); on an outcome the form's test changes and the test session is forgotten. True while it is
 // still waiting.
 using EntryLookup = std::function<std::optional<ConnectionTest>(const TestRunning& running)>;
-bool watch_test(newconn::NewConnForm& form, const EntryLookup& judge, std::vector<mqtt_engine::EngineCommand>& queue);
+bool watch_test(connection_dialog::NewConnForm& form, const EntryLookup& judge, std::vector<mqtt_engine::EngineCommand>& queue);
 
 // The command that ends a test session.
 mqtt_engine::EngineCommand forget_test(const TestRunning& running);
 
-}  // namespace mqtt_ui::dialogs
+}  // namespace mqtt_ui::connection_dialog

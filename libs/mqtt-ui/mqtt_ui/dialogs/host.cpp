@@ -15,6 +15,10 @@
 namespace mqtt_ui::dialogs {
 namespace {
 
+using connection_dialog::ConnectionDialog;
+using connection_dialog::find_profile;
+using connection_dialog::SecretCache;
+using connection_dialog::show_connection;
 // One frame of a dialog that follows its request in the engine's records: drawn under the engine's
 // read lock, so that what it shows comes from one view of the engine's state.
 template <class Dialog, class Show>
@@ -112,11 +116,11 @@ void DialogHost::open_connection(const std::vector<Profile>& profiles, std::opti
     if (id && !secret_cache.contains(*id) && find_profile(profiles, *id))
         secret_jobs.read(ctx.secrets, std::string(*id), fmt::format("mqtt/{}/password", *id));
     if (const Profile* saved = id ? find_profile(profiles, *id) : nullptr) {
-        dialog = ConnectionDialog{newconn::form_from_profile(*saved)};
+        dialog = ConnectionDialog{connection_dialog::form_from_profile(*saved)};
         return;
     }
     std::string chosen = site ? std::string(*site) : !ctx.sites.empty() ? ctx.sites.front().id : std::string("bench");
-    dialog = ConnectionDialog{newconn::default_form(chosen)};
+    dialog = ConnectionDialog{connection_dialog::default_form(chosen)};
 }
 
 bool DialogHost::open_subscribe(const std::vector<Profile>& profiles, std::string_view id) {

@@ -4,6 +4,7 @@
 // replaces the open one; there is never more than one.
 #pragma once
 
+#include <mqtt_ui/connection_dialog/dialog.hpp>
 #include <mqtt_ui/connection_dialog/form.hpp>
 #include <mqtt_ui/connection_dialog/test.hpp>
 #include <mqtt_ui/publish/state.hpp>
@@ -35,18 +36,14 @@
 
 namespace mqtt_ui::dialogs {
 
-struct ConnectionDialog {
-    newconn::NewConnForm form;
-};
-
-using MqttDialog = std::variant<subscriptions::SubscribeDialog, ConnectionDialog, publish::PublishDialog, sparkplug::RebirthDialog, discovery::DiscoverDialog>;
+using MqttDialog = std::variant<subscriptions::SubscribeDialog, connection_dialog::ConnectionDialog, publish::PublishDialog, sparkplug::RebirthDialog, discovery::DiscoverDialog>;
 
 // What the host uses of the plug-in for one frame.
 struct HostEnv {
     halvex::PluginCtx& ctx;  // sites, the ids taken elsewhere, the request list, the frame time
     Store& store;
     const mqtt_engine::engine::EngineHandle* engine = nullptr;  // none: commands are dropped
-    SecretCache& secret_cache;
+    connection_dialog::SecretCache& secret_cache;
     CertCache& cert_cache;  // a saved connection's entry goes, so that its certificate file is read again
     hvx_core::SecretStore* secrets = nullptr;  // none: a typed password is kept in the cache only
     std::function<hvx_core::Status(std::string_view id)> connect;
@@ -101,20 +98,12 @@ public:
     // saved password of an edited connection is read unless `secret_cache` holds it.
     void open_connection(const std::vector<Profile>& profiles, std::optional<std::string_view> id,
                          std::optional<std::string_view> site, const halvex::PluginCtx& ctx,
-                         const SecretCache& secret_cache);
+                         const connection_dialog::SecretCache& secret_cache);
     // Opens the subscribe dialog for a saved connection that is not read-only; false otherwise.
     bool open_subscribe(const std::vector<Profile>& profiles, std::string_view id);
 };
 
 // The notice a dialog raises.
 void dialog_notice(halvex::PluginCtx& ctx, std::string title, std::string detail, std::string_view glyph);
-
-// One frame of the connection dialog; true when it closes. `queue` receives its engine commands.
-bool show_connection(tessel_ui::Context& ui, ConnectionDialog& dialog, HostEnv& env, DialogHost& host,
-                     std::vector<mqtt_engine::EngineCommand>& queue);
-
-// Saves the form (both save buttons; `and_connect` for "Save and connect"); false when the store
-// could not be written, which leaves the dialog open.
-bool save_connection(newconn::NewConnForm& form, bool and_connect, HostEnv& env, DialogHost& host);
 
 }  // namespace mqtt_ui::dialogs

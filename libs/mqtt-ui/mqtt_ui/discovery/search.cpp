@@ -121,9 +121,9 @@ bool drain(Discovery& search, const std::optional<ProbeTarget>& simulator) {
     return changed;
 }
 
-dialogs::newconn::NewConnForm form_for(const ListedBroker& broker, std::string_view site) {
-    dialogs::newconn::NewConnForm form = dialogs::newconn::default_form(site);
-    form.section = dialogs::newconn::FormSection::Broker;
+connection_dialog::NewConnForm form_for(const ListedBroker& broker, std::string_view site) {
+    connection_dialog::NewConnForm form = connection_dialog::default_form(site);
+    form.section = connection_dialog::FormSection::Broker;
     form.name = broker.source == BrokerSource::Mdns ? broker.broker.name : fmt::format("Broker on {}", broker.broker.name);
     form.url = broker.broker.url();
     auto version = broker.broker.property("version");

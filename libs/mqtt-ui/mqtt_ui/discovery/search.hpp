@@ -67,7 +67,7 @@ bool drain(Discovery& search, const std::optional<mqtt_engine::discover::ProbeTa
 
 // The new connection's form for a chosen broker in `site`: the Broker section, the name, the URL and
 // the version its TXT properties announce.
-dialogs::newconn::NewConnForm form_for(const ListedBroker& broker, std::string_view site);
+connection_dialog::NewConnForm form_for(const ListedBroker& broker, std::string_view site);
 
 // The first saved profile that points at the broker: its bench address, else its URL's host and
 // port against the broker's host, addresses or loopback.

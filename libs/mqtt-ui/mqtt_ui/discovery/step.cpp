@@ -18,7 +18,7 @@ bool show_discovery(tessel_ui::Context& ui, DiscoverDialog& dialog, dialogs::Hos
         env.ctx.request(halvex::OpenTab{tab_key(WorkspaceTab::Session, open->id)});
     } else if (auto* made = std::get_if<NewFromBroker>(&frame.choice)) {
         const std::string site = !env.ctx.sites.empty() ? env.ctx.sites.front().id : std::string("bench");
-        host.dialog = dialogs::ConnectionDialog{discovery::form_for(made->broker, site)};
+        host.dialog = connection_dialog::ConnectionDialog{discovery::form_for(made->broker, site)};
     }
     return frame.close;
 }

@@ -18,7 +18,7 @@ namespace {
 namespace icons = tessel_ui::icons;
 
 const Profile* writable_profile(const std::vector<Profile>& profiles, std::string_view id) {
-    const Profile* p = dialogs::find_profile(profiles, id);
+    const Profile* p = connection_dialog::find_profile(profiles, id);
     return p && p->safety != Safety::ReadOnly ? p : nullptr;
 }
 
@@ -158,7 +158,7 @@ void MqttPlugin::apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions)
                 [&](action::EditConnection& a) { open_connection_dialog(ctx, a.conn, std::nullopt); },
                 [&](action::Subscribe& a) { open_subscribe(a.conn); },
                 [&](action::ForgetSubscription& a) {
-                    const Profile* saved = dialogs::find_profile(store_.profiles, a.conn);
+                    const Profile* saved = connection_dialog::find_profile(store_.profiles, a.conn);
                     if (!saved) return;
                     Profile copy = *saved;
                     std::erase_if(copy.subs, [&](const Sub& s) { return s.filter == a.filter; });
