@@ -1,5 +1,6 @@
 #include <mqtt_ui/dialogs/host.hpp>
 
+#include <mqtt_ui/plugin/page_copy.hpp>
 #include <mqtt_ui/publish/dialog.hpp>
 #include <mqtt_ui/discovery/step.hpp>
 
@@ -19,19 +20,20 @@ using connection_dialog::ConnectionDialog;
 using connection_dialog::find_profile;
 using connection_dialog::SecretCache;
 using connection_dialog::show_connection;
-// One frame of a dialog that follows its request in the engine's records: drawn under the engine's
-// read lock, so that what it shows comes from one view of the engine's state.
+// One frame of a dialog that follows its request in the engine's records: drawn from a copy of the
+// connection's entry taken under the engine's read lock, so that what it shows comes from one view
+// of the engine's state and the lock is let go before drawing.
 template <class Dialog, class Show>
 bool show_tracked(tessel_ui::Context& ui, Dialog& d, HostEnv& env, DialogHost& host, std::vector<mqtt_engine::EngineCommand>& queue,
                   std::string_view glyph, Show&& show) {
     const Profile* saved = find_profile(env.store.profiles, d.conn);
     if (!saved) return true;  // the connection was deleted
     const Profile copy = *saved;
-    auto draw = [&](const mqtt_engine::ConnState* session) {
-        return show(ui, d, copy, session, static_cast<std::int64_t>(env.ctx.now_ms), host.next_request);
-    };
-    auto frame = env.engine ? env.engine->shared()->read([&](const mqtt_engine::shared::State& st) { return draw(st.find(d.conn)); })
-                            : draw(nullptr);
+    const auto now_ms = static_cast<std::int64_t>(env.ctx.now_ms);
+    mqtt_engine::shared::State state;
+    if (env.engine)
+        env.engine->shared()->read([&](const mqtt_engine::shared::State& live) { views::take_page_copy(state, live, d.conn, now_ms); });
+    auto frame = show(ui, d, copy, state.find(d.conn), now_ms, host.next_request);
     if (frame.command) {
         queue.push_back(std::move(*frame.command));
         ++host.next_request;

@@ -23,8 +23,8 @@ struct PublishFrame {
     bool close = false;
 };
 
-// One frame. The host holds the engine's read lock for the call; `session` is the connection's
-// record, if any. A click on the enabled primary button marks the dialog sent with `next_request`.
+// One frame. `session` is the connection's record, if any, as the host copied it from the
+// engine's state for this frame. A click on the enabled primary button marks the dialog sent with `next_request`.
 PublishFrame publish_dialog(tessel_ui::Context& ctx, PublishDialog& dialog, const Profile& profile,
                             const mqtt_engine::ConnState* session, std::int64_t now_ms, std::uint64_t next_request);
 

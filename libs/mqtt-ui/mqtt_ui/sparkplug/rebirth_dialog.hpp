@@ -56,8 +56,8 @@ struct RebirthFrame {
     std::optional<std::pair<std::string, std::string>> notice;  // title, detail
     bool close = false;
 };
-// One frame: tracks, draws, and on "Send NCMD" marks the dialog sent with `next_request`. The host
-// holds the engine's read lock for the call; `session` is the connection's record, if any.
+// One frame: tracks, draws, and on "Send NCMD" marks the dialog sent with `next_request`. `session`
+// is the connection's record, if any, as the host copied it from the engine's state for this frame.
 RebirthFrame show_rebirth(tessel_ui::Context& ctx, RebirthDialog& dialog, const Profile& profile,
                           const mqtt_engine::ConnState* session, std::int64_t now_ms, std::uint64_t next_request);
 
