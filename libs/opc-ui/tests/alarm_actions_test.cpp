@@ -204,7 +204,7 @@ TEST(AlarmActions, ALivePlantAsksFirstAndOnlyTheConfirmedActionGoesOut) {
     // Any other caller that sends without the user's answer is refused at the send itself.
     opc_ui::live::Requests requests;
     opc_ui::alarms::send_condition_method(run.plugin->subscriptions().live, requests,
-                                        alarm_request("plant", Method::Acknowledge), opc_ui::live::Consent::NotAsked);
+                                        alarm_request("plant", Method::Acknowledge), opc_ui::value_entry::Consent::NotAsked);
     ASSERT_EQ(requests.size(), 1u);
     const auto& refused = std::get<halvex::request::ShowToast>(requests[0]);
     EXPECT_EQ(refused.title, "Acknowledge was not sent");

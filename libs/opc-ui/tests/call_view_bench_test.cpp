@@ -6,10 +6,10 @@
 #include "plugin_run.hpp"
 #include "screen_text.hpp"
 
-#include <opc_ui/live/write_guard.hpp>
+#include <opc_ui/value_entry/write_guard.hpp>
 #include <opc_ui/views/call/call_press.hpp>
 #include <opc_ui/views/call/call_view.hpp>
-#include <opc_ui/views/items/write_lookups.hpp>
+#include <opc_ui/value_entry/write_lookups.hpp>
 
 #include <tessel_ui/keys.hpp>
 
@@ -119,7 +119,7 @@ TEST(CallViewBench, StartBackwashTypedCalledAndAnswered) {
     ASSERT_TRUE(b.read());
     ASSERT_TRUE(std::holds_alternative<ops::MethodComplete>(b.state().method_facts.at({b.ref.connection, b.ref.method})));
     b.draw();
-    const std::string grid = opc_ui::views::items::widget_id("call-inputs", "uasim", b.ref.method);
+    const std::string grid = opc_ui::value_entry::widget_id("call-inputs", "uasim", b.ref.method);
     EXPECT_EQ(b.lines(grid), (std::vector<std::string>{"inputDataTypevaluedescription",
                                                        "DurationSecondsUInt160Waterphase,120-900s",
                                                        "AirScourBooleanfalseRuntheair-scourphasefirst"}));
@@ -138,7 +138,7 @@ TEST(CallViewBench, StartBackwashTypedCalledAndAnswered) {
     ASSERT_EQ(result.size(), 2u);
     EXPECT_EQ(result[0], "Good0x00000000") << "the bench judges the inputs only when it refuses them";
     EXPECT_TRUE(result[1].ends_with("ms"));
-    const std::vector<std::string> outputs = b.lines(opc_ui::views::items::widget_id("call-outputs", "uasim", b.ref.method));
+    const std::vector<std::string> outputs = b.lines(opc_ui::value_entry::widget_id("call-outputs", "uasim", b.ref.method));
     ASSERT_EQ(outputs.size(), 2u);
     EXPECT_TRUE(outputs[1].starts_with("BackwashIdUInt32")) << outputs[1];
     EXPECT_FALSE(outputs[1].starts_with("BackwashIdUInt32\u2014")) << "the returned id is shown";
@@ -174,10 +174,10 @@ TEST(CallViewBench, OnALivePlantThePressAsksAndAnUnansweredCallIsRefused) {
     call::record_call(b.form(), b.ref.object, call::input_values(parsed), "StartBackwash", "OPC UA simulator");
     ASSERT_TRUE(b.frames_until([&] { return !b.form().busy; }));
     ASSERT_TRUE(b.form().outcome);
-    EXPECT_EQ(b.form().outcome->message, std::string(opc_ui::live::unconfirmed_refusal));
+    EXPECT_EQ(b.form().outcome->message, std::string(opc_ui::value_entry::unconfirmed_refusal));
     EXPECT_FALSE(b.form().outcome->status) << "nothing reached the server";
     b.draw();
-    EXPECT_EQ(b.lines("call-result")[0], opc_ui_test::squeezed(opc_ui::live::unconfirmed_refusal));
+    EXPECT_EQ(b.lines("call-result")[0], opc_ui_test::squeezed(opc_ui::value_entry::unconfirmed_refusal));
     b.run.plugin->shutdown();
 }
 

@@ -8,7 +8,7 @@
 #include <opc_ui/views/byte_preview.hpp>
 #include <opc_ui/views/call/call_result.hpp>
 #include <opc_ui/views/call/request_bytes.hpp>
-#include <opc_ui/views/items/write_lookups.hpp>
+#include <opc_ui/value_entry/write_lookups.hpp>
 
 #include <tessel_ui/chrome/mix.hpp>
 
@@ -42,7 +42,7 @@ TEST(CallViewDraw, OneGridLineAndOneGreenChipPerInputThePreviewAndCall) {
     CallScreen s;
     s.read(call_fixture::backwash(), {"300", "true"});
     s.draw();
-    const std::string grid = s.text(opc_ui::views::items::widget_id("call-inputs", "plc", s.ref.method));
+    const std::string grid = s.text(opc_ui::value_entry::widget_id("call-inputs", "plc", s.ref.method));
     EXPECT_EQ(grid, "inputDataTypevaluedescriptionDurationSecondsUInt16300Waterphase,120-900sAirScourBooleantrue"
                     "Runtheair-scourphasefirst");
     EXPECT_EQ(s.text("call-chips"), "DurationSecondsUInt16AirScourBoolean");
@@ -84,7 +84,7 @@ TEST(CallViewDraw, InputsTypedWrongShowTheirSentenceAndDisableCall) {
         s.draw();
         EXPECT_EQ(s.text("call-chips"), squeezed(c.chip));
         EXPECT_TRUE(painted_in(s.harness, s.colours().bad, s.harness.rect("call-chips")));
-        EXPECT_TRUE(squeezed(s.text(opc_ui::views::items::widget_id("call-inputs", "plc", s.ref.method)))
+        EXPECT_TRUE(squeezed(s.text(opc_ui::value_entry::widget_id("call-inputs", "plc", s.ref.method)))
                         .find(c.type_text) != std::string::npos);
         const auto field = s.harness.item(call::input_field_id(s.ref, 0));
         ASSERT_TRUE(field);

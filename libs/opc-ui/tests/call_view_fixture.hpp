@@ -5,7 +5,7 @@
 
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/ops/method_state.hpp>
-#include <opc_ui/values/editor_kind.hpp>
+#include <opc_ui/value_entry/editor_kind.hpp>
 #include <opc_ui/views/call/call_view.hpp>
 
 #include <opc_core/node_id.hpp>
@@ -32,7 +32,7 @@ inline ops::Argument argument(std::string name, const opc_core::NodeId& type, st
 }
 
 inline ops::InputRow input(ops::Argument a) {
-    opc_ui::values::EditorKind kind = opc_ui::values::node_type_text(a.data_type, a.value_rank);
+    opc_ui::value_entry::EditorKind kind = opc_ui::value_entry::node_type_text(a.data_type, a.value_rank);
     return {std::move(a), std::move(kind)};
 }
 

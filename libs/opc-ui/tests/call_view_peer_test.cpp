@@ -49,7 +49,7 @@ TEST(CallViewRoad, CalculatorAddTypedPressedAndAnswered) {
     // What the confirmation dialog does once the user agrees.
     const auto parsed = call::parse_inputs(*facts, form);
     call::record_call(form, calculator, call::input_values(parsed), "Add", peer->name);
-    form.pending_call->consent = opc_ui::live::Consent::Confirmed;
+    form.pending_call->consent = opc_ui::value_entry::Consent::Confirmed;
     ASSERT_TRUE(run.frames_until([&] { return !form.busy; }));
     ASSERT_TRUE(form.outcome);
     EXPECT_EQ(form.outcome->status, opc_core::StatusCode{0});

@@ -31,7 +31,7 @@ ops::InputRow input(std::string name, const NodeId& type, std::int32_t rank = -1
     a.name = std::move(name);
     a.data_type = type;
     a.value_rank = rank;
-    return {a, opc_ui::values::node_type_text(type, rank)};
+    return {a, opc_ui::value_entry::node_type_text(type, rank)};
 }
 
 // What the view's snapshot says of the connection; deliberately unguarded, as a stale one may be.
@@ -134,8 +134,8 @@ TEST(CallViewPress, AStaleViewCannotCallPastTheConnectionsGuard) {
         std::string refusal;
     };
     const Case cases[] = {
-        {"locked", std::string(opc_ui::live::read_only_refusal)},
-        {"line", std::string(opc_ui::live::unconfirmed_refusal)},
+        {"locked", std::string(opc_ui::value_entry::read_only_refusal)},
+        {"line", std::string(opc_ui::value_entry::unconfirmed_refusal)},
     };
     MethodRun run;
     for (const Case& c : cases) {

@@ -5,7 +5,7 @@
 #include "screen_text.hpp"
 
 #include <opc_ui/views/call/call_result.hpp>
-#include <opc_ui/views/items/write_lookups.hpp>
+#include <opc_ui/value_entry/write_lookups.hpp>
 
 #include <tessel_ui/chrome/mix.hpp>
 
@@ -116,7 +116,7 @@ TEST(CallViewResult, OutputValuesBeforeAndAfterACall) {
     const std::vector<std::optional<std::string>> expected{"null", "7", "true", "\"ok\"", "Int32[3]", std::nullopt};
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(call::output_value_text(&outcome, i), expected[i]) << i;
 
-    const std::string grid = opc_ui::views::items::widget_id("call-outputs", "plc", backwash_ref().method);
+    const std::string grid = opc_ui::value_entry::widget_id("call-outputs", "plc", backwash_ref().method);
     ResultScreen before(std::nullopt);
     EXPECT_EQ(before.lines(grid), (std::vector<std::string>{"outputDataTypevaluedescription",
                                                             "BackwashIdUInt32\u2014Identifierofthestartedbackwash"}));

@@ -5,7 +5,7 @@
 #include "plugin_run.hpp"
 
 #include <opc_ui/alarms/acknowledge.hpp>
-#include <opc_ui/live/write_guard.hpp>
+#include <opc_ui/value_entry/write_guard.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <tessel_ui/icons.hpp>

@@ -5,10 +5,10 @@
 #include "plugin_run.hpp"
 #include "screen_text.hpp"
 
-#include <opc_ui/values/prepared_write.hpp>
+#include <opc_ui/value_entry/prepared_write.hpp>
 #include <opc_ui/views/call/call_press.hpp>
 #include <opc_ui/views/items/value_record.hpp>
-#include <opc_ui/views/items/write_submit.hpp>
+#include <opc_ui/value_entry/write_submit.hpp>
 
 #include <gtest/gtest.h>
 
@@ -28,8 +28,8 @@ bool open_write_dialog(opc_ui_test::PluginRun& run) {
     record.value = opc_core::Value{opc_core::Variant{1.0}};
     record.display_name = "DosingSetpoint";
     const auto prepared =
-        opc_ui::values::prepare_write({opc_ui::values::ScalarKind::Double, false, "1.5", "", std::nullopt, ""});
-    return opc_ui::views::items::submit_write(run.plugin->operations(), *run.plugin->snapshot().connection("uasim"), record,
+        opc_ui::value_entry::prepare_write({opc_ui::value_entry::ScalarKind::Double, false, "1.5", "", std::nullopt, ""});
+    return opc_ui::value_entry::submit_write(run.plugin->operations(), *run.plugin->snapshot().connection("uasim"), record,
                                               prepared, "1.5");
 }
 

@@ -145,7 +145,7 @@ TEST(DialogCall, ConfirmingHandsTheCallOnAndClosesInTheSameFrame) {
         EXPECT_EQ(form.pending_call->object, (NodeId{2, std::string("Filtration.F201")}));
         EXPECT_EQ(form.pending_call->inputs, c.dialog.inputs);
         EXPECT_EQ(form.pending_call->consent,
-                  way.live_plant ? opc_ui::live::Consent::Confirmed : opc_ui::live::Consent::NotAsked)
+                  way.live_plant ? opc_ui::value_entry::Consent::Confirmed : opc_ui::value_entry::Consent::NotAsked)
             << way.name;
     }
 }

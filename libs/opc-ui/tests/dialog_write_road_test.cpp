@@ -4,10 +4,10 @@
 #include "plugin_run.hpp"
 #include "screen_text.hpp"
 
-#include <opc_ui/live/write_guard.hpp>
-#include <opc_ui/values/prepared_write.hpp>
+#include <opc_ui/value_entry/write_guard.hpp>
+#include <opc_ui/value_entry/prepared_write.hpp>
 #include <opc_ui/views/items/value_record.hpp>
-#include <opc_ui/views/items/write_submit.hpp>
+#include <opc_ui/value_entry/write_submit.hpp>
 
 #include <gtest/gtest.h>
 
@@ -35,9 +35,9 @@ struct BenchWrite {
     bool submit(std::string_view text) {
         const opc_ui::live::ConnSnapshot* conn = run.plugin->snapshot().connection("uasim");
         if (!conn) return false;
-        const opc_ui::values::PreparedWrite prepared =
-            opc_ui::values::prepare_write({opc_ui::values::ScalarKind::Double, false, text, "", std::nullopt, "mg/L"});
-        return opc_ui::views::items::submit_write(state(), *conn, record, prepared, text);
+        const opc_ui::value_entry::PreparedWrite prepared =
+            opc_ui::value_entry::prepare_write({opc_ui::value_entry::ScalarKind::Double, false, text, "", std::nullopt, "mg/L"});
+        return opc_ui::value_entry::submit_write(state(), *conn, record, prepared, text);
     }
     // One frame of the program: the plug-in's tick, then its dialogs.
     void dialogs() {

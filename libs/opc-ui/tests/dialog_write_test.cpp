@@ -5,9 +5,9 @@
 #include "dialog_fixture.hpp"
 #include "ops_fixture.hpp"
 
-#include <opc_ui/dialogs/write_dialog.hpp>
-#include <opc_ui/live/write_guard.hpp>
-#include <opc_ui/values/prepared_write.hpp>
+#include <opc_ui/value_entry/write_dialog.hpp>
+#include <opc_ui/value_entry/write_guard.hpp>
+#include <opc_ui/value_entry/prepared_write.hpp>
 
 #include <tessel_ui/icons.hpp>
 
@@ -45,14 +45,14 @@ ops::WriteDialogState setpoint_write(Guard guard, std::string input = " 1.25 ") 
     d.unit = "mg/L";
     d.current_value_text = "1";
     d.input = input;
-    d.prepared = opc_ui::values::prepare_write({opc_ui::values::ScalarKind::Double, false, input, "", std::nullopt, "mg/L"});
+    d.prepared = opc_ui::value_entry::prepare_write({opc_ui::value_entry::ScalarKind::Double, false, input, "", std::nullopt, "mg/L"});
     d.value = d.prepared->value;
     return d;
 }
 
 DialogFrames write_frames(ops::WriteDialogState& d) {
     return DialogFrames([&d](tessel_ui::Context& ctx, std::vector<opc_ui::UiAction>&) {
-        return opc_ui::dialogs::show_write_dialog(d, write_badge, ctx);
+        return opc_ui::value_entry::show_write_dialog(d, write_badge, ctx);
     });
 }
 
@@ -67,8 +67,8 @@ void click_backdrop(DialogFrames& d) { d.harness.click({8, 8}, [&] { d.frame(); 
 const std::string close_button = std::string(tessel_ui::icons::x) + "Close";
 
 TEST(DialogWrite, SaysExactlyWhatTheWriteSends) {
-    EXPECT_EQ(opc_ui::dialogs::write_value_text(std::nullopt), "AttributeId 13 · IndexRange null · DataValue 0x01 ");
-    EXPECT_EQ(opc_ui::dialogs::write_value_text("2:4"), "AttributeId 13 · IndexRange \"2:4\" · DataValue 0x01 ");
+    EXPECT_EQ(opc_ui::value_entry::write_value_text(std::nullopt), "AttributeId 13 · IndexRange null · DataValue 0x01 ");
+    EXPECT_EQ(opc_ui::value_entry::write_value_text("2:4"), "AttributeId 13 · IndexRange \"2:4\" · DataValue 0x01 ");
 
     ops::WriteDialogState d = setpoint_write(Guard::None);
     DialogFrames f = write_frames(d);
@@ -90,7 +90,7 @@ TEST(DialogWrite, SaysExactlyWhatTheWriteSends) {
 
 // The screen squeezes blanks out, so the Value row's new value is checked as the text it draws.
 TEST(DialogWrite, TheNewValueShowsAStringWithTheBlanksItIsSentWith) {
-    using opc_ui::values::ScalarKind;
+    using opc_ui::value_entry::ScalarKind;
     struct Case {
         ScalarKind kind;
         bool array;
@@ -105,20 +105,20 @@ TEST(DialogWrite, TheNewValueShowsAStringWithTheBlanksItIsSentWith) {
     };
     for (const Case& c : cases) {
         ops::WriteDialogState d = setpoint_write(Guard::None, c.typed);
-        d.prepared = opc_ui::values::prepare_write({c.kind, c.array, c.typed, "", std::nullopt, ""});
+        d.prepared = opc_ui::value_entry::prepare_write({c.kind, c.array, c.typed, "", std::nullopt, ""});
         d.value = d.prepared->value;
-        EXPECT_EQ(opc_ui::dialogs::new_value_text(d), c.shown) << c.typed;
+        EXPECT_EQ(opc_ui::value_entry::new_value_text(d), c.shown) << c.typed;
     }
 }
 
 TEST(DialogWrite, TheNameToTypeIsTheDisplayNameAndNeverEmpty) {
     ops::WriteDialogState d = setpoint_write(Guard::LivePlant);
     d.node_label = "Setpoint";
-    EXPECT_EQ(opc_ui::dialogs::write_node_name(d), "DosingSetpoint");
+    EXPECT_EQ(opc_ui::value_entry::write_node_name(d), "DosingSetpoint");
     d.node_display_name.clear();
-    EXPECT_EQ(opc_ui::dialogs::write_node_name(d), "Setpoint");
+    EXPECT_EQ(opc_ui::value_entry::write_node_name(d), "Setpoint");
     d.node_label.clear();
-    EXPECT_EQ(opc_ui::dialogs::write_node_name(d), "ns=2;s=Dosing.DosingSetpoint");
+    EXPECT_EQ(opc_ui::value_entry::write_node_name(d), "ns=2;s=Dosing.DosingSetpoint");
 }
 
 TEST(DialogWrite, TheWriteButtonWaitsForAValueAndOnALivePlantForItsName) {
@@ -172,13 +172,13 @@ TEST(DialogWrite, OnlyTheNameTypedBackAnswersTheLivePlant) {
         way.request(f);
         EXPECT_TRUE(f.open) << way.name;
         EXPECT_EQ(d.phase, WritePhase::Requested) << way.name;
-        EXPECT_EQ(d.consent, opc_ui::live::Consent::Confirmed) << way.name;
+        EXPECT_EQ(d.consent, opc_ui::value_entry::Consent::Confirmed) << way.name;
     }
     ops::WriteDialogState d = setpoint_write(Guard::None);
     DialogFrames f = write_frames(d);
     f.click("Write DosingSetpoint");
     EXPECT_EQ(d.phase, WritePhase::Requested);
-    EXPECT_EQ(d.consent, opc_ui::live::Consent::NotAsked) << "no question was asked off a live plant";
+    EXPECT_EQ(d.consent, opc_ui::value_entry::Consent::NotAsked) << "no question was asked off a live plant";
 }
 
 TEST(DialogWrite, CancelEscapeTheCloseButtonAndTheBackdropSendNothing) {
@@ -236,8 +236,8 @@ TEST(DialogWrite, ADoneWriteShowsItsOutcomeAndDoneClosesIt) {
 
 TEST(DialogWrite, AnOutOfRangeValueWarnsAndStillWrites) {
     ops::WriteDialogState d = setpoint_write(Guard::None, "12");
-    d.prepared = opc_ui::values::prepare_write(
-        {opc_ui::values::ScalarKind::Double, false, "12", "", opc_ui::values::EngineeringRange{0, 10}, "mg/L"});
+    d.prepared = opc_ui::value_entry::prepare_write(
+        {opc_ui::value_entry::ScalarKind::Double, false, "12", "", opc_ui::value_entry::EngineeringRange{0, 10}, "mg/L"});
     d.value = d.prepared->value;
     ASSERT_TRUE(d.prepared->warning);
     DialogFrames f = write_frames(d);
@@ -255,8 +255,8 @@ TEST(DialogWrite, AWriteSentAtOnceIsNotDrawnAndKeepsItsState) {
     state.write_dialog->phase = WritePhase::Sent;
     const opc_ui::live::Snapshot snapshot;
     tessel_ui::testing::Harness harness;
-    harness.frame_raw([&](tessel_ui::Context& ctx) { opc_ui::dialogs::write_dialog_step(state, snapshot, ctx); });
-    harness.frame_raw([&](tessel_ui::Context& ctx) { opc_ui::dialogs::write_dialog_step(state, snapshot, ctx); });
+    harness.frame_raw([&](tessel_ui::Context& ctx) { opc_ui::value_entry::write_dialog_step(state, snapshot, ctx); });
+    harness.frame_raw([&](tessel_ui::Context& ctx) { opc_ui::value_entry::write_dialog_step(state, snapshot, ctx); });
     EXPECT_FALSE(harness.item("Cancel"));
     ASSERT_TRUE(state.write_dialog);
     EXPECT_EQ(state.write_dialog->phase, WritePhase::Sent);
@@ -274,7 +274,7 @@ TEST(DialogWrite, TheSendAsksTheGuardsWithTheDialogsAnswer) {
     };
     const Row rows[] = {
         {"live plant, name typed", true, false, std::nullopt},
-        {"read-only since it opened", false, true, std::string(opc_ui::live::read_only_refusal)},
+        {"read-only since it opened", false, true, std::string(opc_ui::value_entry::read_only_refusal)},
     };
     for (const Row& row : rows) {
         opc_ui_test::StoppedEngine engine;

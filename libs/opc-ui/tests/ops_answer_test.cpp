@@ -103,10 +103,10 @@ TEST(OpsSend, TheWriteGuardIsAskedAgainWhereAChangeIsSent) {
 
     struct Case {
         const char* profile;
-        opc_ui::live::Consent consent;
+        opc_ui::value_entry::Consent consent;
         std::string refusal;  // empty: sent
     };
-    using opc_ui::live::Consent;
+    using opc_ui::value_entry::Consent;
     const Case cases[] = {
         {"plain", Consent::NotAsked, ""},
         {"plant", Consent::NotAsked, "This connection is a live plant: confirm the change first."},

@@ -6,7 +6,7 @@
 #include "session_peer_run.hpp"
 #include "toast_texts.hpp"
 
-#include <opc_ui/values/value_entry.hpp>
+#include <opc_ui/value_entry/entry.hpp>
 #include <opc_ui/ops/operation_state.hpp>
 
 #include <gtest/gtest.h>
@@ -46,7 +46,7 @@ TEST(MethodCallRoad, CalculatorAddIsCalledWithTypedArgumentsOnNodeOpcua) {
     ASSERT_EQ(facts->inputs.size(), 2u);
     EXPECT_EQ(facts->inputs[0].argument.name, "a");
     EXPECT_EQ(facts->inputs[1].argument.name, "b");
-    const opc_ui::values::EditorKind a_double = opc_ui::values::Editable{opc_ui::values::EditKind::Double, false};
+    const opc_ui::value_entry::EditorKind a_double = opc_ui::value_entry::Editable{opc_ui::value_entry::EditKind::Double, false};
     EXPECT_EQ(facts->inputs[0].kind, a_double);
     ASSERT_EQ(facts->outputs.size(), 1u);
     EXPECT_EQ(facts->outputs[0].name, "sum");
@@ -59,7 +59,7 @@ TEST(MethodCallRoad, CalculatorAddIsCalledWithTypedArgumentsOnNodeOpcua) {
     form.connection_name = "Peer server";
     std::vector<Value> inputs;
     for (std::size_t i = 0; i < facts->inputs.size(); ++i) {
-        auto value = opc_ui::values::parse_input(facts->inputs[i].kind, form.input_texts[i]);
+        auto value = opc_ui::value_entry::parse_input(facts->inputs[i].kind, form.input_texts[i]);
         ASSERT_TRUE(value) << value.error();
         inputs.push_back(std::move(*value));
     }

@@ -25,7 +25,7 @@ using opc_core::NodeId;
 using opc_core::StatusCode;
 using opc_core::Value;
 using opc_core::Variant;
-using opc_ui::live::Consent;
+using opc_ui::value_entry::Consent;
 
 const NodeId calls_pump{2, std::string("Pump")};
 

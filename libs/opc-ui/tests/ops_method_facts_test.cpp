@@ -25,8 +25,8 @@ namespace ops = opc_ui::ops;
 using opc_core::NodeId;
 using opc_core::Value;
 using opc_core::Variant;
-using opc_ui::values::EditKind;
-using opc_ui::values::Editable;
+using opc_ui::value_entry::EditKind;
+using opc_ui::value_entry::Editable;
 
 shared::ReadValue result(const NodeId& node, std::uint8_t attribute, Value v, std::optional<std::uint32_t> status = {}) {
     shared::ReadValue out;
@@ -173,7 +173,7 @@ TEST(MethodFacts, InputsGetTheirEditorsAndTheFormItsDefaults) {
 
     const auto& done = std::get<ops::MethodComplete>(run.ops().method_facts.at(key));
     ASSERT_EQ(done.inputs.size(), 5u);
-    const std::vector<opc_ui::values::EditorKind> kinds{
+    const std::vector<opc_ui::value_entry::EditorKind> kinds{
         Editable{EditKind::Boolean, false}, Editable{EditKind::Double, false}, Editable{EditKind::String, false},
         Editable{EditKind::Int32, true}, std::string("DataType ns=2;i=3002 is not edited here yet")};
     for (std::size_t i = 0; i < kinds.size(); ++i) {

@@ -250,7 +250,7 @@ TEST(OpsWriteDialog, ARequestNotSentEndsAtOnceOrGoesBackToEditing) {
              opc_ui::Profile p = opc_ui_test::saved("plc", "Lab");
              p.safety.read_only = true;
              r.live.store.profiles = {p};
-             r.d().consent = opc_ui::live::Consent::Confirmed;
+             r.d().consent = opc_ui::value_entry::Consent::Confirmed;
          }, WritePhase::Finished, {"This connection is read-only."}},
         {"a live plant not confirmed", [](WriteRun& r) {
              opc_ui::Profile p = opc_ui_test::saved("plc", "Lab");

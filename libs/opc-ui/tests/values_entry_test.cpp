@@ -3,7 +3,7 @@
 // arguments that are not edited here.
 #include "test_printing.hpp"
 
-#include <opc_ui/values/value_entry.hpp>
+#include <opc_ui/value_entry/entry.hpp>
 
 #include <gtest/gtest.h>
 
@@ -20,8 +20,8 @@ namespace {
 using opc_core::Value;
 using opc_core::Variant;
 using opc_core::VariantArray;
-using opc_ui::values::EditKind;
-using opc_ui::values::Editable;
+using opc_ui::value_entry::EditKind;
+using opc_ui::value_entry::Editable;
 
 Variant text_variant(const char* s) { return Variant{opc_core::NullableString(s)}; }
 template <class T>
@@ -125,14 +125,14 @@ void expect_outcome(const Parsed& got, const Case& c) {
 
 TEST_P(Scalars, ParseOrExplain) {
     const ScalarCase& c = GetParam();
-    expect_outcome(opc_ui::values::parse_scalar(c.kind, c.typed), c);
+    expect_outcome(opc_ui::value_entry::parse_scalar(c.kind, c.typed), c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Scalars, testing::ValuesIn(scalar_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CallInputs, AnUnderflowKeepsItsSign) {
-    const auto got = opc_ui::values::parse_scalar(EditKind::Double, "-1e-400");
+    const auto got = opc_ui::value_entry::parse_scalar(EditKind::Double, "-1e-400");
     ASSERT_TRUE(got);
     ASSERT_TRUE(std::holds_alternative<double>(*got));
     EXPECT_TRUE(std::signbit(std::get<double>(*got)));
@@ -140,7 +140,7 @@ TEST(CallInputs, AnUnderflowKeepsItsSign) {
 
 struct InputCase {
     const char* name;
-    opc_ui::values::EditorKind kind;
+    opc_ui::value_entry::EditorKind kind;
     std::string typed;
     std::optional<Value> value;
     const char* error;
@@ -175,7 +175,7 @@ class Inputs : public testing::TestWithParam<InputCase> {};
 
 TEST_P(Inputs, BecomeTheValuesACallSends) {
     const InputCase& c = GetParam();
-    expect_outcome(opc_ui::values::parse_input(c.kind, c.typed), c);
+    expect_outcome(opc_ui::value_entry::parse_input(c.kind, c.typed), c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, Inputs, testing::ValuesIn(input_cases),
@@ -194,30 +194,30 @@ TEST(WriteEditor, StartsFromATextThatReadsBackAsTheCurrentValue) {
         {Editable{EditKind::String, false}, Value{text_variant("a,b\\")}},
     };
     for (const auto& [kind, value] : cases) {
-        const std::string text = opc_ui::values::editor_text(value);
-        const auto parsed = opc_ui::values::parse_input(kind, text);
+        const std::string text = opc_ui::value_entry::editor_text(value);
+        const auto parsed = opc_ui::value_entry::parse_input(kind, text);
         ASSERT_TRUE(parsed) << text << ": " << parsed.error();
         EXPECT_EQ(*parsed, value) << text;
     }
-    EXPECT_EQ(opc_ui::values::editor_text(array(opc_core::BuiltinType::Int16, {of(std::int16_t{1}), of(std::int16_t{2})})), "1, 2");
+    EXPECT_EQ(opc_ui::value_entry::editor_text(array(opc_core::BuiltinType::Int16, {of(std::int16_t{1}), of(std::int16_t{2})})), "1, 2");
 }
 
 TEST(CallInputs, KindTextNamesTheTypeOrItsNodeId) {
     const opc_core::NodeId int32_type{0, std::uint32_t{6}};
-    EXPECT_EQ(opc_ui::values::kind_text(Editable{EditKind::Int32, false}, int32_type), "Int32");
-    EXPECT_EQ(opc_ui::values::kind_text(Editable{EditKind::Int32, true}, int32_type), "Int32[]");
+    EXPECT_EQ(opc_ui::value_entry::kind_text(Editable{EditKind::Int32, false}, int32_type), "Int32");
+    EXPECT_EQ(opc_ui::value_entry::kind_text(Editable{EditKind::Int32, true}, int32_type), "Int32[]");
     const opc_core::NodeId date_time{0, std::uint32_t{13}};
-    EXPECT_EQ(opc_ui::values::kind_text(opc_ui::values::node_type_text(date_time, -1), date_time), "i=13");
+    EXPECT_EQ(opc_ui::value_entry::kind_text(opc_ui::value_entry::node_type_text(date_time, -1), date_time), "i=13");
     const opc_core::NodeId own_type{2, std::uint32_t{3001}};
-    EXPECT_EQ(opc_ui::values::kind_text(opc_ui::values::node_type_text(own_type, -1), own_type), "ns=2;i=3001");
+    EXPECT_EQ(opc_ui::value_entry::kind_text(opc_ui::value_entry::node_type_text(own_type, -1), own_type), "ns=2;i=3001");
 }
 
 TEST(CallInputs, BoundTextsGroupThousands) {
-    EXPECT_EQ(opc_ui::values::bound_text(0), "0");
-    EXPECT_EQ(opc_ui::values::bound_text(999), "999");
-    EXPECT_EQ(opc_ui::values::bound_text(-1000), "-1,000");
-    const opc_ui::values::Int128 lowest = -(((opc_ui::values::Int128{1} << 126) - 1) * 2 + 1) - 1;  // -2^127
-    EXPECT_EQ(opc_ui::values::bound_text(lowest), "-170,141,183,460,469,231,731,687,303,715,884,105,728");
+    EXPECT_EQ(opc_ui::value_entry::bound_text(0), "0");
+    EXPECT_EQ(opc_ui::value_entry::bound_text(999), "999");
+    EXPECT_EQ(opc_ui::value_entry::bound_text(-1000), "-1,000");
+    const opc_ui::value_entry::Int128 lowest = -(((opc_ui::value_entry::Int128{1} << 126) - 1) * 2 + 1) - 1;  // -2^127
+    EXPECT_EQ(opc_ui::value_entry::bound_text(lowest), "-170,141,183,460,469,231,731,687,303,715,884,105,728");
 }
 
 }  // namespace

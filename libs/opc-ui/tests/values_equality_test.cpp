@@ -1,6 +1,6 @@
 // Numeric equality across the ten numeric types, on top of exact equality: what a write's
 // read-back accepts as the value it wrote.
-#include <opc_ui/values/value_equality.hpp>
+#include <opc_ui/value_entry/equality.hpp>
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace {
 
 using opc_core::NullableString;
 using opc_core::Variant;
-using opc_ui::values::numerically_equal;
+using opc_ui::value_entry::numerically_equal;
 
 struct NumericCase {
     const char* name;

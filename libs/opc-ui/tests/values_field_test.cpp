@@ -3,7 +3,7 @@
 // enabled field takes typing.
 #include "write_editor_fixture.hpp"
 
-#include <opc_ui/views/value_entry/value_field.hpp>
+#include <opc_ui/value_entry/value_field.hpp>
 
 #include <tessel_ui/chrome/mix.hpp>
 #include <tessel_ui_testing/painted.hpp>
@@ -14,8 +14,8 @@
 
 namespace {
 
-using opc_ui::views::value_entry::value_field;
-using opc_ui::views::value_entry::ValueFieldLook;
+using opc_ui::value_entry::value_field;
+using opc_ui::value_entry::ValueFieldLook;
 using tessel_ui::Rect;
 using tessel_ui::testing::painted_in;
 

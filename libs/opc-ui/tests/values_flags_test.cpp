@@ -1,5 +1,5 @@
 // The names of the set bits of AccessLevel and EventNotifier bytes, in table order.
-#include <opc_ui/values/flag_texts.hpp>
+#include <opc_ui/value_entry/flag_texts.hpp>
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,11 @@
 
 namespace {
 
-using opc_ui::values::access_level_flags;
-using opc_ui::values::access_level_names;
-using opc_ui::values::bit_names;
-using opc_ui::values::event_notifier_flags;
-using opc_ui::values::FlagName;
+using opc_ui::value_entry::access_level_flags;
+using opc_ui::value_entry::access_level_names;
+using opc_ui::value_entry::bit_names;
+using opc_ui::value_entry::event_notifier_flags;
+using opc_ui::value_entry::FlagName;
 
 struct BitFlagCase {
     const char* name;

@@ -1,7 +1,7 @@
 // What a typed write would send: the value, its IndexRange, its bytes and type label, the errors
 // that block it (value text, IndexRange forms and counts, encoding limits) and the EURange warning
 // that does not.
-#include <opc_ui/values/prepared_write.hpp>
+#include <opc_ui/value_entry/prepared_write.hpp>
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 
 namespace {
 
-using opc_ui::values::EngineeringRange;
-using opc_ui::values::PreparedWrite;
-using opc_ui::values::ScalarKind;
-using opc_ui::values::WriteInput;
+using opc_ui::value_entry::EngineeringRange;
+using opc_ui::value_entry::PreparedWrite;
+using opc_ui::value_entry::ScalarKind;
+using opc_ui::value_entry::WriteInput;
 
 struct PrepareCase {
     const char* name;
@@ -77,7 +77,7 @@ class Prepare : public testing::TestWithParam<PrepareCase> {};
 
 TEST_P(Prepare, LabelErrorRangeAndWarning) {
     const PrepareCase& c = GetParam();
-    const PreparedWrite got = opc_ui::values::prepare_write(c.input);
+    const PreparedWrite got = opc_ui::value_entry::prepare_write(c.input);
     EXPECT_EQ(got.type_label, c.type_label);
     EXPECT_EQ(got.error, c.error);
     EXPECT_EQ(got.index_range, c.index_range);
@@ -91,30 +91,30 @@ INSTANTIATE_TEST_SUITE_P(Writes, Prepare, testing::ValuesIn(prepare_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PreparedWrite, AnInt32IsItsVariantBytes) {
-    const PreparedWrite got = opc_ui::values::prepare_write(scalar_input(ScalarKind::Int32, "12"));
+    const PreparedWrite got = opc_ui::value_entry::prepare_write(scalar_input(ScalarKind::Int32, "12"));
     EXPECT_EQ(got.bytes, (std::vector<std::uint8_t>{0x06, 0x0C, 0x00, 0x00, 0x00}));
     EXPECT_EQ(got.value, opc_core::Value{opc_core::Variant{std::int32_t{12}}});
 }
 
 TEST(PreparedWrite, AnArrayIsSentWithoutDimensions) {
-    const PreparedWrite got = opc_ui::values::prepare_write(array_input(ScalarKind::Byte, "1,2", ""));
+    const PreparedWrite got = opc_ui::value_entry::prepare_write(array_input(ScalarKind::Byte, "1,2", ""));
     // Encoding byte 0x03 (Byte) with the array bit 0x80, the Int32 count 2, then the two bytes.
     EXPECT_EQ(got.bytes, (std::vector<std::uint8_t>{0x83, 0x02, 0x00, 0x00, 0x00, 0x01, 0x02}));
 }
 
 TEST(PreparedWrite, TheEuRangeWarningNamesTheRangeAndUnit) {
-    const PreparedWrite got = opc_ui::values::prepare_write(ranged(ScalarKind::Float, "150", 0, 100));
+    const PreparedWrite got = opc_ui::value_entry::prepare_write(ranged(ScalarKind::Float, "150", 0, 100));
     EXPECT_EQ(got.warning, "Outside EURange 0 \u2026 100 %. EURange is the instrument range, not a write limit; the "
                            "server decides.");
     WriteInput no_unit = ranged(ScalarKind::Double, "-0.5", 0, 2.5);
     no_unit.unit = "";
-    EXPECT_EQ(opc_ui::values::prepare_write(no_unit).warning,
+    EXPECT_EQ(opc_ui::value_entry::prepare_write(no_unit).warning,
               "Outside EURange 0 \u2026 2.5. EURange is the instrument range, not a write limit; the server decides.");
 }
 
 TEST(PreparedWrite, AStringPastTheByteLimitCannotBeEncoded) {
     const std::string huge(16 * 1024 * 1024 + 1, 'x');
-    const PreparedWrite got = opc_ui::values::prepare_write({ScalarKind::String, false, huge, "", std::nullopt, ""});
+    const PreparedWrite got = opc_ui::value_entry::prepare_write({ScalarKind::String, false, huge, "", std::nullopt, ""});
     ASSERT_TRUE(got.error);
     EXPECT_TRUE(got.error->starts_with("The value cannot be encoded: ")) << *got.error;
     EXPECT_EQ(got.type_label, "String");
@@ -122,11 +122,11 @@ TEST(PreparedWrite, AStringPastTheByteLimitCannotBeEncoded) {
     EXPECT_FALSE(got.value);
 
     const std::string at_limit(16 * 1024 * 1024, 'x');
-    EXPECT_FALSE(opc_ui::values::prepare_write({ScalarKind::String, false, at_limit, "", std::nullopt, ""}).error);
+    EXPECT_FALSE(opc_ui::value_entry::prepare_write({ScalarKind::String, false, at_limit, "", std::nullopt, ""}).error);
 }
 
 TEST(PreparedWrite, RangePieces) {
-    using opc_ui::values::parse_range_part;
+    using opc_ui::value_entry::parse_range_part;
     using Part = std::optional<std::pair<std::uint64_t, std::uint64_t>>;
     EXPECT_EQ(parse_range_part(" 7 "), (Part{{7, 7}}));
     EXPECT_EQ(parse_range_part("2 : 4"), (Part{{2, 4}}));

@@ -1,8 +1,8 @@
 // The value texts of result lines, cells and the node page, the status suffix and the editor a
 // data type calls for: every built-in type, arrays and matrices, null against empty, numbers past
 // 2^53, and status codes with and without a name.
-#include <opc_ui/values/editor_kind.hpp>
-#include <opc_ui/values/value_texts.hpp>
+#include <opc_ui/value_entry/editor_kind.hpp>
+#include <opc_ui/value_entry/texts.hpp>
 
 #include <gtest/gtest.h>
 
@@ -19,15 +19,15 @@ using opc_core::NullableString;
 using opc_core::Value;
 using opc_core::Variant;
 using opc_core::VariantArray;
-using opc_ui::values::Editable;
-using opc_ui::values::EditKind;
-using opc_ui::values::EditorKind;
-using opc_ui::values::message_value_text;
-using opc_ui::values::node_type_text;
-using opc_ui::values::plain_value_text;
-using opc_ui::values::plain_variant_text;
-using opc_ui::values::status_suffix;
-using opc_ui::values::variant_text;
+using opc_ui::value_entry::Editable;
+using opc_ui::value_entry::EditKind;
+using opc_ui::value_entry::EditorKind;
+using opc_ui::value_entry::message_value_text;
+using opc_ui::value_entry::node_type_text;
+using opc_ui::value_entry::plain_value_text;
+using opc_ui::value_entry::plain_variant_text;
+using opc_ui::value_entry::status_suffix;
+using opc_ui::value_entry::variant_text;
 
 Value array_value(BuiltinType type, std::optional<std::vector<Variant>> values,
             std::optional<std::vector<std::int32_t>> dimensions = std::nullopt) {

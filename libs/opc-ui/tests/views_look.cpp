@@ -35,18 +35,18 @@
 #include <opc_ui/alarms/acknowledge.hpp>
 #include <opc_ui/dialogs/call_dialog.hpp>
 #include <opc_ui/dialogs/confirm.hpp>
-#include <opc_ui/dialogs/write_dialog.hpp>
+#include <opc_ui/value_entry/write_dialog.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
 #include <opc_ui/ops/operation_state.hpp>
 #include <opc_ui/trace/list_view.hpp>
-#include <opc_ui/values/prepared_write.hpp>
+#include <opc_ui/value_entry/prepared_write.hpp>
 #include <opc_ui/alarms/page.hpp>
 #include <opc_ui/views/bench/simulator_panel.hpp>
 #include <opc_ui/views/call/call_view.hpp>
 #include <opc_ui/history/page.hpp>
 #include <opc_ui/views/history/history_view.hpp>
 #include <opc_ui/views/history/request_builder.hpp>
-#include <opc_ui/views/items/write_editor.hpp>
+#include <opc_ui/value_entry/write_editor.hpp>
 #include <opc_ui/views/node/node_panes.hpp>
 
 #include <tessel_ui_testing/look_pictures.hpp>
@@ -179,8 +179,8 @@ opc_ui::ops::WriteDialogState setpoint_dialog(bool done) {
     d.unit = "mg/L";
     d.current_value_text = "1.5";
     d.input = "7.25";
-    d.prepared = opc_ui::values::prepare_write(
-        {opc_ui::values::ScalarKind::Double, false, d.input, "", opc_ui::values::EngineeringRange{0, 5}, "mg/L"});
+    d.prepared = opc_ui::value_entry::prepare_write(
+        {opc_ui::value_entry::ScalarKind::Double, false, d.input, "", opc_ui::value_entry::EngineeringRange{0, 5}, "mg/L"});
     d.value = d.prepared->value;
     d.typed_name.typed = "Setp";
     if (!done) return d;
@@ -316,7 +316,7 @@ private:
         record_.widget_number = 7;
         using Facts = opc_ui::ops::WriteTargetFacts;
         ops_.write_targets[{conn_.id, record_.node}] =
-            Facts{Facts::Complete{{opc_core::NodeId{0, std::uint32_t{11}}, -1, 3, 3}, opc_ui::values::EngineeringRange{0, 5}}};
+            Facts{Facts::Complete{{opc_core::NodeId{0, std::uint32_t{11}}, -1, 3, 3}, opc_ui::value_entry::EngineeringRange{0, 5}}};
         ops_.write_editors[{conn_.id, record_.node}] = {"7.25", "", true};
     }
     void draw(tessel_ui::Ui& ui, int scene, int frame) override {
@@ -337,14 +337,14 @@ private:
         else if (scene == confirm_scene) opc_ui::dialogs::show_confirm_prompt(confirm_, ui.ctx(), actions_);
         else if (scene == acknowledge_scene) opc_ui::alarms::show_condition_prompt(acknowledge_, ui.ctx(), actions_);
         else if (scene == write_dialog_scene || scene == write_dialog_done_scene)
-            opc_ui::dialogs::show_write_dialog(write_dialog_, line3, ui.ctx());
+            opc_ui::value_entry::show_write_dialog(write_dialog_, line3, ui.ctx());
         else if (scene == call_dialog_scene) opc_ui::dialogs::show_call_dialog(call_dialog_, ops_, line3, ui.ctx());
         else if (scene == trace_scene) view::show(ui, actions_, "look", store_, std::nullopt);
         else if (scene == alarms_scene) opc_ui::alarms::show(ui, snapshot_, actions_, "plc");
         else if (scene == bench_scene) opc_ui::views::bench::simulator_panel(ui, {&snapshot_, &actions_, "op-quartz"}, "uasim");
         else if (scene == history_scene)
             opc_ui::views::history::show_at(ui, opc_ui::proto::Notation::Index, histories_, conn_, 1'767'261'600'000);
-        else if (scene == write_scene) items::write_editor(ui, ops_, conn_, record_);
+        else if (scene == write_scene) opc_ui::value_entry::write_editor(ui, ops_, conn_, record_);
         else if (scene == call_scene || scene == call_refused_scene)
             opc_ui::views::call::show(ui, ops_, call_fixture::backwash_ref(), call_fixture::plant_conn());
         else

@@ -5,7 +5,7 @@
 #include "screen_lines.hpp"
 
 #include <opc_ui/ops/operation_state.hpp>
-#include <opc_ui/views/items/write_editor.hpp>
+#include <opc_ui/value_entry/write_editor.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
 
@@ -36,17 +36,17 @@ struct EditorScreen {
     // The node's facts as the operation pass leaves them once read.
     void facts(std::uint8_t access, std::uint8_t user_access, std::int32_t rank = -1,
                std::optional<opc_core::NodeId> data_type = opc_core::NodeId{0, std::uint32_t{11}},
-               std::optional<opc_ui::values::EngineeringRange> range = std::nullopt) {
+               std::optional<opc_ui::value_entry::EngineeringRange> range = std::nullopt) {
         using Facts = opc_ui::ops::WriteTargetFacts;
         ops.write_targets[key()] = Facts{Facts::Complete{{std::move(data_type), rank, access, user_access}, range}};
     }
 
     void draw() {
-        harness.frame([&](tessel_ui::Ui& ui) { opc_ui::views::items::write_editor(ui, ops, conn, record); });
+        harness.frame([&](tessel_ui::Ui& ui) { opc_ui::value_entry::write_editor(ui, ops, conn, record); });
     }
     void click_write() {
         harness.click(harness.rect("write-button").centre(),
-                      [&](tessel_ui::Ui& ui) { opc_ui::views::items::write_editor(ui, ops, conn, record); });
+                      [&](tessel_ui::Ui& ui) { opc_ui::value_entry::write_editor(ui, ops, conn, record); });
     }
 
     std::vector<std::string> lines() const { return opc_ui_test::screen_lines(harness); }

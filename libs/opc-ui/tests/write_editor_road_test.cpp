@@ -6,7 +6,7 @@
 
 #include <opc_ui/ops/operation_state.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
-#include <opc_ui/views/items/write_editor.hpp>
+#include <opc_ui/value_entry/write_editor.hpp>
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ TEST(WriteEditorRoad, TheBenchTakesATypedSetpointAndReadsItBack) {
     const auto draw = [&] {
         const opc_ui::live::ConnSnapshot* conn = run.plugin->snapshot().connection("uasim");
         ASSERT_TRUE(conn);
-        run.harness.frame([&](tessel_ui::Ui& ui) { opc_ui::views::items::write_editor(ui, ops, *conn, record); });
+        run.harness.frame([&](tessel_ui::Ui& ui) { opc_ui::value_entry::write_editor(ui, ops, *conn, record); });
     };
     const auto button_enabled = [&] {
         const auto button = run.harness.item("write-button");
@@ -50,7 +50,7 @@ TEST(WriteEditorRoad, TheBenchTakesATypedSetpointAndReadsItBack) {
     ops.write_prefill_request = opc_ui::ops::WritePrefill{{"uasim", record.node}, "1.25"};
     draw();
     run.harness.click(run.harness.rect("write-button").centre(), [&](tessel_ui::Ui& ui) {
-        opc_ui::views::items::write_editor(ui, ops, *run.plugin->snapshot().connection("uasim"), record);
+        opc_ui::value_entry::write_editor(ui, ops, *run.plugin->snapshot().connection("uasim"), record);
     });
     ASSERT_TRUE(ops.write_dialog);
     // The bench confirms its writes: the dialog's approval is what moves the write on.

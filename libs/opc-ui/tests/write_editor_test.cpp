@@ -5,7 +5,7 @@
 #include "ops_fixture.hpp"
 #include "write_editor_fixture.hpp"
 
-#include <opc_ui/views/items/write_lookups.hpp>
+#include <opc_ui/value_entry/write_lookups.hpp>
 
 #include <tessel_ui/keys.hpp>
 #include <tessel_ui_testing/painted.hpp>
@@ -108,9 +108,9 @@ TEST_P(Cases, NoticeOrEditor) {
     c.set_up(s);
     s.draw();
     EXPECT_TRUE(s.reads(c.reads)) << s.screen();
-    const auto off = s.harness.item(opc_ui::views::items::widget_id("write-box-off", "plc", 7));
+    const auto off = s.harness.item(opc_ui::value_entry::widget_id("write-box-off", "plc", 7));
     EXPECT_EQ(off.has_value(), c.disabled_box);
-    const auto field = s.harness.item(opc_ui::views::items::widget_id("write-box", "plc", s.record.node));
+    const auto field = s.harness.item(opc_ui::value_entry::widget_id("write-box", "plc", s.record.node));
     EXPECT_EQ(field.has_value(), c.write_box);
     if (c.disabled_box) {
         EXPECT_TRUE(s.reads("1.5Write\u2026")) << "the current value beside the button";
@@ -138,7 +138,7 @@ TEST(WriteEditor, AnArrayShowsItsRangeAndWhatItWrites) {
     s.draw();
     EXPECT_TRUE(s.reads("IndexRangeisnorn:m,withnlowerthanm")) << s.screen();
     EXPECT_FALSE(write_enabled(s));
-    const tessel_ui::Rect range = s.harness.rect(opc_ui::views::items::widget_id("write-range", "plc", s.record.node));
+    const tessel_ui::Rect range = s.harness.rect(opc_ui::value_entry::widget_id("write-range", "plc", s.record.node));
     EXPECT_TRUE(tessel_ui::testing::painted_in(s.harness, s.harness.ctx().colours().bad, range))
         << "the IndexRange field is drawn in error";
 }
@@ -146,7 +146,7 @@ TEST(WriteEditor, AnArrayShowsItsRangeAndWhatItWrites) {
 TEST(WriteEditor, TheEuRangeWarnsButTheWriteStaysPossible) {
     EditorScreen s;
     s.record.unit = "mg/L";
-    s.facts(0x03, 0x03, -1, NodeId{0, std::uint32_t{11}}, opc_ui::values::EngineeringRange{0, 5});
+    s.facts(0x03, 0x03, -1, NodeId{0, std::uint32_t{11}}, opc_ui::value_entry::EngineeringRange{0, 5});
     s.ops.write_editors[s.key()] = {"7", "", true};
     s.draw();
     EXPECT_TRUE(s.reads("OutsideEURange0\u20265mg/L.")) << s.screen();
@@ -184,7 +184,7 @@ TEST_P(Submits, TheButtonLeavesTheWriteInTheDialogState) {
     const auto& d = *s.ops.write_dialog;
     EXPECT_EQ(d.phase, c.phase);
     EXPECT_EQ(d.confirm_first, c.phase == WritePhase::Editing);
-    EXPECT_EQ(d.consent, opc_ui::live::Consent::NotAsked) << "the editor never answers the live-plant question";
+    EXPECT_EQ(d.consent, opc_ui::value_entry::Consent::NotAsked) << "the editor never answers the live-plant question";
     EXPECT_EQ(d.value, Value{Variant{2.25}});
     EXPECT_EQ(d.input, " 2.25 ");
     EXPECT_EQ(d.current_value_text, "1.5");

@@ -4,7 +4,7 @@
 #include "ops_method_run.hpp"
 #include "screen_lines.hpp"
 
-#include <opc_ui/views/items/write_editor.hpp>
+#include <opc_ui/value_entry/write_editor.hpp>
 
 #include <gtest/gtest.h>
 
@@ -63,7 +63,7 @@ void draw_speed_editor(MethodRun& run, const opc_ui::views::items::ValueRecord& 
     run.harness.frame([&](tessel_ui::Ui& ui) {
         const opc_ui::live::ConnSnapshot* conn = run.plugin->snapshot().connection("plant");
         ASSERT_NE(conn, nullptr);
-        opc_ui::views::items::write_editor(ui, run.ops(), *conn, record);
+        opc_ui::value_entry::write_editor(ui, run.ops(), *conn, record);
     });
 }
 

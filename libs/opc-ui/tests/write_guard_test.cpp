@@ -2,16 +2,16 @@
 // profile), and what each guard answers before and after the user confirmed.
 #include "live_fixture.hpp"
 
-#include <opc_ui/live/write_guard.hpp>
+#include <opc_ui/value_entry/write_guard.hpp>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using opc_ui::live::Consent;
+using opc_ui::value_entry::Consent;
 using opc_ui::live::Guard;
-using opc_ui::live::GuardAnswer;
-using opc_ui::live::GuardDecision;
+using opc_ui::value_entry::GuardAnswer;
+using opc_ui::value_entry::GuardDecision;
 
 TEST(WriteGuard, ReadOnlyRefusesAlwaysALivePlantAsksUntilConfirmed) {
     struct Case {
@@ -30,7 +30,7 @@ TEST(WriteGuard, ReadOnlyRefusesAlwaysALivePlantAsksUntilConfirmed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "guard " << int(c.guard) << " consent " << int(c.consent));
-        EXPECT_EQ(opc_ui::live::write_guard(c.guard, c.consent), c.decision);
+        EXPECT_EQ(opc_ui::value_entry::write_guard(c.guard, c.consent), c.decision);
     }
 }
 
@@ -60,7 +60,7 @@ TEST(WriteGuard, TheSessionOverrideWinsOverTheSavedProfile) {
         {"locked", Guard::None},         // the session lifted the profile's guard
         {"nowhere", Guard::None},
     };
-    for (const auto& [id, guard] : cases) EXPECT_EQ(opc_ui::live::connection_guard(f.live, id), guard) << id;
+    for (const auto& [id, guard] : cases) EXPECT_EQ(opc_ui::value_entry::connection_guard(f.live, id), guard) << id;
     // The snapshot row tells the same guard for a connected row.
     const auto& snapshot = f.refresh();
     ASSERT_NE(snapshot.connection("locked"), nullptr);

@@ -4,7 +4,7 @@
 #include <opc_ui/live/node_index.hpp>
 #include <opc_ui/views/byte_preview.hpp>
 #include <opc_ui/views/items/variant_bytes_line.hpp>
-#include <opc_ui/views/items/write_lookups.hpp>
+#include <opc_ui/value_entry/write_lookups.hpp>
 #include <opc_ui/views/node_id_text.hpp>
 
 #include <tessel_ui/theme.hpp>
@@ -60,11 +60,11 @@ TEST(WriteTexts, TheNodeTextsAWriteCarries) {
     record.node = write_texts_pump;
     record.browse_path = {{2, "Plant"}, {2, "Pump"}};
     const std::vector<std::string> namespaces{"http://opcfoundation.org/UA/", "urn:local", "urn:plant"};
-    const items::NodeTexts texts = items::node_texts(record, namespaces);
+    const opc_ui::value_entry::NodeTexts texts = opc_ui::value_entry::node_texts(record, namespaces);
     EXPECT_EQ(texts.index_form, "ns=2;s=Pump");
     EXPECT_EQ(texts.uri_form, "nsu=urn:plant;s=Pump");
     EXPECT_EQ(texts.browse_path, "/Objects/2:Plant/2:Pump");
-    EXPECT_EQ(items::node_texts(record, {}).uri_form, "ns=2;s=Pump") << "the index form when the URI is not known";
+    EXPECT_EQ(opc_ui::value_entry::node_texts(record, {}).uri_form, "ns=2;s=Pump") << "the index form when the URI is not known";
     EXPECT_EQ(items::node_label(record), "Pump");
     record.browse_path.clear();
     record.display_name = "Feed pump";
@@ -75,20 +75,20 @@ TEST(WriteTexts, WhereTheEditorFindsTheFacts) {
     using Facts = opc_ui::ops::WriteTargetFacts;
     const opc_ui::ops::NodeKey key{"plc", write_texts_pump};
     opc_ui::ops::OperationState ops;
-    EXPECT_EQ(items::write_meta_lookup(ops, key), items::MetaLookup{items::MetaNotKnown{}});
+    EXPECT_EQ(opc_ui::value_entry::write_meta_lookup(ops, key), opc_ui::value_entry::MetaLookup{opc_ui::value_entry::MetaNotKnown{}});
     ops.write_target_requests.push_back(key);
-    EXPECT_EQ(items::write_meta_lookup(ops, key), items::MetaLookup{items::MetaPending{}}) << "queued";
+    EXPECT_EQ(opc_ui::value_entry::write_meta_lookup(ops, key), opc_ui::value_entry::MetaLookup{opc_ui::value_entry::MetaPending{}}) << "queued";
     ops.write_targets[key] = Facts{Facts::Pending{opc_engine::RequestId{4}, std::nullopt}};
-    EXPECT_EQ(items::write_meta_lookup(ops, key), items::MetaLookup{items::MetaPending{}}) << "being read";
+    EXPECT_EQ(opc_ui::value_entry::write_meta_lookup(ops, key), opc_ui::value_entry::MetaLookup{opc_ui::value_entry::MetaPending{}}) << "being read";
     const opc_ui::ops::NodeFacts facts{NodeId{0, std::uint32_t{11}}, -1, 3, 3};
     ops.write_targets[key] = Facts{Facts::AwaitingRange{facts, opc_engine::RequestId{5}}};
-    EXPECT_EQ(items::write_meta_lookup(ops, key), items::MetaLookup{items::MetaPending{}}) << "its EURange still read";
-    ops.write_targets[key] = Facts{Facts::Complete{facts, opc_ui::values::EngineeringRange{0, 5}}};
-    const items::MetaLookup read = items::WriteMeta{opc_ui::values::EngineeringRange{0, 5}, facts};
-    EXPECT_EQ(items::write_meta_lookup(ops, key), read);
+    EXPECT_EQ(opc_ui::value_entry::write_meta_lookup(ops, key), opc_ui::value_entry::MetaLookup{opc_ui::value_entry::MetaPending{}}) << "its EURange still read";
+    ops.write_targets[key] = Facts{Facts::Complete{facts, opc_ui::value_entry::EngineeringRange{0, 5}}};
+    const opc_ui::value_entry::MetaLookup read = opc_ui::value_entry::WriteMeta{opc_ui::value_entry::EngineeringRange{0, 5}, facts};
+    EXPECT_EQ(opc_ui::value_entry::write_meta_lookup(ops, key), read);
     ops.write_targets[key] = Facts{Facts::Failed{"The session is gone."}};
-    EXPECT_EQ(items::write_meta_lookup(ops, key), items::MetaLookup{std::string("The session is gone.")});
-    EXPECT_EQ(items::write_meta_lookup(ops, {"plc2", write_texts_pump}), items::MetaLookup{items::MetaNotKnown{}})
+    EXPECT_EQ(opc_ui::value_entry::write_meta_lookup(ops, key), opc_ui::value_entry::MetaLookup{std::string("The session is gone.")});
+    EXPECT_EQ(opc_ui::value_entry::write_meta_lookup(ops, {"plc2", write_texts_pump}), opc_ui::value_entry::MetaLookup{opc_ui::value_entry::MetaNotKnown{}})
         << "another connection's node";
 }
 

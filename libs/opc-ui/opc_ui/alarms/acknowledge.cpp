@@ -1,7 +1,7 @@
 #include <opc_ui/alarms/acknowledge.hpp>
 
 #include <opc_ui/dialogs/server_cell.hpp>
-#include <opc_ui/dialogs/typed_name_field.hpp>
+#include <opc_ui/value_entry/typed_name_field.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
 #include <opc_ui/alarms/condition_texts.hpp>
 
@@ -88,7 +88,7 @@ bool show_condition_prompt(plugin::AlarmConfirmation& prompt, tessel_ui::Context
         [&](Ui& body) {
             summary_rows(body, prompt);
             const tessel_ui::IdScope scope("opc-acknowledge-name");
-            const dialogs::TypedNameAnswer answer = dialogs::typed_name_field(body, badge_of(prompt), expected, prompt.typed,
+            const value_entry::TypedNameAnswer answer = value_entry::typed_name_field(body, badge_of(prompt), expected, prompt.typed,
                                                             prompt.focus_typed, prompt.typed_focused);
             matches = answer.matches;
             entered = answer.entered;

@@ -24,14 +24,14 @@ std::string_view method_name(action::AlarmRequest::Method method) {
     return method == action::AlarmRequest::Method::Confirm ? "Confirm" : "Acknowledge";
 }
 
-void send_condition_method(live::LiveLink& live, live::Requests& requests, const action::AlarmRequest& request, live::Consent consent) {
+void send_condition_method(live::LiveLink& live, live::Requests& requests, const action::AlarmRequest& request, value_entry::Consent consent) {
     const std::string_view method = method_name(request.method);
     if (!live.engine) return refuse(requests, method, "The engine is not running.");
     live::LiveEntry* entry = live.entry(request.conn);
     if (!entry) return refuse(requests, method, "That server is not connected.");
     // Checked here as well as where the question is asked: no caller sends past the guard.
-    if (live::GuardDecision guard = live::write_guard(live::connection_guard(live, request.conn), consent);
-        guard.answer != live::GuardAnswer::Allowed)
+    if (value_entry::GuardDecision guard = value_entry::write_guard(value_entry::connection_guard(live, request.conn), consent);
+        guard.answer != value_entry::GuardAnswer::Allowed)
         return refuse(requests, method, std::move(guard.refusal));
 
     const opc_engine::RequestId id = live.engine->next_request_id();

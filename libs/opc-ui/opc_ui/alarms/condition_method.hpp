@@ -6,7 +6,7 @@
 #include <opc_ui/actions/ui_action.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/notice.hpp>
-#include <opc_ui/live/write_guard.hpp>
+#include <opc_ui/value_entry/write_guard.hpp>
 
 #include <string_view>
 
@@ -23,6 +23,6 @@ std::string_view method_name(action::AlarmRequest::Method method);
 // Refused without an engine, without a live entry, on a read-only connection, and on a live plant
 // unless the user confirmed: one toast "{method} was not sent" with the reason into `requests`,
 // and nothing is sent or kept.
-void send_condition_method(live::LiveLink& live, live::Requests& requests, const action::AlarmRequest& request, live::Consent consent);
+void send_condition_method(live::LiveLink& live, live::Requests& requests, const action::AlarmRequest& request, value_entry::Consent consent);
 
 }  // namespace opc_ui::alarms

@@ -4,7 +4,7 @@
 
 #include <opc_ui/actions/notices.hpp>
 #include <opc_ui/alarms/condition_method.hpp>
-#include <opc_ui/live/write_guard.hpp>
+#include <opc_ui/value_entry/write_guard.hpp>
 
 #include <tessel_ui/icons.hpp>
 
@@ -52,15 +52,15 @@ void OpcPlugin::alarm_action(action::AlarmAction& alarm) {
                                          tessel_ui::icons::alert_triangle);
                    },
                    [&](action::AlarmAction::Request& a) {
-                       const live::Guard guard = live::connection_guard(live_, a.request.conn);
-                       if (live::write_guard(guard, live::Consent::NotAsked).answer == live::GuardAnswer::Ask) {
+                       const live::Guard guard = value_entry::connection_guard(live_, a.request.conn);
+                       if (value_entry::write_guard(guard, value_entry::Consent::NotAsked).answer == value_entry::GuardAnswer::Ask) {
                            dialog_ = confirmation(snapshot_.snapshot, std::move(a.request));
                            return;
                        }
-                       alarms::send_condition_method(live_, app_requests_, a.request, live::Consent::NotAsked);
+                       alarms::send_condition_method(live_, app_requests_, a.request, value_entry::Consent::NotAsked);
                    },
                    [&](action::AlarmAction::Confirmed& a) {
-                       alarms::send_condition_method(live_, app_requests_, a.request, live::Consent::Confirmed);
+                       alarms::send_condition_method(live_, app_requests_, a.request, value_entry::Consent::Confirmed);
                    },
                },
                alarm.step);

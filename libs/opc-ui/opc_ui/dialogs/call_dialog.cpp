@@ -1,6 +1,6 @@
 #include <opc_ui/dialogs/call_dialog.hpp>
 
-#include <opc_ui/dialogs/typed_name_field.hpp>
+#include <opc_ui/value_entry/typed_name_field.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
 #include <opc_ui/views/call/call_press.hpp>
 
@@ -73,7 +73,7 @@ void hand_on(const ops::CallDialogState& d, ops::OperationState& ops) {
     ops::CallForm& form = ops.call_forms[ops::NodeKey{d.connection, d.method}];
     views::call::record_call(form, d.object, d.inputs, method_name(d), d.connection_name);
     // The name typed back here is the live plant's answer; the send asks the guard again with it.
-    if (d.live_plant) form.pending_call->consent = live::Consent::Confirmed;
+    if (d.live_plant) form.pending_call->consent = value_entry::Consent::Confirmed;
 }
 
 }  // namespace
@@ -88,7 +88,7 @@ bool show_call_dialog(ops::CallDialogState& d, ops::OperationState& ops, const C
     ui::DialogShell shell = ui::dialog_shell("call", fmt::format("Call {} on {}?", name, object), tessel_ui::icons::function_square);
     shell.icon_colour = ctx.colours().bad;
     shell.width = dialog_width;
-    TypedNameAnswer answer;
+    value_entry::TypedNameAnswer answer;
     bool pressed = false;
     bool cancelled = false;
     const bool dismissed = ui::show_shell(
@@ -96,7 +96,7 @@ bool show_call_dialog(ops::CallDialogState& d, ops::OperationState& ops, const C
         [&](Ui& body) {
             summary_rows(body, d, badge);
             const tessel_ui::IdScope scope("opc-call-name");
-            answer = typed_name_field(body, badge, name, d.typed_name.typed, d.typed_name.take_focus, d.typed_name.was_focused);
+            answer = value_entry::typed_name_field(body, badge, name, d.typed_name.typed, d.typed_name.take_focus, d.typed_name.was_focused);
         },
         [&](Ui& footer) {
             const bool enabled = d.phase == WritePhase::Editing && (!d.live_plant || answer.matches);

@@ -11,7 +11,7 @@
 #include <opc_ui/dialogs/site_dialog.hpp>
 #include <opc_ui/dialogs/subscription_dialog.hpp>
 #include <opc_ui/dialogs/transfer_dialog.hpp>
-#include <opc_ui/dialogs/write_dialog.hpp>
+#include <opc_ui/value_entry/write_dialog.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <hvx_core/overloaded.hpp>
@@ -81,7 +81,7 @@ void OpcPlugin::show_open_dialogs(tessel_ui::Ui& ui) {
         for (UiAction& a : decided) queue(std::move(a));
     }
     // The write and the call dialog live in the operations, above the pending dialog: the call's on top.
-    dialogs::write_dialog_step(operations_, snapshot(), ctx);
+    value_entry::write_dialog_step(operations_, snapshot(), ctx);
     dialogs::call_dialog_step(operations_, snapshot(), ctx);
     // What the dialog decided is done in its own frame, before the application draws the next one.
     apply();

@@ -1,7 +1,7 @@
 #include <opc_ui/dialogs/subscription_check.hpp>
 
 #include <opc_ui/dialogs/new_conn/form_texts.hpp>
-#include <opc_ui/values/value_entry.hpp>
+#include <opc_ui/value_entry/entry.hpp>
 
 #include <hvx_core/unicode_text.hpp>
 
@@ -21,7 +21,7 @@ std::optional<std::uint32_t> publishing_interval(std::string_view text) {
 
 std::optional<double> sampling_interval(std::string_view text) {
     // The Double entry refuses the words for infinity and not-a-number and anything not finite.
-    const auto value = values::parse_scalar(values::EditKind::Double, text);
+    const auto value = value_entry::parse_scalar(value_entry::EditKind::Double, text);
     if (!value) return std::nullopt;
     const double ms = std::get<double>(static_cast<const opc_core::VariantData&>(*value));
     if (ms < -1) return std::nullopt;

@@ -1,8 +1,8 @@
 #include <opc_ui/nodes/summary_rows.hpp>
 
 #include <opc_ui/nodes/value_facts.hpp>
-#include <opc_ui/values/flag_texts.hpp>
-#include <opc_ui/values/value_texts.hpp>
+#include <opc_ui/value_entry/flag_texts.hpp>
+#include <opc_ui/value_entry/texts.hpp>
 
 #include <opc_core/codec/text/number.hpp>
 #include <opc_core/codec/text/status.hpp>
@@ -31,7 +31,7 @@ void any_value(AttrRow& row, const opc_core::DataValue& value) {
         row.parts = {null_part()};
         return;
     }
-    row.parts = {{values::variant_text(*scalar), TextStyle::Plain}};
+    row.parts = {{value_entry::variant_text(*scalar), TextStyle::Plain}};
     row.type_text = opc_core::codec::text::variant_type_name(*scalar);
 }
 
@@ -97,7 +97,7 @@ bool typed_row(AttrRow& row, const AttrValue& a, const RowContext& context, Node
         case 12:
             if (const auto* n = scalar_of<std::uint8_t>(v)) {
                 row.parts = {{std::to_string(*n), TextStyle::Number},
-                             muted(fmt::format(" {}", values::bit_names(*n, values::event_notifier_flags)))};
+                             muted(fmt::format(" {}", value_entry::bit_names(*n, value_entry::event_notifier_flags)))};
                 return true;
             }
             return false;
@@ -105,7 +105,7 @@ bool typed_row(AttrRow& row, const AttrValue& a, const RowContext& context, Node
         case 18:
             if (const auto* n = scalar_of<std::uint8_t>(v)) {
                 row.parts = {{std::to_string(*n), TextStyle::Number},
-                             muted(fmt::format(" {}", values::access_level_names(*n)))};
+                             muted(fmt::format(" {}", value_entry::access_level_names(*n)))};
                 summary.access_known = true;
                 (a.attribute == 17 ? summary.access_level : summary.user_access_level) = *n;
                 return true;

@@ -3,7 +3,7 @@
 #include <opc_ui/nodes/value_facts.hpp>
 #include <opc_ui/recordings/value_text.hpp>
 #include <opc_ui/subs/read_now.hpp>
-#include <opc_ui/values/value_texts.hpp>
+#include <opc_ui/value_entry/texts.hpp>
 
 #include <opc_core/codec/text/status.hpp>
 
@@ -37,7 +37,7 @@ TextPart array_part(const opc_core::VariantArray& array) {
     std::string shown;
     for (std::size_t i = 0; i < std::min(count, array_shown); ++i) {
         if (i > 0) shown += ", ";
-        shown += values::variant_text((*array.values)[i]);
+        shown += value_entry::variant_text((*array.values)[i]);
     }
     const std::string more = count > array_shown ? fmt::format(" ... {} items", count) : std::string();
     return {fmt::format("[{}{}]", shown, more), TextStyle::Number};

@@ -2,10 +2,10 @@
 // and its arguments, gathered from one attribute read and one arguments request; a completed set
 // opens or refreshes the method's call form.
 #include <opc_ui/ops/answer.hpp>
-#include <opc_ui/values/value_entry.hpp>
+#include <opc_ui/value_entry/entry.hpp>
 #include <opc_ui/ops/operation_pass.hpp>
 #include <opc_ui/ops/send.hpp>
-#include <opc_ui/values/editor_kind.hpp>
+#include <opc_ui/value_entry/editor_kind.hpp>
 
 #include <opc_engine/engine/command.hpp>
 
@@ -69,7 +69,7 @@ MethodComplete complete(MethodPending& pending) {
     MethodComplete done{pending.description_part->description, pending.description_part->executable,
                         pending.description_part->user_executable, {}, std::move(pending.argument_lists->outputs)};
     for (Argument& input : pending.argument_lists->inputs) {
-        values::EditorKind kind = values::node_type_text(input.data_type, input.value_rank);
+        value_entry::EditorKind kind = value_entry::node_type_text(input.data_type, input.value_rank);
         done.inputs.push_back({std::move(input), std::move(kind)});
     }
     return done;
@@ -124,7 +124,7 @@ void advance_method_facts(OperationState& ops, const live::LiveLink& live) {
 void fit_input_texts(CallForm& form, const MethodComplete& facts) {
     if (form.input_texts.size() == facts.inputs.size()) return;
     form.input_texts.clear();
-    for (const InputRow& row : facts.inputs) form.input_texts.push_back(values::default_input_text(row.kind));
+    for (const InputRow& row : facts.inputs) form.input_texts.push_back(value_entry::default_input_text(row.kind));
 }
 
 }  // namespace opc_ui::ops

@@ -2,10 +2,10 @@
 // arguments), the call form the call view edits and sends from, and the open call dialog.
 #pragma once
 
-#include <opc_ui/live/write_guard.hpp>
+#include <opc_ui/value_entry/write_guard.hpp>
 #include <opc_ui/ops/typed_name.hpp>
 #include <opc_ui/ops/write_phase.hpp>
-#include <opc_ui/values/editor_kind.hpp>
+#include <opc_ui/value_entry/editor_kind.hpp>
 
 #include <opc_engine/engine/service_results.hpp>
 #include <opc_engine/ids.hpp>
@@ -28,7 +28,7 @@ using Argument = opc_engine::engine::shared::MethodArgument;
 // One input argument with the editor its type calls for, or the sentence why it has none.
 struct InputRow {
     Argument argument;
-    values::EditorKind kind;
+    value_entry::EditorKind kind;
     friend bool operator==(const InputRow&, const InputRow&) = default;
 };
 
@@ -73,7 +73,7 @@ using MethodFacts = std::variant<MethodPending, MethodComplete, MethodFailed>;
 struct PendingCall {
     opc_core::NodeId object;
     std::vector<opc_core::Value> inputs;  // one per input argument, in order
-    live::Consent consent = live::Consent::NotAsked;
+    value_entry::Consent consent = value_entry::Consent::NotAsked;
 };
 
 // How long a sent call may wait for its answer. The engine answers every request within its own

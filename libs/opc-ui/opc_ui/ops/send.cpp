@@ -2,9 +2,9 @@
 
 namespace opc_ui::ops {
 
-std::optional<std::string> guard_refusal(const live::LiveLink& live, std::string_view profile, live::Consent consent) {
-    live::GuardDecision decision = live::write_guard(live::connection_guard(live, profile), consent);
-    if (decision.answer == live::GuardAnswer::Allowed) return std::nullopt;
+std::optional<std::string> guard_refusal(const live::LiveLink& live, std::string_view profile, value_entry::Consent consent) {
+    value_entry::GuardDecision decision = value_entry::write_guard(value_entry::connection_guard(live, profile), consent);
+    if (decision.answer == value_entry::GuardAnswer::Allowed) return std::nullopt;
     return std::move(decision.refusal);
 }
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <opc_ui/live/live_link.hpp>
-#include <opc_ui/live/write_guard.hpp>
+#include <opc_ui/value_entry/write_guard.hpp>
 #include <opc_ui/ops/failure_texts.hpp>
 
 #include <opc_engine/engine/command.hpp>
@@ -31,13 +31,13 @@ opc_engine::RequestId send_request(const opc_engine::engine::EngineHandle& engin
 
 // The sentence with which the write guard of `profile` refuses a change, none when it may go.
 // `consent` tells whether the user answered the live-plant question for this very change.
-std::optional<std::string> guard_refusal(const live::LiveLink& live, std::string_view profile, live::Consent consent);
+std::optional<std::string> guard_refusal(const live::LiveLink& live, std::string_view profile, value_entry::Consent consent);
 
 // A change for `profile`: refused by its guard (with the guard's sentence) or, without an engine,
 // with "There is no live session for this server"; else sent as `send_request` does.
 template <class Build>
 hvx_core::Result<opc_engine::RequestId> send_change(const live::LiveLink& live, std::string_view profile,
-                                                    live::Consent consent, Build&& build) {
+                                                    value_entry::Consent consent, Build&& build) {
     if (auto refusal = guard_refusal(live, profile, consent)) return hvx_core::fail(std::move(*refusal));
     if (!live.engine) return hvx_core::fail(std::string(failure::no_session));
     return send_request(*live.engine, std::forward<Build>(build));

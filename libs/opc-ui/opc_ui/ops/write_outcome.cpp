@@ -2,8 +2,8 @@
 
 #include <opc_ui/ops/answer.hpp>
 #include <opc_ui/ops/failure_texts.hpp>
-#include <opc_ui/values/value_equality.hpp>
-#include <opc_ui/values/value_texts.hpp>
+#include <opc_ui/value_entry/equality.hpp>
+#include <opc_ui/value_entry/texts.hpp>
 
 #include <opc_core/codec/text/status.hpp>
 
@@ -75,7 +75,7 @@ ResultLine read_back_line(const WriteDialogState& d, const shared::Written& w, V
     case Verdict::NoValue: {
         const auto status = w.read_back->status ? std::optional{opc_core::StatusCode{*w.read_back->status}} : std::nullopt;
         return {{{SpanStyle::Plain, fmt::format("The read back failed{}: the node was written or not, this cannot say.",
-                                                values::status_suffix(status))}},
+                                                value_entry::status_suffix(status))}},
                 LineTone::Warning};
     }
     case Verdict::Matches:
@@ -113,14 +113,14 @@ OperationNotice written_notice(const WriteDialogState& d, std::uint32_t status, 
 
 bool values_match(const opc_core::Value& written, const opc_core::Value& read_back) {
     if (written == read_back) return true;
-    if (written.scalar() && read_back.scalar()) return values::numerically_equal(*written.scalar(), *read_back.scalar());
+    if (written.scalar() && read_back.scalar()) return value_entry::numerically_equal(*written.scalar(), *read_back.scalar());
     const opc_core::VariantArray* a = written.array();
     const opc_core::VariantArray* b = read_back.array();
     if (!a || !b) return false;
     if (!a->values || !b->values) return !a->values && !b->values;
     if (a->values->size() != b->values->size()) return false;
     for (std::size_t i = 0; i < a->values->size(); ++i)
-        if (!values::numerically_equal((*a->values)[i], (*b->values)[i])) return false;
+        if (!value_entry::numerically_equal((*a->values)[i], (*b->values)[i])) return false;
     return true;
 }
 
@@ -128,7 +128,7 @@ WriteOutcome written_outcome(const WriteDialogState& d, const shared::Written& w
     const Verdict v = verdict(d, w);
     std::string back;
     if (v == Verdict::NoValue) back = "no value";
-    else if (v != Verdict::NotRead) back = values::message_value_text(*w.read_back->value, d.decimals);
+    else if (v != Verdict::NotRead) back = value_entry::message_value_text(*w.read_back->value, d.decimals);
     return WriteOutcome{{response_line(w.status, elapsed_ms), read_back_line(d, w, v, back)},
                         written_notice(d, w.status, v, back),
                         record(d, back, std::nullopt, w.status)};

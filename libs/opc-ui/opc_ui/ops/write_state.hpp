@@ -2,10 +2,10 @@
 // dialog's request and the history of finished writes.
 #pragma once
 
-#include <opc_ui/live/write_guard.hpp>
+#include <opc_ui/value_entry/write_guard.hpp>
 #include <opc_ui/ops/typed_name.hpp>
 #include <opc_ui/ops/write_phase.hpp>
-#include <opc_ui/values/prepared_write.hpp>
+#include <opc_ui/value_entry/prepared_write.hpp>
 
 #include <opc_engine/ids.hpp>
 
@@ -31,7 +31,7 @@ struct NodeFacts {
     friend bool operator==(const NodeFacts&, const NodeFacts&) = default;
 };
 
-using values::EngineeringRange;
+using value_entry::EngineeringRange;
 
 // The facts of one write target, gathered over a few frames with at most three requests.
 struct WriteTargetFacts {
@@ -99,7 +99,7 @@ struct WriteDialogState {
     std::string input;               // as typed
     std::optional<std::string> index_range;
     std::optional<opc_core::Value> value;  // none while the input does not parse
-    std::optional<values::PreparedWrite> prepared;  // what the editor worked out from the input
+    std::optional<value_entry::PreparedWrite> prepared;  // what the editor worked out from the input
     std::optional<std::string> extra_text;          // carried from the node's value record
     std::vector<ResultLine> result_lines;
     std::optional<opc_engine::RequestId> request;
@@ -109,7 +109,7 @@ struct WriteDialogState {
     std::uint8_t decimals = 2;
     // Set by the dialog when the user answered the live-plant question for this write; the guard is
     // asked again when the write is sent.
-    live::Consent consent = live::Consent::NotAsked;
+    value_entry::Consent consent = value_entry::Consent::NotAsked;
     TypedName typed_name{};  // the write dialog's live-plant question
 };
 

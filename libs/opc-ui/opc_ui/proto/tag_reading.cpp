@@ -3,7 +3,7 @@
 #include <opc_ui/live/namespaces.hpp>
 #include <opc_ui/proto/tag_address.hpp>
 #include <opc_ui/texts.hpp>
-#include <opc_ui/values/value_texts.hpp>
+#include <opc_ui/value_entry/texts.hpp>
 
 #include <hvx_core/hex_text.hpp>
 #include <hvx_core/overloaded.hpp>
@@ -66,7 +66,7 @@ TagValue scalar_value(const opc_core::Variant& v) {
             [](const opc_core::NullableByteString& b) -> TagValue { return b.value_or(std::vector<std::uint8_t>{}); },
             [&](const auto&) -> TagValue {
                 if (auto number = opc_core::numeric_value(v)) return integer_of(*number);
-                return values::variant_text(v);
+                return value_entry::variant_text(v);
             },
         },
         static_cast<const opc_core::VariantData&>(v));

@@ -3,8 +3,8 @@
 #include <opc_ui/live/namespaces.hpp>
 #include <opc_ui/proto/tag_address.hpp>
 #include <opc_ui/proto/tag_reading.hpp>
-#include <opc_ui/values/value_entry.hpp>
-#include <opc_ui/values/value_texts.hpp>
+#include <opc_ui/value_entry/entry.hpp>
+#include <opc_ui/value_entry/texts.hpp>
 
 #include <hvx_core/overloaded.hpp>
 
@@ -61,8 +61,8 @@ std::optional<std::string> write_start_text(const live::ConnSnapshot& row, const
     const std::optional<opc_core::Variant> typed = variant_of(value);
     if (!typed) return std::nullopt;
     if (const live::SnapshotItem* item = live::monitored_item(row, node); item && typed_value(**item) == value)
-        return values::editor_text((*item)->value);
-    return values::plain_variant_text(*typed);
+        return value_entry::editor_text((*item)->value);
+    return value_entry::plain_variant_text(*typed);
 }
 
 }  // namespace opc_ui::proto

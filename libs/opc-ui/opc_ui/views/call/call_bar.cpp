@@ -1,6 +1,6 @@
 #include <opc_ui/views/call/call_bar.hpp>
 
-#include <opc_ui/views/items/write_case.hpp>
+#include <opc_ui/value_entry/write_case.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/widgets/button.hpp>
@@ -19,7 +19,7 @@ std::string call_note(const ops::MethodComplete& facts, const live::ConnSnapshot
     if (!facts.executable) return "The method is not executable on this server.";
     if (!facts.user_executable)
         return fmt::format("UserExecutable is false for {}: the server would refuse the call.",
-                           items::login_text(conn.login));
+                           value_entry::login_text(conn.login));
     if (conn.guard == live::Guard::LivePlant)
         return fmt::format("{} is a live plant: the call asks for the method name first.", conn.name);
     return {};

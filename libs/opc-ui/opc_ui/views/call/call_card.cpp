@@ -1,7 +1,7 @@
 #include <opc_ui/views/call/call_card.hpp>
 
 #include <opc_ui/views/call/call_result.hpp>
-#include <opc_ui/views/value_entry/value_field.hpp>
+#include <opc_ui/value_entry/value_field.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/painter.hpp>

@@ -1,7 +1,7 @@
 #include <opc_ui/views/call/call_press.hpp>
 
-#include <opc_ui/values/value_entry.hpp>
-#include <opc_ui/values/value_texts.hpp>
+#include <opc_ui/value_entry/entry.hpp>
+#include <opc_ui/value_entry/texts.hpp>
 
 #include <algorithm>
 
@@ -12,7 +12,7 @@ std::vector<ParsedInput> parse_inputs(const ops::MethodComplete& facts, const op
     parsed.reserve(facts.inputs.size());
     for (std::size_t i = 0; i < facts.inputs.size(); ++i) {
         const std::string_view text = i < form.input_texts.size() ? std::string_view(form.input_texts[i]) : "";
-        parsed.push_back(values::parse_input(facts.inputs[i].kind, text));
+        parsed.push_back(value_entry::parse_input(facts.inputs[i].kind, text));
     }
     return parsed;
 }
@@ -24,7 +24,7 @@ std::vector<ops::CallInputLine> input_lines(const ops::MethodComplete& facts, st
     std::vector<ops::CallInputLine> lines;
     for (std::size_t i = 0; i < facts.inputs.size() && i < parsed.size(); ++i) {
         const ops::InputRow& row = facts.inputs[i];
-        lines.push_back({row.argument.name, values::plain_value_text(*parsed[i]), values::kind_text(row.kind, row.argument.data_type)});
+        lines.push_back({row.argument.name, value_entry::plain_value_text(*parsed[i]), value_entry::kind_text(row.kind, row.argument.data_type)});
     }
     return lines;
 }
@@ -50,7 +50,7 @@ void record_call(ops::CallForm& form, const opc_core::NodeId& object, std::vecto
                  std::string_view method_label, std::string_view connection_name) {
     form.label = method_label;
     form.connection_name = connection_name;
-    form.pending_call = ops::PendingCall{object, std::move(inputs), live::Consent::NotAsked};
+    form.pending_call = ops::PendingCall{object, std::move(inputs), value_entry::Consent::NotAsked};
     form.busy = true;
 }
 

@@ -1,8 +1,8 @@
 #include <opc_ui/views/call/call_result.hpp>
 
-#include <opc_ui/values/editor_kind.hpp>
-#include <opc_ui/values/value_entry.hpp>
-#include <opc_ui/values/value_texts.hpp>
+#include <opc_ui/value_entry/editor_kind.hpp>
+#include <opc_ui/value_entry/entry.hpp>
+#include <opc_ui/value_entry/texts.hpp>
 
 #include <opc_core/codec/text/status.hpp>
 #include <opc_core/codec/text/value.hpp>
@@ -38,13 +38,13 @@ bool good_outcome(const ops::CallOutcome& outcome) { return outcome.status && go
 }  // namespace
 
 std::string output_type_text(const ops::Argument& argument) {
-    return values::kind_text(values::node_type_text(argument.data_type, argument.value_rank), argument.data_type);
+    return value_entry::kind_text(value_entry::node_type_text(argument.data_type, argument.value_rank), argument.data_type);
 }
 
 std::optional<std::string> output_value_text(const ops::CallOutcome* outcome, std::size_t index) {
     if (outcome == nullptr || index >= outcome->outputs.size()) return std::nullopt;
     const opc_core::Value& value = outcome->outputs[index];
-    if (const opc_core::Variant* scalar = value.scalar()) return values::variant_text(*scalar);
+    if (const opc_core::Variant* scalar = value.scalar()) return value_entry::variant_text(*scalar);
     if (const opc_core::VariantArray* array = value.array())
         return fmt::format("{}[{}]", opc_core::codec::text::builtin_type_name(array->element_type),
                            array->values ? array->values->size() : 0);

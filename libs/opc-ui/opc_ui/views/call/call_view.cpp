@@ -1,6 +1,6 @@
 #include <opc_ui/views/call/call_view.hpp>
 
-#include <opc_ui/values/value_entry.hpp>
+#include <opc_ui/value_entry/entry.hpp>
 #include <opc_ui/views/byte_preview.hpp>
 #include <opc_ui/views/call/call_bar.hpp>
 #include <opc_ui/views/call/call_card.hpp>
@@ -9,8 +9,8 @@
 #include <opc_ui/views/call/request_bytes.hpp>
 #include <opc_ui/views/inset.hpp>
 #include <opc_ui/views/items/method_call_panel.hpp>
-#include <opc_ui/views/items/write_case.hpp>
-#include <opc_ui/views/items/write_lookups.hpp>
+#include <opc_ui/value_entry/write_case.hpp>
+#include <opc_ui/value_entry/write_lookups.hpp>
 #include <opc_ui/views/notice_callout.hpp>
 
 #include <opc_core/nodeid/text.hpp>
@@ -52,7 +52,7 @@ void failed_notice(Ui& ui, const std::string& message) {
 }
 
 void read_only_notice(Ui& ui, const live::ConnSnapshot& conn) {
-    const auto notice = items::write_notice({items::WriteCase::ReadOnly, {}, {}}, conn.name, conn.login);
+    const auto notice = value_entry::write_notice({value_entry::WriteCase::ReadOnly, {}, {}}, conn.name, conn.login);
     if (notice) notice_callout(ui, notice->icon, notice->segments);
 }
 
@@ -61,8 +61,8 @@ std::vector<InputLine> input_lines(const MethodRef& ref, const ops::MethodComple
     std::vector<InputLine> lines;
     for (std::size_t i = 0; i < facts.inputs.size(); ++i) {
         const ops::InputRow& row = facts.inputs[i];
-        lines.push_back({&row, values::kind_text(row.kind, row.argument.data_type), input_field_id(ref, i),
-                         form.input_texts[i], std::holds_alternative<values::Editable>(row.kind), !parsed[i].has_value()});
+        lines.push_back({&row, value_entry::kind_text(row.kind, row.argument.data_type), input_field_id(ref, i),
+                         form.input_texts[i], std::holds_alternative<value_entry::Editable>(row.kind), !parsed[i].has_value()});
     }
     return lines;
 }
@@ -103,7 +103,7 @@ std::optional<std::size_t> call_card(Ui& ui, const MethodRef& ref, const ops::Me
     card(ui, border, "call-card", [&](Ui& body) {
         call_strip(body, opc_core::nodeid::text::node_id_text(ref.object), opc_core::nodeid::text::node_id_text(ref.method), facts);
         divider(body);
-        changed = input_rows(body, items::widget_id("call-inputs", ref.connection, ref.method), lines);
+        changed = input_rows(body, value_entry::widget_id("call-inputs", ref.connection, ref.method), lines);
         if (valid) {
             divider(body);
             preview(body, ref, parsed);
@@ -119,7 +119,7 @@ void outputs_card(Ui& ui, const MethodRef& ref, const ops::MethodComplete& facts
     card(ui, ui.colours().border, "call-outputs", [&](Ui& body) {
         outputs_strip(body);
         divider(body);
-        output_rows(body, items::widget_id("call-outputs", ref.connection, ref.method), facts.outputs,
+        output_rows(body, value_entry::widget_id("call-outputs", ref.connection, ref.method), facts.outputs,
                     form.outcome ? &*form.outcome : nullptr);
     });
 }
@@ -157,7 +157,7 @@ void body(Ui& ui, ops::OperationState& ops, const MethodRef& ref, const live::Co
 }  // namespace
 
 std::string input_field_id(const MethodRef& ref, std::size_t index) {
-    return fmt::format("{}/{}", items::widget_id("call-input", ref.connection, ref.method), index);
+    return fmt::format("{}/{}", value_entry::widget_id("call-input", ref.connection, ref.method), index);
 }
 
 void header_text(Ui& ui, const MethodRef& ref, std::string_view description) {

@@ -33,7 +33,7 @@ void header_text(tessel_ui::Ui& ui, const MethodRef& ref, std::string_view descr
 // Draws the view inside 14 px margins, at most 760 px wide. Asks for the method's facts when the
 // operations have none and no request is waiting. Widgets recorded for tests: "call-header",
 // "call-reading", "notice-callout", the cards "call-card" and "call-outputs", the grids under
-// `items::widget_id("call-inputs" / "call-outputs", connection, method)`, each input's field under
+// `value_entry::widget_id("call-inputs" / "call-outputs", connection, method)`, each input's field under
 // `input_field_id(ref, index)`, "call-preview", "call-chips", "call-calling", "call-result",
 // "call-note" and "call-button".
 void show(tessel_ui::Ui& ui, ops::OperationState& ops, const MethodRef& ref, const live::ConnSnapshot& conn);

@@ -1,7 +1,7 @@
 #include <opc_ui/views/items/item_inspector.hpp>
 
 #include <opc_ui/texts.hpp>
-#include <opc_ui/views/items/write_editor.hpp>
+#include <opc_ui/value_entry/write_editor.hpp>
 #include <opc_ui/views/node/identity.hpp>
 
 #include <tessel_ui/icons.hpp>
@@ -101,7 +101,7 @@ ItemInspectorOutput item_inspector(Ui& pane, tessel_ui::Id panel_id, const ItemI
             out.open_node = open_node_row(body);
             node_identity(body, row.node.namespace_index, texts, in.notation);
             data_value_view(body, record, item_value_reading(row));
-            write_editor(body, ops, *in.conn, record);
+            value_entry::write_editor(body, ops, *in.conn, record);
             body.add_space(16);
         },
         [&](Ui& footer) { foot(footer, write_hint(row, *in.conn), type); });

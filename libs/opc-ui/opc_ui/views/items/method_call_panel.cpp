@@ -2,7 +2,7 @@
 
 #include <opc_ui/live/node_label.hpp>
 #include <opc_ui/views/call/call_view.hpp>
-#include <opc_ui/views/items/write_lookups.hpp>
+#include <opc_ui/value_entry/write_lookups.hpp>
 
 #include <tessel_ui/widgets/scroll_area.hpp>
 
@@ -24,7 +24,7 @@ ArgsState method_args(ops::OperationState& ops, const ops::NodeKey& method) {
 }
 
 std::string call_view_id(std::string_view conn, const opc_core::NodeId& method) {
-    return widget_id("call-view", conn, method);
+    return value_entry::widget_id("call-view", conn, method);
 }
 
 void method_call_panel(tessel_ui::Ui& ui, const CallPanelContext& context, const CallTarget& target) {

@@ -1,8 +1,8 @@
 #include <opc_ui/views/node/attributes_body.hpp>
 
 #include <opc_ui/nodes/node_class.hpp>
-#include <opc_ui/values/flag_texts.hpp>
-#include <opc_ui/views/items/write_editor.hpp>
+#include <opc_ui/value_entry/flag_texts.hpp>
+#include <opc_ui/value_entry/write_editor.hpp>
 #include <opc_ui/views/rows.hpp>
 
 #include <opc_core/codec/text/number.hpp>
@@ -86,12 +86,12 @@ std::vector<TextPart> sampling_parts(double interval_ms) {
 
 std::vector<TextPart> access_parts(std::uint8_t access_level) {
     return {{fmt::format("0x{:02X}", access_level), TextStyle::Plain},
-            {fmt::format(" {}", values::access_level_names(access_level)), TextStyle::Muted}};
+            {fmt::format(" {}", value_entry::access_level_names(access_level)), TextStyle::Muted}};
 }
 
 std::optional<std::string> withheld_access(std::uint8_t access_level, std::uint8_t user_access_level) {
     if (access_level == user_access_level) return std::nullopt;
-    return values::access_level_names(static_cast<std::uint8_t>(access_level & ~user_access_level));
+    return value_entry::access_level_names(static_cast<std::uint8_t>(access_level & ~user_access_level));
 }
 
 void attributes_body(tessel_ui::Ui& ui, const NodeBody& body, ops::OperationState& ops, const live::ConnSnapshot& conn) {
@@ -101,7 +101,7 @@ void attributes_body(tessel_ui::Ui& ui, const NodeBody& body, ops::OperationStat
     data_value_view(ui, *body.record, *body.reading);
     properties(ui, *body.node);
     access(ui, *body.node);
-    if (body.node->node_class == nodes::class_variable) write_editor(ui, ops, conn, *body.record);
+    if (body.node->node_class == nodes::class_variable) value_entry::write_editor(ui, ops, conn, *body.record);
     ui.add_space(16);
 }
 

@@ -2,8 +2,8 @@
 
 #include <opc_ui/age_text.hpp>
 #include <opc_ui/texts.hpp>
-#include <opc_ui/values/coloured_value.hpp>
-#include <opc_ui/values/value_texts.hpp>
+#include <opc_ui/value_entry/coloured_value.hpp>
+#include <opc_ui/value_entry/texts.hpp>
 #include <opc_ui/views/byte_preview.hpp>
 #include <opc_ui/views/rows.hpp>
 #include <opc_ui/views/server/clock_note.hpp>
@@ -44,22 +44,22 @@ tessel_ui::Colour severity_colour(Severity severity, const tessel_ui::theme::Col
     return c.bad;
 }
 
-tessel_ui::Colour tone_colour(values::ValueTone tone, const tessel_ui::theme::Colours& c) {
+tessel_ui::Colour tone_colour(value_entry::ValueTone tone, const tessel_ui::theme::Colours& c) {
     switch (tone) {
-    case values::ValueTone::Bad: return c.bad;
-    case values::ValueTone::Warning: return c.warn;
-    case values::ValueTone::Keyword: return c.code_keyword;
-    case values::ValueTone::String: return c.code_string;
-    case values::ValueTone::Number: return c.code_number;
-    case values::ValueTone::Muted: break;
+    case value_entry::ValueTone::Bad: return c.bad;
+    case value_entry::ValueTone::Warning: return c.warn;
+    case value_entry::ValueTone::Keyword: return c.code_keyword;
+    case value_entry::ValueTone::String: return c.code_string;
+    case value_entry::ValueTone::Number: return c.code_number;
+    case value_entry::ValueTone::Muted: break;
     }
     return c.text_muted;
 }
 
 void value_row(tessel_ui::Ui& ui, const ValueRecord& record, const ValueReading& reading) {
     const auto& c = ui.colours();
-    values::ColouredValue shown =
-        values::coloured_value_text(record.value, record.display_text, reading.status, reading.annotation.has_value());
+    value_entry::ColouredValue shown =
+        value_entry::coloured_value_text(record.value, record.display_text, reading.status, reading.annotation.has_value());
     tessel_ui::TextJob job;
     job.append(std::move(shown.text), 0, mono(tone_colour(shown.tone, c)));
     if (reading.annotation) job.append(" " + *reading.annotation, 0, mono(c.text_muted));
@@ -102,7 +102,7 @@ tessel_ui::TextJob encoded_bytes_job(std::span<const std::uint8_t> bytes, const 
 // "Double 1.5": the type and, for a scalar, its text.
 std::string encoded_meaning(const opc_core::Value& value) {
     const opc_core::Variant* scalar = value.scalar();
-    return value_type_text(value) + " " + (scalar ? values::variant_text(*scalar) : std::string());
+    return value_type_text(value) + " " + (scalar ? value_entry::variant_text(*scalar) : std::string());
 }
 
 // Shown only when the value encodes within the decoder's limits; a failed encoding shows nothing

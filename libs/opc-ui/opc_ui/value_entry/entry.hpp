@@ -1,0 +1,58 @@
+// The rules by which a typed text becomes an OPC UA value of one of the twelve editable built-in
+// types, or the sentence that says why it cannot. A method's inputs and a node's written value are
+// typed this way; the sentences reach the user unchanged. Pure; nothing here fails by throwing.
+#pragma once
+
+#include <opc_ui/value_entry/editor_kind.hpp>
+
+#include <opc_core/node_id.hpp>
+#include <opc_core/value.hpp>
+
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace opc_ui::value_entry {
+
+__extension__ typedef __int128 Int128;  // the width in which typed integers are checked
+
+// The kind a typed value is read as: the twelve editable types, the built-in type id minus one.
+using ScalarKind = EditKind;
+
+// The kind's OPC UA type name: "Boolean" ... "String".
+std::string_view kind_name(EditKind kind);
+
+// The type text beside a value field: the kind's name, "[]" after it for an array ("Int32[]"); for
+// a type not edited here, the DataType's NodeId text ("i=13", "ns=2;i=3001").
+std::string kind_text(const EditorKind& kind, const opc_core::NodeId& data_type);
+
+// A signed integer in decimal with "," between groups of three digits: -32,768.
+std::string bound_text(Int128 value);
+
+// One value. Every kind but String reads the text without the white space around it; a String is
+// the text exactly as typed and never fails. Failures: "Not a number" (Float and Double that are
+// not finite numbers), "Float tops out at {}", "true or false", "{} takes a whole number" (an
+// integer of the wrong shape, or too long for 128 bits), "{} is {} … {}" (out of the kind's range).
+std::expected<opc_core::Variant, std::string> parse_scalar(EditKind kind, std::string_view text);
+
+// The elements of a one-dimensional array, the text cut at every "," (empty pieces count). In a
+// String array "\," is a comma and "\\" a backslash inside an element. Failures: "Enter at least
+// one value, separated by commas" for a blank text, and "Element {}: {}" for the first piece that
+// fails, numbered from 0.
+std::expected<std::vector<opc_core::Variant>, std::string> parse_array(EditKind kind, std::string_view text);
+
+// The text an editor starts with for a node's current value, such that `parse_input` reads it back
+// as that value: a String array's elements joined by "," alone (its elements keep their blanks,
+// their commas and backslashes get a backslash), every other value as `plain_value_text` shows it.
+std::string editor_text(const opc_core::Value& value);
+
+// One input as a method call sends it: a scalar, or an array of the kind's built-in type without
+// dimensions; an argument that is not edited here gives its editor kind's explanation.
+std::expected<opc_core::Value, std::string> parse_input(const EditorKind& kind, std::string_view text);
+
+// The text a fresh input starts with: "false" for a Boolean scalar, "" for a String scalar, "0"
+// for any other scalar, and "" for an array or an argument that is not edited here.
+std::string default_input_text(const EditorKind& kind);
+
+}  // namespace opc_ui::value_entry
