@@ -13,14 +13,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string settings_text = mb_ui::settings_text(settings);
     if (mb_ui::settings_text(mb_ui::parse_settings(settings_text)) != settings_text) std::abort();
 
-    auto list = mb_ui::read_connections(text);
+    auto list = mb_ui::store::read_connections(text);
     if (!list) {
         if (list.error().find(" at line ") == std::string::npos) std::abort();
         return 0;
     }
-    const std::string written = mb_ui::connections_text(*list);
-    auto back = mb_ui::read_connections(written);
+    const std::string written = mb_ui::store::connections_text(*list);
+    auto back = mb_ui::store::read_connections(written);
     if (!back || *back != *list) std::abort();
-    if (mb_ui::connections_text(*back) != written) std::abort();
+    if (mb_ui::store::connections_text(*back) != written) std::abort();
     return 0;
 }

@@ -16,7 +16,7 @@ std::string doc(std::string_view transport, std::string_view more = "") {
 constexpr std::string_view tcp_doc = R"({"type": "tcp", "host": "10.20.4.15", "port": 502})";
 
 TEST(ConnectionsReader, FillsDefaultsForMissingKeys) {
-    auto list = mb_ui::read_connections(doc(tcp_doc));
+    auto list = mb_ui::store::read_connections(doc(tcp_doc));
     ASSERT_TRUE(list) << list.error();
     ASSERT_EQ(list->size(), 1u);
     const ConnectionProfile& c = list->front();
@@ -34,7 +34,7 @@ TEST(ConnectionsReader, FillsDefaultsForMissingKeys) {
     EXPECT_FALSE(t.ssh);
 
     // Written back it gains every key but "inter_frame_us" and "ssh".
-    const std::string text = mb_ui::connections_text(*list);
+    const std::string text = mb_ui::store::connections_text(*list);
     for (auto key : {"timeout_ms", "interval_ms", "live_plant", "read_only", "readback", "allow_broadcast",
                      "max_per_read", "retries", "notation", "devices"})
         EXPECT_NE(text.find(std::string("\"") + key + "\""), std::string::npos) << key;
@@ -78,11 +78,11 @@ TEST(ConnectionsReader, ReadsOptionalFormsAndSkipsUnknownKeys) {
          [](auto& c) { EXPECT_EQ(c.devices.size(), 1u); }},
     };
     for (const auto& c : cases) {
-        auto list = mb_ui::read_connections(c.text);
+        auto list = mb_ui::store::read_connections(c.text);
         ASSERT_TRUE(list) << c.name << ": " << list.error();
         c.check(list->front());
     }
-    auto twice = mb_ui::read_connections("[" + doc(tcp_doc).substr(1, doc(tcp_doc).size() - 2) + ", " +
+    auto twice = mb_ui::store::read_connections("[" + doc(tcp_doc).substr(1, doc(tcp_doc).size() - 2) + ", " +
                                          doc(tcp_doc).substr(1, doc(tcp_doc).size() - 2) + "]");
     ASSERT_TRUE(twice) << twice.error();
     EXPECT_EQ(twice->size(), 2u) << "two connections with one id both read";
@@ -121,13 +121,13 @@ TEST(ConnectionsReader, RefusesAndSaysWhatAndWhere) {
         {"empty_text", "", "at line 1"},
     };
     for (const auto& c : cases) {
-        auto list = mb_ui::read_connections(c.text);
+        auto list = mb_ui::store::read_connections(c.text);
         ASSERT_FALSE(list) << c.name;
         EXPECT_NE(list.error().find(c.error_part), std::string::npos) << c.name << ": " << list.error();
         EXPECT_NE(list.error().find(" at line "), std::string::npos) << c.name << ": " << list.error();
         EXPECT_NE(list.error().find(" column "), std::string::npos) << c.name << ": " << list.error();
     }
-    auto where = mb_ui::read_connections("[\n  {\"id\": 5}\n]");
+    auto where = mb_ui::store::read_connections("[\n  {\"id\": 5}\n]");
     ASSERT_FALSE(where);
     EXPECT_NE(where.error().find("at line 2 column 10"), std::string::npos) << where.error();
 }
@@ -137,14 +137,14 @@ TEST(ConnectionsReader, NestsAtMost127LevelsInsideTheList) {
         return doc(tcp_doc, ", \"comment\": " + std::string(levels, '[') + std::string(levels, ']'));
     };
     // The list and the connection object are two levels; 126 more reach 128 in all.
-    EXPECT_TRUE(mb_ui::read_connections(nested(126)));
-    auto deep = mb_ui::read_connections(nested(127));
+    EXPECT_TRUE(mb_ui::store::read_connections(nested(126)));
+    auto deep = mb_ui::store::read_connections(nested(127));
     ASSERT_FALSE(deep);
     EXPECT_NE(deep.error().find("recursion limit"), std::string::npos) << deep.error();
 }
 
 TEST(ConnectionsWriter, WritesTheFixedLayoutAndReadsBack) {
-    EXPECT_EQ(mb_ui::connections_text({}), "[]");
+    EXPECT_EQ(mb_ui::store::connections_text({}), "[]");
 
     ConnectionProfile c;
     c.id = "a";
@@ -155,7 +155,7 @@ TEST(ConnectionsWriter, WritesTheFixedLayoutAndReadsBack) {
     sim.map_file = "m.json";
     sim.tcp_bind = "127.0.0.1:5020";
     c.transport.value = sim;
-    const std::string text = mb_ui::connections_text({c});
+    const std::string text = mb_ui::store::connections_text({c});
     EXPECT_EQ(text, R"([
   {
     "id": "a",
@@ -184,7 +184,7 @@ TEST(ConnectionsWriter, WritesTheFixedLayoutAndReadsBack) {
 ])");
 
     // Every variant and optional form survives a round trip.
-    auto all = mb_ui::example_connections();
+    auto all = mb_ui::store::example_connections();
     ConnectionProfile rtu = c;
     rtu.id = "rtu";
     rtu.inter_frame_us = 1750;
@@ -198,13 +198,13 @@ TEST(ConnectionsWriter, WritesTheFixedLayoutAndReadsBack) {
         {19200, 8, mb_core::Parity::Even, 1}};
     all.push_back(rtu);
     all.push_back(gateway);
-    auto back = mb_ui::read_connections(mb_ui::connections_text(all));
+    auto back = mb_ui::store::read_connections(mb_ui::store::connections_text(all));
     ASSERT_TRUE(back) << back.error();
     EXPECT_EQ(*back, all);
 }
 
 TEST(ExampleConnections, AreTheBenchSimulatorAndItsTcpClient) {
-    const auto examples = mb_ui::example_connections();
+    const auto examples = mb_ui::store::example_connections();
     ASSERT_EQ(examples.size(), 2u);
     const auto& sim = std::get<mb_engine::SimulatorTransport>(examples[0].transport.value);
     EXPECT_EQ(examples[0].id, "simulator");

@@ -40,7 +40,7 @@ TEST(ModbusPluginEndToEnd, TheBenchSimulatorServesAndItsReadingsReachTheSharedSt
     // A first start seeds the examples; they are moved to a reserved port so that parallel runs never meet.
     {
         const auto seeded = mb_ui::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
-        ASSERT_EQ(seeded.connections, mb_ui::example_connections());
+        ASSERT_EQ(seeded.connections, mb_ui::store::example_connections());
         ASSERT_TRUE(mb_ui_test::seed_bench_pair(folders));
     }
     mb_ui::ModbusPlugin plugin(folders);

@@ -112,7 +112,7 @@ struct Plugin {
     std::unique_ptr<mb_ui::ModbusPlugin> plugin;
 
     explicit Plugin(std::vector<mb_engine::ConnectionProfile> extra = {}) {
-        auto list = mb_ui::example_connections();
+        auto list = mb_ui::store::example_connections();
         list.insert(list.end(), extra.begin(), extra.end());
         EXPECT_TRUE(mb_ui::save_connections(dir / "modbus" / "connections.json", list));
         mb_ui::PluginOptions options;
@@ -129,7 +129,7 @@ struct Plugin {
 };
 
 mb_engine::ConnectionProfile tcp_client(std::string id, std::string host, std::uint16_t port, bool ssh = false) {
-    auto c = mb_ui::example_connections()[1];
+    auto c = mb_ui::store::example_connections()[1];
     c.id = std::move(id);
     auto& t = std::get<mb_engine::TcpTransport>(c.transport.value);
     t.host = std::move(host);
@@ -166,7 +166,7 @@ TEST(LocalSimulatorLink, StartsTheSimulatorBeforeItsLocalTcpClientsOnce) {
 }
 
 TEST(LocalSimulatorLink, ASimulatorOnTheNetworkWaitsForTheUsersConsent) {
-    auto open = mb_ui::example_connections()[0];
+    auto open = mb_ui::store::example_connections()[0];
     open.id = "open";
     open.name = "Open bench";
     std::get<mb_engine::SimulatorTransport>(open.transport.value).tcp_bind = "0.0.0.0:5021";
@@ -215,7 +215,7 @@ TEST(ViewStates, TheFirstViewOfAnIdleConnectionConnectsIt) {
 }
 
 TEST(ViewStates, TheAddressPageStartsAtTheFirstUnitAndKeepsWhatTheUserTyped) {
-    auto bare = mb_ui::example_connections()[1];
+    auto bare = mb_ui::store::example_connections()[1];
     bare.id = "bare";
     bare.devices.clear();
     Plugin p({bare});

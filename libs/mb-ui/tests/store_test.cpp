@@ -30,8 +30,8 @@ TEST(ConnectionStore, FirstStartSeedsTheExamplesAndLoadsThem) {
     EXPECT_FALSE(store.load_notice);
     EXPECT_FALSE(store.user_notice);
     EXPECT_TRUE(fs::is_directory(f.recordings));
-    EXPECT_EQ(store.connections, mb_ui::example_connections());
-    EXPECT_EQ(hvx_test::read_text(f.data / "connections.json"), mb_ui::connections_text(mb_ui::example_connections()));
+    EXPECT_EQ(store.connections, mb_ui::store::example_connections());
+    EXPECT_EQ(hvx_test::read_text(f.data / "connections.json"), mb_ui::store::connections_text(mb_ui::store::example_connections()));
     const auto examples = mb_core::examples::example_maps();
     ASSERT_EQ(store.maps.size(), examples.size());
     for (const auto& [name, map] : examples) {
@@ -69,9 +69,9 @@ TEST(ConnectionStore, AnUnreadableFileIsMovedAsideNeverOverwritten) {
         EXPECT_FALSE(fs::exists(f.data / "connections.json")) << "left for the next save to start afresh";
         EXPECT_FALSE(store.save_blocked);
 
-        mb_engine::ConnectionProfile added = mb_ui::example_connections()[1];
+        mb_engine::ConnectionProfile added = mb_ui::store::example_connections()[1];
         ASSERT_TRUE(store.upsert(added));
-        EXPECT_EQ(mb_ui::read_connections(hvx_test::read_text(f.data / "connections.json")).value(),
+        EXPECT_EQ(mb_ui::store::read_connections(hvx_test::read_text(f.data / "connections.json")).value(),
                   std::vector{added});
         EXPECT_EQ(hvx_test::read_text(f.data / "connections.json.bad-20261227T093005Z"), bad);
     }
@@ -88,14 +88,14 @@ TEST(ConnectionStore, AnUnreadableFileIsMovedAsideNeverOverwritten) {
 TEST(ConnectionStore, UpsertReplacesInPlaceOrAppends) {
     Folders f;
     auto store = f.load();
-    auto third = mb_ui::example_connections()[0];
+    auto third = mb_ui::store::example_connections()[0];
     third.id = "third";
     ASSERT_TRUE(store.upsert(third));
     third.name = "Renamed";
     ASSERT_TRUE(store.upsert(third));
     ASSERT_EQ(store.connections.size(), 3u);
     EXPECT_EQ(store.connections[2].name, "Renamed");
-    EXPECT_EQ(mb_ui::read_connections(hvx_test::read_text(f.data / "connections.json")).value(), store.connections);
+    EXPECT_EQ(mb_ui::store::read_connections(hvx_test::read_text(f.data / "connections.json")).value(), store.connections);
 
     ASSERT_TRUE(mb_ui::save_connections(f.data / "connections.json", {}));
     EXPECT_EQ(hvx_test::read_text(f.data / "connections.json"), "[]");
@@ -131,7 +131,7 @@ TEST(Slug, MakesFreeIdsFromNames) {
         {"Simulator", "simulator-2"},  // the example connection has "simulator"
     };
     for (auto [name, id] : cases) EXPECT_EQ(mb_ui::slug(store, name), id) << name;
-    auto saved = mb_ui::example_connections()[0];
+    auto saved = mb_ui::store::example_connections()[0];
     saved.id = "pump-station-2";
     store.connections.push_back(saved);
     store.taken_ids.push_back("pump-station-2-2");

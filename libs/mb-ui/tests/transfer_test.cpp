@@ -218,7 +218,7 @@ TEST(ModbusTransfer, ImportTakesAFreeIdAndQueuesTheConnection) {
     EXPECT_EQ(p.plugin->queued_commands().size(), 2u);
     EXPECT_TRUE(p.plugin->statuses().dirty());
     // Saved on disk, and no secret stored from the entry.
-    auto on_disk = mb_ui::read_connections(hvx_test::read_text(p.plugin->store().connections_file()));
+    auto on_disk = mb_ui::store::read_connections(hvx_test::read_text(p.plugin->store().connections_file()));
     ASSERT_TRUE(on_disk);
     EXPECT_EQ(*on_disk, p.plugin->store().connections);
     EXPECT_FALSE(p.f.secrets.read("modbus/boiler/ssh-password").value_or(std::nullopt));

@@ -195,7 +195,7 @@ void open_simulator(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& re
     if (it != list.end()) {
         id = it->id;
     } else {
-        auto examples = example_connections();
+        auto examples = store::example_connections();
         if (examples.empty()) return;
         auto& example = examples.front();
         // The user's own connection, or another protocol's, may hold the example's id already.

@@ -20,7 +20,7 @@ using hvx_core::json::Node;
 
 std::optional<mb_core::Notation> notation_of(std::string_view name) {
     for (auto n : {mb_core::Notation::ZeroBased, mb_core::Notation::OneBased, mb_core::Notation::Modicon})
-        if (notation_name(n) == name) return n;
+        if (store::notation_name(n) == name) return n;
     return std::nullopt;
 }
 
@@ -74,7 +74,7 @@ Settings read_settings(const std::filesystem::path& file) {
 
 std::string settings_text(const Settings& s) {
     return fmt::format("{{\n  \"notation\": \"{}\",\n  \"polling\": {},\n  \"inspector_width\": {}\n}}",
-                       notation_name(s.notation), s.polling ? "true" : "false", width_text(s.inspector_width));
+                       store::notation_name(s.notation), s.polling ? "true" : "false", width_text(s.inspector_width));
 }
 
 hvx_core::Status save_settings(const std::filesystem::path& file, const Settings& settings) {

@@ -44,7 +44,7 @@ hvx_core::Status seed(const ConnectionStore& s) {
         if (!text) return hvx_core::fail(text.error());
         if (auto written = hvx_core::write_atomic(file, *text); !written) return written;
     }
-    return save_connections(s.connections_file(), example_connections());
+    return save_connections(s.connections_file(), store::example_connections());
 }
 
 // An unreadable "connections.json" is never written over: it moves aside under a name that tells
@@ -76,7 +76,7 @@ void read_connections_file(ConnectionStore& s, std::chrono::system_clock::time_p
     std::optional<std::string> problem;
     auto text = hvx_core::read_file(file);
     if (text) {
-        auto list = read_connections(*text);
+        auto list = store::read_connections(*text);
         if (list) {
             s.connections = std::move(*list);
             return;
@@ -152,7 +152,7 @@ hvx_core::Status ConnectionStore::save() const {
 }
 
 hvx_core::Status save_connections(const fs::path& file, const std::vector<mb_engine::ConnectionProfile>& list) {
-    return hvx_core::write_atomic(file, connections_text(list));
+    return hvx_core::write_atomic(file, store::connections_text(list));
 }
 
 hvx_core::Status save_map_file(ConnectionStore& store, const std::string& file_name, const mb_core::Map& map) {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mb_ui {
+namespace mb_ui::store {
 
 // Arrays and objects may nest this deep, the top-level list included (127 levels inside it).
 inline constexpr std::size_t connections_max_depth = 128;
@@ -33,4 +33,4 @@ std::vector<mb_engine::ConnectionProfile> example_connections();
 // "protocol", "one_based", "modicon".
 std::string_view notation_name(mb_core::Notation notation);
 
-}  // namespace mb_ui
+}  // namespace mb_ui::store

@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-namespace mb_ui {
+namespace mb_ui::store {
 namespace {
 
 using hvx_core::json::at;
@@ -217,4 +217,4 @@ hvx_core::Result<mb_engine::ConnectionProfile> read_connection(const Node& node)
         node, [](Reader& r, const Node& n, mb_engine::ConnectionProfile& c) { return r.connection(n, c); });
 }
 
-}  // namespace mb_ui
+}  // namespace mb_ui::store

@@ -12,7 +12,7 @@
 #include <utility>
 #include <variant>
 
-namespace mb_ui {
+namespace mb_ui::store {
 namespace {
 
 // A value laid out by `render`: a finished scalar text, an object (keys in order) or an array.
@@ -208,4 +208,4 @@ std::vector<mb_engine::ConnectionProfile> example_connections() {
             example("simulator-client", "Simulator over TCP", "#1E9AA6", {client}, "Cold room controller")};
 }
 
-}  // namespace mb_ui
+}  // namespace mb_ui::store

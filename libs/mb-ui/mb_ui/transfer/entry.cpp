@@ -66,7 +66,7 @@ std::string via(const std::optional<mb_engine::SshProfile>& ssh) { return ssh ? 
 nlohmann::json export_connection(const mb_engine::ConnectionProfile& profile) {
     // One writer for the connection's keys and omissions: the saved file's own, read back into a
     // value whose objects keep their keys sorted.
-    nlohmann::json list = nlohmann::json::parse(connections_text({profile}));
+    nlohmann::json list = nlohmann::json::parse(store::connections_text({profile}));
     return std::move(list.at(0));
 }
 
@@ -89,7 +89,7 @@ hvx_core::Result<ReadEntry> read_entry(std::size_t position, Node entry) {
     Node empty_id;
     empty_id.kind = Node::Kind::String;
     entry.members.push_back(Member{"id", entry.position, std::move(empty_id)});
-    auto profile = read_connection(entry);
+    auto profile = store::read_connection(entry);
     if (!profile) return hvx_core::fail(fmt::format("\"{}\" can't be read: {}", label, without_position(profile.error())));
     if (auto problem = check(*profile)) return hvx_core::fail(fmt::format("\"{}\": {}", label, *problem));
     out.profile = std::move(*profile);
