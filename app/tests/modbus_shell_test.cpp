@@ -176,7 +176,7 @@ TEST(ModbusShell, RecordingAnotherConnectionSwitchesTheRecordingToIt) {
     shell.frames(2);
     ASSERT_TRUE(shell.app->recording());
     ASSERT_EQ(shell.app->recording()->first, "simulator");
-    ASSERT_EQ(shell.modbus->recording_connection(), "simulator");
+    ASSERT_EQ(shell.modbus->recordings().connection(), "simulator");
 
     // The entry's click is applied at the end of its frame; the toast takes the notice in the next.
     const auto choose = [&](std::string_view entry, std::string_view toast) {
@@ -191,11 +191,11 @@ TEST(ModbusShell, RecordingAnotherConnectionSwitchesTheRecordingToIt) {
     ASSERT_NO_FATAL_FAILURE(choose("Record this connection", "Recording " + client_name));
     ASSERT_TRUE(shell.app->recording());
     EXPECT_EQ(shell.app->recording()->first, client);
-    EXPECT_EQ(shell.modbus->recording_connection(), client) << "the engine records this connection now";
+    EXPECT_EQ(shell.modbus->recordings().connection(), client) << "the engine records this connection now";
 
     ASSERT_NO_FATAL_FAILURE(choose("Stop recording", "Recording stopped"));
     EXPECT_FALSE(shell.app->recording());
-    EXPECT_FALSE(shell.modbus->recording_connection());
+    EXPECT_FALSE(shell.modbus->recordings().connection());
 }
 
 // Deleting the recorded connection ends the recording in the shell too: a connection made later
@@ -206,7 +206,7 @@ TEST(ModbusShell, DeletingTheRecordedConnectionStopsTheRecording) {
     shell.app->queue(frame::act::ToggleRecording{client});
     shell.frames(2);
     ASSERT_TRUE(shell.app->recording());
-    ASSERT_EQ(shell.modbus->recording_connection(), client);
+    ASSERT_EQ(shell.modbus->recordings().connection(), client);
 
     std::vector<PluginRequest> requests;
     mb_ui::ops::delete_connection(*shell.modbus, requests, client);
@@ -218,7 +218,7 @@ TEST(ModbusShell, DeletingTheRecordedConnectionStopsTheRecording) {
     for (const auto& line : shell.harness->text_lines_in({{0, 0}, {100'000, 100'000}})) shown += line;
     EXPECT_NE(shown.find("Recordingstopped"), std::string::npos) << shown;  // the harness reads no spaces
     shell.frame();
-    EXPECT_FALSE(shell.modbus->recording_connection());
+    EXPECT_FALSE(shell.modbus->recordings().connection());
 }
 
 // With the project changed as well, the project's question comes first; once it is saved or its

@@ -247,14 +247,14 @@ TEST_F(Shown, RecordConnectsOnlyWhenTheRecordingStarts) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        plugin->follow_recording(c.recording_before);
+        plugin->recordings().follow(c.recording_before);
         PluginProbe::commands(*plugin).clear();
         f.requests.clear();
         mb_ui::ops::apply(*plugin, f.requests, {mb_ui::ExplorerAction::Record{client}});
         ASSERT_EQ(f.requests.size(), 1u);
         EXPECT_EQ(std::get<halvex::request::ToggleRecording>(f.requests[0]).connection, client);
         // The application toggles its recording; the plug-in's next frame follows it.
-        plugin->follow_recording(c.recording_after);
+        plugin->recordings().follow(c.recording_after);
         EXPECT_EQ(std::ranges::count_if(plugin->queued_commands(),
                                         [&](const Command& command) {
                                             const auto* start = std::get_if<Command::Start>(&command.value);

@@ -40,8 +40,8 @@ struct Palette : ::testing::Test {
         std::filesystem::create_directories(folder);
         std::ofstream(folder / (plugin->store().connections.at(0).id + "-20260313-" + hhmmss + "-readings.csv"))
             << "time\n1\n";
-        plugin->mark_recordings_stale();
-        plugin->follow_recordings_scan();
+        plugin->recordings().mark_stale();
+        plugin->recordings().follow_scan();
     }
 };
 

@@ -127,25 +127,25 @@ TEST(ModbusTick, TheRecordingFollowsTheApplicationsTarget) {
     t.tick();
     t.run_scans();
     t.tick();
-    ASSERT_FALSE(t.plugin->recordings_scan().running());
+    ASSERT_FALSE(t.plugin->recordings().scan().running());
 
     t.f.ctx.recording = &client;
     t.tick();
-    EXPECT_EQ(t.plugin->recording_connection(), client);
-    EXPECT_FALSE(t.plugin->recordings_scan().stale());
+    EXPECT_EQ(t.plugin->recordings().connection(), client);
+    EXPECT_FALSE(t.plugin->recordings().scan().stale());
 
     t.f.ctx.recording = &simulator;
     t.tick();
-    EXPECT_EQ(t.plugin->recording_connection(), simulator);
+    EXPECT_EQ(t.plugin->recordings().connection(), simulator);
     EXPECT_EQ(t.scans.size(), 1u) << "the switch marks the list stale and starts a scan";
 
     const std::string other = "an-opc-ua-server";
     t.f.ctx.recording = &other;
     t.tick();
-    EXPECT_EQ(t.plugin->recording_connection(), std::nullopt) << "not a Modbus connection: no target";
+    EXPECT_EQ(t.plugin->recordings().connection(), std::nullopt) << "not a Modbus connection: no target";
     t.f.ctx.recording = nullptr;
     t.tick();
-    EXPECT_EQ(t.plugin->recording_connection(), std::nullopt);
+    EXPECT_EQ(t.plugin->recordings().connection(), std::nullopt);
 }
 
 // The toasts of the plug-in's recording failures among a frame's requests.
@@ -183,7 +183,7 @@ TEST(ModbusTick, ARecordingTheEngineCannotStartIsToldOnce) {
     const std::string client = plugin.store().connections.at(1).id;
     f.ctx.recording = &client;
     plugin.tick(f.ctx, harness.ctx());
-    EXPECT_EQ(plugin.recording_connection(), client);
+    EXPECT_EQ(plugin.recordings().connection(), client);
     const auto noted = [&] {
         return plugin.read_state([](const mb_engine::shared::EngineState& s) { return s.recording_note.has_value(); });
     };
@@ -256,7 +256,7 @@ TEST(ModbusTick, EachNewRecordingNoteGivesOneToast) {
 // The commands one change of target queues, before the flush hands them over.
 std::vector<std::size_t> queued_kinds(mb_ui::ModbusPlugin& plugin, const std::string* target) {
     PluginProbe::commands(plugin).clear();
-    plugin.follow_recording(target);
+    plugin.recordings().follow(target);
     std::vector<std::size_t> kinds;
     for (const auto& c : plugin.queued_commands()) kinds.push_back(c.value.index());
     return kinds;
@@ -288,13 +288,13 @@ TEST(ModbusTick, RecordingsScanStartsOnceAndItsResultReplacesTheList) {
     std::ofstream(recordings / (client + "-20260313-091500-readings.csv")) << "time\n1\n";
     t.tick();
     ASSERT_EQ(t.scans.size(), 1u) << "the first frame starts a scan";
-    EXPECT_TRUE(t.plugin->recordings_scan().running());
+    EXPECT_TRUE(t.plugin->recordings().scan().running());
     t.tick();
     EXPECT_EQ(t.scans.size(), 1u) << "one at a time";
     t.run_scans();
     t.tick();
-    EXPECT_FALSE(t.plugin->recordings_scan().running());
-    ASSERT_EQ(t.plugin->recordings_scan().entries().size(), 1u);
+    EXPECT_FALSE(t.plugin->recordings().scan().running());
+    ASSERT_EQ(t.plugin->recordings().scan().entries().size(), 1u);
     const auto rows = t.plugin->recording_rows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].title, client + "-20260313-091500");
@@ -313,12 +313,12 @@ TEST(ModbusTick, AScanThreadThatCannotStartIsNotRetriedUntilTheListIsStale) {
     t.refuse_threads = true;
     t.tick();
     t.tick();
-    EXPECT_TRUE(t.plugin->recordings_scan().scanned());
-    EXPECT_FALSE(t.plugin->recordings_scan().running());
+    EXPECT_TRUE(t.plugin->recordings().scan().scanned());
+    EXPECT_FALSE(t.plugin->recordings().scan().running());
     t.refuse_threads = false;
     t.tick();
     EXPECT_TRUE(t.scans.empty());
-    t.plugin->mark_recordings_stale();
+    t.plugin->recordings().mark_stale();
     t.tick();
     EXPECT_EQ(t.scans.size(), 1u);
 }
@@ -336,10 +336,10 @@ TEST(ModbusTick, AScanThatOutlivesItsPluginAnswersNobody) {
     std::ofstream(recordings / "late-frames.txt") << "x\n";
     first();  // the old reply goes nowhere
     t.tick();
-    EXPECT_TRUE(t.plugin->recordings_scan().running());
+    EXPECT_TRUE(t.plugin->recordings().scan().running());
     t.run_scans();
     t.tick();
-    EXPECT_EQ(t.plugin->recordings_scan().entries().size(), 1u);
+    EXPECT_EQ(t.plugin->recordings().scan().entries().size(), 1u);
 }
 
 // The window's one inspector width is the OPC UA plug-in's to keep: the Modbus plug-in's saved width,

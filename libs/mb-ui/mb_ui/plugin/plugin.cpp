@@ -40,7 +40,10 @@ LinkState link_of(const ConnectionStatus& s) {
 
 ModbusPlugin::ModbusPlugin(const Folders& folders, Options options)
     : store_(ConnectionStore::load(folders.data, folders.maps, folders.recordings)),
-      recordings_(std::move(options.spawn_scan)),
+      recordings_(recordings::FlowParts{commands_, store_, repaint_cell_,
+                                        [this](const auto& look) { read_state(look); },
+                                        [this](const std::string& id) { views::connect_on_open(*this, id); }},
+                  std::move(options.spawn_scan)),
       env_(std::move(options.env)),
       spawn_secrets_(options.spawn_secrets ? std::move(options.spawn_secrets) : default_secrets_spawner()),
       secret_wait_(options.secret_wait) {
@@ -213,7 +216,7 @@ std::vector<halvex::ProblemRow> ModbusPlugin::project_documents() {
 
 std::vector<halvex::ProtocolAction> ModbusPlugin::recording_rows() {
     std::vector<halvex::ProtocolAction> out;
-    for (const auto& r : recordings_.entries()) {
+    for (const auto& r : recordings_.scan().entries()) {
         if (!r.connection || !saved(*r.connection)) continue;
         halvex::ProtocolAction row;
         row.section = "Recordings";

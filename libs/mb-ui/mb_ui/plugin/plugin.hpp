@@ -13,6 +13,7 @@
 #include <mb_ui/plugin/files.hpp>
 #include <mb_ui/plugin/folders.hpp>
 #include <mb_ui/plugin/hooks.hpp>
+#include <mb_ui/recordings/flow.hpp>
 #include <mb_ui/recordings/folder.hpp>
 #include <mb_ui/recordings/scan.hpp>
 #include <mb_ui/plugin/status.hpp>
@@ -163,24 +164,14 @@ public:
     void save_settings();
     // Makes the maps folder of the open project (or the default one without a project) current.
     void follow_maps_folder(const std::filesystem::path* project_dir);
-    // Starts or stops the engine's recording so that it follows the application's target.
-    void follow_recording(const std::string* target);
-    // The connection the engine records now, as `follow_recording` last set it.
-    const std::optional<std::string>& recording_connection() const { return recording_connection_; }
-    // Shows a warning toast once for each recording failure the engine publishes: a recording that
-    // could not start, or one that ended on a write error. A failure of the recording the shell
-    // wants turns the shell's recording off with it.
-    void follow_recording_note(halvex::PluginCtx& ctx);
-    // Starts a recordings scan when the list was never scanned or is stale, and takes its result.
-    void follow_recordings_scan();
+    // The recordings: the engine's recording that follows the application's, its failures and the
+    // recordings list.
+    recordings::Flow& recordings() { return recordings_; }
+    const recordings::Flow& recordings() const { return recordings_; }
     // The open project's sites as (id, name), as the last frame handed them over.
     const std::vector<std::pair<std::string, std::string>>& known_sites() const { return sites_; }
     // Takes over the project's sites when they changed (each frame does, from the host context).
     void follow_sites(std::span<const halvex::project::ProjectSite> sites);
-    // The recordings list as the last scan left it, and whether a scan runs or is due.
-    const RecordingsScan& recordings_scan() const { return recordings_; }
-    // Has the recordings list read again on the next frame (a recording was written or removed).
-    void mark_recordings_stale() { recordings_.mark_stale(); }
     // Drops the kept view state and the remembered sub-page of one tab, or of every tab of a
     // connection (a removed unit, a deleted connection).
     void forget_view(const ViewStateKey& key);
@@ -251,7 +242,7 @@ private:
     // Filled once the window lends its handle; the engine's and the scans' wake-ups read it.
     std::shared_ptr<RepaintCell> repaint_cell_ = std::make_shared<RepaintCell>();
     mb_core::Notation notation_ = mb_core::Notation::ZeroBased;
-    RecordingsScan recordings_;
+    recordings::Flow recordings_;
     std::vector<std::pair<std::string, std::string>> sites_;  // (id, name)
     std::optional<mb_engine::engine::EngineHandle> engine_;  // none: the engine thread did not start
     std::vector<ModbusAction> actions_queue_;     // carried out by `apply_actions`, in order
@@ -264,8 +255,6 @@ private:
     std::chrono::milliseconds secret_wait_;  // how long a secrets worker waits for the store
     std::filesystem::path default_maps_dir_;                // the maps folder without a project
     std::optional<std::filesystem::path> project_maps_dir_;  // the open project's, once followed
-    std::optional<std::string> recording_connection_;       // the connection the engine records
-    std::uint64_t recording_notes_seen_ = 0;                // the engine's count of recording failures, as shown
     halvex::FileChooser file_chooser_;  // the shell's, taken from the host context on the first frame
     std::shared_ptr<halvex::files::PathPrompts> path_prompts_;  // the same
 };

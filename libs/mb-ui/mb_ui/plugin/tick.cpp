@@ -1,7 +1,6 @@
 // The plug-in's per-frame update: it follows the application (sites, handed-out ids, the secret
-// store, the project's maps folder, the recording target), sends the queued engine commands,
-// refreshes the status lists and runs the recordings scan. A recording the engine could not start
-// or had to end on a write error is told in a toast, and the shell's recording of it is turned off.
+// store, the project's maps folder), hands the recording target to the recordings flow, sends the
+// queued engine commands, refreshes the status lists and has the flow follow the recordings scan.
 #include <mb_ui/plugin/plugin.hpp>
 
 #include <hvx_core/log.hpp>
@@ -76,52 +75,6 @@ void ModbusPlugin::follow_maps_folder(const fs::path* project_dir) {
     statuses_.mark_dirty();
 }
 
-void ModbusPlugin::follow_recording(const std::string* requested) {
-    const std::string* target = requested && saved(*requested) ? requested : nullptr;
-    if (target && recording_connection_ == *target) return;
-    if (!target && !recording_connection_) return;
-    if (recording_connection_) {
-        commands_.push_back(Command{Command::StopRecording{}});
-        recordings_.mark_stale();
-        recording_connection_.reset();
-    }
-    if (target) {
-        views::connect_on_open(*this, *target);
-        commands_.push_back(Command{Command::StartRecording{*target, store_.recordings_dir}});
-        recording_connection_ = *target;
-    }
-}
-
-void ModbusPlugin::follow_recording_note(halvex::PluginCtx& ctx) {
-    // Compared under the read lock: most frames find the count they saw last and copy nothing.
-    struct Failure {
-        std::string connection;
-        std::string note;
-    };
-    std::optional<Failure> failure;
-    read_state([&](const mb_engine::shared::EngineState& s) {
-        if (s.recording_notes == recording_notes_seen_) return;
-        recording_notes_seen_ = s.recording_notes;
-        if (s.recording_note) failure = Failure{s.recording_note_connection, *s.recording_note};
-    });
-    if (!failure) return;
-    ctx.request(halvex::request::ShowToast{"Modbus recording failed", failure->note,
-                                           std::string(tessel_ui::icons::alert_triangle), halvex::Tone::Warning});
-    // The engine records nothing now: the shell's recording and its timer stop with it.
-    if (recording_connection_ == failure->connection) ctx.request(halvex::request::ToggleRecording{failure->connection});
-}
-
-void ModbusPlugin::follow_recordings_scan() {
-    const bool recording_active = read_state([](const mb_engine::shared::EngineState& s) { return s.recording.has_value(); });
-    const auto ids = [this] {
-        std::vector<std::string> out;
-        out.reserve(store_.connections.size());
-        for (const auto& c : store_.connections) out.push_back(c.id);
-        return out;
-    };
-    recordings_.follow(recording_active, store_.recordings_dir, ids, repaint_waker(repaint_cell_));
-}
-
 void ModbusPlugin::follow_sites(std::span<const halvex::project::ProjectSite> sites) {
     const auto site_eq = [](const auto& mine, const auto& theirs) { return mine.first == theirs.id && mine.second == theirs.name; };
     if (same_list(sites_, sites, site_eq)) return;
@@ -138,8 +91,8 @@ void ModbusPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     follow_maps_folder(ctx.project_dir);
     if (!same_list(store_.taken_ids, ctx.connection_ids, std::equal_to<>{}))
         store_.taken_ids.assign(ctx.connection_ids.begin(), ctx.connection_ids.end());
-    follow_recording(ctx.recording);
-    follow_recording_note(ctx);
+    recordings_.follow(ctx.recording);
+    recordings_.follow_note(ctx);
     if (store_.user_notice) {
         ctx.request(halvex::request::ShowToast{"Saved Modbus connections could not be read", *store_.user_notice,
                                                std::string(tessel_ui::icons::alert_triangle), halvex::Tone::Warning});
@@ -151,7 +104,7 @@ void ModbusPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     }
     link_local_simulator(*this);
     refresh_status();
-    follow_recordings_scan();
+    recordings_.follow_scan();
 }
 
 }  // namespace mb_ui

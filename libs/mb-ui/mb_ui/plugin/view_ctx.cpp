@@ -41,7 +41,7 @@ void ViewSink::open_transfer(TransferRequest request) {
 }
 
 void ViewSink::stop_recording() {
-    if (const auto& recorded = plugin_->recording_connection()) queue({ModbusAction::StopRecording{*recorded}});
+    if (const auto& recorded = plugin_->recordings().connection()) queue({ModbusAction::StopRecording{*recorded}});
     else send(mb_engine::engine::Command{mb_engine::engine::Command::StopRecording{}});
 }
 
@@ -97,7 +97,7 @@ hvx_core::Status ViewSink::save_map(const std::string& file, const mb_core::Map&
 
 void ViewSink::mark_status_stale() { plugin_->statuses_.mark_dirty(); }
 
-void ViewSink::rescan_recordings() { plugin_->recordings_.request(); }
+void ViewSink::rescan_recordings() { plugin_->recordings_.request_scan(); }
 
 ViewSink::WriteOutlet ViewSink::writes() { return {plugin_->commands_, plugin_->write_seq_}; }
 
@@ -119,7 +119,7 @@ bool ViewCtx::polling() const { return plugin_->polling(); }
 
 const mb_engine::ConnectionProfile* ViewCtx::saved(std::string_view id) const { return plugin_->saved(id); }
 
-const RecordingsScan& ViewCtx::recordings() const { return plugin_->recordings_scan(); }
+const RecordingsScan& ViewCtx::recordings() const { return plugin_->recordings().scan(); }
 
 files::Host ViewCtx::file_host() const { return plugin_->file_host(); }
 

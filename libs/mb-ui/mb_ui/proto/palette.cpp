@@ -32,7 +32,7 @@ void fixed_actions(const ModbusPlugin& plugin, std::vector<ProtocolAction>& out)
     out.push_back(std::move(refresh));
     out.push_back(halvex::action_entry("Actions", "Import Modbus connections\u2026", "", command("import"), icons::arrow_left_right));
     out.push_back(halvex::action_entry("Actions", "Export Modbus connections\u2026", "", command("export"), icons::arrow_left_right));
-    const std::size_t sessions = plugin.recordings_scan().entries().size();
+    const std::size_t sessions = plugin.recordings().scan().entries().size();
     out.push_back(halvex::action_entry("Actions", "Open Modbus recordings", fmt::format("{} session{}", sessions, sessions == 1 ? "" : "s"),
                         open(proto::Recordings{}, std::nullopt), icons::circle_dot));
     out.push_back(halvex::action_entry("Actions", "New register map", "", command("newmap"), icons::file_plus));
