@@ -50,12 +50,12 @@ std::string topic_at(std::size_t i) {
 // One session of a million topics in a plug-in's engine, made once for every benchmark.
 struct Fixture {
     std::filesystem::path dir = std::filesystem::temp_directory_path() / fmt::format("mqtt-browse-bench-{}", ::getpid());
-    std::unique_ptr<mqtt_ui::proto::MqttPlugin> plugin;
+    std::unique_ptr<mqtt_ui::plugin::MqttPlugin> plugin;
     std::size_t store_bytes_per_topic = 0;
     std::uint64_t next = 0;
 
     Fixture() {
-        plugin = std::make_unique<mqtt_ui::proto::MqttPlugin>(mqtt_ui::proto::Paths{std::nullopt, dir / "recordings"});
+        plugin = std::make_unique<mqtt_ui::plugin::MqttPlugin>(mqtt_ui::plugin::Paths{std::nullopt, dir / "recordings"});
         mqtt_ui::Profile p;
         p.id = "bench";
         p.name = "Bench";

@@ -50,7 +50,7 @@ struct Page {
     mqtt_engine::ConnState session;
     mqtt_engine::shared::State shared;
     mqtt_ui::Profile profile;
-    std::vector<mqtt_ui::proto::MqttAction> actions;
+    std::vector<mqtt_ui::plugin::MqttAction> actions;
     mqtt_ui::views::TopicsViewState view;
     mqtt_ui::topics::PageEnv env{{}, "/nonexistent"};
 

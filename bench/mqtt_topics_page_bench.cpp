@@ -66,7 +66,7 @@ struct Page {
     }
     mqtt_engine::shared::State shared;
     mqtt_ui::Profile profile;
-    std::vector<mqtt_ui::proto::MqttAction> actions;
+    std::vector<mqtt_ui::plugin::MqttAction> actions;
     const mqtt_ui::views::PageContext page;
     mqtt_ui::views::TopicsViewState view;
     const mqtt_ui::topics::PageEnv env{{}, "/nonexistent"};

@@ -51,7 +51,7 @@ private:
     static constexpr int frames_per_theme = 8;
     hvx_test::TempDir problems_dir_, live_dir_, pki_;
     std::unique_ptr<halvex::frame::App> app_;
-    mqtt_ui::proto::MqttPlugin* plugin_ = nullptr;
+    mqtt_ui::plugin::MqttPlugin* plugin_ = nullptr;
     std::string stem_;
     bool& ok_;
     bool live_ = false;

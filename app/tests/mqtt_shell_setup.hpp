@@ -53,9 +53,9 @@ inline std::unique_ptr<halvex::frame::App> mqtt_shell(const std::filesystem::pat
     p.tls = mqtt_ui::Tls{};
     p.identity = mqtt_ui::Certificate{cert.string(), cert.string()};
     hvx_test::write_text(dir / "mqtt" / "connections.json", mqtt_ui::store_text({p}));
-    auto app = shell_over(std::make_unique<mqtt_ui::proto::MqttPlugin>(
-        mqtt_ui::proto::Paths{dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"},
-        mqtt_ui::proto::MqttPlugin::Options{.start_engine = false}));
+    auto app = shell_over(std::make_unique<mqtt_ui::plugin::MqttPlugin>(
+        mqtt_ui::plugin::Paths{dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"},
+        mqtt_ui::plugin::MqttPlugin::Options{.start_engine = false}));
     app->open_tab(mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Topics, "line"));
     AppProbe::side(*app).set_layout(SideSection::Problems, true);
     return app;
@@ -63,9 +63,9 @@ inline std::unique_ptr<halvex::frame::App> mqtt_shell(const std::filesystem::pat
 
 // The sample connections saved, with the engine running and the bench broker starting; the
 // simulator's connection is expanded in the explorer and its Topics tab open.
-inline std::unique_ptr<halvex::frame::App> mqtt_live_shell(const std::filesystem::path& dir, mqtt_ui::proto::MqttPlugin*& plugin) {
+inline std::unique_ptr<halvex::frame::App> mqtt_live_shell(const std::filesystem::path& dir, mqtt_ui::plugin::MqttPlugin*& plugin) {
     hvx_test::write_text(dir / "mqtt" / "connections.json", mqtt_ui::store_text(mqtt_ui::sample_profiles()));
-    auto made = std::make_unique<mqtt_ui::proto::MqttPlugin>(mqtt_ui::proto::Paths{dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"});
+    auto made = std::make_unique<mqtt_ui::plugin::MqttPlugin>(mqtt_ui::plugin::Paths{dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"});
     plugin = made.get();
     plugin->start_simulator();
     auto app = shell_over(std::move(made));

@@ -43,7 +43,7 @@ inline project::ProjectTag tag(std::string id, std::string_view connection, proj
 struct Plugins {
     hvx_test::TempDir dir;
     mb_ui::ModbusPlugin* modbus = nullptr;
-    mqtt_ui::proto::MqttPlugin* mqtt = nullptr;
+    mqtt_ui::plugin::MqttPlugin* mqtt = nullptr;
     std::unique_ptr<frame::App> app;
 
     Plugins() {
@@ -60,8 +60,8 @@ struct Plugins {
         }
         hvx_test::write_text(dir / "mqtt" / "connections.json", mqtt_ui::store_text(mqtt_ui::sample_profiles()));
         auto mb = std::make_unique<mb_ui::ModbusPlugin>(folders);
-        auto mq = std::make_unique<mqtt_ui::proto::MqttPlugin>(
-            mqtt_ui::proto::Paths{dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"});
+        auto mq = std::make_unique<mqtt_ui::plugin::MqttPlugin>(
+            mqtt_ui::plugin::Paths{dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"});
         modbus = mb.get();
         mqtt = mq.get();
         mqtt->start_simulator();

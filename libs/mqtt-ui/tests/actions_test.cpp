@@ -16,9 +16,9 @@ namespace {
 
 using mqtt_ui_test::PluginProbe;
 
-using mqtt_ui::proto::MqttAction;
-using mqtt_ui::proto::MqttPlugin;
-namespace action = mqtt_ui::proto::action;
+using mqtt_ui::plugin::MqttAction;
+using mqtt_ui::plugin::MqttPlugin;
+namespace action = mqtt_ui::plugin::action;
 
 struct Rig {
     hvx_test::TempDir dir;
@@ -65,14 +65,14 @@ TEST(MqttActions, APacketsFocusSelectsThePacketAndClearsTheFilters) {
     Rig r;
     const std::string id = PluginProbe::store(r.plugin).profiles.front().id;
     PluginProbe::tab_views(r.plugin).packets(id).state.paused_at = 40;  // the user paused before packet 42 came
-    r.apply({action::Open{.focus = mqtt_ui::proto::TabFocus{mqtt_ui::proto::FocusKind::PacketUnfiltered, 42, "plant/a"}, .conn = id, .tab = mqtt_ui::WorkspaceTab::Packets}});
+    r.apply({action::Open{.focus = mqtt_ui::plugin::TabFocus{mqtt_ui::plugin::FocusKind::PacketUnfiltered, 42, "plant/a"}, .conn = id, .tab = mqtt_ui::WorkspaceTab::Packets}});
     const auto* state = r.plugin.packets_state(id);
     ASSERT_TRUE(state);
     EXPECT_EQ(state->selected, 42u);
     EXPECT_FALSE(state->paused_at) << "a pause would hide the packet";
     EXPECT_EQ(state->topic_filter, "plant/a");
     EXPECT_EQ(state->kind_filter, mqtt_ui::views::PacketClass::All);
-    r.apply({action::Open{.focus = mqtt_ui::proto::TabFocus{mqtt_ui::proto::FocusKind::Topic, 0, "plant/a"}, .conn = "other", .tab = mqtt_ui::WorkspaceTab::Packets}});
+    r.apply({action::Open{.focus = mqtt_ui::plugin::TabFocus{mqtt_ui::plugin::FocusKind::Topic, 0, "plant/a"}, .conn = "other", .tab = mqtt_ui::WorkspaceTab::Packets}});
     EXPECT_FALSE(r.plugin.packets_state("other")) << "a topics focus means nothing to the packets view";
 }
 
@@ -126,8 +126,8 @@ TEST(MqttActions, CommandsAndRowsHandTheirFocusToTheTabTheyOpen) {
     Rig r;
     const std::string id = PluginProbe::store(r.plugin).profiles.front().id;
     using mqtt_ui::WorkspaceTab;
-    using mqtt_ui::proto::FocusKind;
-    using mqtt_ui::proto::TabFocus;
+    using mqtt_ui::plugin::FocusKind;
+    using mqtt_ui::plugin::TabFocus;
     r.plugin.run_command(r.f.ctx, "subs:" + id + ":+7");
     r.plugin.run_command(r.f.ctx, "topic:" + id + ":plant/a:b");
     r.plugin.run_command(r.f.ctx, "sparkplug:" + id + ":Edge1");

@@ -21,7 +21,7 @@ using mqtt_ui_test::PluginProbe;
 
 using namespace std::chrono_literals;
 using namespace mqtt_ui::proto;
-using namespace mqtt_ui::proto::commands;
+using namespace mqtt_ui::plugin::commands;
 using mqtt_ui::WorkspaceTab;
 
 TEST(Commands, TextsAndWhatTheyMean) {

@@ -6,6 +6,7 @@
 namespace {
 
 using namespace mqtt_ui::proto;
+using namespace mqtt_ui::plugin;
 
 std::vector<std::string> labels(const mqtt_ui::Profile& p, const MenuFacts& f) {
     std::vector<std::string> out;

@@ -39,13 +39,13 @@ namespace sp = mqtt_core::sparkplug;
 constexpr std::string_view command_topic = "spBv1.0/G/NCMD/N";
 constexpr std::string_view state_topic = "spBv1.0/STATE/scada";
 
-mqtt_ui::proto::MqttPlugin plant_plugin(const hvx_test::TempDir& dir) {
-    return mqtt_ui::proto::MqttPlugin({dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"},
-                                      mqtt_ui::proto::MqttPlugin::Options{.spawn = [](std::string_view, std::function<void()>) { return false; }});
+mqtt_ui::plugin::MqttPlugin plant_plugin(const hvx_test::TempDir& dir) {
+    return mqtt_ui::plugin::MqttPlugin({dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"},
+                                      mqtt_ui::plugin::MqttPlugin::Options{.spawn = [](std::string_view, std::function<void()>) { return false; }});
 }
 
 // A live connection "plant" to the broker on `port`, subscribed to the whole Sparkplug namespace.
-bool connect_plant(mqtt_ui::proto::MqttPlugin& plugin, const std::string& port) {
+bool connect_plant(mqtt_ui::plugin::MqttPlugin& plugin, const std::string& port) {
     mqtt_ui::Profile p;
     p.id = "plant";
     p.name = "Plant";
@@ -130,7 +130,7 @@ void publish_three_births(const std::string& port, const hvx_test::TempDir& dir)
     }
 }
 
-bool sees_three_nodes(mqtt_ui::proto::MqttPlugin& plugin) {
+bool sees_three_nodes(mqtt_ui::plugin::MqttPlugin& plugin) {
     return mqtt_ui_test::until(plugin, [&] {
         return plugin.engine()->shared()->read([](const mqtt_engine::shared::State& st) {
             const auto* c = st.find("plant");
@@ -140,7 +140,7 @@ bool sees_three_nodes(mqtt_ui::proto::MqttPlugin& plugin) {
 }
 
 // The group of the rebirth dialog that is open, "" for none.
-std::string rebirth_group(mqtt_ui::proto::MqttPlugin& plugin) {
+std::string rebirth_group(mqtt_ui::plugin::MqttPlugin& plugin) {
     const auto& open = plugin.dialog_host().dialog;
     const auto* dialog = open ? std::get_if<mqtt_ui::sparkplug::RebirthDialog>(&*open) : nullptr;
     return dialog && dialog->node == "edge" ? dialog->group : std::string();
@@ -163,7 +163,7 @@ struct ThreeEdgeNodes : ::testing::Test {
 
     std::optional<wire_test::Mosquitto> broker;
     hvx_test::TempDir dir;
-    mqtt_ui::proto::MqttPlugin plugin = plant_plugin(dir);
+    mqtt_ui::plugin::MqttPlugin plugin = plant_plugin(dir);
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
 };

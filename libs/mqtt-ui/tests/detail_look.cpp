@@ -109,7 +109,7 @@ private:
         if (scene >= 3) return f_.sparkplug_page(ui);
         if (scene < 2) return f_.topics_page(ui);
         // The pane alone at 440 points, where the banner's action goes under its text, and at 600.
-        std::vector<mqtt_ui::proto::MqttAction> actions;
+        std::vector<mqtt_ui::plugin::MqttAction> actions;
         const mqtt_ui::views::PageContext page{f_.shared, f_.profile, {}, actions, &f_.session, look::WorkspaceFixture::now, mqtt_ui::PayloadNotation::Decoded};
         const auto& topic = f_.session.topics.find("spBv1.0/plant/DCMD/line-a/pump-2")->second;
         for (const float left : {20.0f, 500.0f})

@@ -25,7 +25,7 @@ namespace {
 using mqtt_ui_test::PluginProbe;
 
 using namespace std::chrono_literals;
-using mqtt_ui::proto::MqttPlugin;
+using mqtt_ui::plugin::MqttPlugin;
 namespace dialogs = mqtt_ui::dialogs;
 namespace connection_dialog = mqtt_ui::connection_dialog;
 

@@ -9,7 +9,7 @@
 
 namespace mqtt_ui_test {
 
-inline bool until(const mqtt_ui::proto::MqttPlugin& plugin, const std::function<bool()>& done,
+inline bool until(const mqtt_ui::plugin::MqttPlugin& plugin, const std::function<bool()>& done,
                   std::chrono::milliseconds limit = std::chrono::seconds(20)) {
     const auto& shared = plugin.engine()->shared();
     const auto deadline = std::chrono::steady_clock::now() + limit;

@@ -37,6 +37,7 @@ namespace {
 using mqtt_ui_test::PluginProbe;
 
 using namespace mqtt_ui::proto;
+using namespace mqtt_ui::plugin;
 namespace browse = mqtt_ui::explorer;
 using browse::TopicTree;
 using mqtt_ui::WorkspaceTab;

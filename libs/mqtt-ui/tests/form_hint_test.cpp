@@ -39,7 +39,7 @@ TEST(FormHints, TheFormsHintFollowsWhatIsTyped) {
     entry.last = mqtt_engine::LastMessage{};
     entry.last->payload = text_bytes(R"({"a": 1})");
     std::map<std::string, mqtt_ui::views::PublishForm, std::less<>> forms;
-    std::vector<mqtt_ui::proto::MqttAction> actions;
+    std::vector<mqtt_ui::plugin::MqttAction> actions;
     topics::FormHints hints;
     const auto draw = [&](Ui& ui) { topics::publish_section(ui, {profile, entry, nullptr, forms, actions, &hints}); };
     h.frame(draw);

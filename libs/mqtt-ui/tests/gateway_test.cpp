@@ -12,6 +12,7 @@ namespace {
 using mqtt_ui_test::PluginProbe;
 
 using namespace mqtt_ui::proto;
+using mqtt_ui::plugin::MqttPlugin;
 using halvex::project::MqttAddress;
 
 halvex::project::ProjectTag tag(std::string label, std::string conn, halvex::project::TagAddress address) {

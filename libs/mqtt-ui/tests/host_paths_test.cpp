@@ -33,7 +33,7 @@ TEST(MqttPaths, PreferTheRecordingsVariableThenTheApplicationFolders) {
             if (auto found = c.env.find(name); found != c.env.end()) return found->second;
             return std::nullopt;
         };
-        const auto paths = mqtt_ui::proto::paths_in({c.app, "/work", "/tmpdir"}, env);
+        const auto paths = mqtt_ui::plugin::paths_in({c.app, "/work", "/tmpdir"}, env);
         EXPECT_EQ(paths.connections_file, c.connections) << c.name;
         EXPECT_EQ(paths.recordings, c.recordings) << c.name;
     }

@@ -503,9 +503,9 @@ TEST(PacketsView, ASessionAfterAReconnectKeepsNothingChosenInTheEarlierOne) {
 TEST(PacketsView, ATopicsPacketsAreThatTopicsAndTheSparkplugButtonsAllUnderTheNamespace) {
     hvx_test::TempDir dir;
     halvex_test::CtxFixture f;  // before the plug-in: it outlives the workers the plug-in stops
-    mqtt_ui::proto::MqttPlugin plugin({dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"},
-                                      mqtt_ui::proto::MqttPlugin::Options{.start_engine = false});
-    mqtt_ui::proto::PacketsTab& tab = mqtt_ui_test::PluginProbe::tab_views(plugin).packets("line");
+    mqtt_ui::plugin::MqttPlugin plugin({dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"},
+                                      mqtt_ui::plugin::MqttPlugin::Options{.start_engine = false});
+    mqtt_ui::plugin::PacketsTab& tab = mqtt_ui_test::PluginProbe::tab_views(plugin).packets("line");
     tab.mirror = session_of({record(publish("plant/"), 1, false), record(publish("plant/a"), 2, false),
                              record(publish("spBv1.0/G/NDATA/e"), 3, false), record(publish("spBv1.0/G/DDATA/e/d"), 4, false)});
     tessel_ui::testing::Harness h;
@@ -516,9 +516,9 @@ TEST(PacketsView, ATopicsPacketsAreThatTopicsAndTheSparkplugButtonsAllUnderTheNa
         for (std::size_t i = 0; i < tab.state.visible.rows.size(); ++i) seqs.push_back(tab.state.visible.at(tab.mirror, i).seq);
         return seqs;
     };
-    std::vector<mqtt_ui::proto::MqttAction> actions;
+    std::vector<mqtt_ui::plugin::MqttAction> actions;
     // "Packets on this topic" for the topic "plant/", as the topic detail and the browse menu hand it over.
-    actions.push_back(mqtt_ui::proto::action::Open{mqtt_ui::proto::TabFocus{mqtt_ui::proto::FocusKind::PacketUnfiltered, 0, "plant/"},
+    actions.push_back(mqtt_ui::plugin::action::Open{mqtt_ui::plugin::TabFocus{mqtt_ui::plugin::FocusKind::PacketUnfiltered, 0, "plant/"},
                                                    "line", mqtt_ui::WorkspaceTab::Packets});
     plugin.apply(f.ctx, actions);
     EXPECT_EQ(visible(), std::vector<std::uint64_t>{1}) << "plant/a is another topic";
@@ -713,7 +713,7 @@ using mqtt_ui_test::until;
 
 TEST(PacketsTabEndToEnd, AFrameOfTheBenchBrokersPacketsOpensThePacketInTheDecoder) {
     hvx_test::TempDir dir;
-    mqtt_ui::proto::MqttPlugin plugin({dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"});
+    mqtt_ui::plugin::MqttPlugin plugin({dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"});
     ASSERT_TRUE(plugin.engine_running());
     tessel_ui::testing::Harness h;
     halvex_test::CtxFixture f;
@@ -747,7 +747,7 @@ TEST(PacketsTabEndToEnd, AFrameOfTheBenchBrokersPacketsOpensThePacketInTheDecode
 
 // Saves the connection "plant" to the broker on `port` with protocol `version` and connects it
 // until the broker's refusal ends the session.
-void connect_until_refused(mqtt_ui::proto::MqttPlugin& plugin, halvex_test::CtxFixture& f, tessel_ui::testing::Harness& h,
+void connect_until_refused(mqtt_ui::plugin::MqttPlugin& plugin, halvex_test::CtxFixture& f, tessel_ui::testing::Harness& h,
                            std::uint16_t port, std::uint8_t version) {
     mqtt_ui::Profile profile;
     profile.id = "plant";
@@ -774,7 +774,7 @@ TEST(PacketsTabEndToEnd, AnMqtt311RefusalIsAProblem) {
     ASSERT_EQ(wire_test::run_program({"mosquitto_passwd", "-b", "-c", passwords.string(), "alice", "s3cret"}), 0);
     wire_test::Mosquitto broker("allow_anonymous false\npassword_file " + passwords.string() + "\n");
     ASSERT_TRUE(broker.running());
-    mqtt_ui::proto::MqttPlugin plugin({dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"});
+    mqtt_ui::plugin::MqttPlugin plugin({dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"});
     tessel_ui::testing::Harness h;
     halvex_test::CtxFixture f;
     connect_until_refused(plugin, f, h, broker.port(), 4);
@@ -810,7 +810,7 @@ TEST(PacketsTabEndToEnd, AnMqtt311RefusalIsAProblem) {
 TEST(PacketsTabEndToEnd, AnMqtt311BrokersRefusalOfAnMqtt5ProfileReadsAsMqtt311) {
     wire_test::ScriptedBroker broker(hvx_test::bytes("20 02 00 01"));
     hvx_test::TempDir dir;
-    mqtt_ui::proto::MqttPlugin plugin({dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"});
+    mqtt_ui::plugin::MqttPlugin plugin({dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"});
     tessel_ui::testing::Harness h;
     halvex_test::CtxFixture f;
     connect_until_refused(plugin, f, h, broker.port(), 5);
@@ -848,7 +848,7 @@ TEST(PacketsTabEndToEnd, AnMqtt311BrokersRefusalOfAnMqtt5ProfileReadsAsMqtt311) 
 TEST(PacketsTabEndToEnd, AfterAReconnectTheInspectorExplainsTheNewSessionsPacket) {
     broker_test::RunningBroker broker;
     hvx_test::TempDir dir;
-    mqtt_ui::proto::MqttPlugin plugin({dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"});
+    mqtt_ui::plugin::MqttPlugin plugin({dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"});
     mqtt_ui::Profile profile;
     profile.id = "plant";
     profile.name = "Plant";

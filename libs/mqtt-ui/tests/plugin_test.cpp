@@ -33,10 +33,10 @@ namespace {
 using mqtt_ui_test::PluginProbe;
 
 using namespace std::chrono_literals;
-using mqtt_ui::proto::MqttPlugin;
+using mqtt_ui::plugin::MqttPlugin;
 namespace icons = tessel_ui::icons;
 
-mqtt_ui::proto::Paths paths_in(const hvx_test::TempDir& dir) {
+mqtt_ui::plugin::Paths paths_in(const hvx_test::TempDir& dir) {
     return {dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"};
 }
 

@@ -26,12 +26,12 @@ constexpr std::int64_t focus_now = 1'766'844'060'000;
 struct Rig {
     hvx_test::TempDir dir;
     halvex_test::CtxFixture f;  // before the plug-in: it outlives the workers the plug-in stops
-    mqtt_ui::proto::MqttPlugin plugin{{dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"},
-                                      mqtt_ui::proto::MqttPlugin::Options{.start_engine = false}};
+    mqtt_ui::plugin::MqttPlugin plugin{{dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"},
+                                      mqtt_ui::plugin::MqttPlugin::Options{.start_engine = false}};
     mqtt_ui::Profile profile;
     mqtt_engine::ConnState session;
     mqtt_engine::shared::State shared;
-    std::vector<mqtt_ui::proto::MqttAction> actions;
+    std::vector<mqtt_ui::plugin::MqttAction> actions;
     tessel_ui::testing::Harness harness;
 
     Rig() {

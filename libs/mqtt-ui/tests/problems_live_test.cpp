@@ -24,7 +24,7 @@ namespace {
 using mqtt_ui_test::PluginProbe;
 
 namespace sp = mqtt_core::sparkplug;
-using mqtt_ui::proto::MqttPlugin;
+using mqtt_ui::plugin::MqttPlugin;
 
 std::vector<std::string> titles(const std::vector<halvex::ProblemRow>& rows) {
     std::vector<std::string> out;

@@ -29,9 +29,9 @@ using mqtt_ui_test::PluginProbe;
 
 using namespace std::chrono_literals;
 using mqtt_engine::EngineCommand;
-using mqtt_ui::proto::MqttPlugin;
+using mqtt_ui::plugin::MqttPlugin;
 namespace dialogs = mqtt_ui::dialogs;
-namespace action = mqtt_ui::proto::action;
+namespace action = mqtt_ui::plugin::action;
 
 struct Bench {
     hvx_test::TempDir dir;
@@ -79,7 +79,7 @@ TEST(PublishDialogFrame, APublishReachesMosquittoSubWithItsPropertiesAndIsFollow
     if (std::system("command -v mosquitto_sub > /dev/null") != 0) GTEST_SKIP() << "mosquitto-clients missing";
     Bench b;
     ASSERT_TRUE(b.start(mqtt_ui::Safety::Bench));
-    std::vector<mqtt_ui::proto::MqttAction> actions{action::PrepareCommand{.conn = "line"}};
+    std::vector<mqtt_ui::plugin::MqttAction> actions{action::PrepareCommand{.conn = "line"}};
     b.plugin.apply(b.f.ctx, actions);
     ASSERT_TRUE(b.plugin.dialog_host().dialog);
     EXPECT_EQ(b.dialog().topic, "");
@@ -124,7 +124,7 @@ TEST(PublishDialogFrame, APublishReachesMosquittoSubWithItsPropertiesAndIsFollow
 TEST(PublishDialogFrame, ALivePlantPublishesOnlyAfterTheConfirmation) {
     Bench b;
     ASSERT_TRUE(b.start(mqtt_ui::Safety::Live));
-    std::vector<mqtt_ui::proto::MqttAction> actions{action::PrepareCommand{.conn = "line", .topic = "plant/line/cmd", .payload = "1"}};
+    std::vector<mqtt_ui::plugin::MqttAction> actions{action::PrepareCommand{.conn = "line", .topic = "plant/line/cmd", .payload = "1"}};
     b.plugin.apply(b.f.ctx, actions);
     EXPECT_FALSE(b.enabled("Publish"));
     b.dialog().confirm = "Cmd";
@@ -171,7 +171,7 @@ TEST(RebirthDialogFrame, TheBenchEdgeNodeAnswersTheNcmd) {
                 out += fmt::format(" {}/{} born {} devices {}", key.first, key.second, node.born, node.devices.size());
         return out;
     });
-    std::vector<mqtt_ui::proto::MqttAction> actions{action::Rebirth{"line", "bench-edge", std::nullopt}};
+    std::vector<mqtt_ui::plugin::MqttAction> actions{action::Rebirth{"line", "bench-edge", std::nullopt}};
     b.plugin.apply(b.f.ctx, actions);
     ASSERT_TRUE(b.plugin.dialog_host().dialog);
     auto& dialog = std::get<mqtt_ui::sparkplug::RebirthDialog>(*b.plugin.dialog_host().dialog);

@@ -29,7 +29,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 namespace rec = mqtt_engine::recording;
-using mqtt_ui::proto::MqttPlugin;
+using mqtt_ui::plugin::MqttPlugin;
 using mqtt_ui::recordings::RecordingLoad;
 
 mqtt_engine::PacketRecord publish(std::string topic, std::string_view payload, std::uint64_t seq) {

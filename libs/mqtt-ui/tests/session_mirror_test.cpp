@@ -20,7 +20,7 @@ TEST(SessionMirror, TheInboundRateIsCountedOncePerSecondAndSession) {
     s.conn_id = "c";
     s.generation = 1;
     for (int i = 0; i < 30; ++i) arrive(s, t0 - 100 * i);
-    const mqtt_ui::proto::SessionMirror mirror;
+    const mqtt_ui::plugin::SessionMirror mirror;
     EXPECT_DOUBLE_EQ(mirror.inbound_rate(s, t0), mqtt_engine::topic_rate(s, t0));
     EXPECT_DOUBLE_EQ(mirror.inbound_rate(s, t0), 1.0);
 

@@ -28,7 +28,7 @@ struct SimScene {
     mqtt_ui::Profile profile;
     mqtt_engine::ConnState session;
     mqtt_engine::sim::SimStatus status;
-    std::vector<mqtt_ui::proto::MqttAction> actions;
+    std::vector<mqtt_ui::plugin::MqttAction> actions;
     tessel_ui::testing::Harness harness{{sim_display}};
 
     explicit SimScene(const std::vector<std::pair<std::string, mqtt_core::Bytes>>& payloads = {}) {

@@ -367,7 +367,7 @@ struct Page {
     mqtt_ui::Profile profile;
     mqtt_engine::ConnState session;
     mqtt_engine::shared::State shared;
-    std::vector<mqtt_ui::proto::MqttAction> actions;
+    std::vector<mqtt_ui::plugin::MqttAction> actions;
     mqtt_ui::views::SparkplugViewState state;
     tessel_ui::testing::Harness harness;
 
@@ -417,19 +417,19 @@ TEST(SparkplugInspectorFrame, RebirthAsksForTheNodeShownWithItsGroup) {
     EXPECT_TRUE(f.harness.item("table seq row 0")) << "the notes and sequence follow";
     ASSERT_TRUE(f.harness.item("Rebirth edge\u2026"));
     f.click("Rebirth edge\u2026");
-    const auto rebirths = f.queued<mqtt_ui::proto::action::Rebirth>();
+    const auto rebirths = f.queued<mqtt_ui::plugin::action::Rebirth>();
     ASSERT_EQ(rebirths.size(), 1u);
     EXPECT_EQ(rebirths[0].conn, "line-1");
     EXPECT_EQ(rebirths[0].node, "edge");
     EXPECT_EQ(rebirths[0].group, "B") << "not the first group with a node of that id";
 
     f.click("table seq row 0");
-    const auto opens = f.queued<mqtt_ui::proto::action::Open>();
+    const auto opens = f.queued<mqtt_ui::plugin::action::Open>();
     ASSERT_EQ(opens.size(), 1u) << "one packet request per click";
     EXPECT_EQ(opens[0].tab, mqtt_ui::WorkspaceTab::Packets);
     ASSERT_TRUE(opens[0].focus);
     EXPECT_EQ(opens[0].focus->number, 77u);
-    EXPECT_TRUE(f.queued<mqtt_ui::proto::action::Rebirth>().empty());
+    EXPECT_TRUE(f.queued<mqtt_ui::plugin::action::Rebirth>().empty());
 }
 
 TEST(SparkplugInspectorFrame, ReadOnlyHasNoPillAndADeadDeviceItsTable) {

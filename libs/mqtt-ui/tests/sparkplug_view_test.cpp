@@ -341,7 +341,7 @@ TEST_F(Sparkplug, ImportFromBirthsWaitsForTheConnectionsSession) {
         mqtt_engine::shared::State shared;
         if (connected) shared.conns.push_back(session);
         std::vector<mqtt_ui::Profile> profiles;
-        std::vector<mqtt_ui::proto::MqttAction> actions;
+        std::vector<mqtt_ui::plugin::MqttAction> actions;
         std::set<std::string, std::less<>> shown;
         map::MapPage page{maps, profiles, shared, {}, 0, actions, shown};
         mqtt_ui::views::MapViewState view;
@@ -369,7 +369,7 @@ TEST_F(Sparkplug, CtrlSSavesTheMapPageOnlyWhileItHasEdits) {
     maps[0].doc.entries.push_back({"a", std::nullopt, "$", "t", ""});
     mqtt_engine::shared::State shared;
     std::vector<mqtt_ui::Profile> profiles;
-    std::vector<mqtt_ui::proto::MqttAction> actions;
+    std::vector<mqtt_ui::plugin::MqttAction> actions;
     std::set<std::string, std::less<>> shown;
     map::MapPage page{maps, profiles, shared, {}, 0, actions, shown};
     mqtt_ui::views::MapViewState view;

@@ -37,9 +37,9 @@ using mqtt_ui_test::PluginProbe;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using mqtt_engine::EngineCommand;
-using mqtt_ui::proto::MqttPlugin;
+using mqtt_ui::plugin::MqttPlugin;
 
-mqtt_ui::proto::Paths tick_paths(const hvx_test::TempDir& dir) {
+mqtt_ui::plugin::Paths tick_paths(const hvx_test::TempDir& dir) {
     return {dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"};
 }
 

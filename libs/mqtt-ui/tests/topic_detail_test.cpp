@@ -264,7 +264,7 @@ struct DetailRig {
     mqtt_ui::Profile profile;
     mqtt_engine::ConnState session;
     mqtt_ui::views::TopicsViewState state;
-    std::vector<mqtt_ui::proto::MqttAction> actions;
+    std::vector<mqtt_ui::plugin::MqttAction> actions;
     std::string selected;
     float width = 380;
     mqtt_ui::PayloadNotation notation = mqtt_ui::PayloadNotation::Decoded;
@@ -312,7 +312,7 @@ TEST(TopicDetailFrame, RetainedCommandClearsOnlyWhereTheConnectionMayWrite) {
     rig.actions.clear();
     rig.click("Clear retained…");
     ASSERT_EQ(rig.actions.size(), 1u);
-    const auto* open = std::get_if<mqtt_ui::proto::action::PrepareCommand>(&rig.actions[0]);
+    const auto* open = std::get_if<mqtt_ui::plugin::action::PrepareCommand>(&rig.actions[0]);
     ASSERT_TRUE(open);
     EXPECT_EQ(open->conn, "line-1");
     EXPECT_EQ(open->topic, rig.selected);
@@ -355,14 +355,14 @@ TEST(TopicDetailFrame, PacketsAndSubscriptionRowsOpenTheirTabs) {
     rig.click("subscription 7 plant/#");
     rig.click("subscription  plant/+/temp");
     ASSERT_EQ(rig.actions.size(), 2u) << "a subscription without an id opens nothing";
-    const auto* packets = std::get_if<mqtt_ui::proto::action::Open>(&rig.actions[0]);
+    const auto* packets = std::get_if<mqtt_ui::plugin::action::Open>(&rig.actions[0]);
     ASSERT_TRUE(packets);
     EXPECT_EQ(packets->tab, mqtt_ui::WorkspaceTab::Packets);
     EXPECT_EQ(packets->focus->text, rig.selected);
-    const auto* subs = std::get_if<mqtt_ui::proto::action::Open>(&rig.actions[1]);
+    const auto* subs = std::get_if<mqtt_ui::plugin::action::Open>(&rig.actions[1]);
     ASSERT_TRUE(subs);
     EXPECT_EQ(subs->tab, mqtt_ui::WorkspaceTab::Subs);
-    EXPECT_EQ(subs->focus, (mqtt_ui::proto::TabFocus{mqtt_ui::proto::FocusKind::Subscription, 7, {}}));
+    EXPECT_EQ(subs->focus, (mqtt_ui::plugin::TabFocus{mqtt_ui::plugin::FocusKind::Subscription, 7, {}}));
 }
 
 TEST(TopicDetailFrame, NothingReceivedYetDrawsNoFacts) {

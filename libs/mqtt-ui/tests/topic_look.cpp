@@ -174,7 +174,7 @@ private:
     }
 
     Fixture f_;
-    std::vector<mqtt_ui::proto::MqttAction> actions_;
+    std::vector<mqtt_ui::plugin::MqttAction> actions_;
 };
 
 }  // namespace

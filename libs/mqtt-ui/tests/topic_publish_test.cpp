@@ -29,7 +29,7 @@ namespace {
 
 using mqtt_ui_test::PluginProbe;
 
-using mqtt_ui::proto::MqttPlugin;
+using mqtt_ui::plugin::MqttPlugin;
 namespace dialogs = mqtt_ui::dialogs;
 
 constexpr std::string_view topic = "plant/line/setpoint";

@@ -25,7 +25,7 @@ namespace {
 namespace topics = mqtt_ui::topics;
 namespace sparkplug = mqtt_ui::sparkplug;
 namespace sp = mqtt_core::sparkplug;
-namespace action = mqtt_ui::proto::action;
+namespace action = mqtt_ui::plugin::action;
 using topics::BodyKind;
 
 using mqtt_ui_test::text_bytes;
@@ -220,7 +220,7 @@ TEST(PayloadBody, OwnerLookupMatchesTheTopicsGroupNodeAndDevice) {
 // plug-in's choice, which every topic's section then shows.
 TEST(PayloadSection, TheSwitchQueuesThePluginsChoice) {
     tessel_ui::testing::Harness harness;
-    std::vector<mqtt_ui::proto::MqttAction> actions;
+    std::vector<mqtt_ui::plugin::MqttAction> actions;
     const auto last = message(text_bytes(R"({"t": 21.5})"));
     mqtt_ui::PayloadNotation view = mqtt_ui::PayloadNotation::Decoded;
     const auto draw = [&](tessel_ui::Ui& ui) { topics::payload_section(ui, {"plant/a", last, view, nullptr, {}, actions}); };
@@ -339,7 +339,7 @@ struct SectionFixture {
     mqtt_ui::Profile profile;
     mqtt_engine::TopicEntry entry;
     std::map<std::string, mqtt_ui::views::PublishForm, std::less<>> forms;
-    std::vector<mqtt_ui::proto::MqttAction> actions;
+    std::vector<mqtt_ui::plugin::MqttAction> actions;
     const mqtt_engine::EdgeNodeState* node = nullptr;
     std::function<void(tessel_ui::Ui&)> draw = [this](tessel_ui::Ui& ui) {
         topics::publish_section(ui, {profile, entry, node, forms, actions});

@@ -24,12 +24,12 @@ namespace {
 
 using mqtt_core::sparkplug::SparkplugTopic;
 using mqtt_engine::shared::TopicChange;
-using mqtt_ui::proto::MqttPlugin;
+using mqtt_ui::plugin::MqttPlugin;
 using mqtt_ui_test::PluginProbe;
 
 struct WakeRig {
     hvx_test::TempDir dir;
-    MqttPlugin plugin{mqtt_ui::proto::Paths{std::nullopt, dir / "recordings"},
+    MqttPlugin plugin{mqtt_ui::plugin::Paths{std::nullopt, dir / "recordings"},
                       MqttPlugin::Options{.spawn = [](std::string_view, std::function<void()>) { return false; }}};
     halvex_test::CtxFixture ctx;
     tessel_ui::testing::Harness harness{{.display = {1200, 700}}};

@@ -30,7 +30,7 @@ std::vector<R> requests_of(const std::vector<halvex::PluginRequest>& all) {
 
 TEST(TopicsPageEndToEnd, TheSimulatorsTopicsExportAndItsSparkplugNode) {
     hvx_test::TempDir dir;
-    mqtt_ui::proto::MqttPlugin plugin({dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"});
+    mqtt_ui::plugin::MqttPlugin plugin({dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"});
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
     // The user picks a path in the shell's Save dialog.

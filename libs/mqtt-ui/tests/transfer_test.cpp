@@ -20,7 +20,7 @@ namespace {
 using mqtt_ui_test::PluginProbe;
 
 using mqtt_ui::Profile;
-using mqtt_ui::proto::MqttPlugin;
+using mqtt_ui::plugin::MqttPlugin;
 using namespace mqtt_ui::proto;
 
 struct TransferBench {

@@ -299,7 +299,7 @@ TEST(WorkspaceSession, CertificateDaysRoundUpAndGoNegativeOnceExpired) {
 // bench broker over a real loopback socket.
 TEST(SessionPageEndToEnd, TheSimulatorsSessionShowsItsFiguresAndNegotiation) {
     hvx_test::TempDir dir;
-    mqtt_ui::proto::MqttPlugin plugin({dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"});
+    mqtt_ui::plugin::MqttPlugin plugin({dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"});
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
     plugin.tick(f.ctx, harness.ctx());
@@ -411,7 +411,7 @@ TEST(SessionPageEndToEnd, TheNegotiationStaysOnceTheConnackLeftThePacketLog) {
 
     const mqtt_ui::Profile profile = line_profile(broker.port());
     tessel_ui::testing::Harness harness({{1600, 3000}});
-    std::vector<mqtt_ui::proto::MqttAction> actions;
+    std::vector<mqtt_ui::plugin::MqttAction> actions;
     engine.handle->shared()->read([&](const mqtt_engine::shared::State& st) {
         const mqtt_engine::ConnState& c = *st.find("line");
         EXPECT_TRUE(std::none_of(c.packets.begin(), c.packets.end(), [](const auto& p) { return p.packet_type == 2; }))
@@ -482,7 +482,7 @@ TEST(SessionPageEndToEnd, ThePagesDrawTheSameFromTheirCopy) {
     ASSERT_TRUE(engine.until("line", [&](const mqtt_engine::ConnState* c) { return c && c->topics.size() == publishes; }));
     const mqtt_ui::Profile profile = line_profile(broker.port());
     tessel_ui::testing::Harness harness({{1600, 3000}});
-    std::vector<mqtt_ui::proto::MqttAction> actions;
+    std::vector<mqtt_ui::plugin::MqttAction> actions;
     // What a page draws: its text and how many vertices its shapes took.
     const auto drawn = [&](const std::function<void(tessel_ui::Ui&)>& page) {
         harness.frame(page);
@@ -522,7 +522,7 @@ TEST(SessionPageEndToEnd, ThePagesDrawTheSameFromTheirCopy) {
 // the page falls back to its start button.
 TEST(SimulatorPageEndToEnd, TheTabFollowsTheBenchBrokersStatus) {
     hvx_test::TempDir dir;
-    mqtt_ui::proto::MqttPlugin plugin({dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"});
+    mqtt_ui::plugin::MqttPlugin plugin({dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"});
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
     plugin.tick(f.ctx, harness.ctx());

@@ -5,7 +5,7 @@
 #include <mqtt_ui/decoder/breakdown.hpp>
 #include <mqtt_ui/decoder/page.hpp>
 
-namespace mqtt_ui::proto {
+namespace mqtt_ui::plugin {
 
 std::optional<std::string> MqttPlugin::detect_frame(std::span<const std::uint8_t> bytes) { return decoder::detect(bytes); }
 
@@ -14,4 +14,4 @@ void MqttPlugin::decode_view(halvex::PluginCtx&, std::span<const std::uint8_t> b
     decoder::show(ui, decoder_page_, bytes, decoder_id);
 }
 
-}  // namespace mqtt_ui::proto
+}  // namespace mqtt_ui::plugin

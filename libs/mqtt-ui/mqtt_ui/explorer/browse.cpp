@@ -28,7 +28,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace mqtt_ui::proto {
+namespace mqtt_ui::plugin {
 namespace {
 
 namespace tree = tessel_ui::chrome::tree;
@@ -177,4 +177,4 @@ void MqttPlugin::browse_panel(halvex::PluginCtx& ctx, std::string_view id, tesse
     apply(ctx, actions);
 }
 
-}  // namespace mqtt_ui::proto
+}  // namespace mqtt_ui::plugin

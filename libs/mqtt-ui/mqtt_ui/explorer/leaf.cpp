@@ -114,17 +114,17 @@ std::vector<MenuEntry> topic_menu(std::string_view topic, bool read_only, bool r
     return out;
 }
 
-std::optional<proto::MqttAction> menu_action(MenuAction a, std::string_view conn, std::string_view topic) {
+std::optional<plugin::MqttAction> menu_action(MenuAction a, std::string_view conn, std::string_view topic) {
     const std::string c(conn), t(topic);
     switch (a) {
-    case MenuAction::OpenTopic: return proto::action::Open{proto::focus_for(WorkspaceTab::Topics, t), c, WorkspaceTab::Topics};
-    case MenuAction::Packets: return proto::action::Open{proto::TabFocus{proto::FocusKind::PacketUnfiltered, 0, t}, c, WorkspaceTab::Packets};
+    case MenuAction::OpenTopic: return plugin::action::Open{plugin::focus_for(WorkspaceTab::Topics, t), c, WorkspaceTab::Topics};
+    case MenuAction::Packets: return plugin::action::Open{plugin::TabFocus{plugin::FocusKind::PacketUnfiltered, 0, t}, c, WorkspaceTab::Packets};
     case MenuAction::CopyTopic: return std::nullopt;
-    case MenuAction::AddTag: return proto::action::TagFromTopic{c, t};
+    case MenuAction::AddTag: return plugin::action::TagFromTopic{c, t};
     // An empty payload text: the dialog opens blank rather than with the topic's last payload.
-    case MenuAction::Publish: return proto::action::PrepareCommand{c, t, std::string(), 0, false, false};
+    case MenuAction::Publish: return plugin::action::PrepareCommand{c, t, std::string(), 0, false, false};
     // The zero-length retained message that clears what the broker keeps.
-    case MenuAction::ClearRetained: return proto::action::PrepareCommand{c, t, std::nullopt, 1, true, true};
+    case MenuAction::ClearRetained: return plugin::action::PrepareCommand{c, t, std::nullopt, 1, true, true};
     }
     return std::nullopt;
 }

@@ -70,6 +70,6 @@ struct MenuEntry {
 std::vector<MenuEntry> topic_menu(std::string_view topic, bool read_only, bool retained);
 
 // What an entry queues; none for "Copy topic", which puts the topic on the clipboard.
-std::optional<proto::MqttAction> menu_action(MenuAction action, std::string_view conn, std::string_view topic);
+std::optional<plugin::MqttAction> menu_action(MenuAction action, std::string_view conn, std::string_view topic);
 
 }  // namespace mqtt_ui::explorer

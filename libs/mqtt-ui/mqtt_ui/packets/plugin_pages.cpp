@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <chrono>
 
-namespace mqtt_ui::proto {
+namespace mqtt_ui::plugin {
 namespace {
 
 std::int64_t wall_ms() {
@@ -98,4 +98,4 @@ void MqttPlugin::show_recording(halvex::PluginCtx& ctx, const std::string& folde
     apply_view_actions(ctx, actions);
 }
 
-}  // namespace mqtt_ui::proto
+}  // namespace mqtt_ui::plugin

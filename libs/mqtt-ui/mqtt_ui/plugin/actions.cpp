@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-namespace mqtt_ui::proto {
+namespace mqtt_ui::plugin {
 namespace {
 
 namespace icons = tessel_ui::icons;
@@ -182,4 +182,4 @@ void MqttPlugin::apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions)
     }
 }
 
-}  // namespace mqtt_ui::proto
+}  // namespace mqtt_ui::plugin

@@ -20,7 +20,7 @@
 #include <variant>
 #include <vector>
 
-namespace mqtt_ui::proto {
+namespace mqtt_ui::plugin {
 
 // What an opened tab is to select first, and which of `number` and `text` says it.
 enum class FocusKind : std::uint8_t {
@@ -98,4 +98,4 @@ using MqttAction = std::variant<action::Open, action::OpenMap, action::PrepareCo
                                 action::EditConnection, action::Subscribe, action::ForgetSubscription,
                                 action::StartSimulator, action::TagFromTopic, views::SaveFileAction>;
 
-}  // namespace mqtt_ui::proto
+}  // namespace mqtt_ui::plugin

@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-namespace mqtt_ui::proto {
+namespace mqtt_ui::plugin {
 namespace {
 
 namespace icons = tessel_ui::icons;
@@ -54,7 +54,7 @@ void MqttPlugin::run_parsed(halvex::PluginCtx& ctx, const commands::Command& com
                        // Only a session that was up is told goodbye; otherwise there is nothing to report.
                        const halvex::LinkState state = connection_state(c.id);
                        if (engine_) engine_->send(EngineCommand{EngineCommand::Disconnect{c.id, false}});
-                       if (is_up(state))
+                       if (proto::is_up(state))
                            dialogs::dialog_notice(ctx, fmt::format("{} disconnected", name_or_id(store_.profiles, c.id)),
                                               "DISCONNECT 0x00 Normal disconnection \u00b7 the will is not published", icons::unplug);
                    },
@@ -84,4 +84,4 @@ void MqttPlugin::set_notation(std::string_view id) {
     if (auto value = commands::notation_value(id)) notation_ = *value;
 }
 
-}  // namespace mqtt_ui::proto
+}  // namespace mqtt_ui::plugin

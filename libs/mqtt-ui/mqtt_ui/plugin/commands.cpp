@@ -3,7 +3,7 @@
 
 #include <charconv>
 
-namespace mqtt_ui::proto::commands {
+namespace mqtt_ui::plugin::commands {
 namespace {
 
 // The argument's two parts split at its first ":"; none without one.
@@ -72,4 +72,4 @@ std::optional<Command> parse(std::string_view text) {
     return Rebirth{conn, rest, std::nullopt};
 }
 
-}  // namespace mqtt_ui::proto::commands
+}  // namespace mqtt_ui::plugin::commands

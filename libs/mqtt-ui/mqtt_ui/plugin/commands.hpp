@@ -11,7 +11,7 @@
 #include <string_view>
 #include <variant>
 
-namespace mqtt_ui::proto::commands {
+namespace mqtt_ui::plugin::commands {
 
 struct OpenMap {
     std::string name;
@@ -68,4 +68,4 @@ std::optional<std::string_view> unnumbered_filter(std::string_view text);
 // "Decoded", "Text", "Hex": the payload notations by id, and the value each sets.
 std::optional<PayloadNotation> notation_value(std::string_view id);
 
-}  // namespace mqtt_ui::proto::commands
+}  // namespace mqtt_ui::plugin::commands

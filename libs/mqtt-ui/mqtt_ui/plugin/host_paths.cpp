@@ -2,7 +2,7 @@
 
 #include <mqtt_engine/recording/start.hpp>
 
-namespace mqtt_ui::proto {
+namespace mqtt_ui::plugin {
 
 Paths paths_in(const halvex::HostFolders& host, const hvx_core::EnvLookup& env) {
     Paths paths;
@@ -14,4 +14,4 @@ Paths paths_in(const halvex::HostFolders& host, const hvx_core::EnvLookup& env) 
     return paths;
 }
 
-}  // namespace mqtt_ui::proto
+}  // namespace mqtt_ui::plugin

@@ -11,8 +11,8 @@
 
 #include <hvx_core/session_bus.hpp>
 
-namespace mqtt_ui::proto {
+namespace mqtt_ui::plugin {
 
 Paths paths_in(const halvex::HostFolders& host, const hvx_core::EnvLookup& env = hvx_core::process_env);
 
-}  // namespace mqtt_ui::proto
+}  // namespace mqtt_ui::plugin

@@ -4,7 +4,7 @@
 
 #include <mqtt_ui/plugin/actions.hpp>
 
-namespace mqtt_ui::proto {
+namespace mqtt_ui::plugin {
 
 namespace {
 
@@ -28,4 +28,4 @@ void MqttPlugin::open_map(halvex::PluginCtx& ctx, std::string_view name) {
     apply_one(*this, ctx, action::OpenMap{std::string(name)});
 }
 
-}  // namespace mqtt_ui::proto
+}  // namespace mqtt_ui::plugin

@@ -31,7 +31,7 @@ struct PageContext {
     const mqtt_engine::shared::State& shared;
     const Profile& profile;                                 // this frame's copy
     std::span<const mqtt_engine::CertSummary> certificates;  // the client certificate presented, if any
-    std::vector<proto::MqttAction>& actions;
+    std::vector<plugin::MqttAction>& actions;
     const mqtt_engine::ConnState* session = nullptr;        // the connection's entry, if any
     std::int64_t now_ms = 0;                                // one "now" for the whole frame
     PayloadNotation notation = PayloadNotation::Decoded;

@@ -20,7 +20,7 @@
 #include <algorithm>
 #include <chrono>
 
-namespace mqtt_ui::proto {
+namespace mqtt_ui::plugin {
 namespace {
 
 // The pages that read the connection's topic store throughout, which is not copied (page_copy.hpp):
@@ -45,7 +45,7 @@ std::span<const mqtt_engine::CertSummary> MqttPlugin::client_certificates(const 
 // showing the tab again does not reconnect it.
 void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tessel_ui::Ui& ui) {
     if (tab.kind == "recording" && tab.item) return show_recording(ctx, *tab.item, ui);
-    const auto parsed = parse_tab_key(tab);
+    const auto parsed = proto::parse_tab_key(tab);
     if (!parsed) return;
     if (parsed->first == WorkspaceTab::Map) return show_map(ctx, parsed->second, ui);
     const auto [which, id] = *parsed;
@@ -109,4 +109,4 @@ void MqttPlugin::show_map(halvex::PluginCtx& ctx, const std::string& key, tessel
     apply(ctx, actions);
 }
 
-}  // namespace mqtt_ui::proto
+}  // namespace mqtt_ui::plugin

@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <optional>
 
-namespace mqtt_ui::proto {
+namespace mqtt_ui::plugin {
 
 struct Paths {
     std::optional<std::filesystem::path> connections_file;  // none: nothing is saved
     std::filesystem::path recordings;
 };
 
-}  // namespace mqtt_ui::proto
+}  // namespace mqtt_ui::plugin

@@ -24,7 +24,7 @@
 #include <algorithm>
 #include <tuple>
 
-namespace mqtt_ui::proto {
+namespace mqtt_ui::plugin {
 namespace {
 
 namespace engine = mqtt_engine::engine;
@@ -97,7 +97,7 @@ std::vector<halvex::ConnectionSummary> MqttPlugin::connections() {
 bool MqttPlugin::is_connected(std::string_view id) {
     if (!engine_ || std::none_of(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& p) { return p.id == id; }))
         return false;
-    return engine_->shared()->read([&](const mqtt_engine::shared::State& st) { return is_live(st.find(id)); });
+    return engine_->shared()->read([&](const mqtt_engine::shared::State& st) { return proto::is_live(st.find(id)); });
 }
 
 // Up on the simulator's connection is Serving: the session mirror knows sessions, the profile says
@@ -218,7 +218,7 @@ namespace {
 // A recording tab keeps its label while something knows its folder: the tab's own reading, the
 // last listing of the recordings folder, or the folder on disk. A folder deleted while nothing
 // knows it has no label.
-bool recording_known(const RecordingsShelf& shelf, const std::filesystem::path& dir, const std::string& folder_text) {
+bool recording_known(const proto::RecordingsShelf& shelf, const std::filesystem::path& dir, const std::string& folder_text) {
     const std::filesystem::path named(folder_text);
     const std::filesystem::path path = named.is_absolute() ? named : dir / named;
     const std::string key = recordings::folder_key(path);
@@ -239,7 +239,7 @@ std::optional<halvex::TabTitle> MqttPlugin::tab_title(const halvex::TabKey& tab)
         if (!recording_known(shelf_, paths_.recordings, *tab.item)) return std::nullopt;
         return halvex::TabTitle{icons::circle_dot, recordings::recording_name(*tab.item, *tab.item)};
     }
-    if (const auto parsed = parse_tab_key(tab); parsed && parsed->first == WorkspaceTab::Map) {
+    if (const auto parsed = proto::parse_tab_key(tab); parsed && parsed->first == WorkspaceTab::Map) {
         const auto map = std::find_if(topic_maps_.begin(), topic_maps_.end(), [&](const topicmap::TopicMap& m) {
             return m.id == parsed->second || m.name == parsed->second;
         });
@@ -247,16 +247,16 @@ std::optional<halvex::TabTitle> MqttPlugin::tab_title(const halvex::TabKey& tab)
         return halvex::TabTitle{halvex::Glyph("\uE36B"), fmt::format("{}{}", map->id, topicmap::map_extension), map->dirty};
     }
     // The shell shows the connection's name under the title: the title names the page.
-    const auto parsed = parse_tab_key(tab);
+    const auto parsed = proto::parse_tab_key(tab);
     if (!parsed) return std::nullopt;
     const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == parsed->second; });
     if (p == store_.profiles.end() || (parsed->first == WorkspaceTab::Sim && !p->sim)) return std::nullopt;
-    const PageTitle page = page_title(parsed->first);
+    const proto::PageTitle page = proto::page_title(parsed->first);
     return halvex::TabTitle{page.icon, std::string(page.text)};
 }
 
 void MqttPlugin::tab_closed(const halvex::TabKey& tab) {
-    const auto parsed = parse_tab_key(tab);
+    const auto parsed = proto::parse_tab_key(tab);
     if (parsed && parsed->first == WorkspaceTab::Packets) tab_views_.packets_closed(parsed->second);
     if (tab.kind == "recording" && tab.item) {
         // Closed and opened again, a recording is read again: it may have grown meanwhile.
@@ -319,12 +319,12 @@ void MqttPlugin::shutdown() {
     secrets_worker_.stop(std::chrono::milliseconds(0));
 }
 
-}  // namespace mqtt_ui::proto
+}  // namespace mqtt_ui::plugin
 
 namespace mqtt_ui {
 
 std::unique_ptr<halvex::Protocol> make_plugin(const halvex::HostFolders& folders) {
-    return std::make_unique<proto::MqttPlugin>(proto::paths_in(folders));
+    return std::make_unique<plugin::MqttPlugin>(plugin::paths_in(folders));
 }
 
 }  // namespace mqtt_ui

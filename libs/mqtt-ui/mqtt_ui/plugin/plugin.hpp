@@ -59,7 +59,7 @@ namespace mqtt_ui_test {
 struct PluginProbe;
 }
 
-namespace mqtt_ui::proto {
+namespace mqtt_ui::plugin {
 
 class MqttPlugin : public halvex::Protocol {
 public:
@@ -109,7 +109,7 @@ public:
     // A packets tab's view state, once the tab was drawn or focused.
     const packets::PacketsViewState* packets_state(std::string_view id) const { return tab_views_.packets_state(id); }
     // The explorer rows of a connection with a session in the engine; none without one.
-    std::optional<std::vector<ExplorerRow>> rows_of(std::string_view id, std::int64_t now_ms) const;
+    std::optional<std::vector<proto::ExplorerRow>> rows_of(std::string_view id, std::int64_t now_ms) const;
     // The focus the last opening of a connection's tab asked for (a topic, an edge node, a
     // subscription number), handed over once: the tab's view takes it when it next draws.
     std::optional<TabFocus> take_focus(std::string_view conn, WorkspaceTab tab);
@@ -127,7 +127,7 @@ public:
     // The load shows up in the shelf's `loads()` under `recordings::folder_key(folder)`.
     void open_recording(const std::filesystem::path& folder);
     // The recordings library: the last scan's list and the recordings opened in tabs.
-    const RecordingsShelf& recordings_shelf() const { return shelf_; }
+    const proto::RecordingsShelf& recordings_shelf() const { return shelf_; }
 
     // The connections the views draw in this frame (the tab page and the browse panel add theirs);
     // the next tick hands the set to the engine as its wake filter.
@@ -157,7 +157,7 @@ public:
     void show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) override;
     void run_command(halvex::PluginCtx& ctx, std::string_view command) override;
     // Every saved connection's attention items, in profile order, then sorted by severity.
-    std::vector<Problem> problem_list();
+    std::vector<proto::Problem> problem_list();
     std::vector<halvex::ProblemRow> problem_rows() override;
     std::vector<halvex::Crumb> breadcrumbs(const halvex::TabKey& tab) override;
     std::vector<halvex::StatusSegment> status_bar(const halvex::ConnectionSummary* active, const halvex::TabKey& tab) override;
@@ -178,13 +178,13 @@ public:
     void open_in_site(halvex::PluginCtx& ctx, std::string_view site_id) override;
     // "Find MQTT brokers (mDNS and this computer)": runs the "discover" command.
     std::optional<halvex::ProtocolAction> discover_action() override;
-    std::vector<halvex::DecoderInfo> decoders() override { return decoder_list(); }
-    std::vector<halvex::DecoderSample> decoder_samples() override { return decoder_samples_list(); }
+    std::vector<halvex::DecoderInfo> decoders() override { return proto::decoder_list(); }
+    std::vector<halvex::DecoderSample> decoder_samples() override { return proto::decoder_samples_list(); }
     std::optional<std::string> detect_frame(std::span<const std::uint8_t> bytes) override;
     void decode_view(halvex::PluginCtx& ctx, std::span<const std::uint8_t> bytes, std::string_view decoder_id,
                      tessel_ui::Ui& ui) override;
     hvx_core::Result<halvex::Reading> read_tag(const halvex::project::ProjectTag&) override;
-    std::string address_text(const halvex::project::ProjectTag& tag) override { return tag_address_text(tag); }
+    std::string address_text(const halvex::project::ProjectTag& tag) override { return proto::tag_address_text(tag); }
     void check_gateway_pairs(std::span<const halvex::GatewayPairRow> rows) override;
     hvx_core::Result<halvex::project::ProjectTag> parse_address(halvex::PluginCtx& ctx, std::string_view connection_id,
                                                                 std::string_view text) override;
@@ -205,7 +205,7 @@ private:
     void start_secrets_worker();
     void recordings_step(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit);
     bool spawn(std::string_view name, std::function<void()> body) const;
-    RecordingsShelf::Spawn spawner() const;
+    proto::RecordingsShelf::Spawn spawner() const;
     std::chrono::steady_clock::time_point mono_now() const;
     void drain_replies(halvex::PluginCtx& ctx);
     void follow_record_toggle(halvex::PluginCtx& ctx);
@@ -234,7 +234,7 @@ private:
     // context (problems, notices, status bar, tag reads) measure ages against it.
     std::int64_t now_ms_ = 0;
     PayloadNotation notation_ = PayloadNotation::Decoded;  // how payloads show
-    std::vector<GatewayFinding> gateway_problems_;  // the gateway check's findings on MQTT tags
+    std::vector<proto::GatewayFinding> gateway_problems_;  // the gateway check's findings on MQTT tags
     CertCache cert_cache_;  // client certificates by connection id, read once
     mqtt_engine::shared::State page_copy_;  // what the shown page draws this frame (page_copy.hpp)
     decoder::PageState decoder_page_;  // the decoder page's breakdown and chosen field
@@ -278,7 +278,7 @@ private:
     // The Browse section's topic tree by connection id, while the connection has a session.
     std::map<std::string, explorer::TopicTree, std::less<>> browse_trees_;
     std::map<std::string, topics::PayloadFactsByTopic, std::less<>> browse_previews_;
-    RecordingsShelf shelf_;
+    proto::RecordingsShelf shelf_;
 };
 
-}  // namespace mqtt_ui::proto
+}  // namespace mqtt_ui::plugin

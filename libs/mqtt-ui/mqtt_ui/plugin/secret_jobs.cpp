@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 
-namespace mqtt_ui::proto {
+namespace mqtt_ui::plugin {
 
 std::string password_secret_name(std::string_view id) { return fmt::format("mqtt/{}/password", id); }
 
@@ -47,4 +47,4 @@ void SecretsWorker::post_or_keep(SecretJob job) {
 
 void SecretsWorker::stop(std::chrono::milliseconds bound) { worker_.stop(bound); }
 
-}  // namespace mqtt_ui::proto
+}  // namespace mqtt_ui::plugin

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mqtt_ui::proto {
+namespace mqtt_ui::plugin {
 
 inline constexpr std::string_view secrets_thread = "mqtt-secrets";
 
@@ -71,4 +71,4 @@ private:
     std::vector<SecretJob> kept_;
 };
 
-}  // namespace mqtt_ui::proto
+}  // namespace mqtt_ui::plugin

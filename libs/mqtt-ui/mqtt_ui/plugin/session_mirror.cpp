@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace mqtt_ui::proto {
+namespace mqtt_ui::plugin {
 
 halvex::LinkState SessionMirror::link_state(const mqtt_engine::shared::EngineShared& shared, std::string_view id) {
     shared.read([&](const mqtt_engine::shared::State& st) {
@@ -12,7 +12,7 @@ halvex::LinkState SessionMirror::link_state(const mqtt_engine::shared::EngineSha
         link_version_ = st.version;
         link_states_.clear();
         for (const auto& c : st.conns)  // the first entry of an id counts
-            link_states_.try_emplace(c.conn_id, connection_state(&c, false));
+            link_states_.try_emplace(c.conn_id, proto::connection_state(&c, false));
     });
     const auto found = link_states_.find(id);
     return found == link_states_.end() ? halvex::LinkState::NotConnected : found->second;
@@ -51,4 +51,4 @@ void SessionMirror::follow_wake_filter(mqtt_engine::shared::EngineShared* shared
     published_ = std::move(shown);
 }
 
-}  // namespace mqtt_ui::proto
+}  // namespace mqtt_ui::plugin

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-namespace mqtt_ui::proto {
+namespace mqtt_ui::plugin {
 
 class SessionMirror {
 public:
@@ -68,4 +68,4 @@ private:
     std::optional<mqtt_engine::shared::ShownConns> published_;  // the wake filter last handed over
 };
 
-}  // namespace mqtt_ui::proto
+}  // namespace mqtt_ui::plugin

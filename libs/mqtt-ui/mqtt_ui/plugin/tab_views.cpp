@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace mqtt_ui::proto {
+namespace mqtt_ui::plugin {
 namespace {
 
 views::TabViewState fresh_state(WorkspaceTab tab) {
@@ -94,4 +94,4 @@ void TabViews::forget(std::string_view conn) {
     std::erase_if(focus_, [&](const auto& entry) { return entry.first.first == conn; });
 }
 
-}  // namespace mqtt_ui::proto
+}  // namespace mqtt_ui::plugin

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <utility>
 
-namespace mqtt_ui::proto {
+namespace mqtt_ui::plugin {
 
 // A packets tab's copy of the connection's log and its view state, dropped with the tab.
 struct PacketsTab {
@@ -56,4 +56,4 @@ private:
     std::map<std::string, views::MapViewState, std::less<>> maps_;
 };
 
-}  // namespace mqtt_ui::proto
+}  // namespace mqtt_ui::plugin

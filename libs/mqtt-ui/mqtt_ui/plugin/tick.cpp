@@ -17,7 +17,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace mqtt_ui::proto {
+namespace mqtt_ui::plugin {
 
 void MqttPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     repaint_->set(toolkit.repaint_handle());  // the first frame's; later calls change nothing
@@ -59,7 +59,7 @@ void MqttPlugin::follow_maps_folder(const std::filesystem::path* project_dir) {
 // Clocks and "last seen" texts move on with the wall clock's seconds while anything is connected.
 void MqttPlugin::repaint_while_connected(std::uint64_t now_ms, tessel_ui::Context& toolkit) {
     for (const Profile& p : store_.profiles) {
-        if (!is_up(connection_state(p.id))) continue;
+        if (!proto::is_up(connection_state(p.id))) continue;
         toolkit.request_repaint_after(hvx_core::repaint_delay(1.0 - double(now_ms % 1000) / 1000.0, 0.0));
         return;
     }
@@ -73,4 +73,4 @@ void MqttPlugin::start_secrets_worker() {
     (void)secrets_worker_.start(secrets_);
 }
 
-}  // namespace mqtt_ui::proto
+}  // namespace mqtt_ui::plugin

@@ -11,7 +11,7 @@
 
 #include <fmt/format.h>
 
-namespace mqtt_ui::proto {
+namespace mqtt_ui::plugin {
 namespace {
 
 namespace tree = tessel_ui::chrome::tree;
@@ -52,4 +52,4 @@ void MqttPlugin::certificates_section(halvex::PluginCtx& ctx, tessel_ui::Ui& ui)
     apply(ctx, actions);
 }
 
-}  // namespace mqtt_ui::proto
+}  // namespace mqtt_ui::plugin

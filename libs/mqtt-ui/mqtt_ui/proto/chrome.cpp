@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-namespace mqtt_ui::proto {
+namespace mqtt_ui::plugin {
 namespace {
 
 const Profile* find_profile(std::span<const Profile> profiles, std::string_view id) {
@@ -21,30 +21,30 @@ const Profile* find_profile(std::span<const Profile> profiles, std::string_view 
 
 }  // namespace
 
-std::vector<Problem> MqttPlugin::problem_list() {
+std::vector<proto::Problem> MqttPlugin::problem_list() {
     // The certificate files are read (once per connection) before the lock is taken, so that the
     // engine never waits on a disk.
     std::vector<std::span<const mqtt_engine::CertSummary>> certificates;
     certificates.reserve(store_.profiles.size());
     for (const Profile& p : store_.profiles) certificates.push_back(cert_cache_lookup(cert_cache_, p));
-    std::vector<Problem> out;
+    std::vector<proto::Problem> out;
     const auto collect = [&](const mqtt_engine::shared::State& st) {
         for (std::size_t i = 0; i < store_.profiles.size(); ++i) {
             const Profile& p = store_.profiles[i];
-            const ProblemInputs in{certificates[i], st.find(p.id), st.sim_status ? &*st.sim_status : nullptr, now_ms_};
-            auto items = problems(p, in);
+            const proto::ProblemInputs in{certificates[i], st.find(p.id), st.sim_status ? &*st.sim_status : nullptr, now_ms_};
+            auto items = proto::problems(p, in);
             out.insert(out.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
         }
     };
     if (engine_) engine_->shared()->read(collect);
     else collect(mqtt_engine::shared::State{});
-    sort_by_severity(out);
+    proto::sort_by_severity(out);
     return out;
 }
 
 std::vector<halvex::ProblemRow> MqttPlugin::problem_rows() {
     std::vector<halvex::ProblemRow> rows;
-    for (const Problem& problem : problem_list()) {
+    for (const proto::Problem& problem : problem_list()) {
         const Profile* p = find_profile(store_.profiles, problem.connection);
         rows.push_back(problem_row(problem, p ? std::string_view(p->name) : std::string_view(problem.connection)));
     }
@@ -58,20 +58,20 @@ std::vector<halvex::ConnectionNotice> MqttPlugin::connection_notices(std::string
     const auto notices = [&](const mqtt_engine::shared::State& st) {
         const mqtt_engine::ConnState* session = st.find(id);
         const bool up = session && std::holds_alternative<mqtt_engine::SessionStatus::Up>(session->status.value);
-        const auto items = up ? problems(*p, {certificates, session, st.sim_status ? &*st.sim_status : nullptr, now_ms_})
-                              : std::vector<Problem>{};
+        const auto items = up ? proto::problems(*p, {certificates, session, st.sim_status ? &*st.sim_status : nullptr, now_ms_})
+                              : std::vector<proto::Problem>{};
         return proto::connection_notices(*p, session, items);
     };
     if (engine_) return engine_->shared()->read(notices);
     return notices(mqtt_engine::shared::State{});
 }
 
-std::vector<halvex::ProblemRow> MqttPlugin::project_documents() { return map_documents(topic_maps_); }
+std::vector<halvex::ProblemRow> MqttPlugin::project_documents() { return proto::map_documents(topic_maps_); }
 
 std::vector<halvex::Crumb> MqttPlugin::breadcrumbs(const halvex::TabKey& tab) {
     std::optional<std::string_view> selected;
     std::optional<std::string> kept;
-    if (const auto parsed = parse_tab_key(tab); parsed && parsed->first == WorkspaceTab::Topics) kept = tab_views_.selected_topic(parsed->second);
+    if (const auto parsed = proto::parse_tab_key(tab); parsed && parsed->first == WorkspaceTab::Topics) kept = tab_views_.selected_topic(parsed->second);
     if (kept) selected = *kept;
     return proto::breadcrumbs(tab, store_.profiles, selected);
 }
@@ -82,11 +82,11 @@ std::vector<halvex::StatusSegment> MqttPlugin::status_bar(const halvex::Connecti
     const bool client_certificate = std::holds_alternative<Certificate>(p->identity) && !cert_cache_lookup(cert_cache_, *p).empty();
     const auto segments = [&](const mqtt_engine::shared::State& st) {
         const mqtt_engine::ConnState* session = st.find(p->id);
-        return status_segments(p, session, client_certificate, now_ms_,
+        return proto::status_segments(p, session, client_certificate, now_ms_,
                                session ? std::optional(sessions_.inbound_rate(*session, now_ms_)) : std::nullopt);
     };
     if (engine_) return engine_->shared()->read(segments);
     return segments(mqtt_engine::shared::State{});
 }
 
-}  // namespace mqtt_ui::proto
+}  // namespace mqtt_ui::plugin

@@ -18,7 +18,7 @@ namespace mqtt_ui::proto {
 namespace {
 
 namespace icons = tessel_ui::icons;
-using namespace commands;
+using namespace plugin::commands;
 
 MenuItem tab_item(std::string_view glyph, std::string label, const std::string& id, WorkspaceTab tab) {
     return MenuItem{glyph, std::move(label), Command{OpenTab{id, tab, std::nullopt}}, false};
@@ -52,11 +52,15 @@ std::vector<MenuItem> menu_items(const Profile& p, const MenuFacts& facts) {
     return out;
 }
 
+}  // namespace mqtt_ui::proto
+
+namespace mqtt_ui::plugin {
+
 void MqttPlugin::connection_menu(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) {
     const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == id; });
     if (p == store_.profiles.end()) return;
     const Profile profile = *p;
-    MenuFacts facts;
+    proto::MenuFacts facts;
     if (engine_)
         facts.first_node = engine_->shared()->read([&](const mqtt_engine::shared::State& s) -> std::optional<std::string> {
             const auto* conn = s.find(id);
@@ -66,16 +70,16 @@ void MqttPlugin::connection_menu(halvex::PluginCtx& ctx, std::string_view id, te
     facts.state = connection_state(id);
     facts.recording = ctx.recording && *ctx.recording == id;
     facts.has_store = paths_.connections_file.has_value();
-    std::optional<std::variant<commands::Command, BrowseTopics>> chosen;
-    for (const MenuItem& item : menu_items(profile, facts)) {
+    std::optional<std::variant<commands::Command, proto::BrowseTopics>> chosen;
+    for (const proto::MenuItem& item : menu_items(profile, facts)) {
         if (item.separator_before) tessel_ui::widgets::separator(ui);
         if (tessel_ui::popup::chosen(tessel_ui::widgets::menu_item(ui, item.glyph, item.label, std::nullopt,
                                                                    item.label == "Delete connection", true, 2)))
             chosen = item.choice;
     }
     if (!chosen) return;
-    if (std::holds_alternative<BrowseTopics>(*chosen)) ctx.request(halvex::request::BrowseConnection{std::string(id)});
+    if (std::holds_alternative<proto::BrowseTopics>(*chosen)) ctx.request(halvex::request::BrowseConnection{std::string(id)});
     else run_parsed(ctx, std::get<commands::Command>(*chosen));
 }
 
-}  // namespace mqtt_ui::proto
+}  // namespace mqtt_ui::plugin

@@ -22,7 +22,7 @@ struct BrowseTopics {};  // the application shows the connection in its browse p
 struct MenuItem {
     std::string_view glyph;
     std::string label;
-    std::variant<commands::Command, BrowseTopics> choice;
+    std::variant<plugin::commands::Command, BrowseTopics> choice;
     bool separator_before = false;
 };
 

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace mqtt_ui::proto {
+namespace mqtt_ui::plugin {
 namespace {
 
 halvex::ProtocolAction entry(std::string section, std::string title, std::string detail, const Profile& p, std::string command,
@@ -83,4 +83,4 @@ hvx_core::Status MqttPlugin::move_connection(halvex::PluginCtx&, std::string_vie
     return saved;
 }
 
-}  // namespace mqtt_ui::proto
+}  // namespace mqtt_ui::plugin

@@ -56,9 +56,13 @@ std::string tag_address_text(const halvex::project::ProjectTag& tag) {
     return a->topic;
 }
 
+}  // namespace mqtt_ui::proto
+
+namespace mqtt_ui::plugin {
+
 void MqttPlugin::check_gateway_pairs(std::span<const halvex::GatewayPairRow> rows) {
-    auto found = gateway_findings(rows, store_.profiles);
+    auto found = proto::gateway_findings(rows, store_.profiles);
     if (found != gateway_problems_) gateway_problems_ = std::move(found);
 }
 
-}  // namespace mqtt_ui::proto
+}  // namespace mqtt_ui::plugin

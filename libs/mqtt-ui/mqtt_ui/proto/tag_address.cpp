@@ -37,9 +37,13 @@ std::vector<halvex::DecoderInfo> decoder_list() {
     return {{"mqtt5", "MQTT 5"}, {"mqtt311", "MQTT 3.1.1"}, {"spb", "Sparkplug B payload"}};
 }
 
+}  // namespace mqtt_ui::proto
+
+namespace mqtt_ui::plugin {
+
 hvx_core::Result<halvex::project::ProjectTag> MqttPlugin::parse_address(halvex::PluginCtx&, std::string_view connection_id,
                                                                          std::string_view text) {
-    auto address = parse_tag_address(text);
+    auto address = proto::parse_tag_address(text);
     if (!address) return hvx_core::fail(std::move(address.error()));
     halvex::project::ProjectTag tag;
     tag.connection = std::string(connection_id);
@@ -47,4 +51,4 @@ hvx_core::Result<halvex::project::ProjectTag> MqttPlugin::parse_address(halvex::
     return tag;
 }
 
-}  // namespace mqtt_ui::proto
+}  // namespace mqtt_ui::plugin

@@ -153,6 +153,10 @@ halvex::Reading read_mqtt_tag(const mqtt_engine::ConnState& session, const halve
     return address.metric ? metric_read(session, address, now_ms) : json_read(session, address, now_ms);
 }
 
+}  // namespace mqtt_ui::proto
+
+namespace mqtt_ui::plugin {
+
 // No reading (an error without text) for a tag that is not on MQTT, a connection that is not saved
 // or one the engine holds no session for.
 hvx_core::Result<halvex::Reading> MqttPlugin::read_tag(const halvex::project::ProjectTag& tag) {
@@ -163,8 +167,8 @@ hvx_core::Result<halvex::Reading> MqttPlugin::read_tag(const halvex::project::Pr
     return engine_->shared()->read([&](const mqtt_engine::shared::State& st) -> hvx_core::Result<halvex::Reading> {
         const mqtt_engine::ConnState* session = st.find(tag.connection);
         if (!session) return hvx_core::fail(std::string());
-        return read_mqtt_tag(*session, *address, now_ms_);
+        return proto::read_mqtt_tag(*session, *address, now_ms_);
     });
 }
 
-}  // namespace mqtt_ui::proto
+}  // namespace mqtt_ui::plugin

@@ -20,7 +20,7 @@
 #include <system_error>
 #include <thread>
 
-namespace mqtt_ui::proto {
+namespace mqtt_ui::plugin {
 namespace {
 
 using mqtt_engine::EngineCommand;
@@ -139,7 +139,7 @@ bool MqttPlugin::spawn(std::string_view name, std::function<void()> body) const 
     }
 }
 
-RecordingsShelf::Spawn MqttPlugin::spawner() const {
+proto::RecordingsShelf::Spawn MqttPlugin::spawner() const {
     return [this](std::string_view name, std::function<void()> body) { return spawn(name, std::move(body)); };
 }
 
@@ -147,4 +147,4 @@ std::chrono::steady_clock::time_point MqttPlugin::mono_now() const {
     return options_.clock ? options_.clock() : std::chrono::steady_clock::now();
 }
 
-}  // namespace mqtt_ui::proto
+}  // namespace mqtt_ui::plugin

@@ -67,7 +67,7 @@ void certificate_notices(Ui& ui, const views::PageContext& page) {
                                                     "never sees this client. Renew {} with the plant CA.",
                                                     format_date_ms(cert.not_after_ms), common_name(cert.subject)),
                                         "Certificates");
-        if (open) page.actions.push_back(proto::action::ShowPage{halvex::SideSection::Certificates});
+        if (open) page.actions.push_back(plugin::action::ShowPage{halvex::SideSection::Certificates});
     }
 }
 

@@ -87,7 +87,7 @@ void serving_bar(Ui& ui, const views::PageContext& page, const SimStatus& status
             right.right_to_left([&](Ui& row) {
                 widgets::ButtonSpec stop{.icon = "\uE167", .label = "Stop", .kind = widgets::ButtonKind::Quiet};
                 if (widgets::button(row, stop).clicked_or_activated())
-                    page.actions.push_back(proto::action::Engine{mqtt_engine::EngineCommand{mqtt_engine::EngineCommand::StopSim{}}});
+                    page.actions.push_back(plugin::action::Engine{mqtt_engine::EngineCommand{mqtt_engine::EngineCommand::StopSim{}}});
             });
         });
     });
@@ -201,7 +201,7 @@ void show(Ui& ui, const views::PageContext& page, const SimStatus* status) {
         const widgets::ButtonSpec start{.icon = "\uE13C", .label = "Start the simulator", .kind = widgets::ButtonKind::Primary};
         const float left = std::floor(panel.centre().x - widgets::button_width(ui, start) / 2);
         ui.child(Rect{{left, panel.max.y + 14}, {ui.max_rect().max.x, ui.max_rect().max.y}}, [&](Ui& under) {
-            if (widgets::button(under, start).clicked_or_activated()) page.actions.push_back(proto::action::StartSimulator{});
+            if (widgets::button(under, start).clicked_or_activated()) page.actions.push_back(plugin::action::StartSimulator{});
         });
         return;
     }
@@ -215,7 +215,7 @@ void show(Ui& ui, const views::PageContext& page, const SimStatus* status) {
     const Rect rest = widgets::inspector::panel(ui, panel_id, [&](Ui& pane) { faults_panel(pane, panel_id, *status, flipped); });
     if (flipped) {
         const auto [fault, on] = *flipped;
-        page.actions.push_back(proto::action::Engine{mqtt_engine::EngineCommand{mqtt_engine::EngineCommand::SimFault{fault, on}}});
+        page.actions.push_back(plugin::action::Engine{mqtt_engine::EngineCommand{mqtt_engine::EngineCommand::SimFault{fault, on}}});
         const FaultText& told = faults[static_cast<std::size_t>(fault)];
         page.actions.push_back(
             halvex::request::ShowToast{fmt::format("{}: {}", told.name, on ? "on" : "off"), std::string(told.description), "\uE0D5",
@@ -261,7 +261,7 @@ void show(Ui& ui, const views::PageContext& page, const SimStatus* status) {
         clicked = out.clicked;
     });
     if (clicked && *clicked < topics.size())
-        page.actions.push_back(proto::action::Open{proto::TabFocus{proto::FocusKind::Topic, 0, topics[*clicked]->topic}, page.profile.id, WorkspaceTab::Topics});
+        page.actions.push_back(plugin::action::Open{plugin::TabFocus{plugin::FocusKind::Topic, 0, topics[*clicked]->topic}, page.profile.id, WorkspaceTab::Topics});
     ui.child(Rect{{rest.min.x, upper.max.y}, rest.max}, [&](Ui& area) {
         area.set_spacing({0, 0});
         widgets::section_header(area, "Connected clients", std::to_string(status->clients.size()), false);

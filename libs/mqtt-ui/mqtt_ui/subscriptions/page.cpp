@@ -42,7 +42,7 @@ void top_bar(Ui& ui, const views::PageContext& page) {
                        FontId::proportional(12), c.text_secondary);
             if (page.profile.safety != Safety::ReadOnly) {
                 widgets::ButtonSpec subscribe{.icon = "\uE13D", .label = "Subscribe…", .kind = widgets::ButtonKind::Quiet};
-                if (widgets::button(row, subscribe).clicked_or_activated()) page.actions.push_back(proto::action::Subscribe{page.profile.id});
+                if (widgets::button(row, subscribe).clicked_or_activated()) page.actions.push_back(plugin::action::Subscribe{page.profile.id});
             }
         });
     });
@@ -188,11 +188,11 @@ void draw(Ui& ui, const views::PageContext& page, views::SubsViewState& state, c
                                   });
     });
     if (out.open_topic)
-        page.actions.push_back(proto::action::Open{proto::TabFocus{proto::FocusKind::Topic, 0, *out.open_topic}, page.profile.id, WorkspaceTab::Topics});
+        page.actions.push_back(plugin::action::Open{plugin::TabFocus{plugin::FocusKind::Topic, 0, *out.open_topic}, page.profile.id, WorkspaceTab::Topics});
     if (out.unsubscribe) {
         page.actions.push_back(
-            proto::action::Engine{mqtt_engine::EngineCommand{mqtt_engine::EngineCommand::Unsubscribe{page.profile.id, item.filter}}});
-        page.actions.push_back(proto::action::ForgetSubscription{page.profile.id, item.filter});
+            plugin::action::Engine{mqtt_engine::EngineCommand{mqtt_engine::EngineCommand::Unsubscribe{page.profile.id, item.filter}}});
+        page.actions.push_back(plugin::action::ForgetSubscription{page.profile.id, item.filter});
     }
 
     const Id grid_id = Id::global("mq-subs").with(page.profile.id);

@@ -167,7 +167,7 @@ void table(Ui& ui, MapPage& page, const topicmap::TopicMap& map, const std::vect
     });
     if (grid.clicked && *grid.clicked < entries.size()) state.selected = *grid.clicked;
     if (grid.double_clicked && *grid.double_clicked < entries.size())
-        page.actions.push_back(proto::action::Open{proto::TabFocus{proto::FocusKind::Topic, 0, entries[*grid.double_clicked].topic}, map.doc.broker, WorkspaceTab::Topics});
+        page.actions.push_back(plugin::action::Open{plugin::TabFocus{plugin::FocusKind::Topic, 0, entries[*grid.double_clicked].topic}, map.doc.broker, WorkspaceTab::Topics});
 }
 
 void yaml(Ui& ui, const topicmap::TopicMap& map, std::string_view label) {

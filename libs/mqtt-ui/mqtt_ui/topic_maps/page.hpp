@@ -25,7 +25,7 @@ struct MapPage {
     const mqtt_engine::shared::State& shared;
     std::span<const proto::GatewayFinding> findings;
     std::int64_t now_ms = 0;
-    std::vector<proto::MqttAction>& actions;
+    std::vector<plugin::MqttAction>& actions;
     std::set<std::string, std::less<>>& shown;  // the connections drawn this frame
 };
 

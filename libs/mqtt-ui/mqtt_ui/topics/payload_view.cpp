@@ -242,7 +242,7 @@ void payload_section(Ui& ui, const PayloadSection& in) {
     std::uint8_t view = std::to_underlying(in.view);
     ui.horizontal([&](Ui& row) {
         row.add_space(12);
-        if (views::option_picker(row, view, views)) in.actions.push_back(proto::action::SetNotation{PayloadNotation(view)});
+        if (views::option_picker(row, view, views)) in.actions.push_back(plugin::action::SetNotation{PayloadNotation(view)});
     });
     ui.add_space(6);
     body(ui, in, body_shape(in.topic, in.last, PayloadNotation(view), in.node, in.maps, facts), facts);

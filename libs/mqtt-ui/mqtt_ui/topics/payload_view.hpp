@@ -66,7 +66,7 @@ struct PayloadSection {
     PayloadNotation view = PayloadNotation::Decoded;  // the plug-in's choice
     const mqtt_engine::EdgeNodeState* node = nullptr;  // the topic's edge node, when the session knows it
     std::span<const topicmap::TopicMap> maps;
-    std::vector<proto::MqttAction>& actions;         // a switch to another view goes out as SetNotation
+    std::vector<plugin::MqttAction>& actions;         // a switch to another view goes out as SetNotation
     PayloadFactsCache* facts = nullptr;               // kept across frames; none works them out in this frame
 };
 

@@ -111,7 +111,7 @@ void command(Ui& ui, const PublishSection& in, const sp::SparkplugTopic::Message
                           .clicked_or_activated();
     });
     if (send) in.actions.push_back(command_opening(in.profile.id, to));
-    if (rebirth) in.actions.push_back(proto::action::Rebirth{in.profile.id, message.edge_node_id, message.group_id});
+    if (rebirth) in.actions.push_back(plugin::action::Rebirth{in.profile.id, message.edge_node_id, message.group_id});
 }
 
 void state(Ui& ui) {
@@ -142,7 +142,7 @@ views::PublishForm new_publish_form(const mqtt_engine::LastMessage* last) {
     return form;
 }
 
-proto::action::PrepareCommand form_opening(std::string_view conn, std::string_view topic, const views::PublishForm& form) {
+plugin::action::PrepareCommand form_opening(std::string_view conn, std::string_view topic, const views::PublishForm& form) {
     return {.conn = std::string(conn), .topic = std::string(topic), .payload = form.payload.str(), .qos = form.qos,
             .retain = form.retain, .clear = false};
 }
@@ -153,7 +153,7 @@ std::string command_topic(const sp::SparkplugTopic::Message& message) {
     return fmt::format("spBv1.0/{}/NCMD/{}", message.group_id, message.edge_node_id);
 }
 
-proto::action::PrepareCommand command_opening(std::string_view conn, std::string command) {
+plugin::action::PrepareCommand command_opening(std::string_view conn, std::string command) {
     return {.conn = std::string(conn), .topic = std::move(command), .payload = std::nullopt, .qos = 0, .retain = false, .clear = false};
 }
 

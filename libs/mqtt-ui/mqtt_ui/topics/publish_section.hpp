@@ -37,13 +37,13 @@ PublishKind publish_kind(Safety safety, std::string_view topic);
 views::PublishForm new_publish_form(const mqtt_engine::LastMessage* last);
 
 // What "Publish…" queues: the dialog for this topic with the form's message.
-proto::action::PrepareCommand form_opening(std::string_view conn, std::string_view topic, const views::PublishForm& form);
+plugin::action::PrepareCommand form_opening(std::string_view conn, std::string_view topic, const views::PublishForm& form);
 
 // spBv1.0/{group}/NCMD/{node} for a node topic, spBv1.0/{group}/DCMD/{node}/{device} for a device's.
 std::string command_topic(const mqtt_core::sparkplug::SparkplugTopic::Message& message);
 // What the NCMD / DCMD button queues: the dialog on the command topic, QoS 0, not retained, which
 // then offers its own command payload.
-proto::action::PrepareCommand command_opening(std::string_view conn, std::string command);
+plugin::action::PrepareCommand command_opening(std::string_view conn, std::string command);
 
 // The id of a topic's payload field.
 std::string payload_field_id(std::string_view topic);
@@ -56,7 +56,7 @@ struct PublishSection {
     const mqtt_engine::TopicEntry& topic;
     const mqtt_engine::EdgeNodeState* node = nullptr;  // the topic's edge node, when the session knows it
     std::map<std::string, views::PublishForm, std::less<>>& forms;
-    std::vector<proto::MqttAction>& actions;
+    std::vector<plugin::MqttAction>& actions;
     FormHints* hints = nullptr;  // kept across frames; none works the hint out in this frame
 };
 

@@ -9,22 +9,22 @@ namespace mqtt_ui_test {
 
 struct PluginProbe {
     // The saved connections; a test may fill them by hand or save through `upsert`.
-    static mqtt_ui::Store& store(mqtt_ui::proto::MqttPlugin& plugin) { return plugin.store_; }
+    static mqtt_ui::Store& store(mqtt_ui::plugin::MqttPlugin& plugin) { return plugin.store_; }
     // The Browse section's filter and open choices, which the user changes in the section.
-    static mqtt_ui::explorer::BrowseState& browse(mqtt_ui::proto::MqttPlugin& plugin) { return plugin.browse_; }
+    static mqtt_ui::explorer::BrowseState& browse(mqtt_ui::plugin::MqttPlugin& plugin) { return plugin.browse_; }
     // The gateway check's findings on MQTT tags, as the last check_gateway_pairs left them.
-    static const std::vector<mqtt_ui::proto::GatewayFinding>& gateway_problems(const mqtt_ui::proto::MqttPlugin& plugin) {
+    static const std::vector<mqtt_ui::proto::GatewayFinding>& gateway_problems(const mqtt_ui::plugin::MqttPlugin& plugin) {
         return plugin.gateway_problems_;
     }
     // The client certificates by connection id, read from their files once; a look program fills it
     // with certificates that exist nowhere on disk.
-    static mqtt_ui::CertCache& cert_cache(mqtt_ui::proto::MqttPlugin& plugin) { return plugin.cert_cache_; }
+    static mqtt_ui::CertCache& cert_cache(mqtt_ui::plugin::MqttPlugin& plugin) { return plugin.cert_cache_; }
     // The decoder page's breakdown and the field chosen in it.
-    static mqtt_ui::decoder::PageState& decoder_page(mqtt_ui::proto::MqttPlugin& plugin) { return plugin.decoder_page_; }
+    static mqtt_ui::decoder::PageState& decoder_page(mqtt_ui::plugin::MqttPlugin& plugin) { return plugin.decoder_page_; }
     // The pages' kept states and the focus handed to each, which a tab's next frame takes.
-    static mqtt_ui::proto::TabViews& tab_views(mqtt_ui::proto::MqttPlugin& plugin) { return plugin.tab_views_; }
+    static mqtt_ui::plugin::TabViews& tab_views(mqtt_ui::plugin::MqttPlugin& plugin) { return plugin.tab_views_; }
     // The topic maps of the maps folder and those edited and not saved, sorted by name.
-    static std::vector<mqtt_ui::topicmap::TopicMap>& topic_maps(mqtt_ui::proto::MqttPlugin& plugin) { return plugin.topic_maps_; }
+    static std::vector<mqtt_ui::topicmap::TopicMap>& topic_maps(mqtt_ui::plugin::MqttPlugin& plugin) { return plugin.topic_maps_; }
 };
 
 }  // namespace mqtt_ui_test
