@@ -84,9 +84,9 @@ void MqttPlugin::show_recording(halvex::PluginCtx& ctx, const std::string& folde
     const std::string key = recordings::folder_key(path);
     const std::string shown_name = recordings::recording_name(path, folder_text);
     open_recording(path);
-    recordings::view::RecordingView* view = shelf_.view_of(key);
+    recordings::view::RecordingView* view = recordings_.shelf().view_of(key);
     if (!view) {
-        if (const auto* failed = std::get_if<recordings::RecordingLoad::Failed>(&shelf_.load_of(key).state))
+        if (const auto* failed = std::get_if<recordings::RecordingLoad::Failed>(&recordings_.shelf().load_of(key).state))
             tessel_ui::widgets::empty_state(ui, tessel_ui::icons::x_circle, "This recording did not open", failed->error);
         else
             tessel_ui::widgets::empty_state(ui, tessel_ui::icons::circle_dot, fmt::format("Reading {}", shown_name),

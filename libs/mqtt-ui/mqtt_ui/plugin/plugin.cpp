@@ -16,12 +16,16 @@
 
 #include <hvx_core/initials.hpp>
 #include <hvx_core/overloaded.hpp>
+#include <hvx_core/thread.hpp>
 
 #include <tessel_ui/icons.hpp>
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <system_error>
 #include <tuple>
 
 namespace mqtt_ui::plugin {
@@ -29,12 +33,46 @@ namespace {
 
 namespace engine = mqtt_engine::engine;
 namespace icons = tessel_ui::icons;
+
+// The options' worker starter, else one that starts a detached thread of that name (false when the
+// system refuses one).
+proto::RecordingsShelf::Spawn worker_starter(proto::RecordingsShelf::Spawn given) {
+    if (given) return given;
+    return [](std::string_view name, std::function<void()> body) {
+        try {
+            hvx_core::spawn_named(std::string(name), std::move(body)).detach();
+            return true;
+        } catch (const std::system_error&) {
+            return false;
+        }
+    };
+}
+
+// The options' monotonic clock, else the steady clock.
+std::function<std::chrono::steady_clock::time_point()> monotonic_clock(std::function<std::chrono::steady_clock::time_point()> given) {
+    if (given) return given;
+    return [] { return std::chrono::steady_clock::now(); };
+}
 using mqtt_engine::EngineCommand;
 
 }  // namespace
 
 MqttPlugin::MqttPlugin(Paths paths, Options options)
-    : paths_(std::move(paths)), options_(std::move(options)), dialogs_(std::make_unique<dialogs::DialogHost>()) {
+    : paths_(std::move(paths)), options_(std::move(options)), dialogs_(std::make_unique<dialogs::DialogHost>()),
+      recordings_(recordings::FlowParts{
+          .store = store_,
+          .engine = engine_,
+          .folder = paths_.recordings,
+          .password_reads = password_reads_,
+          .connect =
+              [this](const std::string& id) {
+                  connect_requested_.push_back(id);
+                  (void)connect(id);
+              },
+          .notice = [this](halvex::PluginCtx& ctx, std::string title, std::string detail) { notice(ctx, std::move(title), std::move(detail)); },
+          .spawn = worker_starter(options_.spawn),
+          .clock = monotonic_clock(options_.clock),
+      }) {
     std::tie(reply_tx_, reply_rx_) = hvx_core::channel<WorkerReply>();
     store_ = load_connections_file(paths_.connections_file);
     // The topic maps sit beside the connections file ("<config>/mqtt/maps").
@@ -146,7 +184,7 @@ void MqttPlugin::drain_replies(halvex::PluginCtx& ctx) {
         auto settings = validate_profile(*p, std::move(password));
         if (!settings) continue;
         engine_->send(EngineCommand{EngineCommand::StartSession{std::move(*settings)}});
-        if (rec_pending_ && rec_pending_->id == reply.id) ask_to_record();
+        recordings_.password_arrived(reply.id);
     }
 }
 
@@ -236,7 +274,7 @@ bool recording_known(const proto::RecordingsShelf& shelf, const std::filesystem:
 
 std::optional<halvex::TabTitle> MqttPlugin::tab_title(const halvex::TabKey& tab) {
     if (tab.kind == "recording" && tab.item) {
-        if (!recording_known(shelf_, paths_.recordings, *tab.item)) return std::nullopt;
+        if (!recording_known(recordings_.shelf(), paths_.recordings, *tab.item)) return std::nullopt;
         return halvex::TabTitle{icons::circle_dot, recordings::recording_name(*tab.item, *tab.item)};
     }
     if (const auto parsed = proto::parse_tab_key(tab); parsed && parsed->first == WorkspaceTab::Map) {
@@ -260,7 +298,7 @@ void MqttPlugin::tab_closed(const halvex::TabKey& tab) {
     if (parsed && parsed->first == WorkspaceTab::Packets) tab_views_.packets_closed(parsed->second);
     if (tab.kind == "recording" && tab.item) {
         // Closed and opened again, a recording is read again: it may have grown meanwhile.
-        shelf_.closed(*tab.item);
+        recordings_.shelf().closed(*tab.item);
     }
 }
 

@@ -16,6 +16,7 @@
 #include <mqtt_ui/plugin/paths.hpp>
 #include <mqtt_ui/proto/problems.hpp>
 #include <mqtt_ui/store/profile.hpp>
+#include <mqtt_ui/recordings/flow.hpp>
 #include <mqtt_ui/recordings/library.hpp>
 #include <mqtt_ui/recordings/shelf.hpp>
 #include <mqtt_ui/plugin/secret_jobs.hpp>
@@ -125,9 +126,9 @@ public:
     void open_map(halvex::PluginCtx& ctx, std::string_view name);
     // Opens a recording folder for the recording view: starts its loader unless it is already open.
     // The load shows up in the shelf's `loads()` under `recordings::folder_key(folder)`.
-    void open_recording(const std::filesystem::path& folder);
+    void open_recording(const std::filesystem::path& folder) { recordings_.open(folder); }
     // The recordings library: the last scan's list and the recordings opened in tabs.
-    const proto::RecordingsShelf& recordings_shelf() const { return shelf_; }
+    const proto::RecordingsShelf& recordings_shelf() const { return recordings_.shelf(); }
 
     // The connections the views draw in this frame (the tab page and the browse panel add theirs);
     // the next tick hands the set to the engine as its wake filter.
@@ -167,7 +168,7 @@ public:
     std::vector<halvex::ProtocolAction> actions() override;
     hvx_core::Status move_connection(halvex::PluginCtx& ctx, std::string_view id, std::string_view site_id) override;
     std::vector<halvex::ProblemRow> project_documents() override;
-    std::vector<halvex::ProtocolAction> recording_rows() override;
+    std::vector<halvex::ProtocolAction> recording_rows() override { return recordings_.rows(); }
     // The brokers' TLS certificates and the client certificates, each row opening its connection.
     void certificates_section(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) override;
     std::vector<halvex::ExportEntry> export_connections() override;
@@ -193,27 +194,11 @@ public:
 private:
     friend struct mqtt_ui_test::PluginProbe;
 
-    struct PendingRecording {
-        std::string id;
-        std::chrono::steady_clock::time_point asked;
-        std::uint64_t now_ms = 0;
-    };
-
     void run_parsed(halvex::PluginCtx& ctx, const commands::Command& command);
     void follow_maps_folder(const std::filesystem::path* project_dir);
     void repaint_while_connected(std::uint64_t now_ms, tessel_ui::Context& toolkit);
     void start_secrets_worker();
-    void recordings_step(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit);
-    bool spawn(std::string_view name, std::function<void()> body) const;
-    proto::RecordingsShelf::Spawn spawner() const;
-    std::chrono::steady_clock::time_point mono_now() const;
     void drain_replies(halvex::PluginCtx& ctx);
-    void follow_record_toggle(halvex::PluginCtx& ctx);
-    void start_recording(halvex::PluginCtx& ctx, const std::string& id);
-    // Sends the pending recording's start to the engine and waits for its status from now on.
-    void ask_to_record();
-    void watch_recording(halvex::PluginCtx& ctx);
-    void end_recording(halvex::PluginCtx& ctx, std::string title, std::string detail);
     void follow_simulator(halvex::PluginCtx& ctx);
     // A toast with `glyph`, else the protocol's icon.
     void notice(halvex::PluginCtx& ctx, std::string title, std::string detail, std::string_view glyph = {});
@@ -266,8 +251,6 @@ private:
         std::string_view glyph;
     };
     std::vector<PendingNotice> notices_;  // raised before a frame could show them
-    std::optional<PendingRecording> rec_pending_;
-    std::optional<std::string> rec_done_for_;
     std::unique_ptr<dialogs::DialogHost> dialogs_;
     bool shut_down_ = false;
     // The workspace tabs' kept states and handed focus, until the tab closes or the connection is
@@ -278,7 +261,8 @@ private:
     // The Browse section's topic tree by connection id, while the connection has a session.
     std::map<std::string, explorer::TopicTree, std::less<>> browse_trees_;
     std::map<std::string, topics::PayloadFactsByTopic, std::less<>> browse_previews_;
-    proto::RecordingsShelf shelf_;
+    // The record toggle and the recordings library (recordings/flow.hpp); made last, from the parts above.
+    recordings::Flow recordings_;
 };
 
 }  // namespace mqtt_ui::plugin

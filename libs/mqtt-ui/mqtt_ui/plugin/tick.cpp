@@ -31,7 +31,7 @@ void MqttPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     secrets_->set(&ctx.secrets);
     start_secrets_worker();
     drain_replies(ctx);
-    recordings_step(ctx, toolkit);
+    recordings_.step(ctx, toolkit);
     finish_exports(ctx);
     for (auto& n : notices_) notice(ctx, std::move(n.title), std::move(n.detail), n.glyph);
     notices_.clear();
