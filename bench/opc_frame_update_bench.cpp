@@ -8,7 +8,7 @@
 // every 100 ms, whose snapshot and rows must take under 2 ms a frame: timed with 1,000 of its items
 // changed (what 100 ms bring at 10 frames a second) and with all of them changed.
 #include <opc_ui/plugin/opc_plugin.hpp>
-#include <opc_ui/store.hpp>
+#include <opc_ui/store/store.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 

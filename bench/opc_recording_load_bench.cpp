@@ -64,7 +64,7 @@ void deliver(rec::RecorderQueue& queue, rec::RecorderMsg message) {
 rec::ChunkRecord chunk_record(cs::Bytes bytes, std::uint8_t direction, std::uint32_t n, std::int64_t ms) {
     rec::ChunkRecord r;
     r.bytes = std::move(bytes);
-    r.direction = direction;
+    r.direction = ua::wire::Direction{direction};
     r.secure_channel_id = 5;
     r.token_id = 7;
     r.sequence_number = n;

@@ -3,7 +3,7 @@
 // the same sites and profiles and writes the same text again.
 #include "property.hpp"
 
-#include <opc_ui/store.hpp>
+#include <opc_ui/store/store.hpp>
 
 #include <cstdint>
 #include <cstdio>

@@ -6,8 +6,8 @@
 #include "plugins.hpp"
 #include "registry/registry.hpp"
 
-#include <opc_ui/profile.hpp>
-#include <opc_ui/store.hpp>
+#include <opc_ui/store/profile.hpp>
+#include <opc_ui/store/store.hpp>
 
 #include <hvx_test/support.hpp>
 #include <tessel_ui/widgets/inspector.hpp>

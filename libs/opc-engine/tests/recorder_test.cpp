@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <utility>
 #include <sys/stat.h>
 
 namespace {
@@ -105,7 +106,7 @@ TEST(Recorder, WritesTheThreeFilesOfARecording) {
     ASSERT_EQ(capture.chunks.size(), chunks.size());
     for (std::size_t i = 0; i < chunks.size(); ++i) {
         EXPECT_EQ(capture.chunks[i].bytes, chunks[i].bytes) << i;
-        EXPECT_EQ(capture.chunks[i].direction, chunks[i].direction) << i;
+        EXPECT_EQ(capture.chunks[i].direction, std::to_underlying(chunks[i].direction)) << i;
         EXPECT_EQ(capture.chunks[i].token_id, chunks[i].token_id) << i;
         EXPECT_EQ(capture.chunks[i].wire_size, chunks[i].wire_size) << i;
         EXPECT_EQ(capture.chunks[i].timestamp_us, std::uint64_t(chunks[i].wall.seconds) * 1'000'000 + 500'000) << i;

@@ -133,14 +133,14 @@ TEST_F(ServicesPeer, BrowseFilesTwoThousandFiveHundredChildrenFromThreePages) {
     ASSERT_TRUE(map.nodes.contains(many));
     const auto& folder = map.nodes.at(many);
     EXPECT_EQ(folder.browse_name.name, "Many") << "a node seen for the first time reads its own names";
-    EXPECT_EQ(folder.node_class, 1);
+    EXPECT_EQ(folder.node_class, engine::shared::NodeClass::Object);
     ASSERT_TRUE(folder.children_loaded);
     ASSERT_EQ(folder.children.size(), 2'500u);
     EXPECT_EQ(folder.children.front(), peer("Child0"));
     EXPECT_EQ(folder.children.back(), peer("Child2499"));
     const auto& child = map.nodes.at(peer("Child1234"));
     EXPECT_EQ(child.display_name.text, "Child1234");
-    EXPECT_EQ(child.node_class, 1);
+    EXPECT_EQ(child.node_class, engine::shared::NodeClass::Object);
     EXPECT_EQ(child.type_definition, ns0(58)) << "BaseObjectType";
     EXPECT_FALSE(child.children_loaded);
 
@@ -151,7 +151,7 @@ TEST_F(ServicesPeer, BrowseFilesTwoThousandFiveHundredChildrenFromThreePages) {
     const auto again = record(conn_).node_info;
     EXPECT_EQ(again.nodes.at(many).children.size(), 2'500u);
     EXPECT_TRUE(again.nodes.at(many).children_loaded);
-    EXPECT_EQ(again.nodes.at(peer("Calculator")).node_class, 1);
+    EXPECT_EQ(again.nodes.at(peer("Calculator")).node_class, engine::shared::NodeClass::Object);
     EXPECT_GT(again.changes, map.changes);
 
     const auto unknown = failure(ask([&](RequestId r) { return Browse{conn_, r, peer("Nowhere")}; }));
@@ -209,7 +209,7 @@ TEST_F(ServicesPeer, ReferencesOfANodeAreNamedByTheirTypesAndFileNothing) {
     const auto* method = row_of("HasComponent", true);
     ASSERT_TRUE(method);
     EXPECT_EQ(method->node, peer("Calculator.Add"));
-    EXPECT_EQ(method->node_class, 3);
+    EXPECT_EQ(method->node_class, engine::shared::NodeClass::Method);
     EXPECT_FALSE(method->type_definition);
     ASSERT_TRUE(row_of("HasTypeDefinition", true));
     EXPECT_TRUE(record(conn_).node_info.nodes.empty());

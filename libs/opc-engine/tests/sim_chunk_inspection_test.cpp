@@ -242,7 +242,7 @@ TEST(ChunkInspection, MaskedActivateSessionRequestsAreRecognised) {
 // The bench server's own chunks as its client receives them.
 TEST(ChunkInspection, TheBenchServersOwnPublishResponsesAreFound) {
     sim_test::Bench bench;
-    std::vector<std::pair<std::uint8_t, Bytes>> seen;
+    std::vector<std::pair<ua::wire::Direction, Bytes>> seen;
     bench.tap = [&](const ua::client::TapChunk& c) { seen.emplace_back(c.direction, Bytes(c.bytes.begin(), c.bytes.end())); };
     bench.client([&]() -> asio::awaitable<void> {
         auto session = co_await bench.connect();
@@ -259,7 +259,7 @@ TEST(ChunkInspection, TheBenchServersOwnPublishResponsesAreFound) {
     });
     std::vector<Bytes> publishes;
     for (const auto& [direction, chunk] : seen)
-        if (direction == 1 && chunk.size() >= 28 && chunk[26] == 0x3D && chunk[27] == 0x03) publishes.push_back(chunk);
+        if (direction == ua::wire::Direction::Received && chunk.size() >= 28 && chunk[26] == 0x3D && chunk[27] == 0x03) publishes.push_back(chunk);
     ASSERT_EQ(publishes.size(), 2u);
     EXPECT_EQ(Bytes(publishes[0].begin() + 24, publishes[0].begin() + 28), (Bytes{0x01, 0x00, 0x3D, 0x03}))
         << "the four-byte form, which the fault that loses notifications looks for";
@@ -270,7 +270,7 @@ TEST(ChunkInspection, TheBenchServersOwnPublishResponsesAreFound) {
     EXPECT_EQ(notification_count(*stripped), 0u);
     EXPECT_EQ(notification_count(publishes[0]), 1u);
     for (const auto& [direction, chunk] : seen)
-        if (direction == 0) {
+        if (direction == ua::wire::Direction::Sent) {
             EXPECT_FALSE(is_activate_session_chunk(false, chunk)) << "an anonymous session";
         }
 }
@@ -282,7 +282,7 @@ TEST(ChunkInspection, OurClientsUserNameLoginOnTheBenchIsEncrypted) {
     sim_test::Bench bench(options);
     std::vector<Bytes> sent;
     bench.tap = [&](const ua::client::TapChunk& c) {
-        if (c.direction == 0) sent.emplace_back(c.bytes.begin(), c.bytes.end());
+        if (c.direction == ua::wire::Direction::Sent) sent.emplace_back(c.bytes.begin(), c.bytes.end());
     };
     const auto& login = bench.run->setup().login;
     // A named value: g++ 12 mishandles a temporary handed to a coroutine inside co_await.

@@ -28,7 +28,7 @@ struct Tapped {
         const Bytes bytes = publish_chunk(type, request);
         ua::client::TapChunk c;
         c.bytes = bytes;
-        c.direction = direction;
+        c.direction = ua::wire::Direction{direction};
         c.request_id = request;
         c.token_id = 1;
         c.body_start = 24;

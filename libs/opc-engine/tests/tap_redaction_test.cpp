@@ -46,7 +46,7 @@ Bytes activate_session_body(bool with_password) {
 ua::client::TapChunk tap_chunk(const Bytes& bytes, std::uint8_t direction, std::uint32_t request_id) {
     ua::client::TapChunk c;
     c.bytes = bytes;
-    c.direction = direction;
+    c.direction = ua::wire::Direction{direction};
     c.request_id = request_id;
     c.secure_channel_id = 5;
     c.body_start = std::min<std::size_t>(24, bytes.size());
@@ -112,7 +112,7 @@ TEST(TapRedaction, SentChunksKeepTheirOrderWhileARequestIsHeld) {
     for (const auto& [bytes, direction, request] :
          std::vector<std::tuple<Bytes, std::uint8_t, std::uint32_t>>{{first, 0, 9}, {chunk_samples::msg(3, 3), 1, 3}, {other, 0, 6}, {last, 0, 9}})
         for (auto& event : reader.read(tap_chunk(bytes, direction, request))) {
-            if (event.direction == 1) ++received;
+            if (event.direction == ua::wire::Direction::Received) ++received;
             else sent.push_back(std::move(event));
         }
     EXPECT_EQ(received, 1u);

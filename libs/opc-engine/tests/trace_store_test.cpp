@@ -22,7 +22,7 @@ const auto trace_t0 = std::chrono::steady_clock::time_point{} + std::chrono::hou
 ChunkRecord record(Bytes bytes, std::uint8_t direction, std::uint32_t request, std::uint32_t sequence, int ms = 0) {
     ChunkRecord r;
     r.bytes = std::move(bytes);
-    r.direction = direction;
+    r.direction = ua::wire::Direction{direction};
     r.request_id = request;
     r.sequence_number = sequence;
     r.secure_channel_id = 5;

@@ -209,9 +209,13 @@ TEST(IndexRanges, BlankMeansNoneAndAnUnparsableRangeIsNamedTrimmed) {
 }
 
 TEST(NodeClasses, OnlyTheEightSingleBitsHaveAnIndex) {
-    const std::vector<std::pair<std::int64_t, int>> cases{{1, 1},  {2, 2},  {4, 3}, {8, 4},   {16, 5}, {32, 6},
-                                                          {64, 7}, {128, 8}, {0, 0}, {3, 0},  {256, 0}, {-1, 0}};
-    for (auto [bit, index] : cases) EXPECT_EQ(stack::node_class_index(bit), index) << bit;
+    using engine::shared::NodeClass;
+    const std::vector<std::pair<std::int64_t, NodeClass>> cases{
+        {1, NodeClass::Object},         {2, NodeClass::Variable},      {4, NodeClass::Method},
+        {8, NodeClass::ObjectType},     {16, NodeClass::VariableType}, {32, NodeClass::ReferenceType},
+        {64, NodeClass::DataType},      {128, NodeClass::View},        {0, NodeClass::Unspecified},
+        {3, NodeClass::Unspecified},    {256, NodeClass::Unspecified}, {-1, NodeClass::Unspecified}};
+    for (auto [bit, node_class] : cases) EXPECT_EQ(stack::node_class_index(bit), node_class) << bit;
 }
 
 TEST(NodeInfoMap, AnUpsertRefreshesNamesAndKeepsTheNodesOwnChildren) {
@@ -219,8 +223,8 @@ TEST(NodeInfoMap, AnUpsertRefreshesNamesAndKeepsTheNodesOwnChildren) {
     const opc_core::NodeId pump{2, std::string("Pump")};
     const opc_core::NodeId motor{2, std::string("Motor")};
     const opc_core::NodeId type{0, std::uint32_t{58}};
-    engine::conn::upsert_node_info(map, {pump, {2, "Pump"}, {std::nullopt, "Pump"}, 1, type, {motor}, true});
-    engine::conn::upsert_node_info(map, {pump, {2, "Pump1"}, {"en", "Pump 1"}, 1, std::nullopt, {}, false});
+    engine::conn::upsert_node_info(map, {pump, {2, "Pump"}, {std::nullopt, "Pump"}, engine::shared::NodeClass::Object, type, {motor}, true});
+    engine::conn::upsert_node_info(map, {pump, {2, "Pump1"}, {"en", "Pump 1"}, engine::shared::NodeClass::Object, std::nullopt, {}, false});
     const auto& known = map.nodes.at(pump);
     EXPECT_EQ(known.browse_name.name, "Pump1");
     EXPECT_EQ(known.display_name.text, "Pump 1");

@@ -1,6 +1,6 @@
 #include <opc_ui/file_dialogs_csv.hpp>
 
-#include <opc_ui/file_names.hpp>
+#include <opc_ui/dialogs/file_names.hpp>
 
 #include <tessel_ui/icons.hpp>
 

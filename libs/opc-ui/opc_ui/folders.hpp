@@ -5,9 +5,9 @@
 #pragma once
 
 #include <opc_ui/jobs/spawn.hpp>
-#include <opc_ui/secrets.hpp>
-#include <opc_ui/settings.hpp>
-#include <opc_ui/store.hpp>
+#include <opc_ui/secrets/secrets.hpp>
+#include <opc_ui/settings/settings.hpp>
+#include <opc_ui/store/store.hpp>
 
 #include <halvex/host_folders.hpp>
 

@@ -7,7 +7,7 @@
 #include <opc_ui/actions/command_actions.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/proto/view_key.hpp>
-#include <opc_ui/store.hpp>
+#include <opc_ui/store/store.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -305,15 +305,15 @@ TEST(OpcActions, RecordPicksTheServerAndRefusesASecondRecording) {
         << "another protocol's recording is never stopped from here";
 }
 
-const opc_ui::dialogs::new_conn::NewConn* connection_dialog(const opc_ui::OpcPlugin& plugin) {
-    return plugin.dialog() ? std::get_if<opc_ui::dialogs::new_conn::NewConn>(&*plugin.dialog()) : nullptr;
+const opc_ui::connection_dialog::NewConn* connection_dialog(const opc_ui::OpcPlugin& plugin) {
+    return plugin.dialog() ? std::get_if<opc_ui::connection_dialog::NewConn>(&*plugin.dialog()) : nullptr;
 }
 
 TEST(OpcActions, TheConnectionDialogOpensNewOrOnASavedConnection) {
     opc_ui::Profile imported = action_profile("imported", "Imported", opc_ui::UserName{"operator"});
     imported.password_missing = true;
     ActionRun run({action_profile("plant", "Plant"), imported}, true);
-    using Section = opc_ui::dialogs::new_conn::Section;
+    using Section = opc_ui::connection_dialog::Section;
 
     run.plugin->run_command(run.host.ctx, "edit:uasim");
     EXPECT_EQ(run.take_requests(),

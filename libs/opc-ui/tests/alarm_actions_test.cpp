@@ -9,7 +9,7 @@
 
 #include <opc_ui/alarms/condition_method.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
-#include <opc_ui/store.hpp>
+#include <opc_ui/store/store.hpp>
 
 #include <opc_engine/engine/command.hpp>
 #include <opc_engine/engine/engine.hpp>

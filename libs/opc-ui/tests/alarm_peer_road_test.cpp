@@ -5,7 +5,7 @@
 #include "plugin_run.hpp"
 
 #include <opc_ui/plugin/opc_plugin.hpp>
-#include <opc_ui/store.hpp>
+#include <opc_ui/store/store.hpp>
 
 #include "peer_process.hpp"
 

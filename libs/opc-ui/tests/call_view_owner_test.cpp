@@ -26,7 +26,7 @@ Row call_owner_reference(bool forward, NodeId target, std::uint8_t node_class) {
     r.reference_type = "HasComponent";
     r.is_forward = forward;
     r.node = std::move(target);
-    r.node_class = node_class;
+    r.node_class = static_cast<opc_engine::engine::shared::NodeClass>(node_class);
     return r;
 }
 

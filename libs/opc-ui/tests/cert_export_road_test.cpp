@@ -4,7 +4,7 @@
 #include "dialog_road.hpp"
 #include "screen_lines.hpp"
 
-#include <opc_ui/dialogs/new_conn/dialog_state.hpp>
+#include <opc_ui/connection_dialog/dialog_state.hpp>
 
 #include <hvx_test/support.hpp>
 
@@ -15,7 +15,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace nc = opc_ui::dialogs::new_conn;
+namespace nc = opc_ui::connection_dialog;
 using opc_ui::trust::CertExportState;
 using opc_ui_test::window_frame;
 using opc_ui_test::window_frames_until;

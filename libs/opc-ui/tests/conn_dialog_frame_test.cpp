@@ -2,7 +2,7 @@
 // subtitles, problem dots and keys, the footer's enabled buttons and the status line.
 #include "dialog_fixture.hpp"
 
-#include <opc_ui/dialogs/new_conn/frame.hpp>
+#include <opc_ui/connection_dialog/frame.hpp>
 
 #include <tessel_ui/keys.hpp>
 #include <tessel_ui_testing/painted.hpp>
@@ -16,7 +16,7 @@
 
 namespace {
 
-namespace nc = opc_ui::dialogs::new_conn;
+namespace nc = opc_ui::connection_dialog;
 using opc_ui::SecurityMode;
 using tessel_ui::Key;
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <opc_ui/trust/export_dialog.hpp>
-#include <opc_ui/dialogs/new_conn/frame.hpp>
+#include <opc_ui/connection_dialog/frame.hpp>
 
 #include <tessel_ui/context.hpp>
 #include <tessel_ui/ui.hpp>
@@ -15,13 +15,13 @@ namespace opc_ui_test {
 struct ConnDialogLookScene {
     enum class Look { Testing, Tested, Export, ExportWithoutCertificate };
     Look look = Look::Testing;
-    opc_ui::dialogs::new_conn::NewConn dialog = opc_ui::dialogs::new_conn::NewConn::open_new(std::nullopt);
+    opc_ui::connection_dialog::NewConn dialog = opc_ui::connection_dialog::NewConn::open_new(std::nullopt);
     opc_ui::trust::CertExportState export_state;
-    opc_ui::dialogs::new_conn::sections::SectionInputs inputs;
+    opc_ui::connection_dialog::sections::SectionInputs inputs;
     bool close = false;
 
     void reset(Look which) {
-        namespace nc = opc_ui::dialogs::new_conn;
+        namespace nc = opc_ui::connection_dialog;
         look = which;
         dialog = nc::NewConn::open_new("Lab");
         dialog.form.name = "Line 3 PLC";
@@ -57,7 +57,7 @@ struct ConnDialogLookScene {
     void draw(tessel_ui::Ui& ui) {
         if (look == Look::Testing || look == Look::Tested) {
             close = false;
-            opc_ui::dialogs::new_conn::frame(ui.ctx(), {dialog, close, inputs});
+            opc_ui::connection_dialog::frame(ui.ctx(), {dialog, close, inputs});
             return;
         }
         std::optional<opc_ui::trust::OurCertificate> certificate;

@@ -6,10 +6,10 @@
 #include "held_secrets.hpp"
 #include "peer_process.hpp"
 
-#include <opc_ui/dialogs/new_conn/endpoints.hpp>
-#include <opc_ui/dialogs/new_conn/frame.hpp>
-#include <opc_ui/dialogs/new_conn/show_actions.hpp>
-#include <opc_ui/dialogs/new_conn/show_save.hpp>
+#include <opc_ui/connection_dialog/endpoints.hpp>
+#include <opc_ui/connection_dialog/frame.hpp>
+#include <opc_ui/connection_dialog/show.hpp>
+#include <opc_ui/connection_dialog/show_save.hpp>
 #include <opc_ui/trust/review.hpp>
 
 #include <opc_engine/wall_time.hpp>
@@ -27,7 +27,7 @@
 
 namespace {
 
-namespace nc = opc_ui::dialogs::new_conn;
+namespace nc = opc_ui::connection_dialog;
 namespace action = opc_ui::action;
 using opc_ui::SecurityMode;
 using opc_ui_test::window_frame;

@@ -1,9 +1,9 @@
 // The connection dialog's per-frame steps that need no window: a Get endpoints answer taken into
 // the form, the test session followed through the engine's states, and the plain-password stop.
-#include <opc_ui/dialogs/new_conn/endpoints.hpp>
-#include <opc_ui/dialogs/new_conn/show_actions.hpp>
-#include <opc_ui/dialogs/new_conn/show_answers.hpp>
-#include <opc_ui/dialogs/new_conn/show_save.hpp>
+#include <opc_ui/connection_dialog/endpoints.hpp>
+#include <opc_ui/connection_dialog/show.hpp>
+#include <opc_ui/connection_dialog/show_answers.hpp>
+#include <opc_ui/connection_dialog/show_save.hpp>
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 namespace {
 
-namespace nc = opc_ui::dialogs::new_conn;
+namespace nc = opc_ui::connection_dialog;
 namespace shared = opc_engine::engine::shared;
 using opc_engine::SecurityPolicy;
 using opc_ui::SecurityMode;

@@ -6,8 +6,8 @@
 #include "endpoints_answer.hpp"
 #include "plugin_run.hpp"
 
-#include <opc_ui/dialogs/new_conn/endpoints.hpp>
-#include <opc_ui/dialogs/new_conn/sections/endpoint_cards.hpp>
+#include <opc_ui/connection_dialog/endpoints.hpp>
+#include <opc_ui/connection_dialog/sections/endpoint_cards.hpp>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 namespace {
 
 using opc_ui_test::SectionPage;
-namespace new_conn = opc_ui::dialogs::new_conn;
+namespace new_conn = opc_ui::connection_dialog;
 namespace sections = new_conn::sections;
 using new_conn::DialogAction;
 using new_conn::EndpointRow;

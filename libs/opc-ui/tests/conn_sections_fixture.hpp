@@ -5,8 +5,8 @@
 
 #include "screen_lines.hpp"
 
-#include <opc_ui/dialogs/new_conn/dialog_state.hpp>
-#include <opc_ui/dialogs/new_conn/sections/page.hpp>
+#include <opc_ui/connection_dialog/dialog_state.hpp>
+#include <opc_ui/connection_dialog/sections/page.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
 
@@ -19,7 +19,7 @@
 
 namespace opc_ui_test {
 
-namespace new_conn = opc_ui::dialogs::new_conn;
+namespace new_conn = opc_ui::connection_dialog;
 
 struct SectionPage {
     tessel_ui::testing::Harness harness;

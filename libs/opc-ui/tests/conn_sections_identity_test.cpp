@@ -4,8 +4,8 @@
 // chooser's start folder from real folders on disk.
 #include "conn_sections_fixture.hpp"
 
-#include <opc_ui/dialogs/new_conn/sections/file_chooser.hpp>
-#include <opc_ui/dialogs/new_conn/sections/identity_cards.hpp>
+#include <opc_ui/connection_dialog/sections/file_chooser.hpp>
+#include <opc_ui/connection_dialog/sections/identity_cards.hpp>
 
 #include <hvx_test/support.hpp>
 
@@ -20,7 +20,7 @@
 namespace {
 
 using opc_ui_test::SectionPage;
-namespace new_conn = opc_ui::dialogs::new_conn;
+namespace new_conn = opc_ui::connection_dialog;
 namespace sections = new_conn::sections;
 namespace fs = std::filesystem;
 using new_conn::EndpointRow;
@@ -162,7 +162,7 @@ TEST(ConnSectionsIdentity, TypingClearsTheFieldsProblemAndTheSavedHintShowsUntil
     dialog.form.password_state = new_conn::SecretState::Present;
     dialog.problems = {{FormField::User, "Type the user name."}, {FormField::CertPath, "Enter the path of the certificate file."}};
     SectionPage page(std::move(dialog));
-    page.inputs.secret_backend = 1;
+    page.inputs.secret_backend = sections::SecretBackend::EncryptedFile;
     page.frame();
     page.frame();
     EXPECT_TRUE(page.harness.item("•••••••• (saved)"));

@@ -5,8 +5,8 @@
 // on the locale.
 #pragma once
 
-#include <opc_ui/dialogs/new_conn/dialog_state.hpp>
-#include <opc_ui/dialogs/new_conn/sections/page.hpp>
+#include <opc_ui/connection_dialog/dialog_state.hpp>
+#include <opc_ui/connection_dialog/sections/page.hpp>
 
 #include <tessel_ui/ui.hpp>
 
@@ -16,12 +16,12 @@
 namespace opc_ui_test {
 
 struct ConnSectionsLookScene {
-    opc_ui::dialogs::new_conn::NewConn dialog = opc_ui::dialogs::new_conn::NewConn::open_new(std::nullopt);
-    opc_ui::dialogs::new_conn::sections::SectionInputs inputs;
+    opc_ui::connection_dialog::NewConn dialog = opc_ui::connection_dialog::NewConn::open_new(std::nullopt);
+    opc_ui::connection_dialog::sections::SectionInputs inputs;
     bool close = false;
 
-    void reset(opc_ui::dialogs::new_conn::Section section) {
-        namespace nc = opc_ui::dialogs::new_conn;
+    void reset(opc_ui::connection_dialog::Section section) {
+        namespace nc = opc_ui::connection_dialog;
         using opc_ui::SecurityMode;
         dialog = nc::NewConn::open_new("Hall 3");
         dialog.focus_name = false;
@@ -29,7 +29,7 @@ struct ConnSectionsLookScene {
         inputs = {};
         inputs.site_names = {"Hall 3", "Lab", "Packaging"};
         inputs.our_thumbprint = "5E0B9A42C1D37F0A88E2B4C6D9013F5A7C2E8B10";
-        inputs.secret_backend = 1;
+        inputs.secret_backend = nc::sections::SecretBackend::EncryptedFile;
         nc::Form& f = dialog.form;
         f.name = "Line 3 PLC";
         f.url = "opc.tcp://10.0.0.7:4840/UA/Line3";
@@ -84,7 +84,7 @@ struct ConnSectionsLookScene {
     void draw(tessel_ui::Ui& ui) {
         const ImVec2 at = ui.cursor();
         const tessel_ui::Rect area(at, {at.x + 764, at.y + ui.available_height()});
-        ui.child(area, [&](tessel_ui::Ui& page) { opc_ui::dialogs::new_conn::sections::show(page, area, dialog, close, inputs); });
+        ui.child(area, [&](tessel_ui::Ui& page) { opc_ui::connection_dialog::sections::show(page, area, dialog, close, inputs); });
     }
 };
 

@@ -4,7 +4,7 @@
 // the colour).
 #include "conn_sections_fixture.hpp"
 
-#include <opc_ui/dialogs/new_conn/form.hpp>
+#include <opc_ui/connection_dialog/form.hpp>
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 namespace {
 
 using opc_ui_test::SectionPage;
-namespace new_conn = opc_ui::dialogs::new_conn;
+namespace new_conn = opc_ui::connection_dialog;
 using new_conn::DialogAction;
 using new_conn::FormField;
 using new_conn::FormProblem;

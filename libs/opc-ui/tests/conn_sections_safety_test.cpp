@@ -11,7 +11,7 @@
 namespace {
 
 using opc_ui_test::SectionPage;
-namespace new_conn = opc_ui::dialogs::new_conn;
+namespace new_conn = opc_ui::connection_dialog;
 using new_conn::FormField;
 using new_conn::FormProblem;
 using new_conn::NewConn;

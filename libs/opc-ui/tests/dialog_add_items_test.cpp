@@ -5,8 +5,8 @@
 #include "dialog_fixture.hpp"
 #include "dialog_road.hpp"
 
-#include <opc_ui/dialogs/add_items_check.hpp>
-#include <opc_ui/dialogs/add_items_dialog.hpp>
+#include <opc_ui/subscriptions/add_items_check.hpp>
+#include <opc_ui/subscriptions/add_items_dialog.hpp>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ namespace {
 namespace action = opc_ui::action;
 namespace shared = opc_engine::engine::shared;
 using opc_core::NodeId;
-using opc_ui::subs::AddItemsForm;
+using opc_ui::subscriptions::AddItemsForm;
 using opc_ui_test::DialogFrames;
 
 NodeId plant_node(const char* id) { return NodeId{2, std::string(id)}; }
@@ -82,7 +82,7 @@ TEST(DialogAddItems, ReadsTheLinesThenTheIntervalThenTheQueueSize) {
         AddItemsForm form = pumps_form(c.nodes);
         form.sampling = c.sampling;
         form.queue_size = c.queue;
-        const auto request = opc_ui::dialogs::add_items_request(form);
+        const auto request = opc_ui::subscriptions::add_items_request(form);
         if (c.message) {
             ASSERT_FALSE(request);
             EXPECT_TRUE(request.error().starts_with(*c.message)) << request.error();
@@ -98,7 +98,7 @@ TEST(DialogAddItems, ReadsTheLinesThenTheIntervalThenTheQueueSize) {
 
 DialogFrames add_frames(AddItemsForm& form, std::vector<halvex::PluginRequest>& toasts) {
     return DialogFrames([&form, &toasts](tessel_ui::Context& ctx, std::vector<opc_ui::UiAction>& actions) {
-        return opc_ui::dialogs::show_add_items(form, ctx, actions, toasts);
+        return opc_ui::subscriptions::show_add_items(form, ctx, actions, toasts);
     });
 }
 

@@ -7,7 +7,7 @@
 
 #include <opc_ui/dialogs/confirm.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
-#include <opc_ui/store.hpp>
+#include <opc_ui/store/store.hpp>
 
 #include <gtest/gtest.h>
 

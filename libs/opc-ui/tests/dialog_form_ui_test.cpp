@@ -2,11 +2,10 @@
 // field a row reports as edited, the protocol row of a new and of a saved connection, the swatch
 // picked, the server summary's line, and what the three callout bodies ask for.
 #include <opc_ui/dialogs/form_ui.hpp>
-#include <opc_ui/dialogs/new_conn/form_texts.hpp>
-#include <opc_ui/dialogs/new_conn/sections/callout_body.hpp>
-#include <opc_ui/dialogs/new_conn/sections/color_swatches.hpp>
-#include <opc_ui/dialogs/new_conn/sections/protocol_row.hpp>
-#include <opc_ui/dialogs/new_conn/sections/server_summary.hpp>
+#include <opc_ui/connection_dialog/form_texts.hpp>
+#include <opc_ui/connection_dialog/sections/callout_body.hpp>
+#include <opc_ui/connection_dialog/sections/page.hpp>
+#include <opc_ui/connection_dialog/sections/endpoint_cards.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/widgets/seg.hpp>
@@ -20,12 +19,12 @@
 
 namespace {
 
-using opc_ui::dialogs::new_conn::DialogAction;
-using opc_ui::dialogs::new_conn::FormField;
+using opc_ui::connection_dialog::DialogAction;
+using opc_ui::connection_dialog::FormField;
 using tessel_ui::Rect;
 using tessel_ui::Ui;
 using tessel_ui::testing::Harness;
-namespace sections = opc_ui::dialogs::new_conn::sections;
+namespace sections = opc_ui::connection_dialog::sections;
 namespace ui = opc_ui::dialogs::ui;
 
 const Rect region = Rect::from_min_size({20, 30}, {700, 900});
@@ -81,7 +80,7 @@ TEST(DialogFormUi, APairRowReportsTheFieldThatWasTyped) {
 }
 
 TEST(DialogFormUi, ProblemOfTakesTheFirstProblemOfTheField) {
-    const std::vector<opc_ui::dialogs::new_conn::FormProblem> problems{
+    const std::vector<opc_ui::connection_dialog::FormProblem> problems{
         {FormField::Name, "Give the connection a name."}, {FormField::Url, "first"}, {FormField::Url, "second"}};
     EXPECT_EQ(ui::problem_of(problems, FormField::Url), "first");
     EXPECT_EQ(ui::problem_of(problems, FormField::User), std::nullopt);
@@ -136,7 +135,7 @@ TEST(DialogFormUi, ColorSwatchesPickThePaletteText) {
         EXPECT_TRUE(picked == std::nullopt) << "nothing picked without a click";
         h.click(h.rect("swatch:" + std::to_string(k.click)).centre(), body);
         ASSERT_TRUE(picked.has_value()) << k.current;
-        EXPECT_EQ(*picked, opc_ui::dialogs::new_conn::palette[k.click]) << k.current;
+        EXPECT_EQ(*picked, opc_ui::connection_dialog::palette[k.click]) << k.current;
     }
 }
 
@@ -145,7 +144,7 @@ TEST(DialogFormUi, ServerSummaryCountsEndpointsAndNamesTheServer) {
     EXPECT_EQ(sections::endpoint_count_text(0), "0 endpoints");
     EXPECT_EQ(sections::endpoint_count_text(12), "12 endpoints");
     Harness h;
-    const std::vector<opc_ui::dialogs::new_conn::EndpointRow> rows(3);
+    const std::vector<opc_ui::connection_dialog::EndpointRow> rows(3);
     const auto body = [&](Ui& root) {
         root.child(region, [&](Ui& r) { sections::server_summary(r, rows, "Line 3 PLC", "urn:plc-7:ua"); });
     };
@@ -219,7 +218,7 @@ TEST(DialogFormUi, AdviceButtonAsksToPickTheEndpointOnce) {
 
 TEST(DialogFormUi, KeepTypedHostSwitchFlipsAndNamesTheTypedAddress) {
     CalloutRun run;
-    const std::string authority = opc_ui::dialogs::new_conn::authority("opc.tcp://10.0.0.7:4840/UA/Server");
+    const std::string authority = opc_ui::connection_dialog::authority("opc.tcp://10.0.0.7:4840/UA/Server");
     ASSERT_EQ(authority, "10.0.0.7:4840");
     run.body = [&](Ui& root) {
         root.child(region, [&](Ui& r) {

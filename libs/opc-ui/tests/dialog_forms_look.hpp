@@ -2,10 +2,10 @@
 // fields filled, an add-items dialog refusing its third line, and the go-to dialog over three servers.
 #pragma once
 
-#include <opc_ui/dialogs/add_items_dialog.hpp>
+#include <opc_ui/subscriptions/add_items_dialog.hpp>
 #include <opc_ui/dialogs/go_to_dialog.hpp>
 #include <opc_ui/dialogs/site_dialog.hpp>
-#include <opc_ui/dialogs/subscription_dialog.hpp>
+#include <opc_ui/subscriptions/dialog.hpp>
 
 #include <memory>
 #include <string>
@@ -18,8 +18,8 @@ struct FormDialogs {
 
     opc_ui::store::Store store;
     opc_ui::plugin::SiteDialog site_dialog;
-    opc_ui::subs::SubscriptionForm subscription_form;
-    opc_ui::subs::AddItemsForm add_items_form;
+    opc_ui::subscriptions::SubscriptionForm subscription_form;
+    opc_ui::subscriptions::AddItemsForm add_items_form;
     opc_ui::plugin::GoToDialog go_to_dialog;
     std::vector<opc_ui::UiAction> actions;
     std::vector<halvex::PluginRequest> toasts;
@@ -27,7 +27,7 @@ struct FormDialogs {
     void reset() {
         store.sites = {"Packaging line 1", "Packaging line 2"};
         site_dialog = {"Packaging line 2", "Packaging line 1", false, "A site with that name exists."};
-        subscription_form = opc_ui::subs::subscription_form(opc_ui::subs::FormMode::New, {}, "plc", "Line 3 PLC",
+        subscription_form = opc_ui::subscriptions::subscription_form(opc_ui::subscriptions::FormMode::New, {}, "plc", "Line 3 PLC",
                                                             "Line 3 pumps", 500, -1);
         add_items_form = {};
         add_items_form.conn_id = "plc";
@@ -50,8 +50,8 @@ struct FormDialogs {
     void draw(tessel_ui::Ui& ui, Kind kind) {
         tessel_ui::Context& ctx = ui.ctx();
         if (kind == site) opc_ui::dialogs::show_site_prompt(site_dialog, ctx, store, toasts);
-        else if (kind == subscription) opc_ui::dialogs::show_subscription_form(subscription_form, ctx, actions);
-        else if (kind == add_items) opc_ui::dialogs::show_add_items(add_items_form, ctx, actions, toasts);
+        else if (kind == subscription) opc_ui::subscriptions::show_subscription_form(subscription_form, ctx, actions);
+        else if (kind == add_items) opc_ui::subscriptions::show_add_items(add_items_form, ctx, actions, toasts);
         else opc_ui::dialogs::show_go_to_node(go_to_dialog, ctx, actions);
     }
 };

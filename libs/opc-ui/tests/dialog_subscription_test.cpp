@@ -5,8 +5,8 @@
 #include "dialog_fixture.hpp"
 #include "dialog_road.hpp"
 
-#include <opc_ui/dialogs/subscription_check.hpp>
-#include <opc_ui/dialogs/subscription_dialog.hpp>
+#include <opc_ui/subscriptions/form_check.hpp>
+#include <opc_ui/subscriptions/dialog.hpp>
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@
 namespace {
 
 namespace action = opc_ui::action;
-using opc_ui::subs::FormMode;
-using opc_ui::subs::SubscriptionForm;
+using opc_ui::subscriptions::FormMode;
+using opc_ui::subscriptions::SubscriptionForm;
 using opc_ui_test::DialogFrames;
 
 constexpr const char* name_message = "Give the subscription a name.";
@@ -28,13 +28,13 @@ constexpr const char* sampling_message =
     "Sampling interval is -1 (the publishing interval), 0 (as fast as the server can) or a number of milliseconds.";
 
 SubscriptionForm new_form() {
-    SubscriptionForm form = opc_ui::subs::subscription_form(FormMode::New, {}, "plant", "Plant", "Subscription 1", 500, -1);
+    SubscriptionForm form = opc_ui::subscriptions::subscription_form(FormMode::New, {}, "plant", "Plant", "Subscription 1", 500, -1);
     form.items.push_back({opc_engine::ItemHandle{}, opc_core::NodeId{2, std::string("Storage.T301.Level")}, std::nullopt, -1, 1});
     return form;
 }
 
 SubscriptionForm edit_form() {
-    return opc_ui::subs::subscription_form(FormMode::Edit, opc_engine::SubId{7}, "plant", "Plant", "Pumps", 1000, 250);
+    return opc_ui::subscriptions::subscription_form(FormMode::Edit, opc_engine::SubId{7}, "plant", "Plant", "Pumps", 1000, 250);
 }
 
 struct FieldCase {
@@ -74,7 +74,7 @@ TEST(DialogSubscription, ReadsEachFieldStrictlyAndNamesTheFirstWrongOne) {
         form.name = c.name;
         form.interval = c.interval;
         form.sampling = c.sampling;
-        const auto request = opc_ui::dialogs::subscription_request(form);
+        const auto request = opc_ui::subscriptions::subscription_request(form);
         if (c.message) {
             ASSERT_FALSE(request);
             EXPECT_EQ(request.error(), *c.message);
@@ -89,7 +89,7 @@ TEST(DialogSubscription, ACreateCarriesTheFormsNodesAndAChangeItsSubscription) {
     form.name = "  Line 3 pumps ";
     form.interval = "+250";
     form.sampling = "2.5";
-    const auto created = opc_ui::dialogs::subscription_request(form);
+    const auto created = opc_ui::subscriptions::subscription_request(form);
     ASSERT_TRUE(created);
     const auto* create = std::get_if<action::CreateSubscription>(&*created);
     ASSERT_NE(create, nullptr);
@@ -99,7 +99,7 @@ TEST(DialogSubscription, ACreateCarriesTheFormsNodesAndAChangeItsSubscription) {
     EXPECT_EQ(create->conn, "plant");
     EXPECT_EQ(create->nodes, (action::NodeIds{opc_core::NodeId{2, std::string("Storage.T301.Level")}}));
 
-    const auto changed = opc_ui::dialogs::subscription_request(edit_form());
+    const auto changed = opc_ui::subscriptions::subscription_request(edit_form());
     ASSERT_TRUE(changed);
     const auto* update = std::get_if<action::UpdateSubscription>(&*changed);
     ASSERT_NE(update, nullptr);
@@ -111,7 +111,7 @@ TEST(DialogSubscription, ACreateCarriesTheFormsNodesAndAChangeItsSubscription) {
 
 DialogFrames form_frames(SubscriptionForm& form) {
     return DialogFrames([&form](tessel_ui::Context& ctx, std::vector<opc_ui::UiAction>& actions) {
-        return opc_ui::dialogs::show_subscription_form(form, ctx, actions);
+        return opc_ui::subscriptions::show_subscription_form(form, ctx, actions);
     });
 }
 

@@ -2,8 +2,8 @@
 // would see it arrive: the request sent for the form's address, the answer put into the form.
 #pragma once
 
-#include <opc_ui/dialogs/new_conn/endpoints.hpp>
-#include <opc_ui/dialogs/new_conn/endpoints_request.hpp>
+#include <opc_ui/connection_dialog/endpoints.hpp>
+#include <opc_ui/connection_dialog/endpoints_request.hpp>
 #include <opc_ui/live/live_link.hpp>
 
 #include <opc_engine/engine/shared.hpp>
@@ -31,9 +31,9 @@ bool wait_for(const opc_ui::live::LiveLink& live, F&& holds) {
 
 // Sends the dialog's Get endpoints for `url` and puts the answer into the form, as the dialog's
 // frame does when it arrives.
-inline ::testing::AssertionResult fetch_endpoints(opc_ui::dialogs::new_conn::NewConn& dialog,
+inline ::testing::AssertionResult fetch_endpoints(opc_ui::connection_dialog::NewConn& dialog,
                                                   opc_ui::live::LiveLink& live) {
-    namespace nc = opc_ui::dialogs::new_conn;
+    namespace nc = opc_ui::connection_dialog;
     namespace shared = opc_engine::engine::shared;
     nc::get_endpoints(dialog, live, nc::Resume::Nothing);
     if (!dialog.endpoints_request) return ::testing::AssertionFailure() << "nothing was sent";

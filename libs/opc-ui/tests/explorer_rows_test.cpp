@@ -6,7 +6,7 @@
 
 #include <opc_ui/proto/view_key.hpp>
 #include <opc_ui/views/explorer/explorer_rows.hpp>
-#include <opc_ui/views/explorer/subscription_menu.hpp>
+#include <opc_ui/subscriptions/menu.hpp>
 
 #include <hvx_core/overloaded.hpp>
 
@@ -17,6 +17,8 @@
 #include <vector>
 
 namespace {
+
+namespace subscriptions = opc_ui::subscriptions;
 
 namespace explorer = opc_ui::explorer;
 namespace live = opc_ui::live;
@@ -152,8 +154,8 @@ std::string action_text(const opc_ui::UiAction& a) {
 }
 
 Texts menu(const live::ConnSnapshot& conn, const live::SubscriptionRow& s, const std::optional<std::string>& watch_path) {
-    Texts out{explorer::menu_caption(s)};
-    for (const auto& e : explorer::menu_entries(conn, s, ViewKey(ViewKey::Alarms{conn.id}), watch_path))
+    Texts out{subscriptions::menu_caption(s)};
+    for (const auto& e : subscriptions::menu_entries(conn, s, ViewKey(ViewKey::Alarms{conn.id}), watch_path))
         out.push_back(std::string(e.separated ? "| " : "") + e.label + " -> " + action_text(e.action) + (e.danger ? " !" : ""));
     return out;
 }

@@ -1,6 +1,6 @@
 #include "fixtures.hpp"
 
-#include <opc_ui/export_file.hpp>
+#include <opc_ui/transfer/export_file.hpp>
 
 #include <hvx_test/support.hpp>
 
@@ -9,6 +9,7 @@
 namespace {
 
 namespace store = opc_ui::store;
+namespace transfer = opc_ui::transfer;
 using opc_ui_test::fixture;
 
 store::Store export_store() {
@@ -22,14 +23,14 @@ store::Store export_store() {
 
 TEST(ExportFile, WritesTheChosenProfilesInStoreOrderWithTheirSites) {
     const auto s = export_store();
-    EXPECT_EQ(store::export_text(s, {"cert", "plant-a"}), fixture("export.json"));
-    EXPECT_EQ(store::export_text(s, {}), fixture("empty_export.json"));
+    EXPECT_EQ(transfer::export_text(s, {"cert", "plant-a"}), fixture("export.json"));
+    EXPECT_EQ(transfer::export_text(s, {}), fixture("empty_export.json"));
 }
 
 TEST(ExportFile, PasswordMissingIsWrittenFalse) {
     const auto s = export_store();
     ASSERT_TRUE(s.profiles[1].password_missing);
-    auto back = store::read_export_text(store::export_text(s, {"line-2"}));
+    auto back = transfer::read_export_text(transfer::export_text(s, {"line-2"}));
     ASSERT_TRUE(back) << back.error();
     ASSERT_EQ(back->size(), 1u);
     EXPECT_FALSE(back->front().password_missing);
@@ -40,7 +41,7 @@ TEST(ExportFile, PasswordMissingIsWrittenFalse) {
 
 TEST(ExportFile, TheFixtureReadsBackToTheSameProfiles) {
     const auto s = export_store();
-    auto read = store::read_export_text(fixture("export.json"));
+    auto read = transfer::read_export_text(fixture("export.json"));
     ASSERT_TRUE(read) << read.error();
     EXPECT_EQ(*read, (std::vector<opc_ui::Profile>{s.profiles[0], s.profiles[2]}));
 }
@@ -58,7 +59,7 @@ TEST(ExportFile, WhatTheReaderAccepts) {
         {R"({"format": "opc-ui-connections", "sites": ["Nowhere"], "profiles": [{"id": "a", "id": "a"}]})", {""}},
     };
     for (const Case& c : cases) {
-        auto read = store::read_export_text(c.text);
+        auto read = transfer::read_export_text(c.text);
         ASSERT_TRUE(read) << c.text << ": " << read.error();
         std::vector<std::string> names;
         for (const auto& p : *read) names.push_back(p.name);
@@ -94,7 +95,7 @@ TEST(ExportFile, EveryRefusalOfTheReaderInItsWords) {
          "not a connections file: invalid type: string \"North\", expected a sequence"},
     };
     for (const Case& c : cases) {
-        auto read = store::read_export_text(c.text);
+        auto read = transfer::read_export_text(c.text);
         ASSERT_FALSE(read) << c.text;
         EXPECT_EQ(read.error(), c.error) << c.text;
     }
@@ -103,10 +104,10 @@ TEST(ExportFile, EveryRefusalOfTheReaderInItsWords) {
 TEST(ExportFile, AFileOnDisk) {
     hvx_test::TempDir dir;
     hvx_test::write_text(dir / "opc-ui-connections.json", fixture("export.json"));
-    auto read = store::read_connections_file(dir / "opc-ui-connections.json");
+    auto read = transfer::read_connections_file(dir / "opc-ui-connections.json");
     ASSERT_TRUE(read) << read.error();
     EXPECT_EQ(read->size(), 2u);
-    auto missing = store::read_connections_file(dir / "none.json");
+    auto missing = transfer::read_connections_file(dir / "none.json");
     ASSERT_FALSE(missing);
     EXPECT_NE(missing.error().find("No such file or directory"), std::string::npos) << missing.error();
 }
@@ -114,10 +115,10 @@ TEST(ExportFile, AFileOnDisk) {
 TEST(ExportFile, TheReadingJobSendsOneResultBeforeItsWakeUp) {
     hvx_test::TempDir dir;
     hvx_test::write_text(dir / "opc-ui-connections.json", fixture("export.json"));
-    auto [sender, receiver] = hvx_core::channel<store::ConnectionsRead>();
+    auto [sender, receiver] = hvx_core::channel<transfer::ConnectionsRead>();
     int wakes = 0;
     bool result_first = false;
-    store::read_connections_job(dir / "opc-ui-connections.json", std::move(sender), [&, &r = receiver] {
+    transfer::read_connections_job(dir / "opc-ui-connections.json", std::move(sender), [&, &r = receiver] {
         ++wakes;
         result_first = r.arm([] {});  // true: a value is already queued
     });
@@ -131,10 +132,10 @@ TEST(ExportFile, TheReadingJobSendsOneResultBeforeItsWakeUp) {
 }
 
 TEST(ExportFile, TheReadingJobDropsItsResultWhenTheDialogIsGone) {
-    auto [sender, receiver] = hvx_core::channel<store::ConnectionsRead>();
+    auto [sender, receiver] = hvx_core::channel<transfer::ConnectionsRead>();
     receiver = {};
     int wakes = 0;
-    store::read_connections_job("/nonexistent/opc-ui-connections.json", std::move(sender), [&] { ++wakes; });
+    transfer::read_connections_job("/nonexistent/opc-ui-connections.json", std::move(sender), [&] { ++wakes; });
     EXPECT_EQ(wakes, 1);
 }
 

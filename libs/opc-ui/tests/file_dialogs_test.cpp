@@ -1,4 +1,4 @@
-#include <opc_ui/file_dialogs.hpp>
+#include <opc_ui/dialogs/file_dialogs.hpp>
 
 #include <halvex_testing/frames.hpp>
 

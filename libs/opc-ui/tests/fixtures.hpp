@@ -1,7 +1,7 @@
 // The hand-written files of tests/fixtures and small helpers around them.
 #pragma once
 
-#include <opc_ui/profile.hpp>
+#include <opc_ui/store/profile.hpp>
 
 #include <hvx_core/json_tree.hpp>
 #include <hvx_test/source_tree.hpp>

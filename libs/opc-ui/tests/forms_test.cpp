@@ -4,9 +4,9 @@
 #include "live_fixture.hpp"
 #include "plugin_run.hpp"
 
-#include <opc_ui/settings.hpp>
+#include <opc_ui/settings/settings.hpp>
 #include <opc_ui/state/history_form.hpp>
-#include <opc_ui/subs/add_items_dialog.hpp>
+#include <opc_ui/subscriptions/add_items_start.hpp>
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ TEST(AddItemsForm, TakesTheRowsItemsAndTheRecordsSampling) {
     const auto snapshot = snapshot_with(sub);
     opc_ui_test::LiveFixture fixture;
 
-    auto form = opc_ui::subs::add_items_form(snapshot, fixture.live, "plant", SubId{7}, std::nullopt);
+    auto form = opc_ui::subscriptions::add_items_form(snapshot, fixture.live, "plant", SubId{7}, std::nullopt);
     ASSERT_TRUE(form);
     EXPECT_EQ(form->sampling, "-1") << "the live entry does not list it";
     EXPECT_EQ(form->nodes, "");
@@ -50,13 +50,13 @@ TEST(AddItemsForm, TakesTheRowsItemsAndTheRecordsSampling) {
     auto entry = opc_ui_test::entry("plant");
     entry.subscriptions.push_back({"Tank", 250, SubId{7}});
     fixture.live.live_entries.push_back(std::move(entry));
-    form = opc_ui::subs::add_items_form(snapshot, fixture.live, "plant", SubId{7}, "ns=1;s=Valve");
+    form = opc_ui::subscriptions::add_items_form(snapshot, fixture.live, "plant", SubId{7}, "ns=1;s=Valve");
     ASSERT_TRUE(form);
     EXPECT_EQ(form->sampling, "250");
     EXPECT_EQ(form->nodes, "ns=1;s=Valve\n") << "exactly one line feed";
 
-    EXPECT_FALSE(opc_ui::subs::add_items_form(snapshot, fixture.live, "plant", SubId{8}, std::nullopt));
-    EXPECT_FALSE(opc_ui::subs::add_items_form(snapshot, fixture.live, "Plant", SubId{7}, std::nullopt))
+    EXPECT_FALSE(opc_ui::subscriptions::add_items_form(snapshot, fixture.live, "plant", SubId{8}, std::nullopt));
+    EXPECT_FALSE(opc_ui::subscriptions::add_items_form(snapshot, fixture.live, "Plant", SubId{7}, std::nullopt))
         << "ids are compared byte for byte";
 }
 

@@ -7,7 +7,7 @@
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/proto/view_key.hpp>
 #include <opc_ui/state/history_form.hpp>
-#include <opc_ui/store.hpp>
+#include <opc_ui/store/store.hpp>
 
 #include "peer_process.hpp"
 

@@ -3,7 +3,7 @@
 #include "live_fixture.hpp"
 #include "plugin_run.hpp"
 
-#include <opc_ui/live/subscription_rows.hpp>
+#include <opc_ui/subscriptions/rows.hpp>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,8 @@
 #include <cmath>
 
 namespace {
+
+namespace subscriptions = opc_ui::subscriptions;
 
 namespace shared = opc_engine::engine::shared;
 namespace live = opc_ui::live;
@@ -148,7 +150,7 @@ TEST(ItemRows, DecimalsFromTheValueTypeAndTheRange) {
     for (const auto& c : cases) {
         live::ItemMeta meta;
         meta.range = c.range;
-        EXPECT_EQ(live::item_decimals(c.value, c.meta ? &meta : nullptr), c.decimals)
+        EXPECT_EQ(subscriptions::item_decimals(c.value, c.meta ? &meta : nullptr), c.decimals)
             << c.value.index() << " " << (c.range ? c.range->second : -1);
     }
 }
@@ -190,7 +192,7 @@ TEST(ItemRows, TimestampsAndAgeFromTheWallClock) {
     EXPECT_EQ(row.time_ms, server_ms - 20);
     EXPECT_EQ(f.item_entry(0, 0).age_ms, 1500);
     EXPECT_EQ(f.item_row(0, 1).time_ms, server_ms) << "without a source timestamp, the server's";
-    EXPECT_EQ(live::datetime_ms(-1), -11'644'473'600'001) << "towards minus infinity";
+    EXPECT_EQ(subscriptions::datetime_ms(-1), -11'644'473'600'001) << "towards minus infinity";
 }
 
 TEST(ItemRows, StaleOnlyForAnOldUncertainValueWithAServerTimestamp) {
@@ -310,7 +312,7 @@ TEST(ItemRows, NotificationRateOverTheLastFiveSeconds) {
         {{at(-1s, 3)}, 3},
         {{at(3s, 0), at(0s, 9)}, 3},
     };
-    for (const auto& c : cases) EXPECT_FLOAT_EQ(live::notifications_per_s(c.log, now), c.rate) << c.log.size();
+    for (const auto& c : cases) EXPECT_FLOAT_EQ(subscriptions::notifications_per_s(c.log, now), c.rate) << c.log.size();
 }
 
 TEST(ItemRows, LastSequenceNumberSkipsKeepAlivesAndRepublishedIsCounted) {

@@ -5,7 +5,7 @@
 #include "screen_text.hpp"
 
 #include <opc_ui/plugin/opc_plugin.hpp>
-#include <opc_ui/subscription_csv.hpp>
+#include <opc_ui/subscriptions/csv.hpp>
 #include <opc_ui/views/items/workspace.hpp>
 
 #include <hvx_test/support.hpp>
@@ -111,7 +111,7 @@ TEST(ItemsWorkspaceRoad, ValuesMoveReadNowLaysOverAndExportWritesTheShownRows) {
     road.click("Export CSV");
     ASSERT_TRUE(road.frames_until([&] { return road.toasted("Exported dosing.csv"); }));
     const std::string csv = hvx_test::read_text(road.chosen);
-    EXPECT_TRUE(csv.starts_with(opc_ui::csv::subscription_header)) << csv;
+    EXPECT_TRUE(csv.starts_with(opc_ui::subscriptions::subscription_header)) << csv;
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 2) << "the header and the one shown row: " << csv;
     EXPECT_NE(csv.find("ChlorineResidual"), std::string::npos) << csv;
     road.plugin().shutdown();

@@ -6,9 +6,9 @@
 
 #include "peer_process.hpp"
 
-#include <opc_ui/dialogs/new_conn/endpoints.hpp>
-#include <opc_ui/dialogs/new_conn/endpoints_request.hpp>
-#include <opc_ui/dialogs/new_conn/test_connection.hpp>
+#include <opc_ui/connection_dialog/endpoints.hpp>
+#include <opc_ui/connection_dialog/endpoints_request.hpp>
+#include <opc_ui/connection_dialog/test_connection.hpp>
 
 #include <opc_engine/engine/engine.hpp>
 
@@ -20,7 +20,7 @@
 
 namespace {
 
-namespace nc = opc_ui::dialogs::new_conn;
+namespace nc = opc_ui::connection_dialog;
 namespace engine = opc_engine::engine;
 namespace shared = opc_engine::engine::shared;
 using opc_ui::SecurityMode;

@@ -1,5 +1,5 @@
 // The connection dialog's choice among a server's endpoints, its summaries and its advice.
-#include <opc_ui/dialogs/new_conn/endpoints.hpp>
+#include <opc_ui/connection_dialog/endpoints.hpp>
 
 #include <opc_engine/stack/endpoints.hpp>
 
@@ -7,7 +7,7 @@
 
 namespace {
 
-namespace nc = opc_ui::dialogs::new_conn;
+namespace nc = opc_ui::connection_dialog;
 namespace shared = opc_engine::engine::shared;
 using opc_ui::SecurityMode;
 using nc::EndpointRow;

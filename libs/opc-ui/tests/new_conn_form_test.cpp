@@ -1,14 +1,14 @@
-#include <opc_ui/dialogs/new_conn/dialog_state.hpp>
-#include <opc_ui/dialogs/new_conn/form.hpp>
+#include <opc_ui/connection_dialog/dialog_state.hpp>
+#include <opc_ui/connection_dialog/form.hpp>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using opc_ui::Profile;
-using opc_ui::dialogs::new_conn::Form;
-using opc_ui::dialogs::new_conn::LoginKind;
-using opc_ui::dialogs::new_conn::SecretState;
+using opc_ui::connection_dialog::Form;
+using opc_ui::connection_dialog::LoginKind;
+using opc_ui::connection_dialog::SecretState;
 
 TEST(ConnectionForm, TheDefaultProfileInTheDialogsUnits) {
     const Form f = Form::from_profile(Profile{}, SecretState::Absent, SecretState::Absent);
@@ -90,8 +90,8 @@ TEST(ConnectionForm, LoginsSecretsAndTheWholeProfile) {
 }
 
 // The dialog opens idle: nothing pending, no problems, no status, on "General".
-void expect_idle(const opc_ui::dialogs::new_conn::NewConn& state) {
-    using namespace opc_ui::dialogs::new_conn;
+void expect_idle(const opc_ui::connection_dialog::NewConn& state) {
+    using namespace opc_ui::connection_dialog;
     EXPECT_EQ(state.test.phase, TestPhase::None);
     EXPECT_FALSE(state.endpoints_request || state.secret_states_reply || state.test_secret_reply || state.save_job ||
                  state.file_reply || state.tested);
@@ -103,7 +103,7 @@ void expect_idle(const opc_ui::dialogs::new_conn::NewConn& state) {
 }
 
 TEST(ConnectionForm, OpeningANewOrASavedConnection) {
-    using namespace opc_ui::dialogs::new_conn;
+    using namespace opc_ui::connection_dialog;
     for (const auto& [site, shown] : {std::pair<std::optional<std::string>, std::string>{"Hall 2", "Hall 2"},
                                       {std::nullopt, "Unsorted"}}) {
         const NewConn fresh = NewConn::open_new(site);

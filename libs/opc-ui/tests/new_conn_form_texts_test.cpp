@@ -1,4 +1,4 @@
-#include <opc_ui/dialogs/new_conn/form_texts.hpp>
+#include <opc_ui/connection_dialog/form_texts.hpp>
 
 #include <gtest/gtest.h>
 
@@ -8,16 +8,16 @@
 
 namespace {
 
-using opc_ui::dialogs::new_conn::EndpointRow;
-using opc_ui::dialogs::new_conn::Endpoints;
-using opc_ui::dialogs::new_conn::Form;
-using opc_ui::dialogs::new_conn::LoginKind;
-using opc_ui::dialogs::new_conn::TokenPolicy;
-using opc_ui::dialogs::new_conn::authority;
-using opc_ui::dialogs::new_conn::password_in_clear;
-using opc_ui::dialogs::new_conn::password_policy;
-using opc_ui::dialogs::new_conn::split_list;
-using opc_ui::dialogs::new_conn::whole_number;
+using opc_ui::connection_dialog::EndpointRow;
+using opc_ui::connection_dialog::Endpoints;
+using opc_ui::connection_dialog::Form;
+using opc_ui::connection_dialog::LoginKind;
+using opc_ui::connection_dialog::TokenPolicy;
+using opc_ui::connection_dialog::authority;
+using opc_ui::connection_dialog::password_in_clear;
+using opc_ui::connection_dialog::password_policy;
+using opc_ui::connection_dialog::split_list;
+using opc_ui::connection_dialog::whole_number;
 using Texts = std::vector<std::string>;
 
 TEST(ConnectionFormTexts, CommaLists) {

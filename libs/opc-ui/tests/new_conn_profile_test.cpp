@@ -1,10 +1,10 @@
-#include <opc_ui/dialogs/new_conn/finish_save.hpp>
-#include <opc_ui/dialogs/new_conn/form.hpp>
+#include <opc_ui/connection_dialog/show_save.hpp>
+#include <opc_ui/connection_dialog/form.hpp>
 
 #include "plugin_run.hpp"
 #include "saved_connections_run.hpp"
 
-#include <opc_ui/store.hpp>
+#include <opc_ui/store/store.hpp>
 
 #include <hvx_test/support.hpp>
 
@@ -15,13 +15,13 @@
 
 namespace {
 
-using opc_ui::dialogs::new_conn::Form;
-using opc_ui::dialogs::new_conn::LoginKind;
-using opc_ui::dialogs::new_conn::NewConn;
-using opc_ui::dialogs::new_conn::SaveRequest;
-using opc_ui::dialogs::new_conn::SecretState;
-using opc_ui::dialogs::new_conn::Section;
-using opc_ui::dialogs::new_conn::finish_save;
+using opc_ui::connection_dialog::Form;
+using opc_ui::connection_dialog::LoginKind;
+using opc_ui::connection_dialog::NewConn;
+using opc_ui::connection_dialog::SaveRequest;
+using opc_ui::connection_dialog::SecretState;
+using opc_ui::connection_dialog::Section;
+using opc_ui::connection_dialog::finish_save;
 using opc_ui::Profile;
 
 // A saved profile where every field differs from the defaults, each value as a save writes it.

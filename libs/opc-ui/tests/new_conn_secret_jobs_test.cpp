@@ -2,7 +2,7 @@
 // answers, refuses and hangs.
 #include "held_secrets.hpp"
 
-#include <opc_ui/dialogs/new_conn/secret_jobs.hpp>
+#include <opc_ui/connection_dialog/secret_jobs.hpp>
 
 #include <halvex_testing/frames.hpp>
 
@@ -16,7 +16,7 @@ namespace {
 
 namespace secrets = opc_ui::secrets;
 namespace store = opc_ui::store;
-namespace nc = opc_ui::dialogs::new_conn;
+namespace nc = opc_ui::connection_dialog;
 using store::SecretUpdate;
 using opc_ui_test::HeldSecrets;
 

@@ -2,8 +2,8 @@
 // outcome leaves; without an engine, and against a real engine with a server that is not there.
 #include "live_fixture.hpp"
 
-#include <opc_ui/dialogs/new_conn/endpoints_request.hpp>
-#include <opc_ui/dialogs/new_conn/test_connection.hpp>
+#include <opc_ui/connection_dialog/endpoints_request.hpp>
+#include <opc_ui/connection_dialog/test_connection.hpp>
 
 #include <opc_engine/engine/engine.hpp>
 #include <opc_engine/stack/failure.hpp>
@@ -14,7 +14,7 @@
 
 namespace {
 
-namespace nc = opc_ui::dialogs::new_conn;
+namespace nc = opc_ui::connection_dialog;
 namespace engine = opc_engine::engine;
 namespace shared = opc_engine::engine::shared;
 using Reason = opc_engine::stack::FailureKind;

@@ -1,4 +1,4 @@
-#include <opc_ui/dialogs/new_conn/validation.hpp>
+#include <opc_ui/connection_dialog/validation.hpp>
 
 #include <gtest/gtest.h>
 
@@ -8,15 +8,15 @@
 
 namespace {
 
-using opc_ui::dialogs::new_conn::EndpointRow;
-using opc_ui::dialogs::new_conn::Endpoints;
-using opc_ui::dialogs::new_conn::Form;
-using opc_ui::dialogs::new_conn::FormField;
-using opc_ui::dialogs::new_conn::FormProblem;
-using opc_ui::dialogs::new_conn::LoginKind;
-using opc_ui::dialogs::new_conn::Section;
-using opc_ui::dialogs::new_conn::validate;
-using opc_ui::dialogs::new_conn::validate_url;
+using opc_ui::connection_dialog::EndpointRow;
+using opc_ui::connection_dialog::Endpoints;
+using opc_ui::connection_dialog::Form;
+using opc_ui::connection_dialog::FormField;
+using opc_ui::connection_dialog::FormProblem;
+using opc_ui::connection_dialog::LoginKind;
+using opc_ui::connection_dialog::Section;
+using opc_ui::connection_dialog::validate;
+using opc_ui::connection_dialog::validate_url;
 using opc_ui::SecurityMode;
 
 // A form that passes: the defaults of a new connection with a name and an address.

@@ -29,7 +29,7 @@ inline opc_engine::engine::shared::NodeInfo cached(opc_core::NodeId id, std::str
         n.browse_name = opc_core::QualifiedName{n.node.namespace_index, name};
         n.display_name.text = name;
     }
-    n.node_class = node_class;
+    n.node_class = static_cast<opc_engine::engine::shared::NodeClass>(node_class);
     n.type_definition = std::move(type);
     n.children = std::move(children);
     n.children_loaded = true;

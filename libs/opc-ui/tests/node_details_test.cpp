@@ -33,7 +33,7 @@ struct PlantRun : SubActionRun {
         plugin->live().shared->write([&](shared::State& s, std::uint64_t) {
             shared::NodeInfo info;
             info.node = node;
-            info.node_class = node_class;
+            info.node_class = static_cast<opc_engine::engine::shared::NodeClass>(node_class);
             s.connection(c)->node_info.nodes[node] = info;
         });
     }

@@ -33,7 +33,7 @@ opc_engine::engine::shared::ReferenceRow refs_pane_reference(std::string type, b
     r.is_forward = forward;
     r.node = std::move(target);
     r.display_name.text = std::move(name);
-    r.node_class = node_class;
+    r.node_class = static_cast<opc_engine::engine::shared::NodeClass>(node_class);
     return r;
 }
 

@@ -32,7 +32,7 @@ items::ReferenceRow refs_row_reference(std::string type, bool forward, NodeId ta
     r.is_forward = forward;
     r.node = std::move(target);
     r.display_name.text = std::move(name);
-    r.node_class = node_class;
+    r.node_class = static_cast<opc_engine::engine::shared::NodeClass>(node_class);
     return r;
 }
 

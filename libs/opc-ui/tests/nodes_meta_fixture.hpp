@@ -66,7 +66,7 @@ inline opc_engine::engine::shared::ReferenceRow reference(std::uint32_t type, op
         r.browse_name = opc_core::QualifiedName{0, name};
         r.display_name.text = name;
     }
-    r.node_class = target_class;
+    r.node_class = static_cast<opc_engine::engine::shared::NodeClass>(target_class);
     return r;
 }
 

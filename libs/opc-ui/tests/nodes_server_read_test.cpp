@@ -29,7 +29,7 @@ constexpr std::int64_t arrival_ms = 1'766'000'000'000;
 
 const std::chrono::steady_clock::time_point sent_at{std::chrono::hours(3)};
 
-nodes::AnswerTimes times(std::chrono::milliseconds round_trip) {
+opc_ui::server::AnswerTimes times(std::chrono::milliseconds round_trip) {
     return {sent_at, sent_at + round_trip, opc_engine::WallTime{arrival_ms / 1000, 0}};
 }
 
@@ -39,12 +39,12 @@ std::vector<shared::ReadValue> answer(std::vector<std::pair<std::uint32_t, opc_c
     return out;
 }
 
-nodes::ServerNodesFacts facts_of(std::vector<std::pair<std::uint32_t, opc_core::DataValue>> results) {
-    return nodes::server_nodes_facts(answer(std::move(results)), times(std::chrono::milliseconds(40)));
+opc_ui::server::ServerNodesFacts facts_of(std::vector<std::pair<std::uint32_t, opc_core::DataValue>> results) {
+    return opc_ui::server::server_nodes_facts(answer(std::move(results)), times(std::chrono::milliseconds(40)));
 }
 
 TEST(NodesServerRead, TheTwentyFiveNodesInReadOrder) {
-    const auto ids = nodes::server_node_ids();
+    const auto ids = opc_ui::server::server_node_ids();
     ASSERT_EQ(ids.size(), 25u);
     EXPECT_EQ(ids.front(), ns0(2259));
     EXPECT_EQ(ids[12], ns0(2294));
@@ -79,7 +79,7 @@ TEST(NodesServerRead, TheStateAndTheServiceLevel) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const nodes::ServerNodesFacts f = facts_of(c.results);
+        const opc_ui::server::ServerNodesFacts f = facts_of(c.results);
         EXPECT_EQ(f.state_name, c.state);
         EXPECT_EQ(f.running, c.running);
         EXPECT_EQ(f.service_level, c.service_level);
@@ -104,7 +104,7 @@ TEST(NodesServerRead, LimitsAndCountersTakeOnlyWholeCounts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const nodes::ServerNodesFacts f = facts_of({{11705, c.value}, {2288, c.value}});
+        const opc_ui::server::ServerNodesFacts f = facts_of({{11705, c.value}, {2288, c.value}});
         ASSERT_EQ(f.operation_limits.size(), 6u);
         ASSERT_EQ(f.diagnostics.size(), 6u);
         EXPECT_EQ(f.operation_limits[0].name, "MaxNodesPerRead");
@@ -124,7 +124,7 @@ TEST(NodesServerRead, ClocksTextsAndFlags) {
     server_array.value = opc_core::Value(servers);
     // The server's clock runs 2 s ahead: it read its clock half a round trip before the arrival.
     const std::int64_t server_ms = arrival_ms - 20 + 2000;
-    const nodes::ServerNodesFacts f = facts_of({
+    const opc_ui::server::ServerNodesFacts f = facts_of({
         {2258, good(Variant(opc_core::DateTime{epoch_ticks + server_ms * 10'000}))},
         {2257, good(Variant(opc_core::DateTime{epoch_ticks + 5 * 10'000 + 9'999}))},
         {2261, good(text(""))},
@@ -146,14 +146,14 @@ TEST(NodesServerRead, ClocksTextsAndFlags) {
     EXPECT_EQ(f.min_sample_rate, 50.0);
     EXPECT_EQ(f.diagnostics_enabled, false);
 
-    const nodes::ServerNodesFacts zero = facts_of({{2258, good(Variant(opc_core::DateTime{0}))}});
+    const opc_ui::server::ServerNodesFacts zero = facts_of({{2258, good(Variant(opc_core::DateTime{0}))}});
     EXPECT_FALSE(zero.clock_offset);
     EXPECT_FALSE(zero.server_uri);
     EXPECT_FALSE(zero.diagnostics_enabled);
 }
 
 TEST(NodesServerRead, ARoundTripNeverRunsBackwards) {
-    const auto early = nodes::server_nodes_facts({}, {sent_at, sent_at - std::chrono::seconds(1), {}});
+    const auto early = opc_ui::server::server_nodes_facts({}, {sent_at, sent_at - std::chrono::seconds(1), {}});
     EXPECT_EQ(early.round_trip_ms, 0.0);
 }
 
@@ -171,7 +171,7 @@ TEST(NodesServerRead, TheAnswerDecidesTheState) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         nodes::ServerInfoCache cache;
-        cache.server_nodes = nodes::ServerNodesReading{};
+        cache.server_nodes = opc_ui::server::ServerNodesReading{};
         const opc_engine::RequestId request{9};
         cache.server_nodes_request.emplace(request, sent_at);
         shared::State state;
@@ -185,9 +185,9 @@ TEST(NodesServerRead, TheAnswerDecidesTheState) {
         EXPECT_EQ(answered, std::vector{request});
         const auto& shown = cache.published->server_nodes;
         if (c.failure.empty())
-            EXPECT_EQ(std::get<nodes::ServerNodesFacts>(shown).state_name, "Running");
+            EXPECT_EQ(std::get<opc_ui::server::ServerNodesFacts>(shown).state_name, "Running");
         else
-            EXPECT_EQ(std::get<nodes::ServerNodesFailed>(shown).text, c.failure);
+            EXPECT_EQ(std::get<opc_ui::server::ServerNodesFailed>(shown).text, c.failure);
     }
 }
 
@@ -198,8 +198,8 @@ TEST(NodesServerRead, TheBenchServerDescribesItself) {
     ASSERT_TRUE(run.bench_connected());
     run.plugin->queue(opc_ui::action::ReadServerInfo{"uasim", false});
     const auto published = [&] { return run.plugin->live().entry("uasim")->info.published; };
-    ASSERT_TRUE(run.frames_until([&] { return std::holds_alternative<nodes::ServerNodesFacts>(published()->server_nodes); }));
-    const auto& facts = std::get<nodes::ServerNodesFacts>(published()->server_nodes);
+    ASSERT_TRUE(run.frames_until([&] { return std::holds_alternative<opc_ui::server::ServerNodesFacts>(published()->server_nodes); }));
+    const auto& facts = std::get<opc_ui::server::ServerNodesFacts>(published()->server_nodes);
     EXPECT_EQ(facts.state_name, "Running");
     EXPECT_TRUE(facts.running);
     EXPECT_GE(facts.round_trip_ms, 0.0);

@@ -5,7 +5,7 @@
 
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/proto/view_key.hpp>
-#include <opc_ui/subs/durations.hpp>
+#include <opc_ui/subscriptions/durations.hpp>
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ TEST(NoticesStatusRoad, TheBenchFromItsStartButtonToItsStatusBar) {
     const auto data = std::find_if(row->subscriptions.begin(), row->subscriptions.end(),
                                    [](const auto& sub) { return sub.is_events == 0; });
     ASSERT_NE(data, row->subscriptions.end());
-    const std::string interval = "Publishing · " + opc_ui::subs::format_ms(data->revised_ms);
+    const std::string interval = "Publishing · " + opc_ui::subscriptions::format_ms(data->revised_ms);
     const std::string endpoint = row->endpoint_url;
     const halvex::TabKey tab = opc_ui::proto::view_key(opc_ui::ViewKey::Items{"uasim", data->sub_id});
     const halvex::ConnectionSummary* active = run.summary("uasim");

@@ -7,7 +7,7 @@
 #include "peer_process.hpp"
 
 #include <opc_ui/ops/operation_state.hpp>
-#include <opc_ui/store.hpp>
+#include <opc_ui/store/store.hpp>
 
 #include <hvx_test/source_tree.hpp>
 

@@ -108,8 +108,8 @@ struct TargetRun : opc_ui_test::StoppedEngine {
             info.children = {units};
             if (with_range) info.children.push_back(range_node);
             record.node_info.nodes[node] = info;
-            record.node_info.nodes[units] = shared::NodeInfo{units, {0, "EngineeringUnits"}, {}, 2, {}, {}, false};
-            record.node_info.nodes[range_node] = shared::NodeInfo{range_node, {0, "EURange"}, {}, 2, {}, {}, false};
+            record.node_info.nodes[units] = shared::NodeInfo{units, {0, "EngineeringUnits"}, {}, shared::NodeClass::Variable, {}, {}, false};
+            record.node_info.nodes[range_node] = shared::NodeInfo{range_node, {0, "EURange"}, {}, shared::NodeClass::Variable, {}, {}, false};
             s.connections.push_back(std::move(record));
         });
     }

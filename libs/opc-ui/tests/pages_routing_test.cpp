@@ -5,7 +5,7 @@
 #include "screen_lines.hpp"
 
 #include <opc_ui/proto/view_key.hpp>
-#include <opc_ui/views/server/connection_header.hpp>
+#include <opc_ui/server/connection_page.hpp>
 
 #include <gtest/gtest.h>
 
@@ -113,7 +113,7 @@ TEST(PagesRouting, WithoutASessionTheServerAndHistoryKeysShowTheConnectionPage) 
         return row && !row->is_connected;
     }));
     const std::string title =
-        opc_ui_test::squeezed(opc_ui::views::server::connection_page(*t.plugin().snapshot().connection("uasim")).title);
+        opc_ui_test::squeezed(opc_ui::server::connection_page(*t.plugin().snapshot().connection("uasim")).title);
     for (const ViewKey& key : {ViewKey{ViewKey::Server{"uasim"}}, ViewKey{ViewKey::History{"uasim"}}}) {
         t.draw(opc_ui::proto::view_key(key));
         EXPECT_TRUE(t.reads(title)) << title << " in " << t.text();
@@ -132,7 +132,7 @@ TEST(PagesRoad, TheBenchServerPageReadsAndRefreshes) {
     EXPECT_TRUE(t.reads("None")) << "the bench's channel is unsecured: " << t.text();
 
     const auto& info = t.plugin().live().entry("uasim")->info;
-    const auto read_at = std::get<opc_ui::nodes::ServerNodesFacts>(info.server_nodes).read_at;
+    const auto read_at = std::get<opc_ui::server::ServerNodesFacts>(info.server_nodes).read_at;
     auto& clock = t.plugin().live().clock;
     clock.steady_now = [read_at] { return read_at + 4s; };
     t.draw(tab);
@@ -144,7 +144,7 @@ TEST(PagesRoad, TheBenchServerPageReadsAndRefreshes) {
     t.draw(tab);
     EXPECT_TRUE(t.reads("ServiceLevel")) << "a refresh keeps the last values shown: " << t.text();
     ASSERT_TRUE(t.run.frames_until([&] {
-        const auto* facts = std::get_if<opc_ui::nodes::ServerNodesFacts>(&info.server_nodes);
+        const auto* facts = std::get_if<opc_ui::server::ServerNodesFacts>(&info.server_nodes);
         return facts && facts->read_at != read_at;
     })) << "the newer read arrives";
 }

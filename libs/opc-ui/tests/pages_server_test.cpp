@@ -2,7 +2,7 @@
 // a server sends, and the re-read asked once the facts are 5 s old, on an injected clock.
 #include "screen_lines.hpp"
 
-#include <opc_ui/views/server/server_page.hpp>
+#include <opc_ui/server/page.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
 
@@ -13,20 +13,19 @@
 namespace {
 
 using namespace std::chrono_literals;
-namespace server = opc_ui::views::server;
 namespace nodes = opc_ui::nodes;
 
 constexpr std::size_t service_level = 2, clock_figure = 3, round_trip_cell = 4;
 
-nodes::ServerNodesFacts facts() {
-    nodes::ServerNodesFacts f;
+opc_ui::server::ServerNodesFacts facts() {
+    opc_ui::server::ServerNodesFacts f;
     f.state_name = "Running";
     f.running = true;
     f.round_trip_ms = 3.25;
     return f;
 }
 
-opc_ui::live::ConnSnapshot conn_with(nodes::ServerNodesRead read) {
+opc_ui::live::ConnSnapshot conn_with(opc_ui::server::ServerNodesRead read) {
     opc_ui::live::ConnSnapshot conn;
     conn.id = "plant";
     conn.name = "Plant";
@@ -45,21 +44,21 @@ TEST(ServerPageCells, ServiceLevelClockAndRoundTripTexts) {
         std::optional<std::int64_t> offset;
         double trip;
         std::string level_value, level_note, clock_value, trip_value;
-        server::CellTone clock_tone;
+        opc_ui::server::CellTone clock_tone;
     };
     const Case cases[] = {
-        {255, 0, 9.96, "255", "healthy, full data · i=2267", "+0.00 s", "10.0 ms", server::CellTone::Plain},
-        {254, 1000, 10.0, "254", "degraded · i=2267", "+1.00 s", "10 ms", server::CellTone::Plain},
-        {0, 1001, 123.4, "0", "degraded · i=2267", "+1.00 s", "123 ms", server::CellTone::Warn},
-        {std::nullopt, -1500, 0.5, "-", "i=2267", "-1.50 s", "0.5 ms", server::CellTone::Warn},
-        {std::nullopt, std::nullopt, 2, "-", "i=2267", "-", "2.0 ms", server::CellTone::Plain},
+        {255, 0, 9.96, "255", "healthy, full data · i=2267", "+0.00 s", "10.0 ms", opc_ui::server::CellTone::Plain},
+        {254, 1000, 10.0, "254", "degraded · i=2267", "+1.00 s", "10 ms", opc_ui::server::CellTone::Plain},
+        {0, 1001, 123.4, "0", "degraded · i=2267", "+1.00 s", "123 ms", opc_ui::server::CellTone::Warn},
+        {std::nullopt, -1500, 0.5, "-", "i=2267", "-1.50 s", "0.5 ms", opc_ui::server::CellTone::Warn},
+        {std::nullopt, std::nullopt, 2, "-", "i=2267", "-", "2.0 ms", opc_ui::server::CellTone::Plain},
     };
     for (const Case& c : cases) {
         auto f = facts();
         f.service_level = c.level;
         f.clock_offset = c.offset;
         f.round_trip_ms = c.trip;
-        const auto cells = server::status_cells(conn_with(f), f, 0);
+        const auto cells = opc_ui::server::status_cells(conn_with(f), f, 0);
         SCOPED_TRACE(c.clock_value + " " + c.trip_value);
         EXPECT_EQ(cells[service_level].value, c.level_value);
         EXPECT_EQ(cells[service_level].note, c.level_note);
@@ -73,9 +72,9 @@ TEST(ServerPageCells, StateUpAndChannel) {
     auto f = facts();
     f.start_time = 1'700'000'000'000;  // 2023-11-14 22:13:20 UTC
     const auto conn = conn_with(f);
-    auto cells = server::status_cells(conn, f, *f.start_time + 90'000);
+    auto cells = opc_ui::server::status_cells(conn, f, *f.start_time + 90'000);
     EXPECT_EQ(cells[0].value, "Running");
-    EXPECT_EQ(cells[0].tone, server::CellTone::Good);
+    EXPECT_EQ(cells[0].tone, opc_ui::server::CellTone::Good);
     EXPECT_EQ(cells[1].value, "1 min");
     EXPECT_EQ(cells[1].note, "since 2023-11-14 22:13:20");
     EXPECT_EQ(cells[5].value, "Encrypted");
@@ -84,8 +83,8 @@ TEST(ServerPageCells, StateUpAndChannel) {
     f.running = false;
     f.state_name = "Suspended";
     f.start_time.reset();
-    cells = server::status_cells(conn, f, 0);
-    EXPECT_EQ(cells[0].tone, server::CellTone::Bad);
+    cells = opc_ui::server::status_cells(conn, f, 0);
+    EXPECT_EQ(cells[0].tone, opc_ui::server::CellTone::Bad);
     EXPECT_EQ(cells[1].value, "-");
     EXPECT_EQ(cells[1].note, "");
 }
@@ -94,9 +93,9 @@ struct PageScreen {
     tessel_ui::testing::Harness harness;
     std::vector<opc_ui::UiAction> queue;
 
-    void draw(const opc_ui::live::ConnSnapshot& conn, server::PageClock clock) {
+    void draw(const opc_ui::live::ConnSnapshot& conn, opc_ui::server::PageClock clock) {
         queue.clear();
-        harness.frame([&](tessel_ui::Ui& ui) { server::server_page(ui, conn, queue, clock); });
+        harness.frame([&](tessel_ui::Ui& ui) { opc_ui::server::server_page(ui, conn, queue, clock); });
     }
     // Line by line: the strip's cells and the page's blocks stay apart.
     std::string text() const { return opc_ui_test::screen_text(harness); }
@@ -118,8 +117,8 @@ TEST(ServerPageRefresh, ReadsAgainOnceTheFactsAreFiveSecondsOld) {
     s.draw(conn, {read_at + 4999ms, 0});
     EXPECT_TRUE(s.reads().empty()) << "still fresh";
     EXPECT_NE(s.text().find("lastRead·refreshedevery5s"), std::string::npos) << s.text();
-    EXPECT_EQ(server::repaint_delay(f, read_at + 4500ms), 500ms) << "drawn again when the refresh is due";
-    EXPECT_EQ(server::repaint_delay(f, read_at), 1s) << "and at least once a second for the age";
+    EXPECT_EQ(opc_ui::server::repaint_delay(f, read_at + 4500ms), 500ms) << "drawn again when the refresh is due";
+    EXPECT_EQ(opc_ui::server::repaint_delay(f, read_at), 1s) << "and at least once a second for the age";
 
     for (const auto late : {5s, 9s}) {
         s.draw(conn, {read_at + late, 0});
@@ -131,16 +130,16 @@ TEST(ServerPageRefresh, ReadsAgainOnceTheFactsAreFiveSecondsOld) {
 
 TEST(ServerPageStates, WaitingFailedAndTheSkewNote) {
     PageScreen s;
-    s.draw(conn_with(nodes::ServerNodesNotRead{}), {});
+    s.draw(conn_with(opc_ui::server::ServerNodesNotRead{}), {});
     ASSERT_EQ(s.reads().size(), 1u);
     EXPECT_FALSE(s.reads()[0].refresh) << "the first read";
     EXPECT_NE(s.text().find("Readingtheserver"), std::string::npos);
 
-    s.draw(conn_with(nodes::ServerNodesReading{}), {});
+    s.draw(conn_with(opc_ui::server::ServerNodesReading{}), {});
     EXPECT_TRUE(s.reads().empty()) << "one read at a time";
     EXPECT_NE(s.text().find("Readingtheserver"), std::string::npos);
 
-    s.draw(conn_with(nodes::ServerNodesFailed{"BadTimeout"}), {});
+    s.draw(conn_with(opc_ui::server::ServerNodesFailed{"BadTimeout"}), {});
     EXPECT_TRUE(s.reads().empty()) << "a failed read is not retried by the page";
     EXPECT_NE(s.text().find("BadTimeout"), std::string::npos);
     EXPECT_NE(s.text().find("ThestandardServernodescouldnotberead."), std::string::npos);

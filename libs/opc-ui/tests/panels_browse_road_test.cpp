@@ -12,7 +12,7 @@
 #include <opc_ui/panels/address_space.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/state/views.hpp>
-#include <opc_ui/store.hpp>
+#include <opc_ui/store/store.hpp>
 
 #include <hvx_test/source_tree.hpp>
 #include <hvx_test/support.hpp>

@@ -3,8 +3,8 @@
 // the exit up for no longer than its limit. The settings and the secrets land in real files.
 #include "plugin_run.hpp"
 
-#include <opc_ui/secrets.hpp>
-#include <opc_ui/settings.hpp>
+#include <opc_ui/secrets/secrets.hpp>
+#include <opc_ui/settings/settings.hpp>
 
 #include <hvx_test/blocking_secrets.hpp>
 #include <hvx_test/support.hpp>

@@ -3,7 +3,7 @@
 // saved profile connecting to node-opcua's server, and a run whose engine did not start.
 #include <opc_ui/plugin/opc_plugin.hpp>
 
-#include <opc_ui/store.hpp>
+#include <opc_ui/store/store.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 

@@ -1,6 +1,6 @@
 #include "fixtures.hpp"
 
-#include <opc_ui/profile.hpp>
+#include <opc_ui/store/profile.hpp>
 
 #include <nlohmann/json.hpp>
 

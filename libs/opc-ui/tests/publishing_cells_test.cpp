@@ -1,13 +1,13 @@
 // The publishing grid's cells: requested and revised sampling and queue in the colour that tells
 // whether the server changed them, names from the snapshot, the values of the last minute and the
 // overflows.
-#include <opc_ui/views/publishing/cells.hpp>
+#include <opc_ui/subscriptions/publishing/cells.hpp>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-namespace publishing_views = opc_ui::views::publishing;
+namespace publishing_views = opc_ui::subscriptions::publishing;
 using publishing_views::CellColumn;
 using publishing_views::CellText;
 using publishing_views::PublishingRow;

@@ -3,7 +3,7 @@
 // queue size it offers.
 #include "publishing_fixture.hpp"
 
-#include <opc_ui/views/publishing/figures.hpp>
+#include <opc_ui/subscriptions/publishing/figures.hpp>
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 namespace {
 
-namespace publishing_views = opc_ui::views::publishing;
+namespace publishing_views = opc_ui::subscriptions::publishing;
 using publishing_views::PublishingModel;
 using publishing_views::PublishingRow;
 

@@ -2,7 +2,7 @@
 // message logs and items at given ages before a fixed now, as the engine's delivery writes them.
 #pragma once
 
-#include <opc_ui/views/publishing/model.hpp>
+#include <opc_ui/subscriptions/publishing/model.hpp>
 
 #include <opc_engine/engine/shared.hpp>
 
@@ -25,7 +25,7 @@ struct PublishRecord {
         record.state = shared::ConnState::Connected;
     }
 
-    opc_ui::views::publishing::ModelClock clock() const { return {now, wall_ms}; }
+    opc_ui::subscriptions::publishing::ModelClock clock() const { return {now, wall_ms}; }
 
     shared::SubState& add_sub(std::uint32_t id, double requested_ms, std::optional<double> revised_ms = std::nullopt) {
         shared::SubState sub;
@@ -60,8 +60,8 @@ struct PublishRecord {
         record.traffic.publish_responses.push_back({now - age, wait});
     }
 
-    opc_ui::views::publishing::PublishingModel model(std::size_t sub_index = 0) const {
-        return *opc_ui::views::publishing::build_model(record, record.subs.subscriptions[sub_index].sub, clock());
+    opc_ui::subscriptions::publishing::PublishingModel model(std::size_t sub_index = 0) const {
+        return *opc_ui::subscriptions::publishing::build_model(record, record.subs.subscriptions[sub_index].sub, clock());
     }
 };
 

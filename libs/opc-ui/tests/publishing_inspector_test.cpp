@@ -1,12 +1,12 @@
 // The subscription inspector's content: the CreateSubscription table's states, the property rows
 // of the request and the session, the latency texts and the lifetime hint.
-#include <opc_ui/views/publishing/inspector.hpp>
+#include <opc_ui/subscriptions/publishing/inspector.hpp>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-namespace publishing_views = opc_ui::views::publishing;
+namespace publishing_views = opc_ui::subscriptions::publishing;
 using publishing_views::PublishingModel;
 using publishing_views::Segment;
 using tessel_ui::widgets::granted::GrantStatus;

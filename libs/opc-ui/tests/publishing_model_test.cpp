@@ -7,7 +7,7 @@
 
 namespace {
 
-namespace publishing_views = opc_ui::views::publishing;
+namespace publishing_views = opc_ui::subscriptions::publishing;
 using namespace std::chrono_literals;
 using opc_ui_test::PublishRecord;
 using publishing_views::MessageKind;

@@ -5,13 +5,13 @@
 #include "live_fixture.hpp"
 #include "publishing_fixture.hpp"
 
-#include <opc_ui/views/publishing/pane.hpp>
+#include <opc_ui/subscriptions/publishing/pane.hpp>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-namespace publishing_views = opc_ui::views::publishing;
+namespace publishing_views = opc_ui::subscriptions::publishing;
 using namespace std::chrono_literals;
 using opc_ui::action::ModifyItemQueueSize;
 using opc_ui_test::shared::ConnState;

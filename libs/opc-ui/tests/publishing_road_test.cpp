@@ -6,8 +6,8 @@
 
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/views/items/workspace.hpp>
-#include <opc_ui/views/publishing/pane.hpp>
-#include <opc_ui/views/publishing/timeline.hpp>
+#include <opc_ui/subscriptions/publishing/pane.hpp>
+#include <opc_ui/subscriptions/publishing/timeline.hpp>
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 
 namespace {
 
-namespace publishing_views = opc_ui::views::publishing;
+namespace publishing_views = opc_ui::subscriptions::publishing;
 using opc_core::NodeId;
 using namespace std::chrono_literals;
 

@@ -2,7 +2,7 @@
 // and the marks of the shown ten seconds.
 #include "publishing_fixture.hpp"
 
-#include <opc_ui/views/publishing/timeline.hpp>
+#include <opc_ui/subscriptions/publishing/timeline.hpp>
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 namespace {
 
-namespace publishing_views = opc_ui::views::publishing;
+namespace publishing_views = opc_ui::subscriptions::publishing;
 using namespace std::chrono_literals;
 using publishing_views::LaneEvent;
 using publishing_views::MessageKind;

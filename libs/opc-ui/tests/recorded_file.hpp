@@ -68,7 +68,7 @@ struct RecordedFile {
             const auto chunk = [](Bytes bytes, std::uint8_t direction, std::uint32_t request, int ms) {
                 recording::ChunkRecord r;
                 r.bytes = std::move(bytes);
-                r.direction = direction;
+                r.direction = ua::wire::Direction{direction};
                 r.request_id = request;
                 r.secure_channel_id = 5;
                 r.token_id = 7;

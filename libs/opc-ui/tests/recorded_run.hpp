@@ -9,7 +9,7 @@
 #include "toast_texts.hpp"
 
 #include <opc_ui/plugin/opc_plugin.hpp>
-#include <opc_ui/store.hpp>
+#include <opc_ui/store/store.hpp>
 
 #include <opc_core/nodeid/text.hpp>
 

@@ -45,7 +45,7 @@ struct RecordingLookScene {
         const auto chunk = [&](Bytes bytes, std::uint8_t direction, std::uint32_t request, int ms) {
             opc_engine::recording::ChunkRecord c;
             c.bytes = std::move(bytes);
-            c.direction = direction;
+            c.direction = ua::wire::Direction{direction};
             c.request_id = request;
             c.secure_channel_id = 5;
             c.token_id = 7;

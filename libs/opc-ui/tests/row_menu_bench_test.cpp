@@ -60,7 +60,7 @@ TEST_F(BenchRowMenu, ChosenEntriesTakeEffectAtOnce) {
 
     choose("New subscription\u2026");
     ASSERT_TRUE(run.plugin->dialog());
-    EXPECT_TRUE(std::holds_alternative<opc_ui::subs::SubscriptionForm>(*run.plugin->dialog()));
+    EXPECT_TRUE(std::holds_alternative<opc_ui::subscriptions::SubscriptionForm>(*run.plugin->dialog()));
     run.plugin->shutdown();
 }
 

@@ -6,8 +6,8 @@
 #include "plugin_run.hpp"
 #include "toast_texts.hpp"
 
-#include <opc_ui/store.hpp>
-#include <opc_ui/store_writer.hpp>
+#include <opc_ui/store/store.hpp>
+#include <opc_ui/store/writer.hpp>
 
 #include <hvx_core/async_wait.hpp>
 #include <hvx_test/support.hpp>

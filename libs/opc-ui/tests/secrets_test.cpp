@@ -1,7 +1,7 @@
 #include "fixtures.hpp"
 #include "held_secrets.hpp"
 
-#include <opc_ui/secrets.hpp>
+#include <opc_ui/secrets/secrets.hpp>
 
 #include <halvex_testing/frames.hpp>
 

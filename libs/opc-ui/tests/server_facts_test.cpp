@@ -3,7 +3,7 @@
 // every missing fact a muted "-"; and the grid as drawn, cutting a long value instead of wrapping it.
 #include "screen_text.hpp"
 
-#include <opc_ui/views/server/fact_sections.hpp>
+#include <opc_ui/server/fact_sections.hpp>
 
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui_testing/harness.hpp>
@@ -17,18 +17,17 @@
 
 namespace {
 
-namespace server = opc_ui::views::server;
 namespace live = opc_ui::live;
 namespace nodes = opc_ui::nodes;
 using Texts = std::vector<std::string>;
 
 // "key: value", muted segments in brackets: "Timeout: 1.2 s[ as the server granted it]".
-Texts shown_facts(const std::vector<server::FactRow>& rows) {
+Texts shown_facts(const std::vector<opc_ui::server::FactRow>& rows) {
     Texts out;
-    for (const server::FactRow& row : rows) {
+    for (const opc_ui::server::FactRow& row : rows) {
         std::string line = std::string(row.key) + ":";
-        for (const server::FactSegment& s : row.segments)
-            line += s.style == server::FactStyle::Muted ? "[" + s.text + "]" : " " + s.text;
+        for (const opc_ui::server::FactSegment& s : row.segments)
+            line += s.style == opc_ui::server::FactStyle::Muted ? "[" + s.text + "]" : " " + s.text;
         out.push_back(line);
     }
     return out;
@@ -82,7 +81,7 @@ TEST(ServerFactSections, SessionRowsWithAndWithoutFacts) {
         {"no facts record", no_record,
          {"SessionId:[-]", "SessionName:[-]", "Timeout:[-]", "Identity: AnonymousIdentityToken", "Active for:[-]"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(shown_facts(server::session_rows(c.conn)), c.rows) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(shown_facts(opc_ui::server::session_rows(c.conn)), c.rows) << c.what;
 }
 
 TEST(ServerFactSections, TheIdentityOfEachLogin) {
@@ -98,7 +97,7 @@ TEST(ServerFactSections, TheIdentityOfEachLogin) {
     for (const Case& c : cases) {
         live::ConnSnapshot conn = plant_conn();
         conn.login = c.login;
-        EXPECT_EQ(shown_facts(server::session_rows(conn)).at(3), c.identity);
+        EXPECT_EQ(shown_facts(opc_ui::server::session_rows(conn)).at(3), c.identity);
     }
 }
 
@@ -128,12 +127,12 @@ TEST(ServerFactSections, ChannelRowsOfEachModeWithAndWithoutAToken) {
         live::ConnSnapshot conn = c.conn;
         conn.mode = c.mode;
         conn.policy = c.policy;
-        EXPECT_EQ(shown_facts(server::channel_rows(conn)), c.rows) << c.what;
+        EXPECT_EQ(shown_facts(opc_ui::server::channel_rows(conn)), c.rows) << c.what;
     }
 }
 
-nodes::ServerNodesFacts read_facts() {
-    nodes::ServerNodesFacts f;
+opc_ui::server::ServerNodesFacts read_facts() {
+    opc_ui::server::ServerNodesFacts f;
     f.product_name = "Plant Server";
     f.manufacturer_name = "Acme";
     f.product_uri = "urn:acme:plant";
@@ -144,14 +143,14 @@ nodes::ServerNodesFacts read_facts() {
 }
 
 TEST(ServerFactSections, BuildInfoRows) {
-    nodes::ServerNodesFacts no_version = read_facts();
+    opc_ui::server::ServerNodesFacts no_version = read_facts();
     no_version.software_version.reset();
     no_version.manufacturer_name = "";
-    nodes::ServerNodesFacts no_build = read_facts();
+    opc_ui::server::ServerNodesFacts no_build = read_facts();
     no_build.build_number.reset();
     struct Case {
         const char* what;
-        nodes::ServerNodesFacts facts;
+        opc_ui::server::ServerNodesFacts facts;
         Texts rows;
     };
     const Case cases[] = {
@@ -164,29 +163,29 @@ TEST(ServerFactSections, BuildInfoRows) {
         {"a build number without a version shows no version; an empty text stays empty", no_version,
          {"ProductName: Plant Server", "ManufacturerName: ", "ProductUri: urn:acme:plant", "SoftwareVersion:[-]",
           "ApplicationUri: urn:acme:plant:line3"}},
-        {"nothing read", nodes::ServerNodesFacts{},
+        {"nothing read", opc_ui::server::ServerNodesFacts{},
          {"ProductName:[-]", "ManufacturerName:[-]", "ProductUri:[-]", "SoftwareVersion:[-]", "ApplicationUri:[-]"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(shown_facts(server::build_info_rows(c.facts)), c.rows) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(shown_facts(opc_ui::server::build_info_rows(c.facts)), c.rows) << c.what;
 }
 
 TEST(ServerFactSections, LimitRowsTreatZeroAndUnreadAlike) {
-    nodes::ServerNodesFacts f;
+    opc_ui::server::ServerNodesFacts f;
     f.operation_limits = {{"MaxNodesPerRead", 11705, 1000},
                           {"MaxNodesPerWrite", 11707, 0},
                           {"MaxNodesPerBrowse", 11710, std::nullopt},
                           {"MaxMonitoredItemsPerCall", 11714, 4'294'967'295u}};
     f.min_sample_rate = 12.5;
-    EXPECT_EQ(shown_facts(server::limit_rows(f)),
+    EXPECT_EQ(shown_facts(opc_ui::server::limit_rows(f)),
               (Texts{"MaxNodesPerRead: 1,000", "MaxNodesPerWrite: 0 [no limit / not supported]",
                      "MaxNodesPerBrowse: 0 [no limit / not supported]", "MaxMonitoredItemsPerCall: 4,294,967,295",
                      "MinSupportedSampleRate: 12.5 ms"}));
 
     f.operation_limits.clear();
     f.min_sample_rate = 0;
-    EXPECT_EQ(shown_facts(server::limit_rows(f)), (Texts{"MinSupportedSampleRate: 0 ms"})) << "a rate of 0 was read";
+    EXPECT_EQ(shown_facts(opc_ui::server::limit_rows(f)), (Texts{"MinSupportedSampleRate: 0 ms"})) << "a rate of 0 was read";
     f.min_sample_rate.reset();
-    EXPECT_EQ(shown_facts(server::limit_rows(f)), (Texts{"MinSupportedSampleRate:[-]"}));
+    EXPECT_EQ(shown_facts(opc_ui::server::limit_rows(f)), (Texts{"MinSupportedSampleRate:[-]"}));
 }
 
 // The grid as drawn in a 400 px column: the values' colours by style, and a value too long for its
@@ -194,13 +193,13 @@ TEST(ServerFactSections, LimitRowsTreatZeroAndUnreadAlike) {
 TEST(ServerFactGrid, PaintsStylesAndCutsALongValue) {
     tessel_ui::testing::Harness h;
     const std::string long_uri = "urn:acme:plant:line3:" + std::string(120, 'x');
-    const std::vector<server::FactRow> rows{
-        {"ProductUri", {{long_uri, server::FactStyle::Normal}}},
-        {"SessionName", server::absent_fact()},
+    const std::vector<opc_ui::server::FactRow> rows{
+        {"ProductUri", {{long_uri, opc_ui::server::FactStyle::Normal}}},
+        {"SessionName", opc_ui::server::absent_fact()},
     };
     const tessel_ui::Rect column({0, 0}, {400, 800});
     const auto& colours = tessel_ui::theme::DARK;
-    h.frame([&](tessel_ui::Ui& ui) { ui.child(column, [&](tessel_ui::Ui& inner) { server::fact_grid(inner, rows, colours); }); });
+    h.frame([&](tessel_ui::Ui& ui) { ui.child(column, [&](tessel_ui::Ui& inner) { opc_ui::server::fact_grid(inner, rows, colours); }); });
 
     const tessel_ui::Rect uri = h.rect("ProductUri");
     const tessel_ui::Rect name = h.rect("SessionName");

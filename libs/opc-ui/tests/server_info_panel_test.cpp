@@ -3,7 +3,7 @@
 // hint that stands for them.
 #include "screen_text.hpp"
 
-#include <opc_ui/views/server/info_panel.hpp>
+#include <opc_ui/server/info_panel.hpp>
 
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui_testing/harness.hpp>
@@ -17,7 +17,6 @@
 
 namespace {
 
-namespace server = opc_ui::views::server;
 namespace live = opc_ui::live;
 namespace nodes = opc_ui::nodes;
 using tessel_ui::Rect;
@@ -47,8 +46,8 @@ live::ConnSnapshot info_panel_conn(std::vector<live::SubscriptionRow> subs = {})
     return conn;
 }
 
-nodes::ServerNodesFacts counted(std::optional<bool> enabled, std::uint32_t security_rejected) {
-    nodes::ServerNodesFacts f;
+opc_ui::server::ServerNodesFacts counted(std::optional<bool> enabled, std::uint32_t security_rejected) {
+    opc_ui::server::ServerNodesFacts f;
     f.diagnostics_enabled = enabled;
     f.diagnostics = {{"Sessions", "current", 2277, 2},
                      {"Cumulated sessions", "since start", 2278, 12'345},
@@ -62,9 +61,9 @@ nodes::ServerNodesFacts counted(std::optional<bool> enabled, std::uint32_t secur
 struct InfoPanelScreen {
     tessel_ui::testing::Harness harness{{.display = {1400, 2000}}};
 
-    void draw(float width, const live::ConnSnapshot& conn, const nodes::ServerNodesFacts& facts) {
+    void draw(float width, const live::ConnSnapshot& conn, const opc_ui::server::ServerNodesFacts& facts) {
         harness.frame([&](tessel_ui::Ui& ui) {
-            ui.child(Rect({0, 0}, {width, 2000}), [&](tessel_ui::Ui& inner) { server::info_panel(inner, conn, facts, DARK); });
+            ui.child(Rect({0, 0}, {width, 2000}), [&](tessel_ui::Ui& inner) { opc_ui::server::info_panel(inner, conn, facts, DARK); });
         });
     }
     std::vector<std::string> lines(const Rect& area) const {
@@ -128,25 +127,25 @@ TEST(ServerNamespaceTable, UsedByCells) {
     for (const Case& c : cases) {
         const live::ConnSnapshot conn = info_panel_conn(c.subs);
         std::vector<std::string> used_by;
-        for (std::size_t i = 0; i < plant_namespaces.size(); ++i) used_by.push_back(server::namespace_user(conn, i));
+        for (std::size_t i = 0; i < plant_namespaces.size(); ++i) used_by.push_back(opc_ui::server::namespace_user(conn, i));
         EXPECT_EQ(used_by, c.used_by) << c.what;
     }
 }
 
 TEST(ServerNamespaceTable, NodesBrowsedCountEveryCachedNodeOfTheNamespace) {
     live::ConnSnapshot conn = info_panel_conn();
-    EXPECT_EQ(server::nodes_per_namespace(conn, 5), (std::vector<std::uint64_t>{0, 0, 0, 0, 0})) << "no index yet";
+    EXPECT_EQ(opc_ui::server::nodes_per_namespace(conn, 5), (std::vector<std::uint64_t>{0, 0, 0, 0, 0})) << "no index yet";
     auto index = std::make_shared<live::NodeIndex>();
     for (const opc_core::NodeId& id : {opc_core::NodeId{0, std::uint32_t{85}}, opc_core::NodeId{2, std::uint32_t{1}},
                                        opc_core::NodeId{2, std::string("a")}, opc_core::NodeId{9, std::uint32_t{1}}})
         index->nodes[id];
     conn.node_index = index;
-    EXPECT_EQ(server::nodes_per_namespace(conn, 5), (std::vector<std::uint64_t>{1, 0, 2, 0, 0}))
+    EXPECT_EQ(opc_ui::server::nodes_per_namespace(conn, 5), (std::vector<std::uint64_t>{1, 0, 2, 0, 0}))
         << "a node of a namespace past the table is left out";
 }
 
 TEST(ServerNamespaceTable, ColumnsAndRowsAsDrawn) {
-    const server::NamespaceColumns columns = server::namespace_columns(1000);
+    const opc_ui::server::NamespaceColumns columns = opc_ui::server::namespace_columns(1000);
     const float uri = (1000.0f - 44 - 110) * 0.55f;
     EXPECT_FLOAT_EQ(columns.uri_width, uri - 12);
     EXPECT_FLOAT_EQ(columns.nodes_right, 44 + uri + 110);
@@ -182,13 +181,13 @@ TEST(ServerDiagnostics, CardsInThreeColumnsFrom600Px) {
     };
     const Case cases[] = {{600, 3, 92}, {599, 1, 276}};
     for (const Case& c : cases) {
-        EXPECT_EQ(server::card_grid(c.width, 6).columns, c.columns) << c.width;
+        EXPECT_EQ(opc_ui::server::card_grid(c.width, 6).columns, c.columns) << c.width;
         InfoPanelScreen s;
         s.draw(c.width, info_panel_conn(), counted(true, 0));
         EXPECT_EQ(s.harness.rect("diagnostics-cards").height(), c.height) << c.width;
     }
-    EXPECT_EQ(server::card_grid(600, 0).height, 0) << "no cards take no room";
-    EXPECT_EQ(server::card_grid(600, 4).height, 92) << "a row begun is a row";
+    EXPECT_EQ(opc_ui::server::card_grid(600, 0).height, 0) << "no cards take no room";
+    EXPECT_EQ(opc_ui::server::card_grid(600, 4).height, 92) << "a row begun is a row";
 
     InfoPanelScreen s;
     s.draw(900, info_panel_conn(), counted(true, 0));

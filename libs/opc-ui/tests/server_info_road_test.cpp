@@ -5,7 +5,7 @@
 #include "screen_text.hpp"
 
 #include <opc_ui/proto/view_key.hpp>
-#include <opc_ui/views/server/server_page.hpp>
+#include <opc_ui/server/page.hpp>
 
 #include <gtest/gtest.h>
 
@@ -23,9 +23,9 @@ TEST(ServerInfoRoad, TheServerPageOfABenchSessionShowsItsBuildAndNamespaces) {
     ASSERT_TRUE(run.bench_connected());
     const halvex::TabKey tab = opc_ui::proto::view_key(opc_ui::ViewKey{opc_ui::ViewKey::Server{"uasim"}});
     const auto draw = [&] { run.harness.frame([&](tessel_ui::Ui& ui) { run.plugin->show_tab(run.host.ctx, tab, ui); }); };
-    const auto facts = [&]() -> const nodes::ServerNodesFacts* {
+    const auto facts = [&]() -> const opc_ui::server::ServerNodesFacts* {
         const auto* conn = run.plugin->snapshot().connection("uasim");
-        return conn ? std::get_if<nodes::ServerNodesFacts>(&opc_ui::views::server::server_nodes_of(*conn)) : nullptr;
+        return conn ? std::get_if<opc_ui::server::ServerNodesFacts>(&opc_ui::server::server_nodes_of(*conn)) : nullptr;
     };
     ASSERT_TRUE(run.frames_until([&] {
         draw();
@@ -33,7 +33,7 @@ TEST(ServerInfoRoad, TheServerPageOfABenchSessionShowsItsBuildAndNamespaces) {
     })) << "the page asked for the Server nodes and they came";
     draw();
 
-    const nodes::ServerNodesFacts& read = *facts();
+    const opc_ui::server::ServerNodesFacts& read = *facts();
     ASSERT_TRUE(read.product_name && !read.product_name->empty());
     const auto* conn = run.plugin->snapshot().connection("uasim");
     ASSERT_TRUE(conn->namespaces && conn->namespaces->size() >= 2);

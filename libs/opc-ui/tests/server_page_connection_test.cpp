@@ -3,7 +3,7 @@
 // chip queueing its action.
 #include "screen_text.hpp"
 
-#include <opc_ui/views/server/connection_header.hpp>
+#include <opc_ui/server/connection_page.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui_testing/harness.hpp>
@@ -18,7 +18,6 @@
 
 namespace {
 
-namespace server = opc_ui::views::server;
 namespace action = opc_ui::action;
 namespace icons = tessel_ui::icons;
 using opc_ui::live::StateTone;
@@ -47,7 +46,7 @@ std::string described(const UiAction& a) {
 }
 
 // "Label" or "*Label" for a primary chip.
-std::vector<std::string> chip_labels(const server::ConnectionPage& page) {
+std::vector<std::string> chip_labels(const opc_ui::server::ConnectionPage& page) {
     std::vector<std::string> out;
     for (const opc_ui::views::Chip& c : page.chips) out.push_back((c.primary ? "*" : "") + c.label);
     return out;
@@ -84,7 +83,7 @@ TEST(ServerPageConnection, TextsGlyphAndChipsPerState) {
     };
     for (const Case& c : cases) {
         const auto conn = page_connection(c.tone, c.status, c.saved);
-        const server::ConnectionPage page = server::connection_page(conn);
+        const opc_ui::server::ConnectionPage page = opc_ui::server::connection_page(conn);
         const std::string name = fmt::format("{} · {}", conn.name, c.status);
         EXPECT_EQ(page.title, name);
         EXPECT_EQ(page.glyph, c.glyph) << name;
@@ -95,19 +94,19 @@ TEST(ServerPageConnection, TextsGlyphAndChipsPerState) {
 
 TEST(ServerPageConnection, TheFailureDetailIsTheBodyInEveryState) {
     for (const StateTone tone : {StateTone::Untrusted, StateTone::Connecting, StateTone::Failed, StateTone::NotConnected}) {
-        const auto page = server::connection_page(page_connection(tone, "Failed: BadTimeout", true, "No answer within 5 s."));
+        const auto page = opc_ui::server::connection_page(page_connection(tone, "Failed: BadTimeout", true, "No answer within 5 s."));
         EXPECT_EQ(page.body, "No answer within 5 s.") << static_cast<int>(tone);
     }
 }
 
 TEST(ServerPageConnection, ChipsQueueTheirConnectionsActions) {
-    const auto login = server::connection_page(page_connection(StateTone::LoginRefused, "Login refused", true));
+    const auto login = opc_ui::server::connection_page(page_connection(StateTone::LoginRefused, "Login refused", true));
     ASSERT_EQ(login.chips.size(), 2u);
     EXPECT_EQ(described(login.chips[0].action), "Connect filter-plc");
     EXPECT_EQ(described(login.chips[1].action), "Edit filter-plc 2") << "the credentials section";
-    const auto failed = server::connection_page(page_connection(StateTone::Failed, "Unreachable", true));
+    const auto failed = opc_ui::server::connection_page(page_connection(StateTone::Failed, "Unreachable", true));
     EXPECT_EQ(described(failed.chips.back().action), "Edit filter-plc 0") << "as the dialog opens";
-    const auto untrusted = server::connection_page(page_connection(StateTone::Untrusted, "Untrusted", true));
+    const auto untrusted = opc_ui::server::connection_page(page_connection(StateTone::Untrusted, "Untrusted", true));
     EXPECT_EQ(described(untrusted.chips[0].action), "Review filter-plc");
 }
 
@@ -115,7 +114,7 @@ TEST(ServerPageConnection, DrawnRejectedPageAndAPressedChip) {
     tessel_ui::testing::Harness h{{.display = {900, 600}}};
     const auto conn = page_connection(StateTone::Rejected, "Rejected", true);
     std::vector<UiAction> queue;
-    const auto draw = [&](tessel_ui::Ui& ui) { server::connection_header(ui, conn, queue); };
+    const auto draw = [&](tessel_ui::Ui& ui) { opc_ui::server::connection_header(ui, conn, queue); };
     h.frame(draw);
     std::string screen;
     for (const std::string& line : h.text_lines_in(tessel_ui::Rect({0, 0}, {900, 600}))) screen += opc_ui_test::squeezed(line);

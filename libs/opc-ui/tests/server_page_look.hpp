@@ -7,9 +7,9 @@
 #include "call_view_fixture.hpp"
 
 #include <opc_ui/views/items/node_page.hpp>
-#include <opc_ui/views/server/connection_header.hpp>
-#include <opc_ui/views/server/info_panel.hpp>
-#include <opc_ui/views/server/server_page.hpp>
+#include <opc_ui/server/connection_page.hpp>
+#include <opc_ui/server/info_panel.hpp>
+#include <opc_ui/server/page.hpp>
 
 #include <opc_core/nodeid/text.hpp>
 
@@ -79,7 +79,7 @@ struct Pages {
         connection.state_tone = tone;
         connection.state_text = std::move(status);
     }
-    void draw_connection_page(tessel_ui::Ui& ui) { opc_ui::views::server::connection_header(ui, connection, actions); }
+    void draw_connection_page(tessel_ui::Ui& ui) { opc_ui::server::connection_header(ui, connection, actions); }
 
     // The server page of a plant server up for a day and a half, degraded, its clock 2.4 s ahead,
     // with its build, limits, four namespaces (one of them watched by a subscription) and counters
@@ -112,7 +112,7 @@ struct Pages {
         for (std::uint32_t i = 0; i < 14; ++i) index->nodes[opc_core::NodeId{3, i}];
         index->nodes[opc_core::NodeId{0, std::uint32_t{85}}];
         connection.node_index = index;
-        opc_ui::nodes::ServerNodesFacts facts;
+        opc_ui::server::ServerNodesFacts facts;
         facts.state_name = "Running";
         facts.running = true;
         facts.start_time = server_now_ms - 131'400'000;
@@ -143,14 +143,14 @@ struct Pages {
     // The same server in a narrow tab, its diagnostics switched off.
     void server_page_narrow() {
         server_page();
-        auto facts = std::get<opc_ui::nodes::ServerNodesFacts>(connection.live_share->server_nodes);
+        auto facts = std::get<opc_ui::server::ServerNodesFacts>(connection.live_share->server_nodes);
         facts.diagnostics_enabled = false;
         auto info = std::make_shared<opc_ui::nodes::ServerInfo>();
         info->server_nodes = facts;
         connection.live_share = info;
     }
     void draw_server_page(tessel_ui::Ui& ui) {
-        opc_ui::views::server::server_page(ui, connection, actions, {{}, server_now_ms});
+        opc_ui::server::server_page(ui, connection, actions, {{}, server_now_ms});
     }
     // The narrow page, and beside it the sections below its fold: the namespace table and the
     // hint that stands for the diagnostics.
@@ -160,12 +160,12 @@ struct Pages {
         const tessel_ui::Rect area = ui.max_rect();
         ui.child(tessel_ui::Rect(area.min, {area.min.x + narrow_width, area.max.y}),
                  [&](tessel_ui::Ui& inner) { draw_server_page(inner); });
-        const auto& facts = std::get<opc_ui::nodes::ServerNodesFacts>(connection.live_share->server_nodes);
+        const auto& facts = std::get<opc_ui::server::ServerNodesFacts>(connection.live_share->server_nodes);
         ui.child(tessel_ui::Rect({area.min.x + narrow_width + fold_gap, area.min.y}, {area.min.x + 2 * narrow_width, area.max.y}),
                  [&](tessel_ui::Ui& inner) {
                      inner.set_spacing({0, 0});
-                     opc_ui::views::server::namespace_table(inner, connection, inner.colours());
-                     opc_ui::views::server::diagnostics_facts(inner, facts, inner.colours());
+                     opc_ui::server::namespace_table(inner, connection, inner.colours());
+                     opc_ui::server::diagnostics_facts(inner, facts, inner.colours());
                  });
     }
 };

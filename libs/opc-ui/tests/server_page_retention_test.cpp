@@ -3,7 +3,7 @@
 // none), and the test connections a connection dialog started are forgotten when it closes.
 #include "saved_connections_run.hpp"
 
-#include <opc_ui/dialogs/new_conn/test_connection.hpp>
+#include <opc_ui/connection_dialog/test_connection.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/views/server/trace_tab.hpp>
 
@@ -19,7 +19,7 @@
 namespace {
 
 namespace action = opc_ui::action;
-namespace nc = opc_ui::dialogs::new_conn;
+namespace nc = opc_ui::connection_dialog;
 namespace server = opc_ui::views::server;
 using opc_ui_test::lab_profile;
 

@@ -26,7 +26,7 @@ shared::TraceEntry chunk(std::uint32_t request_id, bool last = true) {
     e.bytes = ua_messages::msg(ua_messages::request("ReadRequest", request_id, {}), request_id);
     if (!last) e.bytes[3] = 'C';
     e.request_id = request_id;
-    e.direction = 0;
+    e.direction = ua::wire::Direction::Sent;
     return e;
 }
 

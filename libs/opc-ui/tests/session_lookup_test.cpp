@@ -1,6 +1,6 @@
 // The session behind a profile id and the Server nodes read, on a live link over a started engine
 // that has no connection: what is sent shows as the entry's outstanding request.
-#include <opc_ui/actions/session_lookup.hpp>
+#include <opc_ui/server/session_lookup.hpp>
 #include <opc_ui/nodes/node_reads.hpp>
 
 #include <hvx_test/support.hpp>
@@ -12,7 +12,6 @@
 namespace {
 
 namespace engine = opc_engine::engine;
-namespace action = opc_ui::action;
 namespace nodes = opc_ui::nodes;
 
 struct EngineLink {
@@ -45,48 +44,48 @@ struct EngineLink {
 
 TEST(SessionLookup, TheFirstEntryOfTheIdOrTheReason) {
     EngineLink link;
-    const auto session = action::session_for(link.live, "plant");
+    const auto session = opc_ui::server::session_for(link.live, "plant");
     ASSERT_TRUE(session);
     EXPECT_EQ(session->conn.value, 7u) << "the first of two entries with the id";
-    EXPECT_EQ(action::session_for(link.live, "other").error(), "That server has no connection.");
+    EXPECT_EQ(opc_ui::server::session_for(link.live, "other").error(), "That server has no connection.");
     link.live.engine.reset();
-    EXPECT_EQ(action::session_for(link.live, "plant").error(), "The engine is not running.");
+    EXPECT_EQ(opc_ui::server::session_for(link.live, "plant").error(), "The engine is not running.");
 }
 
 TEST(SessionLookup, OneServerNodesReadAtATimeAndAgainOnlyWhenRefreshed) {
     EngineLink link;
-    action::read_server_nodes(link.live, "plant", false);
+    opc_ui::server::read_server_nodes(link.live, "plant", false);
     const auto first = link.outstanding();
     ASSERT_TRUE(first);
-    EXPECT_TRUE(std::holds_alternative<nodes::ServerNodesReading>(link.first().info.server_nodes));
+    EXPECT_TRUE(std::holds_alternative<opc_ui::server::ServerNodesReading>(link.first().info.server_nodes));
     EXPECT_TRUE(link.first().info.changed);
     EXPECT_FALSE(link.live.live_entries[1].info.server_nodes_request) << "only the first entry of the id";
-    action::read_server_nodes(link.live, "plant", false);
-    action::read_server_nodes(link.live, "plant", true);
+    opc_ui::server::read_server_nodes(link.live, "plant", false);
+    opc_ui::server::read_server_nodes(link.live, "plant", true);
     EXPECT_EQ(link.outstanding(), first) << "nothing more while the read is outstanding";
 
     // The answer arrived: its outcome stays shown while a refresh is under way.
-    link.first().info.server_nodes = nodes::ServerNodesFailed{"unexpected answer"};
+    link.first().info.server_nodes = opc_ui::server::ServerNodesFailed{"unexpected answer"};
     link.first().info.server_nodes_request.reset();
     link.first().info.changed = false;
-    action::read_server_nodes(link.live, "plant", false);
+    opc_ui::server::read_server_nodes(link.live, "plant", false);
     EXPECT_FALSE(link.outstanding()) << "an outcome held is not read again unasked";
-    action::read_server_nodes(link.live, "plant", true);
+    opc_ui::server::read_server_nodes(link.live, "plant", true);
     ASSERT_TRUE(link.outstanding());
     EXPECT_NE(link.outstanding(), first);
-    EXPECT_TRUE(std::holds_alternative<nodes::ServerNodesFailed>(link.first().info.server_nodes));
+    EXPECT_TRUE(std::holds_alternative<opc_ui::server::ServerNodesFailed>(link.first().info.server_nodes));
     EXPECT_FALSE(link.first().info.changed);
 }
 
 TEST(SessionLookup, AReadLeftUnansweredIsTakenAsLost) {
     EngineLink link;
-    action::read_server_nodes(link.live, "plant", false);
+    opc_ui::server::read_server_nodes(link.live, "plant", false);
     const auto first = link.outstanding();
     link.now += nodes::server_nodes_patience - std::chrono::seconds(1);
-    action::read_server_nodes(link.live, "plant", false);
+    opc_ui::server::read_server_nodes(link.live, "plant", false);
     EXPECT_EQ(link.outstanding(), first);
     link.now += std::chrono::seconds(1);
-    action::read_server_nodes(link.live, "plant", false);
+    opc_ui::server::read_server_nodes(link.live, "plant", false);
     EXPECT_NE(link.outstanding(), first) << "asked again instead of waiting forever";
 }
 

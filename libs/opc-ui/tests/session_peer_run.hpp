@@ -5,7 +5,7 @@
 #include "peer_process.hpp"
 #include "plugin_run.hpp"
 
-#include <opc_ui/store.hpp>
+#include <opc_ui/store/store.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The settings saver as the frames of the headless harness drive it: the harness's clock moves the
 // frames on and its scheduler tells when the saver asked to run again; writer threads are held
 // until the test runs them, so nothing waits on a real clock.
-#include <opc_ui/settings_saver.hpp>
+#include <opc_ui/settings/saver.hpp>
 
 #include <hvx_test/held_threads.hpp>
 #include <hvx_test/support.hpp>

@@ -1,6 +1,6 @@
 // The plug-in's "settings.json": read leniently with every problem giving all four defaults, and
 // written whole in the store's text form.
-#include <opc_ui/settings.hpp>
+#include <opc_ui/settings/settings.hpp>
 
 #include <hvx_test/support.hpp>
 

@@ -40,7 +40,7 @@ inline std::string line(const engine::Command& command) {
 inline shared::NodeInfo node(NodeId id, std::uint8_t node_class, std::string browse_name, std::optional<NodeId> type = {}) {
     shared::NodeInfo info;
     info.node = std::move(id);
-    info.node_class = node_class;
+    info.node_class = static_cast<opc_engine::engine::shared::NodeClass>(node_class);
     info.browse_name = {2, std::move(browse_name)};
     info.type_definition = std::move(type);
     return info;

@@ -1,7 +1,7 @@
 #include "fixtures.hpp"
 
-#include <opc_ui/store.hpp>
-#include <opc_ui/store_writer.hpp>
+#include <opc_ui/store/store.hpp>
+#include <opc_ui/store/writer.hpp>
 
 #include <hvx_test/support.hpp>
 

@@ -1,7 +1,7 @@
 // The workspace's writer as the frames drive it: writer threads are held until the test runs them,
 // so "returns at once", "one write at a time" and "the newest text wins" wait on no clock, and the
 // files are real.
-#include <opc_ui/store_writer.hpp>
+#include <opc_ui/store/writer.hpp>
 
 #include <hvx_test/held_threads.hpp>
 #include <hvx_test/support.hpp>

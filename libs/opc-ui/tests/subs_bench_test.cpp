@@ -4,7 +4,7 @@
 // and a deletion reaches the engine.
 #include "plugin_run.hpp"
 
-#include <opc_ui/subs/subscription_ops.hpp>
+#include <opc_ui/subscriptions/ops.hpp>
 
 #include <gtest/gtest.h>
 
@@ -31,10 +31,10 @@ TEST(SubscriptionsOnTheBench, CreateRetimePauseAndDeleteReachTheServer) {
     auto ops = run.plugin->subscriptions();
     const opc_core::NodeId level{2, std::string("Storage.T301.Level")};
     const opc_core::NodeId flow{2, std::string("Devices.RTU7.OutletFlow")};
-    const auto first = opc_ui::subs::create_subscription(ops.live, "uasim", "Tank", {level}, 1000, -1);
-    const auto second = opc_ui::subs::create_subscription(ops.live, "uasim", "Outlet", {flow, level}, 1000, 500);
+    const auto first = opc_ui::subscriptions::create_subscription(ops.live, "uasim", "Tank", {level}, 1000, -1);
+    const auto second = opc_ui::subscriptions::create_subscription(ops.live, "uasim", "Outlet", {flow, level}, 1000, 500);
     ASSERT_TRUE(first && second);
-    EXPECT_EQ(opc_ui::subs::create_subscription(ops.live, "nowhere", "Lost", {level}, 1000, -1), std::nullopt)
+    EXPECT_EQ(opc_ui::subscriptions::create_subscription(ops.live, "nowhere", "Lost", {level}, 1000, -1), std::nullopt)
         << "no live entry, nothing sent";
     const auto* entry = ops.live.entry("uasim");
     const auto created = [&](opc_engine::SubId sub) {
@@ -67,9 +67,9 @@ TEST(SubscriptionsOnTheBench, CreateRetimePauseAndDeleteReachTheServer) {
     EXPECT_EQ(handles[1], handles[0] + 1) << "the second subscription's handles continue the first's";
     EXPECT_EQ(handles[2], handles[0] + 2);
 
-    opc_ui::subs::set_publishing_interval(ops.live, ops.subs, ops.notices, "uasim", *first, 1000);
+    opc_ui::subscriptions::set_publishing_interval(ops.live, ops.subs, ops.notices, "uasim", *first, 1000);
     EXPECT_TRUE(ops.subs.pending_interval_changes.empty()) << "the interval it has: nothing sent";
-    opc_ui::subs::set_publishing_interval(ops.live, ops.subs, ops.notices, "uasim", *first, 2000);
+    opc_ui::subscriptions::set_publishing_interval(ops.live, ops.subs, ops.notices, "uasim", *first, 2000);
     ASSERT_EQ(ops.subs.pending_interval_changes.size(), 1u);
     ASSERT_TRUE(run.frames_until([&] { return ops.subs.pending_interval_changes.empty(); }));
     const auto told = bench_toasts(run.host.requests);
@@ -89,9 +89,9 @@ TEST(SubscriptionsOnTheBench, CreateRetimePauseAndDeleteReachTheServer) {
     ops.subs.pause.live = true;
     ASSERT_TRUE(run.frames_until([&] { return publishing(*first) && publishing(*second); })) << "and the resume";
 
-    EXPECT_TRUE(opc_ui::subs::delete_subscription(ops.live, "uasim", *second));
-    EXPECT_FALSE(opc_ui::subs::delete_subscription(ops.live, "uasim", *second)) << "listed no more";
-    opc_ui::subs::forget_subscription(ops.live, "uasim", *second);
+    EXPECT_TRUE(opc_ui::subscriptions::delete_subscription(ops.live, "uasim", *second));
+    EXPECT_FALSE(opc_ui::subscriptions::delete_subscription(ops.live, "uasim", *second)) << "listed no more";
+    opc_ui::subscriptions::forget_subscription(ops.live, "uasim", *second);
     EXPECT_FALSE(ops.live.subscription_names.contains({"uasim", *second}));
     EXPECT_TRUE(ops.live.deleted_subscriptions.contains({"uasim", *second}));
     ASSERT_TRUE(run.frames_until([&] {

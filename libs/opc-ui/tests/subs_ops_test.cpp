@@ -2,8 +2,8 @@
 // lists and defines, and what an interval change tells when it cannot be sent.
 #include "live_fixture.hpp"
 
-#include <opc_ui/subs/subscription_form.hpp>
-#include <opc_ui/subs/subscription_ops.hpp>
+#include <opc_ui/subscriptions/form.hpp>
+#include <opc_ui/subscriptions/ops.hpp>
 
 #include <opc_engine/engine/engine.hpp>
 
@@ -14,12 +14,12 @@
 namespace {
 
 using opc_ui::live::ToastNotice;
-using opc_ui::subs::create_subscription;
-using opc_ui::subs::delete_subscription;
-using opc_ui::subs::FormMode;
-using opc_ui::subs::set_publishing_interval;
-using opc_ui::subs::subscription_form;
-using opc_ui::subs::SubsState;
+using opc_ui::subscriptions::create_subscription;
+using opc_ui::subscriptions::delete_subscription;
+using opc_ui::subscriptions::FormMode;
+using opc_ui::subscriptions::set_publishing_interval;
+using opc_ui::subscriptions::subscription_form;
+using opc_ui::subscriptions::SubsState;
 namespace engine = opc_engine::engine;
 
 struct SubsOpsLink {

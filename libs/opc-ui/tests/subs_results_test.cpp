@@ -3,11 +3,11 @@
 // publishing pause. The engine's state is filled by hand.
 #include "live_fixture.hpp"
 
-#include <opc_ui/subs/durations.hpp>
-#include <opc_ui/subs/frame_step.hpp>
-#include <opc_ui/subs/interval_change.hpp>
-#include <opc_ui/subs/publishing_pause.hpp>
-#include <opc_ui/subs/read_now.hpp>
+#include <opc_ui/subscriptions/durations.hpp>
+#include <opc_ui/subscriptions/frame_step.hpp>
+#include <opc_ui/subscriptions/interval_change.hpp>
+#include <opc_ui/subscriptions/publishing_pause.hpp>
+#include <opc_ui/subscriptions/read_now.hpp>
 
 #include <gtest/gtest.h>
 
@@ -18,17 +18,17 @@ using opc_engine::ItemHandle;
 using opc_engine::RequestId;
 using opc_engine::SubId;
 using opc_ui::live::ToastNotice;
-using opc_ui::subs::format_ms;
-using opc_ui::subs::interval_text;
-using opc_ui::subs::PendingIntervalChange;
-using opc_ui::subs::PendingRead;
-using opc_ui::subs::poll_interval_change;
-using opc_ui::subs::poll_read_now;
-using opc_ui::subs::publishing_pause_commands;
-using opc_ui::subs::PublishingPause;
-using opc_ui::subs::subscriptions_frame;
-using opc_ui::subs::SubsState;
-using opc_ui::subs::unix_ms;
+using opc_ui::subscriptions::format_ms;
+using opc_ui::subscriptions::interval_text;
+using opc_ui::subscriptions::PendingIntervalChange;
+using opc_ui::subscriptions::PendingRead;
+using opc_ui::subscriptions::poll_interval_change;
+using opc_ui::subscriptions::poll_read_now;
+using opc_ui::subscriptions::publishing_pause_commands;
+using opc_ui::subscriptions::PublishingPause;
+using opc_ui::subscriptions::subscriptions_frame;
+using opc_ui::subscriptions::SubsState;
+using opc_ui::subscriptions::unix_ms;
 namespace shared = opc_engine::engine::shared;
 
 constexpr std::int64_t ticks_1970 = 116'444'736'000'000'000;  // 1970-01-01 as an OPC UA DateTime

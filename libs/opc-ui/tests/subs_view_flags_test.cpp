@@ -1,6 +1,6 @@
 // The snapshot's two page flags follow the active page: the charted subscription and the shown
 // simulator page, each change moving the revision once and asking for a frame.
-#include <opc_ui/subs/view_flags.hpp>
+#include <opc_ui/subscriptions/view_flags.hpp>
 
 #include <gtest/gtest.h>
 
@@ -42,12 +42,12 @@ TEST(SubsViewFlags, TheActivePageDecidesChartAndSimulator) {
         opc_ui::state::ItemsViews items;
         items.default_pane = c.default_pane;
         if (c.pane) items.views[five].pane = c.pane;
-        EXPECT_TRUE(opc_ui::subs::follow_active_view(live, views, items)) << i;
+        EXPECT_TRUE(opc_ui::subscriptions::follow_active_view(live, views, items)) << i;
         EXPECT_EQ(live.charted_subscriptions, c.charted) << i;
         EXPECT_EQ(live.simulator_shown, c.simulator) << i;
         EXPECT_EQ(live.ui_revision, 1u) << i;
         EXPECT_EQ(wakes, 1) << i;
-        EXPECT_FALSE(opc_ui::subs::follow_active_view(live, views, items)) << "nothing moved: " << i;
+        EXPECT_FALSE(opc_ui::subscriptions::follow_active_view(live, views, items)) << "nothing moved: " << i;
         EXPECT_EQ(live.ui_revision, 1u) << i;
     }
 }

@@ -111,8 +111,8 @@ TEST(SubscriptionActions, WithTheEngineStoppedNothingIsToldAsSent) {
     }
 }
 
-const opc_ui::subs::SubscriptionForm* subscription_form(const opc_ui::OpcPlugin& plugin) {
-    return plugin.dialog() ? std::get_if<opc_ui::subs::SubscriptionForm>(&*plugin.dialog()) : nullptr;
+const opc_ui::subscriptions::SubscriptionForm* subscription_form(const opc_ui::OpcPlugin& plugin) {
+    return plugin.dialog() ? std::get_if<opc_ui::subscriptions::SubscriptionForm>(&*plugin.dialog()) : nullptr;
 }
 
 TEST(SubscriptionActions, TheNewSubscriptionFormChoosesItsConnectionAndName) {
@@ -146,7 +146,7 @@ TEST(SubscriptionActions, TheNewSubscriptionFormChoosesItsConnectionAndName) {
     EXPECT_EQ(form->interval, "250") << "the saved connection's publishing interval";
     EXPECT_EQ(form->sampling, "-1");
     EXPECT_EQ(form->name, "Subscription 1");
-    EXPECT_EQ(form->mode, opc_ui::subs::FormMode::New);
+    EXPECT_EQ(form->mode, opc_ui::subscriptions::FormMode::New);
     ASSERT_EQ(form->items.size(), 1u);
     EXPECT_EQ(form->items[0].node, actions_pump);
 
@@ -176,7 +176,7 @@ TEST(SubscriptionActions, EditUpdateAndDeleteASubscription) {
     run.frames();
     const auto* form = subscription_form(*run.plugin);
     ASSERT_NE(form, nullptr);
-    EXPECT_EQ(form->mode, opc_ui::subs::FormMode::Edit);
+    EXPECT_EQ(form->mode, opc_ui::subscriptions::FormMode::Edit);
     EXPECT_EQ(form->sub, tank);
     EXPECT_EQ(form->name, "Tank");
     EXPECT_EQ(form->connection_name, "Plant");
@@ -242,7 +242,7 @@ TEST(SubscriptionActions, TheAddItemsFormReplacesThePendingDialog) {
     run.plugin->queue(action::AskDeleteSubscription{tank, "plant"});
     run.plugin->queue(action::OpenAddItemsDialogForNode{tank, "plant", "ns=2;s=Valve"});
     run.frames();
-    const auto* form = std::get_if<opc_ui::subs::AddItemsForm>(&*run.plugin->dialog());
+    const auto* form = std::get_if<opc_ui::subscriptions::AddItemsForm>(&*run.plugin->dialog());
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->conn_id, "plant");
     EXPECT_EQ(form->subscription_name, "Tank");
@@ -256,11 +256,11 @@ TEST(SubscriptionActions, TheAddItemsFormReplacesThePendingDialog) {
 
     run.plugin->queue(action::OpenAddItemsDialog{SubId{99}, "plant"});
     run.frames();
-    EXPECT_TRUE(std::holds_alternative<opc_ui::subs::AddItemsForm>(*run.plugin->dialog()))
+    EXPECT_TRUE(std::holds_alternative<opc_ui::subscriptions::AddItemsForm>(*run.plugin->dialog()))
         << "a subscription no row lists opens nothing";
     run.plugin->queue(action::OpenAddItemsDialog{tank, "plant"});
     run.frames();
-    EXPECT_EQ(std::get<opc_ui::subs::AddItemsForm>(*run.plugin->dialog()).nodes, "");
+    EXPECT_EQ(std::get<opc_ui::subscriptions::AddItemsForm>(*run.plugin->dialog()).nodes, "");
 }
 
 }  // namespace

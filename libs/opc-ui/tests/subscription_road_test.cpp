@@ -39,7 +39,7 @@ TEST(SubscriptionRoad, CreatePauseAddReadAndDeleteOnTheBench) {
     run.plugin->queue(action::OpenNewSubscriptionDialog{std::nullopt, {level, flow}});
     run.tick();
     ASSERT_TRUE(run.plugin->dialog());
-    const auto form = std::get<opc_ui::subs::SubscriptionForm>(*run.plugin->dialog());
+    const auto form = std::get<opc_ui::subscriptions::SubscriptionForm>(*run.plugin->dialog());
     EXPECT_EQ(form.conn_id, "uasim");
     EXPECT_EQ(form.name, "Subscription 1");
     EXPECT_EQ(form.interval, "500");

@@ -3,7 +3,7 @@
 // filling the engine's state by hand, and checks what went out and what the entry learnt.
 #include "setup_run.hpp"
 
-#include <opc_ui/frame/subscription_setup.hpp>
+#include <opc_ui/subscriptions/setup.hpp>
 #include <opc_ui/live/item_meta.hpp>
 
 #include <limits>

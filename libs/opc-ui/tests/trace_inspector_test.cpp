@@ -194,7 +194,7 @@ TEST(TraceInspector, AnAbortedMessageSaysSo) {
     opc_engine::recording::ChunkRecord chunk;
     chunk.bytes = abort_chunk();
     chunk.request_id = 12;
-    chunk.direction = 0;
+    chunk.direction = ua::wire::Direction::Sent;
     add_chunk(p.store, chunk);
     ASSERT_EQ(p.store.messages.messages().size(), 1u);
     EXPECT_TRUE(p.store.messages.messages()[0].aborted);

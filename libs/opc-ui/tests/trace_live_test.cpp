@@ -122,7 +122,7 @@ shared::TraceEntry entry(std::uint32_t request_id, std::uint8_t direction) {
     shared::TraceEntry e;
     e.bytes = ua_messages::msg(ua_messages::request("ReadRequest", request_id, {}), request_id);
     e.request_id = request_id;
-    e.direction = direction;
+    e.direction = ua::wire::Direction{direction};
     e.token_id = 3;
     return e;
 }

@@ -27,7 +27,7 @@ inline TraceMessage message_with(std::optional<std::string_view> service, Bytes 
     TraceMessage m;
     m.service = service ? opc_core::codec::structure_by_name(*service) : nullptr;
     m.bytes = std::move(bytes);
-    m.direction = is_response ? 1 : 0;
+    m.direction = is_response ? ua::wire::Direction::Received : ua::wire::Direction::Sent;
     m.request_id = request_id;
     m.chunks = 1;
     m.monotonic = t0;

@@ -4,8 +4,8 @@
 // saved password, and a refused save.
 #include "transfer_run.hpp"
 
-#include <opc_ui/export_file.hpp>
-#include <opc_ui/store.hpp>
+#include <opc_ui/transfer/export_file.hpp>
+#include <opc_ui/store/store.hpp>
 
 #include <hvx_test/support.hpp>
 
@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace store = opc_ui::store;
-namespace tr = opc_ui::dialogs::transfer;
+namespace tr = opc_ui::transfer;
 using opc_ui::Profile;
 using opc_ui_test::lab_profile;
 using opc_ui_test::TransferRun;
@@ -41,7 +41,7 @@ fs::path export_file(const fs::path& dir, const std::vector<Profile>& profiles, 
         if (std::find(other.sites.begin(), other.sites.end(), p.site) == other.sites.end()) other.sites.push_back(p.site);
     }
     const fs::path path = dir / name;
-    hvx_test::write_text(path, store::export_text(other, chosen));
+    hvx_test::write_text(path, tr::export_text(other, chosen));
     return path;
 }
 
@@ -298,7 +298,7 @@ TEST(TransferImport, ARefusedSaveLeavesTheStoreAsItWas) {
 
 TEST(TransferImport, AFixtureRunShowsNoConflictsAndSavesNothing) {
     hvx_test::TempDir dir;
-    auto read = store::read_connections_file(export_file(dir.path(), {lab_profile("plant", "Plant")}));
+    auto read = tr::read_connections_file(export_file(dir.path(), {lab_profile("plant", "Plant")}));
     ASSERT_TRUE(read) << read.error();
     tr::TransferDialog dialog;
     dialog.preview = tr::build_preview(std::move(*read), nullptr);

@@ -6,7 +6,7 @@
 #include "screen_lines.hpp"
 #include "transfer_run.hpp"
 
-#include <opc_ui/export_file.hpp>
+#include <opc_ui/transfer/export_file.hpp>
 #include <opc_ui/plugin/pending_dialog.hpp>
 
 #include <hvx_test/support.hpp>
@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace action = opc_ui::action;
-namespace tr = opc_ui::dialogs::transfer;
+namespace tr = opc_ui::transfer;
 using opc_ui::plugin::ImportExportDialog;
 using opc_ui_test::click_in_dialog;
 using opc_ui_test::lab_profile;
@@ -66,12 +66,12 @@ TEST(TransferDialogHost, OpensOnExportWithEveryConnectionAndCountsTheChosenOnes)
 
 TEST(TransferDialogHost, AnExportWritesTheFileClosesAndSaysNoSecretsWentWithIt) {
     HostRun run;
-    const std::string path = (run.home / opc_ui::store::export_file_name).string();
+    const std::string path = (run.home / opc_ui::transfer::export_file_name).string();
     click_in_dialog(run, "Export 3");
     ASSERT_TRUE(window_frames_until(run, [&] { return !run.plugin->dialog(); }));
     run.plugin->flush_requests(run.host.ctx);
     EXPECT_EQ(run.take_toasts(), std::vector<std::string>{"Connections exported: " + path + " · no secrets"});
-    auto read = opc_ui::store::read_connections_file(path);
+    auto read = opc_ui::transfer::read_connections_file(path);
     ASSERT_TRUE(read) << read.error();
     ASSERT_EQ(read->size(), 3u);
     EXPECT_EQ((*read)[2].name, "Boiler");
@@ -100,7 +100,7 @@ TEST(TransferDialog, AFailedOrRefusedWriteKeepsTheDialogOpenWithTheReason) {
     EXPECT_EQ(hvx_test::read_text(taken), "the user's notes");
     run.click("Export 1");
     ASSERT_TRUE(run.frames_until([&] { return !run.open; })) << run.dialog.status.value_or("");
-    auto read = opc_ui::store::read_connections_file(taken);
+    auto read = opc_ui::transfer::read_connections_file(taken);
     ASSERT_TRUE(read) << read.error();
     ASSERT_EQ(read->size(), 1u);
     EXPECT_EQ((*read)[0].name, "Plant");

@@ -1,8 +1,7 @@
 // The connections export file on disk: written by the export's job, read back by the import's.
 #include "fixtures.hpp"
 
-#include <opc_ui/dialogs/transfer_file.hpp>
-#include <opc_ui/export_file.hpp>
+#include <opc_ui/transfer/export_file.hpp>
 
 #include <halvex_testing/frames.hpp>
 
@@ -17,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace store = opc_ui::store;
-namespace tf = opc_ui::dialogs::transfer_file;
+namespace tf = opc_ui::transfer;
 namespace transfer_outcome = tf::outcome;
 using opc_ui::Profile;
 
@@ -54,13 +53,13 @@ TEST(TransferFile, AnExportReadsBackAsTheSameProfilesInStoreOrder) {
     const std::string path = (dir / "opc-ui-connections.json").string();
     halvex_test::Frames frames;
     // Chosen in another order than the store's: the file keeps the store's.
-    EXPECT_EQ(write_on_job({store::export_text(s, {"line-2", "plant-a"}), path, false}, frames),
+    EXPECT_EQ(write_on_job({tf::export_text(s, {"line-2", "plant-a"}), path, false}, frames),
               tf::WriteOutcome(transfer_outcome::Written{}));
     EXPECT_TRUE(frames.wait_for(1)) << "the answer asks for a frame";
     EXPECT_EQ(transfer_names_in(dir.path()), (std::vector<std::string>{"opc-ui-connections.json"})) << "no temporary file left";
     EXPECT_FALSE(hvx_test::read_text(path).ends_with("\n"));
 
-    auto read = store::read_connections_file(path);
+    auto read = tf::read_connections_file(path);
     ASSERT_TRUE(read) << read.error();
     std::vector<Profile> want{s.profiles[0], s.profiles[1]};
     for (Profile& p : want) p.password_missing = false;
@@ -72,7 +71,7 @@ TEST(TransferFile, ATypedPathThatHoldsAFileIsReplacedOnlyWhenTheUserAgreed) {
     const auto s = transfer_fixture_store();
     const std::string path = (dir / "plant.json").string();
     hvx_test::write_text(path, "the user's own notes");
-    const std::string bytes = store::export_text(s, {"cert"});
+    const std::string bytes = tf::export_text(s, {"cert"});
 
     EXPECT_EQ(tf::write_export({bytes, path, false}), tf::WriteOutcome(transfer_outcome::Exists{path}));
     EXPECT_EQ(hvx_test::read_text(path), "the user's own notes") << "asked first, nothing written";
@@ -94,7 +93,7 @@ TEST(TransferFile, ATypedPathThatHoldsAFileIsReplacedOnlyWhenTheUserAgreed) {
 
 TEST(TransferFile, AFailedWriteLeavesNothingBehind) {
     hvx_test::TempDir dir;
-    const std::string bytes = store::export_text(transfer_fixture_store(), {"plant-a"});
+    const std::string bytes = tf::export_text(transfer_fixture_store(), {"plant-a"});
     struct Case {
         fs::path path;
         const char* words;  // part of the system's text
@@ -139,7 +138,7 @@ TEST(TransferFile, BrokenAndNewerFilesOnDiskAreRefusedInTheirWords) {
     };
     for (const Case& c : cases) {
         hvx_test::write_text(dir / c.name, c.text);
-        auto read = store::read_connections_file(dir / c.name);
+        auto read = tf::read_connections_file(dir / c.name);
         ASSERT_FALSE(read) << c.name;
         EXPECT_TRUE(read.error().starts_with(c.error)) << c.name << ": " << read.error();
     }
@@ -157,7 +156,7 @@ TEST(TransferFile, IdsThatAreNoPlainSlugsAreMadeIntoOnes) {
         {"id": "---", "name": "f"},
         {"id": "uasim", "name": "g"},
         {"id": "UASIM", "name": "h"}]})";
-    auto read = store::read_export_text(file);
+    auto read = tf::read_export_text(file);
     ASSERT_TRUE(read) << read.error();
     std::vector<std::string> ids;
     for (const Profile& p : *read) ids.push_back(p.id);

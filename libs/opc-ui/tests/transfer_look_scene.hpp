@@ -3,14 +3,14 @@
 // replace a connection on another server, a second conflict left on Rename, and a status line.
 #pragma once
 
-#include <opc_ui/dialogs/transfer_dialog.hpp>
+#include <opc_ui/transfer/dialog.hpp>
 
 #include <tessel_ui/ui.hpp>
 
 namespace opc_ui_test {
 
 struct TransferLookScene {
-    opc_ui::dialogs::transfer::TransferDialog dialog;
+    opc_ui::transfer::TransferDialog dialog;
 
     static opc_ui::Profile named(std::string id, std::string name) {
         opc_ui::Profile p;
@@ -20,7 +20,7 @@ struct TransferLookScene {
     }
 
     void reset(bool import) {
-        namespace tr = opc_ui::dialogs::transfer;
+        namespace tr = opc_ui::transfer;
         dialog = {};
         dialog.path = "/home/ada/opc-ui-connections.json";
         dialog.connections = {{"line3", "Line 3 PLC", true}, {"boiler", "Boiler house", false},
@@ -35,7 +35,7 @@ struct TransferLookScene {
         };
         dialog.status = "Could not save: the workspace folder is read-only";
     }
-    void draw(tessel_ui::Ui& ui) { (void)opc_ui::dialogs::transfer::draw_transfer_dialog(ui, dialog); }
+    void draw(tessel_ui::Ui& ui) { (void)opc_ui::transfer::draw_transfer_dialog(ui, dialog); }
 };
 
 }  // namespace opc_ui_test

@@ -6,7 +6,7 @@
 #include "saved_connections_run.hpp"
 #include "screen_lines.hpp"
 
-#include <opc_ui/dialogs/transfer_dialog.hpp>
+#include <opc_ui/transfer/dialog.hpp>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 namespace opc_ui_test {
 
 struct TransferRun : SavedConnectionsRun {
-    opc_ui::dialogs::transfer::TransferDialog dialog;
+    opc_ui::transfer::TransferDialog dialog;
     std::vector<halvex::PluginRequest> toasts;
     bool open = true;
 
@@ -27,7 +27,7 @@ struct TransferRun : SavedConnectionsRun {
     void frame() {
         harness.frame([&](tessel_ui::Ui& ui) {
             plugin->tick(host.ctx, ui.ctx());
-            if (open) open = opc_ui::dialogs::transfer::show(ui, *plugin, dialog, toasts);
+            if (open) open = opc_ui::transfer::show(ui, *plugin, dialog, toasts);
         });
     }
     // Frames until `done`; the jobs, not the engine, answer here, so each round gives them a
@@ -41,7 +41,7 @@ struct TransferRun : SavedConnectionsRun {
     }
     // Reads `path` as the user does: Import mode, the path typed, "Read file" pressed.
     void read(const std::filesystem::path& path) {
-        dialog.mode = opc_ui::dialogs::transfer::TransferMode::Import;
+        dialog.mode = opc_ui::transfer::TransferMode::Import;
         dialog.path = path.string();
         click("Read file");
         ASSERT_TRUE(frames_until([&] { return !dialog.job; }));

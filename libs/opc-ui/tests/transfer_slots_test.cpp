@@ -3,7 +3,7 @@
 // import whose save is refused leaves nothing behind.
 #include "saved_connections_run.hpp"
 
-#include <opc_ui/transfer.hpp>
+#include <opc_ui/transfer/entry.hpp>
 
 #include <gtest/gtest.h>
 

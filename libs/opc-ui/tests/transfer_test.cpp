@@ -1,9 +1,9 @@
 #include "fixtures.hpp"
 
-#include <opc_ui/export_file.hpp>
-#include <opc_ui/store.hpp>
-#include <opc_ui/store_writer.hpp>
-#include <opc_ui/transfer.hpp>
+#include <opc_ui/transfer/export_file.hpp>
+#include <opc_ui/store/store.hpp>
+#include <opc_ui/store/writer.hpp>
+#include <opc_ui/transfer/entry.hpp>
 
 #include <hvx_test/support.hpp>
 
@@ -132,7 +132,7 @@ TEST(TransferEntry, HostileFilesBringNoIdsPathsOrTrust) {
          "last_trusted_thumbprint": "AA:BB", "last_trusted_on": "2026-01-01"},
         {"id": "opcua/x/password", "name": "Slash", "url": "opc.tcp://s:4840"},
         {"id": "UASIM", "name": "uasim", "url": "opc.tcp://u:4840"}]})";
-    auto read = store::read_export_text(file);
+    auto read = transfer::read_export_text(file);
     ASSERT_TRUE(read) << read.error();
     ASSERT_EQ(read->size(), 3u);
     store::Store s;

@@ -6,7 +6,7 @@
 
 #include <opc_ui/frame/view_focus.hpp>
 #include <opc_ui/proto/view_key.hpp>
-#include <opc_ui/subs/subscription_ops.hpp>
+#include <opc_ui/subscriptions/ops.hpp>
 
 #include <gtest/gtest.h>
 
@@ -214,7 +214,7 @@ TEST(ViewFocus, TheRunningPluginHandsTheShownTabToTheEngine) {
     run.build(run.options());
     ASSERT_TRUE(run.bench_connected());
     auto ops = run.plugin->subscriptions();
-    const auto sub = opc_ui::subs::create_subscription(ops.live, "uasim", "Tank",
+    const auto sub = opc_ui::subscriptions::create_subscription(ops.live, "uasim", "Tank",
                                                        {opc_core::NodeId{2, std::string("Storage.T301.Level")}}, 1000, -1);
     ASSERT_TRUE(sub);
     const auto conn = ops.live.entry("uasim")->conn;

@@ -123,7 +123,7 @@ opc_engine::engine::shared::ReferenceRow reference(std::string type, bool forwar
     r.is_forward = forward;
     r.node = std::move(target);
     r.display_name.text = std::move(name);
-    r.node_class = node_class;
+    r.node_class = static_cast<opc_engine::engine::shared::NodeClass>(node_class);
     return r;
 }
 
@@ -256,7 +256,7 @@ private:
                         .color = 0xff5ac8f0,
                         .typed = "Level"};
         if (conn_sections_scene(scene))
-            return conn_sections_.reset(opc_ui::dialogs::new_conn::Section(scene - conn_general_scene));
+            return conn_sections_.reset(opc_ui::connection_dialog::Section(scene - conn_general_scene));
         if (scene == watch_list_scene || scene == watch_list_invalid_scene)
             return watch_list_.reset(scene == watch_list_invalid_scene);
         if (scene == transfer_export_scene || scene == transfer_import_scene)

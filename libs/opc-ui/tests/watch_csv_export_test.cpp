@@ -2,8 +2,10 @@
 // exact) and a whole export written to a real file by the export's own writer.
 #include <opc_ui/csv_cells.hpp>
 #include <opc_ui/csv_job.hpp>
-#include <opc_ui/file_names.hpp>
-#include <opc_ui/subscription_csv.hpp>
+#include <opc_ui/dialogs/file_names.hpp>
+#include <opc_ui/subscriptions/csv.hpp>
+#include <opc_ui/dialogs/file_names.hpp>
+#include <opc_ui/subscriptions/csv.hpp>
 
 #include <hvx_test/support.hpp>
 
@@ -133,7 +135,7 @@ TEST(SubscriptionCsvExport, HostileTextsAndWideIntegersReachTheFileIntact) {
     const std::vector<opc_engine::ItemHandle> chosen{opc_engine::ItemHandle{5}, opc_engine::ItemHandle{1},
                                                      opc_engine::ItemHandle{2}, opc_engine::ItemHandle{3},
                                                      opc_engine::ItemHandle{6}};
-    auto csv = opc_ui::csv::subscription_csv(conn, sub, chosen, opc_ui::proto::Notation::Index);
+    auto csv = opc_ui::subscriptions::subscription_csv(conn, sub, chosen, opc_ui::proto::Notation::Index);
     EXPECT_EQ(csv.rows, 5u);
 
     hvx_test::TempDir dir;

@@ -6,7 +6,7 @@
 
 #include <opc_ui/frame/view_focus.hpp>
 #include <opc_ui/proto/view_key.hpp>
-#include <opc_ui/subscription_csv.hpp>
+#include <opc_ui/subscriptions/csv.hpp>
 
 #include <opc_core/watchlist/yaml.hpp>
 
@@ -150,7 +150,7 @@ TEST(WatchListBench, OpenResolveSubscribeExportAndSaveBack) {
     run.plugin->queue(opc_ui::UiAction{opc_ui::action::ExportSubscriptionCsv{sub, "uasim", {}}});
     ASSERT_TRUE(run.frames_until([&] { return bench.toast("Exported values.csv") != nullptr; })) << bench.titles();
     const std::string csv = hvx_test::read_text(run.dir / "values.csv");
-    EXPECT_TRUE(csv.starts_with(opc_ui::csv::subscription_header)) << csv;
+    EXPECT_TRUE(csv.starts_with(opc_ui::subscriptions::subscription_header)) << csv;
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3) << csv;
     EXPECT_NE(csv.find("\nPump speed,ns="), std::string::npos) << csv;
 

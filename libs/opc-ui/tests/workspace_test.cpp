@@ -1,6 +1,6 @@
 #include "fixtures.hpp"
 
-#include <opc_ui/store.hpp>
+#include <opc_ui/store/store.hpp>
 
 #include <gtest/gtest.h>
 

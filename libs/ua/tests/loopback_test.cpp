@@ -28,7 +28,7 @@ constexpr auto use_tuple = asio::experimental::as_tuple(asio::use_awaitable);
 
 struct Seen {
     std::string type;
-    std::uint8_t direction;
+    ua::wire::Direction direction;
     std::uint32_t request_id;
     std::optional<std::uint32_t> token_id;
     char chunk_type;
@@ -40,7 +40,7 @@ client::ChunkTap recorder(std::vector<Seen>& seen) {
         EXPECT_LE(chunk.body_start, chunk.body_end);
         EXPECT_LE(chunk.body_end, chunk.bytes.size());
         const std::string type(chunk.bytes.begin(), chunk.bytes.begin() + 3);
-        const std::pair<int, std::uint32_t> message{chunk.direction, chunk.request_id};
+        const std::pair<int, std::uint32_t> message{int(chunk.direction), chunk.request_id};
         if (chunk.bytes[3] == 'C') chunked.insert(message);
         // The body range of a message in one chunk is exactly the encoded service message.
         const bool whole = chunk.bytes[3] == 'F' && !chunked.contains(message);
@@ -79,7 +79,7 @@ TEST(Loopback, GetEndpointsAndFindServersWithTheTapInOrder) {
         EXPECT_FALSE((*channel)->is_open());
     });
     std::vector<std::string> order;
-    for (const auto& s : seen) order.push_back(s.type + (s.direction ? "<" : ">"));
+    for (const auto& s : seen) order.push_back(s.type + (s.direction == ua::wire::Direction::Received ? "<" : ">"));
     EXPECT_EQ(order, (std::vector<std::string>{"HEL>", "ACK<", "OPN>", "OPN<", "MSG>", "MSG<", "MSG>", "MSG<", "CLO>"}));
     ASSERT_EQ(seen.size(), 9u);
     EXPECT_EQ(seen[2].request_id, seen[3].request_id);
@@ -145,7 +145,7 @@ TEST(Loopback, LargeMessagesSpanManyChunksBothWaysWithSmallBuffers) {
     });
     int sent_c = 0, received_c = 0;
     for (const auto& s : seen)
-        if (s.type == "MSG" && s.chunk_type == 'C') (s.direction ? received_c : sent_c) += 1;
+        if (s.type == "MSG" && s.chunk_type == 'C') (s.direction == ua::wire::Direction::Received ? received_c : sent_c) += 1;
     EXPECT_GE(sent_c, 3);
     EXPECT_GE(received_c, 9);
 }
@@ -318,7 +318,7 @@ TEST(Loopback, ARevisedLifetimeOfZeroDoesNotRenewBackToBack) {
     asio::co_spawn(io, [&]() -> asio::awaitable<void> {
         client::ChannelOptions options;
         options.tap = [opens](const client::TapChunk& chunk) {
-            if (chunk.direction == 0 && chunk.bytes.size() > 3 && chunk.bytes[0] == 'O') ++*opens;
+            if (chunk.direction == ua::wire::Direction::Sent && chunk.bytes.size() > 3 && chunk.bytes[0] == 'O') ++*opens;
         };
         auto channel = co_await client::Channel::open(
             io.get_executor(), "opc.tcp://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()), options);
@@ -375,7 +375,7 @@ TEST(Loopback, ResponsesOutOfOrderReachTheirRequestsAndRequestsCarryTheirTimeout
     client::ChannelOptions options;
     options.request_timeout_ms = 4000;
     options.tap = [&](const client::TapChunk& chunk) {
-        if (chunk.direction != 0 || chunk.bytes[0] != 'M') return;
+        if (chunk.direction != ua::wire::Direction::Sent || chunk.bytes[0] != 'M') return;
         auto message = wire::decode_message(chunk.bytes.subspan(chunk.body_start));
         const wire::RequestHeader* header = message ? wire::request_header_of(*message) : nullptr;
         ASSERT_NE(header, nullptr);
@@ -427,7 +427,7 @@ TEST(Loopback, AnAbortChunkFailsOnlyItsRequestAndAnErrFailsTheChannel) {
     });
     std::vector<std::string> received;
     for (const auto& s : seen)
-        if (s.direction == 1) received.push_back(s.type + s.chunk_type);
+        if (s.direction == ua::wire::Direction::Received) received.push_back(s.type + s.chunk_type);
     EXPECT_EQ(received, (std::vector<std::string>{"ACKF", "OPNF", "MSGA", "MSGF", "ERRF"}));
 }
 

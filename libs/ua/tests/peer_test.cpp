@@ -51,7 +51,7 @@ protected:
 
 struct Seen {
     std::string type;
-    std::uint8_t direction;
+    ua::wire::Direction direction;
     std::uint32_t request_id;
 };
 
@@ -93,7 +93,7 @@ TEST_F(NodeOpcua, OurClientGetsTheServersEndpointsAndTheTapSeesEveryChunk) {
     io.run_for(std::chrono::seconds(30));
     EXPECT_TRUE(done);
     std::vector<std::string> order;
-    for (const auto& s : seen) order.push_back(s.type + (s.direction ? "<" : ">"));
+    for (const auto& s : seen) order.push_back(s.type + (s.direction == ua::wire::Direction::Received ? "<" : ">"));
     EXPECT_EQ(order, (std::vector<std::string>{"HEL>", "ACK<", "OPN>", "OPN<", "MSG>", "MSG<", "MSG>", "MSG<", "CLO>"}));
     if (seen.size() == 9) {
         EXPECT_EQ(seen[2].request_id, seen[3].request_id);
@@ -143,7 +143,7 @@ TEST_F(NodeOpcua, MessagesSpanManyChunksWithSmallBuffers) {
         client::ChannelOptions options;
         options.receive_buffer_size = options.send_buffer_size = 8192;
         options.tap = [&](const client::TapChunk& chunk) {
-            if (chunk.bytes[0] == 'M') (chunk.direction == 0 ? sent_chunks : received_chunks) += 1;
+            if (chunk.bytes[0] == 'M') (chunk.direction == ua::wire::Direction::Sent ? sent_chunks : received_chunks) += 1;
         };
         const std::string url = "opc.tcp://127.0.0.1:" + std::to_string(port) + "/peer";
         auto channel = co_await client::Channel::open(io.get_executor(), url, options);

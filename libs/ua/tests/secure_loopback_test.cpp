@@ -81,7 +81,7 @@ TEST_F(SecureLoopback, EveryPolicyAndModeCarriesRequestsAndRenewsWithThePlaintex
     auto config = secured_config(server_);
     config.tap = [&](const wire::TapChunk& chunk) {
         const std::string type(chunk.bytes.begin(), chunk.bytes.begin() + 3);
-        server_tapped.push_back(type + (chunk.direction ? "<" : ">"));
+        server_tapped.push_back(type + (chunk.direction == ua::wire::Direction::Received ? "<" : ">"));
         check_plaintext(chunk, type);
     };
     Loopback loop(std::move(config));
@@ -96,7 +96,7 @@ TEST_F(SecureLoopback, EveryPolicyAndModeCarriesRequestsAndRenewsWithThePlaintex
                 auto opts = options(policy, mode);
                 opts.tap = [&](const client::TapChunk& chunk) {
                     const std::string type(chunk.bytes.begin(), chunk.bytes.begin() + 3);
-                    tapped.push_back(type + (chunk.direction ? "<" : ">"));
+                    tapped.push_back(type + (chunk.direction == ua::wire::Direction::Received ? "<" : ">"));
                     check_plaintext(chunk, type);
                 };
                 auto channel = co_await client::Channel::open(loop.io.get_executor(), loop.url(), opts);

@@ -159,7 +159,7 @@ TEST_F(SecureNodeOpcua, AShortTokenLifetimeRenewsWhileRequestsRun) {
         if (!trust_server_certificate()) co_return;
         auto options = secured(std::string(sec::policy(sec::PolicyId::Basic256Sha256).uri), Mode::SignAndEncrypt);
         options.tap = [&](const client::TapChunk& chunk) {
-            if (chunk.token_id && chunk.direction == 1) tokens.insert(*chunk.token_id);
+            if (chunk.token_id && chunk.direction == ua::wire::Direction::Received) tokens.insert(*chunk.token_id);
         };
         auto channel = co_await client::Channel::open(io.get_executor(), url, options);
         EXPECT_TRUE(channel) << (channel ? "" : channel.error().text);

@@ -65,7 +65,7 @@ struct SentChunks {
     std::shared_ptr<std::vector<ua::sec::Bytes>> chunks = std::make_shared<std::vector<ua::sec::Bytes>>();
     ua::client::ChunkTap tap() const {
         return [chunks = chunks](const ua::client::TapChunk& chunk) {
-            if (chunk.direction == 0) chunks->emplace_back(chunk.bytes.begin(), chunk.bytes.end());
+            if (chunk.direction == ua::wire::Direction::Sent) chunks->emplace_back(chunk.bytes.begin(), chunk.bytes.end());
         };
     }
     // The bodies of the sent messages of one type (single-chunk messages).

@@ -2,6 +2,7 @@
 // a connection's address space.
 #pragma once
 
+#include <opc_engine/engine/node_class.hpp>
 #include <opc_engine/engine/requests.hpp>
 
 #include <opc_core/node_id.hpp>
@@ -20,7 +21,7 @@ struct NodeInfo {
     opc_core::NodeId node;
     opc_core::QualifiedName browse_name;
     opc_core::LocalizedText display_name;
-    std::uint8_t node_class = 0;  // 0 unknown, 1 Object ... 8 View
+    NodeClass node_class = NodeClass::Unspecified;
     std::optional<opc_core::NodeId> type_definition;
     std::vector<opc_core::NodeId> children;  // in the server's order
     bool children_loaded = false;
@@ -48,7 +49,7 @@ struct ReferenceRow {
     opc_core::NodeId node;
     opc_core::QualifiedName browse_name;
     opc_core::LocalizedText display_name;
-    std::uint8_t node_class = 0;
+    NodeClass node_class = NodeClass::Unspecified;
     std::optional<opc_core::NodeId> type_definition;
     friend bool operator==(const ReferenceRow&, const ReferenceRow&) = default;
 };

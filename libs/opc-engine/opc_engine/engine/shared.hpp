@@ -19,6 +19,8 @@
 #include <opc_engine/stack/failure.hpp>
 #include <opc_engine/wall_time.hpp>
 
+#include <ua/wire/tap.hpp>
+
 #include <opc_core/node_id.hpp>
 
 #include <hvx_core/change_notice.hpp>
@@ -115,7 +117,7 @@ struct TraceEntry {
     std::uint32_t token_id = 0;
     std::uint32_t sequence_number = 0;
     std::uint32_t request_id = 0;
-    std::uint8_t direction = 0;  // 0 sent, 1 received
+    ua::wire::Direction direction = ua::wire::Direction::Sent;
     Clock::time_point captured_at;
     WallTime captured_wall;
 };

@@ -5,6 +5,8 @@
 
 #include <opc_engine/wall_time.hpp>
 
+#include <ua/wire/tap.hpp>
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -21,7 +23,7 @@ struct ChunkRecord {
     std::uint32_t secure_channel_id = 0;
     std::uint32_t sequence_number = 0;
     std::uint32_t request_id = 0;
-    std::uint8_t direction = 0;  // 0 sent by this program, 1 received
+    ua::wire::Direction direction = ua::wire::Direction::Sent;  // seen from this program
     bool redacted = false;
 
     // A chunk that does not end its message (its fourth byte is "C").

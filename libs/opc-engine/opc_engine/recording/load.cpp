@@ -246,7 +246,7 @@ private:
 
     static ChunkRecord chunk_of(opc_core::recording::pcapng::StoredChunk c, std::chrono::steady_clock::time_point at) {
         ChunkRecord r;
-        r.direction = c.direction;
+        r.direction = c.direction != 0 ? ua::wire::Direction::Received : ua::wire::Direction::Sent;
         r.secure_channel_id = c.secure_channel_id;
         r.token_id = c.token_id;
         r.sequence_number = c.sequence_number;
@@ -255,7 +255,7 @@ private:
         r.wall = {std::int64_t(c.timestamp_us / 1'000'000), std::uint32_t(c.timestamp_us % 1'000'000 * 1000)};
         r.monotonic = at;
         r.bytes = std::move(c.bytes);
-        r.redacted = is_activate_session_chunk(r.direction == 1, r.bytes);
+        r.redacted = is_activate_session_chunk(r.direction == ua::wire::Direction::Received, r.bytes);
         return r;
     }
 

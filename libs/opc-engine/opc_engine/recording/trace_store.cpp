@@ -14,7 +14,7 @@ using Bytes = std::vector<std::uint8_t>;
 using hvx_core::le16;
 using hvx_core::le32;
 
-std::uint64_t group_key(std::uint8_t direction, std::uint32_t request_id) {
+std::uint64_t group_key(ua::wire::Direction direction, std::uint32_t request_id) {
     return std::uint64_t(direction) << 32 | request_id;
 }
 
@@ -151,7 +151,7 @@ std::uint64_t TraceStore::add_message(TraceMessage m) {
     m.answered_by.reset();
     m.answers.reset();
     m.round_trip_ms.reset();
-    if (m.direction == 0) {
+    if (m.direction == ua::wire::Direction::Sent) {
         open_requests_[m.request_id] = m.index;
     } else if (const auto open = open_requests_.extract(m.request_id)) {
         const std::uint64_t oldest = first();

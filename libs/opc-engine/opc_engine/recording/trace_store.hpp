@@ -30,7 +30,7 @@ struct TraceMessage {
     std::vector<std::uint8_t> bytes;  // the joined chunks, or the final chunk when they do not join
     std::uint32_t chunks = 0;
     std::uint32_t request_id = 0;
-    std::uint8_t direction = 0;  // 0 sent, 1 received
+    ua::wire::Direction direction = ua::wire::Direction::Sent;
     std::uint32_t sequence = 0;  // the first chunk's sequence number
     std::uint32_t secure_channel_id = 0;
     std::optional<std::uint32_t> token_id;

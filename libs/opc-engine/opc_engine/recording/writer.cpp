@@ -269,7 +269,7 @@ std::string node_text(const opc_core::NodeId& node, std::span<const std::string>
 std::vector<std::uint8_t> chunk_packet(const ChunkRecord& record) {
     core_writer::CaptureRecord capture;
     capture.chunk = record.bytes;
-    capture.flags = record.direction == 1 ? 1 : 0;
+    capture.flags = record.direction == ua::wire::Direction::Received ? 1 : 0;
     capture.first_number = record.secure_channel_id;
     capture.optional_number = record.token_id;
     capture.second_number = record.sequence_number;

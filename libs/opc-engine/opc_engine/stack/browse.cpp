@@ -74,11 +74,12 @@ asio::awaitable<Adapted<std::vector<ua::wire::ReferenceDescription>>> browse_all
     co_return gathered;
 }
 
-std::uint8_t node_class_index(std::int64_t node_class) {
-    if (node_class <= 0 || node_class > 128) return 0;
+engine::shared::NodeClass node_class_index(std::int64_t node_class) {
+    using engine::shared::NodeClass;
+    if (node_class <= 0 || node_class > 128) return NodeClass::Unspecified;
     const auto bits = static_cast<std::uint32_t>(node_class);
-    if (!std::has_single_bit(bits)) return 0;
-    return static_cast<std::uint8_t>(std::countr_zero(bits) + 1);
+    if (!std::has_single_bit(bits)) return NodeClass::Unspecified;
+    return static_cast<NodeClass>(std::countr_zero(bits) + 1);
 }
 
 engine::shared::NodeInfo node_info_of(const ua::wire::ReferenceDescription& reference) {

@@ -47,7 +47,7 @@ inline opc_core::DataValue number(double v, std::uint32_t status = 0) {
 inline ChunkRecord chunk(const chunk_samples::Bytes& bytes, std::uint8_t direction, std::int64_t second) {
     ChunkRecord r;
     r.bytes = bytes;
-    r.direction = direction;
+    r.direction = ua::wire::Direction{direction};
     r.wall = {second, 500'000'000};
     r.secure_channel_id = 1;
     if (bytes.size() >= 24 && (bytes[0] == 'M' || bytes[0] == 'C')) {

@@ -21,7 +21,7 @@ Cached cached(const shared::State& state, opc_engine::ConnId conn, const opc_cor
     if (!record) return {};
     const auto found = record->node_info.nodes.find(node);
     if (found == record->node_info.nodes.end()) return {};
-    return {found->second.node_class, found->second.children_loaded};
+    return {nodes::class_number(found->second.node_class), found->second.children_loaded};
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <opc_ui/actions/explorer_lookups.hpp>
 #include <opc_ui/actions/node_requests.hpp>
 #include <opc_ui/actions/notices.hpp>
-#include <opc_ui/actions/session_lookup.hpp>
+#include <opc_ui/server/session_lookup.hpp>
 #include <opc_ui/live/node_index.hpp>
 #include <opc_ui/live/search_walk.hpp>
 #include <opc_ui/live/tag_proposal.hpp>
@@ -52,7 +52,7 @@ void OpcPlugin::view_action(UiAction& action) {
     std::visit(hvx_core::overloaded{
                    [&](action::OpenView& a) {
                        if (const auto* server = a.view.as<ViewKey::Server>())
-                           action::read_server_nodes(live_, server->connection, false);
+                           server::read_server_nodes(live_, server->connection, false);
                        if (const auto* node = a.view.as<ViewKey::Node>())
                            load_node_text(live_, node->connection, node->node, false);
                        if (const auto* watch = a.view.as<ViewKey::Watch>()) watch_lists_.read_for_view(watch->path);
@@ -123,7 +123,7 @@ void OpcPlugin::view_action(UiAction& action) {
                        if (a.refresh && node) operations_.method_facts.erase({a.conn, *node});
                        load_node_text(live_, a.conn, a.node, a.refresh);
                    },
-                   [&](action::ReadServerInfo& a) { action::read_server_nodes(live_, a.conn, a.refresh); },
+                   [&](action::ReadServerInfo& a) { server::read_server_nodes(live_, a.conn, a.refresh); },
                    [&](action::SetBrowseFilter& a) { browse.filter = std::move(a.text); },
                    [&](action::OpenHistory& a) {
                        state::HistoryForm& form = state::history_form(history_.histories, a.conn);

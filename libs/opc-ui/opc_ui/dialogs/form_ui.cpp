@@ -9,8 +9,8 @@ tessel_ui::form::TextField text_field(const FieldSpec& spec) {
 
 }  // namespace
 
-std::optional<std::string_view> problem_of(const std::vector<new_conn::FormProblem>& problems, new_conn::FormField field) {
-    for (const new_conn::FormProblem& p : problems)
+std::optional<std::string_view> problem_of(const std::vector<connection_dialog::FormProblem>& problems, connection_dialog::FormField field) {
+    for (const connection_dialog::FormProblem& p : problems)
         if (p.field == field) return p.message;
     return std::nullopt;
 }

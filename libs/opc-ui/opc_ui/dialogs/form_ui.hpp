@@ -4,7 +4,7 @@
 // added here is the dialog's own field identity.
 #pragma once
 
-#include <opc_ui/dialogs/new_conn/validation.hpp>
+#include <opc_ui/connection_dialog/validation.hpp>
 
 #include <tessel_ui/form/choice_cards.hpp>
 #include <tessel_ui/form/columns.hpp>
@@ -31,16 +31,16 @@ using tessel_ui::form::subheading;
 struct FieldSpec {
     std::string& text;
     std::string_view placeholder{};
-    new_conn::FormField field = new_conn::FormField::Name;
+    connection_dialog::FormField field = connection_dialog::FormField::Name;
     std::optional<std::string_view> problem{};
 };
 
 // The fields the user changed in this section pass, in the order they changed; the caller drops
 // their problems afterwards.
-using EditedFields = std::vector<new_conn::FormField>;
+using EditedFields = std::vector<connection_dialog::FormField>;
 
 // The field's problem: the message of its first problem in `problems`, if any.
-std::optional<std::string_view> problem_of(const std::vector<new_conn::FormProblem>& problems, new_conn::FormField field);
+std::optional<std::string_view> problem_of(const std::vector<connection_dialog::FormProblem>& problems, connection_dialog::FormField field);
 
 // The label, the monospace input with its problem line and, without a problem, the hint; the field
 // is appended to `edited` when its text changed this frame.

@@ -1,16 +1,16 @@
 #include <opc_ui/dialogs/host.hpp>
 
 #include <opc_ui/alarms/acknowledge.hpp>
-#include <opc_ui/dialogs/add_items_dialog.hpp>
+#include <opc_ui/subscriptions/add_items_dialog.hpp>
 #include <opc_ui/trust/export_dialog.hpp>
-#include <opc_ui/dialogs/new_conn/show.hpp>
-#include <opc_ui/dialogs/new_conn/test_connection.hpp>
 #include <opc_ui/dialogs/call_dialog.hpp>
 #include <opc_ui/dialogs/confirm.hpp>
 #include <opc_ui/dialogs/go_to_dialog.hpp>
 #include <opc_ui/dialogs/site_dialog.hpp>
-#include <opc_ui/dialogs/subscription_dialog.hpp>
-#include <opc_ui/dialogs/transfer_dialog.hpp>
+#include <opc_ui/subscriptions/dialog.hpp>
+#include <opc_ui/transfer/dialog.hpp>
+#include <opc_ui/value_entry/write_dialog.hpp>
+#include <opc_ui/transfer/dialog.hpp>
 #include <opc_ui/value_entry/write_dialog.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 
@@ -24,7 +24,7 @@ bool show_slot_dialog(plugin::PendingDialog& dialog, tessel_ui::Context& ctx, st
     return std::visit(hvx_core::overloaded{
                           [&](plugin::Confirmation& d) { return show_confirm_prompt(d, ctx, actions); },
                           [&](plugin::AlarmConfirmation& d) { return alarms::show_condition_prompt(d, ctx, actions); },
-                          [&](subs::SubscriptionForm& d) { return show_subscription_form(d, ctx, actions); },
+                          [&](subscriptions::SubscriptionForm& d) { return show_subscription_form(d, ctx, actions); },
                           [&](plugin::GoToDialog& d) { return show_go_to_node(d, ctx, actions); },
                           [](auto&) { return true; },
                       },
@@ -35,7 +35,7 @@ bool show_slot_dialog(plugin::PendingDialog& dialog, tessel_ui::Context& ctx, st
                       DialogContext& context) {
     return std::visit(hvx_core::overloaded{
                           [&](plugin::SiteDialog& d) { return show_site_prompt(d, ctx, context.store, context.toasts); },
-                          [&](subs::AddItemsForm& d) { return show_add_items(d, ctx, actions, context.toasts); },
+                          [&](subscriptions::AddItemsForm& d) { return show_add_items(d, ctx, actions, context.toasts); },
                           [&](auto&) { return show_slot_dialog(dialog, ctx, actions); },
                       },
                       dialog);
@@ -43,22 +43,11 @@ bool show_slot_dialog(plugin::PendingDialog& dialog, tessel_ui::Context& ctx, st
 
 }  // namespace dialogs
 
-// The connection dialog, drawn from its one state. When it closes, the test connections it
-// started are forgotten and a protocol picked in its protocol row goes to the application, which
-// opens that protocol's dialog.
-bool OpcPlugin::show_connection_dialog(tessel_ui::Ui& ui, dialogs::new_conn::NewConn& dialog) {
-    if (dialogs::new_conn::show(ui, *this, dialog)) return true;
-    dialogs::new_conn::forget_tests(dialog, live_);
-    if (dialog.switch_protocol)
-        app_requests_.push_back(halvex::request::NewConnection{static_cast<halvex::ProtocolKind>(*dialog.switch_protocol)});
-    return false;
-}
-
 bool OpcPlugin::show_slot(tessel_ui::Ui& ui, plugin::PendingDialog& shown, std::vector<UiAction>& decided) {
-    if (auto* connection = std::get_if<dialogs::new_conn::NewConn>(&shown)) return show_connection_dialog(ui, *connection);
+    if (auto* connection = std::get_if<connection_dialog::NewConn>(&shown)) return show_connection_dialog(ui, *connection);
     if (auto* export_state = std::get_if<trust::CertExportState>(&shown)) return trust::save_as(ui, *this, *export_state);
     if (auto* transfer = std::get_if<plugin::ImportExportDialog>(&shown))
-        return dialogs::transfer::show(ui, *this, *transfer, app_requests_);
+        return transfer::show(ui, *this, *transfer, app_requests_);
     dialogs::DialogContext context{live_.store, app_requests_};
     return dialogs::show_slot_dialog(shown, ui.ctx(), decided, context);
 }

@@ -7,7 +7,7 @@
 
 #include <opc_ui/actions/ui_action.hpp>
 #include <opc_ui/plugin/pending_dialog.hpp>
-#include <opc_ui/store.hpp>
+#include <opc_ui/store/store.hpp>
 
 #include <halvex/plugin_ctx.hpp>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <opc_ui/plugin/pending_dialog.hpp>
-#include <opc_ui/store.hpp>
+#include <opc_ui/store/store.hpp>
 
 #include <halvex/plugin_ctx.hpp>
 

@@ -3,7 +3,7 @@
 // ASCII case, so that "Line 2" and "LINE 2" can never both exist.
 #pragma once
 
-#include <opc_ui/store.hpp>
+#include <opc_ui/store/store.hpp>
 
 #include <expected>
 #include <optional>

@@ -1,6 +1,6 @@
 #include <opc_ui/frame/connection_follow_up.hpp>
 
-#include <opc_ui/frame/subscription_setup.hpp>
+#include <opc_ui/subscriptions/setup.hpp>
 
 #include <string>
 #include <utility>
@@ -85,7 +85,7 @@ bool request_item_metadata(live::LiveEntry& entry, const opc_engine::engine::Eng
     const bool names_changed = take_type_names(entry, state, answered);
     ask_type_names(entry, engine, *record);
     if (names_changed) ++entry.metadata_version;
-    const bool setup_changed = setup_step(entry, engine, *record, state, answered);
+    const bool setup_changed = subscriptions::setup_step(entry, engine, *record, state, answered);
     return names_changed || setup_changed;
 }
 

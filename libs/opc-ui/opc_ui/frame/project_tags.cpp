@@ -2,7 +2,7 @@
 
 #include <opc_ui/plugin/bench_connection.hpp>
 #include <opc_ui/proto/tag_address.hpp>
-#include <opc_ui/subs/subscription_ops.hpp>
+#include <opc_ui/subscriptions/ops.hpp>
 
 #include <opc_engine/engine/command.hpp>
 
@@ -68,17 +68,17 @@ bool keep_connection(live::LiveLink& live, live::LiveEntry& entry, const shared:
         if (own) {
             std::vector<engine::ItemRequest> items;
             for (const NodeId& node : to_add)
-                items.push_back({live.engine->next_item_handle(), node, std::nullopt, -1, subs::item_queue_size});
+                items.push_back({live.engine->next_item_handle(), node, std::nullopt, -1, subscriptions::item_queue_size});
             live.engine->send(engine::AddItems{entry.conn, *own, std::move(items)});
         } else {
-            entry.project_tags = subs::create_subscription(live, entry.id, std::string(project_tags_name), to_add,
+            entry.project_tags = subscriptions::create_subscription(live, entry.id, std::string(project_tags_name), to_add,
                                                            publishing_ms(live, entry.id), -1);
         }
         sent = true;
     }
     if (own && delete_own) {
-        subs::delete_subscription(live, entry.id, *own);
-        subs::forget_subscription(live, entry.id, *own);
+        subscriptions::delete_subscription(live, entry.id, *own);
+        subscriptions::forget_subscription(live, entry.id, *own);
         entry.project_tags.reset();
         sent = true;
     } else if (own && !to_remove.empty()) {

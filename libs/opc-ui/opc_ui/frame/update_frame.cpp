@@ -8,13 +8,13 @@
 #include <opc_ui/frame/connection_follow_up.hpp>
 #include <opc_ui/frame/deferred_connects.hpp>
 #include <opc_ui/frame/history_step.hpp>
-#include <opc_ui/frame/server_info_step.hpp>
+#include <opc_ui/server/step.hpp>
 #include <opc_ui/frame/view_focus.hpp>
-#include <opc_ui/file_dialogs.hpp>
+#include <opc_ui/dialogs/file_dialogs.hpp>
 #include <opc_ui/live/search_walk.hpp>
 #include <opc_ui/ops/operation_pass.hpp>
 #include <opc_ui/state/view_list.hpp>
-#include <opc_ui/subs/frame_step.hpp>
+#include <opc_ui/subscriptions/frame_step.hpp>
 
 #include <tessel_ui/context.hpp>
 
@@ -26,8 +26,8 @@ void OpcPlugin::update_frame(tessel_ui::Context& toolkit, const std::optional<Vi
     if (live_.engine) take_engine_reports();
     if (live_.engine) frame::follow_up_connections(live_);
     if (live_.engine) alarms::take_alarm_results(live_);
-    if (live_.engine) frame::update_server_infos(live_);
-    subs::subscriptions_frame(live_, subs_, pages_.views, pages_.items, notices_, toolkit.time());
+    if (live_.engine) server::update_server_infos(live_);
+    subscriptions::subscriptions_frame(live_, subs_, pages_.views, pages_.items, notices_, toolkit.time());
     live::search_frame(live_);
     watch_lists_.frame();
     live::route_notices(notices_, live_, app_requests_);

@@ -1,6 +1,6 @@
 #include <opc_ui/frame/view_focus.hpp>
 
-#include <opc_ui/subs/view_flags.hpp>
+#include <opc_ui/subscriptions/view_flags.hpp>
 
 #include <algorithm>
 #include <optional>
@@ -24,13 +24,13 @@ Shown shown_by(const ViewKey& view, const live::Snapshot& snapshot, const state:
     const auto& rows = snapshot.connections;
     Shown out;
     if (const auto* page = view.as<ViewKey::Items>()) {
-        if (subs::pane_of(items, *page) == state::ItemsPane::Publishing) {
+        if (subscriptions::pane_of(items, *page) == state::ItemsPane::Publishing) {
             out.subscriptions = connection_sub_ids(rows, page->connection);
             out.trace = std::vector{page->connection};
         } else {
             out.subscriptions = std::vector{page->subscription};
             // The Trace tab lists the subscription's Publish traffic, keep-alives too.
-            if (subs::pane_of(items, *page) == state::ItemsPane::Trace) out.trace = std::vector{page->connection};
+            if (subscriptions::pane_of(items, *page) == state::ItemsPane::Trace) out.trace = std::vector{page->connection};
         }
     } else if (const auto* trace = view.as<ViewKey::Trace>()) {
         out.trace = std::vector{trace->connection};

@@ -1,7 +1,7 @@
 #include <opc_ui/history/csv_export.hpp>
 
 #include <opc_ui/csv_job.hpp>
-#include <opc_ui/file_dialogs.hpp>
+#include <opc_ui/dialogs/file_dialogs.hpp>
 #include <opc_ui/file_dialogs_csv.hpp>
 #include <opc_ui/history/csv_text.hpp>
 

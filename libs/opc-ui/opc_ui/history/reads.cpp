@@ -5,7 +5,7 @@
 #include <opc_ui/ops/failure_texts.hpp>
 #include <opc_ui/ops/send.hpp>
 #include <opc_ui/ops/write_limits.hpp>
-#include <opc_ui/subs/durations.hpp>
+#include <opc_ui/subscriptions/durations.hpp>
 
 #include <fmt/format.h>
 
@@ -135,7 +135,7 @@ void take_answer(state::HistoryForm& form, std::string_view profile, const live:
         if (now - sent.sent_at < limit) return;
         give_back(form);  // the server may still hold it
         return stop_waiting(form, fmt::format("No answer came within {}: the history read was given up.",
-                                              subs::format_ms(static_cast<std::uint32_t>(limit.count()))));
+                                              subscriptions::format_ms(static_cast<std::uint32_t>(limit.count()))));
     }
     ops::mark_taken(live, sent.request);
     result.in_flight.reset();

@@ -2,7 +2,7 @@
 
 #include <opc_ui/live/connection_rows.hpp>
 #include <opc_ui/live/live_link.hpp>
-#include <opc_ui/live/subscription_rows.hpp>
+#include <opc_ui/subscriptions/rows.hpp>
 #include <opc_ui/live/text.hpp>
 
 #include <opc_core/codec/text/status.hpp>
@@ -53,7 +53,7 @@ TriState tri(const std::optional<bool>& flag) {
 
 // The event's Time when it carried one after 1601, else when it was received.
 std::int64_t event_ms(const std::optional<opc_core::DateTime>& time, const opc_engine::WallTime& received) {
-    if (time && time->ticks > 0) return datetime_ms(time->ticks);
+    if (time && time->ticks > 0) return subscriptions::datetime_ms(time->ticks);
     return received.seconds < 0 ? 0 : received.seconds * 1000 + received.nanos / 1'000'000;
 }
 

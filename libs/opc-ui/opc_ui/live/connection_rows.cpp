@@ -1,7 +1,7 @@
 #include <opc_ui/live/connection_rows.hpp>
 
 #include <opc_ui/live/failure.hpp>
-#include <opc_ui/live/subscription_rows.hpp>
+#include <opc_ui/subscriptions/rows.hpp>
 #include <opc_ui/live/text.hpp>
 #include <opc_ui/trust/review.hpp>
 
@@ -134,7 +134,7 @@ void without_engine(ConnSnapshot& row, const Profile* profile) {
 }
 
 void with_engine(LiveCache& cache, ConnSnapshot& row, const LiveEntry& entry, const shared::ConnRecord& record,
-                 const SubscriptionInputs& subs) {
+                 const subscriptions::SubscriptionInputs& subs) {
     const auto steady_now = subs.steady_now;
     const StateLabel label = state_label(&record);
     row.state_text = label.text;
@@ -154,7 +154,7 @@ void with_engine(LiveCache& cache, ConnSnapshot& row, const LiveEntry& entry, co
     row.namespaces = facts.namespaces;
     row.server_facts = facts.facts;
     row.alarms = alarms_snapshot(cache.alarms[record.conn], record.subs);
-    row.subscriptions = subscription_rows(cache, subs);
+    row.subscriptions = subscriptions::subscription_rows(cache, subs);
     if (auto alarm_subscription = alarms_row(*row.alarms)) row.subscriptions.push_back(std::move(*alarm_subscription));
     row.unacked_conditions = unacked(*row.alarms);
     const auto index = cache.node_indexes.find(record.conn);

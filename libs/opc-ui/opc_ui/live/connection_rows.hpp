@@ -7,8 +7,8 @@
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/palette.hpp>
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/profile.hpp>
-#include <opc_ui/store.hpp>
+#include <opc_ui/store/profile.hpp>
+#include <opc_ui/store/store.hpp>
 
 #include <opc_engine/engine/shared.hpp>
 

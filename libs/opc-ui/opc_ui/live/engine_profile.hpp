@@ -4,7 +4,7 @@
 // plant's server can lock the account, so a missing password opens the connection's credentials.
 #pragma once
 
-#include <opc_ui/profile.hpp>
+#include <opc_ui/store/profile.hpp>
 
 #include <opc_engine/profile.hpp>
 

@@ -7,8 +7,8 @@
 #include <opc_ui/live/notice.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/nodes/server_info.hpp>
-#include <opc_ui/secrets.hpp>
-#include <opc_ui/store.hpp>
+#include <opc_ui/secrets/secrets.hpp>
+#include <opc_ui/store/store.hpp>
 
 #include <opc_engine/engine/engine.hpp>
 #include <opc_engine/engine/shared.hpp>

@@ -23,7 +23,7 @@ struct PlaceWork {
 
 // What a node hands its children as owner: itself when it is an object other than a folder.
 std::optional<std::string> owner_below(const NodeInfo& node, const std::optional<std::string>& own) {
-    if (node.node_class == nodes::class_object && node.type_definition && *node.type_definition != folder_type)
+    if (node.node_class == nodes::EngineClass::Object && node.type_definition && *node.type_definition != folder_type)
         return node_label(node);
     return own;
 }
@@ -88,7 +88,7 @@ std::map<opc_core::NodeId, NodeSummary> node_summaries(const NodeCache& cache, c
         summary.browse_name = node.browse_name.name.value_or(std::string());
         summary.children = node.children;
         summary.children_known = node.children_loaded ? 1 : 0;
-        summary.node_class = node.node_class;
+        summary.node_class = nodes::class_number(node.node_class);
         if (const auto& type = node.type_definition) {
             if (const auto named = type_names.find(*type); named != type_names.end()) {
                 summary.type_name = named->second;

@@ -1,6 +1,6 @@
 #include <opc_ui/live/palette.hpp>
 
-#include <opc_ui/dialogs/new_conn/form.hpp>
+#include <opc_ui/connection_dialog/form.hpp>
 
 #include <charconv>
 
@@ -18,7 +18,7 @@ std::uint8_t hex_byte(std::string_view two) {
 
 std::uint32_t palette_color(std::string_view text) {
     // The form's palette holds only "#rrggbb" texts, and falls back to its grey itself.
-    const std::string_view colour = dialogs::new_conn::palette_color(text);
+    const std::string_view colour = connection_dialog::palette_color(text);
     return rgba(hex_byte(colour.substr(1, 2)), hex_byte(colour.substr(3, 2)), hex_byte(colour.substr(5, 2)));
 }
 

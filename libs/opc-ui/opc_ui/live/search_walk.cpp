@@ -26,8 +26,9 @@ std::optional<std::vector<ChildEntry>> cached_children(const NodeCache& cache, c
     children.reserve(found->second.children.size());
     for (const auto& child : found->second.children) {
         const auto cached = cache.find(child);
-        const bool walkable = cached != cache.end() && child.namespace_index != 0 &&
-                             (cached->second.node_class == nodes::class_object || cached->second.node_class == nodes::class_view);
+        const nodes::EngineClass node_class = cached != cache.end() ? cached->second.node_class : nodes::EngineClass::Unspecified;
+        const bool walkable = child.namespace_index != 0 &&
+                              (node_class == nodes::EngineClass::Object || node_class == nodes::EngineClass::View);
         children.push_back(ChildEntry{child, walkable});
     }
     return children;

@@ -1,6 +1,6 @@
 #include <opc_ui/live/start_state.hpp>
 
-#include <opc_ui/profile.hpp>
+#include <opc_ui/store/profile.hpp>
 #include <opc_ui/proto/decoder_samples.hpp>
 
 namespace opc_ui::live {

@@ -39,11 +39,11 @@ void request_server_nodes(ServerInfoCache& cache, const ReadSender& read, std::c
                           bool refresh) {
     if (cache.server_nodes_request && now - cache.server_nodes_request->second < server_nodes_patience) return;
     const bool lost = cache.server_nodes_request.has_value();
-    const bool never_read = std::holds_alternative<ServerNodesNotRead>(cache.server_nodes);
+    const bool never_read = std::holds_alternative<server::ServerNodesNotRead>(cache.server_nodes);
     if (!refresh && !never_read && !lost) return;
-    cache.server_nodes_request.emplace(read(server_node_ids(), {attribute_value}), now);
+    cache.server_nodes_request.emplace(read(server::server_node_ids(), {attribute_value}), now);
     if (!never_read) return;
-    cache.server_nodes = ServerNodesReading{};
+    cache.server_nodes = server::ServerNodesReading{};
     cache.changed = true;
 }
 

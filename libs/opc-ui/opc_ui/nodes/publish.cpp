@@ -21,7 +21,7 @@ RefRow ref_row(const shared::ReferenceRow& row) {
         out.label = opc_core::nodeid::text::node_id_text(row.node);
     out.target = row.node;
     out.forward = row.is_forward;
-    out.target_class = row.node_class;
+    out.target_class = class_number(row.node_class);
     return out;
 }
 

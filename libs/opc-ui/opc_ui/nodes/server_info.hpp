@@ -6,7 +6,7 @@
 
 #include <opc_ui/nodes/node_meta.hpp>
 #include <opc_ui/nodes/node_summary.hpp>
-#include <opc_ui/nodes/server_nodes.hpp>
+#include <opc_ui/server/server_nodes.hpp>
 
 #include <opc_engine/ids.hpp>
 
@@ -58,13 +58,13 @@ struct NodeView {
 };
 
 struct ServerInfo {
-    ServerNodesRead server_nodes;
+    server::ServerNodesRead server_nodes;
     std::map<opc_core::NodeId, NodeView> nodes;
 };
 using SharedServerInfo = std::shared_ptr<const ServerInfo>;
 
 struct ServerInfoCache {
-    ServerNodesRead server_nodes;
+    server::ServerNodesRead server_nodes;
     // The outstanding Server nodes read and when it went out.
     std::optional<std::pair<opc_engine::RequestId, std::chrono::steady_clock::time_point>> server_nodes_request;
     NodeTable nodes;

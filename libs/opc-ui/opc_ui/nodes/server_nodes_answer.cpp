@@ -13,11 +13,11 @@ bool take_server_nodes_answer(ServerInfoCache& cache, const PassInputs& inputs) 
     inputs.answered.push_back(request);
     const shared::ResultEntry& answer = found->second;
     if (const auto* failed = std::get_if<shared::Failed>(&answer.outcome))
-        cache.server_nodes = ServerNodesFailed{failed->error.text};
+        cache.server_nodes = server::ServerNodesFailed{failed->error.text};
     else if (const auto* values = std::get_if<shared::Values>(&answer.outcome))
-        cache.server_nodes = server_nodes_facts(values->values, {sent, answer.stored_at, answer.stored_wall});
+        cache.server_nodes = server::server_nodes_facts(values->values, {sent, answer.stored_at, answer.stored_wall});
     else
-        cache.server_nodes = ServerNodesFailed{"unexpected answer"};
+        cache.server_nodes = server::ServerNodesFailed{"unexpected answer"};
     return true;
 }
 

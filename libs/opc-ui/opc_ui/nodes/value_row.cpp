@@ -2,7 +2,9 @@
 
 #include <opc_ui/nodes/value_facts.hpp>
 #include <opc_ui/recordings/value_text.hpp>
-#include <opc_ui/subs/read_now.hpp>
+#include <opc_ui/subscriptions/read_now.hpp>
+#include <opc_ui/value_entry/texts.hpp>
+#include <opc_ui/subscriptions/read_now.hpp>
 #include <opc_ui/value_entry/texts.hpp>
 
 #include <opc_core/codec/text/status.hpp>
@@ -51,8 +53,8 @@ live::ItemRow item_of(const AttrValue& a, const RowContext& context, const NodeS
     row.units = context.unit;
     row.value = a.value.value.value_or(opc_core::Value{});
     row.status = a.value.status.value_or(0);
-    row.server_time_ms = a.value.server_timestamp ? subs::unix_ms(*a.value.server_timestamp) : 0;
-    row.time_ms = a.value.source_timestamp ? subs::unix_ms(*a.value.source_timestamp) : row.server_time_ms;
+    row.server_time_ms = a.value.server_timestamp ? subscriptions::unix_ms(*a.value.server_timestamp) : 0;
+    row.time_ms = a.value.source_timestamp ? subscriptions::unix_ms(*a.value.source_timestamp) : row.server_time_ms;
     row.decimals = integer_scalar(row.value) ? 0 : context.range_decimals.value_or(2);
     return row;
 }

@@ -7,7 +7,7 @@
 #include <opc_ui/ops/write_limits.hpp>
 #include <opc_ui/ops/write_outcome.hpp>
 
-#include <opc_ui/subs/durations.hpp>
+#include <opc_ui/subscriptions/durations.hpp>
 
 #include <fmt/format.h>
 
@@ -73,7 +73,7 @@ void finish_write(OperationState& ops, const live::LiveLink& live) {
         return finish(ops, live,
                       unanswered_outcome(d, fmt::format("No answer came within {}: the node was written or not, this "
                                                         "cannot say.",
-                                                        subs::format_ms(static_cast<std::uint32_t>(limit.count())))));
+                                                        subscriptions::format_ms(static_cast<std::uint32_t>(limit.count())))));
     }
     mark_taken(live, *d.request);
     if (const auto* written = std::get_if<shared::Written>(&answer))

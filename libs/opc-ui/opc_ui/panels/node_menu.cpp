@@ -20,7 +20,7 @@ namespace opc_ui::panels {
 namespace {
 
 namespace icons = tessel_ui::icons;
-using explorer::MenuEntry;
+using subscriptions::MenuEntry;
 
 // The node-class index the browse cache keeps (the bit of the NodeClass: 1 Object, 2 Variable, 3 Method).
 constexpr std::uint8_t class_variable = 2;
@@ -93,7 +93,7 @@ void node_menu(tessel_ui::Ui& ui, const live::ConnSnapshot& row, const opc_core:
     std::vector<MenuEntry> entries = node_menu_entries(row, node, browsed);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const tessel_ui::IdScope scope(static_cast<int>(i));
-        explorer::show_menu_entries(ui, {std::move(entries[i])}, actions);
+        subscriptions::show_menu_entries(ui, {std::move(entries[i])}, actions);
     }
 }
 

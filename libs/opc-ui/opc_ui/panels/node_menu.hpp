@@ -7,7 +7,7 @@
 #include <opc_ui/actions/ui_action.hpp>
 #include <opc_ui/live/node_index.hpp>
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/views/explorer/subscription_menu.hpp>
+#include <opc_ui/subscriptions/menu.hpp>
 
 #include <opc_core/node_id.hpp>
 
@@ -23,7 +23,7 @@ std::string node_menu_caption(const opc_core::NodeId& node, const live::NodeSumm
 
 // The entries below the caption in menu order; the first copy entry carries the separator. A node
 // the cache knows nothing of gets "Open" and the copy entries only: there is no node class to go by.
-std::vector<explorer::MenuEntry> node_menu_entries(const live::ConnSnapshot& row, const opc_core::NodeId& node,
+std::vector<subscriptions::MenuEntry> node_menu_entries(const live::ConnSnapshot& row, const opc_core::NodeId& node,
                                                    const live::NodeSummary* browsed);
 
 // The menu of a node's row; a clicked entry's action goes to `actions`.

@@ -19,7 +19,7 @@ void OpcPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command) {
         }
         queue(action::OpenView{ViewKey::Simulator{bench}});
     } else if (command == "discover") {
-        dialogs::new_conn::NewConn dialog = dialogs::new_conn::NewConn::open_new(std::nullopt);
+        connection_dialog::NewConn dialog = connection_dialog::NewConn::open_new(std::nullopt);
         dialog.section = plugin::opening_section(action::DialogSection::Discovery);
         dialog_ = std::move(dialog);
     } else if (command == "certs") {

@@ -1,7 +1,7 @@
 // Connecting a saved profile or the bench simulator. A login that needs a secret asks the secret
 // worker first; the frame sends the connect once the answer is there (frame/deferred_connects).
 #include <opc_ui/plugin/bench_connection.hpp>
-#include <opc_ui/frame/subscription_setup.hpp>
+#include <opc_ui/subscriptions/setup.hpp>
 #include <opc_ui/live/bench_guard.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 
@@ -81,7 +81,7 @@ hvx_core::Status OpcPlugin::connect(std::string_view id) {
     fresh.id = std::string(id);
     fresh.conn = conn;
     if (id == plugin::bench_connection_id) fresh.guard = static_cast<std::uint8_t>(live::bench_guard(options_.env));
-    if (id == plugin::bench_connection_id) fresh.definitions = frame::bench_definitions();
+    if (id == plugin::bench_connection_id) fresh.definitions = subscriptions::bench_definitions();
     if (live::LiveEntry* old = live_.entry(id)) *old = std::move(fresh);
     else live_.live_entries.push_back(std::move(fresh));
     // So do its nodes' write facts and its methods' facts: another login may write or run other

@@ -5,9 +5,9 @@
 
 #include <opc_ui/actions/explorer_lookups.hpp>
 #include <opc_ui/actions/notices.hpp>
-#include <opc_ui/export_file.hpp>
-#include <opc_ui/secrets.hpp>
-#include <opc_ui/store.hpp>
+#include <opc_ui/transfer/export_file.hpp>
+#include <opc_ui/secrets/secrets.hpp>
+#include <opc_ui/store/store.hpp>
 
 #include <tessel_ui/icons.hpp>
 
@@ -88,7 +88,7 @@ void OpcPlugin::delete_connection(const std::string& id) {
 
 void OpcPlugin::connection_action(UiAction& action) {
     std::visit(hvx_core::overloaded{
-                   [&](action::NewConnection& a) { dialog_ = dialogs::new_conn::NewConn::open_new(std::move(a.site)); },
+                   [&](action::NewConnection& a) { dialog_ = connection_dialog::NewConn::open_new(std::move(a.site)); },
                    [&](action::EditConnection& a) {
                        if (a.test) edit_tested_connection(a);
                        else edit_connection(a.conn, a.section, std::nullopt);
@@ -138,7 +138,7 @@ void OpcPlugin::connection_action(UiAction& action) {
                    [&](action::OpenImportExport&) {
                        plugin::ImportExportDialog dialog;
                        for (const Profile& p : live_.store.profiles) dialog.connections.push_back({p.id, p.name, true});
-                       dialog.path = plugin::home_file_path(store::export_file_name, plugin::home_folder(options_.env));
+                       dialog.path = plugin::home_file_path(transfer::export_file_name, plugin::home_folder(options_.env));
                        dialog_ = std::move(dialog);
                    },
                    [&](action::ExportOwnCertificate&) {

@@ -5,7 +5,7 @@
 
 #include <opc_ui/proto/view_key.hpp>
 #include <opc_ui/views/explorer/explorer_rows.hpp>
-#include <opc_ui/views/explorer/subscription_menu.hpp>
+#include <opc_ui/subscriptions/menu.hpp>
 
 #include <tessel_ui/chrome/tree.hpp>
 #include <tessel_ui/popup.hpp>
@@ -58,11 +58,11 @@ void OpcPlugin::explorer_rows_filtered(halvex::PluginCtx& ctx, std::string_view 
             if (!r.subscription) continue;
             const live::SubscriptionRow& sub = conn->subscriptions[*r.subscription];
             const auto link = live_.watch_links.find({conn->id, sub.sub_id});
-            const explorer::MenuContext menu{
+            const subscriptions::MenuContext menu{
                 *conn, sub, *r.view,
                 link == live_.watch_links.end() ? std::nullopt : std::optional<std::string>(link->second), chosen};
             const auto frame = tessel_ui::popup::frame(ui.colours());
-            auto body = [&](tessel_ui::Ui& inside) { explorer::subscription_menu(inside, menu); };
+            auto body = [&](tessel_ui::Ui& inside) { subscriptions::subscription_menu(inside, menu); };
             tessel_ui::popup::context_menu(ui, response.row, frame, body);
             if (response.more) tessel_ui::popup::menu_below(ui, *response.more, tessel_ui::popup::menu_gap, frame, body);
         }

@@ -19,12 +19,14 @@
 #include <opc_ui/recordings/control.hpp>
 #include <opc_ui/recordings/recording_loads.hpp>
 #include <opc_ui/recordings/scan.hpp>
-#include <opc_ui/secrets.hpp>
-#include <opc_ui/settings_saver.hpp>
+#include <opc_ui/secrets/secrets.hpp>
+#include <opc_ui/settings/saver.hpp>
 #include <opc_ui/state/items_view.hpp>
 #include <opc_ui/state/views.hpp>
-#include <opc_ui/store_writer.hpp>
-#include <opc_ui/subs/subs_state.hpp>
+#include <opc_ui/store/writer.hpp>
+#include <opc_ui/subscriptions/state.hpp>
+#include <opc_ui/store/writer.hpp>
+#include <opc_ui/subscriptions/state.hpp>
 #include <opc_ui/decoder/page.hpp>
 #include <opc_ui/views/server/trace_tab.hpp>
 #include <opc_ui/watch_list/flow.hpp>
@@ -128,7 +130,7 @@ public:
     // What the subscription operations (opc_ui/subs) work on.
     struct SubsAccess {
         live::LiveLink& live;
-        subs::SubsState& subs;
+        subscriptions::SubsState& subs;
         state::ItemsViews& items;
         std::vector<live::ToastNotice>& notices;
     };
@@ -250,7 +252,8 @@ private:
     void show_open_dialogs(tessel_ui::Ui& ui);
     // One frame of the pending dialog taken out of its slot; true while it stays open.
     bool show_slot(tessel_ui::Ui& ui, plugin::PendingDialog& shown, std::vector<UiAction>& decided);
-    bool show_connection_dialog(tessel_ui::Ui& ui, dialogs::new_conn::NewConn& dialog);
+    // The connection dialog and its openings (connection_dialog/plugin_ops.cpp).
+    bool show_connection_dialog(tessel_ui::Ui& ui, connection_dialog::NewConn& dialog);
     history::ExportHost history_export_host();
     // The recordings list's rows, the recordings read for tabs, and the recording control.
     void recordings_frame(tessel_ui::Context& toolkit);
@@ -296,7 +299,7 @@ private:
     recordings::Recordings recordings_;
     recordings::RecordingControl recording_control_;  // what the engine records for the application's wish
     std::vector<live::ToastNotice> notices_;
-    subs::SubsState subs_;  // reads and interval changes awaiting answers, the publishing pause
+    subscriptions::SubsState subs_;  // reads and interval changes awaiting answers, the publishing pause
     history::HistoryStore history_;
     halvex::FileChooser file_chooser_;  // the shell's, taken from its context on the first frame
     std::shared_ptr<halvex::files::PathPrompts> path_prompts_;  // the same

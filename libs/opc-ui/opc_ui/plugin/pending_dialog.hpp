@@ -5,10 +5,14 @@
 #include <opc_ui/actions/explorer_lookups.hpp>
 #include <opc_ui/actions/ui_action.hpp>
 #include <opc_ui/trust/export_dialog.hpp>
-#include <opc_ui/dialogs/new_conn/dialog_state.hpp>
-#include <opc_ui/dialogs/transfer_state.hpp>
-#include <opc_ui/subs/add_items_form.hpp>
-#include <opc_ui/subs/subscription_form.hpp>
+#include <opc_ui/connection_dialog/dialog_state.hpp>
+#include <opc_ui/transfer/state.hpp>
+#include <opc_ui/subscriptions/add_items_form.hpp>
+#include <opc_ui/subscriptions/form.hpp>
+#include <opc_ui/connection_dialog/dialog_state.hpp>
+#include <opc_ui/transfer/state.hpp>
+#include <opc_ui/subscriptions/add_items_form.hpp>
+#include <opc_ui/subscriptions/form.hpp>
 
 #include <hvx_core/channel.hpp>
 #include <hvx_core/session_bus.hpp>
@@ -41,8 +45,8 @@ struct SiteDialog {
 };
 
 // Saved connections to a file, or from one.
-using ExportChoice = dialogs::transfer::ExportRow;
-using ImportExportDialog = dialogs::transfer::TransferDialog;
+using ExportChoice = transfer::ExportRow;
+using ImportExportDialog = transfer::TransferDialog;
 
 // An acknowledge or confirm on a live plant, asked before it is sent; the badge shows the server.
 struct AlarmConfirmation {
@@ -66,12 +70,12 @@ struct GoToDialog {
 };
 
 // The connection dialog and the certificate export dialog keep their own states.
-using PendingDialog = std::variant<dialogs::new_conn::NewConn, Confirmation, SiteDialog, ImportExportDialog,
-                                   trust::CertExportState, AlarmConfirmation, subs::SubscriptionForm,
-                                   subs::AddItemsForm, GoToDialog>;
+using PendingDialog = std::variant<connection_dialog::NewConn, Confirmation, SiteDialog, ImportExportDialog,
+                                   trust::CertExportState, AlarmConfirmation, subscriptions::SubscriptionForm,
+                                   subscriptions::AddItemsForm, GoToDialog>;
 
 // The section the connection dialog opens on when it is asked for one.
-dialogs::new_conn::Section opening_section(action::DialogSection section);
+connection_dialog::Section opening_section(action::DialogSection section);
 
 // Why an imported user-name connection opens on its credentials instead of connecting.
 std::string credentials_message(std::string_view connection_name);

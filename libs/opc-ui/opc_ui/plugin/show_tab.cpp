@@ -7,7 +7,7 @@
 #include <opc_ui/proto/view_key.hpp>
 #include <opc_ui/recordings/page.hpp>
 #include <opc_ui/trust/section.hpp>
-#include <opc_ui/views/server/view_page.hpp>
+#include <opc_ui/plugin/pages.hpp>
 
 #include <hvx_core/overloaded.hpp>
 
@@ -48,7 +48,7 @@ void OpcPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tess
     if (key->as<ViewKey::Recording>()) {
         recording_page(ui, pages_.recording_loads, *key, page_actions);
     } else {
-        const views::server::ViewPageContext context{
+        const plugin::ViewPageContext context{
             .page = {&snapshot(), &page_actions, &operations_, &live_.watch_links, pages_.notation, subs_.pause.live,
                      &live_, &pages_.traces},
             .items = &pages_.items,
@@ -61,7 +61,7 @@ void OpcPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tess
             .watch_summaries = &watch_lists_.summaries(),
             .watch_target = watch_lists_.target(),
         };
-        views::server::show(ui, context, *key);
+        plugin::show(ui, context, *key);
     }
     for (auto& action : page_actions) queue(std::move(action));
     apply();

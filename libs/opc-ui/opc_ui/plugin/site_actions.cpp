@@ -4,7 +4,7 @@
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <opc_ui/actions/notices.hpp>
-#include <opc_ui/store.hpp>
+#include <opc_ui/store/store.hpp>
 
 #include <tessel_ui/icons.hpp>
 

@@ -1,6 +1,6 @@
 #include <opc_ui/proto/connection_notices.hpp>
 
-#include <opc_ui/dialogs/new_conn/endpoints.hpp>
+#include <opc_ui/connection_dialog/endpoints.hpp>
 
 #include <tessel_ui/icons.hpp>
 
@@ -77,7 +77,7 @@ std::vector<ConnectionNotice> offline_notices(const live::ConnSnapshot& row) {
 
 std::string security_text(const live::ConnSnapshot& row) {
     if (row.mode != 1 && row.mode != 2) return "No security";
-    return fmt::format("{} · {}", row.policy, dialogs::new_conn::mode_display_name(static_cast<SecurityMode>(row.mode)));
+    return fmt::format("{} · {}", row.policy, connection_dialog::mode_display_name(static_cast<SecurityMode>(row.mode)));
 }
 
 std::vector<ConnectionNotice> connection_notices(const live::Snapshot& snapshot, std::string_view id) {

@@ -9,7 +9,7 @@ namespace opc_ui::proto {
 namespace {
 
 namespace icons = tessel_ui::icons;
-using explorer::MenuEntry;
+using subscriptions::MenuEntry;
 using live::StateTone;
 
 // Review while the certificate waits or was refused; disconnect while a session is up or on its way.

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/views/explorer/subscription_menu.hpp>
+#include <opc_ui/subscriptions/menu.hpp>
 
 #include <optional>
 #include <string>
@@ -13,7 +13,7 @@ namespace opc_ui::proto {
 
 // The entries in menu order. `recording` is the connection the application records, of any
 // protocol: it decides between "Record this server" and "Stop recording".
-std::vector<explorer::MenuEntry> connection_menu_entries(const live::ConnSnapshot& conn,
+std::vector<subscriptions::MenuEntry> connection_menu_entries(const live::ConnSnapshot& conn,
                                                          const std::optional<std::string>& recording);
 
 }  // namespace opc_ui::proto

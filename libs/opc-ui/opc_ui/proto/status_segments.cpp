@@ -3,7 +3,7 @@
 #include <opc_ui/age_text.hpp>
 #include <opc_ui/proto/connection_notices.hpp>
 #include <opc_ui/proto/view_key.hpp>
-#include <opc_ui/subs/durations.hpp>
+#include <opc_ui/subscriptions/durations.hpp>
 
 #include <tessel_ui/icons.hpp>
 
@@ -70,7 +70,7 @@ StatusSegment publishing_segment(const live::ConnSnapshot& row, const halvex::Ta
         return s;
     }
     const auto interval = shown_interval(row, tab);
-    s.text = interval ? "Publishing · " + subs::format_ms(*interval) : std::string("Publishing");
+    s.text = interval ? "Publishing · " + subscriptions::format_ms(*interval) : std::string("Publishing");
     s.tone = Tone::Lit;
     return s;
 }

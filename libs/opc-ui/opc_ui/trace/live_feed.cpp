@@ -46,7 +46,7 @@ opc_engine::recording::ChunkRecord chunk_of(const shared::TraceEntry& entry) {
     r.request_id = entry.request_id;
     r.direction = entry.direction;
     // The engine masked the secret before it kept the chunk; the flag tells the views so.
-    r.redacted = opc_engine::recording::library::is_activate_session_chunk(entry.direction == 1, entry.bytes);
+    r.redacted = opc_engine::recording::library::is_activate_session_chunk(entry.direction == ua::wire::Direction::Received, entry.bytes);
     return r;
 }
 

@@ -46,7 +46,7 @@ std::optional<std::string_view> service_name(const TraceMessage& message) {
     return message.service->name;
 }
 
-bool is_response(const TraceMessage& message) { return message.direction == 1; }
+bool is_response(const TraceMessage& message) { return message.direction == ua::wire::Direction::Received; }
 
 std::optional<std::uint64_t> partner(const TraceMessage& message) {
     return is_response(message) ? message.answers : message.answered_by;

@@ -3,8 +3,8 @@
 #include <opc_ui/actions/notices.hpp>
 #include <opc_ui/trust/dialog_lines.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
-#include <opc_ui/store.hpp>
-#include <opc_ui/store_writer.hpp>
+#include <opc_ui/store/store.hpp>
+#include <opc_ui/store/writer.hpp>
 
 #include <tessel_ui/icons.hpp>
 

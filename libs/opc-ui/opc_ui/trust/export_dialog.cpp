@@ -35,8 +35,8 @@ std::optional<OurCertificate> our_certificate(const live::LiveLink& live) {
 void open_chooser(CertExportState& state, const OpcPlugin& plugin) {
     if (state.file_dialog) return;
     file_dialog::FileRequest request{.title = "Export our certificate",
-                                     .file_name = suggested_file_name(state.path_text),
-                                     .start_folder = start_folder(state.path_text),
+                                     .file_name = file_dialog::suggested_file_name(state.path_text, default_export_file),
+                                     .start_folder = file_dialog::start_folder(state.path_text),
                                      .filter = file_dialog::certificate_filter(),
                                      // Without a portal the path is typed into this dialog's own field.
                                      .prompt = false};

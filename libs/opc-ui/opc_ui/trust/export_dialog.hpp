@@ -6,7 +6,7 @@
 // drops the answers and nothing else.
 #pragma once
 
-#include <opc_ui/file_dialogs.hpp>
+#include <opc_ui/dialogs/file_dialogs.hpp>
 #include <opc_ui/trust/export_job.hpp>
 
 #include <hvx_core/channel.hpp>
@@ -71,12 +71,6 @@ void check_path(CertExportState& state);
 std::string_view primary_label(const CertExportState& state);
 // "Close" after a success, else "Cancel".
 std::string_view secondary_label(const CertExportState& state);
-
-// What the chooser proposes for the typed text: the text's last component when it is an ordinary
-// name, else `fallback` ("opc-ui-client.pem" by default); and the folder it starts in: the text when
-// it names a folder, else its parent when that does, else none.
-std::string suggested_file_name(std::string_view path_text, std::string_view fallback = default_export_file);
-std::optional<std::filesystem::path> start_folder(std::string_view path_text);
 
 // The user edited the path: the old outcome and the permission to overwrite no longer hold.
 void path_edited(CertExportState& state);

@@ -1,6 +1,6 @@
 #include <opc_ui/trust/export_job.hpp>
 
-#include <opc_ui/file_dialogs.hpp>
+#include <opc_ui/dialogs/file_dialogs.hpp>
 
 #include <hvx_core/base64.hpp>
 #include <hvx_core/file_write.hpp>

@@ -1,31 +1,21 @@
 // The certificate export dialog's steps that draw nothing: taking the answers of the chooser and of
-// the export job, checking the typed path, the button texts and what the chooser is opened with.
+// the export job, checking the typed path and the button texts.
 #include <opc_ui/trust/export_dialog.hpp>
 
 #include <opc_ui/plugin/pending_dialog.hpp>
 
 #include <hvx_core/job_reply.hpp>
 #include <hvx_core/overloaded.hpp>
-#include <hvx_core/unicode_text.hpp>
-#include <hvx_core/utf8.hpp>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include <system_error>
-
 namespace opc_ui::trust {
 namespace {
 
-namespace fs = std::filesystem;
 namespace files = halvex::files;
 
 void problem(CertExportState& state, std::string text) { state.status = ExportStatus{false, std::move(text)}; }
-
-bool is_folder(const fs::path& path) {
-    std::error_code ec;
-    return !path.empty() && fs::is_directory(path, ec);
-}
 
 }  // namespace
 
@@ -81,21 +71,6 @@ std::string_view primary_label(const CertExportState& state) { return state.repl
 
 std::string_view secondary_label(const CertExportState& state) {
     return state.status && state.status->success ? "Close" : "Cancel";
-}
-
-std::string suggested_file_name(std::string_view path_text, std::string_view fallback) {
-    const std::string_view trimmed = hvx_core::unicode::trim(path_text);
-    const std::string name = fs::path(trimmed).filename().string();
-    if (name.empty() || name == "." || name == ".." || !hvx_core::utf8::valid(name))
-        return std::string(fallback);
-    return name;
-}
-
-std::optional<std::filesystem::path> start_folder(std::string_view path_text) {
-    const fs::path typed(hvx_core::unicode::trim(path_text));
-    if (is_folder(typed)) return typed;
-    if (is_folder(typed.parent_path())) return typed.parent_path();
-    return std::nullopt;
 }
 
 void path_edited(CertExportState& state) {

@@ -32,7 +32,7 @@ using tessel_ui::Ui;
 
 constexpr float write_dialog_width = 520;
 constexpr float write_text_size = 12;
-constexpr float note_size = 11;
+constexpr float value_only_note_size = 11;
 constexpr float write_label_room = 90;  // the label cell and its gap
 constexpr float write_least_value_width = 60;
 constexpr std::size_t variant_bytes_shown = 24;
@@ -65,7 +65,7 @@ TextJob write_value_job(const ops::WriteDialogState& d, const tessel_ui::theme::
     TextJob job;
     job.wrap.max_width = width;
     job.append(write_value_text(d.index_range), 0, mono(c.text));
-    job.append("value only", 0, TextFormat::simple(FontId::proportional(note_size), c.text_muted));
+    job.append("value only", 0, TextFormat::simple(FontId::proportional(value_only_note_size), c.text_muted));
     return job;
 }
 

@@ -5,7 +5,7 @@
 
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/profile.hpp>
+#include <opc_ui/store/profile.hpp>
 
 #include <cstdint>
 #include <string>

@@ -3,8 +3,10 @@
 // its action do nothing.
 #include <opc_ui/watch_list/flow.hpp>
 
-#include <opc_ui/file_names.hpp>
-#include <opc_ui/subscription_csv.hpp>
+#include <opc_ui/dialogs/file_names.hpp>
+#include <opc_ui/subscriptions/csv.hpp>
+#include <opc_ui/dialogs/file_names.hpp>
+#include <opc_ui/subscriptions/csv.hpp>
 #include <opc_ui/watch_list/recent.hpp>
 #include <opc_ui/watch_list/save_list.hpp>
 
@@ -99,7 +101,7 @@ void Flow::export_subscription_csv(const action::ExportSubscriptionCsv& a) {
     const live::ConnSnapshot* row = parts_.snapshot.connection(a.conn);
     const live::SubscriptionRow* sub = row ? live::subscription(*row, a.sub) : nullptr;
     if (!sub) return;
-    auto csv = csv::subscription_csv(*row, *sub, a.items, parts_.notation);
+    auto csv = subscriptions::subscription_csv(*row, *sub, a.items, parts_.notation);
     state_.csv_dialog.put(CsvPurpose{std::move(csv.text), csv.rows},
                           file_dialog::request(parts_.dialog_host(), "Export CSV", csv_file_name(sub->name), std::nullopt,
                                                file_dialog::csv_filter(), parts_.env));

@@ -6,12 +6,12 @@
 #pragma once
 
 #include <opc_ui/actions/ui_action.hpp>
-#include <opc_ui/file_dialogs.hpp>
+#include <opc_ui/dialogs/file_dialogs.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/notice.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/proto/plugin_queries.hpp>
-#include <opc_ui/settings_saver.hpp>
+#include <opc_ui/settings/saver.hpp>
 #include <opc_ui/state/views.hpp>
 #include <opc_ui/wake.hpp>
 #include <opc_ui/watch_list/doc.hpp>

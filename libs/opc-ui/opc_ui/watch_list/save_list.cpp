@@ -1,6 +1,6 @@
 #include <opc_ui/watch_list/save_list.hpp>
 
-#include <opc_ui/file_names.hpp>
+#include <opc_ui/dialogs/file_names.hpp>
 
 #include <opc_core/nodeid/text.hpp>
 

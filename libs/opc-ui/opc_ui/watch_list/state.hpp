@@ -3,7 +3,7 @@
 // resolution summaries of the recent lists and what each watch-list subscription keeps for saving.
 #pragma once
 
-#include <opc_ui/file_dialogs.hpp>
+#include <opc_ui/dialogs/file_dialogs.hpp>
 #include <opc_ui/file_dialogs_csv.hpp>
 #include <opc_ui/watch_list/jobs.hpp>
 #include <opc_ui/watch_list/resolution.hpp>

@@ -104,13 +104,13 @@ struct Channel::Impl : std::enable_shared_from_this<Impl> {
     bool closing = false;
     std::optional<Error> broken;
 
-    void tap(ByteSpan bytes, std::uint8_t direction) { tap_chunk(options.tap, bytes, direction); }
+    void tap(ByteSpan bytes, wire::Direction direction) { tap_chunk(options.tap, bytes, direction); }
 
     // Taps the plaintext chunk, then signs and encrypts it as its type asks. While nothing waits
     // to be written, the chunk goes to the socket at once; only what it does not take waits for the
     // write loop, which would otherwise cost a task and a turn of the event loop per request.
     Outcome<void> send(Bytes chunk, MessageType type, std::uint32_t token_id) {
-        tap(chunk, 0);
+        tap(chunk, wire::Direction::Sent);
         auto sealed = type == MessageType::Open ? security.seal_open(chunk) : security.seal(token_id, chunk);
         if (!sealed) return std::unexpected(sealed.error());
         if (!writing && queue.empty()) {
@@ -223,13 +223,13 @@ struct Channel::Impl : std::enable_shared_from_this<Impl> {
         auto header = parse_header(bytes);
         if (!header) return fail_all(header.error());
         if (header->type == MessageType::Error) {
-            tap(bytes, 1);
+            tap(bytes, wire::Direction::Received);
             auto err = decode_error(bytes);
             return fail_all(err ? error(err->status, err->reason) : err.error());
         }
         auto plain = unseal(bytes);
         if (!plain) return fail_all(plain.error());
-        tap(*plain, 1);
+        tap(*plain, wire::Direction::Received);
         auto secure = parse_secure_chunk(*plain);
         if (!secure) return fail_all(secure.error());
         if (auto ok = channel.accept_sequence(secure->sequence_number); !ok) return fail_all(ok.error());
@@ -386,7 +386,7 @@ struct Channel::Impl : std::enable_shared_from_this<Impl> {
         hello.limits = {options.receive_buffer_size, options.send_buffer_size, options.max_message_size, chunk_count()};
         hello.endpoint_url = url;
         Bytes hel = encode_hello(hello);
-        tap(hel, 0);
+        tap(hel, wire::Direction::Sent);
         auto wrote = co_await (asio::async_write(socket, asio::buffer(hel), nothrow) || deadline.async_wait(nothrow));
         if (wrote.index() == 1) co_return timed_out();
         if (auto [write_error, n] = std::get<0>(wrote); write_error)
@@ -398,7 +398,7 @@ struct Channel::Impl : std::enable_shared_from_this<Impl> {
             if (!next) co_return std::unexpected(next.error());
             if (*next) {
                 const Bytes& answer = **next;
-                tap(answer, 1);
+                tap(answer, wire::Direction::Received);
                 auto header = parse_header(answer);
                 if (header && header->type == MessageType::Error) {
                     auto err = decode_error(answer);

@@ -53,7 +53,7 @@ struct ServerConfig {
     std::filesystem::path trusted_clients_dir;
     // Sessions and the services on them; without it only discovery is served.
     std::shared_ptr<ServiceSet> services;
-    // Sees every chunk of every connection in plaintext (direction 0: sent by the server).
+    // Sees every chunk of every connection in plaintext (Direction::Sent: sent by the server).
     wire::ChunkTap tap;
 };
 

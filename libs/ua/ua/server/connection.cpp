@@ -134,7 +134,7 @@ void ConnectionHandler::on_chunk(Bytes& chunk, Output& out) {
     if (!hello_) {
         if (header->type != MessageType::Hello)
             return fail(out, error(status::Bad_TcpMessageTypeInvalid, "the first message must be a Hello"));
-        tap_chunk(config_.tap, chunk, 1);
+        tap_chunk(config_.tap, chunk, wire::Direction::Received);
         auto hello = decode_hello(chunk);
         if (!hello) return fail(out, hello.error());
         auto revised = revise_limits(config_.limits, *hello);
@@ -152,7 +152,7 @@ void ConnectionHandler::on_chunk(Bytes& chunk, Output& out) {
                                fmt::format("a {} message is not expected here", message_type_text(header->type))));
     auto plain = unseal(chunk);
     if (!plain) return fail(out, plain.error());
-    tap_chunk(config_.tap, *plain, 1);
+    tap_chunk(config_.tap, *plain, wire::Direction::Received);
     auto secure = parse_secure_chunk(*plain);
     if (!secure) return fail(out, secure.error());
     const bool open = secure->header.type == MessageType::Open;
@@ -418,7 +418,7 @@ void ConnectionHandler::respond(MessageType type, const Message& message, std::u
         if (!chunks) return fail(out, chunks.error());
     }
     for (auto& chunk : *chunks) {
-        tap_chunk(config_.tap, chunk, 0);
+        tap_chunk(config_.tap, chunk, wire::Direction::Sent);
         if (!security_.secured()) {
             out.send.push_back(std::move(chunk));
             continue;
@@ -431,7 +431,7 @@ void ConnectionHandler::respond(MessageType type, const Message& message, std::u
 
 // An unsealed message (ACK, ERR) goes out as it is tapped.
 void ConnectionHandler::send_plain(wire::Bytes bytes, Output& out) const {
-    tap_chunk(config_.tap, bytes, 0);
+    tap_chunk(config_.tap, bytes, wire::Direction::Sent);
     out.send.push_back(std::move(bytes));
 }
 

@@ -4,7 +4,7 @@
 
 namespace ua::wire {
 
-void tap_chunk(const ChunkTap& tap, ByteSpan plain, std::uint8_t direction) {
+void tap_chunk(const ChunkTap& tap, ByteSpan plain, Direction direction) {
     if (!tap) return;
     TapChunk chunk;
     chunk.bytes = plain;

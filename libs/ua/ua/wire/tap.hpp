@@ -18,6 +18,9 @@
 
 namespace ua::wire {
 
+// Which way a chunk went, seen from this end of the channel.
+enum class Direction : std::uint8_t { Sent = 0, Received = 1 };
+
 struct TapChunk {
     std::optional<std::uint32_t> token_id;  // MSG and CLO only
     std::span<const std::uint8_t> bytes;    // the whole chunk, from its message type; borrowed
@@ -26,12 +29,12 @@ struct TapChunk {
     std::uint32_t secure_channel_id = 0;
     std::uint32_t sequence_number = 0;
     std::uint32_t request_id = 0;
-    std::uint8_t direction = 0;             // 0 sent by this end, 1 received
+    Direction direction = Direction::Sent;
 };
 
 using ChunkTap = std::function<void(const TapChunk&)>;
 
 // Hands `plain` to `tap` with the numbers of its headers; nothing without a tap.
-void tap_chunk(const ChunkTap& tap, ByteSpan plain, std::uint8_t direction);
+void tap_chunk(const ChunkTap& tap, ByteSpan plain, Direction direction);
 
 }  // namespace ua::wire

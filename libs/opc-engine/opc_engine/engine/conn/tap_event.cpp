@@ -24,7 +24,7 @@ std::vector<std::uint8_t> copy(const std::optional<opc_core::ByteString>& bytes)
 
 void read_open_channel(TapEvent& event, const ua::wire::SecureChunk& secure, std::span<const std::uint8_t> body) {
     OpenChannelFacts facts;
-    facts.received = event.direction == 1;
+    facts.received = event.direction == ua::wire::Direction::Received;
     facts.certificate = copy(secure.sender_certificate);
     if (facts.received && secure.header.chunk_type == 'F') {
         auto message = ua::wire::decode_message(body);
@@ -48,7 +48,7 @@ void read_open_channel(TapEvent& event, const ua::wire::SecureChunk& secure, std
 std::vector<TapEvent> TapReader::read(const ua::client::TapChunk& chunk) {
     std::vector<TapEvent> out;
     TapEvent event = event_of(chunk);
-    const bool sent_message = chunk.direction == 0 && reassemble::message_type_of(chunk.bytes) == reassemble::MessageType::Message;
+    const bool sent_message = chunk.direction == ua::wire::Direction::Sent && reassemble::message_type_of(chunk.bytes) == reassemble::MessageType::Message;
     const bool more = chunk.bytes.size() > 3 && chunk.bytes[3] == 'C';
     if (held_.empty()) {
         if (!sent_message || !redact::starts_activate_session(chunk.bytes)) {
@@ -59,7 +59,7 @@ std::vector<TapEvent> TapReader::read(const ua::client::TapChunk& chunk) {
         if (!more) release_held(out);
         return out;
     }
-    if (chunk.direction != 0) {
+    if (chunk.direction != ua::wire::Direction::Sent) {
         pass(std::move(event), out);
         return out;
     }
@@ -111,7 +111,7 @@ TapEvent TapReader::event_of(const ua::client::TapChunk& chunk) {
     if (secure->header.type != ua::wire::MessageType::Message) return event;
 
     const auto answered = publishes_.find(chunk.request_id);
-    if (event.direction == 1 && answered != publishes_.end()) {
+    if (event.direction == ua::wire::Direction::Received && answered != publishes_.end()) {
         event.publish_role = PublishRole::OtherAnswer;
         if (ua::wire::peek_binary_id(body) == ua::wire::PublishResponse::binary_id) {
             event.publish_role = PublishRole::AnsweredWithWait;
@@ -122,7 +122,7 @@ TapEvent TapReader::event_of(const ua::client::TapChunk& chunk) {
     }
     if (secure->header.chunk_type != 'F') return event;
     const auto id = ua::wire::peek_binary_id(body);
-    if (id == ua::wire::PublishRequest::binary_id && event.direction == 0) {
+    if (id == ua::wire::PublishRequest::binary_id && event.direction == ua::wire::Direction::Sent) {
         publishes_[chunk.request_id] = event.captured_at;
         std::erase_if(publishes_, [&](const auto& p) { return event.captured_at - p.second >= publish_forgotten_after; });
         event.publish_role = PublishRole::RequestSent;

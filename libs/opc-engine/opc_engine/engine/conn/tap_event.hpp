@@ -44,7 +44,7 @@ struct TapEvent {
     std::uint32_t token_id = 0;
     std::uint32_t sequence_number = 0;
     std::uint32_t request_id = 0;
-    std::uint8_t direction = 0;  // 0 sent, 1 received
+    ua::wire::Direction direction = ua::wire::Direction::Sent;
     bool redacted = false;       // some bytes of the copy were replaced by "*"
     shared::Clock::time_point captured_at;
     WallTime captured_wall;

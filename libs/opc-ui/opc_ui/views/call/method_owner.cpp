@@ -15,7 +15,7 @@ std::optional<opc_core::NodeId> owner_from_references(const nodes::ReferencesSta
     const auto* list = std::get_if<nodes::ReferencesList>(&references);
     if (list == nullptr) return std::nullopt;
     for (const auto& row : list->rows)
-        if (!row.is_forward && row.node_class == nodes::class_object) return row.node;
+        if (!row.is_forward && row.node_class == nodes::EngineClass::Object) return row.node;
     return std::nullopt;
 }
 

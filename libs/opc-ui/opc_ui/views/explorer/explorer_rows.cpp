@@ -1,7 +1,7 @@
 #include <opc_ui/views/explorer/explorer_rows.hpp>
 
 #include <opc_ui/proto/snapshot_queries.hpp>
-#include <opc_ui/subs/durations.hpp>
+#include <opc_ui/subscriptions/durations.hpp>
 
 #include <tessel_ui/icons.hpp>
 
@@ -41,7 +41,7 @@ Row subscription_row(const live::ConnSnapshot& conn, const live::SubscriptionRow
             return item->status >= uncertain_status;
         });
         if (troubled) row.badges.push_back({Part::Glyph, std::string(icons::alert_triangle), warn});
-        row.badges.push_back({Part::MutedMono, subs::format_ms(sub.revised_ms) + (sub.revised_ms != sub.requested_ms ? "*" : ""), {}});
+        row.badges.push_back({Part::MutedMono, subscriptions::format_ms(sub.revised_ms) + (sub.revised_ms != sub.requested_ms ? "*" : ""), {}});
     }
     if (sub.sub_id.value <= tagged_ids) row.tag = std::to_string(sub.sub_id.value);
     row.subscription = index;

@@ -1,6 +1,6 @@
 #include <opc_ui/views/history/inspector.hpp>
 
-#include <opc_ui/subs/durations.hpp>
+#include <opc_ui/subscriptions/durations.hpp>
 #include <opc_ui/views/history/history_table.hpp>
 #include <opc_ui/views/history/request_builder.hpp>
 #include <opc_ui/views/history/sample_text.hpp>
@@ -125,7 +125,7 @@ std::vector<ExplainedPiece> historian_explanation(std::uint32_t status, const h:
     if ((status & 4u) != 0) {
         const auto* p = std::get_if<engine::ProcessedDetails>(&r.details);
         const std::string covers = p ? fmt::format("the interval has a gap, so it covers less than {}",
-                                                   subs::format_ms(interval_whole_ms(p->interval_ms)))
+                                                   subscriptions::format_ms(interval_whole_ms(p->interval_ms)))
                                      : std::string("the value covers less than its whole period");
         push_explained(pushed, "Partial", covers, pieces);
     }

@@ -2,7 +2,7 @@
 
 #include <opc_ui/age_text.hpp>
 #include <opc_ui/recordings/value_text.hpp>
-#include <opc_ui/subs/durations.hpp>
+#include <opc_ui/subscriptions/durations.hpp>
 #include <opc_ui/texts.hpp>
 #include <opc_ui/views/node/data_value_view.hpp>
 #include <opc_ui/views/node_id_text.hpp>
@@ -109,7 +109,7 @@ ItemCell source_time_cell(const live::SnapshotItem& item) {
 
 ItemCell sampling_cell(const live::ItemRow& row) {
     const bool revised = row.revised_ms != row.requested_ms;
-    return text_cell(subs::format_ms(row.revised_ms) + (revised ? "*" : ""), revised ? CellTone::Warn : CellTone::Muted);
+    return text_cell(subscriptions::format_ms(row.revised_ms) + (revised ? "*" : ""), revised ? CellTone::Warn : CellTone::Muted);
 }
 
 ItemCell glyph_cell(std::uint32_t status) {

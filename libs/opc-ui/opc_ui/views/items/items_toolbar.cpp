@@ -1,6 +1,6 @@
 #include <opc_ui/views/items/items_toolbar.hpp>
 
-#include <opc_ui/subs/durations.hpp>
+#include <opc_ui/subscriptions/durations.hpp>
 #include <opc_ui/views/ruled_strip.hpp>
 
 #include <tessel_ui/focus.hpp>
@@ -64,7 +64,7 @@ IntervalChoices interval_choices(std::uint32_t requested_ms) {
     if (std::ranges::find(out.ms, requested_ms) == out.ms.end())
         out.ms.insert(std::ranges::upper_bound(out.ms, requested_ms), requested_ms);
     out.shown = static_cast<std::size_t>(std::ranges::find(out.ms, requested_ms) - out.ms.begin());
-    for (const std::uint32_t ms : out.ms) out.texts.push_back(subs::format_ms(ms));
+    for (const std::uint32_t ms : out.ms) out.texts.push_back(subscriptions::format_ms(ms));
     return out;
 }
 

@@ -1,6 +1,6 @@
 #include <opc_ui/views/items/read_over.hpp>
 
-#include <opc_ui/live/subscription_rows.hpp>
+#include <opc_ui/subscriptions/rows.hpp>
 #include <opc_ui/recordings/value_text.hpp>
 
 #include <cstdint>
@@ -51,7 +51,7 @@ Merged merge(Entries& entries, const live::SubscriptionRow& sub, double now) {
         const std::int64_t wall_ms = item.age_ms + item->server_time_ms;
         item.row = laid_over(*item, found->second);
         if (item->server_time_ms != 0) item.age_ms = wall_ms - item->server_time_ms;
-        item.stale = live::is_stale(item->status, item->server_time_ms, item.age_ms);
+        item.stale = subscriptions::is_stale(item->status, item->server_time_ms, item.age_ms);
     }
     out.recheck = !entries.empty();
     return out;

@@ -1,6 +1,6 @@
 #include <opc_ui/views/items/status_line.hpp>
 
-#include <opc_ui/subs/durations.hpp>
+#include <opc_ui/subscriptions/durations.hpp>
 #include <opc_ui/views/ruled_strip.hpp>
 
 #include <tessel_ui/icons.hpp>
@@ -72,7 +72,7 @@ std::string_view notation_name(Notation notation) {
 }
 
 std::string subscription_figures(const live::SubscriptionRow& sub) {
-    std::string out = fmt::format("subscription {} \u00b7 {} \u00b7 seq {}", sub.sub_id.value, subs::format_ms(sub.revised_ms),
+    std::string out = fmt::format("subscription {} \u00b7 {} \u00b7 seq {}", sub.sub_id.value, subscriptions::format_ms(sub.revised_ms),
                                   sub.last_sequence_number);
     if (sub.republished != 0) out += fmt::format(" \u00b7 {} republished", sub.republished);
     return out;

@@ -6,7 +6,7 @@
 #include <opc_ui/views/items/read_over.hpp>
 #include <opc_ui/views/items/tab_row.hpp>
 #include <opc_ui/views/items/workspace_empty.hpp>
-#include <opc_ui/views/publishing/pane.hpp>
+#include <opc_ui/subscriptions/publishing/pane.hpp>
 
 #include <chrono>
 #include <optional>
@@ -45,7 +45,7 @@ void draw_pane(Ui& ui, state::ItemsPane pane, const ItemsPageContext& page, cons
                const live::SubscriptionRow& sub, state::ItemsView& view) {
     switch (pane) {
     case state::ItemsPane::Publishing:
-        return publishing::show(ui, *page.queue, page.live, conn, sub, view.publishing_selection);
+        return subscriptions::publishing::show(ui, *page.queue, page.live, conn, sub, view.publishing_selection);
     case state::ItemsPane::Trace: return server::trace_tab(ui, {page.live, page.traces}, *page.queue, conn.id, sub.sub_id);
     case state::ItemsPane::Chart:
         return views::chart::show(ui, {conn.id, sub.sub_id.value}, sub.items, view.chart, chart_points, chart_period_ms,

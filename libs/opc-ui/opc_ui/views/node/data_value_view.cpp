@@ -6,7 +6,7 @@
 #include <opc_ui/value_entry/texts.hpp>
 #include <opc_ui/views/byte_preview.hpp>
 #include <opc_ui/views/rows.hpp>
-#include <opc_ui/views/server/clock_note.hpp>
+#include <opc_ui/server/clock_note.hpp>
 #include <opc_ui/views/view_texts.hpp>
 
 #include <opc_core/codec/text/status.hpp>
@@ -151,7 +151,7 @@ void status_hint(tessel_ui::Ui& ui, const ValueReading& reading) {
 void clock_hint(tessel_ui::Ui& ui, const ValueReading& reading) {
     const std::int64_t skew = reading.source_ms - reading.server_ms;
     if (reading.last_change_age_ms || std::llabs(skew) < skew_warned_from) return;
-    const std::string amount = server::skew_seconds(skew) + " s " + (skew > 0 ? "ahead of" : "behind");
+    const std::string amount = opc_ui::server::skew_seconds(skew) + " s " + (skew > 0 ? "ahead of" : "behind");
     const std::array<HintSegment, 3> segments{{
         {"The device clock is ", false},
         {amount, true},
@@ -172,7 +172,7 @@ Severity severity_of(std::uint32_t status) {
 std::optional<SkewNote> skew_note(std::int64_t skew_ms) {
     const std::int64_t size = std::llabs(skew_ms);
     if (size < skew_shown_from) return std::nullopt;
-    return SkewNote{fmt::format("{}{} s", skew_ms > 0 ? "+" : "-", server::skew_seconds(skew_ms)), size >= skew_warned_from};
+    return SkewNote{fmt::format("{}{} s", skew_ms > 0 ? "+" : "-", opc_ui::server::skew_seconds(skew_ms)), size >= skew_warned_from};
 }
 
 void data_value_view(tessel_ui::Ui& ui, const ValueRecord& record, const ValueReading& reading) {

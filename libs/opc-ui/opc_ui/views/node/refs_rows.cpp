@@ -23,10 +23,10 @@ ReferenceCells reference_row(const live::ConnSnapshot& conn, const ReferenceRow&
     return ReferenceCells{
         .reference = row.reference_type,
         .direction = row.is_forward ? "forward" : "inverse",
-        .class_glyph = reference_class_glyph(row.node_class),
+        .class_glyph = reference_class_glyph(nodes::class_number(row.node_class)),
         .target = "      " + row.display_name.text.value_or(""),
         .node = node_id_text(conn, row.node, notation),
-        .node_class = nodes::class_name(row.node_class),
+        .node_class = nodes::class_name(nodes::class_number(row.node_class)),
     };
 }
 

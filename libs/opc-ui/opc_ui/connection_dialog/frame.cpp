@@ -1,0 +1,111 @@
+// The connection dialog's modal window: the title, the navigation beside the open section's
+// scrolled content, and the footer. The footer's buttons only set `action`.
+#include <opc_ui/connection_dialog/frame.hpp>
+
+#include <tessel_ui/chrome/tooltip.hpp>
+#include <tessel_ui/icons.hpp>
+#include <tessel_ui/theme.hpp>
+#include <tessel_ui/widgets/button.hpp>
+#include <tessel_ui/widgets/modal.hpp>
+#include <tessel_ui/widgets/scroll_area.hpp>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace opc_ui::connection_dialog {
+namespace {
+
+namespace widgets = tessel_ui::widgets;
+using tessel_ui::Rect;
+using tessel_ui::TextJob;
+using tessel_ui::Ui;
+
+constexpr float nav_width = 196;
+constexpr float max_width = 780;
+constexpr float max_height = 640;
+constexpr float button_gap = 8;
+// The modal's title bar and button bar, and the rules over and under the body.
+constexpr float title_and_footer = 48 + 56 + 2;
+
+void title_row(Ui& row, const NewConn& dialog) {
+    const tessel_ui::theme::Colours& c = row.colours();
+    const auto g = row.fonts().layout(TextJob::simple(frame_title(dialog), tessel_ui::theme::semibold(15), c.text));
+    const tessel_ui::Response r = row.allocate(g->size, tessel_ui::Sense::Hover, "nc-title");
+    row.painter().galley(r.rect.min, *g, c.text);
+}
+
+// The open section in its own scroll area, whose id names the section so that each section keeps
+// its scroll position; the section sits inside margins of 22 left, right and bottom and 18 on top.
+void content(Ui& ui, const Rect& area, const FrameContext& frame_ctx) {
+    NewConn& dialog = frame_ctx.dialog;
+    ui.child(area, ui.make_id("nc-content"), [&](Ui& page) {
+        const std::string scroll = fmt::format("nc-scroll-{}", static_cast<int>(dialog.section));
+        widgets::scroll_area(page, scroll.c_str(), [&](Ui& inner) {
+            const ImVec2 at = inner.cursor();
+            const Rect section_area = Rect::from_min_size({at.x + 22, at.y + 18},
+                                                          {std::max(200.0f, inner.available_width() - 44), 8192});
+            float height = 0;
+            inner.child(section_area, inner.make_id("nc-section"), [&](Ui& section) {
+                section.set_spacing({8, 8});
+                sections::show(section, section_area, dialog, frame_ctx.close, frame_ctx.inputs);
+                height = std::max(0.0f, section.min_rect().max.y - at.y);
+            });
+            inner.advance({inner.available_width(), height + 22});
+        });
+    });
+}
+
+void body(Ui& ui, tessel_ui::Context& ctx, const FrameContext& frame_ctx) {
+    const float height = std::max(0.0f, std::min(ctx.screen_rect().height() - 32, max_height) - title_and_footer);
+    const tessel_ui::Response area = ui.allocate({ui.available_width(), height}, tessel_ui::Sense::Hover, "nc-body");
+    const Rect nav(area.rect.min, {area.rect.min.x + nav_width, area.rect.max.y});
+    navigation(ui, frame_ctx.dialog, nav);
+    content(ui, Rect({nav.max.x, area.rect.min.y}, area.rect.max), frame_ctx);
+}
+
+bool pressed(Ui& row, std::string_view label, widgets::ButtonKind kind, bool enabled) {
+    return widgets::button(row, {.label = label, .kind = kind, .enabled = enabled}).clicked_or_activated();
+}
+
+// Right to left: Cancel, Save, Save and connect, then the status line in what is left, then Test.
+void footer(Ui& row, NewConn& dialog) {
+    row.set_spacing({button_gap, 0});
+    const bool saving_allowed = save_enabled(dialog);
+    if (pressed(row, "Cancel", widgets::ButtonKind::Quiet, saving_allowed)) dialog.action = DialogAction::Cancel;
+    if (pressed(row, "Save", widgets::ButtonKind::Default, saving_allowed)) dialog.action = DialogAction::Save;
+    if (pressed(row, "Save and connect", widgets::ButtonKind::Primary, saving_allowed))
+        dialog.action = DialogAction::SaveAndConnect;
+    const widgets::ButtonSpec test{.label = "Test connection", .enabled = test_enabled(dialog)};
+    status_line(row, dialog.status, row.available_width() - widgets::button_width(row, test) - button_gap);
+    const tessel_ui::Response r = widgets::button(row, test);
+    tessel_ui::chrome::tooltip(r, "Connects with these values and closes the session; nothing is saved",
+                               tessel_ui::chrome::TooltipPlacement::above());
+    if (r.clicked_or_activated()) dialog.action = DialogAction::Test;
+}
+
+}  // namespace
+
+std::string frame_title(const NewConn& dialog) {
+    if (!dialog.form.editing) return "New connection";
+    return fmt::format("Edit {}", dialog.form.editing->name);
+}
+
+bool test_enabled(const NewConn& dialog) {
+    return dialog.test.phase == TestPhase::None && !dialog.endpoints_request && !dialog.test_secret_reply;
+}
+
+bool save_enabled(const NewConn& dialog) { return !dialog.save_job; }
+
+bool frame(tessel_ui::Context& ctx, const FrameContext& frame_ctx) {
+    widgets::ModalSpec spec{std::string(dialog_window_id), max_width};
+    spec.body_inset_x = 0;
+    spec.body_inset_y = 0;
+    widgets::ModalParts parts;
+    parts.title = [&](Ui& row) { title_row(row, frame_ctx.dialog); };
+    parts.body = [&](Ui& inside) { body(inside, ctx, frame_ctx); };
+    parts.footer = [&](Ui& row) { footer(row, frame_ctx.dialog); };
+    return widgets::show_modal(ctx, spec, parts);
+}
+
+}  // namespace opc_ui::connection_dialog

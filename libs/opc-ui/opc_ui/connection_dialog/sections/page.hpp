@@ -1,0 +1,88 @@
+// The connection dialog's section page and the five sections it draws: what concerns the whole
+// dialog (the protocol row, the save error, the server-does-not-trust-us banner, the security
+// advice), then the open section. It edits the dialog state in place; what it asks for is a
+// `DialogAction` in the state, carried out by the dialog after the frame.
+#pragma once
+
+#include <opc_ui/connection_dialog/dialog_state.hpp>
+#include <opc_ui/connection_dialog/sections/file_chooser.hpp>
+#include <opc_ui/connection_dialog/sections/identity_cards.hpp>
+
+#include <tessel_ui/rect.hpp>
+#include <tessel_ui/ui.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace opc_ui::connection_dialog::sections {
+
+// What the dialog reads from the plug-in once per frame for its sections.
+struct SectionInputs {
+    std::vector<std::string> site_names;           // in the store's order
+    SecretBackend secret_backend = SecretBackend::None;
+    std::optional<std::string> our_thumbprint;     // our certificate's SHA-1, hexadecimal
+    FileOpener open_file;                          // the plug-in's file chooser ("Browse…")
+};
+
+// Draws the page into `area`; sets `close` when the dialog should close after this frame.
+void show(tessel_ui::Ui& ui, tessel_ui::Rect area, NewConn& dialog, bool& close, const SectionInputs& inputs);
+
+// The protocol row on top of every section, the toolkit's shared row: Modbus, OPC UA and MQTT
+// (kinds 0, 1, 2). A saved connection keeps its protocol: then only OPC UA can be clicked and
+// "fixed once saved" follows.
+inline constexpr std::uint8_t opc_ua_kind = 1;
+
+// `choice` (set to `opc_ua_kind` by the caller) becomes the kind of another enabled segment clicked
+// this frame.
+void protocol_row(tessel_ui::Ui& ui, bool editing, std::uint8_t& choice);
+
+// The General section: the connection's name, its site and its colour.
+//
+// Name (focused once for a new connection) and site side by side, then the colour swatches. An edit
+// of the name drops the name's problems.
+void general_section(tessel_ui::Ui& ui, NewConn& dialog, const SectionInputs& inputs);
+
+// A free text field on `site` whose drop-down glyph opens the list of the known sites; a row picked
+// replaces the text. A new name may always be typed.
+void site_field(tessel_ui::Ui& ui, std::string& site, std::span<const std::string> site_names);
+
+// The General section's colour swatches: the eight colours a connection may take, the form's
+// colour ringed when it is one of them.
+//
+// `picked` becomes the palette text (form.hpp's `palette`) of the swatch clicked this frame; it is
+// left alone otherwise. `current` is the form's colour text.
+void color_swatches(tessel_ui::Ui& ui, std::string_view current, std::optional<std::string_view>& picked);
+
+// The Endpoint section: the server address, "Get endpoints", and one card per endpoint of the last
+// answer; a picked card puts its policy and mode into the form.
+//
+// Editing the address drops its problems and the security advice; the button, or Enter leaving the
+// field, asks for endpoints unless a request is already waiting.
+void endpoint_section(tessel_ui::Ui& ui, NewConn& dialog);
+
+// The Identity section: how the session logs in (anonymous, user name and password, or a user
+// certificate with its key), which identities the picked endpoint offers, how a password would
+// travel, and where a typed secret is kept.
+//
+// Picking another identity clears the last outcome; an edit drops its field's problems; "Browse…"
+// opens the file chooser through `inputs.open_file`.
+void identity_section(tessel_ui::Ui& ui, NewConn& dialog, const SectionInputs& inputs);
+
+// The Safety section: the guards that decide how the views treat writes, method calls and
+// acknowledgements on this connection.
+//
+// Four switches. "Live plant" and "Read-only" exclude each other: switching one on switches the
+// other off; a form that arrives with both on shows both until one is clicked.
+void safety_section(tessel_ui::Ui& ui, Safety& safety);
+
+// The Advanced section: the session and transport settings, each typed as text in the unit its
+// label names; validation checks them and the save turns them into numbers.
+//
+// Four rows of two columns; an edited field's problems are dropped after all rows are drawn.
+void advanced_section(tessel_ui::Ui& ui, NewConn& dialog);
+
+}  // namespace opc_ui::connection_dialog::sections

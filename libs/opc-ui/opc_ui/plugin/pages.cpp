@@ -1,0 +1,96 @@
+#include <opc_ui/plugin/pages.hpp>
+
+#include <opc_ui/alarms/page.hpp>
+#include <opc_ui/views/bench/simulator_panel.hpp>
+#include <opc_ui/views/history/history_view.hpp>
+#include <opc_ui/views/items/node_page.hpp>
+#include <opc_ui/server/connection_page.hpp>
+#include <opc_ui/views/server/trace_tab.hpp>
+#include <opc_ui/plugin/unavailable.hpp>
+#include <opc_ui/watch_list/page.hpp>
+
+#include <hvx_core/overloaded.hpp>
+
+namespace opc_ui::plugin {
+
+namespace {
+
+bool data_subscription_listed(const live::ConnSnapshot& conn, opc_engine::SubId id) {
+    const live::SubscriptionRow* sub = live::subscription(conn, id);
+    return sub && sub->is_events == 0 && sub->live != 0;
+}
+
+// Draws the view when the snapshot has what it needs; false when it does not.
+bool draw_view(tessel_ui::Ui& ui, const ViewPageContext& context, const ViewKey& key) {
+    const views::items::ItemsPageContext& page = context.page;
+    const std::string* conn_id = key.connection();
+    const live::ConnSnapshot* conn = conn_id ? page.snapshot->connection(*conn_id) : nullptr;
+    std::vector<UiAction>& queue = *page.queue;
+    return std::visit(
+        hvx_core::overloaded{
+            [&](const ViewKey::Items& k) {
+                if (!conn || !data_subscription_listed(*conn, k.subscription)) return false;
+                views::items::show(ui, page, k, *context.items);
+                return true;
+            },
+            [&](const ViewKey::Node& k) {
+                if (!conn) return false;
+                views::items::node_page(ui, {page.snapshot, page.queue, page.ops, page.live, page.notation}, key, k.connection,
+                                 k.node);
+                return true;
+            },
+            [&](const ViewKey::Trace& k) {
+                if (!conn) return false;
+                views::server::trace_tab(ui, {page.live, page.traces}, queue, k.connection, std::nullopt);
+                return true;
+            },
+            [&](const ViewKey::Server&) {
+                if (!conn) return false;
+                if (conn->is_connected) server::server_page(ui, *conn, queue, context.clock);
+                else server::connection_header(ui, *conn, queue);
+                return true;
+            },
+            [&](const ViewKey::Alarms& k) {
+                if (!conn || !conn->alarms) return false;
+                alarms::show(ui, *page.snapshot, queue, k.connection);
+                return true;
+            },
+            [&](const ViewKey::History&) {
+                if (!conn) return false;
+                if (conn->is_connected) views::history::show(ui, page.notation, *context.histories, *conn);
+                else server::connection_header(ui, *conn, queue);
+                return true;
+            },
+            [&](const ViewKey::Decoder&) {
+                const std::uint64_t revision = context.decoder->revision;
+                decoder::decoder_page(ui, {context.decoder, {page.live, page.traces}});
+                // The text changed here: the application's page parses its bytes again when shown.
+                if (context.decoder->revision != revision) context.decoder_bytes->reset();
+                return true;
+            },
+            [&](const ViewKey::Simulator& k) {
+                if (!conn || !page.snapshot->bench) return false;
+                views::bench::simulator_panel(ui, {page.snapshot, page.queue, context.bench_user}, k.connection);
+                return true;
+            },
+            [&](const ViewKey::Watch& k) {
+                if (!context.watch_lists || !context.watch_summaries) return false;
+                const auto doc = ::opc_ui::watch_list::find_watch_doc(*context.watch_lists, *context.watch_summaries, k.path);
+                if (!doc) return false;
+                watch_list::watch_page(ui, *doc, {page.snapshot, page.watch_links, context.watch_target, page.queue});
+                return true;
+            },
+            // The certificates section and the recording page are not drawn by this page: they show
+            // what is missing.
+            [](const auto&) { return false; },
+        },
+        key.kind);
+}
+
+}  // namespace
+
+void show(tessel_ui::Ui& ui, const ViewPageContext& context, const ViewKey& key) {
+    if (!draw_view(ui, context, key)) unavailable(ui, key, *context.page.snapshot);
+}
+
+}  // namespace opc_ui::plugin

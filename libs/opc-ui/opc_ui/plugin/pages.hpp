@@ -1,0 +1,38 @@
+// The body of every OPC UA tab but a recording's: it checks in the snapshot that what the view
+// needs is there, then hands over to the view's own page, draws the server page, or shows what is
+// missing. It never talks to the engine: every request is queued on the page's action list.
+#pragma once
+
+#include <opc_ui/state/history_form.hpp>
+#include <opc_ui/state/items_view.hpp>
+#include <opc_ui/state/view_key.hpp>
+#include <opc_ui/decoder/page.hpp>
+#include <opc_ui/views/items/workspace.hpp>
+#include <opc_ui/server/page.hpp>
+#include <opc_ui/watch_list/doc.hpp>
+
+#include <tessel_ui/ui.hpp>
+
+#include <string_view>
+
+namespace opc_ui::plugin {
+
+// What the plug-in hands the page each frame. Every pointer is never null.
+struct ViewPageContext {
+    views::items::ItemsPageContext page;  // the snapshot, the action list and what the items pages read
+    state::ItemsViews* items = nullptr;
+    state::HistoryForms* histories = nullptr;
+    decoder::KeptBytes* decoder_bytes = nullptr;
+    opc_core::codec::paste::PasteState* decoder = nullptr;
+    server::PageClock clock;
+    std::string_view bench_user;  // the bench login's user name, for the simulator panel
+    // The loaded watch lists, their summaries and where opening one subscribes (null: no session).
+    // Without the lists every watch-list key shows what is missing.
+    const watch_list::RecentWatchLists* watch_lists = nullptr;
+    const ::opc_ui::watch_list::Summaries* watch_summaries = nullptr;
+    const live::ConnSnapshot* watch_target = nullptr;
+};
+
+void show(tessel_ui::Ui& ui, const ViewPageContext& context, const ViewKey& key);
+
+}  // namespace opc_ui::plugin

@@ -1,0 +1,25 @@
+// From a connection's profile id to the engine's session behind it, and the Server nodes read
+// that the server page shows. Both work on the live link alone and never wait for the engine.
+#pragma once
+
+#include <opc_ui/live/live_link.hpp>
+
+#include <hvx_core/result.hpp>
+
+#include <string_view>
+
+namespace opc_ui::server {
+
+struct Session {
+    const opc_engine::engine::EngineHandle* engine = nullptr;
+    opc_engine::ConnId conn;
+};
+
+// The first live entry of the id; refused with the sentence a notice shows.
+hvx_core::Result<Session> session_for(const live::LiveLink& live, std::string_view id);
+
+// Sends the Read of the Server nodes of the connection's first live entry (nodes/node_reads):
+// once, again when `refresh` is set; nothing without an engine or an entry.
+void read_server_nodes(live::LiveLink& live, std::string_view id, bool refresh);
+
+}  // namespace opc_ui::server

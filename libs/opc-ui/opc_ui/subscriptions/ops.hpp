@@ -1,0 +1,41 @@
+// The subscription operations on a started connection: create, re-time, delete and forget. They
+// send engine commands and return at once; what the engine makes of them shows in later frames.
+#pragma once
+
+#include <opc_ui/live/live_link.hpp>
+#include <opc_ui/live/notice.hpp>
+#include <opc_ui/subscriptions/state.hpp>
+
+#include <opc_core/node_id.hpp>
+#include <opc_engine/ids.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace opc_ui::subscriptions {
+
+inline constexpr std::uint32_t item_queue_size = 2;
+
+// Creates a subscription named `name` with one item per node (each with the next client handle of
+// the run) on the connection `id`, lists it on the live entry and under its name, and adds its
+// definition when it has items. None, and nothing sent, without an engine or a live entry.
+std::optional<opc_engine::SubId> create_subscription(live::LiveLink& live, std::string_view id, std::string name,
+                                                     const std::vector<opc_core::NodeId>& nodes, double publishing_ms,
+                                                     double sampling_ms);
+
+// Asks for a new publishing interval and leaves a pending change that a later frame settles. Tells
+// "Cannot change the interval" without an engine or connection; an unknown subscription, or the
+// interval it already asks for, sends nothing.
+void set_publishing_interval(live::LiveLink& live, SubsState& subs, std::vector<live::ToastNotice>& notices,
+                             std::string_view id, opc_engine::SubId sub, std::uint32_t publishing_ms);
+
+// Deletes a subscription the live entry lists: true when it did and the command went out.
+bool delete_subscription(live::LiveLink& live, std::string_view id, opc_engine::SubId sub);
+
+// The tables' part of a deletion: the name goes and the subscription's tabs are told to close.
+void forget_subscription(live::LiveLink& live, std::string_view id, opc_engine::SubId sub);
+
+}  // namespace opc_ui::subscriptions

@@ -1,0 +1,85 @@
+// The connections export file "opc-ui-connections.json": saved OPC UA connections carried to another
+// computer, with the names of their sites and never a secret: its text, reading it and writing it.
+#pragma once
+
+#include <opc_ui/store/profile.hpp>
+#include <opc_ui/store/store.hpp>
+#include <opc_ui/jobs/spawn.hpp>
+
+#include <hvx_core/channel.hpp>
+#include <hvx_core/result.hpp>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace opc_ui::transfer {
+
+inline constexpr std::string_view export_format = "opc-ui-connections";
+inline constexpr std::string_view export_file_name = "opc-ui-connections.json";
+
+// The file for the profiles whose ids are in `chosen`, in store order, each with `password_missing`
+// false, and the store's sites that one of them names (exact comparison), in store order.
+std::string export_text(const store::Store& store, const std::vector<std::string>& chosen);
+
+// The profiles of an export file's text, those with an empty id dropped and every id that is not a
+// plain slug made into one (see is_plain_id), unique among them. Errors: "not a connections
+// file: ...", "not an Halvex OPC UA connections file", "the file is version 2, this Halvex reads up
+// to 1", "stream did not contain valid UTF-8".
+hvx_core::Result<std::vector<Profile>> read_export_text(std::string_view text);
+
+// The same for a file; a file that cannot be read gives the operating system's words.
+hvx_core::Result<std::vector<Profile>> read_connections_file(const std::filesystem::path& path);
+
+using ConnectionsRead = hvx_core::Result<std::vector<Profile>>;
+
+// The body of the dialog's "opc-job" thread: reads the file, sends the one result (dropped when the
+// dialog is gone), then calls `wake` once, so that the frame it causes finds the result; both are
+// let go before it returns. Changes nothing else.
+void read_connections_job(const std::filesystem::path& path, hvx_core::Sender<ConnectionsRead> result,
+                          std::function<void()> wake);
+
+// Writing the file on an "opc-job" thread. The bytes are built on the window's thread
+// (export_text); the job only touches the file system.
+// The file goes through the safe write (a fresh temporary file beside it, flushed, then renamed), so
+// a failed export never leaves a half-written file where a good one was. A path the user typed is
+// never written over without asking: when something is there, the job answers Exists and writes
+// nothing until the dialog asks again with `replace`.
+
+struct ExportWrite {
+    std::string bytes;  // the file's text as export_text built it
+    std::string path;   // the trimmed path text
+    // The user agreed to replace the file there (asked by the dialog, or the desktop file chooser
+    // asked already).
+    bool replace = false;
+};
+
+namespace outcome {
+struct Written {
+    friend bool operator==(const Written&, const Written&) = default;
+};
+// Something is at the path and `replace` was not given; nothing was written.
+struct Exists {
+    std::string path;
+    friend bool operator==(const Exists&, const Exists&) = default;
+};
+// The operating system's text of the failed step; the file at the path is as it was.
+struct Failed {
+    std::string text;
+    friend bool operator==(const Failed&, const Failed&) = default;
+};
+}  // namespace outcome
+using WriteOutcome = std::variant<outcome::Written, outcome::Exists, outcome::Failed>;
+
+// The job's work. A missing folder is an error, not something to create.
+WriteOutcome write_export(const ExportWrite& input);
+
+// The same on an "opc-job" thread; a thread that did not start closes the receiver at once, which
+// the dialog reads as "The background work failed".
+hvx_core::Receiver<WriteOutcome> start_export_write(const opc_ui::job::ThreadStarter& start, std::function<void()> wake,
+                                                    ExportWrite input);
+
+}  // namespace opc_ui::transfer
