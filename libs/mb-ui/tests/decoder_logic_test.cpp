@@ -2,10 +2,10 @@
 // breakdown on byte fixtures, the frame texts as tables, and register blobs against a map.
 #include <mb_ui/plugin/commands.hpp>
 #include <mb_ui/decoder/blob.hpp>
-#include <mb_ui/decoder/fields.hpp>
-#include <mb_ui/decoder/frame_texts.hpp>
-#include <mb_ui/decoder/serial_adapter.hpp>
-#include <mb_ui/decoder/view_utils.hpp>
+#include <mb_ui/traffic/fields.hpp>
+#include <mb_ui/traffic/frame_texts.hpp>
+#include <mb_ui/views/serial_adapter.hpp>
+#include <mb_ui/views/view_utils.hpp>
 
 #include <mb_core/frame.hpp>
 

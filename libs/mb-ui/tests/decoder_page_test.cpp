@@ -2,7 +2,7 @@
 // example maps of a fresh maps folder: what is recognised, which map is chosen, what the blob
 // decoding holds, and the first-register field following the notation.
 #include <mb_ui/decoder/page.hpp>
-#include <mb_ui/decoder/view_utils.hpp>
+#include <mb_ui/views/view_utils.hpp>
 #include <mb_ui/plugin/plugin.hpp>
 #include <mb_ui/proto/decoder_samples.hpp>
 #include <mb_ui/plugin/store.hpp>

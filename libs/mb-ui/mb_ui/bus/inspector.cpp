@@ -4,7 +4,7 @@
 #include <mb_ui/bus/figures.hpp>
 #include <mb_ui/bus/panel.hpp>
 #include <mb_ui/bus/timing.hpp>
-#include <mb_ui/decoder/view_utils.hpp>
+#include <mb_ui/views/view_utils.hpp>
 #include <mb_ui/recordings/folder.hpp>
 #include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui/writes/write_widgets.hpp>

@@ -1,6 +1,6 @@
 #include <mb_ui/bus/figures.hpp>
 #include <mb_ui/bus/timeline_model.hpp>
-#include <mb_ui/decoder/frame_texts.hpp>
+#include <mb_ui/traffic/frame_texts.hpp>
 
 #include <fmt/format.h>
 

@@ -1,6 +1,6 @@
 #include <mb_ui/decoder/page.hpp>
 
-#include <mb_ui/decoder/fields.hpp>
+#include <mb_ui/traffic/fields.hpp>
 #include <mb_ui/views/fields.hpp>
 
 #include <mb_core/frame.hpp>

@@ -5,7 +5,7 @@
 
 #include <mb_ui/bus/figures.hpp>
 #include <mb_ui/plugin/connection_copy.hpp>
-#include <mb_ui/decoder/serial_adapter.hpp>
+#include <mb_ui/views/serial_adapter.hpp>
 #include <mb_ui/device/sub_pages.hpp>
 #include <mb_ui/proto/view_keys.hpp>
 #include <mb_ui/recordings/folder.hpp>

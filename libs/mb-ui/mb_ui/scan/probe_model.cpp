@@ -1,6 +1,6 @@
 #include <mb_ui/scan/probe_model.hpp>
 
-#include <mb_ui/decoder/view_utils.hpp>
+#include <mb_ui/views/view_utils.hpp>
 #include <mb_ui/scan/form.hpp>
 #include <mb_ui/views/placement.hpp>
 #include <mb_ui/views/register_tables.hpp>

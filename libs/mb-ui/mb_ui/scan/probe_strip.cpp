@@ -1,6 +1,6 @@
 #include <mb_ui/scan/probe_strip.hpp>
 
-#include <mb_ui/decoder/view_utils.hpp>
+#include <mb_ui/views/view_utils.hpp>
 #include <mb_ui/traffic/frame_list.hpp>
 
 #include <tessel_ui/painter.hpp>

@@ -1,7 +1,7 @@
 #include <mb_ui/scan/probe_view.hpp>
 
 #include <mb_ui/address/address_page.hpp>
-#include <mb_ui/decoder/view_utils.hpp>
+#include <mb_ui/views/view_utils.hpp>
 #include <mb_ui/scan/probe_model.hpp>
 #include <mb_ui/scan/probe_strip.hpp>
 #include <mb_ui/plugin/view_ctx.hpp>

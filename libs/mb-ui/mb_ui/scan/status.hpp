@@ -3,7 +3,7 @@
 // note, the connection's one-line description and how the toolbar's items wrap into rows.
 #pragma once
 
-#include <mb_ui/decoder/serial_adapter.hpp>
+#include <mb_ui/views/serial_adapter.hpp>
 
 #include <mb_engine/model.hpp>
 #include <mb_engine/profile.hpp>

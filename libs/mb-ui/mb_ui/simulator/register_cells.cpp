@@ -1,6 +1,6 @@
 #include <mb_ui/simulator/register_cells.hpp>
 
-#include <mb_ui/decoder/view_utils.hpp>
+#include <mb_ui/views/view_utils.hpp>
 #include <mb_ui/views/value_text.hpp>
 
 #include <mb_core/value.hpp>

@@ -1,6 +1,6 @@
 #include <mb_ui/simulator/request_cells.hpp>
 
-#include <mb_ui/decoder/frame_texts.hpp>
+#include <mb_ui/traffic/frame_texts.hpp>
 
 #include <mb_core/frame.hpp>
 

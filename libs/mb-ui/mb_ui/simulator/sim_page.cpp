@@ -1,6 +1,6 @@
 #include <mb_ui/simulator/sim_page.hpp>
 
-#include <mb_ui/decoder/serial_adapter.hpp>
+#include <mb_ui/views/serial_adapter.hpp>
 #include <mb_ui/simulator/edit_rules.hpp>
 #include <mb_ui/simulator/faults_pane.hpp>
 #include <mb_ui/simulator/registers_grid.hpp>

@@ -1,7 +1,7 @@
 #include <mb_ui/traffic/frame_list.hpp>
 
-#include <mb_ui/decoder/serial_adapter.hpp>
-#include <mb_ui/decoder/view_utils.hpp>
+#include <mb_ui/views/serial_adapter.hpp>
+#include <mb_ui/views/view_utils.hpp>
 #include <mb_ui/traffic/inspector.hpp>
 #include <mb_ui/traffic/list_model.hpp>
 #include <mb_ui/plugin/view_ctx.hpp>

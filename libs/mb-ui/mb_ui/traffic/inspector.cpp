@@ -1,6 +1,6 @@
 #include <mb_ui/traffic/inspector.hpp>
 
-#include <mb_ui/decoder/view_utils.hpp>
+#include <mb_ui/views/view_utils.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/widgets/button.hpp>

@@ -3,8 +3,8 @@
 // frames" and "Open in decoder" buttons.
 #pragma once
 
-#include <mb_ui/decoder/fields.hpp>
-#include <mb_ui/decoder/frame_texts.hpp>
+#include <mb_ui/traffic/fields.hpp>
+#include <mb_ui/traffic/frame_texts.hpp>
 #include <mb_ui/traffic/timing_rows.hpp>
 
 #include <mb_engine/frame_record.hpp>

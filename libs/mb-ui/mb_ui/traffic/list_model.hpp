@@ -7,8 +7,8 @@
 #pragma once
 
 #include <mb_ui/plugin/connection_copy.hpp>
-#include <mb_ui/decoder/fields.hpp>
-#include <mb_ui/decoder/frame_texts.hpp>
+#include <mb_ui/traffic/fields.hpp>
+#include <mb_ui/traffic/frame_texts.hpp>
 #include <mb_ui/plugin/files.hpp>
 
 #include <mb_engine/model.hpp>

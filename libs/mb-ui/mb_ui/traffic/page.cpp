@@ -1,6 +1,6 @@
 #include <mb_ui/traffic/page.hpp>
 
-#include <mb_ui/decoder/serial_adapter.hpp>
+#include <mb_ui/views/serial_adapter.hpp>
 #include <mb_ui/plugin/files.hpp>
 #include <mb_ui/traffic/export.hpp>
 #include <mb_ui/traffic/frame_list.hpp>

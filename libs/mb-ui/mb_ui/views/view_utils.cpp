@@ -1,4 +1,4 @@
-#include <mb_ui/decoder/view_utils.hpp>
+#include <mb_ui/views/view_utils.hpp>
 
 #include <mb_core/value.hpp>
 

@@ -1,6 +1,6 @@
-#include <mb_ui/decoder/frame_texts.hpp>
+#include <mb_ui/traffic/frame_texts.hpp>
 
-#include <mb_ui/decoder/view_utils.hpp>
+#include <mb_ui/views/view_utils.hpp>
 
 #include <mb_core/pdu.hpp>
 

@@ -1,4 +1,4 @@
-#include <mb_ui/decoder/serial_adapter.hpp>
+#include <mb_ui/views/serial_adapter.hpp>
 
 #include <chrono>
 #include <ctime>

@@ -1,4 +1,4 @@
-#include <mb_ui/decoder/fields.hpp>
+#include <mb_ui/traffic/fields.hpp>
 
 #include <mb_ui/decoder/blob.hpp>
 #include <mb_ui/views/register_tables.hpp>
