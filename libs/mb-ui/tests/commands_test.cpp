@@ -408,7 +408,7 @@ TEST(ModbusDuplicate, CopiesTheSshSecretsToTheNewId) {
     PluginProbe::store(*b.plugin).secrets->set(&secrets);
     PluginProbe::statuses(*b.plugin).mark_dirty();
     b.plugin->refresh_status();
-    mb_ui::ops::apply(*b.plugin, b.f.requests, {mb_ui::ExplorerAction::Duplicate{"tunnel"}});
+    mb_ui::explorer::apply(*b.plugin, b.f.requests, {mb_ui::ExplorerAction::Duplicate{"tunnel"}});
     EXPECT_EQ(b.toast_titles(), std::vector<std::string>{"Connection duplicated"});
     const auto* copy = b.plugin->saved("line-tunnel-copy");
     ASSERT_TRUE(copy) << "the id comes from the new name";
@@ -449,7 +449,7 @@ TEST(ModbusExplorerSaves, ARefusedSaveIsToldAndNeitherTheEngineNorTheSecretsFoll
         const auto before = ids();
         const auto saved = b.plugin->store().connections;
 
-        mb_ui::ops::apply(*b.plugin, b.f.requests, c.action);
+        mb_ui::explorer::apply(*b.plugin, b.f.requests, c.action);
         EXPECT_EQ(b.toast_titles(), std::vector<std::string>{c.title});
         const auto toasts = b.requests_of<halvex::request::ShowToast>();
         ASSERT_EQ(toasts.size(), 1u);
@@ -461,7 +461,7 @@ TEST(ModbusExplorerSaves, ARefusedSaveIsToldAndNeitherTheEngineNorTheSecretsFoll
 
         // The next save that goes through writes the list without the refused change.
         PluginProbe::store(*b.plugin).save_blocked.reset();
-        mb_ui::ops::apply(*b.plugin, b.f.requests, {A::Duplicate{"tunnel"}});
+        mb_ui::explorer::apply(*b.plugin, b.f.requests, {A::Duplicate{"tunnel"}});
         ASSERT_TRUE(b.plugin->saved("line-tunnel-copy"));
         const auto reread = mb_ui::ConnectionStore::load(b.folders.data, b.folders.maps, b.folders.recordings);
         const auto on_disk = std::find_if(reread.connections.begin(), reread.connections.end(),

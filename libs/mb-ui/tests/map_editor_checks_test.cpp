@@ -192,14 +192,14 @@ struct Committed : testing::Test {
 
 TEST_F(Committed, HeadTextOfCommittedFileOnly) {
     const auto folder = repo / "maps";
-    const auto head = mb_ui::git_show_head(folder, "cold room.mbmap.json");
+    const auto head = mb_ui::map_editor::git_show_head(folder, "cold room.mbmap.json");
     ASSERT_TRUE(head);
     EXPECT_EQ(*head, *committed.to_json());
     hvx_test::write_text(folder / "new.mbmap.json", *committed.to_json());
-    EXPECT_FALSE(mb_ui::git_show_head(folder, "new.mbmap.json")) << "a file never committed";
-    EXPECT_FALSE(mb_ui::git_show_head(folder, "--help")) << "a name read as an option";
+    EXPECT_FALSE(mb_ui::map_editor::git_show_head(folder, "new.mbmap.json")) << "a file never committed";
+    EXPECT_FALSE(mb_ui::map_editor::git_show_head(folder, "--help")) << "a name read as an option";
     hvx_test::TempDir outside;
-    EXPECT_FALSE(mb_ui::git_show_head(outside.path(), "cold room.mbmap.json")) << "a folder outside any repository";
+    EXPECT_FALSE(mb_ui::map_editor::git_show_head(outside.path(), "cold room.mbmap.json")) << "a folder outside any repository";
 }
 
 TEST_F(Committed, LinesAgainstHeadAndErrors) {
@@ -209,7 +209,7 @@ TEST_F(Committed, LinesAgainstHeadAndErrors) {
     working.note = "checked";
     working.registers[0].unit = "\u00B0C";
     working.registers.erase(working.registers.begin() + 1);
-    const auto head = mb_ui::git_show_head(folder, "cold room.mbmap.json");
+    const auto head = mb_ui::map_editor::git_show_head(folder, "cold room.mbmap.json");
     ASSERT_EQ(diff_mode(head, true), DiffMode::Head);
     const auto result = compare(DiffMode::Head, head, nullptr, working, Notation::ZeroBased);
     ASSERT_TRUE(std::holds_alternative<std::vector<DiffLine>>(result));
@@ -220,7 +220,7 @@ TEST_F(Committed, LinesAgainstHeadAndErrors) {
                                      {"temp.unit: \"\u00B0C\"", '+'},
                                      {"flow \u00B7 3\u20134 \u00B7 float32 ABCD \u00F710 \u00B7 rw", '-'}}));
 
-    const auto broken = mb_ui::git_show_head(folder, "broken.mbmap.json");
+    const auto broken = mb_ui::map_editor::git_show_head(folder, "broken.mbmap.json");
     ASSERT_TRUE(broken);
     const auto error = compare(DiffMode::Head, broken, nullptr, working, Notation::ZeroBased);
     ASSERT_TRUE(std::holds_alternative<std::string>(error));

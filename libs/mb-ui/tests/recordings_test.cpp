@@ -180,7 +180,7 @@ TEST(RecordingsScan, AMissingFolderIsAnErrorForTheViewAndAnEmptyReplyFromTheWork
     std::optional<std::vector<RecordingEntry>> reply;
     std::optional<std::string> error;
     bool repainted = false;
-    mb_ui::ops::scan_recordings_worker(
+    mb_ui::recordings::scan_recordings_worker(
         dir / "absent", {},
         [&](std::vector<RecordingEntry> e, std::optional<std::string> why) {
             reply = std::move(e);

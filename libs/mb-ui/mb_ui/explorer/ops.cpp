@@ -23,7 +23,7 @@
 #include <algorithm>
 #include <array>
 
-namespace mb_ui::ops {
+namespace mb_ui::explorer {
 namespace {
 
 namespace icons = tessel_ui::icons;
@@ -67,7 +67,7 @@ std::optional<std::string> mbpoll_line(const ModbusPlugin& plugin, const A::Copy
         if (!present) continue;
         const auto blocks = mb_engine::conn::polled_blocks(**map, kind, saved->max_per_read);
         if (blocks.empty()) return std::nullopt;
-        return mbpoll_command(*saved, a.unit, blocks.front());
+        return ops::mbpoll_command(*saved, a.unit, blocks.front());
     }
     return std::nullopt;
 }
@@ -75,11 +75,11 @@ std::optional<std::string> mbpoll_line(const ModbusPlugin& plugin, const A::Copy
 void copy_mbpoll(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::CopyMbpoll& a) {
     const auto line = mbpoll_line(plugin, a);
     if (!line) {
-        push_toast(requests, "No mbpoll command", "The device's map has no register to read", std::string(icons::info));
+        ops::push_toast(requests, "No mbpoll command", "The device's map has no register to read", std::string(icons::info));
         return;
     }
     if (plugin.has_window_repaint()) tessel_ui::copy_text(*line);
-    push_toast(requests, "mbpoll command copied", *line, std::string(icons::terminal));
+    ops::push_toast(requests, "mbpoll command copied", *line, std::string(icons::terminal));
 }
 
 void set_polling(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::SetPolling& a) {
@@ -90,11 +90,11 @@ void set_polling(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& reque
     if (device == copy.devices.end()) return;
     device->enabled = a.enable;
     const std::string name = copy.name;
-    if (auto saved = save_and_apply(plugin, std::move(copy)); !saved) {
-        push_toast(requests, "Polling not saved", saved.error(), std::string(icons::x_circle));
+    if (auto saved = ops::save_and_apply(plugin, std::move(copy)); !saved) {
+        ops::push_toast(requests, "Polling not saved", saved.error(), std::string(icons::x_circle));
         return;
     }
-    push_toast(requests, a.enable ? fmt::format("unit {} polled again", a.unit) : fmt::format("unit {} skipped by the scheduler", a.unit),
+    ops::push_toast(requests, a.enable ? fmt::format("unit {} polled again", a.unit) : fmt::format("unit {} skipped by the scheduler", a.unit),
                name, std::string(icons::info));
 }
 
@@ -103,13 +103,13 @@ void remove_device(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& req
     if (!saved) return;
     auto copy = *saved;
     if (std::erase_if(copy.devices, [&](const auto& d) { return d.unit == a.unit; }) == 0) return;
-    if (auto saved = save_and_apply(plugin, std::move(copy)); !saved) {
-        push_toast(requests, fmt::format("unit {} not removed", a.unit), saved.error(), std::string(icons::x_circle));
+    if (auto saved = ops::save_and_apply(plugin, std::move(copy)); !saved) {
+        ops::push_toast(requests, fmt::format("unit {} not removed", a.unit), saved.error(), std::string(icons::x_circle));
         return;
     }
     const ViewStateKey key{a.id, proto::Device{a.unit}};
     plugin.forget_view(key);
-    push_toast(requests, fmt::format("unit {} removed", a.unit), "The map file stays on disk", std::string(icons::trash_2));
+    ops::push_toast(requests, fmt::format("unit {} removed", a.unit), "The map file stays on disk", std::string(icons::trash_2));
 }
 
 void duplicate(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::Duplicate& a) {
@@ -123,7 +123,7 @@ void duplicate(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& request
         HVX_WARN("store", fmt::format("connection not saved: {}", stored.error()), {"id", copy.id});
         // A copy that was never saved leaves nothing behind: no list entry, no engine task, no secrets.
         sink.forget_unsaved_connection(copy.id);
-        push_toast(requests, "Connection not duplicated", stored.error(), std::string(icons::x_circle));
+        ops::push_toast(requests, "Connection not duplicated", stored.error(), std::string(icons::x_circle));
         return;
     }
     std::string body = copy.name;
@@ -136,7 +136,7 @@ void duplicate(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& request
     }
     sink.send(Command{Command::Add{copy}});
     sink.mark_status_stale();
-    push_toast(requests, "Connection duplicated", std::move(body), std::string(icons::copy));
+    ops::push_toast(requests, "Connection duplicated", std::move(body), std::string(icons::copy));
 }
 
 void disconnect(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::Disconnect& a) {
@@ -150,7 +150,7 @@ void disconnect(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& reques
             else return transport_summary(status->transport);
         },
         status->transport.value);
-    push_toast(requests, fmt::format("{} disconnected", status->name), detail, std::string(icons::unplug));
+    ops::push_toast(requests, fmt::format("{} disconnected", status->name), detail, std::string(icons::unplug));
     ViewSink(plugin).send(Command{Command::Stop{a.id}});
 }
 
@@ -186,9 +186,9 @@ void apply(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, c
                 requests.push_back(halvex::request::RevealConnection{a.id});
             } else if constexpr (std::is_same_v<T, A::Disconnect>) disconnect(plugin, requests, a);
             else if constexpr (std::is_same_v<T, A::Delete>) confirm_delete(plugin, a);
-            else open_address_view(plugin, requests, a.id, a.unit);
+            else ops::open_address_view(plugin, requests, a.id, a.unit);
         },
         action.value);
 }
 
-}  // namespace mb_ui::ops
+}  // namespace mb_ui::explorer

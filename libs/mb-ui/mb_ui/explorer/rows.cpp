@@ -222,7 +222,7 @@ void rows(ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view id, std
         tessel_ui::popup::context_menu(ui, response.row, frame, body);
         if (response.more) tessel_ui::popup::menu_below(ui, *response.more, tessel_ui::popup::menu_gap, frame, body);
     }
-    for (const auto& action : queue.actions) ops::apply(plugin, ctx.requests, action);
+    for (const auto& action : queue.actions) apply(plugin, ctx.requests, action);
     link_local_simulator(plugin);
 }
 

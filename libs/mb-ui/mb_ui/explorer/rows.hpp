@@ -107,11 +107,9 @@ void rows(ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view id, std
 // parse") with the register count, the file, and the first saved connection with a device on it.
 std::vector<halvex::ProblemRow> map_documents(const MapsByFile& maps, const std::vector<mb_engine::ConnectionProfile>& saved);
 
-}  // namespace explorer
-
-namespace ops {
 // Carries out one explorer action.
 void apply(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const ExplorerAction& action);
-}  // namespace ops
+
+}  // namespace explorer
 
 }  // namespace mb_ui

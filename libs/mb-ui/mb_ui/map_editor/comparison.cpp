@@ -17,7 +17,7 @@
 
 extern char** environ;
 
-namespace mb_ui {
+namespace mb_ui::map_editor {
 namespace {
 
 // The environment of the child: ours, with git told never to ask on a terminal.
@@ -93,7 +93,7 @@ std::optional<std::string> git_show_head(const std::filesystem::path& folder, st
     return hvx_core::utf8::lossy(text);
 }
 
-}  // namespace mb_ui
+}  // namespace mb_ui::map_editor
 
 namespace mb_ui::map_editor {
 namespace {

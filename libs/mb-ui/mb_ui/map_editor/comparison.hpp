@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-namespace mb_ui {
+namespace mb_ui::map_editor {
 
 // The text of `file_name` in the last commit of the repository that holds `folder`: git is run
 // without a shell ("git -C folder show HEAD:./file"), with textconv drivers and fsmonitor hooks of
@@ -22,10 +22,6 @@ namespace mb_ui {
 // missing, fails in any way, or does not finish within `limit` (it is then killed).
 std::optional<std::string> git_show_head(const std::filesystem::path& folder, std::string_view file_name,
                                          std::chrono::milliseconds limit = std::chrono::seconds(5));
-
-}  // namespace mb_ui
-
-namespace mb_ui::map_editor {
 
 struct DiffLine {
     std::string text;

@@ -112,7 +112,7 @@ void ModbusPlugin::connection_menu(halvex::PluginCtx& ctx, std::string_view id, 
         queue.push_back({A::Connect{status.id}});
     }
     if (entry(ui, icons::trash_2, "Delete connection…", true)) queue.push_back({A::Delete{status.id}});
-    for (const auto& action : queue) ops::apply(*this, ctx.requests, action);
+    for (const auto& action : queue) explorer::apply(*this, ctx.requests, action);
     link_local_simulator(*this);
 }
 

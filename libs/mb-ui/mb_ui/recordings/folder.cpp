@@ -219,7 +219,7 @@ std::string recording_detail(const RecordingEntry& entry) {
     return fmt::format("{} frame lines · {}", format_thousands(entry.frames ? entry.frames->lines : 0), size_text(size));
 }
 
-namespace ops {
+namespace recordings {
 
 void scan_recordings_worker(fs::path folder, std::vector<std::string> ids,
                             std::function<void(std::vector<RecordingEntry>, std::optional<std::string>)> reply,
@@ -230,5 +230,5 @@ void scan_recordings_worker(fs::path folder, std::vector<std::string> ids,
     if (repaint) repaint();
 }
 
-}  // namespace ops
+}  // namespace recordings
 }  // namespace mb_ui

@@ -74,12 +74,12 @@ std::string format_thousands(std::uint64_t count);
 // "12 reads · 1.5 KB" or "40 frame lines · 999 B".
 std::string recording_detail(const RecordingEntry& entry);
 
-namespace ops {
+namespace recordings {
 // The body of the recordings-scan thread: scans with a fresh state, hands over the entries and why
 // the folder itself could not be read (none when it could), then asks for a repaint.
 void scan_recordings_worker(std::filesystem::path folder, std::vector<std::string> ids,
                             std::function<void(std::vector<RecordingEntry>, std::optional<std::string>)> reply,
                             std::function<void()> repaint);
-}  // namespace ops
+}  // namespace recordings
 
 }  // namespace mb_ui

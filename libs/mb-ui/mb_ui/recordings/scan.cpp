@@ -71,7 +71,7 @@ void RecordingsScan::follow(bool recording_active, const std::filesystem::path& 
         requested_ = false;
         auto reply = std::make_shared<Reply>();
         auto body = [reply, folder, ids = ids(), wake = std::move(wake)] {
-            ops::scan_recordings_worker(
+            recordings::scan_recordings_worker(
                 folder, ids,
                 [&](std::vector<RecordingEntry> entries, std::optional<std::string> error) {
                     reply->deliver(std::move(entries), std::move(error));
