@@ -7,6 +7,7 @@
 namespace {
 
 using namespace mqtt_ui::proto;
+using namespace mqtt_ui::explorer;
 using mqtt_ui::WorkspaceTab;
 
 mqtt_engine::EdgeNodeState node(std::string group, std::string id, bool born, std::optional<std::uint8_t> seq) {

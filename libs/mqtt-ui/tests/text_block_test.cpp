@@ -10,7 +10,7 @@
 
 namespace {
 
-using mqtt_ui::proto::TextBlock;
+using mqtt_ui::topics::TextBlock;
 using Numbers = std::vector<std::uint32_t>;
 
 TEST(TextBlock, TheTextsHoldingANeedleAsATable) {

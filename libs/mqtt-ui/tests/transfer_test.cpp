@@ -22,6 +22,7 @@ using mqtt_ui_test::PluginProbe;
 using mqtt_ui::Profile;
 using mqtt_ui::plugin::MqttPlugin;
 using namespace mqtt_ui::proto;
+using namespace mqtt_ui::transfer;
 
 struct TransferBench {
     hvx_test::TempDir dir;

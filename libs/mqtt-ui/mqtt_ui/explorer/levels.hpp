@@ -35,7 +35,7 @@ public:
 private:
     const std::vector<std::uint32_t>& matching_texts(std::string_view needle);
 
-    proto::TextBlock texts_{proto::TextBlock::Case::Kept};        // each distinct text once, case-folded
+    topics::TextBlock texts_{topics::TextBlock::Case::Kept};        // each distinct text once, case-folded
     std::vector<std::vector<std::uint32_t>> nodes_;  // by text: the nodes that carry it
     std::unordered_map<std::string_view, std::uint32_t> by_text_;
     // The last needle, the texts that held it and how many texts there were then.

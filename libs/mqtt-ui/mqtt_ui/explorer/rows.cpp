@@ -16,7 +16,7 @@
 
 #include <algorithm>
 
-namespace mqtt_ui::proto {
+namespace mqtt_ui::explorer {
 namespace {
 
 namespace icons = tessel_ui::icons;
@@ -100,14 +100,14 @@ std::vector<ExplorerRow> connection_rows(const Profile& profile, const mqtt_engi
     return rows;
 }
 
-void add_gateway_markers(std::vector<ExplorerRow>& rows, std::span<const GatewayFinding> findings, std::string_view conn) {
+void add_gateway_markers(std::vector<ExplorerRow>& rows, std::span<const proto::GatewayFinding> findings, std::string_view conn) {
     const std::string* node_name = nullptr;
     for (ExplorerRow& r : rows) {
         if (!r.entity) continue;
         if (r.node) node_name = &r.label;
         if (!node_name) continue;
         const bool device = !r.node;
-        const auto hit = std::find_if(findings.begin(), findings.end(), [&](const GatewayFinding& f) {
+        const auto hit = std::find_if(findings.begin(), findings.end(), [&](const proto::GatewayFinding& f) {
             if (f.conn != conn) return false;
             const auto topic = mqtt_core::sparkplug::SparkplugTopic::parse(f.topic);
             const auto* m = topic ? topic->as_message() : nullptr;
@@ -146,4 +146,4 @@ bool rows_match(const std::vector<ExplorerRow>& rows, std::string_view query) {
     return std::any_of(rows.begin(), rows.end(), [&](const ExplorerRow& r) { return hvx_core::unicode::folded_contains(r.label, q); });
 }
 
-}  // namespace mqtt_ui::proto
+}  // namespace mqtt_ui::explorer

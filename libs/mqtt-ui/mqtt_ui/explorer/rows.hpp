@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mqtt_ui::proto {
+namespace mqtt_ui::explorer {
 
 enum class BadgeKind : std::uint8_t { Count, Quiet, Dead, Alert, Marker };
 
@@ -51,7 +51,7 @@ std::vector<ExplorerRow> connection_rows(const Profile& profile, const mqtt_engi
 
 // Marks the node and device rows that a gateway finding of connection `conn` names by its Sparkplug
 // topic (the edge node and, for a device, the device; the group is not compared).
-void add_gateway_markers(std::vector<ExplorerRow>& rows, std::span<const GatewayFinding> findings, std::string_view conn);
+void add_gateway_markers(std::vector<ExplorerRow>& rows, std::span<const proto::GatewayFinding> findings, std::string_view conn);
 
 // The rows a search keeps, by index in order: every row whose label contains the query (both
 // case-folded; folding the shell's folded search text again changes nothing) and each of its
@@ -60,4 +60,4 @@ std::vector<std::size_t> filtered_rows(const std::vector<ExplorerRow>& rows, std
 // True when some row's label contains the non-empty query (both case-folded).
 bool rows_match(const std::vector<ExplorerRow>& rows, std::string_view query);
 
-}  // namespace mqtt_ui::proto
+}  // namespace mqtt_ui::explorer

@@ -173,7 +173,7 @@ private:
     std::vector<std::deque<Node>> retired_;  // the nodes of the trees before a reread, freed from the last
     std::vector<LevelIndex> retired_levels_;
     std::size_t topics_ = 0;
-    proto::TopicFollow follow_;
+    topics::TopicFollow follow_;
     std::uint64_t rebuilds_ = 0;
     std::size_t fill_batch_;
     std::optional<std::string> fill_next_;  // the store's next topic to read while filling

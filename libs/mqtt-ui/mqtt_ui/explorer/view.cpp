@@ -22,13 +22,13 @@ namespace {
 
 namespace tree = tessel_ui::chrome::tree;
 
-tree::TreePart part_of(const proto::RowBadge& b, const tessel_ui::theme::Colours& c) {
+tree::TreePart part_of(const explorer::RowBadge& b, const tessel_ui::theme::Colours& c) {
     switch (b.kind) {
-    case proto::BadgeKind::Count: return {tree::PartKind::MutedMono, {}, b.text, {}};
-    case proto::BadgeKind::Quiet: return {tree::PartKind::Muted, {}, b.text, {}};
-    case proto::BadgeKind::Dead: return {tree::PartKind::BadGlyph, c.bad, b.glyph, b.text};
-    case proto::BadgeKind::Alert: return {tree::PartKind::WarnText, c.warn, {}, b.text};
-    case proto::BadgeKind::Marker: return {tree::PartKind::WarnGlyph, c.warn, b.glyph, b.text};
+    case explorer::BadgeKind::Count: return {tree::PartKind::MutedMono, {}, b.text, {}};
+    case explorer::BadgeKind::Quiet: return {tree::PartKind::Muted, {}, b.text, {}};
+    case explorer::BadgeKind::Dead: return {tree::PartKind::BadGlyph, c.bad, b.glyph, b.text};
+    case explorer::BadgeKind::Alert: return {tree::PartKind::WarnText, c.warn, {}, b.text};
+    case explorer::BadgeKind::Marker: return {tree::PartKind::WarnGlyph, c.warn, b.glyph, b.text};
     }
     return {tree::PartKind::Muted, {}, b.text, {}};
 }
@@ -39,14 +39,14 @@ bool entry(tessel_ui::Ui& menu, std::string_view icon, std::string_view label) {
 
 }  // namespace
 
-std::optional<std::vector<proto::ExplorerRow>> MqttPlugin::rows_of(std::string_view id, std::int64_t now_ms) const {
+std::optional<std::vector<explorer::ExplorerRow>> MqttPlugin::rows_of(std::string_view id, std::int64_t now_ms) const {
     const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == id; });
     if (p == store_.profiles.end() || !engine_) return std::nullopt;
-    return engine_->shared()->read([&](const mqtt_engine::shared::State& s) -> std::optional<std::vector<proto::ExplorerRow>> {
+    return engine_->shared()->read([&](const mqtt_engine::shared::State& s) -> std::optional<std::vector<explorer::ExplorerRow>> {
         const mqtt_engine::ConnState* conn = s.find(id);
         if (!conn) return std::nullopt;
         const std::size_t faults = s.sim_status ? s.sim_status->faults.size() : 0;
-        auto rows = proto::connection_rows(*p, *conn, now_ms, faults, sessions_.inbound_rate(*conn, now_ms));
+        auto rows = explorer::connection_rows(*p, *conn, now_ms, faults, sessions_.inbound_rate(*conn, now_ms));
         add_gateway_markers(rows, gateway_problems_, id);
         return rows;
     });
@@ -64,9 +64,9 @@ void MqttPlugin::explorer_rows_filtered(halvex::PluginCtx& ctx, std::string_view
     const std::string lowered = hvx_core::unicode::lower(query);
     std::vector<commands::Command> chosen;
     for (std::size_t i : filtered_rows(*rows, query)) {
-        const proto::ExplorerRow& r = (*rows)[i];
+        const explorer::ExplorerRow& r = (*rows)[i];
         std::vector<tree::TreePart> parts;
-        for (const proto::RowBadge& b : r.badges) parts.push_back(part_of(b, ui.colours()));
+        for (const explorer::RowBadge& b : r.badges) parts.push_back(part_of(b, ui.colours()));
         tree::TreeRow row;
         row.icon = r.icon;
         row.label = r.label;

@@ -36,7 +36,7 @@ namespace icons = tessel_ui::icons;
 
 // The options' worker starter, else one that starts a detached thread of that name (false when the
 // system refuses one).
-proto::RecordingsShelf::Spawn worker_starter(proto::RecordingsShelf::Spawn given) {
+recordings::RecordingsShelf::Spawn worker_starter(recordings::RecordingsShelf::Spawn given) {
     if (given) return given;
     return [](std::string_view name, std::function<void()> body) {
         try {
@@ -256,7 +256,7 @@ namespace {
 // A recording tab keeps its label while something knows its folder: the tab's own reading, the
 // last listing of the recordings folder, or the folder on disk. A folder deleted while nothing
 // knows it has no label.
-bool recording_known(const proto::RecordingsShelf& shelf, const std::filesystem::path& dir, const std::string& folder_text) {
+bool recording_known(const recordings::RecordingsShelf& shelf, const std::filesystem::path& dir, const std::string& folder_text) {
     const std::filesystem::path named(folder_text);
     const std::filesystem::path path = named.is_absolute() ? named : dir / named;
     const std::string key = recordings::folder_key(path);

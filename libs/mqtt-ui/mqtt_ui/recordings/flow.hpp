@@ -39,7 +39,7 @@ struct FlowParts {
     std::function<void(const std::string& id)> connect;
     // A toast with the protocol's icon.
     std::function<void(halvex::PluginCtx& ctx, std::string title, std::string detail)> notice;
-    proto::RecordingsShelf::Spawn spawn;
+    recordings::RecordingsShelf::Spawn spawn;
     std::function<std::chrono::steady_clock::time_point()> clock;  // monotonic
 };
 
@@ -59,8 +59,8 @@ public:
     // The palette's rows: every listed recording, with the one in progress.
     std::vector<halvex::ProtocolAction> rows() const;
 
-    const proto::RecordingsShelf& shelf() const { return shelf_; }
-    proto::RecordingsShelf& shelf() { return shelf_; }
+    const recordings::RecordingsShelf& shelf() const { return shelf_; }
+    recordings::RecordingsShelf& shelf() { return shelf_; }
 
 private:
     struct Pending {
@@ -79,7 +79,7 @@ private:
     FlowParts parts_;
     std::optional<Pending> pending_;
     std::optional<std::string> done_for_;
-    proto::RecordingsShelf shelf_;
+    recordings::RecordingsShelf shelf_;
 };
 
 }  // namespace mqtt_ui::recordings

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace mqtt_ui::proto {
+namespace mqtt_ui::recordings {
 namespace {
 
 constexpr auto scan_pace = std::chrono::seconds(10);
@@ -78,4 +78,4 @@ void RecordingsShelf::closed(const std::string& key) {
         loads_.erase(load);
 }
 
-}  // namespace mqtt_ui::proto
+}  // namespace mqtt_ui::recordings

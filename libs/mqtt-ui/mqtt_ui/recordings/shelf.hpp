@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mqtt_ui::proto {
+namespace mqtt_ui::recordings {
 
 class RecordingsShelf {
 public:
@@ -60,4 +60,4 @@ private:
     std::map<std::string, recordings::view::RecordingView, std::less<>> views_;
 };
 
-}  // namespace mqtt_ui::proto
+}  // namespace mqtt_ui::recordings

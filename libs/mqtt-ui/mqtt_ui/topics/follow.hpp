@@ -11,7 +11,7 @@
 #include <ranges>
 #include <string>
 
-namespace mqtt_ui::proto {
+namespace mqtt_ui::topics {
 
 class TopicFollow {
 public:
@@ -73,4 +73,4 @@ private:
     std::uint64_t taken_ = 0;
 };
 
-}  // namespace mqtt_ui::proto
+}  // namespace mqtt_ui::topics

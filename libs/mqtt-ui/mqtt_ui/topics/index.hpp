@@ -94,12 +94,12 @@ private:
     void write_block();
     void merge_tail();
     std::vector<Item> items_;            // in name order, their names written into `block_`
-    proto::TextBlock block_;
-    proto::TextBlock names_{proto::TextBlock::Case::Kept};  // the same names as they are
+    topics::TextBlock block_;
+    topics::TextBlock names_{topics::TextBlock::Case::Kept};  // the same names as they are
     std::vector<Item> tail_;             // newer topics, in name order once `tail_sorted_`
     bool tail_sorted_ = true;
-    proto::TopicFollow follow_;
-    proto::ChangeFollow changes_;
+    topics::TopicFollow follow_;
+    topics::ChangeFollow changes_;
     std::array<std::size_t, 5> counts_{};
     // The chip and search of the list `refresh` last gave, and the topics moved since; none after a
     // reread or a look at every entry, when the list must be made whole.

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace mqtt_ui::proto {
+namespace mqtt_ui::topics {
 
 void TextBlock::clear() {
     block_.clear();
@@ -144,4 +144,4 @@ std::vector<std::uint32_t> TextBlock::holding(std::string_view needle, std::uint
     return out;
 }
 
-}  // namespace mqtt_ui::proto
+}  // namespace mqtt_ui::topics

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mqtt_ui::proto {
+namespace mqtt_ui::topics {
 
 class TextBlock {
 public:
@@ -46,4 +46,4 @@ private:
     std::vector<std::uint16_t> levels_;  // each text's count of "/"-separated levels, at most 65,535
 };
 
-}  // namespace mqtt_ui::proto
+}  // namespace mqtt_ui::topics

@@ -11,26 +11,26 @@ namespace mqtt_ui::plugin {
 std::vector<halvex::ExportEntry> MqttPlugin::export_connections() {
     std::vector<halvex::ExportEntry> out;
     for (const Profile& p : store_.profiles)
-        if (!p.sim) out.push_back(halvex::ExportEntry{p.id, p.name, proto::transfer_object(p)});
+        if (!p.sim) out.push_back(halvex::ExportEntry{p.id, p.name, transfer::transfer_object(p)});
     return out;
 }
 
 hvx_core::Result<halvex::ImportPreview> MqttPlugin::check_import(std::string_view entry_json) {
-    auto read = proto::read_transfer_object(entry_json);
+    auto read = transfer::read_transfer_object(entry_json);
     if (!read) return std::unexpected(std::move(read.error()));
-    return halvex::ImportPreview{read->name, read->url, proto::import_note(*read)};
+    return halvex::ImportPreview{read->name, read->url, transfer::import_note(*read)};
 }
 
 hvx_core::Result<std::string> MqttPlugin::import_connection(halvex::PluginCtx& ctx, std::string_view entry_json,
                                                             const halvex::ImportOptions& options) {
-    auto read = proto::read_transfer_object(entry_json);
+    auto read = transfer::read_transfer_object(entry_json);
     if (!read) return std::unexpected(std::move(read.error()));
     std::vector<std::string> taken(ctx.connection_ids.begin(), ctx.connection_ids.end());
     taken.insert(taken.end(), options.taken_ids.begin(), options.taken_ids.end());
     for (const Profile& held : store_.held_back) taken.push_back(held.id);
     Profile profile = std::move(*read);
     profile.id = unique_profile_id(profile.name, store_.profiles, taken);
-    proto::clear_local_files(profile);
+    transfer::clear_local_files(profile);
     const std::string id = profile.id;
     store_.profiles.push_back(std::move(profile));
     if (auto saved = store_.save(); !saved) {

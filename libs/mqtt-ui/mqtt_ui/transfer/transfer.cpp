@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-namespace mqtt_ui::proto {
+namespace mqtt_ui::transfer {
 namespace {
 
 using hvx_core::json::Member;
@@ -97,4 +97,4 @@ std::optional<std::string> import_note(const Profile& profile) {
     return fmt::format("{}", fmt::join(notes, "; "));
 }
 
-}  // namespace mqtt_ui::proto
+}  // namespace mqtt_ui::transfer

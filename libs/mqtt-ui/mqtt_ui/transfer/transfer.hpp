@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace mqtt_ui::proto {
+namespace mqtt_ui::transfer {
 
 // The profile's transfer object: the store's keys without "id", "sim" false, every object's keys in
 // ascending byte order, no blanks between tokens.
@@ -32,4 +32,4 @@ void clear_local_files(Profile& profile);
 // that the broker's certificate would not be checked.
 std::optional<std::string> import_note(const Profile& profile);
 
-}  // namespace mqtt_ui::proto
+}  // namespace mqtt_ui::transfer
