@@ -51,7 +51,7 @@ void frames(benchmark::State& state, bool arriving) {
     entry.conn_id = "bench";
     std::uint64_t seq = 0;
     for (; seq < 5'000; ++seq) entry.packets.push_back(packet(seq + 1));
-    mqtt_ui::views::PacketSession mirror;
+    mqtt_ui::packets::PacketSession mirror;
     mqtt_ui::packets::PacketsViewState view;
     std::vector<mqtt_ui::views::ViewAction> actions;
     mqtt_ui::packets::PacketsPage page;
@@ -60,7 +60,7 @@ void frames(benchmark::State& state, bool arriving) {
     page.session = &mirror;
     page.actions = &actions;
     const auto frame = [&](tessel_ui::Ui& ui) { mqtt_ui::packets::show(ui, page, view); };
-    mqtt_ui::views::sync(mirror, entry);
+    mqtt_ui::packets::sync(mirror, entry);
     h.frame(frame);
     h.frame(frame);
     for (auto _ : state) {
@@ -68,7 +68,7 @@ void frames(benchmark::State& state, bool arriving) {
             entry.packets.pop_front();
             entry.packets.push_back(packet(++seq));
         }
-        mqtt_ui::views::sync(mirror, entry);
+        mqtt_ui::packets::sync(mirror, entry);
         h.frame(frame);
     }
     state.counters["rows_built"] = double(view.visible.builds);

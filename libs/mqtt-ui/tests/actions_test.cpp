@@ -71,7 +71,7 @@ TEST(MqttActions, APacketsFocusSelectsThePacketAndClearsTheFilters) {
     EXPECT_EQ(state->selected, 42u);
     EXPECT_FALSE(state->paused_at) << "a pause would hide the packet";
     EXPECT_EQ(state->topic_filter, "plant/a");
-    EXPECT_EQ(state->kind_filter, mqtt_ui::views::PacketClass::All);
+    EXPECT_EQ(state->kind_filter, mqtt_ui::packets::PacketClass::All);
     r.apply({action::Open{.focus = mqtt_ui::plugin::TabFocus{mqtt_ui::plugin::FocusKind::Topic, 0, "plant/a"}, .conn = "other", .tab = mqtt_ui::WorkspaceTab::Packets}});
     EXPECT_FALSE(r.plugin.packets_state("other")) << "a topics focus means nothing to the packets view";
 }

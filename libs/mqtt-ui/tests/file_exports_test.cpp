@@ -128,7 +128,7 @@ TEST(FileExports, WithoutAPortalEachExportGoesIntoItsFolderUnderAFreeName) {
     hvx_test::write_text(home / ".config" / "user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Dl\"\n");
     const hvx_test::ScopedEnv home_env("HOME", home.path().string());
     const hvx_test::ScopedEnv config_env("XDG_CONFIG_HOME", std::nullopt);
-    views::PacketSession session;
+    mqtt_ui::packets::PacketSession session;
     session.conn_id = "plant/a";
     struct Exporter {
         const char* what;

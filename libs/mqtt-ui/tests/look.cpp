@@ -55,8 +55,8 @@ mqtt_core::Publish publish(std::string topic, mqtt_core::QoS qos, std::uint16_t 
     return p;
 }
 
-views::PacketSession fixture_session() {
-    views::PacketSession s;
+mqtt_ui::packets::PacketSession fixture_session() {
+    mqtt_ui::packets::PacketSession s;
     s.conn_id = "plant-line-1";
     s.tls = true;
     s.tls_version = "TLS 1.3";
@@ -226,7 +226,7 @@ private:
     }
 
     tessel_ui::look::LookFolder folder_{"mqtt-ui-look"};
-    views::PacketSession session_;
+    mqtt_ui::packets::PacketSession session_;
     mqtt_ui::packets::PacketsViewState state_;
     std::filesystem::path recording_folder_;
     std::optional<rv::RecordingView> recording_;

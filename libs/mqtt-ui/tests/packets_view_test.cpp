@@ -46,6 +46,7 @@ using namespace std::chrono_literals;
 using mqtt_engine::PacketRecord;
 namespace views = mqtt_ui::views;
 namespace pk = mqtt_ui::packets;
+namespace packets = mqtt_ui::packets;
 namespace rv = mqtt_ui::recordings::view;
 const tessel_ui::theme::Colours& C = tessel_ui::theme::DARK;
 
@@ -76,8 +77,8 @@ mqtt_core::Publish publish(std::string topic, mqtt_core::QoS qos = mqtt_core::Qo
     return p;
 }
 
-views::PacketSession session_of(std::vector<PacketRecord> packets) {
-    views::PacketSession s;
+packets::PacketSession session_of(std::vector<PacketRecord> packets) {
+    packets::PacketSession s;
     s.conn_id = "plant/line:1";
     for (auto& p : packets) s.packets.push_back(std::move(p));
     s.last_seq = s.packets.empty() ? 0 : s.packets.back().seq;
@@ -148,8 +149,8 @@ TEST(PacketFilters, KindProblemsPauseAndTopicAsATable) {
     e.attention = true;
     PacketRecord f = record(publish(""), 6, false);
     f.topic.reset();
-    const views::PacketSession s = session_of({a, b, c, d, e, f});
-    using views::PacketClass;
+    const packets::PacketSession s = session_of({a, b, c, d, e, f});
+    using packets::PacketClass;
     struct Case {
         PacketClass kind;
         bool problems;
@@ -173,20 +174,20 @@ TEST(PacketFilters, KindProblemsPauseAndTopicAsATable) {
         {PacketClass::All, false, 0, "", {6, 4, 3}},
     };
     for (const Case& k : cases) {
-        views::PacketFilter filter;
+        packets::PacketFilter filter;
         filter.kind = k.kind;
         filter.problems_only = k.problems;
         if (k.paused) filter.paused_at = k.paused;
         if (k.topic) filter.topic = k.topic;
         filter.topic_prefix = k.prefix;
-        views::VisibleList v;
+        packets::VisibleList v;
         v.refresh(s, filter);
         std::vector<std::uint64_t> got;
         for (std::size_t i = 0; i < v.rows.size(); ++i) got.push_back(v.at(s, i).seq);
         EXPECT_EQ(got, k.seqs) << "kind " << int(k.kind) << " topic " << (k.topic ? k.topic : "-") << (k.prefix ? " and under" : "");
         EXPECT_EQ(v.counts, (std::array<std::uint64_t, 4>{6, 4, 1, 1})) << "the counts ignore the filters";
     }
-    views::VisibleList v;
+    packets::VisibleList v;
     EXPECT_TRUE(v.refresh(s, {}));
     EXPECT_FALSE(v.refresh(s, {})) << "nothing changed: not built again";
 }
@@ -238,7 +239,7 @@ TEST(PacketRows, CellTextsAndMarkersAsATable) {
         {&alias, false, "PUBLISH DDATA", "…/DDATA/n/d alias", "0", "", false, false},
     };
     for (const Case& k : cases) {
-        const auto row = views::packet_cells(*k.p, k.holding, C);
+        const auto row = packets::packet_cells(*k.p, k.holding, C);
         EXPECT_EQ(row.cells[2].text(), k.packet);
         if (*k.topic) {
             EXPECT_EQ(row.cells[4].text(), k.topic) << k.packet;
@@ -250,25 +251,25 @@ TEST(PacketRows, CellTextsAndMarkersAsATable) {
         EXPECT_EQ(row.cells[6].icon.has_value(), k.icon) << k.packet;
         EXPECT_EQ(row.marker, k.marker) << k.packet;
     }
-    EXPECT_EQ(views::packet_cells(ping, false, C).cells[2].spans[0].colour, C.text_muted) << "pings are muted";
-    EXPECT_EQ(views::packet_cells(out_pub, false, C).cells[1].text(), "→");
-    EXPECT_EQ(views::packet_cells(alias, false, C).cells[4].spans[0].font.size, 12.5f);
+    EXPECT_EQ(packets::packet_cells(ping, false, C).cells[2].spans[0].colour, C.text_muted) << "pings are muted";
+    EXPECT_EQ(packets::packet_cells(out_pub, false, C).cells[1].text(), "→");
+    EXPECT_EQ(packets::packet_cells(alias, false, C).cells[4].spans[0].font.size, 12.5f);
     PacketRecord acked = held;
     acked.link = 9;
-    EXPECT_FALSE(views::packet_cells(acked, true, C).marker) << "answered: no longer waiting";
-    EXPECT_EQ(views::event_cells({0, "DDEATH", "a/b", "", std::nullopt}, C)[1].spans[0].colour, C.warn);
-    EXPECT_EQ(views::event_cells({0, "NBIRTH", "a/b", "", 4}, C)[1].spans[0].colour, C.text);
+    EXPECT_FALSE(packets::packet_cells(acked, true, C).marker) << "answered: no longer waiting";
+    EXPECT_EQ(packets::event_cells({0, "DDEATH", "a/b", "", std::nullopt}, C)[1].spans[0].colour, C.warn);
+    EXPECT_EQ(packets::event_cells({0, "NBIRTH", "a/b", "", 4}, C)[1].spans[0].colour, C.text);
 }
 
-std::vector<views::NoteId> ids(const std::vector<views::InspectorNote>& notes) {
-    std::vector<views::NoteId> out;
+std::vector<packets::NoteId> ids(const std::vector<packets::InspectorNote>& notes) {
+    std::vector<packets::NoteId> out;
     for (const auto& n : notes) out.push_back(n.id);
     return out;
 }
 
 TEST(PacketInspector, NotesForFixturePackets) {
-    using N = views::NoteId;
-    views::PacketSession s = session_of({});
+    using N = packets::NoteId;
+    packets::PacketSession s = session_of({});
     auto decode = [](const PacketRecord& p) {
         mqtt_core::DecodeOptions o;
         o.annotate = true;
@@ -280,17 +281,17 @@ TEST(PacketInspector, NotesForFixturePackets) {
     cmd.retain = true;
     PacketRecord dcmd = record(cmd, 1, true);
     dcmd.sparkplug_type = mqtt_core::sparkplug::MessageType::DCmd;
-    auto notes = views::inspector_notes(dcmd, nullptr, s, C);
+    auto notes = packets::inspector_notes(dcmd, nullptr, s, C);
     EXPECT_EQ(ids(notes), (std::vector<N>{N::RetainedCommand, N::QosZero}));
     EXPECT_TRUE(notes[0].emphasis);
     auto data = cmd;
     data.topic = "spBv1.0/g/DDATA/n/d";
     PacketRecord ddata = record(data, 2, false);
     ddata.sparkplug_type = mqtt_core::sparkplug::MessageType::DData;
-    EXPECT_EQ(ids(views::inspector_notes(ddata, nullptr, s, C)), (std::vector<N>{N::QosZero}));
+    EXPECT_EQ(ids(packets::inspector_notes(ddata, nullptr, s, C)), (std::vector<N>{N::QosZero}));
     PacketRecord ndeath = record(publish("spBv1.0/g/NDEATH/n", mqtt_core::QoS::AtLeastOnce, 1), 3, false);
     ndeath.sparkplug_type = mqtt_core::sparkplug::MessageType::NDeath;
-    EXPECT_EQ(ids(views::inspector_notes(ndeath, nullptr, s, C)), (std::vector<N>{N::NDeath}));
+    EXPECT_EQ(ids(packets::inspector_notes(ndeath, nullptr, s, C)), (std::vector<N>{N::NDeath}));
 
     // TLS facts, a sequence gap of one, held acks with five in flight and no Receive Maximum.
     s.tls_version = "TLS 1.3";
@@ -299,13 +300,13 @@ TEST(PacketInspector, NotesForFixturePackets) {
     s.inbound_in_flight = 5;
     PacketRecord held = record(publish("x", mqtt_core::QoS::AtLeastOnce, 3), 4, false);
     held.seq_gap = mqtt_engine::SeqGapInfo{3, 5, 1};
-    notes = views::inspector_notes(held, nullptr, s, C);
+    notes = packets::inspector_notes(held, nullptr, s, C);
     ASSERT_EQ(ids(notes), (std::vector<N>{N::Tls, N::SeqGap, N::HeldAck}));
     EXPECT_NE(notes[0].plain().find("inside TLS 1.3 records (TLS_AES_128_GCM_SHA256)"), std::string::npos);
     EXPECT_NE(notes[1].plain().find("1 Sparkplug message never arrived"), std::string::npos);
     EXPECT_NE(notes[2].plain().find("With 5 of 65535 in flight"), std::string::npos);
     held.seq_gap->lost = 3;
-    EXPECT_NE(views::inspector_notes(held, nullptr, s, C)[1].plain().find("3 Sparkplug messages"), std::string::npos);
+    EXPECT_NE(packets::inspector_notes(held, nullptr, s, C)[1].plain().find("3 Sparkplug messages"), std::string::npos);
 
     // A PUBLISH by alias: the alias note names the alias, the topic and the CONNECT's maximum.
     s = session_of({});
@@ -318,7 +319,7 @@ TEST(PacketInspector, NotesForFixturePackets) {
     aliased.topic = "plant/line1/temp";
     aliased.alias_topic = true;
     const auto decoded = decode(aliased);
-    notes = views::inspector_notes(aliased, &decoded, s, C);
+    notes = packets::inspector_notes(aliased, &decoded, s, C);
     ASSERT_EQ(ids(notes), (std::vector<N>{N::Alias}));
     EXPECT_EQ(notes[0].plain(), "Topic Name is empty: Topic Alias 4 stands for plant/line1/temp, set earlier in this session. "
                                 "The client allowed 10 aliases (CONNECT Topic Alias Maximum).");
@@ -334,15 +335,15 @@ TEST(PacketInspector, NotesForFixturePackets) {
     entry.last_connect = connect;
     entry.last_connack = connack;
     entry.packets.push_back(sent);
-    views::PacketSession live;
-    views::sync(live, entry);
+    packets::PacketSession live;
+    packets::sync(live, entry);
     mqtt_engine::recording::LoadedRecording loaded;
     loaded.packets = {record(connect, 1, true), record(connack, 2, false), sent};
     const rv::RecordingView recorded = rv::make_view(std::move(loaded));
-    for (const views::PacketSession* from : std::array<const views::PacketSession*, 2>{&live, &recorded.session}) {
+    for (const packets::PacketSession* from : std::array<const packets::PacketSession*, 2>{&live, &recorded.session}) {
         const PacketRecord& p = from->packets.back();
         const auto sent_decoded = decode(p);
-        notes = views::inspector_notes(p, &sent_decoded, *from, C);
+        notes = packets::inspector_notes(p, &sent_decoded, *from, C);
         ASSERT_EQ(ids(notes), (std::vector<N>{N::Alias}));
         EXPECT_EQ(notes[0].plain(), "Topic Name is empty: Topic Alias 4 stands for plant/line1/temp, set earlier in this session. "
                                     "The broker allows 3 aliases (CONNACK Topic Alias Maximum).");
@@ -357,7 +358,7 @@ TEST(PacketInspector, SpansSizesTimesAndHighlights) {
     fields[3] = {"Length of it", "", "", 3, 3, false, mqtt_core::FieldKind::VariableHeader, 1};
     fields[4] = {"Payload", "", "", 5, 5, true, mqtt_core::FieldKind::Payload, 0};
     fields[5] = {"Property", "", "", 3, 9, false, mqtt_core::FieldKind::Reason, 1};
-    const auto spans = views::hex_spans(fields);
+    const auto spans = packets::hex_spans(fields);
     EXPECT_TRUE(spans[1].length);
     EXPECT_TRUE(spans[2].length);
     EXPECT_FALSE(spans[3].length);
@@ -371,14 +372,14 @@ TEST(PacketInspector, SpansSizesTimesAndHighlights) {
     EXPECT_FALSE(pk::highlight(spans, std::nullopt, 7));
 
     const std::vector<std::uint8_t> cut{0x30, 0x80};
-    EXPECT_EQ(views::fixed_header_length(cut), 2u);
+    EXPECT_EQ(packets::fixed_header_length(cut), 2u);
     const std::vector<std::uint8_t> two{0x30, 0x80, 0x01};
-    EXPECT_EQ(views::fixed_header_length(two), 3u);
+    EXPECT_EQ(packets::fixed_header_length(two), 3u);
     const std::vector<std::uint8_t> endless{0x30, 0x80, 0x80, 0x80, 0x80, 0x01};
-    EXPECT_EQ(views::fixed_header_length(endless), 2u);
+    EXPECT_EQ(packets::fixed_header_length(endless), 2u);
     const PacketRecord ping = record(mqtt_core::PingReq{}, 1, true);
     const auto decoded = *mqtt_core::decode_packet(ping.bytes, {});
-    EXPECT_EQ(views::remaining_length_shown(ping.bytes, &decoded), 0u);
+    EXPECT_EQ(packets::remaining_length_shown(ping.bytes, &decoded), 0u);
 
     PacketRecord pub = record(publish("t", mqtt_core::QoS::AtLeastOnce, 1), 1, true);
     PacketRecord ack = record(mqtt_core::PubAck{{1, 0, {}}}, 2, false);
@@ -394,7 +395,7 @@ TEST(PacketsView, SelectionPauseJumpAndTheLogMovingOn) {
     std::vector<PacketRecord> log;
     for (std::uint64_t i = 1; i <= 10; ++i) log.push_back(record(publish("a"), i, false));
     log[3].sparkplug_type = mqtt_core::sparkplug::MessageType::DData;
-    views::PacketSession s = session_of(log);
+    packets::PacketSession s = session_of(log);
     pk::PacketsViewState st;
     st.visible.refresh(s, st.filter());
     pk::settle_selection(s, st);
@@ -417,20 +418,20 @@ TEST(PacketsView, SelectionPauseJumpAndTheLogMovingOn) {
     pk::settle_selection(s, st);
     EXPECT_EQ(st.selected, 60u);
     EXPECT_FALSE(st.inspector_state);
-    st.kind_filter = views::PacketClass::Publish;
+    st.kind_filter = packets::PacketClass::Publish;
     st.problems_only = true;
     st.paused_at = 20;
     st.topic_filter = "x";
     pk::jump_to(st, 7);
-    EXPECT_EQ(st.filter(), views::PacketFilter{});
+    EXPECT_EQ(st.filter(), packets::PacketFilter{});
     EXPECT_EQ(st.selected, 7u);
 }
 
 // One session's log: PUBLISHes numbered 1 to `count`, to "{prefix}/1" on.
-views::PacketSession numbered_log(std::uint64_t generation, std::string_view prefix, std::uint64_t count) {
+packets::PacketSession numbered_log(std::uint64_t generation, std::string_view prefix, std::uint64_t count) {
     std::vector<PacketRecord> log;
     for (std::uint64_t i = 1; i <= count; ++i) log.push_back(record(publish(fmt::format("{}/{}", prefix, i)), i, false));
-    views::PacketSession s = session_of(std::move(log));
+    packets::PacketSession s = session_of(std::move(log));
     s.generation = generation;
     return s;
 }
@@ -467,10 +468,10 @@ TEST(PacketsView, ASessionAfterAReconnectKeepsNothingChosenInTheEarlierOne) {
         tessel_ui::testing::Harness h;
         pk::PacketsViewState st;
         std::vector<views::ViewAction> actions;
-        const views::PacketSession first = numbered_log(1, "gone", 6);
-        views::PacketSession next = numbered_log(k.next_generation, k.next_generation == 1 ? "gone" : "here", 8);
+        const packets::PacketSession first = numbered_log(1, "gone", 6);
+        packets::PacketSession next = numbered_log(k.next_generation, k.next_generation == 1 ? "gone" : "here", 8);
         next.revision = 2;  // the log moved
-        const auto draw = [&](const views::PacketSession& s) {
+        const auto draw = [&](const packets::PacketSession& s) {
             return [&](tessel_ui::Ui& ui) { pk::show(ui, {"plant", "Plant", &s, &actions, 0}, st); };
         };
         h.frame(draw(first));
@@ -490,7 +491,7 @@ TEST(PacketsView, ASessionAfterAReconnectKeepsNothingChosenInTheEarlierOne) {
         EXPECT_EQ(st.selected, k.selected) << k.what;
         ASSERT_TRUE(st.decoded && st.decoded->packet) << k.what;
         EXPECT_EQ(st.decoded->seq, k.selected) << k.what;
-        EXPECT_EQ(std::get<mqtt_core::Publish>(st.decoded->packet->packet).topic, views::find_packet(next, k.selected)->topic)
+        EXPECT_EQ(std::get<mqtt_core::Publish>(st.decoded->packet->packet).topic, packets::find_packet(next, k.selected)->topic)
             << k.what << ": the fields explain the packet the inspector heads";
         EXPECT_EQ(st.inspector_state.has_value(), k.kept) << k.what;
         EXPECT_EQ(st.paused_at.has_value(), k.pause && k.kept) << k.what;
@@ -552,10 +553,10 @@ TEST(PacketsView, ExportOffersTheVisiblePacketsOldestFirstUnderTheSuggestedName)
     c.topic = "by/alias";
     c.alias_topic = true;
     c.attention = true;
-    const views::PacketSession s = session_of({a, b, c});
+    const packets::PacketSession s = session_of({a, b, c});
     EXPECT_EQ(pk::export_file_name("plant/line:1", 1'700'000'123'456), "plant-line-1-packets-1700000123.pcapng");
-    views::VisibleList v;
-    views::PacketFilter problems;
+    packets::VisibleList v;
+    packets::PacketFilter problems;
     problems.problems_only = true;
     v.refresh(s, problems);
     const auto bytes = pk::export_bytes(s, v);
@@ -702,11 +703,11 @@ TEST(RecordingView, AFolderFromTheWriterOpensWithItsTabsAndNotes) {
     view.tab = rv::RecordingTab::Events;
     rv::select_event(view, 0);
     EXPECT_EQ(view.tab, rv::RecordingTab::Events);
-    view.packets.kind_filter = mqtt_ui::views::PacketClass::Acknowledgement;
+    view.packets.kind_filter = mqtt_ui::packets::PacketClass::Acknowledgement;
     rv::select_event(view, 1);
     EXPECT_EQ(view.tab, rv::RecordingTab::Packets);
     EXPECT_EQ(view.packets.selected, 5u);
-    EXPECT_EQ(view.packets.kind_filter, mqtt_ui::views::PacketClass::All);
+    EXPECT_EQ(view.packets.kind_filter, mqtt_ui::packets::PacketClass::All);
 }
 
 using mqtt_ui_test::until;
@@ -796,7 +797,7 @@ TEST(PacketsTabEndToEnd, AnMqtt311RefusalIsAProblem) {
         const auto connack = std::find_if(log.begin(), log.end(), [](const PacketRecord& p) { return p.packet_type == 2; });
         EXPECT_NE(connack, log.end());
         if (connack != log.end()) {
-            EXPECT_TRUE(views::packet_cells(*connack, false, C).cells[6].icon) << "the refusal's error icon";
+            EXPECT_TRUE(packets::packet_cells(*connack, false, C).cells[6].icon) << "the refusal's error icon";
         }
         return 0;
     });
@@ -827,7 +828,7 @@ TEST(PacketsTabEndToEnd, AnMqtt311BrokersRefusalOfAnMqtt5ProfileReadsAsMqtt311) 
     EXPECT_NE(screen_text(h).find("MQTT3.1.1"), std::string::npos) << "the inspector's header\n" << screen_text(h);
     plugin.engine()->shared()->read([&](const mqtt_engine::shared::State& s) {
         const PacketRecord& connack = s.find("plant")->packets.back();
-        EXPECT_EQ(views::packet_cells(connack, false, C).cells[6].text(), "0x01 unacceptable protocol version");
+        EXPECT_EQ(packets::packet_cells(connack, false, C).cells[6].text(), "0x01 unacceptable protocol version");
         return 0;
     });
     const auto link = h.item("open-in-decoder");

@@ -151,7 +151,7 @@ void show(Ui& ui, PageState& state, std::span<const std::uint8_t> bytes, std::st
         views::icon_note(ui, icons::info, TextJob::single(hint, TextFormat::simple(prop, c.text_secondary)), false);
 
     const tessel_ui::Id id = tessel_ui::Id::global("mq-decoder").with(decoder_id);
-    const hexview::HexFieldList spans(views::hex_spans(b.fields));
+    const hexview::HexFieldList spans(packets::hex_spans(b.fields));
     const Sheet sheet{id, bytes, decoder_id, b, spans};
     const auto card = [&](Ui& area) { tessel_ui::widgets::scroll_area(area, "mq-decoder-card", [&](Ui& body) { bytes_card(body, sheet, state); }); };
     if (b.fields.empty()) {

@@ -24,7 +24,7 @@ std::string export_file_name(std::string_view conn_id, std::int64_t now_ms) {
     return fmt::format("{}-packets-{}.pcapng", id, now_ms / 1000);
 }
 
-std::vector<std::uint8_t> export_bytes(const views::PacketSession& session, const views::VisibleList& visible) {
+std::vector<std::uint8_t> export_bytes(const packets::PacketSession& session, const packets::VisibleList& visible) {
     namespace pcapng = mqtt_engine::recording::pcapng;
     std::vector<std::uint8_t> out = pcapng::write_section_header(pcapng::app_name);
     for (std::size_t i = visible.rows.size(); i-- > 0;) {
@@ -37,7 +37,7 @@ std::vector<std::uint8_t> export_bytes(const views::PacketSession& session, cons
     return out;
 }
 
-views::SaveFileAction export_visible(const views::PacketSession& session, const views::VisibleList& visible, const fs::path& folder,
+views::SaveFileAction export_visible(const packets::PacketSession& session, const packets::VisibleList& visible, const fs::path& folder,
                               std::int64_t now_ms) {
     const std::vector<std::uint8_t> bytes = export_bytes(session, visible);
     views::SaveFileAction save;

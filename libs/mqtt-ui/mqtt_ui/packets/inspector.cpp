@@ -37,7 +37,7 @@ std::string time_value(const mqtt_engine::PacketRecord& p, const mqtt_engine::Pa
     std::string text = format_time_ms(static_cast<std::int64_t>(p.time_ms));
     if (matching) {
         const std::uint64_t a = p.time_ms, b = matching->time_ms;
-        text += fmt::format(" · {} ms {} {}", a > b ? a - b : b - a, a < b ? "before" : "after", views::type_name(matching->packet_type));
+        text += fmt::format(" · {} ms {} {}", a > b ? a - b : b - a, a < b ? "before" : "after", packets::type_name(matching->packet_type));
     }
     return text;
 }
@@ -70,7 +70,7 @@ void inspector_header(Ui& ui, bool version_5, bool& open_in_decoder) {
 
 void matching_badge(Ui& ui, const mqtt_engine::PacketRecord& matching, const mqtt_engine::PacketRecord& packet,
                     std::optional<std::uint64_t>& jump_to) {
-    const std::string name = views::type_name(matching.packet_type);
+    const std::string name = packets::type_name(matching.packet_type);
     const auto r = tessel_ui::widgets::button(
         ui, views::badge(matching.seq < packet.seq ? tessel_ui::icons::arrow_left : tessel_ui::icons::arrow_right, name));
     tessel_ui::chrome::tooltip(r, "Jump to the matching packet", tessel_ui::chrome::TooltipPlacement::below());
@@ -104,11 +104,11 @@ void inspector(Ui& ui, const InspectorInput& in, std::optional<std::size_t>& sel
     if (p.topic) views::field_row(ui, topic_caption(p.packet_type), TextJob::single(*p.topic, TextFormat::simple(mono, c.text)), views::field_caption_width);
 
     TextJob size = TextJob::single(fmt::format("{} B", hvx_core::thousands::grouped(p.bytes.size())), TextFormat::simple(mono, c.text));
-    size.append(fmt::format(" · Remaining Length {}", hvx_core::thousands::grouped(views::remaining_length_shown(p.bytes, in.decoded))), 0,
+    size.append(fmt::format(" · Remaining Length {}", hvx_core::thousands::grouped(packets::remaining_length_shown(p.bytes, in.decoded))), 0,
                 TextFormat::simple(mono, c.text_muted));
     views::field_row(ui, "Size", std::move(size), views::field_caption_width);
 
-    for (views::InspectorNote& note : inspector_notes(p, in.decoded, *in.session, c))
+    for (packets::InspectorNote& note : inspector_notes(p, in.decoded, *in.session, c))
         views::icon_note(ui, note.glyph, std::move(note.text), note.emphasis);
 
     tessel_ui::widgets::section_header(ui, "Fields", "click a row to find its bytes", false);
@@ -119,7 +119,7 @@ void inspector(Ui& ui, const InspectorInput& in, std::optional<std::size_t>& sel
         return;
     }
 
-    const hexview::HexFieldList spans(views::hex_spans(in.decoded->fields));
+    const hexview::HexFieldList spans(packets::hex_spans(in.decoded->fields));
     hexview::FieldList list;
     list.id = in.id;
     list.bytes = p.bytes;

@@ -21,7 +21,7 @@ struct InspectorInput {
     const mqtt_engine::PacketRecord* packet = nullptr;
     const mqtt_engine::PacketRecord* matching = nullptr;  // while still logged
     const mqtt_core::DecodedPacket* decoded = nullptr;    // none: the bytes do not decode
-    const views::PacketSession* session = nullptr;
+    const packets::PacketSession* session = nullptr;
     tessel_ui::Id id;  // the field list's and hex view's id
 };
 

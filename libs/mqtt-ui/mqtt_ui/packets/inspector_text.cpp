@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-namespace mqtt_ui::views {
+namespace mqtt_ui::packets {
 namespace {
 
 using tessel_ui::FontId;
@@ -154,4 +154,4 @@ std::vector<InspectorNote> inspector_notes(const mqtt_engine::PacketRecord& p, c
     return notes;
 }
 
-}  // namespace mqtt_ui::views
+}  // namespace mqtt_ui::packets

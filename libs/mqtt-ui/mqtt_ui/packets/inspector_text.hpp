@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mqtt_ui::views {
+namespace mqtt_ui::packets {
 
 // One span per field, same order; the texts are borrowed from `fields`.
 std::vector<tessel_ui::widgets::hexview::HexField> hex_spans(std::span<const mqtt_core::WireField> fields);
@@ -44,4 +44,4 @@ struct InspectorNote {
 std::vector<InspectorNote> inspector_notes(const mqtt_engine::PacketRecord& p, const mqtt_core::DecodedPacket* decoded,
                                            const PacketSession& session, const tessel_ui::theme::Colours& c);
 
-}  // namespace mqtt_ui::views
+}  // namespace mqtt_ui::packets

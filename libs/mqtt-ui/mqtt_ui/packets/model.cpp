@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace mqtt_ui::views {
+namespace mqtt_ui::packets {
 namespace {
 
 constexpr std::array<std::string_view, 15> type_names{
@@ -120,4 +120,4 @@ const mqtt_engine::PacketRecord* find_packet(const PacketSession& session, std::
     return it != session.packets.end() && it->seq == seq ? &*it : nullptr;
 }
 
-}  // namespace mqtt_ui::views
+}  // namespace mqtt_ui::packets

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mqtt_ui::views {
+namespace mqtt_ui::packets {
 
 struct PacketSession {
     std::string conn_id;
@@ -85,4 +85,4 @@ struct VisibleList {
 // The packet with this sequence number while it is still logged.
 const mqtt_engine::PacketRecord* find_packet(const PacketSession& session, std::uint64_t seq);
 
-}  // namespace mqtt_ui::views
+}  // namespace mqtt_ui::packets

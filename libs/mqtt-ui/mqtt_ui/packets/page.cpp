@@ -50,13 +50,13 @@ void toolbar(Ui& ui, const PacketsPage& page, PacketsViewState& state) {
         area.horizontal([&](Ui& row) {
             row.set_spacing({8, 0});
             static constexpr std::array<std::string_view, 4> labels{"All", "PUBLISH", "Acknowledgements", "Session"};
-            std::array<widgets::seg::Segment<views::PacketClass>, 4> segments;
+            std::array<widgets::seg::Segment<packets::PacketClass>, 4> segments;
             for (std::size_t i = 0; i < segments.size(); ++i) {
                 segments[i].label = labels[i];
                 segments[i].count = hvx_core::thousands::grouped(counts[i]);
-                segments[i].value = views::PacketClass(i);
+                segments[i].value = packets::PacketClass(i);
             }
-            widgets::seg::show<views::PacketClass>(row, segments, state.kind_filter);
+            widgets::seg::show<packets::PacketClass>(row, segments, state.kind_filter);
             if (widgets::button(row, views::badge(tessel_ui::icons::alert_triangle, "Problems only", state.problems_only)).clicked_or_activated())
                 state.problems_only = !state.problems_only;
             if (state.topic_filter) {
@@ -78,7 +78,7 @@ void toolbar(Ui& ui, const PacketsPage& page, PacketsViewState& state) {
     });
 }
 
-std::string wire_text(const views::PacketSession& s) {
+std::string wire_text(const packets::PacketSession& s) {
     if (s.tls_version) return fmt::format("decoded inside the client · {} on the wire", *s.tls_version);
     if (s.tls) return "decoded inside the client · TLS on the wire";
     return "no TLS: this is the wire";
@@ -86,7 +86,7 @@ std::string wire_text(const views::PacketSession& s) {
 
 void caption_line(Ui& ui, const PacketsPage& page, const PacketsViewState& state) {
     const auto& c = ui.colours();
-    const views::PacketSession& s = *page.session;
+    const packets::PacketSession& s = *page.session;
     const Rect area{{ui.max_rect().min.x, ui.cursor().y}, {ui.max_rect().max.x, ui.cursor().y + caption_height}};
     ui.child(Rect{{area.min.x + 12, area.min.y + 7}, {area.max.x - 12, area.max.y}}, [&](Ui& inner) {
         inner.horizontal([&](Ui& row) {
@@ -104,7 +104,7 @@ void caption_line(Ui& ui, const PacketsPage& page, const PacketsViewState& state
     ui.advance({area.width(), caption_height});
 }
 
-std::optional<std::size_t> row_of(const views::PacketSession& s, const views::VisibleList& visible, std::optional<std::uint64_t> seq) {
+std::optional<std::size_t> row_of(const packets::PacketSession& s, const packets::VisibleList& visible, std::optional<std::uint64_t> seq) {
     if (!seq) return std::nullopt;
     for (std::size_t i = 0; i < visible.rows.size(); ++i)
         if (visible.at(s, i).seq == *seq) return i;
@@ -112,10 +112,10 @@ std::optional<std::size_t> row_of(const views::PacketSession& s, const views::Vi
 }
 
 void inspector_pane(Ui& pane, const PacketsPage& page, PacketsViewState& state, const mqtt_engine::PacketRecord& p, Id panel_id) {
-    const views::PacketSession& s = *page.session;
-    const mqtt_engine::PacketRecord* matching = p.link ? views::find_packet(s, *p.link) : nullptr;
+    const packets::PacketSession& s = *page.session;
+    const mqtt_engine::PacketRecord* matching = p.link ? packets::find_packet(s, *p.link) : nullptr;
     const mqtt_core::DecodedPacket* decoded = state.decoded && state.decoded->packet ? &*state.decoded->packet : nullptr;
-    const std::string title = views::type_name(p.packet_type);
+    const std::string title = packets::type_name(p.packet_type);
     std::string subtitle = p.packet_id ? fmt::format("pid {} · ", *p.packet_id) : std::string();
     subtitle += fmt::format("{} B", hvx_core::thousands::grouped(p.bytes.size()));
     InspectorOutput out;
@@ -139,7 +139,7 @@ void inspector_pane(Ui& pane, const PacketsPage& page, PacketsViewState& state, 
 // A reconnect gives the view a session whose packets are numbered from 1 again, so the selection,
 // its decode and field and the pause point of the earlier session would name other packets. A
 // selection another view handed over since the last frame is already one of the new session's.
-void follow_session(const views::PacketSession& s, PacketsViewState& state) {
+void follow_session(const packets::PacketSession& s, PacketsViewState& state) {
     if (state.generation && *state.generation != s.generation) {
         if (state.selected == state.last_frame_selected) state.selected.reset();
         state.decoded.reset();
@@ -151,8 +151,8 @@ void follow_session(const views::PacketSession& s, PacketsViewState& state) {
 
 }  // namespace
 
-void settle_selection(const views::PacketSession& session, PacketsViewState& state) {
-    const views::VisibleList& v = state.visible;
+void settle_selection(const packets::PacketSession& session, PacketsViewState& state) {
+    const packets::VisibleList& v = state.visible;
     if (v.rows.empty()) return;
     const auto before = state.selected;
     if (!row_of(session, v, state.selected)) {
@@ -164,10 +164,10 @@ void settle_selection(const views::PacketSession& session, PacketsViewState& sta
     if (state.selected != before) state.inspector_state.reset();
 }
 
-void decode_selected(const views::PacketSession& session, PacketsViewState& state) {
+void decode_selected(const packets::PacketSession& session, PacketsViewState& state) {
     if (!state.selected) return;
     if (state.decoded && state.decoded->seq == *state.selected) return;
-    const mqtt_engine::PacketRecord* p = views::find_packet(session, *state.selected);
+    const mqtt_engine::PacketRecord* p = packets::find_packet(session, *state.selected);
     if (!p) return;
     mqtt_core::DecodeOptions options;
     options.alias_topic = p->topic;
@@ -181,7 +181,7 @@ void jump_to(PacketsViewState& state, std::uint64_t seq) {
     state.selected = seq;
     state.inspector_state.reset();
     state.paused_at.reset();
-    state.kind_filter = views::PacketClass::All;
+    state.kind_filter = packets::PacketClass::All;
     state.problems_only = false;
     state.topic_filter.reset();
     state.topic_prefix = false;
@@ -191,7 +191,7 @@ namespace {
 
 // The toolbar and the caption line, then the grid and the inspector or the empty state.
 void log_page(Ui& ui, const PacketsPage& page, PacketsViewState& state) {
-    const views::PacketSession& s = *page.session;
+    const packets::PacketSession& s = *page.session;
     ui.set_spacing({0, 0});
     state.visible.refresh(s, state.filter());
     toolbar(ui, page, state);
@@ -203,28 +203,28 @@ void log_page(Ui& ui, const PacketsPage& page, PacketsViewState& state) {
     }
     settle_selection(s, state);
     decode_selected(s, state);
-    const mqtt_engine::PacketRecord* selected = views::find_packet(s, *state.selected);
+    const mqtt_engine::PacketRecord* selected = packets::find_packet(s, *state.selected);
 
     const Id panel_id = Id::global("mq-pk-insp").with(page.salt);
     const Rect rest = widgets::inspector::panel(ui, panel_id, [&](Ui& pane) { inspector_pane(pane, page, state, *selected, panel_id); });
 
     const Id grid_id = Id::global("mq-pk").with(page.salt);
-    const auto& columns = views::packet_columns();
+    const auto& columns = packets::packet_columns();
     const auto& c = ui.colours();
     std::optional<std::size_t> cached_row;
-    views::PacketRowCells cells;
+    packets::PacketRowCells cells;
     widgets::GridOutput out;
     ui.child(rest, [&](Ui& area) {
         out = widgets::rich_grid::show(area, grid_id, grid_id.with("scroll"), columns, state.visible.rows.size(),
                                        row_of(s, state.visible, state.selected), std::nullopt, nullptr,
                                        [&](Ui& body, const widgets::rich_grid::CellContext& cell) {
                                            if (cached_row != cell.row) {
-                                               cells = views::packet_cells(state.visible.at(s, cell.row), s.holding_acks, c);
+                                               cells = packets::packet_cells(state.visible.at(s, cell.row), s.holding_acks, c);
                                                cached_row = cell.row;
                                            }
                                            if (cell.column == 0 && cells.marker)
                                                cell.painter.rect_filled(Rect(cell.rect.min, {cell.rect.min.x + 2, cell.rect.max.y}), 0, c.warn);
-                                           views::paint_cell(cell, body.fonts(), cells.cells[cell.column]);
+                                           packets::paint_cell(cell, body.fonts(), cells.cells[cell.column]);
                                        });
     });
     if (out.clicked && *out.clicked < state.visible.rows.size()) {

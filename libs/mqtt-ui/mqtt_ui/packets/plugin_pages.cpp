@@ -57,7 +57,7 @@ void MqttPlugin::show_packets(halvex::PluginCtx& ctx, const std::string& id, tes
     PacketsTab& tab = tab_views_.packets(id);
     const bool has_entry = engine_ && engine_->shared()->read([&](const mqtt_engine::shared::State& st) {
         const auto* entry = st.find(id);
-        if (entry) views::sync(tab.mirror, *entry);
+        if (entry) packets::sync(tab.mirror, *entry);
         return entry != nullptr;
     });
     const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == id; });

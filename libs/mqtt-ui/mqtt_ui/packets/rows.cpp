@@ -12,7 +12,7 @@
 
 #include <fmt/format.h>
 
-namespace mqtt_ui::views {
+namespace mqtt_ui::packets {
 namespace {
 
 using tessel_ui::FontId;
@@ -97,7 +97,7 @@ PacketRowCells packet_cells(const mqtt_engine::PacketRecord& p, bool holding_ack
     if (!p.topic) {
         row.cells[4] = plain(p.summary, row_mono, c.text_muted);
     } else {
-        row.cells[4] = plain(short_topic(*p.topic), mono12, name_colour);
+        row.cells[4] = plain(views::short_topic(*p.topic), mono12, name_colour);
         if (p.alias_topic) {
             row.cells[4].spans.push_back({" alias", FontId::proportional(12), c.text_muted});
             for (CellSpan& s : row.cells[4].spans) s.font.size = 12.5f;
@@ -122,7 +122,7 @@ std::array<RowCell, 5> event_cells(const mqtt_engine::recording::EventRow& e, co
 
 RowCell topic_cell(std::string_view topic, const tessel_ui::theme::Colours& c) {
     RowCell cell;
-    const tessel_ui::TextJob job = topic_job({}, topic, c.text, c.text_muted);
+    const tessel_ui::TextJob job = views::topic_job({}, topic, c.text, c.text_muted);
     for (const auto& s : job.sections)
         cell.spans.push_back({job.text.substr(s.begin, s.end - s.begin), s.format.font, s.format.colour.value_or(c.text)});
     return cell;
@@ -140,4 +140,4 @@ void paint_cell(const tessel_ui::widgets::rich_grid::CellContext& cell, tessel_u
     tessel_ui::widgets::rich_grid::cell_job(cell, fonts, std::move(job));
 }
 
-}  // namespace mqtt_ui::views
+}  // namespace mqtt_ui::packets

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace mqtt_ui::views {
+namespace mqtt_ui::packets {
 
 struct CellSpan {
     std::string text;
@@ -49,4 +49,4 @@ RowCell topic_cell(std::string_view topic, const tessel_ui::theme::Colours& c);
 // Paints one cell into the grid's cell rectangle (cut with "…" when it does not fit).
 void paint_cell(const tessel_ui::widgets::rich_grid::CellContext& cell, tessel_ui::Fonts& fonts, const RowCell& content);
 
-}  // namespace mqtt_ui::views
+}  // namespace mqtt_ui::packets

@@ -66,7 +66,7 @@ void TabViews::hand_focus(const std::string& conn, WorkspaceTab tab, TabFocus fo
     state.topic_filter = focus.text.empty() ? std::nullopt : std::optional(focus.text);
     state.topic_prefix = focus.kind == FocusKind::PacketsUnder;
     if (focus.kind != FocusKind::Packet) {
-        state.kind_filter = views::PacketClass::All;
+        state.kind_filter = packets::PacketClass::All;
         state.problems_only = false;
     }
 }

@@ -20,7 +20,7 @@ namespace mqtt_ui::plugin {
 
 // A packets tab's copy of the connection's log and its view state, dropped with the tab.
 struct PacketsTab {
-    views::PacketSession mirror;
+    packets::PacketSession mirror;
     packets::PacketsViewState state;
 };
 

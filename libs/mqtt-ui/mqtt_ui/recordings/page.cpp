@@ -186,7 +186,7 @@ void values_tab(Ui& ui, RecordingView& view, const std::string& salt) {
         if (matches[i] == *view.selected_series) selected_row = i;
     widgets::GridOutput out;
     std::optional<std::size_t> cached;
-    std::array<views::RowCell, 7> cells;
+    std::array<packets::RowCell, 7> cells;
     ui.child(rest, [&](Ui& area) {
         out = widgets::rich_grid::show(area, grid, grid.with("scroll"), series_columns(), matches.size(), selected_row, std::nullopt, nullptr,
                                        [&](Ui& body, const widgets::rich_grid::CellContext& cell) {
@@ -194,7 +194,7 @@ void values_tab(Ui& ui, RecordingView& view, const std::string& salt) {
                                                cells = series_cells(r.series[matches[cell.row]], c);
                                                cached = cell.row;
                                            }
-                                           views::paint_cell(cell, body.fonts(), cells[cell.column]);
+                                           packets::paint_cell(cell, body.fonts(), cells[cell.column]);
                                        });
     });
     if (out.clicked && *out.clicked < matches.size()) view.selected_series = matches[*out.clicked];
@@ -211,17 +211,17 @@ void events_tab(Ui& ui, RecordingView& view, const std::string& salt) {
     const auto& c = ui.colours();
     const Id grid = Id::global("mq-rec-events").with(salt);
     std::optional<std::size_t> cached;
-    std::array<views::RowCell, 5> cells;
+    std::array<packets::RowCell, 5> cells;
     const Rect rest{{ui.max_rect().min.x, ui.cursor().y}, ui.max_rect().max};
     widgets::GridOutput out;
     ui.child(rest, [&](Ui& area) {
         out = widgets::rich_grid::show(area, grid, grid.with("scroll"), event_columns(), r.events.size(), view.selected_event, std::nullopt,
                                        nullptr, [&](Ui& body, const widgets::rich_grid::CellContext& cell) {
                                            if (cached != cell.row) {
-                                               cells = views::event_cells(r.events[cell.row], c);
+                                               cells = packets::event_cells(r.events[cell.row], c);
                                                cached = cell.row;
                                            }
-                                           views::paint_cell(cell, body.fonts(), cells[cell.column]);
+                                           packets::paint_cell(cell, body.fonts(), cells[cell.column]);
                                        });
     });
     if (out.clicked && *out.clicked < r.events.size()) select_event(view, *out.clicked);
@@ -299,7 +299,7 @@ void select_event(RecordingView& view, std::size_t index) {
     s.paused_at.reset();
     s.topic_filter.reset();
     s.problems_only = false;
-    s.kind_filter = views::PacketClass::All;
+    s.kind_filter = packets::PacketClass::All;
     s.selected = *packet;
     s.inspector_state.reset();
     view.tab = RecordingTab::Packets;

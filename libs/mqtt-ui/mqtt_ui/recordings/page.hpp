@@ -33,7 +33,7 @@ struct RecordingNote {
 
 struct RecordingView {
     mqtt_engine::recording::LoadedRecording recording;
-    views::PacketSession session;  // the recording's packets, as the packets view reads a connection
+    packets::PacketSession session;  // the recording's packets, as the packets view reads a connection
     packets::PacketsViewState packets;
     std::optional<std::size_t> selected_series;
     std::optional<std::size_t> selected_event;

@@ -20,7 +20,7 @@ using tessel_ui::FontId;
 using tessel_ui::TextFormat;
 using tessel_ui::TextJob;
 using tessel_ui::Ui;
-using views::RowCell;
+using packets::RowCell;
 
 constexpr FontId mono = FontId::monospace(12.5f);
 constexpr FontId mono12 = FontId::monospace(12);
@@ -66,7 +66,7 @@ const std::array<tessel_ui::widgets::GridColumn, 7>& series_columns() {
 
 std::array<RowCell, 7> series_cells(const Series& s, const tessel_ui::theme::Colours& c) {
     std::array<RowCell, 7> cells;
-    cells[0] = views::topic_cell(s.topic, c);
+    cells[0] = packets::topic_cell(s.topic, c);
     cells[1] = plain(s.metric, mono, c.text);
     cells[2] = plain(s.value_type, mono, c.text_muted);
     cells[3] = plain(hvx_core::thousands::grouped(s.rows), mono, c.text_secondary);

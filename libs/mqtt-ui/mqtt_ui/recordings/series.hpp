@@ -23,7 +23,7 @@ std::vector<std::size_t> series_filter(const std::vector<Series>& series, std::s
 
 // topic, metric, type, values, last, min, max.
 const std::array<tessel_ui::widgets::GridColumn, 7>& series_columns();
-std::array<views::RowCell, 7> series_cells(const Series& s, const tessel_ui::theme::Colours& c);
+std::array<packets::RowCell, 7> series_cells(const Series& s, const tessel_ui::theme::Colours& c);
 
 inline constexpr std::size_t max_chart_samples = 600;
 

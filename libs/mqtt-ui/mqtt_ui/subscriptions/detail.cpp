@@ -147,7 +147,7 @@ void detail(Ui& ui, const DetailInput& in, DetailOutput& out) {
     options.version = in.session.mqtt5 ? mqtt_core::Version::V5 : mqtt_core::Version::V311;
     options.annotate = true;
     const auto decoded = mqtt_core::decode_packet(packet.bytes, options);
-    const widgets::hexview::HexFieldList fields(decoded ? views::hex_spans(decoded->fields) : std::vector<widgets::hexview::HexField>{});
+    const widgets::hexview::HexFieldList fields(decoded ? packets::hex_spans(decoded->fields) : std::vector<widgets::hexview::HexField>{});
     widgets::hexview::packet_legend(ui);
     widgets::hexview::HexView view;
     view.id = tessel_ui::Id::global("mq-sub-hex").with(item.filter);
