@@ -5,7 +5,7 @@
 // and a new node index: the frame it arrives in (its flattening is started on a job, the kept rows
 // drawn), the job itself (off the window's thread), and the frame that takes the job's rows in.
 // Target: under 4 ms a frame.
-#include <opc_ui/panels/address_space.hpp>
+#include <opc_ui/address_space/address_space.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
 

@@ -4,9 +4,9 @@
 // thinned to the plot's pixel columns. Target: under 4 ms a frame.
 #include <opc_ui/history/page.hpp>
 #include <opc_ui/history/series.hpp>
-#include <opc_ui/views/history/history_view.hpp>
-#include <opc_ui/views/history/request_builder.hpp>
-#include <opc_ui/views/history_chart/chart_lines.hpp>
+#include <opc_ui/history/view.hpp>
+#include <opc_ui/history/request_builder.hpp>
+#include <opc_ui/history/chart/lines.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
 
@@ -24,7 +24,7 @@ constexpr std::size_t point_count = 1'000'000;
 constexpr std::int64_t first_ms = 1'767'225'600'000;  // 2026-01-01 00:00 UTC
 constexpr std::int64_t spacing_ms = 10;
 
-opc_core::DateTime ticks(std::int64_t ms) { return {opc_ui::views::history::ticks_of_unix_ms(ms)}; }
+opc_core::DateTime ticks(std::int64_t ms) { return {opc_ui::history::ticks_of_unix_ms(ms)}; }
 
 // What the history step stores after the read's pages came in.
 h::HistoryResult million_read() {
@@ -49,20 +49,20 @@ h::HistoryResult million_read() {
 }
 
 struct View {
-    opc_ui::state::HistoryForms forms;
+    opc_ui::history::HistoryForms forms;
     opc_ui::live::ConnSnapshot conn;
     tessel_ui::testing::Harness h{{.display = {1600, 1000}}};
 
     View() {
         conn.id = "bench";
-        opc_ui::state::HistoryForm& form = opc_ui::state::history_form(forms, "bench");
+        opc_ui::history::HistoryForm& form = opc_ui::history::history_form(forms, "bench");
         form.node = "ns=2;s=Plant.Line1.Flow";
         form.set_up = true;
         form.result = million_read();
         for (int warm = 0; warm < 3; ++warm) frame();
     }
     void frame() {
-        h.frame([&](tessel_ui::Ui& ui) { opc_ui::views::history::show(ui, opc_ui::proto::Notation::Index, forms, conn); });
+        h.frame([&](tessel_ui::Ui& ui) { opc_ui::history::show(ui, opc_ui::proto::Notation::Index, forms, conn); });
     }
 };
 
@@ -85,7 +85,7 @@ BENCHMARK(BM_HistoryViewHoverFrame)->Unit(benchmark::kMillisecond);
 void BM_HistoryChartLinesOncePerRead(benchmark::State& state) {
     const h::HistoryResult r = million_read();
     for (auto _ : state)
-        benchmark::DoNotOptimize(opc_ui::views::history_chart::chart_lines(r, {30, 70}, {1100, 190}));
+        benchmark::DoNotOptimize(opc_ui::history::chart::chart_lines(r, {30, 70}, {1100, 190}));
 }
 BENCHMARK(BM_HistoryChartLinesOncePerRead)->Unit(benchmark::kMillisecond);
 

@@ -6,7 +6,7 @@
 #include "node_cache_fixture.hpp"
 
 #include <opc_ui/live/live_link.hpp>
-#include <opc_ui/live/node_index.hpp>
+#include <opc_ui/address_space/node_index.hpp>
 
 #include <benchmark/benchmark.h>
 

@@ -24,7 +24,7 @@ TEST(StatusCodes, EachNamedCodeIsTheTableRowOfItsName) {
         NAMED(Bad_IdentityTokenInvalid), NAMED(Bad_IdentityTokenRejected), NAMED(Bad_SecureChannelIdInvalid),
         NAMED(Bad_InvalidTimestamp), NAMED(Bad_NonceInvalid), NAMED(Bad_SessionIdInvalid), NAMED(Bad_SessionClosed),
         NAMED(Bad_SessionNotActivated), NAMED(Bad_SubscriptionIdInvalid), NAMED(Bad_TimestampsToReturnInvalid),
-        NAMED(Bad_NoCommunication), NAMED(Bad_NodeIdInvalid), NAMED(Bad_NodeIdUnknown), NAMED(Bad_AttributeIdInvalid),
+        NAMED(Bad_NoCommunication), NAMED(Bad_WaitingForInitialData), NAMED(Bad_NodeIdInvalid), NAMED(Bad_NodeIdUnknown), NAMED(Bad_AttributeIdInvalid),
         NAMED(Bad_IndexRangeInvalid), NAMED(Bad_IndexRangeNoData), NAMED(Bad_DataEncodingInvalid),
         NAMED(Bad_DataEncodingUnsupported), NAMED(Bad_NotReadable), NAMED(Bad_NotWritable), NAMED(Bad_OutOfRange),
         NAMED(Bad_NotSupported), NAMED(Bad_NotImplemented), NAMED(Bad_MonitoringModeInvalid),

@@ -7,8 +7,8 @@
 #include "screen_text.hpp"
 
 #include <opc_ui/value_entry/write_guard.hpp>
-#include <opc_ui/views/call/call_press.hpp>
-#include <opc_ui/views/call/call_view.hpp>
+#include <opc_ui/call/press.hpp>
+#include <opc_ui/call/view.hpp>
 #include <opc_ui/value_entry/write_lookups.hpp>
 
 #include <tessel_ui/keys.hpp>
@@ -21,8 +21,8 @@
 
 namespace {
 
-namespace ops = opc_ui::ops;
-namespace call = opc_ui::views::call;
+namespace operations = opc_ui::operations;
+namespace call = opc_ui::call;
 namespace shared = opc_engine::engine::shared;
 using opc_core::NodeId;
 
@@ -35,8 +35,8 @@ struct BenchCall {
     explicit BenchCall(const char* filter)
         : ref{"uasim", call_bench_id(filter), call_bench_id((std::string(filter) + ".StartBackwash").c_str()), filter, "StartBackwash"} {}
 
-    ops::OperationState& state() { return run.plugin->operations(); }
-    ops::CallForm& form() { return state().call_forms[{ref.connection, ref.method}]; }
+    operations::OperationState& state() { return run.plugin->operations(); }
+    operations::CallForm& form() { return state().call_forms[{ref.connection, ref.method}]; }
     const std::function<void(tessel_ui::Ui&)> body = [this](tessel_ui::Ui& ui) {
         const opc_ui::live::ConnSnapshot* conn = run.plugin->snapshot().connection("uasim");
         ASSERT_TRUE(conn);
@@ -53,7 +53,7 @@ struct BenchCall {
     bool read() {
         return frames_until([&] {
             const auto found = state().method_facts.find({ref.connection, ref.method});
-            return found != state().method_facts.end() && !std::holds_alternative<ops::MethodPending>(found->second);
+            return found != state().method_facts.end() && !std::holds_alternative<operations::MethodPending>(found->second);
         });
     }
     void press(tessel_ui::Key key) {
@@ -117,7 +117,7 @@ TEST(CallViewBench, StartBackwashTypedCalledAndAnswered) {
     EXPECT_EQ(item_value(b.run, sub, active), opc_core::Value{opc_core::Variant{false}});
 
     ASSERT_TRUE(b.read());
-    ASSERT_TRUE(std::holds_alternative<ops::MethodComplete>(b.state().method_facts.at({b.ref.connection, b.ref.method})));
+    ASSERT_TRUE(std::holds_alternative<operations::MethodComplete>(b.state().method_facts.at({b.ref.connection, b.ref.method})));
     b.draw();
     const std::string grid = opc_ui::value_entry::widget_id("call-inputs", "uasim", b.ref.method);
     EXPECT_EQ(b.lines(grid), (std::vector<std::string>{"inputDataTypevaluedescription",
@@ -169,7 +169,7 @@ TEST(CallViewBench, OnALivePlantThePressAsksAndAnUnansweredCallIsRefused) {
     EXPECT_FALSE(b.form().busy);
 
     // A call left without the dialog's answer, as a view drawn from a stale snapshot would leave it.
-    const auto parsed = call::parse_inputs(std::get<ops::MethodComplete>(b.state().method_facts.at({b.ref.connection, b.ref.method})),
+    const auto parsed = call::parse_inputs(std::get<operations::MethodComplete>(b.state().method_facts.at({b.ref.connection, b.ref.method})),
                                            b.form());
     call::record_call(b.form(), b.ref.object, call::input_values(parsed), "StartBackwash", "OPC UA simulator");
     ASSERT_TRUE(b.frames_until([&] { return !b.form().busy; }));

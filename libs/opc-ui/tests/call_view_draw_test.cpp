@@ -6,8 +6,8 @@
 #include "screen_text.hpp"
 
 #include <opc_ui/views/byte_preview.hpp>
-#include <opc_ui/views/call/call_result.hpp>
-#include <opc_ui/views/call/request_bytes.hpp>
+#include <opc_ui/call/result.hpp>
+#include <opc_ui/call/request_bytes.hpp>
 #include <opc_ui/value_entry/write_lookups.hpp>
 
 #include <tessel_ui/chrome/mix.hpp>
@@ -26,8 +26,8 @@ namespace {
 using call_fixture::CallScreen;
 using call_fixture::argument;
 using call_fixture::input;
-namespace ops = call_fixture::ops;
-namespace call = opc_ui::views::call;
+namespace operations = call_fixture::operations;
+namespace call = opc_ui::call;
 using opc_core::StatusCode;
 using opc_core::Value;
 using opc_core::Variant;
@@ -63,7 +63,7 @@ TEST(CallViewDraw, OneGridLineAndOneGreenChipPerInputThePreviewAndCall) {
 TEST(CallViewDraw, InputsTypedWrongShowTheirSentenceAndDisableCall) {
     struct Case {
         const char* name;
-        ops::Argument argument;
+        operations::Argument argument;
         std::string text;
         std::string chip;
         std::string type_text;
@@ -78,7 +78,7 @@ TEST(CallViewDraw, InputsTypedWrongShowTheirSentenceAndDisableCall) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CallScreen s;
-        ops::MethodComplete facts = call_fixture::backwash();
+        operations::MethodComplete facts = call_fixture::backwash();
         facts.inputs = {input(c.argument)};
         s.read(facts, {c.text});
         s.draw();
@@ -103,7 +103,7 @@ TEST(CallViewDraw, InputsTypedWrongShowTheirSentenceAndDisableCall) {
 TEST(CallViewDraw, AMethodWithoutInputs) {
     CallScreen s;
     s.ref = {"plc", call_fixture::plant("Intake.P101"), call_fixture::plant("Intake.P101.Start"), "P101", "Start"};
-    ops::MethodComplete facts;
+    operations::MethodComplete facts;
     facts.executable = facts.user_executable = true;
     s.read(facts, {});
     s.draw();

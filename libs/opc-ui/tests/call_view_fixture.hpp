@@ -4,9 +4,9 @@
 #pragma once
 
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/ops/method_state.hpp>
+#include <opc_ui/operations/method_state.hpp>
 #include <opc_ui/value_entry/editor_kind.hpp>
-#include <opc_ui/views/call/call_view.hpp>
+#include <opc_ui/call/view.hpp>
 
 #include <opc_core/node_id.hpp>
 
@@ -16,14 +16,14 @@
 
 namespace call_fixture {
 
-namespace ops = opc_ui::ops;
+namespace operations = opc_ui::operations;
 
 inline opc_core::NodeId ns0(std::uint32_t id) { return opc_core::NodeId{0, id}; }
 inline opc_core::NodeId plant(const char* id) { return opc_core::NodeId{2, std::string(id)}; }
 
-inline ops::Argument argument(std::string name, const opc_core::NodeId& type, std::int32_t rank = -1,
+inline operations::Argument argument(std::string name, const opc_core::NodeId& type, std::int32_t rank = -1,
                               std::string description = {}) {
-    ops::Argument a;
+    operations::Argument a;
     a.name = std::move(name);
     a.data_type = type;
     a.value_rank = rank;
@@ -31,13 +31,13 @@ inline ops::Argument argument(std::string name, const opc_core::NodeId& type, st
     return a;
 }
 
-inline ops::InputRow input(ops::Argument a) {
+inline operations::InputRow input(operations::Argument a) {
     opc_ui::value_entry::EditorKind kind = opc_ui::value_entry::node_type_text(a.data_type, a.value_rank);
     return {std::move(a), std::move(kind)};
 }
 
-inline ops::MethodComplete backwash() {
-    ops::MethodComplete m;
+inline operations::MethodComplete backwash() {
+    operations::MethodComplete m;
     m.description = "Starts a backwash cycle; refused while the other filter is backwashing.";
     m.executable = m.user_executable = true;
     m.inputs = {input(argument("DurationSeconds", ns0(5), -1, "Water phase, 120-900 s")),
@@ -46,7 +46,7 @@ inline ops::MethodComplete backwash() {
     return m;
 }
 
-inline opc_ui::views::call::MethodRef backwash_ref() {
+inline opc_ui::call::MethodRef backwash_ref() {
     return {"plc", plant("Filtration.F201"), plant("Filtration.F201.StartBackwash"), "F201", "StartBackwash"};
 }
 
@@ -60,6 +60,6 @@ inline opc_ui::live::ConnSnapshot plant_conn() {
     return conn;
 }
 
-inline ops::NodeKey key_of(const opc_ui::views::call::MethodRef& ref) { return {ref.connection, ref.method}; }
+inline operations::NodeKey key_of(const opc_ui::call::MethodRef& ref) { return {ref.connection, ref.method}; }
 
 }  // namespace call_fixture

@@ -1,6 +1,6 @@
 // Which object a method page calls its method on: the first inverse reference to an Object, else a
 // cached parent that lists the method among its children, else the reason the call cannot be shown.
-#include <opc_ui/views/call/method_owner.hpp>
+#include <opc_ui/call/method_owner.hpp>
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,6 @@
 namespace {
 
 using opc_core::NodeId;
-namespace items = opc_ui::views::items;
 namespace nodes = opc_ui::nodes;
 using Row = opc_engine::engine::shared::ReferenceRow;
 
@@ -64,14 +63,14 @@ TEST(MethodOwner, FromReferencesThenCache) {
         {"never seen in the explorer", listed({call_owner_reference(true, call_owner_pump, 1)}), nullptr, std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(items::method_owner(c.conn, call_owner_start, c.references), c.owner) << c.name;
+        EXPECT_EQ(opc_ui::call::method_owner(c.conn, call_owner_start, c.references), c.owner) << c.name;
 }
 
 TEST(MethodOwner, ExplanationWithoutAnOwner) {
-    EXPECT_EQ(items::owner_missing_title("Start"), "Call Start");
-    EXPECT_EQ(items::owner_missing_text(nodes::ReferencesNotYet{}), "Finding the object this method belongs to.");
+    EXPECT_EQ(opc_ui::call::owner_missing_title("Start"), "Call Start");
+    EXPECT_EQ(opc_ui::call::owner_missing_text(nodes::ReferencesNotYet{}), "Finding the object this method belongs to.");
     for (const auto& done : {listed({}), nodes::ReferencesState{nodes::ReferencesFailed{"BadTimeout"}}})
-        EXPECT_EQ(items::owner_missing_text(done), "The object this method belongs to is not among its references.");
+        EXPECT_EQ(opc_ui::call::owner_missing_text(done), "The object this method belongs to is not among its references.");
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 // back with the server's sum.
 #include "session_peer_run.hpp"
 
-#include <opc_ui/ops/operation_state.hpp>
-#include <opc_ui/views/call/call_press.hpp>
+#include <opc_ui/operations/state.hpp>
+#include <opc_ui/call/press.hpp>
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@
 namespace {
 
 using opc_ui_test::SessionPeerRun;
-namespace ops = opc_ui::ops;
-namespace call = opc_ui::views::call;
+namespace operations = opc_ui::operations;
+namespace call = opc_ui::call;
 using opc_core::NodeId;
 using opc_core::Value;
 using opc_core::Variant;
@@ -27,15 +27,15 @@ TEST(CallViewRoad, CalculatorAddTypedPressedAndAnswered) {
     run.connect_peer();
     if (HasFatalFailure()) return;
 
-    const ops::NodeKey add{"peer", NodeId{run.ns, std::string("Calculator.Add")}};
+    const operations::NodeKey add{"peer", NodeId{run.ns, std::string("Calculator.Add")}};
     const NodeId calculator{run.ns, std::string("Calculator")};
-    ops::OperationState& state = run.plugin->operations();
+    operations::OperationState& state = run.plugin->operations();
     state.method_requests.push_back(add);
-    ASSERT_TRUE(run.frames_until([&] { return !std::holds_alternative<ops::MethodPending>(state.method_facts.at(add)); }));
-    const auto* facts = std::get_if<ops::MethodComplete>(&state.method_facts.at(add));
-    ASSERT_NE(facts, nullptr) << std::get<ops::MethodFailed>(state.method_facts.at(add)).text;
+    ASSERT_TRUE(run.frames_until([&] { return !std::holds_alternative<operations::MethodPending>(state.method_facts.at(add)); }));
+    const auto* facts = std::get_if<operations::MethodComplete>(&state.method_facts.at(add));
+    ASSERT_NE(facts, nullptr) << std::get<operations::MethodFailed>(state.method_facts.at(add)).text;
 
-    ops::CallForm& form = state.call_forms.at(add);
+    operations::CallForm& form = state.call_forms.at(add);
     form.input_texts = {"1.5", "x"};
     const auto* peer = run.plugin->snapshot().connection("peer");
     ASSERT_NE(peer, nullptr);

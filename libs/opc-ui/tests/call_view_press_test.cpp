@@ -4,7 +4,7 @@
 // refused at the send by the connection's own guard.
 #include "ops_method_run.hpp"
 
-#include <opc_ui/views/call/call_press.hpp>
+#include <opc_ui/call/press.hpp>
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@ namespace {
 
 using opc_ui_test::MethodRun;
 namespace engine = opc_engine::engine;
-namespace ops = opc_ui::ops;
-namespace call = opc_ui::views::call;
+namespace operations = opc_ui::operations;
+namespace call = opc_ui::call;
 using Pressed = call::Pressed;
 using opc_core::NodeId;
 using opc_core::Value;
@@ -26,8 +26,8 @@ const NodeId press_pump{2, std::string("Pump")};
 const NodeId int32_type{0, std::uint32_t{6}};
 const NodeId date_time_type{0, std::uint32_t{13}};
 
-ops::InputRow input(std::string name, const NodeId& type, std::int32_t rank = -1) {
-    ops::Argument a;
+operations::InputRow input(std::string name, const NodeId& type, std::int32_t rank = -1) {
+    operations::Argument a;
     a.name = std::move(name);
     a.data_type = type;
     a.value_rank = rank;
@@ -45,9 +45,9 @@ opc_ui::live::ConnSnapshot seen_as_open(const char* id) {
 }
 
 // The method `key` read with the given inputs and typed texts.
-void read_method(MethodRun& run, const ops::NodeKey& key, std::vector<ops::InputRow> inputs,
+void read_method(MethodRun& run, const operations::NodeKey& key, std::vector<operations::InputRow> inputs,
                  std::vector<std::string> texts, bool user_executable = true) {
-    ops::MethodComplete facts;
+    operations::MethodComplete facts;
     facts.executable = true;
     facts.user_executable = user_executable;
     facts.inputs = std::move(inputs);
@@ -57,10 +57,10 @@ void read_method(MethodRun& run, const ops::NodeKey& key, std::vector<ops::Input
 
 TEST(CallViewPress, TypedInputsBecomeTheCallThatGoes) {
     MethodRun run;
-    const ops::NodeKey key{"plant", opc_ui_test::method("Pump.Start")};
+    const operations::NodeKey key{"plant", opc_ui_test::method("Pump.Start")};
     read_method(run, key, {input("speed", int32_type), input("steps", int32_type, 1)}, {"1200", "1, 2"});
     EXPECT_EQ(call::press_call(run.ops(), key, press_pump, seen_as_open("plant"), "Start"), Pressed::Recorded);
-    const ops::CallForm& form = run.ops().call_forms.at(key);
+    const operations::CallForm& form = run.ops().call_forms.at(key);
     EXPECT_TRUE(form.busy);
     EXPECT_EQ(form.label, "Start");
     EXPECT_EQ(call::press_call(run.ops(), key, press_pump, seen_as_open("plant"), "Start"), Pressed::Ignored)
@@ -82,7 +82,7 @@ TEST(CallViewPress, TypedInputsBecomeTheCallThatGoes) {
 TEST(CallViewPress, PressesThatCannotCall) {
     struct Case {
         const char* name;
-        std::vector<ops::InputRow> inputs;
+        std::vector<operations::InputRow> inputs;
         std::vector<std::string> texts;
         bool user_executable;
         std::string first_error;  // empty when every input parses
@@ -96,9 +96,9 @@ TEST(CallViewPress, PressesThatCannotCall) {
     MethodRun run;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ops::NodeKey key{"plant", opc_ui_test::method(c.name)};
+        const operations::NodeKey key{"plant", opc_ui_test::method(c.name)};
         read_method(run, key, c.inputs, c.texts, c.user_executable);
-        const auto& facts = std::get<ops::MethodComplete>(run.ops().method_facts.at(key));
+        const auto& facts = std::get<operations::MethodComplete>(run.ops().method_facts.at(key));
         const auto parsed = call::parse_inputs(facts, run.ops().call_forms.at(key));
         ASSERT_EQ(parsed.size(), c.inputs.size());
         EXPECT_EQ(parsed[0].has_value() ? std::string() : parsed[0].error(), c.first_error);
@@ -110,7 +110,7 @@ TEST(CallViewPress, PressesThatCannotCall) {
 
 TEST(CallViewPress, AGuardedConnectionAsksFirst) {
     MethodRun run;
-    const ops::NodeKey key{"line", opc_ui_test::method("Pump.Start")};
+    const operations::NodeKey key{"line", opc_ui_test::method("Pump.Start")};
     read_method(run, key, {}, {});
     auto line = seen_as_open("line");
     line.guard = opc_ui::live::Guard::LivePlant;
@@ -121,7 +121,7 @@ TEST(CallViewPress, AGuardedConnectionAsksFirst) {
     EXPECT_EQ(run.ops().call_dialog->method, key.node);
     EXPECT_FALSE(run.ops().call_forms.at(key).pending_call) << "nothing is left to send before the answer";
 
-    const ops::NodeKey plain{"plant", opc_ui_test::method("Confirming")};
+    const operations::NodeKey plain{"plant", opc_ui_test::method("Confirming")};
     read_method(run, plain, {}, {});
     auto confirming = seen_as_open("plant");
     confirming.confirm_writes = true;
@@ -140,12 +140,12 @@ TEST(CallViewPress, AStaleViewCannotCallPastTheConnectionsGuard) {
     MethodRun run;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.connection);
-        const ops::NodeKey key{c.connection, opc_ui_test::method("Pump.Start")};
+        const operations::NodeKey key{c.connection, opc_ui_test::method("Pump.Start")};
         read_method(run, key, {input("speed", int32_type)}, {"5"});
         ASSERT_EQ(call::press_call(run.ops(), key, press_pump, seen_as_open(c.connection), "Start"), Pressed::Recorded);
         const std::size_t mark = run.recorder->count();
         (void)run.frames();
-        const ops::CallForm& form = run.ops().call_forms.at(key);
+        const operations::CallForm& form = run.ops().call_forms.at(key);
         ASSERT_TRUE(form.outcome);
         EXPECT_EQ(form.outcome->message, c.refusal);
         EXPECT_FALSE(form.busy);

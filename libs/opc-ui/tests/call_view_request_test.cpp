@@ -1,6 +1,6 @@
 // The call view's request preview: the MethodsToCall length, then the CallMethodRequest's ObjectId,
 // MethodId and InputArguments in OPC UA binary, and the length alone when the inputs cannot be encoded.
-#include <opc_ui/views/call/request_bytes.hpp>
+#include <opc_ui/call/request_bytes.hpp>
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ TEST(CallRequestPreview, EncodesTheRequestAfterItsArrayLength) {
          {0x01, 0, 0, 0, 0x00, 0x55, 0x01, 0x02, 0x07, 0x00, 0x01, 0, 0, 0, 0x86, 0x02, 0, 0, 0, 0x01, 0, 0, 0, 0x02, 0,
           0, 0}},
     };
-    for (const Case& c : cases) EXPECT_EQ(opc_ui::views::call::request_bytes(request_objects, request_start, c.inputs), c.bytes) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(opc_ui::call::request_bytes(request_objects, request_start, c.inputs), c.bytes) << c.name;
 }
 
 TEST(CallRequestPreview, AnInputThatCannotBeEncodedLeavesTheLengthAlone) {
@@ -44,7 +44,7 @@ TEST(CallRequestPreview, AnInputThatCannotBeEncodedLeavesTheLengthAlone) {
     const std::vector<Value> inputs{Value(opc_core::VariantArray{
         opc_core::BuiltinType::Int32, std::vector<Variant>{Variant(std::int32_t{1}), Variant(std::int32_t{2})},
         std::vector<std::int32_t>{3, 1}})};
-    EXPECT_EQ(opc_ui::views::call::request_bytes(request_objects, request_start, inputs), (Bytes{0x01, 0, 0, 0}));
+    EXPECT_EQ(opc_ui::call::request_bytes(request_objects, request_start, inputs), (Bytes{0x01, 0, 0, 0}));
 }
 
 }  // namespace

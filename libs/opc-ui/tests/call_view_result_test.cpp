@@ -4,7 +4,7 @@
 #include "call_view_fixture.hpp"
 #include "screen_text.hpp"
 
-#include <opc_ui/views/call/call_result.hpp>
+#include <opc_ui/call/result.hpp>
 #include <opc_ui/value_entry/write_lookups.hpp>
 
 #include <tessel_ui/chrome/mix.hpp>
@@ -22,9 +22,9 @@
 namespace {
 
 using call_fixture::backwash_ref;
-namespace ops = opc_ui::ops;
+namespace operations = opc_ui::operations;
 using call_fixture::key_of;
-namespace call = opc_ui::views::call;
+namespace call = opc_ui::call;
 using opc_core::StatusCode;
 using opc_core::Value;
 using opc_core::Variant;
@@ -33,12 +33,12 @@ using tessel_ui::testing::painted_in;
 
 struct ResultScreen {
     tessel_ui::testing::Harness harness;
-    ops::OperationState ops;
+    operations::OperationState ops;
     call::MethodRef ref = backwash_ref();
 
-    explicit ResultScreen(std::optional<ops::CallOutcome> outcome, bool busy = false) {
+    explicit ResultScreen(std::optional<operations::CallOutcome> outcome, bool busy = false) {
         ops.method_facts[key_of(ref)] = call_fixture::backwash();
-        ops::CallForm& form = ops.call_forms[key_of(ref)];
+        operations::CallForm& form = ops.call_forms[key_of(ref)];
         form.input_texts = {"300", "true"};
         form.outcome = std::move(outcome);
         form.busy = busy;
@@ -53,14 +53,14 @@ struct ResultScreen {
     }
 };
 
-ops::CallOutcome outcome_with_status(std::uint32_t code, std::uint64_t ms = 12) {
+operations::CallOutcome outcome_with_status(std::uint32_t code, std::uint64_t ms = 12) {
     return {{}, {}, std::nullopt, StatusCode{code}, ms};
 }
 
 TEST(CallViewResult, StatusLinesTheirColoursAndTheGoodTint) {
     struct Case {
         const char* name;
-        ops::CallOutcome outcome;
+        operations::CallOutcome outcome;
         std::vector<std::string> lines;
         bool good;
     };
@@ -86,7 +86,7 @@ TEST(CallViewResult, StatusLinesTheirColoursAndTheGoodTint) {
 }
 
 TEST(CallViewResult, EachInputsVerdictInItsOwnColour) {
-    const ops::CallOutcome outcome{{{0}, {0x803C'0000}, {0}}, {}, std::nullopt, StatusCode{0x80AB'0000}, 4};
+    const operations::CallOutcome outcome{{{0}, {0x803C'0000}, {0}}, {}, std::nullopt, StatusCode{0x80AB'0000}, 4};
     tessel_ui::testing::Harness harness;
     const auto& c = harness.ctx().colours();
     const tessel_ui::TextJob job = call::result_paragraph(outcome, c, 600);
@@ -106,7 +106,7 @@ TEST(CallViewResult, EachInputsVerdictInItsOwnColour) {
 
 TEST(CallViewResult, OutputValuesBeforeAndAfterACall) {
     EXPECT_EQ(call::output_value_text(nullptr, 0), std::nullopt);
-    ops::CallOutcome outcome = outcome_with_status(0);
+    operations::CallOutcome outcome = outcome_with_status(0);
     outcome.outputs = {Value{},
                        Value{Variant{std::uint32_t{7}}},
                        Value{Variant{true}},
@@ -120,7 +120,7 @@ TEST(CallViewResult, OutputValuesBeforeAndAfterACall) {
     ResultScreen before(std::nullopt);
     EXPECT_EQ(before.lines(grid), (std::vector<std::string>{"outputDataTypevaluedescription",
                                                             "BackwashIdUInt32\u2014Identifierofthestartedbackwash"}));
-    ops::CallOutcome answered = outcome_with_status(0);
+    operations::CallOutcome answered = outcome_with_status(0);
     answered.outputs = {Value{Variant{std::uint32_t{41}}}};
     ResultScreen after(answered);
     EXPECT_EQ(after.lines(grid)[1], "BackwashIdUInt3241Identifierofthestartedbackwash");

@@ -17,21 +17,21 @@ namespace call_fixture {
 
 struct CallScreen {
     tessel_ui::testing::Harness harness;
-    ops::OperationState ops;
-    opc_ui::views::call::MethodRef ref = backwash_ref();
+    operations::OperationState ops;
+    opc_ui::call::MethodRef ref = backwash_ref();
     opc_ui::live::ConnSnapshot conn = plant_conn();
 
-    ops::NodeKey key() const { return key_of(ref); }
-    ops::CallForm& form() { return ops.call_forms[key()]; }
-    void read(ops::MethodComplete facts, std::vector<std::string> texts) {
+    operations::NodeKey key() const { return key_of(ref); }
+    operations::CallForm& form() { return ops.call_forms[key()]; }
+    void read(operations::MethodComplete facts, std::vector<std::string> texts) {
         ops.method_facts.insert_or_assign(key(), std::move(facts));
         form().input_texts = std::move(texts);
     }
     void draw() {
-        harness.frame([&](tessel_ui::Ui& ui) { opc_ui::views::call::show(ui, ops, ref, conn); });
+        harness.frame([&](tessel_ui::Ui& ui) { opc_ui::call::show(ui, ops, ref, conn); });
     }
     void click(std::string_view id) {
-        harness.click(harness.rect(id).centre(), [&](tessel_ui::Ui& ui) { opc_ui::views::call::show(ui, ops, ref, conn); });
+        harness.click(harness.rect(id).centre(), [&](tessel_ui::Ui& ui) { opc_ui::call::show(ui, ops, ref, conn); });
     }
     // What a user reads in the item's area, line by line, without blanks.
     std::string text(std::string_view id) const {

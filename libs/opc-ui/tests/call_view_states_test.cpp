@@ -19,8 +19,8 @@
 namespace {
 
 using call_fixture::CallScreen;
-namespace ops = opc_ui::ops;
-namespace call = opc_ui::views::call;
+namespace operations = opc_ui::operations;
+namespace call = opc_ui::call;
 using opc_core::Value;
 using opc_core::Variant;
 using opc_ui::live::Guard;
@@ -30,7 +30,7 @@ TEST(CallViewStates, BeforeTheMethodIsReadTheFactsAreAskedForOnce) {
     CallScreen s;
     s.draw();
     s.draw();
-    EXPECT_EQ(s.ops.method_requests, std::vector<ops::NodeKey>{s.key()});
+    EXPECT_EQ(s.ops.method_requests, std::vector<operations::NodeKey>{s.key()});
     EXPECT_EQ(s.text("call-reading"), "Readingthemethod'sarguments\u2026");
     EXPECT_EQ(s.text("call-header"),
               squeezed("F201.StartBackwash. Arguments come from the method's InputArguments and OutputArguments properties."))
@@ -38,7 +38,7 @@ TEST(CallViewStates, BeforeTheMethodIsReadTheFactsAreAskedForOnce) {
     EXPECT_FALSE(s.harness.item("call-card"));
 
     s.ops.method_requests.clear();
-    s.ops.method_facts[s.key()] = ops::MethodPending{};
+    s.ops.method_facts[s.key()] = operations::MethodPending{};
     s.draw();
     EXPECT_TRUE(s.ops.method_requests.empty()) << "a read under way is not asked for again";
     EXPECT_TRUE(s.harness.item("call-reading"));
@@ -47,12 +47,12 @@ TEST(CallViewStates, BeforeTheMethodIsReadTheFactsAreAskedForOnce) {
 TEST(CallViewStates, NoticesInsteadOfTheCards) {
     struct Case {
         const char* name;
-        ops::MethodFacts facts;
+        operations::MethodFacts facts;
         Guard guard;
         std::string notice;
     };
     const Case cases[] = {
-        {"the read failed", ops::MethodFailed{"Bad_NodeIdUnknown"}, Guard::None, "Cannot read the method. Bad_NodeIdUnknown"},
+        {"the read failed", operations::MethodFailed{"Bad_NodeIdUnknown"}, Guard::None, "Cannot read the method. Bad_NodeIdUnknown"},
         {"a read-only connection", call_fixture::backwash(), Guard::ReadOnly,
          "Line 3 PLC is read-only. Writes and method calls are hidden for this connection. Change it under Edit "
          "connection \u203a Safety."},
@@ -92,7 +92,7 @@ TEST(CallViewStates, TheCallBarsNoteAndWhenCallIsEnabled) {
         CallScreen s;
         s.conn.guard = c.guard;
         s.conn.login = {opc_ui::live::LoginKind::UserName, "operator"};
-        ops::MethodComplete facts = call_fixture::backwash();
+        operations::MethodComplete facts = call_fixture::backwash();
         facts.executable = c.executable;
         facts.user_executable = c.user_executable;
         s.read(facts, {"300", "true"});
@@ -161,7 +161,7 @@ TEST(CallViewStates, ACallRequestForThisMethodIsAPressAndIsUsedUpEitherWay) {
         s.conn.guard = Guard::None;
         s.conn.confirm_writes = false;
         s.read(call_fixture::backwash(), {c.duration, "true"});
-        ops::NodeKey other = s.key();
+        operations::NodeKey other = s.key();
         other.node = opc_core::NodeId{2, std::string("Filtration.F202.StartBackwash")};
         s.ops.call_request = c.for_this_method ? s.key() : other;
         s.draw();

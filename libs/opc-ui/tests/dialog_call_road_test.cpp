@@ -6,7 +6,7 @@
 #include "screen_text.hpp"
 
 #include <opc_ui/value_entry/prepared_write.hpp>
-#include <opc_ui/views/call/call_press.hpp>
+#include <opc_ui/call/press.hpp>
 #include <opc_ui/views/items/value_record.hpp>
 #include <opc_ui/value_entry/write_submit.hpp>
 
@@ -17,8 +17,8 @@
 
 namespace {
 
-namespace ops = opc_ui::ops;
-namespace call = opc_ui::views::call;
+namespace operations = opc_ui::operations;
+namespace call = opc_ui::call;
 using opc_core::NodeId;
 
 // A write of the dosing setpoint left waiting in its dialog.
@@ -37,13 +37,13 @@ TEST(DialogCallRoad, TheBenchRunsTheCallConfirmedInTheDialog) {
     opc_ui_test::PluginRun run;
     run.build(run.options());
     ASSERT_TRUE(run.bench_connected());
-    ops::OperationState& state = run.plugin->operations();
+    operations::OperationState& state = run.plugin->operations();
     const NodeId object{2, std::string("Filtration.F201")};
-    const ops::NodeKey key{"uasim", NodeId{2, std::string("Filtration.F201.StartBackwash")}};
+    const operations::NodeKey key{"uasim", NodeId{2, std::string("Filtration.F201.StartBackwash")}};
     state.method_requests.push_back(key);
     ASSERT_TRUE(run.frames_until([&] {
         const auto found = state.method_facts.find(key);
-        return found != state.method_facts.end() && std::holds_alternative<ops::MethodComplete>(found->second);
+        return found != state.method_facts.end() && std::holds_alternative<operations::MethodComplete>(found->second);
     }));
     state.call_forms[key].input_texts = {"300", "true"};
     ASSERT_EQ(call::press_call(state, key, object, *run.plugin->snapshot().connection("uasim"), "StartBackwash", "F201"),
@@ -70,11 +70,11 @@ TEST(DialogCallRoad, TheBenchRunsTheCallConfirmedInTheDialog) {
     run.harness.click(run.harness.rect("Call StartBackwash").centre(), dialogs);
     EXPECT_FALSE(state.call_dialog) << "handed on and closed";
     ASSERT_TRUE(state.write_dialog) << "the write dialog stays";
-    EXPECT_EQ(state.write_dialog->phase, ops::WritePhase::Editing);
+    EXPECT_EQ(state.write_dialog->phase, operations::WritePhase::Editing);
     ASSERT_TRUE(state.call_forms[key].busy);
 
     ASSERT_TRUE(run.frames_until([&] { return !state.call_forms[key].busy; }));
-    const ops::CallForm& form = state.call_forms[key];
+    const operations::CallForm& form = state.call_forms[key];
     ASSERT_TRUE(form.outcome);
     ASSERT_TRUE(form.outcome->status) << form.outcome->message.value_or("");
     EXPECT_EQ(form.outcome->status->code, 0u);

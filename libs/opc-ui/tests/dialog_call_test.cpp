@@ -4,7 +4,7 @@
 // closes the dialog in the same frame, and the ways out that call nothing.
 #include "dialog_fixture.hpp"
 
-#include <opc_ui/dialogs/call_dialog.hpp>
+#include <opc_ui/call/dialog.hpp>
 
 #include <tessel_ui/icons.hpp>
 
@@ -16,18 +16,18 @@
 
 namespace {
 
-namespace ops = opc_ui::ops;
+namespace operations = opc_ui::operations;
 using opc_core::NodeId;
 using opc_core::Value;
 using opc_core::Variant;
 using opc_ui::dialogs::ConnectionBadge;
 using opc_ui_test::DialogFrames;
-using ops::WritePhase;
+using operations::WritePhase;
 
 const ConnectionBadge call_badge{.color = 0xff3080e0, .initials = "PL", .name = "Plant PLC", .endpoint = "opc.tcp://plc7:4841/ua"};
 
-ops::CallDialogState backwash_call(bool live_plant) {
-    return ops::CallDialogState{.open = true,
+operations::CallDialogState backwash_call(bool live_plant) {
+    return operations::CallDialogState{.open = true,
                                 .connection = "plc",
                                 .method = NodeId{2, std::string("Filtration.F201.StartBackwash")},
                                 .phase = WritePhase::Editing,
@@ -41,15 +41,15 @@ ops::CallDialogState backwash_call(bool live_plant) {
 }
 
 struct CallFrames {
-    ops::OperationState state;
-    ops::CallDialogState dialog;
+    operations::OperationState state;
+    operations::CallDialogState dialog;
     DialogFrames frames;
 
-    explicit CallFrames(ops::CallDialogState d)
+    explicit CallFrames(operations::CallDialogState d)
         : dialog(std::move(d)), frames([this](tessel_ui::Context& ctx, std::vector<opc_ui::UiAction>&) {
-              return opc_ui::dialogs::show_call_dialog(dialog, state, call_badge, ctx);
+              return opc_ui::call::show_call_dialog(dialog, state, call_badge, ctx);
           }) {}
-    const ops::CallForm* form() const {
+    const operations::CallForm* form() const {
         const auto found = state.call_forms.find({"plc", dialog.method});
         return found == state.call_forms.end() ? nullptr : &found->second;
     }
@@ -103,7 +103,7 @@ TEST(DialogCall, TheCallButtonWaitsForTheNameOnALivePlantOnly) {
         {"a call already handed on", false, "", WritePhase::Finished, false},
     };
     for (const Case& k : cases) {
-        ops::CallDialogState d = backwash_call(k.live_plant);
+        operations::CallDialogState d = backwash_call(k.live_plant);
         d.typed_name.typed = k.typed;
         d.phase = k.phase;
         CallFrames c(std::move(d));
@@ -137,7 +137,7 @@ TEST(DialogCall, ConfirmingHandsTheCallOnAndClosesInTheSameFrame) {
         way.confirm(c.frames);
         EXPECT_FALSE(c.frames.open) << way.name;
         ASSERT_TRUE(c.form()) << way.name;
-        const ops::CallForm& form = *c.form();
+        const operations::CallForm& form = *c.form();
         ASSERT_TRUE(form.pending_call) << way.name;
         EXPECT_TRUE(form.busy) << way.name;
         EXPECT_EQ(form.label, "StartBackwash");
@@ -158,7 +158,7 @@ TEST(DialogCall, CancelEscapeTheCloseButtonAndTheBackdropCallNothing) {
         [](DialogFrames& f) { f.harness.click({8, 8}, [&] { f.frame(); }); },
     };
     for (std::size_t way = 0; way < ways.size(); ++way) {
-        ops::CallDialogState d = backwash_call(true);
+        operations::CallDialogState d = backwash_call(true);
         d.typed_name.typed = "StartBackwash";
         CallFrames c(std::move(d));
         c.frames.frame();

@@ -16,8 +16,8 @@
 
 namespace {
 
-namespace ops = opc_ui::ops;
-using ops::WritePhase;
+namespace operations = opc_ui::operations;
+using operations::WritePhase;
 
 struct BenchWrite {
     opc_ui_test::PluginRun run;
@@ -30,7 +30,7 @@ struct BenchWrite {
         record.display_name = "DosingSetpoint";
         run.build(run.options());
     }
-    ops::OperationState& state() { return run.plugin->operations(); }
+    operations::OperationState& state() { return run.plugin->operations(); }
     // The setpoint typed as `text` and handed to the dialog state, as the write editor does.
     bool submit(std::string_view text) {
         const opc_ui::live::ConnSnapshot* conn = run.plugin->snapshot().connection("uasim");

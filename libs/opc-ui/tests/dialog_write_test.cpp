@@ -20,18 +20,18 @@
 
 namespace {
 
-namespace ops = opc_ui::ops;
+namespace operations = opc_ui::operations;
 using opc_ui::dialogs::ConnectionBadge;
 using opc_ui::live::Guard;
 using opc_ui_test::DialogFrames;
-using ops::LineTone;
-using ops::SpanStyle;
-using ops::WritePhase;
+using operations::LineTone;
+using operations::SpanStyle;
+using operations::WritePhase;
 
 const ConnectionBadge write_badge{.color = 0xff3080e0, .initials = "PL", .name = "Plant PLC", .endpoint = "opc.tcp://plc7:4841/ua"};
 
-ops::WriteDialogState setpoint_write(Guard guard, std::string input = " 1.25 ") {
-    ops::WriteDialogState d;
+operations::WriteDialogState setpoint_write(Guard guard, std::string input = " 1.25 ") {
+    operations::WriteDialogState d;
     d.connection = "plc";
     d.node = opc_core::NodeId{2, std::string("Dosing.DosingSetpoint")};
     d.history_key = "plc";
@@ -50,7 +50,7 @@ ops::WriteDialogState setpoint_write(Guard guard, std::string input = " 1.25 ") 
     return d;
 }
 
-DialogFrames write_frames(ops::WriteDialogState& d) {
+DialogFrames write_frames(operations::WriteDialogState& d) {
     return DialogFrames([&d](tessel_ui::Context& ctx, std::vector<opc_ui::UiAction>&) {
         return opc_ui::value_entry::show_write_dialog(d, write_badge, ctx);
     });
@@ -70,7 +70,7 @@ TEST(DialogWrite, SaysExactlyWhatTheWriteSends) {
     EXPECT_EQ(opc_ui::value_entry::write_value_text(std::nullopt), "AttributeId 13 · IndexRange null · DataValue 0x01 ");
     EXPECT_EQ(opc_ui::value_entry::write_value_text("2:4"), "AttributeId 13 · IndexRange \"2:4\" · DataValue 0x01 ");
 
-    ops::WriteDialogState d = setpoint_write(Guard::None);
+    operations::WriteDialogState d = setpoint_write(Guard::None);
     DialogFrames f = write_frames(d);
     f.frame();
     f.frame();
@@ -104,7 +104,7 @@ TEST(DialogWrite, TheNewValueShowsAStringWithTheBlanksItIsSentWith) {
         {ScalarKind::Int16, true, " 1, 2 ", "1, 2"},
     };
     for (const Case& c : cases) {
-        ops::WriteDialogState d = setpoint_write(Guard::None, c.typed);
+        operations::WriteDialogState d = setpoint_write(Guard::None, c.typed);
         d.prepared = opc_ui::value_entry::prepare_write({c.kind, c.array, c.typed, "", std::nullopt, ""});
         d.value = d.prepared->value;
         EXPECT_EQ(opc_ui::value_entry::new_value_text(d), c.shown) << c.typed;
@@ -112,7 +112,7 @@ TEST(DialogWrite, TheNewValueShowsAStringWithTheBlanksItIsSentWith) {
 }
 
 TEST(DialogWrite, TheNameToTypeIsTheDisplayNameAndNeverEmpty) {
-    ops::WriteDialogState d = setpoint_write(Guard::LivePlant);
+    operations::WriteDialogState d = setpoint_write(Guard::LivePlant);
     d.node_label = "Setpoint";
     EXPECT_EQ(opc_ui::value_entry::write_node_name(d), "DosingSetpoint");
     d.node_display_name.clear();
@@ -139,7 +139,7 @@ TEST(DialogWrite, TheWriteButtonWaitsForAValueAndOnALivePlantForItsName) {
         {"live plant, no value", Guard::LivePlant, "abc", "DosingSetpoint", false},
     };
     for (const Case& c : cases) {
-        ops::WriteDialogState d = setpoint_write(c.guard, c.input);
+        operations::WriteDialogState d = setpoint_write(c.guard, c.input);
         d.typed_name.typed = c.typed;
         DialogFrames f = write_frames(d);
         f.frame();
@@ -162,7 +162,7 @@ TEST(DialogWrite, OnlyTheNameTypedBackAnswersTheLivePlant) {
         {"Enter in the field", [](DialogFrames& f) { f.press(tessel_ui::Key::Enter); }},
     };
     for (const Way& way : ways) {
-        ops::WriteDialogState d = setpoint_write(Guard::LivePlant);
+        operations::WriteDialogState d = setpoint_write(Guard::LivePlant);
         DialogFrames f = write_frames(d);
         f.frame();
         f.frame();
@@ -174,7 +174,7 @@ TEST(DialogWrite, OnlyTheNameTypedBackAnswersTheLivePlant) {
         EXPECT_EQ(d.phase, WritePhase::Requested) << way.name;
         EXPECT_EQ(d.consent, opc_ui::value_entry::Consent::Confirmed) << way.name;
     }
-    ops::WriteDialogState d = setpoint_write(Guard::None);
+    operations::WriteDialogState d = setpoint_write(Guard::None);
     DialogFrames f = write_frames(d);
     f.click("Write DosingSetpoint");
     EXPECT_EQ(d.phase, WritePhase::Requested);
@@ -189,7 +189,7 @@ TEST(DialogWrite, CancelEscapeTheCloseButtonAndTheBackdropSendNothing) {
         click_backdrop,
     };
     for (std::size_t way = 0; way < ways.size(); ++way) {
-        ops::WriteDialogState d = setpoint_write(Guard::LivePlant);
+        operations::WriteDialogState d = setpoint_write(Guard::LivePlant);
         d.typed_name.typed = "DosingSetpoint";
         DialogFrames f = write_frames(d);
         f.frame();
@@ -201,7 +201,7 @@ TEST(DialogWrite, CancelEscapeTheCloseButtonAndTheBackdropSendNothing) {
 
 TEST(DialogWrite, ABusyWriteCannotBeClosedAndShowsWhereItStands) {
     for (const WritePhase busy : {WritePhase::Requested, WritePhase::Sent}) {
-        ops::WriteDialogState d = setpoint_write(Guard::LivePlant);
+        operations::WriteDialogState d = setpoint_write(Guard::LivePlant);
         d.phase = busy;
         d.result_lines = {{{{SpanStyle::Plain, "Write to DosingSetpoint…"}}, LineTone::Neutral}};
         DialogFrames f = write_frames(d);
@@ -220,7 +220,7 @@ TEST(DialogWrite, ABusyWriteCannotBeClosedAndShowsWhereItStands) {
 }
 
 TEST(DialogWrite, ADoneWriteShowsItsOutcomeAndDoneClosesIt) {
-    ops::WriteDialogState d = setpoint_write(Guard::None);
+    operations::WriteDialogState d = setpoint_write(Guard::None);
     d.phase = WritePhase::Finished;
     d.result_lines = {{{{SpanStyle::Plain, "WriteResponse "}, {SpanStyle::Value, "Good"}, {SpanStyle::Code, " 0x00000000"}},
                        LineTone::Success},
@@ -235,7 +235,7 @@ TEST(DialogWrite, ADoneWriteShowsItsOutcomeAndDoneClosesIt) {
 }
 
 TEST(DialogWrite, AnOutOfRangeValueWarnsAndStillWrites) {
-    ops::WriteDialogState d = setpoint_write(Guard::None, "12");
+    operations::WriteDialogState d = setpoint_write(Guard::None, "12");
     d.prepared = opc_ui::value_entry::prepare_write(
         {opc_ui::value_entry::ScalarKind::Double, false, "12", "", opc_ui::value_entry::EngineeringRange{0, 10}, "mg/L"});
     d.value = d.prepared->value;
@@ -249,7 +249,7 @@ TEST(DialogWrite, AnOutOfRangeValueWarnsAndStillWrites) {
 
 // A write the editor sends at once has no dialog: the host's step leaves its state alone.
 TEST(DialogWrite, AWriteSentAtOnceIsNotDrawnAndKeepsItsState) {
-    ops::OperationState state;
+    operations::OperationState state;
     state.write_dialog = setpoint_write(Guard::None);
     state.write_dialog->confirm_first = false;
     state.write_dialog->phase = WritePhase::Sent;
@@ -285,7 +285,7 @@ TEST(DialogWrite, TheSendAsksTheGuardsWithTheDialogsAnswer) {
         engine.live.store.profiles = {p};
 
         engine.ops.write_dialog = setpoint_write(row.live_plant ? Guard::LivePlant : Guard::None);
-        ops::WriteDialogState& d = *engine.ops.write_dialog;
+        operations::WriteDialogState& d = *engine.ops.write_dialog;
         d.typed_name.typed = "DosingSetpoint";
         DialogFrames f = write_frames(d);
         f.click("Write DosingSetpoint");

@@ -1,4 +1,4 @@
-#include <opc_ui/actions/explorer_lookups.hpp>
+#include <opc_ui/address_space/explorer_lookups.hpp>
 
 #include <gtest/gtest.h>
 

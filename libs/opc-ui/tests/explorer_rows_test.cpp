@@ -5,7 +5,7 @@
 #include "screen_lines.hpp"
 
 #include <opc_ui/proto/view_key.hpp>
-#include <opc_ui/views/explorer/explorer_rows.hpp>
+#include <opc_ui/address_space/explorer_rows.hpp>
 #include <opc_ui/subscriptions/menu.hpp>
 
 #include <hvx_core/overloaded.hpp>

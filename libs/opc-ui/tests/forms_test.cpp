@@ -5,7 +5,7 @@
 #include "plugin_run.hpp"
 
 #include <opc_ui/settings/settings.hpp>
-#include <opc_ui/state/history_form.hpp>
+#include <opc_ui/history/form.hpp>
 #include <opc_ui/subscriptions/add_items_start.hpp>
 
 #include <gtest/gtest.h>
@@ -61,17 +61,17 @@ TEST(AddItemsForm, TakesTheRowsItemsAndTheRecordsSampling) {
 }
 
 TEST(HistoryForm, OneStatePerConnectionMadeOnFirstUse) {
-    opc_ui::state::HistoryForms forms;
-    auto& first = opc_ui::state::history_form(forms, "plant");
+    opc_ui::history::HistoryForms forms;
+    auto& first = opc_ui::history::history_form(forms, "plant");
     EXPECT_EQ(first.node, "");
     EXPECT_FALSE(first.set_up);
     EXPECT_FALSE(first.result);
     first.node = "ns=2;s=Pump";
     first.set_up = true;
-    auto& again = opc_ui::state::history_form(forms, "plant");
+    auto& again = opc_ui::history::history_form(forms, "plant");
     EXPECT_EQ(&again, &first);
     EXPECT_EQ(again.node, "ns=2;s=Pump") << "kept, not made again";
-    opc_ui::state::history_form(forms, "Plant");
+    opc_ui::history::history_form(forms, "Plant");
     EXPECT_EQ(forms.size(), 2u);
 }
 

@@ -1,6 +1,6 @@
 // The NodeId typed into the history view, the add-items dialog and the go-to dialog: the three
 // notations, each resolved the way the user means it, and the sentence for each kind of mistake.
-#include <opc_ui/views/history/node_entry.hpp>
+#include <opc_ui/history/node_entry.hpp>
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-using opc_ui::views::history::node_entry;
+using opc_ui::history::node_entry;
 
 const std::vector<std::string> plant_server{"http://opcfoundation.org/UA/", "urn:halvex:bench", "urn:example:other",
                                             "urn:example:plant"};

@@ -1,6 +1,6 @@
 // The UTC times of the history range, at the edges of each field: which texts are a time, and the
 // Unix milliseconds they stand for.
-#include <opc_ui/views/history/time_entry.hpp>
+#include <opc_ui/history/time_entry.hpp>
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 namespace {
 
-using opc_ui::views::history::parse_utc;
+using opc_ui::history::parse_utc;
 
 constexpr std::int64_t entry_day_ms = 86'400'000;
 // 2026-10-13 00:00:00 UTC.

@@ -5,7 +5,7 @@
 // when another read has started meanwhile. The file is real; the toast names it and its rows.
 #include "ops_fixture.hpp"
 
-#include <opc_ui/frame/history_step.hpp>
+#include <opc_ui/history/flow.hpp>
 #include <opc_ui/history/csv_export.hpp>
 
 #include <opc_core/codec/text/datetime.hpp>
@@ -44,8 +44,8 @@ struct ExportFixture : testing::Test {
                     },
                     repaints.handle(), workers.spawn()};
 
-    opc_ui::state::HistoryForm& form() { return opc_ui::state::history_form(store.histories, "plant"); }
-    void step() { opc_ui::frame::history_step(store, e.live, open, std::chrono::steady_clock::time_point{}, host); }
+    opc_ui::history::HistoryForm& form() { return opc_ui::history::history_form(store.histories, "plant"); }
+    void step() { opc_ui::history::history_step(store, e.live, open, std::chrono::steady_clock::time_point{}, host); }
 
     // A raw read of the node ns=2;s={name} started by the page and sent by the step.
     void read(const std::string& name) {

@@ -6,7 +6,7 @@
 
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/proto/view_key.hpp>
-#include <opc_ui/state/history_form.hpp>
+#include <opc_ui/history/form.hpp>
 #include <opc_ui/store/store.hpp>
 
 #include "peer_process.hpp"
@@ -49,8 +49,8 @@ struct HistoryPeerRun : PluginRun {
         })) << "the session and its namespaces";
         show_page("peer");
     }
-    opc_ui::state::HistoryForm& form(const std::string& connection = "peer") {
-        return opc_ui::state::history_form(plugin->history().histories, connection);
+    opc_ui::history::HistoryForm& form(const std::string& connection = "peer") {
+        return opc_ui::history::history_form(plugin->history().histories, connection);
     }
 };
 

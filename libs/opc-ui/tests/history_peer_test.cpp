@@ -41,7 +41,7 @@ DateTime date_time_at(std::int64_t unix_ms) { return DateTime{(unix_ms + opc_cor
 
 struct HistoryRun : opc_ui_test::HistoryPeerRun {
     void ask(const std::string& connection, NodeId node, engine::HistoryDetails details) {
-        opc_ui::state::HistoryForm& f = form(connection);
+        opc_ui::history::HistoryForm& f = form(connection);
         f.node = "ns=" + std::to_string(node.namespace_index) + ";s=" + std::get<std::string>(node.identifier);
         f.run = HistoryRequest{f.node, std::move(node), std::move(details)};
     }

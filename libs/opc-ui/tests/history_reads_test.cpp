@@ -6,9 +6,9 @@
 // page shows another node.
 #include "ops_fixture.hpp"
 
-#include <opc_ui/frame/history_step.hpp>
+#include <opc_ui/history/flow.hpp>
 #include <opc_ui/history/reads.hpp>
-#include <opc_ui/ops/write_limits.hpp>
+#include <opc_ui/operations/write_limits.hpp>
 
 #include <opc_core/codec/text/datetime.hpp>
 
@@ -48,9 +48,9 @@ struct HistoryFixture : testing::Test {
     },
                     hvx_core::RepaintHandle{}, hvx_core::spawn_detached};
 
-    opc_ui::state::HistoryForm& form() { return opc_ui::state::history_form(store.histories, "plant"); }
+    opc_ui::history::HistoryForm& form() { return opc_ui::history::history_form(store.histories, "plant"); }
     std::optional<std::chrono::steady_clock::time_point> step() {
-        return opc_ui::frame::history_step(store, e.live, open, now, host);
+        return opc_ui::history::history_step(store, e.live, open, now, host);
     }
     HistoryResult& result() { return *form().result; }
 
@@ -140,7 +140,7 @@ TEST_F(HistoryFixture, NoAnswerWithinTheTimeLimitEndsTheReadAndGivesItsCursorBac
     form().next_page = true;
     const auto give_up = step();
     ASSERT_EQ(result().status, HistoryStatus{Waiting{}});
-    const std::chrono::milliseconds limit = opc_ui::ops::write_answer_limit(e.live, "plant");
+    const std::chrono::milliseconds limit = opc_ui::operations::write_answer_limit(e.live, "plant");
     ASSERT_TRUE(give_up);
     EXPECT_EQ(*give_up, now + limit) << "the frame is asked for when the read is to be given up";
     now += limit - 1ms;
@@ -220,7 +220,7 @@ TEST_F(HistoryFixture, ANewQueryGivesTheOldCursorBackBeforeItIsSent) {
 // The view marks a point or gap by its index: a next page adds to the points the mark is on, a new
 // read replaces them, so the same index would mark a point of another read.
 TEST_F(HistoryFixture, ANextPageKeepsTheSelectedPointAndANewQueryLetsGoOfIt) {
-    using Selection = opc_ui::state::HistorySelection;
+    using Selection = opc_ui::history::HistorySelection;
     first_page_with_cursor();
     form().selection = Selection{Selection::Kind::Point, 0};
     form().next_page = true;
@@ -243,7 +243,7 @@ TEST_F(HistoryFixture, ANextPageKeepsTheSelectedPointAndANewQueryLetsGoOfIt) {
 
 TEST_F(HistoryFixture, ClosingAShownPageForgetsItAndGivesItsCursorBack) {
     first_page_with_cursor();
-    opc_ui::state::history_form(store.histories, "never-shown").node = "i=2258";
+    opc_ui::history::history_form(store.histories, "never-shown").node = "i=2258";
     open.clear();
     const std::uint64_t before = ids_drawn();
     step();

@@ -7,11 +7,11 @@
 
 #include <opc_ui/history/reads.hpp>
 
-#include <opc_ui/views/history_chart/chart_axes.hpp>
-#include <opc_ui/views/history_chart/chart_lines.hpp>
-#include <opc_ui/views/history_chart/extremes.hpp>
-#include <opc_ui/views/history_chart/history_chart.hpp>
-#include <opc_ui/views/history_chart/hover_tip.hpp>
+#include <opc_ui/history/chart/axes.hpp>
+#include <opc_ui/history/chart/lines.hpp>
+#include <opc_ui/history/chart/extremes.hpp>
+#include <opc_ui/history/chart/chart.hpp>
+#include <opc_ui/history/chart/hover_tip.hpp>
 
 #include <tessel_ui_testing/painted.hpp>
 
@@ -28,7 +28,7 @@ namespace h = history_screen::h;
 using history_screen::hour;
 using history_screen::number;
 using history_screen::read_of;
-namespace chart = opc_ui::views::history_chart;
+namespace chart = opc_ui::history::chart;
 using chart::ChartPoint;
 
 constexpr float chart_nan = std::numeric_limits<float>::quiet_NaN();
@@ -141,16 +141,16 @@ TEST(HistoryViewChart, HoverAndClickSelectAPointAndAGap) {
     s.draw();
     s.click({area.centre().x, area.centre().y});
     ASSERT_TRUE(s.form().selection);
-    EXPECT_EQ(s.form().selection->kind, opc_ui::state::HistorySelection::Kind::Gap);
+    EXPECT_EQ(s.form().selection->kind, opc_ui::history::HistorySelection::Kind::Gap);
     s.click({area.max.x - 13, area.centre().y});
     ASSERT_TRUE(s.form().selection);
-    EXPECT_EQ(*s.form().selection, (opc_ui::state::HistorySelection{opc_ui::state::HistorySelection::Kind::Point, 19}));
+    EXPECT_EQ(*s.form().selection, (opc_ui::history::HistorySelection{opc_ui::history::HistorySelection::Kind::Point, 19}));
 }
 
 // The request row's index of an aggregate.
 std::uint8_t aggregate_index(std::string_view name) {
-    const auto& all = opc_ui::views::history::aggregates;
-    return static_cast<std::uint8_t>(std::ranges::find(all, name, &opc_ui::views::history::AggregateChoice::name) - all.begin());
+    const auto& all = opc_ui::history::aggregates;
+    return static_cast<std::uint8_t>(std::ranges::find(all, name, &opc_ui::history::AggregateChoice::name) - all.begin());
 }
 
 // A server's answer to a processed read: one Good value per 5 min interval from `first_ms`.
@@ -159,7 +159,7 @@ opc_ui_test::shared::HistoryPage intervals_from(std::int64_t first_ms, const std
     for (std::size_t i = 0; i < values.size(); ++i) {
         opc_core::DataValue v;
         v.value = opc_core::Value{opc_core::Variant{values[i]}};
-        v.source_timestamp = opc_ui::views::history::ticks_of_unix_ms(first_ms + static_cast<std::int64_t>(i) * 5 * history_screen::minute);
+        v.source_timestamp = opc_ui::history::ticks_of_unix_ms(first_ms + static_cast<std::int64_t>(i) * 5 * history_screen::minute);
         page.values.push_back(std::move(v));
     }
     return page;
@@ -175,7 +175,7 @@ TEST(HistoryViewChart, EachReadOfTheSameRangeIsDrawnWithItsOwnLine) {
     s.form().set_up = true;
     s.form().mode = 1;
     s.form().interval = 0;  // 5 min
-    s.form().range_preset = opc_ui::views::history::custom_range;  // never cut to whole intervals
+    s.form().range_preset = opc_ui::history::custom_range;  // never cut to whole intervals
     s.form().from_text = "2026-10-13 10:00";
     s.form().to_text = "2026-10-13 10:15";
     // HistoryRead with `aggregate`, the server's answer of `values` through the history step, the view drawn.

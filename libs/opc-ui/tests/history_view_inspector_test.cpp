@@ -3,7 +3,7 @@
 // selection, a gap and a Bad point, with the result's page and the continuation point.
 #include "history_view_screen.hpp"
 
-#include <opc_ui/views/history/inspector.hpp>
+#include <opc_ui/history/inspector.hpp>
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,9 @@ using history_screen::hour;
 using history_screen::number;
 using history_screen::read_of;
 using history_screen::ticks;
-namespace hv = opc_ui::views::history;
+namespace hv = opc_ui::history;
 using hv::ExplainedPiece;
-using Kind = opc_ui::state::HistorySelection::Kind;
+using Kind = opc_ui::history::HistorySelection::Kind;
 
 h::HistoryResult processed_read(double interval_ms) {
     return read_of({number(history_screen::oct13, 1)}, history_screen::oct13, history_screen::oct13 + hour,
@@ -83,7 +83,7 @@ TEST(HistoryViewInspector, ThePanelShowsTheSelectionTheRequestAndTheResult) {
     EXPECT_TRUE(s.reads("ResultGood84ms")) << s.all_text();
     EXPECT_TRUE(s.reads("TimesinUTC,theserver'sclock")) << s.all_text();
 
-    s.form().selection = opc_ui::state::HistorySelection{Kind::Point, 2};
+    s.form().selection = opc_ui::history::HistorySelection{Kind::Point, 2};
     s.form().result->pages = 3;
     s.form().result->cursor = engine::HistoryCursor{s.form().result->node, s.form().result->details, opc_core::ByteString(6, 1)};
     s.draw();
@@ -94,7 +94,7 @@ TEST(HistoryViewInspector, ThePanelShowsTheSelectionTheRequestAndTheResult) {
 
     const auto gap = std::ranges::find(s.form().result->shape.bands, false, &h::HistoryBand::bad);
     ASSERT_NE(gap, s.form().result->shape.bands.end());
-    s.form().selection = opc_ui::state::HistorySelection{Kind::Gap, static_cast<std::size_t>(gap - s.form().result->shape.bands.begin())};
+    s.form().selection = opc_ui::history::HistorySelection{Kind::Gap, static_cast<std::size_t>(gap - s.form().result->shape.bands.begin())};
     s.draw();
     EXPECT_TRUE(s.reads("From2026-10-1314:00:03.000")) << s.all_text();
     EXPECT_TRUE(s.reads("Length57s")) << s.all_text();

@@ -8,7 +8,7 @@
 #include "screen_lines.hpp"
 
 #include <opc_ui/plugin/opc_plugin.hpp>
-#include <opc_ui/views/history/history_view.hpp>
+#include <opc_ui/history/view.hpp>
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ namespace engine = opc_engine::engine;
 struct HistoryViewRun : opc_ui_test::HistoryPeerRun {
     // The view as the page will draw it, a frame after the plug-in's own.
     const std::function<void(tessel_ui::Ui&)> view = [this](tessel_ui::Ui& ui) {
-        opc_ui::views::history::show(ui, opc_ui::proto::Notation::Index, plugin->history().histories,
+        opc_ui::history::show(ui, opc_ui::proto::Notation::Index, plugin->history().histories,
                                      *plugin->snapshot().connection("peer"));
     };
     void draw() {

@@ -1,8 +1,8 @@
 // The request the history view's row builds when a read starts: each range preset at a known
 // clock, the custom range typed in UTC with its failures worded for the notice, processed reads cut
 // to whole intervals, and the time and span texts the view prints.
-#include <opc_ui/views/history/request_builder.hpp>
-#include <opc_ui/views/history/span_text.hpp>
+#include <opc_ui/history/request_builder.hpp>
+#include <opc_ui/history/span_text.hpp>
 #include <opc_ui/views/view_texts.hpp>
 
 #include <opc_core/codec/text/datetime.hpp>
@@ -17,9 +17,9 @@
 namespace {
 
 namespace engine = opc_engine::engine;
-using opc_ui::state::HistoryForm;
-using opc_ui::views::history::build_request;
-using opc_ui::views::history::ticks_of_unix_ms;
+using opc_ui::history::HistoryForm;
+using opc_ui::history::build_request;
+using opc_ui::history::ticks_of_unix_ms;
 
 constexpr std::int64_t range_minute = 60'000;
 constexpr std::int64_t range_hour = 60 * range_minute;
@@ -101,7 +101,7 @@ TEST(HistoryViewRange, RawAndProcessedDetails) {
     const auto& p = std::get<engine::ProcessedDetails>(processed->details);
     EXPECT_EQ(p.interval_ms, 900'000.0);
     EXPECT_EQ(p.aggregate, engine::Aggregate::Count);
-    EXPECT_EQ(opc_ui::views::history::aggregate_choice(4).node_id, 2352u);
+    EXPECT_EQ(opc_ui::history::aggregate_choice(4).node_id, 2352u);
 }
 
 struct ErrorCase {

@@ -4,7 +4,7 @@
 // failures in the "Cannot read yet." notice, and the node field's width in both modes.
 #include "history_view_screen.hpp"
 
-#include <opc_ui/views/history/request_row.hpp>
+#include <opc_ui/history/request_row.hpp>
 
 #include <tessel_ui/keys.hpp>
 
@@ -17,7 +17,7 @@ namespace engine = history_screen::engine;
 namespace h = history_screen::h;
 using history_screen::hour;
 using history_screen::read_of;
-namespace hv = opc_ui::views::history;
+namespace hv = opc_ui::history;
 
 std::int64_t request_unix_ms_of(opc_core::DateTime t) { return hv::unix_ms_of_ticks(t.ticks); }
 

@@ -3,10 +3,10 @@
 // empty bodies, and the summary row's buttons setting the history step's flags.
 #include "history_view_screen.hpp"
 
-#include <opc_ui/live/node_index.hpp>
-#include <opc_ui/views/history/history_table.hpp>
-#include <opc_ui/views/history/read_notices.hpp>
-#include <opc_ui/views/history/sample_text.hpp>
+#include <opc_ui/address_space/node_index.hpp>
+#include <opc_ui/history/table.hpp>
+#include <opc_ui/history/read_notices.hpp>
+#include <opc_ui/history/sample_text.hpp>
 
 #include <tessel_ui/theme.hpp>
 
@@ -25,7 +25,7 @@ using history_screen::number;
 using history_screen::read_of;
 using history_screen::text;
 using history_screen::ticks;
-namespace hv = opc_ui::views::history;
+namespace hv = opc_ui::history;
 using opc_ui::views::CalloutKind;
 
 TEST(HistoryViewRows, SampleValueTexts) {
@@ -62,7 +62,7 @@ TEST(HistoryViewRows, SixtyFourBitIntegersShowAllTheirDigitsAsInTheCsv) {
         HistoryScreen s;
         s.form().set_up = true;
         s.form().result = read_of(c.points, history_screen::oct13, history_screen::oct13 + 2 * hour);
-        s.form().selection = opc_ui::state::HistorySelection{opc_ui::state::HistorySelection::Kind::Point, 0};
+        s.form().selection = opc_ui::history::HistorySelection{opc_ui::history::HistorySelection::Kind::Point, 0};
         s.draw();
         EXPECT_TRUE(s.reads(c.value)) << c.name << "\n" << s.all_text();
     }
@@ -155,11 +155,11 @@ TEST(HistoryViewRows, AClickOnARowSelectsItsPointOrGap) {
         return ImVec2{chart.min.x + 100, chart.max.y + tessel_ui::widgets::grid_header_height + 24.0f * row + 12};
     };
     s.click(row_centre(1));
-    EXPECT_EQ(s.form().selection, (opc_ui::state::HistorySelection{opc_ui::state::HistorySelection::Kind::Gap, 0}));
+    EXPECT_EQ(s.form().selection, (opc_ui::history::HistorySelection{opc_ui::history::HistorySelection::Kind::Gap, 0}));
     s.click(row_centre(2));
-    EXPECT_EQ(s.form().selection, (opc_ui::state::HistorySelection{opc_ui::state::HistorySelection::Kind::Point, 2}));
-    EXPECT_EQ(hv::selected_row(r, opc_ui::state::HistorySelection{opc_ui::state::HistorySelection::Kind::Gap, 0}), 1u);
-    EXPECT_EQ(hv::selected_row(r, opc_ui::state::HistorySelection{opc_ui::state::HistorySelection::Kind::Point, 9}), std::nullopt)
+    EXPECT_EQ(s.form().selection, (opc_ui::history::HistorySelection{opc_ui::history::HistorySelection::Kind::Point, 2}));
+    EXPECT_EQ(hv::selected_row(r, opc_ui::history::HistorySelection{opc_ui::history::HistorySelection::Kind::Gap, 0}), 1u);
+    EXPECT_EQ(hv::selected_row(r, opc_ui::history::HistorySelection{opc_ui::history::HistorySelection::Kind::Point, 9}), std::nullopt)
         << "a selection the read does not hold marks nothing";
 }
 

@@ -8,8 +8,8 @@
 #include <opc_ui/history/page.hpp>
 #include <opc_ui/history/series.hpp>
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/views/history/history_view.hpp>
-#include <opc_ui/views/history/request_builder.hpp>
+#include <opc_ui/history/view.hpp>
+#include <opc_ui/history/request_builder.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
 
@@ -44,7 +44,7 @@ inline h::HistoryPoint text(std::int64_t at, std::string value, std::uint32_t st
     return p;
 }
 
-inline opc_core::DateTime ticks(std::int64_t ms) { return {opc_ui::views::history::ticks_of_unix_ms(ms)}; }
+inline opc_core::DateTime ticks(std::int64_t ms) { return {opc_ui::history::ticks_of_unix_ms(ms)}; }
 
 // A finished read of `points` over [start, end], raw unless `details` says otherwise.
 inline h::HistoryResult read_of(std::vector<h::HistoryPoint> points, std::int64_t start, std::int64_t end,
@@ -64,7 +64,7 @@ inline h::HistoryResult read_of(std::vector<h::HistoryPoint> points, std::int64_
 
 struct HistoryScreen {
     tessel_ui::testing::Harness harness;
-    opc_ui::state::HistoryForms forms;
+    opc_ui::history::HistoryForms forms;
     opc_ui::live::ConnSnapshot conn;
     std::int64_t now = oct13 + 10 * hour + 20 * minute;
 
@@ -74,9 +74,9 @@ struct HistoryScreen {
         conn.namespaces = std::make_shared<const std::vector<std::string>>(
             std::vector<std::string>{"http://opcfoundation.org/UA/", "urn:plant"});
     }
-    opc_ui::state::HistoryForm& form() { return opc_ui::state::history_form(forms, "plc"); }
+    opc_ui::history::HistoryForm& form() { return opc_ui::history::history_form(forms, "plc"); }
     const std::function<void(tessel_ui::Ui&)> body = [this](tessel_ui::Ui& ui) {
-        opc_ui::views::history::show_at(ui, opc_ui::proto::Notation::Index, forms, conn, now);
+        opc_ui::history::show_at(ui, opc_ui::proto::Notation::Index, forms, conn, now);
     };
     void draw() {
         harness.frame(body);

@@ -6,7 +6,7 @@
 #include "items_grid_fixture.hpp"
 #include "publishing_fixture.hpp"
 
-#include <opc_ui/ops/operation_state.hpp>
+#include <opc_ui/operations/state.hpp>
 #include <opc_ui/views/callout_uses.hpp>
 #include <opc_ui/views/items/items_grid.hpp>
 #include <opc_ui/views/items/workspace.hpp>
@@ -257,7 +257,7 @@ private:
     opc_ui::views::items::WatchLinks watch_links_;
     opc_ui::ViewKey::Items workspace_key_{"plc", opc_engine::SubId{7}};
     std::vector<opc_ui::UiAction> actions_;
-    opc_ui::ops::OperationState ops_;
+    opc_ui::operations::OperationState ops_;
 };
 
 }  // namespace

@@ -71,7 +71,7 @@ struct ItemsPage {
     opc_ui::live::Snapshot snapshot;
     opc_ui::state::ItemsViews store;
     std::vector<opc_ui::UiAction> queue;
-    opc_ui::ops::OperationState ops;
+    opc_ui::operations::OperationState ops;
     opc_ui::views::items::WatchLinks links;
     opc_ui::proto::Notation notation = opc_ui::proto::Notation::Index;
     bool publishing = true;

@@ -4,7 +4,7 @@
 #include "call_view_fixture.hpp"
 #include "screen_lines.hpp"
 
-#include <opc_ui/views/items/method_call_panel.hpp>
+#include <opc_ui/call/panel.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
 
@@ -17,66 +17,66 @@
 namespace {
 
 namespace items = opc_ui::views::items;
-namespace ops = opc_ui::ops;
+namespace operations = opc_ui::operations;
 using opc_core::NodeId;
 
 const NodeId panel_start = call_fixture::plant("Pump.Start");
 const NodeId panel_pump = call_fixture::plant("Pump");
 
-std::string state_name(const items::ArgsState& state) {
-    if (std::holds_alternative<items::ArgsNone>(state)) return "none";
-    if (std::holds_alternative<items::ArgsAsked>(state)) return "asked";
-    if (const auto* failed = std::get_if<items::ArgsFailed>(&state)) return "failed: " + failed->message;
+std::string state_name(const opc_ui::call::ArgsState& state) {
+    if (std::holds_alternative<opc_ui::call::ArgsNone>(state)) return "none";
+    if (std::holds_alternative<opc_ui::call::ArgsAsked>(state)) return "asked";
+    if (const auto* failed = std::get_if<opc_ui::call::ArgsFailed>(&state)) return "failed: " + failed->message;
     return "known";
 }
 
 TEST(MethodCallPanel, ArgumentsAskedOnceThenFailedOrKnown) {
-    ops::OperationState o;
-    const ops::NodeKey key{"plc", panel_start};
-    EXPECT_EQ(state_name(items::method_args(o, key)), "asked");
-    EXPECT_EQ(state_name(items::method_args(o, key)), "asked");
-    EXPECT_EQ(o.method_requests, std::vector<ops::NodeKey>{key}) << "one pending read, no duplicate";
+    operations::OperationState o;
+    const operations::NodeKey key{"plc", panel_start};
+    EXPECT_EQ(state_name(opc_ui::call::method_args(o, key)), "asked");
+    EXPECT_EQ(state_name(opc_ui::call::method_args(o, key)), "asked");
+    EXPECT_EQ(o.method_requests, std::vector<operations::NodeKey>{key}) << "one pending read, no duplicate";
 
     o.method_requests.clear();  // the operation pass took it and sent the reads
-    o.method_facts[key] = ops::MethodPending{};
-    EXPECT_EQ(state_name(items::method_args(o, key)), "asked");
+    o.method_facts[key] = operations::MethodPending{};
+    EXPECT_EQ(state_name(opc_ui::call::method_args(o, key)), "asked");
     EXPECT_TRUE(o.method_requests.empty()) << "a read under way is not asked again";
 
-    o.method_facts[key] = ops::MethodFailed{"BadNodeIdUnknown"};
-    EXPECT_EQ(state_name(items::method_args(o, key)), "failed: BadNodeIdUnknown");
+    o.method_facts[key] = operations::MethodFailed{"BadNodeIdUnknown"};
+    EXPECT_EQ(state_name(opc_ui::call::method_args(o, key)), "failed: BadNodeIdUnknown");
     EXPECT_TRUE(o.method_requests.empty()) << "a failed read is not retried by itself";
 
     o.method_facts[key] = call_fixture::backwash();
-    const items::ArgsState known = items::method_args(o, key);
+    const opc_ui::call::ArgsState known = opc_ui::call::method_args(o, key);
     ASSERT_EQ(state_name(known), "known");
-    EXPECT_EQ(std::get<const ops::MethodComplete*>(known)->inputs.size(), 2u);
+    EXPECT_EQ(std::get<const operations::MethodComplete*>(known)->inputs.size(), 2u);
 }
 
 TEST(MethodCallPanel, OneRecordPerConnectionAndMethod) {
-    ops::OperationState o;
-    (void)items::method_args(o, {"plc", panel_start});
-    (void)items::method_args(o, {"plc", panel_start});  // a second panel of the same method
-    (void)items::method_args(o, {"bench", panel_start});
-    (void)items::method_args(o, {"plc", call_fixture::plant("Pump.Stop")});
-    const std::vector<ops::NodeKey> asked{{"plc", panel_start}, {"bench", panel_start}, {"plc", call_fixture::plant("Pump.Stop")}};
+    operations::OperationState o;
+    (void)opc_ui::call::method_args(o, {"plc", panel_start});
+    (void)opc_ui::call::method_args(o, {"plc", panel_start});  // a second panel of the same method
+    (void)opc_ui::call::method_args(o, {"bench", panel_start});
+    (void)opc_ui::call::method_args(o, {"plc", call_fixture::plant("Pump.Stop")});
+    const std::vector<operations::NodeKey> asked{{"plc", panel_start}, {"bench", panel_start}, {"plc", call_fixture::plant("Pump.Stop")}};
     EXPECT_EQ(o.method_requests, asked);
 }
 
 TEST(MethodCallPanel, EachConnectionAndMethodHasItsOwnViewId) {
-    EXPECT_EQ(items::call_view_id("plc", panel_start), "call-view/plc/ns=2;s=Pump.Start");
-    EXPECT_EQ(items::call_view_id("plc", NodeId{0, std::uint32_t{11492}}), "call-view/plc/i=11492");
-    EXPECT_NE(items::call_view_id("plc", panel_start), items::call_view_id("bench", panel_start));
+    EXPECT_EQ(opc_ui::call::call_view_id("plc", panel_start), "call-view/plc/ns=2;s=Pump.Start");
+    EXPECT_EQ(opc_ui::call::call_view_id("plc", NodeId{0, std::uint32_t{11492}}), "call-view/plc/i=11492");
+    EXPECT_NE(opc_ui::call::call_view_id("plc", panel_start), opc_ui::call::call_view_id("bench", panel_start));
 }
 
 struct CallPanel {
     tessel_ui::testing::Harness h{{.display = {1000, 700}}};
     opc_ui::live::Snapshot snapshot;
-    ops::OperationState o;
-    items::CallTarget target{"plc", panel_pump, panel_start, std::nullopt, std::nullopt};
+    operations::OperationState o;
+    opc_ui::call::CallTarget target{"plc", panel_pump, panel_start, std::nullopt, std::nullopt};
 
     CallPanel() { snapshot.connections.push_back(call_fixture::plant_conn()); }
     void draw() {
-        h.frame([&](tessel_ui::Ui& ui) { items::method_call_panel(ui, {&snapshot, &o}, target); });
+        h.frame([&](tessel_ui::Ui& ui) { opc_ui::call::method_call_panel(ui, {&snapshot, &o}, target); });
     }
     std::string screen() const { return opc_ui_test::screen_joined(h); }
 };
@@ -88,7 +88,7 @@ TEST(MethodCallPanel, DrawnForEachStateOfTheArguments) {
     EXPECT_TRUE(p.h.item("call-reading"));
     EXPECT_EQ(p.o.method_requests.size(), 1u);
 
-    p.o.method_facts[{"plc", panel_start}] = ops::MethodFailed{"BadUserAccessDenied"};
+    p.o.method_facts[{"plc", panel_start}] = operations::MethodFailed{"BadUserAccessDenied"};
     p.draw();
     EXPECT_NE(p.screen().find("Cannotreadthemethod.BadUserAccessDenied"), std::string::npos) << p.screen();
 

@@ -1,7 +1,7 @@
 // The object a method belongs to, found in a connection's cached address space: the connection by
 // its id, the method only when the cache knows it as a Method, the first cached node in the cache's
 // order that lists it, and NodeIds compared by namespace, identifier kind and identifier.
-#include <opc_ui/live/method_owner.hpp>
+#include <opc_ui/call/cached_owner.hpp>
 
 #include <gtest/gtest.h>
 
@@ -68,7 +68,7 @@ TEST(MethodOwnerCache, MissesAndTheFirstOwnerInCacheOrder) {
     };
     for (const Case& c : cases) {
         const std::vector<live::ConnSnapshot> conns{cache_connection("bench", {}), cache_connection("plant", c.cache)};
-        EXPECT_EQ(live::method_owner(conns, c.asked_on, start), c.owner) << c.name;
+        EXPECT_EQ(opc_ui::call::method_owner(conns, c.asked_on, start), c.owner) << c.name;
     }
 }
 
@@ -92,7 +92,7 @@ TEST(MethodOwnerCache, NodeIdsMatchOnlyWithTheirNamespaceKindAndIdentifier) {
     const NodeId pump = text(1, "Pump");
     for (const Case& c : cases) {
         const std::vector<live::ConnSnapshot> conns{cache_connection("plant", {{pump, object_class, {c.listed}}, {c.method, method_class, {}}})};
-        EXPECT_EQ(live::method_owner(conns, "plant", c.method), c.owned ? std::optional(pump) : std::nullopt) << c.name;
+        EXPECT_EQ(opc_ui::call::method_owner(conns, "plant", c.method), c.owned ? std::optional(pump) : std::nullopt) << c.name;
     }
 }
 

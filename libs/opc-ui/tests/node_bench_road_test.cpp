@@ -70,7 +70,7 @@ struct NodeOnPage {
                 &run.plugin->snapshot(),
                 references(),
             };
-            items::node_panes(ui, queue, in, run.plugin->operations(), state, [](tessel_ui::Ui&, const items::MethodTarget&) {});
+            items::node_panes(ui, queue, in, run.plugin->operations(), state, [](tessel_ui::Ui&, const opc_ui::call::MethodTarget&) {});
         };
     }
     void draw() { run.harness.frame(body()); }
@@ -144,7 +144,7 @@ TEST(NodeBenchRoad, ValueReferenceToItsFolderAndAWriteReadBack) {
     // The setpoint written through its pane's editor, then read again.
     NodeOnPage setpoint{run, node_bench_id("Dosing.DosingSetpoint"), "ns=2;s=Dosing.DosingSetpoint"};
     ASSERT_TRUE(open_node(run, setpoint));
-    opc_ui::ops::OperationState& ops = run.plugin->operations();
+    opc_ui::operations::OperationState& ops = run.plugin->operations();
     const auto button_enabled = [&] {
         const auto button = run.harness.item("write-button");
         return button && button->sense == tessel_ui::Sense::Click;
@@ -153,13 +153,13 @@ TEST(NodeBenchRoad, ValueReferenceToItsFolderAndAWriteReadBack) {
         setpoint.draw();
         return button_enabled();
     })) << "the setpoint's facts say it is writable\n" << setpoint.screen();
-    ops.write_prefill_request = opc_ui::ops::WritePrefill{{"uasim", setpoint.node}, "1.75"};
+    ops.write_prefill_request = opc_ui::operations::WritePrefill{{"uasim", setpoint.node}, "1.75"};
     setpoint.draw();
     run.harness.click(run.harness.rect("write-button").centre(), setpoint.body());
     ASSERT_TRUE(ops.write_dialog);
     // The bench confirms its writes: the dialog's approval is what moves the write on.
-    if (ops.write_dialog->phase == opc_ui::ops::WritePhase::Editing) ops.write_dialog->phase = opc_ui::ops::WritePhase::Requested;
-    ASSERT_TRUE(run.frames_until([&] { return ops.write_dialog && ops.write_dialog->phase == opc_ui::ops::WritePhase::Finished; }));
+    if (ops.write_dialog->phase == opc_ui::operations::WritePhase::Editing) ops.write_dialog->phase = opc_ui::operations::WritePhase::Requested;
+    ASSERT_TRUE(run.frames_until([&] { return ops.write_dialog && ops.write_dialog->phase == opc_ui::operations::WritePhase::Finished; }));
     ASSERT_EQ(ops.write_dialog->result_lines.size(), 2u);
     std::string read_back;
     for (const auto& span : ops.write_dialog->result_lines[1].spans) read_back += span.text;

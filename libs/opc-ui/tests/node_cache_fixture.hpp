@@ -1,7 +1,7 @@
 // Node caches built by hand, as the engine files what Browse learnt of a server's nodes.
 #pragma once
 
-#include <opc_ui/live/node_index.hpp>
+#include <opc_ui/address_space/node_index.hpp>
 
 #include <opc_engine/engine/service_results.hpp>
 

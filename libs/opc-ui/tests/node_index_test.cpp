@@ -4,7 +4,7 @@
 #include "live_fixture.hpp"
 #include "node_cache_fixture.hpp"
 
-#include <opc_ui/live/node_indexer.hpp>
+#include <opc_ui/address_space/node_indexer.hpp>
 
 #include <gtest/gtest.h>
 

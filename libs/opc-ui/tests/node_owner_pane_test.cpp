@@ -3,7 +3,7 @@
 // browse got, why there is no call to show.
 #include "screen_lines.hpp"
 
-#include <opc_ui/views/call/owner_pane.hpp>
+#include <opc_ui/call/owner_pane.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
 
@@ -39,7 +39,7 @@ struct Pane {
     tessel_ui::testing::Harness h{{.display = {900, 500}}};
     opc_ui::live::Snapshot snapshot;
     nodes::ReferencesState references = nodes::ReferencesNotYet{};
-    std::vector<items::MethodTarget> called;  // what the call panel was given, frame by frame
+    std::vector<opc_ui::call::MethodTarget> called;  // what the call panel was given, frame by frame
 
     Pane() {
         snapshot.connections.emplace_back();
@@ -54,8 +54,8 @@ struct Pane {
     }
     void draw() {
         h.frame([&](tessel_ui::Ui& ui) {
-            items::method_owner_pane(ui, {&snapshot, "plant", &owner_start, "Start", &references},
-                                     [&](tessel_ui::Ui& panel, const items::MethodTarget& target) {
+            opc_ui::call::method_owner_pane(ui, {&snapshot, "plant", &owner_start, "Start", &references},
+                                     [&](tessel_ui::Ui& panel, const opc_ui::call::MethodTarget& target) {
                                          called.push_back(target);
                                          panel.allocate({200, 40}, tessel_ui::Sense::Hover, "call-panel");
                                      });

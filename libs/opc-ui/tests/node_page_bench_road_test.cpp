@@ -16,7 +16,7 @@
 namespace {
 
 namespace items = opc_ui::views::items;
-namespace ops = opc_ui::ops;
+namespace operations = opc_ui::operations;
 using opc_core::NodeId;
 
 struct BenchPage {
@@ -63,11 +63,11 @@ TEST(NodePageBenchRoad, AVariableReadThenAMethodCalledFromItsPage) {
 
     p.text = "ns=2;s=Filtration.F201.StartBackwash";
     p.run.plugin->queue(opc_ui::action::OpenView{p.key()});
-    const ops::NodeKey method{"uasim", NodeId{2, std::string("Filtration.F201.StartBackwash")}};
-    ops::OperationState& o = p.run.plugin->operations();
+    const operations::NodeKey method{"uasim", NodeId{2, std::string("Filtration.F201.StartBackwash")}};
+    operations::OperationState& o = p.run.plugin->operations();
     ASSERT_TRUE(p.frames_until([&] {
         const auto found = o.method_facts.find(method);
-        return found != o.method_facts.end() && std::holds_alternative<ops::MethodComplete>(found->second) &&
+        return found != o.method_facts.end() && std::holds_alternative<operations::MethodComplete>(found->second) &&
                p.run.harness.item("call-button");
     })) << p.screen();
     EXPECT_NE(p.screen().find("AttributesReferencesCall"), std::string::npos) << "a method opens on Call\n" << p.screen();

@@ -63,7 +63,7 @@ inline opc_ui::live::SubscriptionRow subscription(std::uint32_t id, std::string 
 struct Page {
     tessel_ui::testing::Harness h;
     opc_ui::live::Snapshot snapshot;
-    opc_ui::ops::OperationState ops;
+    opc_ui::operations::OperationState ops;
     std::vector<opc_ui::UiAction> queue;
     std::string node_text = "ns=2;s=Dosing.Setpoint";
 

@@ -59,7 +59,7 @@ struct Body {
     opc_ui::nodes::NodeSummary node;
     opc_ui::views::items::ValueRecord record;
     opc_ui::views::items::ValueReading reading;
-    opc_ui::ops::OperationState ops;
+    opc_ui::operations::OperationState ops;
     opc_ui::live::ConnSnapshot conn;
 
     Body() {

@@ -33,7 +33,7 @@ struct InspectorPane {
     opc_ui::nodes::NodeSummary node;
     opc_ui::views::items::ValueRecord record;
     opc_ui::views::items::ValueReading reading;
-    opc_ui::ops::OperationState ops;
+    opc_ui::operations::OperationState ops;
     std::vector<opc_ui::UiAction> queue;
     NodeViewState state;
     bool with_value = true;

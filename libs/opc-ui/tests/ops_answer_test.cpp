@@ -3,8 +3,8 @@
 // sent.
 #include "ops_fixture.hpp"
 
-#include <opc_ui/ops/answer.hpp>
-#include <opc_ui/ops/send.hpp>
+#include <opc_ui/operations/answer.hpp>
+#include <opc_ui/operations/send.hpp>
 
 #include <gtest/gtest.h>
 
@@ -13,15 +13,15 @@
 
 namespace {
 
-using opc_ui::ops::Answer;
-using opc_ui::ops::available_conn;
-using opc_ui::ops::EngineFailed;
-using opc_ui::ops::has_answer;
-using opc_ui::ops::look_up_answer;
-using opc_ui::ops::mark_taken;
-using opc_ui::ops::NotYet;
-using opc_ui::ops::OtherKind;
-using opc_ui::ops::send_change;
+using opc_ui::operations::Answer;
+using opc_ui::operations::available_conn;
+using opc_ui::operations::EngineFailed;
+using opc_ui::operations::has_answer;
+using opc_ui::operations::look_up_answer;
+using opc_ui::operations::mark_taken;
+using opc_ui::operations::NotYet;
+using opc_ui::operations::OtherKind;
+using opc_ui::operations::send_change;
 namespace shared = opc_engine::engine::shared;
 namespace engine = opc_engine::engine;
 using opc_engine::RequestId;

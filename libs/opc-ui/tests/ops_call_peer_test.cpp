@@ -7,7 +7,7 @@
 #include "toast_texts.hpp"
 
 #include <opc_ui/value_entry/entry.hpp>
-#include <opc_ui/ops/operation_state.hpp>
+#include <opc_ui/operations/state.hpp>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 namespace {
 
 using opc_ui_test::SessionPeerRun;
-namespace ops = opc_ui::ops;
+namespace operations = opc_ui::operations;
 using opc_core::NodeId;
 using opc_core::Value;
 using opc_core::Variant;
@@ -35,12 +35,12 @@ TEST(MethodCallRoad, CalculatorAddIsCalledWithTypedArgumentsOnNodeOpcua) {
     if (HasFatalFailure()) return;
     const std::uint16_t ns = run.ns;
 
-    const ops::NodeKey add{"peer", NodeId{ns, std::string("Calculator.Add")}};
-    ops::OperationState& state = run.plugin->operations();
+    const operations::NodeKey add{"peer", NodeId{ns, std::string("Calculator.Add")}};
+    operations::OperationState& state = run.plugin->operations();
     state.method_requests.push_back(add);
-    ASSERT_TRUE(run.frames_until([&] { return !std::holds_alternative<ops::MethodPending>(state.method_facts.at(add)); }));
-    const auto* facts = std::get_if<ops::MethodComplete>(&state.method_facts.at(add));
-    ASSERT_NE(facts, nullptr) << std::get<ops::MethodFailed>(state.method_facts.at(add)).text;
+    ASSERT_TRUE(run.frames_until([&] { return !std::holds_alternative<operations::MethodPending>(state.method_facts.at(add)); }));
+    const auto* facts = std::get_if<operations::MethodComplete>(&state.method_facts.at(add));
+    ASSERT_NE(facts, nullptr) << std::get<operations::MethodFailed>(state.method_facts.at(add)).text;
     EXPECT_TRUE(facts->executable);
     EXPECT_TRUE(facts->user_executable);
     ASSERT_EQ(facts->inputs.size(), 2u);
@@ -52,7 +52,7 @@ TEST(MethodCallRoad, CalculatorAddIsCalledWithTypedArgumentsOnNodeOpcua) {
     EXPECT_EQ(facts->outputs[0].name, "sum");
 
     // The user types both inputs; the view parses them and leaves the call.
-    ops::CallForm& form = state.call_forms.at(add);
+    operations::CallForm& form = state.call_forms.at(add);
     EXPECT_EQ(form.input_texts, (std::vector<std::string>{"0", "0"}));
     form.input_texts = {" 1.5", "2.25e0 "};
     form.label = "Add";
@@ -64,7 +64,7 @@ TEST(MethodCallRoad, CalculatorAddIsCalledWithTypedArgumentsOnNodeOpcua) {
         inputs.push_back(std::move(*value));
     }
     const NodeId calculator{ns, std::string("Calculator")};
-    form.pending_call = ops::PendingCall{calculator, inputs};
+    form.pending_call = operations::PendingCall{calculator, inputs};
     form.busy = true;
     ASSERT_TRUE(run.frames_until([&] { return !form.busy; }));
     ASSERT_TRUE(form.outcome);
@@ -75,7 +75,7 @@ TEST(MethodCallRoad, CalculatorAddIsCalledWithTypedArgumentsOnNodeOpcua) {
     EXPECT_EQ(toasts(run.host), std::vector<std::string>{"Add called: Peer server \u00b7 Good"});
 
     // The server refuses a call whose inputs are missing; what it sent back is kept.
-    form.pending_call = ops::PendingCall{calculator, {}};
+    form.pending_call = operations::PendingCall{calculator, {}};
     form.busy = true;
     ASSERT_TRUE(run.frames_until([&] { return !form.busy; }));
     EXPECT_EQ(form.outcome->status, opc_core::StatusCode{0x80760000u});

@@ -6,7 +6,7 @@
 #include "live_fixture.hpp"
 
 #include <opc_ui/live/live_link.hpp>
-#include <opc_ui/ops/operation_pass.hpp>
+#include <opc_ui/operations/pass.hpp>
 
 #include <opc_engine/engine/engine.hpp>
 
@@ -21,7 +21,7 @@ namespace opc_ui_test {
 struct StoppedEngine {
     hvx_test::TempDir dir;
     opc_ui::live::LiveLink live;
-    opc_ui::ops::OperationState ops;
+    opc_ui::operations::OperationState ops;
     std::int64_t wall_ms = 1'766'000'000'000;
     std::chrono::steady_clock::time_point steady{std::chrono::hours(1000)};
 
@@ -56,7 +56,7 @@ struct StoppedEngine {
         return opc_engine::RequestId{live.engine->counters()->request.load() + 1};
     }
 
-    void pass() { opc_ui::ops::apply_operation_results(ops, live); }
+    void pass() { opc_ui::operations::apply_operation_results(ops, live); }
 };
 
 }  // namespace opc_ui_test

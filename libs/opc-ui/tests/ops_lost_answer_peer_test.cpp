@@ -6,7 +6,7 @@
 
 #include "peer_process.hpp"
 
-#include <opc_ui/ops/operation_state.hpp>
+#include <opc_ui/operations/state.hpp>
 #include <opc_ui/store/store.hpp>
 
 #include <hvx_test/source_tree.hpp>
@@ -20,7 +20,7 @@
 
 namespace {
 
-namespace ops = opc_ui::ops;
+namespace operations = opc_ui::operations;
 using opc_core::NodeId;
 
 const NodeId lost_answer_pump{1, std::string("Pump")};
@@ -43,7 +43,7 @@ struct LostAnswerRun : opc_ui_test::PluginRun {
             return row && row->is_connected;
         })) << "the session";
     }
-    ops::OperationState& state() { return plugin->operations(); }
+    operations::OperationState& state() { return plugin->operations(); }
 };
 
 struct LostAnswerCase {
@@ -54,22 +54,22 @@ struct LostAnswerCase {
     std::string toast;
 };
 
-const ops::NodeKey lost_answer_start{"peer", NodeId{1, std::string("Pump.Start")}};
+const operations::NodeKey lost_answer_start{"peer", NodeId{1, std::string("Pump.Start")}};
 
 const LostAnswerCase lost_answer_cases[] = {
     {"Start",
      [](LostAnswerRun& run) {
-         ops::CallForm& form = run.state().call_forms[lost_answer_start];
+         operations::CallForm& form = run.state().call_forms[lost_answer_start];
          form.label = "Start";
          form.connection_name = "Peer server";
-         form.pending_call = ops::PendingCall{lost_answer_pump, {}};
+         form.pending_call = operations::PendingCall{lost_answer_pump, {}};
          form.busy = true;
      },
      [](LostAnswerRun& run) { return !run.state().call_forms.at(lost_answer_start).busy; }, "called",
      "Start was not confirmed: No answer came (Bad_ConnectionClosed): the method may or may not have run."},
     {"Speed",
      [](LostAnswerRun& run) {
-         ops::WriteDialogState d;
+         operations::WriteDialogState d;
          d.connection = "peer";
          d.node = NodeId{1, std::string("Pump.Speed")};
          d.history_key = "peer|speed";
@@ -77,10 +77,10 @@ const LostAnswerCase lost_answer_cases[] = {
          d.node_label = "Speed";
          d.input = "7.5";
          d.value = opc_core::Value{opc_core::Variant{7.5}};
-         d.phase = ops::WritePhase::Requested;
+         d.phase = operations::WritePhase::Requested;
          run.state().write_dialog = d;
      },
-     [](LostAnswerRun& run) { return !run.state().write_dialog || run.state().write_dialog->phase == ops::WritePhase::Finished; }, "writing",
+     [](LostAnswerRun& run) { return !run.state().write_dialog || run.state().write_dialog->phase == operations::WritePhase::Finished; }, "writing",
      "Speed was not confirmed: Peer server \u00b7 No answer came (Bad_ConnectionClosed): the node was written or not, "
      "this cannot say."},
 };

@@ -4,7 +4,7 @@
 // connection that leaves, an answer that never comes. Last, the method-call dialog's phase.
 #include "ops_method_run.hpp"
 
-#include <opc_ui/ops/failure_texts.hpp>
+#include <opc_ui/operations/failure_texts.hpp>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ namespace engine = opc_ui_test::engine;
 using opc_ui_test::method;
 namespace shared = opc_ui_test::shared;
 using namespace std::chrono_literals;
-namespace ops = opc_ui::ops;
+namespace operations = opc_ui::operations;
 using opc_core::NodeId;
 using opc_core::StatusCode;
 using opc_core::Value;
@@ -30,12 +30,12 @@ using opc_ui::value_entry::Consent;
 const NodeId calls_pump{2, std::string("Pump")};
 
 // A form of `key` that asks to call with these inputs, as the call view leaves it.
-ops::CallForm& ask_call(MethodRun& run, const ops::NodeKey& key, std::vector<Value> inputs,
+operations::CallForm& ask_call(MethodRun& run, const operations::NodeKey& key, std::vector<Value> inputs,
                         Consent consent = Consent::NotAsked) {
-    ops::CallForm& form = run.ops().call_forms[key];
+    operations::CallForm& form = run.ops().call_forms[key];
     form.label = "Start";
     form.connection_name = "Plant PLC";
-    form.pending_call = ops::PendingCall{calls_pump, std::move(inputs), consent};
+    form.pending_call = operations::PendingCall{calls_pump, std::move(inputs), consent};
     form.busy = true;
     return form;
 }
@@ -43,7 +43,7 @@ ops::CallForm& ask_call(MethodRun& run, const ops::NodeKey& key, std::vector<Val
 struct CallAnswerCase {
     const char* name;
     shared::Outcome answer;
-    ops::CallOutcome outcome;  // elapsed left 0: every case is answered 250 ms after the send
+    operations::CallOutcome outcome;  // elapsed left 0: every case is answered 250 ms after the send
     std::string toast;
 };
 
@@ -75,7 +75,7 @@ std::vector<CallAnswerCase> call_answer_cases() {
         {"answer_timed_out", shared::Failed{{"no response within 25000 ms", 0x800A0000u}},
          {{}, {}, "No answer came (Bad_Timeout): the method may or may not have run.", std::nullopt, 0},
          "Start was not confirmed: No answer came (Bad_Timeout): the method may or may not have run."},
-        {"another_kind", shared::Values{}, {{}, {}, std::string(ops::failure::something_else), std::nullopt, 0},
+        {"another_kind", shared::Values{}, {{}, {}, std::string(operations::failure::something_else), std::nullopt, 0},
          "Start was not called: Plant PLC"},
     };
 }
@@ -84,10 +84,10 @@ TEST(MethodCalls, EveryAnswerBecomesTheFormsOutcomeAndOneNotice) {
     MethodRun run;
     for (const CallAnswerCase& c : call_answer_cases()) {
         SCOPED_TRACE(c.name);
-        const ops::NodeKey key{"plant", method(c.name)};
+        const operations::NodeKey key{"plant", method(c.name)};
         ask_call(run, key, {Value{Variant{1.5}}, Value{Variant{2.25}}});
         run.tick();
-        const ops::CallForm& form = run.ops().call_forms.at(key);
+        const operations::CallForm& form = run.ops().call_forms.at(key);
         ASSERT_TRUE(form.in_flight);
         EXPECT_FALSE(form.pending_call);
         EXPECT_TRUE(form.busy);
@@ -97,7 +97,7 @@ TEST(MethodCalls, EveryAnswerBecomesTheFormsOutcomeAndOneNotice) {
         run.answer(form.in_flight->request, c.answer);
         EXPECT_EQ(run.frames(), Texts{c.toast});
         ASSERT_TRUE(form.outcome);
-        ops::CallOutcome expected = c.outcome;
+        operations::CallOutcome expected = c.outcome;
         expected.elapsed_ms = 250;
         EXPECT_EQ(*form.outcome, expected);
         EXPECT_FALSE(form.in_flight);
@@ -107,7 +107,7 @@ TEST(MethodCalls, EveryAnswerBecomesTheFormsOutcomeAndOneNotice) {
 
 TEST(MethodCalls, TheCallCarriesTheObjectTheMethodAndTheInputs) {
     MethodRun run;
-    const ops::NodeKey key{"plant", method("Pump.Start")};
+    const operations::NodeKey key{"plant", method("Pump.Start")};
     const std::vector<Value> inputs{Value{Variant{std::int32_t{3}}},
                                     Value{opc_core::VariantArray{opc_core::BuiltinType::Boolean, {{Variant{true}}}, {}}}};
     ask_call(run, key, inputs);
@@ -131,7 +131,7 @@ TEST(MethodCalls, RefusedCallsSendNothingAndEndAtOnce) {
         Texts toasts;
     };
     const Case cases[] = {
-        {"never_started", "idle", Consent::NotAsked, std::string(ops::failure::no_session_to_call), {}},
+        {"never_started", "idle", Consent::NotAsked, std::string(operations::failure::no_session_to_call), {}},
         {"read_only", "locked", Consent::NotAsked, "This connection is read-only.",
          {"Start was not called: This connection is read-only."}},
         {"read_only_even_confirmed", "locked", Consent::Confirmed, "This connection is read-only.",
@@ -143,21 +143,21 @@ TEST(MethodCalls, RefusedCallsSendNothingAndEndAtOnce) {
     MethodRun run;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ops::NodeKey key{c.connection, method(c.name)};
+        const operations::NodeKey key{c.connection, method(c.name)};
         ask_call(run, key, {});
         const std::size_t mark = run.recorder->count();
         const Texts toasts = run.frames();
-        const ops::CallForm& form = run.ops().call_forms.at(key);
+        const operations::CallForm& form = run.ops().call_forms.at(key);
         EXPECT_FALSE(form.pending_call || form.in_flight || form.busy);
         ASSERT_TRUE(form.outcome);
-        EXPECT_EQ(*form.outcome, (ops::CallOutcome{{}, {}, c.message, std::nullopt, 0}));
+        EXPECT_EQ(*form.outcome, (operations::CallOutcome{{}, {}, c.message, std::nullopt, 0}));
         EXPECT_EQ(toasts, c.toasts);
         if (c.connection != std::string("idle")) {
             EXPECT_EQ(run.sent_since(mark, c.connection), Texts{});
         }
     }
     // The live plant's call goes once the user confirmed it.
-    const ops::NodeKey confirmed{"line", method("Confirmed")};
+    const operations::NodeKey confirmed{"line", method("Confirmed")};
     ask_call(run, confirmed, {}, Consent::Confirmed);
     run.tick();
     EXPECT_TRUE(run.ops().call_forms.at(confirmed).in_flight);
@@ -166,7 +166,7 @@ TEST(MethodCalls, RefusedCallsSendNothingAndEndAtOnce) {
 
 TEST(MethodCalls, ACallWhoseSessionLeavesEndsWithTheSessionGone) {
     MethodRun run;
-    const ops::NodeKey key{"plant", method("Pump.Start")};
+    const operations::NodeKey key{"plant", method("Pump.Start")};
     ask_call(run, key, {});
     run.tick();
     ASSERT_TRUE(run.ops().call_forms.at(key).in_flight);
@@ -174,23 +174,23 @@ TEST(MethodCalls, ACallWhoseSessionLeavesEndsWithTheSessionGone) {
     std::erase_if(run.plugin->live().live_entries, [](const auto& e) { return e.id == "plant"; });
     const std::string gone = "The session is gone: the method may or may not have run.";
     EXPECT_EQ(run.frames(), Texts{"Start was not confirmed: " + gone});
-    const ops::CallForm& form = run.ops().call_forms.at(key);
+    const operations::CallForm& form = run.ops().call_forms.at(key);
     EXPECT_FALSE(form.in_flight || form.busy);
-    EXPECT_EQ(*form.outcome, (ops::CallOutcome{{}, {}, gone, std::nullopt, 40}));
+    EXPECT_EQ(*form.outcome, (operations::CallOutcome{{}, {}, gone, std::nullopt, 40}));
 }
 
 TEST(MethodCalls, ACallWithoutAnAnswerEndsAtTheTimeLimit) {
     MethodRun run;
-    const ops::NodeKey key{"plant", method("Pump.Start")};
+    const operations::NodeKey key{"plant", method("Pump.Start")};
     ask_call(run, key, {});
     run.tick();
-    run.now += ops::call_answer_limit - 1ms;
+    run.now += operations::call_answer_limit - 1ms;
     EXPECT_EQ(run.frames(), Texts{});
     EXPECT_TRUE(run.ops().call_forms.at(key).busy) << "still within the limit";
     run.now += 1ms;
     const std::string no_answer = "No answer came within 11 minutes: the method may or may not have run.";
     EXPECT_EQ(run.frames(), Texts{"Start was not confirmed: " + no_answer});
-    const ops::CallForm& form = run.ops().call_forms.at(key);
+    const operations::CallForm& form = run.ops().call_forms.at(key);
     EXPECT_FALSE(form.in_flight || form.busy);
     EXPECT_EQ(form.outcome->message, no_answer);
     EXPECT_EQ(form.outcome->elapsed_ms, 660'000u);
@@ -198,8 +198,8 @@ TEST(MethodCalls, ACallWithoutAnAnswerEndsAtTheTimeLimit) {
 
 TEST(MethodCalls, TwoCallsAnsweredInOneFrameEachGetTheirOwnOutcome) {
     MethodRun run;
-    const ops::NodeKey start{"plant", method("Pump.Start")};
-    const ops::NodeKey stop{"plant", method("Pump.Stop")};
+    const operations::NodeKey start{"plant", method("Pump.Start")};
+    const operations::NodeKey stop{"plant", method("Pump.Stop")};
     ask_call(run, start, {});
     ask_call(run, stop, {}).label = "Stop";
     run.tick();
@@ -214,26 +214,26 @@ TEST(MethodCalls, TwoCallsAnsweredInOneFrameEachGetTheirOwnOutcome) {
 
 TEST(MethodCalls, TheCallDialogFinishesWhenSentAndAgainWhenAnswered) {
     MethodRun run;
-    const ops::NodeKey key{"plant", method("Pump.Start")};
-    run.ops().call_dialog = ops::CallDialogState{true, "plant", key.node, opc_ui::ops::WritePhase::Requested};
+    const operations::NodeKey key{"plant", method("Pump.Start")};
+    run.ops().call_dialog = operations::CallDialogState{true, "plant", key.node, opc_ui::operations::WritePhase::Requested};
     run.tick();
-    EXPECT_EQ(run.ops().call_dialog->phase, opc_ui::ops::WritePhase::Finished) << "even with no call in any form";
+    EXPECT_EQ(run.ops().call_dialog->phase, opc_ui::operations::WritePhase::Finished) << "even with no call in any form";
 
     ask_call(run, key, {});
-    run.ops().call_dialog->phase = opc_ui::ops::WritePhase::Requested;
+    run.ops().call_dialog->phase = opc_ui::operations::WritePhase::Requested;
     run.tick();
-    EXPECT_EQ(run.ops().call_dialog->phase, opc_ui::ops::WritePhase::Finished);
-    run.ops().call_dialog->phase = opc_ui::ops::WritePhase::Sent;
+    EXPECT_EQ(run.ops().call_dialog->phase, opc_ui::operations::WritePhase::Finished);
+    run.ops().call_dialog->phase = opc_ui::operations::WritePhase::Sent;
     // Another method's answer leaves the dialog alone; its own finishes it.
-    const ops::NodeKey other{"plant", method("Pump.Stop")};
+    const operations::NodeKey other{"plant", method("Pump.Stop")};
     ask_call(run, other, {});
     run.tick();
     run.answer(run.ops().call_forms.at(other).in_flight->request, shared::Called{0, {}, {}});
     run.tick();
-    EXPECT_EQ(run.ops().call_dialog->phase, opc_ui::ops::WritePhase::Sent);
+    EXPECT_EQ(run.ops().call_dialog->phase, opc_ui::operations::WritePhase::Sent);
     run.answer(run.ops().call_forms.at(key).in_flight->request, shared::Called{0, {}, {}});
     run.tick();
-    EXPECT_EQ(run.ops().call_dialog->phase, opc_ui::ops::WritePhase::Finished);
+    EXPECT_EQ(run.ops().call_dialog->phase, opc_ui::operations::WritePhase::Finished);
 }
 
 }  // namespace

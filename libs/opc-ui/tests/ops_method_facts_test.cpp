@@ -4,8 +4,8 @@
 // and how a request again keeps what the user typed, and the ends without an answer.
 #include "ops_method_run.hpp"
 
-#include <opc_ui/ops/failure_texts.hpp>
-#include <opc_ui/views/items/method_call_panel.hpp>
+#include <opc_ui/operations/failure_texts.hpp>
+#include <opc_ui/call/panel.hpp>
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ using opc_ui_test::MethodRun;
 namespace engine = opc_ui_test::engine;
 using opc_ui_test::method;
 namespace shared = opc_ui_test::shared;
-namespace ops = opc_ui::ops;
+namespace operations = opc_ui::operations;
 using opc_core::NodeId;
 using opc_core::Value;
 using opc_core::Variant;
@@ -48,8 +48,8 @@ shared::Values description_read(const NodeId& node, Value description, Value exe
                            result(node, 22, std::move(user_executable))}};
 }
 
-ops::Argument facts_argument(std::string name, NodeId type, std::int32_t rank = -1) {
-    return ops::Argument{std::move(name), std::move(type), rank, {}, "the " + name};
+operations::Argument facts_argument(std::string name, NodeId type, std::int32_t rank = -1) {
+    return operations::Argument{std::move(name), std::move(type), rank, {}, "the " + name};
 }
 NodeId facts_ns0(std::uint32_t id) { return NodeId{0, id}; }
 
@@ -102,23 +102,23 @@ TEST(MethodFacts, TheAnswersBecomeFactsOrOneFailure) {
     MethodRun run;
     for (const FactsCase& c : facts_cases()) {
         SCOPED_TRACE(c.name);
-        const ops::NodeKey key{"plant", method(c.name)};
+        const operations::NodeKey key{"plant", method(c.name)};
         run.ops().method_requests.push_back(key);
         run.tick();
-        const auto* pending = std::get_if<ops::MethodPending>(&run.ops().method_facts.at(key));
+        const auto* pending = std::get_if<operations::MethodPending>(&run.ops().method_facts.at(key));
         ASSERT_NE(pending, nullptr);
         run.answer(pending->read, c.read);
         run.answer(pending->arguments, c.arguments);
         run.tick();
-        const ops::MethodFacts& facts = run.ops().method_facts.at(key);
+        const operations::MethodFacts& facts = run.ops().method_facts.at(key);
         if (c.failure) {
-            const auto* failed = std::get_if<ops::MethodFailed>(&facts);
+            const auto* failed = std::get_if<operations::MethodFailed>(&facts);
             ASSERT_NE(failed, nullptr);
             EXPECT_EQ(failed->text, c.failure);
             EXPECT_FALSE(run.ops().call_forms.contains(key)) << "a failed method opens no form";
             continue;
         }
-        const auto* done = std::get_if<ops::MethodComplete>(&facts);
+        const auto* done = std::get_if<operations::MethodComplete>(&facts);
         ASSERT_NE(done, nullptr);
         EXPECT_EQ(done->description, c.description);
         EXPECT_EQ(done->executable, c.executable);
@@ -130,11 +130,11 @@ TEST(MethodFacts, TheAnswersBecomeFactsOrOneFailure) {
 
 TEST(MethodFacts, ItSendsOneAttributeReadAndOneArgumentsRequest) {
     MethodRun run;
-    const ops::NodeKey key{"plant", method("Pump.Start")};
+    const operations::NodeKey key{"plant", method("Pump.Start")};
     run.ops().method_requests.push_back(key);
     run.tick();
     EXPECT_TRUE(run.ops().method_requests.empty());
-    const auto& pending = std::get<ops::MethodPending>(run.ops().method_facts.at(key));
+    const auto& pending = std::get<operations::MethodPending>(run.ops().method_facts.at(key));
     const auto sent = run.commands_of<engine::Read, engine::ReadMethodArguments>(2);
     ASSERT_EQ(sent.size(), 2u);
     const auto& read = std::get<engine::Read>(sent[0]);
@@ -150,19 +150,19 @@ TEST(MethodFacts, ItSendsOneAttributeReadAndOneArgumentsRequest) {
     // The read alone is not enough: the entry waits for both answers, and then completes.
     run.answer(pending.read, description_read(key.node, facts_localized("Starts"), boolean(true), boolean(true)));
     run.tick();
-    ASSERT_TRUE(std::holds_alternative<ops::MethodPending>(run.ops().method_facts.at(key)));
-    EXPECT_TRUE(std::get<ops::MethodPending>(run.ops().method_facts.at(key)).description_part);
-    run.answer(std::get<ops::MethodPending>(run.ops().method_facts.at(key)).arguments, no_arguments);
+    ASSERT_TRUE(std::holds_alternative<operations::MethodPending>(run.ops().method_facts.at(key)));
+    EXPECT_TRUE(std::get<operations::MethodPending>(run.ops().method_facts.at(key)).description_part);
+    run.answer(std::get<operations::MethodPending>(run.ops().method_facts.at(key)).arguments, no_arguments);
     run.tick();
-    EXPECT_TRUE(std::holds_alternative<ops::MethodComplete>(run.ops().method_facts.at(key)));
+    EXPECT_TRUE(std::holds_alternative<operations::MethodComplete>(run.ops().method_facts.at(key)));
 }
 
 TEST(MethodFacts, InputsGetTheirEditorsAndTheFormItsDefaults) {
     MethodRun run;
-    const ops::NodeKey key{"plant", method("Dose")};
+    const operations::NodeKey key{"plant", method("Dose")};
     run.ops().method_requests.push_back(key);
     run.tick();
-    const auto pending = std::get<ops::MethodPending>(run.ops().method_facts.at(key));
+    const auto pending = std::get<operations::MethodPending>(run.ops().method_facts.at(key));
     shared::MethodArguments arguments;
     arguments.inputs = {facts_argument("open", facts_ns0(1)), facts_argument("litres", facts_ns0(11)), facts_argument("note", facts_ns0(12)),
                         facts_argument("steps", facts_ns0(6), 1), facts_argument("recipe", NodeId{2, std::uint32_t{3002}})};
@@ -171,7 +171,7 @@ TEST(MethodFacts, InputsGetTheirEditorsAndTheFormItsDefaults) {
     run.answer(pending.arguments, arguments);
     run.tick();
 
-    const auto& done = std::get<ops::MethodComplete>(run.ops().method_facts.at(key));
+    const auto& done = std::get<operations::MethodComplete>(run.ops().method_facts.at(key));
     ASSERT_EQ(done.inputs.size(), 5u);
     const std::vector<opc_ui::value_entry::EditorKind> kinds{
         Editable{EditKind::Boolean, false}, Editable{EditKind::Double, false}, Editable{EditKind::String, false},
@@ -181,7 +181,7 @@ TEST(MethodFacts, InputsGetTheirEditorsAndTheFormItsDefaults) {
         EXPECT_EQ(done.inputs[i].kind, kinds[i]) << i;
     }
     EXPECT_EQ(done.outputs, arguments.outputs);
-    const ops::CallForm& form = run.ops().call_forms.at(key);
+    const operations::CallForm& form = run.ops().call_forms.at(key);
     EXPECT_EQ(form.input_texts, (std::vector<std::string>{"false", "0", "", "", ""}));
     EXPECT_TRUE(form.label.empty());
     EXPECT_FALSE(form.outcome || form.pending_call || form.in_flight || form.busy);
@@ -192,7 +192,7 @@ TEST(MethodFacts, InputsGetTheirEditorsAndTheFormItsDefaults) {
     const auto again = [&](const shared::MethodArguments& answer) {
         run.ops().method_requests.push_back(key);
         run.tick();
-        const auto p = std::get<ops::MethodPending>(run.ops().method_facts.at(key));
+        const auto p = std::get<operations::MethodPending>(run.ops().method_facts.at(key));
         run.answer(p.read, description_read(key.node, facts_localized("Doses"), boolean(true), boolean(true)));
         run.answer(p.arguments, answer);
         run.tick();
@@ -205,34 +205,34 @@ TEST(MethodFacts, InputsGetTheirEditorsAndTheFormItsDefaults) {
 
 TEST(MethodFacts, ASecondRequestReplacesTheFirstAndOnlyItsAnswersCount) {
     MethodRun run;
-    const ops::NodeKey key{"plant", method("Pump.Start")};
+    const operations::NodeKey key{"plant", method("Pump.Start")};
     run.ops().method_requests = {key, key};
     run.tick();
-    const auto second = std::get<ops::MethodPending>(run.ops().method_facts.at(key));
+    const auto second = std::get<operations::MethodPending>(run.ops().method_facts.at(key));
     const auto sent = run.commands_of<engine::Read>(2);
     ASSERT_EQ(sent.size(), 2u) << "both requests are sent";
     const opc_engine::RequestId first_read = std::get<engine::Read>(sent[0]).request;
     EXPECT_NE(first_read, second.read);
     run.answer(first_read, shared::Failed{{"stale", std::nullopt}});
     run.tick();
-    EXPECT_TRUE(std::holds_alternative<ops::MethodPending>(run.ops().method_facts.at(key)))
+    EXPECT_TRUE(std::holds_alternative<operations::MethodPending>(run.ops().method_facts.at(key)))
         << "the first request's answer is nobody's";
 }
 
 TEST(MethodFacts, WithoutASessionOrOnceItIsGoneTheFactsFail) {
     MethodRun run;
-    const ops::NodeKey idle{"idle", method("Pump.Start")};
-    const ops::NodeKey plant{"plant", method("Pump.Start")};
+    const operations::NodeKey idle{"idle", method("Pump.Start")};
+    const operations::NodeKey plant{"plant", method("Pump.Start")};
     run.ops().method_requests = {idle, plant};
     run.tick();
-    ASSERT_TRUE(std::holds_alternative<ops::MethodFailed>(run.ops().method_facts.at(idle)));
-    EXPECT_EQ(std::get<ops::MethodFailed>(run.ops().method_facts.at(idle)).text, ops::failure::no_session);
-    ASSERT_TRUE(std::holds_alternative<ops::MethodPending>(run.ops().method_facts.at(plant)));
+    ASSERT_TRUE(std::holds_alternative<operations::MethodFailed>(run.ops().method_facts.at(idle)));
+    EXPECT_EQ(std::get<operations::MethodFailed>(run.ops().method_facts.at(idle)).text, operations::failure::no_session);
+    ASSERT_TRUE(std::holds_alternative<operations::MethodPending>(run.ops().method_facts.at(plant)));
 
     std::erase_if(run.plugin->live().live_entries, [](const auto& e) { return e.id == "plant"; });
     run.tick();
-    ASSERT_TRUE(std::holds_alternative<ops::MethodFailed>(run.ops().method_facts.at(plant)));
-    EXPECT_EQ(std::get<ops::MethodFailed>(run.ops().method_facts.at(plant)).text, ops::failure::session_gone);
+    ASSERT_TRUE(std::holds_alternative<operations::MethodFailed>(run.ops().method_facts.at(plant)));
+    EXPECT_EQ(std::get<operations::MethodFailed>(run.ops().method_facts.at(plant)).text, operations::failure::session_gone);
 }
 
 // Facts that ended, failed or complete, are read again once the connection has a new session or
@@ -262,26 +262,26 @@ TEST(MethodFacts, ANewSessionOrAReadOfTheNodeAgainAsksAgain) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MethodRun run;
-        const ops::NodeKey key{"plant", method("Pump.Start")};
+        const operations::NodeKey key{"plant", method("Pump.Start")};
         // One frame of the method's page: how many times it had the method's attributes read.
         const auto asks = [&] {
             const std::size_t mark = run.recorder->count();
-            (void)opc_ui::views::items::method_args(run.ops(), key);
+            (void)opc_ui::call::method_args(run.ops(), key);
             run.tick();
             const opc_ui_test::Texts sent = run.sent_since(mark, "plant");
             return std::count(sent.begin(), sent.end(), "Read ns=2;s=Pump.Start @5 @21 @22");
         };
         ASSERT_EQ(asks(), 1);
-        const auto first = std::get<ops::MethodPending>(run.ops().method_facts.at(key));
+        const auto first = std::get<operations::MethodPending>(run.ops().method_facts.at(key));
         run.answer(first.read, c.read);
         run.answer(first.arguments, no_arguments);
         run.tick();
-        ASSERT_FALSE(std::holds_alternative<ops::MethodPending>(run.ops().method_facts.at(key)));
+        ASSERT_FALSE(std::holds_alternative<operations::MethodPending>(run.ops().method_facts.at(key)));
         EXPECT_EQ(asks(), 0) << "facts that ended are not asked again by themselves";
 
         c.again(run);
         EXPECT_EQ(asks(), 1) << "asked again";
-        EXPECT_TRUE(std::holds_alternative<ops::MethodPending>(run.ops().method_facts.at(key)));
+        EXPECT_TRUE(std::holds_alternative<operations::MethodPending>(run.ops().method_facts.at(key)));
     }
 }
 

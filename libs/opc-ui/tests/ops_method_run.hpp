@@ -6,8 +6,8 @@
 
 #include "recorded_run.hpp"
 
-#include <opc_ui/ops/method_state.hpp>
-#include <opc_ui/ops/operation_state.hpp>
+#include <opc_ui/operations/method_state.hpp>
+#include <opc_ui/operations/state.hpp>
 
 #include <chrono>
 #include <string>
@@ -33,7 +33,7 @@ struct MethodRun : SubActionRun {
         for (const char* id : {"plant", "line", "locked"}) connect(id);
     }
 
-    opc_ui::ops::OperationState& ops() { return plugin->operations(); }
+    opc_ui::operations::OperationState& ops() { return plugin->operations(); }
 
     // Stores `outcome` under `request` as the engine would for the connection `id`.
     void answer(opc_engine::RequestId request, shared::Outcome outcome, std::string_view id = "plant") {

@@ -5,7 +5,7 @@
 #include "plugin_run.hpp"
 #include "session_peer_run.hpp"
 
-#include <opc_ui/ops/operation_state.hpp>
+#include <opc_ui/operations/state.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <gtest/gtest.h>
@@ -19,14 +19,14 @@ namespace {
 using opc_core::NodeId;
 using opc_core::Value;
 using opc_core::Variant;
-using opc_ui::ops::EngineeringRange;
-using opc_ui::ops::NodeKey;
-using opc_ui::ops::OperationState;
-using opc_ui::ops::ResultLine;
-using opc_ui::ops::ResultSpan;
-using opc_ui::ops::WriteDialogState;
-using opc_ui::ops::WritePhase;
-using opc_ui::ops::WriteTargetFacts;
+using opc_ui::operations::EngineeringRange;
+using opc_ui::operations::NodeKey;
+using opc_ui::operations::OperationState;
+using opc_ui::operations::ResultLine;
+using opc_ui::operations::ResultSpan;
+using opc_ui::operations::WriteDialogState;
+using opc_ui::operations::WritePhase;
+using opc_ui::operations::WriteTargetFacts;
 
 NodeId write_bench(const char* id) { return NodeId{2, std::string(id)}; }
 

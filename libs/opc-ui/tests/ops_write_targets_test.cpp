@@ -3,7 +3,7 @@
 // then the EURange property's read when the cache shows one.
 #include "ops_fixture.hpp"
 
-#include <opc_ui/ops/target_facts.hpp>
+#include <opc_ui/operations/target_facts.hpp>
 
 #include <gtest/gtest.h>
 
@@ -17,12 +17,12 @@
 
 namespace {
 
-using opc_ui::ops::EngineeringRange;
-using opc_ui::ops::node_facts;
-using opc_ui::ops::NodeFacts;
-using opc_ui::ops::NodeKey;
-using opc_ui::ops::write_target_attributes;
-using opc_ui::ops::WriteTargetFacts;
+using opc_ui::operations::EngineeringRange;
+using opc_ui::operations::node_facts;
+using opc_ui::operations::NodeFacts;
+using opc_ui::operations::NodeKey;
+using opc_ui::operations::write_target_attributes;
+using opc_ui::operations::WriteTargetFacts;
 namespace shared = opc_engine::engine::shared;
 using opc_core::NodeId;
 using opc_core::Value;

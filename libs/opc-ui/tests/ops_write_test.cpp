@@ -3,7 +3,7 @@
 // its session going away or by an answer that never comes.
 #include "ops_fixture.hpp"
 
-#include <opc_ui/ops/write_outcome.hpp>
+#include <opc_ui/operations/write_outcome.hpp>
 
 #include <tessel_ui/icons.hpp>
 
@@ -14,17 +14,17 @@
 
 namespace {
 
-using opc_ui::ops::engine_error_outcome;
-using opc_ui::ops::LineTone;
-using opc_ui::ops::OperationNotice;
-using opc_ui::ops::other_answer_outcome;
-using opc_ui::ops::ResultLine;
-using opc_ui::ops::ResultSpan;
-using opc_ui::ops::SpanStyle;
-using opc_ui::ops::WriteDialogState;
-using opc_ui::ops::WriteOutcome;
-using opc_ui::ops::WritePhase;
-using opc_ui::ops::WriteRecord;
+using opc_ui::operations::engine_error_outcome;
+using opc_ui::operations::LineTone;
+using opc_ui::operations::OperationNotice;
+using opc_ui::operations::other_answer_outcome;
+using opc_ui::operations::ResultLine;
+using opc_ui::operations::ResultSpan;
+using opc_ui::operations::SpanStyle;
+using opc_ui::operations::WriteDialogState;
+using opc_ui::operations::WriteOutcome;
+using opc_ui::operations::WritePhase;
+using opc_ui::operations::WriteRecord;
 namespace shared = opc_engine::engine::shared;
 namespace icons = tessel_ui::icons;
 using opc_core::Value;

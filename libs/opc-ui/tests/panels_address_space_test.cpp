@@ -3,7 +3,7 @@
 // and what the search field and the rows raise.
 #include "screen_text.hpp"
 
-#include <opc_ui/panels/address_space.hpp>
+#include <opc_ui/address_space/address_space.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
 

@@ -8,8 +8,8 @@
 #include "plugin_run.hpp"
 #include "screen_text.hpp"
 
-#include <opc_ui/actions/explorer_lookups.hpp>
-#include <opc_ui/panels/address_space.hpp>
+#include <opc_ui/address_space/explorer_lookups.hpp>
+#include <opc_ui/address_space/address_space.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/state/views.hpp>
 #include <opc_ui/store/store.hpp>

@@ -1,9 +1,9 @@
 // The address-space search over a hand-made node index: what matches a query, the order of the
 // results, the count line, the faces of the result rows, and the memo that is built again only when
 // the index, the namespace table, the connection or the text moved.
-#include <opc_ui/panels/address_space.hpp>
-#include <opc_ui/panels/flatten.hpp>
-#include <opc_ui/panels/search_rows.hpp>
+#include <opc_ui/address_space/address_space.hpp>
+#include <opc_ui/address_space/flatten.hpp>
+#include <opc_ui/address_space/search_rows.hpp>
 
 #include <opc_core/nodeid/text.hpp>
 

@@ -6,7 +6,7 @@
 #include "plugin_run.hpp"
 #include "setup_run.hpp"
 
-#include <opc_ui/live/search_walk.hpp>
+#include <opc_ui/address_space/search_walk.hpp>
 
 #include <gtest/gtest.h>
 

@@ -24,7 +24,7 @@ namespace items = opc_ui::views::items;
 
 struct Pages {
     opc_ui::live::Snapshot snapshot;
-    opc_ui::ops::OperationState ops;
+    opc_ui::operations::OperationState ops;
     std::vector<opc_ui::UiAction> actions;
     std::string node_text;
 

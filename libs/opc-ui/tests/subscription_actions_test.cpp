@@ -5,7 +5,7 @@
 #include "recorded_run.hpp"
 
 #include <opc_ui/proto/view_key.hpp>
-#include <opc_ui/views/explorer/explorer_rows.hpp>
+#include <opc_ui/address_space/explorer_rows.hpp>
 
 #include <gtest/gtest.h>
 

@@ -114,8 +114,8 @@ TEST(TagAddressBench, WritingATagOpensItsNodePageWithTheEditorReady) {
 
     // The page as the application draws its tab, frame after frame, until the editor has taken
     // what the write asked for.
-    opc_ui::ops::OperationState& ops = run.plugin->operations();
-    const opc_ui::ops::NodeKey key{"uasim", opc_core::NodeId{2, std::string("Dosing.DosingSetpoint")}};
+    opc_ui::operations::OperationState& ops = run.plugin->operations();
+    const opc_ui::operations::NodeKey key{"uasim", opc_core::NodeId{2, std::string("Dosing.DosingSetpoint")}};
     const auto draw = [&] { run.harness.frame([&](tessel_ui::Ui& ui) { run.plugin->show_tab(run.host.ctx, tab, ui); }); };
     ASSERT_TRUE(run.frames_until([&] {
         draw();

@@ -33,19 +33,19 @@
 #include "watch_list_look_scene.hpp"
 
 #include <opc_ui/alarms/acknowledge.hpp>
-#include <opc_ui/dialogs/call_dialog.hpp>
+#include <opc_ui/call/dialog.hpp>
 #include <opc_ui/dialogs/confirm.hpp>
 #include <opc_ui/value_entry/write_dialog.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
-#include <opc_ui/ops/operation_state.hpp>
+#include <opc_ui/operations/state.hpp>
 #include <opc_ui/trace/list_view.hpp>
 #include <opc_ui/value_entry/prepared_write.hpp>
 #include <opc_ui/alarms/page.hpp>
 #include <opc_ui/views/bench/simulator_panel.hpp>
-#include <opc_ui/views/call/call_view.hpp>
+#include <opc_ui/call/view.hpp>
 #include <opc_ui/history/page.hpp>
-#include <opc_ui/views/history/history_view.hpp>
-#include <opc_ui/views/history/request_builder.hpp>
+#include <opc_ui/history/view.hpp>
+#include <opc_ui/history/request_builder.hpp>
 #include <opc_ui/value_entry/write_editor.hpp>
 #include <opc_ui/views/node/node_panes.hpp>
 
@@ -164,9 +164,9 @@ const opc_ui::dialogs::ConnectionBadge line3{.color = 0xff5ac8f0, .initials = "L
                                              .endpoint = "opc.tcp://10.20.3.7:4840"};
 
 // A setpoint write on a live plant waiting for its name (half typed), or done and read back.
-opc_ui::ops::WriteDialogState setpoint_dialog(bool done) {
-    namespace ops = opc_ui::ops;
-    ops::WriteDialogState d;
+opc_ui::operations::WriteDialogState setpoint_dialog(bool done) {
+    namespace operations = opc_ui::operations;
+    operations::WriteDialogState d;
     d.connection = "plc";
     d.node = opc_core::NodeId{2, std::string("Dosing.Setpoint")};
     d.connection_name = "Line 3 PLC";
@@ -184,17 +184,17 @@ opc_ui::ops::WriteDialogState setpoint_dialog(bool done) {
     d.value = d.prepared->value;
     d.typed_name.typed = "Setp";
     if (!done) return d;
-    d.phase = ops::WritePhase::Finished;
-    d.result_lines = {{{{ops::SpanStyle::Plain, "WriteResponse "}, {ops::SpanStyle::Value, "Good"}, {ops::SpanStyle::Plain, " "},
-                        {ops::SpanStyle::Code, "0x00000000"}, {ops::SpanStyle::Plain, " · 14 ms"}},
-                       ops::LineTone::Success},
-                      {{{ops::SpanStyle::Plain, "Read back "}, {ops::SpanStyle::Value, "7.25 mg/L"},
-                        {ops::SpanStyle::Plain, " · "}, {ops::SpanStyle::Verdict, "matches"}},
-                       ops::LineTone::Success}};
+    d.phase = operations::WritePhase::Finished;
+    d.result_lines = {{{{operations::SpanStyle::Plain, "WriteResponse "}, {operations::SpanStyle::Value, "Good"}, {operations::SpanStyle::Plain, " "},
+                        {operations::SpanStyle::Code, "0x00000000"}, {operations::SpanStyle::Plain, " · 14 ms"}},
+                       operations::LineTone::Success},
+                      {{{operations::SpanStyle::Plain, "Read back "}, {operations::SpanStyle::Value, "7.25 mg/L"},
+                        {operations::SpanStyle::Plain, " · "}, {operations::SpanStyle::Verdict, "matches"}},
+                       operations::LineTone::Success}};
     return d;
 }
 
-opc_ui::ops::CallDialogState backwash_dialog() {
+opc_ui::operations::CallDialogState backwash_dialog() {
     return {.open = true,
             .connection = "plc",
             .method = opc_core::NodeId{2, std::string("Filtration.F201.StartBackwash")},
@@ -208,13 +208,13 @@ opc_ui::ops::CallDialogState backwash_dialog() {
 }
 
 // A backwash the server started (the call scene), or refused with the duration typed since then wrong.
-void fill_call(opc_ui::ops::OperationState& ops, bool refused) {
+void fill_call(opc_ui::operations::OperationState& ops, bool refused) {
     const auto key = call_fixture::key_of(call_fixture::backwash_ref());
     ops.method_facts[key] = call_fixture::backwash();
-    opc_ui::ops::CallForm& form = ops.call_forms[key];
+    opc_ui::operations::CallForm& form = ops.call_forms[key];
     form.input_texts = {refused ? "90 s" : "300", "true"};
-    form.outcome = refused ? opc_ui::ops::CallOutcome{{{0x803C'0000}, {0}}, {}, std::nullopt, opc_core::StatusCode{0x80AB'0000}, 4}
-                           : opc_ui::ops::CallOutcome{{{0}, {0}}, {opc_core::Value{opc_core::Variant{std::uint32_t{7}}}},
+    form.outcome = refused ? opc_ui::operations::CallOutcome{{{0x803C'0000}, {0}}, {}, std::nullopt, opc_core::StatusCode{0x80AB'0000}, 4}
+                           : opc_ui::operations::CallOutcome{{{0}, {0}}, {opc_core::Value{opc_core::Variant{std::uint32_t{7}}}},
                                                       std::nullopt, opc_core::StatusCode{0}, 12};
 }
 
@@ -314,7 +314,7 @@ private:
         record_.display_name = "Setpoint";
         record_.unit = "mg/L";
         record_.widget_number = 7;
-        using Facts = opc_ui::ops::WriteTargetFacts;
+        using Facts = opc_ui::operations::WriteTargetFacts;
         ops_.write_targets[{conn_.id, record_.node}] =
             Facts{Facts::Complete{{opc_core::NodeId{0, std::uint32_t{11}}, -1, 3, 3}, opc_ui::value_entry::EngineeringRange{0, 5}}};
         ops_.write_editors[{conn_.id, record_.node}] = {"7.25", "", true};
@@ -338,21 +338,21 @@ private:
         else if (scene == acknowledge_scene) opc_ui::alarms::show_condition_prompt(acknowledge_, ui.ctx(), actions_);
         else if (scene == write_dialog_scene || scene == write_dialog_done_scene)
             opc_ui::value_entry::show_write_dialog(write_dialog_, line3, ui.ctx());
-        else if (scene == call_dialog_scene) opc_ui::dialogs::show_call_dialog(call_dialog_, ops_, line3, ui.ctx());
+        else if (scene == call_dialog_scene) opc_ui::call::show_call_dialog(call_dialog_, ops_, line3, ui.ctx());
         else if (scene == trace_scene) view::show(ui, actions_, "look", store_, std::nullopt);
         else if (scene == alarms_scene) opc_ui::alarms::show(ui, snapshot_, actions_, "plc");
         else if (scene == bench_scene) opc_ui::views::bench::simulator_panel(ui, {&snapshot_, &actions_, "op-quartz"}, "uasim");
         else if (scene == history_scene)
-            opc_ui::views::history::show_at(ui, opc_ui::proto::Notation::Index, histories_, conn_, 1'767'261'600'000);
+            opc_ui::history::show_at(ui, opc_ui::proto::Notation::Index, histories_, conn_, 1'767'261'600'000);
         else if (scene == write_scene) opc_ui::value_entry::write_editor(ui, ops_, conn_, record_);
         else if (scene == call_scene || scene == call_refused_scene)
-            opc_ui::views::call::show(ui, ops_, call_fixture::backwash_ref(), call_fixture::plant_conn());
+            opc_ui::call::show(ui, ops_, call_fixture::backwash_ref(), call_fixture::plant_conn());
         else
             items::node_panes(ui, actions_,
                               {{&conn_, &node_, {&record_, &reading_}, "ns=2;s=Dosing.Setpoint", opc_ui::proto::Notation::Index},
                                &snapshot_,
                                &references_},
-                              ops_, node_state_, [](tessel_ui::Ui&, const items::MethodTarget&) {});
+                              ops_, node_state_, [](tessel_ui::Ui&, const opc_ui::call::MethodTarget&) {});
     }
 
     void fill_alarms() {
@@ -397,15 +397,15 @@ private:
         conn_.id = "plc";
         conn_.is_connected = true;
         histories_.clear();
-        opc_ui::state::HistoryForm& form = opc_ui::state::history_form(histories_, "plc");
+        opc_ui::history::HistoryForm& form = opc_ui::history::history_form(histories_, "plc");
         form.node = "ns=2;s=Storage.T301.Level";
         form.set_up = true;
         constexpr std::int64_t start = 1'767'254'400'000;  // 2026-01-01 08:00 UTC
         h::HistoryResult r;
         r.node = opc_core::NodeId{2, std::string("Storage.T301.Level")};
         r.node_text = form.node;
-        r.details = opc_engine::engine::RawDetails{{opc_ui::views::history::ticks_of_unix_ms(start)},
-                                                   {opc_ui::views::history::ticks_of_unix_ms(start + 2 * 3'600'000)}, 1000, true};
+        r.details = opc_engine::engine::RawDetails{{opc_ui::history::ticks_of_unix_ms(start)},
+                                                   {opc_ui::history::ticks_of_unix_ms(start + 2 * 3'600'000)}, 1000, true};
         for (int i = 0; i < 120; ++i) {
             if (i >= 50 && i < 68) continue;
             h::HistoryPoint p;
@@ -422,10 +422,10 @@ private:
         r.pages = 1;
         r.elapsed_ms = 84;
         form.result = std::move(r);
-        form.selection = opc_ui::state::HistorySelection{opc_ui::state::HistorySelection::Kind::Point, 30};
+        form.selection = opc_ui::history::HistorySelection{opc_ui::history::HistorySelection::Kind::Point, 30};
     }
 
-    opc_ui::state::HistoryForms histories_;
+    opc_ui::history::HistoryForms histories_;
     view::TraceStore store_;
     server_page_look::Pages pages_;
     DialogWidgetsScene dialog_widgets_;
@@ -439,7 +439,7 @@ private:
     opc_ui_test::ConnDialogLookScene conn_dialog_;
     opc_ui_test::TransferLookScene transfer_;
     std::vector<opc_ui::UiAction> actions_;
-    opc_ui::ops::OperationState ops_;
+    opc_ui::operations::OperationState ops_;
     opc_ui::live::ConnSnapshot conn_;
     opc_ui::views::items::ValueRecord record_;
     opc_ui::live::Snapshot snapshot_;
@@ -449,8 +449,8 @@ private:
     items::NodeViewState node_state_;
     opc_ui::plugin::Confirmation confirm_{"", "", "", opc_ui::action::CloseAllViews{}};
     opc_ui::plugin::AlarmConfirmation acknowledge_;
-    opc_ui::ops::WriteDialogState write_dialog_;
-    opc_ui::ops::CallDialogState call_dialog_;
+    opc_ui::operations::WriteDialogState write_dialog_;
+    opc_ui::operations::CallDialogState call_dialog_;
 };
 
 }  // namespace

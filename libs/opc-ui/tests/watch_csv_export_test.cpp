@@ -4,8 +4,6 @@
 #include <opc_ui/csv_job.hpp>
 #include <opc_ui/dialogs/file_names.hpp>
 #include <opc_ui/subscriptions/csv.hpp>
-#include <opc_ui/dialogs/file_names.hpp>
-#include <opc_ui/subscriptions/csv.hpp>
 
 #include <hvx_test/support.hpp>
 

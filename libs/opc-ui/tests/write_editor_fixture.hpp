@@ -4,7 +4,7 @@
 
 #include "screen_lines.hpp"
 
-#include <opc_ui/ops/operation_state.hpp>
+#include <opc_ui/operations/state.hpp>
 #include <opc_ui/value_entry/write_editor.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
@@ -17,7 +17,7 @@ namespace opc_ui_test {
 
 struct EditorScreen {
     tessel_ui::testing::Harness harness;
-    opc_ui::ops::OperationState ops;
+    opc_ui::operations::OperationState ops;
     opc_ui::live::ConnSnapshot conn;
     opc_ui::views::items::ValueRecord record;
 
@@ -31,13 +31,13 @@ struct EditorScreen {
         record.widget_number = 7;
     }
 
-    opc_ui::ops::NodeKey key() const { return {conn.id, record.node}; }
+    opc_ui::operations::NodeKey key() const { return {conn.id, record.node}; }
 
     // The node's facts as the operation pass leaves them once read.
     void facts(std::uint8_t access, std::uint8_t user_access, std::int32_t rank = -1,
                std::optional<opc_core::NodeId> data_type = opc_core::NodeId{0, std::uint32_t{11}},
                std::optional<opc_ui::value_entry::EngineeringRange> range = std::nullopt) {
-        using Facts = opc_ui::ops::WriteTargetFacts;
+        using Facts = opc_ui::operations::WriteTargetFacts;
         ops.write_targets[key()] = Facts{Facts::Complete{{std::move(data_type), rank, access, user_access}, range}};
     }
 

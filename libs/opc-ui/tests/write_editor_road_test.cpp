@@ -4,7 +4,7 @@
 #include "plugin_run.hpp"
 #include "write_editor_fixture.hpp"
 
-#include <opc_ui/ops/operation_state.hpp>
+#include <opc_ui/operations/state.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/value_entry/write_editor.hpp>
 
@@ -14,9 +14,9 @@
 
 namespace {
 
-using opc_ui::ops::WritePhase;
+using opc_ui::operations::WritePhase;
 
-std::string editor_line_text(const opc_ui::ops::ResultLine& line) {
+std::string editor_line_text(const opc_ui::operations::ResultLine& line) {
     std::string out;
     for (const auto& span : line.spans) out += span.text;
     return out;
@@ -26,7 +26,7 @@ TEST(WriteEditorRoad, TheBenchTakesATypedSetpointAndReadsItBack) {
     opc_ui_test::PluginRun run;
     run.build(run.options());
     ASSERT_TRUE(run.bench_connected());
-    opc_ui::ops::OperationState& ops = run.plugin->operations();
+    opc_ui::operations::OperationState& ops = run.plugin->operations();
 
     opc_ui::views::items::ValueRecord record;
     record.node = opc_core::NodeId{2, std::string("Dosing.DosingSetpoint")};
@@ -47,7 +47,7 @@ TEST(WriteEditorRoad, TheBenchTakesATypedSetpointAndReadsItBack) {
         draw();
         return button_enabled();
     })) << "the setpoint's facts say it is writable";
-    ops.write_prefill_request = opc_ui::ops::WritePrefill{{"uasim", record.node}, "1.25"};
+    ops.write_prefill_request = opc_ui::operations::WritePrefill{{"uasim", record.node}, "1.25"};
     draw();
     run.harness.click(run.harness.rect("write-button").centre(), [&](tessel_ui::Ui& ui) {
         opc_ui::value_entry::write_editor(ui, ops, *run.plugin->snapshot().connection("uasim"), record);

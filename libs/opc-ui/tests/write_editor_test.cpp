@@ -22,7 +22,7 @@ using opc_core::NodeId;
 using opc_core::Value;
 using opc_core::Variant;
 using opc_ui::live::Guard;
-using opc_ui::ops::WritePhase;
+using opc_ui::operations::WritePhase;
 using opc_ui_test::EditorScreen;
 
 // Whether the write button takes clicks in the last frame.
@@ -58,7 +58,7 @@ const CaseRow case_rows[] = {
      "ReadingAccessLevelandDataType\u2026", false, false},
     {"cannot_tell",
      [](EditorScreen& s) {
-         using Facts = opc_ui::ops::WriteTargetFacts;
+         using Facts = opc_ui::operations::WriteTargetFacts;
          s.ops.write_targets[s.key()] = Facts{Facts::Failed{"There is no live session for this server."}};
      },
      "Cannottellwhetherthisnodeiswritable.Thereisnolivesessionforthisserver.", false, false},
@@ -204,7 +204,7 @@ TEST(WriteEditor, AWriteBeingSentIsNeverReplacedAndOneWaitingIs) {
     s.facts(0x03, 0x03);
     s.ops.write_editors[s.key()] = {"3", "", true};
     for (const WritePhase busy : {WritePhase::Requested, WritePhase::Sent}) {
-        s.ops.write_dialog = opc_ui::ops::WriteDialogState{};
+        s.ops.write_dialog = opc_ui::operations::WriteDialogState{};
         s.ops.write_dialog->input = "old";
         s.ops.write_dialog->phase = busy;
         s.draw();
@@ -222,7 +222,7 @@ TEST(WriteEditor, FocusAndPrefillRequestsAreTakenOnceAndEnterSubmits) {
     EditorScreen s;
     s.facts(0x03, 0x03);
     s.ops.write_focus_request = s.key();
-    s.ops.write_prefill_request = opc_ui::ops::WritePrefill{s.key(), "4"};
+    s.ops.write_prefill_request = opc_ui::operations::WritePrefill{s.key(), "4"};
     s.draw();
     EXPECT_FALSE(s.ops.write_focus_request);
     EXPECT_FALSE(s.ops.write_prefill_request);
@@ -242,9 +242,9 @@ TEST(WriteEditor, FocusAndPrefillRequestsAreTakenOnceAndEnterSubmits) {
 TEST(WriteEditor, RequestsForAnotherNodeAreLeftAlone) {
     EditorScreen s;
     s.facts(0x03, 0x03);
-    const opc_ui::ops::NodeKey other{"plc", NodeId{2, std::string("Other")}};
+    const opc_ui::operations::NodeKey other{"plc", NodeId{2, std::string("Other")}};
     s.ops.write_focus_request = other;
-    s.ops.write_prefill_request = opc_ui::ops::WritePrefill{other, "9"};
+    s.ops.write_prefill_request = opc_ui::operations::WritePrefill{other, "9"};
     s.draw();
     EXPECT_EQ(s.ops.write_focus_request, other);
     EXPECT_EQ(s.ops.write_editors[s.key()].value_text, "1.5") << "the current value, not the other node's text";
@@ -256,7 +256,7 @@ TEST(WriteEditor, WritesThisSessionShowTheFourNewestOfThisNodeNewestFirst) {
     auto& history = s.ops.write_history["plc"];
     const auto record = [&](const char* input, std::int64_t second, std::optional<opc_core::StatusCode> status,
                             std::optional<std::string> note, NodeId node) {
-        opc_ui::ops::WriteRecord r;
+        opc_ui::operations::WriteRecord r;
         r.current_value_text = "1";
         r.input = input;
         r.read_back_text = input;

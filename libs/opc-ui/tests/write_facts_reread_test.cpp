@@ -14,7 +14,7 @@
 
 namespace {
 
-namespace ops = opc_ui::ops;
+namespace operations = opc_ui::operations;
 namespace shared = opc_ui_test::shared;
 using opc_core::NodeId;
 using opc_core::Value;
@@ -100,8 +100,8 @@ TEST(WriteFactsAgain, ANewSessionOrAConnectionSavedAgainReadsTheFactsAnew) {
             return std::count(sent.begin(), sent.end(), "Read ns=2;s=Pump.Speed @14 @15 @17 @18");
         };
         ASSERT_EQ(asks(), 1);
-        const ops::NodeKey key{"plant", pump_speed};
-        const auto first = std::get<ops::WriteTargetFacts::Pending>(run.ops().write_targets.at(key).state);
+        const operations::NodeKey key{"plant", pump_speed};
+        const auto first = std::get<operations::WriteTargetFacts::Pending>(run.ops().write_targets.at(key).state);
         run.answer(first.read, c.read);
         if (first.browse) run.answer(*first.browse, shared::Failed{{"not looked at", std::nullopt}});
         run.tick();
@@ -119,8 +119,8 @@ TEST(WriteFactsAgain, ANewSessionOrAConnectionSavedAgainReadsTheFactsAnew) {
 TEST(WriteFactsAgain, AConnectionSavedUnderADeletedOnesIdStartsWithoutItsWrites) {
     MethodRun run;
     const opc_ui::views::items::ValueRecord record = speed_record();
-    const ops::NodeKey key{"plant", pump_speed};
-    ops::WriteRecord written;
+    const operations::NodeKey key{"plant", pump_speed};
+    operations::WriteRecord written;
     written.node_label = "Speed";
     written.current_value_text = "12.5";
     written.input = "40";

@@ -1,7 +1,7 @@
 // The texts around a write: a node's NodeId in each notation with its fallbacks, the NodeId texts a
 // write carries, where the editor finds the node's facts, the byte preview and the encoded-value
 // line with its fonts and colours.
-#include <opc_ui/live/node_index.hpp>
+#include <opc_ui/address_space/node_index.hpp>
 #include <opc_ui/views/byte_preview.hpp>
 #include <opc_ui/views/items/variant_bytes_line.hpp>
 #include <opc_ui/value_entry/write_lookups.hpp>
@@ -72,15 +72,15 @@ TEST(WriteTexts, TheNodeTextsAWriteCarries) {
 }
 
 TEST(WriteTexts, WhereTheEditorFindsTheFacts) {
-    using Facts = opc_ui::ops::WriteTargetFacts;
-    const opc_ui::ops::NodeKey key{"plc", write_texts_pump};
-    opc_ui::ops::OperationState ops;
+    using Facts = opc_ui::operations::WriteTargetFacts;
+    const opc_ui::operations::NodeKey key{"plc", write_texts_pump};
+    opc_ui::operations::OperationState ops;
     EXPECT_EQ(opc_ui::value_entry::write_meta_lookup(ops, key), opc_ui::value_entry::MetaLookup{opc_ui::value_entry::MetaNotKnown{}});
     ops.write_target_requests.push_back(key);
     EXPECT_EQ(opc_ui::value_entry::write_meta_lookup(ops, key), opc_ui::value_entry::MetaLookup{opc_ui::value_entry::MetaPending{}}) << "queued";
     ops.write_targets[key] = Facts{Facts::Pending{opc_engine::RequestId{4}, std::nullopt}};
     EXPECT_EQ(opc_ui::value_entry::write_meta_lookup(ops, key), opc_ui::value_entry::MetaLookup{opc_ui::value_entry::MetaPending{}}) << "being read";
-    const opc_ui::ops::NodeFacts facts{NodeId{0, std::uint32_t{11}}, -1, 3, 3};
+    const opc_ui::operations::NodeFacts facts{NodeId{0, std::uint32_t{11}}, -1, 3, 3};
     ops.write_targets[key] = Facts{Facts::AwaitingRange{facts, opc_engine::RequestId{5}}};
     EXPECT_EQ(opc_ui::value_entry::write_meta_lookup(ops, key), opc_ui::value_entry::MetaLookup{opc_ui::value_entry::MetaPending{}}) << "its EURange still read";
     ops.write_targets[key] = Facts{Facts::Complete{facts, opc_ui::value_entry::EngineeringRange{0, 5}}};

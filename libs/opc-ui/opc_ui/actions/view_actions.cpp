@@ -5,12 +5,12 @@
 // connection, here and in the shell's explorer.
 #include <opc_ui/plugin/opc_plugin.hpp>
 
-#include <opc_ui/actions/explorer_lookups.hpp>
+#include <opc_ui/address_space/explorer_lookups.hpp>
 #include <opc_ui/actions/node_requests.hpp>
 #include <opc_ui/actions/notices.hpp>
 #include <opc_ui/server/session_lookup.hpp>
-#include <opc_ui/live/node_index.hpp>
-#include <opc_ui/live/search_walk.hpp>
+#include <opc_ui/address_space/node_index.hpp>
+#include <opc_ui/address_space/search_walk.hpp>
 #include <opc_ui/live/tag_proposal.hpp>
 
 #include <opc_core/nodeid/text.hpp>
@@ -120,13 +120,13 @@ void OpcPlugin::view_action(UiAction& action) {
                    [&](action::ReadNodeDetails& a) {
                        // Reading a node again reads its method facts again too, a failed read among them.
                        const auto node = opc_core::nodeid::text::parse_node_id(a.node);
-                       if (a.refresh && node) operations_.method_facts.erase({a.conn, *node});
+                       if (a.refresh && node) operations_.state().method_facts.erase({a.conn, *node});
                        load_node_text(live_, a.conn, a.node, a.refresh);
                    },
                    [&](action::ReadServerInfo& a) { server::read_server_nodes(live_, a.conn, a.refresh); },
                    [&](action::SetBrowseFilter& a) { browse.filter = std::move(a.text); },
                    [&](action::OpenHistory& a) {
-                       state::HistoryForm& form = state::history_form(history_.histories, a.conn);
+                       history::HistoryForm& form = history::history_form(history_.store().histories, a.conn);
                        form.node = std::move(a.node);
                        form.set_up = false;
                        state::open_view(pages_.views, ViewKey(ViewKey::History{a.conn}));

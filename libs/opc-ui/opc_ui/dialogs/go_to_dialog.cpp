@@ -3,7 +3,7 @@
 #include <opc_ui/dialogs/form_rows.hpp>
 #include <opc_ui/dialogs/go_to_server.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
-#include <opc_ui/views/history/node_entry.hpp>
+#include <opc_ui/history/node_entry.hpp>
 
 #include <opc_core/nodeid/text.hpp>
 
@@ -70,7 +70,7 @@ std::expected<action::OpenView, std::string> go_to_view(const plugin::GoToDialog
     const action::ConnectedChoice& chosen = dialog.choices[dialog.selected];
     const std::span<const std::string> namespaces =
         chosen.namespaces ? std::span<const std::string>(*chosen.namespaces) : std::span<const std::string>();
-    auto node = views::history::node_entry(dialog.node, namespaces);
+    auto node = history::node_entry(dialog.node, namespaces);
     if (!node) return std::unexpected(std::move(node.error()));
     return action::OpenView{ViewKey(ViewKey::Node{chosen.id, opc_core::nodeid::text::node_id_text(*node)})};
 }

@@ -3,13 +3,13 @@
 #include <opc_ui/alarms/acknowledge.hpp>
 #include <opc_ui/subscriptions/add_items_dialog.hpp>
 #include <opc_ui/trust/export_dialog.hpp>
-#include <opc_ui/dialogs/call_dialog.hpp>
+#include <opc_ui/call/dialog.hpp>
+#include <opc_ui/connection_dialog/show.hpp>
+#include <opc_ui/connection_dialog/test_connection.hpp>
 #include <opc_ui/dialogs/confirm.hpp>
 #include <opc_ui/dialogs/go_to_dialog.hpp>
 #include <opc_ui/dialogs/site_dialog.hpp>
 #include <opc_ui/subscriptions/dialog.hpp>
-#include <opc_ui/transfer/dialog.hpp>
-#include <opc_ui/value_entry/write_dialog.hpp>
 #include <opc_ui/transfer/dialog.hpp>
 #include <opc_ui/value_entry/write_dialog.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
@@ -44,7 +44,7 @@ bool show_slot_dialog(plugin::PendingDialog& dialog, tessel_ui::Context& ctx, st
 }  // namespace dialogs
 
 bool OpcPlugin::show_slot(tessel_ui::Ui& ui, plugin::PendingDialog& shown, std::vector<UiAction>& decided) {
-    if (auto* connection = std::get_if<connection_dialog::NewConn>(&shown)) return show_connection_dialog(ui, *connection);
+    if (auto* connection = std::get_if<connection_dialog::NewConn>(&shown)) return connection_dialog_.show(ui, *this, *connection);
     if (auto* export_state = std::get_if<trust::CertExportState>(&shown)) return trust::save_as(ui, *this, *export_state);
     if (auto* transfer = std::get_if<plugin::ImportExportDialog>(&shown))
         return transfer::show(ui, *this, *transfer, app_requests_);
@@ -70,8 +70,8 @@ void OpcPlugin::show_open_dialogs(tessel_ui::Ui& ui) {
         for (UiAction& a : decided) queue(std::move(a));
     }
     // The write and the call dialog live in the operations, above the pending dialog: the call's on top.
-    value_entry::write_dialog_step(operations_, snapshot(), ctx);
-    dialogs::call_dialog_step(operations_, snapshot(), ctx);
+    value_entry::write_dialog_step(operations_.state(), snapshot(), ctx);
+    call::call_dialog_step(operations_.state(), snapshot(), ctx);
     // What the dialog decided is done in its own frame, before the application draws the next one.
     apply();
 }

@@ -9,8 +9,8 @@ namespace opc_ui::dialogs {
 
 namespace {
 
-using ops::LineTone;
-using ops::SpanStyle;
+using operations::LineTone;
+using operations::SpanStyle;
 using tessel_ui::FontFamily;
 using tessel_ui::FontId;
 
@@ -51,21 +51,21 @@ tessel_ui::TextFormat span_format(SpanStyle style, const tessel_ui::theme::Colou
 
 }  // namespace
 
-tessel_ui::TextJob notice_spans_job(const ops::ResultLine& line, const tessel_ui::theme::Colours& palette, float width) {
+tessel_ui::TextJob notice_spans_job(const operations::ResultLine& line, const tessel_ui::theme::Colours& palette, float width) {
     tessel_ui::TextJob job;
     job.wrap.max_width = std::max(0.0f, width);
-    for (const ops::ResultSpan& span : line.spans) job.append(span.text, 0, span_format(span.style, palette));
+    for (const operations::ResultSpan& span : line.spans) job.append(span.text, 0, span_format(span.style, palette));
     return job;
 }
 
-void notice_list(tessel_ui::Ui& ui, std::span<const ops::ResultLine> lines, std::string_view id) {
+void notice_list(tessel_ui::Ui& ui, std::span<const operations::ResultLine> lines, std::string_view id) {
     if (lines.empty()) return;
     const tessel_ui::theme::Colours& c = ui.colours();
     const float width = ui.available_width();
     const float text_width = width - 2 * margin - glyph_width - glyph_gap;
     std::vector<tessel_ui::GalleyRef> galleys;
     float height = 2 * margin + row_gap * static_cast<float>(lines.size() - 1);
-    for (const ops::ResultLine& line : lines) {
+    for (const operations::ResultLine& line : lines) {
         galleys.push_back(ui.fonts().layout(notice_spans_job(line, c, text_width)));
         height += std::max(glyph_height, galleys.back()->size.y);
     }

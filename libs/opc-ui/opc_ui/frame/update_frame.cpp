@@ -7,12 +7,11 @@
 #include <opc_ui/frame/bench_start.hpp>
 #include <opc_ui/frame/connection_follow_up.hpp>
 #include <opc_ui/frame/deferred_connects.hpp>
-#include <opc_ui/frame/history_step.hpp>
 #include <opc_ui/server/step.hpp>
 #include <opc_ui/frame/view_focus.hpp>
 #include <opc_ui/dialogs/file_dialogs.hpp>
-#include <opc_ui/live/search_walk.hpp>
-#include <opc_ui/ops/operation_pass.hpp>
+#include <opc_ui/address_space/search_walk.hpp>
+#include <opc_ui/operations/pass.hpp>
 #include <opc_ui/state/view_list.hpp>
 #include <opc_ui/subscriptions/frame_step.hpp>
 
@@ -35,8 +34,8 @@ void OpcPlugin::update_frame(tessel_ui::Context& toolkit, const std::optional<Vi
     live::refresh_snapshot(live_, snapshot_);
     // After the snapshot: its stamp tells the step whether anything moved since it last looked.
     trust_.rows_step();
-    take_operation_results();
-    run_history_step(toolkit);
+    operations_.take_results();
+    history_.step(toolkit);
     frame::follow_view_focus(live_, snapshot_.snapshot, pages_.views, pages_.items);
     // The first frame also hands the saved inspector width to the window's panel.
     settings_.check(toolkit);
@@ -47,30 +46,6 @@ void OpcPlugin::update_frame(tessel_ui::Context& toolkit, const std::optional<Vi
     // What the steps after the first routing raised (a write's or a call's outcome, the actions'
     // notices) reaches the shell in this frame too: the answer's wake-up may be the last frame drawn.
     live::route_notices(notices_, live_, app_requests_);
-}
-
-// The writes, calls and facts the views asked for; their notices join the frame's toasts.
-void OpcPlugin::take_operation_results() {
-    ops::apply_operation_results(operations_, live_);
-    for (ops::OperationNotice& n : operations_.notices)
-        notices_.push_back({std::move(n.title), std::move(n.detail), std::move(n.icon)});
-    operations_.notices.clear();
-}
-
-// The history pages' reads and exports; their toasts join the frame's requests.
-void OpcPlugin::run_history_step(tessel_ui::Context& toolkit) {
-    const std::vector<std::string> open = frame::open_history_pages(pages_.views);
-    if (const auto give_up = frame::history_step(history_, live_, open, frame_time_, history_export_host()))
-        toolkit.request_repaint_at(*give_up);
-    for (halvex::request::ShowToast& toast : history_.notices) app_requests_.emplace_back(std::move(toast));
-    history_.notices.clear();
-}
-
-history::ExportHost OpcPlugin::history_export_host() {
-    return {[this](halvex::FileRequest request) {
-                return file_dialog::spawn(dialog_host(), std::move(request), options_.env);
-            },
-            wake_.handle(), options_.spawn};
 }
 
 // The bench's start-up report first, then the connects whose secret arrived.

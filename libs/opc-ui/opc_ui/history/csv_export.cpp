@@ -12,7 +12,7 @@ namespace {
 
 namespace files = halvex::files;
 
-void open_dialog(state::HistoryForm& form, const ExportHost& host) {
+void open_dialog(history::HistoryForm& form, const ExportHost& host) {
     if (form.export_dialog || !form.result || form.result->points.empty()) return;
     form.export_dialog = host.open_dialog(export_request(form.result->node_text));
     // The window stays live while the dialog is open: a query started meanwhile replaces the
@@ -38,7 +38,7 @@ halvex::FileRequest export_request(std::string_view node_text) {
     return request;
 }
 
-void step_export(state::HistoryForm& form, const ExportHost& host, HistoryStore& store) {
+void step_export(history::HistoryForm& form, const ExportHost& host, HistoryStore& store) {
     if (std::exchange(form.export_csv, false)) open_dialog(form, host);
     if (!form.export_dialog) return;
     const files::DialogPoll answer = file_dialog::poll(*form.export_dialog);

@@ -28,7 +28,7 @@ halvex::FileRequest export_request(std::string_view node_text);
 // One form's export: an "Export CSV" of a result with points opens the dialog (one at a time);
 // the dialog's answer starts the write of the points the result held when the dialog opened, or
 // tells why no dialog could be shown. A cancelled dialog does nothing.
-void step_export(state::HistoryForm& form, const ExportHost& host, HistoryStore& store);
+void step_export(history::HistoryForm& form, const ExportHost& host, HistoryStore& store);
 
 // The toasts of the writes that have finished; the others stay.
 void poll_exports(HistoryStore& store);

@@ -1,6 +1,7 @@
 #include <opc_ui/history/page.hpp>
 
 #include <opc_core/codec/text/datetime.hpp>
+#include <opc_core/codec/text/datetime_scale.hpp>
 #include <opc_core/codec/text/value.hpp>
 
 #include <algorithm>
@@ -10,13 +11,12 @@
 namespace opc_ui::history {
 namespace {
 
-constexpr std::int64_t ticks_per_ms = 10'000;
 constexpr std::int32_t most_decimals = 4;
 
 // Unix milliseconds of DateTime ticks, rounded down.
 std::int64_t unix_ms(std::int64_t ticks) {
-    std::int64_t ms = ticks / ticks_per_ms;
-    if (ticks % ticks_per_ms < 0) --ms;
+    std::int64_t ms = ticks / opc_core::codec::text::ticks_per_ms;
+    if (ticks % opc_core::codec::text::ticks_per_ms < 0) --ms;
     return ms - opc_core::codec::text::unix_epoch_ms;
 }
 

@@ -1,10 +1,10 @@
 #include <opc_ui/history/reads.hpp>
 
 #include <opc_ui/history/page.hpp>
-#include <opc_ui/ops/answer.hpp>
-#include <opc_ui/ops/failure_texts.hpp>
-#include <opc_ui/ops/send.hpp>
-#include <opc_ui/ops/write_limits.hpp>
+#include <opc_ui/operations/answer.hpp>
+#include <opc_ui/operations/failure_texts.hpp>
+#include <opc_ui/operations/send.hpp>
+#include <opc_ui/operations/write_limits.hpp>
 #include <opc_ui/subscriptions/durations.hpp>
 
 #include <fmt/format.h>
@@ -25,7 +25,7 @@ constexpr std::chrono::minutes release_answer_limit{1};
 
 // The limit of a write with read-back (two service calls and a margin) is ample for one read too.
 std::chrono::milliseconds answer_limit(const live::LiveLink& live, std::string_view profile) {
-    return ops::write_answer_limit(live, profile);
+    return operations::write_answer_limit(live, profile);
 }
 
 std::uint64_t elapsed_ms(Clock::time_point sent_at, Clock::time_point now) {
@@ -35,19 +35,19 @@ std::uint64_t elapsed_ms(Clock::time_point sent_at, Clock::time_point now) {
 }
 
 // The result's continuation point joins those to give back.
-void give_back(state::HistoryForm& form) {
+void give_back(history::HistoryForm& form) {
     if (!form.result || !form.result->cursor) return;
     form.to_release.push_back(std::move(*form.result->cursor));
     form.result->cursor.reset();
 }
 
-void release(state::HistoryForm& form, std::string_view profile, const live::LiveLink& live, Clock::time_point now,
+void release(history::HistoryForm& form, std::string_view profile, const live::LiveLink& live, Clock::time_point now,
              std::vector<SentRelease>& releases) {
     std::vector<engine::HistoryCursor> cursors = std::exchange(form.to_release, {});
-    const auto conn = ops::available_conn(live, profile);
+    const auto conn = operations::available_conn(live, profile);
     if (!conn) return;  // the session has gone, and its continuation points with it
     for (engine::HistoryCursor& cursor : cursors) {
-        const opc_engine::RequestId request = ops::send_request(*live.engine, [&](opc_engine::RequestId id) {
+        const opc_engine::RequestId request = operations::send_request(*live.engine, [&](opc_engine::RequestId id) {
             return engine::HistoryRelease{*conn, id, std::move(cursor)};
         });
         releases.push_back({request, now});
@@ -62,7 +62,7 @@ std::uint64_t next_serial() {
 }
 
 opc_engine::RequestId send_query(const live::LiveLink& live, opc_engine::ConnId conn, const HistoryRequest& run) {
-    return ops::send_request(*live.engine, [&](opc_engine::RequestId id) -> engine::Command {
+    return operations::send_request(*live.engine, [&](opc_engine::RequestId id) -> engine::Command {
         if (const auto* p = std::get_if<engine::ProcessedDetails>(&run.details))
             return engine::HistoryReadProcessed{conn, id, run.node, p->start, p->end, p->interval_ms, p->aggregate};
         const auto& r = std::get<engine::RawDetails>(run.details);
@@ -70,7 +70,7 @@ opc_engine::RequestId send_query(const live::LiveLink& live, opc_engine::ConnId 
     });
 }
 
-void start_query(state::HistoryForm& form, std::string_view profile, const live::LiveLink& live, Clock::time_point now,
+void start_query(history::HistoryForm& form, std::string_view profile, const live::LiveLink& live, Clock::time_point now,
                  std::vector<SentRelease>& releases) {
     HistoryRequest run = std::move(*form.run);
     form.run.reset();
@@ -78,7 +78,7 @@ void start_query(state::HistoryForm& form, std::string_view profile, const live:
     release(form, profile, live, now, releases);  // before the new query, so the server has room for it
     HistoryResult result;
     result.serial = next_serial();
-    if (const auto conn = ops::available_conn(live, profile)) {
+    if (const auto conn = operations::available_conn(live, profile)) {
         result.in_flight = InFlight{send_query(live, *conn, run), now};
         result.status = Waiting{};
     } else {
@@ -93,59 +93,59 @@ void start_query(state::HistoryForm& form, std::string_view profile, const live:
 
 // Paging ends when the user says so or when the page shows another node than the result's. A next
 // page in flight uses the continuation point: the request to stop waits for its answer.
-void stop_paging(state::HistoryForm& form) {
+void stop_paging(history::HistoryForm& form) {
     if (!form.result) form.stop_paging = false;
     if (!form.result || form.result->in_flight) return;
     if (form.stop_paging || query_node_text(form.node) != form.result->node_text) give_back(form);
     form.stop_paging = false;
 }
 
-void next_page(state::HistoryForm& form, std::string_view profile, const live::LiveLink& live, Clock::time_point now) {
+void next_page(history::HistoryForm& form, std::string_view profile, const live::LiveLink& live, Clock::time_point now) {
     if (!std::exchange(form.next_page, false)) return;
     HistoryResult* result = form.result ? &*form.result : nullptr;
     if (!result || std::holds_alternative<Waiting>(result->status) || !result->cursor) return;
-    const auto conn = ops::available_conn(live, profile);
+    const auto conn = operations::available_conn(live, profile);
     if (!conn) {
         result->status = Failed{std::string(no_session)};
         return;
     }
-    const opc_engine::RequestId request = ops::send_request(*live.engine, [&](opc_engine::RequestId id) {
+    const opc_engine::RequestId request = operations::send_request(*live.engine, [&](opc_engine::RequestId id) {
         return engine::HistoryReadNext{*conn, id, *result->cursor};
     });
     result->in_flight = InFlight{request, now};
     result->status = Waiting{};
 }
 
-void stop_waiting(state::HistoryForm& form, std::string text) {
+void stop_waiting(history::HistoryForm& form, std::string text) {
     form.result->in_flight.reset();
     form.result->status = Failed{std::move(text)};
 }
 
-void take_answer(state::HistoryForm& form, std::string_view profile, const live::LiveLink& live, Clock::time_point now) {
+void take_answer(history::HistoryForm& form, std::string_view profile, const live::LiveLink& live, Clock::time_point now) {
     if (!form.result || !form.result->in_flight) return;
     HistoryResult& result = *form.result;
     const InFlight sent = *result.in_flight;
-    if (!ops::available_conn(live, profile)) {
+    if (!operations::available_conn(live, profile)) {
         result.cursor.reset();  // it lived in the session
         return stop_waiting(form, std::string(session_gone));
     }
-    const ops::Answer<shared::HistoryPage> answer = ops::look_up_answer<shared::HistoryPage>(live, sent.request);
-    if (std::holds_alternative<ops::NotYet>(answer)) {
+    const operations::Answer<shared::HistoryPage> answer = operations::look_up_answer<shared::HistoryPage>(live, sent.request);
+    if (std::holds_alternative<operations::NotYet>(answer)) {
         const std::chrono::milliseconds limit = answer_limit(live, profile);
         if (now - sent.sent_at < limit) return;
         give_back(form);  // the server may still hold it
         return stop_waiting(form, fmt::format("No answer came within {}: the history read was given up.",
                                               subscriptions::format_ms(static_cast<std::uint32_t>(limit.count()))));
     }
-    ops::mark_taken(live, sent.request);
+    operations::mark_taken(live, sent.request);
     result.in_flight.reset();
     result.elapsed_ms = elapsed_ms(sent.sent_at, now);
     if (const auto* page = std::get_if<shared::HistoryPage>(&answer)) return apply_page(result, *page);
-    if (const auto* failed = std::get_if<ops::EngineFailed>(&answer)) {
+    if (const auto* failed = std::get_if<operations::EngineFailed>(&answer)) {
         result.status = Failed{failed->text()};
         return;
     }
-    result.status = Failed{std::string(ops::failure::something_else)};
+    result.status = Failed{std::string(operations::failure::something_else)};
 }
 
 }  // namespace
@@ -166,7 +166,7 @@ void forget_closed_pages(HistoryStore& store, const live::LiveLink& live, std::s
     }
 }
 
-void step_reads(state::HistoryForm& form, std::string_view profile, const live::LiveLink& live, Clock::time_point now,
+void step_reads(history::HistoryForm& form, std::string_view profile, const live::LiveLink& live, Clock::time_point now,
                 std::vector<SentRelease>& releases) {
     if (form.run) start_query(form, profile, live, now, releases);
     stop_paging(form);
@@ -187,8 +187,8 @@ std::optional<Clock::time_point> give_up_time(const HistoryStore& store, const l
 
 void settle_releases(std::vector<SentRelease>& releases, const live::LiveLink& live, Clock::time_point now) {
     std::erase_if(releases, [&](const SentRelease& sent) {
-        if (ops::has_answer(live, sent.request)) {
-            ops::mark_taken(live, sent.request);
+        if (operations::has_answer(live, sent.request)) {
+            operations::mark_taken(live, sent.request);
             return true;
         }
         return now - sent.sent_at >= release_answer_limit;

@@ -27,7 +27,7 @@ void forget_closed_pages(HistoryStore& store, const live::LiveLink& live, std::s
 // One connection's form: starts its query, gives back the continuation point the user is done
 // with (paging stopped, or the page now shows another node), asks for its next page, and takes up
 // the answer in flight.
-void step_reads(state::HistoryForm& form, std::string_view profile, const live::LiveLink& live,
+void step_reads(history::HistoryForm& form, std::string_view profile, const live::LiveLink& live,
                 std::chrono::steady_clock::time_point now, std::vector<SentRelease>& releases);
 
 // When the first read in flight is given up if its answer has not come: the frame must run then

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <opc_ui/file_dialogs_csv.hpp>
-#include <opc_ui/state/history_form.hpp>
+#include <opc_ui/history/form.hpp>
 
 #include <halvex/plugin_ctx.hpp>
 
@@ -22,7 +22,7 @@ struct SentRelease {
 };
 
 struct HistoryStore {
-    state::HistoryForms histories;
+    history::HistoryForms histories;
     std::vector<SentRelease> releases;
     std::vector<app::CsvWriteHandle> csv_writes;      // in start order
     std::vector<halvex::request::ShowToast> notices;  // taken by the frame every frame

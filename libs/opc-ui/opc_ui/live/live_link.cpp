@@ -2,7 +2,7 @@
 
 #include <opc_ui/live/bench_rows.hpp>
 #include <opc_ui/live/connection_rows.hpp>
-#include <opc_ui/live/node_indexer.hpp>
+#include <opc_ui/address_space/node_indexer.hpp>
 
 #include <algorithm>
 #include <limits>

@@ -8,7 +8,7 @@
 
 #include <opc_ui/live/alarm_rows.hpp>
 #include <opc_ui/live/item_rows.hpp>
-#include <opc_ui/live/node_index.hpp>
+#include <opc_ui/address_space/node_index.hpp>
 #include <opc_ui/nodes/server_info.hpp>
 
 #include <opc_engine/engine/service_results.hpp>

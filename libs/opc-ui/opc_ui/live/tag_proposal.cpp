@@ -1,6 +1,6 @@
 #include <opc_ui/live/tag_proposal.hpp>
 
-#include <opc_ui/live/namespaces.hpp>
+#include <opc_ui/address_space/namespaces.hpp>
 #include <opc_ui/live/text.hpp>
 
 #include <opc_core/nodeid/text.hpp>

@@ -1,6 +1,8 @@
-// The fixed names of the node page: attributes, their declared types, the built-in data types,
-// the node classes and the value ranks.
+// The fixed names of the node page: attributes (opc-core's table), their declared types, the
+// built-in data types, the node classes and the value ranks.
 #include <opc_ui/nodes/node_summary.hpp>
+
+#include <opc_core/codec/text/attributes.hpp>
 
 #include <fmt/format.h>
 
@@ -10,16 +12,6 @@
 namespace opc_ui::nodes {
 
 namespace {
-
-constexpr std::array<std::string_view, 27> attribute_names{
-    "NodeId",          "NodeClass",       "BrowseName",         "DisplayName",
-    "Description",     "WriteMask",       "UserWriteMask",      "IsAbstract",
-    "Symmetric",       "InverseName",     "ContainsNoLoops",    "EventNotifier",
-    "Value",           "DataType",        "ValueRank",          "ArrayDimensions",
-    "AccessLevel",     "UserAccessLevel", "MinimumSamplingInterval", "Historizing",
-    "Executable",      "UserExecutable",  "DataTypeDefinition", "RolePermissions",
-    "UserRolePermissions", "AccessRestrictions", "AccessLevelEx",
-};
 
 constexpr std::array<std::string_view, 22> declared_types{
     "NodeId", "Int32",   "QualifiedName", "LocalizedText", "LocalizedText", "",        "",
@@ -45,7 +37,7 @@ constexpr std::array<std::string_view, 5> rank_names{"ScalarOrOneDimension", "An
 }  // namespace
 
 std::string_view attribute_name(std::uint8_t attribute) {
-    return attribute >= 1 && attribute <= attribute_names.size() ? attribute_names[attribute - 1] : std::string_view{};
+    return opc_core::codec::text::attribute_name(attribute).value_or(std::string_view{});
 }
 
 std::string_view declared_type_text(std::uint8_t attribute) {

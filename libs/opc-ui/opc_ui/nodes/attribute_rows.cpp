@@ -6,6 +6,7 @@
 
 #include <opc_core/codec/text/number.hpp>
 #include <opc_core/codec/text/status.hpp>
+#include <opc_core/codec/text/status_codes.hpp>
 #include <opc_core/codec/text/value.hpp>
 
 #include <fmt/format.h>
@@ -14,13 +15,11 @@ namespace opc_ui::nodes {
 
 namespace {
 
-constexpr std::uint32_t attribute_id_invalid = 0x80350000u;
-
 TextPart muted(std::string text) { return {std::move(text), TextStyle::Muted}; }
 TextPart null_part() { return muted("null"); }
 
 std::vector<TextPart> bad_parts(std::uint32_t status) {
-    if (status == attribute_id_invalid) return {null_part(), muted(" Bad_AttributeIdInvalid")};
+    if (status == opc_core::status_codes::Bad_AttributeIdInvalid) return {null_part(), muted(" Bad_AttributeIdInvalid")};
     return {{opc_core::codec::text::status_code_text(status).str(), TextStyle::Bad}};
 }
 

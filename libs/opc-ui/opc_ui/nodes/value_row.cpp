@@ -4,8 +4,6 @@
 #include <opc_ui/recordings/value_text.hpp>
 #include <opc_ui/subscriptions/read_now.hpp>
 #include <opc_ui/value_entry/texts.hpp>
-#include <opc_ui/subscriptions/read_now.hpp>
-#include <opc_ui/value_entry/texts.hpp>
 
 #include <opc_core/codec/text/status.hpp>
 

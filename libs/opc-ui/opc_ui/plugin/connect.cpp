@@ -84,12 +84,8 @@ hvx_core::Status OpcPlugin::connect(std::string_view id) {
     if (id == plugin::bench_connection_id) fresh.definitions = subscriptions::bench_definitions();
     if (live::LiveEntry* old = live_.entry(id)) *old = std::move(fresh);
     else live_.live_entries.push_back(std::move(fresh));
-    // So do its nodes' write facts and its methods' facts: another login may write or run other
-    // nodes, an edited address may reach another server, and a read the earlier session failed is
-    // asked again.
-    const auto of_this = [&](const auto& facts) { return facts.first.profile == id; };
-    std::erase_if(operations_.write_targets, of_this);
-    std::erase_if(operations_.method_facts, of_this);
+    // So do its nodes' write facts and its methods' facts.
+    operations_.forget_session_facts(id);
     ++live_.ui_revision;
     return hvx_core::ok();
 }

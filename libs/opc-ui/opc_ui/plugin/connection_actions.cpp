@@ -3,7 +3,7 @@
 // reviews trust/flow.cpp.
 #include <opc_ui/plugin/opc_plugin.hpp>
 
-#include <opc_ui/actions/explorer_lookups.hpp>
+#include <opc_ui/address_space/explorer_lookups.hpp>
 #include <opc_ui/actions/notices.hpp>
 #include <opc_ui/transfer/export_file.hpp>
 #include <opc_ui/secrets/secrets.hpp>
@@ -53,17 +53,6 @@ void close_views_of(state::ViewsState& views, const std::string& id) {
     views.active_view = views.views.empty() ? 0 : std::min(views.active_view, views.views.size() - 1);
 }
 
-// What the operations kept of the connection's nodes goes with it: a connection saved later under
-// the same id may be another server, and starts with none of it.
-void forget_operations_of(ops::OperationState& ops, const std::string& id) {
-    const auto of_id = [&](const auto& entry) { return entry.first.profile == id; };
-    std::erase_if(ops.write_targets, of_id);
-    std::erase_if(ops.method_facts, of_id);
-    std::erase_if(ops.call_forms, of_id);
-    std::erase_if(ops.write_editors, of_id);
-    ops.write_history.erase(id);
-}
-
 }  // namespace
 
 // The store in memory loses the connection even when the workspace cannot be written; the toast
@@ -72,7 +61,7 @@ void OpcPlugin::delete_connection(const std::string& id) {
     disconnect(id);
     std::erase_if(live_.live_entries, [&](const live::LiveEntry& e) { return e.id == id; });
     views::server::forget_trace(pages_.traces, id);
-    forget_operations_of(operations_, id);
+    operations_.forget_connection(id);
     ++live_.ui_revision;
     secrets::submit(live_.secrets, store::remove_profile_secrets(id));
     std::erase_if(live_.store.profiles, [&](const Profile& p) { return p.id == id; });
@@ -90,14 +79,14 @@ void OpcPlugin::connection_action(UiAction& action) {
     std::visit(hvx_core::overloaded{
                    [&](action::NewConnection& a) { dialog_ = connection_dialog::NewConn::open_new(std::move(a.site)); },
                    [&](action::EditConnection& a) {
-                       if (a.test) edit_tested_connection(a);
-                       else edit_connection(a.conn, a.section, std::nullopt);
+                       if (a.test) connection_dialog_.edit_tested(a);
+                       else connection_dialog_.edit(a.conn, a.section, std::nullopt);
                    },
                    [&](action::Connect& a) {
                        const Profile* p = saved_profile(live_.store, a.conn);
                        if (p && p->password_missing && std::holds_alternative<UserName>(p->login)) {
-                           edit_connection(a.conn, action::DialogSection::Credentials,
-                                           plugin::credentials_message(p->name));
+                           connection_dialog_.edit(a.conn, action::DialogSection::Credentials,
+                                                   plugin::credentials_message(p->name));
                            return;
                        }
                        if (const auto done = connect(a.conn); !done) {

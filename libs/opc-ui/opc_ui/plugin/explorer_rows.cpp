@@ -4,7 +4,7 @@
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <opc_ui/proto/view_key.hpp>
-#include <opc_ui/views/explorer/explorer_rows.hpp>
+#include <opc_ui/address_space/explorer_rows.hpp>
 #include <opc_ui/subscriptions/menu.hpp>
 
 #include <tessel_ui/chrome/tree.hpp>

@@ -5,14 +5,15 @@
 #pragma once
 
 #include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/connection_dialog/flow.hpp>
 #include <opc_ui/folders.hpp>
-#include <opc_ui/history/csv_export.hpp>
-#include <opc_ui/history/store.hpp>
+#include <opc_ui/history/flow.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/start_state.hpp>
 #include <opc_ui/trust/flow.hpp>
-#include <opc_ui/ops/operation_state.hpp>
-#include <opc_ui/panels/flatten.hpp>
+#include <opc_ui/operations/state.hpp>
+#include <opc_ui/address_space/flatten.hpp>
+#include <opc_ui/operations/flow.hpp>
 #include <opc_ui/plugin/pending_dialog.hpp>
 #include <opc_ui/plugin/start_up.hpp>
 #include <opc_ui/proto/plugin_queries.hpp>
@@ -23,8 +24,6 @@
 #include <opc_ui/settings/saver.hpp>
 #include <opc_ui/state/items_view.hpp>
 #include <opc_ui/state/views.hpp>
-#include <opc_ui/store/writer.hpp>
-#include <opc_ui/subscriptions/state.hpp>
 #include <opc_ui/store/writer.hpp>
 #include <opc_ui/subscriptions/state.hpp>
 #include <opc_ui/decoder/page.hpp>
@@ -94,10 +93,10 @@ public:
     // For the operations the actions call, and for tests that play the engine's part.
     live::LiveLink& live() { return live_; }
     // What the views ask to write, call or look up, and what came back.
-    ops::OperationState& operations() { return operations_; }
-    const ops::OperationState& operations() const { return operations_; }
+    operations::OperationState& operations() { return operations_.state(); }
+    const operations::OperationState& operations() const { return operations_.state(); }
     // The history pages' forms and what their reads and exports left.
-    history::HistoryStore& history() { return history_; }
+    history::HistoryStore& history() { return history_.store(); }
     const live::ExplorerState& explorer() const { return pages_.explorer; }
     const state::ViewsState& views() const { return pages_.views; }
     const recordings::RecordingLoads& recording_loads() const { return pages_.recording_loads; }
@@ -168,7 +167,7 @@ public:
     void set_notation(std::string_view option_id) override;
     std::vector<halvex::ProtocolAction> actions() override;
     bool is_connected(std::string_view id) override;
-    // The Browse section (plugin/browse_panel.cpp): the address-space panel of `id`, whose actions
+    // The Browse section (address_space/browse_panel.cpp): the address-space panel of `id`, whose actions
     // are performed and whose requests are handed over before it returns.
     void browse_panel(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) override;
     std::vector<halvex::SectionAction> section_actions(halvex::SideSection section,
@@ -244,17 +243,12 @@ private:
     void update_frame(tessel_ui::Context& toolkit, const std::optional<ViewKey>& active);
     void follow_application(const halvex::PluginCtx& ctx);
     void take_engine_reports();
-    void take_operation_results();
-    void run_history_step(tessel_ui::Context& toolkit);
     // Hands the latest save to the workspace's writer; a failed write is a toast.
     void workspace_write_step(tessel_ui::Context& toolkit);
     // Draws the pending dialog, queues what it decided and performs the queue (dialogs/host.cpp).
     void show_open_dialogs(tessel_ui::Ui& ui);
     // One frame of the pending dialog taken out of its slot; true while it stays open.
     bool show_slot(tessel_ui::Ui& ui, plugin::PendingDialog& shown, std::vector<UiAction>& decided);
-    // The connection dialog and its openings (connection_dialog/plugin_ops.cpp).
-    bool show_connection_dialog(tessel_ui::Ui& ui, connection_dialog::NewConn& dialog);
-    history::ExportHost history_export_host();
     // The recordings list's rows, the recordings read for tabs, and the recording control.
     void recordings_frame(tessel_ui::Context& toolkit);
     void perform(UiAction& action);
@@ -278,11 +272,6 @@ private:
     // Asks the application to start or stop recording `given`, or without one the recording
     // server, the shown connected page's or the first connected one; refuses a second recording.
     void record_action(std::optional<std::string> given);
-    // Opens the connection dialog on a saved connection; a toast when the id is not saved.
-    void edit_connection(std::string_view id, action::DialogSection section, std::optional<std::string> message);
-    // The same asked from a test connection's trust dialog: the open dialog that started the test
-    // shows the section; without it, the tested saved connection opens.
-    void edit_tested_connection(const action::EditConnection& edit);
     bool lists(std::string_view connection) const;
     std::optional<opc_engine::engine::shared::ConnState> engine_state(std::string_view id) const;
 
@@ -300,10 +289,8 @@ private:
     recordings::RecordingControl recording_control_;  // what the engine records for the application's wish
     std::vector<live::ToastNotice> notices_;
     subscriptions::SubsState subs_;  // reads and interval changes awaiting answers, the publishing pause
-    history::HistoryStore history_;
     halvex::FileChooser file_chooser_;  // the shell's, taken from its context on the first frame
     std::shared_ptr<halvex::files::PathPrompts> path_prompts_;  // the same
-    ops::OperationState operations_;  // writes, calls and their facts, between the views and the engine
     std::chrono::steady_clock::time_point frame_time_{};  // the window's clock at this frame's start
     std::vector<halvex::project::ProjectSite> project_sites_;  // the application's, as of the last tick
     std::vector<halvex::PluginRequest> app_requests_;  // handed to the shell at the end of the tick
@@ -314,11 +301,15 @@ private:
     bool shut_down_ = false;
     std::optional<secrets::FlushEnd> secret_flush_;
     // Last, as they hold references to the members above.
+    operations::Flow operations_{{live_, notices_}};  // writes, calls and their facts
     trust::Flow trust_{{live_, snapshot_.snapshot, app_requests_, options_.spawn, wake_,
                         [this](std::string_view id) { return connect(id); }}};
     watch_list::Flow watch_lists_{{live_, snapshot_.snapshot, pages_.views, settings_, notices_, app_requests_,
                                    reveal_requests_, frame_time_, pages_.notation, options_.env, options_.spawn, wake_,
                                    [this] { return dialog_host(); }}};
+    history::Flow history_{{live_, pages_.views, app_requests_, frame_time_, options_.env, options_.spawn, wake_,
+                            [this] { return dialog_host(); }}};
+    connection_dialog::Flow connection_dialog_{{live_, dialog_, app_requests_, wake_}};
 };
 
 }  // namespace opc_ui

@@ -2,7 +2,7 @@
 
 #include <opc_ui/alarms/page.hpp>
 #include <opc_ui/views/bench/simulator_panel.hpp>
-#include <opc_ui/views/history/history_view.hpp>
+#include <opc_ui/history/view.hpp>
 #include <opc_ui/views/items/node_page.hpp>
 #include <opc_ui/server/connection_page.hpp>
 #include <opc_ui/views/server/trace_tab.hpp>
@@ -57,7 +57,7 @@ bool draw_view(tessel_ui::Ui& ui, const ViewPageContext& context, const ViewKey&
             },
             [&](const ViewKey::History&) {
                 if (!conn) return false;
-                if (conn->is_connected) views::history::show(ui, page.notation, *context.histories, *conn);
+                if (conn->is_connected) history::show(ui, page.notation, *context.histories, *conn);
                 else server::connection_header(ui, *conn, queue);
                 return true;
             },

@@ -3,7 +3,7 @@
 // missing. It never talks to the engine: every request is queued on the page's action list.
 #pragma once
 
-#include <opc_ui/state/history_form.hpp>
+#include <opc_ui/history/form.hpp>
 #include <opc_ui/state/items_view.hpp>
 #include <opc_ui/state/view_key.hpp>
 #include <opc_ui/decoder/page.hpp>
@@ -21,7 +21,7 @@ namespace opc_ui::plugin {
 struct ViewPageContext {
     views::items::ItemsPageContext page;  // the snapshot, the action list and what the items pages read
     state::ItemsViews* items = nullptr;
-    state::HistoryForms* histories = nullptr;
+    history::HistoryForms* histories = nullptr;
     decoder::KeptBytes* decoder_bytes = nullptr;
     opc_core::codec::paste::PasteState* decoder = nullptr;
     server::PageClock clock;

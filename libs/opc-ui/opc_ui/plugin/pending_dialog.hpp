@@ -2,13 +2,9 @@
 // that was pending. The dispatcher fills each kind's first state; the host owns it from then on.
 #pragma once
 
-#include <opc_ui/actions/explorer_lookups.hpp>
+#include <opc_ui/address_space/explorer_lookups.hpp>
 #include <opc_ui/actions/ui_action.hpp>
 #include <opc_ui/trust/export_dialog.hpp>
-#include <opc_ui/connection_dialog/dialog_state.hpp>
-#include <opc_ui/transfer/state.hpp>
-#include <opc_ui/subscriptions/add_items_form.hpp>
-#include <opc_ui/subscriptions/form.hpp>
 #include <opc_ui/connection_dialog/dialog_state.hpp>
 #include <opc_ui/transfer/state.hpp>
 #include <opc_ui/subscriptions/add_items_form.hpp>

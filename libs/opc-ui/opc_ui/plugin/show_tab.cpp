@@ -49,10 +49,10 @@ void OpcPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tess
         recording_page(ui, pages_.recording_loads, *key, page_actions);
     } else {
         const plugin::ViewPageContext context{
-            .page = {&snapshot(), &page_actions, &operations_, &live_.watch_links, pages_.notation, subs_.pause.live,
+            .page = {&snapshot(), &page_actions, &operations_.state(), &live_.watch_links, pages_.notation, subs_.pause.live,
                      &live_, &pages_.traces},
             .items = &pages_.items,
-            .histories = &history_.histories,
+            .histories = &history_.store().histories,
             .decoder_bytes = &pages_.decoder_bytes,
             .decoder = &pages_.decoder,
             .clock = {live_.clock.steady(), live_.clock.wall()},

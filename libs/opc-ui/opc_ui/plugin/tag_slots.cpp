@@ -50,10 +50,10 @@ hvx_core::Status OpcPlugin::write_tag(halvex::PluginCtx& ctx, const halvex::proj
                                       const halvex::TagValue& value) {
     auto target = proto::tag_write_target(snapshot(), tag, value);
     if (!target) return hvx_core::fail(std::move(target.error()));
-    views::items::open_write_dialog(operations_, target->connection, target->node);
+    views::items::open_write_dialog(operations_.state(), target->connection, target->node);
     if (target->start_text)
-        operations_.write_prefill_request =
-            ops::WritePrefill{{target->connection, target->node}, std::move(*target->start_text)};
+        operations_.state().write_prefill_request =
+            operations::WritePrefill{{target->connection, target->node}, std::move(*target->start_text)};
     queue(action::OpenView{ViewKey::Node{target->connection, opc_core::nodeid::text::node_id_text(target->node)}});
     apply();
     flush_requests(ctx);

@@ -1,6 +1,6 @@
 #include <opc_ui/proto/palette.hpp>
 
-#include <opc_ui/live/node_label.hpp>
+#include <opc_ui/address_space/node_label.hpp>
 #include <opc_ui/nodes/node_class.hpp>
 #include <opc_ui/plugin/bench_connection.hpp>
 #include <opc_ui/proto/view_key.hpp>

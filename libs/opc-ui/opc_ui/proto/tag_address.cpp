@@ -1,7 +1,7 @@
 #include <opc_ui/proto/tag_address.hpp>
 
-#include <opc_ui/live/namespaces.hpp>
-#include <opc_ui/live/node_index.hpp>
+#include <opc_ui/address_space/namespaces.hpp>
+#include <opc_ui/address_space/node_index.hpp>
 #include <opc_ui/live/tag_proposal.hpp>
 #include <opc_ui/node_id_reader.hpp>
 #include <opc_ui/nodes/node_class.hpp>

@@ -1,6 +1,6 @@
 #include <opc_ui/proto/tag_reading.hpp>
 
-#include <opc_ui/live/namespaces.hpp>
+#include <opc_ui/address_space/namespaces.hpp>
 #include <opc_ui/proto/tag_address.hpp>
 #include <opc_ui/texts.hpp>
 #include <opc_ui/value_entry/texts.hpp>

@@ -1,6 +1,6 @@
 #include <opc_ui/proto/view_title.hpp>
 
-#include <opc_ui/live/namespaces.hpp>
+#include <opc_ui/address_space/namespaces.hpp>
 #include <opc_ui/proto/snapshot_queries.hpp>
 #include <opc_ui/proto/tag_address.hpp>
 

@@ -3,7 +3,7 @@
 // their "used by" cells are worked out.
 #include <opc_ui/server/info_panel.hpp>
 
-#include <opc_ui/live/namespaces.hpp>
+#include <opc_ui/address_space/namespaces.hpp>
 #include <opc_ui/proto/snapshot_queries.hpp>
 #include <opc_ui/server/row_centre.hpp>
 

@@ -2,9 +2,7 @@
 
 #include <opc_ui/connection_dialog/form_texts.hpp>
 #include <opc_ui/subscriptions/form_check.hpp>
-#include <opc_ui/connection_dialog/form_texts.hpp>
-#include <opc_ui/subscriptions/form_check.hpp>
-#include <opc_ui/views/history/node_entry.hpp>
+#include <opc_ui/history/node_entry.hpp>
 
 #include <hvx_core/unicode_text.hpp>
 
@@ -41,7 +39,7 @@ std::expected<Batch, std::string> read_lines(const subscriptions::AddItemsForm& 
         ++number;
         const std::string_view line = hvx_core::unicode::trim(next_line(form.nodes, at));
         if (line.empty() || line.starts_with('#')) continue;
-        auto node = views::history::node_entry(line, form.namespaces);
+        auto node = history::node_entry(line, form.namespaces);
         if (!node) return std::unexpected(fmt::format("Line {}: {}", number, node.error()));
         if (form.existing.contains(*node)) {
             ++batch.already;

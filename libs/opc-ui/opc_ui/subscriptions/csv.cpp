@@ -1,7 +1,7 @@
 #include <opc_ui/subscriptions/csv.hpp>
 
 #include <opc_ui/csv_cells.hpp>
-#include <opc_ui/live/node_index.hpp>
+#include <opc_ui/address_space/node_index.hpp>
 #include <opc_ui/recordings/value_text.hpp>
 
 #include <opc_core/codec/text/datetime.hpp>

@@ -2,8 +2,6 @@
 
 #include <opc_ui/connection_dialog/form_texts.hpp>
 #include <opc_ui/value_entry/entry.hpp>
-#include <opc_ui/connection_dialog/form_texts.hpp>
-#include <opc_ui/value_entry/entry.hpp>
 
 #include <hvx_core/unicode_text.hpp>
 

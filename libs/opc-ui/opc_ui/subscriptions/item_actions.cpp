@@ -8,10 +8,6 @@
 #include <opc_ui/subscriptions/add_items_start.hpp>
 #include <opc_ui/subscriptions/lookup.hpp>
 #include <opc_ui/subscriptions/ops.hpp>
-#include <opc_ui/server/session_lookup.hpp>
-#include <opc_ui/subscriptions/add_items_start.hpp>
-#include <opc_ui/subscriptions/lookup.hpp>
-#include <opc_ui/subscriptions/ops.hpp>
 
 #include <opc_core/codec/text/number.hpp>
 #include <opc_core/nodeid/text.hpp>

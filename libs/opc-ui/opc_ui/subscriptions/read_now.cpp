@@ -2,6 +2,7 @@
 
 #include <opc_core/codec/text/datetime.hpp>
 #include <opc_core/value.hpp>
+#include <opc_core/codec/text/datetime_scale.hpp>
 
 #include <tessel_ui/icons.hpp>
 
@@ -36,8 +37,9 @@ std::int64_t elapsed_ms(shared::Clock::time_point sent, shared::Clock::time_poin
 
 std::int64_t unix_ms(std::int64_t ticks) {
     // Rounded towards minus infinity, so that a time before 1601 stays on its own millisecond.
-    const std::int64_t whole = ticks / 10'000 - (ticks % 10'000 < 0 ? 1 : 0);
-    return whole - opc_core::codec::text::unix_epoch_ms;
+    namespace text = opc_core::codec::text;
+    const std::int64_t whole = ticks / text::ticks_per_ms - (ticks % text::ticks_per_ms < 0 ? 1 : 0);
+    return whole - text::unix_epoch_ms;
 }
 
 bool poll_read_now(const shared::State& state, std::vector<state::ReadResult>& results,

@@ -2,6 +2,9 @@
 
 #include <opc_ui/live/connection_rows.hpp>
 #include <opc_ui/recordings/value_text.hpp>
+#include <opc_ui/subscriptions/read_now.hpp>
+
+#include <opc_core/codec/text/status_codes.hpp>
 
 #include <algorithm>
 #include <iterator>
@@ -15,9 +18,6 @@ namespace shared = opc_engine::engine::shared;
 
 namespace {
 
-constexpr std::int64_t ticks_per_ms = 10'000;
-constexpr std::int64_t ms_1601_to_1970 = 11'644'473'600'000;
-constexpr std::uint32_t waiting_for_initial_data = 0x80320000;
 constexpr std::int64_t stale_after_ms = 5'000;
 constexpr auto rate_window = std::chrono::seconds(5);
 
@@ -166,10 +166,7 @@ live::SubscriptionRow subscription_row(live::LiveCache& cache, const Subscriptio
 
 }  // namespace
 
-std::int64_t datetime_ms(std::int64_t ticks) {
-    const std::int64_t ms = ticks / ticks_per_ms - (ticks % ticks_per_ms < 0 ? 1 : 0);
-    return ms - ms_1601_to_1970;
-}
+std::int64_t datetime_ms(std::int64_t ticks) { return unix_ms(ticks); }
 
 std::uint8_t item_decimals(const opc_core::Value& value, const live::ItemMeta* meta) {
     if (is_integer(value)) return 0;
@@ -183,7 +180,7 @@ std::uint8_t item_decimals(const opc_core::Value& value, const live::ItemMeta* m
 std::uint32_t item_status(const shared::ItemState& item) {
     if (item.state == shared::RecordState::Failed) return item.status;
     if (item.value.status) return *item.value.status;
-    if (item.update_count == 0) return waiting_for_initial_data;
+    if (item.update_count == 0) return opc_core::status_codes::Bad_WaitingForInitialData;
     return 0;
 }
 

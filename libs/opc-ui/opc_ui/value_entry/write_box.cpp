@@ -116,7 +116,7 @@ void result_lines(Ui& ui, const value_entry::PreparedWrite& prepared, const valu
     if (prepared.warning) icon_line(ui, icons::alert_triangle, {12, 16}, 5, *prepared.warning, c.warn, "write-warning");
 }
 
-bool action_row(Ui& ui, const ops::OperationState& ops, const live::ConnSnapshot& conn, const value_entry::PreparedWrite& prepared) {
+bool action_row(Ui& ui, const operations::OperationState& ops, const live::ConnSnapshot& conn, const value_entry::PreparedWrite& prepared) {
     bool clicked = false;
     ui.horizontal([&](Ui& row) {
         row.set_spacing({row_gap, 0});
@@ -133,7 +133,7 @@ bool action_row(Ui& ui, const ops::OperationState& ops, const live::ConnSnapshot
 }
 
 // The requests of other views for this node, each taken once.
-bool take_requests(ops::OperationState& ops, const ops::NodeKey& key, ops::WriteEditorState& state) {
+bool take_requests(operations::OperationState& ops, const operations::NodeKey& key, operations::WriteEditorState& state) {
     if (ops.write_prefill_request && ops.write_prefill_request->key == key) {
         state.value_text = std::move(ops.write_prefill_request->text);
         ops.write_prefill_request.reset();
@@ -145,12 +145,12 @@ bool take_requests(ops::OperationState& ops, const ops::NodeKey& key, ops::Write
 
 }  // namespace
 
-void write_box(Ui& ui, ops::OperationState& ops, const live::ConnSnapshot& conn, const views::items::ValueRecord& record,
+void write_box(Ui& ui, operations::OperationState& ops, const live::ConnSnapshot& conn, const views::items::ValueRecord& record,
                const WriteMeta& meta, const value_entry::Editable& editable) {
     tessel_ui::widgets::section_header(ui, "Write", editable.array ? "array \u00b7 IndexRange" : "WriteValue \u00b7 AttributeId 13",
                                        false);
-    const ops::NodeKey key{conn.id, record.node};
-    ops::WriteEditorState& state = editor_state(ops, key, record.value);
+    const operations::NodeKey key{conn.id, record.node};
+    operations::WriteEditorState& state = editor_state(ops, key, record.value);
     const bool take_focus = take_requests(ops, key, state);
     BoxTexts texts{state.value_text, state.index_range_text};
     value_entry::PreparedWrite prepared = prepared_of(editable, texts, meta, record);

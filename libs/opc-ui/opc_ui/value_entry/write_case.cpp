@@ -40,7 +40,7 @@ views::TextSegment emphasis(std::string text) { return {views::SegmentStyle::Emp
 
 }  // namespace
 
-value_entry::EditorKind write_value_kind(const ops::NodeFacts& facts, const opc_core::Value& current) {
+value_entry::EditorKind write_value_kind(const operations::NodeFacts& facts, const opc_core::Value& current) {
     bool array = false;
     if (facts.value_rank == 1) {
         array = true;

@@ -28,7 +28,7 @@ struct WriteDecision {
 // The editor kind of the value: the array flag from the ValueRank (below -1: as the current value
 // is), the kind from a namespace-0 DataType 1 to 12, else from the current value's type (a
 // subtype such as Duration is edited as Double).
-value_entry::EditorKind write_value_kind(const ops::NodeFacts& facts, const opc_core::Value& current);
+value_entry::EditorKind write_value_kind(const operations::NodeFacts& facts, const opc_core::Value& current);
 
 WriteDecision decide_write(live::Guard guard, const MetaLookup& meta, const opc_core::Value& current);
 

@@ -23,7 +23,7 @@ namespace ui = dialogs::ui;
 
 namespace {
 
-using ops::WritePhase;
+using operations::WritePhase;
 using tessel_ui::FontFamily;
 using tessel_ui::FontId;
 using tessel_ui::TextFormat;
@@ -42,7 +42,7 @@ TextFormat plain(tessel_ui::Colour colour) { return TextFormat::simple(FontId::p
 
 float value_width(const Ui& ui) { return std::max(ui.available_width() - write_label_room, write_least_value_width); }
 
-TextJob node_id_job(const ops::WriteDialogState& d, const tessel_ui::theme::Colours& c, float width) {
+TextJob node_id_job(const operations::WriteDialogState& d, const tessel_ui::theme::Colours& c, float width) {
     TextJob job;
     job.wrap.max_width = width;
     job.append(d.node_id_text, 0, mono(c.text));
@@ -51,7 +51,7 @@ TextJob node_id_job(const ops::WriteDialogState& d, const tessel_ui::theme::Colo
     return job;
 }
 
-TextJob value_job(const ops::WriteDialogState& d, const tessel_ui::theme::Colours& c, float width) {
+TextJob value_job(const operations::WriteDialogState& d, const tessel_ui::theme::Colours& c, float width) {
     TextJob job;
     job.wrap.max_width = width;
     job.append(d.current_value_text, 0, mono(c.text_secondary));
@@ -61,7 +61,7 @@ TextJob value_job(const ops::WriteDialogState& d, const tessel_ui::theme::Colour
     return job;
 }
 
-TextJob write_value_job(const ops::WriteDialogState& d, const tessel_ui::theme::Colours& c, float width) {
+TextJob write_value_job(const operations::WriteDialogState& d, const tessel_ui::theme::Colours& c, float width) {
     TextJob job;
     job.wrap.max_width = width;
     job.append(write_value_text(d.index_range), 0, mono(c.text));
@@ -70,11 +70,11 @@ TextJob write_value_job(const ops::WriteDialogState& d, const tessel_ui::theme::
 }
 
 // Read back off is the connection's choice; the row must not promise a read that never comes.
-std::string_view then_text(const ops::WriteDialogState& d) {
+std::string_view then_text(const operations::WriteDialogState& d) {
     return d.read_back ? "Read Value back with MaxAge 0 and compare" : "Nothing: read back is off for this connection";
 }
 
-void summary_rows(Ui& body, const ops::WriteDialogState& d, const dialogs::ConnectionBadge& badge) {
+void summary_rows(Ui& body, const operations::WriteDialogState& d, const dialogs::ConnectionBadge& badge) {
     const tessel_ui::theme::Colours& c = body.colours();
     const float width = value_width(body);
     ui::label_row(body, "Server", [&](Ui& row) { server_cell(row, badge); });
@@ -91,9 +91,9 @@ void summary_rows(Ui& body, const ops::WriteDialogState& d, const dialogs::Conne
     ui::label_row(body, "Then", [&](Ui& row) { ui::text_value(row, TextJob::simple(then_text(d), FontId::proportional(write_text_size), c.text, width)); });
 }
 
-void notices(Ui& body, const ops::WriteDialogState& d) {
+void notices(Ui& body, const operations::WriteDialogState& d) {
     if (d.prepared && d.prepared->warning) {
-        const std::array warning{ops::ResultLine{{{ops::SpanStyle::Plain, *d.prepared->warning}}, ops::LineTone::Warning}};
+        const std::array warning{operations::ResultLine{{{operations::SpanStyle::Plain, *d.prepared->warning}}, operations::LineTone::Warning}};
         dialogs::notice_list(body, warning, "write-warning");
     }
     dialogs::notice_list(body, d.result_lines, "write-notices");
@@ -105,7 +105,7 @@ struct Presses {
     bool done = false;
 };
 
-void footer_buttons(Ui& footer, const ops::WriteDialogState& d, std::string_view name, bool name_matches, Presses& presses) {
+void footer_buttons(Ui& footer, const operations::WriteDialogState& d, std::string_view name, bool name_matches, Presses& presses) {
     namespace widgets = tessel_ui::widgets;
     if (d.phase == WritePhase::Finished) {
         presses.done = widgets::button(footer, {.label = "Done", .kind = widgets::ButtonKind::Primary}).clicked_or_activated();
@@ -125,13 +125,13 @@ void footer_buttons(Ui& footer, const ops::WriteDialogState& d, std::string_view
 
 }  // namespace
 
-std::string write_node_name(const ops::WriteDialogState& d) {
+std::string write_node_name(const operations::WriteDialogState& d) {
     if (!d.node_display_name.empty()) return d.node_display_name;
     if (!d.node_label.empty()) return d.node_label;
     return d.node_id_text;
 }
 
-std::string_view new_value_text(const ops::WriteDialogState& d) {
+std::string_view new_value_text(const operations::WriteDialogState& d) {
     const auto* scalar = d.value ? d.value->scalar() : nullptr;
     const auto* array = d.value ? d.value->array() : nullptr;
     const bool text = (scalar && std::holds_alternative<opc_core::NullableString>(*scalar)) ||
@@ -144,11 +144,11 @@ std::string write_value_text(const std::optional<std::string>& index_range) {
                        index_range ? fmt::format("\"{}\"", *index_range) : std::string("null"));
 }
 
-bool write_dialog_shown(const ops::WriteDialogState& d) { return d.confirm_first; }
+bool write_dialog_shown(const operations::WriteDialogState& d) { return d.confirm_first; }
 
-bool write_busy(const ops::WriteDialogState& d) { return d.phase == WritePhase::Requested || d.phase == WritePhase::Sent; }
+bool write_busy(const operations::WriteDialogState& d) { return d.phase == WritePhase::Requested || d.phase == WritePhase::Sent; }
 
-bool show_write_dialog(ops::WriteDialogState& d, const dialogs::ConnectionBadge& badge, tessel_ui::Context& ctx) {
+bool show_write_dialog(operations::WriteDialogState& d, const dialogs::ConnectionBadge& badge, tessel_ui::Context& ctx) {
     const std::string name = write_node_name(d);
     const bool live_plant = d.guard == live::Guard::LivePlant;
     ui::DialogShell shell = ui::dialog_shell("write", fmt::format("Write {}?", name), tessel_ui::icons::send);
@@ -177,9 +177,9 @@ bool show_write_dialog(ops::WriteDialogState& d, const dialogs::ConnectionBadge&
     return open;
 }
 
-void write_dialog_step(ops::OperationState& ops, const live::Snapshot& snapshot, tessel_ui::Context& ctx) {
+void write_dialog_step(operations::OperationState& ops, const live::Snapshot& snapshot, tessel_ui::Context& ctx) {
     if (!ops.write_dialog || !write_dialog_shown(*ops.write_dialog)) return;
-    ops::WriteDialogState shown = std::move(*ops.write_dialog);
+    operations::WriteDialogState shown = std::move(*ops.write_dialog);
     ops.write_dialog.reset();
     if (show_write_dialog(shown, dialogs::badge_of(snapshot, shown.connection, shown.connection_name), ctx))
         ops.write_dialog = std::move(shown);

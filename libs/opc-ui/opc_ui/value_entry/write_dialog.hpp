@@ -7,7 +7,7 @@
 
 #include <opc_ui/dialogs/server_cell.hpp>
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/ops/operation_state.hpp>
+#include <opc_ui/operations/state.hpp>
 
 #include <tessel_ui/context.hpp>
 
@@ -19,28 +19,28 @@ namespace opc_ui::value_entry {
 
 // The node's display name: the title's, the button's and the name a live plant asks for. Never
 // empty: without a display name the node's label, then its NodeId text.
-std::string write_node_name(const ops::WriteDialogState& d);
+std::string write_node_name(const operations::WriteDialogState& d);
 
 // "AttributeId 13 · IndexRange null · DataValue 0x01 ", the range between double quotes when set.
 std::string write_value_text(const std::optional<std::string>& index_range);
 
 // The new value as the Value row shows it: the text as typed for a String (scalar or array), which
 // is sent with its blanks, else the typed text without the white space around it.
-std::string_view new_value_text(const ops::WriteDialogState& d);
+std::string_view new_value_text(const operations::WriteDialogState& d);
 
 // A write the editor sends at once (no confirmation asked) keeps its state without a dialog.
-bool write_dialog_shown(const ops::WriteDialogState& d);
+bool write_dialog_shown(const operations::WriteDialogState& d);
 
 // Requested or Sent: the dialog cannot be closed, only the outcome ends the wait.
-bool write_busy(const ops::WriteDialogState& d);
+bool write_busy(const operations::WriteDialogState& d);
 
 // One frame; true while the dialog stays open. Buttons are
 // recorded by their labels ("Write {name}", "Cancel", "Done"); the outcome lines as
 // "write-notices", the range warning as "write-warning".
-bool show_write_dialog(ops::WriteDialogState& d, const dialogs::ConnectionBadge& badge, tessel_ui::Context& ctx);
+bool show_write_dialog(operations::WriteDialogState& d, const dialogs::ConnectionBadge& badge, tessel_ui::Context& ctx);
 
 // The dialog host's step: draws the operations' write dialog when it is shown, naming the server
 // as the snapshot has it, and drops the dialog once it has closed.
-void write_dialog_step(ops::OperationState& ops, const live::Snapshot& snapshot, tessel_ui::Context& ctx);
+void write_dialog_step(operations::OperationState& ops, const live::Snapshot& snapshot, tessel_ui::Context& ctx);
 
 }  // namespace opc_ui::value_entry

@@ -49,8 +49,8 @@ void disabled_write_box(tessel_ui::Ui& ui, const live::ConnSnapshot& conn, const
     });
 }
 
-void write_editor(tessel_ui::Ui& ui, ops::OperationState& ops, const live::ConnSnapshot& conn, const views::items::ValueRecord& record) {
-    const ops::NodeKey key{conn.id, record.node};
+void write_editor(tessel_ui::Ui& ui, operations::OperationState& ops, const live::ConnSnapshot& conn, const views::items::ValueRecord& record) {
+    const operations::NodeKey key{conn.id, record.node};
     const MetaLookup meta = write_meta_lookup(ops, key);
     if (std::holds_alternative<MetaNotKnown>(meta)) ops.write_target_requests.push_back(key);
 

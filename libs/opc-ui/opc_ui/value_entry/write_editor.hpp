@@ -5,7 +5,7 @@
 #pragma once
 
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/ops/operation_state.hpp>
+#include <opc_ui/operations/state.hpp>
 #include <opc_ui/views/items/value_record.hpp>
 #include <opc_ui/value_entry/write_lookups.hpp>
 
@@ -17,10 +17,10 @@ namespace opc_ui::value_entry {
 // Widgets recorded for tests: "write-button", the value field under `widget_id("write-box", ...)`,
 // the IndexRange field under `widget_id("write-range", ...)`, the disabled field under
 // `widget_id("write-box-off", connection, record.widget_number)`.
-void write_editor(tessel_ui::Ui& ui, ops::OperationState& ops, const live::ConnSnapshot& conn, const views::items::ValueRecord& record);
+void write_editor(tessel_ui::Ui& ui, operations::OperationState& ops, const live::ConnSnapshot& conn, const views::items::ValueRecord& record);
 
 // The editor of an editable node: value row, bytes or error line, warning, action row.
-void write_box(tessel_ui::Ui& ui, ops::OperationState& ops, const live::ConnSnapshot& conn, const views::items::ValueRecord& record,
+void write_box(tessel_ui::Ui& ui, operations::OperationState& ops, const live::ConnSnapshot& conn, const views::items::ValueRecord& record,
                const WriteMeta& meta, const value_entry::Editable& editable);
 
 // The value that cannot be edited and the "Write…" button that is never enabled, under a notice

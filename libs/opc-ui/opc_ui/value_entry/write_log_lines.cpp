@@ -16,7 +16,7 @@ constexpr float space_around = 4;
 
 }  // namespace
 
-tessel_ui::TextJob write_log_line(const ops::WriteRecord& record, const tessel_ui::theme::Colours& palette) {
+tessel_ui::TextJob write_log_line(const operations::WriteRecord& record, const tessel_ui::theme::Colours& palette) {
     const auto in = [](tessel_ui::Colour colour) {
         return tessel_ui::TextFormat::simple(tessel_ui::FontId::monospace(log_line_size), colour);
     };
@@ -33,11 +33,11 @@ tessel_ui::TextJob write_log_line(const ops::WriteRecord& record, const tessel_u
     return job;
 }
 
-void writes_this_session(tessel_ui::Ui& ui, std::span<const ops::WriteRecord* const> records) {
+void writes_this_session(tessel_ui::Ui& ui, std::span<const operations::WriteRecord* const> records) {
     if (records.empty()) return;
     tessel_ui::widgets::section_header(ui, "Writes this session", std::nullopt, false);
     ui.add_space(space_around);
-    for (const ops::WriteRecord* record : records) {
+    for (const operations::WriteRecord* record : records) {
         const auto galley = ui.fonts().layout(write_log_line(*record, ui.colours()));
         const tessel_ui::Response r = ui.allocate(galley->size, tessel_ui::Sense::Hover, "write-log-line");
         if (r.visible) ui.painter().galley(r.rect.min, *galley, ui.colours().text);

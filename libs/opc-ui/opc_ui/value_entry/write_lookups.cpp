@@ -22,8 +22,8 @@ std::string node_label(const ValueRecord& record) {
 
 namespace opc_ui::value_entry {
 
-MetaLookup write_meta_lookup(const ops::OperationState& ops, const ops::NodeKey& key) {
-    using Facts = ops::WriteTargetFacts;
+MetaLookup write_meta_lookup(const operations::OperationState& ops, const operations::NodeKey& key) {
+    using Facts = operations::WriteTargetFacts;
     if (const auto found = ops.write_targets.find(key); found != ops.write_targets.end()) {
         return std::visit(hvx_core::overloaded{
                               [](const Facts::Complete& c) -> MetaLookup { return WriteMeta{c.range, c.facts}; },
@@ -36,8 +36,8 @@ MetaLookup write_meta_lookup(const ops::OperationState& ops, const ops::NodeKey&
     return MetaNotKnown{};
 }
 
-ops::WriteEditorState& editor_state(ops::OperationState& ops, const ops::NodeKey& key, const opc_core::Value& current) {
-    ops::WriteEditorState& state = ops.write_editors[key];
+operations::WriteEditorState& editor_state(operations::OperationState& ops, const operations::NodeKey& key, const opc_core::Value& current) {
+    operations::WriteEditorState& state = ops.write_editors[key];
     if (!state.initialized) {
         state.value_text = value_entry::editor_text(current);
         state.initialized = true;
@@ -45,9 +45,9 @@ ops::WriteEditorState& editor_state(ops::OperationState& ops, const ops::NodeKey
     return state;
 }
 
-std::vector<const ops::WriteRecord*> recent_writes(std::span<const ops::WriteRecord> history, const opc_core::NodeId& node,
+std::vector<const operations::WriteRecord*> recent_writes(std::span<const operations::WriteRecord> history, const opc_core::NodeId& node,
                                                    std::size_t n) {
-    std::vector<const ops::WriteRecord*> out;
+    std::vector<const operations::WriteRecord*> out;
     for (auto it = history.rbegin(); it != history.rend() && out.size() < n; ++it)
         if (it->node == node) out.push_back(&*it);
     return out;

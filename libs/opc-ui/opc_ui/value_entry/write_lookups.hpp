@@ -2,7 +2,7 @@
 // editor texts, the writes made to it, its NodeId texts and the ids of its widgets.
 #pragma once
 
-#include <opc_ui/ops/operation_state.hpp>
+#include <opc_ui/operations/state.hpp>
 #include <opc_ui/views/items/value_record.hpp>
 
 #include <cstddef>
@@ -18,7 +18,7 @@ namespace opc_ui::value_entry {
 // The node's write facts, read once per node.
 struct WriteMeta {
     std::optional<value_entry::EngineeringRange> eu_range;
-    ops::NodeFacts facts;
+    operations::NodeFacts facts;
     friend bool operator==(const WriteMeta&, const WriteMeta&) = default;
 };
 struct MetaNotKnown {
@@ -31,14 +31,14 @@ struct MetaPending {
 using MetaLookup = std::variant<MetaNotKnown, MetaPending, WriteMeta, std::string>;
 
 // The facts first (complete, failed, or still being read), then the queue of nodes to read.
-MetaLookup write_meta_lookup(const ops::OperationState& ops, const ops::NodeKey& key);
+MetaLookup write_meta_lookup(const operations::OperationState& ops, const operations::NodeKey& key);
 
 // The node's editor texts, made on first use; the first use sets the value text to the current
 // value's editable text.
-ops::WriteEditorState& editor_state(ops::OperationState& ops, const ops::NodeKey& key, const opc_core::Value& current);
+operations::WriteEditorState& editor_state(operations::OperationState& ops, const operations::NodeKey& key, const opc_core::Value& current);
 
 // The newest `n` writes of `node` in a connection's history (oldest first), newest first.
-std::vector<const ops::WriteRecord*> recent_writes(std::span<const ops::WriteRecord> history, const opc_core::NodeId& node,
+std::vector<const operations::WriteRecord*> recent_writes(std::span<const operations::WriteRecord> history, const opc_core::NodeId& node,
                                                    std::size_t n);
 
 struct NodeTexts {

@@ -1,6 +1,6 @@
 #include <opc_ui/value_entry/write_submit.hpp>
 
-#include <opc_ui/live/namespaces.hpp>
+#include <opc_ui/address_space/namespaces.hpp>
 #include <opc_ui/value_entry/texts.hpp>
 #include <opc_ui/value_entry/write_case.hpp>
 #include <opc_ui/value_entry/write_lookups.hpp>
@@ -9,17 +9,17 @@
 
 namespace opc_ui::value_entry {
 
-bool write_slot_free(const ops::OperationState& ops) {
+bool write_slot_free(const operations::OperationState& ops) {
     if (!ops.write_dialog) return true;
-    const ops::WritePhase phase = ops.write_dialog->phase;
-    return phase == ops::WritePhase::Editing || phase == ops::WritePhase::Finished;
+    const operations::WritePhase phase = ops.write_dialog->phase;
+    return phase == operations::WritePhase::Editing || phase == operations::WritePhase::Finished;
 }
 
-bool submit_write(ops::OperationState& ops, const live::ConnSnapshot& conn, const views::items::ValueRecord& record,
+bool submit_write(operations::OperationState& ops, const live::ConnSnapshot& conn, const views::items::ValueRecord& record,
                   const value_entry::PreparedWrite& prepared, std::string_view typed) {
     if (prepared.error || !prepared.value || !write_slot_free(ops)) return false;
     NodeTexts texts = node_texts(record, live::namespaces_of(conn));
-    ops::WriteDialogState d;
+    operations::WriteDialogState d;
     d.connection = conn.id;
     d.node = record.node;
     d.history_key = conn.id;
@@ -42,7 +42,7 @@ bool submit_write(ops::OperationState& ops, const live::ConnSnapshot& conn, cons
     // the operation pass asks the guard again before it sends.
     d.consent = value_entry::Consent::NotAsked;
     d.confirm_first = conn.guard == live::Guard::LivePlant || conn.confirm_writes;
-    d.phase = d.confirm_first ? ops::WritePhase::Editing : ops::WritePhase::Requested;
+    d.phase = d.confirm_first ? operations::WritePhase::Editing : operations::WritePhase::Requested;
     // A write that was confirmed in the dialog ends there, with its outcome; one sent at once leaves
     // only its notice and its history line.
     d.close_when_done = !d.confirm_first;

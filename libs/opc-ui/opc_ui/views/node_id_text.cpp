@@ -1,7 +1,7 @@
 #include <opc_ui/views/node_id_text.hpp>
 
-#include <opc_ui/live/namespaces.hpp>
-#include <opc_ui/live/node_index.hpp>
+#include <opc_ui/address_space/namespaces.hpp>
+#include <opc_ui/address_space/node_index.hpp>
 
 #include <opc_core/nodeid/text.hpp>
 

@@ -5,8 +5,6 @@
 
 #include <opc_ui/dialogs/file_names.hpp>
 #include <opc_ui/subscriptions/csv.hpp>
-#include <opc_ui/dialogs/file_names.hpp>
-#include <opc_ui/subscriptions/csv.hpp>
 #include <opc_ui/watch_list/recent.hpp>
 #include <opc_ui/watch_list/save_list.hpp>
 

@@ -46,6 +46,7 @@ inline constexpr std::uint32_t Bad_SessionNotActivated = 0x80270000;
 inline constexpr std::uint32_t Bad_SubscriptionIdInvalid = 0x80280000;
 inline constexpr std::uint32_t Bad_TimestampsToReturnInvalid = 0x802B0000;
 inline constexpr std::uint32_t Bad_NoCommunication = 0x80310000;
+inline constexpr std::uint32_t Bad_WaitingForInitialData = 0x80320000;
 inline constexpr std::uint32_t Bad_NodeIdInvalid = 0x80330000;
 inline constexpr std::uint32_t Bad_NodeIdUnknown = 0x80340000;
 inline constexpr std::uint32_t Bad_AttributeIdInvalid = 0x80350000;

@@ -85,7 +85,7 @@ std::string_view write_hint(const live::ItemRow& row, const live::ConnSnapshot& 
     return row.writable == 1 && conn.guard != live::Guard::ReadOnly ? "Double-click the value to write" : "Read only";
 }
 
-ItemInspectorOutput item_inspector(Ui& pane, tessel_ui::Id panel_id, const ItemInspectorInput& in, ops::OperationState& ops) {
+ItemInspectorOutput item_inspector(Ui& pane, tessel_ui::Id panel_id, const ItemInspectorInput& in, operations::OperationState& ops) {
     const live::ItemRow& row = *in.row;
     const NotationTexts texts = notation_texts(*in.conn, row.node);
     const ValueRecord record = item_value_record(row);

@@ -5,7 +5,7 @@
 
 #include <opc_ui/live/item_rows.hpp>
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/ops/operation_state.hpp>
+#include <opc_ui/operations/state.hpp>
 #include <opc_ui/proto/plugin_queries.hpp>
 #include <opc_ui/views/items/value_record.hpp>
 #include <opc_ui/views/node/data_value_view.hpp>
@@ -37,6 +37,6 @@ struct ItemInspectorOutput {
 
 // The panel's frame (header, scrolling body, footer) inside the panel `panel_id` docked.
 ItemInspectorOutput item_inspector(tessel_ui::Ui& pane, tessel_ui::Id panel_id, const ItemInspectorInput& in,
-                                   ops::OperationState& ops);
+                                   operations::OperationState& ops);
 
 }  // namespace opc_ui::views::items

@@ -61,7 +61,7 @@ void inspector_actions(const ItemInspectorOutput& answer, const live::ConnSnapsh
 }
 
 void grid_answers(const GridAnswer& answer, std::span<const std::size_t> rows, const ItemsTabInput& in,
-                  state::ItemsView& view, ops::OperationState& ops) {
+                  state::ItemsView& view, operations::OperationState& ops) {
     const auto& items = in.sub->items;
     if (answer.clicked && *answer.clicked < rows.size() && rows[*answer.clicked] < items.size())
         view.selected = items[rows[*answer.clicked]]->handle;
@@ -110,8 +110,8 @@ std::vector<opc_engine::ItemHandle> shown_handles(const live::SubscriptionRow& s
     return handles;
 }
 
-void open_write_dialog(ops::OperationState& ops, std::string_view conn, const opc_core::NodeId& node) {
-    ops.write_focus_request = ops::NodeKey{std::string(conn), node};
+void open_write_dialog(operations::OperationState& ops, std::string_view conn, const opc_core::NodeId& node) {
+    ops.write_focus_request = operations::NodeKey{std::string(conn), node};
 }
 
 void items_tab(Ui& ui, const ItemsTabInput& in, state::ItemsView& view, ItemsTabOutput out) {

@@ -6,7 +6,7 @@
 #include <opc_ui/actions/ui_action.hpp>
 #include <opc_ui/live/item_rows.hpp>
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/ops/operation_state.hpp>
+#include <opc_ui/operations/state.hpp>
 #include <opc_ui/proto/plugin_queries.hpp>
 #include <opc_ui/state/items_view.hpp>
 
@@ -52,12 +52,12 @@ struct ItemsTabInput {
 
 struct ItemsTabOutput {
     std::vector<UiAction>& queue;
-    ops::OperationState& ops;  // the write dialog's state
+    operations::OperationState& ops;  // the write dialog's state
 };
 
 void items_tab(tessel_ui::Ui& ui, const ItemsTabInput& in, state::ItemsView& view, ItemsTabOutput out);
 
 // Makes the node of `conn` the write dialog's target, replacing the one before.
-void open_write_dialog(ops::OperationState& ops, std::string_view conn, const opc_core::NodeId& node);
+void open_write_dialog(operations::OperationState& ops, std::string_view conn, const opc_core::NodeId& node);
 
 }  // namespace opc_ui::views::items

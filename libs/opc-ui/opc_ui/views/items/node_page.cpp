@@ -2,9 +2,9 @@
 
 #include <opc_ui/nodes/node_class.hpp>
 #include <opc_ui/proto/view_key.hpp>
-#include <opc_ui/views/call/owner_pane.hpp>
+#include <opc_ui/call/owner_pane.hpp>
 #include <opc_ui/views/items/item_inspector.hpp>
-#include <opc_ui/views/items/method_call_panel.hpp>
+#include <opc_ui/call/panel.hpp>
 #include <opc_ui/views/items/node_page_header.hpp>
 #include <opc_ui/views/node/identity.hpp>
 #include <opc_ui/views/node/node_panes.hpp>
@@ -103,8 +103,8 @@ void sections(Ui& ui, const NodePageContext& context, const live::ConnSnapshot& 
         context.snapshot,
         &references_of(context.live, conn.id, node.node_id),
     };
-    const CallPanel call_panel = [&](Ui& body, const MethodTarget& target) {
-        method_call_panel(body, {context.snapshot, context.ops},
+    const call::CallPanel call_panel = [&](Ui& body, const call::MethodTarget& target) {
+        call::method_call_panel(body, {context.snapshot, context.ops},
                           {target.conn, target.owner, target.method, std::nullopt, std::string(target.method_name)});
     };
     ui.vertical([&](Ui& body) { node_panes(body, *context.queue, panes, *context.ops, memory.panes, call_panel); });

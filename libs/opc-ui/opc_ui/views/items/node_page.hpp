@@ -9,7 +9,7 @@
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/nodes/server_info.hpp>
-#include <opc_ui/ops/operation_state.hpp>
+#include <opc_ui/operations/state.hpp>
 #include <opc_ui/proto/plugin_queries.hpp>
 #include <opc_ui/state/view_key.hpp>
 #include <opc_ui/views/items/node_page_header.hpp>
@@ -52,7 +52,7 @@ std::uint8_t node_section(std::optional<std::uint8_t> stored, std::uint8_t node_
 struct NodePageContext {
     const live::Snapshot* snapshot = nullptr;  // never null
     std::vector<UiAction>* queue = nullptr;    // never null
-    ops::OperationState* ops = nullptr;        // never null
+    operations::OperationState* ops = nullptr;        // never null
     const live::LiveLink* live = nullptr;      // the nodes' references as browsed; null: none yet
     proto::Notation notation = proto::Notation::Index;
 };

@@ -5,7 +5,7 @@
 #include <opc_ui/actions/ui_action.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/ops/operation_state.hpp>
+#include <opc_ui/operations/state.hpp>
 #include <opc_ui/proto/plugin_queries.hpp>
 #include <opc_ui/state/items_view.hpp>
 #include <opc_ui/state/view_key.hpp>
@@ -29,7 +29,7 @@ using WatchLinks = std::map<std::pair<std::string, opc_engine::SubId>, std::stri
 struct ItemsPageContext {
     const live::Snapshot* snapshot = nullptr;  // never null
     std::vector<UiAction>* queue = nullptr;    // never null
-    ops::OperationState* ops = nullptr;        // the write dialog's state; never null
+    operations::OperationState* ops = nullptr;        // the write dialog's state; never null
     const WatchLinks* watch_links = nullptr;   // never null
     proto::Notation notation = proto::Notation::Index;
     bool publishing = true;  // the plug-in's publishing flag

@@ -94,7 +94,7 @@ std::optional<std::string> withheld_access(std::uint8_t access_level, std::uint8
     return value_entry::access_level_names(static_cast<std::uint8_t>(access_level & ~user_access_level));
 }
 
-void attributes_body(tessel_ui::Ui& ui, const NodeBody& body, ops::OperationState& ops, const live::ConnSnapshot& conn) {
+void attributes_body(tessel_ui::Ui& ui, const NodeBody& body, operations::OperationState& ops, const live::ConnSnapshot& conn) {
     ui.set_spacing({0, 0});
     ui.add_space(4);
     node_identity(ui, body.namespace_index, *body.texts, body.current);

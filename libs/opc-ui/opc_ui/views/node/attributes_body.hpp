@@ -4,7 +4,7 @@
 
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/nodes/node_summary.hpp>
-#include <opc_ui/ops/operation_state.hpp>
+#include <opc_ui/operations/state.hpp>
 #include <opc_ui/views/node/data_value_view.hpp>
 #include <opc_ui/views/node/identity.hpp>
 
@@ -40,7 +40,7 @@ struct NodeBody {
     const ValueReading* reading = nullptr;
 };
 
-void attributes_body(tessel_ui::Ui& ui, const NodeBody& body, ops::OperationState& ops, const live::ConnSnapshot& conn);
+void attributes_body(tessel_ui::Ui& ui, const NodeBody& body, operations::OperationState& ops, const live::ConnSnapshot& conn);
 
 // "Read with MaxAge 0" at the left, the value's type at the right.
 void inspector_foot(tessel_ui::Ui& ui, const nodes::NodeSummary& node);

@@ -6,7 +6,7 @@
 #include <opc_ui/actions/ui_action.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/nodes/node_summary.hpp>
-#include <opc_ui/ops/operation_state.hpp>
+#include <opc_ui/operations/state.hpp>
 #include <opc_ui/proto/plugin_queries.hpp>
 #include <opc_ui/views/node/data_value_view.hpp>
 
@@ -43,7 +43,7 @@ struct NodeInspector {
 // The selection after a re-read: the last row when it lies beyond the end, 0 without rows.
 std::size_t clamped_selection(std::size_t selected, std::size_t rows);
 
-void node_inspector(tessel_ui::Ui& ui, std::vector<UiAction>& queue, const NodeInspector& in, ops::OperationState& ops,
+void node_inspector(tessel_ui::Ui& ui, std::vector<UiAction>& queue, const NodeInspector& in, operations::OperationState& ops,
                     NodeViewState& state);
 
 }  // namespace opc_ui::views::items

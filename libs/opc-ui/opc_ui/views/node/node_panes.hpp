@@ -6,8 +6,8 @@
 #include <opc_ui/actions/ui_action.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/nodes/node_meta.hpp>
-#include <opc_ui/ops/operation_state.hpp>
-#include <opc_ui/views/call/owner_pane.hpp>
+#include <opc_ui/operations/state.hpp>
+#include <opc_ui/call/owner_pane.hpp>
 #include <opc_ui/views/node/inspector.hpp>
 
 #include <tessel_ui/ui.hpp>
@@ -26,7 +26,7 @@ struct NodePanes {
     const nodes::ReferencesState* references = nullptr;
 };
 
-void node_panes(tessel_ui::Ui& ui, std::vector<UiAction>& queue, const NodePanes& in, ops::OperationState& ops,
-                NodeViewState& state, const CallPanel& call_panel);
+void node_panes(tessel_ui::Ui& ui, std::vector<UiAction>& queue, const NodePanes& in, operations::OperationState& ops,
+                NodeViewState& state, const call::CallPanel& call_panel);
 
 }  // namespace opc_ui::views::items

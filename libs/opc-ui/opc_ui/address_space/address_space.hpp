@@ -1,0 +1,52 @@
+// The Browse section of an OPC UA connection: the address space of its live session as a tree
+// from the Objects folder, or, while the search field holds text, the browsed nodes that match it,
+// with the server-search bar under the list. It never talks to the engine: it reads the snapshot
+// and the plug-in's browse state, and what the user does becomes actions.
+#pragma once
+
+#include <opc_ui/address_space/explorer_lookups.hpp>
+#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/live/snapshot.hpp>
+#include <opc_ui/address_space/flatten.hpp>
+#include <opc_ui/state/view_key.hpp>
+
+#include <tessel_ui/ui.hpp>
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace opc_ui::panels {
+
+inline constexpr std::string_view no_connection_note = "Pick a server in the explorer to browse its address space.";
+inline constexpr std::string_view no_session_note =
+    "Browsing needs an active session. The tree appears when the connection is up.";
+inline constexpr std::string_view no_engine_note =
+    "This server is the fixture's: there is no session to browse. Run Halvex without its capture fixture to "
+    "browse the OPC UA simulator.";
+inline constexpr std::string_view search_hint = "Browse name, NodeId";
+
+// What the panel draws from; all of it the plug-in's, borrowed for one call.
+struct BrowseInputs {
+    const live::Snapshot& snapshot;
+    std::string_view conn;
+    const action::BrowseTree& expanded;
+    std::uint64_t tree_changes = 0;  // counts the expanded set's changes
+    std::string_view search;         // the search field's text as stored
+    bool show_properties = false;
+    const ViewKey* active = nullptr;  // the active view; null for none
+    bool has_engine = true;           // false: the rows are not backed by sessions
+    TreeMemo& tree;
+    const TreeToggle* last_toggle = nullptr;  // the expanded set's last change, when known
+};
+
+// The count line over the search results.
+std::string hits_line(std::size_t matches);
+
+// A muted paragraph 10 points below what is above it, indented 12 points, wrapped 24 short of the width.
+void panel_note(tessel_ui::Ui& ui, std::string_view text);
+
+// Draws the panel; what the user does goes to `actions`.
+void address_space(tessel_ui::Ui& ui, const BrowseInputs& in, std::vector<UiAction>& actions);
+
+}  // namespace opc_ui::panels

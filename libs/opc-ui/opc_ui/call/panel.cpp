@@ -1,0 +1,42 @@
+#include <opc_ui/call/panel.hpp>
+
+#include <opc_ui/address_space/node_label.hpp>
+#include <opc_ui/call/view.hpp>
+#include <opc_ui/value_entry/write_lookups.hpp>
+
+#include <tessel_ui/widgets/scroll_area.hpp>
+
+#include <algorithm>
+
+namespace opc_ui::call {
+
+ArgsState method_args(operations::OperationState& ops, const operations::NodeKey& method) {
+    const auto found = ops.method_facts.find(method);
+    if (found == ops.method_facts.end()) {
+        if (std::ranges::find(ops.method_requests, method) == ops.method_requests.end())
+            ops.method_requests.push_back(method);
+        return ArgsAsked{};
+    }
+    if (const auto* known = std::get_if<operations::MethodComplete>(&found->second)) return known;
+    if (const auto* failed = std::get_if<operations::MethodFailed>(&found->second)) return ArgsFailed{failed->text};
+    if (std::holds_alternative<operations::MethodPending>(found->second)) return ArgsAsked{};
+    return ArgsNone{};
+}
+
+std::string call_view_id(std::string_view conn, const opc_core::NodeId& method) {
+    return value_entry::widget_id("call-view", conn, method);
+}
+
+void method_call_panel(tessel_ui::Ui& ui, const CallPanelContext& context, const CallTarget& target) {
+    const live::ConnSnapshot* conn = context.snapshot->connection(target.conn);
+    if (!conn) return;
+    (void)method_args(*context.ops, {target.conn, target.method});
+    const live::NodeIndex* cache = conn->node_index.get();
+    const call::MethodRef ref{target.conn, target.object, target.method,
+                              live::node_label(cache, target.object, target.object_name),
+                              live::node_label(cache, target.method, target.method_name)};
+    const std::string id = call_view_id(target.conn, target.method);
+    tessel_ui::widgets::scroll_area(ui, id.c_str(), [&](tessel_ui::Ui& area) { call::show(area, *context.ops, ref, *conn); });
+}
+
+}  // namespace opc_ui::call

@@ -1,0 +1,54 @@
+// The method-call panel: everything the call view needs to call one method of a connected server.
+// It makes sure the method's arguments are asked for once, tells whether they are still being
+// read, failed or are known, names the method and its object the way the user knows them, and
+// gives the call view a scroll area of its own per (connection, method).
+#pragma once
+
+#include <opc_ui/live/snapshot.hpp>
+#include <opc_ui/operations/node_key.hpp>
+#include <opc_ui/operations/state.hpp>
+
+#include <opc_core/node_id.hpp>
+
+#include <tessel_ui/ui.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace opc_ui::call {
+
+// The method to call, on which object, and the names the caller already knows them by.
+struct CallTarget {
+    std::string conn;  // the connection's id
+    opc_core::NodeId object;
+    opc_core::NodeId method;
+    std::optional<std::string> object_name;
+    std::optional<std::string> method_name;
+};
+
+struct ArgsNone {};
+struct ArgsAsked {};
+struct ArgsFailed {
+    std::string message;
+};
+using ArgsState = std::variant<ArgsNone, ArgsAsked, ArgsFailed, const operations::MethodComplete*>;
+
+// Puts the method on the operations' list of argument reads unless it is there or was read, then
+// says where its arguments stand: known, failed with the read's message, or asked while the read
+// is listed or under way.
+ArgsState method_args(operations::OperationState& ops, const operations::NodeKey& method);
+
+// "call-view/{connection}/{NodeId text}": the scroll state and widget memory of one method's view.
+std::string call_view_id(std::string_view conn, const opc_core::NodeId& method);
+
+struct CallPanelContext {
+    const live::Snapshot* snapshot = nullptr;  // never null
+    operations::OperationState* ops = nullptr;        // never null
+};
+
+// Draws nothing when the snapshot has no such connection.
+void method_call_panel(tessel_ui::Ui& ui, const CallPanelContext& context, const CallTarget& target);
+
+}  // namespace opc_ui::call

@@ -1,0 +1,47 @@
+// What the call view decides from the typed inputs: each input's parse, and what a press on Call
+// does. A press never sends: it leaves the call in the method's form (or asks the confirmation
+// dialog first), and the operation pass sends it after asking the connection's guard once more.
+#pragma once
+
+#include <opc_ui/live/snapshot.hpp>
+#include <opc_ui/operations/method_state.hpp>
+#include <opc_ui/operations/node_key.hpp>
+#include <opc_ui/operations/state.hpp>
+
+#include <opc_core/node_id.hpp>
+#include <opc_core/value.hpp>
+
+#include <expected>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace opc_ui::call {
+
+using ParsedInput = std::expected<opc_core::Value, std::string>;
+
+// One parse per input row, in order, from the form's texts (a missing text parses as empty).
+std::vector<ParsedInput> parse_inputs(const operations::MethodComplete& facts, const operations::CallForm& form);
+
+bool all_valid(std::span<const ParsedInput> parsed);
+
+// The values of the parsed inputs; empty unless every input is valid.
+std::vector<opc_core::Value> input_values(std::span<const ParsedInput> parsed);
+
+// Whether Call is enabled: valid inputs, executable for the server and the user, no call running.
+bool can_call(const operations::MethodComplete& facts, std::span<const ParsedInput> parsed, const operations::CallForm& form);
+
+// Leaves a call in the method's form and marks it running.
+void record_call(operations::CallForm& form, const opc_core::NodeId& object, std::vector<opc_core::Value> inputs,
+                 std::string_view method_label, std::string_view connection_name);
+
+enum class Pressed : std::uint8_t { Ignored, AskedToConfirm, Recorded };
+
+// A press on Call for the method `key` of the object `object`: ignored unless Call is enabled;
+// on a live plant or a connection that confirms its changes the dialog is opened instead, with the
+// inputs as they parse now; else the call is recorded at once.
+Pressed press_call(operations::OperationState& state, const operations::NodeKey& key, const opc_core::NodeId& object,
+                   const live::ConnSnapshot& conn, std::string_view method_label, std::string_view object_label = {});
+
+}  // namespace opc_ui::call

@@ -1,0 +1,64 @@
+#include <opc_ui/history/sample_text.hpp>
+
+#include <opc_ui/texts.hpp>
+
+#include <opc_core/codec/text/status.hpp>
+
+#include <hvx_core/thousands.hpp>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace opc_ui::history {
+namespace {
+
+// An Int64 or UInt64 in all its digits, which the double beside it may not hold, written as
+// `format_grouped` writes a number.
+std::optional<std::string> exact_integer_text(const opc_ui::history::HistoryPoint& point, std::uint8_t decimals) {
+    std::string text;
+    if (const auto* u = std::get_if<std::uint64_t>(&point.wide)) {
+        text = hvx_core::thousands::grouped(*u);
+    } else if (const auto* i = std::get_if<std::int64_t>(&point.wide)) {
+        text = hvx_core::thousands::grouped_signed(*i);
+    } else {
+        return std::nullopt;
+    }
+    if (decimals > 0) {
+        text += '.';
+        text.append(decimals, '0');
+    }
+    return text;
+}
+
+}  // namespace
+
+bool status_bad(std::uint32_t status) { return (status & 0x8000'0000u) != 0; }
+
+bool status_uncertain(std::uint32_t status) { return (status & 0xC000'0000u) == 0x4000'0000u; }
+
+std::string sample_value_text(const opc_ui::history::HistoryPoint& point, std::uint8_t decimals, bool whole) {
+    if (point.numeric) {
+        if (!std::isfinite(point.value)) return "NaN";
+        if (auto exact = exact_integer_text(point, whole ? 0 : decimals)) return std::move(*exact);
+        return format_grouped(point.value, whole ? 0 : decimals);
+    }
+    return point.text.empty() ? std::string("no data") : point.text;
+}
+
+tessel_ui::Colour sample_value_colour(const opc_ui::history::HistoryPoint& point, const tessel_ui::theme::Colours& c) {
+    if (status_bad(point.status)) return c.bad;
+    if (status_uncertain(point.status)) return c.warn;
+    if (point.numeric) return c.code_number;
+    return point.text.empty() ? c.text_muted : c.code_keyword;
+}
+
+tessel_ui::Colour status_colour(std::uint32_t status, const tessel_ui::theme::Colours& c) {
+    if (status_bad(status)) return c.bad;
+    if (status_uncertain(status)) return c.warn;
+    if (!opc_core::codec::text::status_info_bits(status).empty()) return c.text_secondary;
+    return c.text_muted;
+}
+
+}  // namespace opc_ui::history

@@ -1,0 +1,30 @@
+// How the history table and inspector write a point's value and colour a value or a StatusCode, so
+// both say the same of one point.
+#pragma once
+
+#include <opc_ui/history/series.hpp>
+
+#include <tessel_ui/colour.hpp>
+#include <tessel_ui/theme.hpp>
+
+#include <cstdint>
+#include <string>
+
+namespace opc_ui::history {
+
+// A finite number grouped with `decimals` (none for `whole`: a Count read), an Int64 or UInt64 with
+// all its digits, "NaN" for a number that is not finite, a text as it is and "no data" for an
+// empty one.
+std::string sample_value_text(const opc_ui::history::HistoryPoint& point, std::uint8_t decimals, bool whole);
+
+// Bad red, Uncertain amber, else a number in the number colour, a text in the keyword colour and
+// nothing at all muted.
+tessel_ui::Colour sample_value_colour(const opc_ui::history::HistoryPoint& point, const tessel_ui::theme::Colours& c);
+
+// Bad red, Uncertain amber, Good with info bits secondary, plain Good muted.
+tessel_ui::Colour status_colour(std::uint32_t status, const tessel_ui::theme::Colours& c);
+
+bool status_bad(std::uint32_t status);
+bool status_uncertain(std::uint32_t status);
+
+}  // namespace opc_ui::history

@@ -1,0 +1,43 @@
+#include <opc_ui/operations/answer.hpp>
+
+#include <opc_ui/live/failure.hpp>
+
+#include <ua/wire/error.hpp>
+
+namespace opc_ui::operations {
+
+namespace shared = opc_engine::engine::shared;
+
+bool answer_lost(const shared::EngineError& error) {
+    if (!error.status) return false;
+    switch (*error.status) {
+    case ua::status::Bad_CommunicationError:
+    case ua::status::Bad_Timeout:
+    case ua::status::Bad_RequestTimeout:
+    case ua::status::Bad_SecureChannelClosed:
+    case ua::status::Bad_ConnectionClosed:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<opc_engine::ConnId> available_conn(const live::LiveLink& live, std::string_view profile) {
+    if (!live.engine || !live.shared) return std::nullopt;
+    const live::LiveEntry* entry = live.entry(profile);
+    if (!entry) return std::nullopt;
+    return entry->conn;
+}
+
+std::string EngineFailed::text() const { return live::engine_error_text(error); }
+
+bool has_answer(const live::LiveLink& live, opc_engine::RequestId request) {
+    if (!live.shared) return false;
+    return live.shared->read([&](const shared::State& state) { return state.results.contains(request); });
+}
+
+void mark_taken(const live::LiveLink& live, opc_engine::RequestId request) {
+    if (live.shared) (void)live.shared->take_result(request);
+}
+
+}  // namespace opc_ui::operations

@@ -1,0 +1,32 @@
+// The operations' frame step and what they forget when a session or a connection ends.
+#include <opc_ui/operations/flow.hpp>
+
+#include <opc_ui/operations/pass.hpp>
+
+#include <utility>
+
+namespace opc_ui::operations {
+
+void Flow::take_results() {
+    apply_operation_results(state_, refs_.live);
+    for (OperationNotice& n : state_.notices)
+        refs_.notices.push_back({std::move(n.title), std::move(n.detail), std::move(n.icon)});
+    state_.notices.clear();
+}
+
+void Flow::forget_session_facts(std::string_view id) {
+    const auto of_this = [&](const auto& facts) { return facts.first.profile == id; };
+    std::erase_if(state_.write_targets, of_this);
+    std::erase_if(state_.method_facts, of_this);
+}
+
+void Flow::forget_connection(const std::string& id) {
+    const auto of_id = [&](const auto& entry) { return entry.first.profile == id; };
+    std::erase_if(state_.write_targets, of_id);
+    std::erase_if(state_.method_facts, of_id);
+    std::erase_if(state_.call_forms, of_id);
+    std::erase_if(state_.write_editors, of_id);
+    state_.write_history.erase(id);
+}
+
+}  // namespace opc_ui::operations

@@ -1,0 +1,48 @@
+// The writes, calls and look-ups the views leave between them and the engine: the state that holds
+// them, the frame's pass that sends them and takes up the answers, and what a connection's end
+// forgets of its nodes.
+#pragma once
+
+#include <opc_ui/live/live_link.hpp>
+#include <opc_ui/live/notice.hpp>
+#include <opc_ui/operations/state.hpp>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace opc_ui::operations {
+
+class Flow {
+public:
+    // What the flow works on: the engine's link, and the frame's toasts its notices join.
+    struct Refs {
+        const live::LiveLink& live;
+        std::vector<live::ToastNotice>& notices;
+    };
+
+    explicit Flow(Refs refs) : refs_(refs) {}
+
+    // What the views ask to write, call or look up, and what came back.
+    OperationState& state() { return state_; }
+    const OperationState& state() const { return state_; }
+
+    // Once a frame, right after the snapshot: the operation pass; its notices join the frame's
+    // toasts.
+    void take_results();
+
+    // A new session on `id`: its nodes' write facts and its methods' facts are asked again, since
+    // another login may write or run other nodes, an edited address may reach another server, and
+    // a read the earlier session failed is asked again.
+    void forget_session_facts(std::string_view id);
+
+    // A deleted connection: what the operations kept of its nodes goes with it, since a connection
+    // saved later under the same id may be another server and starts with none of it.
+    void forget_connection(const std::string& id);
+
+private:
+    Refs refs_;
+    OperationState state_;
+};
+
+}  // namespace opc_ui::operations
