@@ -68,7 +68,7 @@ struct ItemMeta {
     bool writable = false;
 };
 
-// Where the connection's subscription setup and metadata round stands (frame/subscription_setup).
+// Where the connection's subscription setup and metadata round stands (subscriptions/setup).
 enum class SetupState : std::uint8_t { Start = 0, LocateItems = 1, BrowseItems = 2, ReadMetadata = 3, Done = 4 };
 // The property of an item that a property node holds.
 enum class MetaProperty : std::uint8_t { EURange = 0, EngineeringUnits = 1 };
@@ -121,7 +121,7 @@ struct LiveEntry {
     std::map<opc_core::NodeId, std::string> type_names;
     std::map<opc_core::NodeId, ItemMeta> item_meta;
     std::vector<PendingAction> pending_actions;  // in sending order
-    // The follow-up of the session (frame/connection_follow_up, frame/subscription_setup); it shares
+    // The follow-up of the session (frame/connection_follow_up, subscriptions/setup); it shares
     // the Browse requests above.
     std::set<opc_core::NodeId> type_names_asked;
     std::vector<opc_engine::RequestId> type_name_reads;  // in sending order

@@ -126,7 +126,7 @@ public:
     views::server::TracePage trace_page() { return {&live_, &pages_.traces}; }
     const views::server::TraceStates& traces() const { return pages_.traces; }
 
-    // What the subscription operations (opc_ui/subs) work on.
+    // What the subscription operations (opc_ui/subscriptions) work on.
     struct SubsAccess {
         live::LiveLink& live;
         subscriptions::SubsState& subs;

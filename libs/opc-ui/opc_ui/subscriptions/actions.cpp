@@ -1,6 +1,6 @@
 // The actions on subscriptions and the publishing pause: the subscription dialog for a new or an
 // existing subscription, creating, re-timing and deleting one, and opening its page. The actions
-// on its monitored items are in subscription_item_actions.cpp; alarm actions go on to
+// on its monitored items are in item_actions.cpp; alarm actions go on to
 // `alarm_action`. A missing connection or subscription row is silent: the page that queued the
 // action is out of date, and the next snapshot draws it again.
 #include <opc_ui/plugin/opc_plugin.hpp>
