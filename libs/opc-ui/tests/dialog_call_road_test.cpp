@@ -28,7 +28,7 @@ bool open_write_dialog(opc_ui_test::PluginRun& run) {
     record.value = opc_core::Value{opc_core::Variant{1.0}};
     record.display_name = "DosingSetpoint";
     const auto prepared =
-        opc_ui::value_entry::prepare_write({opc_ui::value_entry::ScalarKind::Double, false, "1.5", "", std::nullopt, ""});
+        opc_ui::value_entry::prepare_write({opc_core::BuiltinType::Double, false, "1.5", "", std::nullopt, ""});
     return opc_ui::value_entry::submit_write(run.plugin->operations(), *run.plugin->snapshot().connection("uasim"), record,
                                               prepared, "1.5");
 }

@@ -36,7 +36,7 @@ struct BenchWrite {
         const opc_ui::live::ConnSnapshot* conn = run.plugin->snapshot().connection("uasim");
         if (!conn) return false;
         const opc_ui::value_entry::PreparedWrite prepared =
-            opc_ui::value_entry::prepare_write({opc_ui::value_entry::ScalarKind::Double, false, text, "", std::nullopt, "mg/L"});
+            opc_ui::value_entry::prepare_write({opc_core::BuiltinType::Double, false, text, "", std::nullopt, "mg/L"});
         return opc_ui::value_entry::submit_write(state(), *conn, record, prepared, text);
     }
     // One frame of the program: the plug-in's tick, then its dialogs.

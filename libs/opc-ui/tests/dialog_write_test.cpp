@@ -45,7 +45,7 @@ operations::WriteDialogState setpoint_write(Guard guard, std::string input = " 1
     d.unit = "mg/L";
     d.current_value_text = "1";
     d.input = input;
-    d.prepared = opc_ui::value_entry::prepare_write({opc_ui::value_entry::ScalarKind::Double, false, input, "", std::nullopt, "mg/L"});
+    d.prepared = opc_ui::value_entry::prepare_write({opc_core::BuiltinType::Double, false, input, "", std::nullopt, "mg/L"});
     d.value = d.prepared->value;
     return d;
 }
@@ -90,7 +90,7 @@ TEST(DialogWrite, SaysExactlyWhatTheWriteSends) {
 
 // The screen squeezes blanks out, so the Value row's new value is checked as the text it draws.
 TEST(DialogWrite, TheNewValueShowsAStringWithTheBlanksItIsSentWith) {
-    using opc_ui::value_entry::ScalarKind;
+    using ScalarKind = opc_core::BuiltinType;
     struct Case {
         ScalarKind kind;
         bool array;
@@ -237,7 +237,7 @@ TEST(DialogWrite, ADoneWriteShowsItsOutcomeAndDoneClosesIt) {
 TEST(DialogWrite, AnOutOfRangeValueWarnsAndStillWrites) {
     operations::WriteDialogState d = setpoint_write(Guard::None, "12");
     d.prepared = opc_ui::value_entry::prepare_write(
-        {opc_ui::value_entry::ScalarKind::Double, false, "12", "", opc_ui::value_entry::EngineeringRange{0, 10}, "mg/L"});
+        {opc_core::BuiltinType::Double, false, "12", "", opc_ui::value_entry::EngineeringRange{0, 10}, "mg/L"});
     d.value = d.prepared->value;
     ASSERT_TRUE(d.prepared->warning);
     DialogFrames f = write_frames(d);

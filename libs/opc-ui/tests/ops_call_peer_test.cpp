@@ -46,7 +46,7 @@ TEST(MethodCallRoad, CalculatorAddIsCalledWithTypedArgumentsOnNodeOpcua) {
     ASSERT_EQ(facts->inputs.size(), 2u);
     EXPECT_EQ(facts->inputs[0].argument.name, "a");
     EXPECT_EQ(facts->inputs[1].argument.name, "b");
-    const opc_ui::value_entry::EditorKind a_double = opc_ui::value_entry::Editable{opc_ui::value_entry::EditKind::Double, false};
+    const opc_ui::value_entry::EditorKind a_double = opc_ui::value_entry::Editable{opc_core::BuiltinType::Double, false};
     EXPECT_EQ(facts->inputs[0].kind, a_double);
     ASSERT_EQ(facts->outputs.size(), 1u);
     EXPECT_EQ(facts->outputs[0].name, "sum");

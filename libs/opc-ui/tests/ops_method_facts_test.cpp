@@ -25,7 +25,7 @@ namespace operations = opc_ui::operations;
 using opc_core::NodeId;
 using opc_core::Value;
 using opc_core::Variant;
-using opc_ui::value_entry::EditKind;
+using EditKind = opc_core::BuiltinType;
 using opc_ui::value_entry::Editable;
 
 shared::ReadValue result(const NodeId& node, std::uint8_t attribute, Value v, std::optional<std::uint32_t> status = {}) {

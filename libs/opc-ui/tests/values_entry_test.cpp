@@ -20,7 +20,7 @@ namespace {
 using opc_core::Value;
 using opc_core::Variant;
 using opc_core::VariantArray;
-using opc_ui::value_entry::EditKind;
+using EditKind = opc_core::BuiltinType;
 using opc_ui::value_entry::Editable;
 
 Variant text_variant(const char* s) { return Variant{opc_core::NullableString(s)}; }

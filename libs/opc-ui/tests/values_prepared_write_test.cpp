@@ -14,7 +14,7 @@ namespace {
 
 using opc_ui::value_entry::EngineeringRange;
 using opc_ui::value_entry::PreparedWrite;
-using opc_ui::value_entry::ScalarKind;
+using ScalarKind = opc_core::BuiltinType;
 using opc_ui::value_entry::WriteInput;
 
 struct PrepareCase {

@@ -20,7 +20,7 @@ using opc_core::Value;
 using opc_core::Variant;
 using opc_core::VariantArray;
 using opc_ui::value_entry::Editable;
-using opc_ui::value_entry::EditKind;
+using EditKind = opc_core::BuiltinType;
 using opc_ui::value_entry::EditorKind;
 using opc_ui::value_entry::message_value_text;
 using opc_ui::value_entry::node_type_text;

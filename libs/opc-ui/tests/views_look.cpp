@@ -180,7 +180,7 @@ opc_ui::operations::WriteDialogState setpoint_dialog(bool done) {
     d.current_value_text = "1.5";
     d.input = "7.25";
     d.prepared = opc_ui::value_entry::prepare_write(
-        {opc_ui::value_entry::ScalarKind::Double, false, d.input, "", opc_ui::value_entry::EngineeringRange{0, 5}, "mg/L"});
+        {opc_core::BuiltinType::Double, false, d.input, "", opc_ui::value_entry::EngineeringRange{0, 5}, "mg/L"});
     d.value = d.prepared->value;
     d.typed_name.typed = "Setp";
     if (!done) return d;

@@ -21,7 +21,7 @@ std::optional<std::uint32_t> publishing_interval(std::string_view text) {
 
 std::optional<double> sampling_interval(std::string_view text) {
     // The Double entry refuses the words for infinity and not-a-number and anything not finite.
-    const auto value = value_entry::parse_scalar(value_entry::EditKind::Double, text);
+    const auto value = value_entry::parse_scalar(opc_core::BuiltinType::Double, text);
     if (!value) return std::nullopt;
     const double ms = std::get<double>(static_cast<const opc_core::VariantData&>(*value));
     if (ms < -1) return std::nullopt;

@@ -3,32 +3,25 @@
 #pragma once
 
 #include <opc_core/node_id.hpp>
+#include <opc_core/value.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 
 namespace opc_ui::value_entry {
 
-// The editable types, numbered as the built-in type id minus one.
-enum class EditKind : std::uint8_t {
-    Boolean = 0,
-    SByte,
-    Byte,
-    Int16,
-    UInt16,
-    Int32,
-    UInt32,
-    Int64,
-    UInt64,
-    Float,
-    Double,
-    String,
-};
+// The built-in types a value editor takes, by type id: Boolean (1) to String (12).
+inline constexpr opc_core::BuiltinType first_editable_type = opc_core::BuiltinType::Boolean;
+inline constexpr opc_core::BuiltinType last_editable_type = opc_core::BuiltinType::String;
+
+// The built-in type of a type id when an editor takes it, else none.
+std::optional<opc_core::BuiltinType> editable_type(std::uint32_t type_id);
 
 struct Editable {
-    EditKind kind = EditKind::Boolean;
-    bool array = false;
+    opc_core::BuiltinType kind = first_editable_type;  // one of the editable types
+    bool array = false;                                 // the editor's shape: a one-dimensional array
     friend bool operator==(const Editable&, const Editable&) = default;
 };
 

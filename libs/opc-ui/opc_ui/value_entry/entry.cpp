@@ -125,7 +125,7 @@ std::expected<Variant, std::string> parse_boolean(std::string_view text) {
 }
 
 // An optional "-" and decimal digits, nothing else, read as a signed 128-bit integer.
-std::expected<Int128, std::string> read_whole(EditKind kind, std::string_view text) {
+std::expected<Int128, std::string> read_whole(opc_core::BuiltinType kind, std::string_view text) {
     const auto refuse = [&] { return std::unexpected(fmt::format("{} takes a whole number", kind_name(kind))); };
     std::string_view digits = hvx_core::unicode::trim(text);
     const bool negative = !digits.empty() && digits[0] == '-';
@@ -143,7 +143,7 @@ std::expected<Int128, std::string> read_whole(EditKind kind, std::string_view te
 }
 
 template <class T>
-std::expected<Variant, std::string> parse_integer(EditKind kind, std::string_view text) {
+std::expected<Variant, std::string> parse_integer(opc_core::BuiltinType kind, std::string_view text) {
     auto value = read_whole(kind, text);
     if (!value) return std::unexpected(std::move(value.error()));
     constexpr Int128 lowest = std::numeric_limits<T>::min();
@@ -172,8 +172,8 @@ std::vector<std::string> array_pieces(std::string_view text, bool escapes) {
 
 }  // namespace
 
-std::string_view kind_name(EditKind kind) {
-    return opc_core::codec::text::builtin_type_name(static_cast<opc_core::BuiltinType>(std::to_underlying(kind) + 1));
+std::string_view kind_name(opc_core::BuiltinType kind) {
+    return opc_core::codec::text::builtin_type_name(kind);
 }
 
 std::string kind_text(const EditorKind& kind, const opc_core::NodeId& data_type) {
@@ -196,29 +196,29 @@ std::string bound_text(Int128 value) {
     return {reversed.rbegin(), reversed.rend()};
 }
 
-std::expected<Variant, std::string> parse_scalar(EditKind kind, std::string_view text) {
+std::expected<Variant, std::string> parse_scalar(opc_core::BuiltinType kind, std::string_view text) {
     switch (kind) {
-    case EditKind::Boolean: return parse_boolean(text);
-    case EditKind::SByte: return parse_integer<std::int8_t>(kind, text);
-    case EditKind::Byte: return parse_integer<std::uint8_t>(kind, text);
-    case EditKind::Int16: return parse_integer<std::int16_t>(kind, text);
-    case EditKind::UInt16: return parse_integer<std::uint16_t>(kind, text);
-    case EditKind::Int32: return parse_integer<std::int32_t>(kind, text);
-    case EditKind::UInt32: return parse_integer<std::uint32_t>(kind, text);
-    case EditKind::Int64: return parse_integer<std::int64_t>(kind, text);
-    case EditKind::UInt64: return parse_integer<std::uint64_t>(kind, text);
-    case EditKind::Float: return parse_float(text);
-    case EditKind::Double: return parse_double(text);
-    case EditKind::String: break;
+    case opc_core::BuiltinType::Boolean: return parse_boolean(text);
+    case opc_core::BuiltinType::SByte: return parse_integer<std::int8_t>(kind, text);
+    case opc_core::BuiltinType::Byte: return parse_integer<std::uint8_t>(kind, text);
+    case opc_core::BuiltinType::Int16: return parse_integer<std::int16_t>(kind, text);
+    case opc_core::BuiltinType::UInt16: return parse_integer<std::uint16_t>(kind, text);
+    case opc_core::BuiltinType::Int32: return parse_integer<std::int32_t>(kind, text);
+    case opc_core::BuiltinType::UInt32: return parse_integer<std::uint32_t>(kind, text);
+    case opc_core::BuiltinType::Int64: return parse_integer<std::int64_t>(kind, text);
+    case opc_core::BuiltinType::UInt64: return parse_integer<std::uint64_t>(kind, text);
+    case opc_core::BuiltinType::Float: return parse_float(text);
+    case opc_core::BuiltinType::Double: return parse_double(text);
+    default: break;  // String: the text as typed
     }
     return Variant{opc_core::NullableString(std::string(text))};
 }
 
-std::expected<std::vector<Variant>, std::string> parse_array(EditKind kind, std::string_view text) {
+std::expected<std::vector<Variant>, std::string> parse_array(opc_core::BuiltinType kind, std::string_view text) {
     if (hvx_core::unicode::trim(text).empty())
         return std::unexpected(std::string("Enter at least one value, separated by commas"));
     std::vector<Variant> elements;
-    for (const std::string& piece : array_pieces(text, kind == EditKind::String)) {
+    for (const std::string& piece : array_pieces(text, kind == opc_core::BuiltinType::String)) {
         auto element = parse_scalar(kind, piece);
         if (!element) return std::unexpected(fmt::format("Element {}: {}", elements.size(), element.error()));
         elements.push_back(std::move(*element));
@@ -251,14 +251,14 @@ std::expected<opc_core::Value, std::string> parse_input(const EditorKind& kind, 
     }
     auto elements = parse_array(editable.kind, text);
     if (!elements) return std::unexpected(std::move(elements.error()));
-    const auto type = static_cast<opc_core::BuiltinType>(std::to_underlying(editable.kind) + 1);
+    const auto type = editable.kind;
     return opc_core::Value{opc_core::VariantArray{type, std::move(*elements), std::nullopt}};
 }
 
 std::string default_input_text(const EditorKind& kind) {
     const auto* editable = std::get_if<Editable>(&kind);
-    if (!editable || editable->array || editable->kind == EditKind::String) return {};
-    return editable->kind == EditKind::Boolean ? "false" : "0";
+    if (!editable || editable->array || editable->kind == opc_core::BuiltinType::String) return {};
+    return editable->kind == opc_core::BuiltinType::Boolean ? "false" : "0";
 }
 
 }  // namespace opc_ui::value_entry

@@ -17,11 +17,8 @@ namespace opc_ui::value_entry {
 
 __extension__ typedef __int128 Int128;  // the width in which typed integers are checked
 
-// The kind a typed value is read as: the twelve editable types, the built-in type id minus one.
-using ScalarKind = EditKind;
-
 // The kind's OPC UA type name: "Boolean" ... "String".
-std::string_view kind_name(EditKind kind);
+std::string_view kind_name(opc_core::BuiltinType kind);
 
 // The type text beside a value field: the kind's name, "[]" after it for an array ("Int32[]"); for
 // a type not edited here, the DataType's NodeId text ("i=13", "ns=2;i=3001").
@@ -34,13 +31,13 @@ std::string bound_text(Int128 value);
 // the text exactly as typed and never fails. Failures: "Not a number" (Float and Double that are
 // not finite numbers), "Float tops out at {}", "true or false", "{} takes a whole number" (an
 // integer of the wrong shape, or too long for 128 bits), "{} is {} … {}" (out of the kind's range).
-std::expected<opc_core::Variant, std::string> parse_scalar(EditKind kind, std::string_view text);
+std::expected<opc_core::Variant, std::string> parse_scalar(opc_core::BuiltinType kind, std::string_view text);
 
 // The elements of a one-dimensional array, the text cut at every "," (empty pieces count). In a
 // String array "\," is a comma and "\\" a backslash inside an element. Failures: "Enter at least
 // one value, separated by commas" for a blank text, and "Element {}: {}" for the first piece that
 // fails, numbered from 0.
-std::expected<std::vector<opc_core::Variant>, std::string> parse_array(EditKind kind, std::string_view text);
+std::expected<std::vector<opc_core::Variant>, std::string> parse_array(opc_core::BuiltinType kind, std::string_view text);
 
 // The text an editor starts with for a node's current value, such that `parse_input` reads it back
 // as that value: a String array's elements joined by "," alone (its elements keep their blanks,

@@ -32,7 +32,7 @@ std::optional<std::uint64_t> index_number(std::string_view text) {
     return value;
 }
 
-std::string array_label(ScalarKind kind, std::optional<std::size_t> count) {
+std::string array_label(opc_core::BuiltinType kind, std::optional<std::size_t> count) {
     return fmt::format("{}[{}]", kind_name(kind), count ? fmt::to_string(*count) : std::string());
 }
 
@@ -98,7 +98,7 @@ PreparedWrite prepare_array(const WriteInput& input, std::string_view range) {
     }
     PreparedWrite out;
     out.type_label = array_label(input.kind, count);
-    const auto type = static_cast<opc_core::BuiltinType>(std::to_underlying(input.kind) + 1);
+    const auto type = input.kind;
     out.value = opc_core::Value{opc_core::VariantArray{type, std::move(*elements), std::nullopt}};
     if (!range.empty()) out.index_range = normalised_range(range);
     return out;

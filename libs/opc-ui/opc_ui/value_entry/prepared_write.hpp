@@ -25,7 +25,7 @@ struct EngineeringRange {
 };
 
 struct WriteInput {
-    ScalarKind kind = ScalarKind::Double;
+    opc_core::BuiltinType kind = opc_core::BuiltinType::Double;
     bool array = false;  // a one-dimensional array of the kind
     std::string_view value_text;
     std::string_view index_range_text;  // read for an array only

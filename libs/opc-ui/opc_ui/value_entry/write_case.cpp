@@ -10,15 +10,7 @@ namespace opc_ui::value_entry {
 namespace {
 
 constexpr std::uint8_t current_write = 0x02;
-constexpr std::uint32_t first_editable_type = 1;  // Boolean
-constexpr std::uint32_t last_editable_type = 12;  // String
-
-std::optional<value_entry::EditKind> editable_type(std::uint32_t type) {
-    if (type < first_editable_type || type > last_editable_type) return std::nullopt;
-    return static_cast<value_entry::EditKind>(type - 1);
-}
-
-std::optional<value_entry::EditKind> kind_of_value(const opc_core::Value& current) {
+std::optional<opc_core::BuiltinType> kind_of_value(const opc_core::Value& current) {
     if (const auto* scalar = current.scalar()) {
         if (const auto type = scalar->builtin_type()) return editable_type(static_cast<std::uint32_t>(*type));
         return std::nullopt;
@@ -27,7 +19,7 @@ std::optional<value_entry::EditKind> kind_of_value(const opc_core::Value& curren
     return std::nullopt;
 }
 
-std::optional<value_entry::EditKind> kind_of_data_type(const std::optional<opc_core::NodeId>& data_type) {
+std::optional<opc_core::BuiltinType> kind_of_data_type(const std::optional<opc_core::NodeId>& data_type) {
     if (!data_type || data_type->namespace_index != 0) return std::nullopt;
     const auto* id = std::get_if<std::uint32_t>(&data_type->identifier);
     return id ? editable_type(*id) : std::nullopt;
