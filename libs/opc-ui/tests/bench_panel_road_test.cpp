@@ -8,8 +8,8 @@
 
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/proto/view_key.hpp>
-#include <opc_ui/views/bench/fault_rows.hpp>
-#include <opc_ui/views/bench/simulator_panel.hpp>
+#include <opc_ui/simulator/fault_rows.hpp>
+#include <opc_ui/simulator/page.hpp>
 
 #include <tessel_ui_testing/painted.hpp>
 
@@ -22,7 +22,7 @@
 
 namespace {
 
-namespace bench_view = opc_ui::views::bench;
+namespace bench_view = opc_ui::simulator;
 
 // node-opcua's client reads F-201's turbidity anonymously and prints its status code's name.
 constexpr const char* read_turbidity = R"js(

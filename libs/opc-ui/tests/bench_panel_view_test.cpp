@@ -3,10 +3,10 @@
 // variable grid's cells, and the login line that names the user but never holds the password.
 #include "screen_lines.hpp"
 
-#include <opc_ui/views/bench/fault_rows.hpp>
-#include <opc_ui/views/bench/painted_text.hpp>
-#include <opc_ui/views/bench/sim_grid.hpp>
-#include <opc_ui/views/bench/simulator_panel.hpp>
+#include <opc_ui/simulator/fault_rows.hpp>
+#include <opc_ui/views/painted_text.hpp>
+#include <opc_ui/simulator/sim_grid.hpp>
+#include <opc_ui/simulator/page.hpp>
 
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui_testing/harness.hpp>
@@ -22,7 +22,7 @@ namespace {
 
 using opc_ui::live::BenchSignal;
 using opc_ui::live::BenchSnapshot;
-namespace bench_view = opc_ui::views::bench;
+namespace bench_view = opc_ui::simulator;
 
 std::vector<BenchSignal> sample_signals() {
     return {

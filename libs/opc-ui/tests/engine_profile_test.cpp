@@ -1,6 +1,6 @@
 #include "fixtures.hpp"
 
-#include <opc_ui/live/bench_guard.hpp>
+#include <opc_ui/simulator/bench_connection.hpp>
 #include <opc_ui/live/engine_profile.hpp>
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 namespace {
 
 namespace live = opc_ui::live;
+namespace simulator = opc_ui::simulator;
 using opc_engine::SecurityPolicy;
 using opc_engine::UserIdentity;
 
@@ -101,23 +102,23 @@ TEST(ResolvePolicy, EachLoginTakesOnlyItsOwnSecret) {
 }
 
 TEST(BenchGuard, ExactWordsOnly) {
-    const std::pair<std::optional<std::string>, live::BenchGuard> cases[] = {
-        {std::nullopt, live::BenchGuard::None},
-        {"", live::BenchGuard::None},
-        {"live", live::BenchGuard::LivePlant},
-        {"live-plant", live::BenchGuard::LivePlant},
-        {"readonly", live::BenchGuard::ReadOnly},
-        {"read-only", live::BenchGuard::ReadOnly},
-        {"Live", live::BenchGuard::None},
-        {" live", live::BenchGuard::None},
-        {"readOnly", live::BenchGuard::None},
-        {"live\xff", live::BenchGuard::None},
+    const std::pair<std::optional<std::string>, simulator::BenchGuard> cases[] = {
+        {std::nullopt, simulator::BenchGuard::None},
+        {"", simulator::BenchGuard::None},
+        {"live", simulator::BenchGuard::LivePlant},
+        {"live-plant", simulator::BenchGuard::LivePlant},
+        {"readonly", simulator::BenchGuard::ReadOnly},
+        {"read-only", simulator::BenchGuard::ReadOnly},
+        {"Live", simulator::BenchGuard::None},
+        {" live", simulator::BenchGuard::None},
+        {"readOnly", simulator::BenchGuard::None},
+        {"live\xff", simulator::BenchGuard::None},
     };
     for (const auto& [value, guard] : cases) {
         const auto env = [&](const char* name) -> std::optional<std::string> {
             return std::string_view(name) == "OPC_UI_BENCH_GUARD" ? value : std::nullopt;
         };
-        EXPECT_EQ(live::bench_guard(env), guard) << value.value_or("(unset)");
+        EXPECT_EQ(simulator::bench_guard(env), guard) << value.value_or("(unset)");
     }
 }
 

@@ -1,6 +1,6 @@
 // The two reports the frame collects before anything else: the bench simulator's start-up and the
 // connects that waited for their secret, fed by hand through their channels.
-#include <opc_ui/frame/bench_start.hpp>
+#include <opc_ui/simulator/step.hpp>
 #include <opc_ui/frame/deferred_connects.hpp>
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@ namespace {
 namespace engine = opc_engine::engine;
 namespace sim = opc_engine::sim;
 using opc_ui::frame::SendCommand;
-using opc_ui::frame::take_bench_start;
+using opc_ui::simulator::take_bench_start;
 using opc_ui::frame::take_deferred_connects;
 
 struct ReportSent {

@@ -1,6 +1,6 @@
 // The bench simulator's signal table: the texts of each row, and the rows read from a running
 // plant on the server's address space (no socket).
-#include <opc_ui/live/bench_rows.hpp>
+#include <opc_ui/simulator/bench_rows.hpp>
 
 #include <opc_engine_testing/sim_fixture.hpp>
 
@@ -11,10 +11,10 @@
 namespace {
 
 using opc_ui::live::BenchSignal;
-using opc_ui::live::behaviour_text;
-using opc_ui::live::bench_signal_rows;
-using opc_ui::live::signal_row;
-using opc_ui::live::signal_value_text;
+using opc_ui::simulator::behaviour_text;
+using opc_ui::simulator::bench_signal_rows;
+using opc_ui::simulator::signal_row;
+using opc_ui::simulator::signal_value_text;
 namespace sim = opc_engine::sim;
 
 TEST(BenchRows, BehaviourOfEachKind) {

@@ -1,7 +1,7 @@
 // What the plug-in's construction reads from the environment and how it starts its two threads:
 // the bench variables, the machine's URN, the PKI folder of a run without a configuration folder,
 // and the start-up errors when a thread cannot be started.
-#include <opc_ui/plugin/bench_env.hpp>
+#include <opc_ui/simulator/bench_env.hpp>
 #include <opc_ui/trust/pki_folder.hpp>
 #include <opc_ui/plugin/start_up.hpp>
 
@@ -22,19 +22,19 @@
 namespace {
 
 namespace fs = std::filesystem;
-using opc_ui::plugin::application_urn;
-using opc_ui::plugin::bench_port;
-using opc_ui::plugin::bench_security;
-using opc_ui::plugin::bench_security_env;
-using opc_ui::plugin::certificate_host;
+using opc_ui::simulator::application_urn;
+using opc_ui::simulator::bench_port;
+using opc_ui::simulator::bench_security;
+using opc_ui::simulator::bench_security_env;
+using opc_ui::simulator::certificate_host;
 using opc_ui::plugin::engine_inputs;
-using opc_ui::plugin::NodeName;
-using opc_ui::plugin::parse_bench_port;
-using opc_ui::plugin::parse_bench_security;
+using opc_ui::simulator::NodeName;
+using opc_ui::simulator::parse_bench_port;
+using opc_ui::simulator::parse_bench_security;
 using opc_ui::trust::pki_folder;
 using opc_ui::trust::PkiFolder;
-using opc_ui::plugin::read_node_name;
-using opc_ui::plugin::sim_port_env;
+using opc_ui::simulator::read_node_name;
+using opc_ui::simulator::sim_port_env;
 using opc_ui::plugin::Started;
 using opc_ui::plugin::Starters;
 

@@ -41,7 +41,7 @@
 #include <opc_ui/trace/list_view.hpp>
 #include <opc_ui/value_entry/prepared_write.hpp>
 #include <opc_ui/alarms/page.hpp>
-#include <opc_ui/views/bench/simulator_panel.hpp>
+#include <opc_ui/simulator/page.hpp>
 #include <opc_ui/call/view.hpp>
 #include <opc_ui/history/page.hpp>
 #include <opc_ui/history/view.hpp>
@@ -341,7 +341,7 @@ private:
         else if (scene == call_dialog_scene) opc_ui::call::show_call_dialog(call_dialog_, ops_, line3, ui.ctx());
         else if (scene == trace_scene) view::show(ui, actions_, "look", store_, std::nullopt);
         else if (scene == alarms_scene) opc_ui::alarms::show(ui, snapshot_, actions_, "plc");
-        else if (scene == bench_scene) opc_ui::views::bench::simulator_panel(ui, {&snapshot_, &actions_, "op-quartz"}, "uasim");
+        else if (scene == bench_scene) opc_ui::simulator::simulator_panel(ui, {&snapshot_, &actions_, "op-quartz"}, "uasim");
         else if (scene == history_scene)
             opc_ui::history::show_at(ui, opc_ui::proto::Notation::Index, histories_, conn_, 1'767'261'600'000);
         else if (scene == write_scene) opc_ui::value_entry::write_editor(ui, ops_, conn_, record_);

@@ -1,7 +1,7 @@
 #include <opc_ui/decoder/input_band.hpp>
 
 #include <opc_ui/proto/decoder_samples.hpp>
-#include <opc_ui/views/bench/painted_text.hpp>
+#include <opc_ui/views/painted_text.hpp>
 #include <opc_ui/decoder/sample_text.hpp>
 
 #include <tessel_ui/painter.hpp>

@@ -1,6 +1,6 @@
 #include <opc_ui/decoder/sample_text.hpp>
 
-#include <opc_ui/plugin/bench_connection.hpp>
+#include <opc_ui/simulator/bench_connection.hpp>
 #include <opc_ui/proto/decoder_samples.hpp>
 #include <opc_ui/views/view_texts.hpp>
 
@@ -15,8 +15,8 @@ namespace view = opc_ui::trace::view;
 // The bench connection's trace copy, brought up to date first when an engine runs.
 view::TraceStore* bench_trace(const views::server::TracePage& traces) {
     if (!traces.states) return nullptr;
-    if (traces.live) return &views::server::follow_trace(*traces.live, *traces.states, plugin::bench_connection_id).store;
-    const auto found = traces.states->find(plugin::bench_connection_id);
+    if (traces.live) return &views::server::follow_trace(*traces.live, *traces.states, simulator::bench_connection_id).store;
+    const auto found = traces.states->find(simulator::bench_connection_id);
     return found == traces.states->end() ? nullptr : &found->second.store;
 }
 

@@ -2,7 +2,7 @@
 // sends the connect, or drops the connection's row and tells the user why it did not connect.
 #pragma once
 
-#include <opc_ui/frame/bench_start.hpp>
+#include <opc_ui/frame/send_command.hpp>
 #include <opc_ui/live/live_link.hpp>
 
 #include <string_view>

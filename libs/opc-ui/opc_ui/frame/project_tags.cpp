@@ -1,6 +1,6 @@
 #include <opc_ui/frame/project_tags.hpp>
 
-#include <opc_ui/plugin/bench_connection.hpp>
+#include <opc_ui/simulator/bench_connection.hpp>
 #include <opc_ui/proto/tag_address.hpp>
 #include <opc_ui/subscriptions/ops.hpp>
 
@@ -21,7 +21,7 @@ using opc_core::NodeId;
 using NodeSet = std::unordered_set<NodeId, opc_core::NodeIdHash>;
 
 double publishing_ms(const live::LiveLink& live, std::string_view id) {
-    if (id == plugin::bench_connection_id) return bench_tags_publishing_ms;
+    if (id == simulator::bench_connection_id) return bench_tags_publishing_ms;
     const auto& profiles = live.store.profiles;
     const auto p = std::find_if(profiles.begin(), profiles.end(), [&](const Profile& x) { return x.id == id; });
     return p == profiles.end() ? bench_tags_publishing_ms : static_cast<double>(p->advanced.publishing_ms);

@@ -4,7 +4,7 @@
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <opc_ui/frame/project_tags.hpp>
-#include <opc_ui/plugin/bench_connection.hpp>
+#include <opc_ui/simulator/bench_connection.hpp>
 #include <opc_ui/proto/view_key.hpp>
 
 #include <tessel_ui/context.hpp>
@@ -43,7 +43,7 @@ void OpcPlugin::follow_application(const halvex::PluginCtx& ctx) {
 }
 
 bool OpcPlugin::lists(std::string_view connection) const {
-    if (connection == plugin::bench_connection_id) return true;
+    if (connection == simulator::bench_connection_id) return true;
     const auto& profiles = live_.store.profiles;
     return std::any_of(profiles.begin(), profiles.end(), [&](const Profile& p) { return p.id == connection; });
 }

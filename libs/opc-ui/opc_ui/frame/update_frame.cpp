@@ -4,7 +4,7 @@
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <opc_ui/alarms/results.hpp>
-#include <opc_ui/frame/bench_start.hpp>
+#include <opc_ui/simulator/step.hpp>
 #include <opc_ui/frame/connection_follow_up.hpp>
 #include <opc_ui/frame/deferred_connects.hpp>
 #include <opc_ui/server/step.hpp>
@@ -51,7 +51,7 @@ void OpcPlugin::update_frame(tessel_ui::Context& toolkit, const std::optional<Vi
 // The bench's start-up report first, then the connects whose secret arrived.
 void OpcPlugin::take_engine_reports() {
     const frame::SendCommand send = frame::engine_sender(live_);
-    frame::take_bench_start(live_, bench_setup_, send);
+    simulator::take_bench_start(live_, bench_setup_, send);
     if (!live_.pending_connects.empty()) frame::take_deferred_connects(live_, send);
 }
 

@@ -1,6 +1,6 @@
 #include <opc_ui/live/live_link.hpp>
 
-#include <opc_ui/live/bench_rows.hpp>
+#include <opc_ui/simulator/bench_rows.hpp>
 #include <opc_ui/live/connection_rows.hpp>
 #include <opc_ui/address_space/node_indexer.hpp>
 
@@ -95,7 +95,7 @@ void refresh_snapshot(LiveLink& live, SnapshotState& state) {
             std::optional<std::vector<BenchSignal>> signals;
             if (live.attached_control) {
                 signals.emplace();
-                if (live.simulator_shown) *signals = bench_signal_rows(*live.attached_control);
+                if (live.simulator_shown) *signals = simulator::bench_signal_rows(*live.attached_control);
             }
             for (const auto& entry : live.live_entries)
                 if (const auto* record = engine.connection(entry.conn)) index_nodes(live.cache, entry, *record, live.wake);

@@ -3,7 +3,7 @@
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <opc_ui/actions/command_actions.hpp>
-#include <opc_ui/plugin/bench_connection.hpp>
+#include <opc_ui/simulator/bench_connection.hpp>
 
 #include <algorithm>
 
@@ -11,7 +11,7 @@ namespace opc_ui {
 
 void OpcPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command) {
     if (command == "sim") {
-        const std::string bench(plugin::bench_connection_id);
+        const std::string bench(simulator::bench_connection_id);
         const live::ConnSnapshot* row = snapshot_.snapshot.connection(bench);
         if (!row || row->state_tone != live::StateTone::Connected) {
             queue(action::Connect{bench});

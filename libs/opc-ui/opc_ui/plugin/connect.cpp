@@ -1,8 +1,7 @@
 // Connecting a saved profile or the bench simulator. A login that needs a secret asks the secret
 // worker first; the frame sends the connect once the answer is there (frame/deferred_connects).
-#include <opc_ui/plugin/bench_connection.hpp>
+#include <opc_ui/simulator/bench_connection.hpp>
 #include <opc_ui/subscriptions/setup.hpp>
-#include <opc_ui/live/bench_guard.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <algorithm>
@@ -45,9 +44,9 @@ hvx_core::Status OpcPlugin::connect(std::string_view id) {
 
     std::optional<opc_engine::ConnectionProfile> ready;
     std::optional<hvx_core::Receiver<live::ConnectReply>> waiting;
-    if (id == plugin::bench_connection_id) {
+    if (id == simulator::bench_connection_id) {
         if (!live_.bench_url) return hvx_core::fail("The bench simulator is not up.");
-        ready = plugin::bench_connection(*live_.bench_url, live_.bench_security,
+        ready = simulator::bench_connection(*live_.bench_url, live_.bench_security,
                                          bench_setup_ ? &bench_setup_->login : nullptr);
     } else {
         const auto& profiles = live_.store.profiles;
@@ -80,8 +79,8 @@ hvx_core::Status OpcPlugin::connect(std::string_view id) {
     live::LiveEntry fresh;
     fresh.id = std::string(id);
     fresh.conn = conn;
-    if (id == plugin::bench_connection_id) fresh.guard = static_cast<std::uint8_t>(live::bench_guard(options_.env));
-    if (id == plugin::bench_connection_id) fresh.definitions = subscriptions::bench_definitions();
+    if (id == simulator::bench_connection_id) fresh.guard = static_cast<std::uint8_t>(simulator::bench_guard(options_.env));
+    if (id == simulator::bench_connection_id) fresh.definitions = subscriptions::bench_definitions();
     if (live::LiveEntry* old = live_.entry(id)) *old = std::move(fresh);
     else live_.live_entries.push_back(std::move(fresh));
     // So do its nodes' write facts and its methods' facts.

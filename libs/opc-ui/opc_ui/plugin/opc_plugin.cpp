@@ -27,8 +27,8 @@ OpcPlugin::OpcPlugin(const halvex::HostFolders& folders, Options options)
 }
 
 void OpcPlugin::start_engine_side(const halvex::HostFolders& folders, const std::optional<ConfigDirs>& dirs) {
-    const std::uint16_t port = plugin::bench_port(options_.env);
-    live_.bench_security = plugin::bench_security(options_.env);
+    const std::uint16_t port = simulator::bench_port(options_.env);
+    live_.bench_security = simulator::bench_security(options_.env);
     const trust::PkiFolder pki = trust::pki_folder(dirs, folders.temporary);
     if (!pki.error) trust_.set_pki_root(pki.root);
     auto inputs = plugin::engine_inputs(pki, options_.node_name(), wake_.callback);

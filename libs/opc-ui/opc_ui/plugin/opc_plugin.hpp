@@ -59,7 +59,7 @@ public:
         hvx_core::EnvLookup env = hvx_core::process_env;
         // Starts the recordings scan's worker and the history exports' CSV writers.
         hvx_core::DetachedSpawn spawn = hvx_core::spawn_detached;
-        std::function<plugin::NodeName()> node_name = plugin::read_node_name;
+        std::function<simulator::NodeName()> node_name = simulator::read_node_name;
         // How long the exit waits for the secret worker to finish the jobs queued before it.
         std::chrono::milliseconds secret_flush_limit = secrets::flush_limit;
     };

@@ -1,7 +1,7 @@
 #include <opc_ui/plugin/pages.hpp>
 
 #include <opc_ui/alarms/page.hpp>
-#include <opc_ui/views/bench/simulator_panel.hpp>
+#include <opc_ui/simulator/page.hpp>
 #include <opc_ui/history/view.hpp>
 #include <opc_ui/views/items/node_page.hpp>
 #include <opc_ui/server/connection_page.hpp>
@@ -70,7 +70,7 @@ bool draw_view(tessel_ui::Ui& ui, const ViewPageContext& context, const ViewKey&
             },
             [&](const ViewKey::Simulator& k) {
                 if (!conn || !page.snapshot->bench) return false;
-                views::bench::simulator_panel(ui, {page.snapshot, page.queue, context.bench_user}, k.connection);
+                simulator::simulator_panel(ui, {page.snapshot, page.queue, context.bench_user}, k.connection);
                 return true;
             },
             [&](const ViewKey::Watch& k) {

@@ -1,7 +1,7 @@
 // The plug-in's answers to the application's command palette, read from the snapshot as it stands.
 #include <opc_ui/plugin/opc_plugin.hpp>
 
-#include <opc_ui/plugin/bench_env.hpp>
+#include <opc_ui/simulator/bench_env.hpp>
 #include <opc_ui/proto/palette.hpp>
 
 #include <fmt/format.h>
@@ -16,7 +16,7 @@ std::optional<halvex::ProtocolAction> OpcPlugin::discover_action() { return prot
 
 // The running bench's address; before it runs, the port it is to take on this machine.
 std::optional<halvex::ProtocolAction> OpcPlugin::simulator_action() {
-    const std::string url = live_.bench_url.value_or(fmt::format("opc.tcp://localhost:{}", plugin::bench_port(options_.env)));
+    const std::string url = live_.bench_url.value_or(fmt::format("opc.tcp://localhost:{}", simulator::bench_port(options_.env)));
     return proto::simulator_entry(url);
 }
 

@@ -12,7 +12,7 @@ namespace opc_ui::plugin {
 namespace engine = opc_engine::engine;
 namespace sim = opc_engine::sim;
 
-engine::StartInputs engine_inputs(const trust::PkiFolder& pki, const NodeName& node, std::function<void()> wake) {
+engine::StartInputs engine_inputs(const trust::PkiFolder& pki, const simulator::NodeName& node, std::function<void()> wake) {
     engine::StartInputs inputs;
     inputs.repaint = std::move(wake);
     inputs.pki_root = pki.root;
@@ -23,7 +23,7 @@ engine::StartInputs engine_inputs(const trust::PkiFolder& pki, const NodeName& n
         inputs.own_certificate_error = *pki.error;
         return inputs;
     }
-    auto own = opc_engine::pki::ensure_own_certificate(pki.root, application_urn(node), certificate_host(node));
+    auto own = opc_engine::pki::ensure_own_certificate(pki.root, simulator::application_urn(node), simulator::certificate_host(node));
     if (!own) {
         inputs.own_certificate_error = own.error();
         return inputs;

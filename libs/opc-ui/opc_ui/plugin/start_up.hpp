@@ -4,7 +4,7 @@
 // one start-up error the views show.
 #pragma once
 
-#include <opc_ui/plugin/bench_env.hpp>
+#include <opc_ui/simulator/bench_env.hpp>
 #include <opc_ui/trust/pki_folder.hpp>
 
 #include <opc_engine/engine/engine.hpp>
@@ -37,7 +37,7 @@ struct Starters {
 
 // The engine's inputs: the PKI folder, the own certificate loaded or made there (or why there is
 // none) and the wake-up callback.
-opc_engine::engine::StartInputs engine_inputs(const trust::PkiFolder& pki, const NodeName& node, std::function<void()> wake);
+opc_engine::engine::StartInputs engine_inputs(const trust::PkiFolder& pki, const simulator::NodeName& node, std::function<void()> wake);
 
 struct Started {
     std::optional<opc_engine::engine::EngineHandle> engine;

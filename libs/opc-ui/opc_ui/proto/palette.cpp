@@ -2,7 +2,7 @@
 
 #include <opc_ui/address_space/node_label.hpp>
 #include <opc_ui/nodes/node_class.hpp>
-#include <opc_ui/plugin/bench_connection.hpp>
+#include <opc_ui/simulator/bench_connection.hpp>
 #include <opc_ui/proto/view_key.hpp>
 #include <opc_ui/subscriptions/durations.hpp>
 
@@ -134,7 +134,7 @@ halvex::ProtocolAction discover_entry() {
 
 halvex::ProtocolAction simulator_entry(std::string_view endpoint_url) {
     ProtocolAction entry = palette_action(icons::flask_conical, "OPC UA simulator", std::string(endpoint_url), "sim");
-    entry.connection = std::string(plugin::bench_connection_id);
+    entry.connection = std::string(simulator::bench_connection_id);
     return entry;
 }
 

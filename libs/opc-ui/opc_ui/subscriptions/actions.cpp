@@ -6,11 +6,12 @@
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <opc_ui/actions/notices.hpp>
-#include <opc_ui/plugin/bench_connection.hpp>
+#include <opc_ui/simulator/bench_connection.hpp>
 #include <opc_ui/subscriptions/durations.hpp>
 #include <opc_ui/subscriptions/form.hpp>
 #include <opc_ui/subscriptions/lookup.hpp>
 #include <opc_ui/subscriptions/ops.hpp>
+#include <opc_ui/simulator/bench_connection.hpp>
 
 #include <tessel_ui/icons.hpp>
 
@@ -46,7 +47,7 @@ const live::ConnSnapshot* subscribe_on(const live::Snapshot& snapshot, const sta
 }
 
 std::uint32_t publishing_ms_of(const store::Store& store, std::string_view id) {
-    if (id == plugin::bench_connection_id) return default_publishing_ms;
+    if (id == simulator::bench_connection_id) return default_publishing_ms;
     const auto saved = std::find_if(store.profiles.begin(), store.profiles.end(), [&](const Profile& p) { return p.id == id; });
     return saved == store.profiles.end() ? default_publishing_ms : saved->advanced.publishing_ms;
 }

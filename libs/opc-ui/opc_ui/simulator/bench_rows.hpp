@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace opc_ui::live {
+namespace opc_ui::simulator {
 
 // How a signal's value is produced: "sine 1 ±0.5 / 60 s + noise 0.05", "Start and Stop", "static" ...
 std::string behaviour_text(const opc_engine::sim::SignalGenerator& generator);
@@ -24,10 +24,10 @@ std::string behaviour_text(const opc_engine::sim::SignalGenerator& generator);
 std::string signal_value_text(const std::optional<opc_core::Value>& value);
 
 // The row of one signal with its current value and status (none: no value, status 0).
-BenchSignal signal_row(const opc_engine::sim::Signal& signal, const std::optional<opc_core::Value>& value,
+live::BenchSignal signal_row(const opc_engine::sim::Signal& signal, const std::optional<opc_core::Value>& value,
                        std::uint32_t status);
 
 // The rows of the running bench server's plant, in table order; empty while no server runs.
-std::vector<BenchSignal> bench_signal_rows(const opc_engine::sim::SimControl& control);
+std::vector<live::BenchSignal> bench_signal_rows(const opc_engine::sim::SimControl& control);
 
-}  // namespace opc_ui::live
+}  // namespace opc_ui::simulator

@@ -1,4 +1,4 @@
-#include <opc_ui/frame/bench_start.hpp>
+#include <opc_ui/simulator/step.hpp>
 
 #include <hvx_core/job_reply.hpp>
 #include <hvx_core/overloaded.hpp>
@@ -7,17 +7,11 @@
 
 #include <variant>
 
-namespace opc_ui::frame {
+namespace opc_ui::simulator {
 
 namespace sim = opc_engine::sim;
 
-SendCommand engine_sender(const live::LiveLink& live) {
-    return [&live](opc_engine::engine::Command command) {
-        if (live.engine) live.engine->send(std::move(command));
-    };
-}
-
-bool take_bench_start(live::LiveLink& live, std::shared_ptr<const sim::SimSetup>& setup, const SendCommand& send) {
+bool take_bench_start(live::LiveLink& live, std::shared_ptr<const sim::SimSetup>& setup, const frame::SendCommand& send) {
     if (!live.bench_expected) return false;
     std::optional<sim::BenchStatus> report =
         hvx_core::take_reply(live.bench_start, [] { return sim::BenchFailed{std::string(bench_task_ended)}; });
@@ -41,4 +35,4 @@ bool take_bench_start(live::LiveLink& live, std::shared_ptr<const sim::SimSetup>
     return true;
 }
 
-}  // namespace opc_ui::frame
+}  // namespace opc_ui::simulator

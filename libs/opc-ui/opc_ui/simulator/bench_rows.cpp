@@ -1,4 +1,4 @@
-#include <opc_ui/live/bench_rows.hpp>
+#include <opc_ui/simulator/bench_rows.hpp>
 
 #include <opc_engine/sim/plant_model.hpp>
 #include <opc_engine/sim/plant_nodes.hpp>
@@ -13,7 +13,7 @@
 #include <mutex>
 #include <shared_mutex>
 
-namespace opc_ui::live {
+namespace opc_ui::simulator {
 
 namespace sim = opc_engine::sim;
 
@@ -75,8 +75,8 @@ std::string signal_value_text(const std::optional<opc_core::Value>& value) {
     return opc_core::codec::text::variant_plain_text(*scalar);
 }
 
-BenchSignal signal_row(const sim::Signal& signal, const std::optional<opc_core::Value>& value, std::uint32_t status) {
-    BenchSignal row;
+live::BenchSignal signal_row(const sim::Signal& signal, const std::optional<opc_core::Value>& value, std::uint32_t status) {
+    live::BenchSignal row;
     row.description = signal.description;
     row.name = signal.name;
     const auto dot = signal.path.find('.');
@@ -91,14 +91,14 @@ BenchSignal signal_row(const sim::Signal& signal, const std::optional<opc_core::
     return row;
 }
 
-std::vector<BenchSignal> bench_signal_rows(const sim::SimControl& control) {
+std::vector<live::BenchSignal> bench_signal_rows(const sim::SimControl& control) {
     // The server keeps its plant up to date on its own thread ("opc-sim"); the table only reads it.
     const std::shared_ptr<sim::ServerEntry> entry = control.server();
     if (!entry || !entry->plant || !entry->services) return {};
     const sim::nodes::PlantModel* model = entry->plant->model();
     if (!model) return {};
     ua::server::AddressSpace& space = entry->services->address_space();
-    std::vector<BenchSignal> rows;
+    std::vector<live::BenchSignal> rows;
     rows.reserve(model->signals.size());
     const std::shared_lock lock(space.mutex());
     for (const auto& signal : model->signals) {
@@ -111,4 +111,4 @@ std::vector<BenchSignal> bench_signal_rows(const sim::SimControl& control) {
     return rows;
 }
 
-}  // namespace opc_ui::live
+}  // namespace opc_ui::simulator

@@ -16,7 +16,7 @@
 #include <span>
 #include <string_view>
 
-namespace opc_ui::views::bench {
+namespace opc_ui::simulator {
 
 enum class ValueTone : std::uint8_t { Good, Uncertain, Bad };
 
@@ -39,4 +39,4 @@ void sim_grid_cell(tessel_ui::Ui& body, const tessel_ui::widgets::rich_grid::Cel
 // The grid "sim-grid" of the connection: header and scrolling rows. Clicks change nothing.
 void sim_grid_body(tessel_ui::Ui& ui, std::string_view conn_id, std::span<const live::BenchSignal> signals);
 
-}  // namespace opc_ui::views::bench
+}  // namespace opc_ui::simulator

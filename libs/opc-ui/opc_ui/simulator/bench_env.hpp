@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace opc_ui::plugin {
+namespace opc_ui::simulator {
 
 inline constexpr const char* sim_port_env = "OPC_UI_SIM_PORT";
 inline constexpr const char* bench_security_env = "OPC_UI_BENCH_SECURITY";
@@ -36,4 +36,4 @@ std::string application_urn(const NodeName& node);
 // not UTF-8 (the certificate then names no host rather than a made-up one).
 std::string certificate_host(const NodeName& node);
 
-}  // namespace opc_ui::plugin
+}  // namespace opc_ui::simulator

@@ -1,4 +1,4 @@
-#include <opc_ui/plugin/bench_env.hpp>
+#include <opc_ui/simulator/bench_env.hpp>
 
 #include <hvx_core/utf8.hpp>
 
@@ -8,7 +8,7 @@
 #include <cctype>
 #include <charconv>
 
-namespace opc_ui::plugin {
+namespace opc_ui::simulator {
 namespace {
 
 std::optional<std::string_view> env_text(const hvx_core::EnvLookup& env, const char* name,
@@ -62,4 +62,4 @@ std::string certificate_host(const NodeName& node) {
     return node && hvx_core::utf8::valid(*node) ? *node : std::string();
 }
 
-}  // namespace opc_ui::plugin
+}  // namespace opc_ui::simulator

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace opc_ui::views::bench {
+namespace opc_ui::simulator {
 
 struct FaultRow {
     std::string_view id;  // names the switch: "sim-fault:" + id
@@ -39,4 +39,4 @@ std::string fault_summary(const live::BenchSnapshot& bench);
 // The faults panel's foot line: how often a switch restarted the server, or what switching does.
 std::string restart_foot(std::uint32_t restarts);
 
-}  // namespace opc_ui::views::bench
+}  // namespace opc_ui::simulator

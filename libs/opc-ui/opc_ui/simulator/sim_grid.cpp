@@ -1,4 +1,4 @@
-#include <opc_ui/views/bench/sim_grid.hpp>
+#include <opc_ui/simulator/sim_grid.hpp>
 
 #include <opc_core/value.hpp>
 
@@ -9,7 +9,7 @@
 #include <array>
 #include <cmath>
 
-namespace opc_ui::views::bench {
+namespace opc_ui::simulator {
 namespace {
 
 using tessel_ui::Colour;
@@ -108,4 +108,4 @@ void sim_grid_body(tessel_ui::Ui& ui, std::string_view conn_id, std::span<const 
                     [&](tessel_ui::Ui& body, const rich_grid::CellContext& cell) { sim_grid_cell(body, cell, signals); });
 }
 
-}  // namespace opc_ui::views::bench
+}  // namespace opc_ui::simulator

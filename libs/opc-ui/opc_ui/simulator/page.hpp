@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace opc_ui::views::bench {
+namespace opc_ui::simulator {
 
 struct BenchPanelContext {
     const live::Snapshot* snapshot = nullptr;  // never null
@@ -25,4 +25,4 @@ struct BenchPanelContext {
 // bench record.
 void simulator_panel(tessel_ui::Ui& ui, const BenchPanelContext& page, std::string_view conn_id);
 
-}  // namespace opc_ui::views::bench
+}  // namespace opc_ui::simulator

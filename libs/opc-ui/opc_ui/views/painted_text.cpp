@@ -1,4 +1,4 @@
-#include <opc_ui/views/bench/painted_text.hpp>
+#include <opc_ui/views/painted_text.hpp>
 
 namespace opc_ui {
 

@@ -1,10 +1,10 @@
-#include <opc_ui/views/bench/fault_rows.hpp>
+#include <opc_ui/simulator/fault_rows.hpp>
 
 #include <fmt/format.h>
 
 #include <bit>
 
-namespace opc_ui::views::bench {
+namespace opc_ui::simulator {
 
 bool fault_on(const live::BenchSnapshot& bench, std::size_t kind) { return kind < 7 && ((bench.faults >> kind) & 1u) != 0; }
 
@@ -22,4 +22,4 @@ std::string restart_foot(std::uint32_t restarts) {
     return fmt::format("The server restarted {} time{} for a switch", restarts, restarts == 1 ? "" : "s");
 }
 
-}  // namespace opc_ui::views::bench
+}  // namespace opc_ui::simulator

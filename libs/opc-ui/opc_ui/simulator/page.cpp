@@ -1,8 +1,8 @@
-#include <opc_ui/views/bench/simulator_panel.hpp>
+#include <opc_ui/simulator/page.hpp>
 
-#include <opc_ui/views/bench/fault_rows.hpp>
-#include <opc_ui/views/bench/painted_text.hpp>
-#include <opc_ui/views/bench/sim_grid.hpp>
+#include <opc_ui/simulator/fault_rows.hpp>
+#include <opc_ui/views/painted_text.hpp>
+#include <opc_ui/simulator/sim_grid.hpp>
 #include <opc_ui/views/callout.hpp>
 
 #include <tessel_ui/icons.hpp>
@@ -16,7 +16,7 @@
 
 #include <span>
 
-namespace opc_ui::views::bench {
+namespace opc_ui::simulator {
 namespace {
 
 using tessel_ui::FontId;
@@ -60,21 +60,21 @@ void header_band(Ui& ui, const BenchPanelContext& page, const live::BenchSnapsho
 
 void restart_notice(Ui& ui, const live::BenchSnapshot& bench) {
     const auto& c = ui.colours();
-    CalloutSpec spec;
+    views::CalloutSpec spec;
     if (bench.restart_error) {
-        spec.kind = CalloutKind::Error;
+        spec.kind = views::CalloutKind::Error;
         spec.glyph_colour = c.bad;
         spec.title = "The server did not come back after a restart.";
         spec.body = *bench.restart_error;
     } else if (bench.restarting) {
-        spec.kind = CalloutKind::Info;
+        spec.kind = views::CalloutKind::Info;
         spec.glyph_colour = c.link;
         spec.title = "Restarting the server for a fault switch.";
         spec.body = "Sessions drop and a client reconnects to the new behaviour.";
     } else {
         return;
     }
-    framed_callout(ui, std::move(spec), true);
+    views::framed_callout(ui, std::move(spec), true);
 }
 
 void fault_switch(Ui& body, const live::BenchSnapshot& bench, std::size_t kind, std::vector<UiAction>& queue) {
@@ -128,4 +128,4 @@ void simulator_panel(Ui& ui, const BenchPanelContext& page, std::string_view con
     ui.child(rest, [&](Ui& area) { sim_grid_body(area, conn_id, signals); });
 }
 
-}  // namespace opc_ui::views::bench
+}  // namespace opc_ui::simulator

@@ -1,6 +1,6 @@
-#include <opc_ui/plugin/bench_connection.hpp>
+#include <opc_ui/simulator/bench_connection.hpp>
 
-namespace opc_ui::plugin {
+namespace opc_ui::simulator {
 
 opc_engine::ConnectionProfile bench_connection(std::string url, bool encrypted, const opc_engine::sim::BenchLogin* login) {
     opc_engine::ConnectionProfile p;
@@ -23,4 +23,13 @@ opc_engine::ConnectionProfile bench_connection(std::string url, bool encrypted, 
     return p;
 }
 
-}  // namespace opc_ui::plugin
+// Text that is not UTF-8 never equals one of these ASCII words, so it falls to None like any other.
+BenchGuard bench_guard(const hvx_core::EnvLookup& env) {
+    const auto value = env("OPC_UI_BENCH_GUARD");
+    if (!value) return BenchGuard::None;
+    if (*value == "live" || *value == "live-plant") return BenchGuard::LivePlant;
+    if (*value == "readonly" || *value == "read-only") return BenchGuard::ReadOnly;
+    return BenchGuard::None;
+}
+
+}  // namespace opc_ui::simulator
