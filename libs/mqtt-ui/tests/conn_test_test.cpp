@@ -94,7 +94,7 @@ TEST(ConnTest, AnEditedConnectionIsTestedWithItsCachedPassword) {
     saved.url = "mqtt://127.0.0.1:1883";
     saved.identity = Username{"ops"};
     NewConnForm f = connection_dialog::form_from_profile(saved);
-    SecretCache cache;
+    plugin::SecretCache cache;
     cache.emplace("line-a", hvx_core::Secret("cached"));
     std::uint64_t next = 1;
     std::vector<EngineCommand> queue;

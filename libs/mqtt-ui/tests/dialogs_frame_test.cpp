@@ -239,7 +239,7 @@ TEST(DialogsFrame, EditingReadsTheSavedPasswordForTheTest) {
     DialogBench b;
     ASSERT_TRUE(b.f.secrets.write("mqtt/broker/password", hvx_core::Secret("saved-pw")));
     dialogs::DialogHost host;
-    connection_dialog::SecretCache cache;
+    mqtt_ui::plugin::SecretCache cache;
     mqtt_ui::CertCache certificates;
     host.open_connection(PluginProbe::store(b.plugin).profiles, "broker", std::nullopt, b.f.ctx, cache);
     ASSERT_TRUE(host.secret_jobs.join_for(5s));

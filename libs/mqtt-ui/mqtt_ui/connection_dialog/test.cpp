@@ -88,7 +88,7 @@ bool holds_session(const ConnState* entry) {
 }
 
 void start_test(connection_dialog::NewConnForm& form, const std::vector<Profile>& profiles, const SessionLookup& held,
-                const SecretCache& secret_cache, std::uint64_t& next_request, std::int64_t now_ms,
+                const plugin::SecretCache& secret_cache, std::uint64_t& next_request, std::int64_t now_ms,
                 std::vector<EngineCommand>& queue) {
     if (auto refused = connection_dialog::send_guard(form)) {
         form.test = TestFailed{std::move(refused->message), std::move(refused->hint)};

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <mqtt_ui/connection_dialog/form.hpp>
+#include <mqtt_ui/plugin/secret_cache.hpp>
 #include <mqtt_ui/store/profile.hpp>
 
 #include <mqtt_engine/conn_state.hpp>
@@ -22,8 +23,6 @@
 #include <vector>
 
 namespace mqtt_ui::connection_dialog {
-
-using SecretCache = std::map<std::string, hvx_core::Secret, std::less<>>;
 
 // How long a test waits for the CONNACK.
 inline constexpr std::int64_t test_watch_ms = 12'000;
@@ -42,7 +41,7 @@ bool holds_session(const mqtt_engine::ConnState* entry);
 // identifier on the same broker: the broker would end that session for the test's. The test id
 // takes the next request number.
 void start_test(connection_dialog::NewConnForm& form, const std::vector<Profile>& profiles, const SessionLookup& held,
-                const SecretCache& secret_cache, std::uint64_t& next_request, std::int64_t now_ms,
+                const plugin::SecretCache& secret_cache, std::uint64_t& next_request, std::int64_t now_ms,
                 std::vector<mqtt_engine::EngineCommand>& queue);
 
 // What a running test comes to, given the engine's entry for the test session (none: not there yet)

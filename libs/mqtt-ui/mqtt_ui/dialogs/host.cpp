@@ -18,7 +18,7 @@ namespace {
 
 using connection_dialog::ConnectionDialog;
 using connection_dialog::find_profile;
-using connection_dialog::SecretCache;
+using plugin::SecretCache;
 using connection_dialog::show_connection;
 // One frame of a dialog that follows its request in the engine's records: drawn from a copy of the
 // connection's entry taken under the engine's read lock, so that what it shows comes from one view

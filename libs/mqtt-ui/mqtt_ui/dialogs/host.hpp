@@ -11,6 +11,7 @@
 #include <mqtt_ui/sparkplug/rebirth_dialog.hpp>
 #include <mqtt_ui/discovery/search.hpp>
 #include <mqtt_ui/subscriptions/subscribe_dialog.hpp>
+#include <mqtt_ui/plugin/secret_cache.hpp>
 #include <mqtt_ui/proto/certificates.hpp>
 #include <mqtt_ui/store/store.hpp>
 
@@ -43,7 +44,7 @@ struct HostEnv {
     halvex::PluginCtx& ctx;  // sites, the ids taken elsewhere, the request list, the frame time
     Store& store;
     const mqtt_engine::engine::EngineHandle* engine = nullptr;  // none: commands are dropped
-    connection_dialog::SecretCache& secret_cache;
+    plugin::SecretCache& secret_cache;
     CertCache& cert_cache;  // a saved connection's entry goes, so that its certificate file is read again
     hvx_core::SecretStore* secrets = nullptr;  // none: a typed password is kept in the cache only
     std::function<hvx_core::Status(std::string_view id)> connect;
@@ -98,7 +99,7 @@ public:
     // saved password of an edited connection is read unless `secret_cache` holds it.
     void open_connection(const std::vector<Profile>& profiles, std::optional<std::string_view> id,
                          std::optional<std::string_view> site, const halvex::PluginCtx& ctx,
-                         const connection_dialog::SecretCache& secret_cache);
+                         const plugin::SecretCache& secret_cache);
     // Opens the subscribe dialog for a saved connection that is not read-only; false otherwise.
     bool open_subscribe(const std::vector<Profile>& profiles, std::string_view id);
 };

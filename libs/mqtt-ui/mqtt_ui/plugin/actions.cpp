@@ -59,7 +59,7 @@ std::optional<TabFocus> MqttPlugin::take_focus(std::string_view conn, WorkspaceT
 
 void MqttPlugin::open_connection_dialog(const halvex::PluginCtx& ctx, std::optional<std::string_view> id,
                                         std::optional<std::string_view> site) {
-    dialogs_->open_connection(store_.profiles, id, site, ctx, secret_cache_);
+    dialogs_->open_connection(store_.profiles, id, site, ctx, secrets_.cache());
 }
 
 // Whether the bench broker runs is the engine's word: the port kept from its start outlives a Stop.

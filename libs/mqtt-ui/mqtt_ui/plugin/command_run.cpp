@@ -68,14 +68,8 @@ void MqttPlugin::delete_connection(halvex::PluginCtx& ctx, const std::string& id
     std::erase_if(store_.profiles, [&](const Profile& p) { return p.id == id; });
     if (auto saved = store_.save(); saved) dialogs::dialog_notice(ctx, fmt::format("{} deleted", name), "", icons::trash_2);
     else dialogs::dialog_notice(ctx, "Not deleted", saved.error(), icons::x_circle);
-    secret_cache_.erase(id);
+    secrets_.forget(ctx, id);
     cert_cache_.erase(id);  // a connection made again under this id reads its own certificate
-    // Kept until a worker runs: a password left behind in the keyring is a secret nobody can see
-    // or remove from here any more.
-    secrets_worker_.post_or_keep(
-        delete_secrets_job(id, {password_secret_name(id), key_passphrase_secret_name(id)}, reply_tx_));
-    secrets_->set(&ctx.secrets);
-    start_secrets_worker();
     tab_views_.forget(id);
     ctx.request(halvex::request::CloseTabsOf{id});
 }

@@ -59,11 +59,19 @@ using mqtt_engine::EngineCommand;
 
 MqttPlugin::MqttPlugin(Paths paths, Options options)
     : paths_(std::move(paths)), options_(std::move(options)), dialogs_(std::make_unique<dialogs::DialogHost>()),
+      secrets_(SecretsParts{
+          .store = store_,
+          .engine = engine_,
+          .connections_file = paths_.connections_file,
+          .notice = [this](halvex::PluginCtx& ctx, std::string title, std::string detail,
+                           std::string_view glyph) { notice(ctx, std::move(title), std::move(detail), glyph); },
+          .password_arrived = [this](std::string_view id) { recordings_.password_arrived(id); },
+      }),
       recordings_(recordings::FlowParts{
           .store = store_,
           .engine = engine_,
           .folder = paths_.recordings,
-          .password_reads = password_reads_,
+          .password_reads = secrets_.password_reads(),
           .connect =
               [this](const std::string& id) {
                   connect_requested_.push_back(id);
@@ -73,7 +81,6 @@ MqttPlugin::MqttPlugin(Paths paths, Options options)
           .spawn = worker_starter(options_.spawn),
           .clock = monotonic_clock(options_.clock),
       }) {
-    std::tie(reply_tx_, reply_rx_) = hvx_core::channel<WorkerReply>();
     store_ = load_connections_file(paths_.connections_file);
     // The topic maps sit beside the connections file ("<config>/mqtt/maps").
     if (paths_.connections_file) {
@@ -156,38 +163,6 @@ void MqttPlugin::notice(halvex::PluginCtx& ctx, std::string title, std::string d
                                            halvex::Tone::Muted});
 }
 
-// A password read came back: keep it and finish the connect it was read for, and the start of a
-// recording that waited for that session. The read may have waited long on the keyring, so the
-// connection is taken as it is now: one deleted meanwhile takes nothing (a new one of the same id
-// must not inherit its password), and one edited meanwhile goes through the password guard again,
-// as `connect` does.
-void MqttPlugin::drain_replies(halvex::PluginCtx& ctx) {
-    std::vector<WorkerReply> replies;
-    while (auto got = reply_rx_.try_recv()) replies.push_back(std::move(*got.value));
-    for (WorkerReply& reply : replies) {
-        if (reply.removal_failure) {
-            notice(ctx, "The saved password was not removed", std::move(*reply.removal_failure), icons::x_circle);
-            continue;
-        }
-        if (const auto read = password_reads_.find(reply.id); read != password_reads_.end()) password_reads_.erase(read);
-        const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == reply.id; });
-        if (p == store_.profiles.end()) continue;
-        std::optional<hvx_core::Secret> password;
-        if (!reply.password) notice(ctx, "The saved password could not be read", reply.password.error(), icons::x_circle);
-        else password = std::move(*reply.password);
-        if (password && !secret_cache_.contains(reply.id)) secret_cache_.emplace(reply.id, *password);
-        if (auto refused = password_guard(*p)) {
-            dialogs::dialog_notice(ctx, "Not connected", std::move(*refused), icons::x_circle);
-            continue;
-        }
-        if (!engine_) continue;
-        auto settings = validate_profile(*p, std::move(password));
-        if (!settings) continue;
-        engine_->send(EngineCommand{EngineCommand::StartSession{std::move(*settings)}});
-        recordings_.password_arrived(reply.id);
-    }
-}
-
 // Once the bench broker listens, the simulator's connection (the first profile marked as the
 // simulator's, else a copy of the simulator sample) is pointed at its port, saved, connected, shown
 // in the explorer and its simulator tab opened.
@@ -232,15 +207,11 @@ hvx_core::Status MqttPlugin::connect(std::string_view id) {
     const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == id; });
     if (p == store_.profiles.end()) return hvx_core::fail(fmt::format("no connection {}", id));
     if (auto refused = password_guard(*p)) return hvx_core::fail(*refused);
-    std::optional<hvx_core::Secret> password;
-    if (auto cached = secret_cache_.find(id); cached != secret_cache_.end()) password = cached->second;
+    std::optional<hvx_core::Secret> password = secrets_.cached(id);
     auto settings = validate_profile(*p, password);
     if (!settings) return hvx_core::fail(std::move(settings.error()));
     // Without the worker (before the first frame) a user name logs in without a password.
-    if (std::holds_alternative<Username>(p->identity) && !password && secrets_worker_.post(password_read(p->id, reply_tx_))) {
-        password_reads_.insert(p->id);
-        return hvx_core::ok();
-    }
+    if (std::holds_alternative<Username>(p->identity) && !password && secrets_.read_password(p->id)) return hvx_core::ok();
     if (engine_) engine_->send(EngineCommand{EngineCommand::StartSession{std::move(*settings)}});
     return hvx_core::ok();
 }
@@ -312,11 +283,11 @@ void MqttPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command) {
 }
 
 void MqttPlugin::open_connection(halvex::PluginCtx& ctx, std::optional<std::string_view> id) {
-    dialogs_->open_connection(store_.profiles, id, std::nullopt, ctx, secret_cache_);
+    dialogs_->open_connection(store_.profiles, id, std::nullopt, ctx, secrets_.cache());
 }
 
 void MqttPlugin::open_in_site(halvex::PluginCtx& ctx, std::string_view site_id) {
-    dialogs_->open_connection(store_.profiles, std::nullopt, site_id, ctx, secret_cache_);
+    dialogs_->open_connection(store_.profiles, std::nullopt, site_id, ctx, secrets_.cache());
 }
 
 // The bench broker is probed only while the engine reports it running.
@@ -336,7 +307,7 @@ void MqttPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
     dialogs::HostEnv env{.ctx = ctx,
                          .store = store_,
                          .engine = engine(),
-                         .secret_cache = secret_cache_,
+                         .secret_cache = secrets_.cache(),
                          .cert_cache = cert_cache_,
                          .secrets = &ctx.secrets,
                          .connect = [this](std::string_view id) { return connect(id); },
@@ -354,7 +325,7 @@ void MqttPlugin::shutdown() {
     shut_down_ = true;
     engine_.reset();  // closes, waits at most `shutdown_wait`, then gives the thread up
     dialogs_->secret_jobs.join_for(std::chrono::milliseconds(500));  // a password being saved
-    secrets_worker_.stop(std::chrono::milliseconds(0));
+    secrets_.stop();
 }
 
 }  // namespace mqtt_ui::plugin

@@ -19,7 +19,7 @@
 #include <mqtt_ui/recordings/flow.hpp>
 #include <mqtt_ui/recordings/library.hpp>
 #include <mqtt_ui/recordings/shelf.hpp>
-#include <mqtt_ui/plugin/secret_jobs.hpp>
+#include <mqtt_ui/plugin/secrets.hpp>
 #include <mqtt_ui/plugin/session_mirror.hpp>
 #include <mqtt_ui/store/store.hpp>
 #include <mqtt_ui/plugin/tab_views.hpp>
@@ -197,8 +197,6 @@ private:
     void run_parsed(halvex::PluginCtx& ctx, const commands::Command& command);
     void follow_maps_folder(const std::filesystem::path* project_dir);
     void repaint_while_connected(std::uint64_t now_ms, tessel_ui::Context& toolkit);
-    void start_secrets_worker();
-    void drain_replies(halvex::PluginCtx& ctx);
     void follow_simulator(halvex::PluginCtx& ctx);
     // A toast with `glyph`, else the protocol's icon.
     void notice(halvex::PluginCtx& ctx, std::string title, std::string detail, std::string_view glyph = {});
@@ -227,12 +225,6 @@ private:
     std::shared_ptr<std::atomic<std::uint32_t>> sim_port_ = std::make_shared<std::atomic<std::uint32_t>>(0);
     bool sim_requested_ = false;
     bool sim_connected_ = false;
-    // The process-wide store, known from the first tick; the secrets worker reaches it through here.
-    std::shared_ptr<hvx_core::SecretCell> secrets_ = std::make_shared<hvx_core::SecretCell>();
-    SecretsWorker secrets_worker_;
-    // Every worker answers here; the tick drains it.
-    hvx_core::Sender<WorkerReply> reply_tx_;
-    hvx_core::Receiver<WorkerReply> reply_rx_;
     halvex::FileChooser file_chooser_;  // the shell's, taken from the host context on the first frame
     std::shared_ptr<halvex::files::PathPrompts> path_prompts_;  // the same
     FileExports exports_;               // Save dialogs waiting for the user
@@ -241,10 +233,7 @@ private:
     std::optional<std::filesystem::path> default_maps_dir_;  // none without a configuration folder
     std::optional<std::filesystem::path> maps_dir_;          // the project's, while one is open
     SessionMirror sessions_;
-    std::map<std::string, hvx_core::Secret, std::less<>> secret_cache_;
     std::vector<std::string> connect_requested_;
-    // Connections whose connect waits for their saved password (one entry per read on its way).
-    std::multiset<std::string, std::less<>> password_reads_;
     struct PendingNotice {
         std::string title;
         std::string detail;
@@ -261,6 +250,8 @@ private:
     // The Browse section's topic tree by connection id, while the connection has a session.
     std::map<std::string, explorer::TopicTree, std::less<>> browse_trees_;
     std::map<std::string, topics::PayloadFactsByTopic, std::less<>> browse_previews_;
+    // The saved passwords read, the reads on their way and their worker (plugin/secrets.hpp).
+    Secrets secrets_;
     // The record toggle and the recordings library (recordings/flow.hpp); made last, from the parts above.
     recordings::Flow recordings_;
 };

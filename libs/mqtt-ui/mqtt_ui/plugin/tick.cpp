@@ -28,9 +28,7 @@ void MqttPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     now_ms_ = std::int64_t(ctx.now_ms);
     repaint_while_connected(ctx.now_ms, toolkit);
     follow_simulator(ctx);
-    secrets_->set(&ctx.secrets);
-    start_secrets_worker();
-    drain_replies(ctx);
+    secrets_.step(ctx);
     recordings_.step(ctx, toolkit);
     finish_exports(ctx);
     for (auto& n : notices_) notice(ctx, std::move(n.title), std::move(n.detail), n.glyph);
@@ -63,14 +61,6 @@ void MqttPlugin::repaint_while_connected(std::uint64_t now_ms, tessel_ui::Contex
         toolkit.request_repaint_after(hvx_core::repaint_delay(1.0 - double(now_ms % 1000) / 1000.0, 0.0));
         return;
     }
-}
-
-// Started once the store is known to the plug-in; a refused thread is tried again next frame.
-void MqttPlugin::start_secrets_worker() {
-    // Without a connections file nothing reads passwords, but a deleted connection's secrets must
-    // still go.
-    if ((!paths_.connections_file && !secrets_worker_.has_kept()) || secrets_worker_.running()) return;
-    (void)secrets_worker_.start(secrets_);
 }
 
 }  // namespace mqtt_ui::plugin
