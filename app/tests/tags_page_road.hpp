@@ -9,7 +9,7 @@
 #include <mb_ui/store/connections_file.hpp>
 #include <mb_ui/plugin/plugin.hpp>
 #include <mb_ui/proto/view_keys.hpp>
-#include <mb_ui/plugin/store.hpp>
+#include <mb_ui/store/connection_store.hpp>
 #include <mqtt_ui/plugin/plugin.hpp>
 #include <mqtt_ui/store/profile.hpp>
 #include <mqtt_ui/store/samples.hpp>
@@ -51,7 +51,7 @@ struct Plugins {
         {
             // The examples, moved to a reserved port so that parallel runs never meet: the client
             // finds its simulator by the port they share.
-            auto seeded = mb_ui::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
+            auto seeded = mb_ui::store::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
             const std::uint16_t port = hvx_test::reserved_tcp_port();
             std::get<mb_engine::SimulatorTransport>(seeded.connections[0].transport.value).tcp_bind =
                 "127.0.0.1:" + std::to_string(port);

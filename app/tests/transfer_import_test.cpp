@@ -154,7 +154,7 @@ TEST(TransferRead, ModbusConnectionsMoveToAnotherMachine) {
     ASSERT_TRUE(store.save());
     std::filesystem::remove_all(store.maps_dir);
     std::filesystem::create_directories(store.maps_dir);
-    mb_ui::rescan_maps(store);
+    mb_ui::store::rescan_maps(store);
     halvex::Registry destination = TwoMachines::registry_of(std::move(target_plugin));
     destination.merge_connections();
 

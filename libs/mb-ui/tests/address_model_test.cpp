@@ -3,7 +3,7 @@
 // write starts from, and the page of a simulator, which only says that it has no master link.
 #include <mb_ui/address/address_page.hpp>
 #include <mb_ui/address/model.hpp>
-#include <mb_ui/plugin/store.hpp>
+#include <mb_ui/store/connection_store.hpp>
 #include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui/views/write_parse.hpp>
 #include <mb_ui/proto/view_keys.hpp>
@@ -334,8 +334,8 @@ TEST(AddressPage, AddToMapWritesTheMapFileOrSaysWhyNot) {
     EXPECT_NE(text.find("CDAB"), std::string::npos) << "a float32 keeps the page's word order";
 
     const auto& loaded = std::get<std::shared_ptr<const mb_core::Map>>(plugin->store().maps.at(file));
-    EXPECT_FALSE(mb_ui::save_map_file(PluginProbe::store(*plugin), "../escaped.json", *loaded).has_value());
-    EXPECT_FALSE(mb_ui::save_map_file(PluginProbe::store(*plugin), "notes.txt", *loaded).has_value());
+    EXPECT_FALSE(mb_ui::store::save_map_file(PluginProbe::store(*plugin), "../escaped.json", *loaded).has_value());
+    EXPECT_FALSE(mb_ui::store::save_map_file(PluginProbe::store(*plugin), "notes.txt", *loaded).has_value());
     EXPECT_FALSE(std::filesystem::exists(plugin->store().maps_dir.parent_path() / "escaped.json"));
 }
 

@@ -28,7 +28,7 @@ TEST(AddressPagePeer, ATypedRangeOfUnit250ReadsWhatPymodbusServes) {
     const auto server = hvx_test::start_listening({"/usr/bin/python3", script.string(), "tcp", "0", "250"}, port, 15'000);
     ASSERT_NE(port, 0) << "pymodbus listens";
     {
-        auto store = mb_ui::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
+        auto store = mb_ui::store::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
         mb_engine::ConnectionProfile peer;
         peer.id = "pymodbus";
         peer.name = "pymodbus";

@@ -178,7 +178,7 @@ TEST(ModbusCommands, SimulatorSavesTheExampleOnceAndReusesIt) {
               proto::view_key(proto::Simulator{}, plugin.store().connections[0].id));
     b.run("simulator");
     EXPECT_EQ(plugin.store().connections.size(), 1u);
-    EXPECT_EQ(mb_ui::ConnectionStore::load(b.folders.data, b.folders.maps, b.folders.recordings).connections.size(), 1u);
+    EXPECT_EQ(mb_ui::store::ConnectionStore::load(b.folders.data, b.folders.maps, b.folders.recordings).connections.size(), 1u);
     EXPECT_EQ(b.requests_of<halvex::OpenTab>().size(), 1u);
 }
 
@@ -214,7 +214,7 @@ TEST(ModbusCommands, SimulatorTakesAFreeIdWhenTheExampleIdIsHeld) {
 
         // What the "simulator" command runs, short of handing the engine its commands.
         mb_ui::ops::open_simulator(plugin, b.f.requests);
-        auto on_disk = mb_ui::ConnectionStore::load(b.folders.data, b.folders.maps, b.folders.recordings).connections;
+        auto on_disk = mb_ui::store::ConnectionStore::load(b.folders.data, b.folders.maps, b.folders.recordings).connections;
         ASSERT_FALSE(on_disk.empty());
         EXPECT_EQ(on_disk.size(), c.saved.size() + 1);
         EXPECT_TRUE(std::equal(c.saved.begin(), c.saved.end(), on_disk.begin())) << "the saved connection is kept as it was";
@@ -313,7 +313,7 @@ TEST(ModbusDelete, RemovesTheSecretsOnAWorkerPasswordFirst) {
     plugin.apply_actions(b.f.requests);
     // The list is written and the engine, the views and the shell let go at once...
     EXPECT_FALSE(plugin.saved("tunnel"));
-    const auto reloaded = mb_ui::ConnectionStore::load(b.folders.data, b.folders.maps, b.folders.recordings).connections;
+    const auto reloaded = mb_ui::store::ConnectionStore::load(b.folders.data, b.folders.maps, b.folders.recordings).connections;
     EXPECT_EQ(reloaded.size(), 2u);
     EXPECT_TRUE(std::none_of(reloaded.begin(), reloaded.end(), [](const auto& c) { return c.id == "tunnel"; }));
     ASSERT_EQ(plugin.queued_commands().size(), 1u);
@@ -463,7 +463,7 @@ TEST(ModbusExplorerSaves, ARefusedSaveIsToldAndNeitherTheEngineNorTheSecretsFoll
         PluginProbe::store(*b.plugin).save_blocked.reset();
         mb_ui::explorer::apply(*b.plugin, b.f.requests, {A::Duplicate{"tunnel"}});
         ASSERT_TRUE(b.plugin->saved("line-tunnel-copy"));
-        const auto reread = mb_ui::ConnectionStore::load(b.folders.data, b.folders.maps, b.folders.recordings);
+        const auto reread = mb_ui::store::ConnectionStore::load(b.folders.data, b.folders.maps, b.folders.recordings);
         const auto on_disk = std::find_if(reread.connections.begin(), reread.connections.end(),
                                           [](const auto& p) { return p.id == "tunnel"; });
         ASSERT_NE(on_disk, reread.connections.end());

@@ -5,7 +5,7 @@
 #include <mb_ui/views/view_utils.hpp>
 #include <mb_ui/plugin/plugin.hpp>
 #include <mb_ui/proto/decoder_samples.hpp>
-#include <mb_ui/plugin/store.hpp>
+#include <mb_ui/store/connection_store.hpp>
 #include <mb_ui/views/notices.hpp>
 
 #include <mb_core/frame.hpp>
@@ -29,8 +29,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 struct DecoderPage {
     hvx_test::TempDir dir;
-    mb_ui::ConnectionStore store =
-        mb_ui::ConnectionStore::load(dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings");
+    mb_ui::store::ConnectionStore store =
+        mb_ui::store::ConnectionStore::load(dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings");
     std::vector<halvex::DecoderSample> samples = mb_ui::proto::sample_frames(store);
     dec::DecoderState state;
     tessel_ui::testing::Harness harness;

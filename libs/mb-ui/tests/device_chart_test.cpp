@@ -197,7 +197,7 @@ TEST(DeviceChartEndToEnd, TheChartSubTabPlotsWhatTheBenchSimulatorServes) {
     hvx_test::TempDir dir;
     const auto folders = mb_ui_test::folders_in(dir);
     {
-        auto seeded = mb_ui::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
+        auto seeded = mb_ui::store::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
         std::get<mb_engine::SimulatorTransport>(seeded.connections[0].transport.value).tcp_bind = "127.0.0.1:0";
         ASSERT_TRUE(seeded.save());
     }

@@ -231,7 +231,7 @@ TEST(DeviceNotices, ARefusedConnectIsHeadedWithItsFewWordsAndTheEndpoint) {
     const hvx_test::RefusingPort refusing;
     hvx_test::TempDir dir;
     const auto folders = mb_ui_test::folders_in(dir);
-    ASSERT_TRUE(mb_ui_test::seed_bench_pair(folders, [&](mb_ui::ConnectionStore& store) {
+    ASSERT_TRUE(mb_ui_test::seed_bench_pair(folders, [&](mb_ui::store::ConnectionStore& store) {
         std::get<mb_engine::TcpTransport>(store.connections[1].transport.value).port = refusing.port();
     }));
     mb_ui::ModbusPlugin plugin(folders);

@@ -116,7 +116,7 @@ TEST(DevicePagePeer, TheRegisterTableShowsWhatPymodbusServes) {
     ASSERT_NE(port, 0) << "pymodbus listens";
 
     {
-        auto store = mb_ui::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
+        auto store = mb_ui::store::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
         mb_core::Map map;
         map.title = "pymodbus registers";
         for (std::uint16_t a = 0; a < 5; ++a) {
@@ -156,7 +156,7 @@ TEST(DevicePagePeer, ValuesPymodbusEncodedInEveryWordOrderShowAsPymodbusMeantThe
     const auto server = hvx_test::start_listening({"/usr/bin/python3", script.string(), "0"}, port, 15'000);
     ASSERT_NE(port, 0) << "pymodbus listens";
     {
-        auto store = mb_ui::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
+        auto store = mb_ui::store::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
         std::ofstream(folders.maps / "payload.mbmap.json") << pymodbus_payload_map;
         mb_engine::ConnectionProfile peer;
         peer.id = "pymodbus";

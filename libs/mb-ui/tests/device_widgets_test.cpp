@@ -51,7 +51,7 @@ TEST(DeviceInterval, APickIsSavedForTheUnitAndAppliedToTheRunningConnection) {
     EXPECT_EQ(applied.interval_ms, 2000u);
     EXPECT_EQ(applied.id, running.id);
     // Saved for good: a new store reads it back.
-    const auto again = mb_ui::ConnectionStore::load(t.plugin->store().data_dir, t.plugin->store().maps_dir,
+    const auto again = mb_ui::store::ConnectionStore::load(t.plugin->store().data_dir, t.plugin->store().maps_dir,
                                                     t.plugin->store().recordings_dir);
     EXPECT_EQ(again.connections.at(1).devices.at(0).interval_ms, 2000u);
 

@@ -47,7 +47,7 @@ struct DeviceWrites : ::testing::Test {
     // The simulator and its client on a free port, both with `map_file`.
     void start(const std::string& map_file, bool live_plant) {
         const auto folders = mb_ui_test::folders_in(dir);
-        ASSERT_TRUE(mb_ui_test::seed_bench_pair(folders, [&](mb_ui::ConnectionStore& seeded) {
+        ASSERT_TRUE(mb_ui_test::seed_bench_pair(folders, [&](mb_ui::store::ConnectionStore& seeded) {
             std::get<mb_engine::SimulatorTransport>(seeded.connections[0].transport.value).map_file = map_file;
             seeded.connections[1].devices.at(0).map_file = map_file;
             seeded.connections[1].live_plant = live_plant;

@@ -74,7 +74,7 @@ NewConnDialog scene_dialog(int scene) {
     return d;
 }
 
-mb_ui::transfer::TransferDialog transfer_scene(const mb_ui::ConnectionStore& store) {
+mb_ui::transfer::TransferDialog transfer_scene(const mb_ui::store::ConnectionStore& store) {
     // More entries than the list shows on a 720-point window: the list scrolls, the buttons stay.
     std::string text = R"({"type":"Pellam Connections","version":1,"connections":[
         {"name":"Boiler house","site":"s","color":"c","transport":{"type":"tcp","host":"10.0.0.7","port":502}},

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <mb_ui/plugin/plugin.hpp>
-#include <mb_ui/plugin/store.hpp>
+#include <mb_ui/store/connection_store.hpp>
 
 #include <hvx_core/repaint.hpp>
 #include <hvx_test/support.hpp>
@@ -27,8 +27,8 @@ inline mb_ui::ModbusPlugin::Folders folders_in(const hvx_test::TempDir& dir) {
 // Saves the example connections under `folders`, the bench simulator serving on a free loopback
 // port and the example TCP connection polling it; `edit` changes the store before it is saved.
 inline hvx_core::Status seed_bench_pair(const mb_ui::ModbusPlugin::Folders& folders,
-                                        const std::function<void(mb_ui::ConnectionStore&)>& edit = {}) {
-    auto seeded = mb_ui::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
+                                        const std::function<void(mb_ui::store::ConnectionStore&)>& edit = {}) {
+    auto seeded = mb_ui::store::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
     const std::uint16_t port = hvx_test::reserved_tcp_port();
     std::get<mb_engine::SimulatorTransport>(seeded.connections[0].transport.value).tcp_bind =
         "127.0.0.1:" + std::to_string(port);

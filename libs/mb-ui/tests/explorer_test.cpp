@@ -1,7 +1,7 @@
 #include <mb_ui/explorer/rows.hpp>
 #include <mb_ui/plugin/plugin.hpp>
 #include <mb_ui/proto/view_keys.hpp>
-#include <mb_ui/plugin/store.hpp>
+#include <mb_ui/store/connection_store.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
@@ -182,7 +182,7 @@ TEST_F(Shown, TheDeviceMenuDisablesPollingAndSavesIt) {
     h.click(h.rect("Disable polling").centre(), rows);
     EXPECT_EQ(toasts(), std::vector<std::string>{"unit 10 skipped by the scheduler"});
     EXPECT_FALSE(plugin->saved("simulator-client")->devices.at(0).enabled);
-    EXPECT_FALSE(mb_ui::ConnectionStore::load(dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings")
+    EXPECT_FALSE(mb_ui::store::ConnectionStore::load(dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings")
                      .connections.at(1)
                      .devices.at(0)
                      .enabled);

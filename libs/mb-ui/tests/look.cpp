@@ -4,7 +4,7 @@
 //   mb_ui_look <output-stem>   writes <stem>-<sample>.png, the dark and light pictures side by side
 #include <mb_ui/decoder/page.hpp>
 #include <mb_ui/proto/decoder_samples.hpp>
-#include <mb_ui/plugin/store.hpp>
+#include <mb_ui/store/connection_store.hpp>
 #include <mb_ui/views/decode_panel.hpp>
 #include <mb_ui/views/notices.hpp>
 
@@ -87,7 +87,7 @@ class LookApp final : public tessel_ui::look::ThemedScenes {
 public:
     LookApp(tessel_ui::Context& ctx, std::string stem, const std::filesystem::path& dir, bool& ok)
         : ThemedScenes(ctx, std::move(stem), ok, scene_names(), {1280, 760}),
-          store_(mb_ui::ConnectionStore::load(dir, dir / "maps", dir / "recordings")),
+          store_(mb_ui::store::ConnectionStore::load(dir, dir / "maps", dir / "recordings")),
           samples_(mb_ui::proto::sample_frames(store_)) {}
 
 private:
@@ -106,7 +106,7 @@ private:
         if (bytes) dec::show(ui, in, state_, scene.decoder, *bytes);
     }
 
-    mb_ui::ConnectionStore store_;
+    mb_ui::store::ConnectionStore store_;
     std::vector<halvex::DecoderSample> samples_;
     dec::DecoderState state_;
     mb_ui::views::device::WriteEntryMemory memory_;

@@ -49,7 +49,7 @@ struct MapEditorPage : testing::Test {
 
     void SetUp() override {
         hvx_test::write_text(plugin->store().maps_dir / file, *small_map().to_json());
-        mb_ui::rescan_maps(PluginProbe::store(*plugin));
+        mb_ui::store::rescan_maps(PluginProbe::store(*plugin));
     }
     void frame() {
         harness.frame([&](tessel_ui::Ui& ui) { mb_ui::map_editor::show_map_page(ui, view, doc); });
@@ -147,7 +147,7 @@ TEST_F(MapEditorPage, AByteSwapOnOneWordShowsAndCanBeSetBack) {
         map.registers[0].type = c.type;
         map.registers[0].order = c.order;
         hvx_test::write_text(plugin->store().maps_dir / file, *map.to_json());
-        mb_ui::rescan_maps(PluginProbe::store(*plugin));
+        mb_ui::store::rescan_maps(PluginProbe::store(*plugin));
         doc = mb_ui::MapEditorState{.file = std::string(file)};
         frame();
         if (c.picked_type) {
@@ -366,7 +366,7 @@ TEST_F(MapEditorPage, SaveAsksWhenTheFileOnDiskIsNoLongerTheOneOpened) {
                           Case{"untouched after a save", true, [] {}, false}}) {
         SCOPED_TRACE(c.name);
         hvx_test::write_text(path, *small_map().to_json());
-        mb_ui::rescan_maps(PluginProbe::store(*plugin));
+        mb_ui::store::rescan_maps(PluginProbe::store(*plugin));
         doc = mb_ui::MapEditorState{.file = std::string(file)};
         frame();
         if (c.saved_before) {
@@ -397,7 +397,7 @@ TEST_F(MapEditorPage, RevertAndANewerFileOnDisk) {
     auto newer = small_map();
     newer.title = "Bench 2";
     hvx_test::write_text(plugin->store().maps_dir / file, *newer.to_json());
-    mb_ui::rescan_maps(PluginProbe::store(*plugin));
+    mb_ui::store::rescan_maps(PluginProbe::store(*plugin));
     frame();
     EXPECT_EQ(doc.map->title, "Bench");
     EXPECT_EQ(doc.map->registers[0].unit, "C");
@@ -427,7 +427,7 @@ TEST_F(MapEditorPage, ANewerFileClosesTheOpenCellAndTheSelection) {
     flow.name = "flow";
     newer.registers.insert(newer.registers.begin(), flow);  // "temp" is row 1 now
     hvx_test::write_text(plugin->store().maps_dir / file, *newer.to_json());
-    mb_ui::rescan_maps(PluginProbe::store(*plugin));
+    mb_ui::store::rescan_maps(PluginProbe::store(*plugin));
     frame();
     ASSERT_TRUE(doc.map == newer) << "a map without unsaved edits follows the file";
     EXPECT_FALSE(doc.pending_edit);
@@ -500,19 +500,19 @@ TEST_F(MapEditorPage, TheTabShowsThePageAndAMissingFileSaysSo) {
     EXPECT_TRUE(harness.item("Save"));
     EXPECT_TRUE(harness.item("map-table"));
     std::filesystem::remove(plugin->store().maps_dir / file);
-    mb_ui::rescan_maps(PluginProbe::store(*plugin));
+    mb_ui::store::rescan_maps(PluginProbe::store(*plugin));
     harness.frame([&](tessel_ui::Ui& ui) { plugin->show_tab(f.ctx, tab, ui); });
     EXPECT_FALSE(harness.item("Save"));
 }
 
 TEST_F(MapEditorPage, SaveWritesOnlyPlainNamesInTheMapsFolder) {
     for (const std::string& name : std::vector<std::string>{"../outside.json", "sub/x.json", "..", "notes.txt", std::string("a\0b.json", 8)}) {
-        const auto saved = mb_ui::save_map_file(PluginProbe::store(*plugin), name, small_map());
+        const auto saved = mb_ui::store::save_map_file(PluginProbe::store(*plugin), name, small_map());
         EXPECT_FALSE(saved) << name;
         EXPECT_FALSE(PluginProbe::store(*plugin).maps.contains(name)) << name;
     }
     EXPECT_FALSE(std::filesystem::exists(PluginProbe::store(*plugin).maps_dir.parent_path() / "outside.json"));
-    EXPECT_TRUE(mb_ui::save_map_file(PluginProbe::store(*plugin), "other.mbmap.json", small_map()));
+    EXPECT_TRUE(mb_ui::store::save_map_file(PluginProbe::store(*plugin), "other.mbmap.json", small_map()));
 }
 
 // With the engine running: a saved map reaches the units that poll it, with no restart.
@@ -567,7 +567,7 @@ TEST_F(MapEditorPage, RescanListsEveryJsonEntryInNameOrder) {
     hvx_test::write_text(maps / "readme.txt", "maps");
     hvx_test::write_text(maps / "settings copy.json", "[\"not a map\"]");
     std::filesystem::create_directory(maps / "old.json");
-    mb_ui::rescan_maps(PluginProbe::store(*plugin));
+    mb_ui::store::rescan_maps(PluginProbe::store(*plugin));
     std::vector<std::string> names;
     for (const auto& [name, entry] : plugin->store().maps) names.push_back(name);
     EXPECT_EQ(names, (std::vector<std::string>{"a.mbmap.json", "b.mbmap.json", "old.json", "settings copy.json"}));

@@ -30,7 +30,7 @@ TEST(ConnectionDialogBench, ANewTcpConnectionIsTestedSavedAndConnected) {
     const auto folders = mb_ui_test::folders_in(dir);
     const std::uint16_t port = hvx_test::reserved_tcp_port();
     {
-        auto seeded = mb_ui::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
+        auto seeded = mb_ui::store::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
         std::get<mb_engine::SimulatorTransport>(seeded.connections[0].transport.value).tcp_bind = "127.0.0.1:" + std::to_string(port);
         seeded.connections.resize(1);  // only the simulator: the dialog makes its client
         ASSERT_TRUE(seeded.save());

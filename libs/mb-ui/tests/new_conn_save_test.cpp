@@ -102,7 +102,7 @@ TEST(ConnectionSave, ANewConnectionGetsAtMostOneDevice) {
     auto map = std::make_shared<mb_core::Map>();
     map->title = "Cold room controller";
     auto untitled = std::make_shared<mb_core::Map>();
-    const std::map<std::string, mb_ui::MapEntry> maps = {{"cold.mbmap.json", map}, {"blank.mbmap.json", untitled}};
+    const std::map<std::string, mb_ui::store::MapEntry> maps = {{"cold.mbmap.json", map}, {"blank.mbmap.json", untitled}};
     struct Case {
         std::string units, map, name;
         std::optional<DeviceProfile> want;

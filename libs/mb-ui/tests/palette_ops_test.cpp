@@ -121,7 +121,7 @@ TEST_F(Palette, MovingAConnectionStoresItsNewSite) {
     halvex_test::CtxFixture f;
     ASSERT_TRUE(plugin->move_connection(f.ctx, "simulator-client", "north"));
     EXPECT_EQ(plugin->saved("simulator-client")->site, "north");
-    const auto reread = mb_ui::ConnectionStore::load(plugin->store().data_dir, plugin->store().maps_dir, plugin->store().recordings_dir);
+    const auto reread = mb_ui::store::ConnectionStore::load(plugin->store().data_dir, plugin->store().maps_dir, plugin->store().recordings_dir);
     const auto it = std::find_if(reread.connections.begin(), reread.connections.end(), [](const auto& c) { return c.id == "simulator-client"; });
     ASSERT_NE(it, reread.connections.end());
     EXPECT_EQ(it->site, "north") << "written to connections.json";
@@ -164,7 +164,7 @@ TEST_F(Palette, AMoveThatIsNotWrittenLeavesTheConnectionInItsSite) {
         EXPECT_EQ(listed_site(), site) << c.block;
         c.lift();
         ASSERT_TRUE(store.save()) << c.block;
-        const auto reread = mb_ui::ConnectionStore::load(store.data_dir, store.maps_dir, store.recordings_dir);
+        const auto reread = mb_ui::store::ConnectionStore::load(store.data_dir, store.maps_dir, store.recordings_dir);
         const auto it = std::find_if(reread.connections.begin(), reread.connections.end(), [](const auto& p) { return p.id == "simulator-client"; });
         ASSERT_NE(it, reread.connections.end()) << c.block;
         EXPECT_EQ(it->site, site) << c.block << ": the next save does not bring the move in";

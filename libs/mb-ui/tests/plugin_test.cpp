@@ -39,7 +39,7 @@ TEST(ModbusPluginEndToEnd, TheBenchSimulatorServesAndItsReadingsReachTheSharedSt
     const auto folders = folders_in(dir);
     // A first start seeds the examples; they are moved to a reserved port so that parallel runs never meet.
     {
-        const auto seeded = mb_ui::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
+        const auto seeded = mb_ui::store::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
         ASSERT_EQ(seeded.connections, mb_ui::store::example_connections());
         ASSERT_TRUE(mb_ui_test::seed_bench_pair(folders));
     }

@@ -46,7 +46,7 @@ public:
                            map_register(RegisterKind::Holding, 105, mb_core::ValueType::U16, "status")};
         for (std::uint16_t a = 0; a < 10; ++a)
             meter.registers.push_back(map_register(RegisterKind::Input, a, mb_core::ValueType::U16, "in_" + std::to_string(a)));
-        (void)mb_ui::save_map_file(PluginProbe::store(*plugin_), "meter.mbmap.json", meter);
+        (void)mb_ui::store::save_map_file(PluginProbe::store(*plugin_), "meter.mbmap.json", meter);
     }
     ~Look() override { std::filesystem::remove_all(dir_); }
 

@@ -6,7 +6,7 @@
 #include <mb_ui/proto/view_keys.hpp>
 #include <mb_ui/scan/probe_model.hpp>
 #include <mb_ui/scan/probe_view.hpp>
-#include <mb_ui/plugin/store.hpp>
+#include <mb_ui/store/connection_store.hpp>
 #include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui_testing/plugin_probe.hpp>
 
@@ -71,7 +71,7 @@ struct ProbeView : ::testing::Test {
         mb_core::Map meter;
         meter.title = "Meter";
         meter.registers = {map_register(RegisterKind::Holding, 100, ValueType::F32, "power"), map_register(RegisterKind::Holding, 105, ValueType::U16, "status")};
-        ASSERT_TRUE(mb_ui::save_map_file(PluginProbe::store(*plugin), "meter.mbmap.json", meter));
+        ASSERT_TRUE(mb_ui::store::save_map_file(PluginProbe::store(*plugin), "meter.mbmap.json", meter));
     }
     mb_engine::model::ConnectionModel& conn() { return PluginProbe::idle_state(*plugin).connections.front(); }
     void report(std::uint8_t unit, std::vector<RangeHit> found, std::string owner = "line-1") {
@@ -238,13 +238,13 @@ struct ProbeBench : ::testing::Test {
     void SetUp() override {
         const auto folders = mb_ui_test::folders_in(dir);
         {
-            auto store = mb_ui::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
+            auto store = mb_ui::store::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
             mb_core::Map served;
             served.title = "Probe bench";
             for (std::uint16_t a = 0; a < 20; ++a) served.registers.push_back(map_register(RegisterKind::Holding, a, ValueType::U16, "h" + std::to_string(a)));
             for (std::uint16_t a = 10; a < 30; ++a) served.registers.push_back(map_register(RegisterKind::Input, a, ValueType::U16, "i" + std::to_string(a)));
             for (std::uint16_t a = 0; a < 10; ++a) served.registers.push_back(map_register(RegisterKind::Coil, a, ValueType::Bool, "c" + std::to_string(a)));
-            ASSERT_TRUE(mb_ui::save_map_file(store, "probe-bench.mbmap.json", served));
+            ASSERT_TRUE(mb_ui::store::save_map_file(store, "probe-bench.mbmap.json", served));
             const std::uint16_t port = hvx_test::reserved_tcp_port();
             mb_engine::ConnectionProfile sim;
             sim.id = "bench";

@@ -114,7 +114,7 @@ struct Plugin {
     explicit Plugin(std::vector<mb_engine::ConnectionProfile> extra = {}) {
         auto list = mb_ui::store::example_connections();
         list.insert(list.end(), extra.begin(), extra.end());
-        EXPECT_TRUE(mb_ui::save_connections(dir / "modbus" / "connections.json", list));
+        EXPECT_TRUE(mb_ui::store::save_connections(dir / "modbus" / "connections.json", list));
         mb_ui::PluginOptions options;
         options.start_engine = false;
         plugin = std::make_unique<mb_ui::ModbusPlugin>(

@@ -1,6 +1,6 @@
 #include <mb_ui/proto/decoder_samples.hpp>
 
-#include <mb_ui/plugin/store.hpp>
+#include <mb_ui/store/connection_store.hpp>
 
 #include <mb_core/examples.hpp>
 #include <mb_core/frame.hpp>
@@ -16,8 +16,8 @@ namespace {
 
 namespace frame = mb_core::frame;
 
-mb_ui::ConnectionStore seeded(const hvx_test::TempDir& dir) {
-    return mb_ui::ConnectionStore::load(dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings");
+mb_ui::store::ConnectionStore seeded(const hvx_test::TempDir& dir) {
+    return mb_ui::store::ConnectionStore::load(dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings");
 }
 
 const halvex::DecoderSample* sample(const std::vector<halvex::DecoderSample>& all, std::string_view id) {
@@ -64,7 +64,7 @@ TEST(DecoderSamples, TheColdRoomResponseCarriesTheExampleValuesWhateverTheMapsFo
 
     mb_core::Map edited = mb_core::examples::cold_room_map();
     edited.registers.resize(1);
-    ASSERT_TRUE(mb_ui::save_map_file(store, "cold-room-controller.mbmap.json", edited));
+    ASSERT_TRUE(mb_ui::store::save_map_file(store, "cold-room-controller.mbmap.json", edited));
     EXPECT_EQ(sample(mb_ui::proto::sample_frames(store), "mb-rtu-resp")->bytes, before);
 }
 
@@ -86,12 +86,12 @@ TEST(DecoderSamples, TheIrrigationSampleFollowsTheLoadedMapAndGoesWithIt) {
     mb_core::Map edited = mb_core::examples::irrigation_map();
     for (auto& r : edited.registers)
         if (r.name == "ec") r.name = "conductivity";
-    ASSERT_TRUE(mb_ui::save_map_file(store, "irrigation-plc.mbmap.json", edited));
+    ASSERT_TRUE(mb_ui::store::save_map_file(store, "irrigation-plc.mbmap.json", edited));
     const auto after = mb_ui::proto::sample_frames(store);
     EXPECT_EQ(word_at(sample(after, "mb-tcp-resp")->bytes, 9, 2), 0);
 
     std::filesystem::remove(store.maps_dir / "irrigation-plc.mbmap.json");
-    mb_ui::rescan_maps(store);
+    mb_ui::store::rescan_maps(store);
     const auto without = mb_ui::proto::sample_frames(store);
     EXPECT_EQ(without.size(), 3u);
     EXPECT_EQ(sample(without, "mb-tcp-resp"), nullptr);

@@ -209,7 +209,7 @@ TEST_F(OfflineScan, RowsFollowTheReportAndAddAsDeviceSavesTheUnit) {
     EXPECT_TRUE(saved->devices[1].enabled);
     EXPECT_EQ(mb_ui_test::toast_titles(f.requests), std::vector<std::string>{"unit 3 added"});
     EXPECT_EQ(opened(f.requests), std::vector<halvex::TabKey>{proto::view_key(proto::Device{3}, "line")});
-    const auto reread = mb_ui::ConnectionStore::load(plugin->store().data_dir, plugin->store().maps_dir, plugin->store().recordings_dir);
+    const auto reread = mb_ui::store::ConnectionStore::load(plugin->store().data_dir, plugin->store().maps_dir, plugin->store().recordings_dir);
     const auto on_disk = std::find_if(reread.connections.begin(), reread.connections.end(), [](const auto& c) { return c.id == "line"; });
     ASSERT_NE(on_disk, reread.connections.end());
     EXPECT_EQ(on_disk->devices, saved->devices) << "the connection file holds the new device";
@@ -302,7 +302,7 @@ struct ScanPageEndToEnd : ::testing::Test {
 
     void SetUp() override {
         const auto folders = mb_ui_test::folders_in(dir);
-        ASSERT_TRUE(mb_ui_test::seed_bench_pair(folders, [](mb_ui::ConnectionStore& s) { s.connections[1].devices.clear(); }));
+        ASSERT_TRUE(mb_ui_test::seed_bench_pair(folders, [](mb_ui::store::ConnectionStore& s) { s.connections[1].devices.clear(); }));
         plugin.emplace(folders);
         ASSERT_TRUE(plugin->engine_running());
         plugin->set_window_repaint(wakes.handle());

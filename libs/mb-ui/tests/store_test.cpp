@@ -1,5 +1,5 @@
 #include <mb_ui/store/connections_file.hpp>
-#include <mb_ui/plugin/store.hpp>
+#include <mb_ui/store/connection_store.hpp>
 
 #include <mb_core/examples.hpp>
 
@@ -19,8 +19,8 @@ struct Folders {
     fs::path maps = data / "maps";
     fs::path recordings = data / "recordings";
 
-    mb_ui::ConnectionStore load(std::chrono::system_clock::time_point now = std::chrono::system_clock::now()) const {
-        return mb_ui::ConnectionStore::load(data, maps, recordings, now);
+    mb_ui::store::ConnectionStore load(std::chrono::system_clock::time_point now = std::chrono::system_clock::now()) const {
+        return mb_ui::store::ConnectionStore::load(data, maps, recordings, now);
     }
 };
 
@@ -97,7 +97,7 @@ TEST(ConnectionStore, UpsertReplacesInPlaceOrAppends) {
     EXPECT_EQ(store.connections[2].name, "Renamed");
     EXPECT_EQ(mb_ui::store::read_connections(hvx_test::read_text(f.data / "connections.json")).value(), store.connections);
 
-    ASSERT_TRUE(mb_ui::save_connections(f.data / "connections.json", {}));
+    ASSERT_TRUE(mb_ui::store::save_connections(f.data / "connections.json", {}));
     EXPECT_EQ(hvx_test::read_text(f.data / "connections.json"), "[]");
 }
 
@@ -114,9 +114,9 @@ TEST(ConnectionStore, SavingAMapPutsItIntoTheList) {
     Folders f;
     auto store = f.load();
     hvx_test::write_text(f.maps / "broken.json", "{");
-    mb_ui::rescan_maps(store);
+    mb_ui::store::rescan_maps(store);
     ASSERT_TRUE(std::holds_alternative<std::string>(store.maps.at("broken.json")));
-    ASSERT_TRUE(mb_ui::save_map_file(store, "broken.json", mb_core::examples::cold_room_map()));
+    ASSERT_TRUE(mb_ui::store::save_map_file(store, "broken.json", mb_core::examples::cold_room_map()));
     EXPECT_TRUE(std::holds_alternative<std::shared_ptr<const mb_core::Map>>(store.maps.at("broken.json")));
 }
 
@@ -130,12 +130,12 @@ TEST(Slug, MakesFreeIdsFromNames) {
         {"__Line_A__", "line-a"},
         {"Simulator", "simulator-2"},  // the example connection has "simulator"
     };
-    for (auto [name, id] : cases) EXPECT_EQ(mb_ui::slug(store, name), id) << name;
+    for (auto [name, id] : cases) EXPECT_EQ(mb_ui::store::slug(store, name), id) << name;
     auto saved = mb_ui::store::example_connections()[0];
     saved.id = "pump-station-2";
     store.connections.push_back(saved);
     store.taken_ids.push_back("pump-station-2-2");
-    EXPECT_EQ(mb_ui::slug(store, "Pump Station #2"), "pump-station-2-3");
+    EXPECT_EQ(mb_ui::store::slug(store, "Pump Station #2"), "pump-station-2-3");
 }
 
 }  // namespace

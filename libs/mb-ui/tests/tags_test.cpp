@@ -317,7 +317,7 @@ TEST(TagAddress, TheSourceOfATagIsItsDeviceTabWithTheRegister) {
         const char* name;
         std::string connection;
         ModbusAddress address;
-        std::optional<mb_ui::MapEntry> map;  // replaces the device's map; none removes it
+        std::optional<mb_ui::store::MapEntry> map;  // replaces the device's map; none removes it
         std::optional<halvex::TabKey> tab;
         std::optional<std::string> part;
     };
@@ -326,9 +326,9 @@ TEST(TagAddress, TheSourceOfATagIsItsDeviceTabWithTheRegister) {
         {"register in the map", client, {10, 12}, shipped, device, "reg:holding:12"},
         {"no register there", client, {10, 500}, shipped, device, std::nullopt},
         {"holding before coil at one address", client, {10, 5},
-         mb_ui::MapEntry{std::make_shared<const mb_core::Map>(both)}, device, "reg:holding:5"},
+         mb_ui::store::MapEntry{std::make_shared<const mb_core::Map>(both)}, device, "reg:holding:5"},
         {"map not loaded", client, {10, 12}, std::nullopt, device, std::nullopt},
-        {"map failed to load", client, {10, 12}, mb_ui::MapEntry{std::string("bad JSON")}, device, std::nullopt},
+        {"map failed to load", client, {10, 12}, mb_ui::store::MapEntry{std::string("bad JSON")}, device, std::nullopt},
         {"no device with the unit", client, {11, 12}, shipped, std::nullopt, std::nullopt},
         {"unknown connection", "nobody", {10, 12}, shipped, std::nullopt, std::nullopt},
     };

@@ -78,7 +78,7 @@ struct ClientTrafficTab {
     explicit ClientTrafficTab(const hvx_test::TempDir& dir) : plugin(seeded(dir)) { plugin.set_window_repaint(wakes.handle()); }
     static mb_ui::ModbusPlugin::Folders seeded(const hvx_test::TempDir& dir) {
         const auto folders = folders_in(dir);
-        EXPECT_TRUE(mb_ui_test::seed_bench_pair(folders, [](mb_ui::ConnectionStore& s) { s.connections[1].interval_ms = 100; }));
+        EXPECT_TRUE(mb_ui_test::seed_bench_pair(folders, [](mb_ui::store::ConnectionStore& s) { s.connections[1].interval_ms = 100; }));
         return folders;
     }
     // Opening the tab connects the client, which starts the bench simulator it polls: true once the
@@ -204,7 +204,7 @@ TEST(TrafficPageEndToEnd, TheSimulatorsUnitReadsEachServedFrameInItsOwnFraming) 
         SCOPED_TRACE(k.name);
         hvx_test::TempDir dir;
         const auto folders = folders_in(dir);
-        ASSERT_TRUE(mb_ui_test::seed_bench_pair(folders, [&](mb_ui::ConnectionStore& s) {
+        ASSERT_TRUE(mb_ui_test::seed_bench_pair(folders, [&](mb_ui::store::ConnectionStore& s) {
             auto& sim = std::get<mb_engine::SimulatorTransport>(s.connections[0].transport.value);
             ASSERT_TRUE(sim.rtu && sim.line) << "the example simulator serves both sides";
             if (!k.line_settings) sim.line.reset();

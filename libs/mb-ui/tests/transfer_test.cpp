@@ -159,7 +159,7 @@ TEST(TransferEntry, SummariesAndMissingMaps) {
     c.devices = {{"x", "b.mbmap.json", {}, true, 1}, {"y", "b.mbmap.json", {}, true, 2},
                  {"z", "a.mbmap.json", {}, true, 3}, {"e", "", {}, true, 4}, {"w", "here.json", {}, true, 5},
                  {"v", "broken.json", {}, true, 6}};
-    std::map<std::string, mb_ui::MapEntry> maps{{"here.json", std::make_shared<const mb_core::Map>()},
+    std::map<std::string, mb_ui::store::MapEntry> maps{{"here.json", std::make_shared<const mb_core::Map>()},
                                                 {"broken.json", std::string("map JSON: bad")}};
     EXPECT_EQ(mb_ui::transfer::missing_maps_note(c, maps), "Maps a.mbmap.json, b.mbmap.json are not in the maps folder");
     c.devices.erase(c.devices.begin() + 2);
@@ -174,7 +174,7 @@ struct TransferPlugin {
     halvex_test::CtxFixture f;
     TransferPlugin() {
         const mb_ui::ModbusPlugin::Folders folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"};
-        auto seeded = mb_ui::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
+        auto seeded = mb_ui::store::ConnectionStore::load(folders.data, folders.maps, folders.recordings);
         seeded.connections.clear();
         EXPECT_TRUE(seeded.save());
         mb_ui::PluginOptions options;

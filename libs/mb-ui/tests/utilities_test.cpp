@@ -136,7 +136,7 @@ TEST(SaveAndApply, SavesTheEditAndQueuesItsRebuild) {
     ASSERT_TRUE(upsert);
     EXPECT_EQ(upsert->profile, edited);
     EXPECT_TRUE(plugin.statuses().dirty());
-    EXPECT_EQ(mb_ui::ConnectionStore::load(folders.data, folders.maps, folders.recordings).connections.at(1).name, "Renamed");
+    EXPECT_EQ(mb_ui::store::ConnectionStore::load(folders.data, folders.maps, folders.recordings).connections.at(1).name, "Renamed");
 
     std::vector<halvex::PluginRequest> requests;
     mb_ui::ops::push_toast(requests, "No Modbus connection", "Add one first", "\uE0B2");

@@ -1,6 +1,6 @@
 #include <mb_ui/address/address_page.hpp>
 
-#include <mb_ui/plugin/store.hpp>
+#include <mb_ui/store/connection_store.hpp>
 #include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui/views/notices.hpp>
 #include <mb_ui/views/widgets.hpp>

@@ -61,7 +61,7 @@ mb_engine::TransportProfile transport_of(const ConnectionForm& form) {
     }
 }
 
-std::vector<mb_engine::DeviceProfile> first_device(const ConnectionForm& form, const std::map<std::string, MapEntry>& maps) {
+std::vector<mb_engine::DeviceProfile> first_device(const ConnectionForm& form, const std::map<std::string, store::MapEntry>& maps) {
     const auto unit = number_of(form.new_units, 255);
     if (!unit || *unit == 0) return {};
     mb_engine::DeviceProfile d;
@@ -135,7 +135,7 @@ std::string colour_text(std::uint32_t colour) {
 }
 
 mb_engine::ConnectionProfile profile_from_form(const ConnectionForm& form, std::string id, const SiteList& sites,
-                                               const std::map<std::string, MapEntry>& maps) {
+                                               const std::map<std::string, store::MapEntry>& maps) {
     mb_engine::ConnectionProfile p;
     p.id = std::move(id);
     p.name = std::string(trim(form.name));
@@ -269,7 +269,7 @@ bool save(NewConnDialog& dialog, ViewCtx& view, bool connect) {
                                                       "not saved; fix access or press Save to keep the profile", false, true}};
         return false;
     }
-    const ConnectionStore& store = view.store();
+    const store::ConnectionStore& store = view.store();
     const bool fresh = !dialog.form.id;
     std::string id = fresh ? slug(store, trim(dialog.form.name)) : *dialog.form.id;
     PendingSave run{{}, profile_from_form(dialog.form, id, view.known_sites(), store.maps), {}, connect, refused};

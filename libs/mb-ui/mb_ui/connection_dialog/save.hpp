@@ -4,7 +4,7 @@
 #pragma once
 
 #include <mb_ui/connection_dialog/dialog.hpp>
-#include <mb_ui/plugin/store.hpp>
+#include <mb_ui/store/connection_store.hpp>
 
 #include <mb_engine/profile.hpp>
 
@@ -36,7 +36,7 @@ std::string colour_text(std::uint32_t colour);
 // The profile of the form under `id`. An edited connection keeps its devices (and a simulator its
 // transport); a new one gets at most the one device of the unit text.
 mb_engine::ConnectionProfile profile_from_form(const ConnectionForm& form, std::string id, const SiteList& sites,
-                                               const std::map<std::string, MapEntry>& maps);
+                                               const std::map<std::string, store::MapEntry>& maps);
 
 // What saving the form does with the secrets, in order. A new connection also clears entries a
 // deleted connection may have left under the same id, so it never signs in with someone else's.

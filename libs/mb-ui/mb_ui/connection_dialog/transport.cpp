@@ -318,7 +318,7 @@ void inter_frame_choice(Ui& ui, ConnectionForm& form) {
     if (const auto picked = choice_box(ui, "nc-gap", texts[at], texts)) form.inter_frame_us = values[*picked];
 }
 
-void devices_section(Ui& ui, const std::map<std::string, MapEntry>& maps, NewConnDialog& dialog, bool serial) {
+void devices_section(Ui& ui, const std::map<std::string, store::MapEntry>& maps, NewConnDialog& dialog, bool serial) {
     auto& f = dialog.form;
     const auto& c = ui.colours();
     if (f.id) {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <mb_ui/connection_dialog/dialog.hpp>
-#include <mb_ui/plugin/store.hpp>
+#include <mb_ui/store/connection_store.hpp>
 
 #include <tessel_ui/ui.hpp>
 
@@ -29,6 +29,6 @@ void line_settings(tessel_ui::Ui& ui, NewConnDialog& dialog, bool converter);
 void timeout_choice(tessel_ui::Ui& ui, NewConnDialog& dialog, std::span<const std::uint32_t> presets);
 void inter_frame_choice(tessel_ui::Ui& ui, ConnectionForm& form);
 // A new connection's first device, or the units a saved one has.
-void devices_section(tessel_ui::Ui& ui, const std::map<std::string, MapEntry>& maps, NewConnDialog& dialog, bool serial);
+void devices_section(tessel_ui::Ui& ui, const std::map<std::string, store::MapEntry>& maps, NewConnDialog& dialog, bool serial);
 
 }  // namespace mb_ui::connection_dialog

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <mb_ui/decoder/blob.hpp>
-#include <mb_ui/plugin/store.hpp>
+#include <mb_ui/store/connection_store.hpp>
 
 #include <mb_core/map.hpp>
 #include <mb_core/notation.hpp>
@@ -45,7 +45,7 @@ struct DecoderState {
 
 struct DecoderInputs {
     const tessel_ui::theme::Colours* palette = &tessel_ui::theme::DARK;
-    const std::map<std::string, MapEntry>* maps = nullptr;
+    const std::map<std::string, store::MapEntry>* maps = nullptr;
     mb_core::Notation notation = mb_core::Notation::ZeroBased;
 };
 

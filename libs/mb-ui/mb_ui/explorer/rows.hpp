@@ -6,7 +6,7 @@
 
 #include <mb_ui/device/sub_pages.hpp>
 #include <mb_ui/plugin/status.hpp>
-#include <mb_ui/plugin/store.hpp>
+#include <mb_ui/store/connection_store.hpp>
 
 #include <mb_core/map.hpp>
 
@@ -83,7 +83,7 @@ struct ExplorerAction {
         value;
 };
 
-using MapsByFile = std::map<std::string, MapEntry>;
+using MapsByFile = std::map<std::string, store::MapEntry>;
 
 namespace explorer {
 

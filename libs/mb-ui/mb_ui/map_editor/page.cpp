@@ -5,7 +5,7 @@
 #include <mb_ui/map_editor/editor.hpp>
 #include <mb_ui/map_editor/page_memory.hpp>
 #include <mb_ui/map_editor/row_actions.hpp>
-#include <mb_ui/plugin/store.hpp>
+#include <mb_ui/store/connection_store.hpp>
 #include <mb_ui/views/notices.hpp>
 #include <mb_ui/views/page_metrics.hpp>
 #include <mb_ui/views/widgets.hpp>
@@ -67,7 +67,7 @@ const std::vector<MapCheckLine>& checks_of(MapPageMemory& memory, const MapEdito
 // are compared in their written form, as a saved map does not always read back field for field
 // (a divisor of 1 reads back as a factor of 1).
 bool file_holds(const std::filesystem::path& path, const mb_core::Map& version) {
-    const auto on_disk = read_map_file(path);
+    const auto on_disk = store::read_map_file(path);
     if (!on_disk) return false;
     const auto disk_form = on_disk->to_json();
     const auto version_form = version.to_json();

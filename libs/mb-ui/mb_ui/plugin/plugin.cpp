@@ -39,7 +39,7 @@ LinkState link_of(const ConnectionStatus& s) {
 }  // namespace
 
 ModbusPlugin::ModbusPlugin(const Folders& folders, Options options)
-    : store_(ConnectionStore::load(folders.data, folders.maps, folders.recordings)),
+    : store_(store::ConnectionStore::load(folders.data, folders.maps, folders.recordings)),
       recordings_(recordings::FlowParts{commands_, store_, repaint_cell_,
                                         [this](const auto& look) { read_state(look); },
                                         [this](const std::string& id) { views::connect_on_open(*this, id); }},

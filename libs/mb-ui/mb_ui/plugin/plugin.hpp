@@ -18,7 +18,7 @@
 #include <mb_ui/recordings/scan.hpp>
 #include <mb_ui/plugin/status.hpp>
 #include <mb_ui/plugin/status_mirror.hpp>
-#include <mb_ui/plugin/store.hpp>
+#include <mb_ui/store/connection_store.hpp>
 #include <mb_ui/plugin/view_states.hpp>
 #include <mb_ui/writes/write_dialog.hpp>
 
@@ -215,7 +215,7 @@ public:
     files::Host file_host() const;
     // What the plug-in holds, to read: the saved data, the engine commands queued and not yet
     // sent, the open dialogs and the status lists. Writes go through a `ViewSink`.
-    const ConnectionStore& store() const { return store_; }
+    const store::ConnectionStore& store() const { return store_; }
     const std::vector<mb_engine::engine::Command>& queued_commands() const { return commands_; }
     const DialogHost& dialogs() const { return dialogs_; }
     const StatusMirror& statuses() const { return statuses_; }
@@ -231,7 +231,7 @@ private:
     // Tests and look programs set up what a user would reach only through many frames.
     friend struct mb_ui_test::PluginProbe;
 
-    ConnectionStore store_;
+    store::ConnectionStore store_;
     std::vector<mb_engine::engine::Command> commands_;  // sent after drawing, in order
     DialogHost dialogs_;
     StatusMirror statuses_;

@@ -75,7 +75,7 @@ hvx_core::Status ViewSink::remove_connection(std::string_view id) {
     if (store.save_blocked) return hvx_core::fail(*store.save_blocked);
     auto remaining = store.connections;
     std::erase_if(remaining, [&](const auto& c) { return c.id == id; });
-    if (auto written = save_connections(store.connections_file(), remaining); !written) return written;
+    if (auto written = store::save_connections(store.connections_file(), remaining); !written) return written;
     store.connections = std::move(remaining);
     return hvx_core::ok();
 }
@@ -109,7 +109,7 @@ ViewCtx::ViewCtx(ModbusPlugin& plugin)
       engine_(&plugin.engine_),
       idle_(&plugin.idle_state_) {}
 
-const ConnectionStore& ViewCtx::store() const { return plugin_->store_; }
+const store::ConnectionStore& ViewCtx::store() const { return plugin_->store_; }
 
 const std::vector<std::pair<std::string, std::string>>& ViewCtx::known_sites() const { return plugin_->known_sites(); }
 

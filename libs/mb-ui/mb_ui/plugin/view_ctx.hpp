@@ -15,7 +15,7 @@
 #include <mb_ui/plugin/actions.hpp>
 #include <mb_ui/plugin/files.hpp>
 #include <mb_ui/recordings/scan.hpp>
-#include <mb_ui/plugin/store.hpp>
+#include <mb_ui/store/connection_store.hpp>
 
 #include <mb_engine/engine.hpp>
 #include <mb_engine/shared.hpp>
@@ -128,7 +128,7 @@ public:
 
     ViewSink sink;
 
-    const ConnectionStore& store() const;
+    const store::ConnectionStore& store() const;
     // The open project's sites as (id, name).
     const std::vector<std::pair<std::string, std::string>>& known_sites() const;
     mb_core::Notation notation() const;

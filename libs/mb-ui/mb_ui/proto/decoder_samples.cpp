@@ -34,7 +34,7 @@ std::vector<std::uint8_t> cold_room_response() {
     return mb_core::frame::rtu_frame(10, read_reply_pdu(word_image(all, values)));
 }
 
-std::optional<std::vector<std::uint8_t>> irrigation_response(const ConnectionStore& store) {
+std::optional<std::vector<std::uint8_t>> irrigation_response(const store::ConnectionStore& store) {
     const auto it = store.maps.find(std::string(irrigation_file));
     if (it == store.maps.end()) return std::nullopt;
     const auto* loaded = std::get_if<std::shared_ptr<const mb_core::Map>>(&it->second);
@@ -68,7 +68,7 @@ std::vector<std::uint16_t> word_image(const std::vector<const mb_core::Register*
     return image;
 }
 
-std::vector<halvex::DecoderSample> sample_frames(const ConnectionStore& store) {
+std::vector<halvex::DecoderSample> sample_frames(const store::ConnectionStore& store) {
     std::vector<halvex::DecoderSample> out;
     out.push_back({"mb-rtu-resp", "RTU response, unit 10 cold room", cold_room_response()});
     if (auto tcp = irrigation_response(store)) out.push_back({"mb-tcp-resp", "TCP response, unit 1 irrigation PLC", *tcp});

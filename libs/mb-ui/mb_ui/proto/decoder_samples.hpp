@@ -2,7 +2,7 @@
 // example register maps so that byte counts, CRCs and MBAP lengths are those of real frames.
 #pragma once
 
-#include <mb_ui/plugin/store.hpp>
+#include <mb_ui/store/connection_store.hpp>
 
 #include <mb_core/map.hpp>
 
@@ -25,6 +25,6 @@ std::vector<std::uint16_t> word_image(const std::vector<const mb_core::Register*
 
 // The cold-room RTU response, the irrigation TCP response (only while the loaded irrigation map
 // has input or holding registers), the exception reply and the clock write request.
-std::vector<halvex::DecoderSample> sample_frames(const ConnectionStore& store);
+std::vector<halvex::DecoderSample> sample_frames(const store::ConnectionStore& store);
 
 }  // namespace mb_ui::proto

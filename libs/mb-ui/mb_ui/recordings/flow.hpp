@@ -5,7 +5,7 @@
 // rest belongs to the plug-in and is handed in by reference.
 #pragma once
 
-#include <mb_ui/plugin/store.hpp>
+#include <mb_ui/store/connection_store.hpp>
 #include <mb_ui/recordings/scan.hpp>
 
 #include <mb_engine/engine.hpp>
@@ -27,7 +27,7 @@ namespace mb_ui::recordings {
 // What the flow reads and changes of the plug-in's.
 struct FlowParts {
     std::vector<mb_engine::engine::Command>& commands;  // the plug-in's queue, sent after drawing
-    const ConnectionStore& store;                       // the saved connections and the recordings folder
+    const store::ConnectionStore& store;                       // the saved connections and the recordings folder
     const std::shared_ptr<hvx_core::RepaintCell>& repaint;
     // Runs a look at the engine's shared state under its read lock.
     std::function<void(const std::function<void(const mb_engine::shared::EngineState&)>&)> read_state;

@@ -85,7 +85,7 @@ Live read_live(const ViewCtx& view, ProbeViewState& state, const std::string& co
 
 // The map the rows are counted against: the maps folder's parsed file of the device, else the
 // one the engine attached to it.
-mb_engine::model::MapPtr probe_map(const ConnectionStore& store, const ProbeDevice& device) {
+mb_engine::model::MapPtr probe_map(const store::ConnectionStore& store, const ProbeDevice& device) {
     if (const auto entry = store.maps.find(device.map_file); entry != store.maps.end())
         if (const auto* parsed = std::get_if<std::shared_ptr<const mb_core::Map>>(&entry->second); parsed && *parsed)
             return *parsed;

@@ -14,7 +14,7 @@ namespace {
 using mb_core::RegisterKind;
 using Tag = mb_core::ValueType::Tag;
 
-const mb_core::Map* loaded(const MapEntry& entry) {
+const mb_core::Map* loaded(const store::MapEntry& entry) {
     const auto* map = std::get_if<std::shared_ptr<const mb_core::Map>>(&entry);
     return map && *map ? map->get() : nullptr;
 }

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <mb_engine/scan_types.hpp>
-#include <mb_ui/plugin/store.hpp>
+#include <mb_ui/store/connection_store.hpp>
 
 #include <cstdint>
 #include <map>
@@ -34,7 +34,7 @@ struct UnitRow {
     bool answered = true;  // false: no reply, or a gateway's word that the unit behind it is silent
 };
 
-using LoadedMaps = std::map<std::string, MapEntry>;  // by file name, so tried in byte-wise name order
+using LoadedMaps = std::map<std::string, store::MapEntry>;  // by file name, so tried in byte-wise name order
 
 // A gateway's exception 0A or 0B says that the unit behind it did not answer: no unit is there.
 bool gateway_miss(const mb_engine::scanner::UnitFinding& finding);

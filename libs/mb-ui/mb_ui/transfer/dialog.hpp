@@ -4,7 +4,7 @@
 #pragma once
 
 #include <mb_ui/plugin/files.hpp>
-#include <mb_ui/plugin/store.hpp>
+#include <mb_ui/store/connection_store.hpp>
 #include <mb_ui/transfer/entry.hpp>
 
 #include <mb_engine/commands.hpp>
@@ -38,7 +38,7 @@ using TransferEntry = hvx_core::Result<transfer::ReadEntry>;
 
 // Writes every saved connection, without ids, to `path` (replaced whole, readable by its owner
 // only). With a passphrase the SSH secrets go along, sealed with it. The number written.
-hvx_core::Result<std::size_t> export_file(const ConnectionStore& store, const std::filesystem::path& path,
+hvx_core::Result<std::size_t> export_file(const store::ConnectionStore& store, const std::filesystem::path& path,
                                           std::optional<std::string_view> passphrase);
 // The same from a copy of the saved connections and the secret store (none: not available), for
 // the secrets worker: reading the secrets may wait for the keyring and sealing takes long.
@@ -46,7 +46,7 @@ hvx_core::Result<std::size_t> export_file(const std::vector<mb_engine::Connectio
                                           const hvx_core::SecretCell::Value& secrets, const std::filesystem::path& path,
                                           std::optional<std::string_view> passphrase);
 // The text of an export, as `export_file` writes it.
-hvx_core::Result<std::string> export_text(const ConnectionStore& store, std::optional<std::string_view> passphrase);
+hvx_core::Result<std::string> export_text(const store::ConnectionStore& store, std::optional<std::string_view> passphrase);
 hvx_core::Result<std::string> export_text(const std::vector<mb_engine::ConnectionProfile>& connections,
                                           const hvx_core::SecretCell::Value& secrets, std::optional<std::string_view> passphrase);
 
@@ -85,7 +85,7 @@ struct ImportPreview {
 // The badges of a row, in the order they are drawn: "already saved", "can't import", "needs attention".
 std::vector<std::string_view> badges(const PreviewRow& row);
 
-ImportPreview build_preview(std::filesystem::path path, std::vector<TransferEntry> entries, const ConnectionStore& store);
+ImportPreview build_preview(std::filesystem::path path, std::vector<TransferEntry> entries, const store::ConnectionStore& store);
 
 struct ImportOutcome {
     std::vector<std::string> notes;
@@ -95,7 +95,7 @@ struct ImportOutcome {
 };
 // Saves every selected entry as a new connection with its own id, its secrets in the secret store,
 // and queues it for the engine. Connections saved before are never changed.
-ImportOutcome apply_import(ImportPreview preview, ConnectionStore& store, std::vector<mb_engine::engine::Command>& commands);
+ImportOutcome apply_import(ImportPreview preview, store::ConnectionStore& store, std::vector<mb_engine::engine::Command>& commands);
 
 // The same in three steps, so that the secret store is used off the window's thread: the profiles
 // saved in the frame, their secrets stored on the secrets worker, the outcome and the engine
@@ -112,7 +112,7 @@ struct StagedImport {
     // Whether storing the secrets uses the secret store at all.
     bool touches_secrets() const;
 };
-StagedImport save_imported_profiles(ImportPreview preview, ConnectionStore& store);
+StagedImport save_imported_profiles(ImportPreview preview, store::ConnectionStore& store);
 // Clears what a deleted connection left under each new id and writes the imported secrets; for
 // each saved entry the notes of the secrets that were not stored.
 std::vector<std::vector<std::string>> store_import_secrets(const StagedImport& staged, const hvx_core::SecretCell::Value& secrets);

@@ -121,7 +121,7 @@ std::string transport_summary(const mb_engine::TransportProfile& transport) {
 }
 
 std::optional<std::string> missing_maps_note(const mb_engine::ConnectionProfile& profile,
-                                             const std::map<std::string, MapEntry>& maps) {
+                                             const std::map<std::string, store::MapEntry>& maps) {
     std::vector<std::string_view> named;
     for (const auto& d : profile.devices) named.push_back(d.map_file);
     if (const auto* sim = std::get_if<mb_engine::SimulatorTransport>(&profile.transport.value))

@@ -5,7 +5,7 @@
 // "ssh_key_passphrase" (only a transfer that the user asked to take secrets along writes them).
 #pragma once
 
-#include <mb_ui/plugin/store.hpp>
+#include <mb_ui/store/connection_store.hpp>
 
 #include <mb_engine/profile.hpp>
 
@@ -54,6 +54,6 @@ std::string transport_summary(const mb_engine::TransportProfile& transport);
 // files the connection names (devices, then a simulator's) that `maps` does not hold; none when all
 // are there. A map that failed to load counts as there.
 std::optional<std::string> missing_maps_note(const mb_engine::ConnectionProfile& profile,
-                                             const std::map<std::string, MapEntry>& maps);
+                                             const std::map<std::string, store::MapEntry>& maps);
 
 }  // namespace mb_ui::transfer

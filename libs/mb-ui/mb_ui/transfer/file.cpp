@@ -42,7 +42,7 @@ const Node* member(const Node& object, std::string_view key) {
     return nullptr;
 }
 
-hvx_core::SecretCell::Value secrets_of(const ConnectionStore& store) {
+hvx_core::SecretCell::Value secrets_of(const store::ConnectionStore& store) {
     if (store.secrets)
         if (auto got = store.secrets->get()) return *got;
     return nullptr;
@@ -50,7 +50,7 @@ hvx_core::SecretCell::Value secrets_of(const ConnectionStore& store) {
 
 }  // namespace
 
-hvx_core::Result<std::string> export_text(const ConnectionStore& store, std::optional<std::string_view> passphrase) {
+hvx_core::Result<std::string> export_text(const store::ConnectionStore& store, std::optional<std::string_view> passphrase) {
     return export_text(store.connections, secrets_of(store), passphrase);
 }
 
@@ -88,7 +88,7 @@ hvx_core::Result<std::string> export_text(const std::vector<mb_engine::Connectio
     return text;
 }
 
-hvx_core::Result<std::size_t> export_file(const ConnectionStore& store, const std::filesystem::path& path,
+hvx_core::Result<std::size_t> export_file(const store::ConnectionStore& store, const std::filesystem::path& path,
                                           std::optional<std::string_view> passphrase) {
     return export_file(store.connections, secrets_of(store), path, passphrase);
 }
@@ -182,7 +182,7 @@ std::vector<std::string_view> badges(const PreviewRow& row) {
     return out;
 }
 
-ImportPreview build_preview(std::filesystem::path path, std::vector<TransferEntry> entries, const ConnectionStore& store) {
+ImportPreview build_preview(std::filesystem::path path, std::vector<TransferEntry> entries, const store::ConnectionStore& store) {
     ImportPreview p;
     p.path = std::move(path);
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -210,7 +210,7 @@ bool StagedImport::touches_secrets() const {
     return std::any_of(saved.begin(), saved.end(), [](const Saved& s) { return !s.secrets.empty() || has_ssh_tunnel(s.profile.transport); });
 }
 
-StagedImport save_imported_profiles(ImportPreview preview, ConnectionStore& store) {
+StagedImport save_imported_profiles(ImportPreview preview, store::ConnectionStore& store) {
     StagedImport out;
     out.path = std::move(preview.path);
     for (std::size_t i = 0; i < preview.entries.size(); ++i) {
@@ -275,7 +275,7 @@ ImportOutcome finish_import(StagedImport staged, const std::vector<std::vector<s
     return out;
 }
 
-ImportOutcome apply_import(ImportPreview preview, ConnectionStore& store, std::vector<mb_engine::engine::Command>& commands) {
+ImportOutcome apply_import(ImportPreview preview, store::ConnectionStore& store, std::vector<mb_engine::engine::Command>& commands) {
     StagedImport staged = save_imported_profiles(std::move(preview), store);
     const auto notes = store_import_secrets(staged, secrets_of(store));
     return finish_import(std::move(staged), notes, commands);

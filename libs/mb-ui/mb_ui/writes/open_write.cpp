@@ -32,7 +32,7 @@ struct TagTarget {
 // The register at `address` of the device's map: the map the engine polls the unit with, else the
 // map as the store loaded it; or the sentence the user reads when the map does not load, holds no
 // register there, or the register cannot be written.
-hvx_core::Result<TagTarget> tag_target(const mb_engine::shared::EngineState& state, const ConnectionStore& store,
+hvx_core::Result<TagTarget> tag_target(const mb_engine::shared::EngineState& state, const store::ConnectionStore& store,
                                        mb_core::Notation notation, std::string_view connection,
                                        const mb_engine::DeviceProfile& device, std::uint16_t address) {
     const mb_engine::model::UnitModel* unit = nullptr;

@@ -12,7 +12,7 @@ namespace mb_ui_test {
 
 struct PluginProbe {
     // The saved connections, maps, folders and settings; a test may fill them by hand.
-    static mb_ui::ConnectionStore& store(mb_ui::ModbusPlugin& plugin) { return plugin.store_; }
+    static mb_ui::store::ConnectionStore& store(mb_ui::ModbusPlugin& plugin) { return plugin.store_; }
     // The state the views read while no engine runs (a plug-in made with `start_engine = false`).
     static mb_engine::shared::EngineState& idle_state(mb_ui::ModbusPlugin& plugin) { return plugin.idle_state_; }
     // The engine commands queued and not yet sent.

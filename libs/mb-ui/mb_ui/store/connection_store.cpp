@@ -1,4 +1,4 @@
-#include <mb_ui/plugin/store.hpp>
+#include <mb_ui/store/connection_store.hpp>
 
 #include <mb_ui/store/connections_file.hpp>
 
@@ -16,7 +16,7 @@
 #include <system_error>
 #include <utility>
 
-namespace mb_ui {
+namespace mb_ui::store {
 namespace {
 
 namespace fs = std::filesystem;
@@ -205,4 +205,4 @@ std::string bad_file_name(std::chrono::system_clock::time_point now) {
     return fmt::format("connections.json.bad-{}", hvx_core::utc_file_stamp(now));
 }
 
-}  // namespace mb_ui
+}  // namespace mb_ui::store

@@ -22,7 +22,7 @@
 #include <variant>
 #include <vector>
 
-namespace mb_ui {
+namespace mb_ui::store {
 
 // One file of the maps folder: the map, or why it did not load.
 using MapEntry = std::variant<std::shared_ptr<const mb_core::Map>, std::string>;
@@ -83,4 +83,4 @@ std::string slug(const ConnectionStore& store, std::string_view name);
 // "connections.json.bad-20261227T093000Z": where an unreadable file is moved aside.
 std::string bad_file_name(std::chrono::system_clock::time_point now);
 
-}  // namespace mb_ui
+}  // namespace mb_ui::store
