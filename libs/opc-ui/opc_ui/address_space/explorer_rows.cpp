@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <opc_core/value.hpp>
 
 namespace opc_ui::explorer {
 
@@ -18,8 +19,6 @@ namespace {
 namespace icons = tessel_ui::icons;
 using Part = tessel_ui::chrome::tree::PartKind;
 
-// At or above this a status code is uncertain or bad.
-constexpr std::uint32_t uncertain_status = 0x4000'0000;
 constexpr std::uint32_t tagged_ids = 255;
 
 Row view_row(std::string_view icon, std::string label, ViewKey view, std::vector<Badge> badges = {}) {
@@ -38,7 +37,7 @@ Row subscription_row(const live::ConnSnapshot& conn, const live::SubscriptionRow
         row.badges.push_back({Part::Muted, "events", {}});
     } else {
         const bool troubled = std::any_of(sub.items.begin(), sub.items.end(), [](const live::SnapshotItem& item) {
-            return item->status >= uncertain_status;
+            return !opc_core::is_good(item->status);
         });
         if (troubled) row.badges.push_back({Part::Glyph, std::string(icons::alert_triangle), warn});
         row.badges.push_back({Part::MutedMono, subscriptions::format_ms(sub.revised_ms) + (sub.revised_ms != sub.requested_ms ? "*" : ""), {}});

@@ -3,6 +3,7 @@
 #include <opc_ui/alarms/condition_method.hpp>
 
 #include <opc_core/codec/text/status.hpp>
+#include <opc_core/value.hpp>
 
 #include <tessel_ui/icons.hpp>
 
@@ -19,8 +20,6 @@ namespace icons = tessel_ui::icons;
 
 namespace {
 
-constexpr std::uint32_t uncertain_from = 0x4000'0000;
-
 // The refusals that mean the row showed an old state of the condition: the engine refreshes the
 // conditions after them, so the next try finds the current one.
 bool stale_row(std::uint32_t status) {
@@ -29,7 +28,7 @@ bool stale_row(std::uint32_t status) {
 }
 
 live::ToastNotice status_outcome(const live::PendingAction& action, const std::string& prefix, std::uint32_t status) {
-    if (status < uncertain_from) {
+    if (opc_core::is_good(status)) {
         if (action.action == alarms::condition_refresh_action)
             return {std::string(alarms::condition_refresh_action), "RefreshStart, the retained conditions, RefreshEnd",
                     std::string(icons::refresh_cw)};

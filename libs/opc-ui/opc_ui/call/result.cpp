@@ -6,6 +6,7 @@
 
 #include <opc_core/codec/text/status.hpp>
 #include <opc_core/codec/text/value.hpp>
+#include <opc_core/value.hpp>
 
 #include <tessel_ui/chrome/mix.hpp>
 #include <tessel_ui/icons.hpp>
@@ -29,11 +30,9 @@ constexpr float icon_cell = 14;
 constexpr float good_tint = 0.07f;
 constexpr float text_size = 12;
 
-bool good(std::uint32_t code) { return code < first_not_good; }
-
 std::string status_name(std::uint32_t code) { return opc_core::codec::text::status_code_text(code).str(); }
 
-bool good_outcome(const operations::CallOutcome& outcome) { return outcome.status && good(outcome.status->code); }
+bool good_outcome(const operations::CallOutcome& outcome) { return outcome.status && opc_core::is_good(outcome.status->code); }
 
 }  // namespace
 
@@ -59,7 +58,7 @@ tessel_ui::TextJob result_paragraph(const operations::CallOutcome& outcome, cons
     };
     if (outcome.status)
         part(fmt::format("{} 0x{:08X}", status_name(outcome.status->code), outcome.status->code),
-             good(outcome.status->code) ? c.text : c.bad);
+             opc_core::is_good(outcome.status->code) ? c.text : c.bad);
     else
         part(outcome.message ? *outcome.message : "not called", c.bad);
     if (outcome.input_results.empty()) return job;
@@ -67,7 +66,7 @@ tessel_ui::TextJob result_paragraph(const operations::CallOutcome& outcome, cons
     for (std::size_t i = 0; i < outcome.input_results.size(); ++i) {
         if (i > 0) part(", ", c.text);
         const std::uint32_t code = outcome.input_results[i].code;
-        part(status_name(code), good(code) ? c.good : c.bad);
+        part(status_name(code), opc_core::is_good(code) ? c.good : c.bad);
     }
     part("]", c.text);
     return job;

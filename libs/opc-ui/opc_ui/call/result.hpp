@@ -14,9 +14,6 @@
 
 namespace opc_ui::call {
 
-// Codes from here up are Uncertain or Bad.
-inline constexpr std::uint32_t first_not_good = 0x4000'0000;
-
 // The type text of an output argument, as an input of that type would show it ("Int32[]", "i=13").
 std::string output_type_text(const operations::Argument& argument);
 

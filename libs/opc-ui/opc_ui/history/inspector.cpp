@@ -9,6 +9,7 @@
 #include <opc_ui/views/view_texts.hpp>
 
 #include <opc_core/codec/text/status.hpp>
+#include <opc_core/value.hpp>
 
 #include <tessel_ui/font_id.hpp>
 #include <tessel_ui/widgets/one_line.hpp>
@@ -44,8 +45,8 @@ std::uint32_t interval_whole_ms(double ms) {
 }
 
 Colour severity_colour(std::uint32_t status, const tessel_ui::theme::Colours& c) {
-    if (status_bad(status)) return c.bad;
-    if (status_uncertain(status)) return c.warn;
+    if (opc_core::is_bad(status)) return c.bad;
+    if (opc_core::is_uncertain(status)) return c.warn;
     return c.good;
 }
 
@@ -77,7 +78,7 @@ void point_rows(Ui& ui, const h::HistoryPoint& p, const h::HistoryResult& r, std
     status.append(fmt::format(" 0x{:08X}", p.status), 0, mono(c.text_muted));
     captioned_rule(ui, "StatusCode", std::move(status), c);
     if (const auto explained = historian_explanation(p.status, r); !explained.empty()) hint(ui, info_glyph, explained, false, c);
-    if (status_bad(p.status))
+    if (opc_core::is_bad(p.status))
         hint(ui, circle_x_glyph,
              {{opc_core::codec::text::status_code_text(p.status).str(), true},
               {": ", false},
@@ -99,7 +100,7 @@ void result_rows(Ui& ui, const h::HistoryResult& r, const tessel_ui::theme::Colo
     if (r.pages != 0) {
         TextJob result;
         result.append(opc_core::codec::text::status_code_text(r.page_status).view(), 0,
-                      mono(status_bad(r.page_status) ? c.bad : c.text));
+                      mono(opc_core::is_bad(r.page_status) ? c.bad : c.text));
         const std::string elapsed = r.pages == 1 ? fmt::format(" {} ms", r.elapsed_ms)
                                                  : fmt::format(" {} ms · page {}", r.elapsed_ms, r.pages);
         result.append(elapsed, 0, mono(c.text_muted));

@@ -12,6 +12,7 @@
 
 #include <opc_core/codec/text/status.hpp>
 #include <opc_core/codec/text/status_codes.hpp>
+#include <opc_core/value.hpp>
 
 #include <fmt/format.h>
 
@@ -119,7 +120,7 @@ std::vector<ReadNotice> read_notices(const h::HistoryResult& r) {
     std::vector<ReadNotice> out;
     if (const auto* failed = std::get_if<h::Failed>(&r.status)) out.push_back({views::CalloutKind::Error, "The read failed.", failed->text});
     const bool done = std::holds_alternative<h::Done>(r.status);
-    if (r.pages > 0 && status_bad(r.page_status))
+    if (r.pages > 0 && opc_core::is_bad(r.page_status))
         out.push_back({views::CalloutKind::Warning, status_title_name(r.page_status) + ".", bad_status_body(r.page_status)});
     else if (r.pages > 0 && done && r.points.empty() && !r.cursor)  // with one, the server has more to give
         out.push_back({views::CalloutKind::Info, "No values in this range.",
@@ -134,7 +135,7 @@ EmptyBody empty_body(const h::HistoryResult& r) {
     if (std::holds_alternative<h::Waiting>(r.status)) return {"Reading the history", "The server is answering the HistoryRead."};
     if (std::holds_alternative<h::Failed>(r.status))
         return {"The history was not read", "The notice above says why. Fix it and press HistoryRead."};
-    if (status_bad(r.page_status)) return {"Nothing to chart", "The server refused this read; the notice above says why."};
+    if (opc_core::is_bad(r.page_status)) return {"Nothing to chart", "The server refused this read; the notice above says why."};
     return {"Nothing to chart", "This read returned no values."};
 }
 

@@ -3,6 +3,7 @@
 #include <opc_ui/texts.hpp>
 
 #include <opc_core/codec/text/status.hpp>
+#include <opc_core/value.hpp>
 
 #include <hvx_core/thousands.hpp>
 
@@ -34,10 +35,6 @@ std::optional<std::string> exact_integer_text(const opc_ui::history::HistoryPoin
 
 }  // namespace
 
-bool status_bad(std::uint32_t status) { return (status & 0x8000'0000u) != 0; }
-
-bool status_uncertain(std::uint32_t status) { return (status & 0xC000'0000u) == 0x4000'0000u; }
-
 std::string sample_value_text(const opc_ui::history::HistoryPoint& point, std::uint8_t decimals, bool whole) {
     if (point.numeric) {
         if (!std::isfinite(point.value)) return "NaN";
@@ -48,15 +45,15 @@ std::string sample_value_text(const opc_ui::history::HistoryPoint& point, std::u
 }
 
 tessel_ui::Colour sample_value_colour(const opc_ui::history::HistoryPoint& point, const tessel_ui::theme::Colours& c) {
-    if (status_bad(point.status)) return c.bad;
-    if (status_uncertain(point.status)) return c.warn;
+    if (opc_core::is_bad(point.status)) return c.bad;
+    if (opc_core::is_uncertain(point.status)) return c.warn;
     if (point.numeric) return c.code_number;
     return point.text.empty() ? c.text_muted : c.code_keyword;
 }
 
 tessel_ui::Colour status_colour(std::uint32_t status, const tessel_ui::theme::Colours& c) {
-    if (status_bad(status)) return c.bad;
-    if (status_uncertain(status)) return c.warn;
+    if (opc_core::is_bad(status)) return c.bad;
+    if (opc_core::is_uncertain(status)) return c.warn;
     if (!opc_core::codec::text::status_info_bits(status).empty()) return c.text_secondary;
     return c.text_muted;
 }

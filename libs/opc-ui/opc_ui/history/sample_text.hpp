@@ -24,7 +24,4 @@ tessel_ui::Colour sample_value_colour(const opc_ui::history::HistoryPoint& point
 // Bad red, Uncertain amber, Good with info bits secondary, plain Good muted.
 tessel_ui::Colour status_colour(std::uint32_t status, const tessel_ui::theme::Colours& c);
 
-bool status_bad(std::uint32_t status);
-bool status_uncertain(std::uint32_t status);
-
 }  // namespace opc_ui::history

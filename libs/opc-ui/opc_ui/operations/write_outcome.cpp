@@ -6,6 +6,7 @@
 #include <opc_ui/value_entry/texts.hpp>
 
 #include <opc_core/codec/text/status.hpp>
+#include <opc_core/value.hpp>
 
 #include <tessel_ui/icons.hpp>
 
@@ -20,8 +21,6 @@ namespace icons = tessel_ui::icons;
 using opc_core::codec::text::status_code_text;
 
 namespace {
-
-constexpr std::uint32_t uncertain_from = 0x4000'0000;
 
 std::string hex(std::uint32_t status) { return fmt::format("0x{:08X}", status); }
 std::string unit_suffix(const WriteDialogState& d) { return d.unit.empty() ? std::string() : " " + d.unit; }
@@ -49,7 +48,7 @@ ResultLine response_line(std::uint32_t status, std::int64_t elapsed_ms) {
                      {SpanStyle::Plain, " "},
                      {SpanStyle::Code, hex(status)},
                      {SpanStyle::Plain, fmt::format(" · {} ms", elapsed_ms)}},
-                    status == 0 ? LineTone::Success : status < uncertain_from ? LineTone::Warning : LineTone::Failure};
+                    status == 0 ? LineTone::Success : opc_core::is_good(status) ? LineTone::Warning : LineTone::Failure};
     if (status != 0)
         if (const auto description = opc_core::codec::text::status_description(status))
             line.spans.push_back({SpanStyle::Plain, fmt::format(": {}", *description)});
@@ -62,7 +61,7 @@ enum class Verdict { NotRead, NoValue, Refused, Matches, Diverges };
 Verdict verdict(const WriteDialogState& d, const shared::Written& w) {
     if (!d.read_back || !w.read_back) return Verdict::NotRead;
     if (!w.read_back->value) return Verdict::NoValue;
-    if (w.status >= uncertain_from) return Verdict::Refused;
+    if (!opc_core::is_good(w.status)) return Verdict::Refused;
     if (d.value && values_match(*d.value, *w.read_back->value)) return Verdict::Matches;
     return Verdict::Diverges;
 }
@@ -99,7 +98,7 @@ ResultLine read_back_line(const WriteDialogState& d, const shared::Written& w, V
 
 OperationNotice written_notice(const WriteDialogState& d, std::uint32_t status, Verdict v, const std::string& back) {
     std::string detail = fmt::format("{} · {}", d.connection_name, status_code_text(status).view());
-    if (status >= uncertain_from)
+    if (!opc_core::is_good(status))
         return notice(fmt::format("{} was not written", d.node_label), std::move(detail), icons::x_circle, true);
     if (v == Verdict::NotRead)
         return notice(fmt::format("{} written", d.node_label), std::move(detail), icons::check_circle_2, false);
