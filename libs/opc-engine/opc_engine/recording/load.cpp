@@ -7,6 +7,7 @@
 #include <opc_core/codec/text/datetime.hpp>
 #include <opc_core/codec/text/status.hpp>
 #include <opc_core/recording/pcapng.hpp>
+#include <opc_core/value.hpp>
 
 #include <hvx_core/csv_records.hpp>
 #include <hvx_core/file_write.hpp>
@@ -35,7 +36,6 @@ constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 bool numeric_type(const std::optional<std::string>& type) {
     return type && std::find(numeric_types.begin(), numeric_types.end(), *type) != numeric_types.end();
 }
-bool bad(std::uint32_t status) { return status & 0x80000000u; }
 
 template <typename F>
 std::optional<double> finite_number(std::string_view value) {
@@ -140,7 +140,7 @@ private:
             s.numeric = numeric_type(item.data_type);
             if (!item.initial) continue;
             const std::uint32_t status = text::parse_status_code(item.initial->status).value_or(0);
-            if (s.numeric && !bad(status))
+            if (s.numeric && !opc_core::is_bad(status))
                 if (const auto v = chart_value(s, item.initial->value)) {
                     if (start_is_a_date)
                         s.points.push_back({started_ms, *v});
@@ -202,7 +202,7 @@ private:
         auto& s = out_.series[index_.find_or_add(row.node)];
         ++s.rows;
         if (!s.data_type && !row.value.empty()) s.numeric = finite_number<double>(row.value).has_value();
-        if (s.numeric && !bad(row.status))
+        if (s.numeric && !opc_core::is_bad(row.status))
             if (const auto v = chart_value(s, row.value)) s.points.push_back({point_time(row), *v});
         s.last_text = std::move(row.value);
         s.last_status = row.status;

@@ -1,13 +1,12 @@
 #include <opc_engine/stack/browse.hpp>
 
 #include <opc_engine/stack/services.hpp>
+#include <opc_core/value.hpp>
 
 #include <bit>
 
 namespace opc_engine::stack {
 namespace {
-
-bool is_bad(std::uint32_t status) { return (status & 0x80000000u) != 0; }
 
 std::optional<opc_core::NodeId> type_definition_of(const opc_core::ExpandedNodeId& id) {
     if (id.node_id == opc_core::NodeId{}) return std::nullopt;
@@ -42,7 +41,8 @@ asio::awaitable<Adapted<std::vector<ua::wire::ReferenceDescription>>> browse_all
     if (!response || response->results.empty())
         co_return std::unexpected(EngineError{"Browse returned no result", ua::status::Bad_UnknownResponse});
     auto& result = response->results.front();
-    if (is_bad(result.status_code)) co_return std::unexpected(EngineError{"Browse failed for the node", result.status_code});
+    if (opc_core::is_bad(result.status_code))
+        co_return std::unexpected(EngineError{"Browse failed for the node", result.status_code});
     std::vector<ua::wire::ReferenceDescription> gathered = std::move(result.references);
     opc_core::NullableByteString point = next_point(std::move(result.continuation_point));
     std::uint32_t pages = 0;
@@ -67,7 +67,8 @@ asio::awaitable<Adapted<std::vector<ua::wire::ReferenceDescription>>> browse_all
         if (!page || page->results.empty())
             co_return std::unexpected(EngineError{"BrowseNext returned no result", ua::status::Bad_UnknownResponse});
         auto& more = page->results.front();
-        if (is_bad(more.status_code)) co_return std::unexpected(EngineError{"BrowseNext failed", more.status_code});
+        if (opc_core::is_bad(more.status_code))
+            co_return std::unexpected(EngineError{"BrowseNext failed", more.status_code});
         std::move(more.references.begin(), more.references.end(), std::back_inserter(gathered));
         point = next_point(std::move(more.continuation_point));
     }

@@ -13,6 +13,7 @@
 #include <asio/use_awaitable.hpp>
 
 #include <fmt/format.h>
+#include <opc_core/value.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -34,8 +35,6 @@ constexpr double min_revised_timeout_ms = 10'000;
 const opc_core::NodeId server_state_node{0, std::uint32_t{2259}};
 const opc_core::NodeId namespace_array_node{0, std::uint32_t{2255}};
 const opc_core::NodeId max_nodes_per_read_node{0, std::uint32_t{11705}};
-
-bool is_bad(std::uint32_t status) { return (status & 0x80000000u) != 0; }
 
 // Statuses after which the session itself is gone on the server: a reactivation cannot help.
 bool session_lost(std::uint32_t status) {
@@ -178,7 +177,7 @@ struct Session::Impl : std::enable_shared_from_this<Impl> {
             message);
         auto answer = co_await on->request(std::move(message), timeout_ms);
         if (answer) {
-            if (const auto* header = response_header_of(*answer); header && is_bad(header->service_result))
+            if (const auto* header = response_header_of(*answer); header && opc_core::is_bad(header->service_result))
                 answer = failure(header->service_result);
         }
         co_return answer;
@@ -267,7 +266,7 @@ struct Session::Impl : std::enable_shared_from_this<Impl> {
         auto response = as_response<ActivateSessionResponse>(co_await send(on, std::move(request), 0));
         if (!response) co_return std::unexpected(response.error());
         for (const auto result : response->results)
-            if (is_bad(result)) co_return failure(result, "a software certificate was refused");
+            if (opc_core::is_bad(result)) co_return failure(result, "a software certificate was refused");
         server_nonce = bytes_of(response->server_nonce);
         co_return Outcome<void>{};
     }
@@ -540,7 +539,7 @@ asio::awaitable<Outcome<std::vector<ReferenceDescription>>> Session::browse_all(
     BrowseResult page = std::move(first->results.front());
     std::vector<ReferenceDescription> references;
     for (;;) {
-        if (is_bad(page.status_code)) co_return failure(page.status_code);
+        if (opc_core::is_bad(page.status_code)) co_return failure(page.status_code);
         std::move(page.references.begin(), page.references.end(), std::back_inserter(references));
         const auto point = bytes_of(page.continuation_point);
         if (point.empty()) co_return references;
@@ -595,7 +594,7 @@ asio::awaitable<Outcome<HistoryPage>> Session::history_page(Message details, opc
     HistoryPage page;
     page.status = result.status_code;
     page.continuation_point = bytes_of(result.continuation_point);
-    if (!is_bad(result.status_code) && !release &&
+    if (!opc_core::is_bad(result.status_code) && !release &&
         !std::holds_alternative<opc_core::ExtensionObject::NoBody>(result.history_data.body)) {
         auto data = from_extension_as<HistoryData>(result.history_data);
         if (!data) co_return std::unexpected(data.error());

@@ -3,6 +3,7 @@
 #include <opc_engine/engine/alarms/condition_type.hpp>
 
 #include <fmt/format.h>
+#include <opc_core/value.hpp>
 
 namespace opc_engine::engine::alarms {
 namespace {
@@ -12,7 +13,6 @@ constexpr std::uint32_t refresh_method = 3875;
 constexpr std::uint32_t acknowledge_method = 9111;
 constexpr std::uint32_t confirm_method = 9113;
 
-bool bad(std::uint32_t status) { return (status & 0x80000000u) != 0; }
 std::uint32_t code(std::uint32_t status) { return status & 0xFFFF0000u; }
 
 void set_refresh(shared::Shared& shared, ConnId conn, SubId sub, shared::RefreshState state) {
@@ -54,7 +54,7 @@ asio::awaitable<stack::Adapted<stack::CallOutcome>> refresh_conditions(shared::S
     if (!outcome)
         set_refresh(shared, conn, sub,
                     {shared::RefreshKind::Refused, 0, outcome.error().status.value_or(ua::status::Bad_UnexpectedError)});
-    else if (bad(outcome->status))
+    else if (opc_core::is_bad(outcome->status))
         set_refresh(shared, conn, sub, {shared::RefreshKind::Refused, 0, outcome->status});
     co_return outcome;
 }

@@ -8,6 +8,7 @@
 #include <opc_engine/stack/subscriptions.hpp>
 
 #include <opc_core/nodeid/text.hpp>
+#include <opc_core/value.hpp>
 
 #include <hvx_core/async_wait.hpp>
 
@@ -18,8 +19,6 @@
 
 namespace opc_engine::engine::sub {
 namespace {
-
-bool bad(std::uint32_t status) { return (status & 0x80000000u) != 0; }
 
 std::string unknown_subscription(SubId sub) { return fmt::format("unknown subscription: {}", opc_engine::text(sub)); }
 std::string not_active(SubId sub) { return fmt::format("subscription {} is not active", opc_engine::text(sub)); }
@@ -179,7 +178,7 @@ asio::awaitable<void> remove_items(SubTask& task, RemoveItems command) {
                 start.shared->put_error(start.conn, error.text, error.status);
             } else {
                 for (const auto status : *results)
-                    if (bad(status))
+                    if (opc_core::is_bad(status))
                         start.shared->put_error(start.conn,
                                                 fmt::format("the server refused to delete an item of {}",
                                                             opc_engine::text(command.sub)),
@@ -227,7 +226,7 @@ asio::awaitable<void> delete_subscription(SubTask& task, DeleteSubscription comm
                 start.shared->put_error(start.conn, status.error().text, status.error().status);
                 co_return;
             }
-            if (bad(*status) && (*status & 0xFFFF0000u) != ua::status::Bad_SubscriptionIdInvalid) {
+            if (opc_core::is_bad(*status) && (*status & 0xFFFF0000u) != ua::status::Bad_SubscriptionIdInvalid) {
                 start.shared->put_error(
                     start.conn, fmt::format("DeleteSubscriptions refused for {}", opc_engine::text(command.sub)), *status);
                 co_return;
