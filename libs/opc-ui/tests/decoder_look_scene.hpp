@@ -16,7 +16,7 @@ namespace opc_ui_test {
 
 struct DecoderLookScene {
     opc_core::codec::paste::PasteState state;
-    opc_ui::views::server::TraceStates traces;
+    opc_ui::trace::TraceStates traces;
 
     void reset(bool truncated) {
         state = opc_ui::live::decoder_start();

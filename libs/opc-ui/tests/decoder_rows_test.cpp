@@ -133,7 +133,7 @@ struct PasteBox {
     bool focused = false;
 
     std::function<void(Ui&)> draw() {
-        return [this](Ui& ui) { opc_ui::views::server::paste_field(ui, state, dark, Rect({0, 0}, {600, 80}), focused); };
+        return [this](Ui& ui) { opc_ui::views::paste_field(ui, state, dark, Rect({0, 0}, {600, 80}), focused); };
     }
     void frame() { harness.frame(draw()); }
     void focus() { harness.click(harness.rect("opc-paste-field").centre(), draw()); }

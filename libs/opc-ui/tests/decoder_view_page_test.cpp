@@ -25,7 +25,7 @@
 namespace {
 
 namespace paste = opc_core::codec::paste;
-namespace server = opc_ui::views::server;
+namespace trace_tabs = opc_ui::trace;
 using opc_ui_test::squeezed;
 using tessel_ui::Rect;
 using tessel_ui::Ui;
@@ -33,7 +33,7 @@ using tessel_ui::Ui;
 struct DecoderView {
     tessel_ui::testing::Harness harness;
     paste::PasteState state;
-    server::TraceStates traces;
+    trace_tabs::TraceStates traces;
 
     explicit DecoderView(paste::PasteState start, ImVec2 display = {1280, 800})
         : harness(tessel_ui::testing::HarnessOptions{.display = display}), state(std::move(start)) {}

@@ -5,7 +5,7 @@
 
 #include <opc_ui/connection_dialog/test_connection.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
-#include <opc_ui/views/server/trace_tab.hpp>
+#include <opc_ui/trace/tab.hpp>
 
 #include <opc_engine/engine/engine.hpp>
 
@@ -20,7 +20,7 @@ namespace {
 
 namespace action = opc_ui::action;
 namespace nc = opc_ui::connection_dialog;
-namespace server = opc_ui::views::server;
+namespace trace_tabs = opc_ui::trace;
 using opc_ui_test::lab_profile;
 
 TEST(ServerPageRetention, ADeletedConnectionsTraceCopyGoesWithIt) {
@@ -38,7 +38,7 @@ TEST(ServerPageRetention, ADeletedConnectionsTraceCopyGoesWithIt) {
     ASSERT_TRUE(run.frames_until([&] { return engine_knows("pump") && engine_knows("plant"); }));
     std::vector<opc_ui::UiAction> queue;
     const auto trace_of = [&](const char* id) {
-        run.harness.frame([&](tessel_ui::Ui& ui) { server::trace_tab(ui, run.plugin->trace_page(), queue, id, std::nullopt); });
+        run.harness.frame([&](tessel_ui::Ui& ui) { trace_tabs::trace_tab(ui, run.plugin->trace_page(), queue, id, std::nullopt); });
     };
     trace_of("pump");
     trace_of("plant");

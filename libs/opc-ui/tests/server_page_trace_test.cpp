@@ -6,7 +6,7 @@
 #include "screen_text.hpp"
 #include "ua_messages.hpp"
 
-#include <opc_ui/views/server/trace_tab.hpp>
+#include <opc_ui/trace/tab.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
 
@@ -17,7 +17,7 @@
 
 namespace {
 
-namespace server = opc_ui::views::server;
+namespace trace_tabs = opc_ui::trace;
 namespace shared = opc_engine::engine::shared;
 
 // One captured ReadRequest chunk; `last` false makes it an intermediate chunk of its message.
@@ -31,7 +31,7 @@ shared::TraceEntry chunk(std::uint32_t request_id, bool last = true) {
 }
 
 struct TraceFixture : opc_ui_test::LiveFixture {
-    server::TraceStates states;
+    trace_tabs::TraceStates states;
 
     TraceFixture() { start("plant", 1, shared::ConnState::Connected); }
 
@@ -43,7 +43,7 @@ struct TraceFixture : opc_ui_test::LiveFixture {
         });
     }
     const opc_ui::trace::view::TraceStore& follow(std::string_view id = "plant") {
-        return server::follow_trace(live, states, id).store;
+        return trace_tabs::follow_trace(live, states, id).store;
     }
     // The request id and chunk count of every kept message, oldest first.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> kept(std::string_view id = "plant") const {
@@ -132,18 +132,18 @@ TEST(ServerPageTrace, ARemovedConnectionsCopyGoesWithIt) {
     f.ring(7, 1, {chunk(70)});
     f.follow("plant");
     f.follow("pump");
-    server::forget_trace(f.states, "plant");
+    trace_tabs::forget_trace(f.states, "plant");
     EXPECT_FALSE(f.states.contains("plant"));
     EXPECT_EQ(f.kept("pump"), (Kept{{70, 1}})) << "the other connection's copy stays";
-    server::forget_trace(f.states, "never-seen");
+    trace_tabs::forget_trace(f.states, "never-seen");
     EXPECT_EQ(f.states.size(), 1u);
 }
 
 TEST(ServerPageTrace, WithoutAnEngineThereIsNoWireTraffic) {
     tessel_ui::testing::Harness h{{.display = {1000, 500}}};
-    server::TraceStates states;
+    trace_tabs::TraceStates states;
     std::vector<opc_ui::UiAction> queue;
-    h.frame([&](tessel_ui::Ui& ui) { server::trace_tab(ui, {nullptr, &states}, queue, "wtp", std::nullopt); });
+    h.frame([&](tessel_ui::Ui& ui) { trace_tabs::trace_tab(ui, {nullptr, &states}, queue, "wtp", std::nullopt); });
     std::string screen;
     for (const std::string& line : h.text_lines_in(tessel_ui::Rect({0, 0}, {1000, 500}))) screen += opc_ui_test::squeezed(line);
     EXPECT_NE(screen.find("Nowiretraffic"), std::string::npos) << screen;

@@ -80,7 +80,7 @@ std::optional<std::size_t> sample_chips(tessel_ui::Ui& row, std::uint8_t selecte
     return pressed;
 }
 
-void samples_row(tessel_ui::Ui& ui, paste::PasteState& state, const views::server::TracePage& traces, const Rect& row_rect) {
+void samples_row(tessel_ui::Ui& ui, paste::PasteState& state, const trace::TracePage& traces, const Rect& row_rect) {
     std::optional<std::size_t> pressed;
     ui.ctx().record("opc-decoder-samples", ui.interact(row_rect, "opc-decoder-samples", tessel_ui::Sense::Hover));
     ui.child(row_rect, ui.make_id("opc-decoder-samples"), [&](tessel_ui::Ui& area) {
@@ -104,7 +104,7 @@ void samples_row(tessel_ui::Ui& ui, paste::PasteState& state, const views::serve
 
 float input_box_height(float line_height) { return std::ceil(4 * line_height + 14); }
 
-void input_band(tessel_ui::Ui& ui, paste::PasteState& state, const views::server::TracePage& traces) {
+void input_band(tessel_ui::Ui& ui, paste::PasteState& state, const trace::TracePage& traces) {
     const float box_height = input_box_height(ui.fonts().metrics(text_font).row_height);
     const tessel_ui::Response band =
         ui.allocate({ui.available_width(), box_height + band_below_box}, tessel_ui::Sense::Hover, "opc-decoder-band");

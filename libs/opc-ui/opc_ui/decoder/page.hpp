@@ -4,7 +4,7 @@
 // error, or the decoded messages.
 #pragma once
 
-#include <opc_ui/views/server/trace_tab.hpp>
+#include <opc_ui/trace/tab.hpp>
 
 #include <opc_core/codec/paste.hpp>
 
@@ -32,7 +32,7 @@ void show_decoder_page(tessel_ui::Ui& ui, KeptBytes& kept, opc_core::codec::past
 // bench simulator's traffic for the PublishResponse sample and may be empty.
 struct DecoderPageContext {
     opc_core::codec::paste::PasteState* state = nullptr;
-    views::server::TracePage traces;
+    trace::TracePage traces;
 };
 
 // The decoder view: the input band, then the result of the state's text.

@@ -13,9 +13,9 @@ namespace {
 namespace view = opc_ui::trace::view;
 
 // The bench connection's trace copy, brought up to date first when an engine runs.
-view::TraceStore* bench_trace(const views::server::TracePage& traces) {
+view::TraceStore* bench_trace(const trace::TracePage& traces) {
     if (!traces.states) return nullptr;
-    if (traces.live) return &views::server::follow_trace(*traces.live, *traces.states, simulator::bench_connection_id).store;
+    if (traces.live) return &trace::follow_trace(*traces.live, *traces.states, simulator::bench_connection_id).store;
     const auto found = traces.states->find(simulator::bench_connection_id);
     return found == traces.states->end() ? nullptr : &found->second.store;
 }
@@ -31,7 +31,7 @@ std::optional<std::string> newest_publish_with_data(view::TraceStore& store) {
 
 }  // namespace
 
-std::string sample_text(const views::server::TracePage& traces, std::size_t index) {
+std::string sample_text(const trace::TracePage& traces, std::size_t index) {
     const auto samples = proto::decoder_sample_texts();
     if (index >= samples.size()) return {};
     if (index == 0)

@@ -3,7 +3,7 @@
 // a user sees the bench's own values; the built-in sample stands in while there is none.
 #pragma once
 
-#include <opc_ui/views/server/trace_tab.hpp>
+#include <opc_ui/trace/tab.hpp>
 
 #include <cstddef>
 #include <string>
@@ -11,6 +11,6 @@
 namespace opc_ui::decoder {
 
 // `index` counts the chips (0 to 4); one past them gives the empty text.
-std::string sample_text(const views::server::TracePage& traces, std::size_t index);
+std::string sample_text(const trace::TracePage& traces, std::size_t index);
 
 }  // namespace opc_ui::decoder

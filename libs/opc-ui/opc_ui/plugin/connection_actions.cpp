@@ -60,7 +60,7 @@ void close_views_of(state::ViewsState& views, const std::string& id) {
 void OpcPlugin::delete_connection(const std::string& id) {
     disconnect(id);
     std::erase_if(live_.live_entries, [&](const live::LiveEntry& e) { return e.id == id; });
-    views::server::forget_trace(pages_.traces, id);
+    trace::forget_trace(pages_.traces, id);
     operations_.forget_connection(id);
     ++live_.ui_revision;
     secrets::submit(live_.secrets, store::remove_profile_secrets(id));

@@ -27,7 +27,7 @@
 #include <opc_ui/store/writer.hpp>
 #include <opc_ui/subscriptions/state.hpp>
 #include <opc_ui/decoder/page.hpp>
-#include <opc_ui/views/server/trace_tab.hpp>
+#include <opc_ui/trace/tab.hpp>
 #include <opc_ui/watch_list/flow.hpp>
 #include <opc_ui/wake.hpp>
 
@@ -123,8 +123,8 @@ public:
     bool variable_properties() const { return pages_.show_variable_properties; }
     proto::Notation notation() const { return pages_.notation; }
     // What the trace tabs draw from: the engine and the copies of its traffic logs.
-    views::server::TracePage trace_page() { return {&live_, &pages_.traces}; }
-    const views::server::TraceStates& traces() const { return pages_.traces; }
+    trace::TracePage trace_page() { return {&live_, &pages_.traces}; }
+    const trace::TraceStates& traces() const { return pages_.traces; }
 
     // What the subscription operations (opc_ui/subscriptions) work on.
     struct SubsAccess {
@@ -236,7 +236,7 @@ private:
         bool show_variable_properties = false;  // the Browse section's switch
         BrowsePanel browse;
         panels::TreeMemo browse_rows;  // the browse panel's last flattening
-        views::server::TraceStates traces;  // the trace tabs' copies, by connection id
+        trace::TraceStates traces;  // the trace tabs' copies, by connection id
     };
 
     void start_engine_side(const halvex::HostFolders& folders, const std::optional<ConfigDirs>& dirs);

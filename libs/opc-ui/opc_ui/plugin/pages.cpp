@@ -5,7 +5,7 @@
 #include <opc_ui/history/view.hpp>
 #include <opc_ui/views/items/node_page.hpp>
 #include <opc_ui/server/connection_page.hpp>
-#include <opc_ui/views/server/trace_tab.hpp>
+#include <opc_ui/trace/tab.hpp>
 #include <opc_ui/plugin/unavailable.hpp>
 #include <opc_ui/watch_list/page.hpp>
 
@@ -41,7 +41,7 @@ bool draw_view(tessel_ui::Ui& ui, const ViewPageContext& context, const ViewKey&
             },
             [&](const ViewKey::Trace& k) {
                 if (!conn) return false;
-                views::server::trace_tab(ui, {page.live, page.traces}, queue, k.connection, std::nullopt);
+                trace::trace_tab(ui, {page.live, page.traces}, queue, k.connection, std::nullopt);
                 return true;
             },
             [&](const ViewKey::Server&) {

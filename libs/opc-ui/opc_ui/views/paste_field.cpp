@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-namespace opc_ui::views::server {
+namespace opc_ui::views {
 namespace {
 
 constexpr float text_size = 12.5f;
@@ -27,4 +27,4 @@ void paste_field(tessel_ui::Ui& ui, opc_core::codec::paste::PasteState& state, c
     opc_core::codec::paste::parse_chunks(state, std::move(text), opc_core::codec::paste::own_text_sample);
 }
 
-}  // namespace opc_ui::views::server
+}  // namespace opc_ui::views

@@ -8,11 +8,11 @@
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/ui.hpp>
 
-namespace opc_ui::views::server {
+namespace opc_ui::views {
 
 // Three monospace rows as wide as `box`; `focused` is set to whether the field holds the keyboard
 // after this frame.
 void paste_field(tessel_ui::Ui& ui, opc_core::codec::paste::PasteState& state, const tessel_ui::theme::Colours& colours,
                  const tessel_ui::Rect& box, bool& focused);
 
-}  // namespace opc_ui::views::server
+}  // namespace opc_ui::views

@@ -46,7 +46,8 @@ void draw_pane(Ui& ui, state::ItemsPane pane, const ItemsPageContext& page, cons
     switch (pane) {
     case state::ItemsPane::Publishing:
         return subscriptions::publishing::show(ui, *page.queue, page.live, conn, sub, view.publishing_selection);
-    case state::ItemsPane::Trace: return server::trace_tab(ui, {page.live, page.traces}, *page.queue, conn.id, sub.sub_id);
+    case state::ItemsPane::Trace:
+        return opc_ui::trace::trace_tab(ui, {page.live, page.traces}, *page.queue, conn.id, sub.sub_id);
     case state::ItemsPane::Chart:
         return views::chart::show(ui, {conn.id, sub.sub_id.value}, sub.items, view.chart, chart_points, chart_period_ms,
                                   chart_labels);

@@ -9,7 +9,7 @@
 #include <opc_ui/proto/plugin_queries.hpp>
 #include <opc_ui/state/items_view.hpp>
 #include <opc_ui/state/view_key.hpp>
-#include <opc_ui/views/server/trace_tab.hpp>
+#include <opc_ui/trace/tab.hpp>
 
 #include <opc_engine/ids.hpp>
 
@@ -34,7 +34,7 @@ struct ItemsPageContext {
     proto::Notation notation = proto::Notation::Index;
     bool publishing = true;  // the plug-in's publishing flag
     const live::LiveLink* live = nullptr;  // the engine link the Publishing and Trace tabs read; null: none
-    server::TraceStates* traces = nullptr;  // the Trace tab's copies; never null with an engine
+    opc_ui::trace::TraceStates* traces = nullptr;  // the Trace tab's copies; never null with an engine
 };
 
 // Draws the page of `key` in the ui's area, with its state from `store` (made on first sight).

@@ -18,12 +18,12 @@
 #include <string_view>
 #include <vector>
 
-namespace opc_ui::views::server {
+namespace opc_ui::trace {
 
 // One connection's copy, with the engine connection it last followed: a reconnect is a new engine
 // connection whose log starts again, whatever its count says.
 struct TraceState {
-    trace::view::TraceStore store;
+    view::TraceStore store;
     std::optional<opc_engine::ConnId> followed;
 };
 
@@ -46,4 +46,4 @@ void forget_trace(TraceStates& states, std::string_view conn_id);
 void trace_tab(tessel_ui::Ui& ui, const TracePage& page, std::vector<UiAction>& queue, std::string_view conn_id,
                std::optional<opc_engine::SubId> subscription);
 
-}  // namespace opc_ui::views::server
+}  // namespace opc_ui::trace

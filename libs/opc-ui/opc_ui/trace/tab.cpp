@@ -1,4 +1,4 @@
-#include <opc_ui/views/server/trace_tab.hpp>
+#include <opc_ui/trace/tab.hpp>
 
 #include <opc_ui/trace/list_view.hpp>
 #include <opc_ui/trace/live_feed.hpp>
@@ -6,7 +6,7 @@
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/widgets/text_blocks.hpp>
 
-namespace opc_ui::views::server {
+namespace opc_ui::trace {
 
 TraceState& follow_trace(const live::LiveLink& live, TraceStates& states, std::string_view conn_id) {
     auto found = states.find(conn_id);
@@ -17,9 +17,9 @@ TraceState& follow_trace(const live::LiveLink& live, TraceStates& states, std::s
     live.shared->read([&](const opc_engine::engine::shared::State& engine) {
         const opc_engine::engine::shared::ConnRecord* record = engine.connection(entry->conn);
         if (!record) return;  // not yet, or no longer: the copy stays as it was
-        if (state.followed && *state.followed != entry->conn) trace::view::restart(state.store);
+        if (state.followed && *state.followed != entry->conn) view::restart(state.store);
         state.followed = entry->conn;
-        trace::view::feed_from_record(state.store, *record);
+        view::feed_from_record(state.store, *record);
     });
     return state;
 }
@@ -37,7 +37,7 @@ void trace_tab(tessel_ui::Ui& ui, const TracePage& page, std::vector<UiAction>& 
         return;
     }
     TraceState& state = follow_trace(*page.live, *page.states, conn_id);
-    trace::view::show(ui, queue, conn_id, state.store, subscription);
+    view::show(ui, queue, conn_id, state.store, subscription);
 }
 
-}  // namespace opc_ui::views::server
+}  // namespace opc_ui::trace
