@@ -21,9 +21,8 @@ void Flow::forget_session_facts(std::string_view id) {
 }
 
 void Flow::forget_connection(const std::string& id) {
+    forget_session_facts(id);
     const auto of_id = [&](const auto& entry) { return entry.first.profile == id; };
-    std::erase_if(state_.write_targets, of_id);
-    std::erase_if(state_.method_facts, of_id);
     std::erase_if(state_.call_forms, of_id);
     std::erase_if(state_.write_editors, of_id);
     state_.write_history.erase(id);
