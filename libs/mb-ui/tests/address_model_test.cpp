@@ -377,7 +377,7 @@ TEST(AddressPage, ASimulatorsPageShowsItsNoteAndReadsNothing) {
         EXPECT_EQ(shown.find(unspaced(body)) != std::string::npos, !c.reads) << c.id << ": " << shown;
         EXPECT_EQ(harness.item("Read").has_value(), c.reads) << c.id;
         if (harness.item("Read")) harness.click(harness.rect("Read").centre(), draw);
-        const auto& state = std::get<mb_ui::AddressViewState>(plugin->kept_view({c.id, mb_ui::proto::Address{}}));
+        const auto& state = std::get<mb_ui::AddressViewState>(plugin->view_memory().kept({c.id, mb_ui::proto::Address{}}));
         EXPECT_EQ(state.request_id.has_value(), c.reads) << c.id;
         EXPECT_EQ(plugin->last_write_id() != ids, c.reads) << c.id;
     }
@@ -401,7 +401,7 @@ TEST(AddressPage, AWriteShowsTheCurrentWordsOfTheUnitRead) {
     const auto tab = mb_ui::proto::view_key(mb_ui::proto::Address{}, id);
     const auto draw = [&](tessel_ui::Ui& ui) { plugin->show_tab(f.ctx, tab, ui); };
     harness.frame(draw);
-    auto& state = std::get<mb_ui::AddressViewState>(plugin->kept_view({id, mb_ui::proto::Address{}}));
+    auto& state = std::get<mb_ui::AddressViewState>(plugin->view_memory().kept({id, mb_ui::proto::Address{}}));
     struct Case {
         std::string unit;
         std::optional<std::vector<std::uint16_t>> was;

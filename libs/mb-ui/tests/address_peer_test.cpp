@@ -47,7 +47,7 @@ TEST(AddressPagePeer, ATypedRangeOfUnit250ReadsWhatPymodbusServes) {
         harness.frame(draw);
     };
     frame();
-    auto& state = std::get<mb_ui::AddressViewState>(plugin.kept_view({"pymodbus", mb_ui::proto::Address{}}));
+    auto& state = std::get<mb_ui::AddressViewState>(plugin.view_memory().kept({"pymodbus", mb_ui::proto::Address{}}));
     state.unit = "250";
     state.address = "40001-40003";
     state.count = "3";

@@ -90,7 +90,7 @@ TEST(ModbusCommands, VerbTable) {
     b.run("reg:40:7:line-a");
     ASSERT_EQ(b.requests_of<halvex::OpenTab>().size(), 1u);
     EXPECT_EQ(b.requests_of<halvex::OpenTab>()[0].key, proto::view_key(proto::Device{7}, "line-a"));
-    const auto& device = std::get<mb_ui::DeviceViewState>(plugin.kept_view({"line-a", proto::Device{7}}));
+    const auto& device = std::get<mb_ui::DeviceViewState>(plugin.view_memory().kept({"line-a", proto::Device{7}}));
     EXPECT_EQ(device.register_address, 40u);
     EXPECT_EQ(device.register_kind, std::nullopt) << "any table";
     // With the table first: the palette's form.
@@ -246,7 +246,7 @@ TEST(ModbusCommands, AddressToolNeedsAConnectionThatIsNotTheSimulator) {
     EXPECT_EQ(mb_ui::ops::address_tool_connection("unsaved", plugin.store().connections, &b_tab), "unsaved");
     b.run("address:line-b:9");
     EXPECT_EQ(b.requests_of<halvex::OpenTab>().at(0).key, proto::view_key(proto::Address{}, "line-b"));
-    EXPECT_EQ(std::get<mb_ui::AddressViewState>(plugin.kept_view({"line-b", proto::Address{}})).unit, "9");
+    EXPECT_EQ(std::get<mb_ui::AddressViewState>(plugin.view_memory().kept({"line-b", proto::Address{}})).unit, "9");
 }
 
 std::vector<std::uint8_t> with_crc(std::vector<std::uint8_t> bytes) {
@@ -307,7 +307,7 @@ TEST(ModbusDelete, RemovesTheSecretsOnAWorkerPasswordFirst) {
     FlakySecrets secrets;
     ASSERT_TRUE(secrets.write(mb_ui::ssh_secret_name("tunnel", false), hvx_core::Secret("pw")));
     ASSERT_TRUE(secrets.write(mb_ui::ssh_secret_name("tunnel", true), hvx_core::Secret("pp")));
-    plugin.keep_view(mb_ui::ViewStateKey{"tunnel", proto::Bus{}}, mb_ui::BusViewState{});
+    plugin.view_memory().keep(mb_ui::ViewStateKey{"tunnel", proto::Bus{}}, mb_ui::BusViewState{});
 
     mb_ui::ViewSink(plugin).queue({mb_ui::ModbusAction::DeleteConnection{"tunnel"}});
     plugin.apply_actions(b.f.requests);
@@ -318,7 +318,7 @@ TEST(ModbusDelete, RemovesTheSecretsOnAWorkerPasswordFirst) {
     EXPECT_TRUE(std::none_of(reloaded.begin(), reloaded.end(), [](const auto& c) { return c.id == "tunnel"; }));
     ASSERT_EQ(plugin.queued_commands().size(), 1u);
     EXPECT_EQ(std::get<Command::Remove>(plugin.queued_commands()[0].value).id, "tunnel");
-    EXPECT_FALSE(plugin.keeps_view({"tunnel", proto::Bus{}}));
+    EXPECT_FALSE(plugin.view_memory().keeps({"tunnel", proto::Bus{}}));
     EXPECT_EQ(b.requests_of<halvex::request::CloseTabsOf>().at(0).connection, "tunnel");
     EXPECT_EQ(b.toast_titles(), std::vector<std::string>{"Line tunnel deleted"});
     // ...while the secrets wait for the worker, which waits for the store without holding up this thread.

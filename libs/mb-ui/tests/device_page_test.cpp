@@ -82,7 +82,7 @@ TEST(DevicePageEndToEnd, TheRegisterTableShowsWhatTheBenchSimulatorServes) {
         return c && !c->units.empty() ? c->units[0].map : nullptr;
     });
     ASSERT_TRUE(map);
-    auto& view = std::get<mb_ui::DeviceViewState>(plugin.kept_view({client, mb_ui::proto::Device{10}}));
+    auto& view = std::get<mb_ui::DeviceViewState>(plugin.view_memory().kept({client, mb_ui::proto::Device{10}}));
     const auto setpoint = std::find_if(map->registers.begin(), map->registers.end(),
                                        [](const auto& r) { return r.name == "setpoint"; });
     ASSERT_NE(setpoint, map->registers.end());
@@ -109,7 +109,7 @@ TEST(DevicePageEndToEnd, TheRegisterTableShowsWhatTheBenchSimulatorServes) {
         harness.frame([&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, sim_tab, ui); });
     };
     sim_frame();
-    auto& sim_view = std::get<mb_ui::DeviceViewState>(plugin.kept_view({"simulator", mb_ui::proto::Device{10}}));
+    auto& sim_view = std::get<mb_ui::DeviceViewState>(plugin.view_memory().kept({"simulator", mb_ui::proto::Device{10}}));
     ASSERT_TRUE(wakes.until([&] {
         sim_frame();
         return value_cell(sim_view, *map, "setpoint") == "4.5";
@@ -434,7 +434,7 @@ TEST(DevicePage, APaletteRegisterEntryShowsItsTableWithTheRegisterSelected) {
         ASSERT_NE(entry, entries.end());
         t.plugin->run_command(f.ctx, std::get<halvex::nav::Command>(entry->command).command);
         t.harness.frame([&](tessel_ui::Ui& ui) { t.plugin->show_tab(f.ctx, tab, ui); });
-        const auto& view = std::get<mb_ui::DeviceViewState>(t.plugin->kept_view({t.id, mb_ui::proto::Device{10}}));
+        const auto& view = std::get<mb_ui::DeviceViewState>(t.plugin->view_memory().kept({t.id, mb_ui::proto::Device{10}}));
         ASSERT_TRUE(view.device && view.selected);
         EXPECT_EQ(view.device->table, c.table);
         const auto& rows = view.device->rows.rows;
@@ -461,7 +461,7 @@ TEST(DevicePage, ATagOpenedAtItsSourceShowsTheRegisterTheTagReads) {
     halvex::TabKey key = source->tab;
     key.hint = source->part;  // as the application opens a tag's source
     t.harness.frame([&](tessel_ui::Ui& ui) { t.plugin->show_tab(f.ctx, key, ui); });
-    const auto& view = std::get<mb_ui::DeviceViewState>(t.plugin->kept_view({t.id, mb_ui::proto::Device{10}}));
+    const auto& view = std::get<mb_ui::DeviceViewState>(t.plugin->view_memory().kept({t.id, mb_ui::proto::Device{10}}));
     ASSERT_TRUE(view.device && view.selected);
     EXPECT_EQ(view.device->table, mb_core::RegisterKind::Holding);
     const auto& rows = view.device->rows.rows;

@@ -35,7 +35,7 @@ std::vector<std::string> shown_values(mb_ui::ModbusPlugin& plugin, tessel_ui::te
         harness.frame([&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); });
     };
     frame();
-    auto& view = std::get<mb_ui::DeviceViewState>(plugin.kept_view({"pymodbus", mb_ui::proto::Device{unit}}));
+    auto& view = std::get<mb_ui::DeviceViewState>(plugin.view_memory().kept({"pymodbus", mb_ui::proto::Device{unit}}));
     std::vector<std::string> shown;
     const bool served = mb_engine_test::eventually(
         [&] {
@@ -138,7 +138,7 @@ TEST(DevicePagePeer, TheRegisterTableShowsWhatPymodbusServes) {
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
     const std::vector<std::string> shown = shown_values(plugin, harness, f, 3);
-    const auto& view = std::get<mb_ui::DeviceViewState>(plugin.kept_view({"pymodbus", mb_ui::proto::Device{3}}));
+    const auto& view = std::get<mb_ui::DeviceViewState>(plugin.view_memory().kept({"pymodbus", mb_ui::proto::Device{3}}));
     ASSERT_TRUE(view.device);
     EXPECT_EQ(shown, (std::vector<std::string>{"1000", "1001", "1002", "1003", "1004"}));
     EXPECT_EQ(view.device->rows.plan_text, "1 read · FC03 0+5");

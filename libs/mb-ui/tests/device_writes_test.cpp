@@ -79,7 +79,7 @@ struct DeviceWrites : ::testing::Test {
         harness.click(at, [&](tessel_ui::Ui& ui) { draw(ui); });
     }
     mb_ui::DeviceViewState& view() {
-        return std::get<mb_ui::DeviceViewState>(plugin->kept_view({client, mb_ui::proto::Device{unit_id}}));
+        return std::get<mb_ui::DeviceViewState>(plugin->view_memory().kept({client, mb_ui::proto::Device{unit_id}}));
     }
     const mb_core::Map& map() { return *view().device->snapshot.model.map; }
     std::size_t index_of(std::string_view name) {

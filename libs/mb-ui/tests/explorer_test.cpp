@@ -278,7 +278,7 @@ TEST_F(Shown, APageTabShowsItsStandInAndKeepsTheUsersSubPage) {
     auto key = proto::view_key(proto::Device{10}, "simulator");
     key.hint = "chart";
     h.frame([&](Ui& ui) { plugin->show_tab(f.ctx, key, ui); });
-    auto& state = std::get<mb_ui::DeviceViewState>(plugin->kept_view({"simulator", proto::Device{10}}));
+    auto& state = std::get<mb_ui::DeviceViewState>(plugin->view_memory().kept({"simulator", proto::Device{10}}));
     EXPECT_EQ(state.page, mb_ui::DevicePage::Chart);
     state.page = mb_ui::DevicePage::Registers;  // the user moves to the register table
     h.frame([&](Ui& ui) { plugin->show_tab(f.ctx, key, ui); });
@@ -328,7 +328,7 @@ TEST_F(Shown, ADeviceMenuOffersBlockWriteOnlyForAMapWithAWriteGroup) {
 
 TEST_F(Shown, ScanUnitIdsShowsTheUnitIdToolAfterADevicesAddressRanges) {
     mb_ui::explorer::apply(*plugin, f.requests, {mb_ui::ExplorerAction::ScanRanges{"simulator-client", 10}});
-    const auto& scan = std::get<mb_ui::ScanViewState>(plugin->kept_view({"simulator-client", proto::Scan{}}));
+    const auto& scan = std::get<mb_ui::ScanViewState>(plugin->view_memory().kept({"simulator-client", proto::Scan{}}));
     ASSERT_EQ(scan.tool, mb_ui::ScanTool::AddressRanges);
     f.requests.clear();
     auto menu = [&](Ui& ui) { plugin->connection_menu(f.ctx, "simulator-client", ui); };

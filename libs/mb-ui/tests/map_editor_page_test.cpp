@@ -234,13 +234,13 @@ TEST_F(MapEditorPage, TypedTextInAnOpenCellIsAnUnsavedEdit) {
         harness.type_text(text);
         harness.frame(draw);
     };
-    const auto held = [&] { return std::get<mb_ui::MapEditorState>(plugin->kept_view(key)); };
+    const auto held = [&] { return std::get<mb_ui::MapEditorState>(plugin->view_memory().kept(key)); };
 
     open_cell("");
     ASSERT_TRUE(held().pending_edit);
     EXPECT_FALSE(plugin->has_unsaved_edits()) << "a cell opened and left as it was holds no edit";
     plugin->tab_closed(tab);
-    EXPECT_FALSE(plugin->keeps_view(key));
+    EXPECT_FALSE(plugin->view_memory().keeps(key));
 
     open_cell("Room");
     ASSERT_TRUE(held().pending_edit);
@@ -248,7 +248,7 @@ TEST_F(MapEditorPage, TypedTextInAnOpenCellIsAnUnsavedEdit) {
     EXPECT_FALSE(held().unsaved) << "the text is still in the field";
     EXPECT_TRUE(plugin->has_unsaved_edits()) << "closing the window now asks first";
     plugin->tab_closed(tab);
-    ASSERT_TRUE(plugin->keeps_view(key)) << "the closed tab keeps the typed text";
+    ASSERT_TRUE(plugin->view_memory().keeps(key)) << "the closed tab keeps the typed text";
     EXPECT_TRUE(plugin->has_unsaved_edits());
 
     // Opened again, the cell still holds the text; the page's Ctrl+S commits it and writes it.
@@ -545,7 +545,7 @@ TEST(MapPageEndToEnd, SavedMapReachesTheConnectionsUsingIt) {
     })) << "a seeded connection polls the cold-room map";
     ASSERT_NE(unit_label(), "Room probe");
 
-    auto& doc = std::get<mb_ui::MapEditorState>(plugin.kept_view({std::nullopt, mb_ui::proto::Map{cold_room}}));
+    auto& doc = std::get<mb_ui::MapEditorState>(plugin.view_memory().kept({std::nullopt, mb_ui::proto::Map{cold_room}}));
     ASSERT_TRUE(doc.map);
     mb_ui::map_editor::apply_commit(mb_ui::ViewSink(plugin).toast_slot(), doc, 0, mb_ui::map_editor::Column::Label, "Room probe",
                                     mb_core::Notation::ZeroBased);

@@ -222,7 +222,7 @@ TEST(ViewStates, TheAddressPageStartsAtTheFirstUnitAndKeepsWhatTheUserTyped) {
     auto& plugin = *p.plugin;
     std::vector<halvex::PluginRequest> requests;
     auto unit_text = [&](std::string id) {
-        return std::get<mb_ui::AddressViewState>(plugin.kept_view({id, proto::Address{}})).unit;
+        return std::get<mb_ui::AddressViewState>(plugin.view_memory().kept({id, proto::Address{}})).unit;
     };
     mb_ui::ops::open_address_view(plugin, requests, "simulator-client", std::nullopt);
     EXPECT_EQ(unit_text("simulator-client"), "10");
@@ -230,7 +230,7 @@ TEST(ViewStates, TheAddressPageStartsAtTheFirstUnitAndKeepsWhatTheUserTyped) {
     EXPECT_EQ(std::get<halvex::OpenTab>(requests[0]).key, key("address", "simulator-client"));
     EXPECT_EQ(p.starts(), (std::vector<std::string>{"simulator-client"}));
 
-    std::get<mb_ui::AddressViewState>(plugin.kept_view({"simulator-client", proto::Address{}})).unit = "33";
+    std::get<mb_ui::AddressViewState>(plugin.view_memory().kept({"simulator-client", proto::Address{}})).unit = "33";
     mb_ui::ops::open_address_view(plugin, requests, "simulator-client", std::nullopt);
     EXPECT_EQ(unit_text("simulator-client"), "33");
     mb_ui::ops::open_address_view(plugin, requests, "simulator-client", 5);
@@ -248,8 +248,8 @@ TEST(TabClosed, DropsTheViewStateUnlessAMapHoldsUnsavedEdits) {
     plugin.tab_closed(proto::view_key(proto::Map{"m.json"}, std::nullopt));
     plugin.tab_closed(proto::view_key(proto::Simulator{}, "simulator"));
     plugin.tab_closed(key("nonsense", "x"));
-    ASSERT_EQ(plugin.kept_view_count(), 1u);
-    EXPECT_TRUE(plugin.keeps_view({std::nullopt, proto::Map{"m.json"}})) << "an unsaved map keeps its state";
+    ASSERT_EQ(plugin.view_memory().count(), 1u);
+    EXPECT_TRUE(plugin.view_memory().keeps({std::nullopt, proto::Map{"m.json"}})) << "an unsaved map keeps its state";
 }
 
 TEST(DefaultItem, SimulatorsOpenTheirSimulatorPageOthersTheBus) {

@@ -167,7 +167,7 @@ TEST_F(OfflineScan, RowsFollowTheReportAndAddAsDeviceSavesTheUnit) {
     const auto tab = proto::view_key(proto::Scan{}, "line");
     const auto draw = [&](tessel_ui::Ui& ui) { plugin->show_tab(f.ctx, tab, ui); };
     harness.frame(draw);
-    auto& shown = std::get<mb_ui::ScanViewState>(plugin->kept_view({"line", proto::Scan{}}));
+    auto& shown = std::get<mb_ui::ScanViewState>(plugin->view_memory().kept({"line", proto::Scan{}}));
     std::vector<std::pair<int, bool>> rows;
     for (const auto& r : shown.rows) rows.emplace_back(r.finding.unit, r.answered);
     EXPECT_EQ(rows, (std::vector<std::pair<int, bool>>{{2, false}, {3, true}, {7, true}}))
@@ -258,7 +258,7 @@ TEST_F(OfflineScan, ScanAddressRangesFromADevicesMenuProbesThatDevice) {
     std::vector<halvex::PluginRequest> requests;
     mb_ui::explorer::apply(*plugin, requests, {mb_ui::ExplorerAction::ScanRanges{"line", 7}});
     EXPECT_EQ(opened(requests), std::vector<halvex::TabKey>{proto::view_key(proto::Scan{}, "line")});
-    state = std::get<mb_ui::ScanViewState>(plugin->kept_view({"line", proto::Scan{}}));  // the tab's state as left
+    state = std::get<mb_ui::ScanViewState>(plugin->view_memory().kept({"line", proto::Scan{}}));  // the tab's state as left
     EXPECT_EQ(state.tool, mb_ui::ScanTool::AddressRanges);
     frame();
     click("Probe");
@@ -278,12 +278,12 @@ TEST_F(OfflineScan, ScanAddressRangesFromADevicePageProbesThatDevice) {
     const auto tab = proto::view_key(unit, "line");
     const auto draw = [&](tessel_ui::Ui& ui) { plugin->show_tab(f.ctx, tab, ui); };
     harness.frame(draw);
-    auto& device = std::get<mb_ui::DeviceViewState>(plugin->kept_view({"line", unit}));
+    auto& device = std::get<mb_ui::DeviceViewState>(plugin->view_memory().kept({"line", unit}));
     ASSERT_TRUE(device.device);
     device.device->open_scan = true;  // what the page's "Scan address ranges" row asks for
     harness.frame(draw);
-    ASSERT_TRUE(plugin->keeps_view({"line", proto::Scan{}}));
-    const auto& scan = std::get<mb_ui::ScanViewState>(plugin->kept_view({"line", proto::Scan{}}));
+    ASSERT_TRUE(plugin->view_memory().keeps({"line", proto::Scan{}}));
+    const auto& scan = std::get<mb_ui::ScanViewState>(plugin->view_memory().kept({"line", proto::Scan{}}));
     EXPECT_EQ(scan.tool, mb_ui::ScanTool::AddressRanges);
     EXPECT_EQ(scan.probe.device_index, 1u) << "the Boiler, unit 7";
 }
@@ -307,7 +307,7 @@ struct ScanPageEndToEnd : ::testing::Test {
         ASSERT_TRUE(plugin->engine_running());
         plugin->set_window_repaint(wakes.handle());
         frame();
-        state = &std::get<mb_ui::ScanViewState>(plugin->kept_view({"simulator-client", proto::Scan{}}));
+        state = &std::get<mb_ui::ScanViewState>(plugin->view_memory().kept({"simulator-client", proto::Scan{}}));
         const auto serving = [&] {
             return plugin->read_state([](const EngineState& s) {
                 return std::any_of(s.simulators.begin(), s.simulators.end(), [](const auto& sim) { return sim.running; });

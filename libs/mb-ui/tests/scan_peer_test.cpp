@@ -51,7 +51,7 @@ TEST(ScanPagePeer, AScanFindsExactlyTheUnitsPymodbusServes) {
         harness.frame(draw);
     };
     frame();
-    auto& state = std::get<mb_ui::ScanViewState>(plugin.kept_view({"pymodbus", mb_ui::proto::Scan{}}));
+    auto& state = std::get<mb_ui::ScanViewState>(plugin.view_memory().kept({"pymodbus", mb_ui::proto::Scan{}}));
     state.form = {"1", "8", "100", state.form[3]};
     frame();
     ASSERT_TRUE(harness.item("Start"));

@@ -111,7 +111,7 @@ TEST(SimulatorPageEndToEnd, SilenceSwitchedOnFromThePageTimesTheClientsPollOut) 
     })) << "the client's polls are answered";
     ASSERT_FALSE(client_frames(timed_out));
 
-    auto& view = std::get<mb_ui::SimulatorViewState>(plugin.kept_view({"simulator", mb_ui::proto::Simulator{}}));
+    auto& view = std::get<mb_ui::SimulatorViewState>(plugin.view_memory().kept({"simulator", mb_ui::proto::Simulator{}}));
     view.pane = mb_ui::SimPane::Faults;
     frame();
     const std::string silence = "Silence 1 in 0 requests";
@@ -162,7 +162,7 @@ TEST(SimulatorPageEndToEnd, ASineEditedInItsParamsCellGoesOnAroundItsCentre) {
     const std::string cell = fmt::format("sim-regssimulator-cell-{}-", row);
     // The glyphs of a cell, without blanks.
     const auto cell_text = [&](std::size_t column) { return t.harness.text_in(t.harness.rect(cell + std::to_string(column))); };
-    auto& view = std::get<mb_ui::SimulatorViewState>(t.plugin.kept_view({"simulator", mb_ui::proto::Simulator{}}));
+    auto& view = std::get<mb_ui::SimulatorViewState>(t.plugin.view_memory().kept({"simulator", mb_ui::proto::Simulator{}}));
 
     // After each edit the simulator ticks on with the new sine.
     struct Edit {

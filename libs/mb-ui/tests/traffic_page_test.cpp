@@ -86,7 +86,7 @@ struct ClientTrafficTab {
     bool lists_polls() {
         return wakes.until([&] {
             frame();
-            return plugin.keeps_view({"simulator-client", mb_ui::proto::Traffic{}}) && state().rows.size() >= 3;
+            return plugin.view_memory().keeps({"simulator-client", mb_ui::proto::Traffic{}}) && state().rows.size() >= 3;
         });
     }
     void frame() {
@@ -101,7 +101,7 @@ struct ClientTrafficTab {
         });
     }
     mb_ui::traffic::TrafficState& state() {
-        auto& view = std::get<mb_ui::TrafficViewState>(plugin.kept_view({"simulator-client", mb_ui::proto::Traffic{}}));
+        auto& view = std::get<mb_ui::TrafficViewState>(plugin.view_memory().kept({"simulator-client", mb_ui::proto::Traffic{}}));
         return *view.traffic;
     }
 
@@ -239,7 +239,7 @@ TEST(TrafficPageEndToEnd, TheSimulatorsUnitReadsEachServedFrameInItsOwnFraming) 
         const auto tab = mb_ui::proto::view_key(unit, "simulator");
         const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); };
         harness.frame(draw);
-        auto& view = std::get<mb_ui::DeviceViewState>(plugin.kept_view({"simulator", unit}));
+        auto& view = std::get<mb_ui::DeviceViewState>(plugin.view_memory().kept({"simulator", unit}));
         view.page = mb_ui::DevicePage::Traffic;
         struct Side {
             std::uint64_t stamp;
@@ -284,7 +284,7 @@ TEST(TrafficPage, TabsOfAConnectionTheEngineDoesNotListShowTheirNotice) {
     EXPECT_TRUE(harness.item("traffic-toolbar"));
     show(mb_ui::proto::Traffic{}, "plant-1");
     EXPECT_FALSE(harness.item("traffic-toolbar")) << "the missing connection's notice replaces the page";
-    EXPECT_TRUE(plugin->keeps_view({"plant-1", mb_ui::proto::Traffic{}})) << "its state is kept";
+    EXPECT_TRUE(plugin->view_memory().keeps({"plant-1", mb_ui::proto::Traffic{}})) << "its state is kept";
     show(mb_ui::proto::Address{}, "plant-1");
     EXPECT_TRUE(harness.item("centered-note"));
     show(mb_ui::proto::Address{}, "plant-10");

@@ -108,7 +108,7 @@ void remove_device(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& req
         return;
     }
     const ViewStateKey key{a.id, proto::Device{a.unit}};
-    plugin.forget_view(key);
+    plugin.view_memory().forget(key);
     ops::push_toast(requests, fmt::format("unit {} removed", a.unit), "The map file stays on disk", std::string(icons::trash_2));
 }
 

@@ -233,7 +233,7 @@ void delete_connection(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>&
             HVX_WARN("secrets", fmt::format("SSH secrets of {} not removed: no worker thread", id), {"id", id});
     }
     sink.send(Command{Command::Remove{id}});
-    plugin.forget_views_of(id);
+    plugin.view_memory().forget_of(id);
     sink.mark_status_stale();
     requests.push_back(halvex::request::CloseTabsOf{id});
     push_toast(requests, deleted.name + " deleted", "Maps and recordings stay on disk", std::string(icons::trash_2));

@@ -162,14 +162,7 @@ void ModbusPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, t
     const auto connection = proto::bound_to_connection(*target) ? tab.target : std::nullopt;
     auto& state = views::view_state(*this, connection, *target);
     if (tab.hint) {
-        // Only a sub-page that differs from the one last asked for moves the page, so the user's own
-        // choice survives the tab being opened again with the same key.
-        const ViewStateKey key{connection, *target};
-        auto remembered = tab_memory_.find(key);
-        if (remembered == tab_memory_.end() || remembered->second != *tab.hint) {
-            tab_memory_[key] = *tab.hint;
-            apply_sub_page(state, *tab.hint);
-        }
+        if (view_memory_.take_hint(ViewStateKey{connection, *target}, *tab.hint)) apply_sub_page(state, *tab.hint);
     }
     show_page(ui, *this, state, tab, *target, connection, ctx.requests);
     apply_actions(ctx.requests);

@@ -129,35 +129,11 @@ std::optional<halvex::TabKey> ModbusPlugin::default_item(std::string_view id) {
 }
 
 void ModbusPlugin::tab_closed(const halvex::TabKey& tab) {
-    const auto target = proto::parse_view_key(tab);
-    if (!target) return;
-    const ViewStateKey key{tab.target, *target};
-    if (auto it = view_states_.find(key); it != view_states_.end()) {
-        const auto* map = std::get_if<MapEditorState>(&it->second);
-        if (map && map_editor::holds_unsaved_edits(*map, notation_)) return;
-        view_states_.erase(it);
-    }
-    tab_memory_.erase(key);
+    if (const auto target = proto::parse_view_key(tab)) view_memory_.close(ViewStateKey{tab.target, *target}, notation_);
 }
 
 // Map editors are the only views with edits to save; one outlives its tab while it has them.
-bool ModbusPlugin::has_unsaved_edits() {
-    return std::any_of(view_states_.begin(), view_states_.end(), [&](const auto& entry) {
-        const auto* map = std::get_if<MapEditorState>(&entry.second);
-        return map && map_editor::holds_unsaved_edits(*map, notation_);
-    });
-}
-
-void ModbusPlugin::forget_view(const ViewStateKey& key) {
-    view_states_.erase(key);
-    tab_memory_.erase(key);
-}
-
-void ModbusPlugin::forget_views_of(std::string_view connection) {
-    const auto of_connection = [&](const auto& entry) { return entry.first.first == connection; };
-    std::erase_if(view_states_, of_connection);
-    std::erase_if(tab_memory_, of_connection);
-}
+bool ModbusPlugin::has_unsaved_edits() { return view_memory_.has_unsaved_edits(notation_); }
 
 bool ModbusPlugin::spawn_secrets_job(std::function<void(std::chrono::milliseconds wait)> job) {
     return spawn_secrets_([job = std::move(job), wait = secret_wait_] { job(wait); });

@@ -19,6 +19,7 @@
 #include <mb_ui/plugin/status.hpp>
 #include <mb_ui/plugin/status_mirror.hpp>
 #include <mb_ui/store/connection_store.hpp>
+#include <mb_ui/plugin/view_memory.hpp>
 #include <mb_ui/plugin/view_states.hpp>
 #include <mb_ui/writes/write_dialog.hpp>
 
@@ -172,10 +173,6 @@ public:
     const std::vector<std::pair<std::string, std::string>>& known_sites() const { return sites_; }
     // Takes over the project's sites when they changed (each frame does, from the host context).
     void follow_sites(std::span<const halvex::project::ProjectSite> sites);
-    // Drops the kept view state and the remembered sub-page of one tab, or of every tab of a
-    // connection (a removed unit, a deleted connection).
-    void forget_view(const ViewStateKey& key);
-    void forget_views_of(std::string_view connection);
     // Runs `job` on a secrets worker, handing it how long it may wait for the secret store; false
     // when no worker could be started.
     bool spawn_secrets_job(std::function<void(std::chrono::milliseconds wait)> job);
@@ -194,15 +191,9 @@ public:
     void set_window_repaint(hvx_core::RepaintHandle handle) { repaint_cell_->set(std::move(handle)); }
     // Whether a window lent its handle (the clipboard needs one).
     bool has_window_repaint() const { return repaint_cell_->get().has_value(); }
-    // The view state kept for one tab (std::out_of_range when it has none), and whether it has one.
-    ViewState& kept_view(const ViewStateKey& key) { return view_states_.at(key); }
-    const ViewState& kept_view(const ViewStateKey& key) const { return view_states_.at(key); }
-    bool keeps_view(const ViewStateKey& key) const { return view_states_.contains(key); }
-    std::size_t kept_view_count() const { return view_states_.size(); }
-    // Keeps `first` as the tab's view state unless it has one; the state kept either way.
-    ViewState& keep_view(ViewStateKey key, ViewState first) {
-        return view_states_.try_emplace(std::move(key), std::move(first)).first->second;
-    }
+    // Each tab's kept view state and sub-page hint.
+    ViewMemory& view_memory() { return view_memory_; }
+    const ViewMemory& view_memory() const { return view_memory_; }
     // The offline decoder page's map choice and decoded cache, as its last draw left them; the
     // page itself changes them, and the sink's `decode` sets where its registers count from.
     const decoder::DecoderState& decoder_page() const { return decoder_state_; }
@@ -248,8 +239,7 @@ private:
     std::vector<ModbusAction> actions_queue_;     // carried out by `apply_actions`, in order
     std::uint64_t write_seq_ = 0;                 // the last write id handed out (single and block writes)
     decoder::DecoderState decoder_state_;  // the offline decoder page's map choice and cache
-    ViewStates view_states_;                          // each open tab's view state, made on its first draw
-    std::map<ViewStateKey, std::string> tab_memory_;  // each tab's last sub-page hint, by its view
+    ViewMemory view_memory_;
     EnvLookup env_;
     std::function<bool(std::function<void()>)> spawn_secrets_;
     std::chrono::milliseconds secret_wait_;  // how long a secrets worker waits for the store

@@ -64,9 +64,9 @@ namespace views {
 
 ViewState& view_state(ModbusPlugin& plugin, std::optional<std::string_view> connection, const proto::ViewTarget& target) {
     ViewStateKey key{connection ? std::optional<std::string>(std::string(*connection)) : std::nullopt, target};
-    if (plugin.keeps_view(key)) return plugin.kept_view(key);
+    if (plugin.view_memory().keeps(key)) return plugin.view_memory().kept(key);
     if (connection) connect_on_open(plugin, *connection);
-    return plugin.keep_view(std::move(key), first_state(target, plugin.env_lookup()));
+    return plugin.view_memory().keep(std::move(key), first_state(target, plugin.env_lookup()));
 }
 
 void connect_on_open(ModbusPlugin& plugin, std::string_view connection) {
@@ -88,7 +88,7 @@ namespace ops {
 void open_address_view(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, std::string_view connection,
                        std::optional<std::uint8_t> unit) {
     const ViewStateKey key{std::string(connection), proto::Address{}};
-    const bool existed = plugin.keeps_view(key);
+    const bool existed = plugin.view_memory().keeps(key);
     const auto* saved = plugin.saved(connection);
     const std::uint8_t first_unit = saved && !saved->devices.empty() ? saved->devices.front().unit : 1;
     halvex::open_tab(requests, proto::view_key(proto::Address{}, connection));

@@ -176,8 +176,8 @@ std::optional<halvex::TabTitle> ModbusPlugin::tab_title(const halvex::TabKey& ta
                 if (!store_.maps.contains(t.file)) return std::nullopt;
                 // The map page's edits live in its view state; the shell leaves Ctrl+S to the page
                 // while they are unsaved.
-                const auto kept = view_states_.find(ViewStateKey{std::nullopt, *target});
-                const auto* doc = kept == view_states_.end() ? nullptr : std::get_if<MapEditorState>(&kept->second);
+                const auto* kept = view_memory_.find(ViewStateKey{std::nullopt, *target});
+                const auto* doc = kept ? std::get_if<MapEditorState>(kept) : nullptr;
                 return Title{icons::file_json, t.file, doc && doc->unsaved};
             } else if constexpr (std::is_same_v<T, proto::Recordings>) {
                 return Title{icons::circle_dot, "Recordings"};

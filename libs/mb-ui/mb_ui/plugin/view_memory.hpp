@@ -1,0 +1,47 @@
+// What the plug-in remembers of its tabs from frame to frame: each open tab's view state, made on
+// its first draw, and the sub-page hint the tab was last opened with. A map editor with unsaved
+// edits outlives its tab; everything else goes when its tab closes or its connection or unit does.
+#pragma once
+
+#include <mb_ui/plugin/view_states.hpp>
+
+#include <mb_core/notation.hpp>
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace mb_ui {
+
+class ViewMemory {
+public:
+    // The view state kept for one tab (std::out_of_range when it has none), and whether it has one.
+    ViewState& kept(const ViewStateKey& key) { return states_.at(key); }
+    const ViewState& kept(const ViewStateKey& key) const { return states_.at(key); }
+    bool keeps(const ViewStateKey& key) const { return states_.contains(key); }
+    // The kept state of one tab, or null.
+    const ViewState* find(const ViewStateKey& key) const;
+    std::size_t count() const { return states_.size(); }
+    // Keeps `first` as the tab's view state unless it has one; the state kept either way.
+    ViewState& keep(ViewStateKey key, ViewState first) {
+        return states_.try_emplace(std::move(key), std::move(first)).first->second;
+    }
+    // True when `hint` differs from the sub-page the tab was last asked for, which it becomes: only
+    // then does the hint move the page, so the user's own choice survives the tab opening again.
+    bool take_hint(const ViewStateKey& key, const std::string& hint);
+    // The tab closed: its state goes unless it is a map editor with unsaved edits; its hint goes.
+    void close(const ViewStateKey& key, mb_core::Notation notation);
+    // Whether a map editor holds edits not yet saved.
+    bool has_unsaved_edits(mb_core::Notation notation) const;
+    // Drops the state and the hint of one tab, or of every tab of a connection (a removed unit, a
+    // deleted connection).
+    void forget(const ViewStateKey& key);
+    void forget_of(std::string_view connection);
+
+private:
+    ViewStates states_;
+    std::map<ViewStateKey, std::string> hints_;
+};
+
+}  // namespace mb_ui
