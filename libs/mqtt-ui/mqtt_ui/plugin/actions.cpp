@@ -1,5 +1,5 @@
-// `MqttPlugin::apply` and the two entry points it shares with the commands: opening the connection
-// dialog and starting the bench simulator.
+// `MqttPlugin::apply` and the entry point it shares with the commands: opening the connection
+// dialog.
 #include <mqtt_ui/plugin/actions.hpp>
 #include <mqtt_ui/plugin/commands.hpp>
 #include <mqtt_ui/connection_dialog/form.hpp>
@@ -60,29 +60,6 @@ std::optional<TabFocus> MqttPlugin::take_focus(std::string_view conn, WorkspaceT
 void MqttPlugin::open_connection_dialog(const halvex::PluginCtx& ctx, std::optional<std::string_view> id,
                                         std::optional<std::string_view> site) {
     dialogs_->open_connection(store_.profiles, id, site, ctx, secrets_.cache());
-}
-
-// Whether the bench broker runs is the engine's word: the port kept from its start outlives a Stop.
-void MqttPlugin::start_simulator(halvex::PluginCtx& ctx) {
-    const bool serving =
-        engine_ && engine_->shared()->read([](const mqtt_engine::shared::State& st) { return st.sim_status.has_value(); });
-    if (!serving) {
-        start_simulator();
-        toast(ctx, "Starting the MQTT simulator", "A bench broker on this computer, with the edge node bench-edge",
-              std::string(icons::flask_conical));
-        return;
-    }
-    const auto sim = std::find_if(store_.profiles.begin(), store_.profiles.end(), [](const Profile& p) { return p.sim; });
-    if (sim == store_.profiles.end()) {
-        // The tick makes the simulator's connection once it sees the broker's port again.
-        sim_requested_ = true;
-        sim_connected_ = false;
-        return;
-    }
-    const std::string id = sim->id;
-    if (std::find(connect_requested_.begin(), connect_requested_.end(), id) == connect_requested_.end()) connect_requested_.push_back(id);
-    (void)connect(id);  // a refusal shows on the connection itself
-    ctx.request(halvex::request::RevealConnection{id});
 }
 
 std::optional<halvex::ProtocolAction> MqttPlugin::simulator_action() {
@@ -165,7 +142,7 @@ void MqttPlugin::apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions)
                     if (auto written = store_.upsert(std::move(copy)); !written)
                         toast(ctx, "Not saved", written.error(), std::string(icons::x_circle));
                 },
-                [&](action::StartSimulator&) { start_simulator(ctx); },
+                [&](action::StartSimulator&) { simulator_.start(ctx); },
                 [&](action::TagFromTopic& a) {
                     if (!engine_) return;
                     auto candidate = engine_->shared()->read([&](const mqtt_engine::shared::State& st) -> std::optional<AddressCandidate> {

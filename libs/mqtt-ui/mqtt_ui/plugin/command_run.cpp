@@ -30,7 +30,7 @@ std::string name_or_id(const std::vector<Profile>& profiles, const std::string& 
 void MqttPlugin::run_parsed(halvex::PluginCtx& ctx, const commands::Command& command) {
     std::visit(hvx_core::overloaded{
                    [&](const commands::OpenMap& c) { open_map(ctx, c.name); },
-                   [&](const commands::StartSimulator&) { start_simulator(ctx); },
+                   [&](const commands::StartSimulator&) { simulator_.start(ctx); },
                    [&](const commands::OpenTab& c) {
                        std::vector<MqttAction> open{action::Open{focus_for(c.tab, c.focus), c.id, c.tab}};
                        apply(ctx, open);

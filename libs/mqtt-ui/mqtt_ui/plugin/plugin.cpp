@@ -67,6 +67,18 @@ MqttPlugin::MqttPlugin(Paths paths, Options options)
                            std::string_view glyph) { notice(ctx, std::move(title), std::move(detail), glyph); },
           .password_arrived = [this](std::string_view id) { recordings_.password_arrived(id); },
       }),
+      simulator_(simulator::FollowParts{
+          .store = store_,
+          .engine = engine_,
+          .connect =
+              [this](const std::string& id) {
+                  if (std::find(connect_requested_.begin(), connect_requested_.end(), id) == connect_requested_.end())
+                      connect_requested_.push_back(id);
+                  return connect(id);
+              },
+          .raise = [this](std::string title, std::string detail,
+                          std::string_view glyph) { notices_.push_back({std::move(title), std::move(detail), glyph}); },
+      }),
       recordings_(recordings::FlowParts{
           .store = store_,
           .engine = engine_,
@@ -97,7 +109,7 @@ MqttPlugin::MqttPlugin(Paths paths, Options options)
     inputs.timing.stop_wait = options_.shutdown_wait;
     // The engine keeps the port of its bench broker to itself; the plug-in needs it to point the
     // simulator's connection at the broker.
-    inputs.sim_starter = [port = sim_port_](const std::shared_ptr<const mqtt_engine::SimConfig>& config,
+    inputs.sim_starter = [port = simulator_.port_cell()](const std::shared_ptr<const mqtt_engine::SimConfig>& config,
                                             asio::any_io_executor executor) {
         auto started = mqtt_engine::sim::start(config, std::move(executor));
         if (started) port->store((*started)->port());
@@ -113,12 +125,6 @@ MqttPlugin::MqttPlugin(Paths paths, Options options)
 MqttPlugin::~MqttPlugin() { shutdown(); }
 
 halvex::Glyph MqttPlugin::icon() const { return halvex::protocol_icon(halvex::ProtocolKind::Mqtt); }
-
-std::optional<std::uint16_t> MqttPlugin::sim_port() const {
-    const auto port = sim_port_->load();
-    if (port == 0) return std::nullopt;
-    return static_cast<std::uint16_t>(port);
-}
 
 std::vector<halvex::ConnectionSummary> MqttPlugin::connections() {
     std::vector<halvex::ConnectionSummary> out;
@@ -161,44 +167,6 @@ halvex::LinkState MqttPlugin::connection_state(std::string_view id) {
 void MqttPlugin::notice(halvex::PluginCtx& ctx, std::string title, std::string detail, std::string_view glyph) {
     ctx.request(halvex::request::ShowToast{std::move(title), std::move(detail), std::string(glyph.empty() ? icon() : glyph),
                                            halvex::Tone::Muted});
-}
-
-// Once the bench broker listens, the simulator's connection (the first profile marked as the
-// simulator's, else a copy of the simulator sample) is pointed at its port, saved, connected, shown
-// in the explorer and its simulator tab opened.
-void MqttPlugin::follow_simulator(halvex::PluginCtx& ctx) {
-    const auto port = sim_port();
-    if (!sim_requested_ || sim_connected_ || !port) return;
-    sim_connected_ = true;
-    auto sim = std::find_if(store_.profiles.begin(), store_.profiles.end(), [](const Profile& p) { return p.sim; });
-    Profile made;
-    if (sim != store_.profiles.end()) {
-        made = *sim;
-    } else {
-        auto samples = sample_profiles();
-        const auto sample = std::find_if(samples.begin(), samples.end(), [](const Profile& p) { return p.sim; });
-        if (sample == samples.end()) return;
-        made = std::move(*sample);
-        // A connection of the user's that happens to carry the sample's id is not written over.
-        if (std::any_of(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& p) { return p.id == made.id; }))
-            made.id = unique_profile_id(made.id, store_.profiles);
-    }
-    made.url = fmt::format("mqtt://localhost:{}", *port);
-    made.sim_addr = SocketAddress{"127.0.0.1", *port};
-    const std::string id = made.id;
-    if (auto saved = store_.upsert(std::move(made)); !saved) notices_.push_back({"Not saved", saved.error(), icons::x_circle});
-    if (std::find(connect_requested_.begin(), connect_requested_.end(), id) == connect_requested_.end()) connect_requested_.push_back(id);
-    if (auto done = connect(id); !done) notices_.push_back({"Could not connect", done.error(), icons::x_circle});
-    ctx.request(halvex::request::RevealConnection{id});
-    ctx.request(halvex::OpenTab{tab_key(WorkspaceTab::Sim, id)});
-}
-
-void MqttPlugin::start_simulator() {
-    if (!engine_) return;
-    sim_requested_ = true;
-    sim_connected_ = false;
-    sim_port_->store(0);
-    engine_->send(EngineCommand{EngineCommand::StartSim{std::make_shared<const mqtt_engine::SimConfig>()}});
 }
 
 // The one road to a session: every caller (menu, tab, command, simulator) comes through here, so the

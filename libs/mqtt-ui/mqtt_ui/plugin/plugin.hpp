@@ -26,6 +26,7 @@
 #include <mqtt_ui/proto/tag_address.hpp>
 #include <mqtt_ui/packets/page.hpp>
 #include <mqtt_ui/recordings/page.hpp>
+#include <mqtt_ui/simulator/follow.hpp>
 #include <mqtt_ui/plugin/page_context.hpp>
 #include <mqtt_ui/topic_maps/loaded.hpp>
 
@@ -84,10 +85,10 @@ public:
     hvx_core::Status connect(std::string_view id);
     // Starts the bench broker and its simulated clients; the simulator's connection follows once the
     // broker listens.
-    void start_simulator();
+    void start_simulator() { simulator_.start(); }
     bool engine_running() const { return engine_.has_value(); }
     const mqtt_engine::engine::EngineHandle* engine() const { return engine_ ? &*engine_ : nullptr; }
-    std::optional<std::uint16_t> sim_port() const;
+    std::optional<std::uint16_t> sim_port() const { return simulator_.port(); }
     // The state the shell shows for a connection (Connecting also while waiting to retry, Serving
     // when up on the bench simulator's connection, Failed when trying again cannot help).
     halvex::LinkState connection_state(std::string_view id);
@@ -102,9 +103,6 @@ public:
     // else "bench").
     void open_connection_dialog(const halvex::PluginCtx& ctx, std::optional<std::string_view> id,
                                 std::optional<std::string_view> site);
-    // "Start the MQTT simulator": starts the bench broker, or when it runs connects and selects the
-    // simulator's saved connection.
-    void start_simulator(halvex::PluginCtx& ctx);
     // The palette entry of that command.
     std::optional<halvex::ProtocolAction> simulator_action() override;
     // A packets tab's view state, once the tab was drawn or focused.
@@ -197,7 +195,6 @@ private:
     void run_parsed(halvex::PluginCtx& ctx, const commands::Command& command);
     void follow_maps_folder(const std::filesystem::path* project_dir);
     void repaint_while_connected(std::uint64_t now_ms, tessel_ui::Context& toolkit);
-    void follow_simulator(halvex::PluginCtx& ctx);
     // A toast with `glyph`, else the protocol's icon.
     void notice(halvex::PluginCtx& ctx, std::string title, std::string detail, std::string_view glyph = {});
     void show_packets(halvex::PluginCtx& ctx, const std::string& id, tessel_ui::Ui& ui);
@@ -222,9 +219,6 @@ private:
     mqtt_engine::shared::State page_copy_;  // what the shown page draws this frame (page_copy.hpp)
     decoder::PageState decoder_page_;  // the decoder page's breakdown and chosen field
     std::optional<mqtt_engine::engine::EngineHandle> engine_;
-    std::shared_ptr<std::atomic<std::uint32_t>> sim_port_ = std::make_shared<std::atomic<std::uint32_t>>(0);
-    bool sim_requested_ = false;
-    bool sim_connected_ = false;
     halvex::FileChooser file_chooser_;  // the shell's, taken from the host context on the first frame
     std::shared_ptr<halvex::files::PathPrompts> path_prompts_;  // the same
     FileExports exports_;               // Save dialogs waiting for the user
@@ -252,6 +246,8 @@ private:
     std::map<std::string, topics::PayloadFactsByTopic, std::less<>> browse_previews_;
     // The saved passwords read, the reads on their way and their worker (plugin/secrets.hpp).
     Secrets secrets_;
+    // The bench broker's start and its connection (simulator/follow.hpp).
+    simulator::Follow simulator_;
     // The record toggle and the recordings library (recordings/flow.hpp); made last, from the parts above.
     recordings::Flow recordings_;
 };

@@ -27,7 +27,7 @@ void MqttPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     sessions_.follow_wake_filter(engine_ ? engine_->shared().get() : nullptr, dialogs_->dialog.has_value());
     now_ms_ = std::int64_t(ctx.now_ms);
     repaint_while_connected(ctx.now_ms, toolkit);
-    follow_simulator(ctx);
+    simulator_.step(ctx);
     secrets_.step(ctx);
     recordings_.step(ctx, toolkit);
     finish_exports(ctx);
