@@ -5,8 +5,6 @@
 
 #include <mqtt_ui/views/labels.hpp>
 
-#include <hvx_core/overloaded.hpp>
-
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/widgets/text_blocks.hpp>
 
@@ -30,29 +28,6 @@ bool plain_folder_name(std::string_view name) {
 
 }  // namespace
 
-void MqttPlugin::apply_view_actions(halvex::PluginCtx& ctx, std::vector<views::ViewAction>& actions) {
-    for (views::ViewAction& action : actions) {
-        std::visit(hvx_core::overloaded{
-                       [&](halvex::request::ShowToast& t) { ctx.request(std::move(t)); },
-                       [&](halvex::request::OpenDecoder& d) { ctx.request(std::move(d)); },
-                       [&](views::SaveFileAction& s) { exports_.start(file_host(), std::move(s)); },
-                   },
-                   action);
-    }
-    actions.clear();
-}
-
-halvex::files::Host MqttPlugin::file_host() const {
-    return {file_chooser_, hvx_core::RepaintHandle(hvx_core::repaint_waker(repaint_)), path_prompts_};
-}
-
-// The exports answered since the last frame: a cancel says nothing, the rest say how it went.
-void MqttPlugin::finish_exports(halvex::PluginCtx& ctx) {
-    std::vector<views::ViewAction> toasts;
-    for (halvex::request::ShowToast& t : exports_.poll()) toasts.emplace_back(std::move(t));
-    apply_view_actions(ctx, toasts);
-}
-
 void MqttPlugin::show_packets(halvex::PluginCtx& ctx, const std::string& id, tessel_ui::Ui& ui) {
     PacketsTab& tab = tab_views_.packets(id);
     const bool has_entry = engine_ && engine_->shared()->read([&](const mqtt_engine::shared::State& st) {
@@ -69,7 +44,7 @@ void MqttPlugin::show_packets(halvex::PluginCtx& ctx, const std::string& id, tes
     page.actions = &actions;
     page.now_ms = wall_ms();
     packets::show(ui, page, tab.state);
-    apply_view_actions(ctx, actions);
+    exports_.apply(ctx, actions);
 }
 
 // A recording tab names its folder: the recordings library's rows give its full path; a bare name is
@@ -95,7 +70,7 @@ void MqttPlugin::show_recording(halvex::PluginCtx& ctx, const std::string& folde
     }
     std::vector<views::ViewAction> actions;
     recordings::view::show(ui, *view, path, actions, wall_ms());
-    apply_view_actions(ctx, actions);
+    exports_.apply(ctx, actions);
 }
 
 }  // namespace mqtt_ui::plugin

@@ -124,7 +124,7 @@ void MqttPlugin::apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions)
                     if (engine_) engine_->send(std::move(a.command));
                 },
                 [&](halvex::request::ShowToast& a) { ctx.request(std::move(a)); },
-                [&](views::SaveFileAction& a) { exports_.start(file_host(), std::move(a)); },
+                [&](views::SaveFileAction& a) { exports_.save(std::move(a)); },
                 [&](halvex::request::OpenDecoder& a) { ctx.request(std::move(a)); },
                 [&](action::ShowPage& a) {
                     halvex::request::ShowSide side;

@@ -1,6 +1,7 @@
 #include <mqtt_ui/plugin/file_exports.hpp>
 
 #include <hvx_core/file_write.hpp>
+#include <hvx_core/overloaded.hpp>
 #include <hvx_core/utf8.hpp>
 
 #include <tessel_ui/icons.hpp>
@@ -50,6 +51,33 @@ std::vector<halvex::request::ShowToast> FileExports::poll() {
         return true;
     });
     return toasts;
+}
+
+void ExportFlow::follow(const halvex::PluginCtx& ctx) {
+    if (!chooser_ && ctx.file_chooser) chooser_ = *ctx.file_chooser;  // the context is this call's
+    if (!prompts_) prompts_ = ctx.path_prompts;
+}
+
+void ExportFlow::apply(halvex::PluginCtx& ctx, std::vector<views::ViewAction>& actions) {
+    for (views::ViewAction& action : actions) {
+        std::visit(hvx_core::overloaded{
+                       [&](halvex::request::ShowToast& t) { ctx.request(std::move(t)); },
+                       [&](halvex::request::OpenDecoder& d) { ctx.request(std::move(d)); },
+                       [&](views::SaveFileAction& s) { save(std::move(s)); },
+                   },
+                   action);
+    }
+    actions.clear();
+}
+
+void ExportFlow::step(halvex::PluginCtx& ctx) {
+    std::vector<views::ViewAction> toasts;
+    for (halvex::request::ShowToast& t : exports_.poll()) toasts.emplace_back(std::move(t));
+    apply(ctx, toasts);
+}
+
+files::Host ExportFlow::host() const {
+    return {chooser_, hvx_core::RepaintHandle(hvx_core::repaint_waker(repaint_)), prompts_};
 }
 
 }  // namespace mqtt_ui

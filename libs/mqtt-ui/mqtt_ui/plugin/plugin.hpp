@@ -200,15 +200,15 @@ private:
     void show_packets(halvex::PluginCtx& ctx, const std::string& id, tessel_ui::Ui& ui);
     void show_recording(halvex::PluginCtx& ctx, const std::string& folder, tessel_ui::Ui& ui);
     void show_map(halvex::PluginCtx& ctx, const std::string& key, tessel_ui::Ui& ui);
-    void apply_view_actions(halvex::PluginCtx& ctx, std::vector<views::ViewAction>& actions);
-    // The exports' Save dialogs run the shell's chooser and wake the window when they answer.
-    halvex::files::Host file_host() const;
-    void finish_exports(halvex::PluginCtx& ctx);
     std::span<const mqtt_engine::CertSummary> client_certificates(const Profile& profile);
 
     Paths paths_;
     Options options_;
     Store store_;  // the saved connections
+    // The window's handle, filled by the first tick; the engine's and the exports' wake-ups go through it.
+    std::shared_ptr<hvx_core::RepaintCell> repaint_ = std::make_shared<hvx_core::RepaintCell>();
+    // The views' requests and the exports' Save dialogs waiting for the user (plugin/file_exports.hpp).
+    ExportFlow exports_{repaint_};
     std::vector<topicmap::TopicMap> topic_maps_;  // sorted by name
     // The frame's wall clock (Unix ms), from the last tick's context: the contract's calls without a
     // context (problems, notices, status bar, tag reads) measure ages against it.
@@ -219,11 +219,6 @@ private:
     mqtt_engine::shared::State page_copy_;  // what the shown page draws this frame (page_copy.hpp)
     decoder::PageState decoder_page_;  // the decoder page's breakdown and chosen field
     std::optional<mqtt_engine::engine::EngineHandle> engine_;
-    halvex::FileChooser file_chooser_;  // the shell's, taken from the host context on the first frame
-    std::shared_ptr<halvex::files::PathPrompts> path_prompts_;  // the same
-    FileExports exports_;               // Save dialogs waiting for the user
-    // The window's handle, filled by the first tick; the engine's wake-ups go through it.
-    std::shared_ptr<hvx_core::RepaintCell> repaint_ = std::make_shared<hvx_core::RepaintCell>();
     std::optional<std::filesystem::path> default_maps_dir_;  // none without a configuration folder
     std::optional<std::filesystem::path> maps_dir_;          // the project's, while one is open
     SessionMirror sessions_;

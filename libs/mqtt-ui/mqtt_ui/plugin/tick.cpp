@@ -21,8 +21,7 @@ namespace mqtt_ui::plugin {
 
 void MqttPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     repaint_->set(toolkit.repaint_handle());  // the first frame's; later calls change nothing
-    if (!file_chooser_ && ctx.file_chooser) file_chooser_ = *ctx.file_chooser;  // the context is this call's
-    if (!path_prompts_) path_prompts_ = ctx.path_prompts;
+    exports_.follow(ctx);
     follow_maps_folder(ctx.project_dir);
     sessions_.follow_wake_filter(engine_ ? engine_->shared().get() : nullptr, dialogs_->dialog.has_value());
     now_ms_ = std::int64_t(ctx.now_ms);
@@ -30,7 +29,7 @@ void MqttPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     simulator_.step(ctx);
     secrets_.step(ctx);
     recordings_.step(ctx, toolkit);
-    finish_exports(ctx);
+    exports_.step(ctx);
     for (auto& n : notices_) notice(ctx, std::move(n.title), std::move(n.detail), n.glyph);
     notices_.clear();
 }
