@@ -6,7 +6,7 @@
 
 #include <opc_ui/actions/command_actions.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
-#include <opc_ui/proto/view_key.hpp>
+#include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/store/store.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>

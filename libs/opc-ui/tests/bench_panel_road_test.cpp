@@ -7,7 +7,7 @@
 #include "screen_lines.hpp"
 
 #include <opc_ui/plugin/opc_plugin.hpp>
-#include <opc_ui/proto/view_key.hpp>
+#include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/simulator/fault_rows.hpp>
 #include <opc_ui/simulator/page.hpp>
 

@@ -5,7 +5,7 @@
 #include "screen_text.hpp"
 
 #include <opc_ui/plugin/opc_plugin.hpp>
-#include <opc_ui/proto/view_key.hpp>
+#include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/views/chart/stats_table.hpp>
 #include <opc_ui/views/items/workspace.hpp>
 

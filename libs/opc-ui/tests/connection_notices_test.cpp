@@ -1,6 +1,6 @@
 // The notices under a connection's explorer entry, by the row's state, guard and security, and
 // the problem count of an active session, over small fixture snapshots.
-#include <opc_ui/proto/connection_notices.hpp>
+#include <opc_ui/proto/connection_status.hpp>
 
 #include <tessel_ui/icons.hpp>
 

@@ -1,8 +1,8 @@
 // What the shell shows of OPC UA in its own frame, from snapshot rows: the title path of a tab,
 // the problems, the watch lists among the project's documents, and which pasted bytes are OPC UA.
 #include <opc_ui/live/text.hpp>
-#include <opc_ui/proto/crumbs.hpp>
-#include <opc_ui/proto/view_key.hpp>
+#include <opc_ui/proto/connection_status.hpp>
+#include <opc_ui/proto/view_tab.hpp>
 
 #include <tessel_ui/icons.hpp>
 

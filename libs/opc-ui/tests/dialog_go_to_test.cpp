@@ -6,7 +6,7 @@
 #include "dialog_road.hpp"
 
 #include <opc_ui/dialogs/go_to_dialog.hpp>
-#include <opc_ui/proto/view_key.hpp>
+#include <opc_ui/proto/view_tab.hpp>
 
 #include <gtest/gtest.h>
 

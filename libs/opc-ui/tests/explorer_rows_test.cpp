@@ -4,8 +4,8 @@
 #include "plugin_run.hpp"
 #include "screen_lines.hpp"
 
-#include <opc_ui/proto/view_key.hpp>
 #include <opc_ui/address_space/explorer_rows.hpp>
+#include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/subscriptions/menu.hpp>
 
 #include <hvx_core/overloaded.hpp>

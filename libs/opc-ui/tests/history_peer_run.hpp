@@ -4,9 +4,9 @@
 
 #include "plugin_run.hpp"
 
-#include <opc_ui/plugin/opc_plugin.hpp>
-#include <opc_ui/proto/view_key.hpp>
 #include <opc_ui/history/form.hpp>
+#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/store/store.hpp>
 
 #include "peer_process.hpp"

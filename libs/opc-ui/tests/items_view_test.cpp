@@ -1,4 +1,4 @@
-#include <opc_ui/proto/view_key.hpp>
+#include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/state/items_view.hpp>
 
 #include "test_printing.hpp"

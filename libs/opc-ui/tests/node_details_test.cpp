@@ -5,7 +5,7 @@
 
 #include <opc_ui/actions/node_requests.hpp>
 #include <opc_ui/nodes/node_meta.hpp>
-#include <opc_ui/proto/view_key.hpp>
+#include <opc_ui/proto/view_tab.hpp>
 
 #include <gtest/gtest.h>
 

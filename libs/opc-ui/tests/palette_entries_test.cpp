@@ -1,6 +1,6 @@
 // The OPC UA palette entries built from snapshot rows: the fixed commands, then per connection its
 // subscriptions and monitored nodes, then the methods of all connections.
-#include <opc_ui/proto/palette.hpp>
+#include <opc_ui/proto/menus.hpp>
 
 #include <hvx_core/overloaded.hpp>
 

@@ -1,5 +1,5 @@
-#include <opc_ui/proto/plugin_queries.hpp>
-#include <opc_ui/proto/view_key.hpp>
+#include <opc_ui/proto/queries.hpp>
+#include <opc_ui/proto/view_tab.hpp>
 
 #include <tessel_ui/icons.hpp>
 

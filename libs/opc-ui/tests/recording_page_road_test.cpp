@@ -6,7 +6,7 @@
 #include "recording_header.hpp"
 #include "screen_lines.hpp"
 
-#include <opc_ui/proto/view_key.hpp>
+#include <opc_ui/proto/view_tab.hpp>
 
 #include <tessel_ui/icons.hpp>
 

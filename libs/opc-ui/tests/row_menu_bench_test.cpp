@@ -2,7 +2,7 @@
 // a chosen entry takes effect in the same frame, and the titles of the tabs it opens.
 #include "plugin_run.hpp"
 
-#include <opc_ui/proto/view_key.hpp>
+#include <opc_ui/proto/view_tab.hpp>
 
 #include <tessel_ui/icons.hpp>
 

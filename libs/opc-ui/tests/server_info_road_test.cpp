@@ -4,7 +4,7 @@
 #include "plugin_run.hpp"
 #include "screen_text.hpp"
 
-#include <opc_ui/proto/view_key.hpp>
+#include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/server/page.hpp>
 
 #include <gtest/gtest.h>

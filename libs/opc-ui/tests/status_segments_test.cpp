@@ -1,8 +1,8 @@
 // The connection's part of the status bar: the status text, the publishing and identity segments
 // on the left, the endpoint and round trip on the right and the guard's words, by the row's state,
 // the active tab and the publishing choice, over small fixture snapshots.
-#include <opc_ui/proto/status_segments.hpp>
-#include <opc_ui/proto/view_key.hpp>
+#include <opc_ui/proto/connection_status.hpp>
+#include <opc_ui/proto/view_tab.hpp>
 
 #include <tessel_ui/icons.hpp>
 

@@ -4,8 +4,8 @@
 // recorder gets a connection's commands in order, so the marker arriving next proves none came.
 #include "recorded_run.hpp"
 
-#include <opc_ui/proto/view_key.hpp>
 #include <opc_ui/address_space/explorer_rows.hpp>
+#include <opc_ui/proto/view_tab.hpp>
 
 #include <gtest/gtest.h>
 

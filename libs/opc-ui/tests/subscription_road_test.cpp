@@ -4,7 +4,7 @@
 // from the engine and closes its page.
 #include "plugin_run.hpp"
 
-#include <opc_ui/proto/view_key.hpp>
+#include <opc_ui/proto/view_tab.hpp>
 
 #include <gtest/gtest.h>
 

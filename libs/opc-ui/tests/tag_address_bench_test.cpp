@@ -6,7 +6,7 @@
 #include "plugin_run.hpp"
 
 #include <opc_ui/plugin/opc_plugin.hpp>
-#include <opc_ui/proto/view_key.hpp>
+#include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/state/views.hpp>
 
 #include <gtest/gtest.h>

@@ -2,10 +2,8 @@
 // namespaces, the address in each notation, the candidates a connection offers, the check of a
 // typed address, a tag's reading, the page that shows it and the checks before writing it, each as
 // a table of the cases a user meets.
-#include <opc_ui/proto/tag_address.hpp>
-#include <opc_ui/proto/tag_reading.hpp>
-#include <opc_ui/proto/tag_write.hpp>
-#include <opc_ui/proto/view_key.hpp>
+#include <opc_ui/proto/tags.hpp>
+#include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/value_entry/texts.hpp>
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "recorded_run.hpp"
 
 #include <opc_ui/plugin/pending_dialog.hpp>
-#include <opc_ui/proto/view_key.hpp>
+#include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/state/views.hpp>
 
 #include <gtest/gtest.h>

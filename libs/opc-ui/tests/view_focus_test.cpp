@@ -5,7 +5,7 @@
 #include "plugin_run.hpp"
 
 #include <opc_ui/frame/view_focus.hpp>
-#include <opc_ui/proto/view_key.hpp>
+#include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/subscriptions/ops.hpp>
 
 #include <gtest/gtest.h>

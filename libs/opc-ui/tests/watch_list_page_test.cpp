@@ -5,12 +5,12 @@
 #include "plugin_run.hpp"
 #include "screen_lines.hpp"
 
-#include <opc_ui/proto/view_key.hpp>
+#include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/views/value_cell.hpp>
 #include <opc_ui/watch_list/items_section.hpp>
-#include <opc_ui/watch_list/resolve_sections.hpp>
-#include <opc_ui/watch_list/page_parts.hpp>
 #include <opc_ui/watch_list/page.hpp>
+#include <opc_ui/watch_list/page_parts.hpp>
+#include <opc_ui/watch_list/resolve_sections.hpp>
 
 #include <opc_core/watchlist/yaml.hpp>
 

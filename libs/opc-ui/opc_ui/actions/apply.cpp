@@ -3,7 +3,7 @@
 // stops the loop: a failure is a notice and the next action goes on.
 #include <opc_ui/plugin/opc_plugin.hpp>
 
-#include <opc_ui/proto/view_key.hpp>
+#include <opc_ui/proto/view_tab.hpp>
 
 namespace opc_ui {
 

@@ -1,6 +1,6 @@
 #include <opc_ui/address_space/explorer_rows.hpp>
 
-#include <opc_ui/proto/snapshot_queries.hpp>
+#include <opc_ui/proto/queries.hpp>
 #include <opc_ui/subscriptions/durations.hpp>
 
 #include <tessel_ui/icons.hpp>

@@ -1,8 +1,8 @@
 #include <opc_ui/address_space/node_menu.hpp>
 
 #include <opc_ui/address_space/namespaces.hpp>
-#include <opc_ui/proto/snapshot_queries.hpp>
-#include <opc_ui/proto/tag_address.hpp>
+#include <opc_ui/proto/queries.hpp>
+#include <opc_ui/proto/tags.hpp>
 
 #include <opc_core/nodeid/text.hpp>
 

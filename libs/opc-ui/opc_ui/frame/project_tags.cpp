@@ -1,7 +1,7 @@
 #include <opc_ui/frame/project_tags.hpp>
 
+#include <opc_ui/proto/tags.hpp>
 #include <opc_ui/simulator/bench_connection.hpp>
-#include <opc_ui/proto/tag_address.hpp>
 #include <opc_ui/subscriptions/ops.hpp>
 
 #include <opc_engine/engine/command.hpp>

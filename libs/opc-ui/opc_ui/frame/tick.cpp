@@ -4,8 +4,8 @@
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <opc_ui/frame/project_tags.hpp>
+#include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/simulator/bench_connection.hpp>
-#include <opc_ui/proto/view_key.hpp>
 
 #include <tessel_ui/context.hpp>
 

@@ -1,6 +1,6 @@
 #include <opc_ui/history/node_entry.hpp>
 
-#include <opc_ui/proto/tag_address.hpp>
+#include <opc_ui/proto/tags.hpp>
 
 #include <hvx_core/unicode_text.hpp>
 

@@ -3,9 +3,9 @@
 // built request for the history step or the reason it could not be built.
 #pragma once
 
-#include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/proto/plugin_queries.hpp>
 #include <opc_ui/history/form.hpp>
+#include <opc_ui/live/snapshot.hpp>
+#include <opc_ui/proto/queries.hpp>
 
 #include <tessel_ui/ui.hpp>
 

@@ -4,9 +4,9 @@
 // and flags in the connection's form for the history step and draws what that step stored.
 #pragma once
 
-#include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/proto/plugin_queries.hpp>
 #include <opc_ui/history/form.hpp>
+#include <opc_ui/live/snapshot.hpp>
+#include <opc_ui/proto/queries.hpp>
 
 #include <tessel_ui/ui.hpp>
 

@@ -2,7 +2,7 @@
 // in the same frame, so the tab or dialog they ask for shows at once.
 #include <opc_ui/plugin/opc_plugin.hpp>
 
-#include <opc_ui/proto/row_menu.hpp>
+#include <opc_ui/proto/menus.hpp>
 
 namespace opc_ui {
 

@@ -3,8 +3,8 @@
 // they ask of the shell (a tab to open) is handed over in the same frame.
 #include <opc_ui/plugin/opc_plugin.hpp>
 
-#include <opc_ui/proto/view_key.hpp>
 #include <opc_ui/address_space/explorer_rows.hpp>
+#include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/subscriptions/menu.hpp>
 
 #include <tessel_ui/chrome/tree.hpp>

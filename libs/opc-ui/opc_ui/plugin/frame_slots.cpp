@@ -2,7 +2,7 @@
 // watch lists and the paste-to-decode check, all read from the snapshot as it stands.
 #include <opc_ui/plugin/opc_plugin.hpp>
 
-#include <opc_ui/proto/crumbs.hpp>
+#include <opc_ui/proto/connection_status.hpp>
 
 namespace opc_ui {
 

@@ -5,18 +5,18 @@
 #pragma once
 
 #include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/address_space/flatten.hpp>
 #include <opc_ui/connection_dialog/flow.hpp>
+#include <opc_ui/decoder/page.hpp>
 #include <opc_ui/folders.hpp>
 #include <opc_ui/history/flow.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/start_state.hpp>
-#include <opc_ui/trust/flow.hpp>
-#include <opc_ui/operations/state.hpp>
-#include <opc_ui/address_space/flatten.hpp>
 #include <opc_ui/operations/flow.hpp>
+#include <opc_ui/operations/state.hpp>
 #include <opc_ui/plugin/pending_dialog.hpp>
 #include <opc_ui/plugin/start_up.hpp>
-#include <opc_ui/proto/plugin_queries.hpp>
+#include <opc_ui/proto/queries.hpp>
 #include <opc_ui/recordings/control.hpp>
 #include <opc_ui/recordings/recording_loads.hpp>
 #include <opc_ui/recordings/scan.hpp>
@@ -26,10 +26,10 @@
 #include <opc_ui/state/views.hpp>
 #include <opc_ui/store/writer.hpp>
 #include <opc_ui/subscriptions/state.hpp>
-#include <opc_ui/decoder/page.hpp>
 #include <opc_ui/trace/tab.hpp>
-#include <opc_ui/watch_list/flow.hpp>
+#include <opc_ui/trust/flow.hpp>
 #include <opc_ui/wake.hpp>
+#include <opc_ui/watch_list/flow.hpp>
 
 #include <halvex/host_folders.hpp>
 #include <halvex/protocol.hpp>

@@ -1,8 +1,8 @@
 // The plug-in's answers to the application's command palette, read from the snapshot as it stands.
 #include <opc_ui/plugin/opc_plugin.hpp>
 
+#include <opc_ui/proto/menus.hpp>
 #include <opc_ui/simulator/bench_env.hpp>
-#include <opc_ui/proto/palette.hpp>
 
 #include <fmt/format.h>
 

@@ -4,10 +4,10 @@
 // in the frame in which it happened.
 #include <opc_ui/plugin/opc_plugin.hpp>
 
-#include <opc_ui/proto/view_key.hpp>
+#include <opc_ui/plugin/pages.hpp>
+#include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/recordings/page.hpp>
 #include <opc_ui/trust/section.hpp>
-#include <opc_ui/plugin/pages.hpp>
 
 #include <hvx_core/overloaded.hpp>
 

@@ -2,14 +2,11 @@
 // the plug-in's queries, the rest from the page and notation state.
 #include <opc_ui/plugin/opc_plugin.hpp>
 
-#include <opc_ui/proto/connection_notices.hpp>
-#include <opc_ui/proto/snapshot_queries.hpp>
-#include <opc_ui/proto/status_segments.hpp>
-#include <opc_ui/proto/view_icon.hpp>
-#include <opc_ui/proto/view_key.hpp>
-#include <opc_ui/proto/view_title.hpp>
-#include <opc_ui/state/view_list.hpp>
 #include <opc_ui/decoder/page.hpp>
+#include <opc_ui/proto/connection_status.hpp>
+#include <opc_ui/proto/queries.hpp>
+#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/state/view_list.hpp>
 
 #include <tessel_ui/icons.hpp>
 

@@ -4,9 +4,7 @@
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <opc_ui/proto/decoder_samples.hpp>
-#include <opc_ui/proto/tag_address.hpp>
-#include <opc_ui/proto/tag_reading.hpp>
-#include <opc_ui/proto/tag_write.hpp>
+#include <opc_ui/proto/tags.hpp>
 #include <opc_ui/views/items/items_tab.hpp>
 
 #include <opc_core/nodeid/text.hpp>

@@ -1,6 +1,6 @@
 #include <opc_ui/plugin/unavailable.hpp>
 
-#include <opc_ui/proto/view_title.hpp>
+#include <opc_ui/proto/view_tab.hpp>
 
 #include <hvx_core/overloaded.hpp>
 

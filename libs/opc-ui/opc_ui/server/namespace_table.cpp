@@ -4,7 +4,7 @@
 #include <opc_ui/server/info_panel.hpp>
 
 #include <opc_ui/address_space/namespaces.hpp>
-#include <opc_ui/proto/snapshot_queries.hpp>
+#include <opc_ui/proto/queries.hpp>
 #include <opc_ui/server/row_centre.hpp>
 
 #include <tessel_ui/painter.hpp>

@@ -1,6 +1,6 @@
 #include <opc_ui/state/items_view.hpp>
 
-#include <opc_ui/proto/view_key.hpp>
+#include <opc_ui/proto/view_tab.hpp>
 
 #include <array>
 #include <utility>

@@ -1,7 +1,7 @@
 #include <opc_ui/subscriptions/menu.hpp>
 
 #include <opc_ui/live/text.hpp>
-#include <opc_ui/proto/snapshot_queries.hpp>
+#include <opc_ui/proto/queries.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/popup.hpp>

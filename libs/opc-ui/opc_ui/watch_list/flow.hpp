@@ -10,7 +10,7 @@
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/notice.hpp>
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/proto/plugin_queries.hpp>
+#include <opc_ui/proto/queries.hpp>
 #include <opc_ui/settings/saver.hpp>
 #include <opc_ui/state/views.hpp>
 #include <opc_ui/wake.hpp>

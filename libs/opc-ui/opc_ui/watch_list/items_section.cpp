@@ -1,6 +1,6 @@
 #include <opc_ui/watch_list/items_section.hpp>
 
-#include <opc_ui/proto/snapshot_queries.hpp>
+#include <opc_ui/proto/queries.hpp>
 #include <opc_ui/watch_list/page_parts.hpp>
 #include <opc_ui/watch_list/resolution.hpp>
 

@@ -4,7 +4,7 @@
 
 #include <opc_ui/live/item_rows.hpp>
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/proto/plugin_queries.hpp>
+#include <opc_ui/proto/queries.hpp>
 
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/widgets/rich_grid.hpp>

@@ -6,7 +6,7 @@
 #include <opc_ui/live/item_rows.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/operations/state.hpp>
-#include <opc_ui/proto/plugin_queries.hpp>
+#include <opc_ui/proto/queries.hpp>
 #include <opc_ui/views/items/value_record.hpp>
 #include <opc_ui/views/node/data_value_view.hpp>
 

@@ -6,7 +6,7 @@
 
 #include <opc_ui/live/item_rows.hpp>
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/proto/plugin_queries.hpp>
+#include <opc_ui/proto/queries.hpp>
 #include <opc_ui/state/items_view.hpp>
 
 #include <tessel_ui/context.hpp>

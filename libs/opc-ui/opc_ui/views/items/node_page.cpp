@@ -1,10 +1,10 @@
 #include <opc_ui/views/items/node_page.hpp>
 
-#include <opc_ui/nodes/node_class.hpp>
-#include <opc_ui/proto/view_key.hpp>
 #include <opc_ui/call/owner_pane.hpp>
-#include <opc_ui/views/items/item_inspector.hpp>
 #include <opc_ui/call/panel.hpp>
+#include <opc_ui/nodes/node_class.hpp>
+#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/views/items/item_inspector.hpp>
 #include <opc_ui/views/items/node_page_header.hpp>
 #include <opc_ui/views/node/identity.hpp>
 #include <opc_ui/views/node/node_panes.hpp>

@@ -10,7 +10,7 @@
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/nodes/server_info.hpp>
 #include <opc_ui/operations/state.hpp>
-#include <opc_ui/proto/plugin_queries.hpp>
+#include <opc_ui/proto/queries.hpp>
 #include <opc_ui/state/view_key.hpp>
 #include <opc_ui/views/items/node_page_header.hpp>
 

@@ -1,6 +1,6 @@
 #include <opc_ui/views/items/node_page_header.hpp>
 
-#include <opc_ui/proto/snapshot_queries.hpp>
+#include <opc_ui/proto/queries.hpp>
 #include <opc_ui/views/ruled_strip.hpp>
 
 #include <tessel_ui/icons.hpp>

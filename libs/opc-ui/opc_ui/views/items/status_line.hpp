@@ -3,7 +3,7 @@
 #pragma once
 
 #include <opc_ui/live/item_rows.hpp>
-#include <opc_ui/proto/plugin_queries.hpp>
+#include <opc_ui/proto/queries.hpp>
 
 #include <tessel_ui/ui.hpp>
 

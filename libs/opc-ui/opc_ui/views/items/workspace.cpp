@@ -1,12 +1,12 @@
 #include <opc_ui/views/items/workspace.hpp>
 
-#include <opc_ui/proto/view_title.hpp>
+#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/subscriptions/publishing/pane.hpp>
 #include <opc_ui/views/chart/chart_view.hpp>
 #include <opc_ui/views/items/items_tab.hpp>
 #include <opc_ui/views/items/read_over.hpp>
 #include <opc_ui/views/items/tab_row.hpp>
 #include <opc_ui/views/items/workspace_empty.hpp>
-#include <opc_ui/subscriptions/publishing/pane.hpp>
 
 #include <chrono>
 #include <optional>

@@ -6,7 +6,7 @@
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/operations/state.hpp>
-#include <opc_ui/proto/plugin_queries.hpp>
+#include <opc_ui/proto/queries.hpp>
 #include <opc_ui/state/items_view.hpp>
 #include <opc_ui/state/view_key.hpp>
 #include <opc_ui/trace/tab.hpp>

@@ -1,6 +1,6 @@
 #include <opc_ui/views/items/workspace_empty.hpp>
 
-#include <opc_ui/proto/snapshot_queries.hpp>
+#include <opc_ui/proto/queries.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/widgets/button.hpp>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/proto/plugin_queries.hpp>
+#include <opc_ui/proto/queries.hpp>
 
 #include <opc_core/node_id.hpp>
 

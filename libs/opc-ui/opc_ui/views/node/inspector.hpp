@@ -7,7 +7,7 @@
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/nodes/node_summary.hpp>
 #include <opc_ui/operations/state.hpp>
-#include <opc_ui/proto/plugin_queries.hpp>
+#include <opc_ui/proto/queries.hpp>
 #include <opc_ui/views/node/data_value_view.hpp>
 
 #include <tessel_ui/ui.hpp>

@@ -6,7 +6,7 @@
 #include <opc_ui/actions/ui_action.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/nodes/node_meta.hpp>
-#include <opc_ui/proto/plugin_queries.hpp>
+#include <opc_ui/proto/queries.hpp>
 #include <opc_ui/views/node/inspector.hpp>
 
 #include <opc_core/node_id.hpp>

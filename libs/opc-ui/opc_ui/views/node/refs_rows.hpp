@@ -5,7 +5,7 @@
 
 #include <opc_ui/actions/ui_action.hpp>
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/proto/plugin_queries.hpp>
+#include <opc_ui/proto/queries.hpp>
 
 #include <opc_engine/engine/service_results.hpp>
 

@@ -1,20 +1,20 @@
-// Project tags on OPC UA connections, as the application's tag editor meets them: a tag's address
-// is a node of a saved connection, kept as NodeId text with the namespace named by URI ("nsu=")
-// so that a project still means the same node when a server renumbers its namespaces. Here are
-// the address's text in the user's notation, the nodes a connection offers as tags, and the check
-// of a typed address. All of it reads the snapshot; nothing talks to a server.
+// Project tags on OPC UA connections as the application's tag editor meets them: a tag's address,
+// its current reading and where its write goes on.
 #pragma once
 
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/proto/plugin_queries.hpp>
+#include <opc_ui/proto/queries.hpp>
 
+#include <halvex/compare_values.hpp>
 #include <halvex/project_records.hpp>
 #include <halvex/records.hpp>
+
 #include <hvx_core/result.hpp>
 
 #include <opc_core/node_id.hpp>
 #include <opc_core/nodeid/error.hpp>
 
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <span>
@@ -23,6 +23,12 @@
 #include <vector>
 
 namespace opc_ui {
+
+// Project tags on OPC UA connections, as the application's tag editor meets them: a tag's address
+// is a node of a saved connection, kept as NodeId text with the namespace named by URI ("nsu=")
+// so that a project still means the same node when a server renumbers its namespaces. Here are
+// the address's text in the user's notation, the nodes a connection offers as tags, and the check
+// of a typed address. All of it reads the snapshot; nothing talks to a server.
 
 // The node in `notation`: "nsu=<URI>;<identifier>" (URI escaped) when the namespace array names
 // the index, the browse path when `path` is known, and otherwise, as for the index notation,
@@ -83,5 +89,53 @@ std::optional<halvex::SourceView> source_view(const live::Snapshot& snapshot, co
 // the tag editor shows.
 hvx_core::Result<std::string> parse_address(const live::Snapshot& snapshot, std::string_view connection,
                                             std::string_view text);
+
+// A project tag's current reading on an OPC UA connection, taken from what the connection's
+// subscriptions already deliver (the upkeep of "Project tags" monitors every tagged node); reading
+// a tag never sends a request. A reading without a value says why in its detail.
+
+// The status as the tag's detail: its name ("Bad_0x80AB0000" for an unlisted code), with the
+// reason after ": " for the few a user can act on ("Bad_NotReadable: the node's AccessLevel lacks
+// CurrentRead").
+std::string status_explanation(std::uint32_t status);
+
+// The item's value as the project compares it: a Boolean as a boolean, the integer types through a
+// double as a saturated 64-bit integer, Float and Double as a double, a String as its text (null:
+// empty), a ByteString as its bytes, any other scalar as its display text; a null value or an
+// array as the text the items view shows, never a made-up scalar.
+halvex::TagValue typed_value(const live::ItemRow& item);
+
+// The reading of the first data-subscription item that monitors the tag's node; "Subscribing…"
+// while none does or its first value has not come, the connection's state text while it is not
+// connected. The error (always empty) means the plug-in has no reading: another protocol's
+// address, or a connection the snapshot does not list. `now_ms` dates a reading without a value.
+hvx_core::Result<halvex::Reading> read_tag(const live::Snapshot& snapshot, const halvex::project::ProjectTag& tag,
+                                          std::int64_t now_ms);
+
+// Writing a project tag on an OPC UA connection: the checks that decide whether the tag may be
+// written, and where the write goes on: the node page of the tag's node, whose write editor starts
+// from the value the application hands in. The write itself happens in that editor, behind its
+// own guards; nothing here talks to a server.
+inline constexpr std::uint8_t current_write_bit = 0x02;  // of a node's AccessLevel
+
+struct TagWriteTarget {
+    std::string connection;
+    opc_core::NodeId node;
+    std::optional<std::string> start_text;  // the write editor's value text; none: the editor's own
+};
+
+// The first check that fails, in this order, as the sentence shown under "{label} cannot be
+// written": another protocol's address, a connection the snapshot does not list, no session, a
+// read-only connection, text that names no node of the server, and a node whose attributes read
+// so far lack CurrentWrite (attributes not read yet do not refuse).
+hvx_core::Result<TagWriteTarget> tag_write_target(const live::Snapshot& snapshot, const halvex::project::ProjectTag& tag,
+                                                  const halvex::TagValue& value);
+
+// The write editor's value text for `value`: none for bytes and for an empty text (the
+// application's "no value"), which leave the editor to start from the node's own value; the
+// monitored item's own text when `value` is what the item reads (so a Float keeps its short
+// text); else the value written as the editor reads a typed text ("true", "42", "0.5").
+std::optional<std::string> write_start_text(const live::ConnSnapshot& row, const opc_core::NodeId& node,
+                                            const halvex::TagValue& value);
 
 }  // namespace opc_ui::proto

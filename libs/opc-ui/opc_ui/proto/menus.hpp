@@ -1,18 +1,23 @@
-// The OPC UA entries of the application's command palette, built afresh from the snapshot on every
-// call: the fixed commands, then what each connection offers by name (its subscriptions, the nodes
-// they monitor, the methods its address space shows), so typing a name jumps to the right page.
+// The OPC UA entries of the shell's menus: the command palette's and a connection row's.
 #pragma once
 
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/proto/plugin_queries.hpp>
+#include <opc_ui/proto/queries.hpp>
+#include <opc_ui/subscriptions/menu.hpp>
 
 #include <halvex/records.hpp>
 
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace opc_ui::proto {
+
+// The OPC UA entries of the application's command palette, built afresh from the snapshot on every
+// call: the fixed commands, then what each connection offers by name (its subscriptions, the nodes
+// they monitor, the methods its address space shows), so typing a name jumps to the right page.
 
 // The twelve fixed entries; `publishing` is false while the user paused publishing.
 std::vector<halvex::ProtocolAction> fixed_palette_entries(bool publishing);
@@ -34,5 +39,13 @@ halvex::ProtocolAction simulator_entry(std::string_view endpoint_url);
 
 // The three notations with `current` in force, titled "NodeId notation".
 halvex::NotationChoice notation_choice(Notation current);
+
+// The menu of an OPC UA connection's explorer row: what its state lets the user do, each entry one
+// action, from reviewing the server's certificate to deleting the saved connection.
+
+// The entries in menu order. `recording` is the connection the application records, of any
+// protocol: it decides between "Record this server" and "Stop recording".
+std::vector<subscriptions::MenuEntry> connection_menu_entries(const live::ConnSnapshot& conn,
+                                                         const std::optional<std::string>& recording);
 
 }  // namespace opc_ui::proto

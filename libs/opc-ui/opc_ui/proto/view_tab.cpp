@@ -1,0 +1,194 @@
+#include <opc_ui/proto/view_tab.hpp>
+
+#include <opc_ui/address_space/namespaces.hpp>
+#include <opc_ui/proto/queries.hpp>
+#include <opc_ui/proto/tags.hpp>
+
+#include <hvx_core/overloaded.hpp>
+#include <hvx_core/recording_dirs.hpp>
+#include <hvx_core/utf8.hpp>
+
+#include <opc_core/nodeid/text.hpp>
+
+#include <fmt/format.h>
+
+#include <tessel_ui/icons.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace opc_ui::proto {
+
+namespace {
+
+halvex::TabKey connection_page(std::string kind, const std::string& connection) {
+    return halvex::TabKey::with_target(std::move(kind), connection);
+}
+
+halvex::TabKey plugin_page(std::string kind, std::optional<std::string> item) {
+    auto tab = halvex::TabKey::make(std::move(kind));
+    tab.item = std::move(item);
+    tab.protocol = halvex::ProtocolKind::OpcUa;
+    return tab;
+}
+
+// Digits only after an optional "+"; none when empty or past 32 bits.
+std::optional<std::uint32_t> parse_subscription(std::string_view text) {
+    if (text.starts_with('+')) text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    for (char c : text)
+        if (c < '0' || c > '9') return std::nullopt;
+    std::uint32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<ViewKey> parse_plugin_page(const halvex::TabKey& tab) {
+    if (tab.protocol != halvex::ProtocolKind::OpcUa) return std::nullopt;
+    if (tab.kind == "certs") return ViewKey::Certificates{};
+    if (!tab.item) return std::nullopt;
+    if (tab.kind == "watch") return ViewKey::Watch{*tab.item};
+    if (tab.kind == "recording" && hvx_core::is_single_folder_name(*tab.item)) return ViewKey::Recording{*tab.item};
+    return std::nullopt;
+}
+
+std::optional<ViewKey> parse_connection_page(const halvex::TabKey& tab) {
+    const std::string& connection = *tab.target;
+    if (tab.kind == "items") {
+        if (!tab.item) return std::nullopt;
+        const auto subscription = parse_subscription(*tab.item);
+        if (!subscription) return std::nullopt;
+        return ViewKey::Items{connection, opc_engine::SubId{*subscription}};
+    }
+    if (tab.kind == "node") {
+        if (!tab.item) return std::nullopt;
+        return ViewKey::Node{connection, *tab.item};
+    }
+    if (tab.kind == "trace") return ViewKey::Trace{connection};
+    if (tab.kind == "server") return ViewKey::Server{connection};
+    if (tab.kind == "alarms") return ViewKey::Alarms{connection};
+    if (tab.kind == "history") return ViewKey::History{connection};
+    if (tab.kind == "sim") return ViewKey::Simulator{connection};
+    return std::nullopt;
+}
+
+}  // namespace
+
+halvex::TabKey view_key(const ViewKey& key) {
+    return std::visit(
+        hvx_core::overloaded{
+            [](const ViewKey::Items& k) {
+                auto tab = connection_page("items", k.connection);
+                tab.item = std::to_string(k.subscription.value);
+                return tab;
+            },
+            [](const ViewKey::Node& k) {
+                auto tab = connection_page("node", k.connection);
+                tab.item = k.node;
+                return tab;
+            },
+            [](const ViewKey::Trace& k) { return connection_page("trace", k.connection); },
+            [](const ViewKey::Server& k) { return connection_page("server", k.connection); },
+            [](const ViewKey::Alarms& k) { return connection_page("alarms", k.connection); },
+            [](const ViewKey::History& k) { return connection_page("history", k.connection); },
+            [](const ViewKey::Simulator& k) { return connection_page("sim", k.connection); },
+            [](const ViewKey::Decoder&) { return halvex::TabKey::make("decoder"); },
+            [](const ViewKey::Certificates&) { return plugin_page("certs", std::nullopt); },
+            [](const ViewKey::Watch& k) { return plugin_page("watch", k.path); },
+            [](const ViewKey::Recording& k) { return plugin_page("recording", k.name); },
+        },
+        key.kind);
+}
+
+std::optional<ViewKey> parse_view_key(const halvex::TabKey& tab) {
+    return tab.target ? parse_connection_page(tab) : parse_plugin_page(tab);
+}
+
+std::optional<ViewKey> parse_own_view_key(const halvex::TabKey& tab,
+                                          const std::function<bool(std::string_view connection)>& listed) {
+    auto key = parse_view_key(tab);
+    if (!key) return std::nullopt;
+    if (const auto* connection = key->connection(); connection && !listed(*connection)) return std::nullopt;
+    return key;
+}
+
+namespace {
+
+namespace nodeid_text = opc_core::nodeid::text;
+
+const live::ConnSnapshot* find_connection(std::span<const live::ConnSnapshot> connections, std::string_view id) {
+    const auto found = std::find_if(connections.begin(), connections.end(), [&](const auto& row) { return row.id == id; });
+    return found == connections.end() ? nullptr : &*found;
+}
+
+std::string node_title(const ViewKey::Node& key, std::span<const live::ConnSnapshot> connections) {
+    const auto* row = find_connection(connections, key.connection);
+    if (!row) return key.node;
+    for (const auto& sub : row->subscriptions)
+        for (const auto& item : sub.items)
+            if (!item->name.empty() && nodeid_text::node_id_text(item->node) == key.node) return item->name;
+    const auto node = parse_node_id(live::namespaces_of(*row), key.node);
+    const live::NodeSummary* cached = node ? live::cached_summary(row->node_index.get(), *node) : nullptr;
+    if (!cached) return key.node;
+    // A node the cache knows by neither name is labelled with its NodeId text: the key's own
+    // spelling is kept for it.
+    const std::string& label = cached->label;
+    return label.empty() || label == nodeid_text::node_id_text(*node) ? key.node : label;
+}
+
+std::string items_title(const ViewKey::Items& key, std::span<const live::ConnSnapshot> connections) {
+    if (const auto* row = find_connection(connections, key.connection))
+        if (const auto* sub = live::subscription(*row, key.subscription)) return subscription_title(*sub);
+    return fmt::format("Subscription {}", key.subscription.value);
+}
+
+std::string watch_title(const std::string& path) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    if (name.empty() || name == "." || name == ".." || !hvx_core::utf8::valid(name)) return path;
+    return name;
+}
+
+}  // namespace
+
+std::string view_title(const ViewKey& key, std::span<const live::ConnSnapshot> connections) {
+    return std::visit(hvx_core::overloaded{
+                          [&](const ViewKey::Items& k) { return items_title(k, connections); },
+                          [&](const ViewKey::Node& k) { return node_title(k, connections); },
+                          [](const ViewKey::Trace&) { return std::string("Trace"); },
+                          [](const ViewKey::Server&) { return std::string("Server"); },
+                          [](const ViewKey::Alarms&) { return std::string("Alarms & events"); },
+                          [](const ViewKey::History&) { return std::string("History"); },
+                          [](const ViewKey::Simulator&) { return std::string("Simulator"); },
+                          [](const ViewKey::Decoder&) { return std::string("Decoder"); },
+                          [](const ViewKey::Certificates&) { return std::string("Certificates"); },
+                          [](const ViewKey::Watch& k) { return watch_title(k.path); },
+                          [](const ViewKey::Recording& k) { return k.name; },
+                      },
+                      key.kind);
+}
+
+halvex::Glyph view_icon(const ViewKey& key) {
+    namespace icons = tessel_ui::icons;
+    return std::visit(hvx_core::overloaded{
+                          [](const ViewKey::Items&) { return icons::list; },
+                          [](const ViewKey::Node&) { return icons::tag; },
+                          [](const ViewKey::Trace&) { return icons::arrow_left_right; },
+                          [](const ViewKey::Server&) { return icons::server; },
+                          [](const ViewKey::Alarms&) { return icons::bell; },
+                          [](const ViewKey::History&) { return icons::rotate_ccw_clock; },
+                          [](const ViewKey::Simulator&) { return icons::flask_conical; },
+                          [](const ViewKey::Decoder&) { return icons::binary; },
+                          [](const ViewKey::Certificates&) { return icons::shield_check; },
+                          [](const ViewKey::Watch&) { return icons::file_json; },
+                          [](const ViewKey::Recording&) { return icons::circle_dot; },
+                      },
+                      key.kind);
+}
+
+}  // namespace opc_ui::proto
