@@ -46,7 +46,8 @@ ModbusPlugin::ModbusPlugin(const Folders& folders, Options options)
                   std::move(options.spawn_scan)),
       env_(std::move(options.env)),
       spawn_secrets_(options.spawn_secrets ? std::move(options.spawn_secrets) : default_secrets_spawner()),
-      secret_wait_(options.secret_wait) {
+      secret_wait_(options.secret_wait),
+      host_files_(store_.maps_dir) {
     // The application's store reaches the plug-in with the first frame; until then SSH lookups wait.
     store_.secrets = std::make_shared<SecretCell>();
     if (options.start_engine) {
@@ -74,14 +75,13 @@ ModbusPlugin::ModbusPlugin(const Folders& folders, Options options)
     }
     polling_ = store_.settings.polling;
     notation_ = store_.settings.notation;
-    default_maps_dir_ = store_.maps_dir;
     refresh_status();
 }
 
 ModbusPlugin::~ModbusPlugin() = default;
 
 files::Host ModbusPlugin::file_host() const {
-    return files::Host{file_chooser_, hvx_core::RepaintHandle(repaint_waker(repaint_cell_)), path_prompts_};
+    return host_files_.host(hvx_core::RepaintHandle(repaint_waker(repaint_cell_)));
 }
 
 std::unique_ptr<halvex::Protocol> make_plugin(const halvex::HostFolders& folders) {

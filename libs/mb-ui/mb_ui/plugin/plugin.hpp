@@ -13,6 +13,7 @@
 #include <mb_ui/plugin/files.hpp>
 #include <mb_ui/plugin/folders.hpp>
 #include <mb_ui/plugin/hooks.hpp>
+#include <mb_ui/plugin/host_files.hpp>
 #include <mb_ui/recordings/flow.hpp>
 #include <mb_ui/recordings/folder.hpp>
 #include <mb_ui/recordings/scan.hpp>
@@ -163,8 +164,6 @@ public:
     void apply_actions(std::vector<halvex::PluginRequest>& requests);
     // Writes the settings; a failure is only logged.
     void save_settings();
-    // Makes the maps folder of the open project (or the default one without a project) current.
-    void follow_maps_folder(const std::filesystem::path* project_dir);
     // The recordings: the engine's recording that follows the application's, its failures and the
     // recordings list.
     recordings::Flow& recordings() { return recordings_; }
@@ -243,10 +242,7 @@ private:
     EnvLookup env_;
     std::function<bool(std::function<void()>)> spawn_secrets_;
     std::chrono::milliseconds secret_wait_;  // how long a secrets worker waits for the store
-    std::filesystem::path default_maps_dir_;                // the maps folder without a project
-    std::optional<std::filesystem::path> project_maps_dir_;  // the open project's, once followed
-    halvex::FileChooser file_chooser_;  // the shell's, taken from the host context on the first frame
-    std::shared_ptr<halvex::files::PathPrompts> path_prompts_;  // the same
+    HostFiles host_files_;  // the maps folder, the shell's file chooser and path prompts
 };
 
 // Inserts the bench simulator's start before a connect of a local TCP client of it, queues the
