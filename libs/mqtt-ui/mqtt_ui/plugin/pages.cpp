@@ -75,7 +75,7 @@ void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tes
         case WorkspaceTab::Sparkplug: sparkplug::show(ui, page, std::get<views::SparkplugViewState>(state), gateway_problems_); break;
         case WorkspaceTab::Topics: {
             auto& topics = std::get<views::TopicsViewState>(state);
-            topics::show(ui, page, topics, {topic_maps_, topics::export_folder()});
+            topics::show(ui, page, topics, {maps_.maps(), topics::export_folder()});
             sessions_.mark_topics(id, topics.drawn_topics);
             break;
         }
@@ -101,7 +101,7 @@ void MqttPlugin::show_map(halvex::PluginCtx& ctx, const std::string& key, tessel
     std::vector<MqttAction> actions;
     views::MapViewState& state = tab_views_.map(key);
     const auto draw = [&](const mqtt_engine::shared::State& shared) {
-        topic_maps::MapPage page{topic_maps_, store_.profiles, shared, gateway_problems_, frame_now(ctx), actions, sessions_.frame_shown()};
+        topic_maps::MapPage page{maps_.maps(), store_.profiles, shared, gateway_problems_, frame_now(ctx), actions, sessions_.frame_shown()};
         topic_maps::show(ui, page, key, state);
     };
     if (engine_) engine_->shared()->read(draw);

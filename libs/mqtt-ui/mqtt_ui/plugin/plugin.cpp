@@ -58,7 +58,10 @@ using mqtt_engine::EngineCommand;
 }  // namespace
 
 MqttPlugin::MqttPlugin(Paths paths, Options options)
-    : paths_(std::move(paths)), options_(std::move(options)), dialogs_(std::make_unique<dialogs::DialogHost>()),
+    : paths_(std::move(paths)), options_(std::move(options)),
+      // The topic maps sit beside the connections file ("<config>/mqtt/maps").
+      maps_(paths_.connections_file ? std::optional(paths_.connections_file->parent_path() / "maps") : std::nullopt),
+      dialogs_(std::make_unique<dialogs::DialogHost>()),
       secrets_(SecretsParts{
           .store = store_,
           .engine = engine_,
@@ -94,11 +97,6 @@ MqttPlugin::MqttPlugin(Paths paths, Options options)
           .clock = monotonic_clock(options_.clock),
       }) {
     store_ = load_connections_file(paths_.connections_file);
-    // The topic maps sit beside the connections file ("<config>/mqtt/maps").
-    if (paths_.connections_file) {
-        default_maps_dir_ = paths_.connections_file->parent_path() / "maps";
-        topic_maps_ = topicmap::load_maps(*default_maps_dir_);
-    }
     if (store_.load_error) notices_.push_back({"Saved MQTT connections could not be read", *store_.load_error, icons::alert_circle});
     if (store_.id_notice) notices_.push_back({"Some MQTT connections were not loaded", *store_.id_notice, icons::alert_circle});
     if (!options_.start_engine) return;
@@ -217,10 +215,11 @@ std::optional<halvex::TabTitle> MqttPlugin::tab_title(const halvex::TabKey& tab)
         return halvex::TabTitle{icons::circle_dot, recordings::recording_name(*tab.item, *tab.item)};
     }
     if (const auto parsed = proto::parse_tab_key(tab); parsed && parsed->first == WorkspaceTab::Map) {
-        const auto map = std::find_if(topic_maps_.begin(), topic_maps_.end(), [&](const topicmap::TopicMap& m) {
+        const auto& maps = maps_.maps();
+        const auto map = std::find_if(maps.begin(), maps.end(), [&](const topicmap::TopicMap& m) {
             return m.id == parsed->second || m.name == parsed->second;
         });
-        if (map == topic_maps_.end()) return std::nullopt;
+        if (map == maps.end()) return std::nullopt;
         return halvex::TabTitle{halvex::Glyph("\uE36B"), fmt::format("{}{}", map->id, topicmap::map_extension), map->dirty};
     }
     // The shell shows the connection's name under the title: the title names the page.
@@ -241,10 +240,7 @@ void MqttPlugin::tab_closed(const halvex::TabKey& tab) {
     }
 }
 
-// An edited topic map stays in the list, with or without its tab, until it is saved or reverted.
-bool MqttPlugin::has_unsaved_edits() {
-    return std::any_of(topic_maps_.begin(), topic_maps_.end(), [](const topicmap::TopicMap& m) { return m.dirty; });
-}
+bool MqttPlugin::has_unsaved_edits() { return maps_.has_unsaved_edits(); }
 
 void MqttPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command) {
     if (auto parsed = commands::parse(command)) run_parsed(ctx, *parsed);

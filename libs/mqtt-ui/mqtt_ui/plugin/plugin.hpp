@@ -28,7 +28,7 @@
 #include <mqtt_ui/recordings/page.hpp>
 #include <mqtt_ui/simulator/follow.hpp>
 #include <mqtt_ui/plugin/page_context.hpp>
-#include <mqtt_ui/topic_maps/loaded.hpp>
+#include <mqtt_ui/topic_maps/library.hpp>
 
 #include <mqtt_engine/engine.hpp>
 
@@ -193,7 +193,6 @@ private:
     friend struct mqtt_ui_test::PluginProbe;
 
     void run_parsed(halvex::PluginCtx& ctx, const commands::Command& command);
-    void follow_maps_folder(const std::filesystem::path* project_dir);
     void repaint_while_connected(std::uint64_t now_ms, tessel_ui::Context& toolkit);
     // A toast with `glyph`, else the protocol's icon.
     void notice(halvex::PluginCtx& ctx, std::string title, std::string detail, std::string_view glyph = {});
@@ -205,11 +204,12 @@ private:
     Paths paths_;
     Options options_;
     Store store_;  // the saved connections
+    // The topic maps and their folder (topic_maps/library.hpp).
+    topic_maps::Library maps_;
     // The window's handle, filled by the first tick; the engine's and the exports' wake-ups go through it.
     std::shared_ptr<hvx_core::RepaintCell> repaint_ = std::make_shared<hvx_core::RepaintCell>();
     // The views' requests and the exports' Save dialogs waiting for the user (plugin/file_exports.hpp).
     ExportFlow exports_{repaint_};
-    std::vector<topicmap::TopicMap> topic_maps_;  // sorted by name
     // The frame's wall clock (Unix ms), from the last tick's context: the contract's calls without a
     // context (problems, notices, status bar, tag reads) measure ages against it.
     std::int64_t now_ms_ = 0;
@@ -219,8 +219,6 @@ private:
     mqtt_engine::shared::State page_copy_;  // what the shown page draws this frame (page_copy.hpp)
     decoder::PageState decoder_page_;  // the decoder page's breakdown and chosen field
     std::optional<mqtt_engine::engine::EngineHandle> engine_;
-    std::optional<std::filesystem::path> default_maps_dir_;  // none without a configuration folder
-    std::optional<std::filesystem::path> maps_dir_;          // the project's, while one is open
     SessionMirror sessions_;
     std::vector<std::string> connect_requested_;
     struct PendingNotice {

@@ -9,7 +9,6 @@
 
 #include <mqtt_ui/dialogs/host.hpp>
 
-#include <hvx_core/move_files.hpp>
 #include <hvx_core/repaint_after.hpp>
 
 #include <tessel_ui/context.hpp>
@@ -22,7 +21,7 @@ namespace mqtt_ui::plugin {
 void MqttPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     repaint_->set(toolkit.repaint_handle());  // the first frame's; later calls change nothing
     exports_.follow(ctx);
-    follow_maps_folder(ctx.project_dir);
+    maps_.follow_project(ctx.project_dir);
     sessions_.follow_wake_filter(engine_ ? engine_->shared().get() : nullptr, dialogs_->dialog.has_value());
     now_ms_ = std::int64_t(ctx.now_ms);
     repaint_while_connected(ctx.now_ms, toolkit);
@@ -32,25 +31,6 @@ void MqttPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     exports_.step(ctx);
     for (auto& n : notices_) notice(ctx, std::move(n.title), std::move(n.detail), n.glyph);
     notices_.clear();
-}
-
-// A project gets the topic maps of the default folder moved into its own "maps" folder (a map of the
-// same name already there wins); closing the project goes back to the default folder. Maps edited
-// and not saved survive the change when the new folder has none of that name, or has their own
-// file, moved there.
-void MqttPlugin::follow_maps_folder(const std::filesystem::path* project_dir) {
-    std::optional<std::filesystem::path> wanted;
-    if (project_dir) wanted = *project_dir / "maps";
-    if (wanted == maps_dir_) return;
-    std::vector<topicmap::TopicMap> loaded;
-    if (wanted) {
-        if (default_maps_dir_) (void)hvx_core::move_files(*default_maps_dir_, *wanted, topicmap::map_extension);
-        loaded = topicmap::load_maps(*wanted);
-    } else if (default_maps_dir_) {
-        loaded = topicmap::load_maps(*default_maps_dir_);
-    }
-    maps_dir_ = std::move(wanted);
-    topic_maps_ = topicmap::merge_unsaved(std::move(loaded), std::move(topic_maps_));
 }
 
 // Clocks and "last seen" texts move on with the wall clock's seconds while anything is connected.

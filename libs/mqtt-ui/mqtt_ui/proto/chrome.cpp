@@ -66,7 +66,7 @@ std::vector<halvex::ConnectionNotice> MqttPlugin::connection_notices(std::string
     return notices(mqtt_engine::shared::State{});
 }
 
-std::vector<halvex::ProblemRow> MqttPlugin::project_documents() { return proto::map_documents(topic_maps_); }
+std::vector<halvex::ProblemRow> MqttPlugin::project_documents() { return proto::map_documents(maps_.maps()); }
 
 std::vector<halvex::Crumb> MqttPlugin::breadcrumbs(const halvex::TabKey& tab) {
     std::optional<std::string_view> selected;
