@@ -1,13 +1,7 @@
-// The Browse section of the side panel for an MQTT connection: the filter field, the topic tree of
-// the connection's session with its badges, and each topic's menu. The tree is kept per connection
-// and follows the session's new topics (explorer_tree.hpp); only the rows in view are listed and
-// drawn. The engine's state is read under its lock until the rows are drawn; what the rows ask for
-// is applied after the lock is released.
-#include <mqtt_ui/plugin/plugin.hpp>
+#include <mqtt_ui/explorer/browse.hpp>
 
 #include <mqtt_ui/explorer/leaf.hpp>
 #include <mqtt_ui/explorer/tree.hpp>
-#include <mqtt_ui/plugin/ids.hpp>
 
 #include <mqtt_core/sparkplug/topic.hpp>
 
@@ -28,7 +22,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace mqtt_ui::plugin {
+namespace mqtt_ui::explorer {
 namespace {
 
 namespace tree = tessel_ui::chrome::tree;
@@ -43,7 +37,7 @@ struct RowInputs {
     const std::optional<std::string>& selected;
     bool read_only = false;
     explorer::BrowseState& state;
-    std::vector<MqttAction>& actions;
+    std::vector<plugin::MqttAction>& actions;
     topics::PayloadFactsByTopic& previews;  // the drawn rows' payloads, read once per message
 };
 
@@ -135,46 +129,30 @@ void draw_rows(Ui& ui, const RowInputs& in, explorer::TopicTree& t, std::size_t 
 
 }  // namespace
 
-void MqttPlugin::browse_panel(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) {
-    const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == id; });
-    if (p == store_.profiles.end()) return;
-    // The panel shows its topics' rows and counts over them: a message on a topic whose row is not
-    // drawn, that moves no count, does not wake the window.
-    std::vector<std::string> drawn;
-
-    std::optional<std::string> selected;
-    if (halvex::TabKey::matches(ctx.active_tab, tab_key(WorkspaceTab::Topics, id))) selected = tab_views_.selected_topic(id);
-
-    std::vector<MqttAction> actions;
-    if (engine_) {
-        engine_->shared()->read([&](const mqtt_engine::shared::State& s) {
-            const mqtt_engine::ConnState* conn = s.find(id);
-            if (!conn) {
-                if (const auto kept = browse_trees_.find(id); kept != browse_trees_.end()) browse_trees_.erase(kept);
-                if (const auto kept = browse_previews_.find(id); kept != browse_previews_.end()) browse_previews_.erase(kept);
-                return;
-            }
-            tessel_ui::widgets::search_box(ui, browse_.filter, "Topic level");
-            tessel_ui::widgets::muted_note(ui, browse_caption);
-            const std::string needle = explorer::needle_of(browse_.filter);
-            explorer::TopicTree& t = browse_trees_.try_emplace(std::string(id)).first->second;
-            t.follow(*conn);
-            // The rest of the store is read, and the tree before a reread freed, in the next frames.
-            if (t.filling() || t.freeing()) ui.ctx().request_repaint();
-            const std::size_t rows = t.row_count(browse_, id, needle);
-            topics::PayloadFactsByTopic& previews = browse_previews_.try_emplace(std::string(id)).first->second;
-            const RowInputs in{id, *conn, selected, p->safety == Safety::ReadOnly, browse_, actions, previews};
-            tessel_ui::widgets::scroll_area(ui, "mq-browse", [&](Ui& body) {
-                body.add_space(2);
-                draw_rows(body, in, t, rows, drawn);
-                if (rows == 0) tree::no_matches(body, hvx_core::unicode::trim(browse_.filter));
-                body.add_space(12);
-            });
-            previews.end_frame();
-        });
+void Browse::draw(Ui& ui, const mqtt_engine::shared::State& shared, const BrowseFrame& frame) {
+    const mqtt_engine::ConnState* conn = shared.find(frame.conn);
+    if (!conn) {
+        if (const auto kept = trees_.find(frame.conn); kept != trees_.end()) trees_.erase(kept);
+        if (const auto kept = previews_.find(frame.conn); kept != previews_.end()) previews_.erase(kept);
+        return;
     }
-    sessions_.mark_topics(id, drawn);
-    apply(ctx, actions);
+    tessel_ui::widgets::search_box(ui, state_.filter, "Topic level");
+    tessel_ui::widgets::muted_note(ui, browse_caption);
+    const std::string needle = explorer::needle_of(state_.filter);
+    explorer::TopicTree& t = trees_.try_emplace(std::string(frame.conn)).first->second;
+    t.follow(*conn);
+    // The rest of the store is read, and the tree before a reread freed, in the next frames.
+    if (t.filling() || t.freeing()) ui.ctx().request_repaint();
+    const std::size_t rows = t.row_count(state_, frame.conn, needle);
+    topics::PayloadFactsByTopic& previews = previews_.try_emplace(std::string(frame.conn)).first->second;
+    const RowInputs in{frame.conn, *conn, frame.selected, frame.read_only, state_, frame.actions, previews};
+    tessel_ui::widgets::scroll_area(ui, "mq-browse", [&](Ui& body) {
+        body.add_space(2);
+        draw_rows(body, in, t, rows, frame.drawn);
+        if (rows == 0) tree::no_matches(body, hvx_core::unicode::trim(state_.filter));
+        body.add_space(12);
+    });
+    previews.end_frame();
 }
 
-}  // namespace mqtt_ui::plugin
+}  // namespace mqtt_ui::explorer

@@ -1,7 +1,10 @@
-// The MQTT connection's rows in the explorer, drawn with the toolkit's tree, and the search the
-// explorer asks about. The engine's state is read under its lock only while the rows are built.
+// The MQTT connection's rows in the explorer, drawn with the toolkit's tree, the search the explorer
+// asks about, and the connection's Browse section. The engine's state is read under its lock only
+// while the rows are built; the Browse section draws under it, and what its rows ask for is applied
+// after the lock is released.
 #include <mqtt_ui/plugin/plugin.hpp>
 
+#include <mqtt_ui/explorer/browse.hpp>
 #include <mqtt_ui/explorer/rows.hpp>
 #include <mqtt_ui/plugin/ids.hpp>
 
@@ -95,6 +98,25 @@ void MqttPlugin::explorer_rows_filtered(halvex::PluginCtx& ctx, std::string_view
 bool MqttPlugin::connection_matches(std::string_view id, std::string_view query) {
     const auto rows = rows_of(id, 0);
     return rows && rows_match(*rows, query);
+}
+
+void MqttPlugin::browse_panel(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) {
+    const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == id; });
+    if (p == store_.profiles.end()) return;
+    // The panel shows its topics' rows and counts over them: a message on a topic whose row is not
+    // drawn, that moves no count, does not wake the window.
+    std::vector<std::string> drawn;
+
+    std::optional<std::string> selected;
+    if (halvex::TabKey::matches(ctx.active_tab, tab_key(WorkspaceTab::Topics, id))) selected = tab_views_.selected_topic(id);
+
+    std::vector<MqttAction> actions;
+    if (engine_) {
+        const explorer::BrowseFrame frame{id, selected, p->safety == Safety::ReadOnly, actions, drawn};
+        engine_->shared()->read([&](const mqtt_engine::shared::State& s) { browse_.draw(ui, s, frame); });
+    }
+    sessions_.mark_topics(id, drawn);
+    apply(ctx, actions);
 }
 
 }  // namespace mqtt_ui::plugin

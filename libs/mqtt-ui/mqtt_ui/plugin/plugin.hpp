@@ -9,6 +9,7 @@
 #include <mqtt_ui/plugin/commands.hpp>
 #include <mqtt_ui/decoder/page.hpp>
 #include <mqtt_ui/proto/decoder_samples.hpp>
+#include <mqtt_ui/explorer/browse.hpp>
 #include <mqtt_ui/explorer/rows.hpp>
 #include <mqtt_ui/explorer/tree.hpp>
 #include <mqtt_ui/plugin/file_exports.hpp>
@@ -144,7 +145,7 @@ public:
     void explorer_rows_filtered(halvex::PluginCtx& ctx, std::string_view id, std::string_view query,
                                 tessel_ui::Ui& ui) override;
     bool connection_matches(std::string_view id, std::string_view query) override;
-    // The Browse section: the topic tree of the connection's session (explorer_browse.cpp).
+    // The Browse section: the topic tree of the connection's session (explorer/browse.hpp).
     void browse_panel(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) override;
     bool is_connected(std::string_view id) override;
     void connection_menu(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) override;
@@ -232,11 +233,8 @@ private:
     // The workspace tabs' kept states and handed focus, until the tab closes or the connection is
     // deleted.
     TabViews tab_views_;
-    // The Browse section's filter and open choices, for every connection alike.
-    explorer::BrowseState browse_;
-    // The Browse section's topic tree by connection id, while the connection has a session.
-    std::map<std::string, explorer::TopicTree, std::less<>> browse_trees_;
-    std::map<std::string, topics::PayloadFactsByTopic, std::less<>> browse_previews_;
+    // The Browse section's choices and its trees (explorer/browse.hpp).
+    explorer::Browse browse_;
     // The saved passwords read, the reads on their way and their worker (plugin/secrets.hpp).
     Secrets secrets_;
     // The bench broker's start and its connection (simulator/follow.hpp).

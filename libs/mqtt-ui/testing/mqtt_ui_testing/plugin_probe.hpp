@@ -11,7 +11,7 @@ struct PluginProbe {
     // The saved connections; a test may fill them by hand or save through `upsert`.
     static mqtt_ui::Store& store(mqtt_ui::plugin::MqttPlugin& plugin) { return plugin.store_; }
     // The Browse section's filter and open choices, which the user changes in the section.
-    static mqtt_ui::explorer::BrowseState& browse(mqtt_ui::plugin::MqttPlugin& plugin) { return plugin.browse_; }
+    static mqtt_ui::explorer::BrowseState& browse(mqtt_ui::plugin::MqttPlugin& plugin) { return plugin.browse_.state(); }
     // The gateway check's findings on MQTT tags, as the last check_gateway_pairs left them.
     static const std::vector<mqtt_ui::proto::GatewayFinding>& gateway_problems(const mqtt_ui::plugin::MqttPlugin& plugin) {
         return plugin.gateway_problems_;
