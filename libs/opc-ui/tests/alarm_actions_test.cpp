@@ -203,7 +203,7 @@ TEST(AlarmActions, ALivePlantAsksFirstAndOnlyTheConfirmedActionGoesOut) {
 
     // Any other caller that sends without the user's answer is refused at the send itself.
     opc_ui::live::Requests requests;
-    opc_ui::alarms::send_condition_method(run.plugin->subscriptions().live, requests,
+    opc_ui::alarms::send_condition_method(run.plugin->subscriptions().live(), requests,
                                         alarm_request("plant", Method::Acknowledge), opc_ui::value_entry::Consent::NotAsked);
     ASSERT_EQ(requests.size(), 1u);
     const auto& refused = std::get<halvex::request::ShowToast>(requests[0]);
@@ -257,7 +257,7 @@ TEST(AlarmActions, EachAcknowledgeIsSentAndKeptUnderItsOwnRequest) {
 
 TEST(AlarmActions, ARefreshIsSentOnTheEventSubscriptionAndKept) {
     AlarmRun run;
-    run.plugin->subscriptions().live.entry("plant")->event_subscription = opc_engine::SubId{7};
+    run.plugin->subscriptions().live().entry("plant")->event_subscription = opc_engine::SubId{7};
     EXPECT_EQ(run.act({action::AlarmAction::Refresh{"plant"}}), Texts{}) << "no toast, and no question on a live plant";
     const auto commands = run.alarm_commands(1);
     ASSERT_EQ(commands.size(), 1u);
@@ -278,11 +278,11 @@ TEST(AlarmActions, OneFramesNoticesReachTheApplicationInRoutingOrder) {
     ASSERT_EQ(run.pending("plain").size(), 1u);
     const opc_engine::RequestId ack = run.pending("plain")[0].request;
 
-    auto access = run.plugin->subscriptions();
-    access.notices.push_back({"plug-in", "", ""});
-    access.live.notices.push_back({"live link", "", ""});
-    access.live.entry("locked")->notices.push_back({"locked's", "", ""});
-    access.live.entry("plain")->notices.push_back({"plain's", "", ""});
+    auto& access = run.plugin->subscriptions();
+    access.notices().push_back({"plug-in", "", ""});
+    access.live().notices.push_back({"live link", "", ""});
+    access.live().entry("locked")->notices.push_back({"locked's", "", ""});
+    access.live().entry("plain")->notices.push_back({"plain's", "", ""});
     engine::shared::ConditionCalled good;
     run.plugin->live().shared->put_result(ack, run.plugin->live().entry("plain")->conn, good);
     run.plugin->queue(action::AlarmAction{action::AlarmAction::Request{alarm_request("locked", Method::Acknowledge)}});
@@ -306,7 +306,7 @@ TEST(AlarmActions, ABenchConditionAcknowledgedThroughTheAction) {
     for (int f = 0; f <= 18; ++f) filter.fields.push_back(static_cast<engine::EventField>(f));
     const opc_core::NodeId server_object{0, 2253u};
     run.plugin->live().engine->send(engine::CreateEventSubscription{conn, sub, server_object, 100.0, filter});
-    run.plugin->subscriptions().live.entry("uasim")->event_subscription = sub;
+    run.plugin->subscriptions().live().entry("uasim")->event_subscription = sub;
 
     const opc_core::NodeId station{2, std::string("Devices.RTU7.CommLoss")};
     std::optional<engine::shared::ConditionState> condition;

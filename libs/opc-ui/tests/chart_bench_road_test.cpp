@@ -32,18 +32,18 @@ struct ChartRoad {
         run.harness.frame([this](tessel_ui::Ui& ui) {
             plugin().tick(run.host.ctx, ui.ctx());
             std::vector<opc_ui::UiAction> queue;
-            auto subs = plugin().subscriptions();
+            auto& subs = plugin().subscriptions();
             const opc_ui::views::items::ItemsPageContext page{&plugin().snapshot(), &queue, &plugin().operations(),
                                                               &plugin().live().watch_links, plugin().notation(),
-                                                              subs.subs.pause.live};
-            opc_ui::views::items::show(ui, page, key, subs.items);
+                                                              subs.state().pause.live};
+            opc_ui::views::items::show(ui, page, key, subs.items());
             for (auto& action : queue) plugin().queue(std::move(action));
         });
     }
     bool frames_until(const std::function<bool()>& done) {
         return opc_ui_test::frames_until(plugin(), [this] { frame(); }, done);
     }
-    opc_ui::views::chart::ChartState& chart() { return plugin().subscriptions().items.views[key].chart; }
+    opc_ui::views::chart::ChartState& chart() { return plugin().subscriptions().items().views[key].chart; }
     const opc_ui::live::SubscriptionRow* sub() {
         const auto* conn = plugin().snapshot().connection("uasim");
         return conn ? opc_ui::live::subscription(*conn, key.subscription) : nullptr;

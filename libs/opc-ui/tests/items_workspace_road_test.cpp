@@ -43,12 +43,12 @@ struct Road {
         return [this](tessel_ui::Ui& ui) {
             plugin().tick(run.host.ctx, ui.ctx());
             std::vector<opc_ui::UiAction> queue;
-            auto subs = plugin().subscriptions();
+            auto& subs = plugin().subscriptions();
             const opc_ui::views::items::ItemsPageContext page{&plugin().snapshot(), &queue, &plugin().operations(),
                                                               &plugin().live().watch_links, plugin().notation(),
-                                                              subs.subs.pause.live, &plugin().live(),
+                                                              subs.state().pause.live, &plugin().live(),
                                                               plugin().trace_page().states};
-            opc_ui::views::items::show(ui, page, key, subs.items);
+            opc_ui::views::items::show(ui, page, key, subs.items());
             for (auto& action : queue) plugin().queue(std::move(action));
         };
     }
@@ -57,7 +57,7 @@ struct Road {
     bool frames_until(const std::function<bool()>& done) {
         return opc_ui_test::frames_until(plugin(), [this] { frame(); }, done);
     }
-    opc_ui::state::ItemsView& view() { return plugin().subscriptions().items.views[key]; }
+    opc_ui::state::ItemsView& view() { return plugin().subscriptions().items().views[key]; }
     // The grid's lines, one per row, as the harness reads them.
     std::string grid_text() {
         std::string out;

@@ -215,7 +215,7 @@ struct SaveRun : opc_ui_test::PluginRun {
         build(std::move(o));
     }
     ~SaveRun() { plugin->shutdown(); }
-    std::vector<opc_ui::live::ToastNotice>& notices() { return plugin->subscriptions().notices; }
+    std::vector<opc_ui::live::ToastNotice>& notices() { return plugin->subscriptions().notices(); }
     // The workspace once the writer is done (the frames route the notices to toasts).
     opc_ui::store::File saved_file() {
         EXPECT_TRUE(frames_until([&] { return plugin->workspace_writer().idle(plugin->live().store); }));

@@ -32,12 +32,12 @@ struct PublishingRoad {
         return [this](tessel_ui::Ui& ui) {
             plugin().tick(run.host.ctx, ui.ctx());
             std::vector<opc_ui::UiAction> queue;
-            auto subs = plugin().subscriptions();
+            auto& subs = plugin().subscriptions();
             opc_ui::views::items::ItemsPageContext page{&plugin().snapshot(), &queue, &plugin().operations(),
                                                         &plugin().live().watch_links, plugin().notation(),
-                                                        subs.subs.pause.live};
+                                                        subs.state().pause.live};
             page.live = &plugin().live();
-            opc_ui::views::items::show(ui, page, key, subs.items);
+            opc_ui::views::items::show(ui, page, key, subs.items());
             for (auto& action : queue) plugin().queue(std::move(action));
         };
     }
@@ -67,7 +67,7 @@ TEST(PublishingRoad, ASubscriptionOnTheBenchShowsItsRowsAndLaneMarks) {
     road.plugin().queue(opc_ui::action::CreateSubscription{250, -1, "uasim", "Dosing", {chlorine, level}});
     ASSERT_TRUE(road.run.frames_until([&] { return entry.subscriptions.size() == presets + 1; }));
     road.key.subscription = entry.subscriptions.back().sub;
-    road.plugin().subscriptions().items.views[road.key].pane = opc_ui::state::ItemsPane::Publishing;
+    road.plugin().subscriptions().items().views[road.key].pane = opc_ui::state::ItemsPane::Publishing;
 
     // The server answers, messages arrive and the session's requests go out.
     ASSERT_TRUE(road.frames_until([&] {

@@ -28,12 +28,12 @@ TEST(ServerPageTraceRoad, AnItemsWorkspacesTraceTabListsItsPublishTraffic) {
     opc_ui::ViewKey::Items key{"uasim", entry.subscriptions.front().sub};
     std::vector<opc_ui::UiAction> queue;
     const auto body = [&](tessel_ui::Ui& ui) {
-        auto subs = run.plugin->subscriptions();
+        auto& subs = run.plugin->subscriptions();
         const opc_ui::views::items::ItemsPageContext page{&run.plugin->snapshot(), &queue, &run.plugin->operations(),
                                                           &run.plugin->live().watch_links, run.plugin->notation(),
-                                                          subs.subs.pause.live, &run.plugin->live(),
+                                                          subs.state().pause.live, &run.plugin->live(),
                                                           run.plugin->trace_page().states};
-        opc_ui::views::items::show(ui, page, key, subs.items);
+        opc_ui::views::items::show(ui, page, key, subs.items());
     };
     ASSERT_TRUE(run.frames_until([&] {
         run.harness.frame(body);

@@ -28,15 +28,15 @@ TEST(SubscriptionsOnTheBench, CreateRetimePauseAndDeleteReachTheServer) {
     ASSERT_TRUE(run.bench_connected());
     (void)bench_toasts(run.host.requests);
 
-    auto ops = run.plugin->subscriptions();
+    auto& ops = run.plugin->subscriptions();
     const opc_core::NodeId level{2, std::string("Storage.T301.Level")};
     const opc_core::NodeId flow{2, std::string("Devices.RTU7.OutletFlow")};
-    const auto first = opc_ui::subscriptions::create_subscription(ops.live, "uasim", "Tank", {level}, 1000, -1);
-    const auto second = opc_ui::subscriptions::create_subscription(ops.live, "uasim", "Outlet", {flow, level}, 1000, 500);
+    const auto first = opc_ui::subscriptions::create_subscription(ops.live(), "uasim", "Tank", {level}, 1000, -1);
+    const auto second = opc_ui::subscriptions::create_subscription(ops.live(), "uasim", "Outlet", {flow, level}, 1000, 500);
     ASSERT_TRUE(first && second);
-    EXPECT_EQ(opc_ui::subscriptions::create_subscription(ops.live, "nowhere", "Lost", {level}, 1000, -1), std::nullopt)
+    EXPECT_EQ(opc_ui::subscriptions::create_subscription(ops.live(), "nowhere", "Lost", {level}, 1000, -1), std::nullopt)
         << "no live entry, nothing sent";
-    const auto* entry = ops.live.entry("uasim");
+    const auto* entry = ops.live().entry("uasim");
     const auto created = [&](opc_engine::SubId sub) {
         return std::find_if(entry->subscriptions.begin(), entry->subscriptions.end(),
                             [&](const opc_ui::live::CreatedSubscription& s) { return s.sub == sub; });
@@ -55,8 +55,8 @@ TEST(SubscriptionsOnTheBench, CreateRetimePauseAndDeleteReachTheServer) {
     };
     ASSERT_TRUE(run.frames_until([&] { return active(*first, 1) && active(*second, 2); }))
         << "the bench takes both subscriptions";
-    EXPECT_EQ(ops.live.subscription_names.at({"uasim", *first}), "Tank") << "the name the snapshot's rows show";
-    EXPECT_EQ(ops.live.subscription_names.at({"uasim", *second}), "Outlet");
+    EXPECT_EQ(ops.live().subscription_names.at({"uasim", *first}), "Tank") << "the name the snapshot's rows show";
+    EXPECT_EQ(ops.live().subscription_names.at({"uasim", *second}), "Outlet");
     const auto handles = run.plugin->live().shared->read([&](const shared::State& s) {
         std::vector<std::uint32_t> out;
         for (const auto sub : {*first, *second})
@@ -67,11 +67,11 @@ TEST(SubscriptionsOnTheBench, CreateRetimePauseAndDeleteReachTheServer) {
     EXPECT_EQ(handles[1], handles[0] + 1) << "the second subscription's handles continue the first's";
     EXPECT_EQ(handles[2], handles[0] + 2);
 
-    opc_ui::subscriptions::set_publishing_interval(ops.live, ops.subs, ops.notices, "uasim", *first, 1000);
-    EXPECT_TRUE(ops.subs.pending_interval_changes.empty()) << "the interval it has: nothing sent";
-    opc_ui::subscriptions::set_publishing_interval(ops.live, ops.subs, ops.notices, "uasim", *first, 2000);
-    ASSERT_EQ(ops.subs.pending_interval_changes.size(), 1u);
-    ASSERT_TRUE(run.frames_until([&] { return ops.subs.pending_interval_changes.empty(); }));
+    opc_ui::subscriptions::set_publishing_interval(ops.live(), ops.state(), ops.notices(), "uasim", *first, 1000);
+    EXPECT_TRUE(ops.state().pending_interval_changes.empty()) << "the interval it has: nothing sent";
+    opc_ui::subscriptions::set_publishing_interval(ops.live(), ops.state(), ops.notices(), "uasim", *first, 2000);
+    ASSERT_EQ(ops.state().pending_interval_changes.size(), 1u);
+    ASSERT_TRUE(run.frames_until([&] { return ops.state().pending_interval_changes.empty(); }));
     const auto told = bench_toasts(run.host.requests);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].title, "Publishing interval 2 s");
@@ -84,16 +84,16 @@ TEST(SubscriptionsOnTheBench, CreateRetimePauseAndDeleteReachTheServer) {
         return run.plugin->live().shared->read(
             [&](const shared::State& s) { return s.connection(entry->conn)->subs.subscription(sub)->publishing_enabled; });
     };
-    ops.subs.pause.live = false;
+    ops.state().pause.live = false;
     ASSERT_TRUE(run.frames_until([&] { return !publishing(*first) && !publishing(*second); })) << "the pause reaches both";
-    ops.subs.pause.live = true;
+    ops.state().pause.live = true;
     ASSERT_TRUE(run.frames_until([&] { return publishing(*first) && publishing(*second); })) << "and the resume";
 
-    EXPECT_TRUE(opc_ui::subscriptions::delete_subscription(ops.live, "uasim", *second));
-    EXPECT_FALSE(opc_ui::subscriptions::delete_subscription(ops.live, "uasim", *second)) << "listed no more";
-    opc_ui::subscriptions::forget_subscription(ops.live, "uasim", *second);
-    EXPECT_FALSE(ops.live.subscription_names.contains({"uasim", *second}));
-    EXPECT_TRUE(ops.live.deleted_subscriptions.contains({"uasim", *second}));
+    EXPECT_TRUE(opc_ui::subscriptions::delete_subscription(ops.live(), "uasim", *second));
+    EXPECT_FALSE(opc_ui::subscriptions::delete_subscription(ops.live(), "uasim", *second)) << "listed no more";
+    opc_ui::subscriptions::forget_subscription(ops.live(), "uasim", *second);
+    EXPECT_FALSE(ops.live().subscription_names.contains({"uasim", *second}));
+    EXPECT_TRUE(ops.live().deleted_subscriptions.contains({"uasim", *second}));
     ASSERT_TRUE(run.frames_until([&] {
         return run.plugin->live().shared->read([&](const shared::State& s) {
             return s.connection(entry->conn)->subs.subscription(*second) == nullptr;

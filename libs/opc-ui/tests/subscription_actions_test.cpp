@@ -82,7 +82,7 @@ TEST(SubscriptionActions, RefusalsAndToastsOfTheItemActions) {
         EXPECT_EQ(told, c.told);
         EXPECT_EQ(sent, c.sent);
     }
-    const auto& reads = run.plugin->subscriptions().subs.pending_reads;
+    const auto& reads = run.plugin->subscriptions().state().pending_reads;
     ASSERT_EQ(reads.size(), 1u);
     EXPECT_EQ(reads[0].handles, items) << "the handles in the order of the read's nodes";
     EXPECT_EQ(reads[0].sub, tank);
@@ -193,7 +193,7 @@ TEST(SubscriptionActions, EditUpdateAndDeleteASubscription) {
 
     run.plugin->queue(action::OpenSubscription{tank, "chart", "plant"});
     run.frames();
-    const auto& views = run.plugin->subscriptions().items.views;
+    const auto& views = run.plugin->subscriptions().items().views;
     ASSERT_TRUE(views.contains({"plant", tank}));
     EXPECT_EQ(views.at({"plant", tank}).pane, opc_ui::state::ItemsPane::Chart);
 

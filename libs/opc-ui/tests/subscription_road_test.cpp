@@ -93,8 +93,8 @@ TEST(SubscriptionRoad, CreatePauseAddReadAndDeleteOnTheBench) {
 
     run.plugin->queue(action::ReadSubscriptionItems{sub, "uasim"});
     run.tick();
-    ASSERT_EQ(run.plugin->subscriptions().subs.pending_reads.size(), 1u);
-    ASSERT_TRUE(run.frames_until([&] { return run.plugin->subscriptions().subs.pending_reads.empty(); }));
+    ASSERT_EQ(run.plugin->subscriptions().state().pending_reads.size(), 1u);
+    ASSERT_TRUE(run.frames_until([&] { return run.plugin->subscriptions().state().pending_reads.empty(); }));
     run.tick();
     const auto told = road_toast_titles(run.host.requests);
     ASSERT_EQ(told.size(), 1u);

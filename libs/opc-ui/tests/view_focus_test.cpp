@@ -213,11 +213,11 @@ TEST(ViewFocus, TheRunningPluginHandsTheShownTabToTheEngine) {
     opc_ui_test::PluginRun run;
     run.build(run.options());
     ASSERT_TRUE(run.bench_connected());
-    auto ops = run.plugin->subscriptions();
-    const auto sub = opc_ui::subscriptions::create_subscription(ops.live, "uasim", "Tank",
+    auto& ops = run.plugin->subscriptions();
+    const auto sub = opc_ui::subscriptions::create_subscription(ops.live(), "uasim", "Tank",
                                                        {opc_core::NodeId{2, std::string("Storage.T301.Level")}}, 1000, -1);
     ASSERT_TRUE(sub);
-    const auto conn = ops.live.entry("uasim")->conn;
+    const auto conn = ops.live().entry("uasim")->conn;
     const auto& record = run.plugin->live().shared->focus;
     EXPECT_FALSE(record.shows_subscription(*sub)) << "no tab shows it yet";
 

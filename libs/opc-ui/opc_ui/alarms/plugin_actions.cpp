@@ -1,6 +1,6 @@
 // The actions on alarms: a condition refresh, and an acknowledge or confirm of a condition. An
 // acknowledge or confirm on a live plant is asked first; only the confirmed action goes past that.
-#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/subscriptions/flow.hpp>
 
 #include <opc_ui/actions/notices.hpp>
 #include <opc_ui/alarms/condition_method.hpp>
@@ -12,7 +12,7 @@
 #include <hvx_core/overloaded.hpp>
 #include <hvx_core/result.hpp>
 
-namespace opc_ui {
+namespace opc_ui::alarms {
 
 namespace {
 
@@ -44,26 +44,30 @@ plugin::AlarmConfirmation confirmation(const live::Snapshot& snapshot, action::A
 
 }  // namespace
 
-void OpcPlugin::alarm_action(action::AlarmAction& alarm) {
+}  // namespace opc_ui::alarms
+
+namespace opc_ui::subscriptions {
+
+void Flow::alarm_action(action::AlarmAction& alarm) {
     std::visit(hvx_core::overloaded{
                    [&](action::AlarmAction::Refresh& a) {
-                       if (const auto sent = refresh_conditions(live_, a.conn); !sent)
-                           action::toast(app_requests_, "ConditionRefresh was not sent", sent.error(),
+                       if (const auto sent = alarms::refresh_conditions(parts_.live, a.conn); !sent)
+                           action::toast(parts_.app_requests, "ConditionRefresh was not sent", sent.error(),
                                          tessel_ui::icons::alert_triangle);
                    },
                    [&](action::AlarmAction::Request& a) {
-                       const live::Guard guard = value_entry::connection_guard(live_, a.request.conn);
+                       const live::Guard guard = value_entry::connection_guard(parts_.live, a.request.conn);
                        if (value_entry::write_guard(guard, value_entry::Consent::NotAsked).answer == value_entry::GuardAnswer::Ask) {
-                           dialog_ = confirmation(snapshot_.snapshot, std::move(a.request));
+                           parts_.dialog = alarms::confirmation(parts_.snapshot.snapshot, std::move(a.request));
                            return;
                        }
-                       alarms::send_condition_method(live_, app_requests_, a.request, value_entry::Consent::NotAsked);
+                       alarms::send_condition_method(parts_.live, parts_.app_requests, a.request, value_entry::Consent::NotAsked);
                    },
                    [&](action::AlarmAction::Confirmed& a) {
-                       alarms::send_condition_method(live_, app_requests_, a.request, value_entry::Consent::Confirmed);
+                       alarms::send_condition_method(parts_.live, parts_.app_requests, a.request, value_entry::Consent::Confirmed);
                    },
                },
                alarm.step);
 }
 
-}  // namespace opc_ui
+}  // namespace opc_ui::subscriptions

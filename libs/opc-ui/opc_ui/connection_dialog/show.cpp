@@ -60,7 +60,7 @@ bool show(tessel_ui::Ui& ui, OpcPlugin& plugin, NewConn& dialog) {
     bool closing = take_answers(dialog, plugin, now);
     if (!closing) {
         if (waiting(dialog)) ctx.request_repaint_after(poll_interval);
-        take_file_answer(dialog, plugin.subscriptions().notices);
+        take_file_answer(dialog, plugin.subscriptions().notices());
         const sections::SectionInputs inputs = section_inputs(plugin);
         bool close_request = false;
         if (frame(ctx, {dialog, close_request, inputs}) || close_request) dialog.action = DialogAction::Cancel;

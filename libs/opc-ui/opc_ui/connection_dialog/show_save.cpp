@@ -151,7 +151,7 @@ bool finish_save(NewConn& state, OpcPlugin& plugin, SaveRequest request) {
     if (request.thumbprint_sha1 && live.engine)
         live.engine->send(opc_engine::engine::PersistTestTrust{*request.thumbprint_sha1});
 
-    auto& notices = plugin.subscriptions().notices;
+    auto& notices = plugin.subscriptions().notices();
     std::string detail = saved_detail(state, profile);
     std::string title;
     std::string_view icon = tessel_ui::icons::check_circle_2;

@@ -24,7 +24,7 @@ void OpcPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     frame::keep_project_tags(live_, ctx.tags, toolkit.time());
     std::optional<ViewKey> active;
     if (ctx.active_tab)
-        active = proto::parse_own_view_key(*ctx.active_tab, [this](std::string_view id) { return lists(id); });
+        active = proto::parse_own_view_key(*ctx.active_tab, [this](std::string_view id) { return connections_.lists(id); });
     update_frame(toolkit, active);
     flush_requests(ctx);
 }
@@ -40,12 +40,6 @@ void OpcPlugin::follow_application(const halvex::PluginCtx& ctx) {
         ids.assign(ctx.connection_ids.begin(), ctx.connection_ids.end());
     if (!ctx.recording) recording_.reset();
     else if (recording_ != *ctx.recording) recording_ = *ctx.recording;
-}
-
-bool OpcPlugin::lists(std::string_view connection) const {
-    if (connection == simulator::bench_connection_id) return true;
-    const auto& profiles = live_.store.profiles;
-    return std::any_of(profiles.begin(), profiles.end(), [&](const Profile& p) { return p.id == connection; });
 }
 
 }  // namespace opc_ui

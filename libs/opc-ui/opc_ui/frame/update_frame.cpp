@@ -13,7 +13,6 @@
 #include <opc_ui/address_space/search_walk.hpp>
 #include <opc_ui/operations/pass.hpp>
 #include <opc_ui/state/view_list.hpp>
-#include <opc_ui/subscriptions/frame_step.hpp>
 
 #include <tessel_ui/context.hpp>
 
@@ -22,11 +21,11 @@ namespace opc_ui {
 void OpcPlugin::update_frame(tessel_ui::Context& toolkit, const std::optional<ViewKey>& active) {
     frame_time_ = toolkit.scheduler().now();
     state::update_view_list(pages_.views, active);
-    if (live_.engine) take_engine_reports();
+    if (live_.engine) connections_.take_engine_reports();
     if (live_.engine) frame::follow_up_connections(live_);
     if (live_.engine) alarms::take_alarm_results(live_);
     if (live_.engine) server::update_server_infos(live_);
-    subscriptions::subscriptions_frame(live_, subs_, pages_.views, pages_.items, notices_, toolkit.time());
+    subscriptions_.frame(toolkit.time());
     live::search_frame(live_);
     watch_lists_.frame();
     live::route_notices(notices_, live_, app_requests_);
@@ -46,13 +45,6 @@ void OpcPlugin::update_frame(tessel_ui::Context& toolkit, const std::optional<Vi
     // What the steps after the first routing raised (a write's or a call's outcome, the actions'
     // notices) reaches the shell in this frame too: the answer's wake-up may be the last frame drawn.
     live::route_notices(notices_, live_, app_requests_);
-}
-
-// The bench's start-up report first, then the connects whose secret arrived.
-void OpcPlugin::take_engine_reports() {
-    const frame::SendCommand send = frame::engine_sender(live_);
-    simulator::take_bench_start(live_, bench_setup_, send);
-    if (!live_.pending_connects.empty()) frame::take_deferred_connects(live_, send);
 }
 
 }  // namespace opc_ui

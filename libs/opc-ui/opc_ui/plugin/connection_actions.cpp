@@ -1,7 +1,7 @@
 // The actions on saved connections: the connection dialog, connect, disconnect, duplicate, delete
 // and reveal one in the explorer, and the export dialogs. Sites are site_actions.cpp, certificate
 // reviews trust/flow.cpp.
-#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/plugin/connections.hpp>
 
 #include <opc_ui/address_space/explorer_lookups.hpp>
 #include <opc_ui/actions/notices.hpp>
@@ -17,7 +17,7 @@
 
 #include <algorithm>
 
-namespace opc_ui {
+namespace opc_ui::plugin {
 
 namespace {
 
@@ -57,61 +57,61 @@ void close_views_of(state::ViewsState& views, const std::string& id) {
 
 // The store in memory loses the connection even when the workspace cannot be written; the toast
 // then says that the deletion is not saved, since the connection comes back at the next start.
-void OpcPlugin::delete_connection(const std::string& id) {
+void Connections::delete_connection(const std::string& id) {
     disconnect(id);
-    std::erase_if(live_.live_entries, [&](const live::LiveEntry& e) { return e.id == id; });
-    trace::forget_trace(pages_.traces, id);
-    operations_.forget_connection(id);
-    ++live_.ui_revision;
-    secrets::submit(live_.secrets, store::remove_profile_secrets(id));
-    std::erase_if(live_.store.profiles, [&](const Profile& p) { return p.id == id; });
-    const auto saved = store::save_workspace(live_.store);
-    close_views_of(pages_.views, id);
+    std::erase_if(parts_.live.live_entries, [&](const live::LiveEntry& e) { return e.id == id; });
+    trace::forget_trace(parts_.traces, id);
+    parts_.operations.forget_connection(id);
+    ++parts_.live.ui_revision;
+    secrets::submit(parts_.live.secrets, store::remove_profile_secrets(id));
+    std::erase_if(parts_.live.store.profiles, [&](const Profile& p) { return p.id == id; });
+    const auto saved = store::save_workspace(parts_.live.store);
+    close_views_of(parts_.views, id);
     if (!saved) {
-        action::toast(app_requests_, "Could not delete", fmt::format("Could not save the workspace: {}", saved.error()),
+        action::toast(parts_.app_requests, "Could not delete", fmt::format("Could not save the workspace: {}", saved.error()),
                       icons::x_circle);
         return;
     }
-    action::toast(app_requests_, "Connection deleted", id, icons::trash_2);
+    action::toast(parts_.app_requests, "Connection deleted", id, icons::trash_2);
 }
 
-void OpcPlugin::connection_action(UiAction& action) {
+void Connections::act(UiAction& action) {
     std::visit(hvx_core::overloaded{
-                   [&](action::NewConnection& a) { dialog_ = connection_dialog::NewConn::open_new(std::move(a.site)); },
+                   [&](action::NewConnection& a) { parts_.dialog = connection_dialog::NewConn::open_new(std::move(a.site)); },
                    [&](action::EditConnection& a) {
-                       if (a.test) connection_dialog_.edit_tested(a);
-                       else connection_dialog_.edit(a.conn, a.section, std::nullopt);
+                       if (a.test) parts_.connection_dialog.edit_tested(a);
+                       else parts_.connection_dialog.edit(a.conn, a.section, std::nullopt);
                    },
                    [&](action::Connect& a) {
-                       const Profile* p = saved_profile(live_.store, a.conn);
+                       const Profile* p = saved_profile(parts_.live.store, a.conn);
                        if (p && p->password_missing && std::holds_alternative<UserName>(p->login)) {
-                           connection_dialog_.edit(a.conn, action::DialogSection::Credentials,
+                           parts_.connection_dialog.edit(a.conn, action::DialogSection::Credentials,
                                                    plugin::credentials_message(p->name));
                            return;
                        }
                        if (const auto done = connect(a.conn); !done) {
-                           action::toast(app_requests_, "Could not connect", done.error(), icons::x_circle);
+                           action::toast(parts_.app_requests, "Could not connect", done.error(), icons::x_circle);
                            return;
                        }
-                       pages_.explorer.expanded.insert("c:" + a.conn);
+                       parts_.explorer.expanded.insert("c:" + a.conn);
                    },
                    [&](action::Disconnect& a) { disconnect(a.conn); },
                    [&](action::DuplicateConnection& a) {
-                       const Profile* source = saved_profile(live_.store, a.conn);
+                       const Profile* source = saved_profile(parts_.live.store, a.conn);
                        if (!source) return;
-                       Profile copy = duplicate_of(live_.store, *source);
+                       Profile copy = duplicate_of(parts_.live.store, *source);
                        std::string id = copy.id;
                        std::string name = copy.name;
-                       if (const auto saved = store::upsert_profile(live_.store, std::move(copy)); !saved) {
-                           action::toast(app_requests_, "Could not duplicate", saved.error(), icons::x_circle);
+                       if (const auto saved = store::upsert_profile(parts_.live.store, std::move(copy)); !saved) {
+                           action::toast(parts_.app_requests, "Could not duplicate", saved.error(), icons::x_circle);
                            return;
                        }
-                       action::toast(app_requests_, "Connection duplicated", std::move(name), icons::copy);
-                       queue(action::RevealConnection{std::move(id)});
+                       action::toast(parts_.app_requests, "Connection duplicated", std::move(name), icons::copy);
+                       parts_.actions.push_back(action::RevealConnection{std::move(id)});
                    },
                    [&](action::AskDeleteConnection& a) {
-                       const Profile* p = saved_profile(live_.store, a.conn);
-                       dialog_ = plugin::Confirmation{
+                       const Profile* p = saved_profile(parts_.live.store, a.conn);
+                       parts_.dialog = plugin::Confirmation{
                            fmt::format("Delete {}?", p ? p->name : a.conn),
                            "The connection and its saved password are removed from this computer. The server "
                            "and its certificates are not touched.",
@@ -120,37 +120,37 @@ void OpcPlugin::connection_action(UiAction& action) {
                        };
                    },
                    [&](action::DeleteConnection& a) { delete_connection(a.conn); },
-                   [&](action::ReviewCertificate& a) { trust_.review(a.conn); },
-                   [&](action::NewSite&) { site_action(action); },
-                   [&](action::RenameSite&) { site_action(action); },
-                   [&](action::DeleteSite&) { site_action(action); },
+                   [&](action::ReviewCertificate& a) { parts_.trust.review(a.conn); },
+                   [&](action::NewSite&) { parts_.site_action(action); },
+                   [&](action::RenameSite&) { parts_.site_action(action); },
+                   [&](action::DeleteSite&) { parts_.site_action(action); },
                    [&](action::OpenImportExport&) {
                        plugin::ImportExportDialog dialog;
-                       for (const Profile& p : live_.store.profiles) dialog.connections.push_back({p.id, p.name, true});
-                       dialog.path = plugin::home_file_path(transfer::export_file_name, plugin::home_folder(options_.env));
-                       dialog_ = std::move(dialog);
+                       for (const Profile& p : parts_.live.store.profiles) dialog.connections.push_back({p.id, p.name, true});
+                       dialog.path = plugin::home_file_path(transfer::export_file_name, plugin::home_folder(parts_.env));
+                       parts_.dialog = std::move(dialog);
                    },
                    [&](action::ExportOwnCertificate&) {
-                       dialog_ = trust::CertExportState::open(plugin::home_folder(options_.env));
+                       parts_.dialog = trust::CertExportState::open(plugin::home_folder(parts_.env));
                    },
                    [&](action::RevealConnection& a) {
                        // A connection saved in this frame has no row before the refresh.
-                       live::refresh_snapshot(live_, snapshot_);
+                       live::refresh_snapshot(parts_.live, parts_.snapshot);
                        std::string site;
-                       if (const live::ConnSnapshot* row = snapshot_.snapshot.connection(a.conn)) {
-                           if (row->site >= snapshot_.snapshot.sites.size()) return;
-                           site = snapshot_.snapshot.sites[row->site].id;
-                       } else if (const Profile* p = saved_profile(live_.store, a.conn)) {
+                       if (const live::ConnSnapshot* row = parts_.snapshot.snapshot.connection(a.conn)) {
+                           if (row->site >= parts_.snapshot.snapshot.sites.size()) return;
+                           site = parts_.snapshot.snapshot.sites[row->site].id;
+                       } else if (const Profile* p = saved_profile(parts_.live.store, a.conn)) {
                            site = action::site_key(p->site);
                        } else {
                            return;
                        }
-                       pages_.explorer.expanded.insert("s:" + site);
-                       pages_.explorer.expanded.insert("c:" + a.conn);
+                       parts_.explorer.expanded.insert("s:" + site);
+                       parts_.explorer.expanded.insert("c:" + a.conn);
                    },
                    [](auto&) {},
                },
                action);
 }
 
-}  // namespace opc_ui
+}  // namespace opc_ui::plugin

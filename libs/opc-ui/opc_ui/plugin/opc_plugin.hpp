@@ -14,6 +14,7 @@
 #include <opc_ui/live/start_state.hpp>
 #include <opc_ui/operations/flow.hpp>
 #include <opc_ui/operations/state.hpp>
+#include <opc_ui/plugin/connections.hpp>
 #include <opc_ui/plugin/pending_dialog.hpp>
 #include <opc_ui/plugin/start_up.hpp>
 #include <opc_ui/proto/queries.hpp>
@@ -26,6 +27,8 @@
 #include <opc_ui/state/views.hpp>
 #include <opc_ui/store/writer.hpp>
 #include <opc_ui/subscriptions/state.hpp>
+#include <opc_ui/subscriptions/flow.hpp>
+#include <opc_ui/decoder/page.hpp>
 #include <opc_ui/trace/tab.hpp>
 #include <opc_ui/trust/flow.hpp>
 #include <opc_ui/wake.hpp>
@@ -72,10 +75,10 @@ public:
 
     // Connects a saved profile or the bench simulator ("uasim"); the error is the text shown under
     // "Could not connect". A connect under way, or waiting for its secret, is a success.
-    hvx_core::Status connect(std::string_view id);
+    hvx_core::Status connect(std::string_view id) { return connections_.connect(id); }
     // Drops a connect that waits for its secret and asks the engine to close the session; the live
     // entry stays and follows the engine.
-    void disconnect(std::string_view id);
+    void disconnect(std::string_view id) { connections_.disconnect(id); }
 
     // Appends to the action queue; nothing happens until `apply`.
     void queue(UiAction action) { actions_.push_back(std::move(action)); }
@@ -126,14 +129,8 @@ public:
     trace::TracePage trace_page() { return {&live_, &pages_.traces}; }
     const trace::TraceStates& traces() const { return pages_.traces; }
 
-    // What the subscription operations (opc_ui/subscriptions) work on.
-    struct SubsAccess {
-        live::LiveLink& live;
-        subscriptions::SubsState& subs;
-        state::ItemsViews& items;
-        std::vector<live::ToastNotice>& notices;
-    };
-    SubsAccess subscriptions() { return {live_, subs_, pages_.items, notices_}; }
+    // The subscriptions, their items pages' state, the publishing pause and the alarm actions.
+    subscriptions::Flow& subscriptions() { return subscriptions_; }
 
     // The contract.
     halvex::ProtocolKind kind() const override { return halvex::ProtocolKind::OpcUa; }
@@ -242,7 +239,6 @@ private:
     void start_engine_side(const halvex::HostFolders& folders, const std::optional<ConfigDirs>& dirs);
     void update_frame(tessel_ui::Context& toolkit, const std::optional<ViewKey>& active);
     void follow_application(const halvex::PluginCtx& ctx);
-    void take_engine_reports();
     // Hands the latest save to the workspace's writer; a failed write is a toast.
     void workspace_write_step(tessel_ui::Context& toolkit);
     // Draws the pending dialog, queues what it decided and performs the queue (dialogs/host.cpp).
@@ -252,28 +248,17 @@ private:
     // The recordings list's rows, the recordings read for tabs, and the recording control.
     void recordings_frame(tessel_ui::Context& toolkit);
     void perform(UiAction& action);
-    void connection_action(UiAction& action);
-    void delete_connection(const std::string& id);
     void site_action(UiAction& action);
     // The name of a site given by its id or by its name: the project site's name, else the name
     // of the saved site of that id (the id the connection summaries give), else the text itself.
     std::string site_name_of(const halvex::PluginCtx& ctx, std::string_view site) const;
     // Files the saved connections of a project site renamed since the last tick under its new name.
     void follow_site_renames(std::span<const halvex::project::ProjectSite> now);
-    // Subscriptions, their items and the publishing pause; alarm actions go on to `alarm_action`.
-    void subscription_action(UiAction& action);
-    void alarm_action(action::AlarmAction& action);
-    void subscription_item_action(UiAction& action);
-    void open_subscription_page(ViewKey::Items key);
-    // Makes the add-items dialog of a listed subscription the pending dialog.
-    void open_add_items_dialog(std::string_view id, opc_engine::SubId sub, std::optional<std::string_view> node);
     void view_action(UiAction& action);
     void tool_action(UiAction& action);
     // Asks the application to start or stop recording `given`, or without one the recording
     // server, the shown connected page's or the first connected one; refuses a second recording.
     void record_action(std::optional<std::string> given);
-    bool lists(std::string_view connection) const;
-    std::optional<opc_engine::engine::shared::ConnState> engine_state(std::string_view id) const;
 
     Options options_;
     Wake wake_;
@@ -288,7 +273,6 @@ private:
     recordings::Recordings recordings_;
     recordings::RecordingControl recording_control_;  // what the engine records for the application's wish
     std::vector<live::ToastNotice> notices_;
-    subscriptions::SubsState subs_;  // reads and interval changes awaiting answers, the publishing pause
     halvex::FileChooser file_chooser_;  // the shell's, taken from its context on the first frame
     std::shared_ptr<halvex::files::PathPrompts> path_prompts_;  // the same
     std::chrono::steady_clock::time_point frame_time_{};  // the window's clock at this frame's start
@@ -310,6 +294,12 @@ private:
     history::Flow history_{{live_, pages_.views, app_requests_, frame_time_, options_.env, options_.spawn, wake_,
                             [this] { return dialog_host(); }}};
     connection_dialog::Flow connection_dialog_{{live_, dialog_, app_requests_, wake_}};
+    subscriptions::Flow subscriptions_{{live_, snapshot_, pages_.views, pages_.items, notices_, app_requests_, dialog_,
+                                        [this](UiAction& open) { view_action(open); },
+                                        [this](std::string_view id) { return connections_.engine_state(id); }}};
+    plugin::Connections connections_{{live_, snapshot_, bench_setup_, pages_.views, pages_.explorer, pages_.traces,
+                                      app_requests_, actions_, dialog_, operations_, trust_, connection_dialog_,
+                                      options_.env, wake_, [this](UiAction& action) { site_action(action); }}};
 };
 
 }  // namespace opc_ui

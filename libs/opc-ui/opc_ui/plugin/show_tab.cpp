@@ -42,14 +42,14 @@ void recording_page(tessel_ui::Ui& ui, recordings::RecordingLoads& loads, const 
 }  // namespace
 
 void OpcPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tessel_ui::Ui& ui) {
-    const auto key = proto::parse_own_view_key(tab, [this](std::string_view id) { return lists(id); });
+    const auto key = proto::parse_own_view_key(tab, [this](std::string_view id) { return connections_.lists(id); });
     if (!key) return;
     std::vector<UiAction> page_actions;
     if (key->as<ViewKey::Recording>()) {
         recording_page(ui, pages_.recording_loads, *key, page_actions);
     } else {
         const plugin::ViewPageContext context{
-            .page = {&snapshot(), &page_actions, &operations_.state(), &live_.watch_links, pages_.notation, subs_.pause.live,
+            .page = {&snapshot(), &page_actions, &operations_.state(), &live_.watch_links, pages_.notation, subscriptions_.publishing_live(),
                      &live_, &pages_.traces},
             .items = &pages_.items,
             .histories = &history_.store().histories,

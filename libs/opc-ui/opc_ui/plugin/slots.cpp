@@ -32,7 +32,7 @@ std::optional<halvex::TabKey> OpcPlugin::default_item(std::string_view id) {
 
 // Also notes the page among those with a tab, for the next frame's view list.
 std::optional<halvex::TabTitle> OpcPlugin::tab_title(const halvex::TabKey& tab) {
-    const auto key = proto::parse_own_view_key(tab, [this](std::string_view id) { return lists(id); });
+    const auto key = proto::parse_own_view_key(tab, [this](std::string_view id) { return connections_.lists(id); });
     if (!key) return std::nullopt;
     const std::string* conn = key->connection();
     const live::ConnSnapshot* row = conn ? snapshot_.snapshot.connection(*conn) : nullptr;
@@ -51,7 +51,7 @@ void OpcPlugin::tab_closed(const halvex::TabKey& tab) { proto::tab_closed(tab, p
 
 std::vector<halvex::StatusSegment> OpcPlugin::status_bar(const halvex::ConnectionSummary* active, const halvex::TabKey& tab) {
     if (!active) return {};
-    return proto::status_segments(snapshot_.snapshot, active->id, tab, subs_.pause.live);
+    return proto::status_segments(snapshot_.snapshot, active->id, tab, subscriptions_.publishing_live());
 }
 
 void OpcPlugin::set_notation(std::string_view option_id) { proto::set_notation(pages_.notation, option_id); }

@@ -3,7 +3,7 @@
 // on its monitored items are in item_actions.cpp; alarm actions go on to
 // `alarm_action`. A missing connection or subscription row is silent: the page that queued the
 // action is out of date, and the next snapshot draws it again.
-#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/subscriptions/flow.hpp>
 
 #include <opc_ui/actions/notices.hpp>
 #include <opc_ui/simulator/bench_connection.hpp>
@@ -21,7 +21,7 @@
 
 #include <algorithm>
 
-namespace opc_ui {
+namespace opc_ui::subscriptions {
 
 namespace {
 
@@ -61,70 +61,70 @@ std::string subscription_title(const live::Snapshot& snapshot, std::string_view 
 
 }  // namespace
 
-void OpcPlugin::subscription_action(UiAction& action) {
-    const live::Snapshot& snapshot = snapshot_.snapshot;
+void Flow::act(UiAction& action) {
+    const live::Snapshot& snapshot = parts_.snapshot.snapshot;
     std::visit(
         hvx_core::overloaded{
             [&](action::OpenNewSubscriptionDialog& a) {
-                const live::ConnSnapshot* row = subscribe_on(snapshot, pages_.views, a.conn);
+                const live::ConnSnapshot* row = subscribe_on(snapshot, parts_.views, a.conn);
                 if (!row) {
-                    action::toast(app_requests_, "No session to subscribe on", "Connect to an OPC UA server first.",
+                    action::toast(parts_.app_requests, "No session to subscribe on", "Connect to an OPC UA server first.",
                                   icons::plug_zap_2);
                     return;
                 }
                 auto form = subscriptions::subscription_form(subscriptions::FormMode::New, opc_engine::SubId{}, row->id,
                                                     row->name.empty() ? row->id : row->name,
-                                                    subscriptions::next_subscription_name(subscriptions::subscription_names(*row, live_)),
-                                                    publishing_ms_of(live_.store, row->id), -1);
+                                                    subscriptions::next_subscription_name(subscriptions::subscription_names(*row, parts_.live)),
+                                                    publishing_ms_of(parts_.live.store, row->id), -1);
                 for (auto& node : a.nodes)
                     form.items.push_back({opc_engine::ItemHandle{}, std::move(node), std::nullopt, -1,
                                           subscriptions::item_queue_size});
-                dialog_ = std::move(form);
+                parts_.dialog = std::move(form);
             },
             [&](action::CreateSubscription& a) {
                 const auto refuse = [&](std::string why) {
-                    action::toast(app_requests_, "Cannot create the subscription", std::move(why), icons::x_circle);
+                    action::toast(parts_.app_requests, "Cannot create the subscription", std::move(why), icons::x_circle);
                 };
-                if (!live_.engine) return refuse("The engine is not running.");
-                if (!live_.entry(a.conn) || engine_state(a.conn) != ConnState::Connected)
+                if (!parts_.live.engine) return refuse("The engine is not running.");
+                if (!parts_.live.entry(a.conn) || parts_.engine_state(a.conn) != ConnState::Connected)
                     return refuse("That server is not connected.");
-                const auto sub = subscriptions::create_subscription(live_, a.conn, a.name, a.nodes, a.publishing_ms, a.sampling_ms);
+                const auto sub = subscriptions::create_subscription(parts_.live, a.conn, a.name, a.nodes, a.publishing_ms, a.sampling_ms);
                 if (!sub) return refuse("That server is not connected.");
-                live::refresh_snapshot(live_, snapshot_);
-                action::toast(app_requests_, fmt::format("{} created", a.name),
+                live::refresh_snapshot(parts_.live, parts_.snapshot);
+                action::toast(parts_.app_requests, fmt::format("{} created", a.name),
                               fmt::format("CreateSubscription · {} requested", subscriptions::format_ms(a.publishing_ms)),
                               icons::plus);
-                open_subscription_page(ViewKey::Items{a.conn, *sub});
+                open_page(ViewKey::Items{a.conn, *sub});
             },
             [&](action::OpenEditSubscriptionDialog& a) {
                 const live::ConnSnapshot* row = snapshot.connection(a.conn);
                 const auto listed = row ? subscriptions::listed_subscription(*row, a.sub) : std::nullopt;
                 if (!listed) return;
-                const live::LiveEntry* entry = live_.entry(a.conn);
+                const live::LiveEntry* entry = parts_.live.entry(a.conn);
                 const live::CreatedSubscription* record = entry ? subscriptions::created_subscription(*entry, a.sub) : nullptr;
-                dialog_ = subscriptions::subscription_form(subscriptions::FormMode::Edit, a.sub, a.conn, row->name, listed->name,
+                parts_.dialog = subscriptions::subscription_form(subscriptions::FormMode::Edit, a.sub, a.conn, row->name, listed->name,
                                                   listed->requested_ms, record ? record->sampling_ms : -1);
             },
             [&](action::UpdateSubscription& a) {
-                if (live::LiveEntry* entry = live_.entry(a.conn)) {
+                if (live::LiveEntry* entry = parts_.live.entry(a.conn)) {
                     const auto record = std::find_if(entry->subscriptions.begin(), entry->subscriptions.end(),
                                                      [&](const live::CreatedSubscription& s) { return s.sub == a.sub; });
                     if (record != entry->subscriptions.end()) {
                         record->name = a.name;
                         record->sampling_ms = a.sampling_ms;
                         // The explorer, the tab and the menus show the display name before the record's.
-                        live_.subscription_names.insert_or_assign({entry->id, a.sub}, a.name);
-                        ++live_.ui_revision;
+                        parts_.live.subscription_names.insert_or_assign({entry->id, a.sub}, a.name);
+                        ++parts_.live.ui_revision;
                     }
                 }
-                subscriptions::set_publishing_interval(live_, subs_, notices_, a.conn, a.sub, a.publishing_ms);
+                subscriptions::set_publishing_interval(parts_.live, state_, parts_.notices, a.conn, a.sub, a.publishing_ms);
             },
             [&](action::SetPublishingInterval& a) {
-                subscriptions::set_publishing_interval(live_, subs_, notices_, a.conn, a.sub, a.publishing_ms);
+                subscriptions::set_publishing_interval(parts_.live, state_, parts_.notices, a.conn, a.sub, a.publishing_ms);
             },
             [&](action::AskDeleteSubscription& a) {
                 const std::string name = subscription_title(snapshot, a.conn, a.sub);
-                dialog_ = plugin::Confirmation{
+                parts_.dialog = plugin::Confirmation{
                     fmt::format("Delete {}?", name),
                     fmt::format("DeleteSubscriptions removes {} and its monitored items from the server. A watch "
                                 "list file it was saved to stays.",
@@ -133,39 +133,39 @@ void OpcPlugin::subscription_action(UiAction& action) {
             },
             [&](action::DeleteSubscription& a) {
                 const std::string name = subscription_title(snapshot, a.conn, a.sub);
-                if (!live_.entry(a.conn) || !live_.engine) return;
-                if (!subscriptions::delete_subscription(live_, a.conn, a.sub)) return;
-                subscriptions::forget_subscription(live_, a.conn, a.sub);
-                ++live_.ui_revision;
+                if (!parts_.live.entry(a.conn) || !parts_.live.engine) return;
+                if (!subscriptions::delete_subscription(parts_.live, a.conn, a.sub)) return;
+                subscriptions::forget_subscription(parts_.live, a.conn, a.sub);
+                ++parts_.live.ui_revision;
                 // The page shown may now be past the end; the next frame's view-list upkeep sets it.
                 const ViewKey page = ViewKey::Items{a.conn, a.sub};
-                std::erase(pages_.views.views, page);
-                action::toast(app_requests_, fmt::format("{} deleted", name),
+                std::erase(parts_.views.views, page);
+                action::toast(parts_.app_requests, fmt::format("{} deleted", name),
                               fmt::format("DeleteSubscriptions · subscription {}", a.sub.value), icons::trash_2);
             },
             [&](action::OpenSubscription& a) {
                 ViewKey::Items key{a.conn, a.sub};
-                state::set_items_pane(pages_.items, key, a.page);
-                open_subscription_page(std::move(key));
+                state::set_items_pane(parts_.items, key, a.page);
+                open_page(std::move(key));
             },
             [&](action::TogglePublishing&) {
-                const bool was_live = std::exchange(subs_.pause.live, !subs_.pause.live);
+                const bool was_live = std::exchange(state_.pause.live, !state_.pause.live);
                 if (was_live)
-                    action::toast(app_requests_, "Publishing paused",
+                    action::toast(parts_.app_requests, "Publishing paused",
                                   "SetPublishingMode false · items keep sampling on the server", icons::pause);
                 else
-                    action::toast(app_requests_, "Publishing resumed", "SetPublishingMode true", icons::play);
+                    action::toast(parts_.app_requests, "Publishing resumed", "SetPublishingMode true", icons::play);
             },
             [&](action::AlarmAction& a) { alarm_action(a); },
-            [&](auto&) { subscription_item_action(action); },
+            [&](auto&) { item_action(action); },
         },
         action);
 }
 
 // Opening a page also reveals its connection, as every opening of a page does.
-void OpcPlugin::open_subscription_page(ViewKey::Items key) {
+void Flow::open_page(ViewKey::Items key) {
     UiAction open = action::OpenView{ViewKey(std::move(key))};
-    view_action(open);
+    parts_.open_view(open);
 }
 
-}  // namespace opc_ui
+}  // namespace opc_ui::subscriptions

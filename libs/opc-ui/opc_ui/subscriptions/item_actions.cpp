@@ -1,7 +1,7 @@
 // The actions on a subscription's monitored items: read them all once, the add-items dialog,
 // adding items or one node, and a new queue size for one item. A toast says an item was added or a
 // queue size sent only once the command went to the engine; otherwise it says why not.
-#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/subscriptions/flow.hpp>
 
 #include <opc_ui/actions/notices.hpp>
 #include <opc_ui/server/session_lookup.hpp>
@@ -20,7 +20,7 @@
 
 #include <algorithm>
 
-namespace opc_ui {
+namespace opc_ui::subscriptions {
 
 namespace {
 
@@ -57,14 +57,14 @@ bool has_node(const subscriptions::ListedSubscription& sub, const opc_core::Node
 
 }  // namespace
 
-void OpcPlugin::subscription_item_action(UiAction& action) {
-    const live::Snapshot& snapshot = snapshot_.snapshot;
+void Flow::item_action(UiAction& action) {
+    const live::Snapshot& snapshot = parts_.snapshot.snapshot;
     const auto listed = [&](const std::string& id, opc_engine::SubId sub) -> std::optional<subscriptions::ListedSubscription> {
         const live::ConnSnapshot* row = snapshot.connection(id);
         return row ? subscriptions::listed_subscription(*row, sub) : std::nullopt;
     };
     const auto cannot_add = [&](std::string why) {
-        action::toast(app_requests_, "Cannot add items", std::move(why), icons::alert_triangle);
+        action::toast(parts_.app_requests, "Cannot add items", std::move(why), icons::alert_triangle);
     };
     std::visit(
         hvx_core::overloaded{
@@ -72,16 +72,16 @@ void OpcPlugin::subscription_item_action(UiAction& action) {
                 const auto sub = listed(a.conn, a.sub);
                 if (!sub) return;
                 if (sub->items.empty()) {
-                    notices_.push_back({"Nothing to read", "The subscription has no items.", std::string(icons::info)});
+                    parts_.notices.push_back({"Nothing to read", "The subscription has no items.", std::string(icons::info)});
                     return;
                 }
-                const auto& pending = subs_.pending_reads;
+                const auto& pending = state_.pending_reads;
                 if (std::any_of(pending.begin(), pending.end(),
                                 [&](const subscriptions::PendingRead& r) { return r.connection == a.conn && r.sub == a.sub; }))
                     return;
-                const auto session = server::session_for(live_, a.conn);
+                const auto session = server::session_for(parts_.live, a.conn);
                 if (!session) {
-                    notices_.push_back({"Cannot read", session.error(), std::string(icons::alert_triangle)});
+                    parts_.notices.push_back({"Cannot read", session.error(), std::string(icons::alert_triangle)});
                     return;
                 }
                 std::vector<opc_core::NodeId> nodes;
@@ -91,27 +91,27 @@ void OpcPlugin::subscription_item_action(UiAction& action) {
                     handles.push_back(item.handle);
                 }
                 const opc_engine::RequestId request = session->engine->read(session->conn, std::move(nodes), {value_attribute});
-                subs_.pending_reads.push_back({a.conn, std::move(handles), live_.clock.steady(), request, a.sub});
+                state_.pending_reads.push_back({a.conn, std::move(handles), parts_.live.clock.steady(), request, a.sub});
             },
             [&](action::OpenAddItemsDialog& a) { open_add_items_dialog(a.conn, a.sub, std::nullopt); },
             [&](action::OpenAddItemsDialogForNode& a) { open_add_items_dialog(a.conn, a.sub, a.node); },
             [&](action::AddItems& a) {
                 const auto sub = listed(a.conn, a.sub);
                 if (!sub) return;
-                auto to = destination(live_, a.conn, a.sub, sub->name);
+                auto to = destination(parts_.live, a.conn, a.sub, sub->name);
                 if (to && a.nodes.empty()) to = hvx_core::fail(std::string("There are no nodes to add."));
                 if (!to) {
-                    if (live_.engine && live_.entry(a.conn)) ++live_.ui_revision;
+                    if (parts_.live.engine && parts_.live.entry(a.conn)) ++parts_.live.ui_revision;
                     return cannot_add(to.error());
                 }
                 std::vector<engine::ItemRequest> items;
                 items.reserve(a.nodes.size());
                 for (const auto& node : a.nodes)
-                    items.push_back({live_.engine->next_item_handle(), node, std::nullopt, a.sampling_ms, a.queue_size});
+                    items.push_back({parts_.live.engine->next_item_handle(), node, std::nullopt, a.sampling_ms, a.queue_size});
                 add_items(*to, std::move(items));
-                ++live_.ui_revision;
+                ++parts_.live.ui_revision;
                 const std::size_t n = a.nodes.size();
-                action::toast(app_requests_, fmt::format("{} {} added to {}", n, n == 1 ? "item" : "items", sub->name),
+                action::toast(parts_.app_requests, fmt::format("{} {} added to {}", n, n == 1 ? "item" : "items", sub->name),
                               fmt::format("CreateMonitoredItems · sampling {} ms · queue {}",
                                           opc_core::codec::text::format_float(a.sampling_ms), a.queue_size),
                               icons::plus);
@@ -122,26 +122,26 @@ void OpcPlugin::subscription_item_action(UiAction& action) {
                 const auto sub = listed(a.conn, a.sub);
                 if (!sub) return;
                 if (has_node(*sub, *node)) {
-                    action::toast(app_requests_, fmt::format("{} is already in {}", a.label, sub->name), a.node,
+                    action::toast(parts_.app_requests, fmt::format("{} is already in {}", a.label, sub->name), a.node,
                                   icons::info);
                     return;
                 }
-                const auto to = destination(live_, a.conn, a.sub, sub->name);
-                if (live_.engine) ++live_.ui_revision;
+                const auto to = destination(parts_.live, a.conn, a.sub, sub->name);
+                if (parts_.live.engine) ++parts_.live.ui_revision;
                 if (!to) return cannot_add(to.error());
-                add_items(*to, {{live_.engine->next_item_handle(), *node, a.label, to->record->sampling_ms,
+                add_items(*to, {{parts_.live.engine->next_item_handle(), *node, a.label, to->record->sampling_ms,
                                  subscriptions::item_queue_size}});
-                action::toast(app_requests_, fmt::format("{} added to {}", a.label, sub->name), a.node, icons::plus);
+                action::toast(parts_.app_requests, fmt::format("{} added to {}", a.label, sub->name), a.node, icons::plus);
             },
             [&](action::ModifyItemQueueSize& a) {
-                const auto to = destination(live_, a.conn, a.sub, fmt::format("Subscription {}", a.sub.value));
+                const auto to = destination(parts_.live, a.conn, a.sub, fmt::format("Subscription {}", a.sub.value));
                 if (!to) {
-                    action::toast(app_requests_, fmt::format("Queue size {} not sent", a.queue_size), to.error(),
+                    action::toast(parts_.app_requests, fmt::format("Queue size {} not sent", a.queue_size), to.error(),
                                   icons::alert_triangle);
                     return;
                 }
                 to->engine->modify_items(to->entry->conn, a.sub, {{a.item, std::nullopt, a.queue_size}});
-                action::toast(app_requests_, fmt::format("Queue size {} sent", a.queue_size),
+                action::toast(parts_.app_requests, fmt::format("Queue size {} sent", a.queue_size),
                               fmt::format("ModifyMonitoredItems · item {} of subscription {}", a.item.value, a.sub.value),
                               icons::activity);
             },
@@ -150,8 +150,8 @@ void OpcPlugin::subscription_item_action(UiAction& action) {
         action);
 }
 
-void OpcPlugin::open_add_items_dialog(std::string_view id, opc_engine::SubId sub, std::optional<std::string_view> node) {
-    if (auto form = subscriptions::add_items_form(snapshot_.snapshot, live_, id, sub, node)) dialog_ = std::move(*form);
+void Flow::open_add_items_dialog(std::string_view id, opc_engine::SubId sub, std::optional<std::string_view> node) {
+    if (auto form = subscriptions::add_items_form(parts_.snapshot.snapshot, parts_.live, id, sub, node)) parts_.dialog = std::move(*form);
 }
 
-}  // namespace opc_ui
+}  // namespace opc_ui::subscriptions
