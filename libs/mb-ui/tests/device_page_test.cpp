@@ -201,8 +201,8 @@ TEST(DevicePage, EnterReadsAtOnceArrowsMoveAndPauseQueuesTheToggle) {
     t.harness.click(pause.centre(), [&](tessel_ui::Ui& ui) {
         mb_ui::device::show_device(ui, *t.host, t.view, t.plugin->store().connections.at(1).id);
     });
-    ASSERT_EQ(t.plugin->queued_actions().size(), 1u);
-    EXPECT_TRUE(std::holds_alternative<mb_ui::ModbusAction::TogglePolling>(t.plugin->queued_actions()[0].value));
+    ASSERT_EQ(t.plugin->outbox().actions().size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<mb_ui::ModbusAction::TogglePolling>(t.plugin->outbox().actions()[0].value));
 }
 
 // The cold-room map 100 addresses up, so that registers fit below its first one.

@@ -225,9 +225,9 @@ TEST(RecordingsPage, DeleteAsksFirstThenRemovesBothFilesAndRescans) {
     EXPECT_TRUE(fs::exists(t.folder / "keep-frames.txt"));
     t.settle();
     ASSERT_EQ(t.state.list.entries.size(), 2u) << "rescanned after the delete";
-    ASSERT_TRUE(t.plugin->pending_toast());
-    EXPECT_EQ(t.plugin->pending_toast()->title, "Recording deleted");
-    EXPECT_EQ(t.plugin->pending_toast()->body, "bench-20240101-000000");
+    ASSERT_TRUE(t.plugin->outbox().toast());
+    EXPECT_EQ(t.plugin->outbox().toast()->title, "Recording deleted");
+    EXPECT_EQ(t.plugin->outbox().toast()->body, "bench-20240101-000000");
 }
 
 TEST(RecordingsPage, DeleteOfAFileRemovedByHandStillRemovesTheOther) {
@@ -240,9 +240,9 @@ TEST(RecordingsPage, DeleteOfAFileRemovedByHandStillRemovesTheOther) {
     fs::remove(t.folder / "x-readings.csv");
     t.click("Delete", true);
     EXPECT_FALSE(fs::exists(t.folder / "x-frames.txt"));
-    ASSERT_TRUE(t.plugin->pending_toast());
-    EXPECT_EQ(t.plugin->pending_toast()->title, "Could not delete every file");
-    EXPECT_NE(t.plugin->pending_toast()->body.find("x-readings.csv"), std::string::npos) << t.plugin->pending_toast()->body;
+    ASSERT_TRUE(t.plugin->outbox().toast());
+    EXPECT_EQ(t.plugin->outbox().toast()->title, "Could not delete every file");
+    EXPECT_NE(t.plugin->outbox().toast()->body.find("x-readings.csv"), std::string::npos) << t.plugin->outbox().toast()->body;
 }
 
 TEST(RecordingsPage, OpenInDecoderQueuesTheFrameAndStopQueuesTheCommand) {
@@ -251,8 +251,8 @@ TEST(RecordingsPage, OpenInDecoderQueuesTheFrameAndStopQueuesTheCommand) {
     PluginProbe::idle_state(*t.plugin).recording = mb_engine::model::RecordingStatus{"x", "", 0, 1234, 56};
     t.settle();
     t.click("Open in decoder");
-    ASSERT_EQ(t.plugin->queued_actions().size(), 1u);
-    EXPECT_EQ(std::get<mb_ui::ModbusAction::OpenInDecoder>(t.plugin->queued_actions()[0].value).text, "01 03 00 00 00 0A C5 CD");
+    ASSERT_EQ(t.plugin->outbox().actions().size(), 1u);
+    EXPECT_EQ(std::get<mb_ui::ModbusAction::OpenInDecoder>(t.plugin->outbox().actions()[0].value).text, "01 03 00 00 00 0A C5 CD");
     t.click("Stop");
     t.click("Stop");
     std::size_t stops = 0;
@@ -334,8 +334,8 @@ TEST(RecordingsPage, ARescanKeepsTheSelectedRecording) {
         ASSERT_EQ(t.state.list.entries[0].stem, "new");
         EXPECT_EQ(t.state.list.entries.at(t.state.list.selected).stem, "b");
         t.click("Open in decoder");
-        ASSERT_EQ(t.plugin->queued_actions().size(), 1u);
-        EXPECT_EQ(std::get<mb_ui::ModbusAction::OpenInDecoder>(t.plugin->queued_actions()[0].value).text, "02 03 00 00 00 01");
+        ASSERT_EQ(t.plugin->outbox().actions().size(), 1u);
+        EXPECT_EQ(std::get<mb_ui::ModbusAction::OpenInDecoder>(t.plugin->outbox().actions()[0].value).text, "02 03 00 00 00 01");
     }
 }
 
@@ -415,8 +415,8 @@ TEST(RecordingsPage, OpenInDecoderStopsAtTheFirstReply) {
     ::close(writer);
     clicked.wait();
     EXPECT_TRUE(returned) << "the page read on past the first reply";
-    ASSERT_EQ(t.plugin->queued_actions().size(), 1u);
-    EXPECT_EQ(std::get<mb_ui::ModbusAction::OpenInDecoder>(t.plugin->queued_actions()[0].value).text, "01 03 02 00 07 F9 86");
+    ASSERT_EQ(t.plugin->outbox().actions().size(), 1u);
+    EXPECT_EQ(std::get<mb_ui::ModbusAction::OpenInDecoder>(t.plugin->outbox().actions()[0].value).text, "01 03 02 00 07 F9 86");
 }
 
 // Open in decoder takes the first reply of the frame log, else its first frame.
@@ -440,12 +440,12 @@ TEST(RecordingsPage, OpenInDecoderHandsOverTheFirstReply) {
         t.settle();
         t.click("Open in decoder");
         if (c.frame) {
-            ASSERT_EQ(t.plugin->queued_actions().size(), 1u);
-            EXPECT_EQ(std::get<mb_ui::ModbusAction::OpenInDecoder>(t.plugin->queued_actions()[0].value).text, *c.frame);
+            ASSERT_EQ(t.plugin->outbox().actions().size(), 1u);
+            EXPECT_EQ(std::get<mb_ui::ModbusAction::OpenInDecoder>(t.plugin->outbox().actions()[0].value).text, *c.frame);
         } else {
-            EXPECT_TRUE(t.plugin->queued_actions().empty());
-            ASSERT_TRUE(t.plugin->pending_toast());
-            EXPECT_EQ(t.plugin->pending_toast()->title, "No frame to decode");
+            EXPECT_TRUE(t.plugin->outbox().actions().empty());
+            ASSERT_TRUE(t.plugin->outbox().toast());
+            EXPECT_EQ(t.plugin->outbox().toast()->title, "No frame to decode");
         }
     }
 }

@@ -272,12 +272,11 @@ void run_command(ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view 
 namespace mb_ui {
 
 void ModbusPlugin::apply_actions(std::vector<halvex::PluginRequest>& requests) {
-    if (pending_toast_) {
-        requests.push_back(std::move(*pending_toast_));
-        pending_toast_.reset();
+    if (auto& toast = outbox_.toast()) {
+        requests.push_back(std::move(*toast));
+        toast.reset();
     }
-    auto queue = std::move(actions_queue_);
-    actions_queue_.clear();
+    auto queue = outbox_.take_actions();
     for (auto& action : queue) {
         std::visit(
             [&](auto& a) {

@@ -13,6 +13,7 @@
 #include <mb_ui/plugin/files.hpp>
 #include <mb_ui/plugin/folders.hpp>
 #include <mb_ui/plugin/hooks.hpp>
+#include <mb_ui/plugin/outbox.hpp>
 #include <mb_ui/plugin/host_files.hpp>
 #include <mb_ui/recordings/flow.hpp>
 #include <mb_ui/recordings/folder.hpp>
@@ -177,8 +178,8 @@ public:
     bool spawn_secrets_job(std::function<void(std::chrono::milliseconds wait)> job);
     // How addresses are written and read back; `set_notation` changes it.
     mb_core::Notation notation() const { return notation_; }
-    // The toast this frame left so far; the frame's end hands it to the application.
-    const std::optional<halvex::request::ShowToast>& pending_toast() const { return pending_toast_; }
+    // The actions, the toast and the write ids the frame's views left.
+    const Outbox& outbox() const { return outbox_; }
     // How the plug-in reads the environment (the program's, or a test's).
     const EnvLookup& env_lookup() const { return env_; }
     // Whether the engine polls; the engine learns of a change only through the command the
@@ -196,10 +197,6 @@ public:
     // The offline decoder page's map choice and decoded cache, as its last draw left them; the
     // page itself changes them, and the sink's `decode` sets where its registers count from.
     const decoder::DecoderState& decoder_page() const { return decoder_state_; }
-    // The last write id handed out (single and block writes): it moves only when a write is sent.
-    std::uint64_t last_write_id() const { return write_seq_; }
-    // The user actions queued this frame and not yet carried out; they leave through `ViewSink::queue`.
-    const std::vector<ModbusAction>& queued_actions() const { return actions_queue_; }
 
     // What the Open and Save dialogs run: the shell's chooser and the window's repaint handle.
     files::Host file_host() const;
@@ -227,7 +224,7 @@ private:
     StatusMirror statuses_;
     mb_engine::shared::EngineState idle_state_;  // read while there is no engine
 
-    std::optional<halvex::request::ShowToast> pending_toast_;
+    Outbox outbox_;  // filled through `ViewSink`, emptied by `apply_actions`
     bool polling_ = true;
     // Filled once the window lends its handle; the engine's and the scans' wake-ups read it.
     std::shared_ptr<RepaintCell> repaint_cell_ = std::make_shared<RepaintCell>();
@@ -235,8 +232,6 @@ private:
     recordings::Flow recordings_;
     std::vector<std::pair<std::string, std::string>> sites_;  // (id, name)
     std::optional<mb_engine::engine::EngineHandle> engine_;  // none: the engine thread did not start
-    std::vector<ModbusAction> actions_queue_;     // carried out by `apply_actions`, in order
-    std::uint64_t write_seq_ = 0;                 // the last write id handed out (single and block writes)
     decoder::DecoderState decoder_state_;  // the offline decoder page's map choice and cache
     ViewMemory view_memory_;
     EnvLookup env_;

@@ -47,9 +47,9 @@ void ModbusPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
                                                std::string(tessel_ui::icons::alert_triangle), halvex::Tone::Warning});
         store_.user_notice.reset();
     }
-    if (pending_toast_) {
-        ctx.request(std::move(*pending_toast_));
-        pending_toast_.reset();
+    if (auto& toast = outbox_.toast()) {
+        ctx.request(std::move(*toast));
+        toast.reset();
     }
     link_local_simulator(*this);
     refresh_status();
