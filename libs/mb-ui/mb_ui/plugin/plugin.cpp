@@ -44,9 +44,8 @@ ModbusPlugin::ModbusPlugin(const Folders& folders, Options options)
                                         [this](const auto& look) { read_state(look); },
                                         [this](const std::string& id) { views::connect_on_open(*this, id); }},
                   std::move(options.spawn_scan)),
-      env_(std::move(options.env)),
-      spawn_secrets_(options.spawn_secrets ? std::move(options.spawn_secrets) : default_secrets_spawner()),
-      secret_wait_(options.secret_wait),
+      view_memory_(std::move(options.env)),
+      secret_jobs_(std::move(options.spawn_secrets), options.secret_wait),
       host_files_(store_.maps_dir) {
     // The application's store reaches the plug-in with the first frame; until then SSH lookups wait.
     store_.secrets = std::make_shared<SecretCell>();
@@ -134,10 +133,6 @@ void ModbusPlugin::tab_closed(const halvex::TabKey& tab) {
 
 // Map editors are the only views with edits to save; one outlives its tab while it has them.
 bool ModbusPlugin::has_unsaved_edits() { return view_memory_.has_unsaved_edits(notation_); }
-
-bool ModbusPlugin::spawn_secrets_job(std::function<void(std::chrono::milliseconds wait)> job) {
-    return spawn_secrets_([job = std::move(job), wait = secret_wait_] { job(wait); });
-}
 
 std::vector<halvex::ProblemRow> ModbusPlugin::problem_rows() {
     std::vector<halvex::ProblemRow> out;

@@ -14,6 +14,7 @@
 #include <mb_ui/plugin/folders.hpp>
 #include <mb_ui/plugin/hooks.hpp>
 #include <mb_ui/plugin/outbox.hpp>
+#include <mb_ui/plugin/secret_jobs.hpp>
 #include <mb_ui/plugin/host_files.hpp>
 #include <mb_ui/recordings/flow.hpp>
 #include <mb_ui/recordings/folder.hpp>
@@ -173,15 +174,12 @@ public:
     const std::vector<std::pair<std::string, std::string>>& known_sites() const { return sites_; }
     // Takes over the project's sites when they changed (each frame does, from the host context).
     void follow_sites(std::span<const halvex::project::ProjectSite> sites);
-    // Runs `job` on a secrets worker, handing it how long it may wait for the secret store; false
-    // when no worker could be started.
-    bool spawn_secrets_job(std::function<void(std::chrono::milliseconds wait)> job);
+    // The worker that removes or copies saved secrets off the UI thread.
+    const SecretJobs& secret_jobs() const { return secret_jobs_; }
     // How addresses are written and read back; `set_notation` changes it.
     mb_core::Notation notation() const { return notation_; }
     // The actions, the toast and the write ids the frame's views left.
     const Outbox& outbox() const { return outbox_; }
-    // How the plug-in reads the environment (the program's, or a test's).
-    const EnvLookup& env_lookup() const { return env_; }
     // Whether the engine polls; the engine learns of a change only through the command the
     // caller queues (the palette's toggle does both and saves the settings).
     bool polling() const { return polling_; }
@@ -234,9 +232,7 @@ private:
     std::optional<mb_engine::engine::EngineHandle> engine_;  // none: the engine thread did not start
     decoder::DecoderState decoder_state_;  // the offline decoder page's map choice and cache
     ViewMemory view_memory_;
-    EnvLookup env_;
-    std::function<bool(std::function<void()>)> spawn_secrets_;
-    std::chrono::milliseconds secret_wait_;  // how long a secrets worker waits for the store
+    SecretJobs secret_jobs_;
     HostFiles host_files_;  // the maps folder, the shell's file chooser and path prompts
 };
 

@@ -1,6 +1,7 @@
 // What the plug-in remembers of its tabs from frame to frame: each open tab's view state, made on
-// its first draw, and the sub-page hint the tab was last opened with. A map editor with unsaved
-// edits outlives its tab; everything else goes when its tab closes or its connection or unit does.
+// its first draw (from the environment's presets), and the sub-page hint the tab was last opened
+// with. A map editor with unsaved edits outlives its tab; everything else goes when its tab closes
+// or its connection or unit does.
 #pragma once
 
 #include <mb_ui/plugin/view_states.hpp>
@@ -11,11 +12,17 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace mb_ui {
 
 class ViewMemory {
 public:
+    // `env` gives a new device view its presets (see `new_device_view`).
+    explicit ViewMemory(EnvLookup env) : env_(std::move(env)) {}
+
+    // How a tab's first state reads the environment (the program's, or a test's).
+    const EnvLookup& env() const { return env_; }
     // The view state kept for one tab (std::out_of_range when it has none), and whether it has one.
     ViewState& kept(const ViewStateKey& key) { return states_.at(key); }
     const ViewState& kept(const ViewStateKey& key) const { return states_.at(key); }
@@ -40,6 +47,7 @@ public:
     void forget_of(std::string_view connection);
 
 private:
+    EnvLookup env_;
     ViewStates states_;
     std::map<ViewStateKey, std::string> hints_;
 };

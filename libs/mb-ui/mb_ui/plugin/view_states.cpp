@@ -66,7 +66,7 @@ ViewState& view_state(ModbusPlugin& plugin, std::optional<std::string_view> conn
     ViewStateKey key{connection ? std::optional<std::string>(std::string(*connection)) : std::nullopt, target};
     if (plugin.view_memory().keeps(key)) return plugin.view_memory().kept(key);
     if (connection) connect_on_open(plugin, *connection);
-    return plugin.view_memory().keep(std::move(key), first_state(target, plugin.env_lookup()));
+    return plugin.view_memory().keep(std::move(key), first_state(target, plugin.view_memory().env()));
 }
 
 void connect_on_open(ModbusPlugin& plugin, std::string_view connection) {
