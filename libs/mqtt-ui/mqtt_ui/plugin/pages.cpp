@@ -1,7 +1,7 @@
 // The one entry to the MQTT plug-in's tab pages: which page a tab shows, the frame's copy of its
 // profile, the engine's state the page draws from, the page's kept state, and afterwards the actions
-// the page queued, run outside the lock. A page draws from a copy taken under the read lock
-// (page_copy.hpp), but for the pages that read the topic store throughout, which draw under it.
+// the page queued, run outside the lock.
+#include <mqtt_ui/plugin/pages.hpp>
 #include <mqtt_ui/plugin/plugin.hpp>
 
 #include <mqtt_ui/proto/connection_states.hpp>
@@ -36,18 +36,17 @@ std::int64_t frame_now(const halvex::PluginCtx& ctx) {
 
 }  // namespace
 
-// The client certificate a profile presents, read once per connection: a page is drawn every frame.
-std::span<const mqtt_engine::CertSummary> MqttPlugin::client_certificates(const Profile& profile) {
-    return cert_cache_lookup(cert_cache_, profile);
-}
-
 // A connection's tab connects it once when it has no session yet; after the user disconnects,
 // showing the tab again does not reconnect it.
 void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tessel_ui::Ui& ui) {
-    if (tab.kind == "recording" && tab.item) return show_recording(ctx, *tab.item, ui);
+    if (tab.kind == "recording" && tab.item) return pages_.recording(ctx, *tab.item, ui);
     const auto parsed = proto::parse_tab_key(tab);
     if (!parsed) return;
-    if (parsed->first == WorkspaceTab::Map) return show_map(ctx, parsed->second, ui);
+    std::vector<MqttAction> actions;
+    if (parsed->first == WorkspaceTab::Map) {
+        pages_.map(ctx, parsed->second, ui, actions);
+        return apply(ctx, actions);
+    }
     const auto [which, id] = *parsed;
     const auto saved = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& p) { return p.id == id; });
     if (saved == store_.profiles.end()) return;
@@ -59,54 +58,59 @@ void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tes
         connect_requested_.push_back(id);
         if (auto done = connect(id); !done) notice(ctx, "Could not connect", done.error(), tessel_ui::icons::x_circle);
     }
-    if (which == WorkspaceTab::Packets) return show_packets(ctx, id, ui);
+    if (which == WorkspaceTab::Packets) return pages_.packets(ctx, id, ui);
+    pages_.connection(ctx, which, profile, ui, actions);
+    apply(ctx, actions);
+}
 
-    const auto certificates = client_certificates(profile);
-    views::TabViewState& state = tab_views_.state_to_draw(id, which);
-    std::vector<MqttAction> actions;
+void Pages::connection(halvex::PluginCtx& ctx, WorkspaceTab which, const Profile& profile, tessel_ui::Ui& ui,
+                       std::vector<MqttAction>& actions) {
+    const std::string& id = profile.id;
+    // The client certificate a profile presents, read once per connection: a page is drawn every frame.
+    const std::span<const mqtt_engine::CertSummary> certificates = cert_cache_lookup(parts_.cert_cache, profile);
+    views::TabViewState& state = parts_.tab_views.state_to_draw(id, which);
     const std::int64_t now_ms = frame_now(ctx);
     subscriptions::SubsFigures subs_figures;  // the subscriptions page's figures of the topic store
     const auto draw = [&](const mqtt_engine::shared::State& shared) {
-        const views::PageContext page{shared, profile, certificates, actions, shared.find(id), now_ms, notation_};
+        const views::PageContext page{shared, profile, certificates, actions, shared.find(id), now_ms, parts_.notation};
         switch (which) {
         case WorkspaceTab::Session: session::show_session(ui, page); break;
         case WorkspaceTab::Subs: subscriptions::draw(ui, page, std::get<views::SubsViewState>(state), subs_figures); break;
         case WorkspaceTab::Sim: simulator::show(ui, page, shared.sim_status ? &*shared.sim_status : nullptr); break;
-        case WorkspaceTab::Sparkplug: sparkplug::show(ui, page, std::get<views::SparkplugViewState>(state), gateway_problems_); break;
+        case WorkspaceTab::Sparkplug: sparkplug::show(ui, page, std::get<views::SparkplugViewState>(state), parts_.gateway_problems); break;
         case WorkspaceTab::Topics: {
             auto& topics = std::get<views::TopicsViewState>(state);
-            topics::show(ui, page, topics, {maps_.maps(), topics::export_folder()});
-            sessions_.mark_topics(id, topics.drawn_topics);
+            topics::show(ui, page, topics, {parts_.maps.maps(), topics::export_folder()});
+            parts_.sessions.mark_topics(id, topics.drawn_topics);
             break;
         }
-        default: break;  // Packets and topic-map tabs are drawn above
+        default: break;  // Packets and topic-map tabs have pages of their own
         }
     };
-    if (!engine_) draw(mqtt_engine::shared::State{});
-    else if (reads_topic_store(which)) engine_->shared()->read(draw);
+    const auto& engine = parts_.engine;
+    if (!engine) draw(mqtt_engine::shared::State{});
+    else if (reads_topic_store(which)) engine->shared()->read(draw);
     else {
         // The lock is held for the copy only; the page draws from the copy.
-        engine_->shared()->read([&](const mqtt_engine::shared::State& live) {
+        engine->shared()->read([&](const mqtt_engine::shared::State& live) {
             views::take_page_copy(page_copy_, live, id, now_ms);
             if (const auto* session = live.find(id); session && which == WorkspaceTab::Subs)
                 subs_figures = subscriptions::take_figures(*session, std::get<views::SubsViewState>(state), now_ms);
         });
         draw(page_copy_);
     }
-    apply(ctx, actions);
 }
 
 // A topic map is checked against every connection's topic store: it draws under the read lock.
-void MqttPlugin::show_map(halvex::PluginCtx& ctx, const std::string& key, tessel_ui::Ui& ui) {
-    std::vector<MqttAction> actions;
-    views::MapViewState& state = tab_views_.map(key);
+void Pages::map(halvex::PluginCtx& ctx, const std::string& key, tessel_ui::Ui& ui, std::vector<MqttAction>& actions) {
+    views::MapViewState& state = parts_.tab_views.map(key);
     const auto draw = [&](const mqtt_engine::shared::State& shared) {
-        topic_maps::MapPage page{maps_.maps(), store_.profiles, shared, gateway_problems_, frame_now(ctx), actions, sessions_.frame_shown()};
+        topic_maps::MapPage page{parts_.maps.maps(), parts_.store.profiles, shared, parts_.gateway_problems, frame_now(ctx), actions,
+                                 parts_.sessions.frame_shown()};
         topic_maps::show(ui, page, key, state);
     };
-    if (engine_) engine_->shared()->read(draw);
+    if (parts_.engine) parts_.engine->shared()->read(draw);
     else draw(mqtt_engine::shared::State{});
-    apply(ctx, actions);
 }
 
 }  // namespace mqtt_ui::plugin

@@ -95,6 +95,19 @@ MqttPlugin::MqttPlugin(Paths paths, Options options)
           .notice = [this](halvex::PluginCtx& ctx, std::string title, std::string detail) { notice(ctx, std::move(title), std::move(detail)); },
           .spawn = worker_starter(options_.spawn),
           .clock = monotonic_clock(options_.clock),
+      }),
+      pages_(PagesParts{
+          .store = store_,
+          .engine = engine_,
+          .tab_views = tab_views_,
+          .sessions = sessions_,
+          .maps = maps_,
+          .gateway_problems = gateway_problems_,
+          .notation = notation_,
+          .cert_cache = cert_cache_,
+          .recordings = recordings_,
+          .recordings_folder = paths_.recordings,
+          .exports = exports_,
       }) {
     store_ = load_connections_file(paths_.connections_file);
     if (store_.load_error) notices_.push_back({"Saved MQTT connections could not be read", *store_.load_error, icons::alert_circle});

@@ -29,6 +29,7 @@
 #include <mqtt_ui/recordings/page.hpp>
 #include <mqtt_ui/simulator/follow.hpp>
 #include <mqtt_ui/plugin/page_context.hpp>
+#include <mqtt_ui/plugin/pages.hpp>
 #include <mqtt_ui/topic_maps/library.hpp>
 
 #include <mqtt_engine/engine.hpp>
@@ -197,10 +198,6 @@ private:
     void repaint_while_connected(std::uint64_t now_ms, tessel_ui::Context& toolkit);
     // A toast with `glyph`, else the protocol's icon.
     void notice(halvex::PluginCtx& ctx, std::string title, std::string detail, std::string_view glyph = {});
-    void show_packets(halvex::PluginCtx& ctx, const std::string& id, tessel_ui::Ui& ui);
-    void show_recording(halvex::PluginCtx& ctx, const std::string& folder, tessel_ui::Ui& ui);
-    void show_map(halvex::PluginCtx& ctx, const std::string& key, tessel_ui::Ui& ui);
-    std::span<const mqtt_engine::CertSummary> client_certificates(const Profile& profile);
 
     Paths paths_;
     Options options_;
@@ -217,7 +214,6 @@ private:
     PayloadNotation notation_ = PayloadNotation::Decoded;  // how payloads show
     std::vector<proto::GatewayFinding> gateway_problems_;  // the gateway check's findings on MQTT tags
     CertCache cert_cache_;  // client certificates by connection id, read once
-    mqtt_engine::shared::State page_copy_;  // what the shown page draws this frame (page_copy.hpp)
     decoder::PageState decoder_page_;  // the decoder page's breakdown and chosen field
     std::optional<mqtt_engine::engine::EngineHandle> engine_;
     SessionMirror sessions_;
@@ -241,6 +237,8 @@ private:
     simulator::Follow simulator_;
     // The record toggle and the recordings library (recordings/flow.hpp); made last, from the parts above.
     recordings::Flow recordings_;
+    // The tab pages and the frame's copy they draw from (plugin/pages.hpp); made after the parts they draw.
+    Pages pages_;
 };
 
 }  // namespace mqtt_ui::plugin

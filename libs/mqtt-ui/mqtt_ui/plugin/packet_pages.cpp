@@ -1,7 +1,6 @@
-// The MQTT plug-in's pages that show packets: a connection's Packets tab, over a copy of its packet
-// log that follows the engine's entry, and a saved recording's page, read through the plug-in's
-// recording loads.
-#include <mqtt_ui/plugin/plugin.hpp>
+// The pages that show packets: a connection's Packets tab, over a copy of its packet log that
+// follows the engine's entry, and a saved recording's page, read through the recordings' loads.
+#include <mqtt_ui/plugin/pages.hpp>
 
 #include <mqtt_ui/views/labels.hpp>
 
@@ -28,40 +27,42 @@ bool plain_folder_name(std::string_view name) {
 
 }  // namespace
 
-void MqttPlugin::show_packets(halvex::PluginCtx& ctx, const std::string& id, tessel_ui::Ui& ui) {
-    PacketsTab& tab = tab_views_.packets(id);
-    const bool has_entry = engine_ && engine_->shared()->read([&](const mqtt_engine::shared::State& st) {
+void Pages::packets(halvex::PluginCtx& ctx, const std::string& id, tessel_ui::Ui& ui) {
+    PacketsTab& tab = parts_.tab_views.packets(id);
+    const auto& engine = parts_.engine;
+    const bool has_entry = engine && engine->shared()->read([&](const mqtt_engine::shared::State& st) {
         const auto* entry = st.find(id);
         if (entry) packets::sync(tab.mirror, *entry);
         return entry != nullptr;
     });
-    const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == id; });
+    const auto& profiles = parts_.store.profiles;
+    const auto p = std::find_if(profiles.begin(), profiles.end(), [&](const Profile& x) { return x.id == id; });
     std::vector<views::ViewAction> actions;
     packets::PacketsPage page;
     page.salt = id;
-    page.name = p != store_.profiles.end() ? std::string_view(p->name) : std::string_view(id);
+    page.name = p != profiles.end() ? std::string_view(p->name) : std::string_view(id);
     page.session = has_entry ? &tab.mirror : nullptr;
     page.actions = &actions;
     page.now_ms = wall_ms();
     packets::show(ui, page, tab.state);
-    exports_.apply(ctx, actions);
+    parts_.exports.apply(ctx, actions);
 }
 
 // A recording tab names its folder: the recordings library's rows give its full path; a bare name is
 // taken as a folder of the recordings folder.
-void MqttPlugin::show_recording(halvex::PluginCtx& ctx, const std::string& folder_text, tessel_ui::Ui& ui) {
+void Pages::recording(halvex::PluginCtx& ctx, const std::string& folder_text, tessel_ui::Ui& ui) {
     const std::filesystem::path named(folder_text);
     if (folder_text.empty() || (!named.is_absolute() && !plain_folder_name(folder_text))) {
         tessel_ui::widgets::empty_state(ui, tessel_ui::icons::x_circle, "This recording did not open", "its name is not a folder name");
         return;
     }
-    const std::filesystem::path path = named.is_absolute() ? named : paths_.recordings / named;
+    const std::filesystem::path path = named.is_absolute() ? named : parts_.recordings_folder / named;
     const std::string key = recordings::folder_key(path);
     const std::string shown_name = recordings::recording_name(path, folder_text);
-    open_recording(path);
-    recordings::view::RecordingView* view = recordings_.shelf().view_of(key);
+    parts_.recordings.open(path);
+    recordings::view::RecordingView* view = parts_.recordings.shelf().view_of(key);
     if (!view) {
-        if (const auto* failed = std::get_if<recordings::RecordingLoad::Failed>(&recordings_.shelf().load_of(key).state))
+        if (const auto* failed = std::get_if<recordings::RecordingLoad::Failed>(&parts_.recordings.shelf().load_of(key).state))
             tessel_ui::widgets::empty_state(ui, tessel_ui::icons::x_circle, "This recording did not open", failed->error);
         else
             tessel_ui::widgets::empty_state(ui, tessel_ui::icons::circle_dot, fmt::format("Reading {}", shown_name),
@@ -70,7 +71,7 @@ void MqttPlugin::show_recording(halvex::PluginCtx& ctx, const std::string& folde
     }
     std::vector<views::ViewAction> actions;
     recordings::view::show(ui, *view, path, actions, wall_ms());
-    exports_.apply(ctx, actions);
+    parts_.exports.apply(ctx, actions);
 }
 
 }  // namespace mqtt_ui::plugin
