@@ -16,7 +16,7 @@ namespace {
 
 using fuzz::check;
 
-using namespace mqtt_ui::topicmap;
+using namespace mqtt_ui::topic_maps;
 
 std::size_t line_count(std::string_view text) {
     std::size_t lines = 1;

@@ -105,7 +105,7 @@ TEST(MqttNotices, AConnectedConnectionCountsItsProblemsAndSaysHowItIsLinked) {
 }
 
 TEST(MqttDocuments, EachTopicMapIsADocumentThatOpensItsTab) {
-    mqtt_ui::topicmap::TopicMap map;
+    mqtt_ui::topic_maps::TopicMap map;
     map.id = "line-3";
     map.name = "line 3";
     map.doc.broker = "line";

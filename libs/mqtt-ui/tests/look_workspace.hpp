@@ -36,7 +36,7 @@ struct WorkspaceFixture {
     mqtt_ui::views::TopicsViewState topics;
     mqtt_ui::views::SparkplugViewState sparkplug;
     mqtt_ui::views::MapViewState map_view;
-    std::vector<mqtt_ui::topicmap::TopicMap> maps;
+    std::vector<mqtt_ui::topic_maps::TopicMap> maps;
 
     static mqtt_engine::PacketRecord record(const mqtt_core::Packet& p, std::uint64_t seq, std::int64_t time_ms, bool outbound,
                                             std::string summary) {
@@ -220,7 +220,7 @@ struct WorkspaceFixture {
         ddata.metrics = {temp, door};
         session.topics.find("spBv1.0/plant/DDATA/line-a/cold-room-1")->second.last->payload =
             mqtt_core::sparkplug::pb::encode_payload(ddata);
-        mqtt_ui::topicmap::TopicMap m;
+        mqtt_ui::topic_maps::TopicMap m;
         m.id = "plant-a";
         m.name = "plant a";
         m.location = "~/.config/halvex/mqtt/maps/plant-a.mqmap.yaml";

@@ -258,8 +258,8 @@ TEST(AddressCandidates, AMemberNameWithADotIsReadBackByItsPath) {
         const auto found = std::ranges::find_if(list, [&](const auto& a) { return a.tag.ends_with(mqtt_ui::proto::tag_name(name)); });
         ASSERT_NE(found, list.end()) << name;
         ASSERT_TRUE(found->path) << name;
-        const auto read = mqtt_ui::topicmap::diagnose_entry(c.topics, gw.topic, *found->path, 2'000,
-                                                            mqtt_ui::topicmap::never_stale_ms);
+        const auto read = mqtt_ui::topic_maps::diagnose_entry(c.topics, gw.topic, *found->path, 2'000,
+                                                            mqtt_ui::topic_maps::never_stale_ms);
         ASSERT_TRUE(read.value) << *found->path << ": " << read.problem.value_or("");
         EXPECT_EQ(std::get<double>(*read.value), value) << *found->path;
     }

@@ -128,7 +128,7 @@ TEST_F(Sparkplug, MapChecksOfMetricEntries) {
     node_birth("line-a", 1, clock);
     device_birth("line-a", "pump-1", 1, clock);
     namespace map = mqtt_ui::topic_maps;
-    using Entry = mqtt_ui::topicmap::Entry;
+    using Entry = mqtt_ui::topic_maps::Entry;
     const std::int64_t now = std::int64_t(clock) + 90'000;
     const auto check = [&](std::string topic, std::string metric) {
         return map::entry_check(&session, Entry{std::move(topic), std::move(metric), std::nullopt, "t", ""}, now);
@@ -156,7 +156,7 @@ TEST_F(Sparkplug, MapChecksAfterTheEdgeNodeDied) {
     feed(SparkplugTopic::node("plant", MessageType::NDeath, "line-a"), payload({Metric::make("bdSeq", dt::Int64, {TV::Int{1}})}, std::nullopt),
          clock + 60'000);
     namespace map = mqtt_ui::topic_maps;
-    using Entry = mqtt_ui::topicmap::Entry;
+    using Entry = mqtt_ui::topic_maps::Entry;
     const std::int64_t now = std::int64_t(clock) + 150'000;
     struct Case {
         const char* topic;
@@ -274,7 +274,7 @@ TEST_F(Sparkplug, ImportBirthsThenSaveAndRevert) {
          payload({Metric::make("Outlet/Pressure bar", dt::Double, {TV::Double{1}}), Metric::make("temp", dt::Double, {TV::Double{2}})}, 1),
          clock);
     const hvx_test::TempDir dir;
-    mqtt_ui::topicmap::TopicMap m{.id = "plant", .name = "plant", .path = dir.path() / "plant.mqmap.yaml", .location = "~/plant.mqmap.yaml"};
+    mqtt_ui::topic_maps::TopicMap m{.id = "plant", .name = "plant", .path = dir.path() / "plant.mqmap.yaml", .location = "~/plant.mqmap.yaml"};
     m.doc.broker = "plant-broker";
     m.doc.entries.push_back({"spBv1.0/plant/DDATA/line-a/pump-1", std::nullopt, "$.temp", "json.temp", ""});
     m.saved = m.doc;
@@ -288,7 +288,7 @@ TEST_F(Sparkplug, ImportBirthsThenSaveAndRevert) {
 
     EXPECT_EQ(map::save_map(m, "Plant").title, "plant.mqmap.yaml saved");
     EXPECT_FALSE(m.dirty);
-    EXPECT_EQ(hvx_core::read_file(*m.path).value_or(""), mqtt_ui::topicmap::write_map(m.doc, "plant.mqmap.yaml", "Plant"));
+    EXPECT_EQ(hvx_core::read_file(*m.path).value_or(""), mqtt_ui::topic_maps::write_map(m.doc, "plant.mqmap.yaml", "Plant"));
     EXPECT_EQ(m.saved, m.doc);
 
     m.doc.entries.pop_back();
@@ -312,7 +312,7 @@ TEST_F(Sparkplug, ImportBirthsThenSaveAndRevert) {
 
 TEST_F(Sparkplug, MapNotesCountProblemsNotWarnings) {
     namespace map = mqtt_ui::topic_maps;
-    using Entry = mqtt_ui::topicmap::Entry;
+    using Entry = mqtt_ui::topic_maps::Entry;
     const std::vector<Entry> entries{{"a", std::nullopt, "$", "t1", ""}, {"b", std::nullopt, "$", "t2", ""}};
     const auto offline = map::entry_checks(nullptr, entries, "c", 0, {});
     const auto notes = map::map_notes(entries, offline, "Plant");
@@ -335,7 +335,7 @@ TEST_F(Sparkplug, ImportFromBirthsWaitsForTheConnectionsSession) {
     device_birth("line-a", "pump-1", 1, clock + 1);
     session.conn_id = "plant";
     for (const bool connected : {false, true}) {
-        std::vector<mqtt_ui::topicmap::TopicMap> maps(1);
+        std::vector<mqtt_ui::topic_maps::TopicMap> maps(1);
         maps[0].id = maps[0].name = "plant";
         maps[0].doc.broker = "plant";
         mqtt_engine::shared::State shared;
@@ -362,7 +362,7 @@ TEST_F(Sparkplug, ImportFromBirthsWaitsForTheConnectionsSession) {
 TEST_F(Sparkplug, CtrlSSavesTheMapPageOnlyWhileItHasEdits) {
     namespace map = mqtt_ui::topic_maps;
     const hvx_test::TempDir dir;
-    std::vector<mqtt_ui::topicmap::TopicMap> maps(1);
+    std::vector<mqtt_ui::topic_maps::TopicMap> maps(1);
     maps[0].id = maps[0].name = "plant";
     maps[0].path = dir.path() / "plant.mqmap.yaml";
     maps[0].doc.broker = "gone";
@@ -394,7 +394,7 @@ TEST_F(Sparkplug, CtrlSSavesTheMapPageOnlyWhileItHasEdits) {
     h.press_key(tessel_ui::Key::S, tessel_ui::mods::ctrl);
     h.frame(draw);
     EXPECT_FALSE(maps[0].dirty);
-    EXPECT_EQ(hvx_core::read_file(*maps[0].path).value_or(""), mqtt_ui::topicmap::write_map(maps[0].doc, "plant.mqmap.yaml", "gone"));
+    EXPECT_EQ(hvx_core::read_file(*maps[0].path).value_or(""), mqtt_ui::topic_maps::write_map(maps[0].doc, "plant.mqmap.yaml", "gone"));
     EXPECT_TRUE(shown.contains("gone"));
 }
 

@@ -398,8 +398,8 @@ TEST(MqttTick, TopicMapsFollowTheProjectFolder) {
 // A map edited and not saved whose file moves into the project's folder keeps its edits there; one
 // whose name the project already holds with other content gives way to the project's file.
 TEST(MqttTick, EditedMapsFollowTheirFileIntoTheProjectFolder) {
-    using mqtt_ui::topicmap::Entry;
-    using mqtt_ui::topicmap::MapDoc;
+    using mqtt_ui::topic_maps::Entry;
+    using mqtt_ui::topic_maps::MapDoc;
     const MapDoc on_disk{.broker = "broker", .entries = {Entry{"plant/a", std::nullopt, "$.v", "a", ""}}, .group = std::nullopt};
     const MapDoc in_project{.broker = "broker", .entries = {Entry{"plant/p", std::nullopt, "$.v", "p", ""}}, .group = std::nullopt};
     struct Case {
@@ -411,9 +411,9 @@ TEST(MqttTick, EditedMapsFollowTheirFileIntoTheProjectFolder) {
         hvx_test::TempDir dir;
         const fs::path defaults = dir / "mqtt" / "maps";
         const fs::path project = dir / "project";
-        hvx_test::write_text(defaults / "plant.mqmap.yaml", mqtt_ui::topicmap::write_map(on_disk, "plant.mqmap.yaml", ""));
+        hvx_test::write_text(defaults / "plant.mqmap.yaml", mqtt_ui::topic_maps::write_map(on_disk, "plant.mqmap.yaml", ""));
         if (c.project_has_own)
-            hvx_test::write_text(project / "maps" / "plant.mqmap.yaml", mqtt_ui::topicmap::write_map(in_project, "plant.mqmap.yaml", ""));
+            hvx_test::write_text(project / "maps" / "plant.mqmap.yaml", mqtt_ui::topic_maps::write_map(in_project, "plant.mqmap.yaml", ""));
         MqttPlugin plugin(tick_paths(dir), MqttPlugin::Options{.start_engine = false});
         auto& maps = PluginProbe::topic_maps(plugin);
         ASSERT_EQ(maps.size(), 1u);

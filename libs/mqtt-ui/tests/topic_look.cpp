@@ -51,7 +51,7 @@ struct Fixture {
     mqtt_ui::Profile bench, read_only, live;
     mqtt_engine::EdgeNodeState node;
     std::vector<mqtt_engine::TopicEntry> entries;
-    std::vector<mqtt_ui::topicmap::TopicMap> maps;
+    std::vector<mqtt_ui::topic_maps::TopicMap> maps;
     std::map<std::string, std::string, std::less<>> chart_metrics;
     std::map<std::string, mqtt_ui::views::PublishForm, std::less<>> forms;
 
@@ -120,7 +120,7 @@ struct Fixture {
         entries.push_back(entry("spBv1.0/plant/NDATA/line-b", {0x08, 0xff}, 0, false));
         entries.push_back(entry("spBv1.0/STATE/scada-1", text_bytes(R"({"online": true, "timestamp": 1766844000000})"), 1, true));
 
-        mqtt_ui::topicmap::TopicMap m;
+        mqtt_ui::topic_maps::TopicMap m;
         m.doc.entries = {{"spBv1.0/plant/DDATA/line-a/cold-room-1", "Temperature", std::nullopt, "t", "\u00b0C"},
                          {"spBv1.0/plant/DDATA/line-a/cold-room-1", "Humidity", std::nullopt, "h", "%"},
                          {"plant/line-1/temp", std::nullopt, "$.temp", "t", "\u00b0C"}};

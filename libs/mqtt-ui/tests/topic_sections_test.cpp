@@ -128,7 +128,7 @@ TEST(PayloadBody, AliasOnlyMetricsTakeTheirNamesFromTheEnginesBirthState) {
     ASSERT_TRUE(sparkplug::metric_by_alias(node, 7));
     EXPECT_EQ(sparkplug::metric_by_alias(node, 7)->name, "Temperature") << "the device's";
 
-    mqtt_ui::topicmap::TopicMap map;
+    mqtt_ui::topic_maps::TopicMap map;
     map.doc.entries = {{"spBv1.0/g/DDATA/n/d", "Temperature", std::nullopt, "t", "\u00b0C"}};
     const std::vector maps{map};
     const auto payload = message(alias_only_ddata());
@@ -258,7 +258,7 @@ TEST(ChartSection, SeriesNameUnitAndColour) {
                            Label{"42", "value"}, Label{R"([1, 2])", "value"}})
         EXPECT_EQ(topics::plain_series_label(text_bytes(c.payload)), c.label) << c.payload;
 
-    mqtt_ui::topicmap::TopicMap first, second;
+    mqtt_ui::topic_maps::TopicMap first, second;
     first.doc.entries = {{"plant/a", std::nullopt, "$.temp", "t", ""}};  // no unit: the next map's counts
     second.doc.entries = {{"plant/a", std::nullopt, "$.temp", "t", "\u00b0C"}};
     const std::vector maps{first, second};

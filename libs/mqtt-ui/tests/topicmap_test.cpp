@@ -14,7 +14,7 @@
 
 namespace {
 
-namespace tm = mqtt_ui::topicmap;
+namespace tm = mqtt_ui::topic_maps;
 using tm::Entry;
 using tm::MapDoc;
 

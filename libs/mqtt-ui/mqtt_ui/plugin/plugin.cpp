@@ -229,11 +229,11 @@ std::optional<halvex::TabTitle> MqttPlugin::tab_title(const halvex::TabKey& tab)
     }
     if (const auto parsed = proto::parse_tab_key(tab); parsed && parsed->first == WorkspaceTab::Map) {
         const auto& maps = maps_.maps();
-        const auto map = std::find_if(maps.begin(), maps.end(), [&](const topicmap::TopicMap& m) {
+        const auto map = std::find_if(maps.begin(), maps.end(), [&](const topic_maps::TopicMap& m) {
             return m.id == parsed->second || m.name == parsed->second;
         });
         if (map == maps.end()) return std::nullopt;
-        return halvex::TabTitle{halvex::Glyph("\uE36B"), fmt::format("{}{}", map->id, topicmap::map_extension), map->dirty};
+        return halvex::TabTitle{halvex::Glyph("\uE36B"), fmt::format("{}{}", map->id, topic_maps::map_extension), map->dirty};
     }
     // The shell shows the connection's name under the title: the title names the page.
     const auto parsed = proto::parse_tab_key(tab);

@@ -53,7 +53,7 @@ std::vector<halvex::Crumb> breadcrumbs(const halvex::TabKey& tab, std::span<cons
     if (!parsed) return out;
     const auto& [kind, name] = *parsed;
     if (kind == WorkspaceTab::Map) {
-        out.push_back(crumb(fmt::format("{}{}", name, topicmap::map_extension), icons::file_json, true));
+        out.push_back(crumb(fmt::format("{}{}", name, topic_maps::map_extension), icons::file_json, true));
     } else {
         const auto p = std::find_if(profiles.begin(), profiles.end(), [&](const Profile& x) { return x.id == name; });
         if (p == profiles.end()) return out;

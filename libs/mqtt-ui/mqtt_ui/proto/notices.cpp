@@ -79,15 +79,15 @@ std::vector<ConnectionNotice> connection_notices(const Profile& profile, const m
     return out;
 }
 
-std::vector<halvex::ProblemRow> map_documents(std::span<const topicmap::TopicMap> maps) {
+std::vector<halvex::ProblemRow> map_documents(std::span<const topic_maps::TopicMap> maps) {
     std::vector<halvex::ProblemRow> out;
     out.reserve(maps.size());
-    for (const topicmap::TopicMap& map : maps) {
+    for (const topic_maps::TopicMap& map : maps) {
         halvex::ProblemRow row;
         row.connection_id = map.doc.broker;
         row.subject = "Topic map";
         row.title = map.name;
-        row.detail = fmt::format("{}{}", map.id, topicmap::map_extension);
+        row.detail = fmt::format("{}{}", map.id, topic_maps::map_extension);
         row.note = std::to_string(map.doc.entries.size());
         row.target = halvex::OpenTab{map_tab_key(map.id)};
         row.level = halvex::ProblemLevel::Info;

@@ -22,6 +22,6 @@ std::vector<halvex::ConnectionNotice> connection_notices(const Profile& profile,
                                                          std::span<const Problem> problems);
 
 // One "Topic map" document per map, in the given order, each opening the map's tab.
-std::vector<halvex::ProblemRow> map_documents(std::span<const topicmap::TopicMap> maps);
+std::vector<halvex::ProblemRow> map_documents(std::span<const topic_maps::TopicMap> maps);
 
 }  // namespace mqtt_ui::proto

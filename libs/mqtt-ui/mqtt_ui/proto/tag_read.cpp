@@ -29,7 +29,7 @@ Quality quality_of(const Reading& r, bool has_value) {
 }
 
 Reading json_read(const mqtt_engine::ConnState& session, const halvex::project::MqttAddress& a, std::int64_t now_ms) {
-    const auto reading = topicmap::diagnose_entry(session.topics, a.topic, a.path.value_or("$"), now_ms, tag_stale_after_ms);
+    const auto reading = topic_maps::diagnose_entry(session.topics, a.topic, a.path.value_or("$"), now_ms, tag_stale_after_ms);
     Reading out;
     out.read_at = now_ms;
     out.updated = reading.received_ms.value_or(now_ms);
@@ -125,7 +125,7 @@ Reading metric_read(const mqtt_engine::ConnState& session, const halvex::project
         if (death) {
             const std::int64_t age = std::max<std::int64_t>(now_ms - std::int64_t(*death), 0);
             out.detail = fmt::format("{} {} ago: {} is dead, its last value is stale", node_alive ? "DDEATH" : "NDEATH",
-                                     topicmap::age_text(age), source);
+                                     topic_maps::age_text(age), source);
         } else {
             out.detail = fmt::format("{} is offline: waiting for its birth", source);
         }

@@ -28,14 +28,14 @@ std::string import_tag(std::string_view device, std::string_view metric) {
     return d + "." + m;
 }
 
-halvex::request::ShowToast import_births(topicmap::TopicMap& map, const mqtt_engine::ConnState& session) {
-    const std::vector<topicmap::Entry>& before = map.doc.entries;
-    std::vector<topicmap::Entry> made;
+halvex::request::ShowToast import_births(topic_maps::TopicMap& map, const mqtt_engine::ConnState& session) {
+    const std::vector<topic_maps::Entry>& before = map.doc.entries;
+    std::vector<topic_maps::Entry> made;
     for (const auto& [key, node] : session.sparkplug.nodes) {
         for (const auto& [name, device] : node.devices) {
             const std::string topic = fmt::format("spBv1.0/{}/DDATA/{}/{}", node.group_id, node.edge_node_id, name);
             for (const mqtt_engine::MetricState& metric : device.metrics) {
-                const bool named = std::any_of(before.begin(), before.end(), [&](const topicmap::Entry& e) {
+                const bool named = std::any_of(before.begin(), before.end(), [&](const topic_maps::Entry& e) {
                     return e.topic == topic && e.metric == metric.name;
                 });
                 if (!named) made.push_back({topic, metric.name, std::nullopt, import_tag(name, metric.name), {}});
@@ -51,24 +51,24 @@ halvex::request::ShowToast import_births(topicmap::TopicMap& map, const mqtt_eng
     return toast(fmt::format("{} entries imported", count), text, import_glyph);
 }
 
-void revert_map(topicmap::TopicMap& map) {
+void revert_map(topic_maps::TopicMap& map) {
     map.doc = map.saved;
     map.dirty = false;
     ++map.revision;
 }
 
-halvex::request::ShowToast save_map(topicmap::TopicMap& map, std::string_view label) {
-    const std::string file = fmt::format("{}{}", map.id, topicmap::map_extension);
+halvex::request::ShowToast save_map(topic_maps::TopicMap& map, std::string_view label) {
+    const std::string file = fmt::format("{}{}", map.id, topic_maps::map_extension);
     if (map.load_error) return toast("Not saved", fmt::format("{} could not be read: {}", file, *map.load_error), failed_glyph);
     if (!map.path) {
-        topicmap::mark_saved(map);
+        topic_maps::mark_saved(map);
         return toast(fmt::format("{} kept", file), "The fixture's map lives in memory only", save_glyph);
     }
     // A folder that went away (a project closed, a drive unplugged) is not made again behind the
     // user's back: the save fails and says so.
-    if (auto written = hvx_core::write_file_atomic(*map.path, topicmap::write_map(map.doc, file, label), {.create_parents = false}); !written)
+    if (auto written = hvx_core::write_file_atomic(*map.path, topic_maps::write_map(map.doc, file, label), {.create_parents = false}); !written)
         return toast("Not saved", written.error(), failed_glyph);
-    topicmap::mark_saved(map);
+    topic_maps::mark_saved(map);
     return toast(fmt::format("{} saved", file), map.location, save_glyph);
 }
 

@@ -13,12 +13,12 @@
 namespace mqtt_ui::topic_maps {
 
 // Adds an entry for every DBIRTH metric the map does not name yet on that device's DDATA topic.
-halvex::request::ShowToast import_births(topicmap::TopicMap& map, const mqtt_engine::ConnState& session);
+halvex::request::ShowToast import_births(topic_maps::TopicMap& map, const mqtt_engine::ConnState& session);
 // Throws the unsaved edits away.
-void revert_map(topicmap::TopicMap& map);
+void revert_map(topic_maps::TopicMap& map);
 // Writes the map's file (temporary file, flushed, then renamed over it, so that a crash or a full
 // disk leaves the old file whole); a map without a file is only kept in memory.
-halvex::request::ShowToast save_map(topicmap::TopicMap& map, std::string_view label);
+halvex::request::ShowToast save_map(topic_maps::TopicMap& map, std::string_view label);
 
 // "pump_1.Outlet_Pressure_bar" for the metric "Outlet/Pressure bar" of the device "pump-1".
 std::string import_tag(std::string_view device, std::string_view metric);

@@ -19,9 +19,9 @@ namespace {
 
 namespace sp = mqtt_core::sparkplug;
 
-EntryCheck json_check(const mqtt_engine::ConnState& session, const topicmap::Entry& entry, std::int64_t now_ms) {
+EntryCheck json_check(const mqtt_engine::ConnState& session, const topic_maps::Entry& entry, std::int64_t now_ms) {
     const std::string path = entry.path.value_or("$");
-    const auto reading = topicmap::diagnose_entry(session.topics, entry.topic, path, now_ms, topicmap::never_stale_ms);
+    const auto reading = topic_maps::diagnose_entry(session.topics, entry.topic, path, now_ms, topic_maps::never_stale_ms);
     EntryCheck out;
     if (reading.value) {
         auto [text, kind] = read_value_text(*reading.value);
@@ -47,7 +47,7 @@ EntryCheck json_check(const mqtt_engine::ConnState& session, const topicmap::Ent
     return out;
 }
 
-EntryCheck metric_check(const mqtt_engine::ConnState& session, const topicmap::Entry& entry, std::int64_t now_ms) {
+EntryCheck metric_check(const mqtt_engine::ConnState& session, const topic_maps::Entry& entry, std::int64_t now_ms) {
     EntryCheck out;
     out.state = CheckState::Problem;
     const auto topic = sp::SparkplugTopic::parse(entry.topic);
@@ -119,7 +119,7 @@ views::ValueText typed_value_text(const std::optional<sp::TypedValue>& value, sp
                       value->value);
 }
 
-std::pair<views::ValueText, std::string_view> read_value_text(const topicmap::ReadValue& value) {
+std::pair<views::ValueText, std::string_view> read_value_text(const topic_maps::ReadValue& value) {
     return std::visit(hvx_core::overloaded{
                           [](bool v) { return std::pair{views::ValueText{v ? "true" : "false", views::ValueClass::Bool}, std::string_view("boolean")}; },
                           [](std::int64_t v) { return std::pair{views::ValueText{std::to_string(v), views::ValueClass::Number}, std::string_view("number")}; },
@@ -134,19 +134,19 @@ std::pair<views::ValueText, std::string_view> read_value_text(const topicmap::Re
                       value);
 }
 
-EntryCheck entry_check(const mqtt_engine::ConnState* session, const topicmap::Entry& entry, std::int64_t now_ms) {
+EntryCheck entry_check(const mqtt_engine::ConnState* session, const topic_maps::Entry& entry, std::int64_t now_ms) {
     if (!session) return EntryCheck{"the broker is not connected", std::nullopt, views::ValueClass::Other, CheckState::Warning};
     return entry.metric ? metric_check(*session, entry, now_ms) : json_check(*session, entry, now_ms);
 }
 
-std::vector<EntryCheck> entry_checks(const mqtt_engine::ConnState* session, std::span<const topicmap::Entry> entries,
+std::vector<EntryCheck> entry_checks(const mqtt_engine::ConnState* session, std::span<const topic_maps::Entry> entries,
                                      std::string_view conn, std::int64_t now_ms,
                                      std::span<const proto::GatewayFinding> findings) {
     std::vector<EntryCheck> out;
     out.reserve(entries.size());
-    for (const topicmap::Entry& e : entries) out.push_back(entry_check(session, e, now_ms));
+    for (const topic_maps::Entry& e : entries) out.push_back(entry_check(session, e, now_ms));
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const topicmap::Entry& e = entries[i];
+        const topic_maps::Entry& e = entries[i];
         const auto match = std::find_if(findings.begin(), findings.end(), [&](const proto::GatewayFinding& f) {
             return f.conn == conn && f.topic == e.topic && (!e.metric || f.metric == e.metric);
         });
@@ -157,7 +157,7 @@ std::vector<EntryCheck> entry_checks(const mqtt_engine::ConnState* session, std:
     return out;
 }
 
-std::vector<std::pair<CheckState, std::string>> map_notes(std::span<const topicmap::Entry> entries,
+std::vector<std::pair<CheckState, std::string>> map_notes(std::span<const topic_maps::Entry> entries,
                                                             std::span<const EntryCheck> checks, std::string_view label) {
     const auto problems = std::size_t(std::count_if(checks.begin(), checks.end(), [](const EntryCheck& c) { return c.state == CheckState::Problem; }));
     std::vector<std::pair<CheckState, std::string>> notes;

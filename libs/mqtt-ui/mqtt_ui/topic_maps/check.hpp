@@ -29,10 +29,10 @@ struct EntryCheck {
     friend bool operator==(const EntryCheck&, const EntryCheck&) = default;
 };
 
-EntryCheck entry_check(const mqtt_engine::ConnState* session, const topicmap::Entry& entry, std::int64_t now_ms);
+EntryCheck entry_check(const mqtt_engine::ConnState* session, const topic_maps::Entry& entry, std::int64_t now_ms);
 
 // Every entry's check, with the gateway check's findings on the map's connection applied.
-std::vector<EntryCheck> entry_checks(const mqtt_engine::ConnState* session, std::span<const topicmap::Entry> entries,
+std::vector<EntryCheck> entry_checks(const mqtt_engine::ConnState* session, std::span<const topic_maps::Entry> entries,
                                      std::string_view conn, std::int64_t now_ms,
                                      std::span<const proto::GatewayFinding> findings);
 
@@ -41,10 +41,10 @@ std::vector<EntryCheck> entry_checks(const mqtt_engine::ConnState* session, std:
 views::ValueText typed_value_text(const std::optional<mqtt_core::sparkplug::TypedValue>& value, mqtt_core::sparkplug::DataType datatype);
 
 // A read value as the map grid shows it, with the word for its kind ("number", "string" ...).
-std::pair<views::ValueText, std::string_view> read_value_text(const topicmap::ReadValue& value);
+std::pair<views::ValueText, std::string_view> read_value_text(const topic_maps::ReadValue& value);
 
 // The note strip of the map page: (kind, text), kinds as the check states.
-std::vector<std::pair<CheckState, std::string>> map_notes(std::span<const topicmap::Entry> entries,
+std::vector<std::pair<CheckState, std::string>> map_notes(std::span<const topic_maps::Entry> entries,
                                                             std::span<const EntryCheck> checks, std::string_view label);
 
 }  // namespace mqtt_ui::topic_maps

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-namespace mqtt_ui::topicmap {
+namespace mqtt_ui::topic_maps {
 namespace {
 
 using hvx_core::unicode::trim;
@@ -264,4 +264,4 @@ std::optional<std::string> unit_for(const std::vector<Entry>& entries, std::stri
     return std::nullopt;
 }
 
-}  // namespace mqtt_ui::topicmap
+}  // namespace mqtt_ui::topic_maps

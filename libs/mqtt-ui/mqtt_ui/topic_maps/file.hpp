@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mqtt_ui::topicmap {
+namespace mqtt_ui::topic_maps {
 
 // One binding of a value inside a topic's payload to a project tag. A valid entry has exactly one
 // of `metric` (a Sparkplug B metric name) and `path` (a JSON path).
@@ -66,4 +66,4 @@ std::optional<std::string> unit_for(const std::vector<Entry>& entries, std::stri
 // Entry { topic: "a", metric: Some("m"), path: None, tag: "t", unit: "" }
 std::string debug_text(const Entry& entry);
 
-}  // namespace mqtt_ui::topicmap
+}  // namespace mqtt_ui::topic_maps

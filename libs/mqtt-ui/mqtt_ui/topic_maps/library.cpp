@@ -7,7 +7,7 @@
 namespace mqtt_ui::topic_maps {
 
 Library::Library(std::optional<std::filesystem::path> default_folder) : default_folder_(std::move(default_folder)) {
-    if (default_folder_) maps_ = topicmap::load_maps(*default_folder_);
+    if (default_folder_) maps_ = topic_maps::load_maps(*default_folder_);
 }
 
 // A project gets the topic maps of the default folder moved into its own "maps" folder (a map of the
@@ -18,15 +18,15 @@ void Library::follow_project(const std::filesystem::path* project_dir) {
     std::optional<std::filesystem::path> wanted;
     if (project_dir) wanted = *project_dir / "maps";
     if (wanted == project_folder_) return;
-    std::vector<topicmap::TopicMap> loaded;
+    std::vector<topic_maps::TopicMap> loaded;
     if (wanted) {
-        if (default_folder_) (void)hvx_core::move_files(*default_folder_, *wanted, topicmap::map_extension);
-        loaded = topicmap::load_maps(*wanted);
+        if (default_folder_) (void)hvx_core::move_files(*default_folder_, *wanted, topic_maps::map_extension);
+        loaded = topic_maps::load_maps(*wanted);
     } else if (default_folder_) {
-        loaded = topicmap::load_maps(*default_folder_);
+        loaded = topic_maps::load_maps(*default_folder_);
     }
     project_folder_ = std::move(wanted);
-    maps_ = topicmap::merge_unsaved(std::move(loaded), std::move(maps_));
+    maps_ = topic_maps::merge_unsaved(std::move(loaded), std::move(maps_));
 }
 
 }  // namespace mqtt_ui::topic_maps

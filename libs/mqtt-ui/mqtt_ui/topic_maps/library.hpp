@@ -21,17 +21,17 @@ public:
     void follow_project(const std::filesystem::path* project_dir);
 
     // Sorted by name.
-    std::vector<topicmap::TopicMap>& maps() { return maps_; }
-    const std::vector<topicmap::TopicMap>& maps() const { return maps_; }
+    std::vector<topic_maps::TopicMap>& maps() { return maps_; }
+    const std::vector<topic_maps::TopicMap>& maps() const { return maps_; }
     // An edited map stays in the list, with or without its tab, until it is saved or reverted.
     bool has_unsaved_edits() const {
-        return std::any_of(maps_.begin(), maps_.end(), [](const topicmap::TopicMap& m) { return m.dirty; });
+        return std::any_of(maps_.begin(), maps_.end(), [](const topic_maps::TopicMap& m) { return m.dirty; });
     }
 
 private:
     std::optional<std::filesystem::path> default_folder_;  // none without a configuration folder
     std::optional<std::filesystem::path> project_folder_;  // the project's, while one is open
-    std::vector<topicmap::TopicMap> maps_;
+    std::vector<topic_maps::TopicMap> maps_;
 };
 
 }  // namespace mqtt_ui::topic_maps

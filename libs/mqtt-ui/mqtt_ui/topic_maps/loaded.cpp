@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <system_error>
 
-namespace mqtt_ui::topicmap {
+namespace mqtt_ui::topic_maps {
 namespace fs = std::filesystem;
 namespace {
 
@@ -72,4 +72,4 @@ std::vector<TopicMap> merge_unsaved(std::vector<TopicMap> loaded, std::vector<To
     return loaded;
 }
 
-}  // namespace mqtt_ui::topicmap
+}  // namespace mqtt_ui::topic_maps

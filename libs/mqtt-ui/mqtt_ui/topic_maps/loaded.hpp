@@ -1,6 +1,6 @@
 // The topic maps the MQTT plug-in has loaded: one ".mqmap.yaml" file each, from the default maps
 // folder or, while a project is open, from the project's "maps" folder. This is the list and its
-// folder handling; what a map file holds is in topicmap_file.hpp.
+// folder handling; what a map file holds is in file.hpp.
 #pragma once
 
 #include <mqtt_ui/topic_maps/file.hpp>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace mqtt_ui::topicmap {
+namespace mqtt_ui::topic_maps {
 
 inline constexpr std::string_view map_extension = ".mqmap.yaml";
 
@@ -42,4 +42,4 @@ std::vector<TopicMap> load_maps(const std::filesystem::path& folder);
 // unchanged (the file moved there) keeps its edits and takes the new file's path.
 std::vector<TopicMap> merge_unsaved(std::vector<TopicMap> loaded, std::vector<TopicMap> old);
 
-}  // namespace mqtt_ui::topicmap
+}  // namespace mqtt_ui::topic_maps

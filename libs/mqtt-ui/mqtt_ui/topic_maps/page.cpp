@@ -70,7 +70,7 @@ docview::NoteKind note_kind(CheckState state) {
 }
 
 // The entry as the inspector lists it: the values as they are, without the file's quoting.
-std::string entry_lines(const topicmap::Entry& e) {
+std::string entry_lines(const topic_maps::Entry& e) {
     std::string out = "- topic: " + e.topic;
     if (e.metric) out += "\n  metric: " + *e.metric;
     else if (e.path) out += fmt::format("\n  path: \"{}\"", *e.path);
@@ -80,7 +80,7 @@ std::string entry_lines(const topicmap::Entry& e) {
 }
 
 // The grid's cell painter: one cell of entry `cell.row` and its check.
-void grid_rows(const widgets::rich_grid::CellContext& cell, tessel_ui::Fonts& fonts, const topicmap::Entry& e, const EntryCheck& check,
+void grid_rows(const widgets::rich_grid::CellContext& cell, tessel_ui::Fonts& fonts, const topic_maps::Entry& e, const EntryCheck& check,
                const tessel_ui::theme::Colours& c) {
     const FontId mono = FontId::monospace(12.5f);
     const auto put = [&](std::string_view t, FontId f, tessel_ui::Colour colour) { widgets::rich_grid::cell_text(cell, fonts, t, f, colour); };
@@ -108,7 +108,7 @@ struct ToolbarOutput {
 };
 
 // Import reads the births of the connection's session, so it is enabled only while there is one.
-ToolbarOutput toolbar(Ui& ui, const topicmap::TopicMap& map, bool has_session, views::MapViewState& state) {
+ToolbarOutput toolbar(Ui& ui, const topic_maps::TopicMap& map, bool has_session, views::MapViewState& state) {
     ToolbarOutput out;
     const auto& c = ui.colours();
     ui.child(Rect{{ui.max_rect().min.x + 12, ui.cursor().y + 6}, {ui.max_rect().max.x - 12, ui.cursor().y + 38}}, [&](Ui& bar) {
@@ -139,14 +139,14 @@ ToolbarOutput toolbar(Ui& ui, const topicmap::TopicMap& map, bool has_session, v
     return out;
 }
 
-void table(Ui& ui, MapPage& page, const topicmap::TopicMap& map, const std::vector<topicmap::Entry>& entries,
+void table(Ui& ui, MapPage& page, const topic_maps::TopicMap& map, const std::vector<topic_maps::Entry>& entries,
            const std::vector<EntryCheck>& checks, views::MapViewState& state) {
     if (entries.empty()) {
         widgets::empty_state(ui, map_glyph, "No entries", "Import them from the births, or edit the YAML.");
         return;
     }
     state.selected = std::min(state.selected, entries.size() - 1);
-    const topicmap::Entry& e = entries[state.selected];
+    const topic_maps::Entry& e = entries[state.selected];
     const EntryCheck& check = checks[state.selected];
     const Id panel_id = Id::global("mq-map-insp").with(map.id);
     const Rect rest = widgets::inspector::panel(ui, panel_id, [&](Ui& pane) {
@@ -170,8 +170,8 @@ void table(Ui& ui, MapPage& page, const topicmap::TopicMap& map, const std::vect
         page.actions.push_back(plugin::action::Open{plugin::TabFocus{plugin::FocusKind::Topic, 0, entries[*grid.double_clicked].topic}, map.doc.broker, WorkspaceTab::Topics});
 }
 
-void yaml(Ui& ui, const topicmap::TopicMap& map, std::string_view label) {
-    const std::string text = topicmap::write_map(map.doc, fmt::format("{}{}", map.id, topicmap::map_extension), label);
+void yaml(Ui& ui, const topic_maps::TopicMap& map, std::string_view label) {
+    const std::string text = topic_maps::write_map(map.doc, fmt::format("{}{}", map.id, topic_maps::map_extension), label);
     const auto tokens = docview::yaml_tokens(text);
     const TextJob job = docview::highlight(text, tokens, FontId::monospace(12.5f), std::nullopt, ui.colours());
     const std::string id = "mq-map-yaml-" + map.id;
@@ -183,7 +183,7 @@ void yaml(Ui& ui, const topicmap::TopicMap& map, std::string_view label) {
 }  // namespace
 
 void entry_inspector(Ui& ui, const tessel_ui::theme::Colours& c, std::string_view yaml_text, const EntryCheck& check,
-                     const topicmap::Entry& entry) {
+                     const topic_maps::Entry& entry) {
     ui.add_space(4);
     // The entry's YAML in a filled, rounded box inset from the body's edges.
     TextJob job = docview::highlight(yaml_text, docview::yaml_tokens(yaml_text), FontId::monospace(12.5f), std::nullopt, c);
@@ -221,9 +221,9 @@ void yaml_block(Ui& ui, const tessel_ui::Galley& text, const tessel_ui::theme::C
     ui.painter().galley({r.rect.min.x + 12, r.rect.min.y + 8}, text, c.text);
 }
 
-topicmap::TopicMap* find_map(std::vector<topicmap::TopicMap>& maps, std::string_view key) {
-    auto it = std::find_if(maps.begin(), maps.end(), [&](const topicmap::TopicMap& m) { return m.id == key; });
-    if (it == maps.end()) it = std::find_if(maps.begin(), maps.end(), [&](const topicmap::TopicMap& m) { return m.name == key; });
+topic_maps::TopicMap* find_map(std::vector<topic_maps::TopicMap>& maps, std::string_view key) {
+    auto it = std::find_if(maps.begin(), maps.end(), [&](const topic_maps::TopicMap& m) { return m.id == key; });
+    if (it == maps.end()) it = std::find_if(maps.begin(), maps.end(), [&](const topic_maps::TopicMap& m) { return m.name == key; });
     return it == maps.end() ? nullptr : &*it;
 }
 
@@ -233,21 +233,21 @@ std::string connection_label(const std::vector<Profile>& profiles, std::string_v
 }
 
 void show(Ui& ui, MapPage& page, std::string_view map_key, views::MapViewState& state) {
-    topicmap::TopicMap* map = find_map(page.maps, map_key);
+    topic_maps::TopicMap* map = find_map(page.maps, map_key);
     if (!map) {
         widgets::empty_state(ui, map_glyph, "No such topic map", map_key);
         return;
     }
     if (map->load_error) {
         // Shown, never saved over: the file stays as it is until it is mended.
-        widgets::empty_state(ui, map_glyph, fmt::format("{}{} could not be read", map->id, topicmap::map_extension), *map->load_error);
+        widgets::empty_state(ui, map_glyph, fmt::format("{}{} could not be read", map->id, topic_maps::map_extension), *map->load_error);
         return;
     }
     const std::string conn = map->doc.broker;
     const std::string label = connection_label(page.profiles, conn);
     page.shown.insert(conn);
     const mqtt_engine::ConnState* session = page.shared.find(conn);
-    const std::vector<topicmap::Entry> entries = map->doc.entries;
+    const std::vector<topic_maps::Entry> entries = map->doc.entries;
     const std::vector<EntryCheck> checks = entry_checks(session, entries, conn, page.now_ms, page.findings);
 
     ui.set_spacing({0, 0});

@@ -20,7 +20,7 @@
 namespace mqtt_ui::topic_maps {
 
 struct MapPage {
-    std::vector<topicmap::TopicMap>& maps;
+    std::vector<topic_maps::TopicMap>& maps;
     const std::vector<Profile>& profiles;
     const mqtt_engine::shared::State& shared;
     std::span<const proto::GatewayFinding> findings;
@@ -30,7 +30,7 @@ struct MapPage {
 };
 
 // The map a tab names: by id, else by display name.
-topicmap::TopicMap* find_map(std::vector<topicmap::TopicMap>& maps, std::string_view key);
+topic_maps::TopicMap* find_map(std::vector<topic_maps::TopicMap>& maps, std::string_view key);
 
 // The connection's display name, or the id itself when no saved connection has it.
 std::string connection_label(const std::vector<Profile>& profiles, std::string_view id);
@@ -40,7 +40,7 @@ void show(tessel_ui::Ui& ui, MapPage& page, std::string_view map_key, views::Map
 // The inspector's body for the selected entry: its YAML in a box, the check and value rows, and for
 // a metric entry the note that the metric is found by its alias at run time.
 void entry_inspector(tessel_ui::Ui& ui, const tessel_ui::theme::Colours& colours, std::string_view yaml_text,
-                     const EntryCheck& check, const topicmap::Entry& entry);
+                     const EntryCheck& check, const topic_maps::Entry& entry);
 // The inspector's caption row.
 void tags_caption(tessel_ui::Ui& ui, const tessel_ui::theme::Colours& colours);
 // The YAML mode's text, padded 12 points at the left and 8 at the top, in the strong text colour.

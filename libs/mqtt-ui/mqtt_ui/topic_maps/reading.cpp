@@ -9,7 +9,7 @@
 #include <charconv>
 #include <limits>
 
-namespace mqtt_ui::topicmap {
+namespace mqtt_ui::topic_maps {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -209,4 +209,4 @@ EntryReading diagnose_entry(const mqtt_engine::TopicTable& topics, std::string_v
     return out;
 }
 
-}  // namespace mqtt_ui::topicmap
+}  // namespace mqtt_ui::topic_maps

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace mqtt_ui::topicmap {
+namespace mqtt_ui::topic_maps {
 
 using ReadValue = halvex::TagValue;
 
@@ -36,4 +36,4 @@ std::string age_text(std::int64_t ms);
 // Unix milliseconds of "2024-01-02T03:04:05Z", "2024-01-02 03:04:05.5+01:00" and the like.
 std::optional<std::int64_t> parse_date_time_ms(std::string_view text);
 
-}  // namespace mqtt_ui::topicmap
+}  // namespace mqtt_ui::topic_maps

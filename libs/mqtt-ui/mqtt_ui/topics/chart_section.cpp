@@ -72,7 +72,7 @@ std::string plain_series_label(std::span<const std::uint8_t> payload) {
 }
 
 ChartSeries chart_series(std::string_view topic, std::string name, std::span<const ValuePoint> history, std::int64_t now_ms,
-                         std::span<const topicmap::TopicMap> maps, const tessel_ui::theme::Colours& colours) {
+                         std::span<const topic_maps::TopicMap> maps, const tessel_ui::theme::Colours& colours) {
     ChartSeries series;
     series.unit = map_unit(maps, topic, name).value_or(std::string());
     series.name = std::move(name);

@@ -51,7 +51,7 @@ std::string plain_series_label(std::span<const std::uint8_t> payload);
 
 // The series for a history with its name; the unit from the first map that has one for (topic, name).
 ChartSeries chart_series(std::string_view topic, std::string name, std::span<const ValuePoint> history, std::int64_t now_ms,
-                         std::span<const topicmap::TopicMap> maps, const tessel_ui::theme::Colours& colours);
+                         std::span<const topic_maps::TopicMap> maps, const tessel_ui::theme::Colours& colours);
 
 // The chart of 120 samples under the widget id "mq-chart" + topic: 120 px plot, legend, no fill.
 void topic_chart(tessel_ui::Ui& ui, std::string_view topic, const ChartSeries& series);
@@ -64,7 +64,7 @@ void metric_chips(tessel_ui::Ui& ui, std::span<const std::string> metrics, std::
 struct ChartSection {
     const mqtt_engine::TopicEntry& topic;
     const mqtt_engine::DeviceState* device = nullptr;  // the topic's device, when the session knows it
-    std::span<const topicmap::TopicMap> maps;
+    std::span<const topic_maps::TopicMap> maps;
     std::int64_t now_ms = 0;
     std::map<std::string, std::string, std::less<>>& chart_metrics;  // the metric chosen per topic
 };

@@ -65,7 +65,7 @@ void fact_row(Ui& ui, const views::PageContext& page, const FactRow& row) {
 
 // `state` keeps the chart's metric choice and the publish form by topic, for the sections below.
 void topic_detail(Ui& ui, const views::PageContext& page, views::TopicsViewState& state, const mqtt_engine::ConnState& session,
-                  const mqtt_engine::TopicEntry& topic, std::span<const topicmap::TopicMap> maps) {
+                  const mqtt_engine::TopicEntry& topic, std::span<const topic_maps::TopicMap> maps) {
     const auto& c = ui.colours();
     sparkplug::topic_line(ui, topic.topic);
     packets_pill(ui, page, topic);

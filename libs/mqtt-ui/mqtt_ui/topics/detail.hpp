@@ -15,6 +15,6 @@
 namespace mqtt_ui::topics {
 
 void topic_detail(tessel_ui::Ui& ui, const views::PageContext& page, views::TopicsViewState& state, const mqtt_engine::ConnState& session,
-                  const mqtt_engine::TopicEntry& topic, std::span<const topicmap::TopicMap> maps);
+                  const mqtt_engine::TopicEntry& topic, std::span<const topic_maps::TopicMap> maps);
 
 }  // namespace mqtt_ui::topics

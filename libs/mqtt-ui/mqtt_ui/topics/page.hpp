@@ -21,7 +21,7 @@
 namespace mqtt_ui::topics {
 
 struct PageEnv {
-    std::span<const topicmap::TopicMap> maps;  // for the units shown beside values
+    std::span<const topic_maps::TopicMap> maps;  // for the units shown beside values
     std::filesystem::path export_folder;       // where "Export CSV" writes
 };
 

@@ -45,7 +45,7 @@ PayloadBody text_box(std::string text) {
 }
 
 PayloadBody sparkplug_body(std::string_view topic, std::span<const std::uint8_t> bytes, const mqtt_engine::EdgeNodeState* node,
-                           std::span<const topicmap::TopicMap> maps) {
+                           std::span<const topic_maps::TopicMap> maps) {
     const auto decoded = sp::pb::decode_payload(bytes);
     if (!decoded) return note(error_glyph, fmt::format("Not a Sparkplug B payload: {}.", sparkplug_error_text(decoded.error())), true);
     PayloadBody body;
@@ -71,9 +71,9 @@ PayloadBody sparkplug_body(std::string_view topic, std::span<const std::uint8_t>
 
 }  // namespace
 
-std::optional<std::string> map_unit(std::span<const topicmap::TopicMap> maps, std::string_view topic, std::string_view name) {
-    for (const topicmap::TopicMap& m : maps)
-        if (auto unit = topicmap::unit_for(m.doc.entries, topic, name)) return unit;
+std::optional<std::string> map_unit(std::span<const topic_maps::TopicMap> maps, std::string_view topic, std::string_view name) {
+    for (const topic_maps::TopicMap& m : maps)
+        if (auto unit = topic_maps::unit_for(m.doc.entries, topic, name)) return unit;
     return std::nullopt;
 }
 
@@ -88,7 +88,7 @@ struct BodyShape {
 };
 
 BodyShape body_shape(std::string_view topic, const mqtt_engine::LastMessage& last, PayloadNotation view,
-                     const mqtt_engine::EdgeNodeState* node, std::span<const topicmap::TopicMap> maps, const PayloadFacts& facts) {
+                     const mqtt_engine::EdgeNodeState* node, std::span<const topic_maps::TopicMap> maps, const PayloadFacts& facts) {
     const std::span<const std::uint8_t> bytes = last.payload;
     if (bytes.empty())
         return {note(tessel_ui::icons::info, last.retain ? "Zero-length payload: a retained empty message clears what the broker kept."
@@ -116,7 +116,7 @@ BodyShape body_shape(std::string_view topic, const mqtt_engine::LastMessage& las
 }  // namespace
 
 PayloadBody payload_body(std::string_view topic, const mqtt_engine::LastMessage& last, PayloadNotation view,
-                         const mqtt_engine::EdgeNodeState* node, std::span<const topicmap::TopicMap> maps) {
+                         const mqtt_engine::EdgeNodeState* node, std::span<const topic_maps::TopicMap> maps) {
     PayloadFacts facts = payload_facts(topic, last.payload);
     BodyShape shape = body_shape(topic, last, view, node, maps, facts);
     if (shape.payload_text) shape.body.text = std::string(as_chars(last.payload));

@@ -52,10 +52,10 @@ struct PayloadBody {
 // edge node, whose births name and type the metrics (see `sparkplug::birth_metric`); none when the
 // session does not know it.
 PayloadBody payload_body(std::string_view topic, const mqtt_engine::LastMessage& last, PayloadNotation view,
-                         const mqtt_engine::EdgeNodeState* node, std::span<const topicmap::TopicMap> maps);
+                         const mqtt_engine::EdgeNodeState* node, std::span<const topic_maps::TopicMap> maps);
 
 // The unit of `name` on `topic` from the first loaded map that gives one.
-std::optional<std::string> map_unit(std::span<const topicmap::TopicMap> maps, std::string_view topic, std::string_view name);
+std::optional<std::string> map_unit(std::span<const topic_maps::TopicMap> maps, std::string_view topic, std::string_view name);
 
 // The text wrapped in a framed box filled with the field colour, 12 pt monospace.
 void payload_text_box(tessel_ui::Ui& ui, std::string_view text);
@@ -65,7 +65,7 @@ struct PayloadSection {
     const mqtt_engine::LastMessage& last;
     PayloadNotation view = PayloadNotation::Decoded;  // the plug-in's choice
     const mqtt_engine::EdgeNodeState* node = nullptr;  // the topic's edge node, when the session knows it
-    std::span<const topicmap::TopicMap> maps;
+    std::span<const topic_maps::TopicMap> maps;
     std::vector<plugin::MqttAction>& actions;         // a switch to another view goes out as SetNotation
     PayloadFactsCache* facts = nullptr;               // kept across frames; none works them out in this frame
 };

@@ -24,7 +24,7 @@ struct PluginProbe {
     // The pages' kept states and the focus handed to each, which a tab's next frame takes.
     static mqtt_ui::plugin::TabViews& tab_views(mqtt_ui::plugin::MqttPlugin& plugin) { return plugin.tab_views_; }
     // The topic maps of the maps folder and those edited and not saved, sorted by name.
-    static std::vector<mqtt_ui::topicmap::TopicMap>& topic_maps(mqtt_ui::plugin::MqttPlugin& plugin) { return plugin.maps_.maps(); }
+    static std::vector<mqtt_ui::topic_maps::TopicMap>& topic_maps(mqtt_ui::plugin::MqttPlugin& plugin) { return plugin.maps_.maps(); }
 };
 
 }  // namespace mqtt_ui_test
