@@ -1,5 +1,4 @@
-// `MqttPlugin::apply` and the entry point it shares with the commands: opening the connection
-// dialog.
+// `MqttPlugin::apply`: the views', menus' and commands' queued actions carried out in order.
 #include <mqtt_ui/plugin/actions.hpp>
 #include <mqtt_ui/plugin/commands.hpp>
 #include <mqtt_ui/connection_dialog/form.hpp>
@@ -56,11 +55,6 @@ bool takes_focus(WorkspaceTab tab, FocusKind kind) {
 }
 
 std::optional<TabFocus> MqttPlugin::take_focus(std::string_view conn, WorkspaceTab tab) { return tab_views_.take_focus(conn, tab); }
-
-void MqttPlugin::open_connection_dialog(const halvex::PluginCtx& ctx, std::optional<std::string_view> id,
-                                        std::optional<std::string_view> site) {
-    dialogs_->open_connection(store_.profiles, id, site, ctx, secrets_.cache());
-}
 
 std::optional<halvex::ProtocolAction> MqttPlugin::simulator_action() {
     return halvex::action_entry("Actions", "Start the MQTT simulator", "a bench broker with a Sparkplug edge node",
@@ -132,7 +126,7 @@ void MqttPlugin::apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions)
                     ctx.requests.emplace_back(side);
                 },
                 [&](action::SetNotation& a) { notation_ = a.notation; },
-                [&](action::EditConnection& a) { open_connection_dialog(ctx, a.conn, std::nullopt); },
+                [&](action::EditConnection& a) { open_connection(ctx, a.conn); },
                 [&](action::Subscribe& a) { open_subscribe(a.conn); },
                 [&](action::ForgetSubscription& a) {
                     const Profile* saved = connection_dialog::find_profile(store_.profiles, a.conn);

@@ -1,4 +1,5 @@
-// Running the MQTT plug-in's commands, and deleting a connection with its saved secrets.
+// Running the MQTT plug-in's commands, and deleting a connection with its saved secrets. A command
+// that opens a dialog or a page is the queued action the views use, carried out at once.
 #include <mqtt_ui/plugin/plugin.hpp>
 
 #include <mqtt_ui/plugin/commands.hpp>
@@ -25,16 +26,19 @@ std::string name_or_id(const std::vector<Profile>& profiles, const std::string& 
     return p == profiles.end() ? id : p->name;
 }
 
+void apply_one(MqttPlugin& plugin, halvex::PluginCtx& ctx, MqttAction action) {
+    std::vector<MqttAction> actions;
+    actions.push_back(std::move(action));
+    plugin.apply(ctx, actions);
+}
+
 }  // namespace
 
 void MqttPlugin::run_parsed(halvex::PluginCtx& ctx, const commands::Command& command) {
     std::visit(hvx_core::overloaded{
-                   [&](const commands::OpenMap& c) { open_map(ctx, c.name); },
+                   [&](const commands::OpenMap& c) { apply_one(*this, ctx, action::OpenMap{c.name}); },
                    [&](const commands::StartSimulator&) { simulator_.start(ctx); },
-                   [&](const commands::OpenTab& c) {
-                       std::vector<MqttAction> open{action::Open{focus_for(c.tab, c.focus), c.id, c.tab}};
-                       apply(ctx, open);
-                   },
+                   [&](const commands::OpenTab& c) { apply_one(*this, ctx, action::Open{focus_for(c.tab, c.focus), c.id, c.tab}); },
                    [&](const commands::Edit& c) {
                        if (std::any_of(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& p) { return p.id == c.id; }))
                            open_connection(ctx, c.id);
@@ -47,8 +51,8 @@ void MqttPlugin::run_parsed(halvex::PluginCtx& ctx, const commands::Command& com
                        if (auto done = connect(c.id); !done)
                            dialogs::dialog_notice(ctx, "Not connected", done.error(), icons::x_circle);
                    },
-                   [&](const commands::Publish& c) { open_publish(ctx, c.id); },
-                   [&](const commands::Rebirth& c) { open_rebirth(ctx, c.id, c.node, c.group); },
+                   [&](const commands::Publish& c) { apply_one(*this, ctx, action::PrepareCommand{.conn = c.id}); },
+                   [&](const commands::Rebirth& c) { apply_one(*this, ctx, action::Rebirth{c.id, c.node, c.group}); },
                    [&](const commands::Discover&) { open_discover(); },
                    [&](const commands::Disconnect& c) {
                        // Only a session that was up is told goodbye; otherwise there is nothing to report.

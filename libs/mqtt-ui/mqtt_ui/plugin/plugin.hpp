@@ -101,10 +101,6 @@ public:
     // Carries out queued actions in order and empties the list (mqtt_ui/plugin/actions.hpp); the views,
     // menus and commands end their drawing with it.
     void apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions);
-    // The connection dialog on a saved connection, or on a new one in `site` (else the first site,
-    // else "bench").
-    void open_connection_dialog(const halvex::PluginCtx& ctx, std::optional<std::string_view> id,
-                                std::optional<std::string_view> site);
     // The palette entry of that command.
     std::optional<halvex::ProtocolAction> simulator_action() override;
     // A packets tab's view state, once the tab was drawn or focused.
@@ -119,11 +115,6 @@ public:
     // Deletes a saved connection, closes its tabs and removes its saved secrets (kept until the
     // secrets worker runs).
     void delete_connection(halvex::PluginCtx& ctx, const std::string& id);
-    // The publish dialog for a connection, the rebirth dialog for one of its edge nodes (of `group`;
-    // without one, of the first group with a node of that id), and a topic map's page.
-    void open_publish(halvex::PluginCtx& ctx, std::string_view id);
-    void open_rebirth(halvex::PluginCtx& ctx, std::string_view id, std::string_view node, std::optional<std::string> group);
-    void open_map(halvex::PluginCtx& ctx, std::string_view name);
     // Opens a recording folder for the recording view: starts its loader unless it is already open.
     // The load shows up in the shelf's `loads()` under `recordings::folder_key(folder)`.
     void open_recording(const std::filesystem::path& folder) { recordings_.open(folder); }
