@@ -15,8 +15,8 @@ void OpcPlugin::apply() {
 void OpcPlugin::perform(UiAction& action) {
     switch (family_of(action)) {
     case ActionFamily::Connection: connections_.act(action); break;
-    case ActionFamily::View: view_action(action); break;
-    case ActionFamily::Tool: tool_action(action); break;
+    case ActionFamily::View: view_actions_.act(action); break;
+    case ActionFamily::Tool: tool_actions_.act(action); break;
     case ActionFamily::Subscription: subscriptions_.act(action); break;
     case ActionFamily::WatchList: watch_lists_.act(action); break;
     }

@@ -2,7 +2,7 @@
 // Recording is the application's state (one connection of any protocol at a time), so the plug-in
 // only picks the connection and asks the application to start or stop it; the frame's recording
 // control then makes the engine follow.
-#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/plugin/tool_actions.hpp>
 
 #include <opc_ui/actions/notices.hpp>
 
@@ -17,59 +17,60 @@
 
 #include <fmt/format.h>
 
-namespace opc_ui {
+namespace opc_ui::plugin {
 
-void OpcPlugin::tool_action(UiAction& action) {
+void ToolActions::act(UiAction& action) {
     std::visit(hvx_core::overloaded{
-                   [&](action::StopRecording&) { record_action(std::nullopt); },
-                   [&](action::RecordServer& a) { record_action(std::move(a.conn)); },
+                   [&](action::StopRecording&) { record(std::nullopt); },
+                   [&](action::RecordServer& a) { record(std::move(a.conn)); },
                    [&](action::CopyText& a) {
                        tessel_ui::copy_text(a.text);
-                       action::toast(app_requests_, fmt::format("{} copied", a.label), std::move(a.text),
+                       action::toast(parts_.app_requests, fmt::format("{} copied", a.label), std::move(a.text),
                                      tessel_ui::icons::copy);
                    },
                    [&](action::DecodePastedChunks& a) {
                        // Text that is not hexadecimal opens nothing and says nothing.
                        auto bytes = opc_core::codec::paste::parse_hex_bytes(a.text);
                        if (!bytes) return;
-                       opc_core::codec::paste::parse_chunks(pages_.decoder, std::move(a.text), opc_core::codec::paste::own_text_sample);
-                       app_requests_.push_back(halvex::request::OpenDecoder{"ua", std::move(*bytes)});
+                       opc_core::codec::paste::parse_chunks(parts_.decoder, std::move(a.text), opc_core::codec::paste::own_text_sample);
+                       parts_.app_requests.push_back(halvex::request::OpenDecoder{"ua", std::move(*bytes)});
                    },
                    [&](action::SetSimFault& a) {
-                       if (!live_.engine || a.fault >= opc_engine::sim::all_faults.size()) return;
-                       live_.engine->send(opc_engine::engine::SetSimFault{opc_engine::sim::Fault(a.fault), a.on});
+                       if (!parts_.live.engine || a.fault >= opc_engine::sim::all_faults.size()) return;
+                       parts_.live.engine->send(opc_engine::engine::SetSimFault{opc_engine::sim::Fault(a.fault), a.on});
                    },
                    [&](action::CopyBenchPassword&) {
                        // The toast names what was copied, never the password itself.
-                       if (!bench_setup_) return;
-                       tessel_ui::copy_text(bench_setup_->login.password.reveal());
-                       action::toast(app_requests_, "Bench password copied", "", tessel_ui::icons::copy);
+                       if (!parts_.bench_setup) return;
+                       tessel_ui::copy_text(parts_.bench_setup->login.password.reveal());
+                       action::toast(parts_.app_requests, "Bench password copied", "", tessel_ui::icons::copy);
                    },
                    [](auto&) {},
                },
                action);
 }
 
-std::string_view OpcPlugin::bench_user_name() const {
-    return bench_setup_ ? std::string_view(bench_setup_->login.user_name) : std::string_view{};
+void ToolActions::follow_recording(const std::string* now) {
+    if (!now) recording_.reset();
+    else if (recording_ != *now) recording_ = *now;
 }
 
-void OpcPlugin::record_action(std::optional<std::string> given) {
-    const auto& rows = snapshot_.snapshot.connections;
+void ToolActions::record(std::optional<std::string> given) {
+    const auto& rows = parts_.snapshot.connections;
     const auto connected = [&](std::string_view id) {
-        const live::ConnSnapshot* row = snapshot_.snapshot.connection(id);
+        const live::ConnSnapshot* row = parts_.snapshot.connection(id);
         return row && row->state_tone == live::StateTone::Connected;
     };
     if (recording_ && given && *given != *recording_) {
-        const live::ConnSnapshot* row = snapshot_.snapshot.connection(*recording_);
-        action::toast(app_requests_, "A recording is running",
+        const live::ConnSnapshot* row = parts_.snapshot.connection(*recording_);
+        action::toast(parts_.app_requests, "A recording is running",
                       fmt::format("Stop {} first: one recording at a time.", row ? row->name : *recording_),
                       tessel_ui::icons::circle_dot);
         return;
     }
     std::optional<std::string> chosen = given ? std::move(given) : recording_;
     if (!chosen) {
-        const ViewKey* shown = state::active_key(pages_.views);
+        const ViewKey* shown = state::active_key(parts_.views);
         const std::string* id = shown ? shown->connection() : nullptr;
         if (id && connected(*id)) {
             chosen = *id;
@@ -81,10 +82,10 @@ void OpcPlugin::record_action(std::optional<std::string> given) {
         }
     }
     if (!chosen) {
-        action::toast(app_requests_, "No session to record", "Connect to a server first.", tessel_ui::icons::circle_dot);
+        action::toast(parts_.app_requests, "No session to record", "Connect to a server first.", tessel_ui::icons::circle_dot);
         return;
     }
-    app_requests_.push_back(halvex::request::ToggleRecording{std::move(*chosen)});
+    parts_.app_requests.push_back(halvex::request::ToggleRecording{std::move(*chosen)});
 }
 
-}  // namespace opc_ui
+}  // namespace opc_ui::plugin

@@ -3,7 +3,7 @@
 // browse panel and its tree, the server search, the go-to dialog, the properties switch, the
 // NodeId notation and a node proposed as a project tag. Opening a page also reveals its
 // connection, here and in the shell's explorer.
-#include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/plugin/view_actions.hpp>
 
 #include <opc_ui/address_space/explorer_lookups.hpp>
 #include <opc_ui/actions/node_requests.hpp>
@@ -19,7 +19,7 @@
 
 #include <hvx_core/overloaded.hpp>
 
-namespace opc_ui {
+namespace opc_ui::plugin {
 
 namespace {
 
@@ -36,37 +36,37 @@ void load_node_text(live::LiveLink& live, std::string_view id, std::string_view 
 
 }  // namespace
 
-void OpcPlugin::view_action(UiAction& action) {
+void ViewActions::act(UiAction& action) {
     // Shows the connection of the active view in the explorer, here and in the shell's.
     const auto reveal_shown = [&] {
-        const ViewKey* shown = state::active_key(pages_.views);
+        const ViewKey* shown = state::active_key(parts_.views);
         const std::string* id = shown ? shown->connection() : nullptr;
-        const live::ConnSnapshot* row = id ? snapshot_.snapshot.connection(*id) : nullptr;
+        const live::ConnSnapshot* row = id ? parts_.snapshot.connection(*id) : nullptr;
         if (!row) return;
-        if (row->site < snapshot_.snapshot.sites.size())
-            pages_.explorer.expanded.insert("s:" + snapshot_.snapshot.sites[row->site].id);
-        pages_.explorer.expanded.insert("c:" + *id);
-        reveal_requests_.push_back(*id);
+        if (row->site < parts_.snapshot.sites.size())
+            parts_.explorer.expanded.insert("s:" + parts_.snapshot.sites[row->site].id);
+        parts_.explorer.expanded.insert("c:" + *id);
+        parts_.reveal_requests.push_back(*id);
     };
-    BrowsePanel& browse = pages_.browse;
+    address_space::BrowsePanel& browse = browse_.panel;
     std::visit(hvx_core::overloaded{
                    [&](action::OpenView& a) {
                        if (const auto* server = a.view.as<ViewKey::Server>())
-                           server::read_server_nodes(live_, server->connection, false);
+                           server::read_server_nodes(parts_.live, server->connection, false);
                        if (const auto* node = a.view.as<ViewKey::Node>())
-                           load_node_text(live_, node->connection, node->node, false);
-                       if (const auto* watch = a.view.as<ViewKey::Watch>()) watch_lists_.read_for_view(watch->path);
-                       state::open_view(pages_.views, std::move(a.view));
+                           load_node_text(parts_.live, node->connection, node->node, false);
+                       if (const auto* watch = a.view.as<ViewKey::Watch>()) parts_.watch_lists.read_for_view(watch->path);
+                       state::open_view(parts_.views, std::move(a.view));
                        reveal_shown();
                    },
                    [&](action::CloseAllViews&) {
-                       pages_.views.views.clear();
-                       pages_.views.active_view = 0;
+                       parts_.views.views.clear();
+                       parts_.views.active_view = 0;
                    },
-                   [&](action::ToggleExplorerNode& a) { toggle(pages_.explorer.expanded, a.key); },
+                   [&](action::ToggleExplorerNode& a) { toggle(parts_.explorer.expanded, a.key); },
                    [&](action::ShowBrowsePanel& a) {
                        browse.shown = a.shown;
-                       app_requests_.push_back(halvex::request::ShowSide{
+                       parts_.app_requests.push_back(halvex::request::ShowSide{
                            false, a.shown ? halvex::SideSection::Browse : halvex::SideSection::Explorer});
                    },
                    [&](action::BrowseConnection& a) {
@@ -75,71 +75,71 @@ void OpcPlugin::view_action(UiAction& action) {
                            ++browse.tree_changes;
                            browse.last_toggle = {a.conn, live::objects_folder()};
                        }
-                       action::browse_children(live_, a.conn, live::objects_folder());
-                       app_requests_.push_back(halvex::request::BrowseConnection{a.conn});
+                       action::browse_children(parts_.live, a.conn, live::objects_folder());
+                       parts_.app_requests.push_back(halvex::request::BrowseConnection{a.conn});
                        browse.conn = a.conn;
                        browse.shown = true;
                    },
                    [&](action::RefreshAddressSpace& a) {
                        for (const opc_core::NodeId& node : action::browse_nodes_of(browse.tree, a.conn))
-                           action::browse_again(live_, a.conn, node);
+                           action::browse_again(parts_.live, a.conn, node);
                    },
                    [&](action::ToggleBrowseNode& a) {
                        ++browse.tree_changes;
                        browse.last_toggle = {a.conn, a.node};
                        if (action::toggle_browse_node(browse.tree, a.conn, a.node))
-                           action::browse_children(live_, a.conn, a.node);
+                           action::browse_children(parts_.live, a.conn, a.node);
                    },
                    [&](action::ToggleVariableProperties&) {
-                       pages_.show_variable_properties = !pages_.show_variable_properties;
+                       show_variable_properties_ = !show_variable_properties_;
                    },
                    [&](action::SearchServer& a) {
-                       if (auto reason = live::start_search(live_, a.conn))
-                           action::toast(app_requests_, "Cannot search the server", std::move(*reason),
+                       if (auto reason = live::start_search(parts_.live, a.conn))
+                           action::toast(parts_.app_requests, "Cannot search the server", std::move(*reason),
                                          tessel_ui::icons::search);
                    },
-                   [&](action::StopSearch& a) { live::stop_search(live_, a.conn); },
+                   [&](action::StopSearch& a) { live::stop_search(parts_.live, a.conn); },
                    [&](action::OpenGoToDialog& a) {
-                       const auto& rows = snapshot_.snapshot.connections;
+                       const auto& rows = parts_.snapshot.connections;
                        std::string chosen = browse.conn;
                        if (a.conn) {
                            chosen = *a.conn;
-                       } else if (const ViewKey* shown = state::active_key(pages_.views); shown && shown->connection()) {
-                           const live::ConnSnapshot* row = snapshot_.snapshot.connection(*shown->connection());
+                       } else if (const ViewKey* shown = state::active_key(parts_.views); shown && shown->connection()) {
+                           const live::ConnSnapshot* row = parts_.snapshot.connection(*shown->connection());
                            if (row && row->state_tone == live::StateTone::Connected) chosen = row->id;
                        }
-                       plugin::GoToDialog dialog;
+                       GoToDialog dialog;
                        dialog.choices = action::connected_choices(rows);
                        for (std::size_t i = 0; i < dialog.choices.size(); ++i)
                            if (dialog.choices[i].id == chosen) dialog.selected = i;
-                       dialog_ = std::move(dialog);
+                       parts_.dialog = std::move(dialog);
                    },
                    [&](action::SetNotation& a) {
-                       if (a.notation <= std::uint8_t(proto::Notation::Path)) pages_.notation = proto::Notation(a.notation);
+                       if (a.notation <= std::uint8_t(proto::Notation::Path)) parts_.notation = proto::Notation(a.notation);
                    },
                    [&](action::ReadNodeDetails& a) {
                        // Reading a node again reads its method facts again too, a failed read among them.
                        const auto node = opc_core::nodeid::text::parse_node_id(a.node);
-                       if (a.refresh && node) operations_.state().method_facts.erase({a.conn, *node});
-                       load_node_text(live_, a.conn, a.node, a.refresh);
+                       if (a.refresh && node) parts_.operations.state().method_facts.erase({a.conn, *node});
+                       load_node_text(parts_.live, a.conn, a.node, a.refresh);
                    },
-                   [&](action::ReadServerInfo& a) { server::read_server_nodes(live_, a.conn, a.refresh); },
+                   [&](action::ReadServerInfo& a) { server::read_server_nodes(parts_.live, a.conn, a.refresh); },
                    [&](action::SetBrowseFilter& a) { browse.filter = std::move(a.text); },
                    [&](action::OpenHistory& a) {
-                       history::HistoryForm& form = history::history_form(history_.store().histories, a.conn);
+                       history::HistoryForm& form = history::history_form(parts_.history.store().histories, a.conn);
                        form.node = std::move(a.node);
                        form.set_up = false;
-                       state::open_view(pages_.views, ViewKey(ViewKey::History{a.conn}));
+                       state::open_view(parts_.views, ViewKey(ViewKey::History{a.conn}));
                        reveal_shown();
                    },
                    [&](action::AddProjectTag& a) {
-                       if (auto proposal = live::propose_tag(snapshot_.snapshot.connections, a.conn, a.node, a.text)) {
-                           app_requests_.push_back(halvex::request::AddTag{live::project_tag(*proposal)});
+                       if (auto proposal = live::propose_tag(parts_.snapshot.connections, a.conn, a.node, a.text)) {
+                           parts_.app_requests.push_back(halvex::request::AddTag{live::project_tag(*proposal)});
                            return;
                        }
                        // The one warning among the dispatcher's toasts: the user asked for something
                        // that cannot be done yet, and nothing else tells why.
-                       app_requests_.push_back(halvex::request::ShowToast{
+                       parts_.app_requests.push_back(halvex::request::ShowToast{
                            "Not a tag yet", "The server has not said this node's namespace URI",
                            std::string(tessel_ui::icons::tag), halvex::Tone::Warning});
                    },
@@ -149,4 +149,4 @@ void OpcPlugin::view_action(UiAction& action) {
                action);
 }
 
-}  // namespace opc_ui
+}  // namespace opc_ui::plugin

@@ -13,21 +13,22 @@ namespace opc_ui {
 void OpcPlugin::browse_panel(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) {
     const live::ConnSnapshot* row = snapshot().connection(id);
     const bool session_up = row && row->is_connected;
-    if (id != pages_.browse.conn) {
+    address_space::BrowseState& kept = view_actions_.browse();
+    if (id != kept.panel.conn) {
         queue(action::BrowseConnection{std::string(id)});
         apply();
         std::erase_if(app_requests_, [](const halvex::PluginRequest& r) {
             return std::holds_alternative<halvex::request::BrowseConnection>(r);
         });
-    } else if (session_up && !pages_.browse.session_seen) {
+    } else if (session_up && !kept.panel.session_seen) {
         // Shown before its session was up (or while it reconnected), nothing was browsed: the
         // expanded nodes are, now that the session is.
         queue(action::RefreshAddressSpace{std::string(id)});
     }
-    pages_.browse.session_seen = session_up;
+    kept.panel.session_seen = session_up;
     std::vector<UiAction> panel_actions;
-    const BrowsePanel& browse = pages_.browse;
-    panels::TreeJobs& tree_jobs = pages_.browse_rows.jobs;
+    const address_space::BrowsePanel& browse = kept.panel;
+    panels::TreeJobs& tree_jobs = kept.rows.jobs;
     if (!tree_jobs.wake) {
         tree_jobs.start = options_.spawn;
         tree_jobs.wake = wake_.callback;
@@ -38,10 +39,10 @@ void OpcPlugin::browse_panel(halvex::PluginCtx& ctx, std::string_view id, tessel
         .expanded = browse.tree,
         .tree_changes = browse.tree_changes,
         .search = browse.filter,
-        .show_properties = pages_.show_variable_properties,
+        .show_properties = view_actions_.variable_properties(),
         .active = state::active_key(pages_.views),
         .has_engine = live_.shared != nullptr,
-        .tree = pages_.browse_rows,
+        .tree = kept.rows,
         .last_toggle = &browse.last_toggle,
     };
     panels::address_space(ui, inputs, panel_actions);

@@ -31,15 +31,11 @@ void OpcPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
 
 // Copies only what changed: most frames copy nothing.
 void OpcPlugin::follow_application(const halvex::PluginCtx& ctx) {
-    if (!std::equal(ctx.sites.begin(), ctx.sites.end(), project_sites_.begin(), project_sites_.end())) {
-        follow_site_renames(ctx.sites);
-        project_sites_.assign(ctx.sites.begin(), ctx.sites.end());
-    }
+    sites_.follow(ctx.sites);
     auto& ids = live_.store.connection_ids;
     if (!std::equal(ctx.connection_ids.begin(), ctx.connection_ids.end(), ids.begin(), ids.end()))
         ids.assign(ctx.connection_ids.begin(), ctx.connection_ids.end());
-    if (!ctx.recording) recording_.reset();
-    else if (recording_ != *ctx.recording) recording_ = *ctx.recording;
+    tool_actions_.follow_recording(ctx.recording);
 }
 
 }  // namespace opc_ui

@@ -16,7 +16,10 @@
 #include <opc_ui/operations/state.hpp>
 #include <opc_ui/plugin/connections.hpp>
 #include <opc_ui/plugin/pending_dialog.hpp>
+#include <opc_ui/plugin/sites.hpp>
 #include <opc_ui/plugin/start_up.hpp>
+#include <opc_ui/plugin/tool_actions.hpp>
+#include <opc_ui/plugin/view_actions.hpp>
 #include <opc_ui/proto/queries.hpp>
 #include <opc_ui/recordings/control.hpp>
 #include <opc_ui/recordings/recording_loads.hpp>
@@ -113,17 +116,8 @@ public:
     const trust::Flow& trust() const { return trust_; }
 
     // The browse panel: whether it shows, the connection it shows, its expanded nodes and filter.
-    struct BrowsePanel {
-        action::BrowseTree tree;
-        std::string conn;
-        std::string filter;
-        bool shown = false;
-        std::uint64_t tree_changes = 0;  // counts the changes of `tree`
-        panels::TreeToggle last_toggle;  // the last of them
-        bool session_seen = false;       // the shown connection's session was up at the last draw
-    };
-    const BrowsePanel& browse_panel() const { return pages_.browse; }
-    bool variable_properties() const { return pages_.show_variable_properties; }
+    const address_space::BrowsePanel& browse_panel() const { return view_actions_.browse_panel(); }
+    bool variable_properties() const { return view_actions_.variable_properties(); }
     proto::Notation notation() const { return pages_.notation; }
     // What the trace tabs draw from: the engine and the copies of its traffic logs.
     trace::TracePage trace_page() { return {&live_, &pages_.traces}; }
@@ -175,9 +169,10 @@ public:
     void open_connection(halvex::PluginCtx& ctx, std::optional<std::string_view> id) override;
     // The new-connection dialog in a site named by its project id or by its name.
     void open_in_site(halvex::PluginCtx& ctx, std::string_view site) override;
-    // Files the saved connection under the site (plugin/site_actions.cpp) and saves the workspace;
-    // the bench simulator is not saved and does not move. A refused save leaves it where it was.
-    hvx_core::Status move_connection(halvex::PluginCtx& ctx, std::string_view id, std::string_view site_id) override;
+    // Files the saved connection under the site and saves the workspace (plugin/sites.hpp).
+    hvx_core::Status move_connection(halvex::PluginCtx& ctx, std::string_view id, std::string_view site_id) override {
+        return sites_.move_connection(ctx, id, site_id);
+    }
     // The connections transfer (plugin/transfer_ops.cpp): every saved connection as an entry, an
     // entry's preview, and its import as a new saved connection.
     std::vector<halvex::ExportEntry> export_connections() override;
@@ -230,9 +225,6 @@ private:
         decoder::KeptBytes decoder_bytes;  // what the application's decoder page last handed in
         recordings::RecordingLoads recording_loads;  // the recordings open in tabs
         proto::Notation notation = proto::Notation::Index;
-        bool show_variable_properties = false;  // the Browse section's switch
-        BrowsePanel browse;
-        panels::TreeMemo browse_rows;  // the browse panel's last flattening
         trace::TraceStates traces;  // the trace tabs' copies, by connection id
     };
 
@@ -248,17 +240,6 @@ private:
     // The recordings list's rows, the recordings read for tabs, and the recording control.
     void recordings_frame(tessel_ui::Context& toolkit);
     void perform(UiAction& action);
-    void site_action(UiAction& action);
-    // The name of a site given by its id or by its name: the project site's name, else the name
-    // of the saved site of that id (the id the connection summaries give), else the text itself.
-    std::string site_name_of(const halvex::PluginCtx& ctx, std::string_view site) const;
-    // Files the saved connections of a project site renamed since the last tick under its new name.
-    void follow_site_renames(std::span<const halvex::project::ProjectSite> now);
-    void view_action(UiAction& action);
-    void tool_action(UiAction& action);
-    // Asks the application to start or stop recording `given`, or without one the recording
-    // server, the shown connected page's or the first connected one; refuses a second recording.
-    void record_action(std::optional<std::string> given);
 
     Options options_;
     Wake wake_;
@@ -271,16 +252,13 @@ private:
     std::shared_ptr<const opc_engine::sim::SimSetup> bench_setup_;  // the running bench's login among it
     Pages pages_;
     recordings::Recordings recordings_;
-    recordings::RecordingControl recording_control_;  // what the engine records for the application's wish
     std::vector<live::ToastNotice> notices_;
     halvex::FileChooser file_chooser_;  // the shell's, taken from its context on the first frame
     std::shared_ptr<halvex::files::PathPrompts> path_prompts_;  // the same
     std::chrono::steady_clock::time_point frame_time_{};  // the window's clock at this frame's start
-    std::vector<halvex::project::ProjectSite> project_sites_;  // the application's, as of the last tick
     std::vector<halvex::PluginRequest> app_requests_;  // handed to the shell at the end of the tick
     std::vector<UiAction> actions_;                    // in the order queued
     std::vector<std::string> reveal_requests_;         // connections the shell's explorer is to show
-    std::optional<std::string> recording_;             // the application's, of any protocol
     std::optional<plugin::PendingDialog> dialog_;
     bool shut_down_ = false;
     std::optional<secrets::FlushEnd> secret_flush_;
@@ -295,11 +273,15 @@ private:
                             [this] { return dialog_host(); }}};
     connection_dialog::Flow connection_dialog_{{live_, dialog_, app_requests_, wake_}};
     subscriptions::Flow subscriptions_{{live_, snapshot_, pages_.views, pages_.items, notices_, app_requests_, dialog_,
-                                        [this](UiAction& open) { view_action(open); },
+                                        [this](UiAction& open) { view_actions_.act(open); },
                                         [this](std::string_view id) { return connections_.engine_state(id); }}};
+    plugin::ViewActions view_actions_{{live_, snapshot_.snapshot, pages_.views, pages_.explorer, pages_.notation,
+                                       reveal_requests_, app_requests_, dialog_, watch_lists_, operations_, history_}};
+    plugin::ToolActions tool_actions_{{live_, snapshot_.snapshot, pages_.views, pages_.decoder, bench_setup_, app_requests_}};
+    plugin::Sites sites_{{live_, snapshot_, app_requests_, dialog_}};
     plugin::Connections connections_{{live_, snapshot_, bench_setup_, pages_.views, pages_.explorer, pages_.traces,
                                       app_requests_, actions_, dialog_, operations_, trust_, connection_dialog_,
-                                      options_.env, wake_, [this](UiAction& action) { site_action(action); }}};
+                                      options_.env, wake_, [this](UiAction& action) { sites_.act(action); }}};
 };
 
 }  // namespace opc_ui

@@ -1,7 +1,7 @@
 // The site actions: the site dialog for a new site or a new name, deleting a site, whose
-// connections move to "Unsorted", and the application's move of a saved connection to another
-// site. A deletion is reported only once the workspace is saved.
-#include <opc_ui/plugin/opc_plugin.hpp>
+// connections move to "Unsorted", the application's move of a saved connection to another site,
+// and the renames of the project's sites. A deletion is reported only once the workspace is saved.
+#include <opc_ui/plugin/sites.hpp>
 
 #include <opc_ui/actions/notices.hpp>
 #include <opc_ui/store/store.hpp>
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace opc_ui {
+namespace opc_ui::plugin {
 
 namespace {
 
@@ -62,68 +62,68 @@ std::string moved_text(std::size_t moved) {
 
 }  // namespace
 
-std::string OpcPlugin::site_name_of(const halvex::PluginCtx& ctx, std::string_view site) const {
+std::string Sites::name_of(const halvex::PluginCtx& ctx, std::string_view site) const {
     if (const auto p = std::ranges::find(ctx.sites, site, &halvex::project::ProjectSite::id); p != ctx.sites.end())
         return p->name;
-    const auto& own = snapshot_.snapshot.sites;
+    const auto& own = parts_.snapshot.snapshot.sites;
     if (const auto p = std::ranges::find(own, site, &live::SiteRow::id); p != own.end()) return p->name;
     return std::string(site);
 }
 
-hvx_core::Status OpcPlugin::move_connection(halvex::PluginCtx& ctx, std::string_view id, std::string_view site_id) {
-    const auto saved = std::ranges::find(live_.store.profiles, id, &Profile::id);
-    if (saved == live_.store.profiles.end()) return hvx_core::fail("the bench simulator is not a saved connection");
+hvx_core::Status Sites::move_connection(const halvex::PluginCtx& ctx, std::string_view id, std::string_view site_id) {
+    const auto saved = std::ranges::find(parts_.live.store.profiles, id, &Profile::id);
+    if (saved == parts_.live.store.profiles.end()) return hvx_core::fail("the bench simulator is not a saved connection");
     Profile before = *saved;
-    std::vector<std::string> sites_before = live_.store.sites;
+    std::vector<std::string> sites_before = parts_.live.store.sites;
     Profile moved = before;
-    moved.site = site_name_of(ctx, site_id);
-    if (auto stored = store::upsert_profile(live_.store, std::move(moved)); !stored) {
+    moved.site = name_of(ctx, site_id);
+    if (auto stored = store::upsert_profile(parts_.live.store, std::move(moved)); !stored) {
         // The move is reported as not done: the connection stays in the site the file still gives
         // it, and a site made for it goes again (the upsert replaced it in place).
         *saved = std::move(before);
-        live_.store.sites = std::move(sites_before);
+        parts_.live.store.sites = std::move(sites_before);
         return stored;
     }
     // The shell merges the connection lists right after the move: they read the new site.
-    live::refresh_snapshot(live_, snapshot_);
+    live::refresh_snapshot(parts_.live, parts_.snapshot);
     return {};
 }
 
 // A project site keeps its id when it is renamed, and its connections stay in it. The saved
 // connections name their site, so they take the new name, and the workspace is saved. Only the
 // same sites in the same order count as a rename: another project's list is no rename.
-void OpcPlugin::follow_site_renames(std::span<const halvex::project::ProjectSite> now) {
+void Sites::follow_renames(std::span<const halvex::project::ProjectSite> now) {
     const auto& before = project_sites_;
     if (!std::ranges::equal(before, now, {}, &halvex::project::ProjectSite::id, &halvex::project::ProjectSite::id))
         return;
     bool changed = false;
     for (std::size_t i = 0; i < now.size(); ++i)
-        if (before[i].name != now[i].name) changed = rename_site(live_.store, before[i].name, now[i].name) || changed;
+        if (before[i].name != now[i].name) changed = rename_site(parts_.live.store, before[i].name, now[i].name) || changed;
     if (!changed) return;
-    if (const auto saved = store::save_workspace(live_.store); !saved)
-        action::toast(app_requests_, "Could not rename", fmt::format("Could not save the workspace: {}", saved.error()),
+    if (const auto saved = store::save_workspace(parts_.live.store); !saved)
+        action::toast(parts_.app_requests, "Could not rename", fmt::format("Could not save the workspace: {}", saved.error()),
                       icons::x_circle);
 }
 
-void OpcPlugin::site_action(UiAction& action) {
+void Sites::act(UiAction& action) {
     std::visit(hvx_core::overloaded{
-                   [&](action::NewSite&) { dialog_ = plugin::SiteDialog{}; },
+                   [&](action::NewSite&) { parts_.dialog = SiteDialog{}; },
                    [&](action::RenameSite& a) {
-                       dialog_ = plugin::SiteDialog{a.site.value_or(std::string()), a.site, true};
+                       parts_.dialog = SiteDialog{a.site.value_or(std::string()), a.site, true};
                    },
                    [&](action::DeleteSite& a) {
                        // "Unsorted" holds whatever has no site: it is never removed.
                        std::size_t moved = 0;
                        if (!hvx_core::ascii::iequal(a.site, unsorted)) {
-                           moved = remove_site(live_.store, a.site);
-                           if (const auto saved = store::save_workspace(live_.store); !saved) {
-                               action::toast(app_requests_, "Could not delete",
+                           moved = remove_site(parts_.live.store, a.site);
+                           if (const auto saved = store::save_workspace(parts_.live.store); !saved) {
+                               action::toast(parts_.app_requests, "Could not delete",
                                              fmt::format("Could not save the workspace: {}", saved.error()),
                                              icons::x_circle);
                                return;
                            }
                        }
-                       action::toast(app_requests_, fmt::format("Site {} deleted", a.site), moved_text(moved),
+                       action::toast(parts_.app_requests, fmt::format("Site {} deleted", a.site), moved_text(moved),
                                      icons::trash_2);
                    },
                    [](auto&) {},
@@ -131,4 +131,11 @@ void OpcPlugin::site_action(UiAction& action) {
                action);
 }
 
-}  // namespace opc_ui
+// Copies only what changed: most ticks copy nothing.
+void Sites::follow(std::span<const halvex::project::ProjectSite> now) {
+    if (std::equal(now.begin(), now.end(), project_sites_.begin(), project_sites_.end())) return;
+    follow_renames(now);
+    project_sites_.assign(now.begin(), now.end());
+}
+
+}  // namespace opc_ui::plugin

@@ -15,7 +15,7 @@ namespace opc_ui {
 namespace icons = tessel_ui::icons;
 
 std::vector<halvex::ConnectionSummary> OpcPlugin::connections() {
-    return proto::connection_summaries(snapshot_.snapshot, project_sites_);
+    return proto::connection_summaries(snapshot_.snapshot, sites_.project_sites());
 }
 
 std::vector<halvex::ConnectionNotice> OpcPlugin::connection_notices(std::string_view id) {
@@ -60,7 +60,7 @@ bool OpcPlugin::is_connected(std::string_view id) { return proto::is_connected(s
 
 std::vector<halvex::SectionAction> OpcPlugin::section_actions(halvex::SideSection section,
                                                               std::optional<std::string_view> id) {
-    return proto::section_actions(section, id, pages_.show_variable_properties);
+    return proto::section_actions(section, id, view_actions_.variable_properties());
 }
 
 std::vector<halvex::ProtocolAction> OpcPlugin::recording_rows() { return proto::recording_rows(snapshot_.snapshot); }

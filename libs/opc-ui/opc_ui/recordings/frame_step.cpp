@@ -18,9 +18,9 @@ void OpcPlugin::recordings_frame(tessel_ui::Context& toolkit) {
         ++live_.ui_revision;
     }
     recordings::collect(pages_.recording_loads);
-    const recordings::ControlInputs in{live_,   snapshot_.snapshot, recordings_.folder, recording_,
+    const recordings::ControlInputs in{live_,   snapshot_.snapshot, recordings_.folder, tool_actions_.recording(),
                                        wall_ms, toolkit.time(),     app_requests_};
-    if (recordings::control_recording(recording_control_, in)) recordings::start_scan(recordings_, options_.spawn);
+    if (recordings::control_recording(tool_actions_.recording_control(), in)) recordings::start_scan(recordings_, options_.spawn);
 }
 
 }  // namespace opc_ui
