@@ -408,7 +408,7 @@ TEST(ModbusDuplicate, CopiesTheSshSecretsToTheNewId) {
     PluginProbe::store(*b.plugin).secrets->set(&secrets);
     PluginProbe::statuses(*b.plugin).mark_dirty();
     b.plugin->refresh_status();
-    mb_ui::explorer::apply(*b.plugin, b.f.requests, {mb_ui::ExplorerAction::Duplicate{"tunnel"}});
+    mb_ui::explorer::apply(*b.plugin, b.f.requests, {mb_ui::explorer::ExplorerAction::Duplicate{"tunnel"}});
     EXPECT_EQ(b.toast_titles(), std::vector<std::string>{"Connection duplicated"});
     const auto* copy = b.plugin->saved("line-tunnel-copy");
     ASSERT_TRUE(copy) << "the id comes from the new name";
@@ -421,7 +421,7 @@ TEST(ModbusDuplicate, CopiesTheSshSecretsToTheNewId) {
 }
 
 TEST(ModbusExplorerSaves, ARefusedSaveIsToldAndNeitherTheEngineNorTheSecretsFollow) {
-    using A = mb_ui::ExplorerAction;
+    using A = mb_ui::explorer::ExplorerAction;
     struct Case {
         A action;
         std::string title;

@@ -47,15 +47,15 @@ NewConnDialog scene_dialog(int scene) {
     if (scene == 1) {
         d.section = Section::Endpoint;
         d.messages = mb_ui::connection_dialog::check_form(d.form);
-        d.test.state = mb_ui::connection_dialog::TestRun::Done{mb_ui::TestOutcome{"Connected", "3 ms", true, false}};
+        d.test.state = mb_ui::connection_dialog::TestRun::Done{mb_ui::connection_dialog::TestOutcome{"Connected", "3 ms", true, false}};
     } else if (scene == 2) {
         d.section = Section::SshTunnel;
-        mb_ui::TestOutcome o{"New host key for bastion.example.com:22", "SHA256:q3Xv1mGk0Yb9m8sWc0c2bQj3n6u1JxF6m6Q2mVQe4tA", false, false};
-        o.new_key = mb_ui::NewHostKey{"bastion.example.com:22", o.detail};
+        mb_ui::connection_dialog::TestOutcome o{"New host key for bastion.example.com:22", "SHA256:q3Xv1mGk0Yb9m8sWc0c2bQj3n6u1JxF6m6Q2mVQe4tA", false, false};
+        o.new_key = mb_ui::connection_dialog::NewHostKey{"bastion.example.com:22", o.detail};
         d.test.state = mb_ui::connection_dialog::TestRun::Done{o};
     } else if (scene == 3) {
         d.section = Section::Endpoint;
-        mb_ui::SerialPortEntry ftdi;
+        mb_ui::connection_dialog::SerialPortEntry ftdi;
         ftdi.path = d.form.serial_path;
         ftdi.device = "/dev/ttyUSB0";
         ftdi.label = "FT232R USB UART";
@@ -63,7 +63,7 @@ NewConnDialog scene_dialog(int scene) {
         ftdi.manufacturer = "FTDI";
         ftdi.serial_number = "A10K3XYZ";
         ftdi.latency_timer_ms = 16;
-        mb_ui::SerialPortEntry ch340;
+        mb_ui::connection_dialog::SerialPortEntry ch340;
         ch340.path = "/dev/ttyUSB1";
         ch340.device = "/dev/ttyUSB1";
         ch340.label = "USB serial";

@@ -43,7 +43,7 @@ TEST(ModbusExplorerMatch, UnitNumbersMapFilesAndRegisterLabels) {
     level.name = "oil_level";
     level.label = "\xC3\x96lstand";  // "Ölstand"
     map->registers.push_back(level);
-    mb_ui::MapsByFile maps{{"tank-gauge.mbmap.json", std::shared_ptr<const mb_core::Map>(map)}};
+    mb_ui::explorer::MapsByFile maps{{"tank-gauge.mbmap.json", std::shared_ptr<const mb_core::Map>(map)}};
 
     struct Case {
         std::string_view query;
@@ -78,7 +78,7 @@ TEST(ModbusExplorerMatch, FoldedSearchTextsFindNamesInAnyScript) {
     flow.name = "FLOW_STRA\u00dfE";  // FLOW_STRAßE
     flow.label = "Durchflu\u00df";   // Durchfluß
     map->registers.push_back(flow);
-    mb_ui::MapsByFile maps{{"Z\u00c4HLER.mbmap.json", std::shared_ptr<const mb_core::Map>(map)}};
+    mb_ui::explorer::MapsByFile maps{{"Z\u00c4HLER.mbmap.json", std::shared_ptr<const mb_core::Map>(map)}};
 
     struct Case {
         const char* typed;
@@ -250,7 +250,7 @@ TEST_F(Shown, RecordConnectsOnlyWhenTheRecordingStarts) {
         plugin->recordings().follow(c.recording_before);
         PluginProbe::commands(*plugin).clear();
         f.requests.clear();
-        mb_ui::explorer::apply(*plugin, f.requests, {mb_ui::ExplorerAction::Record{client}});
+        mb_ui::explorer::apply(*plugin, f.requests, {mb_ui::explorer::ExplorerAction::Record{client}});
         ASSERT_EQ(f.requests.size(), 1u);
         EXPECT_EQ(std::get<halvex::request::ToggleRecording>(f.requests[0]).connection, client);
         // The application toggles its recording; the plug-in's next frame follows it.
@@ -327,7 +327,7 @@ TEST_F(Shown, ADeviceMenuOffersBlockWriteOnlyForAMapWithAWriteGroup) {
 }
 
 TEST_F(Shown, ScanUnitIdsShowsTheUnitIdToolAfterADevicesAddressRanges) {
-    mb_ui::explorer::apply(*plugin, f.requests, {mb_ui::ExplorerAction::ScanRanges{"simulator-client", 10}});
+    mb_ui::explorer::apply(*plugin, f.requests, {mb_ui::explorer::ExplorerAction::ScanRanges{"simulator-client", 10}});
     const auto& scan = std::get<mb_ui::ScanViewState>(plugin->view_memory().kept({"simulator-client", proto::Scan{}}));
     ASSERT_EQ(scan.tool, mb_ui::ScanTool::AddressRanges);
     f.requests.clear();
@@ -354,7 +354,7 @@ TEST_F(Shown, TheMbpollLineReadsNoMoreThanTheConnectionAllows) {
     client.devices.at(0).map_file = "wide.mbmap.json";
     ASSERT_TRUE(PluginProbe::store(*plugin).upsert(client));
     PluginProbe::store(*plugin).maps["wide.mbmap.json"] = std::shared_ptr<const mb_core::Map>(map);
-    mb_ui::explorer::apply(*plugin, f.requests, {mb_ui::ExplorerAction::CopyMbpoll{"simulator-client", client.devices.at(0).unit}});
+    mb_ui::explorer::apply(*plugin, f.requests, {mb_ui::explorer::ExplorerAction::CopyMbpoll{"simulator-client", client.devices.at(0).unit}});
     ASSERT_EQ(f.requests.size(), 1u);
     const auto& toast = std::get<halvex::request::ShowToast>(f.requests[0]);
     EXPECT_NE(toast.body.find("-r 0 -c 16 "), std::string::npos) << toast.body;
@@ -372,7 +372,7 @@ TEST_F(Shown, TheMbpollLineOfACoilOnlyMapReadsCoils) {
     client.devices.at(0).map_file = "coils.mbmap.json";
     ASSERT_TRUE(PluginProbe::store(*plugin).upsert(client));
     PluginProbe::store(*plugin).maps["coils.mbmap.json"] = std::shared_ptr<const mb_core::Map>(map);
-    mb_ui::explorer::apply(*plugin, f.requests, {mb_ui::ExplorerAction::CopyMbpoll{"simulator-client", 10}});
+    mb_ui::explorer::apply(*plugin, f.requests, {mb_ui::explorer::ExplorerAction::CopyMbpoll{"simulator-client", 10}});
     ASSERT_EQ(f.requests.size(), 1u);
     const auto& toast = std::get<halvex::request::ShowToast>(f.requests[0]);
     EXPECT_EQ(toast.title, "mbpoll command copied");
@@ -380,11 +380,11 @@ TEST_F(Shown, TheMbpollLineOfACoilOnlyMapReadsCoils) {
     EXPECT_NE(toast.body.find("-r 5 "), std::string::npos) << toast.body;
 
     f.requests.clear();
-    mb_ui::explorer::apply(*plugin, f.requests, {mb_ui::ExplorerAction::CopyMbpoll{"simulator-client", 99}});
+    mb_ui::explorer::apply(*plugin, f.requests, {mb_ui::explorer::ExplorerAction::CopyMbpoll{"simulator-client", 99}});
     EXPECT_EQ(std::get<halvex::request::ShowToast>(f.requests.at(0)).title, "No mbpoll command");
     f.requests.clear();
-    mb_ui::explorer::apply(*plugin, f.requests, {mb_ui::ExplorerAction::SetPolling{"simulator-client", false, 99}});
-    mb_ui::explorer::apply(*plugin, f.requests, {mb_ui::ExplorerAction::RemoveDevice{"simulator-client", 99}});
+    mb_ui::explorer::apply(*plugin, f.requests, {mb_ui::explorer::ExplorerAction::SetPolling{"simulator-client", false, 99}});
+    mb_ui::explorer::apply(*plugin, f.requests, {mb_ui::explorer::ExplorerAction::RemoveDevice{"simulator-client", 99}});
     EXPECT_TRUE(f.requests.empty()) << "a unit that is not on the connection changes and shows nothing";
 }
 

@@ -269,7 +269,7 @@ TEST_F(SaveFixture, RefusalsKeepTheDialogOpenAndSaveNothing) {
     serial.name = "Bus";
     serial.serial_path = "/dev/ttyUSB7";
     NewConnDialog s = NewConnDialog::open(serial);
-    s.test.state = mb_ui::connection_dialog::TestRun::Done{mb_ui::TestOutcome{"Permission denied opening ttyUSB7", "", false, true}};
+    s.test.state = mb_ui::connection_dialog::TestRun::Done{mb_ui::connection_dialog::TestOutcome{"Permission denied opening ttyUSB7", "", false, true}};
     EXPECT_FALSE(mb_ui::connection_dialog::save(s, view, true));
     const auto* done = std::get_if<mb_ui::connection_dialog::TestRun::Done>(&s.test.state);
     ASSERT_TRUE(done);
@@ -358,8 +358,8 @@ TEST_F(SaveFixture, TestsStartTheirWorkerAndABastionKeyIsTrustedOnlyOnRequest) {
     EXPECT_EQ(running->label, "Connecting through bastion\u2026");
 
     // The worker met a key it does not know: nothing is trusted until the user says so.
-    mb_ui::TestOutcome seen{"New host key for bastion:22", "SHA256:abc", false, false};
-    seen.new_key = mb_ui::NewHostKey{"bastion:22", "SHA256:abc"};
+    mb_ui::connection_dialog::TestOutcome seen{"New host key for bastion:22", "SHA256:abc", false, false};
+    seen.new_key = mb_ui::connection_dialog::NewHostKey{"bastion:22", "SHA256:abc"};
     d.test.state = mb_ui::connection_dialog::TestRun::Done{seen};
     EXPECT_FALSE(d.accepted_key);
     mb_ui::connection_dialog::accept_shown_key(d, view, spawns.spawner());
@@ -378,7 +378,7 @@ TEST_F(SaveFixture, TestsStartTheirWorkerAndABastionKeyIsTrustedOnlyOnRequest) {
     mb_ui::connection_dialog::start_test(d, view, spawns.spawner());
     done = std::get_if<mb_ui::connection_dialog::TestRun::Done>(&d.test.state);
     ASSERT_TRUE(done);
-    EXPECT_EQ(done->outcome, (mb_ui::TestOutcome{"Could not start the test", "Resource temporarily unavailable", false, false}));
+    EXPECT_EQ(done->outcome, (mb_ui::connection_dialog::TestOutcome{"Could not start the test", "Resource temporarily unavailable", false, false}));
 }
 
 // Save of a connection with a typed SSH password while the keyring waits for its unlock prompt:

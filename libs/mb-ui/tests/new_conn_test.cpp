@@ -201,12 +201,12 @@ TEST(ConnectionDialog, TheFirstVisitOfTheSerialPageScansOnceAndFillsAnEmptyPath)
     EXPECT_EQ(scans.started.size(), 1u) << "returning to the page does not scan again";
 
     // Answer by hand through a channel the dialog holds, as the worker would.
-    auto [tx, rx] = hvx_core::channel<mb_ui::PortScanReply>();
+    auto [tx, rx] = hvx_core::channel<mb_ui::connection_dialog::PortScanReply>();
     d.port_scan = std::move(rx);
-    mb_ui::SerialPortEntry port;
+    mb_ui::connection_dialog::SerialPortEntry port;
     port.path = "/dev/serial/by-id/usb-FTDI-if00";
     port.device = "/dev/ttyUSB0";
-    tx.send(std::vector<mb_ui::SerialPortEntry>{port});
+    tx.send(std::vector<mb_ui::connection_dialog::SerialPortEntry>{port});
     poll = mb_ui::connection_dialog::poll_workers(d, scans.spawner());
     EXPECT_FALSE(poll.toast) << "only a rescan is announced";
     EXPECT_EQ(d.form.serial_path, port.path);
@@ -216,9 +216,9 @@ TEST(ConnectionDialog, TheFirstVisitOfTheSerialPageScansOnceAndFillsAnEmptyPath)
     d.form.serial_path = "/dev/ttyS1";
     d.announce_scan = true;
     mb_ui::connection_dialog::start_port_scan(d, scans.spawner());
-    auto [tx2, rx2] = hvx_core::channel<mb_ui::PortScanReply>();
+    auto [tx2, rx2] = hvx_core::channel<mb_ui::connection_dialog::PortScanReply>();
     d.port_scan = std::move(rx2);
-    tx2.send(std::vector<mb_ui::SerialPortEntry>{port});
+    tx2.send(std::vector<mb_ui::connection_dialog::SerialPortEntry>{port});
     poll = mb_ui::connection_dialog::poll_workers(d, scans.spawner());
     ASSERT_TRUE(poll.toast);
     EXPECT_EQ((*poll.toast)[0], "Serial ports rescanned");
@@ -226,7 +226,7 @@ TEST(ConnectionDialog, TheFirstVisitOfTheSerialPageScansOnceAndFillsAnEmptyPath)
     EXPECT_EQ(d.form.serial_path, "/dev/ttyS1");
 
     // A worker gone without answering, and a thread that could not start.
-    auto [tx3, rx3] = hvx_core::channel<mb_ui::PortScanReply>();
+    auto [tx3, rx3] = hvx_core::channel<mb_ui::connection_dialog::PortScanReply>();
     d.port_scan = std::move(rx3);
     tx3.reset();
     (void)mb_ui::connection_dialog::poll_workers(d, scans.spawner());
@@ -241,22 +241,22 @@ TEST(ConnectionDialog, TheFirstVisitOfTheSerialPageScansOnceAndFillsAnEmptyPath)
 
 TEST(ConnectionDialog, TestAnswersAndAVanishedTestWorker) {
     NewConnDialog d = NewConnDialog::open(ConnectionForm{});
-    auto [tx, rx] = hvx_core::channel<mb_ui::TestOutcome>();
+    auto [tx, rx] = hvx_core::channel<mb_ui::connection_dialog::TestOutcome>();
     d.test.state = mb_ui::connection_dialog::TestRun::Running{std::move(rx), "Opening the port…"};
     EXPECT_TRUE(mb_ui::connection_dialog::poll_workers(d).pending);
-    tx.send(mb_ui::TestOutcome{"Could not open /dev/ttyUSB0", "permission denied", false, true});
+    tx.send(mb_ui::connection_dialog::TestOutcome{"Could not open /dev/ttyUSB0", "permission denied", false, true});
     (void)mb_ui::connection_dialog::poll_workers(d);
     EXPECT_EQ(d.section, Section::Endpoint) << "a failed serial test shows the port list";
     ASSERT_TRUE(std::holds_alternative<mb_ui::connection_dialog::TestRun::Done>(d.test.state));
 
     NewConnDialog t = NewConnDialog::open(tcp_form());
-    auto [tx2, rx2] = hvx_core::channel<mb_ui::TestOutcome>();
+    auto [tx2, rx2] = hvx_core::channel<mb_ui::connection_dialog::TestOutcome>();
     t.test.state = mb_ui::connection_dialog::TestRun::Running{std::move(rx2), "Connecting…"};
-    tx2.send(mb_ui::TestOutcome{"Refused", "", false, false});
+    tx2.send(mb_ui::connection_dialog::TestOutcome{"Refused", "", false, false});
     (void)mb_ui::connection_dialog::poll_workers(t);
     EXPECT_EQ(t.section, Section::General) << "a failed TCP test leaves the section";
 
-    auto [tx3, rx3] = hvx_core::channel<mb_ui::TestOutcome>();
+    auto [tx3, rx3] = hvx_core::channel<mb_ui::connection_dialog::TestOutcome>();
     t.test.state = mb_ui::connection_dialog::TestRun::Running{std::move(rx3), "Connecting…"};
     tx3.reset();
     (void)mb_ui::connection_dialog::poll_workers(t);

@@ -457,7 +457,7 @@ mb_engine::DeviceProfile device(std::string map_file) {
 }
 
 TEST(ProjectDocuments, RegisterMapsWithCountTitleAndFirstUser) {
-    mb_ui::MapsByFile maps;
+    mb_ui::explorer::MapsByFile maps;
     mb_core::Map good;
     good.title = "Cold room";
     good.registers.resize(3);

@@ -256,7 +256,7 @@ TEST_F(OfflineScan, AnExceptionThatDoesNotCountIsListedWithoutAddAsDevice) {
 // with that device chosen: Probe probes it, not the connection's first device.
 TEST_F(OfflineScan, ScanAddressRangesFromADevicesMenuProbesThatDevice) {
     std::vector<halvex::PluginRequest> requests;
-    mb_ui::explorer::apply(*plugin, requests, {mb_ui::ExplorerAction::ScanRanges{"line", 7}});
+    mb_ui::explorer::apply(*plugin, requests, {mb_ui::explorer::ExplorerAction::ScanRanges{"line", 7}});
     EXPECT_EQ(opened(requests), std::vector<halvex::TabKey>{proto::view_key(proto::Scan{}, "line")});
     state = std::get<mb_ui::ScanViewState>(plugin->view_memory().kept({"line", proto::Scan{}}));  // the tab's state as left
     EXPECT_EQ(state.tool, mb_ui::ScanTool::AddressRanges);

@@ -110,11 +110,11 @@ bool unprivileged(const std::function<bool()>& check, std::vector<gid_t> groups 
 
 TEST(PortScan, ListsKindsLinksDetailsAndAccessInOrder) {
     FakeTree t;
-    auto ports = mb_ui::list_serial_ports({t.sys, t.dev});
+    auto ports = mb_ui::connection_dialog::list_serial_ports({t.sys, t.dev});
     ASSERT_TRUE(ports) << ports.error();
     const std::string by_id = (t.dev / "serial" / "by-id").string() + "/";
     const bool root = ::geteuid() == 0;  // root may open every node
-    const std::vector<mb_ui::SerialPortEntry> expected{
+    const std::vector<mb_ui::connection_dialog::SerialPortEntry> expected{
         {by_id + "usb-FTDI_A10K", (t.dev / "ttyUSB0").string(), "FT232R USB UART", "0403:6001", "FTDI", "A10K", 16, false},
         {by_id + "usb-acm-a", (t.dev / "ttyACM0").string(), "USB serial", "2341:0043", std::nullopt, std::nullopt,
          std::nullopt, false},
@@ -138,7 +138,7 @@ TEST(PortScan, AccessFollowsTheGroupsOfTheProcess) {
                                          fs::perms::group_write);
     auto ttyS0_denied = [&](bool expected) {
         return [&t, expected] {
-            auto ports = mb_ui::list_serial_ports({t.sys, t.dev});
+            auto ports = mb_ui::connection_dialog::list_serial_ports({t.sys, t.dev});
             if (!ports) return false;
             for (const auto& p : *ports)
                 if (p.device == (t.dev / "ttyS0").string()) return p.no_access == expected;
@@ -152,7 +152,7 @@ TEST(PortScan, AccessFollowsTheGroupsOfTheProcess) {
 TEST(PortScan, WithoutByIdLinksEveryPathIsTheDevice) {
     FakeTree t;
     fs::remove_all(t.dev / "serial");
-    auto ports = mb_ui::list_serial_ports({t.sys, t.dev});
+    auto ports = mb_ui::connection_dialog::list_serial_ports({t.sys, t.dev});
     ASSERT_TRUE(ports);
     ASSERT_EQ(ports->size(), 4u);
     for (const auto& p : *ports) EXPECT_EQ(p.path, p.device);
@@ -160,7 +160,7 @@ TEST(PortScan, WithoutByIdLinksEveryPathIsTheDevice) {
 
 TEST(PortScan, AnUnreadableTtyClassIsAFailure) {
     hvx_test::TempDir dir;
-    auto ports = mb_ui::list_serial_ports({dir / "sys", dir / "dev"});
+    auto ports = mb_ui::connection_dialog::list_serial_ports({dir / "sys", dir / "dev"});
     ASSERT_FALSE(ports);
     EXPECT_NE(ports.error().find("class/tty"), std::string::npos) << ports.error();
 }
@@ -203,17 +203,17 @@ TEST(SerialTest, OpensAPtyAndExplainsFailures) {
     ASSERT_TRUE(appears(a) && appears(b));
     const mb_core::LineSettings line{19200, 8, mb_core::Parity::Even, 1};
 
-    EXPECT_EQ(mb_ui::serial_test_outcome(a, line),
-              (mb_ui::TestOutcome{"Port opened \u00B7 ttyA at 19200 8E1", "devices are probed once connected", true, false}));
+    EXPECT_EQ(mb_ui::connection_dialog::serial_test_outcome(a, line),
+              (mb_ui::connection_dialog::TestOutcome{"Port opened \u00B7 ttyA at 19200 8E1", "devices are probed once connected", true, false}));
 
     const std::string missing = (dir / "ttyUSB7").string();
-    EXPECT_EQ(mb_ui::serial_test_outcome(missing, line),
-              (mb_ui::TestOutcome{missing + " not found", "unplugged? press Rescan", false, false}));
+    EXPECT_EQ(mb_ui::connection_dialog::serial_test_outcome(missing, line),
+              (mb_ui::connection_dialog::TestOutcome{missing + " not found", "unplugged? press Rescan", false, false}));
 
     // A file that is not a terminal is never opened as a port.
     hvx_test::write_text(dir / "notes.txt", "keep me");
-    const auto plain = mb_ui::serial_test_outcome((dir / "notes.txt").string(), line);
-    EXPECT_EQ(plain, (mb_ui::TestOutcome{"Could not open notes.txt", "not a serial port", false, false}));
+    const auto plain = mb_ui::connection_dialog::serial_test_outcome((dir / "notes.txt").string(), line);
+    EXPECT_EQ(plain, (mb_ui::connection_dialog::TestOutcome{"Could not open notes.txt", "not a serial port", false, false}));
     EXPECT_EQ(hvx_test::read_text(dir / "notes.txt"), "keep me");
 
     // Root passes both checks below, so they run as an unprivileged user (who may traverse the
@@ -225,15 +225,15 @@ TEST(SerialTest, OpensAPtyAndExplainsFailures) {
         ASSERT_GE(held, 0);
         ASSERT_EQ(::ioctl(held, TIOCEXCL), 0);
         EXPECT_TRUE(unprivileged([&] {
-            return mb_ui::serial_test_outcome(a, line) ==
-                   mb_ui::TestOutcome{"ttyA is busy", "another program has the port open", false, false};
+            return mb_ui::connection_dialog::serial_test_outcome(a, line) ==
+                   mb_ui::connection_dialog::TestOutcome{"ttyA is busy", "another program has the port open", false, false};
         }));
         ::close(held);
     }
     fs::permissions(fs::canonical(b), fs::perms::none);
     EXPECT_TRUE(unprivileged([&] {
-        return mb_ui::serial_test_outcome(b, line) ==
-               mb_ui::TestOutcome{"Permission denied opening " + b, "add your user to dialout, then log out and back in",
+        return mb_ui::connection_dialog::serial_test_outcome(b, line) ==
+               mb_ui::connection_dialog::TestOutcome{"Permission denied opening " + b, "add your user to dialout, then log out and back in",
                                   false, true};
     }));
 }
@@ -250,7 +250,7 @@ TEST(TcpTest, ConnectsOrSaysWhyNot) {
     ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
     const std::uint16_t open_port = ntohs(address.sin_port);
 
-    const auto up = mb_ui::tcp_test_outcome("127.0.0.1", open_port);
+    const auto up = mb_ui::connection_dialog::tcp_test_outcome("127.0.0.1", open_port);
     EXPECT_TRUE(up.ok);
     EXPECT_EQ(up.summary, "Connected");
     EXPECT_TRUE(up.detail.ends_with(" ms")) << up.detail;
@@ -258,16 +258,16 @@ TEST(TcpTest, ConnectsOrSaysWhyNot) {
 
     const hvx_test::RefusingPort refusing;
     const std::uint16_t closed = refusing.port();
-    const auto refused = mb_ui::tcp_test_outcome("127.0.0.1", closed);
-    EXPECT_EQ(refused, (mb_ui::TestOutcome{"Could not connect to 127.0.0.1:" + std::to_string(closed),
+    const auto refused = mb_ui::connection_dialog::tcp_test_outcome("127.0.0.1", closed);
+    EXPECT_EQ(refused, (mb_ui::connection_dialog::TestOutcome{"Could not connect to 127.0.0.1:" + std::to_string(closed),
                                            "Connection refused", false, false}));
-    EXPECT_EQ(mb_ui::tcp_test_outcome("::1", closed).summary, "Could not connect to [::1]:" + std::to_string(closed));
+    EXPECT_EQ(mb_ui::connection_dialog::tcp_test_outcome("::1", closed).summary, "Could not connect to [::1]:" + std::to_string(closed));
 }
 
 TEST(Probes, ThreadBodiesSendOneReply) {
-    auto [tx, rx] = hvx_core::channel<mb_ui::TestOutcome>();
+    auto [tx, rx] = hvx_core::channel<mb_ui::connection_dialog::TestOutcome>();
     const hvx_test::RefusingPort refusing;
-    std::thread worker(mb_ui::test_tcp_endpoint, std::move(tx), "127.0.0.1", refusing.port());
+    std::thread worker(mb_ui::connection_dialog::test_tcp_endpoint, std::move(tx), "127.0.0.1", refusing.port());
     auto reply = rx.recv();
     worker.join();
     ASSERT_TRUE(reply);

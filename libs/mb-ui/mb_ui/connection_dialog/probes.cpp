@@ -21,7 +21,7 @@
 #include <memory>
 #include <optional>
 
-namespace mb_ui {
+namespace mb_ui::connection_dialog {
 namespace {
 
 std::string short_name(const std::string& path) {
@@ -126,4 +126,4 @@ void test_tcp_endpoint(hvx_core::Sender<TestOutcome> reply, std::string host, st
     (void)reply.send(tcp_test_outcome(host, port));
 }
 
-}  // namespace mb_ui
+}  // namespace mb_ui::connection_dialog

@@ -15,7 +15,7 @@
 #include <cerrno>
 #include <charconv>
 
-namespace mb_ui {
+namespace mb_ui::connection_dialog {
 namespace {
 
 namespace fs = std::filesystem;
@@ -145,4 +145,4 @@ PortScanReply list_serial_ports(const PortScanRoots& roots) {
 
 void scan_serial_ports(hvx_core::Sender<PortScanReply> reply) { (void)reply.send(list_serial_ports()); }
 
-}  // namespace mb_ui
+}  // namespace mb_ui::connection_dialog

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace mb_ui {
+namespace mb_ui::connection_dialog {
 
 // One serial port as the scan reports it.
 struct SerialPortEntry {
@@ -79,4 +79,4 @@ void scan_serial_ports(hvx_core::Sender<PortScanReply> reply);
 void test_serial_port(hvx_core::Sender<TestOutcome> reply, std::string path, mb_core::LineSettings line);
 void test_tcp_endpoint(hvx_core::Sender<TestOutcome> reply, std::string host, std::uint16_t port);
 
-}  // namespace mb_ui
+}  // namespace mb_ui::connection_dialog

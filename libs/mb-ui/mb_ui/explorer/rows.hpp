@@ -30,6 +30,10 @@ namespace mb_ui {
 
 class ModbusPlugin;
 
+}  // namespace mb_ui
+
+namespace mb_ui::explorer {
+
 struct ExplorerAction {
     struct OpenTab {
         halvex::TabKey key;
@@ -85,8 +89,6 @@ struct ExplorerAction {
 
 using MapsByFile = std::map<std::string, store::MapEntry>;
 
-namespace explorer {
-
 // The connection's row of the status list; none for an id it does not hold.
 const ConnectionStatus* find_status(const ModbusPlugin& plugin, std::string_view id);
 
@@ -110,6 +112,4 @@ std::vector<halvex::ProblemRow> map_documents(const MapsByFile& maps, const std:
 // Carries out one explorer action.
 void apply(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const ExplorerAction& action);
 
-}  // namespace explorer
-
-}  // namespace mb_ui
+}  // namespace mb_ui::explorer

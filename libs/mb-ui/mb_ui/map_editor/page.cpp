@@ -382,15 +382,15 @@ void diff_view(Ui& ui, const ViewCtx& view, MapEditorState& doc) {
                            return;
                        }
                        const std::size_t removed = std::size_t(std::count_if(lines.begin(), lines.end(), [](const auto& l) { return l.sign == '-'; }));
-                       const tessel_ui::Rect row = tessel_ui::Rect::from_min_size(ui.cursor(), {ui.available_width(), page_metrics::header_height});
-                       ui.advance({row.width(), page_metrics::header_height});
+                       const tessel_ui::Rect row = tessel_ui::Rect::from_min_size(ui.cursor(), {ui.available_width(), views::header_height});
+                       ui.advance({row.width(), views::header_height});
                        ui.child(row, ui.make_id("map-diff-head"), [&](Ui& bar) {
                            const std::string title = fmt::format("{} -- {}", mode == DiffMode::Head ? "git diff HEAD" : "unsaved edits", doc.file);
                            tessel_ui::TextJob job = tessel_ui::TextJob::simple(title, FontId::proportional(12), bar.colours().text_secondary);
                            job.wrap.max_width = std::max(0.0f, row.width() - 80);
                            job.wrap.max_rows = 1;
                            const auto galley = bar.fonts().layout(job);
-                           bar.painter().galley({row.min.x + page_metrics::header_start, row.centre().y - galley->size.y / 2}, *galley,
+                           bar.painter().galley({row.min.x + views::header_start, row.centre().y - galley->size.y / 2}, *galley,
                                                 bar.colours().text_secondary);
                            bar.ctx().record("map-diff-title", tessel_ui::Response{.rect = row});
                            diff_counts(bar, removed, lines.size() - removed);

@@ -83,7 +83,7 @@ void take_device_requests(ModbusPlugin& plugin, DeviceViewState& device, const s
     if (auto file = std::exchange(page.open_map, std::nullopt))
         halvex::open_tab(requests, proto::view_key(proto::Map{*file}, std::nullopt));
     if (std::exchange(page.open_scan, false))
-        explorer::apply(plugin, requests, ExplorerAction{ExplorerAction::ScanRanges{connection, device.unit}});
+        explorer::apply(plugin, requests, explorer::ExplorerAction{explorer::ExplorerAction::ScanRanges{connection, device.unit}});
     if (std::exchange(page.open_simulator, false))
         halvex::open_tab(requests, proto::view_key(proto::Simulator{}, connection));
     if (std::exchange(page.open_bus, false)) halvex::open_tab(requests, proto::view_key(proto::Bus{}, connection));

@@ -259,6 +259,16 @@ hvx_core::Result<halvex::project::ProjectTag> ModbusPlugin::parse_address(halvex
 
 void ModbusPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command) { ops::run_command(*this, ctx, command); }
 
+void ModbusPlugin::stop_engine() {
+    auto engine = std::move(engine_);
+    engine_.reset();
+    idle_state_ = {};
+    if (!engine) return;
+    // The recording's files are closed before the engine ends; a closed channel drops the command.
+    (void)engine->send({mb_engine::engine::Command::StopRecording{}});
+    engine->stop();
+}
+
 void ModbusPlugin::shutdown() {
     save_settings();
     stop_engine();

@@ -112,17 +112,3 @@ hvx_core::Status move_connection(ModbusPlugin& plugin, std::string_view id, std:
 }
 
 }  // namespace mb_ui::proto
-
-namespace mb_ui {
-
-void ModbusPlugin::stop_engine() {
-    auto engine = std::move(engine_);
-    engine_.reset();
-    idle_state_ = {};
-    if (!engine) return;
-    // The recording's files are closed before the engine ends; a closed channel drops the command.
-    (void)engine->send({mb_engine::engine::Command::StopRecording{}});
-    engine->stop();
-}
-
-}  // namespace mb_ui

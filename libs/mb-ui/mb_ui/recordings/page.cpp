@@ -123,18 +123,18 @@ void banner(Ui& ui, ViewCtx& view, const Live& live) {
 // The count, its word, the explanation and Rescan; true on a click of Rescan.
 bool header_row(Ui& ui, std::size_t count) {
     const auto& c = ui.colours();
-    const auto row = ui.allocate({ui.available_width(), page_metrics::header_height}, tessel_ui::Sense::Hover, "rec-header");
+    const auto row = ui.allocate({ui.available_width(), views::header_height}, tessel_ui::Sense::Hover, "rec-header");
     const auto p = ui.painter();
     p.hline(row.rect.min.x, row.rect.max.x, p.round_to_pixel_centre(row.rect.max.y - 0.5f), {1, c.border});
     const float cy = row.rect.centre().y;
-    float x = text_at(p, row.rect.min.x + page_metrics::header_start, cy, tessel_ui::theme::medium(12), c.text, std::to_string(count)) + 4;
+    float x = text_at(p, row.rect.min.x + views::header_start, cy, tessel_ui::theme::medium(12), c.text, std::to_string(count)) + 4;
     x = text_at(p, x, cy, FontId::proportional(12), c.text_secondary, count == 1 ? "recording" : "recordings") + 12;
     constexpr std::string_view explanation = "readings and frames, per connection";
-    const float right = row.rect.max.x - page_metrics::header_end - 24 - 12;
+    const float right = row.rect.max.x - views::header_end - 24 - 12;
     if (right - x >= text_width(ui, explanation, FontId::proportional(12)) + 48)
         text_at(p, x, cy, FontId::proportional(12), c.text_muted, explanation);
     bool clicked = false;
-    const float button_end = row.rect.max.x - page_metrics::header_end;
+    const float button_end = row.rect.max.x - views::header_end;
     ui.child(Rect({button_end - 24, row.rect.min.y + 5}, {button_end, row.rect.max.y}), [&](Ui& inner) {
         clicked = w::icon_button(inner, icons::refresh_cw, "Rescan the folder", 24).clicked_or_activated();
     });

@@ -192,10 +192,10 @@ void header(tessel_ui::Ui& ui, const mb_engine::model::SimStatus& sim, const Nam
 void registers_pane(tessel_ui::Ui& ui, const mb_engine::model::SimStatus& sim, const Names& names, SimulatorViewState& state,
                     mb_core::Notation notation, std::vector<Command>& out, const std::string& id) {
     const auto& p = ui.colours();
-    const auto info = ui.allocate({ui.available_width(), page_metrics::header_height}, Sense::Hover);
+    const auto info = ui.allocate({ui.available_width(), views::header_height}, Sense::Hover);
     ui.painter().hline(info.rect.min.x, info.rect.max.x, std::floor(info.rect.max.y) - 0.5f, {1, p.border});
-    ui.child(tessel_ui::Rect({info.rect.min.x + page_metrics::header_start, info.rect.min.y},
-                             {info.rect.max.x - page_metrics::header_end, info.rect.max.y}), [&](tessel_ui::Ui& row_ui) {
+    ui.child(tessel_ui::Rect({info.rect.min.x + views::header_start, info.rect.min.y},
+                             {info.rect.max.x - views::header_end, info.rect.max.y}), [&](tessel_ui::Ui& row_ui) {
         row_ui.horizontal([&](tessel_ui::Ui& row) {
             row.set_spacing({12, 0});
             const Run runs[] = {{fmt::format("Unit {} · ", sim.unit), false, p.text_secondary}, {names.device, true, p.text}};

@@ -3,10 +3,10 @@
 // button). A page's own sizes stay in that page.
 #pragma once
 
-namespace mb_ui::page_metrics {
+namespace mb_ui::views {
 
 inline constexpr float header_height = 34;
 inline constexpr float header_start = 12;
 inline constexpr float header_end = 10;
 
-}  // namespace mb_ui::page_metrics
+}  // namespace mb_ui::views

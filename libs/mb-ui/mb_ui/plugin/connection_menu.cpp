@@ -20,7 +20,7 @@ namespace {
 
 namespace icons = tessel_ui::icons;
 namespace widgets = tessel_ui::widgets;
-using A = ExplorerAction;
+using A = explorer::ExplorerAction;
 
 bool entry(tessel_ui::Ui& menu, std::string_view icon, std::string_view label, bool danger = false) {
     return tessel_ui::popup::chosen(widgets::menu_item(menu, icon, label, std::nullopt, danger, true, 2));
@@ -83,7 +83,7 @@ void ModbusPlugin::connection_menu(halvex::PluginCtx& ctx, std::string_view id, 
         return;
     }
     const ConnectionStatus status = *found;
-    std::vector<ExplorerAction> queue;
+    std::vector<explorer::ExplorerAction> queue;
     auto open = [&](const proto::ViewTarget& target) { halvex::open_tab(ctx.requests, proto::view_key(target, status.id)); };
     if (is_simulator(status.transport)) {
         if (entry(ui, icons::flask_conical, "Simulator")) open(proto::Simulator{});
