@@ -56,7 +56,7 @@ void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tes
     if (which != WorkspaceTab::Topics) mark_shown(id);
     if (std::find(connect_requested_.begin(), connect_requested_.end(), id) == connect_requested_.end() && connection_state(id) == halvex::LinkState::NotConnected) {
         connect_requested_.push_back(id);
-        if (auto done = connect(id); !done) notice(ctx, "Could not connect", done.error(), tessel_ui::icons::x_circle);
+        if (auto done = connect(id); !done) Toasts::show(ctx, "Could not connect", done.error(), tessel_ui::icons::x_circle);
     }
     if (which == WorkspaceTab::Packets) return pages_.packets(ctx, id, ui);
     pages_.connection(ctx, which, profile, ui, actions);

@@ -67,7 +67,7 @@ MqttPlugin::MqttPlugin(Paths paths, Options options)
           .engine = engine_,
           .connections_file = paths_.connections_file,
           .notice = [this](halvex::PluginCtx& ctx, std::string title, std::string detail,
-                           std::string_view glyph) { notice(ctx, std::move(title), std::move(detail), glyph); },
+                           std::string_view glyph) { Toasts::show(ctx, std::move(title), std::move(detail), glyph); },
           .password_arrived = [this](std::string_view id) { recordings_.password_arrived(id); },
       }),
       simulator_(simulator::FollowParts{
@@ -80,7 +80,7 @@ MqttPlugin::MqttPlugin(Paths paths, Options options)
                   return connect(id);
               },
           .raise = [this](std::string title, std::string detail,
-                          std::string_view glyph) { notices_.push_back({std::move(title), std::move(detail), glyph}); },
+                          std::string_view glyph) { toasts_.keep(std::move(title), std::move(detail), glyph); },
       }),
       recordings_(recordings::FlowParts{
           .store = store_,
@@ -92,7 +92,7 @@ MqttPlugin::MqttPlugin(Paths paths, Options options)
                   connect_requested_.push_back(id);
                   (void)connect(id);
               },
-          .notice = [this](halvex::PluginCtx& ctx, std::string title, std::string detail) { notice(ctx, std::move(title), std::move(detail)); },
+          .notice = [this](halvex::PluginCtx& ctx, std::string title, std::string detail) { Toasts::show(ctx, std::move(title), std::move(detail)); },
           .spawn = worker_starter(options_.spawn),
           .clock = monotonic_clock(options_.clock),
       }),
@@ -110,8 +110,8 @@ MqttPlugin::MqttPlugin(Paths paths, Options options)
           .exports = exports_,
       }) {
     store_ = load_connections_file(paths_.connections_file);
-    if (store_.load_error) notices_.push_back({"Saved MQTT connections could not be read", *store_.load_error, icons::alert_circle});
-    if (store_.id_notice) notices_.push_back({"Some MQTT connections were not loaded", *store_.id_notice, icons::alert_circle});
+    if (store_.load_error) toasts_.keep("Saved MQTT connections could not be read", *store_.load_error, icons::alert_circle);
+    if (store_.id_notice) toasts_.keep("Some MQTT connections were not loaded", *store_.id_notice, icons::alert_circle);
     if (!options_.start_engine) return;
 
     engine::StartInputs inputs;
@@ -130,7 +130,7 @@ MqttPlugin::MqttPlugin(Paths paths, Options options)
     auto started = engine::EngineHandle::start(std::move(inputs));
     // Without an engine nothing else works: that is said first, before the store's notices.
     if (started) engine_.emplace(std::move(*started));
-    else notices_.insert(notices_.begin(), {"MQTT is unavailable", started.error(), icons::x_circle});
+    else toasts_.keep("MQTT is unavailable", started.error(), icons::x_circle, true);
 }
 
 MqttPlugin::~MqttPlugin() { shutdown(); }
@@ -173,11 +173,6 @@ halvex::LinkState MqttPlugin::connection_state(std::string_view id) {
         if (p != store_.profiles.end() && p->sim) return LinkState::Serving;
     }
     return state;
-}
-
-void MqttPlugin::notice(halvex::PluginCtx& ctx, std::string title, std::string detail, std::string_view glyph) {
-    ctx.request(halvex::request::ShowToast{std::move(title), std::move(detail), std::string(glyph.empty() ? icon() : glyph),
-                                           halvex::Tone::Muted});
 }
 
 // The one road to a session: every caller (menu, tab, command, simulator) comes through here, so the

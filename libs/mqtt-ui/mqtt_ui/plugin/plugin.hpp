@@ -24,6 +24,7 @@
 #include <mqtt_ui/plugin/session_mirror.hpp>
 #include <mqtt_ui/store/store.hpp>
 #include <mqtt_ui/plugin/tab_views.hpp>
+#include <mqtt_ui/plugin/toasts.hpp>
 #include <mqtt_ui/proto/tag_address.hpp>
 #include <mqtt_ui/packets/page.hpp>
 #include <mqtt_ui/recordings/page.hpp>
@@ -187,8 +188,6 @@ private:
 
     void run_parsed(halvex::PluginCtx& ctx, const commands::Command& command);
     void repaint_while_connected(std::uint64_t now_ms, tessel_ui::Context& toolkit);
-    // A toast with `glyph`, else the protocol's icon.
-    void notice(halvex::PluginCtx& ctx, std::string title, std::string detail, std::string_view glyph = {});
 
     Paths paths_;
     Options options_;
@@ -209,12 +208,7 @@ private:
     std::optional<mqtt_engine::engine::EngineHandle> engine_;
     SessionMirror sessions_;
     std::vector<std::string> connect_requested_;
-    struct PendingNotice {
-        std::string title;
-        std::string detail;
-        std::string_view glyph;
-    };
-    std::vector<PendingNotice> notices_;  // raised before a frame could show them
+    Toasts toasts_;  // those raised before a frame could show them, kept for the next
     std::unique_ptr<dialogs::DialogHost> dialogs_;
     bool shut_down_ = false;
     // The workspace tabs' kept states and handed focus, until the tab closes or the connection is

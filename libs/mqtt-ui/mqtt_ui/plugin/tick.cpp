@@ -29,8 +29,7 @@ void MqttPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     secrets_.step(ctx);
     recordings_.step(ctx, toolkit);
     exports_.step(ctx);
-    for (auto& n : notices_) notice(ctx, std::move(n.title), std::move(n.detail), n.glyph);
-    notices_.clear();
+    toasts_.show_kept(ctx);
 }
 
 // Clocks and "last seen" texts move on with the wall clock's seconds while anything is connected.
