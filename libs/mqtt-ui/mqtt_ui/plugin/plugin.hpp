@@ -149,8 +149,6 @@ public:
     bool has_unsaved_edits() override;
     void show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) override;
     void run_command(halvex::PluginCtx& ctx, std::string_view command) override;
-    // Every saved connection's attention items, in profile order, then sorted by severity.
-    std::vector<proto::Problem> problem_list();
     std::vector<halvex::ProblemRow> problem_rows() override;
     std::vector<halvex::Crumb> breadcrumbs(const halvex::TabKey& tab) override;
     std::vector<halvex::StatusSegment> status_bar(const halvex::ConnectionSummary* active, const halvex::TabKey& tab) override;

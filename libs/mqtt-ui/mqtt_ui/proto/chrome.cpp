@@ -19,32 +19,34 @@ const Profile* find_profile(std::span<const Profile> profiles, std::string_view 
     return p == profiles.end() ? nullptr : &*p;
 }
 
-}  // namespace
-
-std::vector<proto::Problem> MqttPlugin::problem_list() {
+// Every saved connection's attention items, in profile order, then sorted by severity.
+std::vector<proto::Problem> problem_list(const std::vector<Profile>& profiles, CertCache& cert_cache,
+                                         const std::optional<mqtt_engine::engine::EngineHandle>& engine, std::int64_t now_ms) {
     // The certificate files are read (once per connection) before the lock is taken, so that the
     // engine never waits on a disk.
     std::vector<std::span<const mqtt_engine::CertSummary>> certificates;
-    certificates.reserve(store_.profiles.size());
-    for (const Profile& p : store_.profiles) certificates.push_back(cert_cache_lookup(cert_cache_, p));
+    certificates.reserve(profiles.size());
+    for (const Profile& p : profiles) certificates.push_back(cert_cache_lookup(cert_cache, p));
     std::vector<proto::Problem> out;
     const auto collect = [&](const mqtt_engine::shared::State& st) {
-        for (std::size_t i = 0; i < store_.profiles.size(); ++i) {
-            const Profile& p = store_.profiles[i];
-            const proto::ProblemInputs in{certificates[i], st.find(p.id), st.sim_status ? &*st.sim_status : nullptr, now_ms_};
+        for (std::size_t i = 0; i < profiles.size(); ++i) {
+            const Profile& p = profiles[i];
+            const proto::ProblemInputs in{certificates[i], st.find(p.id), st.sim_status ? &*st.sim_status : nullptr, now_ms};
             auto items = proto::problems(p, in);
             out.insert(out.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
         }
     };
-    if (engine_) engine_->shared()->read(collect);
+    if (engine) engine->shared()->read(collect);
     else collect(mqtt_engine::shared::State{});
     proto::sort_by_severity(out);
     return out;
 }
 
+}  // namespace
+
 std::vector<halvex::ProblemRow> MqttPlugin::problem_rows() {
     std::vector<halvex::ProblemRow> rows;
-    for (const proto::Problem& problem : problem_list()) {
+    for (const proto::Problem& problem : problem_list(store_.profiles, cert_cache_, engine_, now_ms_)) {
         const Profile* p = find_profile(store_.profiles, problem.connection);
         rows.push_back(problem_row(problem, p ? std::string_view(p->name) : std::string_view(problem.connection)));
     }
