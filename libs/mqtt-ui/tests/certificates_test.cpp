@@ -26,13 +26,13 @@ mqtt_ui::Profile cert_profile(std::string id, const std::filesystem::path& cert)
 
 TEST(Certificates, ValidityTextsAroundTheThirtyDayLine) {
     using mqtt_ui::validity_text;
-    EXPECT_EQ(validity_text(checked_at + 30 * day, checked_at, false), "to " + mqtt_ui::format_date_ms(checked_at + 30 * day));
+    EXPECT_EQ(validity_text(checked_at + 30 * day, checked_at, false), "to " + mqtt_ui::views::format_date_ms(checked_at + 30 * day));
     EXPECT_EQ(validity_text(checked_at + 29 * day, checked_at, false), "29 days left");
     EXPECT_EQ(validity_text(checked_at - 3 * day, checked_at, false), "-3 days left");
     EXPECT_EQ(validity_text(checked_at + 1, checked_at, false), "1 days left") << "1 ms ahead rounds up to a day";
     EXPECT_EQ(validity_text(checked_at - 1, checked_at, false), "0 days left") << "1 ms past rounds up to 0";
     EXPECT_EQ(validity_text(checked_at + 29 * day, checked_at, true), "client \u00b7 29 days left");
-    EXPECT_EQ(validity_text(checked_at + 400 * day, checked_at, true), "client \u00b7 to " + mqtt_ui::format_date_ms(checked_at + 400 * day));
+    EXPECT_EQ(validity_text(checked_at + 400 * day, checked_at, true), "client \u00b7 to " + mqtt_ui::views::format_date_ms(checked_at + 400 * day));
 }
 
 TEST(Certificates, TheClientCertificateIsTheFirstOfItsFileAndIsReadOnce) {
@@ -46,7 +46,7 @@ TEST(Certificates, TheClientCertificateIsTheFirstOfItsFileAndIsReadOnce) {
     mqtt_ui::CertCache cache;
     const auto certs = mqtt_ui::cert_cache_lookup(cache, cert_profile("line-a", chain));
     ASSERT_EQ(certs.size(), 1u);
-    EXPECT_EQ(mqtt_ui::common_name(certs[0].subject), "CN=hvx-client");
+    EXPECT_EQ(mqtt_ui::views::common_name(certs[0].subject), "CN=hvx-client");
 
     std::filesystem::remove(chain);
     EXPECT_EQ(mqtt_ui::cert_cache_lookup(cache, cert_profile("line-a", chain)), certs) << "kept once read";
@@ -67,7 +67,7 @@ TEST(Certificates, TheClientCertificateIsTheFirstOfItsFileAndIsReadOnce) {
     EXPECT_EQ(rows[0].title, "CN=hvx-client");
     EXPECT_TRUE(rows[0].client);
     EXPECT_TRUE(rows[0].validity.starts_with("client \u00b7 ")) << rows[0].validity;
-    EXPECT_EQ(rows[0].colour, (mqtt_ui::Rgba{0x1E, 0x9A, 0xA6, 255}));
+    EXPECT_EQ(rows[0].colour, (mqtt_ui::views::Rgba{0x1E, 0x9A, 0xA6, 255}));
 }
 
 TEST(Certificates, BrokerRowsOnlyForSessionsThatHoldAPresentedChain) {

@@ -87,7 +87,7 @@ TEST(PayloadPreview, ValuesReadByTheirDatatype) {
     ASSERT_EQ(shown.size(), 11u);
     EXPECT_EQ(shown[2], (std::pair{std::string("0.33333334"), value_colour(c, ValueClass::Number)}));
     EXPECT_EQ(shown[6], (std::pair{std::string("0.3333333333333333"), value_colour(c, ValueClass::Number)}));
-    EXPECT_EQ(shown[10], (std::pair{mqtt_ui::format_date_time_ms(std::int64_t(read_at)), value_colour(c, ValueClass::Other)}));
+    EXPECT_EQ(shown[10], (std::pair{mqtt_ui::views::format_date_time_ms(std::int64_t(read_at)), value_colour(c, ValueClass::Other)}));
 }
 
 TEST(PayloadPreview, DeathsEmptyAndBadPayloads) {

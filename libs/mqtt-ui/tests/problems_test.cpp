@@ -61,7 +61,7 @@ Problem item(std::string title, std::string subject, std::string detail, mqtt_ui
     return {"c", std::move(title), std::move(subject), std::move(detail), std::move(target), severity};
 }
 
-std::string valid_to(std::int64_t t) { return "Valid to " + mqtt_ui::format_date_ms(t); }
+std::string valid_to(std::int64_t t) { return "Valid to " + mqtt_ui::views::format_date_ms(t); }
 std::string client_detail(std::int64_t t) { return valid_to(t) + "; the TLS handshake fails after that"; }
 
 std::vector<std::uint8_t> rebirth_payload() {

@@ -352,7 +352,7 @@ TEST(MqttRecordingRows, DurationsCountsAndTheRecordingInProgress) {
     EXPECT_EQ(all[1].duration, "1 min");
     EXPECT_EQ(all[1].title, "20261227-080000");
     EXPECT_EQ(all[1].folder, "/recs/20261227-080000");
-    EXPECT_EQ(all[1].started, mqtt_ui::format_local_ms(t0, "%Y-%m-%d %H:%M"));
+    EXPECT_EQ(all[1].started, mqtt_ui::views::format_local_ms(t0, "%Y-%m-%d %H:%M"));
 
     mqtt_engine::RecordingSnapshot writing;
     writing.folder_name = "20261227-090000";

@@ -111,7 +111,7 @@ TEST(SequenceTable, NewestFourGapsNewestFirst) {
     for (std::uint8_t i = 0; i < 6; ++i) gaps.push_back({"NDATA e", std::uint64_t(sequence_now - 60'000 + i * 1'000), i, std::uint8_t(i + 2), 2});
     const auto lines = spv::gap_lines(gaps);
     ASSERT_EQ(lines.size(), spv::gap_lines_max);
-    EXPECT_EQ(lines[0], (spv::GapLine{mqtt_ui::format_clock_ms(sequence_now - 55'000), "   seq 5 expected, 7 arrived \u00b7 ", "2 lost",
+    EXPECT_EQ(lines[0], (spv::GapLine{mqtt_ui::views::format_clock_ms(sequence_now - 55'000), "   seq 5 expected, 7 arrived \u00b7 ", "2 lost",
                                       " \u00b7 found by NDATA e"}));
     EXPECT_EQ(lines[3].counts, "   seq 2 expected, 4 arrived \u00b7 ");
     EXPECT_TRUE(spv::gap_lines({}).empty());

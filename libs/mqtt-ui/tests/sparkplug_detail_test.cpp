@@ -78,7 +78,7 @@ TEST(SparkplugFacts, NodeRowsTellBirthCounterAndNext) {
     const auto rows = spv::fact_rows({n}, &birth, nullptr, "spBv1.0/plant/NDATA/line-a");
     const std::vector<spv::FactRow> want{
         {"State", "\u25CF Online", "", true},
-        {"Birth", mqtt_ui::format_date_time_ms(detail_now - 600'000), " \u00b7 seq 0", std::nullopt},
+        {"Birth", mqtt_ui::views::format_date_time_ms(detail_now - 600'000), " \u00b7 seq 0", std::nullopt},
         {"bdSeq", "4", " \u00b7 NBIRTH and the registered NDEATH will carry the same value", std::nullopt},
         {"seq", "17", " \u00b7 next 18 \u00b7 one counter for the node and its devices", std::nullopt},
     };

@@ -75,7 +75,7 @@ TEST(SparkplugRows, HostNodeAndDeviceCells) {
     arrivals(topics, "spBv1.0/plant/DDATA/edge/pump", {1'000, 2'000, 3'000});
     arrivals(topics, "spBv1.0/plant/DDATA/edge/pump2", {1'000});
 
-    using mqtt_ui::format_clock_ms;
+    using mqtt_ui::views::format_clock_ms;
     const auto clock = [](std::int64_t ago) { return format_clock_ms(rows_now - ago); };
     using T = std::array<std::string, spv::grid_columns>;
     EXPECT_EQ(texts({Row::Kind::Host, "scada", &host, nullptr, nullptr}, topics),

@@ -84,12 +84,12 @@ TEST(TopicFacts, DeadDeviceTextsReadNowForAnUnknownDeath) {
     d.device_id = "pump-2";
     const auto unknown = topics::dead_device_texts(d, topic_now);
     EXPECT_EQ(unknown.title, "pump-2 is dead.");
-    EXPECT_EQ(unknown.message, "DDEATH at " + mqtt_ui::format_clock_ms(topic_now) +
+    EXPECT_EQ(unknown.message, "DDEATH at " + mqtt_ui::views::format_clock_ms(topic_now) +
                                    " (0 s ago): the gateway lost the controller. The values below are the last ones published.");
     d.death = std::uint64_t(topic_now - 130'000);
     d.last_message = std::uint64_t(topic_now - 190'000);
     EXPECT_EQ(topics::dead_device_texts(d, topic_now).message,
-              "DDEATH at " + mqtt_ui::format_clock_ms(topic_now - 130'000) +
+              "DDEATH at " + mqtt_ui::views::format_clock_ms(topic_now - 130'000) +
                   " (2 min ago): the gateway lost the controller. The values below are the last ones published, 3 min old.");
 }
 

@@ -44,12 +44,12 @@ TEST(WorkspaceFormatters, DurationsAndSizesAsATable) {
         {119'400, "1 min"},   {3'599'499, "59 min"}, {3'599'500, "1 h 0 min"}, {5'400'000, "1 h 30 min"},
         {172'799'499, "47 h 59 min"}, {172'799'500, "2 days"}, {172'800'000, "2 days"},
     };
-    for (const auto& [ms, text] : durations) EXPECT_EQ(mqtt_ui::format_duration_ms(ms), text) << ms;
+    for (const auto& [ms, text] : durations) EXPECT_EQ(mqtt_ui::views::format_duration_ms(ms), text) << ms;
     const std::vector<std::pair<std::uint64_t, std::string>> sizes{
         {0, "0 B"},          {1'023, "1023 B"},       {1'024, "1 KB"},       {1'048'575, "1023 KB"},
         {1'048'576, "1 MB"}, {1'572'864, "1.5 MB"},   {1'310'720, "1.2 MB"}, {3'145'728, "3 MB"},
     };
-    for (const auto& [bytes, text] : sizes) EXPECT_EQ(mqtt_ui::format_size(bytes), text) << bytes;
+    for (const auto& [bytes, text] : sizes) EXPECT_EQ(mqtt_ui::views::format_size(bytes), text) << bytes;
 }
 
 // The process's time zone for one test, restored afterwards.
@@ -69,10 +69,10 @@ struct TimeZone {
 
 TEST(WorkspaceFormatters, ClockAndDateUseTheOffsetOfTheirInstant) {
     TimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
-    EXPECT_EQ(mqtt_ui::format_clock_ms(1'773'480'413'999), "10:26:53") << "14 March: winter time, seconds truncated";
-    EXPECT_EQ(mqtt_ui::format_date_time_ms(1'773'480'413'999), "2026-03-14 10:26");
-    EXPECT_EQ(mqtt_ui::format_clock_ms(1'782'907'200'000), "14:00:00") << "1 July: summer time";
-    EXPECT_EQ(mqtt_ui::format_clock_ms(-1), "00:59:59") << "before 1970";
+    EXPECT_EQ(mqtt_ui::views::format_clock_ms(1'773'480'413'999), "10:26:53") << "14 March: winter time, seconds truncated";
+    EXPECT_EQ(mqtt_ui::views::format_date_time_ms(1'773'480'413'999), "2026-03-14 10:26");
+    EXPECT_EQ(mqtt_ui::views::format_clock_ms(1'782'907'200'000), "14:00:00") << "1 July: summer time";
+    EXPECT_EQ(mqtt_ui::views::format_clock_ms(-1), "00:59:59") << "before 1970";
 }
 
 std::optional<mqtt_ui::views::JsonValue> json(std::string_view text) {

@@ -28,7 +28,7 @@ bool is_length_field(std::string_view name) {
 }  // namespace
 
 Colour hex_colour(std::string_view text) {
-    const Rgba rgba = parse_hex_color(text);
+    const views::Rgba rgba = views::parse_hex_color(text);
     return Colour::from_unmultiplied(rgba.r, rgba.g, rgba.b, rgba.a);
 }
 

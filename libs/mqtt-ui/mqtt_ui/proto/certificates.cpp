@@ -28,7 +28,7 @@ std::vector<std::uint8_t> read_small_file(const std::filesystem::path& path) {
 }
 
 CertRow row_of(const Profile& p, const mqtt_engine::CertSummary& cert, std::int64_t now_ms, bool client) {
-    return CertRow{p.id, common_name(cert.subject), validity_text(cert.not_after_ms, now_ms, client), parse_hex_color(p.color), client};
+    return CertRow{p.id, views::common_name(cert.subject), validity_text(cert.not_after_ms, now_ms, client), views::parse_hex_color(p.color), client};
 }
 
 }  // namespace
@@ -52,7 +52,7 @@ std::int64_t certificate_days_left(std::int64_t not_after_ms, std::int64_t now_m
 std::string validity_text(std::int64_t not_after_ms, std::int64_t now_ms, bool client) {
     const std::int64_t days = certificate_days_left(not_after_ms, now_ms);
     const char* prefix = client ? "client \u00b7 " : "";
-    if (days > 29) return fmt::format("{}to {}", prefix, format_date_ms(not_after_ms));
+    if (days > 29) return fmt::format("{}to {}", prefix, views::format_date_ms(not_after_ms));
     return fmt::format("{}{} days left", prefix, days);
 }
 

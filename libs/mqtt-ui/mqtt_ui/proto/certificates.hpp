@@ -33,7 +33,7 @@ struct CertRow {
     std::string conn;      // the connection a click opens
     std::string title;     // the certificate's common name
     std::string validity;  // "to 2027-03-01" or "12 days left", "client · " in front for client rows
-    Rgba colour;           // the connection's colour
+    views::Rgba colour;           // the connection's colour
     bool client = false;
 };
 

@@ -47,8 +47,8 @@ void client_certificate(Out& out, std::span<const mqtt_engine::CertSummary> cert
     const std::int64_t days = certificate_days_left(cert.not_after_ms, now_ms);
     if (days > warn_days) return;
     out.add(days > 0 ? fmt::format("Client certificate expires in {} days", days) : std::string("Client certificate expired"),
-            common_name(cert.subject),
-            fmt::format("Valid to {}; the TLS handshake fails after that", format_date_ms(cert.not_after_ms)),
+            views::common_name(cert.subject),
+            fmt::format("Valid to {}; the TLS handshake fails after that", views::format_date_ms(cert.not_after_ms)),
             CertificatesPage{}, days > 0 ? Severity::Warning : Severity::Error);
 }
 
@@ -117,7 +117,7 @@ void edge_nodes(Out& out, const ConnState& s, std::int64_t now_ms) {
                 const auto last = device.last_message ? device.last_message : device.birth;
                 const std::int64_t quiet_for = last ? since(now_ms, *last) : dead_for;
                 out.add("Device dead (DDEATH): metrics stale", fmt::format("{}/{}", id, name),
-                        fmt::format("{} ago · last data {} ago", format_duration_ms(dead_for), format_duration_ms(quiet_for)),
+                        fmt::format("{} ago · last data {} ago", views::format_duration_ms(dead_for), views::format_duration_ms(quiet_for)),
                         out.key("sparkplug", device_key(node, name)), Severity::Warning);
             }
         }
@@ -126,7 +126,7 @@ void edge_nodes(Out& out, const ConnState& s, std::int64_t now_ms) {
             const std::int64_t age = since(now_ms, gap.time);
             out.add(fmt::format("Sparkplug seq gap: {} message{} lost", gap.lost, gap.lost == 1 ? "" : "s"),
                     fmt::format("{} · seq {} → {}", id, gap.expected, gap.got),
-                    fmt::format("{} ago · found by {}", format_duration_ms(age), gap.text), out.key("sparkplug", node_key(node)),
+                    fmt::format("{} ago · found by {}", views::format_duration_ms(age), gap.text), out.key("sparkplug", node_key(node)),
                     age < fresh_gap_ms ? Severity::Warning : Severity::Info);
         } else if (node.problem) {
             out.add("Edge node needs a rebirth", id, *node.problem, out.key("sparkplug", node_key(node)), Severity::Info);
@@ -137,14 +137,14 @@ void edge_nodes(Out& out, const ConnState& s, std::int64_t now_ms) {
 void broker_certificate(Out& out, const ConnState& s, std::int64_t now_ms) {
     if (!s.tls_info || s.tls_info->certificates.empty()) return;
     const auto& cert = s.tls_info->certificates.front();
-    const std::string name = common_name(cert.subject);
+    const std::string name = views::common_name(cert.subject);
     const std::int64_t days = certificate_days_left(cert.not_after_ms, now_ms);
     // An expired broker certificate is said so, as the client's is: "expires in 0 days" would
     // understate a handshake that already fails.
     if (days <= warn_days) {
         const bool expired = days <= 0;
         out.add(expired ? std::string("Broker certificate expired") : fmt::format("Broker certificate expires in {} days", days),
-                name, fmt::format("Valid to {}", format_date_ms(cert.not_after_ms)), CertificatesPage{},
+                name, fmt::format("Valid to {}", views::format_date_ms(cert.not_after_ms)), CertificatesPage{},
                 expired ? Severity::Error : Severity::Warning);
     }
     if (s.tls_info->verify_off)
@@ -156,7 +156,7 @@ void broker_disconnect(Out& out, const ConnState& s, std::int64_t now_ms) {
     if (std::holds_alternative<mqtt_engine::SessionStatus::Up>(s.status.value) || !s.last_disconnect) return;
     const auto& d = *s.last_disconnect;
     out.add(fmt::format("The broker disconnected: 0x{:02X} {}", d.code, d.name), s.url,
-            d.reason ? *d.reason : fmt::format("{} ago", format_duration_ms(now_ms - d.time_ms)), out.key("session"),
+            d.reason ? *d.reason : fmt::format("{} ago", views::format_duration_ms(now_ms - d.time_ms)), out.key("session"),
             Severity::Warning);
 }
 

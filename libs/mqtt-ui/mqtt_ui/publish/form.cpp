@@ -292,7 +292,7 @@ void publish_form(Ui& ui, PublishDialog& d, const PublishView& view) {
     wire.append("PUBLISH", 0, TextFormat::simple(theme::semibold(12), c.text));
     wire.append(wire_line_text(p.packet, d.qos > 2 ? 0 : d.qos), 0, TextFormat::simple(FontId::proportional(12), c.text_muted));
     if (p.over_limit)
-        wire.append(fmt::format(" · over the broker's Maximum Packet Size {}", format_size(*p.over_limit)), 0,
+        wire.append(fmt::format(" · over the broker's Maximum Packet Size {}", views::format_size(*p.over_limit)), 0,
                     TextFormat::simple(FontId::proportional(12), c.bad));
     wire.wrap.max_width = std::max(ui.available_width(), 60.0f);
     dialogs::text_label(ui, wire);

@@ -65,7 +65,7 @@ void Flow::start(halvex::PluginCtx& ctx, const std::string& id) {
 
 void Flow::ask() {
     pending_->asked = parts_.clock();
-    const auto stamp = format_local_ms(std::int64_t(pending_->now_ms), "%Y%m%d-%H%M%S");
+    const auto stamp = views::format_local_ms(std::int64_t(pending_->now_ms), "%Y%m%d-%H%M%S");
     if (parts_.engine) parts_.engine->send(EngineCommand{EngineCommand::StartRecording{pending_->id, parts_.folder, stamp}});
 }
 

@@ -109,7 +109,7 @@ std::vector<ListRow> list_rows(const std::vector<RecordingEntry>& entries,
         row.title = folder_name;  // never bytes that are not text
         row.name = e.manifest.name;
         row.folder = e.folder.string();
-        row.started = format_local_ms(e.manifest.started_ms, "%Y-%m-%d %H:%M");
+        row.started = views::format_local_ms(e.manifest.started_ms, "%Y-%m-%d %H:%M");
         row.duration = duration_text(e.manifest.started_ms, e.manifest.ended_ms);
         row.counts = counts_text(e.manifest);
         row.open = recording_tab_key(e.folder);

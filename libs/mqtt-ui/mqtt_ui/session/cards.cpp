@@ -50,7 +50,7 @@ void keep_alive_card(Ui& ui, const views::PageContext& page) {
     std::size_t shown = 0;
     for (auto it = samples.rbegin(); it != samples.rend() && shown < 6; ++it, ++shown) {
         TextJob job = value(fmt::format("{} ms", it->second), c.text);
-        views::field_row(ui, format_clock_ms(it->first), then(job, " · " + format_duration_ms(page.now_ms - it->first) + " ago", c.text_muted), 96);
+        views::field_row(ui, views::format_clock_ms(it->first), then(job, " · " + views::format_duration_ms(page.now_ms - it->first) + " ago", c.text_muted), 96);
     }
 }
 
@@ -90,10 +90,10 @@ void tls_card(Ui& ui, const views::PageContext& page) {
     if (!tls->certificates.empty()) {
         const auto& leaf = tls->certificates.front();
         const std::string& issuer = tls->certificates.size() > 1 ? tls->certificates[1].subject : leaf.issuer;
-        TextJob server = value(common_name(leaf.subject), c.text);
-        views::field_row(ui, "Server certificate", then(server, " · " + common_name(issuer), c.text_muted), 120);
+        TextJob server = value(views::common_name(leaf.subject), c.text);
+        views::field_row(ui, "Server certificate", then(server, " · " + views::common_name(issuer), c.text_muted), 120);
         const std::int64_t days = days_left(leaf.not_after_ms, page.now_ms);
-        TextJob valid = value(format_date_ms(leaf.not_after_ms), days > 29 ? c.text : c.warn);
+        TextJob valid = value(views::format_date_ms(leaf.not_after_ms), days > 29 ? c.text : c.warn);
         views::field_row(ui, "Valid to", then(valid, fmt::format(" · {} days", days), c.text_muted), 120);
         views::field_row(ui, "Check", tls->verify_off ? value("not verified: verification is off", c.bad) : value("✓ verified, matches the host", c.good),
                   120);
@@ -104,7 +104,7 @@ void tls_card(Ui& ui, const views::PageContext& page) {
         const auto& cert = page.certificates.front();
         const std::int64_t days = days_left(cert.not_after_ms, page.now_ms);
         views::field_row(ui, "Client certificate",
-                  value(fmt::format("{} · to {} · {} days", common_name(cert.subject), format_date_ms(cert.not_after_ms), days),
+                  value(fmt::format("{} · to {} · {} days", views::common_name(cert.subject), views::format_date_ms(cert.not_after_ms), days),
                         days < 30 ? c.warn : c.text),
                   120);
     }
@@ -115,7 +115,7 @@ void identity_card(Ui& ui, const views::PageContext& page) {
     const Profile& profile = page.profile;
     const mqtt_engine::ConnState& s = *page.session;
     tessel_ui::widgets::section_header(ui, "Identity", std::nullopt, true);
-    const std::string subject = page.certificates.empty() ? std::string() : common_name(page.certificates.front().subject);
+    const std::string subject = page.certificates.empty() ? std::string() : views::common_name(page.certificates.front().subject);
     const std::string method = std::visit(hvx_core::overloaded{
                                               [](const Anonymous&) { return std::string("Anonymous"); },
                                               [](const Username& u) { return "User " + u.user; },

@@ -50,7 +50,7 @@ std::string size_rewrite(const std::string& text) {
     std::uint64_t n = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
     if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size()) return text;
-    return format_size(n);
+    return views::format_size(n);
 }
 
 std::string trim_quotes(std::string text) {

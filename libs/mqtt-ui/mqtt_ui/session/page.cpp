@@ -65,7 +65,7 @@ void certificate_notices(Ui& ui, const views::PageContext& page) {
         const bool open = views::notice_banner(ui, views::BannerKind::Warning, fmt::format("The client certificate expires in {} days", days),
                                         fmt::format("({}). After that the TLS handshake fails before CONNECT is sent; the broker "
                                                     "never sees this client. Renew {} with the plant CA.",
-                                                    format_date_ms(cert.not_after_ms), common_name(cert.subject)),
+                                                    views::format_date_ms(cert.not_after_ms), views::common_name(cert.subject)),
                                         "Certificates");
         if (open) page.actions.push_back(plugin::action::ShowPage{halvex::SideSection::Certificates});
     }
@@ -192,14 +192,14 @@ std::array<Figure, 6> session_figures(const mqtt_engine::ConnState& s, const mqt
             fmt::format("CONNACK 0x{:02X} {}", connack.code, mqtt_core::reason_code_name(connack.code, 2, s.mqtt5)),
             state == 1 ? Tone::Good : Tone::Warn};
     const auto since = connected_since(s);
-    f[1] = {"Up", up_text(since, now_ms), since ? "since " + format_date_time_ms(*since) : "", Tone::Plain};
+    f[1] = {"Up", up_text(since, now_ms), since ? "since " + views::format_date_time_ms(*since) : "", Tone::Plain};
     f[2] = {"Keep-alive", fmt::format("{} s", k.effective),
             k.revised() ? fmt::format("requested {} s · revised", k.requested) : "as requested", k.revised() ? Tone::Warn : Tone::Plain};
     if (s.round_trips.empty()) {
         f[3] = {"Round trip", "—", "no ping needed yet", Tone::Plain};
     } else {
         const auto& [at, rtt] = s.round_trips.back();
-        f[3] = {"Round trip", fmt::format("{} ms", rtt), fmt::format("PINGRESP {} ago", format_duration_ms(now_ms - at)), Tone::Plain};
+        f[3] = {"Round trip", fmt::format("{} ms", rtt), fmt::format("PINGRESP {} ago", views::format_duration_ms(now_ms - at)), Tone::Plain};
     }
     f[4] = {"In flight", fmt::format("{} / {}", s.inbound_in_flight, limit), "QoS 1 and 2 to this client",
             s.inbound_in_flight >= limit ? Tone::Warn : Tone::Plain};

@@ -73,7 +73,7 @@ void serving_bar(Ui& ui, const views::PageContext& page, const SimStatus& status
         bar.horizontal([&](Ui& row) {
             row.set_spacing({6, 0});
             row.add_space(4);
-            const Rgba rgb = parse_hex_color(page.profile.color);
+            const views::Rgba rgb = views::parse_hex_color(page.profile.color);
             const auto square = row.allocate({8, 8}, tessel_ui::Sense::Hover);
             row.painter().rect_filled(square.rect, 2, tessel_ui::Colour{rgb.r, rgb.g, rgb.b, rgb.a});
             TextJob job = TextJob::simple("Serving ", FontId::proportional(12), c.text);

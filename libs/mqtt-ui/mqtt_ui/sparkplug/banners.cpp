@@ -16,7 +16,7 @@ namespace sp = mqtt_core::sparkplug;
 
 std::string ago(std::int64_t now_ms, std::optional<std::uint64_t> at) {
     const std::int64_t since = at ? now_ms - std::int64_t(*at) : 0;
-    return format_duration_ms(std::max<std::int64_t>(since, 0));
+    return views::format_duration_ms(std::max<std::int64_t>(since, 0));
 }
 
 }  // namespace
@@ -47,7 +47,7 @@ std::vector<Banner> banners(const mqtt_engine::ConnState& session, std::int64_t 
                            fmt::format("Sequence gap on {}: {} message{} lost", node.edge_node_id, gap.lost, gap.lost == 1 ? "" : "s"),
                            fmt::format("{} ago (seq {} expected, {} arrived). Sparkplug data is QoS 0: a gap is data loss, and a "
                                        "strict host asks for a Rebirth.",
-                                       format_duration_ms(std::max<std::int64_t>(age, 0)), gap.expected, gap.got),
+                                       views::format_duration_ms(std::max<std::int64_t>(age, 0)), gap.expected, gap.got),
                            Banner::Action::None, {}});
         }
     }

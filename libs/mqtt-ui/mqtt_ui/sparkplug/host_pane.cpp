@@ -39,7 +39,7 @@ void state_pane(Ui& ui, std::string_view state_topic, const mqtt_engine::HostSta
     topic_line(ui, state_topic);
     // A host is online or offline; only edge nodes and devices die.
     views::field_row(ui, "State", state_text(host.online, false, c), views::field_caption_width);
-    views::field_row(ui, "Since", TextJob::simple(format_date_time_ms(std::int64_t(host.seen_at)), FontId::monospace(12), c.text), views::field_caption_width);
+    views::field_row(ui, "Since", TextJob::simple(views::format_date_time_ms(std::int64_t(host.seen_at)), FontId::monospace(12), c.text), views::field_caption_width);
     views::field_row(ui, "Delivery", TextJob::simple("QoS 1 \u00b7 retained", FontId::monospace(12), c.text), views::field_caption_width);
 
     const auto entry = session.topics.find(state_topic);

@@ -62,7 +62,7 @@ std::optional<std::string> dead_notice(const Sender& s, std::int64_t now_ms) {
     const std::int64_t since = reference ? std::int64_t(*reference) : now_ms;
     return fmt::format(" at {}. The values below are what the edge node last published {} ago; a reader must treat them as stale, not as "
                        "the value now.",
-                       format_time_ms(died), format_duration_ms(now_ms - since));
+                       format_time_ms(died), views::format_duration_ms(now_ms - since));
 }
 
 std::vector<FactRow> fact_rows(const Sender& s, const mqtt_engine::PacketRecord* birth_packet, const mqtt_engine::ConnState* session,
@@ -72,7 +72,7 @@ std::vector<FactRow> fact_rows(const Sender& s, const mqtt_engine::PacketRecord*
     out.push_back({"State", online ? "\u25CF Online" : "\u2620 Dead", {}, online});
 
     const auto birth = s.device ? s.device->birth : s.node.birth;
-    FactRow born{"Birth", birth ? format_date_time_ms(std::int64_t(*birth)) : std::string(dash), {}, std::nullopt};
+    FactRow born{"Birth", birth ? views::format_date_time_ms(std::int64_t(*birth)) : std::string(dash), {}, std::nullopt};
     if (birth_packet)
         if (const auto seq = packet_seq(*birth_packet)) born.tail = fmt::format(" \u00b7 seq {}", *seq);
     out.push_back(std::move(born));

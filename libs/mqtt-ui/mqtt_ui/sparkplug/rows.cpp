@@ -30,7 +30,7 @@ RowCell status(bool alive, bool host) {
     return {"Dead", Face::Prop, Role::Strong, dead_glyph, Role::Warning, false};
 }
 
-std::string clock_or_empty(std::optional<mqtt_engine::Time> at) { return at ? format_clock_ms(std::int64_t(*at)) : std::string(); }
+std::string clock_or_empty(std::optional<mqtt_engine::Time> at) { return at ? views::format_clock_ms(std::int64_t(*at)) : std::string(); }
 
 std::optional<mqtt_engine::Time> latest_message(const mqtt_engine::EdgeNodeState& node) {
     std::optional<mqtt_engine::Time> latest = node.last_message;
@@ -46,7 +46,7 @@ std::array<RowCell, grid_columns> host_cells(const Row& row) {
             muted_dash(),
             muted_dash(),
             cell("STATE retained", Face::Prop, Role::Muted),
-            cell(format_clock_ms(std::int64_t(row.host->seen_at)), Face::Mono, Role::Muted),
+            cell(views::format_clock_ms(std::int64_t(row.host->seen_at)), Face::Mono, Role::Muted),
             muted_dash(),
             cell("0", Face::Mono, Role::Muted)};
 }
@@ -70,8 +70,8 @@ std::array<RowCell, grid_columns> node_cells(const Row& row, const mqtt_engine::
 std::array<RowCell, grid_columns> device_cells(const Row& row, const mqtt_engine::TopicTable& topics, std::int64_t now_ms) {
     const mqtt_engine::EdgeNodeState& n = *row.node;
     const mqtt_engine::DeviceState& d = *row.device;
-    RowCell last = d.born ? cell(d.last_message ? format_clock_ms(std::int64_t(*d.last_message)) : std::string(dash), Face::Mono, Role::Strong)
-                          : cell(fmt::format("DDEATH {} ago", format_duration_ms(d.death ? now_ms - std::int64_t(*d.death) : 0)),
+    RowCell last = d.born ? cell(d.last_message ? views::format_clock_ms(std::int64_t(*d.last_message)) : std::string(dash), Face::Mono, Role::Strong)
+                          : cell(fmt::format("DDEATH {} ago", views::format_duration_ms(d.death ? now_ms - std::int64_t(*d.death) : 0)),
                                  Face::Mono, Role::Warning);
     const std::string prefix = fmt::format("spBv1.0/{}/DDATA/{}/{}", n.group_id, n.edge_node_id, d.device_id);
     return {status(d.born, false),

@@ -68,7 +68,7 @@ void aliases_note(tessel_ui::Ui& ui, const NodeNotes& in) {
     add(job, fmt::format(" comes from the {}", device ? "DBIRTH" : "NBIRTH"), prop(), c.text_secondary);
     if (in.birth_packet) {
         const auto at = std::int64_t(in.birth_packet->time_ms);
-        add(job, fmt::format(" at {} ({} ago)", format_clock_ms(at), format_duration_ms(in.now_ms - at)), prop(), c.text_secondary);
+        add(job, fmt::format(" at {} ({} ago)", views::format_clock_ms(at), views::format_duration_ms(in.now_ms - at)), prop(), c.text_secondary);
     }
     add(job, ". A host that missed the birth cannot name a single metric: it asks for a Rebirth.", prop(), c.text_secondary);
     views::icon_note(ui, aliases_glyph, std::move(job), false);
@@ -202,7 +202,7 @@ std::vector<SeqRow> sequence_rows(std::span<const mqtt_engine::PacketRecord* con
 std::vector<GapLine> gap_lines(const std::deque<mqtt_engine::SeqGap>& gaps) {
     std::vector<GapLine> out;
     for (auto it = gaps.rbegin(); it != gaps.rend() && out.size() < gap_lines_max; ++it)
-        out.push_back({format_clock_ms(std::int64_t(it->time)),
+        out.push_back({views::format_clock_ms(std::int64_t(it->time)),
                        fmt::format("   seq {} expected, {} arrived \u00b7 ", it->expected, it->got),
                        fmt::format("{} lost", it->lost), fmt::format(" \u00b7 found by {}", it->text)});
     return out;

@@ -81,7 +81,7 @@ void detail(Ui& ui, const DetailInput& in, DetailOutput& out) {
     const auto saved = std::find_if(in.profile.subs.begin(), in.profile.subs.end(), [&](const Sub& s) { return s.filter == item.filter; });
     if (saved != in.profile.subs.end() && !saved->note.empty())
         views::paragraph(ui, TextJob::simple(saved->note, FontId::proportional(12), c.text_secondary));
-    views::field_row(ui, "Subscribed", mono(item.sent_at_ms ? format_date_time_ms(std::int64_t(*item.sent_at_ms)) : "—", c.text), caption);
+    views::field_row(ui, "Subscribed", mono(item.sent_at_ms ? views::format_date_time_ms(std::int64_t(*item.sent_at_ms)) : "—", c.text), caption);
     {
         const std::string line = qos_line(item, in.session.mqtt5);
         const std::size_t head = item.state == Item::granted && item.code && *item.code != static_cast<unsigned>(item.opts.qos)
@@ -141,7 +141,7 @@ void detail(Ui& ui, const DetailInput& in, DetailOutput& out) {
             views::paragraph(ui, TextJob::simple(fmt::format("+{} more", in.matching_count - topics_listed), FontId::proportional(12), c.text_muted));
     }
     const SubscribeBytes packet = subscribe_bytes(in.logged, item, in.session.mqtt5);
-    const std::string when = packet.logged ? "sent " + format_clock_ms(std::int64_t(packet.logged->time_ms)) : "as it would be sent";
+    const std::string when = packet.logged ? "sent " + views::format_clock_ms(std::int64_t(packet.logged->time_ms)) : "as it would be sent";
     widgets::section_header(ui, "SUBSCRIBE", fmt::format("{} bytes · {}", packet.bytes.size(), when), false);
     mqtt_core::DecodeOptions options;
     options.version = in.session.mqtt5 ? mqtt_core::Version::V5 : mqtt_core::Version::V311;

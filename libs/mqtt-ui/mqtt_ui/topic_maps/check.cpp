@@ -89,7 +89,7 @@ EntryCheck metric_check(const mqtt_engine::ConnState& session, const topic_maps:
         if (device && device->death) death = device->death;
         const std::int64_t died = death ? std::int64_t(*death) : now_ms;
         out.state = CheckState::Warning;
-        out.detail = fmt::format("{} {} ago: last value is stale", node_alive ? "DDEATH" : "NDEATH", format_duration_ms(now_ms - died));
+        out.detail = fmt::format("{} {} ago: last value is stale", node_alive ? "DDEATH" : "NDEATH", views::format_duration_ms(now_ms - died));
         return out;
     }
     out.state = CheckState::Ok;
@@ -108,7 +108,7 @@ views::ValueText typed_value_text(const std::optional<sp::TypedValue>& value, sp
     return std::visit(hvx_core::overloaded{
                           [](const TV::Int& v) { return views::ValueText{std::to_string(v.value), views::ValueClass::Number}; },
                           [](const TV::UInt& v) { return views::ValueText{std::to_string(v.value), views::ValueClass::Number}; },
-                          [](const TV::DateTime& v) { return views::ValueText{format_date_time_ms(std::int64_t(v.value)), views::ValueClass::Other}; },
+                          [](const TV::DateTime& v) { return views::ValueText{views::format_date_time_ms(std::int64_t(v.value)), views::ValueClass::Other}; },
                           [](const TV::Float& v) { return views::ValueText{format_float(v.value, true), views::ValueClass::Number}; },
                           [&](const TV::Double& v) { return views::ValueText{format_float(v.value, single), views::ValueClass::Number}; },
                           [](const TV::Boolean& v) { return views::ValueText{v.value ? "true" : "false", views::ValueClass::Bool}; },

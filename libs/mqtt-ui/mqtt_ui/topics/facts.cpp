@@ -63,10 +63,10 @@ std::string retained_command_message(std::string_view topic, std::span<const std
 
 BannerTexts dead_device_texts(const mqtt_engine::DeviceState& device, std::int64_t now_ms) {
     const std::int64_t died = device.death ? std::int64_t(*device.death) : now_ms;
-    const std::string old = device.last_message ? fmt::format(", {} old", format_duration_ms(now_ms - std::int64_t(*device.last_message))) : std::string();
+    const std::string old = device.last_message ? fmt::format(", {} old", views::format_duration_ms(now_ms - std::int64_t(*device.last_message))) : std::string();
     return {fmt::format("{} is dead.", device.device_id),
             fmt::format("DDEATH at {} ({} ago): the gateway lost the controller. The values below are the last ones published{}.",
-                        format_clock_ms(died), format_duration_ms(now_ms - died), old)};
+                        views::format_clock_ms(died), views::format_duration_ms(now_ms - died), old)};
 }
 
 double recent_rate(const mqtt_engine::TopicEntry& topic, std::int64_t now_ms) {
@@ -88,7 +88,7 @@ std::vector<FactRow> fact_rows(const mqtt_engine::ConnState& session, const mqtt
     if (!topic.last) return rows;
     const mqtt_engine::LastMessage& last = *topic.last;
     const std::int64_t at = std::int64_t(last.time_ms);
-    rows.push_back(fact("Received", format_time_ms(at), fmt::format(" \u00b7 {} ago", format_duration_ms(now_ms - at))));
+    rows.push_back(fact("Received", format_time_ms(at), fmt::format(" \u00b7 {} ago", views::format_duration_ms(now_ms - at))));
 
     std::string kept;
     if (topic.retained) kept = last.retain ? " \u00b7 the broker's retained copy" : " \u00b7 retained on the broker, forwarded live with RETAIN 0";

@@ -86,7 +86,7 @@ void grid_cell(const widgets::rich_grid::CellContext& cell, tessel_ui::Fonts& fo
         if (!e.last) break;
         const std::int64_t age = now_ms - std::int64_t(e.last->time_ms);
         const bool late = age > late_data_ms && is_ddata(e.topic);
-        widgets::rich_grid::cell_text(cell, fonts, format_duration_ms(age), mono, late ? c.warn : c.text_muted);
+        widgets::rich_grid::cell_text(cell, fonts, views::format_duration_ms(age), mono, late ? c.warn : c.text_muted);
         break;
     }
     default: break;

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace mqtt_ui {
+namespace mqtt_ui::views {
 
 std::string format_date_time_ms(std::int64_t ms) { return format_local_ms(ms, "%Y-%m-%d %H:%M"); }
 
@@ -31,4 +31,4 @@ std::string format_size(std::uint64_t bytes) {
     return fmt::format("{:.1f} MB", static_cast<double>(bytes) / static_cast<double>(mib));
 }
 
-}  // namespace mqtt_ui
+}  // namespace mqtt_ui::views

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace mqtt_ui {
+namespace mqtt_ui::views {
 
 // Local "%Y-%m-%d %H:%M" of Unix milliseconds; empty outside the calendar's range.
 std::string format_date_time_ms(std::int64_t ms);
@@ -16,4 +16,4 @@ std::string format_duration_ms(std::int64_t ms);
 // "1023 B", "1 KB", "1 MB", "1.5 MB": powers of 1,024, one decimal only for MB that are not whole.
 std::string format_size(std::uint64_t bytes);
 
-}  // namespace mqtt_ui
+}  // namespace mqtt_ui::views

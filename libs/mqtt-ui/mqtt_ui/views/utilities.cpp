@@ -4,7 +4,7 @@
 #include <ctime>
 #include <limits>
 
-namespace mqtt_ui {
+namespace mqtt_ui::views {
 
 std::string format_local_ms(std::int64_t ms, const char* pattern) {
     std::int64_t seconds = ms / 1000;
@@ -46,4 +46,4 @@ std::string common_name(std::string_view dn) {
     }
 }
 
-}  // namespace mqtt_ui
+}  // namespace mqtt_ui::views

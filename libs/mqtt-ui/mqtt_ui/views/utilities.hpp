@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace mqtt_ui {
+namespace mqtt_ui::views {
 
 struct Rgba {
     std::uint8_t r = 0x6E, g = 0x73, b = 0x80, a = 255;  // the grey of an unreadable colour
@@ -22,4 +22,4 @@ Rgba parse_hex_color(std::string_view text);
 // The "CN=..." part of a distinguished name, or the whole text when it has none.
 std::string common_name(std::string_view dn);
 
-}  // namespace mqtt_ui
+}  // namespace mqtt_ui::views
