@@ -10,7 +10,7 @@
 #include <mb_ui/plugin/make_plugin.hpp>
 #endif
 #if HVX_WITH_OPCUA
-#include <opc_ui/make_plugin.hpp>
+#include <opc_ui/plugin/make_plugin.hpp>
 #endif
 #if HVX_WITH_MQTT
 #include <mqtt_ui/plugin/make_plugin.hpp>

@@ -1,4 +1,4 @@
-#include <opc_ui/age_text.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ const AgeCase age_cases[] = {
 };
 
 TEST(FormatAge, EveryBoundFromBothSides) {
-    for (const AgeCase& c : age_cases) EXPECT_EQ(opc_ui::format_age(c.ms), c.text) << c.edge;
+    for (const AgeCase& c : age_cases) EXPECT_EQ(opc_ui::views::format_age(c.ms), c.text) << c.edge;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The CSV export's write job and the wake-up callback: a real file written by the job, its answer
 // as the plug-in's notice, and workers that run when the test says, refuse to start or are real.
-#include <opc_ui/csv_job.hpp>
-#include <opc_ui/wake.hpp>
+#include <opc_ui/csv/export.hpp>
+#include <opc_ui/plugin/wake.hpp>
 
 #include <hvx_test/held_threads.hpp>
 #include <hvx_test/stopped_writer.hpp>
@@ -14,14 +14,13 @@
 namespace {
 
 namespace csv = opc_ui::csv;
-namespace app = opc_ui::app;
 using Workers = hvx_test::HeldWorkers;
 using Repaints = hvx_test::RepaintCount;
 
 // The notices of the finished exports, in the order they were started; running ones stay.
-std::vector<halvex::request::ShowToast> poll_all(std::vector<app::CsvWriteHandle>& pending) {
+std::vector<halvex::request::ShowToast> poll_all(std::vector<csv::CsvWriteHandle>& pending) {
     std::vector<halvex::request::ShowToast> notices;
-    std::erase_if(pending, [&](app::CsvWriteHandle& handle) { return !app::poll_csv_write(notices, handle); });
+    std::erase_if(pending, [&](csv::CsvWriteHandle& handle) { return !csv::poll_csv_write(notices, handle); });
     return notices;
 }
 
@@ -32,7 +31,7 @@ TEST(CsvJob, AnExportReplacesTheFileAndNamesOnlyTheFileAndTheRows) {
     hvx_test::write_text(path, "an older and much longer file content\n");
     Workers workers;
     Repaints repaints;
-    std::vector<app::CsvWriteHandle> pending;
+    std::vector<csv::CsvWriteHandle> pending;
     pending.push_back(csv::start_export(path, "source_timestamp,value\n", 120, repaints.handle(), workers.spawn()));
     EXPECT_TRUE(poll_all(pending).empty()) << "still being written";
     EXPECT_EQ(pending.size(), 1u);
@@ -52,7 +51,7 @@ TEST(CsvJob, AnExportKilledPartWayLeavesTheOldFileWhole) {
     const auto path = dir / "history-x.csv";
     hvx_test::write_text(path, "the export of yesterday\n");
     hvx_test::WriterStoppedBeforeRename writer([&] {
-        auto [tx, rx] = hvx_core::channel<app::CsvWriteResult>();
+        auto [tx, rx] = hvx_core::channel<csv::CsvWriteResult>();
         csv::write_file_job(csv::Job{std::move(tx), path, std::string(100000, 'x'), {}, 1});
     });
     ASSERT_TRUE(writer.stopped()) << "the export never wrote through a temporary file";
@@ -64,7 +63,7 @@ TEST(CsvJob, WhatCannotBeWrittenOrStartedIsReportedInStartOrder) {
     hvx_test::TempDir dir;
     hvx_test::write_text(dir / "plain-file", "x");
     Workers workers;
-    std::vector<app::CsvWriteHandle> pending;
+    std::vector<csv::CsvWriteHandle> pending;
     pending.push_back(csv::start_export(dir / "plain-file" / "a.csv", "a\n", 1, {}, workers.spawn()));
     workers.refuse = true;
     pending.push_back(csv::start_export(dir / "b.csv", "b\n", 1, {}, workers.spawn()));

@@ -1,4 +1,4 @@
-#include <opc_ui/file_dialogs_csv.hpp>
+#include <opc_ui/csv/export.hpp>
 
 #include <tessel_ui/icons.hpp>
 
@@ -6,19 +6,19 @@
 
 namespace {
 
-namespace app = opc_ui::app;
+namespace csv = opc_ui::csv;
 using halvex::request::ShowToast;
 
 TEST(CsvWriteResults, OneNoticePerFinishedWrite) {
     struct Case {
         const char* what;
-        std::optional<app::CsvWriteResult> sent;  // none: the writer ended without a result
+        std::optional<csv::CsvWriteResult> sent;  // none: the writer ended without a result
         std::string title;
         std::string detail;
         std::string_view icon;
     };
     const Case cases[] = {
-        {"written", app::CsvWritten{"/home/u/plant.csv", 120}, "Exported plant.csv", "120 rows",
+        {"written", csv::CsvWritten{"/home/u/plant.csv", 120}, "Exported plant.csv", "120 rows",
          tessel_ui::icons::download},
         {"failed", hvx_core::fail(std::string("Permission denied (os error 13)")), "The CSV file was not written",
          "Permission denied (os error 13)", tessel_ui::icons::alert_triangle},
@@ -26,11 +26,11 @@ TEST(CsvWriteResults, OneNoticePerFinishedWrite) {
          tessel_ui::icons::alert_triangle},
     };
     for (const auto& c : cases) {
-        auto [tx, rx] = hvx_core::channel<app::CsvWriteResult>();
+        auto [tx, rx] = hvx_core::channel<csv::CsvWriteResult>();
         if (c.sent) tx.send(*c.sent);
         tx.reset();
         std::vector<ShowToast> notices;
-        EXPECT_FALSE(app::poll_csv_write(notices, rx)) << c.what << ": finished";
+        EXPECT_FALSE(csv::poll_csv_write(notices, rx)) << c.what << ": finished";
         ASSERT_EQ(notices.size(), 1u) << c.what;
         EXPECT_EQ(notices[0].title, c.title) << c.what;
         EXPECT_EQ(notices[0].body, c.detail) << c.what;
@@ -40,12 +40,12 @@ TEST(CsvWriteResults, OneNoticePerFinishedWrite) {
 }
 
 TEST(CsvWriteResults, AWriteStillRunningStaysPendingAndSaysNothing) {
-    auto [tx, rx] = hvx_core::channel<app::CsvWriteResult>();
+    auto [tx, rx] = hvx_core::channel<csv::CsvWriteResult>();
     std::vector<ShowToast> notices;
-    EXPECT_TRUE(app::poll_csv_write(notices, rx));
+    EXPECT_TRUE(csv::poll_csv_write(notices, rx));
     EXPECT_TRUE(notices.empty());
-    tx.send(app::CsvWritten{"/tmp/h.csv", 0});
-    EXPECT_FALSE(app::poll_csv_write(notices, rx));
+    tx.send(csv::CsvWritten{"/tmp/h.csv", 0});
+    EXPECT_FALSE(csv::poll_csv_write(notices, rx));
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].body, "0 rows");
 }
@@ -57,7 +57,7 @@ TEST(CsvWriteResults, TheTitleNamesTheFileOrElseThePath) {
         {"/data/..", "Exported /data/.."},
         {"/data/\xff.csv", "Exported \xef\xbf\xbd.csv"},
     };
-    for (const auto& [path, title] : cases) EXPECT_EQ(app::exported_title(path), title) << path;
+    for (const auto& [path, title] : cases) EXPECT_EQ(csv::exported_title(path), title) << path;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The plug-in's folders under the host's, the recordings folder's rules, and the start-up load of
 // the settings and the saved connections.
-#include <opc_ui/folders.hpp>
+#include <opc_ui/plugin/folders.hpp>
 
 #include <hvx_core/secret_store.hpp>
 

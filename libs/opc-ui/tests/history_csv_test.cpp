@@ -2,11 +2,10 @@
 // server sent that start like a formula get an apostrophe, quoting where a field needs it, numbers
 // and 64-bit integers exactly as they are), the UTC time field at the edges of the calendar, the
 // name the Save dialog proposes and the extension the chosen file gets.
-#include <opc_ui/file_dialogs_csv.hpp>
+#include <opc_ui/csv/export.hpp>
 #include <opc_ui/history/csv_text.hpp>
 
 #include <hvx_test/support.hpp>
-
 
 #include <gtest/gtest.h>
 
@@ -168,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Nodes, SuggestedName, testing::ValuesIn(csv_name_cases)
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CsvExtension, AddedOnlyWhenTheFileNameHasNone) {
-    using opc_ui::app::with_csv_extension;
+    using opc_ui::csv::with_csv_extension;
     EXPECT_EQ(with_csv_extension("/home/u/report"), "/home/u/report.csv");
     EXPECT_EQ(with_csv_extension("/home/u/report.txt"), "/home/u/report.txt");
     EXPECT_EQ(with_csv_extension("/home/u/.hidden"), "/home/u/.hidden.csv");

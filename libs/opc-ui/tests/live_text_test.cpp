@@ -1,6 +1,6 @@
 // The text rules of the live state: site slugs, endpoint host and port, palette colours, event type
 // names and the small number texts of the connection rows.
-#include <opc_ui/age_text.hpp>
+#include <opc_ui/views/texts.hpp>
 #include <opc_ui/live/connection_rows.hpp>
 #include <opc_ui/live/palette.hpp>
 #include <opc_ui/live/text.hpp>
@@ -104,7 +104,7 @@ TEST(AgeText, SaysHowLongAnItemWasQuiet) {
         {90'000, "1 min"},       {59'999, "59 s"},   {7'200'000, "2 h 0 min"}, {172'800'000, "2 days"},
         {172'799'999, "47 h 59 min"}, {500, "0 s"}, {-3000, "0 s"},
     };
-    for (const auto& [age, want] : cases) EXPECT_EQ(opc_ui::format_age(age), want) << age;
+    for (const auto& [age, want] : cases) EXPECT_EQ(opc_ui::views::format_age(age), want) << age;
 }
 
 TEST(WholeMs, RoundsAndClampsReadDurations) {

@@ -1,4 +1,4 @@
-#include <opc_ui/texts.hpp>
+#include <opc_ui/views/texts.hpp>
 #include <opc_ui/trace/service_group.hpp>
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ TEST(Texts, GroupedNumbers) {
         {std::numeric_limits<double>::quiet_NaN(), 2, "NaN"},
         {std::numeric_limits<double>::infinity(), 0, "inf"},
     };
-    for (const Case& c : cases) EXPECT_EQ(opc_ui::format_grouped(c.value, c.decimals), c.text) << c.value;
+    for (const Case& c : cases) EXPECT_EQ(opc_ui::views::format_grouped(c.value, c.decimals), c.text) << c.value;
 }
 
 TEST(Texts, ValueTypeNames) {
@@ -29,12 +29,12 @@ TEST(Texts, ValueTypeNames) {
     using opc_core::Value;
     using opc_core::Variant;
     using opc_core::VariantArray;
-    EXPECT_EQ(opc_ui::value_type_text(Value{}), "Null");
-    EXPECT_EQ(opc_ui::value_type_text(Value{Variant{opc_core::LocalizedText{"en", "x"}}}), "LocalizedText");
-    EXPECT_EQ(opc_ui::value_type_text(Value{VariantArray{BuiltinType::Int32, std::vector<Variant>{Variant{std::int32_t{1}}}, {}}}),
+    EXPECT_EQ(opc_ui::views::value_type_text(Value{}), "Null");
+    EXPECT_EQ(opc_ui::views::value_type_text(Value{Variant{opc_core::LocalizedText{"en", "x"}}}), "LocalizedText");
+    EXPECT_EQ(opc_ui::views::value_type_text(Value{VariantArray{BuiltinType::Int32, std::vector<Variant>{Variant{std::int32_t{1}}}, {}}}),
               "Int32[]");
-    EXPECT_EQ(opc_ui::value_type_text(Value{VariantArray{BuiltinType::Double, std::nullopt, {}}}), "Double[]");
-    EXPECT_EQ(opc_ui::value_type_text(Value{Variant{opc_core::Structure{"PumpState", {}}}}), "PumpState");
+    EXPECT_EQ(opc_ui::views::value_type_text(Value{VariantArray{BuiltinType::Double, std::nullopt, {}}}), "Double[]");
+    EXPECT_EQ(opc_ui::views::value_type_text(Value{Variant{opc_core::Structure{"PumpState", {}}}}), "PumpState");
 }
 
 opc_core::DataValue with_value(opc_core::Value value) {
@@ -46,12 +46,12 @@ opc_core::DataValue with_value(opc_core::Value value) {
 TEST(Texts, ValueBytes) {
     using opc_core::Value;
     using opc_core::Variant;
-    EXPECT_EQ(opc_ui::value_bytes(with_value(Value{Variant{true}})), (std::vector<std::uint8_t>{0x01, 0x01}));
-    EXPECT_EQ(opc_ui::value_bytes(with_value(Value{})), std::vector<std::uint8_t>{0x00});
-    EXPECT_EQ(opc_ui::value_bytes(with_value(Value{Variant{std::uint16_t{0x1234}}})),
+    EXPECT_EQ(opc_ui::views::value_bytes(with_value(Value{Variant{true}})), (std::vector<std::uint8_t>{0x01, 0x01}));
+    EXPECT_EQ(opc_ui::views::value_bytes(with_value(Value{})), std::vector<std::uint8_t>{0x00});
+    EXPECT_EQ(opc_ui::views::value_bytes(with_value(Value{Variant{std::uint16_t{0x1234}}})),
               (std::vector<std::uint8_t>{0x05, 0x34, 0x12}));
-    EXPECT_EQ(opc_ui::value_bytes(opc_core::DataValue{}), std::vector<std::uint8_t>{0x00}) << "an absent value is null";
-    EXPECT_TRUE(opc_ui::value_bytes(with_value(Value{Variant{opc_core::Structure{"PumpState", {}}}})).empty());
+    EXPECT_EQ(opc_ui::views::value_bytes(opc_core::DataValue{}), std::vector<std::uint8_t>{0x00}) << "an absent value is null";
+    EXPECT_TRUE(opc_ui::views::value_bytes(with_value(Value{Variant{opc_core::Structure{"PumpState", {}}}})).empty());
 }
 
 TEST(Texts, EndpointLabels) {
@@ -67,7 +67,7 @@ TEST(Texts, EndpointLabels) {
         {"fe80::1", 4840, "[fe80::1]:4840"},       {"256.1.1.1", 2, "256:2"},
         {"", 4840, ":4840"},
     };
-    for (const Case& c : cases) EXPECT_EQ(opc_ui::endpoint_label(c.host, c.port), c.label) << c.host;
+    for (const Case& c : cases) EXPECT_EQ(opc_ui::views::endpoint_label(c.host, c.port), c.label) << c.host;
 }
 
 TEST(Texts, TraceServiceGroups) {

@@ -3,7 +3,7 @@
 // rows of the previous index go on showing.
 #include <opc_ui/address_space/flatten.hpp>
 
-#include <opc_ui/jobs/spawn.hpp>
+#include <opc_ui/job/spawn.hpp>
 
 #include <hvx_core/job_reply.hpp>
 

@@ -10,7 +10,7 @@
 #include <opc_ui/connection_dialog/dialog_state.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/plugin/pending_dialog.hpp>
-#include <opc_ui/wake.hpp>
+#include <opc_ui/plugin/wake.hpp>
 
 #include <halvex/plugin_ctx.hpp>
 

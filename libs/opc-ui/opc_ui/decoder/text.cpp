@@ -1,6 +1,6 @@
 #include <opc_ui/decoder/text.hpp>
 
-#include <opc_ui/texts.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <opc_core/codec/text/status.hpp>
 #include <opc_core/value.hpp>
@@ -16,7 +16,7 @@ using opc_core::codec::paste::PastedMessage;
 using opc_core::codec::reassemble::MessageType;
 namespace icons = tessel_ui::icons;
 
-std::string grouped(std::size_t n) { return format_grouped(double(n), 0); }
+std::string grouped(std::size_t n) { return views::format_grouped(double(n), 0); }
 
 std::string counted(std::size_t n, std::string_view one, std::string_view many) {
     return fmt::format("{} {}", grouped(n), n == 1 ? one : many);

@@ -1,9 +1,9 @@
 #include <opc_ui/decoder/view.hpp>
 
-#include <opc_ui/texts.hpp>
 #include <opc_ui/decoder/strips.hpp>
 #include <opc_ui/trace/field_source.hpp>
 #include <opc_ui/trace/inspector_rows.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <tessel_ui/focus.hpp>
 #include <tessel_ui/icons.hpp>
@@ -128,9 +128,9 @@ const std::vector<PastedMessage>* pasted_messages(const PasteState& state) {
 
 std::string header_title(const PastedMessage& m) {
     if (m.chunks.size() > 1 && m.total_length != m.bytes.size())
-        return fmt::format("{} bytes joined from {} pasted", format_grouped(double(m.bytes.size()), 0),
-                           format_grouped(double(m.total_length), 0));
-    return fmt::format("{} bytes", format_grouped(double(m.bytes.size()), 0));
+        return fmt::format("{} bytes joined from {} pasted", views::format_grouped(double(m.bytes.size()), 0),
+                           views::format_grouped(double(m.total_length), 0));
+    return fmt::format("{} bytes", views::format_grouped(double(m.bytes.size()), 0));
 }
 
 ChipRows chip_rows(std::span<const float> widths, float available_width) {

@@ -1,8 +1,7 @@
 #include <opc_ui/history/csv_export.hpp>
 
-#include <opc_ui/csv_job.hpp>
+#include <opc_ui/csv/export.hpp>
 #include <opc_ui/dialogs/file_dialogs.hpp>
-#include <opc_ui/file_dialogs_csv.hpp>
 #include <opc_ui/history/csv_text.hpp>
 
 #include <tessel_ui/icons.hpp>
@@ -24,7 +23,7 @@ void start_write(std::vector<HistoryPoint> points, const std::filesystem::path& 
                  HistoryStore& store) {
     const std::uint64_t rows = points.size();
     store.csv_writes.push_back(csv::start_built_export(
-        app::with_csv_extension(chosen), [points = std::move(points)] { return history_csv(points); }, rows,
+        csv::with_csv_extension(chosen), [points = std::move(points)] { return history_csv(points); }, rows,
         host.repaint, host.spawn));
 }
 
@@ -54,7 +53,7 @@ void step_export(history::HistoryForm& form, const ExportHost& host, HistoryStor
 }
 
 void poll_exports(HistoryStore& store) {
-    std::erase_if(store.csv_writes, [&](app::CsvWriteHandle& write) { return !app::poll_csv_write(store.notices, write); });
+    std::erase_if(store.csv_writes, [&](csv::CsvWriteHandle& write) { return !csv::poll_csv_write(store.notices, write); });
 }
 
 }  // namespace opc_ui::history

@@ -10,8 +10,8 @@
 #include <opc_ui/history/csv_export.hpp>
 #include <opc_ui/history/store.hpp>
 #include <opc_ui/live/live_link.hpp>
+#include <opc_ui/plugin/wake.hpp>
 #include <opc_ui/state/views.hpp>
-#include <opc_ui/wake.hpp>
 
 #include <halvex/plugin_ctx.hpp>
 

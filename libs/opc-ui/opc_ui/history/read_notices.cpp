@@ -1,12 +1,12 @@
 #include <opc_ui/history/read_notices.hpp>
 
-#include <opc_ui/texts.hpp>
+#include <opc_ui/history/chart/lines.hpp>
 #include <opc_ui/history/request_builder.hpp>
 #include <opc_ui/history/sample_text.hpp>
 #include <opc_ui/history/span_text.hpp>
 #include <opc_ui/history/table.hpp>
+#include <opc_ui/views/texts.hpp>
 #include <opc_ui/views/view_texts.hpp>
-#include <opc_ui/history/chart/lines.hpp>
 
 #include <tessel_ui/context.hpp>
 
@@ -47,7 +47,7 @@ std::string bad_status_body(std::uint32_t status) {
     return std::string(opc_core::codec::text::status_description(status).value_or(""));
 }
 
-std::string grouped(std::size_t n) { return format_grouped(static_cast<double>(n), 0); }
+std::string grouped(std::size_t n) { return views::format_grouped(static_cast<double>(n), 0); }
 
 void paging_notices(const h::HistoryResult& r, std::vector<ReadNotice>& out) {
     if (r.cursor)

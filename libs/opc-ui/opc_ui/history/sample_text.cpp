@@ -1,6 +1,6 @@
 #include <opc_ui/history/sample_text.hpp>
 
-#include <opc_ui/texts.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <opc_core/codec/text/status.hpp>
 #include <opc_core/value.hpp>
@@ -39,7 +39,7 @@ std::string sample_value_text(const opc_ui::history::HistoryPoint& point, std::u
     if (point.numeric) {
         if (!std::isfinite(point.value)) return "NaN";
         if (auto exact = exact_integer_text(point, whole ? 0 : decimals)) return std::move(*exact);
-        return format_grouped(point.value, whole ? 0 : decimals);
+        return views::format_grouped(point.value, whole ? 0 : decimals);
     }
     return point.text.empty() ? std::string("no data") : point.text;
 }

@@ -2,7 +2,7 @@
 // whose answers are still to be let go of, the CSV writes under way and the toasts for the shell.
 #pragma once
 
-#include <opc_ui/file_dialogs_csv.hpp>
+#include <opc_ui/csv/export.hpp>
 #include <opc_ui/history/form.hpp>
 
 #include <halvex/plugin_ctx.hpp>
@@ -24,7 +24,7 @@ struct SentRelease {
 struct HistoryStore {
     history::HistoryForms histories;
     std::vector<SentRelease> releases;
-    std::vector<app::CsvWriteHandle> csv_writes;      // in start order
+    std::vector<csv::CsvWriteHandle> csv_writes;      // in start order
     std::vector<halvex::request::ShowToast> notices;  // taken by the frame every frame
 };
 

@@ -1,10 +1,10 @@
 #include <opc_ui/history/summary_row.hpp>
 
-#include <opc_ui/subscriptions/durations.hpp>
-#include <opc_ui/texts.hpp>
-#include <opc_ui/history/table.hpp>
 #include <opc_ui/history/request_builder.hpp>
+#include <opc_ui/history/table.hpp>
+#include <opc_ui/subscriptions/durations.hpp>
 #include <opc_ui/views/ruled_strip.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <opc_engine/engine/requests.hpp>
 
@@ -55,7 +55,7 @@ std::string request_description(const opc_ui::history::HistoryResult& result) {
 void summary_count(Ui& ui, std::size_t count, std::string_view noun) {
     ui.horizontal([&](Ui& row) {
         row.set_spacing({4, 0});
-        widgets::paint_text(row, format_grouped(static_cast<double>(count), 0), FontId{12, tessel_ui::FontFamily::InterSemibold},
+        widgets::paint_text(row, views::format_grouped(static_cast<double>(count), 0), FontId{12, tessel_ui::FontFamily::InterSemibold},
                             row.colours().text);
         widgets::paint_text(row, noun, FontId::proportional(12), row.colours().text_secondary);
     });
@@ -72,7 +72,7 @@ void summary_row(Ui& ui, history::HistoryForm& form) {
             summary_count(row, r.points.size(), processed(r) ? "intervals" : "values");
             const widgets::ButtonSpec exporting = export_button(!r.points.empty());
             widgets::ButtonSpec next{.icon = tessel_ui::icons::arrow_right, .enabled = !reading};
-            const std::string next_label = fmt::format("Next {}", format_grouped(values_per_page, 0));
+            const std::string next_label = fmt::format("Next {}", views::format_grouped(values_per_page, 0));
             next.label = next_label;
             float right = widgets::button_width(row, exporting) + 24;
             if (r.cursor) right += widgets::button_width(row, next);

@@ -1,7 +1,7 @@
 // The attention notices of the finished connection rows.
 #include <opc_ui/live/connection_rows.hpp>
 
-#include <opc_ui/age_text.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <opc_core/codec/text/status.hpp>
 #include <opc_core/value.hpp>
@@ -32,7 +32,7 @@ void item_notices(const SubscriptionRow& sub, Add&& add) {
             if (uncertain_reported) continue;
             uncertain_reported = true;
             add(opc_core::codec::text::status_code_text(item.status).str(), item_label(item),
-                entry.stale ? "No update for " + format_age(entry.age_ms)
+                entry.stale ? "No update for " + views::format_age(entry.age_ms)
                            : std::string(opc_core::codec::text::status_description(item.status).value_or("")),
                 Severity::Warning);
         } else if (!clock_reported && item.server_time_ms != 0) {

@@ -3,7 +3,7 @@
 #include <opc_ui/live/item_meta.hpp>
 #include <opc_ui/nodes/summary_rows.hpp>
 #include <opc_ui/nodes/value_facts.hpp>
-#include <opc_ui/texts.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <opc_core/nodeid/text.hpp>
 
@@ -50,7 +50,7 @@ void reference_facts(NodeSummary& summary, const ReferencesList& list) {
 }
 
 std::string bound_text(double bound) {
-    return format_grouped(bound, bound == std::trunc(bound) ? 0 : 2);
+    return views::format_grouped(bound, bound == std::trunc(bound) ? 0 : 2);
 }
 
 std::uint8_t span_decimals(double span) {

@@ -13,7 +13,7 @@
 #include <opc_ui/state/views.hpp>
 #include <opc_ui/trace/tab.hpp>
 #include <opc_ui/trust/flow.hpp>
-#include <opc_ui/wake.hpp>
+#include <opc_ui/plugin/wake.hpp>
 
 #include <opc_engine/engine/shared.hpp>
 #include <opc_engine/sim/bench_thread.hpp>

@@ -5,7 +5,7 @@
 // start-up error or a log event.
 #include <opc_ui/plugin/opc_plugin.hpp>
 
-#include <opc_ui/make_plugin.hpp>
+#include <opc_ui/plugin/make_plugin.hpp>
 
 namespace opc_ui {
 

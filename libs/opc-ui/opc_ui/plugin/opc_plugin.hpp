@@ -8,18 +8,19 @@
 #include <opc_ui/address_space/flatten.hpp>
 #include <opc_ui/connection_dialog/flow.hpp>
 #include <opc_ui/decoder/page.hpp>
-#include <opc_ui/folders.hpp>
 #include <opc_ui/history/flow.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/start_state.hpp>
 #include <opc_ui/operations/flow.hpp>
 #include <opc_ui/operations/state.hpp>
 #include <opc_ui/plugin/connections.hpp>
+#include <opc_ui/plugin/folders.hpp>
 #include <opc_ui/plugin/pending_dialog.hpp>
 #include <opc_ui/plugin/sites.hpp>
 #include <opc_ui/plugin/start_up.hpp>
 #include <opc_ui/plugin/tool_actions.hpp>
 #include <opc_ui/plugin/view_actions.hpp>
+#include <opc_ui/plugin/wake.hpp>
 #include <opc_ui/proto/queries.hpp>
 #include <opc_ui/recordings/control.hpp>
 #include <opc_ui/recordings/recording_loads.hpp>
@@ -31,10 +32,8 @@
 #include <opc_ui/store/writer.hpp>
 #include <opc_ui/subscriptions/state.hpp>
 #include <opc_ui/subscriptions/flow.hpp>
-#include <opc_ui/decoder/page.hpp>
 #include <opc_ui/trace/tab.hpp>
 #include <opc_ui/trust/flow.hpp>
-#include <opc_ui/wake.hpp>
 #include <opc_ui/watch_list/flow.hpp>
 
 #include <halvex/host_folders.hpp>

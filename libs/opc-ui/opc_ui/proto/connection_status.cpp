@@ -1,10 +1,9 @@
 #include <opc_ui/proto/connection_status.hpp>
 
-#include <opc_ui/age_text.hpp>
 #include <opc_ui/connection_dialog/endpoints.hpp>
 #include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/subscriptions/durations.hpp>
-#include <opc_ui/texts.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <tessel_ui/icons.hpp>
 
@@ -141,7 +140,7 @@ std::vector<halvex::Crumb> title_crumbs(const halvex::TabKey& tab, const live::S
     std::vector<halvex::Crumb> out;
     const std::string* conn = key->connection();
     if (const live::ConnSnapshot* row = conn ? snapshot.connection(*conn) : nullptr)
-        out.push_back(thing(endpoint_label(row->host, row->port), tessel_ui::icons::globe));
+        out.push_back(thing(views::endpoint_label(row->host, row->port), tessel_ui::icons::globe));
     if (const auto* node = key->as<ViewKey::Node>()) out.push_back(thing(node->node, tessel_ui::icons::tag));
     else if (key->as<ViewKey::Watch>()) out.push_back(thing(view_title(*key, snapshot.connections), tessel_ui::icons::file_json));
     else if (!key->as<ViewKey::Server>()) out.push_back({view_title(*key, snapshot.connections), view_icon(*key), false, false});
@@ -264,7 +263,7 @@ StatusSegment identity_segment(const live::ConnSnapshot& row) {
     std::string text = identity_text(row.login);
     if (const auto age = row.connected_for_ms) {
         constexpr std::uint64_t most = std::numeric_limits<std::int64_t>::max();
-        text += " · " + format_age(static_cast<std::int64_t>(std::min(*age, most)));
+        text += " · " + views::format_age(static_cast<std::int64_t>(std::min(*age, most)));
     }
     return segment(std::move(text), StatusPlace::Left, icons::user_2);
 }

@@ -3,13 +3,13 @@
 #include <opc_ui/address_space/namespaces.hpp>
 #include <opc_ui/address_space/node_index.hpp>
 #include <opc_ui/live/tag_proposal.hpp>
-#include <opc_ui/node_id_reader.hpp>
 #include <opc_ui/nodes/node_class.hpp>
+#include <opc_ui/nodes/node_id_reader.hpp>
 #include <opc_ui/proto/queries.hpp>
 #include <opc_ui/proto/view_tab.hpp>
-#include <opc_ui/texts.hpp>
 #include <opc_ui/value_entry/entry.hpp>
 #include <opc_ui/value_entry/texts.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <hvx_core/hex_text.hpp>
 #include <hvx_core/overloaded.hpp>
@@ -141,7 +141,7 @@ hvx_core::Result<std::string> check_uri_address(std::string_view text) {
 
 std::expected<opc_core::NodeId, opc_core::nodeid::NodeIdTextError> resolve_node_id(
     std::span<const std::string> namespaces, std::string_view text) {
-    return read_node_id(namespaces, hvx_core::unicode::trim(text));
+    return nodes::read_node_id(namespaces, hvx_core::unicode::trim(text));
 }
 
 bool names_no_node(const opc_core::nodeid::NodeIdTextError& error) {
@@ -277,7 +277,7 @@ Reading item_reading(const live::SnapshotItem& item) {
     Reading out;
     opc_core::DataValue value;
     value.value = item->value;
-    const std::vector<std::uint8_t> bytes = value_bytes(value);
+    const std::vector<std::uint8_t> bytes = views::value_bytes(value);
     out.raw = hvx_core::hex::spaced(bytes);
     if (!opc_core::is_good(item->status)) out.detail = status_explanation(item->status);
     out.value_text = item->value_text;

@@ -1,6 +1,6 @@
 #include <opc_ui/recordings/page_texts.hpp>
 
-#include <opc_ui/texts.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <opc_engine/recording/manifest.hpp>
 
@@ -13,7 +13,7 @@
 namespace opc_ui::recordings {
 namespace {
 
-std::string grouped(std::uint64_t count) { return format_grouped(static_cast<double>(count), 0); }
+std::string grouped(std::uint64_t count) { return views::format_grouped(static_cast<double>(count), 0); }
 
 std::optional<PageNotice> state_notice(const opc_engine::Manifest& m) {
     using opc_engine::RecordingState;

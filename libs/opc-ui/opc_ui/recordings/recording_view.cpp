@@ -1,6 +1,6 @@
 #include <opc_ui/recordings/recording_view.hpp>
 
-#include <opc_ui/node_id_reader.hpp>
+#include <opc_ui/nodes/node_id_reader.hpp>
 
 #include <opc_core/value.hpp>
 
@@ -73,7 +73,7 @@ std::optional<std::string> name_hint(std::string_view node) {
 }
 
 opc_core::NodeId row_node_id(std::string_view node, const std::vector<std::string>& namespaces) {
-    auto read = read_node_id(namespaces, node);
+    auto read = nodes::read_node_id(namespaces, node);
     return read ? std::move(*read) : opc_core::NodeId{0, std::string(node)};
 }
 

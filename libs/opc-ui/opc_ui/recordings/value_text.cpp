@@ -1,6 +1,6 @@
 #include <opc_ui/recordings/value_text.hpp>
 
-#include <opc_ui/texts.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <type_traits>
 #include <variant>
@@ -19,7 +19,7 @@ ValueText value_text(const opc_core::Value& value, const std::optional<std::stri
                 return {v ? "true" : "false", ValueTextKind::Text};
             } else if constexpr (std::is_arithmetic_v<T>) {
                 if (text_override) return {*text_override, ValueTextKind::Text};
-                return {format_grouped(static_cast<double>(v), decimals), ValueTextKind::Number};
+                return {views::format_grouped(static_cast<double>(v), decimals), ValueTextKind::Number};
             } else if constexpr (std::is_same_v<T, opc_core::NullableString>) {
                 return {'"' + v.value_or("") + '"', ValueTextKind::Quoted};
             } else {

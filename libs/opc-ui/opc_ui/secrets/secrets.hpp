@@ -5,7 +5,7 @@
 // exist lets the connection dialog tell whether a secret is saved without touching the store.
 #pragma once
 
-#include <opc_ui/jobs/spawn.hpp>
+#include <opc_ui/job/spawn.hpp>
 #include <opc_ui/live/engine_profile.hpp>
 #include <opc_ui/store/profile.hpp>
 

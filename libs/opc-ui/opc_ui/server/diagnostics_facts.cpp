@@ -2,8 +2,8 @@
 // server keeps its diagnostics, else why every counter reads 0.
 #include <opc_ui/server/info_panel.hpp>
 
-#include <opc_ui/texts.hpp>
 #include <opc_ui/views/rows.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/painter.hpp>
@@ -35,7 +35,7 @@ void card(const tessel_ui::Ui& ui, ImVec2 corner, const server::DiagnosticCounte
         p.galley({corner.x, corner.y + top}, *fonts.layout(tessel_ui::TextJob::simple(text, font, colour)), colour);
     };
     line(label_top, counter.label, FontId::proportional(small_size), colours.text_secondary);
-    line(count_top, format_grouped(counter.value, 0), FontId{count_size, FontFamily::MonoMedium},
+    line(count_top, views::format_grouped(counter.value, 0), FontId{count_size, FontFamily::MonoMedium},
          counter_needs_attention(counter) ? colours.warn : colours.text);
     if (!counter.caption.empty()) line(hint_top, counter.caption, FontId::proportional(small_size), colours.text_muted);
 }

@@ -1,9 +1,8 @@
 #include <opc_ui/server/fact_sections.hpp>
 
-#include <opc_ui/age_text.hpp>
-#include <opc_ui/subscriptions/durations.hpp>
-#include <opc_ui/texts.hpp>
 #include <opc_ui/server/row_centre.hpp>
+#include <opc_ui/subscriptions/durations.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <opc_core/codec/text/number.hpp>
 #include <opc_core/nodeid/text.hpp>
@@ -72,7 +71,7 @@ std::vector<FactSegment> software_version(const server::ServerNodesFacts& facts)
 std::vector<FactSegment> limit_value(const server::OperationLimit& limit) {
     // The standard's 0 means "no limit"; an unread limit says as much as that.
     if (!limit.value || *limit.value == 0) return {normal("0 "), muted("no limit / not supported")};
-    return {normal(format_grouped(*limit.value, 0))};
+    return {normal(views::format_grouped(*limit.value, 0))};
 }
 
 tessel_ui::Colour style_colour(FactStyle style, const tessel_ui::theme::Colours& colours) {
@@ -127,7 +126,7 @@ std::vector<FactRow> session_rows(const live::ConnSnapshot& conn) {
     rows.push_back({"Identity", {normal(identity_text(conn.login))}});
     constexpr auto oldest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
     rows.push_back({"Active for", conn.connected_for_ms
-                                      ? std::vector{normal(format_age(
+                                      ? std::vector{normal(views::format_age(
                                             static_cast<std::int64_t>(std::min(*conn.connected_for_ms, oldest))))}
                                       : absent_fact()});
     return rows;

@@ -1,8 +1,8 @@
 #include <opc_ui/server/page.hpp>
 
-#include <opc_ui/age_text.hpp>
 #include <opc_ui/server/clock_note.hpp>
 #include <opc_ui/server/info_panel.hpp>
+#include <opc_ui/views/texts.hpp>
 #include <opc_ui/views/view_texts.hpp>
 
 #include <hvx_core/overloaded.hpp>
@@ -31,7 +31,7 @@ constexpr std::int64_t clock_warning_above_ms = 1000;
 StatusCell up_cell(const server::ServerNodesFacts& facts, std::int64_t wall_ms) {
     StatusCell cell{"Up", "-", "", icons::clock};
     if (!facts.start_time) return cell;
-    cell.value = format_age(wall_ms - *facts.start_time);
+    cell.value = views::format_age(wall_ms - *facts.start_time);
     cell.note = fmt::format("since {}", format_date_time(*facts.start_time));
     return cell;
 }

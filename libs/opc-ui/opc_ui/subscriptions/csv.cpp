@@ -1,13 +1,12 @@
 #include <opc_ui/subscriptions/csv.hpp>
 
-#include <opc_ui/csv_cells.hpp>
 #include <opc_ui/address_space/node_index.hpp>
+#include <opc_ui/csv/export.hpp>
 #include <opc_ui/recordings/value_text.hpp>
 
 #include <opc_core/codec/text/datetime.hpp>
 #include <opc_core/codec/text/status.hpp>
 #include <opc_core/nodeid/text.hpp>
-
 
 #include <fmt/format.h>
 

@@ -1,7 +1,7 @@
 #include <opc_ui/trace/grid_rows.hpp>
 
-#include <opc_ui/texts.hpp>
 #include <opc_ui/trace/summary_fields.hpp>
+#include <opc_ui/views/texts.hpp>
 #include <opc_ui/views/view_texts.hpp>
 
 #include <opc_core/codec/text/status.hpp>
@@ -95,7 +95,7 @@ GridCell cell_text(std::span<const std::uint64_t> list, TraceStore& store, const
             return text_cell(summary->request_handle ? fmt::format("{}", *summary->request_handle) : std::string(), c.text_muted);
         case TraceColumn::Summary: return text_cell(summary->text, summary->keep_alive ? c.text_muted : c.text_secondary);
         case TraceColumn::Bytes:
-            return text_cell(format_grouped(static_cast<double>(row->wire_size.value_or(row->bytes.size())), 0), c.text_secondary);
+            return text_cell(views::format_grouped(static_cast<double>(row->wire_size.value_or(row->bytes.size())), 0), c.text_secondary);
         case TraceColumn::Ms:
             return text_cell(row->round_trip_ms ? duration_number(*row->round_trip_ms) : std::string(), c.text_secondary);
         case TraceColumn::Status: return summary->status ? status_cell(*summary->status, c) : GridCell{};

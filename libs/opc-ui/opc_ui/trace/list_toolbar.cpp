@@ -1,8 +1,8 @@
 #include <opc_ui/trace/list_toolbar.hpp>
 
-#include <opc_ui/texts.hpp>
 #include <opc_ui/trace/filter_item.hpp>
 #include <opc_ui/views/ruled_strip.hpp>
+#include <opc_ui/views/texts.hpp>
 #include <opc_ui/views/toolbar_toggle.hpp>
 
 #include <tessel_ui/icons.hpp>
@@ -43,7 +43,7 @@ std::array<FilterItem, 4> filter_items(const std::array<std::uint64_t, 3>& count
     std::array<FilterItem, 4> items;
     for (std::size_t i = 0; i < items.size(); ++i) {
         items[i].label = group_items[i].label;
-        if (i > 0) items[i].badge = format_grouped(double(counts[i - 1]), 0);
+        if (i > 0) items[i].badge = views::format_grouped(double(counts[i - 1]), 0);
     }
     return items;
 }
@@ -135,11 +135,11 @@ void status_line(Ui& ui, const TraceStore& store, const TraceViewState& state, s
             row.set_spacing({12, 0});
             row.horizontal([&](Ui& count) {
                 count.set_spacing({4, 0});
-                text_item(count, format_grouped(double(listed), 0), c.text, tessel_ui::theme::semibold(12));
+                text_item(count, views::format_grouped(double(listed), 0), c.text, tessel_ui::theme::semibold(12));
                 text_item(count, subscription ? fmt::format("messages for subscription {}", subscription->value) : "messages",
                           c.text_secondary);
             });
-            text_item(row, fmt::format("{} kept · newest first", format_grouped(double(store.messages.messages().size()), 0)),
+            text_item(row, fmt::format("{} kept · newest first", views::format_grouped(double(store.messages.messages().size()), 0)),
                       c.text_secondary);
             if (state.paused)
                 row.horizontal([&](Ui& paused) {

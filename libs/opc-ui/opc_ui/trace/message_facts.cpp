@@ -1,10 +1,10 @@
 #include <opc_ui/trace/message_facts.hpp>
 
-#include <opc_ui/texts.hpp>
 #include <opc_ui/trace/grid_rows.hpp>
 #include <opc_ui/trace/inspector_rows.hpp>
 #include <opc_ui/trace/security_notes.hpp>
 #include <opc_ui/trace/token_redaction.hpp>
+#include <opc_ui/views/texts.hpp>
 #include <opc_ui/views/view_texts.hpp>
 
 #include <opc_core/codec/chunk.hpp>
@@ -44,9 +44,9 @@ DecodedMessage decode(const TraceMessage& row) {
 
 std::string size_text(const TraceStore& store, const TraceMessage& row) {
     const std::uint64_t n = row.bytes.size();
-    std::string text = format_grouped(static_cast<double>(n), 0) + " B decoded";
+    std::string text = views::format_grouped(static_cast<double>(n), 0) + " B decoded";
     if (row.wire_size && *row.wire_size != n) {
-        text += " · " + format_grouped(static_cast<double>(*row.wire_size), 0) + " B on the wire";
+        text += " · " + views::format_grouped(static_cast<double>(*row.wire_size), 0) + " B on the wire";
     } else if (!row.wire_size && store.messages.mode() == sign_and_encrypt) {
         text += " · wire size unknown (RSA)";
     }

@@ -2,9 +2,9 @@
 // computer, with the names of their sites and never a secret: its text, reading it and writing it.
 #pragma once
 
+#include <opc_ui/job/spawn.hpp>
 #include <opc_ui/store/profile.hpp>
 #include <opc_ui/store/store.hpp>
-#include <opc_ui/jobs/spawn.hpp>
 
 #include <hvx_core/channel.hpp>
 #include <hvx_core/result.hpp>

@@ -2,10 +2,10 @@
 // result, a mode switch, opening the chooser and starting what a button asked for.
 #pragma once
 
+#include <opc_ui/dialogs/file_dialogs.hpp>
+#include <opc_ui/job/spawn.hpp>
 #include <opc_ui/transfer/import.hpp>
 #include <opc_ui/transfer/state.hpp>
-#include <opc_ui/dialogs/file_dialogs.hpp>
-#include <opc_ui/jobs/spawn.hpp>
 
 #include <hvx_core/session_bus.hpp>
 

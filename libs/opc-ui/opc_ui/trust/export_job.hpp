@@ -4,7 +4,7 @@
 // so a failure never leaves a torn file under either name.
 #pragma once
 
-#include <opc_ui/jobs/spawn.hpp>
+#include <opc_ui/job/spawn.hpp>
 
 #include <hvx_core/channel.hpp>
 

@@ -7,10 +7,10 @@
 #include <opc_ui/actions/ui_action.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/snapshot.hpp>
+#include <opc_ui/plugin/wake.hpp>
 #include <opc_ui/trust/dialog.hpp>
 #include <opc_ui/trust/folder_rows_step.hpp>
 #include <opc_ui/trust/review.hpp>
-#include <opc_ui/wake.hpp>
 
 #include <halvex/plugin_ctx.hpp>
 

@@ -7,7 +7,7 @@
 // and copies nothing here.
 #pragma once
 
-#include <opc_ui/jobs/spawn.hpp>
+#include <opc_ui/job/spawn.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/trust/folder_rows.hpp>
 

@@ -4,7 +4,7 @@
 // folder another local user made in advance under a name they could guess is never taken over.
 #pragma once
 
-#include <opc_ui/folders.hpp>
+#include <opc_ui/plugin/folders.hpp>
 
 #include <filesystem>
 #include <optional>

@@ -1,6 +1,6 @@
 #include <opc_ui/value_entry/texts.hpp>
 
-#include <opc_ui/texts.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <opc_core/codec/text/status.hpp>
 #include <opc_core/codec/text/value.hpp>
@@ -44,7 +44,7 @@ std::string plain_value_text(const opc_core::Value& value, std::string_view sepa
 std::string message_value_text(const opc_core::Value& value, std::uint8_t decimals) {
     const auto* scalar = value.scalar();
     if (scalar == nullptr) return plain_value_text(value);
-    if (auto number = opc_core::numeric_value(*scalar)) return format_grouped(*number, decimals);
+    if (auto number = opc_core::numeric_value(*scalar)) return views::format_grouped(*number, decimals);
     if (const auto* text = std::get_if<opc_core::NullableString>(scalar)) return in_quotes(text->value_or(""));
     return plain_variant_text(*scalar);
 }

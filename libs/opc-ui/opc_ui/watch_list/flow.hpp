@@ -10,10 +10,10 @@
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/notice.hpp>
 #include <opc_ui/live/snapshot.hpp>
+#include <opc_ui/plugin/wake.hpp>
 #include <opc_ui/proto/queries.hpp>
 #include <opc_ui/settings/saver.hpp>
 #include <opc_ui/state/views.hpp>
-#include <opc_ui/wake.hpp>
 #include <opc_ui/watch_list/doc.hpp>
 #include <opc_ui/watch_list/recent.hpp>
 #include <opc_ui/watch_list/state.hpp>

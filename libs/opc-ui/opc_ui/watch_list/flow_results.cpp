@@ -4,11 +4,10 @@
 // its subscription. Nothing here waits: a result not there yet is looked at again next frame.
 #include <opc_ui/watch_list/flow.hpp>
 
-#include <opc_ui/csv_job.hpp>
-#include <opc_ui/file_dialogs_csv.hpp>
+#include <opc_ui/csv/export.hpp>
 #include <opc_ui/live/text.hpp>
-#include <opc_ui/watch_list/save_list.hpp>
 #include <opc_ui/watch_list/doc.hpp>
+#include <opc_ui/watch_list/save_list.hpp>
 
 #include <tessel_ui/icons.hpp>
 
@@ -37,7 +36,7 @@ std::unexpected<std::string> job_failed() { return hvx_core::fail("The backgroun
 void Flow::frame() {
     take_csv_dialog();
     std::vector<halvex::request::ShowToast> written;
-    std::erase_if(state_.csv_writes, [&](app::CsvWriteHandle& w) { return !app::poll_csv_write(written, w); });
+    std::erase_if(state_.csv_writes, [&](csv::CsvWriteHandle& w) { return !csv::poll_csv_write(written, w); });
     for (auto& t : written) parts_.app_requests.push_back(std::move(t));
     take_watch_dialog();
     take_jobs();
@@ -50,7 +49,7 @@ void Flow::take_csv_dialog() {
     if (const auto* failed = std::get_if<Failed>(&outcome))
         parts_.notices.push_back({"No file dialog", failed->text, std::string(icons::alert_triangle)});
     if (const auto* picked = std::get_if<Picked>(&outcome))
-        state_.csv_writes.push_back(csv::start_export(app::with_csv_extension(picked->path), std::move(csv.text), csv.rows,
+        state_.csv_writes.push_back(csv::start_export(csv::with_csv_extension(picked->path), std::move(csv.text), csv.rows,
                                                       parts_.wake.handle(), parts_.spawn));
 }
 

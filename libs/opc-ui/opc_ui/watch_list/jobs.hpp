@@ -2,7 +2,7 @@
 // keeps the pending ones in `WatchJobs`, in start order, and takes each result on a later frame.
 #pragma once
 
-#include <opc_ui/jobs/spawn.hpp>
+#include <opc_ui/job/spawn.hpp>
 
 #include <opc_core/watchlist/watch_list.hpp>
 #include <opc_core/watchlist/yaml.hpp>

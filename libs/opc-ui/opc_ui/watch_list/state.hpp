@@ -3,8 +3,8 @@
 // resolution summaries of the recent lists and what each watch-list subscription keeps for saving.
 #pragma once
 
+#include <opc_ui/csv/export.hpp>
 #include <opc_ui/dialogs/file_dialogs.hpp>
-#include <opc_ui/file_dialogs_csv.hpp>
 #include <opc_ui/watch_list/jobs.hpp>
 #include <opc_ui/watch_list/resolution.hpp>
 #include <opc_ui/watch_list/subscribe.hpp>
@@ -39,7 +39,7 @@ struct WatchState {
     file_dialog::DialogSlot<WatchPurpose> watch_dialog;
     file_dialog::DialogSlot<CsvPurpose> csv_dialog;
     watch_list::WatchJobs jobs;  // in start order
-    std::vector<app::CsvWriteHandle> csv_writes;
+    std::vector<csv::CsvWriteHandle> csv_writes;
     std::map<std::string, Resolution> summaries;  // by path text, for the recent lists only
     std::map<std::pair<std::string, opc_engine::SubId>, ItemExtras> extras;
     // Lists opened while the server's namespace table was not read yet, tried again each frame;

@@ -1,7 +1,7 @@
 #include <opc_ui/subscriptions/publishing/cells.hpp>
 
-#include <opc_ui/texts.hpp>
 #include <opc_ui/subscriptions/publishing/figures.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <fmt/format.h>
 
@@ -78,10 +78,10 @@ CellText cell_text(CellColumn column, const PublishingRow& row, std::size_t posi
     case CellColumn::Filter: return plain("StatusValue", CellTone::Muted);
     case CellColumn::Values:
         if (row.values_known != 1) return plain(std::string(not_known), CellTone::Muted);
-        return plain(format_grouped(static_cast<double>(row.values_last_minute), 0), CellTone::Text);
+        return plain(views::format_grouped(static_cast<double>(row.values_last_minute), 0), CellTone::Text);
     case CellColumn::Overflow:
         if (row.overflow_count == 0) return plain("0", CellTone::Muted);
-        return plain(format_grouped(static_cast<double>(row.overflow_count), 0), CellTone::Warn);
+        return plain(views::format_grouped(static_cast<double>(row.overflow_count), 0), CellTone::Warn);
     }
     return plain({});
 }

@@ -1,6 +1,6 @@
 #include <opc_ui/views/chart/series_figures.hpp>
 
-#include <opc_ui/texts.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <algorithm>
 #include <limits>
@@ -105,7 +105,7 @@ void refresh_figures(FiguresCache& cache, std::span<const live::ItemRow* const> 
 std::vector<std::string> series_units(std::span<const live::ItemRow* const> series) {
     std::vector<std::string> units;
     for (const live::ItemRow* row : series) {
-        std::string unit = row->units.empty() ? value_type_text(row->value) : row->units;
+        std::string unit = row->units.empty() ? views::value_type_text(row->value) : row->units;
         if (std::ranges::find(units, unit) == units.end()) units.push_back(std::move(unit));
     }
     return units;

@@ -1,9 +1,9 @@
 #include <opc_ui/views/chart/series_picker.hpp>
 
-#include <opc_ui/texts.hpp>
 #include <opc_ui/views/chart/chart_state.hpp>
 #include <opc_ui/views/chart/series_choice.hpp>
 #include <opc_ui/views/inset.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <tessel_ui/chrome/tooltip.hpp>
 #include <tessel_ui/id_scope.hpp>
@@ -83,7 +83,7 @@ void other_row(Ui& ui, const live::ItemRow& row, const tessel_ui::theme::Colours
     ui.painter()
         .with_clip(area)
         .galley({area.min.x + side_inset, std::round(area.centre().y - label->size.y / 2)}, *label, c.text_secondary);
-    right_text(ui, area, value_type_text(row.value), c.text_muted);
+    right_text(ui, area, views::value_type_text(row.value), c.text_muted);
 }
 
 std::string not_charted_text(std::size_t count) {

@@ -1,11 +1,10 @@
 #include <opc_ui/views/items/grid_cells.hpp>
 
-#include <opc_ui/age_text.hpp>
 #include <opc_ui/recordings/value_text.hpp>
 #include <opc_ui/subscriptions/durations.hpp>
-#include <opc_ui/texts.hpp>
 #include <opc_ui/views/node/data_value_view.hpp>
 #include <opc_ui/views/node_id_text.hpp>
+#include <opc_ui/views/texts.hpp>
 #include <opc_ui/views/view_texts.hpp>
 
 #include <opc_core/codec/text/status.hpp>
@@ -102,7 +101,7 @@ ItemCell source_time_cell(const live::SnapshotItem& item) {
     const live::ItemRow& row = *item;
     // A held value: how long the gateway has kept it says more than its milliseconds.
     if (item.stale)
-        return text_cell(format_clock(row.time_ms) + " · " + format_age(item.age_ms) + " ago", CellTone::Warn);
+        return text_cell(format_clock(row.time_ms) + " · " + views::format_age(item.age_ms) + " ago", CellTone::Warn);
     const bool skewed = std::llabs(row.time_ms - row.server_time_ms) > skew_warned_above_ms;
     return text_cell(format_clock_ms(row.time_ms), skewed ? CellTone::Warn : CellTone::Muted);
 }
@@ -183,7 +182,7 @@ ItemCell item_cell(const live::SnapshotItem& item, GridColumnId column, const Ce
     case GridColumnId::Status: return status_cell(row.status);
     case GridColumnId::SourceTime: return source_time_cell(item);
     case GridColumnId::Sampling: return sampling_cell(row);
-    case GridColumnId::Type: return text_cell(value_type_text(row.value), CellTone::Muted);
+    case GridColumnId::Type: return text_cell(views::value_type_text(row.value), CellTone::Muted);
     case GridColumnId::Node: break;
     }
     return text_cell(node_id_text(facts.conn, row.node, facts.notation), CellTone::Muted);

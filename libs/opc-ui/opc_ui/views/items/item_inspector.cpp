@@ -1,8 +1,8 @@
 #include <opc_ui/views/items/item_inspector.hpp>
 
-#include <opc_ui/texts.hpp>
 #include <opc_ui/value_entry/write_editor.hpp>
 #include <opc_ui/views/node/identity.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/painter.hpp>
@@ -89,7 +89,7 @@ ItemInspectorOutput item_inspector(Ui& pane, tessel_ui::Id panel_id, const ItemI
     const live::ItemRow& row = *in.row;
     const NotationTexts texts = notation_texts(*in.conn, row.node);
     const ValueRecord record = item_value_record(row);
-    const std::string type = value_type_text(row.value);
+    const std::string type = views::value_type_text(row.value);
     ItemInspectorOutput out;
     const std::string subtitle = row.owner.value_or(std::string());
     const widgets::inspector::Header header{row.name, subtitle, texts.nsu};

@@ -1,12 +1,11 @@
 #include <opc_ui/views/node/data_value_view.hpp>
 
-#include <opc_ui/age_text.hpp>
-#include <opc_ui/texts.hpp>
+#include <opc_ui/server/clock_note.hpp>
 #include <opc_ui/value_entry/coloured_value.hpp>
 #include <opc_ui/value_entry/texts.hpp>
 #include <opc_ui/views/byte_preview.hpp>
 #include <opc_ui/views/rows.hpp>
-#include <opc_ui/server/clock_note.hpp>
+#include <opc_ui/views/texts.hpp>
 #include <opc_ui/views/view_texts.hpp>
 
 #include <opc_core/codec/text/status.hpp>
@@ -102,7 +101,7 @@ tessel_ui::TextJob encoded_bytes_job(std::span<const std::uint8_t> bytes, const 
 // "Double 1.5": the type and, for a scalar, its text.
 std::string encoded_meaning(const opc_core::Value& value) {
     const opc_core::Variant* scalar = value.scalar();
-    return value_type_text(value) + " " + (scalar ? value_entry::variant_text(*scalar) : std::string());
+    return views::value_type_text(value) + " " + (scalar ? value_entry::variant_text(*scalar) : std::string());
 }
 
 // Shown only when the value encodes within the decoder's limits; a failed encoding shows nothing
@@ -110,7 +109,7 @@ std::string encoded_meaning(const opc_core::Value& value) {
 void encoded_value_line(tessel_ui::Ui& ui, const ValueRecord& record) {
     opc_core::DataValue encoded;
     encoded.value = record.value;
-    const std::vector<std::uint8_t> bytes = value_bytes(encoded);
+    const std::vector<std::uint8_t> bytes = views::value_bytes(encoded);
     if (bytes.empty()) return;
     const auto& c = ui.colours();
     const float width = ui.available_width();
@@ -139,7 +138,7 @@ void status_hint(tessel_ui::Ui& ui, const ValueReading& reading) {
     std::vector<HintSegment> segments{{name.view(), true}, {": ", false}, {description, false}};
     std::string age;
     if (reading.last_change_age_ms) {
-        age = format_age(*reading.last_change_age_ms);
+        age = views::format_age(*reading.last_change_age_ms);
         segments.insert(segments.end(), {{" Last change ", false},
                                          {age, false},
                                          {" ago; the value is the last one the gateway had.", false}});

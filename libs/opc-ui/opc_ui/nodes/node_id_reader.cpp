@@ -1,10 +1,10 @@
-#include <opc_ui/node_id_reader.hpp>
+#include <opc_ui/nodes/node_id_reader.hpp>
 
 #include <opc_core/nodeid/text.hpp>
 
 #include <utility>
 
-namespace opc_ui {
+namespace opc_ui::nodes {
 
 std::expected<opc_core::NodeId, opc_core::nodeid::NodeIdTextError> read_node_id(
     std::span<const std::string> namespaces, std::string_view text) {
@@ -15,4 +15,4 @@ std::expected<opc_core::NodeId, opc_core::nodeid::NodeIdTextError> read_node_id(
     return nodeid_text::to_namespace_index_form(namespaces, *expanded);
 }
 
-}  // namespace opc_ui
+}  // namespace opc_ui::nodes

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace opc_ui {
+namespace opc_ui::nodes {
 
 // The text exactly as given (nothing is trimmed: a string identifier may end in a space) in the
 // namespace-index form of a server whose namespace array is `namespaces`. The index form
@@ -21,4 +21,4 @@ namespace opc_ui {
 std::expected<opc_core::NodeId, opc_core::nodeid::NodeIdTextError> read_node_id(
     std::span<const std::string> namespaces, std::string_view text);
 
-}  // namespace opc_ui
+}  // namespace opc_ui::nodes

@@ -4,7 +4,7 @@
 // "recordings". Without the application's folders there is neither: nothing is saved in that run.
 #pragma once
 
-#include <opc_ui/jobs/spawn.hpp>
+#include <opc_ui/job/spawn.hpp>
 #include <opc_ui/secrets/secrets.hpp>
 #include <opc_ui/settings/settings.hpp>
 #include <opc_ui/store/store.hpp>

@@ -1,8 +1,9 @@
-#include <opc_ui/texts.hpp>
+#include <opc_ui/views/texts.hpp>
 
 #include <hvx_core/host_port.hpp>
 #include <hvx_core/ip_literal.hpp>
 #include <hvx_core/thousands.hpp>
+
 #include <opc_core/codec/text/value.hpp>
 #include <opc_core/codec/variant_bytes.hpp>
 
@@ -10,7 +11,7 @@
 
 #include <cmath>
 
-namespace opc_ui {
+namespace opc_ui::views {
 
 std::string format_grouped(double value, std::uint8_t decimals) {
     if (std::isnan(value)) return "NaN";
@@ -42,4 +43,22 @@ std::string endpoint_label(std::string_view host, std::uint16_t port) {
     return hvx_core::host_port(shown, port);
 }
 
-}  // namespace opc_ui
+namespace {
+
+constexpr std::int64_t minute_s = 60;
+constexpr std::int64_t hour_s = 3'600;
+constexpr std::int64_t day_s = 86'400;
+// Up to 47 h 59 min the hours stay readable beside the minutes; from 48 h whole days say more.
+constexpr std::int64_t hours_until_s = 2 * day_s;
+
+}  // namespace
+
+std::string format_age(std::int64_t ms) {
+    const std::int64_t s = ms < 0 ? 0 : ms / 1'000;
+    if (s < minute_s) return fmt::format("{} s", s);
+    if (s < hour_s) return fmt::format("{} min", s / minute_s);
+    if (s < hours_until_s) return fmt::format("{} h {} min", s / hour_s, s % hour_s / minute_s);
+    return fmt::format("{} days", s / day_s);
+}
+
+}  // namespace opc_ui::views

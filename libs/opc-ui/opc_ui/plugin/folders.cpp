@@ -1,4 +1,4 @@
-#include <opc_ui/folders.hpp>
+#include <opc_ui/plugin/folders.hpp>
 
 #include <hvx_core/recording_dirs.hpp>
 #include <hvx_core/secret_store.hpp>

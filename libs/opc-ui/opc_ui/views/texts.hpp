@@ -1,5 +1,5 @@
-// Small texts the OPC UA views share: grouped numbers, a value's type name and binary form, and a
-// connection's short "host:port" label.
+// Small texts the OPC UA views share: grouped numbers, a value's type name and binary form, a
+// connection's short "host:port" label and how long ago something happened.
 #pragma once
 
 #include <opc_core/value.hpp>
@@ -9,7 +9,10 @@
 #include <string_view>
 #include <vector>
 
-namespace opc_ui {
+namespace opc_ui::views {
+
+// Small texts the OPC UA views share: grouped numbers, a value's type name and binary form, and a
+// connection's short "host:port" label.
 
 // `value` with exactly `decimals` digits after the point, rounded from its exact value, and a ","
 // before every third digit of the whole part: 1234567.891 with 2 gives "1,234,567.89". A value that
@@ -27,4 +30,13 @@ std::vector<std::uint8_t> value_bytes(const opc_core::DataValue& value);
 // address goes in brackets ("[fe80::1]:4840").
 std::string endpoint_label(std::string_view host, std::uint16_t port);
 
-}  // namespace opc_ui
+// How long ago something happened, in one short text the OPC UA views share: a held value's last
+// change in the items grid, a value's last change in the node view, a session's age on the server
+// page. Every figure is truncated, so an age never reads older than it is.
+
+// Whole seconds s of `ms` (0 for a negative age): "{s} s" up to 59,999 ms, "{s/60} min" up to
+// 3,599,999 ms, "{s/3600} h {(s%3600)/60} min" up to 172,799,999 ms (47 h 59 min), else
+// "{s/86400} days". Unlike `hvx_core::format_duration`, nothing rounds up and days are counted.
+std::string format_age(std::int64_t ms);
+
+}  // namespace opc_ui::views
