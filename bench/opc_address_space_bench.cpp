@@ -24,7 +24,7 @@
 
 namespace {
 
-namespace panels = opc_ui::panels;
+namespace address_space = opc_ui::address_space;
 using opc_core::NodeId;
 
 constexpr std::size_t areas = 100;
@@ -32,8 +32,8 @@ constexpr std::size_t units_per_area = 99;
 constexpr std::size_t node_count = 100'000;
 constexpr std::size_t expanded_count = 10'000;
 
-opc_ui::live::NodeSummary& add(opc_ui::live::NodeIndex& index, const NodeId& id, std::string label, std::uint8_t node_class) {
-    opc_ui::live::NodeSummary& s = index.nodes[id];
+opc_ui::address_space::NodeSummary& add(opc_ui::address_space::NodeIndex& index, const NodeId& id, std::string label, std::uint8_t node_class) {
+    opc_ui::address_space::NodeSummary& s = index.nodes[id];
     s.browse_name = label;
     s.label = std::move(label);
     s.node_class = node_class;
@@ -43,17 +43,17 @@ opc_ui::live::NodeSummary& add(opc_ui::live::NodeIndex& index, const NodeId& id,
 
 // Objects -> 100 areas -> 99 units each -> 9 or 10 signals each, 100,000 nodes in all.
 struct Plant {
-    std::shared_ptr<opc_ui::live::NodeIndex> index = std::make_shared<opc_ui::live::NodeIndex>();
-    opc_ui::action::BrowseTree expanded;
+    std::shared_ptr<opc_ui::address_space::NodeIndex> index = std::make_shared<opc_ui::address_space::NodeIndex>();
+    opc_ui::address_space::BrowseTree expanded;
     std::vector<NodeId> units;
 
     Plant() {
-        auto& objects = add(*index, opc_ui::live::objects_folder(), "Objects", 1);
+        auto& objects = add(*index, opc_ui::address_space::objects_folder(), "Objects", 1);
         objects.type_name = "FolderType";
-        expanded.insert({"plant", opc_ui::live::objects_folder()});
+        expanded.insert({"plant", opc_ui::address_space::objects_folder()});
         for (std::size_t a = 0; a < areas; ++a) {
             const NodeId area{2, fmt::format("Area{}", a)};
-            index->nodes[opc_ui::live::objects_folder()].children.push_back(area);
+            index->nodes[opc_ui::address_space::objects_folder()].children.push_back(area);
             auto& area_node = add(*index, area, fmt::format("Area {}", a), 1);
             area_node.type_name = "FolderType";
             expanded.insert({"plant", area});
@@ -83,8 +83,8 @@ struct Frame {
     opc_ui::live::Snapshot snapshot;
     std::string search;
     std::uint64_t tree_changes = 1;
-    panels::TreeToggle last_toggle;
-    panels::TreeMemo memo;
+    address_space::TreeToggle last_toggle;
+    address_space::TreeMemo memo;
     std::vector<opc_ui::UiAction> actions;
     tessel_ui::testing::Harness h;
 
@@ -99,8 +99,8 @@ struct Frame {
     void draw() {
         h.frame([&](tessel_ui::Ui& ui) {
             ui.child(tessel_ui::Rect({0, 0}, {320, 800}), [&](tessel_ui::Ui& side) {
-                const panels::BrowseInputs in{snapshot, "plant", plant.expanded, tree_changes, search, false, nullptr, true, memo, &last_toggle};
-                panels::address_space(side, in, actions);
+                const address_space::BrowseInputs in{snapshot, "plant", plant.expanded, tree_changes, search, false, nullptr, true, memo, &last_toggle};
+                address_space::address_space(side, in, actions);
             });
         });
         actions.clear();
@@ -121,7 +121,7 @@ void BM_AddressSpaceTreeFrameAfterToggle(benchmark::State& state) {
     for (int warm = 0; warm < 3; ++warm) f.draw();
     const NodeId& unit = f.plant.units.back();
     for (auto _ : state) {
-        opc_ui::action::toggle_browse_node(f.plant.expanded, "plant", unit);
+        opc_ui::address_space::toggle_browse_node(f.plant.expanded, "plant", unit);
         ++f.tree_changes;
         f.last_toggle = {"plant", unit};
         f.draw();
@@ -132,7 +132,7 @@ BENCHMARK(BM_AddressSpaceTreeFrameAfterToggle)->Unit(benchmark::kMillisecond);
 // The flattening alone: what a frame after two changes of the tree at once adds, and the new index's job.
 void BM_AddressSpaceFlattening(benchmark::State& state) {
     Plant plant;
-    for (auto _ : state) benchmark::DoNotOptimize(panels::flatten_tree(plant.index.get(), plant.expanded, "plant"));
+    for (auto _ : state) benchmark::DoNotOptimize(address_space::flatten_tree(plant.index.get(), plant.expanded, "plant"));
 }
 BENCHMARK(BM_AddressSpaceFlattening)->Unit(benchmark::kMillisecond);
 
@@ -143,13 +143,13 @@ BENCHMARK(BM_AddressSpaceFlattening)->Unit(benchmark::kMillisecond);
 struct IndexTurns {
     Frame f;
     std::uint64_t generation = 1;
-    opc_ui::live::SharedNodeIndex next;
+    opc_ui::address_space::SharedNodeIndex next;
     std::vector<std::function<void()>> jobs;
     std::vector<std::function<void()>> releases;  // of the old indexes
 
     IndexTurns() {
         f.memo.jobs.start = [this](std::string name, std::function<void()> body) {
-            (name == panels::tree_rows_thread ? jobs : releases).push_back(std::move(body));
+            (name == address_space::tree_rows_thread ? jobs : releases).push_back(std::move(body));
             return hvx_core::ok();
         };
         for (int warm = 0; warm < 3; ++warm) f.draw();
@@ -158,7 +158,7 @@ struct IndexTurns {
     // Out of the timing: the old index let go, as a worker does, and the next index made.
     void make_index() {
         for (auto& release : std::exchange(releases, {})) release();
-        auto copy = std::make_shared<opc_ui::live::NodeIndex>(*f.snapshot.connections.front().node_index);
+        auto copy = std::make_shared<opc_ui::address_space::NodeIndex>(*f.snapshot.connections.front().node_index);
         copy->generation = ++generation;
         next = std::move(copy);
     }

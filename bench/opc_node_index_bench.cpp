@@ -18,6 +18,7 @@
 namespace {
 
 using namespace opc_ui::live;
+using namespace opc_ui::address_space;
 using opc_ui_test::add;
 using opc_ui_test::cached;
 using opc_ui_test::ns2;

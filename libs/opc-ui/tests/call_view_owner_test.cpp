@@ -33,7 +33,7 @@ nodes::ReferencesState listed(std::vector<Row> rows) { return nodes::ReferencesL
 
 // A cache where `parent` lists the start method among its children and knows it as `method_class`.
 opc_ui::live::ConnSnapshot call_owner_cached(const NodeId& parent, std::uint8_t method_class) {
-    auto index = std::make_shared<opc_ui::live::NodeIndex>();
+    auto index = std::make_shared<opc_ui::address_space::NodeIndex>();
     index->nodes[line].children = {call_owner_pump};
     index->nodes[parent].children = {NodeId{2, std::string("Pump.Speed")}, call_owner_start};
     index->nodes[call_owner_start].node_class = method_class;

@@ -19,12 +19,13 @@
 namespace {
 
 namespace action = opc_ui::action;
+namespace address_space = opc_ui::address_space;
 using opc_ui::plugin::GoToDialog;
 using opc_ui_test::DialogFrames;
 
 constexpr const char* no_server = "No OPC UA server is connected: connect one first.";
 
-action::ConnectedChoice connected_server(std::string id, std::string name, std::vector<std::string> namespaces) {
+address_space::ConnectedChoice connected_server(std::string id, std::string name, std::vector<std::string> namespaces) {
     return {std::move(id), std::move(name), std::make_shared<const std::vector<std::string>>(std::move(namespaces))};
 }
 

@@ -4,7 +4,7 @@
 
 namespace {
 
-namespace action = opc_ui::action;
+namespace address_space = opc_ui::address_space;
 
 opc_core::NodeId numeric_node(std::uint32_t id) {
     opc_core::NodeId node;
@@ -15,20 +15,20 @@ opc_core::NodeId numeric_node(std::uint32_t id) {
 TEST(ExplorerLookups, SiteKeys) {
     const std::pair<std::string_view, std::string_view> cases[] = {
         {"Hall 3 / Line B", "hall-3-line-b"}, {"Unsorted", "unsorted"}, {"//--", "site"}, {"", "site"}};
-    for (auto [name, key] : cases) EXPECT_EQ(action::site_key(name), key) << name;
+    for (auto [name, key] : cases) EXPECT_EQ(address_space::site_key(name), key) << name;
 }
 
 TEST(ExplorerLookups, BrowseNodesArePerConnectionAndASecondToggleCollapses) {
-    action::BrowseTree tree;
-    EXPECT_TRUE(action::toggle_browse_node(tree, "plant", numeric_node(85)));
-    EXPECT_TRUE(action::toggle_browse_node(tree, "lab", numeric_node(85)));
-    EXPECT_TRUE(action::toggle_browse_node(tree, "plant", numeric_node(2253)));
-    EXPECT_EQ(action::browse_nodes_of(tree, "plant"), (std::vector{numeric_node(85), numeric_node(2253)}));
-    EXPECT_EQ(action::browse_nodes_of(tree, "lab"), std::vector{numeric_node(85)});
-    EXPECT_FALSE(action::toggle_browse_node(tree, "plant", numeric_node(85)));
-    EXPECT_EQ(action::browse_nodes_of(tree, "plant"), std::vector{numeric_node(2253)});
-    EXPECT_EQ(action::browse_nodes_of(tree, "lab"), std::vector{numeric_node(85)}) << "the other connection keeps it";
-    EXPECT_TRUE(action::browse_nodes_of(tree, "pla").empty());
+    address_space::BrowseTree tree;
+    EXPECT_TRUE(address_space::toggle_browse_node(tree, "plant", numeric_node(85)));
+    EXPECT_TRUE(address_space::toggle_browse_node(tree, "lab", numeric_node(85)));
+    EXPECT_TRUE(address_space::toggle_browse_node(tree, "plant", numeric_node(2253)));
+    EXPECT_EQ(address_space::browse_nodes_of(tree, "plant"), (std::vector{numeric_node(85), numeric_node(2253)}));
+    EXPECT_EQ(address_space::browse_nodes_of(tree, "lab"), std::vector{numeric_node(85)});
+    EXPECT_FALSE(address_space::toggle_browse_node(tree, "plant", numeric_node(85)));
+    EXPECT_EQ(address_space::browse_nodes_of(tree, "plant"), std::vector{numeric_node(2253)});
+    EXPECT_EQ(address_space::browse_nodes_of(tree, "lab"), std::vector{numeric_node(85)}) << "the other connection keeps it";
+    EXPECT_TRUE(address_space::browse_nodes_of(tree, "pla").empty());
 }
 
 TEST(ExplorerLookups, OnlyConnectedRowsAreOffered) {
@@ -42,7 +42,7 @@ TEST(ExplorerLookups, OnlyConnectedRowsAreOffered) {
         rows[i].state_tone = states[i].second;
     }
     rows[3].namespaces = std::make_shared<const std::vector<std::string>>(std::vector<std::string>{"urn:d"});
-    const auto choices = action::connected_choices(rows);
+    const auto choices = address_space::connected_choices(rows);
     ASSERT_EQ(choices.size(), 2u);
     EXPECT_EQ(choices[0].id, "a");
     EXPECT_EQ(choices[1].name, "Server d");

@@ -20,7 +20,7 @@ namespace {
 
 namespace subscriptions = opc_ui::subscriptions;
 
-namespace explorer = opc_ui::explorer;
+namespace address_space = opc_ui::address_space;
 namespace live = opc_ui::live;
 namespace action = opc_ui::action;
 using opc_ui::ViewKey;
@@ -52,7 +52,7 @@ live::ConnSnapshot explorer_plant(std::vector<live::SubscriptionRow> subs) {
 }
 
 // Each row as "label [badges] #tag", badges as their text (a glyph badge as "!").
-Texts explorer_lines(const std::vector<explorer::Row>& rows) {
+Texts explorer_lines(const std::vector<address_space::Row>& rows) {
     Texts out;
     for (const auto& r : rows) {
         std::string line = r.label;
@@ -98,23 +98,23 @@ TEST(ExplorerRows, WhatEachConnectionShows) {
         {"not connected", offline, "", {"Address space [3 ns]", "Server [offline]", "Trace"}},
         {"data subscriptions", data, "",
          {"Address space [3 ns]", "Server [connected]", "Trace", "History", "Tank [!] [1 s*] #12", "Big [1 s]"}},
-        {"the connection's name matches", data, "north", explorer_lines(explorer::rows(data, "", warn_colour))},
+        {"the connection's name matches", data, "north", explorer_lines(address_space::rows(data, "", warn_colour))},
         {"one subscription's name matches", data, "tan", {"Tank [!] [1 s*] #12"}},
         {"nothing matches", data, "pump", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(explorer_lines(explorer::rows(c.conn, c.query, warn_colour)), c.rows);
+        EXPECT_EQ(explorer_lines(address_space::rows(c.conn, c.query, warn_colour)), c.rows);
     }
 
-    const auto rows = explorer::rows(data, "", warn_colour);
+    const auto rows = address_space::rows(data, "", warn_colour);
     EXPECT_EQ(rows[4].badges[0].colour, warn_colour);
     EXPECT_EQ(rows[4].view, ViewKey(ViewKey::Items{"plant", opc_engine::SubId{12}}));
     EXPECT_EQ(rows[0].address_space, true);
     const auto* browse = std::get_if<action::BrowseConnection>(&rows[0].action);
     ASSERT_NE(browse, nullptr);
     EXPECT_EQ(browse->conn, "plant");
-    EXPECT_EQ(explorer::rows(events_only, "", warn_colour).back().view, ViewKey(ViewKey::Alarms{"plant"}));
+    EXPECT_EQ(address_space::rows(events_only, "", warn_colour).back().view, ViewKey(ViewKey::Alarms{"plant"}));
 }
 
 // The shell hands over its search text case-folded: the connection's and the subscriptions' names
@@ -128,11 +128,11 @@ TEST(ExplorerRows, AFoldedSearchTextFindsNamesInAnyScript) {
     };
     const Case cases[] = {
         {"\u00fcberwachung", {"\u00dcberwachung [1 s] #4"}},
-        {"kl\u00e4ranlage", explorer_lines(explorer::rows(plant, "", warn_colour))},
-        {"strasse 3", explorer_lines(explorer::rows(plant, "", warn_colour))},
+        {"kl\u00e4ranlage", explorer_lines(address_space::rows(plant, "", warn_colour))},
+        {"strasse 3", explorer_lines(address_space::rows(plant, "", warn_colour))},
         {"uberwachung", {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(explorer_lines(explorer::rows(plant, c.query, warn_colour)), c.rows) << c.query;
+    for (const Case& c : cases) EXPECT_EQ(explorer_lines(address_space::rows(plant, c.query, warn_colour)), c.rows) << c.query;
 }
 
 std::string action_text(const opc_ui::UiAction& a) {

@@ -76,7 +76,7 @@ TEST(HistoryViewRows, TheSeriesIsNamedByItsDisplayNameElseItsIdentifier) {
     opc_ui::live::ConnSnapshot conn;
     h::HistoryResult r = read_of({}, history_screen::oct13, history_screen::oct13 + hour);
     EXPECT_EQ(hv::series_label(r, conn), "Level");
-    auto index = std::make_shared<opc_ui::live::NodeIndex>();
+    auto index = std::make_shared<opc_ui::address_space::NodeIndex>();
     index->nodes[r.node].label = "Tank level";
     conn.node_index = index;
     EXPECT_EQ(hv::series_label(r, conn), "Tank level");

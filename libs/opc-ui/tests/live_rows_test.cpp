@@ -17,7 +17,7 @@ using opc_ui::live::ConditionRow;
 using opc_ui::live::ConnSnapshot;
 using opc_ui::live::Guard;
 using opc_ui::live::LiveEntry;
-using opc_ui::live::NodeIndex;
+using opc_ui::address_space::NodeIndex;
 using opc_ui::live::RowLogin;
 using opc_ui::live::SearchState;
 using opc_ui::live::SiteRow;

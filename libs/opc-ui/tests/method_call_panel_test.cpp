@@ -104,7 +104,7 @@ TEST(MethodCallPanel, DrawnForEachStateOfTheArguments) {
 
 TEST(MethodCallPanel, NamesTheObjectFromTheCacheBesideTheGivenMethodName) {
     CallPanel p;
-    auto index = std::make_shared<opc_ui::live::NodeIndex>();
+    auto index = std::make_shared<opc_ui::address_space::NodeIndex>();
     index->nodes[panel_pump].label = "Pump P-101";
     index->nodes[panel_start].label = "Start pump";
     p.snapshot.connections[0].node_index = index;

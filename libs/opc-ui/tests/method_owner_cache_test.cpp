@@ -14,6 +14,7 @@ namespace {
 
 using opc_core::NodeId;
 namespace live = opc_ui::live;
+namespace address_space = opc_ui::address_space;
 
 constexpr std::uint8_t object_class = 1;
 constexpr std::uint8_t method_class = 3;
@@ -34,9 +35,9 @@ live::ConnSnapshot cache_connection(std::string id, const std::vector<Cached>& c
     live::ConnSnapshot conn;
     conn.id = std::move(id);
     if (cache.empty()) return conn;
-    auto index = std::make_shared<live::NodeIndex>();
+    auto index = std::make_shared<address_space::NodeIndex>();
     for (const Cached& c : cache) {
-        live::NodeSummary& summary = index->nodes[c.node];
+        address_space::NodeSummary& summary = index->nodes[c.node];
         summary.node_class = c.node_class;
         summary.children = c.children;
     }

@@ -36,7 +36,7 @@ inline opc_engine::engine::shared::NodeInfo cached(opc_core::NodeId id, std::str
     return n;
 }
 
-inline void add(opc_ui::live::NodeCache& cache, opc_engine::engine::shared::NodeInfo node) {
+inline void add(opc_ui::address_space::NodeCache& cache, opc_engine::engine::shared::NodeInfo node) {
     auto id = node.node;
     cache.insert_or_assign(std::move(id), std::move(node));
 }

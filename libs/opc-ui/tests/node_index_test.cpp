@@ -12,17 +12,17 @@
 
 namespace {
 
-using opc_ui::live::BuiltIndex;
-using opc_ui::live::NodeCache;
-using opc_ui::live::NodeIndex;
-using opc_ui::live::NodePlaces;
-using opc_ui::live::NodeSummary;
+using opc_ui::address_space::BuiltIndex;
+using opc_ui::address_space::NodeCache;
+using opc_ui::address_space::NodeIndex;
+using opc_ui::address_space::NodePlaces;
+using opc_ui::address_space::NodeSummary;
 using opc_ui::live::PathStep;
-using opc_ui::live::SharedNodeIndex;
-using opc_ui::live::build_index;
-using opc_ui::live::deepest_place;
-using opc_ui::live::node_places;
-using opc_ui::live::node_summaries;
+using opc_ui::address_space::SharedNodeIndex;
+using opc_ui::address_space::build_index;
+using opc_ui::address_space::deepest_place;
+using opc_ui::address_space::node_places;
+using opc_ui::address_space::node_summaries;
 using opc_ui_test::add;
 using opc_ui_test::cached;
 using opc_ui_test::folder_type;

@@ -10,24 +10,25 @@
 namespace {
 
 namespace live = opc_ui::live;
+namespace address_space = opc_ui::address_space;
 using opc_core::NodeId;
 
 const NodeId pump_node{2, std::string("Pump")};
 const NodeId start_node{2, std::string("Pump.Start")};
 const NodeId server_status{0, std::uint32_t{2256}};
 
-live::NodeIndex plant_cache() {
-    live::NodeIndex cache;
+address_space::NodeIndex plant_cache() {
+    address_space::NodeIndex cache;
     cache.nodes[pump_node].label = "Pump P-101";
     cache.nodes[start_node].label = "";
     return cache;
 }
 
 TEST(NodeLabel, GivenThenCachedThenTheNodeId) {
-    const live::NodeIndex cache = plant_cache();
+    const address_space::NodeIndex cache = plant_cache();
     struct Case {
         const char* what;
-        const live::NodeIndex* cache;
+        const address_space::NodeIndex* cache;
         NodeId node;
         std::optional<std::string> given;
         std::string label;
@@ -42,7 +43,7 @@ TEST(NodeLabel, GivenThenCachedThenTheNodeId) {
         {"no cache at all", nullptr, start_node, std::nullopt, "ns=2;s=Pump.Start"},
         {"no cache, a given name", nullptr, start_node, "Start", "Start"},
     };
-    for (const Case& c : cases) EXPECT_EQ(live::node_label(c.cache, c.node, c.given), c.label) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(address_space::node_label(c.cache, c.node, c.given), c.label) << c.what;
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace {
 
 namespace live = opc_ui::live;
 namespace action = opc_ui::action;
-namespace panels = opc_ui::panels;
+namespace address_space = opc_ui::address_space;
 using opc_core::NodeId;
 using Texts = std::vector<std::string>;
 
@@ -45,10 +45,10 @@ live::ConnSnapshot menu_conn(std::vector<live::SubscriptionRow> subs = {}, live:
     return c;
 }
 
-live::NodeSummary browsed(std::uint8_t node_class, std::string label,
+address_space::NodeSummary browsed(std::uint8_t node_class, std::string label,
                           std::optional<std::vector<live::PathStep>> path = std::nullopt,
                           std::optional<std::string> type_name = std::nullopt) {
-    live::NodeSummary s;
+    address_space::NodeSummary s;
     s.label = std::move(label);
     s.browse_name = s.label;
     s.node_class = node_class;
@@ -62,9 +62,9 @@ const NodeId menu_speed{2, std::string("Pump.Speed")};
 const std::vector<live::PathStep> speed_path{{"Pump", 2}, {"Speed", 2}};
 
 // "| " marks the separator before an entry.
-Texts menu_labels(const live::ConnSnapshot& conn, const NodeId& node, const live::NodeSummary* facts) {
-    Texts out{panels::node_menu_caption(node, facts)};
-    for (const auto& e : panels::node_menu_entries(conn, node, facts))
+Texts menu_labels(const live::ConnSnapshot& conn, const NodeId& node, const address_space::NodeSummary* facts) {
+    Texts out{address_space::node_menu_caption(node, facts)};
+    for (const auto& e : address_space::node_menu_entries(conn, node, facts))
         out.push_back(std::string(e.separated ? "| " : "") + e.label);
     return out;
 }
@@ -75,17 +75,17 @@ TEST(NodeMenuEntries, TheNodeAndItsConnectionDecideTheEntries) {
         head.insert(head.end(), copies.begin(), copies.end());
         return head;
     };
-    const live::NodeSummary folder = browsed(object_node_class, "Pumps", std::vector<live::PathStep>{{"Pumps", 2}}, "FolderType");
-    const live::NodeSummary pump = browsed(object_node_class, "Pump 1", std::nullopt, "PumpType");
-    const live::NodeSummary start = browsed(method_node_class, "Start");
-    const live::NodeSummary level = browsed(variable_node_class, "Level", speed_path);
+    const address_space::NodeSummary folder = browsed(object_node_class, "Pumps", std::vector<live::PathStep>{{"Pumps", 2}}, "FolderType");
+    const address_space::NodeSummary pump = browsed(object_node_class, "Pump 1", std::nullopt, "PumpType");
+    const address_space::NodeSummary start = browsed(method_node_class, "Start");
+    const address_space::NodeSummary level = browsed(variable_node_class, "Level", speed_path);
     const std::vector<live::SubscriptionRow> mixed{menu_subscription("Fast", 1), menu_subscription("Alarms", 2, true, true),
                                                    menu_subscription("Slow", 3), menu_subscription("Fixture", 4, false)};
     struct Case {
         const char* what;
         live::ConnSnapshot conn;
         NodeId node;
-        const live::NodeSummary* facts;
+        const address_space::NodeSummary* facts;
         Texts entries;
     };
     const Case cases[] = {
@@ -118,7 +118,7 @@ TEST(NodeMenuEntries, TheNodeAndItsConnectionDecideTheEntries) {
 TEST(NodeMenuEntries, AUserNameOfASubscriptionNamesItsEntry) {
     live::SubscriptionRow named = menu_subscription("Subscription 1", 5);
     named.display_name = "Boiler loop";
-    const live::NodeSummary level = browsed(variable_node_class, "Level");
+    const address_space::NodeSummary level = browsed(variable_node_class, "Level");
     const Texts shown = menu_labels(menu_conn({named}), menu_speed, &level);
     EXPECT_EQ(shown.at(2), "Add to Boiler loop");
 }
@@ -151,14 +151,14 @@ std::string node_menu_asked(const opc_ui::UiAction& a) {
                       a);
 }
 
-Texts asks(const live::ConnSnapshot& conn, const NodeId& node, const live::NodeSummary* facts) {
+Texts asks(const live::ConnSnapshot& conn, const NodeId& node, const address_space::NodeSummary* facts) {
     Texts out;
-    for (const auto& e : panels::node_menu_entries(conn, node, facts)) out.push_back(node_menu_asked(e.action));
+    for (const auto& e : address_space::node_menu_entries(conn, node, facts)) out.push_back(node_menu_asked(e.action));
     return out;
 }
 
 TEST(NodeMenuEntries, EachEntryAsksForThisNodeOnThisConnection) {
-    const live::NodeSummary level = browsed(variable_node_class, "Speed", speed_path);
+    const address_space::NodeSummary level = browsed(variable_node_class, "Speed", speed_path);
     EXPECT_EQ(asks(menu_conn({menu_subscription("Fast", 7)}), menu_speed, &level),
               (Texts{"node page: plant ns=2;s=Pump.Speed", "add: 7 plant ns=2;s=Pump.Speed as Speed",
                      "new subscription: plant ns=2;s=Pump.Speed", "tag: ns=2;s=Pump.Speed plant as Speed",
@@ -167,7 +167,7 @@ TEST(NodeMenuEntries, EachEntryAsksForThisNodeOnThisConnection) {
                      "copy: Browse path = /Objects/2:Pump/2:Speed"}));
 
     const NodeId start_id{2, std::string("Pump.Start")};
-    const live::NodeSummary start = browsed(method_node_class, "Start");
+    const address_space::NodeSummary start = browsed(method_node_class, "Start");
     const Texts method_asks = asks(menu_conn(), start_id, &start);
     ASSERT_GE(method_asks.size(), 2U);
     EXPECT_EQ(method_asks[1], method_asks[0]) << "the node page carries the call";
@@ -198,7 +198,7 @@ TEST(NodeMenuEntries, TheThreeCopiesFallBackToTheIndexForm) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const live::NodeSummary facts = browsed(object_node_class, "Node", c.path);
+        const address_space::NodeSummary facts = browsed(object_node_class, "Node", c.path);
         const Texts all = asks(menu_conn(), c.node, c.cached ? &facts : nullptr);
         ASSERT_GE(all.size(), 3U);
         const Texts expected{"copy: NodeId = " + c.copies[0], "copy: NodeId (Namespace URI) = " + c.copies[1],

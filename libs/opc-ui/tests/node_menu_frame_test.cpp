@@ -25,6 +25,7 @@
 namespace {
 
 namespace live = opc_ui::live;
+namespace address_space = opc_ui::address_space;
 namespace action = opc_ui::action;
 namespace shared = opc_engine::engine::shared;
 namespace tree = tessel_ui::chrome::tree;
@@ -35,7 +36,7 @@ using Texts = std::vector<std::string>;
 constexpr std::string_view row_id = "node-row";
 
 // One tree row of `node` with the node menu attached, as the address-space rows attach it.
-void menu_row(tessel_ui::Ui& ui, const live::ConnSnapshot& conn, const NodeId& node, const live::NodeSummary* facts,
+void menu_row(tessel_ui::Ui& ui, const live::ConnSnapshot& conn, const NodeId& node, const address_space::NodeSummary* facts,
               std::vector<UiAction>& actions) {
     tree::TreeRow row;
     row.id = row_id;
@@ -43,7 +44,7 @@ void menu_row(tessel_ui::Ui& ui, const live::ConnSnapshot& conn, const NodeId& n
     row.label = "the row";
     const tree::TreeRowResponse r = tree::show(ui, row);
     tessel_ui::popup::context_menu(ui, r.row, tessel_ui::popup::frame(ui.colours()), [&](tessel_ui::Ui& menu) {
-        opc_ui::panels::node_menu(menu, conn, node, facts, actions);
+        opc_ui::address_space::node_menu(menu, conn, node, facts, actions);
     });
 }
 
@@ -65,7 +66,7 @@ struct MenuScreen {
     tessel_ui::testing::Harness h;
     live::ConnSnapshot conn;
     NodeId node{2, std::string("Pump.Speed")};
-    live::NodeSummary facts;
+    address_space::NodeSummary facts;
     std::vector<UiAction> actions;
 
     MenuScreen() {
@@ -150,7 +151,7 @@ struct BenchNodeMenu : ::testing::Test {
         run.plugin->queue(action::ToggleBrowseNode{plant, "uasim"});
         run.plugin->queue(action::ToggleBrowseNode{dosing, "uasim"});
         ASSERT_TRUE(run.frames_until([&] {
-            const live::NodeSummary* f = facts();
+            const address_space::NodeSummary* f = facts();
             return f && f->path && run.subscription_named("uasim", "Intake overview");
         })) << "the chlorine residual is browsed with its place, the presets are listed";
         run.host.requests.clear();
@@ -158,7 +159,7 @@ struct BenchNodeMenu : ::testing::Test {
     void TearDown() override { run.plugin->shutdown(); }
 
     const live::ConnSnapshot& conn() { return *run.plugin->snapshot().connection("uasim"); }
-    const live::NodeSummary* facts() {
+    const address_space::NodeSummary* facts() {
         const live::ConnSnapshot* row = run.plugin->snapshot().connection("uasim");
         if (!row || !row->node_index) return nullptr;
         const auto found = row->node_index->nodes.find(chlorine);

@@ -47,7 +47,7 @@ struct Pane {
     }
     // The explorer has seen the pump with its Start method.
     void cache_parent() {
-        auto index = std::make_shared<opc_ui::live::NodeIndex>();
+        auto index = std::make_shared<opc_ui::address_space::NodeIndex>();
         index->nodes[owner_pump].children = {owner_start};
         index->nodes[owner_start].node_class = 3;
         snapshot.connections[0].node_index = index;

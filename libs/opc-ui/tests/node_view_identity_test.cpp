@@ -27,8 +27,8 @@ opc_ui::live::ConnSnapshot identity_plant() {
     conn.id = "plc";
     conn.namespaces = std::make_shared<const std::vector<std::string>>(
         std::vector<std::string>{"http://opcfoundation.org/UA/", "urn:local", "urn:plant"});
-    auto index = std::make_shared<opc_ui::live::NodeIndex>();
-    opc_ui::live::NodeSummary pump;
+    auto index = std::make_shared<opc_ui::address_space::NodeIndex>();
+    opc_ui::address_space::NodeSummary pump;
     pump.path = std::vector<opc_ui::live::PathStep>{{"Plant", 2}, {"Pump", 2}};
     index->nodes[opc_core::NodeId{2, std::string("Pump")}] = pump;
     index->generation = 1;

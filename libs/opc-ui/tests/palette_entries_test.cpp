@@ -16,6 +16,7 @@
 namespace {
 
 namespace live = opc_ui::live;
+namespace address_space = opc_ui::address_space;
 namespace proto = opc_ui::proto;
 namespace icons = tessel_ui::icons;
 using live::StateTone;
@@ -151,8 +152,8 @@ TEST(PaletteEntries, SubscriptionsAndNodesPerConnection) {
     EXPECT_EQ(data.at(14).icon, icons::tag);
 }
 
-live::NodeSummary palette_node(std::string label, std::uint8_t node_class, std::vector<NodeId> children = {}) {
-    live::NodeSummary s;
+address_space::NodeSummary palette_node(std::string label, std::uint8_t node_class, std::vector<NodeId> children = {}) {
+    address_space::NodeSummary s;
     s.label = std::move(label);
     s.node_class = node_class;
     s.children = std::move(children);
@@ -166,7 +167,7 @@ TEST(PaletteEntries, MethodsWithAKnownParentSortedByNodeIdText) {
     const NodeId stop{2, std::string("Pump.Stop")};
     const NodeId reset{2, std::string("Pump1.Reset")};
     const NodeId orphan{2, std::string("Orphan.Run")};
-    auto index = std::make_shared<live::NodeIndex>();
+    auto index = std::make_shared<address_space::NodeIndex>();
     index->nodes = {
         {pump1, palette_node("Pump 1", 1, {reset})},
         {pump, palette_node("Pump", 1, {stop, start})},

@@ -18,13 +18,13 @@
 
 namespace {
 
-namespace panels = opc_ui::panels;
+namespace address_space = opc_ui::address_space;
 using opc_core::NodeId;
 
 // A connected server whose Objects folder holds a Station folder of `pumps` pumps, each named "Pump {n}".
 opc_ui::live::Snapshot plant_with_pumps(std::size_t pumps) {
-    auto index = std::make_shared<opc_ui::live::NodeIndex>();
-    auto& objects = index->nodes[opc_ui::live::objects_folder()];
+    auto index = std::make_shared<opc_ui::address_space::NodeIndex>();
+    auto& objects = index->nodes[opc_ui::address_space::objects_folder()];
     objects.label = "Objects";
     objects.browse_name = "Objects";
     objects.children_known = 1;
@@ -59,7 +59,7 @@ opc_ui::live::Snapshot plant_with_pumps(std::size_t pumps) {
 // once all is expanded. P has no children when `p_browsed`, else its children are not browsed yet.
 opc_ui::live::Snapshot plant_with_shared_child(bool p_browsed) {
     opc_ui::live::Snapshot snapshot = plant_with_pumps(0);
-    auto index = std::make_shared<opc_ui::live::NodeIndex>();
+    auto index = std::make_shared<opc_ui::address_space::NodeIndex>();
     const NodeId a{2, std::string("A")}, b{2, std::string("B")}, shared{2, std::string("P")};
     const auto add = [&](const NodeId& id, std::string label, std::vector<NodeId> children, bool browsed) {
         auto& node = index->nodes[id];
@@ -68,7 +68,7 @@ opc_ui::live::Snapshot plant_with_shared_child(bool p_browsed) {
         node.children_known = browsed ? 1 : 0;
         node.children = std::move(children);
     };
-    add(opc_ui::live::objects_folder(), "Objects", {a, b}, true);
+    add(opc_ui::address_space::objects_folder(), "Objects", {a, b}, true);
     add(a, "A", {shared}, true);
     add(b, "B", {shared}, true);
     add(shared, "P", {}, p_browsed);
@@ -80,17 +80,17 @@ opc_ui::live::Snapshot plant_with_shared_child(bool p_browsed) {
 struct AddressSpacePanel {
     opc_ui::live::Snapshot snapshot = plant_with_pumps(3);
     std::string conn = "plant";
-    opc_ui::action::BrowseTree expanded{{"plant", opc_ui::live::objects_folder()}};
+    opc_ui::address_space::BrowseTree expanded{{"plant", opc_ui::address_space::objects_folder()}};
     std::string search;
     bool has_engine = true;
-    panels::TreeMemo memo;
+    address_space::TreeMemo memo;
     std::vector<opc_ui::UiAction> actions;
     tessel_ui::testing::Harness h;
 
     std::function<void(tessel_ui::Ui&)> body() {
         return [this](tessel_ui::Ui& ui) {
-            const panels::BrowseInputs in{snapshot, conn, expanded, expanded.size(), search, false, nullptr, has_engine, memo};
-            panels::address_space(ui, in, actions);
+            const address_space::BrowseInputs in{snapshot, conn, expanded, expanded.size(), search, false, nullptr, has_engine, memo};
+            address_space::address_space(ui, in, actions);
         };
     }
     void draw() { h.frame(body()); }
@@ -112,9 +112,9 @@ TEST(PanelsAddressSpace, NotesInPlaceOfTheTree) {
         std::string_view note;
     };
     const Case cases[] = {
-        {"elsewhere", true, true, panels::no_connection_note},
-        {"plant", false, true, panels::no_session_note},
-        {"plant", true, false, panels::no_engine_note.substr(0, 40)},
+        {"elsewhere", true, true, address_space::no_connection_note},
+        {"plant", false, true, address_space::no_session_note},
+        {"plant", true, false, address_space::no_engine_note.substr(0, 40)},
     };
     for (const Case& c : cases) {
         AddressSpacePanel p;
@@ -123,7 +123,7 @@ TEST(PanelsAddressSpace, NotesInPlaceOfTheTree) {
         p.has_engine = c.engine;
         p.draw();
         EXPECT_TRUE(p.reads(c.note)) << c.note;
-        EXPECT_FALSE(p.shows(panels::search_hint)) << c.note;
+        EXPECT_FALSE(p.shows(address_space::search_hint)) << c.note;
         EXPECT_FALSE(p.shows("space:i=85")) << c.note;
         EXPECT_TRUE(p.actions.empty()) << c.note;
     }
@@ -181,7 +181,7 @@ TEST(PanelsAddressSpace, MoreThanThreeHundredMatchesSayHowManyAreShown) {
 TEST(PanelsAddressSpace, AnEditOfTheFieldIsQueued) {
     AddressSpacePanel p;
     p.draw();
-    ASSERT_TRUE(p.h.click_item(panels::search_hint, [&] { p.draw(); }));
+    ASSERT_TRUE(p.h.click_item(address_space::search_hint, [&] { p.draw(); }));
     p.actions.clear();
     p.h.type_text("p1");
     p.draw();
@@ -208,7 +208,7 @@ TEST(PanelsAddressSpace, RowClicksExpandOrOpen) {
     ASSERT_EQ(p.actions.size(), 1u) << "a pump whose children are not browsed yet expands too";
     EXPECT_TRUE(std::holds_alternative<opc_ui::action::ToggleBrowseNode>(p.actions[0]));
 
-    auto index = std::make_shared<opc_ui::live::NodeIndex>(*p.snapshot.connections[0].node_index);
+    auto index = std::make_shared<opc_ui::address_space::NodeIndex>(*p.snapshot.connections[0].node_index);
     index->nodes[NodeId{2, std::string("Station.P2")}].children_known = 1;
     ++index->generation;
     p.snapshot.connections[0].node_index = index;

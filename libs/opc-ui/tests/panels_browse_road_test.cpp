@@ -72,7 +72,7 @@ TEST(PanelsBrowseRoad, ExpandSearchAndOpenANodeOnTheBench) {
     // Not connected yet: the browsed connection is set all the same, and the panel says why it is empty.
     road.frame();
     EXPECT_EQ(road.run.plugin->browse_panel().conn, "uasim");
-    EXPECT_TRUE(road.expanded(opc_ui::live::objects_folder()));
+    EXPECT_TRUE(road.expanded(opc_ui::address_space::objects_folder()));
     EXPECT_EQ(road.browse_requests(), 0u) << "the panel drops the request to browse what it already shows";
     EXPECT_TRUE(road.reads("Browsing needs an active session.")) << road.screen();
 
@@ -89,7 +89,7 @@ TEST(PanelsBrowseRoad, ExpandSearchAndOpenANodeOnTheBench) {
     EXPECT_FALSE(road.reads("matches")) << "the tree, no search";
 
     // The search field: the typed text takes effect from the next frame on.
-    ASSERT_TRUE(road.click(opc_ui::panels::search_hint));
+    ASSERT_TRUE(road.click(opc_ui::address_space::search_hint));
     road.run.harness.type_text("CHLORINE");
     ASSERT_TRUE(road.until([&] { return road.reads("matches") && road.shows("space:ns=2;s=Dosing.ChlorineResidual"); }))
         << road.screen();
@@ -164,7 +164,7 @@ TEST(PanelsBrowseRoad, ManyRefreshesKeepTheResultsStoreWithinItsBound) {
 
     // Each refresh browses every open node again (the Objects folder and the five above), once the
     // answers to the last one are in.
-    const std::size_t open = opc_ui::action::browse_nodes_of(road.run.plugin->browse_panel().tree, "uasim").size();
+    const std::size_t open = opc_ui::address_space::browse_nodes_of(road.run.plugin->browse_panel().tree, "uasim").size();
     ASSERT_EQ(open, std::size(opened) + 1);
     for (std::size_t browses = 0; browses <= 1'100; browses += open) {
         road.run.plugin->run_command(road.run.host.ctx, "space-refresh:uasim");
@@ -186,7 +186,7 @@ TEST(PanelsBrowseRoad, AConnectionWithoutARowAsksToPickOne) {
     road.frame();
     EXPECT_TRUE(road.reads("Pick a server in the explorer")) << road.screen();
     EXPECT_EQ(road.run.plugin->browse_panel().conn, "no-such-server") << "it becomes the browsed connection all the same";
-    EXPECT_FALSE(road.run.harness.item(opc_ui::panels::search_hint)) << "no search field without a session";
+    EXPECT_FALSE(road.run.harness.item(opc_ui::address_space::search_hint)) << "no search field without a session";
 }
 
 }  // namespace

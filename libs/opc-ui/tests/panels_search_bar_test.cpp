@@ -12,14 +12,14 @@
 
 namespace {
 
-namespace panels = opc_ui::panels;
+namespace address_space = opc_ui::address_space;
 using opc_ui::live::SearchState;
 
 opc_ui::live::ConnSnapshot search_row_with(std::size_t cached, SearchState state, std::int64_t visited = 0, std::int64_t depth = 0) {
     opc_ui::live::ConnSnapshot row;
     row.id = "plant";
     if (cached > 0) {
-        auto index = std::make_shared<opc_ui::live::NodeIndex>();
+        auto index = std::make_shared<opc_ui::address_space::NodeIndex>();
         for (std::uint32_t i = 0; i < cached; ++i) index->nodes[opc_core::NodeId{2, i}];
         row.node_index = std::move(index);
     }
@@ -58,7 +58,7 @@ TEST(PanelsSearchBar, TextChipAndActionPerState) {
          "Search again", false},
     };
     for (const Case& c : cases) {
-        const panels::SearchBarFace face = panels::search_bar_face(c.row);
+        const address_space::SearchBarFace face = address_space::search_bar_face(c.row);
         EXPECT_EQ(face.status, c.status);
         EXPECT_EQ(face.chip, c.chip) << c.status;
         const std::string* conn = searched_conn(face.action, c.stop);
@@ -75,7 +75,7 @@ TEST(PanelsSearchBar, NarrowStripCutsTheTextBeforeTheChipAndTheChipStarts) {
     std::vector<opc_ui::UiAction> actions;
     const tessel_ui::Rect strip({0, 0}, {220, 30});
     const auto body = [&](tessel_ui::Ui& ui) {
-        ui.child(strip, [&](tessel_ui::Ui& inner) { panels::server_search_bar(inner, row, actions); });
+        ui.child(strip, [&](tessel_ui::Ui& inner) { address_space::server_search_bar(inner, row, actions); });
     };
     h.frame(body);
     const auto chip = h.item("Search the server");

@@ -18,7 +18,7 @@
 
 namespace {
 
-namespace panels = opc_ui::panels;
+namespace address_space = opc_ui::address_space;
 using opc_core::NodeId;
 using opc_ui::live::PathStep;
 
@@ -50,9 +50,9 @@ opc_ui::live::ConnSnapshot plant_row(std::uint64_t generation = 5) {
         {numeric_id(10), "Temp", "Temp", path({"Line", "Temp"})},
         {NodeId{0, std::uint32_t{2253}}, "Server", "Server", path({"Server"})},
     };
-    auto index = std::make_shared<opc_ui::live::NodeIndex>();
+    auto index = std::make_shared<opc_ui::address_space::NodeIndex>();
     for (const Entry& e : entries) {
-        opc_ui::live::NodeSummary& s = index->nodes[e.id];
+        opc_ui::address_space::NodeSummary& s = index->nodes[e.id];
         s.label = e.label;
         s.browse_name = e.browse;
         s.path = e.path;
@@ -91,32 +91,32 @@ TEST(PanelsSearch, MatchesAndTheirOrder) {
         {"i=2253", {"i=2253"}},                         // namespace 0 has no nsu= form of its own
         {"nothing like it", {}},
     };
-    for (const auto& [query, expected] : cases) EXPECT_EQ(node_texts(panels::search_hits(row, query).nodes), expected) << query;
+    for (const auto& [query, expected] : cases) EXPECT_EQ(node_texts(address_space::search_hits(row, query).nodes), expected) << query;
 }
 
 TEST(PanelsSearch, ANamespaceWithoutUriIsFoundByItsOtherTexts) {
     auto row = plant_row();
     row.namespaces = std::make_shared<const std::vector<std::string>>(std::vector<std::string>{"http://opcfoundation.org/UA/"});
-    EXPECT_TRUE(panels::search_hits(row, "bench-pl").nodes.empty());
-    EXPECT_EQ(node_texts(panels::search_hits(row, "speed").nodes), Texts{"ns=2;s=Pump.Speed"});
+    EXPECT_TRUE(address_space::search_hits(row, "bench-pl").nodes.empty());
+    EXPECT_EQ(node_texts(address_space::search_hits(row, "speed").nodes), Texts{"ns=2;s=Pump.Speed"});
 }
 
 TEST(PanelsSearch, BlankTextIsTheTreeAndCountLines) {
-    EXPECT_EQ(panels::search_query(" \t\u00a0"), "");
-    EXPECT_EQ(panels::search_query("  Pump "), "pump");
+    EXPECT_EQ(address_space::search_query(" \t\u00a0"), "");
+    EXPECT_EQ(address_space::search_query("  Pump "), "pump");
     const std::pair<std::size_t, const char*> lines[] = {
         {0, "No browsed node matches"}, {1, "1 matches"}, {300, "300 matches"}, {301, "301 matches, the first 300 shown"},
         {12345, "12345 matches, the first 300 shown"}};
-    for (const auto& [n, line] : lines) EXPECT_EQ(panels::hits_line(n), line) << n;
+    for (const auto& [n, line] : lines) EXPECT_EQ(address_space::hits_line(n), line) << n;
 }
 
 TEST(PanelsSearch, TheMemoIsBuiltAgainWhenItsKeyMoves) {
     tessel_ui::Memory memory;
     const auto base = plant_row();
-    const auto kept = panels::remembered_hits(memory, base, "speed");
-    EXPECT_EQ(panels::remembered_hits(memory, base, "speed"), kept) << "nothing moved";
+    const auto kept = address_space::remembered_hits(memory, base, "speed");
+    EXPECT_EQ(address_space::remembered_hits(memory, base, "speed"), kept) << "nothing moved";
     auto same_generation = plant_row(5);
-    EXPECT_EQ(panels::remembered_hits(memory, same_generation, "speed"), kept) << "an index of the same generation";
+    EXPECT_EQ(address_space::remembered_hits(memory, same_generation, "speed"), kept) << "an index of the same generation";
 
     struct Move {
         const char* what;
@@ -133,31 +133,31 @@ TEST(PanelsSearch, TheMemoIsBuiltAgainWhenItsKeyMoves) {
     };
     for (Move& m : moves) {
         tessel_ui::Memory fresh;
-        const auto first = panels::remembered_hits(fresh, base, "speed");
-        const auto again = panels::remembered_hits(fresh, m.row, m.text);
+        const auto first = address_space::remembered_hits(fresh, base, "speed");
+        const auto again = address_space::remembered_hits(fresh, m.row, m.text);
         EXPECT_NE(again, first) << m.what;
         EXPECT_EQ(again->query, m.text) << m.what;
-        EXPECT_EQ(panels::remembered_hits(fresh, m.row, m.text), again) << m.what << ": kept from then on";
+        EXPECT_EQ(address_space::remembered_hits(fresh, m.row, m.text), again) << m.what << ": kept from then on";
     }
     auto lab = plant_row();
     lab.id = "lab";
-    const auto lab_hits = panels::remembered_hits(memory, lab, "speed");
+    const auto lab_hits = address_space::remembered_hits(memory, lab, "speed");
     EXPECT_EQ(lab_hits->conn, "lab");
-    EXPECT_EQ(panels::remembered_hits(memory, base, "speed"), kept) << "each connection keeps its own";
+    EXPECT_EQ(address_space::remembered_hits(memory, base, "speed"), kept) << "each connection keeps its own";
 }
 
 TEST(PanelsSearch, ResultRowFaces) {
     const auto row = plant_row();
     const auto& nodes = row.node_index->nodes;
-    const panels::HitFace flow = panels::hit_face(nodes.at(text_id("Pump.Flow")));
+    const address_space::HitFace flow = address_space::hit_face(nodes.at(text_id("Pump.Flow")));
     EXPECT_EQ(flow.alternative, "Flow");
     EXPECT_EQ(flow.parent, "Pump");
     EXPECT_EQ(flow.path, "/Objects/2:Pump/2:Flow");
-    const panels::HitFace speed = panels::hit_face(nodes.at(text_id("Pump.Speed")));
+    const address_space::HitFace speed = address_space::hit_face(nodes.at(text_id("Pump.Speed")));
     EXPECT_FALSE(speed.alternative) << "the browse name equals the label";
-    const panels::HitFace server = panels::hit_face(nodes.at(NodeId{0, std::uint32_t{2253}}));
+    const address_space::HitFace server = address_space::hit_face(nodes.at(NodeId{0, std::uint32_t{2253}}));
     EXPECT_FALSE(server.parent) << "right under the Objects folder";
-    const panels::HitFace unplaced = panels::hit_face(nodes.at(text_id("M.Inlet")));
+    const address_space::HitFace unplaced = address_space::hit_face(nodes.at(text_id("M.Inlet")));
     EXPECT_FALSE(unplaced.parent);
     EXPECT_FALSE(unplaced.path);
 }

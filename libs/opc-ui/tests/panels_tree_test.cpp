@@ -25,23 +25,23 @@
 
 namespace {
 
-namespace panels = opc_ui::panels;
+namespace address_space = opc_ui::address_space;
 using opc_core::NodeId;
 
 // "Objects" is the Objects folder; any other name a string NodeId of namespace 2.
-NodeId node(std::string_view name) { return name == "Objects" ? opc_ui::live::objects_folder() : NodeId{2, std::string(name)}; }
+NodeId node(std::string_view name) { return name == "Objects" ? opc_ui::address_space::objects_folder() : NodeId{2, std::string(name)}; }
 
 std::string name_of(const NodeId& id) {
-    if (id == opc_ui::live::objects_folder()) return "Objects";
+    if (id == opc_ui::address_space::objects_folder()) return "Objects";
     return std::get<std::string>(id.identifier);
 }
 
 using Edges = std::vector<std::pair<std::string_view, std::vector<std::string_view>>>;
 
-std::shared_ptr<const opc_ui::live::NodeIndex> index_of(const Edges& edges, std::uint64_t generation = 1) {
-    auto index = std::make_shared<opc_ui::live::NodeIndex>();
+std::shared_ptr<const opc_ui::address_space::NodeIndex> index_of(const Edges& edges, std::uint64_t generation = 1) {
+    auto index = std::make_shared<opc_ui::address_space::NodeIndex>();
     for (const auto& [parent, children] : edges) {
-        opc_ui::live::NodeSummary& summary = index->nodes[node(parent)];
+        opc_ui::address_space::NodeSummary& summary = index->nodes[node(parent)];
         summary.label = std::string(parent);
         summary.children_known = 1;
         for (std::string_view child : children) summary.children.push_back(node(child));
@@ -50,23 +50,23 @@ std::shared_ptr<const opc_ui::live::NodeIndex> index_of(const Edges& edges, std:
     return index;
 }
 
-opc_ui::action::BrowseTree expanded_of(std::initializer_list<std::string_view> names, std::string conn = "plant") {
-    opc_ui::action::BrowseTree tree;
+opc_ui::address_space::BrowseTree expanded_of(std::initializer_list<std::string_view> names, std::string conn = "plant") {
+    opc_ui::address_space::BrowseTree tree;
     for (std::string_view name : names) tree.insert({conn, node(name)});
     return tree;
 }
 
 // "name@depth" per line.
-std::vector<std::string> tree_lines(const std::vector<panels::TreeRow>& rows) {
+std::vector<std::string> tree_lines(const std::vector<address_space::TreeRow>& rows) {
     std::vector<std::string> out;
-    for (const panels::TreeRow& row : rows) out.push_back(fmt::format("{}@{}", name_of(*row.node), row.depth));
+    for (const address_space::TreeRow& row : rows) out.push_back(fmt::format("{}@{}", name_of(*row.node), row.depth));
     return out;
 }
 
 // "name@depth#place" per line.
-std::vector<std::string> placed_lines(const std::vector<panels::TreeRow>& rows) {
+std::vector<std::string> placed_lines(const std::vector<address_space::TreeRow>& rows) {
     std::vector<std::string> out;
-    for (const panels::TreeRow& row : rows)
+    for (const address_space::TreeRow& row : rows)
         out.push_back(fmt::format("{}@{}#{}", name_of(*row.node), row.depth, row.place));
     return out;
 }
@@ -114,9 +114,9 @@ TEST(PanelsTree, FlatteningIsThePreOrderOfTheExpandedPartAndCutsLoops) {
     };
     for (const FlattenCase& c : cases) {
         const auto index = index_of(c.edges);
-        EXPECT_EQ(tree_lines(panels::flatten_tree(index.get(), expanded_of(c.expanded), "plant")), c.rows) << c.what;
+        EXPECT_EQ(tree_lines(address_space::flatten_tree(index.get(), expanded_of(c.expanded), "plant")), c.rows) << c.what;
     }
-    EXPECT_EQ(tree_lines(panels::flatten_tree(nullptr, expanded_of({"Objects"}), "plant")), std::vector<std::string>{"Objects@0"})
+    EXPECT_EQ(tree_lines(address_space::flatten_tree(nullptr, expanded_of({"Objects"}), "plant")), std::vector<std::string>{"Objects@0"})
         << "no node index at all";
 }
 
@@ -124,11 +124,11 @@ TEST(PanelsTree, ExpansionCountsPerConnectionAndPerNode) {
     const auto index = index_of({{"Objects", {"A", "B"}}, {"A", {"C"}}, {"B", {"C"}}, {"C", {"D"}}});
     auto tree = expanded_of({"Objects", "A"}, "lab");
     tree.insert({"plant", node("Objects")});
-    EXPECT_EQ(tree_lines(panels::flatten_tree(index.get(), tree, "plant")), (std::vector<std::string>{"Objects@0", "A@1", "B@1"}))
+    EXPECT_EQ(tree_lines(address_space::flatten_tree(index.get(), tree, "plant")), (std::vector<std::string>{"Objects@0", "A@1", "B@1"}))
         << "A is expanded on the other connection only";
     tree.insert({"plant", node("C")});
     tree.insert({"plant", node("B")});
-    EXPECT_EQ(tree_lines(panels::flatten_tree(index.get(), tree, "plant")),
+    EXPECT_EQ(tree_lines(address_space::flatten_tree(index.get(), tree, "plant")),
               (std::vector<std::string>{"Objects@0", "A@1", "B@1", "C@2", "D@3"}))
         << "C, expanded once, is expanded wherever it shows";
 }
@@ -138,12 +138,12 @@ TEST(PanelsTree, AChainDeeperThanTheBoundEndsAtTheBound) {
     std::vector<std::string> names;
     for (int i = 0; i < 200; ++i) names.push_back(fmt::format("n{}", i));
     for (int i = 0; i + 1 < 200; ++i) edges.push_back({names[i], {names[i + 1]}});
-    opc_ui::action::BrowseTree tree = expanded_of({"Objects"});
+    opc_ui::address_space::BrowseTree tree = expanded_of({"Objects"});
     for (const std::string& n : names) tree.insert({"plant", node(n)});
     const auto index = index_of(edges);
-    const auto rows = panels::flatten_tree(index.get(), tree, "plant");
-    ASSERT_EQ(rows.size(), std::size_t(panels::deepest_tree_row) + 1);
-    EXPECT_EQ(rows.back().depth, panels::deepest_tree_row);
+    const auto rows = address_space::flatten_tree(index.get(), tree, "plant");
+    ASSERT_EQ(rows.size(), std::size_t(address_space::deepest_tree_row) + 1);
+    EXPECT_EQ(rows.back().depth, address_space::deepest_tree_row);
 }
 
 // Forty levels of two nodes, each node a parent of both nodes of the next level: no loop, but 2^40
@@ -157,10 +157,10 @@ TEST(PanelsTree, ALatticeOfSharedChildrenStopsAtTheLineLimit) {
     for (int level = 0; level + 1 < levels; ++level)
         for (int side = 0; side < 2; ++side)
             edges.push_back({names[2 * level + side], {names[2 * level + 2], names[2 * level + 3]}});
-    opc_ui::action::BrowseTree tree = expanded_of({"Objects"});
+    opc_ui::address_space::BrowseTree tree = expanded_of({"Objects"});
     for (const std::string& n : names) tree.insert({"plant", node(n)});
     const auto index = index_of(edges);
-    EXPECT_EQ(panels::flatten_tree(index.get(), tree, "plant").size(), panels::most_tree_rows);
+    EXPECT_EQ(address_space::flatten_tree(index.get(), tree, "plant").size(), address_space::most_tree_rows);
 }
 
 TEST(PanelsTree, TheMemoFlattensAgainOnlyWhenItsInputsMove) {
@@ -168,21 +168,21 @@ TEST(PanelsTree, TheMemoFlattensAgainOnlyWhenItsInputsMove) {
     row.id = "plant";
     row.node_index = index_of({{"Objects", {"A"}}, {"A", {"B"}}});
     auto tree = expanded_of({"Objects"});
-    panels::TreeMemo memo;
-    EXPECT_EQ(tree_lines(panels::tree_rows_of(memo, row, tree, 1)), (std::vector<std::string>{"Objects@0", "A@1"}));
+    address_space::TreeMemo memo;
+    EXPECT_EQ(tree_lines(address_space::tree_rows_of(memo, row, tree, 1)), (std::vector<std::string>{"Objects@0", "A@1"}));
 
     tree.insert({"plant", node("A")});
-    EXPECT_EQ(tree_lines(panels::tree_rows_of(memo, row, tree, 1)), (std::vector<std::string>{"Objects@0", "A@1"}))
+    EXPECT_EQ(tree_lines(address_space::tree_rows_of(memo, row, tree, 1)), (std::vector<std::string>{"Objects@0", "A@1"}))
         << "the same count of changes: the kept rows";
-    EXPECT_EQ(tree_lines(panels::tree_rows_of(memo, row, tree, 2)), (std::vector<std::string>{"Objects@0", "A@1", "B@2"}));
+    EXPECT_EQ(tree_lines(address_space::tree_rows_of(memo, row, tree, 2)), (std::vector<std::string>{"Objects@0", "A@1", "B@2"}));
 
     row.node_index = index_of({{"Objects", {"A"}}, {"A", {"B", "C"}}}, 2);
-    EXPECT_EQ(tree_lines(panels::tree_rows_of(memo, row, tree, 2)),
+    EXPECT_EQ(tree_lines(address_space::tree_rows_of(memo, row, tree, 2)),
               (std::vector<std::string>{"Objects@0", "A@1", "B@2", "C@2"}))
         << "a new node index";
 
     row.id = "lab";
-    EXPECT_EQ(tree_lines(panels::tree_rows_of(memo, row, tree, 2)), std::vector<std::string>{"Objects@0"})
+    EXPECT_EQ(tree_lines(address_space::tree_rows_of(memo, row, tree, 2)), std::vector<std::string>{"Objects@0"})
         << "another connection, with nothing expanded";
 }
 
@@ -197,17 +197,17 @@ TEST(PanelsTree, OneToggleChangesTheKeptRowsAsANewFlatteningWould) {
     row.node_index = index_of(edges);
     auto tree = expanded_of({"Objects"});
     tree.insert({"lab", node("A")});
-    panels::TreeMemo memo;
+    address_space::TreeMemo memo;
     std::uint64_t changes = 1;
-    panels::tree_rows_of(memo, row, tree, changes);
+    address_space::tree_rows_of(memo, row, tree, changes);
     // Three rounds over the nodes, so that toggles land with many and with few others open.
     const std::vector<std::string_view> order{"A", "D", "Self", "B", "E", "C", "Objects", "F", "A", "B"};
     for (int round = 0; round < 3; ++round) {
         for (std::string_view name : order) {
-            opc_ui::action::toggle_browse_node(tree, "plant", node(name));
-            const panels::TreeToggle toggle{"plant", node(name)};
-            const auto& kept = panels::tree_rows_of(memo, row, tree, ++changes, &toggle);
-            ASSERT_EQ(placed_lines(kept), placed_lines(panels::flatten_tree(row.node_index.get(), tree, "plant")))
+            opc_ui::address_space::toggle_browse_node(tree, "plant", node(name));
+            const address_space::TreeToggle toggle{"plant", node(name)};
+            const auto& kept = address_space::tree_rows_of(memo, row, tree, ++changes, &toggle);
+            ASSERT_EQ(placed_lines(kept), placed_lines(address_space::flatten_tree(row.node_index.get(), tree, "plant")))
                 << "round " << round << ", after toggling " << name;
         }
     }
@@ -218,19 +218,19 @@ TEST(PanelsTree, AToggleOfAnotherConnectionOrTwoChangesAtOnceFlattenAgain) {
     row.id = "plant";
     row.node_index = index_of({{"Objects", {"A", "B"}}, {"A", {"C"}}, {"B", {"D"}}});
     auto tree = expanded_of({"Objects"});
-    panels::TreeMemo memo;
-    panels::tree_rows_of(memo, row, tree, 1);
+    address_space::TreeMemo memo;
+    address_space::tree_rows_of(memo, row, tree, 1);
 
     // A stale toggle names A while B was opened as well: the rows must show both.
     tree.insert({"plant", node("A")});
     tree.insert({"plant", node("B")});
-    const panels::TreeToggle only_a{"plant", node("A")};
-    EXPECT_EQ(tree_lines(panels::tree_rows_of(memo, row, tree, 3, &only_a)),
+    const address_space::TreeToggle only_a{"plant", node("A")};
+    EXPECT_EQ(tree_lines(address_space::tree_rows_of(memo, row, tree, 3, &only_a)),
               (std::vector<std::string>{"Objects@0", "A@1", "C@2", "B@1", "D@2"}));
 
-    const panels::TreeToggle elsewhere{"lab", node("B")};
+    const address_space::TreeToggle elsewhere{"lab", node("B")};
     tree.erase({"plant", node("B")});
-    EXPECT_EQ(tree_lines(panels::tree_rows_of(memo, row, tree, 4, &elsewhere)),
+    EXPECT_EQ(tree_lines(address_space::tree_rows_of(memo, row, tree, 4, &elsewhere)),
               (std::vector<std::string>{"Objects@0", "A@1", "C@2", "B@1"}));
 }
 
@@ -240,9 +240,9 @@ struct HeldJobs {
     std::vector<std::function<void()>> releases;  // the indexes let go
     int wakes = 0;
 
-    panels::TreeJobs jobs() {
+    address_space::TreeJobs jobs() {
         return {[this](std::string name, std::function<void()> body) {
-                    (name == panels::tree_rows_thread ? bodies : releases).push_back(std::move(body));
+                    (name == address_space::tree_rows_thread ? bodies : releases).push_back(std::move(body));
                     return hvx_core::ok();
                 },
                 [this] { ++wakes; }, 0};
@@ -253,9 +253,9 @@ struct HeldJobs {
 
 // Whether every line points at the Objects folder or into a children list of `index`; no pointer
 // is followed, so a line into a freed index shows as false.
-bool points_into(const std::vector<panels::TreeRow>& rows, const opc_ui::live::NodeIndex& index) {
-    return std::all_of(rows.begin(), rows.end(), [&](const panels::TreeRow& row) {
-        if (row.node == &opc_ui::live::objects_folder()) return true;
+bool points_into(const std::vector<address_space::TreeRow>& rows, const opc_ui::address_space::NodeIndex& index) {
+    return std::all_of(rows.begin(), rows.end(), [&](const address_space::TreeRow& row) {
+        if (row.node == &opc_ui::address_space::objects_folder()) return true;
         return std::any_of(index.nodes.begin(), index.nodes.end(), [&](const auto& entry) {
             const std::vector<NodeId>& children = entry.second.children;
             const std::less<const NodeId*> before;
@@ -267,9 +267,9 @@ bool points_into(const std::vector<panels::TreeRow>& rows, const opc_ui::live::N
 
 struct LargeTree {
     HeldJobs held;
-    panels::TreeMemo memo;
+    address_space::TreeMemo memo;
     opc_ui::live::ConnSnapshot row;
-    opc_ui::action::BrowseTree tree = expanded_of({"Objects"});
+    opc_ui::address_space::BrowseTree tree = expanded_of({"Objects"});
     std::uint64_t changes = 1;
 
     explicit LargeTree(const Edges& first) {
@@ -279,13 +279,13 @@ struct LargeTree {
         EXPECT_EQ(shown(), whole()) << "the first build is made at once";
         EXPECT_TRUE(held.bodies.empty());
     }
-    std::vector<std::string> shown(const panels::TreeToggle* toggle = nullptr) {
-        const auto& rows = panels::tree_rows_of(memo, row, tree, changes, toggle);
+    std::vector<std::string> shown(const address_space::TreeToggle* toggle = nullptr) {
+        const auto& rows = address_space::tree_rows_of(memo, row, tree, changes, toggle);
         EXPECT_TRUE(memo.index && points_into(rows, *memo.index)) << "the rows are of the index the memo keeps";
         return tree_lines(rows);
     }
-    std::vector<std::string> whole(const opc_ui::live::NodeIndex* index = nullptr) const {
-        return tree_lines(panels::flatten_tree(index ? index : row.node_index.get(), tree, "plant"));
+    std::vector<std::string> whole(const opc_ui::address_space::NodeIndex* index = nullptr) const {
+        return tree_lines(address_space::flatten_tree(index ? index : row.node_index.get(), tree, "plant"));
     }
 };
 
@@ -294,7 +294,7 @@ TEST(PanelsTree, ALargeTreesNewIndexIsFlattenedOnAJobWhileTheKeptRowsShow) {
     t.tree.insert({"plant", node("A")});
     t.changes = 2;
     const std::vector<std::string> before = t.shown();
-    const std::weak_ptr<const opc_ui::live::NodeIndex> first = t.row.node_index;
+    const std::weak_ptr<const opc_ui::address_space::NodeIndex> first = t.row.node_index;
 
     t.row.node_index = index_of({{"Objects", {"A", "C"}}, {"A", {"B", "D"}}}, 2);
     for (int frame = 0; frame < 2; ++frame) {
@@ -330,9 +330,9 @@ TEST(PanelsTree, AToggleWhileTheJobRunsShowsAtOnceAndFlattensTheNewIndexAgain) {
     t.shown();
     ASSERT_EQ(t.held.bodies.size(), 1u);
 
-    opc_ui::action::toggle_browse_node(t.tree, "plant", node("A"));
+    opc_ui::address_space::toggle_browse_node(t.tree, "plant", node("A"));
     ++t.changes;
-    const panels::TreeToggle toggle{"plant", node("A")};
+    const address_space::TreeToggle toggle{"plant", node("A")};
     EXPECT_EQ(t.shown(&toggle), (std::vector<std::string>{"Objects@0", "A@1", "C@2", "B@1"}))
         << "the kept rows follow the toggle over their own index";
     EXPECT_EQ(t.shown(&toggle), t.whole(first.get()));
@@ -391,7 +391,7 @@ TEST(PanelsTree, ANewIndexIsFlattenedAtOnceWhenSmallOrWhenNoJobCanRun) {
 
 struct FaceCase {
     const char* what;
-    opc_ui::live::NodeSummary node;
+    opc_ui::address_space::NodeSummary node;
     bool expanded = false;
     bool properties = false;
     std::string label;
@@ -400,9 +400,9 @@ struct FaceCase {
     tessel_ui::chrome::tree::Expander expander;
 };
 
-opc_ui::live::NodeSummary summary(std::string label, std::string browse, std::uint8_t node_class, bool loaded,
+opc_ui::address_space::NodeSummary summary(std::string label, std::string browse, std::uint8_t node_class, bool loaded,
                                   std::size_t children, std::optional<std::string> type = std::nullopt) {
-    opc_ui::live::NodeSummary s;
+    opc_ui::address_space::NodeSummary s;
     s.label = std::move(label);
     s.browse_name = std::move(browse);
     s.node_class = node_class;
@@ -425,7 +425,7 @@ TEST(PanelsTree, RowFacesByWhatTheCacheKnows) {
         {"a variable with the switch and no properties", summary("Speed", "Speed", 2, true, 0), false, true, "Speed", {}, {}, E::Leaf},
     };
     for (const FaceCase& c : cases) {
-        const panels::TreeFace face = panels::tree_face(NodeId{2, std::uint32_t{7}}, &c.node, c.expanded, c.properties);
+        const address_space::TreeFace face = address_space::tree_face(NodeId{2, std::uint32_t{7}}, &c.node, c.expanded, c.properties);
         EXPECT_EQ(face.label, c.label) << c.what;
         EXPECT_EQ(face.alternative, c.alternative) << c.what;
         EXPECT_EQ(face.note, c.note) << c.what;
@@ -443,13 +443,13 @@ TEST(PanelsTree, IconsByNodeClassAndTheRowsOfNodesWithoutFacts) {
     };
     for (const auto& [node_class, type, icon] : cases) {
         const auto s = summary("x", "x", node_class, true, 0, type);
-        EXPECT_EQ(panels::node_icon(&s), icon) << int(node_class) << " " << type.value_or("");
+        EXPECT_EQ(address_space::node_icon(&s), icon) << int(node_class) << " " << type.value_or("");
     }
-    const panels::TreeFace objects = panels::tree_face(opc_ui::live::objects_folder(), nullptr, true, false);
+    const address_space::TreeFace objects = address_space::tree_face(opc_ui::address_space::objects_folder(), nullptr, true, false);
     EXPECT_EQ(objects.label, "Objects");
     EXPECT_EQ(objects.icon, icons::box);
     EXPECT_EQ(objects.expander, tessel_ui::chrome::tree::Expander::Expanded);
-    const panels::TreeFace other = panels::tree_face(NodeId{2, std::uint32_t{7}}, nullptr, false, false);
+    const address_space::TreeFace other = address_space::tree_face(NodeId{2, std::uint32_t{7}}, nullptr, false, false);
     EXPECT_EQ(other.label, "...");
     EXPECT_EQ(other.expander, tessel_ui::chrome::tree::Expander::Collapsed);
     EXPECT_FALSE(other.note);

@@ -19,16 +19,18 @@
 namespace {
 
 using opc_ui::live::LiveEntry;
-using opc_ui::live::NodeCache;
+using opc_ui::address_space::NodeCache;
 using opc_ui::live::SearchState;
-using opc_ui::live::SendBrowse;
+using opc_ui::address_space::SendBrowse;
 using opc_ui::live::WalkState;
-using opc_ui::live::cached_children;
-using opc_ui::live::expand_node;
-using opc_ui::live::new_search_walk;
-using opc_ui::live::search_nodes_per_frame;
-using opc_ui::live::step_search;
-using opc_ui::live::walk_browses_at_once;
+using opc_ui::address_space::cached_children;
+using opc_ui::address_space::expand_node;
+using opc_ui::address_space::new_search_walk;
+using opc_ui::address_space::search_nodes_per_frame;
+using opc_ui::address_space::start_search;
+using opc_ui::address_space::step_search;
+using opc_ui::address_space::stop_search;
+using opc_ui::address_space::walk_browses_at_once;
 using opc_ui_test::add;
 using opc_ui_test::cached;
 using opc_ui_test::ns2;

@@ -18,6 +18,7 @@
 namespace {
 
 namespace live = opc_ui::live;
+namespace address_space = opc_ui::address_space;
 namespace nodes = opc_ui::nodes;
 using tessel_ui::Rect;
 using tessel_ui::theme::DARK;
@@ -135,7 +136,7 @@ TEST(ServerNamespaceTable, UsedByCells) {
 TEST(ServerNamespaceTable, NodesBrowsedCountEveryCachedNodeOfTheNamespace) {
     live::ConnSnapshot conn = info_panel_conn();
     EXPECT_EQ(opc_ui::server::nodes_per_namespace(conn, 5), (std::vector<std::uint64_t>{0, 0, 0, 0, 0})) << "no index yet";
-    auto index = std::make_shared<live::NodeIndex>();
+    auto index = std::make_shared<address_space::NodeIndex>();
     for (const opc_core::NodeId& id : {opc_core::NodeId{0, std::uint32_t{85}}, opc_core::NodeId{2, std::uint32_t{1}},
                                        opc_core::NodeId{2, std::string("a")}, opc_core::NodeId{9, std::uint32_t{1}}})
         index->nodes[id];
@@ -153,7 +154,7 @@ TEST(ServerNamespaceTable, ColumnsAndRowsAsDrawn) {
 
     InfoPanelScreen s;
     live::ConnSnapshot conn = info_panel_conn({monitoring("Line 3 pumps", {opc_core::NodeId{3, std::uint32_t{7}}})});
-    auto index = std::make_shared<live::NodeIndex>();
+    auto index = std::make_shared<address_space::NodeIndex>();
     index->nodes[opc_core::NodeId{3, std::uint32_t{7}}];
     conn.node_index = index;
     s.draw(1000, conn, {});

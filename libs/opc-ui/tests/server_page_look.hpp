@@ -55,7 +55,7 @@ struct Pages {
         method.name = "StartBackwash";
         method.node_class = 3;
         node_page(std::move(method));
-        auto index = std::make_shared<opc_ui::live::NodeIndex>();
+        auto index = std::make_shared<opc_ui::address_space::NodeIndex>();
         index->nodes[ref.object].label = "F201";
         index->nodes[ref.object].children = {ref.method};
         index->nodes[ref.method].label = "StartBackwash";
@@ -108,7 +108,7 @@ struct Pages {
         item->node = opc_core::NodeId{3, std::string("Pump1.Speed")};
         pumps.items.push_back({item});
         connection.subscriptions = {pumps};
-        auto index = std::make_shared<opc_ui::live::NodeIndex>();
+        auto index = std::make_shared<opc_ui::address_space::NodeIndex>();
         for (std::uint32_t i = 0; i < 14; ++i) index->nodes[opc_core::NodeId{3, i}];
         index->nodes[opc_core::NodeId{0, std::uint32_t{85}}];
         connection.node_index = index;

@@ -226,7 +226,7 @@ TEST(SubscriptionActions, ARenameReachesTheTabAndTheExplorer) {
         std::vector<std::string> out{title ? title->title : "(no tab)"};
         const auto* row = run.plugin->snapshot().connection("plant");
         if (!row) return out;
-        for (const auto& r : opc_ui::explorer::rows(*row, "", tessel_ui::Colour{}))
+        for (const auto& r : opc_ui::address_space::rows(*row, "", tessel_ui::Colour{}))
             if (r.view == page) out.push_back(r.label);
         return out;
     };

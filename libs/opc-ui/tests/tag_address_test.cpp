@@ -17,6 +17,7 @@
 namespace {
 
 namespace live = opc_ui::live;
+namespace address_space = opc_ui::address_space;
 namespace proto = opc_ui::proto;
 namespace project = halvex::project;
 using opc_core::NodeId;
@@ -50,8 +51,8 @@ live::SubscriptionRow tag_subscription(std::string name, std::vector<live::Snaps
     return sub;
 }
 
-live::NodeSummary cached_summary(std::string label, std::uint8_t node_class, std::optional<std::vector<live::PathStep>> steps) {
-    live::NodeSummary s;
+address_space::NodeSummary cached_summary(std::string label, std::uint8_t node_class, std::optional<std::vector<live::PathStep>> steps) {
+    address_space::NodeSummary s;
     s.label = std::move(label);
     s.node_class = node_class;
     s.path = std::move(steps);
@@ -76,7 +77,7 @@ live::Snapshot tag_plant() {
         tag_subscription("Alarms", {tag_item(NodeId{2, std::string("Events")}, "Events")}, 1),
         tag_subscription("Second", {tag_item(flow, "Flow again"), tag_item(NodeId{0, std::uint32_t{2258}}, "CurrentTime")}),
     };
-    auto index = std::make_shared<live::NodeIndex>();
+    auto index = std::make_shared<address_space::NodeIndex>();
     index->nodes.emplace(t301_level, cached_summary("Level", 2, tag_path({"Tank T-301", "Level"})));
     index->nodes.emplace(NodeId{2, std::string("T301")}, cached_summary("Tank T-301", 1, tag_path({"Tank T-301"})));
     index->nodes.emplace(NodeId{2, std::string("A.Setpoint")}, cached_summary("Setpoint", 2, tag_path({"A", "Setpoint"})));

@@ -38,7 +38,7 @@ std::vector<ConnSnapshot> connections() {
     renamed.sub_id = SubId{4};
     a.subscriptions.push_back(renamed);
 
-    auto index = std::make_shared<opc_ui::live::NodeIndex>();
+    auto index = std::make_shared<opc_ui::address_space::NodeIndex>();
     index->nodes[title_numeric(0, 2256)].label = "ServerStatus";
     index->nodes[title_numeric(2, 1001)].label = "ns=2;i=1001";  // known by neither name
     index->nodes[title_numeric(3, 7)].label = "Outlet valve";

@@ -70,35 +70,35 @@ void ViewActions::act(UiAction& action) {
                            false, a.shown ? halvex::SideSection::Browse : halvex::SideSection::Explorer});
                    },
                    [&](action::BrowseConnection& a) {
-                       if (!browse.tree.contains(std::pair{a.conn, live::objects_folder()})) {
-                           action::toggle_browse_node(browse.tree, a.conn, live::objects_folder());
+                       if (!browse.tree.contains(std::pair{a.conn, address_space::objects_folder()})) {
+                           address_space::toggle_browse_node(browse.tree, a.conn, address_space::objects_folder());
                            ++browse.tree_changes;
-                           browse.last_toggle = {a.conn, live::objects_folder()};
+                           browse.last_toggle = {a.conn, address_space::objects_folder()};
                        }
-                       action::browse_children(parts_.live, a.conn, live::objects_folder());
+                       action::browse_children(parts_.live, a.conn, address_space::objects_folder());
                        parts_.app_requests.push_back(halvex::request::BrowseConnection{a.conn});
                        browse.conn = a.conn;
                        browse.shown = true;
                    },
                    [&](action::RefreshAddressSpace& a) {
-                       for (const opc_core::NodeId& node : action::browse_nodes_of(browse.tree, a.conn))
+                       for (const opc_core::NodeId& node : address_space::browse_nodes_of(browse.tree, a.conn))
                            action::browse_again(parts_.live, a.conn, node);
                    },
                    [&](action::ToggleBrowseNode& a) {
                        ++browse.tree_changes;
                        browse.last_toggle = {a.conn, a.node};
-                       if (action::toggle_browse_node(browse.tree, a.conn, a.node))
+                       if (address_space::toggle_browse_node(browse.tree, a.conn, a.node))
                            action::browse_children(parts_.live, a.conn, a.node);
                    },
                    [&](action::ToggleVariableProperties&) {
                        show_variable_properties_ = !show_variable_properties_;
                    },
                    [&](action::SearchServer& a) {
-                       if (auto reason = live::start_search(parts_.live, a.conn))
+                       if (auto reason = address_space::start_search(parts_.live, a.conn))
                            action::toast(parts_.app_requests, "Cannot search the server", std::move(*reason),
                                          tessel_ui::icons::search);
                    },
-                   [&](action::StopSearch& a) { live::stop_search(parts_.live, a.conn); },
+                   [&](action::StopSearch& a) { address_space::stop_search(parts_.live, a.conn); },
                    [&](action::OpenGoToDialog& a) {
                        const auto& rows = parts_.snapshot.connections;
                        std::string chosen = browse.conn;
@@ -109,7 +109,7 @@ void ViewActions::act(UiAction& action) {
                            if (row && row->state_tone == live::StateTone::Connected) chosen = row->id;
                        }
                        GoToDialog dialog;
-                       dialog.choices = action::connected_choices(rows);
+                       dialog.choices = address_space::connected_choices(rows);
                        for (std::size_t i = 0; i < dialog.choices.size(); ++i)
                            if (dialog.choices[i].id == chosen) dialog.selected = i;
                        parts_.dialog = std::move(dialog);

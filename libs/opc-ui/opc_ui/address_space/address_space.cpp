@@ -15,7 +15,7 @@
 #include <limits>
 #include <string>
 
-namespace opc_ui::panels {
+namespace opc_ui::address_space {
 
 namespace {
 
@@ -109,4 +109,4 @@ void address_space(tessel_ui::Ui& ui, const BrowseInputs& in, std::vector<UiActi
     else search_mode(ui, in, ctx, query);
 }
 
-}  // namespace opc_ui::panels
+}  // namespace opc_ui::address_space

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace opc_ui::panels {
+namespace opc_ui::address_space {
 
 inline constexpr std::string_view no_connection_note = "Pick a server in the explorer to browse its address space.";
 inline constexpr std::string_view no_session_note =
@@ -30,7 +30,7 @@ inline constexpr std::string_view search_hint = "Browse name, NodeId";
 struct BrowseInputs {
     const live::Snapshot& snapshot;
     std::string_view conn;
-    const action::BrowseTree& expanded;
+    const BrowseTree& expanded;
     std::uint64_t tree_changes = 0;  // counts the expanded set's changes
     std::string_view search;         // the search field's text as stored
     bool show_properties = false;
@@ -49,4 +49,4 @@ void panel_note(tessel_ui::Ui& ui, std::string_view text);
 // Draws the panel; what the user does goes to `actions`.
 void address_space(tessel_ui::Ui& ui, const BrowseInputs& in, std::vector<UiAction>& actions);
 
-}  // namespace opc_ui::panels
+}  // namespace opc_ui::address_space

@@ -28,12 +28,12 @@ void OpcPlugin::browse_panel(halvex::PluginCtx& ctx, std::string_view id, tessel
     kept.panel.session_seen = session_up;
     std::vector<UiAction> panel_actions;
     const address_space::BrowsePanel& browse = kept.panel;
-    panels::TreeJobs& tree_jobs = kept.rows.jobs;
+    address_space::TreeJobs& tree_jobs = kept.rows.jobs;
     if (!tree_jobs.wake) {
         tree_jobs.start = options_.spawn;
         tree_jobs.wake = wake_.callback;
     }
-    const panels::BrowseInputs inputs{
+    const address_space::BrowseInputs inputs{
         .snapshot = snapshot(),
         .conn = id,
         .expanded = browse.tree,
@@ -45,7 +45,7 @@ void OpcPlugin::browse_panel(halvex::PluginCtx& ctx, std::string_view id, tessel
         .tree = kept.rows,
         .last_toggle = &browse.last_toggle,
     };
-    panels::address_space(ui, inputs, panel_actions);
+    address_space::address_space(ui, inputs, panel_actions);
     for (auto& action : panel_actions) queue(std::move(action));
     apply();
     flush_requests(ctx);

@@ -11,18 +11,18 @@
 namespace opc_ui::address_space {
 
 struct BrowsePanel {
-    action::BrowseTree tree;
+    address_space::BrowseTree tree;
     std::string conn;
     std::string filter;
     bool shown = false;
     std::uint64_t tree_changes = 0;  // counts the changes of `tree`
-    panels::TreeToggle last_toggle;  // the last of them
+    address_space::TreeToggle last_toggle;  // the last of them
     bool session_seen = false;       // the shown connection's session was up at the last draw
 };
 
 struct BrowseState {
     BrowsePanel panel;
-    panels::TreeMemo rows;  // the panel's last flattening
+    address_space::TreeMemo rows;  // the panel's last flattening
 };
 
 }  // namespace opc_ui::address_space

@@ -2,7 +2,7 @@
 
 #include <opc_ui/live/text.hpp>
 
-namespace opc_ui::action {
+namespace opc_ui::address_space {
 
 std::string site_key(std::string_view site_name) {
     std::string key = live::slug(site_name);
@@ -30,4 +30,4 @@ std::vector<ConnectedChoice> connected_choices(std::span<const live::ConnSnapsho
     return choices;
 }
 
-}  // namespace opc_ui::action
+}  // namespace opc_ui::address_space

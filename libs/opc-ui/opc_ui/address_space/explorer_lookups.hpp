@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace opc_ui::action {
+namespace opc_ui::address_space {
 
 // The explorer's key of a site ("s:" and this): the slug of its name, "site" when that is empty.
 std::string site_key(std::string_view site_name);
@@ -37,4 +37,4 @@ struct ConnectedChoice {
 // The connected rows, in row order.
 std::vector<ConnectedChoice> connected_choices(std::span<const live::ConnSnapshot> rows);
 
-}  // namespace opc_ui::action
+}  // namespace opc_ui::address_space

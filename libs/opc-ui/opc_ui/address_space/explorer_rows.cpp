@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <opc_core/value.hpp>
 
-namespace opc_ui::explorer {
+namespace opc_ui::address_space {
 
 namespace {
 
@@ -85,4 +85,4 @@ std::vector<Row> rows(const live::ConnSnapshot& conn, std::string_view query, te
     return out;
 }
 
-}  // namespace opc_ui::explorer
+}  // namespace opc_ui::address_space

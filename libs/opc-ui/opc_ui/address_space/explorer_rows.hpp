@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-namespace opc_ui::explorer {
+namespace opc_ui::address_space {
 
 // One item at a row's right end: muted text, muted monospace, an alert text or a glyph in `colour`.
 struct Badge {
@@ -45,4 +45,4 @@ struct Row {
 // that is not in the connection's name, case-folded, leaves only the subscriptions whose name has it.
 std::vector<Row> rows(const live::ConnSnapshot& conn, std::string_view query, tessel_ui::Colour warn);
 
-}  // namespace opc_ui::explorer
+}  // namespace opc_ui::address_space

@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <variant>
 
-namespace opc_ui::panels {
+namespace opc_ui::address_space {
 
 namespace {
 
@@ -96,7 +96,7 @@ void append_below(std::vector<TreeRow>& rows, const TreeRow& top, const std::vec
 // The lines counted so far per node, by which a line's place is given.
 using LineCounts = std::unordered_map<const opc_core::NodeId*, std::uint32_t, NodeIdHash, SameNodeId>;
 
-bool is_expanded(const action::BrowseTree& expanded, std::string_view conn, const opc_core::NodeId& node) {
+bool is_expanded(const BrowseTree& expanded, std::string_view conn, const opc_core::NodeId& node) {
     return expanded.contains(std::pair{std::string(conn), node});
 }
 
@@ -109,7 +109,7 @@ namespace {
 using OpenNodes =
     std::unordered_map<const opc_core::NodeId*, const std::vector<opc_core::NodeId>*, NodeIdHash, SameNodeId>;
 
-void open_node(OpenNodes& open, const live::NodeIndex& index, const opc_core::NodeId& node) {
+void open_node(OpenNodes& open, const NodeIndex& index, const opc_core::NodeId& node) {
     if (const auto found = index.nodes.find(node); found != index.nodes.end())
         open.emplace(&found->first, &found->second.children);
 }
@@ -119,7 +119,7 @@ std::vector<TreeRow> flatten_open(const OpenNodes& open) {
         const auto found = open.find(&node);
         return found == open.end() ? nullptr : found->second;
     };
-    const TreeRow top{&live::objects_folder(), 0};
+    const TreeRow top{&objects_folder(), 0};
     std::vector<TreeRow> rows{top};
     std::vector<const opc_core::NodeId*> path{top.node};
     append_below(rows, top, children_of(*top.node), path, children_of);
@@ -130,7 +130,7 @@ std::vector<TreeRow> flatten_open(const OpenNodes& open) {
 
 }  // namespace
 
-std::vector<TreeRow> flatten_tree(const live::NodeIndex* index, const action::BrowseTree& expanded,
+std::vector<TreeRow> flatten_tree(const NodeIndex* index, const BrowseTree& expanded,
                                   std::string_view conn) {
     OpenNodes open;
     if (index)
@@ -139,15 +139,15 @@ std::vector<TreeRow> flatten_tree(const live::NodeIndex* index, const action::Br
     return flatten_open(open);
 }
 
-std::vector<TreeRow> flatten_tree(const live::NodeIndex* index, std::span<const opc_core::NodeId> expanded) {
+std::vector<TreeRow> flatten_tree(const NodeIndex* index, std::span<const opc_core::NodeId> expanded) {
     OpenNodes open;
     if (index)
         for (const opc_core::NodeId& node : expanded) open_node(open, *index, node);
     return flatten_open(open);
 }
 
-std::vector<TreeRow> toggled_rows(const std::vector<TreeRow>& rows, const live::NodeIndex& index,
-                                  const action::BrowseTree& expanded, std::string_view conn,
+std::vector<TreeRow> toggled_rows(const std::vector<TreeRow>& rows, const NodeIndex& index,
+                                  const BrowseTree& expanded, std::string_view conn,
                                   const opc_core::NodeId& node) {
     // Below the toggled node only: its own expanded descendants are few next to the whole tree.
     const auto children_of = [&](const opc_core::NodeId& child) -> const std::vector<opc_core::NodeId>* {
@@ -182,7 +182,7 @@ std::vector<TreeRow> toggled_rows(const std::vector<TreeRow>& rows, const live::
 std::string search_query(std::string_view text) { return hvx_core::unicode::lower(hvx_core::unicode::trim(text)); }
 
 bool node_matches(std::span<const std::string> namespaces, const opc_core::NodeId& id,
-                  const live::NodeSummary& node, std::string_view query) {
+                  const NodeSummary& node, std::string_view query) {
     if (contains(node.browse_name, query) || contains(node.label, query)) return true;
     if (contains(opc_core::nodeid::text::node_id_text(id), query)) return true;
     const std::optional<std::string> uri_form = opc_core::nodeid::text::namespace_uri_text(namespaces, id);
@@ -193,15 +193,15 @@ SearchHits search_hits(const live::ConnSnapshot& row, std::string_view text) {
     SearchHits hits;
     hits.conn = row.id;
     hits.change_counter = row.node_index ? row.node_index->generation : 0;
-    hits.namespace_count = live::namespaces_of(row).size();
+    hits.namespace_count = namespaces_of(row).size();
     hits.query = std::string(text);
     const std::string query = search_query(text);
     if (!row.node_index || query.empty()) return hits;
-    const std::span<const std::string> namespaces = live::namespaces_of(row);
+    const std::span<const std::string> namespaces = namespaces_of(row);
     std::vector<SortKey> keys;
     for (const auto& [id, node] : row.node_index->nodes) {
         if (!node_matches(namespaces, id, node, query)) continue;
-        keys.push_back({node.path ? live::browse_path_text(*node.path) : std::string(), node.label,
+        keys.push_back({node.path ? browse_path_text(*node.path) : std::string(), node.label,
                         opc_core::nodeid::text::node_id_text(id), keys.size(), &id});
     }
     std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
@@ -220,7 +220,7 @@ std::shared_ptr<const SearchHits> remembered_hits(tessel_ui::Memory& memory, con
         const SearchHits& hits = **kept;
         const std::uint64_t generation = row.node_index ? row.node_index->generation : 0;
         if (hits.conn == row.id && hits.change_counter == generation &&
-            hits.namespace_count == live::namespaces_of(row).size() && hits.query == text)
+            hits.namespace_count == namespaces_of(row).size() && hits.query == text)
             return *kept;
     }
     Shared built = std::make_shared<const SearchHits>(search_hits(row, text));
@@ -228,4 +228,4 @@ std::shared_ptr<const SearchHits> remembered_hits(tessel_ui::Memory& memory, con
     return built;
 }
 
-}  // namespace opc_ui::panels
+}  // namespace opc_ui::address_space

@@ -25,10 +25,10 @@
 #include <string_view>
 #include <vector>
 
-namespace opc_ui::panels {
+namespace opc_ui::address_space {
 
 // One line of the flattened tree. `node` points into the node index the rows were made from (or at
-// `live::objects_folder()`), so the rows live as long as that index. `place` tells the lines of a
+// `objects_folder()`), so the rows live as long as that index. `place` tells the lines of a
 // node that shows more than once apart: 1 for its first line from the top, 2 for the next, and so on.
 struct TreeRow {
     const opc_core::NodeId* node = nullptr;
@@ -45,10 +45,10 @@ inline constexpr std::size_t most_tree_rows = 1'000'000;
 // The pre-order of the expanded part of the tree, children in the index's order: a node's
 // children follow it when (conn, node) is expanded and the index holds the node. A null index
 // gives the Objects folder alone.
-std::vector<TreeRow> flatten_tree(const live::NodeIndex* index, const action::BrowseTree& expanded,
+std::vector<TreeRow> flatten_tree(const NodeIndex* index, const BrowseTree& expanded,
                                   std::string_view conn);
 // The same with the expanded nodes of the one connection given as a list.
-std::vector<TreeRow> flatten_tree(const live::NodeIndex* index, std::span<const opc_core::NodeId> expanded);
+std::vector<TreeRow> flatten_tree(const NodeIndex* index, std::span<const opc_core::NodeId> expanded);
 
 // One change of an expanded set: `node` of connection `conn` was expanded or collapsed.
 struct TreeToggle {
@@ -59,14 +59,14 @@ struct TreeToggle {
 // The rows of `flatten_tree` once `node` of `conn` has been expanded or collapsed, made from the rows
 // before the change: the node's lines below each of its rows are added or dropped, and nothing else
 // is walked again; the lines of the nodes added or dropped are given their places anew.
-std::vector<TreeRow> toggled_rows(const std::vector<TreeRow>& rows, const live::NodeIndex& index,
-                                  const action::BrowseTree& expanded, std::string_view conn,
+std::vector<TreeRow> toggled_rows(const std::vector<TreeRow>& rows, const NodeIndex& index,
+                                  const BrowseTree& expanded, std::string_view conn,
                                   const opc_core::NodeId& node);
 
 // A flattening made off the window's thread, with the index its rows point into and the count of
 // the expanded set's changes it was made at. A job that ended without one gives a null index.
 struct Flattening {
-    live::SharedNodeIndex index;
+    SharedNodeIndex index;
     std::uint64_t tree_changes = 0;
     std::vector<TreeRow> rows;
 };
@@ -81,13 +81,13 @@ inline constexpr std::string_view index_release_thread = "opc-index-free";
 struct TreeJobs {
     hvx_core::DetachedSpawn start = hvx_core::spawn_detached;
     std::function<void()> wake;
-    std::size_t inline_below = live::small_index_nodes;
+    std::size_t inline_below = small_index_nodes;
 };
 
 // The last flattening and what it was made from; the panel keeps it between frames.
 struct TreeMemo {
     std::string conn;
-    live::SharedNodeIndex index;  // keeps the rows' NodeIds alive
+    SharedNodeIndex index;  // keeps the rows' NodeIds alive
     std::uint64_t tree_changes = 0;
     bool built = false;
     std::vector<TreeRow> rows;
@@ -104,7 +104,7 @@ struct TreeMemo {
 // newest index while the rows lag behind it. A job that could not start or ended without rows is
 // made up for by a flattening at once.
 const std::vector<TreeRow>& tree_rows_of(TreeMemo& memo, const live::ConnSnapshot& row,
-                                         const action::BrowseTree& expanded, std::uint64_t tree_changes,
+                                         const BrowseTree& expanded, std::uint64_t tree_changes,
                                          const TreeToggle* last_toggle = nullptr);
 
 // The search's result list holds at most this many nodes.
@@ -122,7 +122,7 @@ struct SearchHits {
 // Whether `query` (trimmed, lower case, not empty) is in the lower-cased browse name, label,
 // NodeId text or namespace-URI NodeId text of the node.
 bool node_matches(std::span<const std::string> namespaces, const opc_core::NodeId& id,
-                  const live::NodeSummary& node, std::string_view query);
+                  const NodeSummary& node, std::string_view query);
 
 // Every matching node of the row's index, sorted by browse path text, label, NodeId text and then
 // the index's order. `text` is the search field's text as stored.
@@ -136,4 +136,4 @@ std::shared_ptr<const SearchHits> remembered_hits(tessel_ui::Memory& memory, con
 // The search's query: the text trimmed and lower-cased; empty for blank text (the tree shows).
 std::string search_query(std::string_view text);
 
-}  // namespace opc_ui::panels
+}  // namespace opc_ui::address_space

@@ -6,11 +6,11 @@
 #include <span>
 #include <string>
 
-namespace opc_ui::live {
+namespace opc_ui::address_space {
 
 // The session's namespace array; empty until the server has said it.
-inline std::span<const std::string> namespaces_of(const ConnSnapshot& row) {
+inline std::span<const std::string> namespaces_of(const live::ConnSnapshot& row) {
     return row.namespaces ? std::span<const std::string>(*row.namespaces) : std::span<const std::string>();
 }
 
-}  // namespace opc_ui::live
+}  // namespace opc_ui::address_space

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-namespace opc_ui::live {
+namespace opc_ui::address_space {
 
 struct NodePlace {
-    std::vector<PathStep> path;  // from the first node below the Objects folder down to the node
+    std::vector<live::PathStep> path;  // from the first node below the Objects folder down to the node
     std::optional<std::string> owner;
 };
 
@@ -29,7 +29,7 @@ struct NodeSummary {
     std::string browse_name;
     std::vector<opc_core::NodeId> children;
     std::optional<std::string> type_name;
-    std::optional<std::vector<PathStep>> path;
+    std::optional<std::vector<live::PathStep>> path;
     std::uint8_t children_known = 0;
     std::uint8_t node_class = 0;  // 0 none, 1 Object ... 8 View
 };
@@ -49,7 +49,7 @@ const NodeSummary* cached_summary(const NodeIndex* index, const opc_core::NodeId
 const opc_core::NodeId& objects_folder();
 
 // "/Objects/2:Plant/2:Pump" for a node's browse path.
-std::string browse_path_text(std::span<const PathStep> path);
+std::string browse_path_text(std::span<const live::PathStep> path);
 
 // An address space of fewer nodes is indexed, and its tree flattened, in the frame that needs it;
 // a larger one on a worker.
@@ -78,4 +78,4 @@ struct BuiltIndex {
 };
 BuiltIndex build_index(const NodeCache& cache, const std::map<opc_core::NodeId, std::string>& type_names);
 
-}  // namespace opc_ui::live
+}  // namespace opc_ui::address_space

@@ -3,12 +3,12 @@
 #include <memory>
 #include <utility>
 
-namespace opc_ui::live {
+namespace opc_ui::address_space {
 namespace {
 
 namespace shared = opc_engine::engine::shared;
 
-void put_in(LiveCache& cache, opc_engine::ConnId conn, BuiltIndex built, const std::array<std::uint64_t, 3>& stamps) {
+void put_in(live::LiveCache& cache, opc_engine::ConnId conn, BuiltIndex built, const std::array<std::uint64_t, 3>& stamps) {
     cache.index_stamps[conn] = stamps;
     cache.node_places[conn] = std::move(built.places);
     cache.node_indexes[conn] =
@@ -18,11 +18,11 @@ void put_in(LiveCache& cache, opc_engine::ConnId conn, BuiltIndex built, const s
 
 }  // namespace
 
-std::array<std::uint64_t, 3> index_stamps_of(const LiveEntry& entry, const shared::ConnRecord& record) {
+std::array<std::uint64_t, 3> index_stamps_of(const live::LiveEntry& entry, const shared::ConnRecord& record) {
     return {record.node_info.changes, record.node_info.nodes.size(), entry.metadata_version};
 }
 
-void index_nodes(LiveCache& cache, const LiveEntry& entry, const shared::ConnRecord& record,
+void index_nodes(live::LiveCache& cache, const live::LiveEntry& entry, const shared::ConnRecord& record,
                  const std::function<void()>& wake) {
     const auto stamps = index_stamps_of(entry, record);
     if (const auto stored = cache.index_stamps.find(record.conn);
@@ -44,10 +44,10 @@ void index_nodes(LiveCache& cache, const LiveEntry& entry, const shared::ConnRec
         cache.index_stamps[record.conn] = stamps;  // tried once for this cache
         return;
     }
-    cache.index_builds.emplace(record.conn, IndexWork{std::move(receiver), stamps});
+    cache.index_builds.emplace(record.conn, live::IndexWork{std::move(receiver), stamps});
 }
 
-bool take_node_indexes(LiveCache& cache) {
+bool take_node_indexes(live::LiveCache& cache) {
     bool put = false;
     for (auto at = cache.index_builds.begin(); at != cache.index_builds.end();) {
         auto answer = at->second.reply.try_recv();
@@ -64,4 +64,4 @@ bool take_node_indexes(LiveCache& cache) {
     return put;
 }
 
-}  // namespace opc_ui::live
+}  // namespace opc_ui::address_space

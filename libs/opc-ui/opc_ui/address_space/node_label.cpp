@@ -2,7 +2,7 @@
 
 #include <opc_core/nodeid/text.hpp>
 
-namespace opc_ui::live {
+namespace opc_ui::address_space {
 
 std::string node_label(const NodeIndex* cache, const opc_core::NodeId& node, const std::optional<std::string>& given) {
     if (given) return *given;
@@ -10,4 +10,4 @@ std::string node_label(const NodeIndex* cache, const opc_core::NodeId& node, con
     return opc_core::nodeid::text::node_id_text(node);
 }
 
-}  // namespace opc_ui::live
+}  // namespace opc_ui::address_space

@@ -9,10 +9,10 @@
 #include <optional>
 #include <string>
 
-namespace opc_ui::live {
+namespace opc_ui::address_space {
 
 // `given` whenever present, also when empty; else the cached entry's label as it stands (also
 // when empty); else the NodeId's text ("i=2253", "ns=2;s=Pump.Start"). A null cache knows nothing.
 std::string node_label(const NodeIndex* cache, const opc_core::NodeId& node, const std::optional<std::string>& given);
 
-}  // namespace opc_ui::live
+}  // namespace opc_ui::address_space

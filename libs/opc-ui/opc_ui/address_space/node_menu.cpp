@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <utility>
 
-namespace opc_ui::panels {
+namespace opc_ui::address_space {
 namespace {
 
 namespace icons = tessel_ui::icons;
@@ -53,9 +53,9 @@ void variable_entries(const live::ConnSnapshot& row, const Target& t, std::vecto
         out.push_back({icons::rotate_ccw_clock, "History", action::OpenHistory{t.conn, t.ns_text}});
 }
 
-void copy_entries(const live::ConnSnapshot& row, const Target& t, const live::NodeSummary* browsed,
+void copy_entries(const live::ConnSnapshot& row, const Target& t, const NodeSummary* browsed,
                   std::vector<MenuEntry>& out) {
-    const auto namespaces = live::namespaces_of(row);
+    const auto namespaces = namespaces_of(row);
     const std::vector<live::PathStep>* path = browsed && browsed->path ? &*browsed->path : nullptr;
     out.push_back({icons::copy, "Copy NodeId", action::CopyText{"NodeId", t.ns_text}, true});
     out.push_back({icons::copy, "Copy as nsu=",
@@ -67,12 +67,12 @@ void copy_entries(const live::ConnSnapshot& row, const Target& t, const live::No
 
 }  // namespace
 
-std::string node_menu_caption(const opc_core::NodeId& node, const live::NodeSummary* browsed) {
+std::string node_menu_caption(const opc_core::NodeId& node, const NodeSummary* browsed) {
     return browsed ? browsed->label : opc_core::nodeid::text::node_id_text(node);
 }
 
 std::vector<MenuEntry> node_menu_entries(const live::ConnSnapshot& row, const opc_core::NodeId& node,
-                                         const live::NodeSummary* browsed) {
+                                         const NodeSummary* browsed) {
     const Target t{row.id, node, opc_core::nodeid::text::node_id_text(node), node_menu_caption(node, browsed)};
     const action::OpenView open_page{ViewKey(ViewKey::Node{t.conn, t.ns_text})};
     std::vector<MenuEntry> out;
@@ -86,7 +86,7 @@ std::vector<MenuEntry> node_menu_entries(const live::ConnSnapshot& row, const op
 }
 
 void node_menu(tessel_ui::Ui& ui, const live::ConnSnapshot& row, const opc_core::NodeId& node,
-               const live::NodeSummary* browsed, std::vector<UiAction>& actions) {
+               const NodeSummary* browsed, std::vector<UiAction>& actions) {
     tessel_ui::widgets::caption(ui, node_menu_caption(node, browsed));
     // A row's id comes from its label, and two subscriptions may share a name: each entry gets an id
     // scope of its own, or a click on the second "Add to" of one name would reach neither.
@@ -97,4 +97,4 @@ void node_menu(tessel_ui::Ui& ui, const live::ConnSnapshot& row, const opc_core:
     }
 }
 
-}  // namespace opc_ui::panels
+}  // namespace opc_ui::address_space

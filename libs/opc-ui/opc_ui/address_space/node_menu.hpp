@@ -16,18 +16,18 @@
 #include <string>
 #include <vector>
 
-namespace opc_ui::panels {
+namespace opc_ui::address_space {
 
 // The node's label, else (nothing cached about it) its NodeId text ("ns=2;s=Pump", "i=85").
-std::string node_menu_caption(const opc_core::NodeId& node, const live::NodeSummary* browsed);
+std::string node_menu_caption(const opc_core::NodeId& node, const NodeSummary* browsed);
 
 // The entries below the caption in menu order; the first copy entry carries the separator. A node
 // the cache knows nothing of gets "Open" and the copy entries only: there is no node class to go by.
 std::vector<subscriptions::MenuEntry> node_menu_entries(const live::ConnSnapshot& row, const opc_core::NodeId& node,
-                                                   const live::NodeSummary* browsed);
+                                                   const NodeSummary* browsed);
 
 // The menu of a node's row; a clicked entry's action goes to `actions`.
 void node_menu(tessel_ui::Ui& ui, const live::ConnSnapshot& row, const opc_core::NodeId& node,
-               const live::NodeSummary* browsed, std::vector<UiAction>& actions);
+               const NodeSummary* browsed, std::vector<UiAction>& actions);
 
-}  // namespace opc_ui::panels
+}  // namespace opc_ui::address_space

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace opc_ui::panels {
+namespace opc_ui::address_space {
 
 RowRange rows_in_view(float pitch, std::size_t count, float from, float to) {
     if (!(pitch > 0) || !(to > from) || count == 0) return {};
@@ -38,4 +38,4 @@ void row_list(tessel_ui::Ui& ui, const char* id, float row_height, float gap, st
     });
 }
 
-}  // namespace opc_ui::panels
+}  // namespace opc_ui::address_space

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <functional>
 
-namespace opc_ui::panels {
+namespace opc_ui::address_space {
 
 // The rows [first, end) that overlap the span from `from` to `to` below the list's top.
 struct RowRange {
@@ -23,4 +23,4 @@ RowRange rows_in_view(float pitch, std::size_t count, float from, float to);
 void row_list(tessel_ui::Ui& ui, const char* id, float row_height, float gap, std::size_t count, float max_height,
               const std::function<void(tessel_ui::Ui&, RowRange)>& rows);
 
-}  // namespace opc_ui::panels
+}  // namespace opc_ui::address_space

@@ -10,7 +10,7 @@
 
 #include <string>
 
-namespace opc_ui::panels {
+namespace opc_ui::address_space {
 
 namespace {
 
@@ -22,20 +22,20 @@ ViewKey node_view_key(std::string_view conn, const opc_core::NodeId& node) {
     return ViewKey(ViewKey::Node{std::string(conn), opc_core::nodeid::text::node_id_text(node)});
 }
 
-std::string_view node_icon(const live::NodeSummary* browsed) {
+std::string_view node_icon(const NodeSummary* browsed) {
     if (!browsed) return tessel_ui::icons::box;
     if (browsed->node_class == object_class && browsed->type_name == "FolderType") return tessel_ui::icons::folder;
     return views::items::reference_class_glyph(browsed->node_class);
 }
 
-const live::NodeSummary* browsed_node(const live::ConnSnapshot& row, const opc_core::NodeId& node) {
+const NodeSummary* browsed_node(const live::ConnSnapshot& row, const opc_core::NodeId& node) {
     if (!row.node_index || row.node_index->nodes.empty()) return nullptr;
     const auto found = row.node_index->nodes.find(node);
     return found == row.node_index->nodes.end() ? nullptr : &found->second;
 }
 
 tessel_ui::chrome::tree::TreeRowResponse show_node_row(tessel_ui::Ui& ui, const RowContext& ctx,
-                                                       const opc_core::NodeId& node, const live::NodeSummary* browsed,
+                                                       const opc_core::NodeId& node, const NodeSummary* browsed,
                                                        tessel_ui::chrome::tree::TreeRow& row, std::uint32_t place) {
     const ViewKey page = node_view_key(ctx.row.id, node);
     row.selected = ctx.active && *ctx.active == page;
@@ -48,4 +48,4 @@ tessel_ui::chrome::tree::TreeRowResponse show_node_row(tessel_ui::Ui& ui, const 
     return response;
 }
 
-}  // namespace opc_ui::panels
+}  // namespace opc_ui::address_space

@@ -17,12 +17,12 @@
 #include <string_view>
 #include <vector>
 
-namespace opc_ui::panels {
+namespace opc_ui::address_space {
 
 // What the rows of both lists read, and where they put what the user asks for.
 struct RowContext {
     const live::ConnSnapshot& row;
-    const action::BrowseTree& expanded;
+    const BrowseTree& expanded;
     bool show_properties = false;  // Variables may expand to their properties
     const ViewKey* active = nullptr;  // the plug-in's active view; null for none
     std::vector<UiAction>& actions;
@@ -32,17 +32,17 @@ struct RowContext {
 ViewKey node_view_key(std::string_view conn, const opc_core::NodeId& node);
 
 // The icon by node class; a folder for an Object of type "FolderType"; a plain object without facts.
-std::string_view node_icon(const live::NodeSummary* browsed);
+std::string_view node_icon(const NodeSummary* browsed);
 
 // The facts the row's node index holds of `node`; null for none.
-const live::NodeSummary* browsed_node(const live::ConnSnapshot& row, const opc_core::NodeId& node);
+const NodeSummary* browsed_node(const live::ConnSnapshot& row, const opc_core::NodeId& node);
 
 // Draws the row, selected while `node`'s page is the active view, with the node menu on a
 // secondary click; returns the row's interaction. The row's id is "space:" and the node's NodeId
 // text, with "#" and `place` after it for any but a node's first line (`TreeRow::place`), so that
 // each line of a node shown twice answers on its own.
 tessel_ui::chrome::tree::TreeRowResponse show_node_row(tessel_ui::Ui& ui, const RowContext& ctx,
-                                                       const opc_core::NodeId& node, const live::NodeSummary* browsed,
+                                                       const opc_core::NodeId& node, const NodeSummary* browsed,
                                                        tessel_ui::chrome::tree::TreeRow& row, std::uint32_t place = 1);
 
-}  // namespace opc_ui::panels
+}  // namespace opc_ui::address_space

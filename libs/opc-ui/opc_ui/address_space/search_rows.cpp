@@ -4,17 +4,17 @@
 
 #include <tessel_ui/chrome/tooltip.hpp>
 
-namespace opc_ui::panels {
+namespace opc_ui::address_space {
 
 namespace tree = tessel_ui::chrome::tree;
 
-HitFace hit_face(const live::NodeSummary& browsed) {
+HitFace hit_face(const NodeSummary& browsed) {
     HitFace face;
     if (!browsed.browse_name.empty() && browsed.browse_name != browsed.label) face.alternative = browsed.browse_name;
     if (browsed.path) {
         const std::vector<live::PathStep>& path = *browsed.path;
         if (path.size() >= 2 && path[path.size() - 2].name) face.parent = *path[path.size() - 2].name;
-        face.path = live::browse_path_text(path);
+        face.path = browse_path_text(path);
     }
     return face;
 }
@@ -22,7 +22,7 @@ HitFace hit_face(const live::NodeSummary& browsed) {
 void search_rows(tessel_ui::Ui& ui, const RowContext& ctx, std::span<const opc_core::NodeId> hits,
                  std::string_view query) {
     for (const opc_core::NodeId& node : hits) {
-        const live::NodeSummary* browsed = browsed_node(ctx.row, node);
+        const NodeSummary* browsed = browsed_node(ctx.row, node);
         if (!browsed) continue;
         const HitFace face = hit_face(*browsed);
         tree::TreePart parent_part{tree::PartKind::Muted, {}, face.parent ? std::string_view(*face.parent) : "", {}};
@@ -38,4 +38,4 @@ void search_rows(tessel_ui::Ui& ui, const RowContext& ctx, std::span<const opc_c
     }
 }
 
-}  // namespace opc_ui::panels
+}  // namespace opc_ui::address_space

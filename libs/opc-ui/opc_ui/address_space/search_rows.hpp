@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace opc_ui::panels {
+namespace opc_ui::address_space {
 
 // What one result line shows besides its icon and label.
 struct HitFace {
@@ -20,10 +20,10 @@ struct HitFace {
     std::optional<std::string> parent;       // the next-to-last segment's name of the browse path
     std::optional<std::string> path;         // the browse path's text, for the tooltip
 };
-HitFace hit_face(const live::NodeSummary& browsed);
+HitFace hit_face(const NodeSummary& browsed);
 
 // Draws the given hits; a node that left the node index is skipped. `query` is marked in the labels.
 void search_rows(tessel_ui::Ui& ui, const RowContext& ctx, std::span<const opc_core::NodeId> hits,
                  std::string_view query);
 
-}  // namespace opc_ui::panels
+}  // namespace opc_ui::address_space

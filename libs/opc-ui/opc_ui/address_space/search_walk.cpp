@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <utility>
 
-namespace opc_ui::live {
+namespace opc_ui::address_space {
 namespace {
 
 namespace shared = opc_engine::engine::shared;
 
-void end_walk(WalkState& walk, SearchState state) {
+void end_walk(live::WalkState& walk, live::SearchState state) {
     walk.state = state;
     walk.queue.clear();
     walk.walk_browses.clear();
@@ -34,7 +34,7 @@ std::optional<std::vector<ChildEntry>> cached_children(const NodeCache& cache, c
     return children;
 }
 
-void expand_node(WalkState& walk, const opc_core::NodeId& node, std::uint64_t depth, const NodeCache& cache) {
+void expand_node(live::WalkState& walk, const opc_core::NodeId& node, std::uint64_t depth, const NodeCache& cache) {
     const auto children = cached_children(cache, node);
     if (!children) return;
     for (const auto& child : *children) {
@@ -55,8 +55,8 @@ void expand_node(WalkState& walk, const opc_core::NodeId& node, std::uint64_t de
     }
 }
 
-WalkState new_search_walk() {
-    WalkState walk;
+live::WalkState new_search_walk() {
+    live::WalkState walk;
     walk.queue.emplace_back(objects_folder(), 0);
     walk.visited.insert(objects_folder());
     walk.depth_limit = search_depth_limit;
@@ -64,32 +64,32 @@ WalkState new_search_walk() {
     return walk;
 }
 
-std::optional<std::string> start_search(LiveLink& live, std::string_view conn_id) {
+std::optional<std::string> start_search(live::LiveLink& live, std::string_view conn_id) {
     if (!live.shared) return "The engine is not running.";
-    LiveEntry* entry = live.entry(conn_id);
+    live::LiveEntry* entry = live.entry(conn_id);
     const bool connected = entry && live.shared->read([&](const shared::State& engine) {
         const auto* record = engine.connection(entry->conn);
         return record && record->state == shared::ConnState::Connected;
     });
     if (!connected) return "That server is not connected.";
-    if (entry->search_walk && entry->search_walk->state == SearchState::Running) return std::nullopt;
+    if (entry->search_walk && entry->search_walk->state == live::SearchState::Running) return std::nullopt;
     entry->search_walk = new_search_walk();
     ++live.ui_revision;
     return std::nullopt;
 }
 
-void stop_search(LiveLink& live, std::string_view conn_id) {
-    LiveEntry* entry = live.entry(conn_id);
+void stop_search(live::LiveLink& live, std::string_view conn_id) {
+    live::LiveEntry* entry = live.entry(conn_id);
     if (!entry || !entry->search_walk) return;
-    if (entry->search_walk->state == SearchState::Running) end_walk(*entry->search_walk, SearchState::StoppedByUser);
+    if (entry->search_walk->state == live::SearchState::Running) end_walk(*entry->search_walk, live::SearchState::StoppedByUser);
     ++live.ui_revision;
 }
 
-bool step_search(WalkState& walk, const shared::ConnRecord* record, const shared::State& engine,
+bool step_search(live::WalkState& walk, const shared::ConnRecord* record, const shared::State& engine,
                  const SendBrowse& browse, std::vector<opc_engine::RequestId>& answered, std::size_t budget) {
-    if (walk.state != SearchState::Running) return false;
+    if (walk.state != live::SearchState::Running) return false;
     if (!record || record->state != shared::ConnState::Connected) {
-        end_walk(walk, SearchState::SessionLost);
+        end_walk(walk, live::SearchState::SessionLost);
         return true;
     }
     const std::size_t visited_before = walk.visited.size();
@@ -118,15 +118,15 @@ bool step_search(WalkState& walk, const shared::ConnRecord* record, const shared
         }
     }
     if (walk.queue.empty() && walk.walk_browses.empty()) {
-        walk.state = walk.truncated ? SearchState::Truncated : SearchState::Done;
+        walk.state = walk.truncated ? live::SearchState::Truncated : live::SearchState::Done;
         return true;
     }
     return walk.visited.size() != visited_before || walk.deepest != deepest_before;
 }
 
-void search_frame(LiveLink& live) {
+void search_frame(live::LiveLink& live) {
     if (!live.shared || !live.engine) return;
-    const auto running = [](const LiveEntry& e) { return e.search_walk && e.search_walk->state == SearchState::Running; };
+    const auto running = [](const live::LiveEntry& e) { return e.search_walk && e.search_walk->state == live::SearchState::Running; };
     if (std::none_of(live.live_entries.begin(), live.live_entries.end(), running)) return;
     const SendBrowse browse = [&](opc_engine::ConnId conn, const opc_core::NodeId& node) {
         return live.engine->browse(conn, node);
@@ -143,4 +143,4 @@ void search_frame(LiveLink& live) {
     if (changed) ++live.ui_revision;
 }
 
-}  // namespace opc_ui::live
+}  // namespace opc_ui::address_space

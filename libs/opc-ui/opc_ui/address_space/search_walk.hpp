@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-namespace opc_ui::live {
+namespace opc_ui::address_space {
 
 inline constexpr std::size_t walk_browses_at_once = 4;
 inline constexpr std::size_t search_nodes_per_frame = 2'000;
@@ -39,18 +39,18 @@ std::optional<std::vector<ChildEntry>> cached_children(const NodeCache& cache, c
 // Adds the known children of `node`, found at `depth`, to the walk: each child not visited yet is
 // visited, and one to descend into is queued one level deeper while that is below the depth limit.
 // Reaching a limit marks the walk truncated; the node limit also empties the queue.
-void expand_node(WalkState& walk, const opc_core::NodeId& node, std::uint64_t depth, const NodeCache& cache);
+void expand_node(live::WalkState& walk, const opc_core::NodeId& node, std::uint64_t depth, const NodeCache& cache);
 
 // A walk from the Objects folder, which is queued at depth 0 and counts as visited.
-WalkState new_search_walk();
+live::WalkState new_search_walk();
 
 // The search of a connection by its id: the reason when it cannot start ("The engine is not
 // running.", "That server is not connected."); a running walk goes on untouched, any other is
 // replaced by a new one. Adds 1 to `ui_revision` when it starts one.
-std::optional<std::string> start_search(LiveLink& live, std::string_view conn_id);
+std::optional<std::string> start_search(live::LiveLink& live, std::string_view conn_id);
 
 // Stops a running walk (its visited set stays); adds 1 to `ui_revision` when the entry has a walk.
-void stop_search(LiveLink& live, std::string_view conn_id);
+void stop_search(live::LiveLink& live, std::string_view conn_id);
 
 using SendBrowse = std::function<opc_engine::RequestId(opc_engine::ConnId, const opc_core::NodeId&)>;
 
@@ -58,12 +58,12 @@ using SendBrowse = std::function<opc_engine::RequestId(opc_engine::ConnId, const
 // requests (their ids go to `answered`) and then the queue's front, cached nodes at once and others
 // by sending Browse, expanding at most `budget` nodes. True when what the connection row shows of
 // it changed.
-bool step_search(WalkState& walk, const opc_engine::engine::shared::ConnRecord* record,
+bool step_search(live::WalkState& walk, const opc_engine::engine::shared::ConnRecord* record,
                  const opc_engine::engine::shared::State& engine, const SendBrowse& browse,
                  std::vector<opc_engine::RequestId>& answered, std::size_t budget = search_nodes_per_frame);
 
 // Steps every running walk of the live entries under the engine's read lock, then takes the
 // answers they used; adds 1 to `ui_revision` when one changed. Nothing without an engine.
-void search_frame(LiveLink& live);
+void search_frame(live::LiveLink& live);
 
-}  // namespace opc_ui::live
+}  // namespace opc_ui::address_space

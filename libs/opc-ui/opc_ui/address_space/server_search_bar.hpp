@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace opc_ui::panels {
+namespace opc_ui::address_space {
 
 inline constexpr float search_bar_height = 30;
 
@@ -27,4 +27,4 @@ SearchBarFace search_bar_face(const live::ConnSnapshot& row);
 // Draws the strip over the full available width; a click on the chip appends its action.
 void server_search_bar(tessel_ui::Ui& ui, const live::ConnSnapshot& row, std::vector<UiAction>& actions);
 
-}  // namespace opc_ui::panels
+}  // namespace opc_ui::address_space

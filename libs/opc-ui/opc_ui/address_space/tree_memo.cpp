@@ -10,30 +10,30 @@
 #include <string>
 #include <utility>
 
-namespace opc_ui::panels {
+namespace opc_ui::address_space {
 
 namespace {
 
 // Whether the rows of `index` are made on a worker instead of in this frame.
-bool off_thread(const TreeMemo& memo, const live::SharedNodeIndex& index) {
+bool off_thread(const TreeMemo& memo, const SharedNodeIndex& index) {
     return index && (index->nodes.size() >= memo.jobs.inline_below || memo.rows.size() >= memo.jobs.inline_below);
 }
 
 // A large index held here last is let go on a worker: freeing its nodes takes a frame's time (here,
 // when no worker starts).
-void let_go(const TreeMemo& memo, live::SharedNodeIndex index) {
+void let_go(const TreeMemo& memo, SharedNodeIndex index) {
     if (index && index.use_count() == 1 && index->nodes.size() >= memo.jobs.inline_below)
         (void)memo.jobs.start(std::string(index_release_thread),
                               [index = std::move(index)]() mutable { index.reset(); });
 }
 
 // The memo's index, once the rows are of `index`.
-void hold_index(TreeMemo& memo, live::SharedNodeIndex index) {
+void hold_index(TreeMemo& memo, SharedNodeIndex index) {
     let_go(memo, std::exchange(memo.index, std::move(index)));
 }
 
 // A whole flattening in this frame; a job under way is forgotten (its rows would be older).
-void rebuild(TreeMemo& memo, const live::ConnSnapshot& row, const action::BrowseTree& expanded,
+void rebuild(TreeMemo& memo, const live::ConnSnapshot& row, const BrowseTree& expanded,
              std::uint64_t tree_changes) {
     memo.pending.reset();
     memo.rows = flatten_tree(row.node_index.get(), expanded, row.id);
@@ -44,7 +44,7 @@ void rebuild(TreeMemo& memo, const live::ConnSnapshot& row, const action::Browse
 }
 
 // The kept rows, over their own index, brought to the expanded set.
-void follow_expanded(TreeMemo& memo, const action::BrowseTree& expanded, std::uint64_t tree_changes,
+void follow_expanded(TreeMemo& memo, const BrowseTree& expanded, std::uint64_t tree_changes,
                      const TreeToggle* last_toggle) {
     if (memo.tree_changes == tree_changes) return;
     // A flattening cut at the line limit lacks the lines a change would move up into view.
@@ -77,9 +77,9 @@ JobEnd take_flattening(TreeMemo& memo, std::uint64_t tree_changes) {
 }
 
 // The job holds the index it flattens and a copy of the connection's expanded nodes.
-void start_flattening(TreeMemo& memo, const live::SharedNodeIndex& index, const action::BrowseTree& expanded,
+void start_flattening(TreeMemo& memo, const SharedNodeIndex& index, const BrowseTree& expanded,
                       std::uint64_t tree_changes) {
-    auto work = [index, open = action::browse_nodes_of(expanded, memo.conn), tree_changes] {
+    auto work = [index, open = browse_nodes_of(expanded, memo.conn), tree_changes] {
         return Flattening{index, tree_changes, flatten_tree(index.get(), open)};
     };
     memo.pending = job::spawn<Flattening>(memo.jobs.start, memo.jobs.wake, std::move(work), tree_rows_thread);
@@ -88,7 +88,7 @@ void start_flattening(TreeMemo& memo, const live::SharedNodeIndex& index, const 
 }  // namespace
 
 const std::vector<TreeRow>& tree_rows_of(TreeMemo& memo, const live::ConnSnapshot& row,
-                                         const action::BrowseTree& expanded, std::uint64_t tree_changes,
+                                         const BrowseTree& expanded, std::uint64_t tree_changes,
                                          const TreeToggle* last_toggle) {
     const bool same_conn = memo.built && memo.conn == row.id;
     const JobEnd job = same_conn && memo.pending ? take_flattening(memo, tree_changes) : JobEnd::Running;
@@ -108,4 +108,4 @@ const std::vector<TreeRow>& tree_rows_of(TreeMemo& memo, const live::ConnSnapsho
     return memo.rows;
 }
 
-}  // namespace opc_ui::panels
+}  // namespace opc_ui::address_space

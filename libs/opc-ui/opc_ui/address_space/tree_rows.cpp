@@ -2,7 +2,7 @@
 
 #include <tessel_ui/icons.hpp>
 
-namespace opc_ui::panels {
+namespace opc_ui::address_space {
 
 namespace {
 
@@ -11,7 +11,7 @@ namespace tree = tessel_ui::chrome::tree;
 constexpr std::uint8_t variable_class = 2;
 constexpr std::uint8_t method_class = 3;
 
-bool can_expand(const live::NodeSummary& node, bool show_properties) {
+bool can_expand(const NodeSummary& node, bool show_properties) {
     if (node.node_class == method_class) return false;
     if (node.node_class == variable_class && !show_properties) return false;
     return node.children_known == 0 || !node.children.empty();
@@ -19,9 +19,9 @@ bool can_expand(const live::NodeSummary& node, bool show_properties) {
 
 }  // namespace
 
-TreeFace tree_face(const opc_core::NodeId& node, const live::NodeSummary* browsed, bool expanded, bool show_properties) {
+TreeFace tree_face(const opc_core::NodeId& node, const NodeSummary* browsed, bool expanded, bool show_properties) {
     const tree::Expander open = expanded ? tree::Expander::Expanded : tree::Expander::Collapsed;
-    if (!browsed) return {tessel_ui::icons::box, node == live::objects_folder() ? "Objects" : "...", {}, {}, open};
+    if (!browsed) return {tessel_ui::icons::box, node == objects_folder() ? "Objects" : "...", {}, {}, open};
     TreeFace face{node_icon(browsed), browsed->label, {}, {}, tree::Expander::Leaf};
     if (!browsed->browse_name.empty() && browsed->browse_name != browsed->label) face.alternative = browsed->browse_name;
     if (expanded && browsed->children_known == 0) face.note = "loading";
@@ -33,7 +33,7 @@ TreeFace tree_face(const opc_core::NodeId& node, const live::NodeSummary* browse
 void tree_rows(tessel_ui::Ui& ui, const RowContext& ctx, std::span<const TreeRow> rows) {
     for (const TreeRow& line : rows) {
         const opc_core::NodeId& node = *line.node;
-        const live::NodeSummary* browsed = browsed_node(ctx.row, node);
+        const NodeSummary* browsed = browsed_node(ctx.row, node);
         const bool expanded = ctx.expanded.contains(std::pair(ctx.row.id, node));
         const TreeFace face = tree_face(node, browsed, expanded, ctx.show_properties);
         tree::TreePart note_part{tree::PartKind::Muted, {}, face.note ? std::string_view(*face.note) : "", {}};
@@ -51,4 +51,4 @@ void tree_rows(tessel_ui::Ui& ui, const RowContext& ctx, std::span<const TreeRow
     }
 }
 
-}  // namespace opc_ui::panels
+}  // namespace opc_ui::address_space

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace opc_ui::panels {
+namespace opc_ui::address_space {
 
 // What one tree line shows, before it is drawn.
 struct TreeFace {
@@ -25,9 +25,9 @@ struct TreeFace {
 };
 
 // The face of `node`; `browsed` null when the node index has no facts of it.
-TreeFace tree_face(const opc_core::NodeId& node, const live::NodeSummary* browsed, bool expanded, bool show_properties);
+TreeFace tree_face(const opc_core::NodeId& node, const NodeSummary* browsed, bool expanded, bool show_properties);
 
 // Draws the given lines of the flattened tree.
 void tree_rows(tessel_ui::Ui& ui, const RowContext& ctx, std::span<const TreeRow> rows);
 
-}  // namespace opc_ui::panels
+}  // namespace opc_ui::address_space

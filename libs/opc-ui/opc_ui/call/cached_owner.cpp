@@ -11,7 +11,7 @@ namespace {
 }  // namespace
 
 std::optional<opc_core::NodeId> owner_in_cache(const live::ConnSnapshot& conn, const opc_core::NodeId& method) {
-    const live::NodeSummary* known = cached_summary(conn.node_index.get(), method);
+    const address_space::NodeSummary* known = address_space::cached_summary(conn.node_index.get(), method);
     // A node the cache knows as something else is not called, whoever lists it.
     if (!known || known->node_class != nodes::class_method) return std::nullopt;
     for (const auto& [node, summary] : conn.node_index->nodes)

@@ -31,10 +31,10 @@ void method_call_panel(tessel_ui::Ui& ui, const CallPanelContext& context, const
     const live::ConnSnapshot* conn = context.snapshot->connection(target.conn);
     if (!conn) return;
     (void)method_args(*context.ops, {target.conn, target.method});
-    const live::NodeIndex* cache = conn->node_index.get();
+    const address_space::NodeIndex* cache = conn->node_index.get();
     const call::MethodRef ref{target.conn, target.object, target.method,
-                              live::node_label(cache, target.object, target.object_name),
-                              live::node_label(cache, target.method, target.method_name)};
+                              address_space::node_label(cache, target.object, target.object_name),
+                              address_space::node_label(cache, target.method, target.method_name)};
     const std::string id = call_view_id(target.conn, target.method);
     tessel_ui::widgets::scroll_area(ui, id.c_str(), [&](tessel_ui::Ui& area) { call::show(area, *context.ops, ref, *conn); });
 }

@@ -21,7 +21,7 @@ using tessel_ui::Ui;
 
 constexpr std::string_view no_server = "No OPC UA server is connected: connect one first.";
 
-std::string_view choice_label(const action::ConnectedChoice& choice) {
+std::string_view choice_label(const address_space::ConnectedChoice& choice) {
     return choice.name.empty() ? choice.id : choice.name;
 }
 
@@ -32,7 +32,7 @@ void label(Ui& body, std::string_view text) {
 
 void server_chooser(Ui& body, plugin::GoToDialog& dialog) {
     std::vector<std::string> labels;
-    for (const action::ConnectedChoice& choice : dialog.choices) labels.emplace_back(choice_label(choice));
+    for (const address_space::ConnectedChoice& choice : dialog.choices) labels.emplace_back(choice_label(choice));
     label(body, "Server");
     if (ui::server_chooser(body, labels, dialog.selected)) dialog.error.reset();
 }
@@ -42,7 +42,7 @@ void go_to_hint(Ui& body, const plugin::GoToDialog& dialog) {
     if (dialog.error) {
         ui::hint(body, tessel_ui::icons::alert_circle, *dialog.error, c.bad);
     } else if (dialog.selected < dialog.choices.size()) {
-        const action::ConnectedChoice& chosen = dialog.choices[dialog.selected];
+        const address_space::ConnectedChoice& chosen = dialog.choices[dialog.selected];
         ui::hint(body, tessel_ui::icons::info,
                  fmt::format("Read on **{}**. Write it as `ns=2;s=Tag`, `i=2258` or `nsu=urn:example:plant;s=Tag`.",
                              choice_label(chosen)));
@@ -67,7 +67,7 @@ bool go_to_body(Ui& body, plugin::GoToDialog& dialog) {
 
 std::expected<action::OpenView, std::string> go_to_view(const plugin::GoToDialog& dialog) {
     if (dialog.selected >= dialog.choices.size()) return std::unexpected(std::string(no_server));
-    const action::ConnectedChoice& chosen = dialog.choices[dialog.selected];
+    const address_space::ConnectedChoice& chosen = dialog.choices[dialog.selected];
     const std::span<const std::string> namespaces =
         chosen.namespaces ? std::span<const std::string>(*chosen.namespaces) : std::span<const std::string>();
     auto node = history::node_entry(dialog.node, namespaces);

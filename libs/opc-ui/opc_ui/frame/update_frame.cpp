@@ -26,7 +26,7 @@ void OpcPlugin::update_frame(tessel_ui::Context& toolkit, const std::optional<Vi
     if (live_.engine) alarms::take_alarm_results(live_);
     if (live_.engine) server::update_server_infos(live_);
     subscriptions_.frame(toolkit.time());
-    live::search_frame(live_);
+    address_space::search_frame(live_);
     watch_lists_.frame();
     live::route_notices(notices_, live_, app_requests_);
     recordings_frame(toolkit);

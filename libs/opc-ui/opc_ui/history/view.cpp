@@ -79,7 +79,7 @@ void read_body(Ui& ui, history::HistoryForm& form, const live::ConnSnapshot& con
 
 // The display name the connection's node index holds for the node, empty when it holds none.
 std::string display_name(const live::ConnSnapshot& conn, const opc_core::NodeId& node) {
-    const live::NodeSummary* cached = live::cached_summary(conn.node_index.get(), node);
+    const address_space::NodeSummary* cached = address_space::cached_summary(conn.node_index.get(), node);
     return cached ? cached->label : std::string();
 }
 

@@ -129,7 +129,7 @@ void without_engine(ConnSnapshot& row, const Profile* profile) {
     row.namespaces = std::make_shared<const std::vector<std::string>>();
     row.server_facts = std::make_shared<const ServerFacts>();
     row.alarms = empty_alarms();
-    row.node_index = std::make_shared<const NodeIndex>();
+    row.node_index = std::make_shared<const address_space::NodeIndex>();
     row.live_share = std::make_shared<const nodes::ServerInfo>();
 }
 
@@ -159,7 +159,7 @@ void with_engine(LiveCache& cache, ConnSnapshot& row, const LiveEntry& entry, co
     row.unacked_conditions = unacked(*row.alarms);
     const auto index = cache.node_indexes.find(record.conn);
     row.node_index = index != cache.node_indexes.end() && index->second ? index->second
-                                                                         : std::make_shared<const NodeIndex>();
+                                                                         : std::make_shared<const address_space::NodeIndex>();
     row.live_share = entry.info.published ? entry.info.published : std::make_shared<const nodes::ServerInfo>();
     if (entry.confirm_writes != no_confirm_override) {
         row.confirm_writes = entry.confirm_writes != 0;

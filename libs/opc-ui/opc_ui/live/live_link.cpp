@@ -82,7 +82,7 @@ std::optional<std::string> snapshot_banner(const LiveLink& live) {
 }
 
 void refresh_snapshot(LiveLink& live, SnapshotState& state) {
-    if (take_node_indexes(live.cache)) ++live.ui_revision;
+    if (address_space::take_node_indexes(live.cache)) ++live.ui_revision;
     const std::uint64_t stamp = change_stamp(live);
     if (state.snapshot_stamp == stamp) return;
 
@@ -98,7 +98,7 @@ void refresh_snapshot(LiveLink& live, SnapshotState& state) {
                 if (live.simulator_shown) *signals = simulator::bench_signal_rows(*live.attached_control);
             }
             for (const auto& entry : live.live_entries)
-                if (const auto* record = engine.connection(entry.conn)) index_nodes(live.cache, entry, *record, live.wake);
+                if (const auto* record = engine.connection(entry.conn)) address_space::index_nodes(live.cache, entry, *record, live.wake);
             RowInputs in{
                 .banner = snapshot_banner(live),
                 .bench_signals = std::move(signals),

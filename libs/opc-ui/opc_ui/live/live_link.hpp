@@ -177,7 +177,7 @@ struct CachedAlarms {
 
 // A connection's node index being built on a worker, with the stamps of the cache it copied.
 struct IndexWork {
-    hvx_core::Receiver<BuiltIndex> reply;
+    hvx_core::Receiver<address_space::BuiltIndex> reply;
     std::array<std::uint64_t, 3> stamps{};
 };
 
@@ -190,15 +190,15 @@ struct LiveCache {
     // the rows side by side with the engine's items.
     std::map<SubKey, std::vector<CachedItemRow>> item_rows;
     std::unordered_map<opc_engine::ConnId, std::array<std::uint64_t, 3>> index_stamps;
-    std::unordered_map<opc_engine::ConnId, std::shared_ptr<const std::map<opc_core::NodeId, NodePlace>>> node_places;
-    std::unordered_map<opc_engine::ConnId, SharedNodeIndex> node_indexes;
+    std::unordered_map<opc_engine::ConnId, std::shared_ptr<const std::map<opc_core::NodeId, address_space::NodePlace>>> node_places;
+    std::unordered_map<opc_engine::ConnId, address_space::SharedNodeIndex> node_indexes;
     std::unordered_map<opc_engine::ConnId, CachedFacts> server_facts;
     std::unordered_map<opc_engine::ConnId, CachedAlarms> alarms;
     std::uint64_t index_generation = 0;
     std::uint64_t item_rows_rebuilt = 0;
     std::unordered_map<opc_engine::ConnId, IndexWork> index_builds;
     hvx_core::DetachedSpawn index_spawn;    // none: a thread of its own per build
-    std::size_t inline_index_nodes = small_index_nodes;  // smaller node caches are indexed on the spot
+    std::size_t inline_index_nodes = address_space::small_index_nodes;  // smaller node caches are indexed on the spot
 
     // Drops every entry of a connection that is not in `seen`.
     void keep_only(const std::set<opc_engine::ConnId>& seen);

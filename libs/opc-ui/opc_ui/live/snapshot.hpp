@@ -99,7 +99,7 @@ struct ConnSnapshot {
     SearchState search_state = SearchState::None;
     SharedNamespaces namespaces;
     SharedAlarms alarms;
-    SharedNodeIndex node_index;
+    address_space::SharedNodeIndex node_index;
     SharedServerInfo live_share;
     SharedFacts server_facts;
     std::uint64_t site = 0;   // index into the snapshot's sites

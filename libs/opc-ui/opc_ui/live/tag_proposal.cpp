@@ -31,7 +31,7 @@ std::optional<TagProposal> propose_tag(std::span<const ConnSnapshot> rows, std::
                                        const opc_core::NodeId& node, std::string_view text) {
     const auto row = std::find_if(rows.begin(), rows.end(), [&](const ConnSnapshot& r) { return r.id == conn; });
     if (row == rows.end()) return std::nullopt;
-    auto address = opc_core::nodeid::text::namespace_uri_text(namespaces_of(*row), node);
+    auto address = opc_core::nodeid::text::namespace_uri_text(address_space::namespaces_of(*row), node);
     if (!address) return std::nullopt;
     const SnapshotItem* monitor = monitored_item(*row, node);
     const ItemRow* item = monitor ? monitor->row.get() : nullptr;

@@ -141,7 +141,7 @@ void Connections::act(UiAction& action) {
                            if (row->site >= parts_.snapshot.snapshot.sites.size()) return;
                            site = parts_.snapshot.snapshot.sites[row->site].id;
                        } else if (const Profile* p = saved_profile(parts_.live.store, a.conn)) {
-                           site = action::site_key(p->site);
+                           site = address_space::site_key(p->site);
                        } else {
                            return;
                        }

@@ -18,7 +18,7 @@ namespace {
 
 namespace tree = tessel_ui::chrome::tree;
 
-tree::TreePart part_of(const explorer::Badge& badge) {
+tree::TreePart part_of(const address_space::Badge& badge) {
     switch (badge.kind) {
     case tree::PartKind::WarnText: return {badge.kind, {}, {}, badge.text};
     case tree::PartKind::Glyph: return {badge.kind, badge.colour, badge.text, {}};
@@ -37,9 +37,9 @@ void OpcPlugin::explorer_rows_filtered(halvex::PluginCtx& ctx, std::string_view 
     std::vector<UiAction> chosen;
     if (const live::ConnSnapshot* conn = snapshot_.snapshot.connection(id)) {
         const bool browsing_here = view_actions_.browse_panel().shown && view_actions_.browse_panel().conn == id;
-        for (explorer::Row& r : explorer::rows(*conn, query, ui.colours().warn)) {
+        for (address_space::Row& r : address_space::rows(*conn, query, ui.colours().warn)) {
             std::vector<tree::TreePart> parts;
-            for (const explorer::Badge& b : r.badges) parts.push_back(part_of(b));
+            for (const address_space::Badge& b : r.badges) parts.push_back(part_of(b));
             const std::string row_id = fmt::format("ua:{}/row/{}/{}", id, r.subscription ? "sub" : "fixed",
                                                    r.subscription ? std::to_string(conn->subscriptions[*r.subscription].sub_id.value) : r.label);
             tree::TreeRow row;

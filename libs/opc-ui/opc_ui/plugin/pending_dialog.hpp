@@ -57,7 +57,7 @@ struct AlarmConfirmation {
 
 // The go-to-NodeId dialog: the connected servers to pick from and the NodeId text typed so far.
 struct GoToDialog {
-    std::vector<action::ConnectedChoice> choices;
+    std::vector<address_space::ConnectedChoice> choices;
     std::string node;
     std::optional<std::string> error;
     std::size_t selected = 0;

@@ -94,7 +94,7 @@ void node_entries(const live::ConnSnapshot& row, std::vector<ProtocolAction>& ou
 
 void method_entries(const live::ConnSnapshot& row, std::vector<ProtocolAction>& out) {
     if (row.state_tone != live::StateTone::Connected || row.guard == live::Guard::ReadOnly || !row.node_index) return;
-    const live::NodeIndex& index = *row.node_index;
+    const address_space::NodeIndex& index = *row.node_index;
     std::set<opc_core::NodeId> methods;
     for (const auto& [node, summary] : index.nodes)
         if (summary.node_class == nodes::class_method) methods.insert(node);
@@ -111,7 +111,7 @@ void method_entries(const live::ConnSnapshot& row, std::vector<ProtocolAction>& 
     for (const auto& [parent, method] : ordered) {
         // One entry per method, under the first parent in order, when several list it.
         if (!called.insert(method).second) continue;
-        const auto label_of = [&](const std::string& text) { return live::node_label(&index, by_text.at(text), std::nullopt); };
+        const auto label_of = [&](const std::string& text) { return address_space::node_label(&index, by_text.at(text), std::nullopt); };
         std::string label = fmt::format("Call method\u2026 {} \u00b7 {}", label_of(parent), label_of(method));
         out.push_back(tab_entry("Methods", std::move(label), fmt::format("{} \u00b7 {}", method, row.name), row,
                                 ViewKey::Node{row.id, method}, icons::function_square));

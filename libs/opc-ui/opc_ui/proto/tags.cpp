@@ -46,7 +46,7 @@ std::string node_id_in_notation(std::span<const std::string> namespaces, const o
                                 const std::vector<live::PathStep>* path, proto::Notation notation) {
     if (notation == proto::Notation::Uri)
         if (auto text = nsu_text(namespaces, node)) return std::move(*text);
-    if (notation == proto::Notation::Path && path && !path->empty()) return live::browse_path_text(*path);
+    if (notation == proto::Notation::Path && path && !path->empty()) return address_space::browse_path_text(*path);
     return nodeid_text::node_id_text(node);
 }
 
@@ -63,7 +63,7 @@ constexpr std::string_view uri_prefix = "nsu=";
 // The browse path a node's record knows: a monitored item's, else the node cache's.
 const std::vector<live::PathStep>* known_path(const live::ConnSnapshot& row, const opc_core::NodeId& node) {
     if (const live::SnapshotItem* item = live::monitored_item(row, node)) return &(*item)->path;
-    const live::NodeSummary* cached = live::cached_summary(row.node_index.get(), node);
+    const address_space::NodeSummary* cached = address_space::cached_summary(row.node_index.get(), node);
     return cached && cached->path ? &*cached->path : nullptr;
 }
 
@@ -108,12 +108,12 @@ void add_cached_variables(const live::ConnSnapshot& row, CandidateList& out) {
         std::string path;
         std::string ns_text;
         const opc_core::NodeId* node;
-        const live::NodeSummary* summary;
+        const address_space::NodeSummary* summary;
     };
     std::vector<Entry> variables;
     for (const auto& [node, summary] : row.node_index->nodes)
         if (summary.node_class == nodes::class_variable)
-            variables.push_back({summary.path ? live::browse_path_text(*summary.path) : std::string(),
+            variables.push_back({summary.path ? address_space::browse_path_text(*summary.path) : std::string(),
                                  nodeid_text::node_id_text(node), &node, &summary});
     // Stable: nodes alike in both keys keep the cache's order.
     std::ranges::stable_sort(variables, {}, [](const Entry& e) { return std::tie(e.path, e.ns_text); });
@@ -169,15 +169,15 @@ std::string address_text(const live::Snapshot& snapshot, const halvex::project::
     if (!address) return {};
     const live::ConnSnapshot* row = snapshot.connection(tag.connection);
     if (!row) return address->node;
-    const auto node = parse_node_id(live::namespaces_of(*row), address->node);
+    const auto node = parse_node_id(address_space::namespaces_of(*row), address->node);
     if (!node) return address->node;
-    return node_id_in_notation(live::namespaces_of(*row), *node, known_path(*row, *node), notation);
+    return node_id_in_notation(address_space::namespaces_of(*row), *node, known_path(*row, *node), notation);
 }
 
 std::vector<AddressCandidate> address_candidates(const live::Snapshot& snapshot, std::string_view connection) {
     const live::ConnSnapshot* row = snapshot.connection(connection);
     if (!row) return {};
-    CandidateList out{connection, live::namespaces_of(*row), {}};
+    CandidateList out{connection, address_space::namespaces_of(*row), {}};
     add_subscription_items(*row, out);
     add_cached_variables(*row, out);
     return std::move(out.list);
@@ -199,7 +199,7 @@ hvx_core::Result<std::string> parse_address(const live::Snapshot& snapshot, std:
     if (!node) return hvx_core::fail(not_a_node_id(text));
     const live::ConnSnapshot* row = snapshot.connection(connection);
     if (!row) return hvx_core::fail("The server is not saved");
-    if (auto address = nsu_text(live::namespaces_of(*row), *node)) return std::move(*address);
+    if (auto address = nsu_text(address_space::namespaces_of(*row), *node)) return std::move(*address);
     return hvx_core::fail(fmt::format("{} has not said the URI of namespace {}: write the node as nsu=<URI>;\u2026",
                                       row->name, node->namespace_index));
 }
@@ -209,7 +209,7 @@ std::optional<halvex::SourceView> source_view(const live::Snapshot& snapshot, co
     const live::ConnSnapshot* row = address ? snapshot.connection(tag.connection) : nullptr;
     if (!row) return std::nullopt;
     if (row->is_connected)
-        if (const auto node = parse_node_id(live::namespaces_of(*row), address->node))
+        if (const auto node = parse_node_id(address_space::namespaces_of(*row), address->node))
             return halvex::SourceView{view_key(ViewKey::Node{row->id, nodeid_text::node_id_text(*node)}), std::nullopt};
     return halvex::SourceView{view_key(ViewKey::Server{row->id}), std::nullopt};
 }
@@ -313,7 +313,7 @@ hvx_core::Result<Reading> read_tag(const live::Snapshot& snapshot, const halvex:
     const live::ConnSnapshot* row = address ? snapshot.connection(tag.connection) : nullptr;
     if (!row) return hvx_core::fail(std::string());
     if (!row->is_connected) return without_value(row->state_text, now_ms);
-    const auto node = parse_node_id(live::namespaces_of(*row), address->node);
+    const auto node = parse_node_id(address_space::namespaces_of(*row), address->node);
     if (!node) return without_value(unresolved_address(*row, address->node), now_ms);
     const live::SnapshotItem* item = live::monitored_item(*row, *node);
     if (!item || (*item)->status == waiting_for_initial_data) return without_value(std::string(subscribing), now_ms);
@@ -355,7 +355,7 @@ hvx_core::Result<TagWriteTarget> tag_write_target(const live::Snapshot& snapshot
     if (!row->is_connected) return hvx_core::fail(fmt::format("Connect {} first", row->name));
     if (row->guard == live::Guard::ReadOnly)
         return hvx_core::fail(fmt::format("{} is read-only: writes are hidden for this connection", row->name));
-    auto node = parse_node_id(live::namespaces_of(*row), address->node);
+    auto node = parse_node_id(address_space::namespaces_of(*row), address->node);
     if (!node) return hvx_core::fail(unresolved_address(*row, address->node));
     if (const auto access = read_access_level(*row, *node); access && (*access & current_write_bit) == 0)
         return hvx_core::fail(fmt::format("{} is not writable: its AccessLevel lacks CurrentWrite", tag.label));

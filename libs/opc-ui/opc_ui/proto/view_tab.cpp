@@ -133,8 +133,8 @@ std::string node_title(const ViewKey::Node& key, std::span<const live::ConnSnaps
     for (const auto& sub : row->subscriptions)
         for (const auto& item : sub.items)
             if (!item->name.empty() && nodeid_text::node_id_text(item->node) == key.node) return item->name;
-    const auto node = parse_node_id(live::namespaces_of(*row), key.node);
-    const live::NodeSummary* cached = node ? live::cached_summary(row->node_index.get(), *node) : nullptr;
+    const auto node = parse_node_id(address_space::namespaces_of(*row), key.node);
+    const address_space::NodeSummary* cached = node ? address_space::cached_summary(row->node_index.get(), *node) : nullptr;
     if (!cached) return key.node;
     // A node the cache knows by neither name is labelled with its NodeId text: the key's own
     // spelling is kept for it.

@@ -18,7 +18,7 @@ namespace {
 namespace text = opc_core::nodeid::text;
 
 std::string node_cell(const live::ConnSnapshot& conn, const live::ItemRow& item, proto::Notation notation) {
-    if (notation == proto::Notation::Path && !item.path.empty()) return live::browse_path_text(item.path);
+    if (notation == proto::Notation::Path && !item.path.empty()) return address_space::browse_path_text(item.path);
     if (notation == proto::Notation::Uri && conn.namespaces) {
         if (auto uri_form = text::to_namespace_uri_form(*conn.namespaces, item.node))
             return text::expanded_node_id_text(*uri_form);

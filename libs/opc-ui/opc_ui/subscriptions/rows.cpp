@@ -38,7 +38,7 @@ const live::ItemMeta* meta_of(const live::LiveEntry& entry, const opc_core::Node
     return found == entry.item_meta.end() ? nullptr : &found->second;
 }
 
-const live::NodePlace* place_of(const live::LiveCache& cache, opc_engine::ConnId conn, const opc_core::NodeId& node) {
+const address_space::NodePlace* place_of(const live::LiveCache& cache, opc_engine::ConnId conn, const opc_core::NodeId& node) {
     const auto places = cache.node_places.find(conn);
     if (places == cache.node_places.end() || !places->second) return nullptr;
     const auto found = places->second->find(node);
@@ -57,7 +57,7 @@ live::SharedItemRow build_item(const live::LiveCache& cache, const SubscriptionI
     auto made = std::make_shared<live::ItemRow>();
     live::ItemRow& row = *made;
     const live::ItemMeta* meta = meta_of(in.entry, item.node);
-    if (const live::NodePlace* place = place_of(cache, in.record.conn, item.node)) {
+    if (const address_space::NodePlace* place = place_of(cache, in.record.conn, item.node)) {
         row.path = place->path;
         row.owner = place->owner;
     }

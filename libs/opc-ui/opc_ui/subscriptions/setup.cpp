@@ -61,7 +61,7 @@ bool start(LiveEntry& entry, const engine::EngineHandle& engine, const shared::C
 
 // The next level of object nodes below those browsed so far, within the browse limit.
 void descend(LiveEntry& entry, const engine::EngineHandle& engine, const shared::ConnRecord& record) {
-    if (entry.browse_in_flight.empty()) return browse_once(entry, engine, live::objects_folder());
+    if (entry.browse_in_flight.empty()) return browse_once(entry, engine, address_space::objects_folder());
     const std::size_t browsed = entry.browse_in_flight.size();
     if (browsed >= locate_browse_limit) return;
     std::vector<NodeId> candidates;

@@ -13,13 +13,13 @@ namespace {
 
 std::string uri_form(const live::ConnSnapshot& conn, const opc_core::NodeId& node) {
     namespace text = opc_core::nodeid::text;
-    return text::namespace_uri_text(live::namespaces_of(conn), node).value_or(text::node_id_text(node));
+    return text::namespace_uri_text(address_space::namespaces_of(conn), node).value_or(text::node_id_text(node));
 }
 
 std::optional<std::string> path_form(const live::ConnSnapshot& conn, const opc_core::NodeId& node) {
-    const live::NodeSummary* cached = live::cached_summary(conn.node_index.get(), node);
+    const address_space::NodeSummary* cached = address_space::cached_summary(conn.node_index.get(), node);
     if (!cached || !cached->path) return std::nullopt;
-    return live::browse_path_text(*cached->path);
+    return address_space::browse_path_text(*cached->path);
 }
 
 }  // namespace
