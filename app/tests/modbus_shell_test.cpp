@@ -319,7 +319,7 @@ TEST(ModbusShell, WritingATagOpensThePluginsWriteDialogAndSendsNothing) {
     EXPECT_EQ(shell.modbus->dialogs().write->unit, 10);
     EXPECT_EQ(map->registers[shell.modbus->dialogs().write->register_index].address, 3u);
     EXPECT_FALSE(shell.app->notice());
-    EXPECT_TRUE(shell.modbus->queued_commands().empty()) << "nothing goes to the engine before the dialog is answered";
+    EXPECT_TRUE(shell.modbus->engine().commands().empty()) << "nothing goes to the engine before the dialog is answered";
 
     // An address no register of the map holds is refused in the plug-in's words.
     mb_ui_test::PluginProbe::dialogs(*shell.modbus).write.reset();

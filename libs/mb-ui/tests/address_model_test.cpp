@@ -316,7 +316,7 @@ TEST(AddressPage, AddToMapWritesTheMapFileOrSaysWhyNot) {
     add_to_map_file(view, "../cold-room-controller.mbmap.json", AddressTarget{500, 1, 10, RegisterKind::Holding}, state);
     ASSERT_TRUE(plugin->outbox().toast());
     EXPECT_EQ(plugin->outbox().toast()->title, "No map to add to");
-    EXPECT_TRUE(plugin->queued_commands().empty());
+    EXPECT_TRUE(plugin->engine().commands().empty());
 
     add_to_map_file(view, file, AddressTarget{0, 1, 10, RegisterKind::Holding}, state);
     EXPECT_EQ(plugin->outbox().toast()->title, "Not added");
@@ -325,8 +325,8 @@ TEST(AddressPage, AddToMapWritesTheMapFileOrSaysWhyNot) {
     add_to_map_file(view, file, AddressTarget{500, 1, 10, RegisterKind::Holding}, state);
     EXPECT_EQ(plugin->outbox().toast()->title, "reg_500 added to the map");
     EXPECT_EQ(plugin->outbox().toast()->body, file + " · read-only until Access is rw");
-    ASSERT_EQ(plugin->queued_commands().size(), 1u);
-    const auto* reload = std::get_if<mb_engine::engine::Command::ReloadMap>(&plugin->queued_commands()[0].value);
+    ASSERT_EQ(plugin->engine().commands().size(), 1u);
+    const auto* reload = std::get_if<mb_engine::engine::Command::ReloadMap>(&plugin->engine().commands()[0].value);
     ASSERT_NE(reload, nullptr) << "the engine rereads the map";
     EXPECT_EQ(reload->file, file);
     const auto text = hvx_test::read_text(plugin->store().maps_dir / file);

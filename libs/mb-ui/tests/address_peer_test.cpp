@@ -36,7 +36,7 @@ TEST(AddressPagePeer, ATypedRangeOfUnit250ReadsWhatPymodbusServes) {
         ASSERT_TRUE(store.upsert(peer));
     }
     mb_ui::ModbusPlugin plugin(folders);
-    ASSERT_TRUE(plugin.engine_running());
+    ASSERT_TRUE(plugin.engine().running());
     plugin.set_notation("x");
     tessel_ui::testing::Harness harness{{{1000, 700}}};
     halvex_test::CtxFixture f;

@@ -31,7 +31,7 @@ TEST(BusPty, TheRtuLineOnTheSimulatorsPtyShowsItsTransactions) {
     const mb_ui::ModbusPlugin::Folders folders = mb_ui_test::folders_in(dir);
     ASSERT_TRUE(mb_ui_test::seed_bench_pair(folders));
     mb_ui::ModbusPlugin plugin(folders);
-    ASSERT_TRUE(plugin.engine_running());
+    ASSERT_TRUE(plugin.engine().running());
     mb_ui_test::Wakes wakes;
     plugin.set_window_repaint(wakes.handle());
     tessel_ui::testing::Harness harness({{1400, 900}});
@@ -42,7 +42,7 @@ TEST(BusPty, TheRtuLineOnTheSimulatorsPtyShowsItsTransactions) {
     EXPECT_TRUE(harness.item("bus-tcp-note")) << "Modbus TCP has no shared line";
     std::optional<std::string> pty;
     ASSERT_TRUE(wakes.until([&] {
-        pty = plugin.read_state([](const EngineState& s) -> std::optional<std::string> {
+        pty = plugin.engine().read_state([](const EngineState& s) -> std::optional<std::string> {
             for (const auto& sim : s.simulators)
                 if (sim.running && sim.serial_path) return sim.serial_path;
             return std::nullopt;
@@ -62,7 +62,7 @@ TEST(BusPty, TheRtuLineOnTheSimulatorsPtyShowsItsTransactions) {
     PluginProbe::commands(plugin).push_back(Command{Command::Start{"rtu-line"}});
     mb_ui::link_local_simulator(plugin);
     ASSERT_TRUE(wakes.until([&] {
-        return plugin.read_state([](const EngineState& s) {
+        return plugin.engine().read_state([](const EngineState& s) {
             const auto* c = s.connection("rtu-line");
             return c && std::holds_alternative<ConnState::Connected>(c->state.value) && c->frames.size() >= 5;
         });
@@ -82,7 +82,7 @@ TEST(BusPty, TheRtuLineOnTheSimulatorsPtyShowsItsTransactions) {
     EXPECT_EQ(state.selected_unit, unit);
     ASSERT_TRUE(state.mean_wait_us) << "answered transactions give a mean wait";
 
-    plugin.read_state([&](const EngineState& s) {
+    plugin.engine().read_state([&](const EngineState& s) {
         const auto& c = *s.connection("rtu-line");
         const auto settings = mb_ui::bus::shared_line(c.profile);
         ASSERT_TRUE(settings);

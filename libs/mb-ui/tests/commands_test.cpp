@@ -118,9 +118,9 @@ TEST(ModbusCommands, VerbTable) {
     mb_ui::ViewSink(plugin).queue({mb_ui::ModbusAction::TogglePolling{}});
     std::vector<halvex::PluginRequest> requests;
     plugin.apply_actions(requests);
-    ASSERT_EQ(plugin.queued_commands().size(), 2u);
-    EXPECT_FALSE(std::get<Command::SetPolling>(plugin.queued_commands()[0].value).on);
-    EXPECT_TRUE(std::get<Command::SetPolling>(plugin.queued_commands()[1].value).on);
+    ASSERT_EQ(plugin.engine().commands().size(), 2u);
+    EXPECT_FALSE(std::get<Command::SetPolling>(plugin.engine().commands()[0].value).on);
+    EXPECT_TRUE(std::get<Command::SetPolling>(plugin.engine().commands()[1].value).on);
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(std::get<halvex::request::ShowToast>(requests[0]).title, "Polling paused");
     EXPECT_EQ(std::get<halvex::request::ShowToast>(requests[1]).title, "Polling resumed");
@@ -316,8 +316,8 @@ TEST(ModbusDelete, RemovesTheSecretsOnAWorkerPasswordFirst) {
     const auto reloaded = mb_ui::store::ConnectionStore::load(b.folders.data, b.folders.maps, b.folders.recordings).connections;
     EXPECT_EQ(reloaded.size(), 2u);
     EXPECT_TRUE(std::none_of(reloaded.begin(), reloaded.end(), [](const auto& c) { return c.id == "tunnel"; }));
-    ASSERT_EQ(plugin.queued_commands().size(), 1u);
-    EXPECT_EQ(std::get<Command::Remove>(plugin.queued_commands()[0].value).id, "tunnel");
+    ASSERT_EQ(plugin.engine().commands().size(), 1u);
+    EXPECT_EQ(std::get<Command::Remove>(plugin.engine().commands()[0].value).id, "tunnel");
     EXPECT_FALSE(plugin.view_memory().keeps({"tunnel", proto::Bus{}}));
     EXPECT_EQ(b.requests_of<halvex::request::CloseTabsOf>().at(0).connection, "tunnel");
     EXPECT_EQ(b.toast_titles(), std::vector<std::string>{"Line tunnel deleted"});
@@ -383,7 +383,7 @@ TEST(ModbusDelete, SerialAndSimulatorConnectionsTouchNoSecretAndAFailedWriteChan
     mb_ui::ViewSink(plugin).queue({mb_ui::ModbusAction::DeleteConnection{"simulator-client"}});
     plugin.apply_actions(b.f.requests);
     EXPECT_EQ(plugin.store().connections, before);
-    EXPECT_TRUE(plugin.queued_commands().empty());
+    EXPECT_TRUE(plugin.engine().commands().empty());
     EXPECT_EQ(b.toast_titles(), std::vector<std::string>{"Connection not deleted"});
     EXPECT_TRUE(b.requests_of<halvex::request::CloseTabsOf>().empty());
 
@@ -396,7 +396,7 @@ TEST(ModbusDelete, SerialAndSimulatorConnectionsTouchNoSecretAndAFailedWriteChan
     plugin.apply_actions(b.f.requests);
     EXPECT_EQ(hvx_test::read_text(b.folders.data / "connections.json"), "{ not json");
     EXPECT_EQ(plugin.store().connections, before);
-    EXPECT_TRUE(plugin.queued_commands().empty());
+    EXPECT_TRUE(plugin.engine().commands().empty());
 }
 
 TEST(ModbusDuplicate, CopiesTheSshSecretsToTheNewId) {

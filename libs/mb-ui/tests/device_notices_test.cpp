@@ -211,8 +211,8 @@ TEST(DeviceNotices, RetryAndTryNowQueueTheirEngineCommands) {
     ASSERT_TRUE(view.device) << "the page draws under the failed link instead of a page-wide banner";
     EXPECT_TRUE(harness.item("device-link-notice"));
     harness.click(harness.rect("Retry").centre(), draw);
-    ASSERT_EQ(plugin.queued_commands().size(), 1u);
-    EXPECT_EQ(std::get<mb_engine::engine::Command::Start>(plugin.queued_commands()[0].value).id, plugin.store().connections.at(1).id);
+    ASSERT_EQ(plugin.engine().commands().size(), 1u);
+    EXPECT_EQ(std::get<mb_engine::engine::Command::Start>(plugin.engine().commands()[0].value).id, plugin.store().connections.at(1).id);
 
     // A unit that stopped answering on an up link offers Try now.
     PluginProbe::commands(plugin).clear();
@@ -221,8 +221,8 @@ TEST(DeviceNotices, RetryAndTryNowQueueTheirEngineCommands) {
     conn.units[0].status = {UnitStatus::NotAnswering{2, 0}};
     harness.frame(draw);
     harness.click(harness.rect("Try now").centre(), draw);
-    ASSERT_EQ(plugin.queued_commands().size(), 1u);
-    EXPECT_EQ(std::get<mb_engine::engine::Command::TryNow>(plugin.queued_commands()[0].value).unit, 10);
+    ASSERT_EQ(plugin.engine().commands().size(), 1u);
+    EXPECT_EQ(std::get<mb_engine::engine::Command::TryNow>(plugin.engine().commands()[0].value).unit, 10);
 }
 
 // The plug-in's engine connects to a loopback port that refuses: the device page heads its notice,
@@ -235,7 +235,7 @@ TEST(DeviceNotices, ARefusedConnectIsHeadedWithItsFewWordsAndTheEndpoint) {
         std::get<mb_engine::TcpTransport>(store.connections[1].transport.value).port = refusing.port();
     }));
     mb_ui::ModbusPlugin plugin(folders);
-    ASSERT_TRUE(plugin.engine_running());
+    ASSERT_TRUE(plugin.engine().running());
     mb_ui_test::Wakes wakes;
     plugin.set_window_repaint(wakes.handle());
     tessel_ui::testing::Harness harness({{1400, 900}});
@@ -252,7 +252,7 @@ TEST(DeviceNotices, ARefusedConnectIsHeadedWithItsFewWordsAndTheEndpoint) {
     const auto device = mb_ui::proto::view_key(mb_ui::proto::Device{10}, client);
     page_text(device);
     ASSERT_TRUE(wakes.until([&] {
-        return plugin.read_state([&](const mb_engine::shared::EngineState& s) {
+        return plugin.engine().read_state([&](const mb_engine::shared::EngineState& s) {
             const auto* c = s.connection(client);
             return c && std::holds_alternative<ConnState::Failed>(c->state.value);
         });

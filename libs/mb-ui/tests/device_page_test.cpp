@@ -62,7 +62,7 @@ TEST(DevicePageEndToEnd, TheRegisterTableShowsWhatTheBenchSimulatorServes) {
     const auto folders = folders_in(dir);
     ASSERT_TRUE(mb_ui_test::seed_bench_pair(folders));
     mb_ui::ModbusPlugin plugin(folders);
-    ASSERT_TRUE(plugin.engine_running());
+    ASSERT_TRUE(plugin.engine().running());
     Wakes wakes;
     plugin.set_window_repaint(wakes.handle());
     tessel_ui::testing::Harness harness;
@@ -77,7 +77,7 @@ TEST(DevicePageEndToEnd, TheRegisterTableShowsWhatTheBenchSimulatorServes) {
         harness.frame([&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); });
     };
     frame();
-    const auto map = plugin.read_state([&](const EngineState& s) {
+    const auto map = plugin.engine().read_state([&](const EngineState& s) {
         const auto* c = s.connection(client);
         return c && !c->units.empty() ? c->units[0].map : nullptr;
     });
@@ -190,8 +190,8 @@ TEST(DevicePage, EnterReadsAtOnceArrowsMoveAndPauseQueuesTheToggle) {
     EXPECT_EQ(t.view.device->scroll_to, std::nullopt) << "the grid took the scroll request";
     t.harness.press_key(tessel_ui::Key::Enter);
     t.frame();
-    ASSERT_EQ(t.plugin->queued_commands().size(), 1u);
-    const auto& read = std::get<Command::ReadNow>(t.plugin->queued_commands()[0].value);
+    ASSERT_EQ(t.plugin->engine().commands().size(), 1u);
+    const auto& read = std::get<Command::ReadNow>(t.plugin->engine().commands()[0].value);
     EXPECT_EQ(read.unit, 10);
     EXPECT_EQ(read.id, t.plugin->store().connections.at(1).id);
 
@@ -283,8 +283,8 @@ TEST(DevicePage, TheMoreMenuDisablesPollingAndEditMapOpensTheMap) {
     const auto row = t.harness.rect("Disable polling");
     ASSERT_GT(row.width(), 0) << "an enabled unit offers to disable its polling";
     t.harness.click(row.centre(), draw);
-    ASSERT_EQ(t.plugin->queued_commands().size(), 1u);
-    const auto& polling = std::get<Command::SetUnitEnabled>(t.plugin->queued_commands()[0].value);
+    ASSERT_EQ(t.plugin->engine().commands().size(), 1u);
+    const auto& polling = std::get<Command::SetUnitEnabled>(t.plugin->engine().commands()[0].value);
     EXPECT_EQ(polling.unit, 10);
     EXPECT_FALSE(polling.enabled);
 
@@ -397,11 +397,11 @@ TEST(DevicePage, F5ReadsTheUnitAtOnceOnEverySubTab) {
         Offline t;
         t.view.page = page;
         t.frame();
-        ASSERT_TRUE(t.plugin->queued_commands().empty());
+        ASSERT_TRUE(t.plugin->engine().commands().empty());
         t.harness.press_key(tessel_ui::Key::F5);
         t.frame();
-        ASSERT_EQ(t.plugin->queued_commands().size(), 1u) << int(page);
-        const auto& read = std::get<Command::ReadNow>(t.plugin->queued_commands()[0].value);
+        ASSERT_EQ(t.plugin->engine().commands().size(), 1u) << int(page);
+        const auto& read = std::get<Command::ReadNow>(t.plugin->engine().commands()[0].value);
         EXPECT_EQ(read.unit, 10);
         EXPECT_EQ(read.id, t.id);
         EXPECT_EQ(t.view.page, page);

@@ -42,7 +42,7 @@ std::vector<std::string> shown_values(mb_ui::ModbusPlugin& plugin, tessel_ui::te
             frame();
             shown.clear();
             if (!view.device) return false;
-            const auto map = plugin.read_state([](const mb_engine::shared::EngineState& s) {
+            const auto map = plugin.engine().read_state([](const mb_engine::shared::EngineState& s) {
                 const auto* c = s.connection("pymodbus");
                 return c && !c->units.empty() ? c->units[0].map : nullptr;
             });
@@ -134,7 +134,7 @@ TEST(DevicePagePeer, TheRegisterTableShowsWhatPymodbusServes) {
         ASSERT_TRUE(store.upsert(peer));
     }
     mb_ui::ModbusPlugin plugin(folders);
-    ASSERT_TRUE(plugin.engine_running());
+    ASSERT_TRUE(plugin.engine().running());
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
     const std::vector<std::string> shown = shown_values(plugin, harness, f, 3);
@@ -166,7 +166,7 @@ TEST(DevicePagePeer, ValuesPymodbusEncodedInEveryWordOrderShowAsPymodbusMeantThe
         ASSERT_TRUE(store.upsert(peer));
     }
     mb_ui::ModbusPlugin plugin(folders);
-    ASSERT_TRUE(plugin.engine_running());
+    ASSERT_TRUE(plugin.engine().running());
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
     EXPECT_EQ(shown_values(plugin, harness, f, 1),

@@ -45,8 +45,8 @@ TEST(DeviceInterval, APickIsSavedForTheUnitAndAppliedToTheRunningConnection) {
     mb_ui::device::pick_interval(*t.host, running, unit, 2000);
     EXPECT_EQ(t.client().devices.at(0).interval_ms, 2000u);
     EXPECT_EQ(mb_ui::device::saved_interval(*t.host, running.id, unit, 500), 2000u);
-    ASSERT_EQ(t.plugin->queued_commands().size(), 1u);
-    const auto& applied = std::get<Command::SetUnitInterval>(t.plugin->queued_commands()[0].value);
+    ASSERT_EQ(t.plugin->engine().commands().size(), 1u);
+    const auto& applied = std::get<Command::SetUnitInterval>(t.plugin->engine().commands()[0].value);
     EXPECT_EQ(applied.unit, unit);
     EXPECT_EQ(applied.interval_ms, 2000u);
     EXPECT_EQ(applied.id, running.id);
@@ -56,7 +56,7 @@ TEST(DeviceInterval, APickIsSavedForTheUnitAndAppliedToTheRunningConnection) {
     EXPECT_EQ(again.connections.at(1).devices.at(0).interval_ms, 2000u);
 
     mb_ui::device::pick_interval(*t.host, running, 99, 250);
-    EXPECT_EQ(t.plugin->queued_commands().size(), 1u) << "a unit the connection does not list is left alone";
+    EXPECT_EQ(t.plugin->engine().commands().size(), 1u) << "a unit the connection does not list is left alone";
     EXPECT_EQ(mb_ui::device::saved_interval(*t.host, running.id, 99, 750), 750u);
     EXPECT_EQ(mb_ui::device::saved_interval(*t.host, "nobody", unit, 750), 750u);
 }
@@ -72,7 +72,7 @@ TEST(DeviceInterval, AFailedSaveShowsTheToastAndAppliesNothing) {
     ASSERT_TRUE(t.plugin->outbox().toast());
     EXPECT_EQ(t.plugin->outbox().toast()->title, "Interval not saved");
     EXPECT_FALSE(t.plugin->outbox().toast()->body.empty());
-    EXPECT_TRUE(t.plugin->queued_commands().empty());
+    EXPECT_TRUE(t.plugin->engine().commands().empty());
     EXPECT_EQ(t.client(), before) << "the saved connection stays as its file has it";
     EXPECT_EQ(mb_ui::device::saved_interval(*t.host, before.id, unit, 500), before.interval_ms)
         << "the select shows the interval the engine polls at";

@@ -255,7 +255,7 @@ TEST_F(Shown, RecordConnectsOnlyWhenTheRecordingStarts) {
         EXPECT_EQ(std::get<halvex::request::ToggleRecording>(f.requests[0]).connection, client);
         // The application toggles its recording; the plug-in's next frame follows it.
         plugin->recordings().follow(c.recording_after);
-        EXPECT_EQ(std::ranges::count_if(plugin->queued_commands(),
+        EXPECT_EQ(std::ranges::count_if(plugin->engine().commands(),
                                         [&](const Command& command) {
                                             const auto* start = std::get_if<Command::Start>(&command.value);
                                             return start && start->id == client;

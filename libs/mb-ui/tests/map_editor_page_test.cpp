@@ -75,7 +75,7 @@ struct MapEditorPage : testing::Test {
         return *mb_core::Map::from_json(hvx_test::read_text(plugin->store().maps_dir / file));
     }
     bool reload_queued() const {
-        return std::any_of(plugin->queued_commands().begin(), plugin->queued_commands().end(), [](const Command& c) {
+        return std::any_of(plugin->engine().commands().begin(), plugin->engine().commands().end(), [](const Command& c) {
             const auto* reload = std::get_if<Command::ReloadMap>(&c.value);
             return reload && reload->file == file;
         });
@@ -115,7 +115,7 @@ TEST_F(MapEditorPage, OpenEditSaveWritesTheFileAndReloadsConnections) {
     harness.press_key(tessel_ui::Key::S, tessel_ui::mods::ctrl);
     frame();
     EXPECT_FALSE(plugin->outbox().toast()) << "Ctrl+S without edits does nothing";
-    EXPECT_TRUE(plugin->queued_commands().empty());
+    EXPECT_TRUE(plugin->engine().commands().empty());
 }
 
 // A byte swap on a one-word register reaches the values the device page decodes: the order cell
@@ -519,7 +519,7 @@ TEST_F(MapEditorPage, SaveWritesOnlyPlainNamesInTheMapsFolder) {
 TEST(MapPageEndToEnd, SavedMapReachesTheConnectionsUsingIt) {
     hvx_test::TempDir dir;
     mb_ui::ModbusPlugin plugin(mb_ui_test::folders_in(dir));
-    ASSERT_TRUE(plugin.engine_running());
+    ASSERT_TRUE(plugin.engine().running());
     mb_ui_test::Wakes wakes;
     plugin.set_window_repaint(wakes.handle());
     tessel_ui::testing::Harness harness;
@@ -532,7 +532,7 @@ TEST(MapPageEndToEnd, SavedMapReachesTheConnectionsUsingIt) {
         harness.frame([&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); });
     };
     const auto unit_label = [&] {
-        return plugin.read_state([&](const mb_engine::shared::EngineState& s) -> std::optional<std::string> {
+        return plugin.engine().read_state([&](const mb_engine::shared::EngineState& s) -> std::optional<std::string> {
             for (const auto& c : s.connections)
                 for (const auto& u : c.units)
                     if (u.map_file == cold_room && u.map && !u.map->registers.empty()) return u.map->registers[0].label;

@@ -36,7 +36,7 @@ TEST(ConnectionDialogBench, ANewTcpConnectionIsTestedSavedAndConnected) {
         ASSERT_TRUE(seeded.save());
     }
     mb_ui::ModbusPlugin plugin(folders);
-    ASSERT_TRUE(plugin.engine_running());
+    ASSERT_TRUE(plugin.engine().running());
     mb_ui_test::Wakes wakes;
     plugin.set_window_repaint(wakes.handle());
     halvex_test::CtxFixture f;
@@ -44,7 +44,7 @@ TEST(ConnectionDialogBench, ANewTcpConnectionIsTestedSavedAndConnected) {
     PluginProbe::commands(plugin).push_back(mb_engine::engine::Command{mb_engine::engine::Command::Start{"simulator"}});
     plugin.tick(f.ctx, harness.ctx());
     ASSERT_TRUE(wakes.until([&] {
-        return plugin.read_state([](const auto& s) {
+        return plugin.engine().read_state([](const auto& s) {
             for (const auto& sim : s.simulators)
                 if (sim.connection_id == "simulator" && sim.running) return true;
             return false;

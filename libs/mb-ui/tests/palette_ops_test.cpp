@@ -174,18 +174,18 @@ TEST_F(Palette, AMoveThatIsNotWrittenLeavesTheConnectionInItsSite) {
 TEST(PluginShutdown, ClosesTheRecordingAndStopsTheEngine) {
     hvx_test::TempDir dir;
     mb_ui::ModbusPlugin plugin(mb_ui_test::folders_in(dir));
-    ASSERT_TRUE(plugin.engine_running());
-    const auto shared = plugin.engine_shared();
+    ASSERT_TRUE(plugin.engine().running());
+    const auto shared = plugin.engine().shared();
     mb_ui_test::Wakes wakes;
     plugin.set_window_repaint(wakes.handle());
-    plugin.send_to_engine({mb_engine::engine::Command{mb_engine::engine::Command::StartRecording{"simulator", dir / "rec"}}});
+    plugin.engine().send({mb_engine::engine::Command{mb_engine::engine::Command::StartRecording{"simulator", dir / "rec"}}});
     ASSERT_TRUE(wakes.until([&] { return shared->read([](const auto& s) { return s.recording.has_value(); }); },
                             std::chrono::seconds(10)))
         << "the recording runs";
     plugin.shutdown();
-    EXPECT_FALSE(plugin.engine_running());
+    EXPECT_FALSE(plugin.engine().running());
     EXPECT_FALSE(shared->read([](const auto& s) { return s.recording.has_value(); })) << "the recording was closed first";
-    EXPECT_TRUE(plugin.read_state([](const auto& s) { return s.connections.empty(); })) << "an empty state afterwards";
+    EXPECT_TRUE(plugin.engine().read_state([](const auto& s) { return s.connections.empty(); })) << "an empty state afterwards";
     plugin.shutdown();  // a second stop does nothing
 }
 

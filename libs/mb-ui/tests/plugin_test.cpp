@@ -44,7 +44,7 @@ TEST(ModbusPluginEndToEnd, TheBenchSimulatorServesAndItsReadingsReachTheSharedSt
         ASSERT_TRUE(mb_ui_test::seed_bench_pair(folders));
     }
     mb_ui::ModbusPlugin plugin(folders);
-    ASSERT_TRUE(plugin.engine_running());
+    ASSERT_TRUE(plugin.engine().running());
     Wakes wakes;
     plugin.set_window_repaint(wakes.handle());
 
@@ -59,7 +59,7 @@ TEST(ModbusPluginEndToEnd, TheBenchSimulatorServesAndItsReadingsReachTheSharedSt
         plugin.show_tab(f.ctx, mb_ui::proto::view_key(mb_ui::proto::Bus{}, "simulator-client"), ui);
     });
     auto read_in = [&] {
-        return plugin.read_state([](const EngineState& s) {
+        return plugin.engine().read_state([](const EngineState& s) {
             const auto* sim = s.connection("simulator");
             const auto* client = s.connection("simulator-client");
             if (!sim || !client || !std::holds_alternative<ConnState::Serving>(sim->state.value)) return false;
@@ -87,14 +87,14 @@ TEST(ModbusPlugin, WorksWithoutAnEngineAndDropsItsCommands) {
     mb_ui::PluginOptions options;
     options.start_engine = false;
     mb_ui::ModbusPlugin plugin(folders_in(dir), options);
-    EXPECT_FALSE(plugin.engine_running());
+    EXPECT_FALSE(plugin.engine().running());
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
     plugin.tick(f.ctx, harness.ctx());
     harness.frame([&](tessel_ui::Ui& ui) {
         plugin.show_tab(f.ctx, mb_ui::proto::view_key(mb_ui::proto::Simulator{}, "simulator"), ui);
     });
-    EXPECT_TRUE(plugin.queued_commands().empty());
+    EXPECT_TRUE(plugin.engine().commands().empty());
     ASSERT_EQ(plugin.connections().size(), 2u);
     EXPECT_EQ(plugin.connections()[0].state, halvex::LinkState::NotConnected);
     EXPECT_EQ(plugin.statuses().connections().at(0).units.at(0).health, mb_ui::UnitHealth::Offline);
@@ -109,10 +109,10 @@ TEST(ModbusPlugin, WorksWithoutAnEngineAndDropsItsCommands) {
 TEST(ViewContext, ReadsTheIdleStateOnceTheEngineStops) {
     hvx_test::TempDir dir;
     mb_ui::ModbusPlugin plugin(folders_in(dir));
-    ASSERT_TRUE(plugin.engine_running());
+    ASSERT_TRUE(plugin.engine().running());
     mb_ui::ViewCtx view(plugin);
-    plugin.stop_engine();
-    ASSERT_FALSE(plugin.engine_running());
+    plugin.engine().stop();
+    ASSERT_FALSE(plugin.engine().running());
     PluginProbe::idle_state(plugin).version = 42;
     EXPECT_EQ(view.read_state([](const EngineState& s) { return s.version; }), 42u);
 }

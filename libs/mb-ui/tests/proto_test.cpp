@@ -122,7 +122,7 @@ struct Plugin {
     }
     std::vector<std::string> starts() const {
         std::vector<std::string> out;
-        for (const auto& c : plugin->queued_commands())
+        for (const auto& c : plugin->engine().commands())
             if (const auto* s = std::get_if<Command::Start>(&c.value)) out.push_back(s->id);
         return out;
     }
@@ -162,7 +162,7 @@ TEST(LocalSimulatorLink, StartsTheSimulatorBeforeItsLocalTcpClientsOnce) {
 
     // Without an engine the flush drops the queue.
     mb_ui::link_local_simulator(plugin);
-    EXPECT_TRUE(plugin.queued_commands().empty());
+    EXPECT_TRUE(plugin.engine().commands().empty());
 }
 
 TEST(LocalSimulatorLink, ASimulatorOnTheNetworkWaitsForTheUsersConsent) {
@@ -183,8 +183,8 @@ TEST(LocalSimulatorLink, ASimulatorOnTheNetworkWaitsForTheUsersConsent) {
     mb_ui::ViewSink(plugin).queue(plugin.dialogs().confirmation->action);
     std::vector<halvex::PluginRequest> requests;
     plugin.apply_actions(requests);
-    ASSERT_EQ(plugin.queued_commands().size(), 1u);
-    const auto& start = std::get<Command::StartSimulator>(plugin.queued_commands()[0].value);
+    ASSERT_EQ(plugin.engine().commands().size(), 1u);
+    const auto& start = std::get<Command::StartSimulator>(plugin.engine().commands()[0].value);
     EXPECT_EQ(start.id, "open");
     EXPECT_TRUE(start.remote_bind_confirmed);
 
@@ -201,9 +201,9 @@ TEST(ViewStates, TheFirstViewOfAnIdleConnectionConnectsIt) {
     EXPECT_EQ(p.starts(), (std::vector<std::string>{"simulator-client"}));
     PluginProbe::commands(plugin).clear();
     mb_ui::views::view_state(plugin, "simulator-client", proto::Traffic{});
-    EXPECT_TRUE(plugin.queued_commands().empty()) << "the state exists: no second connect";
+    EXPECT_TRUE(plugin.engine().commands().empty()) << "the state exists: no second connect";
     mb_ui::views::view_state(plugin, "nobody", proto::Bus{});
-    EXPECT_TRUE(plugin.queued_commands().empty());
+    EXPECT_TRUE(plugin.engine().commands().empty());
 
     // A failed connection reconnects when a view of it is first opened.
     mb_engine::model::ConnectionModel failed;

@@ -256,7 +256,7 @@ TEST(RecordingsPage, OpenInDecoderQueuesTheFrameAndStopQueuesTheCommand) {
     t.click("Stop");
     t.click("Stop");
     std::size_t stops = 0;
-    for (const auto& c : t.plugin->queued_commands()) stops += std::holds_alternative<mb_engine::engine::Command::StopRecording>(c.value);
+    for (const auto& c : t.plugin->engine().commands()) stops += std::holds_alternative<mb_engine::engine::Command::StopRecording>(c.value);
     EXPECT_EQ(stops, 2u);
     // The recording ends: the next frame scans again and finds the new file.
     write(t.folder / "y-frames.txt", "> 01 02 03 04\n");
@@ -277,7 +277,7 @@ TEST(RecordingsPage, StopEndsTheApplicationsRecording) {
     PluginProbe::idle_state(*t.plugin).recording = mb_engine::model::RecordingStatus{client, "", 0, 1234, 56};
     PluginProbe::commands(*t.plugin).clear();
     const auto stops = [&] {
-        return std::ranges::count_if(t.plugin->queued_commands(), [](const auto& c) {
+        return std::ranges::count_if(t.plugin->engine().commands(), [](const auto& c) {
             return std::holds_alternative<mb_engine::engine::Command::StopRecording>(c.value);
         });
     };

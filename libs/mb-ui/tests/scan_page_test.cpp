@@ -304,12 +304,12 @@ struct ScanPageEndToEnd : ::testing::Test {
         const auto folders = mb_ui_test::folders_in(dir);
         ASSERT_TRUE(mb_ui_test::seed_bench_pair(folders, [](mb_ui::store::ConnectionStore& s) { s.connections[1].devices.clear(); }));
         plugin.emplace(folders);
-        ASSERT_TRUE(plugin->engine_running());
+        ASSERT_TRUE(plugin->engine().running());
         plugin->set_window_repaint(wakes.handle());
         frame();
         state = &std::get<mb_ui::ScanViewState>(plugin->view_memory().kept({"simulator-client", proto::Scan{}}));
         const auto serving = [&] {
-            return plugin->read_state([](const EngineState& s) {
+            return plugin->engine().read_state([](const EngineState& s) {
                 return std::any_of(s.simulators.begin(), s.simulators.end(), [](const auto& sim) { return sim.running; });
             });
         };
@@ -335,7 +335,7 @@ TEST_F(ScanPageEndToEnd, AScanFromThePageFindsTheSimulatedUnitAndAddsIt) {
     state->form = {"1", "12", "50", state->form[3]};
     click("Start");
     const auto finished = [&] {
-        return plugin->read_state([](const EngineState& s) {
+        return plugin->engine().read_state([](const EngineState& s) {
             return s.scan && s.scan->owner == "simulator-client" && !s.scan->running && s.scan->progress == 12;
         });
     };
@@ -364,7 +364,7 @@ TEST_F(ScanPageEndToEnd, AScanFromThePageFindsTheSimulatedUnitAndAddsIt) {
     EXPECT_EQ(opened(f.requests), std::vector<halvex::TabKey>{proto::view_key(proto::Device{10}, "simulator-client")});
     ASSERT_TRUE(wakes.until([&] {
         frame();
-        return plugin->read_state([](const EngineState& s) {
+        return plugin->engine().read_state([](const EngineState& s) {
             const auto* c = s.connection("simulator-client");
             return c && c->units.size() == 1 && c->units[0].unit == 10;
         });
@@ -386,7 +386,7 @@ TEST_F(ScanPageEndToEnd, AddingAUnitWhileTheScanRunsEndsTheScan) {
         frame();
         return harness.item("Start").has_value();
     })) << "the page still shows the scan running";
-    EXPECT_FALSE(plugin->read_state([](const EngineState& s) { return s.scan && s.scan->running; }));
+    EXPECT_FALSE(plugin->engine().read_state([](const EngineState& s) { return s.scan && s.scan->running; }));
 }
 
 }  // namespace

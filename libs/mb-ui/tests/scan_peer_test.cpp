@@ -41,7 +41,7 @@ TEST(ScanPagePeer, AScanFindsExactlyTheUnitsPymodbusServes) {
         ASSERT_TRUE(store.upsert(peer));
     }
     mb_ui::ModbusPlugin plugin(folders);
-    ASSERT_TRUE(plugin.engine_running());
+    ASSERT_TRUE(plugin.engine().running());
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
     const auto tab = mb_ui::proto::view_key(mb_ui::proto::Scan{}, "pymodbus");
@@ -59,7 +59,7 @@ TEST(ScanPagePeer, AScanFindsExactlyTheUnitsPymodbusServes) {
     ASSERT_TRUE(mb_engine_test::eventually(
         [&] {
             frame();
-            return plugin.read_state([](const mb_engine::shared::EngineState& s) {
+            return plugin.engine().read_state([](const mb_engine::shared::EngineState& s) {
                 return s.scan && s.scan->owner == "pymodbus" && !s.scan->running && s.scan->progress == 8;
             });
         },

@@ -172,7 +172,7 @@ TEST(ModbusTick, ARecordingTheEngineCannotStartIsToldOnce) {
     fs::remove_all(folders.recordings);
     hvx_test::write_text(folders.recordings, "a file where the recordings folder should be\n");
     mb_ui::ModbusPlugin plugin(folders);
-    ASSERT_TRUE(plugin.engine_running());
+    ASSERT_TRUE(plugin.engine().running());
     mb_ui_test::Wakes wakes;
     plugin.set_window_repaint(wakes.handle());
     tessel_ui::testing::Harness harness;
@@ -185,7 +185,7 @@ TEST(ModbusTick, ARecordingTheEngineCannotStartIsToldOnce) {
     plugin.tick(f.ctx, harness.ctx());
     EXPECT_EQ(plugin.recordings().connection(), client);
     const auto noted = [&] {
-        return plugin.read_state([](const mb_engine::shared::EngineState& s) { return s.recording_note.has_value(); });
+        return plugin.engine().read_state([](const mb_engine::shared::EngineState& s) { return s.recording_note.has_value(); });
     };
     ASSERT_TRUE(wakes.until(noted)) << "the engine publishes why it cannot record";
     f.requests.clear();
@@ -258,7 +258,7 @@ std::vector<std::size_t> queued_kinds(mb_ui::ModbusPlugin& plugin, const std::st
     PluginProbe::commands(plugin).clear();
     plugin.recordings().follow(target);
     std::vector<std::size_t> kinds;
-    for (const auto& c : plugin.queued_commands()) kinds.push_back(c.value.index());
+    for (const auto& c : plugin.engine().commands()) kinds.push_back(c.value.index());
     return kinds;
 }
 
@@ -271,7 +271,7 @@ TEST(ModbusTick, ATargetChangeQueuesStopThenStartRecording) {
     const std::string simulator = t.plugin->store().connections.at(0).id;
     const std::string client = t.plugin->store().connections.at(1).id;
     EXPECT_EQ(queued_kinds(*t.plugin, &client), (std::vector<std::size_t>{start, record}));
-    const auto& started = std::get<Command::StartRecording>(t.plugin->queued_commands().back().value);
+    const auto& started = std::get<Command::StartRecording>(t.plugin->engine().commands().back().value);
     EXPECT_EQ(started.id, client);
     EXPECT_EQ(started.folder, t.plugin->store().recordings_dir);
     EXPECT_TRUE(queued_kinds(*t.plugin, &client).empty()) << "an unchanged target queues nothing";

@@ -48,7 +48,7 @@ std::optional<std::string> simulator_pty(mb_ui::ModbusPlugin& plugin, Wakes& wak
     std::optional<std::string> pty;
     wakes.until([&] {
         plugin.tick(f.ctx, harness.ctx());
-        pty = plugin.read_state([](const EngineState& s) -> std::optional<std::string> {
+        pty = plugin.engine().read_state([](const EngineState& s) -> std::optional<std::string> {
             for (const auto& sim : s.simulators)
                 if (sim.connection_id == "simulator" && sim.running && sim.serial_path) return sim.serial_path;
             return std::nullopt;
@@ -60,7 +60,7 @@ std::optional<std::string> simulator_pty(mb_ui::ModbusPlugin& plugin, Wakes& wak
 
 // The stamp of the newest frame the simulator served for a request that `client` sent.
 std::optional<std::uint64_t> served_for(const mb_ui::ModbusPlugin& plugin, std::string_view client) {
-    return plugin.read_state([&](const EngineState& s) -> std::optional<std::uint64_t> {
+    return plugin.engine().read_state([&](const EngineState& s) -> std::optional<std::uint64_t> {
         const auto* sim = s.connection("simulator");
         const auto* sender = s.connection(client);
         if (!sim || !sender) return std::nullopt;
@@ -95,7 +95,7 @@ struct ClientTrafficTab {
     }
     // The frames the engine has logged for the client so far.
     std::uint64_t logged() const {
-        return plugin.read_state([](const EngineState& s) {
+        return plugin.engine().read_state([](const EngineState& s) {
             const auto* c = s.connection("simulator-client");
             return c ? std::uint64_t(c->frame_count) : 0;
         });
@@ -119,7 +119,7 @@ struct ClientTrafficTab {
 TEST(TrafficPageEndToEnd, PolledFramesOfTheSimulatorAppearInTheList) {
     hvx_test::TempDir dir;
     ClientTrafficTab t(dir);
-    ASSERT_TRUE(t.plugin.engine_running());
+    ASSERT_TRUE(t.plugin.engine().running());
     ASSERT_TRUE(t.lists_polls()) << "the client's polls are listed";
     EXPECT_TRUE(t.harness.item("traffic-head"));
     EXPECT_TRUE(t.harness.item("traffic-toolbar"));
@@ -149,7 +149,7 @@ TEST(TrafficPageEndToEnd, PolledFramesOfTheSimulatorAppearInTheList) {
     }));
     EXPECT_GT(pause_stamp, 0u);
     EXPECT_EQ(t.state().rows.size(), listed) << "frames newer than the pause stay out of the list";
-    t.plugin.read_state([&](const EngineState& s) {
+    t.plugin.engine().read_state([&](const EngineState& s) {
         const auto* c = s.connection("simulator-client");
         for (const auto r : t.state().rows) EXPECT_LE(c->frames[r].seq, pause_stamp);
     });
@@ -158,7 +158,7 @@ TEST(TrafficPageEndToEnd, PolledFramesOfTheSimulatorAppearInTheList) {
 TEST(TrafficPageEndToEnd, AnEditThatRenumbersTheFramesStartsTheSelectionAfresh) {
     hvx_test::TempDir dir;
     ClientTrafficTab t(dir);
-    ASSERT_TRUE(t.plugin.engine_running());
+    ASSERT_TRUE(t.plugin.engine().running());
     ASSERT_TRUE(t.lists_polls()) << "the client's polls are listed";
     const auto head = t.harness.rect("traffic-head");
     t.harness.click({head.min.x + 60, head.max.y + 30 + 12}, t.draw);
@@ -175,7 +175,7 @@ TEST(TrafficPageEndToEnd, AnEditThatRenumbersTheFramesStartsTheSelectionAfresh) 
     const auto before = t.logged();
     mb_ui::ops::save_and_apply(t.plugin, edited);
     const auto polls_rtu = [&] {
-        return t.plugin.read_state([](const EngineState& s) {
+        return t.plugin.engine().read_state([](const EngineState& s) {
             const auto* c = s.connection("simulator-client");
             return c && std::holds_alternative<mb_engine::RtuTransport>(c->profile.transport.value);
         });
@@ -212,7 +212,7 @@ TEST(TrafficPageEndToEnd, TheSimulatorsUnitReadsEachServedFrameInItsOwnFraming) 
         }));
         Wakes wakes;  // outlives the plug-in, whose engine thread calls it until it stops
         mb_ui::ModbusPlugin plugin(folders);
-        ASSERT_TRUE(plugin.engine_running());
+        ASSERT_TRUE(plugin.engine().running());
         plugin.set_window_repaint(wakes.handle());
         tessel_ui::testing::Harness harness{{{1400, 900}}};
         halvex_test::CtxFixture f;
@@ -257,7 +257,7 @@ TEST(TrafficPageEndToEnd, TheSimulatorsUnitReadsEachServedFrameInItsOwnFraming) 
 
         // The frame log's export summarises every served request as the read it is: both clients
         // read the example map's holding registers 0 to 19.
-        const auto exported = plugin.read_state([](const EngineState& s) {
+        const auto exported = plugin.engine().read_state([](const EngineState& s) {
             return mb_ui::traffic::export_frames(*s.connection("simulator"), {}, 0, mb_core::Notation::ZeroBased,
                                                         mb_ui::traffic::ExportFormat::Text).text;
         });

@@ -175,7 +175,7 @@ TEST_F(TransferFixture, PreviewBadgesSelectionAndTheImportOutcome) {
     EXPECT_EQ(secret("boiler-3", false), "pw-2");
     EXPECT_EQ(secret("boiler", false), "hunter2-pw");
     EXPECT_EQ(hvx_test::read_text(plugin->store().connections_file()).find("pw-2"), std::string::npos);
-    EXPECT_EQ(plugin->queued_commands().size(), 2u);
+    EXPECT_EQ(plugin->engine().commands().size(), 2u);
 
     transfer::ImportOutcome one;
     one.imported = 1;

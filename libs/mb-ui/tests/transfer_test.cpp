@@ -215,7 +215,7 @@ TEST(ModbusTransfer, ImportTakesAFreeIdAndQueuesTheConnection) {
     EXPECT_EQ(*second, "boiler-3");
     ASSERT_EQ(p.plugin->store().connections.size(), 2u);
     EXPECT_EQ(p.plugin->store().connections[1].name, "Boiler");
-    EXPECT_EQ(p.plugin->queued_commands().size(), 2u);
+    EXPECT_EQ(p.plugin->engine().commands().size(), 2u);
     EXPECT_TRUE(p.plugin->statuses().dirty());
     // Saved on disk, and no secret stored from the entry.
     auto on_disk = mb_ui::store::read_connections(hvx_test::read_text(p.plugin->store().connections_file()));
@@ -228,7 +228,7 @@ TEST(ModbusTransfer, ImportTakesAFreeIdAndQueuesTheConnection) {
     ASSERT_FALSE(unsaved);
     EXPECT_EQ(unsaved.error(), "connections.json cannot be read");
     EXPECT_EQ(p.plugin->store().connections.size(), 2u) << "a connection that was not saved is not listed";
-    EXPECT_EQ(p.plugin->queued_commands().size(), 2u);
+    EXPECT_EQ(p.plugin->engine().commands().size(), 2u);
     PluginProbe::store(*p.plugin).save_blocked.reset();
 
     auto refused = p.plugin->import_connection(p.f.ctx, "null", {});

@@ -131,8 +131,8 @@ TEST(SaveAndApply, SavesTheEditAndQueuesItsRebuild) {
     edited.name = "Renamed";
     plugin.refresh_status();
     mb_ui::ops::save_and_apply(plugin, edited);
-    ASSERT_EQ(plugin.queued_commands().size(), 1u);
-    const auto* upsert = std::get_if<mb_engine::engine::Command::Upsert>(&plugin.queued_commands()[0].value);
+    ASSERT_EQ(plugin.engine().commands().size(), 1u);
+    const auto* upsert = std::get_if<mb_engine::engine::Command::Upsert>(&plugin.engine().commands()[0].value);
     ASSERT_TRUE(upsert);
     EXPECT_EQ(upsert->profile, edited);
     EXPECT_TRUE(plugin.statuses().dirty());

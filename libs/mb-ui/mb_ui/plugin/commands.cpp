@@ -282,7 +282,7 @@ void ModbusPlugin::apply_actions(std::vector<halvex::PluginRequest>& requests) {
             [&](auto& a) {
                 using T = std::decay_t<decltype(a)>;
                 if constexpr (std::is_same_v<T, ModbusAction::StartRemoteSimulator>)
-                    commands_.push_back(mb_engine::engine::Command{mb_engine::engine::Command::StartSimulator{a.id, true}});
+                    engine_.commands().push_back(mb_engine::engine::Command{mb_engine::engine::Command::StartSimulator{a.id, true}});
                 else if constexpr (std::is_same_v<T, ModbusAction::TogglePolling>) ops::toggle_polling(*this, requests);
                 else if constexpr (std::is_same_v<T, ModbusAction::SetNotation>) {
                     notation_ = a.notation;

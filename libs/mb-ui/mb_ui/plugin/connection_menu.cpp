@@ -31,7 +31,7 @@ bool is_tcp(const TransportSummary& t) { return std::holds_alternative<TcpSummar
 
 // The engine's failure text of a failed link, when it reports one.
 std::optional<std::string> failure_text(const ModbusPlugin& plugin, std::string_view id) {
-    return plugin.read_state([&](const mb_engine::shared::EngineState& s) -> std::optional<std::string> {
+    return plugin.engine().read_state([&](const mb_engine::shared::EngineState& s) -> std::optional<std::string> {
         const auto* m = s.connection(id);
         const auto* failed = m ? std::get_if<mb_engine::conn::ConnState::Failed>(&m->state.value) : nullptr;
         if (!failed) return std::nullopt;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 namespace mb_ui {
 namespace {
@@ -48,7 +49,7 @@ const mb_engine::ConnectionProfile* local_simulator(const ModbusPlugin& plugin, 
 }
 
 bool idle_or_failed(const ModbusPlugin& plugin, const std::string& id) {
-    return plugin.read_state([&](const mb_engine::shared::EngineState& s) {
+    return plugin.engine().read_state([&](const mb_engine::shared::EngineState& s) {
         const auto* m = s.connection(id);
         using mb_engine::conn::ConnState;
         return !m || std::holds_alternative<ConnState::Disconnected>(m->state.value) ||
@@ -109,28 +110,21 @@ bool loopback_bind(std::string_view bind) {
 }
 
 void link_commands(ModbusPlugin& plugin) {
-    insert_simulator_starts(plugin, plugin.commands_);
-    hold_remote_simulator_starts(plugin, plugin.commands_, plugin.dialogs_.confirmation);
+    insert_simulator_starts(plugin, plugin.engine_.commands());
+    hold_remote_simulator_starts(plugin, plugin.engine_.commands(), plugin.dialogs_.confirmation);
     // A saved connection or a map that changed changes the status rows.
     const auto changes_status = [](const mb_engine::engine::Command& c) {
         using C = mb_engine::engine::Command;
         return std::holds_alternative<C::Upsert>(c.value) || std::holds_alternative<C::Add>(c.value) ||
                std::holds_alternative<C::Remove>(c.value) || std::holds_alternative<C::ReloadMap>(c.value);
     };
-    if (std::any_of(plugin.commands_.begin(), plugin.commands_.end(), changes_status)) plugin.statuses_.mark_dirty();
+    if (std::any_of(plugin.engine_.commands().begin(), plugin.engine_.commands().end(), changes_status)) plugin.statuses_.mark_dirty();
 }
 
 void link_local_simulator(ModbusPlugin& plugin) {
-    if (plugin.commands_.empty()) return;
+    if (plugin.engine_.commands().empty()) return;
     link_commands(plugin);
-    auto queue = std::move(plugin.commands_);
-    plugin.commands_.clear();
-    plugin.send_to_engine(std::move(queue));
-}
-
-void ModbusPlugin::send_to_engine(std::vector<mb_engine::engine::Command> queue) {
-    if (!engine_) return;
-    for (auto& c : queue) engine_->send(std::move(c));
+    plugin.engine_.send(std::exchange(plugin.engine_.commands(), {}));
 }
 
 }  // namespace mb_ui

@@ -91,7 +91,7 @@ void take_device_requests(ModbusPlugin& plugin, DeviceViewState& device, const s
 
 // Whether the engine lists connection `id` (exact comparison of the ids).
 bool engine_has(const ModbusPlugin& plugin, std::string_view id) {
-    return plugin.read_state([&](const mb_engine::shared::EngineState& s) { return s.connection(id) != nullptr; });
+    return plugin.engine().read_state([&](const mb_engine::shared::EngineState& s) { return s.connection(id) != nullptr; });
 }
 
 // The one check of the connection-bound pages drawn inline: while their connection is gone they

@@ -40,8 +40,8 @@ LinkState link_of(const ConnectionStatus& s) {
 
 ModbusPlugin::ModbusPlugin(const Folders& folders, Options options)
     : store_(store::ConnectionStore::load(folders.data, folders.maps, folders.recordings)),
-      recordings_(recordings::FlowParts{commands_, store_, repaint_cell_,
-                                        [this](const auto& look) { read_state(look); },
+      recordings_(recordings::FlowParts{engine_.commands(), store_, repaint_cell_,
+                                        [this](const auto& look) { engine_.read_state(look); },
                                         [this](const std::string& id) { views::connect_on_open(*this, id); }},
                   std::move(options.spawn_scan)),
       view_memory_(std::move(options.env)),
@@ -62,9 +62,11 @@ ModbusPlugin::ModbusPlugin(const Folders& folders, Options options)
         if (!started) {
             HVX_ERROR("modbus", fmt::format("engine did not start: {}", started.error()), {"folder", store_.data_dir.string()});
         } else {
-            engine_.emplace(std::move(*started));
-            for (const auto& c : store_.connections) engine_->send(Command{Command::Add{c}});
-            engine_->send(Command{Command::SetPolling{store_.settings.polling}});
+            engine_.run(std::move(*started));
+            std::vector<Command> first;
+            for (const auto& c : store_.connections) first.push_back(Command{Command::Add{c}});
+            first.push_back(Command{Command::SetPolling{store_.settings.polling}});
+            engine_.send(std::move(first));
         }
     }
     if (store_.load_notice) {
@@ -93,7 +95,7 @@ const mb_engine::ConnectionProfile* ModbusPlugin::saved(std::string_view id) con
 }
 
 void ModbusPlugin::refresh_status() {
-    read_state([&](const mb_engine::shared::EngineState& s) {
+    engine_.read_state([&](const mb_engine::shared::EngineState& s) {
         statuses_.refresh(store_.connections, s, mb_engine::shared::engine_now_us());
     });
 }
@@ -229,7 +231,7 @@ hvx_core::Result<halvex::Reading> ModbusPlugin::read_tag(const halvex::project::
     if (!address) return hvx_core::fail(std::string());
     const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
     const proto::tags::Clocks clocks{std::max<std::int64_t>(0, now.count()), mb_engine::shared::engine_now_us()};
-    return read_state([&](const mb_engine::shared::EngineState& s) -> hvx_core::Result<halvex::Reading> {
+    return engine_.read_state([&](const mb_engine::shared::EngineState& s) -> hvx_core::Result<halvex::Reading> {
         const auto* connection = s.connection(tag.connection);
         if (!connection) return hvx_core::fail(std::string());
         return proto::tags::read(*connection, *address, notation_, clocks);
@@ -259,19 +261,9 @@ hvx_core::Result<halvex::project::ProjectTag> ModbusPlugin::parse_address(halvex
 
 void ModbusPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command) { ops::run_command(*this, ctx, command); }
 
-void ModbusPlugin::stop_engine() {
-    auto engine = std::move(engine_);
-    engine_.reset();
-    idle_state_ = {};
-    if (!engine) return;
-    // The recording's files are closed before the engine ends; a closed channel drops the command.
-    (void)engine->send({mb_engine::engine::Command::StopRecording{}});
-    engine->stop();
-}
-
 void ModbusPlugin::shutdown() {
     save_settings();
-    stop_engine();
+    engine_.stop();
 }
 
 }  // namespace mb_ui

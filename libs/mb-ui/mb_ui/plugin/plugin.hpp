@@ -10,6 +10,7 @@
 #include <mb_ui/decoder/page.hpp>
 #include <mb_ui/connection_dialog/dialog.hpp>
 #include <mb_ui/transfer/dialog.hpp>
+#include <mb_ui/plugin/engine_link.hpp>
 #include <mb_ui/plugin/files.hpp>
 #include <mb_ui/plugin/folders.hpp>
 #include <mb_ui/plugin/hooks.hpp>
@@ -141,24 +142,9 @@ public:
     void shutdown() override;
 
     // --- the plug-in's own operations
-    // Runs `look` on the engine's shared state under its read lock, or on the plug-in's empty state
-    // when the engine did not start.
-    template <class F>
-    decltype(auto) read_state(F&& look) const {
-        if (engine_) return engine_->shared()->read(std::forward<F>(look));
-        return look(static_cast<const mb_engine::shared::EngineState&>(idle_state_));
-    }
-    bool engine_running() const { return engine_.has_value(); }
-    // The running engine's shared state (null when it did not start): whoever holds it may still
-    // look at what the engine left after it stops.
-    std::shared_ptr<mb_engine::shared::Shared> engine_shared() const {
-        return engine_ ? engine_->shared() : nullptr;
-    }
-    // Sends `queue` to the engine in order; drops it when the engine did not start.
-    void send_to_engine(std::vector<mb_engine::engine::Command> queue);
-    // Takes the engine out of the plug-in (its views read an empty state from then on), finishes a
-    // running recording, then stops the engine thread within the engine's stop bound.
-    void stop_engine();
+    // The engine, the commands queued for it and the state read while it does not run.
+    EngineLink& engine() { return engine_; }
+    const EngineLink& engine() const { return engine_; }
     const mb_engine::ConnectionProfile* saved(std::string_view id) const;
     // Rebuilds the status lists when the engine state moved on or a saved connection or map changed.
     void refresh_status();
@@ -198,10 +184,8 @@ public:
 
     // What the Open and Save dialogs run: the shell's chooser and the window's repaint handle.
     files::Host file_host() const;
-    // What the plug-in holds, to read: the saved data, the engine commands queued and not yet
-    // sent, the open dialogs and the status lists. Writes go through a `ViewSink`.
+    // What the plug-in holds, to read: the saved data, the open dialogs and the status lists. Writes go through a `ViewSink`.
     const store::ConnectionStore& store() const { return store_; }
-    const std::vector<mb_engine::engine::Command>& queued_commands() const { return commands_; }
     const DialogHost& dialogs() const { return dialogs_; }
     const StatusMirror& statuses() const { return statuses_; }
 
@@ -217,10 +201,9 @@ private:
     friend struct mb_ui_test::PluginProbe;
 
     store::ConnectionStore store_;
-    std::vector<mb_engine::engine::Command> commands_;  // sent after drawing, in order
+    EngineLink engine_;  // declared early: the recordings flow queues into its commands
     DialogHost dialogs_;
     StatusMirror statuses_;
-    mb_engine::shared::EngineState idle_state_;  // read while there is no engine
 
     Outbox outbox_;  // filled through `ViewSink`, emptied by `apply_actions`
     bool polling_ = true;
@@ -229,7 +212,6 @@ private:
     mb_core::Notation notation_ = mb_core::Notation::ZeroBased;
     recordings::Flow recordings_;
     std::vector<std::pair<std::string, std::string>> sites_;  // (id, name)
-    std::optional<mb_engine::engine::EngineHandle> engine_;  // none: the engine thread did not start
     decoder::DecoderState decoder_state_;  // the offline decoder page's map choice and cache
     ViewMemory view_memory_;
     SecretJobs secret_jobs_;

@@ -35,7 +35,7 @@ void ModbusPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     if (auto maps = host_files_.follow_maps_folder(ctx.project_dir)) {
         store_.maps_dir = *maps;
         rescan_maps(store_);
-        commands_.push_back(Command{Command::SetMapsFolder{std::move(*maps)}});
+        engine_.commands().push_back(Command{Command::SetMapsFolder{std::move(*maps)}});
         statuses_.mark_dirty();
     }
     if (!same_list(store_.taken_ids, ctx.connection_ids, std::equal_to<>{}))

@@ -9,7 +9,7 @@
 
 namespace mb_ui {
 
-void ViewSink::send(mb_engine::engine::Command command) { plugin_->commands_.push_back(std::move(command)); }
+void ViewSink::send(mb_engine::engine::Command command) { plugin_->engine_.commands().push_back(std::move(command)); }
 
 void ViewSink::queue(ModbusAction action) { plugin_->outbox_.queue(std::move(action)); }
 
@@ -88,7 +88,7 @@ transfer::StagedImport ViewSink::save_imported(transfer::ImportPreview preview) 
 
 transfer::ImportOutcome ViewSink::finish_import(transfer::StagedImport staged,
                                                          const std::vector<std::vector<std::string>>& secret_notes) {
-    return transfer::finish_import(std::move(staged), secret_notes, plugin_->commands_);
+    return transfer::finish_import(std::move(staged), secret_notes, plugin_->engine_.commands());
 }
 
 hvx_core::Status ViewSink::save_map(const std::string& file, const mb_core::Map& map) {
@@ -99,15 +99,14 @@ void ViewSink::mark_status_stale() { plugin_->statuses_.mark_dirty(); }
 
 void ViewSink::rescan_recordings() { plugin_->recordings_.request_scan(); }
 
-ViewSink::WriteOutlet ViewSink::writes() { return {plugin_->commands_, plugin_->outbox_.write_seq()}; }
+ViewSink::WriteOutlet ViewSink::writes() { return {plugin_->engine_.commands(), plugin_->outbox_.write_seq()}; }
 
 std::uint64_t ViewSink::next_write_id() { return ++plugin_->outbox_.write_seq(); }
 
 ViewCtx::ViewCtx(ModbusPlugin& plugin)
     : sink(plugin),
       plugin_(&plugin),
-      engine_(&plugin.engine_),
-      idle_(&plugin.idle_state_) {}
+      engine_(&plugin.engine_) {}
 
 const store::ConnectionStore& ViewCtx::store() const { return plugin_->store_; }
 

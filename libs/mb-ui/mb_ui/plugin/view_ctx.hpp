@@ -13,6 +13,7 @@
 #pragma once
 
 #include <mb_ui/plugin/actions.hpp>
+#include <mb_ui/plugin/engine_link.hpp>
 #include <mb_ui/plugin/files.hpp>
 #include <mb_ui/recordings/scan.hpp>
 #include <mb_ui/store/connection_store.hpp>
@@ -146,15 +147,13 @@ public:
     // state when the engine did not start.
     template <class F>
     decltype(auto) read_state(F&& look) const {
-        if (*engine_) return (*engine_)->shared()->read(std::forward<F>(look));
-        return look(*idle_);
+        return engine_->read_state(std::forward<F>(look));
     }
 
 private:
     const ModbusPlugin* plugin_;
-    // The plug-in's engine slot, looked at on every read: the engine may be stopped meanwhile.
-    const std::optional<mb_engine::engine::EngineHandle>* engine_;
-    const mb_engine::shared::EngineState* idle_;  // read while there is no engine
+    // The plug-in's engine, looked at on every read: the engine may be stopped meanwhile.
+    const EngineLink* engine_;
 };
 
 }  // namespace mb_ui

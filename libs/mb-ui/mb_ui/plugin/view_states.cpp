@@ -71,7 +71,7 @@ ViewState& view_state(ModbusPlugin& plugin, std::optional<std::string_view> conn
 
 void connect_on_open(ModbusPlugin& plugin, std::string_view connection) {
     if (!plugin.saved(connection)) return;
-    const bool idle = plugin.read_state([&](const mb_engine::shared::EngineState& s) {
+    const bool idle = plugin.engine().read_state([&](const mb_engine::shared::EngineState& s) {
         const auto* m = s.connection(connection);
         if (!m) return true;
         using mb_engine::conn::ConnState;

@@ -40,7 +40,7 @@ hvx_core::Result<std::string> ModbusPlugin::import_connection(halvex::PluginCtx&
         std::erase_if(store_.connections, [&](const mb_engine::ConnectionProfile& c) { return c.id == id; });
         return std::unexpected(std::move(saved.error()));
     }
-    commands_.push_back(mb_engine::engine::Command{mb_engine::engine::Command::Add{std::move(profile)}});
+    engine_.commands().push_back(mb_engine::engine::Command{mb_engine::engine::Command::Add{std::move(profile)}});
     statuses_.mark_dirty();
     return id;
 }

@@ -123,7 +123,7 @@ hvx_core::Status ModbusPlugin::write_tag(halvex::PluginCtx&, const halvex::proje
     const auto device = std::find_if(c->devices.begin(), c->devices.end(), [&](const auto& d) { return d.unit == address->unit; });
     if (device == c->devices.end())
         return hvx_core::fail(fmt::format("Unit {} is not configured on {}: add it in Edit connection", address->unit, c->name));
-    auto target = read_state([&](const mb_engine::shared::EngineState& s) {
+    auto target = engine_.read_state([&](const mb_engine::shared::EngineState& s) {
         return writes::tag_target(s, store(), notation(), c->id, *device, address->reg);
     });
     if (!target) return hvx_core::fail(std::move(target.error()));

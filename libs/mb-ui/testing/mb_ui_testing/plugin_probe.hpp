@@ -14,9 +14,9 @@ struct PluginProbe {
     // The saved connections, maps, folders and settings; a test may fill them by hand.
     static mb_ui::store::ConnectionStore& store(mb_ui::ModbusPlugin& plugin) { return plugin.store_; }
     // The state the views read while no engine runs (a plug-in made with `start_engine = false`).
-    static mb_engine::shared::EngineState& idle_state(mb_ui::ModbusPlugin& plugin) { return plugin.idle_state_; }
+    static mb_engine::shared::EngineState& idle_state(mb_ui::ModbusPlugin& plugin) { return plugin.engine_.idle_state_; }
     // The engine commands queued and not yet sent.
-    static std::vector<mb_engine::engine::Command>& commands(mb_ui::ModbusPlugin& plugin) { return plugin.commands_; }
+    static std::vector<mb_engine::engine::Command>& commands(mb_ui::ModbusPlugin& plugin) { return plugin.engine_.commands(); }
     // The open dialogs, to fill in as a user would have typed.
     static mb_ui::DialogHost& dialogs(mb_ui::ModbusPlugin& plugin) { return plugin.dialogs_; }
     static mb_ui::StatusMirror& statuses(mb_ui::ModbusPlugin& plugin) { return plugin.statuses_; }
