@@ -25,7 +25,7 @@ mqtt_ui::Profile cert_profile(std::string id, const std::filesystem::path& cert)
 }
 
 TEST(Certificates, ValidityTextsAroundTheThirtyDayLine) {
-    using mqtt_ui::validity_text;
+    using mqtt_ui::proto::validity_text;
     EXPECT_EQ(validity_text(checked_at + 30 * day, checked_at, false), "to " + mqtt_ui::views::format_date_ms(checked_at + 30 * day));
     EXPECT_EQ(validity_text(checked_at + 29 * day, checked_at, false), "29 days left");
     EXPECT_EQ(validity_text(checked_at - 3 * day, checked_at, false), "-3 days left");
@@ -43,25 +43,25 @@ TEST(Certificates, TheClientCertificateIsTheFirstOfItsFileAndIsReadOnce) {
     const auto chain = dir / "chain.pem";
     hvx_test::write_text(chain, hvx_test::read_text(pki.file("client.crt")) + hvx_test::read_text(pki.file("ca.crt")) +
                                     hvx_test::read_text(pki.file("client.key")));
-    mqtt_ui::CertCache cache;
-    const auto certs = mqtt_ui::cert_cache_lookup(cache, cert_profile("line-a", chain));
+    mqtt_ui::proto::CertCache cache;
+    const auto certs = mqtt_ui::proto::cert_cache_lookup(cache, cert_profile("line-a", chain));
     ASSERT_EQ(certs.size(), 1u);
     EXPECT_EQ(mqtt_ui::views::common_name(certs[0].subject), "CN=hvx-client");
 
     std::filesystem::remove(chain);
-    EXPECT_EQ(mqtt_ui::cert_cache_lookup(cache, cert_profile("line-a", chain)), certs) << "kept once read";
+    EXPECT_EQ(mqtt_ui::proto::cert_cache_lookup(cache, cert_profile("line-a", chain)), certs) << "kept once read";
 
     mqtt_ui::Profile plain = cert_profile("plain", chain);
     plain.identity = mqtt_ui::Anonymous{};
-    EXPECT_TRUE(mqtt_ui::cert_cache_lookup(cache, plain).empty());
-    EXPECT_TRUE(mqtt_ui::cert_cache_lookup(cache, cert_profile("missing", dir / "none.pem")).empty());
-    EXPECT_TRUE(mqtt_ui::cert_cache_lookup(cache, cert_profile("endless", "/dev/zero")).empty())
+    EXPECT_TRUE(mqtt_ui::proto::cert_cache_lookup(cache, plain).empty());
+    EXPECT_TRUE(mqtt_ui::proto::cert_cache_lookup(cache, cert_profile("missing", dir / "none.pem")).empty());
+    EXPECT_TRUE(mqtt_ui::proto::cert_cache_lookup(cache, cert_profile("endless", "/dev/zero")).empty())
         << "a device that never ends is not read";
     hvx_test::write_text(dir / "key-only.pem", hvx_test::read_text(pki.file("client.key")));
-    EXPECT_TRUE(mqtt_ui::cert_cache_lookup(cache, cert_profile("key-only", dir / "key-only.pem")).empty());
+    EXPECT_TRUE(mqtt_ui::proto::cert_cache_lookup(cache, cert_profile("key-only", dir / "key-only.pem")).empty());
 
     const std::vector<mqtt_ui::Profile> profiles{cert_profile("line-a", chain), plain};
-    const auto rows = mqtt_ui::client_cert_rows(profiles, cache, checked_at);
+    const auto rows = mqtt_ui::proto::client_cert_rows(profiles, cache, checked_at);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].conn, "line-a");
     EXPECT_EQ(rows[0].title, "CN=hvx-client");
@@ -85,7 +85,7 @@ TEST(Certificates, BrokerRowsOnlyForSessionsThatHoldAPresentedChain) {
     up.tls_info = tls;
     state.conns = {pending, up};
     const std::vector<mqtt_ui::Profile> profiles{cert_profile("pending", "/x"), cert_profile("gone", "/x"), cert_profile("up", "/x")};
-    const auto rows = mqtt_ui::broker_cert_rows(profiles, state, checked_at);
+    const auto rows = mqtt_ui::proto::broker_cert_rows(profiles, state, checked_at);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].conn, "up");
     EXPECT_EQ(rows[0].title, "CN=broker.plant") << "the broker's own certificate, not its issuer";

@@ -240,7 +240,7 @@ TEST(DialogsFrame, EditingReadsTheSavedPasswordForTheTest) {
     ASSERT_TRUE(b.f.secrets.write("mqtt/broker/password", hvx_core::Secret("saved-pw")));
     dialogs::DialogHost host;
     mqtt_ui::plugin::SecretCache cache;
-    mqtt_ui::CertCache certificates;
+    mqtt_ui::proto::CertCache certificates;
     host.open_connection(PluginProbe::store(b.plugin).profiles, "broker", std::nullopt, b.f.ctx, cache);
     ASSERT_TRUE(host.secret_jobs.join_for(5s));
     dialogs::HostEnv env{.ctx = b.f.ctx, .store = PluginProbe::store(b.plugin), .engine = nullptr, .secret_cache = cache,

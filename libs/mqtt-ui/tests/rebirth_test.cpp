@@ -210,7 +210,7 @@ TEST(AddressCandidates, SparkplugMetricsThenJsonMembersWithTheirTagNames) {
     EXPECT_EQ(mqtt_ui::proto::tag_name("Ölstand"), "lstand");
 
     mqtt_engine::ConnState c;
-    EXPECT_TRUE(mqtt_ui::address_candidates("bench", c).empty());
+    EXPECT_TRUE(mqtt_ui::proto::address_candidates("bench", c).empty());
     auto& node = c.sparkplug.nodes[{"G", "Line-1"}];
     node.metrics.push_back({});
     node.metrics.back().name = "Temp/Inlet";
@@ -228,17 +228,17 @@ TEST(AddressCandidates, SparkplugMetricsThenJsonMembersWithTheirTagNames) {
     slash.last->payload.assign({'{', '"', 't', '"', ':', '1', '}'});
     c.topics.emplace(slash.topic, slash);
 
-    const auto list = mqtt_ui::address_candidates("bench", c);
+    const auto list = mqtt_ui::proto::address_candidates("bench", c);
     ASSERT_EQ(list.size(), 5u);
-    EXPECT_EQ(list[0], (mqtt_ui::AddressCandidate{"bench", "line_1.temp_inlet", "", "Sparkplug metric of Line-1",
+    EXPECT_EQ(list[0], (mqtt_ui::proto::AddressCandidate{"bench", "line_1.temp_inlet", "", "Sparkplug metric of Line-1",
                                                   "spBv1.0/G/NDATA/Line-1", "Temp/Inlet", std::nullopt}));
     EXPECT_EQ(list[1].tag, "pump_2.rpm");
     EXPECT_EQ(list[1].topic, "spBv1.0/G/DDATA/Line-1/Pump 2");
     EXPECT_EQ(list[2].tag, ".t") << "a topic ending in / has an empty last level";
-    EXPECT_EQ(list[3], (mqtt_ui::AddressCandidate{"bench", "oven.ok", "", "JSON · plant/line1/oven", "plant/line1/oven",
+    EXPECT_EQ(list[3], (mqtt_ui::proto::AddressCandidate{"bench", "oven.ok", "", "JSON · plant/line1/oven", "plant/line1/oven",
                                                   std::nullopt, "$.ok"}));
     EXPECT_EQ(list[4].path, "$.t");
-    EXPECT_EQ(mqtt_ui::plain_candidate("bench", "plant/Flow Rate").tag, "flow_rate");
+    EXPECT_EQ(mqtt_ui::proto::plain_candidate("bench", "plant/Flow Rate").tag, "flow_rate");
 }
 
 // A member whose name holds a dot (gateways often key by dotted tag paths) is offered with a path
@@ -252,7 +252,7 @@ TEST(AddressCandidates, AMemberNameWithADotIsReadBackByItsPath) {
     gw.last->payload.assign(json.begin(), json.end());
     gw.last->time_ms = 1'000;
     c.topics.emplace(gw.topic, gw);
-    const auto list = mqtt_ui::address_candidates("bench", c);
+    const auto list = mqtt_ui::proto::address_candidates("bench", c);
     ASSERT_EQ(list.size(), 2u) << "a name no path can hold is left out";
     for (const auto& [name, value] : {std::pair{"PLC1.Temp", 21.5}, std::pair{"Line.2.Flow", 3.5}}) {
         const auto found = std::ranges::find_if(list, [&](const auto& a) { return a.tag.ends_with(mqtt_ui::proto::tag_name(name)); });

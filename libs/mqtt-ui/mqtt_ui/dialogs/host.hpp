@@ -45,7 +45,7 @@ struct HostEnv {
     Store& store;
     const mqtt_engine::engine::EngineHandle* engine = nullptr;  // none: commands are dropped
     plugin::SecretCache& secret_cache;
-    CertCache& cert_cache;  // a saved connection's entry goes, so that its certificate file is read again
+    proto::CertCache& cert_cache;  // a saved connection's entry goes, so that its certificate file is read again
     hvx_core::SecretStore* secrets = nullptr;  // none: a typed password is kept in the cache only
     std::function<hvx_core::Status(std::string_view id)> connect;
     std::function<void(std::string id)> note_connect_requested;

@@ -139,14 +139,14 @@ void MqttPlugin::apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions)
                 [&](action::StartSimulator&) { simulator_.start(ctx); },
                 [&](action::TagFromTopic& a) {
                     if (!engine_) return;
-                    auto candidate = engine_->shared()->read([&](const mqtt_engine::shared::State& st) -> std::optional<AddressCandidate> {
+                    auto candidate = engine_->shared()->read([&](const mqtt_engine::shared::State& st) -> std::optional<proto::AddressCandidate> {
                         const auto* c = st.find(a.conn);
                         if (!c) return std::nullopt;
-                        for (AddressCandidate& made : mqtt_ui::address_candidates(a.conn, *c))
+                        for (proto::AddressCandidate& made : mqtt_ui::proto::address_candidates(a.conn, *c))
                             if (made.topic == a.topic) return std::move(made);
-                        return plain_candidate(a.conn, a.topic);
+                        return proto::plain_candidate(a.conn, a.topic);
                     });
-                    if (candidate) ctx.request(halvex::request::AddTag{project_tag(*candidate)});
+                    if (candidate) ctx.request(halvex::request::AddTag{proto::project_tag(*candidate)});
                 },
             },
             queued);

@@ -67,7 +67,7 @@ void Pages::connection(halvex::PluginCtx& ctx, WorkspaceTab which, const Profile
                        std::vector<MqttAction>& actions) {
     const std::string& id = profile.id;
     // The client certificate a profile presents, read once per connection: a page is drawn every frame.
-    const std::span<const mqtt_engine::CertSummary> certificates = cert_cache_lookup(parts_.cert_cache, profile);
+    const std::span<const mqtt_engine::CertSummary> certificates = proto::cert_cache_lookup(parts_.cert_cache, profile);
     views::TabViewState& state = parts_.tab_views.state_to_draw(id, which);
     const std::int64_t now_ms = frame_now(ctx);
     subscriptions::SubsFigures subs_figures;  // the subscriptions page's figures of the topic store

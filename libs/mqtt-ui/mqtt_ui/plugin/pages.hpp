@@ -36,7 +36,7 @@ struct PagesParts {
     topic_maps::Library& maps;
     const std::vector<proto::GatewayFinding>& gateway_problems;
     const PayloadNotation& notation;
-    CertCache& cert_cache;
+    proto::CertCache& cert_cache;
     recordings::Flow& recordings;
     const std::filesystem::path& recordings_folder;
     ExportFlow& exports;

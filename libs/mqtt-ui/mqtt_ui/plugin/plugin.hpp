@@ -201,7 +201,7 @@ private:
     std::int64_t now_ms_ = 0;
     PayloadNotation notation_ = PayloadNotation::Decoded;  // how payloads show
     std::vector<proto::GatewayFinding> gateway_problems_;  // the gateway check's findings on MQTT tags
-    CertCache cert_cache_;  // client certificates by connection id, read once
+    proto::CertCache cert_cache_;  // client certificates by connection id, read once
     decoder::PageState decoder_page_;  // the decoder page's breakdown and chosen field
     std::optional<mqtt_engine::engine::EngineHandle> engine_;
     SessionMirror sessions_;

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace mqtt_ui {
+namespace mqtt_ui::proto {
 namespace {
 
 namespace sp = mqtt_core::sparkplug;
@@ -40,7 +40,7 @@ void json_candidates(std::string_view connection, const mqtt_engine::TopicEntry&
 
 }  // namespace
 
-std::string proto::tag_name(std::string_view text) {
+std::string tag_name(std::string_view text) {
     std::string out;
     for (const char ch : text) {
         const auto u = static_cast<unsigned char>(ch);
@@ -85,4 +85,4 @@ halvex::project::ProjectTag project_tag(const AddressCandidate& candidate) {
             .address = halvex::project::MqttAddress{candidate.topic, candidate.metric, candidate.path}};
 }
 
-}  // namespace mqtt_ui
+}  // namespace mqtt_ui::proto

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mqtt_ui {
+namespace mqtt_ui::proto {
 
 struct AddressCandidate {
     std::string connection;
@@ -34,10 +34,8 @@ AddressCandidate plain_candidate(std::string_view connection, std::string_view t
 // its id and label, the topic, metric and path as its address.
 halvex::project::ProjectTag project_tag(const AddressCandidate& candidate);
 
-namespace proto {
 // ASCII letters lowered and digits kept; every run of other characters one "_", never leading or
 // trailing ("Line 1 / Temp" gives "line_1_temp").
 std::string tag_name(std::string_view text);
-}  // namespace proto
 
-}  // namespace mqtt_ui
+}  // namespace mqtt_ui::proto

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <system_error>
 
-namespace mqtt_ui {
+namespace mqtt_ui::proto {
 namespace {
 
 // A certificate chain is a few kilobytes; a path that names something far bigger (or a device that
@@ -74,4 +74,4 @@ std::vector<CertRow> client_cert_rows(std::span<const Profile> profiles, CertCac
     return rows;
 }
 
-}  // namespace mqtt_ui
+}  // namespace mqtt_ui::proto

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mqtt_ui {
+namespace mqtt_ui::proto {
 
 // Client certificate summaries by connection id; at most one per entry, empty when there is none.
 // A connection's entry goes when the connection dialog saves it and when it is deleted.
@@ -52,4 +52,4 @@ std::vector<CertRow> broker_cert_rows(std::span<const Profile> profiles, const m
 // One row per saved profile with a readable client certificate, in list order.
 std::vector<CertRow> client_cert_rows(std::span<const Profile> profiles, CertCache& cache, std::int64_t now_ms);
 
-}  // namespace mqtt_ui
+}  // namespace mqtt_ui::proto

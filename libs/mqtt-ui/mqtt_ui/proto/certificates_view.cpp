@@ -16,7 +16,7 @@ namespace {
 
 namespace tree = tessel_ui::chrome::tree;
 
-void cert_row(tessel_ui::Ui& ui, const CertRow& r, std::vector<MqttAction>& actions) {
+void cert_row(tessel_ui::Ui& ui, const proto::CertRow& r, std::vector<MqttAction>& actions) {
     const tessel_ui::Colour accent = tessel_ui::Colour::rgb(std::uint32_t(r.colour.r) << 16 | std::uint32_t(r.colour.g) << 8 | r.colour.b);
     const tree::TreePart parts[] = {{tree::PartKind::Swatch, accent, r.validity, {}}};
     const std::string id = fmt::format("mq-cert/{}/{}", r.client ? "client" : "broker", r.conn);
@@ -33,10 +33,10 @@ void cert_row(tessel_ui::Ui& ui, const CertRow& r, std::vector<MqttAction>& acti
 
 void MqttPlugin::certificates_section(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
     const auto now = std::int64_t(ctx.now_ms);
-    std::vector<CertRow> brokers;
+    std::vector<proto::CertRow> brokers;
     if (engine_)
-        brokers = engine_->shared()->read([&](const mqtt_engine::shared::State& s) { return broker_cert_rows(store_.profiles, s, now); });
-    const std::vector<CertRow> clients = client_cert_rows(store_.profiles, cert_cache_, now);
+        brokers = engine_->shared()->read([&](const mqtt_engine::shared::State& s) { return proto::broker_cert_rows(store_.profiles, s, now); });
+    const std::vector<proto::CertRow> clients = proto::client_cert_rows(store_.profiles, cert_cache_, now);
 
     std::vector<MqttAction> actions;
     tessel_ui::widgets::section_header(ui, "MQTT brokers", "TLS server certificates", false);
@@ -44,10 +44,10 @@ void MqttPlugin::certificates_section(halvex::PluginCtx& ctx, tessel_ui::Ui& ui)
         views::icon_note(ui, tessel_ui::icons::shield,
                          tessel_ui::TextJob::simple("No TLS session is up.", tessel_ui::FontId::proportional(12), ui.colours().text_secondary),
                          false);
-    for (const CertRow& r : brokers) cert_row(ui, r, actions);
+    for (const proto::CertRow& r : brokers) cert_row(ui, r, actions);
     if (!clients.empty()) {
         tessel_ui::widgets::section_header(ui, "MQTT client certificates", "mutual TLS", false);
-        for (const CertRow& r : clients) cert_row(ui, r, actions);
+        for (const proto::CertRow& r : clients) cert_row(ui, r, actions);
     }
     apply(ctx, actions);
 }

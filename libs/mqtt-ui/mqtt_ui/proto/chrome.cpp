@@ -20,13 +20,13 @@ const Profile* find_profile(std::span<const Profile> profiles, std::string_view 
 }
 
 // Every saved connection's attention items, in profile order, then sorted by severity.
-std::vector<proto::Problem> problem_list(const std::vector<Profile>& profiles, CertCache& cert_cache,
+std::vector<proto::Problem> problem_list(const std::vector<Profile>& profiles, proto::CertCache& cert_cache,
                                          const std::optional<mqtt_engine::engine::EngineHandle>& engine, std::int64_t now_ms) {
     // The certificate files are read (once per connection) before the lock is taken, so that the
     // engine never waits on a disk.
     std::vector<std::span<const mqtt_engine::CertSummary>> certificates;
     certificates.reserve(profiles.size());
-    for (const Profile& p : profiles) certificates.push_back(cert_cache_lookup(cert_cache, p));
+    for (const Profile& p : profiles) certificates.push_back(proto::cert_cache_lookup(cert_cache, p));
     std::vector<proto::Problem> out;
     const auto collect = [&](const mqtt_engine::shared::State& st) {
         for (std::size_t i = 0; i < profiles.size(); ++i) {
@@ -56,7 +56,7 @@ std::vector<halvex::ProblemRow> MqttPlugin::problem_rows() {
 std::vector<halvex::ConnectionNotice> MqttPlugin::connection_notices(std::string_view id) {
     const Profile* p = find_profile(store_.profiles, id);
     if (!p) return {};
-    const auto certificates = cert_cache_lookup(cert_cache_, *p);
+    const auto certificates = proto::cert_cache_lookup(cert_cache_, *p);
     const auto notices = [&](const mqtt_engine::shared::State& st) {
         const mqtt_engine::ConnState* session = st.find(id);
         const bool up = session && std::holds_alternative<mqtt_engine::SessionStatus::Up>(session->status.value);
@@ -81,7 +81,7 @@ std::vector<halvex::Crumb> MqttPlugin::breadcrumbs(const halvex::TabKey& tab) {
 std::vector<halvex::StatusSegment> MqttPlugin::status_bar(const halvex::ConnectionSummary* active, const halvex::TabKey&) {
     const Profile* p = active ? find_profile(store_.profiles, active->id) : nullptr;
     if (!p) return {};
-    const bool client_certificate = std::holds_alternative<Certificate>(p->identity) && !cert_cache_lookup(cert_cache_, *p).empty();
+    const bool client_certificate = std::holds_alternative<Certificate>(p->identity) && !proto::cert_cache_lookup(cert_cache_, *p).empty();
     const auto segments = [&](const mqtt_engine::shared::State& st) {
         const mqtt_engine::ConnState* session = st.find(p->id);
         return proto::status_segments(p, session, client_certificate, now_ms_,

@@ -44,7 +44,7 @@ struct Out {
 void client_certificate(Out& out, std::span<const mqtt_engine::CertSummary> certs, std::int64_t now_ms) {
     if (certs.empty()) return;
     const auto& cert = certs.front();
-    const std::int64_t days = certificate_days_left(cert.not_after_ms, now_ms);
+    const std::int64_t days = proto::certificate_days_left(cert.not_after_ms, now_ms);
     if (days > warn_days) return;
     out.add(days > 0 ? fmt::format("Client certificate expires in {} days", days) : std::string("Client certificate expired"),
             views::common_name(cert.subject),
@@ -138,7 +138,7 @@ void broker_certificate(Out& out, const ConnState& s, std::int64_t now_ms) {
     if (!s.tls_info || s.tls_info->certificates.empty()) return;
     const auto& cert = s.tls_info->certificates.front();
     const std::string name = views::common_name(cert.subject);
-    const std::int64_t days = certificate_days_left(cert.not_after_ms, now_ms);
+    const std::int64_t days = proto::certificate_days_left(cert.not_after_ms, now_ms);
     // An expired broker certificate is said so, as the client's is: "expires in 0 days" would
     // understate a handshake that already fails.
     if (days <= warn_days) {

@@ -18,7 +18,7 @@ struct PluginProbe {
     }
     // The client certificates by connection id, read from their files once; a look program fills it
     // with certificates that exist nowhere on disk.
-    static mqtt_ui::CertCache& cert_cache(mqtt_ui::plugin::MqttPlugin& plugin) { return plugin.cert_cache_; }
+    static mqtt_ui::proto::CertCache& cert_cache(mqtt_ui::plugin::MqttPlugin& plugin) { return plugin.cert_cache_; }
     // The decoder page's breakdown and the field chosen in it.
     static mqtt_ui::decoder::PageState& decoder_page(mqtt_ui::plugin::MqttPlugin& plugin) { return plugin.decoder_page_; }
     // The pages' kept states and the focus handed to each, which a tab's next frame takes.
