@@ -66,14 +66,14 @@ TEST(MqttActions, APacketsFocusSelectsThePacketAndClearsTheFilters) {
     const std::string id = PluginProbe::store(r.plugin).profiles.front().id;
     PluginProbe::tab_views(r.plugin).packets(id).state.paused_at = 40;  // the user paused before packet 42 came
     r.apply({action::Open{.focus = mqtt_ui::plugin::TabFocus{mqtt_ui::plugin::FocusKind::PacketUnfiltered, 42, "plant/a"}, .conn = id, .tab = mqtt_ui::WorkspaceTab::Packets}});
-    const auto* state = r.plugin.packets_state(id);
+    const auto* state = PluginProbe::tab_views(r.plugin).packets_state(id);
     ASSERT_TRUE(state);
     EXPECT_EQ(state->selected, 42u);
     EXPECT_FALSE(state->paused_at) << "a pause would hide the packet";
     EXPECT_EQ(state->topic_filter, "plant/a");
     EXPECT_EQ(state->kind_filter, mqtt_ui::packets::PacketClass::All);
     r.apply({action::Open{.focus = mqtt_ui::plugin::TabFocus{mqtt_ui::plugin::FocusKind::Topic, 0, "plant/a"}, .conn = "other", .tab = mqtt_ui::WorkspaceTab::Packets}});
-    EXPECT_FALSE(r.plugin.packets_state("other")) << "a topics focus means nothing to the packets view";
+    EXPECT_FALSE(PluginProbe::tab_views(r.plugin).packets_state("other")) << "a topics focus means nothing to the packets view";
 }
 
 TEST(MqttActions, ForgettingASubscriptionRewritesTheStore) {
@@ -136,20 +136,20 @@ TEST(MqttActions, CommandsAndRowsHandTheirFocusToTheTabTheyOpen) {
     ASSERT_EQ(tabs.size(), 4u);
     EXPECT_EQ(tabs[0].key, mqtt_ui::tab_key(WorkspaceTab::Subs, id));
     EXPECT_EQ(tabs[2].key, mqtt_ui::tab_key(WorkspaceTab::Sparkplug, id));
-    EXPECT_EQ(r.plugin.take_focus(id, WorkspaceTab::Subs), (TabFocus{FocusKind::Subscription, 7, ""}));
-    EXPECT_EQ(r.plugin.take_focus(id, WorkspaceTab::Topics), (TabFocus{FocusKind::Topic, 0, "plant/a:b"}))
+    EXPECT_EQ(PluginProbe::tab_views(r.plugin).take_focus(id, WorkspaceTab::Subs), (TabFocus{FocusKind::Subscription, 7, ""}));
+    EXPECT_EQ(PluginProbe::tab_views(r.plugin).take_focus(id, WorkspaceTab::Topics), (TabFocus{FocusKind::Topic, 0, "plant/a:b"}))
         << "opening the tab again without a focus leaves the one not yet taken";
-    EXPECT_EQ(r.plugin.take_focus(id, WorkspaceTab::Sparkplug), (TabFocus{FocusKind::EdgeNode, 0, "Edge1"}));
-    EXPECT_FALSE(r.plugin.take_focus(id, WorkspaceTab::Subs)) << "a focus is handed over once";
+    EXPECT_EQ(PluginProbe::tab_views(r.plugin).take_focus(id, WorkspaceTab::Sparkplug), (TabFocus{FocusKind::EdgeNode, 0, "Edge1"}));
+    EXPECT_FALSE(PluginProbe::tab_views(r.plugin).take_focus(id, WorkspaceTab::Subs)) << "a focus is handed over once";
 
     r.plugin.run_command(r.f.ctx, "subs:" + id + ":4294967296");
-    EXPECT_FALSE(r.plugin.take_focus(id, WorkspaceTab::Subs)) << "a number past 32 bits opens the tab without a focus";
+    EXPECT_FALSE(PluginProbe::tab_views(r.plugin).take_focus(id, WorkspaceTab::Subs)) << "a number past 32 bits opens the tab without a focus";
     r.apply({action::Open{.focus = TabFocus{FocusKind::Topic, 0, "plant/a"}, .conn = id, .tab = WorkspaceTab::Sparkplug}});
-    EXPECT_FALSE(r.plugin.take_focus(id, WorkspaceTab::Sparkplug)) << "a topic means nothing to the Sparkplug view";
+    EXPECT_FALSE(PluginProbe::tab_views(r.plugin).take_focus(id, WorkspaceTab::Sparkplug)) << "a topic means nothing to the Sparkplug view";
 
     r.plugin.run_command(r.f.ctx, "topic:" + id + ":plant/b");
     r.plugin.run_command(r.f.ctx, "delete:" + id);
-    EXPECT_FALSE(r.plugin.take_focus(id, WorkspaceTab::Topics)) << "a deleted connection leaves nothing behind";
+    EXPECT_FALSE(PluginProbe::tab_views(r.plugin).take_focus(id, WorkspaceTab::Topics)) << "a deleted connection leaves nothing behind";
 }
 
 TEST(MqttActions, TheDiscoverEntryOpensBrokerDiscovery) {

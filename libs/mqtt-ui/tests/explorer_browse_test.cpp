@@ -613,8 +613,8 @@ TEST(BrowsePanelFrame, TheTreeOfASessionThatMosquittoFed) {
     const int empty = live.vertices([](tessel_ui::Ui&) {});
     EXPECT_EQ(live.vertices(live.panel("nope")), empty);
     EXPECT_EQ(live.vertices(live.panel("idle")), empty);
-    EXPECT_TRUE(live.plugin.shown_now().contains("idle"));
-    EXPECT_FALSE(live.plugin.shown_now().contains("nope"));
+    EXPECT_TRUE(PluginProbe::sessions(live.plugin).shown_now().contains("idle"));
+    EXPECT_FALSE(PluginProbe::sessions(live.plugin).shown_now().contains("nope"));
 
     const auto draw = live.panel("line");
     live.harness.frame(draw);
@@ -633,7 +633,7 @@ TEST(BrowsePanelFrame, TheTreeOfASessionThatMosquittoFed) {
         return o && o->key == tab_key(WorkspaceTab::Topics, "line");
     });
     EXPECT_NE(opened, live.f.requests.end());
-    EXPECT_EQ(live.plugin.take_focus("line", WorkspaceTab::Topics), (TabFocus{FocusKind::Topic, 0, "plant/line2/temp"}));
+    EXPECT_EQ(PluginProbe::tab_views(live.plugin).take_focus("line", WorkspaceTab::Topics), (TabFocus{FocusKind::Topic, 0, "plant/line2/temp"}));
 
     // The filter keeps the matching levels and their ancestors, open whatever was chosen.
     PluginProbe::browse(live.plugin).filter = "  TEMP ";

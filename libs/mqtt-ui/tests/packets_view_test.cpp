@@ -787,8 +787,8 @@ TEST(PacketsTabEndToEnd, AnMqtt311RefusalIsAProblem) {
     h.frame(draw);
     ASSERT_TRUE(h.click_item("Problems only", [&] { h.frame(draw); }));
     h.frame(draw);
-    ASSERT_TRUE(plugin.packets_state("plant")->problems_only);
-    EXPECT_EQ(plugin.packets_state("plant")->visible.rows.size(), 1u) << "the CONNECT is no problem\n" << screen_text(h);
+    ASSERT_TRUE(mqtt_ui_test::PluginProbe::tab_views(plugin).packets_state("plant")->problems_only);
+    EXPECT_EQ(mqtt_ui_test::PluginProbe::tab_views(plugin).packets_state("plant")->visible.rows.size(), 1u) << "the CONNECT is no problem\n" << screen_text(h);
     const std::string row = h.text_in(packet_row(0));
     EXPECT_NE(row.find("CONNACK"), std::string::npos) << screen_text(h);
     EXPECT_NE(row.find("0x05"), std::string::npos) << screen_text(h);
@@ -901,7 +901,7 @@ TEST(PacketsTabEndToEnd, AfterAReconnectTheInspectorExplainsTheNewSessionsPacket
     ASSERT_NE(h.text_in(packet_row(1)).find("gone/a"), std::string::npos) << screen_text(h);
     h.click(packet_row(1).centre(), draw_packets);
     h.frame(draw_packets);
-    const pk::PacketsViewState* state = plugin.packets_state("plant");
+    const pk::PacketsViewState* state = mqtt_ui_test::PluginProbe::tab_views(plugin).packets_state("plant");
     ASSERT_TRUE(state && state->selected && state->decoded);
     const std::uint64_t chosen = *state->selected;
     ASSERT_EQ(state->decoded->seq, chosen) << "the inspector explains the packet clicked";

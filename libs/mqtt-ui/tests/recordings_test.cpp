@@ -5,6 +5,7 @@
 #include <mqtt_ui/plugin/plugin.hpp>
 #include <mqtt_ui/recordings/library.hpp>
 #include <mqtt_ui/views/utilities.hpp>
+#include <mqtt_ui_testing/plugin_probe.hpp>
 
 #include <mqtt_engine/recording/queue.hpp>
 #include <mqtt_engine/recording/writer.hpp>
@@ -30,6 +31,7 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 namespace rec = mqtt_engine::recording;
 using mqtt_ui::plugin::MqttPlugin;
+using mqtt_ui_test::PluginProbe;
 using mqtt_ui::recordings::RecordingLoad;
 
 mqtt_engine::PacketRecord publish(std::string topic, std::string_view payload, std::uint64_t seq) {
@@ -104,12 +106,12 @@ TEST(MqttRecordings, TheScanRunsEveryTenSecondsAndItsAnswerComesWithARepaint) {
     const fs::path first = write_recording(r.recordings, "20261227-101500", 3);
     EXPECT_EQ(r.tick(), 500ms) << "a scan runs: the window looks again in half a second";
     EXPECT_EQ(r.scans(), 1u);
-    EXPECT_TRUE(r.plugin.recordings_shelf().entries().empty()) << "the answer is taken by the next frame";
+    EXPECT_TRUE(PluginProbe::recordings(r.plugin).shelf().entries().empty()) << "the answer is taken by the next frame";
     EXPECT_EQ(r.tick(), std::chrono::steady_clock::duration::zero()) << "a changed list repaints at once";
-    ASSERT_EQ(r.plugin.recordings_shelf().entries().size(), 1u);
-    EXPECT_EQ(r.plugin.recordings_shelf().entries()[0].folder, first);
-    EXPECT_EQ(r.plugin.recordings_shelf().entries()[0].manifest.packets, 3u);
-    EXPECT_EQ(r.plugin.recordings_shelf().entries()[0].manifest.state, mqtt_engine::ManifestState::Complete);
+    ASSERT_EQ(PluginProbe::recordings(r.plugin).shelf().entries().size(), 1u);
+    EXPECT_EQ(PluginProbe::recordings(r.plugin).shelf().entries()[0].folder, first);
+    EXPECT_EQ(PluginProbe::recordings(r.plugin).shelf().entries()[0].manifest.packets, 3u);
+    EXPECT_EQ(PluginProbe::recordings(r.plugin).shelf().entries()[0].manifest.state, mqtt_engine::ManifestState::Complete);
 
     const fs::path second = write_recording(r.recordings, "20261227-101500", 1);
     EXPECT_EQ(second.filename(), "20261227-101500-2");
@@ -120,7 +122,7 @@ TEST(MqttRecordings, TheScanRunsEveryTenSecondsAndItsAnswerComesWithARepaint) {
     r.tick();
     EXPECT_EQ(r.scans(), 2u);
     r.tick();
-    ASSERT_EQ(r.plugin.recordings_shelf().entries().size(), 2u);
+    ASSERT_EQ(PluginProbe::recordings(r.plugin).shelf().entries().size(), 2u);
 
     r.now += 10s;
     r.tick();
@@ -192,20 +194,20 @@ TEST(MqttRecordings, LoadsFinishFailOrLoseTheirReader) {
     RecordingsRig r;
     fs::create_directories(r.recordings);
     const fs::path folder = write_recording(r.recordings, "20261227-101500", 4);
-    r.plugin.open_recording(folder);
-    r.plugin.open_recording(folder);  // already open: no second reader
-    r.plugin.open_recording(r.recordings / "gone");
+    PluginProbe::recordings(r.plugin).open(folder);
+    PluginProbe::recordings(r.plugin).open(folder);  // already open: no second reader
+    PluginProbe::recordings(r.plugin).open(r.recordings / "gone");
     r.refuse_spawn = true;
-    r.plugin.open_recording(r.recordings / "never-read");
+    PluginProbe::recordings(r.plugin).open(r.recordings / "never-read");
     EXPECT_EQ(std::count(r.spawned.begin(), r.spawned.end(), "mqtt-rec-load"), 2);
-    ASSERT_EQ(r.plugin.recordings_shelf().loads().size(), 3u);
+    ASSERT_EQ(PluginProbe::recordings(r.plugin).shelf().loads().size(), 3u);
     const auto never_read = mqtt_ui::recordings::folder_key(r.recordings / "never-read");
-    for (const auto& [key, load] : r.plugin.recordings_shelf().loads())
+    for (const auto& [key, load] : PluginProbe::recordings(r.plugin).shelf().loads())
         EXPECT_EQ(std::holds_alternative<RecordingLoad::Loading>(load.state), key != never_read) << key;
     r.refuse_spawn = false;
     EXPECT_EQ(r.tick(), std::chrono::steady_clock::duration::zero()) << "finished loads repaint at once";
 
-    const auto& loaded = std::get<RecordingLoad::Loaded>(r.plugin.recordings_shelf().loads().at(mqtt_ui::recordings::folder_key(folder)).state);
+    const auto& loaded = std::get<RecordingLoad::Loaded>(PluginProbe::recordings(r.plugin).shelf().loads().at(mqtt_ui::recordings::folder_key(folder)).state);
     EXPECT_EQ(loaded.recording.name, "20261227-101500");
     EXPECT_EQ(loaded.recording.data.packets.size(), 4u);
     ASSERT_EQ(loaded.recording.data.series.size(), 1u);
@@ -218,9 +220,9 @@ TEST(MqttRecordings, LoadsFinishFailOrLoseTheirReader) {
     EXPECT_EQ(p.url, "mqtt://recording:1883");
     EXPECT_EQ(p.keep_alive_s, 60) << "every other setting at the reader's default";
 
-    const auto& gone = std::get<RecordingLoad::Failed>(r.plugin.recordings_shelf().loads().at(mqtt_ui::recordings::folder_key(r.recordings / "gone")).state);
+    const auto& gone = std::get<RecordingLoad::Failed>(PluginProbe::recordings(r.plugin).shelf().loads().at(mqtt_ui::recordings::folder_key(r.recordings / "gone")).state);
     EXPECT_TRUE(gone.error.starts_with((r.recordings / "gone" / "recording.json").string() + ": ")) << gone.error;
-    const auto& lost = std::get<RecordingLoad::Failed>(r.plugin.recordings_shelf().loads().at(never_read).state);
+    const auto& lost = std::get<RecordingLoad::Failed>(PluginProbe::recordings(r.plugin).shelf().loads().at(never_read).state);
     EXPECT_EQ(lost.error, "no thread to read it on");
 }
 
@@ -249,9 +251,9 @@ TEST(MqttRecordings, ARecordingTabIsLabelledWhileItsFolderIsKnown) {
     const fs::path listed = write_recording(r.recordings, "20261227-101500", 1);
     r.tick();
     r.tick();
-    ASSERT_EQ(r.plugin.recordings_shelf().entries().size(), 1u);
+    ASSERT_EQ(PluginProbe::recordings(r.plugin).shelf().entries().size(), 1u);
     const fs::path opened = write_recording(r.recordings, "20261227-111500", 1);
-    r.plugin.open_recording(opened);
+    PluginProbe::recordings(r.plugin).open(opened);
     fs::remove_all(listed);
     fs::remove_all(opened);
 

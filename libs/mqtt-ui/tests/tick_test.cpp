@@ -83,7 +83,7 @@ TEST(MqttTick, TheWakeFilterFollowsTheConnectionsOnScreen) {
     frames.tick(plugin);
     EXPECT_TRUE(shared.watches("tele")) << "a dialog may show any connection";
     plugin.dialog_host().dialog.reset();
-    plugin.mark_shown("mqsim");
+    PluginProbe::sessions(plugin).mark_shown("mqsim");
     frames.tick(plugin);
     EXPECT_TRUE(shared.watches("mqsim"));
     EXPECT_FALSE(shared.watches("tele")) << "the filter is handed over again once the dialog is gone";

@@ -54,8 +54,6 @@ bool takes_focus(WorkspaceTab tab, FocusKind kind) {
     return false;
 }
 
-std::optional<TabFocus> MqttPlugin::take_focus(std::string_view conn, WorkspaceTab tab) { return tab_views_.take_focus(conn, tab); }
-
 std::optional<halvex::ProtocolAction> MqttPlugin::simulator_action() {
     return halvex::action_entry("Actions", "Start the MQTT simulator", "a bench broker with a Sparkplug edge node",
                                 halvex::nav::Command{"sim"}, icons::flask_conical);

@@ -104,28 +104,13 @@ public:
     void apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions);
     // The palette entry of that command.
     std::optional<halvex::ProtocolAction> simulator_action() override;
-    // A packets tab's view state, once the tab was drawn or focused.
-    const packets::PacketsViewState* packets_state(std::string_view id) const { return tab_views_.packets_state(id); }
     // The explorer rows of a connection with a session in the engine; none without one.
     std::optional<std::vector<explorer::ExplorerRow>> rows_of(std::string_view id, std::int64_t now_ms) const;
-    // The focus the last opening of a connection's tab asked for (a topic, an edge node, a
-    // subscription number), handed over once: the tab's view takes it when it next draws.
-    std::optional<TabFocus> take_focus(std::string_view conn, WorkspaceTab tab);
     // Starts a broker search and opens the discovery dialog; the bench broker is probed when it runs.
     void open_discover();
     // Deletes a saved connection, closes its tabs and removes its saved secrets (kept until the
     // secrets worker runs).
     void delete_connection(halvex::PluginCtx& ctx, const std::string& id);
-    // Opens a recording folder for the recording view: starts its loader unless it is already open.
-    // The load shows up in the shelf's `loads()` under `recordings::folder_key(folder)`.
-    void open_recording(const std::filesystem::path& folder) { recordings_.open(folder); }
-    // The recordings library: the last scan's list and the recordings opened in tabs.
-    const recordings::RecordingsShelf& recordings_shelf() const { return recordings_.shelf(); }
-
-    // The connections the views draw in this frame (the tab page and the browse panel add theirs);
-    // the next tick hands the set to the engine as its wake filter.
-    void mark_shown(std::string_view id) { sessions_.mark_shown(id); }
-    const SessionMirror::IdSet& shown_now() const { return sessions_.shown_now(); }
 
     // The contract.
     halvex::ProtocolKind kind() const override { return halvex::ProtocolKind::Mqtt; }

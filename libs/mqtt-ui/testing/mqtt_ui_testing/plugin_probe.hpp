@@ -23,6 +23,12 @@ struct PluginProbe {
     static mqtt_ui::decoder::PageState& decoder_page(mqtt_ui::plugin::MqttPlugin& plugin) { return plugin.decoder_page_; }
     // The pages' kept states and the focus handed to each, which a tab's next frame takes.
     static mqtt_ui::plugin::TabViews& tab_views(mqtt_ui::plugin::MqttPlugin& plugin) { return plugin.tab_views_; }
+    // The connections the views draw in this frame (the tab page and the browse panel add theirs),
+    // which the next tick hands to the engine as its wake filter.
+    static mqtt_ui::plugin::SessionMirror& sessions(mqtt_ui::plugin::MqttPlugin& plugin) { return plugin.sessions_; }
+    // The recordings library (the last scan's list and the recordings opened in tabs) and the
+    // opening of a recording folder for the recording view.
+    static mqtt_ui::recordings::Flow& recordings(mqtt_ui::plugin::MqttPlugin& plugin) { return plugin.recordings_; }
     // The topic maps of the maps folder and those edited and not saved, sorted by name.
     static std::vector<mqtt_ui::topic_maps::TopicMap>& topic_maps(mqtt_ui::plugin::MqttPlugin& plugin) { return plugin.maps_.maps(); }
 };
