@@ -5,7 +5,6 @@
 #include "dialog_fixture.hpp"
 #include "dialog_road.hpp"
 
-#include <opc_ui/subscriptions/add_items_check.hpp>
 #include <opc_ui/subscriptions/add_items_dialog.hpp>
 
 #include <gtest/gtest.h>

@@ -5,7 +5,6 @@
 #include "dialog_fixture.hpp"
 #include "dialog_road.hpp"
 
-#include <opc_ui/subscriptions/form_check.hpp>
 #include <opc_ui/subscriptions/dialog.hpp>
 
 #include <gtest/gtest.h>

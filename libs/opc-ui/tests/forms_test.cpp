@@ -6,7 +6,7 @@
 
 #include <opc_ui/settings/settings.hpp>
 #include <opc_ui/history/form.hpp>
-#include <opc_ui/subscriptions/add_items_start.hpp>
+#include <opc_ui/subscriptions/add_items_dialog.hpp>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // lists and defines, and what an interval change tells when it cannot be sent.
 #include "live_fixture.hpp"
 
-#include <opc_ui/subscriptions/form.hpp>
+#include <opc_ui/subscriptions/dialog.hpp>
 #include <opc_ui/subscriptions/ops.hpp>
 
 #include <opc_engine/engine/engine.hpp>

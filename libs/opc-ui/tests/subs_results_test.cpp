@@ -5,9 +5,6 @@
 
 #include <opc_ui/subscriptions/durations.hpp>
 #include <opc_ui/subscriptions/frame_step.hpp>
-#include <opc_ui/subscriptions/interval_change.hpp>
-#include <opc_ui/subscriptions/publishing_pause.hpp>
-#include <opc_ui/subscriptions/read_now.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The snapshot's two page flags follow the active page: the charted subscription and the shown
 // simulator page, each change moving the revision once and asking for a frame.
-#include <opc_ui/subscriptions/view_flags.hpp>
+#include <opc_ui/subscriptions/frame_step.hpp>
 
 #include <gtest/gtest.h>
 

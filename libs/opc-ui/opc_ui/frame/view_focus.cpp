@@ -1,6 +1,6 @@
 #include <opc_ui/frame/view_focus.hpp>
 
-#include <opc_ui/subscriptions/view_flags.hpp>
+#include <opc_ui/subscriptions/frame_step.hpp>
 
 #include <algorithm>
 #include <optional>

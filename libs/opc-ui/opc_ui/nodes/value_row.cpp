@@ -2,7 +2,7 @@
 
 #include <opc_ui/nodes/value_facts.hpp>
 #include <opc_ui/recordings/value_text.hpp>
-#include <opc_ui/subscriptions/read_now.hpp>
+#include <opc_ui/subscriptions/frame_step.hpp>
 #include <opc_ui/value_entry/texts.hpp>
 
 #include <opc_core/codec/text/status.hpp>

@@ -7,8 +7,8 @@
 #include <opc_ui/trust/export_dialog.hpp>
 #include <opc_ui/connection_dialog/dialog_state.hpp>
 #include <opc_ui/transfer/state.hpp>
-#include <opc_ui/subscriptions/add_items_form.hpp>
-#include <opc_ui/subscriptions/form.hpp>
+#include <opc_ui/subscriptions/add_items_dialog.hpp>
+#include <opc_ui/subscriptions/dialog.hpp>
 
 #include <hvx_core/channel.hpp>
 #include <hvx_core/session_bus.hpp>

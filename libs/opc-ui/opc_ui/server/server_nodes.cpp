@@ -1,7 +1,7 @@
 #include <opc_ui/server/server_nodes.hpp>
 
 #include <opc_ui/nodes/value_facts.hpp>
-#include <opc_ui/subscriptions/read_now.hpp>
+#include <opc_ui/subscriptions/frame_step.hpp>
 
 #include <algorithm>
 #include <cmath>

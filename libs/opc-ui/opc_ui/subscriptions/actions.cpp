@@ -8,10 +8,9 @@
 #include <opc_ui/actions/notices.hpp>
 #include <opc_ui/simulator/bench_connection.hpp>
 #include <opc_ui/subscriptions/durations.hpp>
-#include <opc_ui/subscriptions/form.hpp>
+#include <opc_ui/subscriptions/dialog.hpp>
 #include <opc_ui/subscriptions/lookup.hpp>
 #include <opc_ui/subscriptions/ops.hpp>
-#include <opc_ui/simulator/bench_connection.hpp>
 
 #include <tessel_ui/icons.hpp>
 

@@ -1,13 +1,17 @@
 #include <opc_ui/subscriptions/dialog.hpp>
 
+#include <opc_ui/connection_dialog/form_texts.hpp>
 #include <opc_ui/dialogs/form_rows.hpp>
-#include <opc_ui/subscriptions/form_check.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
+#include <opc_ui/value_entry/entry.hpp>
 
+#include <fmt/format.h>
+#include <hvx_core/unicode_text.hpp>
+#include <opc_core/codec/text/number.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/widgets/width.hpp>
 
-#include <fmt/format.h>
+#include <utility>
 
 namespace opc_ui::subscriptions {
 
@@ -74,6 +78,58 @@ bool show_subscription_form(subscriptions::SubscriptionForm& form, tessel_ui::Co
     }
     if (!open) dialogs::ui::forget_shell(ctx, shell);
     return open;
+}
+
+SubscriptionForm subscription_form(FormMode mode, opc_engine::SubId sub, std::string conn_id,
+                                   std::string connection_name, std::string name, std::uint32_t interval_ms,
+                                   double sampling_ms) {
+    SubscriptionForm form;
+    form.conn_id = std::move(conn_id);
+    form.connection_name = std::move(connection_name);
+    form.name = std::move(name);
+    form.interval = std::to_string(interval_ms);
+    form.sampling = opc_core::codec::text::format_double(sampling_ms);
+    form.mode = mode;
+    form.sub = sub;
+    return form;
+}
+
+namespace {
+
+constexpr std::uint32_t one_day_ms = 86'400'000;
+
+}  // namespace
+
+std::optional<std::uint32_t> publishing_interval(std::string_view text) {
+    const auto ms = connection_dialog::whole_number(text);
+    if (!ms || *ms < 1 || *ms > one_day_ms) return std::nullopt;
+    return ms;
+}
+
+std::optional<double> sampling_interval(std::string_view text) {
+    // The Double entry refuses the words for infinity and not-a-number and anything not finite.
+    const auto value = value_entry::parse_scalar(opc_core::BuiltinType::Double, text);
+    if (!value) return std::nullopt;
+    const double ms = std::get<double>(static_cast<const opc_core::VariantData&>(*value));
+    if (ms < -1) return std::nullopt;
+    return ms;
+}
+
+std::expected<UiAction, std::string> subscription_request(const subscriptions::SubscriptionForm& form) {
+    const std::string name(hvx_core::unicode::trim(form.name));
+    if (name.empty()) return std::unexpected("Give the subscription a name.");
+    const auto publishing = publishing_interval(form.interval);
+    if (!publishing)
+        return std::unexpected("The publishing interval is a whole number of milliseconds, 1 or more; the server may "
+                               "revise it.");
+    const auto sampling = sampling_interval(form.sampling);
+    if (!sampling) return std::unexpected(std::string(sampling_message));
+    const auto sampling_ms = static_cast<float>(*sampling);
+    if (form.mode == subscriptions::FormMode::Edit)
+        return action::UpdateSubscription{form.sub, *publishing, sampling_ms, form.conn_id, name};
+    action::NodeIds nodes;
+    for (const auto& item : form.items) nodes.push_back(item.node);
+    return action::CreateSubscription{*publishing, sampling_ms, form.conn_id, name, std::move(nodes)};
 }
 
 }  // namespace opc_ui::subscriptions

@@ -1,15 +1,146 @@
 #include <opc_ui/subscriptions/frame_step.hpp>
 
-#include <opc_ui/subscriptions/interval_change.hpp>
-#include <opc_ui/subscriptions/publishing_pause.hpp>
-#include <opc_ui/subscriptions/read_now.hpp>
-#include <opc_ui/subscriptions/view_flags.hpp>
+#include <opc_ui/subscriptions/durations.hpp>
+
+#include <fmt/format.h>
+#include <opc_core/codec/text/datetime.hpp>
+#include <opc_core/codec/text/datetime_scale.hpp>
+#include <opc_core/value.hpp>
+#include <tessel_ui/icons.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 
 namespace opc_ui::subscriptions {
 
 namespace shared = opc_engine::engine::shared;
+
+state::ItemsPane pane_of(const state::ItemsViews& items, const ViewKey::Items& key) {
+    const auto found = items.views.find(key);
+    if (found != items.views.end() && found->second.pane) return *found->second.pane;
+    return items.default_pane.value_or(state::ItemsPane::Items);
+}
+
+bool follow_active_view(live::LiveLink& live, const state::ViewsState& views, const state::ItemsViews& items) {
+    const ViewKey* active = views.active_view < views.views.size() ? &views.views[views.active_view] : nullptr;
+    std::set<opc_engine::SubId> charted;
+    const auto* page = active ? active->as<ViewKey::Items>() : nullptr;
+    if (page && pane_of(items, *page) == state::ItemsPane::Chart) charted.insert(page->subscription);
+    const bool simulator = active && active->as<ViewKey::Simulator>();
+    if (charted == live.charted_subscriptions && simulator == live.simulator_shown) return false;
+    live.charted_subscriptions = std::move(charted);
+    live.simulator_shown = simulator;
+    ++live.ui_revision;
+    if (live.wake) live.wake();
+    return true;
+}
+
+std::vector<opc_engine::engine::SetPublishing> publishing_pause_commands(const shared::State& state,
+                                                                        PublishingPause& pause) {
+    const bool changed = pause.live != pause.seen;
+    pause.seen = pause.live;
+    if (changed) pause.paused.clear();
+    std::vector<opc_engine::engine::SetPublishing> out;
+    if (pause.live && !changed) return out;
+    for (const auto& record : state.connections)
+        for (const auto& sub : record.subs.subscriptions) {
+            if (sub.state != shared::RecordState::Active) continue;
+            if (pause.live) {
+                if (!sub.publishing_enabled) out.push_back({record.conn, sub.sub, true});
+                continue;
+            }
+            const std::pair key{record.conn, sub.sub};
+            if (!sub.publishing_enabled) {
+                pause.paused.erase(key);
+            } else if (pause.paused.insert(key).second) {
+                out.push_back({record.conn, sub.sub, false});
+            }
+        }
+    return out;
+}
+
+bool poll_interval_change(const shared::State& state, std::vector<live::ToastNotice>& notices,
+                          const PendingIntervalChange& change) {
+    const auto* record = state.connection(change.conn);
+    const auto* subscription = record ? record->subs.subscription(change.sub) : nullptr;
+    if (!subscription) return false;
+    if (subscription->publishing_ms == change.requested_ms && subscription->revised_publishing_ms) {
+        const double revised = *subscription->revised_publishing_ms;
+        const auto requested_text = interval_text(change.requested_ms);
+        const auto revised_text = interval_text(revised);
+        if (std::abs(revised - change.requested_ms) < 0.5)
+            notices.push_back({fmt::format("Publishing interval {}", requested_text), "ModifySubscription",
+                               std::string(tessel_ui::icons::activity)});
+        else
+            notices.push_back({fmt::format("Publishing interval {}", revised_text),
+                               fmt::format("requested {}, the server revised it to {}", requested_text, revised_text),
+                               std::string(tessel_ui::icons::activity)});
+        return false;
+    }
+    const auto answer = state.results.find(change.request);
+    if (answer == state.results.end()) return true;
+    const auto* failed = std::get_if<shared::Failed>(&answer->second.outcome);
+    notices.push_back({fmt::format("{} keeps its interval", change.label),
+                       fmt::format("ModifySubscription was refused: {}", failed ? failed->error.text : std::string()),
+                       std::string(tessel_ui::icons::alert_triangle)});
+    return false;
+}
+
+namespace {
+
+state::ReadRow read_row(const shared::ReadValue& read, opc_engine::ItemHandle handle) {
+    const auto& v = read.value;
+    state::ReadRow row;
+    if (v.value) row.value = *v.value;
+    row.server_time_ms = v.server_timestamp ? unix_ms(*v.server_timestamp) : 0;
+    row.source_time_ms = v.source_timestamp ? unix_ms(*v.source_timestamp) : row.server_time_ms;
+    row.handle = handle;
+    row.status = v.status.value_or(0);
+    return row;
+}
+
+std::int64_t elapsed_ms(shared::Clock::time_point sent, shared::Clock::time_point answered) {
+    if (answered <= sent) return 0;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(answered - sent).count();
+}
+
+}  // namespace
+
+std::int64_t unix_ms(std::int64_t ticks) {
+    // Rounded towards minus infinity, so that a time before 1601 stays on its own millisecond.
+    namespace text = opc_core::codec::text;
+    const std::int64_t whole = ticks / text::ticks_per_ms - (ticks % text::ticks_per_ms < 0 ? 1 : 0);
+    return whole - text::unix_epoch_ms;
+}
+
+bool poll_read_now(const shared::State& state, std::vector<state::ReadResult>& results,
+                   std::vector<live::ToastNotice>& notices, const PendingRead& read) {
+    const auto found = state.results.find(read.request);
+    if (found == state.results.end()) return true;
+    const auto& entry = found->second;
+    if (const auto* failed = std::get_if<shared::Failed>(&entry.outcome)) {
+        notices.push_back({"Read now failed", failed->error.text, std::string(tessel_ui::icons::alert_triangle)});
+        return false;
+    }
+    const auto* values = std::get_if<shared::Values>(&entry.outcome);
+    if (!values) return false;
+    const std::size_t n = std::min(values->values.size(), read.handles.size());
+    state::ReadResult result{read.connection, {}, read.sub};
+    result.rows.reserve(n);
+    std::size_t bad = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        result.rows.push_back(read_row(values->values[i], read.handles[i]));
+        if (opc_core::is_bad(result.rows.back().status)) ++bad;
+    }
+    const auto ms = elapsed_ms(read.sent_at, entry.stored_at);
+    notices.push_back({fmt::format("Read {} values in {} ms", n, ms),
+                       bad > 0 ? fmt::format("{} of them Bad; the grid shows their status", bad)
+                               : std::string("One Read, MaxAge 0, TimestampsToReturn Both"),
+                       std::string(tessel_ui::icons::refresh_cw)});
+    results.push_back(std::move(result));
+    return false;
+}
 
 void subscriptions_frame(live::LiveLink& live, SubsState& subs, const state::ViewsState& views, state::ItemsViews& items,
                          std::vector<live::ToastNotice>& notices, double now) {

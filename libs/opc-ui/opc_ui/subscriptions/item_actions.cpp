@@ -5,7 +5,7 @@
 
 #include <opc_ui/actions/notices.hpp>
 #include <opc_ui/server/session_lookup.hpp>
-#include <opc_ui/subscriptions/add_items_start.hpp>
+#include <opc_ui/subscriptions/add_items_dialog.hpp>
 #include <opc_ui/subscriptions/lookup.hpp>
 #include <opc_ui/subscriptions/ops.hpp>
 

@@ -2,7 +2,7 @@
 
 #include <opc_ui/live/connection_rows.hpp>
 #include <opc_ui/recordings/value_text.hpp>
-#include <opc_ui/subscriptions/read_now.hpp>
+#include <opc_ui/subscriptions/frame_step.hpp>
 
 #include <opc_core/codec/text/status_codes.hpp>
 
