@@ -8,7 +8,7 @@
 
 #include <opc_ui/history/flow.hpp>
 #include <opc_ui/history/reads.hpp>
-#include <opc_ui/operations/write_limits.hpp>
+#include <opc_ui/operations/requests.hpp>
 
 #include <opc_core/codec/text/datetime.hpp>
 

@@ -3,8 +3,7 @@
 // sent.
 #include "ops_fixture.hpp"
 
-#include <opc_ui/operations/answer.hpp>
-#include <opc_ui/operations/send.hpp>
+#include <opc_ui/operations/requests.hpp>
 
 #include <gtest/gtest.h>
 

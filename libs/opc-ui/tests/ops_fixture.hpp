@@ -6,7 +6,7 @@
 #include "live_fixture.hpp"
 
 #include <opc_ui/live/live_link.hpp>
-#include <opc_ui/operations/pass.hpp>
+#include <opc_ui/operations/flow.hpp>
 
 #include <opc_engine/engine/engine.hpp>
 

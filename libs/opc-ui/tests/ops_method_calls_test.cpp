@@ -4,7 +4,7 @@
 // connection that leaves, an answer that never comes. Last, the method-call dialog's phase.
 #include "ops_method_run.hpp"
 
-#include <opc_ui/operations/failure_texts.hpp>
+#include <opc_ui/operations/requests.hpp>
 
 #include <gtest/gtest.h>
 

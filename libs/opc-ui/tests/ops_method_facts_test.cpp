@@ -4,7 +4,7 @@
 // and how a request again keeps what the user typed, and the ends without an answer.
 #include "ops_method_run.hpp"
 
-#include <opc_ui/operations/failure_texts.hpp>
+#include <opc_ui/operations/requests.hpp>
 #include <opc_ui/call/panel.hpp>
 
 #include <gtest/gtest.h>

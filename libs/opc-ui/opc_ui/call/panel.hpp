@@ -5,7 +5,6 @@
 #pragma once
 
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/operations/node_key.hpp>
 #include <opc_ui/operations/state.hpp>
 
 #include <opc_core/node_id.hpp>

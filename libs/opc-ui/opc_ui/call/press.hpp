@@ -5,7 +5,6 @@
 
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/operations/method_state.hpp>
-#include <opc_ui/operations/node_key.hpp>
 #include <opc_ui/operations/state.hpp>
 
 #include <opc_core/node_id.hpp>

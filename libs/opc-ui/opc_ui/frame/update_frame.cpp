@@ -11,7 +11,7 @@
 #include <opc_ui/frame/view_focus.hpp>
 #include <opc_ui/dialogs/file_dialogs.hpp>
 #include <opc_ui/address_space/search_walk.hpp>
-#include <opc_ui/operations/pass.hpp>
+#include <opc_ui/operations/flow.hpp>
 #include <opc_ui/state/view_list.hpp>
 
 #include <tessel_ui/context.hpp>

@@ -1,10 +1,7 @@
 #include <opc_ui/history/reads.hpp>
 
 #include <opc_ui/history/page.hpp>
-#include <opc_ui/operations/answer.hpp>
-#include <opc_ui/operations/failure_texts.hpp>
-#include <opc_ui/operations/send.hpp>
-#include <opc_ui/operations/write_limits.hpp>
+#include <opc_ui/operations/requests.hpp>
 #include <opc_ui/subscriptions/durations.hpp>
 
 #include <fmt/format.h>

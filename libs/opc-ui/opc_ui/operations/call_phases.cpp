@@ -4,9 +4,8 @@
 // session is gone", and an answer that never comes ends it after `call_answer_limit`. A call that
 // may have reached the server without its answer coming back is not reported as not called: it
 // may or may not have run, and the user is told so before calling it again.
-#include <opc_ui/operations/answer.hpp>
-#include <opc_ui/operations/pass.hpp>
-#include <opc_ui/operations/send.hpp>
+#include <opc_ui/operations/requests.hpp>
+#include <opc_ui/operations/flow.hpp>
 
 #include <opc_engine/engine/command.hpp>
 

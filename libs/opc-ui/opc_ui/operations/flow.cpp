@@ -1,11 +1,20 @@
-// The operations' frame step and what they forget when a session or a connection ends.
+// The operations' frame step, the pass it runs, and what they forget when a session or a
+// connection ends.
 #include <opc_ui/operations/flow.hpp>
-
-#include <opc_ui/operations/pass.hpp>
 
 #include <utility>
 
 namespace opc_ui::operations {
+
+void apply_operation_results(OperationState& ops, const live::LiveLink& live) {
+    drain_write_target_requests(ops, live);
+    drain_method_requests(ops, live);
+    advance_write_targets(ops, live);
+    advance_method_facts(ops, live);
+    step_write_dialog(ops, live);
+    send_calls(ops, live);
+    finish_calls(ops, live);
+}
 
 void Flow::take_results() {
     apply_operation_results(state_, refs_.live);

@@ -45,4 +45,17 @@ private:
     OperationState state_;
 };
 
+// The operation pass: once a frame, right after the snapshot, it sends what the views asked for and
+// turns the engine's answers into what they show next frame. Nothing here waits.
+void apply_operation_results(OperationState& ops, const live::LiveLink& live);
+
+// The phases, in the order the pass runs them; each sees what the earlier ones did.
+void drain_write_target_requests(OperationState& ops, const live::LiveLink& live);
+void drain_method_requests(OperationState& ops, const live::LiveLink& live);
+void advance_write_targets(OperationState& ops, const live::LiveLink& live);
+void advance_method_facts(OperationState& ops, const live::LiveLink& live);
+void step_write_dialog(OperationState& ops, const live::LiveLink& live);
+void send_calls(OperationState& ops, const live::LiveLink& live);
+void finish_calls(OperationState& ops, const live::LiveLink& live);
+
 }  // namespace opc_ui::operations

@@ -1,10 +1,9 @@
 // The method facts of the operation pass: a method's description, whether it may be executed,
 // and its arguments, gathered from one attribute read and one arguments request; a completed set
 // opens or refreshes the method's call form.
-#include <opc_ui/operations/answer.hpp>
+#include <opc_ui/operations/requests.hpp>
 #include <opc_ui/value_entry/entry.hpp>
-#include <opc_ui/operations/pass.hpp>
-#include <opc_ui/operations/send.hpp>
+#include <opc_ui/operations/flow.hpp>
 #include <opc_ui/value_entry/editor_kind.hpp>
 
 #include <opc_engine/engine/command.hpp>

@@ -3,8 +3,7 @@
 #pragma once
 
 #include <opc_ui/value_entry/write_guard.hpp>
-#include <opc_ui/operations/typed_name.hpp>
-#include <opc_ui/operations/write_phase.hpp>
+#include <opc_ui/operations/dialog_request.hpp>
 #include <opc_ui/value_entry/editor_kind.hpp>
 
 #include <opc_engine/engine/service_results.hpp>

@@ -1,7 +1,6 @@
 #include <opc_ui/operations/write_outcome.hpp>
 
-#include <opc_ui/operations/answer.hpp>
-#include <opc_ui/operations/failure_texts.hpp>
+#include <opc_ui/operations/requests.hpp>
 #include <opc_ui/value_entry/equality.hpp>
 #include <opc_ui/value_entry/texts.hpp>
 

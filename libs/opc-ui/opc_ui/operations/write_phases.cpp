@@ -1,10 +1,7 @@
 // The write phase of the operation pass: sends the open dialog's requested write and ends it with
 // its outcome when the answer comes, when its session goes away, or when no answer comes in time.
-#include <opc_ui/operations/answer.hpp>
-#include <opc_ui/operations/failure_texts.hpp>
-#include <opc_ui/operations/pass.hpp>
-#include <opc_ui/operations/send.hpp>
-#include <opc_ui/operations/write_limits.hpp>
+#include <opc_ui/operations/requests.hpp>
+#include <opc_ui/operations/flow.hpp>
 #include <opc_ui/operations/write_outcome.hpp>
 
 #include <opc_ui/subscriptions/durations.hpp>

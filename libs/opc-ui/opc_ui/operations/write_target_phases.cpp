@@ -1,9 +1,7 @@
 // The write-target phases of the operation pass: start the facts of every node the views asked
 // about, then move every pending one on as its answers arrive.
-#include <opc_ui/operations/answer.hpp>
-#include <opc_ui/operations/failure_texts.hpp>
-#include <opc_ui/operations/pass.hpp>
-#include <opc_ui/operations/send.hpp>
+#include <opc_ui/operations/requests.hpp>
+#include <opc_ui/operations/flow.hpp>
 #include <opc_ui/operations/target_facts.hpp>
 
 #include <opc_ui/live/item_meta.hpp>

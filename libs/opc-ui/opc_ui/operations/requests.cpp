@@ -1,8 +1,11 @@
-#include <opc_ui/operations/answer.hpp>
+#include <opc_ui/operations/requests.hpp>
 
 #include <opc_ui/live/failure.hpp>
 
 #include <ua/wire/error.hpp>
+
+#include <algorithm>
+#include <cstdint>
 
 namespace opc_ui::operations {
 
@@ -38,6 +41,19 @@ bool has_answer(const live::LiveLink& live, opc_engine::RequestId request) {
 
 void mark_taken(const live::LiveLink& live, opc_engine::RequestId request) {
     if (live.shared) (void)live.shared->take_result(request);
+}
+
+std::optional<std::string> guard_refusal(const live::LiveLink& live, std::string_view profile, value_entry::Consent consent) {
+    value_entry::GuardDecision decision = value_entry::write_guard(value_entry::connection_guard(live, profile), consent);
+    if (decision.answer == value_entry::GuardAnswer::Allowed) return std::nullopt;
+    return std::move(decision.refusal);
+}
+
+std::chrono::milliseconds write_answer_limit(const live::LiveLink& live, std::string_view profile) {
+    const auto& profiles = live.store.profiles;
+    const auto saved = std::ranges::find(profiles, profile, &Profile::id);
+    const std::uint32_t timeout_ms = saved == profiles.end() ? Advanced{}.request_timeout_ms : saved->advanced.request_timeout_ms;
+    return std::chrono::milliseconds(2 * std::int64_t{timeout_ms} + 5'000);
 }
 
 }  // namespace opc_ui::operations
