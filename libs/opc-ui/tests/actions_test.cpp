@@ -60,7 +60,7 @@ struct ActionRun : opc_ui_test::PluginRun {
     }
     ~ActionRun() { plugin->shutdown(); }
 
-    bool expanded(const std::string& key) const { return plugin->explorer().expanded.contains(key); }
+    bool expanded(const std::string& key) const { return plugin->pages().explorer.expanded.contains(key); }
     // The shell's requests so far, each as a short text, and then none.
     std::vector<std::string> take_requests() {
         std::vector<std::string> out;
@@ -134,12 +134,12 @@ TEST(OpcActions, TheFlushHandsTabsThenRevealsThenNoticesAndNeverTheDecoder) {
     run.plugin->queue(action::OpenView{ViewKey::Decoder{}});
     run.plugin->queue(action::OpenView{ViewKey::Recording{"plant-20261228-2000"}});
     run.plugin->queue(action::OpenView{ViewKey::Server{"plant"}});
-    EXPECT_TRUE(run.plugin->recording_loads().loads.empty());
+    EXPECT_TRUE(run.plugin->pages().recording_loads.loads.empty());
     run.tick();
     EXPECT_EQ(run.take_requests(),
               (std::vector<std::string>{"tab recording", "tab server", "reveal plant",
                                         "toast Could not connect: That connection is not saved."}));
-    EXPECT_TRUE(run.plugin->recording_loads().loads.contains("plant-20261228-2000"))
+    EXPECT_TRUE(run.plugin->pages().recording_loads.loads.contains("plant-20261228-2000"))
         << "the recording's read starts with its tab";
     EXPECT_TRUE(run.expanded("s:lab"));
     EXPECT_TRUE(run.expanded("c:plant"));

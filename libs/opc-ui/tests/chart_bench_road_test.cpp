@@ -34,7 +34,7 @@ struct ChartRoad {
             std::vector<opc_ui::UiAction> queue;
             auto& subs = plugin().subscriptions();
             const opc_ui::views::items::ItemsPageContext page{&plugin().snapshot(), &queue, &plugin().operations(),
-                                                              &plugin().live().watch_links, plugin().notation(),
+                                                              &plugin().live().watch_links, plugin().pages().notation,
                                                               subs.state().pause.live};
             opc_ui::views::items::show(ui, page, key, subs.items());
             for (auto& action : queue) plugin().queue(std::move(action));

@@ -116,11 +116,11 @@ TEST(OpcDeleteConnection, ClosesItsPagesAndKeepsThePageShownInTheList) {
         run.tick();  // as the program does before any action: the host hands the plug-in its secret store
         for (const ViewKey& key : c.opened) run.plugin->queue(action::OpenView{key});
         run.plugin->apply();
-        ASSERT_EQ(run.plugin->views().active_view, c.opened.size() - 1);
+        ASSERT_EQ(run.plugin->pages().views.active_view, c.opened.size() - 1);
         run.plugin->queue(action::DeleteConnection{"pump"});
         EXPECT_EQ(run.perform(), Texts{"Connection deleted: pump"});
-        EXPECT_EQ(run.plugin->views().views, c.left);
-        EXPECT_EQ(run.plugin->views().active_view, c.shown);
+        EXPECT_EQ(run.plugin->pages().views.views, c.left);
+        EXPECT_EQ(run.plugin->pages().views.active_view, c.shown);
     }
 }
 

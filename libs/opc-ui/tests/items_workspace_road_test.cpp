@@ -45,7 +45,7 @@ struct Road {
             std::vector<opc_ui::UiAction> queue;
             auto& subs = plugin().subscriptions();
             const opc_ui::views::items::ItemsPageContext page{&plugin().snapshot(), &queue, &plugin().operations(),
-                                                              &plugin().live().watch_links, plugin().notation(),
+                                                              &plugin().live().watch_links, plugin().pages().notation,
                                                               subs.state().pause.live, &plugin().live(),
                                                               plugin().trace_page().states};
             opc_ui::views::items::show(ui, page, key, subs.items());

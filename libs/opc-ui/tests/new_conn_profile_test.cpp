@@ -252,7 +252,7 @@ TEST(ConnectionFormSave, ANewConnectionIsStoredWithItsSiteAndRevealed) {
     EXPECT_FALSE(file.profiles[0].password_missing) << "a password written with the save";
     EXPECT_EQ(file.sites, (std::vector<std::string>{"Lab", "Hall 9"}));
     run.plugin->apply();
-    EXPECT_TRUE(run.plugin->explorer().expanded.contains("c:kiln")) << "revealed in the explorer";
+    EXPECT_TRUE(run.plugin->pages().explorer.expanded.contains("c:kiln")) << "revealed in the explorer";
 }
 
 TEST(ConnectionFormSave, ConnectingAfterTheSave) {

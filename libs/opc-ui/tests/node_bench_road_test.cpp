@@ -66,7 +66,7 @@ struct NodeOnPage {
             const bool has_value = s.node_class == 2;
             const items::NodePanes in{
                 {conn(), &s, has_value ? items::NodeValue{&record, &reading} : items::NodeValue{}, text,
-                 run.plugin->notation()},
+                 run.plugin->pages().notation},
                 &run.plugin->snapshot(),
                 references(),
             };
@@ -129,7 +129,7 @@ TEST(NodeBenchRoad, ValueReferenceToItsFolderAndAWriteReadBack) {
     run.harness.click(row.centre(), chlorine.body());
     ASSERT_EQ(chlorine.queue.size(), 1u);
     chlorine.hand_on();
-    const opc_ui::ViewKey* shown = opc_ui::state::active_key(run.plugin->views());
+    const opc_ui::ViewKey* shown = opc_ui::state::active_key(run.plugin->pages().views);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(*shown, (opc_ui::ViewKey{opc_ui::ViewKey::Node{"uasim", "ns=2;s=Dosing"}})) << "the target's page is shown";
 

@@ -28,7 +28,7 @@ struct BenchPage {
     std::function<void(tessel_ui::Ui&)> body() {
         return [this](tessel_ui::Ui& ui) {
             items::node_page(ui, {&run.plugin->snapshot(), &queue, &run.plugin->operations(), &run.plugin->live(),
-                                  run.plugin->notation()},
+                                  run.plugin->pages().notation},
                              key(), "uasim", text);
         };
     }

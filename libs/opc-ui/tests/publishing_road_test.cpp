@@ -34,7 +34,7 @@ struct PublishingRoad {
             std::vector<opc_ui::UiAction> queue;
             auto& subs = plugin().subscriptions();
             opc_ui::views::items::ItemsPageContext page{&plugin().snapshot(), &queue, &plugin().operations(),
-                                                        &plugin().live().watch_links, plugin().notation(),
+                                                        &plugin().live().watch_links, plugin().pages().notation,
                                                         subs.state().pause.live};
             page.live = &plugin().live();
             opc_ui::views::items::show(ui, page, key, subs.items());

@@ -42,24 +42,24 @@ TEST(ServerPageRetention, ADeletedConnectionsTraceCopyGoesWithIt) {
     };
     trace_of("pump");
     trace_of("plant");
-    ASSERT_TRUE(run.plugin->traces().contains("pump"));
-    ASSERT_TRUE(run.plugin->traces().contains("plant"));
-    ASSERT_TRUE(run.plugin->traces().at("pump").followed);
-    EXPECT_EQ(*run.plugin->traces().at("pump").followed, run.plugin->live().entry("pump")->conn)
+    ASSERT_TRUE(run.plugin->pages().traces.contains("pump"));
+    ASSERT_TRUE(run.plugin->pages().traces.contains("plant"));
+    ASSERT_TRUE(run.plugin->pages().traces.at("pump").followed);
+    EXPECT_EQ(*run.plugin->pages().traces.at("pump").followed, run.plugin->live().entry("pump")->conn)
         << "the copy follows the connection's engine connection";
 
     run.plugin->queue(action::DeleteConnection{"pump"});
     run.perform();
-    EXPECT_FALSE(run.plugin->traces().contains("pump")) << "gone with its connection";
-    EXPECT_TRUE(run.plugin->traces().contains("plant")) << "the other connection's copy stays";
+    EXPECT_FALSE(run.plugin->pages().traces.contains("pump")) << "gone with its connection";
+    EXPECT_TRUE(run.plugin->pages().traces.contains("plant")) << "the other connection's copy stays";
 
     run.plugin->queue(action::DeleteConnection{"plant"});
     run.perform();
-    EXPECT_TRUE(run.plugin->traces().empty());
+    EXPECT_TRUE(run.plugin->pages().traces.empty());
     trace_of("kiln");
-    ASSERT_TRUE(run.plugin->traces().contains("kiln"));
-    EXPECT_TRUE(run.plugin->traces().at("kiln").store.messages.messages().empty()) << "a new connection starts empty";
-    EXPECT_FALSE(run.plugin->traces().at("kiln").followed) << "and follows nothing the engine does not know";
+    ASSERT_TRUE(run.plugin->pages().traces.contains("kiln"));
+    EXPECT_TRUE(run.plugin->pages().traces.at("kiln").store.messages.messages().empty()) << "a new connection starts empty";
+    EXPECT_FALSE(run.plugin->pages().traces.at("kiln").followed) << "and follows nothing the engine does not know";
 }
 
 TEST(ServerPageRetention, AClosedDialogForgetsItsTestConnections) {

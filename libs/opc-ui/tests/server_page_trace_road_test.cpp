@@ -30,7 +30,7 @@ TEST(ServerPageTraceRoad, AnItemsWorkspacesTraceTabListsItsPublishTraffic) {
     const auto body = [&](tessel_ui::Ui& ui) {
         auto& subs = run.plugin->subscriptions();
         const opc_ui::views::items::ItemsPageContext page{&run.plugin->snapshot(), &queue, &run.plugin->operations(),
-                                                          &run.plugin->live().watch_links, run.plugin->notation(),
+                                                          &run.plugin->live().watch_links, run.plugin->pages().notation,
                                                           subs.state().pause.live, &run.plugin->live(),
                                                           run.plugin->trace_page().states};
         opc_ui::views::items::show(ui, page, key, subs.items());
@@ -40,7 +40,7 @@ TEST(ServerPageTraceRoad, AnItemsWorkspacesTraceTabListsItsPublishTraffic) {
         return run.harness.item("items-tab-3").has_value();
     }));
     run.harness.click(run.harness.rect("items-tab-3").centre(), body);
-    ASSERT_TRUE(run.plugin->traces().contains("uasim")) << "the tab made the connection's copy";
+    ASSERT_TRUE(run.plugin->pages().traces.contains("uasim")) << "the tab made the connection's copy";
 
     const auto listed = [&] {
         trace::TraceStore& store = run.plugin->trace_page().states->at("uasim").store;
@@ -50,7 +50,7 @@ TEST(ServerPageTraceRoad, AnItemsWorkspacesTraceTabListsItsPublishTraffic) {
         run.harness.frame(body);
         return listed().size() >= 2;
     })) << "Publish requests and responses of the subscription";
-    const auto& store = run.plugin->traces().at("uasim").store;
+    const auto& store = run.plugin->pages().traces.at("uasim").store;
     for (const std::uint64_t seq : listed()) {
         const auto name = trace::service_name(*trace::message_of(store, seq));
         ASSERT_TRUE(name);

@@ -108,7 +108,7 @@ TEST(TagAddressBench, WritingATagOpensItsNodePageWithTheEditorReady) {
         return open && open->key == tab;
     });
     EXPECT_NE(opened, run.host.requests.end()) << "the application opens the node page's tab";
-    const opc_ui::ViewKey* shown = opc_ui::state::active_key(run.plugin->views());
+    const opc_ui::ViewKey* shown = opc_ui::state::active_key(run.plugin->pages().views);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(*shown, node_page);
 

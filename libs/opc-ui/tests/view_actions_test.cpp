@@ -151,26 +151,26 @@ TEST(ViewActions, PanelSwitchFilterPropertiesAndNotation) {
     run.perform({action::SetBrowseFilter{"level"}, action::ToggleVariableProperties{}, action::SetNotation{2}});
     EXPECT_EQ(run.plugin->browse_panel().filter, "level");
     EXPECT_TRUE(run.plugin->variable_properties());
-    EXPECT_EQ(run.plugin->notation(), opc_ui::proto::Notation::Path);
+    EXPECT_EQ(run.plugin->pages().notation, opc_ui::proto::Notation::Path);
     run.perform({action::ToggleVariableProperties{}, action::SetNotation{3}});
     EXPECT_FALSE(run.plugin->variable_properties());
-    EXPECT_EQ(run.plugin->notation(), opc_ui::proto::Notation::Path);  // 3 names no notation
+    EXPECT_EQ(run.plugin->pages().notation, opc_ui::proto::Notation::Path);  // 3 names no notation
 }
 
 TEST(ViewActions, ExplorerNodesOpenCloseAndReveal) {
     ViewActionsRun run;
     run.perform({action::ToggleExplorerNode{"s:lab"}});
-    EXPECT_TRUE(run.plugin->explorer().expanded.contains("s:lab"));
+    EXPECT_TRUE(run.plugin->pages().explorer.expanded.contains("s:lab"));
     run.perform({action::ToggleExplorerNode{"s:lab"}});
-    EXPECT_FALSE(run.plugin->explorer().expanded.contains("s:lab"));
+    EXPECT_FALSE(run.plugin->pages().explorer.expanded.contains("s:lab"));
 
     run.perform({action::OpenView{ViewKey(ViewKey::Trace{"plant"})}, action::OpenHistory{"plant", "ns=2;s=Level"}});
-    EXPECT_TRUE(run.plugin->explorer().expanded.contains("c:plant"));
-    ASSERT_EQ(run.plugin->views().views.size(), 2u);
-    EXPECT_EQ(run.plugin->views().views.back(), ViewKey(ViewKey::History{"plant"}));
+    EXPECT_TRUE(run.plugin->pages().explorer.expanded.contains("c:plant"));
+    ASSERT_EQ(run.plugin->pages().views.views.size(), 2u);
+    EXPECT_EQ(run.plugin->pages().views.views.back(), ViewKey(ViewKey::History{"plant"}));
     run.perform({action::CloseAllViews{}});
-    EXPECT_TRUE(run.plugin->views().views.empty());
-    EXPECT_EQ(run.plugin->views().active_view, 0u);
+    EXPECT_TRUE(run.plugin->pages().views.views.empty());
+    EXPECT_EQ(run.plugin->pages().views.active_view, 0u);
 }
 
 TEST(ViewActions, ServerSearchStartsStopsAndStartsOver) {

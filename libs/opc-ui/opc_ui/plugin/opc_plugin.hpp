@@ -1,20 +1,19 @@
 // The OPC UA plug-in behind the plug-in contract. Its state is split by concern: the settings and
 // their saver, the live link (engine, saved connections, secrets, started connections, bench), the
-// snapshot the views draw from, the bench's thread, the pages and the recordings list. Every call
-// returns at once: engine work is a command whose answer a later frame reads.
+// snapshot the views draw from, the bench's thread, the pages' kept state and the recordings list.
+// Every call returns at once: engine work is a command whose answer a later frame reads.
 #pragma once
 
 #include <opc_ui/actions/ui_action.hpp>
 #include <opc_ui/address_space/flatten.hpp>
 #include <opc_ui/connection_dialog/flow.hpp>
-#include <opc_ui/decoder/page.hpp>
 #include <opc_ui/history/flow.hpp>
 #include <opc_ui/live/live_link.hpp>
-#include <opc_ui/live/start_state.hpp>
 #include <opc_ui/operations/flow.hpp>
 #include <opc_ui/operations/state.hpp>
 #include <opc_ui/plugin/connections.hpp>
 #include <opc_ui/plugin/folders.hpp>
+#include <opc_ui/plugin/page_state.hpp>
 #include <opc_ui/plugin/pending_dialog.hpp>
 #include <opc_ui/plugin/sites.hpp>
 #include <opc_ui/plugin/start_up.hpp>
@@ -23,12 +22,9 @@
 #include <opc_ui/plugin/wake.hpp>
 #include <opc_ui/proto/queries.hpp>
 #include <opc_ui/recordings/control.hpp>
-#include <opc_ui/recordings/recording_loads.hpp>
 #include <opc_ui/recordings/scan.hpp>
 #include <opc_ui/secrets/secrets.hpp>
 #include <opc_ui/settings/saver.hpp>
-#include <opc_ui/state/items_view.hpp>
-#include <opc_ui/state/views.hpp>
 #include <opc_ui/store/writer.hpp>
 #include <opc_ui/subscriptions/state.hpp>
 #include <opc_ui/subscriptions/flow.hpp>
@@ -102,9 +98,8 @@ public:
     const operations::OperationState& operations() const { return operations_.state(); }
     // The history pages' forms and what their reads and exports left.
     history::HistoryStore& history() { return history_.store(); }
-    const live::ExplorerState& explorer() const { return pages_.explorer; }
-    const state::ViewsState& views() const { return pages_.views; }
-    const recordings::RecordingLoads& recording_loads() const { return pages_.recording_loads; }
+    // The views' kept state: the view list, the explorer's rows, the notation, the trace copies, ...
+    const plugin::PageState& pages() const { return pages_; }
     // The watch lists: the recent ones, how each resolved, and the flow that opens and saves them.
     watch_list::Flow& watch_lists() { return watch_lists_; }
     const watch_list::Flow& watch_lists() const { return watch_lists_; }
@@ -117,10 +112,8 @@ public:
     // The browse panel: whether it shows, the connection it shows, its expanded nodes and filter.
     const address_space::BrowsePanel& browse_panel() const { return view_actions_.browse_panel(); }
     bool variable_properties() const { return view_actions_.variable_properties(); }
-    proto::Notation notation() const { return pages_.notation; }
     // What the trace tabs draw from: the engine and the copies of its traffic logs.
     trace::TracePage trace_page() { return {&live_, &pages_.traces}; }
-    const trace::TraceStates& traces() const { return pages_.traces; }
 
     // The subscriptions, their items pages' state, the publishing pause and the alarm actions.
     subscriptions::Flow& subscriptions() { return subscriptions_; }
@@ -215,18 +208,6 @@ public:
     std::optional<secrets::FlushEnd> secret_flush() const { return secret_flush_; }
 
 private:
-    // What the views start from and keep between frames.
-    struct Pages {
-        state::ViewsState views;
-        state::ItemsViews items;
-        live::ExplorerState explorer = live::explorer_start();
-        opc_core::codec::paste::PasteState decoder = live::decoder_start();
-        decoder::KeptBytes decoder_bytes;  // what the application's decoder page last handed in
-        recordings::RecordingLoads recording_loads;  // the recordings open in tabs
-        proto::Notation notation = proto::Notation::Index;
-        trace::TraceStates traces;  // the trace tabs' copies, by connection id
-    };
-
     void start_engine_side(const halvex::HostFolders& folders, const std::optional<ConfigDirs>& dirs);
     void update_frame(tessel_ui::Context& toolkit, const std::optional<ViewKey>& active);
     void follow_application(const halvex::PluginCtx& ctx);
@@ -249,7 +230,7 @@ private:
     // After the live link, so that it goes first: the bench stops before the engine does.
     std::unique_ptr<opc_engine::sim::BenchThread> bench_thread_;
     std::shared_ptr<const opc_engine::sim::SimSetup> bench_setup_;  // the running bench's login among it
-    Pages pages_;
+    plugin::PageState pages_;
     recordings::Recordings recordings_;
     std::vector<live::ToastNotice> notices_;
     halvex::FileChooser file_chooser_;  // the shell's, taken from its context on the first frame
