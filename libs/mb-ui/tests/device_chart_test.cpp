@@ -204,7 +204,7 @@ TEST(DeviceChartEndToEnd, TheChartSubTabPlotsWhatTheBenchSimulatorServes) {
     mb_ui::ModbusPlugin plugin(folders);
     ASSERT_TRUE(plugin.engine().running());
     mb_ui_test::Wakes wakes;
-    plugin.set_window_repaint(wakes.handle());
+    plugin.host().set_window_repaint(wakes.handle());
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
     auto tab = mb_ui::proto::view_key(mb_ui::proto::Device{10}, "simulator");

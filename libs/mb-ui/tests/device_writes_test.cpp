@@ -54,7 +54,7 @@ struct DeviceWrites : ::testing::Test {
         }));
         plugin.emplace(folders);
         ASSERT_TRUE(plugin->engine().running());
-        plugin->set_window_repaint(wakes.handle());
+        plugin->host().set_window_repaint(wakes.handle());
         frame();
         ASSERT_TRUE(wakes.until([&] {
             frame();

@@ -38,7 +38,7 @@ TEST(ConnectionDialogBench, ANewTcpConnectionIsTestedSavedAndConnected) {
     mb_ui::ModbusPlugin plugin(folders);
     ASSERT_TRUE(plugin.engine().running());
     mb_ui_test::Wakes wakes;
-    plugin.set_window_repaint(wakes.handle());
+    plugin.host().set_window_repaint(wakes.handle());
     halvex_test::CtxFixture f;
     tessel_ui::testing::Harness harness;
     PluginProbe::commands(plugin).push_back(mb_engine::engine::Command{mb_engine::engine::Command::Start{"simulator"}});

@@ -81,7 +81,7 @@ struct DialogFixture : ::testing::Test {
 TEST_F(DialogFixture, TheSiteListOffersTheProjectsSitesAndFillsTheField) {
     std::vector<halvex::project::ProjectSite> project_sites;
     for (const auto& [id, name] : two_sites) project_sites.push_back({id, name});
-    plugin->follow_sites(project_sites);
+    plugin->host().follow_sites(project_sites);
     PluginProbe::store(*plugin).connections = {at_site("a", "bench"), at_site("b", "Annex"), at_site("c", "")};
     mb_ui::ConnectionForm form;
     form.site = "typed by hand";

@@ -214,7 +214,7 @@ TEST_F(SaveFixture, SecretsGoToTheStoreAndNeverIntoTheFile) {
     NewConnDialog again = NewConnDialog::open(tunnelled("Cold rooms, line B"));
     ASSERT_TRUE(mb_ui::connection_dialog::save(again, view, false));
     EXPECT_TRUE(plugin->saved("cold-rooms-line-b-2"));
-    NewConnDialog edit = NewConnDialog::open(mb_ui::connection_dialog::form_from_profile(*plugin->saved("cold-rooms-line-b"), plugin->known_sites()));
+    NewConnDialog edit = NewConnDialog::open(mb_ui::connection_dialog::form_from_profile(*plugin->saved("cold-rooms-line-b"), plugin->host().known_sites()));
     edit.form.name = "Renamed";
     edit.form.ssh.key_method = true;
     edit.form.ssh.key_path = "~/.ssh/id";
@@ -227,7 +227,7 @@ TEST_F(SaveFixture, SecretsGoToTheStoreAndNeverIntoTheFile) {
     EXPECT_EQ(plugin->outbox().actions().back(), (mb_ui::ModbusAction{mb_ui::ModbusAction::OpenConnection{"cold-rooms-line-b"}}));
 
     // The tunnel turned off removes what is saved.
-    NewConnDialog off = NewConnDialog::open(mb_ui::connection_dialog::form_from_profile(*plugin->saved("cold-rooms-line-b"), plugin->known_sites()));
+    NewConnDialog off = NewConnDialog::open(mb_ui::connection_dialog::form_from_profile(*plugin->saved("cold-rooms-line-b"), plugin->host().known_sites()));
     off.form.ssh.enabled = false;
     ASSERT_TRUE(mb_ui::connection_dialog::save(off, view, false));
     EXPECT_EQ(secret("cold-rooms-line-b", true), std::nullopt);

@@ -177,7 +177,7 @@ TEST(PluginShutdown, ClosesTheRecordingAndStopsTheEngine) {
     ASSERT_TRUE(plugin.engine().running());
     const auto shared = plugin.engine().shared();
     mb_ui_test::Wakes wakes;
-    plugin.set_window_repaint(wakes.handle());
+    plugin.host().set_window_repaint(wakes.handle());
     plugin.engine().send({mb_engine::engine::Command{mb_engine::engine::Command::StartRecording{"simulator", dir / "rec"}}});
     ASSERT_TRUE(wakes.until([&] { return shared->read([](const auto& s) { return s.recording.has_value(); }); },
                             std::chrono::seconds(10)))

@@ -46,7 +46,7 @@ TEST(ModbusPluginEndToEnd, TheBenchSimulatorServesAndItsReadingsReachTheSharedSt
     mb_ui::ModbusPlugin plugin(folders);
     ASSERT_TRUE(plugin.engine().running());
     Wakes wakes;
-    plugin.set_window_repaint(wakes.handle());
+    plugin.host().set_window_repaint(wakes.handle());
 
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;

@@ -44,7 +44,7 @@ struct BenchPage {
     halvex_test::CtxFixture f;
     halvex::TabKey tab = mb_ui::proto::view_key(mb_ui::proto::Simulator{}, "simulator");
 
-    BenchPage() { plugin.set_window_repaint(wakes.handle()); }
+    BenchPage() { plugin.host().set_window_repaint(wakes.handle()); }
     void draw(tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); }
     void frame() {
         plugin.tick(f.ctx, harness.ctx());

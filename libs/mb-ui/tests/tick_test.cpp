@@ -74,7 +74,7 @@ std::size_t json_files(const fs::path& folder) {
 TEST(ModbusTick, TheDialogsRunTheChooserTheShellLends) {
     TickFixture t;
     t.tick();
-    EXPECT_FALSE(t.plugin->file_host().chooser) << "no chooser before the shell lends one";
+    EXPECT_FALSE(t.plugin->host().file_host().chooser) << "no chooser before the shell lends one";
     std::vector<std::string> asked;
     const halvex::FileChooser shell_chooser = [&asked](const halvex::FileRequest& r) -> halvex::FileAnswer {
         asked.push_back(r.title);
@@ -83,7 +83,7 @@ TEST(ModbusTick, TheDialogsRunTheChooserTheShellLends) {
     t.f.ctx.file_chooser = &shell_chooser;
     t.tick();
     t.f.ctx.file_chooser = nullptr;  // the context is one call's; the plug-in keeps its own copy
-    const mb_ui::files::Host host = t.plugin->file_host();
+    const mb_ui::files::Host host = t.plugin->host().file_host();
     ASSERT_TRUE(host.chooser);
     EXPECT_EQ(*host.chooser({"Import connections", std::nullopt, std::nullopt, {}}), fs::path("/picked.csv"));
     EXPECT_EQ(asked, std::vector<std::string>{"Import connections"});
@@ -174,7 +174,7 @@ TEST(ModbusTick, ARecordingTheEngineCannotStartIsToldOnce) {
     mb_ui::ModbusPlugin plugin(folders);
     ASSERT_TRUE(plugin.engine().running());
     mb_ui_test::Wakes wakes;
-    plugin.set_window_repaint(wakes.handle());
+    plugin.host().set_window_repaint(wakes.handle());
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
     plugin.tick(f.ctx, harness.ctx());
@@ -389,10 +389,10 @@ TEST(ModbusTick, SitesAndTakenIdsFollowTheFrameContext) {
     t.f.ctx.sites = sites;
     t.f.ctx.connection_ids = ids;
     t.tick();
-    EXPECT_EQ(t.plugin->known_sites(), (std::vector<std::pair<std::string, std::string>>{{"north", "North plant"}}));
+    EXPECT_EQ(t.plugin->host().known_sites(), (std::vector<std::pair<std::string, std::string>>{{"north", "North plant"}}));
     EXPECT_EQ(t.plugin->store().taken_ids, ids);
     EXPECT_TRUE(t.plugin->store().secrets->get());
-    EXPECT_TRUE(t.plugin->has_window_repaint());
+    EXPECT_TRUE(t.plugin->host().has_window_repaint());
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ struct BenchPlant : ::testing::Test {
         ASSERT_TRUE(mb_ui_test::seed_bench_pair(folders));
         plugin.emplace(folders);
         ASSERT_TRUE(plugin->engine().running());
-        plugin->set_window_repaint(wakes.handle());
+        plugin->host().set_window_repaint(wakes.handle());
         plugin->tick(f.ctx, harness.ctx());
         harness.frame([&](tessel_ui::Ui& ui) {
             plugin->show_tab(f.ctx, mb_ui::proto::view_key(mb_ui::proto::Bus{}, "simulator-client"), ui);

@@ -104,9 +104,9 @@ void open_connection_dialog(ModbusPlugin& plugin, std::optional<std::string_view
     const auto* saved = id ? plugin.saved(*id) : nullptr;
     ConnectionForm form;
     if (saved) {
-        form = form_from_profile(*saved, plugin.known_sites());
+        form = form_from_profile(*saved, plugin.host().known_sites());
     } else if (site) {
-        form.site = site_name(plugin.known_sites(), std::string(*site));
+        form.site = site_name(plugin.host().known_sites(), std::string(*site));
     }
     // One Modbus dialog at a time: this one replaces whatever was open.
     ViewSink(plugin).show_connection_dialog(NewConnDialog::open(std::move(form)));

@@ -78,7 +78,7 @@ void copy_mbpoll(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& reque
         ops::push_toast(requests, "No mbpoll command", "The device's map has no register to read", std::string(icons::info));
         return;
     }
-    if (plugin.has_window_repaint()) tessel_ui::copy_text(*line);
+    if (plugin.host().has_window_repaint()) tessel_ui::copy_text(*line);
     ops::push_toast(requests, "mbpoll command copied", *line, std::string(icons::terminal));
 }
 

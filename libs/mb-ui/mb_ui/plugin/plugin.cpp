@@ -40,13 +40,13 @@ LinkState link_of(const ConnectionStatus& s) {
 
 ModbusPlugin::ModbusPlugin(const Folders& folders, Options options)
     : store_(store::ConnectionStore::load(folders.data, folders.maps, folders.recordings)),
-      recordings_(recordings::FlowParts{engine_.commands(), store_, repaint_cell_,
+      host_(store_.maps_dir),
+      recordings_(recordings::FlowParts{engine_.commands(), store_, host_.repaint_cell(),
                                         [this](const auto& look) { engine_.read_state(look); },
                                         [this](const std::string& id) { views::connect_on_open(*this, id); }},
                   std::move(options.spawn_scan)),
       view_memory_(std::move(options.env)),
-      secret_jobs_(std::move(options.spawn_secrets), options.secret_wait),
-      host_files_(store_.maps_dir) {
+      secret_jobs_(std::move(options.spawn_secrets), options.secret_wait) {
     // The application's store reaches the plug-in with the first frame; until then SSH lookups wait.
     store_.secrets = std::make_shared<SecretCell>();
     if (options.start_engine) {
@@ -55,7 +55,7 @@ ModbusPlugin::ModbusPlugin(const Folders& folders, Options options)
         links.secret_lookup = ssh_secret_source(store_.secrets, options.secret_wait);
         mb_engine::engine::StartInputs inputs;
         inputs.maps_folder = store_.maps_dir;
-        inputs.repaint = repaint_waker(repaint_cell_);
+        inputs.repaint = repaint_waker(host_.repaint_cell());
         inputs.transport = std::move(links);
         inputs.timing = options.timing;
         auto started = mb_engine::engine::EngineHandle::start(std::move(inputs));
@@ -80,10 +80,6 @@ ModbusPlugin::ModbusPlugin(const Folders& folders, Options options)
 }
 
 ModbusPlugin::~ModbusPlugin() = default;
-
-files::Host ModbusPlugin::file_host() const {
-    return host_files_.host(hvx_core::RepaintHandle(repaint_waker(repaint_cell_)));
-}
 
 std::unique_ptr<halvex::Protocol> make_plugin(const halvex::HostFolders& folders) {
     return std::make_unique<ModbusPlugin>(folders_in(folders));

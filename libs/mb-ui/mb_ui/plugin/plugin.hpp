@@ -16,7 +16,7 @@
 #include <mb_ui/plugin/hooks.hpp>
 #include <mb_ui/plugin/outbox.hpp>
 #include <mb_ui/plugin/secret_jobs.hpp>
-#include <mb_ui/plugin/host_files.hpp>
+#include <mb_ui/plugin/host_link.hpp>
 #include <mb_ui/recordings/flow.hpp>
 #include <mb_ui/recordings/folder.hpp>
 #include <mb_ui/recordings/scan.hpp>
@@ -156,10 +156,6 @@ public:
     // recordings list.
     recordings::Flow& recordings() { return recordings_; }
     const recordings::Flow& recordings() const { return recordings_; }
-    // The open project's sites as (id, name), as the last frame handed them over.
-    const std::vector<std::pair<std::string, std::string>>& known_sites() const { return sites_; }
-    // Takes over the project's sites when they changed (each frame does, from the host context).
-    void follow_sites(std::span<const halvex::project::ProjectSite> sites);
     // The worker that removes or copies saved secrets off the UI thread.
     const SecretJobs& secret_jobs() const { return secret_jobs_; }
     // How addresses are written and read back; `set_notation` changes it.
@@ -170,11 +166,9 @@ public:
     // caller queues (the palette's toggle does both and saves the settings).
     bool polling() const { return polling_; }
     void set_polling(bool on) { polling_ = on; }
-    // The window's repaint handle: the first frame lends the toolkit's; a test drawing without a
-    // window lends its own first. Kept once set.
-    void set_window_repaint(hvx_core::RepaintHandle handle) { repaint_cell_->set(std::move(handle)); }
-    // Whether a window lent its handle (the clipboard needs one).
-    bool has_window_repaint() const { return repaint_cell_->get().has_value(); }
+    // What the application lends: the window's repaint handle, the project's sites, the files.
+    HostLink& host() { return host_; }
+    const HostLink& host() const { return host_; }
     // Each tab's kept view state and sub-page hint.
     ViewMemory& view_memory() { return view_memory_; }
     const ViewMemory& view_memory() const { return view_memory_; }
@@ -182,8 +176,6 @@ public:
     // page itself changes them, and the sink's `decode` sets where its registers count from.
     const decoder::DecoderState& decoder_page() const { return decoder_state_; }
 
-    // What the Open and Save dialogs run: the shell's chooser and the window's repaint handle.
-    files::Host file_host() const;
     // What the plug-in holds, to read: the saved data, the open dialogs and the status lists. Writes go through a `ViewSink`.
     const store::ConnectionStore& store() const { return store_; }
     const DialogHost& dialogs() const { return dialogs_; }
@@ -207,15 +199,12 @@ private:
 
     Outbox outbox_;  // filled through `ViewSink`, emptied by `apply_actions`
     bool polling_ = true;
-    // Filled once the window lends its handle; the engine's and the scans' wake-ups read it.
-    std::shared_ptr<RepaintCell> repaint_cell_ = std::make_shared<RepaintCell>();
+    HostLink host_;  // declared before the recordings flow, which wakes the window through it
     mb_core::Notation notation_ = mb_core::Notation::ZeroBased;
     recordings::Flow recordings_;
-    std::vector<std::pair<std::string, std::string>> sites_;  // (id, name)
     decoder::DecoderState decoder_state_;  // the offline decoder page's map choice and cache
     ViewMemory view_memory_;
     SecretJobs secret_jobs_;
-    HostFiles host_files_;  // the maps folder, the shell's file chooser and path prompts
 };
 
 // Inserts the bench simulator's start before a connect of a local TCP client of it, queues the

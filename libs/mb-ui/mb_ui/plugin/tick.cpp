@@ -20,19 +20,12 @@ bool same_list(const A& a, const B& b, Eq eq) {
 
 }  // namespace
 
-void ModbusPlugin::follow_sites(std::span<const halvex::project::ProjectSite> sites) {
-    const auto site_eq = [](const auto& mine, const auto& theirs) { return mine.first == theirs.id && mine.second == theirs.name; };
-    if (same_list(sites_, sites, site_eq)) return;
-    sites_.clear();
-    for (const auto& site : sites) sites_.emplace_back(site.id, site.name);
-}
-
 void ModbusPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
-    if (!has_window_repaint()) set_window_repaint(toolkit.repaint_handle());
-    follow_sites(ctx.sites);
+    if (!host_.has_window_repaint()) host_.set_window_repaint(toolkit.repaint_handle());
+    host_.follow_sites(ctx.sites);
     if (!store_.secrets->get()) store_.secrets->set(&ctx.secrets);
-    host_files_.borrow(ctx);
-    if (auto maps = host_files_.follow_maps_folder(ctx.project_dir)) {
+    host_.files().borrow(ctx);
+    if (auto maps = host_.files().follow_maps_folder(ctx.project_dir)) {
         store_.maps_dir = *maps;
         rescan_maps(store_);
         engine_.commands().push_back(Command{Command::SetMapsFolder{std::move(*maps)}});

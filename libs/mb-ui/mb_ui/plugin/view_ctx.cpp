@@ -110,7 +110,7 @@ ViewCtx::ViewCtx(ModbusPlugin& plugin)
 
 const store::ConnectionStore& ViewCtx::store() const { return plugin_->store_; }
 
-const std::vector<std::pair<std::string, std::string>>& ViewCtx::known_sites() const { return plugin_->known_sites(); }
+const std::vector<std::pair<std::string, std::string>>& ViewCtx::known_sites() const { return plugin_->host().known_sites(); }
 
 mb_core::Notation ViewCtx::notation() const { return plugin_->notation(); }
 
@@ -120,7 +120,7 @@ const mb_engine::ConnectionProfile* ViewCtx::saved(std::string_view id) const { 
 
 const RecordingsScan& ViewCtx::recordings() const { return plugin_->recordings().scan(); }
 
-files::Host ViewCtx::file_host() const { return plugin_->file_host(); }
+files::Host ViewCtx::file_host() const { return plugin_->host().file_host(); }
 
 bool ViewCtx::dialog_open() const {
     const auto& modals = plugin_->dialogs_;

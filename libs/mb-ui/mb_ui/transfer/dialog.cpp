@@ -60,14 +60,14 @@ void start_export(TransferDialog& d, ModbusPlugin& plugin) {
         return;
     }
     d.saving = true;
-    d.file_dialog = files::spawn_save_dialog(plugin.file_host(), "Export connections", "connections.json", json_filter);
+    d.file_dialog = files::spawn_save_dialog(plugin.host().file_host(), "Export connections", "connections.json", json_filter);
 }
 
 void start_import(TransferDialog& d, ModbusPlugin& plugin) {
     d.error.reset();
     d.outcome.reset();
     d.saving = false;
-    d.file_dialog = files::spawn_open_dialog(plugin.file_host(), "Import connections", json_filter);
+    d.file_dialog = files::spawn_open_dialog(plugin.host().file_host(), "Import connections", json_filter);
 }
 
 hvx_core::SecretCell::Value secrets_of(const ModbusPlugin& plugin) {
