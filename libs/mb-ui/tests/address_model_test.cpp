@@ -415,7 +415,7 @@ TEST(AddressPage, AWriteShowsTheCurrentWordsOfTheUnitRead) {
         state.table = 0;
         state.value_text = "5";
         harness.frame(draw);
-        const std::string write = fmt::format("Write {}…", mb_core::format_address(100, RegisterKind::Holding, plugin->notation()));
+        const std::string write = fmt::format("Write {}…", mb_core::format_address(100, RegisterKind::Holding, plugin->settings().notation));
         ASSERT_TRUE(harness.item(write)) << write;
         harness.click(harness.rect(write).centre(), draw);
         const auto& dialog = PluginProbe::dialogs(*plugin).write;

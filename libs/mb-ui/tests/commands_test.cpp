@@ -107,9 +107,9 @@ TEST(ModbusCommands, VerbTable) {
     std::filesystem::remove(b.folders.data / "settings.json");
     for (const char* bad : {"notation:X", "notation:10", "notation:"}) b.run(bad);
     EXPECT_FALSE(std::filesystem::exists(b.folders.data / "settings.json"));
-    EXPECT_EQ(plugin.notation(), mb_core::Notation::ZeroBased);
+    EXPECT_EQ(plugin.settings().notation, mb_core::Notation::ZeroBased);
     b.run("notation:x");
-    EXPECT_EQ(plugin.notation(), mb_core::Notation::Modicon);
+    EXPECT_EQ(plugin.settings().notation, mb_core::Notation::Modicon);
     EXPECT_NE(hvx_test::read_text(b.folders.data / "settings.json").find("\"modicon\""), std::string::npos);
 
     // Polling twice: two switches sent, paused then resumed.

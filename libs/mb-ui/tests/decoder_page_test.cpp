@@ -159,9 +159,9 @@ TEST(DecoderPage, ThePluginDrawsItForTheApplicationsDecoder) {
         harness.frame([&](tessel_ui::Ui& ui) { plugin.decode_view(f.ctx, s.bytes, *decoder, ui); });
         EXPECT_EQ(harness.item("map").has_value(), s.id != "mb-rtu-exc") << s.id;
     }
-    EXPECT_EQ(plugin.decoder_page().map_name, "cold-room-controller.mbmap.json");
-    ASSERT_TRUE(plugin.decoder_page().cache.header);
-    EXPECT_EQ(plugin.decoder_page().cache.header->text.rfind("Modbus TCP response · tid 42", 0), 0u);
+    EXPECT_EQ(plugin.view_memory().decoder().map_name, "cold-room-controller.mbmap.json");
+    ASSERT_TRUE(plugin.view_memory().decoder().cache.header);
+    EXPECT_EQ(plugin.view_memory().decoder().cache.header->text.rfind("Modbus TCP response · tid 42", 0), 0u);
 }
 
 TEST(ViewUtilities, AnchoredTextGridIdsAndNotes) {

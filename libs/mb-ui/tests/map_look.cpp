@@ -43,9 +43,9 @@ private:
         if (!mb_ui::map_editor::follow_file(mb_ui::ViewCtx(*plugin_), doc_)) return;
         doc_.selected = 1;
         mb_ui::map_editor::apply_commit(mb_ui::ViewSink(*plugin_).toast_slot(), doc_, 1, mb_ui::map_editor::Column::Unit, "\u00B0F",
-                                        plugin_->notation());
+                                        plugin_->settings().notation);
         mb_ui::map_editor::apply_commit(mb_ui::ViewSink(*plugin_).toast_slot(), doc_, 2, mb_ui::map_editor::Column::Max, "12.5",
-                                        plugin_->notation());
+                                        plugin_->settings().notation);
     }
 
     std::filesystem::path dir_ = std::filesystem::temp_directory_path() / ("mb-map-look-" + std::to_string(::getpid()));

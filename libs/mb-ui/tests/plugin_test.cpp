@@ -147,7 +147,7 @@ TEST(ModbusPlugin, SwitchesNotationAndSavesSettings) {
     EXPECT_FALSE(std::filesystem::exists(settings));
     EXPECT_EQ(plugin.notation_options()->current, "0");
     plugin.set_notation("x");
-    EXPECT_EQ(plugin.notation(), mb_core::Notation::Modicon);
+    EXPECT_EQ(plugin.settings().notation, mb_core::Notation::Modicon);
     EXPECT_EQ(plugin.notation_options()->current, "x");
     EXPECT_EQ(mb_ui::read_settings(settings).notation, mb_core::Notation::Modicon);
 

@@ -118,10 +118,10 @@ void open_recordings(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& r
 }
 
 void toggle_polling(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests) {
-    plugin.set_polling(!plugin.polling());
-    ViewSink(plugin).send(Command{Command::SetPolling{plugin.polling()}});
+    plugin.set_polling(!plugin.settings().polling);
+    ViewSink(plugin).send(Command{Command::SetPolling{plugin.settings().polling}});
     plugin.save_settings();
-    if (plugin.polling()) push_toast(requests, "Polling resumed", "", std::string(icons::play));
+    if (plugin.settings().polling) push_toast(requests, "Polling resumed", "", std::string(icons::play));
     else push_toast(requests, "Polling paused", "The bus is left idle; nothing is sent", std::string(icons::pause));
 }
 
@@ -285,7 +285,7 @@ void ModbusPlugin::apply_actions(std::vector<halvex::PluginRequest>& requests) {
                     engine_.commands().push_back(mb_engine::engine::Command{mb_engine::engine::Command::StartSimulator{a.id, true}});
                 else if constexpr (std::is_same_v<T, ModbusAction::TogglePolling>) ops::toggle_polling(*this, requests);
                 else if constexpr (std::is_same_v<T, ModbusAction::SetNotation>) {
-                    notation_ = a.notation;
+                    settings_.notation = a.notation;
                     save_settings();
                 } else if constexpr (std::is_same_v<T, ModbusAction::OpenConnection>)
                     ops::open_connection_pages(*this, requests, a.id);

@@ -64,7 +64,7 @@ bool starts(const Command& c, const std::string& id) {
 
 void insert_simulator_starts(const ModbusPlugin& plugin, std::vector<Command>& queue) {
     for (std::size_t i = 0; i < queue.size(); ++i) {
-        const std::string* id = linked_id(queue[i], plugin.polling());
+        const std::string* id = linked_id(queue[i], plugin.settings().polling);
         if (!id) continue;
         const auto* sim = local_simulator(plugin, *id);
         if (!sim || !idle_or_failed(plugin, sim->id)) continue;

@@ -74,8 +74,8 @@ ModbusPlugin::ModbusPlugin(const Folders& folders, Options options)
                  {"folder", store_.data_dir.string()});
         store_.load_notice.reset();
     }
-    polling_ = store_.settings.polling;
-    notation_ = store_.settings.notation;
+    settings_.polling = store_.settings.polling;
+    settings_.notation = store_.settings.notation;
     refresh_status();
 }
 
@@ -97,8 +97,8 @@ void ModbusPlugin::refresh_status() {
 }
 
 void ModbusPlugin::save_settings() {
-    store_.settings.notation = notation_;
-    store_.settings.polling = polling_;
+    store_.settings.notation = settings_.notation;
+    store_.settings.polling = settings_.polling;
     (void)mb_ui::save_settings(store_.settings_file(), store_.settings);
 }
 
@@ -126,11 +126,11 @@ std::optional<halvex::TabKey> ModbusPlugin::default_item(std::string_view id) {
 }
 
 void ModbusPlugin::tab_closed(const halvex::TabKey& tab) {
-    if (const auto target = proto::parse_view_key(tab)) view_memory_.close(ViewStateKey{tab.target, *target}, notation_);
+    if (const auto target = proto::parse_view_key(tab)) view_memory_.close(ViewStateKey{tab.target, *target}, settings_.notation);
 }
 
 // Map editors are the only views with edits to save; one outlives its tab while it has them.
-bool ModbusPlugin::has_unsaved_edits() { return view_memory_.has_unsaved_edits(notation_); }
+bool ModbusPlugin::has_unsaved_edits() { return view_memory_.has_unsaved_edits(settings_.notation); }
 
 std::vector<halvex::ProblemRow> ModbusPlugin::problem_rows() {
     std::vector<halvex::ProblemRow> out;
@@ -155,18 +155,18 @@ std::vector<halvex::ProblemRow> ModbusPlugin::problem_rows() {
 std::vector<halvex::StatusSegment> ModbusPlugin::status_bar(const halvex::ConnectionSummary* active, const halvex::TabKey& tab) {
     refresh_status();  // cheap when the engine's state has not moved
     const auto* connection = active ? explorer::find_status(*this, active->id) : nullptr;
-    return proto::status_segments(connection, proto::parse_view_key(tab), polling_);
+    return proto::status_segments(connection, proto::parse_view_key(tab), settings_.polling);
 }
 
 std::optional<halvex::NotationChoice> ModbusPlugin::notation_options() {
-    const std::string current = notation_ == mb_core::Notation::OneBased ? "1" : notation_ == mb_core::Notation::Modicon ? "x" : "0";
+    const std::string current = settings_.notation == mb_core::Notation::OneBased ? "1" : settings_.notation == mb_core::Notation::Modicon ? "x" : "0";
     return halvex::NotationChoice{{{"0", "Protocol (0-based)"}, {"1", "1-based"}, {"x", "4xxxx"}}, current, "Address notation"};
 }
 
 void ModbusPlugin::set_notation(std::string_view option_id) {
-    if (option_id == "0") notation_ = mb_core::Notation::ZeroBased;
-    else if (option_id == "1") notation_ = mb_core::Notation::OneBased;
-    else if (option_id == "x") notation_ = mb_core::Notation::Modicon;
+    if (option_id == "0") settings_.notation = mb_core::Notation::ZeroBased;
+    else if (option_id == "1") settings_.notation = mb_core::Notation::OneBased;
+    else if (option_id == "x") settings_.notation = mb_core::Notation::Modicon;
     else return;
     save_settings();
 }
@@ -216,8 +216,8 @@ std::optional<std::string> ModbusPlugin::detect_frame(std::span<const std::uint8
 
 void ModbusPlugin::decode_view(halvex::PluginCtx& ctx, std::span<const std::uint8_t> bytes, std::string_view decoder_id,
                                tessel_ui::Ui& ui) {
-    const decoder::DecoderInputs inputs{&ui.colours(), &store_.maps, notation_};
-    decoder::show(ui, inputs, decoder_state_, decoder_id, bytes);
+    const decoder::DecoderInputs inputs{&ui.colours(), &store_.maps, settings_.notation};
+    decoder::show(ui, inputs, view_memory_.decoder(), decoder_id, bytes);
     apply_actions(ctx.requests);
     link_local_simulator(*this);
 }
@@ -230,7 +230,7 @@ hvx_core::Result<halvex::Reading> ModbusPlugin::read_tag(const halvex::project::
     return engine_.read_state([&](const mb_engine::shared::EngineState& s) -> hvx_core::Result<halvex::Reading> {
         const auto* connection = s.connection(tag.connection);
         if (!connection) return hvx_core::fail(std::string());
-        return proto::tags::read(*connection, *address, notation_, clocks);
+        return proto::tags::read(*connection, *address, settings_.notation, clocks);
     });
 }
 

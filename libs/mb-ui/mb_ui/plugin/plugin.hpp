@@ -16,6 +16,7 @@
 #include <mb_ui/plugin/hooks.hpp>
 #include <mb_ui/plugin/outbox.hpp>
 #include <mb_ui/plugin/secret_jobs.hpp>
+#include <mb_ui/plugin/settings.hpp>
 #include <mb_ui/plugin/host_link.hpp>
 #include <mb_ui/recordings/flow.hpp>
 #include <mb_ui/recordings/folder.hpp>
@@ -158,23 +159,20 @@ public:
     const recordings::Flow& recordings() const { return recordings_; }
     // The worker that removes or copies saved secrets off the UI thread.
     const SecretJobs& secret_jobs() const { return secret_jobs_; }
-    // How addresses are written and read back; `set_notation` changes it.
-    mb_core::Notation notation() const { return notation_; }
     // The actions, the toast and the write ids the frame's views left.
     const Outbox& outbox() const { return outbox_; }
-    // Whether the engine polls; the engine learns of a change only through the command the
-    // caller queues (the palette's toggle does both and saves the settings).
-    bool polling() const { return polling_; }
-    void set_polling(bool on) { polling_ = on; }
+    // The address notation (how addresses are written and read back; `set_notation` changes it)
+    // and whether the engine polls, as the user left them; `save_settings` writes them. The engine
+    // learns of a polling change only through the command the caller queues (the palette's toggle
+    // does both and saves the settings).
+    const Settings& settings() const { return settings_; }
+    void set_polling(bool on) { settings_.polling = on; }
     // What the application lends: the window's repaint handle, the project's sites, the files.
     HostLink& host() { return host_; }
     const HostLink& host() const { return host_; }
     // Each tab's kept view state and sub-page hint.
     ViewMemory& view_memory() { return view_memory_; }
     const ViewMemory& view_memory() const { return view_memory_; }
-    // The offline decoder page's map choice and decoded cache, as its last draw left them; the
-    // page itself changes them, and the sink's `decode` sets where its registers count from.
-    const decoder::DecoderState& decoder_page() const { return decoder_state_; }
 
     // What the plug-in holds, to read: the saved data, the open dialogs and the status lists. Writes go through a `ViewSink`.
     const store::ConnectionStore& store() const { return store_; }
@@ -198,11 +196,9 @@ private:
     StatusMirror statuses_;
 
     Outbox outbox_;  // filled through `ViewSink`, emptied by `apply_actions`
-    bool polling_ = true;
     HostLink host_;  // declared before the recordings flow, which wakes the window through it
-    mb_core::Notation notation_ = mb_core::Notation::ZeroBased;
+    Settings settings_;  // the notation and polling in use; the inspector width stays the store's
     recordings::Flow recordings_;
-    decoder::DecoderState decoder_state_;  // the offline decoder page's map choice and cache
     ViewMemory view_memory_;
     SecretJobs secret_jobs_;
 };

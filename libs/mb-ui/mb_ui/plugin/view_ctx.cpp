@@ -47,7 +47,7 @@ void ViewSink::stop_recording() {
 
 void ViewSink::decode(std::string hex, std::optional<std::uint16_t> first_register) {
     if (first_register) {
-        auto& decoder = plugin_->decoder_state_;
+        auto& decoder = plugin_->view_memory_.decoder();
         decoder.first_register = *first_register;
         decoder.first_text.clear();
         decoder.first_text_notation.reset();
@@ -112,9 +112,9 @@ const store::ConnectionStore& ViewCtx::store() const { return plugin_->store_; }
 
 const std::vector<std::pair<std::string, std::string>>& ViewCtx::known_sites() const { return plugin_->host().known_sites(); }
 
-mb_core::Notation ViewCtx::notation() const { return plugin_->notation(); }
+mb_core::Notation ViewCtx::notation() const { return plugin_->settings().notation; }
 
-bool ViewCtx::polling() const { return plugin_->polling(); }
+bool ViewCtx::polling() const { return plugin_->settings().polling; }
 
 const mb_engine::ConnectionProfile* ViewCtx::saved(std::string_view id) const { return plugin_->saved(id); }
 

@@ -1,9 +1,11 @@
 // What the plug-in remembers of its tabs from frame to frame: each open tab's view state, made on
 // its first draw (from the environment's presets), and the sub-page hint the tab was last opened
 // with. A map editor with unsaved edits outlives its tab; everything else goes when its tab closes
-// or its connection or unit does.
+// or its connection or unit does. The offline decoder page, drawn outside the tabs, keeps its map
+// choice and decoded cache here too.
 #pragma once
 
+#include <mb_ui/decoder/page.hpp>
 #include <mb_ui/plugin/view_states.hpp>
 
 #include <mb_core/notation.hpp>
@@ -46,10 +48,16 @@ public:
     void forget(const ViewStateKey& key);
     void forget_of(std::string_view connection);
 
+    // The offline decoder page's map choice and decoded cache, as its last draw left them; the
+    // page itself changes them, and the sink's `decode` sets where its registers count from.
+    decoder::DecoderState& decoder() { return decoder_; }
+    const decoder::DecoderState& decoder() const { return decoder_; }
+
 private:
     EnvLookup env_;
     ViewStates states_;
     std::map<ViewStateKey, std::string> hints_;
+    decoder::DecoderState decoder_;
 };
 
 }  // namespace mb_ui

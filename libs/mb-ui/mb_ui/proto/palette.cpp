@@ -25,8 +25,8 @@ halvex::NavTarget open(const proto::ViewTarget& target, std::optional<std::strin
 
 void fixed_actions(const ModbusPlugin& plugin, std::vector<ProtocolAction>& out) {
     out.push_back(halvex::action_entry("Actions", "Scan for serial ports", "Modbus", command("ports"), icons::usb));
-    out.push_back(halvex::action_entry("Actions", plugin.polling() ? "Pause Modbus polling" : "Resume Modbus polling", "every Modbus connection",
-                        command("polling"), plugin.polling() ? icons::pause : icons::play));
+    out.push_back(halvex::action_entry("Actions", plugin.settings().polling ? "Pause Modbus polling" : "Resume Modbus polling", "every Modbus connection",
+                        command("polling"), plugin.settings().polling ? icons::pause : icons::play));
     auto refresh = halvex::action_entry("Actions", "Refresh", "the device in the active tab", command("readnow"), icons::refresh_cw);
     refresh.shortcut = "F5";
     out.push_back(std::move(refresh));
@@ -57,7 +57,7 @@ void connection_entries(const ModbusPlugin& plugin, const mb_engine::ConnectionP
             // The register command names the register by its table and its address there: a coil and a
             // holding register may share an address.
             auto r = halvex::action_entry("Registers", reg.name,
-                           fmt::format("{} · unit {} · {}", mb_core::format_address(reg.address, reg.kind, plugin.notation()),
+                           fmt::format("{} · unit {} · {}", mb_core::format_address(reg.address, reg.kind, plugin.settings().notation),
                                        device.unit, c.name),
                            command(fmt::format("reg:{}:{}:{}:{}", mb_core::kind_text(reg.kind), reg.address, device.unit, c.id)),
                            reg.writable ? icons::pencil : icons::hash);

@@ -199,7 +199,7 @@ std::string capitalised(std::string_view noun) {
 
 // "a tag at unit 10 · 40006 reads the holding register speed".
 std::string what_a_tag_reads(const ModbusPlugin& plugin, std::uint8_t unit, const mb_core::Register& read) {
-    return fmt::format("a tag at unit {} · {} reads the {} {}", unit, address_text(read, plugin.notation()),
+    return fmt::format("a tag at unit {} · {} reads the {} {}", unit, address_text(read, plugin.settings().notation),
                        table_noun(read.kind), read.name);
 }
 
@@ -208,7 +208,7 @@ std::string another_register_read(const ModbusPlugin& plugin, std::uint8_t unit,
                                   const mb_core::Register& read) {
     const auto noun = table_noun(typed.kind);
     return fmt::format("{} is {} {} at {}; {}", typed.name, noun.starts_with('i') ? "an" : "a", noun,
-                       address_text(typed, plugin.notation()), what_a_tag_reads(plugin, unit, read));
+                       address_text(typed, plugin.settings().notation), what_a_tag_reads(plugin, unit, read));
 }
 
 }  // namespace
@@ -303,9 +303,9 @@ std::string label(const ModbusPlugin& plugin, std::string_view connection, const
             if (const auto map = loaded_map(plugin, device->map_file))
                 if (const auto index = find_register(*map, address.reg)) {
                     const auto& reg = map->registers[*index];
-                    return fmt::format("unit {} · {} {}", address.unit, address_text(reg, plugin.notation()), reg.name);
+                    return fmt::format("unit {} · {} {}", address.unit, address_text(reg, plugin.settings().notation), reg.name);
                 }
-    return fmt::format("unit {} · {}", address.unit, mb_core::format_address(address.reg, RegisterKind::Holding, plugin.notation()));
+    return fmt::format("unit {} · {}", address.unit, mb_core::format_address(address.reg, RegisterKind::Holding, plugin.settings().notation));
 }
 
 halvex::project::ProjectTag tag_at(const ModbusPlugin& plugin, std::string_view connection,
@@ -343,7 +343,7 @@ std::vector<halvex::project::ProjectTag> candidates(const ModbusPlugin& plugin, 
             if (find_register(*map, reg.address) != i) continue;
             halvex::project::ProjectTag tag;
             tag.id = slug.empty() ? reg.name : fmt::format("{}.{}", slug, reg.name);
-            tag.label = fmt::format("unit {} · {} · {} · {}", device.unit, address_text(reg, plugin.notation()),
+            tag.label = fmt::format("unit {} · {} · {} · {}", device.unit, address_text(reg, plugin.settings().notation),
                                     mb_core::kind_text(reg.kind), type_name(reg.type));
             tag.connection = c->id;
             tag.eu = reg.unit;
@@ -378,9 +378,9 @@ hvx_core::Result<halvex::project::ModbusAddress> parse(const ModbusPlugin& plugi
         }
     }
     std::optional<RegisterKind> named_table;
-    if (plugin.notation() == mb_core::Notation::Modicon) named_table = mb_core::kind_from_modicon_digit(reg_text);
+    if (plugin.settings().notation == mb_core::Notation::Modicon) named_table = mb_core::kind_from_modicon_digit(reg_text);
     const RegisterKind table = named_table.value_or(RegisterKind::Holding);
-    const auto address = mb_core::parse_address(reg_text, table, plugin.notation());
+    const auto address = mb_core::parse_address(reg_text, table, plugin.settings().notation);
     if (!address) return hvx_core::fail(address.error().fmt());
     // A tag keeps no table: an address typed in one table must be the register the tag reads.
     if (const auto index = map && named_table ? find_register(*map, *address) : std::nullopt) {
@@ -390,7 +390,7 @@ hvx_core::Result<halvex::project::ModbusAddress> parse(const ModbusPlugin& plugi
                                             [&](const auto& r) { return r.kind == table && r.address == *address; });
             if (typed != map->registers.end()) return hvx_core::fail(another_register_read(plugin, *unit, *typed, read));
             return hvx_core::fail(fmt::format("{} {} is not in {}; {}", capitalised(table_noun(table)),
-                                              mb_core::format_address(*address, table, plugin.notation()),
+                                              mb_core::format_address(*address, table, plugin.settings().notation),
                                               device->map_file, what_a_tag_reads(plugin, *unit, read)));
         }
     }
