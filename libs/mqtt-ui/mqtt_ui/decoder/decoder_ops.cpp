@@ -11,7 +11,7 @@ std::optional<std::string> MqttPlugin::detect_frame(std::span<const std::uint8_t
 
 void MqttPlugin::decode_view(halvex::PluginCtx&, std::span<const std::uint8_t> bytes, std::string_view decoder_id,
                              tessel_ui::Ui& ui) {
-    decoder::show(ui, decoder_page_, bytes, decoder_id);
+    decoder::show(ui, views_.decoder, bytes, decoder_id);
 }
 
 }  // namespace mqtt_ui::plugin

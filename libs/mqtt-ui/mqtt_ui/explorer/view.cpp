@@ -44,13 +44,13 @@ bool entry(tessel_ui::Ui& menu, std::string_view icon, std::string_view label) {
 
 std::optional<std::vector<explorer::ExplorerRow>> MqttPlugin::rows_of(std::string_view id, std::int64_t now_ms) const {
     const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == id; });
-    if (p == store_.profiles.end() || !engine_) return std::nullopt;
-    return engine_->shared()->read([&](const mqtt_engine::shared::State& s) -> std::optional<std::vector<explorer::ExplorerRow>> {
+    if (p == store_.profiles.end() || !link_.engine) return std::nullopt;
+    return link_.engine->shared()->read([&](const mqtt_engine::shared::State& s) -> std::optional<std::vector<explorer::ExplorerRow>> {
         const mqtt_engine::ConnState* conn = s.find(id);
         if (!conn) return std::nullopt;
         const std::size_t faults = s.sim_status ? s.sim_status->faults.size() : 0;
-        auto rows = explorer::connection_rows(*p, *conn, now_ms, faults, sessions_.inbound_rate(*conn, now_ms));
-        add_gateway_markers(rows, gateway_problems_, id);
+        auto rows = explorer::connection_rows(*p, *conn, now_ms, faults, link_.sessions.inbound_rate(*conn, now_ms));
+        add_gateway_markers(rows, views_.gateway_problems, id);
         return rows;
     });
 }
@@ -108,14 +108,14 @@ void MqttPlugin::browse_panel(halvex::PluginCtx& ctx, std::string_view id, tesse
     std::vector<std::string> drawn;
 
     std::optional<std::string> selected;
-    if (halvex::TabKey::matches(ctx.active_tab, tab_key(WorkspaceTab::Topics, id))) selected = tab_views_.selected_topic(id);
+    if (halvex::TabKey::matches(ctx.active_tab, tab_key(WorkspaceTab::Topics, id))) selected = views_.tabs.selected_topic(id);
 
     std::vector<MqttAction> actions;
-    if (engine_) {
+    if (link_.engine) {
         const explorer::BrowseFrame frame{id, selected, p->safety == Safety::ReadOnly, actions, drawn};
-        engine_->shared()->read([&](const mqtt_engine::shared::State& s) { browse_.draw(ui, s, frame); });
+        link_.engine->shared()->read([&](const mqtt_engine::shared::State& s) { views_.browse.draw(ui, s, frame); });
     }
-    sessions_.mark_topics(id, drawn);
+    link_.sessions.mark_topics(id, drawn);
     apply(ctx, actions);
 }
 

@@ -73,7 +73,7 @@ void MqttPlugin::apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions)
         std::visit(
             hvx_core::overloaded{
                 [&](action::Open& a) {
-                    if (a.focus) tab_views_.hand_focus(a.conn, a.tab, std::move(*a.focus));
+                    if (a.focus) views_.tabs.hand_focus(a.conn, a.tab, std::move(*a.focus));
                     if (connection_state(a.conn) == halvex::LinkState::NotConnected) (void)connect(a.conn);  // the tab shows the state
                     ctx.request(halvex::OpenTab{tab_key(a.tab, a.conn)});
                 },
@@ -82,8 +82,8 @@ void MqttPlugin::apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions)
                     if (!writable_profile(store_.profiles, a.conn)) return;
                     const std::string topic = a.topic.value_or(std::string());
                     std::optional<std::vector<std::uint8_t>> stored;
-                    if (engine_ && !a.payload)
-                        stored = engine_->shared()->read([&](const mqtt_engine::shared::State& st) -> std::optional<std::vector<std::uint8_t>> {
+                    if (link_.engine && !a.payload)
+                        stored = link_.engine->shared()->read([&](const mqtt_engine::shared::State& st) -> std::optional<std::vector<std::uint8_t>> {
                             const auto* c = st.find(a.conn);
                             if (!c) return std::nullopt;
                             const auto entry = c->topics.find(topic);
@@ -93,8 +93,8 @@ void MqttPlugin::apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions)
                     dialogs_->dialog = publish::open_publish(a, stored ? &*stored : nullptr);
                 },
                 [&](action::Rebirth& a) {
-                    if (!writable_profile(store_.profiles, a.conn) || !engine_) return;
-                    const auto group = engine_->shared()->read([&](const mqtt_engine::shared::State& st) -> std::optional<std::string> {
+                    if (!writable_profile(store_.profiles, a.conn) || !link_.engine) return;
+                    const auto group = link_.engine->shared()->read([&](const mqtt_engine::shared::State& st) -> std::optional<std::string> {
                         const auto* c = st.find(a.conn);
                         if (!c) return std::nullopt;
                         if (a.group) {
@@ -113,7 +113,7 @@ void MqttPlugin::apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions)
                     dialogs_->dialog = std::move(opened);
                 },
                 [&](action::Engine& a) {
-                    if (engine_) engine_->send(std::move(a.command));
+                    if (link_.engine) link_.engine->send(std::move(a.command));
                 },
                 [&](halvex::request::ShowToast& a) { ctx.request(std::move(a)); },
                 [&](views::SaveFileAction& a) { exports_.save(std::move(a)); },
@@ -123,7 +123,7 @@ void MqttPlugin::apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions)
                     side.section = a.page;
                     ctx.requests.emplace_back(side);
                 },
-                [&](action::SetNotation& a) { notation_ = a.notation; },
+                [&](action::SetNotation& a) { views_.notation = a.notation; },
                 [&](action::EditConnection& a) { open_connection(ctx, a.conn); },
                 [&](action::Subscribe& a) { open_subscribe(a.conn); },
                 [&](action::ForgetSubscription& a) {
@@ -136,8 +136,8 @@ void MqttPlugin::apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions)
                 },
                 [&](action::StartSimulator&) { simulator_.start(ctx); },
                 [&](action::TagFromTopic& a) {
-                    if (!engine_) return;
-                    auto candidate = engine_->shared()->read([&](const mqtt_engine::shared::State& st) -> std::optional<proto::AddressCandidate> {
+                    if (!link_.engine) return;
+                    auto candidate = link_.engine->shared()->read([&](const mqtt_engine::shared::State& st) -> std::optional<proto::AddressCandidate> {
                         const auto* c = st.find(a.conn);
                         if (!c) return std::nullopt;
                         for (proto::AddressCandidate& made : mqtt_ui::proto::address_candidates(a.conn, *c))

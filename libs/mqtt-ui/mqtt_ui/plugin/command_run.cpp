@@ -46,8 +46,8 @@ void MqttPlugin::run_parsed(halvex::PluginCtx& ctx, const commands::Command& com
                    [&](const commands::Delete& c) { delete_connection(ctx, c.id); },
                    [&](const commands::Record& c) { ctx.request(halvex::request::ToggleRecording{c.id}); },
                    [&](const commands::Connect& c) {
-                       if (std::find(connect_requested_.begin(), connect_requested_.end(), c.id) == connect_requested_.end())
-                           connect_requested_.push_back(c.id);
+                       if (std::find(link_.connect_requested.begin(), link_.connect_requested.end(), c.id) == link_.connect_requested.end())
+                           link_.connect_requested.push_back(c.id);
                        if (auto done = connect(c.id); !done)
                            dialogs::dialog_notice(ctx, "Not connected", done.error(), icons::x_circle);
                    },
@@ -57,7 +57,7 @@ void MqttPlugin::run_parsed(halvex::PluginCtx& ctx, const commands::Command& com
                    [&](const commands::Disconnect& c) {
                        // Only a session that was up is told goodbye; otherwise there is nothing to report.
                        const halvex::LinkState state = connection_state(c.id);
-                       if (engine_) engine_->send(EngineCommand{EngineCommand::Disconnect{c.id, false}});
+                       if (link_.engine) link_.engine->send(EngineCommand{EngineCommand::Disconnect{c.id, false}});
                        if (proto::is_up(state))
                            dialogs::dialog_notice(ctx, fmt::format("{} disconnected", name_or_id(store_.profiles, c.id)),
                                               "DISCONNECT 0x00 Normal disconnection \u00b7 the will is not published", icons::unplug);
@@ -67,19 +67,19 @@ void MqttPlugin::run_parsed(halvex::PluginCtx& ctx, const commands::Command& com
 }
 
 void MqttPlugin::delete_connection(halvex::PluginCtx& ctx, const std::string& id) {
-    if (engine_) engine_->send(EngineCommand{EngineCommand::CloseSession{id}});
+    if (link_.engine) link_.engine->send(EngineCommand{EngineCommand::CloseSession{id}});
     const std::string name = name_or_id(store_.profiles, id);
     std::erase_if(store_.profiles, [&](const Profile& p) { return p.id == id; });
     if (auto saved = store_.save(); saved) dialogs::dialog_notice(ctx, fmt::format("{} deleted", name), "", icons::trash_2);
     else dialogs::dialog_notice(ctx, "Not deleted", saved.error(), icons::x_circle);
     secrets_.forget(ctx, id);
-    cert_cache_.erase(id);  // a connection made again under this id reads its own certificate
-    tab_views_.forget(id);
+    views_.certificates.erase(id);  // a connection made again under this id reads its own certificate
+    views_.tabs.forget(id);
     ctx.request(halvex::request::CloseTabsOf{id});
 }
 
 void MqttPlugin::set_notation(std::string_view id) {
-    if (auto value = commands::notation_value(id)) notation_ = *value;
+    if (auto value = commands::notation_value(id)) views_.notation = *value;
 }
 
 }  // namespace mqtt_ui::plugin

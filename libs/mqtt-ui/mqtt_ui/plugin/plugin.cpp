@@ -58,13 +58,13 @@ using mqtt_engine::EngineCommand;
 }  // namespace
 
 MqttPlugin::MqttPlugin(Paths paths, Options options)
-    : paths_(std::move(paths)), options_(std::move(options)),
+    : paths_(std::move(paths)),
       // The topic maps sit beside the connections file ("<config>/mqtt/maps").
       maps_(paths_.connections_file ? std::optional(paths_.connections_file->parent_path() / "maps") : std::nullopt),
       dialogs_(std::make_unique<dialogs::DialogHost>()),
       secrets_(SecretsParts{
           .store = store_,
-          .engine = engine_,
+          .engine = link_.engine,
           .connections_file = paths_.connections_file,
           .notice = [this](halvex::PluginCtx& ctx, std::string title, std::string detail,
                            std::string_view glyph) { Toasts::show(ctx, std::move(title), std::move(detail), glyph); },
@@ -72,11 +72,11 @@ MqttPlugin::MqttPlugin(Paths paths, Options options)
       }),
       simulator_(simulator::FollowParts{
           .store = store_,
-          .engine = engine_,
+          .engine = link_.engine,
           .connect =
               [this](const std::string& id) {
-                  if (std::find(connect_requested_.begin(), connect_requested_.end(), id) == connect_requested_.end())
-                      connect_requested_.push_back(id);
+                  if (std::find(link_.connect_requested.begin(), link_.connect_requested.end(), id) == link_.connect_requested.end())
+                      link_.connect_requested.push_back(id);
                   return connect(id);
               },
           .raise = [this](std::string title, std::string detail,
@@ -84,27 +84,27 @@ MqttPlugin::MqttPlugin(Paths paths, Options options)
       }),
       recordings_(recordings::FlowParts{
           .store = store_,
-          .engine = engine_,
+          .engine = link_.engine,
           .folder = paths_.recordings,
           .password_reads = secrets_.password_reads(),
           .connect =
               [this](const std::string& id) {
-                  connect_requested_.push_back(id);
+                  link_.connect_requested.push_back(id);
                   (void)connect(id);
               },
           .notice = [this](halvex::PluginCtx& ctx, std::string title, std::string detail) { Toasts::show(ctx, std::move(title), std::move(detail)); },
-          .spawn = worker_starter(options_.spawn),
-          .clock = monotonic_clock(options_.clock),
+          .spawn = worker_starter(options.spawn),
+          .clock = monotonic_clock(options.clock),
       }),
       pages_(PagesParts{
           .store = store_,
-          .engine = engine_,
-          .tab_views = tab_views_,
-          .sessions = sessions_,
+          .engine = link_.engine,
+          .tab_views = views_.tabs,
+          .sessions = link_.sessions,
           .maps = maps_,
-          .gateway_problems = gateway_problems_,
-          .notation = notation_,
-          .cert_cache = cert_cache_,
+          .gateway_problems = views_.gateway_problems,
+          .notation = views_.notation,
+          .cert_cache = views_.certificates,
           .recordings = recordings_,
           .recordings_folder = paths_.recordings,
           .exports = exports_,
@@ -112,12 +112,12 @@ MqttPlugin::MqttPlugin(Paths paths, Options options)
     store_ = load_connections_file(paths_.connections_file);
     if (store_.load_error) toasts_.keep("Saved MQTT connections could not be read", *store_.load_error, icons::alert_circle);
     if (store_.id_notice) toasts_.keep("Some MQTT connections were not loaded", *store_.id_notice, icons::alert_circle);
-    if (!options_.start_engine) return;
+    if (!options.start_engine) return;
 
     engine::StartInputs inputs;
     inputs.session_task = mqtt_engine::session::run_session;
     inputs.repaint = hvx_core::repaint_waker(repaint_);
-    inputs.timing.stop_wait = options_.shutdown_wait;
+    inputs.timing.stop_wait = options.shutdown_wait;
     // The engine keeps the port of its bench broker to itself; the plug-in needs it to point the
     // simulator's connection at the broker.
     inputs.sim_starter = [port = simulator_.port_cell()](const std::shared_ptr<const mqtt_engine::SimConfig>& config,
@@ -129,7 +129,7 @@ MqttPlugin::MqttPlugin(Paths paths, Options options)
     inputs.recording_starter = mqtt_engine::recording::start_recording;
     auto started = engine::EngineHandle::start(std::move(inputs));
     // Without an engine nothing else works: that is said first, before the store's notices.
-    if (started) engine_.emplace(std::move(*started));
+    if (started) link_.engine.emplace(std::move(*started));
     else toasts_.keep("MQTT is unavailable", started.error(), icons::x_circle, true);
 }
 
@@ -157,17 +157,17 @@ std::vector<halvex::ConnectionSummary> MqttPlugin::connections() {
 }
 
 bool MqttPlugin::is_connected(std::string_view id) {
-    if (!engine_ || std::none_of(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& p) { return p.id == id; }))
+    if (!link_.engine || std::none_of(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& p) { return p.id == id; }))
         return false;
-    return engine_->shared()->read([&](const mqtt_engine::shared::State& st) { return proto::is_live(st.find(id)); });
+    return link_.engine->shared()->read([&](const mqtt_engine::shared::State& st) { return proto::is_live(st.find(id)); });
 }
 
 // Up on the simulator's connection is Serving: the session mirror knows sessions, the profile says
 // whose broker it is.
 halvex::LinkState MqttPlugin::connection_state(std::string_view id) {
     using halvex::LinkState;
-    if (!engine_) return LinkState::NotConnected;
-    const LinkState state = sessions_.link_state(*engine_->shared(), id);
+    if (!link_.engine) return LinkState::NotConnected;
+    const LinkState state = link_.sessions.link_state(*link_.engine->shared(), id);
     if (state == LinkState::Connected) {
         const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == id; });
         if (p != store_.profiles.end() && p->sim) return LinkState::Serving;
@@ -186,7 +186,7 @@ hvx_core::Status MqttPlugin::connect(std::string_view id) {
     if (!settings) return hvx_core::fail(std::move(settings.error()));
     // Without the worker (before the first frame) a user name logs in without a password.
     if (std::holds_alternative<Username>(p->identity) && !password && secrets_.read_password(p->id)) return hvx_core::ok();
-    if (engine_) engine_->send(EngineCommand{EngineCommand::StartSession{std::move(*settings)}});
+    if (link_.engine) link_.engine->send(EngineCommand{EngineCommand::StartSession{std::move(*settings)}});
     return hvx_core::ok();
 }
 
@@ -241,7 +241,7 @@ std::optional<halvex::TabTitle> MqttPlugin::tab_title(const halvex::TabKey& tab)
 
 void MqttPlugin::tab_closed(const halvex::TabKey& tab) {
     const auto parsed = proto::parse_tab_key(tab);
-    if (parsed && parsed->first == WorkspaceTab::Packets) tab_views_.packets_closed(parsed->second);
+    if (parsed && parsed->first == WorkspaceTab::Packets) views_.tabs.packets_closed(parsed->second);
     if (tab.kind == "recording" && tab.item) {
         // Closed and opened again, a recording is read again: it may have grown meanwhile.
         recordings_.shelf().closed(*tab.item);
@@ -265,8 +265,8 @@ void MqttPlugin::open_in_site(halvex::PluginCtx& ctx, std::string_view site_id) 
 // The bench broker is probed only while the engine reports it running.
 void MqttPlugin::open_discover() {
     std::optional<std::uint16_t> simulator;
-    if (engine_)
-        simulator = engine_->shared()->read([](const mqtt_engine::shared::State& s) -> std::optional<std::uint16_t> {
+    if (link_.engine)
+        simulator = link_.engine->shared()->read([](const mqtt_engine::shared::State& s) -> std::optional<std::uint16_t> {
             if (!s.sim_status) return std::nullopt;
             return s.sim_status->listen_address.port();
         });
@@ -280,12 +280,12 @@ void MqttPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
                          .store = store_,
                          .engine = engine(),
                          .secret_cache = secrets_.cache(),
-                         .cert_cache = cert_cache_,
+                         .cert_cache = views_.certificates,
                          .secrets = &ctx.secrets,
                          .connect = [this](std::string_view id) { return connect(id); },
                          .note_connect_requested = [this](std::string id) {
-                             if (std::find(connect_requested_.begin(), connect_requested_.end(), id) == connect_requested_.end())
-                                 connect_requested_.push_back(std::move(id));
+                             if (std::find(link_.connect_requested.begin(), link_.connect_requested.end(), id) == link_.connect_requested.end())
+                                 link_.connect_requested.push_back(std::move(id));
                          }};
     dialogs_->show(ui.ctx(), env);
 }
@@ -293,9 +293,9 @@ void MqttPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
 // The engine gets a bounded time to end its sessions and recordings; a stuck engine is given up so
 // that the program still exits. A password read still running is left to finish on its own.
 void MqttPlugin::shutdown() {
-    if (shut_down_) return;
-    shut_down_ = true;
-    engine_.reset();  // closes, waits at most `shutdown_wait`, then gives the thread up
+    if (link_.shut_down) return;
+    link_.shut_down = true;
+    link_.engine.reset();  // closes, waits at most `shutdown_wait`, then gives the thread up
     dialogs_->secret_jobs.join_for(std::chrono::milliseconds(500));  // a password being saved
     secrets_.stop();
 }

@@ -21,9 +21,9 @@
 #include <mqtt_ui/recordings/library.hpp>
 #include <mqtt_ui/recordings/shelf.hpp>
 #include <mqtt_ui/plugin/secrets.hpp>
-#include <mqtt_ui/plugin/session_mirror.hpp>
+#include <mqtt_ui/plugin/engine_link.hpp>
 #include <mqtt_ui/store/store.hpp>
-#include <mqtt_ui/plugin/tab_views.hpp>
+#include <mqtt_ui/plugin/view_states.hpp>
 #include <mqtt_ui/plugin/toasts.hpp>
 #include <mqtt_ui/proto/tag_address.hpp>
 #include <mqtt_ui/packets/page.hpp>
@@ -89,8 +89,8 @@ public:
     // Starts the bench broker and its simulated clients; the simulator's connection follows once the
     // broker listens.
     void start_simulator() { simulator_.start(); }
-    bool engine_running() const { return engine_.has_value(); }
-    const mqtt_engine::engine::EngineHandle* engine() const { return engine_ ? &*engine_ : nullptr; }
+    bool engine_running() const { return link_.engine.has_value(); }
+    const mqtt_engine::engine::EngineHandle* engine() const { return link_.engine ? &*link_.engine : nullptr; }
     std::optional<std::uint16_t> sim_port() const { return simulator_.port(); }
     // The state the shell shows for a connection (Connecting also while waiting to retry, Serving
     // when up on the bench simulator's connection, Failed when trying again cannot help).
@@ -173,7 +173,6 @@ private:
     void repaint_while_connected(std::uint64_t now_ms, tessel_ui::Context& toolkit);
 
     Paths paths_;
-    Options options_;
     Store store_;  // the saved connections
     // The topic maps and their folder (topic_maps/library.hpp).
     topic_maps::Library maps_;
@@ -184,21 +183,10 @@ private:
     // The frame's wall clock (Unix ms), from the last tick's context: the contract's calls without a
     // context (problems, notices, status bar, tag reads) measure ages against it.
     std::int64_t now_ms_ = 0;
-    PayloadNotation notation_ = PayloadNotation::Decoded;  // how payloads show
-    std::vector<proto::GatewayFinding> gateway_problems_;  // the gateway check's findings on MQTT tags
-    proto::CertCache cert_cache_;  // client certificates by connection id, read once
-    decoder::PageState decoder_page_;  // the decoder page's breakdown and chosen field
-    std::optional<mqtt_engine::engine::EngineHandle> engine_;
-    SessionMirror sessions_;
-    std::vector<std::string> connect_requested_;
+    EngineLink link_;  // the engine, its sessions' mirror and the connections asked to connect
     Toasts toasts_;  // those raised before a frame could show them, kept for the next
     std::unique_ptr<dialogs::DialogHost> dialogs_;
-    bool shut_down_ = false;
-    // The workspace tabs' kept states and handed focus, until the tab closes or the connection is
-    // deleted.
-    TabViews tab_views_;
-    // The Browse section's choices and its trees (explorer/browse.hpp).
-    explorer::Browse browse_;
+    ViewStates views_;  // what the views draw from and keep between frames (plugin/view_states.hpp)
     // The saved passwords read, the reads on their way and their worker (plugin/secrets.hpp).
     Secrets secrets_;
     // The bench broker's start and its connection (simulator/follow.hpp).

@@ -22,7 +22,7 @@ void MqttPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     repaint_->set(toolkit.repaint_handle());  // the first frame's; later calls change nothing
     exports_.follow(ctx);
     maps_.follow_project(ctx.project_dir);
-    sessions_.follow_wake_filter(engine_ ? engine_->shared().get() : nullptr, dialogs_->dialog.has_value());
+    link_.sessions.follow_wake_filter(link_.engine ? link_.engine->shared().get() : nullptr, dialogs_->dialog.has_value());
     now_ms_ = std::int64_t(ctx.now_ms);
     repaint_while_connected(ctx.now_ms, toolkit);
     simulator_.step(ctx);

@@ -34,9 +34,9 @@ void cert_row(tessel_ui::Ui& ui, const proto::CertRow& r, std::vector<MqttAction
 void MqttPlugin::certificates_section(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
     const auto now = std::int64_t(ctx.now_ms);
     std::vector<proto::CertRow> brokers;
-    if (engine_)
-        brokers = engine_->shared()->read([&](const mqtt_engine::shared::State& s) { return proto::broker_cert_rows(store_.profiles, s, now); });
-    const std::vector<proto::CertRow> clients = proto::client_cert_rows(store_.profiles, cert_cache_, now);
+    if (link_.engine)
+        brokers = link_.engine->shared()->read([&](const mqtt_engine::shared::State& s) { return proto::broker_cert_rows(store_.profiles, s, now); });
+    const std::vector<proto::CertRow> clients = proto::client_cert_rows(store_.profiles, views_.certificates, now);
 
     std::vector<MqttAction> actions;
     tessel_ui::widgets::section_header(ui, "MQTT brokers", "TLS server certificates", false);

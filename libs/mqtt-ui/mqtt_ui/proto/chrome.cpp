@@ -46,7 +46,7 @@ std::vector<proto::Problem> problem_list(const std::vector<Profile>& profiles, p
 
 std::vector<halvex::ProblemRow> MqttPlugin::problem_rows() {
     std::vector<halvex::ProblemRow> rows;
-    for (const proto::Problem& problem : problem_list(store_.profiles, cert_cache_, engine_, now_ms_)) {
+    for (const proto::Problem& problem : problem_list(store_.profiles, views_.certificates, link_.engine, now_ms_)) {
         const Profile* p = find_profile(store_.profiles, problem.connection);
         rows.push_back(problem_row(problem, p ? std::string_view(p->name) : std::string_view(problem.connection)));
     }
@@ -56,7 +56,7 @@ std::vector<halvex::ProblemRow> MqttPlugin::problem_rows() {
 std::vector<halvex::ConnectionNotice> MqttPlugin::connection_notices(std::string_view id) {
     const Profile* p = find_profile(store_.profiles, id);
     if (!p) return {};
-    const auto certificates = proto::cert_cache_lookup(cert_cache_, *p);
+    const auto certificates = proto::cert_cache_lookup(views_.certificates, *p);
     const auto notices = [&](const mqtt_engine::shared::State& st) {
         const mqtt_engine::ConnState* session = st.find(id);
         const bool up = session && std::holds_alternative<mqtt_engine::SessionStatus::Up>(session->status.value);
@@ -64,7 +64,7 @@ std::vector<halvex::ConnectionNotice> MqttPlugin::connection_notices(std::string
                               : std::vector<proto::Problem>{};
         return proto::connection_notices(*p, session, items);
     };
-    if (engine_) return engine_->shared()->read(notices);
+    if (link_.engine) return link_.engine->shared()->read(notices);
     return notices(mqtt_engine::shared::State{});
 }
 
@@ -73,7 +73,7 @@ std::vector<halvex::ProblemRow> MqttPlugin::project_documents() { return proto::
 std::vector<halvex::Crumb> MqttPlugin::breadcrumbs(const halvex::TabKey& tab) {
     std::optional<std::string_view> selected;
     std::optional<std::string> kept;
-    if (const auto parsed = proto::parse_tab_key(tab); parsed && parsed->first == WorkspaceTab::Topics) kept = tab_views_.selected_topic(parsed->second);
+    if (const auto parsed = proto::parse_tab_key(tab); parsed && parsed->first == WorkspaceTab::Topics) kept = views_.tabs.selected_topic(parsed->second);
     if (kept) selected = *kept;
     return proto::breadcrumbs(tab, store_.profiles, selected);
 }
@@ -81,13 +81,13 @@ std::vector<halvex::Crumb> MqttPlugin::breadcrumbs(const halvex::TabKey& tab) {
 std::vector<halvex::StatusSegment> MqttPlugin::status_bar(const halvex::ConnectionSummary* active, const halvex::TabKey&) {
     const Profile* p = active ? find_profile(store_.profiles, active->id) : nullptr;
     if (!p) return {};
-    const bool client_certificate = std::holds_alternative<Certificate>(p->identity) && !proto::cert_cache_lookup(cert_cache_, *p).empty();
+    const bool client_certificate = std::holds_alternative<Certificate>(p->identity) && !proto::cert_cache_lookup(views_.certificates, *p).empty();
     const auto segments = [&](const mqtt_engine::shared::State& st) {
         const mqtt_engine::ConnState* session = st.find(p->id);
         return proto::status_segments(p, session, client_certificate, now_ms_,
-                               session ? std::optional(sessions_.inbound_rate(*session, now_ms_)) : std::nullopt);
+                               session ? std::optional(link_.sessions.inbound_rate(*session, now_ms_)) : std::nullopt);
     };
-    if (engine_) return engine_->shared()->read(segments);
+    if (link_.engine) return link_.engine->shared()->read(segments);
     return segments(mqtt_engine::shared::State{});
 }
 

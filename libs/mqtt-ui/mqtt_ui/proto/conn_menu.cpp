@@ -61,8 +61,8 @@ void MqttPlugin::connection_menu(halvex::PluginCtx& ctx, std::string_view id, te
     if (p == store_.profiles.end()) return;
     const Profile profile = *p;
     proto::MenuFacts facts;
-    if (engine_)
-        facts.first_node = engine_->shared()->read([&](const mqtt_engine::shared::State& s) -> std::optional<std::string> {
+    if (link_.engine)
+        facts.first_node = link_.engine->shared()->read([&](const mqtt_engine::shared::State& s) -> std::optional<std::string> {
             const auto* conn = s.find(id);
             if (!conn || conn->sparkplug.nodes.empty()) return std::nullopt;
             return conn->sparkplug.nodes.begin()->second.edge_node_id;

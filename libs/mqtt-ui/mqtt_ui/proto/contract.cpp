@@ -54,14 +54,14 @@ std::optional<halvex::NotationChoice> MqttPlugin::notation_options() {
     halvex::NotationChoice choice;
     choice.title = "Payload view";
     choice.options = {{"decoded", "Decoded"}, {"text", "Text"}, {"hex", "Hex"}};
-    choice.current = notation_ == PayloadNotation::Decoded ? "decoded" : notation_ == PayloadNotation::Text ? "text" : "hex";
+    choice.current = views_.notation == PayloadNotation::Decoded ? "decoded" : views_.notation == PayloadNotation::Text ? "text" : "hex";
     return choice;
 }
 
 std::vector<halvex::ProtocolAction> MqttPlugin::actions() {
     std::vector<halvex::ProtocolAction> out;
-    if (engine_) {
-        engine_->shared()->read([&](const mqtt_engine::shared::State& st) {
+    if (link_.engine) {
+        link_.engine->shared()->read([&](const mqtt_engine::shared::State& st) {
             for (const Profile& p : store_.profiles)
                 if (const mqtt_engine::ConnState* s = st.find(p.id)) session_entries(out, p, *s);
         });

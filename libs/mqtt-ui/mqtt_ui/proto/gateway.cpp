@@ -62,7 +62,7 @@ namespace mqtt_ui::plugin {
 
 void MqttPlugin::check_gateway_pairs(std::span<const halvex::GatewayPairRow> rows) {
     auto found = proto::gateway_findings(rows, store_.profiles);
-    if (found != gateway_problems_) gateway_problems_ = std::move(found);
+    if (found != views_.gateway_problems) views_.gateway_problems = std::move(found);
 }
 
 }  // namespace mqtt_ui::plugin

@@ -3,7 +3,7 @@
 // in a view, each read whole on its own "mqtt-rec-load" thread.
 //
 // For the recording view: `LoadedRecording` below is what a finished load holds. The view asks the
-// plug-in to open a folder (`MqttPlugin::open_recording`), then finds the load under the folder's
+// plug-in's recordings flow to open a folder (`Flow::open`), then finds the load under the folder's
 // text in `RecordingsShelf::loads`; once it is `RecordingLoad::Loaded` it draws from the engine's
 // reading of the folder (packets, value series, events, warnings) and shows the recording as the
 // read-only connection `profile`.

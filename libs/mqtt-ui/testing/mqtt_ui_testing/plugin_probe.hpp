@@ -11,21 +11,21 @@ struct PluginProbe {
     // The saved connections; a test may fill them by hand or save through `upsert`.
     static mqtt_ui::Store& store(mqtt_ui::plugin::MqttPlugin& plugin) { return plugin.store_; }
     // The Browse section's filter and open choices, which the user changes in the section.
-    static mqtt_ui::explorer::BrowseState& browse(mqtt_ui::plugin::MqttPlugin& plugin) { return plugin.browse_.state(); }
+    static mqtt_ui::explorer::BrowseState& browse(mqtt_ui::plugin::MqttPlugin& plugin) { return plugin.views_.browse.state(); }
     // The gateway check's findings on MQTT tags, as the last check_gateway_pairs left them.
     static const std::vector<mqtt_ui::proto::GatewayFinding>& gateway_problems(const mqtt_ui::plugin::MqttPlugin& plugin) {
-        return plugin.gateway_problems_;
+        return plugin.views_.gateway_problems;
     }
     // The client certificates by connection id, read from their files once; a look program fills it
     // with certificates that exist nowhere on disk.
-    static mqtt_ui::proto::CertCache& cert_cache(mqtt_ui::plugin::MqttPlugin& plugin) { return plugin.cert_cache_; }
+    static mqtt_ui::proto::CertCache& cert_cache(mqtt_ui::plugin::MqttPlugin& plugin) { return plugin.views_.certificates; }
     // The decoder page's breakdown and the field chosen in it.
-    static mqtt_ui::decoder::PageState& decoder_page(mqtt_ui::plugin::MqttPlugin& plugin) { return plugin.decoder_page_; }
+    static mqtt_ui::decoder::PageState& decoder_page(mqtt_ui::plugin::MqttPlugin& plugin) { return plugin.views_.decoder; }
     // The pages' kept states and the focus handed to each, which a tab's next frame takes.
-    static mqtt_ui::plugin::TabViews& tab_views(mqtt_ui::plugin::MqttPlugin& plugin) { return plugin.tab_views_; }
+    static mqtt_ui::plugin::TabViews& tab_views(mqtt_ui::plugin::MqttPlugin& plugin) { return plugin.views_.tabs; }
     // The connections the views draw in this frame (the tab page and the browse panel add theirs),
     // which the next tick hands to the engine as its wake filter.
-    static mqtt_ui::plugin::SessionMirror& sessions(mqtt_ui::plugin::MqttPlugin& plugin) { return plugin.sessions_; }
+    static mqtt_ui::plugin::SessionMirror& sessions(mqtt_ui::plugin::MqttPlugin& plugin) { return plugin.link_.sessions; }
     // The recordings library (the last scan's list and the recordings opened in tabs) and the
     // opening of a recording folder for the recording view.
     static mqtt_ui::recordings::Flow& recordings(mqtt_ui::plugin::MqttPlugin& plugin) { return plugin.recordings_; }
