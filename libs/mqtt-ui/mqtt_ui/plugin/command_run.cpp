@@ -46,9 +46,7 @@ void MqttPlugin::run_parsed(halvex::PluginCtx& ctx, const commands::Command& com
                    [&](const commands::Delete& c) { delete_connection(ctx, c.id); },
                    [&](const commands::Record& c) { ctx.request(halvex::request::ToggleRecording{c.id}); },
                    [&](const commands::Connect& c) {
-                       if (std::find(link_.connect_requested.begin(), link_.connect_requested.end(), c.id) == link_.connect_requested.end())
-                           link_.connect_requested.push_back(c.id);
-                       if (auto done = connect(c.id); !done)
+                       if (auto done = connections_.ask(c.id); !done)
                            dialogs::dialog_notice(ctx, "Not connected", done.error(), icons::x_circle);
                    },
                    [&](const commands::Publish& c) { apply_one(*this, ctx, action::PrepareCommand{.conn = c.id}); },
@@ -56,7 +54,7 @@ void MqttPlugin::run_parsed(halvex::PluginCtx& ctx, const commands::Command& com
                    [&](const commands::Discover&) { open_discover(); },
                    [&](const commands::Disconnect& c) {
                        // Only a session that was up is told goodbye; otherwise there is nothing to report.
-                       const halvex::LinkState state = connection_state(c.id);
+                       const halvex::LinkState state = connections_.state(c.id);
                        if (link_.engine) link_.engine->send(EngineCommand{EngineCommand::Disconnect{c.id, false}});
                        if (proto::is_up(state))
                            dialogs::dialog_notice(ctx, fmt::format("{} disconnected", name_or_id(store_.profiles, c.id)),

@@ -54,9 +54,8 @@ void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tes
     // The topics page marks the rows it drew once it has drawn them; every other page shows the
     // whole connection.
     if (which != WorkspaceTab::Topics) link_.sessions.mark_shown(id);
-    if (std::find(link_.connect_requested.begin(), link_.connect_requested.end(), id) == link_.connect_requested.end() && connection_state(id) == halvex::LinkState::NotConnected) {
-        link_.connect_requested.push_back(id);
-        if (auto done = connect(id); !done) Toasts::show(ctx, "Could not connect", done.error(), tessel_ui::icons::x_circle);
+    if (!connections_.asked(id) && connections_.state(id) == halvex::LinkState::NotConnected) {
+        if (auto done = connections_.ask(id); !done) Toasts::show(ctx, "Could not connect", done.error(), tessel_ui::icons::x_circle);
     }
     if (which == WorkspaceTab::Packets) return pages_.packets(ctx, id, ui);
     pages_.connection(ctx, which, profile, ui, actions);

@@ -74,11 +74,7 @@ MqttPlugin::MqttPlugin(Paths paths, Options options)
           .store = store_,
           .engine = link_.engine,
           .connect =
-              [this](const std::string& id) {
-                  if (std::find(link_.connect_requested.begin(), link_.connect_requested.end(), id) == link_.connect_requested.end())
-                      link_.connect_requested.push_back(id);
-                  return connect(id);
-              },
+[this](const std::string& id) { return connections_.ask(id); },
           .raise = [this](std::string title, std::string detail,
                           std::string_view glyph) { toasts_.keep(std::move(title), std::move(detail), glyph); },
       }),
@@ -88,10 +84,7 @@ MqttPlugin::MqttPlugin(Paths paths, Options options)
           .folder = paths_.recordings,
           .password_reads = secrets_.password_reads(),
           .connect =
-              [this](const std::string& id) {
-                  link_.connect_requested.push_back(id);
-                  (void)connect(id);
-              },
+[this](const std::string& id) { (void)connections_.ask(id); },
           .notice = [this](halvex::PluginCtx& ctx, std::string title, std::string detail) { Toasts::show(ctx, std::move(title), std::move(detail)); },
           .spawn = worker_starter(options.spawn),
           .clock = monotonic_clock(options.clock),
@@ -150,44 +143,10 @@ std::vector<halvex::ConnectionSummary> MqttPlugin::connections() {
         s.read_only = p.safety == Safety::ReadOnly;
         s.kind = halvex::ProtocolKind::Mqtt;
         if (s.initials.empty()) s.initials = hvx_core::initials::initials(p.name);
-        s.state = connection_state(p.id);
+        s.state = connections_.state(p.id);
         out.push_back(std::move(s));
     }
     return out;
-}
-
-bool MqttPlugin::is_connected(std::string_view id) {
-    if (!link_.engine || std::none_of(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& p) { return p.id == id; }))
-        return false;
-    return link_.engine->shared()->read([&](const mqtt_engine::shared::State& st) { return proto::is_live(st.find(id)); });
-}
-
-// Up on the simulator's connection is Serving: the session mirror knows sessions, the profile says
-// whose broker it is.
-halvex::LinkState MqttPlugin::connection_state(std::string_view id) {
-    using halvex::LinkState;
-    if (!link_.engine) return LinkState::NotConnected;
-    const LinkState state = link_.sessions.link_state(*link_.engine->shared(), id);
-    if (state == LinkState::Connected) {
-        const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == id; });
-        if (p != store_.profiles.end() && p->sim) return LinkState::Serving;
-    }
-    return state;
-}
-
-// The one road to a session: every caller (menu, tab, command, simulator) comes through here, so the
-// password guard holds for all of them.
-hvx_core::Status MqttPlugin::connect(std::string_view id) {
-    const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == id; });
-    if (p == store_.profiles.end()) return hvx_core::fail(fmt::format("no connection {}", id));
-    if (auto refused = password_guard(*p)) return hvx_core::fail(*refused);
-    std::optional<hvx_core::Secret> password = secrets_.cached(id);
-    auto settings = validate_profile(*p, password);
-    if (!settings) return hvx_core::fail(std::move(settings.error()));
-    // Without the worker (before the first frame) a user name logs in without a password.
-    if (std::holds_alternative<Username>(p->identity) && !password && secrets_.read_password(p->id)) return hvx_core::ok();
-    if (link_.engine) link_.engine->send(EngineCommand{EngineCommand::StartSession{std::move(*settings)}});
-    return hvx_core::ok();
 }
 
 std::optional<halvex::TabKey> MqttPlugin::default_item(std::string_view id) {
@@ -282,11 +241,8 @@ void MqttPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
                          .secret_cache = secrets_.cache(),
                          .cert_cache = views_.certificates,
                          .secrets = &ctx.secrets,
-                         .connect = [this](std::string_view id) { return connect(id); },
-                         .note_connect_requested = [this](std::string id) {
-                             if (std::find(link_.connect_requested.begin(), link_.connect_requested.end(), id) == link_.connect_requested.end())
-                                 link_.connect_requested.push_back(std::move(id));
-                         }};
+                         .connect = [this](std::string_view id) { return connections_.connect(id); },
+                         .note_connect_requested = [this](std::string id) { connections_.note_asked(id); }};
     dialogs_->show(ui.ctx(), env);
 }
 

@@ -21,6 +21,7 @@
 #include <mqtt_ui/recordings/library.hpp>
 #include <mqtt_ui/recordings/shelf.hpp>
 #include <mqtt_ui/plugin/secrets.hpp>
+#include <mqtt_ui/plugin/connections.hpp>
 #include <mqtt_ui/plugin/engine_link.hpp>
 #include <mqtt_ui/store/store.hpp>
 #include <mqtt_ui/plugin/view_states.hpp>
@@ -85,7 +86,7 @@ public:
     ~MqttPlugin() override;
 
     // Starts the session of a saved connection; the error is the text for the user.
-    hvx_core::Status connect(std::string_view id);
+    hvx_core::Status connect(std::string_view id) { return connections_.connect(id); }
     // Starts the bench broker and its simulated clients; the simulator's connection follows once the
     // broker listens.
     void start_simulator() { simulator_.start(); }
@@ -94,7 +95,7 @@ public:
     std::optional<std::uint16_t> sim_port() const { return simulator_.port(); }
     // The state the shell shows for a connection (Connecting also while waiting to retry, Serving
     // when up on the bench simulator's connection, Failed when trying again cannot help).
-    halvex::LinkState connection_state(std::string_view id);
+    halvex::LinkState connection_state(std::string_view id) { return connections_.state(id); }
     // The plug-in's one open dialog and what the dialogs keep between frames.
     dialogs::DialogHost& dialog_host() { return *dialogs_; }
     // Opens the subscribe dialog of a saved connection that is not read-only.
@@ -125,7 +126,7 @@ public:
     bool connection_matches(std::string_view id, std::string_view query) override;
     // The Browse section: the topic tree of the connection's session (explorer/browse.hpp).
     void browse_panel(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) override;
-    bool is_connected(std::string_view id) override;
+    bool is_connected(std::string_view id) override { return connections_.is_connected(id); }
     void connection_menu(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) override;
     std::optional<halvex::TabKey> default_item(std::string_view id) override;
     std::optional<halvex::TabTitle> tab_title(const halvex::TabKey& tab) override;
@@ -170,7 +171,6 @@ private:
     friend struct mqtt_ui_test::PluginProbe;
 
     void run_parsed(halvex::PluginCtx& ctx, const commands::Command& command);
-    void repaint_while_connected(std::uint64_t now_ms, tessel_ui::Context& toolkit);
 
     Paths paths_;
     Store store_;  // the saved connections
@@ -189,6 +189,8 @@ private:
     ViewStates views_;  // what the views draw from and keep between frames (plugin/view_states.hpp)
     // The saved passwords read, the reads on their way and their worker (plugin/secrets.hpp).
     Secrets secrets_;
+    // The sessions of the saved connections and the connections asked to connect (plugin/connections.hpp).
+    Connections connections_{{store_, link_, secrets_}};
     // The bench broker's start and its connection (simulator/follow.hpp).
     simulator::Follow simulator_;
     // The record toggle and the recordings library (recordings/flow.hpp); made last, from the parts above.

@@ -9,8 +9,6 @@
 
 #include <mqtt_ui/dialogs/host.hpp>
 
-#include <hvx_core/repaint_after.hpp>
-
 #include <tessel_ui/context.hpp>
 
 #include <algorithm>
@@ -24,21 +22,12 @@ void MqttPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     maps_.follow_project(ctx.project_dir);
     link_.sessions.follow_wake_filter(link_.engine ? link_.engine->shared().get() : nullptr, dialogs_->dialog.has_value());
     now_ms_ = std::int64_t(ctx.now_ms);
-    repaint_while_connected(ctx.now_ms, toolkit);
+    connections_.repaint_while_connected(ctx.now_ms, toolkit);
     simulator_.step(ctx);
     secrets_.step(ctx);
     recordings_.step(ctx, toolkit);
     exports_.step(ctx);
     toasts_.show_kept(ctx);
-}
-
-// Clocks and "last seen" texts move on with the wall clock's seconds while anything is connected.
-void MqttPlugin::repaint_while_connected(std::uint64_t now_ms, tessel_ui::Context& toolkit) {
-    for (const Profile& p : store_.profiles) {
-        if (!proto::is_up(connection_state(p.id))) continue;
-        toolkit.request_repaint_after(hvx_core::repaint_delay(1.0 - double(now_ms % 1000) / 1000.0, 0.0));
-        return;
-    }
 }
 
 }  // namespace mqtt_ui::plugin
