@@ -5,7 +5,7 @@
 
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/operations/method_state.hpp>
-#include <opc_ui/value_entry/editor_kind.hpp>
+#include <opc_ui/value_entry/entry.hpp>
 #include <opc_ui/call/view.hpp>
 
 #include <opc_core/node_id.hpp>

@@ -7,7 +7,7 @@
 #include <opc_ui/value_entry/write_guard.hpp>
 #include <opc_ui/value_entry/prepared_write.hpp>
 #include <opc_ui/views/items/value_record.hpp>
-#include <opc_ui/value_entry/write_submit.hpp>
+#include <opc_ui/value_entry/write_editor.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The text and tone of a node's value by its status and its type: a status that is not Good wins
 // over every type, numbers named by an annotation look like keywords, and what has no own tone
 // (null, arrays, other types) is muted.
-#include <opc_ui/value_entry/coloured_value.hpp>
+#include <opc_ui/value_entry/texts.hpp>
 
 #include <gtest/gtest.h>
 

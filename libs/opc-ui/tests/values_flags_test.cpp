@@ -1,5 +1,5 @@
 // The names of the set bits of AccessLevel and EventNotifier bytes, in table order.
-#include <opc_ui/value_entry/flag_texts.hpp>
+#include <opc_ui/value_entry/texts.hpp>
 
 #include <gtest/gtest.h>
 

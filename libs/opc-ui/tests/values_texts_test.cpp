@@ -1,7 +1,7 @@
 // The value texts of result lines, cells and the node page, the status suffix and the editor a
 // data type calls for: every built-in type, arrays and matrices, null against empty, numbers past
 // 2^53, and status codes with and without a name.
-#include <opc_ui/value_entry/editor_kind.hpp>
+#include <opc_ui/value_entry/entry.hpp>
 #include <opc_ui/value_entry/texts.hpp>
 
 #include <gtest/gtest.h>

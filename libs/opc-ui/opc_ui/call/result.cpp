@@ -1,6 +1,5 @@
 #include <opc_ui/call/result.hpp>
 
-#include <opc_ui/value_entry/editor_kind.hpp>
 #include <opc_ui/value_entry/entry.hpp>
 #include <opc_ui/value_entry/texts.hpp>
 

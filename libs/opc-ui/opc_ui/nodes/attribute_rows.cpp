@@ -1,7 +1,6 @@
 #include <opc_ui/nodes/summary_rows.hpp>
 
 #include <opc_ui/nodes/value_facts.hpp>
-#include <opc_ui/value_entry/flag_texts.hpp>
 #include <opc_ui/value_entry/texts.hpp>
 
 #include <opc_core/codec/text/number.hpp>

@@ -4,7 +4,6 @@
 #include <opc_ui/operations/requests.hpp>
 #include <opc_ui/value_entry/entry.hpp>
 #include <opc_ui/operations/flow.hpp>
-#include <opc_ui/value_entry/editor_kind.hpp>
 
 #include <opc_engine/engine/command.hpp>
 

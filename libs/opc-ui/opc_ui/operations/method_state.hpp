@@ -4,7 +4,7 @@
 
 #include <opc_ui/value_entry/write_guard.hpp>
 #include <opc_ui/operations/dialog_request.hpp>
-#include <opc_ui/value_entry/editor_kind.hpp>
+#include <opc_ui/value_entry/entry.hpp>
 
 #include <opc_engine/engine/service_results.hpp>
 #include <opc_engine/ids.hpp>

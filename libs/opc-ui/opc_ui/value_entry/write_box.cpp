@@ -5,7 +5,6 @@
 #include <opc_ui/value_entry/prepared_write.hpp>
 #include <opc_ui/views/inset.hpp>
 #include <opc_ui/views/items/variant_bytes_line.hpp>
-#include <opc_ui/value_entry/write_submit.hpp>
 #include <opc_ui/value_entry/value_field.hpp>
 
 #include <tessel_ui/icons.hpp>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/value_entry/editor_kind.hpp>
+#include <opc_ui/value_entry/entry.hpp>
 #include <opc_ui/value_entry/write_lookups.hpp>
 #include <opc_ui/views/notice_callout.hpp>
 

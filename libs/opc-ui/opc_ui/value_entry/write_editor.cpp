@@ -1,19 +1,25 @@
 #include <opc_ui/value_entry/write_editor.hpp>
 
+#include <opc_ui/address_space/namespaces.hpp>
 #include <opc_ui/value_entry/texts.hpp>
-#include <opc_ui/views/inset.hpp>
-#include <opc_ui/value_entry/write_case.hpp>
-#include <opc_ui/value_entry/write_log_lines.hpp>
-#include <opc_ui/views/notice_callout.hpp>
 #include <opc_ui/value_entry/value_field.hpp>
+#include <opc_ui/value_entry/write_case.hpp>
+#include <opc_ui/value_entry/write_lookups.hpp>
+#include <opc_ui/views/inset.hpp>
+#include <opc_ui/views/notice_callout.hpp>
+#include <opc_ui/views/view_texts.hpp>
 
+#include <fmt/format.h>
+#include <opc_core/codec/text/status.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/widgets/button.hpp>
 #include <tessel_ui/widgets/text_blocks.hpp>
 
 #include <algorithm>
+#include <span>
 
 namespace opc_ui::value_entry {
+
 namespace {
 
 constexpr float reading_size = 11;
@@ -67,6 +73,83 @@ void write_editor(tessel_ui::Ui& ui, operations::OperationState& ops, const live
     }
     const auto it = ops.write_history.find(conn.id);
     if (it != ops.write_history.end()) writes_this_session(ui, recent_writes(it->second, record.node, session_writes_shown));
+}
+
+namespace {
+
+constexpr float log_line_size = 12;
+constexpr float space_around = 4;
+
+}  // namespace
+
+tessel_ui::TextJob write_log_line(const operations::WriteRecord& record, const tessel_ui::theme::Colours& palette) {
+    const auto in = [](tessel_ui::Colour colour) {
+        return tessel_ui::TextFormat::simple(tessel_ui::FontId::monospace(log_line_size), colour);
+    };
+    tessel_ui::TextJob job;
+    job.append(format_clock(record.time_ms) + "  ", 0, in(palette.text_muted));
+    job.append(fmt::format("{} \u2192 {} \u00b7 ", record.current_value_text, record.input), 0, in(palette.text));
+    if (!record.status) {
+        job.append("not sent", 0, in(palette.bad));
+        return job;
+    }
+    const auto name = opc_core::codec::text::status_code_text(record.status->code);
+    job.append(name.view(), 0, in(record.status->code == 0 ? palette.good : palette.warn));
+    if (!record.error) job.append(fmt::format(" \u00b7 read back {}", record.read_back_text), 0, in(palette.text));
+    return job;
+}
+
+void writes_this_session(tessel_ui::Ui& ui, std::span<const operations::WriteRecord* const> records) {
+    if (records.empty()) return;
+    tessel_ui::widgets::section_header(ui, "Writes this session", std::nullopt, false);
+    ui.add_space(space_around);
+    for (const operations::WriteRecord* record : records) {
+        const auto galley = ui.fonts().layout(write_log_line(*record, ui.colours()));
+        const tessel_ui::Response r = ui.allocate(galley->size, tessel_ui::Sense::Hover, "write-log-line");
+        if (r.visible) ui.painter().galley(r.rect.min, *galley, ui.colours().text);
+    }
+    ui.add_space(space_around);
+}
+
+bool write_slot_free(const operations::OperationState& ops) {
+    if (!ops.write_dialog) return true;
+    const operations::WritePhase phase = ops.write_dialog->phase;
+    return phase == operations::WritePhase::Editing || phase == operations::WritePhase::Finished;
+}
+
+bool submit_write(operations::OperationState& ops, const live::ConnSnapshot& conn, const views::items::ValueRecord& record,
+                  const value_entry::PreparedWrite& prepared, std::string_view typed) {
+    if (prepared.error || !prepared.value || !write_slot_free(ops)) return false;
+    NodeTexts texts = node_texts(record, address_space::namespaces_of(conn));
+    operations::WriteDialogState d;
+    d.connection = conn.id;
+    d.node = record.node;
+    d.history_key = conn.id;
+    d.connection_name = conn.name;
+    d.login_summary = login_text(conn.login);
+    d.read_back = conn.read_back;
+    d.guard = conn.guard;
+    d.node_display_name = record.display_name;
+    d.node_label = node_label(record);
+    d.node_id_text = std::move(texts.index_form);
+    d.node_id_uri_text = std::move(texts.uri_form);
+    d.unit = record.unit;
+    d.current_value_text = record.display_text.empty() ? value_entry::plain_value_text(record.value) : record.display_text;
+    d.input = std::string(typed);
+    d.index_range = prepared.index_range;
+    d.value = prepared.value;
+    d.prepared = prepared;
+    d.extra_text = record.extra_text;
+    // The live-plant consent is never given here: only the write dialog's own input gives it, and
+    // the operation pass asks the guard again before it sends.
+    d.consent = value_entry::Consent::NotAsked;
+    d.confirm_first = conn.guard == live::Guard::LivePlant || conn.confirm_writes;
+    d.phase = d.confirm_first ? operations::WritePhase::Editing : operations::WritePhase::Requested;
+    // A write that was confirmed in the dialog ends there, with its outcome; one sent at once leaves
+    // only its notice and its history line.
+    d.close_when_done = !d.confirm_first;
+    ops.write_dialog = std::move(d);
+    return true;
 }
 
 }  // namespace opc_ui::value_entry

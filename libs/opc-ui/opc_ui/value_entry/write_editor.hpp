@@ -6,10 +6,18 @@
 
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/operations/state.hpp>
-#include <opc_ui/views/items/value_record.hpp>
+#include <opc_ui/operations/write_state.hpp>
+#include <opc_ui/value_entry/prepared_write.hpp>
 #include <opc_ui/value_entry/write_lookups.hpp>
+#include <opc_ui/views/items/value_record.hpp>
 
+#include <tessel_ui/text.hpp>
+#include <tessel_ui/theme.hpp>
 #include <tessel_ui/ui.hpp>
+
+#include <cstddef>
+#include <span>
+#include <string_view>
 
 namespace opc_ui::value_entry {
 
@@ -26,5 +34,30 @@ void write_box(tessel_ui::Ui& ui, operations::OperationState& ops, const live::C
 // The value that cannot be edited and the "Write…" button that is never enabled, under a notice
 // that says why the node is not writable.
 void disabled_write_box(tessel_ui::Ui& ui, const live::ConnSnapshot& conn, const views::items::ValueRecord& record);
+
+// "Writes this session": the newest writes to one node, newest first, one monospace line each with
+// the time, the value before and the value written, and how the server answered.
+
+inline constexpr std::size_t session_writes_shown = 4;
+
+// "09:05:07  1.5 → 2 · Good · read back 2.00"; "… · Bad_NotWritable" when a note explains the write,
+// "… · not sent" when nothing was sent.
+tessel_ui::TextJob write_log_line(const operations::WriteRecord& record, const tessel_ui::theme::Colours& palette);
+
+// The header and the lines; nothing at all for no writes. Each line is recorded as "write-log-line".
+void writes_this_session(tessel_ui::Ui& ui, std::span<const operations::WriteRecord* const> records);
+
+// Handing a validated write to the operations' one write dialog state: it waits there for the
+// user's confirmation (a live plant, or a connection that confirms its writes) or is sent by the
+// next operation pass. A write being sent is never replaced.
+
+// Whether a new write may take the dialog state's place: it is empty, waiting for confirmation or
+// finished.
+bool write_slot_free(const operations::OperationState& ops);
+
+// Replaces the dialog state with the write of `prepared` as typed; nothing happens while a write is
+// being sent or when `prepared` has an error. True when the write was taken.
+bool submit_write(operations::OperationState& ops, const live::ConnSnapshot& conn, const views::items::ValueRecord& record,
+                  const value_entry::PreparedWrite& prepared, std::string_view typed);
 
 }  // namespace opc_ui::value_entry

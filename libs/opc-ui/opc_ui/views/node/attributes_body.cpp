@@ -1,7 +1,7 @@
 #include <opc_ui/views/node/attributes_body.hpp>
 
 #include <opc_ui/nodes/node_class.hpp>
-#include <opc_ui/value_entry/flag_texts.hpp>
+#include <opc_ui/value_entry/texts.hpp>
 #include <opc_ui/value_entry/write_editor.hpp>
 #include <opc_ui/views/rows.hpp>
 

@@ -1,7 +1,6 @@
 #include <opc_ui/views/node/data_value_view.hpp>
 
 #include <opc_ui/server/clock_note.hpp>
-#include <opc_ui/value_entry/coloured_value.hpp>
 #include <opc_ui/value_entry/texts.hpp>
 #include <opc_ui/views/byte_preview.hpp>
 #include <opc_ui/views/rows.hpp>
