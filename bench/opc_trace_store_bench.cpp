@@ -17,7 +17,7 @@
 namespace {
 
 using namespace ua_messages;
-using namespace opc_ui::trace::view;
+using namespace opc_ui::trace;
 using trace_messages::message_with;
 
 constexpr std::size_t kept = 5000;

@@ -9,8 +9,8 @@
 
 namespace {
 
-using opc_ui::trace::view::MessageSummary;
-using opc_ui::trace::view::message_summary;
+using opc_ui::trace::MessageSummary;
+using opc_ui::trace::message_summary;
 
 TEST(CapturedSummary, NodeOpcuaMessages) {
     struct Case {

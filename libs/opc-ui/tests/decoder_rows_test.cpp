@@ -21,7 +21,7 @@
 
 namespace {
 
-namespace trace_inspector = opc_ui::trace::inspector;
+namespace trace_inspector = opc_ui::trace;
 namespace paste = opc_core::codec::paste;
 namespace session = opc_ui_test::session;
 using trace_inspector::ByteKind;

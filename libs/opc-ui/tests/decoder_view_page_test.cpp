@@ -131,7 +131,7 @@ TEST(DecoderViewPage, PublishResponseTakesTheBenchsNewestWithDataElseTheSample) 
 
     auto& store = view.traces["uasim"].store;
     const auto received = [&](const char* hex) {
-        opc_ui::trace::view::add_message(
+        opc_ui::trace::add_message(
             store, trace_messages::message_with("PublishResponse", hvx_core::hex::parse_pasted(hex), true));
     };
     const auto with_data = hvx_core::hex::parse_pasted(node_opcua_chunks::publish_with_data);

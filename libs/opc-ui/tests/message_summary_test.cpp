@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace opc_ui::trace::view {
+namespace opc_ui::trace {
 inline void PrintTo(const MessageSummary& s, std::ostream* os) {
     *os << '"' << s.text << "\" subs[";
     for (auto id : s.subscription_ids) *os << id << ' ';
@@ -19,7 +19,7 @@ inline void PrintTo(const MessageSummary& s, std::ostream* os) {
         << (s.sequence_number ? std::to_string(*s.sequence_number) : "-") << (s.problem ? " problem" : "")
         << (s.keep_alive ? " keep-alive" : "") << (s.decode_error ? " error: " + *s.decode_error : "");
 }
-}  // namespace opc_ui::trace::view
+}  // namespace opc_ui::trace
 
 namespace {
 
@@ -46,8 +46,8 @@ using ua_messages::opn;
 using ua_messages::request;
 using ua_messages::response;
 using ua_messages::status;
-using opc_ui::trace::view::MessageSummary;
-using opc_ui::trace::view::message_summary;
+using opc_ui::trace::MessageSummary;
+using opc_ui::trace::message_summary;
 
 constexpr std::uint32_t bad_node_id_unknown = 0x8034'0000;
 constexpr std::uint32_t summary_bad_timeout = 0x800A'0000;

@@ -17,7 +17,7 @@
 
 namespace {
 
-namespace trace = opc_ui::trace::view;
+namespace trace = opc_ui::trace;
 
 TEST(ServerPageTraceRoad, AnItemsWorkspacesTraceTabListsItsPublishTraffic) {
     opc_ui_test::PluginRun run;

@@ -42,7 +42,7 @@ struct TraceFixture : opc_ui_test::LiveFixture {
             r.traffic.chunks_seen = total;
         });
     }
-    const opc_ui::trace::view::TraceStore& follow(std::string_view id = "plant") {
+    const opc_ui::trace::TraceStore& follow(std::string_view id = "plant") {
         return trace_tabs::follow_trace(live, states, id).store;
     }
     // The request id and chunk count of every kept message, oldest first.

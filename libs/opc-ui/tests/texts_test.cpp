@@ -71,7 +71,7 @@ TEST(Texts, EndpointLabels) {
 }
 
 TEST(Texts, TraceServiceGroups) {
-    using opc_ui::trace::view::service_group;
+    using opc_ui::trace::service_group;
     struct Case {
         const char* name;
         std::uint8_t group;

@@ -14,15 +14,15 @@ namespace {
 
 using opc_core::Structure;
 using opc_core::Variant;
-using opc_ui::trace::view::add_message;
-using opc_ui::trace::view::cell_text;
-using opc_ui::trace::view::duration_number;
-using opc_ui::trace::view::service_stem;
-using opc_ui::trace::view::trace_columns;
-using opc_ui::trace::view::TraceColumn;
-using opc_ui::trace::view::TraceMessage;
-using opc_ui::trace::view::TraceStore;
-using opc_ui::trace::view::unix_ms;
+using opc_ui::trace::add_message;
+using opc_ui::trace::cell_text;
+using opc_ui::trace::duration_number;
+using opc_ui::trace::service_stem;
+using opc_ui::trace::trace_columns;
+using opc_ui::trace::TraceColumn;
+using opc_ui::trace::TraceMessage;
+using opc_ui::trace::TraceStore;
+using opc_ui::trace::unix_ms;
 using tessel_ui::Colour;
 using tessel_ui::theme::DARK;
 using tessel_ui::theme::LIGHT;

@@ -26,14 +26,14 @@ using opc_core::ByteString;
 using opc_core::NodeId;
 using opc_core::Structure;
 using opc_core::Variant;
-using opc_ui::trace::view::add_chunk;
-using opc_ui::trace::view::add_message;
-using opc_ui::trace::view::DecodedMessage;
-using opc_ui::trace::view::message_facts;
-using opc_ui::trace::view::message_of;
-using opc_ui::trace::view::show;
-using opc_ui::trace::view::TraceStore;
-using opc_ui::trace::view::TraceViewState;
+using opc_ui::trace::add_chunk;
+using opc_ui::trace::add_message;
+using opc_ui::trace::DecodedMessage;
+using opc_ui::trace::message_facts;
+using opc_ui::trace::message_of;
+using opc_ui::trace::show;
+using opc_ui::trace::TraceStore;
+using opc_ui::trace::TraceViewState;
 using tessel_ui::Rect;
 using tessel_ui::Ui;
 using trace_messages::message_with;
@@ -206,8 +206,8 @@ TEST(TraceInspector, AnAbortedMessageSaysSo) {
 }
 
 TEST(TraceInspector, Heights) {
-    using opc_ui::trace::inspector::fields_height;
-    using opc_ui::trace::inspector::hex_height;
+    using opc_ui::trace::fields_height;
+    using opc_ui::trace::hex_height;
     const std::pair<std::size_t, float> fields[] = {{0, 78}, {2, 78}, {3, 102}, {9, 246}, {10, 252}, {400, 252}};
     for (const auto& [n, h] : fields) EXPECT_FLOAT_EQ(fields_height(n), h) << n << " fields";
     const std::pair<std::size_t, float> bytes[] = {{16, 28}, {17, 48}, {160, 208}, {161, 212}, {300, 212}};

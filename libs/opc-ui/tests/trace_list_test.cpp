@@ -21,18 +21,18 @@
 
 namespace {
 
-using opc_ui::trace::view::add_message;
-using opc_ui::trace::view::filtered_list;
-using opc_ui::trace::view::group_counts;
-using opc_ui::trace::view::list_key;
-using opc_ui::trace::view::message_of;
-using opc_ui::trace::view::show;
-using opc_ui::trace::view::toolbar_fit;
-using opc_ui::trace::view::ToolbarFit;
-using opc_ui::trace::view::ToolbarWidths;
-using opc_ui::trace::view::TraceStore;
-using opc_ui::trace::view::TraceViewState;
-using opc_ui::trace::view::view_state;
+using opc_ui::trace::add_message;
+using opc_ui::trace::filtered_list;
+using opc_ui::trace::group_counts;
+using opc_ui::trace::list_key;
+using opc_ui::trace::message_of;
+using opc_ui::trace::show;
+using opc_ui::trace::toolbar_fit;
+using opc_ui::trace::ToolbarFit;
+using opc_ui::trace::ToolbarWidths;
+using opc_ui::trace::TraceStore;
+using opc_ui::trace::TraceViewState;
+using opc_ui::trace::view_state;
 using tessel_ui::Rect;
 using tessel_ui::Ui;
 using trace_messages::limited;

@@ -19,20 +19,20 @@
 namespace {
 
 namespace shared = opc_engine::engine::shared;
-using opc_ui::trace::view::all_groups;
-using opc_ui::trace::view::feed_from_record;
-using opc_ui::trace::view::feed_live;
-using opc_ui::trace::view::filtered_list;
-using opc_ui::trace::view::group_counts;
-using opc_ui::trace::view::is_response;
-using opc_ui::trace::view::list_key;
-using opc_ui::trace::view::message_of;
-using opc_ui::trace::view::service_name;
-using opc_ui::trace::view::show;
-using opc_ui::trace::view::summary_of;
-using opc_ui::trace::view::TraceStore;
-using opc_ui::trace::view::TraceSubscription;
-using opc_ui::trace::view::TraceViewState;
+using opc_ui::trace::all_groups;
+using opc_ui::trace::feed_from_record;
+using opc_ui::trace::feed_live;
+using opc_ui::trace::filtered_list;
+using opc_ui::trace::group_counts;
+using opc_ui::trace::is_response;
+using opc_ui::trace::list_key;
+using opc_ui::trace::message_of;
+using opc_ui::trace::service_name;
+using opc_ui::trace::show;
+using opc_ui::trace::summary_of;
+using opc_ui::trace::TraceStore;
+using opc_ui::trace::TraceSubscription;
+using opc_ui::trace::TraceViewState;
 using Seqs = std::vector<std::uint64_t>;
 
 struct LiveList {

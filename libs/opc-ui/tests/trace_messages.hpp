@@ -15,8 +15,8 @@
 
 namespace trace_messages {
 
-using opc_ui::trace::view::TraceMessage;
-using opc_ui::trace::view::TraceStore;
+using opc_ui::trace::TraceMessage;
+using opc_ui::trace::TraceStore;
 using ua_messages::Bytes;
 
 inline const auto t0 = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
@@ -44,7 +44,7 @@ inline TraceStore limited(std::uint64_t max_messages, std::uint64_t max_bytes = 
 // Messages the store takes and later drops, so that the next one gets index `next`.
 inline void skip_to(TraceStore& store, std::uint64_t next) {
     while (store.messages.total() < next)
-        opc_ui::trace::view::add_message(store, message_with(std::nullopt, Bytes(8, 0), false, 0xFFFF'FFFF));
+        opc_ui::trace::add_message(store, message_with(std::nullopt, Bytes(8, 0), false, 0xFFFF'FFFF));
 }
 
 }  // namespace trace_messages

@@ -58,7 +58,7 @@ namespace {
 
 using namespace ua_messages;
 using namespace trace_messages;
-namespace view = opc_ui::trace::view;
+namespace view = opc_ui::trace;
 namespace items = opc_ui::views::items;
 
 const std::vector<std::string> scene_names{"trace", "write", "references", "method", "attributes", "call", "call-refused",

@@ -86,16 +86,16 @@ void toolbar(Ui& ui, const ToolbarInput& in, AlarmsViewState& state, std::vector
     widgets::ButtonSpec filter = views::toolbar_toggle(icons::filter, "Event filter", state.filter_shown);
     widgets::ButtonSpec refresh = views::toolbar_toggle(icons::refresh_cw, "ConditionRefresh", false);
     refresh.enabled = refresh_allowed(in);
-    const trace::view::ToolbarWidths widths{tabs_width(ui, items), widgets::button_width(ui, filter),
-                                            widgets::button_width(ui, refresh)};
-    const trace::view::ToolbarFit fit = trace::view::toolbar_fit(widths, ui.available_width());
-    const bool glyphs = fit != trace::view::ToolbarFit::Full;
+    const trace::ToolbarWidths widths{tabs_width(ui, items), widgets::button_width(ui, filter),
+                                      widgets::button_width(ui, refresh)};
+    const trace::ToolbarFit fit = trace::toolbar_fit(widths, ui.available_width());
+    const bool glyphs = fit != trace::ToolbarFit::Full;
     filter.icon_only = refresh.icon_only = glyphs;
     views::ruled_strip(ui, toolbar_height, 10, 8, [&](Ui& area) {
         area.add_space(std::floor(std::max(0.0f, (area.max_rect().height() - button_height) / 2)));
         area.horizontal([&](Ui& row) {
             row.set_spacing({item_gap, 0});
-            tabs(row, items, state, fit == trace::view::ToolbarFit::Compact);
+            tabs(row, items, state, fit == trace::ToolbarFit::Compact);
             if (widgets::button(row, filter).clicked_or_activated()) state.filter_shown = !state.filter_shown;
             tessel_ui::Response pressed = widgets::button(row, refresh);
             if (in.alarms->subscription && !glyphs)

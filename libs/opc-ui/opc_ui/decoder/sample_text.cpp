@@ -10,20 +10,18 @@
 namespace opc_ui::decoder {
 namespace {
 
-namespace view = opc_ui::trace::view;
-
 // The bench connection's trace copy, brought up to date first when an engine runs.
-view::TraceStore* bench_trace(const trace::TracePage& traces) {
+trace::TraceStore* bench_trace(const trace::TracePage& traces) {
     if (!traces.states) return nullptr;
     if (traces.live) return &trace::follow_trace(*traces.live, *traces.states, simulator::bench_connection_id).store;
     const auto found = traces.states->find(simulator::bench_connection_id);
     return found == traces.states->end() ? nullptr : &found->second.store;
 }
 
-std::optional<std::string> newest_publish_with_data(view::TraceStore& store) {
-    for (const view::TraceMessage& message : store.messages.messages() | std::views::reverse) {
-        if (view::service_name(message) != "PublishResponse") continue;
-        const view::MessageSummary* summary = view::summary_of(store, message.index);
+std::optional<std::string> newest_publish_with_data(trace::TraceStore& store) {
+    for (const trace::TraceMessage& message : store.messages.messages() | std::views::reverse) {
+        if (trace::service_name(message) != "PublishResponse") continue;
+        const trace::MessageSummary* summary = trace::summary_of(store, message.index);
         if (summary && !summary->keep_alive) return hex_pairs(message.bytes);
     }
     return std::nullopt;
@@ -35,7 +33,7 @@ std::string sample_text(const trace::TracePage& traces, std::size_t index) {
     const auto samples = proto::decoder_sample_texts();
     if (index >= samples.size()) return {};
     if (index == 0)
-        if (view::TraceStore* store = bench_trace(traces))
+        if (trace::TraceStore* store = bench_trace(traces))
             if (auto text = newest_publish_with_data(*store)) return std::move(*text);
     return std::string(samples[index].hex);
 }

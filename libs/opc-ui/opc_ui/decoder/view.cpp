@@ -36,7 +36,7 @@ constexpr float hex_padding = 8;
 constexpr float hex_min_height = 160;
 constexpr float hex_max_height = 520;
 
-using PastedFields = trace::inspector::DecodedFields;
+using PastedFields = trace::DecodedFields;
 
 float hex_height(const Ui& ui, std::size_t length) {
     const float rows = float((length + hex_row_bytes - 1) / hex_row_bytes);
@@ -63,7 +63,7 @@ void bytes_body(Ui& ui, const BytesBody& b, const tessel_ui::theme::Colours& c) 
     // The rows below space themselves; the hex view's lines are exactly 20 points apart.
     ui.set_spacing({0, 0});
     ui.add_space(4);
-    trace::inspector::byte_legend(ui, c);
+    trace::byte_legend(ui, c);
     hexview::HexView view;
     view.id = b.hex_id;
     view.bytes = b.message.bytes;
@@ -79,11 +79,11 @@ void bytes_body(Ui& ui, const BytesBody& b, const tessel_ui::theme::Colours& c) 
     if (b.field) {
         const DecodedField& f = b.message.decoded.fields[*b.field];
         tessel_ui::widgets::section_header(ui, f.name.view(), std::nullopt, false);
-        trace::inspector::detail_row(ui, "Offset", offset_text(f), true, c);
-        if (!f.type_name.view().empty()) trace::inspector::detail_row(ui, "Type", f.type_name.view(), true, c);
-        if (!f.value_text.empty()) trace::inspector::detail_row(ui, "Value", f.value_text, true, c);
+        trace::detail_row(ui, "Offset", offset_text(f), true, c);
+        if (!f.type_name.view().empty()) trace::detail_row(ui, "Type", f.type_name.view(), true, c);
+        if (!f.value_text.empty()) trace::detail_row(ui, "Value", f.value_text, true, c);
     } else {
-        trace::inspector::note_line(ui, tessel_ui::icons::info, "Click a field to see its bytes.", false, c);
+        trace::note_line(ui, tessel_ui::icons::info, "Click a field to see its bytes.", false, c);
     }
     ui.add_space(16);
 }
@@ -170,8 +170,8 @@ void show(Ui& ui, PasteState& state, const tessel_ui::theme::Colours& c) {
     const bool scroll = scroll_requested(state);
     state.view_flag = false;
 
-    const auto kinds = trace::inspector::byte_kinds(shown.bytes.size(), fields);
-    const auto classes = trace::inspector::byte_classes(kinds);
+    const auto kinds = trace::byte_kinds(shown.bytes.size(), fields);
+    const auto classes = trace::byte_classes(kinds);
     const PastedFields source(fields);
     const tessel_ui::Id salt = tessel_ui::Id::global(fmt::format("{}/{}", state.revision, selected_message(state)));
     const BytesBody body{shown, classes, source, field, scroll, tessel_ui::Id::global("decoder-hex-lines").with(salt.value())};

@@ -48,7 +48,7 @@ void page(Ui& ui, std::string_view name, Loaded& recording, std::vector<UiAction
     header_bar(ui, {summary, folder}, recording.tab, actions);
     notices(ui, view);
     if (recording.tab == RecordingTab::Trace)
-        trace::view::show(ui, actions, fmt::format("recording:{}", name), *view.trace, std::nullopt);
+        trace::show(ui, actions, fmt::format("recording:{}", name), *view.trace, std::nullopt);
     else
         chart_body(ui, name, recording);
 }

@@ -100,7 +100,7 @@ RecordingView build_view(library::LoadedRecording loaded) {
     RecordingView view;
     const auto& manifest = loaded.summary.manifest;
     view.trace->messages.set_security(library::policy_number(manifest.policy), library::mode_number(manifest.mode));
-    for (const auto& chunk : loaded.chunks) trace::view::add_chunk(*view.trace, chunk);
+    for (const auto& chunk : loaded.chunks) trace::add_chunk(*view.trace, chunk);
     view.grid = time_grid(loaded.series);
     std::unordered_map<std::string, std::size_t> names;
     for (const auto& s : loaded.series) ++names[s.name];

@@ -53,7 +53,7 @@ struct RecordingView {
     std::vector<live::SnapshotItem> chart_items;
     // The recorded traffic as the trace list shows it. The list keeps its filters and caches in
     // it, so it stays mutable (on the UI thread) while the rest of the view is shared read-only.
-    std::shared_ptr<trace::view::TraceStore> trace = std::make_shared<trace::view::TraceStore>();
+    std::shared_ptr<trace::TraceStore> trace = std::make_shared<trace::TraceStore>();
     std::vector<std::string> warnings;
     std::uint64_t warning_count = 0;
     std::uint64_t value_rows = 0;

@@ -10,7 +10,7 @@
 
 #include <span>
 
-namespace opc_ui::trace::inspector {
+namespace opc_ui::trace {
 
 class DecodedFields final : public tessel_ui::widgets::hexview::FieldSource {
 public:
@@ -33,4 +33,4 @@ private:
     std::span<const opc_core::codec::DecodedField> fields_;
 };
 
-}  // namespace opc_ui::trace::inspector
+}  // namespace opc_ui::trace

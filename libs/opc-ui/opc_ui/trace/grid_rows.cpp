@@ -13,7 +13,7 @@
 #include <array>
 #include <limits>
 
-namespace opc_ui::trace::view {
+namespace opc_ui::trace {
 namespace {
 
 using tessel_ui::widgets::GridColumn;
@@ -103,4 +103,4 @@ GridCell cell_text(std::span<const std::uint64_t> list, TraceStore& store, const
     return {};
 }
 
-}  // namespace opc_ui::trace::view
+}  // namespace opc_ui::trace

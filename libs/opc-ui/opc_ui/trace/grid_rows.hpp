@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace opc_ui::trace::view {
+namespace opc_ui::trace {
 
 enum class TraceColumn : std::uint8_t { Time, Direction, Service, Handle, Summary, Bytes, Ms, Status };
 
@@ -37,4 +37,4 @@ std::string_view service_stem(std::optional<std::string_view> service);
 // A duration in ms with one decimal below 10 and none from 10 on: 0.4, 10.0 (9.96), 10 (10.4).
 std::string duration_number(double ms);
 
-}  // namespace opc_ui::trace::view
+}  // namespace opc_ui::trace

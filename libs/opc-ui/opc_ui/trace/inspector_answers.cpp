@@ -3,7 +3,7 @@
 #include <opc_ui/trace/message_facts.hpp>
 #include <opc_ui/views/view_texts.hpp>
 
-namespace opc_ui::trace::view {
+namespace opc_ui::trace {
 
 void apply_inspector_answers(TraceStore& store, TraceViewState& view, const InspectorAnswers& answers,
                              std::vector<UiAction>& actions) {
@@ -28,4 +28,4 @@ void apply_inspector_answers(TraceStore& store, TraceViewState& view, const Insp
     }
 }
 
-}  // namespace opc_ui::trace::view
+}  // namespace opc_ui::trace

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-namespace opc_ui::trace::view {
+namespace opc_ui::trace {
 
 struct InspectorAnswers {
     std::optional<std::size_t> clicked_field;  // index into the decode cache's fields
@@ -24,4 +24,4 @@ struct InspectorAnswers {
 void apply_inspector_answers(TraceStore& store, TraceViewState& view, const InspectorAnswers& answers,
                              std::vector<UiAction>& actions);
 
-}  // namespace opc_ui::trace::view
+}  // namespace opc_ui::trace

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <array>
 
-namespace opc_ui::trace::inspector {
+namespace opc_ui::trace {
 namespace {
 
 using opc_core::codec::DecodedField;
@@ -105,4 +105,4 @@ void detail_row(Ui& ui, std::string_view caption, std::string_view value, bool m
     painter.galley({r.min.x + caption_column, r.min.y + row_padding}, *shown, colours.text);
 }
 
-}  // namespace opc_ui::trace::inspector
+}  // namespace opc_ui::trace

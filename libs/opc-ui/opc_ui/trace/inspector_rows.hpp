@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace opc_ui::trace::inspector {
+namespace opc_ui::trace {
 
 // What a byte of a chunk is, from the leaf field over it.
 enum class ByteKind : std::uint8_t {
@@ -53,4 +53,4 @@ void note_line(tessel_ui::Ui& ui, std::string_view icon, std::string_view text, 
 void detail_row(tessel_ui::Ui& ui, std::string_view caption, std::string_view value, bool monospace,
                 const tessel_ui::theme::Colours& colours);
 
-}  // namespace opc_ui::trace::inspector
+}  // namespace opc_ui::trace

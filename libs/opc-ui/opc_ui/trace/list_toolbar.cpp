@@ -16,7 +16,7 @@
 #include <cmath>
 #include <string>
 
-namespace opc_ui::trace::view {
+namespace opc_ui::trace {
 namespace {
 
 using tessel_ui::FontId;
@@ -157,4 +157,4 @@ void status_line(Ui& ui, const TraceStore& store, const TraceViewState& state, s
     });
 }
 
-}  // namespace opc_ui::trace::view
+}  // namespace opc_ui::trace

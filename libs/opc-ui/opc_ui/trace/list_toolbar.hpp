@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace opc_ui::trace::view {
+namespace opc_ui::trace {
 
 // How the toolbar fits its width: everything labelled; the toggles as glyphs only; and also the
 // segmented control compact.
@@ -31,4 +31,4 @@ void toolbar(tessel_ui::Ui& ui, TraceStore& store, TraceViewState& state, bool h
 void status_line(tessel_ui::Ui& ui, const TraceStore& store, const TraceViewState& state,
                  std::optional<opc_engine::SubId> subscription, std::size_t listed);
 
-}  // namespace opc_ui::trace::view
+}  // namespace opc_ui::trace

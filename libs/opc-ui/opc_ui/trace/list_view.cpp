@@ -16,7 +16,7 @@
 
 #include <algorithm>
 
-namespace opc_ui::trace::view {
+namespace opc_ui::trace {
 namespace {
 
 using tessel_ui::Id;
@@ -56,13 +56,13 @@ InspectorAnswers inspector_panel(Ui& ui, Id panel_id, TraceStore& store, TraceVi
     const std::optional<MessageFacts> facts = message_facts(store, state);
     const DecodeCache& cache = decoded_message(store, *state.selected);
     if (!facts || !cache.message) return answers;
-    const inspector::TraceInspector in{*facts, *cache.message, state.selected_field,
-                                       Id::global("trace-message").with(*state.selected)};
+    const TraceInspector in{*facts, *cache.message, state.selected_field,
+                            Id::global("trace-message").with(*state.selected)};
     rest = widgets::inspector::panel(ui, panel_id, [&](Ui& pane) {
         pane.painter().rect_filled(pane.max_rect(), tessel_ui::Rounding(0), pane.colours().panel);
         widgets::inspector::frame(
-            pane, panel_id, {facts->title, facts->subtitle, std::nullopt}, [&](Ui& body) { inspector::show(body, in, answers); },
-            [&](Ui& foot) { inspector::foot(foot, answers); });
+            pane, panel_id, {facts->title, facts->subtitle, std::nullopt}, [&](Ui& body) { show(body, in, answers); },
+            [&](Ui& bar) { foot(bar, answers); });
     });
     return answers;
 }
@@ -134,4 +134,4 @@ void show(Ui& ui, std::vector<UiAction>& actions, std::string_view salt, TraceSt
     grid(ui, rest, Id::global("trace-grid").with(salt), store, state, *list);
 }
 
-}  // namespace opc_ui::trace::view
+}  // namespace opc_ui::trace

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace opc_ui::trace::view {
+namespace opc_ui::trace {
 
 // The view state of one view of the store, made with its defaults when missing.
 TraceViewState& view_state(TraceStore& store, std::optional<opc_engine::SubId> subscription);
@@ -33,4 +33,4 @@ std::optional<std::uint64_t> neighbour(const std::vector<std::uint64_t>& list, s
 void show(tessel_ui::Ui& ui, std::vector<UiAction>& actions, std::string_view salt, TraceStore& store,
           std::optional<opc_engine::SubId> subscription);
 
-}  // namespace opc_ui::trace::view
+}  // namespace opc_ui::trace

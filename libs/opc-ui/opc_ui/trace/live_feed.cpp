@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace opc_ui::trace::view {
+namespace opc_ui::trace {
 namespace {
 
 namespace shared = opc_engine::engine::shared;
@@ -73,4 +73,4 @@ void feed_live(TraceStore& store, const shared::Shared& shared, opc_engine::Conn
     });
 }
 
-}  // namespace opc_ui::trace::view
+}  // namespace opc_ui::trace

@@ -9,7 +9,7 @@
 #include <opc_engine/engine/shared.hpp>
 #include <opc_engine/ids.hpp>
 
-namespace opc_ui::trace::view {
+namespace opc_ui::trace {
 
 // Takes what the engine's record of the connection holds that the store has not taken yet. A
 // record whose trace count fell below the store's count belongs to a new session: the store
@@ -24,4 +24,4 @@ void feed_live(TraceStore& store, const opc_engine::engine::shared::Shared& shar
 // and the same redaction mark as a recording's.
 opc_engine::recording::ChunkRecord chunk_of(const opc_engine::engine::shared::TraceEntry& entry);
 
-}  // namespace opc_ui::trace::view
+}  // namespace opc_ui::trace

@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <array>
 
-namespace opc_ui::trace::view {
+namespace opc_ui::trace {
 namespace {
 
 constexpr std::array<std::string_view, 6> policy_names = {
@@ -34,10 +34,10 @@ DecodedMessage decode(const TraceMessage& row) {
             if (!field.is_container && (field.name == "TokenData" || field.name == "Password"))
                 field.value_text = redacted_text;
     out.bytes = row.bytes;
-    inspector::redact_tokens(out.bytes, out.fields);
+    redact_tokens(out.bytes, out.fields);
     for (const auto& field : out.fields) out.covered = std::max<std::size_t>(out.covered, field.end);
     out.covered = std::min(out.covered, row.bytes.size());
-    for (const inspector::ByteKind kind : inspector::byte_kinds(row.bytes.size(), out.fields))
+    for (const ByteKind kind : byte_kinds(row.bytes.size(), out.fields))
         out.byte_kinds.push_back(static_cast<std::uint8_t>(kind));
     return out;
 }
@@ -130,4 +130,4 @@ std::optional<MessageFacts> message_facts(TraceStore& store, TraceViewState& vie
     return facts;
 }
 
-}  // namespace opc_ui::trace::view
+}  // namespace opc_ui::trace

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace opc_ui::trace::view {
+namespace opc_ui::trace {
 
 struct PairFact {
     std::string label;  // "Response" for a request's partner, "Request" for a response's
@@ -49,4 +49,4 @@ std::optional<MessageFacts> message_facts(TraceStore& store, TraceViewState& vie
 // "SecureChannelId 5 · TokenId 7 · None"; the policy name by the store's numbering.
 std::string_view policy_name(std::uint8_t policy);
 
-}  // namespace opc_ui::trace::view
+}  // namespace opc_ui::trace

@@ -5,7 +5,7 @@
 
 #include <opc_core/codec/chunk.hpp>
 
-namespace opc_ui::trace::view {
+namespace opc_ui::trace {
 namespace {
 
 using opc_core::Structure;
@@ -54,4 +54,4 @@ MessageSummary message_summary(std::span<const std::uint8_t> bytes, bool is_requ
     return out;
 }
 
-}  // namespace opc_ui::trace::view
+}  // namespace opc_ui::trace

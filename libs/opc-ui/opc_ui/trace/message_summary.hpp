@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace opc_ui::trace::view {
+namespace opc_ui::trace {
 
 struct MessageSummary {
     std::string text;                             // empty for a service without a summary of its own
@@ -29,4 +29,4 @@ struct MessageSummary {
 // tells a message the client sent from one it received. Never fails: a problem becomes the text.
 MessageSummary message_summary(std::span<const std::uint8_t> bytes, bool is_request);
 
-}  // namespace opc_ui::trace::view
+}  // namespace opc_ui::trace

@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-namespace opc_ui::trace::view {
+namespace opc_ui::trace {
 namespace {
 
 struct Protection {
@@ -51,4 +51,4 @@ std::optional<std::string> security_note(std::uint8_t policy, std::uint8_t mode,
         p.cipher, p.signature);
 }
 
-}  // namespace opc_ui::trace::view
+}  // namespace opc_ui::trace

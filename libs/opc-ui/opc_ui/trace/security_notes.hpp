@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-namespace opc_ui::trace::view {
+namespace opc_ui::trace {
 
 inline constexpr std::uint8_t security_none = 0;
 inline constexpr std::uint8_t sign_only = 1;
@@ -20,4 +20,4 @@ bool is_open_secure_channel(std::span<const std::uint8_t> bytes);
 // The cipher and the signature named are those of the policy (policy numbers as the store keeps them).
 std::optional<std::string> security_note(std::uint8_t policy, std::uint8_t mode, std::span<const std::uint8_t> bytes);
 
-}  // namespace opc_ui::trace::view
+}  // namespace opc_ui::trace

@@ -1,6 +1,6 @@
 #include <opc_ui/trace/service_group.hpp>
 
-namespace opc_ui::trace::view {
+namespace opc_ui::trace {
 
 std::uint8_t service_group(std::optional<std::string_view> service) {
     if (!service) return 3;
@@ -11,4 +11,4 @@ std::uint8_t service_group(std::optional<std::string_view> service) {
     return 3;
 }
 
-}  // namespace opc_ui::trace::view
+}  // namespace opc_ui::trace

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string_view>
 
-namespace opc_ui::trace::view {
+namespace opc_ui::trace {
 
 // 0 Publish, 1 Read / Write, 2 Browse / Call, 3 anything else (also no name). Case-sensitive.
 std::uint8_t service_group(std::optional<std::string_view> service);
 
-}  // namespace opc_ui::trace::view
+}  // namespace opc_ui::trace

@@ -11,7 +11,7 @@
 #include <functional>
 #include <utility>
 
-namespace opc_ui::trace::view {
+namespace opc_ui::trace {
 namespace {
 
 using opc_core::Structure;
@@ -218,4 +218,4 @@ std::string service_text(std::string_view service, const Structure& body, const 
     return {};
 }
 
-}  // namespace opc_ui::trace::view
+}  // namespace opc_ui::trace

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace opc_ui::trace::view {
+namespace opc_ui::trace {
 
 // Empty for a service without a text of its own. `scan` is the body's status walk (for the
 // overflow count of a PublishResponse).
@@ -21,4 +21,4 @@ std::string service_text(std::string_view service, const opc_core::Structure& bo
 // The standard name of AttributeId 1 to 27, "?" for any other.
 std::string_view attribute_name(std::optional<std::uint32_t> id);
 
-}  // namespace opc_ui::trace::view
+}  // namespace opc_ui::trace

@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-namespace opc_ui::trace::view {
+namespace opc_ui::trace {
 
 using opc_core::Variant;
 
@@ -96,4 +96,4 @@ void scan_statuses(const Variant& value, StatusScan& scan) {
     }
 }
 
-}  // namespace opc_ui::trace::view
+}  // namespace opc_ui::trace

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace opc_ui::trace::view {
+namespace opc_ui::trace {
 
 // The first field of that name, or null.
 const opc_core::Variant* find_field(const opc_core::Structure& structure, std::string_view name);
@@ -59,4 +59,4 @@ void scan_statuses(const opc_core::Variant& value, StatusScan& scan);
 using opc_core::is_bad;
 using opc_core::is_good;
 
-}  // namespace opc_ui::trace::view
+}  // namespace opc_ui::trace

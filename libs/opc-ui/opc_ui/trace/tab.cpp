@@ -17,9 +17,9 @@ TraceState& follow_trace(const live::LiveLink& live, TraceStates& states, std::s
     live.shared->read([&](const opc_engine::engine::shared::State& engine) {
         const opc_engine::engine::shared::ConnRecord* record = engine.connection(entry->conn);
         if (!record) return;  // not yet, or no longer: the copy stays as it was
-        if (state.followed && *state.followed != entry->conn) view::restart(state.store);
+        if (state.followed && *state.followed != entry->conn) restart(state.store);
         state.followed = entry->conn;
-        view::feed_from_record(state.store, *record);
+        feed_from_record(state.store, *record);
     });
     return state;
 }
@@ -37,7 +37,7 @@ void trace_tab(tessel_ui::Ui& ui, const TracePage& page, std::vector<UiAction>& 
         return;
     }
     TraceState& state = follow_trace(*page.live, *page.states, conn_id);
-    view::show(ui, queue, conn_id, state.store, subscription);
+    show(ui, queue, conn_id, state.store, subscription);
 }
 
 }  // namespace opc_ui::trace

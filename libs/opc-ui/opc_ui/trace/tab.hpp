@@ -23,7 +23,7 @@ namespace opc_ui::trace {
 // One connection's copy, with the engine connection it last followed: a reconnect is a new engine
 // connection whose log starts again, whatever its count says.
 struct TraceState {
-    view::TraceStore store;
+    TraceStore store;
     std::optional<opc_engine::ConnId> followed;
 };
 

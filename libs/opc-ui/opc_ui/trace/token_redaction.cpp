@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-namespace opc_ui::trace::inspector {
+namespace opc_ui::trace {
 namespace {
 
 constexpr std::string_view token_field = "AuthenticationToken";
@@ -41,4 +41,4 @@ bool redact_tokens(std::vector<std::uint8_t>& bytes, std::span<opc_core::codec::
     return masked;
 }
 
-}  // namespace opc_ui::trace::inspector
+}  // namespace opc_ui::trace

@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-namespace opc_ui::trace::inspector {
+namespace opc_ui::trace {
 
 inline constexpr std::uint8_t mask_byte = '*';
 
@@ -18,4 +18,4 @@ inline constexpr std::uint8_t mask_byte = '*';
 // value as redacted. Gives whether anything was masked.
 bool redact_tokens(std::vector<std::uint8_t>& bytes, std::span<opc_core::codec::DecodedField> fields);
 
-}  // namespace opc_ui::trace::inspector
+}  // namespace opc_ui::trace

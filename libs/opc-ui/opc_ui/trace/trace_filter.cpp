@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-namespace opc_ui::trace::view {
+namespace opc_ui::trace {
 namespace {
 
 // A subscription view lists Publish traffic only.
@@ -83,4 +83,4 @@ std::array<std::uint64_t, 3> group_counts(TraceStore& store, bool paused, std::u
     return counts;
 }
 
-}  // namespace opc_ui::trace::view
+}  // namespace opc_ui::trace

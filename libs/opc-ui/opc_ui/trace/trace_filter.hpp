@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace opc_ui::trace::view {
+namespace opc_ui::trace {
 
 // The rows that pass the pause and group filters, newest first.
 std::vector<std::uint64_t> filtered_rows(const TraceStore& store, const ListKey& key);
@@ -21,4 +21,4 @@ SeqList filtered_list(TraceStore& store, const ListKey& key);
 // paused); the subscription filter and Problems only do not change them.
 std::array<std::uint64_t, 3> group_counts(TraceStore& store, bool paused, std::uint64_t cutoff);
 
-}  // namespace opc_ui::trace::view
+}  // namespace opc_ui::trace

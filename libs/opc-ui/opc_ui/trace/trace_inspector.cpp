@@ -16,7 +16,7 @@
 #include <cmath>
 #include <string>
 
-namespace opc_ui::trace::inspector {
+namespace opc_ui::trace {
 namespace {
 
 using tessel_ui::FontId;
@@ -63,7 +63,7 @@ void text_item(Ui& row, std::string_view text, float size, tessel_ui::Colour col
     if (r.visible) row.painter().galley({r.rect.min.x, std::round(r.rect.centre().y - g->size.y / 2)}, *g, colour);
 }
 
-void pairing_strip(Ui& ui, const view::PairFact& pair, view::InspectorAnswers& answers) {
+void pairing_strip(Ui& ui, const PairFact& pair, InspectorAnswers& answers) {
     const auto& c = ui.colours();
     const bool answers_request = pair.label == "Request";
     band(ui, pair_height, false, 12, 10, [&](Ui& row) {
@@ -74,7 +74,7 @@ void pairing_strip(Ui& ui, const view::PairFact& pair, view::InspectorAnswers& a
     });
 }
 
-void detail_rows(Ui& ui, const view::MessageFacts& facts) {
+void detail_rows(Ui& ui, const MessageFacts& facts) {
     const auto& c = ui.colours();
     detail_row(ui, "Time", facts.answered ? fmt::format("{} · {}", facts.time, *facts.answered) : facts.time, true, c);
     detail_row(ui, "Channel", facts.channel, true, c);
@@ -82,7 +82,7 @@ void detail_rows(Ui& ui, const view::MessageFacts& facts) {
     if (facts.keep_alive_note) detail_row(ui, "Keep-alive", *facts.keep_alive_note, false, c);
 }
 
-void notes(Ui& ui, const view::MessageFacts& facts, const view::DecodedMessage& decoded) {
+void notes(Ui& ui, const MessageFacts& facts, const DecodedMessage& decoded) {
     const auto& c = ui.colours();
     if (facts.security_note) note_line(ui, icons::lock, *facts.security_note, false, c);
     if (facts.redacted) note_line(ui, icons::lock, redacted_note, false, c);
@@ -90,7 +90,7 @@ void notes(Ui& ui, const view::MessageFacts& facts, const view::DecodedMessage& 
     if (decoded.error) note_line(ui, icons::alert_triangle, fmt::format("Decoding stopped: {}", *decoded.error), true, c);
 }
 
-void bytes_bar(Ui& ui, std::size_t count, view::InspectorAnswers& answers) {
+void bytes_bar(Ui& ui, std::size_t count, InspectorAnswers& answers) {
     const auto& c = ui.colours();
     band(ui, bytes_bar_height, true, 12, 10, [&](Ui& row) {
         row.set_spacing({6, 0});
@@ -108,7 +108,7 @@ float fields_height(std::size_t fields) { return std::clamp(24 * float(fields) +
 
 float hex_height(std::size_t bytes) { return std::min(float((bytes + 15) / 16) * 20 + 8, 212.0f); }
 
-void show(Ui& ui, const TraceInspector& in, view::InspectorAnswers& answers) {
+void show(Ui& ui, const TraceInspector& in, InspectorAnswers& answers) {
     ui.set_spacing({0, 0});
     ui.add_space(4);
     if (in.facts.pair) pairing_strip(ui, *in.facts.pair, answers);
@@ -146,7 +146,7 @@ void show(Ui& ui, const TraceInspector& in, view::InspectorAnswers& answers) {
     ui.add_space(16);
 }
 
-void foot(Ui& ui, view::InspectorAnswers& answers) {
+void foot(Ui& ui, InspectorAnswers& answers) {
     const auto& c = ui.colours();
     ui.horizontal([&](Ui& row) {
         row.set_spacing({12, 0});
@@ -159,4 +159,4 @@ void foot(Ui& ui, view::InspectorAnswers& answers) {
     });
 }
 
-}  // namespace opc_ui::trace::inspector
+}  // namespace opc_ui::trace

@@ -12,11 +12,11 @@
 #include <cstddef>
 #include <optional>
 
-namespace opc_ui::trace::inspector {
+namespace opc_ui::trace {
 
 struct TraceInspector {
-    const view::MessageFacts& facts;
-    const view::DecodedMessage& decoded;
+    const MessageFacts& facts;
+    const DecodedMessage& decoded;
     std::optional<std::size_t> selected_field;
     tessel_ui::Id salt;  // of the message
 };
@@ -27,8 +27,8 @@ float fields_height(std::size_t fields);
 float hex_height(std::size_t bytes);
 
 // Draws the body; a click on a field, on the partner badge or on "Copy hex" is answered.
-void show(tessel_ui::Ui& ui, const TraceInspector& in, view::InspectorAnswers& answers);
+void show(tessel_ui::Ui& ui, const TraceInspector& in, InspectorAnswers& answers);
 // Draws the foot; a click on "Open in Decoder ›" is answered.
-void foot(tessel_ui::Ui& ui, view::InspectorAnswers& answers);
+void foot(tessel_ui::Ui& ui, InspectorAnswers& answers);
 
-}  // namespace opc_ui::trace::inspector
+}  // namespace opc_ui::trace

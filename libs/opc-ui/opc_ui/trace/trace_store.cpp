@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace opc_ui::trace::view {
+namespace opc_ui::trace {
 namespace {
 
 void summarise_new(TraceStore& store, std::uint64_t from) {
@@ -66,4 +66,4 @@ void restart(TraceStore& store) {
     ++store.version;
 }
 
-}  // namespace opc_ui::trace::view
+}  // namespace opc_ui::trace

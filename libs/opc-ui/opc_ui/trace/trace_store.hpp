@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-namespace opc_ui::trace::view {
+namespace opc_ui::trace {
 
 // A kept message: the engine's joined message with its pairing and round trip.
 using opc_engine::recording::library::TraceMessage;
@@ -131,4 +131,4 @@ void set_subscriptions(TraceStore& store, std::vector<TraceSubscription> subscri
 // counting, and the count of engine records taken starts again.
 void restart(TraceStore& store);
 
-}  // namespace opc_ui::trace::view
+}  // namespace opc_ui::trace
