@@ -8,7 +8,7 @@
 namespace opc_ui {
 
 void OpcPlugin::apply() {
-    std::vector<UiAction> taken = std::exchange(actions_, {});
+    std::vector<UiAction> taken = std::exchange(frame_.actions, {});
     for (UiAction& action : taken) perform(action);
 }
 
@@ -31,9 +31,9 @@ void OpcPlugin::flush_requests(halvex::PluginCtx& ctx) {
             recordings::load(pages_.recording_loads, recording->name);
         halvex::open_tab(ctx.requests, proto::view_key(key));
     }
-    for (std::string& id : std::exchange(reveal_requests_, {}))
+    for (std::string& id : std::exchange(frame_.reveals, {}))
         ctx.requests.push_back(halvex::request::RevealConnection{std::move(id)});
-    for (auto& request : std::exchange(app_requests_, {})) ctx.requests.push_back(std::move(request));
+    for (auto& request : std::exchange(frame_.requests, {})) ctx.requests.push_back(std::move(request));
 }
 
 }  // namespace opc_ui

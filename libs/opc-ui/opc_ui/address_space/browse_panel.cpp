@@ -17,7 +17,7 @@ void OpcPlugin::browse_panel(halvex::PluginCtx& ctx, std::string_view id, tessel
     if (id != kept.panel.conn) {
         queue(action::BrowseConnection{std::string(id)});
         apply();
-        std::erase_if(app_requests_, [](const halvex::PluginRequest& r) {
+        std::erase_if(frame_.requests, [](const halvex::PluginRequest& r) {
             return std::holds_alternative<halvex::request::BrowseConnection>(r);
         });
     } else if (session_up && !kept.panel.session_seen) {

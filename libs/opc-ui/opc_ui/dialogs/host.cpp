@@ -47,21 +47,21 @@ bool OpcPlugin::show_slot(tessel_ui::Ui& ui, plugin::PendingDialog& shown, std::
     if (auto* connection = std::get_if<connection_dialog::NewConn>(&shown)) return connection_dialog_.show(ui, *this, *connection);
     if (auto* export_state = std::get_if<trust::CertExportState>(&shown)) return trust::save_as(ui, *this, *export_state);
     if (auto* transfer = std::get_if<plugin::ImportExportDialog>(&shown))
-        return transfer::show(ui, *this, *transfer, app_requests_);
-    dialogs::DialogContext context{live_.store, app_requests_};
+        return transfer::show(ui, *this, *transfer, frame_.requests);
+    dialogs::DialogContext context{live_.store, frame_.requests};
     return dialogs::show_slot_dialog(shown, ui.ctx(), decided, context);
 }
 
 void OpcPlugin::show_open_dialogs(tessel_ui::Ui& ui) {
     tessel_ui::Context& ctx = ui.ctx();
     trust_.open_waiting();
-    if (dialog_) {
-        plugin::PendingDialog shown = std::move(*dialog_);
-        dialog_.reset();
+    if (frame_.dialog) {
+        plugin::PendingDialog shown = std::move(*frame_.dialog);
+        frame_.dialog.reset();
         std::vector<UiAction> decided;
         const bool open = show_slot(ui, shown, decided);
         // An action of this frame that opened another dialog keeps it.
-        if (open && !dialog_) dialog_ = std::move(shown);
+        if (open && !frame_.dialog) frame_.dialog = std::move(shown);
         for (UiAction& a : decided) queue(std::move(a));
     }
     if (trust_.prompt()) {

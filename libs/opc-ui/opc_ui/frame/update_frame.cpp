@@ -19,7 +19,7 @@
 namespace opc_ui {
 
 void OpcPlugin::update_frame(tessel_ui::Context& toolkit, const std::optional<ViewKey>& active) {
-    frame_time_ = toolkit.scheduler().now();
+    frame_.time = toolkit.scheduler().now();
     state::update_view_list(pages_.views, active);
     if (live_.engine) connections_.take_engine_reports();
     if (live_.engine) frame::follow_up_connections(live_);
@@ -28,7 +28,7 @@ void OpcPlugin::update_frame(tessel_ui::Context& toolkit, const std::optional<Vi
     subscriptions_.frame(toolkit.time());
     address_space::search_frame(live_);
     watch_lists_.frame();
-    live::route_notices(notices_, live_, app_requests_);
+    live::route_notices(frame_.notices, live_, frame_.requests);
     recordings_frame(toolkit);
     live::refresh_snapshot(live_, snapshot_);
     // After the snapshot: its stamp tells the step whether anything moved since it last looked.
@@ -44,7 +44,7 @@ void OpcPlugin::update_frame(tessel_ui::Context& toolkit, const std::optional<Vi
     workspace_write_step(toolkit);
     // What the steps after the first routing raised (a write's or a call's outcome, the actions'
     // notices) reaches the shell in this frame too: the answer's wake-up may be the last frame drawn.
-    live::route_notices(notices_, live_, app_requests_);
+    live::route_notices(frame_.notices, live_, frame_.requests);
 }
 
 }  // namespace opc_ui

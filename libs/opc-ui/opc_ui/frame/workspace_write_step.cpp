@@ -11,10 +11,10 @@
 namespace opc_ui {
 
 void OpcPlugin::workspace_write_step(tessel_ui::Context& toolkit) {
-    store::Writer::Turn turn = workspace_writer_.poll(live_.store, frame_time_);
+    store::Writer::Turn turn = workspace_writer_.poll(live_.store, frame_.time);
     if (turn.again) toolkit.request_repaint_after(*turn.again);
     if (turn.failure)
-        action::toast(app_requests_, std::string(store::not_saved_title), std::move(*turn.failure),
+        action::toast(frame_.requests, std::string(store::not_saved_title), std::move(*turn.failure),
                       tessel_ui::icons::alert_triangle);
 }
 

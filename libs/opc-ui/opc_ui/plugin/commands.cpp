@@ -21,11 +21,11 @@ void OpcPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command) {
     } else if (command == "discover") {
         connection_dialog::NewConn dialog = connection_dialog::NewConn::open_new(std::nullopt);
         dialog.section = plugin::opening_section(action::DialogSection::Discovery);
-        dialog_ = std::move(dialog);
+        frame_.dialog = std::move(dialog);
     } else if (command == "certs") {
         // Certificates live in the application's Certificates section, which draws this side's
         // part with the other protocols'; a tab of our own would show nothing.
-        app_requests_.push_back(halvex::request::ShowSide{false, halvex::SideSection::Certificates});
+        frame_.requests.push_back(halvex::request::ShowSide{false, halvex::SideSection::Certificates});
     } else if (auto action = action::command_action(command)) {
         queue(std::move(*action));
     }

@@ -58,7 +58,7 @@ void OpcPlugin::shutdown() {
     workspace_writer_.finish(live_.store);
     // A connection dialog still waiting for its save queues the removal of what that save wrote:
     // it goes before the flush, so that the flush waits for that removal too.
-    dialog_.reset();
+    frame_.dialog.reset();
     if (live_.secrets) secret_flush_ = secrets::flush(live_.secrets, options_.secret_flush_limit);
     bench_thread_.reset();
     live_.engine.reset();

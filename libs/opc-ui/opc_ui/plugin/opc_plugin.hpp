@@ -13,6 +13,7 @@
 #include <opc_ui/operations/state.hpp>
 #include <opc_ui/plugin/connections.hpp>
 #include <opc_ui/plugin/folders.hpp>
+#include <opc_ui/plugin/frame_shared.hpp>
 #include <opc_ui/plugin/page_state.hpp>
 #include <opc_ui/plugin/pending_dialog.hpp>
 #include <opc_ui/plugin/sites.hpp>
@@ -79,7 +80,7 @@ public:
     void disconnect(std::string_view id) { connections_.disconnect(id); }
 
     // Appends to the action queue; nothing happens until `apply`.
-    void queue(UiAction action) { actions_.push_back(std::move(action)); }
+    void queue(UiAction action) { frame_.actions.push_back(std::move(action)); }
     // Performs the queue as it stands; what the actions queue meanwhile waits for the next call.
     void apply();
     // Hands the shell the tabs to open, the connections to reveal and the other requests, in that
@@ -103,9 +104,9 @@ public:
     // The watch lists: the recent ones, how each resolved, and the flow that opens and saves them.
     watch_list::Flow& watch_lists() { return watch_lists_; }
     const watch_list::Flow& watch_lists() const { return watch_lists_; }
-    const std::optional<plugin::PendingDialog>& dialog() const { return dialog_; }
+    const std::optional<plugin::PendingDialog>& dialog() const { return frame_.dialog; }
     // The same for tests that fill in a dialog's fields where no section draws them.
-    std::optional<plugin::PendingDialog>& dialog_slot() { return dialog_; }
+    std::optional<plugin::PendingDialog>& dialog_slot() { return frame_.dialog; }
     // The trust dialog, the certificates offered in this run and the PKI folder's rows.
     const trust::Flow& trust() const { return trust_; }
 
@@ -232,35 +233,30 @@ private:
     std::shared_ptr<const opc_engine::sim::SimSetup> bench_setup_;  // the running bench's login among it
     plugin::PageState pages_;
     recordings::Recordings recordings_;
-    std::vector<live::ToastNotice> notices_;
+    plugin::FrameShared frame_;
     halvex::FileChooser file_chooser_;  // the shell's, taken from its context on the first frame
     std::shared_ptr<halvex::files::PathPrompts> path_prompts_;  // the same
-    std::chrono::steady_clock::time_point frame_time_{};  // the window's clock at this frame's start
-    std::vector<halvex::PluginRequest> app_requests_;  // handed to the shell at the end of the tick
-    std::vector<UiAction> actions_;                    // in the order queued
-    std::vector<std::string> reveal_requests_;         // connections the shell's explorer is to show
-    std::optional<plugin::PendingDialog> dialog_;
     bool shut_down_ = false;
     std::optional<secrets::FlushEnd> secret_flush_;
     // Last, as they hold references to the members above.
-    operations::Flow operations_{{live_, notices_}};  // writes, calls and their facts
-    trust::Flow trust_{{live_, snapshot_.snapshot, app_requests_, options_.spawn, wake_,
+    operations::Flow operations_{{live_, frame_.notices}};  // writes, calls and their facts
+    trust::Flow trust_{{live_, snapshot_.snapshot, frame_.requests, options_.spawn, wake_,
                         [this](std::string_view id) { return connect(id); }}};
-    watch_list::Flow watch_lists_{{live_, snapshot_.snapshot, pages_.views, settings_, notices_, app_requests_,
-                                   reveal_requests_, frame_time_, pages_.notation, options_.env, options_.spawn, wake_,
+    watch_list::Flow watch_lists_{{live_, snapshot_.snapshot, pages_.views, settings_, frame_.notices, frame_.requests,
+                                   frame_.reveals, frame_.time, pages_.notation, options_.env, options_.spawn, wake_,
                                    [this] { return dialog_host(); }}};
-    history::Flow history_{{live_, pages_.views, app_requests_, frame_time_, options_.env, options_.spawn, wake_,
+    history::Flow history_{{live_, pages_.views, frame_.requests, frame_.time, options_.env, options_.spawn, wake_,
                             [this] { return dialog_host(); }}};
-    connection_dialog::Flow connection_dialog_{{live_, dialog_, app_requests_, wake_}};
-    subscriptions::Flow subscriptions_{{live_, snapshot_, pages_.views, pages_.items, notices_, app_requests_, dialog_,
+    connection_dialog::Flow connection_dialog_{{live_, frame_.dialog, frame_.requests, wake_}};
+    subscriptions::Flow subscriptions_{{live_, snapshot_, pages_.views, pages_.items, frame_.notices, frame_.requests, frame_.dialog,
                                         [this](UiAction& open) { view_actions_.act(open); },
                                         [this](std::string_view id) { return connections_.engine_state(id); }}};
     plugin::ViewActions view_actions_{{live_, snapshot_.snapshot, pages_.views, pages_.explorer, pages_.notation,
-                                       reveal_requests_, app_requests_, dialog_, watch_lists_, operations_, history_}};
-    plugin::ToolActions tool_actions_{{live_, snapshot_.snapshot, pages_.views, pages_.decoder, bench_setup_, app_requests_}};
-    plugin::Sites sites_{{live_, snapshot_, app_requests_, dialog_}};
+                                       frame_.reveals, frame_.requests, frame_.dialog, watch_lists_, operations_, history_}};
+    plugin::ToolActions tool_actions_{{live_, snapshot_.snapshot, pages_.views, pages_.decoder, bench_setup_, frame_.requests}};
+    plugin::Sites sites_{{live_, snapshot_, frame_.requests, frame_.dialog}};
     plugin::Connections connections_{{live_, snapshot_, bench_setup_, pages_.views, pages_.explorer, pages_.traces,
-                                      app_requests_, actions_, dialog_, operations_, trust_, connection_dialog_,
+                                      frame_.requests, frame_.actions, frame_.dialog, operations_, trust_, connection_dialog_,
                                       options_.env, wake_, [this](UiAction& action) { sites_.act(action); }}};
 };
 

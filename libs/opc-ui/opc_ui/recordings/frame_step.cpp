@@ -19,7 +19,7 @@ void OpcPlugin::recordings_frame(tessel_ui::Context& toolkit) {
     }
     recordings::collect(pages_.recording_loads);
     const recordings::ControlInputs in{live_,   snapshot_.snapshot, recordings_.folder, tool_actions_.recording(),
-                                       wall_ms, toolkit.time(),     app_requests_};
+                                       wall_ms, toolkit.time(),     frame_.requests};
     if (recordings::control_recording(tool_actions_.recording_control(), in)) recordings::start_scan(recordings_, options_.spawn);
 }
 
