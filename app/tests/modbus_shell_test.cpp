@@ -170,7 +170,7 @@ TEST(ModbusShell, ShellShortcutsWaitWhileThePluginsDialogIsUp) {
 TEST(ModbusShell, RecordingAnotherConnectionSwitchesTheRecordingToIt) {
     ModbusShell shell;
     const std::string client = "simulator-client";
-    const std::string client_name = shell.modbus->saved(client)->name;
+    const std::string client_name = shell.modbus->store().saved(client)->name;
     shell.app->queue(frame::act::ToggleRecording{std::string("simulator")});
     shell.app->open_tab(mb_ui::proto::view_key(mb_ui::proto::Bus{}, client));
     shell.frames(2);
@@ -298,7 +298,7 @@ TEST(ModbusShell, TheTransferSceneOffersTheSavedConnectionsBackAsAnImport) {
 TEST(ModbusShell, WritingATagOpensThePluginsWriteDialogAndSendsNothing) {
     ModbusShell shell;
     mb_engine::model::ConnectionModel link;
-    link.profile = *shell.modbus->saved("simulator-client");
+    link.profile = *shell.modbus->store().saved("simulator-client");
     auto map = std::make_shared<const mb_core::Map>(mb_core::examples::cold_room_map());
     link.units.push_back(mb_engine::model::UnitModel::make("cold room", "cold-room-controller.mbmap.json", true, 10,
                                                            1000, map));

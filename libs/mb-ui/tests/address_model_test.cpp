@@ -387,9 +387,9 @@ TEST(AddressPage, AWriteShowsTheCurrentWordsOfTheUnitRead) {
     hvx_test::TempDir dir;
     auto plugin = mb_ui_test::offline_plugin(dir);
     const std::string id = "simulator-client";
-    ASSERT_TRUE(plugin->saved(id));
+    ASSERT_TRUE(plugin->store().saved(id));
     mb_engine::model::ConnectionModel live;
-    live.profile = *plugin->saved(id);
+    live.profile = *plugin->store().saved(id);
     live.state = {mb_engine::conn::ConnState::Connected{}};
     auto read = done(RegisterKind::Holding, 100, {0x1234});  // unit 1
     read.request_id = 7;

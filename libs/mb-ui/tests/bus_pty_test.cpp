@@ -50,7 +50,7 @@ TEST(BusPty, TheRtuLineOnTheSimulatorsPtyShowsItsTransactions) {
         return pty.has_value();
     })) << "the simulator serves RTU on a pty";
 
-    mb_engine::ConnectionProfile rtu = *plugin.saved("simulator-client");
+    mb_engine::ConnectionProfile rtu = *plugin.store().saved("simulator-client");
     rtu.id = "rtu-line";
     rtu.name = "RTU line";
     rtu.interval_ms = 100;

@@ -312,7 +312,7 @@ TEST(ModbusDelete, RemovesTheSecretsOnAWorkerPasswordFirst) {
     mb_ui::ViewSink(plugin).queue({mb_ui::ModbusAction::DeleteConnection{"tunnel"}});
     plugin.apply_actions(b.f.requests);
     // The list is written and the engine, the views and the shell let go at once...
-    EXPECT_FALSE(plugin.saved("tunnel"));
+    EXPECT_FALSE(plugin.store().saved("tunnel"));
     const auto reloaded = mb_ui::store::ConnectionStore::load(b.folders.data, b.folders.maps, b.folders.recordings).connections;
     EXPECT_EQ(reloaded.size(), 2u);
     EXPECT_TRUE(std::none_of(reloaded.begin(), reloaded.end(), [](const auto& c) { return c.id == "tunnel"; }));
@@ -372,7 +372,7 @@ TEST(ModbusDelete, SerialAndSimulatorConnectionsTouchNoSecretAndAFailedWriteChan
     mb_ui::ViewSink(plugin).queue({mb_ui::ModbusAction::DeleteConnection{"simulator"}});
     plugin.apply_actions(b.f.requests);
     EXPECT_TRUE(b.jobs.empty());
-    EXPECT_FALSE(plugin.saved("simulator"));
+    EXPECT_FALSE(plugin.store().saved("simulator"));
 
     // A directory where the list goes: the rename fails and nothing changes.
     b.f.requests.clear();
@@ -410,7 +410,7 @@ TEST(ModbusDuplicate, CopiesTheSshSecretsToTheNewId) {
     b.plugin->refresh_status();
     mb_ui::explorer::apply(*b.plugin, b.f.requests, {mb_ui::explorer::ExplorerAction::Duplicate{"tunnel"}});
     EXPECT_EQ(b.toast_titles(), std::vector<std::string>{"Connection duplicated"});
-    const auto* copy = b.plugin->saved("line-tunnel-copy");
+    const auto* copy = b.plugin->store().saved("line-tunnel-copy");
     ASSERT_TRUE(copy) << "the id comes from the new name";
     ASSERT_EQ(b.jobs.size(), 1u);
     b.jobs[0]();
@@ -462,7 +462,7 @@ TEST(ModbusExplorerSaves, ARefusedSaveIsToldAndNeitherTheEngineNorTheSecretsFoll
         // The next save that goes through writes the list without the refused change.
         PluginProbe::store(*b.plugin).save_blocked.reset();
         mb_ui::explorer::apply(*b.plugin, b.f.requests, {A::Duplicate{"tunnel"}});
-        ASSERT_TRUE(b.plugin->saved("line-tunnel-copy"));
+        ASSERT_TRUE(b.plugin->store().saved("line-tunnel-copy"));
         const auto reread = mb_ui::store::ConnectionStore::load(b.folders.data, b.folders.maps, b.folders.recordings);
         const auto on_disk = std::find_if(reread.connections.begin(), reread.connections.end(),
                                           [](const auto& p) { return p.id == "tunnel"; });

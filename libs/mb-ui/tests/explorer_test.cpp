@@ -181,7 +181,7 @@ TEST_F(Shown, TheDeviceMenuDisablesPollingAndSavesIt) {
     f.requests.clear();
     h.click(h.rect("Disable polling").centre(), rows);
     EXPECT_EQ(toasts(), std::vector<std::string>{"unit 10 skipped by the scheduler"});
-    EXPECT_FALSE(plugin->saved("simulator-client")->devices.at(0).enabled);
+    EXPECT_FALSE(plugin->store().saved("simulator-client")->devices.at(0).enabled);
     EXPECT_FALSE(mb_ui::store::ConnectionStore::load(dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings")
                      .connections.at(1)
                      .devices.at(0)
@@ -221,7 +221,7 @@ TEST_F(Shown, TheSimulatorMenuOffersItsOwnEntriesAndDeleteAsksFirst) {
     ASSERT_TRUE(plugin->dialogs().confirmation);
     EXPECT_EQ(plugin->dialogs().confirmation->title, "Delete connection");
     EXPECT_NE(plugin->dialogs().confirmation->message.find("the connection \"Simulator\"?"), std::string::npos);
-    EXPECT_TRUE(plugin->saved("simulator")) << "nothing is deleted before the user confirms";
+    EXPECT_TRUE(plugin->store().saved("simulator")) << "nothing is deleted before the user confirms";
 
     f.requests.clear();
     h.click(h.rect("Duplicate").centre(), menu);
@@ -308,7 +308,7 @@ TEST_F(Shown, AFailedLinkOffersRetryAndAReadOnlyDeviceNoBlockWrite) {
 }
 
 TEST_F(Shown, ADeviceMenuOffersBlockWriteOnlyForAMapWithAWriteGroup) {
-    auto client = *plugin->saved("simulator-client");
+    auto client = *plugin->store().saved("simulator-client");
     client.devices.at(0).map_file = "irrigation-plc.mbmap.json";
     ASSERT_TRUE(PluginProbe::store(*plugin).upsert(client));
     PluginProbe::store(*plugin).maps["irrigation-plc.mbmap.json"] =
@@ -349,7 +349,7 @@ TEST_F(Shown, TheMbpollLineReadsNoMoreThanTheConnectionAllows) {
         r.name = "r" + std::to_string(a);
         map->registers.push_back(r);
     }
-    auto client = *plugin->saved("simulator-client");
+    auto client = *plugin->store().saved("simulator-client");
     client.max_per_read = 16;
     client.devices.at(0).map_file = "wide.mbmap.json";
     ASSERT_TRUE(PluginProbe::store(*plugin).upsert(client));
@@ -368,7 +368,7 @@ TEST_F(Shown, TheMbpollLineOfACoilOnlyMapReadsCoils) {
     coil.kind = mb_core::RegisterKind::Coil;
     coil.type = mb_core::ValueType{};
     map->registers.push_back(coil);
-    auto client = *plugin->saved("simulator-client");
+    auto client = *plugin->store().saved("simulator-client");
     client.devices.at(0).map_file = "coils.mbmap.json";
     ASSERT_TRUE(PluginProbe::store(*plugin).upsert(client));
     PluginProbe::store(*plugin).maps["coils.mbmap.json"] = std::shared_ptr<const mb_core::Map>(map);

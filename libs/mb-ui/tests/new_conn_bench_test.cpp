@@ -115,8 +115,8 @@ TEST(ConnectionDialogBench, ANewTcpConnectionIsTestedSavedAndConnected) {
 
     harness.click(harness.rect("Save and connect").centre(), draw);
     EXPECT_FALSE(plugin.dialogs().connection) << "a successful save closes the dialog";
-    ASSERT_TRUE(plugin.saved("bench-client"));
-    EXPECT_EQ(plugin.saved("bench-client")->devices.size(), 1u);
+    ASSERT_TRUE(plugin.store().saved("bench-client"));
+    EXPECT_EQ(plugin.store().saved("bench-client")->devices.size(), 1u);
     plugin.tick(f.ctx, harness.ctx());
     const auto up = [&] {
         for (const auto& c : plugin.connections())

@@ -213,21 +213,21 @@ TEST_F(SaveFixture, SecretsGoToTheStoreAndNeverIntoTheFile) {
     // The same name again gets its own id; then the first is edited: key with a passphrase.
     NewConnDialog again = NewConnDialog::open(tunnelled("Cold rooms, line B"));
     ASSERT_TRUE(mb_ui::connection_dialog::save(again, view, false));
-    EXPECT_TRUE(plugin->saved("cold-rooms-line-b-2"));
-    NewConnDialog edit = NewConnDialog::open(mb_ui::connection_dialog::form_from_profile(*plugin->saved("cold-rooms-line-b"), plugin->host().known_sites()));
+    EXPECT_TRUE(plugin->store().saved("cold-rooms-line-b-2"));
+    NewConnDialog edit = NewConnDialog::open(mb_ui::connection_dialog::form_from_profile(*plugin->store().saved("cold-rooms-line-b"), plugin->host().known_sites()));
     edit.form.name = "Renamed";
     edit.form.ssh.key_method = true;
     edit.form.ssh.key_path = "~/.ssh/id";
     edit.form.ssh.passphrase = "pass-phrase";
     ASSERT_TRUE(mb_ui::connection_dialog::save(edit, view, true));
-    EXPECT_EQ(plugin->saved("cold-rooms-line-b")->name, "Renamed") << "an edit keeps the id";
+    EXPECT_EQ(plugin->store().saved("cold-rooms-line-b")->name, "Renamed") << "an edit keeps the id";
     EXPECT_EQ(secret("cold-rooms-line-b", true), "pass-phrase");
     EXPECT_EQ(secret("cold-rooms-line-b", false), std::nullopt);
     EXPECT_EQ(plugin->outbox().toast()->title, "Connecting");
     EXPECT_EQ(plugin->outbox().actions().back(), (mb_ui::ModbusAction{mb_ui::ModbusAction::OpenConnection{"cold-rooms-line-b"}}));
 
     // The tunnel turned off removes what is saved.
-    NewConnDialog off = NewConnDialog::open(mb_ui::connection_dialog::form_from_profile(*plugin->saved("cold-rooms-line-b"), plugin->host().known_sites()));
+    NewConnDialog off = NewConnDialog::open(mb_ui::connection_dialog::form_from_profile(*plugin->store().saved("cold-rooms-line-b"), plugin->host().known_sites()));
     off.form.ssh.enabled = false;
     ASSERT_TRUE(mb_ui::connection_dialog::save(off, view, false));
     EXPECT_EQ(secret("cold-rooms-line-b", true), std::nullopt);
@@ -283,7 +283,7 @@ TEST_F(SaveFixture, RefusalsKeepTheDialogOpenAndSaveNothing) {
     serial.serial_path = "";
     NewConnDialog empty = NewConnDialog::open(serial);
     EXPECT_TRUE(mb_ui::connection_dialog::save(empty, view, false));
-    EXPECT_TRUE(plugin->saved("no-port"));
+    EXPECT_TRUE(plugin->store().saved("no-port"));
 }
 
 TEST(ConnectionForm, TransportSwitchMovesTheDefaultsAlong) {
@@ -419,7 +419,7 @@ TEST(ConnectionSaveKeyring, ALockedKeyringHoldsTheSaveButNeverTheWindow) {
         h.frame(draw);
         h.click(h.rect("Cancel").centre(), draw);
         ASSERT_TRUE(plugin->dialogs().connection) << "neither Escape nor Cancel leaves a save half-way";
-        EXPECT_FALSE(plugin->saved("cold-rooms"));
+        EXPECT_FALSE(plugin->store().saved("cold-rooms"));
 
         keyring->answer(c.refusal);
         const auto deadline = std::chrono::steady_clock::now() + 10s;
@@ -429,14 +429,14 @@ TEST(ConnectionSaveKeyring, ALockedKeyringHoldsTheSaveButNeverTheWindow) {
         }
         if (!c.refusal) {
             EXPECT_FALSE(plugin->dialogs().connection) << "a stored secret saves the connection and closes the dialog";
-            EXPECT_TRUE(plugin->saved("cold-rooms"));
+            EXPECT_TRUE(plugin->store().saved("cold-rooms"));
             EXPECT_EQ(keyring->entry(mb_ui::ssh_secret_name("cold-rooms", false)), "s3cret-pw");
             EXPECT_EQ(mb_ui_test::toast_titles(f.requests), std::vector<std::string>{"Connection saved"});
         } else {
             ASSERT_TRUE(plugin->dialogs().connection);
             EXPECT_EQ(plugin->dialogs().connection->save_error, "Could not save the SSH secret: the unlock prompt was dismissed");
             EXPECT_EQ(plugin->dialogs().connection->section, mb_ui::connection_dialog::Section::SshTunnel);
-            EXPECT_FALSE(plugin->saved("cold-rooms"));
+            EXPECT_FALSE(plugin->store().saved("cold-rooms"));
             EXPECT_EQ(h.item("Save")->sense, tessel_ui::Sense::Click) << "the user may press Save again";
         }
     }

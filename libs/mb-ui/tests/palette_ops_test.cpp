@@ -73,7 +73,7 @@ TEST_F(Palette, GroupsInOrderWithTheFixedActionsFirst) {
 
 TEST_F(Palette, DevicesRegistersPagesAndMapsOfTheSavedConnections) {
     const auto list = entries();
-    const auto* sim = plugin->saved("simulator");
+    const auto* sim = plugin->store().saved("simulator");
     ASSERT_TRUE(sim && !sim->devices.empty());
     const auto& device = sim->devices.front();
     const auto unit = std::find_if(list.begin(), list.end(), [&](const auto& a) {
@@ -94,7 +94,7 @@ TEST_F(Palette, DevicesRegistersPagesAndMapsOfTheSavedConnections) {
         return std::count_if(list.begin(), list.end(), [&](const auto& a) { return a.section == "Go to" && a.title.ends_with(name); });
     };
     EXPECT_EQ(go_to(" · " + sim->name), 0) << "the bench simulator has no Go to entries";
-    const auto* client = plugin->saved("simulator-client");
+    const auto* client = plugin->store().saved("simulator-client");
     ASSERT_TRUE(client);
     EXPECT_EQ(go_to(" · " + client->name), 3);
 
@@ -120,7 +120,7 @@ TEST_F(Palette, DevicesRegistersPagesAndMapsOfTheSavedConnections) {
 TEST_F(Palette, MovingAConnectionStoresItsNewSite) {
     halvex_test::CtxFixture f;
     ASSERT_TRUE(plugin->move_connection(f.ctx, "simulator-client", "north"));
-    EXPECT_EQ(plugin->saved("simulator-client")->site, "north");
+    EXPECT_EQ(plugin->store().saved("simulator-client")->site, "north");
     const auto reread = mb_ui::store::ConnectionStore::load(plugin->store().data_dir, plugin->store().maps_dir, plugin->store().recordings_dir);
     const auto it = std::find_if(reread.connections.begin(), reread.connections.end(), [](const auto& c) { return c.id == "simulator-client"; });
     ASSERT_NE(it, reread.connections.end());
@@ -136,7 +136,7 @@ TEST_F(Palette, AMoveThatIsNotWrittenLeavesTheConnectionInItsSite) {
     halvex_test::CtxFixture f;
     auto& store = PluginProbe::store(*plugin);
     const std::filesystem::path file = store.connections_file();
-    const std::string site = plugin->saved("simulator-client")->site;
+    const std::string site = plugin->store().saved("simulator-client")->site;
     ASSERT_NE(site, "north");
     auto listed_site = [&] {
         const auto list = plugin->connections();

@@ -152,7 +152,7 @@ TEST(LocalSimulatorLink, StartsTheSimulatorBeforeItsLocalTcpClientsOnce) {
 
     // While polling is paused an open-or-replace does not bring the simulator up; a connect does.
     plugin.set_polling(false);
-    PluginProbe::commands(plugin) = {{Command::Upsert{*plugin.saved("simulator-client")}}};
+    PluginProbe::commands(plugin) = {{Command::Upsert{*plugin.store().saved("simulator-client")}}};
     mb_ui::link_commands(plugin);
     EXPECT_TRUE(p.starts().empty());
     plugin.set_polling(true);
@@ -207,7 +207,7 @@ TEST(ViewStates, TheFirstViewOfAnIdleConnectionConnectsIt) {
 
     // A failed connection reconnects when a view of it is first opened.
     mb_engine::model::ConnectionModel failed;
-    failed.profile = *plugin.saved("simulator");
+    failed.profile = *plugin.store().saved("simulator");
     failed.state.value = mb_engine::conn::ConnState::Failed{"no", std::nullopt, 0};
     PluginProbe::idle_state(plugin).connections.push_back(failed);
     mb_ui::views::view_state(plugin, "simulator", proto::Device{10});

@@ -191,14 +191,14 @@ TEST_F(OfflineScan, RowsFollowTheReportAndAddAsDeviceSavesTheUnit) {
     f.requests.clear();
     harness.click(harness.rect("Add as device").centre(), draw);
     EXPECT_EQ(mb_ui_test::toast_titles(f.requests), std::vector<std::string>{"unit 3 not added"});
-    ASSERT_TRUE(plugin->saved("line"));
-    EXPECT_EQ(plugin->saved("line")->devices.size(), 2u) << "the refused unit is not kept";
+    ASSERT_TRUE(plugin->store().saved("line"));
+    EXPECT_EQ(plugin->store().saved("line")->devices.size(), 2u) << "the refused unit is not kept";
     PluginProbe::store(*plugin).save_blocked.reset();
     harness.frame(draw);
 
     f.requests.clear();
     harness.click(harness.rect("Add as device").centre(), draw);
-    const auto* saved = plugin->saved("line");
+    const auto* saved = plugin->store().saved("line");
     ASSERT_TRUE(saved);
     std::vector<std::pair<int, std::string>> devices;
     for (const auto& d : saved->devices) devices.emplace_back(d.unit, d.name);
@@ -354,7 +354,7 @@ TEST_F(ScanPageEndToEnd, AScanFromThePageFindsTheSimulatedUnitAndAddsIt) {
 
     f.requests.clear();
     click("Add as device");
-    const auto* saved = plugin->saved("simulator-client");
+    const auto* saved = plugin->store().saved("simulator-client");
     ASSERT_TRUE(saved);
     ASSERT_EQ(saved->devices.size(), 1u);
     EXPECT_EQ(saved->devices[0].unit, 10);

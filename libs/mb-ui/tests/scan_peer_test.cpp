@@ -72,7 +72,7 @@ TEST(ScanPagePeer, AScanFindsExactlyTheUnitsPymodbusServes) {
     EXPECT_EQ(silent, std::vector<int>{3}) << "the configured unit that did not answer";
 
     harness.click(harness.rect("Add as device").centre(), draw);
-    const auto* saved = plugin.saved("pymodbus");
+    const auto* saved = plugin.store().saved("pymodbus");
     ASSERT_TRUE(saved);
     std::vector<std::pair<int, std::string>> devices;
     for (const auto& d : saved->devices) devices.emplace_back(d.unit, d.name);

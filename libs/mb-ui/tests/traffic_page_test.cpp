@@ -170,7 +170,7 @@ TEST(TrafficPageEndToEnd, AnEditThatRenumbersTheFramesStartsTheSelectionAfresh) 
     // replaces the connection, whose frames count from 1 again, past the number the tab chose.
     const auto pty = simulator_pty(t.plugin, t.wakes, t.f, t.harness);
     ASSERT_TRUE(pty) << "the simulator serves RTU on a pty";
-    auto edited = *t.plugin.saved("simulator-client");
+    auto edited = *t.plugin.store().saved("simulator-client");
     edited.transport = {mb_engine::RtuTransport{*pty, {57600, 8, mb_core::Parity::None, 1}, false}};
     const auto before = t.logged();
     mb_ui::ops::save_and_apply(t.plugin, edited);
@@ -221,7 +221,7 @@ TEST(TrafficPageEndToEnd, TheSimulatorsUnitReadsEachServedFrameInItsOwnFraming) 
         PluginProbe::commands(plugin).push_back(Command{Command::Start{"simulator-client"}});
         const auto pty = simulator_pty(plugin, wakes, f, harness);
         ASSERT_TRUE(pty) << "the simulator serves RTU on a pty";
-        mb_engine::ConnectionProfile rtu = *plugin.saved("simulator-client");
+        mb_engine::ConnectionProfile rtu = *plugin.store().saved("simulator-client");
         rtu.id = "rtu-line";
         rtu.name = "RTU line";
         rtu.transport = {mb_engine::RtuTransport{*pty, {19200, 8, mb_core::Parity::Even, 1}, false}};

@@ -170,8 +170,8 @@ TEST_F(TransferFixture, PreviewBadgesSelectionAndTheImportOutcome) {
     EXPECT_EQ(transfer::outcome_line(outcome), "Imported 2 connections. 3 skipped.");
     EXPECT_EQ(outcome.errors.size(), 2u);
     EXPECT_EQ(plugin->store().connections.front(), before) << "an import never changes a saved connection";
-    ASSERT_TRUE(plugin->saved("boiler-2"));
-    ASSERT_TRUE(plugin->saved("boiler-3"));
+    ASSERT_TRUE(plugin->store().saved("boiler-2"));
+    ASSERT_TRUE(plugin->store().saved("boiler-3"));
     EXPECT_EQ(secret("boiler-3", false), "pw-2");
     EXPECT_EQ(secret("boiler", false), "hunter2-pw");
     EXPECT_EQ(hvx_test::read_text(plugin->store().connections_file()).find("pw-2"), std::string::npos);
@@ -204,7 +204,7 @@ TEST_F(TransferFixture, TheDialogOpensOnTheCommandAndImportsTheTickedEntries) {
     ASSERT_TRUE(plugin->dialogs().transfer);
     ASSERT_TRUE(plugin->dialogs().transfer->outcome);
     EXPECT_EQ(transfer::outcome_line(*plugin->dialogs().transfer->outcome), "Imported 1 connection.");
-    EXPECT_TRUE(plugin->saved("pump-house"));
+    EXPECT_TRUE(plugin->store().saved("pump-house"));
     harness.click(harness.rect("Close").centre(), draw);
     EXPECT_FALSE(plugin->dialogs().transfer);
 }
@@ -328,7 +328,7 @@ TEST(TransferKeyring, ALockedKeyringHoldsTheTransferButNeverTheWindow) {
         } else {
             ASSERT_TRUE(after.outcome);
             EXPECT_EQ(transfer::outcome_line(*after.outcome), "Imported 1 connection.");
-            EXPECT_TRUE(plugin->saved("boiler"));
+            EXPECT_TRUE(plugin->store().saved("boiler"));
             EXPECT_EQ(keyring->entry(mb_ui::ssh_secret_name("boiler", false)), "hunter2-pw");
         }
     }

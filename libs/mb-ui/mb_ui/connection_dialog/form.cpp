@@ -101,7 +101,7 @@ ConnectionForm form_from_profile(const mb_engine::ConnectionProfile& p,
 }
 
 void open_connection_dialog(ModbusPlugin& plugin, std::optional<std::string_view> id, std::optional<std::string_view> site) {
-    const auto* saved = id ? plugin.saved(*id) : nullptr;
+    const auto* saved = id ? plugin.store().saved(*id) : nullptr;
     ConnectionForm form;
     if (saved) {
         form = form_from_profile(*saved, plugin.host().known_sites());

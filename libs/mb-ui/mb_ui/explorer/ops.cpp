@@ -41,7 +41,7 @@ void open_device_page(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& 
 void scan_ranges(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::ScanRanges& a) {
     halvex::open_tab(requests, proto::view_key(proto::Scan{}, a.id));
     std::size_t position = 0;
-    if (const auto* saved = plugin.saved(a.id)) {
+    if (const auto* saved = plugin.store().saved(a.id)) {
         auto it = std::find_if(saved->devices.begin(), saved->devices.end(), [&](const auto& d) { return d.unit == a.unit; });
         if (it != saved->devices.end()) position = std::size_t(it - saved->devices.begin());
     }
@@ -52,7 +52,7 @@ void scan_ranges(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& reque
 }
 
 std::optional<std::string> mbpoll_line(const ModbusPlugin& plugin, const A::CopyMbpoll& a) {
-    const auto* saved = plugin.saved(a.id);
+    const auto* saved = plugin.store().saved(a.id);
     if (!saved) return std::nullopt;
     auto device = std::find_if(saved->devices.begin(), saved->devices.end(), [&](const auto& d) { return d.unit == a.unit; });
     if (device == saved->devices.end()) return std::nullopt;
@@ -83,7 +83,7 @@ void copy_mbpoll(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& reque
 }
 
 void set_polling(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::SetPolling& a) {
-    const auto* saved = plugin.saved(a.id);
+    const auto* saved = plugin.store().saved(a.id);
     if (!saved) return;
     auto copy = *saved;
     auto device = std::find_if(copy.devices.begin(), copy.devices.end(), [&](const auto& d) { return d.unit == a.unit; });
@@ -99,7 +99,7 @@ void set_polling(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& reque
 }
 
 void remove_device(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::RemoveDevice& a) {
-    const auto* saved = plugin.saved(a.id);
+    const auto* saved = plugin.store().saved(a.id);
     if (!saved) return;
     auto copy = *saved;
     if (std::erase_if(copy.devices, [&](const auto& d) { return d.unit == a.unit; }) == 0) return;
@@ -113,7 +113,7 @@ void remove_device(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& req
 }
 
 void duplicate(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::Duplicate& a) {
-    const auto* saved = plugin.saved(a.id);
+    const auto* saved = plugin.store().saved(a.id);
     if (!saved) return;
     auto copy = *saved;
     copy.name = fmt::format("{} (copy)", saved->name);
@@ -155,7 +155,7 @@ void disconnect(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& reques
 }
 
 void confirm_delete(ModbusPlugin& plugin, const A::Delete& a) {
-    const auto* saved = plugin.saved(a.id);
+    const auto* saved = plugin.store().saved(a.id);
     if (!saved) return;
     ViewSink(plugin).ask(PendingConfirmation{
         "Delete connection",

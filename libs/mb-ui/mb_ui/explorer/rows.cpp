@@ -72,7 +72,7 @@ bool entry(Ui& menu, std::string_view icon, std::string_view label, bool danger 
 // mark hides it as well.
 bool block_write_offered(const ModbusPlugin& plugin, const ConnectionStatus& status, const UnitStatus& u) {
     if (status.read_only) return false;
-    const auto* profile = plugin.saved(status.id);
+    const auto* profile = plugin.store().saved(status.id);
     const auto it = plugin.store().maps.find(u.map_file);
     if (!profile || it == plugin.store().maps.end()) return false;
     const auto* map = std::get_if<std::shared_ptr<const mb_core::Map>>(&it->second);

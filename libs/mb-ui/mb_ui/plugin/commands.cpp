@@ -127,7 +127,7 @@ void toggle_polling(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& re
 
 void open_connection_pages(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const std::string& id) {
     ViewSink(plugin).mark_status_stale();
-    const auto* saved = plugin.saved(id);
+    const auto* saved = plugin.store().saved(id);
     if (!saved) return;
     views::connect_on_open(plugin, id);
     if (saved->transport.is_simulator()) open_view(requests, proto::Simulator{}, id);
@@ -215,7 +215,7 @@ void open_simulator(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& re
 }
 
 void delete_connection(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const std::string& id) {
-    const auto* found = plugin.saved(id);
+    const auto* found = plugin.store().saved(id);
     if (!found) return;
     const mb_engine::ConnectionProfile deleted = *found;
     ViewSink sink(plugin);

@@ -74,7 +74,7 @@ bool ModbusPlugin::connection_matches(std::string_view id, std::string_view filt
     return status && explorer::connection_matches(*status, store_.maps, filter);
 }
 
-bool ModbusPlugin::has_connection(std::string_view id) { return saved(id) != nullptr; }
+bool ModbusPlugin::has_connection(std::string_view id) { return store_.saved(id) != nullptr; }
 
 void ModbusPlugin::connection_menu(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) {
     const auto* found = explorer::find_status(*this, id);
@@ -118,7 +118,7 @@ void ModbusPlugin::connection_menu(halvex::PluginCtx& ctx, std::string_view id, 
 
 std::vector<halvex::ConnectionNotice> ModbusPlugin::connection_notices(std::string_view id) {
     const auto* status = explorer::find_status(*this, id);
-    const auto* profile = saved(id);
+    const auto* profile = store_.saved(id);
     if (!status) return {};
     using halvex::Tone;
     std::vector<halvex::ConnectionNotice> out;
@@ -157,7 +157,7 @@ std::vector<halvex::ConnectionNotice> ModbusPlugin::connection_notices(std::stri
 std::optional<halvex::TabTitle> ModbusPlugin::tab_title(const halvex::TabKey& tab) {
     const auto target = proto::parse_view_key(tab);
     if (!target) return std::nullopt;
-    const auto* c = tab.target ? saved(*tab.target) : nullptr;
+    const auto* c = tab.target ? store_.saved(*tab.target) : nullptr;
     if (proto::bound_to_connection(*target) && !c) return std::nullopt;
     const bool simulator = c && c->transport.is_simulator();
     const bool tcp = c && std::holds_alternative<mb_engine::TcpTransport>(c->transport.value);
@@ -197,7 +197,7 @@ std::vector<halvex::Crumb> ModbusPlugin::breadcrumbs(const halvex::TabKey& tab) 
     if (!target) return {};
     std::vector<halvex::Crumb> out;
     const auto title = tab_title(tab);
-    const auto* c = tab.target && explorer::find_status(*this, *tab.target) ? saved(*tab.target) : nullptr;
+    const auto* c = tab.target && explorer::find_status(*this, *tab.target) ? store_.saved(*tab.target) : nullptr;
     if (c && proto::bound_to_connection(*target)) {
         if (auto crumb = connection_crumb(*c)) out.push_back({*crumb, icons::activity, true, true});
         if (const auto* device = std::get_if<proto::Device>(&*target))

@@ -37,7 +37,7 @@ std::optional<std::uint16_t> bind_port(std::string_view bind) {
 
 // The saved simulator serving the local TCP port of `id`, when `id` is a plain local TCP client.
 const mb_engine::ConnectionProfile* local_simulator(const ModbusPlugin& plugin, const std::string& id) {
-    const auto* client = plugin.saved(id);
+    const auto* client = plugin.store().saved(id);
     if (!client) return nullptr;
     const auto* tcp = std::get_if<mb_engine::TcpTransport>(&client->transport.value);
     if (!tcp || tcp->ssh || (tcp->host != "localhost" && tcp->host != "127.0.0.1" && tcp->host != "::1")) return nullptr;
@@ -82,7 +82,7 @@ void hold_remote_simulator_starts(const ModbusPlugin& plugin, std::vector<Comman
         const auto* start = std::get_if<Command::Start>(&c.value);
         const auto* direct = std::get_if<Command::StartSimulator>(&c.value);
         const std::string* id = start ? &start->id : direct && !direct->remote_bind_confirmed ? &direct->id : nullptr;
-        const auto* profile = id ? plugin.saved(*id) : nullptr;
+        const auto* profile = id ? plugin.store().saved(*id) : nullptr;
         const auto* sim = profile ? std::get_if<mb_engine::SimulatorTransport>(&profile->transport.value) : nullptr;
         if (!sim || sim->tcp_bind.empty() || loopback_bind(sim->tcp_bind)) return false;
         question = PendingConfirmation{

@@ -60,7 +60,7 @@ struct Placeholder {
 };
 
 Placeholder placeholder(const proto::ViewTarget& target, const ModbusPlugin& plugin, const std::optional<std::string>& id) {
-    const auto* c = id ? plugin.saved(*id) : nullptr;
+    const auto* c = id ? plugin.store().saved(*id) : nullptr;
     const std::string name = c ? c->name : std::string("this connection");
     return std::visit(
         [&](const auto& t) -> Placeholder {

@@ -85,11 +85,6 @@ std::unique_ptr<halvex::Protocol> make_plugin(const halvex::HostFolders& folders
     return std::make_unique<ModbusPlugin>(folders_in(folders));
 }
 
-const mb_engine::ConnectionProfile* ModbusPlugin::saved(std::string_view id) const {
-    auto it = std::find_if(store_.connections.begin(), store_.connections.end(), [&](const auto& c) { return c.id == id; });
-    return it == store_.connections.end() ? nullptr : &*it;
-}
-
 void ModbusPlugin::refresh_status() {
     engine_.read_state([&](const mb_engine::shared::EngineState& s) {
         statuses_.refresh(store_.connections, s, mb_engine::shared::engine_now_us());
@@ -119,7 +114,7 @@ std::vector<halvex::ConnectionSummary> ModbusPlugin::connections() {
 }
 
 std::optional<halvex::TabKey> ModbusPlugin::default_item(std::string_view id) {
-    const auto* c = saved(id);
+    const auto* c = store_.saved(id);
     if (!c) return std::nullopt;
     if (c->transport.is_simulator()) return proto::view_key(proto::Simulator{}, id);
     return proto::view_key(proto::Bus{}, id);
@@ -186,7 +181,7 @@ std::vector<halvex::ProblemRow> ModbusPlugin::project_documents() {
 std::vector<halvex::ProtocolAction> ModbusPlugin::recording_rows() {
     std::vector<halvex::ProtocolAction> out;
     for (const auto& r : recordings_.scan().entries()) {
-        if (!r.connection || !saved(*r.connection)) continue;
+        if (!r.connection || !store_.saved(*r.connection)) continue;
         halvex::ProtocolAction row;
         row.section = "Recordings";
         row.title = r.stem;

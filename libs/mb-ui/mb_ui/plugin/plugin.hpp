@@ -146,7 +146,6 @@ public:
     // The engine, the commands queued for it and the state read while it does not run.
     EngineLink& engine() { return engine_; }
     const EngineLink& engine() const { return engine_; }
-    const mb_engine::ConnectionProfile* saved(std::string_view id) const;
     // Rebuilds the status lists when the engine state moved on or a saved connection or map changed.
     void refresh_status();
     // Forwards a view's toast and carries out the queued user actions.

@@ -116,7 +116,7 @@ mb_core::Notation ViewCtx::notation() const { return plugin_->settings().notatio
 
 bool ViewCtx::polling() const { return plugin_->settings().polling; }
 
-const mb_engine::ConnectionProfile* ViewCtx::saved(std::string_view id) const { return plugin_->saved(id); }
+const mb_engine::ConnectionProfile* ViewCtx::saved(std::string_view id) const { return plugin_->store().saved(id); }
 
 const RecordingsScan& ViewCtx::recordings() const { return plugin_->recordings().scan(); }
 

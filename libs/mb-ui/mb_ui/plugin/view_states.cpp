@@ -70,7 +70,7 @@ ViewState& view_state(ModbusPlugin& plugin, std::optional<std::string_view> conn
 }
 
 void connect_on_open(ModbusPlugin& plugin, std::string_view connection) {
-    if (!plugin.saved(connection)) return;
+    if (!plugin.store().saved(connection)) return;
     const bool idle = plugin.engine().read_state([&](const mb_engine::shared::EngineState& s) {
         const auto* m = s.connection(connection);
         if (!m) return true;
@@ -89,7 +89,7 @@ void open_address_view(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>&
                        std::optional<std::uint8_t> unit) {
     const ViewStateKey key{std::string(connection), proto::Address{}};
     const bool existed = plugin.view_memory().keeps(key);
-    const auto* saved = plugin.saved(connection);
+    const auto* saved = plugin.store().saved(connection);
     const std::uint8_t first_unit = saved && !saved->devices.empty() ? saved->devices.front().unit : 1;
     halvex::open_tab(requests, proto::view_key(proto::Address{}, connection));
     auto& state = std::get<AddressViewState>(views::view_state(plugin, connection, proto::Address{}));

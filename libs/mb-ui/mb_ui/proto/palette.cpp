@@ -102,7 +102,7 @@ std::vector<ProtocolAction> palette_actions(const ModbusPlugin& plugin) {
 ProtocolAction discover_entry() { return halvex::action_entry("Discover", "Scan for serial ports", "", command("ports"), icons::usb); }
 
 hvx_core::Status move_connection(ModbusPlugin& plugin, std::string_view id, std::string_view site) {
-    const auto* saved = plugin.saved(id);
+    const auto* saved = plugin.store().saved(id);
     if (!saved) return hvx_core::fail(std::string("no saved connection has this id"));
     auto moved = *saved;
     moved.site = std::string(site);

@@ -298,7 +298,7 @@ hvx_core::Result<halvex::Reading> read(const mb_engine::model::ConnectionModel& 
 }
 
 std::string label(const ModbusPlugin& plugin, std::string_view connection, const halvex::project::ModbusAddress& address) {
-    if (const auto* c = plugin.saved(connection))
+    if (const auto* c = plugin.store().saved(connection))
         if (const auto* device = device_of(*c, address.unit))
             if (const auto map = loaded_map(plugin, device->map_file))
                 if (const auto index = find_register(*map, address.reg)) {
@@ -319,7 +319,7 @@ halvex::project::ProjectTag tag_at(const ModbusPlugin& plugin, std::string_view 
 
 std::optional<halvex::SourceView> source_view(const ModbusPlugin& plugin, std::string_view connection,
                                               const halvex::project::ModbusAddress& address) {
-    const auto* c = plugin.saved(connection);
+    const auto* c = plugin.store().saved(connection);
     if (!c || !device_of(*c, address.unit)) return std::nullopt;
     halvex::SourceView out{proto::view_key(proto::Device{address.unit}, c->id), std::nullopt};
     if (const auto map = loaded_map(plugin, device_of(*c, address.unit)->map_file))
@@ -332,7 +332,7 @@ std::optional<halvex::SourceView> source_view(const ModbusPlugin& plugin, std::s
 
 std::vector<halvex::project::ProjectTag> candidates(const ModbusPlugin& plugin, std::string_view connection) {
     std::vector<halvex::project::ProjectTag> out;
-    const auto* c = plugin.saved(connection);
+    const auto* c = plugin.store().saved(connection);
     if (!c) return out;
     for (const auto& device : c->devices) {
         const auto map = loaded_map(plugin, device.map_file);
@@ -362,7 +362,7 @@ hvx_core::Result<halvex::project::ModbusAddress> parse(const ModbusPlugin& plugi
     if (pieces.size() < 2) return hvx_core::fail("Write the unit and the register: unit 10 · 12");
     const auto unit = unit_id(pieces[0]);
     if (!unit) return hvx_core::fail(fmt::format("\u201C{}\u201D is not a unit id (0 to 255)", pieces[0]));
-    const auto* c = plugin.saved(connection);
+    const auto* c = plugin.store().saved(connection);
     if (!c) return hvx_core::fail("The connection is not saved");
     const auto* device = device_of(*c, *unit);
     if (!device) return hvx_core::fail(fmt::format("{} has no device with unit {}", c->name, *unit));

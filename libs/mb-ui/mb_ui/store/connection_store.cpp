@@ -132,6 +132,11 @@ ConnectionStore ConnectionStore::load(fs::path data_dir, fs::path maps_dir, fs::
     return s;
 }
 
+const mb_engine::ConnectionProfile* ConnectionStore::saved(std::string_view id) const {
+    auto it = std::find_if(connections.begin(), connections.end(), [&](const auto& c) { return c.id == id; });
+    return it == connections.end() ? nullptr : &*it;
+}
+
 hvx_core::Status ConnectionStore::upsert(mb_engine::ConnectionProfile profile) {
     auto same = std::find_if(connections.begin(), connections.end(), [&](const auto& c) { return c.id == profile.id; });
     if (same == connections.end()) {

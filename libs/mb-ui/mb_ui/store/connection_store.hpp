@@ -54,6 +54,9 @@ struct ConnectionStore {
     std::filesystem::path settings_file() const { return data_dir / "settings.json"; }
     std::filesystem::path known_hosts_file() const { return data_dir / "ssh_known_hosts.json"; }
 
+    // The saved connection of this id, or null.
+    const mb_engine::ConnectionProfile* saved(std::string_view id) const;
+
     // Replaces the connection of the same id in place, or appends it; then saves the whole list. When
     // saving fails, a replaced connection is put back as it was; an appended one stays listed for
     // the caller to drop or keep.

@@ -114,7 +114,7 @@ hvx_core::Status ModbusPlugin::write_tag(halvex::PluginCtx&, const halvex::proje
                                          const halvex::TagValue&) {
     const auto* address = std::get_if<halvex::project::ModbusAddress>(&tag.address);
     if (!address) return hvx_core::fail("This is not a Modbus address");
-    const auto* c = saved(tag.connection);
+    const auto* c = store_.saved(tag.connection);
     if (!c) return hvx_core::fail("The connection is not saved");
     if (c->read_only) return hvx_core::fail(fmt::format("{} is read-only: every write is refused", c->name));
     // The simulator's values are edited on its own tab: the engine sends no write to it.
