@@ -92,7 +92,7 @@ void MqttPlugin::explorer_rows_filtered(halvex::PluginCtx& ctx, std::string_view
             tessel_ui::popup::context_menu(ui, response.row, tessel_ui::popup::frame(ui.colours()), body);
         }
     }
-    for (const auto& c : chosen) run_parsed(ctx, c);
+    for (const auto& c : chosen) actions_.run(ctx, c);
 }
 
 bool MqttPlugin::connection_matches(std::string_view id, std::string_view query) {

@@ -210,29 +210,19 @@ void MqttPlugin::tab_closed(const halvex::TabKey& tab) {
 bool MqttPlugin::has_unsaved_edits() { return maps_.has_unsaved_edits(); }
 
 void MqttPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command) {
-    if (auto parsed = commands::parse(command)) run_parsed(ctx, *parsed);
+    if (auto parsed = commands::parse(command)) actions_.run(ctx, *parsed);
 }
 
-void MqttPlugin::open_connection(halvex::PluginCtx& ctx, std::optional<std::string_view> id) {
-    dialogs_->open_connection(store_.profiles, id, std::nullopt, ctx, secrets_.cache());
+void MqttPlugin::set_notation(std::string_view id) {
+    if (auto value = commands::notation_value(id)) views_.notation = *value;
 }
+
+
+void MqttPlugin::open_connection(halvex::PluginCtx& ctx, std::optional<std::string_view> id) { actions_.open_connection(ctx, id); }
 
 void MqttPlugin::open_in_site(halvex::PluginCtx& ctx, std::string_view site_id) {
     dialogs_->open_connection(store_.profiles, std::nullopt, site_id, ctx, secrets_.cache());
 }
-
-// The bench broker is probed only while the engine reports it running.
-void MqttPlugin::open_discover() {
-    std::optional<std::uint16_t> simulator;
-    if (link_.engine)
-        simulator = link_.engine->shared()->read([](const mqtt_engine::shared::State& s) -> std::optional<std::uint16_t> {
-            if (!s.sim_status) return std::nullopt;
-            return s.sim_status->listen_address.port();
-        });
-    dialogs_->dialog = discovery::open_discover(simulator);
-}
-
-void MqttPlugin::open_subscribe(std::string_view id) { dialogs_->open_subscribe(store_.profiles, id); }
 
 void MqttPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
     dialogs::HostEnv env{.ctx = ctx,

@@ -3,6 +3,7 @@
 // or the secret store.
 #pragma once
 
+#include <mqtt_ui/plugin/action_runner.hpp>
 #include <mqtt_ui/plugin/actions.hpp>
 #include <mqtt_ui/proto/address_candidates.hpp>
 #include <mqtt_ui/proto/certificates.hpp>
@@ -99,19 +100,14 @@ public:
     // The plug-in's one open dialog and what the dialogs keep between frames.
     dialogs::DialogHost& dialog_host() { return *dialogs_; }
     // Opens the subscribe dialog of a saved connection that is not read-only.
-    void open_subscribe(std::string_view id);
+    void open_subscribe(std::string_view id) { actions_.open_subscribe(id); }
     // Carries out queued actions in order and empties the list (mqtt_ui/plugin/actions.hpp); the views,
     // menus and commands end their drawing with it.
-    void apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions);
+    void apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions) { actions_.apply(ctx, actions); }
     // The palette entry of that command.
     std::optional<halvex::ProtocolAction> simulator_action() override;
     // The explorer rows of a connection with a session in the engine; none without one.
     std::optional<std::vector<explorer::ExplorerRow>> rows_of(std::string_view id, std::int64_t now_ms) const;
-    // Starts a broker search and opens the discovery dialog; the bench broker is probed when it runs.
-    void open_discover();
-    // Deletes a saved connection, closes its tabs and removes its saved secrets (kept until the
-    // secrets worker runs).
-    void delete_connection(halvex::PluginCtx& ctx, const std::string& id);
 
     // The contract.
     halvex::ProtocolKind kind() const override { return halvex::ProtocolKind::Mqtt; }
@@ -170,8 +166,6 @@ public:
 private:
     friend struct mqtt_ui_test::PluginProbe;
 
-    void run_parsed(halvex::PluginCtx& ctx, const commands::Command& command);
-
     Paths paths_;
     Store store_;  // the saved connections
     // The topic maps and their folder (topic_maps/library.hpp).
@@ -193,6 +187,8 @@ private:
     Connections connections_{{store_, link_, secrets_}};
     // The bench broker's start and its connection (simulator/follow.hpp).
     simulator::Follow simulator_;
+    // The queued actions, the commands and the dialogs they open (plugin/action_runner.hpp).
+    ActionRunner actions_{{store_, link_.engine, views_, *dialogs_, exports_, simulator_, secrets_, connections_}};
     // The record toggle and the recordings library (recordings/flow.hpp); made last, from the parts above.
     recordings::Flow recordings_;
     // The tab pages and the frame's copy they draw from (plugin/pages.hpp); made after the parts they draw.

@@ -79,7 +79,7 @@ void MqttPlugin::connection_menu(halvex::PluginCtx& ctx, std::string_view id, te
     }
     if (!chosen) return;
     if (std::holds_alternative<proto::BrowseTopics>(*chosen)) ctx.request(halvex::request::BrowseConnection{std::string(id)});
-    else run_parsed(ctx, std::get<commands::Command>(*chosen));
+    else actions_.run(ctx, std::get<commands::Command>(*chosen));
 }
 
 }  // namespace mqtt_ui::plugin
