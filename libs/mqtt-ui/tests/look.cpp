@@ -26,7 +26,7 @@ namespace {
 
 using mqtt_engine::PacketRecord;
 namespace views = mqtt_ui::views;
-namespace rv = mqtt_ui::recordings::view;
+namespace rv = mqtt_ui::recordings;
 
 PacketRecord record(const mqtt_core::Packet& p, std::uint64_t seq, bool outbound) {
     PacketRecord r;

@@ -47,7 +47,7 @@ using mqtt_engine::PacketRecord;
 namespace views = mqtt_ui::views;
 namespace pk = mqtt_ui::packets;
 namespace packets = mqtt_ui::packets;
-namespace rv = mqtt_ui::recordings::view;
+namespace rv = mqtt_ui::recordings;
 const tessel_ui::theme::Colours& C = tessel_ui::theme::DARK;
 
 PacketRecord record(const mqtt_core::Packet& p, std::uint64_t seq, bool outbound, mqtt_core::Version v = mqtt_core::Version::V5) {

@@ -60,7 +60,7 @@ void Pages::recording(halvex::PluginCtx& ctx, const std::string& folder_text, te
     const std::string key = recordings::folder_key(path);
     const std::string shown_name = recordings::recording_name(path, folder_text);
     parts_.recordings.open(path);
-    recordings::view::RecordingView* view = parts_.recordings.shelf().view_of(key);
+    recordings::RecordingView* view = parts_.recordings.shelf().view_of(key);
     if (!view) {
         if (const auto* failed = std::get_if<recordings::RecordingLoad::Failed>(&parts_.recordings.shelf().load_of(key).state))
             tessel_ui::widgets::empty_state(ui, tessel_ui::icons::x_circle, "This recording did not open", failed->error);
@@ -70,7 +70,7 @@ void Pages::recording(halvex::PluginCtx& ctx, const std::string& folder_text, te
         return;
     }
     std::vector<views::ViewAction> actions;
-    recordings::view::show(ui, *view, path, actions, wall_ms());
+    recordings::show(ui, *view, path, actions, wall_ms());
     parts_.exports.apply(ctx, actions);
 }
 

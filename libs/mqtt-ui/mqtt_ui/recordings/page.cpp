@@ -22,7 +22,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace mqtt_ui::recordings::view {
+namespace mqtt_ui::recordings {
 namespace {
 
 using tessel_ui::Colour;
@@ -353,4 +353,4 @@ void show(Ui& ui, RecordingView& view, const std::filesystem::path& folder, std:
     }
 }
 
-}  // namespace mqtt_ui::recordings::view
+}  // namespace mqtt_ui::recordings

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace mqtt_ui::recordings::view {
+namespace mqtt_ui::recordings {
 
 enum class RecordingTab : std::uint8_t { Values = 0, Packets = 1, Events = 2 };
 enum class NoteKind : std::uint8_t { Info = 0, Warning = 1, Error = 2 };
@@ -59,4 +59,4 @@ void show(tessel_ui::Ui& ui, RecordingView& view, const std::filesystem::path& f
 tessel_ui::Response note_line(tessel_ui::Ui& ui, NoteKind kind, tessel_ui::Colour colour, std::string_view title,
                               std::string_view detail);
 
-}  // namespace mqtt_ui::recordings::view
+}  // namespace mqtt_ui::recordings

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace mqtt_ui::recordings::view {
+namespace mqtt_ui::recordings {
 namespace {
 
 using tessel_ui::FontId;
@@ -146,4 +146,4 @@ void series_inspector(Ui& ui, const Series& s) {
     ui.add_space(16);
 }
 
-}  // namespace mqtt_ui::recordings::view
+}  // namespace mqtt_ui::recordings

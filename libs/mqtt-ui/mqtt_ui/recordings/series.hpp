@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mqtt_ui::recordings::view {
+namespace mqtt_ui::recordings {
 
 using Series = mqtt_engine::recording::ValueSeries;
 
@@ -38,4 +38,4 @@ Resampled hold_last(std::span<const std::pair<std::int64_t, double>> points);
 
 void series_inspector(tessel_ui::Ui& ui, const Series& s);
 
-}  // namespace mqtt_ui::recordings::view
+}  // namespace mqtt_ui::recordings

@@ -61,7 +61,7 @@ void RecordingsShelf::open(const std::filesystem::path& folder, const Spawn& spa
     loads_.emplace(key, recordings::RecordingLoad{recordings::RecordingLoad::Loading{std::move(rx), folder}});
 }
 
-recordings::view::RecordingView* RecordingsShelf::view_of(const std::string& key) {
+recordings::RecordingView* RecordingsShelf::view_of(const std::string& key) {
     if (const auto view = views_.find(key); view != views_.end()) return &view->second;
     const auto load = loads_.find(key);
     if (load == loads_.end()) return nullptr;
@@ -69,7 +69,7 @@ recordings::view::RecordingView* RecordingsShelf::view_of(const std::string& key
     auto* loaded = std::get_if<recordings::RecordingLoad::Loaded>(&load->second.state);
     if (!loaded) return nullptr;
     // The view takes the reading over; the load stays as the mark that this folder is open.
-    return &views_.emplace(key, recordings::view::make_view(std::move(loaded->recording.data))).first->second;
+    return &views_.emplace(key, recordings::make_view(std::move(loaded->recording.data))).first->second;
 }
 
 void RecordingsShelf::closed(const std::string& key) {

@@ -47,7 +47,7 @@ public:
     void open(const std::filesystem::path& folder, const Spawn& spawn);
     // The view of an open recording, made from its reading once the load has finished; null while
     // it loads or when it failed (the load says which).
-    recordings::view::RecordingView* view_of(const std::string& key);
+    recordings::RecordingView* view_of(const std::string& key);
     recordings::RecordingLoad& load_of(const std::string& key) { return loads_.at(key); }
     // The tab was closed: opened again, the recording is read again, as it may have grown.
     void closed(const std::string& key);
@@ -57,7 +57,7 @@ private:
     std::optional<hvx_core::Receiver<std::vector<recordings::RecordingEntry>>> scan_rx_;
     std::optional<Clock::time_point> last_scan_;
     std::map<std::string, recordings::RecordingLoad, std::less<>> loads_;
-    std::map<std::string, recordings::view::RecordingView, std::less<>> views_;
+    std::map<std::string, recordings::RecordingView, std::less<>> views_;
 };
 
 }  // namespace mqtt_ui::recordings
