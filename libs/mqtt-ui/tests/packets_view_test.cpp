@@ -95,7 +95,7 @@ TEST(MqttViewTexts, FloatsTopicsSizesAndDurations) {
     for (const Case& c : {Case{0, false, "0.0"}, {12, false, "12.0"}, {0.5, false, "0.5"}, {12345678, false, "1.2346e7"},
                           {0.0001, false, "1.0000e-4"}, {0.001, false, "0.001"}, {9999999, false, "9999999.0"},
                           {double(0.1f), true, "0.1"}, {-2.5e-9, false, "-2.5000e-9"}, {1.0 / 0.0, false, "inf"}})
-        EXPECT_EQ(mqtt_ui::format_float(c.x, c.f32), c.text) << c.x;
+        EXPECT_EQ(mqtt_ui::views::format_float(c.x, c.f32), c.text) << c.x;
     EXPECT_EQ(views::short_topic("a/b/c"), "a/b/c");
     EXPECT_EQ(views::short_topic("spBv1.0/plant/NDATA/edge-1"), "…/plant/NDATA/edge-1");
     EXPECT_EQ(views::short_topic("a/b/c/d/e"), "…/c/d/e");
@@ -114,9 +114,9 @@ TEST(MqttViewTexts, ClockTimesInTheLocalZone) {
     const std::string saved = old ? old : "";
     ::setenv("TZ", "CET-1", 1);
     ::tzset();
-    EXPECT_EQ(mqtt_ui::format_time_ms(0), "01:00:00.000");
-    EXPECT_EQ(mqtt_ui::format_time_ms(-1), "00:59:59.999");
-    EXPECT_EQ(mqtt_ui::format_time_ms(3'723'125), "02:02:03.125");
+    EXPECT_EQ(mqtt_ui::views::format_time_ms(0), "01:00:00.000");
+    EXPECT_EQ(mqtt_ui::views::format_time_ms(-1), "00:59:59.999");
+    EXPECT_EQ(mqtt_ui::views::format_time_ms(3'723'125), "02:02:03.125");
     if (old) ::setenv("TZ", saved.c_str(), 1);
     else ::unsetenv("TZ");
     ::tzset();

@@ -103,7 +103,7 @@ TEST(PayloadRows, SparkplugMetricsTakeBirthNamesByAlias) {
     ASSERT_TRUE(decoded) << decoded.error().message;
 
     const std::vector<topics::MetricRow> expected{
-        {"Temperature", false, "7", "Int16", {"-2", ValueClass::Number}, mqtt_ui::format_time_ms(1'700'000'000'000)},
+        {"Temperature", false, "7", "Int16", {"-2", ValueClass::Number}, mqtt_ui::views::format_time_ms(1'700'000'000'000)},
         {"unknown", true, "9", "Boolean", {"true", ValueClass::Bool}, ""},
         {"Mode", false, "\u2014", "?", {"\"auto\"", ValueClass::Text}, ""},
         {"Setpoint", false, "\u2014", "Double", {"null", ValueClass::Null}, ""},
@@ -115,7 +115,7 @@ TEST(PayloadRows, SparkplugMetricsTakeBirthNamesByAlias) {
     EXPECT_EQ(unborn[0].datatype, "?");
 
     EXPECT_EQ(topics::sparkplug_footer(*decoded, wire.size()),
-              "timestamp " + mqtt_ui::format_time_ms(1'700'000'000'123) + " \u00b7 seq 4 \u00b7 " +
+              "timestamp " + mqtt_ui::views::format_time_ms(1'700'000'000'123) + " \u00b7 seq 4 \u00b7 " +
                   std::to_string(wire.size()) + " bytes protobuf");
     EXPECT_EQ(topics::sparkplug_footer(sp::Payload{}, 0), "timestamp \u2014 \u00b7 seq none \u00b7 0 bytes protobuf");
 }

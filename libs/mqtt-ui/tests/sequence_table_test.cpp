@@ -70,7 +70,7 @@ TEST(SequenceTable, WrapAroundAndGapsNewestFirst) {
         EXPECT_EQ(rows[i].mark_text, expected[i].mark_text) << i;
     }
     EXPECT_EQ(rows[0].packet, 7u) << "the packet-log number, for the click";
-    EXPECT_EQ(rows[0].time, mqtt_ui::format_time_ms(sequence_now - 1'000 + 7));
+    EXPECT_EQ(rows[0].time, mqtt_ui::views::format_time_ms(sequence_now - 1'000 + 7));
 }
 
 TEST(SequenceTable, ListsOnlyTheNodesSeqCarryingMessages) {

@@ -148,7 +148,7 @@ TEST(SparkplugFacts, DeadNoticeNamesDeathAndTheAgeOfTheValues) {
     EXPECT_FALSE(spv::dead_notice({n}, detail_now)) << "a node has no dead notice";
     d.born = false;
     const auto text = [](std::int64_t death, std::string_view age) {
-        return " at " + mqtt_ui::format_time_ms(death) + ". The values below are what the edge node last published " + std::string(age) +
+        return " at " + mqtt_ui::views::format_time_ms(death) + ". The values below are what the edge node last published " + std::string(age) +
                " ago; a reader must treat them as stale, not as the value now.";
     };
     EXPECT_EQ(spv::dead_notice({n, &d}, detail_now), text(detail_now, "0 s")) << "nothing known: now, and no age";

@@ -140,7 +140,7 @@ TEST(TopicFacts, RowsInOrderWithSubscriptionsPropertiesAndTheRetainedCopy) {
         comments.push_back(r.comment);
     }
     EXPECT_EQ(captions, (std::vector<std::string>{"Received", "QoS · retain", "Subscriptions", "", "Messages", "Content Type", "User Property"}));
-    EXPECT_EQ(values[0], mqtt_ui::format_time_ms(topic_now - 2'000));
+    EXPECT_EQ(values[0], mqtt_ui::views::format_time_ms(topic_now - 2'000));
     EXPECT_EQ(comments[0], " · 2 s ago");
     EXPECT_EQ(values[1], "1 · RETAIN 0");
     EXPECT_EQ(comments[1], " · retained on the broker, forwarded live with RETAIN 0");

@@ -34,7 +34,7 @@ constexpr FontId prop = FontId::proportional(12);
 }  // namespace
 
 std::string time_value(const mqtt_engine::PacketRecord& p, const mqtt_engine::PacketRecord* matching) {
-    std::string text = format_time_ms(static_cast<std::int64_t>(p.time_ms));
+    std::string text = views::format_time_ms(static_cast<std::int64_t>(p.time_ms));
     if (matching) {
         const std::uint64_t a = p.time_ms, b = matching->time_ms;
         text += fmt::format(" · {} ms {} {}", a > b ? a - b : b - a, a < b ? "before" : "after", packets::type_name(matching->packet_type));
@@ -90,7 +90,7 @@ void inspector(Ui& ui, const InspectorInput& in, std::optional<std::size_t>& sel
         });
     }
 
-    TextJob time = TextJob::single(format_time_ms(static_cast<std::int64_t>(p.time_ms)), TextFormat::simple(mono, c.text));
+    TextJob time = TextJob::single(views::format_time_ms(static_cast<std::int64_t>(p.time_ms)), TextFormat::simple(mono, c.text));
     if (in.matching) {
         const std::string full = time_value(p, in.matching);
         time.append(std::string_view(full).substr(time.text.size()), 0, TextFormat::simple(mono, c.text_muted));

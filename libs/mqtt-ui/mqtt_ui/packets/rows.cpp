@@ -87,7 +87,7 @@ PacketRowCells packet_cells(const mqtt_engine::PacketRecord& p, bool holding_ack
     const bool ping = p.packet_type == 12 || p.packet_type == 13;
     const tessel_ui::Colour name_colour = ping ? c.text_muted : c.text;
     row.marker = p.attention || waiting_for_ack(p, holding_acks);
-    row.cells[0] = plain(format_time_ms(static_cast<std::int64_t>(p.time_ms)), row_mono, c.text_muted);
+    row.cells[0] = plain(views::format_time_ms(static_cast<std::int64_t>(p.time_ms)), row_mono, c.text_muted);
     row.cells[1] = p.outbound ? plain("→", row_mono, c.link) : plain("←", row_mono, c.text_secondary);
     row.cells[2] = plain(type_name(p.packet_type), mono12, name_colour);
     if (p.sparkplug_type)
@@ -111,7 +111,7 @@ PacketRowCells packet_cells(const mqtt_engine::PacketRecord& p, bool holding_ack
 
 std::array<RowCell, 5> event_cells(const mqtt_engine::recording::EventRow& e, const tessel_ui::theme::Colours& c) {
     std::array<RowCell, 5> cells;
-    cells[0] = plain(format_time_ms(e.time_ms), row_mono, c.text_muted);
+    cells[0] = plain(views::format_time_ms(e.time_ms), row_mono, c.text_muted);
     const bool alarming = e.event == "NDEATH" || e.event == "DDEATH" || e.event == "seq gap" || e.event == "refused";
     cells[1] = plain(e.event, row_mono, alarming ? c.warn : c.text);
     cells[2] = topic_cell(e.topic, c);

@@ -134,7 +134,7 @@ Reading metric_read(const mqtt_engine::ConnState& session, const halvex::project
         out.value = tag_value(*metric->current.value);
         if (const auto* f = std::get_if<double>(&out.value)) {
             const bool single = double(float(*f)) == *f;
-            out.value_text = format_float(*f, single);
+            out.value_text = views::format_float(*f, single);
         }
     } else {
         out.value = std::string();

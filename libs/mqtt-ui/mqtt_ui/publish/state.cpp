@@ -339,7 +339,7 @@ void track_publish(PublishDialog& d, const mqtt_engine::ConnState& session, std:
                                      : r->echo->same_payload ? fmt::format("{} bytes, identical", r->payload_len)
                                                              : std::string("the payload differs");
             lines.push_back({fmt::format("Seen again on subscription {} at {} · {} ms · {}{}", via ? subscription_label(*via) : "",
-                                         format_time_ms(static_cast<std::int64_t>(r->echo->time_ms)),
+                                         views::format_time_ms(static_cast<std::int64_t>(r->echo->time_ms)),
                                          static_cast<std::int64_t>(r->echo->time_ms) - d.sent_at, size,
                                          r->echo->retain ? " · RETAIN 1 (retain as published)" : ""),
                              icons::check_circle_2, OutcomeLine::done});

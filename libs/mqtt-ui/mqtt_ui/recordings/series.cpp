@@ -71,8 +71,8 @@ std::array<RowCell, 7> series_cells(const Series& s, const tessel_ui::theme::Col
     cells[2] = plain(s.value_type, mono, c.text_muted);
     cells[3] = plain(hvx_core::thousands::grouped(s.rows), mono, c.text_secondary);
     cells[4] = plain(s.last_value, mono, c.text);
-    cells[5] = plain(s.min ? format_float(*s.min, false) : std::string(), mono, c.text_muted);
-    cells[6] = plain(s.max ? format_float(*s.max, false) : std::string(), mono, c.text_muted);
+    cells[5] = plain(s.min ? views::format_float(*s.min, false) : std::string(), mono, c.text_muted);
+    cells[6] = plain(s.max ? views::format_float(*s.max, false) : std::string(), mono, c.text_muted);
     return cells;
 }
 
@@ -106,15 +106,15 @@ void series_inspector(Ui& ui, const Series& s) {
     views::field_row(ui, "Type", TextJob::single(s.value_type, TextFormat::simple(mono12, c.text_secondary)), caption);
     views::field_row(ui, "Last", TextJob::single(s.last_value, TextFormat::simple(mono12, c.text)), caption);
     if (!s.samples.empty()) {
-        TextJob from = TextJob::single(format_time_ms(s.samples.front().first), TextFormat::simple(mono12, c.text_secondary));
+        TextJob from = TextJob::single(views::format_time_ms(s.samples.front().first), TextFormat::simple(mono12, c.text_secondary));
         from.append(" to ", 0, TextFormat::simple(prop12, c.text_muted));
-        from.append(format_time_ms(s.samples.back().first), 0, TextFormat::simple(mono12, c.text_secondary));
+        from.append(views::format_time_ms(s.samples.back().first), 0, TextFormat::simple(mono12, c.text_secondary));
         views::field_row(ui, "From", std::move(from), caption);
     }
     if (s.min && s.max) {
-        TextJob range = TextJob::single(format_float(*s.min, false), TextFormat::simple(mono12, c.text));
+        TextJob range = TextJob::single(views::format_float(*s.min, false), TextFormat::simple(mono12, c.text));
         range.append(" to ", 0, TextFormat::simple(prop12, c.text_muted));
-        range.append(format_float(*s.max, false), 0, TextFormat::simple(mono12, c.text));
+        range.append(views::format_float(*s.max, false), 0, TextFormat::simple(mono12, c.text));
         views::field_row(ui, "Range", std::move(range), caption);
     }
     ui.add_space(8);

@@ -62,7 +62,7 @@ std::optional<std::string> dead_notice(const Sender& s, std::int64_t now_ms) {
     const std::int64_t since = reference ? std::int64_t(*reference) : now_ms;
     return fmt::format(" at {}. The values below are what the edge node last published {} ago; a reader must treat them as stale, not as "
                        "the value now.",
-                       format_time_ms(died), views::format_duration_ms(now_ms - since));
+                       views::format_time_ms(died), views::format_duration_ms(now_ms - since));
 }
 
 std::vector<FactRow> fact_rows(const Sender& s, const mqtt_engine::PacketRecord* birth_packet, const mqtt_engine::ConnState* session,

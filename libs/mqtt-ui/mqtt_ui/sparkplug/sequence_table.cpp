@@ -185,7 +185,7 @@ std::vector<SeqRow> sequence_rows(std::span<const mqtt_engine::PacketRecord* con
         if (r.sparkplug_type) row.message = sp::message_type_text(*r.sparkplug_type);
         const std::string_view levels = r.topic ? sender_levels(*r.topic) : std::string_view();
         row.sender = levels.empty() ? std::string(edge_node) : std::string(levels);
-        row.time = format_time_ms(std::int64_t(r.time_ms));
+        row.time = views::format_time_ms(std::int64_t(r.time_ms));
         row.packet = r.seq;
         if (r.seq_gap) {
             row.mark = SeqRow::Mark::Gap;

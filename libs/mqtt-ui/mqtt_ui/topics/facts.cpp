@@ -88,7 +88,7 @@ std::vector<FactRow> fact_rows(const mqtt_engine::ConnState& session, const mqtt
     if (!topic.last) return rows;
     const mqtt_engine::LastMessage& last = *topic.last;
     const std::int64_t at = std::int64_t(last.time_ms);
-    rows.push_back(fact("Received", format_time_ms(at), fmt::format(" \u00b7 {} ago", views::format_duration_ms(now_ms - at))));
+    rows.push_back(fact("Received", views::format_time_ms(at), fmt::format(" \u00b7 {} ago", views::format_duration_ms(now_ms - at))));
 
     std::string kept;
     if (topic.retained) kept = last.retain ? " \u00b7 the broker's retained copy" : " \u00b7 retained on the broker, forwarded live with RETAIN 0";

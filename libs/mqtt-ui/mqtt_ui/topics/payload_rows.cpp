@@ -115,7 +115,7 @@ std::vector<MetricRow> metric_rows(const sp::Payload& payload, const sparkplug::
             const sp::DataType type = datatype.value_or(sp::datatype::Unknown);
             row.value = topic_maps::typed_value_text(sp::typed_value(*metric.value, type), type);
         }
-        if (metric.timestamp) row.timestamp = format_time_ms(static_cast<std::int64_t>(*metric.timestamp));
+        if (metric.timestamp) row.timestamp = views::format_time_ms(static_cast<std::int64_t>(*metric.timestamp));
         rows.push_back(std::move(row));
     }
     return rows;
@@ -123,7 +123,7 @@ std::vector<MetricRow> metric_rows(const sp::Payload& payload, const sparkplug::
 
 std::string sparkplug_footer(const sp::Payload& payload, std::size_t length) {
     const std::string stamp =
-        payload.timestamp ? format_time_ms(static_cast<std::int64_t>(*payload.timestamp)) : "\u2014";
+        payload.timestamp ? views::format_time_ms(static_cast<std::int64_t>(*payload.timestamp)) : "\u2014";
     const std::string seq = payload.seq ? std::to_string(*payload.seq) : "none";
     return fmt::format("timestamp {} \u00b7 seq {} \u00b7 {} bytes protobuf", stamp, seq, length);
 }

@@ -13,7 +13,7 @@
 #include <limits>
 #include <vector>
 
-namespace mqtt_ui {
+namespace mqtt_ui::views {
 
 std::string format_time_ms(std::int64_t ms) {
     std::int64_t seconds = ms / 1000;
@@ -63,9 +63,7 @@ std::string format_float(double x, bool as_f32) {
     return text;
 }
 
-}  // namespace mqtt_ui
 
-namespace mqtt_ui::views {
 namespace {
 
 std::vector<std::string_view> levels_of(std::string_view topic) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace mqtt_ui {
+namespace mqtt_ui::views {
 
 // "14:03:07.125" in the computer's time zone; a negative time counts back from the epoch. Empty
 // outside the dates the C library can represent.
@@ -19,10 +19,6 @@ std::string format_time_ms(std::int64_t ms);
 // back (as a 32-bit float when `as_f32`), with ".0" when it has no point; others as "1.2346e7";
 // "inf", "-inf", "NaN".
 std::string format_float(double x, bool as_f32);
-
-}  // namespace mqtt_ui
-
-namespace mqtt_ui::views {
 
 // Topics of four levels or more as "…/" and their last three levels; shorter ones unchanged.
 std::string short_topic(std::string_view topic);
