@@ -2,7 +2,7 @@
 // 170 per frame at 60 frames per second, spread over the whole list (most changes are off screen):
 // the whole frame the Items tab runs (the change highlight over every item, then the grid), and
 // the two parts alone. Target: under 4 ms a frame.
-#include <opc_ui/views/items/items_grid.hpp>
+#include <opc_ui/items/grid.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
 
@@ -69,7 +69,7 @@ struct LiveItems {
 
 struct Tab {
     LiveItems live;
-    opc_ui::state::ItemsView view;
+    opc_ui::items::ItemsView view;
     opc_ui::live::ConnSnapshot conn;
     tessel_ui::testing::Harness h{{.display = {1600, 1000}}};
     double now = 100;
@@ -83,13 +83,13 @@ struct Tab {
         live.change(changes);
         now += frame_s;
         if (highlight) {
-            auto lit = opc_ui::views::items::change_highlights(view, live.items, now);
-            opc_ui::views::items::request_highlight_repaint(h.ctx(), lit);
+            auto lit = opc_ui::items::change_highlights(view, live.items, now);
+            opc_ui::items::request_highlight_repaint(h.ctx(), lit);
             intensities = std::move(lit.intensities);
         }
         if (draw)
             h.frame([&](tessel_ui::Ui& ui) {
-                benchmark::DoNotOptimize(opc_ui::views::items::grid(ui, live.rows, live.items, 5, conn,
+                benchmark::DoNotOptimize(opc_ui::items::grid(ui, live.rows, live.items, 5, conn,
                                                                     opc_ui::proto::Notation::Index, intensities));
             });
     }

@@ -4,10 +4,10 @@
 #include "plugin_run.hpp"
 #include "screen_text.hpp"
 
+#include <opc_ui/items/workspace.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/views/chart/stats_table.hpp>
-#include <opc_ui/views/items/workspace.hpp>
 
 #include <gtest/gtest.h>
 
@@ -33,10 +33,10 @@ struct ChartRoad {
             plugin().tick(run.host.ctx, ui.ctx());
             std::vector<opc_ui::UiAction> queue;
             auto& subs = plugin().subscriptions();
-            const opc_ui::views::items::ItemsPageContext page{&plugin().snapshot(), &queue, &plugin().operations(),
+            const opc_ui::items::ItemsPageContext page{&plugin().snapshot(), &queue, &plugin().operations(),
                                                               &plugin().live().watch_links, plugin().pages().notation,
                                                               subs.state().pause.live};
-            opc_ui::views::items::show(ui, page, key, subs.items());
+            opc_ui::items::show(ui, page, key, subs.items());
             for (auto& action : queue) plugin().queue(std::move(action));
         });
     }

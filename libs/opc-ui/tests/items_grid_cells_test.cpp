@@ -2,7 +2,7 @@
 // each gets for Good, Uncertain and Bad values, held values, skewed clocks and revised intervals.
 #include "items_grid_fixture.hpp"
 
-#include <opc_ui/views/items/grid_cells.hpp>
+#include <opc_ui/items/grid_cells.hpp>
 
 #include <tessel_ui/icons.hpp>
 
@@ -15,9 +15,9 @@
 namespace {
 
 using opc_ui::live::ItemRow;
-namespace items = opc_ui::views::items;
-using opc_ui::views::items::GridColumnId;
-using opc_ui::views::items::ItemCell;
+namespace items = opc_ui::items;
+using opc_ui::items::GridColumnId;
+using opc_ui::items::ItemCell;
 using opc_ui_test::grid_conn;
 using opc_ui_test::grid_item;
 using opc_ui_test::grid_row;
@@ -25,7 +25,7 @@ using opc_ui_test::grid_row;
 ItemCell cell_of(const opc_ui::live::SnapshotItem& item, GridColumnId column,
                  opc_ui::live::Guard guard = opc_ui::live::Guard::None, bool selected = false) {
     const auto conn = grid_conn(guard);
-    return opc_ui::views::items::item_cell(item, column, {conn, opc_ui::proto::Notation::Index, selected});
+    return opc_ui::items::item_cell(item, column, {conn, opc_ui::proto::Notation::Index, selected});
 }
 
 ItemCell cell_of(ItemRow row, GridColumnId column) { return cell_of(grid_item(std::move(row)), column); }
@@ -215,7 +215,7 @@ TEST(ItemsGridCells, UnitTypeAndNodeAreMuted) {
     EXPECT_EQ(cell_of(item, GridColumnId::Node).tone, items::CellTone::Muted);
     const auto conn = grid_conn();
     const ItemCell by_uri =
-        opc_ui::views::items::item_cell(item, GridColumnId::Node, {conn, opc_ui::proto::Notation::Uri, false});
+        opc_ui::items::item_cell(item, GridColumnId::Node, {conn, opc_ui::proto::Notation::Uri, false});
     EXPECT_EQ(by_uri.text, "nsu=urn:plant;s=Plant.Temperature");
 }
 

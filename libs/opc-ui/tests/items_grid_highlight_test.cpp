@@ -3,7 +3,7 @@
 // follow the subscription's items.
 #include "items_grid_fixture.hpp"
 
-#include <opc_ui/views/items/items_grid.hpp>
+#include <opc_ui/items/grid.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
 
@@ -17,7 +17,7 @@ namespace {
 
 using opc_ui::live::ItemRow;
 using opc_ui::live::SnapshotItem;
-using opc_ui::views::items::change_highlights;
+using opc_ui::items::change_highlights;
 using opc_ui_test::grid_item;
 using opc_ui_test::grid_row;
 
@@ -25,7 +25,7 @@ using opc_ui_test::grid_row;
 // every stored value.
 struct Subscription {
     std::vector<ItemRow> rows;
-    opc_ui::state::ItemsView view;
+    opc_ui::items::ItemsView view;
 
     std::vector<SnapshotItem> items() const {
         std::vector<SnapshotItem> out;
@@ -36,7 +36,7 @@ struct Subscription {
         rows[i].value = opc_core::Value{opc_core::Variant{value}};
         ++rows[i].version;
     }
-    opc_ui::views::items::HighlightFrame at(double now) { return change_highlights(view, items(), now); }
+    opc_ui::items::HighlightFrame at(double now) { return change_highlights(view, items(), now); }
 };
 
 Subscription two_items() { return {{grid_row(1), grid_row(2)}, {}}; }
@@ -131,11 +131,11 @@ TEST(ItemsGridHighlight, AnAnsweredReadLightsItsItemsThroughTheSameRecords) {
     Subscription s = two_items();
     s.at(0.0);
     const opc_ui::ViewKey::Items key{"plc7", opc_engine::SubId{1}};
-    opc_ui::state::ItemsViews views;
-    opc_ui::state::items_view_state(views, key) = s.view;
-    std::vector<opc_ui::state::ReadResult> results{{"plc7", {{opc_core::Value{opc_core::Variant{21.5}}, 0, 0, s.rows[0].handle, 0}}, opc_engine::SubId{1}}};
-    opc_ui::state::apply_read_results(views, results, 4.0);
-    const auto frame = change_highlights(opc_ui::state::items_view_state(views, key), s.items(), 4.1);
+    opc_ui::items::ItemsViews views;
+    opc_ui::items::items_view_state(views, key) = s.view;
+    std::vector<opc_ui::items::ReadResult> results{{"plc7", {{opc_core::Value{opc_core::Variant{21.5}}, 0, 0, s.rows[0].handle, 0}}, opc_engine::SubId{1}}};
+    opc_ui::items::apply_read_results(views, results, 4.0);
+    const auto frame = change_highlights(opc_ui::items::items_view_state(views, key), s.items(), 4.1);
     EXPECT_EQ(frame.intensities, (std::vector<float>{1, 0}));
 }
 
@@ -147,11 +147,11 @@ TEST(ItemsGridHighlight, TheWindowIsAskedForTheNextStepOnlyWhileLit) {
     h.frame([](tessel_ui::Ui&) {});
     Subscription s = two_items();
     s.at(0.0);
-    opc_ui::views::items::request_highlight_repaint(h.ctx(), s.at(0.5));
+    opc_ui::items::request_highlight_repaint(h.ctx(), s.at(0.5));
     EXPECT_FALSE(h.scheduler().sleep_budget(h.now())) << "nothing lit: sleep until input";
     s.store(0, 3.0);
     s.at(1.0);
-    opc_ui::views::items::request_highlight_repaint(h.ctx(), s.at(1.2));
+    opc_ui::items::request_highlight_repaint(h.ctx(), s.at(1.2));
     const auto budget = h.scheduler().sleep_budget(h.now());
     ASSERT_TRUE(budget);
     EXPECT_NEAR(std::chrono::duration<double>(*budget).count(), 0.1, 1e-6);

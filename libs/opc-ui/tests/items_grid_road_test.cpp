@@ -4,7 +4,7 @@
 #include "plugin_run.hpp"
 #include "screen_text.hpp"
 
-#include <opc_ui/views/items/items_grid.hpp>
+#include <opc_ui/items/grid.hpp>
 
 #include <tessel_ui_testing/painted.hpp>
 
@@ -32,15 +32,15 @@ TEST(ItemsGridRoad, BenchValuesShowAndAChangeLightsItsCell) {
     })) << "both items show their first value";
 
     // The Items tab's frame: the highlight on the harness's input clock, then the grid.
-    opc_ui::state::ItemsView view;
+    opc_ui::items::ItemsView view;
     std::vector<float> lit;
     const std::vector<std::size_t> rows{0, 1};
     const auto draw = [&] {
         const live::ConnSnapshot& conn = *run.plugin->snapshot().connection("uasim");
         run.harness.frame([&](tessel_ui::Ui& ui) {
             const auto& items = tanks()->items;
-            lit = opc_ui::views::items::change_highlights(view, items, ui.ctx().time()).intensities;
-            opc_ui::views::items::grid(ui, rows, items, std::nullopt, conn, opc_ui::proto::Notation::Index, lit);
+            lit = opc_ui::items::change_highlights(view, items, ui.ctx().time()).intensities;
+            opc_ui::items::grid(ui, rows, items, std::nullopt, conn, opc_ui::proto::Notation::Index, lit);
         });
     };
     draw();

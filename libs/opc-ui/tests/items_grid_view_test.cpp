@@ -4,7 +4,7 @@
 #include "items_grid_fixture.hpp"
 #include "screen_text.hpp"
 
-#include <opc_ui/views/items/items_grid.hpp>
+#include <opc_ui/items/grid.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/widgets/grid_types.hpp>
@@ -21,7 +21,7 @@
 
 namespace {
 
-using opc_ui::views::items::GridClicks;
+using opc_ui::items::GridClicks;
 using tessel_ui::Rect;
 using tessel_ui::testing::painted_in;
 
@@ -54,7 +54,7 @@ struct GridViewScreen {
     }
     std::function<void(tessel_ui::Ui&)> body() {
         return [this](tessel_ui::Ui& ui) {
-            clicks = opc_ui::views::items::grid(ui, rows, items, selected, conn, opc_ui::proto::Notation::Index, intensities);
+            clicks = opc_ui::items::grid(ui, rows, items, selected, conn, opc_ui::proto::Notation::Index, intensities);
         };
     }
     void draw() { h.frame(body()); }
@@ -214,13 +214,13 @@ TEST(ItemsGridView, ThePencilShowsWhenTheNameLeavesRoom) {
 }
 
 TEST(ItemsGridView, OnlyNodeTakesTheSpareWidth) {
-    const auto columns = opc_ui::views::items::items_grid_columns();
+    const auto columns = opc_ui::items::items_grid_columns();
     const auto at = [&](float area) { return tessel_ui::widgets::grid_column_widths(columns, area); };
     const auto wide = at(2000);
     EXPECT_EQ(wide[9], 1016);
     EXPECT_EQ(std::accumulate(wide.begin(), wide.end(), 0.0f), 2000);
     const auto narrow = at(1000);
-    EXPECT_EQ(std::accumulate(narrow.begin(), narrow.end(), 0.0f), opc_ui::views::items::items_grid_width);
+    EXPECT_EQ(std::accumulate(narrow.begin(), narrow.end(), 0.0f), opc_ui::items::items_grid_width);
 }
 
 TEST(ItemsGridView, ANarrowGridScrollsSidewaysWithItsHeader) {

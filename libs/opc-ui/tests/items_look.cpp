@@ -6,10 +6,10 @@
 #include "items_grid_fixture.hpp"
 #include "publishing_fixture.hpp"
 
+#include <opc_ui/items/grid.hpp>
+#include <opc_ui/items/workspace.hpp>
 #include <opc_ui/operations/state.hpp>
 #include <opc_ui/views/callout_uses.hpp>
-#include <opc_ui/views/items/items_grid.hpp>
-#include <opc_ui/views/items/workspace.hpp>
 
 #include <tessel_ui/widgets/button.hpp>
 #include <tessel_ui_testing/look_pictures.hpp>
@@ -147,7 +147,7 @@ private:
         std::vector<std::size_t> rows(items.size());
         for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = i;
         const std::vector<float> lit{0, 1, 0, 0, 0, 2.0f / 3, 0};
-        opc_ui::views::items::grid(ui, rows, items, 2, opc_ui_test::grid_conn(), opc_ui::proto::Notation::Index, lit);
+        opc_ui::items::grid(ui, rows, items, 2, opc_ui_test::grid_conn(), opc_ui::proto::Notation::Index, lit);
     }
 
     // The page of a subscription with the grid's items, a lit value, one item selected and paused
@@ -176,11 +176,11 @@ private:
             publishing_session();
         }
         items_.views[workspace_key_].pane =
-            publishing_tab ? opc_ui::state::ItemsPane::Publishing : opc_ui::state::ItemsPane::Items;
-        opc_ui::views::items::ItemsPageContext page{&snapshot_, &actions_, &ops_, &watch_links_,
+            publishing_tab ? opc_ui::items::ItemsPane::Publishing : opc_ui::items::ItemsPane::Items;
+        opc_ui::items::ItemsPageContext page{&snapshot_, &actions_, &ops_, &watch_links_,
                                                     opc_ui::proto::Notation::Index, !publishing_tab};
         page.live = &live_;
-        opc_ui::views::items::show(ui, page, workspace_key_, items_);
+        opc_ui::items::show(ui, page, workspace_key_, items_);
     }
 
     // A pump's page on its Chart tab: three of its four figures chosen, so the mixed units show.
@@ -198,12 +198,12 @@ private:
             conn.subscriptions.push_back(std::move(sub));
             chart_snapshot_.connections.push_back(std::move(conn));
             auto& view = chart_views_.views[workspace_key_];
-            view.pane = opc_ui::state::ItemsPane::Chart;
+            view.pane = opc_ui::items::ItemsPane::Chart;
             view.chart.chosen = std::vector{opc_engine::ItemHandle{1}, opc_engine::ItemHandle{3}, opc_engine::ItemHandle{2}};
         }
-        const opc_ui::views::items::ItemsPageContext page{&chart_snapshot_, &actions_, &ops_, &watch_links_,
+        const opc_ui::items::ItemsPageContext page{&chart_snapshot_, &actions_, &ops_, &watch_links_,
                                                           opc_ui::proto::Notation::Index, true};
-        opc_ui::views::items::show(ui, page, workspace_key_, chart_views_);
+        opc_ui::items::show(ui, page, workspace_key_, chart_views_);
     }
 
     // The engine's record of the session: "Line 3" asked for 250 ms and got 1 s, its Flow item
@@ -251,10 +251,10 @@ private:
 
     opc_ui::live::Snapshot snapshot_;
     opc_ui::live::Snapshot chart_snapshot_;
-    opc_ui::state::ItemsViews chart_views_;
+    opc_ui::items::ItemsViews chart_views_;
     opc_ui::live::LiveLink live_;
-    opc_ui::state::ItemsViews items_;
-    opc_ui::views::items::WatchLinks watch_links_;
+    opc_ui::items::ItemsViews items_;
+    opc_ui::items::WatchLinks watch_links_;
     opc_ui::ViewKey::Items workspace_key_{"plc", opc_engine::SubId{7}};
     std::vector<opc_ui::UiAction> actions_;
     opc_ui::operations::OperationState ops_;

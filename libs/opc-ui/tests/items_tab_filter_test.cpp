@@ -3,16 +3,16 @@
 // names move; and the not-Good callout's texts built from the same status texts.
 #include "items_tab_fixture.hpp"
 
-#include <opc_ui/views/items/filtered_rows.hpp>
-#include <opc_ui/views/items/items_tab.hpp>
+#include <opc_ui/items/filtered_rows.hpp>
+#include <opc_ui/items/items_tab.hpp>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using opc_engine::ItemHandle;
-using opc_ui::views::items::filtered_rows;
-using opc_ui::views::items::SearchTexts;
+using opc_ui::items::filtered_rows;
+using opc_ui::items::SearchTexts;
 using Rows = std::vector<std::size_t>;
 
 opc_ui::live::SubscriptionRow temp_rows() {
@@ -88,7 +88,7 @@ TEST(ItemsFilter, StatusTextsUseTheTableNameElseTheSeverityAndCode) {
     };
     for (const Case c : {Case{0x00000000u, "Good"}, Case{0x80340000u, "Bad_NodeIdUnknown"}, Case{0x80FF0000u, "Bad_0x80FF0000"},
                          Case{0x40FE1234u, "Uncertain_0x40FE0000"}})
-        EXPECT_EQ(opc_ui::views::items::status_text(c.code), c.text);
+        EXPECT_EQ(opc_ui::items::status_text(c.code), c.text);
 }
 
 TEST(NotGoodCallout, CountsAndListsTheItemsThatAreNotGood) {
@@ -96,19 +96,19 @@ TEST(NotGoodCallout, CountsAndListsTheItemsThatAreNotGood) {
     for (std::uint32_t i = 0; i < 9; ++i) items.push_back({.handle = i, .name = "Item" + std::to_string(i)});
     items.push_back({.handle = 20, .name = "Flow", .node = {2, std::string("F")}, .status = 0x80340000u, .owner = "FT-101"});
     auto sub = opc_ui_test::subscription_row(1, "Ten", items);
-    auto texts = opc_ui::views::items::not_good_texts(sub);
+    auto texts = opc_ui::items::not_good_texts(sub);
     ASSERT_TRUE(texts.has_value());
     EXPECT_EQ(texts->title, "1 of 10 items are not Good.");
     EXPECT_EQ(texts->body, "FT-101 Flow Bad_NodeIdUnknown. Their values are shown but never as plain numbers.");
 
     sub.items.push_back(opc_ui_test::snapshot_item({.handle = 21, .name = "Odd", .status = 0x40FE0000u}));
-    texts = opc_ui::views::items::not_good_texts(sub);
+    texts = opc_ui::items::not_good_texts(sub);
     ASSERT_TRUE(texts.has_value());
     EXPECT_EQ(texts->title, "2 of 11 items are not Good.");
     EXPECT_EQ(texts->body,
               "FT-101 Flow Bad_NodeIdUnknown \u00b7 Odd Uncertain_0x40FE0000. Their values are shown but never as plain numbers.");
 
-    EXPECT_FALSE(opc_ui::views::items::not_good_texts(opc_ui_test::subscription_row(1, "Good", opc_ui_test::plant_items())));
+    EXPECT_FALSE(opc_ui::items::not_good_texts(opc_ui_test::subscription_row(1, "Good", opc_ui_test::plant_items())));
 }
 
 TEST(NotGoodCallout, TheItemsTabShowsItOnlyWhileAnItemIsNotGood) {

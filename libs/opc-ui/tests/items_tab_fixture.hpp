@@ -4,8 +4,8 @@
 
 #include "screen_lines.hpp"
 
+#include <opc_ui/items/workspace.hpp>
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/views/items/workspace.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
 
@@ -69,10 +69,10 @@ inline std::vector<ItemSpec> plant_items() {
 struct ItemsPage {
     tessel_ui::testing::Harness h;
     opc_ui::live::Snapshot snapshot;
-    opc_ui::state::ItemsViews store;
+    opc_ui::items::ItemsViews store;
     std::vector<opc_ui::UiAction> queue;
     opc_ui::operations::OperationState ops;
-    opc_ui::views::items::WatchLinks links;
+    opc_ui::items::WatchLinks links;
     opc_ui::proto::Notation notation = opc_ui::proto::Notation::Index;
     bool publishing = true;
     opc_ui::ViewKey::Items key{"plc", opc_engine::SubId{7}};
@@ -89,12 +89,12 @@ struct ItemsPage {
     }
     opc_ui::live::ConnSnapshot& conn() { return snapshot.connections.front(); }
     opc_ui::live::SubscriptionRow& sub() { return conn().subscriptions.front(); }
-    opc_ui::state::ItemsView& view() { return store.views[key]; }
+    opc_ui::items::ItemsView& view() { return store.views[key]; }
 
     std::function<void(tessel_ui::Ui&)> body() {
         return [this](tessel_ui::Ui& ui) {
-            const opc_ui::views::items::ItemsPageContext page{&snapshot, &queue, &ops, &links, notation, publishing, {}};
-            opc_ui::views::items::show(ui, page, key, store);
+            const opc_ui::items::ItemsPageContext page{&snapshot, &queue, &ops, &links, notation, publishing, {}};
+            opc_ui::items::show(ui, page, key, store);
         };
     }
     void draw() { h.frame(body()); }

@@ -4,8 +4,8 @@
 // notation picker.
 #include "items_tab_fixture.hpp"
 
-#include <opc_ui/views/items/items_toolbar.hpp>
-#include <opc_ui/views/items/status_line.hpp>
+#include <opc_ui/items/status_line.hpp>
+#include <opc_ui/items/toolbar.hpp>
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ using opc_ui::action::ReadSubscriptionItems;
 using opc_ui::action::SetNotation;
 using opc_ui::action::SetPublishingInterval;
 using opc_ui::action::TogglePublishing;
-using opc_ui::views::items::interval_choices;
+using opc_ui::items::interval_choices;
 using Texts = std::vector<std::string>;
 
 TEST(IntervalPicker, StandardIntervalsAndOneOfTheSubscriptionsOwn) {
@@ -43,9 +43,9 @@ TEST(IntervalPicker, StandardIntervalsAndOneOfTheSubscriptionsOwn) {
 }
 
 TEST(IntervalPicker, FilterWidthBetweenItsBounds) {
-    EXPECT_EQ(opc_ui::views::items::filter_width(1200, 200), 212);
-    EXPECT_EQ(opc_ui::views::items::filter_width(400, 56), 182);
-    EXPECT_EQ(opc_ui::views::items::filter_width(200, 56), 96);
+    EXPECT_EQ(opc_ui::items::filter_width(1200, 200), 212);
+    EXPECT_EQ(opc_ui::items::filter_width(400, 56), 182);
+    EXPECT_EQ(opc_ui::items::filter_width(200, 56), 96);
 }
 
 struct PickCase {

@@ -1,5 +1,5 @@
+#include <opc_ui/items/view_state.hpp>
 #include <opc_ui/proto/view_tab.hpp>
-#include <opc_ui/state/items_view.hpp>
 
 #include "test_printing.hpp"
 
@@ -13,8 +13,8 @@ namespace {
 using opc_engine::ItemHandle;
 using opc_engine::SubId;
 using opc_ui::ViewKey;
-using opc_ui::state::ItemsPane;
-using opc_ui::state::ItemsViews;
+using opc_ui::items::ItemsPane;
+using opc_ui::items::ItemsViews;
 
 halvex::TabKey items_tab(std::string connection, std::uint32_t sub, std::optional<std::string> pane) {
     auto tab = opc_ui::proto::view_key(ViewKey::Items{std::move(connection), SubId{sub}});
@@ -32,7 +32,7 @@ TEST(ItemsPane, ExactTexts) {
         {"trace", ItemsPane::Trace}, {"Chart", std::nullopt},     {"", std::nullopt},
         {"chart ", std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(opc_ui::state::items_pane(c.text), c.pane) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(opc_ui::items::items_pane(c.text), c.pane) << c.text;
 }
 
 struct PaneStep {
@@ -85,8 +85,8 @@ TEST_P(TabPane, AppliedOncePerText) {
     const ViewKey::Items key{"a", SubId{1}};
     ItemsViews items;
     for (const auto& step : c.steps) {
-        opc_ui::state::apply_tab_pane(items, step.tab);
-        if (step.user_choice) opc_ui::state::items_view_state(items, key).pane = step.user_choice;
+        opc_ui::items::apply_tab_pane(items, step.tab);
+        if (step.user_choice) opc_ui::items::items_view_state(items, key).pane = step.user_choice;
     }
     const auto view = items.views.find(key);
     EXPECT_EQ(view == items.views.end() ? std::nullopt : view->second.pane, c.pane);
@@ -99,9 +99,9 @@ INSTANTIATE_TEST_SUITE_P(Tabs, TabPane, testing::ValuesIn(pane_cases),
 
 TEST(SetItemsPane, UnknownTextMakesNoState) {
     ItemsViews items;
-    opc_ui::state::set_items_pane(items, {"a", SubId{1}}, "graph");
+    opc_ui::items::set_items_pane(items, {"a", SubId{1}}, "graph");
     EXPECT_TRUE(items.views.empty());
-    opc_ui::state::set_items_pane(items, {"a", SubId{1}}, "publishing");
+    opc_ui::items::set_items_pane(items, {"a", SubId{1}}, "publishing");
     EXPECT_EQ(items.views.at({"a", SubId{1}}).pane, ItemsPane::Publishing);
 }
 
@@ -110,18 +110,18 @@ opc_core::Value number(double v) { return opc_core::Value{opc_core::Variant{v}};
 TEST(ReadResults, EnteredIntoTheirPages) {
     ItemsViews items;
     const ViewKey::Items seen{"a", SubId{1}};
-    auto& seen_view = opc_ui::state::items_view_state(items, seen);
+    auto& seen_view = opc_ui::items::items_view_state(items, seen);
     seen_view.read_over[ItemHandle{5}] = {number(1.0), 0x80000000u, 1, 2};
     seen_view.highlights[ItemHandle{6}].changed_at = 1.5;
 
-    std::vector<opc_ui::state::ReadResult> results;
+    std::vector<opc_ui::items::ReadResult> results;
     results.push_back({"a",
                        {{number(42.0), 1000, 1001, ItemHandle{5}, 0},
                         {opc_core::Value{}, 2000, 2001, ItemHandle{6}, 0x80340000u},
                         {number(7.0), 3000, 3001, ItemHandle{7}, 0}},
                        SubId{1}});
     results.push_back({"b", {{number(3.0), 4000, 4001, ItemHandle{5}, 0}}, SubId{9}});
-    opc_ui::state::apply_read_results(items, results, 12.25);
+    opc_ui::items::apply_read_results(items, results, 12.25);
 
     EXPECT_TRUE(results.empty());
     const auto& a = items.views.at(seen);
@@ -144,10 +144,10 @@ TEST(ReadResults, EnteredIntoTheirPages) {
 
 TEST(ReadResults, LaterRowOfTheSameHandleWins) {
     ItemsViews items;
-    std::vector<opc_ui::state::ReadResult> results;
+    std::vector<opc_ui::items::ReadResult> results;
     results.push_back({"a", {{number(1.0), 1, 1, ItemHandle{5}, 0}}, SubId{1}});
     results.push_back({"a", {{number(2.0), 2, 2, ItemHandle{5}, 0}}, SubId{1}});
-    opc_ui::state::apply_read_results(items, results, 0.0);
+    opc_ui::items::apply_read_results(items, results, 0.0);
     EXPECT_EQ(items.views.at({"a", SubId{1}}).read_over.at(ItemHandle{5}).value, number(2.0));
 }
 

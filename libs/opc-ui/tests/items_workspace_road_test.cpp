@@ -4,9 +4,9 @@
 #include "plugin_run.hpp"
 #include "screen_text.hpp"
 
+#include <opc_ui/items/workspace.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/subscriptions/csv.hpp>
-#include <opc_ui/views/items/workspace.hpp>
 
 #include <hvx_test/support.hpp>
 
@@ -44,11 +44,11 @@ struct Road {
             plugin().tick(run.host.ctx, ui.ctx());
             std::vector<opc_ui::UiAction> queue;
             auto& subs = plugin().subscriptions();
-            const opc_ui::views::items::ItemsPageContext page{&plugin().snapshot(), &queue, &plugin().operations(),
+            const opc_ui::items::ItemsPageContext page{&plugin().snapshot(), &queue, &plugin().operations(),
                                                               &plugin().live().watch_links, plugin().pages().notation,
                                                               subs.state().pause.live, &plugin().live(),
                                                               plugin().trace_page().states};
-            opc_ui::views::items::show(ui, page, key, subs.items());
+            opc_ui::items::show(ui, page, key, subs.items());
             for (auto& action : queue) plugin().queue(std::move(action));
         };
     }
@@ -57,7 +57,7 @@ struct Road {
     bool frames_until(const std::function<bool()>& done) {
         return opc_ui_test::frames_until(plugin(), [this] { frame(); }, done);
     }
-    opc_ui::state::ItemsView& view() { return plugin().subscriptions().items().views[key]; }
+    opc_ui::items::ItemsView& view() { return plugin().subscriptions().items().views[key]; }
     // The grid's lines, one per row, as the harness reads them.
     std::string grid_text() {
         std::string out;
@@ -100,7 +100,7 @@ TEST(ItemsWorkspaceRoad, ValuesMoveReadNowLaysOverAndExportWritesTheShownRows) {
     road.click("Read now");
     bool laid_over = false;
     ASSERT_TRUE(road.frames_until([&] {
-        for (const auto& [handle, read] : road.view().read_over) laid_over |= read.seen_stamp != opc_ui::state::unseen_stamp;
+        for (const auto& [handle, read] : road.view().read_over) laid_over |= read.seen_stamp != opc_ui::items::unseen_stamp;
         return laid_over;
     })) << "a read answer reached the page and was laid over";
 

@@ -3,7 +3,7 @@
 // row's buttons queue, and the tab each view keeps for itself.
 #include "items_tab_fixture.hpp"
 
-#include <opc_ui/views/items/tab_row.hpp>
+#include <opc_ui/items/tab_row.hpp>
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@ using opc_ui::action::OpenView;
 using opc_ui::action::OpenWatchListFile;
 using opc_ui::action::SaveSubscriptionAsWatchList;
 using opc_ui::action::TogglePublishing;
-using opc_ui::state::ItemsPane;
-using opc_ui::views::items::RowMode;
+using opc_ui::items::ItemsPane;
+using opc_ui::items::RowMode;
 
 TEST(ItemsWorkspace, ASubscriptionNotYetThereWaitsOnlyWhileTheSessionIsActive) {
     opc_ui_test::ItemsPage page;
@@ -56,10 +56,10 @@ TEST(ItemsWorkspace, ASubscriptionWithoutItemsOffersToAddSome) {
 
 TEST(TabRowMode, LabelledThenIconButtonsThenCompact) {
     // Tabs 300 wide, buttons 90 and 140.
-    EXPECT_EQ(opc_ui::views::items::row_mode(592, 300, 90, 140), RowMode::Labelled);
-    EXPECT_EQ(opc_ui::views::items::row_mode(591, 300, 90, 140), RowMode::IconButtons);
-    EXPECT_EQ(opc_ui::views::items::row_mode(418, 300, 90, 140), RowMode::IconButtons);
-    EXPECT_EQ(opc_ui::views::items::row_mode(417, 300, 90, 140), RowMode::Compact);
+    EXPECT_EQ(opc_ui::items::row_mode(592, 300, 90, 140), RowMode::Labelled);
+    EXPECT_EQ(opc_ui::items::row_mode(591, 300, 90, 140), RowMode::IconButtons);
+    EXPECT_EQ(opc_ui::items::row_mode(418, 300, 90, 140), RowMode::IconButtons);
+    EXPECT_EQ(opc_ui::items::row_mode(417, 300, 90, 140), RowMode::Compact);
 }
 
 float tab_width(const opc_ui_test::ItemsPage& page) { return page.h.rect("items-tab-0").width(); }
@@ -173,7 +173,7 @@ TEST(WatchButton, AFileNameWhenThePathHasAPlainOne) {
         {"/", "/"},
         {"/home/op/\xff\xfe.yaml", "/home/op/\xff\xfe.yaml"},
     };
-    for (const Case& c : cases) EXPECT_EQ(opc_ui::views::items::watch_button(c.path).text, c.text) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(opc_ui::items::watch_button(c.path).text, c.text) << c.text;
 }
 
 TEST(ItemsWorkspace, EachViewKeepsItsOwnTabAndANewOneStartsOnTheDefault) {

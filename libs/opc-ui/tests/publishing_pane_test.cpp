@@ -28,7 +28,7 @@ struct PublishingPage {
     PublishingPage() {
         fixture.steady = record.now;
         fixture.wall_ms = record.wall_ms;
-        page.view().pane = opc_ui::state::ItemsPane::Publishing;
+        page.view().pane = opc_ui::items::ItemsPane::Publishing;
         page.sub().name = "Line";
     }
     // Puts the record into the engine and makes "plc" a live connection of it.
@@ -38,10 +38,10 @@ struct PublishingPage {
     }
     std::function<void(tessel_ui::Ui&)> body() {
         return [this](tessel_ui::Ui& ui) {
-            opc_ui::views::items::ItemsPageContext context{&page.snapshot, &page.queue, &page.ops, &page.links,
+            opc_ui::items::ItemsPageContext context{&page.snapshot, &page.queue, &page.ops, &page.links,
                                                            page.notation, page.publishing};
             context.live = with_link ? &fixture.live : nullptr;
-            opc_ui::views::items::show(ui, context, page.key, page.store);
+            opc_ui::items::show(ui, context, page.key, page.store);
         };
     }
     void draw() { page.h.frame(body()); }

@@ -4,8 +4,8 @@
 #include "plugin_run.hpp"
 #include "screen_text.hpp"
 
+#include <opc_ui/items/workspace.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
-#include <opc_ui/views/items/workspace.hpp>
 #include <opc_ui/subscriptions/publishing/pane.hpp>
 #include <opc_ui/subscriptions/publishing/timeline.hpp>
 
@@ -33,11 +33,11 @@ struct PublishingRoad {
             plugin().tick(run.host.ctx, ui.ctx());
             std::vector<opc_ui::UiAction> queue;
             auto& subs = plugin().subscriptions();
-            opc_ui::views::items::ItemsPageContext page{&plugin().snapshot(), &queue, &plugin().operations(),
+            opc_ui::items::ItemsPageContext page{&plugin().snapshot(), &queue, &plugin().operations(),
                                                         &plugin().live().watch_links, plugin().pages().notation,
                                                         subs.state().pause.live};
             page.live = &plugin().live();
-            opc_ui::views::items::show(ui, page, key, subs.items());
+            opc_ui::items::show(ui, page, key, subs.items());
             for (auto& action : queue) plugin().queue(std::move(action));
         };
     }
@@ -67,7 +67,7 @@ TEST(PublishingRoad, ASubscriptionOnTheBenchShowsItsRowsAndLaneMarks) {
     road.plugin().queue(opc_ui::action::CreateSubscription{250, -1, "uasim", "Dosing", {chlorine, level}});
     ASSERT_TRUE(road.run.frames_until([&] { return entry.subscriptions.size() == presets + 1; }));
     road.key.subscription = entry.subscriptions.back().sub;
-    road.plugin().subscriptions().items().views[road.key].pane = opc_ui::state::ItemsPane::Publishing;
+    road.plugin().subscriptions().items().views[road.key].pane = opc_ui::items::ItemsPane::Publishing;
 
     // The server answers, messages arrive and the session's requests go out.
     ASSERT_TRUE(road.frames_until([&] {

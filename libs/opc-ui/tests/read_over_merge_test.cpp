@@ -2,16 +2,16 @@
 // way to a newer published value at once, and never outlive a frame in the copy they were laid on.
 #include "items_tab_fixture.hpp"
 
-#include <opc_ui/views/items/read_over.hpp>
+#include <opc_ui/items/read_over.hpp>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using opc_engine::ItemHandle;
-using opc_ui::state::ReadOverEntry;
-using opc_ui::views::read_over::Entries;
-using opc_ui::views::read_over::merge;
+using opc_ui::items::ReadOverEntry;
+using opc_ui::items::read_over::Entries;
+using opc_ui::items::read_over::merge;
 
 opc_core::Value merge_number(double v) { return opc_core::Value{opc_core::Variant{v}}; }
 
@@ -19,7 +19,7 @@ opc_core::Value merge_number(double v) { return opc_core::Value{opc_core::Varian
 Entries read_of_flow(double value = 7.25) {
     Entries entries;
     entries.emplace(ItemHandle{4}, ReadOverEntry{merge_number(value), 0x00000000u, 1'767'000'005'000, 1'767'000'006'000,
-                                                 opc_ui::state::unseen_stamp, 10.0});
+                                                 opc_ui::items::unseen_stamp, 10.0});
     return entries;
 }
 
@@ -130,11 +130,11 @@ TEST(ReadOver, AnEntryOfAnItemThatLeftStaysAndKeepsTheRecheck) {
 }
 
 TEST(ReadOver, AnAnsweredReadArrivesUnseenWithItsTime) {
-    opc_ui::state::ItemsViews items;
-    std::vector<opc_ui::state::ReadResult> results{{"plc", {{merge_number(1.5), 1, 2, ItemHandle{4}, 0x40000000u}}, opc_engine::SubId{7}}};
-    opc_ui::state::apply_read_results(items, results, 12.5);
+    opc_ui::items::ItemsViews items;
+    std::vector<opc_ui::items::ReadResult> results{{"plc", {{merge_number(1.5), 1, 2, ItemHandle{4}, 0x40000000u}}, opc_engine::SubId{7}}};
+    opc_ui::items::apply_read_results(items, results, 12.5);
     const auto& entry = items.views.at({"plc", opc_engine::SubId{7}}).read_over.at(ItemHandle{4});
-    EXPECT_EQ(entry.seen_stamp, opc_ui::state::unseen_stamp);
+    EXPECT_EQ(entry.seen_stamp, opc_ui::items::unseen_stamp);
     EXPECT_EQ(entry.received_at, 12.5);
     EXPECT_EQ(entry.status, 0x40000000u);
 }

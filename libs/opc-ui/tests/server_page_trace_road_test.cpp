@@ -4,10 +4,10 @@
 #include "plugin_run.hpp"
 #include "screen_text.hpp"
 
+#include <opc_ui/items/workspace.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/trace/list_view.hpp>
 #include <opc_ui/trace/trace_filter.hpp>
-#include <opc_ui/views/items/workspace.hpp>
 
 #include <gtest/gtest.h>
 
@@ -29,11 +29,11 @@ TEST(ServerPageTraceRoad, AnItemsWorkspacesTraceTabListsItsPublishTraffic) {
     std::vector<opc_ui::UiAction> queue;
     const auto body = [&](tessel_ui::Ui& ui) {
         auto& subs = run.plugin->subscriptions();
-        const opc_ui::views::items::ItemsPageContext page{&run.plugin->snapshot(), &queue, &run.plugin->operations(),
+        const opc_ui::items::ItemsPageContext page{&run.plugin->snapshot(), &queue, &run.plugin->operations(),
                                                           &run.plugin->live().watch_links, run.plugin->pages().notation,
                                                           subs.state().pause.live, &run.plugin->live(),
                                                           run.plugin->trace_page().states};
-        opc_ui::views::items::show(ui, page, key, subs.items());
+        opc_ui::items::show(ui, page, key, subs.items());
     };
     ASSERT_TRUE(run.frames_until([&] {
         run.harness.frame(body);

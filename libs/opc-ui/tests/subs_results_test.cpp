@@ -70,7 +70,7 @@ TEST(SubsReadNow, TellsTheValuesReadAndHowManyAreBad) {
     values[7].value.status = 0x80000000u;
     values[9].value.status = 0x40000000u;  // Uncertain: not Bad
     answer_request(s, RequestId{40}, shared::Values{values}, sent + std::chrono::microseconds(35'900));
-    std::vector<opc_ui::state::ReadResult> results;
+    std::vector<opc_ui::items::ReadResult> results;
     std::vector<ToastNotice> notices;
     EXPECT_FALSE(poll_read_now(s, results, notices, pending_read(12)));
     ASSERT_EQ(notices.size(), 1u);
@@ -91,7 +91,7 @@ TEST(SubsReadNow, PairsValuesWithHandlesAndTakesTheTimesItHas) {
     answer_request(s, RequestId{40},
            shared::Values{{value(std::nullopt, t1, t2), value(0, std::nullopt, t2), value(0), value(0)}},
            sent - std::chrono::milliseconds(5));  // stored before the send was noted
-    std::vector<opc_ui::state::ReadResult> results;
+    std::vector<opc_ui::items::ReadResult> results;
     std::vector<ToastNotice> notices;
     EXPECT_FALSE(poll_read_now(s, results, notices, pending_read(3)));
     ASSERT_EQ(notices.size(), 1u);
@@ -110,7 +110,7 @@ TEST(SubsReadNow, PairsValuesWithHandlesAndTakesTheTimesItHas) {
 
 TEST(SubsReadNow, AFailureIsToldAndAnUnansweredReadStays) {
     shared::State s;
-    std::vector<opc_ui::state::ReadResult> results;
+    std::vector<opc_ui::items::ReadResult> results;
     std::vector<ToastNotice> notices;
     EXPECT_TRUE(poll_read_now(s, results, notices, pending_read(2)));
     answer_request(s, RequestId{40}, shared::Failed{{"the session is gone", std::nullopt}}, sent);
@@ -129,7 +129,7 @@ TEST(SubsFrame, AnAnsweredReadReachesItsItemsPageAndItsAnswerIsTaken) {
     subs.pending_reads.push_back(pending_read(1));
     subs.pending_reads.push_back(PendingRead{"p1", {ItemHandle{7}}, sent, RequestId{41}, SubId{4}});
     f.engine([&](shared::State& s) { answer_request(s, RequestId{40}, shared::Values{{value(0x80000000u)}}, sent); });
-    opc_ui::state::ItemsViews items;
+    opc_ui::items::ItemsViews items;
     std::vector<ToastNotice> notices;
     subscriptions_frame(f.live, subs, opc_ui::state::ViewsState{}, items, notices, 12.0);
     ASSERT_EQ(subs.pending_reads.size(), 1u) << "the unanswered one stays";

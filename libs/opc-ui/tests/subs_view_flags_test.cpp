@@ -8,7 +8,7 @@ namespace {
 
 using opc_engine::SubId;
 using opc_ui::ViewKey;
-using opc_ui::state::ItemsPane;
+using opc_ui::items::ItemsPane;
 
 struct FlagCase {
     std::optional<ViewKey> active;
@@ -39,7 +39,7 @@ TEST(SubsViewFlags, TheActivePageDecidesChartAndSimulator) {
         views.views.push_back(ViewKey(ViewKey::Decoder{}));
         if (c.active) views.views.push_back(*c.active);
         views.active_view = c.active ? 1 : views.views.size();
-        opc_ui::state::ItemsViews items;
+        opc_ui::items::ItemsViews items;
         items.default_pane = c.default_pane;
         if (c.pane) items.views[five].pane = c.pane;
         EXPECT_TRUE(opc_ui::subscriptions::follow_active_view(live, views, items)) << i;

@@ -195,7 +195,7 @@ TEST(SubscriptionActions, EditUpdateAndDeleteASubscription) {
     run.frames();
     const auto& views = run.plugin->subscriptions().items().views;
     ASSERT_TRUE(views.contains({"plant", tank}));
-    EXPECT_EQ(views.at({"plant", tank}).pane, opc_ui::state::ItemsPane::Chart);
+    EXPECT_EQ(views.at({"plant", tank}).pane, opc_ui::items::ItemsPane::Chart);
 
     run.plugin->queue(action::AskDeleteSubscription{tank, "plant"});
     run.frames();

@@ -20,7 +20,7 @@ using opc_ui::ViewKey;
 using opc_ui::live::ConnSnapshot;
 using opc_ui::live::SubscriptionRow;
 using opc_ui::live::ViewFocus;
-using opc_ui::state::ItemsPane;
+using opc_ui::items::ItemsPane;
 
 SubscriptionRow sub_row(std::uint32_t sub, std::optional<std::string> display_name = std::nullopt, bool events = false) {
     SubscriptionRow row;
@@ -54,7 +54,7 @@ std::vector<ConnId> conns(std::initializer_list<std::uint32_t> ids) {
 struct FocusFixture : opc_ui_test::LiveFixture {
     opc_ui::live::Snapshot snapshot;
     opc_ui::state::ViewsState views;
-    opc_ui::state::ItemsViews items;
+    opc_ui::items::ItemsViews items;
     int engine_wakes = 0;
 
     FocusFixture() {

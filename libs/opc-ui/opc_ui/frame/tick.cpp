@@ -14,7 +14,7 @@
 namespace opc_ui {
 
 void OpcPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
-    if (ctx.active_tab) state::apply_tab_pane(pages_.items, *ctx.active_tab);
+    if (ctx.active_tab) items::apply_tab_pane(pages_.items, *ctx.active_tab);
     // The first frame's handle stays: the engine and the workers wake the window through it.
     wake_.fill(toolkit.repaint_handle());
     if (!file_chooser_ && ctx.file_chooser) file_chooser_ = *ctx.file_chooser;

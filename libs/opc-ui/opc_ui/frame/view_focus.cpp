@@ -19,18 +19,18 @@ struct Shown {
     std::optional<std::vector<std::string>> alarms;
 };
 
-Shown shown_by(const ViewKey& view, const live::Snapshot& snapshot, const state::ItemsViews& items,
+Shown shown_by(const ViewKey& view, const live::Snapshot& snapshot, const items::ItemsViews& items,
                const WatchLinks& links) {
     const auto& rows = snapshot.connections;
     Shown out;
     if (const auto* page = view.as<ViewKey::Items>()) {
-        if (subscriptions::pane_of(items, *page) == state::ItemsPane::Publishing) {
+        if (subscriptions::pane_of(items, *page) == items::ItemsPane::Publishing) {
             out.subscriptions = connection_sub_ids(rows, page->connection);
             out.trace = std::vector{page->connection};
         } else {
             out.subscriptions = std::vector{page->subscription};
             // The Trace tab lists the subscription's Publish traffic, keep-alives too.
-            if (subscriptions::pane_of(items, *page) == state::ItemsPane::Trace) out.trace = std::vector{page->connection};
+            if (subscriptions::pane_of(items, *page) == items::ItemsPane::Trace) out.trace = std::vector{page->connection};
         }
     } else if (const auto* trace = view.as<ViewKey::Trace>()) {
         out.trace = std::vector{trace->connection};
@@ -87,7 +87,7 @@ std::vector<ConnId> conn_ids_of(const std::vector<std::string>& ids, const std::
     return out;
 }
 
-live::ViewFocus focus_of(const ViewKey* active, const live::Snapshot& snapshot, const state::ItemsViews& items,
+live::ViewFocus focus_of(const ViewKey* active, const live::Snapshot& snapshot, const items::ItemsViews& items,
                          const live::LiveLink& live) {
     const auto& entries = live.live_entries;
     Shown shown = active ? shown_by(*active, snapshot, items, live.watch_links) : Shown{};
@@ -102,7 +102,7 @@ live::ViewFocus focus_of(const ViewKey* active, const live::Snapshot& snapshot, 
 }
 
 bool follow_view_focus(live::LiveLink& live, const live::Snapshot& snapshot, const state::ViewsState& views,
-                       const state::ItemsViews& items) {
+                       const items::ItemsViews& items) {
     if (!live.shared) return false;
     const ViewKey* active = views.active_view < views.views.size() ? &views.views[views.active_view] : nullptr;
     auto focus = focus_of(active, snapshot, items, live);

@@ -3,8 +3,8 @@
 // handed over only when it changed, and it wakes the engine only for something that came into view.
 #pragma once
 
+#include <opc_ui/items/view_state.hpp>
 #include <opc_ui/live/live_link.hpp>
-#include <opc_ui/state/items_view.hpp>
 #include <opc_ui/state/views.hpp>
 
 #include <map>
@@ -28,12 +28,12 @@ std::vector<opc_engine::ConnId> conn_ids_of(const std::vector<std::string>& ids,
 
 // The focus of `active` (none: no view shown), its subscriptions sorted ascending; the project
 // tags subscriptions are always among them.
-live::ViewFocus focus_of(const ViewKey* active, const live::Snapshot& snapshot, const state::ItemsViews& items,
+live::ViewFocus focus_of(const ViewKey* active, const live::Snapshot& snapshot, const items::ItemsViews& items,
                          const live::LiveLink& live);
 
 // Once per frame, after the snapshot's refresh: hands the active view's focus to the engine when
 // it differs from the last one handed over. True when it was handed over.
 bool follow_view_focus(live::LiveLink& live, const live::Snapshot& snapshot, const state::ViewsState& views,
-                       const state::ItemsViews& items);
+                       const items::ItemsViews& items);
 
 }  // namespace opc_ui::frame

@@ -4,10 +4,10 @@
 #pragma once
 
 #include <opc_ui/decoder/page.hpp>
+#include <opc_ui/items/view_state.hpp>
 #include <opc_ui/live/start_state.hpp>
 #include <opc_ui/proto/queries.hpp>
 #include <opc_ui/recordings/recording_loads.hpp>
-#include <opc_ui/state/items_view.hpp>
 #include <opc_ui/state/views.hpp>
 #include <opc_ui/trace/tab.hpp>
 
@@ -15,7 +15,7 @@ namespace opc_ui::plugin {
 
 struct PageState {
     state::ViewsState views;
-    state::ItemsViews items;
+    items::ItemsViews items;
     live::ExplorerState explorer = live::explorer_start();
     opc_core::codec::paste::PasteState decoder = live::decoder_start();
     decoder::KeptBytes decoder_bytes;  // what the application's decoder page last handed in

@@ -1,12 +1,12 @@
 #include <opc_ui/plugin/pages.hpp>
 
 #include <opc_ui/alarms/page.hpp>
-#include <opc_ui/simulator/page.hpp>
 #include <opc_ui/history/view.hpp>
-#include <opc_ui/views/items/node_page.hpp>
-#include <opc_ui/server/connection_page.hpp>
-#include <opc_ui/trace/tab.hpp>
 #include <opc_ui/plugin/unavailable.hpp>
+#include <opc_ui/server/connection_page.hpp>
+#include <opc_ui/simulator/page.hpp>
+#include <opc_ui/trace/tab.hpp>
+#include <opc_ui/views/items/node_page.hpp>
 #include <opc_ui/watch_list/page.hpp>
 
 #include <hvx_core/overloaded.hpp>
@@ -22,7 +22,7 @@ bool data_subscription_listed(const live::ConnSnapshot& conn, opc_engine::SubId 
 
 // Draws the view when the snapshot has what it needs; false when it does not.
 bool draw_view(tessel_ui::Ui& ui, const ViewPageContext& context, const ViewKey& key) {
-    const views::items::ItemsPageContext& page = context.page;
+    const items::ItemsPageContext& page = context.page;
     const std::string* conn_id = key.connection();
     const live::ConnSnapshot* conn = conn_id ? page.snapshot->connection(*conn_id) : nullptr;
     std::vector<UiAction>& queue = *page.queue;
@@ -30,7 +30,7 @@ bool draw_view(tessel_ui::Ui& ui, const ViewPageContext& context, const ViewKey&
         hvx_core::overloaded{
             [&](const ViewKey::Items& k) {
                 if (!conn || !data_subscription_listed(*conn, k.subscription)) return false;
-                views::items::show(ui, page, k, *context.items);
+                items::show(ui, page, k, *context.items);
                 return true;
             },
             [&](const ViewKey::Node& k) {

@@ -3,12 +3,12 @@
 // missing. It never talks to the engine: every request is queued on the page's action list.
 #pragma once
 
-#include <opc_ui/history/form.hpp>
-#include <opc_ui/state/items_view.hpp>
-#include <opc_ui/state/view_key.hpp>
 #include <opc_ui/decoder/page.hpp>
-#include <opc_ui/views/items/workspace.hpp>
+#include <opc_ui/history/form.hpp>
+#include <opc_ui/items/view_state.hpp>
+#include <opc_ui/items/workspace.hpp>
 #include <opc_ui/server/page.hpp>
+#include <opc_ui/state/view_key.hpp>
 #include <opc_ui/watch_list/doc.hpp>
 
 #include <tessel_ui/ui.hpp>
@@ -19,8 +19,8 @@ namespace opc_ui::plugin {
 
 // What the plug-in hands the page each frame. Every pointer is never null.
 struct ViewPageContext {
-    views::items::ItemsPageContext page;  // the snapshot, the action list and what the items pages read
-    state::ItemsViews* items = nullptr;
+    items::ItemsPageContext page;  // the snapshot, the action list and what the items pages read
+    items::ItemsViews* items = nullptr;
     history::HistoryForms* histories = nullptr;
     decoder::KeptBytes* decoder_bytes = nullptr;
     opc_core::codec::paste::PasteState* decoder = nullptr;

@@ -3,9 +3,9 @@
 // with the write editor ready; the write itself is the editor's, behind its own guards.
 #include <opc_ui/plugin/opc_plugin.hpp>
 
+#include <opc_ui/items/items_tab.hpp>
 #include <opc_ui/proto/decoder_samples.hpp>
 #include <opc_ui/proto/tags.hpp>
-#include <opc_ui/views/items/items_tab.hpp>
 
 #include <opc_core/nodeid/text.hpp>
 
@@ -48,7 +48,7 @@ hvx_core::Status OpcPlugin::write_tag(halvex::PluginCtx& ctx, const halvex::proj
                                       const halvex::TagValue& value) {
     auto target = proto::tag_write_target(snapshot(), tag, value);
     if (!target) return hvx_core::fail(std::move(target.error()));
-    views::items::open_write_dialog(operations_.state(), target->connection, target->node);
+    items::open_write_dialog(operations_.state(), target->connection, target->node);
     if (target->start_text)
         operations_.state().write_prefill_request =
             operations::WritePrefill{{target->connection, target->node}, std::move(*target->start_text)};

@@ -182,7 +182,7 @@ halvex::ProtocolAction address_action() {
     return palette_action(icons::arrow_up_right, "Go to an OPC UA NodeId…", "Read or write any node", "go-to");
 }
 
-void tab_closed(const halvex::TabKey& tab, state::ItemsViews& items, recordings::RecordingLoads& recordings) {
+void tab_closed(const halvex::TabKey& tab, items::ItemsViews& items, recordings::RecordingLoads& recordings) {
     const auto key = parse_view_key(tab);
     if (!key) return;
     if (const auto* recording = key->as<ViewKey::Recording>()) recordings.loads.erase(recording->name);

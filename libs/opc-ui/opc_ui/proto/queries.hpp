@@ -1,9 +1,9 @@
 // The plug-in's answers to the shell's questions, from the snapshot or from nothing the connections hold.
 #pragma once
 
+#include <opc_ui/items/view_state.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/recordings/recording_loads.hpp>
-#include <opc_ui/state/items_view.hpp>
 
 #include <halvex/project_records.hpp>
 #include <halvex/records.hpp>
@@ -83,6 +83,6 @@ halvex::ProtocolAction address_action();
 
 // A closed tab of ours lets go of what only its page held: a recording's loaded data and the pane
 // text its tab last applied. Nothing else changes; a tab that is not ours is ignored.
-void tab_closed(const halvex::TabKey& tab, state::ItemsViews& items, recordings::RecordingLoads& recordings);
+void tab_closed(const halvex::TabKey& tab, items::ItemsViews& items, recordings::RecordingLoads& recordings);
 
 }  // namespace opc_ui::proto

@@ -7,8 +7,8 @@
 
 #include <opc_ui/actions/notices.hpp>
 #include <opc_ui/simulator/bench_connection.hpp>
-#include <opc_ui/subscriptions/durations.hpp>
 #include <opc_ui/subscriptions/dialog.hpp>
+#include <opc_ui/subscriptions/durations.hpp>
 #include <opc_ui/subscriptions/lookup.hpp>
 #include <opc_ui/subscriptions/ops.hpp>
 
@@ -144,7 +144,7 @@ void Flow::act(UiAction& action) {
             },
             [&](action::OpenSubscription& a) {
                 ViewKey::Items key{a.conn, a.sub};
-                state::set_items_pane(parts_.items, key, a.page);
+                items::set_items_pane(parts_.items, key, a.page);
                 open_page(std::move(key));
             },
             [&](action::TogglePublishing&) {

@@ -5,11 +5,11 @@
 #pragma once
 
 #include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/items/view_state.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/notice.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/plugin/pending_dialog.hpp>
-#include <opc_ui/state/items_view.hpp>
 #include <opc_ui/state/views.hpp>
 #include <opc_ui/subscriptions/state.hpp>
 
@@ -30,7 +30,7 @@ struct FlowParts {
     live::LiveLink& live;
     live::SnapshotState& snapshot;  // refreshed once a subscription is created
     state::ViewsState& views;
-    state::ItemsViews& items;
+    items::ItemsViews& items;
     std::vector<live::ToastNotice>& notices;
     std::vector<halvex::PluginRequest>& app_requests;
     std::optional<plugin::PendingDialog>& dialog;
@@ -56,7 +56,7 @@ public:
     SubsState& state() { return state_; }
     const SubsState& state() const { return state_; }
     bool publishing_live() const { return state_.pause.live; }
-    state::ItemsViews& items() { return parts_.items; }
+    items::ItemsViews& items() { return parts_.items; }
     live::LiveLink& live() { return parts_.live; }
     std::vector<live::ToastNotice>& notices() { return parts_.notices; }
 

@@ -16,17 +16,17 @@ namespace opc_ui::subscriptions {
 
 namespace shared = opc_engine::engine::shared;
 
-state::ItemsPane pane_of(const state::ItemsViews& items, const ViewKey::Items& key) {
+items::ItemsPane pane_of(const items::ItemsViews& items, const ViewKey::Items& key) {
     const auto found = items.views.find(key);
     if (found != items.views.end() && found->second.pane) return *found->second.pane;
-    return items.default_pane.value_or(state::ItemsPane::Items);
+    return items.default_pane.value_or(items::ItemsPane::Items);
 }
 
-bool follow_active_view(live::LiveLink& live, const state::ViewsState& views, const state::ItemsViews& items) {
+bool follow_active_view(live::LiveLink& live, const state::ViewsState& views, const items::ItemsViews& items) {
     const ViewKey* active = views.active_view < views.views.size() ? &views.views[views.active_view] : nullptr;
     std::set<opc_engine::SubId> charted;
     const auto* page = active ? active->as<ViewKey::Items>() : nullptr;
-    if (page && pane_of(items, *page) == state::ItemsPane::Chart) charted.insert(page->subscription);
+    if (page && pane_of(items, *page) == items::ItemsPane::Chart) charted.insert(page->subscription);
     const bool simulator = active && active->as<ViewKey::Simulator>();
     if (charted == live.charted_subscriptions && simulator == live.simulator_shown) return false;
     live.charted_subscriptions = std::move(charted);
@@ -89,9 +89,9 @@ bool poll_interval_change(const shared::State& state, std::vector<live::ToastNot
 
 namespace {
 
-state::ReadRow read_row(const shared::ReadValue& read, opc_engine::ItemHandle handle) {
+items::ReadRow read_row(const shared::ReadValue& read, opc_engine::ItemHandle handle) {
     const auto& v = read.value;
-    state::ReadRow row;
+    items::ReadRow row;
     if (v.value) row.value = *v.value;
     row.server_time_ms = v.server_timestamp ? unix_ms(*v.server_timestamp) : 0;
     row.source_time_ms = v.source_timestamp ? unix_ms(*v.source_timestamp) : row.server_time_ms;
@@ -114,7 +114,7 @@ std::int64_t unix_ms(std::int64_t ticks) {
     return whole - text::unix_epoch_ms;
 }
 
-bool poll_read_now(const shared::State& state, std::vector<state::ReadResult>& results,
+bool poll_read_now(const shared::State& state, std::vector<items::ReadResult>& results,
                    std::vector<live::ToastNotice>& notices, const PendingRead& read) {
     const auto found = state.results.find(read.request);
     if (found == state.results.end()) return true;
@@ -126,7 +126,7 @@ bool poll_read_now(const shared::State& state, std::vector<state::ReadResult>& r
     const auto* values = std::get_if<shared::Values>(&entry.outcome);
     if (!values) return false;
     const std::size_t n = std::min(values->values.size(), read.handles.size());
-    state::ReadResult result{read.connection, {}, read.sub};
+    items::ReadResult result{read.connection, {}, read.sub};
     result.rows.reserve(n);
     std::size_t bad = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -142,7 +142,7 @@ bool poll_read_now(const shared::State& state, std::vector<state::ReadResult>& r
     return false;
 }
 
-void subscriptions_frame(live::LiveLink& live, SubsState& subs, const state::ViewsState& views, state::ItemsViews& items,
+void subscriptions_frame(live::LiveLink& live, SubsState& subs, const state::ViewsState& views, items::ItemsViews& items,
                          std::vector<live::ToastNotice>& notices, double now) {
     follow_active_view(live, views, items);
     if (!live.shared) return;
@@ -164,7 +164,7 @@ void subscriptions_frame(live::LiveLink& live, SubsState& subs, const state::Vie
     live.shared->mark_taken(answered);
     if (live.engine)
         for (auto& command : pause) live.engine->send(command);
-    if (!subs.read_results.empty()) state::apply_read_results(items, subs.read_results, now);
+    if (!subs.read_results.empty()) items::apply_read_results(items, subs.read_results, now);
 }
 
 }  // namespace opc_ui::subscriptions

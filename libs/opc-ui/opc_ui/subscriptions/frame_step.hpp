@@ -3,9 +3,9 @@
 // values read reach their items pages. Each of these jobs is here, then the step that runs them.
 #pragma once
 
+#include <opc_ui/items/view_state.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/notice.hpp>
-#include <opc_ui/state/items_view.hpp>
 #include <opc_ui/state/views.hpp>
 #include <opc_ui/subscriptions/state.hpp>
 
@@ -22,10 +22,10 @@ namespace opc_ui::subscriptions {
 // bench's signal table is read only then).
 
 // The pane an items page shows: its own choice, else the plug-in's default, else the items.
-state::ItemsPane pane_of(const state::ItemsViews& items, const ViewKey::Items& key);
+items::ItemsPane pane_of(const items::ItemsViews& items, const ViewKey::Items& key);
 
 // Follows the active page; a change moves `ui_revision` and asks for a frame. True when it changed.
-bool follow_active_view(live::LiveLink& live, const state::ViewsState& views, const state::ItemsViews& items);
+bool follow_active_view(live::LiveLink& live, const state::ViewsState& views, const items::ItemsViews& items);
 
 // The user's publishing pause over every subscription of every connected server: while paused,
 // each active subscription that publishes is told to stop once (and again should it start
@@ -51,12 +51,12 @@ bool poll_interval_change(const opc_engine::engine::shared::State& state, std::v
 std::int64_t unix_ms(std::int64_t ticks);
 
 // Under the engine's read lock: false once the read is answered (and told), true while it is not.
-bool poll_read_now(const opc_engine::engine::shared::State& state, std::vector<state::ReadResult>& results,
+bool poll_read_now(const opc_engine::engine::shared::State& state, std::vector<items::ReadResult>& results,
                    std::vector<live::ToastNotice>& notices, const PendingRead& read);
 
 // `now` is the UI clock in seconds (the change highlights' clock). Only the page flags are followed
 // without an engine's shared state.
-void subscriptions_frame(live::LiveLink& live, SubsState& subs, const state::ViewsState& views, state::ItemsViews& items,
+void subscriptions_frame(live::LiveLink& live, SubsState& subs, const state::ViewsState& views, items::ItemsViews& items,
                          std::vector<live::ToastNotice>& notices, double now);
 
 }  // namespace opc_ui::subscriptions

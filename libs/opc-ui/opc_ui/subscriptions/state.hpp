@@ -2,7 +2,7 @@
 // not yet answered, the answered reads on their way into the items pages, and the publishing pause.
 #pragma once
 
-#include <opc_ui/state/items_view.hpp>
+#include <opc_ui/items/view_state.hpp>
 
 #include <opc_engine/ids.hpp>
 
@@ -44,7 +44,7 @@ struct PublishingPause {
 struct SubsState {
     std::vector<PendingRead> pending_reads;
     std::vector<PendingIntervalChange> pending_interval_changes;
-    std::vector<state::ReadResult> read_results;  // taken into the items pages each frame
+    std::vector<items::ReadResult> read_results;  // taken into the items pages each frame
     PublishingPause pause;
 };
 

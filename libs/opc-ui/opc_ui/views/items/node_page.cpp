@@ -2,9 +2,9 @@
 
 #include <opc_ui/call/owner_pane.hpp>
 #include <opc_ui/call/panel.hpp>
+#include <opc_ui/items/inspector.hpp>
 #include <opc_ui/nodes/node_class.hpp>
 #include <opc_ui/proto/view_tab.hpp>
-#include <opc_ui/views/items/item_inspector.hpp>
 #include <opc_ui/views/items/node_page_header.hpp>
 #include <opc_ui/views/node/identity.hpp>
 #include <opc_ui/views/node/node_panes.hpp>
@@ -93,10 +93,10 @@ void sections(Ui& ui, const NodePageContext& context, const live::ConnSnapshot& 
 
     memory.section = node_section(choice.section, node.node_class);
     memory.panes.pane = *memory.section;
-    ValueRecord record = item_value_record(node.value_row);
+    ValueRecord record = opc_ui::items::item_value_record(node.value_row);
     record.node = node.node_id;
     record.display_name = node.name;
-    const ValueReading reading = item_value_reading(node.value_row);
+    const ValueReading reading = opc_ui::items::item_value_reading(node.value_row);
     const bool has_value = node.node_class == nodes::class_variable;
     const NodePanes panes{
         {&conn, &node, has_value ? NodeValue{&record, &reading} : NodeValue{}, std::string(node_text), context.notation},

@@ -1,17 +1,17 @@
-#include <opc_ui/views/items/workspace.hpp>
+#include <opc_ui/items/workspace.hpp>
 
+#include <opc_ui/items/items_tab.hpp>
+#include <opc_ui/items/read_over.hpp>
+#include <opc_ui/items/tab_row.hpp>
+#include <opc_ui/items/workspace_empty.hpp>
 #include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/subscriptions/publishing/pane.hpp>
 #include <opc_ui/views/chart/chart_view.hpp>
-#include <opc_ui/views/items/items_tab.hpp>
-#include <opc_ui/views/items/read_over.hpp>
-#include <opc_ui/views/items/tab_row.hpp>
-#include <opc_ui/views/items/workspace_empty.hpp>
 
 #include <chrono>
 #include <optional>
 
-namespace opc_ui::views::items {
+namespace opc_ui::items {
 namespace {
 
 using tessel_ui::Ui;
@@ -41,28 +41,28 @@ constexpr std::int64_t chart_period_ms = 1000;
 constexpr views::chart::ChartLabels chart_labels{"last 120 s \u00b7 by ServerTimestamp",
                                                  "Up to four series, each one value per second", "now"};
 
-void draw_pane(Ui& ui, state::ItemsPane pane, const ItemsPageContext& page, const live::ConnSnapshot& conn,
-               const live::SubscriptionRow& sub, state::ItemsView& view) {
+void draw_pane(Ui& ui, ItemsPane pane, const ItemsPageContext& page, const live::ConnSnapshot& conn,
+               const live::SubscriptionRow& sub, ItemsView& view) {
     switch (pane) {
-    case state::ItemsPane::Publishing:
+    case ItemsPane::Publishing:
         return subscriptions::publishing::show(ui, *page.queue, page.live, conn, sub, view.publishing_selection);
-    case state::ItemsPane::Trace:
+    case ItemsPane::Trace:
         return opc_ui::trace::trace_tab(ui, {page.live, page.traces}, *page.queue, conn.id, sub.sub_id);
-    case state::ItemsPane::Chart:
+    case ItemsPane::Chart:
         return views::chart::show(ui, {conn.id, sub.sub_id.value}, sub.items, view.chart, chart_points, chart_period_ms,
                                   chart_labels);
-    case state::ItemsPane::Items: break;
+    case ItemsPane::Items: break;
     }
     items_tab(ui, {&conn, &sub, page.notation, page.publishing}, view, {*page.queue, *page.ops});
 }
 
 }  // namespace
 
-state::ItemsPane shown_pane(const state::ItemsView& view, const state::ItemsViews& store) {
-    return view.pane.value_or(store.default_pane.value_or(state::ItemsPane::Items));
+ItemsPane shown_pane(const ItemsView& view, const ItemsViews& store) {
+    return view.pane.value_or(store.default_pane.value_or(ItemsPane::Items));
 }
 
-void show(Ui& ui, const ItemsPageContext& page, const ViewKey::Items& key, state::ItemsViews& store) {
+void show(Ui& ui, const ItemsPageContext& page, const ViewKey::Items& key, ItemsViews& store) {
     const live::ConnSnapshot* conn = page.snapshot->connection(key.connection);
     if (!conn) return;
     const live::SubscriptionRow* sub = live::subscription(*conn, key.subscription);
@@ -75,7 +75,7 @@ void show(Ui& ui, const ItemsPageContext& page, const ViewKey::Items& key, state
         subscription_without_items(ui, *sub, conn->id, *page.queue);
         return;
     }
-    state::ItemsView& view = state::items_view_state(store, key);
+    ItemsView& view = items_view_state(store, key);
     const read_over::Merged merged = read_over::merge(view.read_over, *sub, ui.ctx().time());
     if (merged.recheck)
         ui.ctx().request_repaint_after(std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -89,4 +89,4 @@ void show(Ui& ui, const ItemsPageContext& page, const ViewKey::Items& key, state
     draw_pane(ui, *view.pane, page, *conn, shown, view);
 }
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::items

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace opc_ui::views::items {
+namespace opc_ui::items {
 
 // "Namespace index", "Namespace URI", "Browse path".
 std::string_view notation_name(proto::Notation notation);
@@ -41,4 +41,4 @@ StatusTools status_tools(tessel_ui::Ui& end, proto::Notation notation, bool rows
 // 32 px high with a line under it.
 StatusTools status_line(tessel_ui::Ui& ui, const live::SubscriptionRow& sub, std::size_t shown, proto::Notation notation);
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::items

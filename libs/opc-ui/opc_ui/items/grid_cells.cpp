@@ -1,4 +1,4 @@
-#include <opc_ui/views/items/grid_cells.hpp>
+#include <opc_ui/items/grid_cells.hpp>
 
 #include <opc_ui/recordings/value_text.hpp>
 #include <opc_ui/subscriptions/durations.hpp>
@@ -18,7 +18,7 @@
 #include <string>
 #include <utility>
 
-namespace opc_ui::views::items {
+namespace opc_ui::items {
 namespace {
 
 using tessel_ui::FontFamily;
@@ -68,16 +68,16 @@ ItemCell value_cell(const live::ItemRow& row) {
     ItemCell cell;
     cell.text = row.value_text.empty() ? recordings::value_text(row.value, row.value_label, row.decimals).text
                                        : row.value_text;
-    switch (severity_of(row.status)) {
-    case Severity::Bad:
+    switch (views::items::severity_of(row.status)) {
+    case views::items::Severity::Bad:
         cell.tone = CellTone::Bad;
         cell.struck = true;
         break;
-    case Severity::Uncertain:
+    case views::items::Severity::Uncertain:
         cell.tone = CellTone::Warn;
         cell.italic = true;
         break;
-    case Severity::Good:
+    case views::items::Severity::Good:
         cell.tone = good_value_tone(row);
         // A label stands for a number: the number itself follows, so the raw value stays readable.
         if (const opc_core::Variant* scalar = row.value.scalar(); scalar && row.value_label)
@@ -91,10 +91,10 @@ ItemCell value_cell(const live::ItemRow& row) {
 namespace {
 
 ItemCell status_cell(std::uint32_t status) {
-    const Severity severity = severity_of(status);
-    if (severity == Severity::Good) return text_cell("Good", CellTone::Muted);
+    const views::items::Severity severity = views::items::severity_of(status);
+    if (severity == views::items::Severity::Good) return text_cell("Good", CellTone::Muted);
     return text_cell(opc_core::codec::text::status_code_text(status).str(),
-                     severity == Severity::Bad ? CellTone::Bad : CellTone::Warn);
+                     severity == views::items::Severity::Bad ? CellTone::Bad : CellTone::Warn);
 }
 
 ItemCell source_time_cell(const live::SnapshotItem& item) {
@@ -112,20 +112,20 @@ ItemCell sampling_cell(const live::ItemRow& row) {
 }
 
 ItemCell glyph_cell(std::uint32_t status) {
-    switch (severity_of(status)) {
-    case Severity::Bad: return glyph_of(tessel_ui::icons::x_circle, CellTone::Bad);
-    case Severity::Uncertain: return glyph_of(tessel_ui::icons::alert_triangle, CellTone::Warn);
-    case Severity::Good: break;
+    switch (views::items::severity_of(status)) {
+    case views::items::Severity::Bad: return glyph_of(tessel_ui::icons::x_circle, CellTone::Bad);
+    case views::items::Severity::Uncertain: return glyph_of(tessel_ui::icons::alert_triangle, CellTone::Warn);
+    case views::items::Severity::Good: break;
     }
     return glyph_of(tessel_ui::icons::check_circle_2, CellTone::Good);
 }
 
 ItemCell handle_cell(const live::ItemRow& row, bool selected) {
     ItemCell cell = text_cell(std::to_string(row.handle.value), selected ? CellTone::Text : CellTone::Muted);
-    switch (severity_of(row.status)) {
-    case Severity::Bad: cell.stripe = CellTone::Bad; break;
-    case Severity::Uncertain: cell.stripe = CellTone::Warn; break;
-    case Severity::Good: break;
+    switch (views::items::severity_of(row.status)) {
+    case views::items::Severity::Bad: cell.stripe = CellTone::Bad; break;
+    case views::items::Severity::Uncertain: cell.stripe = CellTone::Warn; break;
+    case views::items::Severity::Good: break;
     }
     return cell;
 }
@@ -185,7 +185,7 @@ ItemCell item_cell(const live::SnapshotItem& item, GridColumnId column, const Ce
     case GridColumnId::Type: return text_cell(views::value_type_text(row.value), CellTone::Muted);
     case GridColumnId::Node: break;
     }
-    return text_cell(node_id_text(facts.conn, row.node, facts.notation), CellTone::Muted);
+    return text_cell(views::node_id_text(facts.conn, row.node, facts.notation), CellTone::Muted);
 }
 
 void paint_item_cell(const tessel_ui::widgets::rich_grid::CellContext& context, tessel_ui::Fonts& fonts,
@@ -210,4 +210,4 @@ void paint_item_cell(const tessel_ui::widgets::rich_grid::CellContext& context, 
     if (cell.pencil) paint_pencil(context, width, c);
 }
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::items

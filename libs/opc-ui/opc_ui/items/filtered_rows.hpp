@@ -3,9 +3,9 @@
 // node names move on, so typing in a filter over thousands of items stays cheap.
 #pragma once
 
+#include <opc_ui/items/view_state.hpp>
 #include <opc_ui/live/item_rows.hpp>
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/state/items_view.hpp>
 
 #include <opc_engine/ids.hpp>
 
@@ -16,9 +16,9 @@
 #include <unordered_map>
 #include <vector>
 
-namespace opc_ui::views::items {
+namespace opc_ui::items {
 
-using SearchTexts = std::unordered_map<opc_engine::ItemHandle, state::ItemSearchText>;
+using SearchTexts = std::unordered_map<opc_engine::ItemHandle, ItemSearchText>;
 
 // The status code's name, or for a code without one the severity word, "_0x" and the code without
 // its low 16 bits (Bad_0x80FF0000).
@@ -28,7 +28,7 @@ std::string status_text(std::uint32_t status);
 std::uint64_t names_generation(const live::ConnSnapshot& conn);
 
 // The display name, the unit, the NodeId text and the status text, lower case, joined by U+001F.
-state::ItemSearchText search_text(const live::ItemRow& row, std::uint64_t generation);
+ItemSearchText search_text(const live::ItemRow& row, std::uint64_t generation);
 
 // The filter text as the rows are matched against it: trimmed, lower case.
 std::string filter_needle(std::string_view filter);
@@ -39,4 +39,4 @@ std::string filter_needle(std::string_view filter);
 std::vector<std::size_t> filtered_rows(const live::SubscriptionRow& sub, std::uint64_t generation,
                                        std::string_view filter, SearchTexts& cache);
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::items

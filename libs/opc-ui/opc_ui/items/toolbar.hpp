@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace opc_ui::views::items {
+namespace opc_ui::items {
 
 // The picker's options for a subscription: 100 ms, 250 ms, 500 ms, 1 s and 5 s, and, when its
 // interval is none of them, that interval as an entry of its own in its place by size, so that
@@ -40,4 +40,4 @@ struct ToolbarChoice {
 // placeholder "Display name, NodeId, status", the picker under "select" in the id scope "publish".
 ToolbarChoice items_toolbar(tessel_ui::Ui& ui, const ToolbarInput& in, std::string& filter);
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::items

@@ -2,11 +2,11 @@
 // rows, selection and texts to them, and takes the grid's clicks back.
 #pragma once
 
+#include <opc_ui/items/grid.hpp>
+#include <opc_ui/items/view_state.hpp>
 #include <opc_ui/live/item_rows.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/proto/queries.hpp>
-#include <opc_ui/state/items_view.hpp>
-#include <opc_ui/views/items/items_grid.hpp>
 
 #include <tessel_ui/ui.hpp>
 
@@ -15,7 +15,7 @@
 #include <span>
 #include <string_view>
 
-namespace opc_ui::views::items {
+namespace opc_ui::items {
 
 struct GridCall {
     const live::ConnSnapshot* conn = nullptr;
@@ -32,9 +32,9 @@ using GridAnswer = GridClicks;
 inline constexpr std::string_view items_grid_area_id = "items-grid-area";
 
 // The items grid "items-grid" in `area`, with this frame's change highlight.
-GridAnswer items_tab_grid(tessel_ui::Ui& ui, const tessel_ui::Rect& area, const GridCall& call, state::ItemsView& view);
+GridAnswer items_tab_grid(tessel_ui::Ui& ui, const tessel_ui::Rect& area, const GridCall& call, ItemsView& view);
 
 // The not-Good callout while some items are not Good, then the paused callout while publishing is off.
 void items_tab_callouts(tessel_ui::Ui& ui, const live::SubscriptionRow& sub, bool publishing);
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::items

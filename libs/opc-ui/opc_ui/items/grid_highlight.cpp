@@ -1,13 +1,13 @@
 // The change highlight of the items grid: a changed value's cell is lit for 0.9 s in three steps of
 // 0.3 s, fading each step, and the frame of each step is asked for on time, so a quiet grid does
 // not repaint continuously.
-#include <opc_ui/views/items/items_grid.hpp>
+#include <opc_ui/items/grid.hpp>
 
 #include <algorithm>
 #include <chrono>
 #include <unordered_set>
 
-namespace opc_ui::views::items {
+namespace opc_ui::items {
 namespace {
 
 constexpr double step_s = 0.3;
@@ -15,7 +15,7 @@ constexpr int steps = 3;
 
 // Drops the records of items that left the subscription, so a re-added item starts unlit and the
 // records never outgrow the item list.
-void prune(state::ItemsView& view, std::span<const live::SnapshotItem> items) {
+void prune(ItemsView& view, std::span<const live::SnapshotItem> items) {
     if (view.highlights.size() <= items.size()) return;
     std::unordered_set<opc_engine::ItemHandle> present;
     present.reserve(items.size());
@@ -24,7 +24,7 @@ void prune(state::ItemsView& view, std::span<const live::SnapshotItem> items) {
 }
 
 // Looks at the item's row: a new update stamp with a different value is a change at `now`.
-void observe(state::ChangeHighlight& record, const live::ItemRow& row, double now) {
+void observe(ChangeHighlight& record, const live::ItemRow& row, double now) {
     if (record.update_stamp == row.version) return;
     record.update_stamp = row.version;
     if (record.last_value == row.value) return;
@@ -46,7 +46,7 @@ std::optional<int> step_at(double changed_at, double now) {
 
 }  // namespace
 
-HighlightFrame change_highlights(state::ItemsView& view, std::span<const live::SnapshotItem> items, double now) {
+HighlightFrame change_highlights(ItemsView& view, std::span<const live::SnapshotItem> items, double now) {
     prune(view, items);
     HighlightFrame frame;
     frame.intensities.assign(items.size(), 0.0f);
@@ -54,7 +54,7 @@ HighlightFrame change_highlights(state::ItemsView& view, std::span<const live::S
     for (std::size_t i = 0; i < items.size(); ++i) {
         const live::ItemRow& row = *items[i];
         auto [found, fresh] = view.highlights.try_emplace(row.handle);
-        state::ChangeHighlight& record = found->second;
+        ChangeHighlight& record = found->second;
         if (fresh) {
             record.last_value = row.value;
             record.update_stamp = row.version;
@@ -78,4 +78,4 @@ void request_highlight_repaint(tessel_ui::Context& ctx, const HighlightFrame& fr
         std::chrono::duration<double>(*frame.repaint_after)));
 }
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::items

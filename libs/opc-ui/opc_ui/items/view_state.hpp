@@ -20,7 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace opc_ui::state {
+namespace opc_ui::items {
 
 enum class ItemsPane : std::uint8_t { Items = 0, Chart = 1, Publishing = 2, Trace = 3 };
 
@@ -108,4 +108,4 @@ void apply_tab_pane(ItemsViews& items, const halvex::TabKey& tab);
 // (seconds on the UI's clock). Empties `results`.
 void apply_read_results(ItemsViews& items, std::vector<ReadResult>& results, double now);
 
-}  // namespace opc_ui::state
+}  // namespace opc_ui::items

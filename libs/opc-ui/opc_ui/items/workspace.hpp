@@ -3,11 +3,11 @@
 #pragma once
 
 #include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/items/view_state.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/operations/state.hpp>
 #include <opc_ui/proto/queries.hpp>
-#include <opc_ui/state/items_view.hpp>
 #include <opc_ui/state/view_key.hpp>
 #include <opc_ui/trace/tab.hpp>
 
@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-namespace opc_ui::views::items {
+namespace opc_ui::items {
 
 // The watch-list file each subscription was opened from or saved to, by (connection, id).
 using WatchLinks = std::map<std::pair<std::string, opc_engine::SubId>, std::string>;
@@ -38,9 +38,9 @@ struct ItemsPageContext {
 };
 
 // Draws the page of `key` in the ui's area, with its state from `store` (made on first sight).
-void show(tessel_ui::Ui& ui, const ItemsPageContext& page, const ViewKey::Items& key, state::ItemsViews& store);
+void show(tessel_ui::Ui& ui, const ItemsPageContext& page, const ViewKey::Items& key, ItemsViews& store);
 
 // The pane a view shows: its own choice, else the store's default, else Items.
-state::ItemsPane shown_pane(const state::ItemsView& view, const state::ItemsViews& store);
+ItemsPane shown_pane(const ItemsView& view, const ItemsViews& store);
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::items

@@ -1,4 +1,4 @@
-#include <opc_ui/views/items/workspace_empty.hpp>
+#include <opc_ui/items/workspace_empty.hpp>
 
 #include <opc_ui/proto/queries.hpp>
 
@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-namespace opc_ui::views::items {
+namespace opc_ui::items {
 namespace {
 
 using tessel_ui::Rect;
@@ -59,4 +59,4 @@ void subscription_without_items(Ui& ui, const live::SubscriptionRow& sub, const 
     });
 }
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::items

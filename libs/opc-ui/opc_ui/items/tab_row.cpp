@@ -1,4 +1,4 @@
-#include <opc_ui/views/items/tab_row.hpp>
+#include <opc_ui/items/tab_row.hpp>
 
 #include <opc_ui/live/text.hpp>
 #include <opc_ui/trace/filter_item.hpp>
@@ -18,10 +18,9 @@
 #include <array>
 #include <cmath>
 
-namespace opc_ui::views::items {
+namespace opc_ui::items {
 namespace {
 
-using state::ItemsPane;
 using tessel_ui::Rect;
 using tessel_ui::Ui;
 namespace icons = tessel_ui::icons;
@@ -159,4 +158,4 @@ TabRowChoice tab_row(Ui& ui, const TabRowInput& in) {
     return out;
 }
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::items

@@ -14,11 +14,11 @@
 
 #include <string_view>
 
-namespace opc_ui::views::items {
+namespace opc_ui::items {
 
 // The write editor's and the DataValue section's view of an item row.
-ValueRecord item_value_record(const live::ItemRow& row);
-ValueReading item_value_reading(const live::ItemRow& row);
+views::items::ValueRecord item_value_record(const live::ItemRow& row);
+views::items::ValueReading item_value_reading(const live::ItemRow& row);
 
 // "Double-click the value to write" for a writable item on a connection that allows writing,
 // else "Read only".
@@ -39,4 +39,4 @@ struct ItemInspectorOutput {
 ItemInspectorOutput item_inspector(tessel_ui::Ui& pane, tessel_ui::Id panel_id, const ItemInspectorInput& in,
                                    operations::OperationState& ops);
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::items

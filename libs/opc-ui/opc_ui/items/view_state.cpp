@@ -1,11 +1,11 @@
-#include <opc_ui/state/items_view.hpp>
+#include <opc_ui/items/view_state.hpp>
 
 #include <opc_ui/proto/view_tab.hpp>
 
 #include <array>
 #include <utility>
 
-namespace opc_ui::state {
+namespace opc_ui::items {
 
 namespace {
 
@@ -59,4 +59,4 @@ void apply_read_results(ItemsViews& items, std::vector<ReadResult>& results, dou
     }
 }
 
-}  // namespace opc_ui::state
+}  // namespace opc_ui::items

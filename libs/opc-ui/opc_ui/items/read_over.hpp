@@ -3,17 +3,17 @@
 // is published or the read grows old.
 #pragma once
 
+#include <opc_ui/items/view_state.hpp>
 #include <opc_ui/live/item_rows.hpp>
-#include <opc_ui/state/items_view.hpp>
 
 #include <opc_engine/ids.hpp>
 
 #include <optional>
 #include <unordered_map>
 
-namespace opc_ui::views::read_over {
+namespace opc_ui::items::read_over {
 
-using Entries = std::unordered_map<opc_engine::ItemHandle, state::ReadOverEntry>;
+using Entries = std::unordered_map<opc_engine::ItemHandle, ReadOverEntry>;
 
 // A read value stays on screen this long after its answer arrived (seconds), unless a published
 // value replaces it sooner.
@@ -32,4 +32,4 @@ struct Merged {
 // over a copy of the subscription's rows. Entries of items no longer in the subscription stay.
 Merged merge(Entries& entries, const live::SubscriptionRow& sub, double now);
 
-}  // namespace opc_ui::views::read_over
+}  // namespace opc_ui::items::read_over

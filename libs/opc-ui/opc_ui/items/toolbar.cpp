@@ -1,4 +1,4 @@
-#include <opc_ui/views/items/items_toolbar.hpp>
+#include <opc_ui/items/toolbar.hpp>
 
 #include <opc_ui/subscriptions/durations.hpp>
 #include <opc_ui/views/ruled_strip.hpp>
@@ -14,7 +14,7 @@
 #include <array>
 #include <cmath>
 
-namespace opc_ui::views::items {
+namespace opc_ui::items {
 namespace {
 
 using tessel_ui::Ui;
@@ -98,4 +98,4 @@ ToolbarChoice items_toolbar(Ui& ui, const ToolbarInput& in, std::string& filter)
     return out;
 }
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::items

@@ -1,26 +1,26 @@
-#include <opc_ui/views/items/read_over.hpp>
+#include <opc_ui/items/read_over.hpp>
 
-#include <opc_ui/subscriptions/rows.hpp>
 #include <opc_ui/recordings/value_text.hpp>
+#include <opc_ui/subscriptions/rows.hpp>
 
 #include <cstdint>
 #include <memory>
 
-namespace opc_ui::views::read_over {
+namespace opc_ui::items::read_over {
 namespace {
 
 enum class Fate { Keep, Drop };
 
 // Takes the row's stamp on the entry's first frame; afterwards a moved stamp or the age ends it.
-Fate judge(state::ReadOverEntry& entry, const live::ItemRow& row, double now) {
-    if (entry.seen_stamp == state::unseen_stamp)
+Fate judge(ReadOverEntry& entry, const live::ItemRow& row, double now) {
+    if (entry.seen_stamp == unseen_stamp)
         entry.seen_stamp = row.version;
     else if (entry.seen_stamp != row.version)
         return Fate::Drop;
     return now - entry.received_at > keep_seconds ? Fate::Drop : Fate::Keep;
 }
 
-live::SharedItemRow laid_over(const live::ItemRow& row, const state::ReadOverEntry& entry) {
+live::SharedItemRow laid_over(const live::ItemRow& row, const ReadOverEntry& entry) {
     auto copy = std::make_shared<live::ItemRow>(row);
     // A label names the published value; the read one is shown as itself.
     if (!(copy->value == entry.value)) copy->value_label.reset();
@@ -57,4 +57,4 @@ Merged merge(Entries& entries, const live::SubscriptionRow& sub, double now) {
     return out;
 }
 
-}  // namespace opc_ui::views::read_over
+}  // namespace opc_ui::items::read_over

@@ -4,11 +4,11 @@
 #pragma once
 
 #include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/items/view_state.hpp>
 #include <opc_ui/live/item_rows.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/operations/state.hpp>
 #include <opc_ui/proto/queries.hpp>
-#include <opc_ui/state/items_view.hpp>
 
 #include <tessel_ui/context.hpp>
 #include <tessel_ui/ui.hpp>
@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace opc_ui::views::items {
+namespace opc_ui::items {
 
 // The not-Good callout's texts: "{n} of {m} items are not Good." and the items with their status
 // texts; none while every item is Good.
@@ -55,9 +55,9 @@ struct ItemsTabOutput {
     operations::OperationState& ops;  // the write dialog's state
 };
 
-void items_tab(tessel_ui::Ui& ui, const ItemsTabInput& in, state::ItemsView& view, ItemsTabOutput out);
+void items_tab(tessel_ui::Ui& ui, const ItemsTabInput& in, ItemsView& view, ItemsTabOutput out);
 
 // Makes the node of `conn` the write dialog's target, replacing the one before.
 void open_write_dialog(operations::OperationState& ops, std::string_view conn, const opc_core::NodeId& node);
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::items

@@ -4,10 +4,10 @@
 // selection and what a click does.
 #pragma once
 
+#include <opc_ui/items/view_state.hpp>
 #include <opc_ui/live/item_rows.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/proto/queries.hpp>
-#include <opc_ui/state/items_view.hpp>
 
 #include <tessel_ui/context.hpp>
 #include <tessel_ui/ui.hpp>
@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-namespace opc_ui::views::items {
+namespace opc_ui::items {
 
 inline constexpr std::string_view items_grid_id = "items-grid";
 // The fixed widths add up to this; a narrower area scrolls sideways instead of squeezing columns.
@@ -54,10 +54,10 @@ struct HighlightFrame {
 // Compares each item with its `ChangeHighlight` record in `view.highlights` (made when missing,
 // dropped when the item left the subscription) and lights the items whose value changed; `now` is
 // the UI's input time in seconds. A value that changes again while lit starts its steps again.
-HighlightFrame change_highlights(state::ItemsView& view, std::span<const live::SnapshotItem> items, double now);
+HighlightFrame change_highlights(ItemsView& view, std::span<const live::SnapshotItem> items, double now);
 
 // Asks for the frame of the highlight's next step, so the steps are drawn on time without
 // repainting continuously.
 void request_highlight_repaint(tessel_ui::Context& ctx, const HighlightFrame& frame);
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::items

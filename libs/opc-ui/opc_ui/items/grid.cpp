@@ -1,6 +1,6 @@
-#include <opc_ui/views/items/items_grid.hpp>
+#include <opc_ui/items/grid.hpp>
 
-#include <opc_ui/views/items/grid_cells.hpp>
+#include <opc_ui/items/grid_cells.hpp>
 
 #include <tessel_ui/memory.hpp>
 #include <tessel_ui/pointer.hpp>
@@ -9,7 +9,7 @@
 #include <array>
 #include <unordered_map>
 
-namespace opc_ui::views::items {
+namespace opc_ui::items {
 namespace {
 
 namespace rich_grid = tessel_ui::widgets::rich_grid;
@@ -65,4 +65,4 @@ GridClicks grid(tessel_ui::Ui& ui, std::span<const std::size_t> rows, std::span<
     return clicks;
 }
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::items

@@ -1,11 +1,11 @@
-#include <opc_ui/views/items/items_tab_parts.hpp>
+#include <opc_ui/items/items_tab_parts.hpp>
 
+#include <opc_ui/items/items_tab.hpp>
 #include <opc_ui/views/callout_uses.hpp>
-#include <opc_ui/views/items/items_tab.hpp>
 
-namespace opc_ui::views::items {
+namespace opc_ui::items {
 
-GridAnswer items_tab_grid(tessel_ui::Ui& ui, const tessel_ui::Rect& area, const GridCall& call, state::ItemsView& view) {
+GridAnswer items_tab_grid(tessel_ui::Ui& ui, const tessel_ui::Rect& area, const GridCall& call, ItemsView& view) {
     const std::span<const live::SnapshotItem> items = call.sub->items;
     const HighlightFrame highlight = change_highlights(view, items, ui.ctx().time());
     request_highlight_repaint(ui.ctx(), highlight);
@@ -28,4 +28,4 @@ void items_tab_callouts(tessel_ui::Ui& ui, const live::SubscriptionRow& sub, boo
     }
 }
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::items

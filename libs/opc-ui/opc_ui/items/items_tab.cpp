@@ -1,13 +1,13 @@
-#include <opc_ui/views/items/items_tab.hpp>
+#include <opc_ui/items/items_tab.hpp>
 
+#include <opc_ui/items/filtered_rows.hpp>
+#include <opc_ui/items/inspector.hpp>
+#include <opc_ui/items/items_tab_parts.hpp>
+#include <opc_ui/items/status_line.hpp>
+#include <opc_ui/items/toolbar.hpp>
 #include <opc_ui/views/callout_uses.hpp>
-#include <opc_ui/views/items/filtered_rows.hpp>
-#include <opc_ui/views/items/item_inspector.hpp>
-#include <opc_ui/views/items/items_tab_parts.hpp>
-#include <opc_ui/views/items/items_toolbar.hpp>
-#include <opc_ui/views/items/status_line.hpp>
-#include <opc_ui/views/node_id_text.hpp>
 #include <opc_ui/views/node/identity.hpp>
+#include <opc_ui/views/node_id_text.hpp>
 
 #include <opc_core/nodeid/text.hpp>
 
@@ -18,7 +18,7 @@
 
 #include <algorithm>
 
-namespace opc_ui::views::items {
+namespace opc_ui::items {
 namespace {
 
 using tessel_ui::Ui;
@@ -34,7 +34,7 @@ std::size_t position_of(std::span<const std::size_t> rows, std::size_t item) {
 
 // The position of the selected item among the subscription's items: the first item while none is
 // selected. A selected item that has gone is forgotten.
-std::size_t selected_item(const live::SubscriptionRow& sub, state::ItemsView& view) {
+std::size_t selected_item(const live::SubscriptionRow& sub, ItemsView& view) {
     if (!view.selected) return 0;
     const auto found = std::ranges::find(sub.items, *view.selected, [](const live::SnapshotItem& item) { return item->handle; });
     if (found != sub.items.end()) return static_cast<std::size_t>(found - sub.items.begin());
@@ -53,15 +53,15 @@ void toolbar_actions(const ToolbarChoice& choice, const live::ConnSnapshot& conn
 void inspector_actions(const ItemInspectorOutput& answer, const live::ConnSnapshot& conn, const live::ItemRow& row,
                        std::vector<UiAction>& queue) {
     if (answer.copied) {
-        const NotationTexts texts = notation_texts(conn, row.node);
-        queue.emplace_back(action::CopyText{std::string(copy_label), texts.nsu});
+        const views::items::NotationTexts texts = views::items::notation_texts(conn, row.node);
+        queue.emplace_back(action::CopyText{std::string(views::items::copy_label), texts.nsu});
     }
     if (answer.open_node)
         queue.emplace_back(action::OpenView{ViewKey{ViewKey::Node{conn.id, opc_core::nodeid::text::node_id_text(row.node)}}});
 }
 
 void grid_answers(const GridAnswer& answer, std::span<const std::size_t> rows, const ItemsTabInput& in,
-                  state::ItemsView& view, operations::OperationState& ops) {
+                  ItemsView& view, operations::OperationState& ops) {
     const auto& items = in.sub->items;
     if (answer.clicked && *answer.clicked < rows.size() && rows[*answer.clicked] < items.size())
         view.selected = items[rows[*answer.clicked]]->handle;
@@ -114,7 +114,7 @@ void open_write_dialog(operations::OperationState& ops, std::string_view conn, c
     ops.write_focus_request = operations::NodeKey{std::string(conn), node};
 }
 
-void items_tab(Ui& ui, const ItemsTabInput& in, state::ItemsView& view, ItemsTabOutput out) {
+void items_tab(Ui& ui, const ItemsTabInput& in, ItemsView& view, ItemsTabOutput out) {
     const live::ConnSnapshot& conn = *in.conn;
     const live::SubscriptionRow& sub = *in.sub;
     items_tab_callouts(ui, sub, in.publishing);
@@ -145,4 +145,4 @@ void items_tab(Ui& ui, const ItemsTabInput& in, state::ItemsView& view, ItemsTab
     grid_answers(answer, rows, in, view, out.ops);
 }
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::items

@@ -3,7 +3,7 @@
 // window: labelled buttons, then icon buttons, then icon-only tabs with the buttons in the menu.
 #pragma once
 
-#include <opc_ui/state/items_view.hpp>
+#include <opc_ui/items/view_state.hpp>
 
 #include <tessel_ui/ui.hpp>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace opc_ui::views::items {
+namespace opc_ui::items {
 
 enum class RowMode : std::uint8_t { Labelled = 0, IconButtons = 1, Compact = 2 };
 
@@ -30,14 +30,14 @@ struct WatchButton {
 WatchButton watch_button(const std::optional<std::string>& watch_path);
 
 struct TabRowInput {
-    state::ItemsPane shown = state::ItemsPane::Items;
+    ItemsPane shown = ItemsPane::Items;
     const std::optional<std::string>* watch_path = nullptr;  // never null
     bool publishing = true;
 };
 
 // What the row's clicks asked for this frame.
 struct TabRowChoice {
-    std::optional<state::ItemsPane> tab;
+    std::optional<ItemsPane> tab;
     bool add_items = false;
     bool watch = false;     // the watch-list button or its menu entry
     bool toggle_publishing = false;
@@ -49,4 +49,4 @@ struct TabRowChoice {
 // 38 px high across the ui, with a line under it. Tabs are recorded as "items-tab-0" .. "items-tab-3".
 TabRowChoice tab_row(tessel_ui::Ui& ui, const TabRowInput& in);
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::items

@@ -1,4 +1,4 @@
-#include <opc_ui/views/items/filtered_rows.hpp>
+#include <opc_ui/items/filtered_rows.hpp>
 
 #include <opc_core/codec/text/status.hpp>
 #include <opc_core/nodeid/text.hpp>
@@ -7,7 +7,7 @@
 
 #include <unordered_set>
 
-namespace opc_ui::views::items {
+namespace opc_ui::items {
 namespace {
 
 // Keeps a filter from matching text that spans the end of one field and the start of the next.
@@ -20,8 +20,8 @@ void forget_departed(const live::SubscriptionRow& sub, SearchTexts& cache) {
     std::erase_if(cache, [&](const auto& entry) { return !present.contains(entry.first); });
 }
 
-const state::ItemSearchText& current_text(const live::ItemRow& row, std::uint64_t generation, SearchTexts& cache) {
-    state::ItemSearchText& kept = cache[row.handle];
+const ItemSearchText& current_text(const live::ItemRow& row, std::uint64_t generation, SearchTexts& cache) {
+    ItemSearchText& kept = cache[row.handle];
     if (kept.text.empty() || kept.stamp != row.version || kept.generation != generation)
         kept = search_text(row, generation);
     return kept;
@@ -35,7 +35,7 @@ std::uint64_t names_generation(const live::ConnSnapshot& conn) {
     return conn.node_index ? conn.node_index->generation : 0;
 }
 
-state::ItemSearchText search_text(const live::ItemRow& row, std::uint64_t generation) {
+ItemSearchText search_text(const live::ItemRow& row, std::uint64_t generation) {
     std::string joined = row.name;
     joined += field_separator;
     joined += row.units;
@@ -62,4 +62,4 @@ std::vector<std::size_t> filtered_rows(const live::SubscriptionRow& sub, std::ui
     return rows;
 }
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::items

@@ -1,4 +1,4 @@
-#include <opc_ui/views/items/item_inspector.hpp>
+#include <opc_ui/items/inspector.hpp>
 
 #include <opc_ui/value_entry/write_editor.hpp>
 #include <opc_ui/views/node/identity.hpp>
@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-namespace opc_ui::views::items {
+namespace opc_ui::items {
 namespace {
 
 using tessel_ui::FontId;
@@ -60,8 +60,8 @@ void foot(Ui& ui, std::string_view hint, std::string_view type) {
 
 }  // namespace
 
-ValueRecord item_value_record(const live::ItemRow& row) {
-    ValueRecord record;
+views::items::ValueRecord item_value_record(const live::ItemRow& row) {
+    views::items::ValueRecord record;
     record.node = row.node;
     record.value = row.value;
     record.display_text = row.value_text;
@@ -72,8 +72,8 @@ ValueRecord item_value_record(const live::ItemRow& row) {
     return record;
 }
 
-ValueReading item_value_reading(const live::ItemRow& row) {
-    ValueReading reading;
+views::items::ValueReading item_value_reading(const live::ItemRow& row) {
+    views::items::ValueReading reading;
     reading.annotation = row.value_label;
     reading.status = row.status;
     reading.source_ms = row.time_ms;
@@ -87,8 +87,8 @@ std::string_view write_hint(const live::ItemRow& row, const live::ConnSnapshot& 
 
 ItemInspectorOutput item_inspector(Ui& pane, tessel_ui::Id panel_id, const ItemInspectorInput& in, operations::OperationState& ops) {
     const live::ItemRow& row = *in.row;
-    const NotationTexts texts = notation_texts(*in.conn, row.node);
-    const ValueRecord record = item_value_record(row);
+    const views::items::NotationTexts texts = views::items::notation_texts(*in.conn, row.node);
+    const views::items::ValueRecord record = item_value_record(row);
     const std::string type = views::value_type_text(row.value);
     ItemInspectorOutput out;
     const std::string subtitle = row.owner.value_or(std::string());
@@ -99,8 +99,8 @@ ItemInspectorOutput item_inspector(Ui& pane, tessel_ui::Id panel_id, const ItemI
             body.add_space(4);
             if (!row.description.empty()) description(body, row.description);
             out.open_node = open_node_row(body);
-            node_identity(body, row.node.namespace_index, texts, in.notation);
-            data_value_view(body, record, item_value_reading(row));
+            views::items::node_identity(body, row.node.namespace_index, texts, in.notation);
+            views::items::data_value_view(body, record, item_value_reading(row));
             value_entry::write_editor(body, ops, *in.conn, record);
             body.add_space(16);
         },
@@ -109,4 +109,4 @@ ItemInspectorOutput item_inspector(Ui& pane, tessel_ui::Id panel_id, const ItemI
     return out;
 }
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::items

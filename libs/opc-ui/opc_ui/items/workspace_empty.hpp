@@ -3,8 +3,8 @@
 #pragma once
 
 #include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/items/view_state.hpp>
 #include <opc_ui/live/item_rows.hpp>
-#include <opc_ui/state/items_view.hpp>
 
 #include <tessel_ui/ui.hpp>
 
@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace opc_ui::views::items {
+namespace opc_ui::items {
 
 // "CreateSubscription is on its way to the server." under the view's title.
 void subscription_pending(tessel_ui::Ui& ui, std::string_view title);
@@ -21,4 +21,4 @@ void subscription_pending(tessel_ui::Ui& ui, std::string_view title);
 void subscription_without_items(tessel_ui::Ui& ui, const live::SubscriptionRow& sub, const std::string& conn,
                                 std::vector<UiAction>& queue);
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::items

@@ -1,4 +1,4 @@
-#include <opc_ui/views/items/status_line.hpp>
+#include <opc_ui/items/status_line.hpp>
 
 #include <opc_ui/subscriptions/durations.hpp>
 #include <opc_ui/views/ruled_strip.hpp>
@@ -14,7 +14,7 @@
 #include <array>
 #include <cmath>
 
-namespace opc_ui::views::items {
+namespace opc_ui::items {
 namespace {
 
 using proto::Notation;
@@ -123,4 +123,4 @@ StatusTools status_line(Ui& ui, const live::SubscriptionRow& sub, std::size_t sh
     return out;
 }
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::items

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-namespace opc_ui::views::items {
+namespace opc_ui::items {
 
 // The columns by position.
 enum class GridColumnId : std::uint8_t {
@@ -56,4 +56,4 @@ ItemCell item_cell(const live::SnapshotItem& item, GridColumnId column, const Ce
 void paint_item_cell(const tessel_ui::widgets::rich_grid::CellContext& context, tessel_ui::Fonts& fonts,
                      const ItemCell& cell, const tessel_ui::theme::Colours& c, float intensity);
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::items
