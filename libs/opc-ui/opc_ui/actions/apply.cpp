@@ -9,16 +9,14 @@ namespace opc_ui {
 
 void OpcPlugin::apply() {
     std::vector<UiAction> taken = std::exchange(frame_.actions, {});
-    for (UiAction& action : taken) perform(action);
-}
-
-void OpcPlugin::perform(UiAction& action) {
-    switch (family_of(action)) {
-    case ActionFamily::Connection: connections_.act(action); break;
-    case ActionFamily::View: view_actions_.act(action); break;
-    case ActionFamily::Tool: tool_actions_.act(action); break;
-    case ActionFamily::Subscription: subscriptions_.act(action); break;
-    case ActionFamily::WatchList: watch_lists_.act(action); break;
+    for (UiAction& action : taken) {
+        switch (family_of(action)) {
+        case ActionFamily::Connection: connections_.act(action); break;
+        case ActionFamily::View: view_actions_.act(action); break;
+        case ActionFamily::Tool: tool_actions_.act(action); break;
+        case ActionFamily::Subscription: subscriptions_.act(action); break;
+        case ActionFamily::WatchList: watch_lists_.act(action); break;
+        }
     }
 }
 

@@ -43,41 +43,38 @@ bool show_slot_dialog(plugin::PendingDialog& dialog, tessel_ui::Context& ctx, st
 
 }  // namespace dialogs
 
-bool OpcPlugin::show_slot(tessel_ui::Ui& ui, plugin::PendingDialog& shown, std::vector<UiAction>& decided) {
-    if (auto* connection = std::get_if<connection_dialog::NewConn>(&shown)) return connection_dialog_.show(ui, *this, *connection);
-    if (auto* export_state = std::get_if<trust::CertExportState>(&shown)) return trust::save_as(ui, *this, *export_state);
-    if (auto* transfer = std::get_if<plugin::ImportExportDialog>(&shown))
-        return transfer::show(ui, *this, *transfer, frame_.requests);
-    dialogs::DialogContext context{live_.store, frame_.requests};
-    return dialogs::show_slot_dialog(shown, ui.ctx(), decided, context);
-}
-
-void OpcPlugin::show_open_dialogs(tessel_ui::Ui& ui) {
-    tessel_ui::Context& ctx = ui.ctx();
+void OpcPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
+    tessel_ui::Context& toolkit = ui.ctx();
+    // One frame of the pending dialog taken out of its slot; true while it stays open.
+    const auto show_slot = [&](plugin::PendingDialog& shown, std::vector<UiAction>& decided) {
+        if (auto* connection = std::get_if<connection_dialog::NewConn>(&shown))
+            return connection_dialog_.show(ui, *this, *connection);
+        if (auto* export_state = std::get_if<trust::CertExportState>(&shown)) return trust::save_as(ui, *this, *export_state);
+        if (auto* transfer = std::get_if<plugin::ImportExportDialog>(&shown))
+            return transfer::show(ui, *this, *transfer, frame_.requests);
+        dialogs::DialogContext context{live_.store, frame_.requests};
+        return dialogs::show_slot_dialog(shown, toolkit, decided, context);
+    };
     trust_.open_waiting();
     if (frame_.dialog) {
         plugin::PendingDialog shown = std::move(*frame_.dialog);
         frame_.dialog.reset();
         std::vector<UiAction> decided;
-        const bool open = show_slot(ui, shown, decided);
+        const bool open = show_slot(shown, decided);
         // An action of this frame that opened another dialog keeps it.
         if (open && !frame_.dialog) frame_.dialog = std::move(shown);
         for (UiAction& a : decided) queue(std::move(a));
     }
     if (trust_.prompt()) {
         std::vector<UiAction> decided;
-        trust_.show(ctx, decided);
+        trust_.show(toolkit, decided);
         for (UiAction& a : decided) queue(std::move(a));
     }
     // The write and the call dialog live in the operations, above the pending dialog: the call's on top.
-    value_entry::write_dialog_step(operations_.state(), snapshot(), ctx);
-    call::call_dialog_step(operations_.state(), snapshot(), ctx);
+    value_entry::write_dialog_step(operations_.state(), snapshot(), toolkit);
+    call::call_dialog_step(operations_.state(), snapshot(), toolkit);
     // What the dialog decided is done in its own frame, before the application draws the next one.
     apply();
-}
-
-void OpcPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
-    show_open_dialogs(ui);
     flush_requests(ctx);
 }
 

@@ -20,22 +20,19 @@ void OpcPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     if (!file_chooser_ && ctx.file_chooser) file_chooser_ = *ctx.file_chooser;
     if (!path_prompts_) path_prompts_ = ctx.path_prompts;
     (void)live_.secrets->store().set(&ctx.secrets);
-    follow_application(ctx);
+    // The sites, the explorer's connections and the recording copy only what changed: most frames
+    // copy nothing.
+    sites_.follow(ctx.sites);
+    auto& ids = live_.store.connection_ids;
+    if (!std::equal(ctx.connection_ids.begin(), ctx.connection_ids.end(), ids.begin(), ids.end()))
+        ids.assign(ctx.connection_ids.begin(), ctx.connection_ids.end());
+    tool_actions_.follow_recording(ctx.recording);
     frame::keep_project_tags(live_, ctx.tags, toolkit.time());
     std::optional<ViewKey> active;
     if (ctx.active_tab)
         active = proto::parse_own_view_key(*ctx.active_tab, [this](std::string_view id) { return connections_.lists(id); });
     update_frame(toolkit, active);
     flush_requests(ctx);
-}
-
-// Copies only what changed: most frames copy nothing.
-void OpcPlugin::follow_application(const halvex::PluginCtx& ctx) {
-    sites_.follow(ctx.sites);
-    auto& ids = live_.store.connection_ids;
-    if (!std::equal(ctx.connection_ids.begin(), ctx.connection_ids.end(), ids.begin(), ids.end()))
-        ids.assign(ctx.connection_ids.begin(), ctx.connection_ids.end());
-    tool_actions_.follow_recording(ctx.recording);
 }
 
 }  // namespace opc_ui

@@ -3,10 +3,12 @@
 // under its lock only to copy, and slow work belongs to workers.
 #include <opc_ui/plugin/opc_plugin.hpp>
 
+#include <opc_ui/actions/notices.hpp>
 #include <opc_ui/alarms/results.hpp>
 #include <opc_ui/simulator/step.hpp>
 #include <opc_ui/frame/connection_follow_up.hpp>
 #include <opc_ui/frame/deferred_connects.hpp>
+#include <opc_ui/recordings/frame_step.hpp>
 #include <opc_ui/server/step.hpp>
 #include <opc_ui/frame/view_focus.hpp>
 #include <opc_ui/dialogs/file_dialogs.hpp>
@@ -15,8 +17,24 @@
 #include <opc_ui/state/view_list.hpp>
 
 #include <tessel_ui/context.hpp>
+#include <tessel_ui/icons.hpp>
 
 namespace opc_ui {
+
+namespace {
+
+// The saved connections' write in the frame: the text the last save left goes to the writer, the
+// frame is asked for again while a write runs, and the first failure of a run of failed writes is
+// told in the frame that sees it. The store in memory keeps every change either way.
+void write_workspace(store::Writer& writer, store::Store& store, plugin::FrameShared& frame, tessel_ui::Context& toolkit) {
+    store::Writer::Turn turn = writer.poll(store, frame.time);
+    if (turn.again) toolkit.request_repaint_after(*turn.again);
+    if (turn.failure)
+        action::toast(frame.requests, std::string(store::not_saved_title), std::move(*turn.failure),
+                      tessel_ui::icons::alert_triangle);
+}
+
+}  // namespace
 
 void OpcPlugin::update_frame(tessel_ui::Context& toolkit, const std::optional<ViewKey>& active) {
     frame_.time = toolkit.scheduler().now();
@@ -29,7 +47,9 @@ void OpcPlugin::update_frame(tessel_ui::Context& toolkit, const std::optional<Vi
     address_space::search_frame(live_);
     watch_lists_.frame();
     live::route_notices(frame_.notices, live_, frame_.requests);
-    recordings_frame(toolkit);
+    recordings::frame_step({live_, snapshot_.snapshot, recordings_, pages_.recording_loads, tool_actions_.recording_control(),
+                            tool_actions_.recording(), options_.spawn, frame_.requests},
+                           toolkit.time());
     live::refresh_snapshot(live_, snapshot_);
     // After the snapshot: its stamp tells the step whether anything moved since it last looked.
     trust_.rows_step();
@@ -41,7 +61,7 @@ void OpcPlugin::update_frame(tessel_ui::Context& toolkit, const std::optional<Vi
     apply();
     // After the actions, so that what they saved starts its write in this frame: an idle window may
     // not draw another one soon.
-    workspace_write_step(toolkit);
+    write_workspace(workspace_writer_, live_.store, frame_, toolkit);
     // What the steps after the first routing raised (a write's or a call's outcome, the actions'
     // notices) reaches the shell in this frame too: the answer's wake-up may be the last frame drawn.
     live::route_notices(frame_.notices, live_, frame_.requests);

@@ -138,6 +138,7 @@ public:
     void tab_closed(const halvex::TabKey& tab) override;
     // The selected tab's page (plugin/show_tab.cpp); an unknown key draws and applies nothing.
     void show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tessel_ui::Ui& ui) override;
+    // Draws the pending dialog, queues what it decided and performs the queue (dialogs/host.cpp).
     void show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) override;
     void certificates_section(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) override;
     void run_command(halvex::PluginCtx& ctx, std::string_view command) override;
@@ -210,17 +211,8 @@ public:
 
 private:
     void start_engine_side(const halvex::HostFolders& folders, const std::optional<ConfigDirs>& dirs);
+    // Everything that finished since the last frame, collected in a fixed order (frame/update_frame.cpp).
     void update_frame(tessel_ui::Context& toolkit, const std::optional<ViewKey>& active);
-    void follow_application(const halvex::PluginCtx& ctx);
-    // Hands the latest save to the workspace's writer; a failed write is a toast.
-    void workspace_write_step(tessel_ui::Context& toolkit);
-    // Draws the pending dialog, queues what it decided and performs the queue (dialogs/host.cpp).
-    void show_open_dialogs(tessel_ui::Ui& ui);
-    // One frame of the pending dialog taken out of its slot; true while it stays open.
-    bool show_slot(tessel_ui::Ui& ui, plugin::PendingDialog& shown, std::vector<UiAction>& decided);
-    // The recordings list's rows, the recordings read for tabs, and the recording control.
-    void recordings_frame(tessel_ui::Context& toolkit);
-    void perform(UiAction& action);
 
     Options options_;
     Wake wake_;
