@@ -1,5 +1,5 @@
 #include <opc_ui/views/texts.hpp>
-#include <opc_ui/trace/service_group.hpp>
+#include <opc_ui/trace/trace_filter.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "trace_messages.hpp"
 
-#include <opc_ui/trace/inspector_answers.hpp>
+#include <opc_ui/trace/trace_inspector.hpp>
 #include <opc_ui/trace/inspector_rows.hpp>
 #include <opc_ui/trace/message_facts.hpp>
 #include <opc_ui/trace/security_notes.hpp>

@@ -1,7 +1,5 @@
 #include <opc_ui/trace/trace_filter.hpp>
 
-#include <opc_ui/trace/service_group.hpp>
-
 #include <algorithm>
 #include <optional>
 #include <string_view>
@@ -44,6 +42,15 @@ std::vector<std::uint64_t> narrowed(TraceStore& store, const ListKey& key, std::
 }
 
 }  // namespace
+
+std::uint8_t service_group(std::optional<std::string_view> service) {
+    if (!service) return 3;
+    const std::string_view name = *service;
+    if (name.starts_with("Publish")) return 0;
+    if (name.starts_with("Read") || name.starts_with("Write")) return 1;
+    if (name.starts_with("Browse") || name.starts_with("Call")) return 2;
+    return 3;
+}
 
 std::vector<std::uint64_t> filtered_rows(const TraceStore& store, const ListKey& key) {
     const ListKey k = normalised(key);
