@@ -179,7 +179,7 @@ private:
         device_views_[1].device->table = mb_core::RegisterKind::Coil;
         device_views_[1].device->coil = mb_ui::device::CoilWriteTrack{3, pump, false, false};
         device_views_[1].selected = 6;  // pump_main, after the six valves
-        device_views_[2].page = mb_ui::DevicePage::BlockWrite;
+        device_views_[2].page = mb_ui::device::DevicePage::BlockWrite;
         device_views_[2].block_extra = true;
     }
     tessel_ui::look::LookFolder folder_{"mb-writes-look"};

@@ -182,7 +182,7 @@ std::int64_t local_now_secs() {
 }
 
 std::string read_title(const RequestEntry& read, mb_core::Notation notation, std::uint64_t now_us, std::int64_t local_secs) {
-    const bool bits = bit_table(read.table);
+    const bool bits = views::bit_table(read.table);
     std::string title = fmt::format("unit {} · {} {}{} · FC{:02} {}", read.unit, read.count, bits ? "bit" : "register",
                                     read.count == 1 ? "" : "s", mb_core::read_function(read.table),
                                     mb_core::format_address(read.start, read.table, notation));
@@ -302,7 +302,7 @@ void show_address(tessel_ui::Ui& ui, ViewCtx& view, AddressViewState& state, con
                     });
                     body.add_space(6);
                 } else if (std::holds_alternative<RequestResult::Done>(read.result.value)) {
-                    const bool bits = bit_table(read.table);
+                    const bool bits = views::bit_table(read.table);
                     const auto rows = value_rows(read, notation);
                     constexpr std::string_view reg_headers[] = {"address", "hex", "uint16", "int16"};
                     constexpr std::string_view bit_headers[] = {"address", "bit", "state"};

@@ -69,7 +69,7 @@ std::expected<AddressTarget, std::string> parse_target(std::string_view unit, st
     const auto a = mb_core::parse_address(first, t.table, notation);
     if (!a) return std::unexpected(a.error().fmt());
     t.address = *a;
-    const bool bits = bit_table(t.table);
+    const bool bits = views::bit_table(t.table);
     const std::uint32_t most = bits ? 2000 : 125;
     const auto q = scan::number_in(quantity, 1, most);
     if (!q) return std::unexpected(fmt::format("Quantity is 1 to {} {}", most, bits ? "bits" : "registers"));
@@ -107,7 +107,7 @@ std::vector<Row> value_rows(const mb_engine::model::RequestEntry& read, mb_core:
     for (std::size_t i = 0; i < words->size(); ++i) {
         const std::uint16_t w = (*words)[i];
         std::string address = mb_core::format_address(clamped_address(read.start + std::uint32_t(i)), read.table, notation);
-        if (bit_table(read.table))
+        if (views::bit_table(read.table))
             rows.push_back({std::move(address), w ? "1" : "0", w ? "ON" : "OFF"});
         else
             rows.push_back({std::move(address), fmt::format("0x{:04X}", w), cell_text(std::uint16_t(w)),
@@ -119,7 +119,7 @@ std::vector<Row> value_rows(const mb_engine::model::RequestEntry& read, mb_core:
 std::vector<Row> pair_rows(const mb_engine::model::RequestEntry& read, std::size_t word_order, mb_core::Notation notation) {
     std::vector<Row> rows;
     const auto* words = done_words(read);
-    if (!words || bit_table(read.table) || words->size() < 2) return rows;
+    if (!words || views::bit_table(read.table) || words->size() < 2) return rows;
     for (std::size_t i = 0; i + 1 < words->size(); ++i) {
         const std::uint16_t w1 = (*words)[i], w2 = (*words)[i + 1];
         std::uint16_t hi = w1, lo = w2;
@@ -166,7 +166,7 @@ AddResult add_to_map(mb_core::Map& map, const AddressTarget& target, std::size_t
     reg.name = views::unique_register_name(regs, fmt::format("reg_{}", target.address));
     reg.kind = target.table;
     reg.address = target.address;
-    reg.type = bit_table(target.table) ? mb_core::ValueType(mb_core::ValueType::Bool) : write_type_of(write_type);
+    reg.type = views::bit_table(target.table) ? mb_core::ValueType(mb_core::ValueType::Bool) : write_type_of(write_type);
     reg.order = order_for(reg.type.tag, word_order);
     reg.writable = false;
     auto at = regs.end();

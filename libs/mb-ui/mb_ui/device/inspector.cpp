@@ -78,7 +78,7 @@ void body(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab, Regi
           const mb_core::Register& reg, InspectorOutcome& out) {
     const auto& c = ui.colours();
     ui.add_space(4);
-    const bool words = word_table(table);
+    const bool words = views::word_table(table);
     const std::string value = words ? row.value + row.suffix : (row.value.empty() ? std::string() : row.value);
     fact(ui, "value", value.empty() ? std::string("no reading yet") : value + (reg.unit.empty() ? "" : " " + reg.unit),
          value.empty() ? c.text_muted : c.text);
@@ -103,7 +103,7 @@ void body(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab, Regi
 
 std::string inspector_hint(const DeviceRef& dev, const mb_core::Register& reg) {
     const auto& profile = dev.profile;
-    if (word_table(reg.kind) && reg.writable && !profile.read_only && !profile.transport.is_simulator())
+    if (views::word_table(reg.kind) && reg.writable && !profile.read_only && !profile.transport.is_simulator())
         return "Double-click the value to write";
     return fmt::format("Read with FC{:02}", mb_core::read_function(reg.kind));
 }
@@ -118,7 +118,7 @@ InspectorOutcome draw_inspector(Ui& panel, const PageCtx& ctx, const DeviceRef& 
     if (row.index >= dev.map.registers.size()) return out;
     const auto& reg = dev.map.registers[row.index];
     const std::string title = inspector_title(row, reg);
-    const std::string subtitle = fmt::format("{} · {}", kind_label(table), word_table(table) ? row.type : "bit");
+    const std::string subtitle = fmt::format("{} · {}", kind_label(table), views::word_table(table) ? row.type : "bit");
     const std::string hint = inspector_hint(dev, reg);
     const auto id = tessel_ui::Id::global("device-insp").with(dev.profile.id).with(std::uint64_t(dev.unit.unit));
     const auto frame = inspector::frame(

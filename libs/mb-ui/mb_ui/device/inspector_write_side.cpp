@@ -104,13 +104,13 @@ void write_side(Ui& body, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& t
     const auto& reg = dev.map.registers[row.index];
     const auto spacing = body.spacing();
     body.set_spacing({0, 0});
-    if (bit_table(table)) bit_side(body, ctx, dev, tab, table, row, reg, out);
+    if (views::bit_table(table)) bit_side(body, ctx, dev, tab, table, row, reg, out);
     else word_side(body, dev, tab, row, reg, out);
     body.set_spacing(spacing);
 }
 
 bool write_side_foot(Ui& foot, RegisterKind table) {
-    if (!bit_table(table)) return false;
+    if (!views::bit_table(table)) return false;
     foot.add_space(7);
     foot.horizontal([&](Ui& row) {
         row.add_space(12);

@@ -38,7 +38,7 @@ bool writable_here(const DeviceRef& dev, std::size_t index) {
     if (index >= dev.map.registers.size()) return false;
     const auto& reg = dev.map.registers[index];
     const auto& profile = dev.profile;
-    return reg.writable && !profile.read_only && !profile.transport.is_simulator() && word_table(reg.kind);
+    return reg.writable && !profile.read_only && !profile.transport.is_simulator() && views::word_table(reg.kind);
 }
 
 // The position of the first row showing the register at `address`, if any.
@@ -147,7 +147,7 @@ void show_registers(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab&
     const bool typed_in_entry = inspected.write_requested;
     take_coil_write(ctx, dev, tab, row, inspected);
 
-    const bool words = word_table(table);
+    const bool words = views::word_table(table);
     const float address_text =
         ui.fonts().layout(tessel_ui::TextJob::simple(page.rows.widest_address, tessel_ui::FontId::monospace(12.5f),
                                                      ctx.palette.text))->size.x;

@@ -186,7 +186,7 @@ void fill_reading(RegisterRow& row, const mb_core::Register& reg, RegisterKind k
                   const std::optional<mb_engine::model::Reading>& reading) {
     reset_value(row);
     const bool has_words = reading && !reading->words.empty();
-    if (bit_table(kind)) {
+    if (views::bit_table(kind)) {
         row.on = has_words && reading->words[0] != 0;
         row.raw.assign(row.on ? "FF00" : "0000");
         if (has_words) {
@@ -278,7 +278,7 @@ void RegisterRows::compare_all(Pass& pass, bool layout) {
         for (std::string* text : {&row.type, &row.scale, &row.order}) text->clear();
         row.index = i;
         row.address = mb_core::format_address(reg.address, kind, pass.notation);
-        if (!bit_table(kind)) {
+        if (!views::bit_table(kind)) {
             row.type = type_name(reg.type);
             if (reg.scale.factor() != 1.0 && !unscaled_type(reg.type.tag)) {
                 row.scale += ' ';

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-namespace mb_ui {
+namespace mb_ui::device {
 
 enum class DevicePage : std::uint8_t { Registers, Chart, Traffic, BlockWrite };
 
@@ -21,4 +21,4 @@ constexpr std::optional<DevicePage> device_page_named(std::string_view name) {
     return std::nullopt;
 }
 
-}  // namespace mb_ui
+}  // namespace mb_ui::device

@@ -32,7 +32,7 @@ using A = ExplorerAction;
 
 void open_device_page(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const A::OpenDevicePage& a) {
     auto key = proto::view_key(proto::Device{a.unit}, a.id);
-    key.hint = std::string(device_page_name(a.page));
+    key.hint = std::string(device::device_page_name(a.page));
     halvex::open_tab(requests, std::move(key));
     if (auto* device = std::get_if<DeviceViewState>(&views::view_state(plugin, a.id, proto::Device{a.unit})))
         device->page = a.page;

@@ -41,7 +41,7 @@ struct ExplorerAction {
     struct OpenDevicePage {
         std::string id;
         std::uint8_t unit = 0;
-        DevicePage page = DevicePage::Registers;
+        device::DevicePage page = device::DevicePage::Registers;
     };
     struct ScanRanges {
         std::string id;

@@ -79,11 +79,11 @@ void register_findings(const mb_core::Map& map, std::vector<MapFinding>& out) {
         const unsigned width = r.word_count();
         if (!r.name.empty() && !names.insert(r.name).second) add(fmt::format("duplicate name \"{}\"", r.name), 2);
         if (r.name.empty()) add("register without a name", 2);
-        if (word_table(r.kind) && std::uint32_t(r.address) + width > 65536)
+        if (views::word_table(r.kind) && std::uint32_t(r.address) + width > 65536)
             add(fmt::format("{} ({} words) runs past address 65535", r.name, width), 2);
-        if (!word_table(r.kind) && r.type.tag != Tag::Bool)
+        if (!views::word_table(r.kind) && r.type.tag != Tag::Bool)
             add(fmt::format("{} is a {} but typed {}", r.name, table_word(r.kind), type), 2);
-        if (word_table(r.kind) && r.type.tag == Tag::Bool)
+        if (views::word_table(r.kind) && r.type.tag == Tag::Bool)
             add(fmt::format("{} is a register typed bool; use bits", r.name), 1);
         if (r.writable && (r.kind == RegisterKind::Discrete || r.kind == RegisterKind::Input))
             add(fmt::format("{} is writable but {}s are read-only", r.name, table_word(r.kind)), 2);

@@ -34,7 +34,7 @@ void add(std::optional<halvex::request::ShowToast>& toast, MapEditorState& doc) 
         start = std::uint32_t(anchor.address) + anchor.word_count();
         at = *doc.selected + 1;
     }
-    reg.type = bit_table(reg.kind) ? mb_core::ValueType::Bool : mb_core::ValueType::U16;
+    reg.type = views::bit_table(reg.kind) ? mb_core::ValueType::Bool : mb_core::ValueType::U16;
     const auto address = views::next_free_address(regs, reg.kind, start, 1);
     if (!address) return no_free_address(toast);
     reg.address = *address;

@@ -48,7 +48,7 @@ std::string joined_sentinels(const mb_core::Register& reg) {
 void register_address_text(const mb_core::Register& reg, mb_core::Notation notation, std::string& out) {
     out += mb_core::format_address(reg.address, reg.kind, notation);
     const std::uint32_t last = std::uint32_t(reg.address) + reg.word_count() - 1;
-    if (word_table(reg.kind) && reg.word_count() >= 2 && last <= 65535)
+    if (views::word_table(reg.kind) && reg.word_count() >= 2 && last <= 65535)
         out += "\u2013" + mb_core::format_address(std::uint16_t(last), reg.kind, notation);
 }
 
@@ -59,7 +59,7 @@ std::string register_address_text(const mb_core::Register& reg, mb_core::Notatio
 }
 
 bool order_applies(const mb_core::Register& reg) {
-    if (!word_table(reg.kind)) return false;
+    if (!views::word_table(reg.kind)) return false;
     // BADC and DCBA swap the two bytes of a one-word value too: any order other than ABCD is shown,
     // so that a swap in effect can be seen and set back.
     if (reg.order != mb_core::WordOrder::ABCD) return true;

@@ -59,7 +59,7 @@ void open_view(std::vector<halvex::PluginRequest>& requests, const proto::ViewTa
 // "kind:address:unit:connection"; without the kind, the register at that address in any table.
 void select_register(ModbusPlugin& plugin, std::string_view argument, std::vector<halvex::PluginRequest>& requests) {
     const std::size_t head = argument.find(':');
-    const auto kind = head == std::string_view::npos ? std::nullopt : kind_named(argument.substr(0, head));
+    const auto kind = head == std::string_view::npos ? std::nullopt : views::kind_named(argument.substr(0, head));
     if (kind) argument.remove_prefix(head + 1);
     const std::size_t first = argument.find(':');
     if (first == std::string_view::npos) return;
@@ -72,7 +72,7 @@ void select_register(ModbusPlugin& plugin, std::string_view argument, std::vecto
     open_view(requests, proto::Device{*unit}, connection);
     auto& state = views::view_state(plugin, connection, proto::Device{*unit});
     if (auto* device = std::get_if<DeviceViewState>(&state)) {
-        device->page = DevicePage::Registers;
+        device->page = device::DevicePage::Registers;
         device->register_address = *address;
         device->register_kind = kind;
     }

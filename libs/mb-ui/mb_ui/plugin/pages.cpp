@@ -34,19 +34,19 @@ namespace icons = tessel_ui::icons;
 // A sub-page text applied to a fresh or re-asked view state.
 void apply_sub_page(ViewState& state, std::string_view text) {
     if (auto* device = std::get_if<DeviceViewState>(&state)) {
-        if (const auto page = device_page_named(text)) device->page = page;
+        if (const auto page = device::device_page_named(text)) device->page = page;
         if (text.starts_with("reg:")) {
             // "reg:N" selects the register at address N in any table, "reg:holding:N" in that table.
             std::string_view number = text.substr(4);
             const std::size_t colon = number.find(':');
-            const auto table = colon == std::string_view::npos ? std::nullopt : kind_named(number.substr(0, colon));
+            const auto table = colon == std::string_view::npos ? std::nullopt : views::kind_named(number.substr(0, colon));
             if (table) number.remove_prefix(colon + 1);
             std::uint16_t address = 0;
             const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), address);
             if (!number.empty() && error == std::errc{} && end == number.data() + number.size()) {
                 device->register_address = address;
                 device->register_kind = table;
-                device->page = DevicePage::Registers;
+                device->page = device::DevicePage::Registers;
             }
         }
     } else if (auto* map = std::get_if<MapEditorState>(&state)) {

@@ -47,7 +47,7 @@ struct TrafficState;
 }
 
 struct DeviceViewState {
-    std::optional<DevicePage> page;  // none: the default
+    std::optional<device::DevicePage> page;  // none: the default
     std::optional<std::size_t> selected;  // the register table's selected row
     std::optional<std::uint16_t> register_address;  // select the register at this address when the table draws
     std::optional<mb_core::RegisterKind> register_kind;  // the table of `register_address`; none: the first that has it

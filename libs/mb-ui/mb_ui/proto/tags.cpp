@@ -216,16 +216,16 @@ std::string another_register_read(const ModbusPlugin& plugin, std::uint8_t unit,
 std::optional<std::size_t> find_register(const mb_core::Map& map, std::uint16_t address) {
     const auto& regs = map.registers;
     for (std::size_t i = 0; i < regs.size(); ++i)
-        if (word_table(regs[i].kind) && regs[i].address == address) return i;
+        if (views::word_table(regs[i].kind) && regs[i].address == address) return i;
     for (std::size_t i = 0; i < regs.size(); ++i)
-        if (!word_table(regs[i].kind) && regs[i].address == address) return i;
+        if (!views::word_table(regs[i].kind) && regs[i].address == address) return i;
     return std::nullopt;
 }
 
 std::string address_text(const mb_core::Register& reg, mb_core::Notation notation) {
     std::string out = mb_core::format_address(reg.address, reg.kind, notation);
     const unsigned width = reg.word_count();
-    if (word_table(reg.kind) && width > 1) {
+    if (views::word_table(reg.kind) && width > 1) {
         const auto last = static_cast<std::uint16_t>(std::min<unsigned>(65535, reg.address + width - 1));
         out += "\u2013" + mb_core::format_address(last, reg.kind, notation);
     }

@@ -142,7 +142,7 @@ std::size_t add_missing(mb_core::Map& map, RegisterKind table, std::uint16_t fir
                          : short_name;
         reg.kind = table;
         reg.address = address;
-        reg.type = bit_table(table) ? mb_core::ValueType(mb_core::ValueType::Bool) : mb_core::ValueType(mb_core::ValueType::U16);
+        reg.type = views::bit_table(table) ? mb_core::ValueType(mb_core::ValueType::Bool) : mb_core::ValueType(mb_core::ValueType::U16);
         reg.note = "found by an address scan";
         map.registers.push_back(std::move(reg));
         ++added;

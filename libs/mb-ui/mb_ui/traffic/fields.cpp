@@ -200,9 +200,9 @@ std::vector<FieldRow> breakdown(std::span<const std::uint8_t> frame, bool tcp, c
             row.label = plain == 5 ? "coil address" : plain == 6 ? "register address" : "start address";
             if (two_bytes) row.value = address_text(hvx_core::be16(frame, f.start), table, notation);
         } else if (f.label == "Quantity") {
-            if (two_bytes) row.value = ::fmt::format("{} {}", hvx_core::be16(frame, f.start), bit_table(table) ? "bits" : "registers");
+            if (two_bytes) row.value = ::fmt::format("{} {}", hvx_core::be16(frame, f.start), views::bit_table(table) ? "bits" : "registers");
         } else if (f.label == "Byte count") {
-            if (!bit_table(table) && f.end > f.start) {
+            if (!views::bit_table(table) && f.end > f.start) {
                 const unsigned count = frame[f.start];
                 row.value = ::fmt::format("{} = {} registers", count, count / 2);
             }

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-namespace mb_ui {
+namespace mb_ui::views {
 
 inline bool bit_table(mb_core::RegisterKind kind) {
     return kind == mb_core::RegisterKind::Coil || kind == mb_core::RegisterKind::Discrete;
@@ -25,4 +25,4 @@ inline std::optional<mb_core::RegisterKind> kind_named(std::string_view text) {
     return std::nullopt;
 }
 
-}  // namespace mb_ui
+}  // namespace mb_ui::views

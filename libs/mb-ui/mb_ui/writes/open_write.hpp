@@ -8,11 +8,11 @@
 #include <string_view>
 
 namespace mb_ui {
-
 class ViewCtx;
 class ViewSink;
+}  // namespace mb_ui
 
-namespace writes {
+namespace mb_ui::writes {
 
 // Opens a fresh write dialog for the unit's map register `register_index`.
 void open_write_dialog(ViewSink& sink, std::string connection, std::uint8_t unit, std::size_t register_index,
@@ -22,5 +22,4 @@ void open_write_dialog(ViewSink& sink, std::string connection, std::uint8_t unit
 // name a register of a saved connection.
 bool open_write_command(ViewCtx& ctx, std::string_view argument);
 
-}  // namespace writes
-}  // namespace mb_ui
+}  // namespace mb_ui::writes
