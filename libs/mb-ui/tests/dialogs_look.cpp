@@ -29,10 +29,10 @@ constexpr int height = 720;
 const std::vector<std::string> names = {"conn-general", "conn-network", "conn-ssh", "conn-serial", "transfer-import"};
 
 NewConnDialog scene_dialog(int scene) {
-    mb_ui::ConnectionForm f;
+    mb_ui::connection_dialog::ConnectionForm f;
     f.name = scene == 0 ? "" : "Cold rooms, line B";
     if (scene == 1 || scene == 2) {
-        f.transport_choice = mb_ui::TransportKind::ModbusTcp;
+        f.transport_choice = mb_ui::connection_dialog::TransportKind::ModbusTcp;
         f.host = scene == 1 ? "plc 01" : "10.0.8.20";
         f.port = "502";
         f.new_units = "1";

@@ -131,7 +131,7 @@ TEST_F(Rules, TheConnectionFormFromASavedConnectionOrBlank) {
 
     EXPECT_EQ(mb_ui::connection_dialog::form_colour("#102030"), 0xff302010u);
     const auto tcp = mb_ui::connection_dialog::form_from_profile(*plugin->store().saved("simulator-client"), plugin->host().known_sites());
-    EXPECT_EQ(tcp.transport_choice, mb_ui::TransportKind::ModbusTcp);
+    EXPECT_EQ(tcp.transport_choice, mb_ui::connection_dialog::TransportKind::ModbusTcp);
     EXPECT_EQ(tcp.ssh.port, "22");
     EXPECT_FALSE(tcp.ssh.key_method);
 

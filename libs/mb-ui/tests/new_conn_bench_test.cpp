@@ -84,7 +84,7 @@ TEST(ConnectionDialogBench, ANewTcpConnectionIsTestedSavedAndConnected) {
     harness.frame(draw);
     ASSERT_TRUE(plugin.dialogs().connection);
     EXPECT_EQ(plugin.dialogs().connection->form.name, "Bench client");
-    EXPECT_EQ(plugin.dialogs().connection->form.transport_choice, mb_ui::TransportKind::ModbusTcp);
+    EXPECT_EQ(plugin.dialogs().connection->form.transport_choice, mb_ui::connection_dialog::TransportKind::ModbusTcp);
 
     harness.click(harness.rect("nc-nav1").centre(), draw);  // Network
     harness.frame(draw);

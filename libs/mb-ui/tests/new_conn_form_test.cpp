@@ -64,7 +64,7 @@ struct DialogFixture : ::testing::Test {
     tessel_ui::testing::Harness harness;
     std::function<void(tessel_ui::Ui&)> draw = [this](tessel_ui::Ui& ui) { plugin->show_dialogs(f.ctx, ui); };
 
-    void open(mb_ui::ConnectionForm form) {
+    void open(mb_ui::connection_dialog::ConnectionForm form) {
         PluginProbe::dialogs(*plugin).connection = mb_ui::connection_dialog::NewConnDialog::open(std::move(form));
         harness.frame(draw);
         harness.frame(draw);
@@ -83,7 +83,7 @@ TEST_F(DialogFixture, TheSiteListOffersTheProjectsSitesAndFillsTheField) {
     for (const auto& [id, name] : two_sites) project_sites.push_back({id, name});
     plugin->host().follow_sites(project_sites);
     PluginProbe::store(*plugin).connections = {at_site("a", "bench"), at_site("b", "Annex"), at_site("c", "")};
-    mb_ui::ConnectionForm form;
+    mb_ui::connection_dialog::ConnectionForm form;
     form.site = "typed by hand";
     open(form);
     EXPECT_FALSE(harness.item("Cold storage plant")) << "the list opens only on the chevron";
@@ -102,7 +102,7 @@ TEST_F(DialogFixture, TheSiteListOffersTheProjectsSitesAndFillsTheField) {
 }
 
 TEST_F(DialogFixture, ADropDownOverTheDialogTakesTheClick) {
-    mb_ui::ConnectionForm form;
+    mb_ui::connection_dialog::ConnectionForm form;
     form.interval_ms = 1000;
     open(form);
     PluginProbe::dialogs(*plugin).connection->section = mb_ui::connection_dialog::Section::Advanced;
@@ -118,7 +118,7 @@ TEST_F(DialogFixture, ADropDownOverTheDialogTakesTheClick) {
 }
 
 TEST_F(DialogFixture, ANewConnectionSwitchesToAnotherProtocolsDialog) {
-    open(mb_ui::ConnectionForm{});
+    open(mb_ui::connection_dialog::ConnectionForm{});
     EXPECT_FALSE(harness.item("protocol-fixed"));
     // The last of the three segments is MQTT.
     const auto row = harness.rect("protocol-row");
@@ -128,7 +128,7 @@ TEST_F(DialogFixture, ANewConnectionSwitchesToAnotherProtocolsDialog) {
 }
 
 TEST_F(DialogFixture, ASavedConnectionKeepsItsProtocol) {
-    mb_ui::ConnectionForm form;
+    mb_ui::connection_dialog::ConnectionForm form;
     form.id = "line-b";
     form.name = "Line B";
     open(form);
@@ -163,10 +163,10 @@ TEST_F(DialogFixture, TheSimulatorNoticeNamesWhereItServes) {
         live.clear();
         live.emplace_back().profile.id = "bench-sim";
         live.back().state = c.state;
-        mb_ui::ConnectionForm form;
+        mb_ui::connection_dialog::ConnectionForm form;
         form.id = c.id;
         form.name = "Bench simulator";
-        form.transport_choice = mb_ui::TransportKind::Simulator;
+        form.transport_choice = mb_ui::connection_dialog::TransportKind::Simulator;
         open(form);
         PluginProbe::dialogs(*plugin).connection->section = mb_ui::connection_dialog::Section::Endpoint;
         harness.frame(draw);
@@ -199,7 +199,7 @@ TEST_F(DialogFixture, ThePagesReadAsWritten) {
         return text;
     };
     const tessel_ui::Rect screen({0, 0}, {4096, 4096});
-    mb_ui::ConnectionForm form;
+    mb_ui::connection_dialog::ConnectionForm form;
     form.name = "Bus";
     open(form);
     auto& d = *PluginProbe::dialogs(*plugin).connection;

@@ -32,7 +32,7 @@ using mb_ui_test::PluginProbe;
 
 namespace {
 
-using mb_ui::ConnectionForm;
+using mb_ui::connection_dialog::ConnectionForm;
 using mb_ui::connection_dialog::NewConnDialog;
 using mb_ui::connection_dialog::SecretOp;
 using namespace mb_engine;
@@ -130,7 +130,7 @@ TEST(ConnectionSave, ANewConnectionGetsAtMostOneDevice) {
 TEST(ConnectionSave, SecretOperationsFollowTheTunnelAndTheMethod) {
     ConnectionForm f;
     f.id = "plc";
-    f.transport_choice = mb_ui::TransportKind::ModbusTcp;
+    f.transport_choice = mb_ui::connection_dialog::TransportKind::ModbusTcp;
     f.ssh.enabled = true;
     f.ssh.password_saved = true;
     f.ssh.passphrase_saved = true;
@@ -145,7 +145,7 @@ TEST(ConnectionSave, SecretOperationsFollowTheTunnelAndTheMethod) {
     EXPECT_EQ(mb_ui::connection_dialog::secret_ops(f), (std::vector<SecretOp>{{false, false}, {false, true}}));
     f.ssh.password_saved = false;
     EXPECT_EQ(mb_ui::connection_dialog::secret_ops(f), (std::vector<SecretOp>{{false, true}}));
-    f.transport_choice = mb_ui::TransportKind::SerialRtu;
+    f.transport_choice = mb_ui::connection_dialog::TransportKind::SerialRtu;
     f.ssh.enabled = true;
     EXPECT_EQ(mb_ui::connection_dialog::secret_ops(f), (std::vector<SecretOp>{{false, true}})) << "a serial line has no tunnel";
 }
@@ -182,7 +182,7 @@ struct SaveFixture : ::testing::Test {
     static ConnectionForm tunnelled(std::string name) {
         ConnectionForm f;
         f.name = std::move(name);
-        f.transport_choice = mb_ui::TransportKind::ModbusTcp;
+        f.transport_choice = mb_ui::connection_dialog::TransportKind::ModbusTcp;
         f.host = "plc-01";
         f.port = "502";
         f.new_units = "1";
@@ -290,20 +290,20 @@ TEST(ConnectionForm, TransportSwitchMovesTheDefaultsAlong) {
     NewConnDialog d = NewConnDialog::open(ConnectionForm{});
     d.form.timeout_ms = 300;
     d.messages.push_back({mb_ui::connection_dialog::FieldId::Name, "Give the connection a name."});
-    mb_ui::connection_dialog::switch_transport(d, mb_ui::TransportKind::ModbusTcp);
+    mb_ui::connection_dialog::switch_transport(d, mb_ui::connection_dialog::TransportKind::ModbusTcp);
     EXPECT_EQ(d.form.port, "502");
     EXPECT_EQ(d.form.timeout_ms, 1000u);
     EXPECT_EQ(d.form.new_units, "1");
     EXPECT_TRUE(d.messages.empty());
-    mb_ui::connection_dialog::switch_transport(d, mb_ui::TransportKind::RtuOverTcp);
+    mb_ui::connection_dialog::switch_transport(d, mb_ui::connection_dialog::TransportKind::RtuOverTcp);
     EXPECT_EQ(d.form.port, "4001");
     EXPECT_EQ(d.form.timeout_ms, 500u);
-    mb_ui::connection_dialog::switch_transport(d, mb_ui::TransportKind::SerialRtu);
+    mb_ui::connection_dialog::switch_transport(d, mb_ui::connection_dialog::TransportKind::SerialRtu);
     EXPECT_EQ(d.form.port, "");
     EXPECT_EQ(d.form.new_units, "10");
     d.form.port = "1502";
     d.form.timeout_ms = 750;
-    mb_ui::connection_dialog::switch_transport(d, mb_ui::TransportKind::ModbusTcp);
+    mb_ui::connection_dialog::switch_transport(d, mb_ui::connection_dialog::TransportKind::ModbusTcp);
     EXPECT_EQ(d.form.port, "1502");
     EXPECT_EQ(d.form.timeout_ms, 750u);
 }
@@ -366,14 +366,14 @@ TEST_F(SaveFixture, TestsStartTheirWorkerAndABastionKeyIsTrustedOnlyOnRequest) {
     EXPECT_EQ(d.accepted_key, seen.new_key);
     EXPECT_EQ(spawns.names.size(), 2u) << "accepting runs the test again, which pins the key";
 
-    d.form.transport_choice = mb_ui::TransportKind::Simulator;
+    d.form.transport_choice = mb_ui::connection_dialog::TransportKind::Simulator;
     mb_ui::connection_dialog::start_test(d, view, spawns.spawner());
     const auto* done = std::get_if<mb_ui::connection_dialog::TestRun::Done>(&d.test.state);
     ASSERT_TRUE(done);
     EXPECT_EQ(done->outcome.summary, "Serving");
     EXPECT_EQ(spawns.names.size(), 2u);
 
-    d.form.transport_choice = mb_ui::TransportKind::ModbusTcp;
+    d.form.transport_choice = mb_ui::connection_dialog::TransportKind::ModbusTcp;
     spawns.refuse = true;
     mb_ui::connection_dialog::start_test(d, view, spawns.spawner());
     done = std::get_if<mb_ui::connection_dialog::TestRun::Done>(&d.test.state);

@@ -19,7 +19,7 @@ using mb_ui_test::PluginProbe;
 
 namespace {
 
-using mb_ui::ConnectionForm;
+using mb_ui::connection_dialog::ConnectionForm;
 using mb_ui::connection_dialog::FieldId;
 using mb_ui::connection_dialog::FieldMessage;
 using mb_ui::connection_dialog::NewConnDialog;
@@ -33,7 +33,7 @@ constexpr std::string_view not_unit = "A unit ID is a whole number, 1\u2013" "24
 ConnectionForm tcp_form() {
     ConnectionForm f;
     f.name = "Line PLC";
-    f.transport_choice = mb_ui::TransportKind::ModbusTcp;
+    f.transport_choice = mb_ui::connection_dialog::TransportKind::ModbusTcp;
     f.host = "plc-01";
     f.port = "502";
     f.new_units = "1";
@@ -59,11 +59,11 @@ TEST(ConnectionChecks, FormsAndTheirMessagesInCheckOrder) {
     const std::vector<Case> cases = {
         {"a good TCP form", [](ConnectionForm&) {}, {}},
         {"serial skips host, port and SSH", [](ConnectionForm& f) {
-             f.transport_choice = mb_ui::TransportKind::SerialRtu; f.serial_path = "/dev/ttyUSB0"; f.host = ""; f.port = "x"; f.new_units = ""; f.ssh.enabled = true; f.ssh.host = "a b";
+             f.transport_choice = mb_ui::connection_dialog::TransportKind::SerialRtu; f.serial_path = "/dev/ttyUSB0"; f.host = ""; f.port = "x"; f.new_units = ""; f.ssh.enabled = true; f.ssh.host = "a b";
          }, {}},
-        {"serial with no port chosen yet", [](ConnectionForm& f) { f.transport_choice = mb_ui::TransportKind::SerialRtu; f.serial_path = ""; f.new_units = ""; },
+        {"serial with no port chosen yet", [](ConnectionForm& f) { f.transport_choice = mb_ui::connection_dialog::TransportKind::SerialRtu; f.serial_path = ""; f.new_units = ""; },
          {}},
-        {"the simulator skips them too", [](ConnectionForm& f) { f.transport_choice = mb_ui::TransportKind::Simulator; f.port = ""; }, {}},
+        {"the simulator skips them too", [](ConnectionForm& f) { f.transport_choice = mb_ui::connection_dialog::TransportKind::Simulator; f.port = ""; }, {}},
         {"blank name", [](ConnectionForm& f) { f.name = " \t"; }, {{FieldId::Name, "Give the connection a name."}}},
         {"host trimmed", [](ConnectionForm& f) { f.host = " plc-01 "; }, {}},
         {"inner space", [](ConnectionForm& f) { f.host = "plc 01"; }, {{FieldId::Host, "No spaces in a host name."}}},
@@ -79,8 +79,8 @@ TEST(ConnectionChecks, FormsAndTheirMessagesInCheckOrder) {
         {"port +", [](ConnectionForm& f) { f.port = "+"; }, {{FieldId::Port, port_msg}}},
         {"empty port", [](ConnectionForm& f) { f.port = ""; }, {{FieldId::Port, port_msg}}},
         {"unit 255 on TCP", [](ConnectionForm& f) { f.new_units = "255"; }, {}},
-        {"unit 255 on RTU over TCP", [](ConnectionForm& f) { f.transport_choice = mb_ui::TransportKind::RtuOverTcp; f.new_units = "255"; }, {{FieldId::Unit, reserved}}},
-        {"unit 255 on serial", [](ConnectionForm& f) { f.transport_choice = mb_ui::TransportKind::SerialRtu; f.serial_path = "/dev/ttyS0"; f.new_units = "255"; }, {{FieldId::Unit, reserved}}},
+        {"unit 255 on RTU over TCP", [](ConnectionForm& f) { f.transport_choice = mb_ui::connection_dialog::TransportKind::RtuOverTcp; f.new_units = "255"; }, {{FieldId::Unit, reserved}}},
+        {"unit 255 on serial", [](ConnectionForm& f) { f.transport_choice = mb_ui::connection_dialog::TransportKind::SerialRtu; f.serial_path = "/dev/ttyS0"; f.new_units = "255"; }, {{FieldId::Unit, reserved}}},
         {"unit 248", [](ConnectionForm& f) { f.new_units = "248"; }, {{FieldId::Unit, reserved}}},
         {"unit 300", [](ConnectionForm& f) { f.new_units = "300"; }, {{FieldId::Unit, reserved}}},
         {"unit abc", [](ConnectionForm& f) { f.new_units = "abc"; }, {{FieldId::Unit, not_unit}}},
@@ -169,7 +169,7 @@ TEST(ConnectionDialog, SectionTabsFollowTheTransportAndTheGuards) {
     EXPECT_EQ(tabs[3].subtitle, "live plant");
     f.read_only = true;
     EXPECT_EQ(mb_ui::connection_dialog::section_tabs(f)[3].subtitle, "read-only");
-    f.transport_choice = mb_ui::TransportKind::Simulator;
+    f.transport_choice = mb_ui::connection_dialog::TransportKind::Simulator;
     EXPECT_EQ(mb_ui::connection_dialog::section_tabs(f)[1].label, "Endpoints");
 }
 

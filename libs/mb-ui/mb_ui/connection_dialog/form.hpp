@@ -13,6 +13,10 @@
 #include <vector>
 
 namespace mb_ui {
+class ModbusPlugin;
+}  // namespace mb_ui
+
+namespace mb_ui::connection_dialog {
 
 // The transport a connection form edits; the simulator's endpoints are set in its own tab.
 enum class TransportKind : std::uint8_t { SerialRtu, ModbusTcp, RtuOverTcp, Simulator };
@@ -73,9 +77,6 @@ inline constexpr std::pair<std::string_view, std::string_view> framing_presets[]
     {"8N2", "8 data bits, no parity, 2 stop bits"},
 };
 
-class ModbusPlugin;
-
-namespace connection_dialog {
 // Fills the form from the saved connection `id`, or starts a new one (in `site`, shown by name, when
 // given), and opens the connection dialog on it in place of any open Modbus dialog.
 void open_connection_dialog(ModbusPlugin& plugin, std::optional<std::string_view> id,
@@ -87,6 +88,4 @@ std::uint32_t form_colour(std::string_view text);
 // The form of a saved connection; `sites` are (id, name) pairs.
 ConnectionForm form_from_profile(const mb_engine::ConnectionProfile& profile,
                                  const std::vector<std::pair<std::string, std::string>>& sites);
-}  // namespace dialogs
-
-}  // namespace mb_ui
+}  // namespace mb_ui::connection_dialog

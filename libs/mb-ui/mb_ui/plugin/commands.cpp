@@ -106,7 +106,7 @@ void address_tool(ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view
 
 void new_connection_form(ModbusPlugin& plugin, bool scan_ports) {
     // A fresh form in place of whatever Modbus dialog was open.
-    ConnectionForm form;
+    connection_dialog::ConnectionForm form;
     form.scan_ports = scan_ports;
     ViewSink(plugin).show_connection_dialog(connection_dialog::NewConnDialog::open(std::move(form)));
 }
