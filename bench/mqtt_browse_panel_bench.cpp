@@ -56,7 +56,7 @@ struct Fixture {
 
     Fixture() {
         plugin = std::make_unique<mqtt_ui::plugin::MqttPlugin>(mqtt_ui::plugin::Paths{std::nullopt, dir / "recordings"});
-        mqtt_ui::Profile p;
+        mqtt_ui::store::Profile p;
         p.id = "bench";
         p.name = "Bench";
         PluginProbe::store(*plugin).profiles.push_back(p);

@@ -49,7 +49,7 @@ std::string json_payload(std::size_t objects) {
 struct Page {
     mqtt_engine::ConnState session;
     mqtt_engine::shared::State shared;
-    mqtt_ui::Profile profile;
+    mqtt_ui::store::Profile profile;
     std::vector<mqtt_ui::plugin::MqttAction> actions;
     mqtt_ui::views::TopicsViewState view;
     mqtt_ui::topics::PageEnv env{{}, "/nonexistent"};

@@ -65,7 +65,7 @@ struct Page {
         actions.clear();
     }
     mqtt_engine::shared::State shared;
-    mqtt_ui::Profile profile;
+    mqtt_ui::store::Profile profile;
     std::vector<mqtt_ui::plugin::MqttAction> actions;
     const mqtt_ui::views::PageContext page;
     mqtt_ui::views::TopicsViewState view;

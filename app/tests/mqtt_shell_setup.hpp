@@ -44,15 +44,15 @@ inline std::unique_ptr<halvex::frame::App> shell_over(std::unique_ptr<halvex::Pr
 // on the Problems section.
 inline std::unique_ptr<halvex::frame::App> mqtt_shell(const std::filesystem::path& dir, const std::filesystem::path& cert) {
     using namespace halvex;
-    mqtt_ui::Profile p;
+    mqtt_ui::store::Profile p;
     p.id = "line";
     p.name = "Line 3";
     p.initials = "L3";
     p.color = "#1E9AA6";
     p.url = "mqtts://127.0.0.1:1";
-    p.tls = mqtt_ui::Tls{};
-    p.identity = mqtt_ui::Certificate{cert.string(), cert.string()};
-    hvx_test::write_text(dir / "mqtt" / "connections.json", mqtt_ui::store_text({p}));
+    p.tls = mqtt_ui::store::Tls{};
+    p.identity = mqtt_ui::store::Certificate{cert.string(), cert.string()};
+    hvx_test::write_text(dir / "mqtt" / "connections.json", mqtt_ui::store::store_text({p}));
     auto app = shell_over(std::make_unique<mqtt_ui::plugin::MqttPlugin>(
         mqtt_ui::plugin::Paths{dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"},
         mqtt_ui::plugin::MqttPlugin::Options{.start_engine = false}));
@@ -64,7 +64,7 @@ inline std::unique_ptr<halvex::frame::App> mqtt_shell(const std::filesystem::pat
 // The sample connections saved, with the engine running and the bench broker starting; the
 // simulator's connection is expanded in the explorer and its Topics tab open.
 inline std::unique_ptr<halvex::frame::App> mqtt_live_shell(const std::filesystem::path& dir, mqtt_ui::plugin::MqttPlugin*& plugin) {
-    hvx_test::write_text(dir / "mqtt" / "connections.json", mqtt_ui::store_text(mqtt_ui::sample_profiles()));
+    hvx_test::write_text(dir / "mqtt" / "connections.json", mqtt_ui::store::store_text(mqtt_ui::store::sample_profiles()));
     auto made = std::make_unique<mqtt_ui::plugin::MqttPlugin>(mqtt_ui::plugin::Paths{dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"});
     plugin = made.get();
     plugin->start_simulator();

@@ -115,7 +115,7 @@ TEST(Registry, ApplicationRegistryHoldsTheThreeRealPlugIns) {
     hvx_test::TempDir config;
     hvx_test::ScopedEnv dir("HALVEX_CONFIG_DIR", config.path().string());
     hvx_test::ScopedEnv bench_port("OPC_UI_SIM_PORT", "0");  // never the bench's own port 4841 in a test
-    hvx_test::write_text(config / "mqtt" / "connections.json", mqtt_ui::store_text(mqtt_ui::sample_profiles()));
+    hvx_test::write_text(config / "mqtt" / "connections.json", mqtt_ui::store::store_text(mqtt_ui::store::sample_profiles()));
     Registry registry = Registry::build(plugin_factories(), 1'700'000'000'000);
     ASSERT_EQ(registry.plugins().size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(std::to_underlying(registry.plugins()[i]->kind()), i);

@@ -58,7 +58,7 @@ struct Plugins {
             std::get<mb_engine::TcpTransport>(seeded.connections[1].transport.value).port = port;
             (void)seeded.save();
         }
-        hvx_test::write_text(dir / "mqtt" / "connections.json", mqtt_ui::store_text(mqtt_ui::sample_profiles()));
+        hvx_test::write_text(dir / "mqtt" / "connections.json", mqtt_ui::store::store_text(mqtt_ui::store::sample_profiles()));
         auto mb = std::make_unique<mb_ui::ModbusPlugin>(folders);
         auto mq = std::make_unique<mqtt_ui::plugin::MqttPlugin>(
             mqtt_ui::plugin::Paths{dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"});

@@ -78,7 +78,7 @@ TEST(MqttActions, APacketsFocusSelectsThePacketAndClearsTheFilters) {
 
 TEST(MqttActions, ForgettingASubscriptionRewritesTheStore) {
     Rig r;
-    mqtt_ui::Profile p = PluginProbe::store(r.plugin).profiles.front();
+    mqtt_ui::store::Profile p = PluginProbe::store(r.plugin).profiles.front();
     p.subs = {{1, "a/#", 0, false, false, 0, ""}, {2, "b/#", 1, false, false, 0, ""}, {3, "a/#", 2, false, false, 0, ""}};
     ASSERT_TRUE(PluginProbe::store(r.plugin).upsert(p));
     r.apply({action::ForgetSubscription{p.id, "a/#"}});

@@ -14,13 +14,13 @@ namespace {
 constexpr std::int64_t day = 86'400'000;
 constexpr std::int64_t checked_at = 1'760'000'000'000;
 
-mqtt_ui::Profile cert_profile(std::string id, const std::filesystem::path& cert) {
-    mqtt_ui::Profile p;
+mqtt_ui::store::Profile cert_profile(std::string id, const std::filesystem::path& cert) {
+    mqtt_ui::store::Profile p;
     p.id = std::move(id);
     p.name = p.id;
     p.url = "mqtts://127.0.0.1:8883";
     p.color = "#1E9AA6";
-    p.identity = mqtt_ui::Certificate{cert.string(), "/nowhere/client.key"};
+    p.identity = mqtt_ui::store::Certificate{cert.string(), "/nowhere/client.key"};
     return p;
 }
 
@@ -51,8 +51,8 @@ TEST(Certificates, TheClientCertificateIsTheFirstOfItsFileAndIsReadOnce) {
     std::filesystem::remove(chain);
     EXPECT_EQ(mqtt_ui::proto::cert_cache_lookup(cache, cert_profile("line-a", chain)), certs) << "kept once read";
 
-    mqtt_ui::Profile plain = cert_profile("plain", chain);
-    plain.identity = mqtt_ui::Anonymous{};
+    mqtt_ui::store::Profile plain = cert_profile("plain", chain);
+    plain.identity = mqtt_ui::store::Anonymous{};
     EXPECT_TRUE(mqtt_ui::proto::cert_cache_lookup(cache, plain).empty());
     EXPECT_TRUE(mqtt_ui::proto::cert_cache_lookup(cache, cert_profile("missing", dir / "none.pem")).empty());
     EXPECT_TRUE(mqtt_ui::proto::cert_cache_lookup(cache, cert_profile("endless", "/dev/zero")).empty())
@@ -60,7 +60,7 @@ TEST(Certificates, TheClientCertificateIsTheFirstOfItsFileAndIsReadOnce) {
     hvx_test::write_text(dir / "key-only.pem", hvx_test::read_text(pki.file("client.key")));
     EXPECT_TRUE(mqtt_ui::proto::cert_cache_lookup(cache, cert_profile("key-only", dir / "key-only.pem")).empty());
 
-    const std::vector<mqtt_ui::Profile> profiles{cert_profile("line-a", chain), plain};
+    const std::vector<mqtt_ui::store::Profile> profiles{cert_profile("line-a", chain), plain};
     const auto rows = mqtt_ui::proto::client_cert_rows(profiles, cache, checked_at);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].conn, "line-a");
@@ -84,7 +84,7 @@ TEST(Certificates, BrokerRowsOnlyForSessionsThatHoldAPresentedChain) {
     tls.certificates = {broker, issuer};
     up.tls_info = tls;
     state.conns = {pending, up};
-    const std::vector<mqtt_ui::Profile> profiles{cert_profile("pending", "/x"), cert_profile("gone", "/x"), cert_profile("up", "/x")};
+    const std::vector<mqtt_ui::store::Profile> profiles{cert_profile("pending", "/x"), cert_profile("gone", "/x"), cert_profile("up", "/x")};
     const auto rows = mqtt_ui::proto::broker_cert_rows(profiles, state, checked_at);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].conn, "up");

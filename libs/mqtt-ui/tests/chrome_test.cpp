@@ -20,8 +20,8 @@ using mqtt_ui::proto::Severity;
 using mqtt_ui::WorkspaceTab;
 using Status = mqtt_engine::SessionStatus;
 
-mqtt_ui::Profile profile(std::string url = "mqtt://plant-gw:1883") {
-    mqtt_ui::Profile p;
+mqtt_ui::store::Profile profile(std::string url = "mqtt://plant-gw:1883") {
+    mqtt_ui::store::Profile p;
     p.id = "line";
     p.name = "Line 3";
     p.url = std::move(url);
@@ -82,7 +82,7 @@ TEST(MqttNotices, AConnectedConnectionCountsItsProblemsAndSaysHowItIsLinked) {
 
     // A live plant over TLS with MQTT 3.1.1 and one warning; information is not counted.
     auto live = profile("mqtts://plant-gw:8883");
-    live.safety = mqtt_ui::Safety::Live;
+    live.safety = mqtt_ui::store::Safety::Live;
     auto tls = session({Status::Up{}});
     tls.tls = true;
     tls.tls_info = mqtt_engine::TlsInfo{};
@@ -94,7 +94,7 @@ TEST(MqttNotices, AConnectedConnectionCountsItsProblemsAndSaysHowItIsLinked) {
                            notice("Connected · MQTT 3.1.1 · TLS 1.3", icons::minus, Tone::Lit)}));
 
     auto read_only = live;
-    read_only.safety = mqtt_ui::Safety::ReadOnly;
+    read_only.safety = mqtt_ui::store::Safety::ReadOnly;
     const std::vector<Problem> two{problem(Severity::Warning), problem(Severity::Error)};
     const auto notices = mqtt_ui::proto::connection_notices(read_only, &tls, two);
     ASSERT_EQ(notices.size(), 3u);

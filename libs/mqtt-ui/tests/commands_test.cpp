@@ -93,12 +93,12 @@ TEST(Commands, NotationIds) {
     EXPECT_EQ(plugin.notation_options()->current, "hex");
 }
 
-mqtt_ui::Profile named(std::string id) {
-    mqtt_ui::Profile p;
+mqtt_ui::store::Profile named(std::string id) {
+    mqtt_ui::store::Profile p;
     p.id = id;
     p.name = "Line " + id;
     p.url = "mqtt://127.0.0.1:1883";
-    p.identity = mqtt_ui::Username{"ops"};
+    p.identity = mqtt_ui::store::Username{"ops"};
     return p;
 }
 

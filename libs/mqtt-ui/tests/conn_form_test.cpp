@@ -10,6 +10,7 @@
 namespace {
 
 using namespace mqtt_ui;
+using namespace mqtt_ui::store;
 using namespace mqtt_ui::connection_dialog;
 
 NewConnForm usable_form() {

@@ -22,6 +22,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace mqtt_ui;
+using namespace mqtt_ui::store;
 using namespace mqtt_ui::dialogs;
 using mqtt_engine::ConnState;
 using mqtt_engine::EngineCommand;

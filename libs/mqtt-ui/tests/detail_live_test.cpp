@@ -46,10 +46,10 @@ mqtt_ui::plugin::MqttPlugin plant_plugin(const hvx_test::TempDir& dir) {
 
 // A live connection "plant" to the broker on `port`, subscribed to the whole Sparkplug namespace.
 bool connect_plant(mqtt_ui::plugin::MqttPlugin& plugin, const std::string& port) {
-    mqtt_ui::Profile p;
+    mqtt_ui::store::Profile p;
     p.id = "plant";
     p.name = "Plant";
-    p.safety = mqtt_ui::Safety::Live;
+    p.safety = mqtt_ui::store::Safety::Live;
     p.url = "mqtt://127.0.0.1:" + port;
     p.subs = {{1, "spBv1.0/#", 1, false, false, 0, ""}};
     return PluginProbe::store(plugin).upsert(p) && plugin.connect("plant");

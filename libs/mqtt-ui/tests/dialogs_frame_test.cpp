@@ -86,9 +86,9 @@ TEST(DialogsFrame, ANewConnectionIsSavedWithItsPasswordInTheSecretStoreOnly) {
     b.click("Save");
     EXPECT_FALSE(b.plugin.dialog_host().dialog) << "a successful save closes the dialog";
     const auto saved = std::find_if(PluginProbe::store(b.plugin).profiles.begin(), PluginProbe::store(b.plugin).profiles.end(),
-                                    [](const mqtt_ui::Profile& p) { return p.id == "line-c"; });
+                                    [](const mqtt_ui::store::Profile& p) { return p.id == "line-c"; });
     ASSERT_NE(saved, PluginProbe::store(b.plugin).profiles.end());
-    EXPECT_EQ(saved->identity, mqtt_ui::Identity(mqtt_ui::Username{"ops"}));
+    EXPECT_EQ(saved->identity, mqtt_ui::store::Identity(mqtt_ui::store::Username{"ops"}));
     EXPECT_TRUE(b.has_toast("Line C saved"));
 
     const std::string file = hvx_test::read_text(b.dir / "mqtt" / "connections.json");
@@ -162,7 +162,7 @@ TEST(DialogsFrame, TheSectionListMovesWithTheKeysAndThePageFollows) {
 
 TEST(DialogsFrame, EditingKeepsTheIdAndPlaceAndEscapeClosesWithoutEffect) {
     DialogBench b;
-    const std::vector<mqtt_ui::Profile> before = PluginProbe::store(b.plugin).profiles;
+    const std::vector<mqtt_ui::store::Profile> before = PluginProbe::store(b.plugin).profiles;
     ASSERT_GE(before.size(), 2u);
     b.plugin.run_command(b.f.ctx, "edit:" + before[0].id);
     ASSERT_TRUE(b.plugin.dialog_host().dialog);
@@ -203,12 +203,12 @@ TEST(DialogsFrame, TheClientCertificateIsReadAgainAfterAnEditAndNotKeptPastADele
     const auto client = mqtt_engine::read_pem_certificates(std::vector<std::uint8_t>(pem.begin(), pem.end()));
     ASSERT_EQ(client.size(), 1u);
     DialogBench b;
-    mqtt_ui::Profile line;
+    mqtt_ui::store::Profile line;
     line.id = "line";
     line.name = "Line 3";
     line.url = "mqtts://127.0.0.1:8883";
-    line.tls = mqtt_ui::Tls{};
-    line.identity = mqtt_ui::Username{"ops"};
+    line.tls = mqtt_ui::store::Tls{};
+    line.identity = mqtt_ui::store::Username{"ops"};
     ASSERT_TRUE(PluginProbe::store(b.plugin).upsert(line));
     b.f.ctx.now_ms = std::uint64_t(client[0].not_after_ms - 5 * 86'400'000 + 3'600'000);
     b.plugin.tick(b.f.ctx, b.harness.ctx());
@@ -366,7 +366,7 @@ TEST(DialogsFrame, PickingAnotherProtocolHandsTheNewConnectionOver) {
 
 TEST(DialogsFrame, SubscribeSavesTheSubscriptionAndADeletedConnectionTakesItsDialog) {
     DialogBench b;
-    const mqtt_ui::Profile target = PluginProbe::store(b.plugin).profiles.at(1);
+    const mqtt_ui::store::Profile target = PluginProbe::store(b.plugin).profiles.at(1);
     b.plugin.open_subscribe(target.id);
     ASSERT_TRUE(b.plugin.dialog_host().dialog);
     auto& dialog = std::get<mqtt_ui::subscriptions::SubscribeDialog>(*b.plugin.dialog_host().dialog);

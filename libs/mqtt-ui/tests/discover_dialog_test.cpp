@@ -120,7 +120,7 @@ TEST(DiscoverDialog, FormOfAChosenBroker) {
 
 TEST(DiscoverDialog, SavedProfileForABroker) {
     auto profile = [](std::string id, std::string url) {
-        mqtt_ui::Profile p;
+        mqtt_ui::store::Profile p;
         p.id = id;
         p.name = id;
         p.url = std::move(url);
@@ -128,7 +128,7 @@ TEST(DiscoverDialog, SavedProfileForABroker) {
     };
     auto broker = sighting(BrokerSource::Mdns, "B", {"192.168.1.20", "127.0.0.1"});
     broker.broker.host = "broker.local";
-    const std::vector<mqtt_ui::Profile> by_host{profile("bad", "ws://x"), profile("a", "mqtt://Broker.Local"), profile("b", "mqtt://broker.local:1883")};
+    const std::vector<mqtt_ui::store::Profile> by_host{profile("bad", "ws://x"), profile("a", "mqtt://Broker.Local"), profile("b", "mqtt://broker.local:1883")};
     ASSERT_NE(saved_profile_for(broker, by_host), nullptr);
     EXPECT_EQ(saved_profile_for(broker, by_host)->id, "a") << "the first match wins";
     auto on_8883 = broker;
@@ -139,7 +139,7 @@ TEST(DiscoverDialog, SavedProfileForABroker) {
     auto far = sighting(BrokerSource::Mdns, "F", {"10.1.1.1"});
     EXPECT_EQ(saved_profile_for(far, {profile("lo", "mqtt://localhost:1883")}), nullptr);
     auto sim = profile("sim", "mqtt://127.0.0.1:1");
-    sim.sim_addr = mqtt_ui::SocketAddress{"127.0.0.1", 41883};
+    sim.sim_addr = mqtt_ui::store::SocketAddress{"127.0.0.1", 41883};
     EXPECT_EQ(saved_profile_for(sighting(BrokerSource::Simulator, "s", {"127.0.0.1"}, 41883), {sim})->id, "sim");
 }
 
@@ -226,7 +226,7 @@ TEST(DiscoverDialog, ASavedBrokerOpensItsSessionTab) {
                                                  .bytes(q.id)};
     });
     DiscoverBench b;
-    mqtt_ui::Profile saved;
+    mqtt_ui::store::Profile saved;
     saved.id = "line";
     saved.name = "Line";
     saved.url = "mqtts://line.local";

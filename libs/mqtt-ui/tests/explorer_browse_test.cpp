@@ -561,8 +561,8 @@ struct LivePanel {
     }
 };
 
-mqtt_ui::Profile profile_for(std::string id, std::uint16_t port, mqtt_ui::Safety safety) {
-    mqtt_ui::Profile p;
+mqtt_ui::store::Profile profile_for(std::string id, std::uint16_t port, mqtt_ui::store::Safety safety) {
+    mqtt_ui::store::Profile p;
     p.id = std::move(id);
     p.name = "Line";
     p.initials = "LN";
@@ -588,8 +588,8 @@ bool have_mosquitto_pub() {
                                     "-t", topic, "-m", payload}) != 0)
             return ::testing::AssertionFailure() << "mosquitto_pub failed on " << topic;
     }
-    if (!PluginProbe::store(live.plugin).upsert(profile_for("line", broker.port(), mqtt_ui::Safety::Bench)) ||
-        !PluginProbe::store(live.plugin).upsert(profile_for("idle", broker.port(), mqtt_ui::Safety::Bench)))
+    if (!PluginProbe::store(live.plugin).upsert(profile_for("line", broker.port(), mqtt_ui::store::Safety::Bench)) ||
+        !PluginProbe::store(live.plugin).upsert(profile_for("idle", broker.port(), mqtt_ui::store::Safety::Bench)))
         return ::testing::AssertionFailure() << "the profiles were not saved";
     if (!live.plugin.connect("line")) return ::testing::AssertionFailure() << "no session";
     auto topics = [&] {

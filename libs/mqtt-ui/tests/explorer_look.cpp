@@ -95,12 +95,12 @@ public:
         : ThemedScenes(ctx, std::move(stem), ok, scene_names, {1100, 720}) {
         f_.ctx.now_ms = std::uint64_t(now_ms);
         for (const char* id : {"line-a", "line-b"}) {
-            mqtt_ui::Profile p;
+            mqtt_ui::store::Profile p;
             p.id = id;
             p.name = id;
             p.url = "mqtts://broker.plant.example:8883";
             p.color = id[5] == 'a' ? "#1E9AA6" : "#D6453D";
-            p.identity = mqtt_ui::Certificate{"/etc/halvex/client.pem", "/etc/halvex/client.key"};
+            p.identity = mqtt_ui::store::Certificate{"/etc/halvex/client.pem", "/etc/halvex/client.key"};
             (void)PluginProbe::store(plugin_).upsert(p);
             mqtt_engine::CertSummary cert;
             cert.subject = id[5] == 'a' ? "O=Plant, CN=ops-client-a" : "O=Plant, CN=ops-client-b";

@@ -50,7 +50,7 @@ std::vector<std::string> labels(const std::vector<ExplorerRow>& rows, const std:
 }
 
 TEST(ExplorerRows, RowsOfASession) {
-    mqtt_ui::Profile p;
+    mqtt_ui::store::Profile p;
     p.id = "line";
     const auto rows = connection_rows(p, session(), 0, 0);
     std::vector<std::string> expected{"Session", "Topics", "Sparkplug", "Edge9", "Edge0", "Edge1",
@@ -79,7 +79,7 @@ TEST(ExplorerRows, RowsOfASession) {
 }
 
 TEST(ExplorerRows, SimulatorRowAndSessionStates) {
-    mqtt_ui::Profile p;
+    mqtt_ui::store::Profile p;
     p.sim = true;
     auto c = session();
     EXPECT_EQ(connection_rows(p, c, 0, 0)[0].badges[0], (RowBadge{BadgeKind::Quiet, "serving"}));
@@ -93,7 +93,7 @@ TEST(ExplorerRows, SimulatorRowAndSessionStates) {
 }
 
 TEST(ExplorerRows, SearchKeepsMatchesAndTheirAncestors) {
-    const auto rows = connection_rows(mqtt_ui::Profile{}, session(), 0, 0);
+    const auto rows = connection_rows(mqtt_ui::store::Profile{}, session(), 0, 0);
     struct Case {
         const char* query;
         std::vector<std::string> kept;
@@ -119,7 +119,7 @@ TEST(ExplorerRows, SearchFindsLabelsInAnyScriptByTheirFoldedCase) {
     auto hall = node("Plant", "Halle-\u00dcberlauf", true, 1);  // Halle-Überlauf
     add_device(hall, "Durchflu\u00df", true);                   // Durchfluß
     c.sparkplug.nodes[{"Plant", "Halle-\u00dcberlauf"}] = hall;
-    const auto rows = connection_rows(mqtt_ui::Profile{}, c, 0, 0);
+    const auto rows = connection_rows(mqtt_ui::store::Profile{}, c, 0, 0);
     struct Case {
         const char* query;
         std::vector<std::string> kept;
@@ -136,7 +136,7 @@ TEST(ExplorerRows, SearchFindsLabelsInAnyScriptByTheirFoldedCase) {
 }
 
 TEST(ExplorerRows, GatewayFindingsMarkTheirNodeOrDevice) {
-    auto rows = connection_rows(mqtt_ui::Profile{}, session(), 0, 0);
+    auto rows = connection_rows(mqtt_ui::store::Profile{}, session(), 0, 0);
     const std::vector<GatewayFinding> findings{
         {"other", "spBv1.0/Plant/DDATA/Edge1/Pump", "t", "d", "ignored: another connection"},
         {"line", "spBv1.0/Elsewhere/DDATA/Edge1/Valve", "t", "d", "Temp"},

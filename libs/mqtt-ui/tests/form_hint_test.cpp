@@ -32,7 +32,7 @@ TEST(FormHints, KeptUntilThePayloadFieldReportsAChange) {
 
 TEST(FormHints, TheFormsHintFollowsWhatIsTyped) {
     Harness h;
-    mqtt_ui::Profile profile;
+    mqtt_ui::store::Profile profile;
     profile.id = "line";
     mqtt_engine::TopicEntry entry;
     entry.topic = "plant/set";

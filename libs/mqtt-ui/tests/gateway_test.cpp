@@ -34,7 +34,7 @@ halvex::GatewayPairRow pair(std::string label, halvex::project::ProjectTag sourc
 }
 
 TEST(Gateway, MismatchesBecomeFindingsOnTheirMqttSides) {
-    std::vector<mqtt_ui::Profile> profiles(2);
+    std::vector<mqtt_ui::store::Profile> profiles(2);
     profiles[0].id = "a";
     profiles[1].id = "b";
     const auto src = tag("Flow PLC", "a", MqttAddress{"plant/flow", {}, "$.lpm"});

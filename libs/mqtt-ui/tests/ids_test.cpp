@@ -17,7 +17,7 @@ TEST(ProfileIds, NewIdsFromNames) {
     EXPECT_EQ(mqtt_ui::unique_profile_id("Line 2 \xe2\x80\x94 Main Broker!", {}), "line-2-main-broker");
     EXPECT_EQ(mqtt_ui::unique_profile_id("***", {}), "broker");
     EXPECT_EQ(mqtt_ui::unique_profile_id("", {}), "broker");
-    std::vector<mqtt_ui::Profile> saved(2);
+    std::vector<mqtt_ui::store::Profile> saved(2);
     saved[0].id = "broker";
     saved[1].id = "broker-2";
     EXPECT_EQ(mqtt_ui::unique_profile_id("Broker", saved), "broker-3");

@@ -19,7 +19,7 @@ namespace dialogs = mqtt_ui::dialogs;
 std::string text_of(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
 TEST(KeptPreview, FollowsEveryInputOfThePreview) {
-    mqtt_ui::Profile profile;
+    mqtt_ui::store::Profile profile;
     mqtt_engine::ConnState session;
     mqtt_ui::publish::PublishDialog d;
     d.topic = "plant/set";
@@ -54,7 +54,7 @@ TEST(KeptPreview, FollowsEveryInputOfThePreview) {
 // The field tells the dialog of each edit through its text's revision.
 TEST(KeptPreview, FollowsWhatIsTypedInThePayloadField) {
     tessel_ui::testing::Harness h;
-    mqtt_ui::Profile profile;
+    mqtt_ui::store::Profile profile;
     profile.id = "line";
     mqtt_engine::ConnState session;
     mqtt_ui::publish::PublishDialog d = mqtt_ui::publish::open_publish({.conn = "line", .topic = "plant/set", .payload = R"({"a": 1})"}, nullptr);
@@ -78,7 +78,7 @@ TEST(KeptPreview, FollowsWhatIsTypedInThePayloadField) {
 }
 
 TEST(KeptPreview, AMetricIsPreviewedAtEachFramesTime) {
-    mqtt_ui::Profile profile;
+    mqtt_ui::store::Profile profile;
     mqtt_ui::publish::PublishDialog d;
     d.topic = "spBv1.0/G/NCMD/N";
     d.metric = mqtt_ui::publish::MetricDraft{"Node Control/Rebirth", "true", 11};

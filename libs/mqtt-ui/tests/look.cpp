@@ -141,7 +141,7 @@ const std::vector<std::string> scene_names = {"packets", "values",    "events", 
 
 // A live plant's connection with a session that is up and has seen the edge node, for the dialogs.
 struct DialogFixture {
-    mqtt_ui::Profile profile;
+    mqtt_ui::store::Profile profile;
     mqtt_engine::ConnState session;
     mqtt_ui::publish::PublishDialog publish;
     mqtt_ui::sparkplug::RebirthDialog rebirth;
@@ -151,9 +151,9 @@ struct DialogFixture {
         profile.name = "Plant line 1";
         profile.initials = "P1";
         profile.color = "#D6453D";
-        profile.safety = mqtt_ui::Safety::Live;
+        profile.safety = mqtt_ui::store::Safety::Live;
         profile.url = "mqtts://broker.plant.example:8883";
-        profile.identity = mqtt_ui::Username{"ops"};
+        profile.identity = mqtt_ui::store::Username{"ops"};
         session.status.value = mqtt_engine::SessionStatus::Up{};
         session.negotiated = mqtt_engine::Negotiated{};
         mqtt_engine::SubscriptionItem sub;

@@ -28,7 +28,7 @@ namespace look {
 
 struct WorkspaceFixture {
     static constexpr std::int64_t now = 1'766'844'060'000;
-    mqtt_ui::Profile profile;
+    mqtt_ui::store::Profile profile;
     mqtt_engine::ConnState session;
     mqtt_engine::shared::State shared;
     mqtt_ui::views::SubsViewState subs;
@@ -59,8 +59,8 @@ struct WorkspaceFixture {
         profile.id = "line-1";
         profile.name = "Plant line 1";
         profile.url = "mqtt://broker.plant.example:1883";
-        profile.identity = mqtt_ui::Username{"ops"};
-        profile.will = mqtt_ui::Will{"plant/line-1/status", R"({"online": false})", 1, true, 5, std::nullopt};
+        profile.identity = mqtt_ui::store::Username{"ops"};
+        profile.will = mqtt_ui::store::Will{"plant/line-1/status", R"({"online": false})", 1, true, 5, std::nullopt};
         session.conn_id = profile.id;
         session.url = profile.url;
         session.mqtt5 = true;
@@ -248,7 +248,7 @@ struct WorkspaceFixture {
     void map_page(tessel_ui::Ui& ui, bool yaml) {
         std::vector<mqtt_ui::plugin::MqttAction> actions;
         std::set<std::string, std::less<>> shown;
-        std::vector<mqtt_ui::Profile> profiles{profile};
+        std::vector<mqtt_ui::store::Profile> profiles{profile};
         mqtt_engine::shared::State with_session;
         with_session.conns.push_back(session);
         mqtt_ui::topic_maps::MapPage page{maps, profiles, with_session, {}, now, actions, shown};

@@ -525,7 +525,7 @@ TEST(PacketsView, ATopicsPacketsAreThatTopicsAndTheSparkplugButtonsAllUnderTheNa
     EXPECT_EQ(visible(), std::vector<std::uint64_t>{1}) << "plant/a is another topic";
 
     // The Sparkplug page's Packets button.
-    mqtt_ui::Profile profile;
+    mqtt_ui::store::Profile profile;
     profile.id = "line";
     mqtt_engine::ConnState session;
     session.conn_id = "line";
@@ -750,7 +750,7 @@ TEST(PacketsTabEndToEnd, AFrameOfTheBenchBrokersPacketsOpensThePacketInTheDecode
 // until the broker's refusal ends the session.
 void connect_until_refused(mqtt_ui::plugin::MqttPlugin& plugin, halvex_test::CtxFixture& f, tessel_ui::testing::Harness& h,
                            std::uint16_t port, std::uint8_t version) {
-    mqtt_ui::Profile profile;
+    mqtt_ui::store::Profile profile;
     profile.id = "plant";
     profile.name = "Plant";
     profile.url = fmt::format("mqtt://127.0.0.1:{}", port);
@@ -850,7 +850,7 @@ TEST(PacketsTabEndToEnd, AfterAReconnectTheInspectorExplainsTheNewSessionsPacket
     broker_test::RunningBroker broker;
     hvx_test::TempDir dir;
     mqtt_ui::plugin::MqttPlugin plugin({dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"});
-    mqtt_ui::Profile profile;
+    mqtt_ui::store::Profile profile;
     profile.id = "plant";
     profile.name = "Plant";
     profile.url = fmt::format("mqtt://127.0.0.1:{}", broker.port());

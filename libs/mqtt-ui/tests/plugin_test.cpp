@@ -48,12 +48,12 @@ void expect_simulator_connection(MqttPlugin& plugin, const std::vector<halvex::P
                                  const std::string& id) {
     const std::string url = fmt::format("mqtt://localhost:{}", *plugin.sim_port());
     const auto& saved = PluginProbe::store(plugin).profiles;
-    const auto sim = std::find_if(saved.begin(), saved.end(), [&](const mqtt_ui::Profile& p) { return p.id == id; });
+    const auto sim = std::find_if(saved.begin(), saved.end(), [&](const mqtt_ui::store::Profile& p) { return p.id == id; });
     ASSERT_NE(sim, saved.end()) << id;
     EXPECT_TRUE(sim->sim);
     EXPECT_EQ(sim->url, url);
-    const auto on_disk = mqtt_ui::load_connections_file(PluginProbe::store(plugin).store_path).profiles;
-    const auto stored = std::find_if(on_disk.begin(), on_disk.end(), [&](const mqtt_ui::Profile& p) { return p.id == id; });
+    const auto on_disk = mqtt_ui::store::load_connections_file(PluginProbe::store(plugin).store_path).profiles;
+    const auto stored = std::find_if(on_disk.begin(), on_disk.end(), [&](const mqtt_ui::store::Profile& p) { return p.id == id; });
     ASSERT_NE(stored, on_disk.end()) << "saved";
     EXPECT_EQ(stored->url, url);
     ASSERT_EQ(requests.size(), 2u);
@@ -135,22 +135,22 @@ TEST(MqttPluginEndToEnd, TheSimulatorProfileReachesTheBenchBrokerAndSimulatedTop
 // A stored simulator connection is pointed at the broker's port as well; a connection of the user's
 // that carries the sample's id is left alone and the simulator's gets an id of its own.
 TEST(MqttPluginEndToEnd, TheStoredSimulatorConnectionFollowsTheBrokersPort) {
-    mqtt_ui::Profile users = mqtt_ui::sample_profiles()[0];
+    mqtt_ui::store::Profile users = mqtt_ui::store::sample_profiles()[0];
     users.id = "mqsim";
     struct Case {
         const char* name;
-        std::vector<mqtt_ui::Profile> stored;
+        std::vector<mqtt_ui::store::Profile> stored;
         std::string id;
         std::size_t saved;
     };
     const Case cases[] = {
-        {"samples_stored", mqtt_ui::sample_profiles(), "mqsim", 3},
+        {"samples_stored", mqtt_ui::store::sample_profiles(), "mqsim", 3},
         {"id_taken", {users}, "mqsim-2", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         hvx_test::TempDir dir;
-        hvx_test::write_text(dir / "mqtt" / "connections.json", mqtt_ui::store_text(c.stored));
+        hvx_test::write_text(dir / "mqtt" / "connections.json", mqtt_ui::store::store_text(c.stored));
         MqttPlugin plugin(paths_in(dir));
         tessel_ui::testing::Harness harness;
         halvex_test::CtxFixture f;
@@ -198,11 +198,11 @@ TEST(MqttPlugin, EachTabIsTitledByItsPage) {
 TEST(MqttPlugin, ThePasswordGuardHoldsOnEveryRoad) {
     hvx_test::TempDir dir;
     {
-        auto samples = mqtt_ui::sample_profiles();
+        auto samples = mqtt_ui::store::sample_profiles();
         samples[0].url = "mqtt://127.0.0.1:1";  // live plant, user name, plain TCP
-        samples[2].identity = mqtt_ui::Username{"ops"};
+        samples[2].identity = mqtt_ui::store::Username{"ops"};
         samples[2].tls->verify = false;
-        hvx_test::write_text(dir / "mqtt" / "connections.json", mqtt_ui::store_text(samples));
+        hvx_test::write_text(dir / "mqtt" / "connections.json", mqtt_ui::store::store_text(samples));
     }
     MqttPlugin plugin(paths_in(dir), MqttPlugin::Options{.start_engine = false});
     EXPECT_EQ(plugin.connect("broker").error(), "Not sent: a password over plain TCP to a live plant");
@@ -257,7 +257,7 @@ TEST(MqttPlugin, AMoveThatIsNotWrittenLeavesTheConnectionInItsSite) {
         EXPECT_EQ(site_of(plugin.connections()), site) << c.block;
         c.lift();
         ASSERT_TRUE(store.save()) << c.block;
-        EXPECT_EQ(site_of(mqtt_ui::load_connections_file(file).profiles), site)
+        EXPECT_EQ(site_of(mqtt_ui::store::load_connections_file(file).profiles), site)
             << c.block << ": the next save does not bring the move in";
     }
 }

@@ -53,7 +53,7 @@ TEST(MqttProblemsLive, MosquittoReplaysARetainedCommandAndCapsTheKeepAlive) {
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
     plugin.tick(f.ctx, harness.ctx());
-    mqtt_ui::Profile p;
+    mqtt_ui::store::Profile p;
     p.id = "line";
     p.name = "Line 3";
     p.url = "mqtt://127.0.0.1:" + std::to_string(broker.port());

@@ -21,7 +21,7 @@ constexpr std::int64_t one_day = 86'400'000;
 
 // What a rule reads, set up by each case.
 struct Scene {
-    mqtt_ui::Profile profile;
+    mqtt_ui::store::Profile profile;
     std::vector<mqtt_engine::CertSummary> client;
     std::optional<mqtt_engine::ConnState> session = mqtt_engine::ConnState{};
     std::optional<mqtt_engine::sim::SimStatus> bench;

@@ -9,7 +9,7 @@
 
 namespace {
 
-using mqtt_ui::Profile;
+using mqtt_ui::store::Profile;
 
 // A store document holding one profile object: the five required keys plus `extra`.
 std::string document(std::string_view extra, bool with_url = true) {
@@ -18,7 +18,7 @@ std::string document(std::string_view extra, bool with_url = true) {
 }
 
 Profile read_one(std::string_view extra) {
-    auto list = mqtt_ui::read_store_text(document(extra));
+    auto list = mqtt_ui::store::read_store_text(document(extra));
     EXPECT_TRUE(list) << (list ? "" : list.error());
     return list && list->size() == 1 ? list->front() : Profile{};
 }
@@ -39,7 +39,7 @@ TEST(ProfileRead, AcceptedValues) {
     EXPECT_FALSE(read_one(R"(, "tls": null, "will": null)").tls);
     const auto tls = read_one(R"(, "tls": {"verify": false})").tls;
     ASSERT_TRUE(tls);
-    EXPECT_EQ(*tls, (mqtt_ui::Tls{false, "", "", "1.2"}));
+    EXPECT_EQ(*tls, (mqtt_ui::store::Tls{false, "", "", "1.2"}));
     const auto subs = read_one(R"(, "subs": [{"id": 1, "filter": "a/#", "qos": 3, "rh": 7}])").subs;
     ASSERT_EQ(subs.size(), 1u);
     EXPECT_EQ(subs[0].qos, 3);
@@ -48,16 +48,16 @@ TEST(ProfileRead, AcceptedValues) {
     EXPECT_EQ(subs[0].note, "");
     EXPECT_EQ(read_one(R"(, "will": {"topic": "t", "payload": "p", "qos": 5, "retain": true})").will->qos, 5);
     EXPECT_EQ(read_one(R"(, "identity": {"user": "x", "kind": "username"})").identity,
-              mqtt_ui::Identity(mqtt_ui::Username{"x"}));
+              mqtt_ui::store::Identity(mqtt_ui::store::Username{"x"}));
     // An anonymous identity may carry keys of other variants; they are dropped.
     EXPECT_EQ(read_one(R"(, "identity": {"kind": "anonymous", "user": "x"})").identity,
-              mqtt_ui::Identity(mqtt_ui::Anonymous{}));
-    EXPECT_EQ(read_one(R"(, "safety": "read-only")").safety, mqtt_ui::Safety::ReadOnly);
+              mqtt_ui::store::Identity(mqtt_ui::store::Anonymous{}));
+    EXPECT_EQ(read_one(R"(, "safety": "read-only")").safety, mqtt_ui::store::Safety::ReadOnly);
 }
 
 TEST(ProfileRead, UnknownKeysLikeAPasswordAreSkippedAndNeverWrittenBack) {
     const Profile p = read_one(R"(, "password": "hunter2", "extra": {"deep": [1, 2]})");
-    const std::string text = mqtt_ui::store_text({p});
+    const std::string text = mqtt_ui::store::store_text({p});
     EXPECT_EQ(text.find("hunter2"), std::string::npos);
     EXPECT_EQ(text.find("password"), std::string::npos);
 }
@@ -85,12 +85,12 @@ TEST(ProfileRead, RefusalsNameTheFieldAndPosition) {
         {R"(, "name": "again")", "duplicate field `name`"},
     };
     for (const Case& c : cases) {
-        auto list = mqtt_ui::read_store_text(document(c.extra));
+        auto list = mqtt_ui::store::read_store_text(document(c.extra));
         ASSERT_FALSE(list) << c.extra;
         EXPECT_TRUE(list.error().starts_with(c.message)) << c.extra << " gave: " << list.error();
         EXPECT_NE(list.error().find(" at line "), std::string::npos) << list.error();
     }
-    auto no_url = mqtt_ui::read_store_text(document("", false));
+    auto no_url = mqtt_ui::store::read_store_text(document("", false));
     ASSERT_FALSE(no_url);
     EXPECT_TRUE(no_url.error().starts_with("missing field `url`")) << no_url.error();
 }
@@ -99,26 +99,26 @@ TEST(ProfileRead, DocumentLevelRefusals) {
     for (const char* text : {R"({"connections": []})", R"({"version": -1, "connections": []})",
                              R"({"version": 1.5, "connections": []})", R"({"version": 1})",
                              R"({"version": 1, "connections": null})", R"({"version": 1, "connections": []} x)", ""}) {
-        EXPECT_FALSE(mqtt_ui::read_store_text(text)) << text;
+        EXPECT_FALSE(mqtt_ui::store::read_store_text(text)) << text;
     }
-    auto later = mqtt_ui::read_store_text(R"({"version": 2, "connections": [], "other": 1})");
+    auto later = mqtt_ui::store::read_store_text(R"({"version": 2, "connections": [], "other": 1})");
     ASSERT_TRUE(later);
     EXPECT_TRUE(later->empty());
 }
 
 TEST(ProfileWrite, SamplesRoundTripExceptTheSimulatorAddress) {
-    auto samples = mqtt_ui::sample_profiles();
-    samples[1].sim_addr = mqtt_ui::SocketAddress{"127.0.0.1", 40000};
-    auto back = mqtt_ui::read_store_text(mqtt_ui::store_text(samples));
+    auto samples = mqtt_ui::store::sample_profiles();
+    samples[1].sim_addr = mqtt_ui::store::SocketAddress{"127.0.0.1", 40000};
+    auto back = mqtt_ui::store::read_store_text(mqtt_ui::store::store_text(samples));
     ASSERT_TRUE(back) << back.error();
     samples[1].sim_addr.reset();
     EXPECT_EQ(*back, samples);
 }
 
 TEST(ProfileWrite, EveryKeyInOrderWithNullsAndTheStoreLayout) {
-    const auto samples = mqtt_ui::sample_profiles();
-    EXPECT_EQ(mqtt_ui::store_text({}), "{\n  \"version\": 1,\n  \"connections\": []\n}");
-    const std::string text = mqtt_ui::store_text({samples[1]});
+    const auto samples = mqtt_ui::store::sample_profiles();
+    EXPECT_EQ(mqtt_ui::store::store_text({}), "{\n  \"version\": 1,\n  \"connections\": []\n}");
+    const std::string text = mqtt_ui::store::store_text({samples[1]});
     const std::string expected = R"({
   "version": 1,
   "connections": [
@@ -177,17 +177,17 @@ TEST(ProfileWrite, EveryKeyInOrderWithNullsAndTheStoreLayout) {
 }
 
 TEST(ProfileWrite, ControlCharactersAndBrokenUtf8StayReadable) {
-    Profile p = mqtt_ui::sample_profiles()[1];
+    Profile p = mqtt_ui::store::sample_profiles()[1];
     p.name = std::string("a\x01\n\"b\\") + "\xff";
-    const std::string text = mqtt_ui::store_text({p});
+    const std::string text = mqtt_ui::store::store_text({p});
     EXPECT_NE(text.find(R"("a\u0001\n\"b\\)"), std::string::npos) << text;
-    auto back = mqtt_ui::read_store_text(text);
+    auto back = mqtt_ui::store::read_store_text(text);
     ASSERT_TRUE(back) << back.error();
     EXPECT_EQ(back->front().name, "a\x01\n\"b\\\xEF\xBF\xBD");
 }
 
 TEST(SampleProfiles, OnlyTheSecondIsTheSimulator) {
-    const auto samples = mqtt_ui::sample_profiles();
+    const auto samples = mqtt_ui::store::sample_profiles();
     ASSERT_EQ(samples.size(), 3u);
     EXPECT_FALSE(samples[0].sim);
     EXPECT_TRUE(samples[1].sim);

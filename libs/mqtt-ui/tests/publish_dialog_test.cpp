@@ -42,12 +42,12 @@ struct Bench {
     std::function<void(tessel_ui::Ui&)> draw = [this](tessel_ui::Ui& ui) { plugin.show_dialogs(f.ctx, ui); };
 
     // A bench broker (with its simulated clients only when asked) and a connection to it.
-    bool start(mqtt_ui::Safety safety, bool clients = false) {
+    bool start(mqtt_ui::store::Safety safety, bool clients = false) {
         auto config = std::make_shared<mqtt_engine::SimConfig>();
         config->simulated_clients = clients;
         plugin.engine()->send(EngineCommand{EngineCommand::StartSim{config}});
         if (!mqtt_ui_test::until(plugin, [&] { return plugin.sim_port().has_value(); })) return false;
-        mqtt_ui::Profile p;
+        mqtt_ui::store::Profile p;
         p.id = "line";
         p.name = "Line";
         p.initials = "LN";
@@ -78,7 +78,7 @@ struct Bench {
 TEST(PublishDialogFrame, APublishReachesMosquittoSubWithItsPropertiesAndIsFollowed) {
     if (std::system("command -v mosquitto_sub > /dev/null") != 0) GTEST_SKIP() << "mosquitto-clients missing";
     Bench b;
-    ASSERT_TRUE(b.start(mqtt_ui::Safety::Bench));
+    ASSERT_TRUE(b.start(mqtt_ui::store::Safety::Bench));
     std::vector<mqtt_ui::plugin::MqttAction> actions{action::PrepareCommand{.conn = "line"}};
     b.plugin.apply(b.f.ctx, actions);
     ASSERT_TRUE(b.plugin.dialog_host().dialog);
@@ -123,7 +123,7 @@ TEST(PublishDialogFrame, APublishReachesMosquittoSubWithItsPropertiesAndIsFollow
 
 TEST(PublishDialogFrame, ALivePlantPublishesOnlyAfterTheConfirmation) {
     Bench b;
-    ASSERT_TRUE(b.start(mqtt_ui::Safety::Live));
+    ASSERT_TRUE(b.start(mqtt_ui::store::Safety::Live));
     std::vector<mqtt_ui::plugin::MqttAction> actions{action::PrepareCommand{.conn = "line", .topic = "plant/line/cmd", .payload = "1"}};
     b.plugin.apply(b.f.ctx, actions);
     EXPECT_FALSE(b.enabled("Publish"));
@@ -133,9 +133,9 @@ TEST(PublishDialogFrame, ALivePlantPublishesOnlyAfterTheConfirmation) {
     EXPECT_TRUE(b.enabled("Publish"));
 
     // A read-only connection opens no dialog at all.
-    mqtt_ui::Profile ro = PluginProbe::store(b.plugin).profiles.back();
+    mqtt_ui::store::Profile ro = PluginProbe::store(b.plugin).profiles.back();
     ro.id = "ro";
-    ro.safety = mqtt_ui::Safety::ReadOnly;
+    ro.safety = mqtt_ui::store::Safety::ReadOnly;
     ASSERT_TRUE(PluginProbe::store(b.plugin).upsert(ro));
     b.plugin.dialog_host().dialog.reset();
     actions = {action::PrepareCommand{.conn = "ro"}, action::Rebirth{"ro", "n", std::nullopt}, action::Subscribe{.conn = "ro"}};
@@ -150,7 +150,7 @@ using mqtt_ui_test::wall_ms;
 // The bench's edge node answers the NCMD with its births; the dialog follows them to "Done".
 TEST(RebirthDialogFrame, TheBenchEdgeNodeAnswersTheNcmd) {
     Bench b;
-    ASSERT_TRUE(b.start(mqtt_ui::Safety::Bench, true));
+    ASSERT_TRUE(b.start(mqtt_ui::store::Safety::Bench, true));
     const auto& shared = b.plugin.engine()->shared();
     // The session joins after the node's first births and knows the node from its data; it asks for
     // a rebirth of its own at once. The dialog opens once those births are in: until then the dialog's

@@ -115,13 +115,13 @@ TEST(PublishProperties, TheFormatIndicatorMarksWellFormedTextOnly) {
     for (const Case& c : cases) {
         mqtt_ui::publish::PublishDialog d = plain("plant/a", c.payload);
         d.user_properties.clear();
-        const auto p = mqtt_ui::publish::preview_publish(d, mqtt_ui::Profile{}, nullptr, 0);
+        const auto p = mqtt_ui::publish::preview_publish(d, mqtt_ui::store::Profile{}, nullptr, 0);
         EXPECT_EQ(std::count(p.props.items.begin(), p.props.items.end(), utf8), c.indicated ? 1 : 0) << c.payload;
     }
 }
 
 TEST(PublishProperties, JsonGetsItsContentTypeAndOnlyMqtt5CarriesProperties) {
-    mqtt_ui::Profile v5;
+    mqtt_ui::store::Profile v5;
     mqtt_ui::publish::PublishDialog json = plain("plant/a", R"({"a":1})");
     json.user_properties.clear();
     auto p = mqtt_ui::publish::preview_publish(json, v5, nullptr, 0);
@@ -142,7 +142,7 @@ TEST(PublishProperties, JsonGetsItsContentTypeAndOnlyMqtt5CarriesProperties) {
     ASSERT_EQ(p.props.items.size(), 2u) << "no format indicator, the typed content type and the default user property";
     EXPECT_EQ(p.props.items[0], mqtt_core::Property(mqtt_core::ContentType{"application/x-sparkplug"}));
 
-    mqtt_ui::Profile v311;
+    mqtt_ui::store::Profile v311;
     v311.version = 4;
     p = mqtt_ui::publish::preview_publish(json, v311, nullptr, 0);
     EXPECT_TRUE(p.props.items.empty());
@@ -173,7 +173,7 @@ TEST(PublishTopic, ProblemsComeInTheirOrder) {
 TEST(PublishPreview, TheBytesDecodeToThePublishTheDialogDescribes) {
     for (const std::uint8_t version : {std::uint8_t{5}, std::uint8_t{4}}) {
         for (const std::uint8_t qos : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{2}}) {
-            mqtt_ui::Profile profile;
+            mqtt_ui::store::Profile profile;
             profile.version = version;
             mqtt_ui::publish::PublishDialog d = plain("cold/line-a/cmd/c2", R"({"enable": true})");
             d.qos = qos;
@@ -202,7 +202,7 @@ TEST(PublishPreview, TheBytesDecodeToThePublishTheDialogDescribes) {
 TEST(PublishPreview, APacketOverTheBrokersLimitIsFlagged) {
     auto session = up_session();
     session.negotiated->maximum_packet_size = 20;
-    mqtt_ui::Profile profile;
+    mqtt_ui::store::Profile profile;
     const auto p = mqtt_ui::publish::preview_publish(plain("plant/a", std::string(40, 'x')), profile, &session, 0);
     EXPECT_EQ(p.over_limit, 20u);
     EXPECT_FALSE(mqtt_ui::publish::can_publish(plain("plant/a", std::string(40, 'x')), p, profile, &session));
@@ -213,7 +213,7 @@ TEST(PublishPreview, APacketOverTheBrokersLimitIsFlagged) {
 TEST(PublishForm, TheWireLineNamesTheBrokersLimitAsASize) {
     auto session = up_session();
     session.negotiated->maximum_packet_size = 20;
-    mqtt_ui::Profile profile;
+    mqtt_ui::store::Profile profile;
     mqtt_ui::publish::PublishDialog d = plain("plant/a", std::string(40, 'x'));
     mqtt_ui::publish::PublishPreview p = mqtt_ui::publish::preview_publish(d, profile, &session, 0);
     ASSERT_EQ(p.over_limit, 20u);
@@ -255,8 +255,8 @@ TEST(PublishOpening, NothingIsProposedThatTheUserDidNotAskFor) {
 }
 
 TEST(PublishGuard, ALivePlantWaitsForTheTopicsLastLevelExactly) {
-    mqtt_ui::Profile live;
-    live.safety = mqtt_ui::Safety::Live;
+    mqtt_ui::store::Profile live;
+    live.safety = mqtt_ui::store::Safety::Live;
     const auto session = up_session();
     mqtt_ui::publish::PublishDialog d = plain("cold/line-a/cmd/compressor-c2", "{}");
     const auto p = mqtt_ui::publish::preview_publish(d, live, &session, 0);
@@ -269,18 +269,18 @@ TEST(PublishGuard, ALivePlantWaitsForTheTopicsLastLevelExactly) {
     EXPECT_TRUE(mqtt_ui::publish::can_publish(d, p, live, &session));
     EXPECT_FALSE(mqtt_ui::publish::can_publish(d, p, live, nullptr)) << "no session";
 
-    mqtt_ui::Profile bench;
+    mqtt_ui::store::Profile bench;
     EXPECT_TRUE(mqtt_ui::publish::can_publish(plain("plant/a", "1"), p, bench, &session));
-    mqtt_ui::Profile read_only;
-    read_only.safety = mqtt_ui::Safety::ReadOnly;
+    mqtt_ui::store::Profile read_only;
+    read_only.safety = mqtt_ui::store::Safety::ReadOnly;
     EXPECT_FALSE(mqtt_ui::publish::can_publish(plain("plant/a", "1"), p, read_only, &session));
 }
 
 // A topic whose last level is empty still asks for a word: the last level that is not, or the
 // whole topic when it has none.
 TEST(PublishGuard, ALivePlantNeverAsksForAnEmptyWord) {
-    mqtt_ui::Profile live;
-    live.safety = mqtt_ui::Safety::Live;
+    mqtt_ui::store::Profile live;
+    live.safety = mqtt_ui::store::Safety::Live;
     const auto session = up_session();
     const std::pair<const char*, const char*> cases[] = {{"plant/line/cmd/", "cmd"}, {"a//", "a"}, {"/", "/"}, {"//", "//"}};
     for (const auto& [topic, word] : cases) {

@@ -133,11 +133,11 @@ TEST(RebirthProgress, DevicesGet800MsToFollowTheirNode) {
 TEST(RebirthDialog, SendingWaitsForAnUpSessionAndOnALivePlantForTheNodeId) {
     RebirthRig r;
     r.dialog.sent = false;
-    mqtt_ui::Profile bench;
+    mqtt_ui::store::Profile bench;
     EXPECT_TRUE(mqtt_ui::sparkplug::can_send_rebirth(r.dialog, bench, &r.session));
     EXPECT_FALSE(mqtt_ui::sparkplug::can_send_rebirth(r.dialog, bench, nullptr));
-    mqtt_ui::Profile live;
-    live.safety = mqtt_ui::Safety::Live;
+    mqtt_ui::store::Profile live;
+    live.safety = mqtt_ui::store::Safety::Live;
     EXPECT_FALSE(mqtt_ui::sparkplug::can_send_rebirth(r.dialog, live, &r.session));
     r.dialog.confirm = "edge-1 ";
     EXPECT_FALSE(mqtt_ui::sparkplug::can_send_rebirth(r.dialog, live, &r.session));
@@ -151,7 +151,7 @@ TEST(RebirthDialog, ThePreviewIsTheNcmdInTheProfilesVersion) {
     mqtt_ui::sparkplug::RebirthDialog d;
     d.group = "Plant";
     d.node = "edge-1";
-    mqtt_ui::Profile v5, v311;
+    mqtt_ui::store::Profile v5, v311;
     v311.version = 4;
     const auto five = mqtt_ui::sparkplug::preview_rebirth(d, v5, 1'234);
     const auto three = mqtt_ui::sparkplug::preview_rebirth(d, v311, 1'234);
@@ -193,7 +193,7 @@ TEST(RebirthDialogFrame, TheDeadNoteNeedsABirthOrADeathSeen) {
         if (c.birth) node.birth = static_cast<mqtt_engine::Time>(*c.birth);
         if (c.death) node.death = static_cast<mqtt_engine::Time>(*c.death);
         tessel_ui::testing::Harness h;
-        const mqtt_ui::Profile bench;
+        const mqtt_ui::store::Profile bench;
         const auto draw = [&](tessel_ui::Ui& ui) { mqtt_ui::sparkplug::show_rebirth(ui.ctx(), r.dialog, bench, &r.session, S, 1); };
         h.frame(draw);
         h.frame(draw);

@@ -212,7 +212,7 @@ TEST(MqttRecordings, LoadsFinishFailOrLoseTheirReader) {
     EXPECT_EQ(loaded.recording.data.packets.size(), 4u);
     ASSERT_EQ(loaded.recording.data.series.size(), 1u);
     EXPECT_EQ(loaded.recording.data.series[0].topic, "plant/level");
-    const mqtt_ui::Profile& p = loaded.recording.profile;
+    const mqtt_ui::store::Profile& p = loaded.recording.profile;
     EXPECT_EQ(p.id, "rec:20261227-101500");
     EXPECT_EQ(p.name, "20261227-101500");
     EXPECT_EQ(p.color, "#6E7380");

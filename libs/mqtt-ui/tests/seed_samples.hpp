@@ -14,7 +14,7 @@ namespace mqtt_ui_test {
 // Writes the three samples as the saved connections; true, so that it can stand in a member's
 // initialiser ahead of the plug-in.
 inline bool seed_samples(const std::filesystem::path& connections_file) {
-    hvx_test::write_text(connections_file, mqtt_ui::store_text(mqtt_ui::sample_profiles()));
+    hvx_test::write_text(connections_file, mqtt_ui::store::store_text(mqtt_ui::store::sample_profiles()));
     return true;
 }
 

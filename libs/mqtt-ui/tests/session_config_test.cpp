@@ -68,7 +68,7 @@ TEST(BrokerUrl, Refusals) {
 
 TEST(ValidateProfile, PlantBrokerSettings) {
     hvx_test::ScopedEnv home("HOME", "/home/op");
-    auto s = mqtt_ui::validate_profile(mqtt_ui::sample_profiles()[0], hvx_core::Secret("pw"));
+    auto s = mqtt_ui::validate_profile(mqtt_ui::store::sample_profiles()[0], hvx_core::Secret("pw"));
     ASSERT_TRUE(s) << s.error();
     EXPECT_EQ(s->conn_id, "broker");
     EXPECT_EQ(s->port, 8883);
@@ -90,13 +90,13 @@ TEST(ValidateProfile, PlantBrokerSettings) {
 }
 
 TEST(ValidateProfile, Version4DropsMqtt5ItemsAndOutOfRangeValuesAreClamped) {
-    auto p = mqtt_ui::sample_profiles()[0];
+    auto p = mqtt_ui::store::sample_profiles()[0];
     p.version = 4;
     p.subs[0].qos = 7;
     p.subs[0].rh = 5;
     p.subs[0].nl = true;  // kept from the profile's MQTT 5 days, with the sample's RH 1 and RAP
     p.will->qos = 7;
-    p.identity = mqtt_ui::Anonymous{};
+    p.identity = mqtt_ui::store::Anonymous{};
     auto s = mqtt_ui::validate_profile(p, hvx_core::Secret("pw"));
     ASSERT_TRUE(s) << s.error();
     EXPECT_FALSE(s->mqtt5());
@@ -119,9 +119,9 @@ TEST(ValidateProfile, Version4DropsMqtt5ItemsAndOutOfRangeValuesAreClamped) {
 }
 
 TEST(ValidateProfile, SimulatorAddressRedirectsButSniKeepsTheUrlHost) {
-    auto p = mqtt_ui::sample_profiles()[1];
+    auto p = mqtt_ui::store::sample_profiles()[1];
     p.url = "mqtts://bench.example:8883";
-    p.sim_addr = mqtt_ui::SocketAddress{"127.0.0.1", 41883};
+    p.sim_addr = mqtt_ui::store::SocketAddress{"127.0.0.1", 41883};
     auto s = mqtt_ui::validate_profile(p);
     ASSERT_TRUE(s) << s.error();
     EXPECT_EQ(s->host, "127.0.0.1");
@@ -137,23 +137,23 @@ TEST(ValidateProfile, SimulatorAddressRedirectsButSniKeepsTheUrlHost) {
 // Sparkplug data without a birth asks its node for a rebirth, except on a connection that must not
 // publish or does not follow Sparkplug.
 TEST(ValidateProfile, RebirthRequestsFollowSafetyAndSparkplug) {
-    auto p = mqtt_ui::sample_profiles()[1];
+    auto p = mqtt_ui::store::sample_profiles()[1];
     const struct {
-        mqtt_ui::Safety safety;
+        mqtt_ui::store::Safety safety;
         bool sparkplug;
         bool asks;
     } cases[] = {
-        {mqtt_ui::Safety::Bench, true, true},
-        {mqtt_ui::Safety::Live, true, true},
-        {mqtt_ui::Safety::ReadOnly, true, false},
-        {mqtt_ui::Safety::Bench, false, false},
+        {mqtt_ui::store::Safety::Bench, true, true},
+        {mqtt_ui::store::Safety::Live, true, true},
+        {mqtt_ui::store::Safety::ReadOnly, true, false},
+        {mqtt_ui::store::Safety::Bench, false, false},
     };
     for (const auto& c : cases) {
         p.safety = c.safety;
         p.sparkplug.on = c.sparkplug;
         auto s = mqtt_ui::validate_profile(p);
         ASSERT_TRUE(s) << s.error();
-        EXPECT_EQ(s->ask_rebirth, c.asks) << mqtt_ui::safety_text(c.safety) << " " << c.sparkplug;
+        EXPECT_EQ(s->ask_rebirth, c.asks) << mqtt_ui::store::safety_text(c.safety) << " " << c.sparkplug;
     }
 }
 

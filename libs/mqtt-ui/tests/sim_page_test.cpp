@@ -25,7 +25,7 @@ constexpr std::int64_t sim_now = 1'766'844'000'000;
 // clients while one session waits to expire.
 struct SimScene {
     mqtt_engine::shared::State shared;
-    mqtt_ui::Profile profile;
+    mqtt_ui::store::Profile profile;
     mqtt_engine::ConnState session;
     mqtt_engine::sim::SimStatus status;
     std::vector<mqtt_ui::plugin::MqttAction> actions;

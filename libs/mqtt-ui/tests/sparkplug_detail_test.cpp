@@ -364,7 +364,7 @@ TEST(SparkplugSelection, RowKeysTellTwoGroupsApart) {
 // The Sparkplug page of two groups that each have an edge node "edge", B's with a Template metric.
 // A node of a third group sorts first, so the page header's own Rebirth button names that one.
 struct Page {
-    mqtt_ui::Profile profile;
+    mqtt_ui::store::Profile profile;
     mqtt_engine::ConnState session;
     mqtt_engine::shared::State shared;
     std::vector<mqtt_ui::plugin::MqttAction> actions;
@@ -373,7 +373,7 @@ struct Page {
 
     Page() {
         profile.id = "line-1";
-        profile.safety = mqtt_ui::Safety::Live;
+        profile.safety = mqtt_ui::store::Safety::Live;
         session.conn_id = profile.id;
         session.status.value = mqtt_engine::SessionStatus::Up{};
         session.sparkplug.nodes[{"0", "cell"}] = node("0", "cell", true);
@@ -434,7 +434,7 @@ TEST(SparkplugInspectorFrame, RebirthAsksForTheNodeShownWithItsGroup) {
 
 TEST(SparkplugInspectorFrame, ReadOnlyHasNoPillAndADeadDeviceItsTable) {
     Page f;
-    f.profile.safety = mqtt_ui::Safety::ReadOnly;
+    f.profile.safety = mqtt_ui::store::Safety::ReadOnly;
     f.state.selected = "B/edge/pump";
     f.frames();
     EXPECT_FALSE(f.harness.item("Rebirth edge\u2026")) << "read-only: no Rebirth pill in the inspector";

@@ -20,7 +20,7 @@ namespace sp = mqtt_core::sparkplug;
 constexpr std::int64_t frame_now = 1'766'844'060'000;
 
 struct Pages {
-    mqtt_ui::Profile profile;
+    mqtt_ui::store::Profile profile;
     mqtt_engine::ConnState session;
     mqtt_engine::shared::State shared;
     std::vector<mqtt_ui::plugin::MqttAction> actions;

@@ -340,7 +340,7 @@ TEST_F(Sparkplug, ImportFromBirthsWaitsForTheConnectionsSession) {
         maps[0].doc.broker = "plant";
         mqtt_engine::shared::State shared;
         if (connected) shared.conns.push_back(session);
-        std::vector<mqtt_ui::Profile> profiles;
+        std::vector<mqtt_ui::store::Profile> profiles;
         std::vector<mqtt_ui::plugin::MqttAction> actions;
         std::set<std::string, std::less<>> shown;
         map::MapPage page{maps, profiles, shared, {}, 0, actions, shown};
@@ -368,7 +368,7 @@ TEST_F(Sparkplug, CtrlSSavesTheMapPageOnlyWhileItHasEdits) {
     maps[0].doc.broker = "gone";
     maps[0].doc.entries.push_back({"a", std::nullopt, "$", "t", ""});
     mqtt_engine::shared::State shared;
-    std::vector<mqtt_ui::Profile> profiles;
+    std::vector<mqtt_ui::store::Profile> profiles;
     std::vector<mqtt_ui::plugin::MqttAction> actions;
     std::set<std::string, std::less<>> shown;
     map::MapPage page{maps, profiles, shared, {}, 0, actions, shown};

@@ -20,7 +20,7 @@ const auto stamp = std::chrono::system_clock::time_point(std::chrono::seconds(17
 struct Config {
     hvx_test::TempDir root;
     fs::path file = root / "mqtt" / "connections.json";
-    mqtt_ui::Store load() const { return mqtt_ui::load_connections(root.path(), stamp); }
+    mqtt_ui::store::Store load() const { return mqtt_ui::store::load_connections(root.path(), stamp); }
 };
 
 TEST(ConnectionStore, FirstStartShowsNothingAndWritesNothing) {
@@ -29,16 +29,16 @@ TEST(ConnectionStore, FirstStartShowsNothingAndWritesNothing) {
     EXPECT_FALSE(store.load_error);
     EXPECT_TRUE(store.profiles.empty());
     EXPECT_FALSE(fs::exists(c.root / "mqtt"));
-    ASSERT_TRUE(store.upsert(mqtt_ui::sample_profiles()[1]));
-    EXPECT_EQ(hvx_test::read_text(c.file), mqtt_ui::store_text({mqtt_ui::sample_profiles()[1]}));
+    ASSERT_TRUE(store.upsert(mqtt_ui::store::sample_profiles()[1]));
+    EXPECT_EQ(hvx_test::read_text(c.file), mqtt_ui::store::store_text({mqtt_ui::store::sample_profiles()[1]}));
     EXPECT_EQ(c.load().profiles, store.profiles);
 }
 
 TEST(ConnectionStore, NoConfigFolderSavesNothing) {
-    auto store = mqtt_ui::load_connections(std::nullopt, stamp);
+    auto store = mqtt_ui::store::load_connections(std::nullopt, stamp);
     EXPECT_TRUE(store.profiles.empty());
     EXPECT_FALSE(store.store_path);
-    EXPECT_TRUE(store.upsert(mqtt_ui::sample_profiles()[0]));
+    EXPECT_TRUE(store.upsert(mqtt_ui::store::sample_profiles()[0]));
 }
 
 TEST(ConnectionStore, UpsertReplacesByIdAndWritesVersionOne) {
@@ -46,12 +46,12 @@ TEST(ConnectionStore, UpsertReplacesByIdAndWritesVersionOne) {
     hvx_test::write_text(c.file, R"({"version": 2, "connections": []})");
     auto store = c.load();
     ASSERT_FALSE(store.load_error) << *store.load_error;
-    auto p = mqtt_ui::sample_profiles()[1];
+    auto p = mqtt_ui::store::sample_profiles()[1];
     ASSERT_TRUE(store.upsert(p));
     p.name = "Renamed";
     ASSERT_TRUE(store.upsert(p));
     ASSERT_EQ(store.profiles.size(), 1u);
-    EXPECT_EQ(hvx_test::read_text(c.file), mqtt_ui::store_text({p}));
+    EXPECT_EQ(hvx_test::read_text(c.file), mqtt_ui::store::store_text({p}));
     for (const auto& e : fs::directory_iterator(c.file.parent_path()))
         EXPECT_FALSE(e.path().string().ends_with(".tmp")) << e.path();
 }
@@ -66,7 +66,7 @@ TEST(ConnectionStore, AnUnreadableFileIsMovedAsideBeforeTheFirstSave) {
     EXPECT_NE(store.load_error->find("connections.json.unreadable-20261227T110000Z"), std::string::npos)
         << *store.load_error;
     EXPECT_TRUE(store.profiles.empty());
-    ASSERT_TRUE(store.upsert(mqtt_ui::sample_profiles()[1]));
+    ASSERT_TRUE(store.upsert(mqtt_ui::store::sample_profiles()[1]));
     EXPECT_EQ(hvx_test::read_text(c.file.parent_path() / "connections.json.unreadable-20261227T110000Z"), broken);
     EXPECT_EQ(c.load().profiles.size(), 1u);
 }
@@ -79,23 +79,23 @@ TEST(ConnectionStore, AFileThatCannotBeMovedAsideBlocksSaving) {
     auto store = c.load();
     fs::permissions(c.file.parent_path(), fs::perms::owner_all);
     ASSERT_TRUE(store.save_blocked);
-    EXPECT_FALSE(store.upsert(mqtt_ui::sample_profiles()[1]));
+    EXPECT_FALSE(store.upsert(mqtt_ui::store::sample_profiles()[1]));
     EXPECT_EQ(hvx_test::read_text(c.file), "not json");
 }
 
 TEST(ConnectionStore, ProfilesWithUnsafeIdsAreHeldBackButKept) {
     Config c;
-    auto samples = mqtt_ui::sample_profiles();
+    auto samples = mqtt_ui::store::sample_profiles();
     samples[0].id = "../../etc";
     samples[2].id = "Tele";
-    hvx_test::write_text(c.file, mqtt_ui::store_text(samples));
+    hvx_test::write_text(c.file, mqtt_ui::store::store_text(samples));
     auto store = c.load();
     ASSERT_EQ(store.profiles.size(), 1u);
     EXPECT_EQ(store.profiles[0].id, "mqsim");
     ASSERT_TRUE(store.id_notice);
     EXPECT_NE(store.id_notice->find("\"../../etc\", \"Tele\""), std::string::npos) << *store.id_notice;
     ASSERT_TRUE(store.save());
-    EXPECT_EQ(mqtt_ui::read_store_text(hvx_test::read_text(c.file))->size(), 3u);
+    EXPECT_EQ(mqtt_ui::store::read_store_text(hvx_test::read_text(c.file))->size(), 3u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 namespace {
 
 using namespace mqtt_ui;
+using namespace mqtt_ui::store;
 using namespace mqtt_ui::subscriptions;
 using mqtt_engine::EngineCommand;
 

@@ -105,12 +105,12 @@ TEST(MqttTick, AUserNameLoginTakesItsSavedPasswordAndAWrongOneIsRefused) {
     Frames frames;
     // line-a keeps the broker's password in the secret store, line-b a wrong one.
     for (const auto& [id, password] : {std::pair{"line-a", "pump-station-7"}, std::pair{"line-b", "pump-station-8"}}) {
-        mqtt_ui::Profile p;
+        mqtt_ui::store::Profile p;
         p.id = id;
         p.name = id;
         p.site = "bench";
         p.url = fmt::format("mqtt://127.0.0.1:{}", *plugin.sim_port());
-        p.identity = mqtt_ui::Username{"ops"};
+        p.identity = mqtt_ui::store::Username{"ops"};
         p.sparkplug.on = false;
         ASSERT_TRUE(PluginProbe::store(plugin).upsert(p));
         ASSERT_TRUE(frames.f.secrets.write(fmt::format("mqtt/{}/password", id), hvx_core::Secret(password)));
@@ -235,15 +235,15 @@ struct KeyringBench {
         harness.frame_raw([&](tessel_ui::Context& c) { plugin.tick(ctx, c); });
     }
     // A user-name login of "ops" to the bench broker, saved.
-    mqtt_ui::Profile save_login(std::string id, std::string url) {
-        mqtt_ui::Profile p;
+    mqtt_ui::store::Profile save_login(std::string id, std::string url) {
+        mqtt_ui::store::Profile p;
         p.id = std::move(id);
         p.name = p.id;
         p.site = "bench";
         p.url = std::move(url);
-        p.identity = mqtt_ui::Username{"ops"};
+        p.identity = mqtt_ui::store::Username{"ops"};
         p.sparkplug.on = false;
-        if (p.url.starts_with("mqtts://")) p.tls = mqtt_ui::Tls{};
+        if (p.url.starts_with("mqtts://")) p.tls = mqtt_ui::store::Tls{};
         EXPECT_TRUE(PluginProbe::store(plugin).upsert(p));
         return p;
     }
@@ -278,7 +278,7 @@ struct KeyringBench {
 TEST(MqttTick, APasswordReadAfterTheConnectionChangedPassesThePasswordGuardAgain) {
     KeyringBench b;
     ASSERT_TRUE(b.plugin.sim_port()) << "the bench broker listens";
-    mqtt_ui::Profile line = b.save_login("line", fmt::format("mqtts://127.0.0.1:{}", *b.plugin.sim_port()));
+    mqtt_ui::store::Profile line = b.save_login("line", fmt::format("mqtts://127.0.0.1:{}", *b.plugin.sim_port()));
     ASSERT_TRUE(b.keyring->write("mqtt/line/password", hvx_core::Secret("pump-station-7")));
     b.tick();  // the secrets worker starts with the keyring
     b.plugin.run_command(b.ctx, "connect:line");

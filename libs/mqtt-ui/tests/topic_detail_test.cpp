@@ -261,7 +261,7 @@ TEST(HostPane, PayloadSectionOnlyForAJsonDocument) {
 struct DetailRig {
     tessel_ui::testing::Harness harness;
     mqtt_engine::shared::State shared;
-    mqtt_ui::Profile profile;
+    mqtt_ui::store::Profile profile;
     mqtt_engine::ConnState session;
     mqtt_ui::views::TopicsViewState state;
     std::vector<mqtt_ui::plugin::MqttAction> actions;
@@ -303,10 +303,10 @@ TEST(TopicDetailFrame, RetainedCommandClearsOnlyWhereTheConnectionMayWrite) {
     auto e = entry(rig.selected, spb({sp::Metric::make("Node Control/Rebirth", sp::datatype::Boolean, {sp::TypedValue::Boolean{true}})}));
     e.retained = e.retained_command = true;
     rig.session.topics.emplace(rig.selected, std::move(e));
-    rig.profile.safety = mqtt_ui::Safety::ReadOnly;
+    rig.profile.safety = mqtt_ui::store::Safety::ReadOnly;
     rig.frame();
     EXPECT_FALSE(rig.harness.item("Clear retained…"));
-    rig.profile.safety = mqtt_ui::Safety::Live;
+    rig.profile.safety = mqtt_ui::store::Safety::Live;
     rig.frame();
     ASSERT_TRUE(rig.harness.item("Clear retained…"));
     rig.actions.clear();

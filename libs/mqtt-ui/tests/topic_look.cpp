@@ -48,7 +48,7 @@ mqtt_engine::TopicEntry entry(std::string topic, std::vector<std::uint8_t> paylo
 using mqtt_ui_test::text_bytes;
 
 struct Fixture {
-    mqtt_ui::Profile bench, read_only, live;
+    mqtt_ui::store::Profile bench, read_only, live;
     mqtt_engine::EdgeNodeState node;
     std::vector<mqtt_engine::TopicEntry> entries;
     std::vector<mqtt_ui::topic_maps::TopicMap> maps;
@@ -58,13 +58,13 @@ struct Fixture {
     Fixture() {
         bench.id = "bench";
         bench.name = "Bench";
-        bench.safety = mqtt_ui::Safety::Bench;
+        bench.safety = mqtt_ui::store::Safety::Bench;
         read_only = bench;
         read_only.name = "Plant line 1";
-        read_only.safety = mqtt_ui::Safety::ReadOnly;
+        read_only.safety = mqtt_ui::store::Safety::ReadOnly;
         live = bench;
         live.name = "Plant line 2";
-        live.safety = mqtt_ui::Safety::Live;
+        live.safety = mqtt_ui::store::Safety::Live;
 
         node.group_id = "plant";
         node.edge_node_id = "line-a";
@@ -163,7 +163,7 @@ private:
         ui.child(rect, [&](tessel_ui::Ui& col) { col.vertical(body); });
     }
 
-    void sections(tessel_ui::Ui& ui, const mqtt_engine::TopicEntry& e, const mqtt_ui::Profile& profile,
+    void sections(tessel_ui::Ui& ui, const mqtt_engine::TopicEntry& e, const mqtt_ui::store::Profile& profile,
                   const mqtt_engine::EdgeNodeState* node, mqtt_ui::PayloadNotation view) {
         const mqtt_engine::DeviceState* device = nullptr;
         if (node && e.topic.ends_with("cold-room-1")) device = &node->devices.at("cold-room-1");

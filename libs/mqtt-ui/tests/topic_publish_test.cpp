@@ -42,12 +42,12 @@ TEST(TopicPublishForm, AFormsMessageReachesMosquittoThroughThePublishDialog) {
     hvx_test::TempDir dir;
     MqttPlugin plugin({dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"},
                       MqttPlugin::Options{.spawn = [](std::string_view, std::function<void()>) { return false; }});
-    mqtt_ui::Profile p;
+    mqtt_ui::store::Profile p;
     p.id = "line";
     p.name = "Line";
     p.initials = "LN";
     p.site = "bench";
-    p.safety = mqtt_ui::Safety::Bench;
+    p.safety = mqtt_ui::store::Safety::Bench;
     p.url = fmt::format("mqtt://127.0.0.1:{}", broker.port());
     p.subs = {{1, "plant/#", 1, false, false, 0, ""}};
     ASSERT_TRUE(PluginProbe::store(plugin).upsert(p));

@@ -310,11 +310,11 @@ TEST(ChartSection, ChipsKeepAndReplaceTheChoice) {
 
 TEST(PublishSection, KindsFormsHintsAndCommandTopics) {
     using K = topics::PublishKind;
-    EXPECT_EQ(topics::publish_kind(mqtt_ui::Safety::ReadOnly, "plant/a"), K::ReadOnly);
-    EXPECT_EQ(topics::publish_kind(mqtt_ui::Safety::ReadOnly, "spBv1.0/g/NDATA/n"), K::ReadOnly);
-    EXPECT_EQ(topics::publish_kind(mqtt_ui::Safety::Live, "plant/a"), K::Form);
-    EXPECT_EQ(topics::publish_kind(mqtt_ui::Safety::Bench, "spBv1.0/g/DDATA/n/d"), K::Command);
-    EXPECT_EQ(topics::publish_kind(mqtt_ui::Safety::Bench, "spBv1.0/STATE/scada"), K::State);
+    EXPECT_EQ(topics::publish_kind(mqtt_ui::store::Safety::ReadOnly, "plant/a"), K::ReadOnly);
+    EXPECT_EQ(topics::publish_kind(mqtt_ui::store::Safety::ReadOnly, "spBv1.0/g/NDATA/n"), K::ReadOnly);
+    EXPECT_EQ(topics::publish_kind(mqtt_ui::store::Safety::Live, "plant/a"), K::Form);
+    EXPECT_EQ(topics::publish_kind(mqtt_ui::store::Safety::Bench, "spBv1.0/g/DDATA/n/d"), K::Command);
+    EXPECT_EQ(topics::publish_kind(mqtt_ui::store::Safety::Bench, "spBv1.0/STATE/scada"), K::State);
 
     const auto qos2 = message(text_bytes("21.5"), false, 2);
     EXPECT_EQ(topics::new_publish_form(&qos2), (mqtt_ui::views::PublishForm{"21.5", 1, false}));
@@ -330,13 +330,13 @@ TEST(PublishSection, KindsFormsHintsAndCommandTopics) {
     EXPECT_EQ(topics::command_topic(parse("spBv1.0/G/DDATA/N/D")), "spBv1.0/G/DCMD/N/D");
     EXPECT_EQ(topics::command_topic(parse("spBv1.0/G/NBIRTH/N")), "spBv1.0/G/NCMD/N");
 
-    EXPECT_EQ(topics::send_button_kind(mqtt_ui::Safety::Live), tessel_ui::widgets::ButtonKind::Danger);
-    EXPECT_EQ(topics::send_button_kind(mqtt_ui::Safety::Bench), tessel_ui::widgets::ButtonKind::Primary);
+    EXPECT_EQ(topics::send_button_kind(mqtt_ui::store::Safety::Live), tessel_ui::widgets::ButtonKind::Danger);
+    EXPECT_EQ(topics::send_button_kind(mqtt_ui::store::Safety::Bench), tessel_ui::widgets::ButtonKind::Primary);
 }
 
 struct SectionFixture {
     tessel_ui::testing::Harness harness;
-    mqtt_ui::Profile profile;
+    mqtt_ui::store::Profile profile;
     mqtt_engine::TopicEntry entry;
     std::map<std::string, mqtt_ui::views::PublishForm, std::less<>> forms;
     std::vector<mqtt_ui::plugin::MqttAction> actions;
@@ -344,7 +344,7 @@ struct SectionFixture {
     std::function<void(tessel_ui::Ui&)> draw = [this](tessel_ui::Ui& ui) {
         topics::publish_section(ui, {profile, entry, node, forms, actions});
     };
-    SectionFixture(mqtt_ui::Safety safety, std::string topic) {
+    SectionFixture(mqtt_ui::store::Safety safety, std::string topic) {
         profile.id = "line";
         profile.name = "Line";
         profile.safety = safety;
@@ -361,7 +361,7 @@ struct SectionFixture {
 };
 
 TEST(PublishSection, PublishQueuesTheDialogWithTheFormsMessage) {
-    SectionFixture s(mqtt_ui::Safety::Bench, "plant/a/setpoint");
+    SectionFixture s(mqtt_ui::store::Safety::Bench, "plant/a/setpoint");
     s.harness.frame(s.draw);
     ASSERT_EQ(s.forms.at("plant/a/setpoint"), (mqtt_ui::views::PublishForm{"21.5", 1, false}));
     s.harness.click(s.harness.rect("Retain").centre(), s.draw);
@@ -380,13 +380,13 @@ TEST(PublishSection, PublishQueuesTheDialogWithTheFormsMessage) {
 }
 
 TEST(PublishSection, ReadOnlyAndSparkplugTopicsGetNoForm) {
-    SectionFixture ro(mqtt_ui::Safety::ReadOnly, "plant/a");
+    SectionFixture ro(mqtt_ui::store::Safety::ReadOnly, "plant/a");
     ro.harness.frame(ro.draw);
     EXPECT_FALSE(ro.harness.item("Publish\u2026"));
     EXPECT_FALSE(ro.harness.item("Retain"));
     EXPECT_TRUE(ro.forms.empty());
 
-    SectionFixture sp_topic(mqtt_ui::Safety::Live, "spBv1.0/G/DDATA/N/D");
+    SectionFixture sp_topic(mqtt_ui::store::Safety::Live, "spBv1.0/G/DDATA/N/D");
     sp_topic.harness.frame(sp_topic.draw);
     EXPECT_FALSE(sp_topic.harness.item("Publish\u2026"));
     EXPECT_FALSE(sp_topic.harness.item("Rebirth N\u2026")) << "the node was not born in this session";

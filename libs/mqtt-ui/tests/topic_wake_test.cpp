@@ -36,7 +36,7 @@ struct WakeRig {
 
     // A live session "plant" of 500 topics plant/t-000 .. plant/t-499.
     WakeRig() {
-        mqtt_ui::Profile p;
+        mqtt_ui::store::Profile p;
         p.id = "plant";
         p.name = "Plant";
         PluginProbe::store(plugin).profiles.push_back(p);
@@ -98,7 +98,7 @@ TEST(TopicWake, ViewsOfTopicRowsWakeOnlyForTheRowsTheyDrewAndForCounts) {
 // order the topics list draws e1's DDATA and the first of e2's; the births and e3 are far off screen.
 TEST(TopicWake, ASparkplugMessageWakesTheTopicsPageOnlyForTheDrawnRowsOfItsNodeThatReadIt) {
     WakeRig rig;
-    mqtt_ui::Profile p;
+    mqtt_ui::store::Profile p;
     p.id = "sp";
     p.name = "Sparkplug plant";
     PluginProbe::store(rig.plugin).profiles.push_back(p);

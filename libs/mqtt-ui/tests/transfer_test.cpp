@@ -19,7 +19,7 @@ namespace {
 
 using mqtt_ui_test::PluginProbe;
 
-using mqtt_ui::Profile;
+using mqtt_ui::store::Profile;
 using mqtt_ui::plugin::MqttPlugin;
 using namespace mqtt_ui::proto;
 using namespace mqtt_ui::transfer;
@@ -35,9 +35,9 @@ Profile line_profile() {
     p.id = "line-a";
     p.name = "Line A";
     p.url = "mqtts://line-a.plant:8883";
-    p.identity = mqtt_ui::Username{"ops"};
-    p.tls = mqtt_ui::Tls{};
-    p.subs = {mqtt_ui::Sub{1, "spBv1.0/#", 1, false, false, 0, "all"}};
+    p.identity = mqtt_ui::store::Username{"ops"};
+    p.tls = mqtt_ui::store::Tls{};
+    p.subs = {mqtt_ui::store::Sub{1, "spBv1.0/#", 1, false, false, 0, "all"}};
     return p;
 }
 
@@ -71,7 +71,7 @@ TEST(Transfer, ExportThenImportAddsASecondConnection) {
     auto id = b.plugin.import_connection(b.f.ctx, entries[0].settings_json, halvex::ImportOptions{{"line-a-2"}});
     ASSERT_TRUE(id) << id.error();
     EXPECT_EQ(*id, "line-a-3");
-    auto reread = mqtt_ui::read_store_text(hvx_test::read_text(b.dir / "mqtt" / "connections.json"));
+    auto reread = mqtt_ui::store::read_store_text(hvx_test::read_text(b.dir / "mqtt" / "connections.json"));
     ASSERT_TRUE(reread) << reread.error();
     ASSERT_EQ(reread->size(), 3u);
     Profile expected = line_profile();
@@ -92,7 +92,7 @@ TEST(Transfer, AnImportThatIsNotSavedLeavesNoConnection) {
 
     PluginProbe::store(b.plugin).save_blocked.reset();
     ASSERT_TRUE(PluginProbe::store(b.plugin).save());
-    auto reread = mqtt_ui::read_store_text(hvx_test::read_text(b.dir / "mqtt" / "connections.json"));
+    auto reread = mqtt_ui::store::read_store_text(hvx_test::read_text(b.dir / "mqtt" / "connections.json"));
     ASSERT_TRUE(reread) << reread.error();
     EXPECT_EQ(*reread, std::vector<Profile>{line_profile()}) << "the next save does not bring it in";
 }
@@ -105,11 +105,11 @@ TEST(Transfer, PreviewNotesWhatTheUserMustKnow) {
         std::optional<std::string> note;
     };
     Profile anonymous = line_profile();
-    anonymous.identity = mqtt_ui::Anonymous{};
+    anonymous.identity = mqtt_ui::store::Anonymous{};
     Profile cert = line_profile();
-    cert.identity = mqtt_ui::Certificate{"c.pem", "k.pem"};
+    cert.identity = mqtt_ui::store::Certificate{"c.pem", "k.pem"};
     Profile cert_without_files = line_profile();
-    cert_without_files.identity = mqtt_ui::Certificate{};
+    cert_without_files.identity = mqtt_ui::store::Certificate{};
     Profile unverified = anonymous;
     unverified.tls->verify = false;
     Profile both = line_profile();
@@ -160,7 +160,7 @@ TEST(Transfer, ACertificateLoginComesWithoutItsFiles) {
     TransferBench b;
     Profile press = line_profile();
     press.name = "Press";
-    press.identity = mqtt_ui::Certificate{"/etc/ssl/private/host.pem", "/home/op/.ssh/id_rsa"};
+    press.identity = mqtt_ui::store::Certificate{"/etc/ssl/private/host.pem", "/home/op/.ssh/id_rsa"};
     const std::string entry = transfer_object(press);
     auto preview = b.plugin.check_import(entry);
     ASSERT_TRUE(preview) << preview.error();
@@ -171,12 +171,12 @@ TEST(Transfer, ACertificateLoginComesWithoutItsFiles) {
     const std::string written = hvx_test::read_text(b.dir / "mqtt" / "connections.json");
     EXPECT_EQ(written.find("host.pem"), std::string::npos) << written;
     EXPECT_EQ(written.find("id_rsa"), std::string::npos) << written;
-    auto reread = mqtt_ui::read_store_text(written);
+    auto reread = mqtt_ui::store::read_store_text(written);
     ASSERT_TRUE(reread) << reread.error();
     ASSERT_EQ(reread->size(), 1u);
     Profile expected = press;
     expected.id = *id;
-    expected.identity = mqtt_ui::Certificate{};
+    expected.identity = mqtt_ui::store::Certificate{};
     EXPECT_EQ(reread->back(), expected) << "the same settings, a certificate login with no files";
 }
 

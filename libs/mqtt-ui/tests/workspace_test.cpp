@@ -366,8 +366,8 @@ public:
 };
 
 // The saved connection "line" to a broker on loopback.
-mqtt_ui::Profile line_profile(std::uint16_t port) {
-    mqtt_ui::Profile profile;
+mqtt_ui::store::Profile line_profile(std::uint16_t port) {
+    mqtt_ui::store::Profile profile;
     profile.id = "line";
     profile.name = "Line";
     profile.url = fmt::format("mqtt://127.0.0.1:{}", port);
@@ -409,7 +409,7 @@ TEST(SessionPageEndToEnd, TheNegotiationStaysOnceTheConnackLeftThePacketLog) {
     }
     ASSERT_TRUE(engine.until("line", [](const mqtt_engine::ConnState* c) { return c && c->publishes_out == 12; }));
 
-    const mqtt_ui::Profile profile = line_profile(broker.port());
+    const mqtt_ui::store::Profile profile = line_profile(broker.port());
     tessel_ui::testing::Harness harness({{1600, 3000}});
     std::vector<mqtt_ui::plugin::MqttAction> actions;
     engine.handle->shared()->read([&](const mqtt_engine::shared::State& st) {
@@ -442,7 +442,7 @@ TEST(SessionPageEndToEnd, ALinkThatIsDownShowsNoUpTime) {
     ASSERT_TRUE(engine.until("line", [](const mqtt_engine::ConnState* c) {
         return c && std::holds_alternative<mqtt_engine::SessionStatus::Reconnecting>(c->status.value);
     }));
-    mqtt_ui::Profile profile;
+    mqtt_ui::store::Profile profile;
     profile.id = "line";
     engine.handle->shared()->read([&](const mqtt_engine::shared::State& st) {
         const mqtt_engine::ConnState& c = *st.find("line");
@@ -480,7 +480,7 @@ TEST(SessionPageEndToEnd, ThePagesDrawTheSameFromTheirCopy) {
         ASSERT_TRUE(engine.until("line", [&](const mqtt_engine::ConnState* c) { return c && c->publishes_out == i + 1; }));
     }
     ASSERT_TRUE(engine.until("line", [&](const mqtt_engine::ConnState* c) { return c && c->topics.size() == publishes; }));
-    const mqtt_ui::Profile profile = line_profile(broker.port());
+    const mqtt_ui::store::Profile profile = line_profile(broker.port());
     tessel_ui::testing::Harness harness({{1600, 3000}});
     std::vector<mqtt_ui::plugin::MqttAction> actions;
     // What a page draws: its text and how many vertices its shapes took.

@@ -81,8 +81,8 @@ bool save_connection_form(NewConnForm& form, bool and_connect, HostEnv& env, Dia
     std::vector<std::string> taken(env.ctx.connection_ids.begin(), env.ctx.connection_ids.end());
     const std::optional<std::string>& known = form.editing ? form.editing : form.kept_as;
     const std::string id = known ? *known : unique_profile_id(form.name, env.store.profiles, taken);
-    const Profile* edited = known ? find_profile(env.store.profiles, id) : nullptr;
-    Profile profile = connection_dialog::build_profile(form, id, edited);
+    const store::Profile* edited = known ? find_profile(env.store.profiles, id) : nullptr;
+    store::Profile profile = connection_dialog::build_profile(form, id, edited);
 
     if (!form.password.empty()) {
         hvx_core::Secret password(form.password);

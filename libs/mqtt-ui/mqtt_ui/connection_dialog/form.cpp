@@ -13,8 +13,8 @@
 
 namespace mqtt_ui::connection_dialog {
 
-const Profile* find_profile(const std::vector<Profile>& profiles, std::string_view id) {
-    const auto found = std::find_if(profiles.begin(), profiles.end(), [&](const Profile& p) { return p.id == id; });
+const store::Profile* find_profile(const std::vector<store::Profile>& profiles, std::string_view id) {
+    const auto found = std::find_if(profiles.begin(), profiles.end(), [&](const store::Profile& p) { return p.id == id; });
     return found == profiles.end() ? nullptr : &*found;
 }
 
@@ -64,12 +64,12 @@ bool is_tls_url(std::string_view url) {
 NewConnForm default_form(std::string_view site) {
     NewConnForm form;
     form.site = std::string(site);
-    form.subs.push_back(Sub{.id = 1, .filter = "#", .qos = 0, .nl = false, .rap = false, .rh = 0,
+    form.subs.push_back(store::Sub{.id = 1, .filter = "#", .qos = 0, .nl = false, .rap = false, .rh = 0,
                             .note = "everything this client may see"});
     return form;
 }
 
-NewConnForm form_from_profile(const Profile& p) {
+NewConnForm form_from_profile(const store::Profile& p) {
     NewConnForm form = default_form(p.site);
     form.name = p.name;
     form.color = p.color;
@@ -85,10 +85,10 @@ NewConnForm form_from_profile(const Profile& p) {
     form.maximum_packet_size = number_text(p.maximum_packet_size);
     form.topic_alias_maximum = number_text(p.topic_alias_maximum);
     form.keep_alive = std::to_string(p.keep_alive_s);
-    if (const auto* user = std::get_if<Username>(&p.identity)) {
+    if (const auto* user = std::get_if<store::Username>(&p.identity)) {
         form.identity = identity_username;
         form.user = user->user;
-    } else if (const auto* cert = std::get_if<Certificate>(&p.identity)) {
+    } else if (const auto* cert = std::get_if<store::Certificate>(&p.identity)) {
         form.identity = identity_certificate;
         form.cert = cert->cert;
         form.key = cert->key;
@@ -115,8 +115,8 @@ NewConnForm form_from_profile(const Profile& p) {
     return form;
 }
 
-Profile build_profile(const NewConnForm& form, std::string_view id, const Profile* edited) {
-    Profile p;
+store::Profile build_profile(const NewConnForm& form, std::string_view id, const store::Profile* edited) {
+    store::Profile p;
     p.id = std::string(id);
     p.name = std::string(trim(form.name));
     p.initials = hvx_core::initials::initials(p.name);
@@ -138,16 +138,16 @@ Profile build_profile(const NewConnForm& form, std::string_view id, const Profil
     if (const auto v = parse_at_most(form.maximum_packet_size, u32_max); v && *v > 0)
         p.maximum_packet_size = std::uint32_t(*v);
 
-    if (form.identity == identity_username) p.identity = Username{std::string(trim(form.user))};
+    if (form.identity == identity_username) p.identity = store::Username{std::string(trim(form.user))};
     else if (form.identity == identity_certificate)
-        p.identity = Certificate{std::string(trim(form.cert)), std::string(trim(form.key))};
+        p.identity = store::Certificate{std::string(trim(form.cert)), std::string(trim(form.key))};
 
     if (is_tls_url(p.url))
-        p.tls = Tls{.verify = form.tls_verify, .ca = std::string(trim(form.ca)), .sni = std::string(trim(form.sni)),
+        p.tls = store::Tls{.verify = form.tls_verify, .ca = std::string(trim(form.ca)), .sni = std::string(trim(form.sni)),
                     .min = form.tls_min};
 
     if (form.will_on) {
-        Will will;
+        store::Will will;
         will.topic = std::string(trim(form.will_topic));
         will.payload = form.will_payload;
         will.qos = form.will_qos;
@@ -195,8 +195,8 @@ std::array<SectionRow, 8> section_table(const NewConnForm& form) {
     const std::string_view identity = form.identity == identity_username      ? "username"
                                       : form.identity == identity_certificate ? "certificate"
                                                                               : "anonymous";
-    const std::string_view safety = form.safety == Safety::Live       ? "live plant"
-                                    : form.safety == Safety::ReadOnly ? "read-only"
+    const std::string_view safety = form.safety == store::Safety::Live       ? "live plant"
+                                    : form.safety == store::Safety::ReadOnly ? "read-only"
                                                                       : "bench";
     return {{
         {"General", icons::settings, FormSection::General, ""},

@@ -18,7 +18,7 @@
 namespace mqtt_ui::connection_dialog {
 
 // The first saved profile with exactly this id.
-const Profile* find_profile(const std::vector<Profile>& profiles, std::string_view id);
+const store::Profile* find_profile(const std::vector<store::Profile>& profiles, std::string_view id);
 
 // The state of the dialog's connection test.
 struct TestIdle {
@@ -71,7 +71,7 @@ struct NewConnForm {
     std::string receive_maximum = "64";
     std::string maximum_packet_size = "1048576";
     std::string topic_alias_maximum = "10";
-    std::vector<Sub> subs;
+    std::vector<store::Sub> subs;
     std::optional<std::string> editing;  // the saved profile being edited; none for a new connection
     // A new connection whose save failed is held in memory under this id; the next save replaces it
     // there instead of adding a second copy.
@@ -87,7 +87,7 @@ struct NewConnForm {
     bool request_problem_info = true;
     bool send_topic_aliases = true;
     std::uint8_t identity = identity_anonymous;
-    Safety safety = Safety::Bench;
+    store::Safety safety = store::Safety::Bench;
     FormSection section = FormSection::General;
     std::uint8_t version = 5;
 };
@@ -97,12 +97,12 @@ NewConnForm default_form(std::string_view site);
 
 // The form for editing a saved profile: opens on the Broker section; the password stays empty (the
 // saved one is read from the secret store separately).
-NewConnForm form_from_profile(const Profile& profile);
+NewConnForm form_from_profile(const store::Profile& profile);
 
 // The profile the form stands for, under `id`. `edited` is the saved profile being edited, when it
 // still exists: it gives what the form does not show (the simulator mark and address, the will's
 // delay and message expiry).
-Profile build_profile(const NewConnForm& form, std::string_view id, const Profile* edited);
+store::Profile build_profile(const NewConnForm& form, std::string_view id, const store::Profile* edited);
 
 // The first reason the form cannot be saved or tested, or none.
 std::optional<std::string> form_problem(const NewConnForm& form);

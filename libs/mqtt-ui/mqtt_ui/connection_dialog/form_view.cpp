@@ -243,11 +243,11 @@ void safety(Ui& ui, NewConnForm& form) {
     static constexpr struct {
         std::string_view title;
         std::string_view caption;
-        Safety value;
+        store::Safety value;
     } cards[] = {
-        {"Live plant", "Every publish asks for the topic's last level; the colour tints toolbar and status bar", Safety::Live},
-        {"Read-only", "Publishing, commands and Rebirth are hidden for this connection", Safety::ReadOnly},
-        {"Bench", "A local or test broker: publish asks nothing", Safety::Bench},
+        {"Live plant", "Every publish asks for the topic's last level; the colour tints toolbar and status bar", store::Safety::Live},
+        {"Read-only", "Publishing, commands and Rebirth are hidden for this connection", store::Safety::ReadOnly},
+        {"Bench", "A local or test broker: publish asks nothing", store::Safety::Bench},
     };
     for (const auto& card : cards)
         if (option_card(ui, form.safety == card.value, card.title, card.caption)) form.safety = card.value;

@@ -64,11 +64,11 @@ TestFailed failed(const ConnState& entry, std::string fallback) {
 
 // The saved connection with a session up under the tested client identifier on the same broker, if
 // any. Without an identifier the broker assigns one, so nothing is taken over.
-const Profile* holder_of_client_id(const Profile& tested, const std::vector<Profile>& profiles, const SessionLookup& held) {
+const store::Profile* holder_of_client_id(const store::Profile& tested, const std::vector<store::Profile>& profiles, const SessionLookup& held) {
     if (tested.client_id.empty() || !held) return nullptr;
     const auto broker = parse_broker_url(tested.url);
     if (!broker) return nullptr;
-    const auto found = std::find_if(profiles.begin(), profiles.end(), [&](const Profile& p) {
+    const auto found = std::find_if(profiles.begin(), profiles.end(), [&](const store::Profile& p) {
         if (p.client_id != tested.client_id) return false;
         const auto other = parse_broker_url(p.url);
         return other && other->host == broker->host && other->port == broker->port && held(p.id);
@@ -87,7 +87,7 @@ bool holds_session(const ConnState* entry) {
            !std::holds_alternative<SessionStatus::Failed>(status);
 }
 
-void start_test(connection_dialog::NewConnForm& form, const std::vector<Profile>& profiles, const SessionLookup& held,
+void start_test(connection_dialog::NewConnForm& form, const std::vector<store::Profile>& profiles, const SessionLookup& held,
                 const plugin::SecretCache& secret_cache, std::uint64_t& next_request, std::int64_t now_ms,
                 std::vector<EngineCommand>& queue) {
     if (auto refused = connection_dialog::send_guard(form)) {
@@ -95,10 +95,10 @@ void start_test(connection_dialog::NewConnForm& form, const std::vector<Profile>
         return;
     }
     const std::string id = fmt::format("test:{}", next_request);
-    const Profile* edited = form.editing ? find_profile(profiles, *form.editing) : nullptr;
-    const Profile profile = connection_dialog::build_profile(form, id, edited);
+    const store::Profile* edited = form.editing ? find_profile(profiles, *form.editing) : nullptr;
+    const store::Profile profile = connection_dialog::build_profile(form, id, edited);
     // MQTT keeps one session per client identifier: the broker would end the live one for the test's.
-    if (const Profile* holder = holder_of_client_id(profile, profiles, held)) {
+    if (const store::Profile* holder = holder_of_client_id(profile, profiles, held)) {
         form.test = TestFailed{fmt::format("Not sent: {} is connected with this client identifier", holder->name),
                                "the broker would end its session; disconnect it first or test with another identifier"};
         return;

@@ -40,7 +40,7 @@ bool holds_session(const mqtt_engine::ConnState* entry);
 // also refused while a saved connection whose session `held` reports holds the same client
 // identifier on the same broker: the broker would end that session for the test's. The test id
 // takes the next request number.
-void start_test(connection_dialog::NewConnForm& form, const std::vector<Profile>& profiles, const SessionLookup& held,
+void start_test(connection_dialog::NewConnForm& form, const std::vector<store::Profile>& profiles, const SessionLookup& held,
                 const plugin::SecretCache& secret_cache, std::uint64_t& next_request, std::int64_t now_ms,
                 std::vector<mqtt_engine::EngineCommand>& queue);
 

@@ -26,9 +26,9 @@ using connection_dialog::show_connection;
 template <class Dialog, class Show>
 bool show_tracked(tessel_ui::Context& ui, Dialog& d, HostEnv& env, DialogHost& host, std::vector<mqtt_engine::EngineCommand>& queue,
                   std::string_view glyph, Show&& show) {
-    const Profile* saved = find_profile(env.store.profiles, d.conn);
+    const store::Profile* saved = find_profile(env.store.profiles, d.conn);
     if (!saved) return true;  // the connection was deleted
-    const Profile copy = *saved;
+    const store::Profile copy = *saved;
     const auto now_ms = static_cast<std::int64_t>(env.ctx.now_ms);
     mqtt_engine::shared::State state;
     if (env.engine)
@@ -112,12 +112,12 @@ bool SecretJobs::join_for(std::chrono::milliseconds bound) {
     return all;
 }
 
-void DialogHost::open_connection(const std::vector<Profile>& profiles, std::optional<std::string_view> id,
+void DialogHost::open_connection(const std::vector<store::Profile>& profiles, std::optional<std::string_view> id,
                                  std::optional<std::string_view> site, const halvex::PluginCtx& ctx,
                                  const SecretCache& secret_cache) {
     if (id && !secret_cache.contains(*id) && find_profile(profiles, *id))
         secret_jobs.read(ctx.secrets, std::string(*id), fmt::format("mqtt/{}/password", *id));
-    if (const Profile* saved = id ? find_profile(profiles, *id) : nullptr) {
+    if (const store::Profile* saved = id ? find_profile(profiles, *id) : nullptr) {
         dialog = ConnectionDialog{connection_dialog::form_from_profile(*saved)};
         return;
     }
@@ -125,9 +125,9 @@ void DialogHost::open_connection(const std::vector<Profile>& profiles, std::opti
     dialog = ConnectionDialog{connection_dialog::default_form(chosen)};
 }
 
-bool DialogHost::open_subscribe(const std::vector<Profile>& profiles, std::string_view id) {
-    const Profile* saved = find_profile(profiles, id);
-    if (!saved || saved->safety == Safety::ReadOnly) return false;
+bool DialogHost::open_subscribe(const std::vector<store::Profile>& profiles, std::string_view id) {
+    const store::Profile* saved = find_profile(profiles, id);
+    if (!saved || saved->safety == store::Safety::ReadOnly) return false;
     subscriptions::SubscribeDialog opened;
     opened.conn = std::string(id);
     dialog = std::move(opened);
@@ -149,12 +149,12 @@ void DialogHost::show(tessel_ui::Context& ui, HostEnv& env) {
     bool close = false;
     std::visit(hvx_core::overloaded{
                    [&](subscriptions::SubscribeDialog& d) {
-                       const Profile* saved = find_profile(env.store.profiles, d.conn);
+                       const store::Profile* saved = find_profile(env.store.profiles, d.conn);
                        if (!saved) {
                            close = true;  // the connection was deleted: gone without a word
                            return;
                        }
-                       const Profile copy = *saved;
+                       const store::Profile copy = *saved;
                        const subscriptions::SubscribeFrame frame = show_subscribe(ui, d, copy);
                        if (frame.subscribe) {
                            subscriptions::Subscription made = subscribe(d, copy);

@@ -42,7 +42,7 @@ using MqttDialog = std::variant<subscriptions::SubscribeDialog, connection_dialo
 // What the host uses of the plug-in for one frame.
 struct HostEnv {
     halvex::PluginCtx& ctx;  // sites, the ids taken elsewhere, the request list, the frame time
-    Store& store;
+    store::Store& store;
     const mqtt_engine::engine::EngineHandle* engine = nullptr;  // none: commands are dropped
     plugin::SecretCache& secret_cache;
     proto::CertCache& cert_cache;  // a saved connection's entry goes, so that its certificate file is read again
@@ -97,11 +97,11 @@ public:
     // Opens the connection dialog on a saved connection (an id no profile has opens a new one), or
     // on a new connection in `site`, else the first of the application's sites, else "bench". The
     // saved password of an edited connection is read unless `secret_cache` holds it.
-    void open_connection(const std::vector<Profile>& profiles, std::optional<std::string_view> id,
+    void open_connection(const std::vector<store::Profile>& profiles, std::optional<std::string_view> id,
                          std::optional<std::string_view> site, const halvex::PluginCtx& ctx,
                          const plugin::SecretCache& secret_cache);
     // Opens the subscribe dialog for a saved connection that is not read-only; false otherwise.
-    bool open_subscribe(const std::vector<Profile>& profiles, std::string_view id);
+    bool open_subscribe(const std::vector<store::Profile>& profiles, std::string_view id);
 };
 
 // The notice a dialog raises.

@@ -48,7 +48,7 @@ void caption_cell_row(Ui& ui, std::string_view caption, const TextJob& value) {
     });
 }
 
-void broker_row_body(Ui& ui, std::string_view caption, const Profile& profile, std::string_view identity) {
+void broker_row_body(Ui& ui, std::string_view caption, const store::Profile& profile, std::string_view identity) {
     const tessel_ui::theme::Colours& c = ui.colours();
     ui.horizontal([&](Ui& row) {
         row.set_spacing({6, 0});
@@ -63,9 +63,9 @@ void broker_row_body(Ui& ui, std::string_view caption, const Profile& profile, s
     });
 }
 
-std::string identity_text(const Identity& identity) {
-    if (const auto* user = std::get_if<Username>(&identity)) return "User " + user->user;
-    if (std::holds_alternative<Certificate>(identity)) return "Client certificate";
+std::string identity_text(const store::Identity& identity) {
+    if (const auto* user = std::get_if<store::Username>(&identity)) return "User " + user->user;
+    if (std::holds_alternative<store::Certificate>(identity)) return "Client certificate";
     return "Anonymous";
 }
 

@@ -22,9 +22,9 @@ void status_row(tessel_ui::Ui& ui, std::uint8_t kind, tessel_ui::Colour icon_col
 // An 84-point caption cell, then the value.
 void caption_cell_row(tessel_ui::Ui& ui, std::string_view caption, const tessel_ui::TextJob& value);
 // The caption cell, the connection's colour swatch, then "name · url · identity".
-void broker_row_body(tessel_ui::Ui& ui, std::string_view caption, const Profile& profile, std::string_view identity);
+void broker_row_body(tessel_ui::Ui& ui, std::string_view caption, const store::Profile& profile, std::string_view identity);
 // "Anonymous", "User <name>" or "Client certificate".
-std::string identity_text(const Identity& identity);
+std::string identity_text(const store::Identity& identity);
 // The identifier in decimal; empty when absent.
 std::string sub_id_text(std::optional<std::uint32_t> id);
 

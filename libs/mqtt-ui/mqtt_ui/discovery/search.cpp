@@ -132,9 +132,9 @@ connection_dialog::NewConnForm form_for(const ListedBroker& broker, std::string_
     return form;
 }
 
-const Profile* saved_profile_for(const ListedBroker& listed_broker, const std::vector<Profile>& profiles) {
+const store::Profile* saved_profile_for(const ListedBroker& listed_broker, const std::vector<store::Profile>& profiles) {
     const DiscoveredBroker& b = listed_broker.broker;
-    for (const Profile& p : profiles) {
+    for (const store::Profile& p : profiles) {
         auto parsed = parse_broker_url(p.url);
         if (!parsed) continue;
         if (p.sim_addr && p.sim_addr->port == b.port) {

@@ -71,6 +71,6 @@ connection_dialog::NewConnForm form_for(const ListedBroker& broker, std::string_
 
 // The first saved profile that points at the broker: its bench address, else its URL's host and
 // port against the broker's host, addresses or loopback.
-const Profile* saved_profile_for(const ListedBroker& broker, const std::vector<Profile>& profiles);
+const store::Profile* saved_profile_for(const ListedBroker& broker, const std::vector<store::Profile>& profiles);
 
 }  // namespace mqtt_ui::discovery

@@ -69,7 +69,7 @@ std::string found_summary(const Discovery& search) {
     return fmt::format(" \u00b7 searched for {} s", std::chrono::duration_cast<std::chrono::seconds>(search.timeout).count());
 }
 
-void broker_card(Ui& ui, const ListedBroker& broker, const std::vector<Profile>& profiles, std::size_t salt,
+void broker_card(Ui& ui, const ListedBroker& broker, const std::vector<store::Profile>& profiles, std::size_t salt,
                  DiscoveryChoice& choice) {
     const auto& c = ui.colours();
     const tessel_ui::IdScope scope{static_cast<int>(salt)};
@@ -83,7 +83,7 @@ void broker_card(Ui& ui, const ListedBroker& broker, const std::vector<Profile>&
     if (!broker.broker.properties.empty())
         dialogs::text_label(ui, TextJob::simple(txt_line(broker), FontId::monospace(11), c.text_muted, ui.available_width()));
     ui.horizontal([&](Ui& row) {
-        if (const Profile* saved = saved_profile_for(broker, profiles)) {
+        if (const store::Profile* saved = saved_profile_for(broker, profiles)) {
             const auto r = widgets::button(row, {.icon = icons::plug, .label = "Open", .small = true});
             tessel_ui::chrome::tooltip(r, fmt::format("Saved as {}", saved->name), tessel_ui::chrome::TooltipPlacement::above());
             if (r.clicked) choice = OpenSaved{saved->id};
@@ -94,7 +94,7 @@ void broker_card(Ui& ui, const ListedBroker& broker, const std::vector<Profile>&
     });
 }
 
-DiscoverFrame show_discover(tessel_ui::Context& ctx, const DiscoverDialog& dialog, const std::vector<Profile>& profiles) {
+DiscoverFrame show_discover(tessel_ui::Context& ctx, const DiscoverDialog& dialog, const std::vector<store::Profile>& profiles) {
     DiscoverFrame out;
     const Discovery& search = dialog.search;
     const tessel_ui::chrome::DialogFrame frame{.id = dialog_id, .title = "Discover MQTT brokers", .icon = icons::radar, .width = 600};

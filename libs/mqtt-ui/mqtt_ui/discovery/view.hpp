@@ -24,7 +24,7 @@ struct OpenSaved {
 using DiscoveryChoice = std::variant<std::monostate, NewFromBroker, OpenSaved>;
 
 // One broker's card; a click records the user's choice in `choice`.
-void broker_card(tessel_ui::Ui& ui, const ListedBroker& broker, const std::vector<Profile>& profiles, std::size_t salt,
+void broker_card(tessel_ui::Ui& ui, const ListedBroker& broker, const std::vector<store::Profile>& profiles, std::size_t salt,
                  DiscoveryChoice& choice);
 
 // The status line's texts (tested without drawing).
@@ -35,6 +35,6 @@ struct DiscoverFrame {
     bool search_again = false;
     DiscoveryChoice choice;
 };
-DiscoverFrame show_discover(tessel_ui::Context& ctx, const DiscoverDialog& dialog, const std::vector<Profile>& profiles);
+DiscoverFrame show_discover(tessel_ui::Context& ctx, const DiscoverDialog& dialog, const std::vector<store::Profile>& profiles);
 
 }  // namespace mqtt_ui::discovery

@@ -49,7 +49,7 @@ std::vector<const mqtt_engine::DeviceState*> sorted_devices(const mqtt_engine::E
 
 }  // namespace
 
-std::vector<ExplorerRow> connection_rows(const Profile& profile, const mqtt_engine::ConnState& conn, std::int64_t now_ms,
+std::vector<ExplorerRow> connection_rows(const store::Profile& profile, const mqtt_engine::ConnState& conn, std::int64_t now_ms,
                                          std::size_t sim_faults, std::optional<double> inbound_rate) {
     std::vector<ExplorerRow> rows;
     if (profile.sim) {

@@ -45,7 +45,7 @@ struct ExplorerRow {
 
 // The rows of one connection's session; `sim_faults` is the number of bench faults switched on.
 // `inbound_rate`: the session's rate as counted already; without it it is counted here.
-std::vector<ExplorerRow> connection_rows(const Profile& profile, const mqtt_engine::ConnState& conn,
+std::vector<ExplorerRow> connection_rows(const store::Profile& profile, const mqtt_engine::ConnState& conn,
                                          std::int64_t now_ms, std::size_t sim_faults,
                                          std::optional<double> inbound_rate = std::nullopt);
 

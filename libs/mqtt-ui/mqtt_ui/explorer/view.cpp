@@ -43,7 +43,7 @@ bool entry(tessel_ui::Ui& menu, std::string_view icon, std::string_view label) {
 }  // namespace
 
 std::optional<std::vector<explorer::ExplorerRow>> MqttPlugin::rows_of(std::string_view id, std::int64_t now_ms) const {
-    const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == id; });
+    const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const store::Profile& x) { return x.id == id; });
     if (p == store_.profiles.end() || !link_.engine) return std::nullopt;
     return link_.engine->shared()->read([&](const mqtt_engine::shared::State& s) -> std::optional<std::vector<explorer::ExplorerRow>> {
         const mqtt_engine::ConnState* conn = s.find(id);
@@ -62,8 +62,8 @@ void MqttPlugin::explorer_rows(halvex::PluginCtx& ctx, std::string_view id, tess
 void MqttPlugin::explorer_rows_filtered(halvex::PluginCtx& ctx, std::string_view id, std::string_view query, tessel_ui::Ui& ui) {
     const auto rows = rows_of(id, std::int64_t(ctx.now_ms));
     if (!rows) return;
-    const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == id; });
-    const bool read_only = p != store_.profiles.end() && p->safety == Safety::ReadOnly;
+    const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const store::Profile& x) { return x.id == id; });
+    const bool read_only = p != store_.profiles.end() && p->safety == store::Safety::ReadOnly;
     const std::string lowered = hvx_core::unicode::lower(query);
     std::vector<commands::Command> chosen;
     for (std::size_t i : filtered_rows(*rows, query)) {
@@ -101,7 +101,7 @@ bool MqttPlugin::connection_matches(std::string_view id, std::string_view query)
 }
 
 void MqttPlugin::browse_panel(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) {
-    const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == id; });
+    const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const store::Profile& x) { return x.id == id; });
     if (p == store_.profiles.end()) return;
     // The panel shows its topics' rows and counts over them: a message on a topic whose row is not
     // drawn, that moves no count, does not wake the window.
@@ -112,7 +112,7 @@ void MqttPlugin::browse_panel(halvex::PluginCtx& ctx, std::string_view id, tesse
 
     std::vector<MqttAction> actions;
     if (link_.engine) {
-        const explorer::BrowseFrame frame{id, selected, p->safety == Safety::ReadOnly, actions, drawn};
+        const explorer::BrowseFrame frame{id, selected, p->safety == store::Safety::ReadOnly, actions, drawn};
         link_.engine->shared()->read([&](const mqtt_engine::shared::State& s) { views_.browse.draw(ui, s, frame); });
     }
     link_.sessions.mark_topics(id, drawn);

@@ -21,14 +21,14 @@ namespace {
 namespace icons = tessel_ui::icons;
 using mqtt_engine::EngineCommand;
 
-std::string name_or_id(const std::vector<Profile>& profiles, const std::string& id) {
-    const auto p = std::find_if(profiles.begin(), profiles.end(), [&](const Profile& x) { return x.id == id; });
+std::string name_or_id(const std::vector<store::Profile>& profiles, const std::string& id) {
+    const auto p = std::find_if(profiles.begin(), profiles.end(), [&](const store::Profile& x) { return x.id == id; });
     return p == profiles.end() ? id : p->name;
 }
 
-const Profile* writable_profile(const std::vector<Profile>& profiles, std::string_view id) {
-    const Profile* p = connection_dialog::find_profile(profiles, id);
-    return p && p->safety != Safety::ReadOnly ? p : nullptr;
+const store::Profile* writable_profile(const std::vector<store::Profile>& profiles, std::string_view id) {
+    const store::Profile* p = connection_dialog::find_profile(profiles, id);
+    return p && p->safety != store::Safety::ReadOnly ? p : nullptr;
 }
 
 void toast(halvex::PluginCtx& ctx, std::string title, std::string detail, std::string icon) {
@@ -49,7 +49,7 @@ void ActionRunner::run(halvex::PluginCtx& ctx, const commands::Command& command)
                    [&](const commands::StartSimulator&) { parts_.simulator.start(ctx); },
                    [&](const commands::OpenTab& c) { apply_one(*this, ctx, action::Open{focus_for(c.tab, c.focus), c.id, c.tab}); },
                    [&](const commands::Edit& c) {
-                       if (std::any_of(parts_.store.profiles.begin(), parts_.store.profiles.end(), [&](const Profile& p) { return p.id == c.id; }))
+                       if (std::any_of(parts_.store.profiles.begin(), parts_.store.profiles.end(), [&](const store::Profile& p) { return p.id == c.id; }))
                            open_connection(ctx, c.id);
                    },
                    [&](const commands::Delete& c) { delete_connection(ctx, c.id); },
@@ -76,7 +76,7 @@ void ActionRunner::run(halvex::PluginCtx& ctx, const commands::Command& command)
 void ActionRunner::delete_connection(halvex::PluginCtx& ctx, const std::string& id) {
     if (parts_.engine) parts_.engine->send(EngineCommand{EngineCommand::CloseSession{id}});
     const std::string name = name_or_id(parts_.store.profiles, id);
-    std::erase_if(parts_.store.profiles, [&](const Profile& p) { return p.id == id; });
+    std::erase_if(parts_.store.profiles, [&](const store::Profile& p) { return p.id == id; });
     if (auto saved = parts_.store.save(); saved) dialogs::dialog_notice(ctx, fmt::format("{} deleted", name), "", icons::trash_2);
     else dialogs::dialog_notice(ctx, "Not deleted", saved.error(), icons::x_circle);
     parts_.secrets.forget(ctx, id);
@@ -146,10 +146,10 @@ void ActionRunner::apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& action
                 [&](action::EditConnection& a) { open_connection(ctx, a.conn); },
                 [&](action::Subscribe& a) { open_subscribe(a.conn); },
                 [&](action::ForgetSubscription& a) {
-                    const Profile* saved = connection_dialog::find_profile(parts_.store.profiles, a.conn);
+                    const store::Profile* saved = connection_dialog::find_profile(parts_.store.profiles, a.conn);
                     if (!saved) return;
-                    Profile copy = *saved;
-                    std::erase_if(copy.subs, [&](const Sub& s) { return s.filter == a.filter; });
+                    store::Profile copy = *saved;
+                    std::erase_if(copy.subs, [&](const store::Sub& s) { return s.filter == a.filter; });
                     if (auto written = parts_.store.upsert(std::move(copy)); !written)
                         toast(ctx, "Not saved", written.error(), std::string(icons::x_circle));
                 },

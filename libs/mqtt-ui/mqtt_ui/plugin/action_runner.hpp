@@ -30,7 +30,7 @@ namespace mqtt_ui::plugin {
 
 // What the actions change and drive of the plug-in's.
 struct ActionRunnerParts {
-    Store& store;
+    store::Store& store;
     const std::optional<mqtt_engine::engine::EngineHandle>& engine;
     ViewStates& views;
     dialogs::DialogHost& dialogs;

@@ -23,7 +23,7 @@ namespace mqtt_ui::plugin {
 
 // What the connections read and drive of the plug-in's.
 struct ConnectionsParts {
-    const Store& store;
+    const store::Store& store;
     EngineLink& link;
     Secrets& secrets;
 };

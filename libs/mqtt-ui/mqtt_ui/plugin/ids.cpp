@@ -32,10 +32,10 @@ bool valid_profile_id(std::string_view id) {
     });
 }
 
-std::string unique_profile_id(std::string_view name, std::span<const Profile> saved, std::span<const std::string> taken) {
+std::string unique_profile_id(std::string_view name, std::span<const store::Profile> saved, std::span<const std::string> taken) {
     const std::string base = id_base(name);
     auto used = [&](const std::string& id) {
-        return std::any_of(saved.begin(), saved.end(), [&](const Profile& p) { return p.id == id; }) ||
+        return std::any_of(saved.begin(), saved.end(), [&](const store::Profile& p) { return p.id == id; }) ||
                std::find(taken.begin(), taken.end(), id) != taken.end();
     };
     std::string candidate = base;

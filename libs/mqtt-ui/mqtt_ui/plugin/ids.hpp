@@ -22,7 +22,7 @@ bool valid_profile_id(std::string_view id);
 // A new id from a display name: small ASCII letters and digits kept (capitals lowered), every other
 // character "-", runs of "-" collapsed and trimmed, "broker" when nothing is left; then "-2", "-3",
 // ... while a saved profile or a taken id has it.
-std::string unique_profile_id(std::string_view name, std::span<const Profile> saved,
+std::string unique_profile_id(std::string_view name, std::span<const store::Profile> saved,
                               std::span<const std::string> taken = {});
 
 enum class WorkspaceTab : std::uint8_t { Session, Topics, Sparkplug, Packets, Subs, Sim, Map };

@@ -36,7 +36,7 @@ void Pages::packets(halvex::PluginCtx& ctx, const std::string& id, tessel_ui::Ui
         return entry != nullptr;
     });
     const auto& profiles = parts_.store.profiles;
-    const auto p = std::find_if(profiles.begin(), profiles.end(), [&](const Profile& x) { return x.id == id; });
+    const auto p = std::find_if(profiles.begin(), profiles.end(), [&](const store::Profile& x) { return x.id == id; });
     std::vector<views::ViewAction> actions;
     packets::PacketsPage page;
     page.salt = id;

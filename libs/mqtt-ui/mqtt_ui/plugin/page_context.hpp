@@ -29,7 +29,7 @@ namespace mqtt_ui::views {
 
 struct PageContext {
     const mqtt_engine::shared::State& shared;
-    const Profile& profile;                                 // this frame's copy
+    const store::Profile& profile;                                 // this frame's copy
     std::span<const mqtt_engine::CertSummary> certificates;  // the client certificate presented, if any
     std::vector<plugin::MqttAction>& actions;
     const mqtt_engine::ConnState* session = nullptr;        // the connection's entry, if any

@@ -48,9 +48,9 @@ void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tes
         return apply(ctx, actions);
     }
     const auto [which, id] = *parsed;
-    const auto saved = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& p) { return p.id == id; });
+    const auto saved = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const store::Profile& p) { return p.id == id; });
     if (saved == store_.profiles.end()) return;
-    const Profile profile = *saved;
+    const store::Profile profile = *saved;
     // The topics page marks the rows it drew once it has drawn them; every other page shows the
     // whole connection.
     if (which != WorkspaceTab::Topics) link_.sessions.mark_shown(id);
@@ -62,7 +62,7 @@ void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tes
     apply(ctx, actions);
 }
 
-void Pages::connection(halvex::PluginCtx& ctx, WorkspaceTab which, const Profile& profile, tessel_ui::Ui& ui,
+void Pages::connection(halvex::PluginCtx& ctx, WorkspaceTab which, const store::Profile& profile, tessel_ui::Ui& ui,
                        std::vector<MqttAction>& actions) {
     const std::string& id = profile.id;
     // The client certificate a profile presents, read once per connection: a page is drawn every frame.

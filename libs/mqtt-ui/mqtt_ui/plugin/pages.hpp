@@ -29,7 +29,7 @@ namespace mqtt_ui::plugin {
 
 // What the pages read and change of the plug-in's.
 struct PagesParts {
-    const Store& store;
+    const store::Store& store;
     const std::optional<mqtt_engine::engine::EngineHandle>& engine;
     TabViews& tab_views;
     SessionMirror& sessions;
@@ -49,7 +49,7 @@ public:
     Pages& operator=(const Pages&) = delete;
 
     // A connection's page other than Packets; the actions it queued are left in `actions`.
-    void connection(halvex::PluginCtx& ctx, WorkspaceTab which, const Profile& profile, tessel_ui::Ui& ui,
+    void connection(halvex::PluginCtx& ctx, WorkspaceTab which, const store::Profile& profile, tessel_ui::Ui& ui,
                     std::vector<MqttAction>& actions);
     // A connection's Packets tab, over a copy of its packet log that follows the engine's entry.
     void packets(halvex::PluginCtx& ctx, const std::string& id, tessel_ui::Ui& ui);

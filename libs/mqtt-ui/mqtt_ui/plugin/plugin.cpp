@@ -102,7 +102,7 @@ MqttPlugin::MqttPlugin(Paths paths, Options options)
           .recordings_folder = paths_.recordings,
           .exports = exports_,
       }) {
-    store_ = load_connections_file(paths_.connections_file);
+    store_ = store::load_connections_file(paths_.connections_file);
     if (store_.load_error) toasts_.keep("Saved MQTT connections could not be read", *store_.load_error, icons::alert_circle);
     if (store_.id_notice) toasts_.keep("Some MQTT connections were not loaded", *store_.id_notice, icons::alert_circle);
     if (!options.start_engine) return;
@@ -132,15 +132,15 @@ halvex::Glyph MqttPlugin::icon() const { return halvex::protocol_icon(halvex::Pr
 
 std::vector<halvex::ConnectionSummary> MqttPlugin::connections() {
     std::vector<halvex::ConnectionSummary> out;
-    for (const Profile& p : store_.profiles) {
+    for (const store::Profile& p : store_.profiles) {
         halvex::ConnectionSummary s;
         s.id = p.id;
         s.name = p.name;
         s.initials = p.initials;
         s.color = p.color;
         s.site = p.site;
-        s.live_plant = p.safety == Safety::Live;
-        s.read_only = p.safety == Safety::ReadOnly;
+        s.live_plant = p.safety == store::Safety::Live;
+        s.read_only = p.safety == store::Safety::ReadOnly;
         s.kind = halvex::ProtocolKind::Mqtt;
         if (s.initials.empty()) s.initials = hvx_core::initials::initials(p.name);
         s.state = connections_.state(p.id);
@@ -150,7 +150,7 @@ std::vector<halvex::ConnectionSummary> MqttPlugin::connections() {
 }
 
 std::optional<halvex::TabKey> MqttPlugin::default_item(std::string_view id) {
-    if (std::none_of(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& p) { return p.id == id; }))
+    if (std::none_of(store_.profiles.begin(), store_.profiles.end(), [&](const store::Profile& p) { return p.id == id; }))
         return std::nullopt;
     return tab_key(WorkspaceTab::Session, id);
 }
@@ -192,7 +192,7 @@ std::optional<halvex::TabTitle> MqttPlugin::tab_title(const halvex::TabKey& tab)
     // The shell shows the connection's name under the title: the title names the page.
     const auto parsed = proto::parse_tab_key(tab);
     if (!parsed) return std::nullopt;
-    const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == parsed->second; });
+    const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const store::Profile& x) { return x.id == parsed->second; });
     if (p == store_.profiles.end() || (parsed->first == WorkspaceTab::Sim && !p->sim)) return std::nullopt;
     const proto::PageTitle page = proto::page_title(parsed->first);
     return halvex::TabTitle{page.icon, std::string(page.text)};

@@ -167,7 +167,7 @@ private:
     friend struct mqtt_ui_test::PluginProbe;
 
     Paths paths_;
-    Store store_;  // the saved connections
+    store::Store store_;  // the saved connections
     // The topic maps and their folder (topic_maps/library.hpp).
     topic_maps::Library maps_;
     // The window's handle, filled by the first tick; the engine's and the exports' wake-ups go through it.

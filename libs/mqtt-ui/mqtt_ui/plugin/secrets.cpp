@@ -71,7 +71,7 @@ void Secrets::drain_replies(halvex::PluginCtx& ctx) {
         }
         if (const auto read = password_reads_.find(reply.id); read != password_reads_.end()) password_reads_.erase(read);
         const auto& profiles = parts_.store.profiles;
-        const auto p = std::find_if(profiles.begin(), profiles.end(), [&](const Profile& x) { return x.id == reply.id; });
+        const auto p = std::find_if(profiles.begin(), profiles.end(), [&](const store::Profile& x) { return x.id == reply.id; });
         if (p == profiles.end()) continue;
         std::optional<hvx_core::Secret> password;
         if (!reply.password) parts_.notice(ctx, "The saved password could not be read", reply.password.error(), icons::x_circle);

@@ -28,7 +28,7 @@ namespace mqtt_ui::plugin {
 
 // What the secrets read and use of the plug-in's.
 struct SecretsParts {
-    const Store& store;
+    const store::Store& store;
     const std::optional<mqtt_engine::engine::EngineHandle>& engine;
     // Without a connections file nothing reads passwords.
     const std::optional<std::filesystem::path>& connections_file;

@@ -88,7 +88,7 @@ std::filesystem::path expand_home(std::string_view text) {
     return std::filesystem::path(text);
 }
 
-hvx_core::Result<mqtt_engine::SessionSettings> validate_profile(const Profile& p, std::optional<hvx_core::Secret> password,
+hvx_core::Result<mqtt_engine::SessionSettings> validate_profile(const store::Profile& p, std::optional<hvx_core::Secret> password,
                                                                 std::optional<hvx_core::Secret> key_passphrase) {
     auto address = parse_broker_url(p.url);
     if (!address) return hvx_core::fail(std::move(address.error()));
@@ -104,12 +104,12 @@ hvx_core::Result<mqtt_engine::SessionSettings> validate_profile(const Profile& p
     }
     if (address->tls) {
         auto tls = std::make_shared<mqtt_engine::TlsSettings>();
-        const Tls chosen = p.tls.value_or(Tls{});
+        const store::Tls chosen = p.tls.value_or(store::Tls{});
         tls->verify = chosen.verify;
         tls->min_version = chosen.min == "1.3" ? mqtt_engine::TlsVersion::Tls13 : mqtt_engine::TlsVersion::Tls12;
         tls->alpn = {"mqtt"};
         if (!trim(chosen.ca).empty()) tls->ca = mqtt_engine::PemSource{expand_home(chosen.ca)};
-        if (const auto* cert = std::get_if<Certificate>(&p.identity)) {
+        if (const auto* cert = std::get_if<store::Certificate>(&p.identity)) {
             tls->cert = mqtt_engine::PemSource{expand_home(cert->cert)};
             tls->key = mqtt_engine::PemSource{expand_home(cert->key)};
             tls->key_passphrase = std::move(key_passphrase);
@@ -122,7 +122,7 @@ hvx_core::Result<mqtt_engine::SessionSettings> validate_profile(const Profile& p
     s.client_id = p.client_id;
     s.clean_start = p.clean;
     s.keep_alive_s = p.keep_alive_s;
-    if (const auto* user = std::get_if<Username>(&p.identity)) {
+    if (const auto* user = std::get_if<store::Username>(&p.identity)) {
         s.user_name = user->user;
         s.password = std::move(password);
     }
@@ -138,7 +138,7 @@ hvx_core::Result<mqtt_engine::SessionSettings> validate_profile(const Profile& p
         if (mqtt_core::looks_like_json(w.payload)) w.content_type = "application/json";
         s.will = std::move(w);
     }
-    for (const Sub& sub : p.subs) {
+    for (const store::Sub& sub : p.subs) {
         mqtt_engine::SubRequest r;
         r.filter = sub.filter;
         r.opts.qos = static_cast<mqtt_core::QoS>(sub.qos <= 2 ? sub.qos : 0);
@@ -155,7 +155,7 @@ hvx_core::Result<mqtt_engine::SessionSettings> validate_profile(const Profile& p
     if (p.sparkplug.on && p.sparkplug.primary_host && !p.sparkplug.primary_host->empty())
         s.sparkplug_host_id = p.sparkplug.primary_host;
     // A read-only connection publishes nothing, not even a rebirth request.
-    s.ask_rebirth = p.sparkplug.on && p.safety != Safety::ReadOnly;
+    s.ask_rebirth = p.sparkplug.on && p.safety != store::Safety::ReadOnly;
     if (s.mqtt5()) {
         s.session_expiry_s = p.session_expiry_s;
         // 0 is a Protocol Error for both in CONNECT: a saved 0 (a hand-edited file) is left out.
@@ -172,12 +172,12 @@ hvx_core::Result<mqtt_engine::SessionSettings> validate_profile(const Profile& p
 
 namespace mqtt_ui {
 
-std::optional<std::string> password_guard(const Profile& p) {
-    if (!std::holds_alternative<Username>(p.identity)) return std::nullopt;
+std::optional<std::string> password_guard(const store::Profile& p) {
+    if (!std::holds_alternative<store::Username>(p.identity)) return std::nullopt;
     const auto address = parse_broker_url(p.url);
     const bool tls = address && address->tls;
-    if (tls && !p.tls.value_or(Tls{}).verify) return "Not sent: the broker certificate is not verified";
-    if (!tls && p.safety == Safety::Live) return "Not sent: a password over plain TCP to a live plant";
+    if (tls && !p.tls.value_or(store::Tls{}).verify) return "Not sent: the broker certificate is not verified";
+    if (!tls && p.safety == store::Safety::Live) return "Not sent: a password over plain TCP to a live plant";
     return std::nullopt;
 }
 

@@ -35,7 +35,7 @@ std::filesystem::path expand_home(std::string_view text);
 
 // The settings of the profile's session; `password` is used only with a user-name identity, and
 // `key_passphrase` only with a client certificate over TLS.
-hvx_core::Result<mqtt_engine::SessionSettings> validate_profile(const Profile& profile,
+hvx_core::Result<mqtt_engine::SessionSettings> validate_profile(const store::Profile& profile,
                                                                 std::optional<hvx_core::Secret> password = {},
                                                                 std::optional<hvx_core::Secret> key_passphrase = {});
 
@@ -45,6 +45,6 @@ namespace mqtt_ui {
 
 // Why a user-name login must not go out as the profile stands: over TLS without verification, or
 // over plain TCP to a live plant. None: it may be sent.
-std::optional<std::string> password_guard(const Profile& profile);
+std::optional<std::string> password_guard(const store::Profile& profile);
 
 }  // namespace mqtt_ui

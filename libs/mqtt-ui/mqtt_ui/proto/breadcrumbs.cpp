@@ -46,7 +46,7 @@ PageTitle page_title(WorkspaceTab tab) {
     }
 }
 
-std::vector<halvex::Crumb> breadcrumbs(const halvex::TabKey& tab, std::span<const Profile> profiles,
+std::vector<halvex::Crumb> breadcrumbs(const halvex::TabKey& tab, std::span<const store::Profile> profiles,
                                        std::optional<std::string_view> selected_topic) {
     std::vector<halvex::Crumb> out;
     const auto parsed = parse_tab_key(tab);
@@ -55,7 +55,7 @@ std::vector<halvex::Crumb> breadcrumbs(const halvex::TabKey& tab, std::span<cons
     if (kind == WorkspaceTab::Map) {
         out.push_back(crumb(fmt::format("{}{}", name, topic_maps::map_extension), icons::file_json, true));
     } else {
-        const auto p = std::find_if(profiles.begin(), profiles.end(), [&](const Profile& x) { return x.id == name; });
+        const auto p = std::find_if(profiles.begin(), profiles.end(), [&](const store::Profile& x) { return x.id == name; });
         if (p == profiles.end()) return out;
         out.push_back(crumb(broker_text(p->url), icons::globe, true));
         const PageTitle k = page_title(kind);

@@ -25,7 +25,7 @@ PageTitle page_title(WorkspaceTab tab);
 
 // `selected_topic` is the topics view's selection of the tab's connection; only a topics tab reads
 // it. Nothing for a key that is not an MQTT tab or names no saved connection.
-std::vector<halvex::Crumb> breadcrumbs(const halvex::TabKey& tab, std::span<const Profile> profiles,
+std::vector<halvex::Crumb> breadcrumbs(const halvex::TabKey& tab, std::span<const store::Profile> profiles,
                                        std::optional<std::string_view> selected_topic);
 
 }  // namespace mqtt_ui::proto

@@ -27,16 +27,16 @@ std::vector<std::uint8_t> read_small_file(const std::filesystem::path& path) {
     return bytes;
 }
 
-CertRow row_of(const Profile& p, const mqtt_engine::CertSummary& cert, std::int64_t now_ms, bool client) {
+CertRow row_of(const store::Profile& p, const mqtt_engine::CertSummary& cert, std::int64_t now_ms, bool client) {
     return CertRow{p.id, views::common_name(cert.subject), validity_text(cert.not_after_ms, now_ms, client), views::parse_hex_color(p.color), client};
 }
 
 }  // namespace
 
-const std::vector<mqtt_engine::CertSummary>& cert_cache_lookup(CertCache& cache, const Profile& profile) {
+const std::vector<mqtt_engine::CertSummary>& cert_cache_lookup(CertCache& cache, const store::Profile& profile) {
     if (const auto found = cache.find(profile.id); found != cache.end()) return found->second;
     std::vector<mqtt_engine::CertSummary> certs;
-    if (const auto* identity = std::get_if<Certificate>(&profile.identity)) {
+    if (const auto* identity = std::get_if<store::Certificate>(&profile.identity)) {
         certs = mqtt_engine::read_pem_certificates(read_small_file(expand_home(identity->cert)));
         if (certs.size() > 1) certs.resize(1);
     }
@@ -56,10 +56,10 @@ std::string validity_text(std::int64_t not_after_ms, std::int64_t now_ms, bool c
     return fmt::format("{}{} days left", prefix, days);
 }
 
-std::vector<CertRow> broker_cert_rows(std::span<const Profile> profiles, const mqtt_engine::shared::State& state,
+std::vector<CertRow> broker_cert_rows(std::span<const store::Profile> profiles, const mqtt_engine::shared::State& state,
                                       std::int64_t now_ms) {
     std::vector<CertRow> rows;
-    for (const Profile& p : profiles) {
+    for (const store::Profile& p : profiles) {
         const auto* conn = state.find(p.id);
         if (!conn || !conn->tls_info || conn->tls_info->certificates.empty()) continue;
         rows.push_back(row_of(p, conn->tls_info->certificates.front(), now_ms, false));
@@ -67,9 +67,9 @@ std::vector<CertRow> broker_cert_rows(std::span<const Profile> profiles, const m
     return rows;
 }
 
-std::vector<CertRow> client_cert_rows(std::span<const Profile> profiles, CertCache& cache, std::int64_t now_ms) {
+std::vector<CertRow> client_cert_rows(std::span<const store::Profile> profiles, CertCache& cache, std::int64_t now_ms) {
     std::vector<CertRow> rows;
-    for (const Profile& p : profiles)
+    for (const store::Profile& p : profiles)
         for (const auto& cert : cert_cache_lookup(cache, p)) rows.push_back(row_of(p, cert, now_ms, true));
     return rows;
 }

@@ -27,7 +27,7 @@ using CertCache = std::map<std::string, std::vector<mqtt_engine::CertSummary>, s
 // certificate identity names ("~/" expanded), stored under the profile's id. A profile without a
 // certificate identity, a missing, unreadable or oversized file, or one without a certificate gives
 // an empty list.
-const std::vector<mqtt_engine::CertSummary>& cert_cache_lookup(CertCache& cache, const Profile& profile);
+const std::vector<mqtt_engine::CertSummary>& cert_cache_lookup(CertCache& cache, const store::Profile& profile);
 
 struct CertRow {
     std::string conn;      // the connection a click opens
@@ -47,9 +47,9 @@ std::string validity_text(std::int64_t not_after_ms, std::int64_t now_ms, bool c
 
 // One row per saved profile whose session holds a presented chain (its first certificate), in list
 // order.
-std::vector<CertRow> broker_cert_rows(std::span<const Profile> profiles, const mqtt_engine::shared::State& state,
+std::vector<CertRow> broker_cert_rows(std::span<const store::Profile> profiles, const mqtt_engine::shared::State& state,
                                       std::int64_t now_ms);
 // One row per saved profile with a readable client certificate, in list order.
-std::vector<CertRow> client_cert_rows(std::span<const Profile> profiles, CertCache& cache, std::int64_t now_ms);
+std::vector<CertRow> client_cert_rows(std::span<const store::Profile> profiles, CertCache& cache, std::int64_t now_ms);
 
 }  // namespace mqtt_ui::proto

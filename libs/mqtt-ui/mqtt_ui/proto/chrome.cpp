@@ -14,23 +14,23 @@
 namespace mqtt_ui::plugin {
 namespace {
 
-const Profile* find_profile(std::span<const Profile> profiles, std::string_view id) {
-    const auto p = std::find_if(profiles.begin(), profiles.end(), [&](const Profile& x) { return x.id == id; });
+const store::Profile* find_profile(std::span<const store::Profile> profiles, std::string_view id) {
+    const auto p = std::find_if(profiles.begin(), profiles.end(), [&](const store::Profile& x) { return x.id == id; });
     return p == profiles.end() ? nullptr : &*p;
 }
 
 // Every saved connection's attention items, in profile order, then sorted by severity.
-std::vector<proto::Problem> problem_list(const std::vector<Profile>& profiles, proto::CertCache& cert_cache,
+std::vector<proto::Problem> problem_list(const std::vector<store::Profile>& profiles, proto::CertCache& cert_cache,
                                          const std::optional<mqtt_engine::engine::EngineHandle>& engine, std::int64_t now_ms) {
     // The certificate files are read (once per connection) before the lock is taken, so that the
     // engine never waits on a disk.
     std::vector<std::span<const mqtt_engine::CertSummary>> certificates;
     certificates.reserve(profiles.size());
-    for (const Profile& p : profiles) certificates.push_back(proto::cert_cache_lookup(cert_cache, p));
+    for (const store::Profile& p : profiles) certificates.push_back(proto::cert_cache_lookup(cert_cache, p));
     std::vector<proto::Problem> out;
     const auto collect = [&](const mqtt_engine::shared::State& st) {
         for (std::size_t i = 0; i < profiles.size(); ++i) {
-            const Profile& p = profiles[i];
+            const store::Profile& p = profiles[i];
             const proto::ProblemInputs in{certificates[i], st.find(p.id), st.sim_status ? &*st.sim_status : nullptr, now_ms};
             auto items = proto::problems(p, in);
             out.insert(out.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
@@ -47,14 +47,14 @@ std::vector<proto::Problem> problem_list(const std::vector<Profile>& profiles, p
 std::vector<halvex::ProblemRow> MqttPlugin::problem_rows() {
     std::vector<halvex::ProblemRow> rows;
     for (const proto::Problem& problem : problem_list(store_.profiles, views_.certificates, link_.engine, now_ms_)) {
-        const Profile* p = find_profile(store_.profiles, problem.connection);
+        const store::Profile* p = find_profile(store_.profiles, problem.connection);
         rows.push_back(problem_row(problem, p ? std::string_view(p->name) : std::string_view(problem.connection)));
     }
     return rows;
 }
 
 std::vector<halvex::ConnectionNotice> MqttPlugin::connection_notices(std::string_view id) {
-    const Profile* p = find_profile(store_.profiles, id);
+    const store::Profile* p = find_profile(store_.profiles, id);
     if (!p) return {};
     const auto certificates = proto::cert_cache_lookup(views_.certificates, *p);
     const auto notices = [&](const mqtt_engine::shared::State& st) {
@@ -79,9 +79,9 @@ std::vector<halvex::Crumb> MqttPlugin::breadcrumbs(const halvex::TabKey& tab) {
 }
 
 std::vector<halvex::StatusSegment> MqttPlugin::status_bar(const halvex::ConnectionSummary* active, const halvex::TabKey&) {
-    const Profile* p = active ? find_profile(store_.profiles, active->id) : nullptr;
+    const store::Profile* p = active ? find_profile(store_.profiles, active->id) : nullptr;
     if (!p) return {};
-    const bool client_certificate = std::holds_alternative<Certificate>(p->identity) && !proto::cert_cache_lookup(views_.certificates, *p).empty();
+    const bool client_certificate = std::holds_alternative<store::Certificate>(p->identity) && !proto::cert_cache_lookup(views_.certificates, *p).empty();
     const auto segments = [&](const mqtt_engine::shared::State& st) {
         const mqtt_engine::ConnState* session = st.find(p->id);
         return proto::status_segments(p, session, client_certificate, now_ms_,

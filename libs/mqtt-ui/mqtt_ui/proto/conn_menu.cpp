@@ -26,7 +26,7 @@ MenuItem tab_item(std::string_view glyph, std::string label, const std::string& 
 
 }  // namespace
 
-std::vector<MenuItem> menu_items(const Profile& p, const MenuFacts& facts) {
+std::vector<MenuItem> menu_items(const store::Profile& p, const MenuFacts& facts) {
     std::vector<MenuItem> out;
     out.push_back(tab_item(icons::plug, "Session", p.id, WorkspaceTab::Session));
     out.push_back(tab_item(icons::rss, "Topics", p.id, WorkspaceTab::Topics));
@@ -35,7 +35,7 @@ std::vector<MenuItem> menu_items(const Profile& p, const MenuFacts& facts) {
     out.push_back(tab_item(icons::list_filter, "Subscriptions", p.id, WorkspaceTab::Subs));
     if (p.sim) out.push_back(tab_item(icons::flask_conical, "Simulator", p.id, WorkspaceTab::Sim));
     if (is_up(facts.state)) out.push_back(MenuItem{icons::list_tree, "Browse topics", BrowseTopics{}, false});
-    const bool read_only = p.safety == Safety::ReadOnly;
+    const bool read_only = p.safety == store::Safety::ReadOnly;
     std::vector<MenuItem> commands;
     if (!read_only) commands.push_back(MenuItem{icons::send, "Publish\u2026", Command{Publish{p.id}}, false});
     if (!read_only && facts.first_node)
@@ -57,9 +57,9 @@ std::vector<MenuItem> menu_items(const Profile& p, const MenuFacts& facts) {
 namespace mqtt_ui::plugin {
 
 void MqttPlugin::connection_menu(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) {
-    const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == id; });
+    const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const store::Profile& x) { return x.id == id; });
     if (p == store_.profiles.end()) return;
-    const Profile profile = *p;
+    const store::Profile profile = *p;
     proto::MenuFacts facts;
     if (link_.engine)
         facts.first_node = link_.engine->shared()->read([&](const mqtt_engine::shared::State& s) -> std::optional<std::string> {

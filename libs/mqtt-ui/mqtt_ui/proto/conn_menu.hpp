@@ -34,6 +34,6 @@ struct MenuFacts {
     bool has_store = true;                  // the plug-in saves its connections
 };
 
-std::vector<MenuItem> menu_items(const Profile& profile, const MenuFacts& facts);
+std::vector<MenuItem> menu_items(const store::Profile& profile, const MenuFacts& facts);
 
 }  // namespace mqtt_ui::proto

@@ -12,7 +12,7 @@
 namespace mqtt_ui::plugin {
 namespace {
 
-halvex::ProtocolAction entry(std::string section, std::string title, std::string detail, const Profile& p, std::string command,
+halvex::ProtocolAction entry(std::string section, std::string title, std::string detail, const store::Profile& p, std::string command,
                              halvex::Glyph icon, bool mono) {
     halvex::ProtocolAction a = halvex::action_entry(std::move(section), std::move(title), std::move(detail),
                                                     halvex::nav::Command{std::move(command)}, icon);
@@ -23,8 +23,8 @@ halvex::ProtocolAction entry(std::string section, std::string title, std::string
 
 // The palette entries of one connection with a session: its topics (but the bench simulator's
 // retained-storm topics), its edge nodes and devices, and what may be sent to it.
-void session_entries(std::vector<halvex::ProtocolAction>& out, const Profile& p, const mqtt_engine::ConnState& s) {
-    const bool writable = p.safety != Safety::ReadOnly;
+void session_entries(std::vector<halvex::ProtocolAction>& out, const store::Profile& p, const mqtt_engine::ConnState& s) {
+    const bool writable = p.safety != store::Safety::ReadOnly;
     for (const auto& [topic, e] : s.topics) {
         if (topic.starts_with("bench/storm/")) continue;
         const auto parsed = mqtt_core::sparkplug::SparkplugTopic::parse(topic);
@@ -62,7 +62,7 @@ std::vector<halvex::ProtocolAction> MqttPlugin::actions() {
     std::vector<halvex::ProtocolAction> out;
     if (link_.engine) {
         link_.engine->shared()->read([&](const mqtt_engine::shared::State& st) {
-            for (const Profile& p : store_.profiles)
+            for (const store::Profile& p : store_.profiles)
                 if (const mqtt_engine::ConnState* s = st.find(p.id)) session_entries(out, p, *s);
         });
     }
@@ -71,10 +71,10 @@ std::vector<halvex::ProtocolAction> MqttPlugin::actions() {
 }
 
 hvx_core::Status MqttPlugin::move_connection(halvex::PluginCtx&, std::string_view id, std::string_view site_id) {
-    const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& x) { return x.id == id; });
+    const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const store::Profile& x) { return x.id == id; });
     if (p == store_.profiles.end()) return hvx_core::fail("no saved connection has this id");
-    Profile before = *p;
-    Profile copy = before;
+    store::Profile before = *p;
+    store::Profile copy = before;
     copy.site = std::string(site_id);
     auto saved = store_.upsert(std::move(copy));
     // The move is reported as not done: the connection stays in the site the file still gives it

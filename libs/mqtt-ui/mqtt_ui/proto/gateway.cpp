@@ -19,7 +19,7 @@ const std::string& point_text(const MqttAddress& a) { return a.metric ? *a.metri
 
 }  // namespace
 
-std::vector<GatewayFinding> gateway_findings(std::span<const halvex::GatewayPairRow> rows, const std::vector<Profile>& profiles) {
+std::vector<GatewayFinding> gateway_findings(std::span<const halvex::GatewayPairRow> rows, const std::vector<store::Profile>& profiles) {
     std::vector<GatewayFinding> out;
     for (const auto& row : rows) {
         const auto* disagree = std::get_if<halvex::outcome::Disagree>(&row.comparison.outcome);
@@ -43,7 +43,7 @@ std::vector<GatewayFinding> gateway_findings(std::span<const halvex::GatewayPair
                                          fmt::format(" The gateway check of {} says mismatch.", row.label), a->metric});
     }
     std::erase_if(out, [&](const GatewayFinding& f) {
-        return std::none_of(profiles.begin(), profiles.end(), [&](const Profile& p) { return p.id == f.conn; });
+        return std::none_of(profiles.begin(), profiles.end(), [&](const store::Profile& p) { return p.id == f.conn; });
     });
     return out;
 }

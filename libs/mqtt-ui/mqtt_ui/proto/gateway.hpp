@@ -24,7 +24,7 @@ struct GatewayFinding {
 };
 
 // The findings of this frame's pair results, only for saved MQTT connections.
-std::vector<GatewayFinding> gateway_findings(std::span<const halvex::GatewayPairRow> rows, const std::vector<Profile>& profiles);
+std::vector<GatewayFinding> gateway_findings(std::span<const halvex::GatewayPairRow> rows, const std::vector<store::Profile>& profiles);
 
 // "topic · metric", "topic · $.path", or the topic; empty for a tag that is not on MQTT.
 std::string tag_address_text(const halvex::project::ProjectTag& tag);

@@ -34,7 +34,7 @@ std::string failure_badge(const std::optional<mqtt_engine::Failure>& failure) {
     }
 }
 
-void connected_notices(std::vector<ConnectionNotice>& out, const Profile& profile, const mqtt_engine::ConnState& s,
+void connected_notices(std::vector<ConnectionNotice>& out, const store::Profile& profile, const mqtt_engine::ConnState& s,
                        std::span<const Problem> problems) {
     const auto counted = std::count_if(problems.begin(), problems.end(), [](const Problem& p) { return p.severity != Severity::Info; });
     if (counted > 0) {
@@ -43,9 +43,9 @@ void connected_notices(std::vector<ConnectionNotice>& out, const Profile& profil
                              error ? Tone::Bad : Tone::Warning));
     }
     if (!s.tls) out.push_back(notice("No TLS: plain TCP", icons::unlock, Tone::Muted));
-    if (profile.safety == Safety::Live)
+    if (profile.safety == store::Safety::Live)
         out.push_back(notice("Live plant: publishes ask for the topic", icons::lock, Tone::Muted));
-    else if (profile.safety == Safety::ReadOnly)
+    else if (profile.safety == store::Safety::ReadOnly)
         out.push_back(notice("Read-only: publishing is hidden", icons::eye, Tone::Muted));
     const std::string tls = s.tls_info ? fmt::format(" · {}", s.tls_info->version) : std::string();
     out.push_back(notice(fmt::format("{} · {}{}", profile.sim ? "Serving" : "Connected", s.mqtt5 ? "MQTT 5" : "MQTT 3.1.1", tls),
@@ -54,7 +54,7 @@ void connected_notices(std::vector<ConnectionNotice>& out, const Profile& profil
 
 }  // namespace
 
-std::vector<ConnectionNotice> connection_notices(const Profile& profile, const mqtt_engine::ConnState* session,
+std::vector<ConnectionNotice> connection_notices(const store::Profile& profile, const mqtt_engine::ConnState* session,
                                                  std::span<const Problem> problems) {
     std::vector<ConnectionNotice> out;
     if (!session) {

@@ -18,7 +18,7 @@ namespace mqtt_ui::proto {
 
 // `session` is the engine's entry for the profile, none when it has none; `problems` are the
 // connection's items, read only while it is connected.
-std::vector<halvex::ConnectionNotice> connection_notices(const Profile& profile, const mqtt_engine::ConnState* session,
+std::vector<halvex::ConnectionNotice> connection_notices(const store::Profile& profile, const mqtt_engine::ConnState* session,
                                                          std::span<const Problem> problems);
 
 // One "Topic map" document per map, in the given order, each opening the map's tab.

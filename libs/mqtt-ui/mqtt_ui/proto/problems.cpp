@@ -31,7 +31,7 @@ constexpr std::uint8_t suback_type = 9;
 constexpr std::int64_t warn_days = 29;
 
 struct Out {
-    const Profile& profile;
+    const store::Profile& profile;
     std::vector<Problem>& items;
     void add(std::string title, std::string subject, std::string detail, ProblemTarget target, Severity severity) {
         items.push_back({profile.id, std::move(title), std::move(subject), std::move(detail), std::move(target), severity});
@@ -208,7 +208,7 @@ void subscriptions(Out& out, const ConnState& s) {
 
 }  // namespace
 
-std::vector<Problem> problems(const Profile& profile, const ProblemInputs& in) {
+std::vector<Problem> problems(const store::Profile& profile, const ProblemInputs& in) {
     std::vector<Problem> items;
     Out out{profile, items};
     client_certificate(out, in.client_certificates, in.now_ms);

@@ -51,7 +51,7 @@ struct ProblemInputs {
 };
 
 // The connection's items, Errors first; items of one severity keep the order of the rules.
-std::vector<Problem> problems(const Profile& profile, const ProblemInputs& in);
+std::vector<Problem> problems(const store::Profile& profile, const ProblemInputs& in);
 
 // Stable: items of one severity keep their order.
 void sort_by_severity(std::vector<Problem>& items);

@@ -25,7 +25,7 @@ StatusSegment item(std::string text, StatusPlace place, halvex::Glyph icon = {})
     return s;
 }
 
-std::string tls_text(const Profile& p, const mqtt_engine::ConnState* session, bool client_certificate) {
+std::string tls_text(const store::Profile& p, const mqtt_engine::ConnState* session, bool client_certificate) {
     if (session && session->tls_info)
         return client_certificate ? fmt::format("mutual {}", session->tls_info->version) : session->tls_info->version;
     const auto address = parse_broker_url(p.url);
@@ -34,7 +34,7 @@ std::string tls_text(const Profile& p, const mqtt_engine::ConnState* session, bo
 
 }  // namespace
 
-std::vector<StatusSegment> status_segments(const Profile* profile, const mqtt_engine::ConnState* session,
+std::vector<StatusSegment> status_segments(const store::Profile* profile, const mqtt_engine::ConnState* session,
                                            bool client_certificate, std::int64_t now_ms, std::optional<double> inbound_rate) {
     std::vector<StatusSegment> out;
     if (!profile) return out;

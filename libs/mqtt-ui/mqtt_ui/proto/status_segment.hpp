@@ -17,7 +17,7 @@ namespace mqtt_ui::proto {
 
 // Empty without a profile. `client_certificate`: the profile logs in with a client certificate that
 // could be read. `inbound_rate`: the session's rate as counted already; without it it is counted here.
-std::vector<halvex::StatusSegment> status_segments(const Profile* profile, const mqtt_engine::ConnState* session,
+std::vector<halvex::StatusSegment> status_segments(const store::Profile* profile, const mqtt_engine::ConnState* session,
                                                    bool client_certificate, std::int64_t now_ms,
                                                    std::optional<double> inbound_rate = std::nullopt);
 

@@ -162,7 +162,7 @@ namespace mqtt_ui::plugin {
 hvx_core::Result<halvex::Reading> MqttPlugin::read_tag(const halvex::project::ProjectTag& tag) {
     const auto* address = std::get_if<halvex::project::MqttAddress>(&tag.address);
     if (!address || !link_.engine) return hvx_core::fail(std::string());
-    if (std::none_of(store_.profiles.begin(), store_.profiles.end(), [&](const Profile& p) { return p.id == tag.connection; }))
+    if (std::none_of(store_.profiles.begin(), store_.profiles.end(), [&](const store::Profile& p) { return p.id == tag.connection; }))
         return hvx_core::fail(std::string());
     return link_.engine->shared()->read([&](const mqtt_engine::shared::State& st) -> hvx_core::Result<halvex::Reading> {
         const mqtt_engine::ConnState* session = st.find(tag.connection);

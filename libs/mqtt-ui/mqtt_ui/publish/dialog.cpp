@@ -24,7 +24,7 @@ constexpr float least_body_height = 240;
 
 }  // namespace
 
-PublishFrame publish_dialog(tessel_ui::Context& ctx, PublishDialog& d, const Profile& profile,
+PublishFrame publish_dialog(tessel_ui::Context& ctx, PublishDialog& d, const store::Profile& profile,
                             const mqtt_engine::ConnState* session, std::int64_t now_ms, std::uint64_t next_request) {
     namespace icons = tessel_ui::icons;
     namespace widgets = tessel_ui::widgets;
@@ -34,7 +34,7 @@ PublishFrame publish_dialog(tessel_ui::Context& ctx, PublishDialog& d, const Pro
     const PublishPreview& preview = d.kept_preview.get(d, profile, session, static_cast<std::uint64_t>(std::max<std::int64_t>(now_ms, 0)));
     if (d.sent && session) track_publish(d, *session, now_ms);
     const bool enabled = can_publish(d, preview, profile, session);
-    const bool live = profile.safety == Safety::Live;
+    const bool live = profile.safety == store::Safety::Live;
 
     const std::string id = "mq-publish:" + d.conn;
     const std::string title = fmt::format("{}{}?", d.clear ? "Clear the retained message on " : "Publish to ", confirmation_word(d.topic));

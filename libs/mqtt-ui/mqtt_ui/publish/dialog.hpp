@@ -25,7 +25,7 @@ struct PublishFrame {
 
 // One frame. `session` is the connection's record, if any, as the host copied it from the
 // engine's state for this frame. A click on the enabled primary button marks the dialog sent with `next_request`.
-PublishFrame publish_dialog(tessel_ui::Context& ctx, PublishDialog& dialog, const Profile& profile,
+PublishFrame publish_dialog(tessel_ui::Context& ctx, PublishDialog& dialog, const store::Profile& profile,
                             const mqtt_engine::ConnState* session, std::int64_t now_ms, std::uint64_t next_request);
 
 }  // namespace mqtt_ui::publish

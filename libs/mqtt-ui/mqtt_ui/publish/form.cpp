@@ -64,11 +64,11 @@ std::string_view qos_line(std::uint8_t qos) {
 
 }  // namespace
 
-PublishView publish_view(const PublishDialog& d, const Profile& profile, const PublishPreview& preview,
+PublishView publish_view(const PublishDialog& d, const store::Profile& profile, const PublishPreview& preview,
                          const mqtt_engine::ConnState* session) {
     PublishView view{profile, preview, session};
     if (session && session->negotiated) view.max_qos = session->negotiated->maximum_qos;
-    view.guard_shown = profile.safety == Safety::Live && !d.sent && !d.finished;
+    view.guard_shown = profile.safety == store::Safety::Live && !d.sent && !d.finished;
     return view;
 }
 

@@ -21,13 +21,13 @@ namespace mqtt_ui::publish {
 
 // The dialog's results for one frame, as the form reads them.
 struct PublishView {
-    const Profile& profile;
+    const store::Profile& profile;
     const PublishPreview& preview;
     const mqtt_engine::ConnState* session = nullptr;  // none without a session
     std::uint8_t max_qos = 2;
     bool guard_shown = false;  // a live plant, and nothing sent yet
 };
-PublishView publish_view(const PublishDialog& dialog, const Profile& profile, const PublishPreview& preview,
+PublishView publish_view(const PublishDialog& dialog, const store::Profile& profile, const PublishPreview& preview,
                          const mqtt_engine::ConnState* session);
 
 void publish_form(tessel_ui::Ui& ui, PublishDialog& dialog, const PublishView& view);

@@ -240,7 +240,7 @@ std::optional<std::string> topic_problem(std::string_view topic) {
     return std::nullopt;
 }
 
-PublishPreview preview_publish(const PublishDialog& d, const Profile& profile, const mqtt_engine::ConnState* session,
+PublishPreview preview_publish(const PublishDialog& d, const store::Profile& profile, const mqtt_engine::ConnState* session,
                                std::uint64_t now_ms) {
     PublishPreview p;
     p.v5 = profile.version != 4;
@@ -277,13 +277,13 @@ PublishPreview preview_publish(const PublishDialog& d, const Profile& profile, c
     return p;
 }
 
-KeptPreview::Key KeptPreview::key_of(const PublishDialog& d, const Profile& profile, const mqtt_engine::ConnState* session) {
+KeptPreview::Key KeptPreview::key_of(const PublishDialog& d, const store::Profile& profile, const mqtt_engine::ConnState* session) {
     Key key{d.topic, d.expiry, d.content_type, d.response_topic, d.user_properties, d.retain, d.clear, d.qos, profile.version, std::nullopt};
     if (session && session->negotiated) key.maximum_packet_size = session->negotiated->maximum_packet_size;
     return key;
 }
 
-const PublishPreview& KeptPreview::get(const PublishDialog& d, const Profile& profile, const mqtt_engine::ConnState* session,
+const PublishPreview& KeptPreview::get(const PublishDialog& d, const store::Profile& profile, const mqtt_engine::ConnState* session,
                                        std::uint64_t now_ms) {
     Key key = key_of(d, profile, session);
     const bool same_payload = d.clear || d.payload.revision() == payload_revision_;
@@ -295,9 +295,9 @@ const PublishPreview& KeptPreview::get(const PublishDialog& d, const Profile& pr
     return preview_;
 }
 
-bool can_publish(const PublishDialog& d, const PublishPreview& p, const Profile& profile, const mqtt_engine::ConnState* session) {
-    if (d.sent || p.has_problem() || !is_connected(session) || profile.safety == Safety::ReadOnly) return false;
-    if (profile.safety == Safety::Live) return d.confirm == confirmation_word(d.topic);
+bool can_publish(const PublishDialog& d, const PublishPreview& p, const store::Profile& profile, const mqtt_engine::ConnState* session) {
+    if (d.sent || p.has_problem() || !is_connected(session) || profile.safety == store::Safety::ReadOnly) return false;
+    if (profile.safety == store::Safety::Live) return d.confirm == confirmation_word(d.topic);
     return true;
 }
 
@@ -311,7 +311,7 @@ mqtt_engine::EngineCommand publish_command(const PublishDialog& d, const Publish
     return mqtt_engine::EngineCommand{mqtt_engine::EngineCommand::Publish{d.conn, std::move(out), request}};
 }
 
-std::pair<std::string, std::string> publish_notice(const PublishDialog& d, const Profile& profile) {
+std::pair<std::string, std::string> publish_notice(const PublishDialog& d, const store::Profile& profile) {
     std::string title = d.clear ? std::string("Retained message cleared") : fmt::format("Published to {}", mqtt_core::topic::last_level(d.topic));
     return {std::move(title), fmt::format("{} · QoS {}{}", profile.name, d.qos, d.retain ? " · retained" : "")};
 }

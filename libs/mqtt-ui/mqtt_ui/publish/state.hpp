@@ -64,7 +64,7 @@ struct PublishDialog;
 // the time it is made at, so a metric's preview is made in every frame (it is small).
 class KeptPreview {
 public:
-    const PublishPreview& get(const PublishDialog& dialog, const Profile& profile, const mqtt_engine::ConnState* session,
+    const PublishPreview& get(const PublishDialog& dialog, const store::Profile& profile, const mqtt_engine::ConnState* session,
                               std::uint64_t now_ms);
 
 private:
@@ -75,7 +75,7 @@ private:
         std::optional<std::uint32_t> maximum_packet_size;
         friend bool operator==(const Key&, const Key&) = default;
     };
-    static Key key_of(const PublishDialog& dialog, const Profile& profile, const mqtt_engine::ConnState* session);
+    static Key key_of(const PublishDialog& dialog, const store::Profile& profile, const mqtt_engine::ConnState* session);
 
     std::optional<Key> key_;
     std::uint64_t payload_revision_ = 0;  // of the text the preview was made from
@@ -141,18 +141,18 @@ std::vector<mqtt_core::StringPair> parse_user_properties(std::string_view text);
 // Why the topic cannot be published to; none when it can.
 std::optional<std::string> topic_problem(std::string_view topic);
 
-PublishPreview preview_publish(const PublishDialog& dialog, const Profile& profile, const mqtt_engine::ConnState* session,
+PublishPreview preview_publish(const PublishDialog& dialog, const store::Profile& profile, const mqtt_engine::ConnState* session,
                                std::uint64_t now_ms);
 
 // Whether "Publish" may be clicked now.
-bool can_publish(const PublishDialog& dialog, const PublishPreview& preview, const Profile& profile,
+bool can_publish(const PublishDialog& dialog, const PublishPreview& preview, const store::Profile& profile,
                  const mqtt_engine::ConnState* session);
 
 // The command a click sends, with the request number it is tracked by.
 mqtt_engine::EngineCommand publish_command(const PublishDialog& dialog, const PublishPreview& preview, std::uint64_t request);
 
 // The toast of a sent publish: title and detail.
-std::pair<std::string, std::string> publish_notice(const PublishDialog& dialog, const Profile& profile);
+std::pair<std::string, std::string> publish_notice(const PublishDialog& dialog, const store::Profile& profile);
 
 // Rebuilds `lines` from the session's record of the request and sets `finished` once it is settled.
 void track_publish(PublishDialog& dialog, const mqtt_engine::ConnState& session, std::int64_t now_ms);

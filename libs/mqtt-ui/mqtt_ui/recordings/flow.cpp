@@ -30,7 +30,7 @@ constexpr auto busy_repaint = std::chrono::milliseconds(500);
 void Flow::follow_toggle(halvex::PluginCtx& ctx) {
     std::optional<std::string> wanted;
     if (ctx.recording && std::any_of(parts_.store.profiles.begin(), parts_.store.profiles.end(),
-                                     [&](const Profile& p) { return p.id == *ctx.recording; }))
+                                     [&](const store::Profile& p) { return p.id == *ctx.recording; }))
         wanted = *ctx.recording;
     if (done_for_ && wanted != done_for_) done_for_.reset();
     if (!pending_) {

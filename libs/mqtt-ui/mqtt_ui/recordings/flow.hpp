@@ -30,7 +30,7 @@ namespace mqtt_ui::recordings {
 
 // What the flow reads and uses of the plug-in's.
 struct FlowParts {
-    const Store& store;
+    const store::Store& store;
     const std::optional<mqtt_engine::engine::EngineHandle>& engine;
     const std::filesystem::path& folder;  // the recordings folder
     // Connections whose connect waits for their saved password.

@@ -39,13 +39,13 @@ std::string recording_name(const fs::path& folder, std::string_view reported) {
 
 // Made through the profile reader, so that every setting not named here takes the same default a
 // saved connection without it would.
-Profile recording_profile(std::string_view name) {
+store::Profile recording_profile(std::string_view name) {
     const std::string text = fmt::format(R"({{"id": {}, "name": {}, "color": "#6E7380", "site": "", "url": "mqtt://recording:1883"}})",
                                          hvx_core::json::quoted(fmt::format("rec:{}", name)), hvx_core::json::quoted(name));
     if (auto tree = hvx_core::json::parse_tree(text))
-        if (auto profile = read_profile(*tree)) return std::move(*profile);
+        if (auto profile = store::read_profile(*tree)) return std::move(*profile);
     // Unreachable with the keys above; a recording still opens as a bare connection.
-    Profile bare;
+    store::Profile bare;
     bare.id = fmt::format("rec:{}", name);
     bare.name = std::string(name);
     return bare;

@@ -46,7 +46,7 @@ std::vector<RecordingEntry> scan(const std::filesystem::path& dir);
 // A recording opened whole, shown as a connection of its own.
 struct LoadedRecording {
     std::string name;  // the folder's name, else the manifest's
-    Profile profile;   // the read-only pseudo-connection "rec:{name}"
+    store::Profile profile;   // the read-only pseudo-connection "rec:{name}"
     mqtt_engine::recording::LoadedRecording data;
 };
 
@@ -54,7 +54,7 @@ struct LoadedRecording {
 std::string recording_name(const std::filesystem::path& folder, std::string_view reported);
 // The pseudo-connection of a recording: id "rec:{name}", its name, grey, no site, a URL that goes
 // nowhere; everything else at the profile reader's defaults.
-Profile recording_profile(std::string_view name);
+store::Profile recording_profile(std::string_view name);
 
 // What a loader thread sends: the recording as the library read it, or why it could not.
 using LoadAnswer = hvx_core::Result<mqtt_engine::recording::LoadedRecording>;

@@ -112,14 +112,14 @@ void tls_card(Ui& ui, const views::PageContext& page) {
 
 void identity_card(Ui& ui, const views::PageContext& page) {
     const auto& c = ui.colours();
-    const Profile& profile = page.profile;
+    const store::Profile& profile = page.profile;
     const mqtt_engine::ConnState& s = *page.session;
     tessel_ui::widgets::section_header(ui, "Identity", std::nullopt, true);
     const std::string subject = page.certificates.empty() ? std::string() : views::common_name(page.certificates.front().subject);
     const std::string method = std::visit(hvx_core::overloaded{
-                                              [](const Anonymous&) { return std::string("Anonymous"); },
-                                              [](const Username& u) { return "User " + u.user; },
-                                              [&](const Certificate&) { return "Client certificate " + subject; },
+                                              [](const store::Anonymous&) { return std::string("Anonymous"); },
+                                              [](const store::Username& u) { return "User " + u.user; },
+                                              [&](const store::Certificate&) { return "Client certificate " + subject; },
                                           },
                                           profile.identity);
     views::field_row(ui, "Method", value(method, c.text), 96);
@@ -128,7 +128,7 @@ void identity_card(Ui& ui, const views::PageContext& page) {
         TextJob job = value("sent", c.text);
         views::field_row(ui, "Password", then(job, " · kept in this session's memory, never in the project", c.text_muted), 96);
     }
-    if (const auto* cert = std::get_if<Certificate>(&profile.identity); cert && !page.certificates.empty()) {
+    if (const auto* cert = std::get_if<store::Certificate>(&profile.identity); cert && !page.certificates.empty()) {
         TextJob job = value(subject, c.text);
         views::field_row(ui, "Certificate", then(job, " · " + cert->cert, c.text_muted), 96);
     }

@@ -174,7 +174,7 @@ std::int64_t days_left(std::int64_t end_ms, std::int64_t now_ms) {
     return span >= 0 ? span / 86'400'000 : -((-span + 86'399'999) / 86'400'000);
 }
 
-KeepAlive keep_alive_of(const mqtt_engine::ConnState& s, const Profile& profile) {
+KeepAlive keep_alive_of(const mqtt_engine::ConnState& s, const store::Profile& profile) {
     KeepAlive k;
     k.requested = s.last_connect ? s.last_connect->keep_alive : profile.keep_alive_s;
     k.effective = s.negotiated ? s.negotiated->keep_alive_s : k.requested;
@@ -182,7 +182,7 @@ KeepAlive keep_alive_of(const mqtt_engine::ConnState& s, const Profile& profile)
 }
 
 std::array<Figure, 6> session_figures(const mqtt_engine::ConnState& s, const mqtt_core::ConnAck& connack,
-                                      const Profile& profile, std::int64_t now_ms) {
+                                      const store::Profile& profile, std::int64_t now_ms) {
     using Tone = Figure::Tone;
     const std::size_t state = s.status.value.index();
     const KeepAlive k = keep_alive_of(s, profile);

@@ -36,11 +36,11 @@ struct KeepAlive {
     std::uint16_t effective = 0;
     bool revised() const { return requested != effective; }
 };
-KeepAlive keep_alive_of(const mqtt_engine::ConnState& session, const Profile& profile);
+KeepAlive keep_alive_of(const mqtt_engine::ConnState& session, const store::Profile& profile);
 
 // State, Up, Keep-alive, Round trip, In flight and Inbound, in that order.
 std::array<Figure, 6> session_figures(const mqtt_engine::ConnState& session, const mqtt_core::ConnAck& connack,
-                                      const Profile& profile, std::int64_t now_ms);
+                                      const store::Profile& profile, std::int64_t now_ms);
 
 // The whole days left until `end_ms`, rounded up: 29 days and an hour count as 30; negative once past.
 std::int64_t days_left(std::int64_t end_ms, std::int64_t now_ms);

@@ -40,7 +40,7 @@ void Follow::start(halvex::PluginCtx& ctx) {
         return;
     }
     const auto& profiles = parts_.store.profiles;
-    const auto sim = std::find_if(profiles.begin(), profiles.end(), [](const Profile& p) { return p.sim; });
+    const auto sim = std::find_if(profiles.begin(), profiles.end(), [](const store::Profile& p) { return p.sim; });
     if (sim == profiles.end()) {
         // The step makes the simulator's connection once it sees the broker's port again.
         requested_ = true;
@@ -64,22 +64,22 @@ void Follow::step(halvex::PluginCtx& ctx) {
     const auto port = this->port();
     if (!requested_ || connected_ || !port) return;
     connected_ = true;
-    Store& store = parts_.store;
-    auto sim = std::find_if(store.profiles.begin(), store.profiles.end(), [](const Profile& p) { return p.sim; });
-    Profile made;
+    store::Store& store = parts_.store;
+    auto sim = std::find_if(store.profiles.begin(), store.profiles.end(), [](const store::Profile& p) { return p.sim; });
+    store::Profile made;
     if (sim != store.profiles.end()) {
         made = *sim;
     } else {
-        auto samples = sample_profiles();
-        const auto sample = std::find_if(samples.begin(), samples.end(), [](const Profile& p) { return p.sim; });
+        auto samples = store::sample_profiles();
+        const auto sample = std::find_if(samples.begin(), samples.end(), [](const store::Profile& p) { return p.sim; });
         if (sample == samples.end()) return;
         made = std::move(*sample);
         // A connection of the user's that happens to carry the sample's id is not written over.
-        if (std::any_of(store.profiles.begin(), store.profiles.end(), [&](const Profile& p) { return p.id == made.id; }))
+        if (std::any_of(store.profiles.begin(), store.profiles.end(), [&](const store::Profile& p) { return p.id == made.id; }))
             made.id = unique_profile_id(made.id, store.profiles);
     }
     made.url = fmt::format("mqtt://localhost:{}", *port);
-    made.sim_addr = SocketAddress{"127.0.0.1", *port};
+    made.sim_addr = store::SocketAddress{"127.0.0.1", *port};
     const std::string id = made.id;
     if (auto saved = store.upsert(std::move(made)); !saved) parts_.raise("Not saved", saved.error(), icons::x_circle);
     if (auto done = parts_.connect(id); !done) parts_.raise("Could not connect", done.error(), icons::x_circle);

@@ -25,7 +25,7 @@ namespace mqtt_ui::simulator {
 
 // What the follow reads and changes of the plug-in's.
 struct FollowParts {
-    Store& store;
+    store::Store& store;
     const std::optional<mqtt_engine::engine::EngineHandle>& engine;
     // Starts the session of a saved connection and notes that it was asked for.
     std::function<hvx_core::Status(const std::string& id)> connect;

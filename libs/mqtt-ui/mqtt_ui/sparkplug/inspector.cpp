@@ -26,7 +26,7 @@ void inspector(tessel_ui::Ui& pane, tessel_ui::Id panel_id, const views::PageCon
     const InspectorTexts texts = inspector_texts(s);
     const std::optional<std::string_view> device = s.device ? std::optional<std::string_view>(s.device->device_id) : std::nullopt;
     const DetailInputs in{texts.data_topic,
-                          page.profile.safety == Safety::ReadOnly,
+                          page.profile.safety == store::Safety::ReadOnly,
                           s,
                           page.now_ms,
                           page.session ? latest_birth_packet(page.session->packets, s.node.group_id, s.node.edge_node_id, device) : nullptr,

@@ -48,10 +48,10 @@ void header(Ui& ui, const views::PageContext& page, const mqtt_engine::Sparkplug
         strip.right_to_left([&](Ui& row) {
             row.set_spacing({8, 0});
             packets = widgets::button(row, views::badge("\uE24A", "Packets")).clicked_or_activated();
-            if (first && page.profile.safety != Safety::ReadOnly) {
+            if (first && page.profile.safety != store::Safety::ReadOnly) {
                 const std::string label = fmt::format("Rebirth {}…", first->edge_node_id);
                 widgets::ButtonSpec spec = views::badge("\uE146", label);
-                spec.kind = page.profile.safety == Safety::Live ? widgets::ButtonKind::Danger : widgets::ButtonKind::Primary;
+                spec.kind = page.profile.safety == store::Safety::Live ? widgets::ButtonKind::Danger : widgets::ButtonKind::Primary;
                 rebirth = widgets::button(row, spec).clicked_or_activated();
             }
         });

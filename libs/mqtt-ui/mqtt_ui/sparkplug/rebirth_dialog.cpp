@@ -28,7 +28,7 @@ std::string bd_seq_text(const mqtt_engine::EdgeNodeState* node) {
 
 }  // namespace
 
-RebirthPreview preview_rebirth(const RebirthDialog& d, const Profile& profile, std::uint64_t now_ms) {
+RebirthPreview preview_rebirth(const RebirthDialog& d, const store::Profile& profile, std::uint64_t now_ms) {
     RebirthPreview out;
     out.topic = sp::SparkplugTopic::node(d.group, sp::MessageType::NCmd, d.node).fmt();
     sp::Payload payload;
@@ -48,9 +48,9 @@ RebirthPreview preview_rebirth(const RebirthDialog& d, const Profile& profile, s
     return out;
 }
 
-bool can_send_rebirth(const RebirthDialog& d, const Profile& profile, const mqtt_engine::ConnState* session) {
+bool can_send_rebirth(const RebirthDialog& d, const store::Profile& profile, const mqtt_engine::ConnState* session) {
     if (d.sent || !session || !std::holds_alternative<mqtt_engine::SessionStatus::Up>(session->status.value)) return false;
-    return profile.safety != Safety::Live || d.confirm == d.node;
+    return profile.safety != store::Safety::Live || d.confirm == d.node;
 }
 
 std::string rebirth_expectation(const RebirthDialog& d, const mqtt_engine::EdgeNodeState* node) {

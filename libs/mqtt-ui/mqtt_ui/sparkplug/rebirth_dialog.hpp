@@ -39,10 +39,10 @@ struct RebirthPreview {
     std::vector<std::uint8_t> packet;
     std::vector<mqtt_core::WireField> fields;
 };
-RebirthPreview preview_rebirth(const RebirthDialog& dialog, const Profile& profile, std::uint64_t now_ms);
+RebirthPreview preview_rebirth(const RebirthDialog& dialog, const store::Profile& profile, std::uint64_t now_ms);
 
 // Whether "Send NCMD" may be clicked now.
-bool can_send_rebirth(const RebirthDialog& dialog, const Profile& profile, const mqtt_engine::ConnState* session);
+bool can_send_rebirth(const RebirthDialog& dialog, const store::Profile& profile, const mqtt_engine::ConnState* session);
 
 // Rebuilds `lines` from the session's records and sets `finished` once the outcome is settled.
 void track_rebirth(RebirthDialog& dialog, const mqtt_engine::ConnState& session, std::int64_t now_ms);
@@ -58,7 +58,7 @@ struct RebirthFrame {
 };
 // One frame: tracks, draws, and on "Send NCMD" marks the dialog sent with `next_request`. `session`
 // is the connection's record, if any, as the host copied it from the engine's state for this frame.
-RebirthFrame show_rebirth(tessel_ui::Context& ctx, RebirthDialog& dialog, const Profile& profile,
+RebirthFrame show_rebirth(tessel_ui::Context& ctx, RebirthDialog& dialog, const store::Profile& profile,
                           const mqtt_engine::ConnState* session, std::int64_t now_ms, std::uint64_t next_request);
 
 }  // namespace mqtt_ui::sparkplug

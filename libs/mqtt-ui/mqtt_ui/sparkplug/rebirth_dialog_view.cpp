@@ -30,7 +30,7 @@ namespace widgets = tessel_ui::widgets;
 
 TextJob mono(std::string_view text, tessel_ui::Colour colour) { return TextJob::simple(text, FontId::monospace(12), colour); }
 
-void rebirth_body(Ui& body, RebirthDialog& d, const Profile& profile, const RebirthPreview& preview,
+void rebirth_body(Ui& body, RebirthDialog& d, const store::Profile& profile, const RebirthPreview& preview,
                   const mqtt_engine::EdgeNodeState* node) {
     const theme::Colours& c = body.colours();
     dialogs::broker_row_body(body, "Broker", profile, dialogs::identity_text(profile.identity));
@@ -57,7 +57,7 @@ void rebirth_body(Ui& body, RebirthDialog& d, const Profile& profile, const Rebi
         publish::note_box(body, 1, c.warn, fmt::format("{} is dead:", d.node), narrow ? "\nnobody will answer the NCMD." : "nobody will answer the NCMD.");
     }
     result_notes(body, d.lines);
-    if (profile.safety == Safety::Live && !d.sent) {
+    if (profile.safety == store::Safety::Live && !d.sent) {
         const tessel_ui::IdScope scope("mq-rebirth-confirm");
         widgets::confirm_field(body, dialogs::hex_colour(profile.color), profile.initials, profile.name, "is a live plant", d.node, d.confirm);
     }
@@ -65,7 +65,7 @@ void rebirth_body(Ui& body, RebirthDialog& d, const Profile& profile, const Rebi
 
 }  // namespace
 
-RebirthFrame show_rebirth(tessel_ui::Context& ctx, RebirthDialog& d, const Profile& profile, const mqtt_engine::ConnState* session,
+RebirthFrame show_rebirth(tessel_ui::Context& ctx, RebirthDialog& d, const store::Profile& profile, const mqtt_engine::ConnState* session,
                           std::int64_t now_ms, std::uint64_t next_request) {
     RebirthFrame out;
     if (session && d.sent) track_rebirth(d, *session, now_ms);
@@ -73,7 +73,7 @@ RebirthFrame show_rebirth(tessel_ui::Context& ctx, RebirthDialog& d, const Profi
     if (session)
         if (auto found = session->sparkplug.nodes.find({d.group, d.node}); found != session->sparkplug.nodes.end()) node = &found->second;
     const RebirthPreview preview = preview_rebirth(d, profile, static_cast<std::uint64_t>(std::max<std::int64_t>(now_ms, 0)));
-    const bool live = profile.safety == Safety::Live;
+    const bool live = profile.safety == store::Safety::Live;
     const bool enabled = can_send_rebirth(d, profile, session);
 
     const std::string id = fmt::format("mq-rebirth:{}:{}", d.conn, d.node);

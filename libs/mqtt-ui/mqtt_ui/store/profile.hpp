@@ -16,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-namespace mqtt_ui {
+namespace mqtt_ui::store {
 
 enum class Safety : std::uint8_t { Bench, Live, ReadOnly };
 
@@ -119,4 +119,4 @@ nlohmann::ordered_json profile_json(const Profile& profile);
 // break.
 std::string store_text(const std::vector<Profile>& profiles);
 
-}  // namespace mqtt_ui
+}  // namespace mqtt_ui::store

@@ -10,7 +10,7 @@
 
 #include <limits>
 
-namespace mqtt_ui {
+namespace mqtt_ui::store {
 namespace {
 
 using hvx_core::json::Keys;
@@ -176,4 +176,4 @@ hvx_core::Result<std::vector<Profile>> read_store_text(std::string_view text) {
     return list;
 }
 
-}  // namespace mqtt_ui
+}  // namespace mqtt_ui::store

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace mqtt_ui {
+namespace mqtt_ui::store {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -91,4 +91,4 @@ std::string store_text(const std::vector<Profile>& profiles) {
     return file.dump(2, ' ', false, Json::error_handler_t::replace);
 }
 
-}  // namespace mqtt_ui
+}  // namespace mqtt_ui::store

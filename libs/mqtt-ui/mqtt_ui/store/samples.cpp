@@ -1,6 +1,6 @@
 #include <mqtt_ui/store/samples.hpp>
 
-namespace mqtt_ui {
+namespace mqtt_ui::store {
 namespace {
 
 constexpr const char* cold_host = "broker.cold-storage.example.com";
@@ -81,4 +81,4 @@ Profile telemetry_broker() {
 
 std::vector<Profile> sample_profiles() { return {plant_broker(), simulator(), telemetry_broker()}; }
 
-}  // namespace mqtt_ui
+}  // namespace mqtt_ui::store

@@ -7,8 +7,8 @@
 
 #include <vector>
 
-namespace mqtt_ui {
+namespace mqtt_ui::store {
 
 std::vector<Profile> sample_profiles();
 
-}  // namespace mqtt_ui
+}  // namespace mqtt_ui::store

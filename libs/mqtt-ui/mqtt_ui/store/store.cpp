@@ -12,7 +12,7 @@
 #include <ctime>
 #include <system_error>
 
-namespace mqtt_ui {
+namespace mqtt_ui::store {
 namespace {
 
 namespace fs = std::filesystem;
@@ -104,4 +104,4 @@ std::string unreadable_file_name(std::chrono::system_clock::time_point now) {
     return fmt::format("connections.json.unreadable-{}", hvx_core::utc_file_stamp(now));
 }
 
-}  // namespace mqtt_ui
+}  // namespace mqtt_ui::store

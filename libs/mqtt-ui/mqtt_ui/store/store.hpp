@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace mqtt_ui {
+namespace mqtt_ui::store {
 
 struct Store {
     std::vector<Profile> profiles;  // in file order
@@ -47,4 +47,4 @@ hvx_core::Status save_connections(const Store& store);
 // "connections.json.unreadable-20261227T110000Z".
 std::string unreadable_file_name(std::chrono::system_clock::time_point now);
 
-}  // namespace mqtt_ui
+}  // namespace mqtt_ui::store

@@ -78,7 +78,7 @@ void detail(Ui& ui, const DetailInput& in, DetailOutput& out) {
     const auto& c = ui.colours();
     const Item& item = in.item;
     ui.add_space(4);
-    const auto saved = std::find_if(in.profile.subs.begin(), in.profile.subs.end(), [&](const Sub& s) { return s.filter == item.filter; });
+    const auto saved = std::find_if(in.profile.subs.begin(), in.profile.subs.end(), [&](const store::Sub& s) { return s.filter == item.filter; });
     if (saved != in.profile.subs.end() && !saved->note.empty())
         views::paragraph(ui, TextJob::simple(saved->note, FontId::proportional(12), c.text_secondary));
     views::field_row(ui, "Subscribed", mono(item.sent_at_ms ? views::format_date_time_ms(std::int64_t(*item.sent_at_ms)) : "—", c.text), caption);
@@ -155,7 +155,7 @@ void detail(Ui& ui, const DetailInput& in, DetailOutput& out) {
     view.fields = &fields;
     view.max_height = 212;
     widgets::hexview::show(ui, view);
-    if (in.profile.safety != Safety::ReadOnly) {
+    if (in.profile.safety != store::Safety::ReadOnly) {
         ui.add_space(6);
         widgets::ButtonSpec unsubscribe{.icon = "\uE1B2", .label = "Unsubscribe", .kind = widgets::ButtonKind::Quiet};
         if (widgets::button(ui, unsubscribe).clicked_or_activated()) out.unsubscribe = true;

@@ -26,7 +26,7 @@ struct DetailInput {
     std::span<const std::string> matching;  // the first `topics_listed` of them
     std::size_t matching_count = 0;
     const mqtt_engine::PacketRecord* logged = nullptr;  // the SUBSCRIBE that carried it, while logged
-    const Profile& profile;
+    const store::Profile& profile;
     std::int64_t now_ms = 0;
 };
 

@@ -40,7 +40,7 @@ void top_bar(Ui& ui, const views::PageContext& page) {
             views::count_caption(row, std::to_string(page.session->subscriptions.size()), "subscriptions");
             views::text_label(row, "one SUBSCRIBE per Subscription Identifier · the broker tags each PUBLISH with the ids it matched",
                        FontId::proportional(12), c.text_secondary);
-            if (page.profile.safety != Safety::ReadOnly) {
+            if (page.profile.safety != store::Safety::ReadOnly) {
                 widgets::ButtonSpec subscribe{.icon = "\uE13D", .label = "Subscribe…", .kind = widgets::ButtonKind::Quiet};
                 if (widgets::button(row, subscribe).clicked_or_activated()) page.actions.push_back(plugin::action::Subscribe{page.profile.id});
             }

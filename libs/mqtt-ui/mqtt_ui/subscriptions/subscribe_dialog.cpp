@@ -8,7 +8,7 @@
 
 namespace mqtt_ui::subscriptions {
 
-SubscribeCheck check_subscription(const SubscribeDialog& dialog, const Profile& profile) {
+SubscribeCheck check_subscription(const SubscribeDialog& dialog, const store::Profile& profile) {
     SubscribeCheck check;
     check.filter = std::string(hvx_core::unicode::trim(dialog.filter));
     if (auto parsed = mqtt_core::topic::parse_filter(check.filter); !parsed) {
@@ -17,7 +17,7 @@ SubscribeCheck check_subscription(const SubscribeDialog& dialog, const Profile& 
         // A Protocol Error in MQTT 5: the broker would drop the connection at every (re)subscribe.
         check.error = "No Local cannot be set on a shared subscription.";
     }
-    check.duplicate = std::any_of(profile.subs.begin(), profile.subs.end(), [&](const Sub& s) { return s.filter == check.filter; });
+    check.duplicate = std::any_of(profile.subs.begin(), profile.subs.end(), [&](const store::Sub& s) { return s.filter == check.filter; });
     return check;
 }
 
@@ -27,9 +27,9 @@ MessageLine message_line(const SubscribeDialog& dialog, const SubscribeCheck& ch
     return {"+ one level, # the rest; $share/<group>/<filter> shares it", false};
 }
 
-Subscription subscribe(const SubscribeDialog& dialog, const Profile& profile) {
+Subscription subscribe(const SubscribeDialog& dialog, const store::Profile& profile) {
     std::uint32_t id = 1;
-    for (const Sub& s : profile.subs) id = std::max(id, s.id + 1);
+    for (const store::Sub& s : profile.subs) id = std::max(id, s.id + 1);
     const std::string filter(hvx_core::unicode::trim(dialog.filter));
     const bool mqtt5 = profile.version != 4;
     // MQTT 3.1.1 has none of these options (the dialog hides the two switches): its SUBSCRIBE
@@ -47,7 +47,7 @@ Subscription subscribe(const SubscribeDialog& dialog, const Profile& profile) {
     request.opts.retain_handling = std::min<std::uint8_t>(retain_handling, 2);
 
     Subscription out{profile, mqtt_engine::EngineCommand{mqtt_engine::EngineCommand::Subscribe{dialog.conn, std::move(request)}}};
-    out.profile.subs.push_back(Sub{.id = id,
+    out.profile.subs.push_back(store::Sub{.id = id,
                                    .filter = filter,
                                    .qos = dialog.qos,
                                    .nl = no_local,

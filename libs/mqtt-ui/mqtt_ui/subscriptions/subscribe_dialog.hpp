@@ -34,7 +34,7 @@ struct SubscribeCheck {
     bool duplicate = false;            // the profile already holds exactly this filter
     bool can_subscribe() const { return !error && !duplicate; }
 };
-SubscribeCheck check_subscription(const SubscribeDialog& dialog, const Profile& profile);
+SubscribeCheck check_subscription(const SubscribeDialog& dialog, const store::Profile& profile);
 
 // The line under the filter field: its text and whether it is an error.
 struct MessageLine {
@@ -46,10 +46,10 @@ MessageLine message_line(const SubscribeDialog& dialog, const SubscribeCheck& ch
 // "Subscribe" carried out on a copy of the profile: the profile with the new subscription (the next
 // id after the largest saved one) and the command for the running session.
 struct Subscription {
-    Profile profile;
+    store::Profile profile;
     mqtt_engine::EngineCommand command;
 };
-Subscription subscribe(const SubscribeDialog& dialog, const Profile& profile);
+Subscription subscribe(const SubscribeDialog& dialog, const store::Profile& profile);
 
 // What one frame of the dialog asks for.
 struct SubscribeFrame {
@@ -57,6 +57,6 @@ struct SubscribeFrame {
     bool subscribe = false;  // "Subscribe" was clicked (its check passed)
 };
 // Draws the dialog in its modal frame.
-SubscribeFrame show_subscribe(tessel_ui::Context& ctx, SubscribeDialog& dialog, const Profile& profile);
+SubscribeFrame show_subscribe(tessel_ui::Context& ctx, SubscribeDialog& dialog, const store::Profile& profile);
 
 }  // namespace mqtt_ui::subscriptions

@@ -14,7 +14,7 @@
 
 namespace mqtt_ui::subscriptions {
 
-SubscribeFrame show_subscribe(tessel_ui::Context& ctx, SubscribeDialog& dialog, const Profile& profile) {
+SubscribeFrame show_subscribe(tessel_ui::Context& ctx, SubscribeDialog& dialog, const store::Profile& profile) {
     using tessel_ui::FontId;
     using tessel_ui::TextFormat;
     using tessel_ui::TextJob;

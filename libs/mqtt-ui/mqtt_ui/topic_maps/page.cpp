@@ -227,8 +227,8 @@ topic_maps::TopicMap* find_map(std::vector<topic_maps::TopicMap>& maps, std::str
     return it == maps.end() ? nullptr : &*it;
 }
 
-std::string connection_label(const std::vector<Profile>& profiles, std::string_view id) {
-    const auto p = std::find_if(profiles.begin(), profiles.end(), [&](const Profile& x) { return x.id == id; });
+std::string connection_label(const std::vector<store::Profile>& profiles, std::string_view id) {
+    const auto p = std::find_if(profiles.begin(), profiles.end(), [&](const store::Profile& x) { return x.id == id; });
     return p == profiles.end() ? std::string(id) : p->name;
 }
 

@@ -21,7 +21,7 @@ namespace mqtt_ui::topic_maps {
 
 struct MapPage {
     std::vector<topic_maps::TopicMap>& maps;
-    const std::vector<Profile>& profiles;
+    const std::vector<store::Profile>& profiles;
     const mqtt_engine::shared::State& shared;
     std::span<const proto::GatewayFinding> findings;
     std::int64_t now_ms = 0;
@@ -33,7 +33,7 @@ struct MapPage {
 topic_maps::TopicMap* find_map(std::vector<topic_maps::TopicMap>& maps, std::string_view key);
 
 // The connection's display name, or the id itself when no saved connection has it.
-std::string connection_label(const std::vector<Profile>& profiles, std::string_view id);
+std::string connection_label(const std::vector<store::Profile>& profiles, std::string_view id);
 
 void show(tessel_ui::Ui& ui, MapPage& page, std::string_view map_key, views::MapViewState& state);
 

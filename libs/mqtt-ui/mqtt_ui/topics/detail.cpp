@@ -36,7 +36,7 @@ void retained_command_banner(Ui& ui, const views::PageContext& page, const mqtt_
     const std::string message = retained_command_message(topic.topic, topic.last ? topic.last->payload : none);
     bool clear = false;
     std::function<void(Ui&)> action;
-    if (page.profile.safety != Safety::ReadOnly)
+    if (page.profile.safety != store::Safety::ReadOnly)
         action = [&](Ui& row) {
             widgets::ButtonSpec spec = views::badge("\uE28F", "Clear retained\u2026");
             spec.kind = widgets::ButtonKind::Danger;

@@ -170,7 +170,7 @@ void show(Ui& ui, const views::PageContext& page, views::TopicsViewState& state,
         });
     });
     ui.advance({0, 44});
-    const bool can_publish = page.profile.safety != Safety::ReadOnly;
+    const bool can_publish = page.profile.safety != store::Safety::ReadOnly;
     ui.child(Rect{{ui.max_rect().min.x + 12, ui.cursor().y}, {ui.max_rect().max.x - 12, ui.cursor().y + 32}}, [&](Ui& bar) {
         bar.horizontal([&](Ui& row) {
             row.set_spacing({8, 0});

@@ -31,11 +31,11 @@ constexpr std::string_view alert_glyph = "\uE077";
 constexpr std::string_view send_glyph = "\uE152";
 constexpr std::string_view repeat_glyph = "\uE146";
 
-widgets::ButtonSpec send_button(std::string_view label, Safety safety) {
+widgets::ButtonSpec send_button(std::string_view label, store::Safety safety) {
     return {.icon = send_glyph, .label = label, .icon_size = 14, .kind = send_button_kind(safety), .small = true};
 }
 
-void read_only(Ui& ui, const Profile& profile) {
+void read_only(Ui& ui, const store::Profile& profile) {
     const auto& c = ui.colours();
     widgets::section_header(ui, "Publish", std::nullopt, false);
     TextJob text = TextJob::simple(fmt::format("{} is read-only.", profile.name), tessel_ui::theme::semibold(12), c.text);
@@ -127,8 +127,8 @@ void state(Ui& ui) {
 
 std::string payload_field_id(std::string_view topic) { return fmt::format("mq-publish-payload {}", topic); }
 
-PublishKind publish_kind(Safety safety, std::string_view topic) {
-    if (safety == Safety::ReadOnly) return PublishKind::ReadOnly;
+PublishKind publish_kind(store::Safety safety, std::string_view topic) {
+    if (safety == store::Safety::ReadOnly) return PublishKind::ReadOnly;
     const auto parsed = sp::SparkplugTopic::parse(topic);
     if (!parsed) return PublishKind::Form;
     return parsed->as_message() ? PublishKind::Command : PublishKind::State;
@@ -157,8 +157,8 @@ plugin::action::PrepareCommand command_opening(std::string_view conn, std::strin
     return {.conn = std::string(conn), .topic = std::move(command), .payload = std::nullopt, .qos = 0, .retain = false, .clear = false};
 }
 
-widgets::ButtonKind send_button_kind(Safety safety) {
-    return safety == Safety::Live ? widgets::ButtonKind::Danger : widgets::ButtonKind::Primary;
+widgets::ButtonKind send_button_kind(store::Safety safety) {
+    return safety == store::Safety::Live ? widgets::ButtonKind::Danger : widgets::ButtonKind::Primary;
 }
 
 void publish_section(Ui& ui, const PublishSection& in) {

@@ -30,7 +30,7 @@ namespace mqtt_ui::topics {
 
 enum class PublishKind : std::uint8_t { ReadOnly, Form, Command, State };
 
-PublishKind publish_kind(Safety safety, std::string_view topic);
+PublishKind publish_kind(store::Safety safety, std::string_view topic);
 
 // A topic's first form: the last payload when it is UTF-8 (else empty), QoS 1 after a QoS 1 or 2
 // message (else 0), retain off.
@@ -49,10 +49,10 @@ plugin::action::PrepareCommand command_opening(std::string_view conn, std::strin
 std::string payload_field_id(std::string_view topic);
 
 // Sending to a live plant is drawn as a danger; anything else as the primary action.
-tessel_ui::widgets::ButtonKind send_button_kind(Safety safety);
+tessel_ui::widgets::ButtonKind send_button_kind(store::Safety safety);
 
 struct PublishSection {
-    const Profile& profile;
+    const store::Profile& profile;
     const mqtt_engine::TopicEntry& topic;
     const mqtt_engine::EdgeNodeState* node = nullptr;  // the topic's edge node, when the session knows it
     std::map<std::string, views::PublishForm, std::less<>>& forms;

@@ -10,7 +10,7 @@ namespace mqtt_ui::plugin {
 
 std::vector<halvex::ExportEntry> MqttPlugin::export_connections() {
     std::vector<halvex::ExportEntry> out;
-    for (const Profile& p : store_.profiles)
+    for (const store::Profile& p : store_.profiles)
         if (!p.sim) out.push_back(halvex::ExportEntry{p.id, p.name, transfer::transfer_object(p)});
     return out;
 }
@@ -27,8 +27,8 @@ hvx_core::Result<std::string> MqttPlugin::import_connection(halvex::PluginCtx& c
     if (!read) return std::unexpected(std::move(read.error()));
     std::vector<std::string> taken(ctx.connection_ids.begin(), ctx.connection_ids.end());
     taken.insert(taken.end(), options.taken_ids.begin(), options.taken_ids.end());
-    for (const Profile& held : store_.held_back) taken.push_back(held.id);
-    Profile profile = std::move(*read);
+    for (const store::Profile& held : store_.held_back) taken.push_back(held.id);
+    store::Profile profile = std::move(*read);
     profile.id = unique_profile_id(profile.name, store_.profiles, taken);
     transfer::clear_local_files(profile);
     const std::string id = profile.id;

@@ -45,15 +45,15 @@ Node true_node() {
     return n;
 }
 
-bool has_file_paths(const Profile& p) {
-    const auto* c = std::get_if<Certificate>(&p.identity);
+bool has_file_paths(const store::Profile& p) {
+    const auto* c = std::get_if<store::Certificate>(&p.identity);
     return c && (!c->cert.empty() || !c->key.empty());
 }
 
 }  // namespace
 
-std::string transfer_object(const Profile& profile) {
-    nlohmann::ordered_json value = profile_json(profile);
+std::string transfer_object(const store::Profile& profile) {
+    nlohmann::ordered_json value = store::profile_json(profile);
     value.erase("id");
     value["sim"] = false;
     // nlohmann::json keeps its objects in std::map, so every object's keys come out in byte order.
@@ -61,7 +61,7 @@ std::string transfer_object(const Profile& profile) {
     return sorted.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-hvx_core::Result<Profile> read_transfer_object(std::string_view text) {
+hvx_core::Result<store::Profile> read_transfer_object(std::string_view text) {
     auto tree = hvx_core::json::parse_tree(text, hvx_core::json::default_max_depth);
     if (!tree) return hvx_core::fail(fmt::format("not a broker profile: {}", tree.error()));
     Node root = std::move(*tree);
@@ -73,9 +73,9 @@ hvx_core::Result<Profile> read_transfer_object(std::string_view text) {
                 std::none_of(m.value.members.begin(), m.value.members.end(), [](const Member& t) { return t.key == "verify"; }))
                 set_member(m.value, "verify", true_node());
     }
-    auto read = read_profile(root);
+    auto read = store::read_profile(root);
     if (!read) return hvx_core::fail(fmt::format("not a broker profile: {}", read.error()));
-    Profile p = std::move(*read);
+    store::Profile p = std::move(*read);
     if (hvx_core::unicode::trim(p.name).empty()) return hvx_core::fail("no name");
     if (p.sim) return hvx_core::fail("the bench simulator is this machine's own");
     if (!p.url.starts_with("mqtt://") && !p.url.starts_with("mqtts://"))
@@ -83,13 +83,13 @@ hvx_core::Result<Profile> read_transfer_object(std::string_view text) {
     return p;
 }
 
-void clear_local_files(Profile& profile) {
-    if (auto* c = std::get_if<Certificate>(&profile.identity)) *c = Certificate{};
+void clear_local_files(store::Profile& profile) {
+    if (auto* c = std::get_if<store::Certificate>(&profile.identity)) *c = store::Certificate{};
 }
 
-std::optional<std::string> import_note(const Profile& profile) {
+std::optional<std::string> import_note(const store::Profile& profile) {
     std::vector<std::string> notes;
-    if (std::holds_alternative<Username>(profile.identity)) notes.emplace_back("its password is not in the file: Connect asks for it");
+    if (std::holds_alternative<store::Username>(profile.identity)) notes.emplace_back("its password is not in the file: Connect asks for it");
     if (has_file_paths(profile))
         notes.emplace_back("its certificate and key files are not taken over: choose them on this computer before connecting");
     if (profile.tls && !profile.tls->verify) notes.emplace_back("TLS verification is off");

@@ -9,7 +9,7 @@ namespace mqtt_ui_test {
 
 struct PluginProbe {
     // The saved connections; a test may fill them by hand or save through `upsert`.
-    static mqtt_ui::Store& store(mqtt_ui::plugin::MqttPlugin& plugin) { return plugin.store_; }
+    static mqtt_ui::store::Store& store(mqtt_ui::plugin::MqttPlugin& plugin) { return plugin.store_; }
     // The Browse section's filter and open choices, which the user changes in the section.
     static mqtt_ui::explorer::BrowseState& browse(mqtt_ui::plugin::MqttPlugin& plugin) { return plugin.views_.browse.state(); }
     // The gateway check's findings on MQTT tags, as the last check_gateway_pairs left them.
