@@ -21,7 +21,7 @@ constexpr std::array<std::string_view, 6> policy_names = {
     "None", "Basic256Sha256", "Basic128Rsa15", "Basic256", "Aes128_Sha256_RsaOaep", "Aes256_Sha256_RsaPss",
 };
 
-constexpr std::string_view redacted_text = "password redacted";
+constexpr std::string_view password_redacted = "password redacted";
 
 DecodedMessage decode(const TraceMessage& row) {
     auto chunk = opc_core::codec::reassemble::decode_chunk(row.bytes, opc_core::codec::Limits{}, true);
@@ -32,7 +32,7 @@ DecodedMessage decode(const TraceMessage& row) {
     if (row.redacted)
         for (auto& field : out.fields)
             if (!field.is_container && (field.name == "TokenData" || field.name == "Password"))
-                field.value_text = redacted_text;
+                field.value_text = password_redacted;
     out.bytes = row.bytes;
     redact_tokens(out.bytes, out.fields);
     for (const auto& field : out.fields) out.covered = std::max<std::size_t>(out.covered, field.end);

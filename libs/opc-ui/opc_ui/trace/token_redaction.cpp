@@ -7,7 +7,7 @@ namespace opc_ui::trace {
 namespace {
 
 constexpr std::string_view token_field = "AuthenticationToken";
-constexpr std::string_view redacted_text = "token redacted";
+constexpr std::string_view token_redacted = "token redacted";
 
 // How many bytes of a NodeId precede its identifier: the encoding byte, the namespace and, for a
 // String or ByteString identifier, its length.
@@ -35,7 +35,7 @@ bool redact_tokens(std::vector<std::uint8_t>& bytes, std::span<opc_core::codec::
         // An encoding the reader does not know: nothing of it can be told apart, so all of it goes.
         const std::size_t from = std::min(end, std::size_t(field.start) + offset.value_or(0));
         std::fill(bytes.begin() + std::ptrdiff_t(from), bytes.begin() + std::ptrdiff_t(end), mask_byte);
-        field.value_text = redacted_text;
+        field.value_text = token_redacted;
         masked = true;
     }
     return masked;
