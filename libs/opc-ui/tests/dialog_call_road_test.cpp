@@ -5,10 +5,10 @@
 #include "plugin_run.hpp"
 #include "screen_text.hpp"
 
-#include <opc_ui/value_entry/prepared_write.hpp>
 #include <opc_ui/call/press.hpp>
-#include <opc_ui/views/items/value_record.hpp>
+#include <opc_ui/value_entry/prepared_write.hpp>
 #include <opc_ui/value_entry/write_editor.hpp>
+#include <opc_ui/views/value_record.hpp>
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ using opc_core::NodeId;
 
 // A write of the dosing setpoint left waiting in its dialog.
 bool open_write_dialog(opc_ui_test::PluginRun& run) {
-    opc_ui::views::items::ValueRecord record;
+    opc_ui::views::ValueRecord record;
     record.node = NodeId{2, std::string("Dosing.DosingSetpoint")};
     record.value = opc_core::Value{opc_core::Variant{1.0}};
     record.display_name = "DosingSetpoint";

@@ -4,10 +4,10 @@
 #include "plugin_run.hpp"
 #include "screen_text.hpp"
 
-#include <opc_ui/value_entry/write_guard.hpp>
 #include <opc_ui/value_entry/prepared_write.hpp>
-#include <opc_ui/views/items/value_record.hpp>
 #include <opc_ui/value_entry/write_editor.hpp>
+#include <opc_ui/value_entry/write_guard.hpp>
+#include <opc_ui/views/value_record.hpp>
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ using operations::WritePhase;
 
 struct BenchWrite {
     opc_ui_test::PluginRun run;
-    opc_ui::views::items::ValueRecord record;
+    opc_ui::views::ValueRecord record;
 
     BenchWrite() {
         record.node = opc_core::NodeId{2, std::string("Dosing.DosingSetpoint")};

@@ -16,7 +16,6 @@
 
 namespace {
 
-namespace items = opc_ui::views::items;
 namespace operations = opc_ui::operations;
 using opc_core::NodeId;
 

@@ -6,8 +6,8 @@
 #include "plugin_run.hpp"
 #include "screen_lines.hpp"
 
+#include <opc_ui/node_page/node_panes.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
-#include <opc_ui/views/node/node_panes.hpp>
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,6 @@
 
 namespace {
 
-namespace items = opc_ui::views::items;
 namespace nodes = opc_ui::nodes;
 using opc_core::NodeId;
 using tessel_ui::Rect;
@@ -29,10 +28,10 @@ struct NodeOnPage {
     opc_ui_test::PluginRun& run;
     NodeId node;
     std::string text;  // the NodeId text the page was opened with
-    items::NodeViewState state{};
+    opc_ui::node_page::NodeViewState state{};
     std::vector<opc_ui::UiAction> queue{};
-    items::ValueRecord record{};
-    items::ValueReading reading{};
+    opc_ui::views::ValueRecord record{};
+    opc_ui::views::ValueReading reading{};
 
     const opc_ui::live::ConnSnapshot* conn() const { return run.plugin->snapshot().connection("uasim"); }
     const nodes::NodeSummary* summary() const {
@@ -64,13 +63,13 @@ struct NodeOnPage {
             const nodes::NodeSummary& s = *summary();
             take_value(s);
             const bool has_value = s.node_class == 2;
-            const items::NodePanes in{
-                {conn(), &s, has_value ? items::NodeValue{&record, &reading} : items::NodeValue{}, text,
+            const opc_ui::node_page::NodePanes in{
+                {conn(), &s, has_value ? opc_ui::node_page::NodeValue{&record, &reading} : opc_ui::node_page::NodeValue{}, text,
                  run.plugin->pages().notation},
                 &run.plugin->snapshot(),
                 references(),
             };
-            items::node_panes(ui, queue, in, run.plugin->operations(), state, [](tessel_ui::Ui&, const opc_ui::call::MethodTarget&) {});
+            opc_ui::node_page::node_panes(ui, queue, in, run.plugin->operations(), state, [](tessel_ui::Ui&, const opc_ui::call::MethodTarget&) {});
         };
     }
     void draw() { run.harness.frame(body()); }
@@ -115,7 +114,7 @@ TEST(NodeBenchRoad, ValueReferenceToItsFolderAndAWriteReadBack) {
                                                                    << chlorine.screen();
 
     // The references pane lists the browse; its inverse reference leads to the folder.
-    chlorine.state.pane = items::references_pane_shown;
+    chlorine.state.pane = opc_ui::node_page::references_pane_shown;
     chlorine.draw();
     const auto& rows = std::get<nodes::ReferencesList>(*chlorine.references()).rows;
     const auto parent = std::ranges::find_if(rows, [](const auto& r) { return !r.is_forward; });

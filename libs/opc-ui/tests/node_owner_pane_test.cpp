@@ -18,7 +18,6 @@ namespace {
 
 using opc_core::NodeId;
 using tessel_ui::Rect;
-namespace items = opc_ui::views::items;
 namespace nodes = opc_ui::nodes;
 using Row = opc_engine::engine::shared::ReferenceRow;
 

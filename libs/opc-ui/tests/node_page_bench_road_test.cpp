@@ -5,8 +5,8 @@
 #include "plugin_run.hpp"
 #include "screen_lines.hpp"
 
+#include <opc_ui/node_page/page.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
-#include <opc_ui/views/items/node_page.hpp>
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,6 @@
 
 namespace {
 
-namespace items = opc_ui::views::items;
 namespace operations = opc_ui::operations;
 using opc_core::NodeId;
 
@@ -27,7 +26,7 @@ struct BenchPage {
     opc_ui::ViewKey key() const { return opc_ui::ViewKey{opc_ui::ViewKey::Node{"uasim", text}}; }
     std::function<void(tessel_ui::Ui&)> body() {
         return [this](tessel_ui::Ui& ui) {
-            items::node_page(ui, {&run.plugin->snapshot(), &queue, &run.plugin->operations(), &run.plugin->live(),
+            opc_ui::node_page::node_page(ui, {&run.plugin->snapshot(), &queue, &run.plugin->operations(), &run.plugin->live(),
                                   run.plugin->pages().notation},
                              key(), "uasim", text);
         };
@@ -44,7 +43,7 @@ struct BenchPage {
             return done();
         });
     }
-    items::NodePageState state() const { return items::check_node_page(run.plugin->snapshot(), "uasim", text).state; }
+    opc_ui::node_page::NodePageState state() const { return opc_ui::node_page::check_node_page(run.plugin->snapshot(), "uasim", text).state; }
     std::string screen() const { return opc_ui_test::screen_text(run.harness); }
 };
 
@@ -56,7 +55,7 @@ TEST(NodePageBenchRoad, AVariableReadThenAMethodCalledFromItsPage) {
 
     // A node nobody opened yet: the page's own read request brings it.
     p.text = "ns=2;s=Dosing.ChlorineResidual";
-    ASSERT_TRUE(p.frames_until([&] { return p.state() == items::NodePageState::Read; })) << p.screen();
+    ASSERT_TRUE(p.frames_until([&] { return p.state() == opc_ui::node_page::NodePageState::Read; })) << p.screen();
     p.draw();
     EXPECT_NE(p.screen().find("StatusCodeGood0x00000000"), std::string::npos) << p.screen();
     EXPECT_NE(p.screen().find("AttributesReferences"), std::string::npos) << p.screen();

@@ -5,7 +5,7 @@
 
 #include "screen_lines.hpp"
 
-#include <opc_ui/views/items/node_page.hpp>
+#include <opc_ui/node_page/page.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
 
@@ -18,7 +18,6 @@
 
 namespace node_page_fixture {
 
-namespace items = opc_ui::views::items;
 namespace nodes = opc_ui::nodes;
 using opc_core::NodeId;
 
@@ -92,7 +91,7 @@ struct Page {
     opc_ui::ViewKey key() const { return opc_ui::ViewKey{opc_ui::ViewKey::Node{"plc", node_text}}; }
     std::function<void(tessel_ui::Ui&)> body() {
         return [this](tessel_ui::Ui& ui) {
-            items::node_page(ui, {&snapshot, &queue, &ops, nullptr, opc_ui::proto::Notation::Index}, key(), "plc", node_text);
+            opc_ui::node_page::node_page(ui, {&snapshot, &queue, &ops, nullptr, opc_ui::proto::Notation::Index}, key(), "plc", node_text);
         };
     }
     void draw() { h.frame(body()); }

@@ -10,7 +10,7 @@
 
 namespace {
 
-namespace items = node_page_fixture::items;
+namespace items = opc_ui::node_page;
 namespace nodes = node_page_fixture::nodes;
 using node_page_fixture::variable;
 using items::NodePageState;

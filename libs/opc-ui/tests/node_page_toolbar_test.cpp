@@ -15,7 +15,7 @@ namespace {
 using node_page_fixture::NodeId;
 using node_page_fixture::backwash;
 using node_page_fixture::filter;
-namespace items = node_page_fixture::items;
+namespace items = opc_ui::node_page;
 using node_page_fixture::subscription;
 using node_page_fixture::summary_of;
 using node_page_fixture::variable;

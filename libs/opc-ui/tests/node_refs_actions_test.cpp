@@ -1,6 +1,6 @@
 // The node page's header buttons: which a node gets by its class, history access and the
 // connection's subscriptions, how they shrink below 760 px, and the actions their clicks queue.
-#include <opc_ui/views/node/actions_row.hpp>
+#include <opc_ui/node_page/actions_row.hpp>
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,8 @@
 
 namespace {
 
-namespace items = opc_ui::views::items;
 namespace action = opc_ui::action;
-using ButtonKind = items::NodeButtonKind;
+using ButtonKind = opc_ui::node_page::NodeButtonKind;
 
 opc_ui::live::SubscriptionRow refs_sub(std::string name, std::uint32_t id) {
     opc_ui::live::SubscriptionRow s;
@@ -21,7 +20,7 @@ opc_ui::live::SubscriptionRow refs_sub(std::string name, std::uint32_t id) {
 }
 
 // "label" for a drawn label, "[label]" for an icon-only button.
-std::vector<std::string> refs_shown(const std::vector<items::NodeButton>& buttons) {
+std::vector<std::string> refs_shown(const std::vector<opc_ui::node_page::NodeButton>& buttons) {
     std::vector<std::string> out;
     for (const auto& b : buttons) out.push_back(b.icon_only ? "[" + b.label + "]" : b.label);
     return out;
@@ -33,7 +32,7 @@ TEST(NodeActionRow, ButtonsByClassHistoryAndSubscriptions) {
     const std::vector<opc_ui::live::SubscriptionRow> two{refs_sub("Fast", 1), refs_sub("Slow", 2)};
     struct Case {
         const char* name;
-        items::NodeButtonFacts facts;
+        opc_ui::node_page::NodeButtonFacts facts;
         std::vector<std::string> buttons;
     };
     const Case cases[] = {
@@ -47,63 +46,63 @@ TEST(NodeActionRow, ButtonsByClassHistoryAndSubscriptions) {
         {"just wide enough", {2, false, 0x01, one, 760}, {"[Add tag]", "Copy NodeId", "Add to Fast"}},
         {"a narrow Method", {3, true, 0x05, two, 300}, {"[Copy NodeId]"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(refs_shown(items::node_buttons(c.facts)), c.buttons) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(refs_shown(opc_ui::node_page::node_buttons(c.facts)), c.buttons) << c.name;
 }
 
 TEST(NodeActionRow, HoverTextsOfIconOnlyButtons) {
     const std::vector<opc_ui::live::SubscriptionRow> one{refs_sub("Fast", 1)};
-    const auto wide = items::node_buttons({2, true, std::nullopt, one, 900});
-    const auto narrow = items::node_buttons({2, true, std::nullopt, one, 500});
+    const auto wide = opc_ui::node_page::node_buttons({2, true, std::nullopt, one, 900});
+    const auto narrow = opc_ui::node_page::node_buttons({2, true, std::nullopt, one, 500});
     ASSERT_EQ(wide.size(), 4U);
     ASSERT_EQ(narrow.size(), 4U);
-    EXPECT_EQ(items::node_button_hover(wide[0]), "Add tag…");
-    EXPECT_EQ(items::node_button_hover(narrow[0]), "Add tag…");
-    EXPECT_EQ(items::node_button_hover(wide[1]), std::nullopt);
-    EXPECT_EQ(items::node_button_hover(narrow[1]), "Copy NodeId");
-    EXPECT_EQ(items::node_button_hover(narrow[2]), "Add to Fast");
-    EXPECT_EQ(items::node_button_hover(narrow[3]), "History");
+    EXPECT_EQ(opc_ui::node_page::node_button_hover(wide[0]), "Add tag…");
+    EXPECT_EQ(opc_ui::node_page::node_button_hover(narrow[0]), "Add tag…");
+    EXPECT_EQ(opc_ui::node_page::node_button_hover(wide[1]), std::nullopt);
+    EXPECT_EQ(opc_ui::node_page::node_button_hover(narrow[1]), "Copy NodeId");
+    EXPECT_EQ(opc_ui::node_page::node_button_hover(narrow[2]), "Add to Fast");
+    EXPECT_EQ(opc_ui::node_page::node_button_hover(narrow[3]), "History");
 }
 
 // One frame's results with one click set by `click`.
 template <class Click>
-items::NodeMenuResult after(Click click) {
-    items::NodeMenuResult result;
+opc_ui::node_page::NodeMenuResult after(Click click) {
+    opc_ui::node_page::NodeMenuResult result;
     click(result);
     return result;
 }
 
 TEST(NodeActionRow, ClicksQueueTheirActions) {
     const opc_core::NodeId speed{2, std::string("Pump.Speed")};
-    const items::NodeMenuTarget target{"plant", speed, "ns=2;s=Pump.Speed", "nsu=urn:plant;s=Pump.Speed", "Speed"};
+    const opc_ui::node_page::NodeMenuTarget target{"plant", speed, "ns=2;s=Pump.Speed", "nsu=urn:plant;s=Pump.Speed", "Speed"};
 
-    const auto nothing = items::node_menu_actions({}, target);
+    const auto nothing = opc_ui::node_page::node_menu_actions({}, target);
     EXPECT_TRUE(nothing.empty());
 
-    const auto copied = items::node_menu_actions(after([](auto& r) { r.copy_node_id = true; }), target);
+    const auto copied = opc_ui::node_page::node_menu_actions(after([](auto& r) { r.copy_node_id = true; }), target);
     ASSERT_EQ(copied.size(), 1U);
     const auto& copy = std::get<action::CopyText>(copied[0]);
     EXPECT_EQ(copy.label, "NodeId (Namespace URI)");
     EXPECT_EQ(copy.text, "nsu=urn:plant;s=Pump.Speed");
 
-    const auto tagged = items::node_menu_actions(after([](auto& r) { r.add_tag = true; }), target);
+    const auto tagged = opc_ui::node_page::node_menu_actions(after([](auto& r) { r.add_tag = true; }), target);
     ASSERT_EQ(tagged.size(), 1U);
     EXPECT_EQ(std::get<action::AddProjectTag>(tagged[0]).node, speed);
     EXPECT_EQ(std::get<action::AddProjectTag>(tagged[0]).conn, "plant");
 
-    const auto added = items::node_menu_actions(after([](auto& r) { r.chosen_subscription = opc_engine::SubId{2}; }), target);
+    const auto added = opc_ui::node_page::node_menu_actions(after([](auto& r) { r.chosen_subscription = opc_engine::SubId{2}; }), target);
     ASSERT_EQ(added.size(), 1U);
     const auto& add = std::get<action::AddNodeToSubscription>(added[0]);
     EXPECT_EQ(add.sub, opc_engine::SubId{2});
     EXPECT_EQ(add.node, "ns=2;s=Pump.Speed") << "the dispatcher parses the index form back";
     EXPECT_EQ(add.label, "Speed");
 
-    const auto fresh = items::node_menu_actions(after([](auto& r) { r.new_subscription = true; }), target);
+    const auto fresh = opc_ui::node_page::node_menu_actions(after([](auto& r) { r.new_subscription = true; }), target);
     ASSERT_EQ(fresh.size(), 1U);
     const auto& dialog = std::get<action::OpenNewSubscriptionDialog>(fresh[0]);
     EXPECT_EQ(dialog.conn, std::optional<std::string>("plant"));
     EXPECT_EQ(dialog.nodes, action::NodeIds{speed});
 
-    const auto history = items::node_menu_actions(after([](auto& r) { r.history = true; }), target);
+    const auto history = opc_ui::node_page::node_menu_actions(after([](auto& r) { r.history = true; }), target);
     ASSERT_EQ(history.size(), 1U);
     EXPECT_EQ(std::get<action::OpenHistory>(history[0]).node, "ns=2;s=Pump.Speed");
 }

@@ -4,7 +4,7 @@
 // states.
 #include "screen_text.hpp"
 
-#include <opc_ui/views/node/references_pane.hpp>
+#include <opc_ui/node_page/references_pane.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui_testing/harness.hpp>
@@ -20,7 +20,6 @@ namespace {
 using opc_core::NodeId;
 using opc_ui::proto::Notation;
 using tessel_ui::Rect;
-namespace items = opc_ui::views::items;
 namespace icons = tessel_ui::icons;
 namespace nodes = opc_ui::nodes;
 
@@ -48,7 +47,7 @@ struct RefsPane {
     }};
     NodeId pump{2, std::string("Pump")};
     Notation notation = Notation::Index;
-    items::NodeViewState state;
+    opc_ui::node_page::NodeViewState state;
     std::vector<opc_ui::UiAction> queue;
 
     RefsPane() {
@@ -57,7 +56,7 @@ struct RefsPane {
             std::vector<std::string>{"http://opcfoundation.org/UA/", "urn:local", "urn:plant"});
     }
     std::function<void(tessel_ui::Ui&)> body() {
-        return [this](tessel_ui::Ui& ui) { items::references_pane(ui, queue, conn, references, pump, notation, state); };
+        return [this](tessel_ui::Ui& ui) { opc_ui::node_page::references_pane(ui, queue, conn, references, pump, notation, state); };
     }
     void draw() { h.frame(body()); }
     // The band of grid row `i`, under the count header and the grid's header strip.

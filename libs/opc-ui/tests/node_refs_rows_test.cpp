@@ -1,6 +1,6 @@
 // The references pane's rows for a Browse answer of a pump object: the column texts and class icons,
 // the selection kept inside the list, and the node page a click on a row queues.
-#include <opc_ui/views/node/refs_rows.hpp>
+#include <opc_ui/node_page/refs_rows.hpp>
 
 #include <tessel_ui/icons.hpp>
 
@@ -14,7 +14,6 @@ namespace {
 
 using opc_core::NodeId;
 using opc_ui::proto::Notation;
-namespace items = opc_ui::views::items;
 namespace icons = tessel_ui::icons;
 
 opc_ui::live::ConnSnapshot refs_rows_conn() {
@@ -25,9 +24,9 @@ opc_ui::live::ConnSnapshot refs_rows_conn() {
     return conn;
 }
 
-items::ReferenceRow refs_row_reference(std::string type, bool forward, NodeId target, std::string name,
+opc_ui::node_page::ReferenceRow refs_row_reference(std::string type, bool forward, NodeId target, std::string name,
                                        std::uint8_t node_class) {
-    items::ReferenceRow r;
+    opc_ui::node_page::ReferenceRow r;
     r.reference_type = std::move(type);
     r.is_forward = forward;
     r.node = std::move(target);
@@ -38,7 +37,7 @@ items::ReferenceRow refs_row_reference(std::string type, bool forward, NodeId ta
 
 // A pump's references in browse order: its parent folder (inverse, namespace 0), a speed variable,
 // a start method, its type and a data type, a view and a target of unknown class.
-const std::vector<items::ReferenceRow> pump_refs{
+const std::vector<opc_ui::node_page::ReferenceRow> pump_refs{
     refs_row_reference("Organizes", false, NodeId{0, std::uint32_t{85}}, "Objects", 1),
     refs_row_reference("HasComponent", true, NodeId{2, std::string("Pump.Speed")}, "Speed", 2),
     refs_row_reference("HasComponent", true, NodeId{2, std::string("Pump.Start")}, "Start", 3),
@@ -68,7 +67,7 @@ TEST(ReferencesPaneRows, ColumnsOfEachReference) {
     };
     const auto conn = refs_rows_conn();
     for (const Case& c : cases) {
-        const auto cells = items::reference_row(conn, pump_refs[c.row], Notation::Index);
+        const auto cells = opc_ui::node_page::reference_row(conn, pump_refs[c.row], Notation::Index);
         SCOPED_TRACE(c.target);
         EXPECT_EQ(cells.reference, pump_refs[c.row].reference_type);
         EXPECT_EQ(cells.direction, c.direction);
@@ -78,13 +77,13 @@ TEST(ReferencesPaneRows, ColumnsOfEachReference) {
         EXPECT_EQ(cells.node_class, c.node_class);
     }
     for (std::uint8_t type_class : {4, 5, 6})
-        EXPECT_EQ(items::reference_class_glyph(type_class), icons::layers_3) << int(type_class);
+        EXPECT_EQ(opc_ui::node_page::reference_class_glyph(type_class), icons::layers_3) << int(type_class);
 }
 
 TEST(ReferencesPaneRows, NotationChangesOnlyTheNodeColumn) {
     const auto conn = refs_rows_conn();
-    const auto by_index = items::reference_row(conn, pump_refs[1], Notation::Index);
-    const auto by_uri = items::reference_row(conn, pump_refs[1], Notation::Uri);
+    const auto by_index = opc_ui::node_page::reference_row(conn, pump_refs[1], Notation::Index);
+    const auto by_uri = opc_ui::node_page::reference_row(conn, pump_refs[1], Notation::Uri);
     EXPECT_EQ(by_uri.node, "nsu=urn:plant;s=Pump.Speed");
     EXPECT_EQ(by_uri.reference, by_index.reference);
     EXPECT_EQ(by_uri.target, by_index.target);
@@ -97,7 +96,7 @@ TEST(ReferencesPaneRows, SelectionStaysInsideTheList) {
     };
     const Case cases[] = {{0, 0, 0}, {5, 0, 0}, {3, 7, 3}, {6, 7, 6}, {9, 7, 6}};
     for (const Case& c : cases)
-        EXPECT_EQ(items::clamp_reference_selection(c.selected, c.count), c.kept) << c.selected << " of " << c.count;
+        EXPECT_EQ(opc_ui::node_page::clamp_reference_selection(c.selected, c.count), c.kept) << c.selected << " of " << c.count;
 }
 
 TEST(ReferencesPaneRows, AClickOpensTheTargetByItsIndexForm) {
@@ -108,14 +107,14 @@ TEST(ReferencesPaneRows, AClickOpensTheTargetByItsIndexForm) {
     };
     const Case cases[] = {{0, "i=85"}, {1, "ns=2;s=Pump.Speed"}, {4, "ns=1;i=5"}};
     for (const Case& c : cases) {
-        const auto queued = items::open_reference_target(conn, pump_refs, c.clicked);
+        const auto queued = opc_ui::node_page::open_reference_target(conn, pump_refs, c.clicked);
         ASSERT_TRUE(queued.has_value()) << c.node;
         const auto* open = std::get_if<opc_ui::action::OpenView>(&*queued);
         ASSERT_NE(open, nullptr) << c.node;
         EXPECT_EQ(open->view, (opc_ui::ViewKey{opc_ui::ViewKey::Node{"plant", c.node}}));
     }
-    EXPECT_FALSE(items::open_reference_target(conn, pump_refs, pump_refs.size()).has_value());
-    EXPECT_FALSE(items::open_reference_target(conn, {}, 0).has_value()) << "an empty list opens nothing";
+    EXPECT_FALSE(opc_ui::node_page::open_reference_target(conn, pump_refs, pump_refs.size()).has_value());
+    EXPECT_FALSE(opc_ui::node_page::open_reference_target(conn, {}, 0).has_value()) << "an empty list opens nothing";
 }
 
 }  // namespace

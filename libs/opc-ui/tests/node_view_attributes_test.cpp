@@ -3,8 +3,8 @@
 // counted and uncounted children.
 #include "screen_lines.hpp"
 
-#include <opc_ui/views/node/attributes_body.hpp>
-#include <opc_ui/views/node/type_body.hpp>
+#include <opc_ui/node_page/attributes_body.hpp>
+#include <opc_ui/node_page/type_body.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
 
@@ -31,12 +31,12 @@ std::string joined_parts(const std::vector<TextPart>& parts) {
 TEST(NodeViewAttributes, TheSamplingIntervalOrAsFastAsTheServerCan) {
     const double fastest[] = {0, -1, std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity()};
     for (const double interval : fastest) {
-        const auto parts = opc_ui::views::items::sampling_parts(interval);
+        const auto parts = opc_ui::node_page::sampling_parts(interval);
         ASSERT_EQ(parts.size(), 2u) << interval;
         EXPECT_EQ(parts[0], (TextPart{"0 ", TextStyle::Plain})) << interval;
         EXPECT_EQ(parts[1], (TextPart{"as fast as the server can", TextStyle::Muted})) << interval;
     }
-    EXPECT_EQ(opc_ui::views::items::sampling_parts(250.5), (std::vector<TextPart>{{"250.5 ms", TextStyle::Plain}}));
+    EXPECT_EQ(opc_ui::node_page::sampling_parts(250.5), (std::vector<TextPart>{{"250.5 ms", TextStyle::Plain}}));
 }
 
 TEST(NodeViewAttributes, AccessLevelsAndTheRightsTheSessionLacks) {
@@ -44,21 +44,21 @@ TEST(NodeViewAttributes, AccessLevelsAndTheRightsTheSessionLacks) {
         {0x00, "0x00 none"}, {0x03, "0x03 CurrentRead, CurrentWrite"}, {0x80, "0x80 none"}, {0x7F, "0x7F CurrentRead, "
         "CurrentWrite, HistoryRead, HistoryWrite, SemanticChange, StatusWrite, TimestampWrite"}};
     for (const auto& [level, text] : levels) {
-        const auto parts = opc_ui::views::items::access_parts(level);
+        const auto parts = opc_ui::node_page::access_parts(level);
         EXPECT_EQ(joined_parts(parts), text);
         EXPECT_EQ(parts.back().style, TextStyle::Muted) << "the names";
     }
-    EXPECT_EQ(opc_ui::views::items::withheld_access(0x03, 0x01), "CurrentWrite");
-    EXPECT_EQ(opc_ui::views::items::withheld_access(0x05, 0x07), "none") << "more for the user, nothing withheld";
-    EXPECT_EQ(opc_ui::views::items::withheld_access(0x03, 0x03), std::nullopt);
+    EXPECT_EQ(opc_ui::node_page::withheld_access(0x03, 0x01), "CurrentWrite");
+    EXPECT_EQ(opc_ui::node_page::withheld_access(0x05, 0x07), "none") << "more for the user, nothing withheld";
+    EXPECT_EQ(opc_ui::node_page::withheld_access(0x03, 0x03), std::nullopt);
 }
 
 struct Body {
     tessel_ui::testing::Harness h{{.display = {500, 900}}};
-    opc_ui::views::items::NotationTexts texts{"i=2253", "i=2253", "/Objects/Server"};
+    opc_ui::views::NotationTexts texts{"i=2253", "i=2253", "/Objects/Server"};
     opc_ui::nodes::NodeSummary node;
-    opc_ui::views::items::ValueRecord record;
-    opc_ui::views::items::ValueReading reading;
+    opc_ui::views::ValueRecord record;
+    opc_ui::views::ValueReading reading;
     opc_ui::operations::OperationState ops;
     opc_ui::live::ConnSnapshot conn;
 
@@ -73,7 +73,7 @@ struct Body {
 TEST(NodeViewAttributes, OnlyPropertyRowsOpenThePropertiesSection) {
     Body without;
     without.h.frame([&](tessel_ui::Ui& ui) {
-        opc_ui::views::items::attributes_body(ui, {0, &without.texts, opc_ui::proto::Notation::Index, &without.node,
+        opc_ui::node_page::attributes_body(ui, {0, &without.texts, opc_ui::proto::Notation::Index, &without.node,
                                                    &without.record, &without.reading},
                                               without.ops, without.conn);
     });
@@ -84,7 +84,7 @@ TEST(NodeViewAttributes, OnlyPropertyRowsOpenThePropertiesSection) {
     with.node.unit_rows = {{{{"°C", TextStyle::Plain}}, "EngineeringUnits"}};
     with.node.type_definition = "AnalogItemType";
     with.h.frame([&](tessel_ui::Ui& ui) {
-        opc_ui::views::items::attributes_body(ui, {0, &with.texts, opc_ui::proto::Notation::Index, &with.node, &with.record,
+        opc_ui::node_page::attributes_body(ui, {0, &with.texts, opc_ui::proto::Notation::Index, &with.node, &with.record,
                                                    &with.reading},
                                               with.ops, with.conn);
     });
@@ -101,7 +101,7 @@ TEST(NodeViewAttributes, TheTypeBodyCountsChildrenOnlyWhenTheyWereCounted) {
         b.node.children = children;
         b.node.description = "The plant's dosing unit.";
         b.h.frame([&](tessel_ui::Ui& ui) {
-            opc_ui::views::items::node_type_body(ui, 0, b.texts, opc_ui::proto::Notation::Path, b.node);
+            opc_ui::node_page::node_type_body(ui, 0, b.texts, opc_ui::proto::Notation::Path, b.node);
         });
         const std::string shown = b.screen();
         EXPECT_NE(shown.find(std::string(expected) + "\n"), std::string::npos) << shown;

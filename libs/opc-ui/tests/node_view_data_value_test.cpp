@@ -4,7 +4,7 @@
 // Variant (none for a value past the encoder's limits).
 #include "screen_lines.hpp"
 
-#include <opc_ui/views/node/data_value_view.hpp>
+#include <opc_ui/views/data_value_view.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
 #include <tessel_ui_testing/painted.hpp>
@@ -17,14 +17,14 @@
 
 namespace {
 
-using opc_ui::views::items::ValueReading;
+using opc_ui::views::ValueReading;
 using tessel_ui::Rect;
 
 constexpr std::int64_t data_value_server_ms = 1'767'000'000'000;  // 2025-12-29 09:20:00 UTC
 
 struct DataValueScreen {
     tessel_ui::testing::Harness h{{.display = {900, 700}}};
-    opc_ui::views::items::ValueRecord record;
+    opc_ui::views::ValueRecord record;
     ValueReading reading;
 
     DataValueScreen() {
@@ -34,7 +34,7 @@ struct DataValueScreen {
         reading.source_ms = data_value_server_ms;
     }
     void draw() {
-        h.frame([&](tessel_ui::Ui& ui) { opc_ui::views::items::data_value_view(ui, record, reading); });
+        h.frame([&](tessel_ui::Ui& ui) { opc_ui::views::data_value_view(ui, record, reading); });
     }
     std::vector<std::string> lines() const { return opc_ui_test::screen_lines(h); }
     std::string line_starting(std::string_view start) const {
@@ -68,7 +68,7 @@ TEST(NodeViewDataValue, TheSourceClockNoteAndHintAroundTheirLimits) {
         {-3456, "-3.5s", true, "behind"},
     };
     for (const SkewCase& c : cases) {
-        const auto note = opc_ui::views::items::skew_note(c.skew_ms);
+        const auto note = opc_ui::views::skew_note(c.skew_ms);
         ASSERT_EQ(note.has_value(), *c.note != 0) << c.skew_ms;
         if (note) {
             EXPECT_EQ(opc_ui_test::squeezed(note->text), c.note) << c.skew_ms;
@@ -203,7 +203,7 @@ TEST(NodeViewDataValue, TheEncodedLineBreaksUnderItsBytesWhenTheRowIsNarrow) {
     DataValueScreen wide;
     wide.draw();
     tessel_ui::testing::Harness narrow_h{{.display = {240, 700}}};
-    narrow_h.frame([&](tessel_ui::Ui& ui) { opc_ui::views::items::data_value_view(ui, wide.record, wide.reading); });
+    narrow_h.frame([&](tessel_ui::Ui& ui) { opc_ui::views::data_value_view(ui, wide.record, wide.reading); });
     const Rect one = wide.h.rect("encoded-value");
     const Rect two = narrow_h.rect("encoded-value");
     EXPECT_EQ(wide.h.text_lines_in(one).size(), 1u);

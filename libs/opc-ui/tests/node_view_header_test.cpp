@@ -2,7 +2,7 @@
 // height and hairline, and the one click its action reports.
 #include "screen_text.hpp"
 
-#include <opc_ui/views/node/count_header.hpp>
+#include <opc_ui/node_page/count_header.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
 #include <tessel_ui_testing/painted.hpp>
@@ -14,9 +14,9 @@
 
 namespace {
 
-using opc_ui::views::items::count_header;
-using opc_ui::views::items::CountAction;
-using opc_ui::views::items::read_subtitle;
+using opc_ui::node_page::count_header;
+using opc_ui::node_page::CountAction;
+using opc_ui::node_page::read_subtitle;
 using tessel_ui::Rect;
 
 struct SubtitleCase {

@@ -3,7 +3,7 @@
 #include "screen_text.hpp"
 
 #include <opc_ui/nodes/node_class.hpp>
-#include <opc_ui/views/node/identity.hpp>
+#include <opc_ui/views/node_identity.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
 #include <tessel_ui_testing/painted.hpp>
@@ -19,7 +19,7 @@
 namespace {
 
 using opc_ui::proto::Notation;
-using opc_ui::views::items::NotationTexts;
+using opc_ui::views::NotationTexts;
 using tessel_ui::Rect;
 
 opc_ui::live::ConnSnapshot identity_plant() {
@@ -51,13 +51,13 @@ TEST(NodeViewIdentity, TheNotationsOfANode) {
     };
     const auto conn = identity_plant();
     for (const NotationCase& c : cases) {
-        const NotationTexts texts = opc_ui::views::items::notation_texts(conn, c.node);
+        const NotationTexts texts = opc_ui::views::notation_texts(conn, c.node);
         EXPECT_EQ(texts.ns, c.ns) << c.name;
         if (c.nsu) {
             EXPECT_EQ(texts.nsu, c.nsu) << c.name;
         }
     }
-    EXPECT_EQ(opc_ui::views::items::notation_texts(conn, {2, std::string("Pump")}).path, "/Objects/2:Plant/2:Pump");
+    EXPECT_EQ(opc_ui::views::notation_texts(conn, {2, std::string("Pump")}).path, "/Objects/2:Plant/2:Pump");
 }
 
 TEST(NodeViewIdentity, NodeClassTitles) {
@@ -85,7 +85,7 @@ struct IdentityScreen {
     NotationTexts texts{"ns=2;s=Pump", "nsu=urn:plant;s=Pump", "/2:Plant/2:Pump"};
 
     void draw(std::uint16_t ns, Notation current) {
-        h.frame([&](tessel_ui::Ui& ui) { opc_ui::views::items::node_identity(ui, ns, texts, current); });
+        h.frame([&](tessel_ui::Ui& ui) { opc_ui::views::node_identity(ui, ns, texts, current); });
     }
     std::string row(int i) const { return joined(h.rect("notation-row-" + std::to_string(i))); }
     std::string joined(const Rect& area) const {

@@ -3,7 +3,7 @@
 // and body, the "Read again" action and the selection after a re-read with fewer rows.
 #include "screen_lines.hpp"
 
-#include <opc_ui/views/node/inspector.hpp>
+#include <opc_ui/node_page/inspector.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
 
@@ -18,7 +18,7 @@ namespace {
 
 using opc_ui::nodes::AttrRow;
 using opc_ui::nodes::TextStyle;
-using opc_ui::views::items::NodeViewState;
+using opc_ui::node_page::NodeViewState;
 using tessel_ui::Rect;
 
 constexpr std::int64_t server_ms = 1'767'000'000'000;
@@ -31,8 +31,8 @@ struct InspectorPane {
     tessel_ui::testing::Harness h;
     opc_ui::live::ConnSnapshot conn;
     opc_ui::nodes::NodeSummary node;
-    opc_ui::views::items::ValueRecord record;
-    opc_ui::views::items::ValueReading reading;
+    opc_ui::views::ValueRecord record;
+    opc_ui::views::ValueReading reading;
     opc_ui::operations::OperationState ops;
     std::vector<opc_ui::UiAction> queue;
     NodeViewState state;
@@ -69,11 +69,11 @@ struct InspectorPane {
     }
     std::function<void(tessel_ui::Ui&)> body() {
         return [this](tessel_ui::Ui& ui) {
-            const opc_ui::views::items::NodeInspector in{&conn, &node,
-                                                         with_value ? opc_ui::views::items::NodeValue{&record, &reading}
-                                                                    : opc_ui::views::items::NodeValue{},
+            const opc_ui::node_page::NodeInspector in{&conn, &node,
+                                                         with_value ? opc_ui::node_page::NodeValue{&record, &reading}
+                                                                    : opc_ui::node_page::NodeValue{},
                                                          "ns=2;s=Dosing.Setpoint", opc_ui::proto::Notation::Uri};
-            opc_ui::views::items::node_inspector(ui, queue, in, ops, state);
+            opc_ui::node_page::node_inspector(ui, queue, in, ops, state);
         };
     }
     void draw() { h.frame(body()); }

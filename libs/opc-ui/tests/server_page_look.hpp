@@ -6,7 +6,7 @@
 
 #include "call_view_fixture.hpp"
 
-#include <opc_ui/views/items/node_page.hpp>
+#include <opc_ui/node_page/page.hpp>
 #include <opc_ui/server/connection_page.hpp>
 #include <opc_ui/server/info_panel.hpp>
 #include <opc_ui/server/page.hpp>
@@ -20,7 +20,6 @@
 
 namespace server_page_look {
 
-namespace items = opc_ui::views::items;
 
 struct Pages {
     opc_ui::live::Snapshot snapshot;
@@ -67,7 +66,7 @@ struct Pages {
     }
     void draw_node_page(tessel_ui::Ui& ui) {
         const opc_ui::ViewKey key{opc_ui::ViewKey::Node{"plc", node_text}};
-        items::node_page(ui, {&snapshot, &actions, &ops, nullptr, opc_ui::proto::Notation::Index}, key, "plc", node_text);
+        opc_ui::node_page::node_page(ui, {&snapshot, &actions, &ops, nullptr, opc_ui::proto::Notation::Index}, key, "plc", node_text);
     }
 
     opc_ui::live::ConnSnapshot connection;

@@ -33,21 +33,21 @@
 #include "watch_list_look_scene.hpp"
 
 #include <opc_ui/alarms/acknowledge.hpp>
+#include <opc_ui/alarms/page.hpp>
 #include <opc_ui/call/dialog.hpp>
+#include <opc_ui/call/view.hpp>
 #include <opc_ui/dialogs/confirm.hpp>
-#include <opc_ui/value_entry/write_dialog.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
+#include <opc_ui/history/page.hpp>
+#include <opc_ui/history/request_builder.hpp>
+#include <opc_ui/history/view.hpp>
+#include <opc_ui/node_page/node_panes.hpp>
 #include <opc_ui/operations/state.hpp>
+#include <opc_ui/simulator/page.hpp>
 #include <opc_ui/trace/list_view.hpp>
 #include <opc_ui/value_entry/prepared_write.hpp>
-#include <opc_ui/alarms/page.hpp>
-#include <opc_ui/simulator/page.hpp>
-#include <opc_ui/call/view.hpp>
-#include <opc_ui/history/page.hpp>
-#include <opc_ui/history/view.hpp>
-#include <opc_ui/history/request_builder.hpp>
+#include <opc_ui/value_entry/write_dialog.hpp>
 #include <opc_ui/value_entry/write_editor.hpp>
-#include <opc_ui/views/node/node_panes.hpp>
 
 #include <tessel_ui_testing/look_pictures.hpp>
 
@@ -59,7 +59,6 @@ namespace {
 using namespace ua_messages;
 using namespace trace_messages;
 namespace view = opc_ui::trace;
-namespace items = opc_ui::views::items;
 
 const std::vector<std::string> scene_names{"trace", "write", "references", "method", "attributes", "call", "call-refused",
                                             "confirm", "acknowledge", "alarms", "dialog-widgets", "site", "subscription",
@@ -304,8 +303,8 @@ private:
         node_state_.selected_reference = 2;
         references_ = scene == method_scene ? opc_ui::nodes::ReferencesState{opc_ui::nodes::ReferencesNotYet{}}
                                             : opc_ui::nodes::ReferencesState{pump_references()};
-        node_state_.pane = scene == references_scene ? items::references_pane_shown
-                           : scene == method_scene   ? items::method_pane_shown
+        node_state_.pane = scene == references_scene ? opc_ui::node_page::references_pane_shown
+                           : scene == method_scene   ? opc_ui::node_page::method_pane_shown
                                                      : 0;
         if (scene == method_scene) node_.name = "StartBackwash";
         conn_.name = "Line 3 PLC";
@@ -348,7 +347,7 @@ private:
         else if (scene == call_scene || scene == call_refused_scene)
             opc_ui::call::show(ui, ops_, call_fixture::backwash_ref(), call_fixture::plant_conn());
         else
-            items::node_panes(ui, actions_,
+            opc_ui::node_page::node_panes(ui, actions_,
                               {{&conn_, &node_, {&record_, &reading_}, "ns=2;s=Dosing.Setpoint", opc_ui::proto::Notation::Index},
                                &snapshot_,
                                &references_},
@@ -441,12 +440,12 @@ private:
     std::vector<opc_ui::UiAction> actions_;
     opc_ui::operations::OperationState ops_;
     opc_ui::live::ConnSnapshot conn_;
-    opc_ui::views::items::ValueRecord record_;
+    opc_ui::views::ValueRecord record_;
     opc_ui::live::Snapshot snapshot_;
     opc_ui::nodes::NodeSummary node_;
     opc_ui::nodes::ReferencesState references_;
-    items::ValueReading reading_;
-    items::NodeViewState node_state_;
+    opc_ui::views::ValueReading reading_;
+    opc_ui::node_page::NodeViewState node_state_;
     opc_ui::plugin::Confirmation confirm_{"", "", "", opc_ui::action::CloseAllViews{}};
     opc_ui::plugin::AlarmConfirmation acknowledge_;
     opc_ui::operations::WriteDialogState write_dialog_;

@@ -19,7 +19,7 @@ struct EditorScreen {
     tessel_ui::testing::Harness harness;
     opc_ui::operations::OperationState ops;
     opc_ui::live::ConnSnapshot conn;
-    opc_ui::views::items::ValueRecord record;
+    opc_ui::views::ValueRecord record;
 
     EditorScreen() {
         conn.id = "plc";

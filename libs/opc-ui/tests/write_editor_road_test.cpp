@@ -28,7 +28,7 @@ TEST(WriteEditorRoad, TheBenchTakesATypedSetpointAndReadsItBack) {
     ASSERT_TRUE(run.bench_connected());
     opc_ui::operations::OperationState& ops = run.plugin->operations();
 
-    opc_ui::views::items::ValueRecord record;
+    opc_ui::views::ValueRecord record;
     record.node = opc_core::NodeId{2, std::string("Dosing.DosingSetpoint")};
     record.value = opc_core::Value{opc_core::Variant{1.0}};
     record.unit = "mg/L";

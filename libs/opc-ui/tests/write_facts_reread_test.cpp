@@ -51,15 +51,15 @@ void plant_saved_again(MethodRun& run) {
     run.connect("plant");
 }
 
-opc_ui::views::items::ValueRecord speed_record() {
-    opc_ui::views::items::ValueRecord record;
+opc_ui::views::ValueRecord speed_record() {
+    opc_ui::views::ValueRecord record;
     record.node = pump_speed;
     record.value = Value{Variant{12.5}};
     record.display_name = "Speed";
     return record;
 }
 
-void draw_speed_editor(MethodRun& run, const opc_ui::views::items::ValueRecord& record) {
+void draw_speed_editor(MethodRun& run, const opc_ui::views::ValueRecord& record) {
     run.harness.frame([&](tessel_ui::Ui& ui) {
         const opc_ui::live::ConnSnapshot* conn = run.plugin->snapshot().connection("plant");
         ASSERT_NE(conn, nullptr);
@@ -68,7 +68,7 @@ void draw_speed_editor(MethodRun& run, const opc_ui::views::items::ValueRecord& 
 }
 
 // Whether a frame of the editor shows `text`, a wrapped sentence read whole.
-bool editor_shows(MethodRun& run, const opc_ui::views::items::ValueRecord& record, std::string_view text) {
+bool editor_shows(MethodRun& run, const opc_ui::views::ValueRecord& record, std::string_view text) {
     draw_speed_editor(run, record);
     return opc_ui_test::screen_joined(run.harness).find(opc_ui_test::squeezed(text)) != std::string::npos;
 }
@@ -89,7 +89,7 @@ TEST(WriteFactsAgain, ANewSessionOrAConnectionSavedAgainReadsTheFactsAnew) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MethodRun run;
-        const opc_ui::views::items::ValueRecord record = speed_record();
+        const opc_ui::views::ValueRecord record = speed_record();
         // One frame of the node's page with its write editor: how many times it had the node's
         // write facts read.
         const auto asks = [&] {
@@ -118,7 +118,7 @@ TEST(WriteFactsAgain, ANewSessionOrAConnectionSavedAgainReadsTheFactsAnew) {
 // forms are of another server: the connection saved in its place starts with none of them.
 TEST(WriteFactsAgain, AConnectionSavedUnderADeletedOnesIdStartsWithoutItsWrites) {
     MethodRun run;
-    const opc_ui::views::items::ValueRecord record = speed_record();
+    const opc_ui::views::ValueRecord record = speed_record();
     const operations::NodeKey key{"plant", pump_speed};
     operations::WriteRecord written;
     written.node_label = "Speed";

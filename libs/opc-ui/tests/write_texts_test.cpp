@@ -2,10 +2,10 @@
 // write carries, where the editor finds the node's facts, the byte preview and the encoded-value
 // line with its fonts and colours.
 #include <opc_ui/address_space/node_index.hpp>
-#include <opc_ui/views/byte_preview.hpp>
-#include <opc_ui/views/items/variant_bytes_line.hpp>
 #include <opc_ui/value_entry/write_lookups.hpp>
+#include <opc_ui/views/byte_preview.hpp>
 #include <opc_ui/views/node_id_text.hpp>
+#include <opc_ui/views/variant_bytes_line.hpp>
 
 #include <tessel_ui/theme.hpp>
 
@@ -19,7 +19,6 @@ namespace {
 
 using opc_core::NodeId;
 using opc_ui::proto::Notation;
-namespace items = opc_ui::views::items;
 
 const NodeId write_texts_pump{2, std::string("Pump")};
 const NodeId unplaced{3, std::uint32_t{7}};
@@ -56,7 +55,7 @@ TEST(WriteTexts, NodeIdInEachNotationAndItsFallbacks) {
 }
 
 TEST(WriteTexts, TheNodeTextsAWriteCarries) {
-    items::ValueRecord record;
+    opc_ui::views::ValueRecord record;
     record.node = write_texts_pump;
     record.browse_path = {{2, "Plant"}, {2, "Pump"}};
     const std::vector<std::string> namespaces{"http://opcfoundation.org/UA/", "urn:local", "urn:plant"};
@@ -65,10 +64,10 @@ TEST(WriteTexts, TheNodeTextsAWriteCarries) {
     EXPECT_EQ(texts.uri_form, "nsu=urn:plant;s=Pump");
     EXPECT_EQ(texts.browse_path, "/Objects/2:Plant/2:Pump");
     EXPECT_EQ(opc_ui::value_entry::node_texts(record, {}).uri_form, "ns=2;s=Pump") << "the index form when the URI is not known";
-    EXPECT_EQ(items::node_label(record), "Pump");
+    EXPECT_EQ(opc_ui::views::node_label(record), "Pump");
     record.browse_path.clear();
     record.display_name = "Feed pump";
-    EXPECT_EQ(items::node_label(record), "Feed pump");
+    EXPECT_EQ(opc_ui::views::node_label(record), "Feed pump");
 }
 
 TEST(WriteTexts, WhereTheEditorFindsTheFacts) {
@@ -106,7 +105,7 @@ TEST(WriteTexts, BytePreview) {
 TEST(WriteTexts, TheEncodedValueLine) {
     const tessel_ui::theme::Colours& c = tessel_ui::theme::DARK;
     const std::vector<std::uint8_t> bytes{0x06, 0x0C, 0x00, 0x00, 0x00};
-    const tessel_ui::TextJob job = items::variant_bytes_line(bytes, "Int32", c, 2);
+    const tessel_ui::TextJob job = opc_ui::views::variant_bytes_line(bytes, "Int32", c, 2);
     EXPECT_EQ(job.text, "Variant 06 0C 00 \u2026 (4 bytes) Int32");
     ASSERT_EQ(job.sections.size(), 4u);
     const auto section_text = [&](std::size_t i) { return job.text.substr(job.sections[i].begin, job.sections[i].end - job.sections[i].begin); };
@@ -114,7 +113,7 @@ TEST(WriteTexts, TheEncodedValueLine) {
     EXPECT_EQ(job.sections[1].format.font, (tessel_ui::FontId{12, tessel_ui::FontFamily::MonoMedium}));
     EXPECT_EQ(job.sections[1].format.colour, c.code_function);
     EXPECT_EQ(job.sections[3].format.colour, c.text_muted);
-    EXPECT_EQ(items::variant_bytes_line({}, "Int32[]", c, 24).text, "Variant  Int32[]") << "no bytes: no byte sections";
+    EXPECT_EQ(opc_ui::views::variant_bytes_line({}, "Int32[]", c, 24).text, "Variant  Int32[]") << "no bytes: no byte sections";
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include <opc_ui/address_space/row_parts.hpp>
 
 #include <opc_ui/address_space/node_menu.hpp>
-#include <opc_ui/views/node/refs_rows.hpp>
+#include <opc_ui/node_page/refs_rows.hpp>
 
 #include <opc_core/nodeid/text.hpp>
 
@@ -25,7 +25,7 @@ ViewKey node_view_key(std::string_view conn, const opc_core::NodeId& node) {
 std::string_view node_icon(const NodeSummary* browsed) {
     if (!browsed) return tessel_ui::icons::box;
     if (browsed->node_class == object_class && browsed->type_name == "FolderType") return tessel_ui::icons::folder;
-    return views::items::reference_class_glyph(browsed->node_class);
+    return node_page::reference_class_glyph(browsed->node_class);
 }
 
 const NodeSummary* browsed_node(const live::ConnSnapshot& row, const opc_core::NodeId& node) {

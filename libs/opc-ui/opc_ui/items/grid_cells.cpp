@@ -2,7 +2,7 @@
 
 #include <opc_ui/recordings/value_text.hpp>
 #include <opc_ui/subscriptions/durations.hpp>
-#include <opc_ui/views/node/data_value_view.hpp>
+#include <opc_ui/views/data_value_view.hpp>
 #include <opc_ui/views/node_id_text.hpp>
 #include <opc_ui/views/texts.hpp>
 #include <opc_ui/views/view_texts.hpp>
@@ -68,16 +68,16 @@ ItemCell value_cell(const live::ItemRow& row) {
     ItemCell cell;
     cell.text = row.value_text.empty() ? recordings::value_text(row.value, row.value_label, row.decimals).text
                                        : row.value_text;
-    switch (views::items::severity_of(row.status)) {
-    case views::items::Severity::Bad:
+    switch (views::severity_of(row.status)) {
+    case views::Severity::Bad:
         cell.tone = CellTone::Bad;
         cell.struck = true;
         break;
-    case views::items::Severity::Uncertain:
+    case views::Severity::Uncertain:
         cell.tone = CellTone::Warn;
         cell.italic = true;
         break;
-    case views::items::Severity::Good:
+    case views::Severity::Good:
         cell.tone = good_value_tone(row);
         // A label stands for a number: the number itself follows, so the raw value stays readable.
         if (const opc_core::Variant* scalar = row.value.scalar(); scalar && row.value_label)
@@ -91,10 +91,10 @@ ItemCell value_cell(const live::ItemRow& row) {
 namespace {
 
 ItemCell status_cell(std::uint32_t status) {
-    const views::items::Severity severity = views::items::severity_of(status);
-    if (severity == views::items::Severity::Good) return text_cell("Good", CellTone::Muted);
+    const views::Severity severity = views::severity_of(status);
+    if (severity == views::Severity::Good) return text_cell("Good", CellTone::Muted);
     return text_cell(opc_core::codec::text::status_code_text(status).str(),
-                     severity == views::items::Severity::Bad ? CellTone::Bad : CellTone::Warn);
+                     severity == views::Severity::Bad ? CellTone::Bad : CellTone::Warn);
 }
 
 ItemCell source_time_cell(const live::SnapshotItem& item) {
@@ -112,20 +112,20 @@ ItemCell sampling_cell(const live::ItemRow& row) {
 }
 
 ItemCell glyph_cell(std::uint32_t status) {
-    switch (views::items::severity_of(status)) {
-    case views::items::Severity::Bad: return glyph_of(tessel_ui::icons::x_circle, CellTone::Bad);
-    case views::items::Severity::Uncertain: return glyph_of(tessel_ui::icons::alert_triangle, CellTone::Warn);
-    case views::items::Severity::Good: break;
+    switch (views::severity_of(status)) {
+    case views::Severity::Bad: return glyph_of(tessel_ui::icons::x_circle, CellTone::Bad);
+    case views::Severity::Uncertain: return glyph_of(tessel_ui::icons::alert_triangle, CellTone::Warn);
+    case views::Severity::Good: break;
     }
     return glyph_of(tessel_ui::icons::check_circle_2, CellTone::Good);
 }
 
 ItemCell handle_cell(const live::ItemRow& row, bool selected) {
     ItemCell cell = text_cell(std::to_string(row.handle.value), selected ? CellTone::Text : CellTone::Muted);
-    switch (views::items::severity_of(row.status)) {
-    case views::items::Severity::Bad: cell.stripe = CellTone::Bad; break;
-    case views::items::Severity::Uncertain: cell.stripe = CellTone::Warn; break;
-    case views::items::Severity::Good: break;
+    switch (views::severity_of(row.status)) {
+    case views::Severity::Bad: cell.stripe = CellTone::Bad; break;
+    case views::Severity::Uncertain: cell.stripe = CellTone::Warn; break;
+    case views::Severity::Good: break;
     }
     return cell;
 }

@@ -1,7 +1,7 @@
 #include <opc_ui/items/inspector.hpp>
 
 #include <opc_ui/value_entry/write_editor.hpp>
-#include <opc_ui/views/node/identity.hpp>
+#include <opc_ui/views/node_identity.hpp>
 #include <opc_ui/views/texts.hpp>
 
 #include <tessel_ui/icons.hpp>
@@ -60,8 +60,8 @@ void foot(Ui& ui, std::string_view hint, std::string_view type) {
 
 }  // namespace
 
-views::items::ValueRecord item_value_record(const live::ItemRow& row) {
-    views::items::ValueRecord record;
+views::ValueRecord item_value_record(const live::ItemRow& row) {
+    views::ValueRecord record;
     record.node = row.node;
     record.value = row.value;
     record.display_text = row.value_text;
@@ -72,8 +72,8 @@ views::items::ValueRecord item_value_record(const live::ItemRow& row) {
     return record;
 }
 
-views::items::ValueReading item_value_reading(const live::ItemRow& row) {
-    views::items::ValueReading reading;
+views::ValueReading item_value_reading(const live::ItemRow& row) {
+    views::ValueReading reading;
     reading.annotation = row.value_label;
     reading.status = row.status;
     reading.source_ms = row.time_ms;
@@ -87,8 +87,8 @@ std::string_view write_hint(const live::ItemRow& row, const live::ConnSnapshot& 
 
 ItemInspectorOutput item_inspector(Ui& pane, tessel_ui::Id panel_id, const ItemInspectorInput& in, operations::OperationState& ops) {
     const live::ItemRow& row = *in.row;
-    const views::items::NotationTexts texts = views::items::notation_texts(*in.conn, row.node);
-    const views::items::ValueRecord record = item_value_record(row);
+    const views::NotationTexts texts = views::notation_texts(*in.conn, row.node);
+    const views::ValueRecord record = item_value_record(row);
     const std::string type = views::value_type_text(row.value);
     ItemInspectorOutput out;
     const std::string subtitle = row.owner.value_or(std::string());
@@ -99,8 +99,8 @@ ItemInspectorOutput item_inspector(Ui& pane, tessel_ui::Id panel_id, const ItemI
             body.add_space(4);
             if (!row.description.empty()) description(body, row.description);
             out.open_node = open_node_row(body);
-            views::items::node_identity(body, row.node.namespace_index, texts, in.notation);
-            views::items::data_value_view(body, record, item_value_reading(row));
+            views::node_identity(body, row.node.namespace_index, texts, in.notation);
+            views::data_value_view(body, record, item_value_reading(row));
             value_entry::write_editor(body, ops, *in.conn, record);
             body.add_space(16);
         },

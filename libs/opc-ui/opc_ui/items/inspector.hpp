@@ -7,8 +7,8 @@
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/operations/state.hpp>
 #include <opc_ui/proto/queries.hpp>
-#include <opc_ui/views/items/value_record.hpp>
-#include <opc_ui/views/node/data_value_view.hpp>
+#include <opc_ui/views/data_value_view.hpp>
+#include <opc_ui/views/value_record.hpp>
 
 #include <tessel_ui/ui.hpp>
 
@@ -17,8 +17,8 @@
 namespace opc_ui::items {
 
 // The write editor's and the DataValue section's view of an item row.
-views::items::ValueRecord item_value_record(const live::ItemRow& row);
-views::items::ValueReading item_value_reading(const live::ItemRow& row);
+views::ValueRecord item_value_record(const live::ItemRow& row);
+views::ValueReading item_value_reading(const live::ItemRow& row);
 
 // "Double-click the value to write" for a writable item on a connection that allows writing,
 // else "Read only".

@@ -6,8 +6,8 @@
 #include <opc_ui/items/status_line.hpp>
 #include <opc_ui/items/toolbar.hpp>
 #include <opc_ui/views/callout_uses.hpp>
-#include <opc_ui/views/node/identity.hpp>
 #include <opc_ui/views/node_id_text.hpp>
+#include <opc_ui/views/node_identity.hpp>
 
 #include <opc_core/nodeid/text.hpp>
 
@@ -53,8 +53,8 @@ void toolbar_actions(const ToolbarChoice& choice, const live::ConnSnapshot& conn
 void inspector_actions(const ItemInspectorOutput& answer, const live::ConnSnapshot& conn, const live::ItemRow& row,
                        std::vector<UiAction>& queue) {
     if (answer.copied) {
-        const views::items::NotationTexts texts = views::items::notation_texts(conn, row.node);
-        queue.emplace_back(action::CopyText{std::string(views::items::copy_label), texts.nsu});
+        const views::NotationTexts texts = views::notation_texts(conn, row.node);
+        queue.emplace_back(action::CopyText{std::string(views::copy_label), texts.nsu});
     }
     if (answer.open_node)
         queue.emplace_back(action::OpenView{ViewKey{ViewKey::Node{conn.id, opc_core::nodeid::text::node_id_text(row.node)}}});

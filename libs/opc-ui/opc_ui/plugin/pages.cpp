@@ -2,11 +2,11 @@
 
 #include <opc_ui/alarms/page.hpp>
 #include <opc_ui/history/view.hpp>
+#include <opc_ui/node_page/page.hpp>
 #include <opc_ui/plugin/unavailable.hpp>
 #include <opc_ui/server/connection_page.hpp>
 #include <opc_ui/simulator/page.hpp>
 #include <opc_ui/trace/tab.hpp>
-#include <opc_ui/views/items/node_page.hpp>
 #include <opc_ui/watch_list/page.hpp>
 
 #include <hvx_core/overloaded.hpp>
@@ -35,7 +35,7 @@ bool draw_view(tessel_ui::Ui& ui, const ViewPageContext& context, const ViewKey&
             },
             [&](const ViewKey::Node& k) {
                 if (!conn) return false;
-                views::items::node_page(ui, {page.snapshot, page.queue, page.ops, page.live, page.notation}, key, k.connection,
+                node_page::node_page(ui, {page.snapshot, page.queue, page.ops, page.live, page.notation}, key, k.connection,
                                  k.node);
                 return true;
             },

@@ -3,9 +3,9 @@
 #include <opc_ui/value_entry/write_editor.hpp>
 
 #include <opc_ui/value_entry/prepared_write.hpp>
-#include <opc_ui/views/inset.hpp>
-#include <opc_ui/views/items/variant_bytes_line.hpp>
 #include <opc_ui/value_entry/value_field.hpp>
+#include <opc_ui/views/inset.hpp>
+#include <opc_ui/views/variant_bytes_line.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/key_press.hpp>
@@ -42,7 +42,7 @@ struct BoxTexts {
 };
 
 value_entry::PreparedWrite prepared_of(const value_entry::Editable& editable, const BoxTexts& texts, const WriteMeta& meta,
-                                  const views::items::ValueRecord& record) {
+                                  const views::ValueRecord& record) {
     return value_entry::prepare_write({editable.kind, editable.array, texts.value, texts.range, meta.eu_range, record.unit});
 }
 
@@ -74,7 +74,7 @@ struct ValueRow {
     bool enter = false;
 };
 
-ValueRow value_row(Ui& ui, const live::ConnSnapshot& conn, const views::items::ValueRecord& record, const value_entry::Editable& editable,
+ValueRow value_row(Ui& ui, const live::ConnSnapshot& conn, const views::ValueRecord& record, const value_entry::Editable& editable,
                    BoxTexts& texts, const value_entry::PreparedWrite& prepared, bool take_focus) {
     ValueRow out;
     const tessel_ui::theme::Colours& c = ui.colours();
@@ -106,7 +106,7 @@ void result_lines(Ui& ui, const value_entry::PreparedWrite& prepared, const valu
     if (prepared.error) {
         icon_line(ui, icons::alert_circle, {12, 12}, 5, *prepared.error, c.bad, "write-error");
     } else {
-        const auto galley = ui.fonts().layout(views::items::variant_bytes_line(prepared.bytes, prepared.type_label, c, bytes_shown));
+        const auto galley = ui.fonts().layout(views::variant_bytes_line(prepared.bytes, prepared.type_label, c, bytes_shown));
         const tessel_ui::Response r = ui.allocate(galley->size, tessel_ui::Sense::Hover, "write-bytes");
         if (r.visible) ui.painter().galley(r.rect.min, *galley, c.text);
         if (editable.array && !range.empty())
@@ -144,7 +144,7 @@ bool take_requests(operations::OperationState& ops, const operations::NodeKey& k
 
 }  // namespace
 
-void write_box(Ui& ui, operations::OperationState& ops, const live::ConnSnapshot& conn, const views::items::ValueRecord& record,
+void write_box(Ui& ui, operations::OperationState& ops, const live::ConnSnapshot& conn, const views::ValueRecord& record,
                const WriteMeta& meta, const value_entry::Editable& editable) {
     tessel_ui::widgets::section_header(ui, "Write", editable.array ? "array \u00b7 IndexRange" : "WriteValue \u00b7 AttributeId 13",
                                        false);

@@ -1,9 +1,9 @@
 #include <opc_ui/value_entry/write_dialog.hpp>
 
 #include <opc_ui/dialogs/notice_list.hpp>
-#include <opc_ui/value_entry/typed_name_field.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
-#include <opc_ui/views/items/variant_bytes_line.hpp>
+#include <opc_ui/value_entry/typed_name_field.hpp>
+#include <opc_ui/views/variant_bytes_line.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/id_scope.hpp>
@@ -82,8 +82,8 @@ void summary_rows(Ui& body, const operations::WriteDialogState& d, const dialogs
     ui::label_row(body, "NodeId", [&](Ui& row) { ui::text_value(row, node_id_job(d, c, width)); });
     ui::label_row(body, "Value", [&](Ui& row) { ui::text_value(row, value_job(d, c, width)); });
     ui::label_row(body, "Variant", [&](Ui& row) {
-        TextJob job = d.prepared ? views::items::variant_bytes_line(d.prepared->bytes, d.prepared->type_label, c, variant_bytes_shown)
-                                 : views::items::variant_bytes_line({}, {}, c, 0);
+        TextJob job = d.prepared ? views::variant_bytes_line(d.prepared->bytes, d.prepared->type_label, c, variant_bytes_shown)
+                                 : views::variant_bytes_line({}, {}, c, 0);
         job.wrap.max_width = width;
         ui::text_value(row, job);
     });

@@ -39,7 +39,7 @@ void reading_line(tessel_ui::Ui& ui) {
 
 }  // namespace
 
-void disabled_write_box(tessel_ui::Ui& ui, const live::ConnSnapshot& conn, const views::items::ValueRecord& record) {
+void disabled_write_box(tessel_ui::Ui& ui, const live::ConnSnapshot& conn, const views::ValueRecord& record) {
     views::inset(ui, disabled_insets, [&](tessel_ui::Ui& box) {
         box.horizontal([&](tessel_ui::Ui& row) {
             row.set_spacing({button_gap, 0});
@@ -55,7 +55,7 @@ void disabled_write_box(tessel_ui::Ui& ui, const live::ConnSnapshot& conn, const
     });
 }
 
-void write_editor(tessel_ui::Ui& ui, operations::OperationState& ops, const live::ConnSnapshot& conn, const views::items::ValueRecord& record) {
+void write_editor(tessel_ui::Ui& ui, operations::OperationState& ops, const live::ConnSnapshot& conn, const views::ValueRecord& record) {
     const operations::NodeKey key{conn.id, record.node};
     const MetaLookup meta = write_meta_lookup(ops, key);
     if (std::holds_alternative<MetaNotKnown>(meta)) ops.write_target_requests.push_back(key);
@@ -117,7 +117,7 @@ bool write_slot_free(const operations::OperationState& ops) {
     return phase == operations::WritePhase::Editing || phase == operations::WritePhase::Finished;
 }
 
-bool submit_write(operations::OperationState& ops, const live::ConnSnapshot& conn, const views::items::ValueRecord& record,
+bool submit_write(operations::OperationState& ops, const live::ConnSnapshot& conn, const views::ValueRecord& record,
                   const value_entry::PreparedWrite& prepared, std::string_view typed) {
     if (prepared.error || !prepared.value || !write_slot_free(ops)) return false;
     NodeTexts texts = node_texts(record, address_space::namespaces_of(conn));

@@ -9,7 +9,7 @@
 #include <opc_ui/operations/write_state.hpp>
 #include <opc_ui/value_entry/prepared_write.hpp>
 #include <opc_ui/value_entry/write_lookups.hpp>
-#include <opc_ui/views/items/value_record.hpp>
+#include <opc_ui/views/value_record.hpp>
 
 #include <tessel_ui/text.hpp>
 #include <tessel_ui/theme.hpp>
@@ -25,15 +25,15 @@ namespace opc_ui::value_entry {
 // Widgets recorded for tests: "write-button", the value field under `widget_id("write-box", ...)`,
 // the IndexRange field under `widget_id("write-range", ...)`, the disabled field under
 // `widget_id("write-box-off", connection, record.widget_number)`.
-void write_editor(tessel_ui::Ui& ui, operations::OperationState& ops, const live::ConnSnapshot& conn, const views::items::ValueRecord& record);
+void write_editor(tessel_ui::Ui& ui, operations::OperationState& ops, const live::ConnSnapshot& conn, const views::ValueRecord& record);
 
 // The editor of an editable node: value row, bytes or error line, warning, action row.
-void write_box(tessel_ui::Ui& ui, operations::OperationState& ops, const live::ConnSnapshot& conn, const views::items::ValueRecord& record,
+void write_box(tessel_ui::Ui& ui, operations::OperationState& ops, const live::ConnSnapshot& conn, const views::ValueRecord& record,
                const WriteMeta& meta, const value_entry::Editable& editable);
 
 // The value that cannot be edited and the "Write…" button that is never enabled, under a notice
 // that says why the node is not writable.
-void disabled_write_box(tessel_ui::Ui& ui, const live::ConnSnapshot& conn, const views::items::ValueRecord& record);
+void disabled_write_box(tessel_ui::Ui& ui, const live::ConnSnapshot& conn, const views::ValueRecord& record);
 
 // "Writes this session": the newest writes to one node, newest first, one monospace line each with
 // the time, the value before and the value written, and how the server answered.
@@ -57,7 +57,7 @@ bool write_slot_free(const operations::OperationState& ops);
 
 // Replaces the dialog state with the write of `prepared` as typed; nothing happens while a write is
 // being sent or when `prepared` has an error. True when the write was taken.
-bool submit_write(operations::OperationState& ops, const live::ConnSnapshot& conn, const views::items::ValueRecord& record,
+bool submit_write(operations::OperationState& ops, const live::ConnSnapshot& conn, const views::ValueRecord& record,
                   const value_entry::PreparedWrite& prepared, std::string_view typed);
 
 }  // namespace opc_ui::value_entry

@@ -11,14 +11,14 @@
 
 #include <algorithm>
 
-namespace opc_ui::views::items {
+namespace opc_ui::views {
 
 std::string node_label(const ValueRecord& record) {
     if (!record.browse_path.empty() && record.browse_path.back().name) return *record.browse_path.back().name;
     return record.display_name;
 }
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::views
 
 namespace opc_ui::value_entry {
 
@@ -53,7 +53,7 @@ std::vector<const operations::WriteRecord*> recent_writes(std::span<const operat
     return out;
 }
 
-NodeTexts node_texts(const views::items::ValueRecord& record, std::span<const std::string> namespaces) {
+NodeTexts node_texts(const views::ValueRecord& record, std::span<const std::string> namespaces) {
     NodeTexts texts;
     texts.index_form = opc_core::nodeid::text::node_id_text(record.node);
     texts.uri_form = opc_core::nodeid::text::namespace_uri_text(namespaces, record.node).value_or(texts.index_form);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <opc_ui/operations/state.hpp>
-#include <opc_ui/views/items/value_record.hpp>
+#include <opc_ui/views/value_record.hpp>
 
 #include <cstddef>
 #include <optional>
@@ -46,7 +46,7 @@ struct NodeTexts {
     std::string uri_form;    // "nsu=urn:plant;s=Pump.Speed", the index form when the URI is not known
     std::string browse_path;
 };
-NodeTexts node_texts(const views::items::ValueRecord& record, std::span<const std::string> namespaces);
+NodeTexts node_texts(const views::ValueRecord& record, std::span<const std::string> namespaces);
 
 // The id text of a widget of one connection: its name, the connection and a number or a node.
 std::string widget_id(std::string_view text, std::string_view connection, std::uint64_t number);

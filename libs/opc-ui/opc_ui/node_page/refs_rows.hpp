@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-namespace opc_ui::views::items {
+namespace opc_ui::node_page {
 
 using ReferenceRow = opc_engine::engine::shared::ReferenceRow;
 
@@ -42,4 +42,4 @@ std::size_t clamp_reference_selection(std::size_t selected, std::size_t count);
 std::optional<UiAction> open_reference_target(const live::ConnSnapshot& conn, std::span<const ReferenceRow> rows,
                                               std::size_t clicked);
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::node_page

@@ -1,13 +1,13 @@
-#include <opc_ui/views/items/node_page.hpp>
+#include <opc_ui/node_page/page.hpp>
 
 #include <opc_ui/call/owner_pane.hpp>
 #include <opc_ui/call/panel.hpp>
 #include <opc_ui/items/inspector.hpp>
+#include <opc_ui/node_page/header.hpp>
+#include <opc_ui/node_page/node_panes.hpp>
 #include <opc_ui/nodes/node_class.hpp>
 #include <opc_ui/proto/view_tab.hpp>
-#include <opc_ui/views/items/node_page_header.hpp>
-#include <opc_ui/views/node/identity.hpp>
-#include <opc_ui/views/node/node_panes.hpp>
+#include <opc_ui/views/node_identity.hpp>
 
 #include <opc_core/nodeid/text.hpp>
 
@@ -17,7 +17,7 @@
 
 #include <fmt/format.h>
 
-namespace opc_ui::views::items {
+namespace opc_ui::node_page {
 namespace {
 
 using tessel_ui::Ui;
@@ -73,7 +73,7 @@ void without_sections(Ui& ui, const NodePageCheck& check, std::string_view conn_
 }
 
 NodeMenuTarget menu_target(const live::ConnSnapshot& conn, const nodes::NodeSummary& node, std::string_view node_text) {
-    const NotationTexts texts = notation_texts(conn, node.node_id);
+    const views::NotationTexts texts = views::notation_texts(conn, node.node_id);
     return {conn.id, node.node_id, std::string(node_text), texts.nsu, node.name};
 }
 
@@ -85,7 +85,7 @@ void sections(Ui& ui, const NodePageContext& context, const live::ConnSnapshot& 
     NodeButtonFacts facts{node.node_class, node.historizing, std::nullopt, active, ui.available_width()};
     if (node.access_known) facts.access_level = node.access_level;
     const std::vector<NodeButton> buttons = node_buttons(facts);
-    const NotationTexts texts = notation_texts(conn, node.node_id);
+    const views::NotationTexts texts = views::notation_texts(conn, node.node_id);
     const NodeHeaderChoice choice =
         node_page_header(ui, {shown, node.node_class == nodes::class_method, texts.path, buttons, active});
     for (UiAction& a : node_menu_actions(choice.menu, menu_target(conn, node, node_text)))
@@ -93,10 +93,10 @@ void sections(Ui& ui, const NodePageContext& context, const live::ConnSnapshot& 
 
     memory.section = node_section(choice.section, node.node_class);
     memory.panes.pane = *memory.section;
-    ValueRecord record = opc_ui::items::item_value_record(node.value_row);
+    views::ValueRecord record = opc_ui::items::item_value_record(node.value_row);
     record.node = node.node_id;
     record.display_name = node.name;
-    const ValueReading reading = opc_ui::items::item_value_reading(node.value_row);
+    const views::ValueReading reading = opc_ui::items::item_value_reading(node.value_row);
     const bool has_value = node.node_class == nodes::class_variable;
     const NodePanes panes{
         {&conn, &node, has_value ? NodeValue{&record, &reading} : NodeValue{}, std::string(node_text), context.notation},
@@ -153,4 +153,4 @@ void node_page(Ui& ui, const NodePageContext& context, const ViewKey& view, std:
     sections(ui, context, *check.conn, std::get<nodes::NodeSummary>(check.record->body), node_text, memory);
 }
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::node_page

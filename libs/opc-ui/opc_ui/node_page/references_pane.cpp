@@ -1,7 +1,7 @@
-#include <opc_ui/views/node/references_pane.hpp>
+#include <opc_ui/node_page/references_pane.hpp>
 
-#include <opc_ui/views/node/count_header.hpp>
-#include <opc_ui/views/node/refs_rows.hpp>
+#include <opc_ui/node_page/count_header.hpp>
+#include <opc_ui/node_page/refs_rows.hpp>
 #include <opc_ui/views/node_id_text.hpp>
 
 #include <tessel_ui/icons.hpp>
@@ -11,7 +11,7 @@
 #include <array>
 #include <optional>
 
-namespace opc_ui::views::items {
+namespace opc_ui::node_page {
 namespace {
 
 namespace grid = tessel_ui::widgets::rich_grid;
@@ -52,7 +52,7 @@ void reference_list(tessel_ui::Ui& ui, std::vector<UiAction>& queue, const live:
     count_header(ui, rows.size(), "references", "Browse \u00b7 BrowseDirection Both \u00b7 ResultMask 63", std::nullopt);
     state.selected_reference = clamp_reference_selection(state.selected_reference, rows.size());
     const tessel_ui::Id grid_id =
-        tessel_ui::Id::global("refs-grid").with(conn.id).with(node_id_text(conn, node, proto::Notation::Index));
+        tessel_ui::Id::global("refs-grid").with(conn.id).with(views::node_id_text(conn, node, proto::Notation::Index));
     const auto out = grid::show(ui, grid_id, grid_id.with("scroll"), reference_columns(), rows.size(),
                                 state.selected_reference, std::nullopt, nullptr,
                                 [&](tessel_ui::Ui& body, const grid::CellContext& cell) {
@@ -77,4 +77,4 @@ void references_pane(tessel_ui::Ui& ui, std::vector<UiAction>& queue, const live
     }
 }
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::node_page

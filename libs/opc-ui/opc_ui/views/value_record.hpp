@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace opc_ui::views::items {
+namespace opc_ui::views {
 
 struct ValueRecord {
     opc_core::NodeId node;
@@ -25,4 +25,4 @@ struct ValueRecord {
 // The last browse-path segment's name, else the display name.
 std::string node_label(const ValueRecord& record);
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::views

@@ -1,4 +1,4 @@
-#include <opc_ui/views/node/identity.hpp>
+#include <opc_ui/views/node_identity.hpp>
 
 #include <opc_ui/views/node_id_text.hpp>
 #include <opc_ui/views/rows.hpp>
@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <array>
 
-namespace opc_ui::views::items {
+namespace opc_ui::views {
 namespace {
 
 constexpr float inset = 12;
@@ -80,4 +80,4 @@ void node_identity(tessel_ui::Ui& ui, std::uint16_t namespace_index, const Notat
     hint_line(ui, tessel_ui::icons::info, segments, false, ui.colours());
 }
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::views

@@ -1,11 +1,11 @@
-#include <opc_ui/views/items/variant_bytes_line.hpp>
+#include <opc_ui/views/variant_bytes_line.hpp>
 
 #include <opc_ui/views/byte_preview.hpp>
 #include <opc_ui/views/view_texts.hpp>
 
 #include <fmt/format.h>
 
-namespace opc_ui::views::items {
+namespace opc_ui::views {
 namespace {
 
 using tessel_ui::FontFamily;
@@ -29,4 +29,4 @@ tessel_ui::TextJob variant_bytes_line(std::span<const std::uint8_t> bytes, std::
     return job;
 }
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::views

@@ -1,4 +1,4 @@
-#include <opc_ui/views/node/type_body.hpp>
+#include <opc_ui/node_page/type_body.hpp>
 
 #include <opc_ui/views/rows.hpp>
 
@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace opc_ui::views::items {
+namespace opc_ui::node_page {
 namespace {
 
 constexpr std::string_view unknown = "\u2014";
@@ -31,11 +31,11 @@ void type_description(tessel_ui::Ui& ui, std::string_view text) {
 
 }  // namespace
 
-void node_type_body(tessel_ui::Ui& ui, std::uint16_t namespace_index, const NotationTexts& texts,
+void node_type_body(tessel_ui::Ui& ui, std::uint16_t namespace_index, const views::NotationTexts& texts,
                     proto::Notation current, const nodes::NodeSummary& node) {
     ui.set_spacing({0, 0});
     ui.add_space(4);
-    node_identity(ui, namespace_index, texts, current);
+    views::node_identity(ui, namespace_index, texts, current);
     type_description(ui, node.description);
     tessel_ui::widgets::section_header(ui, "Type", std::nullopt, false);
     fact_row(ui, "TypeDefinition", node.type_definition ? std::string_view(*node.type_definition) : unknown);
@@ -43,4 +43,4 @@ void node_type_body(tessel_ui::Ui& ui, std::uint16_t namespace_index, const Nota
     ui.add_space(16);
 }
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::node_page

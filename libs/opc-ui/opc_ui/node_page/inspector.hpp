@@ -8,7 +8,7 @@
 #include <opc_ui/nodes/node_summary.hpp>
 #include <opc_ui/operations/state.hpp>
 #include <opc_ui/proto/queries.hpp>
-#include <opc_ui/views/node/data_value_view.hpp>
+#include <opc_ui/views/data_value_view.hpp>
 
 #include <tessel_ui/ui.hpp>
 
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace opc_ui::views::items {
+namespace opc_ui::node_page {
 
 // What the node page remembers of one node between frames.
 struct NodeViewState {
@@ -28,8 +28,8 @@ struct NodeViewState {
 
 // The node's value as read, absent for nodes without a Value attribute.
 struct NodeValue {
-    const ValueRecord* record = nullptr;
-    const ValueReading* reading = nullptr;
+    const views::ValueRecord* record = nullptr;
+    const views::ValueReading* reading = nullptr;
 };
 
 struct NodeInspector {
@@ -46,4 +46,4 @@ std::size_t clamped_selection(std::size_t selected, std::size_t rows);
 void node_inspector(tessel_ui::Ui& ui, std::vector<UiAction>& queue, const NodeInspector& in, operations::OperationState& ops,
                     NodeViewState& state);
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::node_page

@@ -1,4 +1,4 @@
-#include <opc_ui/views/node/attributes_body.hpp>
+#include <opc_ui/node_page/attributes_body.hpp>
 
 #include <opc_ui/nodes/node_class.hpp>
 #include <opc_ui/value_entry/texts.hpp>
@@ -16,7 +16,7 @@
 #include <array>
 #include <cmath>
 
-namespace opc_ui::views::items {
+namespace opc_ui::node_page {
 namespace {
 
 using nodes::TextPart;
@@ -97,8 +97,8 @@ std::optional<std::string> withheld_access(std::uint8_t access_level, std::uint8
 void attributes_body(tessel_ui::Ui& ui, const NodeBody& body, operations::OperationState& ops, const live::ConnSnapshot& conn) {
     ui.set_spacing({0, 0});
     ui.add_space(4);
-    node_identity(ui, body.namespace_index, *body.texts, body.current);
-    data_value_view(ui, *body.record, *body.reading);
+    views::node_identity(ui, body.namespace_index, *body.texts, body.current);
+    views::data_value_view(ui, *body.record, *body.reading);
     properties(ui, *body.node);
     access(ui, *body.node);
     if (body.node->node_class == nodes::class_variable) value_entry::write_editor(ui, ops, conn, *body.record);
@@ -122,4 +122,4 @@ void inspector_foot(tessel_ui::Ui& ui, const nodes::NodeSummary& node) {
     ui.painter().galley({r.rect.min.x + left->size.x + 12 + gap, r.rect.min.y}, *right, c.text_muted);
 }
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::node_page

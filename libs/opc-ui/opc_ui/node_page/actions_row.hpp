@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace opc_ui::views::items {
+namespace opc_ui::node_page {
 
 // Below this available width the row keeps only the buttons' icons.
 inline constexpr float node_menu_narrow_below = 760.0F;
@@ -65,4 +65,4 @@ struct NodeMenuTarget {
 // The actions for a frame's results, in the order of the buttons.
 std::vector<UiAction> node_menu_actions(const NodeMenuResult& result, const NodeMenuTarget& target);
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::node_page

@@ -4,18 +4,18 @@
 #pragma once
 
 #include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/call/owner_pane.hpp>
 #include <opc_ui/live/snapshot.hpp>
+#include <opc_ui/node_page/inspector.hpp>
 #include <opc_ui/nodes/node_meta.hpp>
 #include <opc_ui/operations/state.hpp>
-#include <opc_ui/call/owner_pane.hpp>
-#include <opc_ui/views/node/inspector.hpp>
 
 #include <tessel_ui/ui.hpp>
 
 #include <cstdint>
 #include <vector>
 
-namespace opc_ui::views::items {
+namespace opc_ui::node_page {
 
 inline constexpr std::uint8_t references_pane_shown = 1;
 inline constexpr std::uint8_t method_pane_shown = 2;
@@ -29,4 +29,4 @@ struct NodePanes {
 void node_panes(tessel_ui::Ui& ui, std::vector<UiAction>& queue, const NodePanes& in, operations::OperationState& ops,
                 NodeViewState& state, const call::CallPanel& call_panel);
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::node_page

@@ -1,8 +1,8 @@
-#include <opc_ui/views/node/node_panes.hpp>
+#include <opc_ui/node_page/node_panes.hpp>
 
-#include <opc_ui/views/node/references_pane.hpp>
+#include <opc_ui/node_page/references_pane.hpp>
 
-namespace opc_ui::views::items {
+namespace opc_ui::node_page {
 
 void node_panes(tessel_ui::Ui& ui, std::vector<UiAction>& queue, const NodePanes& in, operations::OperationState& ops,
                 NodeViewState& state, const call::CallPanel& call_panel) {
@@ -19,4 +19,4 @@ void node_panes(tessel_ui::Ui& ui, std::vector<UiAction>& queue, const NodePanes
     }
 }
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::node_page

@@ -1,4 +1,4 @@
-#include <opc_ui/views/node/count_header.hpp>
+#include <opc_ui/node_page/count_header.hpp>
 
 #include <opc_core/codec/text/number.hpp>
 
@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace opc_ui::views::items {
+namespace opc_ui::node_page {
 namespace {
 
 constexpr float count_row_height = 32;
@@ -83,4 +83,4 @@ void count_header(tessel_ui::Ui& ui, std::uint64_t count, std::string_view title
     if (action) action_button(ui, row, *action);
 }
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::node_page

@@ -3,7 +3,7 @@
 // clock and the server clock disagree. It only reads.
 #pragma once
 
-#include <opc_ui/views/items/value_record.hpp>
+#include <opc_ui/views/value_record.hpp>
 
 #include <tessel_ui/ui.hpp>
 
@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-namespace opc_ui::views::items {
+namespace opc_ui::views {
 
 // What the read gave besides the value the write editor keeps.
 struct ValueReading {
@@ -40,4 +40,4 @@ std::optional<SkewNote> skew_note(std::int64_t skew_ms);
 // then the status hint (not Good) and the clock hint (skew 2001 ms or more, no last-change age).
 void data_value_view(tessel_ui::Ui& ui, const ValueRecord& record, const ValueReading& reading);
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::views

@@ -1,4 +1,4 @@
-#include <opc_ui/views/node/data_value_view.hpp>
+#include <opc_ui/views/data_value_view.hpp>
 
 #include <opc_ui/server/clock_note.hpp>
 #include <opc_ui/value_entry/texts.hpp>
@@ -21,7 +21,7 @@
 #include <span>
 #include <vector>
 
-namespace opc_ui::views::items {
+namespace opc_ui::views {
 namespace {
 
 constexpr std::int64_t skew_shown_from = 501;
@@ -183,4 +183,4 @@ void data_value_view(tessel_ui::Ui& ui, const ValueRecord& record, const ValueRe
     clock_hint(ui, reading);
 }
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::views

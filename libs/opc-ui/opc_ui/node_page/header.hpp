@@ -3,7 +3,7 @@
 #pragma once
 
 #include <opc_ui/live/item_rows.hpp>
-#include <opc_ui/views/node/actions_row.hpp>
+#include <opc_ui/node_page/actions_row.hpp>
 
 #include <tessel_ui/ui.hpp>
 
@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace opc_ui::views::items {
+namespace opc_ui::node_page {
 
 inline constexpr std::uint8_t attributes_section = 0;
 inline constexpr std::uint8_t references_section = 1;
@@ -38,4 +38,4 @@ struct NodeHeaderChoice {
 
 NodeHeaderChoice node_page_header(tessel_ui::Ui& ui, const NodeHeaderInput& in);
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::node_page

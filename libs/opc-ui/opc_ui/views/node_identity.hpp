@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace opc_ui::views::items {
+namespace opc_ui::views {
 
 // The node in each notation, built once a frame by the inspector.
 struct NotationTexts {
@@ -35,4 +35,4 @@ inline constexpr std::string_view copy_label = "NodeId (Namespace URI)";
 void node_identity(tessel_ui::Ui& ui, std::uint16_t namespace_index, const NotationTexts& texts,
                    proto::Notation current);
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::views

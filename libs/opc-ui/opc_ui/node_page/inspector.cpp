@@ -1,11 +1,11 @@
-#include <opc_ui/views/node/inspector.hpp>
+#include <opc_ui/node_page/inspector.hpp>
 
+#include <opc_ui/node_page/attributes_body.hpp>
+#include <opc_ui/node_page/count_header.hpp>
+#include <opc_ui/node_page/type_body.hpp>
 #include <opc_ui/nodes/node_class.hpp>
-#include <opc_ui/views/node/attributes_body.hpp>
-#include <opc_ui/views/node/count_header.hpp>
-#include <opc_ui/views/node/identity.hpp>
-#include <opc_ui/views/node/type_body.hpp>
 #include <opc_ui/views/node_id_text.hpp>
+#include <opc_ui/views/node_identity.hpp>
 
 #include <tessel_ui/widgets/inspector.hpp>
 #include <tessel_ui/widgets/rich_grid.hpp>
@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <array>
 
-namespace opc_ui::views::items {
+namespace opc_ui::node_page {
 namespace {
 
 namespace grid = tessel_ui::widgets::rich_grid;
@@ -54,7 +54,7 @@ void attribute_cell(tessel_ui::Ui& body, const grid::CellContext& cell, const no
 }
 
 void side_panel(tessel_ui::Ui& pane, std::vector<UiAction>& queue, const NodeInspector& in, operations::OperationState& ops,
-                const NotationTexts& texts) {
+                const views::NotationTexts& texts) {
     const tessel_ui::Id panel_id = tessel_ui::Id::global("node-inspector").with(in.conn->id);
     const nodes::NodeSummary& node = *in.node;
     const std::uint16_t ns = node.node_id.namespace_index;
@@ -70,7 +70,7 @@ void side_panel(tessel_ui::Ui& pane, std::vector<UiAction>& queue, const NodeIns
                 node_type_body(body, ns, texts, in.notation, node);
         },
         [&](tessel_ui::Ui& foot) { inspector_foot(foot, node); });
-    if (out.copied) queue.emplace_back(action::CopyText{std::string(copy_label), texts.nsu});
+    if (out.copied) queue.emplace_back(action::CopyText{std::string(views::copy_label), texts.nsu});
 }
 
 }  // namespace
@@ -88,7 +88,7 @@ void node_inspector(tessel_ui::Ui& ui, std::vector<UiAction>& queue, const NodeI
     if (read_again) queue.emplace_back(action::ReadNodeDetails{true, in.conn->id, in.node_text});
     state.selected_attribute = clamped_selection(state.selected_attribute, node.rows.size());
 
-    const NotationTexts texts = notation_texts(*in.conn, node.node_id);
+    const views::NotationTexts texts = views::notation_texts(*in.conn, node.node_id);
     const tessel_ui::Rect rest = tessel_ui::widgets::inspector::panel(
         ui, tessel_ui::Id::global("node-inspector").with(in.conn->id),
         [&](tessel_ui::Ui& pane) { side_panel(pane, queue, in, ops, texts); });
@@ -103,4 +103,4 @@ void node_inspector(tessel_ui::Ui& ui, std::vector<UiAction>& queue, const NodeI
     if (out.clicked && *out.clicked < node.rows.size()) state.selected_attribute = *out.clicked;
 }
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::node_page

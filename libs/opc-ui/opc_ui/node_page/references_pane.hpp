@@ -5,9 +5,9 @@
 
 #include <opc_ui/actions/ui_action.hpp>
 #include <opc_ui/live/snapshot.hpp>
+#include <opc_ui/node_page/inspector.hpp>
 #include <opc_ui/nodes/node_meta.hpp>
 #include <opc_ui/proto/queries.hpp>
-#include <opc_ui/views/node/inspector.hpp>
 
 #include <opc_core/node_id.hpp>
 
@@ -15,11 +15,11 @@
 
 #include <vector>
 
-namespace opc_ui::views::items {
+namespace opc_ui::node_page {
 
 // The selected reference lives in `state`; a click on a row queues the open of its target.
 void references_pane(tessel_ui::Ui& ui, std::vector<UiAction>& queue, const live::ConnSnapshot& conn,
                      const nodes::ReferencesState& references, const opc_core::NodeId& node, proto::Notation notation,
                      NodeViewState& state);
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::node_page

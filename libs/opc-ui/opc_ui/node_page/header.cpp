@@ -1,4 +1,4 @@
-#include <opc_ui/views/items/node_page_header.hpp>
+#include <opc_ui/node_page/header.hpp>
 
 #include <opc_ui/proto/queries.hpp>
 #include <opc_ui/views/ruled_strip.hpp>
@@ -15,7 +15,7 @@
 #include <cmath>
 #include <ranges>
 
-namespace opc_ui::views::items {
+namespace opc_ui::node_page {
 namespace {
 
 using tessel_ui::Ui;
@@ -127,4 +127,4 @@ NodeHeaderChoice node_page_header(Ui& ui, const NodeHeaderInput& in) {
     return out;
 }
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::node_page

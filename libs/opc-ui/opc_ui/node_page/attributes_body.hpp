@@ -5,8 +5,8 @@
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/nodes/node_summary.hpp>
 #include <opc_ui/operations/state.hpp>
-#include <opc_ui/views/node/data_value_view.hpp>
-#include <opc_ui/views/node/identity.hpp>
+#include <opc_ui/views/data_value_view.hpp>
+#include <opc_ui/views/node_identity.hpp>
 
 #include <tessel_ui/text.hpp>
 #include <tessel_ui/ui.hpp>
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace opc_ui::views::items {
+namespace opc_ui::node_page {
 
 // Every piece in `font`, in the colour its style selects.
 tessel_ui::TextJob spans_job(std::span<const nodes::TextPart> parts, const tessel_ui::theme::Colours& palette,
@@ -33,11 +33,11 @@ std::optional<std::string> withheld_access(std::uint8_t access_level, std::uint8
 
 struct NodeBody {
     std::uint16_t namespace_index = 0;
-    const NotationTexts* texts = nullptr;
+    const views::NotationTexts* texts = nullptr;
     proto::Notation current = proto::Notation::Index;
     const nodes::NodeSummary* node = nullptr;
-    const ValueRecord* record = nullptr;
-    const ValueReading* reading = nullptr;
+    const views::ValueRecord* record = nullptr;
+    const views::ValueReading* reading = nullptr;
 };
 
 void attributes_body(tessel_ui::Ui& ui, const NodeBody& body, operations::OperationState& ops, const live::ConnSnapshot& conn);
@@ -45,4 +45,4 @@ void attributes_body(tessel_ui::Ui& ui, const NodeBody& body, operations::Operat
 // "Read with MaxAge 0" at the left, the value's type at the right.
 void inspector_foot(tessel_ui::Ui& ui, const nodes::NodeSummary& node);
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::node_page

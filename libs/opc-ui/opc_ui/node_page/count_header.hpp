@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace opc_ui::views::items {
+namespace opc_ui::node_page {
 
 // The header's one button; `clicked` is set when the user pressed it this frame.
 struct CountAction {
@@ -25,4 +25,4 @@ std::string read_subtitle(std::uint64_t read_value_ids, std::optional<double> du
 void count_header(tessel_ui::Ui& ui, std::uint64_t count, std::string_view title, std::string_view subtitle,
                   std::optional<CountAction> action);
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::node_page

@@ -1,4 +1,4 @@
-#include <opc_ui/views/node/actions_row.hpp>
+#include <opc_ui/node_page/actions_row.hpp>
 
 #include <opc_ui/nodes/node_class.hpp>
 
@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-namespace opc_ui::views::items {
+namespace opc_ui::node_page {
 
 namespace {
 
@@ -56,4 +56,4 @@ std::vector<UiAction> node_menu_actions(const NodeMenuResult& result, const Node
     return queued;
 }
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::node_page

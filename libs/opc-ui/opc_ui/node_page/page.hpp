@@ -8,11 +8,11 @@
 #include <opc_ui/actions/ui_action.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/snapshot.hpp>
+#include <opc_ui/node_page/header.hpp>
 #include <opc_ui/nodes/server_info.hpp>
 #include <opc_ui/operations/state.hpp>
 #include <opc_ui/proto/queries.hpp>
 #include <opc_ui/state/view_key.hpp>
-#include <opc_ui/views/items/node_page_header.hpp>
 
 #include <opc_core/node_id.hpp>
 
@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-namespace opc_ui::views::items {
+namespace opc_ui::node_page {
 
 // What the page shows in place of its sections, or that it shows them.
 enum class NodePageState : std::uint8_t {
@@ -62,4 +62,4 @@ struct NodePageContext {
 void node_page(tessel_ui::Ui& ui, const NodePageContext& context, const ViewKey& view, std::string_view conn_id,
                std::string_view node_text);
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::node_page

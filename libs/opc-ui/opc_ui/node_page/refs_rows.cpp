@@ -1,4 +1,4 @@
-#include <opc_ui/views/node/refs_rows.hpp>
+#include <opc_ui/node_page/refs_rows.hpp>
 
 #include <opc_ui/nodes/node_class.hpp>
 #include <opc_ui/views/node_id_text.hpp>
@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace opc_ui::views::items {
+namespace opc_ui::node_page {
 
 std::string_view reference_class_glyph(std::uint8_t node_class) {
     namespace icons = tessel_ui::icons;
@@ -25,7 +25,7 @@ ReferenceCells reference_row(const live::ConnSnapshot& conn, const ReferenceRow&
         .direction = row.is_forward ? "forward" : "inverse",
         .class_glyph = reference_class_glyph(nodes::class_number(row.node_class)),
         .target = "      " + row.display_name.text.value_or(""),
-        .node = node_id_text(conn, row.node, notation),
+        .node = views::node_id_text(conn, row.node, notation),
         .node_class = nodes::class_name(nodes::class_number(row.node_class)),
     };
 }
@@ -37,8 +37,8 @@ std::size_t clamp_reference_selection(std::size_t selected, std::size_t count) {
 std::optional<UiAction> open_reference_target(const live::ConnSnapshot& conn, std::span<const ReferenceRow> rows,
                                               std::size_t clicked) {
     if (clicked >= rows.size()) return std::nullopt;
-    const std::string node = node_id_text(conn, rows[clicked].node, proto::Notation::Index);
+    const std::string node = views::node_id_text(conn, rows[clicked].node, proto::Notation::Index);
     return UiAction{action::OpenView{ViewKey{ViewKey::Node{conn.id, node}}}};
 }
 
-}  // namespace opc_ui::views::items
+}  // namespace opc_ui::node_page
