@@ -2,7 +2,6 @@
 // names and the small number texts of the connection rows.
 #include <opc_ui/views/texts.hpp>
 #include <opc_ui/live/connection_rows.hpp>
-#include <opc_ui/live/palette.hpp>
 #include <opc_ui/live/text.hpp>
 
 #include <gtest/gtest.h>
@@ -68,8 +67,8 @@ TEST(HostAndPort, SplitsTheAuthority) {
 }
 
 TEST(PaletteColor, MatchesThePaletteIgnoringCase) {
-    using opc_ui::store::palette_color;
-    using opc_ui::store::rgba;
+    using opc_ui::live::palette_color;
+    using opc_ui::live::rgba;
     const std::pair<const char*, std::uint32_t> cases[] = {
         {"#4fa25a", rgba(0x4f, 0xa2, 0x5a)}, {"#3574F0", rgba(0x35, 0x74, 0xf0)},
         {"#7b61d1", rgba(0x7b, 0x61, 0xd1)}, {"3574f0", rgba(0x6e, 0x73, 0x80)},

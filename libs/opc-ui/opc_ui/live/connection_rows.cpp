@@ -1,23 +1,39 @@
 #include <opc_ui/live/connection_rows.hpp>
 
+#include <opc_ui/connection_dialog/form.hpp>
 #include <opc_ui/live/failure.hpp>
-#include <opc_ui/subscriptions/rows.hpp>
 #include <opc_ui/live/text.hpp>
+#include <opc_ui/subscriptions/rows.hpp>
 #include <opc_ui/trust/review.hpp>
-
-#include <opc_engine/stack/endpoints.hpp>
-
-#include <opc_core/codec/text/status.hpp>
 
 #include <hvx_core/ascii.hpp>
 #include <hvx_core/initials.hpp>
 #include <hvx_core/utf8.hpp>
+#include <opc_core/codec/text/status.hpp>
+#include <opc_engine/stack/endpoints.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
 namespace opc_ui::live {
+
+namespace {
+
+std::uint8_t hex_byte(std::string_view two) {
+    unsigned value = 0;
+    std::from_chars(two.data(), two.data() + two.size(), value, 16);
+    return static_cast<std::uint8_t>(value);
+}
+
+}  // namespace
+
+std::uint32_t palette_color(std::string_view text) {
+    // The form's palette holds only "#rrggbb" texts, and falls back to its grey itself.
+    const std::string_view colour = connection_dialog::palette_color(text);
+    return rgba(hex_byte(colour.substr(1, 2)), hex_byte(colour.substr(3, 2)), hex_byte(colour.substr(5, 2)));
+}
 
 namespace shared = opc_engine::engine::shared;
 
@@ -193,7 +209,7 @@ RowFacts profile_facts(const Profile& profile, const std::vector<SiteRow>& sites
     facts.name = profile.name;
     facts.initials = hvx_core::initials::initials(profile.name);
     facts.site = site_index(sites, profile.site);
-    facts.color = store::palette_color(profile.color);
+    facts.color = palette_color(profile.color);
     facts.confirm_writes = profile.safety.confirm_writes;
     facts.read_back = profile.safety.read_back;
     facts.guard = profile.safety.read_only ? Guard::ReadOnly : profile.safety.live_plant ? Guard::LivePlant : Guard::None;

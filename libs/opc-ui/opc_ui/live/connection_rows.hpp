@@ -1,11 +1,11 @@
 // The main part of a new snapshot: the explorer's sites, one row per connection (the bench
-// simulator's, then every saved profile's, sorted stably by site), the attention notices raised by
-// the finished rows, the client's certificate row and the bench record. Runs on the window's
-// thread while the engine's shared state is read-locked and the cache is borrowed.
+// simulator's, then every saved profile's, sorted stably by site) in the colour its profile names,
+// the attention notices raised by the finished rows, the client's certificate row and the bench
+// record. Runs on the window's thread while the engine's shared state is read-locked and the cache
+// is borrowed.
 #pragma once
 
 #include <opc_ui/live/live_link.hpp>
-#include <opc_ui/live/palette.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/store/profile.hpp>
 #include <opc_ui/store/store.hpp>
@@ -17,12 +17,24 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace opc_ui::live {
 
+// The colour a connection row is painted in, from the colour text saved in its profile (the
+// connection form's palette).
+
+// RGBA with red in the low byte and alpha 255.
+constexpr std::uint32_t rgba(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    return std::uint32_t{red} | std::uint32_t{green} << 8 | std::uint32_t{blue} << 16 | 0xff000000u;
+}
+
+// The palette colour whose text equals `text` ignoring ASCII case; grey (#6e7380) otherwise.
+std::uint32_t palette_color(std::string_view text);
+
 inline constexpr std::string_view bench_name = "OPC UA simulator";
-inline constexpr std::uint32_t bench_color = store::rgba(0x7b, 0x61, 0xd1);
+inline constexpr std::uint32_t bench_color = rgba(0x7b, 0x61, 0xd1);
 
 // The plain facts of a row, prepared before the engine's part is read.
 struct RowFacts {
