@@ -8,7 +8,6 @@
 
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/proto/view_tab.hpp>
-#include <opc_ui/simulator/fault_rows.hpp>
 #include <opc_ui/simulator/page.hpp>
 
 #include <tessel_ui_testing/painted.hpp>

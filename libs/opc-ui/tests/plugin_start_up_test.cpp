@@ -1,7 +1,7 @@
 // What the plug-in's construction reads from the environment and how it starts its two threads:
 // the bench variables, the machine's URN, the PKI folder of a run without a configuration folder,
 // and the start-up errors when a thread cannot be started.
-#include <opc_ui/simulator/bench_env.hpp>
+#include <opc_ui/simulator/bench_connection.hpp>
 #include <opc_ui/trust/pki_folder.hpp>
 #include <opc_ui/plugin/start_up.hpp>
 

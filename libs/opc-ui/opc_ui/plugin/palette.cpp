@@ -2,7 +2,7 @@
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <opc_ui/proto/menus.hpp>
-#include <opc_ui/simulator/bench_env.hpp>
+#include <opc_ui/simulator/bench_connection.hpp>
 
 #include <fmt/format.h>
 

@@ -4,7 +4,7 @@
 // one start-up error the views show.
 #pragma once
 
-#include <opc_ui/simulator/bench_env.hpp>
+#include <opc_ui/simulator/bench_connection.hpp>
 #include <opc_ui/trust/pki_folder.hpp>
 
 #include <opc_engine/engine/engine.hpp>

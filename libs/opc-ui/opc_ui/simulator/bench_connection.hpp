@@ -3,6 +3,10 @@
 // with the bench security switch on, encrypted with the bench's own user-name login. Its write
 // guard is chosen by OPC_UI_BENCH_GUARD each time it connects (saved connections carry their own
 // safety flags instead).
+//
+// What the environment says about the bench simulator and who this machine is: the bench port
+// (OPC_UI_SIM_PORT), whether the plug-in's own bench connection is encrypted (OPC_UI_BENCH_SECURITY)
+// and the application URN built from the machine's node name.
 #pragma once
 
 #include <opc_engine/profile.hpp>
@@ -11,6 +15,7 @@
 #include <hvx_core/session_bus.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,5 +32,29 @@ enum class BenchGuard : std::uint8_t { None = 0, LivePlant = 1, ReadOnly = 2 };
 // "live" or "live-plant": LivePlant; "readonly" or "read-only": ReadOnly; compared exactly. Unset,
 // any other value or a value that is not UTF-8: None. Reads the environment on every call.
 BenchGuard bench_guard(const hvx_core::EnvLookup& env = hvx_core::process_env);
+
+inline constexpr const char* sim_port_env = "OPC_UI_SIM_PORT";
+inline constexpr const char* bench_security_env = "OPC_UI_BENCH_SECURITY";
+inline constexpr std::uint16_t default_bench_port = 4841;
+
+// A decimal unsigned 16-bit number with an optional leading "+"; anything else (unset, empty, a
+// lone sign, another character, a blank, an overflow, text that is not UTF-8) gives 4841. "0" asks
+// the simulator for any free port.
+std::uint16_t parse_bench_port(std::optional<std::string_view> value);
+std::uint16_t bench_port(const hvx_core::EnvLookup& env = hvx_core::process_env);
+
+// Exactly "encrypted" (case and blanks count) turns it on.
+bool parse_bench_security(std::optional<std::string_view> value);
+bool bench_security(const hvx_core::EnvLookup& env = hvx_core::process_env);
+
+// The machine's node name as the operating system reports it; none when it cannot be read.
+using NodeName = std::optional<std::string>;
+NodeName read_node_name();
+
+// "urn:<node name>:halvex", with "localhost" for a name that is empty, unreadable or not UTF-8.
+std::string application_urn(const NodeName& node);
+// The host name the own certificate is made with: the node name, or empty when it is unreadable or
+// not UTF-8 (the certificate then names no host rather than a made-up one).
+std::string certificate_host(const NodeName& node);
 
 }  // namespace opc_ui::simulator
