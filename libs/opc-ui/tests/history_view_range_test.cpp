@@ -170,7 +170,7 @@ TEST(HistoryViewRange, SpanTexts) {
         {120'000, "2 min"},    {450'000, "7.5 min"},      {900'000, "15 min"},     {3'594'000, "59.9 min"},
         {3'600'000, "1 h"},    {3'930'000, "1 h 6 min"},  {7'500'000, "2 h 5 min"}, {10'800'000, "3 h"},
     };
-    for (const auto& [ms, text] : cases) EXPECT_EQ(opc_ui::format_span(ms), text) << ms;
+    for (const auto& [ms, text] : cases) EXPECT_EQ(opc_ui::history::format_span(ms), text) << ms;
 }
 
 }  // namespace

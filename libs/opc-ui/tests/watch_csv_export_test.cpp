@@ -92,8 +92,8 @@ const SubscriptionNameCase subscription_name_cases[] = {
 class SubscriptionFileName : public testing::TestWithParam<SubscriptionNameCase> {};
 
 TEST_P(SubscriptionFileName, LettersAndDigitsJoinedByDashes) {
-    EXPECT_EQ(opc_ui::csv_file_name(GetParam().subscription), GetParam().csv);
-    EXPECT_EQ(opc_ui::watch_file_name(GetParam().subscription), GetParam().watch);
+    EXPECT_EQ(opc_ui::dialogs::csv_file_name(GetParam().subscription), GetParam().csv);
+    EXPECT_EQ(opc_ui::dialogs::watch_file_name(GetParam().subscription), GetParam().watch);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, SubscriptionFileName, testing::ValuesIn(subscription_name_cases),

@@ -30,7 +30,7 @@ std::filesystem::path with_csv_extension(std::filesystem::path chosen) {
     if (name.empty()) return chosen;
     const bool has_extension = name.find('.', 1) != std::string::npos && name.find_first_not_of('.') != std::string::npos;
     if (has_extension) return chosen;
-    return completed_path(chosen.parent_path(), name, ".csv");
+    return dialogs::completed_path(chosen.parent_path(), name, ".csv");
 }
 
 std::string exported_title(const std::filesystem::path& path) {

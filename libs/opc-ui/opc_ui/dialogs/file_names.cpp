@@ -9,7 +9,7 @@
 #include <functional>
 #include <system_error>
 
-namespace opc_ui {
+namespace opc_ui::dialogs {
 namespace {
 
 using Lowering = std::function<std::string(std::string_view)>;
@@ -56,4 +56,4 @@ std::filesystem::path completed_path(const std::filesystem::path& folder, const 
     return candidate;
 }
 
-}  // namespace opc_ui
+}  // namespace opc_ui::dialogs

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace opc_ui {
+namespace opc_ui::dialogs {
 
 // Only ASCII capitals lowered; "items" when nothing is left; then ".csv". "Überdruck / Ölstand"
 // gives "Überdruck-Ölstand.csv".
@@ -22,4 +22,4 @@ std::string watch_file_name(std::string_view subscription_name);
 std::filesystem::path completed_path(const std::filesystem::path& folder, const std::string& base,
                                      std::string_view extension);
 
-}  // namespace opc_ui
+}  // namespace opc_ui::dialogs

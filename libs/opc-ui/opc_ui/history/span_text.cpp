@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-namespace opc_ui {
+namespace opc_ui::history {
 namespace {
 
 // Whole minutes, halves away from zero, saturating rather than overflowing.
@@ -31,4 +31,4 @@ std::string format_span(std::int64_t ms) {
     return fmt::format("{} h {} min", minutes / 60, minutes % 60);
 }
 
-}  // namespace opc_ui
+}  // namespace opc_ui::history

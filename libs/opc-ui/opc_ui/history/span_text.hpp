@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
-namespace opc_ui {
+namespace opc_ui::history {
 
 // Below 90 s in whole seconds, below an hour in minutes (one decimal unless within 0.05 of a whole
 // minute), else hours and whole minutes; a negative span is 0 s.
 std::string format_span(std::int64_t ms);
 
-}  // namespace opc_ui
+}  // namespace opc_ui::history

@@ -90,7 +90,7 @@ void Flow::save_as_watch_list(const std::string& conn, opc_engine::SubId sub) {
     if (auto text = list->to_yaml(); !text) return refuse(text.error().message());
     const std::string name = list->subscription_name;
     state_.watch_dialog.put(SavePurpose{conn, sub, std::move(*list)},
-                            file_dialog::request(parts_.dialog_host(), "Save as watch list", watch_file_name(name),
+                            file_dialog::request(parts_.dialog_host(), "Save as watch list", dialogs::watch_file_name(name),
                                                  recent_folder(), file_dialog::watch_list_filter(), parts_.env));
 }
 
@@ -101,7 +101,7 @@ void Flow::export_subscription_csv(const action::ExportSubscriptionCsv& a) {
     if (!sub) return;
     auto csv = subscriptions::subscription_csv(*row, *sub, a.items, parts_.notation);
     state_.csv_dialog.put(CsvPurpose{std::move(csv.text), csv.rows},
-                          file_dialog::request(parts_.dialog_host(), "Export CSV", csv_file_name(sub->name), std::nullopt,
+                          file_dialog::request(parts_.dialog_host(), "Export CSV", dialogs::csv_file_name(sub->name), std::nullopt,
                                                file_dialog::csv_filter(), parts_.env));
 }
 

@@ -70,7 +70,7 @@ hvx_core::Result<WatchList> watch_list_of(const live::LiveLink& live, std::strin
 std::filesystem::path watch_save_path(std::filesystem::path chosen) {
     const std::string ext = hvx_core::ascii::lower(chosen.extension().string());
     if (ext == ".yaml" || ext == ".yml") return chosen;
-    return opc_ui::completed_path(chosen.parent_path(), chosen.stem().string(), ".uawatch.yaml");
+    return dialogs::completed_path(chosen.parent_path(), chosen.stem().string(), ".uawatch.yaml");
 }
 
 }  // namespace opc_ui::watch_list
