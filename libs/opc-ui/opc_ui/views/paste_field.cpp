@@ -8,7 +8,7 @@
 namespace opc_ui::views {
 namespace {
 
-constexpr float text_size = 12.5f;
+constexpr float paste_text_size = 12.5f;
 constexpr float rows = 3;
 
 }  // namespace
@@ -17,7 +17,7 @@ void paste_field(tessel_ui::Ui& ui, opc_core::codec::paste::PasteState& state, c
                  const tessel_ui::Rect& box, bool& focused) {
     ui.set_spacing({0, 0});
     // Three text rows and the field's padding above and below them.
-    const float height = rows * text_size + 2 * ui.style().button_padding.y;
+    const float height = rows * paste_text_size + 2 * ui.style().button_padding.y;
     const tessel_ui::Response r = tessel_ui::widgets::text_area(ui, "opc-paste-field", state.text, "", box.width(), height, true);
     focused = r.has_focus;
     if (!r.changed) return;
