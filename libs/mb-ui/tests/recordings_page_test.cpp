@@ -59,7 +59,7 @@ struct RecordingsFixture {
 
 TEST(RecordingsPage, TableRowsFromAFolder) {
     RecordingsFixture f;
-    mb_ui::RecordingsList list;
+    mb_ui::recordings::RecordingsList list;
     ASSERT_EQ(mb_ui::recordings::scan(list, f.folder, {"plant"}), 2u);
     const rec::Names names{{"plant", "Plant line"}, {"plant", "saved name"}};
     const auto& c = tessel_ui::theme::DARK;
@@ -80,8 +80,8 @@ TEST(RecordingsPage, TableRowsFromAFolder) {
     EXPECT_EQ(rec::size_text(999), "999 B");
     EXPECT_EQ(rec::size_text(1600), "2 KB");
     EXPECT_EQ(rec::size_text(2'500'000), "2.5 MB");
-    mb_ui::RecordingEntry header_only;
-    header_only.readings = mb_ui::RecordingFile{"x", std::nullopt, 10, 1};
+    mb_ui::recordings::RecordingEntry header_only;
+    header_only.readings = mb_ui::recordings::RecordingFile{"x", std::nullopt, 10, 1};
     EXPECT_EQ(rec::readings_count(header_only), 0u);
     header_only.readings->lines = 0;
     EXPECT_EQ(rec::readings_count(header_only), 0u);
@@ -127,16 +127,16 @@ TEST(RecordingsPage, OpenerGetsTheFolderAsOneArgumentWithoutAShell) {
 }
 
 TEST(RecordingsPage, FolderOfARecording) {
-    mb_ui::RecordingEntry e;
+    mb_ui::recordings::RecordingEntry e;
     EXPECT_EQ(rec::folder_of(e, "/r"), fs::path("/r"));
-    e.frames = mb_ui::RecordingFile{"/r/sub/x-frames.txt", std::nullopt, 1, 1};
+    e.frames = mb_ui::recordings::RecordingFile{"/r/sub/x-frames.txt", std::nullopt, 1, 1};
     EXPECT_EQ(rec::folder_of(e, "/r"), fs::path("/r/sub"));
-    e.readings = mb_ui::RecordingFile{"/q/x-readings.csv", std::nullopt, 1, 1};
+    e.readings = mb_ui::recordings::RecordingFile{"/q/x-readings.csv", std::nullopt, 1, 1};
     EXPECT_EQ(rec::folder_of(e, "/r"), fs::path("/q"));
 }
 
 // A plug-in without an engine whose recordings scans start with `spawn` (none: real threads).
-std::unique_ptr<mb_ui::ModbusPlugin> page_plugin(const hvx_test::TempDir& dir, mb_ui::RecordingsScan::Spawn spawn) {
+std::unique_ptr<mb_ui::ModbusPlugin> page_plugin(const hvx_test::TempDir& dir, mb_ui::recordings::RecordingsScan::Spawn spawn) {
     mb_ui::PluginOptions o;
     o.start_engine = false;
     o.spawn_scan = std::move(spawn);

@@ -13,8 +13,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using mb_ui::RecordingEntry;
-using mb_ui::RecordingsList;
+using mb_ui::recordings::RecordingEntry;
+using mb_ui::recordings::RecordingsList;
 
 // Writes `text` to `path` and stamps its modification time.
 void put(const fs::path& path, std::string_view text, std::int64_t seconds, long nanos = 0) {
@@ -197,10 +197,10 @@ TEST(RecordingsScan, AMissingFolderIsAnErrorForTheViewAndAnEmptyReplyFromTheWork
 }
 
 TEST(RecordingsText, ThousandsSizesAndStartTimes) {
-    EXPECT_EQ(mb_ui::format_thousands(0), "0");
-    EXPECT_EQ(mb_ui::format_thousands(999), "999");
-    EXPECT_EQ(mb_ui::format_thousands(1000), "1,000");
-    EXPECT_EQ(mb_ui::format_thousands(1234567), "1,234,567");
+    EXPECT_EQ(mb_ui::recordings::format_thousands(0), "0");
+    EXPECT_EQ(mb_ui::recordings::format_thousands(999), "999");
+    EXPECT_EQ(mb_ui::recordings::format_thousands(1000), "1,000");
+    EXPECT_EQ(mb_ui::recordings::format_thousands(1234567), "1,234,567");
 
     struct Case {
         std::uint64_t size;
@@ -209,15 +209,15 @@ TEST(RecordingsText, ThousandsSizesAndStartTimes) {
     for (const auto& c : {Case{999, "999 B"}, Case{1000, "1 KB"}, Case{1500, "1.5 KB"}, Case{999'999, "999.999 KB"},
                           Case{1'000'000, "1.0 MB"}, Case{2'500'000, "2.5 MB"}}) {
         RecordingEntry e;
-        e.frames = mb_ui::RecordingFile{"f", std::nullopt, c.size, 12};
-        EXPECT_EQ(mb_ui::recording_detail(e), std::string("12 frame lines · ") + c.text) << c.size;
+        e.frames = mb_ui::recordings::RecordingFile{"f", std::nullopt, c.size, 12};
+        EXPECT_EQ(mb_ui::recordings::recording_detail(e), std::string("12 frame lines · ") + c.text) << c.size;
     }
     RecordingEntry header_only;
-    header_only.readings = mb_ui::RecordingFile{"r", std::nullopt, 10, 1};
-    header_only.frames = mb_ui::RecordingFile{"f", std::nullopt, 5, 1234};
-    EXPECT_EQ(mb_ui::recording_detail(header_only), "1,234 frame lines · 15 B");
+    header_only.readings = mb_ui::recordings::RecordingFile{"r", std::nullopt, 10, 1};
+    header_only.frames = mb_ui::recordings::RecordingFile{"f", std::nullopt, 5, 1234};
+    EXPECT_EQ(mb_ui::recordings::recording_detail(header_only), "1,234 frame lines · 15 B");
     header_only.readings->lines = 1001;
-    EXPECT_EQ(mb_ui::recording_detail(header_only), "1,000 reads · 15 B");
+    EXPECT_EQ(mb_ui::recordings::recording_detail(header_only), "1,000 reads · 15 B");
 
     RecordingEntry stamped;
     stamped.started = 1767225600;  // 2026-01-01 00:00:00
@@ -229,8 +229,8 @@ TEST(RecordingsText, ThousandsSizesAndStartTimes) {
     EXPECT_EQ(mb_ui::recordings::format_started(timed), std::nullopt);
     ::setenv("TZ", "UTC", 1);
     ::tzset();
-    timed.readings = mb_ui::RecordingFile{"r", mb_ui::FileTime{1773393300, 0}, 1, 1};
-    timed.frames = mb_ui::RecordingFile{"f", mb_ui::FileTime{1773393300 - 3600, 0}, 1, 1};
+    timed.readings = mb_ui::recordings::RecordingFile{"r", mb_ui::recordings::FileTime{1773393300, 0}, 1, 1};
+    timed.frames = mb_ui::recordings::RecordingFile{"f", mb_ui::recordings::FileTime{1773393300 - 3600, 0}, 1, 1};
     EXPECT_EQ(mb_ui::recordings::format_started(timed), "Mar 13, 08:15");
 }
 

@@ -373,13 +373,13 @@ TEST(ModbusTick, TheSavedInspectorWidthIsCarriedThroughAndNeverHandedToTheWindow
 TEST(ModbusTick, TheScanThreadCarriesItsWholeNameInTheKernel) {
     auto name = std::make_shared<std::promise<std::string>>();  // the detached thread may outlive the test
     auto seen = name->get_future();
-    ASSERT_TRUE(mb_ui::RecordingsScan::default_spawn()([name] {
+    ASSERT_TRUE(mb_ui::recordings::RecordingsScan::default_spawn()([name] {
         char buffer[32] = {};
         ::pthread_getname_np(::pthread_self(), buffer, sizeof buffer);
         name->set_value(buffer);
     }));
-    EXPECT_EQ(seen.get(), mb_ui::recordings_scan_thread);
-    EXPECT_LE(mb_ui::recordings_scan_thread.size(), 15u);
+    EXPECT_EQ(seen.get(), mb_ui::recordings::recordings_scan_thread);
+    EXPECT_LE(mb_ui::recordings::recordings_scan_thread.size(), 15u);
 }
 
 TEST(ModbusTick, SitesAndTakenIdsFollowTheFrameContext) {

@@ -132,11 +132,11 @@ w::GridOutput unit_grid(tessel_ui::Ui& ui, const BusFrame& f, std::optional<std:
             case 5: latency_cell(cell, fonts, unit.latency_avg, c, text); break;
             case 6: latency_cell(cell, fonts, unit.latency_p95, c, text); break;
             case 7:
-                text = format_thousands(unit.reads);
+                text = recordings::format_thousands(unit.reads);
                 w::rich_grid::cell_text(cell, fonts, text, mono, c.code_number);
                 break;
             case 8:
-                text = format_thousands(unit.errors);
+                text = recordings::format_thousands(unit.errors);
                 w::rich_grid::cell_text(cell, fonts, text, mono, unit.errors > 0 ? c.bad : c.code_number);
                 break;
             case 9:

@@ -185,7 +185,7 @@ std::vector<halvex::ProtocolAction> ModbusPlugin::recording_rows() {
         halvex::ProtocolAction row;
         row.section = "Recordings";
         row.title = r.stem;
-        const std::string detail = recording_detail(r);
+        const std::string detail = recordings::recording_detail(r);
         const auto started = recordings::format_started(r);
         row.detail = started ? fmt::format("{} · {}", *started, detail) : detail;
         row.connection = r.connection;

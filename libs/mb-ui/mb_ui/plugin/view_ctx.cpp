@@ -118,7 +118,7 @@ bool ViewCtx::polling() const { return plugin_->settings().polling; }
 
 const mb_engine::ConnectionProfile* ViewCtx::saved(std::string_view id) const { return plugin_->store().saved(id); }
 
-const RecordingsScan& ViewCtx::recordings() const { return plugin_->recordings().scan(); }
+const recordings::RecordingsScan& ViewCtx::recordings() const { return plugin_->recordings().scan(); }
 
 files::Host ViewCtx::file_host() const { return plugin_->host().file_host(); }
 

@@ -136,7 +136,7 @@ public:
     bool polling() const;
     const mb_engine::ConnectionProfile* saved(std::string_view id) const;
     // The plug-in's list of recordings, as its scan thread last answered.
-    const RecordingsScan& recordings() const;
+    const recordings::RecordingsScan& recordings() const;
     // What the Open and Save dialogs run: the shell's chooser and the window's repaint handle.
     files::Host file_host() const;
     // Whether the connection, transfer, consent or register write dialog is open (they take the

@@ -155,10 +155,10 @@ struct MapEditorState {
 };
 struct RecordingsState {
     std::string focus;  // select the recording of this stem once it is listed; empty: none
-    RecordingsList list;
+    recordings::RecordingsList list;
     // The recording the delete confirmation is open for, by stem and files, so a rescan that moves
     // the list never turns the confirmation onto another recording.
-    std::optional<RecordingEntry> pending_delete;
+    std::optional<recordings::RecordingEntry> pending_delete;
     bool was_recording = false;
     bool asked = false;        // the page asked for a scan when it opened
     std::uint64_t answer = 0;  // the plug-in's scan answer that `list` was copied from

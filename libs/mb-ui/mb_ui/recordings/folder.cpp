@@ -14,7 +14,7 @@
 #include <ctime>
 #include <fstream>
 
-namespace mb_ui {
+namespace mb_ui::recordings {
 namespace fs = std::filesystem;
 namespace {
 
@@ -71,7 +71,7 @@ std::optional<FileTime> earlier_time(const RecordingEntry& e) {
     return a ? a : b;
 }
 
-std::string size_text(std::uint64_t size) {
+std::string bytes_text(std::uint64_t size) {
     if (size > 999'999) return fmt::format("{:.1f} MB", double(size) / 1'000'000.0);
     if (size > 999) return hvx_core::shortest_decimal::plain(double(size) / 1000.0) + " KB";
     return fmt::format("{} B", size);
@@ -84,8 +84,6 @@ std::string calendar_text(const std::tm& t) {
 }
 
 }  // namespace
-
-namespace recordings {
 
 std::uint64_t count_lines(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -200,8 +198,6 @@ std::optional<std::string> format_started(const RecordingEntry& entry) {
     return calendar_text(t);
 }
 
-}  // namespace recordings
-
 std::string format_thousands(std::uint64_t count) {
     const std::string digits = std::to_string(count);
     std::string out;
@@ -215,11 +211,9 @@ std::string format_thousands(std::uint64_t count) {
 std::string recording_detail(const RecordingEntry& entry) {
     const std::uint64_t size = (entry.frames ? entry.frames->size : 0) + (entry.readings ? entry.readings->size : 0);
     if (entry.readings && entry.readings->lines >= 2)
-        return fmt::format("{} reads · {}", format_thousands(entry.readings->lines - 1), size_text(size));
-    return fmt::format("{} frame lines · {}", format_thousands(entry.frames ? entry.frames->lines : 0), size_text(size));
+        return fmt::format("{} reads · {}", format_thousands(entry.readings->lines - 1), bytes_text(size));
+    return fmt::format("{} frame lines · {}", format_thousands(entry.frames ? entry.frames->lines : 0), bytes_text(size));
 }
-
-namespace recordings {
 
 void scan_recordings_worker(fs::path folder, std::vector<std::string> ids,
                             std::function<void(std::vector<RecordingEntry>, std::optional<std::string>)> reply,
@@ -230,5 +224,4 @@ void scan_recordings_worker(fs::path folder, std::vector<std::string> ids,
     if (repaint) repaint();
 }
 
-}  // namespace recordings
-}  // namespace mb_ui
+}  // namespace mb_ui::recordings

@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-namespace mb_ui {
+namespace mb_ui::recordings {
 
 // A file's modification time: seconds since 1970 UTC and nanoseconds below 1e9.
 struct FileTime {
@@ -48,8 +48,6 @@ struct RecordingsList {
     bool scanned = false;
 };
 
-namespace recordings {
-
 // Lines of the file: its "\n" bytes, plus one when the last byte is not "\n"; 0 when it cannot be opened.
 std::uint64_t count_lines(const std::filesystem::path& file);
 
@@ -67,19 +65,15 @@ std::optional<std::int64_t> started_of(const std::string& stem);
 // "Mar 7, 09:05" from the stem's time, else from the earlier file time in the local zone.
 std::optional<std::string> format_started(const RecordingEntry& entry);
 
-}  // namespace recordings
-
 // 1234567 -> "1,234,567".
 std::string format_thousands(std::uint64_t count);
 // "12 reads · 1.5 KB" or "40 frame lines · 999 B".
 std::string recording_detail(const RecordingEntry& entry);
 
-namespace recordings {
 // The body of the recordings-scan thread: scans with a fresh state, hands over the entries and why
 // the folder itself could not be read (none when it could), then asks for a repaint.
 void scan_recordings_worker(std::filesystem::path folder, std::vector<std::string> ids,
                             std::function<void(std::vector<RecordingEntry>, std::optional<std::string>)> reply,
                             std::function<void()> repaint);
-}  // namespace recordings
 
-}  // namespace mb_ui
+}  // namespace mb_ui::recordings

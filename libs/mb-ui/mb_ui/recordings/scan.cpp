@@ -7,7 +7,7 @@
 #include <system_error>
 #include <thread>
 
-namespace mb_ui {
+namespace mb_ui::recordings {
 
 // The answer slot of one scan, shared by its thread and the plug-in. The plug-in drops its end when
 // it goes; the thread still finishes and its answer is lost.
@@ -93,4 +93,4 @@ void RecordingsScan::follow(bool recording_active, const std::filesystem::path& 
     }
 }
 
-}  // namespace mb_ui
+}  // namespace mb_ui::recordings

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mb_ui {
+namespace mb_ui::recordings {
 
 // The name of the recordings-scan thread (kernel names hold 15 bytes).
 inline constexpr std::string_view recordings_scan_thread = "mb-rec-scan";
@@ -71,4 +71,4 @@ private:
     std::shared_ptr<Reply> running_;  // the running scan's answer slot, if any
 };
 
-}  // namespace mb_ui
+}  // namespace mb_ui::recordings
