@@ -4,8 +4,8 @@
 #include "live_fixture.hpp"
 #include "plugin_run.hpp"
 
+#include <opc_ui/history/history_state.hpp>
 #include <opc_ui/settings/settings.hpp>
-#include <opc_ui/history/form.hpp>
 #include <opc_ui/subscriptions/add_items_dialog.hpp>
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "plugin_run.hpp"
 
-#include <opc_ui/history/form.hpp>
+#include <opc_ui/history/history_state.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/store/store.hpp>

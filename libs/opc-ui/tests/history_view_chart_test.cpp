@@ -7,11 +7,8 @@
 
 #include <opc_ui/history/reads.hpp>
 
-#include <opc_ui/history/chart/axes.hpp>
-#include <opc_ui/history/chart/lines.hpp>
-#include <opc_ui/history/chart/extremes.hpp>
 #include <opc_ui/history/chart/chart.hpp>
-#include <opc_ui/history/chart/hover_tip.hpp>
+#include <opc_ui/history/chart/lines.hpp>
 
 #include <tessel_ui_testing/painted.hpp>
 

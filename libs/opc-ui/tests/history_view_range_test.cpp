@@ -2,7 +2,7 @@
 // clock, the custom range typed in UTC with its failures worded for the notice, processed reads cut
 // to whole intervals, and the time and span texts the view prints.
 #include <opc_ui/history/request_builder.hpp>
-#include <opc_ui/history/span_text.hpp>
+#include <opc_ui/history/sample_text.hpp>
 #include <opc_ui/views/view_texts.hpp>
 
 #include <opc_core/codec/text/datetime.hpp>

@@ -5,11 +5,11 @@
 
 #include "screen_lines.hpp"
 
-#include <opc_ui/history/page.hpp>
-#include <opc_ui/history/series.hpp>
-#include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/history/view.hpp>
+#include <opc_ui/history/reads.hpp>
 #include <opc_ui/history/request_builder.hpp>
+#include <opc_ui/history/series.hpp>
+#include <opc_ui/history/view.hpp>
+#include <opc_ui/live/snapshot.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
 

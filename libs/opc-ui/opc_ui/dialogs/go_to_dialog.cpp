@@ -3,7 +3,7 @@
 #include <opc_ui/dialogs/form_rows.hpp>
 #include <opc_ui/dialogs/go_to_server.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
-#include <opc_ui/history/node_entry.hpp>
+#include <opc_ui/history/request_builder.hpp>
 
 #include <opc_core/nodeid/text.hpp>
 

@@ -1,9 +1,15 @@
 // A history result exported as CSV: the page's "Export CSV" opens a Save dialog proposing a name
 // made from the node, and once the user has chosen the file a worker builds the text of the points
 // and writes it; its result comes back as a toast. The window's thread only copies the points.
+//
+// The CSV file of a history result: a header and one line per point in the order the pages
+// brought them, with the time in UTC, the value, the status code and its name. A value the
+// server sent as text could be taken for a formula by a spreadsheet and is guarded; numbers the
+// program writes stay numbers, 64-bit integers digit for digit.
 #pragma once
 
-#include <opc_ui/history/store.hpp>
+#include <opc_ui/history/history_state.hpp>
+#include <opc_ui/history/series.hpp>
 
 #include <halvex/file_chooser.hpp>
 #include <halvex/file_dialogs.hpp>
@@ -11,7 +17,11 @@
 #include <hvx_core/repaint.hpp>
 #include <hvx_core/thread.hpp>
 
+#include <cstdint>
 #include <functional>
+#include <span>
+#include <string>
+#include <string_view>
 
 namespace opc_ui::history {
 
@@ -32,5 +42,17 @@ void step_export(history::HistoryForm& form, const ExportHost& host, HistoryStor
 
 // The toasts of the writes that have finished; the others stay.
 void poll_exports(HistoryStore& store);
+
+inline constexpr std::string_view csv_header = "source_timestamp,value,status_code,status\n";
+
+// "2026-10-13T14:30:05.250Z"; empty before 1601 or from the year 10000 on.
+std::string csv_time(std::int64_t time_ms);
+
+// The whole file.
+std::string history_csv(std::span<const HistoryPoint> points);
+
+// "history-2-s-Storage.T301.Level.csv" for ns=2;s=Storage.T301.Level: leading "ns=" dropped,
+// anything but ASCII letters, digits, "_" and "." as "-", "node" when nothing is left.
+std::string suggested_csv_name(std::string_view node_text);
 
 }  // namespace opc_ui::history

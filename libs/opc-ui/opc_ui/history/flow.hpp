@@ -8,7 +8,7 @@
 
 #include <opc_ui/dialogs/file_dialogs.hpp>
 #include <opc_ui/history/csv_export.hpp>
-#include <opc_ui/history/store.hpp>
+#include <opc_ui/history/history_state.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/plugin/wake.hpp>
 #include <opc_ui/state/views.hpp>

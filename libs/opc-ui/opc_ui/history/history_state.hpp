@@ -1,8 +1,18 @@
 // What a connection's history page asks for and what came back: the query the page leaves, the
 // result the history step builds from the engine's pages, and the continuation points that wait to
 // be given back to the server.
+//
+// The history page's state of each connection: the page's own inputs (the node typed, whether the
+// page has set the form up) and what it leaves for the history step (a query to start, a next page
+// or the end of paging, a CSV export), beside what the step keeps for it (the result, the save
+// dialog of an export, the continuation points to give back). A new form is empty and not set up;
+// the history page completes it the first time it draws it.
+//
+// Everything of the history pages that outlives one frame: each connection's form, the releases
+// whose answers are still to be let go of, the CSV writes under way and the toasts for the shell.
 #pragma once
 
+#include <opc_ui/csv/export.hpp>
 #include <opc_ui/history/series.hpp>
 
 #include <opc_engine/engine/requests.hpp>
@@ -12,8 +22,14 @@
 
 #include <hvx_core/unicode_text.hpp>
 
+#include <halvex/file_dialogs.hpp>
+#include <halvex/plugin_ctx.hpp>
+
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -81,5 +97,61 @@ struct HistoryResult {
 // The processing interval a shape is cut by: an aggregate read's interval in whole milliseconds
 // (toward zero, NaN as 0, saturating), none for a raw read.
 std::optional<std::int64_t> shape_interval(const opc_engine::engine::HistoryDetails& details);
+
+// What the history view marks in its table and chart: a point by its index, a gap band by its index.
+struct HistorySelection {
+    enum class Kind : std::uint8_t { Point, Gap };
+    Kind kind = Kind::Point;
+    std::size_t index = 0;
+    friend bool operator==(const HistorySelection&, const HistorySelection&) = default;
+};
+
+struct HistoryForm {
+    std::string node;     // the NodeId text the page shows; a result for another node stops paging
+    bool set_up = false;  // cleared when an action puts a node in
+
+    // The request row's choices, read when a read is started.
+    std::uint8_t mode = 0;          // 0 raw, 1 processed
+    std::uint8_t range_preset = 0;  // 0 last hour, 1 last 8 hours, 2 today, 3 custom
+    std::uint8_t aggregate = 0;     // into the aggregate table of the request builder
+    std::uint8_t interval = 0;      // into its interval table
+    std::string from_text;          // the custom range, UTC
+    std::string to_text;            // empty: now
+    std::optional<std::string> range_error;  // why the last read could not be started
+    std::optional<HistorySelection> selection;
+
+    // Set by the page, taken by the history step.
+    std::optional<history::HistoryRequest> run;
+    bool next_page = false;
+    bool stop_paging = false;  // the user is done with the pages left: the server may let go of them
+    bool export_csv = false;
+
+    // Kept by the history step.
+    std::optional<history::HistoryResult> result;
+    std::optional<halvex::files::DialogHandle> export_dialog;
+    std::vector<history::HistoryPoint> export_points;  // the result's, as the dialog opened
+    std::vector<opc_engine::engine::HistoryCursor> to_release;
+    bool shown = false;  // since the first frame its page was open
+};
+
+// By connection id, byte for byte.
+using HistoryForms = std::map<std::string, HistoryForm, std::less<>>;
+
+// The connection's form, made when it has none.
+HistoryForm& history_form(HistoryForms& forms, std::string_view id);
+
+// A continuation point given back. Nobody waits for the answer; it is only let go of in the
+// engine's store, so that answers nobody reads do not pile up there.
+struct SentRelease {
+    opc_engine::RequestId request;
+    std::chrono::steady_clock::time_point sent_at;
+};
+
+struct HistoryStore {
+    history::HistoryForms histories;
+    std::vector<SentRelease> releases;
+    std::vector<csv::CsvWriteHandle> csv_writes;      // in start order
+    std::vector<halvex::request::ShowToast> notices;  // taken by the frame every frame
+};
 
 }  // namespace opc_ui::history

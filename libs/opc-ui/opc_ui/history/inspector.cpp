@@ -1,10 +1,9 @@
 #include <opc_ui/history/inspector.hpp>
 
-#include <opc_ui/subscriptions/durations.hpp>
-#include <opc_ui/history/table.hpp>
 #include <opc_ui/history/request_builder.hpp>
 #include <opc_ui/history/sample_text.hpp>
-#include <opc_ui/history/span_text.hpp>
+#include <opc_ui/history/table.hpp>
+#include <opc_ui/subscriptions/durations.hpp>
 #include <opc_ui/views/rows.hpp>
 #include <opc_ui/views/view_texts.hpp>
 

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <opc_ui/history/history_state.hpp>
-#include <opc_ui/history/form.hpp>
 
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/ui.hpp>

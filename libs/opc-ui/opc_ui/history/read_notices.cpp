@@ -3,7 +3,6 @@
 #include <opc_ui/history/chart/lines.hpp>
 #include <opc_ui/history/request_builder.hpp>
 #include <opc_ui/history/sample_text.hpp>
-#include <opc_ui/history/span_text.hpp>
 #include <opc_ui/history/table.hpp>
 #include <opc_ui/views/texts.hpp>
 #include <opc_ui/views/view_texts.hpp>

@@ -2,17 +2,27 @@
 // range of a preset or of two UTC texts (a processed read of a preset range cut to whole
 // intervals) and, for a processed read, the aggregate and the interval chosen. A failure is the
 // sentence the "Cannot read yet." notice shows.
+//
+// The UTC times the history view's range is typed in: "2026-10-13", "2026-10-13 14:30",
+// "2026-10-13T14:30:05.250Z", as Unix milliseconds. None for a text that is no valid UTC time; the
+// history view words the message.
+//
+// The NodeId the history view, the add-items dialog and the go-to dialog ask for, typed as text:
+// "ns=2;s=Tag" and "i=2258" stand for themselves, "nsu=<uri>;s=Tag" is resolved against the
+// server's namespace array. A failure is the sentence the field shows.
 #pragma once
 
 #include <opc_ui/history/history_state.hpp>
-#include <opc_ui/history/form.hpp>
 
 #include <opc_engine/engine/requests.hpp>
 
 #include <hvx_core/result.hpp>
 
+#include <opc_core/node_id.hpp>
+
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -56,5 +66,9 @@ std::int64_t unix_ms_of_ticks(std::int64_t ticks);
 hvx_core::Result<opc_ui::history::HistoryRequest> build_request(const history::HistoryForm& form,
                                                                 std::span<const std::string> namespaces,
                                                                 std::int64_t now_ms);
+
+std::optional<std::int64_t> parse_utc(std::string_view text);
+
+hvx_core::Result<opc_core::NodeId> node_entry(std::string_view text, std::span<const std::string> namespaces);
 
 }  // namespace opc_ui::history

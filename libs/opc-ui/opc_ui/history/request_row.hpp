@@ -3,7 +3,7 @@
 // built request for the history step or the reason it could not be built.
 #pragma once
 
-#include <opc_ui/history/form.hpp>
+#include <opc_ui/history/history_state.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/proto/queries.hpp>
 

@@ -7,7 +7,10 @@
 
 #include <hvx_core/thousands.hpp>
 
+#include <fmt/format.h>
+
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <variant>
@@ -56,6 +59,31 @@ tessel_ui::Colour status_colour(std::uint32_t status, const tessel_ui::theme::Co
     if (opc_core::is_uncertain(status)) return c.warn;
     if (!opc_core::codec::text::status_info_bits(status).empty()) return c.text_secondary;
     return c.text_muted;
+}
+
+namespace {
+
+// Whole minutes, halves away from zero, saturating rather than overflowing.
+std::int64_t whole_minutes(double minutes) {
+    const double rounded = std::round(minutes);
+    if (std::isnan(rounded)) return 0;
+    if (rounded >= 9.2e18) return std::numeric_limits<std::int64_t>::max();
+    return static_cast<std::int64_t>(rounded);
+}
+
+}  // namespace
+
+std::string format_span(std::int64_t ms) {
+    const double s = static_cast<double>(ms < 0 ? 0 : ms) / 1000.0;
+    if (s < 90) return fmt::format("{:.0f} s", s);
+    if (s < 3600) {
+        const double m = s / 60;
+        if (std::abs(m - std::round(m)) < 0.05) return fmt::format("{:.0f} min", m);
+        return fmt::format("{:.1f} min", m);
+    }
+    const std::int64_t minutes = whole_minutes(s / 60);
+    if (minutes % 60 == 0) return fmt::format("{} h", minutes / 60);
+    return fmt::format("{} h {} min", minutes / 60, minutes % 60);
 }
 
 }  // namespace opc_ui::history

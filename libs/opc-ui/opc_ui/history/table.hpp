@@ -3,7 +3,6 @@
 #pragma once
 
 #include <opc_ui/history/history_state.hpp>
-#include <opc_ui/history/form.hpp>
 
 #include <tessel_ui/ui.hpp>
 #include <tessel_ui/widgets/grid_types.hpp>

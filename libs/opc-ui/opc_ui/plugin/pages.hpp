@@ -4,7 +4,7 @@
 #pragma once
 
 #include <opc_ui/decoder/page.hpp>
-#include <opc_ui/history/form.hpp>
+#include <opc_ui/history/history_state.hpp>
 #include <opc_ui/items/view_state.hpp>
 #include <opc_ui/items/workspace.hpp>
 #include <opc_ui/server/page.hpp>

@@ -4,7 +4,7 @@
 #include <opc_ui/connection_dialog/form_texts.hpp>
 #include <opc_ui/dialogs/form_rows.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
-#include <opc_ui/history/node_entry.hpp>
+#include <opc_ui/history/request_builder.hpp>
 #include <opc_ui/subscriptions/dialog.hpp>
 #include <opc_ui/subscriptions/lookup.hpp>
 

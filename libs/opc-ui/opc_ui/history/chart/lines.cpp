@@ -1,8 +1,8 @@
 #include <opc_ui/history/chart/lines.hpp>
 
-#include <opc_ui/history/chart/extremes.hpp>
-
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace opc_ui::history::chart {
 namespace {
@@ -56,6 +56,85 @@ ChartLines chart_lines(const h::HistoryResult& r, ValueRange range, ImVec2 plot_
         if (line.size() >= 2) out.lines.push_back(std::move(line));
     }
     return out;
+}
+
+namespace {
+
+constexpr std::size_t kept_from = 5;  // a bucket this long keeps only its four telling points
+
+void keep_bucket(std::span<const ChartPoint> bucket, std::vector<ChartPoint>& out) {
+    if (bucket.size() < kept_from) {
+        out.insert(out.end(), bucket.begin(), bucket.end());
+        return;
+    }
+    std::array<std::size_t, 4> kept{0, extreme_index(bucket.size(), bucket, higher), extreme_index(bucket.size(), bucket, lower),
+                                    bucket.size() - 1};
+    std::ranges::sort(kept);
+    const auto end = std::unique(kept.begin(), kept.end());
+    for (auto i = kept.begin(); i != end; ++i) out.push_back(bucket[*i]);
+}
+
+}  // namespace
+
+bool higher(const ChartPoint& a, const ChartPoint& b) { return a.y > b.y; }
+
+bool lower(const ChartPoint& a, const ChartPoint& b) { return b.y > a.y; }
+
+std::size_t extreme_index(std::size_t n, std::span<const ChartPoint> points, PointOrder beats) {
+    std::size_t chosen = 0;
+    for (std::size_t i = 1; i < n && i < points.size(); ++i)
+        if (beats(points[i], points[chosen])) chosen = i;
+    return chosen;
+}
+
+std::vector<ChartPoint> thinned(std::span<const ChartPoint> points) {
+    std::vector<ChartPoint> out;
+    out.reserve(std::min<std::size_t>(points.size(), 4096));
+    std::size_t first = 0;
+    while (first < points.size()) {
+        const float column = std::round(points[first].x);
+        std::size_t end = first + 1;
+        while (end < points.size() && std::round(points[end].x) == column) ++end;
+        keep_bucket(points.subspan(first, end - first), out);
+        first = end;
+    }
+    return out;
+}
+
+namespace {
+
+constexpr std::size_t most_ticks = 20;  // a huge value over a tiny range must not loop for ever
+
+double nice_step(double raw) {
+    const double m = std::pow(10.0, std::floor(std::log10(raw)));
+    const double r = raw / m;
+    if (r <= 1) return m;
+    if (r <= 2) return 2 * m;
+    if (r <= 2.5) return 2.5 * m;
+    if (r <= 5) return 5 * m;
+    return 10 * m;
+}
+
+}  // namespace
+
+ValueRange plotted_range(std::optional<ValueRange> read) {
+    if (!read || !std::isfinite(read->min) || !std::isfinite(read->max) || read->max < read->min) return {};
+    if (read->max - read->min < 1e-9) return {read->min - 1, read->max + 1};
+    return *read;
+}
+
+Ticks value_ticks(ValueRange range) {
+    Ticks t;
+    const double raw = (range.max - range.min) / 3;
+    if (!(raw > 0) || !std::isfinite(raw)) return t;
+    t.step = nice_step(raw);
+    // A small tolerance keeps 0.1 at one decimal where log10 lands a hair above -1.
+    if (t.step < 1) t.decimals = static_cast<std::uint16_t>(std::clamp(std::ceil(-std::log10(t.step) - 1e-9), 0.0, 3.0));
+    // The same tolerance keeps a bound that is a multiple of the step (0.3 of 0.1) a tick.
+    const double first = std::ceil(range.min / t.step - 1e-9);
+    const double last = std::floor(range.max / t.step + 1e-9);
+    for (double i = first; i <= last && t.values.size() < most_ticks; ++i) t.values.push_back(i * t.step);
+    return t;
 }
 
 }  // namespace opc_ui::history::chart

@@ -1,4 +1,4 @@
-#include <opc_ui/history/form.hpp>
+#include <opc_ui/history/history_state.hpp>
 
 namespace opc_ui::history {
 
