@@ -5,10 +5,10 @@
 #include "call_view_screen.hpp"
 #include "screen_text.hpp"
 
-#include <opc_ui/views/byte_preview.hpp>
+#include <opc_ui/call/press.hpp>
 #include <opc_ui/call/result.hpp>
-#include <opc_ui/call/request_bytes.hpp>
 #include <opc_ui/value_entry/write_lookups.hpp>
+#include <opc_ui/views/byte_preview.hpp>
 
 #include <tessel_ui/chrome/mix.hpp>
 

@@ -3,7 +3,7 @@
 // browse got, why there is no call to show.
 #include "screen_lines.hpp"
 
-#include <opc_ui/call/owner_pane.hpp>
+#include <opc_ui/call/panel.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
 

@@ -2,9 +2,11 @@
 
 #include <opc_ui/call/result.hpp>
 #include <opc_ui/value_entry/value_field.hpp>
+#include <opc_ui/value_entry/write_case.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/painter.hpp>
+#include <tessel_ui/widgets/button.hpp>
 #include <tessel_ui/widgets/one_line.hpp>
 
 #include <fmt/format.h>
@@ -12,6 +14,7 @@
 #include <array>
 
 namespace opc_ui::call {
+
 namespace {
 
 using tessel_ui::FontFamily;
@@ -98,6 +101,9 @@ void grid(Ui& ui, std::string_view id, std::span<const Cells> rows, const std::a
 void muted_block(Ui& ui, std::string_view s) {
     card_block(ui, [&](Ui& block) { tessel_ui::widgets::paint_text(block, s, FontId::proportional(12), block.colours().text_muted); });
 }
+
+constexpr float bar_gap = 10;
+constexpr float note_size = 11;
 
 }  // namespace
 
@@ -227,6 +233,38 @@ void input_chips(Ui& ui, std::span<const InputLine> lines, std::span<const Parse
         p.glyph({origin.x + chip_icon / 2, origin.y + height / 2}, FontId{chip_icon, FontFamily::Icons}, chip.glyph, chip.colour);
         p.galley({origin.x + chip_icon + chip_item_gap, origin.y + (height - chip.label->size.y) / 2}, *chip.label, chip.colour);
     }
+}
+
+std::string call_note(const operations::MethodComplete& facts, const live::ConnSnapshot& conn) {
+    if (!facts.executable) return "The method is not executable on this server.";
+    if (!facts.user_executable)
+        return fmt::format("UserExecutable is false for {}: the server would refuse the call.",
+                           value_entry::login_text(conn.login));
+    if (conn.guard == live::Guard::LivePlant)
+        return fmt::format("{} is a live plant: the call asks for the method name first.", conn.name);
+    return {};
+}
+
+bool call_bar(tessel_ui::Ui& ui, const operations::MethodComplete& facts, const live::ConnSnapshot& conn,
+              std::string_view method_label, bool enabled) {
+    bool clicked = false;
+    ui.horizontal([&](tessel_ui::Ui& row) {
+        row.set_spacing({bar_gap, 0});
+        const std::string note = call_note(facts, conn);
+        if (!note.empty()) {
+            const tessel_ui::Response r = tessel_ui::widgets::paint_text(
+                row, note, tessel_ui::FontId::proportional(note_size), row.colours().text_muted);
+            row.ctx().record("call-note", r);
+        }
+        const std::string label = fmt::format("Call {}", method_label);
+        const auto kind = conn.guard == live::Guard::LivePlant ? tessel_ui::widgets::ButtonKind::Danger
+                                                               : tessel_ui::widgets::ButtonKind::Primary;
+        const tessel_ui::Response button = tessel_ui::widgets::button(
+            row, {.icon = tessel_ui::icons::play, .label = label, .kind = kind, .enabled = enabled});
+        row.ctx().record("call-button", button);
+        clicked = button.clicked_or_activated();
+    });
+    return clicked;
 }
 
 }  // namespace opc_ui::call

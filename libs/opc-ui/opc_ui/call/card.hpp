@@ -1,10 +1,14 @@
 // The two cards of the call view, Call and Outputs, and the pieces they are built of: the strip at
 // their top, the hairline between their blocks, the argument grids and the chips that judge each
 // typed input. Each piece allocates its own place and keeps nothing between frames.
+//
+// The row under the call view's cards: why the call would fail or what it will ask first, and the
+// "Call {}" button.
 #pragma once
 
-#include <opc_ui/operations/method_state.hpp>
 #include <opc_ui/call/press.hpp>
+#include <opc_ui/live/snapshot.hpp>
+#include <opc_ui/operations/method_state.hpp>
 #include <opc_ui/views/inset.hpp>
 
 #include <tessel_ui/colour.hpp>
@@ -87,5 +91,15 @@ void output_rows(tessel_ui::Ui& ui, std::string_view id, std::span<const operati
 // One chip per input: the check glyph and "{name} {type}" in green, or the cross glyph and
 // "{name}: {error}" in red, wrapped 14 px across and 4 px down. Recorded as "call-chips".
 void input_chips(tessel_ui::Ui& ui, std::span<const InputLine> lines, std::span<const ParsedInput> parsed);
+
+// "The method is not executable on this server.", else "UserExecutable is false for {login}: the
+// server would refuse the call.", else on a live plant "{name} is a live plant: the call asks for
+// the method name first."; otherwise empty.
+std::string call_note(const operations::MethodComplete& facts, const live::ConnSnapshot& conn);
+
+// The note (11 px, muted) and the button, 10 px apart; the button in the danger kind on a live
+// plant. Recorded as "call-note" and "call-button". Whether the button was clicked.
+bool call_bar(tessel_ui::Ui& ui, const operations::MethodComplete& facts, const live::ConnSnapshot& conn,
+              std::string_view method_label, bool enabled);
 
 }  // namespace opc_ui::call

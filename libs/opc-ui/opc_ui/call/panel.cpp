@@ -1,10 +1,13 @@
 #include <opc_ui/call/panel.hpp>
 
 #include <opc_ui/address_space/node_label.hpp>
+#include <opc_ui/call/method_owner.hpp>
 #include <opc_ui/call/view.hpp>
 #include <opc_ui/value_entry/write_lookups.hpp>
 
+#include <tessel_ui/icons.hpp>
 #include <tessel_ui/widgets/scroll_area.hpp>
+#include <tessel_ui/widgets/text_blocks.hpp>
 
 #include <algorithm>
 
@@ -37,6 +40,16 @@ void method_call_panel(tessel_ui::Ui& ui, const CallPanelContext& context, const
                               address_space::node_label(cache, target.method, target.method_name)};
     const std::string id = call_view_id(target.conn, target.method);
     tessel_ui::widgets::scroll_area(ui, id.c_str(), [&](tessel_ui::Ui& area) { call::show(area, *context.ops, ref, *conn); });
+}
+
+void method_owner_pane(tessel_ui::Ui& ui, const MethodPane& pane, const CallPanel& call_panel) {
+    const live::ConnSnapshot* conn = pane.snapshot->connection(pane.conn);
+    if (const auto owner = method_owner(conn, *pane.method, *pane.references)) {
+        call_panel(ui, MethodTarget{std::string(pane.conn), *owner, *pane.method, pane.method_name});
+        return;
+    }
+    tessel_ui::widgets::empty_state(ui, tessel_ui::icons::function_square, owner_missing_title(pane.method_name),
+                                    owner_missing_text(*pane.references));
 }
 
 }  // namespace opc_ui::call

@@ -1,6 +1,9 @@
 // What the call view decides from the typed inputs: each input's parse, and what a press on Call
 // does. A press never sends: it leaves the call in the method's form (or asks the confirmation
 // dialog first), and the operation pass sends it after asking the connection's guard once more.
+//
+// The bytes the call view previews: one CallMethodRequest as the Call service's MethodsToCall array
+// of length 1 carries it, so the user sees what would go on the wire before calling.
 #pragma once
 
 #include <opc_ui/live/snapshot.hpp>
@@ -10,6 +13,7 @@
 #include <opc_core/node_id.hpp>
 #include <opc_core/value.hpp>
 
+#include <cstdint>
 #include <expected>
 #include <span>
 #include <string>
@@ -42,5 +46,10 @@ enum class Pressed : std::uint8_t { Ignored, AskedToConfirm, Recorded };
 // inputs as they parse now; else the call is recorded at once.
 Pressed press_call(operations::OperationState& state, const operations::NodeKey& key, const opc_core::NodeId& object,
                    const live::ConnSnapshot& conn, std::string_view method_label, std::string_view object_label = {});
+
+// 01 00 00 00, then the binary CallMethodRequest of the object, the method and the inputs (each
+// wrapped in a Variant); the four bytes alone when the request cannot be encoded.
+std::vector<std::uint8_t> request_bytes(const opc_core::NodeId& object, const opc_core::NodeId& method,
+                                        std::span<const opc_core::Value> inputs);
 
 }  // namespace opc_ui::call

@@ -1,16 +1,14 @@
 #include <opc_ui/call/view.hpp>
 
-#include <opc_ui/value_entry/entry.hpp>
-#include <opc_ui/views/byte_preview.hpp>
-#include <opc_ui/call/bar.hpp>
 #include <opc_ui/call/card.hpp>
+#include <opc_ui/call/panel.hpp>
 #include <opc_ui/call/press.hpp>
 #include <opc_ui/call/result.hpp>
-#include <opc_ui/call/request_bytes.hpp>
-#include <opc_ui/views/inset.hpp>
-#include <opc_ui/call/panel.hpp>
+#include <opc_ui/value_entry/entry.hpp>
 #include <opc_ui/value_entry/write_case.hpp>
 #include <opc_ui/value_entry/write_lookups.hpp>
+#include <opc_ui/views/byte_preview.hpp>
+#include <opc_ui/views/inset.hpp>
 #include <opc_ui/views/notice_callout.hpp>
 
 #include <opc_core/nodeid/text.hpp>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <opc_ui/actions/ui_action.hpp>
-#include <opc_ui/call/owner_pane.hpp>
+#include <opc_ui/call/panel.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/node_page/inspector.hpp>
 #include <opc_ui/nodes/node_meta.hpp>

@@ -1,6 +1,5 @@
 #include <opc_ui/node_page/page.hpp>
 
-#include <opc_ui/call/owner_pane.hpp>
 #include <opc_ui/call/panel.hpp>
 #include <opc_ui/items/inspector.hpp>
 #include <opc_ui/node_page/header.hpp>
