@@ -67,7 +67,7 @@ struct Fixture {
         s.status.value = mqtt_engine::SessionStatus::Up{};
         for (std::size_t i = 0; i < million; ++i) arrive(s, topic_at(i), R"({"ts": 1, "temp": 21.5})");
         store_bytes_per_topic = (heap_in_use() - before) / million;
-        plugin->engine()->shared()->write([&](mqtt_engine::shared::State& st) { st.conns.push_back(std::move(s)); });
+        PluginProbe::engine(*plugin)->shared()->write([&](mqtt_engine::shared::State& st) { st.conns.push_back(std::move(s)); });
     }
     ~Fixture() {
         plugin.reset();
@@ -76,7 +76,7 @@ struct Fixture {
     }
     // `n` new topics, each in a new cell under one of the open lines.
     void new_topics(std::size_t n) {
-        plugin->engine()->shared()->write([&](mqtt_engine::shared::State& st) {
+        PluginProbe::engine(*plugin)->shared()->write([&](mqtt_engine::shared::State& st) {
             mqtt_engine::ConnState& s = *st.find("bench");
             for (std::size_t i = 0; i < n; ++i, ++next)
                 arrive(s, fmt::format("plant/area-{}/line-{}/new-{}/tag", next % 10, next / 10 % 10, next), "7");
@@ -109,7 +109,7 @@ void BM_BrowsePanelFirstFrame(benchmark::State& state) {
         if (state.range(0) == 1)
             for (std::size_t warm = 0; warm < 3 + million / mqtt_ui::explorer::TopicTree::default_fill_batch; ++warm) panel->frame();
         // A session of a new generation: its tree is read from the store again.
-        f.plugin->engine()->shared()->write([](mqtt_engine::shared::State& st) { ++st.find("bench")->generation; });
+        PluginProbe::engine(*f.plugin)->shared()->write([](mqtt_engine::shared::State& st) { ++st.find("bench")->generation; });
         state.ResumeTiming();
         panel->frame();
     }
@@ -183,7 +183,7 @@ void BM_BrowseTreeMemory(benchmark::State& state) {
     Fixture& f = fixture();
     std::size_t per_topic = 0;
     for (auto _ : state) {
-        f.plugin->engine()->shared()->read([&](const mqtt_engine::shared::State& st) {
+        PluginProbe::engine(*f.plugin)->shared()->read([&](const mqtt_engine::shared::State& st) {
             const std::size_t before = heap_in_use();
             auto tree = std::make_unique<mqtt_ui::explorer::TopicTree>();
             do tree->follow(*st.find("bench"));

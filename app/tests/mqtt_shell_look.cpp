@@ -6,6 +6,7 @@
 #include "app_probe.hpp"
 #include "mqtt_shell_setup.hpp"
 
+#include <mqtt_ui_testing/plugin_probe.hpp>
 #include <tessel_ui_testing/look_pictures.hpp>
 
 #include <cstdio>
@@ -29,7 +30,7 @@ public:
 
     void painted(tessel_ui::Context&) override {
         // The live scene waits for the simulator's connection (at most about ten seconds of frames).
-        if (live_ && theme_ == 0 && frame_ == 0 && plugin_->connection_state("mqsim") != halvex::LinkState::Serving && ++waited_ < 600) return;
+        if (live_ && theme_ == 0 && frame_ == 0 && mqtt_ui_test::PluginProbe::connection_state(*plugin_, "mqsim") != halvex::LinkState::Serving && ++waited_ < 600) return;
         if (++frame_ < frames_per_theme) return;
         frame_ = 0;
         pictures_[theme_] = tessel_ui::look::read_picture();

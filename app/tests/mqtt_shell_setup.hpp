@@ -9,6 +9,7 @@
 #include <mqtt_ui/plugin/plugin.hpp>
 #include <mqtt_ui/store/profile.hpp>
 #include <mqtt_ui/store/samples.hpp>
+#include <mqtt_ui_testing/plugin_probe.hpp>
 
 #include <hvx_test/support.hpp>
 
@@ -67,7 +68,7 @@ inline std::unique_ptr<halvex::frame::App> mqtt_live_shell(const std::filesystem
     hvx_test::write_text(dir / "mqtt" / "connections.json", mqtt_ui::store::store_text(mqtt_ui::store::sample_profiles()));
     auto made = std::make_unique<mqtt_ui::plugin::MqttPlugin>(mqtt_ui::plugin::Paths{dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"});
     plugin = made.get();
-    plugin->start_simulator();
+    mqtt_ui_test::PluginProbe::start_simulator(*plugin);
     auto app = shell_over(std::move(made));
     AppProbe::explorer(*app).expanded = {"s:bench", "c:mqsim"};
     app->open_tab(mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Topics, "mqsim"));

@@ -13,6 +13,7 @@
 #include <mqtt_ui/plugin/plugin.hpp>
 #include <mqtt_ui/store/profile.hpp>
 #include <mqtt_ui/store/samples.hpp>
+#include <mqtt_ui_testing/plugin_probe.hpp>
 
 #include <hvx_test/support.hpp>
 
@@ -64,7 +65,7 @@ struct Plugins {
             mqtt_ui::plugin::Paths{dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"});
         modbus = mb.get();
         mqtt = mq.get();
-        mqtt->start_simulator();
+        mqtt_ui_test::PluginProbe::start_simulator(*mqtt);
         std::vector<PluginEntry> entries;
         entries.push_back(PluginEntry{std::move(mb), false});
         entries.push_back(PluginEntry{std::move(mq), false});
@@ -97,7 +98,7 @@ struct Plugins {
     }
     // Both simulators serve and the setpoint has been read.
     bool ready() const {
-        return number("cr.setpoint") && mqtt->sim_port() && mqtt->connection_state(mqtt_sim) == LinkState::Serving;
+        return number("cr.setpoint") && mqtt_ui_test::PluginProbe::sim_port(*mqtt) && mqtt_ui_test::PluginProbe::connection_state(*mqtt, mqtt_sim) == LinkState::Serving;
     }
     // The gateway's work: the setpoint as read, and a copy off by 7.5.
     bool publish_copies() const {
@@ -109,7 +110,7 @@ struct Plugins {
 private:
     bool publish(std::string_view topic, double value) const {
         const std::string command = fmt::format("mosquitto_pub -h 127.0.0.1 -p {} -q 1 -r -t '{}' -m '{}' > /dev/null 2>&1",
-                                                *mqtt->sim_port(), topic, value);
+                                                *mqtt_ui_test::PluginProbe::sim_port(*mqtt), topic, value);
         return std::system(command.c_str()) == 0;
     }
 };

@@ -1,4 +1,4 @@
-// `MqttPlugin::apply` without an engine: the requests each action leaves for the application, the
+// `ActionRunner::apply` without an engine: the requests each action leaves for the application, the
 // saved subscriptions it forgets, and the dialogs it opens or refuses.
 #include <mqtt_ui/dialogs/host.hpp>
 #include <mqtt_ui/plugin/plugin.hpp>
@@ -27,7 +27,7 @@ struct Rig {
     MqttPlugin plugin{{dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"}, MqttPlugin::Options{.start_engine = false}};
 
     void apply(std::vector<MqttAction> actions) {
-        plugin.apply(f.ctx, actions);
+        PluginProbe::apply(plugin, f.ctx, actions);
         EXPECT_TRUE(actions.empty());
     }
     template <class R>
@@ -95,19 +95,19 @@ TEST(MqttActions, DialogsOpenOnlyForConnectionsThatMayAct) {
     Rig r;
     const std::string id = PluginProbe::store(r.plugin).profiles.front().id;
     r.apply({action::PrepareCommand{.conn = "no-such"}});
-    EXPECT_FALSE(r.plugin.dialog_host().dialog);
+    EXPECT_FALSE(PluginProbe::dialog_host(r.plugin).dialog);
     r.apply({action::PrepareCommand{.conn = id, .topic = "plant/a", .qos = 2}});
-    ASSERT_TRUE(r.plugin.dialog_host().dialog);
-    const auto& publish = std::get<mqtt_ui::publish::PublishDialog>(*r.plugin.dialog_host().dialog);
+    ASSERT_TRUE(PluginProbe::dialog_host(r.plugin).dialog);
+    const auto& publish = std::get<mqtt_ui::publish::PublishDialog>(*PluginProbe::dialog_host(r.plugin).dialog);
     EXPECT_EQ(publish.topic, "plant/a");
     EXPECT_EQ(publish.qos, 2);
     r.apply({action::Subscribe{id}});
-    EXPECT_TRUE(std::holds_alternative<mqtt_ui::subscriptions::SubscribeDialog>(*r.plugin.dialog_host().dialog)) << "one dialog at a time";
+    EXPECT_TRUE(std::holds_alternative<mqtt_ui::subscriptions::SubscribeDialog>(*PluginProbe::dialog_host(r.plugin).dialog)) << "one dialog at a time";
     r.apply({action::Rebirth{id, "edge-1", std::nullopt}});
-    EXPECT_TRUE(std::holds_alternative<mqtt_ui::subscriptions::SubscribeDialog>(*r.plugin.dialog_host().dialog))
+    EXPECT_TRUE(std::holds_alternative<mqtt_ui::subscriptions::SubscribeDialog>(*PluginProbe::dialog_host(r.plugin).dialog))
         << "without an engine no node is known";
     r.apply({action::EditConnection{id}});
-    EXPECT_TRUE(std::holds_alternative<mqtt_ui::connection_dialog::ConnectionDialog>(*r.plugin.dialog_host().dialog));
+    EXPECT_TRUE(std::holds_alternative<mqtt_ui::connection_dialog::ConnectionDialog>(*PluginProbe::dialog_host(r.plugin).dialog));
 }
 
 TEST(MqttActions, TheSimulatorEntryAndItsStartNotice) {
@@ -162,8 +162,8 @@ TEST(MqttActions, TheDiscoverEntryOpensBrokerDiscovery) {
     ASSERT_FALSE(r.plugin.actions().empty());
     EXPECT_EQ(r.plugin.actions().back().title, entry->title) << "the palette lists it too";
     r.plugin.run_command(r.f.ctx, std::get<halvex::nav::Command>(entry->command).command);
-    ASSERT_TRUE(r.plugin.dialog_host().dialog);
-    EXPECT_TRUE(std::holds_alternative<mqtt_ui::discovery::DiscoverDialog>(*r.plugin.dialog_host().dialog));
+    ASSERT_TRUE(PluginProbe::dialog_host(r.plugin).dialog);
+    EXPECT_TRUE(std::holds_alternative<mqtt_ui::discovery::DiscoverDialog>(*PluginProbe::dialog_host(r.plugin).dialog));
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ bool connect_plant(mqtt_ui::plugin::MqttPlugin& plugin, const std::string& port)
     p.safety = mqtt_ui::store::Safety::Live;
     p.url = "mqtt://127.0.0.1:" + port;
     p.subs = {{1, "spBv1.0/#", 1, false, false, 0, ""}};
-    return PluginProbe::store(plugin).upsert(p) && plugin.connect("plant");
+    return PluginProbe::store(plugin).upsert(p) && PluginProbe::connect(plugin, "plant");
 }
 
 TEST(DetailPanesLive, RetainedCommandAndStateFromMosquitto) {
@@ -75,7 +75,7 @@ TEST(DetailPanesLive, RetainedCommandAndStateFromMosquitto) {
     auto plugin = plant_plugin(dir);
     ASSERT_TRUE(connect_plant(plugin, port));
     ASSERT_TRUE(mqtt_ui_test::until(plugin, [&] {
-        return plugin.engine()->shared()->read([](const mqtt_engine::shared::State& st) {
+        return PluginProbe::engine(plugin)->shared()->read([](const mqtt_engine::shared::State& st) {
             const auto* c = st.find("plant");
             if (!c || !c->sparkplug.hosts.contains("scada")) return false;
             const auto cmd = c->topics.find(command_topic);
@@ -93,8 +93,8 @@ TEST(DetailPanesLive, RetainedCommandAndStateFromMosquitto) {
     harness.frame(draw_topics);
     ASSERT_TRUE(harness.item("Clear retained…")) << "the retained command's banner on a live connection";
     harness.click(harness.rect("Clear retained…").centre(), draw_topics);
-    ASSERT_TRUE(plugin.dialog_host().dialog);
-    const auto* dialog = std::get_if<mqtt_ui::publish::PublishDialog>(&*plugin.dialog_host().dialog);
+    ASSERT_TRUE(PluginProbe::dialog_host(plugin).dialog);
+    const auto* dialog = std::get_if<mqtt_ui::publish::PublishDialog>(&*PluginProbe::dialog_host(plugin).dialog);
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->topic, command_topic);
     EXPECT_TRUE(dialog->retain);
@@ -132,7 +132,7 @@ void publish_three_births(const std::string& port, const hvx_test::TempDir& dir)
 
 bool sees_three_nodes(mqtt_ui::plugin::MqttPlugin& plugin) {
     return mqtt_ui_test::until(plugin, [&] {
-        return plugin.engine()->shared()->read([](const mqtt_engine::shared::State& st) {
+        return PluginProbe::engine(plugin)->shared()->read([](const mqtt_engine::shared::State& st) {
             const auto* c = st.find("plant");
             return c && c->sparkplug.nodes.size() == 3;
         });
@@ -141,7 +141,7 @@ bool sees_three_nodes(mqtt_ui::plugin::MqttPlugin& plugin) {
 
 // The group of the rebirth dialog that is open, "" for none.
 std::string rebirth_group(mqtt_ui::plugin::MqttPlugin& plugin) {
-    const auto& open = plugin.dialog_host().dialog;
+    const auto& open = PluginProbe::dialog_host(plugin).dialog;
     const auto* dialog = open ? std::get_if<mqtt_ui::sparkplug::RebirthDialog>(&*open) : nullptr;
     return dialog && dialog->node == "edge" ? dialog->group : std::string();
 }
@@ -179,8 +179,8 @@ TEST_F(ThreeEdgeNodes, InspectorOfTheSecondGroupsNodeAsksItsOwnRebirth) {
     EXPECT_FALSE(harness.item("table seq row 1")) << "A's NBIRTH is another node's";
     ASSERT_TRUE(harness.item("Rebirth edge\u2026")) << "the inspector's pill; the page header's names the first node, cell";
     harness.click(harness.rect("Rebirth edge\u2026").centre(), draw);
-    ASSERT_TRUE(plugin.dialog_host().dialog);
-    const auto* dialog = std::get_if<mqtt_ui::sparkplug::RebirthDialog>(&*plugin.dialog_host().dialog);
+    ASSERT_TRUE(PluginProbe::dialog_host(plugin).dialog);
+    const auto* dialog = std::get_if<mqtt_ui::sparkplug::RebirthDialog>(&*PluginProbe::dialog_host(plugin).dialog);
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->node, "edge");
     EXPECT_EQ(dialog->group, "B") << "the node shown, not the first group with a node of that id";
@@ -206,11 +206,11 @@ TEST_F(ThreeEdgeNodes, ExplorerAndPaletteAskTheRebirthOfTheSecondGroupsNode) {
             if (a.title == title && nth-- == 0) return std::get<halvex::nav::Command>(a.command).command;
         return std::string();
     };
-    plugin.dialog_host().dialog.reset();
+    PluginProbe::dialog_host(plugin).dialog.reset();
     plugin.run_command(f.ctx, command_of("Rebirth edge\u2026", 1));
     EXPECT_EQ(rebirth_group(plugin), "B") << "the palette's entries follow the (group, node) order";
 
-    plugin.dialog_host().dialog.reset();
+    PluginProbe::dialog_host(plugin).dialog.reset();
     plugin.run_command(f.ctx, command_of("B/edge", 0));
     const auto sparkplug = mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Sparkplug, "plant");
     const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, sparkplug, ui); };

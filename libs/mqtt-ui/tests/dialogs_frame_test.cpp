@@ -58,7 +58,7 @@ struct DialogBench {
         harness.frame(draw);
     }
     connection_dialog::NewConnForm& form() {
-        return std::get<connection_dialog::ConnectionDialog>(*plugin.dialog_host().dialog).form;
+        return std::get<connection_dialog::ConnectionDialog>(*PluginProbe::dialog_host(plugin).dialog).form;
     }
     bool has_toast(std::string_view title) const {
         return std::any_of(f.requests.begin(), f.requests.end(), [&](const halvex::PluginRequest& r) {
@@ -71,7 +71,7 @@ struct DialogBench {
 TEST(DialogsFrame, ANewConnectionIsSavedWithItsPasswordInTheSecretStoreOnly) {
     DialogBench b;
     b.plugin.open_connection(b.f.ctx, std::nullopt);
-    ASSERT_TRUE(b.plugin.dialog_host().dialog);
+    ASSERT_TRUE(PluginProbe::dialog_host(b.plugin).dialog);
     EXPECT_EQ(b.form().site, "bench") << "no site given and none in the project";
 
     b.click("nc-nav2");  // Identity
@@ -84,7 +84,7 @@ TEST(DialogsFrame, ANewConnectionIsSavedWithItsPasswordInTheSecretStoreOnly) {
     b.form().password = "pw-never-in-the-file";
 
     b.click("Save");
-    EXPECT_FALSE(b.plugin.dialog_host().dialog) << "a successful save closes the dialog";
+    EXPECT_FALSE(PluginProbe::dialog_host(b.plugin).dialog) << "a successful save closes the dialog";
     const auto saved = std::find_if(PluginProbe::store(b.plugin).profiles.begin(), PluginProbe::store(b.plugin).profiles.end(),
                                     [](const mqtt_ui::store::Profile& p) { return p.id == "line-c"; });
     ASSERT_NE(saved, PluginProbe::store(b.plugin).profiles.end());
@@ -94,7 +94,7 @@ TEST(DialogsFrame, ANewConnectionIsSavedWithItsPasswordInTheSecretStoreOnly) {
     const std::string file = hvx_test::read_text(b.dir / "mqtt" / "connections.json");
     EXPECT_NE(file.find("\"line-c\""), std::string::npos);
     EXPECT_EQ(file.find("pw-never-in-the-file"), std::string::npos);
-    ASSERT_TRUE(b.plugin.dialog_host().secret_jobs.join_for(5s));
+    ASSERT_TRUE(PluginProbe::dialog_host(b.plugin).secret_jobs.join_for(5s));
     const auto stored = b.f.secrets.read("mqtt/line-c/password");
     ASSERT_TRUE(stored && *stored);
     EXPECT_EQ((*stored)->reveal(), "pw-never-in-the-file");
@@ -112,13 +112,13 @@ TEST(DialogsFrame, ASaveAfterAFailedSaveKeepsOneConnection) {
     store.save_blocked = "the disk is full";
 
     b.click("Save");
-    ASSERT_TRUE(b.plugin.dialog_host().dialog) << "a failed save keeps the dialog open";
+    ASSERT_TRUE(PluginProbe::dialog_host(b.plugin).dialog) << "a failed save keeps the dialog open";
     EXPECT_TRUE(b.has_toast("Not saved"));
 
     store.save_blocked.reset();
     b.form().url = "mqtt://broker.example:1884";
     b.click("Save");
-    EXPECT_FALSE(b.plugin.dialog_host().dialog);
+    EXPECT_FALSE(PluginProbe::dialog_host(b.plugin).dialog);
     ASSERT_EQ(store.profiles.size(), before + 1);
     EXPECT_EQ(store.profiles.back().url, "mqtt://broker.example:1884");
     const std::string file = hvx_test::read_text(b.dir / "mqtt" / "connections.json");
@@ -165,14 +165,14 @@ TEST(DialogsFrame, EditingKeepsTheIdAndPlaceAndEscapeClosesWithoutEffect) {
     const std::vector<mqtt_ui::store::Profile> before = PluginProbe::store(b.plugin).profiles;
     ASSERT_GE(before.size(), 2u);
     b.plugin.run_command(b.f.ctx, "edit:" + before[0].id);
-    ASSERT_TRUE(b.plugin.dialog_host().dialog);
+    ASSERT_TRUE(PluginProbe::dialog_host(b.plugin).dialog);
     EXPECT_EQ(b.form().editing, before[0].id);
     b.form().name = "Renamed";
     b.harness.frame(b.draw);
     b.harness.press_key(tessel_ui::Key::Escape);
     b.harness.frame(b.draw);
     b.harness.frame(b.draw);
-    EXPECT_FALSE(b.plugin.dialog_host().dialog);
+    EXPECT_FALSE(PluginProbe::dialog_host(b.plugin).dialog);
     EXPECT_EQ(PluginProbe::store(b.plugin).profiles, before) << "closing drops the edits";
 
     b.plugin.run_command(b.f.ctx, "edit:" + before[0].id);
@@ -186,7 +186,7 @@ TEST(DialogsFrame, EditingKeepsTheIdAndPlaceAndEscapeClosesWithoutEffect) {
     b.f.requests.clear();
     b.plugin.run_command(b.f.ctx, "edit:" + before[1].id);
     b.click("Save and connect");
-    EXPECT_FALSE(b.plugin.dialog_host().dialog);
+    EXPECT_FALSE(PluginProbe::dialog_host(b.plugin).dialog);
     EXPECT_TRUE(std::any_of(b.f.requests.begin(), b.f.requests.end(), [](const halvex::PluginRequest& r) {
         return std::holds_alternative<halvex::OpenTab>(r);
     }));
@@ -227,7 +227,7 @@ TEST(DialogsFrame, TheClientCertificateIsReadAgainAfterAnEditAndNotKeptPastADele
     b.form().cert = pki.file("client.crt").string();
     b.form().key = pki.file("client.key").string();
     b.click("Save");
-    ASSERT_FALSE(b.plugin.dialog_host().dialog);
+    ASSERT_FALSE(PluginProbe::dialog_host(b.plugin).dialog);
     EXPECT_EQ(problems_of_line(), std::vector<std::string>{"Client certificate expires in 5 days"});
 
     b.plugin.run_command(b.f.ctx, "delete:line");
@@ -333,7 +333,7 @@ TEST(DialogsFrame, TheSiteListOverTheDialogTakesTheClick) {
     ASSERT_EQ(b.form().site, "bench");
     b.open_site_list();
     b.pick_site("Cold storage");
-    ASSERT_TRUE(b.plugin.dialog_host().dialog) << "the click did not reach the backdrop";
+    ASSERT_TRUE(PluginProbe::dialog_host(b.plugin).dialog) << "the click did not reach the backdrop";
     EXPECT_EQ(b.form().site, "cold") << "the list took the click, not the panel under it";
     EXPECT_FALSE(b.harness.item("Annex")) << "picking closes the list";
 }
@@ -357,7 +357,7 @@ TEST(DialogsFrame, PickingAnotherProtocolHandsTheNewConnectionOver) {
     // The Modbus chip is the first of the segmented control.
     const tessel_ui::Rect track = b.harness.rect("protocol-row");
     b.harness.click({track.min.x + 24, track.centre().y}, b.draw);
-    EXPECT_FALSE(b.plugin.dialog_host().dialog);
+    EXPECT_FALSE(PluginProbe::dialog_host(b.plugin).dialog);
     ASSERT_FALSE(b.f.requests.empty());
     const auto* request = std::get_if<halvex::request::NewConnection>(&b.f.requests.back());
     ASSERT_TRUE(request);
@@ -367,19 +367,19 @@ TEST(DialogsFrame, PickingAnotherProtocolHandsTheNewConnectionOver) {
 TEST(DialogsFrame, SubscribeSavesTheSubscriptionAndADeletedConnectionTakesItsDialog) {
     DialogBench b;
     const mqtt_ui::store::Profile target = PluginProbe::store(b.plugin).profiles.at(1);
-    b.plugin.open_subscribe(target.id);
-    ASSERT_TRUE(b.plugin.dialog_host().dialog);
-    auto& dialog = std::get<mqtt_ui::subscriptions::SubscribeDialog>(*b.plugin.dialog_host().dialog);
+    PluginProbe::open_subscribe(b.plugin, target.id);
+    ASSERT_TRUE(PluginProbe::dialog_host(b.plugin).dialog);
+    auto& dialog = std::get<mqtt_ui::subscriptions::SubscribeDialog>(*PluginProbe::dialog_host(b.plugin).dialog);
     dialog.filter = " plant/extra/# ";
     b.click("Subscribe");
-    EXPECT_FALSE(b.plugin.dialog_host().dialog);
+    EXPECT_FALSE(PluginProbe::dialog_host(b.plugin).dialog);
     EXPECT_EQ(PluginProbe::store(b.plugin).profiles.at(1).subs.back().filter, "plant/extra/#");
     EXPECT_NE(hvx_test::read_text(b.dir / "mqtt" / "connections.json").find("plant/extra/#"), std::string::npos);
 
-    b.plugin.open_subscribe(target.id);
+    PluginProbe::open_subscribe(b.plugin, target.id);
     PluginProbe::store(b.plugin).profiles.erase(PluginProbe::store(b.plugin).profiles.begin() + 1);
     b.harness.frame(b.draw);
-    EXPECT_FALSE(b.plugin.dialog_host().dialog);
+    EXPECT_FALSE(PluginProbe::dialog_host(b.plugin).dialog);
     EXPECT_FALSE(b.has_toast("Not saved"));
 }
 

@@ -171,7 +171,7 @@ struct DiscoverBench {
     std::function<void(tessel_ui::Ui&)> draw = [this](tessel_ui::Ui& ui) { plugin.show_dialogs(f.ctx, ui); };
 
     DiscoverDialog* open() {
-        auto& d = plugin.dialog_host().dialog;
+        auto& d = PluginProbe::dialog_host(plugin).dialog;
         return d ? std::get_if<DiscoverDialog>(&*d) : nullptr;
     }
     // Frames until the search has ended (both halves), as the dialog sees it.
@@ -198,7 +198,7 @@ TEST(DiscoverDialog, AFoundBrokerBecomesANewConnection) {
                                                  .bytes(q.id)};
     });
     DiscoverBench b;
-    b.plugin.dialog_host().dialog = DiscoverDialog{scripted_search(responder), std::nullopt, towards(responder)};
+    PluginProbe::dialog_host(b.plugin).dialog = DiscoverDialog{scripted_search(responder), std::nullopt, towards(responder)};
     b.harness.frame(b.draw);
     ASSERT_TRUE(b.harness.item("Search again"));
     b.frames_until_done();
@@ -206,8 +206,8 @@ TEST(DiscoverDialog, AFoundBrokerBecomesANewConnection) {
     EXPECT_EQ(found_summary(Discovery{}), " \u00b7 searched for 3 s");
     ASSERT_TRUE(b.harness.item("New connection\u2026"));
     b.harness.click(b.harness.rect("New connection\u2026").centre(), b.draw);
-    ASSERT_TRUE(b.plugin.dialog_host().dialog);
-    const auto* made = std::get_if<mqtt_ui::connection_dialog::ConnectionDialog>(&*b.plugin.dialog_host().dialog);
+    ASSERT_TRUE(PluginProbe::dialog_host(b.plugin).dialog);
+    const auto* made = std::get_if<mqtt_ui::connection_dialog::ConnectionDialog>(&*PluginProbe::dialog_host(b.plugin).dialog);
     ASSERT_NE(made, nullptr) << "the new connection dialog replaces discovery";
     EXPECT_EQ(made->form.name, "Bench Broker");
     EXPECT_EQ(made->form.url, "mqtt://bench.local:1883");
@@ -231,11 +231,11 @@ TEST(DiscoverDialog, ASavedBrokerOpensItsSessionTab) {
     saved.name = "Line";
     saved.url = "mqtts://line.local";
     ASSERT_TRUE(PluginProbe::store(b.plugin).upsert(saved));
-    b.plugin.dialog_host().dialog = DiscoverDialog{scripted_search(responder), std::nullopt, towards(responder)};
+    PluginProbe::dialog_host(b.plugin).dialog = DiscoverDialog{scripted_search(responder), std::nullopt, towards(responder)};
     b.frames_until_done();
     ASSERT_TRUE(b.harness.item("Open"));
     b.harness.click(b.harness.rect("Open").centre(), b.draw);
-    EXPECT_FALSE(b.plugin.dialog_host().dialog);
+    EXPECT_FALSE(PluginProbe::dialog_host(b.plugin).dialog);
     const auto opened = std::find_if(b.f.requests.begin(), b.f.requests.end(), [](const halvex::PluginRequest& r) {
         const auto* t = std::get_if<halvex::OpenTab>(&r);
         return t && t->key == mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Session, "line");
@@ -246,7 +246,7 @@ TEST(DiscoverDialog, ASavedBrokerOpensItsSessionTab) {
 TEST(DiscoverDialog, NothingAnsweredAndSearchAgain) {
     mdns_test::LoopbackResponder silent([](const dns::Message&) { return std::vector<mdns_test::Bytes>{}; });
     DiscoverBench b;
-    b.plugin.dialog_host().dialog = DiscoverDialog{scripted_search(silent), std::nullopt, towards(silent)};
+    PluginProbe::dialog_host(b.plugin).dialog = DiscoverDialog{scripted_search(silent), std::nullopt, towards(silent)};
     b.harness.frame(b.draw);
     EXPECT_EQ(b.harness.item("Search again")->sense, tessel_ui::Sense::Hover) << "not clickable while searching";
     b.frames_until_done();

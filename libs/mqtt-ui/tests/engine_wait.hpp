@@ -3,6 +3,7 @@
 #pragma once
 
 #include <mqtt_ui/plugin/plugin.hpp>
+#include <mqtt_ui_testing/plugin_probe.hpp>
 
 #include <chrono>
 #include <functional>
@@ -11,7 +12,7 @@ namespace mqtt_ui_test {
 
 inline bool until(const mqtt_ui::plugin::MqttPlugin& plugin, const std::function<bool()>& done,
                   std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-    const auto& shared = plugin.engine()->shared();
+    const auto& shared = mqtt_ui_test::PluginProbe::engine(plugin)->shared();
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() >= deadline) return false;

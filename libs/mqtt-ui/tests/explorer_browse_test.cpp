@@ -591,9 +591,9 @@ bool have_mosquitto_pub() {
     if (!PluginProbe::store(live.plugin).upsert(profile_for("line", broker.port(), mqtt_ui::store::Safety::Bench)) ||
         !PluginProbe::store(live.plugin).upsert(profile_for("idle", broker.port(), mqtt_ui::store::Safety::Bench)))
         return ::testing::AssertionFailure() << "the profiles were not saved";
-    if (!live.plugin.connect("line")) return ::testing::AssertionFailure() << "no session";
+    if (!PluginProbe::connect(live.plugin, "line")) return ::testing::AssertionFailure() << "no session";
     auto topics = [&] {
-        return live.plugin.engine()->shared()->read([](const mqtt_engine::shared::State& s) {
+        return PluginProbe::engine(live.plugin)->shared()->read([](const mqtt_engine::shared::State& s) {
             const auto* c = s.find("line");
             return c ? c->topics.size() : 0;
         });
@@ -662,7 +662,7 @@ TEST(BrowsePanelFrame, AddTagAsksTheShellForAFormFilledFromTheTopic) {
                                            {"plant/line1/state", "state", {"plant/line1/state", std::nullopt, std::nullopt}}}) {
         live.f.requests.clear();
         std::vector<MqttAction> actions{action::TagFromTopic{"line", c.topic}};
-        live.plugin.apply(live.f.ctx, actions);
+        PluginProbe::apply(live.plugin, live.f.ctx, actions);
         ASSERT_EQ(live.f.requests.size(), 1u) << c.topic;
         const auto* asked = std::get_if<halvex::request::AddTag>(&live.f.requests[0]);
         ASSERT_TRUE(asked) << c.topic;
@@ -671,7 +671,7 @@ TEST(BrowsePanelFrame, AddTagAsksTheShellForAFormFilledFromTheTopic) {
     // A connection without a session offers nothing.
     live.f.requests.clear();
     std::vector<MqttAction> idle{action::TagFromTopic{"idle", "plant/line1/temp"}};
-    live.plugin.apply(live.f.ctx, idle);
+    PluginProbe::apply(live.plugin, live.f.ctx, idle);
     EXPECT_TRUE(live.f.requests.empty());
 }
 

@@ -107,7 +107,7 @@ public:
             cert.not_after_ms = id[5] == 'a' ? now_ms + 12 * day_ms : now_ms + 400 * day_ms;
             PluginProbe::cert_cache(plugin_)[id] = {cert};
         }
-        plugin_.engine()->shared()->write([](mqtt_engine::shared::State& st) { st.conns.push_back(browse_session()); });
+        PluginProbe::engine(plugin_)->shared()->write([](mqtt_engine::shared::State& st) { st.conns.push_back(browse_session()); });
         PluginProbe::browse(plugin_).toggle("line-a:spBv1.0/Plant/DDATA/edge1", false);  // depth 3 starts closed
         publish_ = sample("publish_v5_qos1_retain_user_prop");
         broken_ = sample("connack_v5_props");
@@ -118,7 +118,7 @@ private:
     void reset(int scene) override {
         if (scene != Connection) return;
         plugin_.open_connection(f_.ctx, std::nullopt);
-        auto& dialog = std::get<mqtt_ui::connection_dialog::ConnectionDialog>(*plugin_.dialog_host().dialog);
+        auto& dialog = std::get<mqtt_ui::connection_dialog::ConnectionDialog>(*PluginProbe::dialog_host(plugin_).dialog);
         dialog.form.section = mqtt_ui::connection_dialog::FormSection::Identity;
     }
 

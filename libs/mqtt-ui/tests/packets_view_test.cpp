@@ -521,7 +521,7 @@ TEST(PacketsView, ATopicsPacketsAreThatTopicsAndTheSparkplugButtonsAllUnderTheNa
     // "Packets on this topic" for the topic "plant/", as the topic detail and the browse menu hand it over.
     actions.push_back(mqtt_ui::plugin::action::Open{mqtt_ui::plugin::TabFocus{mqtt_ui::plugin::FocusKind::PacketUnfiltered, 0, "plant/"},
                                                    "line", mqtt_ui::WorkspaceTab::Packets});
-    plugin.apply(f.ctx, actions);
+    mqtt_ui_test::PluginProbe::apply(plugin, f.ctx, actions);
     EXPECT_EQ(visible(), std::vector<std::uint64_t>{1}) << "plant/a is another topic";
 
     // The Sparkplug page's Packets button.
@@ -539,7 +539,7 @@ TEST(PacketsView, ATopicsPacketsAreThatTopicsAndTheSparkplugButtonsAllUnderTheNa
     ASSERT_TRUE(h.item("Packets"));
     h.click(h.rect("Packets").centre(), page);
     ASSERT_FALSE(actions.empty());
-    plugin.apply(f.ctx, actions);
+    mqtt_ui_test::PluginProbe::apply(plugin, f.ctx, actions);
     EXPECT_EQ(visible(), (std::vector<std::uint64_t>{4, 3}));
 }
 
@@ -715,15 +715,15 @@ using mqtt_ui_test::until;
 TEST(PacketsTabEndToEnd, AFrameOfTheBenchBrokersPacketsOpensThePacketInTheDecoder) {
     hvx_test::TempDir dir;
     mqtt_ui::plugin::MqttPlugin plugin({dir / "mqtt" / "connections.json", dir / "mqtt" / "recordings"});
-    ASSERT_TRUE(plugin.engine_running());
+    ASSERT_TRUE(mqtt_ui_test::PluginProbe::engine_running(plugin));
     tessel_ui::testing::Harness h;
     halvex_test::CtxFixture f;
     plugin.tick(f.ctx, h.ctx());
     plugin.run_command(f.ctx, "sim-start");
-    ASSERT_TRUE(until(plugin, [&] { return plugin.sim_port().has_value(); }));
+    ASSERT_TRUE(until(plugin, [&] { return mqtt_ui_test::PluginProbe::sim_port(plugin).has_value(); }));
     plugin.tick(f.ctx, h.ctx());
     const auto publishes = [&] {
-        return plugin.engine()->shared()->read([](const mqtt_engine::shared::State& s) {
+        return mqtt_ui_test::PluginProbe::engine(plugin)->shared()->read([](const mqtt_engine::shared::State& s) {
             const auto* c = s.find("mqsim");
             return c && c->publishes_in >= 5;
         });
@@ -757,9 +757,9 @@ void connect_until_refused(mqtt_ui::plugin::MqttPlugin& plugin, halvex_test::Ctx
     profile.version = version;
     ASSERT_TRUE(mqtt_ui_test::PluginProbe::store(plugin).upsert(profile));
     plugin.tick(f.ctx, h.ctx());
-    ASSERT_TRUE(plugin.connect("plant"));
+    ASSERT_TRUE(mqtt_ui_test::PluginProbe::connect(plugin, "plant"));
     ASSERT_TRUE(until(plugin, [&] {
-        return plugin.engine()->shared()->read([](const mqtt_engine::shared::State& s) {
+        return mqtt_ui_test::PluginProbe::engine(plugin)->shared()->read([](const mqtt_engine::shared::State& s) {
             const auto* c = s.find("plant");
             return c && std::holds_alternative<mqtt_engine::SessionStatus::Failed>(c->status.value);
         });
@@ -792,7 +792,7 @@ TEST(PacketsTabEndToEnd, AnMqtt311RefusalIsAProblem) {
     const std::string row = h.text_in(packet_row(0));
     EXPECT_NE(row.find("CONNACK"), std::string::npos) << screen_text(h);
     EXPECT_NE(row.find("0x05"), std::string::npos) << screen_text(h);
-    plugin.engine()->shared()->read([&](const mqtt_engine::shared::State& s) {
+    mqtt_ui_test::PluginProbe::engine(plugin)->shared()->read([&](const mqtt_engine::shared::State& s) {
         const auto& log = s.find("plant")->packets;
         const auto connack = std::find_if(log.begin(), log.end(), [](const PacketRecord& p) { return p.packet_type == 2; });
         EXPECT_NE(connack, log.end());
@@ -826,7 +826,7 @@ TEST(PacketsTabEndToEnd, AnMqtt311BrokersRefusalOfAnMqtt5ProfileReadsAsMqtt311) 
     h.frame(draw);
     EXPECT_NE(h.text_in(packet_row(0)).find("0x01unacc"), std::string::npos) << screen_text(h);
     EXPECT_NE(screen_text(h).find("MQTT3.1.1"), std::string::npos) << "the inspector's header\n" << screen_text(h);
-    plugin.engine()->shared()->read([&](const mqtt_engine::shared::State& s) {
+    mqtt_ui_test::PluginProbe::engine(plugin)->shared()->read([&](const mqtt_engine::shared::State& s) {
         const PacketRecord& connack = s.find("plant")->packets.back();
         EXPECT_EQ(packets::packet_cells(connack, false, C).cells[6].text(), "0x01 unacceptable protocol version");
         return 0;
@@ -863,7 +863,7 @@ TEST(PacketsTabEndToEnd, AfterAReconnectTheInspectorExplainsTheNewSessionsPacket
     plugin.tick(f.ctx, h.ctx());
 
     const auto read_plant = [&](const auto& look) {
-        return plugin.engine()->shared()->read([&](const mqtt_engine::shared::State& s) {
+        return mqtt_ui_test::PluginProbe::engine(plugin)->shared()->read([&](const mqtt_engine::shared::State& s) {
             const auto* c = s.find("plant");
             return c ? look(*c) : decltype(look(*c))();
         });
@@ -890,7 +890,7 @@ TEST(PacketsTabEndToEnd, AfterAReconnectTheInspectorExplainsTheNewSessionsPacket
     };
     const auto generation = [&] { return read_plant([](const mqtt_engine::ConnState& c) { return c.generation; }); };
 
-    ASSERT_TRUE(plugin.connect("plant"));
+    ASSERT_TRUE(mqtt_ui_test::PluginProbe::connect(plugin, "plant"));
     ASSERT_TRUE(session_logs(0, "gone"));
     const auto packets = mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Packets, "plant");
     const auto topics = mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Topics, "plant");
@@ -908,7 +908,7 @@ TEST(PacketsTabEndToEnd, AfterAReconnectTheInspectorExplainsTheNewSessionsPacket
 
     const std::uint64_t first = generation();
     h.frame(draw_topics);
-    ASSERT_TRUE(plugin.connect("plant"));
+    ASSERT_TRUE(mqtt_ui_test::PluginProbe::connect(plugin, "plant"));
     ASSERT_TRUE(session_logs(first, "here"));
     h.frame(draw_topics);
     const auto topic_of = [&](std::uint64_t seq) {

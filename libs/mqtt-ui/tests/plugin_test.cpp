@@ -46,7 +46,7 @@ using mqtt_ui_test::until;
 // frame revealed it in the explorer, then opened its simulator tab.
 void expect_simulator_connection(MqttPlugin& plugin, const std::vector<halvex::PluginRequest>& requests,
                                  const std::string& id) {
-    const std::string url = fmt::format("mqtt://localhost:{}", *plugin.sim_port());
+    const std::string url = fmt::format("mqtt://localhost:{}", *PluginProbe::sim_port(plugin));
     const auto& saved = PluginProbe::store(plugin).profiles;
     const auto sim = std::find_if(saved.begin(), saved.end(), [&](const mqtt_ui::store::Profile& p) { return p.id == id; });
     ASSERT_NE(sim, saved.end()) << id;
@@ -64,7 +64,7 @@ void expect_simulator_connection(MqttPlugin& plugin, const std::vector<halvex::P
 TEST(MqttPluginEndToEnd, TheSimulatorProfileReachesTheBenchBrokerAndSimulatedTopicsArrive) {
     hvx_test::TempDir dir;
     MqttPlugin plugin(paths_in(dir));
-    ASSERT_TRUE(plugin.engine_running());
+    ASSERT_TRUE(PluginProbe::engine_running(plugin));
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
     plugin.tick(f.ctx, harness.ctx());
@@ -76,13 +76,13 @@ TEST(MqttPluginEndToEnd, TheSimulatorProfileReachesTheBenchBrokerAndSimulatedTop
     ASSERT_EQ(f.requests.size(), 1u);
     EXPECT_EQ(std::get<halvex::request::ShowToast>(f.requests[0]).title, "Starting the MQTT simulator");
     f.requests.clear();
-    ASSERT_TRUE(until(plugin, [&] { return plugin.sim_port().has_value(); })) << "the bench broker listens";
+    ASSERT_TRUE(until(plugin, [&] { return PluginProbe::sim_port(plugin).has_value(); })) << "the bench broker listens";
     plugin.tick(f.ctx, harness.ctx());
     expect_simulator_connection(plugin, f.requests, "mqsim");
     EXPECT_EQ(PluginProbe::store(plugin).profiles.size(), 1u) << "the simulator's connection alone";
     f.requests.clear();
     auto topics_seen = [&] {
-        return plugin.engine()->shared()->read([](const mqtt_engine::shared::State& s) {
+        return PluginProbe::engine(plugin)->shared()->read([](const mqtt_engine::shared::State& s) {
             const auto* c = s.find("mqsim");
             if (!c) return false;
             bool sparkplug = false, json = false;
@@ -103,9 +103,9 @@ TEST(MqttPluginEndToEnd, TheSimulatorProfileReachesTheBenchBrokerAndSimulatedTop
         return rows && !rows->empty() && rows->front().label == "Simulator" ? rows->front().badges.at(0).text : std::string();
     };
     EXPECT_EQ(simulator_badge(), "serving");
-    ASSERT_TRUE(plugin.engine()->send(mqtt_engine::EngineCommand{mqtt_engine::EngineCommand::SimFault{mqtt_engine::sim::SimFault::DropSparkplugMessage, true}}));
+    ASSERT_TRUE(PluginProbe::engine(plugin)->send(mqtt_engine::EngineCommand{mqtt_engine::EngineCommand::SimFault{mqtt_engine::sim::SimFault::DropSparkplugMessage, true}}));
     ASSERT_TRUE(until(plugin, [&] { return simulator_badge() == "1 fault"; }));
-    ASSERT_TRUE(plugin.engine()->send(mqtt_engine::EngineCommand{mqtt_engine::EngineCommand::SimFault{mqtt_engine::sim::SimFault::DropSparkplugMessage, false}}));
+    ASSERT_TRUE(PluginProbe::engine(plugin)->send(mqtt_engine::EngineCommand{mqtt_engine::EngineCommand::SimFault{mqtt_engine::sim::SimFault::DropSparkplugMessage, false}}));
     ASSERT_TRUE(until(plugin, [&] { return simulator_badge() == "serving"; }));
 
     // The application's record toggle names the connection: a recording starts; when the toggle
@@ -116,7 +116,7 @@ TEST(MqttPluginEndToEnd, TheSimulatorProfileReachesTheBenchBrokerAndSimulatedTop
                                      std::chrono::system_clock::now().time_since_epoch()).count());
     plugin.tick(f.ctx, harness.ctx());
     auto state_is = [&](mqtt_engine::RecordingState state) {
-        const auto status = plugin.engine()->shared()->recording_status("mqsim");
+        const auto status = PluginProbe::engine(plugin)->shared()->recording_status("mqsim");
         return status && status->state == state && status->packets > 0;
     };
     ASSERT_TRUE(until(plugin, [&] { return state_is(mqtt_engine::RecordingState::Recording); }));
@@ -125,7 +125,7 @@ TEST(MqttPluginEndToEnd, TheSimulatorProfileReachesTheBenchBrokerAndSimulatedTop
     f.ctx.recording = nullptr;
     plugin.tick(f.ctx, harness.ctx());
     ASSERT_TRUE(until(plugin, [&] { return state_is(mqtt_engine::RecordingState::Complete); }));
-    const auto status = plugin.engine()->shared()->recording_status("mqsim");
+    const auto status = PluginProbe::engine(plugin)->shared()->recording_status("mqsim");
     ASSERT_TRUE(status->folder);
     EXPECT_TRUE(std::filesystem::is_directory(*status->folder));
     EXPECT_EQ(status->folder->parent_path(), dir / "mqtt" / "recordings");
@@ -155,7 +155,7 @@ TEST(MqttPluginEndToEnd, TheStoredSimulatorConnectionFollowsTheBrokersPort) {
         tessel_ui::testing::Harness harness;
         halvex_test::CtxFixture f;
         plugin.run_command(f.ctx, "sim-start");
-        ASSERT_TRUE(until(plugin, [&] { return plugin.sim_port().has_value(); }));
+        ASSERT_TRUE(until(plugin, [&] { return PluginProbe::sim_port(plugin).has_value(); }));
         f.requests.clear();
         plugin.tick(f.ctx, harness.ctx());
         expect_simulator_connection(plugin, f.requests, c.id);
@@ -205,10 +205,10 @@ TEST(MqttPlugin, ThePasswordGuardHoldsOnEveryRoad) {
         hvx_test::write_text(dir / "mqtt" / "connections.json", mqtt_ui::store::store_text(samples));
     }
     MqttPlugin plugin(paths_in(dir), MqttPlugin::Options{.start_engine = false});
-    EXPECT_EQ(plugin.connect("broker").error(), "Not sent: a password over plain TCP to a live plant");
-    EXPECT_EQ(plugin.connect("tele").error(), "Not sent: the broker certificate is not verified");
-    EXPECT_EQ(plugin.connect("nobody").error(), "no connection nobody");
-    EXPECT_TRUE(plugin.connect("mqsim"));
+    EXPECT_EQ(PluginProbe::connect(plugin, "broker").error(), "Not sent: a password over plain TCP to a live plant");
+    EXPECT_EQ(PluginProbe::connect(plugin, "tele").error(), "Not sent: the broker certificate is not verified");
+    EXPECT_EQ(PluginProbe::connect(plugin, "nobody").error(), "no connection nobody");
+    EXPECT_TRUE(PluginProbe::connect(plugin, "mqsim"));
 
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
@@ -314,7 +314,7 @@ std::string start_up_notices() {
     }
     plugin->tick(f.ctx, harness.ctx());
     plugin->tick(f.ctx, harness.ctx());
-    std::string titles = plugin->engine_running() ? "the engine started\n" : "";
+    std::string titles = PluginProbe::engine_running(*plugin) ? "the engine started\n" : "";
     for (const auto& r : f.requests) {
         const auto& toast = std::get<halvex::request::ShowToast>(r);
         titles += fmt::format("notice {}: {}\n", toast.title, toast.body.substr(0, toast.body.find(':')));

@@ -60,7 +60,7 @@ TEST(MqttProblemsLive, MosquittoReplaysARetainedCommandAndCapsTheKeepAlive) {
     p.keep_alive_s = 60;
     p.subs = {{1, "spBv1.0/#", 0, false, false, 0, ""}};
     ASSERT_TRUE(PluginProbe::store(plugin).upsert(p));
-    ASSERT_TRUE(plugin.connect("line"));
+    ASSERT_TRUE(PluginProbe::connect(plugin, "line"));
 
     const auto has = [&](std::string_view title) {
         const auto t = titles(plugin.problem_rows());

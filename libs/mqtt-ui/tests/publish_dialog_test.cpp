@@ -45,21 +45,21 @@ struct Bench {
     bool start(mqtt_ui::store::Safety safety, bool clients = false) {
         auto config = std::make_shared<mqtt_engine::SimConfig>();
         config->simulated_clients = clients;
-        plugin.engine()->send(EngineCommand{EngineCommand::StartSim{config}});
-        if (!mqtt_ui_test::until(plugin, [&] { return plugin.sim_port().has_value(); })) return false;
+        PluginProbe::engine(plugin)->send(EngineCommand{EngineCommand::StartSim{config}});
+        if (!mqtt_ui_test::until(plugin, [&] { return PluginProbe::sim_port(plugin).has_value(); })) return false;
         mqtt_ui::store::Profile p;
         p.id = "line";
         p.name = "Line";
         p.initials = "LN";
         p.site = "bench";
         p.safety = safety;
-        p.url = fmt::format("mqtt://127.0.0.1:{}", *plugin.sim_port());
+        p.url = fmt::format("mqtt://127.0.0.1:{}", *PluginProbe::sim_port(plugin));
         p.sparkplug.on = clients;
         if (clients) p.subs = {{1, "spBv1.0/#", 0, false, false, 0, ""}};
-        if (!PluginProbe::store(plugin).upsert(p) || !plugin.connect("line")) return false;
-        return mqtt_ui_test::until(plugin, [&] { return plugin.connection_state("line") == halvex::LinkState::Connected; });
+        if (!PluginProbe::store(plugin).upsert(p) || !PluginProbe::connect(plugin, "line")) return false;
+        return mqtt_ui_test::until(plugin, [&] { return PluginProbe::connection_state(plugin, "line") == halvex::LinkState::Connected; });
     }
-    mqtt_ui::publish::PublishDialog& dialog() { return std::get<mqtt_ui::publish::PublishDialog>(*plugin.dialog_host().dialog); }
+    mqtt_ui::publish::PublishDialog& dialog() { return std::get<mqtt_ui::publish::PublishDialog>(*PluginProbe::dialog_host(plugin).dialog); }
     // Two frames: the dialog's body takes the form's height measured in the frame before.
     bool enabled(std::string_view id) {
         harness.frame(draw);
@@ -80,8 +80,8 @@ TEST(PublishDialogFrame, APublishReachesMosquittoSubWithItsPropertiesAndIsFollow
     Bench b;
     ASSERT_TRUE(b.start(mqtt_ui::store::Safety::Bench));
     std::vector<mqtt_ui::plugin::MqttAction> actions{action::PrepareCommand{.conn = "line"}};
-    b.plugin.apply(b.f.ctx, actions);
-    ASSERT_TRUE(b.plugin.dialog_host().dialog);
+    PluginProbe::apply(b.plugin, b.f.ctx, actions);
+    ASSERT_TRUE(PluginProbe::dialog_host(b.plugin).dialog);
     EXPECT_EQ(b.dialog().topic, "");
     EXPECT_FALSE(b.enabled("Publish")) << "an empty topic cannot be published";
 
@@ -92,16 +92,16 @@ TEST(PublishDialogFrame, APublishReachesMosquittoSubWithItsPropertiesAndIsFollow
     b.f.ctx.now_ms = 1'766'830'500'000;
     ASSERT_TRUE(b.enabled("Publish"));
     b.harness.click(b.harness.rect("Publish").centre(), b.draw);
-    ASSERT_TRUE(b.plugin.dialog_host().dialog);
+    ASSERT_TRUE(PluginProbe::dialog_host(b.plugin).dialog);
     EXPECT_TRUE(b.dialog().sent);
     EXPECT_EQ(b.dialog().request, 1u);
-    EXPECT_EQ(b.plugin.dialog_host().next_request, 2u);
+    EXPECT_EQ(PluginProbe::dialog_host(b.plugin).next_request, 2u);
     EXPECT_TRUE(b.has_toast("Published to valve"));
 
     // The retained message is read back by an outside client connecting afterwards.
     const std::string command = fmt::format(
         "timeout 10 mosquitto_sub -h 127.0.0.1 -p {} -V mqttv5 -q 1 -t plant/line/valve -C 1 -W 8 -F '%r|%q|%C|%P|%p'",
-        *b.plugin.sim_port());
+        *PluginProbe::sim_port(b.plugin));
     const std::string out = hvx_test::command_output(command);
     EXPECT_EQ(out, "1|1|application/json|requested-by:hvx-ops|{\"open\": true}\n");
 
@@ -117,7 +117,7 @@ TEST(PublishDialogFrame, APublishReachesMosquittoSubWithItsPropertiesAndIsFollow
     EXPECT_TRUE(b.dialog().finished) << "no subscription of this session: nothing to wait for";
     EXPECT_EQ(b.dialog().lines.back().text, "The broker now keeps this message: every new subscriber gets it until you clear it");
     b.harness.click(b.harness.rect("Done").centre(), b.draw);
-    EXPECT_FALSE(b.plugin.dialog_host().dialog);
+    EXPECT_FALSE(PluginProbe::dialog_host(b.plugin).dialog);
     b.plugin.shutdown();
 }
 
@@ -125,7 +125,7 @@ TEST(PublishDialogFrame, ALivePlantPublishesOnlyAfterTheConfirmation) {
     Bench b;
     ASSERT_TRUE(b.start(mqtt_ui::store::Safety::Live));
     std::vector<mqtt_ui::plugin::MqttAction> actions{action::PrepareCommand{.conn = "line", .topic = "plant/line/cmd", .payload = "1"}};
-    b.plugin.apply(b.f.ctx, actions);
+    PluginProbe::apply(b.plugin, b.f.ctx, actions);
     EXPECT_FALSE(b.enabled("Publish"));
     b.dialog().confirm = "Cmd";
     EXPECT_FALSE(b.enabled("Publish"));
@@ -137,10 +137,10 @@ TEST(PublishDialogFrame, ALivePlantPublishesOnlyAfterTheConfirmation) {
     ro.id = "ro";
     ro.safety = mqtt_ui::store::Safety::ReadOnly;
     ASSERT_TRUE(PluginProbe::store(b.plugin).upsert(ro));
-    b.plugin.dialog_host().dialog.reset();
+    PluginProbe::dialog_host(b.plugin).dialog.reset();
     actions = {action::PrepareCommand{.conn = "ro"}, action::Rebirth{"ro", "n", std::nullopt}, action::Subscribe{.conn = "ro"}};
-    b.plugin.apply(b.f.ctx, actions);
-    EXPECT_FALSE(b.plugin.dialog_host().dialog);
+    PluginProbe::apply(b.plugin, b.f.ctx, actions);
+    EXPECT_FALSE(PluginProbe::dialog_host(b.plugin).dialog);
     EXPECT_TRUE(actions.empty());
     b.plugin.shutdown();
 }
@@ -151,7 +151,7 @@ using mqtt_ui_test::wall_ms;
 TEST(RebirthDialogFrame, TheBenchEdgeNodeAnswersTheNcmd) {
     Bench b;
     ASSERT_TRUE(b.start(mqtt_ui::store::Safety::Bench, true));
-    const auto& shared = b.plugin.engine()->shared();
+    const auto& shared = PluginProbe::engine(b.plugin)->shared();
     // The session joins after the node's first births and knows the node from its data; it asks for
     // a rebirth of its own at once. The dialog opens once those births are in: until then the dialog's
     // lines change under the test's click as they arrive, and the button moves away from it.
@@ -172,9 +172,9 @@ TEST(RebirthDialogFrame, TheBenchEdgeNodeAnswersTheNcmd) {
         return out;
     });
     std::vector<mqtt_ui::plugin::MqttAction> actions{action::Rebirth{"line", "bench-edge", std::nullopt}};
-    b.plugin.apply(b.f.ctx, actions);
-    ASSERT_TRUE(b.plugin.dialog_host().dialog);
-    auto& dialog = std::get<mqtt_ui::sparkplug::RebirthDialog>(*b.plugin.dialog_host().dialog);
+    PluginProbe::apply(b.plugin, b.f.ctx, actions);
+    ASSERT_TRUE(PluginProbe::dialog_host(b.plugin).dialog);
+    auto& dialog = std::get<mqtt_ui::sparkplug::RebirthDialog>(*PluginProbe::dialog_host(b.plugin).dialog);
     EXPECT_EQ(dialog.group, "Bench");
 
     b.f.ctx.now_ms = static_cast<std::uint64_t>(wall_ms());

@@ -64,8 +64,8 @@ TEST(MqttTick, TheWakeFilterFollowsTheConnectionsOnScreen) {
     hvx_test::TempDir dir;
     mqtt_ui_test::seed_samples(dir / "mqtt" / "connections.json");
     MqttPlugin plugin(tick_paths(dir), quiet());
-    ASSERT_TRUE(plugin.engine_running());
-    const auto& shared = *plugin.engine()->shared();
+    ASSERT_TRUE(PluginProbe::engine_running(plugin));
+    const auto& shared = *PluginProbe::engine(plugin)->shared();
     Frames frames;
     EXPECT_TRUE(shared.watches("tele")) << "before the first frame every connection wakes the window";
     frames.tick(plugin);
@@ -79,10 +79,10 @@ TEST(MqttTick, TheWakeFilterFollowsTheConnectionsOnScreen) {
 
     mqtt_ui::subscriptions::SubscribeDialog open;
     open.conn = "tele";
-    plugin.dialog_host().dialog.emplace(std::move(open));
+    PluginProbe::dialog_host(plugin).dialog.emplace(std::move(open));
     frames.tick(plugin);
     EXPECT_TRUE(shared.watches("tele")) << "a dialog may show any connection";
-    plugin.dialog_host().dialog.reset();
+    PluginProbe::dialog_host(plugin).dialog.reset();
     PluginProbe::sessions(plugin).mark_shown("mqsim");
     frames.tick(plugin);
     EXPECT_TRUE(shared.watches("mqsim"));
@@ -92,15 +92,15 @@ TEST(MqttTick, TheWakeFilterFollowsTheConnectionsOnScreen) {
 TEST(MqttTick, AUserNameLoginTakesItsSavedPasswordAndAWrongOneIsRefused) {
     hvx_test::TempDir dir;
     MqttPlugin plugin(tick_paths(dir), quiet());
-    ASSERT_TRUE(plugin.engine_running());
-    const auto& shared = plugin.engine()->shared();
+    ASSERT_TRUE(PluginProbe::engine_running(plugin));
+    const auto& shared = PluginProbe::engine(plugin)->shared();
     auto config = std::make_shared<mqtt_engine::SimConfig>();
     config->credentials = std::pair<std::string, std::string>{"ops", "pump-station-7"};
     config->simulated_clients = false;
-    plugin.engine()->send(EngineCommand{EngineCommand::StartSim{config}});
+    PluginProbe::engine(plugin)->send(EngineCommand{EngineCommand::StartSim{config}});
     const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!plugin.sim_port() && std::chrono::steady_clock::now() < deadline) shared->changed.wait_for(100ms);
-    ASSERT_TRUE(plugin.sim_port()) << "the bench broker listens";
+    while (!PluginProbe::sim_port(plugin) && std::chrono::steady_clock::now() < deadline) shared->changed.wait_for(100ms);
+    ASSERT_TRUE(PluginProbe::sim_port(plugin)) << "the bench broker listens";
 
     Frames frames;
     // line-a keeps the broker's password in the secret store, line-b a wrong one.
@@ -109,15 +109,15 @@ TEST(MqttTick, AUserNameLoginTakesItsSavedPasswordAndAWrongOneIsRefused) {
         p.id = id;
         p.name = id;
         p.site = "bench";
-        p.url = fmt::format("mqtt://127.0.0.1:{}", *plugin.sim_port());
+        p.url = fmt::format("mqtt://127.0.0.1:{}", *PluginProbe::sim_port(plugin));
         p.identity = mqtt_ui::store::Username{"ops"};
         p.sparkplug.on = false;
         ASSERT_TRUE(PluginProbe::store(plugin).upsert(p));
         ASSERT_TRUE(frames.f.secrets.write(fmt::format("mqtt/{}/password", id), hvx_core::Secret(password)));
     }
     frames.tick(plugin);  // the secrets worker starts with the application's store
-    ASSERT_TRUE(plugin.connect("line-a"));
-    ASSERT_TRUE(plugin.connect("line-b"));
+    ASSERT_TRUE(PluginProbe::connect(plugin, "line-a"));
+    ASSERT_TRUE(PluginProbe::connect(plugin, "line-b"));
 
     auto failure_of = [&](std::string_view id) {
         return shared->read([&](const mqtt_engine::shared::State& s) -> std::optional<std::string> {
@@ -126,13 +126,13 @@ TEST(MqttTick, AUserNameLoginTakesItsSavedPasswordAndAWrongOneIsRefused) {
             return c->last_failure->text;
         });
     };
-    while ((plugin.connection_state("line-a") != halvex::LinkState::Connected || !failure_of("line-b")) && std::chrono::steady_clock::now() < deadline) {
+    while ((PluginProbe::connection_state(plugin, "line-a") != halvex::LinkState::Connected || !failure_of("line-b")) && std::chrono::steady_clock::now() < deadline) {
         frames.tick(plugin);  // takes the password reads' answers and finishes the connects
         shared->changed.wait_for(50ms);
     }
-    EXPECT_EQ(plugin.connection_state("line-a"), halvex::LinkState::Connected) << failure_of("line-a").value_or("no failure");
+    EXPECT_EQ(PluginProbe::connection_state(plugin, "line-a"), halvex::LinkState::Connected) << failure_of("line-a").value_or("no failure");
     EXPECT_EQ(failure_of("line-b"), "CONNACK 0x86 Bad User Name or Password · \"bad user name or password\"");
-    EXPECT_EQ(plugin.connection_state("line-b"), halvex::LinkState::Failed) << "a wrong password is not tried again";
+    EXPECT_EQ(PluginProbe::connection_state(plugin, "line-b"), halvex::LinkState::Failed) << "a wrong password is not tried again";
     EXPECT_TRUE(std::none_of(frames.f.requests.begin(), frames.f.requests.end(), [](const halvex::PluginRequest& r) {
         return std::holds_alternative<halvex::request::ShowToast>(r);
     })) << "both reads succeeded";
@@ -223,9 +223,9 @@ struct KeyringBench {
         auto config = std::make_shared<mqtt_engine::SimConfig>();
         config->credentials = std::pair<std::string, std::string>{"ops", "pump-station-7"};
         config->simulated_clients = false;
-        plugin.engine()->send(EngineCommand{EngineCommand::StartSim{config}});
+        PluginProbe::engine(plugin)->send(EngineCommand{EngineCommand::StartSim{config}});
         const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (!plugin.sim_port() && std::chrono::steady_clock::now() < deadline) plugin.engine()->shared()->changed.wait_for(100ms);
+        while (!PluginProbe::sim_port(plugin) && std::chrono::steady_clock::now() < deadline) PluginProbe::engine(plugin)->shared()->changed.wait_for(100ms);
     }
     // A prompt left waiting would hold the secrets worker past the test.
     ~KeyringBench() { keyring->unlock(); }
@@ -248,10 +248,10 @@ struct KeyringBench {
         return p;
     }
     bool has_session(std::string_view id) const {
-        return plugin.engine()->shared()->read([&](const mqtt_engine::shared::State& s) { return s.find(id) != nullptr; });
+        return PluginProbe::engine(plugin)->shared()->read([&](const mqtt_engine::shared::State& s) { return s.find(id) != nullptr; });
     }
     std::optional<std::string> failure_of(std::string_view id) const {
-        return plugin.engine()->shared()->read([&](const mqtt_engine::shared::State& s) -> std::optional<std::string> {
+        return PluginProbe::engine(plugin)->shared()->read([&](const mqtt_engine::shared::State& s) -> std::optional<std::string> {
             const auto* c = s.find(id);
             if (!c || !c->last_failure) return std::nullopt;
             return c->last_failure->text;
@@ -267,7 +267,7 @@ struct KeyringBench {
         const auto deadline = std::chrono::steady_clock::now() + 20s;
         while (!done() && std::chrono::steady_clock::now() < deadline) {
             tick();
-            plugin.engine()->shared()->changed.wait_for(50ms);
+            PluginProbe::engine(plugin)->shared()->changed.wait_for(50ms);
         }
         return done();
     }
@@ -277,8 +277,8 @@ struct KeyringBench {
 // and saves. The password that comes back then is not sent over the unverified channel.
 TEST(MqttTick, APasswordReadAfterTheConnectionChangedPassesThePasswordGuardAgain) {
     KeyringBench b;
-    ASSERT_TRUE(b.plugin.sim_port()) << "the bench broker listens";
-    mqtt_ui::store::Profile line = b.save_login("line", fmt::format("mqtts://127.0.0.1:{}", *b.plugin.sim_port()));
+    ASSERT_TRUE(PluginProbe::sim_port(b.plugin)) << "the bench broker listens";
+    mqtt_ui::store::Profile line = b.save_login("line", fmt::format("mqtts://127.0.0.1:{}", *PluginProbe::sim_port(b.plugin)));
     ASSERT_TRUE(b.keyring->write("mqtt/line/password", hvx_core::Secret("pump-station-7")));
     b.tick();  // the secrets worker starts with the keyring
     b.plugin.run_command(b.ctx, "connect:line");
@@ -294,7 +294,7 @@ TEST(MqttTick, APasswordReadAfterTheConnectionChangedPassesThePasswordGuardAgain
     // The engine takes its commands in order: once a later connection has its session, a session
     // started for "line" would be there too.
     b.save_login("after", "mqtt://127.0.0.1:1");
-    ASSERT_TRUE(b.plugin.connect("after"));
+    ASSERT_TRUE(PluginProbe::connect(b.plugin, "after"));
     ASSERT_TRUE(b.tick_until([&] { return b.has_session("after"); }));
     EXPECT_FALSE(b.has_session("line")) << "the password went out unverified";
 }
@@ -304,8 +304,8 @@ TEST(MqttTick, APasswordReadAfterTheConnectionChangedPassesThePasswordGuardAgain
 // status counts from then, however long the prompt took.
 TEST(MqttTick, ARecordingWaitsForTheSessionItsPasswordReadStarts) {
     KeyringBench b;
-    ASSERT_TRUE(b.plugin.sim_port()) << "the bench broker listens";
-    b.save_login("line", fmt::format("mqtt://127.0.0.1:{}", *b.plugin.sim_port()));
+    ASSERT_TRUE(PluginProbe::sim_port(b.plugin)) << "the bench broker listens";
+    b.save_login("line", fmt::format("mqtt://127.0.0.1:{}", *PluginProbe::sim_port(b.plugin)));
     ASSERT_TRUE(b.keyring->write("mqtt/line/password", hvx_core::Secret("pump-station-7")));
     b.tick();  // the secrets worker starts with the keyring
     const std::string recorded = "line";
@@ -316,14 +316,14 @@ TEST(MqttTick, ARecordingWaitsForTheSessionItsPasswordReadStarts) {
     b.now += 10s;  // the user takes a while to unlock the keyring
     b.keyring->unlock();
 
-    const auto status = [&] { return b.plugin.engine()->shared()->recording_status("line"); };
+    const auto status = [&] { return PluginProbe::engine(b.plugin)->shared()->recording_status("line"); };
     EXPECT_TRUE(b.tick_until([&] {
         return (status() && status()->state == mqtt_engine::RecordingState::Recording) || b.toast("Recording did not start");
     }));
     EXPECT_FALSE(b.toast("Recording did not start"));
     ASSERT_TRUE(status());
     EXPECT_EQ(status()->state, mqtt_engine::RecordingState::Recording);
-    b.plugin.engine()->shared()->read([](const mqtt_engine::shared::State& s) {
+    PluginProbe::engine(b.plugin)->shared()->read([](const mqtt_engine::shared::State& s) {
         for (const auto& line : s.log) EXPECT_EQ(line.text.find("nothing is recorded"), std::string::npos) << line.text;
     });
     b.now += 3s;
@@ -338,8 +338,8 @@ TEST(MqttTick, ARecordingWaitsForTheSessionItsPasswordReadStarts) {
 // log in with the deleted one's.
 TEST(MqttTick, APasswordReadAfterItsConnectionWasDeletedIsNotKept) {
     KeyringBench b;
-    ASSERT_TRUE(b.plugin.sim_port()) << "the bench broker listens";
-    const std::string url = fmt::format("mqtt://127.0.0.1:{}", *b.plugin.sim_port());
+    ASSERT_TRUE(PluginProbe::sim_port(b.plugin)) << "the bench broker listens";
+    const std::string url = fmt::format("mqtt://127.0.0.1:{}", *PluginProbe::sim_port(b.plugin));
     b.save_login("line", url);
     ASSERT_TRUE(b.keyring->write("mqtt/line/password", hvx_core::Secret("pump-station-7")));
     b.tick();  // the secrets worker starts with the keyring
@@ -354,9 +354,9 @@ TEST(MqttTick, APasswordReadAfterItsConnectionWasDeletedIsNotKept) {
     b.save_login("line", url);
     b.plugin.run_command(b.ctx, "connect:line");
     EXPECT_TRUE(b.tick_until([&] {
-        return b.plugin.connection_state("line") == halvex::LinkState::Connected || b.failure_of("line");
+        return PluginProbe::connection_state(b.plugin, "line") == halvex::LinkState::Connected || b.failure_of("line");
     }));
-    EXPECT_NE(b.plugin.connection_state("line"), halvex::LinkState::Connected) << "logged in with the deleted connection's password";
+    EXPECT_NE(PluginProbe::connection_state(b.plugin, "line"), halvex::LinkState::Connected) << "logged in with the deleted connection's password";
     EXPECT_EQ(b.failure_of("line"), "CONNACK 0x86 Bad User Name or Password · \"bad user name or password\"");
 }
 

@@ -51,8 +51,8 @@ TEST(TopicPublishForm, AFormsMessageReachesMosquittoThroughThePublishDialog) {
     p.url = fmt::format("mqtt://127.0.0.1:{}", broker.port());
     p.subs = {{1, "plant/#", 1, false, false, 0, ""}};
     ASSERT_TRUE(PluginProbe::store(plugin).upsert(p));
-    ASSERT_TRUE(plugin.connect("line"));
-    const auto& shared = plugin.engine()->shared();
+    ASSERT_TRUE(PluginProbe::connect(plugin, "line"));
+    const auto& shared = PluginProbe::engine(plugin)->shared();
     const auto subscribed = [&] {
         return shared->read([](const mqtt_engine::shared::State& st) {
             const auto* c = st.find("line");
@@ -99,8 +99,8 @@ TEST(TopicPublishForm, AFormsMessageReachesMosquittoThroughThePublishDialog) {
     harness.click(retain.centre(), page);
     harness.click({retain.max.x + 8 + 20, retain.centre().y}, page);
 
-    ASSERT_TRUE(plugin.dialog_host().dialog) << "Publish… opened the dialog";
-    auto& dialog = std::get<mqtt_ui::publish::PublishDialog>(*plugin.dialog_host().dialog);
+    ASSERT_TRUE(PluginProbe::dialog_host(plugin).dialog) << "Publish… opened the dialog";
+    auto& dialog = std::get<mqtt_ui::publish::PublishDialog>(*PluginProbe::dialog_host(plugin).dialog);
     EXPECT_EQ(dialog.topic, topic);
     EXPECT_EQ(dialog.payload, "21.50");
     EXPECT_EQ(dialog.qos, 2);

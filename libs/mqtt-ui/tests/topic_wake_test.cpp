@@ -45,7 +45,7 @@ struct WakeRig {
         s.generation = 1;
         s.status.value = mqtt_engine::SessionStatus::Up{};
         for (int i = 0; i < 500; ++i) mqtt_ui_test::arrive(s, fmt::format("plant/t-{:03}", i), "1");
-        plugin.engine()->shared()->write([&](mqtt_engine::shared::State& st) { st.conns.push_back(std::move(s)); });
+        PluginProbe::engine(plugin)->shared()->write([&](mqtt_engine::shared::State& st) { st.conns.push_back(std::move(s)); });
     }
     // One frame drawing `view`, then the next frame's update, which hands the wake filter over.
     void frame(const std::function<void(tessel_ui::Ui&)>& view) {
@@ -54,7 +54,7 @@ struct WakeRig {
     }
     bool shows(std::string topic, bool wide = false) const {
         const TopicChange change{std::move(topic), wide};
-        return plugin.engine()->shared()->shows("plant", &change);
+        return PluginProbe::engine(plugin)->shared()->shows("plant", &change);
     }
 };
 
@@ -77,11 +77,11 @@ TEST(TopicWake, ViewsOfTopicRowsWakeOnlyForTheRowsTheyDrewAndForCounts) {
     for (const auto& v : views) {
         rig.frame(v.draw);
         rig.frame(v.draw);  // the browse panel reads the store in the first frame, lists rows in the next
-        EXPECT_TRUE(rig.plugin.engine()->shared()->watches("plant")) << v.view;
+        EXPECT_TRUE(PluginProbe::engine(rig.plugin)->shared()->watches("plant")) << v.view;
         EXPECT_TRUE(rig.shows("plant/t-000")) << v.view << ": the first row is drawn";
         EXPECT_EQ(rig.shows("plant/t-499"), v.whole) << v.view << ": the last row is far off screen";
         EXPECT_TRUE(rig.shows("plant/t-499", true)) << v.view << ": a change that moves counts";
-        EXPECT_TRUE(rig.plugin.engine()->shared()->shows("plant", nullptr)) << v.view << ": a change other than a message";
+        EXPECT_TRUE(PluginProbe::engine(rig.plugin)->shared()->shows("plant", nullptr)) << v.view << ": a change other than a message";
     }
 
     // The browse panel beside a page of the whole connection: the page's filter wins.
@@ -109,11 +109,11 @@ TEST(TopicWake, ASparkplugMessageWakesTheTopicsPageOnlyForTheDrawnRowsOfItsNodeT
     for (const char* topic : {"spBv1.0/G/DDATA/e1/d1", "spBv1.0/G/NBIRTH/e1", "spBv1.0/G/NBIRTH/e2", "spBv1.0/G/NDATA/e3"})
         mqtt_ui_test::arrive(s, topic);
     for (int i = 0; i < 500; ++i) mqtt_ui_test::arrive(s, fmt::format("spBv1.0/G/DDATA/e2/d-{:03}", i));
-    rig.plugin.engine()->shared()->write([&](mqtt_engine::shared::State& st) { st.conns.push_back(std::move(s)); });
+    PluginProbe::engine(rig.plugin)->shared()->write([&](mqtt_engine::shared::State& st) { st.conns.push_back(std::move(s)); });
     const auto shows = [&](const std::string& topic) {
         const auto parsed = SparkplugTopic::parse(topic);
         const TopicChange change{topic, false, &*parsed, false};
-        return rig.plugin.engine()->shared()->shows("sp", &change);
+        return PluginProbe::engine(rig.plugin)->shared()->shows("sp", &change);
     };
     const auto tab = [&](mqtt_ui::WorkspaceTab which) {
         return [&rig, which](tessel_ui::Ui& ui) { rig.plugin.show_tab(rig.ctx.ctx, mqtt_ui::tab_key(which, "sp"), ui); };

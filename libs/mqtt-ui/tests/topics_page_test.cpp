@@ -3,6 +3,7 @@
 // entries the same session gives.
 #include <mqtt_ui/plugin/ids.hpp>
 #include <mqtt_ui/plugin/plugin.hpp>
+#include <mqtt_ui_testing/plugin_probe.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
 
@@ -44,10 +45,10 @@ TEST(TopicsPageEndToEnd, TheSimulatorsTopicsExportAndItsSparkplugNode) {
     f.ctx.file_chooser = &chooser;
     plugin.tick(f.ctx, harness.ctx());
     plugin.run_command(f.ctx, "sim-start");
-    ASSERT_TRUE(mqtt_ui_test::until(plugin, [&] { return plugin.sim_port().has_value(); }));
+    ASSERT_TRUE(mqtt_ui_test::until(plugin, [&] { return mqtt_ui_test::PluginProbe::sim_port(plugin).has_value(); }));
     plugin.tick(f.ctx, harness.ctx());
     const auto seen = [&] {
-        return plugin.engine()->shared()->read([](const mqtt_engine::shared::State& st) {
+        return mqtt_ui_test::PluginProbe::engine(plugin)->shared()->read([](const mqtt_engine::shared::State& st) {
             const auto* c = st.find("mqsim");
             return c && c->topics.contains("bench/sensors/temp-1") && !c->sparkplug.nodes.empty();
         });

@@ -304,11 +304,11 @@ TEST(SessionPageEndToEnd, TheSimulatorsSessionShowsItsFiguresAndNegotiation) {
     halvex_test::CtxFixture f;
     plugin.tick(f.ctx, harness.ctx());
     plugin.run_command(f.ctx, "sim-start");
-    ASSERT_TRUE(mqtt_ui_test::until(plugin, [&] { return plugin.sim_port().has_value(); }));
+    ASSERT_TRUE(mqtt_ui_test::until(plugin, [&] { return PluginProbe::sim_port(plugin).has_value(); }));
     plugin.tick(f.ctx, harness.ctx());
     const auto key = mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Session, "mqsim");
     const auto up = [&] {
-        return plugin.engine()->shared()->read([](const mqtt_engine::shared::State& st) {
+        return PluginProbe::engine(plugin)->shared()->read([](const mqtt_engine::shared::State& st) {
             const auto* c = st.find("mqsim");
             return c && c->negotiated && mqtt_ui::session::session_connack(*c).has_value();
         });
@@ -319,7 +319,7 @@ TEST(SessionPageEndToEnd, TheSimulatorsSessionShowsItsFiguresAndNegotiation) {
     harness.frame([&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, key, ui); });
     EXPECT_TRUE(f.requests.empty()) << "an open session is not connected again";
     const auto profile = *std::find_if(PluginProbe::store(plugin).profiles.begin(), PluginProbe::store(plugin).profiles.end(), [](const auto& p) { return p.id == "mqsim"; });
-    plugin.engine()->shared()->read([&](const mqtt_engine::shared::State& st) {
+    PluginProbe::engine(plugin)->shared()->read([&](const mqtt_engine::shared::State& st) {
         const auto& c = *st.find("mqsim");
         const auto ack = *mqtt_ui::session::session_connack(c);
         const std::int64_t now = std::int64_t(*c.up_since_ms) + 90'000;
@@ -528,9 +528,9 @@ TEST(SimulatorPageEndToEnd, TheTabFollowsTheBenchBrokersStatus) {
     plugin.tick(f.ctx, harness.ctx());
     plugin.run_command(f.ctx, "sim-start");
     const auto serving = [&] {
-        return plugin.engine()->shared()->read([](const mqtt_engine::shared::State& st) { return st.sim_status.has_value(); });
+        return PluginProbe::engine(plugin)->shared()->read([](const mqtt_engine::shared::State& st) { return st.sim_status.has_value(); });
     };
-    ASSERT_TRUE(mqtt_ui_test::until(plugin, [&] { return serving() && plugin.sim_port(); }));
+    ASSERT_TRUE(mqtt_ui_test::until(plugin, [&] { return serving() && PluginProbe::sim_port(plugin); }));
     plugin.tick(f.ctx, harness.ctx());  // the simulator's connection is made from the sample
     const auto key = mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Sim, "mqsim");
     const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, key, ui); };

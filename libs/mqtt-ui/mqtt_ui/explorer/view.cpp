@@ -116,7 +116,7 @@ void MqttPlugin::browse_panel(halvex::PluginCtx& ctx, std::string_view id, tesse
         link_.engine->shared()->read([&](const mqtt_engine::shared::State& s) { views_.browse.draw(ui, s, frame); });
     }
     link_.sessions.mark_topics(id, drawn);
-    apply(ctx, actions);
+    actions_.apply(ctx, actions);
 }
 
 }  // namespace mqtt_ui::plugin

@@ -1,5 +1,5 @@
 // What the MQTT plug-in's views, menus, panes and commands ask for beyond their own drawing. They
-// queue `MqttAction`s while they draw and hand the list to `MqttPlugin::apply` when they are done;
+// queue `MqttAction`s while they draw and hand the list to `ActionRunner::apply` when they are done;
 // `apply` is the one place where such a wish becomes an engine command, a tab, a dialog, a change of
 // the saved connections or a request to the application.
 #pragma once

@@ -45,7 +45,7 @@ void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tes
     std::vector<MqttAction> actions;
     if (parsed->first == WorkspaceTab::Map) {
         pages_.map(ctx, parsed->second, ui, actions);
-        return apply(ctx, actions);
+        return actions_.apply(ctx, actions);
     }
     const auto [which, id] = *parsed;
     const auto saved = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const store::Profile& p) { return p.id == id; });
@@ -59,7 +59,7 @@ void MqttPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tes
     }
     if (which == WorkspaceTab::Packets) return pages_.packets(ctx, id, ui);
     pages_.connection(ctx, which, profile, ui, actions);
-    apply(ctx, actions);
+    actions_.apply(ctx, actions);
 }
 
 void Pages::connection(halvex::PluginCtx& ctx, WorkspaceTab which, const store::Profile& profile, tessel_ui::Ui& ui,

@@ -227,7 +227,7 @@ void MqttPlugin::open_in_site(halvex::PluginCtx& ctx, std::string_view site_id) 
 void MqttPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
     dialogs::HostEnv env{.ctx = ctx,
                          .store = store_,
-                         .engine = engine(),
+                         .engine = link_.engine ? &*link_.engine : nullptr,
                          .secret_cache = secrets_.cache(),
                          .cert_cache = views_.certificates,
                          .secrets = &ctx.secrets,

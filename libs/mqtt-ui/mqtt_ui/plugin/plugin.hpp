@@ -86,24 +86,6 @@ public:
     explicit MqttPlugin(Paths paths) : MqttPlugin(std::move(paths), Options{}) {}
     ~MqttPlugin() override;
 
-    // Starts the session of a saved connection; the error is the text for the user.
-    hvx_core::Status connect(std::string_view id) { return connections_.connect(id); }
-    // Starts the bench broker and its simulated clients; the simulator's connection follows once the
-    // broker listens.
-    void start_simulator() { simulator_.start(); }
-    bool engine_running() const { return link_.engine.has_value(); }
-    const mqtt_engine::engine::EngineHandle* engine() const { return link_.engine ? &*link_.engine : nullptr; }
-    std::optional<std::uint16_t> sim_port() const { return simulator_.port(); }
-    // The state the shell shows for a connection (Connecting also while waiting to retry, Serving
-    // when up on the bench simulator's connection, Failed when trying again cannot help).
-    halvex::LinkState connection_state(std::string_view id) { return connections_.state(id); }
-    // The plug-in's one open dialog and what the dialogs keep between frames.
-    dialogs::DialogHost& dialog_host() { return *dialogs_; }
-    // Opens the subscribe dialog of a saved connection that is not read-only.
-    void open_subscribe(std::string_view id) { actions_.open_subscribe(id); }
-    // Carries out queued actions in order and empties the list (mqtt_ui/plugin/actions.hpp); the views,
-    // menus and commands end their drawing with it.
-    void apply(halvex::PluginCtx& ctx, std::vector<MqttAction>& actions) { actions_.apply(ctx, actions); }
     // The palette entry of that command.
     std::optional<halvex::ProtocolAction> simulator_action() override;
     // The explorer rows of a connection with a session in the engine; none without one.

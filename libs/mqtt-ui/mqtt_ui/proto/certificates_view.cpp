@@ -49,7 +49,7 @@ void MqttPlugin::certificates_section(halvex::PluginCtx& ctx, tessel_ui::Ui& ui)
         tessel_ui::widgets::section_header(ui, "MQTT client certificates", "mutual TLS", false);
         for (const proto::CertRow& r : clients) cert_row(ui, r, actions);
     }
-    apply(ctx, actions);
+    actions_.apply(ctx, actions);
 }
 
 }  // namespace mqtt_ui::plugin

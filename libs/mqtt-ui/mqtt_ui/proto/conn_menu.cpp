@@ -67,7 +67,7 @@ void MqttPlugin::connection_menu(halvex::PluginCtx& ctx, std::string_view id, te
             if (!conn || conn->sparkplug.nodes.empty()) return std::nullopt;
             return conn->sparkplug.nodes.begin()->second.edge_node_id;
         });
-    facts.state = connection_state(id);
+    facts.state = connections_.state(id);
     facts.recording = ctx.recording && *ctx.recording == id;
     facts.has_store = paths_.connections_file.has_value();
     std::optional<std::variant<commands::Command, proto::BrowseTopics>> chosen;
