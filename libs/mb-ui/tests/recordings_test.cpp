@@ -1,4 +1,5 @@
 #include <mb_ui/recordings/folder.hpp>
+#include <mb_ui/views/value_text.hpp>
 
 #include <hvx_test/support.hpp>
 
@@ -197,10 +198,10 @@ TEST(RecordingsScan, AMissingFolderIsAnErrorForTheViewAndAnEmptyReplyFromTheWork
 }
 
 TEST(RecordingsText, ThousandsSizesAndStartTimes) {
-    EXPECT_EQ(mb_ui::recordings::format_thousands(0), "0");
-    EXPECT_EQ(mb_ui::recordings::format_thousands(999), "999");
-    EXPECT_EQ(mb_ui::recordings::format_thousands(1000), "1,000");
-    EXPECT_EQ(mb_ui::recordings::format_thousands(1234567), "1,234,567");
+    EXPECT_EQ(mb_ui::views::format_thousands(0), "0");
+    EXPECT_EQ(mb_ui::views::format_thousands(999), "999");
+    EXPECT_EQ(mb_ui::views::format_thousands(1000), "1,000");
+    EXPECT_EQ(mb_ui::views::format_thousands(1234567), "1,234,567");
 
     struct Case {
         std::uint64_t size;

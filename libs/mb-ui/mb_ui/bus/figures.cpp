@@ -1,6 +1,6 @@
 #include <mb_ui/bus/figures.hpp>
 #include <mb_ui/bus/timing.hpp>
-#include <mb_ui/recordings/folder.hpp>
+#include <mb_ui/views/value_text.hpp>
 
 #include <mb_engine/conn.hpp>
 
@@ -95,7 +95,7 @@ std::string no_reply_body(std::uint32_t timeouts, std::uint32_t timeout_ms, std:
     return fmt::format("{} timeout{} × {} ms cost the other devices {} ms of bus time in the last minute; backing off {} s, "
                        "next try in {} s.",
                        timeouts, timeouts == 1 ? "" : "s", timeout_ms,
-                       recordings::format_thousands(std::uint64_t(timeouts) * std::uint64_t(timeout_ms)), backoff, wait_s);
+                       views::format_thousands(std::uint64_t(timeouts) * std::uint64_t(timeout_ms)), backoff, wait_s);
 }
 
 }  // namespace mb_ui::bus

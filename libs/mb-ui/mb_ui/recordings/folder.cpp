@@ -1,4 +1,5 @@
 #include <mb_ui/recordings/folder.hpp>
+#include <mb_ui/views/value_text.hpp>
 
 #include <hvx_core/shortest_decimal.hpp>
 
@@ -198,21 +199,11 @@ std::optional<std::string> format_started(const RecordingEntry& entry) {
     return calendar_text(t);
 }
 
-std::string format_thousands(std::uint64_t count) {
-    const std::string digits = std::to_string(count);
-    std::string out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return out;
-}
-
 std::string recording_detail(const RecordingEntry& entry) {
     const std::uint64_t size = (entry.frames ? entry.frames->size : 0) + (entry.readings ? entry.readings->size : 0);
     if (entry.readings && entry.readings->lines >= 2)
-        return fmt::format("{} reads · {}", format_thousands(entry.readings->lines - 1), bytes_text(size));
-    return fmt::format("{} frame lines · {}", format_thousands(entry.frames ? entry.frames->lines : 0), bytes_text(size));
+        return fmt::format("{} reads · {}", views::format_thousands(entry.readings->lines - 1), bytes_text(size));
+    return fmt::format("{} frame lines · {}", views::format_thousands(entry.frames ? entry.frames->lines : 0), bytes_text(size));
 }
 
 void scan_recordings_worker(fs::path folder, std::vector<std::string> ids,

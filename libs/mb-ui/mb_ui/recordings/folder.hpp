@@ -65,8 +65,6 @@ std::optional<std::int64_t> started_of(const std::string& stem);
 // "Mar 7, 09:05" from the stem's time, else from the earlier file time in the local zone.
 std::optional<std::string> format_started(const RecordingEntry& entry);
 
-// 1234567 -> "1,234,567".
-std::string format_thousands(std::uint64_t count);
 // "12 reads · 1.5 KB" or "40 frame lines · 999 B".
 std::string recording_detail(const RecordingEntry& entry);
 

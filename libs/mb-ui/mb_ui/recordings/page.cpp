@@ -4,6 +4,7 @@
 #include <mb_ui/plugin/view_states.hpp>
 #include <mb_ui/views/fields.hpp>
 #include <mb_ui/views/page_metrics.hpp>
+#include <mb_ui/views/value_text.hpp>
 #include <mb_ui/views/widgets.hpp>
 #include <mb_ui/writes/write_widgets.hpp>
 
@@ -106,7 +107,7 @@ void banner(Ui& ui, ViewCtx& view, const Live& live) {
     const std::uint64_t elapsed = live.now_us > rec.started_us ? (live.now_us - rec.started_us) / 1'000'000 : 0;
     const std::string details =
         fmt::format("{} · {} readings · {} frames · {:02}:{:02}:{:02}", display_name(rec.connection_id, live.names),
-                    format_thousands(rec.readings), format_thousands(rec.frames), elapsed / 3600, elapsed / 60 % 60, elapsed % 60);
+                    views::format_thousands(rec.readings), views::format_thousands(rec.frames), elapsed / 3600, elapsed / 60 % 60, elapsed % 60);
     const float room = band.rect.max.x - 10 - button - 8 - x;
     if (room > 24) {
         // One line, cut with "…" where the room ends.
@@ -182,8 +183,8 @@ void inspector_body(Ui& ui, const RecordingEntry& e, const Names& names) {
     const auto started = mb_ui::recordings::format_started(e);
     w::value_row(ui, 0, "started", started.value_or("\u2014"), c.code_function,
                  started ? std::optional<std::string_view>(e.started ? "file name" : "file time") : std::nullopt);
-    w::value_row(ui, 0, "readings", format_thousands(readings_count(e)), c.code_number, "rows");
-    w::value_row(ui, 0, "frames", format_thousands(frames_count(e)), c.code_number, "lines");
+    w::value_row(ui, 0, "readings", views::format_thousands(readings_count(e)), c.code_number, "rows");
+    w::value_row(ui, 0, "frames", views::format_thousands(frames_count(e)), c.code_number, "lines");
     w::value_row(ui, 0, "size", size_text(total_size(e)), c.code_number, std::nullopt);
     if (e.readings) w::value_row(ui, 0, "csv", e.readings->path.filename().string(), c.code_string, std::nullopt);
     if (e.frames) w::value_row(ui, 0, "log", e.frames->path.filename().string(), c.code_string, std::nullopt);
