@@ -70,7 +70,7 @@ struct Plant {
             const NodeId signal{2, fmt::format("{}.Signal{}", std::get<std::string>(unit.identifier), k / units.size())};
             index->nodes[unit].children.push_back(signal);
             auto& s = add(*index, signal, fmt::format("Signal {}", k), 2);
-            s.path = std::vector<opc_ui::live::PathStep>{{std::string("Area"), 2}, {std::string("Unit"), 2},
+            s.path = std::vector<opc_ui::items::PathStep>{{std::string("Area"), 2}, {std::string("Unit"), 2},
                                                          {fmt::format("Signal{}", k), 2}};
         }
         for (std::size_t u = 0; expanded.size() < expanded_count; ++u) expanded.insert({"plant", units[u]});

@@ -26,15 +26,15 @@ double sample_value(std::size_t series, std::size_t k) {
     return 20 + 5 * std::sin(double(k) * 0.001 * double(series + 1)) + double(k % 7) * 0.1;
 }
 
-opc_ui::live::ItemRow row_of(std::uint32_t series) {
-    opc_ui::live::ItemRow row;
+opc_ui::items::ItemRow row_of(std::uint32_t series) {
+    opc_ui::items::ItemRow row;
     row.name = "Sensor " + std::to_string(series);
     row.owner = "Line 3";
     row.units = "\u00b0C";
     row.value = opc_core::Value{opc_core::Variant{21.5}};
     row.handle = opc_engine::ItemHandle{series + 1};
     row.decimals = 2;
-    auto samples = std::make_shared<std::vector<opc_ui::live::HistorySample>>();
+    auto samples = std::make_shared<std::vector<opc_ui::items::HistorySample>>();
     samples->reserve(samples_per_series + 1);
     for (std::size_t k = 0; k < samples_per_series; ++k)
         samples->push_back({first_ms + std::int64_t(k), sample_value(series, k)});
@@ -45,7 +45,7 @@ opc_ui::live::ItemRow row_of(std::uint32_t series) {
 // A chart page over the four series, with a window of `points` points `period_ms` apart.
 struct Scene {
     tessel_ui::testing::Harness h{{.display = {1600, 1000}}};
-    std::vector<opc_ui::live::SnapshotItem> rows;
+    std::vector<opc_ui::items::SnapshotItem> rows;
     opc_ui::views::chart::ChartState state;
     std::size_t points;
     std::int64_t period_ms;
@@ -53,7 +53,7 @@ struct Scene {
     Scene(std::size_t points_, std::int64_t period_ms_) : points(points_), period_ms(period_ms_) {
         state.chosen.emplace();
         for (std::uint32_t s = 0; s < series_count; ++s) {
-            rows.push_back({std::make_shared<const opc_ui::live::ItemRow>(row_of(s)), 0, false});
+            rows.push_back({std::make_shared<const opc_ui::items::ItemRow>(row_of(s)), 0, false});
             state.chosen->push_back(opc_engine::ItemHandle{s + 1});
         }
         h.move_mouse({300, 200});
@@ -65,11 +65,11 @@ struct Scene {
     }
     // The live state's way: a new row with a new sample list when a value arrives.
     void new_sample(std::size_t series) {
-        opc_ui::live::ItemRow row = *rows[series];
-        auto samples = std::make_shared<std::vector<opc_ui::live::HistorySample>>(*row.history);
+        opc_ui::items::ItemRow row = *rows[series];
+        auto samples = std::make_shared<std::vector<opc_ui::items::HistorySample>>(*row.history);
         samples->push_back({samples->back().time_ms + 1, sample_value(series, samples->size())});
         row.history = std::move(samples);
-        rows[series].row = std::make_shared<const opc_ui::live::ItemRow>(std::move(row));
+        rows[series].row = std::make_shared<const opc_ui::items::ItemRow>(std::move(row));
     }
 };
 
@@ -107,7 +107,7 @@ BENCHMARK(BM_ItemsChartFrameAfterNewSample)->Unit(benchmark::kMillisecond);
 // axis and decimation.
 void BM_ItemsChartFiguresAfterNewSample(benchmark::State& bench) {
     Scene scene(samples_per_series, 1);
-    std::vector<const opc_ui::live::ItemRow*> series;
+    std::vector<const opc_ui::items::ItemRow*> series;
     std::size_t next = 0;
     for (auto _ : bench) {
         bench.PauseTiming();

@@ -21,8 +21,8 @@ constexpr std::size_t changes_per_frame = 170;
 constexpr double frame_s = 1.0 / 60;
 constexpr std::size_t stride = 7'919;  // prime: successive changes land far apart in the list
 
-opc_ui::live::ItemRow row_of(std::uint32_t i) {
-    opc_ui::live::ItemRow row;
+opc_ui::items::ItemRow row_of(std::uint32_t i) {
+    opc_ui::items::ItemRow row;
     row.name = fmt::format("Sensor {}", i);
     row.owner = fmt::format("Line {}", i / 100);
     row.units = i % 2 ? "bar" : "\u00b0C";
@@ -43,26 +43,26 @@ opc_ui::live::ItemRow row_of(std::uint32_t i) {
 // A subscription as the live state hands it over: a new row (a new shared pointer) for each item
 // whose value changed.
 struct LiveItems {
-    std::vector<opc_ui::live::SnapshotItem> items;
+    std::vector<opc_ui::items::SnapshotItem> items;
     std::vector<std::size_t> rows;
     std::size_t next = 0;
 
     LiveItems() {
         items.reserve(item_count);
         for (std::uint32_t i = 0; i < item_count; ++i)
-            items.push_back({std::make_shared<const opc_ui::live::ItemRow>(row_of(i)), 0, false});
+            items.push_back({std::make_shared<const opc_ui::items::ItemRow>(row_of(i)), 0, false});
         rows.resize(item_count);
         std::iota(rows.begin(), rows.end(), std::size_t{0});
     }
     void change(std::size_t count) {
         for (std::size_t k = 0; k < count; ++k) {
             next = (next + stride) % item_count;
-            opc_ui::live::ItemRow row = *items[next];
+            opc_ui::items::ItemRow row = *items[next];
             const double value = std::get<double>(*row.value.scalar()) + 0.1;
             row.value = opc_core::Value{opc_core::Variant{value}};
             row.value_text = fmt::format("{:.2f}", value);
             ++row.version;
-            items[next].row = std::make_shared<const opc_ui::live::ItemRow>(std::move(row));
+            items[next].row = std::make_shared<const opc_ui::items::ItemRow>(std::move(row));
         }
     }
 };

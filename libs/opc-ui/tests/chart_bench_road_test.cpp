@@ -44,7 +44,7 @@ struct ChartRoad {
         return opc_ui_test::frames_until(plugin(), [this] { frame(); }, done);
     }
     opc_ui::views::chart::ChartState& chart() { return plugin().subscriptions().items().views[key].chart; }
-    const opc_ui::live::SubscriptionRow* sub() {
+    const opc_ui::items::SubscriptionRow* sub() {
         const auto* conn = plugin().snapshot().connection("uasim");
         return conn ? opc_ui::live::subscription(*conn, key.subscription) : nullptr;
     }
@@ -72,7 +72,7 @@ TEST(ChartBenchRoad, TheFastTrendChartsItsFirstItemWithItsFigures) {
 
     const auto& items = road.sub()->items;
     ASSERT_FALSE(items.empty());
-    const opc_ui::live::ItemRow& first = *items.front();
+    const opc_ui::items::ItemRow& first = *items.front();
     EXPECT_EQ(first.name, "MotorCurrent");
     ASSERT_TRUE(road.chart().chosen);
     ASSERT_FALSE(road.chart().chosen->empty());

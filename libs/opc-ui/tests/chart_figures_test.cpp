@@ -15,7 +15,7 @@
 
 namespace {
 
-using opc_ui::live::HistorySample;
+using opc_ui::items::HistorySample;
 using opc_ui::views::chart::Window;
 
 constexpr double figures_nan = std::numeric_limits<double>::quiet_NaN();
@@ -71,15 +71,15 @@ TEST(ChartFigures, TheNewestTimeIsTheLatestLastSampleOfAnySeries) {
     auto b = opc_ui_test::chart_row(2, "B");
     b.history = opc_ui_test::samples_every_second({1}, opc_ui_test::chart_t0_ms + 9000);
     const auto c = opc_ui_test::chart_row(3, "C");  // no samples
-    const std::vector<const opc_ui::live::ItemRow*> all{&a, &b, &c};
+    const std::vector<const opc_ui::items::ItemRow*> all{&a, &b, &c};
     EXPECT_EQ(opc_ui::views::chart::newest_time(all), opc_ui_test::chart_t0_ms + 9000);
-    EXPECT_EQ(opc_ui::views::chart::newest_time(std::vector<const opc_ui::live::ItemRow*>{&c}), std::nullopt);
+    EXPECT_EQ(opc_ui::views::chart::newest_time(std::vector<const opc_ui::items::ItemRow*>{&c}), std::nullopt);
 }
 
 TEST(ChartFigures, PointsAreWorkedOutAgainOnlyWhenSamplesOrTheWindowMove) {
     auto a = opc_ui_test::chart_row(1, "A");
     a.history = opc_ui_test::samples_every_second({1, 2, 3});
-    const std::vector<const opc_ui::live::ItemRow*> series{&a};
+    const std::vector<const opc_ui::items::ItemRow*> series{&a};
     opc_ui::views::chart::FiguresCache cache;
     const Window window{opc_ui_test::chart_t0_ms + 2000, 120, 1000};
     opc_ui::views::chart::refresh_figures(cache, series, window);
@@ -103,7 +103,7 @@ TEST(ChartFigures, AnEmptyUnitCountsAsTheValuesType) {
     auto celsius = opc_ui_test::chart_row(1, "Temperature", "\u00b0C");
     auto bare = opc_ui_test::chart_row(2, "Ratio", "");
     auto again = opc_ui_test::chart_row(3, "Outlet", "\u00b0C");
-    const std::vector<const opc_ui::live::ItemRow*> series{&celsius, &bare, &again};
+    const std::vector<const opc_ui::items::ItemRow*> series{&celsius, &bare, &again};
     EXPECT_EQ(opc_ui::views::chart::series_units(series), (std::vector<std::string>{"\u00b0C", "Double"}));
 }
 

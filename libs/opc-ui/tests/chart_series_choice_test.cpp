@@ -27,8 +27,8 @@ Handles handles(std::initializer_list<std::uint32_t> values) {
 
 // Rows that own their items, and the views of them the chart's rules take.
 struct ChoiceRows {
-    std::vector<opc_ui::live::SnapshotItem> items;
-    void add(opc_ui::live::ItemRow row) { items.push_back(opc_ui_test::chart_item(std::move(row))); }
+    std::vector<opc_ui::items::SnapshotItem> items;
+    void add(opc_ui::items::ItemRow row) { items.push_back(opc_ui_test::chart_item(std::move(row))); }
     opc_ui::views::chart::RowRefs chartable() const { return opc_ui::views::chart::split_rows(items).chartable; }
 };
 

@@ -21,6 +21,7 @@ namespace {
 namespace subscriptions = opc_ui::subscriptions;
 
 namespace address_space = opc_ui::address_space;
+namespace items = opc_ui::items;
 namespace live = opc_ui::live;
 namespace action = opc_ui::action;
 using opc_ui::ViewKey;
@@ -28,9 +29,9 @@ using Texts = std::vector<std::string>;
 
 const tessel_ui::Colour warn_colour = tessel_ui::Colour::rgb(0xe2b45c);
 
-live::SubscriptionRow subscription_row(std::string name, std::uint32_t id, bool events = false, std::uint32_t requested = 1000,
+items::SubscriptionRow subscription_row(std::string name, std::uint32_t id, bool events = false, std::uint32_t requested = 1000,
                           std::uint32_t revised = 1000) {
-    live::SubscriptionRow s;
+    items::SubscriptionRow s;
     s.name = std::move(name);
     s.sub_id = opc_engine::SubId{id};
     s.is_events = events ? 1 : 0;
@@ -39,7 +40,7 @@ live::SubscriptionRow subscription_row(std::string name, std::uint32_t id, bool 
     return s;
 }
 
-live::ConnSnapshot explorer_plant(std::vector<live::SubscriptionRow> subs) {
+live::ConnSnapshot explorer_plant(std::vector<items::SubscriptionRow> subs) {
     live::ConnSnapshot c;
     c.id = "plant";
     c.name = "North Plant";
@@ -75,9 +76,9 @@ TEST(ExplorerRows, WhatEachConnectionShows) {
     offline.state_text = "offline";
     live::ConnSnapshot data = explorer_plant({subscription_row("Tank", 12, false, 500, 1000), subscription_row("Big", 300)});
     const auto with_status = [](std::uint32_t status) {
-        auto row = std::make_shared<live::ItemRow>();
+        auto row = std::make_shared<items::ItemRow>();
         row->status = status;
-        return live::SnapshotItem{row};
+        return items::SnapshotItem{row};
     };
     data.subscriptions[0].items = {with_status(0), with_status(0x8000'0000)};
     data.subscriptions[1].items = {with_status(0x3FFF'FFFF)};
@@ -153,7 +154,7 @@ std::string action_text(const opc_ui::UiAction& a) {
                       a);
 }
 
-Texts menu(const live::ConnSnapshot& conn, const live::SubscriptionRow& s, const std::optional<std::string>& watch_path) {
+Texts menu(const live::ConnSnapshot& conn, const items::SubscriptionRow& s, const std::optional<std::string>& watch_path) {
     Texts out{subscriptions::menu_caption(s)};
     for (const auto& e : subscriptions::menu_entries(conn, s, ViewKey(ViewKey::Alarms{conn.id}), watch_path))
         out.push_back(std::string(e.separated ? "| " : "") + e.label + " -> " + action_text(e.action) + (e.danger ? " !" : ""));
@@ -164,12 +165,12 @@ TEST(ExplorerRows, SubscriptionMenuEntries) {
     live::ConnSnapshot conn = explorer_plant({});
     live::ConnSnapshot read_only = explorer_plant({});
     read_only.guard = live::Guard::ReadOnly;
-    live::SubscriptionRow gone = subscription_row("Gone", 4);
+    items::SubscriptionRow gone = subscription_row("Gone", 4);
     gone.live = 0;
     struct Case {
         std::string_view what;
         const live::ConnSnapshot& conn;
-        live::SubscriptionRow sub;
+        items::SubscriptionRow sub;
         Texts entries;
         std::optional<std::string> watch_path = std::nullopt;
     };

@@ -17,7 +17,7 @@ namespace {
 
 using opc_engine::SubId;
 
-opc_ui::live::Snapshot snapshot_with(opc_ui::live::SubscriptionRow sub) {
+opc_ui::live::Snapshot snapshot_with(opc_ui::items::SubscriptionRow sub) {
     opc_ui::live::ConnSnapshot row;
     row.id = "plant";
     row.name = "Plant";
@@ -30,10 +30,10 @@ opc_ui::live::Snapshot snapshot_with(opc_ui::live::SubscriptionRow sub) {
 }
 
 TEST(AddItemsForm, TakesTheRowsItemsAndTheRecordsSampling) {
-    opc_ui::live::SubscriptionRow sub;
+    opc_ui::items::SubscriptionRow sub;
     sub.name = "Tank";
     sub.sub_id = SubId{7};
-    auto pump = std::make_shared<opc_ui::live::ItemRow>();
+    auto pump = std::make_shared<opc_ui::items::ItemRow>();
     pump->node = opc_core::NodeId{1, std::string("Pump")};
     sub.items.push_back({pump});
     const auto snapshot = snapshot_with(sub);

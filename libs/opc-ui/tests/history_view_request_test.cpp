@@ -21,15 +21,15 @@ namespace hv = opc_ui::history;
 
 std::int64_t request_unix_ms_of(opc_core::DateTime t) { return hv::unix_ms_of_ticks(t.ticks); }
 
-opc_ui::live::SnapshotItem request_item(opc_core::NodeId node, opc_core::Value value) {
-    auto row = std::make_shared<opc_ui::live::ItemRow>();
+opc_ui::items::SnapshotItem request_item(opc_core::NodeId node, opc_core::Value value) {
+    auto row = std::make_shared<opc_ui::items::ItemRow>();
     row->node = std::move(node);
     row->value = std::move(value);
     return {row, 0, false};
 }
 
-opc_ui::live::SubscriptionRow request_subscription(std::vector<opc_ui::live::SnapshotItem> items, std::uint8_t is_events = 0) {
-    opc_ui::live::SubscriptionRow s;
+opc_ui::items::SubscriptionRow request_subscription(std::vector<opc_ui::items::SnapshotItem> items, std::uint8_t is_events = 0) {
+    opc_ui::items::SubscriptionRow s;
     s.items = std::move(items);
     s.is_events = is_events;
     return s;

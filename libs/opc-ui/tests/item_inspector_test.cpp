@@ -34,7 +34,7 @@ TEST(ItemInspector, TheWriteHintNeedsAWritableItemAndAConnectionThatWrites) {
         opc_ui_test::ItemsPage page;
         page.conn().guard = c.guard;
         page.view().selected = page.sub().items[1]->handle;
-        auto flow = std::make_shared<opc_ui::live::ItemRow>(*page.sub().items[1]);
+        auto flow = std::make_shared<opc_ui::items::ItemRow>(*page.sub().items[1]);
         flow->writable = c.writable;
         page.sub().items[1].row = flow;
         page.draw();
@@ -58,7 +58,7 @@ TEST(ItemInspector, TheFooterNamesTheValuesType) {
     };
     for (const Case& c : cases) {
         opc_ui_test::ItemsPage page;
-        auto row = std::make_shared<opc_ui::live::ItemRow>(*page.sub().items[0]);
+        auto row = std::make_shared<opc_ui::items::ItemRow>(*page.sub().items[0]);
         row->value = c.value;
         page.sub().items[0].row = row;
         page.draw();

@@ -15,6 +15,7 @@ namespace {
 namespace subscriptions = opc_ui::subscriptions;
 
 namespace shared = opc_engine::engine::shared;
+namespace items = opc_ui::items;
 namespace live = opc_ui::live;
 using opc_engine::ItemHandle;
 using opc_engine::SubId;
@@ -78,10 +79,10 @@ struct RowsFixture : LiveFixture {
         refresh();
         return *state.snapshot.connection("p1");
     }
-    const live::SnapshotItem& item_entry(std::size_t sub_index, std::size_t index) {
+    const items::SnapshotItem& item_entry(std::size_t sub_index, std::size_t index) {
         return row().subscriptions.at(sub_index).items.at(index);
     }
-    const live::ItemRow& item_row(std::size_t sub_index, std::size_t index) { return *item_entry(sub_index, index); }
+    const items::ItemRow& item_row(std::size_t sub_index, std::size_t index) { return *item_entry(sub_index, index); }
 };
 
 TEST(ItemRows, AnUnreportedSubscriptionIsLeftOutAndTheOthersKeepTheirOrder) {
@@ -233,8 +234,8 @@ TEST(ItemRows, AnUnchangedItemsRowIsSharedNotRebuilt) {
     RowsFixture f({sub_state(sub1, {item_state(1, "A"), item_state(2, "B"), item_state(3, "C")})});
     EXPECT_EQ(f.row().subscriptions[0].items.size(), 3u);
     EXPECT_EQ(f.live.cache.item_rows_rebuilt, 3u);
-    const live::SharedItemRow a = f.item_entry(0, 0).row;
-    const live::SharedItemRow b = f.item_entry(0, 1).row;
+    const items::SharedItemRow a = f.item_entry(0, 0).row;
+    const items::SharedItemRow b = f.item_entry(0, 1).row;
     f.change_item(sub1, 2, [](shared::ItemState& i) { i.value.value = opc_core::Value(opc_core::Variant(7.0)); });
     EXPECT_EQ(f.item_row(0, 1).value_text, "7.00");
     EXPECT_EQ(f.live.cache.item_rows_rebuilt, 4u) << "only the changed item";
@@ -255,8 +256,8 @@ TEST(ItemRows, AnUnchangedItemsRowIsSharedNotRebuilt) {
 // item, and the rows of what is gone leave the cache.
 TEST(ItemRows, RowsFollowTheEnginesOrderAndLeaveWithTheirItems) {
     RowsFixture f({sub_state(sub1, {item_state(1, "A"), item_state(2, "B"), item_state(3, "C")}), sub_state(sub2, {item_state(4, "D")})});
-    const live::SharedItemRow a = f.item_entry(0, 0).row;
-    const live::SharedItemRow c = f.item_entry(0, 2).row;
+    const items::SharedItemRow a = f.item_entry(0, 0).row;
+    const items::SharedItemRow c = f.item_entry(0, 2).row;
     const auto rebuilt = f.live.cache.item_rows_rebuilt;
     f.record(conn, [&](shared::ConnRecord& r) {
         shared::SubState& s = r.subs.subscriptions.at(0);
@@ -283,7 +284,7 @@ TEST(ItemRows, HistoryOnlyForChartedSubscriptions) {
     f.live.charted_subscriptions.insert(sub1);
     ++f.live.ui_revision;
     const auto history = f.item_row(0, 0).history;
-    EXPECT_EQ(*history, (std::vector<live::HistorySample>{{1000, 1.5}, {2000, 2.5}}));
+    EXPECT_EQ(*history, (std::vector<items::HistorySample>{{1000, 1.5}, {2000, 2.5}}));
     EXPECT_EQ(f.live.cache.item_rows_rebuilt, rebuilt + 1) << "rebuilt once, with no new value";
     ++f.live.ui_revision;
     EXPECT_EQ(f.item_row(0, 0).history, history) << "then shared";
@@ -359,7 +360,7 @@ TEST(ItemRowsBench, AnItemAddedUnderAnotherNameKeepsTheNodesOwnNameForThePalette
     ASSERT_TRUE(run.frames_until([&] { return run.subscription_named("uasim", "Tanks") != nullptr; }));
     const SubId tanks = run.subscription_named("uasim", "Tanks")->sub_id;
     run.plugin->queue(opc_ui::action::AddNodeToSubscription{tanks, "uasim", "ns=2;s=Storage.T301.Volume", "Tank volume"});
-    const auto volume = [&]() -> const live::ItemRow* {
+    const auto volume = [&]() -> const items::ItemRow* {
         const auto* sub = run.subscription_named("uasim", "Tanks");
         return sub && sub->items.size() == 2 ? &*sub->items[1] : nullptr;
     };

@@ -14,7 +14,7 @@
 
 namespace {
 
-using opc_ui::live::ItemRow;
+using opc_ui::items::ItemRow;
 namespace items = opc_ui::items;
 using opc_ui::items::GridColumnId;
 using opc_ui::items::ItemCell;
@@ -22,7 +22,7 @@ using opc_ui_test::grid_conn;
 using opc_ui_test::grid_item;
 using opc_ui_test::grid_row;
 
-ItemCell cell_of(const opc_ui::live::SnapshotItem& item, GridColumnId column,
+ItemCell cell_of(const opc_ui::items::SnapshotItem& item, GridColumnId column,
                  opc_ui::live::Guard guard = opc_ui::live::Guard::None, bool selected = false) {
     const auto conn = grid_conn(guard);
     return opc_ui::items::item_cell(item, column, {conn, opc_ui::proto::Notation::Index, selected});

@@ -2,7 +2,7 @@
 // changed by each test to the case it shows.
 #pragma once
 
-#include <opc_ui/live/item_rows.hpp>
+#include <opc_ui/items/item_rows.hpp>
 #include <opc_ui/live/snapshot.hpp>
 
 #include <opc_core/node_id.hpp>
@@ -17,8 +17,8 @@ namespace opc_ui_test {
 
 constexpr std::int64_t grid_server_ms = 1'767'000'187'042;  // 2025-12-29 09:23:07.042 UTC
 
-inline opc_ui::live::ItemRow grid_row(std::uint32_t handle, std::string name = "Temperature") {
-    opc_ui::live::ItemRow row;
+inline opc_ui::items::ItemRow grid_row(std::uint32_t handle, std::string name = "Temperature") {
+    opc_ui::items::ItemRow row;
     row.name = std::move(name);
     row.units = "\u00b0C";
     row.value = opc_core::Value{opc_core::Variant{21.5}};
@@ -33,8 +33,8 @@ inline opc_ui::live::ItemRow grid_row(std::uint32_t handle, std::string name = "
 }
 
 // `age_ms` and `stale` as the snapshot works them out at its wall clock.
-inline opc_ui::live::SnapshotItem grid_item(opc_ui::live::ItemRow row, std::int64_t age_ms = 0, bool stale = false) {
-    return {std::make_shared<const opc_ui::live::ItemRow>(std::move(row)), age_ms, stale};
+inline opc_ui::items::SnapshotItem grid_item(opc_ui::items::ItemRow row, std::int64_t age_ms = 0, bool stale = false) {
+    return {std::make_shared<const opc_ui::items::ItemRow>(std::move(row)), age_ms, stale};
 }
 
 inline opc_ui::live::ConnSnapshot grid_conn(opc_ui::live::Guard guard = opc_ui::live::Guard::None) {

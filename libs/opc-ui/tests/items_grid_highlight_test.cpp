@@ -15,8 +15,8 @@
 
 namespace {
 
-using opc_ui::live::ItemRow;
-using opc_ui::live::SnapshotItem;
+using opc_ui::items::ItemRow;
+using opc_ui::items::SnapshotItem;
 using opc_ui::items::change_highlights;
 using opc_ui_test::grid_item;
 using opc_ui_test::grid_row;

@@ -36,7 +36,7 @@ ImVec2 in_row(std::size_t row, float x) { return {x, row_top(row) + row_h / 2}; 
 
 struct GridViewScreen {
     tessel_ui::testing::Harness h;
-    std::vector<opc_ui::live::SnapshotItem> items;
+    std::vector<opc_ui::items::SnapshotItem> items;
     std::vector<std::size_t> rows;
     std::optional<std::size_t> selected;
     std::vector<float> intensities;

@@ -22,10 +22,10 @@ namespace {
 const std::vector<std::string> scene_names{"items-grid", "callouts", "items-workspace", "items-publishing",
                                            "items-workspace-chart"};
 
-std::vector<opc_ui::live::SnapshotItem> grid_items() {
+std::vector<opc_ui::items::SnapshotItem> grid_items() {
     using opc_core::Variant;
-    std::vector<opc_ui::live::SnapshotItem> out;
-    const auto add = [&](opc_ui::live::ItemRow row, std::int64_t age_ms = 0, bool stale = false) {
+    std::vector<opc_ui::items::SnapshotItem> out;
+    const auto add = [&](opc_ui::items::ItemRow row, std::int64_t age_ms = 0, bool stale = false) {
         out.push_back(opc_ui_test::grid_item(std::move(row), age_ms, stale));
     };
     auto temp = opc_ui_test::grid_row(1, "Temperature");
@@ -63,8 +63,8 @@ std::vector<opc_ui::live::SnapshotItem> grid_items() {
 }
 
 // Two and a half minutes of a slow wave with some ripple, one sample a second, ending at the rows' time.
-opc_ui::live::SharedHistory wave(double offset, double amplitude, double period_s) {
-    auto samples = std::make_shared<std::vector<opc_ui::live::HistorySample>>();
+opc_ui::items::SharedHistory wave(double offset, double amplitude, double period_s) {
+    auto samples = std::make_shared<std::vector<opc_ui::items::HistorySample>>();
     for (int k = 0; k < 150; ++k) {
         const double value = offset + amplitude * std::sin(2 * 3.14159265358979 * k / period_s) + 0.04 * amplitude * (k % 5);
         samples->push_back({opc_ui_test::grid_server_ms - (149 - k) * 1000, value});
@@ -73,9 +73,9 @@ opc_ui::live::SharedHistory wave(double offset, double amplitude, double period_
 }
 
 // A pump's three figures with their histories, a Boolean and a text that cannot be charted.
-std::vector<opc_ui::live::SnapshotItem> chart_items() {
-    std::vector<opc_ui::live::SnapshotItem> out;
-    const auto add = [&](std::uint32_t handle, std::string name, std::string units, double value, opc_ui::live::SharedHistory history) {
+std::vector<opc_ui::items::SnapshotItem> chart_items() {
+    std::vector<opc_ui::items::SnapshotItem> out;
+    const auto add = [&](std::uint32_t handle, std::string name, std::string units, double value, opc_ui::items::SharedHistory history) {
         auto row = opc_ui_test::grid_row(handle, std::move(name));
         row.owner = "Pump P-101";
         row.units = std::move(units);
@@ -158,7 +158,7 @@ private:
             conn.id = "plc";
             conn.endpoint_url = "opc.tcp://plc.local:4840";
             conn.is_connected = true;
-            opc_ui::live::SubscriptionRow sub;
+            opc_ui::items::SubscriptionRow sub;
             sub.name = "Line 3";
             sub.sub_id = opc_engine::SubId{7};
             sub.requested_ms = 2000;
@@ -167,7 +167,7 @@ private:
             sub.notifications_per_s = 3.5f;
             sub.items = grid_items();
             conn.subscriptions.push_back(std::move(sub));
-            opc_ui::live::SubscriptionRow fast;
+            opc_ui::items::SubscriptionRow fast;
             fast.name = "Fast trend · MotorCurrent";
             fast.sub_id = opc_engine::SubId{8};
             conn.subscriptions.push_back(std::move(fast));
@@ -189,7 +189,7 @@ private:
             opc_ui::live::ConnSnapshot conn = opc_ui_test::grid_conn();
             conn.id = "plc";
             conn.is_connected = true;
-            opc_ui::live::SubscriptionRow sub;
+            opc_ui::items::SubscriptionRow sub;
             sub.name = "Intake";
             sub.sub_id = opc_engine::SubId{7};
             sub.requested_ms = 1000;

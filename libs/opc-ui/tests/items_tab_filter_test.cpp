@@ -15,7 +15,7 @@ using opc_ui::items::filtered_rows;
 using opc_ui::items::SearchTexts;
 using Rows = std::vector<std::size_t>;
 
-opc_ui::live::SubscriptionRow temp_rows() {
+opc_ui::items::SubscriptionRow temp_rows() {
     return opc_ui_test::subscription_row(
         1, "Mixed",
         {
@@ -57,14 +57,14 @@ TEST(ItemsFilter, KeptTextsFollowTheRowStampAndTheNamesGeneration) {
     EXPECT_EQ(cache.size(), 6u);
 
     // A new value under the same stamp is not looked at again; a moved stamp is.
-    auto renamed = std::make_shared<opc_ui::live::ItemRow>(*sub.items[0]);
+    auto renamed = std::make_shared<opc_ui::items::ItemRow>(*sub.items[0]);
     renamed->name = "Kettle";
     sub.items[0].row = renamed;
     EXPECT_EQ(filtered_rows(sub, 3, "boiler", cache), (Rows{0})) << "same stamp, same generation: the kept text";
     EXPECT_EQ(filtered_rows(sub, 4, "boiler", cache), (Rows{})) << "the node names moved on";
     EXPECT_EQ(filtered_rows(sub, 4, "kettle", cache), (Rows{0}));
 
-    auto bad = std::make_shared<opc_ui::live::ItemRow>(*sub.items[3]);
+    auto bad = std::make_shared<opc_ui::items::ItemRow>(*sub.items[3]);
     bad->status = 0x80000000u;
     bad->version = 2;
     sub.items[3].row = bad;

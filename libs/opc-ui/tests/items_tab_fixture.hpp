@@ -29,8 +29,8 @@ struct ItemSpec {
     std::uint64_t version = 1;
 };
 
-inline opc_ui::live::SnapshotItem snapshot_item(const ItemSpec& spec) {
-    auto row = std::make_shared<opc_ui::live::ItemRow>();
+inline opc_ui::items::SnapshotItem snapshot_item(const ItemSpec& spec) {
+    auto row = std::make_shared<opc_ui::items::ItemRow>();
     row->handle = opc_engine::ItemHandle{spec.handle};
     row->name = spec.name;
     row->units = spec.units;
@@ -46,8 +46,8 @@ inline opc_ui::live::SnapshotItem snapshot_item(const ItemSpec& spec) {
     return {row, 0, false};
 }
 
-inline opc_ui::live::SubscriptionRow subscription_row(std::uint32_t id, std::string name, const std::vector<ItemSpec>& items) {
-    opc_ui::live::SubscriptionRow sub;
+inline opc_ui::items::SubscriptionRow subscription_row(std::uint32_t id, std::string name, const std::vector<ItemSpec>& items) {
+    opc_ui::items::SubscriptionRow sub;
     sub.name = std::move(name);
     sub.sub_id = opc_engine::SubId{id};
     sub.requested_ms = 1000;
@@ -88,7 +88,7 @@ struct ItemsPage {
         snapshot.connections.push_back(std::move(conn));
     }
     opc_ui::live::ConnSnapshot& conn() { return snapshot.connections.front(); }
-    opc_ui::live::SubscriptionRow& sub() { return conn().subscriptions.front(); }
+    opc_ui::items::SubscriptionRow& sub() { return conn().subscriptions.front(); }
     opc_ui::items::ItemsView& view() { return store.views[key]; }
 
     std::function<void(tessel_ui::Ui&)> body() {

@@ -43,7 +43,7 @@ TEST(ItemsTabGrid, AClickSelectsTheItemOfTheShownRow) {
 }
 
 TEST(ItemsTabGrid, TheInspectorStaysOnTheClickedItemWhileOthersComeAndGo) {
-    using Items = std::vector<opc_ui::live::SnapshotItem>;
+    using Items = std::vector<opc_ui::items::SnapshotItem>;
     struct Case {
         const char* change;
         void (*apply)(Items&);

@@ -10,13 +10,13 @@ namespace {
 
 using opc_ui::live::ConnNotice;
 using opc_ui::live::ConnSnapshot;
-using opc_ui::live::ItemRow;
+using opc_ui::items::ItemRow;
 using opc_ui::live::NoticeTarget;
 using opc_ui::live::ServerFacts;
 using opc_ui::live::Severity;
-using opc_ui::live::SnapshotItem;
+using opc_ui::items::SnapshotItem;
 using opc_ui::live::StateTone;
-using opc_ui::live::SubscriptionRow;
+using opc_ui::items::SubscriptionRow;
 using opc_ui::live::row_notices;
 
 constexpr std::uint32_t notices_good = 0;

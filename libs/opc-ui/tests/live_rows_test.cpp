@@ -23,7 +23,7 @@ using opc_ui::live::SearchState;
 using opc_ui::live::SiteRow;
 using opc_ui::live::Snapshot;
 using opc_ui::live::StateTone;
-using opc_ui::live::SubscriptionRow;
+using opc_ui::items::SubscriptionRow;
 using opc_ui::live::TriState;
 using opc_ui_test::LiveFixture;
 using opc_ui_test::saved;

@@ -48,7 +48,7 @@ struct NodeOnPage {
     bool listed() const { return references() && std::holds_alternative<nodes::ReferencesList>(*references()); }
     // The value as the page keeps it for the editor and the DataValue block.
     void take_value(const nodes::NodeSummary& s) {
-        const opc_ui::live::ItemRow& v = s.value_row;
+        const opc_ui::items::ItemRow& v = s.value_row;
         record.node = node;
         record.value = v.value;
         record.display_text = v.value_text;

@@ -17,7 +17,7 @@ using opc_ui::address_space::NodeCache;
 using opc_ui::address_space::NodeIndex;
 using opc_ui::address_space::NodePlaces;
 using opc_ui::address_space::NodeSummary;
-using opc_ui::live::PathStep;
+using opc_ui::items::PathStep;
 using opc_ui::address_space::SharedNodeIndex;
 using opc_ui::address_space::build_index;
 using opc_ui::address_space::deepest_place;

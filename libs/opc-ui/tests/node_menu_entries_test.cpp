@@ -15,6 +15,7 @@
 
 namespace {
 
+namespace items = opc_ui::items;
 namespace live = opc_ui::live;
 namespace action = opc_ui::action;
 namespace address_space = opc_ui::address_space;
@@ -23,8 +24,8 @@ using Texts = std::vector<std::string>;
 
 constexpr std::uint8_t object_node_class = 1, variable_node_class = 2, method_node_class = 3;
 
-live::SubscriptionRow menu_subscription(std::string name, std::uint32_t id, bool live_flag = true, bool events = false) {
-    live::SubscriptionRow s;
+items::SubscriptionRow menu_subscription(std::string name, std::uint32_t id, bool live_flag = true, bool events = false) {
+    items::SubscriptionRow s;
     s.name = std::move(name);
     s.sub_id = opc_engine::SubId{id};
     s.live = live_flag ? 1 : 0;
@@ -32,7 +33,7 @@ live::SubscriptionRow menu_subscription(std::string name, std::uint32_t id, bool
     return s;
 }
 
-live::ConnSnapshot menu_conn(std::vector<live::SubscriptionRow> subs = {}, live::Guard guard = live::Guard::None,
+live::ConnSnapshot menu_conn(std::vector<items::SubscriptionRow> subs = {}, live::Guard guard = live::Guard::None,
                              bool connected = true) {
     live::ConnSnapshot c;
     c.id = "plant";
@@ -46,7 +47,7 @@ live::ConnSnapshot menu_conn(std::vector<live::SubscriptionRow> subs = {}, live:
 }
 
 address_space::NodeSummary browsed(std::uint8_t node_class, std::string label,
-                          std::optional<std::vector<live::PathStep>> path = std::nullopt,
+                          std::optional<std::vector<items::PathStep>> path = std::nullopt,
                           std::optional<std::string> type_name = std::nullopt) {
     address_space::NodeSummary s;
     s.label = std::move(label);
@@ -59,7 +60,7 @@ address_space::NodeSummary browsed(std::uint8_t node_class, std::string label,
 }
 
 const NodeId menu_speed{2, std::string("Pump.Speed")};
-const std::vector<live::PathStep> speed_path{{"Pump", 2}, {"Speed", 2}};
+const std::vector<items::PathStep> speed_path{{"Pump", 2}, {"Speed", 2}};
 
 // "| " marks the separator before an entry.
 Texts menu_labels(const live::ConnSnapshot& conn, const NodeId& node, const address_space::NodeSummary* facts) {
@@ -75,11 +76,11 @@ TEST(NodeMenuEntries, TheNodeAndItsConnectionDecideTheEntries) {
         head.insert(head.end(), copies.begin(), copies.end());
         return head;
     };
-    const address_space::NodeSummary folder = browsed(object_node_class, "Pumps", std::vector<live::PathStep>{{"Pumps", 2}}, "FolderType");
+    const address_space::NodeSummary folder = browsed(object_node_class, "Pumps", std::vector<items::PathStep>{{"Pumps", 2}}, "FolderType");
     const address_space::NodeSummary pump = browsed(object_node_class, "Pump 1", std::nullopt, "PumpType");
     const address_space::NodeSummary start = browsed(method_node_class, "Start");
     const address_space::NodeSummary level = browsed(variable_node_class, "Level", speed_path);
-    const std::vector<live::SubscriptionRow> mixed{menu_subscription("Fast", 1), menu_subscription("Alarms", 2, true, true),
+    const std::vector<items::SubscriptionRow> mixed{menu_subscription("Fast", 1), menu_subscription("Alarms", 2, true, true),
                                                    menu_subscription("Slow", 3), menu_subscription("Fixture", 4, false)};
     struct Case {
         const char* what;
@@ -116,7 +117,7 @@ TEST(NodeMenuEntries, TheNodeAndItsConnectionDecideTheEntries) {
 }
 
 TEST(NodeMenuEntries, AUserNameOfASubscriptionNamesItsEntry) {
-    live::SubscriptionRow named = menu_subscription("Subscription 1", 5);
+    items::SubscriptionRow named = menu_subscription("Subscription 1", 5);
     named.display_name = "Boiler loop";
     const address_space::NodeSummary level = browsed(variable_node_class, "Level");
     const Texts shown = menu_labels(menu_conn({named}), menu_speed, &level);
@@ -182,14 +183,14 @@ TEST(NodeMenuEntries, TheThreeCopiesFallBackToTheIndexForm) {
     struct Case {
         const char* what;
         NodeId node;
-        std::optional<std::vector<live::PathStep>> path;
+        std::optional<std::vector<items::PathStep>> path;
         bool cached;
         Texts copies;  // NodeId, nsu=, browse path
     };
     const Case cases[] = {
-        {"namespace 0: the identifier alone", {0, std::uint32_t{2258}}, std::vector<live::PathStep>{{"Server", 0}, {"ServerStatus", 0}},
+        {"namespace 0: the identifier alone", {0, std::uint32_t{2258}}, std::vector<items::PathStep>{{"Server", 0}, {"ServerStatus", 0}},
          true, {"i=2258", "nsu=http://opcfoundation.org/UA/;i=2258", "/Objects/Server/ServerStatus"}},
-        {"a namespace the session does not list", {7, std::string("Valve")}, std::vector<live::PathStep>{{"Valve", 7}}, true,
+        {"a namespace the session does not list", {7, std::string("Valve")}, std::vector<items::PathStep>{{"Valve", 7}}, true,
          {"ns=7;s=Valve", "ns=7;s=Valve", "/Objects/7:Valve"}},
         {"a node without a browse path", {2, std::uint32_t{1001}}, std::nullopt, true,
          {"ns=2;i=1001", "nsu=urn:plant:tags;i=1001", "ns=2;i=1001"}},

@@ -24,6 +24,7 @@
 
 namespace {
 
+namespace items = opc_ui::items;
 namespace live = opc_ui::live;
 namespace address_space = opc_ui::address_space;
 namespace action = opc_ui::action;
@@ -55,8 +56,8 @@ Texts frame_lines(const tessel_ui::testing::Harness& h) {
     return out;
 }
 
-live::SubscriptionRow data_subscription(std::string name, std::uint32_t id) {
-    live::SubscriptionRow s;
+items::SubscriptionRow data_subscription(std::string name, std::uint32_t id) {
+    items::SubscriptionRow s;
     s.name = std::move(name);
     s.sub_id = opc_engine::SubId{id};
     return s;

@@ -49,9 +49,9 @@ inline nodes::NodeSummary summary_of(const NodeId& node, std::string name, std::
     return s;
 }
 
-inline opc_ui::live::SubscriptionRow subscription(std::uint32_t id, std::string name, std::uint8_t live = 1,
+inline opc_ui::items::SubscriptionRow subscription(std::uint32_t id, std::string name, std::uint8_t live = 1,
                                                   std::uint8_t events = 0) {
-    opc_ui::live::SubscriptionRow s;
+    opc_ui::items::SubscriptionRow s;
     s.sub_id = opc_engine::SubId{id};
     s.name = std::move(name);
     s.live = live;

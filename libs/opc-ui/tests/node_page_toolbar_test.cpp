@@ -95,7 +95,7 @@ TEST(NodePageToolbar, ButtonsByAccessAndSubscriptions) {
         const char* name;
         std::uint8_t access;
         bool historizing;
-        std::vector<opc_ui::live::SubscriptionRow> subscriptions;
+        std::vector<opc_ui::items::SubscriptionRow> subscriptions;
         std::vector<std::string> shown;
         std::vector<std::string> absent;
     };

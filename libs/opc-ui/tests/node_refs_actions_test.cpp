@@ -12,8 +12,8 @@ namespace {
 namespace action = opc_ui::action;
 using ButtonKind = opc_ui::node_page::NodeButtonKind;
 
-opc_ui::live::SubscriptionRow refs_sub(std::string name, std::uint32_t id) {
-    opc_ui::live::SubscriptionRow s;
+opc_ui::items::SubscriptionRow refs_sub(std::string name, std::uint32_t id) {
+    opc_ui::items::SubscriptionRow s;
     s.name = std::move(name);
     s.sub_id = opc_engine::SubId{id};
     return s;
@@ -27,9 +27,9 @@ std::vector<std::string> refs_shown(const std::vector<opc_ui::node_page::NodeBut
 }
 
 TEST(NodeActionRow, ButtonsByClassHistoryAndSubscriptions) {
-    const std::vector<opc_ui::live::SubscriptionRow> none;
-    const std::vector<opc_ui::live::SubscriptionRow> one{refs_sub("Fast", 1)};
-    const std::vector<opc_ui::live::SubscriptionRow> two{refs_sub("Fast", 1), refs_sub("Slow", 2)};
+    const std::vector<opc_ui::items::SubscriptionRow> none;
+    const std::vector<opc_ui::items::SubscriptionRow> one{refs_sub("Fast", 1)};
+    const std::vector<opc_ui::items::SubscriptionRow> two{refs_sub("Fast", 1), refs_sub("Slow", 2)};
     struct Case {
         const char* name;
         opc_ui::node_page::NodeButtonFacts facts;
@@ -50,7 +50,7 @@ TEST(NodeActionRow, ButtonsByClassHistoryAndSubscriptions) {
 }
 
 TEST(NodeActionRow, HoverTextsOfIconOnlyButtons) {
-    const std::vector<opc_ui::live::SubscriptionRow> one{refs_sub("Fast", 1)};
+    const std::vector<opc_ui::items::SubscriptionRow> one{refs_sub("Fast", 1)};
     const auto wide = opc_ui::node_page::node_buttons({2, true, std::nullopt, one, 900});
     const auto narrow = opc_ui::node_page::node_buttons({2, true, std::nullopt, one, 500});
     ASSERT_EQ(wide.size(), 4U);

@@ -29,7 +29,7 @@ opc_ui::live::ConnSnapshot identity_plant() {
         std::vector<std::string>{"http://opcfoundation.org/UA/", "urn:local", "urn:plant"});
     auto index = std::make_shared<opc_ui::address_space::NodeIndex>();
     opc_ui::address_space::NodeSummary pump;
-    pump.path = std::vector<opc_ui::live::PathStep>{{"Plant", 2}, {"Pump", 2}};
+    pump.path = std::vector<opc_ui::items::PathStep>{{"Plant", 2}, {"Pump", 2}};
     index->nodes[opc_core::NodeId{2, std::string("Pump")}] = pump;
     index->generation = 1;
     conn.node_index = index;

@@ -15,6 +15,7 @@
 
 namespace {
 
+namespace items = opc_ui::items;
 namespace live = opc_ui::live;
 namespace address_space = opc_ui::address_space;
 namespace proto = opc_ui::proto;
@@ -45,17 +46,17 @@ Texts palette_texts(const std::vector<halvex::ProtocolAction>& entries, std::siz
     return out;
 }
 
-live::SnapshotItem palette_item(std::string name, NodeId node, std::optional<std::string> own_name = std::nullopt) {
-    auto row = std::make_shared<live::ItemRow>();
+items::SnapshotItem palette_item(std::string name, NodeId node, std::optional<std::string> own_name = std::nullopt) {
+    auto row = std::make_shared<items::ItemRow>();
     row->name = std::move(name);
     row->own_name = std::move(own_name);
     row->node = std::move(node);
-    return live::SnapshotItem{row};
+    return items::SnapshotItem{row};
 }
 
-live::SubscriptionRow palette_subscription(std::string name, std::uint32_t id, std::uint32_t revised_ms,
-                                   std::vector<live::SnapshotItem> items, bool events = false) {
-    live::SubscriptionRow s;
+items::SubscriptionRow palette_subscription(std::string name, std::uint32_t id, std::uint32_t revised_ms,
+                                   std::vector<items::SnapshotItem> items, bool events = false) {
+    items::SubscriptionRow s;
     s.name = std::move(name);
     s.sub_id = opc_engine::SubId{id};
     s.revised_ms = revised_ms;
@@ -67,7 +68,7 @@ live::SubscriptionRow palette_subscription(std::string name, std::uint32_t id, s
 const NodeId pump_speed{2, std::string("Pump.Speed")};
 const NodeId tank_level{2, std::string("Tank.Level")};
 
-live::ConnSnapshot palette_row(std::string id, StateTone state, std::vector<live::SubscriptionRow> subs) {
+live::ConnSnapshot palette_row(std::string id, StateTone state, std::vector<items::SubscriptionRow> subs) {
     live::ConnSnapshot c;
     c.id = id;
     c.name = id == "north" ? "North Plant" : "South Plant";

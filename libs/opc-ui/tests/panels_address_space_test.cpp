@@ -35,7 +35,7 @@ opc_ui::live::Snapshot plant_with_pumps(std::size_t pumps) {
     folder.node_class = 1;
     folder.type_name = "FolderType";
     folder.children_known = 1;
-    folder.path = std::vector<opc_ui::live::PathStep>{{std::string("Station"), 2}};
+    folder.path = std::vector<opc_ui::items::PathStep>{{std::string("Station"), 2}};
     for (std::size_t i = 0; i < pumps; ++i) {
         const NodeId pump{2, fmt::format("Station.P{}", i)};
         folder.children.push_back(pump);
@@ -43,7 +43,7 @@ opc_ui::live::Snapshot plant_with_pumps(std::size_t pumps) {
         p.label = fmt::format("Pump {}", i);
         p.browse_name = fmt::format("P{}", i);
         p.node_class = 1;
-        p.path = std::vector<opc_ui::live::PathStep>{{std::string("Station"), 2}, {fmt::format("P{}", i), 2}};
+        p.path = std::vector<opc_ui::items::PathStep>{{std::string("Station"), 2}, {fmt::format("P{}", i), 2}};
     }
     index->generation = 3;
     opc_ui::live::Snapshot snapshot;

@@ -20,7 +20,7 @@ namespace {
 
 namespace address_space = opc_ui::address_space;
 using opc_core::NodeId;
-using opc_ui::live::PathStep;
+using opc_ui::items::PathStep;
 
 struct Entry {
     NodeId id;

@@ -88,7 +88,7 @@ struct PluginRun {
     }
     // The connection's subscription called `name` in the current snapshot (the bench's preset
     // subscriptions are listed too); null while there is none.
-    const opc_ui::live::SubscriptionRow* subscription_named(std::string_view conn, std::string_view name) {
+    const opc_ui::items::SubscriptionRow* subscription_named(std::string_view conn, std::string_view name) {
         const auto* row = plugin->snapshot().connection(conn);
         if (!row) return nullptr;
         const auto it = std::find_if(row->subscriptions.begin(), row->subscriptions.end(),

@@ -61,10 +61,10 @@ TEST(PublishingCells, SamplingAndQueueShowWhatWasAskedAndWhatTheServerGranted) {
 }
 
 TEST(PublishingCells, NamesComeFromTheSnapshotByHandle) {
-    opc_ui::live::ItemRow flow;
+    opc_ui::items::ItemRow flow;
     flow.name = "Flow";
     flow.owner = "FT-101";
-    opc_ui::live::ItemRow level;
+    opc_ui::items::ItemRow level;
     level.name = "Level";
     Cells cells;
     cells.items = {{4, &flow}, {5, &level}};

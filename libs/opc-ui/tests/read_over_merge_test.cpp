@@ -23,7 +23,7 @@ Entries read_of_flow(double value = 7.25) {
     return entries;
 }
 
-const opc_ui::live::ItemRow& row_of(const opc_ui::live::SubscriptionRow& sub, std::uint32_t handle) {
+const opc_ui::items::ItemRow& row_of(const opc_ui::items::SubscriptionRow& sub, std::uint32_t handle) {
     for (const auto& item : sub.items)
         if (item->handle.value == handle) return *item;
     throw std::runtime_error("no such item");
@@ -39,7 +39,7 @@ TEST(ReadOver, NoEntriesLeavesTheSnapshotAsItIs) {
 
 TEST(ReadOver, TheReadValueIsLaidOverItsRowOnlyAndItsTextFollows) {
     auto sub = opc_ui_test::subscription_row(7, "Line", opc_ui_test::plant_items());
-    auto flow = std::make_shared<opc_ui::live::ItemRow>(*sub.items[1]);
+    auto flow = std::make_shared<opc_ui::items::ItemRow>(*sub.items[1]);
     flow->value_label = "Open";  // names the published value, not the read one
     flow->status = 0x80340000u;
     flow->decimals = 2;
@@ -65,7 +65,7 @@ TEST(ReadOver, TheReadValueIsLaidOverItsRowOnlyAndItsTextFollows) {
 
 TEST(ReadOver, AnEqualValueKeepsItsLabel) {
     auto sub = opc_ui_test::subscription_row(7, "Line", opc_ui_test::plant_items());
-    auto flow = std::make_shared<opc_ui::live::ItemRow>(*sub.items[1]);
+    auto flow = std::make_shared<opc_ui::items::ItemRow>(*sub.items[1]);
     flow->value_label = "Open";
     sub.items[1].row = flow;
     Entries entries = read_of_flow(0);
@@ -96,7 +96,7 @@ TEST(ReadOver, APublishedValueAfterTheReadReplacesItAtOnce) {
     Entries entries = read_of_flow();
     ASSERT_EQ(row_of(*merge(entries, sub, 10.0).row, 4).value, merge_number(7.25));
 
-    auto published = std::make_shared<opc_ui::live::ItemRow>(*sub.items[1]);
+    auto published = std::make_shared<opc_ui::items::ItemRow>(*sub.items[1]);
     published->version = 2;
     published->value = merge_number(8.5);
     sub.items[1].row = published;
@@ -111,7 +111,7 @@ TEST(ReadOver, APublishedValueAfterTheReadReplacesItAtOnce) {
 TEST(ReadOver, AValuePublishedBeforeTheFirstFrameCountsAsOlderThanTheRead) {
     auto sub = opc_ui_test::subscription_row(7, "Line", opc_ui_test::plant_items());
     Entries entries = read_of_flow();
-    auto published = std::make_shared<opc_ui::live::ItemRow>(*sub.items[1]);
+    auto published = std::make_shared<opc_ui::items::ItemRow>(*sub.items[1]);
     published->version = 5;  // arrived between the answer and the page's next frame
     sub.items[1].row = published;
     const auto merged = merge(entries, sub, 10.2);
@@ -121,7 +121,7 @@ TEST(ReadOver, AValuePublishedBeforeTheFirstFrameCountsAsOlderThanTheRead) {
 }
 
 TEST(ReadOver, AnEntryOfAnItemThatLeftStaysAndKeepsTheRecheck) {
-    opc_ui::live::SubscriptionRow empty = opc_ui_test::subscription_row(7, "Line", {});
+    opc_ui::items::SubscriptionRow empty = opc_ui_test::subscription_row(7, "Line", {});
     Entries entries = read_of_flow();
     const auto merged = merge(entries, empty, 30.0);
     EXPECT_TRUE(merged.row.has_value());

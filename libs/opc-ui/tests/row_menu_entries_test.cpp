@@ -12,21 +12,22 @@
 
 namespace {
 
+namespace items = opc_ui::items;
 namespace live = opc_ui::live;
 namespace action = opc_ui::action;
 using opc_ui::ViewKey;
 using live::StateTone;
 using Texts = std::vector<std::string>;
 
-live::SubscriptionRow menu_subscription(std::uint32_t id, bool events) {
-    live::SubscriptionRow s;
+items::SubscriptionRow menu_subscription(std::uint32_t id, bool events) {
+    items::SubscriptionRow s;
     s.name = "Sub " + std::to_string(id);
     s.sub_id = opc_engine::SubId{id};
     s.is_events = events ? 1 : 0;
     return s;
 }
 
-live::ConnSnapshot menu_conn_row(StateTone state, bool saved = true, std::vector<live::SubscriptionRow> subs = {}) {
+live::ConnSnapshot menu_conn_row(StateTone state, bool saved = true, std::vector<items::SubscriptionRow> subs = {}) {
     live::ConnSnapshot c;
     c.id = "plant";
     c.name = "North Plant";

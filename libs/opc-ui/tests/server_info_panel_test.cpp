@@ -17,6 +17,7 @@
 
 namespace {
 
+namespace items = opc_ui::items;
 namespace live = opc_ui::live;
 namespace address_space = opc_ui::address_space;
 namespace nodes = opc_ui::nodes;
@@ -26,18 +27,18 @@ using tessel_ui::theme::DARK;
 const std::vector<std::string> plant_namespaces{"http://opcfoundation.org/UA/", "urn:acme:plant",
                                                 "http://opcfoundation.org/UA/DI/", "urn:acme:line3", "urn:acme:line4"};
 
-live::SubscriptionRow monitoring(std::string name, std::vector<opc_core::NodeId> nodes) {
-    live::SubscriptionRow sub;
+items::SubscriptionRow monitoring(std::string name, std::vector<opc_core::NodeId> nodes) {
+    items::SubscriptionRow sub;
     sub.name = std::move(name);
     for (auto& node : nodes) {
-        auto row = std::make_shared<live::ItemRow>();
+        auto row = std::make_shared<items::ItemRow>();
         row->node = std::move(node);
         sub.items.push_back({row});
     }
     return sub;
 }
 
-live::ConnSnapshot info_panel_conn(std::vector<live::SubscriptionRow> subs = {}) {
+live::ConnSnapshot info_panel_conn(std::vector<items::SubscriptionRow> subs = {}) {
     live::ConnSnapshot conn;
     conn.id = "plant";
     conn.policy = "None";
@@ -112,7 +113,7 @@ TEST(ServerNamespaceTable, UsedByCells) {
     const opc_core::NodeId line3_node{3, std::string("Line3.Flow")};
     struct Case {
         const char* what;
-        std::vector<live::SubscriptionRow> subs;
+        std::vector<items::SubscriptionRow> subs;
         std::vector<std::string> used_by;  // indexes 0 to 4
     };
     const Case cases[] = {

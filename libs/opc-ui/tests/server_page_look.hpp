@@ -33,7 +33,7 @@ struct Pages {
         conn.state_tone = opc_ui::live::StateTone::Connected;
         conn.namespaces = std::make_shared<const std::vector<std::string>>(
             std::vector<std::string>{"http://opcfoundation.org/UA/", "urn:local", "urn:plant"});
-        opc_ui::live::SubscriptionRow sub;
+        opc_ui::items::SubscriptionRow sub;
         sub.name = "Fast trend";
         sub.sub_id = opc_engine::SubId{1};
         conn.subscriptions = {sub};
@@ -101,9 +101,9 @@ struct Pages {
         connection.server_facts = std::make_shared<const opc_ui::live::ServerFacts>(session);
         connection.namespaces = std::make_shared<const std::vector<std::string>>(std::vector<std::string>{
             "http://opcfoundation.org/UA/", "urn:line3-plc:server", "http://opcfoundation.org/UA/DI/", "urn:acme:line3"});
-        opc_ui::live::SubscriptionRow pumps;
+        opc_ui::items::SubscriptionRow pumps;
         pumps.name = "Line 3 pumps";
-        auto item = std::make_shared<opc_ui::live::ItemRow>();
+        auto item = std::make_shared<opc_ui::items::ItemRow>();
         item->node = opc_core::NodeId{3, std::string("Pump1.Speed")};
         pumps.items.push_back({item});
         connection.subscriptions = {pumps};

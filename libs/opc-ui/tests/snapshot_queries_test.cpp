@@ -19,7 +19,7 @@ using opc_ui::ViewKey;
 using opc_ui::live::ConnSnapshot;
 using opc_ui::live::Snapshot;
 using opc_ui::live::StateTone;
-using opc_ui::live::SubscriptionRow;
+using opc_ui::items::SubscriptionRow;
 
 ConnSnapshot conn_row(std::string id, StateTone tone = StateTone::NotConnected) {
     ConnSnapshot r;

@@ -14,6 +14,7 @@
 
 namespace {
 
+namespace items = opc_ui::items;
 namespace live = opc_ui::live;
 namespace proto = opc_ui::proto;
 namespace icons = tessel_ui::icons;
@@ -28,8 +29,8 @@ using Segments = std::vector<StatusSegment>;
 constexpr std::string_view endpoint_url = "opc.tcp://plc7.plant.example:4840";
 constexpr std::string_view guard_words = "writes and calls ask for the node name";
 
-live::SubscriptionRow segments_subscription(std::uint32_t id, std::uint32_t revised_ms, bool events = false) {
-    live::SubscriptionRow sub;
+items::SubscriptionRow segments_subscription(std::uint32_t id, std::uint32_t revised_ms, bool events = false) {
+    items::SubscriptionRow sub;
     sub.name = events ? "Alarms" : "Tanks";
     sub.sub_id = SubId{id};
     sub.requested_ms = 1000;

@@ -16,6 +16,7 @@
 
 namespace {
 
+namespace items = opc_ui::items;
 namespace live = opc_ui::live;
 namespace address_space = opc_ui::address_space;
 namespace proto = opc_ui::proto;
@@ -26,15 +27,15 @@ using proto::Notation;
 const std::vector<std::string> namespaces{"http://opcfoundation.org/UA/", "urn:local", "urn:plant", "urn:odd;name%",
                                           "urn:spare"};
 
-std::vector<live::PathStep> tag_path(std::initializer_list<const char*> names) {
-    std::vector<live::PathStep> out;
+std::vector<items::PathStep> tag_path(std::initializer_list<const char*> names) {
+    std::vector<items::PathStep> out;
     for (const char* name : names) out.push_back({std::string(name), 2});
     return out;
 }
 
-live::SnapshotItem tag_item(NodeId node, std::string name, std::optional<std::string> owner = std::nullopt,
-                        std::string units = {}, std::vector<live::PathStep> steps = {}) {
-    auto row = std::make_shared<live::ItemRow>();
+items::SnapshotItem tag_item(NodeId node, std::string name, std::optional<std::string> owner = std::nullopt,
+                        std::string units = {}, std::vector<items::PathStep> steps = {}) {
+    auto row = std::make_shared<items::ItemRow>();
     row->node = std::move(node);
     row->name = std::move(name);
     row->owner = std::move(owner);
@@ -43,15 +44,15 @@ live::SnapshotItem tag_item(NodeId node, std::string name, std::optional<std::st
     return {row};
 }
 
-live::SubscriptionRow tag_subscription(std::string name, std::vector<live::SnapshotItem> items, std::uint8_t is_events = 0) {
-    live::SubscriptionRow sub;
+items::SubscriptionRow tag_subscription(std::string name, std::vector<items::SnapshotItem> items, std::uint8_t is_events = 0) {
+    items::SubscriptionRow sub;
     sub.name = std::move(name);
     sub.items = std::move(items);
     sub.is_events = is_events;
     return sub;
 }
 
-address_space::NodeSummary cached_summary(std::string label, std::uint8_t node_class, std::optional<std::vector<live::PathStep>> steps) {
+address_space::NodeSummary cached_summary(std::string label, std::uint8_t node_class, std::optional<std::vector<items::PathStep>> steps) {
     address_space::NodeSummary s;
     s.label = std::move(label);
     s.node_class = node_class;
@@ -226,14 +227,14 @@ TEST(TagAddress, ATypedAddressReadsBackAsTheSameNode) {
 // compares a made-up false) and carries the text the items view shows.
 TEST(TagReading, ANullOrArrayValueHasNoTypedValueNeverFalse) {
     const auto shown_as = [](NodeId node, opc_core::Value value, std::string text) {
-        auto row = std::make_shared<live::ItemRow>();
+        auto row = std::make_shared<items::ItemRow>();
         row->node = std::move(node);
         row->value = std::move(value);
         row->value_text = std::move(text);
-        return live::SnapshotItem{row};
+        return items::SnapshotItem{row};
     };
-    const live::SnapshotItem null_item = shown_as(t301_level, opc_core::Value{}, "null");
-    const live::SnapshotItem array_item = shown_as(
+    const items::SnapshotItem null_item = shown_as(t301_level, opc_core::Value{}, "null");
+    const items::SnapshotItem array_item = shown_as(
         flow, opc_core::Value{opc_core::VariantArray{opc_core::BuiltinType::Int32, std::vector<opc_core::Variant>{}, std::nullopt}},
         "Int32[0]");
     live::Snapshot snapshot = tag_plant();
@@ -258,9 +259,9 @@ const NodeId setpoint{2, std::string("P101.Setpoint")};
 constexpr std::int64_t now_ms = 1'767'000'000'000;
 constexpr std::int64_t item_ms = 1'766'999'990'000;
 
-live::SnapshotItem valued(NodeId node, opc_core::Value value, std::uint32_t status = 0, std::string text = "shown",
+items::SnapshotItem valued(NodeId node, opc_core::Value value, std::uint32_t status = 0, std::string text = "shown",
                           bool stale = false) {
-    auto row = std::make_shared<live::ItemRow>();
+    auto row = std::make_shared<items::ItemRow>();
     row->node = std::move(node);
     row->value = std::move(value);
     row->value_text = std::move(text);
@@ -273,7 +274,7 @@ opc_core::Value scalar_value(opc_core::Variant v) { return opc_core::Value{std::
 
 // "Plant A" with a session up and one data subscription whose first item monitors `item`'s node;
 // the alarms row comes first, watching the same node for events.
-live::Snapshot plant_with(live::SnapshotItem item) {
+live::Snapshot plant_with(items::SnapshotItem item) {
     live::Snapshot snapshot = tag_plant();
     live::ConnSnapshot& row = snapshot.connections.front();
     row.is_connected = true;
@@ -365,8 +366,8 @@ TEST(TagReading, TheTypedValueOfEachKindOfScalar) {
 // Why a tag has no value: each reading without one is dated by the clock, says why and has the
 // quality "no value"; another protocol's tag and an unknown connection have no reading at all.
 TEST(TagReading, AReadingWithoutAValueSaysWhy) {
-    const live::SnapshotItem level_item = valued(t301_level, scalar_value(opc_core::Variant{3.0}));
-    const live::SnapshotItem waiting = valued(t301_level, opc_core::Value{}, 0x8032'0000, "");
+    const items::SnapshotItem level_item = valued(t301_level, scalar_value(opc_core::Variant{3.0}));
+    const items::SnapshotItem waiting = valued(t301_level, opc_core::Value{}, 0x8032'0000, "");
     live::Snapshot offline = plant_with(level_item);
     offline.connections.front().is_connected = false;
     offline.connections.front().state_text = "Not connected";

@@ -21,28 +21,29 @@ namespace shared = opc_engine::engine::shared;
 using opc_ui_test::units;
 namespace engine = opc_engine::engine;
 using opc_ui_test::SetupRun;
+namespace items = opc_ui::items;
 namespace live = opc_ui::live;
 namespace project = halvex::project;
 
 const NodeId proposal_speed{2, std::string("Intake.P101.Speed")};
 
-live::SnapshotItem proposal_item(NodeId node, std::optional<std::string> owner, std::string units) {
-    auto row = std::make_shared<live::ItemRow>();
+items::SnapshotItem proposal_item(NodeId node, std::optional<std::string> owner, std::string units) {
+    auto row = std::make_shared<items::ItemRow>();
     row->node = std::move(node);
     row->owner = std::move(owner);
     row->units = std::move(units);
     return {row};
 }
 
-live::SubscriptionRow proposal_subscription(std::vector<live::SnapshotItem> items, std::uint8_t is_events = 0) {
-    live::SubscriptionRow sub;
+items::SubscriptionRow proposal_subscription(std::vector<items::SnapshotItem> items, std::uint8_t is_events = 0) {
+    items::SubscriptionRow sub;
     sub.items = std::move(items);
     sub.is_events = is_events;
     return sub;
 }
 
 live::ConnSnapshot proposal_connection(std::string id, std::vector<std::string> namespaces,
-                              std::vector<live::SubscriptionRow> subscriptions = {}) {
+                              std::vector<items::SubscriptionRow> subscriptions = {}) {
     live::ConnSnapshot row;
     row.id = std::move(id);
     row.namespaces = std::make_shared<const std::vector<std::string>>(std::move(namespaces));

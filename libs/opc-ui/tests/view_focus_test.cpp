@@ -18,7 +18,7 @@ using opc_engine::ConnId;
 using opc_engine::SubId;
 using opc_ui::ViewKey;
 using opc_ui::live::ConnSnapshot;
-using opc_ui::live::SubscriptionRow;
+using opc_ui::items::SubscriptionRow;
 using opc_ui::live::ViewFocus;
 using opc_ui::items::ItemsPane;
 

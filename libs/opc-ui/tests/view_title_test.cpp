@@ -20,19 +20,19 @@ NodeId title_numeric(std::uint16_t ns, std::uint32_t id) { return NodeId{ns, id}
 std::vector<ConnSnapshot> connections() {
     ConnSnapshot a;
     a.id = "plant-a";
-    opc_ui::live::SubscriptionRow clock;
+    opc_ui::items::SubscriptionRow clock;
     clock.name = "Server clock";
     clock.sub_id = SubId{3};
-    opc_ui::live::ItemRow current_time;
+    opc_ui::items::ItemRow current_time;
     current_time.name = "CurrentTime";
     current_time.node = title_numeric(0, 2258);
-    clock.items.push_back({std::make_shared<const opc_ui::live::ItemRow>(current_time)});
-    opc_ui::live::ItemRow speed;
+    clock.items.push_back({std::make_shared<const opc_ui::items::ItemRow>(current_time)});
+    opc_ui::items::ItemRow speed;
     speed.name = "Speed";
     speed.node = NodeId{2, std::string("Pump.Speed")};
-    clock.items.push_back({std::make_shared<const opc_ui::live::ItemRow>(speed)});
+    clock.items.push_back({std::make_shared<const opc_ui::items::ItemRow>(speed)});
     a.subscriptions.push_back(clock);
-    opc_ui::live::SubscriptionRow renamed;
+    opc_ui::items::SubscriptionRow renamed;
     renamed.name = "Subscription 4";
     renamed.display_name = "Tank levels";
     renamed.sub_id = SubId{4};

@@ -99,9 +99,9 @@ TEST_P(SubscriptionFileName, LettersAndDigitsJoinedByDashes) {
 INSTANTIATE_TEST_SUITE_P(Names, SubscriptionFileName, testing::ValuesIn(subscription_name_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-opc_ui::live::SnapshotItem csv_item(std::string name, opc_core::Value value, std::string units, std::uint32_t handle,
+opc_ui::items::SnapshotItem csv_item(std::string name, opc_core::Value value, std::string units, std::uint32_t handle,
                                 std::int64_t time_ms = 0, bool with_source = true) {
-    auto row = std::make_shared<opc_ui::live::ItemRow>();
+    auto row = std::make_shared<opc_ui::items::ItemRow>();
     row->name = std::move(name);
     row->value = std::move(value);
     row->units = std::move(units);
@@ -118,7 +118,7 @@ opc_ui::live::SnapshotItem csv_item(std::string name, opc_core::Value value, std
 TEST(SubscriptionCsvExport, HostileTextsAndWideIntegersReachTheFileIntact) {
     opc_ui::live::ConnSnapshot conn;
     conn.id = "plant";
-    opc_ui::live::SubscriptionRow sub;
+    opc_ui::items::SubscriptionRow sub;
     sub.name = "Hostile";
     sub.items = {
         csv_item("=cmd|' /C calc'!A0", opc_core::Value{Variant{std::numeric_limits<std::int64_t>::max()}}, "@unit", 1,

@@ -58,7 +58,7 @@ struct WatchListLookScene {
         conn.is_connected = true;
         conn.namespaces = std::make_shared<const std::vector<std::string>>(
             std::vector<std::string>{"http://opcfoundation.org/UA/", "urn:boiler:server", "urn:boiler:plant"});
-        opc_ui::live::SubscriptionRow sub;
+        opc_ui::items::SubscriptionRow sub;
         sub.name = "Boiler";
         sub.sub_id = opc_engine::SubId{4};
         sub.items.push_back({item("Flow.T1", opc_core::Variant{71.25}, 0, "°C")});
@@ -69,9 +69,9 @@ struct WatchListLookScene {
         links = {{{"boiler", opc_engine::SubId{4}}, path}};
         summary = opc_ui::watch_list::resolution_for(list, snapshot.connections[0]);
     }
-    static opc_ui::live::SnapshotItem item(const std::string& name, opc_core::Variant value, std::uint32_t status,
+    static opc_ui::items::SnapshotItem item(const std::string& name, opc_core::Variant value, std::uint32_t status,
                                            std::string unit) {
-        auto row = std::make_shared<opc_ui::live::ItemRow>();
+        auto row = std::make_shared<opc_ui::items::ItemRow>();
         row->node = opc_core::NodeId{2, opc_core::Identifier{name}};
         row->value = opc_core::Value{std::move(value)};
         row->status = status;

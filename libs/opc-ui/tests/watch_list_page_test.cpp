@@ -150,7 +150,7 @@ struct ServedFile {
         conn.is_connected = true;
         conn.namespaces = std::make_shared<const std::vector<std::string>>(
             std::vector<std::string>{"http://opcfoundation.org/UA/", "urn:boiler:server", "urn:other", "urn:boiler:plant"});
-        opc_ui::live::SubscriptionRow sub;
+        opc_ui::items::SubscriptionRow sub;
         sub.name = "Boiler";
         sub.sub_id = opc_engine::SubId{7};
         sub.items.push_back({item("Flow.T1", 71.25, 0, "°C")});
@@ -159,8 +159,8 @@ struct ServedFile {
         snapshot.connections.push_back(std::move(conn));
         links[{"boiler", opc_engine::SubId{7}}] = file.path.native();
     }
-    static opc_ui::live::SharedItemRow item(const std::string& name, double value, std::uint32_t status, std::string unit) {
-        auto row = std::make_shared<opc_ui::live::ItemRow>();
+    static opc_ui::items::SharedItemRow item(const std::string& name, double value, std::uint32_t status, std::string unit) {
+        auto row = std::make_shared<opc_ui::items::ItemRow>();
         row->node = opc_core::NodeId{3, opc_core::Identifier{name}};
         row->value = opc_core::Value{opc_core::Variant{value}};
         row->status = status;

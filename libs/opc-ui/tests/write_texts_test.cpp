@@ -28,7 +28,7 @@ opc_ui::live::ConnSnapshot write_texts_plant() {
     conn.namespaces = std::make_shared<const std::vector<std::string>>(
         std::vector<std::string>{"http://opcfoundation.org/UA/", "urn:local", "urn:plant"});
     auto index = std::make_shared<opc_ui::address_space::NodeIndex>();
-    index->nodes[write_texts_pump].path = std::vector<opc_ui::live::PathStep>{{"Plant", 2}, {"Pump", 2}};
+    index->nodes[write_texts_pump].path = std::vector<opc_ui::items::PathStep>{{"Plant", 2}, {"Pump", 2}};
     conn.node_index = index;
     return conn;
 }

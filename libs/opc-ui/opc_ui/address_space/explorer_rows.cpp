@@ -28,7 +28,7 @@ Row view_row(std::string_view icon, std::string label, ViewKey view, std::vector
     return row;
 }
 
-Row subscription_row(const live::ConnSnapshot& conn, const live::SubscriptionRow& sub, std::size_t index,
+Row subscription_row(const live::ConnSnapshot& conn, const items::SubscriptionRow& sub, std::size_t index,
                      tessel_ui::Colour warn) {
     const bool events = sub.is_events != 0;
     const ViewKey view = events ? ViewKey(ViewKey::Alarms{conn.id}) : ViewKey(ViewKey::Items{conn.id, sub.sub_id});
@@ -36,7 +36,7 @@ Row subscription_row(const live::ConnSnapshot& conn, const live::SubscriptionRow
     if (events) {
         row.badges.push_back({Part::Muted, "events", {}});
     } else {
-        const bool troubled = std::any_of(sub.items.begin(), sub.items.end(), [](const live::SnapshotItem& item) {
+        const bool troubled = std::any_of(sub.items.begin(), sub.items.end(), [](const items::SnapshotItem& item) {
             return !opc_core::is_good(item->status);
         });
         if (troubled) row.badges.push_back({Part::Glyph, std::string(icons::alert_triangle), warn});
@@ -64,7 +64,7 @@ std::vector<Row> rows(const live::ConnSnapshot& conn, std::string_view query, te
         out.push_back(view_row(icons::server, "Server", ViewKey::Server{id}, std::move(state)));
         out.push_back(view_row(icons::arrow_left_right, "Trace", ViewKey::Trace{id}));
         const auto& subs = conn.subscriptions;
-        const auto is_events = [](const live::SubscriptionRow& s) { return s.is_events != 0; };
+        const auto is_events = [](const items::SubscriptionRow& s) { return s.is_events != 0; };
         if (std::any_of(subs.begin(), subs.end(), is_events)) {
             std::vector<Badge> unacked;
             if (conn.unacked_conditions != 0) unacked.push_back({Part::WarnText, fmt::format("{} unacked", conn.unacked_conditions), {}});
@@ -78,7 +78,7 @@ std::vector<Row> rows(const live::ConnSnapshot& conn, std::string_view query, te
         }
     }
     for (std::size_t i = 0; i < conn.subscriptions.size(); ++i) {
-        const live::SubscriptionRow& sub = conn.subscriptions[i];
+        const items::SubscriptionRow& sub = conn.subscriptions[i];
         if (!whole && !hvx_core::unicode::folded_contains(proto::subscription_title(sub), query)) continue;
         out.push_back(subscription_row(conn, sub, i, warn));
     }

@@ -17,7 +17,7 @@ const opc_core::NodeId folder_type{0, std::uint32_t{61}};
 
 struct PlaceWork {
     const NodeInfo* node;
-    std::vector<live::PathStep> path;
+    std::vector<items::PathStep> path;
     std::optional<std::string> owner;
 };
 
@@ -35,10 +35,10 @@ const opc_core::NodeId& objects_folder() {
     return node;
 }
 
-std::string browse_path_text(std::span<const live::PathStep> path) {
+std::string browse_path_text(std::span<const items::PathStep> path) {
     std::vector<opc_core::QualifiedName> segments;
     segments.reserve(path.size());
-    for (const live::PathStep& step : path) segments.push_back({step.namespace_index, step.name});
+    for (const items::PathStep& step : path) segments.push_back({step.namespace_index, step.name});
     std::string out;
     opc_core::nodeid::text::write_browse_path(segments, out);
     return out;
@@ -70,8 +70,8 @@ NodePlaces node_places(const NodeCache& cache) {
         for (const auto& child_id : work.node->children) {
             const auto child = cache.find(child_id);
             if (child == cache.end() || child_id == objects_folder() || places.contains(child_id)) continue;
-            std::vector<live::PathStep> path = work.path;
-            path.push_back(live::PathStep{child->second.browse_name.name, child->second.browse_name.namespace_index});
+            std::vector<items::PathStep> path = work.path;
+            path.push_back(items::PathStep{child->second.browse_name.name, child->second.browse_name.namespace_index});
             places.emplace(child_id, NodePlace{path, owner});
             stack.push_back(PlaceWork{&child->second, std::move(path), owner});
         }

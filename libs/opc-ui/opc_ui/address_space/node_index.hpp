@@ -3,7 +3,7 @@
 // with a generation.
 #pragma once
 
-#include <opc_ui/live/item_rows.hpp>
+#include <opc_ui/items/item_rows.hpp>
 
 #include <opc_engine/engine/service_results.hpp>
 
@@ -20,7 +20,7 @@
 namespace opc_ui::address_space {
 
 struct NodePlace {
-    std::vector<live::PathStep> path;  // from the first node below the Objects folder down to the node
+    std::vector<items::PathStep> path;  // from the first node below the Objects folder down to the node
     std::optional<std::string> owner;
 };
 
@@ -29,7 +29,7 @@ struct NodeSummary {
     std::string browse_name;
     std::vector<opc_core::NodeId> children;
     std::optional<std::string> type_name;
-    std::optional<std::vector<live::PathStep>> path;
+    std::optional<std::vector<items::PathStep>> path;
     std::uint8_t children_known = 0;
     std::uint8_t node_class = 0;  // 0 none, 1 Object ... 8 View
 };
@@ -49,7 +49,7 @@ const NodeSummary* cached_summary(const NodeIndex* index, const opc_core::NodeId
 const opc_core::NodeId& objects_folder();
 
 // "/Objects/2:Plant/2:Pump" for a node's browse path.
-std::string browse_path_text(std::span<const live::PathStep> path);
+std::string browse_path_text(std::span<const items::PathStep> path);
 
 // An address space of fewer nodes is indexed, and its tree flattened, in the frame that needs it;
 // a larger one on a worker.

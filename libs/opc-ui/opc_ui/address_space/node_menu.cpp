@@ -36,7 +36,7 @@ struct Target {
 
 // "Add to {}" for each subscription that can take a data item now: live, and not the events one.
 void subscription_entries(const live::ConnSnapshot& row, const Target& t, std::vector<MenuEntry>& out) {
-    for (const live::SubscriptionRow& sub : row.subscriptions) {
+    for (const items::SubscriptionRow& sub : row.subscriptions) {
         if (sub.live == 0 || sub.is_events != 0) continue;
         const std::string& name = proto::subscription_title(sub);
         out.push_back({icons::plus, fmt::format("Add to {}", name),
@@ -56,7 +56,7 @@ void variable_entries(const live::ConnSnapshot& row, const Target& t, std::vecto
 void copy_entries(const live::ConnSnapshot& row, const Target& t, const NodeSummary* browsed,
                   std::vector<MenuEntry>& out) {
     const auto namespaces = namespaces_of(row);
-    const std::vector<live::PathStep>* path = browsed && browsed->path ? &*browsed->path : nullptr;
+    const std::vector<items::PathStep>* path = browsed && browsed->path ? &*browsed->path : nullptr;
     out.push_back({icons::copy, "Copy NodeId", action::CopyText{"NodeId", t.ns_text}, true});
     out.push_back({icons::copy, "Copy as nsu=",
                    action::CopyText{"NodeId (Namespace URI)",

@@ -12,7 +12,7 @@ HitFace hit_face(const NodeSummary& browsed) {
     HitFace face;
     if (!browsed.browse_name.empty() && browsed.browse_name != browsed.label) face.alternative = browsed.browse_name;
     if (browsed.path) {
-        const std::vector<live::PathStep>& path = *browsed.path;
+        const std::vector<items::PathStep>& path = *browsed.path;
         if (path.size() >= 2 && path[path.size() - 2].name) face.parent = *path[path.size() - 2].name;
         face.path = browse_path_text(path);
     }

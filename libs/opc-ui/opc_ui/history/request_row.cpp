@@ -39,7 +39,7 @@ constexpr float narrow_button_width = 28;
 constexpr std::uint8_t subscription_live = 1;
 constexpr std::array<std::string_view, 3> interval_names{"5 min", "15 min", "1 h"};
 
-bool watches_a_number(const live::ItemRow& item) {
+bool watches_a_number(const items::ItemRow& item) {
     if (const auto* v = item.value.scalar(); v && opc_core::numeric_value(*v)) return true;
     return item.history && !item.history->empty();
 }
@@ -135,9 +135,9 @@ void custom_range_row(Ui& ui, history::HistoryForm& form) {
 
 std::string default_node_text(const live::ConnSnapshot& conn, proto::Notation notation) {
     const proto::Notation shown = notation == proto::Notation::Uri ? proto::Notation::Uri : proto::Notation::Index;
-    for (const live::SubscriptionRow& sub : conn.subscriptions) {
+    for (const items::SubscriptionRow& sub : conn.subscriptions) {
         if (sub.is_events == 1 || sub.live != subscription_live) continue;
-        for (const live::SnapshotItem& item : sub.items)
+        for (const items::SnapshotItem& item : sub.items)
             if (watches_a_number(*item)) return views::node_id_text(conn, item->node, shown);
     }
     return {};

@@ -112,7 +112,7 @@ std::string series_label(const h::HistoryResult& r, const live::ConnSnapshot& co
 }
 
 std::string unit_of(const live::ConnSnapshot& conn, const opc_core::NodeId& node) {
-    const live::SnapshotItem* item = live::monitored_item(conn, node);
+    const items::SnapshotItem* item = live::monitored_item(conn, node);
     return item ? (*item)->units : std::string();
 }
 

@@ -13,14 +13,14 @@ namespace {
 // Keeps a filter from matching text that spans the end of one field and the start of the next.
 constexpr char field_separator = '\x1f';
 
-void forget_departed(const live::SubscriptionRow& sub, SearchTexts& cache) {
+void forget_departed(const SubscriptionRow& sub, SearchTexts& cache) {
     if (cache.size() <= sub.items.size()) return;
     std::unordered_set<opc_engine::ItemHandle> present;
-    for (const live::SnapshotItem& item : sub.items) present.insert(item->handle);
+    for (const SnapshotItem& item : sub.items) present.insert(item->handle);
     std::erase_if(cache, [&](const auto& entry) { return !present.contains(entry.first); });
 }
 
-const ItemSearchText& current_text(const live::ItemRow& row, std::uint64_t generation, SearchTexts& cache) {
+const ItemSearchText& current_text(const ItemRow& row, std::uint64_t generation, SearchTexts& cache) {
     ItemSearchText& kept = cache[row.handle];
     if (kept.text.empty() || kept.stamp != row.version || kept.generation != generation)
         kept = search_text(row, generation);
@@ -35,7 +35,7 @@ std::uint64_t names_generation(const live::ConnSnapshot& conn) {
     return conn.node_index ? conn.node_index->generation : 0;
 }
 
-ItemSearchText search_text(const live::ItemRow& row, std::uint64_t generation) {
+ItemSearchText search_text(const ItemRow& row, std::uint64_t generation) {
     std::string joined = row.name;
     joined += field_separator;
     joined += row.units;
@@ -50,7 +50,7 @@ std::string filter_needle(std::string_view filter) {
     return hvx_core::unicode::lower(hvx_core::unicode::trim(filter));
 }
 
-std::vector<std::size_t> filtered_rows(const live::SubscriptionRow& sub, std::uint64_t generation,
+std::vector<std::size_t> filtered_rows(const SubscriptionRow& sub, std::uint64_t generation,
                                        std::string_view filter, SearchTexts& cache) {
     forget_departed(sub, cache);
     const std::string needle = filter_needle(filter);

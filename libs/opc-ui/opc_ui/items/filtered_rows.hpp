@@ -3,8 +3,8 @@
 // node names move on, so typing in a filter over thousands of items stays cheap.
 #pragma once
 
+#include <opc_ui/items/item_rows.hpp>
 #include <opc_ui/items/view_state.hpp>
-#include <opc_ui/live/item_rows.hpp>
 #include <opc_ui/live/snapshot.hpp>
 
 #include <opc_engine/ids.hpp>
@@ -28,7 +28,7 @@ std::string status_text(std::uint32_t status);
 std::uint64_t names_generation(const live::ConnSnapshot& conn);
 
 // The display name, the unit, the NodeId text and the status text, lower case, joined by U+001F.
-ItemSearchText search_text(const live::ItemRow& row, std::uint64_t generation);
+ItemSearchText search_text(const ItemRow& row, std::uint64_t generation);
 
 // The filter text as the rows are matched against it: trimmed, lower case.
 std::string filter_needle(std::string_view filter);
@@ -36,7 +36,7 @@ std::string filter_needle(std::string_view filter);
 // The indexes of the items whose search text holds the needle, in item order; every index for an
 // empty needle. Rebuilds the texts that are missing or out of date, and forgets the texts of items
 // that left the subscription once the cache holds more texts than there are items.
-std::vector<std::size_t> filtered_rows(const live::SubscriptionRow& sub, std::uint64_t generation,
+std::vector<std::size_t> filtered_rows(const SubscriptionRow& sub, std::uint64_t generation,
                                        std::string_view filter, SearchTexts& cache);
 
 }  // namespace opc_ui::items

@@ -37,7 +37,7 @@ bool contains(const tessel_ui::Rect& rect, ImVec2 point) {
 
 std::span<const GridColumn> items_grid_columns() { return columns; }
 
-GridClicks grid(tessel_ui::Ui& ui, std::span<const std::size_t> rows, std::span<const live::SnapshotItem> items,
+GridClicks grid(tessel_ui::Ui& ui, std::span<const std::size_t> rows, std::span<const SnapshotItem> items,
                 std::optional<std::size_t> selected, const live::ConnSnapshot& conn, proto::Notation notation,
                 std::span<const float> intensities) {
     const tessel_ui::theme::Colours& c = ui.colours();

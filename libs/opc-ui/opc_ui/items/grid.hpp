@@ -4,8 +4,8 @@
 // selection and what a click does.
 #pragma once
 
+#include <opc_ui/items/item_rows.hpp>
 #include <opc_ui/items/view_state.hpp>
-#include <opc_ui/live/item_rows.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/proto/queries.hpp>
 
@@ -41,7 +41,7 @@ struct GridClicks {
 // filter keeps, in list order). `selected` is a position in `rows`; `intensities` holds one change
 // highlight per item index (missing entries count as 0). `conn` gives the namespace array and node
 // index for the "node" column and the write guard for the writable glyph.
-GridClicks grid(tessel_ui::Ui& ui, std::span<const std::size_t> rows, std::span<const live::SnapshotItem> items,
+GridClicks grid(tessel_ui::Ui& ui, std::span<const std::size_t> rows, std::span<const SnapshotItem> items,
                 std::optional<std::size_t> selected, const live::ConnSnapshot& conn, proto::Notation notation,
                 std::span<const float> intensities);
 
@@ -54,7 +54,7 @@ struct HighlightFrame {
 // Compares each item with its `ChangeHighlight` record in `view.highlights` (made when missing,
 // dropped when the item left the subscription) and lights the items whose value changed; `now` is
 // the UI's input time in seconds. A value that changes again while lit starts its steps again.
-HighlightFrame change_highlights(ItemsView& view, std::span<const live::SnapshotItem> items, double now);
+HighlightFrame change_highlights(ItemsView& view, std::span<const SnapshotItem> items, double now);
 
 // Asks for the frame of the highlight's next step, so the steps are drawn on time without
 // repainting continuously.

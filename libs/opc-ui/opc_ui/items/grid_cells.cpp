@@ -53,7 +53,7 @@ ItemCell glyph_of(std::string_view glyph, CellTone tone) {
 
 bool is_numeric(const opc_core::Variant& v) { return opc_core::numeric_value(v).has_value(); }
 
-CellTone good_value_tone(const live::ItemRow& row) {
+CellTone good_value_tone(const ItemRow& row) {
     const opc_core::Variant* scalar = row.value.scalar();
     if (!scalar) return CellTone::Muted;
     if (std::holds_alternative<bool>(*scalar)) return CellTone::Keyword;
@@ -64,7 +64,7 @@ CellTone good_value_tone(const live::ItemRow& row) {
 
 }  // namespace
 
-ItemCell value_cell(const live::ItemRow& row) {
+ItemCell value_cell(const ItemRow& row) {
     ItemCell cell;
     cell.text = row.value_text.empty() ? recordings::value_text(row.value, row.value_label, row.decimals).text
                                        : row.value_text;
@@ -97,8 +97,8 @@ ItemCell status_cell(std::uint32_t status) {
                      severity == views::Severity::Bad ? CellTone::Bad : CellTone::Warn);
 }
 
-ItemCell source_time_cell(const live::SnapshotItem& item) {
-    const live::ItemRow& row = *item;
+ItemCell source_time_cell(const SnapshotItem& item) {
+    const ItemRow& row = *item;
     // A held value: how long the gateway has kept it says more than its milliseconds.
     if (item.stale)
         return text_cell(format_clock(row.time_ms) + " · " + views::format_age(item.age_ms) + " ago", CellTone::Warn);
@@ -106,7 +106,7 @@ ItemCell source_time_cell(const live::SnapshotItem& item) {
     return text_cell(format_clock_ms(row.time_ms), skewed ? CellTone::Warn : CellTone::Muted);
 }
 
-ItemCell sampling_cell(const live::ItemRow& row) {
+ItemCell sampling_cell(const ItemRow& row) {
     const bool revised = row.revised_ms != row.requested_ms;
     return text_cell(subscriptions::format_ms(row.revised_ms) + (revised ? "*" : ""), revised ? CellTone::Warn : CellTone::Muted);
 }
@@ -120,7 +120,7 @@ ItemCell glyph_cell(std::uint32_t status) {
     return glyph_of(tessel_ui::icons::check_circle_2, CellTone::Good);
 }
 
-ItemCell handle_cell(const live::ItemRow& row, bool selected) {
+ItemCell handle_cell(const ItemRow& row, bool selected) {
     ItemCell cell = text_cell(std::to_string(row.handle.value), selected ? CellTone::Text : CellTone::Muted);
     switch (views::severity_of(row.status)) {
     case views::Severity::Bad: cell.stripe = CellTone::Bad; break;
@@ -130,7 +130,7 @@ ItemCell handle_cell(const live::ItemRow& row, bool selected) {
     return cell;
 }
 
-ItemCell name_cell(const live::ItemRow& row, const live::ConnSnapshot& conn) {
+ItemCell name_cell(const ItemRow& row, const live::ConnSnapshot& conn) {
     ItemCell cell = text_cell(row.name, CellTone::Text);
     cell.trailer = row.owner.value_or("");
     cell.pencil = row.writable == 1 && conn.guard != live::Guard::ReadOnly;
@@ -171,8 +171,8 @@ tessel_ui::Colour tone_colour(CellTone tone, const tessel_ui::theme::Colours& c)
     return c.text_muted;
 }
 
-ItemCell item_cell(const live::SnapshotItem& item, GridColumnId column, const CellFacts& facts) {
-    const live::ItemRow& row = *item;
+ItemCell item_cell(const SnapshotItem& item, GridColumnId column, const CellFacts& facts) {
+    const ItemRow& row = *item;
     switch (column) {
     case GridColumnId::Handle: return handle_cell(row, facts.selected);
     case GridColumnId::Glyph: return glyph_cell(row.status);

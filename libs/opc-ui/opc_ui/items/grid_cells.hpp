@@ -2,7 +2,7 @@
 // that every column's text can be checked on its own; and the painter that draws one such cell.
 #pragma once
 
-#include <opc_ui/live/item_rows.hpp>
+#include <opc_ui/items/item_rows.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/proto/queries.hpp>
 
@@ -48,9 +48,9 @@ struct CellFacts {
 };
 
 // The value column's cell: the kept text, else the value's text, in the colour of its status and type.
-ItemCell value_cell(const live::ItemRow& row);
+ItemCell value_cell(const ItemRow& row);
 
-ItemCell item_cell(const live::SnapshotItem& item, GridColumnId column, const CellFacts& facts);
+ItemCell item_cell(const SnapshotItem& item, GridColumnId column, const CellFacts& facts);
 
 // Paints `cell` into the rich grid's cell; `intensity` lights a value cell in the accent colour.
 void paint_item_cell(const tessel_ui::widgets::rich_grid::CellContext& context, tessel_ui::Fonts& fonts,

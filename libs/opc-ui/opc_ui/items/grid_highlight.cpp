@@ -15,16 +15,16 @@ constexpr int steps = 3;
 
 // Drops the records of items that left the subscription, so a re-added item starts unlit and the
 // records never outgrow the item list.
-void prune(ItemsView& view, std::span<const live::SnapshotItem> items) {
+void prune(ItemsView& view, std::span<const SnapshotItem> items) {
     if (view.highlights.size() <= items.size()) return;
     std::unordered_set<opc_engine::ItemHandle> present;
     present.reserve(items.size());
-    for (const live::SnapshotItem& item : items) present.insert(item->handle);
+    for (const SnapshotItem& item : items) present.insert(item->handle);
     std::erase_if(view.highlights, [&](const auto& entry) { return !present.contains(entry.first); });
 }
 
 // Looks at the item's row: a new update stamp with a different value is a change at `now`.
-void observe(ChangeHighlight& record, const live::ItemRow& row, double now) {
+void observe(ChangeHighlight& record, const ItemRow& row, double now) {
     if (record.update_stamp == row.version) return;
     record.update_stamp = row.version;
     if (record.last_value == row.value) return;
@@ -46,13 +46,13 @@ std::optional<int> step_at(double changed_at, double now) {
 
 }  // namespace
 
-HighlightFrame change_highlights(ItemsView& view, std::span<const live::SnapshotItem> items, double now) {
+HighlightFrame change_highlights(ItemsView& view, std::span<const SnapshotItem> items, double now) {
     prune(view, items);
     HighlightFrame frame;
     frame.intensities.assign(items.size(), 0.0f);
     std::optional<double> next_step;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        const live::ItemRow& row = *items[i];
+        const ItemRow& row = *items[i];
         auto [found, fresh] = view.highlights.try_emplace(row.handle);
         ChangeHighlight& record = found->second;
         if (fresh) {

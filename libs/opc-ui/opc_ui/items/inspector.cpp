@@ -60,19 +60,19 @@ void foot(Ui& ui, std::string_view hint, std::string_view type) {
 
 }  // namespace
 
-views::ValueRecord item_value_record(const live::ItemRow& row) {
+views::ValueRecord item_value_record(const ItemRow& row) {
     views::ValueRecord record;
     record.node = row.node;
     record.value = row.value;
     record.display_text = row.value_text;
     record.unit = row.units;
-    for (const live::PathStep& step : row.path) record.browse_path.push_back({step.namespace_index, step.name});
+    for (const PathStep& step : row.path) record.browse_path.push_back({step.namespace_index, step.name});
     record.display_name = row.name;
     record.widget_number = row.handle.value;
     return record;
 }
 
-views::ValueReading item_value_reading(const live::ItemRow& row) {
+views::ValueReading item_value_reading(const ItemRow& row) {
     views::ValueReading reading;
     reading.annotation = row.value_label;
     reading.status = row.status;
@@ -81,12 +81,12 @@ views::ValueReading item_value_reading(const live::ItemRow& row) {
     return reading;
 }
 
-std::string_view write_hint(const live::ItemRow& row, const live::ConnSnapshot& conn) {
+std::string_view write_hint(const ItemRow& row, const live::ConnSnapshot& conn) {
     return row.writable == 1 && conn.guard != live::Guard::ReadOnly ? "Double-click the value to write" : "Read only";
 }
 
 ItemInspectorOutput item_inspector(Ui& pane, tessel_ui::Id panel_id, const ItemInspectorInput& in, operations::OperationState& ops) {
-    const live::ItemRow& row = *in.row;
+    const ItemRow& row = *in.row;
     const views::NotationTexts texts = views::notation_texts(*in.conn, row.node);
     const views::ValueRecord record = item_value_record(row);
     const std::string type = views::value_type_text(row.value);

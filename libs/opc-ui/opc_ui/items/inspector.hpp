@@ -3,7 +3,7 @@
 // tab docks, and reports back what the user asked for; the tab turns that into actions.
 #pragma once
 
-#include <opc_ui/live/item_rows.hpp>
+#include <opc_ui/items/item_rows.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/operations/state.hpp>
 #include <opc_ui/proto/queries.hpp>
@@ -17,15 +17,15 @@
 namespace opc_ui::items {
 
 // The write editor's and the DataValue section's view of an item row.
-views::ValueRecord item_value_record(const live::ItemRow& row);
-views::ValueReading item_value_reading(const live::ItemRow& row);
+views::ValueRecord item_value_record(const ItemRow& row);
+views::ValueReading item_value_reading(const ItemRow& row);
 
 // "Double-click the value to write" for a writable item on a connection that allows writing,
 // else "Read only".
-std::string_view write_hint(const live::ItemRow& row, const live::ConnSnapshot& conn);
+std::string_view write_hint(const ItemRow& row, const live::ConnSnapshot& conn);
 
 struct ItemInspectorInput {
-    const live::ItemRow* row = nullptr;         // never null
+    const ItemRow* row = nullptr;         // never null
     const live::ConnSnapshot* conn = nullptr;   // never null
     proto::Notation notation = proto::Notation::Index;
 };

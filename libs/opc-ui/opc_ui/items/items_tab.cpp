@@ -34,15 +34,15 @@ std::size_t position_of(std::span<const std::size_t> rows, std::size_t item) {
 
 // The position of the selected item among the subscription's items: the first item while none is
 // selected. A selected item that has gone is forgotten.
-std::size_t selected_item(const live::SubscriptionRow& sub, ItemsView& view) {
+std::size_t selected_item(const SubscriptionRow& sub, ItemsView& view) {
     if (!view.selected) return 0;
-    const auto found = std::ranges::find(sub.items, *view.selected, [](const live::SnapshotItem& item) { return item->handle; });
+    const auto found = std::ranges::find(sub.items, *view.selected, [](const SnapshotItem& item) { return item->handle; });
     if (found != sub.items.end()) return static_cast<std::size_t>(found - sub.items.begin());
     view.selected.reset();
     return 0;
 }
 
-void toolbar_actions(const ToolbarChoice& choice, const live::ConnSnapshot& conn, const live::SubscriptionRow& sub,
+void toolbar_actions(const ToolbarChoice& choice, const live::ConnSnapshot& conn, const SubscriptionRow& sub,
                      std::vector<UiAction>& queue) {
     if (choice.interval_ms)
         queue.emplace_back(action::SetPublishingInterval{sub.sub_id, *choice.interval_ms, conn.id});
@@ -50,7 +50,7 @@ void toolbar_actions(const ToolbarChoice& choice, const live::ConnSnapshot& conn
     if (choice.read_now) queue.emplace_back(action::ReadSubscriptionItems{sub.sub_id, conn.id});
 }
 
-void inspector_actions(const ItemInspectorOutput& answer, const live::ConnSnapshot& conn, const live::ItemRow& row,
+void inspector_actions(const ItemInspectorOutput& answer, const live::ConnSnapshot& conn, const ItemRow& row,
                        std::vector<UiAction>& queue) {
     if (answer.copied) {
         const views::NotationTexts texts = views::notation_texts(conn, row.node);
@@ -68,16 +68,16 @@ void grid_answers(const GridAnswer& answer, std::span<const std::size_t> rows, c
     if (!answer.double_clicked || *answer.double_clicked >= rows.size()) return;
     const std::size_t item = rows[*answer.double_clicked];
     if (item >= items.size()) return;
-    const live::ItemRow& row = *items[item];
+    const ItemRow& row = *items[item];
     view.selected = row.handle;
     if (row.writable == 1 && in.conn->guard != live::Guard::ReadOnly) open_write_dialog(ops, in.conn->id, row.node);
 }
 
 }  // namespace
 
-std::optional<NotGoodTexts> not_good_texts(const live::SubscriptionRow& sub) {
+std::optional<NotGoodTexts> not_good_texts(const SubscriptionRow& sub) {
     std::vector<std::string> listed;
-    for (const live::SnapshotItem& item : sub.items) {
+    for (const SnapshotItem& item : sub.items) {
         if (!not_good(item->status)) continue;
         std::string text = item->owner ? *item->owner + " " : std::string();
         listed.push_back(fmt::format("{}{} {}", text, item->name, status_text(item->status)));
@@ -103,7 +103,7 @@ std::size_t arrow_selection(std::span<const std::size_t> rows, std::size_t selec
     return selected;
 }
 
-std::vector<opc_engine::ItemHandle> shown_handles(const live::SubscriptionRow& sub, std::span<const std::size_t> rows) {
+std::vector<opc_engine::ItemHandle> shown_handles(const SubscriptionRow& sub, std::span<const std::size_t> rows) {
     std::vector<opc_engine::ItemHandle> handles;
     handles.reserve(rows.size());
     for (const std::size_t row : rows) handles.push_back(sub.items[row]->handle);
@@ -116,7 +116,7 @@ void open_write_dialog(operations::OperationState& ops, std::string_view conn, c
 
 void items_tab(Ui& ui, const ItemsTabInput& in, ItemsView& view, ItemsTabOutput out) {
     const live::ConnSnapshot& conn = *in.conn;
-    const live::SubscriptionRow& sub = *in.sub;
+    const SubscriptionRow& sub = *in.sub;
     items_tab_callouts(ui, sub, in.publishing);
     toolbar_actions(items_toolbar(ui, {sub.requested_ms, in.publishing}, view.filter), conn, sub, out.queue);
 
@@ -133,7 +133,7 @@ void items_tab(Ui& ui, const ItemsTabInput& in, ItemsView& view, ItemsTabOutput 
         item = moved;
     }
 
-    const live::ItemRow& selected = *sub.items[item];
+    const ItemRow& selected = *sub.items[item];
     const tessel_ui::Id panel_id = tessel_ui::Id::global("item-inspector").with(conn.id);
     const tessel_ui::Rect rest = inspector::panel(ui, panel_id, [&](Ui& pane) {
         inspector_actions(item_inspector(pane, panel_id, {&selected, &conn, in.notation}, out.ops), conn, selected, out.queue);

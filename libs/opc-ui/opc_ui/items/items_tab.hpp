@@ -4,8 +4,8 @@
 #pragma once
 
 #include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/items/item_rows.hpp>
 #include <opc_ui/items/view_state.hpp>
-#include <opc_ui/live/item_rows.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/operations/state.hpp>
 #include <opc_ui/proto/queries.hpp>
@@ -27,7 +27,7 @@ struct NotGoodTexts {
     std::string title;
     std::string body;
 };
-std::optional<NotGoodTexts> not_good_texts(const live::SubscriptionRow& sub);
+std::optional<NotGoodTexts> not_good_texts(const SubscriptionRow& sub);
 
 // Up and Down without a modifier pressed this frame, both taken.
 struct ArrowKeys {
@@ -41,11 +41,11 @@ ArrowKeys arrow_keys(tessel_ui::Context& ctx);
 std::size_t arrow_selection(std::span<const std::size_t> rows, std::size_t selected, ArrowKeys keys);
 
 // The handles of the shown rows, in their order.
-std::vector<opc_engine::ItemHandle> shown_handles(const live::SubscriptionRow& sub, std::span<const std::size_t> rows);
+std::vector<opc_engine::ItemHandle> shown_handles(const SubscriptionRow& sub, std::span<const std::size_t> rows);
 
 struct ItemsTabInput {
     const live::ConnSnapshot* conn = nullptr;   // never null
-    const live::SubscriptionRow* sub = nullptr; // never null; the read-over copy while there is one
+    const SubscriptionRow* sub = nullptr; // never null; the read-over copy while there is one
     proto::Notation notation = proto::Notation::Index;
     bool publishing = true;
 };

@@ -6,7 +6,7 @@
 namespace opc_ui::items {
 
 GridAnswer items_tab_grid(tessel_ui::Ui& ui, const tessel_ui::Rect& area, const GridCall& call, ItemsView& view) {
-    const std::span<const live::SnapshotItem> items = call.sub->items;
+    const std::span<const SnapshotItem> items = call.sub->items;
     const HighlightFrame highlight = change_highlights(view, items, ui.ctx().time());
     request_highlight_repaint(ui.ctx(), highlight);
     tessel_ui::Response placed;
@@ -19,7 +19,7 @@ GridAnswer items_tab_grid(tessel_ui::Ui& ui, const tessel_ui::Rect& area, const 
     return answer;
 }
 
-void items_tab_callouts(tessel_ui::Ui& ui, const live::SubscriptionRow& sub, bool publishing) {
+void items_tab_callouts(tessel_ui::Ui& ui, const SubscriptionRow& sub, bool publishing) {
     if (const auto not_good = not_good_texts(sub))
         views::show_callout(ui, views::CalloutUse::ItemsNotGood, not_good->title, not_good->body);
     if (!publishing) {

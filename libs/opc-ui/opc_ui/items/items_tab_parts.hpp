@@ -3,8 +3,8 @@
 #pragma once
 
 #include <opc_ui/items/grid.hpp>
+#include <opc_ui/items/item_rows.hpp>
 #include <opc_ui/items/view_state.hpp>
-#include <opc_ui/live/item_rows.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/proto/queries.hpp>
 
@@ -19,7 +19,7 @@ namespace opc_ui::items {
 
 struct GridCall {
     const live::ConnSnapshot* conn = nullptr;
-    const live::SubscriptionRow* sub = nullptr;
+    const SubscriptionRow* sub = nullptr;
     std::span<const std::size_t> rows;         // item indexes, in shown order
     std::optional<std::size_t> selected;       // position among `rows`
     proto::Notation notation = proto::Notation::Index;
@@ -35,6 +35,6 @@ inline constexpr std::string_view items_grid_area_id = "items-grid-area";
 GridAnswer items_tab_grid(tessel_ui::Ui& ui, const tessel_ui::Rect& area, const GridCall& call, ItemsView& view);
 
 // The not-Good callout while some items are not Good, then the paused callout while publishing is off.
-void items_tab_callouts(tessel_ui::Ui& ui, const live::SubscriptionRow& sub, bool publishing);
+void items_tab_callouts(tessel_ui::Ui& ui, const SubscriptionRow& sub, bool publishing);
 
 }  // namespace opc_ui::items

@@ -12,7 +12,7 @@ namespace {
 enum class Fate { Keep, Drop };
 
 // Takes the row's stamp on the entry's first frame; afterwards a moved stamp or the age ends it.
-Fate judge(ReadOverEntry& entry, const live::ItemRow& row, double now) {
+Fate judge(ReadOverEntry& entry, const ItemRow& row, double now) {
     if (entry.seen_stamp == unseen_stamp)
         entry.seen_stamp = row.version;
     else if (entry.seen_stamp != row.version)
@@ -20,8 +20,8 @@ Fate judge(ReadOverEntry& entry, const live::ItemRow& row, double now) {
     return now - entry.received_at > keep_seconds ? Fate::Drop : Fate::Keep;
 }
 
-live::SharedItemRow laid_over(const live::ItemRow& row, const ReadOverEntry& entry) {
-    auto copy = std::make_shared<live::ItemRow>(row);
+SharedItemRow laid_over(const ItemRow& row, const ReadOverEntry& entry) {
+    auto copy = std::make_shared<ItemRow>(row);
     // A label names the published value; the read one is shown as itself.
     if (!(copy->value == entry.value)) copy->value_label.reset();
     copy->value = entry.value;
@@ -35,10 +35,10 @@ live::SharedItemRow laid_over(const live::ItemRow& row, const ReadOverEntry& ent
 
 }  // namespace
 
-Merged merge(Entries& entries, const live::SubscriptionRow& sub, double now) {
+Merged merge(Entries& entries, const SubscriptionRow& sub, double now) {
     if (entries.empty()) return {};
     Merged out{sub, false};
-    for (live::SnapshotItem& item : out.row->items) {
+    for (SnapshotItem& item : out.row->items) {
         if (entries.empty()) break;
         const auto found = entries.find(item->handle);
         if (found == entries.end()) continue;

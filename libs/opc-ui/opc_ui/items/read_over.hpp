@@ -3,8 +3,8 @@
 // is published or the read grows old.
 #pragma once
 
+#include <opc_ui/items/item_rows.hpp>
 #include <opc_ui/items/view_state.hpp>
-#include <opc_ui/live/item_rows.hpp>
 
 #include <opc_engine/ids.hpp>
 
@@ -23,13 +23,13 @@ inline constexpr double keep_seconds = 4.0;
 inline constexpr double recheck_seconds = 0.25;
 
 struct Merged {
-    std::optional<live::SubscriptionRow> row;  // none: draw the subscription as the snapshot has it
+    std::optional<SubscriptionRow> row;  // none: draw the subscription as the snapshot has it
     bool recheck = false;                      // entries remain: draw again after `recheck_seconds`
 };
 
 // Marks each entry seen on its first frame, drops the entries whose row has been published since
 // or that are older than `keep_seconds` at `now` (the UI's clock, seconds), and lays the others
 // over a copy of the subscription's rows. Entries of items no longer in the subscription stay.
-Merged merge(Entries& entries, const live::SubscriptionRow& sub, double now);
+Merged merge(Entries& entries, const SubscriptionRow& sub, double now);
 
 }  // namespace opc_ui::items::read_over

@@ -71,14 +71,14 @@ std::string_view notation_name(Notation notation) {
     return "Namespace index";
 }
 
-std::string subscription_figures(const live::SubscriptionRow& sub) {
+std::string subscription_figures(const SubscriptionRow& sub) {
     std::string out = fmt::format("subscription {} \u00b7 {} \u00b7 seq {}", sub.sub_id.value, subscriptions::format_ms(sub.revised_ms),
                                   sub.last_sequence_number);
     if (sub.republished != 0) out += fmt::format(" \u00b7 {} republished", sub.republished);
     return out;
 }
 
-std::string values_rate(const live::SubscriptionRow& sub) { return fmt::format("{:.1f} values/s", sub.notifications_per_s); }
+std::string values_rate(const SubscriptionRow& sub) { return fmt::format("{:.1f} values/s", sub.notifications_per_s); }
 
 void item_count_label(Ui& row, std::size_t shown) {
     row.horizontal([&](Ui& count) {
@@ -108,7 +108,7 @@ StatusTools status_tools(Ui& end, Notation notation, bool rows_shown) {
     return out;
 }
 
-StatusTools status_line(Ui& ui, const live::SubscriptionRow& sub, std::size_t shown, Notation notation) {
+StatusTools status_line(Ui& ui, const SubscriptionRow& sub, std::size_t shown, Notation notation) {
     StatusTools out{false, notation};
     views::ruled_strip(ui, line_height, 12, 10, [&](Ui& area) {
         area.add_space(std::floor((area.max_rect().height() - picker_height) / 2));

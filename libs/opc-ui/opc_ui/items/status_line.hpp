@@ -2,7 +2,7 @@
 // right "Export CSV" and the NodeId notation picker.
 #pragma once
 
-#include <opc_ui/live/item_rows.hpp>
+#include <opc_ui/items/item_rows.hpp>
 #include <opc_ui/proto/queries.hpp>
 
 #include <tessel_ui/ui.hpp>
@@ -18,9 +18,9 @@ namespace opc_ui::items {
 std::string_view notation_name(proto::Notation notation);
 
 // "subscription {id} · {interval} · seq {seq}", then " · {n} republished" when n is not 0.
-std::string subscription_figures(const live::SubscriptionRow& sub);
+std::string subscription_figures(const SubscriptionRow& sub);
 // "{v} values/s", one decimal.
-std::string values_rate(const live::SubscriptionRow& sub);
+std::string values_rate(const SubscriptionRow& sub);
 
 // "{N}" strong, then "items" secondary, at 12 px.
 void item_count_label(tessel_ui::Ui& row, std::size_t shown);
@@ -39,6 +39,6 @@ struct StatusTools {
 StatusTools status_tools(tessel_ui::Ui& end, proto::Notation notation, bool rows_shown);
 
 // 32 px high with a line under it.
-StatusTools status_line(tessel_ui::Ui& ui, const live::SubscriptionRow& sub, std::size_t shown, proto::Notation notation);
+StatusTools status_line(tessel_ui::Ui& ui, const SubscriptionRow& sub, std::size_t shown, proto::Notation notation);
 
 }  // namespace opc_ui::items

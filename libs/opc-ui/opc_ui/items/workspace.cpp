@@ -21,7 +21,7 @@ std::optional<std::string> watch_path_of(const WatchLinks& links, const ViewKey:
     return found == links.end() ? std::nullopt : std::optional(found->second);
 }
 
-void row_actions(const TabRowChoice& choice, const live::ConnSnapshot& conn, const live::SubscriptionRow& sub,
+void row_actions(const TabRowChoice& choice, const live::ConnSnapshot& conn, const SubscriptionRow& sub,
                  const std::optional<std::string>& watch_path, std::vector<UiAction>& queue) {
     if (choice.toggle_publishing) queue.emplace_back(action::TogglePublishing{});
     if (choice.save_new_watch_list) queue.emplace_back(action::SaveSubscriptionAsWatchList{sub.sub_id, conn.id});
@@ -42,7 +42,7 @@ constexpr views::chart::ChartLabels chart_labels{"last 120 s \u00b7 by ServerTim
                                                  "Up to four series, each one value per second", "now"};
 
 void draw_pane(Ui& ui, ItemsPane pane, const ItemsPageContext& page, const live::ConnSnapshot& conn,
-               const live::SubscriptionRow& sub, ItemsView& view) {
+               const SubscriptionRow& sub, ItemsView& view) {
     switch (pane) {
     case ItemsPane::Publishing:
         return subscriptions::publishing::show(ui, *page.queue, page.live, conn, sub, view.publishing_selection);
@@ -65,7 +65,7 @@ ItemsPane shown_pane(const ItemsView& view, const ItemsViews& store) {
 void show(Ui& ui, const ItemsPageContext& page, const ViewKey::Items& key, ItemsViews& store) {
     const live::ConnSnapshot* conn = page.snapshot->connection(key.connection);
     if (!conn) return;
-    const live::SubscriptionRow* sub = live::subscription(*conn, key.subscription);
+    const SubscriptionRow* sub = live::subscription(*conn, key.subscription);
     if (!sub) {
         // Without a session the server page's header tells why; only an active one is still creating it.
         if (conn->is_connected) subscription_pending(ui, proto::view_title(ViewKey{key}, page.snapshot->connections));
@@ -80,7 +80,7 @@ void show(Ui& ui, const ItemsPageContext& page, const ViewKey::Items& key, Items
     if (merged.recheck)
         ui.ctx().request_repaint_after(std::chrono::duration_cast<std::chrono::nanoseconds>(
             std::chrono::duration<double>(read_over::recheck_seconds)));
-    const live::SubscriptionRow& shown = merged.row ? *merged.row : *sub;
+    const SubscriptionRow& shown = merged.row ? *merged.row : *sub;
 
     const std::optional<std::string> watch_path = watch_path_of(*page.watch_links, key);
     const TabRowChoice choice = tab_row(ui, {shown_pane(view, store), &watch_path, page.publishing});

@@ -35,7 +35,7 @@ void subscription_pending(Ui& ui, std::string_view title) {
     widgets::empty_state(ui, icons::loader_2, title, "CreateSubscription is on its way to the server.");
 }
 
-void subscription_without_items(Ui& ui, const live::SubscriptionRow& sub, const std::string& conn,
+void subscription_without_items(Ui& ui, const SubscriptionRow& sub, const std::string& conn,
                                 std::vector<UiAction>& queue) {
     const Rect area = ui.max_rect();
     // The placeholder centres itself in what it is given: keep the chips' room out of it.

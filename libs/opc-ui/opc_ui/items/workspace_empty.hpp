@@ -3,8 +3,8 @@
 #pragma once
 
 #include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/items/item_rows.hpp>
 #include <opc_ui/items/view_state.hpp>
-#include <opc_ui/live/item_rows.hpp>
 
 #include <tessel_ui/ui.hpp>
 
@@ -18,7 +18,7 @@ namespace opc_ui::items {
 void subscription_pending(tessel_ui::Ui& ui, std::string_view title);
 
 // "{name} has no items yet" with the chips "Add items…" and "Open watch list…".
-void subscription_without_items(tessel_ui::Ui& ui, const live::SubscriptionRow& sub, const std::string& conn,
+void subscription_without_items(tessel_ui::Ui& ui, const SubscriptionRow& sub, const std::string& conn,
                                 std::vector<UiAction>& queue);
 
 }  // namespace opc_ui::items

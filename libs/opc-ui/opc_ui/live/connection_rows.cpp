@@ -118,10 +118,10 @@ std::uint32_t unacked(const AlarmsSnapshot& alarms) {
 }
 
 // The row of the alarm event subscription, while the server holds it.
-std::optional<SubscriptionRow> alarms_row(const AlarmsSnapshot& alarms) {
+std::optional<items::SubscriptionRow> alarms_row(const AlarmsSnapshot& alarms) {
     if (!alarms.subscription || (alarms.subscription->state != 1 && alarms.subscription->state != 3))
         return std::nullopt;
-    SubscriptionRow row;
+    items::SubscriptionRow row;
     row.name = "Alarms";
     row.requested_ms = alarms.subscription->requested_ms;
     row.revised_ms = alarms.subscription->revised_ms;

@@ -157,7 +157,7 @@ struct TestConnection {
 // An item row as the cache keeps it, with what it was built from.
 struct CachedItemRow {
     opc_engine::ItemHandle handle;
-    SharedItemRow row;
+    items::SharedItemRow row;
     std::uint64_t change_counter = 0;
     std::uint64_t metadata_version = 0;
     std::uint64_t index_generation = 0;

@@ -20,18 +20,18 @@ std::string address(const ConnSnapshot& row) { return hvx_core::host_port(row.ho
 // The item notices of one subscription: every Bad item, the first Uncertain one, and the first Good
 // one whose source clock is more than 2 s off the server's.
 template <class Add>
-void item_notices(const SubscriptionRow& sub, Add&& add) {
+void item_notices(const items::SubscriptionRow& sub, Add&& add) {
     bool uncertain_reported = false;
     bool clock_reported = false;
-    for (const SnapshotItem& entry : sub.items) {
-        const ItemRow& item = *entry;
+    for (const items::SnapshotItem& entry : sub.items) {
+        const items::ItemRow& item = *entry;
         if (opc_core::is_bad(item.status)) {
-            add(opc_core::codec::text::status_code_text(item.status).str(), item_label(item),
+            add(opc_core::codec::text::status_code_text(item.status).str(), items::item_label(item),
                 std::string(opc_core::codec::text::status_description(item.status).value_or("")), Severity::Warning);
         } else if (opc_core::is_uncertain(item.status)) {
             if (uncertain_reported) continue;
             uncertain_reported = true;
-            add(opc_core::codec::text::status_code_text(item.status).str(), item_label(item),
+            add(opc_core::codec::text::status_code_text(item.status).str(), items::item_label(item),
                 entry.stale ? "No update for " + views::format_age(entry.age_ms)
                            : std::string(opc_core::codec::text::status_description(item.status).value_or("")),
                 Severity::Warning);
@@ -44,7 +44,7 @@ void item_notices(const SubscriptionRow& sub, Add&& add) {
             clock_reported = true;
             add("Source clock " + std::to_string((gap + 500) / 1000) + " s " + (behind ? "behind" : "ahead of") +
                     " the server",
-                item_label(item), "SourceTimestamp and ServerTimestamp differ", Severity::Information);
+                items::item_label(item), "SourceTimestamp and ServerTimestamp differ", Severity::Information);
         }
     }
 }

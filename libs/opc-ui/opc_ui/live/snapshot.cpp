@@ -4,26 +4,22 @@
 
 namespace opc_ui::live {
 
-std::string item_label(const ItemRow& item) {
-    return item.owner ? *item.owner + " · " + item.name : item.name;
-}
-
 const ConnSnapshot* Snapshot::connection(std::string_view id) const {
     const auto found = std::find_if(connections.begin(), connections.end(), [&](const auto& row) { return row.id == id; });
     return found == connections.end() ? nullptr : &*found;
 }
 
-const SubscriptionRow* subscription(const ConnSnapshot& row, opc_engine::SubId sub) {
+const items::SubscriptionRow* subscription(const ConnSnapshot& row, opc_engine::SubId sub) {
     const auto found = std::find_if(row.subscriptions.begin(), row.subscriptions.end(),
                                     [&](const auto& s) { return s.sub_id == sub; });
     return found == row.subscriptions.end() ? nullptr : &*found;
 }
 
-const SnapshotItem* monitored_item(const ConnSnapshot& row, const opc_core::NodeId& node) {
-    for (const SubscriptionRow& sub : row.subscriptions) {
+const items::SnapshotItem* monitored_item(const ConnSnapshot& row, const opc_core::NodeId& node) {
+    for (const items::SubscriptionRow& sub : row.subscriptions) {
         if (sub.is_events) continue;
         const auto found = std::find_if(sub.items.begin(), sub.items.end(),
-                                        [&](const SnapshotItem& item) { return item->node == node; });
+                                        [&](const items::SnapshotItem& item) { return item->node == node; });
         if (found != sub.items.end()) return &*found;
     }
     return nullptr;

@@ -7,8 +7,8 @@
 #pragma once
 
 #include <opc_ui/live/alarm_rows.hpp>
-#include <opc_ui/live/item_rows.hpp>
 #include <opc_ui/address_space/node_index.hpp>
+#include <opc_ui/items/item_rows.hpp>
 #include <opc_ui/nodes/server_info.hpp>
 
 #include <opc_engine/engine/service_results.hpp>
@@ -90,7 +90,7 @@ struct ConnSnapshot {
     std::string endpoint_url;
     std::string host;
     std::string policy;
-    std::vector<SubscriptionRow> subscriptions;
+    std::vector<items::SubscriptionRow> subscriptions;
     std::string state_text;
     std::optional<std::string> failure;
     std::optional<std::uint32_t> last_read_ms;
@@ -218,10 +218,10 @@ struct Snapshot {
 };
 
 // A subscription's row within a connection row; null when there is none.
-const SubscriptionRow* subscription(const ConnSnapshot& row, opc_engine::SubId sub);
+const items::SubscriptionRow* subscription(const ConnSnapshot& row, opc_engine::SubId sub);
 
 // The first item of the row's data subscriptions, in their order, that monitors `node`; the alarms
 // row watches events, not nodes. Null when none does.
-const SnapshotItem* monitored_item(const ConnSnapshot& row, const opc_core::NodeId& node);
+const items::SnapshotItem* monitored_item(const ConnSnapshot& row, const opc_core::NodeId& node);
 
 }  // namespace opc_ui::live

@@ -11,7 +11,7 @@ namespace opc_ui::live {
 
 namespace {
 
-std::string proposed_id(const ItemRow* item, std::string_view text) {
+std::string proposed_id(const items::ItemRow* item, std::string_view text) {
     std::string own = tag_slug(text);
     if (!item || !item->owner) return own;
     const std::string owner = tag_slug(*item->owner);
@@ -33,8 +33,8 @@ std::optional<TagProposal> propose_tag(std::span<const ConnSnapshot> rows, std::
     if (row == rows.end()) return std::nullopt;
     auto address = opc_core::nodeid::text::namespace_uri_text(address_space::namespaces_of(*row), node);
     if (!address) return std::nullopt;
-    const SnapshotItem* monitor = monitored_item(*row, node);
-    const ItemRow* item = monitor ? monitor->row.get() : nullptr;
+    const items::SnapshotItem* monitor = monitored_item(*row, node);
+    const items::ItemRow* item = monitor ? monitor->row.get() : nullptr;
     return TagProposal{std::string(conn), proposed_id(item, text), item ? item->units : std::string(),
                        opc_core::nodeid::text::node_id_text(node), {std::move(*address)}};
 }

@@ -18,7 +18,7 @@ bool history_readable(const NodeButtonFacts& facts) {
     return facts.historizing || (facts.access_level && (*facts.access_level & access_history_read) != 0);
 }
 
-std::string subscription_label(std::span<const live::SubscriptionRow> subscriptions) {
+std::string subscription_label(std::span<const items::SubscriptionRow> subscriptions) {
     return subscriptions.size() == 1 ? fmt::format("Add to {}", subscriptions.front().name)
                                      : std::string("Add to subscription");
 }

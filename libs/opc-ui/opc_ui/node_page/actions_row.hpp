@@ -4,7 +4,7 @@
 #pragma once
 
 #include <opc_ui/actions/ui_action.hpp>
-#include <opc_ui/live/item_rows.hpp>
+#include <opc_ui/items/item_rows.hpp>
 
 #include <opc_core/node_id.hpp>
 #include <opc_engine/ids.hpp>
@@ -34,7 +34,7 @@ struct NodeButtonFacts {
     std::uint8_t node_class = 0;              // 0 Unspecified, 1 Object ... 8 View
     bool historizing = false;
     std::optional<std::uint8_t> access_level; // as read; absent until then
-    std::span<const live::SubscriptionRow> subscriptions;  // the connection's, in the page's order
+    std::span<const items::SubscriptionRow> subscriptions;  // the connection's, in the page's order
     float available_width = 0;
 };
 

@@ -50,8 +50,8 @@ widgets::ButtonSpec spec_of(const NodeButton& button) {
 
 // A row's id comes from its label, and two subscriptions may share a name: each row is drawn in an
 // id scope of its subscription, or a click on the second of one name would reach neither.
-void subscription_menu(Ui& menu, std::span<const live::SubscriptionRow> subscriptions, NodeMenuResult& out) {
-    for (const live::SubscriptionRow& sub : subscriptions) {
+void subscription_menu(Ui& menu, std::span<const items::SubscriptionRow> subscriptions, NodeMenuResult& out) {
+    for (const items::SubscriptionRow& sub : subscriptions) {
         const tessel_ui::IdScope scope(static_cast<int>(sub.sub_id.value));
         if (tessel_ui::popup::chosen(widgets::menu_item(menu, icons::list, proto::subscription_title(sub), std::nullopt, false, true, 2)))
             out.chosen_subscription = sub.sub_id;
@@ -61,7 +61,7 @@ void subscription_menu(Ui& menu, std::span<const live::SubscriptionRow> subscrip
         out.new_subscription = true;
 }
 
-void press(const NodeButton& button, std::span<const live::SubscriptionRow> subscriptions, NodeMenuResult& out) {
+void press(const NodeButton& button, std::span<const items::SubscriptionRow> subscriptions, NodeMenuResult& out) {
     switch (button.kind) {
     case NodeButtonKind::AddTag: out.add_tag = true; return;
     case NodeButtonKind::CopyNodeId: out.copy_node_id = true; return;
@@ -104,9 +104,9 @@ void browse_path(Ui& row, std::string_view path, float room) {
 
 }  // namespace
 
-std::vector<live::SubscriptionRow> active_subscriptions(std::span<const live::SubscriptionRow> subscriptions) {
-    std::vector<live::SubscriptionRow> out;
-    for (const live::SubscriptionRow& sub : subscriptions)
+std::vector<items::SubscriptionRow> active_subscriptions(std::span<const items::SubscriptionRow> subscriptions) {
+    std::vector<items::SubscriptionRow> out;
+    for (const items::SubscriptionRow& sub : subscriptions)
         if (sub.live != 0 && sub.is_events == 0) out.push_back(sub);
     return out;
 }

@@ -2,7 +2,7 @@
 // the room left between them, the node's browse path. It only draws and reports what was clicked.
 #pragma once
 
-#include <opc_ui/live/item_rows.hpp>
+#include <opc_ui/items/item_rows.hpp>
 #include <opc_ui/node_page/actions_row.hpp>
 
 #include <tessel_ui/ui.hpp>
@@ -21,14 +21,14 @@ inline constexpr std::uint8_t call_section = 2;
 inline constexpr float node_header_height = 38;
 
 // The data subscriptions a node can be added to: those the engine holds, without the alarms one.
-std::vector<live::SubscriptionRow> active_subscriptions(std::span<const live::SubscriptionRow> subscriptions);
+std::vector<items::SubscriptionRow> active_subscriptions(std::span<const items::SubscriptionRow> subscriptions);
 
 struct NodeHeaderInput {
     std::uint8_t section = attributes_section;  // the one drawn current
     bool method = false;                        // offers the Call section
     std::string_view browse_path;
     std::span<const NodeButton> buttons;  // in drawing order, left to right
-    std::span<const live::SubscriptionRow> subscriptions;  // the active ones, for the Add to menu
+    std::span<const items::SubscriptionRow> subscriptions;  // the active ones, for the Add to menu
 };
 
 struct NodeHeaderChoice {

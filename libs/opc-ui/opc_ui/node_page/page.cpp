@@ -80,7 +80,7 @@ NodeMenuTarget menu_target(const live::ConnSnapshot& conn, const nodes::NodeSumm
 void sections(Ui& ui, const NodePageContext& context, const live::ConnSnapshot& conn, const nodes::NodeSummary& node,
               std::string_view node_text, NodePageMemory& memory) {
     const std::uint8_t shown = node_section(memory.section, node.node_class);
-    const std::vector<live::SubscriptionRow> active = active_subscriptions(conn.subscriptions);
+    const std::vector<items::SubscriptionRow> active = active_subscriptions(conn.subscriptions);
     NodeButtonFacts facts{node.node_class, node.historizing, std::nullopt, active, ui.available_width()};
     if (node.access_known) facts.access_level = node.access_level;
     const std::vector<NodeButton> buttons = node_buttons(facts);

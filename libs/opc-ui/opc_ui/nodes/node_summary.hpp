@@ -4,7 +4,7 @@
 // A pure function of the node's id and what is known of it.
 #pragma once
 
-#include <opc_ui/live/item_rows.hpp>
+#include <opc_ui/items/item_rows.hpp>
 #include <opc_ui/nodes/node_meta.hpp>
 
 #include <opc_core/node_id.hpp>
@@ -53,7 +53,7 @@ struct NodeSummary {
     std::optional<double> read_ms;
     std::optional<std::uint32_t> children;  // when the references are known
     std::optional<double> min_sampling;
-    live::ItemRow value_row;  // the Value attribute as the items grid shows it
+    items::ItemRow value_row;  // the Value attribute as the items grid shows it
     std::string name;
     std::string description;
     std::vector<AttrRow> rows;  // in the order of the attributes read

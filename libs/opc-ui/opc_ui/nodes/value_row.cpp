@@ -43,8 +43,8 @@ TextPart array_part(const opc_core::VariantArray& array) {
     return {fmt::format("[{}{}]", shown, more), TextStyle::Number};
 }
 
-live::ItemRow item_of(const AttrValue& a, const RowContext& context, const NodeSummary& summary) {
-    live::ItemRow row;
+items::ItemRow item_of(const AttrValue& a, const RowContext& context, const NodeSummary& summary) {
+    items::ItemRow row;
     row.node = *context.node;
     row.name = summary.name;
     row.description = summary.description;
@@ -61,7 +61,7 @@ live::ItemRow item_of(const AttrValue& a, const RowContext& context, const NodeS
 
 std::vector<TextPart> value_parts(const AttrValue& a, const RowContext& context, NodeSummary& summary) {
     summary.value_row = item_of(a, context, summary);
-    const live::ItemRow& item = summary.value_row;
+    const items::ItemRow& item = summary.value_row;
     std::vector<TextPart> parts;
     if (const opc_core::VariantArray* array = item.value.array()) {
         parts.push_back(array_part(*array));

@@ -56,7 +56,7 @@ void OpcPlugin::explorer_rows_filtered(halvex::PluginCtx& ctx, std::string_view 
             const auto response = tree::show(ui, row);
             if (response.row.clicked_or_activated()) chosen.push_back(r.action);
             if (!r.subscription) continue;
-            const live::SubscriptionRow& sub = conn->subscriptions[*r.subscription];
+            const items::SubscriptionRow& sub = conn->subscriptions[*r.subscription];
             const auto link = live_.watch_links.find({conn->id, sub.sub_id});
             const subscriptions::MenuContext menu{
                 *conn, sub, *r.view,

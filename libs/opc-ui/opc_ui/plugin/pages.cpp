@@ -16,7 +16,7 @@ namespace opc_ui::plugin {
 namespace {
 
 bool data_subscription_listed(const live::ConnSnapshot& conn, opc_engine::SubId id) {
-    const live::SubscriptionRow* sub = live::subscription(conn, id);
+    const items::SubscriptionRow* sub = live::subscription(conn, id);
     return sub && sub->is_events == 0 && sub->live != 0;
 }
 

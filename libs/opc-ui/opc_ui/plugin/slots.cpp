@@ -40,7 +40,7 @@ std::optional<halvex::TabTitle> OpcPlugin::tab_title(const halvex::TabKey& tab) 
     halvex::Glyph icon = proto::view_icon(*key);
     if (const auto* items = key->as<ViewKey::Items>()) {
         if (live_.deleted_subscriptions.contains({items->connection, items->subscription})) return std::nullopt;
-        const live::SubscriptionRow* sub = live::subscription(*row, items->subscription);
+        const items::SubscriptionRow* sub = live::subscription(*row, items->subscription);
         if (sub && sub->is_events) icon = icons::bell;
     }
     state::note_tab_view(pages_.views, *key);

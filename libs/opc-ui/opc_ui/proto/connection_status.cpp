@@ -229,7 +229,7 @@ std::optional<std::uint32_t> shown_interval(const live::ConnSnapshot& row, const
     const auto key = parse_view_key(tab);
     const auto* items = key ? key->as<ViewKey::Items>() : nullptr;
     if (!items || items->connection != row.id) return std::nullopt;
-    const live::SubscriptionRow* sub = live::subscription(row, items->subscription);
+    const items::SubscriptionRow* sub = live::subscription(row, items->subscription);
     if (!sub || sub->is_events != 0) return std::nullopt;
     return sub->revised_ms;
 }

@@ -67,7 +67,7 @@ std::vector<ProtocolAction> fixed_palette_entries(bool publishing) {
 }
 
 void subscription_entries(const live::ConnSnapshot& row, std::vector<ProtocolAction>& out) {
-    for (const live::SubscriptionRow& sub : row.subscriptions) {
+    for (const items::SubscriptionRow& sub : row.subscriptions) {
         const bool events = sub.is_events != 0;
         const ViewKey view = events ? ViewKey(ViewKey::Alarms{row.id}) : ViewKey(ViewKey::Items{row.id, sub.sub_id});
         std::string hint = fmt::format("{} items \u00b7 {} \u00b7 {}", sub.items.size(), subscriptions::format_ms(sub.revised_ms), row.name);
@@ -78,9 +78,9 @@ void subscription_entries(const live::ConnSnapshot& row, std::vector<ProtocolAct
 void node_entries(const live::ConnSnapshot& row, std::vector<ProtocolAction>& out) {
     if (row.state_tone != live::StateTone::Connected) return;
     std::set<opc_core::NodeId> seen;
-    for (const live::SubscriptionRow& sub : row.subscriptions) {
+    for (const items::SubscriptionRow& sub : row.subscriptions) {
         if (sub.is_events != 0) continue;
-        for (const live::SnapshotItem& item : sub.items) {
+        for (const items::SnapshotItem& item : sub.items) {
             if (!seen.insert(item->node).second) continue;
             const std::string text = node_id_text(item->node);
             // An item asked for under another name shows the node's own name after it.
@@ -171,7 +171,7 @@ void live_entries(const live::ConnSnapshot& conn, const std::optional<std::strin
     out.push_back({icons::list_tree, "Address space", action::BrowseConnection{id}});
     out.push_back({icons::plus, "New subscription\u2026", action::OpenNewSubscriptionDialog{id, {}}});
     const auto& subs = conn.subscriptions;
-    if (std::any_of(subs.begin(), subs.end(), [](const live::SubscriptionRow& s) { return s.is_events != 0; }))
+    if (std::any_of(subs.begin(), subs.end(), [](const items::SubscriptionRow& s) { return s.is_events != 0; }))
         out.push_back({icons::bell, "Alarms & events", action::OpenView{ViewKey(ViewKey::Alarms{id})}});
     // The engine keeps history readable exactly while the session is up, as the explorer's rows say.
     out.push_back({icons::rotate_ccw_clock, "History", action::OpenView{ViewKey(ViewKey::History{id})}});

@@ -70,7 +70,7 @@ void join(std::string& out, std::string_view part) {
 
 }  // namespace
 
-const std::string& subscription_title(const live::SubscriptionRow& row) {
+const std::string& subscription_title(const items::SubscriptionRow& row) {
     return row.display_name ? *row.display_name : row.name;
 }
 

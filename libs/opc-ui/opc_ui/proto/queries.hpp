@@ -44,7 +44,7 @@ std::optional<halvex::TabKey> default_item(const live::Snapshot& snapshot, std::
 std::vector<halvex::ProtocolAction> recording_rows(const live::Snapshot& snapshot);
 
 // The name a subscription is shown by: the one the user gave it, else its own.
-const std::string& subscription_title(const live::SubscriptionRow& row);
+const std::string& subscription_title(const items::SubscriptionRow& row);
 
 }  // namespace opc_ui::proto
 

@@ -43,7 +43,7 @@ std::optional<std::string> nsu_text(std::span<const std::string> namespaces, con
 }  // namespace
 
 std::string node_id_in_notation(std::span<const std::string> namespaces, const opc_core::NodeId& node,
-                                const std::vector<live::PathStep>* path, proto::Notation notation) {
+                                const std::vector<items::PathStep>* path, proto::Notation notation) {
     if (notation == proto::Notation::Uri)
         if (auto text = nsu_text(namespaces, node)) return std::move(*text);
     if (notation == proto::Notation::Path && path && !path->empty()) return address_space::browse_path_text(*path);
@@ -61,8 +61,8 @@ using halvex::project::OpcUaAddress;
 constexpr std::string_view uri_prefix = "nsu=";
 
 // The browse path a node's record knows: a monitored item's, else the node cache's.
-const std::vector<live::PathStep>* known_path(const live::ConnSnapshot& row, const opc_core::NodeId& node) {
-    if (const live::SnapshotItem* item = live::monitored_item(row, node)) return &(*item)->path;
+const std::vector<items::PathStep>* known_path(const live::ConnSnapshot& row, const opc_core::NodeId& node) {
+    if (const items::SnapshotItem* item = live::monitored_item(row, node)) return &(*item)->path;
     const address_space::NodeSummary* cached = address_space::cached_summary(row.node_index.get(), node);
     return cached && cached->path ? &*cached->path : nullptr;
 }
@@ -89,15 +89,15 @@ struct CandidateList {
 };
 
 void add_subscription_items(const live::ConnSnapshot& row, CandidateList& out) {
-    for (const live::SubscriptionRow& sub : row.subscriptions) {
+    for (const items::SubscriptionRow& sub : row.subscriptions) {
         if (sub.is_events) continue;
-        for (const live::SnapshotItem& item : sub.items)
+        for (const items::SnapshotItem& item : sub.items)
             out.add(item->node, proposed_name(item->owner, item->name), item->units,
                     fmt::format("{} \u00b7 {}", subscription_title(sub), nodeid_text::node_id_text(item->node)));
     }
 }
 
-std::optional<std::string> parent_name(const std::optional<std::vector<live::PathStep>>& path) {
+std::optional<std::string> parent_name(const std::optional<std::vector<items::PathStep>>& path) {
     if (!path || path->size() < 2) return std::nullopt;
     return (*path)[path->size() - 2].name;
 }
@@ -273,7 +273,7 @@ Quality quality_of(std::uint32_t status) {
     return opc_core::is_uncertain(status) ? Quality::Uncertain : Quality::Bad;
 }
 
-Reading item_reading(const live::SnapshotItem& item) {
+Reading item_reading(const items::SnapshotItem& item) {
     Reading out;
     opc_core::DataValue value;
     value.value = item->value;
@@ -296,7 +296,7 @@ Reading item_reading(const live::SnapshotItem& item) {
 
 }  // namespace
 
-TagValue typed_value(const live::ItemRow& item) {
+TagValue typed_value(const items::ItemRow& item) {
     if (const opc_core::Variant* scalar = item.value.scalar()) return scalar_value(*scalar);
     return item.value_text;  // null and arrays: as the items view shows them
 }
@@ -315,7 +315,7 @@ hvx_core::Result<Reading> read_tag(const live::Snapshot& snapshot, const halvex:
     if (!row->is_connected) return without_value(row->state_text, now_ms);
     const auto node = parse_node_id(address_space::namespaces_of(*row), address->node);
     if (!node) return without_value(unresolved_address(*row, address->node), now_ms);
-    const live::SnapshotItem* item = live::monitored_item(*row, *node);
+    const items::SnapshotItem* item = live::monitored_item(*row, *node);
     if (!item || (*item)->status == waiting_for_initial_data) return without_value(std::string(subscribing), now_ms);
     return item_reading(*item);
 }
@@ -367,7 +367,7 @@ std::optional<std::string> write_start_text(const live::ConnSnapshot& row, const
                                             const halvex::TagValue& value) {
     const std::optional<opc_core::Variant> typed = variant_of(value);
     if (!typed) return std::nullopt;
-    if (const live::SnapshotItem* item = live::monitored_item(row, node); item && typed_value(**item) == value)
+    if (const items::SnapshotItem* item = live::monitored_item(row, node); item && typed_value(**item) == value)
         return value_entry::editor_text((*item)->value);
     return value_entry::plain_variant_text(*typed);
 }

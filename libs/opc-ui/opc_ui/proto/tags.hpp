@@ -34,7 +34,7 @@ namespace opc_ui {
 // the index, the browse path when `path` is known, and otherwise, as for the index notation,
 // "ns={};" (index not 0) and the identifier. A null or empty `path` is not known.
 std::string node_id_in_notation(std::span<const std::string> namespaces, const opc_core::NodeId& node,
-                                const std::vector<live::PathStep>* path, proto::Notation notation);
+                                const std::vector<items::PathStep>* path, proto::Notation notation);
 
 }  // namespace opc_ui
 
@@ -103,7 +103,7 @@ std::string status_explanation(std::uint32_t status);
 // double as a saturated 64-bit integer, Float and Double as a double, a String as its text (null:
 // empty), a ByteString as its bytes, any other scalar as its display text; a null value or an
 // array as the text the items view shows, never a made-up scalar.
-halvex::TagValue typed_value(const live::ItemRow& item);
+halvex::TagValue typed_value(const items::ItemRow& item);
 
 // The reading of the first data-subscription item that monitors the tag's node; "Subscribing…"
 // while none does or its first value has not come, the connection's state text while it is not

@@ -77,8 +77,8 @@ opc_core::NodeId row_node_id(std::string_view node, const std::vector<std::strin
     return read ? std::move(*read) : opc_core::NodeId{0, std::string(node)};
 }
 
-live::SnapshotItem chart_item(const RecordingRow& row) {
-    auto item = std::make_shared<live::ItemRow>();
+items::SnapshotItem chart_item(const RecordingRow& row) {
+    auto item = std::make_shared<items::ItemRow>();
     item->name = row.name;
     item->owner = row.hint;
     item->units = row.unit;
@@ -88,11 +88,11 @@ live::SnapshotItem chart_item(const RecordingRow& row) {
     item->handle = opc_engine::ItemHandle{row.handle};
     item->status = row.status;
     item->decimals = row.decimals;
-    std::vector<live::HistorySample> samples;
+    std::vector<items::HistorySample> samples;
     samples.reserve(row.history->size());
     for (const auto& p : *row.history) samples.push_back({p.time_ms, p.value});
     if (!samples.empty()) item->time_ms = item->server_time_ms = samples.back().time_ms;
-    item->history = std::make_shared<const std::vector<live::HistorySample>>(std::move(samples));
+    item->history = std::make_shared<const std::vector<items::HistorySample>>(std::move(samples));
     return {std::move(item)};
 }
 

@@ -3,7 +3,7 @@
 // view's time axis. It is built on a worker thread and handed to the window whole.
 #pragma once
 
-#include <opc_ui/live/item_rows.hpp>
+#include <opc_ui/items/item_rows.hpp>
 #include <opc_ui/recordings/value_text.hpp>
 #include <opc_ui/trace/trace_store.hpp>
 
@@ -50,7 +50,7 @@ struct RecordingView {
     library::RecordingSummary summary;
     std::vector<RecordingRow> rows;
     // The rows again in the shape the items chart draws, made once here rather than every frame.
-    std::vector<live::SnapshotItem> chart_items;
+    std::vector<items::SnapshotItem> chart_items;
     // The recorded traffic as the trace list shows it. The list keeps its filters and caches in
     // it, so it stays mutable (on the UI thread) while the rest of the view is shared read-only.
     std::shared_ptr<trace::TraceStore> trace = std::make_shared<trace::TraceStore>();
@@ -73,7 +73,7 @@ std::optional<std::string> name_hint(std::string_view node);
 opc_core::NodeId row_node_id(std::string_view node, const std::vector<std::string>& namespaces);
 
 // A row as one item of the chart: its points as the item's history, its last value as current.
-live::SnapshotItem chart_item(const RecordingRow& row);
+items::SnapshotItem chart_item(const RecordingRow& row);
 
 RecordingView build_view(library::LoadedRecording loaded);
 

@@ -83,9 +83,9 @@ void namespace_row(tessel_ui::Ui& ui, const Cell& cell, const live::ConnSnapshot
               colours.text_muted);
 }
 
-bool monitors_namespace(const live::SubscriptionRow& sub, std::size_t index) {
+bool monitors_namespace(const items::SubscriptionRow& sub, std::size_t index) {
     return std::any_of(sub.items.begin(), sub.items.end(),
-                       [&](const live::SnapshotItem& item) { return item->node.namespace_index == index; });
+                       [&](const items::SnapshotItem& item) { return item->node.namespace_index == index; });
 }
 
 }  // namespace
@@ -108,7 +108,7 @@ std::string namespace_user(const live::ConnSnapshot& conn, std::size_t index) {
     if (index == base_model) return "OPC UA base model";
     if (index == server_local) return "server-local nodes";
     std::string names;
-    for (const live::SubscriptionRow& sub : conn.subscriptions) {
+    for (const items::SubscriptionRow& sub : conn.subscriptions) {
         if (!monitors_namespace(sub, index)) continue;
         if (!names.empty()) names += ", ";
         names += proto::subscription_title(sub);

@@ -54,7 +54,7 @@ std::uint32_t publishing_ms_of(const store::Store& store, std::string_view id) {
 // The row's name of the subscription, else "Subscription {id}".
 std::string subscription_title(const live::Snapshot& snapshot, std::string_view id, opc_engine::SubId sub) {
     const live::ConnSnapshot* row = snapshot.connection(id);
-    const live::SubscriptionRow* listed = row ? live::subscription(*row, sub) : nullptr;
+    const items::SubscriptionRow* listed = row ? live::subscription(*row, sub) : nullptr;
     return listed ? listed->name : fmt::format("Subscription {}", sub.value);
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 namespace text = opc_core::nodeid::text;
 
-std::string node_cell(const live::ConnSnapshot& conn, const live::ItemRow& item, proto::Notation notation) {
+std::string node_cell(const live::ConnSnapshot& conn, const items::ItemRow& item, proto::Notation notation) {
     if (notation == proto::Notation::Path && !item.path.empty()) return address_space::browse_path_text(item.path);
     if (notation == proto::Notation::Uri && conn.namespaces) {
         if (auto uri_form = text::to_namespace_uri_form(*conn.namespaces, item.node))
@@ -26,7 +26,7 @@ std::string node_cell(const live::ConnSnapshot& conn, const live::ItemRow& item,
     return text::node_id_text(item.node);
 }
 
-std::string value_cell(const live::ItemRow& item) {
+std::string value_cell(const items::ItemRow& item) {
     const opc_core::Variant* scalar = item.value.scalar();
     if (item.value.is_null()) return {};
     if (scalar) {
@@ -37,7 +37,7 @@ std::string value_cell(const live::ItemRow& item) {
     return csv::text_cell(recordings::value_text(item.value, std::nullopt, item.decimals).text);
 }
 
-std::string line_of(const live::ConnSnapshot& conn, const live::ItemRow& item, proto::Notation notation) {
+std::string line_of(const live::ConnSnapshot& conn, const items::ItemRow& item, proto::Notation notation) {
     return fmt::format("{},{},{},{},{},{},{}\n", csv::text_cell(item.name), csv::text_cell(node_cell(conn, item, notation)),
                        value_cell(item), csv::text_cell(item.units),
                        csv::plain_cell(opc_core::codec::text::status_code_text(item.status).view()),
@@ -46,7 +46,7 @@ std::string line_of(const live::ConnSnapshot& conn, const live::ItemRow& item, p
 
 }  // namespace
 
-SubscriptionCsv subscription_csv(const live::ConnSnapshot& conn, const live::SubscriptionRow& sub,
+SubscriptionCsv subscription_csv(const live::ConnSnapshot& conn, const items::SubscriptionRow& sub,
                                  std::span<const opc_engine::ItemHandle> items, proto::Notation notation) {
     SubscriptionCsv out{std::string(subscription_header), 0};
     for (const auto& item : sub.items) {

@@ -24,7 +24,7 @@ struct SubscriptionCsv {
 };
 
 // The items whose handle is in `items` (every item when it is empty), the node in `notation`.
-SubscriptionCsv subscription_csv(const live::ConnSnapshot& conn, const live::SubscriptionRow& sub,
+SubscriptionCsv subscription_csv(const live::ConnSnapshot& conn, const items::SubscriptionRow& sub,
                                  std::span<const opc_engine::ItemHandle> items, proto::Notation notation);
 
 // "2024-05-01T08:30:00.250Z" from Unix milliseconds; empty for 0 and for times that cannot be shown.

@@ -11,7 +11,7 @@ namespace opc_ui::subscriptions {
 
 namespace {
 
-ListedSubscription from_row(const live::SubscriptionRow& row) {
+ListedSubscription from_row(const items::SubscriptionRow& row) {
     ListedSubscription out{row.name, row.requested_ms, {}};
     out.items.reserve(row.items.size());
     for (const auto& item : row.items) out.items.push_back({item->node, item->handle});
@@ -27,7 +27,7 @@ const live::CreatedSubscription* created_subscription(const live::LiveEntry& ent
 }
 
 std::optional<ListedSubscription> listed_subscription(const live::ConnSnapshot& row, opc_engine::SubId sub) {
-    const live::SubscriptionRow* listed = live::subscription(row, sub);
+    const items::SubscriptionRow* listed = live::subscription(row, sub);
     return listed ? std::optional(from_row(*listed)) : std::nullopt;
 }
 

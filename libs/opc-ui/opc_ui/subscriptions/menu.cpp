@@ -15,11 +15,11 @@ namespace opc_ui::subscriptions {
 
 namespace icons = tessel_ui::icons;
 
-std::string menu_caption(const live::SubscriptionRow& sub) {
+std::string menu_caption(const items::SubscriptionRow& sub) {
     return fmt::format("subscription {} \u00b7 {}", sub.sub_id.value, proto::subscription_title(sub));
 }
 
-std::vector<MenuEntry> menu_entries(const live::ConnSnapshot& conn, const live::SubscriptionRow& sub, const ViewKey& view,
+std::vector<MenuEntry> menu_entries(const live::ConnSnapshot& conn, const items::SubscriptionRow& sub, const ViewKey& view,
                                     const std::optional<std::string>& watch_path) {
     const std::string& id = conn.id;
     const bool events = sub.is_events != 0;

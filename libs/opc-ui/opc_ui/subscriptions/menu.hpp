@@ -25,13 +25,13 @@ struct MenuEntry {
 
 // The caption, then the entries in menu order. `watch_path` is the watch-list file the subscription
 // was opened from or saved to, if any.
-std::string menu_caption(const live::SubscriptionRow& sub);
-std::vector<MenuEntry> menu_entries(const live::ConnSnapshot& conn, const live::SubscriptionRow& sub, const ViewKey& view,
+std::string menu_caption(const items::SubscriptionRow& sub);
+std::vector<MenuEntry> menu_entries(const live::ConnSnapshot& conn, const items::SubscriptionRow& sub, const ViewKey& view,
                                     const std::optional<std::string>& watch_path = std::nullopt);
 
 struct MenuContext {
     const live::ConnSnapshot& conn;
-    const live::SubscriptionRow& sub;
+    const items::SubscriptionRow& sub;
     const ViewKey& view;
     std::optional<std::string> watch_path;
     std::vector<UiAction>& chosen;

@@ -21,8 +21,8 @@ namespace {
 constexpr std::int64_t stale_after_ms = 5'000;
 constexpr auto rate_window = std::chrono::seconds(5);
 
-const live::SharedHistory& empty_history() {
-    static const live::SharedHistory empty = std::make_shared<const std::vector<live::HistorySample>>();
+const items::SharedHistory& empty_history() {
+    static const items::SharedHistory empty = std::make_shared<const std::vector<items::HistorySample>>();
     return empty;
 }
 
@@ -45,17 +45,17 @@ const address_space::NodePlace* place_of(const live::LiveCache& cache, opc_engin
     return found == places->second->end() ? nullptr : &found->second;
 }
 
-live::SharedHistory history_of(const shared::ItemState& item) {
-    auto samples = std::make_shared<std::vector<live::HistorySample>>();
+items::SharedHistory history_of(const shared::ItemState& item) {
+    auto samples = std::make_shared<std::vector<items::HistorySample>>();
     samples->reserve(item.history.size());
     for (const auto& point : item.history) samples->push_back({point.time_ms, point.value});
     return samples;
 }
 
-live::SharedItemRow build_item(const live::LiveCache& cache, const SubscriptionInputs& in, const shared::SubState& sub,
+items::SharedItemRow build_item(const live::LiveCache& cache, const SubscriptionInputs& in, const shared::SubState& sub,
                          const shared::ItemState& item, bool with_history) {
-    auto made = std::make_shared<live::ItemRow>();
-    live::ItemRow& row = *made;
+    auto made = std::make_shared<items::ItemRow>();
+    items::ItemRow& row = *made;
     const live::ItemMeta* meta = meta_of(in.entry, item.node);
     if (const address_space::NodePlace* place = place_of(cache, in.record.conn, item.node)) {
         row.path = place->path;
@@ -143,9 +143,9 @@ std::uint32_t last_sequence(const std::deque<shared::MessageRecord>& log) {
     return 0;
 }
 
-live::SubscriptionRow subscription_row(live::LiveCache& cache, const SubscriptionInputs& in, const live::CreatedSubscription& created,
+items::SubscriptionRow subscription_row(live::LiveCache& cache, const SubscriptionInputs& in, const live::CreatedSubscription& created,
                                  const shared::SubState& sub) {
-    live::SubscriptionRow row;
+    items::SubscriptionRow row;
     row.name = created.name;
     row.requested_ms = live::whole_ms(sub.publishing_ms);
     row.revised_ms = live::whole_ms(sub.revised_publishing_ms.value_or(sub.publishing_ms));
@@ -198,14 +198,14 @@ bool is_stale(std::uint32_t status, std::int64_t server_time_ms, std::int64_t ag
     return opc_core::is_uncertain(status) && server_time_ms != 0 && age_ms > stale_after_ms;
 }
 
-std::vector<live::SubscriptionRow> subscription_rows(live::LiveCache& cache, const SubscriptionInputs& in) {
-    std::vector<live::SubscriptionRow> rows;
+std::vector<items::SubscriptionRow> subscription_rows(live::LiveCache& cache, const SubscriptionInputs& in) {
+    std::vector<items::SubscriptionRow> rows;
     for (const auto& created : in.entry.subscriptions)
         if (const shared::SubState* sub = in.record.subs.subscription(created.sub))
             rows.push_back(subscription_row(cache, in, created, *sub));
     // The rows of a subscription that has no row any more are not wanted again.
     const auto has_row = [&](opc_engine::SubId sub) {
-        return std::any_of(rows.begin(), rows.end(), [&](const live::SubscriptionRow& r) { return r.sub_id == sub; });
+        return std::any_of(rows.begin(), rows.end(), [&](const items::SubscriptionRow& r) { return r.sub_id == sub; });
     };
     auto it = cache.item_rows.lower_bound(live::SubKey{in.record.conn, opc_engine::SubId{0}});
     while (it != cache.item_rows.end() && it->first.first == in.record.conn)

@@ -3,7 +3,7 @@
 // cache and shared until its item, the metadata or the node index moves.
 #pragma once
 
-#include <opc_ui/live/item_rows.hpp>
+#include <opc_ui/items/item_rows.hpp>
 #include <opc_ui/live/live_link.hpp>
 
 #include <opc_engine/engine/shared.hpp>
@@ -29,7 +29,7 @@ struct SubscriptionInputs {
 
 // The rows in the live entry's creation order; a subscription the engine does not know yet is
 // left out.
-std::vector<live::SubscriptionRow> subscription_rows(live::LiveCache& cache, const SubscriptionInputs& in);
+std::vector<items::SubscriptionRow> subscription_rows(live::LiveCache& cache, const SubscriptionInputs& in);
 
 // DateTime ticks (100 ns since 1601) as milliseconds since 1970, rounded towards minus infinity.
 std::int64_t datetime_ms(std::int64_t ticks);

@@ -4,7 +4,7 @@
 
 namespace opc_ui {
 
-ValueCell value_cell(const live::ItemRow& item, const tessel_ui::theme::Colours& palette) {
+ValueCell value_cell(const items::ItemRow& item, const tessel_ui::theme::Colours& palette) {
     opc_ui::items::ItemCell cell = opc_ui::items::value_cell(item);
     return {std::move(cell.text), opc_ui::items::tone_colour(cell.tone, palette)};
 }

@@ -2,7 +2,7 @@
 // (the watch-list page), the same as the grid's value column says it.
 #pragma once
 
-#include <opc_ui/live/item_rows.hpp>
+#include <opc_ui/items/item_rows.hpp>
 
 #include <tessel_ui/theme.hpp>
 
@@ -18,6 +18,6 @@ struct ValueCell {
 // The kept value text, else the value's text. Bad is in the error colour and Uncertain in the
 // warning colour whatever the value; a Good value by its type: Boolean and named numbers as
 // literals, strings and numbers in their code colours, anything else muted.
-ValueCell value_cell(const live::ItemRow& item, const tessel_ui::theme::Colours& palette);
+ValueCell value_cell(const items::ItemRow& item, const tessel_ui::theme::Colours& palette);
 
 }  // namespace opc_ui

@@ -14,7 +14,7 @@ std::optional<WatchDoc> find_watch_doc(const RecentWatchLists& lists, const Summ
 std::optional<LinkedSubscription> linked_subscription(const live::Snapshot& snapshot, const WatchLinks& links,
                                                       std::string_view path) {
     for (const live::ConnSnapshot& conn : snapshot.connections)
-        for (const live::SubscriptionRow& sub : conn.subscriptions) {
+        for (const items::SubscriptionRow& sub : conn.subscriptions) {
             if (sub.is_events != 0) continue;
             const auto link = links.find({conn.id, sub.sub_id});
             if (link != links.end() && link->second == path) return LinkedSubscription{&conn, &sub};

@@ -37,7 +37,7 @@ std::optional<WatchDoc> find_watch_doc(const RecentWatchLists& lists, const Summ
 
 struct LinkedSubscription {
     const live::ConnSnapshot* conn = nullptr;
-    const live::SubscriptionRow* sub = nullptr;
+    const items::SubscriptionRow* sub = nullptr;
 };
 
 // The first data subscription tied to the file at `path`, over the rows in snapshot order and

@@ -20,7 +20,7 @@ namespace {
 constexpr std::string_view cannot_save = "Cannot save the watch list";
 
 // "{owner} {name}" with an owner, else the name, by node; a later item replaces an earlier label.
-std::map<opc_core::NodeId, std::string> row_labels(const live::SubscriptionRow& sub) {
+std::map<opc_core::NodeId, std::string> row_labels(const items::SubscriptionRow& sub) {
     std::map<opc_core::NodeId, std::string> labels;
     for (const auto& item : sub.items)
         labels.insert_or_assign(item->node, item->owner ? *item->owner + " " + item->name : item->name);
@@ -77,7 +77,7 @@ void Flow::start_read(std::string path) {
 void Flow::save_as_watch_list(const std::string& conn, opc_engine::SubId sub) {
     if (state_.watch_dialog.pending()) return;
     const live::ConnSnapshot* row = parts_.snapshot.connection(conn);
-    const live::SubscriptionRow* listed = row ? live::subscription(*row, sub) : nullptr;
+    const items::SubscriptionRow* listed = row ? live::subscription(*row, sub) : nullptr;
     const auto refuse = [&](std::string why) {
         parts_.notices.push_back({std::string(cannot_save), std::move(why), std::string(tessel_ui::icons::alert_triangle)});
     };
@@ -97,7 +97,7 @@ void Flow::save_as_watch_list(const std::string& conn, opc_engine::SubId sub) {
 void Flow::export_subscription_csv(const action::ExportSubscriptionCsv& a) {
     if (state_.csv_dialog.pending()) return;
     const live::ConnSnapshot* row = parts_.snapshot.connection(a.conn);
-    const live::SubscriptionRow* sub = row ? live::subscription(*row, a.sub) : nullptr;
+    const items::SubscriptionRow* sub = row ? live::subscription(*row, a.sub) : nullptr;
     if (!sub) return;
     auto csv = subscriptions::subscription_csv(*row, *sub, a.items, parts_.notation);
     state_.csv_dialog.put(CsvPurpose{std::move(csv.text), csv.rows},

@@ -25,15 +25,15 @@ const FontId label_font = FontId::proportional(13);
 const FontId end_font = FontId::monospace(12.5f);
 const FontId identifier_font = FontId::monospace(12);
 
-std::map<opc_core::NodeId, const live::ItemRow*> items_by_node(const live::SubscriptionRow* sub) {
-    std::map<opc_core::NodeId, const live::ItemRow*> out;
+std::map<opc_core::NodeId, const items::ItemRow*> items_by_node(const items::SubscriptionRow* sub) {
+    std::map<opc_core::NodeId, const items::ItemRow*> out;
     if (!sub) return out;
-    for (const live::SnapshotItem& item : sub->items) out.emplace(item->node, item.row.get());
+    for (const items::SnapshotItem& item : sub->items) out.emplace(item->node, item.row.get());
     return out;
 }
 
 std::optional<ValueCell> end_of(const ::opc_ui::watch_list::ItemResolution* resolved,
-                                const std::map<opc_core::NodeId, const live::ItemRow*>& live_items,
+                                const std::map<opc_core::NodeId, const items::ItemRow*>& live_items,
                                 const tessel_ui::theme::Colours& palette) {
     if (!resolved) return std::nullopt;  // no server: nothing is resolved
     if (!*resolved) return ValueCell{"not resolved", palette.warn};

@@ -31,7 +31,7 @@ struct ItemLine {
 // the file (either may be missing).
 struct ItemsContext {
     const live::ConnSnapshot* server = nullptr;
-    const live::SubscriptionRow* linked = nullptr;
+    const items::SubscriptionRow* linked = nullptr;
 };
 
 // The first `shown_items_limit` items' rows, in file order.

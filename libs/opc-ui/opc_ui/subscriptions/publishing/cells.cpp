@@ -32,7 +32,7 @@ CellText plain(std::string text, CellTone tone = CellTone::Text) { return {std::
 CellText item_cell(const PublishingRow& row, const CellInputs& in) {
     const auto found = in.items->find(row.client_handle);
     if (found == in.items->end() || !found->second) return plain(fmt::format("Item {}", row.client_handle));
-    const live::ItemRow& item = *found->second;
+    const items::ItemRow& item = *found->second;
     if (!item.owner) return plain(item.name);
     return {item.name, CellTone::Text, " " + *item.owner, CellTone::Muted};
 }

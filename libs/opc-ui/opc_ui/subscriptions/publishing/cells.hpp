@@ -3,7 +3,7 @@
 // colour that says whether the server changed what was asked.
 #pragma once
 
-#include <opc_ui/live/item_rows.hpp>
+#include <opc_ui/items/item_rows.hpp>
 #include <opc_ui/subscriptions/publishing/model.hpp>
 
 #include <tessel_ui/theme.hpp>
@@ -46,7 +46,7 @@ struct CellText {
     friend bool operator==(const CellText&, const CellText&) = default;
 };
 
-using ItemsByHandle = std::unordered_map<std::uint32_t, const live::ItemRow*>;
+using ItemsByHandle = std::unordered_map<std::uint32_t, const items::ItemRow*>;
 
 struct CellInputs {
     double publishing_ms = 0;  // in effect

@@ -45,14 +45,14 @@ void figures(Ui& ui, const PublishingModel& model) {
     widgets::metrics::show(ui, cells);
 }
 
-ItemsByHandle items_by_handle(const live::SubscriptionRow& sub) {
+ItemsByHandle items_by_handle(const items::SubscriptionRow& sub) {
     ItemsByHandle items;
-    for (const live::SnapshotItem& item : sub.items) items.emplace(item->handle.value, item.row.get());
+    for (const items::SnapshotItem& item : sub.items) items.emplace(item->handle.value, item.row.get());
     return items;
 }
 
 void callouts(Ui& ui, const PublishingModel& model, const ItemsByHandle& items, const live::ConnSnapshot& conn,
-              const live::SubscriptionRow& sub, std::vector<UiAction>& queue) {
+              const items::SubscriptionRow& sub, std::vector<UiAction>& queue) {
     if (model.state == state_ended) {
         const views::CalloutUseRow& ended = views::callout_use(views::CalloutUse::ConnectionEnded);
         views::show_callout(ui, views::CalloutUse::ConnectionEnded, ended.title, ended.body);
@@ -75,7 +75,7 @@ void callouts(Ui& ui, const PublishingModel& model, const ItemsByHandle& items, 
 }
 
 void items_grid(Ui& ui, const tessel_ui::Rect& area, const PublishingModel& model, const live::ConnSnapshot& conn,
-                const live::SubscriptionRow& sub, const ItemsByHandle& items,
+                const items::SubscriptionRow& sub, const ItemsByHandle& items,
                 std::optional<opc_engine::ItemHandle>& selection) {
     tessel_ui::Response placed;
     placed.rect = area;
@@ -96,7 +96,7 @@ void items_grid(Ui& ui, const tessel_ui::Rect& area, const PublishingModel& mode
 }
 
 void inspector_and_grid(Ui& ui, const PublishingModel& model, const live::ConnSnapshot& conn,
-                        const live::SubscriptionRow& sub, const ItemsByHandle& items,
+                        const items::SubscriptionRow& sub, const ItemsByHandle& items,
                         std::optional<opc_engine::ItemHandle>& selection) {
     const tessel_ui::Id panel_id = tessel_ui::Id::global("publishing-inspector").with(conn.id).with(sub.sub_id.value);
     const std::string title = fmt::format("Subscription {}", sub.sub_id.value);
@@ -132,7 +132,7 @@ std::optional<std::size_t> focus_row(const PublishingModel& model, std::optional
 }
 
 void show(Ui& ui, std::vector<UiAction>& queue, const live::LiveLink* link, const live::ConnSnapshot& conn,
-          const live::SubscriptionRow& sub, std::optional<opc_engine::ItemHandle>& selection) {
+          const items::SubscriptionRow& sub, std::optional<opc_engine::ItemHandle>& selection) {
     const std::optional<PublishingModel> model = link ? pane_model(*link, conn, sub.sub_id) : std::nullopt;
     if (!model) {
         no_publish_loop(ui);

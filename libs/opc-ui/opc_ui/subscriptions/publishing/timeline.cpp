@@ -132,7 +132,7 @@ std::string tooltip_of(const PublishingModel& model, std::uint64_t id) {
 }
 
 std::string sub_name(const live::ConnSnapshot& conn, opc_engine::SubId sub) {
-    const live::SubscriptionRow* row = live::subscription(conn, sub);
+    const items::SubscriptionRow* row = live::subscription(conn, sub);
     if (!row) return fmt::format("sub {}", sub.value);
     return lane_label(row->display_name.value_or(row->name));
 }

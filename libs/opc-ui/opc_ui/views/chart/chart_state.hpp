@@ -3,7 +3,7 @@
 // new samples draws without walking them again. Its caller owns it, one per view.
 #pragma once
 
-#include <opc_ui/live/item_rows.hpp>
+#include <opc_ui/items/item_rows.hpp>
 
 #include <opc_engine/ids.hpp>
 
@@ -30,7 +30,7 @@ struct WindowStats {
 // The points and figures of one series, valid while its samples, the chart's newest time and the
 // window stay as they were when they were worked out.
 struct SeriesFigures {
-    live::SharedHistory samples;  // held, so the same pointer always means the same samples
+    items::SharedHistory samples;  // held, so the same pointer always means the same samples
     std::int64_t newest_ms = 0;
     std::size_t points_wanted = 0;
     std::int64_t period_ms = 0;

@@ -37,20 +37,20 @@ Id view_id(std::string_view name, const ChartViewId& view) {
 }
 
 // The plot's widget memory starts afresh whenever the set of lines changes.
-Id plot_id(const ChartViewId& view, std::span<const live::ItemRow* const> series) {
+Id plot_id(const ChartViewId& view, std::span<const items::ItemRow* const> series) {
     Id id = view_id("items-chart-plot", view);
-    for (const live::ItemRow* row : series) id = id.with(std::uint64_t{row->handle.value});
+    for (const items::ItemRow* row : series) id = id.with(std::uint64_t{row->handle.value});
     return id;
 }
 
-std::string title_of(std::span<const live::ItemRow* const> series) {
+std::string title_of(std::span<const items::ItemRow* const> series) {
     if (series.empty()) return "No series";
     std::vector<std::string_view> names;
-    for (const live::ItemRow* row : series) names.push_back(row->name);
+    for (const items::ItemRow* row : series) names.push_back(row->name);
     return fmt::format("{}", fmt::join(names, ", "));
 }
 
-Rect picker_panel(Ui& ui, Id panel_id, const SplitRows& split, std::span<const live::ItemRow* const> series,
+Rect picker_panel(Ui& ui, Id panel_id, const SplitRows& split, std::span<const items::ItemRow* const> series,
                   std::string_view note, std::optional<opc_engine::ItemHandle>& toggled) {
     const std::string count = fmt::format("{} of {}", series.size(), split.chartable.size());
     return inspector::panel(ui, panel_id, [&](Ui& pane) {
@@ -61,12 +61,12 @@ Rect picker_panel(Ui& ui, Id panel_id, const SplitRows& split, std::span<const l
     });
 }
 
-void plot_series(Ui& ui, const ChartViewId& view, std::span<const live::ItemRow* const> series,
+void plot_series(Ui& ui, const ChartViewId& view, std::span<const items::ItemRow* const> series,
                  const FiguresCache& figures, std::int64_t period_ms) {
     std::vector<std::string> labels;
     labels.reserve(series.size());
     std::uint16_t decimals = 0;
-    for (const live::ItemRow* row : series) {
+    for (const items::ItemRow* row : series) {
         labels.push_back(series_label(*row));
         decimals = std::max<std::uint16_t>(decimals, row->decimals);
     }
@@ -84,14 +84,14 @@ void plot_series(Ui& ui, const ChartViewId& view, std::span<const live::ItemRow*
     inset(ui, {12, 12, 8, 4}, [&](Ui& inner) { plot::show(inner, chart, figures.revision); });
 }
 
-void units_check(Ui& ui, std::span<const live::ItemRow* const> series) {
+void units_check(Ui& ui, std::span<const items::ItemRow* const> series) {
     const std::vector<std::string> units = series_units(series);
     if (units.size() < 2) return;
     const CalloutUseRow& use = callout_use(CalloutUse::MixedUnits);
     show_callout(ui, CalloutUse::MixedUnits, use.title, fmt::format(fmt::runtime(use.body), fmt::join(units, ", ")));
 }
 
-void chart_area(Ui& ui, const ChartViewId& view, std::span<const live::ItemRow* const> series, ChartState& state,
+void chart_area(Ui& ui, const ChartViewId& view, std::span<const items::ItemRow* const> series, ChartState& state,
                 Window window, const ChartLabels& labels) {
     ui.set_spacing({0, 0});
     widgets::section_header(ui, title_of(series), labels.caption, true);
@@ -114,7 +114,7 @@ void chart_area(Ui& ui, const ChartViewId& view, std::span<const live::ItemRow* 
 
 }  // namespace
 
-void show(Ui& ui, const ChartViewId& view, std::span<const live::SnapshotItem> rows, ChartState& state,
+void show(Ui& ui, const ChartViewId& view, std::span<const items::SnapshotItem> rows, ChartState& state,
           std::size_t points, std::int64_t period_ms, const ChartLabels& labels) {
     const SplitRows split = split_rows(rows);
     if (split.chartable.empty()) {

@@ -4,7 +4,7 @@
 // until they change, live in the caller's `ChartState`.
 #pragma once
 
-#include <opc_ui/live/item_rows.hpp>
+#include <opc_ui/items/item_rows.hpp>
 #include <opc_ui/views/chart/chart_state.hpp>
 
 #include <tessel_ui/ui.hpp>
@@ -23,7 +23,7 @@ struct ChartViewId {
 };
 
 // Draws the chart of `rows` in the ui's area: `points` points spaced `period_ms` apart.
-void show(tessel_ui::Ui& ui, const ChartViewId& view, std::span<const live::SnapshotItem> rows, ChartState& state,
+void show(tessel_ui::Ui& ui, const ChartViewId& view, std::span<const items::SnapshotItem> rows, ChartState& state,
           std::size_t points, std::int64_t period_ms, const ChartLabels& labels);
 
 }  // namespace opc_ui::views::chart

@@ -3,7 +3,7 @@
 // No drawing here.
 #pragma once
 
-#include <opc_ui/live/item_rows.hpp>
+#include <opc_ui/items/item_rows.hpp>
 #include <opc_ui/views/chart/chart_state.hpp>
 
 #include <opc_core/value.hpp>
@@ -16,37 +16,37 @@
 
 namespace opc_ui::views::chart {
 
-using RowRefs = std::vector<const live::ItemRow*>;
+using RowRefs = std::vector<const items::ItemRow*>;
 
 // The value of a scalar of the ten numeric types as a double; none for a Boolean, a text, an
 // array or null.
 std::optional<double> numeric_scalar(const opc_core::Value& value);
 
 // An item with samples, or whose current value is a numeric scalar.
-bool chartable(const live::ItemRow& row);
+bool chartable(const items::ItemRow& row);
 
 // The rows split in the rows' order into those that can be charted and the others.
 struct SplitRows {
     RowRefs chartable;
     RowRefs other;
 };
-SplitRows split_rows(std::span<const live::SnapshotItem> rows);
+SplitRows split_rows(std::span<const items::SnapshotItem> rows);
 
 // Takes the pending names (the list is empty afterwards). While nothing is chosen yet, the first
 // chartable row of each name is chosen, four at most; when no name matches, the first chartable
 // row and the first later one with the very same unit. Once chosen, names change nothing.
-void resolve_series(ChartState& state, std::span<const live::ItemRow* const> chartable);
+void resolve_series(ChartState& state, std::span<const items::ItemRow* const> chartable);
 
 // The chartable rows of the chosen handles, in chart order; handles without such a row are left
 // out (and stay chosen, to come back with their row).
-RowRefs series_rows(const ChartState& state, std::span<const live::ItemRow* const> chartable);
+RowRefs series_rows(const ChartState& state, std::span<const items::ItemRow* const> chartable);
 
 // The user's check box: a chosen handle comes off the chart, another goes on at the end while
 // fewer than four are chosen. Handles whose rows are gone are dropped first, so they never hold
 // one of the four places a user can see.
-void toggle_series(ChartState& state, opc_engine::ItemHandle handle, std::span<const live::ItemRow* const> chartable);
+void toggle_series(ChartState& state, opc_engine::ItemHandle handle, std::span<const items::ItemRow* const> chartable);
 
 // The parent name, a space and the display name; the display name alone without a parent.
-std::string series_label(const live::ItemRow& row);
+std::string series_label(const items::ItemRow& row);
 
 }  // namespace opc_ui::views::chart

@@ -8,8 +8,8 @@
 namespace opc_ui::views::chart {
 namespace {
 
-std::span<const live::HistorySample> samples_of(const live::SharedHistory& history) {
-    return history ? std::span<const live::HistorySample>(*history) : std::span<const live::HistorySample>();
+std::span<const items::HistorySample> samples_of(const items::SharedHistory& history) {
+    return history ? std::span<const items::HistorySample>(*history) : std::span<const items::HistorySample>();
 }
 
 std::int64_t point_time(const Window& w, std::size_t k) {
@@ -25,27 +25,27 @@ std::size_t first_point(const Window& w, std::int64_t first_ms) {
 }
 
 // The first sample later than `time_ms`.
-std::size_t first_after(std::span<const live::HistorySample> samples, std::int64_t time_ms) {
-    const auto at = std::ranges::upper_bound(samples, time_ms, {}, &live::HistorySample::time_ms);
+std::size_t first_after(std::span<const items::HistorySample> samples, std::int64_t time_ms) {
+    const auto at = std::ranges::upper_bound(samples, time_ms, {}, &items::HistorySample::time_ms);
     return static_cast<std::size_t>(at - samples.begin());
 }
 
-bool still_valid(const SeriesFigures& f, const live::SharedHistory& samples, const Window& w) {
+bool still_valid(const SeriesFigures& f, const items::SharedHistory& samples, const Window& w) {
     return f.samples == samples && f.newest_ms == w.newest_ms && f.points_wanted == w.points && f.period_ms == w.period_ms;
 }
 
 }  // namespace
 
-std::optional<std::int64_t> newest_time(std::span<const live::ItemRow* const> rows) {
+std::optional<std::int64_t> newest_time(std::span<const items::ItemRow* const> rows) {
     std::optional<std::int64_t> newest;
-    for (const live::ItemRow* row : rows) {
+    for (const items::ItemRow* row : rows) {
         const auto samples = samples_of(row->history);
         if (!samples.empty()) newest = std::max(newest.value_or(samples.back().time_ms), samples.back().time_ms);
     }
     return newest;
 }
 
-std::vector<float> window_points(std::span<const live::HistorySample> samples, const Window& window) {
+std::vector<float> window_points(std::span<const items::HistorySample> samples, const Window& window) {
     std::vector<float> points;
     if (samples.empty() || window.points == 0) return points;
     std::size_t k = first_point(window, samples.front().time_ms);
@@ -61,7 +61,7 @@ std::vector<float> window_points(std::span<const live::HistorySample> samples, c
     return points;
 }
 
-WindowStats window_stats(std::span<const live::HistorySample> samples, const Window& window) {
+WindowStats window_stats(std::span<const items::HistorySample> samples, const Window& window) {
     WindowStats stats;
     if (samples.empty()) return stats;
     const std::int64_t start = window.newest_ms - window.period_ms * static_cast<std::int64_t>(window.points);
@@ -87,12 +87,12 @@ WindowStats window_stats(std::span<const live::HistorySample> samples, const Win
     return stats;
 }
 
-void refresh_figures(FiguresCache& cache, std::span<const live::ItemRow* const> series, const Window& window) {
+void refresh_figures(FiguresCache& cache, std::span<const items::ItemRow* const> series, const Window& window) {
     bool moved = cache.series.size() != series.size();
     cache.series.resize(series.size());
     for (std::size_t i = 0; i < series.size(); ++i) {
         SeriesFigures& figures = cache.series[i];
-        const live::SharedHistory& history = series[i]->history;
+        const items::SharedHistory& history = series[i]->history;
         if (still_valid(figures, history, window)) continue;
         const auto samples = samples_of(history);
         figures = SeriesFigures{history, window.newest_ms, window.points, window.period_ms,
@@ -102,9 +102,9 @@ void refresh_figures(FiguresCache& cache, std::span<const live::ItemRow* const> 
     if (moved) ++cache.revision;
 }
 
-std::vector<std::string> series_units(std::span<const live::ItemRow* const> series) {
+std::vector<std::string> series_units(std::span<const items::ItemRow* const> series) {
     std::vector<std::string> units;
-    for (const live::ItemRow* row : series) {
+    for (const items::ItemRow* row : series) {
         std::string unit = row->units.empty() ? views::value_type_text(row->value) : row->units;
         if (std::ranges::find(units, unit) == units.end()) units.push_back(std::move(unit));
     }

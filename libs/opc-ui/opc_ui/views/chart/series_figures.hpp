@@ -3,7 +3,7 @@
 // average and maximum over the same window, and the units its lines would mix on one axis.
 #pragma once
 
-#include <opc_ui/live/item_rows.hpp>
+#include <opc_ui/items/item_rows.hpp>
 #include <opc_ui/views/chart/chart_state.hpp>
 
 #include <cstddef>
@@ -23,22 +23,22 @@ struct Window {
 };
 
 // The latest last-sample time of the rows that have samples; none when no row has any.
-std::optional<std::int64_t> newest_time(std::span<const live::ItemRow* const> rows);
+std::optional<std::int64_t> newest_time(std::span<const items::ItemRow* const> rows);
 
 // For each point time of the window from the first sample on, the value of the last sample at or
 // before it. Points before the first sample are left out, so a series that started late is short.
-std::vector<float> window_points(std::span<const live::HistorySample> samples, const Window& window);
+std::vector<float> window_points(std::span<const items::HistorySample> samples, const Window& window);
 
 // Over the samples newer than the window's start up to its newest time: NaN-blind minimum and
 // maximum and the plain average (one NaN makes it NaN). With samples but none in the window, all
 // three are the last sample's value; without samples, all three are NaN.
-WindowStats window_stats(std::span<const live::HistorySample> samples, const Window& window);
+WindowStats window_stats(std::span<const items::HistorySample> samples, const Window& window);
 
 // Brings the cache up to date with the series rows: a series whose samples or window moved is
 // worked out again, and the revision moves when any was.
-void refresh_figures(FiguresCache& cache, std::span<const live::ItemRow* const> series, const Window& window);
+void refresh_figures(FiguresCache& cache, std::span<const items::ItemRow* const> series, const Window& window);
 
 // Each series' unit, or its current value's type name without one, once each in first-seen order.
-std::vector<std::string> series_units(std::span<const live::ItemRow* const> series);
+std::vector<std::string> series_units(std::span<const items::ItemRow* const> series);
 
 }  // namespace opc_ui::views::chart

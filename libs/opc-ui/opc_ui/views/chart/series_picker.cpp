@@ -44,14 +44,14 @@ struct RowChoice {
     std::size_t position = 0;
 };
 
-RowChoice choice_of(std::span<const live::ItemRow* const> chosen, opc_engine::ItemHandle handle) {
-    const auto at = std::ranges::find(chosen, handle, &live::ItemRow::handle);
+RowChoice choice_of(std::span<const items::ItemRow* const> chosen, opc_engine::ItemHandle handle) {
+    const auto at = std::ranges::find(chosen, handle, &items::ItemRow::handle);
     if (at == chosen.end()) return {};
     return {true, static_cast<std::size_t>(at - chosen.begin())};
 }
 
 // One chartable row; true when its check box changed this frame.
-bool check_row(Ui& ui, const live::ItemRow& row, RowChoice choice, bool room_left, const tessel_ui::theme::Colours& c) {
+bool check_row(Ui& ui, const items::ItemRow& row, RowChoice choice, bool room_left, const tessel_ui::theme::Colours& c) {
     const tessel_ui::IdScope scope(static_cast<int>(row.handle.value));
     const tessel_ui::Response place = ui.allocate({ui.available_width(), check_row_height}, tessel_ui::Sense::Hover);
     // A subscription may hold thousands of items: rows scrolled out of view only take their place.
@@ -75,7 +75,7 @@ bool check_row(Ui& ui, const live::ItemRow& row, RowChoice choice, bool room_lef
     return changed;
 }
 
-void other_row(Ui& ui, const live::ItemRow& row, const tessel_ui::theme::Colours& c) {
+void other_row(Ui& ui, const items::ItemRow& row, const tessel_ui::theme::Colours& c) {
     const tessel_ui::Response place = ui.allocate({ui.available_width(), other_row_height}, tessel_ui::Sense::Hover);
     if (!place.visible) return;
     const Rect area = place.rect;
@@ -91,10 +91,10 @@ std::string not_charted_text(std::size_t count) {
                        count == 1 ? "item is" : "items are");
 }
 
-void not_charted(Ui& ui, std::span<const live::ItemRow* const> other, const tessel_ui::theme::Colours& c) {
+void not_charted(Ui& ui, std::span<const items::ItemRow* const> other, const tessel_ui::theme::Colours& c) {
     ui.add_space(8);
     widgets::section_header(ui, "Not charted", "not numbers", false);
-    for (const live::ItemRow* row : other) other_row(ui, *row, c);
+    for (const items::ItemRow* row : other) other_row(ui, *row, c);
     ui.add_space(4);
     inset(ui, {side_inset, side_inset, 4, 4}, [&](Ui& inner) {
         widgets::paragraph(inner, not_charted_text(other.size()), FontId::proportional(12), c.text_muted);
@@ -109,7 +109,7 @@ std::optional<opc_engine::ItemHandle> series_picker(Ui& ui, const PickerInput& i
     ui.set_spacing({ui.spacing().x, 0});
     ui.add_space(4);
     const bool room_left = in.chosen.size() < max_series;
-    for (const live::ItemRow* row : in.chartable)
+    for (const items::ItemRow* row : in.chartable)
         if (check_row(ui, *row, choice_of(in.chosen, row->handle), room_left, c)) toggled = row->handle;
     if (!in.other.empty()) not_charted(ui, in.other, c);
     ui.add_space(16);

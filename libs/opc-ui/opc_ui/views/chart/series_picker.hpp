@@ -3,7 +3,7 @@
 // the choice; the picker only reports which item's box the user changed.
 #pragma once
 
-#include <opc_ui/live/item_rows.hpp>
+#include <opc_ui/items/item_rows.hpp>
 
 #include <opc_engine/ids.hpp>
 
@@ -17,9 +17,9 @@
 namespace opc_ui::views::chart {
 
 struct PickerInput {
-    std::span<const live::ItemRow* const> chartable;  // in the subscription's order
-    std::span<const live::ItemRow* const> chosen;     // the rows on the chart, in chart order
-    std::span<const live::ItemRow* const> other;      // the rows that cannot be charted
+    std::span<const items::ItemRow* const> chartable;  // in the subscription's order
+    std::span<const items::ItemRow* const> chosen;     // the rows on the chart, in chart order
+    std::span<const items::ItemRow* const> other;      // the rows that cannot be charted
     const tessel_ui::theme::Colours* palette = nullptr;  // never null
 };
 

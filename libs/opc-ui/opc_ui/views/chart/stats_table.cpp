@@ -59,7 +59,7 @@ void header(Ui& ui, const Painter& p, const Edges& edges, float top, float right
 }
 
 // The dot, the display name and, when it fits in the column, the parent name after it.
-void series_cell(Ui& ui, const Painter& p, const Rect& cell, const live::ItemRow& row, std::size_t position) {
+void series_cell(Ui& ui, const Painter& p, const Rect& cell, const items::ItemRow& row, std::size_t position) {
     const auto& c = ui.colours();
     const float middle = cell.centre().y;
     p.circle_filled({cell.min.x + 18, middle}, 4, tessel_ui::widgets::chart::series_colour(c, position));
@@ -74,7 +74,7 @@ void series_cell(Ui& ui, const Painter& p, const Rect& cell, const live::ItemRow
 
 void series_row(Ui& ui, const Painter& p, const Edges& edges, float top, const StatsInput& in, std::size_t i) {
     const auto& c = ui.colours();
-    const live::ItemRow& row = *in.series[i];
+    const items::ItemRow& row = *in.series[i];
     const WindowStats stats = i < in.figures.size() ? in.figures[i].stats : WindowStats{};
     series_cell(ui, p, cell_of(edges, SeriesColumn, top, row_height), row, i);
     const double now = numeric_scalar(row.value).value_or(std::numeric_limits<double>::quiet_NaN());

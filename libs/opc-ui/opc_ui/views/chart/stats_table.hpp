@@ -2,7 +2,7 @@
 // current value and the minimum, average and maximum over the chart's window, and its unit.
 #pragma once
 
-#include <opc_ui/live/item_rows.hpp>
+#include <opc_ui/items/item_rows.hpp>
 #include <opc_ui/views/chart/chart_state.hpp>
 
 #include <tessel_ui/ui.hpp>
@@ -14,7 +14,7 @@
 namespace opc_ui::views::chart {
 
 struct StatsInput {
-    std::span<const live::ItemRow* const> series;  // in chart order
+    std::span<const items::ItemRow* const> series;  // in chart order
     std::span<const SeriesFigures> figures;       // one per series
     std::string_view value_column;                // the current-value column's header
 };

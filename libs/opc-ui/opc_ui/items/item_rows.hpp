@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace opc_ui::live {
+namespace opc_ui::items {
 
 // One step of a node's path below the Objects folder: its browse name, when the node cache has one.
 struct PathStep {
@@ -61,7 +61,9 @@ struct ItemRow {
 using SharedItemRow = std::shared_ptr<const ItemRow>;
 
 // "{owner} · {name}" with an owner, else the name: how notices and exports name an item.
-std::string item_label(const ItemRow& item);
+inline std::string item_label(const ItemRow& item) {
+    return item.owner ? *item.owner + " · " + item.name : item.name;
+}
 
 // One item of a subscription row as one snapshot shows it: the shared row, and its age at the
 // snapshot's wall clock, which moves on with every rebuild while the row stays as it was. A
@@ -89,4 +91,4 @@ struct SubscriptionRow {
     std::uint8_t live = 1;       // the subscription exists in the engine
 };
 
-}  // namespace opc_ui::live
+}  // namespace opc_ui::items
