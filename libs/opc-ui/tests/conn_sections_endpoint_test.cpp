@@ -7,7 +7,7 @@
 #include "plugin_run.hpp"
 
 #include <opc_ui/connection_dialog/endpoints.hpp>
-#include <opc_ui/connection_dialog/sections/endpoint_cards.hpp>
+#include <opc_ui/connection_dialog/sections/endpoint.hpp>
 
 #include <gtest/gtest.h>
 

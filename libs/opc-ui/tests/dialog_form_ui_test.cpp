@@ -1,11 +1,10 @@
 // The connection dialog's form blocks under their OPC UA names, in the headless harness: which
 // field a row reports as edited, the protocol row of a new and of a saved connection, the swatch
 // picked, the server summary's line, and what the three callout bodies ask for.
-#include <opc_ui/dialogs/form_ui.hpp>
-#include <opc_ui/connection_dialog/form_texts.hpp>
-#include <opc_ui/connection_dialog/sections/callout_body.hpp>
+#include <opc_ui/connection_dialog/form.hpp>
+#include <opc_ui/connection_dialog/sections/endpoint.hpp>
 #include <opc_ui/connection_dialog/sections/page.hpp>
-#include <opc_ui/connection_dialog/sections/endpoint_cards.hpp>
+#include <opc_ui/dialogs/form_ui.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/widgets/seg.hpp>

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <opc_ui/connection_dialog/endpoints.hpp>
-#include <opc_ui/connection_dialog/endpoints_request.hpp>
 #include <opc_ui/live/live_link.hpp>
 
 #include <opc_engine/engine/shared.hpp>

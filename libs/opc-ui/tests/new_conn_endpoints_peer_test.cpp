@@ -7,7 +7,6 @@
 #include "peer_process.hpp"
 
 #include <opc_ui/connection_dialog/endpoints.hpp>
-#include <opc_ui/connection_dialog/endpoints_request.hpp>
 #include <opc_ui/connection_dialog/test_connection.hpp>
 
 #include <opc_engine/engine/engine.hpp>

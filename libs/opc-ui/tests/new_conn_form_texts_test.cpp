@@ -1,4 +1,4 @@
-#include <opc_ui/connection_dialog/form_texts.hpp>
+#include <opc_ui/connection_dialog/form.hpp>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // outcome leaves; without an engine, and against a real engine with a server that is not there.
 #include "live_fixture.hpp"
 
-#include <opc_ui/connection_dialog/endpoints_request.hpp>
+#include <opc_ui/connection_dialog/endpoints.hpp>
 #include <opc_ui/connection_dialog/test_connection.hpp>
 
 #include <opc_engine/engine/engine.hpp>

@@ -5,14 +5,13 @@
 // end, and an answer that comes later is lost.
 #pragma once
 
-#include <opc_ui/trust/export_dialog.hpp>
 #include <opc_ui/connection_dialog/form.hpp>
-#include <opc_ui/connection_dialog/section.hpp>
 #include <opc_ui/connection_dialog/validation.hpp>
 #include <opc_ui/dialogs/file_dialogs.hpp>
-#include <opc_ui/store/profile.hpp>
 #include <opc_ui/secrets/secrets.hpp>
+#include <opc_ui/store/profile.hpp>
 #include <opc_ui/store/store.hpp>
+#include <opc_ui/trust/export_dialog.hpp>
 
 #include <opc_engine/ids.hpp>
 

@@ -6,9 +6,15 @@
 // An endpoint without security (mode None) is never recommended, so the dialog never preselects it:
 // such a channel is neither signed nor encrypted and nobody checks whose server answers. When a
 // server offers nothing else the user picks it by hand, and the row says it is insecure.
+//
+// The connection dialog's steps around a Get endpoints request, run on the window's thread: asking
+// the engine for the endpoints of the typed address, deciding whether a save or a test must wait
+// for them, explaining a refused security choice and taking the offered endpoint.
 #pragma once
 
+#include <opc_ui/connection_dialog/dialog_state.hpp>
 #include <opc_ui/connection_dialog/form.hpp>
+#include <opc_ui/live/live_link.hpp>
 
 #include <opc_engine/engine/shared.hpp>
 
@@ -64,5 +70,22 @@ RefusedSecurity refused_security(const Form& form);
 // The message that stops a test or a save-and-connect when a user-name login would send its
 // password readable; none otherwise.
 std::optional<std::string> plain_password_check(const Form& form);
+
+// Checks the address alone (its problem shown in the Endpoint section, nothing sent), then asks
+// the engine and remembers what to take up when the answer comes. Without an engine the status
+// says so and nothing waits.
+void get_endpoints(NewConn& dialog, live::LiveLink& live, Resume resume);
+
+// Run first by Save, Save and connect and Test: true when the step must wait for endpoints (a
+// request is pending or was just sent, and `then` is taken up when it answers), false when it may
+// go on now.
+bool endpoints_first(NewConn& dialog, live::LiveLink& live, Resume then);
+
+// The status and the advice shown when the server refused the form's security choice.
+void explain_refused_security(NewConn& dialog);
+
+// The advice's button: with a current answer, the offered row goes into the form; otherwise the
+// endpoints are asked for first and the row is taken when they come.
+void pick_offered_endpoint(NewConn& dialog, live::LiveLink& live);
 
 }  // namespace opc_ui::connection_dialog

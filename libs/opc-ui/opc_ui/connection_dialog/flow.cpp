@@ -10,26 +10,24 @@
 #include <algorithm>
 #include <utility>
 
-namespace opc_ui {
+namespace opc_ui::connection_dialog {
 
 namespace {
 
-connection_dialog::SecretState form_state(secrets::SecretState state) {
-    return state == secrets::SecretState::Present ? connection_dialog::SecretState::Present : connection_dialog::SecretState::Absent;
+SecretState form_state(secrets::SecretState state) {
+    return state == secrets::SecretState::Present ? SecretState::Present : SecretState::Absent;
 }
 
 }  // namespace
 
-connection_dialog::Section plugin::opening_section(action::DialogSection section) {
+Section opening_section(action::DialogSection section) {
     switch (section) {
-        case action::DialogSection::Discovery: return connection_dialog::Section::Endpoint;
-        case action::DialogSection::Credentials: return connection_dialog::Section::Identity;
+        case action::DialogSection::Discovery: return Section::Endpoint;
+        case action::DialogSection::Credentials: return Section::Identity;
         case action::DialogSection::AsOpened: break;
     }
-    return connection_dialog::Section::General;
+    return Section::General;
 }
-
-namespace connection_dialog {
 
 void Flow::edit(std::string_view id, action::DialogSection section, std::optional<std::string> message) {
     live::LiveLink& live = parts_.live;
@@ -42,7 +40,7 @@ void Flow::edit(std::string_view id, action::DialogSection section, std::optiona
     }
     const secrets::DialogStates states = secrets::dialog_states(*live.secrets, id);
     NewConn dialog = NewConn::open_edit(*p, form_state(states.password), form_state(states.key_passphrase),
-                                        plugin::opening_section(section), std::move(message));
+                                        opening_section(section), std::move(message));
     if (states.probe) {
         auto [reply, answer] = hvx_core::oneshot<secrets::Probe>();
         secrets::submit(live.secrets, secrets::probe_job(std::move(reply), std::string(id), parts_.wake.callback));
@@ -55,7 +53,7 @@ void Flow::edit_tested(const action::EditConnection& asked) {
     if (parts_.dialog) {
         auto* open = std::get_if<NewConn>(&*parts_.dialog);
         if (open && std::ranges::find(open->started_tests, *asked.test) != open->started_tests.end()) {
-            open->section = plugin::opening_section(asked.section);
+            open->section = opening_section(asked.section);
             return;
         }
     }
@@ -75,6 +73,4 @@ bool Flow::show(tessel_ui::Ui& ui, OpcPlugin& plugin, NewConn& dialog) {
     return false;
 }
 
-}  // namespace connection_dialog
-
-}  // namespace opc_ui
+}  // namespace opc_ui::connection_dialog

@@ -27,6 +27,9 @@ class OpcPlugin;
 
 namespace opc_ui::connection_dialog {
 
+// The section the connection dialog opens on when it is asked for one.
+Section opening_section(action::DialogSection section);
+
 // What the flow reads and changes of the plug-in's.
 struct FlowParts {
     live::LiveLink& live;

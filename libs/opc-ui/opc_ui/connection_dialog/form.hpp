@@ -2,10 +2,14 @@
 // (a step trims it where it reads it). Durations are texts in the units the dialog shows, the
 // locales one comma-separated text. Secrets are never loaded into it: the typed password and key
 // passphrase start empty, and the form only knows whether each is saved.
+//
+// Small pure text rules the steps of the connection dialog share: the comma list of the locale
+// field, whole numbers as the number fields take them, the policy that protects a password, and the
+// host-and-port part of an address. (An endpoint row is a plain value: copying it copies it whole.)
 #pragma once
 
-#include <opc_ui/trust/review.hpp>
 #include <opc_ui/store/profile.hpp>
+#include <opc_ui/trust/review.hpp>
 
 #include <array>
 #include <cstddef>
@@ -113,5 +117,24 @@ struct Form {
 // The texts a duration field shows for a number of milliseconds: whole minutes or whole seconds.
 std::string minutes_text(std::uint32_t ms);
 std::string seconds_text(std::uint32_t ms);
+
+// Cut at every ",", each piece trimmed of white space, empty pieces dropped; inner spaces stay.
+std::vector<std::string> split_list(std::string_view text);
+
+// The trimmed text as an unsigned 32-bit decimal number: an optional single "+", then digits only.
+// None for an empty text, a sign alone, a "-", any other character, or a value past 4294967295.
+std::optional<std::uint32_t> whole_number(std::string_view text);
+
+// The policy that protects a user-name password: the selected endpoint row's first user-name token
+// policy's own name, else that row's policy; the form's `policy` as it stands when no row is
+// selected, the index is past the rows, or the row has no user-name token policy.
+std::string password_policy(const Form& form);
+
+// Whether a user-name login would send its password readable: the policy protecting it is "None"
+// and the channel does not encrypt (any mode but SignAndEncrypt). False for other logins.
+bool password_in_clear(const Form& form);
+
+// The trimmed address without its exact lower-case "opc.tcp://", up to its first "/".
+std::string authority(std::string_view url);
 
 }  // namespace opc_ui::connection_dialog

@@ -1,10 +1,15 @@
 #include <opc_ui/connection_dialog/show.hpp>
 
+#include <opc_ui/connection_dialog/endpoints.hpp>
 #include <opc_ui/connection_dialog/frame.hpp>
+#include <opc_ui/connection_dialog/secret_jobs.hpp>
 #include <opc_ui/connection_dialog/show_answers.hpp>
+#include <opc_ui/connection_dialog/show_save.hpp>
+#include <opc_ui/connection_dialog/test_connection.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <hvx_core/secret_store.hpp>
+#include <hvx_core/unicode_text.hpp>
 
 #include <tessel_ui/widgets/modal.hpp>
 
@@ -69,6 +74,84 @@ bool show(tessel_ui::Ui& ui, OpcPlugin& plugin, NewConn& dialog) {
     }
     if (closing) tessel_ui::widgets::forget_modal(ctx, std::string(dialog_window_id));
     return !closing;
+}
+
+namespace {
+
+constexpr std::string_view not_sent_prefix = "Not sent: ";
+
+// What a test of an edited connection reads from the store because it was not typed.
+SavedSecretsRead secrets_to_read(const Form& form, std::string profile_id) {
+    SavedSecretsRead read;
+    read.profile_id = std::move(profile_id);
+    read.typed_password = hvx_core::Secret(form.password);
+    read.typed_key_passphrase = hvx_core::Secret(form.key_passphrase);
+    read.read_password = form.login_kind == LoginKind::UserName && form.password.empty();
+    read.read_key_passphrase = form.login_kind == LoginKind::Certificate && form.key_passphrase.empty();
+    return read;
+}
+
+void test_action(NewConn& dialog, OpcPlugin& plugin, std::chrono::steady_clock::time_point now) {
+    live::LiveLink& live = plugin.live();
+    if (validate_and_show(dialog)) return;
+    if (dialog.test_secret_reply || dialog.test.phase != TestPhase::None) return;
+    if (endpoints_first(dialog, live, Resume::Test)) return;
+    if (validate_and_show(dialog) || stop_plain_password(dialog)) return;
+    const std::optional<std::string> id = dialog.editing_id();
+    Profile profile = dialog.form.to_profile(id.value_or("test"));
+    SavedSecretsRead read = secrets_to_read(dialog.form, id.value_or(""));
+    if (live.engine && id && (read.read_password || read.read_key_passphrase)) {
+        dialog.untrusted_hint = false;
+        dialog.status = StatusBusy{"Reading the saved password…"};
+        SavedSecrets typed{read.typed_password, read.typed_key_passphrase};
+        dialog.test_secret_reply = TestSecretWait{read_saved_secrets(live.secrets, plugin.wake_callback(), std::move(read)),
+                                                  std::move(profile), std::move(typed)};
+        return;
+    }
+    start_test(dialog, live, profile, dialog.form.password, dialog.form.key_passphrase, id, now);
+}
+
+bool cancel_action(NewConn& dialog, live::LiveLink& live) {
+    if (dialog.save_job) return false;
+    dialog.test_secret_reply.reset();
+    if (dialog.test.phase != TestPhase::None && live.engine) live.engine->send(opc_engine::engine::Disconnect{dialog.test.conn});
+    dialog.test.phase = TestPhase::None;
+    return true;
+}
+
+void copy_thumbprint(OpcPlugin& plugin) {
+    if (auto thumbprint = our_thumbprint(plugin.live())) plugin.queue(action::CopyText{"Thumbprint", std::move(*thumbprint)});
+}
+
+}  // namespace
+
+bool stop_plain_password(NewConn& dialog) {
+    const std::optional<std::string> check = plain_password_check(dialog.form);
+    if (!check) return false;
+    std::string_view why = *check;
+    if (why.starts_with(not_sent_prefix)) why.remove_prefix(not_sent_prefix.size());
+    dialog.section = Section::Identity;
+    dialog.status = StatusResult{"Not sent: a password in clear text", std::string(why), false};
+    return true;
+}
+
+bool carry_out_action(NewConn& dialog, OpcPlugin& plugin, std::chrono::steady_clock::time_point now) {
+    const std::optional<DialogAction> action = std::exchange(dialog.action, std::nullopt);
+    if (!action) return false;
+    live::LiveLink& live = plugin.live();
+    switch (*action) {
+        case DialogAction::AskEndpoints: get_endpoints(dialog, live, Resume::Nothing); return false;
+        case DialogAction::Test: test_action(dialog, plugin, now); return false;
+        case DialogAction::Save: return save_action(dialog, plugin, false);
+        case DialogAction::SaveAndConnect: return save_action(dialog, plugin, true);
+        case DialogAction::Cancel: return cancel_action(dialog, live);
+        case DialogAction::CopyThumbprint: copy_thumbprint(plugin); return false;
+        case DialogAction::ExportCertificate:
+            dialog.export_dialog = trust::CertExportState::open(plugin::home_folder(plugin.environment()));
+            return false;
+        case DialogAction::PickEndpoint: pick_offered_endpoint(dialog, live); return false;
+    }
+    return false;
 }
 
 }  // namespace opc_ui::connection_dialog

@@ -1,11 +1,11 @@
 #include <opc_ui/connection_dialog/show_save.hpp>
 
-#include <opc_ui/connection_dialog/endpoints_request.hpp>
+#include <opc_ui/connection_dialog/endpoints.hpp>
 #include <opc_ui/connection_dialog/secret_jobs.hpp>
 #include <opc_ui/connection_dialog/show.hpp>
 #include <opc_ui/connection_dialog/test_connection.hpp>
-#include <opc_ui/trust/review.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
+#include <opc_ui/trust/review.hpp>
 
 #include <opc_engine/wall_time.hpp>
 

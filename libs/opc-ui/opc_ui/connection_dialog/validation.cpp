@@ -1,6 +1,6 @@
 #include <opc_ui/connection_dialog/validation.hpp>
 
-#include <opc_ui/connection_dialog/form_texts.hpp>
+#include <opc_ui/connection_dialog/form.hpp>
 
 #include <hvx_core/unicode_text.hpp>
 

@@ -20,7 +20,7 @@ void OpcPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command) {
         queue(action::OpenView{ViewKey::Simulator{bench}});
     } else if (command == "discover") {
         connection_dialog::NewConn dialog = connection_dialog::NewConn::open_new(std::nullopt);
-        dialog.section = plugin::opening_section(action::DialogSection::Discovery);
+        dialog.section = connection_dialog::opening_section(action::DialogSection::Discovery);
         frame_.dialog = std::move(dialog);
     } else if (command == "certs") {
         // Certificates live in the application's Certificates section, which draws this side's

@@ -70,9 +70,6 @@ using PendingDialog = std::variant<connection_dialog::NewConn, Confirmation, Sit
                                    trust::CertExportState, AlarmConfirmation, subscriptions::SubscriptionForm,
                                    subscriptions::AddItemsForm, GoToDialog>;
 
-// The section the connection dialog opens on when it is asked for one.
-connection_dialog::Section opening_section(action::DialogSection section);
-
 // Why an imported user-name connection opens on its credentials instead of connecting.
 std::string credentials_message(std::string_view connection_name);
 

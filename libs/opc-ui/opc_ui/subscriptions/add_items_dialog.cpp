@@ -1,7 +1,7 @@
 #include <opc_ui/subscriptions/add_items_dialog.hpp>
 
 #include <opc_ui/actions/notices.hpp>
-#include <opc_ui/connection_dialog/form_texts.hpp>
+#include <opc_ui/connection_dialog/form.hpp>
 #include <opc_ui/dialogs/form_rows.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
 #include <opc_ui/history/request_builder.hpp>

@@ -1,6 +1,6 @@
 #include <opc_ui/subscriptions/dialog.hpp>
 
-#include <opc_ui/connection_dialog/form_texts.hpp>
+#include <opc_ui/connection_dialog/form.hpp>
 #include <opc_ui/dialogs/form_rows.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
 #include <opc_ui/value_entry/entry.hpp>
