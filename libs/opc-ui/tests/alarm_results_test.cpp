@@ -2,7 +2,7 @@
 // and codes of refusals with the hint after a stale row, and which pending actions a frame settles.
 #include "live_fixture.hpp"
 
-#include <opc_ui/alarms/results.hpp>
+#include <opc_ui/alarms/condition_method.hpp>
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,7 @@
 // a server that does not report a state.
 #include "alarms_view_fixture.hpp"
 
-#include <opc_ui/alarms/conditions_grid.hpp>
-#include <opc_ui/alarms/severity.hpp>
+#include <opc_ui/alarms/grids.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
 #include <tessel_ui_testing/painted.hpp>

@@ -3,8 +3,7 @@
 // arrived, and the chips numbered from 0 with a refused clause in red and wrapped when narrow.
 #include "alarms_view_fixture.hpp"
 
-#include <opc_ui/alarms/event_log.hpp>
-#include <opc_ui/alarms/severity.hpp>
+#include <opc_ui/alarms/grids.hpp>
 
 #include <tessel_ui_testing/painted.hpp>
 

@@ -1,9 +1,8 @@
 #include <opc_ui/alarms/alarms_bars.hpp>
 
+#include <opc_ui/alarms/grids.hpp>
 #include <opc_ui/trace/filter_item.hpp>
 #include <opc_ui/trace/list_toolbar.hpp>
-#include <opc_ui/alarms/event_log.hpp>
-#include <opc_ui/alarms/severity.hpp>
 #include <opc_ui/views/icon_label_row.hpp>
 #include <opc_ui/views/inset.hpp>
 #include <opc_ui/views/ruled_strip.hpp>

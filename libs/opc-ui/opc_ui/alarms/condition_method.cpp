@@ -1,10 +1,20 @@
 #include <opc_ui/alarms/condition_method.hpp>
 
+#include <hvx_core/overloaded.hpp>
+#include <hvx_core/unicode_text.hpp>
+
+#include <opc_core/codec/text/status.hpp>
+#include <opc_core/value.hpp>
+
 #include <opc_engine/engine/command.hpp>
 
 #include <tessel_ui/icons.hpp>
 
 #include <fmt/format.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
 
 namespace opc_ui::alarms {
 
@@ -40,6 +50,91 @@ void send_condition_method(live::LiveLink& live, live::Requests& requests, const
     else
         live.engine->send(engine::Acknowledge{entry->conn, id, request.condition, request.event_id, request.comment});
     entry->pending_actions.push_back(live::PendingAction{request.subject, std::string(method), id});
+}
+
+action::AlarmRequest condition_request(const live::ConditionRow& row, std::string_view conn, std::string_view comment,
+                                       action::AlarmRequest::Method method) {
+    action::AlarmRequest request;
+    request.conn = std::string(conn);
+    // The equipment it is about: one condition name ("HighLevel") may sit on every tank.
+    request.subject = row.source_name.empty() ? row.condition_name : row.source_name;
+    request.condition = row.condition_id;
+    request.event_id = row.event_id;
+    request.comment = std::string(hvx_core::unicode::trim(comment));
+    request.method = method;
+    // What the acknowledge dialog shows and, on a live plant, asks to be typed back.
+    request.display_name = row.condition_name.empty() ? row.source_name : row.condition_name;
+    request.message = row.message;
+    return request;
+}
+
+void queue_condition_method(std::vector<UiAction>& actions, action::AlarmRequest request) {
+    actions.emplace_back(action::AlarmAction{action::AlarmAction::Request{std::move(request)}});
+}
+
+namespace shared = opc_engine::engine::shared;
+namespace icons = tessel_ui::icons;
+
+namespace {
+
+// The refusals that mean the row showed an old state of the condition: the engine refreshes the
+// conditions after them, so the next try finds the current one.
+bool stale_row(std::uint32_t status) {
+    const std::uint32_t code = status >> 16;
+    return code == 0x809A || code == 0x80D0 || code == 0x80CF;  // EventIdUnknown, AlreadyConfirmed, AlreadyAcked
+}
+
+live::ToastNotice status_outcome(const live::PendingAction& action, const std::string& prefix, std::uint32_t status) {
+    if (opc_core::is_good(status)) {
+        if (action.action == alarms::condition_refresh_action)
+            return {std::string(alarms::condition_refresh_action), "RefreshStart, the retained conditions, RefreshEnd",
+                    std::string(icons::refresh_cw)};
+        return {action.action == "Confirm" ? "Confirmed" : "Acknowledged", prefix + "Good",
+                std::string(icons::check_check)};
+    }
+    return {action.action + " refused",
+            fmt::format("{}{} 0x{:08X}.{}", prefix, opc_core::codec::text::status_code_text(status).view(), status,
+                        stale_row(status) ? " The row is refreshing; try again." : ""),
+            std::string(icons::alert_triangle)};
+}
+
+}  // namespace
+
+live::ToastNotice alarm_outcome(const live::PendingAction& action, const shared::Outcome& answer) {
+    const std::string prefix = action.subject.empty() ? std::string() : action.subject + " · ";
+    return std::visit(hvx_core::overloaded{
+                          [&](const shared::Failed& failed) {
+                              return live::ToastNotice{action.action + " failed", prefix + failed.error.text,
+                                                       std::string(icons::alert_triangle)};
+                          },
+                          [&](const shared::ConditionCalled& called) {
+                              return status_outcome(action, prefix, called.status);
+                          },
+                          [&](const auto&) {
+                              return live::ToastNotice{action.action, "Done", std::string(icons::info)};
+                          },
+                      },
+                      answer);
+}
+
+void take_alarm_results(live::LiveEntry& entry, const shared::State& engine,
+                        std::vector<opc_engine::RequestId>& answered) {
+    std::erase_if(entry.pending_actions, [&](const live::PendingAction& action) {
+        const auto answer = engine.results.find(action.request);
+        if (answer == engine.results.end()) return false;
+        entry.notices.push_back(alarm_outcome(action, answer->second.outcome));
+        answered.push_back(action.request);
+        return true;
+    });
+}
+
+void take_alarm_results(live::LiveLink& live) {
+    if (!live.shared) return;
+    std::vector<opc_engine::RequestId> answered;
+    live.shared->read([&](const shared::State& engine) {
+        for (live::LiveEntry& entry : live.live_entries) take_alarm_results(entry, engine, answered);
+    });
+    live.shared->mark_taken(answered);
 }
 
 }  // namespace opc_ui::alarms

@@ -1,14 +1,27 @@
+// An acknowledge, confirm or condition refresh, from the press to the notice of its outcome.
+//
 // An acknowledge or confirm of a condition: checked against the connection and its write guard,
 // sent to the engine, and kept on the connection until the engine's answer arrives, so that a later
 // frame can tell its outcome.
+//
+// The Acknowledge or Confirm a press in the condition inspector asks for. Every press goes through
+// `queue_condition_method`, the one place that decides which action carries it to the dispatcher
+// (which asks first on a live plant).
+//
+// The engine's answers to the alarm actions a connection sent (acknowledge, confirm, condition
+// refresh) become the notices that tell their outcome; the frame then takes the answers.
 #pragma once
 
 #include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/live/alarm_rows.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/notice.hpp>
 #include <opc_ui/value_entry/write_guard.hpp>
 
+#include <opc_engine/engine/shared.hpp>
+
 #include <string_view>
+#include <vector>
 
 namespace opc_ui::alarms {
 
@@ -24,5 +37,29 @@ std::string_view method_name(action::AlarmRequest::Method method);
 // unless the user confirmed: one toast "{method} was not sent" with the reason into `requests`,
 // and nothing is sent or kept.
 void send_condition_method(live::LiveLink& live, live::Requests& requests, const action::AlarmRequest& request, value_entry::Consent consent);
+
+// The request for the condition's latest EventId, with the comment trimmed of white space; the
+// outcome names the condition's name, or its source when it has none.
+action::AlarmRequest condition_request(const live::ConditionRow& row, std::string_view conn, std::string_view comment,
+                                       action::AlarmRequest::Method method);
+
+// Queues the request as not yet confirmed by the user.
+void queue_condition_method(std::vector<UiAction>& actions, action::AlarmRequest request);
+
+// The notice one answered action gives: failed with the engine's text, done with a good status,
+// refused with a bad or uncertain one (its name, the whole code and, where a fresh look at the
+// conditions helps, a hint), and "Done" for any other answer. The subject, when there is one,
+// comes first in the detail.
+live::ToastNotice alarm_outcome(const live::PendingAction& action, const opc_engine::engine::shared::Outcome& answer);
+
+// Under the engine's read lock: every pending action of `entry` whose answer is in `engine`'s
+// results becomes a notice in the entry's list, in sending order, and its request id goes to
+// `answered`; the others stay, in order.
+void take_alarm_results(live::LiveEntry& entry, const opc_engine::engine::shared::State& engine,
+                        std::vector<opc_engine::RequestId>& answered);
+
+// The frame's step: under one read lock of the engine's state, each live entry in order; the
+// answers used are taken once the lock is let go.
+void take_alarm_results(live::LiveLink& live);
 
 }  // namespace opc_ui::alarms

@@ -2,8 +2,7 @@
 
 #include <opc_ui/alarms/alarms_bars.hpp>
 #include <opc_ui/alarms/condition_details.hpp>
-#include <opc_ui/alarms/conditions_grid.hpp>
-#include <opc_ui/alarms/event_log.hpp>
+#include <opc_ui/alarms/grids.hpp>
 
 #include <opc_core/nodeid/text.hpp>
 

@@ -4,7 +4,7 @@
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <opc_ui/actions/notices.hpp>
-#include <opc_ui/alarms/results.hpp>
+#include <opc_ui/alarms/condition_method.hpp>
 #include <opc_ui/simulator/step.hpp>
 #include <opc_ui/frame/connection_follow_up.hpp>
 #include <opc_ui/frame/deferred_connects.hpp>
