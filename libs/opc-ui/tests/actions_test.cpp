@@ -9,6 +9,8 @@
 #include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/store/store.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <halvex_testing/mock_protocol.hpp>
 
 #include <hvx_core/overloaded.hpp>
@@ -60,7 +62,7 @@ struct ActionRun : opc_ui_test::PluginRun {
     }
     ~ActionRun() { plugin->shutdown(); }
 
-    bool expanded(const std::string& key) const { return plugin->pages().explorer.expanded.contains(key); }
+    bool expanded(const std::string& key) const { return opc_ui_test::PluginProbe::pages(*plugin).explorer.expanded.contains(key); }
     // The shell's requests so far, each as a short text, and then none.
     std::vector<std::string> take_requests() {
         std::vector<std::string> out;
@@ -134,12 +136,12 @@ TEST(OpcActions, TheFlushHandsTabsThenRevealsThenNoticesAndNeverTheDecoder) {
     run.plugin->queue(action::OpenView{ViewKey::Decoder{}});
     run.plugin->queue(action::OpenView{ViewKey::Recording{"plant-20261228-2000"}});
     run.plugin->queue(action::OpenView{ViewKey::Server{"plant"}});
-    EXPECT_TRUE(run.plugin->pages().recording_loads.loads.empty());
+    EXPECT_TRUE(opc_ui_test::PluginProbe::pages(*run.plugin).recording_loads.loads.empty());
     run.tick();
     EXPECT_EQ(run.take_requests(),
               (std::vector<std::string>{"tab recording", "tab server", "reveal plant",
                                         "toast Could not connect: That connection is not saved."}));
-    EXPECT_TRUE(run.plugin->pages().recording_loads.loads.contains("plant-20261228-2000"))
+    EXPECT_TRUE(opc_ui_test::PluginProbe::pages(*run.plugin).recording_loads.loads.contains("plant-20261228-2000"))
         << "the recording's read starts with its tab";
     EXPECT_TRUE(run.expanded("s:lab"));
     EXPECT_TRUE(run.expanded("c:plant"));
@@ -306,7 +308,7 @@ TEST(OpcActions, RecordPicksTheServerAndRefusesASecondRecording) {
 }
 
 const opc_ui::connection_dialog::NewConn* connection_dialog(const opc_ui::OpcPlugin& plugin) {
-    return plugin.dialog() ? std::get_if<opc_ui::connection_dialog::NewConn>(&*plugin.dialog()) : nullptr;
+    return opc_ui_test::PluginProbe::dialog(plugin) ? std::get_if<opc_ui::connection_dialog::NewConn>(&*opc_ui_test::PluginProbe::dialog(plugin)) : nullptr;
 }
 
 TEST(OpcActions, TheConnectionDialogOpensNewOrOnASavedConnection) {
@@ -319,7 +321,7 @@ TEST(OpcActions, TheConnectionDialogOpensNewOrOnASavedConnection) {
     EXPECT_EQ(run.take_requests(),
               std::vector<std::string>{
                   "toast That connection is not saved: The bench simulator is built in and cannot be edited."});
-    EXPECT_FALSE(run.plugin->dialog());
+    EXPECT_FALSE(opc_ui_test::PluginProbe::dialog(*run.plugin));
 
     run.plugin->run_command(run.host.ctx, "credentials:plant");
     const auto* dialog = connection_dialog(*run.plugin);

@@ -11,6 +11,8 @@
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/store/store.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <opc_engine/engine/command.hpp>
 #include <opc_engine/engine/engine.hpp>
 
@@ -174,7 +176,7 @@ TEST(AlarmActions, RefusalsNameTheMethodAndSendNothing) {
         SCOPED_TRACE(c.what);
         AlarmRun& in = c.engine ? run : without_engine;
         EXPECT_EQ(in.act(c.action), Texts{c.toast});
-        EXPECT_FALSE(in.plugin->dialog());
+        EXPECT_FALSE(opc_ui_test::PluginProbe::dialog(*in.plugin));
         for (const auto& entry : in.plugin->live().live_entries) EXPECT_TRUE(entry.pending_actions.empty()) << entry.id;
     }
     // The refusals reached the engine with nothing: a later acknowledge is the first command.
@@ -187,8 +189,8 @@ TEST(AlarmActions, RefusalsNameTheMethodAndSendNothing) {
 TEST(AlarmActions, ALivePlantAsksFirstAndOnlyTheConfirmedActionGoesOut) {
     AlarmRun run;
     EXPECT_EQ(run.act({action::AlarmAction::Request{alarm_request("plant", Method::Confirm)}}), Texts{});
-    ASSERT_TRUE(run.plugin->dialog());
-    const auto* asked = std::get_if<opc_ui::plugin::AlarmConfirmation>(&*run.plugin->dialog());
+    ASSERT_TRUE(opc_ui_test::PluginProbe::dialog(*run.plugin));
+    const auto* asked = std::get_if<opc_ui::plugin::AlarmConfirmation>(&*opc_ui_test::PluginProbe::dialog(*run.plugin));
     ASSERT_NE(asked, nullptr);
     const opc_ui::live::ConnSnapshot* row = run.plugin->snapshot().connection("plant");
     ASSERT_NE(row, nullptr);

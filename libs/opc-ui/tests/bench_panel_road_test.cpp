@@ -10,6 +10,8 @@
 #include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/simulator/page.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <tessel_ui_testing/painted.hpp>
 
 #include <imgui.h>
@@ -75,7 +77,7 @@ struct BenchPanel {
         run.build(run.options());
         // The bench serves its plant once a client comes: the plug-in's own session is that client.
         if (!run.bench_connected() || !run.frames_until([&] { return run.plugin->snapshot().bench.has_value(); })) return false;
-        user = std::string(run.plugin->bench_user_name());
+        user = std::string(opc_ui_test::PluginProbe::bench_user_name(*run.plugin));
         tab = opc_ui::proto::view_key(opc_ui::ViewKey{opc_ui::ViewKey::Simulator{"uasim"}});
         run.host.ctx.active_tab = &tab;  // the shell shows the simulator's page
         return run.frames_until([&] { return turbidity() != nullptr; });

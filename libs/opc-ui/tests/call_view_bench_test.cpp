@@ -11,6 +11,8 @@
 #include <opc_ui/call/view.hpp>
 #include <opc_ui/value_entry/write_lookups.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <tessel_ui/keys.hpp>
 
 #include <gtest/gtest.h>
@@ -35,7 +37,7 @@ struct BenchCall {
     explicit BenchCall(const char* filter)
         : ref{"uasim", call_bench_id(filter), call_bench_id((std::string(filter) + ".StartBackwash").c_str()), filter, "StartBackwash"} {}
 
-    operations::OperationState& state() { return run.plugin->operations(); }
+    operations::OperationState& state() { return opc_ui_test::PluginProbe::operations(*run.plugin); }
     operations::CallForm& form() { return state().call_forms[{ref.connection, ref.method}]; }
     const std::function<void(tessel_ui::Ui&)> body = [this](tessel_ui::Ui& ui) {
         const opc_ui::live::ConnSnapshot* conn = run.plugin->snapshot().connection("uasim");

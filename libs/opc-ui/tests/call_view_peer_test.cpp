@@ -7,6 +7,8 @@
 #include <opc_ui/operations/state.hpp>
 #include <opc_ui/call/press.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,7 +31,7 @@ TEST(CallViewRoad, CalculatorAddTypedPressedAndAnswered) {
 
     const operations::NodeKey add{"peer", NodeId{run.ns, std::string("Calculator.Add")}};
     const NodeId calculator{run.ns, std::string("Calculator")};
-    operations::OperationState& state = run.plugin->operations();
+    operations::OperationState& state = opc_ui_test::PluginProbe::operations(*run.plugin);
     state.method_requests.push_back(add);
     ASSERT_TRUE(run.frames_until([&] { return !std::holds_alternative<operations::MethodPending>(state.method_facts.at(add)); }));
     const auto* facts = std::get_if<operations::MethodComplete>(&state.method_facts.at(add));

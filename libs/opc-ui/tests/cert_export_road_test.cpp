@@ -6,6 +6,8 @@
 
 #include <opc_ui/connection_dialog/dialog_state.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <hvx_test/support.hpp>
 
 #include <gtest/gtest.h>
@@ -70,26 +72,26 @@ TEST(CertExportRoad, WritesOurCertificateAndClosesOnClose) {
     EXPECT_TRUE(e.shows("Wrote " + base + ".der and " + base + ".pem."));
 
     opc_ui_test::click_in_dialog(e.run, "Close");
-    EXPECT_FALSE(e.run.plugin->dialog());
+    EXPECT_FALSE(opc_ui_test::PluginProbe::dialog(*e.run.plugin));
 }
 
 TEST(CertExportRoad, NestedInTheConnectionDialogItClosesAlone) {
     ExportRun e;
     ASSERT_TRUE(e.start());
     e.run.plugin->open_connection(e.run.host.ctx, std::nullopt);
-    auto* dialog = std::get_if<nc::NewConn>(&*e.run.plugin->dialog_slot());
+    auto* dialog = std::get_if<nc::NewConn>(&*opc_ui_test::PluginProbe::dialog_slot(*e.run.plugin));
     ASSERT_NE(dialog, nullptr);
     dialog->action = nc::DialogAction::ExportCertificate;
     window_frame(e.run);
     window_frame(e.run);
-    dialog = std::get_if<nc::NewConn>(&*e.run.plugin->dialog_slot());
+    dialog = std::get_if<nc::NewConn>(&*opc_ui_test::PluginProbe::dialog_slot(*e.run.plugin));
     ASSERT_TRUE(dialog && dialog->export_dialog);
     EXPECT_EQ(dialog->export_dialog->path_text, (e.home / "opc-ui-client").string());
     EXPECT_TRUE(e.shows("Export our certificate"));
     EXPECT_TRUE(e.shows("New connection"));
 
     opc_ui_test::press_in_dialog(e.run, tessel_ui::Key::Escape);
-    dialog = std::get_if<nc::NewConn>(&*e.run.plugin->dialog_slot());
+    dialog = std::get_if<nc::NewConn>(&*opc_ui_test::PluginProbe::dialog_slot(*e.run.plugin));
     ASSERT_NE(dialog, nullptr) << "Escape closes the topmost dialog only";
     EXPECT_FALSE(dialog->export_dialog);
     EXPECT_FALSE(e.shows("Export our certificate"));

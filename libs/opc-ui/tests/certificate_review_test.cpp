@@ -8,6 +8,8 @@
 #include <opc_ui/trust/review.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -193,8 +195,8 @@ TEST(OpcReviewCertificate, AConnectedServerOrAnUnknownOneHasNothingToReview) {
     run.plugin->queue(action::ReviewCertificate{"uasim"});
     run.plugin->queue(action::ReviewCertificate{"nowhere"});
     EXPECT_EQ(run.perform(), (Texts{nothing_to_review, nothing_to_review}));
-    EXPECT_FALSE(run.plugin->trust().prompt());
-    EXPECT_TRUE(run.plugin->trust().offered().empty());
+    EXPECT_FALSE(opc_ui_test::PluginProbe::trust(*run.plugin).prompt());
+    EXPECT_TRUE(opc_ui_test::PluginProbe::trust(*run.plugin).offered().empty());
 }
 
 // Where the engine's error list has an entry ending with `text` (of `conn` when given).
@@ -231,15 +233,15 @@ TEST(OpcReviewCertificate, OpensTheWaitingCertificateOrForgetsARejectedOneAndCon
     });
     run.plugin->queue(action::ReviewCertificate{"plant"});
     EXPECT_EQ(run.perform(), Texts{});
-    ASSERT_TRUE(run.plugin->trust().prompt());
-    const auto& prompt = *run.plugin->trust().prompt();
+    ASSERT_TRUE(opc_ui_test::PluginProbe::trust(*run.plugin).prompt());
+    const auto& prompt = *opc_ui_test::PluginProbe::trust(*run.plugin).prompt();
     EXPECT_EQ(prompt.name, "Plant");
     EXPECT_EQ(prompt.address, "opc.tcp://127.0.0.1:4/plant");
     EXPECT_EQ(prompt.profile, "plant");
     EXPECT_EQ(prompt.trusted_before, (opc_ui::trust::TrustedBefore{"01:02", ""}));
     ASSERT_EQ(prompt.checks.size(), 6u);
     EXPECT_EQ(prompt.checks[2].status, CheckStatus::Warning) << "host";
-    EXPECT_TRUE(run.plugin->trust().offered().contains({conn, "AB:CD:EF"}));
+    EXPECT_TRUE(opc_ui_test::PluginProbe::trust(*run.plugin).offered().contains({conn, "AB:CD:EF"}));
 
     // Rejected earlier: the engine forgets the rejection (it has no such file here and says so)
     // and the connection starts again, so that the certificate is offered anew.
@@ -252,7 +254,7 @@ TEST(OpcReviewCertificate, OpensTheWaitingCertificateOrForgetsARejectedOneAndCon
     const std::uint64_t revision = run.plugin->live().ui_revision;
     run.plugin->queue(action::ReviewCertificate{"plant"});
     EXPECT_EQ(run.perform(), Texts{});
-    EXPECT_FALSE(run.plugin->trust().offered().contains({conn, "AB:CD:EF"})) << "offered again next time";
+    EXPECT_FALSE(opc_ui_test::PluginProbe::trust(*run.plugin).offered().contains({conn, "AB:CD:EF"})) << "offered again next time";
     EXPECT_EQ(run.plugin->live().ui_revision, revision + 1) << "connected again";
     // The connection's task still runs here, so the engine refuses the second start: the refusal
     // shows that the connect came after the forget, under the same id.
@@ -297,8 +299,8 @@ TEST(OpcReviewCertificate, OpensNodeOpcuasCertificateThatNobodyTrustedYet) {
     run.take_toasts();
     run.plugin->queue(action::ReviewCertificate{"peer-operator"});
     EXPECT_EQ(run.perform(), Texts{});
-    ASSERT_TRUE(run.plugin->trust().prompt());
-    const auto& prompt = *run.plugin->trust().prompt();
+    ASSERT_TRUE(opc_ui_test::PluginProbe::trust(*run.plugin).prompt());
+    const auto& prompt = *opc_ui_test::PluginProbe::trust(*run.plugin).prompt();
     EXPECT_EQ(prompt.name, "Peer as operator");
     EXPECT_EQ(prompt.address, peer.url);
     EXPECT_EQ(prompt.profile, "peer-operator");
@@ -310,7 +312,7 @@ TEST(OpcReviewCertificate, OpensNodeOpcuasCertificateThatNobodyTrustedYet) {
     EXPECT_EQ(labels, (Texts{"Self-signed", "Valid now", "Host matches", "ApplicationUri matches",
                              "Key fits the policy", "Key usage"}));
     EXPECT_NE(prompt.checks[0].status, CheckStatus::Failed) << prompt.checks[0].detail;
-    EXPECT_TRUE(run.plugin->trust().offered().contains({prompt.connection, prompt.certificate.sha1}));
+    EXPECT_TRUE(opc_ui_test::PluginProbe::trust(*run.plugin).offered().contains({prompt.connection, prompt.certificate.sha1}));
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include <opc_ui/trust/folder_rows_step.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <opc_engine/pki/cert_store.hpp>
 #include <opc_engine/pki/cert_summary.hpp>
 #include <opc_engine/pki/own_certificate.hpp>
@@ -156,7 +158,7 @@ TEST(CertificateRowsPeer, TheRowsFollowARejectionAndALaterTrust) {
     run.start(false);
 
     ASSERT_TRUE(run.plugin->connect("peer"));
-    ASSERT_TRUE(run.frames_until([&] { return run.plugin->trust().prompt().has_value(); }));
+    ASSERT_TRUE(run.frames_until([&] { return opc_ui_test::PluginProbe::trust(*run.plugin).prompt().has_value(); }));
     run.frame();
     EXPECT_TRUE(run.shows("Applicationinstance")) << run.page();
     EXPECT_FALSE(run.shows("Rejected")) << "asked, nothing filed yet\n" << run.page();
@@ -168,7 +170,7 @@ TEST(CertificateRowsPeer, TheRowsFollowARejectionAndALaterTrust) {
 
     // The rejected row belongs to the connection whose server presented it: its click reviews it.
     run.click("cert-row-1-0");
-    ASSERT_TRUE(run.frames_until([&] { return run.plugin->trust().prompt().has_value(); })) << run.page();
+    ASSERT_TRUE(run.frames_until([&] { return opc_ui_test::PluginProbe::trust(*run.plugin).prompt().has_value(); })) << run.page();
     ASSERT_TRUE(run.frames_until([&] { return !run.shows("waitingforreview"); })) << "the rejection is forgotten\n"
                                                                                   << run.page();
     run.click("Trust permanently");

@@ -9,6 +9,8 @@
 #include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/views/chart/stats_table.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,8 +35,8 @@ struct ChartRoad {
             plugin().tick(run.host.ctx, ui.ctx());
             std::vector<opc_ui::UiAction> queue;
             auto& subs = plugin().subscriptions();
-            const opc_ui::items::ItemsPageContext page{&plugin().snapshot(), &queue, &plugin().operations(),
-                                                              &plugin().live().watch_links, plugin().pages().notation,
+            const opc_ui::items::ItemsPageContext page{&plugin().snapshot(), &queue, &opc_ui_test::PluginProbe::operations(plugin()),
+                                                              &plugin().live().watch_links, opc_ui_test::PluginProbe::pages(plugin()).notation,
                                                               subs.state().pause.live};
             opc_ui::items::show(ui, page, key, subs.items());
             for (auto& action : queue) plugin().queue(std::move(action));

@@ -12,6 +12,8 @@
 #include <opc_ui/connection_dialog/show_save.hpp>
 #include <opc_ui/trust/review.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <opc_engine/wall_time.hpp>
 
 #include <hvx_test/support.hpp>
@@ -34,7 +36,7 @@ using opc_ui_test::window_frame;
 using opc_ui_test::window_frames_until;
 
 nc::NewConn* open_dialog(opc_ui_test::PluginRun& run) {
-    auto& slot = run.plugin->dialog_slot();
+    auto& slot = opc_ui_test::PluginProbe::dialog_slot(*run.plugin);
     return slot ? std::get_if<nc::NewConn>(&*slot) : nullptr;
 }
 
@@ -75,7 +77,7 @@ std::optional<std::size_t> secured_row(const nc::Form& form) {
 // Frames until the test has ended, trusting the bench's certificate permanently when asked.
 bool test_finished(opc_ui_test::PluginRun& run, bool& trusted) {
     return window_frames_until(run, [&] {
-        if (run.plugin->trust().prompt() && run.harness.item("Trust permanently")) {
+        if (opc_ui_test::PluginProbe::trust(*run.plugin).prompt() && run.harness.item("Trust permanently")) {
             opc_ui_test::click_in_dialog(run, "Trust permanently");
             trusted = true;
         }
@@ -152,13 +154,13 @@ void new_connection_road(opc_ui_test::PluginRun& run, const RoadServer& server) 
     EXPECT_EQ(result->detail, "Basic256Sha256 · SignAndEncrypt · session closed");
 
     // The trust dialog follows the test to its end; the user closes it before going on.
-    if (run.plugin->trust().prompt()) {
+    if (opc_ui_test::PluginProbe::trust(*run.plugin).prompt()) {
         window_frame(run);
         opc_ui_test::click_in_dialog(run, run.harness.item("Close") ? "Close" : "Hide");
-        ASSERT_FALSE(run.plugin->trust().prompt());
+        ASSERT_FALSE(opc_ui_test::PluginProbe::trust(*run.plugin).prompt());
     }
     opc_ui_test::click_in_dialog(run, "Save");
-    const bool closed = window_frames_until(run, [&] { return !run.plugin->dialog(); });
+    const bool closed = window_frames_until(run, [&] { return !opc_ui_test::PluginProbe::dialog(*run.plugin); });
     dialog = open_dialog(run);
     ASSERT_TRUE(closed) << "the save closes the dialog: " << (dialog ? nc::status_tooltip(dialog->status) : "") << " "
                         << (dialog ? dialog->save_error.value_or("") : "");
@@ -190,7 +192,7 @@ TEST(ConnDialogRoad, ANewBenchConnectionIsTestedSavedListedAndWritten) {
     opc_ui_test::PluginRun run;
     run.build(run.options());
     ASSERT_TRUE(run.frames_until([&] { return run.plugin->live().bench_url.has_value(); }));
-    const RoadServer bench{*run.plugin->live().bench_url, std::string(run.plugin->bench_user_name()),
+    const RoadServer bench{*run.plugin->live().bench_url, std::string(opc_ui_test::PluginProbe::bench_user_name(*run.plugin)),
                            bench_password(run)};
     ASSERT_FALSE(bench.user.empty());
     ASSERT_FALSE(bench.password.empty());
@@ -230,7 +232,7 @@ TEST(ConnDialogRoad, CancelWaitsForASaveThatWritesAPassword) {
         << "Cancel does not close the dialog while the save writes";
     EXPECT_TRUE(dialog->save_job);
     EXPECT_FALSE(dialog->action);
-    ASSERT_TRUE(window_frames_until(run, [&] { return !run.plugin->dialog(); }));
+    ASSERT_TRUE(window_frames_until(run, [&] { return !opc_ui_test::PluginProbe::dialog(*run.plugin); }));
     const auto& profiles = run.plugin->live().store.profiles;
     EXPECT_TRUE(std::ranges::any_of(profiles, [](const opc_ui::Profile& p) { return p.name == "Press"; }))
         << "the save went on to its end; the Cancel was ignored";
@@ -328,7 +330,7 @@ TEST(ConnDialogRoad, FixCredentialsOfATestReturnsToItsDialogOrOpensTheTestedConn
     EXPECT_EQ(dialog->section, nc::Section::Identity);
 
     // Its dialog gone, the test of a saved connection opens that connection on Identity.
-    run.plugin->dialog_slot().reset();
+    opc_ui_test::PluginProbe::dialog_slot(*run.plugin).reset();
     run.plugin->live().test_connections[opc_engine::ConnId{78}] = opc_ui::live::TestConnection{"plant"};
     run.plugin->queue(action::EditConnection{"", action::DialogSection::Credentials, opc_engine::ConnId{78}});
     run.plugin->apply();
@@ -352,7 +354,7 @@ TEST(ConnDialogRoad, PickingMqttInTheProtocolRowHandsTheNewConnectionToTheApplic
     const tessel_ui::Rect row = run.harness.rect("protocol-row");
     run.host.requests.clear();
     run.harness.click({row.max.x - 12, row.centre().y}, [&] { window_frame(run); });
-    EXPECT_FALSE(run.plugin->dialog());
+    EXPECT_FALSE(opc_ui_test::PluginProbe::dialog(*run.plugin));
     EXPECT_FALSE(run.plugin->live().test_connections.contains(opc_engine::ConnId{90}));
     const auto asked = std::ranges::find_if(run.host.requests, [](const halvex::PluginRequest& r) {
         const auto* next = std::get_if<halvex::request::NewConnection>(&r);

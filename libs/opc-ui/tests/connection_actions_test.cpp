@@ -6,6 +6,8 @@
 
 #include <opc_ui/plugin/opc_plugin.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -31,8 +33,8 @@ TEST(OpcDeleteConnection, AskingShowsTheConfirmationThatQueuesTheDeletion) {
     for (auto [conn, title] : {std::pair{"plant", "Delete Pump house?"}, {"gone", "Delete gone?"}}) {
         run.plugin->queue(action::AskDeleteConnection{conn});
         EXPECT_EQ(run.perform(), Texts{});
-        ASSERT_TRUE(run.plugin->dialog());
-        const auto* ask = std::get_if<opc_ui::plugin::Confirmation>(&*run.plugin->dialog());
+        ASSERT_TRUE(opc_ui_test::PluginProbe::dialog(*run.plugin));
+        const auto* ask = std::get_if<opc_ui::plugin::Confirmation>(&*opc_ui_test::PluginProbe::dialog(*run.plugin));
         ASSERT_NE(ask, nullptr) << conn;
         EXPECT_EQ(ask->title, title);
         EXPECT_EQ(ask->body, "The connection and its saved password are removed from this computer. The server and "
@@ -116,11 +118,11 @@ TEST(OpcDeleteConnection, ClosesItsPagesAndKeepsThePageShownInTheList) {
         run.tick();  // as the program does before any action: the host hands the plug-in its secret store
         for (const ViewKey& key : c.opened) run.plugin->queue(action::OpenView{key});
         run.plugin->apply();
-        ASSERT_EQ(run.plugin->pages().views.active_view, c.opened.size() - 1);
+        ASSERT_EQ(opc_ui_test::PluginProbe::pages(*run.plugin).views.active_view, c.opened.size() - 1);
         run.plugin->queue(action::DeleteConnection{"pump"});
         EXPECT_EQ(run.perform(), Texts{"Connection deleted: pump"});
-        EXPECT_EQ(run.plugin->pages().views.views, c.left);
-        EXPECT_EQ(run.plugin->pages().views.active_view, c.shown);
+        EXPECT_EQ(opc_ui_test::PluginProbe::pages(*run.plugin).views.views, c.left);
+        EXPECT_EQ(opc_ui_test::PluginProbe::pages(*run.plugin).views.active_view, c.shown);
     }
 }
 
@@ -167,7 +169,7 @@ TEST(OpcDeleteConnection, TheShutdownWritesADeletionNoFrameHasWritten) {
     run.start();
     run.plugin->queue(action::DeleteConnection{"plant"});
     EXPECT_EQ(run.perform(), Texts{"Connection deleted: plant"});
-    EXPECT_FALSE(run.plugin->workspace_writer().idle(run.plugin->live().store)) << "no frame has run";
+    EXPECT_FALSE(opc_ui_test::PluginProbe::workspace_writer(*run.plugin).idle(run.plugin->live().store)) << "no frame has run";
     run.plugin->shutdown();
     const auto file = opc_ui::store::load_workspace(run.workspace());
     ASSERT_TRUE(file && *file);
@@ -194,8 +196,8 @@ TEST(OpcExportDialogs, OpenWithEveryConnectionChosenAndAPathInTheHomeFolder) {
         run.start();
         run.plugin->queue(action::OpenImportExport{});
         run.plugin->apply();
-        ASSERT_TRUE(run.plugin->dialog());
-        const auto* transfer = std::get_if<opc_ui::plugin::ImportExportDialog>(&*run.plugin->dialog());
+        ASSERT_TRUE(opc_ui_test::PluginProbe::dialog(*run.plugin));
+        const auto* transfer = std::get_if<opc_ui::plugin::ImportExportDialog>(&*opc_ui_test::PluginProbe::dialog(*run.plugin));
         ASSERT_NE(transfer, nullptr);
         EXPECT_EQ(transfer->path, c.connections_file);
         ASSERT_EQ(transfer->connections.size(), 2u);
@@ -205,7 +207,7 @@ TEST(OpcExportDialogs, OpenWithEveryConnectionChosenAndAPathInTheHomeFolder) {
 
         run.plugin->queue(action::ExportOwnCertificate{});
         run.plugin->apply();
-        const auto* certificate = std::get_if<opc_ui::trust::CertExportState>(&*run.plugin->dialog());
+        const auto* certificate = std::get_if<opc_ui::trust::CertExportState>(&*opc_ui_test::PluginProbe::dialog(*run.plugin));
         ASSERT_NE(certificate, nullptr);
         EXPECT_EQ(certificate->path_text, c.certificate_file);
     }

@@ -8,6 +8,8 @@
 #include <opc_ui/value_entry/write_guard.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <tessel_ui/icons.hpp>
 
 #include <opc_engine/engine/command.hpp>
@@ -202,8 +204,8 @@ TEST(DialogAcknowledge, TheBenchAlarmIsAckedThroughTheDialog) {
                                                                         .message = condition->message}}});
     const auto draw = [&] { run.harness.frame([&](tessel_ui::Ui& ui) { run.plugin->show_dialogs(run.host.ctx, ui); }); };
     draw();
-    ASSERT_TRUE(run.plugin->dialog());
-    ASSERT_TRUE(std::holds_alternative<AlarmConfirmation>(*run.plugin->dialog()));
+    ASSERT_TRUE(opc_ui_test::PluginProbe::dialog(*run.plugin));
+    ASSERT_TRUE(std::holds_alternative<AlarmConfirmation>(*opc_ui_test::PluginProbe::dialog(*run.plugin)));
     draw();
     draw();
     EXPECT_TRUE(entry->pending_actions.empty()) << "nothing is sent before the name is typed";
@@ -211,10 +213,10 @@ TEST(DialogAcknowledge, TheBenchAlarmIsAckedThroughTheDialog) {
 
     run.harness.type_text(condition->condition_name);
     draw();
-    ASSERT_EQ(std::get<AlarmConfirmation>(*run.plugin->dialog()).typed, condition->condition_name);
+    ASSERT_EQ(std::get<AlarmConfirmation>(*opc_ui_test::PluginProbe::dialog(*run.plugin)).typed, condition->condition_name);
     ASSERT_TRUE(clickable(run.harness.item("Acknowledge")));
     run.harness.click(run.harness.rect("Acknowledge").centre(), draw);
-    EXPECT_FALSE(run.plugin->dialog());
+    EXPECT_FALSE(opc_ui_test::PluginProbe::dialog(*run.plugin));
     EXPECT_EQ(entry->pending_actions.size(), 1u) << "sent in the press's own frame";
 
     ASSERT_TRUE(run.frames_until([&] {

@@ -10,6 +10,8 @@
 #include <opc_ui/value_entry/write_editor.hpp>
 #include <opc_ui/views/value_record.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,7 +31,7 @@ bool open_write_dialog(opc_ui_test::PluginRun& run) {
     record.display_name = "DosingSetpoint";
     const auto prepared =
         opc_ui::value_entry::prepare_write({opc_core::BuiltinType::Double, false, "1.5", "", std::nullopt, ""});
-    return opc_ui::value_entry::submit_write(run.plugin->operations(), *run.plugin->snapshot().connection("uasim"), record,
+    return opc_ui::value_entry::submit_write(opc_ui_test::PluginProbe::operations(*run.plugin), *run.plugin->snapshot().connection("uasim"), record,
                                               prepared, "1.5");
 }
 
@@ -37,7 +39,7 @@ TEST(DialogCallRoad, TheBenchRunsTheCallConfirmedInTheDialog) {
     opc_ui_test::PluginRun run;
     run.build(run.options());
     ASSERT_TRUE(run.bench_connected());
-    operations::OperationState& state = run.plugin->operations();
+    operations::OperationState& state = opc_ui_test::PluginProbe::operations(*run.plugin);
     const NodeId object{2, std::string("Filtration.F201")};
     const operations::NodeKey key{"uasim", NodeId{2, std::string("Filtration.F201.StartBackwash")}};
     state.method_requests.push_back(key);

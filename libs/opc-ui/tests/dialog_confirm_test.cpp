@@ -9,6 +9,8 @@
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/store/store.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -98,8 +100,8 @@ TEST(DialogConfirm, DeletingASavedConnectionAsksFirstAndDeletesOnlyOnTheButton) 
     ASSERT_TRUE(run.saved("plain"));
     run.plugin->queue(action::AskDeleteConnection{"plain"});
     run.plugin->apply();
-    ASSERT_TRUE(run.plugin->dialog());
-    const auto* asked = std::get_if<opc_ui::plugin::Confirmation>(&*run.plugin->dialog());
+    ASSERT_TRUE(opc_ui_test::PluginProbe::dialog(*run.plugin));
+    const auto* asked = std::get_if<opc_ui::plugin::Confirmation>(&*opc_ui_test::PluginProbe::dialog(*run.plugin));
     ASSERT_NE(asked, nullptr);
     EXPECT_EQ(asked->title, "Delete Plain?");
     EXPECT_EQ(asked->body,
@@ -111,14 +113,14 @@ TEST(DialogConfirm, DeletingASavedConnectionAsksFirstAndDeletesOnlyOnTheButton) 
     run.harness.press_key(tessel_ui::Key::Escape);
     run.draw_frame();
     run.draw_frame();
-    EXPECT_FALSE(run.plugin->dialog());
+    EXPECT_FALSE(opc_ui_test::PluginProbe::dialog(*run.plugin));
     EXPECT_TRUE(run.saved("plain")) << "Escape never deletes";
 
     run.plugin->queue(action::AskDeleteConnection{"plain"});
     run.plugin->apply();
     ASSERT_TRUE(run.harness.click_item("Delete connection", [&] { run.draw_frame(); }));
     EXPECT_FALSE(run.saved("plain")) << "the press's own frame applies the deletion";
-    EXPECT_FALSE(run.plugin->dialog());
+    EXPECT_FALSE(opc_ui_test::PluginProbe::dialog(*run.plugin));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <opc_ui/plugin/opc_plugin.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -44,7 +46,7 @@ inline void click_in_dialog(PluginRun& run, std::string_view id) {
 // The pending dialog when it is of kind D; null otherwise.
 template <class D>
 const D* pending(const PluginRun& run) {
-    return run.plugin->dialog() ? std::get_if<D>(&*run.plugin->dialog()) : nullptr;
+    return opc_ui_test::PluginProbe::dialog(*run.plugin) ? std::get_if<D>(&*opc_ui_test::PluginProbe::dialog(*run.plugin)) : nullptr;
 }
 
 }  // namespace opc_ui_test

@@ -9,6 +9,8 @@
 #include <opc_ui/dialogs/site_dialog.hpp>
 #include <opc_ui/dialogs/site_rules.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <hvx_core/unicode_text.hpp>
 
 #include <gtest/gtest.h>
@@ -130,7 +132,7 @@ TEST(DialogSite, ThroughThePlugInASiteIsMadeAndRenamedAndSavedEachTime) {
     ASSERT_NE(opc_ui_test::pending<opc_ui::plugin::SiteDialog>(run), nullptr);
     opc_ui_test::type_into_dialog(run, " Dock ");
     opc_ui_test::press_in_dialog(run, tessel_ui::Key::Enter);
-    EXPECT_FALSE(run.plugin->dialog());
+    EXPECT_FALSE(opc_ui_test::PluginProbe::dialog(*run.plugin));
     EXPECT_EQ(run.take_toasts(), Texts{"Site created: Dock"});
     EXPECT_EQ(run.on_disk().sites, (Texts{"Lab", "Hall 3", "Dock"}));
 
@@ -140,7 +142,7 @@ TEST(DialogSite, ThroughThePlugInASiteIsMadeAndRenamedAndSavedEachTime) {
     EXPECT_TRUE(run.harness.item("Rename"));
     opc_ui_test::type_into_dialog(run, " east");
     opc_ui_test::click_in_dialog(run, "Rename");
-    EXPECT_FALSE(run.plugin->dialog());
+    EXPECT_FALSE(opc_ui_test::PluginProbe::dialog(*run.plugin));
     EXPECT_EQ(run.take_toasts(), Texts{"Site renamed: Hall 3 east"});
     const opc_ui::store::File saved = run.on_disk();
     EXPECT_EQ(saved.sites, (Texts{"Lab", "Hall 3 east", "Dock"}));

@@ -7,6 +7,8 @@
 
 #include <opc_ui/subscriptions/dialog.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -191,7 +193,7 @@ TEST(DialogSubscription, OnTheBenchASubscriptionIsMadeAndChangedThroughTheDialog
     opc_ui_test::window_frame(run);
     opc_ui_test::type_into_dialog(run, " fast");
     opc_ui_test::click_in_dialog(run, "Create subscription");
-    EXPECT_FALSE(run.plugin->dialog()) << "closed on the press";
+    EXPECT_FALSE(opc_ui_test::PluginProbe::dialog(*run.plugin)) << "closed on the press";
     ASSERT_TRUE(opc_ui_test::window_frames_until(run, [&] { return run.subscription_named("uasim", "Subscription 1 fast"); }));
 
     const opc_engine::SubId made = run.subscription_named("uasim", "Subscription 1 fast")->sub_id;
@@ -203,7 +205,7 @@ TEST(DialogSubscription, OnTheBenchASubscriptionIsMadeAndChangedThroughTheDialog
     opc_ui_test::type_into_dialog(run, "2");
     EXPECT_EQ(opc_ui_test::pending<SubscriptionForm>(run)->interval, "502");
     opc_ui_test::click_in_dialog(run, "Apply");
-    EXPECT_FALSE(run.plugin->dialog());
+    EXPECT_FALSE(opc_ui_test::PluginProbe::dialog(*run.plugin));
     ASSERT_TRUE(opc_ui_test::window_frames_until(run, [&] {
         const auto* row = run.subscription_named("uasim", "Subscription 1 fast");
         return row && row->requested_ms == 502;

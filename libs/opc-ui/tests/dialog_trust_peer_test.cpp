@@ -10,6 +10,8 @@
 #include <opc_ui/live/engine_profile.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -37,11 +39,11 @@ struct PeerTrustRun : opc_ui_test::SavedConnectionsRun {
     // Connects and waits for the prompt to open by itself.
     bool prompted_on_connect() {
         if (!plugin->connect("peer")) return false;
-        return frames_until_drawn([&] { return plugin->trust().prompt().has_value(); });
+        return frames_until_drawn([&] { return opc_ui_test::PluginProbe::trust(*plugin).prompt().has_value(); });
     }
     Texts lines() const {
         Texts out;
-        for (const auto& l : plugin->trust().prompt()->lines) out.push_back(l.text);
+        for (const auto& l : opc_ui_test::PluginProbe::trust(*plugin).prompt()->lines) out.push_back(l.text);
         return out;
     }
     // Starts a test of the saved profile as the connection dialog does: a connection of its own,
@@ -89,25 +91,25 @@ TEST(TrustPeer, APermanentTrustConnectsAndOutlivesARestart) {
     run.start(false);
 
     ASSERT_TRUE(run.prompted_on_connect());
-    EXPECT_EQ(run.plugin->trust().prompt()->name, "Peer");
-    EXPECT_EQ(run.plugin->trust().prompt()->profile, "peer");
-    const std::string sha1 = run.plugin->trust().prompt()->certificate.sha1;
+    EXPECT_EQ(opc_ui_test::PluginProbe::trust(*run.plugin).prompt()->name, "Peer");
+    EXPECT_EQ(opc_ui_test::PluginProbe::trust(*run.plugin).prompt()->profile, "peer");
+    const std::string sha1 = opc_ui_test::PluginProbe::trust(*run.plugin).prompt()->certificate.sha1;
     run.click("Trust permanently");
-    ASSERT_TRUE(run.frames_until_drawn([&] { return run.plugin->trust().prompt()->finished; }));
+    ASSERT_TRUE(run.frames_until_drawn([&] { return opc_ui_test::PluginProbe::trust(*run.plugin).prompt()->finished; }));
     const Texts lines = run.lines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_TRUE(lines[0].starts_with("Saved to `pki/trusted/certs/")) << lines[0];
     EXPECT_TRUE(lines[1].starts_with(session_line)) << lines[1];
     EXPECT_TRUE(run.connected());
     run.click("Close");
-    EXPECT_FALSE(run.plugin->trust().prompt());
+    EXPECT_FALSE(opc_ui_test::PluginProbe::trust(*run.plugin).prompt());
     EXPECT_EQ(run.on_disk().profiles.at(0).last_trusted_thumbprint, sha1);
 
     run.restart();
     ASSERT_TRUE(run.plugin->connect("peer"));
     bool asked = false;
     ASSERT_TRUE(run.frames_until_drawn([&] { return run.connected(); },
-                                       [&] { asked = asked || run.plugin->trust().prompt().has_value(); }));
+                                       [&] { asked = asked || opc_ui_test::PluginProbe::trust(*run.plugin).prompt().has_value(); }));
     EXPECT_FALSE(asked) << "trusted on disk: nobody is asked again";
 }
 
@@ -122,7 +124,7 @@ TEST(TrustPeer, ATrustForTheSessionConnectsAndIsAskedForAgainAfterARestart) {
 
     ASSERT_TRUE(run.prompted_on_connect());
     run.click("Trust for this session");
-    ASSERT_TRUE(run.frames_until_drawn([&] { return run.plugin->trust().prompt()->finished; }));
+    ASSERT_TRUE(run.frames_until_drawn([&] { return opc_ui_test::PluginProbe::trust(*run.plugin).prompt()->finished; }));
     EXPECT_EQ(run.lines().at(0), "Trusted until Halvex quits; nothing written to disk");
     EXPECT_TRUE(run.lines().at(1).starts_with(session_line)) << run.lines().at(1);
     EXPECT_TRUE(run.connected());
@@ -146,11 +148,11 @@ TEST(TrustPeer, ARejectionLeavesTheConnectionRejected) {
     ASSERT_TRUE(run.prompted_on_connect());
     run.take_toasts();
     run.click("trust-reject");
-    EXPECT_FALSE(run.plugin->trust().prompt());
+    EXPECT_FALSE(opc_ui_test::PluginProbe::trust(*run.plugin).prompt());
     EXPECT_EQ(run.take_toasts(), Texts{"Certificate rejected: Kept in pki/rejected; no session opened"});
     ASSERT_TRUE(run.frames_until_drawn([&] { return run.row() && run.row()->state_text == "Rejected"; }))
         << (run.row() ? run.row()->state_text : "no row");
-    EXPECT_FALSE(run.plugin->trust().prompt()) << "nothing waits any more";
+    EXPECT_FALSE(opc_ui_test::PluginProbe::trust(*run.plugin).prompt()) << "nothing waits any more";
 }
 
 TEST(TrustPeer, ATestSessionKeepsItsTrustForTheSaveAndARefusalStopsIt) {
@@ -167,8 +169,8 @@ TEST(TrustPeer, ATestSessionKeepsItsTrustForTheSaveAndARefusalStopsIt) {
     // Refused: the test is stopped, not rejected, and asks again next time.
     const auto refused = run.start_test();
     ASSERT_TRUE(refused);
-    ASSERT_TRUE(run.frames_until_drawn([&] { return run.plugin->trust().prompt().has_value(); }));
-    EXPECT_TRUE(run.plugin->trust().prompt()->test_session);
+    ASSERT_TRUE(run.frames_until_drawn([&] { return opc_ui_test::PluginProbe::trust(*run.plugin).prompt().has_value(); }));
+    EXPECT_TRUE(opc_ui_test::PluginProbe::trust(*run.plugin).prompt()->test_session);
     run.take_toasts();
     run.click("trust-reject");
     EXPECT_EQ(run.take_toasts(), Texts{"Test stopped: The certificate was not trusted; nothing was written"});
@@ -178,16 +180,16 @@ TEST(TrustPeer, ATestSessionKeepsItsTrustForTheSaveAndARefusalStopsIt) {
     // dialog waits for the test to be closed, as the connection dialog does.
     const auto trusted = run.start_test();
     ASSERT_TRUE(trusted);
-    ASSERT_TRUE(run.frames_until_drawn([&] { return run.plugin->trust().prompt().has_value(); }));
-    const std::string sha1 = run.plugin->trust().prompt()->certificate.sha1;
+    ASSERT_TRUE(run.frames_until_drawn([&] { return opc_ui_test::PluginProbe::trust(*run.plugin).prompt().has_value(); }));
+    const std::string sha1 = opc_ui_test::PluginProbe::trust(*run.plugin).prompt()->certificate.sha1;
     run.click("Trust permanently");
     ASSERT_TRUE(run.frames_until_drawn([&] { return run.lines().size() == 3; }));
     EXPECT_EQ(run.plugin->live().test_connections.at(*trusted).thumbprint_sha1, sha1) << "kept once carried out";
     EXPECT_TRUE(run.lines()[1].starts_with(session_line)) << run.lines()[1];
     EXPECT_EQ(run.lines()[2], "Closing the test session…");
-    EXPECT_FALSE(run.plugin->trust().prompt()->finished);
+    EXPECT_FALSE(opc_ui_test::PluginProbe::trust(*run.plugin).prompt()->finished);
     run.plugin->live().engine->send(opc_engine::engine::Disconnect{*trusted});
-    ASSERT_TRUE(run.frames_until_drawn([&] { return run.plugin->trust().prompt()->finished; }));
+    ASSERT_TRUE(run.frames_until_drawn([&] { return opc_ui_test::PluginProbe::trust(*run.plugin).prompt()->finished; }));
     EXPECT_EQ(run.lines().back(), "Test session closed");
     ASSERT_TRUE(run.writes_done());
     EXPECT_EQ(hvx_test::read_text(run.workspace()), workspace) << "a test writes nothing";

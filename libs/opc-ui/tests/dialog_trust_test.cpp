@@ -8,6 +8,8 @@
 #include <opc_ui/trust/review.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <opc_engine/wall_time.hpp>
 
 #include <gtest/gtest.h>
@@ -83,12 +85,12 @@ struct TrustRun : opc_ui_test::SavedConnectionsRun {
         draw_frame();
     }
     std::optional<opc_engine::ConnId> prompted() const {
-        const auto& prompt = plugin->trust().prompt();
+        const auto& prompt = opc_ui_test::PluginProbe::trust(*plugin).prompt();
         return prompt ? std::optional(prompt->connection) : std::nullopt;
     }
     Texts lines() const {
         Texts out;
-        for (const trust::TrustLine& l : plugin->trust().prompt()->lines) out.push_back(l.text);
+        for (const trust::TrustLine& l : opc_ui_test::PluginProbe::trust(*plugin).prompt()->lines) out.push_back(l.text);
         return out;
     }
 };
@@ -103,10 +105,10 @@ TEST(TrustHost, OpensOncePerWaitingCertificateAndNeverAgainAfterTheUserClosedIt)
     run.waiting(plant, "AB:CD:EF");
     run.draw_frame();
     ASSERT_EQ(run.prompted(), plant);
-    EXPECT_EQ(run.plugin->trust().prompt()->name, "Plant");
-    EXPECT_EQ(run.plugin->trust().prompt()->profile, "plant");
+    EXPECT_EQ(opc_ui_test::PluginProbe::trust(*run.plugin).prompt()->name, "Plant");
+    EXPECT_EQ(opc_ui_test::PluginProbe::trust(*run.plugin).prompt()->profile, "plant");
     for (int i = 0; i < 3; ++i) run.draw_frame();
-    EXPECT_EQ(run.plugin->trust().offered().size(), 1u) << "asked once, not every frame";
+    EXPECT_EQ(opc_ui_test::PluginProbe::trust(*run.plugin).offered().size(), 1u) << "asked once, not every frame";
 
     run.escape();
     EXPECT_FALSE(run.prompted());
@@ -121,7 +123,7 @@ TEST(TrustHost, OpensOncePerWaitingCertificateAndNeverAgainAfterTheUserClosedIt)
     run.waiting(plant, "01:02:03");
     run.draw_frame();
     EXPECT_EQ(run.prompted(), plant);
-    EXPECT_EQ(run.plugin->trust().prompt()->certificate.sha1, "01:02:03");
+    EXPECT_EQ(opc_ui_test::PluginProbe::trust(*run.plugin).prompt()->certificate.sha1, "01:02:03");
 }
 
 TEST(TrustHost, TwoWaitingCertificatesOpenOnePromptAtATime) {
@@ -131,7 +133,7 @@ TEST(TrustHost, TwoWaitingCertificatesOpenOnePromptAtATime) {
     run.draw_frame();
     EXPECT_EQ(run.prompted(), run.conn("plant")) << "list order";
     run.draw_frame();
-    EXPECT_EQ(run.plugin->trust().offered().size(), 1u);
+    EXPECT_EQ(opc_ui_test::PluginProbe::trust(*run.plugin).offered().size(), 1u);
     run.escape();
     EXPECT_FALSE(run.prompted()) << "dropped in its own frame";
     run.draw_frame();
@@ -146,16 +148,16 @@ TEST(TrustDecision, APermanentTrustIsSavedWithTheConnectionAndFollowsIt) {
     run.click_and_follow("Trust permanently");
     const std::string after = trust::date_text(opc_engine::WallTime::now());
     ASSERT_TRUE(run.prompted()) << "stays open to follow the connection";
-    EXPECT_EQ(run.plugin->trust().prompt()->decision, trust::TrustDecision::Permanent);
+    EXPECT_EQ(opc_ui_test::PluginProbe::trust(*run.plugin).prompt()->decision, trust::TrustDecision::Permanent);
     EXPECT_EQ(run.lines(), (Texts{"Saved to `pki/trusted/certs/plc7 [ABCDEF].der`", "Connecting…"}));
-    EXPECT_EQ(run.plugin->trust().prompt()->lines[0].state, trust::TrustLineState::Pending) << "not carried out yet";
+    EXPECT_EQ(opc_ui_test::PluginProbe::trust(*run.plugin).prompt()->lines[0].state, trust::TrustLineState::Pending) << "not carried out yet";
     EXPECT_TRUE(run.harness.item("Hide"));
     EXPECT_FALSE(run.plugin->live().store.profiles[0].last_trusted_thumbprint) << "remembered once carried out";
 
     run.accepted(plant, "AB:CD:EF");
     EXPECT_EQ(run.lines(),
               (Texts{"Saved to `pki/trusted/certs/plc7 [ABCDEF].der`", "Session open · `None` · `None`"}));
-    EXPECT_EQ(run.plugin->trust().prompt()->lines[0].state, trust::TrustLineState::Done);
+    EXPECT_EQ(opc_ui_test::PluginProbe::trust(*run.plugin).prompt()->lines[0].state, trust::TrustLineState::Done);
     const opc_ui::store::File disk = run.on_disk();
     const auto saved = std::ranges::find(disk.profiles, std::string("plant"), &opc_ui::Profile::id);
     ASSERT_NE(saved, disk.profiles.end());
@@ -164,7 +166,7 @@ TEST(TrustDecision, APermanentTrustIsSavedWithTheConnectionAndFollowsIt) {
     EXPECT_TRUE(*saved->last_trusted_on == before || *saved->last_trusted_on == after) << *saved->last_trusted_on;
     const auto other = std::ranges::find(disk.profiles, std::string("press"), &opc_ui::Profile::id);
     EXPECT_FALSE(other->last_trusted_thumbprint);
-    EXPECT_TRUE(run.plugin->trust().prompt()->finished);
+    EXPECT_TRUE(opc_ui_test::PluginProbe::trust(*run.plugin).prompt()->finished);
     run.click("Close");
     EXPECT_FALSE(run.prompted());
 }
@@ -193,7 +195,7 @@ TEST(TrustDecision, AnEditSavedAfterAPermanentTrustKeepsIt) {
     run.draw_frame();
     run.draw_frame();
     run.click("Save");
-    ASSERT_TRUE(opc_ui_test::frames_until(*run.plugin, [&] { run.draw_frame(); }, [&] { return !run.plugin->dialog(); }))
+    ASSERT_TRUE(opc_ui_test::frames_until(*run.plugin, [&] { run.draw_frame(); }, [&] { return !opc_ui_test::PluginProbe::dialog(*run.plugin); }))
         << "the save closes the dialog";
     const opc_ui::store::File disk = run.on_disk();
     const auto saved = std::ranges::find(disk.profiles, std::string("plant"), &opc_ui::Profile::id);
@@ -231,8 +233,8 @@ TEST(TrustDecision, APermanentTrustTheEngineCouldNotKeepIsSaidAndRememberedNowhe
     run.set_record(plant, [&](shared::ConnRecord& r) { r.certificate_review->refused = refusal; });
     run.draw_frame();
     EXPECT_EQ(run.lines(), Texts{refusal});
-    EXPECT_EQ(run.plugin->trust().prompt()->lines[0].state, trust::TrustLineState::Failed);
-    EXPECT_TRUE(run.plugin->trust().prompt()->finished);
+    EXPECT_EQ(opc_ui_test::PluginProbe::trust(*run.plugin).prompt()->lines[0].state, trust::TrustLineState::Failed);
+    EXPECT_TRUE(opc_ui_test::PluginProbe::trust(*run.plugin).prompt()->finished);
     ASSERT_TRUE(run.writes_done());
     EXPECT_FALSE(run.plugin->live().store.profiles[0].last_trusted_thumbprint);
     const opc_ui::store::File disk = run.on_disk();
@@ -268,7 +270,7 @@ TEST(TrustDecision, ARefusalSaysWhatHappened) {
     run.waiting(test, "12:34:56");
     run.draw_frame();
     ASSERT_EQ(run.prompted(), test);
-    EXPECT_TRUE(run.plugin->trust().prompt()->test_session);
+    EXPECT_TRUE(opc_ui_test::PluginProbe::trust(*run.plugin).prompt()->test_session);
     run.click("trust-reject");
     EXPECT_FALSE(run.prompted());
     EXPECT_EQ(run.take_toasts(), Texts{"Test stopped: The certificate was not trusted; nothing was written"});
@@ -292,11 +294,11 @@ TEST(TrustDecision, APermanentTrustDuringATestIsKeptForItsSaveOnly) {
     EXPECT_FALSE(run.plugin->live().store.profiles[0].last_trusted_thumbprint);
     EXPECT_EQ(run.lines(), (Texts{"Saved to `pki/trusted/certs/plc7 [123456].der`", "Session open · `None` · `None`",
                                   "Closing the test session…"}));
-    EXPECT_FALSE(run.plugin->trust().prompt()->finished);
+    EXPECT_FALSE(opc_ui_test::PluginProbe::trust(*run.plugin).prompt()->finished);
     run.set_record(test, [](shared::ConnRecord& r) { r.state = shared::ConnState::Closed; });
     run.draw_frame();
     EXPECT_EQ(run.lines().back(), "Test session closed");
-    EXPECT_TRUE(run.plugin->trust().prompt()->finished);
+    EXPECT_TRUE(opc_ui_test::PluginProbe::trust(*run.plugin).prompt()->finished);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <opc_ui/value_entry/write_guard.hpp>
 #include <opc_ui/views/value_record.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,7 +32,7 @@ struct BenchWrite {
         record.display_name = "DosingSetpoint";
         run.build(run.options());
     }
-    operations::OperationState& state() { return run.plugin->operations(); }
+    operations::OperationState& state() { return opc_ui_test::PluginProbe::operations(*run.plugin); }
     // The setpoint typed as `text` and handed to the dialog state, as the write editor does.
     bool submit(std::string_view text) {
         const opc_ui::live::ConnSnapshot* conn = run.plugin->snapshot().connection("uasim");

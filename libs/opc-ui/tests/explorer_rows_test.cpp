@@ -8,6 +8,8 @@
 #include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/subscriptions/menu.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <hvx_core/overloaded.hpp>
 
 #include <gtest/gtest.h>
@@ -251,8 +253,8 @@ TEST_F(BenchExplorerRows, TheRowsAndWhatAClickOpens) {
         return b && b->connection == "uasim";
     });
     EXPECT_TRUE(browsed);
-    EXPECT_TRUE(run.plugin->browse_panel().shown);
-    EXPECT_EQ(run.plugin->browse_panel().conn, "uasim");
+    EXPECT_TRUE(opc_ui_test::PluginProbe::browse_panel(*run.plugin).shown);
+    EXPECT_EQ(opc_ui_test::PluginProbe::browse_panel(*run.plugin).conn, "uasim");
 }
 
 // A secondary click on a subscription's row opens its menu: the session's alarm subscription is no

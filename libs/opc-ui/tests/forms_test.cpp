@@ -8,6 +8,8 @@
 #include <opc_ui/settings/settings.hpp>
 #include <opc_ui/subscriptions/add_items_dialog.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -87,14 +89,14 @@ TEST(RecentWatchLists, TheSnapshotAndTheSettingsFollowTheNewestFirst) {
     run.tick();
     const std::string a = (run.dir / "a.yaml").string();
     const std::string b = (run.dir / "b.yaml").string();
-    run.plugin->watch_lists().read(a, named_watch_list("Tank"));
-    run.plugin->watch_lists().read(b, named_watch_list("Pumps"));
+    opc_ui_test::PluginProbe::watch_lists(*run.plugin).read(a, named_watch_list("Tank"));
+    opc_ui_test::PluginProbe::watch_lists(*run.plugin).read(b, named_watch_list("Pumps"));
     run.tick();
     const auto& rows = run.plugin->snapshot().watch_lists;
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].path, b);
     EXPECT_EQ(rows[1].path, a);
-    run.plugin->watch_lists().read(a, named_watch_list("Tank"));
+    opc_ui_test::PluginProbe::watch_lists(*run.plugin).read(a, named_watch_list("Tank"));
     run.tick();
     ASSERT_EQ(run.plugin->snapshot().watch_lists.size(), 2u);
     EXPECT_EQ(run.plugin->snapshot().watch_lists[0].path, a) << "opened again, it goes first once";

@@ -9,6 +9,8 @@
 #include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/store/store.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include "peer_process.hpp"
 
 #include <hvx_test/source_tree.hpp>
@@ -50,7 +52,7 @@ struct HistoryPeerRun : PluginRun {
         show_page("peer");
     }
     opc_ui::history::HistoryForm& form(const std::string& connection = "peer") {
-        return opc_ui::history::history_form(plugin->history().histories, connection);
+        return opc_ui::history::history_form(opc_ui_test::PluginProbe::history(*plugin).histories, connection);
     }
 };
 

@@ -10,6 +10,8 @@
 #include <opc_ui/history/history_state.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <opc_core/codec/text/datetime.hpp>
 
 #include <gtest/gtest.h>
@@ -101,7 +103,7 @@ TEST(HistoryPeer, RawPagesFollowTheirContinuationPointWhichGoesBackWhenPagingSto
     ASSERT_TRUE(run.answered().cursor);
     run.host.ctx.active_tab = nullptr;  // the user closes the page
     run.tick();
-    EXPECT_FALSE(run.plugin->history().histories.contains("peer"));
+    EXPECT_FALSE(opc_ui_test::PluginProbe::history(*run.plugin).histories.contains("peer"));
     EXPECT_EQ(run.server->wait_line("release", 30'000), "release 1");
     run.plugin->shutdown();
 }

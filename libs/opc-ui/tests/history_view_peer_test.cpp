@@ -10,6 +10,8 @@
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/history/view.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,7 +25,7 @@ namespace engine = opc_engine::engine;
 struct HistoryViewRun : opc_ui_test::HistoryPeerRun {
     // The view as the page will draw it, a frame after the plug-in's own.
     const std::function<void(tessel_ui::Ui&)> view = [this](tessel_ui::Ui& ui) {
-        opc_ui::history::show(ui, opc_ui::proto::Notation::Index, plugin->history().histories,
+        opc_ui::history::show(ui, opc_ui::proto::Notation::Index, opc_ui_test::PluginProbe::history(*plugin).histories,
                                      *plugin->snapshot().connection("peer"));
     };
     void draw() {

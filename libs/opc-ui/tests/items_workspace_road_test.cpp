@@ -8,6 +8,8 @@
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/subscriptions/csv.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <hvx_test/support.hpp>
 
 #include <gtest/gtest.h>
@@ -44,10 +46,10 @@ struct Road {
             plugin().tick(run.host.ctx, ui.ctx());
             std::vector<opc_ui::UiAction> queue;
             auto& subs = plugin().subscriptions();
-            const opc_ui::items::ItemsPageContext page{&plugin().snapshot(), &queue, &plugin().operations(),
-                                                              &plugin().live().watch_links, plugin().pages().notation,
+            const opc_ui::items::ItemsPageContext page{&plugin().snapshot(), &queue, &opc_ui_test::PluginProbe::operations(plugin()),
+                                                              &plugin().live().watch_links, opc_ui_test::PluginProbe::pages(plugin()).notation,
                                                               subs.state().pause.live, &plugin().live(),
-                                                              plugin().trace_page().states};
+                                                              opc_ui_test::PluginProbe::trace_page(plugin()).states};
             opc_ui::items::show(ui, page, key, subs.items());
             for (auto& action : queue) plugin().queue(std::move(action));
         };

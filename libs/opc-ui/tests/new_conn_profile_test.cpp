@@ -6,6 +6,8 @@
 
 #include <opc_ui/store/store.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <hvx_test/support.hpp>
 
 #include <gtest/gtest.h>
@@ -218,7 +220,7 @@ struct SaveRun : opc_ui_test::PluginRun {
     std::vector<opc_ui::live::ToastNotice>& notices() { return plugin->subscriptions().notices(); }
     // The workspace once the writer is done (the frames route the notices to toasts).
     opc_ui::store::File saved_file() {
-        EXPECT_TRUE(frames_until([&] { return plugin->workspace_writer().idle(plugin->live().store); }));
+        EXPECT_TRUE(frames_until([&] { return opc_ui_test::PluginProbe::workspace_writer(*plugin).idle(plugin->live().store); }));
         auto file = opc_ui::store::load_workspace(dir / "opcua" / "workspace.json");
         return file && *file ? **file : opc_ui::store::File{};
     }
@@ -252,7 +254,7 @@ TEST(ConnectionFormSave, ANewConnectionIsStoredWithItsSiteAndRevealed) {
     EXPECT_FALSE(file.profiles[0].password_missing) << "a password written with the save";
     EXPECT_EQ(file.sites, (std::vector<std::string>{"Lab", "Hall 9"}));
     run.plugin->apply();
-    EXPECT_TRUE(run.plugin->pages().explorer.expanded.contains("c:kiln")) << "revealed in the explorer";
+    EXPECT_TRUE(opc_ui_test::PluginProbe::pages(*run.plugin).explorer.expanded.contains("c:kiln")) << "revealed in the explorer";
 }
 
 TEST(ConnectionFormSave, ConnectingAfterTheSave) {

@@ -9,6 +9,8 @@
 #include <opc_ui/node_page/node_panes.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,11 +67,11 @@ struct NodeOnPage {
             const bool has_value = s.node_class == 2;
             const opc_ui::node_page::NodePanes in{
                 {conn(), &s, has_value ? opc_ui::node_page::NodeValue{&record, &reading} : opc_ui::node_page::NodeValue{}, text,
-                 run.plugin->pages().notation},
+                 opc_ui_test::PluginProbe::pages(*run.plugin).notation},
                 &run.plugin->snapshot(),
                 references(),
             };
-            opc_ui::node_page::node_panes(ui, queue, in, run.plugin->operations(), state, [](tessel_ui::Ui&, const opc_ui::call::MethodTarget&) {});
+            opc_ui::node_page::node_panes(ui, queue, in, opc_ui_test::PluginProbe::operations(*run.plugin), state, [](tessel_ui::Ui&, const opc_ui::call::MethodTarget&) {});
         };
     }
     void draw() { run.harness.frame(body()); }
@@ -128,7 +130,7 @@ TEST(NodeBenchRoad, ValueReferenceToItsFolderAndAWriteReadBack) {
     run.harness.click(row.centre(), chlorine.body());
     ASSERT_EQ(chlorine.queue.size(), 1u);
     chlorine.hand_on();
-    const opc_ui::ViewKey* shown = opc_ui::state::active_key(run.plugin->pages().views);
+    const opc_ui::ViewKey* shown = opc_ui::state::active_key(opc_ui_test::PluginProbe::pages(*run.plugin).views);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(*shown, (opc_ui::ViewKey{opc_ui::ViewKey::Node{"uasim", "ns=2;s=Dosing"}})) << "the target's page is shown";
 
@@ -143,7 +145,7 @@ TEST(NodeBenchRoad, ValueReferenceToItsFolderAndAWriteReadBack) {
     // The setpoint written through its pane's editor, then read again.
     NodeOnPage setpoint{run, node_bench_id("Dosing.DosingSetpoint"), "ns=2;s=Dosing.DosingSetpoint"};
     ASSERT_TRUE(open_node(run, setpoint));
-    opc_ui::operations::OperationState& ops = run.plugin->operations();
+    opc_ui::operations::OperationState& ops = opc_ui_test::PluginProbe::operations(*run.plugin);
     const auto button_enabled = [&] {
         const auto button = run.harness.item("write-button");
         return button && button->sense == tessel_ui::Sense::Click;

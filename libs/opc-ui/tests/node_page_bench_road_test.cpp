@@ -8,6 +8,8 @@
 #include <opc_ui/node_page/page.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,8 +28,8 @@ struct BenchPage {
     opc_ui::ViewKey key() const { return opc_ui::ViewKey{opc_ui::ViewKey::Node{"uasim", text}}; }
     std::function<void(tessel_ui::Ui&)> body() {
         return [this](tessel_ui::Ui& ui) {
-            opc_ui::node_page::node_page(ui, {&run.plugin->snapshot(), &queue, &run.plugin->operations(), &run.plugin->live(),
-                                  run.plugin->pages().notation},
+            opc_ui::node_page::node_page(ui, {&run.plugin->snapshot(), &queue, &opc_ui_test::PluginProbe::operations(*run.plugin), &run.plugin->live(),
+                                  opc_ui_test::PluginProbe::pages(*run.plugin).notation},
                              key(), "uasim", text);
         };
     }
@@ -63,7 +65,7 @@ TEST(NodePageBenchRoad, AVariableReadThenAMethodCalledFromItsPage) {
     p.text = "ns=2;s=Filtration.F201.StartBackwash";
     p.run.plugin->queue(opc_ui::action::OpenView{p.key()});
     const operations::NodeKey method{"uasim", NodeId{2, std::string("Filtration.F201.StartBackwash")}};
-    operations::OperationState& o = p.run.plugin->operations();
+    operations::OperationState& o = opc_ui_test::PluginProbe::operations(*p.run.plugin);
     ASSERT_TRUE(p.frames_until([&] {
         const auto found = o.method_facts.find(method);
         return found != o.method_facts.end() && std::holds_alternative<operations::MethodComplete>(found->second) &&

@@ -9,6 +9,8 @@
 #include <opc_ui/value_entry/entry.hpp>
 #include <opc_ui/operations/state.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,7 +38,7 @@ TEST(MethodCallRoad, CalculatorAddIsCalledWithTypedArgumentsOnNodeOpcua) {
     const std::uint16_t ns = run.ns;
 
     const operations::NodeKey add{"peer", NodeId{ns, std::string("Calculator.Add")}};
-    operations::OperationState& state = run.plugin->operations();
+    operations::OperationState& state = opc_ui_test::PluginProbe::operations(*run.plugin);
     state.method_requests.push_back(add);
     ASSERT_TRUE(run.frames_until([&] { return !std::holds_alternative<operations::MethodPending>(state.method_facts.at(add)); }));
     const auto* facts = std::get_if<operations::MethodComplete>(&state.method_facts.at(add));

@@ -9,6 +9,8 @@
 #include <opc_ui/operations/state.hpp>
 #include <opc_ui/store/store.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <hvx_test/source_tree.hpp>
 
 #include <gtest/gtest.h>
@@ -43,7 +45,7 @@ struct LostAnswerRun : opc_ui_test::PluginRun {
             return row && row->is_connected;
         })) << "the session";
     }
-    operations::OperationState& state() { return plugin->operations(); }
+    operations::OperationState& state() { return opc_ui_test::PluginProbe::operations(*plugin); }
 };
 
 struct LostAnswerCase {
@@ -95,7 +97,7 @@ TEST(OpsLostAnswerRoad, ARequestTheServerTookEndsNotConfirmedWhenTheUserDisconne
         c.send(run);
         run.tick();
         ASSERT_EQ(run.server->wait_line(c.heard, 10'000), c.heard) << "the request reached the server";
-        run.plugin->disconnect("peer");
+        opc_ui_test::PluginProbe::disconnect(*run.plugin, "peer");
         ASSERT_TRUE(run.frames_until([&] { return c.finished(run); })) << "the request does not wait on";
         run.tick();
         EXPECT_EQ(opc_ui_test::toast_texts(std::exchange(run.host.requests, {}), std::string(c.label) + " "),

@@ -9,6 +9,8 @@
 #include <opc_ui/operations/method_state.hpp>
 #include <opc_ui/operations/state.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -33,7 +35,7 @@ struct MethodRun : SubActionRun {
         for (const char* id : {"plant", "line", "locked"}) connect(id);
     }
 
-    opc_ui::operations::OperationState& ops() { return plugin->operations(); }
+    opc_ui::operations::OperationState& ops() { return opc_ui_test::PluginProbe::operations(*plugin); }
 
     // Stores `outcome` under `request` as the engine would for the connection `id`.
     void answer(opc_engine::RequestId request, shared::Outcome outcome, std::string_view id = "plant") {

@@ -8,6 +8,8 @@
 #include <opc_ui/operations/state.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,7 +42,7 @@ std::string road_line_text(const ResultLine& line) {
 // it finished with.
 std::vector<std::string> write_lines(opc_ui_test::PluginRun& run, const std::string& connection, const NodeId& node,
                                      double value, const std::string& input) {
-    OperationState& ops = run.plugin->operations();
+    OperationState& ops = opc_ui_test::PluginProbe::operations(*run.plugin);
     WriteDialogState d;
     d.connection = connection;
     d.node = node;
@@ -61,7 +63,7 @@ std::vector<std::string> write_lines(opc_ui_test::PluginRun& run, const std::str
 }
 
 struct WriteRoad : opc_ui_test::PluginRun {
-    OperationState& ops() { return plugin->operations(); }
+    OperationState& ops() { return opc_ui_test::PluginProbe::operations(*plugin); }
     std::vector<std::string> write(const NodeId& node, double value, const std::string& input) {
         return write_lines(*this, "uasim", node, value, input);
     }

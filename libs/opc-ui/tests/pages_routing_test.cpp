@@ -7,6 +7,8 @@
 #include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/server/connection_page.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -107,7 +109,7 @@ TEST(PagesRouting, AKeyThatIsNotOursDrawsAndAppliesNothing) {
 TEST(PagesRouting, WithoutASessionTheServerAndHistoryKeysShowTheConnectionPage) {
     Tab t;
     ASSERT_TRUE(t.run.bench_connected());
-    t.plugin().disconnect("uasim");
+    opc_ui_test::PluginProbe::disconnect(t.plugin(), "uasim");
     ASSERT_TRUE(t.run.frames_until([&] {
         const auto* row = t.plugin().snapshot().connection("uasim");
         return row && !row->is_connected;

@@ -14,6 +14,8 @@
 #include <opc_ui/state/views.hpp>
 #include <opc_ui/store/store.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <hvx_test/source_tree.hpp>
 #include <hvx_test/support.hpp>
 
@@ -56,7 +58,7 @@ struct BrowseRoad {
             return opc_ui_test::squeezed(l).find(wanted) != std::string::npos;
         });
     }
-    bool expanded(const NodeId& node) const { return run.plugin->browse_panel().tree.contains(std::pair(conn, node)); }
+    bool expanded(const NodeId& node) const { return opc_ui_test::PluginProbe::browse_panel(*run.plugin).tree.contains(std::pair(conn, node)); }
     std::size_t browse_requests() const {
         return std::size_t(std::ranges::count_if(run.host.requests, [](const halvex::PluginRequest& r) {
             return std::holds_alternative<halvex::request::BrowseConnection>(r);
@@ -71,7 +73,7 @@ TEST(PanelsBrowseRoad, ExpandSearchAndOpenANodeOnTheBench) {
 
     // Not connected yet: the browsed connection is set all the same, and the panel says why it is empty.
     road.frame();
-    EXPECT_EQ(road.run.plugin->browse_panel().conn, "uasim");
+    EXPECT_EQ(opc_ui_test::PluginProbe::browse_panel(*road.run.plugin).conn, "uasim");
     EXPECT_TRUE(road.expanded(opc_ui::address_space::objects_folder()));
     EXPECT_EQ(road.browse_requests(), 0u) << "the panel drops the request to browse what it already shows";
     EXPECT_TRUE(road.reads("Browsing needs an active session.")) << road.screen();
@@ -93,12 +95,12 @@ TEST(PanelsBrowseRoad, ExpandSearchAndOpenANodeOnTheBench) {
     road.run.harness.type_text("CHLORINE");
     ASSERT_TRUE(road.until([&] { return road.reads("matches") && road.shows("space:ns=2;s=Dosing.ChlorineResidual"); }))
         << road.screen();
-    EXPECT_EQ(road.run.plugin->browse_panel().filter, "CHLORINE");
+    EXPECT_EQ(opc_ui_test::PluginProbe::browse_panel(*road.run.plugin).filter, "CHLORINE");
     EXPECT_FALSE(road.shows("space:ns=2;s=Dosing")) << "the search lists the hits alone";
     EXPECT_TRUE(road.reads("Search the server")) << road.screen();
 
     ASSERT_TRUE(road.click("space:ns=2;s=Dosing.ChlorineResidual"));
-    const opc_ui::ViewKey* active = opc_ui::state::active_key(road.run.plugin->pages().views);
+    const opc_ui::ViewKey* active = opc_ui::state::active_key(opc_ui_test::PluginProbe::pages(*road.run.plugin).views);
     ASSERT_NE(active, nullptr);
     EXPECT_EQ(*active, opc_ui::ViewKey(opc_ui::ViewKey::Node{"uasim", "ns=2;s=Dosing.ChlorineResidual"}));
     EXPECT_TRUE(std::ranges::any_of(road.run.host.requests, [](const halvex::PluginRequest& r) {
@@ -164,7 +166,7 @@ TEST(PanelsBrowseRoad, ManyRefreshesKeepTheResultsStoreWithinItsBound) {
 
     // Each refresh browses every open node again (the Objects folder and the five above), once the
     // answers to the last one are in.
-    const std::size_t open = opc_ui::address_space::browse_nodes_of(road.run.plugin->browse_panel().tree, "uasim").size();
+    const std::size_t open = opc_ui::address_space::browse_nodes_of(opc_ui_test::PluginProbe::browse_panel(*road.run.plugin).tree, "uasim").size();
     ASSERT_EQ(open, std::size(opened) + 1);
     for (std::size_t browses = 0; browses <= 1'100; browses += open) {
         road.run.plugin->run_command(road.run.host.ctx, "space-refresh:uasim");
@@ -185,7 +187,7 @@ TEST(PanelsBrowseRoad, AConnectionWithoutARowAsksToPickOne) {
     road.run.build(road.run.options());
     road.frame();
     EXPECT_TRUE(road.reads("Pick a server in the explorer")) << road.screen();
-    EXPECT_EQ(road.run.plugin->browse_panel().conn, "no-such-server") << "it becomes the browsed connection all the same";
+    EXPECT_EQ(opc_ui_test::PluginProbe::browse_panel(*road.run.plugin).conn, "no-such-server") << "it becomes the browsed connection all the same";
     EXPECT_FALSE(road.run.harness.item(opc_ui::address_space::search_hint)) << "no search field without a session";
 }
 

@@ -6,6 +6,8 @@
 #include <opc_ui/secrets/secrets.hpp>
 #include <opc_ui/settings/settings.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <hvx_test/blocking_secrets.hpp>
 #include <hvx_test/support.hpp>
 
@@ -78,13 +80,13 @@ TEST(OpcShutdown, ASessionOpenAPendingSaveAndAQueuedSecretWrite) {
     ASSERT_TRUE(run.bench_connected());
 
     const std::string list = (run.dir / "tank.yaml").string();
-    run.plugin->watch_lists().read(list, watch_list("Tank"));
+    opc_ui_test::PluginProbe::watch_lists(*run.plugin).read(list, watch_list("Tank"));
     run.tick();
     secrets::submit(run.plugin->live().secrets, password_write("opcua/plant/password", "s3cret"));
     ASSERT_FALSE(std::filesystem::exists(settings_file(run))) << "not due yet on the window's clock";
 
     run.plugin->shutdown();
-    EXPECT_EQ(run.plugin->secret_flush(), secrets::FlushEnd::Done) << "the worker answered before the limit";
+    EXPECT_EQ(opc_ui_test::PluginProbe::secret_flush(*run.plugin), secrets::FlushEnd::Done) << "the worker answered before the limit";
     EXPECT_EQ(opc_ui::settings::read(settings_file(run)).recent_watch, (std::vector<std::string>{list}));
     EXPECT_EQ(hvx_test::read_text(secret_dir / "opcua_plant_password"), "s3cret");
     EXPECT_FALSE(run.plugin->live().engine) << "the engine is stopped";
@@ -106,11 +108,11 @@ TEST(OpcShutdown, AStuckSecretStoreHoldsTheExitOnlyForTheLimit) {
     plant.login = opc_ui::UserName{"operator"};
     secrets::submit(run.plugin->live().secrets, secrets::connect_job(std::move(reply), plant, {}));
     ASSERT_TRUE(probe->wait_until_reading());
-    run.plugin->watch_lists().read((run.dir / "tank.yaml").string(), watch_list("Tank"));
+    opc_ui_test::PluginProbe::watch_lists(*run.plugin).read((run.dir / "tank.yaml").string(), watch_list("Tank"));
     run.tick();
 
     run.plugin->shutdown();
-    EXPECT_EQ(run.plugin->secret_flush(), secrets::FlushEnd::TimedOut);
+    EXPECT_EQ(opc_ui_test::PluginProbe::secret_flush(*run.plugin), secrets::FlushEnd::TimedOut);
     EXPECT_EQ(answer.try_recv().status, hvx_core::RecvStatus::Empty) << "the stuck read is still under way";
     EXPECT_TRUE(std::filesystem::exists(settings_file(run))) << "the settings were written before the wait";
     probe->release();
@@ -124,7 +126,7 @@ TEST(OpcShutdown, NothingPendingWritesNothing) {
     run.build(run.options());
     run.plugin->shutdown();
     EXPECT_FALSE(std::filesystem::exists(settings_file(run)));
-    EXPECT_EQ(run.plugin->secret_flush(), secrets::FlushEnd::Done);
+    EXPECT_EQ(opc_ui_test::PluginProbe::secret_flush(*run.plugin), secrets::FlushEnd::Done);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <opc_ui/recordings/folder_name.hpp>
 #include <opc_ui/recordings/rows.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <opc_engine/engine/engine.hpp>
 #include <opc_engine/recording/manifest.hpp>
 
@@ -325,7 +327,7 @@ TEST(RecordingsBench, AHostileTabNameReadsNothingOutsideTheRecordingsFolder) {
         bench.run.plugin->queue(opc_ui::UiAction{opc_ui::action::OpenView{opc_ui::ViewKey{opc_ui::ViewKey::Recording{name}}}});
     bench.run.tick();
     for (const auto& name : hostile) {
-        const auto& loads = bench.run.plugin->pages().recording_loads.loads;
+        const auto& loads = opc_ui_test::PluginProbe::pages(*bench.run.plugin).recording_loads.loads;
         const auto it = loads.find(name);
         ASSERT_NE(it, loads.end()) << name;
         const auto* failed = std::get_if<opc_ui::recordings::Failed>(&it->second);

@@ -4,6 +4,8 @@
 
 #include <opc_ui/proto/view_tab.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <tessel_ui/icons.hpp>
 
 #include <gtest/gtest.h>
@@ -59,8 +61,8 @@ TEST_F(BenchRowMenu, ChosenEntriesTakeEffectAtOnce) {
     run.host.requests.clear();
 
     choose("New subscription\u2026");
-    ASSERT_TRUE(run.plugin->dialog());
-    EXPECT_TRUE(std::holds_alternative<opc_ui::subscriptions::SubscriptionForm>(*run.plugin->dialog()));
+    ASSERT_TRUE(opc_ui_test::PluginProbe::dialog(*run.plugin));
+    EXPECT_TRUE(std::holds_alternative<opc_ui::subscriptions::SubscriptionForm>(*opc_ui_test::PluginProbe::dialog(*run.plugin)));
     run.plugin->shutdown();
 }
 

@@ -9,6 +9,8 @@
 #include <opc_ui/store/store.hpp>
 #include <opc_ui/store/writer.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <hvx_core/async_wait.hpp>
 #include <hvx_test/support.hpp>
 
@@ -74,7 +76,7 @@ struct SavedConnectionsRun : PluginRun {
     std::filesystem::path workspace() const { return dir / "opcua" / "workspace.json"; }
     // Frames until the workspace's writer has nothing left to write or to tell.
     bool writes_done() {
-        return frames_until([&] { return plugin->workspace_writer().idle(plugin->live().store); });
+        return frames_until([&] { return opc_ui_test::PluginProbe::workspace_writer(*plugin).idle(plugin->live().store); });
     }
     // The workspace as the next start would read it, once the writer is done.
     opc_ui::store::File on_disk() {

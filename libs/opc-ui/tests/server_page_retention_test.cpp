@@ -7,6 +7,8 @@
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/trace/tab.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <opc_engine/engine/engine.hpp>
 
 #include <hvx_test/support.hpp>
@@ -38,28 +40,28 @@ TEST(ServerPageRetention, ADeletedConnectionsTraceCopyGoesWithIt) {
     ASSERT_TRUE(run.frames_until([&] { return engine_knows("pump") && engine_knows("plant"); }));
     std::vector<opc_ui::UiAction> queue;
     const auto trace_of = [&](const char* id) {
-        run.harness.frame([&](tessel_ui::Ui& ui) { trace_tabs::trace_tab(ui, run.plugin->trace_page(), queue, id, std::nullopt); });
+        run.harness.frame([&](tessel_ui::Ui& ui) { trace_tabs::trace_tab(ui, opc_ui_test::PluginProbe::trace_page(*run.plugin), queue, id, std::nullopt); });
     };
     trace_of("pump");
     trace_of("plant");
-    ASSERT_TRUE(run.plugin->pages().traces.contains("pump"));
-    ASSERT_TRUE(run.plugin->pages().traces.contains("plant"));
-    ASSERT_TRUE(run.plugin->pages().traces.at("pump").followed);
-    EXPECT_EQ(*run.plugin->pages().traces.at("pump").followed, run.plugin->live().entry("pump")->conn)
+    ASSERT_TRUE(opc_ui_test::PluginProbe::pages(*run.plugin).traces.contains("pump"));
+    ASSERT_TRUE(opc_ui_test::PluginProbe::pages(*run.plugin).traces.contains("plant"));
+    ASSERT_TRUE(opc_ui_test::PluginProbe::pages(*run.plugin).traces.at("pump").followed);
+    EXPECT_EQ(*opc_ui_test::PluginProbe::pages(*run.plugin).traces.at("pump").followed, run.plugin->live().entry("pump")->conn)
         << "the copy follows the connection's engine connection";
 
     run.plugin->queue(action::DeleteConnection{"pump"});
     run.perform();
-    EXPECT_FALSE(run.plugin->pages().traces.contains("pump")) << "gone with its connection";
-    EXPECT_TRUE(run.plugin->pages().traces.contains("plant")) << "the other connection's copy stays";
+    EXPECT_FALSE(opc_ui_test::PluginProbe::pages(*run.plugin).traces.contains("pump")) << "gone with its connection";
+    EXPECT_TRUE(opc_ui_test::PluginProbe::pages(*run.plugin).traces.contains("plant")) << "the other connection's copy stays";
 
     run.plugin->queue(action::DeleteConnection{"plant"});
     run.perform();
-    EXPECT_TRUE(run.plugin->pages().traces.empty());
+    EXPECT_TRUE(opc_ui_test::PluginProbe::pages(*run.plugin).traces.empty());
     trace_of("kiln");
-    ASSERT_TRUE(run.plugin->pages().traces.contains("kiln"));
-    EXPECT_TRUE(run.plugin->pages().traces.at("kiln").store.messages.messages().empty()) << "a new connection starts empty";
-    EXPECT_FALSE(run.plugin->pages().traces.at("kiln").followed) << "and follows nothing the engine does not know";
+    ASSERT_TRUE(opc_ui_test::PluginProbe::pages(*run.plugin).traces.contains("kiln"));
+    EXPECT_TRUE(opc_ui_test::PluginProbe::pages(*run.plugin).traces.at("kiln").store.messages.messages().empty()) << "a new connection starts empty";
+    EXPECT_FALSE(opc_ui_test::PluginProbe::pages(*run.plugin).traces.at("kiln").followed) << "and follows nothing the engine does not know";
 }
 
 TEST(ServerPageRetention, AClosedDialogForgetsItsTestConnections) {

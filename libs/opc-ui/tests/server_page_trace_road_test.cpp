@@ -9,6 +9,8 @@
 #include <opc_ui/trace/list_view.hpp>
 #include <opc_ui/trace/trace_filter.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,10 +31,10 @@ TEST(ServerPageTraceRoad, AnItemsWorkspacesTraceTabListsItsPublishTraffic) {
     std::vector<opc_ui::UiAction> queue;
     const auto body = [&](tessel_ui::Ui& ui) {
         auto& subs = run.plugin->subscriptions();
-        const opc_ui::items::ItemsPageContext page{&run.plugin->snapshot(), &queue, &run.plugin->operations(),
-                                                          &run.plugin->live().watch_links, run.plugin->pages().notation,
+        const opc_ui::items::ItemsPageContext page{&run.plugin->snapshot(), &queue, &opc_ui_test::PluginProbe::operations(*run.plugin),
+                                                          &run.plugin->live().watch_links, opc_ui_test::PluginProbe::pages(*run.plugin).notation,
                                                           subs.state().pause.live, &run.plugin->live(),
-                                                          run.plugin->trace_page().states};
+                                                          opc_ui_test::PluginProbe::trace_page(*run.plugin).states};
         opc_ui::items::show(ui, page, key, subs.items());
     };
     ASSERT_TRUE(run.frames_until([&] {
@@ -40,17 +42,17 @@ TEST(ServerPageTraceRoad, AnItemsWorkspacesTraceTabListsItsPublishTraffic) {
         return run.harness.item("items-tab-3").has_value();
     }));
     run.harness.click(run.harness.rect("items-tab-3").centre(), body);
-    ASSERT_TRUE(run.plugin->pages().traces.contains("uasim")) << "the tab made the connection's copy";
+    ASSERT_TRUE(opc_ui_test::PluginProbe::pages(*run.plugin).traces.contains("uasim")) << "the tab made the connection's copy";
 
     const auto listed = [&] {
-        trace::TraceStore& store = run.plugin->trace_page().states->at("uasim").store;
+        trace::TraceStore& store = opc_ui_test::PluginProbe::trace_page(*run.plugin).states->at("uasim").store;
         return *trace::filtered_list(store, trace::list_key(trace::view_state(store, key.subscription), key.subscription));
     };
     ASSERT_TRUE(run.frames_until([&] {
         run.harness.frame(body);
         return listed().size() >= 2;
     })) << "Publish requests and responses of the subscription";
-    const auto& store = run.plugin->pages().traces.at("uasim").store;
+    const auto& store = opc_ui_test::PluginProbe::pages(*run.plugin).traces.at("uasim").store;
     for (const std::uint64_t seq : listed()) {
         const auto name = trace::service_name(*trace::message_of(store, seq));
         ASSERT_TRUE(name);

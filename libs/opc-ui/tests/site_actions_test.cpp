@@ -4,6 +4,8 @@
 
 #include <opc_ui/plugin/opc_plugin.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -112,8 +114,8 @@ TEST(OpcSiteDialog, OpensOnANewSiteOrOnTheNameBeingChanged) {
         SCOPED_TRACE(c.name);
         run.plugin->queue(c.action);
         EXPECT_EQ(run.perform(), Texts{});
-        ASSERT_TRUE(run.plugin->dialog());
-        const auto* dialog = std::get_if<opc_ui::plugin::SiteDialog>(&*run.plugin->dialog());
+        ASSERT_TRUE(opc_ui_test::PluginProbe::dialog(*run.plugin));
+        const auto* dialog = std::get_if<opc_ui::plugin::SiteDialog>(&*opc_ui_test::PluginProbe::dialog(*run.plugin));
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->name, c.text);
         EXPECT_EQ(dialog->renaming, c.renaming);

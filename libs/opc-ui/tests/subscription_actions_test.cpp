@@ -7,6 +7,8 @@
 #include <opc_ui/address_space/explorer_rows.hpp>
 #include <opc_ui/proto/view_tab.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -112,7 +114,7 @@ TEST(SubscriptionActions, WithTheEngineStoppedNothingIsToldAsSent) {
 }
 
 const opc_ui::subscriptions::SubscriptionForm* subscription_form(const opc_ui::OpcPlugin& plugin) {
-    return plugin.dialog() ? std::get_if<opc_ui::subscriptions::SubscriptionForm>(&*plugin.dialog()) : nullptr;
+    return opc_ui_test::PluginProbe::dialog(plugin) ? std::get_if<opc_ui::subscriptions::SubscriptionForm>(&*opc_ui_test::PluginProbe::dialog(plugin)) : nullptr;
 }
 
 TEST(SubscriptionActions, TheNewSubscriptionFormChoosesItsConnectionAndName) {
@@ -120,7 +122,7 @@ TEST(SubscriptionActions, TheNewSubscriptionFormChoosesItsConnectionAndName) {
     run.tick();
     EXPECT_EQ(run.perform({action::OpenNewSubscriptionDialog{"plant", {}}}).first,
               Texts{"No session to subscribe on: Connect to an OPC UA server first."});
-    EXPECT_FALSE(run.plugin->dialog());
+    EXPECT_FALSE(opc_ui_test::PluginProbe::dialog(*run.plugin));
 
     run.connect("plant");
     run.connect("lab", shared::ConnState::Connecting);
@@ -199,7 +201,7 @@ TEST(SubscriptionActions, EditUpdateAndDeleteASubscription) {
 
     run.plugin->queue(action::AskDeleteSubscription{tank, "plant"});
     run.frames();
-    const auto* confirm = std::get_if<opc_ui::plugin::Confirmation>(&*run.plugin->dialog());
+    const auto* confirm = std::get_if<opc_ui::plugin::Confirmation>(&*opc_ui_test::PluginProbe::dialog(*run.plugin));
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(confirm->title, "Delete Level?") << "named as its row lists it";
     EXPECT_EQ(confirm->body, "DeleteSubscriptions removes Level and its monitored items from the server. A watch list "
@@ -242,7 +244,7 @@ TEST(SubscriptionActions, TheAddItemsFormReplacesThePendingDialog) {
     run.plugin->queue(action::AskDeleteSubscription{tank, "plant"});
     run.plugin->queue(action::OpenAddItemsDialogForNode{tank, "plant", "ns=2;s=Valve"});
     run.frames();
-    const auto* form = std::get_if<opc_ui::subscriptions::AddItemsForm>(&*run.plugin->dialog());
+    const auto* form = std::get_if<opc_ui::subscriptions::AddItemsForm>(&*opc_ui_test::PluginProbe::dialog(*run.plugin));
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->conn_id, "plant");
     EXPECT_EQ(form->subscription_name, "Tank");
@@ -256,11 +258,11 @@ TEST(SubscriptionActions, TheAddItemsFormReplacesThePendingDialog) {
 
     run.plugin->queue(action::OpenAddItemsDialog{SubId{99}, "plant"});
     run.frames();
-    EXPECT_TRUE(std::holds_alternative<opc_ui::subscriptions::AddItemsForm>(*run.plugin->dialog()))
+    EXPECT_TRUE(std::holds_alternative<opc_ui::subscriptions::AddItemsForm>(*opc_ui_test::PluginProbe::dialog(*run.plugin)))
         << "a subscription no row lists opens nothing";
     run.plugin->queue(action::OpenAddItemsDialog{tank, "plant"});
     run.frames();
-    EXPECT_EQ(std::get<opc_ui::subscriptions::AddItemsForm>(*run.plugin->dialog()).nodes, "");
+    EXPECT_EQ(std::get<opc_ui::subscriptions::AddItemsForm>(*opc_ui_test::PluginProbe::dialog(*run.plugin)).nodes, "");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <opc_ui/proto/view_tab.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -38,8 +40,8 @@ TEST(SubscriptionRoad, CreatePauseAddReadAndDeleteOnTheBench) {
     const opc_core::NodeId flow{2, std::string("Devices.RTU7.OutletFlow")};
     run.plugin->queue(action::OpenNewSubscriptionDialog{std::nullopt, {level, flow}});
     run.tick();
-    ASSERT_TRUE(run.plugin->dialog());
-    const auto form = std::get<opc_ui::subscriptions::SubscriptionForm>(*run.plugin->dialog());
+    ASSERT_TRUE(opc_ui_test::PluginProbe::dialog(*run.plugin));
+    const auto form = std::get<opc_ui::subscriptions::SubscriptionForm>(*opc_ui_test::PluginProbe::dialog(*run.plugin));
     EXPECT_EQ(form.conn_id, "uasim");
     EXPECT_EQ(form.name, "Subscription 1");
     EXPECT_EQ(form.interval, "500");
@@ -102,7 +104,7 @@ TEST(SubscriptionRoad, CreatePauseAddReadAndDeleteOnTheBench) {
 
     run.plugin->queue(action::AskDeleteSubscription{sub, "uasim"});
     run.tick();
-    const auto confirm = std::get<opc_ui::plugin::Confirmation>(*run.plugin->dialog());
+    const auto confirm = std::get<opc_ui::plugin::Confirmation>(*opc_ui_test::PluginProbe::dialog(*run.plugin));
     EXPECT_EQ(confirm.button, "Delete subscription");
     run.plugin->queue(confirm.on_confirm);
     run.tick();

@@ -9,6 +9,8 @@
 #include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/state/views.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -74,7 +76,7 @@ TEST(TagAddressBench, ATypedTagReadsTheBenchValueAndAMissingNodeTheRefusal) {
     const auto candidates = run.plugin->address_candidates("uasim");
     EXPECT_TRUE(std::ranges::any_of(candidates, [&](const project::ProjectTag& c) { return c.address == volume.address; }));
 
-    run.plugin->disconnect("uasim");
+    opc_ui_test::PluginProbe::disconnect(*run.plugin, "uasim");
     ASSERT_TRUE(run.frames_until([&] { return !run.plugin->snapshot().connection("uasim")->is_connected; }));
     const auto offline = run.plugin->read_tag(volume);
     ASSERT_TRUE(offline);
@@ -108,13 +110,13 @@ TEST(TagAddressBench, WritingATagOpensItsNodePageWithTheEditorReady) {
         return open && open->key == tab;
     });
     EXPECT_NE(opened, run.host.requests.end()) << "the application opens the node page's tab";
-    const opc_ui::ViewKey* shown = opc_ui::state::active_key(run.plugin->pages().views);
+    const opc_ui::ViewKey* shown = opc_ui::state::active_key(opc_ui_test::PluginProbe::pages(*run.plugin).views);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(*shown, node_page);
 
     // The page as the application draws its tab, frame after frame, until the editor has taken
     // what the write asked for.
-    opc_ui::operations::OperationState& ops = run.plugin->operations();
+    opc_ui::operations::OperationState& ops = opc_ui_test::PluginProbe::operations(*run.plugin);
     const opc_ui::operations::NodeKey key{"uasim", opc_core::NodeId{2, std::string("Dosing.DosingSetpoint")}};
     const auto draw = [&] { run.harness.frame([&](tessel_ui::Ui& ui) { run.plugin->show_tab(run.host.ctx, tab, ui); }); };
     ASSERT_TRUE(run.frames_until([&] {
@@ -126,7 +128,7 @@ TEST(TagAddressBench, WritingATagOpensItsNodePageWithTheEditorReady) {
     EXPECT_FALSE(ops.write_dialog) << "nothing is written before the user presses Write";
 
     // Without a session the tag cannot be written, and nothing opens.
-    run.plugin->disconnect("uasim");
+    opc_ui_test::PluginProbe::disconnect(*run.plugin, "uasim");
     ASSERT_TRUE(run.frames_until([&] { return !run.plugin->snapshot().connection("uasim")->is_connected; }));
     run.host.requests.clear();
     const auto refused = run.plugin->write_tag(run.host.ctx, setpoint, halvex::TagValue{2.0});

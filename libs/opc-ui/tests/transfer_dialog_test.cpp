@@ -9,6 +9,8 @@
 #include <opc_ui/transfer/export_file.hpp>
 #include <opc_ui/plugin/pending_dialog.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <hvx_test/support.hpp>
 
 #include <gtest/gtest.h>
@@ -68,7 +70,7 @@ TEST(TransferDialogHost, AnExportWritesTheFileClosesAndSaysNoSecretsWentWithIt) 
     HostRun run;
     const std::string path = (run.home / opc_ui::transfer::export_file_name).string();
     click_in_dialog(run, "Export 3");
-    ASSERT_TRUE(window_frames_until(run, [&] { return !run.plugin->dialog(); }));
+    ASSERT_TRUE(window_frames_until(run, [&] { return !opc_ui_test::PluginProbe::dialog(*run.plugin); }));
     run.plugin->flush_requests(run.host.ctx);
     EXPECT_EQ(run.take_toasts(), std::vector<std::string>{"Connections exported: " + path + " · no secrets"});
     auto read = opc_ui::transfer::read_connections_file(path);

@@ -7,6 +7,8 @@
 #include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/state/views.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,7 +32,7 @@ struct ViewActionsRun : SubActionRun {
         connect("plant");
     }
     bool expanded(const opc_core::NodeId& node) const {
-        return plugin->browse_panel().tree.contains(std::pair{std::string("plant"), node});
+        return opc_ui_test::PluginProbe::browse_panel(*plugin).tree.contains(std::pair{std::string("plant"), node});
     }
     const opc_ui::live::WalkState* walk() const { return plugin->live().entry("plant")->search_walk ? &*plugin->live().entry("plant")->search_walk : nullptr; }
     // The requests of one frame that performs `a`, other than toasts, as short texts.
@@ -54,8 +56,8 @@ TEST(ViewActions, BrowsePanelTreeAndItsBrowses) {
     EXPECT_EQ(run.perform({action::BrowseConnection{"plant"}}).second, Texts{});
     EXPECT_TRUE(run.plugin->live().entry("plant")->browse_in_flight.contains(actions_objects));
     EXPECT_TRUE(run.expanded(actions_objects));
-    EXPECT_EQ(run.plugin->browse_panel().conn, "plant");
-    EXPECT_TRUE(run.plugin->browse_panel().shown);
+    EXPECT_EQ(opc_ui_test::PluginProbe::browse_panel(*run.plugin).conn, "plant");
+    EXPECT_TRUE(opc_ui_test::PluginProbe::browse_panel(*run.plugin).shown);
 
     struct Case {
         std::string_view what;
@@ -142,35 +144,35 @@ TEST(ViewActions, RefreshBrowsesKnownNodesAgain) {
 TEST(ViewActions, PanelSwitchFilterPropertiesAndNotation) {
     ViewActionsRun run;
     EXPECT_EQ(run.panel_requests(action::BrowseConnection{"line"}), (Texts{"browse line"}));
-    EXPECT_EQ(run.plugin->browse_panel().conn, "line");
+    EXPECT_EQ(opc_ui_test::PluginProbe::browse_panel(*run.plugin).conn, "line");
     EXPECT_EQ(run.panel_requests(action::ShowBrowsePanel{true}), (Texts{"side 1"}));
-    EXPECT_TRUE(run.plugin->browse_panel().shown);
+    EXPECT_TRUE(opc_ui_test::PluginProbe::browse_panel(*run.plugin).shown);
     EXPECT_EQ(run.panel_requests(action::ShowBrowsePanel{false}), (Texts{"side 0"}));
-    EXPECT_FALSE(run.plugin->browse_panel().shown);
+    EXPECT_FALSE(opc_ui_test::PluginProbe::browse_panel(*run.plugin).shown);
 
     run.perform({action::SetBrowseFilter{"level"}, action::ToggleVariableProperties{}, action::SetNotation{2}});
-    EXPECT_EQ(run.plugin->browse_panel().filter, "level");
-    EXPECT_TRUE(run.plugin->variable_properties());
-    EXPECT_EQ(run.plugin->pages().notation, opc_ui::proto::Notation::Path);
+    EXPECT_EQ(opc_ui_test::PluginProbe::browse_panel(*run.plugin).filter, "level");
+    EXPECT_TRUE(opc_ui_test::PluginProbe::variable_properties(*run.plugin));
+    EXPECT_EQ(opc_ui_test::PluginProbe::pages(*run.plugin).notation, opc_ui::proto::Notation::Path);
     run.perform({action::ToggleVariableProperties{}, action::SetNotation{3}});
-    EXPECT_FALSE(run.plugin->variable_properties());
-    EXPECT_EQ(run.plugin->pages().notation, opc_ui::proto::Notation::Path);  // 3 names no notation
+    EXPECT_FALSE(opc_ui_test::PluginProbe::variable_properties(*run.plugin));
+    EXPECT_EQ(opc_ui_test::PluginProbe::pages(*run.plugin).notation, opc_ui::proto::Notation::Path);  // 3 names no notation
 }
 
 TEST(ViewActions, ExplorerNodesOpenCloseAndReveal) {
     ViewActionsRun run;
     run.perform({action::ToggleExplorerNode{"s:lab"}});
-    EXPECT_TRUE(run.plugin->pages().explorer.expanded.contains("s:lab"));
+    EXPECT_TRUE(opc_ui_test::PluginProbe::pages(*run.plugin).explorer.expanded.contains("s:lab"));
     run.perform({action::ToggleExplorerNode{"s:lab"}});
-    EXPECT_FALSE(run.plugin->pages().explorer.expanded.contains("s:lab"));
+    EXPECT_FALSE(opc_ui_test::PluginProbe::pages(*run.plugin).explorer.expanded.contains("s:lab"));
 
     run.perform({action::OpenView{ViewKey(ViewKey::Trace{"plant"})}, action::OpenHistory{"plant", "ns=2;s=Level"}});
-    EXPECT_TRUE(run.plugin->pages().explorer.expanded.contains("c:plant"));
-    ASSERT_EQ(run.plugin->pages().views.views.size(), 2u);
-    EXPECT_EQ(run.plugin->pages().views.views.back(), ViewKey(ViewKey::History{"plant"}));
+    EXPECT_TRUE(opc_ui_test::PluginProbe::pages(*run.plugin).explorer.expanded.contains("c:plant"));
+    ASSERT_EQ(opc_ui_test::PluginProbe::pages(*run.plugin).views.views.size(), 2u);
+    EXPECT_EQ(opc_ui_test::PluginProbe::pages(*run.plugin).views.views.back(), ViewKey(ViewKey::History{"plant"}));
     run.perform({action::CloseAllViews{}});
-    EXPECT_TRUE(run.plugin->pages().views.views.empty());
-    EXPECT_EQ(run.plugin->pages().views.active_view, 0u);
+    EXPECT_TRUE(opc_ui_test::PluginProbe::pages(*run.plugin).views.views.empty());
+    EXPECT_EQ(opc_ui_test::PluginProbe::pages(*run.plugin).views.active_view, 0u);
 }
 
 TEST(ViewActions, ServerSearchStartsStopsAndStartsOver) {
@@ -257,8 +259,8 @@ TEST(ViewActions, GoToDialogOffersConnectedServers) {
         }
         if (c.browsed) run.perform({action::BrowseConnection{*c.browsed}}, "line");
         run.perform({action::OpenGoToDialog{c.conn}}, "line");
-        ASSERT_TRUE(run.plugin->dialog());
-        const auto* dialog = std::get_if<opc_ui::plugin::GoToDialog>(&*run.plugin->dialog());
+        ASSERT_TRUE(opc_ui_test::PluginProbe::dialog(*run.plugin));
+        const auto* dialog = std::get_if<opc_ui::plugin::GoToDialog>(&*opc_ui_test::PluginProbe::dialog(*run.plugin));
         ASSERT_NE(dialog, nullptr);
         ASSERT_EQ(dialog->choices.size(), 2u);
         EXPECT_EQ(dialog->choices[0].id, "plant");

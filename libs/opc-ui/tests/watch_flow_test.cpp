@@ -8,6 +8,8 @@
 #include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/subscriptions/csv.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <opc_core/watchlist/yaml.hpp>
 
 #include <hvx_test/held_threads.hpp>
@@ -104,7 +106,7 @@ TEST(WatchListBench, OpenResolveSubscribeExportAndSaveBack) {
               "tanks.uawatch.yaml on " + bench_name + ": 2 subscribed, see the Watch list tab");
 
     // The resolution summary the watch-list page draws.
-    const auto& summaries = run.plugin->watch_lists().summaries();
+    const auto& summaries = opc_ui_test::PluginProbe::watch_lists(*run.plugin).summaries();
     ASSERT_TRUE(summaries.contains(file.string()));
     const opc_ui::watch_list::Resolution& summary = summaries.at(file.string());
     EXPECT_EQ(summary.connection, "uasim");
@@ -174,7 +176,7 @@ TEST(WatchListBench, OpenResolveSubscribeExportAndSaveBack) {
     EXPECT_EQ(list.items[1].sampling_interval_ms, std::optional<double>(100));
     ASSERT_EQ(list.namespaces.size(), 1u);
     EXPECT_EQ(list.namespaces[0].uri, "urn:halvex:sim:water-plant") << "by URI, never by index";
-    EXPECT_TRUE(run.plugin->watch_lists().summaries().contains(saved.string()));
+    EXPECT_TRUE(opc_ui_test::PluginProbe::watch_lists(*run.plugin).summaries().contains(saved.string()));
 }
 
 // The chooser asked about the name typed, not about the one with the extension added: a file of
@@ -245,7 +247,7 @@ TEST(WatchListBench, UnusableFilesAndNoSessionAreToldAndTheDocumentKept) {
     EXPECT_EQ(bench.toast("Not subscribed")->detail, "No server is connected. Connect to one, then open the file again.");
     EXPECT_TRUE(bench.opened_tab(ViewKey{ViewKey::Watch{file.string()}}));
     EXPECT_TRUE(run.plugin->live().watch_links.empty());
-    EXPECT_FALSE(run.plugin->watch_lists().summaries().contains(file.string())) << "no server, no summary";
+    EXPECT_FALSE(opc_ui_test::PluginProbe::watch_lists(*run.plugin).summaries().contains(file.string())) << "no server, no summary";
     run.tick();
     const auto& recent = run.plugin->snapshot().watch_lists;
     ASSERT_EQ(recent.size(), 1u) << "only the file that parsed is kept";

@@ -8,6 +8,8 @@
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/value_entry/write_editor.hpp>
 
+#include <opc_ui_testing/plugin_probe.hpp>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,7 +28,7 @@ TEST(WriteEditorRoad, TheBenchTakesATypedSetpointAndReadsItBack) {
     opc_ui_test::PluginRun run;
     run.build(run.options());
     ASSERT_TRUE(run.bench_connected());
-    opc_ui::operations::OperationState& ops = run.plugin->operations();
+    opc_ui::operations::OperationState& ops = opc_ui_test::PluginProbe::operations(*run.plugin);
 
     opc_ui::views::ValueRecord record;
     record.node = opc_core::NodeId{2, std::string("Dosing.DosingSetpoint")};

@@ -40,10 +40,6 @@ void OpcPlugin::start_engine_side(const halvex::HostFolders& folders, const std:
     live_.start_error = std::move(started.start_error);
 }
 
-std::string_view OpcPlugin::bench_user_name() const {
-    return bench_setup_ ? std::string_view(bench_setup_->login.user_name) : std::string_view{};
-}
-
 file_dialog::Host OpcPlugin::dialog_host() const { return {file_chooser_, wake_.handle(), path_prompts_}; }
 
 OpcPlugin::~OpcPlugin() { shutdown(); }

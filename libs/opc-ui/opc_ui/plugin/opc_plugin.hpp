@@ -51,6 +51,10 @@
 #include <string_view>
 #include <vector>
 
+namespace opc_ui_test {
+struct PluginProbe;
+}
+
 namespace opc_ui {
 
 class OpcPlugin final : public halvex::Protocol {
@@ -75,9 +79,6 @@ public:
     // Connects a saved profile or the bench simulator ("uasim"); the error is the text shown under
     // "Could not connect". A connect under way, or waiting for its secret, is a success.
     hvx_core::Status connect(std::string_view id) { return connections_.connect(id); }
-    // Drops a connect that waits for its secret and asks the engine to close the session; the live
-    // entry stays and follows the engine.
-    void disconnect(std::string_view id) { connections_.disconnect(id); }
 
     // Appends to the action queue; nothing happens until `apply`.
     void queue(UiAction action) { frame_.actions.push_back(std::move(action)); }
@@ -89,33 +90,9 @@ public:
 
     // What the views draw from: the last snapshot and the live link it was built from.
     const live::Snapshot& snapshot() const { return snapshot_.snapshot; }
-    // The running bench's user name (its password stays with the plug-in); empty before it runs.
-    std::string_view bench_user_name() const;
     const live::LiveLink& live() const { return live_; }
     // For the operations the actions call, and for tests that play the engine's part.
     live::LiveLink& live() { return live_; }
-    // What the views ask to write, call or look up, and what came back.
-    operations::OperationState& operations() { return operations_.state(); }
-    const operations::OperationState& operations() const { return operations_.state(); }
-    // The history pages' forms and what their reads and exports left.
-    history::HistoryStore& history() { return history_.store(); }
-    // The views' kept state: the view list, the explorer's rows, the notation, the trace copies, ...
-    const plugin::PageState& pages() const { return pages_; }
-    // The watch lists: the recent ones, how each resolved, and the flow that opens and saves them.
-    watch_list::Flow& watch_lists() { return watch_lists_; }
-    const watch_list::Flow& watch_lists() const { return watch_lists_; }
-    const std::optional<plugin::PendingDialog>& dialog() const { return frame_.dialog; }
-    // The same for tests that fill in a dialog's fields where no section draws them.
-    std::optional<plugin::PendingDialog>& dialog_slot() { return frame_.dialog; }
-    // The trust dialog, the certificates offered in this run and the PKI folder's rows.
-    const trust::Flow& trust() const { return trust_; }
-
-    // The browse panel: whether it shows, the connection it shows, its expanded nodes and filter.
-    const address_space::BrowsePanel& browse_panel() const { return view_actions_.browse_panel(); }
-    bool variable_properties() const { return view_actions_.variable_properties(); }
-    // What the trace tabs draw from: the engine and the copies of its traffic logs.
-    trace::TracePage trace_page() { return {&live_, &pages_.traces}; }
-
     // The subscriptions, their items pages' state, the publishing pause and the alarm actions.
     subscriptions::Flow& subscriptions() { return subscriptions_; }
 
@@ -192,8 +169,6 @@ public:
     // why the tag cannot be written from here.
     hvx_core::Status write_tag(halvex::PluginCtx& ctx, const halvex::project::ProjectTag& tag,
                                const halvex::TagValue& value) override;
-    // What writes the saved connections, for tests that wait for it.
-    const store::Writer& workspace_writer() const { return workspace_writer_; }
     // What the dialogs start their slow steps with: the file chooser, the environment it reads,
     // the background jobs' thread starter and the call that asks the window for a frame.
     file_dialog::Host dialog_host() const;
@@ -206,10 +181,11 @@ public:
     // secret worker to finish the jobs queued before, then stops the bench simulator and the engine.
     // Never fails; a failed write or a stuck secret store does not hold the exit up for longer.
     void shutdown() override;
-    // How the exit's wait for the secret worker ended; none before the exit.
-    std::optional<secrets::FlushEnd> secret_flush() const { return secret_flush_; }
 
 private:
+    // What tests reach inside (opc_ui_testing/plugin_probe.hpp).
+    friend struct opc_ui_test::PluginProbe;
+
     void start_engine_side(const halvex::HostFolders& folders, const std::optional<ConfigDirs>& dirs);
     // Everything that finished since the last frame, collected in a fixed order (frame/update_frame.cpp).
     void update_frame(tessel_ui::Context& toolkit, const std::optional<ViewKey>& active);

@@ -56,7 +56,7 @@ void OpcPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tess
             .decoder_bytes = &pages_.decoder_bytes,
             .decoder = &pages_.decoder,
             .clock = {live_.clock.steady(), live_.clock.wall()},
-            .bench_user = bench_user_name(),
+            .bench_user = plugin::bench_user_name(bench_setup_),
             .watch_lists = &watch_lists_.recent(),
             .watch_summaries = &watch_lists_.summaries(),
             .watch_target = watch_lists_.target(),

@@ -53,4 +53,8 @@ Started start_threads(engine::StartInputs inputs, std::uint16_t bench_port, std:
     return started;
 }
 
+std::string_view bench_user_name(const std::shared_ptr<const opc_engine::sim::SimSetup>& setup) {
+    return setup ? std::string_view(setup->login.user_name) : std::string_view{};
+}
+
 }  // namespace opc_ui::plugin

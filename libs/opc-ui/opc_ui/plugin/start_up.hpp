@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace opc_ui::plugin {
 
@@ -51,5 +52,8 @@ struct Started {
 
 Started start_threads(opc_engine::engine::StartInputs inputs, std::uint16_t bench_port, std::function<void()> wake,
                       const Starters& starters = {});
+
+// The running bench's user name (its password stays with the plug-in); empty before it runs.
+std::string_view bench_user_name(const std::shared_ptr<const opc_engine::sim::SimSetup>& setup);
 
 }  // namespace opc_ui::plugin
