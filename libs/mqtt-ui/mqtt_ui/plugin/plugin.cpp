@@ -76,7 +76,7 @@ MqttPlugin::MqttPlugin(Paths paths, Options options)
           .connect =
 [this](const std::string& id) { return connections_.ask(id); },
           .raise = [this](std::string title, std::string detail,
-                          std::string_view glyph) { toasts_.keep(std::move(title), std::move(detail), glyph); },
+                          std::string_view glyph) { window_.toasts.keep(std::move(title), std::move(detail), glyph); },
       }),
       recordings_(recordings::FlowParts{
           .store = store_,
@@ -103,13 +103,13 @@ MqttPlugin::MqttPlugin(Paths paths, Options options)
           .exports = exports_,
       }) {
     store_ = store::load_connections_file(paths_.connections_file);
-    if (store_.load_error) toasts_.keep("Saved MQTT connections could not be read", *store_.load_error, icons::alert_circle);
-    if (store_.id_notice) toasts_.keep("Some MQTT connections were not loaded", *store_.id_notice, icons::alert_circle);
+    if (store_.load_error) window_.toasts.keep("Saved MQTT connections could not be read", *store_.load_error, icons::alert_circle);
+    if (store_.id_notice) window_.toasts.keep("Some MQTT connections were not loaded", *store_.id_notice, icons::alert_circle);
     if (!options.start_engine) return;
 
     engine::StartInputs inputs;
     inputs.session_task = mqtt_engine::session::run_session;
-    inputs.repaint = hvx_core::repaint_waker(repaint_);
+    inputs.repaint = hvx_core::repaint_waker(window_.repaint);
     inputs.timing.stop_wait = options.shutdown_wait;
     // The engine keeps the port of its bench broker to itself; the plug-in needs it to point the
     // simulator's connection at the broker.
@@ -123,7 +123,7 @@ MqttPlugin::MqttPlugin(Paths paths, Options options)
     auto started = engine::EngineHandle::start(std::move(inputs));
     // Without an engine nothing else works: that is said first, before the store's notices.
     if (started) link_.engine.emplace(std::move(*started));
-    else toasts_.keep("MQTT is unavailable", started.error(), icons::x_circle, true);
+    else window_.toasts.keep("MQTT is unavailable", started.error(), icons::x_circle, true);
 }
 
 MqttPlugin::~MqttPlugin() { shutdown(); }

@@ -26,7 +26,7 @@
 #include <mqtt_ui/plugin/engine_link.hpp>
 #include <mqtt_ui/store/store.hpp>
 #include <mqtt_ui/plugin/view_states.hpp>
-#include <mqtt_ui/plugin/toasts.hpp>
+#include <mqtt_ui/plugin/window_link.hpp>
 #include <mqtt_ui/proto/tag_address.hpp>
 #include <mqtt_ui/packets/page.hpp>
 #include <mqtt_ui/recordings/page.hpp>
@@ -152,15 +152,12 @@ private:
     store::Store store_;  // the saved connections
     // The topic maps and their folder (topic_maps/library.hpp).
     topic_maps::Library maps_;
-    // The window's handle, filled by the first tick; the engine's and the exports' wake-ups go through it.
-    std::shared_ptr<hvx_core::RepaintCell> repaint_ = std::make_shared<hvx_core::RepaintCell>();
+    // The window's repaint handle, the last frame's clock and the toasts kept for the next frame
+    // (plugin/window_link.hpp).
+    WindowLink window_;
     // The views' requests and the exports' Save dialogs waiting for the user (plugin/file_exports.hpp).
-    ExportFlow exports_{repaint_};
-    // The frame's wall clock (Unix ms), from the last tick's context: the contract's calls without a
-    // context (problems, notices, status bar, tag reads) measure ages against it.
-    std::int64_t now_ms_ = 0;
+    ExportFlow exports_{window_.repaint};
     EngineLink link_;  // the engine, its sessions' mirror and the connections asked to connect
-    Toasts toasts_;  // those raised before a frame could show them, kept for the next
     std::unique_ptr<dialogs::DialogHost> dialogs_;
     ViewStates views_;  // what the views draw from and keep between frames (plugin/view_states.hpp)
     // The saved passwords read, the reads on their way and their worker (plugin/secrets.hpp).

@@ -17,17 +17,17 @@
 namespace mqtt_ui::plugin {
 
 void MqttPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
-    repaint_->set(toolkit.repaint_handle());  // the first frame's; later calls change nothing
+    window_.repaint->set(toolkit.repaint_handle());  // the first frame's; later calls change nothing
     exports_.follow(ctx);
     maps_.follow_project(ctx.project_dir);
     link_.sessions.follow_wake_filter(link_.engine ? link_.engine->shared().get() : nullptr, dialogs_->dialog.has_value());
-    now_ms_ = std::int64_t(ctx.now_ms);
+    window_.now_ms = std::int64_t(ctx.now_ms);
     connections_.repaint_while_connected(ctx.now_ms, toolkit);
     simulator_.step(ctx);
     secrets_.step(ctx);
     recordings_.step(ctx, toolkit);
     exports_.step(ctx);
-    toasts_.show_kept(ctx);
+    window_.toasts.show_kept(ctx);
 }
 
 }  // namespace mqtt_ui::plugin

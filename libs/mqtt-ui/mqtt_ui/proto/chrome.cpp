@@ -46,7 +46,7 @@ std::vector<proto::Problem> problem_list(const std::vector<store::Profile>& prof
 
 std::vector<halvex::ProblemRow> MqttPlugin::problem_rows() {
     std::vector<halvex::ProblemRow> rows;
-    for (const proto::Problem& problem : problem_list(store_.profiles, views_.certificates, link_.engine, now_ms_)) {
+    for (const proto::Problem& problem : problem_list(store_.profiles, views_.certificates, link_.engine, window_.now_ms)) {
         const store::Profile* p = find_profile(store_.profiles, problem.connection);
         rows.push_back(problem_row(problem, p ? std::string_view(p->name) : std::string_view(problem.connection)));
     }
@@ -60,7 +60,7 @@ std::vector<halvex::ConnectionNotice> MqttPlugin::connection_notices(std::string
     const auto notices = [&](const mqtt_engine::shared::State& st) {
         const mqtt_engine::ConnState* session = st.find(id);
         const bool up = session && std::holds_alternative<mqtt_engine::SessionStatus::Up>(session->status.value);
-        const auto items = up ? proto::problems(*p, {certificates, session, st.sim_status ? &*st.sim_status : nullptr, now_ms_})
+        const auto items = up ? proto::problems(*p, {certificates, session, st.sim_status ? &*st.sim_status : nullptr, window_.now_ms})
                               : std::vector<proto::Problem>{};
         return proto::connection_notices(*p, session, items);
     };
@@ -84,8 +84,8 @@ std::vector<halvex::StatusSegment> MqttPlugin::status_bar(const halvex::Connecti
     const bool client_certificate = std::holds_alternative<store::Certificate>(p->identity) && !proto::cert_cache_lookup(views_.certificates, *p).empty();
     const auto segments = [&](const mqtt_engine::shared::State& st) {
         const mqtt_engine::ConnState* session = st.find(p->id);
-        return proto::status_segments(p, session, client_certificate, now_ms_,
-                               session ? std::optional(link_.sessions.inbound_rate(*session, now_ms_)) : std::nullopt);
+        return proto::status_segments(p, session, client_certificate, window_.now_ms,
+                               session ? std::optional(link_.sessions.inbound_rate(*session, window_.now_ms)) : std::nullopt);
     };
     if (link_.engine) return link_.engine->shared()->read(segments);
     return segments(mqtt_engine::shared::State{});

@@ -167,7 +167,7 @@ hvx_core::Result<halvex::Reading> MqttPlugin::read_tag(const halvex::project::Pr
     return link_.engine->shared()->read([&](const mqtt_engine::shared::State& st) -> hvx_core::Result<halvex::Reading> {
         const mqtt_engine::ConnState* session = st.find(tag.connection);
         if (!session) return hvx_core::fail(std::string());
-        return proto::read_mqtt_tag(*session, *address, now_ms_);
+        return proto::read_mqtt_tag(*session, *address, window_.now_ms);
     });
 }
 
