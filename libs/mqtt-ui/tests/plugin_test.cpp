@@ -99,7 +99,7 @@ TEST(MqttPluginEndToEnd, TheSimulatorProfileReachesTheBenchBrokerAndSimulatedTop
 
     // A fault switched on in the bench simulator shows on the Simulator row of its connection.
     const auto simulator_badge = [&] {
-        const auto rows = plugin.rows_of("mqsim", 0);
+        const auto rows = PluginProbe::rows_of(plugin, "mqsim", 0);
         return rows && !rows->empty() && rows->front().label == "Simulator" ? rows->front().badges.at(0).text : std::string();
     };
     EXPECT_EQ(simulator_badge(), "serving");

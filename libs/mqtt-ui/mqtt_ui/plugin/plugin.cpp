@@ -213,6 +213,14 @@ void MqttPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command) {
     if (auto parsed = commands::parse(command)) actions_.run(ctx, *parsed);
 }
 
+std::optional<halvex::NotationChoice> MqttPlugin::notation_options() {
+    halvex::NotationChoice choice;
+    choice.title = "Payload view";
+    choice.options = {{"decoded", "Decoded"}, {"text", "Text"}, {"hex", "Hex"}};
+    choice.current = views_.notation == PayloadNotation::Decoded ? "decoded" : views_.notation == PayloadNotation::Text ? "text" : "hex";
+    return choice;
+}
+
 void MqttPlugin::set_notation(std::string_view id) {
     if (auto value = commands::notation_value(id)) views_.notation = *value;
 }
@@ -222,6 +230,19 @@ void MqttPlugin::open_connection(halvex::PluginCtx& ctx, std::optional<std::stri
 
 void MqttPlugin::open_in_site(halvex::PluginCtx& ctx, std::string_view site_id) {
     dialogs_->open_connection(store_.profiles, std::nullopt, site_id, ctx, secrets_.cache());
+}
+
+hvx_core::Status MqttPlugin::move_connection(halvex::PluginCtx&, std::string_view id, std::string_view site_id) {
+    const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const store::Profile& x) { return x.id == id; });
+    if (p == store_.profiles.end()) return hvx_core::fail("no saved connection has this id");
+    store::Profile before = *p;
+    store::Profile copy = before;
+    copy.site = std::string(site_id);
+    auto saved = store_.upsert(std::move(copy));
+    // The move is reported as not done: the connection stays in the site the file still gives it
+    // (the upsert replaced it in place, so `p` still points at it).
+    if (!saved) *p = std::move(before);
+    return saved;
 }
 
 void MqttPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {

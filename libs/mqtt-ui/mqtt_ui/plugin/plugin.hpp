@@ -88,8 +88,6 @@ public:
 
     // The palette entry of that command.
     std::optional<halvex::ProtocolAction> simulator_action() override;
-    // The explorer rows of a connection with a session in the engine; none without one.
-    std::optional<std::vector<explorer::ExplorerRow>> rows_of(std::string_view id, std::int64_t now_ms) const;
 
     // The contract.
     halvex::ProtocolKind kind() const override { return halvex::ProtocolKind::Mqtt; }

@@ -4,6 +4,7 @@
 // The application never includes this; it talks to the plug-in through the contract alone.
 #pragma once
 
+#include <mqtt_ui/plugin/explorer.hpp>
 #include <mqtt_ui/plugin/plugin.hpp>
 
 #include <cstdint>
@@ -37,6 +38,11 @@ struct PluginProbe {
     // views, menus and commands do when they end their drawing.
     static void apply(mqtt_ui::plugin::MqttPlugin& plugin, halvex::PluginCtx& ctx, std::vector<mqtt_ui::plugin::MqttAction>& actions) {
         plugin.actions_.apply(ctx, actions);
+    }
+    // The explorer rows of a connection with a session in the engine; none without one.
+    static std::optional<std::vector<mqtt_ui::explorer::ExplorerRow>> rows_of(const mqtt_ui::plugin::MqttPlugin& plugin, std::string_view id,
+                                                                            std::int64_t now_ms) {
+        return mqtt_ui::plugin::connection_rows_of(plugin.store_.profiles, plugin.link_, plugin.views_.gateway_problems, id, now_ms);
     }
     // The saved connections; a test may fill them by hand or save through `upsert`.
     static mqtt_ui::store::Store& store(mqtt_ui::plugin::MqttPlugin& plugin) { return plugin.store_; }

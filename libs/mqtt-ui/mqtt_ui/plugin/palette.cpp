@@ -1,9 +1,11 @@
-// The plug-in's answers to the shell that draw nothing: the payload-view choice, the command
-// palette's entries and moving a saved connection to another site.
+// The plug-in's command palette entries: what each connection's session holds and what may be sent
+// to it, the simulator's entry and the Discover entry.
 #include <mqtt_ui/plugin/plugin.hpp>
 #include <mqtt_ui/sparkplug/rows.hpp>
 
 #include <mqtt_core/sparkplug/topic.hpp>
+
+#include <tessel_ui/icons.hpp>
 
 #include <fmt/format.h>
 
@@ -11,6 +13,8 @@
 
 namespace mqtt_ui::plugin {
 namespace {
+
+namespace icons = tessel_ui::icons;
 
 halvex::ProtocolAction entry(std::string section, std::string title, std::string detail, const store::Profile& p, std::string command,
                              halvex::Glyph icon, bool mono) {
@@ -50,14 +54,6 @@ void session_entries(std::vector<halvex::ProtocolAction>& out, const store::Prof
 
 }  // namespace
 
-std::optional<halvex::NotationChoice> MqttPlugin::notation_options() {
-    halvex::NotationChoice choice;
-    choice.title = "Payload view";
-    choice.options = {{"decoded", "Decoded"}, {"text", "Text"}, {"hex", "Hex"}};
-    choice.current = views_.notation == PayloadNotation::Decoded ? "decoded" : views_.notation == PayloadNotation::Text ? "text" : "hex";
-    return choice;
-}
-
 std::vector<halvex::ProtocolAction> MqttPlugin::actions() {
     std::vector<halvex::ProtocolAction> out;
     if (link_.engine) {
@@ -70,17 +66,16 @@ std::vector<halvex::ProtocolAction> MqttPlugin::actions() {
     return out;
 }
 
-hvx_core::Status MqttPlugin::move_connection(halvex::PluginCtx&, std::string_view id, std::string_view site_id) {
-    const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const store::Profile& x) { return x.id == id; });
-    if (p == store_.profiles.end()) return hvx_core::fail("no saved connection has this id");
-    store::Profile before = *p;
-    store::Profile copy = before;
-    copy.site = std::string(site_id);
-    auto saved = store_.upsert(std::move(copy));
-    // The move is reported as not done: the connection stays in the site the file still gives it
-    // (the upsert replaced it in place, so `p` still points at it).
-    if (!saved) *p = std::move(before);
-    return saved;
+std::optional<halvex::ProtocolAction> MqttPlugin::simulator_action() {
+    return halvex::action_entry("Actions", "Start the MQTT simulator", "a bench broker with a Sparkplug edge node",
+                                halvex::nav::Command{"sim"}, icons::flask_conical);
+}
+
+// The palette's and the explorer's Discover entry: the title is what the Discover menu lists, so it
+// says what the search does; the command opens the discovery dialog.
+std::optional<halvex::ProtocolAction> MqttPlugin::discover_action() {
+    return halvex::action_entry("Discover", "Find MQTT brokers (mDNS and this computer)", "Discover",
+                                halvex::nav::Command{"discover"}, icons::radar);
 }
 
 }  // namespace mqtt_ui::plugin

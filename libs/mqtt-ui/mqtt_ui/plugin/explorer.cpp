@@ -2,6 +2,7 @@
 // asks about, and the connection's Browse section. The engine's state is read under its lock only
 // while the rows are built; the Browse section draws under it, and what its rows ask for is applied
 // after the lock is released.
+#include <mqtt_ui/plugin/explorer.hpp>
 #include <mqtt_ui/plugin/plugin.hpp>
 
 #include <mqtt_ui/explorer/browse.hpp>
@@ -42,15 +43,17 @@ bool entry(tessel_ui::Ui& menu, std::string_view icon, std::string_view label) {
 
 }  // namespace
 
-std::optional<std::vector<explorer::ExplorerRow>> MqttPlugin::rows_of(std::string_view id, std::int64_t now_ms) const {
-    const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const store::Profile& x) { return x.id == id; });
-    if (p == store_.profiles.end() || !link_.engine) return std::nullopt;
-    return link_.engine->shared()->read([&](const mqtt_engine::shared::State& s) -> std::optional<std::vector<explorer::ExplorerRow>> {
+std::optional<std::vector<explorer::ExplorerRow>> connection_rows_of(std::span<const store::Profile> profiles, const EngineLink& link,
+                                                                     std::span<const proto::GatewayFinding> findings,
+                                                                     std::string_view id, std::int64_t now_ms) {
+    const auto p = std::find_if(profiles.begin(), profiles.end(), [&](const store::Profile& x) { return x.id == id; });
+    if (p == profiles.end() || !link.engine) return std::nullopt;
+    return link.engine->shared()->read([&](const mqtt_engine::shared::State& s) -> std::optional<std::vector<explorer::ExplorerRow>> {
         const mqtt_engine::ConnState* conn = s.find(id);
         if (!conn) return std::nullopt;
         const std::size_t faults = s.sim_status ? s.sim_status->faults.size() : 0;
-        auto rows = explorer::connection_rows(*p, *conn, now_ms, faults, link_.sessions.inbound_rate(*conn, now_ms));
-        add_gateway_markers(rows, views_.gateway_problems, id);
+        auto rows = explorer::connection_rows(*p, *conn, now_ms, faults, link.sessions.inbound_rate(*conn, now_ms));
+        add_gateway_markers(rows, findings, id);
         return rows;
     });
 }
@@ -60,7 +63,7 @@ void MqttPlugin::explorer_rows(halvex::PluginCtx& ctx, std::string_view id, tess
 }
 
 void MqttPlugin::explorer_rows_filtered(halvex::PluginCtx& ctx, std::string_view id, std::string_view query, tessel_ui::Ui& ui) {
-    const auto rows = rows_of(id, std::int64_t(ctx.now_ms));
+    const auto rows = connection_rows_of(store_.profiles, link_, views_.gateway_problems, id, std::int64_t(ctx.now_ms));
     if (!rows) return;
     const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const store::Profile& x) { return x.id == id; });
     const bool read_only = p != store_.profiles.end() && p->safety == store::Safety::ReadOnly;
@@ -96,7 +99,7 @@ void MqttPlugin::explorer_rows_filtered(halvex::PluginCtx& ctx, std::string_view
 }
 
 bool MqttPlugin::connection_matches(std::string_view id, std::string_view query) {
-    const auto rows = rows_of(id, 0);
+    const auto rows = connection_rows_of(store_.profiles, link_, views_.gateway_problems, id, 0);
     return rows && rows_match(*rows, query);
 }
 
