@@ -33,7 +33,7 @@ std::unique_ptr<Protocol> opcua_plugin() { return opc_ui::make_plugin(host_folde
 #if HVX_WITH_MQTT
 // The MQTT plug-in keeps its connections under the application's configuration folder and starts
 // its engine; a recordings folder is checked to be private to this user before the first recording.
-std::unique_ptr<Protocol> mqtt_plugin() { return mqtt_ui::make_plugin(host_folders()); }
+std::unique_ptr<Protocol> mqtt_plugin() { return mqtt_ui::plugin::make_plugin(host_folders()); }
 #endif
 
 }  // namespace

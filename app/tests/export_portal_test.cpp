@@ -40,7 +40,7 @@ Written mqtt_topics(const halvex::files::Host& host, halvex_test::Frames& frames
     save.filter = {"CSV", {"csv"}};
     save.contents = contents;
     save.done_title = "1 topics exported";
-    mqtt_ui::FileExports exports;
+    mqtt_ui::plugin::FileExports exports;
     exports.start(host, std::move(save));
     if (!frames.wait_for(1)) return {std::nullopt, "no answer"};
     const auto toasts = exports.poll();

@@ -34,7 +34,7 @@ views::SaveFileAction capture(std::string contents) {
 std::vector<halvex::request::ShowToast> run(views::SaveFileAction save, halvex::FileAnswer answer,
                                     std::vector<halvex::FileRequest>* asked = nullptr) {
     halvex_test::Frames frames;
-    mqtt_ui::FileExports exports;
+    mqtt_ui::plugin::FileExports exports;
     exports.start({[&](const halvex::FileRequest& r) {
                        if (asked) asked->push_back(r);
                        return answer;
@@ -96,7 +96,7 @@ TEST(FileExports, FailuresGiveTheErrorToast) {
 TEST(FileExports, TwoExportsInARowEachWriteTheirOwnFile) {
     hvx_test::TempDir dir;
     halvex_test::Frames frames;
-    mqtt_ui::FileExports exports;
+    mqtt_ui::plugin::FileExports exports;
     int n = 0;
     const halvex::FileChooser chooser = [&](const halvex::FileRequest& r) -> halvex::FileAnswer {
         ++n;  // the dialogs run one after the other: the second starts after the first answered
@@ -146,7 +146,7 @@ TEST(FileExports, WithoutAPortalEachExportGoesIntoItsFolderUnderAFreeName) {
     for (const Exporter& e : exporters) {
         for (const fs::path& expected : {e.file, e.file.parent_path() / (e.file.stem().string() + "-2" + e.file.extension().string())}) {
             halvex_test::Frames frames;
-            mqtt_ui::FileExports exports;
+            mqtt_ui::plugin::FileExports exports;
             exports.start({no_portal, frames.handle()}, e.action());
             ASSERT_TRUE(frames.wait_for(1)) << e.what;
             const auto toasts = exports.poll();

@@ -5,7 +5,7 @@
 
 #include <mqtt_ui/plugin/actions.hpp>
 #include <mqtt_ui/store/profile.hpp>
-#include <mqtt_ui/plugin/page_context.hpp>
+#include <mqtt_ui/views/page_context.hpp>
 #include <mqtt_ui/session/page.hpp>
 #include <mqtt_ui/simulator/page.hpp>
 #include <mqtt_ui/topic_maps/page.hpp>

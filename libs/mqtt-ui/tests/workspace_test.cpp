@@ -2,7 +2,7 @@
 #include <mqtt_ui/plugin/plugin.hpp>
 #include <mqtt_ui/views/formatters.hpp>
 #include <mqtt_ui/session/negotiation.hpp>
-#include <mqtt_ui/plugin/page_copy.hpp>
+#include <mqtt_ui/views/page_copy.hpp>
 #include <mqtt_ui/session/page.hpp>
 #include <mqtt_ui/simulator/page.hpp>
 #include <mqtt_ui/subscriptions/detail.hpp>

@@ -1,6 +1,6 @@
 #include <mqtt_ui/dialogs/host.hpp>
 
-#include <mqtt_ui/plugin/page_copy.hpp>
+#include <mqtt_ui/views/page_copy.hpp>
 #include <mqtt_ui/publish/dialog.hpp>
 #include <mqtt_ui/discovery/step.hpp>
 

@@ -12,7 +12,7 @@ namespace mqtt_ui::packets {
 namespace fs = std::filesystem;
 
 fs::path export_folder() {
-    if (auto downloads = download_folder()) return *downloads;
+    if (auto downloads = plugin::download_folder()) return *downloads;
     if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp) return tmp;
     return "/tmp";
 }

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace mqtt_ui {
+namespace mqtt_ui::plugin {
 
 namespace fs = std::filesystem;
 
@@ -36,4 +36,4 @@ std::optional<fs::path> download_folder() {
     return std::nullopt;
 }
 
-}  // namespace mqtt_ui
+}  // namespace mqtt_ui::plugin

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace mqtt_ui {
+namespace mqtt_ui::plugin {
 namespace {
 
 namespace files = halvex::files;
@@ -80,4 +80,4 @@ files::Host ExportFlow::host() const {
     return {chooser_, hvx_core::RepaintHandle(hvx_core::repaint_waker(repaint_)), prompts_};
 }
 
-}  // namespace mqtt_ui
+}  // namespace mqtt_ui::plugin

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace mqtt_ui {
+namespace mqtt_ui::plugin {
 
 class FileExports {
 public:
@@ -64,4 +64,4 @@ private:
 // The error toast of a failed export.
 halvex::request::ShowToast export_failed(std::string detail);
 
-}  // namespace mqtt_ui
+}  // namespace mqtt_ui::plugin

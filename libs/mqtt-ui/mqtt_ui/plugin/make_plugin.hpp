@@ -6,8 +6,8 @@
 
 #include <memory>
 
-namespace mqtt_ui {
+namespace mqtt_ui::plugin {
 
 std::unique_ptr<halvex::Protocol> make_plugin(const halvex::HostFolders& folders);
 
-}  // namespace mqtt_ui
+}  // namespace mqtt_ui::plugin

@@ -7,7 +7,7 @@
 #include <mqtt_ui/proto/connection_states.hpp>
 #include <mqtt_ui/plugin/session_config.hpp>
 #include <mqtt_ui/topic_maps/page.hpp>
-#include <mqtt_ui/plugin/page_copy.hpp>
+#include <mqtt_ui/views/page_copy.hpp>
 #include <mqtt_ui/session/page.hpp>
 #include <mqtt_ui/simulator/page.hpp>
 #include <mqtt_ui/sparkplug/page.hpp>

@@ -267,12 +267,8 @@ void MqttPlugin::shutdown() {
     secrets_.stop();
 }
 
-}  // namespace mqtt_ui::plugin
-
-namespace mqtt_ui {
-
 std::unique_ptr<halvex::Protocol> make_plugin(const halvex::HostFolders& folders) {
-    return std::make_unique<plugin::MqttPlugin>(plugin::paths_in(folders));
+    return std::make_unique<MqttPlugin>(paths_in(folders));
 }
 
-}  // namespace mqtt_ui
+}  // namespace mqtt_ui::plugin

@@ -31,7 +31,7 @@
 #include <mqtt_ui/packets/page.hpp>
 #include <mqtt_ui/recordings/page.hpp>
 #include <mqtt_ui/simulator/follow.hpp>
-#include <mqtt_ui/plugin/page_context.hpp>
+#include <mqtt_ui/views/page_context.hpp>
 #include <mqtt_ui/plugin/pages.hpp>
 #include <mqtt_ui/topic_maps/library.hpp>
 

@@ -8,7 +8,7 @@
 #include <mqtt_ui/plugin/ids.hpp>
 #include <mqtt_ui/packets/model.hpp>
 #include <mqtt_ui/packets/page.hpp>
-#include <mqtt_ui/plugin/page_context.hpp>
+#include <mqtt_ui/views/page_context.hpp>
 
 #include <map>
 #include <optional>

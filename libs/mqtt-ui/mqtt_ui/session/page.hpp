@@ -2,7 +2,7 @@
 // packets on a timeline, the CONNECT/CONNACK negotiation and the session's cards.
 #pragma once
 
-#include <mqtt_ui/plugin/page_context.hpp>
+#include <mqtt_ui/views/page_context.hpp>
 
 #include <mqtt_core/packet.hpp>
 

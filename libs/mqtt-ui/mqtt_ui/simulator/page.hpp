@@ -3,7 +3,7 @@
 // The page reads the simulator's published status; without one it offers to start the simulator.
 #pragma once
 
-#include <mqtt_ui/plugin/page_context.hpp>
+#include <mqtt_ui/views/page_context.hpp>
 
 #include <mqtt_engine/sim/sim.hpp>
 

@@ -6,7 +6,7 @@
 
 #include <mqtt_ui/proto/gateway.hpp>
 #include <mqtt_ui/sparkplug/node_facts.hpp>
-#include <mqtt_ui/plugin/page_context.hpp>
+#include <mqtt_ui/views/page_context.hpp>
 
 #include <tessel_ui/ui.hpp>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <mqtt_ui/proto/gateway.hpp>
-#include <mqtt_ui/plugin/page_context.hpp>
+#include <mqtt_ui/views/page_context.hpp>
 #include <mqtt_ui/sparkplug/rows.hpp>
 
 #include <mqtt_engine/sparkplug_tracker.hpp>

@@ -3,7 +3,7 @@
 // messages, and an inspector on the selected one that explains it and offers Unsubscribe.
 #pragma once
 
-#include <mqtt_ui/plugin/page_context.hpp>
+#include <mqtt_ui/views/page_context.hpp>
 
 #include <tessel_ui/ui.hpp>
 

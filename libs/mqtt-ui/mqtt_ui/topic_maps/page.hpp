@@ -6,7 +6,7 @@
 #include <mqtt_ui/store/profile.hpp>
 #include <mqtt_ui/topic_maps/loaded.hpp>
 #include <mqtt_ui/topic_maps/check.hpp>
-#include <mqtt_ui/plugin/page_context.hpp>
+#include <mqtt_ui/views/page_context.hpp>
 
 #include <mqtt_engine/shared.hpp>
 

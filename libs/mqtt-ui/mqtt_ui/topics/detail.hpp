@@ -4,7 +4,7 @@
 #pragma once
 
 #include <mqtt_ui/topic_maps/loaded.hpp>
-#include <mqtt_ui/plugin/page_context.hpp>
+#include <mqtt_ui/views/page_context.hpp>
 
 #include <mqtt_engine/conn_state.hpp>
 

@@ -141,7 +141,7 @@ std::filesystem::path export_path(const std::filesystem::path& folder, std::stri
 }
 
 std::filesystem::path export_folder() {
-    if (auto downloads = download_folder()) return *downloads;
+    if (auto downloads = plugin::download_folder()) return *downloads;
     std::error_code error;
     auto working = std::filesystem::current_path(error);
     return error ? std::filesystem::path(".") : working;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <mqtt_ui/topic_maps/loaded.hpp>
-#include <mqtt_ui/plugin/page_context.hpp>
+#include <mqtt_ui/views/page_context.hpp>
 
 #include <mqtt_engine/sparkplug_tracker.hpp>
 #include <mqtt_engine/topic_table.hpp>

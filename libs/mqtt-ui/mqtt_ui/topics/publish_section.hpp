@@ -10,7 +10,7 @@
 #include <mqtt_ui/plugin/actions.hpp>
 #include <mqtt_ui/store/profile.hpp>
 #include <mqtt_ui/topics/form_hint.hpp>
-#include <mqtt_ui/plugin/page_context.hpp>
+#include <mqtt_ui/views/page_context.hpp>
 
 #include <mqtt_engine/conn_state.hpp>
 

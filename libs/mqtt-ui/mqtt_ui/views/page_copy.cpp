@@ -1,4 +1,4 @@
-#include <mqtt_ui/plugin/page_copy.hpp>
+#include <mqtt_ui/views/page_copy.hpp>
 
 #include <mqtt_ui/session/page.hpp>
 
