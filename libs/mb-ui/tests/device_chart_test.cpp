@@ -223,7 +223,7 @@ TEST(DeviceChartEndToEnd, TheChartSubTabPlotsWhatTheBenchSimulatorServes) {
     tab.hint = "chart";
     frame();
     auto& view = std::get<mb_ui::DeviceViewState>(plugin.view_memory().kept({"simulator", mb_ui::proto::Device{10}}));
-    ASSERT_EQ(view.page, mb_ui::device::DevicePage::Chart) << "the hint opens the Chart sub-tab";
+    ASSERT_EQ(view.page, mb_ui::device::Page::Chart) << "the hint opens the Chart sub-tab";
     ASSERT_TRUE(wakes.until([&] {
         frame();
         const auto& c = view.device->chart;

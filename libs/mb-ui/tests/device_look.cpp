@@ -88,7 +88,7 @@ private:
         state.version = std::uint64_t(phase() + 1);
         view_ = {};
         view_.unit = 10;
-        view_.page = scene == 0 || scene == 2 ? mb_ui::device::DevicePage::Chart : mb_ui::device::DevicePage::Registers;
+        view_.page = scene == 0 || scene == 2 ? mb_ui::device::Page::Chart : mb_ui::device::Page::Registers;
         if (scene == dialog_scene) {
             halvex_test::CtxFixture f;
             plugin_->open_connection(f.ctx, PluginProbe::store(*plugin_).connections.at(1).id);

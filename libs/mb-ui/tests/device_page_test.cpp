@@ -182,7 +182,7 @@ TEST(DevicePage, EnterReadsAtOnceArrowsMoveAndPauseQueuesTheToggle) {
     Offline t;
     t.frame();
     ASSERT_TRUE(t.view.device);
-    EXPECT_EQ(t.view.page, mb_ui::device::DevicePage::Registers);
+    EXPECT_EQ(t.view.page, mb_ui::device::Page::Registers);
     EXPECT_EQ(t.view.device->rows.rows.size(), 18u);
     t.harness.press_key(tessel_ui::Key::Down);
     t.frame();
@@ -316,7 +316,7 @@ TEST(DevicePage, TheMoreMenuScansAndSwitchesPollingOnlyOnAClientConnection) {
 // connection's tag candidates name it; a page whose register table has not drawn yet has no
 // register selected and no such row.
 TEST(DevicePage, TheMoreMenuAddsATagOnTheSelectedRegister) {
-    for (const auto page : {mb_ui::device::DevicePage::Registers, mb_ui::device::DevicePage::Chart}) {
+    for (const auto page : {mb_ui::device::Page::Registers, mb_ui::device::Page::Chart}) {
         Offline t;
         SCOPED_TRACE(int(page));
         t.view.page = page;
@@ -329,7 +329,7 @@ TEST(DevicePage, TheMoreMenuAddsATagOnTheSelectedRegister) {
         t.frame();
         ASSERT_TRUE(t.harness.item("Scan address ranges")) << "the menu is open";
         const auto row = t.harness.item("Add tag\u2026");
-        if (page == mb_ui::device::DevicePage::Chart) {
+        if (page == mb_ui::device::Page::Chart) {
             EXPECT_FALSE(row) << "no register is selected";
             continue;
         }
@@ -363,11 +363,11 @@ TEST(DevicePage, BlockWriteIsOfferedOnlyForAWritableWriteGroup) {
         for (auto& reg : map.registers)
             if (reg.group) reg.writable = writable;
         t.install(map);
-        t.view.page = mb_ui::device::DevicePage::BlockWrite;
+        t.view.page = mb_ui::device::Page::BlockWrite;
         t.frame();
         const std::string header = t.harness.text_in(t.harness.rect("device-page-header"));
         EXPECT_EQ(header.find("Blockwrite") != std::string::npos, writable) << header;
-        EXPECT_EQ(t.view.page, writable ? mb_ui::device::DevicePage::BlockWrite : mb_ui::device::DevicePage::Registers);
+        EXPECT_EQ(t.view.page, writable ? mb_ui::device::Page::BlockWrite : mb_ui::device::Page::Registers);
     }
 }
 
@@ -393,7 +393,7 @@ TEST(DevicePage, CopyAsMbpollShowsTheCommandOnHover) {
 
 // F5 is the palette's "Refresh": it reads the unit at once, as Enter does in the register table.
 TEST(DevicePage, F5ReadsTheUnitAtOnceOnEverySubTab) {
-    for (const auto page : {mb_ui::device::DevicePage::Registers, mb_ui::device::DevicePage::Chart}) {
+    for (const auto page : {mb_ui::device::Page::Registers, mb_ui::device::Page::Chart}) {
         Offline t;
         t.view.page = page;
         t.frame();

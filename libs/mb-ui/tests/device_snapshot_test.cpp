@@ -35,13 +35,13 @@ struct Engine {
     }
 };
 
-std::vector<std::uint16_t> words(const mb_ui::device::DeviceSnapshot& s, std::size_t i) {
+std::vector<std::uint16_t> words(const mb_ui::device::Snapshot& s, std::size_t i) {
     return s.model.readings.at(i) ? s.model.readings[i]->words : std::vector<std::uint16_t>{};
 }
 
 TEST(DeviceSnapshot, TheReadingsTheEngineNamesAreTheOnesCopied) {
     Engine engine;
-    mb_ui::device::DeviceSnapshot snap;
+    mb_ui::device::Snapshot snap;
     mb_ui::device::take_snapshot(snap, engine.state, "plant", 1);
     EXPECT_TRUE(snap.written.all()) << "the first copy takes everything";
     EXPECT_EQ(words(snap, 3), (std::vector<std::uint16_t>{3}));

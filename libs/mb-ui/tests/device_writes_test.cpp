@@ -215,7 +215,7 @@ TEST_F(DeviceWrites, AWriteGroupWithAFloatGoesOutAsOneBlock) {
     ASSERT_TRUE(wakes.until([&] { return simulated(1).has_value() && simulated(2).has_value(); }));
     ASSERT_NE(simulated(1), 12.5);
 
-    view().page = mb_ui::device::DevicePage::BlockWrite;
+    view().page = mb_ui::device::Page::BlockWrite;
     frame();
     auto& blocks = view().device->block.blocks;
     ASSERT_EQ(blocks.size(), 1u);

@@ -279,10 +279,10 @@ TEST_F(Shown, APageTabShowsItsStandInAndKeepsTheUsersSubPage) {
     key.hint = "chart";
     h.frame([&](Ui& ui) { plugin->show_tab(f.ctx, key, ui); });
     auto& state = std::get<mb_ui::DeviceViewState>(plugin->view_memory().kept({"simulator", proto::Device{10}}));
-    EXPECT_EQ(state.page, mb_ui::device::DevicePage::Chart);
-    state.page = mb_ui::device::DevicePage::Registers;  // the user moves to the register table
+    EXPECT_EQ(state.page, mb_ui::device::Page::Chart);
+    state.page = mb_ui::device::Page::Registers;  // the user moves to the register table
     h.frame([&](Ui& ui) { plugin->show_tab(f.ctx, key, ui); });
-    EXPECT_EQ(state.page, mb_ui::device::DevicePage::Registers) << "the same sub-page asked again changes nothing";
+    EXPECT_EQ(state.page, mb_ui::device::Page::Registers) << "the same sub-page asked again changes nothing";
     key.hint = "reg:17";
     h.frame([&](Ui& ui) { plugin->show_tab(f.ctx, key, ui); });
     EXPECT_EQ(state.register_address, 17u);

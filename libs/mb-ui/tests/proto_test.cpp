@@ -72,12 +72,12 @@ TEST(ViewKeys, ParsingRefusesWhatDoesNotFit) {
 TEST(ViewStates, NewDeviceViewsTakeTheEnvironmentPresets) {
     struct Case {
         std::map<std::string, std::string> env;
-        std::optional<mb_ui::device::DevicePage> page;
+        std::optional<mb_ui::device::Page> page;
         std::optional<std::size_t> selected;
         std::uint8_t write = 0;
         bool extra = false;
     };
-    using enum mb_ui::device::DevicePage;
+    using enum mb_ui::device::Page;
     const Case cases[] = {
         {{}, std::nullopt, std::nullopt, 0, false},
         {{{"MB_UI_DEVICE_VIEW", "traffic"}}, Traffic, std::nullopt},

@@ -240,7 +240,7 @@ TEST(TrafficPageEndToEnd, TheSimulatorsUnitReadsEachServedFrameInItsOwnFraming) 
         const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); };
         harness.frame(draw);
         auto& view = std::get<mb_ui::DeviceViewState>(plugin.view_memory().kept({"simulator", unit}));
-        view.page = mb_ui::device::DevicePage::Traffic;
+        view.page = mb_ui::device::Page::Traffic;
         struct Side {
             std::uint64_t stamp;
             std::string_view shown, absent;

@@ -175,11 +175,11 @@ private:
         device_views_ = {};
         for (auto& v : device_views_) v.unit = 10;
         device_views_[0].selected = 3;  // setpoint
-        device_views_[1].device = std::make_shared<mb_ui::device::DevicePageState>();
+        device_views_[1].device = std::make_shared<mb_ui::device::PageState>();
         device_views_[1].device->table = mb_core::RegisterKind::Coil;
         device_views_[1].device->coil = mb_ui::device::CoilWriteTrack{3, pump, false, false};
         device_views_[1].selected = 6;  // pump_main, after the six valves
-        device_views_[2].page = mb_ui::device::DevicePage::BlockWrite;
+        device_views_[2].page = mb_ui::device::Page::BlockWrite;
         device_views_[2].block_extra = true;
     }
     tessel_ui::look::LookFolder folder_{"mb-writes-look"};

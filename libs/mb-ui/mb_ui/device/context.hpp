@@ -20,7 +20,7 @@ struct DeviceViewState;
 
 namespace mb_ui::device {
 
-struct DevicePageState;
+struct PageState;
 
 struct PageCtx {
     ViewCtx& host;
@@ -41,7 +41,7 @@ struct DeviceRef {
 // The view state of the tab and the page's own part of it.
 struct DeviceTab {
     DeviceViewState& view;
-    DevicePageState& page;
+    PageState& page;
 };
 
 }  // namespace mb_ui::device

@@ -43,13 +43,13 @@ using mb_engine::engine::Command;
 using tessel_ui::Rect;
 using tessel_ui::Ui;
 
-using enum DevicePage;
+using enum Page;
 
 
 struct TabItem {
     std::string_view glyph;
     std::string label;
-    DevicePage id;
+    Page id;
 };
 
 std::vector<TabItem> tab_items(const MapFacts& facts, bool block) {
@@ -90,7 +90,7 @@ struct HeaderActions {
 };
 
 void more_menu(Ui& ui, const tessel_ui::Response& anchor, const DeviceRef& dev, const std::vector<TabItem>& items,
-               DevicePage& sub_tab, bool has_command, bool has_selection, HeaderActions& act) {
+               Page& sub_tab, bool has_command, bool has_selection, HeaderActions& act) {
     tessel_ui::popup::menu_below(
         ui, anchor, tessel_ui::popup::menu_gap, tessel_ui::popup::frame(ui.colours()),
         [&](Ui& menu) {
@@ -116,16 +116,16 @@ void more_menu(Ui& ui, const tessel_ui::Response& anchor, const DeviceRef& dev, 
 }
 
 HeaderActions draw_page_header(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, const std::vector<TabItem>& items,
-                               DevicePage& sub_tab, const std::optional<std::string>& command, bool has_selection) {
+                               Page& sub_tab, const std::optional<std::string>& command, bool has_selection) {
     HeaderActions act;
     const auto& c = ctx.palette;
     auto& fonts = ui.fonts();
     const float width = ui.available_width();
 
-    std::vector<widgets::seg::Segment<DevicePage>> segments;
+    std::vector<widgets::seg::Segment<Page>> segments;
     float tabs = 4;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        widgets::seg::Segment<DevicePage> s;
+        widgets::seg::Segment<Page> s;
         s.label = items[i].label;
         s.icon = std::string(items[i].glyph);
         s.value = items[i].id;
@@ -149,7 +149,7 @@ HeaderActions draw_page_header(Ui& ui, const PageCtx& ctx, const DeviceRef& dev,
     const auto strip = ui.allocate({width, 38}, tessel_ui::Sense::Hover, "device-page-header");
     const Rect band({strip.rect.min.x + 8, strip.rect.min.y + 5}, {strip.rect.max.x - 8, strip.rect.max.y - 5});
     ui.child(band, ui.make_id("device-page-tabs"), [&](Ui& inner) {
-        inner.horizontal([&](Ui& row) { widgets::seg::show<DevicePage>(row, segments, sub_tab); });
+        inner.horizontal([&](Ui& row) { widgets::seg::show<Page>(row, segments, sub_tab); });
     });
     ui.child(band, ui.make_id("device-page-tools"), [&](Ui& inner) {
         inner.right_to_left([&](Ui& row) {
@@ -172,7 +172,7 @@ HeaderActions draw_page_header(Ui& ui, const PageCtx& ctx, const DeviceRef& dev,
     return act;
 }
 
-void draw_body(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab, DevicePage sub_tab,
+void draw_body(Ui& ui, const PageCtx& ctx, const DeviceRef& dev, DeviceTab& tab, Page sub_tab,
                RegisterKind table) {
     switch (sub_tab) {
         case Chart:
@@ -235,10 +235,10 @@ std::uint8_t page_header_mode(float available, const PageHeaderWidths& w) {
 
 void show_device(Ui& ui, ViewCtx& host, DeviceViewState& view, std::string_view connection) {
     if (!view.device) {
-        view.device = std::make_shared<DevicePageState>();
+        view.device = std::make_shared<PageState>();
         view.device->scroll_to = view.selected;  // a preset row is brought into view
     }
-    DevicePageState& page = *view.device;
+    PageState& page = *view.device;
     auto& snap = page.snapshot;
     // The lock is held for the copy only; the page draws from the copy.
     host.read_state([&](const mb_engine::shared::EngineState& state) {
@@ -264,7 +264,7 @@ void show_device(Ui& ui, ViewCtx& host, DeviceViewState& view, std::string_view 
         choose_table(map, page.facts, view.register_address && wanted_table ? wanted_table : page.table, view.register_address);
     page.table = table;
     const bool block = block_write_available(snap.profile, page.facts);
-    DevicePage sub_tab = view.page.value_or(Registers);
+    Page sub_tab = view.page.value_or(Registers);
     if (sub_tab == BlockWrite && !block) sub_tab = Registers;
     const auto items = tab_items(page.facts, block);
     refresh_command(page.cache, ctx, dev, table);

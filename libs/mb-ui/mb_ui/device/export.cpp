@@ -45,7 +45,7 @@ std::int64_t local_now_secs() {
     return std::int64_t(now) + local.tm_gmtoff;
 }
 
-void start_export(DevicePageState& page, const files::Host& host, const std::filesystem::path& folder,
+void start_export(PageState& page, const files::Host& host, const std::filesystem::path& folder,
                   std::string_view connection, std::uint8_t unit, const mb_core::Map& map, mb_core::RegisterKind kind) {
     if (page.export_job) return;
     std::string content = readings_csv(page.rows.rows, map, kind);
@@ -55,7 +55,7 @@ void start_export(DevicePageState& page, const files::Host& host, const std::fil
                                                std::move(content));
 }
 
-std::optional<halvex::request::ShowToast> poll_export(DevicePageState& page) {
+std::optional<halvex::request::ShowToast> poll_export(PageState& page) {
     if (!page.export_job) return std::nullopt;
     const auto outcome = files::finish_save_export(*page.export_job);
     if (std::holds_alternative<files::Pending>(outcome)) return std::nullopt;

@@ -10,7 +10,7 @@ namespace {
 
 using mb_engine::engine::Command;
 
-void press(ViewSink& sink, DevicePageState& page, const DeviceRef& dev, NoticeButton button) {
+void press(ViewSink& sink, PageState& page, const DeviceRef& dev, NoticeButton button) {
     const std::string& id = dev.profile.id;
     switch (button) {
         case NoticeButton::Connect:
@@ -23,7 +23,7 @@ void press(ViewSink& sink, DevicePageState& page, const DeviceRef& dev, NoticeBu
 
 }  // namespace
 
-void take_live_parts(DevicePageState& page, const mb_engine::shared::EngineState& state, std::string_view id,
+void take_live_parts(PageState& page, const mb_engine::shared::EngineState& state, std::string_view id,
                      std::uint8_t unit, bool chart) {
     const auto* conn = state.connection(id);
     if (!conn) return;
@@ -44,7 +44,7 @@ void take_live_parts(DevicePageState& page, const mb_engine::shared::EngineState
         page.reference = chart::reference_level(map, *u, *page.chart.selection);
 }
 
-void draw_notices(tessel_ui::Ui& ui, ViewSink& sink, DevicePageState& page, const DeviceRef& dev, bool registers_tab) {
+void draw_notices(tessel_ui::Ui& ui, ViewSink& sink, PageState& page, const DeviceRef& dev, bool registers_tab) {
     const NoticeClocks clocks{mb_engine::shared::engine_now_us(), local_day_seconds_now()};
     if (const auto link = link_notice(dev.profile, dev.link, dev.unit, clocks))
         if (const auto pressed = notice_band(ui, *link, "device-link-notice")) press(sink, page, dev, *pressed);
@@ -52,7 +52,7 @@ void draw_notices(tessel_ui::Ui& ui, ViewSink& sink, DevicePageState& page, cons
     if (registers_tab && dev.map.note) (void)notice_band(ui, map_note_notice(*dev.map.note), "device-map-note");
 }
 
-void draw_chart(tessel_ui::Ui& ui, DevicePageState& page, const DeviceRef& dev) {
+void draw_chart(tessel_ui::Ui& ui, PageState& page, const DeviceRef& dev) {
     if (page.chart_map != &dev.map) {
         page.chart = {};
         page.chart_map = &dev.map;

@@ -16,13 +16,13 @@ namespace mb_ui::device {
 
 // Under the read lock: the unit summary for the state's version and, when `chart` is set, the
 // chartable registers, the chart's buffers and its reference level.
-void take_live_parts(DevicePageState& page, const mb_engine::shared::EngineState& state, std::string_view id,
+void take_live_parts(PageState& page, const mb_engine::shared::EngineState& state, std::string_view id,
                      std::uint8_t unit, bool chart);
 
 // The link or unit notice, the unit summary and, on the Registers sub-tab, the map note.
-void draw_notices(tessel_ui::Ui& ui, ViewSink& sink, DevicePageState& page, const DeviceRef& dev, bool registers_tab);
+void draw_notices(tessel_ui::Ui& ui, ViewSink& sink, PageState& page, const DeviceRef& dev, bool registers_tab);
 
 // The Chart sub-tab from the buffers `take_live_parts` refreshed.
-void draw_chart(tessel_ui::Ui& ui, DevicePageState& page, const DeviceRef& dev);
+void draw_chart(tessel_ui::Ui& ui, PageState& page, const DeviceRef& dev);
 
 }  // namespace mb_ui::device

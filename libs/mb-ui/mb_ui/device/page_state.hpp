@@ -46,7 +46,7 @@ struct MapFacts {
 // The part of the engine's state the page draws, copied under the read lock. The small parts are
 // copied every frame; the readings only when the unit's readings stamp moved (and then only those
 // the engine names as written, when it can), the write log only when its own stamp moved.
-struct DeviceSnapshot {
+struct Snapshot {
     bool connection = false;  // the engine has the connection
     bool unit = false;        // and the unit on it
     std::uint64_t version = 0;
@@ -66,7 +66,7 @@ struct DeviceSnapshot {
 };
 
 // Copies connection `id`'s unit `unit` out of `state` into `snapshot`.
-void take_snapshot(DeviceSnapshot& snapshot, const mb_engine::shared::EngineState& state, std::string_view id,
+void take_snapshot(Snapshot& snapshot, const mb_engine::shared::EngineState& state, std::string_view id,
                    std::uint8_t unit);
 
 // The register of the register table's selected row, as the map it was taken from names it: a
@@ -77,11 +77,11 @@ struct SelectedRegister {
     std::uint16_t address = 0;
 };
 
-struct DevicePageState {
+struct PageState {
     std::optional<mb_core::RegisterKind> table;
     std::optional<std::size_t> scroll_to;  // a row the grid scrolls into view this frame
     std::optional<SelectedRegister> selection;  // none: no row selected yet on this page
-    DeviceSnapshot snapshot;
+    Snapshot snapshot;
     RegisterRows rows;
     CommandCache cache;
     MapFacts facts;

@@ -12,7 +12,7 @@ namespace {
 // The readings the engine names as written since the last copy, or all of them when it cannot
 // tell. A stamp that moved while the record stood still is another kind of change (a failed
 // block, a write's outcome), or readings written by a hand that keeps no record: all of them.
-void copy_readings(DeviceSnapshot& snapshot, const mb_engine::model::UnitModel& unit) {
+void copy_readings(Snapshot& snapshot, const mb_engine::model::UnitModel& unit) {
     auto& readings = snapshot.model.readings;
     const auto seen = snapshot.changes_seen;
     snapshot.changes_seen = unit.changes.now();
@@ -32,7 +32,7 @@ void copy_readings(DeviceSnapshot& snapshot, const mb_engine::model::UnitModel& 
 
 }  // namespace
 
-void take_snapshot(DeviceSnapshot& snapshot, const mb_engine::shared::EngineState& state, std::string_view id,
+void take_snapshot(Snapshot& snapshot, const mb_engine::shared::EngineState& state, std::string_view id,
                    std::uint8_t unit) {
     snapshot.version = state.version;
     const auto* conn = state.connection(id);

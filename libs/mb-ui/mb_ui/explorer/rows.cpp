@@ -91,8 +91,8 @@ void device_menu(Ui& menu, const ModbusPlugin& plugin, const ConnectionStatus& s
                                           {icons::arrow_left_right, "Traffic"},
                                           {icons::list_ordered, "Block write"}}};
     for (std::size_t i = 0; i < pages.size(); ++i) {
-        const device::DevicePage page = device::DevicePage(i);
-        if (page == device::DevicePage::BlockWrite && !block_write_offered(plugin, status, u)) continue;
+        const device::Page page = device::Page(i);
+        if (page == device::Page::BlockWrite && !block_write_offered(plugin, status, u)) continue;
         if (entry(menu, pages[i].icon, pages[i].label))
             queue.push(ExplorerAction::OpenDevicePage{status.id, u.unit, page});
     }

@@ -41,7 +41,7 @@ struct ExplorerAction {
     struct OpenDevicePage {
         std::string id;
         std::uint8_t unit = 0;
-        device::DevicePage page = device::DevicePage::Registers;
+        device::Page page = device::Page::Registers;
     };
     struct ScanRanges {
         std::string id;

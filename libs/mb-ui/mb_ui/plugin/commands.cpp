@@ -72,7 +72,7 @@ void select_register(ModbusPlugin& plugin, std::string_view argument, std::vecto
     open_view(requests, proto::Device{*unit}, connection);
     auto& state = views::view_state(plugin, connection, proto::Device{*unit});
     if (auto* device = std::get_if<DeviceViewState>(&state)) {
-        device->page = device::DevicePage::Registers;
+        device->page = device::Page::Registers;
         device->register_address = *address;
         device->register_kind = kind;
     }

@@ -46,7 +46,7 @@ void apply_sub_page(ViewState& state, std::string_view text) {
             if (!number.empty() && error == std::errc{} && end == number.data() + number.size()) {
                 device->register_address = address;
                 device->register_kind = table;
-                device->page = device::DevicePage::Registers;
+                device->page = device::Page::Registers;
             }
         }
     } else if (auto* map = std::get_if<MapEditorState>(&state)) {

@@ -35,7 +35,7 @@ DeviceViewState new_device_view(std::uint8_t unit, const EnvLookup& env) {
     DeviceViewState s;
     s.unit = unit;
     if (auto view = env("MB_UI_DEVICE_VIEW"))
-        s.page = device::device_page_named(*view).value_or(device::DevicePage::Registers);
+        s.page = device::device_page_named(*view).value_or(device::Page::Registers);
     if (auto sel = env("MB_UI_DEVICE_SEL"))
         if (auto row = unsigned_text(*sel, std::uint64_t(-1) / 10)) s.selected = std::size_t(*row);
     if (auto write = env("MB_UI_DEVICE_WRITE"))

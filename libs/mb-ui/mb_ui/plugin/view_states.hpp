@@ -37,7 +37,7 @@ namespace mb_ui {
 
 class ModbusPlugin;
 namespace device {
-struct DevicePageState;
+struct PageState;
 }
 namespace map_editor {
 struct MapPageMemory;
@@ -47,14 +47,14 @@ struct TrafficState;
 }
 
 struct DeviceViewState {
-    std::optional<device::DevicePage> page;  // none: the default
+    std::optional<device::Page> page;  // none: the default
     std::optional<std::size_t> selected;  // the register table's selected row
     std::optional<std::uint16_t> register_address;  // select the register at this address when the table draws
     std::optional<mb_core::RegisterKind> register_kind;  // the table of `register_address`; none: the first that has it
     std::uint8_t unit = 0;
     std::uint8_t write_request = 0;  // taken by the register table on its first frame
     bool block_extra = false;
-    std::shared_ptr<device::DevicePageState> device;  // the device page's own state, made on its first frame
+    std::shared_ptr<device::PageState> device;  // the device page's own state, made on its first frame
     views::device::WriteEntryMemory write_entry;       // the inspector's "new value" fields
 };
 struct BusViewState {
