@@ -182,7 +182,7 @@ TEST(LocalSimulatorLink, ASimulatorOnTheNetworkWaitsForTheUsersConsent) {
     PluginProbe::commands(plugin).clear();
     mb_ui::ViewSink(plugin).queue(plugin.dialogs().confirmation->action);
     std::vector<halvex::PluginRequest> requests;
-    plugin.apply_actions(requests);
+    plugin.action_flow().apply(requests);
     ASSERT_EQ(plugin.engine().commands().size(), 1u);
     const auto& start = std::get<Command::StartSimulator>(plugin.engine().commands()[0].value);
     EXPECT_EQ(start.id, "open");

@@ -517,7 +517,7 @@ TEST(ViewToasts, TheLastToastOfAFrameWins) {
     sink.toast("Could not delete", "permission denied", tessel_ui::icons::x_circle);
     sink.toast("Recording deleted", "", tessel_ui::icons::trash_2);
     std::vector<halvex::PluginRequest> requests;
-    plugin.apply_actions(requests);
+    plugin.action_flow().apply(requests);
     ASSERT_EQ(requests.size(), 1u);
     const auto* toast = std::get_if<halvex::request::ShowToast>(&requests[0]);
     ASSERT_NE(toast, nullptr);

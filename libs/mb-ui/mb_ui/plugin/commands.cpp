@@ -42,15 +42,6 @@ const mb_engine::ConnectionProfile* find(const std::vector<mb_engine::Connection
     return it == saved.end() ? nullptr : &*it;
 }
 
-// The new tag's form filled in for the register at `address`: as the connection's tag candidates
-// name it, else with the address and its label alone.
-halvex::project::ProjectTag tag_prefill(const ModbusPlugin& plugin, const std::string& connection,
-                                        const halvex::project::ModbusAddress& address) {
-    for (auto& tag : proto::tags::candidates(plugin, connection))
-        if (tag.address == halvex::project::TagAddress{address}) return std::move(tag);
-    return proto::tags::tag_at(plugin, connection, address);
-}
-
 void open_view(std::vector<halvex::PluginRequest>& requests, const proto::ViewTarget& target,
                std::optional<std::string_view> connection) {
     halvex::open_tab(requests, proto::view_key(target, connection));
@@ -117,12 +108,13 @@ void open_recordings(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& r
         state->focus = std::string(focus);
 }
 
-void toggle_polling(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests) {
-    plugin.set_polling(!plugin.settings().polling);
-    ViewSink(plugin).send(Command{Command::SetPolling{plugin.settings().polling}});
-    plugin.save_settings();
-    if (plugin.settings().polling) push_toast(requests, "Polling resumed", "", std::string(icons::play));
-    else push_toast(requests, "Polling paused", "The bus is left idle; nothing is sent", std::string(icons::pause));
+}  // namespace
+
+halvex::project::ProjectTag tag_prefill(const ModbusPlugin& plugin, const std::string& connection,
+                                        const halvex::project::ModbusAddress& address) {
+    for (auto& tag : proto::tags::candidates(plugin, connection))
+        if (tag.address == halvex::project::TagAddress{address}) return std::move(tag);
+    return proto::tags::tag_at(plugin, connection, address);
 }
 
 void open_connection_pages(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const std::string& id) {
@@ -135,8 +127,6 @@ void open_connection_pages(ModbusPlugin& plugin, std::vector<halvex::PluginReque
     if (!saved->devices.empty()) open_view(requests, proto::Device{saved->devices.front().unit}, id);
     requests.push_back(halvex::request::RevealConnection{id});
 }
-
-}  // namespace
 
 std::optional<std::string> detect_framing(std::span<const std::uint8_t> bytes) {
     namespace frame = mb_core::frame;
@@ -263,44 +253,8 @@ void run_command(ModbusPlugin& plugin, halvex::PluginCtx& ctx, std::string_view 
         ViewCtx view(plugin);
         (void)writes::open_write_command(view, argument);
     } else HVX_DEBUG("modbus", fmt::format("unknown action {}", command), {"verb", std::string(verb)});
-    plugin.apply_actions(requests);
+    plugin.action_flow().apply(requests);
     link_local_simulator(plugin);
 }
 
 }  // namespace mb_ui::ops
-
-namespace mb_ui {
-
-void ModbusPlugin::apply_actions(std::vector<halvex::PluginRequest>& requests) {
-    if (auto& toast = outbox_.toast()) {
-        requests.push_back(std::move(*toast));
-        toast.reset();
-    }
-    auto queue = outbox_.take_actions();
-    for (auto& action : queue) {
-        std::visit(
-            [&](auto& a) {
-                using T = std::decay_t<decltype(a)>;
-                if constexpr (std::is_same_v<T, ModbusAction::StartRemoteSimulator>)
-                    engine_.commands().push_back(mb_engine::engine::Command{mb_engine::engine::Command::StartSimulator{a.id, true}});
-                else if constexpr (std::is_same_v<T, ModbusAction::TogglePolling>) ops::toggle_polling(*this, requests);
-                else if constexpr (std::is_same_v<T, ModbusAction::SetNotation>) {
-                    settings_.notation = a.notation;
-                    save_settings();
-                } else if constexpr (std::is_same_v<T, ModbusAction::OpenConnection>)
-                    ops::open_connection_pages(*this, requests, a.id);
-                else if constexpr (std::is_same_v<T, ModbusAction::DeleteConnection>)
-                    ops::delete_connection(*this, requests, a.id);
-                else if constexpr (std::is_same_v<T, ModbusAction::NewConnectionOf>)
-                    requests.emplace_back(halvex::request::NewConnection{a.kind});
-                else if constexpr (std::is_same_v<T, ModbusAction::StopRecording>)
-                    requests.emplace_back(halvex::request::ToggleRecording{a.id});
-                else if constexpr (std::is_same_v<T, ModbusAction::AddTag>)
-                    requests.emplace_back(halvex::request::AddTag{ops::tag_prefill(*this, a.connection, a.address)});
-                else ops::open_in_decoder(store_.connections, requests, std::nullopt, a.text);
-            },
-            action.value);
-    }
-}
-
-}  // namespace mb_ui

@@ -1,11 +1,12 @@
 // The commands the application routes to the Modbus plug-in (palette entries, shortcuts, links in
-// pages and notices) and the dispatcher of queued user actions. Neither talks to the engine: engine
+// pages and notices) and the operations the queued user actions run. None talks to the engine: engine
 // commands go into the plug-in's queue and what the application must do into its request list.
 #pragma once
 
 #include <mb_engine/profile.hpp>
 
 #include <halvex/plugin_ctx.hpp>
+#include <halvex/project_records.hpp>
 
 #include <halvex/tab_key.hpp>
 
@@ -39,6 +40,13 @@ std::optional<std::string> address_tool_connection(std::optional<std::string_vie
                                                    const std::vector<mb_engine::ConnectionProfile>& saved,
                                                    const halvex::TabKey* active);
 
+// The new tag's form filled in for the register at `address`: as the connection's tag candidates
+// name it, else with the address and its label alone.
+halvex::project::ProjectTag tag_prefill(const ModbusPlugin& plugin, const std::string& connection,
+                                        const halvex::project::ModbusAddress& address);
+// Connects the connection and opens its bus or simulator page, its first device's page and its
+// explorer row; a connection not saved only marks the status lists stale.
+void open_connection_pages(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests, const std::string& id);
 // Creates "new-map-N.mbmap.json" with the first free N and opens its tab.
 void new_map(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& requests);
 // Opens the bench simulator connection, saving the example one first when there is none.

@@ -84,13 +84,13 @@ void ModbusPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
         dialogs_.write.reset();
         // What the dialog shows is copied under the lock and drawn after it is released.
         const auto view = engine_.read_state([&](const mb_engine::shared::EngineState& live) { return writes::resolve_write(dialog, live); });
-        writes::WriteEnv env{engine_.commands(), outbox_.write_seq(), settings_.notation, [&](std::string title, std::string body, std::string icon) {
-                                 outbox_.toast() = halvex::request::ShowToast{std::move(title), std::move(body), std::move(icon)};
+        writes::WriteEnv env{engine_.commands(), actions_.outbox().write_seq(), settings_.notation, [&](std::string title, std::string body, std::string icon) {
+                                 actions_.outbox().toast() = halvex::request::ShowToast{std::move(title), std::move(body), std::move(icon)};
                              }};
         const bool open = writes::show_write_dialog(ui.ctx(), env, dialog, view);
         if (open && !dialogs_.write && !dialogs_.confirmation) dialogs_.write = std::move(dialog);
     }
-    apply_actions(ctx.requests);
+    actions_.apply(ctx.requests);
     link_local_simulator(*this);
 }
 

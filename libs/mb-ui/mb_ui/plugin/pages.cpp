@@ -165,7 +165,7 @@ void ModbusPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, t
         if (view_memory_.take_hint(ViewStateKey{connection, *target}, *tab.hint)) apply_sub_page(state, *tab.hint);
     }
     show_page(ui, *this, state, tab, *target, connection, ctx.requests);
-    apply_actions(ctx.requests);
+    actions_.apply(ctx.requests);
     link_local_simulator(*this);
 }
 

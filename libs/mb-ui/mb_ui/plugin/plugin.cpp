@@ -91,12 +91,6 @@ void ModbusPlugin::refresh_status() {
     });
 }
 
-void ModbusPlugin::save_settings() {
-    store_.settings.notation = settings_.notation;
-    store_.settings.polling = settings_.polling;
-    (void)mb_ui::save_settings(store_.settings_file(), store_.settings);
-}
-
 halvex::Glyph ModbusPlugin::icon() const { return halvex::protocol_icon(halvex::ProtocolKind::Modbus); }
 
 std::string_view ModbusPlugin::blurb() const { return halvex::protocol_blurb(halvex::ProtocolKind::Modbus); }
@@ -163,7 +157,7 @@ void ModbusPlugin::set_notation(std::string_view option_id) {
     else if (option_id == "1") settings_.notation = mb_core::Notation::OneBased;
     else if (option_id == "x") settings_.notation = mb_core::Notation::Modicon;
     else return;
-    save_settings();
+    store_.save_settings(settings_);
 }
 
 std::vector<halvex::ProtocolAction> ModbusPlugin::actions() { return proto::palette_actions(*this); }
@@ -213,7 +207,7 @@ void ModbusPlugin::decode_view(halvex::PluginCtx& ctx, std::span<const std::uint
                                tessel_ui::Ui& ui) {
     const decoder::DecoderInputs inputs{&ui.colours(), &store_.maps, settings_.notation};
     decoder::show(ui, inputs, view_memory_.decoder(), decoder_id, bytes);
-    apply_actions(ctx.requests);
+    actions_.apply(ctx.requests);
     link_local_simulator(*this);
 }
 
@@ -253,7 +247,7 @@ hvx_core::Result<halvex::project::ProjectTag> ModbusPlugin::parse_address(halvex
 void ModbusPlugin::run_command(halvex::PluginCtx& ctx, std::string_view command) { ops::run_command(*this, ctx, command); }
 
 void ModbusPlugin::shutdown() {
-    save_settings();
+    store_.save_settings(settings_);
     engine_.stop();
 }
 

@@ -5,7 +5,9 @@
 // `ViewSink`, and `link_local_simulator` hands the queue over after each call.
 #pragma once
 
+#include <mb_ui/plugin/action_flow.hpp>
 #include <mb_ui/plugin/actions.hpp>
+#include <mb_ui/plugin/commands.hpp>
 #include <mb_ui/connection_dialog/form.hpp>
 #include <mb_ui/decoder/page.hpp>
 #include <mb_ui/connection_dialog/dialog.hpp>
@@ -14,7 +16,6 @@
 #include <mb_ui/plugin/files.hpp>
 #include <mb_ui/plugin/folders.hpp>
 #include <mb_ui/plugin/hooks.hpp>
-#include <mb_ui/plugin/outbox.hpp>
 #include <mb_ui/plugin/secret_jobs.hpp>
 #include <mb_ui/plugin/settings.hpp>
 #include <mb_ui/plugin/host_link.hpp>
@@ -148,20 +149,16 @@ public:
     const EngineLink& engine() const { return engine_; }
     // Rebuilds the status lists when the engine state moved on or a saved connection or map changed.
     void refresh_status();
-    // Forwards a view's toast and carries out the queued user actions.
-    void apply_actions(std::vector<halvex::PluginRequest>& requests);
-    // Writes the settings; a failure is only logged.
-    void save_settings();
+    // The user actions, the toast and the write ids the frame's views left, carried out after drawing.
+    ActionFlow& action_flow() { return actions_; }
     // The recordings: the engine's recording that follows the application's, its failures and the
     // recordings list.
     recordings::Flow& recordings() { return recordings_; }
     const recordings::Flow& recordings() const { return recordings_; }
     // The worker that removes or copies saved secrets off the UI thread.
     const SecretJobs& secret_jobs() const { return secret_jobs_; }
-    // The actions, the toast and the write ids the frame's views left.
-    const Outbox& outbox() const { return outbox_; }
     // The address notation (how addresses are written and read back; `set_notation` changes it)
-    // and whether the engine polls, as the user left them; `save_settings` writes them. The engine
+    // and whether the engine polls, as the user left them; the store writes them. The engine
     // learns of a polling change only through the command the caller queues (the palette's toggle
     // does both and saves the settings).
     const Settings& settings() const { return settings_; }
@@ -194,12 +191,18 @@ private:
     DialogHost dialogs_;
     StatusMirror statuses_;
 
-    Outbox outbox_;  // filled through `ViewSink`, emptied by `apply_actions`
     HostLink host_;  // declared before the recordings flow, which wakes the window through it
     Settings settings_;  // the notation and polling in use; the inspector width stays the store's
     recordings::Flow recordings_;
     ViewMemory view_memory_;
     SecretJobs secret_jobs_;
+    // Last, as it holds references to the members above.
+    ActionFlow actions_{{engine_.commands(), store_, settings_,
+                         [this](auto& requests, const std::string& id) { ops::open_connection_pages(*this, requests, id); },
+                         [this](auto& requests, const std::string& id) { ops::delete_connection(*this, requests, id); },
+                         [this](const std::string& connection, const halvex::project::ModbusAddress& address) {
+                             return ops::tag_prefill(*this, connection, address);
+                         }}};
 };
 
 // Inserts the bench simulator's start before a connect of a local TCP client of it, queues the

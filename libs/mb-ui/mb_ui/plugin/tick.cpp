@@ -40,7 +40,7 @@ void ModbusPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
                                                std::string(tessel_ui::icons::alert_triangle), halvex::Tone::Warning});
         store_.user_notice.reset();
     }
-    if (auto& toast = outbox_.toast()) {
+    if (auto& toast = actions_.outbox().toast()) {
         ctx.request(std::move(*toast));
         toast.reset();
     }

@@ -11,15 +11,15 @@ namespace mb_ui {
 
 void ViewSink::send(mb_engine::engine::Command command) { plugin_->engine_.commands().push_back(std::move(command)); }
 
-void ViewSink::queue(ModbusAction action) { plugin_->outbox_.queue(std::move(action)); }
+void ViewSink::queue(ModbusAction action) { plugin_->actions_.outbox().queue(std::move(action)); }
 
 void ViewSink::toast(std::string_view title, std::string_view body, std::string_view glyph) {
     toast(halvex::request::ShowToast{std::string(title), std::string(body), std::string(glyph)});
 }
 
-void ViewSink::toast(halvex::request::ShowToast toast) { plugin_->outbox_.toast() = std::move(toast); }
+void ViewSink::toast(halvex::request::ShowToast toast) { plugin_->actions_.outbox().toast() = std::move(toast); }
 
-std::optional<halvex::request::ShowToast>& ViewSink::toast_slot() { return plugin_->outbox_.toast(); }
+std::optional<halvex::request::ShowToast>& ViewSink::toast_slot() { return plugin_->actions_.outbox().toast(); }
 
 void ViewSink::open_write(writes::WriteConfirm dialog) {
     plugin_->dialogs_.confirmation.reset();
@@ -99,9 +99,9 @@ void ViewSink::mark_status_stale() { plugin_->statuses_.mark_dirty(); }
 
 void ViewSink::rescan_recordings() { plugin_->recordings_.request_scan(); }
 
-ViewSink::WriteOutlet ViewSink::writes() { return {plugin_->engine_.commands(), plugin_->outbox_.write_seq()}; }
+ViewSink::WriteOutlet ViewSink::writes() { return {plugin_->engine_.commands(), plugin_->actions_.outbox().write_seq()}; }
 
-std::uint64_t ViewSink::next_write_id() { return ++plugin_->outbox_.write_seq(); }
+std::uint64_t ViewSink::next_write_id() { return ++plugin_->actions_.outbox().write_seq(); }
 
 ViewCtx::ViewCtx(ModbusPlugin& plugin)
     : sink(plugin),

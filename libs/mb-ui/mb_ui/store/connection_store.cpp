@@ -210,4 +210,10 @@ std::string bad_file_name(std::chrono::system_clock::time_point now) {
     return fmt::format("connections.json.bad-{}", hvx_core::utc_file_stamp(now));
 }
 
+void ConnectionStore::save_settings(const Settings& in_use) {
+    settings.notation = in_use.notation;
+    settings.polling = in_use.polling;
+    (void)mb_ui::save_settings(settings_file(), settings);
+}
+
 }  // namespace mb_ui::store

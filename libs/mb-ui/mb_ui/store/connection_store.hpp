@@ -52,6 +52,9 @@ struct ConnectionStore {
 
     std::filesystem::path connections_file() const { return data_dir / "connections.json"; }
     std::filesystem::path settings_file() const { return data_dir / "settings.json"; }
+    // Takes the notation and polling in use into `settings` and writes the file; a failure is only
+    // logged.
+    void save_settings(const Settings& in_use);
     std::filesystem::path known_hosts_file() const { return data_dir / "ssh_known_hosts.json"; }
 
     // The saved connection of this id, or null.

@@ -1,0 +1,57 @@
+#include <mb_ui/plugin/action_flow.hpp>
+
+#include <mb_ui/plugin/commands.hpp>
+#include <mb_ui/plugin/utilities.hpp>
+
+#include <tessel_ui/icons.hpp>
+
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+namespace mb_ui {
+
+namespace icons = tessel_ui::icons;
+using Command = mb_engine::engine::Command;
+
+void ActionFlow::apply(std::vector<halvex::PluginRequest>& requests) {
+    if (auto& toast = outbox_.toast()) {
+        requests.push_back(std::move(*toast));
+        toast.reset();
+    }
+    auto queue = outbox_.take_actions();
+    for (auto& action : queue) {
+        std::visit(
+            [&](auto& a) {
+                using T = std::decay_t<decltype(a)>;
+                if constexpr (std::is_same_v<T, ModbusAction::StartRemoteSimulator>)
+                    links_.commands.push_back(Command{Command::StartSimulator{a.id, true}});
+                else if constexpr (std::is_same_v<T, ModbusAction::TogglePolling>) toggle_polling(requests);
+                else if constexpr (std::is_same_v<T, ModbusAction::SetNotation>) {
+                    links_.settings.notation = a.notation;
+                    links_.store.save_settings(links_.settings);
+                } else if constexpr (std::is_same_v<T, ModbusAction::OpenConnection>)
+                    links_.open_connection(requests, a.id);
+                else if constexpr (std::is_same_v<T, ModbusAction::DeleteConnection>)
+                    links_.delete_connection(requests, a.id);
+                else if constexpr (std::is_same_v<T, ModbusAction::NewConnectionOf>)
+                    requests.emplace_back(halvex::request::NewConnection{a.kind});
+                else if constexpr (std::is_same_v<T, ModbusAction::StopRecording>)
+                    requests.emplace_back(halvex::request::ToggleRecording{a.id});
+                else if constexpr (std::is_same_v<T, ModbusAction::AddTag>)
+                    requests.emplace_back(halvex::request::AddTag{links_.tag_prefill(a.connection, a.address)});
+                else ops::open_in_decoder(links_.store.connections, requests, std::nullopt, a.text);
+            },
+            action.value);
+    }
+}
+
+void ActionFlow::toggle_polling(std::vector<halvex::PluginRequest>& requests) {
+    links_.settings.polling = !links_.settings.polling;
+    links_.commands.push_back(Command{Command::SetPolling{links_.settings.polling}});
+    links_.store.save_settings(links_.settings);
+    if (links_.settings.polling) ops::push_toast(requests, "Polling resumed", "", std::string(icons::play));
+    else ops::push_toast(requests, "Polling paused", "The bus is left idle; nothing is sent", std::string(icons::pause));
+}
+
+}  // namespace mb_ui
