@@ -13,8 +13,8 @@ using tessel_ui::FontId;
 using tessel_ui::TextFormat;
 using tessel_ui::TextJob;
 
-constexpr FontId prop = FontId::proportional(12);
-constexpr FontId mono = FontId::monospace(12);
+constexpr FontId proportional_font = FontId::proportional(12);
+constexpr FontId monospace_font = FontId::monospace(12);
 
 bool is_length_field(std::string_view name) {
     return name == "Remaining Length" || name == "Length" || (name.size() >= 15 && name.ends_with("Property Length"));
@@ -87,7 +87,7 @@ std::size_t remaining_length_shown(std::span<const std::uint8_t> bytes, const mq
 std::vector<InspectorNote> inspector_notes(const mqtt_engine::PacketRecord& p, const mqtt_core::DecodedPacket* decoded,
                                            const PacketSession& session, const tessel_ui::theme::Colours& c) {
     std::vector<InspectorNote> notes;
-    const auto secondary = TextFormat::simple(prop, c.text_secondary);
+    const auto secondary = TextFormat::simple(proportional_font, c.text_secondary);
     const auto lead = TextFormat::simple(tessel_ui::theme::semibold(12), c.text);
     const auto note = [&](NoteId id, std::string_view glyph, TextJob job, bool emphasis = false) {
         notes.push_back({id, glyph, std::move(job), emphasis});
@@ -106,7 +106,7 @@ std::vector<InspectorNote> inspector_notes(const mqtt_engine::PacketRecord& p, c
             TextJob job = TextJob::single("Topic Name is empty: ", secondary);
             job.append(fmt::format("Topic Alias {}", *alias), 0, lead);
             job.append(" stands for ", 0, secondary);
-            job.append(p.topic.value_or(""), 0, TextFormat::simple(mono, c.text));
+            job.append(p.topic.value_or(""), 0, TextFormat::simple(monospace_font, c.text));
             job.append(", set earlier in this session. " + alias_limit_text(p, session), 0, secondary);
             note(NoteId::Alias, tessel_ui::icons::waypoints, std::move(job));
         }

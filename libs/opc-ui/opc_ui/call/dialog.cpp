@@ -28,25 +28,25 @@ using tessel_ui::TextJob;
 using tessel_ui::Ui;
 
 constexpr float dialog_width = 520;
-constexpr float text_size = 12;
+constexpr float dialog_text_size = 12;
 constexpr float type_size = 11;
 constexpr float label_room = 90;  // the label cell and its gap
 constexpr float least_value_width = 60;
 
 TextJob node_id_job(const opc_core::NodeId& node, const tessel_ui::theme::Colours& c) {
-    return TextJob::simple(opc_core::nodeid::text::node_id_text(node), FontId::monospace(text_size), c.text);
+    return TextJob::simple(opc_core::nodeid::text::node_id_text(node), FontId::monospace(dialog_text_size), c.text);
 }
 
 TextJob inputs_job(const operations::CallDialogState& d, const tessel_ui::theme::Colours& c, float width) {
     TextJob job;
     job.wrap.max_width = width;
     if (d.input_lines.empty()) {
-        job.append("none", 0, TextFormat::simple(FontId::proportional(text_size), c.text_muted));
+        job.append("none", 0, TextFormat::simple(FontId::proportional(dialog_text_size), c.text_muted));
         return job;
     }
     for (std::size_t i = 0; i < d.input_lines.size(); ++i) {
         job.append(fmt::format("{}{}", i == 0 ? "" : "\n", call_input_text(d.input_lines[i])), 0,
-                   TextFormat::simple(FontId::monospace(text_size), c.text));
+                   TextFormat::simple(FontId::monospace(dialog_text_size), c.text));
         job.append(d.input_lines[i].type, 0, TextFormat::simple(FontId::proportional(type_size), c.text_muted));
     }
     return job;

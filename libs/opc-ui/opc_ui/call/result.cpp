@@ -27,7 +27,7 @@ constexpr float gap_x = 8;
 constexpr float gap_y = 2;
 constexpr float icon_cell = 14;
 constexpr float good_tint = 0.07f;
-constexpr float text_size = 12;
+constexpr float result_text_size = 12;
 
 std::string status_name(std::uint32_t code) { return opc_core::codec::text::status_code_text(code).str(); }
 
@@ -53,7 +53,7 @@ tessel_ui::TextJob result_paragraph(const operations::CallOutcome& outcome, cons
     tessel_ui::TextJob job;
     job.wrap.max_width = width;
     const auto part = [&](std::string_view text, tessel_ui::Colour colour) {
-        job.append(text, 0, tessel_ui::TextFormat::simple(FontId::monospace(text_size), colour));
+        job.append(text, 0, tessel_ui::TextFormat::simple(FontId::monospace(result_text_size), colour));
     };
     if (outcome.status)
         part(fmt::format("{} 0x{:08X}", status_name(outcome.status->code), outcome.status->code),
@@ -77,7 +77,7 @@ void result_panel(tessel_ui::Ui& ui, const operations::CallOutcome& outcome) {
     const float text_width = std::max(0.0f, width - 2 * margin_x - icon_cell - gap_x);
     const auto paragraph = ui.fonts().layout(result_paragraph(outcome, c, text_width));
     const auto elapsed = ui.fonts().layout(tessel_ui::TextJob::simple(fmt::format("{} ms", outcome.elapsed_ms),
-                                                                      FontId::proportional(text_size), c.text_muted));
+                                                                      FontId::proportional(result_text_size), c.text_muted));
     const float body = std::max(icon_cell, paragraph->size.y + gap_y + elapsed->size.y);
     const tessel_ui::Response r = ui.allocate({width, body + 2 * margin_y}, tessel_ui::Sense::Hover, "call-result");
     if (!r.visible) return;
