@@ -1,6 +1,6 @@
 // The text a view names a node by: the name it was given, else the connection's cached label,
 // else the NodeId's text.
-#include <opc_ui/address_space/node_label.hpp>
+#include <opc_ui/address_space/node_index.hpp>
 
 #include <gtest/gtest.h>
 

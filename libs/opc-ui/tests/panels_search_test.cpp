@@ -3,7 +3,7 @@
 // the index, the namespace table, the connection or the text moved.
 #include <opc_ui/address_space/address_space.hpp>
 #include <opc_ui/address_space/flatten.hpp>
-#include <opc_ui/address_space/search_rows.hpp>
+#include <opc_ui/address_space/row_parts.hpp>
 
 #include <opc_core/nodeid/text.hpp>
 

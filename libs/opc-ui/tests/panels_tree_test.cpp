@@ -2,7 +2,7 @@
 // the memo that keeps the last flattening while nothing it was made from moved, or flattens a new
 // index of a large tree on a job while the kept rows show.
 #include <opc_ui/address_space/flatten.hpp>
-#include <opc_ui/address_space/tree_rows.hpp>
+#include <opc_ui/address_space/row_parts.hpp>
 
 #include <opc_core/nodeid/text.hpp>
 

@@ -1,9 +1,7 @@
 #include <opc_ui/address_space/address_space.hpp>
 
-#include <opc_ui/address_space/row_list.hpp>
-#include <opc_ui/address_space/search_rows.hpp>
+#include <opc_ui/address_space/row_parts.hpp>
 #include <opc_ui/address_space/server_search_bar.hpp>
-#include <opc_ui/address_space/tree_rows.hpp>
 
 #include <tessel_ui/chrome/tree.hpp>
 #include <tessel_ui/widgets/one_line.hpp>

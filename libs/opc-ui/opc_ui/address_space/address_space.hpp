@@ -2,17 +2,21 @@
 // from the Objects folder, or, while the search field holds text, the browsed nodes that match it,
 // with the server-search bar under the list. It never talks to the engine: it reads the snapshot
 // and the plug-in's browse state, and what the user does becomes actions.
+//
+// What the browse panel keeps between frames: whether it shows, the connection it shows, its
+// expanded nodes and filter, what moved in its tree last, and its last flattening.
 #pragma once
 
-#include <opc_ui/address_space/explorer_lookups.hpp>
 #include <opc_ui/actions/ui_action.hpp>
-#include <opc_ui/live/snapshot.hpp>
+#include <opc_ui/address_space/explorer_lookups.hpp>
 #include <opc_ui/address_space/flatten.hpp>
+#include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/state/view_key.hpp>
 
 #include <tessel_ui/ui.hpp>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -48,5 +52,20 @@ void panel_note(tessel_ui::Ui& ui, std::string_view text);
 
 // Draws the panel; what the user does goes to `actions`.
 void address_space(tessel_ui::Ui& ui, const BrowseInputs& in, std::vector<UiAction>& actions);
+
+struct BrowsePanel {
+    address_space::BrowseTree tree;
+    std::string conn;
+    std::string filter;
+    bool shown = false;
+    std::uint64_t tree_changes = 0;  // counts the changes of `tree`
+    address_space::TreeToggle last_toggle;  // the last of them
+    bool session_seen = false;       // the shown connection's session was up at the last draw
+};
+
+struct BrowseState {
+    BrowsePanel panel;
+    address_space::TreeMemo rows;  // the panel's last flattening
+};
 
 }  // namespace opc_ui::address_space

@@ -1,6 +1,9 @@
 // What the window knows of a connection's address space, derived from the engine's node cache:
 // each node's place below the Objects folder and its summary, shared with the snapshot and stamped
 // with a generation.
+//
+// The text under which a view names a node it knows by its NodeId and perhaps by a name of its own:
+// that name, else what the connection's node cache calls the node, else the NodeId itself.
 #pragma once
 
 #include <opc_ui/items/item_rows.hpp>
@@ -77,5 +80,9 @@ struct BuiltIndex {
     std::map<opc_core::NodeId, NodeSummary> nodes;
 };
 BuiltIndex build_index(const NodeCache& cache, const std::map<opc_core::NodeId, std::string>& type_names);
+
+// `given` whenever present, also when empty; else the cached entry's label as it stands (also
+// when empty); else the NodeId's text ("i=2253", "ns=2;s=Pump.Start"). A null cache knows nothing.
+std::string node_label(const NodeIndex* cache, const opc_core::NodeId& node, const std::optional<std::string>& given);
 
 }  // namespace opc_ui::address_space

@@ -1,13 +1,18 @@
 #include <opc_ui/address_space/row_parts.hpp>
 
+#include <opc_ui/address_space/flatten.hpp>
 #include <opc_ui/address_space/node_menu.hpp>
 #include <opc_ui/node_page/refs_rows.hpp>
 
 #include <opc_core/nodeid/text.hpp>
 
+#include <tessel_ui/chrome/tooltip.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/popup.hpp>
+#include <tessel_ui/widgets/scroll_area.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace opc_ui::address_space {
@@ -46,6 +51,116 @@ tessel_ui::chrome::tree::TreeRowResponse show_node_row(tessel_ui::Ui& ui, const 
     tessel_ui::popup::context_menu(ui, response.row, tessel_ui::popup::frame(ui.colours()),
                                    [&](tessel_ui::Ui& menu) { node_menu(menu, ctx.row, node, browsed, ctx.actions); });
     return response;
+}
+
+namespace {
+
+namespace tree = tessel_ui::chrome::tree;
+
+constexpr std::uint8_t variable_class = 2;
+constexpr std::uint8_t method_class = 3;
+
+bool can_expand(const NodeSummary& node, bool show_properties) {
+    if (node.node_class == method_class) return false;
+    if (node.node_class == variable_class && !show_properties) return false;
+    return node.children_known == 0 || !node.children.empty();
+}
+
+}  // namespace
+
+TreeFace tree_face(const opc_core::NodeId& node, const NodeSummary* browsed, bool expanded, bool show_properties) {
+    const tree::Expander open = expanded ? tree::Expander::Expanded : tree::Expander::Collapsed;
+    if (!browsed) return {tessel_ui::icons::box, node == objects_folder() ? "Objects" : "...", {}, {}, open};
+    TreeFace face{node_icon(browsed), browsed->label, {}, {}, tree::Expander::Leaf};
+    if (!browsed->browse_name.empty() && browsed->browse_name != browsed->label) face.alternative = browsed->browse_name;
+    if (expanded && browsed->children_known == 0) face.note = "loading";
+    else if (browsed->type_name && browsed->node_class != variable_class) face.note = *browsed->type_name;
+    if (can_expand(*browsed, show_properties)) face.expander = open;
+    return face;
+}
+
+void tree_rows(tessel_ui::Ui& ui, const RowContext& ctx, std::span<const TreeRow> rows) {
+    for (const TreeRow& line : rows) {
+        const opc_core::NodeId& node = *line.node;
+        const NodeSummary* browsed = browsed_node(ctx.row, node);
+        const bool expanded = ctx.expanded.contains(std::pair(ctx.row.id, node));
+        const TreeFace face = tree_face(node, browsed, expanded, ctx.show_properties);
+        tree::TreePart note_part{tree::PartKind::Muted, {}, face.note ? std::string_view(*face.note) : "", {}};
+        tree::TreeRow row;
+        row.icon = face.icon;
+        row.label = face.label;
+        if (face.alternative) row.hint = *face.alternative;
+        if (face.note) row.parts = std::span(&note_part, 1);
+        row.depth = line.depth;
+        row.expander = face.expander;
+        const auto response = show_node_row(ui, ctx, node, browsed, row, line.place);
+        if (!response.row.clicked_or_activated()) continue;
+        if (face.expander != tree::Expander::Leaf) ctx.actions.push_back(action::ToggleBrowseNode{node, ctx.row.id});
+        else ctx.actions.push_back(action::OpenView{node_view_key(ctx.row.id, node)});
+    }
+}
+
+namespace tree = tessel_ui::chrome::tree;
+
+HitFace hit_face(const NodeSummary& browsed) {
+    HitFace face;
+    if (!browsed.browse_name.empty() && browsed.browse_name != browsed.label) face.alternative = browsed.browse_name;
+    if (browsed.path) {
+        const std::vector<items::PathStep>& path = *browsed.path;
+        if (path.size() >= 2 && path[path.size() - 2].name) face.parent = *path[path.size() - 2].name;
+        face.path = browse_path_text(path);
+    }
+    return face;
+}
+
+void search_rows(tessel_ui::Ui& ui, const RowContext& ctx, std::span<const opc_core::NodeId> hits,
+                 std::string_view query) {
+    for (const opc_core::NodeId& node : hits) {
+        const NodeSummary* browsed = browsed_node(ctx.row, node);
+        if (!browsed) continue;
+        const HitFace face = hit_face(*browsed);
+        tree::TreePart parent_part{tree::PartKind::Muted, {}, face.parent ? std::string_view(*face.parent) : "", {}};
+        tree::TreeRow row;
+        row.icon = node_icon(browsed);
+        row.label = browsed->label;
+        if (face.alternative) row.hint = *face.alternative;
+        if (face.parent) row.parts = std::span(&parent_part, 1);
+        row.query = query;
+        const auto response = show_node_row(ui, ctx, node, browsed, row);
+        if (face.path) tessel_ui::chrome::tooltip(response.row, *face.path, tessel_ui::chrome::TooltipPlacement::right());
+        if (response.row.clicked_or_activated()) ctx.actions.push_back(action::OpenView{node_view_key(ctx.row.id, node)});
+    }
+}
+
+RowRange rows_in_view(float pitch, std::size_t count, float from, float to) {
+    if (!(pitch > 0) || !(to > from) || count == 0) return {};
+    const double first = std::floor(std::max(0.0, double(from)) / pitch);
+    const double end = std::ceil(std::max(0.0, double(to)) / pitch);
+    const std::size_t a = std::min(count, std::size_t(first));
+    return {a, std::max(a, std::min(count, std::size_t(end)))};
+}
+
+void row_list(tessel_ui::Ui& ui, const char* id, float row_height, float gap, std::size_t count, float max_height,
+              const std::function<void(tessel_ui::Ui&, RowRange)>& rows) {
+    const float pitch = row_height + gap;
+    const float height = std::max(0.0f, std::min(float(double(count) * pitch), max_height));
+    const tessel_ui::Rect area = ui.allocate({ui.available_width(), height}, tessel_ui::Sense::Hover).rect;
+    if (height <= 0) return;
+    ui.child(area, ui.make_id(id), [&](tessel_ui::Ui& frame) {
+        tessel_ui::widgets::scroll_area(frame, id, [&](tessel_ui::Ui& body) {
+            const tessel_ui::Rect list =
+                body.allocate({body.available_width(), float(double(count) * pitch)}, tessel_ui::Sense::Hover).rect;
+            const tessel_ui::Rect clip = body.clip_rect();
+            const RowRange range = rows_in_view(pitch, count, clip.min.y - list.min.y, clip.max.y - list.min.y);
+            if (range.end == range.first) return;
+            const tessel_ui::Rect shown({list.min.x, list.min.y + float(double(range.first) * pitch)},
+                                        {list.max.x, list.min.y + float(double(range.end) * pitch)});
+            body.child(shown, body.make_id(std::uint64_t(range.first)), [&](tessel_ui::Ui& cells) {
+                cells.set_spacing({0, gap});
+                rows(cells, range);
+            });
+        });
+    });
 }
 
 }  // namespace opc_ui::address_space

@@ -1,6 +1,6 @@
 #include <opc_ui/call/panel.hpp>
 
-#include <opc_ui/address_space/node_label.hpp>
+#include <opc_ui/address_space/node_index.hpp>
 #include <opc_ui/call/method_owner.hpp>
 #include <opc_ui/call/view.hpp>
 #include <opc_ui/value_entry/write_lookups.hpp>

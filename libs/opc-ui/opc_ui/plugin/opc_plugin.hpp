@@ -129,7 +129,7 @@ public:
     void set_notation(std::string_view option_id) override;
     std::vector<halvex::ProtocolAction> actions() override;
     bool is_connected(std::string_view id) override;
-    // The Browse section (address_space/browse_panel.cpp): the address-space panel of `id`, whose actions
+    // The Browse section (plugin/browse_panel.cpp): the address-space panel of `id`, whose actions
     // are performed and whose requests are handed over before it returns.
     void browse_panel(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) override;
     std::vector<halvex::SectionAction> section_actions(halvex::SideSection section,

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <opc_ui/actions/ui_action.hpp>
-#include <opc_ui/address_space/browse_state.hpp>
+#include <opc_ui/address_space/address_space.hpp>
 #include <opc_ui/history/flow.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/snapshot.hpp>

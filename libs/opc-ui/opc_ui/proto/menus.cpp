@@ -1,6 +1,6 @@
 #include <opc_ui/proto/menus.hpp>
 
-#include <opc_ui/address_space/node_label.hpp>
+#include <opc_ui/address_space/node_index.hpp>
 #include <opc_ui/nodes/node_class.hpp>
 #include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/simulator/bench_connection.hpp>
