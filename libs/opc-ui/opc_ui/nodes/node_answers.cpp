@@ -1,7 +1,6 @@
 // How each kind of node answer changes the node's entry, and the property and data-type reads that
 // follow once the attributes and the references are in.
 #include <opc_ui/nodes/node_cache.hpp>
-
 #include <opc_ui/nodes/value_facts.hpp>
 
 #include <opc_core/value.hpp>
@@ -179,6 +178,25 @@ bool take_node_answers(NodeTable& nodes, const PassInputs& inputs) {
         request_extras(meta, inputs.read);
     }
     return taken;
+}
+
+namespace shared = opc_engine::engine::shared;
+
+bool take_server_nodes_answer(ServerInfoCache& cache, const PassInputs& inputs) {
+    if (!cache.server_nodes_request) return false;
+    const auto [request, sent] = *cache.server_nodes_request;
+    const auto found = inputs.state.results.find(request);
+    if (found == inputs.state.results.end()) return false;
+    cache.server_nodes_request.reset();
+    inputs.answered.push_back(request);
+    const shared::ResultEntry& answer = found->second;
+    if (const auto* failed = std::get_if<shared::Failed>(&answer.outcome))
+        cache.server_nodes = server::ServerNodesFailed{failed->error.text};
+    else if (const auto* values = std::get_if<shared::Values>(&answer.outcome))
+        cache.server_nodes = server::server_nodes_facts(values->values, {sent, answer.stored_at, answer.stored_wall});
+    else
+        cache.server_nodes = server::ServerNodesFailed{"unexpected answer"};
+    return true;
 }
 
 }  // namespace opc_ui::nodes

@@ -1,4 +1,4 @@
-#include <opc_ui/nodes/summary_rows.hpp>
+#include <opc_ui/nodes/node_summary.hpp>
 
 #include <opc_ui/nodes/value_facts.hpp>
 #include <opc_ui/recordings/value_text.hpp>
