@@ -2,7 +2,7 @@
 // of the second under which no note is shown, and the note drawn in the headless harness.
 #include "screen_text.hpp"
 
-#include <opc_ui/server/clock_note.hpp>
+#include <opc_ui/server/page.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
 

@@ -8,10 +8,10 @@
 #include <opc_ui/address_space/explorer_lookups.hpp>
 #include <opc_ui/actions/node_requests.hpp>
 #include <opc_ui/actions/notices.hpp>
-#include <opc_ui/server/session_lookup.hpp>
 #include <opc_ui/address_space/node_index.hpp>
 #include <opc_ui/address_space/search_walk.hpp>
 #include <opc_ui/live/tag_proposal.hpp>
+#include <opc_ui/server/session.hpp>
 
 #include <opc_core/nodeid/text.hpp>
 

@@ -5,11 +5,11 @@
 
 #include <opc_ui/actions/notices.hpp>
 #include <opc_ui/alarms/condition_method.hpp>
+#include <opc_ui/server/session.hpp>
 #include <opc_ui/simulator/step.hpp>
 #include <opc_ui/frame/connection_follow_up.hpp>
 #include <opc_ui/frame/deferred_connects.hpp>
 #include <opc_ui/recordings/frame_step.hpp>
-#include <opc_ui/server/step.hpp>
 #include <opc_ui/frame/view_focus.hpp>
 #include <opc_ui/dialogs/file_dialogs.hpp>
 #include <opc_ui/address_space/search_walk.hpp>

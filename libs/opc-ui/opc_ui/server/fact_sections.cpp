@@ -1,6 +1,5 @@
 #include <opc_ui/server/fact_sections.hpp>
 
-#include <opc_ui/server/row_centre.hpp>
 #include <opc_ui/subscriptions/durations.hpp>
 #include <opc_ui/views/texts.hpp>
 

@@ -1,11 +1,14 @@
 // The key/value sections of the server information panel: the session, its secure channel, the
 // server's build information and its operation limits. Each section's rows are a pure function of
 // the snapshot; the grid only paints them. A value the snapshot does not hold reads as a muted "-".
+//
+// Where a line of the server page's tables starts so that it sits on the middle of its row.
 #pragma once
 
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/server/server_nodes.hpp>
 
+#include <tessel_ui/rect.hpp>
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/ui.hpp>
 
@@ -59,5 +62,8 @@ void session_facts(tessel_ui::Ui& ui, const live::ConnSnapshot& conn, const tess
 void channel_facts(tessel_ui::Ui& ui, const live::ConnSnapshot& conn, const tessel_ui::theme::Colours& colours);
 void build_info_facts(tessel_ui::Ui& ui, const server::ServerNodesFacts& facts, const tessel_ui::theme::Colours& colours);
 void limit_facts(tessel_ui::Ui& ui, const server::ServerNodesFacts& facts, const tessel_ui::theme::Colours& colours);
+
+// The top of a line `height` high centred on `row`.
+inline float centred_top(const tessel_ui::Rect& row, float height) { return row.centre().y - height / 2; }
 
 }  // namespace opc_ui::server

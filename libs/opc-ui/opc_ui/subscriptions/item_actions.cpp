@@ -4,7 +4,7 @@
 #include <opc_ui/subscriptions/flow.hpp>
 
 #include <opc_ui/actions/notices.hpp>
-#include <opc_ui/server/session_lookup.hpp>
+#include <opc_ui/server/session.hpp>
 #include <opc_ui/subscriptions/add_items_dialog.hpp>
 #include <opc_ui/subscriptions/lookup.hpp>
 #include <opc_ui/subscriptions/ops.hpp>

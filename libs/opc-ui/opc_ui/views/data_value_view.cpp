@@ -1,6 +1,6 @@
 #include <opc_ui/views/data_value_view.hpp>
 
-#include <opc_ui/server/clock_note.hpp>
+#include <opc_ui/server/page.hpp>
 #include <opc_ui/value_entry/texts.hpp>
 #include <opc_ui/views/byte_preview.hpp>
 #include <opc_ui/views/rows.hpp>

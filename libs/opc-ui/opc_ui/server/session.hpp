@@ -1,5 +1,8 @@
 // From a connection's profile id to the engine's session behind it, and the Server nodes read
 // that the server page shows. Both work on the live link alone and never wait for the engine.
+//
+// The frame's step for each connection's node and server information: answers taken up, follow-up
+// reads sent, the views' copy republished when it changed (nodes/node_cache).
 #pragma once
 
 #include <opc_ui/live/live_link.hpp>
@@ -21,5 +24,9 @@ hvx_core::Result<Session> session_for(const live::LiveLink& live, std::string_vi
 // Sends the Read of the Server nodes of the connection's first live entry (nodes/node_reads):
 // once, again when `refresh` is set; nothing without an engine or an entry.
 void read_server_nodes(live::LiveLink& live, std::string_view id, bool refresh);
+
+// Every live entry whose connection the engine lists, under one read lock; the answers used are
+// marked taken after it, and a republished copy adds 1 to `ui_revision`. Needs the engine.
+void update_server_infos(live::LiveLink& live);
 
 }  // namespace opc_ui::server
