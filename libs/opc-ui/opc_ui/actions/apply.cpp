@@ -11,11 +11,11 @@ void OpcPlugin::apply() {
     std::vector<UiAction> taken = std::exchange(frame_.actions, {});
     for (UiAction& action : taken) {
         switch (family_of(action)) {
-        case ActionFamily::Connection: connections_.act(action); break;
-        case ActionFamily::View: view_actions_.act(action); break;
-        case ActionFamily::Tool: tool_actions_.act(action); break;
-        case ActionFamily::Subscription: subscriptions_.act(action); break;
-        case ActionFamily::WatchList: watch_lists_.act(action); break;
+        case ActionFamily::Connection: flows_.connections.act(action); break;
+        case ActionFamily::View: flows_.view_actions.act(action); break;
+        case ActionFamily::Tool: flows_.tool_actions.act(action); break;
+        case ActionFamily::Subscription: flows_.subscriptions.act(action); break;
+        case ActionFamily::WatchList: flows_.watch_lists.act(action); break;
         }
     }
 }

@@ -48,14 +48,14 @@ void OpcPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
     // One frame of the pending dialog taken out of its slot; true while it stays open.
     const auto show_slot = [&](plugin::PendingDialog& shown, std::vector<UiAction>& decided) {
         if (auto* connection = std::get_if<connection_dialog::NewConn>(&shown))
-            return connection_dialog_.show(ui, *this, *connection);
+            return flows_.connection_dialog.show(ui, *this, *connection);
         if (auto* export_state = std::get_if<trust::CertExportState>(&shown)) return trust::save_as(ui, *this, *export_state);
         if (auto* transfer = std::get_if<plugin::ImportExportDialog>(&shown))
             return transfer::show(ui, *this, *transfer, frame_.requests);
         dialogs::DialogContext context{live_.store, frame_.requests};
         return dialogs::show_slot_dialog(shown, toolkit, decided, context);
     };
-    trust_.open_waiting();
+    flows_.trust.open_waiting();
     if (frame_.dialog) {
         plugin::PendingDialog shown = std::move(*frame_.dialog);
         frame_.dialog.reset();
@@ -65,14 +65,14 @@ void OpcPlugin::show_dialogs(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
         if (open && !frame_.dialog) frame_.dialog = std::move(shown);
         for (UiAction& a : decided) queue(std::move(a));
     }
-    if (trust_.prompt()) {
+    if (flows_.trust.prompt()) {
         std::vector<UiAction> decided;
-        trust_.show(toolkit, decided);
+        flows_.trust.show(toolkit, decided);
         for (UiAction& a : decided) queue(std::move(a));
     }
     // The write and the call dialog live in the operations, above the pending dialog: the call's on top.
-    value_entry::write_dialog_step(operations_.state(), snapshot(), toolkit);
-    call::call_dialog_step(operations_.state(), snapshot(), toolkit);
+    value_entry::write_dialog_step(flows_.operations.state(), snapshot(), toolkit);
+    call::call_dialog_step(flows_.operations.state(), snapshot(), toolkit);
     // What the dialog decided is done in its own frame, before the application draws the next one.
     apply();
     flush_requests(ctx);

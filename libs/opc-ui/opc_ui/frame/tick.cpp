@@ -22,15 +22,15 @@ void OpcPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
     (void)live_.secrets->store().set(&ctx.secrets);
     // The sites, the explorer's connections and the recording copy only what changed: most frames
     // copy nothing.
-    sites_.follow(ctx.sites);
+    flows_.sites.follow(ctx.sites);
     auto& ids = live_.store.connection_ids;
     if (!std::equal(ctx.connection_ids.begin(), ctx.connection_ids.end(), ids.begin(), ids.end()))
         ids.assign(ctx.connection_ids.begin(), ctx.connection_ids.end());
-    tool_actions_.follow_recording(ctx.recording);
+    flows_.tool_actions.follow_recording(ctx.recording);
     frame::keep_project_tags(live_, ctx.tags, toolkit.time());
     std::optional<ViewKey> active;
     if (ctx.active_tab)
-        active = proto::parse_own_view_key(*ctx.active_tab, [this](std::string_view id) { return connections_.lists(id); });
+        active = proto::parse_own_view_key(*ctx.active_tab, [this](std::string_view id) { return flows_.connections.lists(id); });
     update_frame(toolkit, active);
     flush_requests(ctx);
 }

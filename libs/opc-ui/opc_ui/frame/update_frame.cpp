@@ -39,22 +39,22 @@ void write_workspace(store::Writer& writer, store::Store& store, plugin::FrameSh
 void OpcPlugin::update_frame(tessel_ui::Context& toolkit, const std::optional<ViewKey>& active) {
     frame_.time = toolkit.scheduler().now();
     state::update_view_list(pages_.views, active);
-    if (live_.engine) connections_.take_engine_reports();
+    if (live_.engine) flows_.connections.take_engine_reports();
     if (live_.engine) frame::follow_up_connections(live_);
     if (live_.engine) alarms::take_alarm_results(live_);
     if (live_.engine) server::update_server_infos(live_);
-    subscriptions_.frame(toolkit.time());
+    flows_.subscriptions.frame(toolkit.time());
     address_space::search_frame(live_);
-    watch_lists_.frame();
+    flows_.watch_lists.frame();
     live::route_notices(frame_.notices, live_, frame_.requests);
-    recordings::frame_step({live_, snapshot_.snapshot, recordings_, pages_.recording_loads, tool_actions_.recording_control(),
-                            tool_actions_.recording(), options_.spawn, frame_.requests},
+    recordings::frame_step({live_, snapshot_.snapshot, recordings_, pages_.recording_loads, flows_.tool_actions.recording_control(),
+                            flows_.tool_actions.recording(), options_.spawn, frame_.requests},
                            toolkit.time());
     live::refresh_snapshot(live_, snapshot_);
     // After the snapshot: its stamp tells the step whether anything moved since it last looked.
-    trust_.rows_step();
-    operations_.take_results();
-    history_.step(toolkit);
+    flows_.trust.rows_step();
+    flows_.operations.take_results();
+    flows_.history.step(toolkit);
     frame::follow_view_focus(live_, snapshot_.snapshot, pages_.views, pages_.items);
     // The first frame also hands the saved inspector width to the window's panel.
     settings_.check(toolkit);

@@ -13,7 +13,7 @@ namespace opc_ui {
 void OpcPlugin::browse_panel(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) {
     const live::ConnSnapshot* row = snapshot().connection(id);
     const bool session_up = row && row->is_connected;
-    address_space::BrowseState& kept = view_actions_.browse();
+    address_space::BrowseState& kept = flows_.view_actions.browse();
     if (id != kept.panel.conn) {
         queue(action::BrowseConnection{std::string(id)});
         apply();
@@ -39,7 +39,7 @@ void OpcPlugin::browse_panel(halvex::PluginCtx& ctx, std::string_view id, tessel
         .expanded = browse.tree,
         .tree_changes = browse.tree_changes,
         .search = browse.filter,
-        .show_properties = view_actions_.variable_properties(),
+        .show_properties = flows_.view_actions.variable_properties(),
         .active = state::active_key(pages_.views),
         .has_engine = live_.shared != nullptr,
         .tree = kept.rows,

@@ -41,7 +41,7 @@ void OpcPlugin::open_connection(halvex::PluginCtx& ctx, std::optional<std::strin
 }
 
 void OpcPlugin::open_in_site(halvex::PluginCtx& ctx, std::string_view site) {
-    queue(action::NewConnection{sites_.name_of(ctx, site)});
+    queue(action::NewConnection{flows_.sites.name_of(ctx, site)});
     apply();
     flush_requests(ctx);
 }

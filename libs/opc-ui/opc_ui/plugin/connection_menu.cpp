@@ -9,7 +9,7 @@ namespace opc_ui {
 void OpcPlugin::connection_menu(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) {
     if (const live::ConnSnapshot* conn = snapshot_.snapshot.connection(id)) {
         std::vector<UiAction> chosen;
-        subscriptions::show_menu_entries(ui, proto::connection_menu_entries(*conn, tool_actions_.recording()), chosen);
+        subscriptions::show_menu_entries(ui, proto::connection_menu_entries(*conn, flows_.tool_actions.recording()), chosen);
         for (UiAction& action : chosen) queue(std::move(action));
     }
     apply();

@@ -36,7 +36,7 @@ void OpcPlugin::explorer_rows_filtered(halvex::PluginCtx& ctx, std::string_view 
                                        tessel_ui::Ui& ui) {
     std::vector<UiAction> chosen;
     if (const live::ConnSnapshot* conn = snapshot_.snapshot.connection(id)) {
-        const bool browsing_here = view_actions_.browse_panel().shown && view_actions_.browse_panel().conn == id;
+        const bool browsing_here = flows_.view_actions.browse_panel().shown && flows_.view_actions.browse_panel().conn == id;
         for (address_space::Row& r : address_space::rows(*conn, query, ui.colours().warn)) {
             std::vector<tree::TreePart> parts;
             for (const address_space::Badge& b : r.badges) parts.push_back(part_of(b));

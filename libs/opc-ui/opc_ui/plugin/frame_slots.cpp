@@ -13,7 +13,7 @@ std::vector<halvex::Crumb> OpcPlugin::breadcrumbs(const halvex::TabKey& tab) {
 std::vector<halvex::ProblemRow> OpcPlugin::problem_rows() { return proto::problem_rows(snapshot_.snapshot); }
 
 std::vector<halvex::ProblemRow> OpcPlugin::project_documents() {
-    return proto::watch_documents(snapshot_.snapshot, watch_lists_.summaries());
+    return proto::watch_documents(snapshot_.snapshot, flows_.watch_lists.summaries());
 }
 
 std::optional<std::string> OpcPlugin::detect_frame(std::span<const std::uint8_t> bytes) {

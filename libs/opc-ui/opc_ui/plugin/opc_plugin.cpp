@@ -22,7 +22,7 @@ OpcPlugin::OpcPlugin(const halvex::HostFolders& folders, Options options)
     // A recording tab reads from the folder the list shows, and wakes the window when it is read.
     pages_.recording_loads.dir = recordings_.folder.value_or(std::filesystem::path());
     pages_.recording_loads.repaint = wake_.handle();
-    watch_lists_.load_recent(settings_.settings().recent_watch);
+    flows_.watch_lists.load_recent(settings_.settings().recent_watch);
     live::refresh_snapshot(live_, snapshot_);
 }
 
@@ -30,11 +30,11 @@ void OpcPlugin::start_engine_side(const halvex::HostFolders& folders, const std:
     const std::uint16_t port = simulator::bench_port(options_.env);
     live_.bench_security = simulator::bench_security(options_.env);
     const trust::PkiFolder pki = trust::pki_folder(dirs, folders.temporary);
-    if (!pki.error) trust_.set_pki_root(pki.root);
+    if (!pki.error) flows_.trust.set_pki_root(pki.root);
     auto inputs = plugin::engine_inputs(pki, options_.node_name(), wake_.callback);
     plugin::Started started = plugin::start_threads(std::move(inputs), port, wake_.callback, options_.starters);
     if (started.engine) live::attach_engine(live_, std::move(*started.engine));
-    bench_thread_ = std::move(started.bench);
+    bench_.thread = std::move(started.bench);
     live_.bench_expected = started.bench_status.has_value();
     live_.bench_start = std::move(started.bench_status);
     live_.start_error = std::move(started.start_error);
@@ -56,7 +56,7 @@ void OpcPlugin::shutdown() {
     // it goes before the flush, so that the flush waits for that removal too.
     frame_.dialog.reset();
     if (live_.secrets) secret_flush_ = secrets::flush(live_.secrets, options_.secret_flush_limit);
-    bench_thread_.reset();
+    bench_.thread.reset();
     live_.engine.reset();
 }
 

@@ -12,6 +12,7 @@
 #include <opc_ui/operations/flow.hpp>
 #include <opc_ui/operations/state.hpp>
 #include <opc_ui/plugin/connections.hpp>
+#include <opc_ui/plugin/flows.hpp>
 #include <opc_ui/plugin/folders.hpp>
 #include <opc_ui/plugin/frame_shared.hpp>
 #include <opc_ui/plugin/page_state.hpp>
@@ -78,7 +79,7 @@ public:
 
     // Connects a saved profile or the bench simulator ("uasim"); the error is the text shown under
     // "Could not connect". A connect under way, or waiting for its secret, is a success.
-    hvx_core::Status connect(std::string_view id) { return connections_.connect(id); }
+    hvx_core::Status connect(std::string_view id) { return flows_.connections.connect(id); }
 
     // Appends to the action queue; nothing happens until `apply`.
     void queue(UiAction action) { frame_.actions.push_back(std::move(action)); }
@@ -94,7 +95,7 @@ public:
     // For the operations the actions call, and for tests that play the engine's part.
     live::LiveLink& live() { return live_; }
     // The subscriptions, their items pages' state, the publishing pause and the alarm actions.
-    subscriptions::Flow& subscriptions() { return subscriptions_; }
+    subscriptions::Flow& subscriptions() { return flows_.subscriptions; }
 
     // The contract.
     halvex::ProtocolKind kind() const override { return halvex::ProtocolKind::OpcUa; }
@@ -142,7 +143,7 @@ public:
     void open_in_site(halvex::PluginCtx& ctx, std::string_view site) override;
     // Files the saved connection under the site and saves the workspace (plugin/sites.hpp).
     hvx_core::Status move_connection(halvex::PluginCtx& ctx, std::string_view id, std::string_view site_id) override {
-        return sites_.move_connection(ctx, id, site_id);
+        return flows_.sites.move_connection(ctx, id, site_id);
     }
     // The connections transfer (plugin/transfer_ops.cpp): every saved connection as an entry, an
     // entry's preview, and its import as a new saved connection.
@@ -197,8 +198,7 @@ private:
     live::LiveLink live_;
     live::SnapshotState snapshot_;
     // After the live link, so that it goes first: the bench stops before the engine does.
-    std::unique_ptr<opc_engine::sim::BenchThread> bench_thread_;
-    std::shared_ptr<const opc_engine::sim::SimSetup> bench_setup_;  // the running bench's login among it
+    plugin::Bench bench_;
     plugin::PageState pages_;
     recordings::Recordings recordings_;
     plugin::FrameShared frame_;
@@ -207,25 +207,8 @@ private:
     bool shut_down_ = false;
     std::optional<secrets::FlushEnd> secret_flush_;
     // Last, as they hold references to the members above.
-    operations::Flow operations_{{live_, frame_.notices}};  // writes, calls and their facts
-    trust::Flow trust_{{live_, snapshot_.snapshot, frame_.requests, options_.spawn, wake_,
-                        [this](std::string_view id) { return connect(id); }}};
-    watch_list::Flow watch_lists_{{live_, snapshot_.snapshot, pages_.views, settings_, frame_.notices, frame_.requests,
-                                   frame_.reveals, frame_.time, pages_.notation, options_.env, options_.spawn, wake_,
-                                   [this] { return dialog_host(); }}};
-    history::Flow history_{{live_, pages_.views, frame_.requests, frame_.time, options_.env, options_.spawn, wake_,
-                            [this] { return dialog_host(); }}};
-    connection_dialog::Flow connection_dialog_{{live_, frame_.dialog, frame_.requests, wake_}};
-    subscriptions::Flow subscriptions_{{live_, snapshot_, pages_.views, pages_.items, frame_.notices, frame_.requests, frame_.dialog,
-                                        [this](UiAction& open) { view_actions_.act(open); },
-                                        [this](std::string_view id) { return connections_.engine_state(id); }}};
-    plugin::ViewActions view_actions_{{live_, snapshot_.snapshot, pages_.views, pages_.explorer, pages_.notation,
-                                       frame_.reveals, frame_.requests, frame_.dialog, watch_lists_, operations_, history_}};
-    plugin::ToolActions tool_actions_{{live_, snapshot_.snapshot, pages_.views, pages_.decoder, bench_setup_, frame_.requests}};
-    plugin::Sites sites_{{live_, snapshot_, frame_.requests, frame_.dialog}};
-    plugin::Connections connections_{{live_, snapshot_, bench_setup_, pages_.views, pages_.explorer, pages_.traces,
-                                      frame_.requests, frame_.actions, frame_.dialog, operations_, trust_, connection_dialog_,
-                                      options_.env, wake_, [this](UiAction& action) { sites_.act(action); }}};
+    plugin::Flows flows_{{live_, snapshot_, pages_, frame_, settings_, bench_.setup, options_.env, options_.spawn, wake_,
+                          [this] { return dialog_host(); }}};
 };
 
 }  // namespace opc_ui

@@ -9,7 +9,7 @@
 namespace opc_ui {
 
 std::vector<halvex::ProtocolAction> OpcPlugin::actions() {
-    return proto::palette_entries(snapshot_.snapshot.connections, subscriptions_.publishing_live());
+    return proto::palette_entries(snapshot_.snapshot.connections, flows_.subscriptions.publishing_live());
 }
 
 std::optional<halvex::ProtocolAction> OpcPlugin::discover_action() { return proto::discover_entry(); }

@@ -42,24 +42,24 @@ void recording_page(tessel_ui::Ui& ui, recordings::RecordingLoads& loads, const 
 }  // namespace
 
 void OpcPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tessel_ui::Ui& ui) {
-    const auto key = proto::parse_own_view_key(tab, [this](std::string_view id) { return connections_.lists(id); });
+    const auto key = proto::parse_own_view_key(tab, [this](std::string_view id) { return flows_.connections.lists(id); });
     if (!key) return;
     std::vector<UiAction> page_actions;
     if (key->as<ViewKey::Recording>()) {
         recording_page(ui, pages_.recording_loads, *key, page_actions);
     } else {
         const plugin::ViewPageContext context{
-            .page = {&snapshot(), &page_actions, &operations_.state(), &live_.watch_links, pages_.notation, subscriptions_.publishing_live(),
+            .page = {&snapshot(), &page_actions, &flows_.operations.state(), &live_.watch_links, pages_.notation, flows_.subscriptions.publishing_live(),
                      &live_, &pages_.traces},
             .items = &pages_.items,
-            .histories = &history_.store().histories,
+            .histories = &flows_.history.store().histories,
             .decoder_bytes = &pages_.decoder_bytes,
             .decoder = &pages_.decoder,
             .clock = {live_.clock.steady(), live_.clock.wall()},
-            .bench_user = plugin::bench_user_name(bench_setup_),
-            .watch_lists = &watch_lists_.recent(),
-            .watch_summaries = &watch_lists_.summaries(),
-            .watch_target = watch_lists_.target(),
+            .bench_user = bench_.user_name(),
+            .watch_lists = &flows_.watch_lists.recent(),
+            .watch_summaries = &flows_.watch_lists.summaries(),
+            .watch_target = flows_.watch_lists.target(),
         };
         plugin::show(ui, context, *key);
     }
@@ -71,7 +71,7 @@ void OpcPlugin::show_tab(halvex::PluginCtx& ctx, const halvex::TabKey& tab, tess
 // The OPC UA part of the application's Certificates page: our own certificate and the PKI folder's
 // rows, and what the user asked of them performed within the same frame, as the other pages do.
 void OpcPlugin::certificates_section(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) {
-    for (UiAction& action : trust::certificates_section(ui, trust_.section_rows(), snapshot_.snapshot.connections))
+    for (UiAction& action : trust::certificates_section(ui, flows_.trust.section_rows(), snapshot_.snapshot.connections))
         queue(std::move(action));
     apply();
     flush_requests(ctx);

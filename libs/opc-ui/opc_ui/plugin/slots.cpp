@@ -15,7 +15,7 @@ namespace opc_ui {
 namespace icons = tessel_ui::icons;
 
 std::vector<halvex::ConnectionSummary> OpcPlugin::connections() {
-    return proto::connection_summaries(snapshot_.snapshot, sites_.project_sites());
+    return proto::connection_summaries(snapshot_.snapshot, flows_.sites.project_sites());
 }
 
 std::vector<halvex::ConnectionNotice> OpcPlugin::connection_notices(std::string_view id) {
@@ -32,7 +32,7 @@ std::optional<halvex::TabKey> OpcPlugin::default_item(std::string_view id) {
 
 // Also notes the page among those with a tab, for the next frame's view list.
 std::optional<halvex::TabTitle> OpcPlugin::tab_title(const halvex::TabKey& tab) {
-    const auto key = proto::parse_own_view_key(tab, [this](std::string_view id) { return connections_.lists(id); });
+    const auto key = proto::parse_own_view_key(tab, [this](std::string_view id) { return flows_.connections.lists(id); });
     if (!key) return std::nullopt;
     const std::string* conn = key->connection();
     const live::ConnSnapshot* row = conn ? snapshot_.snapshot.connection(*conn) : nullptr;
@@ -51,7 +51,7 @@ void OpcPlugin::tab_closed(const halvex::TabKey& tab) { proto::tab_closed(tab, p
 
 std::vector<halvex::StatusSegment> OpcPlugin::status_bar(const halvex::ConnectionSummary* active, const halvex::TabKey& tab) {
     if (!active) return {};
-    return proto::status_segments(snapshot_.snapshot, active->id, tab, subscriptions_.publishing_live());
+    return proto::status_segments(snapshot_.snapshot, active->id, tab, flows_.subscriptions.publishing_live());
 }
 
 void OpcPlugin::set_notation(std::string_view option_id) { proto::set_notation(pages_.notation, option_id); }
@@ -60,7 +60,7 @@ bool OpcPlugin::is_connected(std::string_view id) { return proto::is_connected(s
 
 std::vector<halvex::SectionAction> OpcPlugin::section_actions(halvex::SideSection section,
                                                               std::optional<std::string_view> id) {
-    return proto::section_actions(section, id, view_actions_.variable_properties());
+    return proto::section_actions(section, id, flows_.view_actions.variable_properties());
 }
 
 std::vector<halvex::ProtocolAction> OpcPlugin::recording_rows() { return proto::recording_rows(snapshot_.snapshot); }

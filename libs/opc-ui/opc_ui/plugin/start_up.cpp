@@ -53,7 +53,7 @@ Started start_threads(engine::StartInputs inputs, std::uint16_t bench_port, std:
     return started;
 }
 
-std::string_view bench_user_name(const std::shared_ptr<const opc_engine::sim::SimSetup>& setup) {
+std::string_view Bench::user_name() const {
     return setup ? std::string_view(setup->login.user_name) : std::string_view{};
 }
 

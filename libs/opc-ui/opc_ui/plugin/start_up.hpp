@@ -53,7 +53,13 @@ struct Started {
 Started start_threads(opc_engine::engine::StartInputs inputs, std::uint16_t bench_port, std::function<void()> wake,
                       const Starters& starters = {});
 
-// The running bench's user name (its password stays with the plug-in); empty before it runs.
-std::string_view bench_user_name(const std::shared_ptr<const opc_engine::sim::SimSetup>& setup);
+// The bench simulator while it runs: its thread and its setup, the login among it.
+struct Bench {
+    std::unique_ptr<opc_engine::sim::BenchThread> thread;
+    std::shared_ptr<const opc_engine::sim::SimSetup> setup;  // set when its start-up report arrives
+
+    // The running bench's user name (its password stays with the plug-in); empty before it runs.
+    std::string_view user_name() const;
+};
 
 }  // namespace opc_ui::plugin

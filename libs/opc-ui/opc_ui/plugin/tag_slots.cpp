@@ -48,9 +48,9 @@ hvx_core::Status OpcPlugin::write_tag(halvex::PluginCtx& ctx, const halvex::proj
                                       const halvex::TagValue& value) {
     auto target = proto::tag_write_target(snapshot(), tag, value);
     if (!target) return hvx_core::fail(std::move(target.error()));
-    items::open_write_dialog(operations_.state(), target->connection, target->node);
+    items::open_write_dialog(flows_.operations.state(), target->connection, target->node);
     if (target->start_text)
-        operations_.state().write_prefill_request =
+        flows_.operations.state().write_prefill_request =
             operations::WritePrefill{{target->connection, target->node}, std::move(*target->start_text)};
     queue(action::OpenView{ViewKey::Node{target->connection, opc_core::nodeid::text::node_id_text(target->node)}});
     apply();
