@@ -68,14 +68,14 @@ struct Page {
         view.selected = "plant/line-1/dump";
     }
 
-    void frame(tessel_ui::testing::Harness& h, mqtt_ui::PayloadNotation notation) {
+    void frame(tessel_ui::testing::Harness& h, mqtt_ui::plugin::PayloadNotation notation) {
         const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &session, now_ms, notation};
         h.frame([&](tessel_ui::Ui& ui) { mqtt_ui::topics::show(ui, page, view, env); });
         actions.clear();
     }
 };
 
-void topics_page(benchmark::State& state, const std::string& payload, mqtt_ui::PayloadNotation notation) {
+void topics_page(benchmark::State& state, const std::string& payload, mqtt_ui::plugin::PayloadNotation notation) {
     Page page(payload);
     tessel_ui::testing::Harness h;
     h.move_mouse({1100, 400});  // over the inspector
@@ -83,24 +83,24 @@ void topics_page(benchmark::State& state, const std::string& payload, mqtt_ui::P
     for (auto _ : state) page.frame(h, notation);
 }
 
-void BM_TextView10MB(benchmark::State& state) { topics_page(state, text_payload(), mqtt_ui::PayloadNotation::Text); }
+void BM_TextView10MB(benchmark::State& state) { topics_page(state, text_payload(), mqtt_ui::plugin::PayloadNotation::Text); }
 BENCHMARK(BM_TextView10MB)->Unit(benchmark::kMillisecond);
 
-void BM_HexView10MB(benchmark::State& state) { topics_page(state, binary_payload(), mqtt_ui::PayloadNotation::Hex); }
+void BM_HexView10MB(benchmark::State& state) { topics_page(state, binary_payload(), mqtt_ui::plugin::PayloadNotation::Hex); }
 BENCHMARK(BM_HexView10MB)->Unit(benchmark::kMillisecond);
 
 // About 10 MB of JSON: 860,000 objects, 2.6 million rows.
-void BM_JsonTree10MB(benchmark::State& state) { topics_page(state, json_payload(860'000), mqtt_ui::PayloadNotation::Decoded); }
+void BM_JsonTree10MB(benchmark::State& state) { topics_page(state, json_payload(860'000), mqtt_ui::plugin::PayloadNotation::Decoded); }
 BENCHMARK(BM_JsonTree10MB)->Unit(benchmark::kMillisecond);
 
 void BM_JsonTree1MItems(benchmark::State& state) {
-    topics_page(state, json_payload(333'333), mqtt_ui::PayloadNotation::Decoded);
+    topics_page(state, json_payload(333'333), mqtt_ui::plugin::PayloadNotation::Decoded);
 }
 BENCHMARK(BM_JsonTree1MItems)->Unit(benchmark::kMillisecond);
 
 // The same document in the text view: one line of 10 MB, wrapped anywhere.
 void BM_OneLineTextView10MB(benchmark::State& state) {
-    topics_page(state, json_payload(860'000), mqtt_ui::PayloadNotation::Text);
+    topics_page(state, json_payload(860'000), mqtt_ui::plugin::PayloadNotation::Text);
 }
 BENCHMARK(BM_OneLineTextView10MB)->Unit(benchmark::kMillisecond);
 

@@ -55,7 +55,7 @@ void arrive(mqtt_engine::ConnState& s, const std::string& topic) {
 
 // The topics page of a session, drawn in headless frames.
 struct Page {
-    explicit Page(const mqtt_engine::ConnState& s) : page{shared, profile, {}, actions, &s, now_ms, mqtt_ui::PayloadNotation::Decoded} {
+    explicit Page(const mqtt_engine::ConnState& s) : page{shared, profile, {}, actions, &s, now_ms, mqtt_ui::plugin::PayloadNotation::Decoded} {
         profile.id = "bench";
         profile.name = "Bench";
         for (int warm = 0; warm < 3; ++warm) frame();

@@ -44,7 +44,7 @@ TEST(MqttActions, EachActionLeavesItsRequest) {
     const std::string id = PluginProbe::store(r.plugin).profiles.front().id;
     r.apply({action::Open{.conn = id, .tab = mqtt_ui::WorkspaceTab::Topics}, action::Open{.conn = id, .tab = mqtt_ui::WorkspaceTab::Topics},
              action::OpenMap{"cold-room"}, halvex::request::ShowToast{"Copied", "3 rows", "x"}, halvex::request::OpenDecoder{"mqtt5", {0xC0, 0x00}},
-             action::ShowPage{halvex::SideSection::Project}, action::SetNotation{mqtt_ui::PayloadNotation::Text}});
+             action::ShowPage{halvex::SideSection::Project}, action::SetNotation{mqtt_ui::plugin::PayloadNotation::Text}});
     const auto tabs = r.requests<halvex::OpenTab>();
     ASSERT_EQ(tabs.size(), 3u);
     EXPECT_EQ(tabs[0].key, mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Topics, id));

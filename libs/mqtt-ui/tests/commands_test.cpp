@@ -82,9 +82,9 @@ TEST(Commands, TextsAndWhatTheyMean) {
 }
 
 TEST(Commands, NotationIds) {
-    EXPECT_EQ(notation_value("decoded"), mqtt_ui::PayloadNotation::Decoded);
-    EXPECT_EQ(notation_value("text"), mqtt_ui::PayloadNotation::Text);
-    EXPECT_EQ(notation_value("hex"), mqtt_ui::PayloadNotation::Hex);
+    EXPECT_EQ(notation_value("decoded"), mqtt_ui::plugin::PayloadNotation::Decoded);
+    EXPECT_EQ(notation_value("text"), mqtt_ui::plugin::PayloadNotation::Text);
+    EXPECT_EQ(notation_value("hex"), mqtt_ui::plugin::PayloadNotation::Hex);
     EXPECT_EQ(notation_value("Hex"), std::nullopt);
     hvx_test::TempDir dir;
     MqttPlugin plugin{{std::nullopt, dir / "rec"}, MqttPlugin::Options{.start_engine = false}};

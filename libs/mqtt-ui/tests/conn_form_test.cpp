@@ -337,7 +337,7 @@ TEST(ConnForm, ASavedZeroLimitIsNeverSent) {
     p.receive_maximum = 0;
     p.maximum_packet_size = 0;
     p.identity = Anonymous{};
-    const auto settings = validate_profile(p);
+    const auto settings = plugin::validate_profile(p);
     ASSERT_TRUE(settings);
     EXPECT_FALSE(settings->receive_maximum);
     EXPECT_FALSE(settings->maximum_packet_size);

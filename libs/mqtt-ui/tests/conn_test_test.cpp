@@ -331,7 +331,7 @@ TEST_F(LiveTest, TestingTheClientIdentifierOfALiveSessionLeavesTheSessionUp) {
     saved_form.name = "Line A";
     saved_form.client_id = "live-a";
     const Profile c1 = connection_dialog::build_profile(saved_form, "c1", nullptr);
-    auto settings = validate_profile(c1);
+    auto settings = plugin::validate_profile(c1);
     ASSERT_TRUE(settings) << settings.error();
     engine->send(EngineCommand{EngineCommand::StartSession{std::move(*settings)}});
     const mqtt_engine::SessionStatus up{mqtt_engine::SessionStatus::Up{}};

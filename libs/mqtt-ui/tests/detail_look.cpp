@@ -110,7 +110,7 @@ private:
         if (scene < 2) return f_.topics_page(ui);
         // The pane alone at 440 points, where the banner's action goes under its text, and at 600.
         std::vector<mqtt_ui::plugin::MqttAction> actions;
-        const mqtt_ui::views::PageContext page{f_.shared, f_.profile, {}, actions, &f_.session, look::WorkspaceFixture::now, mqtt_ui::PayloadNotation::Decoded};
+        const mqtt_ui::views::PageContext page{f_.shared, f_.profile, {}, actions, &f_.session, look::WorkspaceFixture::now, mqtt_ui::plugin::PayloadNotation::Decoded};
         const auto& topic = f_.session.topics.find("spBv1.0/plant/DCMD/line-a/pump-2")->second;
         for (const float left : {20.0f, 500.0f})
             ui.child(tessel_ui::Rect{{left, 20}, {left == 20 ? 460.0f : 1100.0f, float(height) - 20}},

@@ -237,12 +237,12 @@ struct WorkspaceFixture {
 
     void topics_page(tessel_ui::Ui& ui) {
         std::vector<mqtt_ui::plugin::MqttAction> actions;
-        const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &session, now, mqtt_ui::PayloadNotation::Decoded};
+        const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &session, now, mqtt_ui::plugin::PayloadNotation::Decoded};
         mqtt_ui::topics::show(ui, page, topics, {maps, "/nonexistent"});
     }
     void sparkplug_page(tessel_ui::Ui& ui) {
         std::vector<mqtt_ui::plugin::MqttAction> actions;
-        const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &session, now, mqtt_ui::PayloadNotation::Decoded};
+        const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &session, now, mqtt_ui::plugin::PayloadNotation::Decoded};
         mqtt_ui::sparkplug::show(ui, page, sparkplug);
     }
     void map_page(tessel_ui::Ui& ui, bool yaml) {
@@ -258,17 +258,17 @@ struct WorkspaceFixture {
 
     void session_page(tessel_ui::Ui& ui) {
         std::vector<mqtt_ui::plugin::MqttAction> actions;
-        const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &session, now, mqtt_ui::PayloadNotation::Decoded};
+        const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &session, now, mqtt_ui::plugin::PayloadNotation::Decoded};
         mqtt_ui::session::show_session(ui, page);
     }
     void sim_page(tessel_ui::Ui& ui) {
         std::vector<mqtt_ui::plugin::MqttAction> actions;
-        const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &session, now, mqtt_ui::PayloadNotation::Decoded};
+        const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &session, now, mqtt_ui::plugin::PayloadNotation::Decoded};
         mqtt_ui::simulator::show(ui, page, &sim);
     }
     void subs_page(tessel_ui::Ui& ui) {
         std::vector<mqtt_ui::plugin::MqttAction> actions;
-        const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &session, now, mqtt_ui::PayloadNotation::Decoded};
+        const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &session, now, mqtt_ui::plugin::PayloadNotation::Decoded};
         mqtt_ui::subscriptions::show(ui, page, subs);
     }
 };

@@ -533,7 +533,7 @@ TEST(PacketsView, ATopicsPacketsAreThatTopicsAndTheSparkplugButtonsAllUnderTheNa
     const mqtt_engine::shared::State shared;
     mqtt_ui::views::SparkplugViewState sparkplug;
     const auto page = [&](tessel_ui::Ui& ui) {
-        mqtt_ui::sparkplug::show(ui, {shared, profile, {}, actions, &session, 0, mqtt_ui::PayloadNotation::Decoded}, sparkplug);
+        mqtt_ui::sparkplug::show(ui, {shared, profile, {}, actions, &session, 0, mqtt_ui::plugin::PayloadNotation::Decoded}, sparkplug);
     };
     h.frame(page);
     ASSERT_TRUE(h.item("Packets"));

@@ -57,7 +57,7 @@ struct Rig {
     template <class State, class Show>
     State& draw(WorkspaceTab tab, Show show) {
         auto& state = std::get<State>(PluginProbe::tab_views(plugin).state_to_draw(profile.id, tab));
-        const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &session, focus_now, mqtt_ui::PayloadNotation::Decoded};
+        const mqtt_ui::views::PageContext page{shared, profile, {}, actions, &session, focus_now, mqtt_ui::plugin::PayloadNotation::Decoded};
         const auto frame = [&](tessel_ui::Ui& ui) { show(ui, page, state); };
         harness.frame(frame);
         harness.frame(frame);

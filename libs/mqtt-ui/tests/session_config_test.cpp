@@ -11,7 +11,7 @@
 
 namespace {
 
-using mqtt_ui::BrokerAddress;
+using mqtt_ui::plugin::BrokerAddress;
 
 TEST(BrokerUrl, Addresses) {
     struct Case {
@@ -29,7 +29,7 @@ TEST(BrokerUrl, Addresses) {
         {"mqtt://[2001:db8::10]:20", {"2001:db8::10", 20, false}},
     };
     for (const Case& c : cases) {
-        auto got = mqtt_ui::parse_broker_url(c.url);
+        auto got = mqtt_ui::plugin::parse_broker_url(c.url);
         ASSERT_TRUE(got) << c.url << ": " << got.error();
         EXPECT_EQ(*got, c.expected) << c.url;
     }
@@ -60,7 +60,7 @@ TEST(BrokerUrl, Refusals) {
         {"mqtt://[fe80::1:1883", "Put an IPv6 address in brackets, as in mqtt://[fe80::1]:1883"},
     };
     for (const Case& c : cases) {
-        auto got = mqtt_ui::parse_broker_url(c.url);
+        auto got = mqtt_ui::plugin::parse_broker_url(c.url);
         ASSERT_FALSE(got) << c.url;
         EXPECT_EQ(got.error(), c.error) << c.url;
     }
@@ -68,7 +68,7 @@ TEST(BrokerUrl, Refusals) {
 
 TEST(ValidateProfile, PlantBrokerSettings) {
     hvx_test::ScopedEnv home("HOME", "/home/op");
-    auto s = mqtt_ui::validate_profile(mqtt_ui::store::sample_profiles()[0], hvx_core::Secret("pw"));
+    auto s = mqtt_ui::plugin::validate_profile(mqtt_ui::store::sample_profiles()[0], hvx_core::Secret("pw"));
     ASSERT_TRUE(s) << s.error();
     EXPECT_EQ(s->conn_id, "broker");
     EXPECT_EQ(s->port, 8883);
@@ -97,7 +97,7 @@ TEST(ValidateProfile, Version4DropsMqtt5ItemsAndOutOfRangeValuesAreClamped) {
     p.subs[0].nl = true;  // kept from the profile's MQTT 5 days, with the sample's RH 1 and RAP
     p.will->qos = 7;
     p.identity = mqtt_ui::store::Anonymous{};
-    auto s = mqtt_ui::validate_profile(p, hvx_core::Secret("pw"));
+    auto s = mqtt_ui::plugin::validate_profile(p, hvx_core::Secret("pw"));
     ASSERT_TRUE(s) << s.error();
     EXPECT_FALSE(s->mqtt5());
     EXPECT_FALSE(s->session_expiry_s);
@@ -110,7 +110,7 @@ TEST(ValidateProfile, Version4DropsMqtt5ItemsAndOutOfRangeValuesAreClamped) {
     EXPECT_EQ(s->will->qos, 1);
     EXPECT_FALSE(s->password) << "a password goes out only with a user name";
     p.version = 3;
-    const auto v5 = mqtt_ui::validate_profile(p);
+    const auto v5 = mqtt_ui::plugin::validate_profile(p);
     EXPECT_TRUE(v5->mqtt5());
     EXPECT_EQ(v5->initial_subs[0].opts.retain_handling, 2);
     EXPECT_TRUE(v5->initial_subs[0].opts.no_local);
@@ -122,16 +122,16 @@ TEST(ValidateProfile, SimulatorAddressRedirectsButSniKeepsTheUrlHost) {
     auto p = mqtt_ui::store::sample_profiles()[1];
     p.url = "mqtts://bench.example:8883";
     p.sim_addr = mqtt_ui::store::SocketAddress{"127.0.0.1", 41883};
-    auto s = mqtt_ui::validate_profile(p);
+    auto s = mqtt_ui::plugin::validate_profile(p);
     ASSERT_TRUE(s) << s.error();
     EXPECT_EQ(s->host, "127.0.0.1");
     EXPECT_EQ(s->port, 41883);
     EXPECT_EQ(s->sni, "bench.example");
     EXPECT_TRUE(s->tls->verify);
     p.url = "mqtt://h:1";
-    EXPECT_FALSE(mqtt_ui::validate_profile(p)->tls);
+    EXPECT_FALSE(mqtt_ui::plugin::validate_profile(p)->tls);
     p.url = "ws://h";
-    EXPECT_EQ(mqtt_ui::validate_profile(p).error(), "WebSocket brokers (ws://, wss://) are not supported yet");
+    EXPECT_EQ(mqtt_ui::plugin::validate_profile(p).error(), "WebSocket brokers (ws://, wss://) are not supported yet");
 }
 
 // Sparkplug data without a birth asks its node for a rebirth, except on a connection that must not
@@ -151,7 +151,7 @@ TEST(ValidateProfile, RebirthRequestsFollowSafetyAndSparkplug) {
     for (const auto& c : cases) {
         p.safety = c.safety;
         p.sparkplug.on = c.sparkplug;
-        auto s = mqtt_ui::validate_profile(p);
+        auto s = mqtt_ui::plugin::validate_profile(p);
         ASSERT_TRUE(s) << s.error();
         EXPECT_EQ(s->ask_rebirth, c.asks) << mqtt_ui::store::safety_text(c.safety) << " " << c.sparkplug;
     }

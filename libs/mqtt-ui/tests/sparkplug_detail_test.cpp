@@ -388,7 +388,7 @@ struct Page {
         pump.metrics = {metric("temp", 1, sp::datatype::Float, TV{TV::Float{4}}, TV{TV::Float{5}})};
         session.packets.push_back(mqtt_ui_test::sparkplug_record("spBv1.0/B/NDATA/edge", sp::MessageType::NData, 4, 77, detail_now - 1'000));
     }
-    mqtt_ui::views::PageContext page() { return {shared, profile, {}, actions, &session, detail_now, mqtt_ui::PayloadNotation::Decoded}; }
+    mqtt_ui::views::PageContext page() { return {shared, profile, {}, actions, &session, detail_now, mqtt_ui::plugin::PayloadNotation::Decoded}; }
     void frames() {
         const auto draw = [&](tessel_ui::Ui& ui) { spv::show(ui, page(), state); };
         harness.frame(draw);

@@ -44,7 +44,7 @@ struct Pages {
         session.packets.push_back(mqtt_ui_test::sparkplug_record(std::move(topic), type, seq, 100 + session.packets.size(), frame_now - 1'000));
     }
 
-    mqtt_ui::views::PageContext page() { return {shared, profile, {}, actions, &session, frame_now, mqtt_ui::PayloadNotation::Decoded}; }
+    mqtt_ui::views::PageContext page() { return {shared, profile, {}, actions, &session, frame_now, mqtt_ui::plugin::PayloadNotation::Decoded}; }
 };
 
 TEST(PagesFrame, SequenceRowClickOpensThePacketLogThere) {

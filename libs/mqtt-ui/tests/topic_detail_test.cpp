@@ -267,7 +267,7 @@ struct DetailRig {
     std::vector<mqtt_ui::plugin::MqttAction> actions;
     std::string selected;
     float width = 380;
-    mqtt_ui::PayloadNotation notation = mqtt_ui::PayloadNotation::Decoded;
+    mqtt_ui::plugin::PayloadNotation notation = mqtt_ui::plugin::PayloadNotation::Decoded;
 
     DetailRig() { profile.id = "line-1"; }
     void draw(tessel_ui::Ui& ui) {
@@ -391,7 +391,7 @@ TEST(TopicDetailFrame, ANewMessageOnTheSameTopicIsReadAfresh) {
     };
     const Bytes messages[] = {padded("one\ntwo\nthree\nfour\nfive"), padded("\xff\xfe not UTF-8"),
                               padded(R"({"a": 1, "b": 2, "c": 3})")};
-    for (const mqtt_ui::PayloadNotation view : {mqtt_ui::PayloadNotation::Decoded, mqtt_ui::PayloadNotation::Text}) {
+    for (const mqtt_ui::plugin::PayloadNotation view : {mqtt_ui::plugin::PayloadNotation::Decoded, mqtt_ui::plugin::PayloadNotation::Text}) {
         DetailRig kept;
         kept.selected = "plant/line-1/label";
         kept.notation = view;

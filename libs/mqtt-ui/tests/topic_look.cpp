@@ -139,19 +139,19 @@ private:
 
     void draw(tessel_ui::Ui& ui, int scene, int) override {
         if (scene == 0) {
-            column(ui, 0, [&](tessel_ui::Ui& col) { sections(col, f_.entries[0], f_.live, nullptr, mqtt_ui::PayloadNotation::Decoded); });
-            column(ui, 1, [&](tessel_ui::Ui& col) { sections(col, f_.entries[1], f_.bench, &f_.node, mqtt_ui::PayloadNotation::Decoded); });
-            column(ui, 2, [&](tessel_ui::Ui& col) { sections(col, f_.entries[2], f_.read_only, nullptr, mqtt_ui::PayloadNotation::Hex); });
+            column(ui, 0, [&](tessel_ui::Ui& col) { sections(col, f_.entries[0], f_.live, nullptr, mqtt_ui::plugin::PayloadNotation::Decoded); });
+            column(ui, 1, [&](tessel_ui::Ui& col) { sections(col, f_.entries[1], f_.bench, &f_.node, mqtt_ui::plugin::PayloadNotation::Decoded); });
+            column(ui, 2, [&](tessel_ui::Ui& col) { sections(col, f_.entries[2], f_.read_only, nullptr, mqtt_ui::plugin::PayloadNotation::Hex); });
         } else {
             column(ui, 0, [&](tessel_ui::Ui& col) {
-                sections(col, f_.entries[3], f_.bench, &f_.node, mqtt_ui::PayloadNotation::Text);
-                sections(col, f_.entries[4], f_.bench, nullptr, mqtt_ui::PayloadNotation::Hex);
+                sections(col, f_.entries[3], f_.bench, &f_.node, mqtt_ui::plugin::PayloadNotation::Text);
+                sections(col, f_.entries[4], f_.bench, nullptr, mqtt_ui::plugin::PayloadNotation::Hex);
             });
             column(ui, 1, [&](tessel_ui::Ui& col) {
-                sections(col, f_.entries[5], f_.live, nullptr, mqtt_ui::PayloadNotation::Decoded);
-                sections(col, f_.entries[3], f_.bench, nullptr, mqtt_ui::PayloadNotation::Decoded);
+                sections(col, f_.entries[5], f_.live, nullptr, mqtt_ui::plugin::PayloadNotation::Decoded);
+                sections(col, f_.entries[3], f_.bench, nullptr, mqtt_ui::plugin::PayloadNotation::Decoded);
             });
-            column(ui, 2, [&](tessel_ui::Ui& col) { sections(col, f_.entries[6], f_.bench, nullptr, mqtt_ui::PayloadNotation::Decoded); });
+            column(ui, 2, [&](tessel_ui::Ui& col) { sections(col, f_.entries[6], f_.bench, nullptr, mqtt_ui::plugin::PayloadNotation::Decoded); });
         }
     }
 
@@ -164,7 +164,7 @@ private:
     }
 
     void sections(tessel_ui::Ui& ui, const mqtt_engine::TopicEntry& e, const mqtt_ui::store::Profile& profile,
-                  const mqtt_engine::EdgeNodeState* node, mqtt_ui::PayloadNotation view) {
+                  const mqtt_engine::EdgeNodeState* node, mqtt_ui::plugin::PayloadNotation view) {
         const mqtt_engine::DeviceState* device = nullptr;
         if (node && e.topic.ends_with("cold-room-1")) device = &node->devices.at("cold-room-1");
         topics::payload_section(ui, {e.topic, *e.last, view, node, f_.maps, actions_});

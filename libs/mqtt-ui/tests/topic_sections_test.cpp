@@ -86,29 +86,29 @@ TEST(PayloadBody, ViewsAndNotes) {
         std::string_view topic;
         std::vector<std::uint8_t> payload;
         bool retain;
-        mqtt_ui::PayloadNotation view;
+        mqtt_ui::plugin::PayloadNotation view;
         BodyKind kind;
         std::string text;
         bool emphasis = false;
     };
     const Case cases[] = {
-        {"empty_retained_in_hex", "plant/a", {}, true, mqtt_ui::PayloadNotation::Hex, BodyKind::Note,
+        {"empty_retained_in_hex", "plant/a", {}, true, mqtt_ui::plugin::PayloadNotation::Hex, BodyKind::Note,
          "Zero-length payload: a retained empty message clears what the broker kept."},
-        {"empty_decoded", "spBv1.0/g/DDATA/n/d", {}, false, mqtt_ui::PayloadNotation::Decoded, BodyKind::Note, "Zero-length payload."},
-        {"number_text_decoded", "plant/a", text_bytes("42"), false, mqtt_ui::PayloadNotation::Decoded, BodyKind::TextBox, "42"},
-        {"binary_text", "plant/a", invalid, false, mqtt_ui::PayloadNotation::Text, BodyKind::Note,
+        {"empty_decoded", "spBv1.0/g/DDATA/n/d", {}, false, mqtt_ui::plugin::PayloadNotation::Decoded, BodyKind::Note, "Zero-length payload."},
+        {"number_text_decoded", "plant/a", text_bytes("42"), false, mqtt_ui::plugin::PayloadNotation::Decoded, BodyKind::TextBox, "42"},
+        {"binary_text", "plant/a", invalid, false, mqtt_ui::plugin::PayloadNotation::Text, BodyKind::Note,
          "Not UTF-8: 3 bytes of binary. Pick Decoded or Hex."},
-        {"binary_decoded", "plant/a", invalid, false, mqtt_ui::PayloadNotation::Decoded, BodyKind::TextBox, ""},
-        {"binary_hex", "plant/a", invalid, false, mqtt_ui::PayloadNotation::Hex, BodyKind::Hex, ""},
-        {"protobuf_text", "spBv1.0/g/DDATA/n/d", {0x08, 0xff}, false, mqtt_ui::PayloadNotation::Text, BodyKind::Note,
+        {"binary_decoded", "plant/a", invalid, false, mqtt_ui::plugin::PayloadNotation::Decoded, BodyKind::TextBox, ""},
+        {"binary_hex", "plant/a", invalid, false, mqtt_ui::plugin::PayloadNotation::Hex, BodyKind::Hex, ""},
+        {"protobuf_text", "spBv1.0/g/DDATA/n/d", {0x08, 0xff}, false, mqtt_ui::plugin::PayloadNotation::Text, BodyKind::Note,
          "Not UTF-8: 2 bytes of protobuf. Pick Decoded or Hex."},
-        {"bad_protobuf", "spBv1.0/g/NDATA/n", {0x08, 0xff}, false, mqtt_ui::PayloadNotation::Decoded, BodyKind::Note,
+        {"bad_protobuf", "spBv1.0/g/NDATA/n", {0x08, 0xff}, false, mqtt_ui::plugin::PayloadNotation::Decoded, BodyKind::Note,
          "Not a Sparkplug B payload: SpError { at: 2, message: \"varint runs past the end at byte 2\" }.", true},
-        {"ndeath_without_metrics", "spBv1.0/g/NDEATH/n", ndeath, false, mqtt_ui::PayloadNotation::Decoded, BodyKind::NoMetrics,
+        {"ndeath_without_metrics", "spBv1.0/g/NDEATH/n", ndeath, false, mqtt_ui::plugin::PayloadNotation::Decoded, BodyKind::NoMetrics,
          "No metrics: NDEATH carries only timestamp and seq."},
-        {"ddata_without_metrics", "spBv1.0/g/DDATA/n/d", ndeath, false, mqtt_ui::PayloadNotation::Decoded, BodyKind::NoMetrics,
+        {"ddata_without_metrics", "spBv1.0/g/DDATA/n/d", ndeath, false, mqtt_ui::plugin::PayloadNotation::Decoded, BodyKind::NoMetrics,
          "No metrics: DDATA carries nothing else."},
-        {"state_json_is_a_tree", "spBv1.0/STATE/host", text_bytes(R"({"online":true})"), false, mqtt_ui::PayloadNotation::Decoded,
+        {"state_json_is_a_tree", "spBv1.0/STATE/host", text_bytes(R"({"online":true})"), false, mqtt_ui::plugin::PayloadNotation::Decoded,
          BodyKind::JsonTree, ""},
     };
     for (const auto& c : cases) {
@@ -117,7 +117,7 @@ TEST(PayloadBody, ViewsAndNotes) {
         EXPECT_EQ(body.text, c.text) << c.name;
         EXPECT_EQ(body.emphasis, c.emphasis) << c.name;
     }
-    const auto footer = topics::payload_body("spBv1.0/g/NDEATH/n", message(ndeath), mqtt_ui::PayloadNotation::Decoded, {}, {}).footer;
+    const auto footer = topics::payload_body("spBv1.0/g/NDEATH/n", message(ndeath), mqtt_ui::plugin::PayloadNotation::Decoded, {}, {}).footer;
     EXPECT_EQ(footer, fmt::format("timestamp \u2014 \u00b7 seq none \u00b7 {} bytes protobuf", ndeath.size()));
 }
 
@@ -132,7 +132,7 @@ TEST(PayloadBody, AliasOnlyMetricsTakeTheirNamesFromTheEnginesBirthState) {
     map.doc.entries = {{"spBv1.0/g/DDATA/n/d", "Temperature", std::nullopt, "t", "\u00b0C"}};
     const std::vector maps{map};
     const auto payload = message(alias_only_ddata());
-    const auto named = topics::payload_body("spBv1.0/g/DDATA/n/d", payload, mqtt_ui::PayloadNotation::Decoded, &node, maps);
+    const auto named = topics::payload_body("spBv1.0/g/DDATA/n/d", payload, mqtt_ui::plugin::PayloadNotation::Decoded, &node, maps);
     ASSERT_EQ(named.kind, BodyKind::Metrics);
     ASSERT_EQ(named.metrics.size(), 1u);
     EXPECT_EQ(named.metrics[0].row.metric, "Temperature");
@@ -141,7 +141,7 @@ TEST(PayloadBody, AliasOnlyMetricsTakeTheirNamesFromTheEnginesBirthState) {
     EXPECT_EQ(named.metrics[0].unit, "\u00b0C");
     EXPECT_EQ(named.footer, fmt::format("timestamp \u2014 \u00b7 seq 4 \u00b7 {} bytes protobuf", payload.payload.size()));
 
-    const auto unborn = topics::payload_body("spBv1.0/g/DDATA/n/d", payload, mqtt_ui::PayloadNotation::Decoded, {}, maps);
+    const auto unborn = topics::payload_body("spBv1.0/g/DDATA/n/d", payload, mqtt_ui::plugin::PayloadNotation::Decoded, {}, maps);
     ASSERT_EQ(unborn.metrics.size(), 1u);
     EXPECT_EQ(unborn.metrics[0].row.metric, "unknown");
     EXPECT_TRUE(unborn.metrics[0].row.name_unknown);
@@ -194,7 +194,7 @@ TEST(PayloadBody, NamedMetricsTakeTheDatatypeOfTheirSendersBirth) {
         {"spBv1.0/g/DDATA/n/x", "?", "4294967294"},  // no birth of this device: no other's applies
     };
     for (const Case& c : cases) {
-        const auto body = topics::payload_body(c.topic, last, mqtt_ui::PayloadNotation::Decoded, &node, {});
+        const auto body = topics::payload_body(c.topic, last, mqtt_ui::plugin::PayloadNotation::Decoded, &node, {});
         ASSERT_EQ(body.metrics.size(), 1u) << c.topic;
         EXPECT_EQ(body.metrics[0].row.datatype, c.datatype) << c.topic;
         EXPECT_EQ(body.metrics[0].row.value.text, c.value) << c.topic;
@@ -222,7 +222,7 @@ TEST(PayloadSection, TheSwitchQueuesThePluginsChoice) {
     tessel_ui::testing::Harness harness;
     std::vector<mqtt_ui::plugin::MqttAction> actions;
     const auto last = message(text_bytes(R"({"t": 21.5})"));
-    mqtt_ui::PayloadNotation view = mqtt_ui::PayloadNotation::Decoded;
+    mqtt_ui::plugin::PayloadNotation view = mqtt_ui::plugin::PayloadNotation::Decoded;
     const auto draw = [&](tessel_ui::Ui& ui) { topics::payload_section(ui, {"plant/a", last, view, nullptr, {}, actions}); };
     harness.frame(draw);
     const tessel_ui::Rect heading = harness.rect("Payload");
@@ -234,7 +234,7 @@ TEST(PayloadSection, TheSwitchQueuesThePluginsChoice) {
     ASSERT_EQ(actions.size(), 1u);
     const auto* set = std::get_if<action::SetNotation>(&actions[0]);
     ASSERT_TRUE(set);
-    EXPECT_EQ(set->notation, mqtt_ui::PayloadNotation::Hex);
+    EXPECT_EQ(set->notation, mqtt_ui::plugin::PayloadNotation::Hex);
 }
 
 TEST(ChartSection, SeriesNameUnitAndColour) {

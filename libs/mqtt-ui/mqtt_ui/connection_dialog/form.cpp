@@ -57,7 +57,7 @@ std::optional<std::uint64_t> parse_form_number(std::string_view text) {
 }
 
 bool is_tls_url(std::string_view url) {
-    const auto address = parse_broker_url(url);
+    const auto address = plugin::parse_broker_url(url);
     return address && address->tls;
 }
 
@@ -173,7 +173,7 @@ store::Profile build_profile(const NewConnForm& form, std::string_view id, const
 
 std::optional<std::string> form_problem(const NewConnForm& form) {
     if (trim(form.name).empty()) return "Give the connection a name";
-    const auto address = parse_broker_url(form.url);
+    const auto address = plugin::parse_broker_url(form.url);
     if (!address) return address.error();
     if (!parse_at_most(form.keep_alive, u16_max)) return "Keep alive is a number of seconds";
     if (form.identity == identity_certificate && (!address->tls || trim(form.cert).empty()))
@@ -183,7 +183,7 @@ std::optional<std::string> form_problem(const NewConnForm& form) {
 
 // The same guard as every connect road, on the profile the form stands for; only the hint is added.
 std::optional<Refusal> send_guard(const NewConnForm& form) {
-    auto refused = password_guard(build_profile(form, "", nullptr));
+    auto refused = plugin::password_guard(build_profile(form, "", nullptr));
     if (!refused) return std::nullopt;
     std::string hint = is_tls_url(form.url) ? "turn verification on or trust its CA" : "use mqtts://";
     return Refusal{std::move(*refused), std::move(hint)};

@@ -66,11 +66,11 @@ TestFailed failed(const ConnState& entry, std::string fallback) {
 // any. Without an identifier the broker assigns one, so nothing is taken over.
 const store::Profile* holder_of_client_id(const store::Profile& tested, const std::vector<store::Profile>& profiles, const SessionLookup& held) {
     if (tested.client_id.empty() || !held) return nullptr;
-    const auto broker = parse_broker_url(tested.url);
+    const auto broker = plugin::parse_broker_url(tested.url);
     if (!broker) return nullptr;
     const auto found = std::find_if(profiles.begin(), profiles.end(), [&](const store::Profile& p) {
         if (p.client_id != tested.client_id) return false;
-        const auto other = parse_broker_url(p.url);
+        const auto other = plugin::parse_broker_url(p.url);
         return other && other->host == broker->host && other->port == broker->port && held(p.id);
     });
     return found == profiles.end() ? nullptr : &*found;
@@ -109,7 +109,7 @@ void start_test(connection_dialog::NewConnForm& form, const std::vector<store::P
     else if (form.editing)
         if (const auto cached = secret_cache.find(*form.editing); cached != secret_cache.end()) password = cached->second;
 
-    auto settings = validate_profile(profile, std::move(password));
+    auto settings = plugin::validate_profile(profile, std::move(password));
     if (!settings) {
         form.test = TestFailed{std::move(settings.error()), ""};
         return;

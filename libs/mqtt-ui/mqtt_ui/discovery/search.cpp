@@ -135,7 +135,7 @@ connection_dialog::NewConnForm form_for(const ListedBroker& broker, std::string_
 const store::Profile* saved_profile_for(const ListedBroker& listed_broker, const std::vector<store::Profile>& profiles) {
     const DiscoveredBroker& b = listed_broker.broker;
     for (const store::Profile& p : profiles) {
-        auto parsed = parse_broker_url(p.url);
+        auto parsed = plugin::parse_broker_url(p.url);
         if (!parsed) continue;
         if (p.sim_addr && p.sim_addr->port == b.port) {
             asio::error_code ec;

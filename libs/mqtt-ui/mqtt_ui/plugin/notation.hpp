@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace mqtt_ui {
+namespace mqtt_ui::plugin {
 
 enum class PayloadNotation : std::uint8_t {
     Decoded,  // Sparkplug B and JSON decoded, else the text
@@ -11,4 +11,4 @@ enum class PayloadNotation : std::uint8_t {
     Hex,      // the bytes
 };
 
-}  // namespace mqtt_ui
+}  // namespace mqtt_ui::plugin

@@ -9,7 +9,7 @@
 #include <charconv>
 #include <cstdlib>
 
-namespace mqtt_ui {
+namespace mqtt_ui::plugin {
 namespace {
 
 std::string_view trim(std::string_view s) {
@@ -168,9 +168,9 @@ hvx_core::Result<mqtt_engine::SessionSettings> validate_profile(const store::Pro
     return s;
 }
 
-}  // namespace mqtt_ui
+}  // namespace mqtt_ui::plugin
 
-namespace mqtt_ui {
+namespace mqtt_ui::plugin {
 
 std::optional<std::string> password_guard(const store::Profile& p) {
     if (!std::holds_alternative<store::Username>(p.identity)) return std::nullopt;
@@ -181,4 +181,4 @@ std::optional<std::string> password_guard(const store::Profile& p) {
     return std::nullopt;
 }
 
-}  // namespace mqtt_ui
+}  // namespace mqtt_ui::plugin

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-namespace mqtt_ui {
+namespace mqtt_ui::plugin {
 
 struct BrokerAddress {
     std::string host;
@@ -39,12 +39,12 @@ hvx_core::Result<mqtt_engine::SessionSettings> validate_profile(const store::Pro
                                                                 std::optional<hvx_core::Secret> password = {},
                                                                 std::optional<hvx_core::Secret> key_passphrase = {});
 
-}  // namespace mqtt_ui
+}  // namespace mqtt_ui::plugin
 
-namespace mqtt_ui {
+namespace mqtt_ui::plugin {
 
 // Why a user-name login must not go out as the profile stands: over TLS without verification, or
 // over plain TCP to a live plant. None: it may be sent.
 std::optional<std::string> password_guard(const store::Profile& profile);
 
-}  // namespace mqtt_ui
+}  // namespace mqtt_ui::plugin

@@ -22,7 +22,7 @@ namespace icons = tessel_ui::icons;
 // "host:port" of a URL that reads, an IPv6 host in brackets so that its port stays apart; the
 // URL as typed otherwise.
 std::string broker_text(std::string_view url) {
-    const auto address = parse_broker_url(url);
+    const auto address = plugin::parse_broker_url(url);
     if (!address) return std::string(url);
     return hvx_core::host_port(address->host, address->port);
 }

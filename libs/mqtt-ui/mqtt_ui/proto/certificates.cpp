@@ -37,7 +37,7 @@ const std::vector<mqtt_engine::CertSummary>& cert_cache_lookup(CertCache& cache,
     if (const auto found = cache.find(profile.id); found != cache.end()) return found->second;
     std::vector<mqtt_engine::CertSummary> certs;
     if (const auto* identity = std::get_if<store::Certificate>(&profile.identity)) {
-        certs = mqtt_engine::read_pem_certificates(read_small_file(expand_home(identity->cert)));
+        certs = mqtt_engine::read_pem_certificates(read_small_file(plugin::expand_home(identity->cert)));
         if (certs.size() > 1) certs.resize(1);
     }
     return cache.emplace(profile.id, std::move(certs)).first->second;

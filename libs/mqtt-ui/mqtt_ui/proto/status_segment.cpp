@@ -28,7 +28,7 @@ StatusSegment item(std::string text, StatusPlace place, halvex::Glyph icon = {})
 std::string tls_text(const store::Profile& p, const mqtt_engine::ConnState* session, bool client_certificate) {
     if (session && session->tls_info)
         return client_certificate ? fmt::format("mutual {}", session->tls_info->version) : session->tls_info->version;
-    const auto address = parse_broker_url(p.url);
+    const auto address = plugin::parse_broker_url(p.url);
     return address && address->tls ? "TLS" : "no TLS";
 }
 

@@ -78,7 +78,7 @@ void tls_card(Ui& ui, const views::PageContext& page) {
     tessel_ui::widgets::section_header(ui, "TLS", std::nullopt, true);
     const auto& tls = page.session->tls_info;
     if (!tls) {
-        const auto address = parse_broker_url(page.profile.url);
+        const auto address = plugin::parse_broker_url(page.profile.url);
         note(ui, "\uE10C", fmt::format("Plain TCP on port {}: anyone on this network reads the packets. Fine for the bench, never for a plant.",
                                        address ? address->port : 0));
         return;

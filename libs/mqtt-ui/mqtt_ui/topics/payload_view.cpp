@@ -87,19 +87,19 @@ struct BodyShape {
     bool payload_text = false;  // the text box shows the payload as it stands
 };
 
-BodyShape body_shape(std::string_view topic, const mqtt_engine::LastMessage& last, PayloadNotation view,
+BodyShape body_shape(std::string_view topic, const mqtt_engine::LastMessage& last, plugin::PayloadNotation view,
                      const mqtt_engine::EdgeNodeState* node, std::span<const topic_maps::TopicMap> maps, const PayloadFacts& facts) {
     const std::span<const std::uint8_t> bytes = last.payload;
     if (bytes.empty())
         return {note(tessel_ui::icons::info, last.retain ? "Zero-length payload: a retained empty message clears what the broker kept."
                                              : "Zero-length payload.")};
     const bool sparkplug = facts.kind == PayloadKind::Sparkplug;
-    if (view == PayloadNotation::Hex) {
+    if (view == plugin::PayloadNotation::Hex) {
         PayloadBody body;
         body.kind = BodyKind::Hex;
         return {std::move(body)};
     }
-    if (view == PayloadNotation::Text) {
+    if (view == plugin::PayloadNotation::Text) {
         if (facts.utf8) return {text_box({}), true};
         return {note(binary_glyph, fmt::format("Not UTF-8: {} bytes of {}. Pick Decoded or Hex.", bytes.size(),
                                                sparkplug ? "protobuf" : "binary"))};
@@ -115,7 +115,7 @@ BodyShape body_shape(std::string_view topic, const mqtt_engine::LastMessage& las
 
 }  // namespace
 
-PayloadBody payload_body(std::string_view topic, const mqtt_engine::LastMessage& last, PayloadNotation view,
+PayloadBody payload_body(std::string_view topic, const mqtt_engine::LastMessage& last, plugin::PayloadNotation view,
                          const mqtt_engine::EdgeNodeState* node, std::span<const topic_maps::TopicMap> maps) {
     PayloadFacts facts = payload_facts(topic, last.payload);
     BodyShape shape = body_shape(topic, last, view, node, maps, facts);
@@ -235,17 +235,17 @@ void payload_section(Ui& ui, const PayloadSection& in) {
                             c.text_muted);
     }
     static const std::array<views::OptionItem, 3> views{{
-        {.label = "Decoded", .value = std::to_underlying(PayloadNotation::Decoded)},
-        {.label = "Text", .value = std::to_underlying(PayloadNotation::Text)},
-        {.label = "Hex", .value = std::to_underlying(PayloadNotation::Hex)},
+        {.label = "Decoded", .value = std::to_underlying(plugin::PayloadNotation::Decoded)},
+        {.label = "Text", .value = std::to_underlying(plugin::PayloadNotation::Text)},
+        {.label = "Hex", .value = std::to_underlying(plugin::PayloadNotation::Hex)},
     }};
     std::uint8_t view = std::to_underlying(in.view);
     ui.horizontal([&](Ui& row) {
         row.add_space(12);
-        if (views::option_picker(row, view, views)) in.actions.push_back(plugin::action::SetNotation{PayloadNotation(view)});
+        if (views::option_picker(row, view, views)) in.actions.push_back(plugin::action::SetNotation{plugin::PayloadNotation(view)});
     });
     ui.add_space(6);
-    body(ui, in, body_shape(in.topic, in.last, PayloadNotation(view), in.node, in.maps, facts), facts);
+    body(ui, in, body_shape(in.topic, in.last, plugin::PayloadNotation(view), in.node, in.maps, facts), facts);
 }
 
 }  // namespace mqtt_ui::topics

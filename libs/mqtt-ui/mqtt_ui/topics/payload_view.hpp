@@ -51,7 +51,7 @@ struct PayloadBody {
 // The body of the payload section for the last message on `topic` in `view`. `node` is the topic's
 // edge node, whose births name and type the metrics (see `sparkplug::birth_metric`); none when the
 // session does not know it.
-PayloadBody payload_body(std::string_view topic, const mqtt_engine::LastMessage& last, PayloadNotation view,
+PayloadBody payload_body(std::string_view topic, const mqtt_engine::LastMessage& last, plugin::PayloadNotation view,
                          const mqtt_engine::EdgeNodeState* node, std::span<const topic_maps::TopicMap> maps);
 
 // The unit of `name` on `topic` from the first loaded map that gives one.
@@ -63,7 +63,7 @@ void payload_text_box(tessel_ui::Ui& ui, std::string_view text);
 struct PayloadSection {
     std::string_view topic;
     const mqtt_engine::LastMessage& last;
-    PayloadNotation view = PayloadNotation::Decoded;  // the plug-in's choice
+    plugin::PayloadNotation view = plugin::PayloadNotation::Decoded;  // the plug-in's choice
     const mqtt_engine::EdgeNodeState* node = nullptr;  // the topic's edge node, when the session knows it
     std::span<const topic_maps::TopicMap> maps;
     std::vector<plugin::MqttAction>& actions;         // a switch to another view goes out as SetNotation

@@ -34,7 +34,7 @@ struct PageContext {
     std::vector<plugin::MqttAction>& actions;
     const mqtt_engine::ConnState* session = nullptr;        // the connection's entry, if any
     std::int64_t now_ms = 0;                                // one "now" for the whole frame
-    PayloadNotation notation = PayloadNotation::Decoded;
+    plugin::PayloadNotation notation = plugin::PayloadNotation::Decoded;
 };
 
 // The subscriptions page's selection. Rows are named by their filter: MQTT 3.1.1 subscriptions, and
