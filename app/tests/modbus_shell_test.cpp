@@ -314,10 +314,10 @@ TEST(ModbusShell, WritingATagOpensThePluginsWriteDialogAndSendsNothing) {
 
     shell.app->queue(frame::act::WriteTag{"cr.setpoint"});
     shell.app->drain_actions();
-    ASSERT_TRUE(shell.modbus->dialogs().write) << (shell.app->notice() ? shell.app->notice()->body : "no toast");
-    EXPECT_EQ(shell.modbus->dialogs().write->connection, "simulator-client");
-    EXPECT_EQ(shell.modbus->dialogs().write->unit, 10);
-    EXPECT_EQ(map->registers[shell.modbus->dialogs().write->register_index].address, 3u);
+    ASSERT_TRUE(mb_ui_test::PluginProbe::dialogs(*shell.modbus).write) << (shell.app->notice() ? shell.app->notice()->body : "no toast");
+    EXPECT_EQ(mb_ui_test::PluginProbe::dialogs(*shell.modbus).write->connection, "simulator-client");
+    EXPECT_EQ(mb_ui_test::PluginProbe::dialogs(*shell.modbus).write->unit, 10);
+    EXPECT_EQ(map->registers[mb_ui_test::PluginProbe::dialogs(*shell.modbus).write->register_index].address, 3u);
     EXPECT_FALSE(shell.app->notice());
     EXPECT_TRUE(shell.modbus->engine().commands().empty()) << "nothing goes to the engine before the dialog is answered";
 
@@ -326,7 +326,7 @@ TEST(ModbusShell, WritingATagOpensThePluginsWriteDialogAndSendsNothing) {
     halvex_test::AppProbe::project(*shell.app).tags[0].address = project::ModbusAddress{10, 60};
     shell.app->queue(frame::act::WriteTag{"cr.setpoint"});
     shell.app->drain_actions();
-    EXPECT_FALSE(shell.modbus->dialogs().write);
+    EXPECT_FALSE(mb_ui_test::PluginProbe::dialogs(*shell.modbus).write);
     ASSERT_TRUE(shell.app->notice());
     EXPECT_EQ(shell.app->notice()->title, "Setpoint cannot be written");
     EXPECT_EQ(shell.app->notice()->body, "Register 60 is not in cold-room-controller.mbmap.json: add it to the map");
@@ -350,7 +350,7 @@ TEST(ModbusShell, WritingATagOfTheSimulatorPointsToTheSimulatorTab) {
     shell.frames(3);
     ASSERT_TRUE(shell.harness->item("Write…"));
     shell.click(shell.harness->rect("Write…").centre());
-    EXPECT_FALSE(shell.modbus->dialogs().write);
+    EXPECT_FALSE(mb_ui_test::PluginProbe::dialogs(*shell.modbus).write);
     ASSERT_TRUE(shell.app->notice());
     EXPECT_EQ(shell.app->notice()->title, "Setpoint cannot be written");
     EXPECT_EQ(shell.app->notice()->body, "Simulator is the simulator: edit its values in the Simulator tab");

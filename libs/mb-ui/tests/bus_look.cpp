@@ -59,9 +59,9 @@ private:
         } else {
             // The page's scan of the folder runs here, between the plug-in's scan steps, as the
             // worker thread would run it between frames.
-            plugin_->recordings().follow_scan();
+            mb_ui_test::PluginProbe::recordings(*plugin_).follow_scan();
             for (auto& scan : std::exchange(scans_, {})) scan();
-            plugin_->recordings().follow_scan();
+            mb_ui_test::PluginProbe::recordings(*plugin_).follow_scan();
             mb_ui::ViewCtx view(*plugin_);
             mb_ui::recordings::show(ui, view, recordings_);
             if (frame == 2 && !recordings_.list.entries.empty()) recordings_.pending_delete = recordings_.list.entries.front();

@@ -33,7 +33,7 @@ TEST(BusPty, TheRtuLineOnTheSimulatorsPtyShowsItsTransactions) {
     mb_ui::ModbusPlugin plugin(folders);
     ASSERT_TRUE(plugin.engine().running());
     mb_ui_test::Wakes wakes;
-    plugin.host().set_window_repaint(wakes.handle());
+    mb_ui_test::PluginProbe::host(plugin).set_window_repaint(wakes.handle());
     tessel_ui::testing::Harness harness({{1400, 900}});
     halvex_test::CtxFixture f;
     plugin.tick(f.ctx, harness.ctx());

@@ -407,7 +407,7 @@ TEST(ModbusDuplicate, CopiesTheSshSecretsToTheNewId) {
     ASSERT_TRUE(secrets.write(mb_ui::ssh_secret_name("tunnel", false), hvx_core::Secret("pw")));
     PluginProbe::store(*b.plugin).secrets->set(&secrets);
     PluginProbe::statuses(*b.plugin).mark_dirty();
-    b.plugin->refresh_status();
+    mb_ui_test::PluginProbe::refresh_status(*b.plugin);
     mb_ui::explorer::apply(*b.plugin, b.f.requests, {mb_ui::explorer::ExplorerAction::Duplicate{"tunnel"}});
     EXPECT_EQ(b.toast_titles(), std::vector<std::string>{"Connection duplicated"});
     const auto* copy = b.plugin->store().saved("line-tunnel-copy");
@@ -438,7 +438,7 @@ TEST(ModbusExplorerSaves, ARefusedSaveIsToldAndNeitherTheEngineNorTheSecretsFoll
         ASSERT_TRUE(secrets.write(mb_ui::ssh_secret_name("tunnel", false), hvx_core::Secret("pw")));
         PluginProbe::store(*b.plugin).secrets->set(&secrets);
         PluginProbe::statuses(*b.plugin).mark_dirty();
-        b.plugin->refresh_status();
+        mb_ui_test::PluginProbe::refresh_status(*b.plugin);
         PluginProbe::store(*b.plugin).save_blocked = "connections.json cannot be read";
         b.take_commands();
         const auto ids = [&] {

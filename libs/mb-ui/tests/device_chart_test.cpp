@@ -8,6 +8,7 @@
 #include "engine_wakes.hpp"
 
 #include <mb_ui/plugin/plugin.hpp>
+#include <mb_ui_testing/plugin_probe.hpp>
 #include <mb_ui/proto/view_keys.hpp>
 
 #include <halvex_testing/mock_protocol.hpp>
@@ -204,7 +205,7 @@ TEST(DeviceChartEndToEnd, TheChartSubTabPlotsWhatTheBenchSimulatorServes) {
     mb_ui::ModbusPlugin plugin(folders);
     ASSERT_TRUE(plugin.engine().running());
     mb_ui_test::Wakes wakes;
-    plugin.host().set_window_repaint(wakes.handle());
+    mb_ui_test::PluginProbe::host(plugin).set_window_repaint(wakes.handle());
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
     auto tab = mb_ui::proto::view_key(mb_ui::proto::Device{10}, "simulator");

@@ -64,7 +64,7 @@ TEST(DevicePageEndToEnd, TheRegisterTableShowsWhatTheBenchSimulatorServes) {
     mb_ui::ModbusPlugin plugin(folders);
     ASSERT_TRUE(plugin.engine().running());
     Wakes wakes;
-    plugin.host().set_window_repaint(wakes.handle());
+    mb_ui_test::PluginProbe::host(plugin).set_window_repaint(wakes.handle());
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
     plugin.tick(f.ctx, harness.ctx());

@@ -54,7 +54,7 @@ struct DeviceWrites : ::testing::Test {
         }));
         plugin.emplace(folders);
         ASSERT_TRUE(plugin->engine().running());
-        plugin->host().set_window_repaint(wakes.handle());
+        mb_ui_test::PluginProbe::host(*plugin).set_window_repaint(wakes.handle());
         frame();
         ASSERT_TRUE(wakes.until([&] {
             frame();
@@ -128,7 +128,7 @@ TEST_F(DeviceWrites, EnterInTheWriteDialogWritesAndTheTableUnderItTakesNoKey) {
     const ImVec2 at = cell_point(row_of(defrost), true);
     click(at);
     click(at);
-    ASSERT_TRUE(plugin->dialogs().write) << "the double-click opened the write dialog";
+    ASSERT_TRUE(mb_ui_test::PluginProbe::dialogs(*plugin).write) << "the double-click opened the write dialog";
     frame();
     frame();
     const auto selected = view().selected;
@@ -137,8 +137,8 @@ TEST_F(DeviceWrites, EnterInTheWriteDialogWritesAndTheTableUnderItTakesNoKey) {
         frame();
     }
     EXPECT_EQ(view().selected, selected) << "the table's selection stays";
-    ASSERT_TRUE(plugin->dialogs().write);
-    EXPECT_TRUE(plugin->dialogs().write->pending_write) << "the Enter sent the write";
+    ASSERT_TRUE(mb_ui_test::PluginProbe::dialogs(*plugin).write);
+    EXPECT_TRUE(mb_ui_test::PluginProbe::dialogs(*plugin).write->pending_write) << "the Enter sent the write";
 }
 
 TEST_F(DeviceWrites, ADoubleClickedValueIsWrittenThroughTheDialogAndVerified) {
@@ -156,9 +156,9 @@ TEST_F(DeviceWrites, ADoubleClickedValueIsWrittenThroughTheDialogAndVerified) {
     const ImVec2 at = cell_point(row_of(defrost), true);
     click(at);
     click(at);
-    ASSERT_TRUE(plugin->dialogs().write) << "the double-click opened the write dialog";
-    EXPECT_EQ(plugin->dialogs().write->register_index, defrost);
-    EXPECT_EQ(plugin->dialogs().write->value_text, shown) << "it starts from the shown value";
+    ASSERT_TRUE(mb_ui_test::PluginProbe::dialogs(*plugin).write) << "the double-click opened the write dialog";
+    EXPECT_EQ(mb_ui_test::PluginProbe::dialogs(*plugin).write->register_index, defrost);
+    EXPECT_EQ(mb_ui_test::PluginProbe::dialogs(*plugin).write->value_text, shown) << "it starts from the shown value";
 
     // The plant moves on while the dialog is open; the write puts the value back.
     const double moved = served == 20 ? 21 : 20;
@@ -171,7 +171,7 @@ TEST_F(DeviceWrites, ADoubleClickedValueIsWrittenThroughTheDialogAndVerified) {
     ASSERT_TRUE(harness.item("Write defrost_interval"));
     ASSERT_EQ(harness.item("Write defrost_interval")->sense, tessel_ui::Sense::Click);
     click(harness.rect("Write defrost_interval").centre());
-    ASSERT_TRUE(plugin->dialogs().write && plugin->dialogs().write->pending_write) << "the click sent the write";
+    ASSERT_TRUE(mb_ui_test::PluginProbe::dialogs(*plugin).write && mb_ui_test::PluginProbe::dialogs(*plugin).write->pending_write) << "the click sent the write";
     ASSERT_TRUE(wakes.until([&] {
         frame();
         return simulated(defrost) == served && !toasts().empty();
@@ -179,7 +179,7 @@ TEST_F(DeviceWrites, ADoubleClickedValueIsWrittenThroughTheDialogAndVerified) {
     EXPECT_EQ(toasts(), std::vector<std::string>{"defrost_interval written and verified"});
     ASSERT_TRUE(harness.item("Done"));
     click(harness.rect("Done").centre());
-    EXPECT_FALSE(plugin->dialogs().write);
+    EXPECT_FALSE(mb_ui_test::PluginProbe::dialogs(*plugin).write);
 
     // The inspector lists the write with its verdict.
     ASSERT_TRUE(wakes.until([&] {
@@ -274,7 +274,7 @@ TEST_F(DeviceWrites, OnALivePlantNothingIsSentBeforeTheNameIsTyped) {
     frame();
     const auto track = harness.rect("coil-value-chooser");
     click({before != 0 ? track.min.x + 12 : track.max.x - 12, track.centre().y});
-    ASSERT_TRUE(plugin->dialogs().write) << "a live plant's coil goes through the write dialog";
+    ASSERT_TRUE(mb_ui_test::PluginProbe::dialogs(*plugin).write) << "a live plant's coil goes through the write dialog";
     EXPECT_FALSE(view().device->coil.id);
 
     frame();

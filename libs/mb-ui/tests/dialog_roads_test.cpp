@@ -59,19 +59,19 @@ TEST_F(Dialogs, DeleteAsksFirstAndEscapeOrCancelKeepTheConnection) {
     ASSERT_TRUE(h.item("Cancel"));
     h.press_key(tessel_ui::Key::Escape);
     frame();
-    EXPECT_FALSE(plugin->dialogs().confirmation) << "Escape closes the confirmation";
+    EXPECT_FALSE(mb_ui_test::PluginProbe::dialogs(*plugin).confirmation) << "Escape closes the confirmation";
     EXPECT_TRUE(plugin->store().saved("simulator")) << "and deletes nothing";
 
     ask_delete();
     frame();
     h.click(h.rect("Cancel").centre(), [&](tessel_ui::Ui& ui) { plugin->show_dialogs(f.ctx, ui); });
-    EXPECT_FALSE(plugin->dialogs().confirmation);
+    EXPECT_FALSE(mb_ui_test::PluginProbe::dialogs(*plugin).confirmation);
     EXPECT_TRUE(plugin->store().saved("simulator"));
 
     ask_delete();
     frame();
     h.click(h.rect("Delete").centre(), [&](tessel_ui::Ui& ui) { plugin->show_dialogs(f.ctx, ui); });
-    EXPECT_FALSE(plugin->dialogs().confirmation);
+    EXPECT_FALSE(mb_ui_test::PluginProbe::dialogs(*plugin).confirmation);
     EXPECT_FALSE(plugin->store().saved("simulator")) << "Delete deletes in the same frame";
     EXPECT_TRUE(plugin->store().saved("simulator-client"));
 }
@@ -79,7 +79,7 @@ TEST_F(Dialogs, DeleteAsksFirstAndEscapeOrCancelKeepTheConnection) {
 TEST_F(Dialogs, TheWriteCommandAndATagWriteOpenTheWriteDialogInPlaceOfAnyOther) {
     ask_delete();
     plugin->run_command(f.ctx, "write:simulator-client:10:7:12");
-    ASSERT_TRUE(plugin->dialogs().write);
+    ASSERT_TRUE(mb_ui_test::PluginProbe::dialogs(*plugin).write);
     EXPECT_FALSE(PluginProbe::dialogs(*plugin).confirmation) << "one dialog at a time";
     EXPECT_EQ(PluginProbe::dialogs(*plugin).write->connection, "simulator-client");
     EXPECT_EQ(PluginProbe::dialogs(*plugin).write->unit, 10);
@@ -90,7 +90,7 @@ TEST_F(Dialogs, TheWriteCommandAndATagWriteOpenTheWriteDialogInPlaceOfAnyOther) 
     plugin->run_command(f.ctx, "write:nobody:10:7:12");
     plugin->run_command(f.ctx, "write:simulator-client:300:7");
     plugin->run_command(f.ctx, "write:simulator:10:7:12");
-    EXPECT_FALSE(plugin->dialogs().write)
+    EXPECT_FALSE(mb_ui_test::PluginProbe::dialogs(*plugin).write)
         << "only a saved connection and a unit number open it, and never on the simulator, which the engine sends no write to";
 
     // A tag write opens it on the register at the tag's address, from the engine's reading of it
@@ -105,7 +105,7 @@ TEST_F(Dialogs, TheWriteCommandAndATagWriteOpenTheWriteDialogInPlaceOfAnyOther) 
     for (const auto& [reg, first_text] : {std::pair<std::uint16_t, std::string>{3, "-18.0"}, {4, ""}}) {
         ASSERT_TRUE(plugin->write_tag(f.ctx, tag_at("simulator-client", halvex::project::ModbusAddress{10, reg}),
                                       halvex::TagValue{std::int64_t{12}}));
-        ASSERT_TRUE(plugin->dialogs().write);
+        ASSERT_TRUE(mb_ui_test::PluginProbe::dialogs(*plugin).write);
         EXPECT_FALSE(PluginProbe::dialogs(*plugin).confirmation) << "one dialog at a time";
         EXPECT_EQ(PluginProbe::dialogs(*plugin).write->connection, "simulator-client");
         EXPECT_EQ(PluginProbe::dialogs(*plugin).write->unit, 10);
@@ -160,7 +160,7 @@ TEST_F(Dialogs, ATagWriteIsRefusedInOneSentenceNamingTheRemedy) {
         const auto written = plugin->write_tag(f.ctx, tag_at(c.connection, c.address), halvex::TagValue{std::int64_t{12}});
         ASSERT_FALSE(written) << c.refusal;
         EXPECT_EQ(written.error(), c.refusal);
-        EXPECT_FALSE(plugin->dialogs().write) << c.refusal;
+        EXPECT_FALSE(mb_ui_test::PluginProbe::dialogs(*plugin).write) << c.refusal;
     }
 }
 

@@ -100,7 +100,7 @@ public:
         mb_ui::ModbusPlugin::Options options;
         options.start_engine = false;
         plugin_.emplace(mb_ui::ModbusPlugin::Folders{dir / "modbus", dir / "modbus" / "maps", dir / "modbus" / "recordings"}, options);
-        plugin_->host().follow_sites(std::vector<halvex::project::ProjectSite>{{"bench", "Bench"}, {"cold", "Cold storage plant"}});
+        mb_ui_test::PluginProbe::host(*plugin_).follow_sites(std::vector<halvex::project::ProjectSite>{{"bench", "Bench"}, {"cold", "Cold storage plant"}});
         // Another connection on the FTDI adapter: its row shows the "in use by" pill with its dot.
         mb_engine::ConnectionProfile boiler;
         boiler.id = "boiler-bus";

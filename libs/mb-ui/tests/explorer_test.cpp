@@ -218,9 +218,9 @@ TEST_F(Shown, TheSimulatorMenuOffersItsOwnEntriesAndDeleteAsksFirst) {
     for (const char* hidden : {"Bus", "Devices", "Traffic", "Scan unit IDs", "Read or write an address…", "Retry"})
         EXPECT_FALSE(h.item(hidden)) << hidden;
     h.click(h.rect("Delete connection…").centre(), menu);
-    ASSERT_TRUE(plugin->dialogs().confirmation);
-    EXPECT_EQ(plugin->dialogs().confirmation->title, "Delete connection");
-    EXPECT_NE(plugin->dialogs().confirmation->message.find("the connection \"Simulator\"?"), std::string::npos);
+    ASSERT_TRUE(mb_ui_test::PluginProbe::dialogs(*plugin).confirmation);
+    EXPECT_EQ(mb_ui_test::PluginProbe::dialogs(*plugin).confirmation->title, "Delete connection");
+    EXPECT_NE(mb_ui_test::PluginProbe::dialogs(*plugin).confirmation->message.find("the connection \"Simulator\"?"), std::string::npos);
     EXPECT_TRUE(plugin->store().saved("simulator")) << "nothing is deleted before the user confirms";
 
     f.requests.clear();
@@ -247,14 +247,14 @@ TEST_F(Shown, RecordConnectsOnlyWhenTheRecordingStarts) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        plugin->recordings().follow(c.recording_before);
+        mb_ui_test::PluginProbe::recordings(*plugin).follow(c.recording_before);
         PluginProbe::commands(*plugin).clear();
         f.requests.clear();
         mb_ui::explorer::apply(*plugin, f.requests, {mb_ui::explorer::ExplorerAction::Record{client}});
         ASSERT_EQ(f.requests.size(), 1u);
         EXPECT_EQ(std::get<halvex::request::ToggleRecording>(f.requests[0]).connection, client);
         // The application toggles its recording; the plug-in's next frame follows it.
-        plugin->recordings().follow(c.recording_after);
+        mb_ui_test::PluginProbe::recordings(*plugin).follow(c.recording_after);
         EXPECT_EQ(std::ranges::count_if(plugin->engine().commands(),
                                         [&](const Command& command) {
                                             const auto* start = std::get_if<Command::Start>(&command.value);
@@ -314,7 +314,7 @@ TEST_F(Shown, ADeviceMenuOffersBlockWriteOnlyForAMapWithAWriteGroup) {
     PluginProbe::store(*plugin).maps["irrigation-plc.mbmap.json"] =
         std::make_shared<const mb_core::Map>(mb_core::examples::irrigation_map());
     PluginProbe::statuses(*plugin).mark_dirty();
-    plugin->refresh_status();
+    mb_ui_test::PluginProbe::refresh_status(*plugin);
     const auto* status = PluginProbe::statuses(*plugin).find("simulator-client");
     ASSERT_TRUE(status);
     ASSERT_EQ(status->units.at(0).map_file, "irrigation-plc.mbmap.json");

@@ -521,7 +521,7 @@ TEST(MapPageEndToEnd, SavedMapReachesTheConnectionsUsingIt) {
     mb_ui::ModbusPlugin plugin(mb_ui_test::folders_in(dir));
     ASSERT_TRUE(plugin.engine().running());
     mb_ui_test::Wakes wakes;
-    plugin.host().set_window_repaint(wakes.handle());
+    mb_ui_test::PluginProbe::host(plugin).set_window_repaint(wakes.handle());
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
     plugin.tick(f.ctx, harness.ctx());

@@ -35,7 +35,7 @@ struct Rules : ::testing::Test {
         serial.devices = {{"Pump", "", std::nullopt, true, 4}};
         ASSERT_TRUE(PluginProbe::store(*plugin).upsert(serial));
         PluginProbe::statuses(*plugin).mark_dirty();
-        plugin->refresh_status();
+        mb_ui_test::PluginProbe::refresh_status(*plugin);
     }
     mb_ui::ConnectionStatus& status(std::string_view id) {
         if (auto* row = PluginProbe::statuses(*plugin).find(id)) return *row;
@@ -118,10 +118,10 @@ TEST_F(Rules, TitlesAndCrumbs) {
 }
 
 TEST_F(Rules, TheConnectionFormFromASavedConnectionOrBlank) {
-    plugin->host().follow_sites(std::vector<halvex::project::ProjectSite>{{"plant-1", "Plant one"}});
+    mb_ui_test::PluginProbe::host(*plugin).follow_sites(std::vector<halvex::project::ProjectSite>{{"plant-1", "Plant one"}});
     plugin->open_connection(f.ctx, "line");
-    ASSERT_TRUE(plugin->dialogs().connection);
-    auto form = plugin->dialogs().connection->form;
+    ASSERT_TRUE(mb_ui_test::PluginProbe::dialogs(*plugin).connection);
+    auto form = mb_ui_test::PluginProbe::dialogs(*plugin).connection->form;
     EXPECT_EQ(form.id, "line");
     EXPECT_EQ(form.framing, "7E1") << "a saved line outside the presets keeps its framing";
     EXPECT_EQ(form.baud, 9600u);
@@ -136,13 +136,13 @@ TEST_F(Rules, TheConnectionFormFromASavedConnectionOrBlank) {
     EXPECT_FALSE(tcp.ssh.key_method);
 
     plugin->open_in_site(f.ctx, "plant-1");
-    EXPECT_FALSE(plugin->dialogs().connection->form.id);
-    EXPECT_EQ(plugin->dialogs().connection->form.site, "Plant one");
-    EXPECT_EQ(plugin->dialogs().connection->form.new_units, "10");
-    EXPECT_EQ(plugin->dialogs().connection->form.retries, 1u);
+    EXPECT_FALSE(mb_ui_test::PluginProbe::dialogs(*plugin).connection->form.id);
+    EXPECT_EQ(mb_ui_test::PluginProbe::dialogs(*plugin).connection->form.site, "Plant one");
+    EXPECT_EQ(mb_ui_test::PluginProbe::dialogs(*plugin).connection->form.new_units, "10");
+    EXPECT_EQ(mb_ui_test::PluginProbe::dialogs(*plugin).connection->form.retries, 1u);
     plugin->run_command(f.ctx, "ports");
-    EXPECT_TRUE(plugin->dialogs().connection->form.scan_ports);
-    EXPECT_EQ(plugin->dialogs().connection->form.site, "Bench") << "a fresh form replaces the open one";
+    EXPECT_TRUE(mb_ui_test::PluginProbe::dialogs(*plugin).connection->form.scan_ports);
+    EXPECT_EQ(mb_ui_test::PluginProbe::dialogs(*plugin).connection->form.site, "Bench") << "a fresh form replaces the open one";
 }
 
 }  // namespace

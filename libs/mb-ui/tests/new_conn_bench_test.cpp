@@ -38,7 +38,7 @@ TEST(ConnectionDialogBench, ANewTcpConnectionIsTestedSavedAndConnected) {
     mb_ui::ModbusPlugin plugin(folders);
     ASSERT_TRUE(plugin.engine().running());
     mb_ui_test::Wakes wakes;
-    plugin.host().set_window_repaint(wakes.handle());
+    mb_ui_test::PluginProbe::host(plugin).set_window_repaint(wakes.handle());
     halvex_test::CtxFixture f;
     tessel_ui::testing::Harness harness;
     PluginProbe::commands(plugin).push_back(mb_engine::engine::Command{mb_engine::engine::Command::Start{"simulator"}});
@@ -52,7 +52,7 @@ TEST(ConnectionDialogBench, ANewTcpConnectionIsTestedSavedAndConnected) {
     })) << "the bench simulator serves";
 
     plugin.open_connection(f.ctx, std::nullopt);
-    ASSERT_TRUE(plugin.dialogs().connection);
+    ASSERT_TRUE(mb_ui_test::PluginProbe::dialogs(plugin).connection);
     const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_dialogs(f.ctx, ui); };
     // Empties the focused field from its end.
     const auto erase = [&](int count) {
@@ -82,9 +82,9 @@ TEST(ConnectionDialogBench, ANewTcpConnectionIsTestedSavedAndConnected) {
     harness.frame(draw);
     harness.click(harness.rect("nc-transport").centre(), draw);  // the middle segment: Modbus TCP
     harness.frame(draw);
-    ASSERT_TRUE(plugin.dialogs().connection);
-    EXPECT_EQ(plugin.dialogs().connection->form.name, "Bench client");
-    EXPECT_EQ(plugin.dialogs().connection->form.transport_choice, mb_ui::connection_dialog::TransportKind::ModbusTcp);
+    ASSERT_TRUE(mb_ui_test::PluginProbe::dialogs(plugin).connection);
+    EXPECT_EQ(mb_ui_test::PluginProbe::dialogs(plugin).connection->form.name, "Bench client");
+    EXPECT_EQ(mb_ui_test::PluginProbe::dialogs(plugin).connection->form.transport_choice, mb_ui::connection_dialog::TransportKind::ModbusTcp);
 
     harness.click(harness.rect("nc-nav1").centre(), draw);  // Network
     harness.frame(draw);
@@ -105,16 +105,16 @@ TEST(ConnectionDialogBench, ANewTcpConnectionIsTestedSavedAndConnected) {
     EXPECT_EQ(form.new_units, "10");
 
     harness.click(harness.rect("Test connection").centre(), draw);
-    ASSERT_TRUE(plugin.dialogs().connection);
-    EXPECT_TRUE(std::holds_alternative<mb_ui::connection_dialog::TestRun::Running>(plugin.dialogs().connection->test.state));
-    ASSERT_TRUE(frames_until([&] { return std::holds_alternative<mb_ui::connection_dialog::TestRun::Done>(plugin.dialogs().connection->test.state); }))
+    ASSERT_TRUE(mb_ui_test::PluginProbe::dialogs(plugin).connection);
+    EXPECT_TRUE(std::holds_alternative<mb_ui::connection_dialog::TestRun::Running>(mb_ui_test::PluginProbe::dialogs(plugin).connection->test.state));
+    ASSERT_TRUE(frames_until([&] { return std::holds_alternative<mb_ui::connection_dialog::TestRun::Done>(mb_ui_test::PluginProbe::dialogs(plugin).connection->test.state); }))
         << "the test answers";
-    const auto& outcome = std::get<mb_ui::connection_dialog::TestRun::Done>(plugin.dialogs().connection->test.state).outcome;
+    const auto& outcome = std::get<mb_ui::connection_dialog::TestRun::Done>(mb_ui_test::PluginProbe::dialogs(plugin).connection->test.state).outcome;
     EXPECT_TRUE(outcome.ok) << outcome.summary << " " << outcome.detail;
     EXPECT_EQ(outcome.summary, "Connected");
 
     harness.click(harness.rect("Save and connect").centre(), draw);
-    EXPECT_FALSE(plugin.dialogs().connection) << "a successful save closes the dialog";
+    EXPECT_FALSE(mb_ui_test::PluginProbe::dialogs(plugin).connection) << "a successful save closes the dialog";
     ASSERT_TRUE(plugin.store().saved("bench-client"));
     EXPECT_EQ(plugin.store().saved("bench-client")->devices.size(), 1u);
     plugin.tick(f.ctx, harness.ctx());

@@ -68,7 +68,7 @@ struct DialogFixture : ::testing::Test {
         PluginProbe::dialogs(*plugin).connection = mb_ui::connection_dialog::NewConnDialog::open(std::move(form));
         harness.frame(draw);
         harness.frame(draw);
-        ASSERT_TRUE(plugin->dialogs().connection);
+        ASSERT_TRUE(mb_ui_test::PluginProbe::dialogs(*plugin).connection);
     }
     std::vector<halvex::ProtocolKind> new_connection_requests() const {
         std::vector<halvex::ProtocolKind> kinds;
@@ -81,7 +81,7 @@ struct DialogFixture : ::testing::Test {
 TEST_F(DialogFixture, TheSiteListOffersTheProjectsSitesAndFillsTheField) {
     std::vector<halvex::project::ProjectSite> project_sites;
     for (const auto& [id, name] : two_sites) project_sites.push_back({id, name});
-    plugin->host().follow_sites(project_sites);
+    mb_ui_test::PluginProbe::host(*plugin).follow_sites(project_sites);
     PluginProbe::store(*plugin).connections = {at_site("a", "bench"), at_site("b", "Annex"), at_site("c", "")};
     mb_ui::connection_dialog::ConnectionForm form;
     form.site = "typed by hand";
@@ -96,8 +96,8 @@ TEST_F(DialogFixture, TheSiteListOffersTheProjectsSitesAndFillsTheField) {
     EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end())) << "project sites come first, in the project's order";
     harness.click(harness.rect("Cold storage plant").centre(), draw);
     harness.frame(draw);
-    ASSERT_TRUE(plugin->dialogs().connection);
-    EXPECT_EQ(plugin->dialogs().connection->form.site, "Cold storage plant");
+    ASSERT_TRUE(mb_ui_test::PluginProbe::dialogs(*plugin).connection);
+    EXPECT_EQ(mb_ui_test::PluginProbe::dialogs(*plugin).connection->form.site, "Cold storage plant");
     EXPECT_FALSE(harness.item("Annex")) << "choosing a row closes the list";
 }
 
@@ -113,8 +113,8 @@ TEST_F(DialogFixture, ADropDownOverTheDialogTakesTheClick) {
     harness.frame(draw);
     ASSERT_TRUE(harness.item("5 s"));
     harness.click(harness.rect("5 s").centre(), draw);
-    ASSERT_TRUE(plugin->dialogs().connection);
-    EXPECT_EQ(plugin->dialogs().connection->form.interval_ms, 5000u);
+    ASSERT_TRUE(mb_ui_test::PluginProbe::dialogs(*plugin).connection);
+    EXPECT_EQ(mb_ui_test::PluginProbe::dialogs(*plugin).connection->form.interval_ms, 5000u);
 }
 
 TEST_F(DialogFixture, ANewConnectionSwitchesToAnotherProtocolsDialog) {
@@ -123,7 +123,7 @@ TEST_F(DialogFixture, ANewConnectionSwitchesToAnotherProtocolsDialog) {
     // The last of the three segments is MQTT.
     const auto row = harness.rect("protocol-row");
     harness.click({row.max.x - 12, row.centre().y}, draw);
-    EXPECT_FALSE(plugin->dialogs().connection) << "the Modbus dialog closes in the frame of the switch";
+    EXPECT_FALSE(mb_ui_test::PluginProbe::dialogs(*plugin).connection) << "the Modbus dialog closes in the frame of the switch";
     EXPECT_EQ(new_connection_requests(), std::vector{halvex::ProtocolKind::Mqtt});
 }
 
@@ -136,7 +136,7 @@ TEST_F(DialogFixture, ASavedConnectionKeepsItsProtocol) {
     const auto row = harness.rect("protocol-row");
     for (const float x : {row.max.x - 12, row.centre().x}) harness.click({x, row.centre().y}, draw);
     harness.frame(draw);
-    EXPECT_TRUE(plugin->dialogs().connection);
+    EXPECT_TRUE(mb_ui_test::PluginProbe::dialogs(*plugin).connection);
     EXPECT_TRUE(new_connection_requests().empty());
 }
 
@@ -238,8 +238,8 @@ TEST_F(DialogFixture, TheTitleKeepsTheSavedNameWhileTheNameIsTyped) {
     harness.type_text(" north");
     harness.frame(draw);
     harness.frame(draw);  // the title of a frame is drawn before its typing lands
-    ASSERT_TRUE(plugin->dialogs().connection);
-    ASSERT_EQ(plugin->dialogs().connection->form.name, "Pump A north");
+    ASSERT_TRUE(mb_ui_test::PluginProbe::dialogs(*plugin).connection);
+    ASSERT_EQ(mb_ui_test::PluginProbe::dialogs(*plugin).connection->form.name, "Pump A north");
     EXPECT_EQ(harness.text_in(harness.rect("nc-title")), "EditPumpA");
 }
 

@@ -247,7 +247,7 @@ TEST_F(SaveFixture, AColourWithBlanksAroundItSurvivesAnEdit) {
     harness.frame(draw);
     harness.frame(draw);
     harness.click(harness.rect("Save").centre(), draw);
-    ASSERT_FALSE(plugin->dialogs().connection) << "the save went through";
+    ASSERT_FALSE(mb_ui_test::PluginProbe::dialogs(*plugin).connection) << "the save went through";
     const std::string file = hvx_test::read_text(plugin->store().connections_file());
     EXPECT_NE(file.find("\"color\": \"#4FA25A\""), std::string::npos) << file;
 }
@@ -411,31 +411,31 @@ TEST(ConnectionSaveKeyring, ALockedKeyringHoldsTheSaveButNeverTheWindow) {
         if (!returned) keyring->answer(c.refusal);
         press.get();
         ASSERT_TRUE(returned) << "the press waited for the keyring on the window's thread";
-        ASSERT_TRUE(plugin->dialogs().connection) << "the dialog stays open while it saves";
+        ASSERT_TRUE(mb_ui_test::PluginProbe::dialogs(*plugin).connection) << "the dialog stays open while it saves";
         h.frame(draw);
         EXPECT_NE(h.text_in(h.rect("nc-test-status")).find("Saving\u2026"), std::string::npos);
         EXPECT_EQ(h.item("Save")->sense, tessel_ui::Sense::Hover) << "a second press waits too";
         h.press_key(tessel_ui::Key::Escape);
         h.frame(draw);
         h.click(h.rect("Cancel").centre(), draw);
-        ASSERT_TRUE(plugin->dialogs().connection) << "neither Escape nor Cancel leaves a save half-way";
+        ASSERT_TRUE(mb_ui_test::PluginProbe::dialogs(*plugin).connection) << "neither Escape nor Cancel leaves a save half-way";
         EXPECT_FALSE(plugin->store().saved("cold-rooms"));
 
         keyring->answer(c.refusal);
         const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (plugin->dialogs().connection && !plugin->dialogs().connection->save_error && std::chrono::steady_clock::now() < deadline) {
+        while (mb_ui_test::PluginProbe::dialogs(*plugin).connection && !mb_ui_test::PluginProbe::dialogs(*plugin).connection->save_error && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(5ms);
             h.frame(draw);
         }
         if (!c.refusal) {
-            EXPECT_FALSE(plugin->dialogs().connection) << "a stored secret saves the connection and closes the dialog";
+            EXPECT_FALSE(mb_ui_test::PluginProbe::dialogs(*plugin).connection) << "a stored secret saves the connection and closes the dialog";
             EXPECT_TRUE(plugin->store().saved("cold-rooms"));
             EXPECT_EQ(keyring->entry(mb_ui::ssh_secret_name("cold-rooms", false)), "s3cret-pw");
             EXPECT_EQ(mb_ui_test::toast_titles(f.requests), std::vector<std::string>{"Connection saved"});
         } else {
-            ASSERT_TRUE(plugin->dialogs().connection);
-            EXPECT_EQ(plugin->dialogs().connection->save_error, "Could not save the SSH secret: the unlock prompt was dismissed");
-            EXPECT_EQ(plugin->dialogs().connection->section, mb_ui::connection_dialog::Section::SshTunnel);
+            ASSERT_TRUE(mb_ui_test::PluginProbe::dialogs(*plugin).connection);
+            EXPECT_EQ(mb_ui_test::PluginProbe::dialogs(*plugin).connection->save_error, "Could not save the SSH secret: the unlock prompt was dismissed");
+            EXPECT_EQ(mb_ui_test::PluginProbe::dialogs(*plugin).connection->section, mb_ui::connection_dialog::Section::SshTunnel);
             EXPECT_FALSE(plugin->store().saved("cold-rooms"));
             EXPECT_EQ(h.item("Save")->sense, tessel_ui::Sense::Click) << "the user may press Save again";
         }

@@ -278,13 +278,13 @@ TEST(ConnectionDialog, TheWindowShowsItsSectionsDotsAndClosesOnCancel) {
     const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_dialogs(f.ctx, ui); };
     harness.frame(draw);
     harness.frame(draw);
-    ASSERT_TRUE(plugin.dialogs().connection) << "the dialog stays open between frames";
+    ASSERT_TRUE(mb_ui_test::PluginProbe::dialogs(plugin).connection) << "the dialog stays open between frames";
     EXPECT_TRUE(harness.item("nc-title"));
     EXPECT_TRUE(harness.item("nc-nav4")) << "a TCP connection has five section rows";
     EXPECT_FALSE(harness.item("nc-nav5"));
-    EXPECT_EQ(plugin.dialogs().connection->section, Section::Endpoint);
+    EXPECT_EQ(mb_ui_test::PluginProbe::dialogs(plugin).connection->section, Section::Endpoint);
     harness.click(harness.rect("nc-nav3").centre(), draw);
-    EXPECT_EQ(plugin.dialogs().connection->section, Section::Safety);
+    EXPECT_EQ(mb_ui_test::PluginProbe::dialogs(plugin).connection->section, Section::Safety);
     // The focused row moves the selection with the arrow keys, wrapping over the rows there are.
     for (const auto& [key, section] : {std::pair{tessel_ui::Key::Down, Section::Advanced}, std::pair{tessel_ui::Key::Down, Section::General},
                                        std::pair{tessel_ui::Key::Up, Section::Advanced}, std::pair{tessel_ui::Key::Home, Section::General},
@@ -292,10 +292,10 @@ TEST(ConnectionDialog, TheWindowShowsItsSectionsDotsAndClosesOnCancel) {
         harness.press_key(key);
         harness.frame(draw);
         harness.frame(draw);
-        EXPECT_EQ(plugin.dialogs().connection->section, section) << int(key);
+        EXPECT_EQ(mb_ui_test::PluginProbe::dialogs(plugin).connection->section, section) << int(key);
     }
     harness.click(harness.rect("Cancel").centre(), draw);
-    EXPECT_FALSE(plugin.dialogs().connection);
+    EXPECT_FALSE(mb_ui_test::PluginProbe::dialogs(plugin).connection);
 }
 
 }  // namespace

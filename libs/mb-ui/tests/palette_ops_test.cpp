@@ -40,8 +40,8 @@ struct Palette : ::testing::Test {
         std::filesystem::create_directories(folder);
         std::ofstream(folder / (plugin->store().connections.at(0).id + "-20260313-" + hhmmss + "-readings.csv"))
             << "time\n1\n";
-        plugin->recordings().mark_stale();
-        plugin->recordings().follow_scan();
+        mb_ui_test::PluginProbe::recordings(*plugin).mark_stale();
+        mb_ui_test::PluginProbe::recordings(*plugin).follow_scan();
     }
 };
 
@@ -62,7 +62,7 @@ TEST_F(Palette, GroupsInOrderWithTheFixedActionsFirst) {
     EXPECT_EQ(list[2].shortcut, "F5");
     EXPECT_EQ(list[5].title, "Open Modbus recordings");
     EXPECT_EQ(list[5].detail, "0 sessions");
-    plugin->set_polling(false);
+    mb_ui_test::PluginProbe::set_polling(*plugin, false);
     record("091500");
     const auto paused = entries();
     EXPECT_EQ(paused[1].title, "Resume Modbus polling");
@@ -177,7 +177,7 @@ TEST(PluginShutdown, ClosesTheRecordingAndStopsTheEngine) {
     ASSERT_TRUE(plugin.engine().running());
     const auto shared = plugin.engine().shared();
     mb_ui_test::Wakes wakes;
-    plugin.host().set_window_repaint(wakes.handle());
+    mb_ui_test::PluginProbe::host(plugin).set_window_repaint(wakes.handle());
     plugin.engine().send({mb_engine::engine::Command{mb_engine::engine::Command::StartRecording{"simulator", dir / "rec"}}});
     ASSERT_TRUE(wakes.until([&] { return shared->read([](const auto& s) { return s.recording.has_value(); }); },
                             std::chrono::seconds(10)))

@@ -46,7 +46,7 @@ TEST(ModbusPluginEndToEnd, TheBenchSimulatorServesAndItsReadingsReachTheSharedSt
     mb_ui::ModbusPlugin plugin(folders);
     ASSERT_TRUE(plugin.engine().running());
     Wakes wakes;
-    plugin.host().set_window_repaint(wakes.handle());
+    mb_ui_test::PluginProbe::host(plugin).set_window_repaint(wakes.handle());
 
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
@@ -155,7 +155,7 @@ TEST(ModbusPlugin, SwitchesNotationAndSavesSettings) {
     EXPECT_TRUE(plugin.section_actions(halvex::SideSection::Project, "simulator").empty());
     EXPECT_TRUE(plugin.section_actions(halvex::SideSection::Browse, std::nullopt).empty());
 
-    plugin.set_polling(false);
+    mb_ui_test::PluginProbe::set_polling(plugin, false);
     plugin.shutdown();
     EXPECT_FALSE(mb_ui::read_settings(settings).polling);
 }

@@ -263,7 +263,7 @@ struct ProbeBench : ::testing::Test {
         }
         plugin.emplace(folders);
         ASSERT_TRUE(plugin->engine().running());
-        plugin->host().set_window_repaint(wakes.handle());
+        mb_ui_test::PluginProbe::host(*plugin).set_window_repaint(wakes.handle());
         plugin->tick(f.ctx, harness.ctx());
         harness.frame([&](tessel_ui::Ui& ui) {
             plugin->show_tab(f.ctx, mb_ui::proto::view_key(mb_ui::proto::Bus{}, "bench-client"), ui);

@@ -151,11 +151,11 @@ TEST(LocalSimulatorLink, StartsTheSimulatorBeforeItsLocalTcpClientsOnce) {
     EXPECT_EQ(p.starts(), (std::vector<std::string>{"remote", "tunnel"}));
 
     // While polling is paused an open-or-replace does not bring the simulator up; a connect does.
-    plugin.set_polling(false);
+    mb_ui_test::PluginProbe::set_polling(plugin, false);
     PluginProbe::commands(plugin) = {{Command::Upsert{*plugin.store().saved("simulator-client")}}};
     mb_ui::link_commands(plugin);
     EXPECT_TRUE(p.starts().empty());
-    plugin.set_polling(true);
+    mb_ui_test::PluginProbe::set_polling(plugin, true);
     mb_ui::link_commands(plugin);
     EXPECT_EQ(p.starts(), (std::vector<std::string>{"simulator"}));
     EXPECT_TRUE(plugin.statuses().dirty());
@@ -180,7 +180,7 @@ TEST(LocalSimulatorLink, ASimulatorOnTheNetworkWaitsForTheUsersConsent) {
     EXPECT_NE(PluginProbe::dialogs(plugin).confirmation->message.find("Open bench"), std::string::npos);
 
     PluginProbe::commands(plugin).clear();
-    mb_ui::ViewSink(plugin).queue(plugin.dialogs().confirmation->action);
+    mb_ui::ViewSink(plugin).queue(mb_ui_test::PluginProbe::dialogs(plugin).confirmation->action);
     std::vector<halvex::PluginRequest> requests;
     plugin.action_flow().apply(requests);
     ASSERT_EQ(plugin.engine().commands().size(), 1u);

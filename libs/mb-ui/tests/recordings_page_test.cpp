@@ -158,7 +158,7 @@ struct RecordingsPage {
     fs::path folder = plugin->store().recordings_dir;
     // One frame of the window: the plug-in's per-frame scan step, then the tab.
     void frame() {
-        plugin->recordings().follow_scan();
+        mb_ui_test::PluginProbe::recordings(*plugin).follow_scan();
         harness.frame([&](tessel_ui::Ui& ui) { rec::show(ui, view, state); });
     }
     // Frames until no scan runs or waits to start, each started scan run to its end in between.
@@ -214,7 +214,7 @@ TEST(RecordingsPage, DeleteAsksFirstThenRemovesBothFilesAndRescans) {
     // A rescan in between puts another recording at the selected place; the confirmation stays on
     // the one the user picked.
     write(t.folder / "aaa-frames.txt", "x\n", std::chrono::minutes(90));
-    t.plugin->recordings().mark_stale();
+    mb_ui_test::PluginProbe::recordings(*t.plugin).mark_stale();
     t.settle();
     ASSERT_EQ(t.state.list.entries.size(), 3u);
     t.click("Delete", true);
@@ -272,7 +272,7 @@ TEST(RecordingsPage, StopEndsTheApplicationsRecording) {
     RecordingsPage t;
     std::vector<halvex::PluginRequest> requests;
     const std::string client = t.plugin->store().connections.at(1).id;
-    t.plugin->recordings().follow(&client);  // what each frame does with the application's recording
+    mb_ui_test::PluginProbe::recordings(*t.plugin).follow(&client);  // what each frame does with the application's recording
     ASSERT_EQ(t.plugin->recordings().connection(), client);
     PluginProbe::idle_state(*t.plugin).recording = mb_engine::model::RecordingStatus{client, "", 0, 1234, 56};
     PluginProbe::commands(*t.plugin).clear();
@@ -290,7 +290,7 @@ TEST(RecordingsPage, StopEndsTheApplicationsRecording) {
     EXPECT_EQ(toggles, std::vector<std::optional<std::string>>{client}) << "the application is asked to stop";
 
     // The application records nothing from now on: the engine's recording stops with it, once.
-    t.plugin->recordings().follow(nullptr);
+    mb_ui_test::PluginProbe::recordings(*t.plugin).follow(nullptr);
     EXPECT_EQ(t.plugin->recordings().connection(), std::nullopt);
     EXPECT_EQ(stops(), 1);
 }
@@ -370,7 +370,7 @@ TEST(RecordingsPage, DrawingNeverWaitsForTheFolderToBeRead) {
     tessel_ui::testing::Harness harness;
     mb_ui::RecordingsState state;
     const auto frame = [&] {
-        plugin->recordings().follow_scan();
+        mb_ui_test::PluginProbe::recordings(*plugin).follow_scan();
         harness.frame([&](tessel_ui::Ui& ui) { rec::show(ui, view, state); });
     };
     // Lets a reader of the FIFO that waits for a writer go on; it then reads the end of the file.

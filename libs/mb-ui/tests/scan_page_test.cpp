@@ -305,7 +305,7 @@ struct ScanPageEndToEnd : ::testing::Test {
         ASSERT_TRUE(mb_ui_test::seed_bench_pair(folders, [](mb_ui::store::ConnectionStore& s) { s.connections[1].devices.clear(); }));
         plugin.emplace(folders);
         ASSERT_TRUE(plugin->engine().running());
-        plugin->host().set_window_repaint(wakes.handle());
+        mb_ui_test::PluginProbe::host(*plugin).set_window_repaint(wakes.handle());
         frame();
         state = &std::get<mb_ui::ScanViewState>(plugin->view_memory().kept({"simulator-client", proto::Scan{}}));
         const auto serving = [&] {

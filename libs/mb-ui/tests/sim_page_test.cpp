@@ -44,7 +44,7 @@ struct BenchPage {
     halvex_test::CtxFixture f;
     halvex::TabKey tab = mb_ui::proto::view_key(mb_ui::proto::Simulator{}, "simulator");
 
-    BenchPage() { plugin.host().set_window_repaint(wakes.handle()); }
+    BenchPage() { mb_ui_test::PluginProbe::host(plugin).set_window_repaint(wakes.handle()); }
     void draw(tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); }
     void frame() {
         plugin.tick(f.ctx, harness.ctx());
@@ -238,9 +238,9 @@ TEST(SimulatorPage, AStartBeyondLoopbackAsksFirstAndAbsentSimulatorsSaySo) {
     harness.frame(draw);
     ASSERT_TRUE(harness.item("Start"));
     harness.click(harness.rect("Start").centre(), draw);
-    ASSERT_TRUE(plugin->dialogs().confirmation.has_value()) << "listening on 0.0.0.0 needs the user's consent";
-    EXPECT_EQ(plugin->dialogs().confirmation->title, "Serve Modbus on the network?");
-    EXPECT_EQ(plugin->dialogs().confirmation->action,
+    ASSERT_TRUE(mb_ui_test::PluginProbe::dialogs(*plugin).confirmation.has_value()) << "listening on 0.0.0.0 needs the user's consent";
+    EXPECT_EQ(mb_ui_test::PluginProbe::dialogs(*plugin).confirmation->title, "Serve Modbus on the network?");
+    EXPECT_EQ(mb_ui_test::PluginProbe::dialogs(*plugin).confirmation->action,
               mb_ui::ModbusAction{mb_ui::ModbusAction::StartRemoteSimulator{"simulator"}});
 }
 

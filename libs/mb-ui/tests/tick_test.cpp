@@ -174,7 +174,7 @@ TEST(ModbusTick, ARecordingTheEngineCannotStartIsToldOnce) {
     mb_ui::ModbusPlugin plugin(folders);
     ASSERT_TRUE(plugin.engine().running());
     mb_ui_test::Wakes wakes;
-    plugin.host().set_window_repaint(wakes.handle());
+    mb_ui_test::PluginProbe::host(plugin).set_window_repaint(wakes.handle());
     tessel_ui::testing::Harness harness;
     halvex_test::CtxFixture f;
     plugin.tick(f.ctx, harness.ctx());
@@ -256,7 +256,7 @@ TEST(ModbusTick, EachNewRecordingNoteGivesOneToast) {
 // The commands one change of target queues, before the flush hands them over.
 std::vector<std::size_t> queued_kinds(mb_ui::ModbusPlugin& plugin, const std::string* target) {
     PluginProbe::commands(plugin).clear();
-    plugin.recordings().follow(target);
+    mb_ui_test::PluginProbe::recordings(plugin).follow(target);
     std::vector<std::size_t> kinds;
     for (const auto& c : plugin.engine().commands()) kinds.push_back(c.value.index());
     return kinds;
@@ -318,7 +318,7 @@ TEST(ModbusTick, AScanThreadThatCannotStartIsNotRetriedUntilTheListIsStale) {
     t.refuse_threads = false;
     t.tick();
     EXPECT_TRUE(t.scans.empty());
-    t.plugin->recordings().mark_stale();
+    mb_ui_test::PluginProbe::recordings(*t.plugin).mark_stale();
     t.tick();
     EXPECT_EQ(t.scans.size(), 1u);
 }

@@ -75,7 +75,7 @@ std::optional<std::uint64_t> served_for(const mb_ui::ModbusPlugin& plugin, std::
 // its engine publishes, and a harness that draws the tab after each tick.
 struct ClientTrafficTab {
     // The bench pair seeded into `dir`, its client polling every 100 ms.
-    explicit ClientTrafficTab(const hvx_test::TempDir& dir) : plugin(seeded(dir)) { plugin.host().set_window_repaint(wakes.handle()); }
+    explicit ClientTrafficTab(const hvx_test::TempDir& dir) : plugin(seeded(dir)) { mb_ui_test::PluginProbe::host(plugin).set_window_repaint(wakes.handle()); }
     static mb_ui::ModbusPlugin::Folders seeded(const hvx_test::TempDir& dir) {
         const auto folders = folders_in(dir);
         EXPECT_TRUE(mb_ui_test::seed_bench_pair(folders, [](mb_ui::store::ConnectionStore& s) { s.connections[1].interval_ms = 100; }));
@@ -213,7 +213,7 @@ TEST(TrafficPageEndToEnd, TheSimulatorsUnitReadsEachServedFrameInItsOwnFraming) 
         Wakes wakes;  // outlives the plug-in, whose engine thread calls it until it stops
         mb_ui::ModbusPlugin plugin(folders);
         ASSERT_TRUE(plugin.engine().running());
-        plugin.host().set_window_repaint(wakes.handle());
+        mb_ui_test::PluginProbe::host(plugin).set_window_repaint(wakes.handle());
         tessel_ui::testing::Harness harness{{{1400, 900}}};
         halvex_test::CtxFixture f;
 

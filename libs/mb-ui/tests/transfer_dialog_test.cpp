@@ -199,14 +199,14 @@ TEST_F(TransferFixture, TheDialogOpensOnTheCommandAndImportsTheTickedEntries) {
     tx.send(mb_ui::files::Picked{path});
     harness.frame(draw);
     harness.frame(draw);
-    ASSERT_TRUE(plugin->dialogs().transfer->preview);
+    ASSERT_TRUE(mb_ui_test::PluginProbe::dialogs(*plugin).transfer->preview);
     harness.click(harness.rect("Import 1 connection").centre(), draw);
-    ASSERT_TRUE(plugin->dialogs().transfer);
-    ASSERT_TRUE(plugin->dialogs().transfer->outcome);
-    EXPECT_EQ(transfer::outcome_line(*plugin->dialogs().transfer->outcome), "Imported 1 connection.");
+    ASSERT_TRUE(mb_ui_test::PluginProbe::dialogs(*plugin).transfer);
+    ASSERT_TRUE(mb_ui_test::PluginProbe::dialogs(*plugin).transfer->outcome);
+    EXPECT_EQ(transfer::outcome_line(*mb_ui_test::PluginProbe::dialogs(*plugin).transfer->outcome), "Imported 1 connection.");
     EXPECT_TRUE(plugin->store().saved("pump-house"));
     harness.click(harness.rect("Close").centre(), draw);
-    EXPECT_FALSE(plugin->dialogs().transfer);
+    EXPECT_FALSE(mb_ui_test::PluginProbe::dialogs(*plugin).transfer);
 }
 
 // A desktop without a file dialog: the export goes to the first free name in the fixed folder and
@@ -286,11 +286,11 @@ TEST(TransferKeyring, ALockedKeyringHoldsTheTransferButNeverTheWindow) {
         if (!c.export_file) {
             // Opening the sealed entry takes long but no keyring: the preview comes on a later frame.
             const auto deadline = std::chrono::steady_clock::now() + 20s;
-            while (!plugin->dialogs().transfer->preview && !plugin->dialogs().transfer->error && std::chrono::steady_clock::now() < deadline) {
+            while (!mb_ui_test::PluginProbe::dialogs(*plugin).transfer->preview && !mb_ui_test::PluginProbe::dialogs(*plugin).transfer->error && std::chrono::steady_clock::now() < deadline) {
                 h.frame(draw);
                 std::this_thread::sleep_for(5ms);
             }
-            ASSERT_TRUE(plugin->dialogs().transfer->preview);
+            ASSERT_TRUE(mb_ui_test::PluginProbe::dialogs(*plugin).transfer->preview);
             h.frame(draw);
         }
 
@@ -307,16 +307,16 @@ TEST(TransferKeyring, ALockedKeyringHoldsTheTransferButNeverTheWindow) {
         EXPECT_EQ(h.item("Close")->sense, tessel_ui::Sense::Hover) << "the dialog waits for the answer";
         h.press_key(tessel_ui::Key::Escape);
         h.frame(draw);
-        ASSERT_TRUE(plugin->dialogs().transfer) << "Escape waits too";
+        ASSERT_TRUE(mb_ui_test::PluginProbe::dialogs(*plugin).transfer) << "Escape waits too";
 
         keyring->answer();
-        const auto done = [&] { return plugin->dialogs().transfer->last_export || plugin->dialogs().transfer->outcome || plugin->dialogs().transfer->error; };
+        const auto done = [&] { return mb_ui_test::PluginProbe::dialogs(*plugin).transfer->last_export || mb_ui_test::PluginProbe::dialogs(*plugin).transfer->outcome || mb_ui_test::PluginProbe::dialogs(*plugin).transfer->error; };
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         while (!done() && std::chrono::steady_clock::now() < deadline) {
             h.frame(draw);
             std::this_thread::sleep_for(5ms);
         }
-        const auto& after = *plugin->dialogs().transfer;
+        const auto& after = *mb_ui_test::PluginProbe::dialogs(*plugin).transfer;
         EXPECT_EQ(after.error, std::nullopt);
         if (c.export_file) {
             ASSERT_TRUE(after.last_export);

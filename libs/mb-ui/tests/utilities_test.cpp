@@ -129,7 +129,7 @@ TEST(SaveAndApply, SavesTheEditAndQueuesItsRebuild) {
     mb_ui::ModbusPlugin plugin(folders, options);
     auto edited = plugin.store().connections.at(1);
     edited.name = "Renamed";
-    plugin.refresh_status();
+    mb_ui_test::PluginProbe::refresh_status(plugin);
     mb_ui::ops::save_and_apply(plugin, edited);
     ASSERT_EQ(plugin.engine().commands().size(), 1u);
     const auto* upsert = std::get_if<mb_engine::engine::Command::Upsert>(&plugin.engine().commands()[0].value);

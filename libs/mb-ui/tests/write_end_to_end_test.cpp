@@ -48,7 +48,7 @@ struct BenchPlant : ::testing::Test {
         ASSERT_TRUE(mb_ui_test::seed_bench_pair(folders));
         plugin.emplace(folders);
         ASSERT_TRUE(plugin->engine().running());
-        plugin->host().set_window_repaint(wakes.handle());
+        mb_ui_test::PluginProbe::host(*plugin).set_window_repaint(wakes.handle());
         plugin->tick(f.ctx, harness.ctx());
         harness.frame([&](tessel_ui::Ui& ui) {
             plugin->show_tab(f.ctx, mb_ui::proto::view_key(mb_ui::proto::Bus{}, "simulator-client"), ui);
@@ -100,9 +100,9 @@ TEST_F(BenchPlant, AWriteWithReadBackChangesTheSimulatorAndShowsTheVerdict) {
 
     harness.click(harness.rect("Write defrost_interval").centre(),
                   [&](tessel_ui::Ui& ui) { plugin->show_dialogs(f.ctx, ui); });
-    ASSERT_TRUE(plugin->dialogs().write);
-    ASSERT_TRUE(plugin->dialogs().write->pending_write) << "the click sent the write";
-    const std::uint64_t id = *plugin->dialogs().write->pending_write;
+    ASSERT_TRUE(mb_ui_test::PluginProbe::dialogs(*plugin).write);
+    ASSERT_TRUE(mb_ui_test::PluginProbe::dialogs(*plugin).write->pending_write) << "the click sent the write";
+    const std::uint64_t id = *mb_ui_test::PluginProbe::dialogs(*plugin).write->pending_write;
 
     ASSERT_TRUE(wakes.until([&] { return result_of(id).has_value(); }));
     const auto result = *result_of(id);
@@ -118,7 +118,7 @@ TEST_F(BenchPlant, AWriteWithReadBackChangesTheSimulatorAndShowsTheVerdict) {
     EXPECT_FALSE(harness.item("Write defrost_interval"));
     harness.press_key(tessel_ui::Key::Enter);
     dialog_frame();
-    EXPECT_FALSE(plugin->dialogs().write) << "Enter closes a finished write";
+    EXPECT_FALSE(mb_ui_test::PluginProbe::dialogs(*plugin).write) << "Enter closes a finished write";
 }
 
 TEST_F(BenchPlant, AWriteOutsideTheLimitsIsRefusedAndTheSimulatorKeepsItsValue) {

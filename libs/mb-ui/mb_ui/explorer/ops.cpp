@@ -132,7 +132,7 @@ void duplicate(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>& request
         auto job = [cell = plugin.store().secrets, from = a.id, to = copy.id](std::chrono::milliseconds limit) {
             copy_ssh_secrets(*cell, from, to, limit);
         };
-        if (!plugin.secret_jobs().spawn(std::move(job))) body += " · enter its SSH secrets again";
+        if (!sink.spawn_secrets_job(std::move(job))) body += " · enter its SSH secrets again";
     }
     sink.send(Command{Command::Add{copy}});
     sink.mark_status_stale();

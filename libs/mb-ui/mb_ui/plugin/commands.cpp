@@ -219,7 +219,7 @@ void delete_connection(ModbusPlugin& plugin, std::vector<halvex::PluginRequest>&
         auto job = [cell = plugin.store().secrets, id](std::chrono::milliseconds limit) {
             remove_ssh_secrets(*cell, id, limit);
         };
-        if (!plugin.secret_jobs().spawn(std::move(job)))
+        if (!sink.spawn_secrets_job(std::move(job)))
             HVX_WARN("secrets", fmt::format("SSH secrets of {} not removed: no worker thread", id), {"id", id});
     }
     sink.send(Command{Command::Remove{id}});

@@ -76,19 +76,13 @@ ModbusPlugin::ModbusPlugin(const Folders& folders, Options options)
     }
     settings_.polling = store_.settings.polling;
     settings_.notation = store_.settings.notation;
-    refresh_status();
+    statuses_.refresh(store_.connections, engine_);
 }
 
 ModbusPlugin::~ModbusPlugin() = default;
 
 std::unique_ptr<halvex::Protocol> make_plugin(const halvex::HostFolders& folders) {
     return std::make_unique<ModbusPlugin>(folders_in(folders));
-}
-
-void ModbusPlugin::refresh_status() {
-    engine_.read_state([&](const mb_engine::shared::EngineState& s) {
-        statuses_.refresh(store_.connections, s, mb_engine::shared::engine_now_us());
-    });
 }
 
 halvex::Glyph ModbusPlugin::icon() const { return halvex::protocol_icon(halvex::ProtocolKind::Modbus); }
@@ -142,7 +136,7 @@ std::vector<halvex::ProblemRow> ModbusPlugin::problem_rows() {
 }
 
 std::vector<halvex::StatusSegment> ModbusPlugin::status_bar(const halvex::ConnectionSummary* active, const halvex::TabKey& tab) {
-    refresh_status();  // cheap when the engine's state has not moved
+    statuses_.refresh(store_.connections, engine_);  // cheap when the engine's state has not moved
     const auto* connection = active ? explorer::find_status(*this, active->id) : nullptr;
     return proto::status_segments(connection, proto::parse_view_key(tab), settings_.polling);
 }

@@ -147,32 +147,23 @@ public:
     // The engine, the commands queued for it and the state read while it does not run.
     EngineLink& engine() { return engine_; }
     const EngineLink& engine() const { return engine_; }
-    // Rebuilds the status lists when the engine state moved on or a saved connection or map changed.
-    void refresh_status();
     // The user actions, the toast and the write ids the frame's views left, carried out after drawing.
     ActionFlow& action_flow() { return actions_; }
     // The recordings: the engine's recording that follows the application's, its failures and the
     // recordings list.
-    recordings::Flow& recordings() { return recordings_; }
     const recordings::Flow& recordings() const { return recordings_; }
-    // The worker that removes or copies saved secrets off the UI thread.
-    const SecretJobs& secret_jobs() const { return secret_jobs_; }
     // The address notation (how addresses are written and read back; `set_notation` changes it)
     // and whether the engine polls, as the user left them; the store writes them. The engine
-    // learns of a polling change only through the command the caller queues (the palette's toggle
-    // does both and saves the settings).
+    // learns of a polling change only through the command the palette's toggle queues with it.
     const Settings& settings() const { return settings_; }
-    void set_polling(bool on) { settings_.polling = on; }
     // What the application lends: the window's repaint handle, the project's sites, the files.
-    HostLink& host() { return host_; }
     const HostLink& host() const { return host_; }
     // Each tab's kept view state and sub-page hint.
     ViewMemory& view_memory() { return view_memory_; }
     const ViewMemory& view_memory() const { return view_memory_; }
 
-    // What the plug-in holds, to read: the saved data, the open dialogs and the status lists. Writes go through a `ViewSink`.
+    // What the plug-in holds, to read: the saved data and the status lists. Writes go through a `ViewSink`.
     const store::ConnectionStore& store() const { return store_; }
-    const DialogHost& dialogs() const { return dialogs_; }
     const StatusMirror& statuses() const { return statuses_; }
 
 private:

@@ -18,4 +18,8 @@ void StatusMirror::refresh(const std::vector<mb_engine::ConnectionProfile>& save
     dirty_ = false;
 }
 
+void StatusMirror::refresh(const std::vector<mb_engine::ConnectionProfile>& saved, const EngineLink& engine) {
+    engine.read_state([&](const mb_engine::shared::EngineState& s) { refresh(saved, s, mb_engine::shared::engine_now_us()); });
+}
+
 }  // namespace mb_ui

@@ -3,6 +3,7 @@
 // only when the engine's state moved on or a saved connection or map changed.
 #pragma once
 
+#include <mb_ui/plugin/engine_link.hpp>
 #include <mb_ui/plugin/status.hpp>
 
 #include <cstdint>
@@ -31,6 +32,9 @@ public:
     // Rebuilds both lists when due; `now_us` is the engine clock.
     void refresh(const std::vector<mb_engine::ConnectionProfile>& saved, const mb_engine::shared::EngineState& state,
                  std::uint64_t now_us);
+    // The same from the engine's state under its read lock, at the engine clock's now: cheap when
+    // the engine's state has not moved and nothing was marked.
+    void refresh(const std::vector<mb_engine::ConnectionProfile>& saved, const EngineLink& engine);
 
 private:
     StatusLists lists_;

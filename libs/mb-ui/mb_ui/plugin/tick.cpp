@@ -45,7 +45,7 @@ void ModbusPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
         toast.reset();
     }
     link_local_simulator(*this);
-    refresh_status();
+    statuses_.refresh(store_.connections, engine_);
     recordings_.follow_scan();
 }
 

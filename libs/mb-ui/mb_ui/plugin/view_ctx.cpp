@@ -62,7 +62,7 @@ hvx_core::Status ViewSink::store_connection(mb_engine::ConnectionProfile profile
 }
 
 bool ViewSink::spawn_secrets_job(std::function<void(std::chrono::milliseconds wait)> job) {
-    return plugin_->secret_jobs().spawn(std::move(job));
+    return plugin_->secret_jobs_.spawn(std::move(job));
 }
 
 void ViewSink::forget_unsaved_connection(std::string_view id) {

@@ -85,7 +85,7 @@ void run_step(TransferDialog& d, ModbusPlugin& plugin, bool on_worker, std::stri
     }
     auto [tx, rx] = hvx_core::channel<FinishStep>();
     auto job = [step = std::move(step), tx = std::move(tx)](std::chrono::milliseconds) { tx.send(step()); };
-    if (!plugin.secret_jobs().spawn(std::move(job))) {
+    if (!ViewSink(plugin).spawn_secrets_job(std::move(job))) {
         d.error = "Could not start the secrets worker";
         return;
     }

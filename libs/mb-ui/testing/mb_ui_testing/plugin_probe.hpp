@@ -1,6 +1,7 @@
 // What tests and look programs reach inside the Modbus plug-in that a user would reach only through
 // many frames of the window: the saved data to seed, the engine state to show without an engine,
-// the command queue to look at and empty, the open dialogs to fill in and the status lists. The
+// the command queue to look at and empty, the open dialogs to fill in and the status lists, the
+// polling flag, the lent window handle and the recordings flow. The
 // application never includes this; it talks to the plug-in through the contract alone.
 #pragma once
 
@@ -20,6 +21,14 @@ struct PluginProbe {
     // The open dialogs, to fill in as a user would have typed.
     static mb_ui::DialogHost& dialogs(mb_ui::ModbusPlugin& plugin) { return plugin.dialogs_; }
     static mb_ui::StatusMirror& statuses(mb_ui::ModbusPlugin& plugin) { return plugin.statuses_; }
+    // Rebuilds the status lists now when due, as the next frame would.
+    static void refresh_status(mb_ui::ModbusPlugin& plugin) { plugin.statuses_.refresh(plugin.store_.connections, plugin.engine_); }
+    // The polling flag as the palette's toggle leaves it, without the engine command or the save.
+    static void set_polling(mb_ui::ModbusPlugin& plugin, bool on) { plugin.settings_.polling = on; }
+    // What the application would lend on a frame: the window's repaint handle and the sites.
+    static mb_ui::HostLink& host(mb_ui::ModbusPlugin& plugin) { return plugin.host_; }
+    // The recordings flow, to drive its follow and scan steps without a frame.
+    static mb_ui::recordings::Flow& recordings(mb_ui::ModbusPlugin& plugin) { return plugin.recordings_; }
 };
 
 }  // namespace mb_ui_test
