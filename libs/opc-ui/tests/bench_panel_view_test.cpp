@@ -204,8 +204,8 @@ TEST(PaintedText, AnEmptyTextTakesNoWidth) {
     tessel_ui::testing::Harness h;
     float empty_width = -1, text_width = -1;
     h.frame([&](tessel_ui::Ui& ui) {
-        empty_width = opc_ui::painted_text(ui, "", tessel_ui::FontId::proportional(12), ui.colours().text).rect.width();
-        text_width = opc_ui::painted_text(ui, "Serving", tessel_ui::FontId::proportional(12), ui.colours().text).rect.width();
+        empty_width = opc_ui::views::painted_text(ui, "", tessel_ui::FontId::proportional(12), ui.colours().text).rect.width();
+        text_width = opc_ui::views::painted_text(ui, "Serving", tessel_ui::FontId::proportional(12), ui.colours().text).rect.width();
     });
     EXPECT_EQ(empty_width, 0);
     EXPECT_GT(text_width, 20);

@@ -96,7 +96,7 @@ TEST(DetailRow, ALongValueWrapsAndTheRowGrows) {
 TEST(IconLabelRow, WithoutATitleTheDetailFollowsTheIcon) {
     tessel_ui::testing::Harness h;
     h.frame([&](Ui& ui) {
-        opc_ui::icon_label_row(opc_ui::IconLabelRow{opc_ui::icon_info, dark.link, "", &dark, "Only a detail."}, ui, false);
+        opc_ui::views::icon_label_row(opc_ui::views::IconLabelRow{opc_ui::views::icon_info, dark.link, "", &dark, "Only a detail."}, ui, false);
     });
     EXPECT_EQ(h.rect("icon-label-text").min.x, 14 + 8);
     EXPECT_TRUE(tessel_ui::testing::painted_in(h, dark.text_secondary, h.rect("icon-label-text")));
@@ -114,8 +114,8 @@ TEST(Callout, WrapsFromItsWideWidthOnAndKeepsOneLineBelowIt) {
         tessel_ui::testing::Harness h;
         h.frame([&](Ui& ui) {
             ui.child(Rect({0, 0}, {c.width, 400}), [&](Ui& area) {
-                opc_ui::callout(area, opc_ui::IconLabelRow{opc_ui::icon_error, dark.bad, "It failed.", &dark, detail},
-                                opc_ui::error_callout_fill(dark));
+                opc_ui::views::callout(area, opc_ui::views::IconLabelRow{opc_ui::views::icon_error, dark.bad, "It failed.", &dark, detail},
+                                opc_ui::views::error_callout_fill(dark));
             });
         });
         const Rect frame = h.rect("callout");
@@ -123,7 +123,7 @@ TEST(Callout, WrapsFromItsWideWidthOnAndKeepsOneLineBelowIt) {
         EXPECT_GE(frame.height(), 28) << c.width;
         const auto lines = h.text_lines_in(Rect({0, 0}, {2000, 400}));
         EXPECT_EQ(lines.size() > 1, c.wraps) << c.width << ": " << lines.size() << " lines";
-        EXPECT_TRUE(tessel_ui::testing::painted_in(h, opc_ui::error_callout_fill(dark), frame)) << "the tinted fill";
+        EXPECT_TRUE(tessel_ui::testing::painted_in(h, opc_ui::views::error_callout_fill(dark), frame)) << "the tinted fill";
     }
 }
 

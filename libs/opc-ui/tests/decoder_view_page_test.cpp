@@ -142,7 +142,7 @@ TEST(DecoderViewPage, PublishResponseTakesTheBenchsNewestWithDataElseTheSample) 
     received(node_opcua_chunks::publish_with_data);
     received(node_opcua_chunks::publish_keep_alive);
     view.click_chip("PublishResponse");
-    EXPECT_EQ(view.state.text, opc_ui::hex_pairs(with_data)) << "the newest one with data, behind a keep-alive";
+    EXPECT_EQ(view.state.text, opc_ui::views::hex_pairs(with_data)) << "the newest one with data, behind a keep-alive";
     EXPECT_EQ(view.state.sample, 0);
     EXPECT_NE(view.header_text().find("PublishResponse"), std::string::npos) << view.header_text();
 }

@@ -159,8 +159,8 @@ TEST(HistoryViewRange, TimeTexts) {
         {-11'644'473'600'001, "-", "-"},
     };
     for (const TextCase& c : cases) {
-        EXPECT_EQ(opc_ui::format_hour_minute(c.ms), c.hour_minute) << c.ms;
-        EXPECT_EQ(opc_ui::format_date_time_ms(c.ms), c.date_time_ms) << c.ms;
+        EXPECT_EQ(opc_ui::views::format_hour_minute(c.ms), c.hour_minute) << c.ms;
+        EXPECT_EQ(opc_ui::views::format_date_time_ms(c.ms), c.date_time_ms) << c.ms;
     }
 }
 

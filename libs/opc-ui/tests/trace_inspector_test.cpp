@@ -129,7 +129,7 @@ TEST(TraceInspector, TheSessionTokenIsMaskedInFieldsBytesAndCopies) {
     EXPECT_EQ(Bytes(shown.begin() + std::ptrdiff_t(token.start + 7), shown.begin() + std::ptrdiff_t(token.end)), Bytes(5, '*'));
     EXPECT_EQ(message_of(p.store, seq)->bytes, wire) << "the store keeps what was traced";
 
-    const std::string secret = opc_ui::hex_pairs(token_id);
+    const std::string secret = opc_ui::views::hex_pairs(token_id);
     const auto copied = [&](const opc_ui::UiAction& a) -> std::string {
         if (const auto* copy = std::get_if<opc_ui::action::CopyText>(&a)) return copy->text;
         if (const auto* decode = std::get_if<opc_ui::action::DecodePastedChunks>(&a)) return decode->text;
@@ -139,7 +139,7 @@ TEST(TraceInspector, TheSessionTokenIsMaskedInFieldsBytesAndCopies) {
     p.click(p.harness.rect("open-in-decoder").centre());
     ASSERT_EQ(p.actions.size(), 2u);
     for (const auto& action : p.actions) {
-        EXPECT_EQ(copied(action), opc_ui::hex_pairs(shown));
+        EXPECT_EQ(copied(action), opc_ui::views::hex_pairs(shown));
         EXPECT_EQ(copied(action).find(secret), std::string::npos) << "the token stays out of copies";
     }
     // A copy still decodes field for field, the token's bytes standing in.

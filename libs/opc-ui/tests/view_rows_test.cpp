@@ -32,7 +32,7 @@ TEST(ViewRows, ACaptionedRuleWithoutAValueKeepsItsRowAndCaption) {
     float after = 0;
     h.frame([&](Ui& ui) {
         ui.set_spacing({0, 0});
-        opc_ui::captioned_rule(ui, "Source", TextJob{}, c);
+        opc_ui::views::captioned_rule(ui, "Source", TextJob{}, c);
         after = ui.cursor().y;
     });
     const Rect row = h.rect("captioned-rule");
@@ -49,7 +49,7 @@ TEST(ViewRows, ALongValueIsCutToOneRowWithAnEllipsis) {
     const tessel_ui::Colour own = c.good;
     std::string long_value;
     for (int i = 0; i < 40; ++i) long_value += "segment" + std::to_string(i) + " ";
-    h.frame([&](Ui& ui) { opc_ui::captioned_rule(ui, "Value", value_job(long_value, own), c); });
+    h.frame([&](Ui& ui) { opc_ui::views::captioned_rule(ui, "Value", value_job(long_value, own), c); });
     const Rect row = h.rect("captioned-rule");
     const auto lines = h.text_lines_in(Rect(row.min, {row.max.x, row.max.y + 40}));
     ASSERT_EQ(lines.size(), 1u) << "one row, nothing wrapped below it";
@@ -71,8 +71,8 @@ TEST_P(Hints, PlainAndMonoColours) {
     tessel_ui::testing::Harness h;
     const auto& c = h.ctx().colours();
     const bool warning = GetParam().warning;
-    const std::vector<opc_ui::HintSegment> segments{{"Double-click ", false}, {"ns=2;i=7", true}, {" to open", false}};
-    h.frame([&](Ui& ui) { opc_ui::hint_line(ui, tessel_ui::icons::info, segments, warning, c); });
+    const std::vector<opc_ui::views::HintSegment> segments{{"Double-click ", false}, {"ns=2;i=7", true}, {" to open", false}};
+    h.frame([&](Ui& ui) { opc_ui::views::hint_line(ui, tessel_ui::icons::info, segments, warning, c); });
     const Rect row = h.rect("hint-line");
     EXPECT_EQ(opc_ui_test::squeezed(h.text_in(row)), "Double-clickns=2;i=7toopen");
     const Rect icon({row.min.x + 12, row.min.y + 6}, {row.min.x + 24, row.min.y + 20});
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Looks, Hints, testing::Values(HintRow{"plain", false}, 
 TEST(ViewRows, AHintWithoutSegmentsIsItsFramedIcon) {
     tessel_ui::testing::Harness h;
     const auto& c = h.ctx().colours();
-    h.frame([&](Ui& ui) { opc_ui::hint_line(ui, tessel_ui::icons::info, {}, false, c); });
+    h.frame([&](Ui& ui) { opc_ui::views::hint_line(ui, tessel_ui::icons::info, {}, false, c); });
     const Rect row = h.rect("hint-line");
     EXPECT_EQ(row.height(), 6 + 14 + 4);
     EXPECT_TRUE(painted_in(h, c.text_muted, Rect({row.min.x + 12, row.min.y + 6}, {row.min.x + 24, row.min.y + 20})));
@@ -106,7 +106,7 @@ TEST(ViewRows, ANoticeWithoutATitleStartsItsDetailRightAfterTheIcon) {
     for (const std::string_view title : {std::string_view(""), std::string_view("Partial")}) {
         tessel_ui::testing::Harness h;
         const auto& c = h.ctx().colours();
-        h.frame([&](Ui& ui) { opc_ui::notice_line(ui, 1, c.warn, title, "Gaps in the samples", c); });
+        h.frame([&](Ui& ui) { opc_ui::views::notice_line(ui, 1, c.warn, title, "Gaps in the samples", c); });
         const Rect text = h.rect("icon-label-text");
         EXPECT_EQ(text.min.x, 14 + 8) << "the 14 px icon cell, then 8 px";
         EXPECT_EQ(opc_ui_test::squeezed(h.text_in(text)), std::string(title) + "Gapsinthesamples");

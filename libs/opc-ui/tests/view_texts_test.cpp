@@ -32,9 +32,9 @@ TEST(ViewTexts, ClockTextsOverTheDateTimeRange) {
         {1'709'283'907'999, "09:05:07.999", "09:05:07", "2024-03-01 09:05:07"},  // truncated, not rounded
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(opc_ui::format_clock_ms(c.ms), c.clock_ms) << c.ms;
-        EXPECT_EQ(opc_ui::format_clock(c.ms), c.clock) << c.ms;
-        EXPECT_EQ(opc_ui::format_date_time(c.ms), c.date_time) << c.ms;
+        EXPECT_EQ(opc_ui::views::format_clock_ms(c.ms), c.clock_ms) << c.ms;
+        EXPECT_EQ(opc_ui::views::format_clock(c.ms), c.clock) << c.ms;
+        EXPECT_EQ(opc_ui::views::format_date_time(c.ms), c.date_time) << c.ms;
     }
 }
 
@@ -46,7 +46,7 @@ TEST(ViewTexts, HexPairs) {
     const Case cases[] = {
         {{}, ""}, {{0x0a}, "0A"}, {{0x00, 0xff}, "00 FF"}, {{0x0a, 0x1b, 0xff}, "0A 1B FF"},
     };
-    for (const Case& c : cases) EXPECT_EQ(opc_ui::hex_pairs(c.bytes), c.text);
+    for (const Case& c : cases) EXPECT_EQ(opc_ui::views::hex_pairs(c.bytes), c.text);
 }
 
 }  // namespace

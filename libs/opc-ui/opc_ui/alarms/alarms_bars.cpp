@@ -109,10 +109,10 @@ void toolbar(Ui& ui, const ToolbarInput& in, AlarmsViewState& state, std::vector
 
 std::optional<AlarmsNotice> alarms_notice(const live::AlarmSubscription& subscription) {
     if (subscription.state == subscription_refused)
-        return AlarmsNotice{icon_error, "The server refused the event subscription.",
+        return AlarmsNotice{views::icon_error, "The server refused the event subscription.",
                             fmt::format("{}. No alarms or events arrive until it is created again.", subscription.state_text)};
     if (subscription.refresh == static_cast<std::uint8_t>(opc_engine::engine::shared::RefreshKind::Refused))
-        return AlarmsNotice{icon_warning, "ConditionRefresh failed.",
+        return AlarmsNotice{views::icon_warning, "ConditionRefresh failed.",
                             fmt::format("The server answered {}. The conditions below are what the events told so far.",
                                         subscription.refresh_text)};
     return std::nullopt;
@@ -120,10 +120,10 @@ std::optional<AlarmsNotice> alarms_notice(const live::AlarmSubscription& subscri
 
 void notice(Ui& ui, const AlarmsNotice& n) {
     const auto& c = ui.colours();
-    const tessel_ui::Colour accent = n.icon == icon_error ? c.bad : c.warn;
+    const tessel_ui::Colour accent = n.icon == views::icon_error ? c.bad : c.warn;
     const tessel_ui::Colour fill =
-        n.icon == icon_error ? error_callout_fill(c) : tessel_ui::chrome::mix(accent, c.panel, notice_share);
-    callout(ui, IconLabelRow{n.icon, accent, n.title, &c, n.body}, fill);
+        n.icon == views::icon_error ? views::error_callout_fill(c) : tessel_ui::chrome::mix(accent, c.panel, notice_share);
+    views::callout(ui, views::IconLabelRow{n.icon, accent, n.title, &c, n.body}, fill);
     hairline(ui);
 }
 

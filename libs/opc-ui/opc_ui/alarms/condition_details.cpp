@@ -76,28 +76,28 @@ TextJob comment_job(const live::ConditionRow& row, const tessel_ui::theme::Colou
 void field_rows(Ui& ui, const ConditionDetails& in) {
     const auto& c = ui.colours();
     const live::ConditionRow& row = *in.row;
-    captioned_rule(ui, "ConditionId", value_job(in.condition_id_text, c.text), c);
-    captioned_rule(ui, "EventId", value_job(hex_bytes(row.event_id), c.text, " ByteString", c.text_muted), c);
-    captioned_rule(ui, "Severity", severity_job(row.severity, c), c);
-    captioned_rule(ui, "ActiveState", state_text(row.active, "Active", "Inactive", c), c);
-    captioned_rule(ui, "AckedState", state_text(row.acked, "Acknowledged", "Unacknowledged", c), c);
-    captioned_rule(ui, "ConfirmedState", state_text(row.confirmed, "Confirmed", "Unconfirmed", c), c);
-    captioned_rule(ui, "Retain", value_job("true", c.text), c);
-    captioned_rule(ui, "Time", value_job(format_date_time(row.time_ms), c.text), c);
-    if (!row.comment.empty() || !row.client_user_id.empty()) captioned_rule(ui, "Comment", comment_job(row, c), c);
+    views::captioned_rule(ui, "ConditionId", value_job(in.condition_id_text, c.text), c);
+    views::captioned_rule(ui, "EventId", value_job(hex_bytes(row.event_id), c.text, " ByteString", c.text_muted), c);
+    views::captioned_rule(ui, "Severity", severity_job(row.severity, c), c);
+    views::captioned_rule(ui, "ActiveState", state_text(row.active, "Active", "Inactive", c), c);
+    views::captioned_rule(ui, "AckedState", state_text(row.acked, "Acknowledged", "Unacknowledged", c), c);
+    views::captioned_rule(ui, "ConfirmedState", state_text(row.confirmed, "Confirmed", "Unconfirmed", c), c);
+    views::captioned_rule(ui, "Retain", value_job("true", c.text), c);
+    views::captioned_rule(ui, "Time", value_job(views::format_date_time(row.time_ms), c.text), c);
+    if (!row.comment.empty() || !row.client_user_id.empty()) views::captioned_rule(ui, "Comment", comment_job(row, c), c);
 }
 
 void limit_section(Ui& ui, const live::ConditionRow& row) {
     if (!row.high_limit) return;
     const auto& c = ui.colours();
     widgets::section_header(ui, "Limit", std::nullopt, false);
-    if (row.input_node) captioned_rule(ui, "InputNode", value_job(*row.input_node, c.text), c);
-    captioned_rule(ui, "HighLimit", value_job(fmt::format("{:.2f}", *row.high_limit), c.code_function), c);
+    if (row.input_node) views::captioned_rule(ui, "InputNode", value_job(*row.input_node, c.text), c);
+    views::captioned_rule(ui, "HighLimit", value_job(fmt::format("{:.2f}", *row.high_limit), c.code_function), c);
 }
 
 void hint(Ui& ui, std::string_view icon, std::string_view text) {
-    const std::array segments{HintSegment{text, false}};
-    hint_line(ui, icon, segments, false, ui.colours());
+    const std::array segments{views::HintSegment{text, false}};
+    views::hint_line(ui, icon, segments, false, ui.colours());
 }
 
 struct StepButton {
@@ -158,10 +158,10 @@ void step_section(Ui& ui, const ConditionDetails& in, std::string& comment, std:
 
 void event_id_hint(Ui& ui) {
     const std::array segments{
-        HintSegment{"Acknowledge sends the condition's latest EventId. If the alarm changed state since, the server answers ",
+        views::HintSegment{"Acknowledge sends the condition's latest EventId. If the alarm changed state since, the server answers ",
                     false},
-        HintSegment{"Bad_EventIdUnknown", true}, HintSegment{" and the row refreshes before you try again.", false}};
-    hint_line(ui, icons::info, segments, false, ui.colours());
+        views::HintSegment{"Bad_EventIdUnknown", true}, views::HintSegment{" and the row refreshes before you try again.", false}};
+    views::hint_line(ui, icons::info, segments, false, ui.colours());
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ void condition_cell(tessel_ui::Ui& body, const grid::CellContext& cell, const li
     case ConditionColumn::Confirmed:
         grid::cell_text(cell, fonts, tri_text(row.confirmed, "Confirmed", "Unconfirmed"), cell_font, c.text_muted);
         return;
-    case ConditionColumn::Time: grid::cell_text(cell, fonts, format_clock(row.time_ms), time_font, c.text_muted); return;
+    case ConditionColumn::Time: grid::cell_text(cell, fonts, views::format_clock(row.time_ms), time_font, c.text_muted); return;
     }
 }
 
@@ -121,7 +121,7 @@ void event_cell(tessel_ui::Ui& body, const grid::CellContext& cell, const live::
     const auto& c = body.colours();
     tessel_ui::Fonts& fonts = body.fonts();
     switch (static_cast<EventColumn>(cell.column)) {
-    case EventColumn::Time: grid::cell_text(cell, fonts, format_clock(row.time_ms), mono_font, c.text_muted); return;
+    case EventColumn::Time: grid::cell_text(cell, fonts, views::format_clock(row.time_ms), mono_font, c.text_muted); return;
     case EventColumn::Severity: severity_pill(cell.painter, fonts, cell.rect, row.severity, c); return;
     case EventColumn::Source: grid::cell_text(cell, fonts, row.source_name, log_cell_font, c.text); return;
     case EventColumn::EventType: grid::cell_text(cell, fonts, row.event_type, mono_font, c.text_muted); return;

@@ -86,7 +86,7 @@ void samples_row(tessel_ui::Ui& ui, paste::PasteState& state, const trace::Trace
     ui.child(row_rect, ui.make_id("opc-decoder-samples"), [&](tessel_ui::Ui& area) {
         area.horizontal([&](tessel_ui::Ui& row) {
             row.set_spacing({row_spacing, 0});
-            opc_ui::painted_text(row, "Samples", small_font, row.colours().text_muted);
+            opc_ui::views::painted_text(row, "Samples", small_font, row.colours().text_muted);
             pressed = sample_chips(row, state.sample);
             const tessel_ui::GalleyRef text =
                 row.fonts().layout(tessel_ui::TextJob::simple(caption, small_font, row.colours().text_muted));

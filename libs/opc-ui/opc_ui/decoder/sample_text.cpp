@@ -22,7 +22,7 @@ std::optional<std::string> newest_publish_with_data(trace::TraceStore& store) {
     for (const trace::TraceMessage& message : store.messages.messages() | std::views::reverse) {
         if (trace::service_name(message) != "PublishResponse") continue;
         const trace::MessageSummary* summary = trace::summary_of(store, message.index);
-        if (summary && !summary->keep_alive) return hex_pairs(message.bytes);
+        if (summary && !summary->keep_alive) return views::hex_pairs(message.bytes);
     }
     return std::nullopt;
 }

@@ -132,7 +132,7 @@ void error_banner(Ui& ui, const PastedMessage& message, const tessel_ui::theme::
     if (!text) return;
     const std::string title = fmt::format("{}.", *text);
     const std::string detail = fmt::format("Everything up to byte {} is decoded below.", decoded_up_to(message));
-    callout(ui, IconLabelRow{icon_error, c.bad, title, &c, detail}, error_callout_fill(c));
+    views::callout(ui, views::IconLabelRow{views::icon_error, c.bad, title, &c, detail}, views::error_callout_fill(c));
 }
 
 }  // namespace opc_ui::decoder

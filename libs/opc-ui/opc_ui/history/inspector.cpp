@@ -35,7 +35,7 @@ constexpr std::string_view circle_x_glyph = "\xee\x82\x84";  // U+E084
 tessel_ui::TextFormat mono(Colour colour) { return tessel_ui::TextFormat::simple(tessel_ui::FontId::monospace(12), colour); }
 
 void row(Ui& ui, std::string_view caption, std::string_view value, Colour colour, const tessel_ui::theme::Colours& c) {
-    captioned_rule(ui, caption, TextJob::single(value, mono(colour)), c);
+    views::captioned_rule(ui, caption, TextJob::single(value, mono(colour)), c);
 }
 
 std::uint32_t interval_whole_ms(double ms) {
@@ -50,14 +50,14 @@ Colour severity_colour(std::uint32_t status, const tessel_ui::theme::Colours& c)
 }
 
 void hint(Ui& ui, std::string_view glyph, const std::vector<ExplainedPiece>& pieces, bool warning, const tessel_ui::theme::Colours& c) {
-    std::vector<HintSegment> segments;
+    std::vector<views::HintSegment> segments;
     for (const ExplainedPiece& p : pieces) segments.push_back({p.text, p.mono});
-    hint_line(ui, glyph, segments, warning, c);
+    views::hint_line(ui, glyph, segments, warning, c);
 }
 
 void gap_rows(Ui& ui, const h::HistoryBand& gap, const tessel_ui::theme::Colours& c) {
-    row(ui, "From", format_date_time_ms(gap.start_ms), c.text, c);
-    row(ui, "To", format_date_time_ms(gap.end_ms), c.text, c);
+    row(ui, "From", views::format_date_time_ms(gap.start_ms), c.text, c);
+    row(ui, "To", views::format_date_time_ms(gap.end_ms), c.text, c);
     row(ui, "Length", format_span(gap.end_ms - gap.start_ms), c.warn, c);
     hint(ui, info_glyph,
          {{gap.bad ? "The values here are Bad or empty. The line stops at the gap."
@@ -67,15 +67,15 @@ void gap_rows(Ui& ui, const h::HistoryBand& gap, const tessel_ui::theme::Colours
 }
 
 void point_rows(Ui& ui, const h::HistoryPoint& p, const h::HistoryResult& r, std::string_view unit, const tessel_ui::theme::Colours& c) {
-    row(ui, processed(r) ? "Interval start" : "Time", format_date_time_ms(p.time_ms), c.text, c);
+    row(ui, processed(r) ? "Interval start" : "Time", views::format_date_time_ms(p.time_ms), c.text, c);
     TextJob value;
     value.append(sample_value_text(p, r.decimals, whole_values(r)), 0, mono(sample_value_colour(p, c)));
     if (p.numeric && !unit.empty()) value.append(fmt::format(" {}", unit), 0, mono(c.text_muted));
-    captioned_rule(ui, "Value", std::move(value), c);
+    views::captioned_rule(ui, "Value", std::move(value), c);
     TextJob status;
     status.append(opc_core::codec::text::status_code_text(p.status).view(), 0, mono(severity_colour(p.status, c)));
     status.append(fmt::format(" 0x{:08X}", p.status), 0, mono(c.text_muted));
-    captioned_rule(ui, "StatusCode", std::move(status), c);
+    views::captioned_rule(ui, "StatusCode", std::move(status), c);
     if (const auto explained = historian_explanation(p.status, r); !explained.empty()) hint(ui, info_glyph, explained, false, c);
     if (opc_core::is_bad(p.status))
         hint(ui, circle_x_glyph,
@@ -103,7 +103,7 @@ void result_rows(Ui& ui, const h::HistoryResult& r, const tessel_ui::theme::Colo
         const std::string elapsed = r.pages == 1 ? fmt::format(" {} ms", r.elapsed_ms)
                                                  : fmt::format(" {} ms · page {}", r.elapsed_ms, r.pages);
         result.append(elapsed, 0, mono(c.text_muted));
-        captioned_rule(ui, "Result", std::move(result), c);
+        views::captioned_rule(ui, "Result", std::move(result), c);
     }
     if (r.cursor) row(ui, "ContinuationPoint", fmt::format("{} bytes", r.cursor->continuation_point.size()), c.text, c);
 }
@@ -136,8 +136,8 @@ std::vector<ExplainedPiece> historian_explanation(std::uint32_t status, const h:
 std::vector<std::pair<std::string, std::string>> sent_request_rows(const h::HistoryResult& r) {
     std::vector<std::pair<std::string, std::string>> rows;
     const auto times = [&](opc_core::DateTime start, opc_core::DateTime end) {
-        rows.emplace_back("StartTime", format_date_time(unix_ms_of_ticks(start.ticks)));
-        rows.emplace_back("EndTime", format_date_time(unix_ms_of_ticks(end.ticks)));
+        rows.emplace_back("StartTime", views::format_date_time(unix_ms_of_ticks(start.ticks)));
+        rows.emplace_back("EndTime", views::format_date_time(unix_ms_of_ticks(end.ticks)));
     };
     if (const auto* p = std::get_if<engine::ProcessedDetails>(&r.details)) {
         const AggregateChoice& a = aggregate_choice(static_cast<std::uint8_t>(p->aggregate));

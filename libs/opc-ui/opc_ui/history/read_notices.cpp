@@ -65,7 +65,7 @@ void paging_notices(const h::HistoryResult& r, std::vector<ReadNotice>& out) {
         out.push_back({views::CalloutKind::Info,
                        fmt::format("The gap at {} is {} with no data at all (no Bad values were stored, the server simply "
                                    "has none){}.",
-                                   format_hour_minute(first->start_ms), format_span(first->end_ms - first->start_ms),
+                                   views::format_hour_minute(first->start_ms), format_span(first->end_ms - first->start_ms),
                                    more > 0 ? fmt::format(" ({} more like it)", more) : std::string()),
                        "Gaps are drawn as bands, never as a line."});
     }

@@ -31,7 +31,7 @@ std::int64_t unix_ms_of(opc_core::DateTime t) { return unix_ms_of_ticks(t.ticks)
 void point_cell(const grid::CellContext& cell, tessel_ui::Fonts& fonts, const h::HistoryPoint& p, const TableInput& in,
                 const tessel_ui::theme::Colours& c) {
     if (cell.column == 0) {
-        grid::cell_text(cell, fonts, in.same_day ? format_clock_ms(p.time_ms) : format_date_time_ms(p.time_ms), table_font,
+        grid::cell_text(cell, fonts, in.same_day ? views::format_clock_ms(p.time_ms) : views::format_date_time_ms(p.time_ms), table_font,
                         c.text_secondary);
     } else if (cell.column == 1) {
         grid::cell_text(cell, fonts, sample_value_text(p, in.decimals, in.whole), table_font, sample_value_colour(p, c));
@@ -44,10 +44,10 @@ void gap_cell(const grid::CellContext& cell, tessel_ui::Fonts& fonts, const h::H
               const tessel_ui::theme::Colours& c) {
     if (cell.column == 0) {
         if (in.same_day)
-            grid::two_tone_cell(cell, fonts, format_clock(gap.end_ms), c.text_secondary,
-                                fmt::format(" … {}", format_clock(gap.start_ms)), c.text_muted, table_font);
+            grid::two_tone_cell(cell, fonts, views::format_clock(gap.end_ms), c.text_secondary,
+                                fmt::format(" … {}", views::format_clock(gap.start_ms)), c.text_muted, table_font);
         else
-            grid::cell_text(cell, fonts, format_date_time(gap.end_ms), table_font, c.text_secondary);
+            grid::cell_text(cell, fonts, views::format_date_time(gap.end_ms), table_font, c.text_secondary);
     } else if (cell.column == 1) {
         grid::cell_text(cell, fonts, "no data", table_font, c.text_muted);
     } else {

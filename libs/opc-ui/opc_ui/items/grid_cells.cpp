@@ -101,9 +101,9 @@ ItemCell source_time_cell(const SnapshotItem& item) {
     const ItemRow& row = *item;
     // A held value: how long the gateway has kept it says more than its milliseconds.
     if (item.stale)
-        return text_cell(format_clock(row.time_ms) + " · " + views::format_age(item.age_ms) + " ago", CellTone::Warn);
+        return text_cell(views::format_clock(row.time_ms) + " · " + views::format_age(item.age_ms) + " ago", CellTone::Warn);
     const bool skewed = std::llabs(row.time_ms - row.server_time_ms) > skew_warned_above_ms;
-    return text_cell(format_clock_ms(row.time_ms), skewed ? CellTone::Warn : CellTone::Muted);
+    return text_cell(views::format_clock_ms(row.time_ms), skewed ? CellTone::Warn : CellTone::Muted);
 }
 
 ItemCell sampling_cell(const ItemRow& row) {

@@ -38,7 +38,7 @@ tessel_ui::Colour style_colour(TextStyle style, const tessel_ui::theme::Colours&
 }
 
 void parts_row(tessel_ui::Ui& ui, std::string_view caption, std::span<const TextPart> parts) {
-    captioned_rule(ui, caption, spans_job(parts, ui.colours(), value_font), ui.colours());
+    views::captioned_rule(ui, caption, spans_job(parts, ui.colours(), value_font), ui.colours());
 }
 
 void properties(tessel_ui::Ui& ui, const nodes::NodeSummary& node) {
@@ -58,14 +58,14 @@ void access(tessel_ui::Ui& ui, const nodes::NodeSummary& node) {
     parts_row(ui, "UserAccessLevel", access_parts(node.user_access_level));
     const auto withheld = withheld_access(node.access_level, node.user_access_level);
     if (!withheld) return;
-    const std::array<HintSegment, 5> segments{{
+    const std::array<views::HintSegment, 5> segments{{
         {"The node allows more than ", false},
         {"this session", true},
         {" may do: ", false},
         {*withheld, false},
         {".", false},
     }};
-    hint_line(ui, tessel_ui::icons::user_2, segments, false, ui.colours());
+    views::hint_line(ui, tessel_ui::icons::user_2, segments, false, ui.colours());
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ constexpr std::string_view unknown = "\u2014";
 
 void fact_row(tessel_ui::Ui& ui, std::string_view caption, std::string_view value) {
     const auto& c = ui.colours();
-    captioned_rule(ui, caption, tessel_ui::TextJob::simple(value, tessel_ui::FontId::monospace(12.5f), c.text), c);
+    views::captioned_rule(ui, caption, tessel_ui::TextJob::simple(value, tessel_ui::FontId::monospace(12.5f), c.text), c);
 }
 
 void type_description(tessel_ui::Ui& ui, std::string_view text) {

@@ -91,14 +91,14 @@ void cards(tessel_ui::Ui& ui, std::span<const server::DiagnosticCounter> counter
 }
 
 void disabled_hint(tessel_ui::Ui& ui, std::optional<bool> enabled, const tessel_ui::theme::Colours& colours) {
-    const std::array<HintSegment, 5> segments{{
+    const std::array<views::HintSegment, 5> segments{{
         {"ServerDiagnostics/EnabledFlag is "},
         {enabled ? "false" : "not readable", true},
         {" on this server; the counters read 0. Some servers let an administrator enable it by writing "},
         {"true", true},
         {" to i=2294."},
     }};
-    hint_line(ui, tessel_ui::icons::info, segments, false, colours);
+    views::hint_line(ui, tessel_ui::icons::info, segments, false, colours);
 }
 
 constexpr float index_column = 44;

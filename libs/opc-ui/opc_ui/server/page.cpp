@@ -32,7 +32,7 @@ StatusCell up_cell(const server::ServerNodesFacts& facts, std::int64_t wall_ms) 
     StatusCell cell{"Up", "-", "", icons::clock};
     if (!facts.start_time) return cell;
     cell.value = views::format_age(wall_ms - *facts.start_time);
-    cell.note = fmt::format("since {}", format_date_time(*facts.start_time));
+    cell.note = fmt::format("since {}", views::format_date_time(*facts.start_time));
     return cell;
 }
 

@@ -34,9 +34,9 @@ void rule_below(Ui& ui, const Rect& area) {
 void serving_texts(Ui& row, const BenchPanelContext& page, std::string_view url) {
     const auto& c = row.colours();
     row.set_spacing({6, 0});
-    painted_text(row, "Serving", FontId::proportional(12), c.text_secondary);
-    painted_text(row, url, FontId::monospace(12), c.text);
-    painted_text(row, fmt::format("\u00b7 security None and Basic256Sha256 \u00b7 Anonymous and {}", page.user_name),
+    views::painted_text(row, "Serving", FontId::proportional(12), c.text_secondary);
+    views::painted_text(row, url, FontId::monospace(12), c.text);
+    views::painted_text(row, fmt::format("\u00b7 security None and Basic256Sha256 \u00b7 Anonymous and {}", page.user_name),
                  FontId::proportional(12), c.text_secondary);
     if (page.user_name.empty()) return;
     const widgets::ButtonSpec copy{.icon = tessel_ui::icons::copy, .label = "Copy password", .kind = widgets::ButtonKind::Quiet, .small = true};
@@ -51,7 +51,7 @@ void header_band(Ui& ui, const BenchPanelContext& page, const live::BenchSnapsho
     ui.child(inner, [&](Ui& band) {
         band.right_to_left([&](Ui& row) {
             const bool quiet = !bench.restarting && faults_on(bench) == 0;
-            painted_text(row, fault_summary(bench), FontId::proportional(12), quiet ? c.text_muted : c.warn);
+            views::painted_text(row, fault_summary(bench), FontId::proportional(12), quiet ? c.text_muted : c.warn);
         });
     });
     rule_below(ui, area);
@@ -104,7 +104,7 @@ void faults_panel(Ui& pane, tessel_ui::Id panel_id, const live::BenchSnapshot& b
         },
         [&](Ui& footer) {
             footer.set_spacing({12, 0});
-            painted_text(footer, restart_foot(bench.server_starts), FontId::proportional(11), footer.colours().text_muted);
+            views::painted_text(footer, restart_foot(bench.server_starts), FontId::proportional(11), footer.colours().text_muted);
         });
 }
 

@@ -82,7 +82,7 @@ GridCell cell_text(std::span<const std::uint64_t> list, TraceStore& store, const
     const TraceMessage* row = message_of(store, seq);
     if (summary == nullptr || row == nullptr) return {};
     switch (column) {
-        case TraceColumn::Time: return text_cell(format_clock_ms(unix_ms(row->wall)), c.text_muted);
+        case TraceColumn::Time: return text_cell(views::format_clock_ms(unix_ms(row->wall)), c.text_muted);
         case TraceColumn::Direction:
             return is_response(*row) ? text_cell("←", c.good) : text_cell("→", c.link);
         case TraceColumn::Service: {

@@ -108,7 +108,7 @@ std::optional<MessageFacts> message_facts(TraceStore& store, TraceViewState& vie
     MessageFacts facts;
     facts.title = std::string(service_name(*row).value_or(is_response(*row) ? "UnknownResponse" : "UnknownRequest"));
     facts.subtitle = fmt::format("req {} · seq {}", row->request_id, row->sequence);
-    facts.time = format_clock_ms(unix_ms(row->wall));
+    facts.time = views::format_clock_ms(unix_ms(row->wall));
     facts.channel = row->token_id ? fmt::format("SecureChannelId {} · TokenId {} · {}", row->secure_channel_id,
                                                 *row->token_id, policy_name(policy))
                                   : fmt::format("SecureChannelId {} · {}", row->secure_channel_id, policy_name(policy));

@@ -25,7 +25,7 @@ std::string interval_or_unknown(const Structure& body, std::string_view name) {
 }
 
 std::string count_of(const Structure& body, std::string_view array, std::string_view one, std::string_view many) {
-    return count_noun(array_count(body, array), one, many);
+    return views::count_noun(array_count(body, array), one, many);
 }
 
 // One node alone by its NodeId, else how many.
@@ -65,7 +65,7 @@ std::string browse_response(const Structure& body) {
             if (point && point->has_value() && !(*point)->empty()) more = true;
         }
     }
-    std::string text = count_noun(references, "reference", "references");
+    std::string text = views::count_noun(references, "reference", "references");
     if (more) text += " · more";
     return text;
 }
@@ -141,8 +141,8 @@ std::string publish_response(const Structure& body, const StatusScan& scan, Mess
         else if (notification->type_name == "StatusChangeNotification") status_change = true;
     }
     std::string text = fmt::format("{} · seq {}", subscription, seq);
-    if (values > 0) text += " · " + count_noun(values, "value", "values");
-    if (events > 0) text += " · " + count_noun(events, "event", "events");
+    if (values > 0) text += " · " + views::count_noun(values, "value", "values");
+    if (events > 0) text += " · " + views::count_noun(events, "event", "events");
     if (status_change) text += " · status change";
     if (scan.overflows != 0) text += fmt::format(" · {} overflow", scan.overflows);
     return text;

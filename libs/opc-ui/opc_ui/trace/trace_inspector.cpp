@@ -167,7 +167,7 @@ void apply_inspector_answers(TraceStore& store, TraceViewState& view, const Insp
     if (answers.copy_hex || answers.open_in_decoder) {
         // The copies leave the session's token out, as the inspector shows it.
         const DecodeCache& cache = decoded_message(store, row->index);
-        const std::string hex = hex_pairs(cache.message ? cache.message->bytes : row->bytes);
+        const std::string hex = views::hex_pairs(cache.message ? cache.message->bytes : row->bytes);
         if (answers.copy_hex) actions.emplace_back(action::CopyText{"Hex", hex});
         if (answers.open_in_decoder) actions.emplace_back(action::DecodePastedChunks{hex});
     }

@@ -87,7 +87,7 @@ tessel_ui::TextJob write_log_line(const operations::WriteRecord& record, const t
         return tessel_ui::TextFormat::simple(tessel_ui::FontId::monospace(log_line_size), colour);
     };
     tessel_ui::TextJob job;
-    job.append(format_clock(record.time_ms) + "  ", 0, in(palette.text_muted));
+    job.append(views::format_clock(record.time_ms) + "  ", 0, in(palette.text_muted));
     job.append(fmt::format("{} \u2192 {} \u00b7 ", record.current_value_text, record.input), 0, in(palette.text));
     if (!record.status) {
         job.append("not sent", 0, in(palette.bad));

@@ -20,7 +20,9 @@ enum class CalloutKind : std::uint8_t { Info = 0, Warning = 1, Error = 2 };
 // U+E0F9 (info), U+E193 (warning), U+E084 (error).
 std::string_view callout_glyph(CalloutKind kind);
 
-// Below this available width the extra area goes on its own row under the text.
+// Below this available width the extra area goes on its own row under the text. The icon-label
+// callouts (icon_label_row.hpp) go by it too: at least this wide they put the row on one wrapped
+// line; narrower ones stack it.
 inline constexpr float callout_wide_from = 480;
 
 // Draws the extra area into the ui it is given; a callout may have none.

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string_view>
 
-namespace opc_ui {
+namespace opc_ui::views {
 
 // The inputs of one row, borrowed for the call.
 struct IconLabelRow {
@@ -27,9 +27,6 @@ struct IconLabelRow {
 inline constexpr std::uint8_t icon_info = 0;
 inline constexpr std::uint8_t icon_warning = 1;
 inline constexpr std::uint8_t icon_error = 2;
-
-// Callouts at least this wide put the row on one wrapped line; narrower ones stack it.
-inline constexpr float callout_wide_from = 480;
 
 // The glyph of an icon index (an index past the table draws the error glyph).
 std::string_view icon_label_glyph(std::uint8_t icon);
@@ -52,4 +49,4 @@ void callout(tessel_ui::Ui& ui, const IconLabelRow& row, tessel_ui::Colour fill)
 // The fill of an error callout: the error colour mixed 9 % into the page background.
 tessel_ui::Colour error_callout_fill(const tessel_ui::theme::Colours& colours);
 
-}  // namespace opc_ui
+}  // namespace opc_ui::views

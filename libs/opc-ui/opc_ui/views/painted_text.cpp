@@ -1,6 +1,6 @@
 #include <opc_ui/views/painted_text.hpp>
 
-namespace opc_ui {
+namespace opc_ui::views {
 
 tessel_ui::Response painted_text(tessel_ui::Ui& ui, std::string_view text, tessel_ui::FontId font, tessel_ui::Colour colour) {
     const auto galley = ui.fonts().layout(tessel_ui::TextJob::simple(text, font, colour));
@@ -9,4 +9,4 @@ tessel_ui::Response painted_text(tessel_ui::Ui& ui, std::string_view text, tesse
     return r;
 }
 
-}  // namespace opc_ui
+}  // namespace opc_ui::views

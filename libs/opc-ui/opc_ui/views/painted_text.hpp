@@ -8,10 +8,10 @@
 
 #include <string_view>
 
-namespace opc_ui {
+namespace opc_ui::views {
 
 // Allocates exactly the laid-out size (sensing hover only) and paints the text there; an empty
 // text takes a zero-width area and paints nothing.
 tessel_ui::Response painted_text(tessel_ui::Ui& ui, std::string_view text, tessel_ui::FontId font, tessel_ui::Colour colour);
 
-}  // namespace opc_ui
+}  // namespace opc_ui::views

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace opc_ui {
+namespace opc_ui::views {
 namespace {
 
 using tessel_ui::FontFamily;
@@ -80,4 +80,4 @@ void notice_line(tessel_ui::Ui& ui, std::uint8_t kind, tessel_ui::Colour icon_co
     icon_label_row(IconLabelRow{kind, icon_colour, title, &colours, detail}, ui, true);
 }
 
-}  // namespace opc_ui
+}  // namespace opc_ui::views

@@ -12,7 +12,7 @@
 #include <span>
 #include <string_view>
 
-namespace opc_ui {
+namespace opc_ui::views {
 
 // A full-width row 23 px high under a 1 px divider: the caption at 11 px in secondary text from
 // 10 px, the value from 124 px, cut to one row with "…" 8 px before the right edge. The value's
@@ -39,4 +39,4 @@ void hint_line(tessel_ui::Ui& ui, std::string_view icon, std::span<const HintSeg
 void notice_line(tessel_ui::Ui& ui, std::uint8_t kind, tessel_ui::Colour icon_colour, std::string_view title,
                  std::string_view detail, const tessel_ui::theme::Colours& colours);
 
-}  // namespace opc_ui
+}  // namespace opc_ui::views

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace opc_ui {
+namespace opc_ui::views {
 
 struct ValueCell {
     std::string text;
@@ -20,4 +20,4 @@ struct ValueCell {
 // literals, strings and numbers in their code colours, anything else muted.
 ValueCell value_cell(const items::ItemRow& item, const tessel_ui::theme::Colours& palette);
 
-}  // namespace opc_ui
+}  // namespace opc_ui::views

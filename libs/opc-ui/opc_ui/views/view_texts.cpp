@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 #include <optional>
 
-namespace opc_ui {
+namespace opc_ui::views {
 
 using opc_core::codec::text::unix_ms_fields;
 
@@ -48,4 +48,4 @@ std::string count_noun(std::uint64_t count, std::string_view singular, std::stri
     return fmt::format("{} {}", hvx_core::thousands::grouped(count), count == 1 ? singular : plural);
 }
 
-}  // namespace opc_ui
+}  // namespace opc_ui::views

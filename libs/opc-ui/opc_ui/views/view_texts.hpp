@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace opc_ui {
+namespace opc_ui::views {
 
 // "09:05:07.042"; milliseconds are truncated, never rounded.
 std::string format_clock_ms(std::int64_t unix_ms);
@@ -28,4 +28,4 @@ std::string hex_pairs(std::span<const std::uint8_t> bytes);
 // "1 node", "0 nodes", "1,234 nodes": the grouped count, then the singular noun for exactly 1.
 std::string count_noun(std::uint64_t count, std::string_view singular, std::string_view plural);
 
-}  // namespace opc_ui
+}  // namespace opc_ui::views

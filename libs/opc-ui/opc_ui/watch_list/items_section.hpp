@@ -24,7 +24,7 @@ inline constexpr std::size_t shown_items_limit = 200;
 struct ItemLine {
     std::string label;       // the item's label, else its identifier
     std::string identifier;  // shown in the middle: only when the item has a label of its own
-    std::optional<ValueCell> end;  // the value (and unit), or "not resolved"; none: nothing
+    std::optional<views::ValueCell> end;  // the value (and unit), or "not resolved"; none: nothing
 };
 
 // Where the items stand: the server they are resolved against and the subscription made from

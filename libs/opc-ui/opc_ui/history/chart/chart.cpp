@@ -83,7 +83,7 @@ void value_axis(Ui& ui, const tessel_ui::Painter& p, const Plot& plot, const Tic
 void time_axis(Ui& ui, const tessel_ui::Painter& p, const Plot& plot) {
     for (int i = 0; i <= 4; ++i) {
         const auto at = plot.time.first + plot.time.span * i / 4;
-        const std::string text = format_hour_minute(at);
+        const std::string text = views::format_hour_minute(at);
         const float w = text_width(ui, text, axis_font);
         const float x = plot.rect.min.x + plot.rect.width() * static_cast<float>(i) / 4;
         const float left = i == 0 ? x : i == 4 ? x - w : x - w / 2;
@@ -144,7 +144,7 @@ void hover(Ui& ui, const Plot& plot, const ChartInput& in, ImVec2 pointer, bool 
     if (const auto band = band_at(r.shape.bands, t)) {
         const h::HistoryBand& b = r.shape.bands[*band];
         p.vline(pointer.x, plot.rect.min.y, plot.rect.max.y, tessel_ui::Stroke{1, line});
-        const std::string span = fmt::format("{} to {}", format_hour_minute(b.start_ms), format_hour_minute(b.end_ms));
+        const std::string span = fmt::format("{} to {}", views::format_hour_minute(b.start_ms), views::format_hour_minute(b.end_ms));
         hover_tip(ui.foreground_painter(), {span, "", b.bad ? "Bad values" : "no data", format_span(b.end_ms - b.start_ms)}, c, pointer,
                   plot.rect);
         if (clicked) selection = history::HistorySelection{Kind::Gap, *band};
@@ -161,7 +161,7 @@ void hover(Ui& ui, const Plot& plot, const ChartInput& in, ImVec2 pointer, bool 
         p.circle_stroke({x, plot.y_of(point.value)}, 3.5f, tessel_ui::Stroke{2, c.series_1});
         value = good_value_text(in, point.value);
     }
-    hover_tip(ui.foreground_painter(), {format_date_time_ms(point.time_ms), "", in.label, value}, c, pointer, plot.rect);
+    hover_tip(ui.foreground_painter(), {views::format_date_time_ms(point.time_ms), "", in.label, value}, c, pointer, plot.rect);
     if (clicked) selection = history::HistorySelection{Kind::Point, *nearest};
 }
 

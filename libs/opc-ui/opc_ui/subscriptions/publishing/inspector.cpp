@@ -47,11 +47,11 @@ std::string last_message_text(const PublishingModel& m) {
     case MessageKind::StatusChange: kind = fmt::format("status change · seq {}", m.last_sequence); break;
     }
     const std::int64_t wall = static_cast<std::int64_t>(std::min<std::uint64_t>(m.last_wall_ms, INT64_MAX));
-    return fmt::format("{}{} · {}", kind, m.last_republished == 1 ? " · republished" : "", format_clock_ms(wall));
+    return fmt::format("{}{} · {}", kind, m.last_republished == 1 ? " · republished" : "", views::format_clock_ms(wall));
 }
 
-void hint(Ui& ui, std::span<const HintSegment> segments) {
-    hint_line(ui, tessel_ui::icons::info, segments, false, ui.colours());
+void hint(Ui& ui, std::span<const views::HintSegment> segments) {
+    views::hint_line(ui, tessel_ui::icons::info, segments, false, ui.colours());
 }
 
 }  // namespace
@@ -146,12 +146,12 @@ void subscription_inspector(Ui& ui, const PublishingModel& m, std::string_view c
     rows(request_rows(m));
     tessel_ui::widgets::section_header(ui, "Session", conn_name, false);
     rows(session_rows(m));
-    const std::array<HintSegment, 1> latency_hint{{{"A PublishRequest waits at the server until it has a message for it, so "
+    const std::array<views::HintSegment, 1> latency_hint{{{"A PublishRequest waits at the server until it has a message for it, so "
                                                     "the latency is how long requests were held: about the publishing "
                                                     "interval times the requests outstanding."}}};
     hint(ui, latency_hint);
     if (const std::optional<std::string> lifetime = lifetime_text(m)) {
-        const std::array<HintSegment, 3> segments{{{"If "}, {*lifetime, true},
+        const std::array<views::HintSegment, 3> segments{{{"If "}, {*lifetime, true},
                                                    {" pass without a PublishRequest the server deletes the subscription."}}};
         hint(ui, segments);
     }
