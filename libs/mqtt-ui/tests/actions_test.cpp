@@ -42,12 +42,12 @@ struct Rig {
 TEST(MqttActions, EachActionLeavesItsRequest) {
     Rig r;
     const std::string id = PluginProbe::store(r.plugin).profiles.front().id;
-    r.apply({action::Open{.conn = id, .tab = mqtt_ui::WorkspaceTab::Topics}, action::Open{.conn = id, .tab = mqtt_ui::WorkspaceTab::Topics},
+    r.apply({action::Open{.conn = id, .tab = mqtt_ui::plugin::WorkspaceTab::Topics}, action::Open{.conn = id, .tab = mqtt_ui::plugin::WorkspaceTab::Topics},
              action::OpenMap{"cold-room"}, halvex::request::ShowToast{"Copied", "3 rows", "x"}, halvex::request::OpenDecoder{"mqtt5", {0xC0, 0x00}},
              action::ShowPage{halvex::SideSection::Project}, action::SetNotation{mqtt_ui::plugin::PayloadNotation::Text}});
     const auto tabs = r.requests<halvex::OpenTab>();
     ASSERT_EQ(tabs.size(), 3u);
-    EXPECT_EQ(tabs[0].key, mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Topics, id));
+    EXPECT_EQ(tabs[0].key, mqtt_ui::plugin::tab_key(mqtt_ui::plugin::WorkspaceTab::Topics, id));
     EXPECT_EQ(tabs[1].key, tabs[0].key) << "two opens, two requests";
     EXPECT_EQ(tabs[2].key.kind, "map");
     EXPECT_EQ(tabs[2].key.item, "cold-room");
@@ -65,14 +65,14 @@ TEST(MqttActions, APacketsFocusSelectsThePacketAndClearsTheFilters) {
     Rig r;
     const std::string id = PluginProbe::store(r.plugin).profiles.front().id;
     PluginProbe::tab_views(r.plugin).packets(id).state.paused_at = 40;  // the user paused before packet 42 came
-    r.apply({action::Open{.focus = mqtt_ui::plugin::TabFocus{mqtt_ui::plugin::FocusKind::PacketUnfiltered, 42, "plant/a"}, .conn = id, .tab = mqtt_ui::WorkspaceTab::Packets}});
+    r.apply({action::Open{.focus = mqtt_ui::plugin::TabFocus{mqtt_ui::plugin::FocusKind::PacketUnfiltered, 42, "plant/a"}, .conn = id, .tab = mqtt_ui::plugin::WorkspaceTab::Packets}});
     const auto* state = PluginProbe::tab_views(r.plugin).packets_state(id);
     ASSERT_TRUE(state);
     EXPECT_EQ(state->selected, 42u);
     EXPECT_FALSE(state->paused_at) << "a pause would hide the packet";
     EXPECT_EQ(state->topic_filter, "plant/a");
     EXPECT_EQ(state->kind_filter, mqtt_ui::packets::PacketClass::All);
-    r.apply({action::Open{.focus = mqtt_ui::plugin::TabFocus{mqtt_ui::plugin::FocusKind::Topic, 0, "plant/a"}, .conn = "other", .tab = mqtt_ui::WorkspaceTab::Packets}});
+    r.apply({action::Open{.focus = mqtt_ui::plugin::TabFocus{mqtt_ui::plugin::FocusKind::Topic, 0, "plant/a"}, .conn = "other", .tab = mqtt_ui::plugin::WorkspaceTab::Packets}});
     EXPECT_FALSE(PluginProbe::tab_views(r.plugin).packets_state("other")) << "a topics focus means nothing to the packets view";
 }
 
@@ -125,7 +125,7 @@ TEST(MqttActions, TheSimulatorEntryAndItsStartNotice) {
 TEST(MqttActions, CommandsAndRowsHandTheirFocusToTheTabTheyOpen) {
     Rig r;
     const std::string id = PluginProbe::store(r.plugin).profiles.front().id;
-    using mqtt_ui::WorkspaceTab;
+    using mqtt_ui::plugin::WorkspaceTab;
     using mqtt_ui::plugin::FocusKind;
     using mqtt_ui::plugin::TabFocus;
     r.plugin.run_command(r.f.ctx, "subs:" + id + ":+7");
@@ -134,8 +134,8 @@ TEST(MqttActions, CommandsAndRowsHandTheirFocusToTheTabTheyOpen) {
     r.plugin.run_command(r.f.ctx, "open:" + id + ":topics");
     const auto tabs = r.requests<halvex::OpenTab>();
     ASSERT_EQ(tabs.size(), 4u);
-    EXPECT_EQ(tabs[0].key, mqtt_ui::tab_key(WorkspaceTab::Subs, id));
-    EXPECT_EQ(tabs[2].key, mqtt_ui::tab_key(WorkspaceTab::Sparkplug, id));
+    EXPECT_EQ(tabs[0].key, mqtt_ui::plugin::tab_key(WorkspaceTab::Subs, id));
+    EXPECT_EQ(tabs[2].key, mqtt_ui::plugin::tab_key(WorkspaceTab::Sparkplug, id));
     EXPECT_EQ(PluginProbe::tab_views(r.plugin).take_focus(id, WorkspaceTab::Subs), (TabFocus{FocusKind::Subscription, 7, ""}));
     EXPECT_EQ(PluginProbe::tab_views(r.plugin).take_focus(id, WorkspaceTab::Topics), (TabFocus{FocusKind::Topic, 0, "plant/a:b"}))
         << "opening the tab again without a focus leaves the one not yet taken";

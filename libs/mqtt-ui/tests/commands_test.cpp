@@ -22,7 +22,7 @@ using mqtt_ui_test::PluginProbe;
 using namespace std::chrono_literals;
 using namespace mqtt_ui::proto;
 using namespace mqtt_ui::plugin::commands;
-using mqtt_ui::WorkspaceTab;
+using mqtt_ui::plugin::WorkspaceTab;
 
 TEST(Commands, TextsAndWhatTheyMean) {
     struct Case {

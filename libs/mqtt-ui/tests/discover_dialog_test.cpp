@@ -238,7 +238,7 @@ TEST(DiscoverDialog, ASavedBrokerOpensItsSessionTab) {
     EXPECT_FALSE(PluginProbe::dialog_host(b.plugin).dialog);
     const auto opened = std::find_if(b.f.requests.begin(), b.f.requests.end(), [](const halvex::PluginRequest& r) {
         const auto* t = std::get_if<halvex::OpenTab>(&r);
-        return t && t->key == mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Session, "line");
+        return t && t->key == mqtt_ui::plugin::tab_key(mqtt_ui::plugin::WorkspaceTab::Session, "line");
     });
     EXPECT_NE(opened, b.f.requests.end());
 }

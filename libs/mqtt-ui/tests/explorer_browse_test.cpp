@@ -40,8 +40,8 @@ using namespace mqtt_ui::proto;
 using namespace mqtt_ui::plugin;
 namespace browse = mqtt_ui::explorer;
 using browse::TopicTree;
-using mqtt_ui::WorkspaceTab;
-using mqtt_ui::tab_key;
+using mqtt_ui::plugin::WorkspaceTab;
+using mqtt_ui::plugin::tab_key;
 namespace icons = tessel_ui::icons;
 namespace sp = mqtt_core::sparkplug;
 

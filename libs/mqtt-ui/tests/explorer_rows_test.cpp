@@ -8,7 +8,7 @@ namespace {
 
 using namespace mqtt_ui::proto;
 using namespace mqtt_ui::explorer;
-using mqtt_ui::WorkspaceTab;
+using mqtt_ui::plugin::WorkspaceTab;
 
 mqtt_engine::EdgeNodeState node(std::string group, std::string id, bool born, std::optional<std::uint8_t> seq) {
     mqtt_engine::EdgeNodeState n;

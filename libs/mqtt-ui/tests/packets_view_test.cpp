@@ -520,7 +520,7 @@ TEST(PacketsView, ATopicsPacketsAreThatTopicsAndTheSparkplugButtonsAllUnderTheNa
     std::vector<mqtt_ui::plugin::MqttAction> actions;
     // "Packets on this topic" for the topic "plant/", as the topic detail and the browse menu hand it over.
     actions.push_back(mqtt_ui::plugin::action::Open{mqtt_ui::plugin::TabFocus{mqtt_ui::plugin::FocusKind::PacketUnfiltered, 0, "plant/"},
-                                                   "line", mqtt_ui::WorkspaceTab::Packets});
+                                                   "line", mqtt_ui::plugin::WorkspaceTab::Packets});
     mqtt_ui_test::PluginProbe::apply(plugin, f.ctx, actions);
     EXPECT_EQ(visible(), std::vector<std::uint64_t>{1}) << "plant/a is another topic";
 
@@ -614,13 +614,13 @@ TEST(ConnectionStates, CodesLivenessAndTabKeys) {
     using halvex::TabKey;
     TabKey map = TabKey::make("map");
     map.item = "plant";
-    EXPECT_EQ(mqtt_ui::proto::parse_tab_key(map), (std::pair{mqtt_ui::WorkspaceTab::Map, std::string("plant")}));
+    EXPECT_EQ(mqtt_ui::proto::parse_tab_key(map), (std::pair{mqtt_ui::plugin::WorkspaceTab::Map, std::string("plant")}));
     map.target = "x";
     EXPECT_FALSE(mqtt_ui::proto::parse_tab_key(map));
     EXPECT_FALSE(mqtt_ui::proto::parse_tab_key(TabKey::make("packets")));
     EXPECT_FALSE(mqtt_ui::proto::parse_tab_key(TabKey::with_target("recording", "r")));
     EXPECT_EQ(mqtt_ui::proto::parse_tab_key(TabKey::with_target("packets", "c")),
-              (std::pair{mqtt_ui::WorkspaceTab::Packets, std::string("c")}));
+              (std::pair{mqtt_ui::plugin::WorkspaceTab::Packets, std::string("c")}));
 }
 
 // A recording written by the engine's own writer: two topics, events of a Sparkplug node.
@@ -729,7 +729,7 @@ TEST(PacketsTabEndToEnd, AFrameOfTheBenchBrokersPacketsOpensThePacketInTheDecode
         });
     };
     ASSERT_TRUE(until(plugin, publishes)) << "the simulated clients publish through the bench broker";
-    const auto tab = mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Packets, "mqsim");
+    const auto tab = mqtt_ui::plugin::tab_key(mqtt_ui::plugin::WorkspaceTab::Packets, "mqsim");
     const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); };
     h.frame(draw);
     h.frame(draw);
@@ -781,7 +781,7 @@ TEST(PacketsTabEndToEnd, AnMqtt311RefusalIsAProblem) {
     connect_until_refused(plugin, f, h, broker.port(), 4);
     if (testing::Test::HasFatalFailure()) return;
 
-    const auto tab = mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Packets, "plant");
+    const auto tab = mqtt_ui::plugin::tab_key(mqtt_ui::plugin::WorkspaceTab::Packets, "plant");
     const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); };
     h.frame(draw);
     h.frame(draw);
@@ -817,7 +817,7 @@ TEST(PacketsTabEndToEnd, AnMqtt311BrokersRefusalOfAnMqtt5ProfileReadsAsMqtt311) 
     connect_until_refused(plugin, f, h, broker.port(), 5);
     if (testing::Test::HasFatalFailure()) return;
 
-    const auto tab = mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Packets, "plant");
+    const auto tab = mqtt_ui::plugin::tab_key(mqtt_ui::plugin::WorkspaceTab::Packets, "plant");
     const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, tab, ui); };
     h.frame(draw);
     h.frame(draw);
@@ -892,8 +892,8 @@ TEST(PacketsTabEndToEnd, AfterAReconnectTheInspectorExplainsTheNewSessionsPacket
 
     ASSERT_TRUE(mqtt_ui_test::PluginProbe::connect(plugin, "plant"));
     ASSERT_TRUE(session_logs(0, "gone"));
-    const auto packets = mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Packets, "plant");
-    const auto topics = mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Topics, "plant");
+    const auto packets = mqtt_ui::plugin::tab_key(mqtt_ui::plugin::WorkspaceTab::Packets, "plant");
+    const auto topics = mqtt_ui::plugin::tab_key(mqtt_ui::plugin::WorkspaceTab::Topics, "plant");
     const auto draw_packets = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, packets, ui); };
     const auto draw_topics = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, topics, ui); };
     h.frame(draw_packets);

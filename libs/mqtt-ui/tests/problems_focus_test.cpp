@@ -18,7 +18,7 @@
 
 namespace {
 
-using mqtt_ui::WorkspaceTab;
+using mqtt_ui::plugin::WorkspaceTab;
 using mqtt_ui_test::PluginProbe;
 
 constexpr std::int64_t focus_now = 1'766'844'060'000;

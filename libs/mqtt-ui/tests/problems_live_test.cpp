@@ -87,7 +87,7 @@ TEST(MqttProblemsLive, MosquittoReplaysARetainedCommandAndCapsTheKeepAlive) {
 
     halvex::ConnectionSummary active;
     active.id = "line";
-    const auto segments = plugin.status_bar(&active, mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Topics, "line"));
+    const auto segments = plugin.status_bar(&active, mqtt_ui::plugin::tab_key(mqtt_ui::plugin::WorkspaceTab::Topics, "line"));
     ASSERT_EQ(segments.size(), 5u);
     EXPECT_EQ(segments[0].text, "MQTT 5 · no TLS");
     EXPECT_TRUE(segments[1].text.ends_with(" msg/s"));

@@ -426,7 +426,7 @@ TEST(SparkplugInspectorFrame, RebirthAsksForTheNodeShownWithItsGroup) {
     f.click("table seq row 0");
     const auto opens = f.queued<mqtt_ui::plugin::action::Open>();
     ASSERT_EQ(opens.size(), 1u) << "one packet request per click";
-    EXPECT_EQ(opens[0].tab, mqtt_ui::WorkspaceTab::Packets);
+    EXPECT_EQ(opens[0].tab, mqtt_ui::plugin::WorkspaceTab::Packets);
     ASSERT_TRUE(opens[0].focus);
     EXPECT_EQ(opens[0].focus->number, 77u);
     EXPECT_TRUE(f.queued<mqtt_ui::plugin::action::Rebirth>().empty());

@@ -61,7 +61,7 @@ TEST(PagesFrame, SequenceRowClickOpensThePacketLogThere) {
     f.harness.click(f.harness.rect("table seq row 0").centre(), draw);
     std::vector<std::uint64_t> opened;
     for (const auto& a : f.actions)
-        if (const auto* open = std::get_if<mqtt_ui::plugin::action::Open>(&a); open && open->tab == mqtt_ui::WorkspaceTab::Packets)
+        if (const auto* open = std::get_if<mqtt_ui::plugin::action::Open>(&a); open && open->tab == mqtt_ui::plugin::WorkspaceTab::Packets)
             opened.push_back(open->focus ? open->focus->number : 0);
     EXPECT_EQ(opened, std::vector<std::uint64_t>{102}) << "the newest packet's number";
 }

@@ -72,7 +72,7 @@ TEST(MqttTick, TheWakeFilterFollowsTheConnectionsOnScreen) {
     EXPECT_FALSE(shared.watches("tele")) << "nothing drawn: nothing wakes the window";
 
     tessel_ui::testing::Harness page;  // the topics page draws its banner
-    page.frame([&](tessel_ui::Ui& ui) { plugin.show_tab(frames.f.ctx, mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Topics, "mqsim"), ui); });
+    page.frame([&](tessel_ui::Ui& ui) { plugin.show_tab(frames.f.ctx, mqtt_ui::plugin::tab_key(mqtt_ui::plugin::WorkspaceTab::Topics, "mqsim"), ui); });
     frames.tick(plugin);
     EXPECT_TRUE(shared.watches("mqsim"));
     EXPECT_FALSE(shared.watches("tele"));

@@ -357,11 +357,11 @@ TEST(TopicDetailFrame, PacketsAndSubscriptionRowsOpenTheirTabs) {
     ASSERT_EQ(rig.actions.size(), 2u) << "a subscription without an id opens nothing";
     const auto* packets = std::get_if<mqtt_ui::plugin::action::Open>(&rig.actions[0]);
     ASSERT_TRUE(packets);
-    EXPECT_EQ(packets->tab, mqtt_ui::WorkspaceTab::Packets);
+    EXPECT_EQ(packets->tab, mqtt_ui::plugin::WorkspaceTab::Packets);
     EXPECT_EQ(packets->focus->text, rig.selected);
     const auto* subs = std::get_if<mqtt_ui::plugin::action::Open>(&rig.actions[1]);
     ASSERT_TRUE(subs);
-    EXPECT_EQ(subs->tab, mqtt_ui::WorkspaceTab::Subs);
+    EXPECT_EQ(subs->tab, mqtt_ui::plugin::WorkspaceTab::Subs);
     EXPECT_EQ(subs->focus, (mqtt_ui::plugin::TabFocus{mqtt_ui::plugin::FocusKind::Subscription, 7, {}}));
 }
 

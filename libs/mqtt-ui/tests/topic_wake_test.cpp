@@ -60,8 +60,8 @@ struct WakeRig {
 
 TEST(TopicWake, ViewsOfTopicRowsWakeOnlyForTheRowsTheyDrewAndForCounts) {
     WakeRig rig;
-    const auto tab = [&](mqtt_ui::WorkspaceTab which) {
-        return [&rig, which](tessel_ui::Ui& ui) { rig.plugin.show_tab(rig.ctx.ctx, mqtt_ui::tab_key(which, "plant"), ui); };
+    const auto tab = [&](mqtt_ui::plugin::WorkspaceTab which) {
+        return [&rig, which](tessel_ui::Ui& ui) { rig.plugin.show_tab(rig.ctx.ctx, mqtt_ui::plugin::tab_key(which, "plant"), ui); };
     };
     const auto panel = [&](tessel_ui::Ui& ui) { rig.plugin.browse_panel(rig.ctx.ctx, "plant", ui); };
     const struct {
@@ -69,10 +69,10 @@ TEST(TopicWake, ViewsOfTopicRowsWakeOnlyForTheRowsTheyDrewAndForCounts) {
         std::function<void(tessel_ui::Ui&)> draw;
         bool whole;
     } views[] = {
-        {"topics page", tab(mqtt_ui::WorkspaceTab::Topics), false},
+        {"topics page", tab(mqtt_ui::plugin::WorkspaceTab::Topics), false},
         {"browse panel", panel, false},
-        {"packets page", tab(mqtt_ui::WorkspaceTab::Packets), true},
-        {"session page", tab(mqtt_ui::WorkspaceTab::Session), true},
+        {"packets page", tab(mqtt_ui::plugin::WorkspaceTab::Packets), true},
+        {"session page", tab(mqtt_ui::plugin::WorkspaceTab::Session), true},
     };
     for (const auto& v : views) {
         rig.frame(v.draw);
@@ -87,7 +87,7 @@ TEST(TopicWake, ViewsOfTopicRowsWakeOnlyForTheRowsTheyDrewAndForCounts) {
     // The browse panel beside a page of the whole connection: the page's filter wins.
     rig.frame([&](tessel_ui::Ui& ui) {
         panel(ui);
-        tab(mqtt_ui::WorkspaceTab::Packets)(ui);
+        tab(mqtt_ui::plugin::WorkspaceTab::Packets)(ui);
     });
     EXPECT_TRUE(rig.shows("plant/t-499"));
     rig.frame([](tessel_ui::Ui&) {});
@@ -115,11 +115,11 @@ TEST(TopicWake, ASparkplugMessageWakesTheTopicsPageOnlyForTheDrawnRowsOfItsNodeT
         const TopicChange change{topic, false, &*parsed, false};
         return PluginProbe::engine(rig.plugin)->shared()->shows("sp", &change);
     };
-    const auto tab = [&](mqtt_ui::WorkspaceTab which) {
-        return [&rig, which](tessel_ui::Ui& ui) { rig.plugin.show_tab(rig.ctx.ctx, mqtt_ui::tab_key(which, "sp"), ui); };
+    const auto tab = [&](mqtt_ui::plugin::WorkspaceTab which) {
+        return [&rig, which](tessel_ui::Ui& ui) { rig.plugin.show_tab(rig.ctx.ctx, mqtt_ui::plugin::tab_key(which, "sp"), ui); };
     };
 
-    rig.frame(tab(mqtt_ui::WorkspaceTab::Topics));
+    rig.frame(tab(mqtt_ui::plugin::WorkspaceTab::Topics));
     const struct {
         const char* what;
         std::string topic;
@@ -134,7 +134,7 @@ TEST(TopicWake, ASparkplugMessageWakesTheTopicsPageOnlyForTheDrawnRowsOfItsNodeT
     };
     for (const auto& c : cases) EXPECT_EQ(shows(c.topic), c.shown) << "topics page: " << c.what;
 
-    rig.frame(tab(mqtt_ui::WorkspaceTab::Sparkplug));
+    rig.frame(tab(mqtt_ui::plugin::WorkspaceTab::Sparkplug));
     for (const auto& c : cases) EXPECT_TRUE(shows(c.topic)) << "the Sparkplug page draws the whole picture: " << c.what;
 }
 

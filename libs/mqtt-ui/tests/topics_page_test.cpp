@@ -55,7 +55,7 @@ TEST(TopicsPageEndToEnd, TheSimulatorsTopicsExportAndItsSparkplugNode) {
     };
     ASSERT_TRUE(mqtt_ui_test::until(plugin, seen));
 
-    const auto topics = mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Topics, "mqsim");
+    const auto topics = mqtt_ui::plugin::tab_key(mqtt_ui::plugin::WorkspaceTab::Topics, "mqsim");
     const auto draw = [&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, topics, ui); };
     harness.frame(draw);
     harness.frame(draw);
@@ -94,7 +94,7 @@ TEST(TopicsPageEndToEnd, TheSimulatorsTopicsExportAndItsSparkplugNode) {
     EXPECT_TRUE(has("topic:mqsim:bench/sensors/temp-1"));
     EXPECT_TRUE(has("publish:mqsim"));
 
-    const auto sparkplug = mqtt_ui::tab_key(mqtt_ui::WorkspaceTab::Sparkplug, "mqsim");
+    const auto sparkplug = mqtt_ui::plugin::tab_key(mqtt_ui::plugin::WorkspaceTab::Sparkplug, "mqsim");
     harness.frame([&](tessel_ui::Ui& ui) { plugin.show_tab(f.ctx, sparkplug, ui); });
     EXPECT_TRUE(harness.item("Packets"));
     EXPECT_TRUE(has("rebirth:mqsim:Bench/bench-edge")) << "the simulator's edge node, with its group";

@@ -80,7 +80,7 @@ bool held_in_engine(const mqtt_engine::engine::EngineHandle* engine, std::string
 bool save_connection_form(NewConnForm& form, bool and_connect, HostEnv& env, DialogHost& host) {
     std::vector<std::string> taken(env.ctx.connection_ids.begin(), env.ctx.connection_ids.end());
     const std::optional<std::string>& known = form.editing ? form.editing : form.kept_as;
-    const std::string id = known ? *known : unique_profile_id(form.name, env.store.profiles, taken);
+    const std::string id = known ? *known : plugin::unique_profile_id(form.name, env.store.profiles, taken);
     const store::Profile* edited = known ? find_profile(env.store.profiles, id) : nullptr;
     store::Profile profile = connection_dialog::build_profile(form, id, edited);
 
@@ -103,7 +103,7 @@ bool save_connection_form(NewConnForm& form, bool and_connect, HostEnv& env, Dia
     if (and_connect) {
         env.note_connect_requested(id);
         if (auto connected = env.connect ? env.connect(id) : hvx_core::ok(); connected)
-            env.ctx.request(halvex::OpenTab{tab_key(WorkspaceTab::Session, id)});
+            env.ctx.request(halvex::OpenTab{plugin::tab_key(plugin::WorkspaceTab::Session, id)});
         else
             dialog_notice(env.ctx, "Not connected", connected.error(), icons::x_circle);
     }

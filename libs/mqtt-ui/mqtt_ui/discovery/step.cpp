@@ -15,7 +15,7 @@ bool show_discovery(tessel_ui::Context& ui, DiscoverDialog& dialog, dialogs::Hos
     if (frame.search_again && dialog.search.done()) dialog.search = start_search(dialog.simulator_probe, dialog.mdns);
     if (auto* open = std::get_if<OpenSaved>(&frame.choice)) {
         env.ctx.request(halvex::request::RevealConnection{open->id});
-        env.ctx.request(halvex::OpenTab{tab_key(WorkspaceTab::Session, open->id)});
+        env.ctx.request(halvex::OpenTab{plugin::tab_key(plugin::WorkspaceTab::Session, open->id)});
     } else if (auto* made = std::get_if<NewFromBroker>(&frame.choice)) {
         const std::string site = !env.ctx.sites.empty() ? env.ctx.sites.front().id : std::string("bench");
         host.dialog = connection_dialog::ConnectionDialog{discovery::form_for(made->broker, site)};

@@ -117,8 +117,8 @@ std::vector<MenuEntry> topic_menu(std::string_view topic, bool read_only, bool r
 std::optional<plugin::MqttAction> menu_action(MenuAction a, std::string_view conn, std::string_view topic) {
     const std::string c(conn), t(topic);
     switch (a) {
-    case MenuAction::OpenTopic: return plugin::action::Open{plugin::focus_for(WorkspaceTab::Topics, t), c, WorkspaceTab::Topics};
-    case MenuAction::Packets: return plugin::action::Open{plugin::TabFocus{plugin::FocusKind::PacketUnfiltered, 0, t}, c, WorkspaceTab::Packets};
+    case MenuAction::OpenTopic: return plugin::action::Open{plugin::focus_for(plugin::WorkspaceTab::Topics, t), c, plugin::WorkspaceTab::Topics};
+    case MenuAction::Packets: return plugin::action::Open{plugin::TabFocus{plugin::FocusKind::PacketUnfiltered, 0, t}, c, plugin::WorkspaceTab::Packets};
     case MenuAction::CopyTopic: return std::nullopt;
     case MenuAction::AddTag: return plugin::action::TagFromTopic{c, t};
     // An empty payload text: the dialog opens blank rather than with the topic's last payload.

@@ -21,7 +21,7 @@ namespace {
 
 namespace icons = tessel_ui::icons;
 
-ExplorerRow section(std::string label, std::string_view icon, WorkspaceTab tab, std::vector<RowBadge> badges) {
+ExplorerRow section(std::string label, std::string_view icon, plugin::WorkspaceTab tab, std::vector<RowBadge> badges) {
     ExplorerRow r;
     r.label = std::move(label);
     r.icon = icon;
@@ -55,10 +55,10 @@ std::vector<ExplorerRow> connection_rows(const store::Profile& profile, const mq
     if (profile.sim) {
         RowBadge badge = sim_faults == 0 ? RowBadge{BadgeKind::Quiet, "serving"}
                                          : RowBadge{BadgeKind::Alert, fmt::format("{} fault{}", sim_faults, sim_faults == 1 ? "" : "s")};
-        rows.push_back(section("Simulator", icons::flask_conical, WorkspaceTab::Sim, {badge}));
+        rows.push_back(section("Simulator", icons::flask_conical, plugin::WorkspaceTab::Sim, {badge}));
     }
-    rows.push_back(section("Session", icons::plug, WorkspaceTab::Session, {{BadgeKind::Count, session_badge(conn)}}));
-    rows.push_back(section("Topics", icons::rss, WorkspaceTab::Topics,
+    rows.push_back(section("Session", icons::plug, plugin::WorkspaceTab::Session, {{BadgeKind::Count, session_badge(conn)}}));
+    rows.push_back(section("Topics", icons::rss, plugin::WorkspaceTab::Topics,
                            {{BadgeKind::Count, fmt::format("{} \u00b7 {:.1f}/s", conn.topics.size(), inbound_rate ? *inbound_rate : mqtt_engine::topic_rate(conn, now_ms))}}));
 
     std::size_t entities = 0, dead = 0;
@@ -73,9 +73,9 @@ std::vector<ExplorerRow> connection_rows(const store::Profile& profile, const mq
     std::vector<RowBadge> sp_badges;
     if (dead > 0) sp_badges.push_back({BadgeKind::Dead, std::to_string(dead), icons::skull});
     sp_badges.push_back({BadgeKind::Count, std::to_string(entities)});
-    rows.push_back(section("Sparkplug", icons::radio_tower, WorkspaceTab::Sparkplug, std::move(sp_badges)));
+    rows.push_back(section("Sparkplug", icons::radio_tower, plugin::WorkspaceTab::Sparkplug, std::move(sp_badges)));
     for (const auto& [key, node] : conn.sparkplug.nodes) {
-        ExplorerRow n = section(node.edge_node_id, icons::router, WorkspaceTab::Sparkplug, {});
+        ExplorerRow n = section(node.edge_node_id, icons::router, plugin::WorkspaceTab::Sparkplug, {});
         if (!node.born) n.badges.push_back({BadgeKind::Alert, "NDEATH"});
         else n.badges.push_back({BadgeKind::Count, node.last_seq ? fmt::format("seq {}", *node.last_seq) : std::string()});
         n.focus = sparkplug::node_key(node);
@@ -84,7 +84,7 @@ std::vector<ExplorerRow> connection_rows(const store::Profile& profile, const mq
         n.entity = n.node = true;
         rows.push_back(std::move(n));
         for (const auto* d : sorted_devices(node)) {
-            ExplorerRow r = section(d->device_id, icons::radio, WorkspaceTab::Sparkplug, {});
+            ExplorerRow r = section(d->device_id, icons::radio, plugin::WorkspaceTab::Sparkplug, {});
             if (!d->born) r.badges.push_back({BadgeKind::Dead, "DDEATH", icons::skull});
             r.focus = sparkplug::device_key(node, d->device_id);
             r.group = node.group_id;
@@ -93,9 +93,9 @@ std::vector<ExplorerRow> connection_rows(const store::Profile& profile, const mq
             rows.push_back(std::move(r));
         }
     }
-    rows.push_back(section("Packets", icons::arrow_left_right, WorkspaceTab::Packets,
+    rows.push_back(section("Packets", icons::arrow_left_right, plugin::WorkspaceTab::Packets,
                            {{BadgeKind::Count, hvx_core::thousands::grouped(conn.packets.size())}}));
-    rows.push_back(section("Subscriptions", icons::list_filter, WorkspaceTab::Subs,
+    rows.push_back(section("Subscriptions", icons::list_filter, plugin::WorkspaceTab::Subs,
                            {{BadgeKind::Count, std::to_string(conn.subscriptions.size())}}));
     return rows;
 }

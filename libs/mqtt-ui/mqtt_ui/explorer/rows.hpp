@@ -40,7 +40,7 @@ struct ExplorerRow {
     int depth = 2;
     bool entity = false;  // a Sparkplug node or device
     bool node = false;    // a Sparkplug edge node (it has a context menu)
-    WorkspaceTab tab = WorkspaceTab::Session;
+    plugin::WorkspaceTab tab = plugin::WorkspaceTab::Session;
 };
 
 // The rows of one connection's session; `sim_faults` is the number of bench faults switched on.

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-namespace mqtt_ui {
+namespace mqtt_ui::plugin {
 namespace {
 
 constexpr std::array<std::string_view, 7> tab_names = {"session", "topics", "sparkplug", "packets",
@@ -65,4 +65,4 @@ halvex::TabKey map_tab_key(std::string_view map_name) {
 std::filesystem::path mqtt_dir(const std::filesystem::path& config_dir) { return config_dir / "mqtt"; }
 std::filesystem::path maps_dir(const std::filesystem::path& config_dir) { return mqtt_dir(config_dir) / "maps"; }
 
-}  // namespace mqtt_ui
+}  // namespace mqtt_ui::plugin

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace mqtt_ui {
+namespace mqtt_ui::plugin {
 
 // True for a non-empty id of ASCII small letters, digits and "-" only.
 bool valid_profile_id(std::string_view id);
@@ -38,4 +38,4 @@ halvex::TabKey map_tab_key(std::string_view map_name);
 std::filesystem::path mqtt_dir(const std::filesystem::path& config_dir);
 std::filesystem::path maps_dir(const std::filesystem::path& config_dir);
 
-}  // namespace mqtt_ui
+}  // namespace mqtt_ui::plugin

@@ -35,13 +35,13 @@ halvex::Crumb crumb(std::string text, halvex::Glyph icon, bool names_thing) {
 
 }  // namespace
 
-PageTitle page_title(WorkspaceTab tab) {
+PageTitle page_title(plugin::WorkspaceTab tab) {
     switch (tab) {
-        case WorkspaceTab::Session: return {"Session", icons::plug};
-        case WorkspaceTab::Topics: return {"Topics", icons::rss};
-        case WorkspaceTab::Sparkplug: return {"Sparkplug", icons::radio_tower};
-        case WorkspaceTab::Packets: return {"Packets", icons::arrow_left_right};
-        case WorkspaceTab::Subs: return {"Subscriptions", icons::list_filter};
+        case plugin::WorkspaceTab::Session: return {"Session", icons::plug};
+        case plugin::WorkspaceTab::Topics: return {"Topics", icons::rss};
+        case plugin::WorkspaceTab::Sparkplug: return {"Sparkplug", icons::radio_tower};
+        case plugin::WorkspaceTab::Packets: return {"Packets", icons::arrow_left_right};
+        case plugin::WorkspaceTab::Subs: return {"Subscriptions", icons::list_filter};
         default: return {"Simulator", icons::flask_conical};
     }
 }
@@ -52,7 +52,7 @@ std::vector<halvex::Crumb> breadcrumbs(const halvex::TabKey& tab, std::span<cons
     const auto parsed = parse_tab_key(tab);
     if (!parsed) return out;
     const auto& [kind, name] = *parsed;
-    if (kind == WorkspaceTab::Map) {
+    if (kind == plugin::WorkspaceTab::Map) {
         out.push_back(crumb(fmt::format("{}{}", name, topic_maps::map_extension), icons::file_json, true));
     } else {
         const auto p = std::find_if(profiles.begin(), profiles.end(), [&](const store::Profile& x) { return x.id == name; });
@@ -60,7 +60,7 @@ std::vector<halvex::Crumb> breadcrumbs(const halvex::TabKey& tab, std::span<cons
         out.push_back(crumb(broker_text(p->url), icons::globe, true));
         const PageTitle k = page_title(kind);
         out.push_back(crumb(std::string(k.text), k.icon, false));
-        if (kind == WorkspaceTab::Topics && selected_topic)
+        if (kind == plugin::WorkspaceTab::Topics && selected_topic)
             out.push_back(crumb(std::string(mqtt_core::topic::last_level(*selected_topic)), icons::rss, true));
     }
     out.back().is_parent = false;

@@ -21,7 +21,7 @@ struct PageTitle {
     std::string_view text;
     halvex::Glyph icon;
 };
-PageTitle page_title(WorkspaceTab tab);
+PageTitle page_title(plugin::WorkspaceTab tab);
 
 // `selected_topic` is the topics view's selection of the tab's connection; only a topics tab reads
 // it. Nothing for a key that is not an MQTT tab or names no saved connection.

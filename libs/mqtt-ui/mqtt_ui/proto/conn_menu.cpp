@@ -20,7 +20,7 @@ namespace {
 namespace icons = tessel_ui::icons;
 using namespace plugin::commands;
 
-MenuItem tab_item(std::string_view glyph, std::string label, const std::string& id, WorkspaceTab tab) {
+MenuItem tab_item(std::string_view glyph, std::string label, const std::string& id, plugin::WorkspaceTab tab) {
     return MenuItem{glyph, std::move(label), Command{OpenTab{id, tab, std::nullopt}}, false};
 }
 
@@ -28,12 +28,12 @@ MenuItem tab_item(std::string_view glyph, std::string label, const std::string& 
 
 std::vector<MenuItem> menu_items(const store::Profile& p, const MenuFacts& facts) {
     std::vector<MenuItem> out;
-    out.push_back(tab_item(icons::plug, "Session", p.id, WorkspaceTab::Session));
-    out.push_back(tab_item(icons::rss, "Topics", p.id, WorkspaceTab::Topics));
-    if (facts.first_node) out.push_back(tab_item(icons::radio_tower, "Sparkplug", p.id, WorkspaceTab::Sparkplug));
-    out.push_back(tab_item(icons::arrow_left_right, "Packets", p.id, WorkspaceTab::Packets));
-    out.push_back(tab_item(icons::list_filter, "Subscriptions", p.id, WorkspaceTab::Subs));
-    if (p.sim) out.push_back(tab_item(icons::flask_conical, "Simulator", p.id, WorkspaceTab::Sim));
+    out.push_back(tab_item(icons::plug, "Session", p.id, plugin::WorkspaceTab::Session));
+    out.push_back(tab_item(icons::rss, "Topics", p.id, plugin::WorkspaceTab::Topics));
+    if (facts.first_node) out.push_back(tab_item(icons::radio_tower, "Sparkplug", p.id, plugin::WorkspaceTab::Sparkplug));
+    out.push_back(tab_item(icons::arrow_left_right, "Packets", p.id, plugin::WorkspaceTab::Packets));
+    out.push_back(tab_item(icons::list_filter, "Subscriptions", p.id, plugin::WorkspaceTab::Subs));
+    if (p.sim) out.push_back(tab_item(icons::flask_conical, "Simulator", p.id, plugin::WorkspaceTab::Sim));
     if (is_up(facts.state)) out.push_back(MenuItem{icons::list_tree, "Browse topics", BrowseTopics{}, false});
     const bool read_only = p.safety == store::Safety::ReadOnly;
     std::vector<MenuItem> commands;

@@ -31,6 +31,6 @@ constexpr bool is_up(halvex::LinkState state) {
 bool is_live(const mqtt_engine::ConnState* entry);
 
 // (tab, target) of an MQTT tab key: the map tab by its second part, every other tab by its first.
-std::optional<std::pair<WorkspaceTab, std::string>> parse_tab_key(const halvex::TabKey& key);
+std::optional<std::pair<plugin::WorkspaceTab, std::string>> parse_tab_key(const halvex::TabKey& key);
 
 }  // namespace mqtt_ui::proto

@@ -76,7 +76,7 @@ void Follow::step(halvex::PluginCtx& ctx) {
         made = std::move(*sample);
         // A connection of the user's that happens to carry the sample's id is not written over.
         if (std::any_of(store.profiles.begin(), store.profiles.end(), [&](const store::Profile& p) { return p.id == made.id; }))
-            made.id = unique_profile_id(made.id, store.profiles);
+            made.id = plugin::unique_profile_id(made.id, store.profiles);
     }
     made.url = fmt::format("mqtt://localhost:{}", *port);
     made.sim_addr = store::SocketAddress{"127.0.0.1", *port};
@@ -84,7 +84,7 @@ void Follow::step(halvex::PluginCtx& ctx) {
     if (auto saved = store.upsert(std::move(made)); !saved) parts_.raise("Not saved", saved.error(), icons::x_circle);
     if (auto done = parts_.connect(id); !done) parts_.raise("Could not connect", done.error(), icons::x_circle);
     ctx.request(halvex::request::RevealConnection{id});
-    ctx.request(halvex::OpenTab{tab_key(WorkspaceTab::Sim, id)});
+    ctx.request(halvex::OpenTab{plugin::tab_key(plugin::WorkspaceTab::Sim, id)});
 }
 
 }  // namespace mqtt_ui::simulator

@@ -261,7 +261,7 @@ void show(Ui& ui, const views::PageContext& page, const SimStatus* status) {
         clicked = out.clicked;
     });
     if (clicked && *clicked < topics.size())
-        page.actions.push_back(plugin::action::Open{plugin::TabFocus{plugin::FocusKind::Topic, 0, topics[*clicked]->topic}, page.profile.id, WorkspaceTab::Topics});
+        page.actions.push_back(plugin::action::Open{plugin::TabFocus{plugin::FocusKind::Topic, 0, topics[*clicked]->topic}, page.profile.id, plugin::WorkspaceTab::Topics});
     ui.child(Rect{{rest.min.x, upper.max.y}, rest.max}, [&](Ui& area) {
         area.set_spacing({0, 0});
         widgets::section_header(area, "Connected clients", std::to_string(status->clients.size()), false);

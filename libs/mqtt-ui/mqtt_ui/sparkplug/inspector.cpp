@@ -40,7 +40,7 @@ void inspector(tessel_ui::Ui& pane, tessel_ui::Id panel_id, const views::PageCon
     // The group goes with the node id: two groups may each have a node of that name.
     if (requests.rebirth) page.actions.push_back(plugin::action::Rebirth{page.profile.id, s.node.edge_node_id, s.node.group_id});
     if (requests.open_packet)
-        page.actions.push_back(plugin::action::Open{plugin::TabFocus{plugin::FocusKind::PacketUnfiltered, *requests.open_packet, {}}, page.profile.id, WorkspaceTab::Packets});
+        page.actions.push_back(plugin::action::Open{plugin::TabFocus{plugin::FocusKind::PacketUnfiltered, *requests.open_packet, {}}, page.profile.id, plugin::WorkspaceTab::Packets});
 }
 
 }  // namespace mqtt_ui::sparkplug

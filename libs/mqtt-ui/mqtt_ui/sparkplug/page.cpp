@@ -61,7 +61,7 @@ void header(Ui& ui, const views::PageContext& page, const mqtt_engine::Sparkplug
     ui.advance({area.width(), 38});
     if (rebirth && first) page.actions.push_back(plugin::action::Rebirth{page.profile.id, first->edge_node_id, first->group_id});
     if (packets)
-        page.actions.push_back(plugin::action::Open{plugin::TabFocus{plugin::FocusKind::PacketsUnder, 0, "spBv1.0/"}, page.profile.id, WorkspaceTab::Packets});
+        page.actions.push_back(plugin::action::Open{plugin::TabFocus{plugin::FocusKind::PacketsUnder, 0, "spBv1.0/"}, page.profile.id, plugin::WorkspaceTab::Packets});
 }
 
 }  // namespace
@@ -133,7 +133,7 @@ void show(Ui& ui, const views::PageContext& page, views::SparkplugViewState& sta
         if (views::notice_banner(ui, views::BannerKind(b.kind), b.title, b.text, link, key++)) {
             if (b.action == Banner::Action::ShowDevice) state.selected = b.target;
             if (b.action == Banner::Action::ShowTopic)
-                page.actions.push_back(plugin::action::Open{plugin::TabFocus{plugin::FocusKind::Topic, 0, b.target}, page.profile.id, WorkspaceTab::Topics});
+                page.actions.push_back(plugin::action::Open{plugin::TabFocus{plugin::FocusKind::Topic, 0, b.target}, page.profile.id, plugin::WorkspaceTab::Topics});
         }
     }
     const std::size_t selected = *settle_selection(list, state.selected);

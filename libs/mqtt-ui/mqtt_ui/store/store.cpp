@@ -41,7 +41,7 @@ void set_aside(Store& s, const fs::path& file, std::chrono::system_clock::time_p
 void check_ids(Store& s) {
     std::vector<std::string> refused;
     auto bad = std::stable_partition(s.profiles.begin(), s.profiles.end(),
-                                     [](const Profile& p) { return valid_profile_id(p.id); });
+                                     [](const Profile& p) { return plugin::valid_profile_id(p.id); });
     for (auto it = bad; it != s.profiles.end(); ++it) refused.push_back(fmt::format("\"{}\"", it->id));
     s.held_back.assign(std::make_move_iterator(bad), std::make_move_iterator(s.profiles.end()));
     s.profiles.erase(bad, s.profiles.end());
@@ -58,7 +58,7 @@ void check_ids(Store& s) {
 
 Store load_connections(const std::optional<fs::path>& config_dir, std::chrono::system_clock::time_point now) {
     if (!config_dir) return load_connections_file(std::nullopt, now);
-    return load_connections_file(mqtt_dir(*config_dir) / "connections.json", now);
+    return load_connections_file(plugin::mqtt_dir(*config_dir) / "connections.json", now);
 }
 
 Store load_connections_file(const std::optional<fs::path>& store_file, std::chrono::system_clock::time_point now) {

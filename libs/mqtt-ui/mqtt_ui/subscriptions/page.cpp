@@ -188,7 +188,7 @@ void draw(Ui& ui, const views::PageContext& page, views::SubsViewState& state, c
                                   });
     });
     if (out.open_topic)
-        page.actions.push_back(plugin::action::Open{plugin::TabFocus{plugin::FocusKind::Topic, 0, *out.open_topic}, page.profile.id, WorkspaceTab::Topics});
+        page.actions.push_back(plugin::action::Open{plugin::TabFocus{plugin::FocusKind::Topic, 0, *out.open_topic}, page.profile.id, plugin::WorkspaceTab::Topics});
     if (out.unsubscribe) {
         page.actions.push_back(
             plugin::action::Engine{mqtt_engine::EngineCommand{mqtt_engine::EngineCommand::Unsubscribe{page.profile.id, item.filter}}});

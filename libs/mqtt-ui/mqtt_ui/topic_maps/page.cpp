@@ -167,7 +167,7 @@ void table(Ui& ui, MapPage& page, const topic_maps::TopicMap& map, const std::ve
     });
     if (grid.clicked && *grid.clicked < entries.size()) state.selected = *grid.clicked;
     if (grid.double_clicked && *grid.double_clicked < entries.size())
-        page.actions.push_back(plugin::action::Open{plugin::TabFocus{plugin::FocusKind::Topic, 0, entries[*grid.double_clicked].topic}, map.doc.broker, WorkspaceTab::Topics});
+        page.actions.push_back(plugin::action::Open{plugin::TabFocus{plugin::FocusKind::Topic, 0, entries[*grid.double_clicked].topic}, map.doc.broker, plugin::WorkspaceTab::Topics});
 }
 
 void yaml(Ui& ui, const topic_maps::TopicMap& map, std::string_view label) {

@@ -166,7 +166,7 @@ void show(Ui& ui, const views::PageContext& page, views::TopicsViewState& state,
             widgets::seg::show<std::uint8_t>(row, chips, state.kind);
             if (widgets::button(row, views::badge(tessel_ui::icons::download, "Export CSV")).clicked_or_activated()) export_asked = true;
             if (widgets::button(row, views::badge("\uE24A", "Packets")).clicked_or_activated())
-                page.actions.push_back(plugin::action::Open{plugin::TabFocus{plugin::FocusKind::PacketUnfiltered, 0, {}}, page.profile.id, WorkspaceTab::Packets});
+                page.actions.push_back(plugin::action::Open{plugin::TabFocus{plugin::FocusKind::PacketUnfiltered, 0, {}}, page.profile.id, plugin::WorkspaceTab::Packets});
         });
     });
     ui.advance({0, 44});
@@ -235,7 +235,7 @@ void show(Ui& ui, const views::PageContext& page, views::TopicsViewState& state,
     state.preview_facts.end_frame();
     if (grid.clicked && *grid.clicked < visible.size()) state.selected = visible[*grid.clicked]->topic;
     if (grid.double_clicked && *grid.double_clicked < visible.size())
-        page.actions.push_back(plugin::action::Open{plugin::TabFocus{plugin::FocusKind::PacketUnfiltered, 0, visible[*grid.double_clicked]->topic}, page.profile.id, WorkspaceTab::Packets});
+        page.actions.push_back(plugin::action::Open{plugin::TabFocus{plugin::FocusKind::PacketUnfiltered, 0, visible[*grid.double_clicked]->topic}, page.profile.id, plugin::WorkspaceTab::Packets});
 }
 
 }  // namespace mqtt_ui::topics
