@@ -1,13 +1,14 @@
 // The MQTT connection's rows in the explorer, drawn with the toolkit's tree, the search the explorer
-// asks about, and the connection's Browse section. The engine's state is read under its lock only
-// while the rows are built; the Browse section draws under it, and what its rows ask for is applied
-// after the lock is released.
+// asks about, the connection's Browse section and the connection's menu as drawn. The engine's state
+// is read under its lock only while the rows are built; the Browse section draws under it, and what
+// its rows ask for is applied after the lock is released.
 #include <mqtt_ui/plugin/explorer.hpp>
 #include <mqtt_ui/plugin/plugin.hpp>
 
 #include <mqtt_ui/explorer/browse.hpp>
 #include <mqtt_ui/explorer/rows.hpp>
 #include <mqtt_ui/plugin/ids.hpp>
+#include <mqtt_ui/proto/conn_menu.hpp>
 
 #include <hvx_core/unicode_text.hpp>
 
@@ -16,6 +17,7 @@
 #include <tessel_ui/popup.hpp>
 #include <tessel_ui/ui.hpp>
 #include <tessel_ui/widgets/menu_item.hpp>
+#include <tessel_ui/widgets/text_blocks.hpp>
 
 #include <fmt/format.h>
 
@@ -120,6 +122,32 @@ void MqttPlugin::browse_panel(halvex::PluginCtx& ctx, std::string_view id, tesse
     }
     link_.sessions.mark_topics(id, drawn);
     actions_.apply(ctx, actions);
+}
+
+void MqttPlugin::connection_menu(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) {
+    const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const store::Profile& x) { return x.id == id; });
+    if (p == store_.profiles.end()) return;
+    const store::Profile profile = *p;
+    proto::MenuFacts facts;
+    if (link_.engine)
+        facts.first_node = link_.engine->shared()->read([&](const mqtt_engine::shared::State& s) -> std::optional<std::string> {
+            const auto* conn = s.find(id);
+            if (!conn || conn->sparkplug.nodes.empty()) return std::nullopt;
+            return conn->sparkplug.nodes.begin()->second.edge_node_id;
+        });
+    facts.state = connections_.state(id);
+    facts.recording = ctx.recording && *ctx.recording == id;
+    facts.has_store = paths_.connections_file.has_value();
+    std::optional<std::variant<commands::Command, proto::BrowseTopics>> chosen;
+    for (const proto::MenuItem& item : menu_items(profile, facts)) {
+        if (item.separator_before) tessel_ui::widgets::separator(ui);
+        if (tessel_ui::popup::chosen(tessel_ui::widgets::menu_item(ui, item.glyph, item.label, std::nullopt,
+                                                                   item.label == "Delete connection", true, 2)))
+            chosen = item.choice;
+    }
+    if (!chosen) return;
+    if (std::holds_alternative<proto::BrowseTopics>(*chosen)) ctx.request(halvex::request::BrowseConnection{std::string(id)});
+    else actions_.run(ctx, std::get<commands::Command>(*chosen));
 }
 
 }  // namespace mqtt_ui::plugin

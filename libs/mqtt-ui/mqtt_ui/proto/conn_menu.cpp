@@ -1,7 +1,6 @@
-// The items of an MQTT connection's menu, and the menu as drawn. See conn_menu.hpp.
+// The items of an MQTT connection's menu. See conn_menu.hpp.
 #include <mqtt_ui/proto/conn_menu.hpp>
 
-#include <mqtt_ui/plugin/plugin.hpp>
 
 #include <mqtt_ui/proto/connection_states.hpp>
 
@@ -53,33 +52,3 @@ std::vector<MenuItem> menu_items(const store::Profile& p, const MenuFacts& facts
 }
 
 }  // namespace mqtt_ui::proto
-
-namespace mqtt_ui::plugin {
-
-void MqttPlugin::connection_menu(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) {
-    const auto p = std::find_if(store_.profiles.begin(), store_.profiles.end(), [&](const store::Profile& x) { return x.id == id; });
-    if (p == store_.profiles.end()) return;
-    const store::Profile profile = *p;
-    proto::MenuFacts facts;
-    if (link_.engine)
-        facts.first_node = link_.engine->shared()->read([&](const mqtt_engine::shared::State& s) -> std::optional<std::string> {
-            const auto* conn = s.find(id);
-            if (!conn || conn->sparkplug.nodes.empty()) return std::nullopt;
-            return conn->sparkplug.nodes.begin()->second.edge_node_id;
-        });
-    facts.state = connections_.state(id);
-    facts.recording = ctx.recording && *ctx.recording == id;
-    facts.has_store = paths_.connections_file.has_value();
-    std::optional<std::variant<commands::Command, proto::BrowseTopics>> chosen;
-    for (const proto::MenuItem& item : menu_items(profile, facts)) {
-        if (item.separator_before) tessel_ui::widgets::separator(ui);
-        if (tessel_ui::popup::chosen(tessel_ui::widgets::menu_item(ui, item.glyph, item.label, std::nullopt,
-                                                                   item.label == "Delete connection", true, 2)))
-            chosen = item.choice;
-    }
-    if (!chosen) return;
-    if (std::holds_alternative<proto::BrowseTopics>(*chosen)) ctx.request(halvex::request::BrowseConnection{std::string(id)});
-    else actions_.run(ctx, std::get<commands::Command>(*chosen));
-}
-
-}  // namespace mqtt_ui::plugin

@@ -1,7 +1,6 @@
 // The gateway check's findings on MQTT tags, and MQTT tag address texts. See gateway.hpp.
 #include <mqtt_ui/proto/gateway.hpp>
 
-#include <mqtt_ui/plugin/plugin.hpp>
 
 #include <fmt/format.h>
 
@@ -57,12 +56,3 @@ std::string tag_address_text(const halvex::project::ProjectTag& tag) {
 }
 
 }  // namespace mqtt_ui::proto
-
-namespace mqtt_ui::plugin {
-
-void MqttPlugin::check_gateway_pairs(std::span<const halvex::GatewayPairRow> rows) {
-    auto found = proto::gateway_findings(rows, store_.profiles);
-    if (found != views_.gateway_problems) views_.gateway_problems = std::move(found);
-}
-
-}  // namespace mqtt_ui::plugin

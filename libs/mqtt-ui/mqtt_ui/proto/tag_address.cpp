@@ -1,7 +1,6 @@
 // Reading typed MQTT tag addresses. See tag_address.hpp.
 #include <mqtt_ui/proto/tag_address.hpp>
 
-#include <mqtt_ui/plugin/plugin.hpp>
 
 #include <mqtt_core/sparkplug/topic.hpp>
 
@@ -38,17 +37,3 @@ std::vector<halvex::DecoderInfo> decoder_list() {
 }
 
 }  // namespace mqtt_ui::proto
-
-namespace mqtt_ui::plugin {
-
-hvx_core::Result<halvex::project::ProjectTag> MqttPlugin::parse_address(halvex::PluginCtx&, std::string_view connection_id,
-                                                                         std::string_view text) {
-    auto address = proto::parse_tag_address(text);
-    if (!address) return hvx_core::fail(std::move(address.error()));
-    halvex::project::ProjectTag tag;
-    tag.connection = std::string(connection_id);
-    tag.address = std::move(*address);
-    return tag;
-}
-
-}  // namespace mqtt_ui::plugin

@@ -1,6 +1,5 @@
 #include <mqtt_ui/proto/tag_read.hpp>
 
-#include <mqtt_ui/plugin/plugin.hpp>
 #include <mqtt_ui/topic_maps/reading.hpp>
 #include <mqtt_ui/views/text.hpp>
 
@@ -154,21 +153,3 @@ halvex::Reading read_mqtt_tag(const mqtt_engine::ConnState& session, const halve
 }
 
 }  // namespace mqtt_ui::proto
-
-namespace mqtt_ui::plugin {
-
-// No reading (an error without text) for a tag that is not on MQTT, a connection that is not saved
-// or one the engine holds no session for.
-hvx_core::Result<halvex::Reading> MqttPlugin::read_tag(const halvex::project::ProjectTag& tag) {
-    const auto* address = std::get_if<halvex::project::MqttAddress>(&tag.address);
-    if (!address || !link_.engine) return hvx_core::fail(std::string());
-    if (std::none_of(store_.profiles.begin(), store_.profiles.end(), [&](const store::Profile& p) { return p.id == tag.connection; }))
-        return hvx_core::fail(std::string());
-    return link_.engine->shared()->read([&](const mqtt_engine::shared::State& st) -> hvx_core::Result<halvex::Reading> {
-        const mqtt_engine::ConnState* session = st.find(tag.connection);
-        if (!session) return hvx_core::fail(std::string());
-        return proto::read_mqtt_tag(*session, *address, window_.now_ms);
-    });
-}
-
-}  // namespace mqtt_ui::plugin
