@@ -178,7 +178,7 @@ TEST(PluginShutdown, ClosesTheRecordingAndStopsTheEngine) {
     const auto shared = plugin.engine().shared();
     mb_ui_test::Wakes wakes;
     mb_ui_test::PluginProbe::host(plugin).set_window_repaint(wakes.handle());
-    plugin.engine().send({mb_engine::engine::Command{mb_engine::engine::Command::StartRecording{"simulator", dir / "rec"}}});
+    mb_ui_test::PluginProbe::engine(plugin).send({mb_engine::engine::Command{mb_engine::engine::Command::StartRecording{"simulator", dir / "rec"}}});
     ASSERT_TRUE(wakes.until([&] { return shared->read([](const auto& s) { return s.recording.has_value(); }); },
                             std::chrono::seconds(10)))
         << "the recording runs";

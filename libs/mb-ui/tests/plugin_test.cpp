@@ -111,7 +111,7 @@ TEST(ViewContext, ReadsTheIdleStateOnceTheEngineStops) {
     mb_ui::ModbusPlugin plugin(folders_in(dir));
     ASSERT_TRUE(plugin.engine().running());
     mb_ui::ViewCtx view(plugin);
-    plugin.engine().stop();
+    mb_ui_test::PluginProbe::engine(plugin).stop();
     ASSERT_FALSE(plugin.engine().running());
     PluginProbe::idle_state(plugin).version = 42;
     EXPECT_EQ(view.read_state([](const EngineState& s) { return s.version; }), 42u);

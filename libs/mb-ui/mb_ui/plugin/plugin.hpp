@@ -145,7 +145,6 @@ public:
 
     // --- the plug-in's own operations
     // The engine, the commands queued for it and the state read while it does not run.
-    EngineLink& engine() { return engine_; }
     const EngineLink& engine() const { return engine_; }
     // The user actions, the toast and the write ids the frame's views left, carried out after drawing.
     ActionFlow& action_flow() { return actions_; }
@@ -160,7 +159,6 @@ public:
     const HostLink& host() const { return host_; }
     // Each tab's kept view state and sub-page hint.
     ViewMemory& view_memory() { return view_memory_; }
-    const ViewMemory& view_memory() const { return view_memory_; }
 
     // What the plug-in holds, to read: the saved data and the status lists. Writes go through a `ViewSink`.
     const store::ConnectionStore& store() const { return store_; }

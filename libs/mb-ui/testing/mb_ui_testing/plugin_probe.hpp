@@ -16,6 +16,8 @@ struct PluginProbe {
     static mb_ui::store::ConnectionStore& store(mb_ui::ModbusPlugin& plugin) { return plugin.store_; }
     // The state the views read while no engine runs (a plug-in made with `start_engine = false`).
     static mb_engine::shared::EngineState& idle_state(mb_ui::ModbusPlugin& plugin) { return plugin.engine_.idle_state_; }
+    // The engine link itself, to send to or stop the engine outside a frame.
+    static mb_ui::EngineLink& engine(mb_ui::ModbusPlugin& plugin) { return plugin.engine_; }
     // The engine commands queued and not yet sent.
     static std::vector<mb_engine::engine::Command>& commands(mb_ui::ModbusPlugin& plugin) { return plugin.engine_.commands(); }
     // The open dialogs, to fill in as a user would have typed.
