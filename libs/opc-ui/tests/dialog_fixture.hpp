@@ -4,7 +4,7 @@
 
 #include "screen_lines.hpp"
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 
 #include <tessel_ui_testing/harness.hpp>
 

@@ -3,7 +3,7 @@
 #include "plugin_run.hpp"
 #include "recorded_run.hpp"
 
-#include <opc_ui/actions/node_requests.hpp>
+#include <opc_ui/action/node_requests.hpp>
 #include <opc_ui/nodes/node_meta.hpp>
 #include <opc_ui/proto/view_tab.hpp>
 

@@ -3,7 +3,7 @@
 #include "nodes_meta_fixture.hpp"
 #include "plugin_run.hpp"
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/nodes/node_cache.hpp>
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 // expanded nodes and filter, what moved in its tree last, and its last flattening.
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/address_space/explorer_lookups.hpp>
 #include <opc_ui/address_space/flatten.hpp>
 #include <opc_ui/live/snapshot.hpp>

@@ -3,7 +3,7 @@
 // one row per subscription. The plug-in draws them with the toolkit's tree (plugin/explorer_rows).
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/state/view_key.hpp>
 

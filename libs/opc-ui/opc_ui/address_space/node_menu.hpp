@@ -4,7 +4,7 @@
 // cache knows of the node; drawing them only appends the chosen entry's action.
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/address_space/node_index.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/subscriptions/menu.hpp>

@@ -13,7 +13,7 @@
 // length of the list, and the area is as tall as its rows up to a limit.
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/address_space/explorer_lookups.hpp>
 #include <opc_ui/address_space/flatten.hpp>
 #include <opc_ui/address_space/node_index.hpp>

@@ -4,7 +4,7 @@
 // strip reads its progress from the snapshot and keeps no state.
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/live/snapshot.hpp>
 
 #include <tessel_ui/ui.hpp>

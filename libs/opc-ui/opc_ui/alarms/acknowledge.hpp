@@ -4,7 +4,7 @@
 // same request marked confirmed, which the dispatcher sends without asking again.
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/plugin/pending_dialog.hpp>
 
 #include <tessel_ui/context.hpp>

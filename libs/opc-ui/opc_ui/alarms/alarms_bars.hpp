@@ -3,7 +3,7 @@
 // refresh, the event filter strip, and the count lines over each tab.
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/live/alarm_rows.hpp>
 #include <opc_ui/alarms/page.hpp>
 

@@ -6,7 +6,7 @@
 // its EventId in hex, and the notes beside and after the Acknowledge and Confirm buttons.
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/live/alarm_rows.hpp>
 
 #include <tessel_ui/colour.hpp>

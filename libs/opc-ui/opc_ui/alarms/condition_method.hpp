@@ -12,7 +12,7 @@
 // refresh) become the notices that tell their outcome; the frame then takes the answers.
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/live/alarm_rows.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/notice.hpp>

@@ -3,7 +3,7 @@
 // reads the frame's snapshot and hands every request on as a queued action.
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/live/snapshot.hpp>
 
 #include <opc_core/node_id.hpp>

@@ -2,7 +2,7 @@
 // acknowledge or confirm on a live plant is asked first; only the confirmed action goes past that.
 #include <opc_ui/subscriptions/flow.hpp>
 
-#include <opc_ui/actions/notices.hpp>
+#include <opc_ui/action/notices.hpp>
 #include <opc_ui/alarms/condition_method.hpp>
 #include <opc_ui/value_entry/write_guard.hpp>
 

@@ -1,6 +1,6 @@
 #include <opc_ui/connection_dialog/flow.hpp>
 
-#include <opc_ui/actions/notices.hpp>
+#include <opc_ui/action/notices.hpp>
 #include <opc_ui/connection_dialog/show.hpp>
 #include <opc_ui/connection_dialog/test_connection.hpp>
 #include <opc_ui/secrets/secrets.hpp>

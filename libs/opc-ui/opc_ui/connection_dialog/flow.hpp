@@ -6,7 +6,7 @@
 // by reference.
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/connection_dialog/dialog_state.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/plugin/pending_dialog.hpp>

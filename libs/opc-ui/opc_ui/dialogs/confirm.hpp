@@ -3,7 +3,7 @@
 // close button, Escape and a click beside the dialog drop it.
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/plugin/pending_dialog.hpp>
 
 #include <tessel_ui/context.hpp>

@@ -3,7 +3,7 @@
 // or does not resolve on the server chosen, keeps the dialog open with the reason.
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/plugin/pending_dialog.hpp>
 
 #include <tessel_ui/context.hpp>

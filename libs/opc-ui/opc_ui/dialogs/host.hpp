@@ -5,7 +5,7 @@
 // opened another dialog, which then replaces it: there is never more than one.
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/plugin/pending_dialog.hpp>
 #include <opc_ui/store/store.hpp>
 

@@ -1,6 +1,6 @@
 #include <opc_ui/dialogs/site_dialog.hpp>
 
-#include <opc_ui/actions/notices.hpp>
+#include <opc_ui/action/notices.hpp>
 #include <opc_ui/dialogs/form_rows.hpp>
 #include <opc_ui/dialogs/site_rules.hpp>
 #include <opc_ui/dialogs/widgets.hpp>

@@ -3,7 +3,7 @@
 // action; the filter, the selection and the search texts live in the view's state.
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/items/item_rows.hpp>
 #include <opc_ui/items/view_state.hpp>
 #include <opc_ui/live/snapshot.hpp>

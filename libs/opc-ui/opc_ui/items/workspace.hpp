@@ -2,7 +2,7 @@
 // Publishing and Trace tabs. It never talks to the engine: every request leaves as a queued action.
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/items/view_state.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/snapshot.hpp>

@@ -2,7 +2,7 @@
 // subscription without items with the two ways to give it some, and the tabs drawn elsewhere.
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/items/item_rows.hpp>
 #include <opc_ui/items/view_state.hpp>
 

@@ -3,7 +3,7 @@
 // the row reports. Pure; the row only draws these and reports clicks.
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/items/item_rows.hpp>
 
 #include <opc_core/node_id.hpp>

@@ -3,7 +3,7 @@
 // queued action.
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/nodes/node_summary.hpp>
 #include <opc_ui/operations/state.hpp>

@@ -3,7 +3,7 @@
 // draw and queue.
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/call/panel.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/node_page/inspector.hpp>

@@ -5,7 +5,7 @@
 // toolbar's requests leave as queued actions.
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/node_page/header.hpp>

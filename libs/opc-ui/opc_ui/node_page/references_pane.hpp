@@ -3,7 +3,7 @@
 // empty state says so instead.
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/node_page/inspector.hpp>
 #include <opc_ui/nodes/node_meta.hpp>

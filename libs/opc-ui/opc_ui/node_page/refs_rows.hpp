@@ -3,7 +3,7 @@
 // drawing only places these texts.
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/proto/queries.hpp>
 

@@ -2,7 +2,7 @@
 // performs them and hands the shell what they asked for, within the same call.
 #include <opc_ui/plugin/opc_plugin.hpp>
 
-#include <opc_ui/actions/command_actions.hpp>
+#include <opc_ui/action/command_actions.hpp>
 #include <opc_ui/simulator/bench_connection.hpp>
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include <opc_ui/plugin/connections.hpp>
 
 #include <opc_ui/address_space/explorer_lookups.hpp>
-#include <opc_ui/actions/notices.hpp>
+#include <opc_ui/action/notices.hpp>
 #include <opc_ui/transfer/export_file.hpp>
 #include <opc_ui/secrets/secrets.hpp>
 #include <opc_ui/store/store.hpp>

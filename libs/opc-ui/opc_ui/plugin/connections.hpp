@@ -4,7 +4,7 @@
 // the views and the flows it hands work to belong to the plug-in and are handed in by reference.
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/connection_dialog/flow.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/start_state.hpp>

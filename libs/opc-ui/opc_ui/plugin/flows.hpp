@@ -5,7 +5,7 @@
 // to another reach it here.
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/connection_dialog/flow.hpp>
 #include <opc_ui/dialogs/file_dialogs.hpp>
 #include <opc_ui/history/flow.hpp>

@@ -4,7 +4,7 @@
 // show). Each flow is handed references to the parts it works on.
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/live/notice.hpp>
 #include <opc_ui/plugin/pending_dialog.hpp>
 

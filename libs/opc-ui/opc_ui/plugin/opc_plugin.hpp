@@ -4,7 +4,7 @@
 // Every call returns at once: engine work is a command whose answer a later frame reads.
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/address_space/flatten.hpp>
 #include <opc_ui/connection_dialog/flow.hpp>
 #include <opc_ui/history/flow.hpp>
@@ -188,7 +188,7 @@ private:
     friend struct opc_ui_test::PluginProbe;
 
     void start_engine_side(const halvex::HostFolders& folders, const std::optional<ConfigDirs>& dirs);
-    // Everything that finished since the last frame, collected in a fixed order (frame/update_frame.cpp).
+    // Everything that finished since the last frame, collected in a fixed order (update_frame.cpp).
     void update_frame(tessel_ui::Context& toolkit, const std::optional<ViewKey>& active);
 
     Options options_;

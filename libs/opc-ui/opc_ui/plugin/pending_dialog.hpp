@@ -3,7 +3,7 @@
 #pragma once
 
 #include <opc_ui/address_space/explorer_lookups.hpp>
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/trust/export_dialog.hpp>
 #include <opc_ui/connection_dialog/dialog_state.hpp>
 #include <opc_ui/transfer/state.hpp>

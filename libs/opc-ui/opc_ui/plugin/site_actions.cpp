@@ -3,7 +3,7 @@
 // and the renames of the project's sites. A deletion is reported only once the workspace is saved.
 #include <opc_ui/plugin/sites.hpp>
 
-#include <opc_ui/actions/notices.hpp>
+#include <opc_ui/action/notices.hpp>
 #include <opc_ui/store/store.hpp>
 
 #include <tessel_ui/icons.hpp>

@@ -4,7 +4,7 @@
 // the rest it works on belong to the plug-in and are handed in by reference.
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/plugin/pending_dialog.hpp>
 

@@ -4,7 +4,7 @@
 // properties switch; the rest they work on belongs to the plug-in and is handed in by reference.
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/address_space/address_space.hpp>
 #include <opc_ui/history/flow.hpp>
 #include <opc_ui/live/live_link.hpp>

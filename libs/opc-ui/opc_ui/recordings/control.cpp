@@ -1,6 +1,6 @@
 #include <opc_ui/recordings/control.hpp>
 
-#include <opc_ui/actions/notices.hpp>
+#include <opc_ui/action/notices.hpp>
 #include <opc_ui/recordings/folder_name.hpp>
 
 #include <tessel_ui/icons.hpp>

@@ -3,7 +3,7 @@
 // window: first the summary goes and the button keeps only its icon, then the tabs do too.
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/recordings/recording_loads.hpp>
 
 #include <tessel_ui/ui.hpp>

@@ -4,7 +4,7 @@
 // and what the trace list asks for.
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/recordings/recording_loads.hpp>
 
 #include <tessel_ui/ui.hpp>

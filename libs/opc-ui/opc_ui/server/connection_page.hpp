@@ -3,7 +3,7 @@
 // can be done next: review the server's certificate, connect again, fix the saved connection.
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/views/chip_row.hpp>
 

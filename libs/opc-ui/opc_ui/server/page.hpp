@@ -9,7 +9,7 @@
 // server's clock.
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/server/server_nodes.hpp>
 

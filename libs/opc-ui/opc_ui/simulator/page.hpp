@@ -6,7 +6,7 @@
 // what the fault does) and the panel's texts derived from the bench record.
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/live/snapshot.hpp>
 
 #include <tessel_ui/ui.hpp>

@@ -5,7 +5,7 @@
 // action is out of date, and the next snapshot draws it again.
 #include <opc_ui/subscriptions/flow.hpp>
 
-#include <opc_ui/actions/notices.hpp>
+#include <opc_ui/action/notices.hpp>
 #include <opc_ui/simulator/bench_connection.hpp>
 #include <opc_ui/subscriptions/dialog.hpp>
 #include <opc_ui/subscriptions/durations.hpp>

@@ -1,6 +1,6 @@
 #include <opc_ui/subscriptions/add_items_dialog.hpp>
 
-#include <opc_ui/actions/notices.hpp>
+#include <opc_ui/action/notices.hpp>
 #include <opc_ui/connection_dialog/form.hpp>
 #include <opc_ui/dialogs/form_rows.hpp>
 #include <opc_ui/dialogs/widgets.hpp>

@@ -5,7 +5,7 @@
 // the engine, not through the dialog.
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 
 #include <opc_engine/engine/requests.hpp>
 #include <opc_engine/ids.hpp>

@@ -4,7 +4,7 @@
 // the pause; the rest it works on belongs to the plug-in and is handed in by reference.
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/items/view_state.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/notice.hpp>

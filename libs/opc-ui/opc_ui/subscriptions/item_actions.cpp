@@ -3,7 +3,7 @@
 // queue size sent only once the command went to the engine; otherwise it says why not.
 #include <opc_ui/subscriptions/flow.hpp>
 
-#include <opc_ui/actions/notices.hpp>
+#include <opc_ui/action/notices.hpp>
 #include <opc_ui/server/session.hpp>
 #include <opc_ui/subscriptions/add_items_dialog.hpp>
 #include <opc_ui/subscriptions/lookup.hpp>

@@ -2,7 +2,7 @@
 // the watch list it came from, copying its name and deleting it. Each entry queues one action.
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/state/view_key.hpp>
 

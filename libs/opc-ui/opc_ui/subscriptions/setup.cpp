@@ -1,6 +1,6 @@
 #include <opc_ui/subscriptions/setup.hpp>
 
-#include <opc_ui/actions/node_requests.hpp>
+#include <opc_ui/action/node_requests.hpp>
 #include <opc_ui/live/item_meta.hpp>
 #include <opc_ui/address_space/node_index.hpp>
 #include <opc_ui/nodes/node_class.hpp>

@@ -4,7 +4,7 @@
 // queues the copies and decoder requests for the dispatcher; it never talks to the engine.
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/trace/trace_store.hpp>
 
 #include <tessel_ui/ui.hpp>

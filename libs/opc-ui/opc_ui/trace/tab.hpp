@@ -4,7 +4,7 @@
 // connection is removed (`forget_trace`).
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/trace/trace_store.hpp>
 

@@ -7,7 +7,7 @@
 // bytes are copied or opened in the decoder as hex text.
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/trace/message_facts.hpp>
 #include <opc_ui/trace/trace_store.hpp>
 

@@ -1,6 +1,6 @@
 #include <opc_ui/transfer/import.hpp>
 
-#include <opc_ui/actions/notices.hpp>
+#include <opc_ui/action/notices.hpp>
 #include <opc_ui/transfer/entry.hpp>
 
 #include <tessel_ui/icons.hpp>

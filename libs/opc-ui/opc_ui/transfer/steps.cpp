@@ -1,6 +1,6 @@
 #include <opc_ui/transfer/steps.hpp>
 
-#include <opc_ui/actions/notices.hpp>
+#include <opc_ui/action/notices.hpp>
 #include <opc_ui/trust/export_dialog.hpp>
 #include <opc_ui/transfer/export_file.hpp>
 

@@ -1,6 +1,6 @@
 #include <opc_ui/trust/dialog.hpp>
 
-#include <opc_ui/actions/notices.hpp>
+#include <opc_ui/action/notices.hpp>
 #include <opc_ui/trust/dialog_lines.hpp>
 #include <opc_ui/dialogs/widgets.hpp>
 #include <opc_ui/store/store.hpp>

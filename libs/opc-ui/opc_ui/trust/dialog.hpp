@@ -5,7 +5,7 @@
 // toast saying what happened. Nothing is trusted without the user's press.
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/trust/certificate.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/trust/review.hpp>

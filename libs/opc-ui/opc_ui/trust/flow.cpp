@@ -5,7 +5,7 @@
 // above the slot dialog.
 #include <opc_ui/trust/flow.hpp>
 
-#include <opc_ui/actions/notices.hpp>
+#include <opc_ui/action/notices.hpp>
 #include <opc_ui/live/failure.hpp>
 
 #include <tessel_ui/icons.hpp>

@@ -3,7 +3,7 @@
 // under a header per group. A row leads to what can be done with it; the view only queues that.
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/live/snapshot.hpp>
 
 #include <tessel_ui/ui.hpp>

@@ -3,7 +3,7 @@
 // pressed.
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 
 #include <tessel_ui/rect.hpp>
 #include <tessel_ui/response.hpp>

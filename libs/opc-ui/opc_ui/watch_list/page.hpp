@@ -4,7 +4,7 @@
 // how its namespaces map, which items did not resolve, and the file's text.
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/watch_list/doc.hpp>
 

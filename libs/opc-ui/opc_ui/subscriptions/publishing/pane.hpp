@@ -5,7 +5,7 @@
 // one action, a new queue size, goes through the action queue.
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/subscriptions/publishing/model.hpp>

@@ -6,8 +6,8 @@
 #include <opc_ui/plugin/view_actions.hpp>
 
 #include <opc_ui/address_space/explorer_lookups.hpp>
-#include <opc_ui/actions/node_requests.hpp>
-#include <opc_ui/actions/notices.hpp>
+#include <opc_ui/action/node_requests.hpp>
+#include <opc_ui/action/notices.hpp>
 #include <opc_ui/address_space/node_index.hpp>
 #include <opc_ui/address_space/search_walk.hpp>
 #include <opc_ui/live/tag_proposal.hpp>

@@ -1,4 +1,4 @@
-#include <opc_ui/actions/command_actions.hpp>
+#include <opc_ui/action/command_actions.hpp>
 
 #include <array>
 #include <utility>

@@ -3,7 +3,7 @@
 // under its lock only to copy, and slow work belongs to workers.
 #include <opc_ui/plugin/opc_plugin.hpp>
 
-#include <opc_ui/actions/notices.hpp>
+#include <opc_ui/action/notices.hpp>
 #include <opc_ui/alarms/condition_method.hpp>
 #include <opc_ui/server/session.hpp>
 #include <opc_ui/simulator/step.hpp>

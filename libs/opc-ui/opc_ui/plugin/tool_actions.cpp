@@ -4,7 +4,7 @@
 // control then makes the engine follow.
 #include <opc_ui/plugin/tool_actions.hpp>
 
-#include <opc_ui/actions/notices.hpp>
+#include <opc_ui/action/notices.hpp>
 
 #include <opc_core/codec/paste.hpp>
 #include <opc_engine/sim/fault_state.hpp>

@@ -3,7 +3,7 @@
 // the plug-in's state ("sim", "certs", "discover") are the plug-in's own.
 #pragma once
 
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 
 #include <optional>
 #include <string_view>

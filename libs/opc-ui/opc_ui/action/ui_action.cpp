@@ -1,4 +1,4 @@
-#include <opc_ui/actions/ui_action.hpp>
+#include <opc_ui/action/ui_action.hpp>
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include <opc_ui/actions/node_requests.hpp>
+#include <opc_ui/action/node_requests.hpp>
 
 #include <opc_ui/nodes/node_reads.hpp>
 
