@@ -17,10 +17,10 @@ inline float recording_trace_tab_x(tessel_ui::testing::Harness& harness, bool co
     if (compact) return 10 + 2 + 26 + 2 + 13;
     float chart = 0;
     harness.frame([&](tessel_ui::Ui& ui) {
-        opc_ui::FilterItem item;
+        opc_ui::trace::FilterItem item;
         item.icon = std::string(tessel_ui::icons::line_chart);
         item.label = "Chart";
-        chart = opc_ui::item_label_width(ui, item, false, ui.colours()).width;
+        chart = opc_ui::trace::item_label_width(ui, item, false, ui.colours()).width;
     });
     return 10 + 2 + chart + 2 + 10;
 }

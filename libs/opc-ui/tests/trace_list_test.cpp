@@ -92,9 +92,9 @@ struct List {
         harness.frame([&](Ui& ui) {
             const char* labels[] = {"All", "Publish", "Read / Write", "Browse / Call"};
             for (std::size_t i = 0; i <= index; ++i) {
-                opc_ui::FilterItem item{std::nullopt, std::nullopt, std::nullopt, labels[i]};
+                opc_ui::trace::FilterItem item{std::nullopt, std::nullopt, std::nullopt, labels[i]};
                 if (i > 0) item.badge = std::to_string(counts[i - 1]);
-                const float w = opc_ui::item_label_width(ui, item, false, ui.colours()).width;
+                const float w = opc_ui::trace::item_label_width(ui, item, false, ui.colours()).width;
                 if (i == index) at = ImVec2{x + w / 2, toolbar_height / 2};
                 x += w + 2;
             }
@@ -261,7 +261,7 @@ TEST(TraceList, FilterItemWidths) {
         const std::string icon = "\xee\x86\x93";
         struct Case {
             const char* what;
-            opc_ui::FilterItem item;
+            opc_ui::trace::FilterItem item;
             bool compact;
             float width;
         };
@@ -274,11 +274,11 @@ TEST(TraceList, FilterItemWidths) {
             {"icon and label", {icon, std::nullopt, std::nullopt, "Alarms"}, false, 20 + 20 + text("Alarms")},
             {"short label when compact", {icon, "Al", "7", "Alarms"}, true, 20 + 16 + text("Al") + 5 + text("7")},
         };
-        for (const Case& k : cases) EXPECT_FLOAT_EQ(opc_ui::item_label_width(ui, k.item, k.compact, c).width, k.width) << k.what;
+        for (const Case& k : cases) EXPECT_FLOAT_EQ(opc_ui::trace::item_label_width(ui, k.item, k.compact, c).width, k.width) << k.what;
         // Not compact, the measure is the one the segmented control draws with.
-        const opc_ui::FilterItem publish{std::nullopt, std::nullopt, "1,204", "Publish"};
+        const opc_ui::trace::FilterItem publish{std::nullopt, std::nullopt, "1,204", "Publish"};
         tessel_ui::widgets::seg::Segment<int> segment{"Publish", std::nullopt, "1,204", std::nullopt, 0, true};
-        EXPECT_FLOAT_EQ(opc_ui::item_label_width(ui, publish, false, c).width,
+        EXPECT_FLOAT_EQ(opc_ui::trace::item_label_width(ui, publish, false, c).width,
                         tessel_ui::widgets::seg::chip_layout(ui.fonts(), segment, c.text, c.text_muted).width);
     });
 }

@@ -48,21 +48,21 @@ void text_item(Ui& row, std::string_view text, tessel_ui::Colour colour) {
     widgets::paint_text(row, text, FontId::proportional(12), colour);
 }
 
-std::array<FilterItem, 2> tab_items(const live::AlarmsSnapshot& alarms) {
-    std::array<FilterItem, 2> items;
+std::array<trace::FilterItem, 2> tab_items(const live::AlarmsSnapshot& alarms) {
+    std::array<trace::FilterItem, 2> items;
     items[0] = {std::string(icons::bell), std::nullopt, fmt::format("{}", alarms.conditions.size()), "Conditions"};
     items[1] = {std::string(icons::list), std::nullopt, fmt::format("{}", alarms.events.size()), "Event log"};
     return items;
 }
 
-float tabs_width(Ui& ui, const std::array<FilterItem, 2>& items) {
+float tabs_width(Ui& ui, const std::array<trace::FilterItem, 2>& items) {
     float width = 6;  // the control's margins and the gap between its items
-    for (const FilterItem& item : items) width += item_label_width(ui, item, false, ui.colours()).width;
+    for (const trace::FilterItem& item : items) width += trace::item_label_width(ui, item, false, ui.colours()).width;
     return width;
 }
 
 // Compact tabs show their glyph and count only: the items have icons and no short labels.
-void tabs(Ui& row, const std::array<FilterItem, 2>& items, AlarmsViewState& state, bool compact) {
+void tabs(Ui& row, const std::array<trace::FilterItem, 2>& items, AlarmsViewState& state, bool compact) {
     std::array<widgets::seg::Segment<AlarmsTab>, 2> segments;
     for (std::size_t i = 0; i < segments.size(); ++i) {
         if (!compact) segments[i].label = items[i].label;

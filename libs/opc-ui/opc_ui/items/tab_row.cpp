@@ -46,8 +46,8 @@ constexpr std::array<TabEntry, 4> tab_entries{{
     {icons::arrow_left_right, "Trace", ItemsPane::Trace},
 }};
 
-FilterItem filter_item(const TabEntry& tab) {
-    FilterItem item;
+trace::FilterItem filter_item(const TabEntry& tab) {
+    trace::FilterItem item;
     item.icon = std::string(tab.icon);
     item.label = std::string(tab.label);
     return item;
@@ -63,7 +63,7 @@ widgets::ButtonSpec row_button(std::string_view icon, std::string_view label, bo
 }
 
 // The chosen tab is a raised card; the others are plain text, strong while hovered.
-void paint_tab(Ui& ui, const Rect& rect, const TabEntry& tab, const ItemLayout& layout, bool chosen, bool hovered,
+void paint_tab(Ui& ui, const Rect& rect, const TabEntry& tab, const trace::ItemLayout& layout, bool chosen, bool hovered,
                float inset) {
     const tessel_ui::Painter p = ui.painter();
     const auto& c = ui.colours();
@@ -83,7 +83,7 @@ void paint_tab(Ui& ui, const Rect& rect, const TabEntry& tab, const ItemLayout& 
 std::optional<ItemsPane> tabs(Ui& row, const TabRowInput& in, bool compact) {
     std::optional<ItemsPane> clicked;
     for (const TabEntry& tab : tab_entries) {
-        const ItemLayout layout = item_label_width(row, filter_item(tab), compact, row.colours());
+        const trace::ItemLayout layout = trace::item_label_width(row, filter_item(tab), compact, row.colours());
         const auto id = fmt::format("items-tab-{}", static_cast<int>(tab.pane));
         const tessel_ui::Response r = row.allocate({layout.width, tab_height}, tessel_ui::Sense::Click, id);
         if (r.visible) paint_tab(row, r.rect, tab, layout, tab.pane == in.shown, r.hovered, compact ? 8 : 10);
@@ -129,7 +129,7 @@ WatchButton watch_button(const std::optional<std::string>& watch_path) {
 TabRowChoice tab_row(Ui& ui, const TabRowInput& in) {
     const WatchButton watch = watch_button(*in.watch_path);
     float full_tabs = 0;
-    for (const TabEntry& tab : tab_entries) full_tabs += item_label_width(ui, filter_item(tab), false, ui.colours()).width;
+    for (const TabEntry& tab : tab_entries) full_tabs += trace::item_label_width(ui, filter_item(tab), false, ui.colours()).width;
     const float add_width = widgets::button_width(ui, row_button(icons::plus, "Add items", false));
     const float watch_width = widgets::button_width(ui, row_button(watch.icon, watch.text, false));
     const RowMode mode = row_mode(ui.available_width(), full_tabs, add_width, watch_width);

@@ -44,10 +44,10 @@ constexpr std::array<TabEntry, 2> tab_entries{{
 float full_tabs_width(Ui& ui) {
     float width = 0;
     for (const TabEntry& entry : tab_entries) {
-        FilterItem item;
+        trace::FilterItem item;
         item.icon = std::string(entry.icon);
         item.label = std::string(entry.label);
-        width += item_label_width(ui, item, false, ui.colours()).width;
+        width += trace::item_label_width(ui, item, false, ui.colours()).width;
     }
     return width;
 }

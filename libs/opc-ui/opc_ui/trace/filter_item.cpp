@@ -1,6 +1,6 @@
 #include <opc_ui/trace/filter_item.hpp>
 
-namespace opc_ui {
+namespace opc_ui::trace {
 namespace {
 
 constexpr float text_size = 13;
@@ -35,4 +35,4 @@ ItemLayout item_label_width(tessel_ui::Ui& ui, const FilterItem& item, bool comp
     return out;
 }
 
-}  // namespace opc_ui
+}  // namespace opc_ui::trace

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace opc_ui {
+namespace opc_ui::trace {
 
 struct FilterItem {
     std::optional<std::string> icon;         // one glyph of the "icons" family
@@ -28,4 +28,4 @@ struct ItemLayout {
 // 16 px padding instead of 20, and the short label, or no label beside an icon.
 ItemLayout item_label_width(tessel_ui::Ui& ui, const FilterItem& item, bool compact, const tessel_ui::theme::Colours& colours);
 
-}  // namespace opc_ui
+}  // namespace opc_ui::trace
