@@ -208,7 +208,7 @@ TEST_F(LoadTest, WithoutAConfigurationFolderTheStoreSavesNothingAndSaysSo) {
     EXPECT_FALSE(s.workspace_path);
     EXPECT_TRUE(opc_ui::store::upsert_profile(s, site_profile("a", "North")));
     EXPECT_EQ(s.profiles.size(), 1u) << "kept for the run";
-    EXPECT_EQ(opc_ui::load_settings(std::nullopt), opc_ui::Settings{});
+    EXPECT_EQ(opc_ui::load_settings(std::nullopt), opc_ui::settings::Settings{});
 }
 
 TEST_F(LoadTest, WithoutAConfigurationFolderSecretsLiveInMemoryForTheRun) {
@@ -226,7 +226,7 @@ TEST_F(LoadTest, SettingsThatCannotBeUsedGiveTheDefaultsAndKeepTheirPath) {
     hvx_test::write_text(dirs.plugin / "settings.json", "null");
     const auto path = opc_ui::settings_path(dirs);
     ASSERT_TRUE(path);
-    EXPECT_EQ(opc_ui::load_settings(path), opc_ui::Settings{});
+    EXPECT_EQ(opc_ui::load_settings(path), opc_ui::settings::Settings{});
     hvx_test::write_text(*path, R"({"inspector_width": 420})");
     EXPECT_EQ(opc_ui::load_settings(path).inspector_width, 420.0f);
 }

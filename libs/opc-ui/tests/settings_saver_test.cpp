@@ -19,7 +19,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace settings = opc_ui::settings;
 namespace widget_inspector = tessel_ui::widgets::inspector;
-using opc_ui::Settings;
+using opc_ui::settings::Settings;
 using Clock = settings::Saver::Clock;
 
 struct SaverTest : ::testing::Test {

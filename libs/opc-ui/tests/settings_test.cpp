@@ -12,7 +12,7 @@
 namespace {
 
 namespace settings = opc_ui::settings;
-using opc_ui::Settings;
+using opc_ui::settings::Settings;
 
 Settings with(float inspector, std::vector<std::string> recent = {}) {
     Settings s;

@@ -43,8 +43,8 @@ std::optional<std::filesystem::path> workspace_path(const std::optional<ConfigDi
     return dirs->plugin / "workspace.json";
 }
 
-Settings load_settings(const std::optional<std::filesystem::path>& path) {
-    return path ? settings::read(*path) : Settings{};
+settings::Settings load_settings(const std::optional<std::filesystem::path>& path) {
+    return path ? settings::read(*path) : settings::Settings{};
 }
 
 store::Store load_store(const std::optional<ConfigDirs>& dirs, store::Clock::time_point now) {

@@ -34,7 +34,7 @@ std::optional<std::filesystem::path> settings_path(const std::optional<ConfigDir
 std::optional<std::filesystem::path> workspace_path(const std::optional<ConfigDirs>& dirs);
 
 // The settings at `path`, the defaults without one or when the file is missing or unreadable.
-Settings load_settings(const std::optional<std::filesystem::path>& path);
+settings::Settings load_settings(const std::optional<std::filesystem::path>& path);
 
 inline constexpr std::string_view no_config_folder_notice =
     "This system has no config folder: connections are not saved.";

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace opc_ui {
+namespace opc_ui::settings {
 
 inline constexpr float default_side_width = 300.0f;
 inline constexpr float default_inspector_width = 380.0f;
@@ -23,8 +23,6 @@ struct Settings {
 
     friend bool operator==(const Settings&, const Settings&) = default;
 };
-
-namespace settings {
 
 // The file's text read straight, as "workspace.json" is (an object or the array of the four values
 // in key order; unknown keys skipped, a key given twice refused, missing keys at their defaults; a
@@ -41,5 +39,4 @@ std::string text(const Settings& settings);
 // Writes the file through a temporary file beside it, creating missing folders.
 hvx_core::Status write(const Settings& settings, const std::filesystem::path& path);
 
-}  // namespace settings
-}  // namespace opc_ui
+}  // namespace opc_ui::settings
