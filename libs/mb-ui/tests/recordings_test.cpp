@@ -1,5 +1,6 @@
 #include <mb_ui/recordings/folder.hpp>
-#include <mb_ui/views/value_text.hpp>
+
+#include <hvx_core/thousands.hpp>
 
 #include <hvx_test/support.hpp>
 
@@ -198,10 +199,10 @@ TEST(RecordingsScan, AMissingFolderIsAnErrorForTheViewAndAnEmptyReplyFromTheWork
 }
 
 TEST(RecordingsText, ThousandsSizesAndStartTimes) {
-    EXPECT_EQ(mb_ui::views::format_thousands(0), "0");
-    EXPECT_EQ(mb_ui::views::format_thousands(999), "999");
-    EXPECT_EQ(mb_ui::views::format_thousands(1000), "1,000");
-    EXPECT_EQ(mb_ui::views::format_thousands(1234567), "1,234,567");
+    EXPECT_EQ(hvx_core::thousands::grouped(0), "0");
+    EXPECT_EQ(hvx_core::thousands::grouped(999), "999");
+    EXPECT_EQ(hvx_core::thousands::grouped(1000), "1,000");
+    EXPECT_EQ(hvx_core::thousands::grouped(1234567), "1,234,567");
 
     struct Case {
         std::uint64_t size;

@@ -1,6 +1,7 @@
 #include <mb_ui/bus/figures.hpp>
 #include <mb_ui/bus/timing.hpp>
-#include <mb_ui/views/value_text.hpp>
+
+#include <hvx_core/thousands.hpp>
 
 #include <mb_engine/conn.hpp>
 
@@ -95,7 +96,7 @@ std::string no_reply_body(std::uint32_t timeouts, std::uint32_t timeout_ms, std:
     return fmt::format("{} timeout{} × {} ms cost the other devices {} ms of bus time in the last minute; backing off {} s, "
                        "next try in {} s.",
                        timeouts, timeouts == 1 ? "" : "s", timeout_ms,
-                       views::format_thousands(std::uint64_t(timeouts) * std::uint64_t(timeout_ms)), backoff, wait_s);
+                       hvx_core::thousands::grouped(std::uint64_t(timeouts) * std::uint64_t(timeout_ms)), backoff, wait_s);
 }
 
 }  // namespace mb_ui::bus

@@ -4,12 +4,12 @@
 #include <mb_ui/bus/figures.hpp>
 #include <mb_ui/bus/panel.hpp>
 #include <mb_ui/bus/timing.hpp>
-#include <mb_ui/views/value_text.hpp>
 #include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui/views/fields.hpp>
 #include <mb_ui/writes/write_widgets.hpp>
 
 #include <hvx_core/host_port.hpp>
+#include <hvx_core/thousands.hpp>
 
 #include <tessel_ui/clipboard.hpp>
 #include <tessel_ui/id_scope.hpp>
@@ -188,7 +188,7 @@ void metrics_strip(Ui& ui, BusFrame& f) {
 
     const double lost = std::max(0.0, std::round(double(conn.stats.timeout_ms)));
     const auto timeouts = conn.stats.timeout_count;
-    values[5] = fmt::format("{} ms", views::format_thousands(std::uint64_t(lost)));
+    values[5] = fmt::format("{} ms", hvx_core::thousands::grouped(std::uint64_t(lost)));
     notes[5] = fmt::format("{} timeout{} · last minute", timeouts, timeouts == 1 ? "" : "s");
     cells[5] = {timeouts != 0 ? std::optional<Colour>(c.bad) : std::nullopt, "Lost to timeouts", values[5], notes[5], icons::x_circle};
     w::metrics::show(ui, cells);

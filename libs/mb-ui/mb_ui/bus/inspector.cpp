@@ -5,9 +5,10 @@
 #include <mb_ui/bus/panel.hpp>
 #include <mb_ui/bus/timing.hpp>
 #include <mb_ui/views/view_utils.hpp>
-#include <mb_ui/views/value_text.hpp>
 #include <mb_ui/plugin/view_ctx.hpp>
 #include <mb_ui/writes/write_widgets.hpp>
+
+#include <hvx_core/thousands.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/widgets/button.hpp>
@@ -106,7 +107,7 @@ void scheduler_panel(Ui& ui, const BusFrame& f, const mb_engine::model::UnitMode
             if (s.unit == unit.unit) busy = s.busy_ms;
         row(ui, "bus_time", fmt::format("{:.0f} ms", busy), c.code_number, "last 10 s");
     }
-    row(ui, "ok · fail", fmt::format("{} · {}", views::format_thousands(unit.reads), views::format_thousands(unit.errors)),
+    row(ui, "ok · fail", fmt::format("{} · {}", hvx_core::thousands::grouped(unit.reads), hvx_core::thousands::grouped(unit.errors)),
         unit.errors > 0 ? c.warn : c.code_number);
     ui.add_space(16);
 }

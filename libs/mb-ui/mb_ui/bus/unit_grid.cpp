@@ -2,7 +2,8 @@
 // latencies, counts, last error, backoff and, on a shared line, its share of the bus time.
 #include <mb_ui/bus/figures.hpp>
 #include <mb_ui/bus/panel.hpp>
-#include <mb_ui/views/value_text.hpp>
+
+#include <hvx_core/thousands.hpp>
 
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/widgets/rich_grid.hpp>
@@ -132,11 +133,11 @@ w::GridOutput unit_grid(tessel_ui::Ui& ui, const BusFrame& f, std::optional<std:
             case 5: latency_cell(cell, fonts, unit.latency_avg, c, text); break;
             case 6: latency_cell(cell, fonts, unit.latency_p95, c, text); break;
             case 7:
-                text = views::format_thousands(unit.reads);
+                text = hvx_core::thousands::grouped(unit.reads);
                 w::rich_grid::cell_text(cell, fonts, text, mono, c.code_number);
                 break;
             case 8:
-                text = views::format_thousands(unit.errors);
+                text = hvx_core::thousands::grouped(unit.errors);
                 w::rich_grid::cell_text(cell, fonts, text, mono, unit.errors > 0 ? c.bad : c.code_number);
                 break;
             case 9:

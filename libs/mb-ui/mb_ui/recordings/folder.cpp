@@ -1,7 +1,7 @@
 #include <mb_ui/recordings/folder.hpp>
-#include <mb_ui/views/value_text.hpp>
 
 #include <hvx_core/shortest_decimal.hpp>
+#include <hvx_core/thousands.hpp>
 
 #include <fmt/format.h>
 
@@ -202,8 +202,8 @@ std::optional<std::string> format_started(const RecordingEntry& entry) {
 std::string recording_detail(const RecordingEntry& entry) {
     const std::uint64_t size = (entry.frames ? entry.frames->size : 0) + (entry.readings ? entry.readings->size : 0);
     if (entry.readings && entry.readings->lines >= 2)
-        return fmt::format("{} reads · {}", views::format_thousands(entry.readings->lines - 1), bytes_text(size));
-    return fmt::format("{} frame lines · {}", views::format_thousands(entry.frames ? entry.frames->lines : 0), bytes_text(size));
+        return fmt::format("{} reads · {}", hvx_core::thousands::grouped(entry.readings->lines - 1), bytes_text(size));
+    return fmt::format("{} frame lines · {}", hvx_core::thousands::grouped(entry.frames ? entry.frames->lines : 0), bytes_text(size));
 }
 
 void scan_recordings_worker(fs::path folder, std::vector<std::string> ids,

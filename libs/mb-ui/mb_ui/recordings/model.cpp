@@ -1,5 +1,6 @@
 #include <mb_ui/recordings/model.hpp>
-#include <mb_ui/views/value_text.hpp>
+
+#include <hvx_core/thousands.hpp>
 
 #include <fmt/format.h>
 
@@ -60,8 +61,8 @@ Cell table_cell(std::span<const RecordingEntry> entries, std::size_t row, std::s
         if (!e.connection) return {"\u2014", colours.text_muted};
         return {display_name(e.connection, names), std::nullopt};
     case 3: return {mb_ui::recordings::format_started(e).value_or(""), colours.code_function};
-    case 4: return {views::format_thousands(readings_count(e)), colours.code_number};
-    case 5: return {views::format_thousands(frames_count(e)), colours.code_number};
+    case 4: return {hvx_core::thousands::grouped(readings_count(e)), colours.code_number};
+    case 5: return {hvx_core::thousands::grouped(frames_count(e)), colours.code_number};
     case 6: return {size_text(total_size(e)), colours.code_number};
     default: return {};
     }

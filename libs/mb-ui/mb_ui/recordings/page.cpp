@@ -8,6 +8,8 @@
 #include <mb_ui/views/widgets.hpp>
 #include <mb_ui/writes/write_widgets.hpp>
 
+#include <hvx_core/thousands.hpp>
+
 #include <tessel_ui/chrome/mix.hpp>
 #include <tessel_ui/icons.hpp>
 #include <tessel_ui/theme.hpp>
@@ -107,7 +109,7 @@ void banner(Ui& ui, ViewCtx& view, const Live& live) {
     const std::uint64_t elapsed = live.now_us > rec.started_us ? (live.now_us - rec.started_us) / 1'000'000 : 0;
     const std::string details =
         fmt::format("{} · {} readings · {} frames · {:02}:{:02}:{:02}", display_name(rec.connection_id, live.names),
-                    views::format_thousands(rec.readings), views::format_thousands(rec.frames), elapsed / 3600, elapsed / 60 % 60, elapsed % 60);
+                    hvx_core::thousands::grouped(rec.readings), hvx_core::thousands::grouped(rec.frames), elapsed / 3600, elapsed / 60 % 60, elapsed % 60);
     const float room = band.rect.max.x - 10 - button - 8 - x;
     if (room > 24) {
         // One line, cut with "…" where the room ends.
@@ -183,8 +185,8 @@ void inspector_body(Ui& ui, const RecordingEntry& e, const Names& names) {
     const auto started = mb_ui::recordings::format_started(e);
     w::value_row(ui, 0, "started", started.value_or("\u2014"), c.code_function,
                  started ? std::optional<std::string_view>(e.started ? "file name" : "file time") : std::nullopt);
-    w::value_row(ui, 0, "readings", views::format_thousands(readings_count(e)), c.code_number, "rows");
-    w::value_row(ui, 0, "frames", views::format_thousands(frames_count(e)), c.code_number, "lines");
+    w::value_row(ui, 0, "readings", hvx_core::thousands::grouped(readings_count(e)), c.code_number, "rows");
+    w::value_row(ui, 0, "frames", hvx_core::thousands::grouped(frames_count(e)), c.code_number, "lines");
     w::value_row(ui, 0, "size", size_text(total_size(e)), c.code_number, std::nullopt);
     if (e.readings) w::value_row(ui, 0, "csv", e.readings->path.filename().string(), c.code_string, std::nullopt);
     if (e.frames) w::value_row(ui, 0, "log", e.frames->path.filename().string(), c.code_string, std::nullopt);

@@ -52,8 +52,6 @@ std::string number_text(const mb_core::Register& reg, double number) { return gr
 
 std::string grouped_integer(std::int64_t value) { return hvx_core::thousands::grouped_signed(value); }
 
-std::string format_thousands(std::uint64_t count) { return hvx_core::thousands::grouped(count); }
-
 ValueClass push_value_text(const mb_core::Register& reg, const mb_core::value::Formatted& value, std::string& text,
                            std::string& suffix) {
     return std::visit(

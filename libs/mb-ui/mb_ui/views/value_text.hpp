@@ -28,8 +28,6 @@ std::string grouped_number(double number, unsigned decimals);
 std::string number_text(const mb_core::Register& reg, double number);
 // An integer grouped in thousands, exact at any size (through a double it would round past 2^53).
 std::string grouped_integer(std::int64_t value);
-// A count grouped in thousands: 1234567 -> "1,234,567".
-std::string format_thousands(std::uint64_t count);
 
 // Appends the text of `value` (formatted from `reg`) to `text`: ON/OFF, grouped numbers, bits in
 // groups of four, enum labels ("unknown" without one) with " {code}" appended to `suffix`, time of
