@@ -10,7 +10,7 @@
 #include <opc_ui/connection_dialog/dialog_state.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/plugin/pending_dialog.hpp>
-#include <opc_ui/plugin/wake.hpp>
+#include <opc_ui/plugin/window_link.hpp>
 
 #include <halvex/plugin_ctx.hpp>
 
@@ -35,7 +35,7 @@ struct FlowParts {
     live::LiveLink& live;
     std::optional<plugin::PendingDialog>& dialog;  // the plug-in's pending dialog
     std::vector<halvex::PluginRequest>& app_requests;
-    const Wake& wake;
+    const plugin::Wake& wake;
 };
 
 class Flow {

@@ -10,7 +10,7 @@
 #include <opc_ui/history/csv_export.hpp>
 #include <opc_ui/history/history_state.hpp>
 #include <opc_ui/live/live_link.hpp>
-#include <opc_ui/plugin/wake.hpp>
+#include <opc_ui/plugin/window_link.hpp>
 #include <opc_ui/state/views.hpp>
 
 #include <halvex/plugin_ctx.hpp>
@@ -44,7 +44,7 @@ struct FlowParts {
     const std::chrono::steady_clock::time_point& frame_time;
     const hvx_core::EnvLookup& env;
     const hvx_core::DetachedSpawn& spawn;
-    const Wake& wake;
+    const plugin::Wake& wake;
     // Where an export's save dialog opens (the plug-in's file dialogs).
     std::function<file_dialog::Host()> dialog_host;
 };

@@ -13,7 +13,7 @@
 #include <opc_ui/state/views.hpp>
 #include <opc_ui/trace/tab.hpp>
 #include <opc_ui/trust/flow.hpp>
-#include <opc_ui/plugin/wake.hpp>
+#include <opc_ui/plugin/window_link.hpp>
 
 #include <opc_engine/engine/shared.hpp>
 #include <opc_engine/sim/bench_thread.hpp>
@@ -48,7 +48,7 @@ struct ConnectionsParts {
     trust::Flow& trust;
     connection_dialog::Flow& connection_dialog;
     const hvx_core::EnvLookup& env;
-    const Wake& wake;
+    const plugin::Wake& wake;
     // The site actions, performed by the sites.
     std::function<void(UiAction& action)> site_action;
 };

@@ -1,9 +1,19 @@
-// The connection's rows in the application's explorer, drawn with the toolkit's tree. A click
-// queues its action; the actions a frame collects are performed before the call returns, and what
-// they ask of the shell (a tab to open) is handed over in the same frame.
+// The plug-in's part of the application's side bar. The connection's rows in the explorer are drawn
+// with the toolkit's tree; a click queues its action, the actions a frame collects are performed
+// before the call returns, and what they ask of the shell (a tab to open) is handed over in the same
+// frame. The row's menu, drawn by the shell's popup, performs its chosen entries in the same frame,
+// so what they ask for shows at once.
+//
+// The Browse section's slot is the address-space panel of the connection the explorer selected. A
+// connection the panel did not show before becomes the browsed one first (its Objects folder
+// expanded and browsed); the shell is not asked to browse it again, since it already does. A session
+// that comes up while its panel shows gets its expanded nodes browsed. A large tree is flattened on
+// the background jobs' starter, and wakes the window through the plug-in's wake-up.
 #include <opc_ui/plugin/opc_plugin.hpp>
 
+#include <opc_ui/address_space/address_space.hpp>
 #include <opc_ui/address_space/explorer_rows.hpp>
+#include <opc_ui/proto/menus.hpp>
 #include <opc_ui/proto/view_tab.hpp>
 #include <opc_ui/subscriptions/menu.hpp>
 
@@ -71,5 +81,58 @@ void OpcPlugin::explorer_rows_filtered(halvex::PluginCtx& ctx, std::string_view 
     apply();
     flush_requests(ctx);
 }
+
+void OpcPlugin::connection_menu(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) {
+    if (const live::ConnSnapshot* conn = snapshot_.snapshot.connection(id)) {
+        std::vector<UiAction> chosen;
+        subscriptions::show_menu_entries(ui, proto::connection_menu_entries(*conn, flows_.tool_actions.recording()), chosen);
+        for (UiAction& action : chosen) queue(std::move(action));
+    }
+    apply();
+    flush_requests(ctx);
+}
+
+void OpcPlugin::browse_panel(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) {
+    const live::ConnSnapshot* row = snapshot().connection(id);
+    const bool session_up = row && row->is_connected;
+    address_space::BrowseState& kept = flows_.view_actions.browse();
+    if (id != kept.panel.conn) {
+        queue(action::BrowseConnection{std::string(id)});
+        apply();
+        std::erase_if(frame_.requests, [](const halvex::PluginRequest& r) {
+            return std::holds_alternative<halvex::request::BrowseConnection>(r);
+        });
+    } else if (session_up && !kept.panel.session_seen) {
+        // Shown before its session was up (or while it reconnected), nothing was browsed: the
+        // expanded nodes are, now that the session is.
+        queue(action::RefreshAddressSpace{std::string(id)});
+    }
+    kept.panel.session_seen = session_up;
+    std::vector<UiAction> panel_actions;
+    const address_space::BrowsePanel& browse = kept.panel;
+    address_space::TreeJobs& tree_jobs = kept.rows.jobs;
+    if (!tree_jobs.wake) {
+        tree_jobs.start = options_.spawn;
+        tree_jobs.wake = window_.wake.callback;
+    }
+    const address_space::BrowseInputs inputs{
+        .snapshot = snapshot(),
+        .conn = id,
+        .expanded = browse.tree,
+        .tree_changes = browse.tree_changes,
+        .search = browse.filter,
+        .show_properties = flows_.view_actions.variable_properties(),
+        .active = state::active_key(pages_.views),
+        .has_engine = live_.shared != nullptr,
+        .tree = kept.rows,
+        .last_toggle = &browse.last_toggle,
+    };
+    address_space::address_space(ui, inputs, panel_actions);
+    for (auto& action : panel_actions) queue(std::move(action));
+    apply();
+    flush_requests(ctx);
+}
+
+
 
 }  // namespace opc_ui

@@ -12,12 +12,11 @@
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/operations/flow.hpp>
 #include <opc_ui/plugin/connections.hpp>
-#include <opc_ui/plugin/frame_shared.hpp>
-#include <opc_ui/plugin/page_state.hpp>
+#include <opc_ui/plugin/shared_state.hpp>
 #include <opc_ui/plugin/sites.hpp>
 #include <opc_ui/plugin/tool_actions.hpp>
 #include <opc_ui/plugin/view_actions.hpp>
-#include <opc_ui/plugin/wake.hpp>
+#include <opc_ui/plugin/window_link.hpp>
 #include <opc_ui/settings/saver.hpp>
 #include <opc_ui/subscriptions/flow.hpp>
 #include <opc_ui/trust/flow.hpp>
@@ -35,7 +34,7 @@
 namespace opc_ui::plugin {
 
 // What the flows are built from: the plug-in's state, its options' environment and thread starter,
-// and what the dialogs start their slow steps with.
+// and the window link the dialogs start their slow steps with.
 struct FlowsParts {
     live::LiveLink& live;
     live::SnapshotState& snapshot;
@@ -45,19 +44,20 @@ struct FlowsParts {
     std::shared_ptr<const opc_engine::sim::SimSetup>& bench_setup;
     const hvx_core::EnvLookup& env;
     const hvx_core::DetachedSpawn& spawn;
-    Wake& wake;
-    std::function<file_dialog::Host()> dialog_host;
+    WindowLink& window;  // the wake-up and what the file dialogs start with
 };
 
 struct Flows {
     explicit Flows(const FlowsParts& p)
         : operations{{p.live, p.frame.notices}},
-          trust{{p.live, p.snapshot.snapshot, p.frame.requests, p.spawn, p.wake,
+          trust{{p.live, p.snapshot.snapshot, p.frame.requests, p.spawn, p.window.wake,
                  [this](std::string_view id) { return connections.connect(id); }}},
           watch_lists{{p.live, p.snapshot.snapshot, p.pages.views, p.settings, p.frame.notices, p.frame.requests,
-                       p.frame.reveals, p.frame.time, p.pages.notation, p.env, p.spawn, p.wake, p.dialog_host}},
-          history{{p.live, p.pages.views, p.frame.requests, p.frame.time, p.env, p.spawn, p.wake, p.dialog_host}},
-          connection_dialog{{p.live, p.frame.dialog, p.frame.requests, p.wake}},
+                       p.frame.reveals, p.frame.time, p.pages.notation, p.env, p.spawn, p.window.wake,
+                       [&w = p.window] { return w.dialog_host(); }}},
+          history{{p.live, p.pages.views, p.frame.requests, p.frame.time, p.env, p.spawn, p.window.wake,
+                   [&w = p.window] { return w.dialog_host(); }}},
+          connection_dialog{{p.live, p.frame.dialog, p.frame.requests, p.window.wake}},
           subscriptions{{p.live, p.snapshot, p.pages.views, p.pages.items, p.frame.notices, p.frame.requests, p.frame.dialog,
                          [this](UiAction& open) { view_actions.act(open); },
                          [this](std::string_view id) { return connections.engine_state(id); }}},
@@ -67,7 +67,7 @@ struct Flows {
           sites{{p.live, p.snapshot, p.frame.requests, p.frame.dialog}},
           connections{{p.live, p.snapshot, p.bench_setup, p.pages.views, p.pages.explorer, p.pages.traces,
                        p.frame.requests, p.frame.actions, p.frame.dialog, operations, trust, connection_dialog, p.env,
-                       p.wake, [this](UiAction& action) { sites.act(action); }}} {}
+                       p.window.wake, [this](UiAction& action) { sites.act(action); }}} {}
     Flows(const Flows&) = delete;
     Flows& operator=(const Flows&) = delete;
 

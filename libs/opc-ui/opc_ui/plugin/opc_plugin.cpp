@@ -15,13 +15,13 @@ OpcPlugin::OpcPlugin(const halvex::HostFolders& folders, Options options)
     const auto dirs = config_dirs(folders);
     live_.store = load_store(dirs);
     live_.secrets = load_secrets(dirs);
-    live_.wake = wake_.callback;
+    live_.wake = window_.wake.callback;
     start_engine_side(folders, dirs);
-    recordings_ = recordings::make_recordings(recordings_folder(folders, options_.env), wake_.handle());
+    recordings_ = recordings::make_recordings(recordings_folder(folders, options_.env), window_.wake.handle());
     recordings::start_scan(recordings_, options_.spawn);
     // A recording tab reads from the folder the list shows, and wakes the window when it is read.
     pages_.recording_loads.dir = recordings_.folder.value_or(std::filesystem::path());
-    pages_.recording_loads.repaint = wake_.handle();
+    pages_.recording_loads.repaint = window_.wake.handle();
     flows_.watch_lists.load_recent(settings_.settings().recent_watch);
     live::refresh_snapshot(live_, snapshot_);
 }
@@ -31,16 +31,14 @@ void OpcPlugin::start_engine_side(const halvex::HostFolders& folders, const std:
     live_.bench_security = simulator::bench_security(options_.env);
     const trust::PkiFolder pki = trust::pki_folder(dirs, folders.temporary);
     if (!pki.error) flows_.trust.set_pki_root(pki.root);
-    auto inputs = plugin::engine_inputs(pki, options_.node_name(), wake_.callback);
-    plugin::Started started = plugin::start_threads(std::move(inputs), port, wake_.callback, options_.starters);
+    auto inputs = plugin::engine_inputs(pki, options_.node_name(), window_.wake.callback);
+    plugin::Started started = plugin::start_threads(std::move(inputs), port, window_.wake.callback, options_.starters);
     if (started.engine) live::attach_engine(live_, std::move(*started.engine));
     bench_.thread = std::move(started.bench);
     live_.bench_expected = started.bench_status.has_value();
     live_.bench_start = std::move(started.bench_status);
     live_.start_error = std::move(started.start_error);
 }
-
-file_dialog::Host OpcPlugin::dialog_host() const { return {file_chooser_, wake_.handle(), path_prompts_}; }
 
 OpcPlugin::~OpcPlugin() { shutdown(); }
 

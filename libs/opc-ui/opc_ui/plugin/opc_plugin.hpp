@@ -14,14 +14,13 @@
 #include <opc_ui/plugin/connections.hpp>
 #include <opc_ui/plugin/flows.hpp>
 #include <opc_ui/plugin/folders.hpp>
-#include <opc_ui/plugin/frame_shared.hpp>
-#include <opc_ui/plugin/page_state.hpp>
+#include <opc_ui/plugin/shared_state.hpp>
 #include <opc_ui/plugin/pending_dialog.hpp>
 #include <opc_ui/plugin/sites.hpp>
 #include <opc_ui/plugin/start_up.hpp>
 #include <opc_ui/plugin/tool_actions.hpp>
 #include <opc_ui/plugin/view_actions.hpp>
-#include <opc_ui/plugin/wake.hpp>
+#include <opc_ui/plugin/window_link.hpp>
 #include <opc_ui/proto/queries.hpp>
 #include <opc_ui/recordings/control.hpp>
 #include <opc_ui/recordings/scan.hpp>
@@ -107,7 +106,7 @@ public:
     void explorer_rows(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) override;
     void explorer_rows_filtered(halvex::PluginCtx& ctx, std::string_view id, std::string_view query,
                                 tessel_ui::Ui& ui) override;
-    // The explorer row's menu (plugin/connection_menu.cpp): the chosen entries are queued, then the
+    // The explorer row's menu (plugin/explorer_rows.cpp): the chosen entries are queued, then the
     // queue is performed and its requests handed over, chosen or not.
     void connection_menu(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) override;
     bool connection_matches(std::string_view id, std::string_view filter) override;
@@ -121,16 +120,16 @@ public:
     void certificates_section(halvex::PluginCtx& ctx, tessel_ui::Ui& ui) override;
     void run_command(halvex::PluginCtx& ctx, std::string_view command) override;
     std::vector<halvex::ProblemRow> problem_rows() override;
-    // The shell's title path, problems, project documents and paste check (plugin/frame_slots.cpp).
+    // The shell's title path, problems, project documents and paste check (plugin/slots.cpp).
     std::vector<halvex::Crumb> breadcrumbs(const halvex::TabKey& tab) override;
     std::vector<halvex::StatusSegment> status_bar(const halvex::ConnectionSummary* active,
                                                   const halvex::TabKey& tab) override;
-    // The palette's entries (plugin/palette.cpp).
+    // The palette's entries (plugin/slots.cpp).
     std::optional<halvex::NotationChoice> notation_options() override;
     void set_notation(std::string_view option_id) override;
     std::vector<halvex::ProtocolAction> actions() override;
     bool is_connected(std::string_view id) override;
-    // The Browse section (plugin/browse_panel.cpp): the address-space panel of `id`, whose actions
+    // The Browse section (plugin/explorer_rows.cpp): the address-space panel of `id`, whose actions
     // are performed and whose requests are handed over before it returns.
     void browse_panel(halvex::PluginCtx& ctx, std::string_view id, tessel_ui::Ui& ui) override;
     std::vector<halvex::SectionAction> section_actions(halvex::SideSection section,
@@ -172,10 +171,10 @@ public:
                                const halvex::TagValue& value) override;
     // What the dialogs start their slow steps with: the file chooser, the environment it reads,
     // the background jobs' thread starter and the call that asks the window for a frame.
-    file_dialog::Host dialog_host() const;
+    file_dialog::Host dialog_host() const { return window_.dialog_host(); }
     const hvx_core::EnvLookup& environment() const { return options_.env; }
     const job::ThreadStarter& job_starter() const { return options_.spawn; }
-    const std::function<void()>& wake_callback() const { return wake_.callback; }
+    const std::function<void()>& wake_callback() const { return window_.wake.callback; }
 
     // Once, at exit: waits for a running settings write and writes a pending change on this thread,
     // writes the saved connections' unwritten change, waits (within the options' limit) for the
@@ -192,7 +191,7 @@ private:
     void update_frame(tessel_ui::Context& toolkit, const std::optional<ViewKey>& active);
 
     Options options_;
-    Wake wake_;
+    plugin::WindowLink window_;
     settings::Saver settings_;
     store::Writer workspace_writer_;  // of `live_.store`
     live::LiveLink live_;
@@ -202,13 +201,10 @@ private:
     plugin::PageState pages_;
     recordings::Recordings recordings_;
     plugin::FrameShared frame_;
-    halvex::FileChooser file_chooser_;  // the shell's, taken from its context on the first frame
-    std::shared_ptr<halvex::files::PathPrompts> path_prompts_;  // the same
     bool shut_down_ = false;
     std::optional<secrets::FlushEnd> secret_flush_;
     // Last, as they hold references to the members above.
-    plugin::Flows flows_{{live_, snapshot_, pages_, frame_, settings_, bench_.setup, options_.env, options_.spawn, wake_,
-                          [this] { return dialog_host(); }}};
+    plugin::Flows flows_{{live_, snapshot_, pages_, frame_, settings_, bench_.setup, options_.env, options_.spawn, window_}};
 };
 
 }  // namespace opc_ui

@@ -7,12 +7,14 @@
 #include <opc_ui/history/history_state.hpp>
 #include <opc_ui/items/view_state.hpp>
 #include <opc_ui/items/workspace.hpp>
+#include <opc_ui/live/snapshot.hpp>
 #include <opc_ui/server/page.hpp>
 #include <opc_ui/state/view_key.hpp>
 #include <opc_ui/watch_list/doc.hpp>
 
 #include <tessel_ui/ui.hpp>
 
+#include <string>
 #include <string_view>
 
 namespace opc_ui::plugin {
@@ -34,5 +36,17 @@ struct ViewPageContext {
 };
 
 void show(tessel_ui::Ui& ui, const ViewPageContext& context, const ViewKey& key);
+
+struct Unavailable {
+    std::string_view icon;
+    std::string title;        // "{view} · {connection}" when the key's connection is listed
+    std::string_view detail;  // what the view waits for
+};
+
+Unavailable unavailable_text(const ViewKey& key, const live::Snapshot& snapshot);
+
+// Draws `unavailable_text` as the empty state of the ui's whole area.
+void unavailable(tessel_ui::Ui& ui, const ViewKey& key, const live::Snapshot& snapshot);
+
 
 }  // namespace opc_ui::plugin

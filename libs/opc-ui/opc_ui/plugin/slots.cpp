@@ -1,14 +1,20 @@
 // The contract's answers that only read the plug-in's state: most come from the snapshot through
-// the plug-in's queries, the rest from the page and notation state.
+// the plug-in's queries (the connections, the title path, the attention items, the project's watch
+// lists, the command palette's entries, the paste-to-decode check), the rest from the page and
+// notation state.
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <opc_ui/decoder/page.hpp>
 #include <opc_ui/proto/connection_status.hpp>
+#include <opc_ui/proto/menus.hpp>
 #include <opc_ui/proto/queries.hpp>
 #include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/simulator/bench_connection.hpp>
 #include <opc_ui/state/view_list.hpp>
 
 #include <tessel_ui/icons.hpp>
+
+#include <fmt/format.h>
 
 namespace opc_ui {
 
@@ -73,5 +79,36 @@ void OpcPlugin::decode_view(halvex::PluginCtx& ctx, std::span<const std::uint8_t
     decoder::show_decoder_page(ui, pages_.decoder_bytes, pages_.decoder, bytes);
     flush_requests(ctx);
 }
+
+std::vector<halvex::Crumb> OpcPlugin::breadcrumbs(const halvex::TabKey& tab) {
+    return proto::title_crumbs(tab, snapshot_.snapshot);
+}
+
+std::vector<halvex::ProblemRow> OpcPlugin::problem_rows() { return proto::problem_rows(snapshot_.snapshot); }
+
+std::vector<halvex::ProblemRow> OpcPlugin::project_documents() {
+    return proto::watch_documents(snapshot_.snapshot, flows_.watch_lists.summaries());
+}
+
+std::optional<std::string> OpcPlugin::detect_frame(std::span<const std::uint8_t> bytes) {
+    if (!proto::looks_like_ua_message(bytes)) return std::nullopt;
+    return std::string("ua");
+}
+
+std::vector<halvex::ProtocolAction> OpcPlugin::actions() {
+    return proto::palette_entries(snapshot_.snapshot.connections, flows_.subscriptions.publishing_live());
+}
+
+std::optional<halvex::ProtocolAction> OpcPlugin::discover_action() { return proto::discover_entry(); }
+
+// The running bench's address; before it runs, the port it is to take on this machine.
+std::optional<halvex::ProtocolAction> OpcPlugin::simulator_action() {
+    const std::string url = live_.bench_url.value_or(fmt::format("opc.tcp://localhost:{}", simulator::bench_port(options_.env)));
+    return proto::simulator_entry(url);
+}
+
+std::optional<halvex::NotationChoice> OpcPlugin::notation_options() { return proto::notation_choice(pages_.notation); }
+
+
 
 }  // namespace opc_ui

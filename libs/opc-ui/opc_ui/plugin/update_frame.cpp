@@ -1,23 +1,30 @@
-// The frame update: everything that finished since the last frame is collected, in a fixed order,
-// before anything is drawn. Nothing here waits: channels are polled, the engine's state is read
-// under its lock only to copy, and slow work belongs to workers.
+// The plug-in's turn at the start of every frame: it catches up with the application (the window's
+// wake-up, the secret store, the project's sites, every explorer connection), then runs the frame
+// update, in which everything that finished since the last frame is collected in a fixed order before
+// anything is drawn, and hands its requests to the application. Nothing here waits: channels are
+// polled, the engine's state is read under its lock only to copy, and slow work belongs to workers.
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <opc_ui/action/notices.hpp>
+#include <opc_ui/address_space/search_walk.hpp>
 #include <opc_ui/alarms/condition_method.hpp>
-#include <opc_ui/server/session.hpp>
-#include <opc_ui/simulator/step.hpp>
+#include <opc_ui/dialogs/file_dialogs.hpp>
 #include <opc_ui/frame/connection_follow_up.hpp>
 #include <opc_ui/frame/deferred_connects.hpp>
-#include <opc_ui/recordings/frame_step.hpp>
+#include <opc_ui/frame/project_tags.hpp>
 #include <opc_ui/frame/view_focus.hpp>
-#include <opc_ui/dialogs/file_dialogs.hpp>
-#include <opc_ui/address_space/search_walk.hpp>
 #include <opc_ui/operations/flow.hpp>
+#include <opc_ui/proto/view_tab.hpp>
+#include <opc_ui/recordings/frame_step.hpp>
+#include <opc_ui/server/session.hpp>
+#include <opc_ui/simulator/bench_connection.hpp>
+#include <opc_ui/simulator/step.hpp>
 #include <opc_ui/state/view_list.hpp>
 
 #include <tessel_ui/context.hpp>
 #include <tessel_ui/icons.hpp>
+
+#include <algorithm>
 
 namespace opc_ui {
 
@@ -66,5 +73,26 @@ void OpcPlugin::update_frame(tessel_ui::Context& toolkit, const std::optional<Vi
     // notices) reaches the shell in this frame too: the answer's wake-up may be the last frame drawn.
     live::route_notices(frame_.notices, live_, frame_.requests);
 }
+
+void OpcPlugin::tick(halvex::PluginCtx& ctx, tessel_ui::Context& toolkit) {
+    if (ctx.active_tab) items::apply_tab_pane(pages_.items, *ctx.active_tab);
+    // The first frame's handle stays: the engine and the workers wake the window through it.
+    window_.follow(ctx, toolkit.repaint_handle());
+    (void)live_.secrets->store().set(&ctx.secrets);
+    // The sites, the explorer's connections and the recording copy only what changed: most frames
+    // copy nothing.
+    flows_.sites.follow(ctx.sites);
+    auto& ids = live_.store.connection_ids;
+    if (!std::equal(ctx.connection_ids.begin(), ctx.connection_ids.end(), ids.begin(), ids.end()))
+        ids.assign(ctx.connection_ids.begin(), ctx.connection_ids.end());
+    flows_.tool_actions.follow_recording(ctx.recording);
+    frame::keep_project_tags(live_, ctx.tags, toolkit.time());
+    std::optional<ViewKey> active;
+    if (ctx.active_tab)
+        active = proto::parse_own_view_key(*ctx.active_tab, [this](std::string_view id) { return flows_.connections.lists(id); });
+    update_frame(toolkit, active);
+    flush_requests(ctx);
+}
+
 
 }  // namespace opc_ui

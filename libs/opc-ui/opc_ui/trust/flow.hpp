@@ -7,7 +7,7 @@
 #include <opc_ui/action/ui_action.hpp>
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/plugin/wake.hpp>
+#include <opc_ui/plugin/window_link.hpp>
 #include <opc_ui/trust/dialog.hpp>
 #include <opc_ui/trust/folder_rows_step.hpp>
 #include <opc_ui/trust/review.hpp>
@@ -33,7 +33,7 @@ struct FlowParts {
     const live::Snapshot& snapshot;
     std::vector<halvex::PluginRequest>& app_requests;
     const job::ThreadStarter& spawn;
-    const Wake& wake;
+    const plugin::Wake& wake;
     // Connects a saved connection again (the plug-in's connect); the error is the text to show.
     std::function<hvx_core::Status(std::string_view id)> connect;
 };

@@ -10,7 +10,7 @@
 #include <opc_ui/live/live_link.hpp>
 #include <opc_ui/live/notice.hpp>
 #include <opc_ui/live/snapshot.hpp>
-#include <opc_ui/plugin/wake.hpp>
+#include <opc_ui/plugin/window_link.hpp>
 #include <opc_ui/proto/queries.hpp>
 #include <opc_ui/settings/saver.hpp>
 #include <opc_ui/state/views.hpp>
@@ -47,7 +47,7 @@ struct FlowParts {
     const proto::Notation& notation;
     const hvx_core::EnvLookup& env;
     const job::ThreadStarter& spawn;
-    const Wake& wake;
+    const plugin::Wake& wake;
     std::function<file_dialog::Host()> dialog_host;
 };
 
