@@ -9,7 +9,6 @@
 #include <opc_ui/connection_dialog/endpoints.hpp>
 #include <opc_ui/connection_dialog/frame.hpp>
 #include <opc_ui/connection_dialog/show.hpp>
-#include <opc_ui/connection_dialog/show_save.hpp>
 #include <opc_ui/trust/review.hpp>
 
 #include <opc_ui_testing/plugin_probe.hpp>

@@ -3,7 +3,6 @@
 #include <opc_ui/connection_dialog/endpoints.hpp>
 #include <opc_ui/connection_dialog/show.hpp>
 #include <opc_ui/connection_dialog/show_answers.hpp>
-#include <opc_ui/connection_dialog/show_save.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The two reports the frame collects before anything else: the bench simulator's start-up and the
 // connects that waited for their secret, fed by hand through their channels.
-#include <opc_ui/simulator/step.hpp>
+#include <opc_ui/simulator/bench_connection.hpp>
 #include <opc_ui/frame/deferred_connects.hpp>
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include <opc_ui/connection_dialog/show_save.hpp>
+#include <opc_ui/connection_dialog/show.hpp>
 #include <opc_ui/connection_dialog/form.hpp>
 
 #include "plugin_run.hpp"

@@ -4,7 +4,6 @@
 #include <opc_ui/connection_dialog/frame.hpp>
 #include <opc_ui/connection_dialog/secret_jobs.hpp>
 #include <opc_ui/connection_dialog/show_answers.hpp>
-#include <opc_ui/connection_dialog/show_save.hpp>
 #include <opc_ui/connection_dialog/test_connection.hpp>
 #include <opc_ui/plugin/opc_plugin.hpp>
 

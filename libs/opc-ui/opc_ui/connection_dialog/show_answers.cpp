@@ -1,7 +1,7 @@
 #include <opc_ui/connection_dialog/show_answers.hpp>
 
 #include <opc_ui/connection_dialog/endpoints.hpp>
-#include <opc_ui/connection_dialog/show_save.hpp>
+#include <opc_ui/connection_dialog/show.hpp>
 #include <opc_ui/connection_dialog/test_connection.hpp>
 #include <opc_ui/trust/review.hpp>
 

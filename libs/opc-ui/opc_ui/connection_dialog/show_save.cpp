@@ -1,4 +1,3 @@
-#include <opc_ui/connection_dialog/show_save.hpp>
 
 #include <opc_ui/connection_dialog/endpoints.hpp>
 #include <opc_ui/connection_dialog/secret_jobs.hpp>

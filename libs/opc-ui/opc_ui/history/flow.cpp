@@ -1,5 +1,6 @@
 #include <opc_ui/history/flow.hpp>
 
+#include <opc_ui/history/history_state.hpp>
 #include <opc_ui/history/reads.hpp>
 
 namespace opc_ui::history {
@@ -40,5 +41,12 @@ ExportHost Flow::export_host() const {
             },
             parts_.wake.handle(), parts_.spawn};
 }
+
+HistoryForm& history_form(HistoryForms& forms, std::string_view id) {
+    const auto found = forms.find(id);
+    if (found != forms.end()) return found->second;
+    return forms.emplace(std::string(id), HistoryForm{}).first->second;
+}
+
 
 }  // namespace opc_ui::history

@@ -4,7 +4,6 @@
 
 #include <opc_ui/frame/deferred_connects.hpp>
 #include <opc_ui/simulator/bench_connection.hpp>
-#include <opc_ui/simulator/step.hpp>
 #include <opc_ui/subscriptions/setup.hpp>
 
 #include <algorithm>

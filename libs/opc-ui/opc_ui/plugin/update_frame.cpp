@@ -18,7 +18,6 @@
 #include <opc_ui/recordings/frame_step.hpp>
 #include <opc_ui/server/session.hpp>
 #include <opc_ui/simulator/bench_connection.hpp>
-#include <opc_ui/simulator/step.hpp>
 #include <opc_ui/state/view_list.hpp>
 
 #include <tessel_ui/context.hpp>

@@ -7,14 +7,21 @@
 // What the environment says about the bench simulator and who this machine is: the bench port
 // (OPC_UI_SIM_PORT), whether the plug-in's own bench connection is encrypted (OPC_UI_BENCH_SECURITY)
 // and the application URN built from the machine's node name.
+//
+// The bench simulator's one start-up report, collected by the frame once it arrives: the bench's
+// control goes to the engine, or its failure becomes the start-up error the banner shows.
 #pragma once
+
+#include <opc_ui/frame/send_command.hpp>
+#include <opc_ui/live/live_link.hpp>
+
+#include <hvx_core/session_bus.hpp>
 
 #include <opc_engine/profile.hpp>
 #include <opc_engine/sim/server_setup.hpp>
 
-#include <hvx_core/session_bus.hpp>
-
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,5 +63,16 @@ std::string application_urn(const NodeName& node);
 // The host name the own certificate is made with: the node name, or empty when it is unreadable or
 // not UTF-8 (the certificate then names no host rather than a made-up one).
 std::string certificate_host(const NodeName& node);
+
+inline constexpr std::string_view bench_task_ended = "the simulator's start-up task ended";
+
+// Runs while the bench is expected and its report not yet taken. Takes the report when it is there
+// (a closed channel counts as the failure above): a failure sets the start-up error "The bench
+// simulator did not start: <text>", a success keeps the control and the URL; a control present is
+// then attached to the engine, and the bench's start context (its login among it) goes to `setup`.
+// True when something changed (ui_revision is counted up then).
+bool take_bench_start(live::LiveLink& live, std::shared_ptr<const opc_engine::sim::SimSetup>& setup,
+                      const frame::SendCommand& send);
+
 
 }  // namespace opc_ui::simulator
