@@ -5,7 +5,7 @@
 // summary made yet: the one-frame cost that summarising on arrival keeps out of the frame.
 #include "trace_messages.hpp"
 
-#include <opc_ui/trace/grid_rows.hpp>
+#include <opc_ui/trace/list_view.hpp>
 #include <opc_ui/trace/trace_filter.hpp>
 #include <opc_ui/trace/trace_store.hpp>
 

@@ -3,7 +3,6 @@
 #include <opc_ui/trace/trace_inspector.hpp>
 #include <opc_ui/trace/inspector_rows.hpp>
 #include <opc_ui/trace/message_facts.hpp>
-#include <opc_ui/trace/security_notes.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "trace_messages.hpp"
 
-#include <opc_ui/trace/grid_rows.hpp>
+#include <opc_ui/trace/list_view.hpp>
 
 #include <tessel_ui/icons.hpp>
 

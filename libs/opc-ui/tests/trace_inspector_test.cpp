@@ -6,7 +6,6 @@
 
 #include <opc_ui/trace/list_view.hpp>
 #include <opc_ui/trace/message_facts.hpp>
-#include <opc_ui/trace/token_redaction.hpp>
 #include <opc_ui/trace/trace_inspector.hpp>
 #include <opc_ui/views/view_texts.hpp>
 

@@ -4,7 +4,6 @@
 #include "screen_text.hpp"
 #include "trace_messages.hpp"
 
-#include <opc_ui/trace/filter_item.hpp>
 #include <opc_ui/trace/list_toolbar.hpp>
 #include <opc_ui/trace/list_view.hpp>
 #include <opc_ui/trace/trace_filter.hpp>

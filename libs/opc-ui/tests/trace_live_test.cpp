@@ -7,7 +7,7 @@
 
 #include <opc_ui/plugin/opc_plugin.hpp>
 #include <opc_ui/trace/list_view.hpp>
-#include <opc_ui/trace/live_feed.hpp>
+#include <opc_ui/trace/tab.hpp>
 #include <opc_ui/trace/trace_filter.hpp>
 
 #include <gtest/gtest.h>

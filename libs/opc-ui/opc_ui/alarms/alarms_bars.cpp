@@ -1,7 +1,6 @@
 #include <opc_ui/alarms/alarms_bars.hpp>
 
 #include <opc_ui/alarms/grids.hpp>
-#include <opc_ui/trace/filter_item.hpp>
 #include <opc_ui/trace/list_toolbar.hpp>
 #include <opc_ui/views/icon_label_row.hpp>
 #include <opc_ui/views/inset.hpp>

@@ -1,7 +1,6 @@
 #include <opc_ui/decoder/view.hpp>
 
 #include <opc_ui/decoder/strips.hpp>
-#include <opc_ui/trace/field_source.hpp>
 #include <opc_ui/trace/inspector_rows.hpp>
 #include <opc_ui/views/texts.hpp>
 

@@ -1,7 +1,7 @@
 #include <opc_ui/items/tab_row.hpp>
 
 #include <opc_ui/live/text.hpp>
-#include <opc_ui/trace/filter_item.hpp>
+#include <opc_ui/trace/list_toolbar.hpp>
 #include <opc_ui/views/ruled_strip.hpp>
 
 #include <hvx_core/utf8.hpp>

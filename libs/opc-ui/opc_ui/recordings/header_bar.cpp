@@ -1,6 +1,6 @@
 #include <opc_ui/recordings/header_bar.hpp>
 
-#include <opc_ui/trace/filter_item.hpp>
+#include <opc_ui/trace/list_toolbar.hpp>
 #include <opc_ui/views/ruled_strip.hpp>
 
 #include <tessel_ui/icons.hpp>

@@ -1,12 +1,14 @@
 // The small drawing pieces the OPC UA byte inspectors share: the kind of every byte of a decoded
-// chunk and its hex-view colour, the legend of those colours, a one-line note with an icon and a
-// caption/value row. They keep no state.
+// chunk and its hex-view colour, the legend of those colours, a one-line note with an icon, a
+// caption/value row, and the decoded fields as the hex view and the field list read them. They
+// keep no state.
 #pragma once
 
 #include <opc_core/codec/decoder.hpp>
 
 #include <tessel_ui/theme.hpp>
 #include <tessel_ui/ui.hpp>
+#include <tessel_ui/widgets/hexview.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -52,5 +54,28 @@ void note_line(tessel_ui::Ui& ui, std::string_view icon, std::string_view text, 
 // A hairline, the caption in an 80-point column and the value wrapped beside it.
 void detail_row(tessel_ui::Ui& ui, std::string_view caption, std::string_view value, bool monospace,
                 const tessel_ui::theme::Colours& colours);
+
+// The decoded fields of one message as the hex view and the field list read them; the decoder
+// view and the trace inspector list fields through it alike.
+class DecodedFields final : public tessel_ui::widgets::hexview::FieldSource {
+public:
+    explicit DecodedFields(std::span<const opc_core::codec::DecodedField> fields) : fields_(fields) {}
+    std::size_t len() const override { return fields_.size(); }
+    tessel_ui::widgets::hexview::HexField get(std::size_t index) const override {
+        const opc_core::codec::DecodedField& f = fields_[index];
+        tessel_ui::widgets::hexview::HexField out;
+        out.range = tessel_ui::widgets::hexview::ByteRange{std::size_t(f.start), std::size_t(f.end)};
+        out.name = f.name.view();
+        out.encoding = f.type_name.view();
+        out.value = f.value_text;
+        out.depth = f.depth;
+        out.group = f.is_container;
+        out.colour_class = f.is_container ? 0 : byte_class(field_kind(f));
+        return out;
+    }
+
+private:
+    std::span<const opc_core::codec::DecodedField> fields_;
+};
 
 }  // namespace opc_ui::trace

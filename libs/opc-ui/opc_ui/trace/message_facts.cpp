@@ -1,9 +1,7 @@
 #include <opc_ui/trace/message_facts.hpp>
 
-#include <opc_ui/trace/grid_rows.hpp>
 #include <opc_ui/trace/inspector_rows.hpp>
-#include <opc_ui/trace/security_notes.hpp>
-#include <opc_ui/trace/token_redaction.hpp>
+#include <opc_ui/trace/list_view.hpp>
 #include <opc_ui/views/texts.hpp>
 #include <opc_ui/views/view_texts.hpp>
 
@@ -13,6 +11,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string_view>
 
 namespace opc_ui::trace {
 namespace {
@@ -128,6 +128,88 @@ std::optional<MessageFacts> message_facts(TraceStore& store, TraceViewState& vie
     }
     facts.hex_scroll = std::exchange(view.hex_scroll, false);
     return facts;
+}
+
+namespace {
+
+constexpr std::string_view token_field = "AuthenticationToken";
+constexpr std::string_view token_redacted = "token redacted";
+
+// How many bytes of a NodeId precede its identifier: the encoding byte, the namespace and, for a
+// String or ByteString identifier, its length.
+std::optional<std::size_t> identifier_offset(std::uint8_t encoding) {
+    switch (encoding & 0x3F) {
+    case 0: return 1;
+    case 1: return 2;
+    case 2: return 3;
+    case 3: return 7;
+    case 4: return 3;
+    case 5: return 7;
+    default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+bool redact_tokens(std::vector<std::uint8_t>& bytes, std::span<opc_core::codec::DecodedField> fields) {
+    bool masked = false;
+    for (auto& field : fields) {
+        if (field.is_container || field.name.view() != token_field) continue;
+        const std::size_t end = std::min<std::size_t>(field.end, bytes.size());
+        if (field.start >= end) continue;
+        const auto offset = identifier_offset(bytes[field.start]);
+        // An encoding the reader does not know: nothing of it can be told apart, so all of it goes.
+        const std::size_t from = std::min(end, std::size_t(field.start) + offset.value_or(0));
+        std::fill(bytes.begin() + std::ptrdiff_t(from), bytes.begin() + std::ptrdiff_t(end), mask_byte);
+        field.value_text = token_redacted;
+        masked = true;
+    }
+    return masked;
+}
+
+namespace {
+
+struct Protection {
+    std::string_view cipher;
+    std::string_view signature;
+};
+
+// By policy number: 1 Basic256Sha256, 2 Basic128Rsa15, 3 Basic256, 4 Aes128_Sha256_RsaOaep,
+// 5 Aes256_Sha256_RsaPss. The older policies sign with HMAC-SHA1 (20 bytes).
+constexpr std::array<Protection, 6> protections = {{
+    {"", ""},
+    {"AES-256-CBC", "32-byte HMAC-SHA256"},
+    {"AES-128-CBC", "20-byte HMAC-SHA1"},
+    {"AES-256-CBC", "20-byte HMAC-SHA1"},
+    {"AES-128-CBC", "32-byte HMAC-SHA256"},
+    {"AES-256-CBC", "32-byte HMAC-SHA256"},
+}};
+
+}  // namespace
+
+bool is_open_secure_channel(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= 3 && bytes[0] == 'O' && bytes[1] == 'P' && bytes[2] == 'N';
+}
+
+std::optional<std::string> security_note(std::uint8_t policy, std::uint8_t mode, std::span<const std::uint8_t> bytes) {
+    if (policy == 0 || policy >= protections.size() || mode == security_none) return std::nullopt;
+    const Protection& p = protections[policy];
+    const bool opn = is_open_secure_channel(bytes);
+    if (mode == sign_only) {
+        if (opn) return std::nullopt;
+        return fmt::format("This channel is signed, not encrypted: the wire carries these bytes followed by a {} signature.",
+                           p.signature);
+    }
+    if (mode != sign_and_encrypt) return std::nullopt;
+    if (opn)
+        return std::string(
+            "This channel is encrypted. The OpenSecureChannel is signed and encrypted with the certificates' RSA keys: "
+            "its size on the wire depends on their lengths and is not shown, and the codec does not decode its body.");
+    return fmt::format(
+        "This channel is encrypted. The bytes below are the plaintext: the message as the client encoded it before "
+        "sending, or decoded after receiving. On the wire, from byte 16, they are {} ciphertext followed by a {} "
+        "signature; bytes 0 to 15 are sent in clear.",
+        p.cipher, p.signature);
 }
 
 }  // namespace opc_ui::trace

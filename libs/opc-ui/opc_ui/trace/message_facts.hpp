@@ -1,13 +1,19 @@
 // What the trace inspector shows of the selected message: its fields decoded once and cached in
 // the store, and the texts on timing, size, channel, security and keep-alives that go with them.
+// The session's token is masked in what it shows and copies, and the security note says what the
+// wire carries beside the plaintext bytes.
 #pragma once
 
 #include <opc_ui/trace/trace_store.hpp>
 
+#include <opc_core/codec/decoder.hpp>
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace opc_ui::trace {
 
@@ -48,5 +54,28 @@ std::optional<MessageFacts> message_facts(TraceStore& store, TraceViewState& vie
 
 // "SecureChannelId 5 · TokenId 7 · None"; the policy name by the store's numbering.
 std::string_view policy_name(std::uint8_t policy);
+
+// The session's AuthenticationToken proves the session to the server on every request: the
+// inspector shows it masked and copies leave it out, as the engine does with a password. Only the
+// identifier's bytes are masked, so offsets, sizes and the NodeId's form stay the real ones and a
+// copy still decodes.
+inline constexpr std::uint8_t mask_byte = '*';
+
+// Masks the identifier bytes of every AuthenticationToken field in `bytes` and marks the field's
+// value as redacted. Gives whether anything was masked.
+bool redact_tokens(std::vector<std::uint8_t>& bytes, std::span<opc_core::codec::DecodedField> fields);
+
+// The inspector's sentence on what the wire carries beside the plaintext bytes it shows, by the
+// channel's security policy and mode.
+inline constexpr std::uint8_t security_none = 0;
+inline constexpr std::uint8_t sign_only = 1;
+inline constexpr std::uint8_t sign_and_encrypt = 2;
+
+// The bytes begin with "OPN".
+bool is_open_secure_channel(std::span<const std::uint8_t> bytes);
+
+// None under the policy None, for mode None, and for an OpenSecureChannel that is only signed.
+// The cipher and the signature named are those of the policy (policy numbers as the store keeps them).
+std::optional<std::string> security_note(std::uint8_t policy, std::uint8_t mode, std::span<const std::uint8_t> bytes);
 
 }  // namespace opc_ui::trace

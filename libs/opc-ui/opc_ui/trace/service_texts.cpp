@@ -1,4 +1,4 @@
-#include <opc_ui/trace/service_texts.hpp>
+#include <opc_ui/trace/message_summary.hpp>
 
 #include <opc_ui/subscriptions/durations.hpp>
 #include <opc_ui/views/view_texts.hpp>

@@ -1,6 +1,5 @@
 #include <opc_ui/trace/trace_inspector.hpp>
 
-#include <opc_ui/trace/field_source.hpp>
 #include <opc_ui/trace/inspector_rows.hpp>
 #include <opc_ui/views/view_texts.hpp>
 
