@@ -3,7 +3,7 @@
 #pragma once
 
 #include <opc_ui/live/start_state.hpp>
-#include <opc_ui/proto/decoder_samples.hpp>
+#include <opc_ui/decoder/samples.hpp>
 #include <opc_ui/decoder/view.hpp>
 #include <opc_ui/decoder/page.hpp>
 
@@ -20,7 +20,7 @@ struct DecoderLookScene {
 
     void reset(bool truncated) {
         state = opc_ui::live::decoder_start();
-        if (truncated) opc_core::codec::paste::parse_chunks(state, std::string(opc_ui::proto::decoder_sample_texts()[4].hex), 4);
+        if (truncated) opc_core::codec::paste::parse_chunks(state, std::string(opc_ui::decoder::decoder_sample_texts()[4].hex), 4);
     }
     void draw(tessel_ui::Ui& ui, int frame) {
         opc_ui::decoder::decoder_page(ui, {&state, {nullptr, &traces}});

@@ -1,7 +1,7 @@
 // The decoder's five samples, decoded by the paste parser the decoder page runs: each whole chunk
 // decodes to its end with the content it claims, and the cut one is reported as cut.
 #include <opc_ui/plugin/opc_plugin.hpp>
-#include <opc_ui/proto/decoder_samples.hpp>
+#include <opc_ui/decoder/samples.hpp>
 
 #include "plugin_run.hpp"
 
@@ -16,7 +16,7 @@
 namespace {
 
 namespace paste = opc_core::codec::paste;
-namespace proto = opc_ui::proto;
+namespace decoder = opc_ui::decoder;
 
 const std::vector<paste::PastedMessage>& messages_of(const paste::PasteState& state) {
     static const std::vector<paste::PastedMessage> none;
@@ -49,7 +49,7 @@ TEST(DecoderSamples, FiveSamplesInChipOrderFromTheirHexText) {
         EXPECT_EQ(samples[i].id, expected[i].id);
         EXPECT_EQ(samples[i].label, expected[i].label);
         EXPECT_EQ(samples[i].bytes.size(), expected[i].length) << expected[i].id;
-        EXPECT_EQ(samples[i].label, proto::decoder_sample_texts()[i].title) << "the chips show the same titles";
+        EXPECT_EQ(samples[i].label, decoder::decoder_sample_texts()[i].title) << "the chips show the same titles";
     }
 }
 
@@ -64,7 +64,7 @@ TEST(DecoderSamples, EachWholeSampleDecodesToItsEndWithWhatItClaims) {
         {"hello", "Hello", {"opc.tcp://127.0.0.1:4841/halvex", "65535"}},
         {"err", "Error", {"Bad_SecurityChecksFailed", "Certificate validation failed"}},
     };
-    const auto samples = proto::decoder_sample_texts();
+    const auto samples = decoder::decoder_sample_texts();
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
         ASSERT_EQ(samples[i].name, c.name);
@@ -87,7 +87,7 @@ TEST(DecoderSamples, EachWholeSampleDecodesToItsEndWithWhatItClaims) {
 }
 
 TEST(DecoderSamples, TheBrokenSampleIsTheReadCutAfterSeventyBytes) {
-    const auto samples = proto::decoder_sample_texts();
+    const auto samples = decoder::decoder_sample_texts();
     ASSERT_EQ(samples[4].name, "broken");
     EXPECT_TRUE(samples[1].hex.starts_with(samples[4].hex));
     paste::PasteState state;

@@ -2,7 +2,7 @@
 // the project's own stack and cut, joined, padded or broken the ways a paste goes wrong.
 #include "ua_session_chunks.hpp"
 
-#include <opc_ui/decoder/text.hpp>
+#include <opc_ui/decoder/view.hpp>
 
 #include <tessel_ui/icons.hpp>
 

@@ -7,7 +7,7 @@
 #include <opc_engine_testing/node_opcua_chunks.hpp>
 
 #include <opc_ui/live/start_state.hpp>
-#include <opc_ui/proto/decoder_samples.hpp>
+#include <opc_ui/decoder/samples.hpp>
 #include <opc_ui/decoder/view.hpp>
 #include <opc_ui/decoder/page.hpp>
 #include <opc_ui/views/view_texts.hpp>
@@ -68,7 +68,7 @@ struct DecoderView {
     std::string callout_text() const { return squeezed(harness.text_in(harness.rect("callout"))); }
 };
 
-std::string sample_hex(std::size_t index) { return std::string(opc_ui::proto::decoder_sample_texts()[index].hex); }
+std::string sample_hex(std::size_t index) { return std::string(opc_ui::decoder::decoder_sample_texts()[index].hex); }
 
 TEST(DecoderViewPage, TheStartSampleIsDecodedUnderTheBandOfChips) {
     DecoderView view(opc_ui::live::decoder_start());

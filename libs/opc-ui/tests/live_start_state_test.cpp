@@ -1,6 +1,6 @@
 // The state the views open in: the explorer on the bench simulator, and the decoder's sample.
 #include <opc_ui/live/start_state.hpp>
-#include <opc_ui/proto/decoder_samples.hpp>
+#include <opc_ui/decoder/samples.hpp>
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ TEST(StartState, ExplorerOpensOnTheBench) {
 
 TEST(StartState, DecoderHoldsTheParsedSample) {
     const auto page = decoder_start();
-    EXPECT_EQ(page.text, opc_ui::proto::decoder_sample_texts().front().hex);
+    EXPECT_EQ(page.text, opc_ui::decoder::decoder_sample_texts().front().hex);
     EXPECT_EQ(page.sample, 0);
     const auto* messages = std::get_if<std::vector<opc_core::codec::paste::PastedMessage>>(&page.result);
     ASSERT_TRUE(messages);

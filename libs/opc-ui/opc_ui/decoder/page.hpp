@@ -38,4 +38,15 @@ struct DecoderPageContext {
 // The decoder view: the input band, then the result of the state's text.
 void decoder_page(tessel_ui::Ui& ui, const DecoderPageContext& context);
 
+// The top band of the plug-in's decoder page: the box the user pastes hex into, which parses the
+// text again at every edit, and under it the row of sample chips with the caption on what the box
+// takes.
+
+// Four monospace rows and the box's padding, ceil(4 h + 14), for a line height h.
+float input_box_height(float line_height);
+
+// Draws the band across the available width: the box, the samples row and the rule along its bottom.
+// An edit parses the text as the user's own; a chip parses its sample under its index.
+void input_band(tessel_ui::Ui& ui, opc_core::codec::paste::PasteState& state, const trace::TracePage& traces);
+
 }  // namespace opc_ui::decoder

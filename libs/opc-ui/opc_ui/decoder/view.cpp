@@ -1,6 +1,5 @@
 #include <opc_ui/decoder/view.hpp>
 
-#include <opc_ui/decoder/strips.hpp>
 #include <opc_ui/trace/inspector_rows.hpp>
 #include <opc_ui/views/texts.hpp>
 

@@ -1,7 +1,7 @@
 #include <opc_ui/live/start_state.hpp>
 
 #include <opc_ui/store/profile.hpp>
-#include <opc_ui/proto/decoder_samples.hpp>
+#include <opc_ui/decoder/samples.hpp>
 
 namespace opc_ui::live {
 
@@ -14,7 +14,7 @@ ExplorerState explorer_start() {
 
 opc_core::codec::paste::PasteState decoder_start() {
     opc_core::codec::paste::PasteState state;
-    opc_core::codec::paste::parse_chunks(state, std::string(proto::decoder_sample_texts().front().hex), 0);
+    opc_core::codec::paste::parse_chunks(state, std::string(decoder::decoder_sample_texts().front().hex), 0);
     return state;
 }
 

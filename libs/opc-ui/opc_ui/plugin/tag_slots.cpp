@@ -4,7 +4,7 @@
 #include <opc_ui/plugin/opc_plugin.hpp>
 
 #include <opc_ui/items/items_tab.hpp>
-#include <opc_ui/proto/decoder_samples.hpp>
+#include <opc_ui/decoder/samples.hpp>
 #include <opc_ui/proto/tags.hpp>
 
 #include <opc_core/nodeid/text.hpp>
@@ -14,7 +14,7 @@
 
 namespace opc_ui {
 
-std::vector<halvex::DecoderSample> OpcPlugin::decoder_samples() { return proto::decoder_samples(); }
+std::vector<halvex::DecoderSample> OpcPlugin::decoder_samples() { return decoder::decoder_samples(); }
 
 hvx_core::Result<halvex::Reading> OpcPlugin::read_tag(const halvex::project::ProjectTag& tag) {
     return proto::read_tag(snapshot(), tag, live_.clock.wall());
