@@ -1,8 +1,8 @@
 #include <opc_ui/live/live_link.hpp>
 
-#include <opc_ui/simulator/bench_rows.hpp>
-#include <opc_ui/live/connection_rows.hpp>
 #include <opc_ui/address_space/node_indexer.hpp>
+#include <opc_ui/live/connection_rows.hpp>
+#include <opc_ui/simulator/bench_rows.hpp>
 
 #include <algorithm>
 #include <limits>
@@ -133,6 +133,27 @@ void route_notices(std::vector<ToastNotice>& plugin_notices, LiveLink& live, Req
     move_notices(plugin_notices, requests);
     move_notices(live.notices, requests);
     for (auto& entry : live.live_entries) move_notices(entry.notices, requests);
+}
+
+const ConnSnapshot* Snapshot::connection(std::string_view id) const {
+    const auto found = std::find_if(connections.begin(), connections.end(), [&](const auto& row) { return row.id == id; });
+    return found == connections.end() ? nullptr : &*found;
+}
+
+const items::SubscriptionRow* subscription(const ConnSnapshot& row, opc_engine::SubId sub) {
+    const auto found = std::find_if(row.subscriptions.begin(), row.subscriptions.end(),
+                                    [&](const auto& s) { return s.sub_id == sub; });
+    return found == row.subscriptions.end() ? nullptr : &*found;
+}
+
+const items::SnapshotItem* monitored_item(const ConnSnapshot& row, const opc_core::NodeId& node) {
+    for (const items::SubscriptionRow& sub : row.subscriptions) {
+        if (sub.is_events) continue;
+        const auto found = std::find_if(sub.items.begin(), sub.items.end(),
+                                        [&](const items::SnapshotItem& item) { return item->node == node; });
+        if (found != sub.items.end()) return &*found;
+    }
+    return nullptr;
 }
 
 }  // namespace opc_ui::live

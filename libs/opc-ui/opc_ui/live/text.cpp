@@ -72,7 +72,7 @@ std::string path_file_name(std::string_view path) {
 }
 
 std::string event_type_name(const opc_core::NodeId& type) {
-    // OPC 10000-5 §6 and OPC 10000-9 §5: the event and condition types the alarm views meet.
+    // The event and condition types the alarm views meet.
     static constexpr std::array<std::pair<std::uint32_t, std::string_view>, 18> names{{
         {2041, "BaseEventType"},
         {2130, "SystemEventType"},
